@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build needs (only those missing), then
+# configures and builds into ./build. Usage: scripts/setup.sh [build-type]
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build_type="${1:-Release}"
+build_dir="${TESSRIN_BUILD_DIR:-$here/build}"
+
+packages=(g++ cmake ninja-build pkg-config
+          libboost-dev libboost-date-time-dev libboost-filesystem-dev libboost-math-dev
+          libcereal-dev libeigen3-dev swig python3-dev python3-pytest
+          libgtest-dev libbenchmark-dev)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  sudo_cmd=""
+  [ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
+  $sudo_cmd apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq "${missing[@]}"
+fi
+
+jobs="${TESSRIN_JOBS:-$(nproc)}"
+cmake -S "$here" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="$build_type" \
+      -DPython3_EXECUTABLE=/usr/bin/python3
+cmake --build "$build_dir" -j "$jobs"

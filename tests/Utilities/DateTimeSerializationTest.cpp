@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+
+#include <cereal/archives/binary.hpp>
+#include <cereal/archives/json.hpp>
+#include <cereal/types/vector.hpp>
+
+#include "Utilities/DateTimeSerialization.h"
+#include "Utilities/MatrixSerialization.h"
+#include "support/LogCapture.h"
+
+using namespace boost::posix_time;
+using boost::gregorian::date;
+
+namespace {
+template <typename T>
+std::string toJson(const T& value) {
+    std::ostringstream os;
+    {
+        cereal::JSONOutputArchive ar(os);
+        ar(cereal::make_nvp("v", value));
+    }
+    return os.str();
+}
+template <typename T>
+T fromJson(const std::string& text) {
+    std::istringstream is(text);
+    cereal::JSONInputArchive ar(is);
+    T value;
+    ar(value);
+    return value;
+}
+template <typename T>
+T binaryRoundTrip(const T& value) {
+    std::stringstream ss;
+    {
+        cereal::BinaryOutputArchive out(ss);
+        out(value);
+    }
+    cereal::BinaryInputArchive in(ss);
+    T back;
+    in(back);
+    return back;
+}
+std::string wrap(const std::string& key, const std::string& text) {
+    return "{\n    \"v\": {\n        \"" + key + "\": \"" + text + "\"\n    }\n}";
+}
+}  // namespace
+
+TEST(DateTimeEncoding, PtimeTexts) {
+    const ptime base(date(2020, 1, 31), time_duration(10, 0, 1));
+    struct Case { ptime value; const char* text; };
+    const Case cases[] = {{ptime(not_a_date_time), "not_a_date_time"},
+                          {ptime(pos_infin), "+infinity"},
+                          {ptime(neg_infin), "-infinity"},
+                          {base, "20200131T100001"},
+                          {base + milliseconds(250), "20200131T100001.250000"},
+                          {ptime(date(2020, 1, 31)), "20200131T000000"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(toJson(c.value), wrap("Date", c.text));
+        const ptime back = fromJson<ptime>(toJson(c.value));
+        EXPECT_TRUE(back == c.value || (back.is_not_a_date_time() && c.value.is_not_a_date_time())) << c.text;
+        const ptime bin = binaryRoundTrip(c.value);
+        EXPECT_TRUE(bin == c.value || (bin.is_not_a_date_time() && c.value.is_not_a_date_time())) << c.text;
+    }
+    EXPECT_TRUE(fromJson<ptime>(wrap("Date", "not-a-date-time")).is_not_a_date_time());
+    EXPECT_EQ(fromJson<ptime>(wrap("Date", "20200131T100001.25")), base + milliseconds(250));
+    EXPECT_ANY_THROW(fromJson<ptime>(wrap("Date", "20200131")));
+}
+
+TEST(DateTimeEncoding, CalendarDatesIncludingInfinities) {
+    struct Case { date value; const char* text; };
+    const Case cases[] = {{date(2021, 2, 28), "20210228"},
+                          {date(boost::gregorian::not_a_date_time), "not_a_date_time"},
+                          {date(boost::gregorian::pos_infin), "+infinity"},
+                          {date(boost::gregorian::neg_infin), "-infinity"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(toJson(c.value), wrap("Date", c.text));
+        const date back = fromJson<date>(toJson(c.value));
+        EXPECT_TRUE(back == c.value || (back.is_not_a_date() && c.value.is_not_a_date())) << c.text;
+    }
+    EXPECT_EQ(fromJson<date>(wrap("Date", "20210228xyz")), date(2021, 2, 28));
+    EXPECT_ANY_THROW(fromJson<date>(wrap("Date", "20211301")));
+}
+
+TEST(DateTimeEncoding, DurationsIncludingSpecialValues) {
+    struct Case { time_duration value; const char* text; };
+    const Case cases[] = {{-(hours(1) + minutes(30)), "-01:30:00"},
+                          {hours(100), "100:00:00"},
+                          {seconds(1) + microseconds(5), "00:00:01.000005"},
+                          {time_duration(not_a_date_time), "not_a_date_time"},
+                          {time_duration(pos_infin), "+infinity"},
+                          {time_duration(neg_infin), "-infinity"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(toJson(c.value), wrap("Time", c.text));
+        const time_duration back = fromJson<time_duration>(toJson(c.value));
+        EXPECT_TRUE(back == c.value || (back.is_not_a_date_time() && c.value.is_not_a_date_time())) << c.text;
+        const time_duration bin = binaryRoundTrip(c.value);
+        EXPECT_TRUE(bin == c.value || (bin.is_not_a_date_time() && c.value.is_not_a_date_time())) << c.text;
+    }
+}
+
+TEST(DateTimeEncoding, SequencesAndBinaryHasOnlyTexts) {
+    std::vector<ptime> empty;
+    EXPECT_EQ(toJson(empty), "{\n    \"v\": []\n}");
+    std::stringstream ss;
+    {
+        cereal::BinaryOutputArchive out(ss);
+        out(ptime(date(2020, 1, 1)));
+    }
+    EXPECT_EQ(ss.str().size(), 8u + 15u);
+    EXPECT_EQ(ss.str().substr(8), "20200101T000000");
+    const std::vector<ptime> dates = {ptime(date(2020, 1, 1)), ptime(not_a_date_time)};
+    const auto back = binaryRoundTrip(dates);
+    ASSERT_EQ(back.size(), 2u);
+    EXPECT_EQ(back[0], dates[0]);
+    EXPECT_TRUE(back[1].is_not_a_date_time());
+}
+
+TEST(MatrixRows, RoundTripAndShapes) {
+    boost::numeric::ublas::matrix<double> m(3, 2);
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 2; ++j) m(i, j) = 10 * i + j;
+    std::vector<std::vector<double>> rows;
+    Zureduzad::toVecVec(rows, m);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[2], (std::vector<double>{20, 21}));
+    boost::numeric::ublas::matrix<double> back;
+    Zureduzad::fromVecVec(back, rows);
+    ASSERT_EQ(back.size1(), 3u);
+    ASSERT_EQ(back.size2(), 2u);
+    EXPECT_EQ(back(2, 1), 21);
+
+    std::vector<std::vector<double>> none;
+    Zureduzad::fromVecVec(back, none);
+    EXPECT_EQ(back.size1(), 0u);
+    std::vector<std::vector<double>> oneEmpty(1);
+    Zureduzad::fromVecVec(back, oneEmpty);
+    EXPECT_EQ(back.size1(), 1u);
+    EXPECT_EQ(back.size2(), 0u);
+
+    TessrinTest::LogCapture quiet(Zureduzad::VERBOSE);
+    std::vector<std::vector<double>> ragged = {{1, 2}, {3}};
+    EXPECT_THROW(Zureduzad::fromVecVec(back, ragged), std::runtime_error);
+}

@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <thread>
+
+#include "Utilities/Exception.h"
+#include "Utilities/Log.h"
+#include "Utilities/Logger.h"
+#include "support/LogCapture.h"
+
+using namespace Zureduzad;
+using TessrinTest::LogCapture;
+
+TEST(Log, RecordLayoutPerLevel) {
+    struct Case { TLogLevel level; const char* name; int tabs; };
+    const Case cases[] = {{ERROR, "ERROR", 1}, {WARNING, "WARNING", 2}, {INFO, "INFO", 3},
+                          {DEBUG, "DEBUG", 4}, {FILE_OUTPUT, "FILE_OUTPUT", 5}};
+    for (const auto& c : cases) {
+        LogCapture capture(FILE_OUTPUT);
+        ZUR_LOG(c.level) << "hello";
+        const std::string text = capture.text();
+        const std::string pattern = std::string("\n\\d{4}-(Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec)-\\d{2} "
+                                                "\\d{2}:\\d{2}:\\d{2}") +
+                                    std::string(c.tabs, '\t') + " " + c.name + ": LogTest\\.cpp\t\\d+\thello";
+        EXPECT_TRUE(std::regex_match(text, std::regex(pattern))) << c.name << ": [" << text << "]";
+    }
+}
+
+TEST(Log, LevelNamesAndUnknown) {
+    EXPECT_STREQ(logLevelName(0), "VERBOSE");
+    EXPECT_STREQ(logLevelName(5), "FILE_OUTPUT");
+    EXPECT_STREQ(logLevelName(6), "UNKNWON");
+    EXPECT_STREQ(logLevelName(-1), "UNKNWON");
+}
+
+TEST(Log, SuppressedRecordIsNotEvaluated) {
+    LogCapture capture(ERROR);
+    int evaluated = 0;
+    auto touch = [&]() { ++evaluated; return 1; };
+    ZUR_LOG(WARNING) << touch();
+    ZUR_LOG(DEBUG) << touch();
+    EXPECT_EQ(evaluated, 0);
+    EXPECT_EQ(capture.text(), "");
+}
+
+TEST(Log, SetLogLevelExactNamesOnly) {
+    LogCapture capture(ERROR);
+    Logger::setLogLevel("DEBUG");
+    EXPECT_EQ(Log<Output2FILE>::messageLevel_, DEBUG);
+    try {
+        Logger::setLogLevel("error");
+        FAIL() << "no error";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("Exception Unknown logLevel error: Log.cpp, (", 0), 0u) << e.what();
+    }
+    EXPECT_EQ(Log<Output2FILE>::messageLevel_, DEBUG);
+    EXPECT_THROW(Logger::setLogLevel("DEBUG "), std::runtime_error);
+}
+
+TEST(Log, NewFileStartsWithLineBreakAndAppendsOnReopen) {
+    LogCapture capture(ERROR);
+    ZUR_LOG(ERROR) << "first";
+    Logger::setLogFile(capture.path());
+    ZUR_LOG(ERROR) << "second";
+    const std::string text = capture.text();
+    EXPECT_EQ(text.front(), '\n');
+    EXPECT_NE(text.find("first"), std::string::npos);
+    EXPECT_NE(text.find("second"), std::string::npos);
+    EXPECT_NE(text.back(), '\n');
+}
+
+TEST(Log, UnopenableFileFallsBackToStandardError) {
+    LogCapture capture(ERROR);
+    Logger::setLogFile("/nonexistent-dir/for/log.txt");
+    EXPECT_EQ(Output2FILE::Stream(), stderr);
+    ZUR_LOG(ERROR) << "to stderr";
+    EXPECT_EQ(capture.text(), "");
+}
+
+TEST(Log, VerboseSilencesErrorsButStillRaises) {
+    LogCapture capture(VERBOSE);
+    EXPECT_THROW(ZUR_THROW("quiet"), std::runtime_error);
+    EXPECT_EQ(capture.text(), "");
+}
+
+TEST(Log, ConcurrentRecordsStayWhole) {
+    LogCapture capture(ERROR);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([t]() {
+            for (int i = 0; i < 200; ++i) ZUR_LOG(ERROR) << "thread" << t << "-" << std::string(50, 'x') << "-end";
+        });
+    for (auto& th : threads) th.join();
+    const std::string text = capture.text();
+    std::regex record("\n[^\n]*ERROR: LogTest\\.cpp\t\\d+\tthread\\d-x{50}-end");
+    auto begin = std::sregex_iterator(text.begin(), text.end(), record);
+    EXPECT_EQ(std::distance(begin, std::sregex_iterator()), 800);
+}

@@ -1,0 +1,45 @@
+// Test helper: redirects the library log into a temporary file and restores
+// standard error and the previous level afterwards.
+#pragma once
+
+#include <cstdio>
+#include <unistd.h>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "Utilities/Log.h"
+#include "Utilities/Logger.h"
+
+namespace TessrinTest {
+
+class LogCapture {
+public:
+    explicit LogCapture(Zureduzad::TLogLevel level)
+        : previous_(Zureduzad::Log<Zureduzad::Output2FILE>::messageLevel_) {
+        char name[] = "/tmp/tessrin_log_XXXXXX";
+        const int fd = mkstemp(name);
+        if (fd >= 0) ::close(fd);
+        path_ = name;
+        Zureduzad::Logger::setLogFile(path_);
+        Zureduzad::Log<Zureduzad::Output2FILE>::messageLevel_ = level;
+    }
+    ~LogCapture() {
+        Zureduzad::Log<Zureduzad::Output2FILE>::messageLevel_ = previous_;
+        Zureduzad::Output2FILE::setFile("");  // cannot open: back to standard error
+        std::remove(path_.c_str());
+    }
+    std::string text() const {
+        std::ifstream in(path_);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+    const std::string& path() const { return path_; }
+
+private:
+    Zureduzad::TLogLevel previous_;
+    std::string path_;
+};
+
+}  // namespace TessrinTest
