@@ -1,0 +1,216 @@
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include <Eigen/Dense>
+
+#include "Numerics/Optimization/Simplex.h"
+#include "support/LogCapture.h"
+
+using Zureduzad::Numerics::Optimization::Simplex;
+typedef Simplex::Matrix Matrix;
+typedef Simplex::Vector Vector;
+
+namespace {
+
+Matrix rows(std::initializer_list<std::initializer_list<double>> values) {
+    const std::size_t ncol = values.size() ? values.begin()->size() : 0;
+    Matrix m(values.size(), ncol);
+    std::size_t i = 0;
+    for (const auto& row : values) {
+        std::size_t j = 0;
+        for (double v : row) m(i, j++) = v;
+        ++i;
+    }
+    return m;
+}
+
+const Matrix none(0, 0);
+
+struct Problem {
+    Vector c;
+    Matrix A1;
+    Vector b1;
+    Matrix A2;
+    Vector b2;
+    Matrix A3;
+    Vector b3;
+};
+
+// Best vertex by enumeration: every choice of N tight constraints among the
+// rows and x >= 0 is solved, kept when feasible, and the largest objective
+// wins. Returns false when no vertex is feasible.
+bool bestVertex(const Problem& p, double& best) {
+    const std::size_t N = p.c.size();
+    std::vector<Eigen::VectorXd> normals;
+    std::vector<double> rhs;
+    std::vector<int> kind;  // 1 <=, 2 >=, 3 =, 0 x >= 0
+    const auto add = [&](const Matrix& A, const Vector& b, int k) {
+        for (std::size_t i = 0; i < A.size1(); ++i) {
+            Eigen::VectorXd a(N);
+            for (std::size_t j = 0; j < N; ++j) a[j] = A(i, j);
+            normals.push_back(a);
+            rhs.push_back(b[i]);
+            kind.push_back(k);
+        }
+    };
+    add(p.A1, p.b1, 1);
+    add(p.A2, p.b2, 2);
+    add(p.A3, p.b3, 3);
+    for (std::size_t j = 0; j < N; ++j) {
+        normals.push_back(Eigen::VectorXd::Unit(N, j));
+        rhs.push_back(0.0);
+        kind.push_back(0);
+    }
+    const std::size_t total = normals.size();
+    bool found = false;
+    std::vector<bool> pick(total, false);
+    std::fill(pick.begin(), pick.begin() + N, true);
+    do {
+        Eigen::MatrixXd M(N, N);
+        Eigen::VectorXd r(N);
+        std::size_t row = 0;
+        for (std::size_t k = 0; k < total; ++k)
+            if (pick[k]) {
+                M.row(row) = normals[k].transpose();
+                r[row++] = rhs[k];
+            }
+        Eigen::FullPivLU<Eigen::MatrixXd> lu(M);
+        if (lu.rank() < static_cast<long>(N)) continue;
+        const Eigen::VectorXd x = lu.solve(r);
+        bool feasible = true;
+        for (std::size_t k = 0; k < total && feasible; ++k) {
+            const double v = normals[k].dot(x);
+            if (kind[k] == 1) feasible = v <= rhs[k] + 1e-9;
+            if (kind[k] == 2 || kind[k] == 0) feasible = v >= rhs[k] - 1e-9;
+            if (kind[k] == 3) feasible = std::fabs(v - rhs[k]) <= 1e-9;
+        }
+        if (!feasible) continue;
+        double value = 0.0;
+        for (std::size_t j = 0; j < N; ++j) value += p.c[j] * x[j];
+        if (!found || value > best) best = value;
+        found = true;
+    } while (std::prev_permutation(pick.begin(), pick.end()));
+    return found;
+}
+
+void run(const Problem& p, Vector& x, Simplex::Info& info, double eps = 1e-9) {
+    Simplex::solve(p.c, p.A1, p.b1, p.A2, p.b2, p.A3, p.b3, x, info, eps);
+}
+
+}  // namespace
+
+TEST(Simplex, SmallProgrammesWithKnownOutcomes) {
+    struct Case {
+        const char* name;
+        Problem p;
+        Simplex::Info info;
+        Vector x;
+        double eps;
+    };
+    const Case cases[] = {
+        {"bounded above", {{1}, rows({{1}}), {3}, none, {}, none, {}}, Simplex::OPTIMAL, {3}, 1e-9},
+        {"unbounded", {{1, 0}, rows({{1, -1}}), {1}, none, {}, none, {}}, Simplex::UNBOUNDED, {0, 0}, 1e-9},
+        {"infeasible", {{1}, rows({{1}}), {1}, rows({{1}}), {2}, none, {}}, Simplex::INFEASIBLE, {0}, 1e-9},
+        {"equality tie", {{1, 1}, none, {}, none, {}, rows({{1, 1}}), {1}}, Simplex::OPTIMAL, {1, 0}, 1e-9},
+        {"two rows", {{1, 1}, rows({{1, 2}, {3, 1}}), {4, 6}, none, {}, none, {}}, Simplex::OPTIMAL, {1.6, 1.2}, 1e-9},
+        {"minimise", {{-1, -1}, none, {}, rows({{1, 1}}), {2}, none, {}}, Simplex::OPTIMAL, {2, 0}, 1e-9},
+        {"identical rows", {{1}, rows({{1}, {1}}), {1, 1}, none, {}, none, {}}, Simplex::OPTIMAL, {1}, 1e-9},
+        {"no rows", {{1}, none, {}, none, {}, none, {}}, Simplex::OPTIMAL, {0}, 1e-9},
+        {"coefficient equal to eps", {{1e-9}, rows({{1}}), {1}, none, {}, none, {}}, Simplex::OPTIMAL, {1}, 1e-9},
+    };
+    for (const Case& c : cases) {
+        Vector x{7, 7, 7};
+        Simplex::Info info = Simplex::MAX_ITERATIONS;
+        run(c.p, x, info, c.eps);
+        EXPECT_EQ(info, c.info) << c.name;
+        ASSERT_EQ(x.size(), c.x.size()) << c.name;
+        for (std::size_t j = 0; j < x.size(); ++j) EXPECT_NEAR(x[j], c.x[j], 1e-12) << c.name;
+    }
+}
+
+TEST(Simplex, NegativeRightHandSideRaises) {
+    TessrinTest::LogCapture quiet(Zureduzad::VERBOSE);
+    for (double bad : {-1.0, std::nan("")}) {
+        Vector x{5, 5, 5};
+        Simplex::Info info = Simplex::UNBOUNDED;
+        try {
+            run({{1, 2}, rows({{1, 1}}), {bad}, none, {}, none, {}}, x, info);
+            FAIL() << "no error";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()).rfind("Assertion failed input tableau contains negative values: Simplex.cpp, (",
+                                                  0),
+                      0u)
+                << e.what();
+        }
+        EXPECT_EQ(x, (Vector{0, 0}));
+        EXPECT_EQ(info, Simplex::UNBOUNDED);
+    }
+}
+
+TEST(Simplex, AgreesWithVertexEnumerationOnRandomProgrammes) {
+    std::mt19937 rng(12345);
+    std::uniform_real_distribution<double> coefficient(-1.0, 3.0), rhs(0.5, 6.0), objective(-2.0, 3.0);
+    int optimal = 0, infeasible = 0;
+    for (int trial = 0; trial < 150; ++trial) {
+        const std::size_t N = 2 + trial % 3;
+        const std::size_t m1 = 1 + trial % 3, m2 = trial % 2, m3 = (trial % 5 == 0) ? 1 : 0;
+        Problem p;
+        p.c.resize(N);
+        for (double& v : p.c) v = objective(rng);
+        // the <= block includes a box x_j <= 10 so that every programme is bounded
+        p.A1.resize(m1 + N, N);
+        p.b1.resize(m1 + N);
+        for (std::size_t i = 0; i < m1 + N; ++i) {
+            for (std::size_t j = 0; j < N; ++j) p.A1(i, j) = i < m1 ? coefficient(rng) : (i - m1 == j ? 1.0 : 0.0);
+            p.b1[i] = i < m1 ? rhs(rng) : 10.0;
+        }
+        p.A2.resize(m2, N);
+        p.b2.resize(m2);
+        for (std::size_t i = 0; i < m2; ++i) {
+            for (std::size_t j = 0; j < N; ++j) p.A2(i, j) = coefficient(rng);
+            p.b2[i] = rhs(rng);
+        }
+        p.A3.resize(m3, N);
+        p.b3.resize(m3);
+        for (std::size_t i = 0; i < m3; ++i) {
+            for (std::size_t j = 0; j < N; ++j) p.A3(i, j) = std::fabs(coefficient(rng)) + 0.1;
+            p.b3[i] = rhs(rng);
+        }
+        double best = 0.0;
+        const bool feasible = bestVertex(p, best);
+        Vector x;
+        Simplex::Info info;
+        run(p, x, info);
+        if (!feasible) {
+            EXPECT_EQ(info, Simplex::INFEASIBLE) << "trial " << trial;
+            ++infeasible;
+            continue;
+        }
+        ASSERT_EQ(info, Simplex::OPTIMAL) << "trial " << trial;
+        ++optimal;
+        double value = 0.0;
+        for (std::size_t j = 0; j < N; ++j) {
+            value += p.c[j] * x[j];
+            EXPECT_GE(x[j], -1e-9);
+        }
+        EXPECT_NEAR(value, best, 1e-8 * (1.0 + std::fabs(best))) << "trial " << trial;
+        for (std::size_t i = 0; i < p.A1.size1(); ++i) {
+            double v = 0.0;
+            for (std::size_t j = 0; j < N; ++j) v += p.A1(i, j) * x[j];
+            EXPECT_LE(v, p.b1[i] + 1e-9);
+        }
+        for (std::size_t i = 0; i < m2; ++i) {
+            double v = 0.0;
+            for (std::size_t j = 0; j < N; ++j) v += p.A2(i, j) * x[j];
+            EXPECT_GE(v, p.b2[i] - 1e-9);
+        }
+        for (std::size_t i = 0; i < m3; ++i) {
+            double v = 0.0;
+            for (std::size_t j = 0; j < N; ++j) v += p.A3(i, j) * x[j];
+            EXPECT_NEAR(v, p.b3[i], 1e-9);
+        }
+    }
+    EXPECT_GT(optimal, 50);
+    EXPECT_GT(infeasible, 0);
+}
