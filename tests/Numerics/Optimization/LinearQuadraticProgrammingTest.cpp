@@ -1,0 +1,438 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+
+#include <Eigen/Dense>
+
+#include "Numerics/Optimization/LinearQuadraticProgramming.h"
+#include "support/LogCapture.h"
+
+using Zureduzad::Numerics::Optimization::LinearQuadraticProgramming;
+namespace detail = Zureduzad::Numerics::Optimization::detail;
+typedef LinearQuadraticProgramming::Matrix Matrix;
+typedef LinearQuadraticProgramming::Vector Vector;
+
+namespace {
+
+const double inf = std::numeric_limits<double>::infinity();
+const double big = std::numeric_limits<double>::max();
+
+Matrix rows(std::initializer_list<std::initializer_list<double>> values) {
+    const std::size_t ncol = values.size() ? values.begin()->size() : 0;
+    Matrix m(values.size(), ncol);
+    std::size_t i = 0;
+    for (const auto& row : values) {
+        std::size_t j = 0;
+        for (double v : row) m(i, j++) = v;
+        ++i;
+    }
+    return m;
+}
+
+Matrix identity(std::size_t n) { return boost::numeric::ublas::identity_matrix<double>(n); }
+
+std::string errorOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const std::runtime_error& e) {
+        return e.what();
+    }
+    return "no error";
+}
+
+// Reference minimiser of 1/2 x'Gx + g'x with E x + e = 0 and I x + i >= 0 by
+// enumerating the active inequality sets and keeping the one whose KKT point
+// is feasible with non-negative multipliers. False when there is none.
+bool enumerate(const Matrix& G, const Vector& g, const Matrix& E, const Vector& e, const Matrix& I, const Vector& i,
+               Vector& x) {
+    const std::size_t n = G.size1(), p = E.size1(), m = I.size1();
+    for (unsigned mask = 0; mask < (1u << m); ++mask) {
+        std::vector<std::size_t> act;
+        for (std::size_t k = 0; k < m; ++k)
+            if (mask & (1u << k)) act.push_back(k);
+        const std::size_t q = p + act.size();
+        if (q > n) continue;
+        Eigen::MatrixXd K = Eigen::MatrixXd::Zero(n + q, n + q);
+        Eigen::VectorXd rhs(n + q);
+        for (std::size_t r = 0; r < n; ++r) {
+            for (std::size_t c = 0; c < n; ++c) K(r, c) = G(r, c);
+            rhs[r] = -g[r];
+        }
+        for (std::size_t k = 0; k < q; ++k) {
+            for (std::size_t c = 0; c < n; ++c) {
+                const double a = k < p ? E(k, c) : I(act[k - p], c);
+                K(n + k, c) = a;
+                K(c, n + k) = -a;
+            }
+            rhs[n + k] = -(k < p ? e[k] : i[act[k - p]]);
+        }
+        Eigen::FullPivLU<Eigen::MatrixXd> lu(K);
+        if (lu.rank() < static_cast<long>(n + q)) continue;
+        const Eigen::VectorXd sol = lu.solve(rhs);
+        bool ok = true;
+        for (std::size_t k = p; k < q && ok; ++k) ok = sol[n + k] >= -1e-9;
+        for (std::size_t k = 0; k < m && ok; ++k) {
+            double v = i[k];
+            for (std::size_t c = 0; c < n; ++c) v += I(k, c) * sol[c];
+            ok = v >= -1e-9;
+        }
+        if (!ok) continue;
+        x.assign(sol.data(), sol.data() + n);
+        return true;
+    }
+    return false;
+}
+
+struct RandomProblem {
+    Matrix C, A;
+    Vector d, b, xl, xu;
+    int nEq;
+};
+
+RandomProblem randomProblem(std::mt19937& rng, std::size_t n, std::size_t rowsOfA, int nEq) {
+    std::normal_distribution<double> normal;
+    Eigen::MatrixXd M(n, n);
+    for (std::size_t r = 0; r < n; ++r)
+        for (std::size_t c = 0; c < n; ++c) M(r, c) = normal(rng);
+    const Eigen::MatrixXd spd = M * M.transpose() + 0.5 * Eigen::MatrixXd::Identity(n, n);
+    RandomProblem p;
+    p.C.resize(n, n);
+    p.d.resize(n);
+    for (std::size_t r = 0; r < n; ++r) {
+        for (std::size_t c = 0; c < n; ++c) p.C(r, c) = spd(r, c);
+        p.d[r] = 3.0 * normal(rng);
+    }
+    p.A.resize(rowsOfA, n);
+    p.b.resize(rowsOfA);
+    for (std::size_t r = 0; r < rowsOfA; ++r) {
+        for (std::size_t c = 0; c < n; ++c) p.A(r, c) = normal(rng);
+        p.b[r] = normal(rng);
+    }
+    p.xl.assign(n, -1.5);
+    p.xu.assign(n, 1.0);
+    p.nEq = nEq;
+    return p;
+}
+
+// The problem of solve in the form of the enumeration (bounds as rows).
+bool reference(const RandomProblem& p, Vector& x) {
+    const std::size_t n = p.C.size1(), k = p.A.size1(), e = static_cast<std::size_t>(p.nEq);
+    Matrix E(e, n), I(k - e + 2 * n, n);
+    Vector e0(e), i0(k - e + 2 * n);
+    I.clear();
+    for (std::size_t r = 0; r < k; ++r) {
+        for (std::size_t c = 0; c < n; ++c) (r < e ? E(r, c) : I(r - e, c)) = p.A(r, c);
+        (r < e ? e0[r] : i0[r - e]) = p.b[r];
+    }
+    for (std::size_t j = 0; j < n; ++j) {
+        I(k - e + j, j) = 1.0;
+        i0[k - e + j] = -p.xl[j];
+        I(k - e + n + j, j) = -1.0;
+        i0[k - e + n + j] = p.xu[j];
+    }
+    return enumerate(p.C, p.d, E, e0, I, i0, x);
+}
+
+}  // namespace
+
+TEST(LinearQuadraticProgrammingSolve, DimensionChecksInOrder) {
+    TessrinTest::LogCapture quiet(Zureduzad::VERBOSE);
+    const Matrix I2 = identity(2), A = rows({{1, 1}});
+    const Vector v2(2, 0.0), b1(1, 0.0);
+    struct Case {
+        Matrix C;
+        Vector d;
+        Matrix A;
+        Vector b, xl, xu, x;
+        const char* text;
+    };
+    const Case cases[] = {
+        {Matrix(2, 3), Vector(5), A, b1, v2, v2, v2, "matrix C of cost function must be quadratic"},
+        {I2, Vector(3), A, b1, v2, v2, v2, "number of columns of C must equal dimension of d"},
+        {I2, v2, Matrix(1, 3), b1, v2, v2, v2, "number of columns of A and C must be equal"},
+        {I2, v2, A, Vector(2), v2, v2, v2, "number of rows of A must equal dimension of b"},
+        {I2, v2, A, b1, Vector(1), v2, v2, "number of columns of C must equal dimension of xl"},
+        {I2, v2, A, b1, v2, Vector(3), v2, "number of columns of C must equal dimenson of xu"},
+        {I2, v2, A, b1, v2, v2, Vector(4), "number of columns of C must equal dimenson of x"},
+    };
+    for (const Case& c : cases) {
+        Vector x = c.x;
+        const std::string text = errorOf(
+            [&] { LinearQuadraticProgramming::solve(x, c.C, c.d, c.A, c.b, c.xl, c.xu, 0, 1e-10); });
+        EXPECT_EQ(text.rfind(std::string("Assertion failed ") + c.text + ": LinearQuadraticProgramming.cpp, (", 0), 0u)
+            << text;
+        EXPECT_EQ(x, c.x);
+    }
+}
+
+TEST(LinearQuadraticProgrammingSolve, SmallProblems) {
+    struct Case {
+        const char* name;
+        Matrix C;
+        Vector d;
+        Matrix A;
+        Vector b;
+        Vector xl, xu;
+        int nEq;
+        int status;
+        Vector x;
+    };
+    const Vector wideLo(2, -10.0), wideHi(2, 10.0), unitLo(2, 0.0), unitHi(2, 1.0);
+    const Case cases[] = {
+        {"rows without columns are ignored", identity(2), {-5, 1}, Matrix(3, 0), {0, 0, 0}, unitLo, unitHi, 0, 0,
+         {1, 0}},
+        {"only bounds (0 x n)", identity(2), {-5, 1}, Matrix(0, 2), {}, unitLo, unitHi, 0, 0, {1, 0}},
+        {"only bounds (0 x 0)", identity(2), {-5, 1}, Matrix(0, 0), {}, unitLo, unitHi, 0, 0, {1, 0}},
+        {"zero equality row that cannot hold", identity(2), {-5, 1}, Matrix(1, 0), {1}, unitLo, unitHi, 1, 2,
+         {9, 9}},
+        {"zero inequality row that holds", identity(2), {-5, 1}, Matrix(1, 0), {1}, unitLo, unitHi, 0, 0, {1, 0}},
+        {"zero inequality row that fails", identity(2), {-5, 1}, Matrix(1, 0), {-1}, unitLo, unitHi, 0, 2, {9, 9}},
+        {"equality row", identity(2), {0, 0}, rows({{1, 1}}), {-1}, wideLo, wideHi, 1, 0, {0.5, 0.5}},
+        {"inconsistent rows", identity(2), {0, 0}, rows({{1, 0}, {-1, 0}}), {-1, 0}, wideLo, wideHi, 0, 2, {9, 9}},
+        {"inconsistent bounds", identity(2), {0, 0}, Matrix(0, 2), {}, {0, 2}, {1, 1}, 0, 2, {9, 9}},
+        // last diagonal 0 is repaired to eps, the first 0 forces a shift of 2 eps on the whole diagonal
+        {"shifted diagonal", rows({{0, 0}, {0, 0}}), {-1e-8, -1e-8}, Matrix(0, 2), {}, wideLo, wideHi, 0, 0,
+         {0.5, 1.0 / 3.0}},
+        {"general inequality", rows({{2, 0.5}, {0.5, 1}}), {-2, -3}, rows({{-1, -1}}), {1}, wideLo, wideHi, 0, 0,
+         {-0.25, 1.25}},
+    };
+    for (const Case& c : cases) {
+        Vector x(2, 9.0);
+        const double eps = std::string(c.name) == "shifted diagonal" ? 1e-8 : 1e-12;
+        EXPECT_EQ(LinearQuadraticProgramming::solve(x, c.C, c.d, c.A, c.b, c.xl, c.xu, c.nEq, eps), c.status)
+            << c.name;
+        for (std::size_t j = 0; j < 2; ++j) EXPECT_NEAR(x[j], c.x[j], 1e-9) << c.name;
+    }
+}
+
+TEST(LinearQuadraticProgrammingSolve, IncomingPointDoesNotMatter) {
+    const Matrix C = rows({{4, 1}, {1, 3}}), A = rows({{1, 2}, {-1, 1}});
+    const Vector d{1, -8}, b{-1, 0.5}, xl{-2, -2}, xu{0.8, 0.8};
+    Vector first(2, 0.0), second{123.0, -77.0};
+    ASSERT_EQ(LinearQuadraticProgramming::solve(first, C, d, A, b, xl, xu, 0, 1e-12), 0);
+    ASSERT_EQ(LinearQuadraticProgramming::solve(second, C, d, A, b, xl, xu, 0, 1e-12), 0);
+    EXPECT_EQ(first, second);
+}
+
+TEST(LinearQuadraticProgrammingSolve, AgreesWithActiveSetEnumeration) {
+    std::mt19937 rng(2024);
+    int solved = 0, inconsistent = 0;
+    for (int trial = 0; trial < 120; ++trial) {
+        const std::size_t n = 2 + trial % 3, k = trial % 4;
+        const int nEq = (trial % 5 == 0 && k > 0) ? 1 : 0;
+        const RandomProblem p = randomProblem(rng, n, k, nEq);
+        Vector expected;
+        const bool feasible = reference(p, expected);
+        Vector x(n, 0.0);
+        const int status = LinearQuadraticProgramming::solve(x, p.C, p.d, p.A, p.b, p.xl, p.xu, p.nEq, 1e-12);
+        if (!feasible) {
+            EXPECT_EQ(status, 2) << "trial " << trial;
+            EXPECT_EQ(x, Vector(n, 0.0));
+            ++inconsistent;
+            continue;
+        }
+        ASSERT_EQ(status, 0) << "trial " << trial;
+        ++solved;
+        for (std::size_t j = 0; j < n; ++j) EXPECT_NEAR(x[j], expected[j], 1e-8) << "trial " << trial;
+    }
+    EXPECT_GT(solved, 60);
+    EXPECT_GT(inconsistent, 0);
+}
+
+TEST(LinearQuadraticProgrammingQuadprog, SmallProblems) {
+    struct Case {
+        const char* name;
+        Matrix CE;
+        Vector ce0;
+        Matrix CI;
+        Vector ci0;
+        double x, f;
+    };
+    const Case cases[] = {
+        {"unconstrained", Matrix(0, 1), {}, Matrix(0, 1), {}, 1.0, -1.0},
+        {"x <= 0.5", Matrix(0, 1), {}, rows({{-1}}), {0.5}, 0.5, -0.75},
+        {"x = 0.25", rows({{1}}), {-0.25}, Matrix(0, 1), {}, 0.25, -7.0 / 16.0},
+    };
+    for (const Case& c : cases) {
+        Matrix G = rows({{2}});
+        Vector g0{-2}, x{42, 42};
+        EXPECT_DOUBLE_EQ(LinearQuadraticProgramming::solve_quadprog(G, g0, c.CE, c.ce0, c.CI, c.ci0, x), c.f)
+            << c.name;
+        ASSERT_EQ(x.size(), 1u);
+        EXPECT_DOUBLE_EQ(x[0], c.x) << c.name;
+    }
+    Matrix G = rows({{2}});
+    Vector g0{0}, x;
+    EXPECT_EQ(LinearQuadraticProgramming::solve_quadprog(G, g0, Matrix(0, 1), {}, rows({{1}, {-1}}), {-1, 0}, x), inf);
+    // G holds the Cholesky factor afterwards
+    EXPECT_DOUBLE_EQ(G(0, 0), std::sqrt(2.0));
+}
+
+TEST(LinearQuadraticProgrammingQuadprog, AgreesWithActiveSetEnumeration) {
+    std::mt19937 rng(77);
+    int solved = 0, infeasible = 0;
+    for (int trial = 0; trial < 120; ++trial) {
+        const std::size_t n = 2 + trial % 3;
+        RandomProblem p = randomProblem(rng, n, 1 + trial % 4, trial % 4 == 0 ? 1 : 0);
+        Vector expected;
+        const bool feasible = reference(p, expected);
+        Vector x(n, 0.0);
+        LinearQuadraticProgramming::solveNeu(x, p.C, p.d, p.A, p.b, p.xl, p.xu, p.nEq, 1e-10);
+        // solve_quadprog reports infeasibility by its value
+        const std::size_t e = static_cast<std::size_t>(p.nEq), k = p.A.size1();
+        Matrix CE(e, n), CI(k - e + 2 * n, n);
+        Vector ce0(e), ci0(k - e + 2 * n);
+        CI.clear();
+        for (std::size_t r = 0; r < k; ++r) {
+            for (std::size_t c = 0; c < n; ++c) (r < e ? CE(r, c) : CI(r - e, c)) = p.A(r, c);
+            (r < e ? ce0[r] : ci0[r - e]) = p.b[r];
+        }
+        for (std::size_t j = 0; j < n; ++j) {
+            CI(k - e + j, j) = 1.0;
+            ci0[k - e + j] = -p.xl[j];
+            CI(k - e + n + j, j) = -1.0;
+            ci0[k - e + n + j] = p.xu[j];
+        }
+        Matrix G = p.C;
+        Vector g0 = p.d, y;
+        const double f = LinearQuadraticProgramming::solve_quadprog(G, g0, CE, ce0, CI, ci0, y);
+        if (!feasible) {
+            EXPECT_EQ(f, inf) << "trial " << trial;
+            ++infeasible;
+            continue;
+        }
+        ++solved;
+        double objective = 0.0;
+        for (std::size_t r = 0; r < n; ++r) {
+            objective += p.d[r] * expected[r];
+            for (std::size_t c = 0; c < n; ++c) objective += 0.5 * expected[r] * p.C(r, c) * expected[c];
+        }
+        EXPECT_NEAR(f, objective, 1e-8 * (1.0 + std::fabs(objective))) << "trial " << trial;
+        for (std::size_t j = 0; j < n; ++j) {
+            EXPECT_NEAR(x[j], expected[j], 1e-8) << "trial " << trial;
+            EXPECT_NEAR(y[j], expected[j], 1e-8) << "trial " << trial;
+        }
+    }
+    EXPECT_GT(solved, 60);
+    EXPECT_GT(infeasible, 0);
+}
+
+TEST(LinearQuadraticProgrammingQuadprog, Errors) {
+    TessrinTest::LogCapture quiet(Zureduzad::VERBOSE);
+    const auto quadprog = [](Matrix G, Vector g0, const Matrix& CE, const Vector& ce0, const Matrix& CI,
+                             const Vector& ci0) {
+        return errorOf([&] {
+            Vector x;
+            LinearQuadraticProgramming::solve_quadprog(G, g0, CE, ce0, CI, ci0, x);
+        });
+    };
+    struct Case {
+        std::string text, expected;
+    };
+    const Case cases[] = {
+        {quadprog(Matrix(3, 2), Vector(3), Matrix(0, 2), {}, Matrix(0, 2), {}),
+         "Exception Error: The matrix G is not a squared matrix 2 x 3: "},
+        {quadprog(identity(2), Vector(2), Matrix(1, 3), {0}, Matrix(0, 2), {}),
+         "Exception Error: The matrix CE is incompatible incorrect number of rows 3 , expecting 2: "},
+        {quadprog(identity(2), Vector(2), Matrix(1, 2), {0, 0}, Matrix(0, 2), {}),
+         "Exception Error: The vector ce0 is incompatible incorrect dimension 2, expecting 1: "},
+        {quadprog(identity(2), Vector(2), Matrix(0, 2), {}, Matrix(1, 1), {0}),
+         "Exception Error: The matrix CI is incompatible incorrect number of rows 1 , expecting 2: "},
+        {quadprog(identity(2), Vector(2), Matrix(0, 2), {}, Matrix(2, 2), {0}),
+         "Exception Error: the vector ci0 is incompatible incorrect dimension 1, expecting 2: "},
+        {quadprog(identity(2), Vector(2), rows({{1, 1}, {1, 1}}), {0, 0}, Matrix(0, 2), {}),
+         "Exception Constraints are linearly dependent: "},
+        {quadprog(rows({{1, 2}, {2, 1}}), Vector(2), Matrix(0, 2), {}, Matrix(0, 2), {}),
+         "Exception Error: matrix is not psoitive definite -3: "},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.text.rfind(c.expected, 0), 0u) << c.text;
+}
+
+TEST(LinearQuadraticProgrammingQuadprog, Sparsity) {
+    Vector values;
+    std::vector<detail::IndexVector> starts, ends;
+    detail::computeSparsity(values, starts, ends, rows({{1, 0, 2, 0, 0, 3}, {0, 0, 0, 0, 0, 0}, {0, 4, 0, 0, 5, 6}}),
+                            20);
+    EXPECT_EQ(starts, (std::vector<detail::IndexVector>{{0, 5}, {0}, {1, 4}}));
+    EXPECT_EQ(ends, (std::vector<detail::IndexVector>{{3, 6}, {1}, {2, 6}}));
+    EXPECT_EQ(values, (Vector{1, 0, 2, 3, 0, 4, 5, 6}));
+}
+
+TEST(LinearQuadraticProgrammingQuadprog, ConditionStatistics) {
+    testing::internal::CaptureStdout();
+    detail::dumpConditionStatistics(rows({{-2, 1}, {1, 0.5}}), 5, "G");
+    detail::dumpConditionStatistics(identity(2), 0, "empty");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Condition number G 2 : -2 0.5 0.5 2\n"
+              "Condition number empty 0 : 1.79769e+308 -1.79769e+308 1.79769e+308 -1.79769e+308\n");
+}
+
+TEST(LinearQuadraticProgrammingSolveNeu, BoundsAndUnconstrained) {
+    const Matrix C = rows({{2}});
+    const Vector d{-2};
+    struct Case {
+        const char* name;
+        Vector xl, xu;
+        double x;
+    };
+    const Case cases[] = {
+        {"no bounds", {}, {}, 1.0},
+        {"upper bound", {}, {0.5}, 0.5},
+        {"lower bound", {1.5}, {}, 1.5},
+        {"absent bounds", {-big}, {big}, 1.0},
+        {"infinite bounds", {-inf}, {inf}, 1.0},
+        {"NaN bounds", {std::nan("")}, {std::nan("")}, 1.0},
+    };
+    for (const Case& c : cases) {
+        Vector x{7};
+        EXPECT_EQ(LinearQuadraticProgramming::solveNeu(x, C, d, Matrix(0, 0), {}, c.xl, c.xu, 0, 1e-10), 0) << c.name;
+        EXPECT_DOUBLE_EQ(x[0], c.x) << c.name;
+    }
+    // infeasible: still 0
+    Vector x{7};
+    EXPECT_EQ(LinearQuadraticProgramming::solveNeu(x, C, d, Matrix(0, 0), {}, {2}, {1}, 0, 1e-10), 0);
+    // inputs stay unchanged
+    const Matrix C2 = rows({{2, 1}, {1, 2}});
+    const Matrix C2copy = C2;
+    Vector y(2);
+    LinearQuadraticProgramming::solveNeu(y, C2, {1, 1}, rows({{1, 1}}), {-1}, {}, {}, 1, 1e-10);
+    EXPECT_NEAR(y[0], 0.5, 1e-12);
+    EXPECT_NEAR(y[1], 0.5, 1e-12);
+    EXPECT_TRUE(std::equal(C2.data().begin(), C2.data().end(), C2copy.data().begin()));
+}
+
+TEST(LinearQuadraticProgrammingSolveNeu, Errors) {
+    TessrinTest::LogCapture quiet(Zureduzad::VERBOSE);
+    const Matrix I2 = identity(2);
+    const Vector v2(2);
+    struct Case {
+        Matrix C;
+        Vector d;
+        Matrix A;
+        Vector b, xl, xu, x;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {Matrix(2, 3), v2, Matrix(0, 0), {}, {}, {}, v2,
+         "Assertion failed matrix C of cost function must be quadratic 2 != 3: "},
+        {I2, Vector(3), Matrix(0, 0), {}, {}, {}, v2,
+         "Assertion failed number of columns of C must equal dimension of d 2 != 3: "},
+        {I2, v2, Matrix(1, 3), {0}, {}, {}, v2, "Assertion failed number of columns of A and C must be equal 3 != 2: "},
+        {I2, v2, Matrix(1, 2), {0, 0}, {}, {}, v2,
+         "Assertion failed number of rows of A must equal dimension of b 1 != 2: "},
+        {I2, v2, Matrix(0, 0), {}, {}, {}, Vector(1),
+         "Assertion failed number of columns of C must equal dimenson of x 2 != 1: "},
+        {I2, v2, Matrix(0, 0), {}, Vector(1), {}, v2,
+         "Exception if lower bounds are given there must be 2 of them, but we have 1: "},
+        {I2, v2, Matrix(0, 0), {}, {}, Vector(3), v2,
+         "Exception if upper bounds are given there must be 2 of them, but we have 3: "},
+    };
+    for (const Case& c : cases) {
+        Vector x = c.x;
+        const std::string text =
+            errorOf([&] { LinearQuadraticProgramming::solveNeu(x, c.C, c.d, c.A, c.b, c.xl, c.xu, 0, 1e-10); });
+        EXPECT_EQ(text.rfind(c.expected, 0), 0u) << text;
+    }
+}
