@@ -23,6 +23,29 @@ double dot(const detail::Vector& a, const detail::Vector& b) {
     return sum;
 }
 
+// J = L^{-1}, the working factor with its directions as rows: column i of J
+// solves L z = e_i. Returns the trace of L^{-1}.
+double inverseOfFactor(const detail::Matrix& L, detail::Matrix& J) {
+    const std::size_t n = L.size1();
+    detail::Vector e(n, 0.0), z(n);
+    double trace = 0.0;
+    for (std::size_t i = 0; i < n; ++i) {
+        e[i] = 1.0;
+        detail::forward_elimination(L, z, e);
+        for (std::size_t j = 0; j < n; ++j) J(j, i) = z[j];
+        trace += z[i];
+        e[i] = 0.0;
+    }
+    return trace;
+}
+
+// x = -G^{-1} g from the factor of G; returns the objective 1/2 g'x there.
+double unconstrainedMinimum(const detail::Matrix& L, const detail::Vector& g, detail::Vector& x) {
+    detail::cholesky_solve(L, x, g);
+    for (double& xi : x) xi = -xi;
+    return 0.5 * dot(g, x);
+}
+
 }  // namespace
 
 namespace detail {
@@ -375,18 +398,8 @@ void ql0002_(std::int32_t n, std::int32_t m, std::int32_t meq, std::int32_t mmax
     detail::IndexVector active(size, 0);
     std::vector<bool> isActive(total, false);
     double R_norm = 1.0;
-    {
-        detail::Vector e(n, 0.0);
-        for (std::int32_t i = 0; i < n; ++i) {
-            e[i] = 1.0;
-            detail::forward_elimination(L, z, e);
-            for (std::int32_t j = 0; j < n; ++j) J(j, i) = z[j];
-            e[i] = 0.0;
-        }
-    }
-    detail::cholesky_solve(L, point, gradient);
-    for (double& xi : point) xi = -xi;
-    double f = 0.5 * dot(gradient, point);
+    inverseOfFactor(L, J);
+    double f = unconstrainedMinimum(L, gradient, point);
 
     std::int32_t iq = 0, iteration = 0;
     const std::int32_t exempt = std::max<std::int32_t>(10, n);
@@ -521,22 +534,8 @@ double LinearQuadraticProgramming::solve_quadprog(Matrix& G, Vector& g0, const M
     std::vector<bool> iaexcl(size, true);
     double R_norm = 1.0, c2 = 0.0;
 
-    // J = L^{-T} stored with its directions as rows: column i of J solves L z = e_i
-    {
-        Vector e(n, 0.0);
-        for (std::int32_t i = 0; i < n; ++i) {
-            e[i] = 1.0;
-            detail::forward_elimination(G, z, e);
-            for (std::int32_t j = 0; j < n; ++j) J(j, i) = z[j];
-            c2 += z[i];
-            e[i] = 0.0;
-        }
-    }
-
-    // unconstrained minimum
-    detail::cholesky_solve(G, x, g0);
-    for (double& xi : x) xi = -xi;
-    double f = 0.5 * dot(g0, x);
+    c2 = inverseOfFactor(G, J);
+    double f = unconstrainedMinimum(G, g0, x);
 
     // equality constraints
     std::int32_t iq = 0;

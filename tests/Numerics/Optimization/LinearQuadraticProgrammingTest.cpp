@@ -7,6 +7,7 @@
 #include <Eigen/Dense>
 
 #include "Numerics/Optimization/LinearQuadraticProgramming.h"
+#include "Numerics/Optimization/OptimizationTestSupport.h"
 #include "support/LogCapture.h"
 
 using Zureduzad::Numerics::Optimization::LinearQuadraticProgramming;
@@ -14,33 +15,15 @@ namespace detail = Zureduzad::Numerics::Optimization::detail;
 typedef LinearQuadraticProgramming::Matrix Matrix;
 typedef LinearQuadraticProgramming::Vector Vector;
 
+using TessrinTest::errorOf;
+using TessrinTest::rows;
+
 namespace {
 
 const double inf = std::numeric_limits<double>::infinity();
 const double big = std::numeric_limits<double>::max();
 
-Matrix rows(std::initializer_list<std::initializer_list<double>> values) {
-    const std::size_t ncol = values.size() ? values.begin()->size() : 0;
-    Matrix m(values.size(), ncol);
-    std::size_t i = 0;
-    for (const auto& row : values) {
-        std::size_t j = 0;
-        for (double v : row) m(i, j++) = v;
-        ++i;
-    }
-    return m;
-}
-
 Matrix identity(std::size_t n) { return boost::numeric::ublas::identity_matrix<double>(n); }
-
-std::string errorOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const std::runtime_error& e) {
-        return e.what();
-    }
-    return "no error";
-}
 
 // Reference minimiser of 1/2 x'Gx + g'x with E x + e = 0 and I x + i >= 0 by
 // enumerating the active inequality sets and keeping the one whose KKT point
@@ -116,12 +99,13 @@ RandomProblem randomProblem(std::mt19937& rng, std::size_t n, std::size_t rowsOf
     return p;
 }
 
-// The problem of solve in the form of the enumeration (bounds as rows).
-bool reference(const RandomProblem& p, Vector& x) {
+// The problem of solve as equality and inequality rows (bounds as rows).
+void split(const RandomProblem& p, Matrix& E, Vector& e0, Matrix& I, Vector& i0) {
     const std::size_t n = p.C.size1(), k = p.A.size1(), e = static_cast<std::size_t>(p.nEq);
-    Matrix E(e, n), I(k - e + 2 * n, n);
-    Vector e0(e), i0(k - e + 2 * n);
-    I.clear();
+    E.resize(e, n);
+    e0.resize(e);
+    I = boost::numeric::ublas::zero_matrix<double>(k - e + 2 * n, n);
+    i0.resize(k - e + 2 * n);
     for (std::size_t r = 0; r < k; ++r) {
         for (std::size_t c = 0; c < n; ++c) (r < e ? E(r, c) : I(r - e, c)) = p.A(r, c);
         (r < e ? e0[r] : i0[r - e]) = p.b[r];
@@ -132,6 +116,12 @@ bool reference(const RandomProblem& p, Vector& x) {
         I(k - e + n + j, j) = -1.0;
         i0[k - e + n + j] = p.xu[j];
     }
+}
+
+bool reference(const RandomProblem& p, Vector& x) {
+    Matrix E, I;
+    Vector e0, i0;
+    split(p, E, e0, I, i0);
     return enumerate(p.C, p.d, E, e0, I, i0, x);
 }
 
@@ -281,20 +271,9 @@ TEST(LinearQuadraticProgrammingQuadprog, AgreesWithActiveSetEnumeration) {
         Vector x(n, 0.0);
         LinearQuadraticProgramming::solveNeu(x, p.C, p.d, p.A, p.b, p.xl, p.xu, p.nEq, 1e-10);
         // solve_quadprog reports infeasibility by its value
-        const std::size_t e = static_cast<std::size_t>(p.nEq), k = p.A.size1();
-        Matrix CE(e, n), CI(k - e + 2 * n, n);
-        Vector ce0(e), ci0(k - e + 2 * n);
-        CI.clear();
-        for (std::size_t r = 0; r < k; ++r) {
-            for (std::size_t c = 0; c < n; ++c) (r < e ? CE(r, c) : CI(r - e, c)) = p.A(r, c);
-            (r < e ? ce0[r] : ci0[r - e]) = p.b[r];
-        }
-        for (std::size_t j = 0; j < n; ++j) {
-            CI(k - e + j, j) = 1.0;
-            ci0[k - e + j] = -p.xl[j];
-            CI(k - e + n + j, j) = -1.0;
-            ci0[k - e + n + j] = p.xu[j];
-        }
+        Matrix CE, CI;
+        Vector ce0, ci0;
+        split(p, CE, ce0, CI, ci0);
         Matrix G = p.C;
         Vector g0 = p.d, y;
         const double f = LinearQuadraticProgramming::solve_quadprog(G, g0, CE, ce0, CI, ci0, y);

@@ -5,25 +5,16 @@
 #include <Eigen/Dense>
 
 #include "Numerics/Optimization/Simplex.h"
+#include "Numerics/Optimization/OptimizationTestSupport.h"
 #include "support/LogCapture.h"
 
 using Zureduzad::Numerics::Optimization::Simplex;
 typedef Simplex::Matrix Matrix;
 typedef Simplex::Vector Vector;
 
-namespace {
+using TessrinTest::rows;
 
-Matrix rows(std::initializer_list<std::initializer_list<double>> values) {
-    const std::size_t ncol = values.size() ? values.begin()->size() : 0;
-    Matrix m(values.size(), ncol);
-    std::size_t i = 0;
-    for (const auto& row : values) {
-        std::size_t j = 0;
-        for (double v : row) m(i, j++) = v;
-        ++i;
-    }
-    return m;
-}
+namespace {
 
 const Matrix none(0, 0);
 

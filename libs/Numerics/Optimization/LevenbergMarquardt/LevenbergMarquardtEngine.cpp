@@ -127,11 +127,14 @@ int LevenbergMarquardtEngine::minimise(Function func, double* pOut, int m, int n
                 }
                 const double errorNew = hxNew.squaredNorm();
                 // secant update J += ((hxNew - hx) - J dp) dp^T / |dp|^2, skipped
-                // on a rejected step once an exact Jacobian is wanted
+                // on a rejected step once an exact Jacobian is wanted, and for
+                // steps shorter than the difference step, whose quotients
+                // carry more rounding error than the Jacobian they would update
                 const double predicted = dp.dot(mu * dp + Jte);
                 const double actual = error - errorNew;
                 accepted = predicted > 0.0 && actual > 0.0;
-                if (accepted || nu <= exactJacobianGrowth) {
+                const bool longStep = stepNorm > options.delta * options.delta * std::max(1.0, pNorm);
+                if (longStep && (accepted || nu <= exactJacobianGrowth)) {
                     J.noalias() += ((hxNew - hx) - J * dp) * (dp.transpose() / stepNorm);
                     ++secantUpdates;
                     exactJacobian = false;
