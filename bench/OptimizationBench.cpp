@@ -1,0 +1,101 @@
+// Speed of the optimisation numerics at the sizes the calibrations use.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <random>
+
+#include "Numerics/Optimization/Brent.h"
+#include "Numerics/Optimization/LevenbergMarquardt/LevenbergMarquardt.h"
+#include "Numerics/Optimization/LinearQuadraticProgramming.h"
+
+namespace {
+
+using namespace Zureduzad::Numerics::Optimization;
+typedef LinearQuadraticProgramming::Matrix Matrix;
+typedef std::vector<double> Vector;
+
+// a 3-parameter decay model a exp(-k t) + c against 50 noisy observations
+void BM_LevenbergMarquardtFit3x50(benchmark::State& state) {
+    std::mt19937 rng(1);
+    std::normal_distribution<double> noise(0.0, 0.01);
+    Vector times(50), observed(50);
+    for (std::size_t i = 0; i < 50; ++i) {
+        times[i] = 0.1 * static_cast<double>(i);
+        observed[i] = 2.5 * std::exp(-1.3 * times[i]) + 0.4 + noise(rng);
+    }
+    std::uint64_t evaluations = 0;
+    const LevenbergMarquardt::Function model = [&](Vector& f, const Vector& x) {
+        ++evaluations;
+        for (std::size_t i = 0; i < f.size(); ++i) f[i] = x[0] * std::exp(-x[1] * times[i]) + x[2] - observed[i];
+    };
+    LevenbergMarquardt lm;
+    const LevenbergMarquardtParameter parameter;
+    for (auto _ : state) {
+        Vector x{1.0, 0.5, 0.0};
+        benchmark::DoNotOptimize(lm.solve(x, model, 50, parameter, Vector(), Vector()));
+        benchmark::DoNotOptimize(x.data());
+    }
+    state.counters["evaluations"] =
+        benchmark::Counter(static_cast<double>(evaluations), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_LevenbergMarquardtFit3x50);
+
+// A strictly convex problem of n variables with n/2 general inequality rows
+// and bounds on every variable, as in a local-correlation calibration step.
+struct QpProblem {
+    Matrix C, A;
+    Vector d, b, xl, xu;
+};
+
+QpProblem makeQp(std::size_t n) {
+    std::mt19937 rng(5);
+    std::normal_distribution<double> normal;
+    QpProblem p;
+    Matrix M(n, n);
+    for (std::size_t r = 0; r < n; ++r)
+        for (std::size_t c = 0; c < n; ++c) M(r, c) = normal(rng);
+    p.C = boost::numeric::ublas::prod(M, boost::numeric::ublas::trans(M));
+    for (std::size_t i = 0; i < n; ++i) p.C(i, i) += 1.0;
+    p.d.resize(n);
+    for (double& v : p.d) v = 5.0 * normal(rng);
+    p.A.resize(n / 2, n);
+    p.b.resize(n / 2);
+    for (std::size_t r = 0; r < n / 2; ++r) {
+        for (std::size_t c = 0; c < n; ++c) p.A(r, c) = normal(rng);
+        p.b[r] = 1.0;
+    }
+    p.xl.assign(n, -1.0);
+    p.xu.assign(n, 1.0);
+    return p;
+}
+
+void BM_QuadraticProgrammingSolveNeu(benchmark::State& state) {
+    const QpProblem p = makeQp(static_cast<std::size_t>(state.range(0)));
+    Vector x(p.d.size());
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(LinearQuadraticProgramming::solveNeu(x, p.C, p.d, p.A, p.b, p.xl, p.xu, 0, 1e-10));
+    }
+}
+BENCHMARK(BM_QuadraticProgrammingSolveNeu)->Arg(50);
+
+void BM_QuadraticProgrammingKernel(benchmark::State& state) {
+    const QpProblem p = makeQp(static_cast<std::size_t>(state.range(0)));
+    Vector x(p.d.size());
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(LinearQuadraticProgramming::solve(x, p.C, p.d, p.A, p.b, p.xl, p.xu, 0, 1e-10));
+    }
+}
+BENCHMARK(BM_QuadraticProgrammingKernel)->Arg(50);
+
+void BM_BrentImpliedLevel(benchmark::State& state) {
+    const auto f = [](double s) { return std::erf(s) + 0.1 * s; };
+    for (auto _ : state) {
+        double root = 0.0;
+        std::uint64_t nIter = 0, nEval = 0;
+        benchmark::DoNotOptimize(Brent::solve(f, 1000, 0.5, 0.01, 3.5, 1e-10, root, nIter, nEval));
+        benchmark::DoNotOptimize(root);
+    }
+}
+BENCHMARK(BM_BrentImpliedLevel);
+
+}  // namespace
