@@ -75,4 +75,11 @@ std::string errorText(F&& f) {
     return "<no error>";
 }
 
+// How often `part` occurs in `text`.
+inline std::size_t occurrences(const std::string& text, const std::string& part) {
+    std::size_t n = 0;
+    for (auto pos = text.find(part); pos != std::string::npos; pos = text.find(part, pos + 1)) ++n;
+    return n;
+}
+
 }  // namespace TessrinTest

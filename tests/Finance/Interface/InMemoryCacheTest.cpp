@@ -14,12 +14,6 @@ namespace {
 const ptime kDate = day(2021, 6, 1);
 const ptime kEarliest(boost::gregorian::date(1400, 1, 1));
 
-std::size_t count(const std::string& text, const std::string& part) {
-    std::size_t n = 0;
-    for (auto pos = text.find(part); pos != std::string::npos; pos = text.find(part, pos + 1)) ++n;
-    return n;
-}
-
 // The three answers of getCachedObject_.
 enum class Cached { Object, Absence, Nothing };
 Cached cachedAt(const InMemoryCache& cache, const std::string& id, ObjectType::Enum type, const ptime& t) {
@@ -171,7 +165,7 @@ TEST(InMemoryCache, DebugRecords) {
     cache.getCachedObject_(notCached, "x", ObjectType::QUOTE, kDate);
     cache.hasEntry("x", ObjectType::QUOTE);
     const std::string text = log.text();
-    EXPECT_EQ(count(text, " DEBUG: InMemoryCache.cpp\t"), 6u) << text;
+    EXPECT_EQ(occurrences(text, " DEBUG: InMemoryCache.cpp\t"), 6u) << text;
     const char* expected[] = {
         "\tAdding object x of type QUOTE\n",
         "\tAdding object x of type QUOTE for objDate 20210102T000000 and validUntil 20210103T000130.000005",
@@ -180,5 +174,5 @@ TEST(InMemoryCache, DebugRecords) {
         "\tGetting object of type QUOTE",
         "\tGetting cached object x of type QUOTE for date 20210601T000000",
     };
-    for (const char* e : expected) EXPECT_EQ(count(text + "\n", e), 1u) << e << "\n" << text;
+    for (const char* e : expected) EXPECT_EQ(occurrences(text + "\n", e), 1u) << e << "\n" << text;
 }

@@ -12,12 +12,6 @@ namespace {
 
 const ptime kDate = day(2021, 6, 1);
 
-std::size_t count(const std::string& text, const std::string& part) {
-    std::size_t n = 0;
-    for (auto pos = text.find(part); pos != std::string::npos; pos = text.find(part, pos + 1)) ++n;
-    return n;
-}
-
 }  // namespace
 
 TEST(InMemoryInterface, EveryTypeWithACategoryIsStoredAndFoundInItsCategory) {
@@ -68,7 +62,7 @@ TEST(InMemoryInterface, AnotherTypeUnderTheSameIdInTheCategoryReplacesWithAWarni
     EXPECT_EQ(log.text(), "");
     store.addObject(surface);
     const std::string text = log.text();
-    EXPECT_EQ(count(text, "WARNING: "), 1u);
+    EXPECT_EQ(occurrences(text, "WARNING: "), 1u);
     EXPECT_NE(text.find("\tObject EUR of type DISCOUNT_CURVE in category MARKET_DATA is replaced by an object of "
                         "type VOLATILITY"),
               std::string::npos)
@@ -80,7 +74,7 @@ TEST(InMemoryInterface, AnotherTypeUnderTheSameIdInTheCategoryReplacesWithAWarni
     // The same type again replaces silently.
     auto surface2 = object("EUR", ObjectType::VOLATILITY);
     store.addObject(surface2);
-    EXPECT_EQ(count(log.text(), "WARNING: "), 1u);
+    EXPECT_EQ(occurrences(log.text(), "WARNING: "), 1u);
     EXPECT_EQ(store.getObject_("EUR", ObjectType::VOLATILITY, kDate), surface2);
 }
 
@@ -144,13 +138,13 @@ TEST(InMemoryInterface, DebugRecords) {
     store.getObject_("EUR", ObjectType::DISCOUNT_CURVE, kDate);
     store.getObject_("USD", ObjectType::DISCOUNT_CURVE, kDate);
     const std::string text = log.text();
-    EXPECT_EQ(count(text, " DEBUG: "), 3u) << text;
-    EXPECT_EQ(count(text, "\tAdding object EUR of type DISCOUNT_CURVE with category MARKET_DATA"), 1u) << text;
-    EXPECT_EQ(count(text, "\tGetting object of type DISCOUNT_CURVE with category MARKET_DATA"), 2u) << text;
-    EXPECT_EQ(count(text, "DEBUG: InMemoryInterface.cpp\t"), 3u) << text;
+    EXPECT_EQ(occurrences(text, " DEBUG: "), 3u) << text;
+    EXPECT_EQ(occurrences(text, "\tAdding object EUR of type DISCOUNT_CURVE with category MARKET_DATA"), 1u) << text;
+    EXPECT_EQ(occurrences(text, "\tGetting object of type DISCOUNT_CURVE with category MARKET_DATA"), 2u) << text;
+    EXPECT_EQ(occurrences(text, "DEBUG: InMemoryInterface.cpp\t"), 3u) << text;
     // An empty id never reaches the store.
     store.getObject<BaseObject>("", ObjectType::DISCOUNT_CURVE, kDate, false);
-    EXPECT_EQ(count(log.text(), " DEBUG: "), 3u);
+    EXPECT_EQ(occurrences(log.text(), " DEBUG: "), 3u);
 }
 
 TEST(InMemoryInterface, HooksLeaveObjectsInPlace) {
