@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include <boost/date_time/posix_time/ptime.hpp>
@@ -54,6 +55,8 @@ public:
     template <class T>
     std::shared_ptr<const T> getObject(const std::string& id, ObjectType::Enum objectType,
                                        const boost::posix_time::ptime& calcDate, bool throwIfMissing) const {
+        static_assert(std::is_base_of<BaseObject, typename std::remove_cv<T>::type>::value,
+                      "stored objects are BaseObjects");
         const ObjectPtr found = getValidObject(id, objectType, calcDate, throwIfMissing);
         if (!found) return std::shared_ptr<const T>();
         std::shared_ptr<const T> typed = std::dynamic_pointer_cast<const T>(found);
