@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 #include <random>
+#include <set>
 
 #include <Eigen/Dense>
 
@@ -414,4 +415,74 @@ TEST(LinearQuadraticProgrammingSolveNeu, Errors) {
             errorOf([&] { LinearQuadraticProgramming::solveNeu(x, c.C, c.d, c.A, c.b, c.xl, c.xu, 0, 1e-10); });
         EXPECT_EQ(text.rfind(c.expected, 0), 0u) << text;
     }
+}
+
+TEST(LinearQuadraticProgrammingKernel, ResultCodesActiveSetAndShift) {
+    using Zureduzad::Numerics::Optimization::ql0002_;
+    // minimise 1/2 |x|^2 - 4 x0 - 4 x1 with x0 <= 1 (row) and x1 <= 2 (upper bound)
+    const double a[2] = {-1.0, 0.0};  // one row, column-major with leading dimension 1
+    const double b[1] = {-1.0};       // -x0 >= -1
+    const double grad[2] = {-4.0, -4.0}, xl[2] = {-10.0, -10.0}, xu[2] = {10.0, 2.0};
+    double g[4] = {1.0, 0.0, 0.0, 1.0};
+    std::vector<double> w(100);
+    std::int32_t iact[3] = {0, 0, 0}, nact = -1, info = -1;
+    double x[2] = {0.0, 0.0}, shift = -1.0;
+    ql0002_(2, 1, 0, 1, 3, 5, 2, true, a, b, grad, g, xl, xu, x, nact, iact, 40 * 3, 1e-12, shift, info, w.data());
+    EXPECT_EQ(info, 0);
+    EXPECT_NEAR(x[0], 1.0, 1e-14);
+    EXPECT_NEAR(x[1], 2.0, 1e-14);
+    EXPECT_EQ(nact, 2);
+    EXPECT_EQ(std::set<std::int32_t>(iact, iact + 2), (std::set<std::int32_t>{1, 1 + 2 + 2}));
+    EXPECT_EQ(shift, 0.0);
+    EXPECT_EQ(g[0], 1.0);
+
+    // one iteration cannot add both constraints
+    x[0] = x[1] = 7.0;
+    ql0002_(2, 1, 0, 1, 3, 5, 2, true, a, b, grad, g, xl, xu, x, nact, iact, 1, 1e-12, shift, info, w.data());
+    EXPECT_EQ(info, 1);
+    EXPECT_EQ(x[0], 7.0);
+
+    // a zero diagonal is shifted; the caller's matrix keeps its diagonal
+    double flat[4] = {0.0, 0.0, 0.0, 1.0};
+    ql0002_(2, 1, 0, 1, 3, 5, 2, true, a, b, grad, flat, xl, xu, x, nact, iact, 120, 1e-8, shift, info, w.data());
+    EXPECT_EQ(info, 0);
+    EXPECT_GE(shift, 2e-8);
+    EXPECT_EQ(flat[0], 0.0);
+}
+
+TEST(LinearQuadraticProgrammingSolve, KernelAndDualActiveSetAgreeAtCalibrationSize) {
+    std::mt19937 rng(99);
+    for (int trial = 0; trial < 5; ++trial) {
+        const std::size_t n = 30 + 5 * trial;
+        RandomProblem p = randomProblem(rng, n, n / 2, 0);
+        Vector kernel(n, 0.0), dual(n, 0.0);
+        ASSERT_EQ(LinearQuadraticProgramming::solve(kernel, p.C, p.d, p.A, p.b, p.xl, p.xu, 0, 1e-12), 0);
+        LinearQuadraticProgramming::solveNeu(dual, p.C, p.d, p.A, p.b, p.xl, p.xu, 0, 1e-10);
+        for (std::size_t j = 0; j < n; ++j) EXPECT_NEAR(kernel[j], dual[j], 1e-8) << "trial " << trial;
+        // feasibility of the rows and the bounds
+        for (std::size_t r = 0; r < p.A.size1(); ++r) {
+            double v = p.b[r];
+            for (std::size_t c = 0; c < n; ++c) v += p.A(r, c) * kernel[c];
+            EXPECT_GE(v, -1e-9);
+        }
+        for (std::size_t j = 0; j < n; ++j) {
+            EXPECT_GE(kernel[j], p.xl[j] - 1e-12);
+            EXPECT_LE(kernel[j], p.xu[j] + 1e-12);
+        }
+    }
+}
+
+TEST(LinearQuadraticProgrammingQuadprog, FailedAdditionWithEveryConstraintActive) {
+    // The second bound is numerically dependent on the first in the metric of
+    // G (its transformed normal is below rounding of the first one's), so its
+    // full step fails to enter while both constraints are in the active set.
+    // The solve keeps the restored point with that constraint still violated.
+    Matrix G = rows({{1e-34, 0}, {0, 1}});
+    Vector g0{0, 0}, x;
+    const double f = LinearQuadraticProgramming::solve_quadprog(G, g0, Matrix(0, 2), {}, identity(2),
+                                                                {-1e5, -1e5}, x);
+    EXPECT_TRUE(std::isfinite(f));
+    ASSERT_EQ(x.size(), 2u);
+    EXPECT_NEAR(x[0], 1e5, 1e-6);
+    EXPECT_EQ(x[1], 0.0);
 }
