@@ -390,6 +390,13 @@ void ql0002_(std::int32_t n, std::int32_t m, std::int32_t meq, std::int32_t mmax
 
     // The diagonal of g is left as it came; the shift lives in the factor only.
     detail::Matrix L = shiftedFactor(n, nmax, g, vsmall, diag);
+    // a matrix with entries that are not finite leaves nothing to work with
+    if (!std::isfinite(diag) || !std::all_of(L.data().begin(), L.data().end(), [](double v) {
+            return std::isfinite(v);
+        })) {
+        info = 2;
+        return;
+    }
     const std::int32_t total = constraints.count();
     const std::size_t size = static_cast<std::size_t>(total) + 1;
     detail::Matrix R = boost::numeric::ublas::zero_matrix<double>(n, n);

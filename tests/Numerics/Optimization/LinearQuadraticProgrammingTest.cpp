@@ -186,6 +186,8 @@ TEST(LinearQuadraticProgrammingSolve, SmallProblems) {
         // last diagonal 0 is repaired to eps, the first 0 forces a shift of 2 eps on the whole diagonal
         {"shifted diagonal", rows({{0, 0}, {0, 0}}), {-1e-8, -1e-8}, Matrix(0, 2), {}, wideLo, wideHi, 0, 0,
          {0.5, 1.0 / 3.0}},
+        {"objective with NaN", rows({{1, 0}, {0, std::nan("")}}), {0, 0}, Matrix(0, 2), {}, wideLo, wideHi, 0, 3,
+         {9, 9}},
         {"general inequality", rows({{2, 0.5}, {0.5, 1}}), {-2, -3}, rows({{-1, -1}}), {1}, wideLo, wideHi, 0, 0,
          {-0.25, 1.25}},
     };

@@ -56,7 +56,8 @@ int LevenbergMarquardtEngine::minimise(Function func, double* pOut, int m, int n
     Problem problem{func, m, n, data};
     Eigen::VectorXd p = Eigen::Map<Eigen::VectorXd>(pOut, m);
     Eigen::VectorXd hx(n), hxNew(n), pNew(m), dp = Eigen::VectorXd::Zero(m), Jte(m);
-    Eigen::MatrixXd J(n, m), JtJ(m, m);
+    Eigen::MatrixXd J(n, m), JtJ(m, m), damped(m, m);
+    Eigen::LLT<Eigen::MatrixXd> llt(m);
 
     problem.evaluate(p, hx);
     double error = hx.squaredNorm();  // the measurements are zero: e = -hx
@@ -102,9 +103,9 @@ int LevenbergMarquardtEngine::minimise(Function func, double* pOut, int m, int n
         if (iterations == 0) mu = options.tau * JtJ.diagonal().maxCoeff();
         ++iterations;
 
-        Eigen::MatrixXd damped = JtJ;
+        damped = JtJ;
         damped.diagonal().array() += mu;
-        Eigen::LLT<Eigen::MatrixXd> llt(damped);
+        llt.compute(damped);
         ++solves;
         bool accepted = false;
         if (llt.info() == Eigen::Success) {
