@@ -1,5 +1,6 @@
 #include "Numerics/Optimization/Brent.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "Utilities/Exception.h"
