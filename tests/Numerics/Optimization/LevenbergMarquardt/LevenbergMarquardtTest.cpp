@@ -137,6 +137,13 @@ TEST(LevenbergMarquardt, StopReasonsAndInformationRecord) {
     EXPECT_EQ(run.info[LevenbergMarquardtEngine::FUNCTION_EVALUATIONS], run.calls);
     EXPECT_LE(run.info[LevenbergMarquardtEngine::ERROR_AT_END], run.info[LevenbergMarquardtEngine::ERROR_AT_START]);
 
+    // a step out of all proportion to the parameters: singular matrix
+    const LevenbergMarquardt::Function flat = [](Vector& f, const Vector& x) { f[0] = 1e-8 * x[0] - 1.0; };
+    run = runEngine(flat, {0.0}, 1, 100);
+    EXPECT_EQ(run.info[LevenbergMarquardtEngine::STOP_REASON], LevenbergMarquardtEngine::SINGULAR_MATRIX);
+    Vector start{0.0};
+    EXPECT_EQ(LevenbergMarquardt().solve(start, flat, 1, LevenbergMarquardtParameter(), none, none), 1);
+
     // invalid residuals at the start
     run = runEngine([](Vector& f, const Vector&) { f[0] = std::nan(""); f[1] = 1.0; }, {3.0}, 2, 100);
     EXPECT_EQ(run.info[LevenbergMarquardtEngine::STOP_REASON], LevenbergMarquardtEngine::INVALID_VALUES);
