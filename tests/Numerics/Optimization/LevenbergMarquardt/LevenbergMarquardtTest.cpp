@@ -360,3 +360,24 @@ TEST(LevenbergMarquardtBounded, MinpackHelpers) {
     EXPECT_DOUBLE_EQ(acnorm[1], 3.0);
     EXPECT_NEAR(std::fabs(rdiag[0]) * std::fabs(rdiag[1]), std::sqrt(45.0), 1e-12);  // det A^T A = 45
 }
+
+TEST(LevenbergMarquardtBounded, DebugRecordAndTheFinalProgressCall) {
+    TessrinTest::LogCapture log(Zureduzad::DEBUG);
+    int calls = 0;
+    LevenbergMarquardtParameter noEvaluations;
+    noEvaluations.maxFEval = 0;
+    Vector x{0.5};
+    EXPECT_THROW(LevenbergMarquardt().solve_old(x, [&calls](Vector& f, const Vector& p) { ++calls; f[0] = p[0]; }, 1,
+                                                noEvaluations, none, none),
+                 std::runtime_error);
+    EXPECT_EQ(calls, 1);  // only the progress call at the end
+    EXPECT_NE(log.text().find("Levenberg Marquardt did converge after 0 iterations, info: 0"), std::string::npos)
+        << log.text();
+
+    Vector y{-1.2, 1.0};
+    LevenbergMarquardt().solve_old(y, rosenbrock, 2, LevenbergMarquardtParameter(), none, none);
+    const std::string text = log.text();
+    const std::size_t second = text.rfind("Levenberg Marquardt did converge after ");
+    EXPECT_NE(second, text.find("Levenberg Marquardt did converge after "));  // one record per run
+    EXPECT_NE(text.find(" iterations, info: ", second), std::string::npos);
+}
