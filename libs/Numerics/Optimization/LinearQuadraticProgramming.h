@@ -42,8 +42,9 @@ public:
 // (column-major, leading dimension mmax) a_k x >= b_k (= for the first meq
 // rows) and xl <= x <= xu. Result codes: 0 solved, 1 iteration limit,
 // 2 rounding errors prevent progress, -k constraint k inconsistent (rows 1..m,
-// lower bounds m+1..m+n, upper bounds m+n+1..m+2n). The diagonal of g is
-// restored before return; diag receives the shift added to it.
+// lower bounds m+1..m+n, upper bounds m+n+1..m+2n). g keeps its values: the
+// diagonal shift that makes it positive definite, returned in diag, is applied
+// to the kernel's own factor. nact and iact receive the active constraints.
 void ql0002_(std::int32_t n, std::int32_t m, std::int32_t meq, std::int32_t mmax, std::int32_t mn,
              std::int32_t mnn, std::int32_t nmax, bool lql, const double* a, const double* b, const double* grad,
              double* g, const double* xl, const double* xu, double* x, std::int32_t& nact, std::int32_t* iact,
