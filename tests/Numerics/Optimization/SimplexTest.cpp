@@ -205,3 +205,32 @@ TEST(Simplex, AgreesWithVertexEnumerationOnRandomProgrammes) {
     EXPECT_GT(optimal, 50);
     EXPECT_GT(infeasible, 0);
 }
+
+TEST(Simplex, PivotLimitEndsAnExponentialPivotSequence) {
+    // Klee-Minty cube: maximise sum 2^(n-1-j) x_j subject to
+    // 2 sum_{j<i} 2^(i-j) x_j + x_i <= 5^(i+1). The largest-coefficient rule
+    // visits all 2^n vertices; the optimum is x = (0, ..., 0, 5^n).
+    const auto kleeMinty = [](std::size_t n, Vector& x, Simplex::Info& info) {
+        Vector c(n), b(n);
+        Matrix A(n, n);
+        A.clear();
+        for (std::size_t i = 0; i < n; ++i) {
+            c[i] = std::pow(2.0, static_cast<double>(n - 1 - i));
+            b[i] = std::pow(5.0, static_cast<double>(i + 1));
+            for (std::size_t j = 0; j < i; ++j) A(i, j) = std::pow(2.0, static_cast<double>(i - j + 1));
+            A(i, i) = 1.0;
+        }
+        Simplex::solve(c, A, b, Matrix(0, 0), {}, Matrix(0, 0), {}, x, info, 1e-9);
+    };
+    Vector x;
+    Simplex::Info info;
+    kleeMinty(8, x, info);  // 255 pivots
+    ASSERT_EQ(info, Simplex::OPTIMAL);
+    EXPECT_NEAR(x[7], std::pow(5.0, 8), 1e-6);
+    for (std::size_t j = 0; j < 7; ++j) EXPECT_NEAR(x[j], 0.0, 1e-6);
+
+    kleeMinty(12, x, info);  // 4095 pivots, above the limit for 12 rows and 12 variables
+    EXPECT_GT(4095u, Simplex::pivotLimit(12, 12));
+    EXPECT_EQ(info, Simplex::MAX_ITERATIONS);
+    EXPECT_EQ(x, Vector(12, 0.0));
+}
