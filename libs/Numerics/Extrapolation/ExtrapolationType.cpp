@@ -1,0 +1,39 @@
+#include "Numerics/Extrapolation/ExtrapolationType.h"
+
+#include <locale>
+
+#include "Utilities/Exception.h"
+
+namespace Zureduzad {
+namespace Numerics {
+namespace Extrapolation {
+
+namespace {
+const char* const names[] = {"NONE", "CONSTANT", "LINEAR", "LINEARLOG", "CONSTANT_DF"};
+const int nNames = sizeof(names) / sizeof(names[0]);
+}  // namespace
+
+std::string toUpperText(const std::string& text) {
+    const std::locale loc;
+    std::string upper(text);
+    for (char& c : upper) c = std::toupper(c, loc);
+    return upper;
+}
+
+std::string toString(ExtrapolationType type) {
+    const int value = static_cast<int>(type);
+    if (value < 0 || value >= nNames) ZUR_THROW("Error: unknown ExtrapolationType type " << value);
+    return names[value];
+}
+
+ExtrapolationType fromString(const std::string& text) {
+    const std::string upper = toUpperText(text);
+    for (int i = 0; i < nNames; ++i) {
+        if (upper == names[i]) return static_cast<ExtrapolationType>(i);
+    }
+    ZUR_THROW("Error: could not parse ExtrapolationType " << text);
+}
+
+}  // namespace Extrapolation
+}  // namespace Numerics
+}  // namespace Zureduzad
