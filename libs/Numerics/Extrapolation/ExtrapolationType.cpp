@@ -13,11 +13,14 @@ const char* const names[] = {"NONE", "CONSTANT", "LINEAR", "LINEARLOG", "CONSTAN
 const int nNames = sizeof(names) / sizeof(names[0]);
 }  // namespace
 
-std::string toUpperText(const std::string& text) {
+int indexOfName(const std::string& text, const char* const names[], int count) {
     const std::locale loc;
     std::string upper(text);
     for (char& c : upper) c = std::toupper(c, loc);
-    return upper;
+    for (int i = 0; i < count; ++i) {
+        if (upper == names[i]) return i;
+    }
+    return -1;
 }
 
 std::string toString(ExtrapolationType type) {
@@ -27,10 +30,8 @@ std::string toString(ExtrapolationType type) {
 }
 
 ExtrapolationType fromString(const std::string& text) {
-    const std::string upper = toUpperText(text);
-    for (int i = 0; i < nNames; ++i) {
-        if (upper == names[i]) return static_cast<ExtrapolationType>(i);
-    }
+    const int i = indexOfName(text, names, nNames);
+    if (i >= 0) return static_cast<ExtrapolationType>(i);
     ZUR_THROW("Error: could not parse ExtrapolationType " << text);
 }
 

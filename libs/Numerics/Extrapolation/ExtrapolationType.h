@@ -13,8 +13,9 @@ std::string toString(ExtrapolationType type);
 // Case-insensitive; raises for a text that names no type.
 ExtrapolationType fromString(const std::string& text);
 
-// Upper-cases each character with the global locale (shared by the type parsers).
-std::string toUpperText(const std::string& text);
+// Index of the name that the text, upper-cased with the global locale,
+// equals; -1 when none does (shared by the type parsers).
+int indexOfName(const std::string& text, const char* const names[], int count);
 
 }  // namespace Extrapolation
 }  // namespace Numerics

@@ -48,10 +48,13 @@ std::size_t Grid1D::getLeftIndex(double x, std::size_t start) const {
     const std::size_t n = grid_.size();
     if (start >= n || x < grid_[start]) return n;
     if (x >= grid_[n - 1]) return n - 1;
-    std::size_t lo = start, hi = n - 1;
+    return bisect(grid_, x, start, n - 1);
+}
+
+std::size_t Grid1D::bisect(const std::vector<double>& nodes, double x, std::size_t lo, std::size_t hi) {
     while (hi - lo > 1) {
         const std::size_t mid = (lo + hi) / 2;
-        if (grid_[mid] <= x)
+        if (nodes[mid] <= x)
             lo = mid;
         else
             hi = mid;

@@ -34,6 +34,8 @@ public:
     // Index i >= start with node i <= x < node i+1; size() - 1 at or beyond the
     // last node; size() when x lies below the start node.
     std::size_t getLeftIndex(double x, std::size_t start) const;
+    // Bisection on nodes[lo..hi]: the last index i < hi with nodes[i] <= x, or lo.
+    static std::size_t bisect(const std::vector<double>& nodes, double x, std::size_t lo, std::size_t hi);
 
     double front() const;
     double back() const;

@@ -50,15 +50,7 @@ void InterpolationMonotoneSpline1D::computeCoefficients_(std::vector<Coefficient
 }
 
 std::size_t InterpolationMonotoneSpline1D::getLeftIndex(double x, const std::vector<double>& xs) {
-    std::size_t lo = 0, hi = xs.size() - 1;
-    while (hi - lo > 1) {
-        const std::size_t mid = (lo + hi) / 2;
-        if (xs[mid] <= x)
-            lo = mid;
-        else
-            hi = mid;
-    }
-    return lo;
+    return Grid1D::bisect(xs, x, 0, xs.size() - 1);
 }
 
 double InterpolationMonotoneSpline1D::eval(double x, const std::vector<double>& xs, const std::vector<double>& ys) {

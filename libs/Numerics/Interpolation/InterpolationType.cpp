@@ -19,10 +19,8 @@ std::string toString(InterpolationType type) {
 }
 
 InterpolationType fromString(const std::string& text) {
-    const std::string upper = Extrapolation::toUpperText(text);
-    for (int i = 0; i < nNames; ++i) {
-        if (upper == names[i]) return static_cast<InterpolationType>(i);
-    }
+    const int i = Extrapolation::indexOfName(text, names, nNames);
+    if (i >= 0) return static_cast<InterpolationType>(i);
     ZUR_THROW("Error: could not parse InterpolationType " << text);
 }
 
