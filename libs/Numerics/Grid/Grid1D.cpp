@@ -48,7 +48,10 @@ std::size_t Grid1D::getLeftIndex(double x, std::size_t start) const {
     const std::size_t n = grid_.size();
     if (start >= n || x < grid_[start]) return n;
     if (x >= grid_[n - 1]) return n - 1;
-    return bisect(grid_, x, start, n - 1);
+    // Sweeps pass the previous cell: look at it and its neighbour before bisecting.
+    if (x < grid_[start + 1]) return start;
+    if (x < grid_[start + 2]) return start + 1;
+    return bisect(grid_, x, start + 2, n - 1);
 }
 
 std::size_t Grid1D::bisect(const std::vector<double>& nodes, double x, std::size_t lo, std::size_t hi) {
