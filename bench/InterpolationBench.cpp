@@ -47,6 +47,18 @@ void sweep(benchmark::State& state, const Interp& interp, const Data& d) {
     state.SetItemsProcessed(state.iterations() * nPoints);
 }
 
+// eval(x, hint) with one hint carried through each sweep.
+template <class Hint, class Eval>
+void hintedSweep(benchmark::State& state, const Data& d, Eval eval) {
+    for (auto _ : state) {
+        Hint hint = 0;
+        double sum = 0.0;
+        for (double x : d.points) sum += eval(x, hint);
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * nPoints);
+}
+
 void BM_Linear(benchmark::State& state) {
     const Data d = makeData(static_cast<int>(state.range(0)));
     sweep(state, Interpolation::InterpolationLinear1D(d.nodes, d.values, Ex::NONE), d);
@@ -54,13 +66,9 @@ void BM_Linear(benchmark::State& state) {
 
 void BM_LinearStaticHinted(benchmark::State& state) {
     const Data d = makeData(static_cast<int>(state.range(0)));
-    for (auto _ : state) {
-        std::size_t hint = 0;
-        double sum = 0.0;
-        for (double x : d.points) sum += Interpolation::InterpolationLinear1D::compute(d.nodes, d.values, x, hint);
-        benchmark::DoNotOptimize(sum);
-    }
-    state.SetItemsProcessed(state.iterations() * nPoints);
+    hintedSweep<std::size_t>(state, d, [&d](double x, std::size_t& hint) {
+        return Interpolation::InterpolationLinear1D::compute(d.nodes, d.values, x, hint);
+    });
 }
 
 void BM_LinearLog(benchmark::State& state) {
@@ -76,13 +84,7 @@ void BM_Hagan(benchmark::State& state) {
 void BM_HaganHinted(benchmark::State& state) {
     const Data d = makeData(static_cast<int>(state.range(0)));
     const Interpolation::InterpolationHagan1D h(d.nodes, d.cells, Ex::NONE);
-    for (auto _ : state) {
-        int hint = 0;
-        double sum = 0.0;
-        for (double x : d.points) sum += h.compute(x, &hint);
-        benchmark::DoNotOptimize(sum);
-    }
-    state.SetItemsProcessed(state.iterations() * nPoints);
+    hintedSweep<int>(state, d, [&h](double x, int& hint) { return h.compute(x, &hint); });
 }
 
 void BM_MonotoneSpline(benchmark::State& state) {
