@@ -136,7 +136,7 @@ void GridGenerator1D::computeGridODE(Grid1D& grid, unsigned long n, const std::v
             next = c * (R - L) / (xs[n] - L);
         } else {
             const double slope = std::max((e - ePrev) / (c - cPrev), 1e-10);
-            next = c - e / slope;
+            next = cPrev - ePrev / slope;
         }
         cPrev = c;
         ePrev = e;

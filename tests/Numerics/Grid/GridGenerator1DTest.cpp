@@ -167,6 +167,14 @@ TEST(GridGenerator1D, DensityGrid) {
     ASSERT_EQ(g.size(), 41u);
     EXPECT_EQ(g.front(), 0);
     EXPECT_NEAR(g.back(), 10, 1e-6 * 10.0 / 40);
+    // Each step is one constant over the square root of the density at its left node.
+    auto density = [&](double x) {
+        double sum = 0;
+        for (const TargetGridPoint& t : targets) sum += 1 / ((x - t.location) * (x - t.location) + t.base);
+        return sum;
+    };
+    const double c0 = (g[1] - g[0]) * std::sqrt(density(g[0]));
+    for (std::size_t j = 1; j + 1 < g.size(); ++j) EXPECT_NEAR((g[j + 1] - g[j]) * std::sqrt(density(g[j])), c0, 1e-12);
     // Nodes gather at the sharp target at 3.
     const std::size_t k = g.getLeftIndex(3.0, 0);
     EXPECT_LT(g[k + 1] - g[k], 10.0 / 40);
