@@ -46,5 +46,6 @@
 // Areas of the library, in dependency order (one line each).
 // -- areas begin --
 %include "Interface.i"
+%include "Interpolation.i"
 %include "Optimization.i"
 // -- areas end --
