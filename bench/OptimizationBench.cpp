@@ -69,23 +69,15 @@ QpProblem makeQp(std::size_t n) {
     return p;
 }
 
-void BM_QuadraticProgrammingSolveNeu(benchmark::State& state) {
+// solveNeu (dual active-set method) or solve (QL-style kernel) on the same problem
+void BM_QuadraticProgramming(benchmark::State& state, bool kernel) {
     const QpProblem p = makeQp(static_cast<std::size_t>(state.range(0)));
     Vector x(p.d.size());
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(LinearQuadraticProgramming::solveNeu(x, p.C, p.d, p.A, p.b, p.xl, p.xu, 0, 1e-10));
-    }
+    const auto method = kernel ? &LinearQuadraticProgramming::solve : &LinearQuadraticProgramming::solveNeu;
+    for (auto _ : state) benchmark::DoNotOptimize(method(x, p.C, p.d, p.A, p.b, p.xl, p.xu, 0, 1e-10));
 }
-BENCHMARK(BM_QuadraticProgrammingSolveNeu)->Arg(50);
-
-void BM_QuadraticProgrammingKernel(benchmark::State& state) {
-    const QpProblem p = makeQp(static_cast<std::size_t>(state.range(0)));
-    Vector x(p.d.size());
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(LinearQuadraticProgramming::solve(x, p.C, p.d, p.A, p.b, p.xl, p.xu, 0, 1e-10));
-    }
-}
-BENCHMARK(BM_QuadraticProgrammingKernel)->Arg(50);
+BENCHMARK_CAPTURE(BM_QuadraticProgramming, solveNeu, false)->Arg(50);
+BENCHMARK_CAPTURE(BM_QuadraticProgramming, kernel, true)->Arg(50);
 
 void BM_BrentImpliedLevel(benchmark::State& state) {
     const auto f = [](double s) { return std::erf(s) + 0.1 * s; };
