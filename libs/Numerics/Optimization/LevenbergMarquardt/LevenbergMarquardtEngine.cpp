@@ -149,6 +149,7 @@ int LevenbergMarquardtEngine::minimise(Function func, double* pOut, int m, int n
                     p.swap(pNew);
                     hx.swap(hxNew);
                     error = errorNew;
+                    productsStale = true;  // the gradient belongs to the new residuals
                 }
             }
         }
