@@ -15,11 +15,13 @@
 #include <cereal/types/string.hpp>
 
 #include "Utilities/AtomicFileWriter.h"
+#include "support/ErrorText.h"
 #include "support/LogCapture.h"
 
 using Zureduzad::Utilities::AtomicFileWriter;
 using Zureduzad::Utilities::Clonable;
 using Zureduzad::Utilities::JsonArchive;
+using TessrinTest::errorOf;
 
 namespace TessrinTest {
 
@@ -101,16 +103,6 @@ std::shared_ptr<ArchiveNode> node(double value, const std::string& text) {
     n->value_ = value;
     n->text_ = text;
     return n;
-}
-
-template <class Fn>
-std::string errorOf(Fn&& fn) {
-    try {
-        fn();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "";
 }
 
 // The document of a single node through a Clonable pointer, written by hand
