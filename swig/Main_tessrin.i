@@ -46,4 +46,5 @@
 // Areas of the library, in dependency order (one line each).
 // -- areas begin --
 %include "Persistence.i"
+%include "Interface.i"
 // -- areas end --
