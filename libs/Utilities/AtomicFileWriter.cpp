@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <cstdlib>
 #include <fstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "Utilities/BaseObject.h"
@@ -33,6 +35,20 @@ std::string createTemporaryBeside(const std::string& fileName, int& error) {
     return std::string();
 }
 
+// The file to replace: a symbolic link is followed, so that the link itself
+// stays and its target receives the new content.
+std::string resolveTarget(const std::string& fileName) {
+    struct stat st;
+    if (::lstat(fileName.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        if (char* real = ::realpath(fileName.c_str(), nullptr)) {
+            const std::string target(real);
+            std::free(real);
+            return target;
+        }
+    }
+    return fileName;
+}
+
 // Removes the temporary file if it is still there.
 class TemporaryFile {
 public:
@@ -53,10 +69,14 @@ private:
 
 void AtomicFileWriter::write(const std::string& fileName, const std::function<void(std::ostream&)>& writer) {
     if (fileName.empty()) ZUR_THROW("Cannot open file '' for writing: empty file name");
+    const std::string target = resolveTarget(fileName);
     int error = 0;
-    TemporaryFile temporary(createTemporaryBeside(fileName, error));
+    TemporaryFile temporary(createTemporaryBeside(target, error));
     if (temporary.name().empty())
         ZUR_THROW("Cannot open file '" << fileName << "' for writing: " << std::strerror(error));
+    // A replaced file keeps its permissions.
+    struct stat existing;
+    if (::stat(target.c_str(), &existing) == 0) ::chmod(temporary.name().c_str(), existing.st_mode & 07777);
     {
         std::ofstream out(temporary.name(), std::ios::out | std::ios::trunc | std::ios::binary);
         if (!out) ZUR_THROW("Cannot open file '" << fileName << "' for writing");
@@ -66,7 +86,7 @@ void AtomicFileWriter::write(const std::string& fileName, const std::function<vo
         out.close();
         if (out.fail()) ZUR_THROW("Writing file '" << fileName << "' failed");
     }
-    if (std::rename(temporary.name().c_str(), fileName.c_str()) != 0)
+    if (std::rename(temporary.name().c_str(), target.c_str()) != 0)
         ZUR_THROW("Cannot replace file '" << fileName << "': " << std::strerror(errno));
     temporary.release();
 }

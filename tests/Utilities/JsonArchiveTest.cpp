@@ -326,3 +326,19 @@ TEST(JsonArchive, CloneCopiesThroughTheBinaryArchive) {
     EXPECT_NE(copy->left_, root->left_);
     EXPECT_EQ(std::dynamic_pointer_cast<ArchiveNode>(copy->left_)->text_, "l");
 }
+
+TEST(AtomicFileWriter, ReplacedFileKeepsItsLinkAndPermissions) {
+    TempDir dir;
+    const std::string target = dir.file("target.txt");
+    const std::string link = dir.file("link.txt");
+    writeAll(target, "old");
+    ::chmod(target.c_str(), 0640);
+    ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
+    AtomicFileWriter::write(link, [](std::ostream& os) { os << "new"; });
+    struct stat st;
+    ASSERT_EQ(::lstat(link.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(readAll(target), "new");
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
