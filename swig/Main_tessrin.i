@@ -47,4 +47,5 @@
 // -- areas begin --
 %include "Persistence.i"
 %include "Interface.i"
+%include "Interpolation.i"
 // -- areas end --
