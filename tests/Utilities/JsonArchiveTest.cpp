@@ -40,6 +40,17 @@ public:
     std::shared_ptr<Clonable> right_;
 };
 
+// Writes its base part without a key, as several library classes do.
+class KeylessNode : public ArchiveNode {
+public:
+    std::string getClassName() const override { return "KeylessNode"; }
+    template <class Archive>
+    void serialize(Archive& ar, const std::uint32_t) {
+        ar(cereal::base_class<ArchiveNode>(this), CEREAL_NVP(extra_));
+    }
+    int extra_ = 0;
+};
+
 // Derived from Clonable but never registered.
 class UnregisteredNode : public Clonable {
 public:
@@ -53,6 +64,7 @@ public:
 }  // namespace TessrinTest
 
 CEREAL_REGISTER_TYPE_WITH_NAME(TessrinTest::ArchiveNode, "Test::ArchiveNode")
+CEREAL_REGISTER_TYPE_WITH_NAME(TessrinTest::KeylessNode, "Test::KeylessNode")
 
 namespace {
 
@@ -341,4 +353,27 @@ TEST(AtomicFileWriter, ReplacedFileKeepsItsLinkAndPermissions) {
     EXPECT_EQ(readAll(target), "new");
     ASSERT_EQ(::stat(target.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+TEST(JsonArchive, BasePartWithoutKeyTakesTheAutomaticKey) {
+    auto obj = std::make_shared<TessrinTest::KeylessNode>();
+    obj->value_ = 4.0;
+    obj->extra_ = 7;
+    const std::string text = JsonArchive::getString(obj);
+    EXPECT_NE(text.find("\"polymorphic_name\": \"Test::KeylessNode\""), std::string::npos) << text;
+    EXPECT_NE(text.find("\"data\": {\n                \"cereal_class_version\": 0,\n"
+                        "                \"value0\": {\n                    \"cereal_class_version\": 0,\n"
+                        "                    \"Clonable\": {"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("},\n                \"extra_\": 7\n"), std::string::npos) << text;
+    TempDir dir;
+    writeAll(dir.file("k.json"), text);
+    const auto back = std::dynamic_pointer_cast<TessrinTest::KeylessNode>(JsonArchive::load<Clonable>(dir.file("k.json")));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->value_, 4.0);
+    EXPECT_EQ(back->extra_, 7);
+    const auto copy = std::dynamic_pointer_cast<TessrinTest::KeylessNode>(Clonable::clone(obj));
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->extra_, 7);
 }
