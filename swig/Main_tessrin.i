@@ -45,6 +45,7 @@
 
 // Areas of the library, in dependency order (one line each).
 // -- areas begin --
+%include "Persistence.i"
 %include "Interface.i"
 %include "Interpolation.i"
 // -- areas end --
