@@ -33,9 +33,13 @@ TqrEigenDecomposition::TqrEigenDecomposition(const Eigen::VectorXd& diag, const 
     for (Eigen::Index k = n - 1; k >= 1; --k) {
         long sweeps = 0;
         while (!offDiagIsZero(k, e)) {
+            // A non-finite entry never passes the deflation test: stop at once
+            // when one reaches the block's end, and in any case after a bounded
+            // number of sweeps.
+            ZUR_REQUIRE(std::isfinite(d_[k]) && std::isfinite(e[k]),
+                        "TqrEigenDecomposition: non-finite value in the matrix after " << iter_ << " sweeps");
             ZUR_REQUIRE(++sweeps <= maxSweepsPerEigenvalue_,
-                        "TqrEigenDecomposition: no convergence after " << maxSweepsPerEigenvalue_
-                                                                       << " sweeps (non-finite input?)");
+                        "TqrEigenDecomposition: no convergence after " << maxSweepsPerEigenvalue_ << " sweeps");
             Eigen::Index l = 0;
             for (Eigen::Index m = k - 1; m >= 1; --m) {
                 if (offDiagIsZero(m, e)) {

@@ -14,9 +14,8 @@ public:
     enum EigenVectorCalculation { AllEigenVectors = 0, NoEigenVectors = 1, FirstRowEigenVectors = 2 };
     enum ShiftStrategy { Unshifted = 0, OverRelaxedShift = 1, NearestEigenValueShift = 2 };
 
-    // Sweeps allowed per deflated eigenvalue before the decomposition gives up
-    // (reached only with non-finite input).
-    static const long maxSweepsPerEigenvalue_ = 1000;
+    // Sweeps allowed per deflated eigenvalue before the decomposition gives up.
+    static const long maxSweepsPerEigenvalue_ = 100000;
 
     // diag: the n diagonal entries; sub: the n - 1 sub-diagonal entries.
     TqrEigenDecomposition(const Eigen::VectorXd& diag, const Eigen::VectorXd& sub,
