@@ -1,0 +1,19 @@
+// Persistence registrations of the Definition unit, made when the library is loaded.
+#include <cereal/archives/binary.hpp>
+#include <cereal/archives/json.hpp>
+#include <cereal/types/polymorphic.hpp>
+
+#include "Finance/Serialization/RegisterAll.h"
+#include "Utilities/Log.h"
+
+// -- includes of registered classes --
+
+// -- registrations --
+
+namespace Zureduzad {
+namespace Finance {
+
+void RegisterAll::registerDefinition() const { ZUR_LOG(DEBUG) << "Definition registered."; }
+
+}  // namespace Finance
+}  // namespace Zureduzad

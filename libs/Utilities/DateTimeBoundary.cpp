@@ -1,0 +1,67 @@
+#include "Utilities/DateTimeBoundary.h"
+
+#include <cstdlib>
+
+#include <boost/date_time/posix_time/posix_time.hpp>
+
+namespace Zureduzad {
+namespace Utilities {
+
+using boost::posix_time::ptime;
+using boost::posix_time::time_duration;
+
+namespace {
+constexpr long long kMicrosPerSecond = 1000000LL;
+constexpr long long kMicrosPerDay = 86400LL * kMicrosPerSecond;
+
+long long signedSum(long long h, long long m, long long s, long long micros) {
+    const bool negative = h < 0 || m < 0 || s < 0 || micros < 0;
+    const long long total = (std::llabs(h) * 3600 + std::llabs(m) * 60 + std::llabs(s)) * kMicrosPerSecond +
+                            std::llabs(micros);
+    return negative ? -total : total;
+}
+
+void requireOrdinary(const ptime& value) {
+    if (value.is_special()) throw std::out_of_range("special date-time value");
+}
+}  // namespace
+
+ptime DateTimeBoundary::makePtime(int year, int month, int day, int hour, int minute, int second) {
+    const boost::gregorian::date d(year, month, day);  // checks year, month and day
+    return ptime(d) + boost::posix_time::microseconds(signedSum(hour, minute, second, 0));
+}
+
+time_duration DateTimeBoundary::makeDuration(int hours, int minutes, int seconds, int micros) {
+    return boost::posix_time::microseconds(signedSum(hours, minutes, seconds, micros));
+}
+
+std::string DateTimeBoundary::toString(const ptime& value) {
+    if (value.is_not_a_date_time()) return "not-a-date-time";
+    if (value.is_pos_infinity()) return "+infinity";
+    if (value.is_neg_infinity()) return "-infinity";
+    return boost::posix_time::to_iso_string(value);
+}
+
+ptime DateTimeBoundary::addDays(const ptime& value, int days) {
+    if (value.is_special()) return value;
+    return value + boost::posix_time::microseconds(static_cast<long long>(days) * kMicrosPerDay);
+}
+
+int DateTimeBoundary::year(const ptime& value) {
+    requireOrdinary(value);
+    return value.date().year();
+}
+int DateTimeBoundary::month(const ptime& value) {
+    requireOrdinary(value);
+    return value.date().month();
+}
+int DateTimeBoundary::day(const ptime& value) {
+    requireOrdinary(value);
+    return value.date().day();
+}
+int DateTimeBoundary::hours(const ptime& value) { return static_cast<int>(value.time_of_day().hours()); }
+int DateTimeBoundary::minutes(const ptime& value) { return static_cast<int>(value.time_of_day().minutes()); }
+int DateTimeBoundary::seconds(const ptime& value) { return static_cast<int>(value.time_of_day().seconds()); }
+
+}  // namespace Utilities
+}  // namespace Zureduzad

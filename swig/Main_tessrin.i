@@ -1,0 +1,48 @@
+// Master interface of the Python module. Each area of the library has its
+// own fragment; fragments are included in dependency order.
+%module tessrin_swig
+
+%{
+#include <stdexcept>
+#include <string>
+%}
+
+%include <stdint.i>
+%include <std_string.i>
+%include <std_shared_ptr.i>
+%include <std_vector.i>
+%include <std_map.i>
+%include <std_set.i>
+%include <std_pair.i>
+%include <exception.i>
+
+// Library errors arrive as RuntimeError with their text; anything else as
+// RuntimeError("unknown exception").
+%exception {
+    try {
+        $action
+    } catch (const std::runtime_error& e) {
+        PyErr_SetString(PyExc_RuntimeError, e.what());
+        SWIG_fail;
+    } catch (...) {
+        PyErr_SetString(PyExc_RuntimeError, "unknown exception");
+        SWIG_fail;
+    }
+}
+
+// The object of a method must be a live object: None, or an empty shared
+// pointer, is an argument error instead of a call on nothing.
+%typemap(check) SWIGTYPE *self, SWIGTYPE const *self %{
+    if (!$1) {
+        SWIG_exception_fail(SWIG_TypeError, "in method '" "$symname" "', argument " "$argnum" " of type '" "$1_type" "'");
+    }
+%}
+
+%include "Dates.i"
+%include "Containers.i"
+%include "EnumClasses.i"
+%include "Core.i"
+
+// Areas of the library, in dependency order (one line each).
+// -- areas begin --
+// -- areas end --

@@ -1,0 +1,8 @@
+import os
+import sys
+
+# The module lives in the build folder; CTest sets PYTHONPATH, this covers a
+# direct pytest run from the source tree.
+_default = os.path.join(os.path.dirname(__file__), "..", "..", "build", "python")
+if not any(os.path.exists(os.path.join(p, "tessrin_swig.py")) for p in sys.path):
+    sys.path.insert(0, os.path.abspath(_default))

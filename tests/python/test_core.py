@@ -1,0 +1,142 @@
+import os
+import re
+import tempfile
+
+import pytest
+
+import tessrin_swig as ts
+
+
+@pytest.fixture
+def log_file():
+    fd, path = tempfile.mkstemp(prefix="tessrin_py_log_")
+    os.close(fd)
+    ts.Logger.setLogFile(path)
+    yield path
+    ts.Logger.setLogLevel("ERROR")
+    ts.Logger.setLogFile("")  # cannot be opened: back to standard error
+    os.remove(path)
+
+
+def read(path):
+    with open(path) as f:
+        return f.read()
+
+
+def test_library_error_arrives_as_runtime_error_with_its_text(log_file):
+    with pytest.raises(RuntimeError) as err:
+        ts.Logger.setLogLevel("error")
+    assert re.match(r"^Exception Unknown logLevel error: Log\.cpp, \(\d+\)$", str(err.value))
+    text = read(log_file)
+    assert text.startswith("\n")
+    assert "\t ERROR: Log.cpp\t" in text
+    assert text.endswith(str(err.value))
+
+
+def test_log_level_filters_records(log_file):
+    ts.Logger.setLogLevel("VERBOSE")
+    with pytest.raises(RuntimeError):
+        ts.Logger.setLogLevel("nope")
+    assert read(log_file) == ""
+
+
+@pytest.mark.parametrize(
+    "args, text",
+    [
+        ((2020, 1, 31, 0, 0, 0), "20200131T000000"),
+        ((2020, 1, 31, 25, 0, 0), "20200201T010000"),
+        ((2020, 1, 1, -1, 30, 0), "20191231T223000"),
+        ((2020, 1, 31, 10, 0, 1), "20200131T100001"),
+    ],
+)
+def test_ptime_construction_and_text(args, text):
+    assert ts.ptime(*args).to_string() == text
+
+
+def test_ptime_special_values_and_errors():
+    assert ts.ptime().to_string() == "not-a-date-time"
+    for bad in [(2021, 2, 29, 0, 0, 0), (2020, 13, 1, 0, 0, 0), (1399, 1, 1, 0, 0, 0)]:
+        with pytest.raises(RuntimeError, match="^unknown exception$"):
+            ts.ptime(*bad)
+    with pytest.raises(RuntimeError, match="^unknown exception$"):
+        ts.gregorian_date(2020, 13, 1)
+    with pytest.raises(RuntimeError, match="^unknown exception$"):
+        ts.ptime().year()
+    assert isinstance(ts.ptime().hours(), int)
+    with pytest.raises(TypeError, match="Wrong number or type of arguments for overloaded function 'new_ptime'"):
+        ts.ptime(2**31, 1, 1, 0, 0, 0)
+
+
+def test_ptime_fields():
+    p = ts.ptime(2024, 2, 29, 13, 45, 59)
+    assert (p.year(), p.month(), p.day(), p.hours(), p.minutes(), p.seconds()) == (2024, 2, 29, 13, 45, 59)
+
+
+def test_add_days():
+    p = ts.ptime(2020, 3, 1, 12, 0, 0)
+    r = ts.ptime()
+    p.addDays(r, -1)
+    assert r.to_string() == "20200229T120000"
+    assert p.to_string() == "20200301T120000"
+    nadt = ts.ptime()
+    nadt.addDays(r, 5)
+    assert r.to_string() == "not-a-date-time"
+    p.addDays(p, 1)
+    assert p.to_string() == "20200302T120000"
+    with pytest.raises(ValueError, match="invalid null reference in method 'ptime_addDays', argument 2 of type 'ptime &'"):
+        p.addDays(None, 1)
+    with pytest.raises(TypeError, match="in method 'ptime_addDays', argument 2 of type 'ptime &'"):
+        p.addDays(3, 1)
+    with pytest.raises(OverflowError, match="in method 'ptime_addDays', argument 3 of type 'int'"):
+        p.addDays(r, 2**31)
+
+
+def test_durations():
+    assert repr(ts.time_duration()) == "time_duration(00:00:00)"
+    assert repr(ts.time_duration(0, 0, 1, 5)) == "time_duration(00:00:01.000005)"
+    assert repr(ts.time_duration(1, -1, 0, 0)) == "time_duration(-01:01:00)"
+    assert repr(ts.time_duration.time_duration_infinite()) == "time_duration(+infinity)"
+    ts.ptimePtr()
+
+
+def test_vectors():
+    v = ts.vectorDouble([1.0, 2.0])
+    assert v[-1] == 2.0
+    assert list(ts.vectorDouble(3)) == [0.0, 0.0, 0.0]
+    assert list(ts.vectorDouble(2, 1.5)) == [1.5, 1.5]
+    with pytest.raises(IndexError, match="index out of range"):
+        v[5]
+    with pytest.raises(IndexError, match="pop from empty container"):
+        ts.vectorDouble().pop()
+    with pytest.raises(TypeError):
+        v.append("x")
+    dates = ts.vectorPTime([ts.ptime(2020, 1, 1, 0, 0, 0), ts.ptime(2021, 1, 1, 0, 0, 0)])
+    assert [d.to_string() for d in dates] == ["20200101T000000", "20210101T000000"]
+    nested = ts.vectorVectorPTime([dates, []])
+    assert len(nested) == 2 and len(nested[0]) == 2
+    assert list(ts.vectorString(["a", "b"])) == ["a", "b"]
+    assert list(ts.vectorBool([True, False])) == [True, False]
+    assert list(ts.vectorInt([1, 2])) == [1, 2]
+    assert [list(r) for r in ts.vectorVectorDouble([[1.0], [2.0, 3.0]])] == [[1.0], [2.0, 3.0]]
+
+
+def test_maps_and_sets():
+    m = ts.mapStringDouble()
+    m["a"] = 1.0
+    assert m.asdict() == {"a": 1.0}
+    with pytest.raises(IndexError, match="key not found"):
+        m["missing"]
+    s = ts.setGregDate()
+    s.add(ts.gregorian_date(2020, 1, 2))
+    s.add(ts.gregorian_date(2020, 1, 2))
+    s.add(ts.gregorian_date(2019, 5, 6))
+    assert len(s) == 2
+    assert [repr(d) for d in s] == ["gregorian_date(20190506)", "gregorian_date(20200102)"]
+
+
+def test_none_as_object_of_a_method_is_rejected():
+    with pytest.raises(TypeError, match="in method 'BaseObject_getObjectId', argument 1"):
+        ts.BaseObject.getObjectId(None)
+    # Abstract roots have no constructor.
+    with pytest.raises(AttributeError):
+        ts.BaseObject()
