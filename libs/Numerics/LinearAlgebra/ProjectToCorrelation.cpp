@@ -69,7 +69,14 @@ void ProjectToCorrelation::projectToPositiveDefinite(Matrix& out, const Matrix& 
         const double l = floor > lambda[k] ? floor : lambda[k];
         for (std::size_t j = 0; j < n; ++j) scaled(k, j) = l * V(j, k);
     }
-    multiplyAbyB(out, V, scaled);
+    // The upper triangle of V (diag(lambda') V^T), mirrored so that the
+    // result is exactly symmetric.
+    for (std::size_t i = 0; i < n; ++i)
+        for (std::size_t j = i; j < n; ++j) {
+            double sum = 0.0;
+            for (std::size_t k = 0; k < n; ++k) sum += V(i, k) * scaled(k, j);
+            out(i, j) = out(j, i) = sum;
+        }
 }
 
 void ProjectToCorrelation::setElements(Matrix& out, const Matrix& A, const HeldElements& held) {
