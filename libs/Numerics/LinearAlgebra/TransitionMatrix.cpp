@@ -10,6 +10,7 @@ namespace LinearAlgebra {
 
 const int TransitionMatrixBase::matrixExpLength_;
 const int TransitionMatrixBase::matrixLogLength_;
+const double TransitionMatrixBase::logTolerance_ = 1e-10;
 
 bool TransitionMatrixBase::isValidTransitionMatrix(const Matrix& P) {
     if (P.size1() != P.size2()) return false;
@@ -64,25 +65,25 @@ void TransitionMatrixBase::log(Matrix& L, const Matrix& P) {
     Matrix A = P;
     for (std::size_t i = 0; i < n; ++i) A(i, i) -= 1.0;
 
-    // The series converges when a norm of P - I is below 1; otherwise its
-    // partial sum is no logarithm.
-    double distance = 0.0;
-    for (std::size_t i = 0; i < n; ++i) {
-        double rowSum = 0.0;
-        for (std::size_t j = 0; j < n; ++j) rowSum += std::fabs(A(i, j));
-        distance = std::max(distance, rowSum);
-    }
-    ZUR_REQUIRE(distance < 1.0, "Cannot compute log: the series does not converge, the distance "
-                                    << distance << " of the matrix from the identity is not below 1.");
-
-    L = A;
-    Matrix T = A, next;
+    Matrix sum = A, T = A, next;
     for (int k = 2; k < matrixLogLength_; ++k) {
         multiplyAbyB(next, T, A);
         T.swap(next);
         const double factor = (k % 2 == 1 ? 1.0 : -1.0) / k;
-        L += factor * T;
+        sum += factor * T;
     }
+
+    // The series converges exactly when the powers of P - I shrink to zero;
+    // when its last term is not negligible the partial sum is no logarithm.
+    double lastTerm = 0.0;
+    for (std::size_t i = 0; i < n; ++i) {
+        double rowSum = 0.0;
+        for (std::size_t j = 0; j < n; ++j) rowSum += std::fabs(T(i, j));
+        lastTerm = std::max(lastTerm, rowSum / (matrixLogLength_ - 1));
+    }
+    ZUR_REQUIRE(lastTerm < logTolerance_, "Cannot compute log: the series does not converge, the norm of its last term "
+                                              << lastTerm << " is not below " << logTolerance_ << ".");
+    L.swap(sum);
 }
 
 void TransitionMatrixBase::regularizeGeneratorDA(Matrix& Q) {

@@ -21,9 +21,13 @@ public:
     // E = exp(t Q) by the Taylor series over the powers 0 ... 99.
     static void exp(Matrix& E, const Matrix& Q, double t);
 
+    // Largest max-row-sum norm of the last term of the log series that counts
+    // as converged.
+    static const double logTolerance_;
+
     // L = log(P) = sum_k (-1)^(k+1) (P - I)^k / k over k = 1 ... 99. Raises
-    // unless the max-row-sum norm of P - I is below 1, where the series
-    // converges.
+    // when the series does not converge: the norm of its last term,
+    // (P - I)^99 / 99, is not below logTolerance_.
     static void log(Matrix& L, const Matrix& P);
 
     // Off-diagonal entries floored at 0, each diagonal entry minus the sum of

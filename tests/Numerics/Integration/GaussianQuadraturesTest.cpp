@@ -70,6 +70,13 @@ TEST(GaussianQuadrature, SmallRules) {
     const GaussianQuadrature one(1, GaussLaguerrePolynomial(0));
     EXPECT_EQ(one.nodes()[0], 1.0);
     EXPECT_NEAR(one.weights()[0], std::exp(1.0), 1e-15);
+    // A negative recurrence coefficient gives a NaN in the Jacobi matrix: the
+    // decomposition stops instead of sweeping for ever.
+    struct Broken : GaussLaguerrePolynomial {
+        double beta(std::size_t) const override { return -1.0; }
+    };
+    EXPECT_RAISES(GaussianQuadrature(4, Broken()),
+                  "Exception TqrEigenDecomposition: non-finite value in the matrix after 0 sweeps");
     EXPECT_RAISES(GaussianQuadrature(0, GaussLaguerrePolynomial(0)),
                   "Assertion failed GaussianQuadrature: the order must be at least 1");
 }

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <sstream>
 
 #include <gtest/gtest.h>
 
@@ -113,8 +114,22 @@ TEST(TransitionMatrix, RegularisationAndErrors) {
                   "Exception Given matrix is not a valid transition matrix.");
     EXPECT_EQ(L(0, 0), 7.0);
     EXPECT_RAISES(TransitionMatrixBase::log(L, Matrix(2, 3)), "Exception Cannot compute log for a non-squared matrix.");
-    // A valid transition matrix far from the identity: the series diverges.
-    EXPECT_RAISES(TransitionMatrixBase::computeGenerator(L, make(2, {0.2, 0.8, 0, 1})),
-                  "Exception Cannot compute log: the series does not converge, the distance 1.6 of the matrix from "
-                  "the identity is not below 1.");
+    // A row whose diagonal is below 0.5: P - I has norm 1.6 but spectral
+    // radius 0.8, and the series converges to the logarithm.
+    TransitionMatrixBase::computeGenerator(L, make(2, {0.2, 0.8, 0, 1}));
+    expectNear(L, make(2, {std::log(0.2), -std::log(0.2), 0, 0}), 1e-11);
+    // Spectral radius 0.95: (P - I)^k = (-0.95)^(k-1) (P - I), so the last
+    // term has the norm 0.95^98 * 1.9 / 99.
+    const auto message = [](double lastTerm) {
+        std::ostringstream os;
+        os << "Exception Cannot compute log: the series does not converge, the norm of its last term " << lastTerm
+           << " is not below 1e-10.";
+        return os.str();
+    };
+    EXPECT_RAISES(TransitionMatrixBase::computeGenerator(L, make(2, {0.05, 0.95, 0, 1})),
+                  message(std::pow(0.95, 98) * 1.9 / 99));
+    // An eigenvalue -1 of P: (P - I)^k = (-2)^(k-1) (P - I) grows.
+    const Matrix before = L;
+    EXPECT_RAISES(TransitionMatrixBase::log(L, make(2, {0, 1, 1, 0})), message(std::pow(2.0, 99) / 99));
+    expectNear(L, before, 0.0);  // untouched
 }
