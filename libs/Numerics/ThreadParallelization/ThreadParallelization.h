@@ -1,10 +1,13 @@
 // A fixed pool of worker threads, each with a single job slot. One controlling
 // thread hands a job to a chosen worker with startJob, works meanwhile, and
-// calls wait until every worker is idle again. Idle workers sleep on their
-// slot's condition variable. An error raised inside a job is caught on the
-// worker and raised again by the next wait() of the controlling thread.
+// calls wait until every worker is idle again. A waiting thread polls its
+// slot for a short while (jobs often follow each other closely) and then
+// sleeps on the slot's condition variable, so an idle pool uses no processor.
+// An error raised inside a job is caught on the worker and raised again by
+// the next wait() of the controlling thread.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <exception>
 #include <memory>
@@ -23,6 +26,9 @@ public:
         virtual ~Job() = default;
         virtual void doJob() = 0;
     };
+
+    // Time for which a waiting thread polls its slot before it goes to sleep.
+    static const int spinMicroseconds_ = 50;
 
     // Starts n worker threads (n may be 0).
     explicit ThreadParallelization(unsigned long n);
@@ -47,12 +53,13 @@ public:
 
 private:
     struct Slot {
+        std::atomic<Job*> job{nullptr};
+        std::atomic<bool> stop{false};
+        std::atomic<int> sleepers{0};  // threads asleep (or about to sleep) on this slot
         std::mutex mutex;
         std::condition_variable changed;
-        Job* job = nullptr;          // guarded by mutex
-        bool stop = false;           // guarded by mutex
-        std::exception_ptr error;    // guarded by mutex
-        std::shared_ptr<Job> held;   // controlling thread only
+        std::exception_ptr error;   // guarded by mutex
+        std::shared_ptr<Job> held;  // controlling thread only
     };
 
     class Worker_ {
@@ -66,8 +73,11 @@ private:
     };
 
     void checkIndex(unsigned long i) const;
-    // Blocks until slot i is idle.
-    void waitIdle_(Slot& slot);
+    // Stores p in the slot and wakes whoever sleeps on it.
+    static void publish_(Slot& slot, Job* p);
+    // Blocks until the predicate on the slot holds: polling first, then asleep.
+    template <class Predicate>
+    static void await_(Slot& slot, Predicate ready);
     void stopAll_();
 
     unsigned long n_;

@@ -61,19 +61,59 @@ TEST(ThreadParallelization, RoundsOfJobsFinishBeforeWaitReturns) {
     }
 }
 
+// Jobs and pauses around the polling time exercise both the polling and the
+// sleeping hand-over; a lost wake-up would hang here.
+TEST(ThreadParallelization, HandOverAcrossPollingAndSleeping) {
+    class PausingJob : public ThreadParallelization::Job {
+    public:
+        PausingJob(std::atomic<long>& count, int micros) : count_(count), micros_(micros) {}
+        void doJob() override {
+            std::this_thread::sleep_for(std::chrono::microseconds(micros_));
+            ++count_;
+        }
+
+    private:
+        std::atomic<long>& count_;
+        int micros_;
+    };
+    ThreadParallelization pool(3);
+    std::atomic<long> count(0);
+    for (int round = 0; round < 300; ++round) {
+        for (unsigned long i = 0; i < 3; ++i) {
+            std::shared_ptr<ThreadParallelization::Job> job =
+                std::make_shared<PausingJob>(count, (round * 37 + int(i) * 53) % 160);
+            pool.startJob(job, i);
+        }
+        if (round % 3 == 0) std::this_thread::sleep_for(std::chrono::microseconds(round % 120));
+        pool.wait();
+        ASSERT_EQ(count.load(), 3L * (round + 1));
+    }
+}
+
 TEST(ThreadParallelization, StartJobOnABusySlotWaitsForItsJob) {
+    class SlowJob : public ThreadParallelization::Job {
+    public:
+        explicit SlowJob(std::atomic<bool>& finished) : finished_(finished) {}
+        void doJob() override {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            finished_ = true;
+        }
+
+    private:
+        std::atomic<bool>& finished_;
+    };
     ThreadParallelization pool(1);
     std::vector<long> out(1, 0);
     std::atomic<int> destroyed(0);
-    std::shared_ptr<ThreadParallelization::Job> slow =
-        std::make_shared<CountingJob>(out, 0, 1, destroyed, std::chrono::milliseconds(50));
+    std::atomic<bool> finished(false);
+    std::shared_ptr<ThreadParallelization::Job> slow = std::make_shared<SlowJob>(finished);
     std::shared_ptr<ThreadParallelization::Job> fast = std::make_shared<CountingJob>(out, 0, 10, destroyed);
     pool.startJob(slow, 0);
     pool.startJob(fast, 0);  // returns only once the slow job is done
-    EXPECT_GE(out[0], 1);
+    EXPECT_TRUE(finished.load());
     pool.wait();
-    EXPECT_EQ(out[0], 11);
-    EXPECT_EQ(destroyed.load(), 0);  // the caller still holds both
+    EXPECT_EQ(out[0], 10);
+    EXPECT_EQ(destroyed.load(), 0);  // the caller still holds its job
 }
 
 TEST(ThreadParallelization, AnEmptyJobLeavesTheSlotIdle) {
