@@ -47,5 +47,6 @@
 // -- areas begin --
 %include "Persistence.i"
 %include "Interface.i"
+%include "Numerics.i"
 %include "Interpolation.i"
 // -- areas end --
