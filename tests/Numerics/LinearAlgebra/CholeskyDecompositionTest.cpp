@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include "Numerics/ExpectError.h"
+#include "Numerics/LinearAlgebra/MatrixTestUtils.h"
 #include "Numerics/LinearAlgebra/CholeskyDecomposition.h"
 
 using namespace Zureduzad::Numerics::LinearAlgebra;
 
 namespace {
+
+using TessrinTest::expectMatrixNear;
+using TessrinTest::squareMatrix;
 
 // A symmetric positive definite test matrix: B B^T + n I.
 Matrix spd(std::size_t n) {
@@ -17,13 +21,6 @@ Matrix spd(std::size_t n) {
     Matrix A = prod(B, trans(B));
     for (std::size_t i = 0; i < n; ++i) A(i, i) += double(n);
     return A;
-}
-
-void expectNear(const Matrix& a, const Matrix& b, double tol) {
-    ASSERT_EQ(a.size1(), b.size1());
-    ASSERT_EQ(a.size2(), b.size2());
-    for (std::size_t i = 0; i < a.size1(); ++i)
-        for (std::size_t j = 0; j < a.size2(); ++j) EXPECT_NEAR(a(i, j), b(i, j), tol) << i << "," << j;
 }
 
 Matrix lowerOf(const Matrix& S) {  // the factor stored transposed
@@ -37,7 +34,7 @@ TEST(Cholesky, ReconstructsAndFollowsClosedForms) {
         const Matrix A = spd(n);
         Matrix L(n, n, 7.0);
         ASSERT_TRUE(CholeskyDecomposition::compute(L, A));
-        expectNear(prod(L, trans(L)), A, 1e-12 * n);
+        expectMatrixNear(prod(L, trans(L)), A, 1e-12 * n);
         for (std::size_t i = 0; i < n; ++i)
             for (std::size_t j = i + 1; j < n; ++j) EXPECT_EQ(L(i, j), 0.0);
     }
@@ -96,7 +93,7 @@ TEST(Cholesky, LdlFactorAcceptsNegativePivots) {
     ASSERT_TRUE(CholeskyDecomposition::compute(L6, D6, B, 1e-12));
     Matrix Dm(6, 6, 0.0);
     for (int i = 0; i < 6; ++i) Dm(i, i) = D6[i];
-    expectNear(Matrix(prod(Matrix(prod(L6, Dm)), trans(L6))), B, 1e-11);
+    expectMatrixNear(Matrix(prod(Matrix(prod(L6, Dm)), trans(L6))), B, 1e-11);
     Matrix singular(2, 2, 1.0);
     EXPECT_FALSE(CholeskyDecomposition::compute(L, D, singular, 1e-12));
     EXPECT_EQ(D[1], 0.0);
@@ -116,17 +113,17 @@ TEST(Cholesky, RankOneUpdatesAndDowndatesInBothLayouts) {
     Matrix up(n, n, 0.0), upCM(n, n, 0.0), down(n, n, 0.0), downCM(n, n, 0.0);
     std::vector<double> x = v;
     CholeskyDecomposition::computeRankOneUpdate(up, L, x);
-    expectNear(prod(up, trans(up)), A + vvT, 1e-12);
+    expectMatrixNear(prod(up, trans(up)), A + vvT, 1e-12);
     x = v;
     CholeskyDecomposition::computeRankOneUpdateColumnMajor(upCM, Matrix(trans(L)), x);
-    expectNear(lowerOf(upCM), up, 0.0);  // same arithmetic, transposed storage
+    expectMatrixNear(lowerOf(upCM), up, 0.0);  // same arithmetic, transposed storage
 
     x = v;
     ASSERT_TRUE(CholeskyDecomposition::computeRankOneDowndate(down, up, x, 1e-15));
-    expectNear(down, L, 1e-12);
+    expectMatrixNear(down, L, 1e-12);
     x = v;
     ASSERT_TRUE(CholeskyDecomposition::computeRankOneDowndateColumnMajor(downCM, upCM, x, 1e-15));
-    expectNear(lowerOf(downCM), down, 0.0);
+    expectMatrixNear(lowerOf(downCM), down, 0.0);
 
     // x = 0 leaves the factor unchanged.
     std::vector<double> zero(n, 0.0);
@@ -147,7 +144,7 @@ TEST(Cholesky, LowRankApproximation) {
     Matrix L(3, 3);
     Matrix I = boost::numeric::ublas::identity_matrix<double>(3);
     EXPECT_TRUE(CholeskyDecomposition::computeLowRankApproximation(L, I, 0.5));
-    expectNear(L, I, 0.0);
+    expectMatrixNear(L, I, 0.0);
 
     Matrix D(3, 3, 0.0);
     D(0, 0) = 4, D(1, 1) = 1, D(2, 2) = 9;
@@ -155,7 +152,7 @@ TEST(Cholesky, LowRankApproximation) {
     Matrix expected(3, 3, 0.0);
     expected(2, 0) = 3;  // pivot 2 first
     expected(0, 1) = 2;  // then pivot 0; the remaining 1 is below 2
-    expectNear(L, expected, 0.0);
+    expectMatrixNear(L, expected, 0.0);
 
     Matrix empty(0, 0);
     EXPECT_TRUE(CholeskyDecomposition::computeLowRankApproximation(empty, Matrix(0, 0), 0.1));
@@ -166,6 +163,6 @@ TEST(Cholesky, LowRankApproximation) {
     const Matrix A = prod(B, trans(B));
     Matrix L4(4, 4);
     CholeskyDecomposition::computeLowRankApproximation(L4, A, 1e-10);
-    expectNear(prod(L4, trans(L4)), A, 1e-9);
+    expectMatrixNear(prod(L4, trans(L4)), A, 1e-9);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "MM 3\nMM 2\nMM 0\nMM 2\n");
 }

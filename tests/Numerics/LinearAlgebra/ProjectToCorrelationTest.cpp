@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Numerics/ExpectError.h"
+#include "Numerics/LinearAlgebra/MatrixTestUtils.h"
 #include "Numerics/LinearAlgebra/ProjectToCorrelation.h"
 #include "Numerics/LinearAlgebra/SymmetricSchurDecomposition.h"
 
@@ -10,13 +11,8 @@ using namespace Zureduzad::Numerics::LinearAlgebra;
 
 namespace {
 
-Matrix make(std::size_t n, std::initializer_list<double> values) {
-    Matrix m(n, n);
-    auto it = values.begin();
-    for (std::size_t i = 0; i < n; ++i)
-        for (std::size_t j = 0; j < n; ++j) m(i, j) = *it++;
-    return m;
-}
+using TessrinTest::expectMatrixNear;
+using TessrinTest::squareMatrix;
 
 std::vector<double> eigenvalues(const Matrix& A) {
     Matrix V;
@@ -26,12 +22,12 @@ std::vector<double> eigenvalues(const Matrix& A) {
 }
 
 // A symmetric matrix with unit diagonal that is not positive semidefinite.
-const Matrix kInvalid = make(3, {1, 0.9, 0.7, 0.9, 1, -0.9, 0.7, -0.9, 1});
+const Matrix kInvalid = squareMatrix(3, {1, 0.9, 0.7, 0.9, 1, -0.9, 0.7, -0.9, 1});
 
 }  // namespace
 
 TEST(ProjectToCorrelation, ValidCorrelationComesBackUnchanged) {
-    const Matrix A = make(3, {1, 0.3, 0.2, 0.3, 1, 0.1, 0.2, 0.1, 1});
+    const Matrix A = squareMatrix(3, {1, 0.3, 0.2, 0.3, 1, 0.1, 0.2, 0.1, 1});
     Matrix out;
     ProjectToCorrelation::projectToCorrelationMatrix(out, A, 100, 1e-5, 0.01, {});
     for (std::size_t i = 0; i < 3; ++i)
@@ -61,7 +57,7 @@ TEST(ProjectToCorrelation, Errors) {
     Matrix out(1, 1, 5.0);
     EXPECT_RAISES(ProjectToCorrelation::projectToCorrelationMatrix(out, Matrix(2, 3), 10, 1e-5, 0.01, {}),
                   "Assertion failed projectToCorrelationMatrix: number of rows does not equal number of columns!");
-    Matrix A = make(2, {1, 0, 1e-16, 1});
+    Matrix A = squareMatrix(2, {1, 0, 1e-16, 1});
     EXPECT_RAISES(ProjectToCorrelation::projectToCorrelationMatrix(out, A, 10, 1e-5, 0.01, {}),
                   "Assertion failed projectToCorrelationMatrix: matrix is not symmetric");
     EXPECT_EQ(out(0, 0), 5.0);
@@ -79,7 +75,7 @@ TEST(ProjectToCorrelation, Errors) {
 
 TEST(ProjectToCorrelation, PositiveDefiniteProjection) {
     Matrix out;
-    ProjectToCorrelation::projectToPositiveDefinite(out, make(2, {1, 2, 2, 1}), 0.5);
+    ProjectToCorrelation::projectToPositiveDefinite(out, squareMatrix(2, {1, 2, 2, 1}), 0.5);
     // Eigenvalues 3 and -1 (floored to 0.5) with eigenvectors (1, 1)/sqrt2 and (1, -1)/sqrt2.
     EXPECT_NEAR(out(0, 0), 1.75, 1e-15);
     EXPECT_NEAR(out(0, 1), 1.25, 1e-15);
@@ -97,7 +93,7 @@ TEST(ProjectToCorrelation, CholeskySubstitute) {
     EXPECT_EQ(B(0, 1), 0.0);
     EXPECT_EQ(B(1, 1), 1.0);
 
-    const double ratio = ProjectToCorrelation::projectToCorrelationMatrixCholesky(B, &v, make(2, {1, 2, 2, 1}), 1e-5);
+    const double ratio = ProjectToCorrelation::projectToCorrelationMatrixCholesky(B, &v, squareMatrix(2, {1, 2, 2, 1}), 1e-5);
     EXPECT_NEAR(ratio, -1.0 / 3.0, 1e-15);
     ASSERT_EQ(v.size(), 2u);
     EXPECT_NEAR(v[0], 1 / std::sqrt(2.0), 1e-15);
@@ -114,7 +110,7 @@ TEST(ProjectToCorrelation, CholeskySubstitute) {
     EXPECT_NEAR(C(1, 1), 1.0, 1e-15);
 
     // Without the vector output; a positive definite matrix is reproduced.
-    const Matrix A = make(3, {1, 0.3, 0.2, 0.3, 1, 0.1, 0.2, 0.1, 1});
+    const Matrix A = squareMatrix(3, {1, 0.3, 0.2, 0.3, 1, 0.1, 0.2, 0.1, 1});
     EXPECT_GT(ProjectToCorrelation::projectToCorrelationMatrixCholesky(B, nullptr, A, 1e-5), 0.0);
     const Matrix BB = prod(B, trans(B));
     for (std::size_t i = 0; i < 3; ++i)

@@ -4,26 +4,15 @@
 #include <gtest/gtest.h>
 
 #include "Numerics/ExpectError.h"
+#include "Numerics/LinearAlgebra/MatrixTestUtils.h"
 #include "Numerics/LinearAlgebra/SymmetricSchurDecomposition.h"
 
 using namespace Zureduzad::Numerics::LinearAlgebra;
 
 namespace {
 
-Matrix make(std::size_t n, std::initializer_list<double> values) {
-    Matrix m(n, n);
-    auto it = values.begin();
-    for (std::size_t i = 0; i < n; ++i)
-        for (std::size_t j = 0; j < n; ++j) m(i, j) = *it++;
-    return m;
-}
-
-void expectNear(const Matrix& a, const Matrix& b, double tol) {
-    ASSERT_EQ(a.size1(), b.size1());
-    ASSERT_EQ(a.size2(), b.size2());
-    for (std::size_t i = 0; i < a.size1(); ++i)
-        for (std::size_t j = 0; j < a.size2(); ++j) EXPECT_NEAR(a(i, j), b(i, j), tol) << i << "," << j;
-}
+using TessrinTest::expectMatrixNear;
+using TessrinTest::squareMatrix;
 
 }  // namespace
 
@@ -34,13 +23,13 @@ TEST(SymmetricSchur, SmallCasesWithKnownEigenvectors) {
         std::vector<double> lambda;
         Matrix V;
     } cases[] = {
-        {make(1, {-2.5}), {-2.5}, make(1, {1})},
-        {make(3, {1, 0, 0, 0, 3, 0, 0, 0, 2}), {3, 2, 1}, make(3, {0, 0, 1, 1, 0, 0, 0, 1, 0})},
-        {make(2, {2, 1, 1, 2}), {3, 1}, make(2, {r, r, r, -r})},
-        {make(2, {2, 1, 5, 2}), {3, 1}, make(2, {r, r, r, -r})},  // lower triangle ignored
-        {make(3, {1, 0, 0, 0, 1, 0, 0, 0, 1}), {1, 1, 1}, make(3, {1, 0, 0, 0, 1, 0, 0, 0, 1})},
-        {make(2, {1, 0, 0, 1e-17}), {1, 0}, make(2, {1, 0, 0, 1})},
-        {make(2, {0, 0, 0, 0}), {0, 0}, make(2, {1, 0, 0, 1})},
+        {squareMatrix(1, {-2.5}), {-2.5}, squareMatrix(1, {1})},
+        {squareMatrix(3, {1, 0, 0, 0, 3, 0, 0, 0, 2}), {3, 2, 1}, squareMatrix(3, {0, 0, 1, 1, 0, 0, 0, 1, 0})},
+        {squareMatrix(2, {2, 1, 1, 2}), {3, 1}, squareMatrix(2, {r, r, r, -r})},
+        {squareMatrix(2, {2, 1, 5, 2}), {3, 1}, squareMatrix(2, {r, r, r, -r})},  // lower triangle ignored
+        {squareMatrix(3, {1, 0, 0, 0, 1, 0, 0, 0, 1}), {1, 1, 1}, squareMatrix(3, {1, 0, 0, 0, 1, 0, 0, 0, 1})},
+        {squareMatrix(2, {1, 0, 0, 1e-17}), {1, 0}, squareMatrix(2, {1, 0, 0, 1})},
+        {squareMatrix(2, {0, 0, 0, 0}), {0, 0}, squareMatrix(2, {1, 0, 0, 1})},
     };
     for (const auto& c : cases) {
         Matrix V;
@@ -48,7 +37,7 @@ TEST(SymmetricSchur, SmallCasesWithKnownEigenvectors) {
         SymmetricSchurDecomposition::compute(V, lambda, c.A);
         ASSERT_EQ(lambda.size(), c.lambda.size());
         for (std::size_t i = 0; i < lambda.size(); ++i) EXPECT_NEAR(lambda[i], c.lambda[i], 1e-15);
-        expectNear(V, c.V, 1e-15);
+        expectMatrixNear(V, c.V, 1e-15);
     }
 }
 
@@ -70,8 +59,8 @@ TEST(SymmetricSchur, ReconstructsLargerMatrices) {
             if (i > 0) EXPECT_GE(lambda[i - 1], lambda[i]);
         }
         EXPECT_NEAR(sum, trace, 1e-12);
-        expectNear(Matrix(prod(Matrix(prod(V, D)), trans(V))), A, 1e-12);
-        expectNear(Matrix(prod(trans(V), V)), boost::numeric::ublas::identity_matrix<double>(n), 1e-13);
+        expectMatrixNear(Matrix(prod(Matrix(prod(V, D)), trans(V))), A, 1e-12);
+        expectMatrixNear(Matrix(prod(trans(V), V)), boost::numeric::ublas::identity_matrix<double>(n), 1e-13);
     }
 }
 
@@ -83,7 +72,7 @@ TEST(SymmetricSchur, Errors) {
                   "matrix columns!");
     EXPECT_RAISES(SymmetricSchurDecomposition::compute(V, lambda, Matrix(0, 0)),
                   "Assertion failed SymmetricSchurDecomposition::compute: null matrix given");
-    Matrix nan = make(2, {1, std::numeric_limits<double>::quiet_NaN(), 0, 1});
+    Matrix nan = squareMatrix(2, {1, std::numeric_limits<double>::quiet_NaN(), 0, 1});
     EXPECT_RAISES(SymmetricSchurDecomposition::compute(V, lambda, nan),
                   "Assertion failed SymmetricSchurDecomposition::compute: number of iterations exceeded maximum "
                   "number of iterations");
