@@ -45,4 +45,5 @@
 
 // Areas of the library, in dependency order (one line each).
 // -- areas begin --
+%include "Definition.i"
 // -- areas end --
