@@ -45,5 +45,6 @@
 
 // Areas of the library, in dependency order (one line each).
 // -- areas begin --
+%include "Interface.i"
 %include "Definition.i"
 // -- areas end --

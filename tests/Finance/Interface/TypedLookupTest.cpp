@@ -1,0 +1,210 @@
+// The typed lookups by which managers, pricers and calibrators read stored
+// objects: one row per result class, run against both in-memory stores.
+// Rows use small stand-ins for families whose classes live elsewhere; a
+// family that gets its real classes adds its row here.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "Finance/Interface/InMemoryCache.h"
+#include "Finance/Interface/InMemoryInterface.h"
+#include "Utilities/BaseInterfaceTestObjects.h"
+#include "Utilities/BaseParameter.h"
+#include "support/LogCapture.h"
+
+using namespace Zureduzad::Utilities;
+using namespace TessrinTest;
+
+namespace {
+
+// Stand-ins, each shaped like the family it represents.
+class StandInPricingParameter : public BaseParameter {
+public:
+    explicit StandInPricingParameter(const std::string& id) : BaseParameter(id) {}
+    std::string getClassName() const override { return "StandInPricingParameter"; }
+    ObjectType::Enum getObjectType() const override { return ObjectType::PRICING_PARAMETER; }
+};
+class StandInPdeParameter : public StandInPricingParameter {
+public:
+    using StandInPricingParameter::StandInPricingParameter;
+    std::string getClassName() const override { return "StandInPdeParameter"; }
+};
+class StandInMcParameter : public StandInPricingParameter {
+public:
+    using StandInPricingParameter::StandInPricingParameter;
+    std::string getClassName() const override { return "StandInMcParameter"; }
+};
+
+class StandInUnderlying : public BaseObject {
+public:
+    explicit StandInUnderlying(const std::string& id) : BaseObject(id) {}
+    ObjectType::Enum getObjectType() const override { return ObjectType::UNDERLYING; }
+};
+class StandInLiborIndex : public StandInUnderlying {
+public:
+    using StandInUnderlying::StandInUnderlying;
+    std::string getClassName() const override { return "StandInLiborIndex"; }
+};
+class StandInSwapIndex : public StandInUnderlying {
+public:
+    using StandInUnderlying::StandInUnderlying;
+    std::string getClassName() const override { return "StandInSwapIndex"; }
+};
+
+// Market data with a validity period from 2020-01-01 to 2021-01-01.
+class StandInDatedCurve : public TestMarketObject {
+public:
+    StandInDatedCurve(const std::string& id, ObjectType::Enum type)
+        : TestMarketObject(id, type, day(2020, 1, 1), day(2021, 1, 1)) {}
+    std::string getClassName() const override { return "StandInDatedCurve"; }
+};
+class StandInRecoveryCurve : public StandInDatedCurve {
+public:
+    using StandInDatedCurve::StandInDatedCurve;
+    std::string getClassName() const override { return "StandInRecoveryCurve"; }
+};
+class StandInSurvivalCurve : public StandInDatedCurve {
+public:
+    using StandInDatedCurve::StandInDatedCurve;
+    std::string getClassName() const override { return "StandInSurvivalCurve"; }
+};
+
+class StandInCalendar : public BaseObject {
+public:
+    explicit StandInCalendar(const std::string& id) : BaseObject(id) {}
+    std::string getClassName() const override { return "StandInCalendar"; }
+    ObjectType::Enum getObjectType() const override { return ObjectType::CALENDAR; }
+};
+
+typedef std::shared_ptr<const BaseObject> ObjectPtr;
+typedef std::function<ObjectPtr(const BaseInterface&, const std::string&, ObjectType::Enum, const ptime&, bool)>
+    Lookup;
+typedef std::function<ObjectPtr(const std::string&)> Make;
+
+template <class T>
+Lookup lookupAs() {
+    return [](const BaseInterface& store, const std::string& id, ObjectType::Enum type, const ptime& date,
+              bool throwIfMissing) -> ObjectPtr { return store.getObject<T>(id, type, date, throwIfMissing); };
+}
+
+template <class T, class... Args>
+Make make(Args... args) {
+    return [=](const std::string& id) -> ObjectPtr { return std::make_shared<T>(id, args...); };
+}
+
+struct Row {
+    const char* resultClass;
+    ObjectType::Enum type;  // the type asked; the stored objects report it too
+    bool validityPeriod;    // market data: valid from 2020-01-01 to 2021-01-01 only
+    Lookup lookup;
+    Make found;       // an object of the result class or of a class derived from it
+    Make wrongClass;  // an object of the same type that is not of the result class
+};
+
+const std::vector<Row>& rows() {
+    static const std::vector<Row> table = {
+        {"PricingParameter", ObjectType::PRICING_PARAMETER, false, lookupAs<StandInPricingParameter>(),
+         make<StandInPdeParameter>(), make<TestObject>(ObjectType::PRICING_PARAMETER)},
+        {"PdePricingParameter", ObjectType::PRICING_PARAMETER, false, lookupAs<const StandInPdeParameter>(),
+         make<StandInPdeParameter>(), make<StandInMcParameter>()},
+        {"BaseParameter", ObjectType::PRICING_PARAMETER, false, lookupAs<BaseParameter>(),
+         make<StandInMcParameter>(), make<TestObject>(ObjectType::PRICING_PARAMETER)},
+        {"LiborIndex", ObjectType::UNDERLYING, false, lookupAs<StandInLiborIndex>(), make<StandInLiborIndex>(),
+         make<StandInSwapIndex>()},
+        {"SwapIndex", ObjectType::UNDERLYING, false, lookupAs<StandInSwapIndex>(), make<StandInSwapIndex>(),
+         make<StandInLiborIndex>()},
+        {"HolidayCalendar", ObjectType::CALENDAR, false, lookupAs<StandInCalendar>(), make<StandInCalendar>(),
+         make<TestObject>(ObjectType::CALENDAR)},
+        {"BaseDatedCurve", ObjectType::RECOVERY_CURVE, true, lookupAs<StandInDatedCurve>(),
+         make<StandInRecoveryCurve>(ObjectType::RECOVERY_CURVE),
+         make<TestMarketObject>(ObjectType::RECOVERY_CURVE, day(2020, 1, 1), day(2021, 1, 1))},
+        {"SurvivalCurve", ObjectType::SURVIVAL_CURVE, true, lookupAs<StandInSurvivalCurve>(),
+         make<StandInSurvivalCurve>(ObjectType::SURVIVAL_CURVE),
+         make<StandInRecoveryCurve>(ObjectType::SURVIVAL_CURVE)},
+    };
+    return table;
+}
+
+const ptime kInside = day(2020, 6, 1);   // inside every validity period
+const ptime kOutside = day(2021, 6, 1);  // after the periods of market data
+
+typedef std::function<std::shared_ptr<BaseInterface>()> MakeStore;
+
+struct Store {
+    const char* name;
+    MakeStore create;
+};
+const Store kStores[] = {
+    {"InMemoryInterface", [] { return std::make_shared<Zureduzad::Finance::InMemoryInterface>(false); }},
+    {"InMemoryCache", [] { return std::make_shared<Zureduzad::Finance::InMemoryCache>(); }},
+};
+
+std::string typeName(const Row& row) { return ObjectType::toString(row.type); }
+
+}  // namespace
+
+TEST(TypedLookup, FoundObjectsOfTheResultClassOrDerived) {
+    for (const Store& s : kStores) {
+        for (const Row& row : rows()) {
+            SCOPED_TRACE(std::string(s.name) + " " + row.resultClass);
+            auto store = s.create();
+            const ObjectPtr obj = row.found("id1");
+            store->addObject(obj);
+            for (bool throwIfMissing : {true, false}) {
+                const ObjectPtr result = row.lookup(*store, "id1", row.type, kInside, throwIfMissing);
+                EXPECT_EQ(result, obj);
+                ASSERT_TRUE(result);
+                EXPECT_EQ(result->getClassName(), obj->getClassName()) << "dynamic class intact";
+            }
+            // Valid at any date unless the class has a validity period.
+            EXPECT_EQ(row.lookup(*store, "id1", row.type, kOutside, false) == obj, !row.validityPeriod);
+        }
+    }
+}
+
+TEST(TypedLookup, MissesRaiseOnlyWhenAsked) {
+    LogCapture log(Zureduzad::ERROR);
+    for (const Store& s : kStores) {
+        for (const Row& row : rows()) {
+            SCOPED_TRACE(std::string(s.name) + " " + row.resultClass);
+            auto store = s.create();
+            store->addObject(row.found("id1"));
+            EXPECT_EQ(errorText([&] { row.lookup(*store, "", row.type, kInside, true); }),
+                      "Exception Object with empty id requested for objectType " + typeName(row));
+            EXPECT_EQ(errorText([&] { row.lookup(*store, "id2", row.type, kInside, true); }),
+                      "Exception No object with id id2 and object type " + typeName(row) + " could be found.");
+            if (row.validityPeriod) {
+                EXPECT_EQ(errorText([&] { row.lookup(*store, "id1", row.type, kOutside, true); }),
+                          "Exception No valid object with id id1 and object type " + typeName(row) +
+                              " could be found.");
+            }
+            const std::string before = log.text();
+            EXPECT_FALSE(row.lookup(*store, "", row.type, kInside, false));
+            EXPECT_FALSE(row.lookup(*store, "id2", row.type, kInside, false));
+            if (row.validityPeriod) EXPECT_FALSE(row.lookup(*store, "id1", row.type, kOutside, false));
+            EXPECT_EQ(log.text(), before) << "an empty result writes no record";
+        }
+    }
+}
+
+TEST(TypedLookup, WrongClassRaisesAlways) {
+    LogCapture quiet(Zureduzad::VERBOSE);
+    for (const Store& s : kStores) {
+        for (const Row& row : rows()) {
+            SCOPED_TRACE(std::string(s.name) + " " + row.resultClass);
+            auto store = s.create();
+            store->addObject(row.wrongClass("id1"));
+            for (bool throwIfMissing : {true, false}) {
+                EXPECT_EQ(errorText([&] { row.lookup(*store, "id1", row.type, kInside, throwIfMissing); }),
+                          "Exception id1 was found but is not of requested type " + typeName(row));
+            }
+            if (row.validityPeriod) {
+                // Not valid and of the wrong class: the validity step comes first.
+                EXPECT_FALSE(row.lookup(*store, "id1", row.type, kOutside, false));
+                EXPECT_EQ(errorText([&] { row.lookup(*store, "id1", row.type, kOutside, true); }),
+                          "Exception No valid object with id id1 and object type " + typeName(row) +
+                              " could be found.");
+            }
+        }
+    }
+}
