@@ -3,6 +3,7 @@
 %{
 #include "Finance/Configuration/CurrencyFxUnderlyingMapping.h"
 #include "Finance/Configuration/DefaultCurrencyMapping.h"
+#include "Finance/Configuration/IssuerCreditMapping.h"
 #include "Finance/Configuration/IssuerDiscountMapping.h"
 #include "Finance/Configuration/IssuerLiborCurveMapping.h"
 #include "Finance/Configuration/IssuerSwapCurveMapping.h"
@@ -39,6 +40,8 @@
 %shared_ptr(Zureduzad::Finance::IssuerDiscountMapping)
 %shared_ptr(Zureduzad::Finance::IssuerLiborCurveMapping)
 %shared_ptr(Zureduzad::Finance::IssuerSwapCurveMapping)
+%shared_ptr(Zureduzad::Finance::CreditCluster)
+%shared_ptr(Zureduzad::Finance::IssuerToCreditMapping)
 
 %tessrin_enum_class(Zureduzad::Finance::DayCounter::Type, "DayCounterType")
 %tessrin_enum_class(Zureduzad::Finance::RollConvention::Type, "RollConventionType")
@@ -259,6 +262,49 @@ public:
     std::string discountCurveId_;
     %mutable;
 };
+
+%nodefaultctor CreditCluster;
+class CreditCluster {
+public:
+    const std::string& getId() const;
+    virtual bool applies(const std::shared_ptr<const Zureduzad::Finance::Issuer>& issuer) const;
+    virtual const std::string& getTransitionId() const;
+    virtual std::string getSurvivalId(const std::shared_ptr<const Zureduzad::Finance::Issuer>& issuer) const;
+};
+
+%extend CreditCluster {
+    // The filters arrive as lists of texts; an empty list admits everything.
+    CreditCluster(const std::string& id, const std::string& transitionId, const std::string& survivalId,
+                  const std::vector<std::string>& ratingFilter, const std::vector<std::string>& sectorFilter,
+                  const std::vector<std::string>& countryFilter) {
+        return new Zureduzad::Finance::CreditCluster(
+            id, transitionId, survivalId, std::set<std::string>(ratingFilter.begin(), ratingFilter.end()),
+            std::set<std::string>(sectorFilter.begin(), sectorFilter.end()),
+            std::set<std::string>(countryFilter.begin(), countryFilter.end()));
+    }
+}
+
+class IssuerToCreditMapping : public Zureduzad::Utilities::BaseObject {
+public:
+    IssuerToCreditMapping();
+    std::vector<std::string> getClusterKeys() const;
+    virtual std::string getTransitionId(const std::shared_ptr<const Zureduzad::Finance::Issuer>& issuer) const;
+    virtual std::string getSurvivalId(const std::shared_ptr<const Zureduzad::Finance::Issuer>& issuer) const;
+    virtual void addCluster(const std::shared_ptr<const Zureduzad::Finance::CreditCluster>& cluster);
+    virtual void removeCluster(const std::string& cluster);
+    virtual std::shared_ptr<const Zureduzad::Finance::CreditCluster> getCluster(const std::string& cluster) const;
+    virtual std::string getClassName() const;
+};
+
+%extend IssuerToCreditMapping {
+    // Currency and level cross as texts: the currency is parsed first.
+    std::string getRecoveryId(const std::shared_ptr<const Zureduzad::Finance::Issuer>& issuer, const std::string& curr,
+                              const std::string& secLvl) const {
+        const Zureduzad::Finance::Currency currency(curr);
+        const Zureduzad::Finance::SecuritizationLevel level(Zureduzad::Finance::SecuritizationLevel::fromString(secLvl));
+        return $self->getRecoveryId(issuer, currency, level);
+    }
+}
 
 }  // namespace Finance
 }  // namespace Zureduzad

@@ -171,3 +171,25 @@ def test_issuer_and_mappings():
         assert mapping.getCategory() == "CONFIGURATION"
     assert cases[1][0].fxUnderlyingId_ == "EURUSD"
     assert cases[2][0].baseCurveId_ == "EUR-OIS" and cases[2][0].shiftCurveId_ == ""
+
+
+def test_issuer_to_credit_mapping():
+    mapping = ts.IssuerToCreditMapping()
+    assert mapping.getObjectId() == "ISSUER_CREDIT_MAPPING"
+    assert (mapping.getClassName(), mapping.getType()) == ("IssuerToCreditMapping", "CREDIT_ISSUER_MAPPING")
+    issuer = ts.Issuer("ISS1", "Issuer One", None, "GER", "Financial")
+    assert mapping.getTransitionId(issuer) == "Financial:GER"
+    assert mapping.getRecoveryId(issuer, "eur", "senior_unsecured") == "EUR:SENIOR_UNSECURED:Financial"
+    with pytest.raises(RuntimeError, match="Unknown currency XYZ"):
+        mapping.getRecoveryId(issuer, "XYZ", "BAD")
+    with pytest.raises(RuntimeError, match="Issuer ISS1 has no rating"):
+        mapping.getSurvivalId(issuer)
+    mapping.addCluster(ts.CreditCluster("fin", "TR-FIN", "SURV-FIN", [], ["Financial"], []))
+    mapping.addCluster(ts.CreditCluster("ger", "TR-GER", "SURV-GER", [], [], ["GER"]))
+    assert mapping.getClusterKeys() == ("fin", "ger")
+    assert mapping.getTransitionId(issuer) == "TR-FIN"
+    assert mapping.getCluster("ger").getTransitionId() == "TR-GER"
+    mapping.removeCluster("fin")
+    assert mapping.getTransitionId(issuer) == "TR-GER"
+    with pytest.raises(RuntimeError):
+        mapping.getCluster("fin")
