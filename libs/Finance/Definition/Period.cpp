@@ -1,5 +1,6 @@
 #include "Finance/Definition/Period.h"
 
+#include <cstdint>
 #include <locale>
 
 #include <boost/algorithm/string/case_conv.hpp>
@@ -40,7 +41,10 @@ Period Period::buildFromString(const std::string& text) {
     switch (text.back()) {
         case 'Y': case 'y': return Period(n, 0, 0);
         case 'M': case 'm': return Period(0, n, 0);
-        case 'W': case 'w': return Period(0, 0, 7 * n);
+        case 'W': case 'w':
+            // Seven days per week must still fit the day count.
+            if (n > INT32_MAX / 7 || n < INT32_MIN / 7) ZUR_THROW("Error: unknown period " << text);
+            return Period(0, 0, 7 * n);
         case 'D': case 'd': return Period(0, 0, n);
         default: ZUR_THROW("Error: unknown period " << text);
     }

@@ -32,7 +32,7 @@ TEST(PeriodTest, BuildFromTenorTexts) {
         expectPeriod(Period::buildFromString(std::get<0>(c)), std::get<1>(c), std::get<2>(c), std::get<3>(c));
     }
     TessrinTest::LogCapture quiet(Zureduzad::VERBOSE);
-    for (const char* text : {"", "M", "5", "3Q"}) {
+    for (const char* text : {"", "M", "5", "3Q", "400000000W"}) {
         EXPECT_EQ(errorText([&] { Period::buildFromString(text); }).rfind(std::string("Exception Error: unknown period ") + text + ":", 0), 0u)
             << text;
     }
