@@ -45,6 +45,8 @@
 
 // Areas of the library, in dependency order (one line each).
 // -- areas begin --
+%include "Persistence.i"
 %include "Interface.i"
 %include "Definition.i"
+%include "Interpolation.i"
 // -- areas end --

@@ -1,20 +1,28 @@
-// Test helper: the text of the runtime error that a call raises.
+// Test helpers: the text of the error that a call raises.
 #pragma once
 
-#include <functional>
-#include <stdexcept>
+#include <exception>
 #include <string>
 
 namespace TessrinTest {
 
-// The message of the std::runtime_error raised by f, or "no error".
-inline std::string errorText(const std::function<void()>& f) {
+// what() of the exception raised by fn, or "" when it returns normally.
+template <class Fn>
+std::string errorOf(Fn&& fn) {
     try {
-        f();
-    } catch (const std::runtime_error& e) {
+        fn();
+    } catch (const std::exception& e) {
         return e.what();
     }
-    return "no error";
+    return "";
+}
+
+// A library error without its ": file, (line)" tail.
+template <class Fn>
+std::string messageOf(Fn&& fn) {
+    const std::string what = errorOf(fn);
+    const auto colon = what.rfind(": ");
+    return colon == std::string::npos ? what : what.substr(0, colon);
 }
 
 }  // namespace TessrinTest

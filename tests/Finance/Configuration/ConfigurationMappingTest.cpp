@@ -43,7 +43,7 @@ TEST(ConfigurationMappingTest, DefaultCurrencyKeyMatchesExactly) {
     EXPECT_EQ(mapping.getIrUnderlyingKey("EUR"), "EUR-IR");
     TessrinTest::LogCapture quiet(Zureduzad::VERBOSE);
     for (const char* text : {"eur", "USD"}) {
-        EXPECT_EQ(TessrinTest::errorText([&] { mapping.getIrUnderlyingKey(text); })
+        EXPECT_EQ(TessrinTest::errorOf([&] { mapping.getIrUnderlyingKey(text); })
                       .rfind(std::string("Exception Cannot find currency ") + text + " in currency DefaultCurrencyMapping.: ", 0),
                   0u);
     }

@@ -5,7 +5,7 @@
 #include "support/LogCapture.h"
 
 using namespace Zureduzad::Finance;
-using TessrinTest::errorText;
+using TessrinTest::errorOf;
 
 namespace {
 std::shared_ptr<const Issuer> issuer(const std::string& sector, const std::string& country) {
@@ -32,7 +32,7 @@ TEST(IssuerCreditMappingTest, NewMappingAndDefaultIds) {
                                     SecuritizationLevel(SecuritizationLevel::SENIOR_UNSECURED)),
               "EUR:SENIOR_UNSECURED:Financial");
     TessrinTest::LogCapture quiet(Zureduzad::VERBOSE);
-    EXPECT_TRUE(contains(errorText([&] {
+    EXPECT_TRUE(contains(errorOf([&] {
                              mapping.getRecoveryId(nullptr, Currency(Currency::EUR),
                                                    SecuritizationLevel(static_cast<SecuritizationLevel::Enum>(9)));
                          }),
@@ -76,11 +76,11 @@ TEST(IssuerCreditMappingTest, IssuerWithoutRatingOrMissingPiecesRaise) {
     TessrinTest::LogCapture quiet(Zureduzad::VERBOSE);
     IssuerToCreditMapping mapping;
     const auto unrated = issuer("Financial", "GER");
-    EXPECT_TRUE(contains(errorText([&] { mapping.getSurvivalId(unrated); }), "Issuer ISS has no rating"));
+    EXPECT_TRUE(contains(errorOf([&] { mapping.getSurvivalId(unrated); }), "Issuer ISS has no rating"));
     mapping.addCluster(std::make_shared<const CreditCluster>("R", "TR", "SURV", std::set<std::string>{"BBB"},
                                                              std::set<std::string>{}, std::set<std::string>{}));
-    EXPECT_TRUE(contains(errorText([&] { mapping.getTransitionId(unrated); }), "Issuer ISS has no rating"));
-    EXPECT_TRUE(contains(errorText([&] { mapping.getCluster("R")->getSurvivalId(unrated); }), "has no rating"));
-    EXPECT_TRUE(contains(errorText([&] { mapping.addCluster(nullptr); }), "addCluster: no cluster given"));
-    EXPECT_TRUE(contains(errorText([&] { mapping.getTransitionId(nullptr); }), "no issuer given"));
+    EXPECT_TRUE(contains(errorOf([&] { mapping.getTransitionId(unrated); }), "Issuer ISS has no rating"));
+    EXPECT_TRUE(contains(errorOf([&] { mapping.getCluster("R")->getSurvivalId(unrated); }), "has no rating"));
+    EXPECT_TRUE(contains(errorOf([&] { mapping.addCluster(nullptr); }), "addCluster: no cluster given"));
+    EXPECT_TRUE(contains(errorOf([&] { mapping.getTransitionId(nullptr); }), "no issuer given"));
 }

@@ -15,7 +15,7 @@ using Zureduzad::Finance::Currency;
 
 namespace {
 std::string errorOf(const std::string& text) {
-    return TessrinTest::errorText([&] { Currency::fromString(text); });
+    return TessrinTest::errorOf([&] { Currency::fromString(text); });
 }
 }  // namespace
 
@@ -74,7 +74,7 @@ TEST(CurrencyTest, PersistsItsText) {
                                    .getCode()),
               47);
     TessrinTest::LogCapture quiet(Zureduzad::VERBOSE);
-    EXPECT_NE(TessrinTest::errorText([] {
+    EXPECT_NE(TessrinTest::errorOf([] {
                   TessrinTest::fromJsonText<Currency>("{\"v\": {\"cereal_class_version\": 0, \"curr\": \"XYZ\"}}");
               }).find("Unknown currency XYZ"),
               std::string::npos);

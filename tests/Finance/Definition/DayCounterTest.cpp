@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <cmath>
 #include <random>
 #include <sstream>
@@ -192,7 +194,7 @@ TEST(DayCounterTest, Act365FixedInverse) {
 
 TEST(DayCounterTest, Errors) {
     TessrinTest::LogCapture quiet(Zureduzad::VERBOSE);
-    const auto message = TessrinTest::errorText;
+    const auto message = [](const std::function<void()>& f) { return TessrinTest::errorOf(f); };
     const DayCounter act365(DayCounter::Act365Fixed);
     EXPECT_NE(message([&] { act365.date(at(2024, 1, 1), -0.01); })
                   .find("boost::posix_time::ptime fromYearFraction_Act365 for t<0 with t = -0.01 not yet supported "),

@@ -5,7 +5,7 @@
 #include "support/LogCapture.h"
 
 using namespace Zureduzad::Finance;
-using TessrinTest::errorText;
+using TessrinTest::errorOf;
 
 namespace {
 bool startsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
@@ -36,13 +36,13 @@ TEST(IssuerTest, SecuritizationLevels) {
     }
     EXPECT_EQ(SecuritizationLevel::fromString("senior_unsecured"), SecuritizationLevel::SENIOR_UNSECURED);
     TessrinTest::LogCapture quiet(Zureduzad::VERBOSE);
-    EXPECT_TRUE(startsWith(errorText([] { SecuritizationLevel::fromString("SENIOR UNSECURED"); }),
+    EXPECT_TRUE(startsWith(errorOf([] { SecuritizationLevel::fromString("SENIOR UNSECURED"); }),
                            "Exception Error: could not parse SecuritizationLevel SENIOR UNSECURED: "));
-    EXPECT_TRUE(startsWith(errorText([] { SecuritizationLevel::fromString("UNDEFINED"); }),
+    EXPECT_TRUE(startsWith(errorOf([] { SecuritizationLevel::fromString("UNDEFINED"); }),
                            "Exception Error: could not parse SecuritizationLevel UNDEFINED: "));
-    EXPECT_TRUE(startsWith(errorText([] { SecuritizationLevel(static_cast<SecuritizationLevel::Enum>(7)).toString(); }),
+    EXPECT_TRUE(startsWith(errorOf([] { SecuritizationLevel(static_cast<SecuritizationLevel::Enum>(7)).toString(); }),
                            "Exception Error: unknown SecuritizationLevel type 7: "));
-    EXPECT_TRUE(startsWith(errorText([] { SecuritizationLevel(static_cast<SecuritizationLevel::Enum>(-1)).toString(); }),
+    EXPECT_TRUE(startsWith(errorOf([] { SecuritizationLevel(static_cast<SecuritizationLevel::Enum>(-1)).toString(); }),
                            "Exception Error: unknown SecuritizationLevel type -1: "));
 }
 
@@ -64,15 +64,15 @@ TEST(IssuerTest, CountrySectorSubsector) {
     EXPECT_EQ(Subsector::fromString("anything"), Subsector::UNDEFINED);
     EXPECT_NE(log.text().find("Issuer.cpp\t"), std::string::npos);
     EXPECT_NE(log.text().find("Subsector not yet implemented"), std::string::npos);
-    EXPECT_TRUE(startsWith(errorText([] { Country::fromString("uk"); }), "Exception Error: could not parse uk: "));
-    EXPECT_TRUE(startsWith(errorText([] { Country::toString(static_cast<Country::Code>(9)); }),
+    EXPECT_TRUE(startsWith(errorOf([] { Country::fromString("uk"); }), "Exception Error: could not parse uk: "));
+    EXPECT_TRUE(startsWith(errorOf([] { Country::toString(static_cast<Country::Code>(9)); }),
                            "Exception Error: unknown country code 9: "));
-    EXPECT_TRUE(startsWith(errorText([] { Country::toString(static_cast<Country::Code>(-1)); }),
+    EXPECT_TRUE(startsWith(errorOf([] { Country::toString(static_cast<Country::Code>(-1)); }),
                            "Exception Error: unknown country code -1: "));
-    EXPECT_TRUE(startsWith(errorText([] { Sector::fromString("IndustrialGoods"); }),
+    EXPECT_TRUE(startsWith(errorOf([] { Sector::fromString("IndustrialGoods"); }),
                            "Exception Error: could not parse IndustrialGoods: "));
-    EXPECT_TRUE(startsWith(errorText([] { Sector::toString(static_cast<Sector::Code>(9)); }),
+    EXPECT_TRUE(startsWith(errorOf([] { Sector::toString(static_cast<Sector::Code>(9)); }),
                            "Exception Error: unknown sector 9: "));
-    EXPECT_TRUE(startsWith(errorText([] { Subsector::toString(static_cast<Subsector::Code>(0)); }),
+    EXPECT_TRUE(startsWith(errorOf([] { Subsector::toString(static_cast<Subsector::Code>(0)); }),
                            "Exception Error: unknown subsector 0: "));
 }

@@ -12,7 +12,7 @@
 #include "support/LogCapture.h"
 
 using Zureduzad::Utilities::Period;
-using TessrinTest::errorText;
+using TessrinTest::errorOf;
 using boost::gregorian::date;
 
 namespace {
@@ -33,7 +33,7 @@ TEST(PeriodTest, BuildFromTenorTexts) {
     }
     TessrinTest::LogCapture quiet(Zureduzad::VERBOSE);
     for (const char* text : {"", "M", "5", "3Q", "400000000W"}) {
-        EXPECT_EQ(errorText([&] { Period::buildFromString(text); }).rfind(std::string("Exception Error: unknown period ") + text + ":", 0), 0u)
+        EXPECT_EQ(errorOf([&] { Period::buildFromString(text); }).rfind(std::string("Exception Error: unknown period ") + text + ":", 0), 0u)
             << text;
     }
     for (const char* text : {"3 M", "1.5Y", "XM", "XQ"}) {
@@ -51,10 +51,10 @@ TEST(PeriodTest, Frequencies) {
     }
     TessrinTest::LogCapture quiet(Zureduzad::VERBOSE);
     for (const char* text : {"S", "SAA", ""}) {
-        EXPECT_EQ(errorText([&] { Period::fromString(text); }).rfind("Exception Conversion to Frequency was not possible", 0), 0u);
+        EXPECT_EQ(errorOf([&] { Period::fromString(text); }).rfind("Exception Conversion to Frequency was not possible", 0), 0u);
     }
-    EXPECT_EQ(errorText([] { Period(static_cast<Period::Enum>(5)); }).rfind("Exception Error: unknown frequency 5: ", 0), 0u);
-    EXPECT_EQ(errorText([] { Period(static_cast<Period::Enum>(-1)); }).rfind("Exception Error: unknown frequency -1: ", 0), 0u);
+    EXPECT_EQ(errorOf([] { Period(static_cast<Period::Enum>(5)); }).rfind("Exception Error: unknown frequency 5: ", 0), 0u);
+    EXPECT_EQ(errorOf([] { Period(static_cast<Period::Enum>(-1)); }).rfind("Exception Error: unknown frequency -1: ", 0), 0u);
 }
 
 TEST(PeriodTest, EqualityHashAndEndDates) {

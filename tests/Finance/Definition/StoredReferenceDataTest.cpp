@@ -35,7 +35,7 @@ TEST(StoredReferenceDataTest, TypedLookupsTellTheKindsApart) {
                   ->getIrUnderlyingKey("EUR"),
               "EUR");
     TessrinTest::LogCapture quiet(Zureduzad::VERBOSE);
-    EXPECT_NE(TessrinTest::errorText([&] {
+    EXPECT_NE(TessrinTest::errorOf([&] {
                   store.getObject<SwapIndex>("LiborIndex:EUR6M", ObjectType::UNDERLYING, now, true);
               }).find("LiborIndex:EUR6M was found but is not of requested type UNDERLYING"),
               std::string::npos);

@@ -16,7 +16,7 @@ using namespace Zureduzad::Finance;
 using Zureduzad::Utilities::ObjectCategory;
 using Zureduzad::Utilities::ObjectType;
 using Zureduzad::Utilities::Period;
-using TessrinTest::errorText;
+using TessrinTest::errorOf;
 
 namespace {
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
@@ -64,14 +64,14 @@ TEST(UnderlyingTest, EquityAndFxUnderlyings) {
     EXPECT_EQ(fx.getCurrency().getCode(), Currency::EUR);
     EXPECT_EQ(fx.getBaseCurrency().getCode(), Currency::USD);
     TessrinTest::LogCapture quiet(Zureduzad::VERBOSE);
-    EXPECT_TRUE(contains(errorText([&] { fx.setCurrency("EURO"); }), "Unknown currency EURO"));
-    EXPECT_TRUE(contains(errorText([&] { fx.setBaseCurrency("xx"); }), "Unknown currency XX"));
+    EXPECT_TRUE(contains(errorOf([&] { fx.setCurrency("EURO"); }), "Unknown currency EURO"));
+    EXPECT_TRUE(contains(errorOf([&] { fx.setBaseCurrency("xx"); }), "Unknown currency XX"));
     EXPECT_EQ(fx.getCurrency().getCode(), Currency::EUR);
     EXPECT_EQ(fx.getBaseCurrency().getCode(), Currency::USD);
 
     EXPECT_STREQ(UnderlyingType::toString(UnderlyingType::IR), "IR");
     for (int bad : {5, -1}) {
-        EXPECT_EQ(errorText([&] { UnderlyingType::toString(static_cast<UnderlyingType::Enum>(bad)); })
+        EXPECT_EQ(errorOf([&] { UnderlyingType::toString(static_cast<UnderlyingType::Enum>(bad)); })
                       .rfind("Exception Error in Fancy Enum: ", 0),
                   0u);
     }
@@ -95,11 +95,11 @@ TEST(UnderlyingTest, IrUnderlyingParsesItsConventions) {
     EXPECT_EQ(IrUnderlying("X", "C", "q", "act360", "Following").dayCounter_, DayCounter::Act360);
 
     TessrinTest::LogCapture quiet(Zureduzad::VERBOSE);
-    EXPECT_TRUE(contains(errorText([] { IrUnderlying("X", "C", "W", "bad", "bad"); }),
+    EXPECT_TRUE(contains(errorOf([] { IrUnderlying("X", "C", "W", "bad", "bad"); }),
                          "Conversion to Frequency was not possible"));
-    EXPECT_TRUE(contains(errorText([] { IrUnderlying("X", "C", "A", "bad", "bad"); }),
+    EXPECT_TRUE(contains(errorOf([] { IrUnderlying("X", "C", "A", "bad", "bad"); }),
                          "Error: could not parse DayCounter::Type bad"));
-    EXPECT_TRUE(contains(errorText([] { IrUnderlying("X", "C", "A", "Act360", "modifiedFollowing"); }),
+    EXPECT_TRUE(contains(errorOf([] { IrUnderlying("X", "C", "A", "Act360", "modifiedFollowing"); }),
                          "Unknown rollconvention modifiedFollowing"));
 }
 
@@ -128,12 +128,12 @@ TEST(UnderlyingTest, IndicesShareWhatTheyAreGiven) {
     TessrinTest::LogCapture quiet(Zureduzad::VERBOSE);
     const LiborIndex lonely("L", Period(0, 3, 0), DayCounter::Act360, RollConvention(RollConvention::Following), -2,
                             nullptr);
-    EXPECT_TRUE(contains(errorText([&] { lonely.requireCalendar(); }), "LiborIndex L has no holiday calendar"));
+    EXPECT_TRUE(contains(errorOf([&] { lonely.requireCalendar(); }), "LiborIndex L has no holiday calendar"));
     const SwapIndex empty("S", nullptr, Period(1, 0, 0), DayCounter::Act360, RollConvention(RollConvention::Following),
                           Period(1, 0, 0), DayCounter::Act360, RollConvention(RollConvention::Following), nullptr);
-    EXPECT_TRUE(contains(errorText([&] { empty.requireLiborIndex(); }), "SwapIndex S has no Libor index"));
-    EXPECT_TRUE(contains(errorText([&] { empty.requireCalendar(); }), "SwapIndex S has no holiday calendar"));
-    EXPECT_TRUE(contains(errorText([] {
+    EXPECT_TRUE(contains(errorOf([&] { empty.requireLiborIndex(); }), "SwapIndex S has no Libor index"));
+    EXPECT_TRUE(contains(errorOf([&] { empty.requireCalendar(); }), "SwapIndex S has no holiday calendar"));
+    EXPECT_TRUE(contains(errorOf([] {
                              LiborIndex("L", Period(0, 3, 0), static_cast<DayCounter::Type>(7),
                                         RollConvention(RollConvention::Following), 0, nullptr);
                          }),

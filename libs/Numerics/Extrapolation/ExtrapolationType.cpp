@@ -1,0 +1,40 @@
+#include "Numerics/Extrapolation/ExtrapolationType.h"
+
+#include <locale>
+
+#include "Utilities/Exception.h"
+
+namespace Zureduzad {
+namespace Numerics {
+namespace Extrapolation {
+
+namespace {
+const char* const names[] = {"NONE", "CONSTANT", "LINEAR", "LINEARLOG", "CONSTANT_DF"};
+const int nNames = sizeof(names) / sizeof(names[0]);
+}  // namespace
+
+int indexOfName(const std::string& text, const char* const names[], int count) {
+    const std::locale loc;
+    std::string upper(text);
+    for (char& c : upper) c = std::toupper(c, loc);
+    for (int i = 0; i < count; ++i) {
+        if (upper == names[i]) return i;
+    }
+    return -1;
+}
+
+std::string toString(ExtrapolationType type) {
+    const int value = static_cast<int>(type);
+    if (value < 0 || value >= nNames) ZUR_THROW("Error: unknown ExtrapolationType type " << value);
+    return names[value];
+}
+
+ExtrapolationType fromString(const std::string& text) {
+    const int i = indexOfName(text, names, nNames);
+    if (i >= 0) return static_cast<ExtrapolationType>(i);
+    ZUR_THROW("Error: could not parse ExtrapolationType " << text);
+}
+
+}  // namespace Extrapolation
+}  // namespace Numerics
+}  // namespace Zureduzad

@@ -1,0 +1,22 @@
+// Rules for the values of an interpolation outside its nodes, and their text names.
+#pragma once
+
+#include <string>
+
+namespace Zureduzad {
+namespace Numerics {
+namespace Extrapolation {
+
+enum ExtrapolationType { NONE = 0, CONSTANT = 1, LINEAR = 2, LINEARLOG = 3, CONSTANT_DF = 4 };
+
+std::string toString(ExtrapolationType type);
+// Case-insensitive; raises for a text that names no type.
+ExtrapolationType fromString(const std::string& text);
+
+// Index of the name that the text, upper-cased with the global locale,
+// equals; -1 when none does (shared by the type parsers).
+int indexOfName(const std::string& text, const char* const names[], int count);
+
+}  // namespace Extrapolation
+}  // namespace Numerics
+}  // namespace Zureduzad

@@ -1,0 +1,181 @@
+#include "Numerics/Interpolation/InterpolationHagan1D.h"
+
+#include <algorithm>
+#include <cmath>
+#include <ostream>
+
+#include "Utilities/Exception.h"
+
+namespace Zureduzad {
+namespace Numerics {
+namespace Interpolation {
+
+InterpolationHagan1D::InterpolationHagan1D(const Grid1D& xValues, const std::vector<double>& yValues,
+                                           ExtrapolationType extra) {
+    if (extra != Extrapolation::NONE && extra != Extrapolation::CONSTANT)
+        ZUR_THROW("Only Extrapolation::NONE or CONSTANT allowed in InterpolationHagan1D");
+    extrapolation = extra;
+    init(xValues, yValues);
+}
+
+void InterpolationHagan1D::raiseCountError() {
+    ZUR_THROW("InterpolationHagan1D::InterpolationHagan1D() x.size() != y.size()+1 ");
+}
+
+InterpolationType InterpolationHagan1D::interpolationType() const { return HAGAN; }
+
+void InterpolationHagan1D::addPiece(std::vector<double>& bounds, double c0, double c1, double c2, double right) {
+    coeff0_.push_back(c0);
+    coeff1_.push_back(c1);
+    coeff2_.push_back(c2);
+    bounds.push_back(right);
+}
+
+void InterpolationHagan1D::init(const Grid1D& xg, const std::vector<double>& y) {
+    coeff0_.clear();
+    coeff1_.clear();
+    coeff2_.clear();
+    if (xg.size() < 2) ZUR_THROW("InterpolationHagan1D::InterpolationHagan1D() x.size() < 2 ");
+    const std::size_t n = y.size();
+    if (xg.size() != n + 1) raiseCountError();
+
+    std::vector<double> h(n);
+    for (std::size_t i = 0; i < n; ++i) h[i] = xg[i + 1] - xg[i];
+
+    // Values at the nodes: neighbouring averages weighted by the other cell's width.
+    std::vector<double> f(n + 1, 0.0);
+    if (n == 1) {
+        // A single cell has no inner node: its function is its average.
+        f[0] = f[1] = y[0];
+    } else {
+        for (std::size_t i = 1; i <= n - 1; ++i)
+            f[i] = (y[i] * h[i - 1] + y[i - 1] * h[i]) / (h[i - 1] + h[i]);
+        f[0] = 2.0 * y[0] - f[1];
+        f[n] = 2.0 * y[n - 1] - f[n - 1];
+    }
+
+    const std::size_t reserve = static_cast<std::size_t>(static_cast<double>(n) * 1.5);
+    coeff0_.reserve(reserve);
+    coeff1_.reserve(reserve);
+    coeff2_.reserve(reserve);
+    std::vector<double> bounds;
+    bounds.reserve(reserve + 1);
+    bounds.push_back(xg[0]);
+
+    for (std::size_t i = 0; i < n; ++i) {
+        const double g0 = f[i] - y[i];
+        const double g1 = f[i + 1] - y[i];
+        const double hi = h[i];
+        const double xl = xg[i], xr = xg[i + 1];
+        const bool shape1 = (g0 >= 0.0 && -2.0 * g0 <= g1 && g1 <= -0.5 * g0) ||
+                            (g0 <= 0.0 && -0.5 * g0 <= g1 && g1 <= -2.0 * g0);
+        const bool shape2 = (g0 > 0.0 && g1 < -2.0 * g0) || (g0 < 0.0 && g1 > -2.0 * g0) || (g0 == 0.0 && g1 != 0.0);
+        const bool shape3 = (g0 > 0.0 && -0.5 * g0 < g1 && g1 <= 0.0) || (g0 < 0.0 && 0.0 <= g1 && g1 < -0.5 * g0);
+        const bool shape4 = (g0 > 0.0 && g1 > 0.0) || (g0 < 0.0 && g1 < 0.0);
+        if (shape1) {
+            addPiece(bounds, f[i], (6.0 * y[i] - 4.0 * f[i] - 2.0 * f[i + 1]) / hi,
+                     (3.0 * f[i] + 3.0 * f[i + 1] - 6.0 * y[i]) / (hi * hi), xr);
+        } else if (shape2) {
+            const double w = hi * (2.0 * g0 + g1) / (g1 - g0);
+            addPiece(bounds, f[i], 0.0, 0.0, xl + w);
+            if (std::fabs(hi - w) >= 1e-10)
+                addPiece(bounds, f[i], 0.0, (f[i + 1] - f[i]) / ((hi - w) * (hi - w)), xr);
+        } else if (shape3) {
+            const double w = 3.0 * g1 * hi / (g1 - g0);
+            if (std::fabs(w) > 1e-10) {
+                const double q = (f[i] - f[i + 1]) / (w * w);
+                addPiece(bounds, f[i], -2.0 * q * w, q, xl + w);
+            }
+            addPiece(bounds, f[i + 1], 0.0, 0.0, xr);
+        } else if (shape4) {
+            const double eta = g1 / (g0 + g1);
+            const double w = eta * hi;
+            const double m = -g0 * eta;
+            if (std::fabs(w) > 1e-10) addPiece(bounds, y[i] + g0, -2.0 * (g0 - m) / w, (g0 - m) / (w * w), xl + w);
+            if (std::fabs(hi - w) > 1e-10)
+                addPiece(bounds, y[i] + m, 0.0, (g1 - m) / ((hi - w) * (hi - w)), xr);
+        } else {
+            ZUR_THROW("InterpolationHagan1D::InterpolationHagan1D() ERROR no type found for x " << xl << " " << g0
+                                                                                                << " " << g1);
+        }
+    }
+    if (coeff0_.empty())
+        ZUR_THROW("InterpolationHagan1D::InterpolationHagan1D() ERROR no piece left: every cell is narrower than 2e-10");
+    lastPiece_ = static_cast<int>(coeff0_.size()) - 1;
+    x = Grid1D(bounds);
+}
+
+double InterpolationHagan1D::compute(double xv) const {
+    std::size_t k = x.getLeftIndex(xv, 0);
+    int hint = static_cast<int>(std::min<std::size_t>(k, static_cast<std::size_t>(lastPiece_) + 1));
+    return InterpolationHagan1D::compute(xv, &hint);
+}
+
+double InterpolationHagan1D::compute(double xv, int* hint) const {
+    const int L = lastPiece_;
+    const double s0 = x[0], sEnd = x[static_cast<std::size_t>(L) + 1];
+    if (extrapolation == Extrapolation::NONE && (xv < s0 || xv > sEnd))
+        ZUR_THROW("InterpolationHagan1D::compute(): x outside domain and Extrapolation::NONE!");
+    if (xv <= s0) return coeff0_[0];
+    if (xv >= sEnd) return pieceValue(L, sEnd);
+    int k = std::max(0, std::min(*hint, L));
+    if (x[static_cast<std::size_t>(k)] >= xv) {
+        --k;
+    } else {
+        while (k + 1 <= L && x[static_cast<std::size_t>(k) + 1] < xv) ++k;
+    }
+    *hint = k;
+    return pieceValue(k, xv);
+}
+
+double InterpolationHagan1D::integrate(double a, double b, int* hint) const {
+    if (b <= a) return 0.0;
+    const int L = lastPiece_;
+    const double s0 = x[0], sEnd = x[static_cast<std::size_t>(L) + 1];
+    if (a <= s0) {
+        if (b <= s0) return coeff0_[0] * (b - a);
+        return coeff0_[0] * (s0 - a) + integrate(s0 + 1e-10, b, hint);
+    }
+    if (b >= sEnd) {
+        const double v = pieceValue(L, sEnd);
+        if (a > sEnd) return v * (b - a);
+        return integrate(a, sEnd - 1e-10, hint) + v * (b - sEnd);
+    }
+    const int start = std::max(0, std::min(*hint, L + 1));
+    int k;
+    if (start == L + 1) {
+        k = L;
+    } else if (x[static_cast<std::size_t>(start)] >= a) {
+        k = start - 1;
+    } else {
+        k = start;
+        while (k + 1 <= L && x[static_cast<std::size_t>(k) + 1] < a) ++k;
+    }
+    if (k < 0 || a - x[static_cast<std::size_t>(k)] < 0.0)
+        ZUR_THROW("PolynomialENOReconstruction::integrate() ERROR finding [" << a << " , " << b << " ] " << k << " "
+                                                                             << s0 << " " << x[1] << " x[" << k << "] "
+                                                                             << x[static_cast<std::size_t>(std::max(k, 0))]
+                                                                             << " " << x[static_cast<std::size_t>(L)]
+                                                                             << " " << sEnd);
+    if (a > x[static_cast<std::size_t>(k) + 1])
+        ZUR_THROW("PolynomialENOReconstruction::integrate() ERROR finding " << a << " " << k);
+    double sum = -pieceIntegral(k, a - x[static_cast<std::size_t>(k)]);
+    while (x[static_cast<std::size_t>(k) + 1] < b) {
+        sum += pieceIntegral(k, x[static_cast<std::size_t>(k) + 1] - x[static_cast<std::size_t>(k)]);
+        ++k;
+    }
+    sum += pieceIntegral(k, b - x[static_cast<std::size_t>(k)]);
+    *hint = k;
+    return sum;
+}
+
+void InterpolationHagan1D::print(std::ostream& os) const {
+    for (int k = 0; k <= lastPiece_; ++k) {
+        os << " ENO " << k << " x " << x[static_cast<std::size_t>(k)] << " " << x[static_cast<std::size_t>(k) + 1]
+           << " P " << coeff0_[k] << " " << coeff1_[k] << " " << coeff2_[k] << std::endl;
+    }
+}
+
+}  // namespace Interpolation
+}  // namespace Numerics
+}  // namespace Zureduzad

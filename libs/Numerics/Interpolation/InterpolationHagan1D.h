@@ -1,0 +1,60 @@
+// Monotone convex reconstruction of a continuous piecewise-quadratic function
+// from its averages over the cells of a grid.
+#pragma once
+
+#include <iosfwd>
+#include <vector>
+
+#include "Numerics/Interpolation/Interpolation1D.h"
+
+namespace Zureduzad {
+namespace Numerics {
+namespace Interpolation {
+
+class InterpolationHagan1D : public Interpolation1D {
+public:
+    // n + 1 nodes and n cell averages; extrapolation NONE or CONSTANT.
+    InterpolationHagan1D(const Grid1D& xValues, const std::vector<double>& yValues, ExtrapolationType extrapolation);
+    // Nodes from a vector, extrapolation NONE.
+    InterpolationHagan1D(const std::vector<double>& xValues, const std::vector<double>& yValues)
+        : InterpolationHagan1D(Grid1D(xValues), yValues, Extrapolation::NONE) {}
+
+    // Builds the pieces; the base grid becomes the piece boundaries.
+    void init(const Grid1D& x, const std::vector<double>& y);
+
+    double compute(double x) const override;
+    using Interpolation1D::compute;
+    InterpolationType interpolationType() const override;
+    // Value at x; the search starts at *hint, which then holds the piece used.
+    virtual double compute(double x, int* hint) const;
+
+    // Integral from a to b (0 when b <= a), flat outside the boundaries;
+    // *hint ends on the piece that holds b.
+    double integrate(double a, double b, int* hint) const;
+
+    // One line per piece.
+    void print(std::ostream& os) const;
+
+protected:
+    InterpolationHagan1D() = default;
+    [[noreturn]] static void raiseCountError();
+
+private:
+    double pieceValue(int k, double t) const {
+        const double u = t - x[static_cast<std::size_t>(k)];
+        return (coeff2_[k] * u + coeff1_[k]) * u + coeff0_[k];
+    }
+    double pieceIntegral(int k, double w) const {
+        return ((coeff2_[k] / 3.0 * w + coeff1_[k] * 0.5) * w + coeff0_[k]) * w;
+    }
+    void addPiece(std::vector<double>& bounds, double c0, double c1, double c2, double right);
+
+    int lastPiece_ = -1;
+    std::vector<double> coeff0_;
+    std::vector<double> coeff1_;
+    std::vector<double> coeff2_;
+};
+
+}  // namespace Interpolation
+}  // namespace Numerics
+}  // namespace Zureduzad

@@ -1,0 +1,29 @@
+#include "Numerics/Interpolation/InterpolationType.h"
+
+#include "Numerics/Extrapolation/ExtrapolationType.h"
+#include "Utilities/Exception.h"
+
+namespace Zureduzad {
+namespace Numerics {
+namespace Interpolation {
+
+namespace {
+const char* const names[] = {"CONSTANT", "LINEAR", "LINEARLOG", "CONSTRAINED_SPLINE", "HAGAN", "HAGAN_DF"};
+const int nNames = sizeof(names) / sizeof(names[0]);
+}  // namespace
+
+std::string toString(InterpolationType type) {
+    const int value = static_cast<int>(type);
+    if (value < 0 || value >= nNames) ZUR_THROW("Error: unknown InterpolationType type " << value);
+    return names[value];
+}
+
+InterpolationType fromString(const std::string& text) {
+    const int i = Extrapolation::indexOfName(text, names, nNames);
+    if (i >= 0) return static_cast<InterpolationType>(i);
+    ZUR_THROW("Error: could not parse InterpolationType " << text);
+}
+
+}  // namespace Interpolation
+}  // namespace Numerics
+}  // namespace Zureduzad

@@ -1,0 +1,28 @@
+#include <gtest/gtest.h>
+
+#include "Numerics/Grid/NumericsErrorText.h"
+#include "Numerics/Extrapolation/ExtrapolationType.h"
+
+namespace Ex = Zureduzad::Numerics::Extrapolation;
+
+TEST(ExtrapolationType, NamesAndValues) {
+    const std::pair<Ex::ExtrapolationType, const char*> table[] = {
+        {Ex::NONE, "NONE"}, {Ex::CONSTANT, "CONSTANT"}, {Ex::LINEAR, "LINEAR"},
+        {Ex::LINEARLOG, "LINEARLOG"}, {Ex::CONSTANT_DF, "CONSTANT_DF"}};
+    int value = 0;
+    for (const auto& entry : table) {
+        EXPECT_EQ(static_cast<int>(entry.first), value++);
+        EXPECT_EQ(Ex::toString(entry.first), entry.second);
+        EXPECT_EQ(Ex::fromString(entry.second), entry.first);
+    }
+}
+
+TEST(ExtrapolationType, ParsingIgnoresCaseButNotBlanks) {
+    EXPECT_EQ(Ex::fromString("constant_df"), Ex::CONSTANT_DF);
+    EXPECT_EQ(Ex::fromString("Linear"), Ex::LINEAR);
+    EXPECT_RAISES(Ex::fromString(" none"), "Exception Error: could not parse ExtrapolationType  none");
+    EXPECT_RAISES(Ex::fromString(""), "Exception Error: could not parse ExtrapolationType ");
+    EXPECT_RAISES(Ex::toString(static_cast<Ex::ExtrapolationType>(7)), "Exception Error: unknown ExtrapolationType type 7");
+    EXPECT_RAISES(Ex::toString(static_cast<Ex::ExtrapolationType>(-1)),
+                  "Exception Error: unknown ExtrapolationType type -1");
+}
