@@ -193,3 +193,15 @@ def test_issuer_to_credit_mapping():
     assert mapping.getTransitionId(issuer) == "TR-GER"
     with pytest.raises(RuntimeError):
         mapping.getCluster("fin")
+
+
+def test_json_text_of_calendars_and_unregistered_underlyings():
+    cal = ts.SimpleHolidayCalendar("TARGET")
+    cal.setWeekdayAsHoliday(6)
+    text = ts.Clonable.getString(cal)
+    assert '"polymorphic_name": "Finance::SimpleHolidayCalendar"' in text
+    assert '"objId_": "TARGET"' in text
+    with pytest.raises(RuntimeError, match="unregistered polymorphic type"):
+        ts.Clonable.getString(ts.EquityUnderlying("SX5E"))
+    with pytest.raises(RuntimeError, match="unregistered polymorphic type"):
+        ts.Clonable.getString(ts.CombinedHolidayCalendar("C", [cal]))
