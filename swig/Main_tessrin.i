@@ -47,6 +47,7 @@
 // -- areas begin --
 %include "Persistence.i"
 %include "Interface.i"
+%include "Definition.i"
 %include "Numerics.i"
 %include "Interpolation.i"
 // -- areas end --
