@@ -45,7 +45,10 @@
 
 // Areas of the library, in dependency order (one line each).
 // -- areas begin --
+%include "Persistence.i"
 %include "Interface.i"
+%include "Definition.i"
+%include "Numerics.i"
 %include "Interpolation.i"
 %include "Optimization.i"
 // -- areas end --

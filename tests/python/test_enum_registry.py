@@ -15,6 +15,7 @@ def test_registry_functions_take_texts_and_objects():
     container = ts.getEnumClassContainer()
     ts.setEnumClassContainer(container)
     ts.setEnumClassContainer(None)
+    ts.setEnumClassContainer(container)
     with pytest.raises(TypeError, match="in method 'setEnumClass', argument 1 of type 'std::string const &'"):
         ts.setEnumClass(1, "x", None, None)
     with pytest.raises(TypeError, match="in method 'setEnumClassContainer', argument 1"):

@@ -7,8 +7,10 @@
 #include "Utilities/Log.h"
 
 // -- includes of registered classes --
+#include "Finance/Definition/SimpleHolidayCalendar.h"
 
 // -- registrations --
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::SimpleHolidayCalendar, "Finance::SimpleHolidayCalendar")
 
 namespace Zureduzad {
 namespace Finance {

@@ -7,8 +7,10 @@
 #include "Utilities/Log.h"
 
 // -- includes of registered classes --
+#include "Utilities/DataTable.h"
 
 // -- registrations --
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Utilities::DataTable, "Utilities::DataTable")
 
 namespace Zureduzad {
 namespace Finance {

@@ -1,0 +1,102 @@
+#include "Finance/Configuration/IssuerCreditMapping.h"
+
+#include "Utilities/Exception.h"
+
+namespace Zureduzad {
+namespace Finance {
+
+namespace {
+void requireIssuer(const std::shared_ptr<const Issuer>& issuer) {
+    if (!issuer) ZUR_THROW("IssuerToCreditMapping: no issuer given");
+}
+}  // namespace
+
+CreditCluster::CreditCluster(const std::string& id, const std::string& transitionId, const std::string& survivalId,
+                             const std::set<std::string>& ratingFilter, const std::set<std::string>& sectorFilter,
+                             const std::set<std::string>& countryFilter)
+    : id_(id),
+      transitionId_(transitionId),
+      survivalId_(survivalId),
+      ratingFilter_(ratingFilter),
+      sectorFilter_(sectorFilter),
+      countryFilter_(countryFilter) {}
+
+bool CreditCluster::applies(const std::shared_ptr<const Issuer>& issuer) const {
+    requireIssuer(issuer);
+    if (!ratingFilter_.empty() && ratingFilter_.count(IssuerToCreditMapping::ratingClassOf(*issuer)) == 0) return false;
+    if (!sectorFilter_.empty() && sectorFilter_.count(issuer->getSector()) == 0) return false;
+    if (!countryFilter_.empty()) return countryFilter_.count(issuer->getCountry()) > 0;
+    return true;
+}
+
+std::string CreditCluster::getSurvivalId(const std::shared_ptr<const Issuer>& issuer) const {
+    requireIssuer(issuer);
+    const std::string ratingClass = IssuerToCreditMapping::ratingClassOf(*issuer);
+    return survivalId_ + ":" + ratingClass;
+}
+
+IssuerToCreditMapping::IssuerToCreditMapping() : BaseObject("ISSUER_CREDIT_MAPPING") {}
+
+std::string IssuerToCreditMapping::getClassName() const { return "IssuerToCreditMapping"; }
+
+void IssuerToCreditMapping::addCluster(const std::shared_ptr<const CreditCluster>& cluster) {
+    if (!cluster) ZUR_THROW("IssuerToCreditMapping::addCluster: no cluster given");
+    clusters_[cluster->getId()] = cluster;
+}
+
+void IssuerToCreditMapping::removeCluster(const std::string& cluster) { clusters_.erase(cluster); }
+
+std::shared_ptr<const CreditCluster> IssuerToCreditMapping::getCluster(const std::string& cluster) const {
+    return clusters_.at(cluster);
+}
+
+std::vector<std::string> IssuerToCreditMapping::getClusterKeys() const {
+    std::vector<std::string> keys;
+    keys.reserve(clusters_.size());
+    for (const auto& entry : clusters_) keys.push_back(entry.first);
+    return keys;
+}
+
+std::string IssuerToCreditMapping::getTransitionId(const std::shared_ptr<const Issuer>& issuer) const {
+    requireIssuer(issuer);
+    for (const auto& entry : clusters_) {
+        if (entry.second->applies(issuer)) return entry.second->getTransitionId();
+    }
+    return issuer->getSector() + ":" + issuer->getCountry();
+}
+
+std::string IssuerToCreditMapping::getSurvivalId(const std::shared_ptr<const Issuer>& issuer) const {
+    requireIssuer(issuer);
+    for (const auto& entry : clusters_) {
+        if (entry.second->applies(issuer)) return entry.second->getSurvivalId(issuer);
+    }
+    const std::string ratingClass = ratingClassOf(*issuer);
+    return getTransitionId(issuer) + ":" + ratingClass;
+}
+
+std::string IssuerToCreditMapping::getRecoveryId(const std::shared_ptr<const Issuer>& issuer, const Currency& curr,
+                                                 const SecuritizationLevel& secLvl) const {
+    const std::string level = secLvl.toString();
+    requireIssuer(issuer);
+    return curr.toString() + ":" + level + ":" + issuer->getSector();
+}
+
+std::string IssuerToCreditMapping::ratingClass(const std::vector<double>& weights,
+                                               const std::vector<std::string>& scale) {
+    std::size_t best = 0;
+    for (std::size_t k = 1; k < weights.size(); ++k) {
+        if (weights[k] > weights[best]) best = k;
+    }
+    if (best >= scale.size()) ZUR_THROW("Rating weight " << best << " has no entry on a scale of " << scale.size());
+    return scale[best];
+}
+
+std::string IssuerToCreditMapping::ratingClassOf(const Issuer& issuer) {
+    if (!issuer.getRating()) ZUR_THROW("Issuer " << issuer.getObjectId() << " has no rating");
+    // Ratings are market data of their own; until their class joins the
+    // library no issuer can hold one, so this point is not reached.
+    ZUR_THROW("Issuer " << issuer.getObjectId() << ": rating classes need the rating scale of Rating");
+}
+
+}  // namespace Finance
+}  // namespace Zureduzad

@@ -1,0 +1,77 @@
+// Which stored credit data describe an issuer: transition, survival and
+// recovery ids derived from its sector, country and rating class, optionally
+// through credit clusters that group issuers.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Finance/Definition/Currency.h"
+#include "Finance/Definition/Issuer.h"
+#include "Utilities/BaseObject.h"
+
+namespace Zureduzad {
+namespace Finance {
+
+// A group of issuers (by rating class, sector and country; an empty filter
+// admits all) with its own transition id and survival-id prefix.
+class CreditCluster {
+public:
+    CreditCluster(const std::string& id, const std::string& transitionId, const std::string& survivalId,
+                  const std::set<std::string>& ratingFilter, const std::set<std::string>& sectorFilter,
+                  const std::set<std::string>& countryFilter);
+    virtual ~CreditCluster() = default;
+
+    const std::string& getId() const { return id_; }
+
+    virtual bool applies(const std::shared_ptr<const Issuer>& issuer) const;
+    virtual const std::string& getTransitionId() const { return transitionId_; }
+    // survivalId_ + ":" + the issuer's rating class.
+    virtual std::string getSurvivalId(const std::shared_ptr<const Issuer>& issuer) const;
+
+private:
+    std::string id_;
+    std::string transitionId_;
+    std::string survivalId_;
+    std::set<std::string> ratingFilter_;
+    std::set<std::string> sectorFilter_;
+    std::set<std::string> countryFilter_;
+};
+
+class IssuerToCreditMapping : public Utilities::BaseObject {
+public:
+    // Id "ISSUER_CREDIT_MAPPING", no clusters.
+    IssuerToCreditMapping();
+
+    std::string getClassName() const override;
+    Utilities::ObjectType::Enum getObjectType() const override {
+        return Utilities::ObjectType::CREDIT_ISSUER_MAPPING;
+    }
+
+    // Stores the cluster under its id, replacing one of the same id; raises for an empty cluster.
+    virtual void addCluster(const std::shared_ptr<const CreditCluster>& cluster);
+    virtual void removeCluster(const std::string& cluster);
+    virtual std::string getRecoveryId(const std::shared_ptr<const Issuer>& issuer, const Currency& curr,
+                                      const SecuritizationLevel& secLvl) const;
+    virtual std::string getTransitionId(const std::shared_ptr<const Issuer>& issuer) const;
+    virtual std::string getSurvivalId(const std::shared_ptr<const Issuer>& issuer) const;
+    // Raises std::out_of_range ("map::at") for an unknown id.
+    virtual std::shared_ptr<const CreditCluster> getCluster(const std::string& cluster) const;
+
+    // Cluster ids in ascending order.
+    std::vector<std::string> getClusterKeys() const;
+
+    // Index of the greatest weight (the first of equal ones) named on the scale.
+    static std::string ratingClass(const std::vector<double>& weights, const std::vector<std::string>& scale);
+    // The rating class of the issuer's rating; raises when the issuer has no rating.
+    static std::string ratingClassOf(const Issuer& issuer);
+
+private:
+    std::map<std::string, std::shared_ptr<const CreditCluster>> clusters_;
+};
+
+}  // namespace Finance
+}  // namespace Zureduzad

@@ -1,0 +1,228 @@
+#include "Finance/Definition/DayCounter.h"
+
+#include <cmath>
+#include <limits>
+#include <locale>
+
+#include <boost/algorithm/string/case_conv.hpp>
+#include <boost/date_time/posix_time/posix_time.hpp>
+
+#include "Utilities/Exception.h"
+
+namespace Zureduzad {
+namespace Finance {
+
+using Date = boost::gregorian::date;
+using boost::posix_time::ptime;
+
+namespace {
+
+const char* const kNames[] = {nullptr, "ActAct", "Act365Fixed", "Act360", "30U360", "30E360", "Act252"};
+
+bool isLeap(int year) { return boost::gregorian::gregorian_calendar::is_leap_year(static_cast<unsigned short>(year)); }
+
+double daysInYear(int year) { return isLeap(year) ? 366.0 : 365.0; }
+
+// Whole days between the dates plus the whole seconds of the time-of-day
+// difference (the sub-second rest is cut toward zero), in days.
+double actualDays(const ptime& d1, const ptime& d2) {
+    const long days = (d2.date() - d1.date()).days();
+    const std::int64_t seconds =
+        (d2.time_of_day().total_microseconds() - d1.time_of_day().total_microseconds()) / 1000000;
+    return static_cast<double>(days) + static_cast<double>(seconds) / 86400.0;
+}
+
+// 360 (Y2 - Y1) + 30 (M2 - M1) + D2 - D1 over 360 with the days already adjusted.
+double thirty360(const Date& a, const Date& b, int dayA, int dayB) {
+    const int years = static_cast<int>(b.year()) - static_cast<int>(a.year());
+    const int months = static_cast<int>(b.month()) - static_cast<int>(a.month());
+    return (360.0 * years + 30.0 * months + dayB - dayA) / 360.0;
+}
+
+class DayCounterActAct : public DayCounterImpl {
+public:
+    using DayCounterImpl::date;
+    using DayCounterImpl::yf;
+    DayCounter::Type getType() const override { return DayCounter::ActAct; }
+    double yf(const ptime& d1, const ptime& d2) const override {
+        const Date a = d1.date();
+        const Date b = d2.date();
+        const int y1 = a.year();
+        const int y2 = b.year();
+        const double first = static_cast<double>((Date(static_cast<unsigned short>(y1 + 1), 1, 1) - a).days());
+        const double last = static_cast<double>((b - Date(static_cast<unsigned short>(y2), 1, 1)).days());
+        return ((y2 - y1 - 1) + first / daysInYear(y1)) + last / daysInYear(y2);
+    }
+    ptime date(const ptime&, double) const override { ZUR_THROW("DayCounterActAct.date: Not implemented"); }
+};
+
+class DayCounterAct365Fixed : public DayCounterImpl {
+public:
+    using DayCounterImpl::date;
+    using DayCounterImpl::yf;
+    DayCounter::Type getType() const override { return DayCounter::Act365Fixed; }
+    double yf(const ptime& d1, const ptime& d2) const override { return DayCounter::yf_Act365Fixed(d1, d2); }
+    ptime date(const ptime& d, double t) const override { return DayCounter::fromYf_Act365Fixed(d, t); }
+};
+
+class DayCounterAct360 : public DayCounterImpl {
+public:
+    using DayCounterImpl::date;
+    using DayCounterImpl::yf;
+    DayCounter::Type getType() const override { return DayCounter::Act360; }
+    double yf(const ptime& d1, const ptime& d2) const override { return actualDays(d1, d2) / 360.0; }
+    ptime date(const ptime&, double) const override { ZUR_THROW("DayCounterAct360.date: Not implemented"); }
+};
+
+class DayCounter30U360 : public DayCounterImpl {
+public:
+    using DayCounterImpl::date;
+    using DayCounterImpl::yf;
+    DayCounter::Type getType() const override { return DayCounter::ThirtyU360; }
+    double yf(const ptime& d1, const ptime& d2) const override {
+        if (d1 > d2) return -yf(d2, d1);
+        const Date a = d1.date();
+        const Date b = d2.date();
+        const int day1 = a.day();
+        const int day2 = (b.day() == 31 && day1 >= 30) ? 30 : static_cast<int>(b.day());
+        return thirty360(a, b, day1 == 31 ? 30 : day1, day2);
+    }
+    ptime date(const ptime&, double) const override { ZUR_THROW("DayCounter30U360.date: Not implemented"); }
+};
+
+class DayCounter30E360 : public DayCounterImpl {
+public:
+    using DayCounterImpl::date;
+    using DayCounterImpl::yf;
+    DayCounter::Type getType() const override { return DayCounter::ThirtyE360; }
+    double yf(const ptime& d1, const ptime& d2) const override {
+        if (d1 > d2) return -yf(d2, d1);
+        const Date a = d1.date();
+        const Date b = d2.date();
+        const int day1 = a.day();
+        const int day2 = b.day();
+        return thirty360(a, b, day1 == 31 ? 30 : day1, day2 == 31 ? 30 : day2);
+    }
+    ptime date(const ptime&, double) const override { ZUR_THROW("DayCounter30E360.date: Not implemented"); }
+};
+
+// Monday-to-Friday dates after the first date up to and including the second.
+class DayCounterAct252 : public DayCounterImpl {
+public:
+    using DayCounterImpl::date;
+    using DayCounterImpl::yf;
+    DayCounter::Type getType() const override { return DayCounter::Act252; }
+    double yf(const ptime& d1, const ptime& d2) const override {
+        if (d1 > d2) return -yf(d2, d1);
+        const Date a = d1.date();
+        const long n = (d2.date() - a).days();
+        const long weeks = n / 7;
+        const int rest = static_cast<int>(n - 7 * weeks);
+        // The rest days follow whole weeks, so they fall on the weekdays after a's.
+        const int start = a.day_of_week();
+        long count = 5 * weeks;
+        for (int i = 1; i <= rest; ++i) {
+            const int weekday = (start + i) % 7;
+            if (weekday != 0 && weekday != 6) ++count;
+        }
+        return static_cast<double>(count) / 252.0;
+    }
+    ptime date(const ptime&, double) const override { ZUR_THROW("DayCounterAct252.date: Not implemented"); }
+};
+
+}  // namespace
+
+void DayCounterImpl::yf(std::vector<double>& results, const ptime& d, const std::vector<ptime>& dates) const {
+    results.resize(dates.size());
+    for (std::size_t i = 0; i < dates.size(); ++i) results[i] = yf(d, dates[i]);
+}
+
+void DayCounterImpl::date(std::vector<ptime>& results, const ptime& d, const std::vector<double>& t) const {
+    results.resize(t.size());
+    for (std::size_t i = 0; i < t.size(); ++i) results[i] = date(d, t[i]);
+}
+
+DayCounter::DayCounter(Type type) { set(type); }
+
+DayCounter::DayCounter(const std::string& name) { set(fromString(name)); }
+
+void DayCounter::set(Type type) {
+    switch (type) {
+        case ActAct: impl_ = std::make_shared<DayCounterActAct>(); break;
+        case Act365Fixed: impl_ = std::make_shared<DayCounterAct365Fixed>(); break;
+        case Act360: impl_ = std::make_shared<DayCounterAct360>(); break;
+        case ThirtyU360: impl_ = std::make_shared<DayCounter30U360>(); break;
+        case ThirtyE360: impl_ = std::make_shared<DayCounter30E360>(); break;
+        case Act252: impl_ = std::make_shared<DayCounterAct252>(); break;
+        default: ZUR_THROW("Unknown daycounter type");
+    }
+}
+
+const DayCounterImpl& DayCounter::impl() const {
+    if (!impl_) ZUR_THROW("Empty daycounter: it holds no convention.");
+    return *impl_;
+}
+
+DayCounter::Type DayCounter::getType() const { return impl().getType(); }
+
+double DayCounter::yf(const ptime& d1, const ptime& d2) const { return impl().yf(d1, d2); }
+
+void DayCounter::yf(std::vector<double>& results, const ptime& d, const std::vector<ptime>& dates) const {
+    const DayCounterImpl& convention = impl();
+    results.resize(dates.size());
+    for (std::size_t i = 0; i < dates.size(); ++i) results[i] = convention.yf(d, dates[i]);
+}
+
+ptime DayCounter::date(const ptime& d, double t) const { return impl().date(d, t); }
+
+void DayCounter::date(std::vector<ptime>& results, const ptime& d, const std::vector<double>& t) const {
+    impl().date(results, d, t);
+}
+
+std::string DayCounter::toString(Type type) {
+    if (type < ActAct || type > Act252) ZUR_THROW("Error: unknown Finance::DayCounter type " << static_cast<int>(type));
+    return kNames[type];
+}
+
+DayCounter::Type DayCounter::fromString(const std::string& text) {
+    const std::string upper = boost::algorithm::to_upper_copy(text, std::locale());
+    if (upper == "ACTACT") return ActAct;
+    if (upper == "ACT365FIXED") return Act365Fixed;
+    if (upper == "ACT360") return Act360;
+    if (upper == "30U360") return ThirtyU360;
+    if (upper == "30E360") return ThirtyE360;
+    if (upper == "ACT252") return Act252;
+    ZUR_THROW("Error: could not parse DayCounter::Type " << text);
+}
+
+std::string DayCounter::nameForArchive() const {
+    if (!impl_) ZUR_THROW("Cannot serialize empty daycounter.");
+    return toString(impl_->getType());
+}
+
+double DayCounter::yf_Act365Fixed(const ptime& t1, const ptime& t2) { return actualDays(t1, t2) / 365.0; }
+
+ptime DayCounter::fromYf_Act365Fixed(const ptime& d1, double t) {
+    if (t < 0) {
+        ZUR_THROW("boost::posix_time::ptime fromYearFraction_Act365 for t<0 with t = " << t << " not yet supported ");
+    }
+    // The whole days must fit the 32-bit count of the date arithmetic.
+    if (!std::isfinite(t) || 365.0 * t >= static_cast<double>(std::numeric_limits<std::int32_t>::max())) {
+        ZUR_THROW("fromYearFraction_Act365: the year fraction " << t << " does not lead to a date");
+    }
+    if (d1.is_special()) return d1;
+    const int days = static_cast<int>(365.0 * t);
+    double rest = t - days / 365.0;
+    const long hours = static_cast<long>(8760.0 * rest);
+    rest -= hours / 8760.0;
+    const long minutes = static_cast<long>(525600.0 * rest);
+    rest -= minutes / 525600.0;
+    const long seconds = static_cast<long>(31536000.0 * rest);
+    rest -= seconds / 31536000.0;
+    const long milliseconds = static_cast<long>(31536000000.0 * rest + 0.5);
+    return d1 + boost::gregorian::days(days) + boost::posix_time::hours(hours) + boost::posix_time::minutes(minutes) +
+           boost::posix_time::seconds(seconds) + boost::posix_time::milliseconds(milliseconds);
+}
+
+}  // namespace Finance
+}  // namespace Zureduzad

@@ -1,0 +1,26 @@
+#include "Finance/Utils/RollConvention.h"
+
+#include "Utilities/Exception.h"
+
+namespace Zureduzad {
+namespace Finance {
+
+namespace {
+const char* const kNames[] = {"Following", "ModifiedFollowing", "ModifiedFollowingEOM",
+                              "Preceding", "ModifiedPreceding", "Unadjusted"};
+}
+
+std::string RollConvention::toString() const {
+    if (type_ < Following || type_ > Unadjusted) return "Error";
+    return kNames[type_];
+}
+
+RollConvention::Type RollConvention::fromString(const std::string& text) {
+    for (int i = Following; i <= Unadjusted; ++i) {
+        if (text == kNames[i]) return static_cast<Type>(i);
+    }
+    ZUR_THROW("Unknown rollconvention " << text);
+}
+
+}  // namespace Finance
+}  // namespace Zureduzad

@@ -1,0 +1,24 @@
+// Eigen decomposition A = V diag(lambda) V^T of a real symmetric matrix by the
+// cyclic Jacobi method with a threshold. Only the diagonal and the strict
+// upper triangle of A are read.
+#pragma once
+
+#include <vector>
+
+#include "Numerics/LinearAlgebra/Matrix.h"
+
+namespace Zureduzad {
+namespace Numerics {
+namespace LinearAlgebra {
+
+class SymmetricSchurDecomposition {
+public:
+    // Eigenvalues in decreasing order (those below 1e-16 relative to the
+    // largest set to 0), unit eigenvectors as the columns of V, each with a
+    // non-negative first component.
+    static void compute(Matrix& V, std::vector<double>& lambda, const Matrix& A);
+};
+
+}  // namespace LinearAlgebra
+}  // namespace Numerics
+}  // namespace Zureduzad

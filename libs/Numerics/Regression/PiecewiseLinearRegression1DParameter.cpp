@@ -1,0 +1,15 @@
+#include "Numerics/Regression/PiecewiseLinearRegression1DParameter.h"
+
+namespace Zureduzad {
+namespace Numerics {
+
+PiecewiseLinearRegression1DParameter::PiecewiseLinearRegression1DParameter(const std::string& id)
+    : RegressionBaseParameter(id), smoothnessPenalty(0.0001), nGridPoints(20) {}
+
+PiecewiseLinearRegression1DParameter::PiecewiseLinearRegression1DParameter(const std::string& id,
+                                                                           double smoothnessPenalty,
+                                                                           std::size_t nGridPoints)
+    : RegressionBaseParameter(id), smoothnessPenalty(smoothnessPenalty), nGridPoints(nGridPoints) {}
+
+}  // namespace Numerics
+}  // namespace Zureduzad

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "Numerics/Regression/RegressionBaseParameter.h"
+
+namespace Zureduzad {
+namespace Numerics {
+
+// Settings of a piecewise linear regression: the penalty on its roughness and
+// the number of its grid points.
+class PiecewiseLinearRegression1DParameter : public RegressionBaseParameter {
+public:
+    explicit PiecewiseLinearRegression1DParameter(const std::string& id);
+    PiecewiseLinearRegression1DParameter(const std::string& id, double smoothnessPenalty, std::size_t nGridPoints);
+
+    double smoothnessPenalty;
+    std::size_t nGridPoints;
+};
+
+}  // namespace Numerics
+}  // namespace Zureduzad

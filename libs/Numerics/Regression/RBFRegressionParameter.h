@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "Numerics/Regression/RegressionBaseParameter.h"
+
+namespace Zureduzad {
+namespace Numerics {
+
+// Settings of a radial-basis-function regression.
+class RBFRegressionParameter : public RegressionBaseParameter {
+public:
+    explicit RBFRegressionParameter(const std::string& id);
+
+    bool includeLinearFunctions;
+    std::size_t nCenters;
+    double scalingFactor;
+};
+
+}  // namespace Numerics
+}  // namespace Zureduzad

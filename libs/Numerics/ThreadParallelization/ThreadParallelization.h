@@ -1,0 +1,89 @@
+// A fixed pool of worker threads, each with a single job slot. One controlling
+// thread hands a job to a chosen worker with startJob, works meanwhile, and
+// calls wait until every worker is idle again. A waiting thread polls its
+// slot for a short while (jobs often follow each other closely) and then
+// sleeps on the slot's condition variable, so an idle pool uses no processor.
+// An error raised inside a job is caught on the worker and raised again by
+// the next wait() of the controlling thread.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace Zureduzad {
+namespace Numerics {
+
+class ThreadParallelization {
+public:
+    // A unit of work; the worker calls doJob() once.
+    class Job {
+    public:
+        virtual ~Job() = default;
+        virtual void doJob() = 0;
+    };
+
+    // Time for which a waiting thread polls its slot before it goes to sleep.
+    static const int spinMicroseconds_ = 50;
+
+    // Starts n worker threads (n may be 0).
+    explicit ThreadParallelization(unsigned long n);
+    ThreadParallelization(const ThreadParallelization&) = delete;
+    ThreadParallelization& operator=(const ThreadParallelization&) = delete;
+    // Waits for running jobs, stops and joins every worker.
+    ~ThreadParallelization();
+
+    unsigned long numberOfThreads() const { return n_; }
+
+    // Hands job to worker i once its slot is idle; returns when the job is
+    // handed over. An empty pointer leaves the slot idle.
+    void startJob(std::shared_ptr<Job>& job, unsigned long i);
+
+    // Waits until every slot is idle and releases the finished jobs. Raises
+    // the first error (in slot order) that a job raised since the last wait.
+    void wait();
+
+    // The job pointer of slot i (null when idle), and its replacement.
+    Job* get_(unsigned long i) const;
+    void set_(unsigned long i, Job* p);
+
+private:
+    struct Slot {
+        std::atomic<Job*> job{nullptr};
+        std::atomic<bool> stop{false};
+        std::atomic<int> sleepers{0};  // threads asleep (or about to sleep) on this slot
+        std::mutex mutex;
+        std::condition_variable changed;
+        std::exception_ptr error;   // guarded by mutex
+        std::shared_ptr<Job> held;  // controlling thread only
+    };
+
+    class Worker_ {
+    public:
+        Worker_(ThreadParallelization* pool, unsigned long i) : pool_(pool), i_(i) {}
+        void operator()() const;
+
+    private:
+        ThreadParallelization* pool_;
+        unsigned long i_;
+    };
+
+    void checkIndex(unsigned long i) const;
+    // Stores p in the slot and wakes whoever sleeps on it.
+    static void publish_(Slot& slot, Job* p);
+    // Blocks until the predicate on the slot holds: polling first, then asleep.
+    template <class Predicate>
+    static void await_(Slot& slot, Predicate ready);
+    void stopAll_();
+
+    unsigned long n_;
+    std::vector<std::unique_ptr<Slot> > slots_;
+    std::vector<std::thread> threads_;
+};
+
+}  // namespace Numerics
+}  // namespace Zureduzad

@@ -1,0 +1,68 @@
+// JSON files and texts of persistent objects. A document holds one root value
+// under "value0", written with the archive's default options (shortest
+// round-trip numbers, four-blank indentation) and finished before it is taken,
+// so that it ends with the root's closing brace.
+#pragma once
+
+// cereal's JSON archive comes before any other rapidjson header, so that
+// rapidjson's assertions arrive as cereal exceptions with their text.
+#include <cereal/archives/json.hpp>
+#include <cereal/types/memory.hpp>
+#include <cereal/types/polymorphic.hpp>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "Utilities/Clonable.h"
+
+namespace Zureduzad {
+namespace Utilities {
+
+class JsonArchive {
+public:
+    using Writer = std::function<void(cereal::JSONOutputArchive&)>;
+    using Reader = std::function<void(cereal::JSONInputArchive&)>;
+
+    // Writes one document into `fileName`. The file is replaced only when the
+    // whole document has been written: a path that cannot be opened raises an
+    // error naming it, and an error while writing leaves an existing file as
+    // it was.
+    static void writeFile(const std::string& fileName, const Writer& write);
+
+    // Parses `fileName` and hands the archive to `read`. A file that is
+    // missing, unreadable, empty or not well-formed raises the archive's
+    // "rapidjson internal assertion failure: IsObject()".
+    static void readFile(const std::string& fileName, const Reader& read);
+
+    // The finished document as text.
+    static std::string writeText(const Writer& write);
+
+    // A pointer declared as T written as the root value of a file; null
+    // writes the empty pointer record.
+    template <class T>
+    static void save(const std::string& fileName, const std::shared_ptr<T>& obj) {
+        writeFile(fileName, [&obj](cereal::JSONOutputArchive& ar) { ar(obj); });
+    }
+
+    // The root value of a file read as a pointer declared as T (the first
+    // member of the root object, whatever its key).
+    template <class T>
+    static std::shared_ptr<T> load(const std::string& fileName) {
+        std::shared_ptr<T> obj;
+        readFile(fileName, [&obj](cereal::JSONInputArchive& ar) { ar(obj); });
+        return obj;
+    }
+
+    // The document that `save` would write, as text.
+    template <class T>
+    static std::string toText(const std::shared_ptr<T>& obj) {
+        return writeText([&obj](cereal::JSONOutputArchive& ar) { ar(obj); });
+    }
+
+    // JSON text of any persistent object, written through a Clonable pointer.
+    static std::string getString(const std::shared_ptr<const Clonable>& obj);
+};
+
+}  // namespace Utilities
+}  // namespace Zureduzad

@@ -1,0 +1,84 @@
+// Persistence at the Python boundary: JSON text of any object, the typed
+// table DataTable, RegisterAll, and the save/load pattern of declared classes.
+// In the runtime section: the helpers of Clonable below are emitted where the
+// class itself is wrapped, before this fragment's own header code.
+%insert("runtime") %{
+#include "Finance/Serialization/RegisterAll.h"
+#include "Utilities/DataTable.h"
+#include "Utilities/JsonArchive.h"
+%}
+
+// JSON text of any persistent object, written through a Clonable pointer.
+namespace Zureduzad {
+namespace Utilities {
+%extend Clonable {
+    static std::string getString(const std::shared_ptr<const Clonable>& obj) {
+        return Zureduzad::Utilities::JsonArchive::getString(obj);
+    }
+}
+}  // namespace Utilities
+}  // namespace Zureduzad
+
+// Static save(filename, data) and load(filename) of a declared class: the
+// object is written as a pointer declared as CLASS, so the file names its
+// most-derived class and loading recreates that class behind a CLASS proxy.
+// None saves the empty pointer and an empty pointer loads as None. A save to a
+// path that cannot be written raises an error naming the path and leaves an
+// existing file as it was.
+//   %tessrin_save_load(Zureduzad::Finance::BaseModel)
+%define %tessrin_save_load(CLASS)
+%extend CLASS {
+    static void save(std::string filename, const std::shared_ptr< CLASS >& data) {
+        Zureduzad::Utilities::JsonArchive::save(filename, data);
+    }
+    static std::shared_ptr< CLASS > load(std::string filename) {
+        return Zureduzad::Utilities::JsonArchive::load< CLASS >(filename);
+    }
+}
+%enddef
+
+%shared_ptr(Zureduzad::Utilities::DataTable)
+
+namespace Zureduzad {
+namespace Utilities {
+
+class DataTable : public BaseObject {
+public:
+    DataTable();
+    DataTable(const std::string& name);
+    virtual std::string getClassName() const;
+    size_t nRows() const;
+    size_t nColumns() const;
+    std::string getCellInformation(int row, int column) const;
+    std::string getHeaderInformations() const;
+    void writeCSV(const std::string& fileName) const;
+};
+
+%extend DataTable {
+    void addDoubleColumn(const std::string& name, const std::vector<double>& data) { $self->addColumn(name, data); }
+    void addStringColumn(const std::string& name, const std::vector<std::string>& data) {
+        $self->addColumn(name, data);
+    }
+    void addDateColumn(const std::string& name, const std::vector<ptime>& data) { $self->addColumn(name, data); }
+    std::string getColumnDataType(size_t i) const {
+        return Zureduzad::Utilities::DataTable::toString($self->getColumn(i).type);
+    }
+}
+
+}  // namespace Utilities
+}  // namespace Zureduzad
+
+%tessrin_save_load(Zureduzad::Utilities::DataTable)
+
+namespace Zureduzad {
+namespace Finance {
+
+// Persistence registrations are made when the module is loaded; constructing
+// RegisterAll only reports the eight registration units in DEBUG records.
+class RegisterAll {
+public:
+    RegisterAll();
+};
+
+}  // namespace Finance
+}  // namespace Zureduzad

@@ -1,0 +1,287 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include <cmath>
+#include <random>
+#include <sstream>
+
+#include <cereal/archives/binary.hpp>
+#include <cereal/archives/json.hpp>
+#include <cereal/types/memory.hpp>
+
+#include "Finance/Definition/DayCounter.h"
+#include "support/ArchiveRoundTrip.h"
+#include "support/ErrorText.h"
+#include "support/LogCapture.h"
+
+using Zureduzad::Finance::DayCounter;
+using boost::gregorian::date;
+using boost::posix_time::ptime;
+using boost::posix_time::time_duration;
+
+namespace {
+
+// --- an independent calendar, written from the proleptic Gregorian rules ---
+bool leap(long y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+int monthLength(long y, int m) {
+    static const int lengths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return m == 2 && leap(y) ? 29 : lengths[m - 1];
+}
+// Days since 1900-01-01 by summing whole years and months.
+long dayNumber(long y, int m, int d) {
+    long n = 0;
+    for (long yy = 1900; yy < y; ++yy) n += leap(yy) ? 366 : 365;
+    for (int mm = 1; mm < m; ++mm) n += monthLength(y, mm);
+    return n + d - 1;
+}
+// 1900-01-01 was a Monday; 0 Sunday .. 6 Saturday.
+int weekday(long dn) { return static_cast<int>((dn + 1) % 7); }
+
+struct Stamp {
+    long y;
+    int m, d;
+    long long micros;  // time of day
+    ptime toPtime() const {
+        return ptime(date(static_cast<unsigned short>(y), static_cast<unsigned short>(m), static_cast<unsigned short>(d)),
+                     boost::posix_time::microseconds(micros));
+    }
+    long dn() const { return dayNumber(y, m, d); }
+    bool after(const Stamp& o) const { return dn() != o.dn() ? dn() > o.dn() : micros > o.micros; }
+};
+
+double refActual(const Stamp& a, const Stamp& b, double basis) {
+    const long long wholeSeconds = (b.micros - a.micros) / 1000000;  // toward zero
+    return (static_cast<double>(b.dn() - a.dn()) + wholeSeconds / 86400.0) / basis;
+}
+
+// Per calendar year, the days of [a, b) that lie in it over the year's length.
+double refActAct(const Stamp& a, const Stamp& b) {
+    if (a.dn() > b.dn()) return -refActAct(b, a);
+    double sum = 0.0;
+    for (long y = a.y; y <= b.y; ++y) {
+        const long from = std::max(a.dn(), dayNumber(y, 1, 1));
+        const long to = std::min(b.dn(), dayNumber(y + 1, 1, 1));
+        if (to > from) sum += static_cast<double>(to - from) / (leap(y) ? 366.0 : 365.0);
+    }
+    return sum;
+}
+
+double ref30(const Stamp& a, const Stamp& b, bool european) {
+    if (a.after(b)) return -ref30(b, a, european);
+    int d1 = a.d, d2 = b.d;
+    if (european) {
+        if (d2 == 31) d2 = 30;
+    } else if (d2 == 31 && (d1 == 30 || d1 == 31)) {
+        d2 = 30;
+    }
+    if (d1 == 31) d1 = 30;
+    return (360.0 * (b.y - a.y) + 30.0 * (b.m - a.m) + d2 - d1) / 360.0;
+}
+
+// Monday-to-Friday dates in (a, b], counted one by one.
+double refAct252(const Stamp& a, const Stamp& b) {
+    if (a.after(b)) return -refAct252(b, a);
+    int count = 0;
+    for (long n = a.dn() + 1; n <= b.dn(); ++n) {
+        const int w = weekday(n);
+        if (w != 0 && w != 6) ++count;
+    }
+    return count / 252.0;
+}
+
+Stamp randomStamp(std::mt19937_64& rng) {
+    std::uniform_int_distribution<long> year(1950, 2080);
+    std::uniform_int_distribution<int> month(1, 12);
+    std::uniform_int_distribution<long long> micros(0, 86399999999LL);
+    Stamp s{year(rng), month(rng), 1, 0};
+    // Month ends are where the conventions differ: give them extra weight.
+    std::uniform_int_distribution<int> pick(0, 3);
+    const int len = monthLength(s.y, s.m);
+    s.d = pick(rng) == 0 ? len : std::uniform_int_distribution<int>(1, len)(rng);
+    s.micros = pick(rng) == 0 ? 0 : micros(rng);
+    return s;
+}
+
+ptime at(int y, int m, int d, int h = 0, int mi = 0, int s = 0, int us = 0) {
+    return ptime(date(y, m, d), time_duration(h, mi, s) + boost::posix_time::microseconds(us));
+}
+
+}  // namespace
+
+TEST(DayCounterTest, AgreesWithIndependentReferenceOnRandomPairs) {
+    std::mt19937_64 rng(20240607);
+    const DayCounter act365(DayCounter::Act365Fixed), act360(DayCounter::Act360), actAct(DayCounter::ActAct),
+        u360(DayCounter::ThirtyU360), e360(DayCounter::ThirtyE360), act252(DayCounter::Act252);
+    // The reference weekday rule is independent of the library: check it once.
+    ASSERT_EQ(weekday(dayNumber(2024, 1, 1)), 1);
+    ASSERT_EQ(weekday(dayNumber(2000, 2, 29)), 2);
+    for (int i = 0; i < 4000; ++i) {
+        const Stamp a = randomStamp(rng);
+        const Stamp b = i % 10 == 0 ? Stamp{a.y, a.m, a.d, randomStamp(rng).micros} : randomStamp(rng);
+        const ptime pa = a.toPtime(), pb = b.toPtime();
+        SCOPED_TRACE(boost::posix_time::to_simple_string(pa) + " -> " + boost::posix_time::to_simple_string(pb));
+        EXPECT_NEAR(act365.yf(pa, pb), refActual(a, b, 365.0), 1e-13);
+        EXPECT_NEAR(DayCounter::yf_Act365Fixed(pa, pb), refActual(a, b, 365.0), 1e-13);
+        EXPECT_NEAR(act360.yf(pa, pb), refActual(a, b, 360.0), 1e-13);
+        EXPECT_NEAR(actAct.yf(pa, pb), refActAct(a, b), 1e-12);
+        EXPECT_NEAR(u360.yf(pa, pb), ref30(a, b, false), 1e-13);
+        EXPECT_NEAR(e360.yf(pa, pb), ref30(a, b, true), 1e-13);
+        EXPECT_NEAR(act252.yf(pa, pb), refAct252(a, b), 1e-13);
+    }
+}
+
+TEST(DayCounterTest, WorkedExamples) {
+    struct Case {
+        DayCounter::Type type;
+        ptime d1, d2;
+        double expected;
+    };
+    const Case cases[] = {
+        {DayCounter::Act365Fixed, at(2024, 1, 1), at(2024, 1, 2, 12), 1.5 / 365},
+        {DayCounter::Act360, at(2024, 1, 1), at(2024, 1, 2, 12), 1.5 / 360},
+        {DayCounter::Act365Fixed, at(2024, 1, 2), at(2024, 1, 1, 0, 0, 0, 500000), -1.0 / 365},
+        {DayCounter::Act360, at(2024, 1, 1, 23, 59, 59, 900000), at(2024, 1, 2), (1 - 86399.0 / 86400) / 360},
+        {DayCounter::ActAct, at(2019, 12, 31), at(2020, 1, 2), 1.0 / 365 + 1.0 / 366},
+        {DayCounter::ActAct, at(2020, 1, 1), at(2021, 1, 1), 1.0},
+        {DayCounter::ActAct, at(2020, 1, 1, 23), at(2021, 1, 1, 1), 1.0},
+        {DayCounter::ThirtyU360, at(2024, 1, 31), at(2024, 3, 31), 60.0 / 360},
+        {DayCounter::ThirtyU360, at(2024, 2, 29), at(2024, 3, 31), 32.0 / 360},
+        {DayCounter::ThirtyE360, at(2024, 2, 29), at(2024, 3, 31), 31.0 / 360},
+        {DayCounter::ThirtyU360, at(2024, 3, 31), at(2024, 1, 30), -60.0 / 360},
+        {DayCounter::Act252, at(2024, 1, 5), at(2024, 1, 8), 1.0 / 252},
+        {DayCounter::Act252, at(2024, 1, 1), at(2024, 1, 8), 5.0 / 252},
+        {DayCounter::Act252, at(2024, 1, 4), at(2024, 1, 9), 3.0 / 252},
+        {DayCounter::Act252, at(2024, 1, 9), at(2024, 1, 4), -3.0 / 252},
+        // Weekend starts count the Monday-to-Friday dates after them.
+        {DayCounter::Act252, at(2024, 1, 6), at(2024, 1, 8), 1.0 / 252},
+        {DayCounter::Act252, at(2024, 1, 7), at(2024, 1, 13), 5.0 / 252},
+        {DayCounter::Act252, at(2024, 1, 6), at(2024, 1, 12), 5.0 / 252},
+        {DayCounter::Act252, at(2024, 1, 7), at(2024, 1, 8), 1.0 / 252},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(DayCounter::toString(c.type) + " " + boost::posix_time::to_simple_string(c.d1) + " -> " +
+                     boost::posix_time::to_simple_string(c.d2));
+        EXPECT_DOUBLE_EQ(DayCounter(c.type).yf(c.d1, c.d2), c.expected);
+    }
+    const DayCounter act252(DayCounter::Act252);
+    EXPECT_EQ(act252.yf(at(2024, 1, 4, 10), at(2024, 1, 4, 12)), 0.0);
+    const double reversed = act252.yf(at(2024, 1, 4, 12), at(2024, 1, 4, 10));
+    EXPECT_EQ(reversed, 0.0);
+    EXPECT_TRUE(std::signbit(reversed));
+}
+
+TEST(DayCounterTest, Act365FixedInverse) {
+    const DayCounter dc(DayCounter::Act365Fixed);
+    EXPECT_EQ(dc.date(at(2024, 1, 1), 1.0), at(2024, 12, 31));
+    EXPECT_EQ(dc.date(at(2024, 1, 1), 0.5), at(2024, 7, 1, 12));
+    EXPECT_EQ(dc.date(at(2024, 1, 1), 1.0 / (2 * 31536000.0)), at(2024, 1, 1, 0, 0, 0, 500000));
+    EXPECT_EQ(DayCounter::fromYf_Act365Fixed(at(2024, 1, 1), 0.0), at(2024, 1, 1));
+    EXPECT_TRUE(DayCounter::fromYf_Act365Fixed(ptime(boost::posix_time::not_a_date_time), 1.0).is_not_a_date_time());
+    // Round trip at millisecond resolution.
+    std::mt19937_64 rng(7);
+    std::uniform_real_distribution<double> t(0.0, 40.0);
+    for (int i = 0; i < 500; ++i) {
+        const double x = t(rng);
+        const ptime d = dc.date(at(2001, 3, 4, 5, 6, 7), x);
+        EXPECT_NEAR(dc.yf(at(2001, 3, 4, 5, 6, 7), d), x, 1.0 / (365.0 * 86400.0));
+    }
+    std::vector<ptime> dates;
+    dc.date(dates, at(2024, 1, 1), {0.0, 0.5});
+    ASSERT_EQ(dates.size(), 2u);
+    EXPECT_EQ(dates[1], at(2024, 7, 1, 12));
+}
+
+TEST(DayCounterTest, Errors) {
+    TessrinTest::LogCapture quiet(Zureduzad::VERBOSE);
+    const auto message = [](const std::function<void()>& f) { return TessrinTest::errorOf(f); };
+    const DayCounter act365(DayCounter::Act365Fixed);
+    EXPECT_NE(message([&] { act365.date(at(2024, 1, 1), -0.01); })
+                  .find("boost::posix_time::ptime fromYearFraction_Act365 for t<0 with t = -0.01 not yet supported "),
+              std::string::npos);
+    EXPECT_NE(message([&] { act365.date(at(2024, 1, 1), std::nan("")); }).find("does not lead to a date"),
+              std::string::npos);
+    EXPECT_NE(message([&] { act365.date(at(2024, 1, 1), 1e10); }).find("does not lead to a date"), std::string::npos);
+    EXPECT_NE(message([&] { act365.date(at(2024, 1, 1), INFINITY); }).find("does not lead to a date"),
+              std::string::npos);
+    const std::pair<DayCounter::Type, const char*> notImplemented[] = {
+        {DayCounter::ActAct, "DayCounterActAct.date: Not implemented"},
+        {DayCounter::Act360, "DayCounterAct360.date: Not implemented"},
+        {DayCounter::ThirtyU360, "DayCounter30U360.date: Not implemented"},
+        {DayCounter::ThirtyE360, "DayCounter30E360.date: Not implemented"},
+        {DayCounter::Act252, "DayCounterAct252.date: Not implemented"}};
+    for (const auto& c : notImplemented) {
+        EXPECT_EQ(message([&] { DayCounter(c.first).date(at(2024, 1, 1), 0.0); }).rfind(std::string("Exception ") + c.second, 0),
+                  0u);
+    }
+    EXPECT_NE(message([] { DayCounter(static_cast<DayCounter::Type>(7)); }).find("Unknown daycounter type"),
+              std::string::npos);
+    EXPECT_NE(message([] { DayCounter(DayCounter::UNDEF); }).find("Unknown daycounter type"), std::string::npos);
+    EXPECT_NE(message([] { DayCounter::toString(DayCounter::UNDEF); }).find("Error: unknown Finance::DayCounter type 0"),
+              std::string::npos);
+    EXPECT_NE(message([] { DayCounter::fromString(" Act252"); }).find("Error: could not parse DayCounter::Type  Act252"),
+              std::string::npos);
+    EXPECT_NE(message([] { DayCounter::fromString("UNDEF"); }).find("could not parse"), std::string::npos);
+    // A failed set keeps the convention in force.
+    DayCounter dc(DayCounter::Act360);
+    EXPECT_ANY_THROW(dc.set(DayCounter::UNDEF));
+    EXPECT_EQ(dc.getType(), DayCounter::Act360);
+    // The empty day counter of the archive reader refuses to work or to be written.
+    DayCounter empty;
+    EXPECT_ANY_THROW(empty.getType());
+    EXPECT_ANY_THROW(empty.yf(at(2024, 1, 1), at(2024, 1, 2)));
+    std::ostringstream os;
+    cereal::JSONOutputArchive ar(os);
+    EXPECT_NE(message([&] { ar(cereal::make_nvp("dc", empty)); }).find("Cannot serialize empty daycounter."),
+              std::string::npos);
+}
+
+TEST(DayCounterTest, NamesAndVectorForm) {
+    const char* names[] = {"ActAct", "Act365Fixed", "Act360", "30U360", "30E360", "Act252"};
+    for (int t = 1; t <= 6; ++t) {
+        const auto type = static_cast<DayCounter::Type>(t);
+        EXPECT_EQ(DayCounter::toString(type), names[t - 1]);
+        EXPECT_EQ(DayCounter::fromString(names[t - 1]), type);
+        std::string lower(names[t - 1]);
+        for (char& c : lower) c = static_cast<char>(std::tolower(c));
+        EXPECT_EQ(DayCounter::fromString(lower), type);
+        EXPECT_EQ(DayCounter(std::string(names[t - 1])).getType(), type);
+    }
+    EXPECT_EQ(DayCounter::fromString("ACT252"), DayCounter::Act252);
+    const DayCounter dc(DayCounter::Act360);
+    std::vector<double> results(5, 9.0);
+    dc.yf(results, at(2024, 1, 1), {at(2024, 1, 1), at(2024, 1, 31)});
+    ASSERT_EQ(results.size(), 2u);
+    EXPECT_DOUBLE_EQ(results[1], 30.0 / 360);
+    dc.yf(results, at(2024, 1, 1), {});
+    EXPECT_TRUE(results.empty());
+}
+
+TEST(DayCounterTest, PersistsAsSharedNameOnce) {
+    auto dc = std::make_shared<const DayCounter>(DayCounter::ThirtyE360);
+    std::stringstream ss;
+    {
+        cereal::JSONOutputArchive ar(ss);
+        ar(cereal::make_nvp("a", dc), cereal::make_nvp("b", dc));
+    }
+    const std::string json = ss.str();
+    EXPECT_NE(json.find("\"polymorphic_id\": 1073741824"), std::string::npos);
+    EXPECT_NE(json.find("\"dc\": \"30E360\""), std::string::npos);
+    EXPECT_EQ(json.find("\"dc\"", json.find("\"dc\"") + 1), std::string::npos);
+    std::shared_ptr<const DayCounter> a, b;
+    {
+        cereal::JSONInputArchive ar(ss);
+        ar(cereal::make_nvp("a", a), cereal::make_nvp("b", b));
+    }
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->getType(), DayCounter::ThirtyE360);
+    EXPECT_EQ(a.get(), b.get());
+
+    EXPECT_EQ(TessrinTest::binaryRoundTrip(dc)->getType(), DayCounter::ThirtyE360);
+
+    TessrinTest::LogCapture quiet(Zureduzad::VERBOSE);
+    EXPECT_THROW(TessrinTest::fromJsonText<std::shared_ptr<const DayCounter>>(
+                     "{\"v\": {\"polymorphic_id\": 1073741824, \"ptr_wrapper\": {\"id\": 2147483649, \"data\": "
+                     "{\"cereal_class_version\": 0, \"dc\": \"Act999\"}}}}"),
+                 std::runtime_error);
+}

@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+
+#include "Finance/Definition/Issuer.h"
+#include "support/ErrorText.h"
+#include "support/LogCapture.h"
+
+using namespace Zureduzad::Finance;
+using TessrinTest::errorOf;
+
+namespace {
+bool startsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
+}  // namespace
+
+TEST(IssuerTest, HoldsItsTextsUnchecked) {
+    const Issuer issuer("ISS1", "Issuer One AG", nullptr, "Germany", "financial");
+    EXPECT_EQ(issuer.getObjectId(), "ISS1");
+    EXPECT_EQ(issuer.getFullName(), "Issuer One AG");
+    EXPECT_EQ(issuer.getCountry(), "Germany");
+    EXPECT_EQ(issuer.getSector(), "financial");
+    EXPECT_FALSE(issuer.getRating());
+    EXPECT_EQ(issuer.getClassName(), "Issuer");
+    EXPECT_EQ(issuer.getObjectType(), Zureduzad::Utilities::ObjectType::ISSUER);
+    EXPECT_EQ(issuer.getObjectCategory(), Zureduzad::Utilities::ObjectCategory::CONFIGURATION);
+    const Issuer empty;
+    EXPECT_EQ(empty.getObjectId(), "");
+    EXPECT_EQ(empty.getFullName(), "");
+    EXPECT_FALSE(empty.getRating());
+}
+
+TEST(IssuerTest, SecuritizationLevels) {
+    const char* names[] = {"NONE", "COLLATERALIZED", "SENIOR_SECURED", "SENIOR_UNSECURED",
+                           "SUBORDINATED", "MEZZANINE", "EQUITY"};
+    for (int i = 0; i < 7; ++i) {
+        EXPECT_EQ(SecuritizationLevel(static_cast<SecuritizationLevel::Enum>(i)).toString(), names[i]);
+        EXPECT_EQ(SecuritizationLevel::fromString(names[i]), i);
+    }
+    EXPECT_EQ(SecuritizationLevel::fromString("senior_unsecured"), SecuritizationLevel::SENIOR_UNSECURED);
+    TessrinTest::LogCapture quiet(Zureduzad::VERBOSE);
+    EXPECT_TRUE(startsWith(errorOf([] { SecuritizationLevel::fromString("SENIOR UNSECURED"); }),
+                           "Exception Error: could not parse SecuritizationLevel SENIOR UNSECURED: "));
+    EXPECT_TRUE(startsWith(errorOf([] { SecuritizationLevel::fromString("UNDEFINED"); }),
+                           "Exception Error: could not parse SecuritizationLevel UNDEFINED: "));
+    EXPECT_TRUE(startsWith(errorOf([] { SecuritizationLevel(static_cast<SecuritizationLevel::Enum>(7)).toString(); }),
+                           "Exception Error: unknown SecuritizationLevel type 7: "));
+    EXPECT_TRUE(startsWith(errorOf([] { SecuritizationLevel(static_cast<SecuritizationLevel::Enum>(-1)).toString(); }),
+                           "Exception Error: unknown SecuritizationLevel type -1: "));
+}
+
+TEST(IssuerTest, CountrySectorSubsector) {
+    EXPECT_EQ(Country::fromString("GBR"), 6);
+    EXPECT_EQ(Country::fromString("gbr"), 6);
+    EXPECT_EQ(Country::toString(Country::USA), "USA");
+    EXPECT_EQ(Sector::fromString("InsdustrialGoods"), 5);
+    EXPECT_EQ(Sector::fromString("INSDUSTRIALGOODS"), 5);
+    EXPECT_EQ(Sector::fromString("insdustrialgoods"), 5);
+    EXPECT_EQ(Sector::toString(static_cast<Sector::Code>(5)), "InsdustrialGoods");
+    for (int i = 0; i < 9; ++i) {
+        EXPECT_EQ(Sector::fromString(Sector::toString(static_cast<Sector::Code>(i))), i);
+        EXPECT_EQ(Country::fromString(Country::toString(static_cast<Country::Code>(i))), i);
+    }
+    EXPECT_EQ(Subsector::toString(Subsector::UNDEFINED), "UNDEFINED");
+    TessrinTest::LogCapture log(Zureduzad::WARNING);
+    EXPECT_EQ(Subsector::fromString(""), Subsector::UNDEFINED);
+    EXPECT_EQ(Subsector::fromString("anything"), Subsector::UNDEFINED);
+    EXPECT_NE(log.text().find("Issuer.cpp\t"), std::string::npos);
+    EXPECT_NE(log.text().find("Subsector not yet implemented"), std::string::npos);
+    EXPECT_TRUE(startsWith(errorOf([] { Country::fromString("uk"); }), "Exception Error: could not parse uk: "));
+    EXPECT_TRUE(startsWith(errorOf([] { Country::toString(static_cast<Country::Code>(9)); }),
+                           "Exception Error: unknown country code 9: "));
+    EXPECT_TRUE(startsWith(errorOf([] { Country::toString(static_cast<Country::Code>(-1)); }),
+                           "Exception Error: unknown country code -1: "));
+    EXPECT_TRUE(startsWith(errorOf([] { Sector::fromString("IndustrialGoods"); }),
+                           "Exception Error: could not parse IndustrialGoods: "));
+    EXPECT_TRUE(startsWith(errorOf([] { Sector::toString(static_cast<Sector::Code>(9)); }),
+                           "Exception Error: unknown sector 9: "));
+    EXPECT_TRUE(startsWith(errorOf([] { Subsector::toString(static_cast<Subsector::Code>(0)); }),
+                           "Exception Error: unknown subsector 0: "));
+}

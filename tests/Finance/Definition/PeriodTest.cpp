@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <unordered_map>
+
+#include <boost/lexical_cast.hpp>
+#include <cereal/archives/json.hpp>
+
+#include "Finance/Definition/Period.h"
+#include "support/ArchiveRoundTrip.h"
+#include "support/ErrorText.h"
+#include "support/LogCapture.h"
+
+using Zureduzad::Utilities::Period;
+using TessrinTest::errorOf;
+using boost::gregorian::date;
+
+namespace {
+void expectPeriod(const Period& p, int y, int m, int d) {
+    EXPECT_EQ(p.getNumYears(), y);
+    EXPECT_EQ(p.getNumMonths(), m);
+    EXPECT_EQ(p.getNumDays(), d);
+}
+}  // namespace
+
+TEST(PeriodTest, BuildFromTenorTexts) {
+    const std::tuple<const char*, int, int, int> cases[] = {{"3M", 0, 3, 0},  {"1y", 1, 0, 0}, {"2W", 0, 0, 14},
+                                                          {"10d", 0, 0, 10}, {"+6m", 0, 6, 0}, {"-1Y", -1, 0, 0},
+                                                          {"0D", 0, 0, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::get<0>(c));
+        expectPeriod(Period::buildFromString(std::get<0>(c)), std::get<1>(c), std::get<2>(c), std::get<3>(c));
+    }
+    TessrinTest::LogCapture quiet(Zureduzad::VERBOSE);
+    for (const char* text : {"", "M", "5", "3Q", "400000000W"}) {
+        EXPECT_EQ(errorOf([&] { Period::buildFromString(text); }).rfind(std::string("Exception Error: unknown period ") + text + ":", 0), 0u)
+            << text;
+    }
+    for (const char* text : {"3 M", "1.5Y", "XM", "XQ"}) {
+        EXPECT_THROW(Period::buildFromString(text), boost::bad_lexical_cast) << text;
+    }
+}
+
+TEST(PeriodTest, Frequencies) {
+    const std::tuple<const char*, Period::Enum, int, int, int> cases[] = {
+        {"A", Period::Annual, 1, 0, 0},     {"sa", Period::SemiAnnual, 0, 6, 0}, {"Sa", Period::SemiAnnual, 0, 6, 0},
+        {"q", Period::Quarterly, 0, 3, 0}, {"M", Period::Monthly, 0, 1, 0},     {"d", Period::Daily, 0, 0, 1}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(Period::fromString(std::get<0>(c)), std::get<1>(c));
+        expectPeriod(Period(std::get<1>(c)), std::get<2>(c), std::get<3>(c), std::get<4>(c));
+    }
+    TessrinTest::LogCapture quiet(Zureduzad::VERBOSE);
+    for (const char* text : {"S", "SAA", ""}) {
+        EXPECT_EQ(errorOf([&] { Period::fromString(text); }).rfind("Exception Conversion to Frequency was not possible", 0), 0u);
+    }
+    EXPECT_EQ(errorOf([] { Period(static_cast<Period::Enum>(5)); }).rfind("Exception Error: unknown frequency 5: ", 0), 0u);
+    EXPECT_EQ(errorOf([] { Period(static_cast<Period::Enum>(-1)); }).rfind("Exception Error: unknown frequency -1: ", 0), 0u);
+}
+
+TEST(PeriodTest, EqualityHashAndEndDates) {
+    std::unordered_map<Period, int> keys;
+    keys[Period(1, 0, 0)] = 1;
+    keys[Period(0, 12, 0)] = 2;
+    EXPECT_EQ(keys.size(), 2u);
+    EXPECT_EQ(Period(1, 0, 0).hash(), 372u);
+    EXPECT_EQ(Period(0, 1, 0).hash(), 31u);
+    EXPECT_EQ(Period(0, 0, 1).hash(), 1u);
+    EXPECT_EQ(Period(0, 0, -1).hash(), static_cast<std::size_t>(-1));
+    EXPECT_EQ(Period(1, 0, 0).calcBoostEndDate(date(2021, 3, 15)), date(2022, 3, 15));
+    EXPECT_EQ(Period(0, 12, 0).calcBoostEndDate(date(2021, 3, 15)), date(2022, 3, 15));
+    const std::tuple<date, Period, date> cases[] = {
+        {date(2021, 1, 31), Period(0, 1, 0), date(2021, 2, 28)},  {date(2021, 2, 28), Period(0, 1, 0), date(2021, 3, 31)},
+        {date(2021, 4, 30), Period(0, 1, 0), date(2021, 5, 31)},  {date(2020, 2, 29), Period(1, 0, 0), date(2021, 2, 28)},
+        {date(2019, 2, 28), Period(1, 0, 0), date(2020, 2, 29)},  {date(2021, 8, 31), Period(1, 6, 0), date(2023, 2, 28)},
+        {date(2021, 2, 28), Period(0, 0, 28), date(2021, 3, 28)}, {date(2021, 3, 31), Period(0, -1, 0), date(2021, 2, 28)},
+        {date(2021, 1, 15), Period(0, 0, -20), date(2020, 12, 26)}};
+    for (const auto& c : cases) EXPECT_EQ(std::get<1>(c).calcBoostEndDate(std::get<0>(c)), std::get<2>(c));
+    const boost::posix_time::ptime start(date(2021, 1, 31), boost::posix_time::time_duration(10, 30, 0));
+    EXPECT_EQ(Period(0, 1, 0).calcBoostEndDate(start),
+              boost::posix_time::ptime(date(2021, 2, 28), boost::posix_time::time_duration(10, 30, 0)));
+}
+
+TEST(PeriodTest, PersistsThreeIntegersInOrder) {
+    const std::string json = TessrinTest::jsonText(Period(0, 3, 0));
+    const auto y = json.find("\"years_\": 0"), m = json.find("\"months_\": 3"), d = json.find("\"days_\": 0");
+    ASSERT_NE(y, std::string::npos);
+    EXPECT_LT(y, m);
+    EXPECT_LT(m, d);
+    EXPECT_EQ(TessrinTest::fromJsonText<Period>(json), Period(0, 3, 0));
+}

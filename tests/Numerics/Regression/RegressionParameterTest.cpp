@@ -1,0 +1,50 @@
+#include <gtest/gtest.h>
+
+#include "Numerics/ExpectError.h"
+#include "Numerics/Regression/CubicSplineRegressionParameter.h"
+#include "Numerics/Regression/PiecewiseLinearRegression1DParameter.h"
+#include "Numerics/Regression/PolynomialRegression1DParameter.h"
+#include "Numerics/Regression/RBFRegressionParameter.h"
+
+using namespace Zureduzad::Numerics;
+
+TEST(RegressionParameter, DefaultsAndIds) {
+    const RegressionBaseParameter base;
+    EXPECT_EQ(base.getObjectId(), "RegressionBaseParameter_DEFAULT");
+    EXPECT_EQ(base.getUID().size(), 36u);
+
+    const PiecewiseLinearRegression1DParameter p("p");
+    EXPECT_EQ(p.getObjectId(), "p");
+    EXPECT_EQ(p.smoothnessPenalty, 0.0001);
+    EXPECT_EQ(p.nGridPoints, 20u);
+    const PiecewiseLinearRegression1DParameter p2("p2", 0.5, 7);
+    EXPECT_EQ(p2.smoothnessPenalty, 0.5);
+    EXPECT_EQ(p2.nGridPoints, 7u);
+
+    const RBFRegressionParameter r("r");
+    EXPECT_FALSE(r.includeLinearFunctions);
+    EXPECT_EQ(r.nCenters, 10u);
+    EXPECT_EQ(r.scalingFactor, 0.25);
+
+    EXPECT_EQ(PolynomialRegression1DParameter("q").degree, 1u);
+    EXPECT_EQ(PolynomialRegression1DParameter("q", 4).degree, 4u);
+
+    const CubicSplineRegressionParameter c("c", 0.5);
+    EXPECT_EQ(c.alpha, 0.5);
+    EXPECT_FALSE(c.allowExtrapolation);
+    EXPECT_NE(c.getUID(), r.getUID());
+}
+
+TEST(RegressionParameter, InheritedBehaviour) {
+    const CubicSplineRegressionParameter c("c", 0.5);
+    const RegressionBaseParameter& base = c;
+    EXPECT_EQ(base.getClassName(), "RegressionBaseParameter");
+    EXPECT_EQ(RBFRegressionParameter("r").getClassName(), "RegressionBaseParameter");
+    EXPECT_TRUE(base.isValid(boost::posix_time::second_clock::universal_time()));
+    EXPECT_RAISES(base.getObjectType(), "Exception Not implemented.");
+    EXPECT_RAISES(base.getObjectCategory(), "Exception Not implemented.");
+    TessrinTest::LogCapture capture(Zureduzad::WARNING);
+    base.validate();
+    EXPECT_NE(capture.text().find("Validate() method not implemented for object of type RegressionBaseParameter"),
+              std::string::npos);
+}

@@ -1,0 +1,287 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+#include "Utilities/DataTable.h"
+#include "Utilities/JsonArchive.h"
+#include <cereal/archives/binary.hpp>
+
+#include "support/ErrorText.h"
+#include "support/LogCapture.h"
+
+using Zureduzad::Utilities::BaseObject;
+using Zureduzad::Utilities::Clonable;
+using Zureduzad::Utilities::DataTable;
+using Zureduzad::Utilities::JsonArchive;
+using boost::posix_time::ptime;
+using boost::posix_time::time_from_string;
+using TessrinTest::errorOf;
+using TessrinTest::messageOf;
+
+namespace {
+
+std::shared_ptr<DataTable> sample() {
+    auto t = std::make_shared<DataTable>("sample");
+    t->addColumn("x", std::vector<double>{1.5, 2.0});
+    t->addColumn("y", std::vector<std::string>{"p", "q"});
+    t->addColumn("d", std::vector<ptime>{time_from_string("2024-01-31 00:00:00.25"), ptime()});
+    return t;
+}
+
+// The sample through a Clonable pointer, written by hand from the persisted form.
+const char* const kSampleDocument =
+    "{\n"
+    "    \"value0\": {\n"
+    "        \"polymorphic_id\": 2147483649,\n"
+    "        \"polymorphic_name\": \"Utilities::DataTable\",\n"
+    "        \"ptr_wrapper\": {\n"
+    "            \"id\": 2147483649,\n"
+    "            \"data\": {\n"
+    "                \"cereal_class_version\": 0,\n"
+    "                \"Clonable\": {\n"
+    "                    \"cereal_class_version\": 0\n"
+    "                },\n"
+    "                \"columns_\": [\n"
+    "                    {\n"
+    "                        \"cereal_class_version\": 0,\n"
+    "                        \"name\": \"x\",\n"
+    "                        \"DataType\": \"DOUBLE\",\n"
+    "                        \"dV\": [\n"
+    "                            1.5,\n"
+    "                            2.0\n"
+    "                        ]\n"
+    "                    },\n"
+    "                    {\n"
+    "                        \"name\": \"y\",\n"
+    "                        \"DataType\": \"STRING\",\n"
+    "                        \"sV\": [\n"
+    "                            \"p\",\n"
+    "                            \"q\"\n"
+    "                        ]\n"
+    "                    },\n"
+    "                    {\n"
+    "                        \"name\": \"d\",\n"
+    "                        \"DataType\": \"DATE\",\n"
+    "                        \"dateV\": [\n"
+    "                            {\n"
+    "                                \"Date\": \"20240131T000000.250000\"\n"
+    "                            },\n"
+    "                            {\n"
+    "                                \"Date\": \"not_a_date_time\"\n"
+    "                            }\n"
+    "                        ]\n"
+    "                    }\n"
+    "                ]\n"
+    "            }\n"
+    "        }\n"
+    "    }\n"
+    "}";
+
+void expectSameColumns(const DataTable& a, const DataTable& b) {
+    ASSERT_EQ(a.nColumns(), b.nColumns());
+    for (std::size_t i = 0; i < a.nColumns(); ++i) {
+        const auto& ca = a.getColumn(i);
+        const auto& cb = b.getColumn(i);
+        EXPECT_EQ(ca.name, cb.name);
+        EXPECT_EQ(ca.type, cb.type);
+        EXPECT_EQ(ca.dV, cb.dV);
+        EXPECT_EQ(ca.sV, cb.sV);
+        ASSERT_EQ(ca.dateV.size(), cb.dateV.size());
+        for (std::size_t r = 0; r < ca.dateV.size(); ++r)
+            EXPECT_EQ(boost::posix_time::to_iso_string(ca.dateV[r]), boost::posix_time::to_iso_string(cb.dateV[r]));
+    }
+}
+
+std::string tempPath(const char* tag) {
+    char name[64];
+    std::snprintf(name, sizeof name, "/tmp/tessrin_dt_%s_%d", tag, static_cast<int>(::getpid()));
+    return name;
+}
+
+std::string readAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+std::shared_ptr<DataTable> fromText(const std::string& text) {
+    const std::string path = tempPath("in");
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << text;
+    }
+    std::shared_ptr<DataTable> table;
+    try {
+        table = std::dynamic_pointer_cast<DataTable>(JsonArchive::load<Clonable>(path));
+    } catch (...) {
+        std::remove(path.c_str());
+        throw;
+    }
+    std::remove(path.c_str());
+    return table;
+}
+
+// Binary form, written by hand: little-endian integers, texts with a 64-bit length.
+struct Bytes {
+    std::string s;
+    Bytes& u32(std::uint32_t v) {
+        s.append(reinterpret_cast<const char*>(&v), 4);
+        return *this;
+    }
+    Bytes& u64(std::uint64_t v) {
+        s.append(reinterpret_cast<const char*>(&v), 8);
+        return *this;
+    }
+    Bytes& f64(double v) {
+        s.append(reinterpret_cast<const char*>(&v), 8);
+        return *this;
+    }
+    Bytes& text(const std::string& t) {
+        u64(t.size());
+        s += t;
+        return *this;
+    }
+};
+
+}  // namespace
+
+TEST(DataTablePersistence, JsonDocumentThroughAClonablePointer) {
+    const auto table = sample();
+    table->setPrimaryKey({"y"});
+    EXPECT_EQ(JsonArchive::getString(table), kSampleDocument);
+
+    const auto back = fromText(kSampleDocument);
+    ASSERT_TRUE(back);
+    expectSameColumns(*back, *table);
+    EXPECT_EQ(back->getObjectId(), "DataTable_DEFAULT");
+    EXPECT_NE(back->getUID(), table->getUID());
+    EXPECT_EQ(back->findKey("p"), -1);  // keys are not persisted
+    EXPECT_EQ(back->getPrimaryKey(0), "");
+}
+
+TEST(DataTablePersistence, EmptyTableAndTableAsAMember) {
+    const DataTable empty("e");
+    std::ostringstream os;
+    {
+        cereal::JSONOutputArchive ar(os);
+        ar(cereal::make_nvp("table", empty));
+    }
+    EXPECT_EQ(os.str(),
+              "{\n    \"table\": {\n        \"cereal_class_version\": 0,\n        \"Clonable\": {\n"
+              "            \"cereal_class_version\": 0\n        },\n        \"columns_\": []\n    }\n}");
+
+    // Read as a member, the table keeps the id its owner gave it and loses its old columns.
+    DataTable member("owned");
+    member.addColumn("old", std::vector<double>{1.0});
+    std::istringstream is(os.str());
+    {
+        cereal::JSONInputArchive ar(is);
+        ar(cereal::make_nvp("table", member));
+    }
+    EXPECT_EQ(member.nColumns(), 0u);
+    EXPECT_EQ(member.getObjectId(), "owned");
+}
+
+TEST(DataTablePersistence, BinaryLayoutAndClone) {
+    DataTable t("b");
+    t.addColumn("x", std::vector<double>{1.5});
+    t.addColumn("y", std::vector<std::string>{"p"});
+    t.addColumn("d", std::vector<ptime>{ptime()});
+    t.addColumn("u", DataTable::UNDEFINED);
+    std::ostringstream os;
+    {
+        cereal::BinaryOutputArchive ar(os);
+        ar(t);
+    }
+    Bytes expected;
+    expected.u32(0).u32(0).u64(4);
+    expected.u32(0).text("x").text("DOUBLE").u64(1).f64(1.5);
+    expected.text("y").text("STRING").u64(1).text("p");
+    expected.text("d").text("DATE").u64(1).text("not_a_date_time");
+    expected.text("u").text("UNDEFINED");
+    EXPECT_EQ(os.str(), expected.s);
+
+    const auto source = sample();
+    source->setPrimaryKey({"y"});
+    const auto copy = Clonable::cloneObject<DataTable>(source);
+    ASSERT_TRUE(copy);
+    expectSameColumns(*copy, *source);
+    EXPECT_EQ(copy->getObjectId(), "DataTable_DEFAULT");
+    EXPECT_NE(copy->getUID(), source->getUID());
+    EXPECT_EQ(copy->findKey("q"), -1);
+    EXPECT_EQ(source->findKey("q"), 1);
+}
+
+TEST(DataTablePersistence, ReadingRejectsUnknownTypesAndNames) {
+    TessrinTest::LogCapture quiet(Zureduzad::VERBOSE);
+    const std::string base = kSampleDocument;
+    const auto with = [&base](const std::string& from, const std::string& to) {
+        std::string text = base;
+        text.replace(text.find(from), from.size(), to);
+        return text;
+    };
+    EXPECT_EQ(messageOf([&] { fromText(with("\"STRING\"", "\"UNDEFINED\"")); }), "Exception Unknown DataType UNDEFINED");
+    EXPECT_EQ(messageOf([&] { fromText(with("\"DOUBLE\"", "\"double\"")); }), "Exception Unknown DataType double");
+    // A table with an UNDEFINED column is written but cannot be read back.
+    DataTable u;
+    u.addColumn("u", DataTable::UNDEFINED);
+    const std::string text = JsonArchive::getString(std::make_shared<DataTable>(u));
+    EXPECT_EQ(messageOf([&] { fromText(text); }), "Exception Unknown DataType UNDEFINED");
+
+    for (const char* name : {"Finance::DataTable", "DataTable", "Zureduzad::Utilities::DataTable", "utilities::DataTable"}) {
+        const std::string what = errorOf([&] { fromText(with("Utilities::DataTable", name)); });
+        EXPECT_EQ(what.rfind(std::string("Trying to load an unregistered polymorphic type (") + name + ").", 0), 0u)
+            << what;
+    }
+    EXPECT_EQ(errorOf([&] { fromText(with("\"dV\"", "\"values\"")); }),
+              "JSON Parsing failed - provided NVP (dV) not found");
+    EXPECT_THROW(fromText(with("20240131T000000.250000", "20240131")), std::exception);
+}
+
+TEST(DataTablePersistence, OnlyAClonablePointerReachesATable) {
+    const std::shared_ptr<const BaseObject> asBaseObject = sample();
+    const std::string what = errorOf([&] { JsonArchive::toText(asBaseObject); });
+    EXPECT_EQ(what.rfind("Trying to save a registered polymorphic type with an unregistered polymorphic cast.\n"
+                         "Could not find a path to a base class (Zureduzad::Utilities::BaseObject) for type: "
+                         "Zureduzad::Utilities::DataTable",
+                         0),
+              0u)
+        << what;
+    // Declared as itself, no name is written.
+    const std::string own = JsonArchive::toText(std::shared_ptr<const DataTable>(sample()));
+    EXPECT_NE(own.find("\"polymorphic_id\": 1073741824,\n        \"ptr_wrapper\""), std::string::npos) << own;
+    const std::string path = tempPath("own");
+    JsonArchive::save(path, std::shared_ptr<const DataTable>(sample()));
+    const auto back = JsonArchive::load<DataTable>(path);
+    std::remove(path.c_str());
+    ASSERT_TRUE(back);
+    expectSameColumns(*back, *sample());
+}
+
+TEST(DataTablePersistence, CsvFile) {
+    TessrinTest::LogCapture quiet(Zureduzad::VERBOSE);
+    const std::string path = tempPath("csv");
+    auto table = sample();
+    table->writeCSV(path);
+    EXPECT_EQ(readAll(path), "1.50000000;p;20240131T000000\n2.00000000;q;not-a-date-time");
+    DataTable other;
+    other.addColumn("z", std::vector<std::string>{"only"});
+    other.writeCSV(path);
+    EXPECT_EQ(readAll(path), "only");
+
+    // A table that fails half-way leaves the earlier file whole.
+    DataTable broken;
+    broken.addColumn("u", DataTable::UNDEFINED);
+    EXPECT_EQ(messageOf([&] { broken.writeCSV(path); }), "Exception Type not implemented.");
+    EXPECT_EQ(readAll(path), "only");
+    std::remove(path.c_str());
+
+    const std::string bad = "/tmp/tessrin_no_such_folder_for_csv/out.csv";
+    EXPECT_EQ(messageOf([&] { table->writeCSV(bad); }),
+              "Exception Cannot open file '" + bad + "' for writing: No such file or directory");
+}

@@ -1,0 +1,379 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <dirent.h>
+#include <fstream>
+#include <limits>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "Utilities/JsonArchive.h"
+#include <cereal/archives/binary.hpp>
+#include <cereal/types/base_class.hpp>
+#include <cereal/types/string.hpp>
+
+#include "Utilities/AtomicFileWriter.h"
+#include "support/ErrorText.h"
+#include "support/LogCapture.h"
+
+using Zureduzad::Utilities::AtomicFileWriter;
+using Zureduzad::Utilities::Clonable;
+using Zureduzad::Utilities::JsonArchive;
+using TessrinTest::errorOf;
+
+namespace TessrinTest {
+
+// A small persistent class registered only in this test program.
+class ArchiveNode : public Clonable {
+public:
+    std::string getClassName() const override { return "ArchiveNode"; }
+    template <class Archive>
+    void serialize(Archive& ar, const std::uint32_t) {
+        ar(cereal::make_nvp("Clonable", cereal::base_class<Clonable>(this)), CEREAL_NVP(value_), CEREAL_NVP(text_),
+           CEREAL_NVP(left_), CEREAL_NVP(right_));
+    }
+    double value_ = 0.0;
+    std::string text_;
+    std::shared_ptr<Clonable> left_;
+    std::shared_ptr<Clonable> right_;
+};
+
+// Writes its base part without a key, as several library classes do.
+class KeylessNode : public ArchiveNode {
+public:
+    std::string getClassName() const override { return "KeylessNode"; }
+    template <class Archive>
+    void serialize(Archive& ar, const std::uint32_t) {
+        ar(cereal::base_class<ArchiveNode>(this), CEREAL_NVP(extra_));
+    }
+    int extra_ = 0;
+};
+
+// Derived from Clonable but never registered.
+class UnregisteredNode : public Clonable {
+public:
+    std::string getClassName() const override { return "UnregisteredNode"; }
+    template <class Archive>
+    void serialize(Archive& ar, const std::uint32_t) {
+        ar(cereal::make_nvp("Clonable", cereal::base_class<Clonable>(this)));
+    }
+};
+
+}  // namespace TessrinTest
+
+CEREAL_REGISTER_TYPE_WITH_NAME(TessrinTest::ArchiveNode, "Test::ArchiveNode")
+CEREAL_REGISTER_TYPE_WITH_NAME(TessrinTest::KeylessNode, "Test::KeylessNode")
+
+namespace {
+
+using TessrinTest::ArchiveNode;
+
+class TempDir {
+public:
+    TempDir() {
+        char name[] = "/tmp/tessrin_json_XXXXXX";
+        path_ = ::mkdtemp(name);
+    }
+    ~TempDir() {
+        for (const auto& f : files()) std::remove((path_ + "/" + f).c_str());
+        ::rmdir(path_.c_str());
+    }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+    std::vector<std::string> files() const {
+        std::vector<std::string> out;
+        if (DIR* d = ::opendir(path_.c_str())) {
+            while (dirent* e = ::readdir(d)) {
+                const std::string n = e->d_name;
+                if (n != "." && n != "..") out.push_back(n);
+            }
+            ::closedir(d);
+        }
+        return out;
+    }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+std::string readAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void writeAll(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+}
+
+std::shared_ptr<ArchiveNode> node(double value, const std::string& text) {
+    auto n = std::make_shared<ArchiveNode>();
+    n->value_ = value;
+    n->text_ = text;
+    return n;
+}
+
+// The document of a single node through a Clonable pointer, written by hand
+// from the archive conventions.
+const char* const kSingleNode =
+    "{\n"
+    "    \"value0\": {\n"
+    "        \"polymorphic_id\": 2147483649,\n"
+    "        \"polymorphic_name\": \"Test::ArchiveNode\",\n"
+    "        \"ptr_wrapper\": {\n"
+    "            \"id\": 2147483649,\n"
+    "            \"data\": {\n"
+    "                \"cereal_class_version\": 0,\n"
+    "                \"Clonable\": {\n"
+    "                    \"cereal_class_version\": 0\n"
+    "                },\n"
+    "                \"value_\": 0.1,\n"
+    "                \"text_\": \"a\",\n"
+    "                \"left_\": {\n"
+    "                    \"polymorphic_id\": 0\n"
+    "                },\n"
+    "                \"right_\": {\n"
+    "                    \"polymorphic_id\": 0\n"
+    "                }\n"
+    "            }\n"
+    "        }\n"
+    "    }\n"
+    "}";
+
+}  // namespace
+
+TEST(JsonArchive, SingleObjectDocumentMatchesTheConventionsByteForByte) {
+    TempDir dir;
+    const std::shared_ptr<const Clonable> obj = node(0.1, "a");
+    JsonArchive::save(dir.file("node.json"), obj);
+    EXPECT_EQ(readAll(dir.file("node.json")), kSingleNode);
+    EXPECT_EQ(JsonArchive::getString(obj), kSingleNode);
+
+    const auto back = std::dynamic_pointer_cast<ArchiveNode>(JsonArchive::load<Clonable>(dir.file("node.json")));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->value_, 0.1);
+    EXPECT_EQ(back->text_, "a");
+    EXPECT_FALSE(back->left_);
+
+    // Saving the same object again gives the same bytes.
+    JsonArchive::save(dir.file("again.json"), obj);
+    EXPECT_EQ(readAll(dir.file("again.json")), readAll(dir.file("node.json")));
+}
+
+TEST(JsonArchive, NullPointerDocumentIsFiftyThreeBytes) {
+    TempDir dir;
+    const std::string text = JsonArchive::getString(nullptr);
+    EXPECT_EQ(text, "{\n    \"value0\": {\n        \"polymorphic_id\": 0\n    }\n}");
+    EXPECT_EQ(text.size(), 53u);
+    JsonArchive::save(dir.file("null.json"), std::shared_ptr<Clonable>());
+    EXPECT_EQ(readAll(dir.file("null.json")), text);
+    EXPECT_FALSE(JsonArchive::load<Clonable>(dir.file("null.json")));
+}
+
+TEST(JsonArchive, NonFiniteNumbersAreBareWordsAndReadBack) {
+    struct Case {
+        double value;
+        const char* text;
+    };
+    const Case cases[] = {{std::numeric_limits<double>::quiet_NaN(), "NaN"},
+                          {std::numeric_limits<double>::infinity(), "Infinity"},
+                          {-std::numeric_limits<double>::infinity(), "-Infinity"},
+                          {0.0, "0.0"},
+                          {1.0 / 3.0, "0.3333333333333333"}};
+    TempDir dir;
+    for (const auto& c : cases) {
+        const std::string text = JsonArchive::getString(node(c.value, ""));
+        EXPECT_NE(text.find(std::string("\"value_\": ") + c.text + ",\n"), std::string::npos) << text;
+        writeAll(dir.file("n.json"), text);
+        const auto back = std::dynamic_pointer_cast<ArchiveNode>(JsonArchive::load<Clonable>(dir.file("n.json")));
+        ASSERT_TRUE(back);
+        if (std::isnan(c.value))
+            EXPECT_TRUE(std::isnan(back->value_));
+        else
+            EXPECT_EQ(back->value_, c.value);
+    }
+}
+
+TEST(JsonArchive, SharedObjectIsWrittenOnceAndSharedAfterReading) {
+    auto root = node(1.0, "root");
+    auto child = node(2.0, "child");
+    root->left_ = child;
+    root->right_ = child;
+    const std::string text = JsonArchive::getString(root);
+    // Second use of the class name: its number only; second use of the object: its id only.
+    EXPECT_NE(text.find("\"right_\": {\n                    \"polymorphic_id\": 1,\n"
+                        "                    \"ptr_wrapper\": {\n"
+                        "                        \"id\": 2\n"),
+              std::string::npos)
+        << text;
+    // The class version is written at the first occurrence only.
+    EXPECT_EQ(text.find("cereal_class_version", text.find("\"left_\"")), std::string::npos);
+
+    TempDir dir;
+    writeAll(dir.file("shared.json"), text);
+    const auto back = std::dynamic_pointer_cast<ArchiveNode>(JsonArchive::load<Clonable>(dir.file("shared.json")));
+    ASSERT_TRUE(back && back->left_);
+    EXPECT_EQ(back->left_, back->right_);
+    EXPECT_EQ(std::dynamic_pointer_cast<ArchiveNode>(back->left_)->text_, "child");
+}
+
+TEST(JsonArchive, RootKeyAndMemberOrderDoNotMatterOnReading) {
+    TempDir dir;
+    writeAll(dir.file("other.json"),
+             "{\"anything\": {\"ptr_wrapper\": {\"data\": {\"right_\": {\"polymorphic_id\": 0}, \"text_\": \"t\","
+             "\"Clonable\": {\"cereal_class_version\": 0}, \"left_\": {\"polymorphic_id\": 0}, \"value_\": 3, \"cereal_class_version\": 0},"
+             "\"id\": 2147483649}, \"polymorphic_name\": \"Test::ArchiveNode\", \"polymorphic_id\": 2147483649},"
+             "\"extra\": 1}");
+    const auto back = std::dynamic_pointer_cast<ArchiveNode>(JsonArchive::load<Clonable>(dir.file("other.json")));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->value_, 3.0);
+    EXPECT_EQ(back->text_, "t");
+}
+
+TEST(JsonArchive, ReadingErrorsCarryTheArchiveTexts) {
+    TempDir dir;
+    struct Case {
+        const char* content;  // nullptr: no file at all
+        const char* expected;
+    };
+    const Case cases[] = {
+        {nullptr, "rapidjson internal assertion failure: IsObject()"},
+        {"", "rapidjson internal assertion failure: IsObject()"},
+        {"{ not json", "rapidjson internal assertion failure: IsObject()"},
+        {"{\"value0\": 5}", "rapidjson internal assertion failure: IsObject()"},
+        {"{\"value0\": {}}", "JSON Parsing failed - provided NVP (polymorphic_id) not found"},
+        {"{\"value0\": {\"polymorphic_id\": -1}}", "rapidjson internal assertion failure: data_.f.flags & kUintFlag"},
+        {"{\"value0\": {\"polymorphic_id\": 2147483649, \"polymorphic_name\": 7}}",
+         "rapidjson internal assertion failure: IsString()"},
+        {"{\"value0\": {\"polymorphic_id\": 1073741824}}",
+         "Cannot load a polymorphic type that is not default constructable and does not have a load_and_construct "
+         "function"},
+        {"{\"value0\": {\"polymorphic_id\": 3}}",
+         "Error while trying to deserialize a polymorphic pointer. Could not find type id 3"},
+        {"{\"value0\": {\"polymorphic_id\": 2147483649, \"polymorphic_name\": \"Test::archivenode\"}}",
+         "Trying to load an unregistered polymorphic type (Test::archivenode).\n"},
+        {"{\"value0\": {\"polymorphic_id\": 2147483649, \"polymorphic_name\": \"Test::ArchiveNode\", "
+         "\"ptr_wrapper\": {\"id\": 5}}}",
+         "Error while trying to deserialize a smart pointer. Could not find id 5"},
+    };
+    for (const auto& c : cases) {
+        const std::string path = dir.file("bad.json");
+        std::remove(path.c_str());
+        if (c.content) writeAll(path, c.content);
+        const std::string what = errorOf([&] { JsonArchive::load<Clonable>(path); });
+        EXPECT_EQ(what.rfind(c.expected, 0), 0u) << (c.content ? c.content : "(missing)") << " -> " << what;
+    }
+}
+
+TEST(JsonArchive, UnwritablePathRaisesAnErrorNamingIt) {
+    TessrinTest::LogCapture quiet(Zureduzad::VERBOSE);
+    TempDir dir;
+    const std::string path = dir.file("no_such_folder/out.json");
+    const std::string what = errorOf([&] { JsonArchive::save(path, std::shared_ptr<const Clonable>(node(1.0, ""))); });
+    EXPECT_NE(what.find("Exception Cannot open file '" + path + "' for writing"), std::string::npos) << what;
+    EXPECT_TRUE(dir.files().empty());
+    // A folder in place of the file cannot be replaced either.
+    ::mkdir(dir.file("folder").c_str(), 0700);
+    const std::string onFolder =
+        errorOf([&] { JsonArchive::save(dir.file("folder"), std::shared_ptr<const Clonable>(node(1.0, ""))); });
+    EXPECT_NE(onFolder.find("'" + dir.file("folder") + "'"), std::string::npos) << onFolder;
+    EXPECT_EQ(dir.files(), std::vector<std::string>{"folder"});
+    ::rmdir(dir.file("folder").c_str());
+}
+
+TEST(JsonArchive, FailedSaveKeepsTheExistingFile) {
+    TempDir dir;
+    const std::string path = dir.file("keep.json");
+    writeAll(path, "old content");
+    const std::shared_ptr<const Clonable> bad = std::make_shared<TessrinTest::UnregisteredNode>();
+    const std::string what = errorOf([&] { JsonArchive::save(path, bad); });
+    EXPECT_EQ(what.rfind("Trying to save an unregistered polymorphic type (TessrinTest::UnregisteredNode).\n", 0), 0u)
+        << what;
+    EXPECT_EQ(readAll(path), "old content");
+    EXPECT_EQ(dir.files(), std::vector<std::string>{"keep.json"});
+
+    // An object nested inside a good one fails half-way through the document.
+    auto outer = node(1.0, "outer");
+    outer->right_ = std::make_shared<TessrinTest::UnregisteredNode>();
+    EXPECT_THROW(JsonArchive::save(path, std::shared_ptr<const Clonable>(outer)), std::runtime_error);
+    EXPECT_EQ(readAll(path), "old content");
+    EXPECT_EQ(dir.files(), std::vector<std::string>{"keep.json"});
+    EXPECT_THROW(JsonArchive::getString(outer), std::runtime_error);
+
+    // A successful save replaces it.
+    JsonArchive::save(path, std::shared_ptr<const Clonable>(node(0.1, "a")));
+    EXPECT_EQ(readAll(path), kSingleNode);
+}
+
+TEST(AtomicFileWriter, ErrorOfTheWriterPassesUnchangedAndNothingIsLeft) {
+    TempDir dir;
+    const std::string path = dir.file("a.txt");
+    EXPECT_EQ(errorOf([&] {
+                  AtomicFileWriter::write(path, [](std::ostream& os) {
+                      os << "partial";
+                      throw std::runtime_error("stop");
+                  });
+              }),
+              "stop");
+    EXPECT_TRUE(dir.files().empty());
+    AtomicFileWriter::write(path, [](std::ostream& os) { os << "first"; });
+    AtomicFileWriter::write(path, [](std::ostream& os) { os << "second"; });
+    EXPECT_EQ(readAll(path), "second");
+    EXPECT_EQ(dir.files(), std::vector<std::string>{"a.txt"});
+}
+
+TEST(JsonArchive, CloneCopiesThroughTheBinaryArchive) {
+    auto root = node(2.5, "r");
+    root->left_ = node(1.5, "l");
+    root->right_ = root->left_;
+    const auto copy = std::dynamic_pointer_cast<ArchiveNode>(Clonable::clone(root));
+    ASSERT_TRUE(copy);
+    EXPECT_NE(copy, root);
+    EXPECT_EQ(copy->value_, 2.5);
+    EXPECT_EQ(copy->left_, copy->right_);
+    EXPECT_NE(copy->left_, root->left_);
+    EXPECT_EQ(std::dynamic_pointer_cast<ArchiveNode>(copy->left_)->text_, "l");
+}
+
+TEST(AtomicFileWriter, ReplacedFileKeepsItsLinkAndPermissions) {
+    TempDir dir;
+    const std::string target = dir.file("target.txt");
+    const std::string link = dir.file("link.txt");
+    writeAll(target, "old");
+    ::chmod(target.c_str(), 0640);
+    ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
+    AtomicFileWriter::write(link, [](std::ostream& os) { os << "new"; });
+    struct stat st;
+    ASSERT_EQ(::lstat(link.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(readAll(target), "new");
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+TEST(JsonArchive, BasePartWithoutKeyTakesTheAutomaticKey) {
+    auto obj = std::make_shared<TessrinTest::KeylessNode>();
+    obj->value_ = 4.0;
+    obj->extra_ = 7;
+    const std::string text = JsonArchive::getString(obj);
+    EXPECT_NE(text.find("\"polymorphic_name\": \"Test::KeylessNode\""), std::string::npos) << text;
+    EXPECT_NE(text.find("\"data\": {\n                \"cereal_class_version\": 0,\n"
+                        "                \"value0\": {\n                    \"cereal_class_version\": 0,\n"
+                        "                    \"Clonable\": {"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("},\n                \"extra_\": 7\n"), std::string::npos) << text;
+    TempDir dir;
+    writeAll(dir.file("k.json"), text);
+    const auto back = std::dynamic_pointer_cast<TessrinTest::KeylessNode>(JsonArchive::load<Clonable>(dir.file("k.json")));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->value_, 4.0);
+    EXPECT_EQ(back->extra_, 7);
+    const auto copy = std::dynamic_pointer_cast<TessrinTest::KeylessNode>(Clonable::clone(obj));
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->extra_, 7);
+}

@@ -1,0 +1,160 @@
+import os
+import re
+
+import pytest
+
+import tessrin_swig as ts
+
+NULL_DOCUMENT = '{\n    "value0": {\n        "polymorphic_id": 0\n    }\n}'
+
+
+def read(path):
+    with open(path) as f:
+        return f.read()
+
+
+@pytest.fixture
+def log_file(tmp_path):
+    path = str(tmp_path / "log.txt")
+    ts.Logger.setLogFile(path)
+    yield path
+    ts.Logger.setLogLevel("ERROR")
+    ts.Logger.setLogFile("")  # cannot be opened: back to standard error
+
+
+@pytest.fixture
+def table():
+    t = ts.DataTable("quotes")
+    t.addDoubleColumn("x", [1.5, 2.0])
+    t.addStringColumn("y", ["p", "q"])
+    t.addDateColumn("d", [ts.ptime(2024, 1, 31, 0, 0, 0), ts.ptime()])
+    return t
+
+
+def test_data_table_shape_and_cells(table):
+    assert ts.DataTable().getObjectId() == "DataTable_DEFAULT"
+    assert table.getObjectId() == "quotes"
+    assert table.getClassName() == "DataTable"
+    assert (table.nRows(), table.nColumns()) == (2, 3)
+    assert table.getHeaderInformations() == "x;y;d"
+    assert [table.getColumnDataType(i) for i in range(3)] == ["DOUBLE", "STRING", "DATE"]
+    assert table.getCellInformation(1, 0) == "2.000000"
+    assert table.getCellInformation(0, 1) == "p"
+    assert table.getCellInformation(0, 2) == "2024-Jan-31 00:00:00"
+    assert table.getCellInformation(1, 2) == "not-a-date-time"
+    empty = ts.DataTable()
+    assert (empty.nRows(), empty.nColumns(), empty.getHeaderInformations()) == (0, 0, "")
+
+
+def test_data_table_errors(table, log_file):
+    with pytest.raises(RuntimeError) as err:
+        table.addStringColumn("z", ["only one"])
+    assert re.match(
+        r"^Exception DataTable::addColumn: Number of rows does not equal number rows of new column\.: "
+        r"DataTable\.cpp, \(\d+\)$",
+        str(err.value),
+    )
+    assert table.nColumns() == 3
+    for row, column in [(2, 0), (0, 3), (-1, 0)]:
+        with pytest.raises(RuntimeError, match=r"^Exception Cell \("):
+            table.getCellInformation(row, column)
+    with pytest.raises(RuntimeError, match=r"^Exception Column index 3 lies outside the table of 3 columns"):
+        table.getColumnDataType(3)
+    with pytest.raises(TypeError):
+        table.addDoubleColumn("z", ["a", "b"])
+
+
+def test_data_table_csv_file(table, tmp_path, log_file):
+    path = str(tmp_path / "table.csv")
+    table.writeCSV(path)
+    assert read(path) == "1.50000000;p;20240131T000000\n2.00000000;q;not-a-date-time"
+    only = ts.DataTable()
+    only.addStringColumn("z", ["a"])
+    only.writeCSV(path)
+    assert read(path) == "a"
+    missing = str(tmp_path / "missing" / "table.csv")
+    with pytest.raises(RuntimeError, match="^Exception Cannot open file '" + re.escape(missing) + "' for writing"):
+        table.writeCSV(missing)
+    assert sorted(os.listdir(str(tmp_path))) == ["log.txt", "table.csv"]
+
+
+def test_get_string_of_a_table(table):
+    text = ts.Clonable.getString(table)
+    assert text.startswith(
+        '{\n    "value0": {\n        "polymorphic_id": 2147483649,\n'
+        '        "polymorphic_name": "Utilities::DataTable",\n        "ptr_wrapper": {\n'
+        '            "id": 2147483649,\n            "data": {\n                "cereal_class_version": 0,\n'
+        '                "Clonable": {\n                    "cereal_class_version": 0\n                },\n'
+        '                "columns_": [\n'
+    )
+    assert '"Date": "20240131T000000"' in text and '"Date": "not_a_date_time"' in text
+    assert text.endswith("}") and not text.endswith("\n")
+    assert ts.Clonable.getString(None) == NULL_DOCUMENT
+    assert len(NULL_DOCUMENT) == 53
+    with pytest.raises(TypeError, match="in method 'Clonable_getString', argument 1 of type"):
+        ts.Clonable.getString(5)
+
+
+def test_save_and_load(table, tmp_path):
+    path = str(tmp_path / "table.json")
+    ts.DataTable.save(path, table)
+    # Declared as itself, the table is written without a class name.
+    saved = read(path)
+    assert saved.startswith('{\n    "value0": {\n        "polymorphic_id": 1073741824,\n        "ptr_wrapper": {\n')
+    back = ts.DataTable.load(path)
+    assert isinstance(back, ts.DataTable)
+    assert back.getObjectId() == "DataTable_DEFAULT"
+    assert back.getHeaderInformations() == "x;y;d"
+    assert [back.getCellInformation(r, c) for r in range(2) for c in range(3)] == [
+        table.getCellInformation(r, c) for r in range(2) for c in range(3)
+    ]
+    again = str(tmp_path / "again.json")
+    ts.DataTable.save(again, back)
+    assert read(again) == saved
+
+    ts.DataTable.save(path, None)
+    assert read(path) == NULL_DOCUMENT
+    assert ts.DataTable.load(path) is None
+
+
+def test_load_accepts_another_root_key(table, tmp_path):
+    path = str(tmp_path / "renamed.json")
+    ts.DataTable.save(path, table)
+    text = read(path).replace('"value0"', '"table"', 1)
+    with open(path, "w") as f:
+        f.write(text[:-1] + ',\n    "extra": 1\n}')
+    assert ts.DataTable.load(path).nRows() == 2
+
+
+def test_save_and_load_failures(table, tmp_path, log_file):
+    missing = str(tmp_path / "missing" / "table.json")
+    with pytest.raises(RuntimeError, match="^Exception Cannot open file '" + re.escape(missing) + "' for writing"):
+        ts.DataTable.save(missing, table)
+    assert not os.path.exists(str(tmp_path / "missing"))
+    with pytest.raises(RuntimeError, match=r"^rapidjson internal assertion failure: IsObject\(\)$"):
+        ts.DataTable.load(missing)
+    bad = str(tmp_path / "bad.json")
+    with open(bad, "w") as f:
+        f.write('{"value0": {"polymorphic_id": 2147483649, "polymorphic_name": "Finance::DataTable"}}')
+    with pytest.raises(RuntimeError, match=r"^Trying to load an unregistered polymorphic type \(Finance::DataTable\)\."):
+        ts.DataTable.load(bad)
+    with pytest.raises(TypeError):
+        ts.DataTable.save(bad)
+    with pytest.raises(TypeError, match=r"^in method 'DataTable_save', argument 1 of type 'std::string'$"):
+        ts.DataTable.save(5, table)
+    with pytest.raises(TypeError, match=r"^in method 'DataTable_save', argument 2 of type 'std::shared_ptr< "):
+        ts.DataTable.save(bad, 5)
+    with pytest.raises(TypeError, match=r"^in method 'DataTable_load', argument 1 of type 'std::string'$"):
+        ts.DataTable.load(5)
+
+
+def test_register_all_reports_the_eight_units(log_file):
+    ts.Logger.setLogLevel("INFO")
+    ts.RegisterAll()
+    assert read(log_file) == ""
+    ts.Logger.setLogLevel("DEBUG")
+    ts.RegisterAll()
+    units = ["MarketData", "RawMarketData", "Configuration", "Calibration", "Pricing", "Specifications", "Model",
+             "Definition"]
+    records = re.findall(r"\t DEBUG: Register(\w+)\.cpp\t\d+\t(\w+) registered\.", read(log_file))
+    assert records == [(u, u) for u in units]
