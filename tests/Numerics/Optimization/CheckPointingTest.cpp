@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "Numerics/Optimization/CheckPointing.h"
+#include "support/ErrorText.h"
 #include "support/LogCapture.h"
 
 using Zureduzad::Numerics::Optimization::CheckPointSchedule;
@@ -87,29 +88,22 @@ TEST(CheckPointSchedule, ReplayedSchedulesStayWithinTheStoreAndCostNumforw) {
 
 TEST(CheckPointSchedule, Errors) {
     TessrinTest::LogCapture quiet(Zureduzad::VERBOSE);
-    const auto message = [](auto&& action) {
-        try {
-            action();
-        } catch (const std::runtime_error& e) {
-            return std::string(e.what());
-        }
-        return std::string("no error");
-    };
-    EXPECT_EQ(message([] { CheckPointSchedule(0, 3, {}, false); }).rfind("Exception Error 1: CheckPointing.cpp, (", 0),
+    using TessrinTest::errorOf;
+    EXPECT_EQ(errorOf([] { CheckPointSchedule(0, 3, {}, false); }).rfind("Exception Error 1: CheckPointing.cpp, (", 0),
               0u);
-    EXPECT_EQ(message([] { CheckPointSchedule(2, 0, {}, false); })
+    EXPECT_EQ(errorOf([] { CheckPointSchedule(2, 0, {}, false); })
                   .rfind("Exception Error number of stored check points 1 exceeds buffer size 0: ", 0),
               0u);
     CheckPointSchedule schedule(4, 2, {}, false);
-    EXPECT_EQ(message([&] { schedule.getBackwardSchedule(4); }).rfind("Exception ERROR illegal time index 4: ", 0),
+    EXPECT_EQ(errorOf([&] { schedule.getBackwardSchedule(4); }).rfind("Exception ERROR illegal time index 4: ", 0),
               0u);
     std::int32_t c = -2;
     std::uint64_t cur = 0, end = 3;
-    EXPECT_EQ(message([&] { schedule.revolve(c, cur, end); }).rfind("Exception Error invalid input data -2 0 3: ", 0),
+    EXPECT_EQ(errorOf([&] { schedule.revolve(c, cur, end); }).rfind("Exception Error invalid input data -2 0 3: ", 0),
               0u);
-    EXPECT_EQ(message([] { CheckPointSchedule::expense(5, 0); }).rfind("Exception Error buffer size < 1: ", 0), 0u);
-    EXPECT_EQ(message([] { CheckPointSchedule::numforw(5, 0); }).rfind("Exception Error buffer size < 1: ", 0), 0u);
-    EXPECT_EQ(message([] { CheckPointSchedule::expense(0, 2); }).rfind("Exception Error steps < 1: ", 0), 0u);
+    EXPECT_EQ(errorOf([] { CheckPointSchedule::expense(5, 0); }).rfind("Exception Error buffer size < 1: ", 0), 0u);
+    EXPECT_EQ(errorOf([] { CheckPointSchedule::numforw(5, 0); }).rfind("Exception Error buffer size < 1: ", 0), 0u);
+    EXPECT_EQ(errorOf([] { CheckPointSchedule::expense(0, 2); }).rfind("Exception Error steps < 1: ", 0), 0u);
 }
 
 TEST(CheckPointSchedule, CountingFunctions) {

@@ -1,12 +1,11 @@
 // Small helpers shared by the optimisation tests.
 #pragma once
 
-#include <functional>
 #include <initializer_list>
-#include <stdexcept>
-#include <string>
 
 #include <boost/numeric/ublas/matrix.hpp>
+
+#include "support/ErrorText.h"
 
 namespace TessrinTest {
 
@@ -21,16 +20,6 @@ inline boost::numeric::ublas::matrix<double> rows(std::initializer_list<std::ini
         ++i;
     }
     return m;
-}
-
-// The text of the runtime error the action raises, or "no error".
-inline std::string errorOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const std::runtime_error& e) {
-        return e.what();
-    }
-    return "no error";
 }
 
 }  // namespace TessrinTest

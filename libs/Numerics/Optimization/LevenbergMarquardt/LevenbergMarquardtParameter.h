@@ -2,9 +2,16 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "Utilities/BaseParameter.h"
+
+namespace Zureduzad {
+namespace Utilities {
+class DataTable;
+}
+}  // namespace Zureduzad
 
 namespace Zureduzad {
 namespace Numerics {
@@ -16,6 +23,9 @@ public:
 
     LevenbergMarquardtParameter();
     explicit LevenbergMarquardtParameter(const std::string& id);
+    // All six settings from the first text of the columns "max_iter",
+    // "f_to_l", "x_to_l", "g_to_l", "eps_fcn" and "max_f_eval".
+    LevenbergMarquardtParameter(const std::string& id, const std::shared_ptr<const Utilities::DataTable>& table);
 
     std::string getClassName() const override;
     Utilities::ObjectType::Enum getObjectType() const override;

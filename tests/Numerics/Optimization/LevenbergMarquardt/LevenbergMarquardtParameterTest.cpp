@@ -9,6 +9,9 @@
 #include <cereal/types/polymorphic.hpp>
 
 #include "Numerics/Optimization/LevenbergMarquardt/LevenbergMarquardtParameter.h"
+#include "Utilities/DataTable.h"
+#include "support/ArchiveRoundTrip.h"
+#include "support/ErrorText.h"
 #include "support/LogCapture.h"
 
 using Zureduzad::Numerics::Optimization::LevenbergMarquardtParameter;
@@ -92,16 +95,64 @@ TEST(LevenbergMarquardtParameter, JsonNodeThroughAPointerOfItsOwnType) {
 
 TEST(LevenbergMarquardtParameter, BinaryRoundTrip) {
     const std::shared_ptr<LevenbergMarquardtParameter> source = sample();
-    std::stringstream ss;
-    {
-        cereal::BinaryOutputArchive out(ss);
-        out(source);
-    }
-    std::shared_ptr<LevenbergMarquardtParameter> loaded;
-    {
-        cereal::BinaryInputArchive in(ss);
-        in(loaded);
-    }
+    const std::shared_ptr<LevenbergMarquardtParameter> loaded = TessrinTest::binaryRoundTrip(source);
     ASSERT_TRUE(loaded);
     expectSame(*loaded, *source);
+}
+
+namespace {
+
+const char* const columnNames[] = {"max_iter", "f_to_l", "x_to_l", "g_to_l", "eps_fcn", "max_f_eval"};
+
+// A table with one text row holding the given texts under the six names,
+// leaving out the column named by `skip`.
+std::shared_ptr<const DataTable> table(const std::vector<std::string>& texts, const std::string& skip = "") {
+    auto t = std::make_shared<DataTable>("lm");
+    t->addColumn("comment", std::vector<std::string>{"ignored"});
+    for (std::size_t i = 0; i < 6; ++i)
+        if (columnNames[i] != skip) t->addColumn(columnNames[i], std::vector<std::string>{texts[i]});
+    return t;
+}
+
+}  // namespace
+
+TEST(LevenbergMarquardtParameter, FromTable) {
+    const LevenbergMarquardtParameter p("from table", table({"+20", "1e-9", "NaN", "-inf", "0.5", "-3"}));
+    EXPECT_EQ(p.getObjectId(), "from table");
+    EXPECT_EQ(p.maxIter, 20);
+    EXPECT_EQ(p.fTol, 1e-9);
+    EXPECT_TRUE(std::isnan(p.xTol));
+    EXPECT_EQ(p.gTol, -HUGE_VAL);
+    EXPECT_EQ(p.epsfcn, 0.5);
+    EXPECT_EQ(p.maxFEval, -3);
+}
+
+TEST(LevenbergMarquardtParameter, TableErrors) {
+    TessrinTest::LogCapture quiet(Zureduzad::VERBOSE);
+    const std::vector<std::string> good{"20", "1e-9", "1e-9", "1e-9", "1e-9", "50"};
+    for (const char* bad : {"20.0", " 20", "2147483648", "twenty"}) {
+        std::vector<std::string> texts = good;
+        texts[0] = bad;
+        EXPECT_EQ(TessrinTest::errorOf([&] { LevenbergMarquardtParameter("p", table(texts)); }),
+                  "bad lexical cast: source type value could not be interpreted as target")
+            << bad;
+    }
+    std::vector<std::string> texts = good;
+    texts[1] = "1e-9x";
+    EXPECT_EQ(TessrinTest::errorOf([&] { LevenbergMarquardtParameter("p", table(texts)); }),
+              "bad lexical cast: source type value could not be interpreted as target");
+
+    EXPECT_EQ(TessrinTest::messageOf([&] { LevenbergMarquardtParameter("p", table(good, "eps_fcn")); }),
+              "Exception Column with name eps_fcn not found!");
+    EXPECT_EQ(TessrinTest::messageOf([&] { LevenbergMarquardtParameter("p", table(good, "max_iter")); }),
+              "Exception Column with name max_iter not found!");
+
+    auto numeric = std::make_shared<DataTable>("lm");
+    numeric->addColumn("max_iter", std::vector<double>{20.0});
+    EXPECT_EQ(TessrinTest::messageOf([&] { LevenbergMarquardtParameter("p", numeric); }),
+              "Exception Column with name max_iter holds no text value");
+    auto empty = std::make_shared<DataTable>("lm");
+    empty->addColumn("max_iter", DataTable::STRING);
+    EXPECT_EQ(TessrinTest::messageOf([&] { LevenbergMarquardtParameter("p", empty); }),
+              "Exception Column with name max_iter holds no text value");
 }
