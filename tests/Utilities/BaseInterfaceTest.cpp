@@ -57,14 +57,14 @@ const ptime kDate = day(2021, 6, 1);
 TEST(BaseInterface, AddObjectChecksReadOnlyFirstThenEmptyPointer) {
     LogCapture log(Zureduzad::ERROR);
     MapInterface readOnly(true);
-    EXPECT_EQ(errorText([&] { readOnly.addObject(nullptr); }),
+    EXPECT_EQ(messageOf([&] { readOnly.addObject(nullptr); }),
               "Exception The interface is read only - objects cannot be added!");
-    EXPECT_EQ(errorText([&] { readOnly.addObject(object("a", ObjectType::MODEL)); }),
+    EXPECT_EQ(messageOf([&] { readOnly.addObject(object("a", ObjectType::MODEL)); }),
               "Exception The interface is read only - objects cannot be added!");
     EXPECT_TRUE(readOnly.objects.empty());
 
     MapInterface writable;
-    EXPECT_EQ(errorText([&] { writable.addObject(nullptr); }), "Exception Object must not be nullptr");
+    EXPECT_EQ(messageOf([&] { writable.addObject(nullptr); }), "Exception Object must not be nullptr");
     EXPECT_TRUE(writable.objects.empty());
     EXPECT_NE(log.text().find("ERROR: BaseInterface.cpp\t"), std::string::npos);
 
@@ -101,7 +101,7 @@ TEST(BaseInterface, TypedLookupOutcomes) {
             return store.getObject<SampleParameter>(c.id, ObjectType::PRICING_PARAMETER, kDate, throwIfMissing);
         };
         if (c.errorWhenThrowing) {
-            EXPECT_EQ(errorText([&] { lookup(true); }), c.errorWhenThrowing);
+            EXPECT_EQ(messageOf([&] { lookup(true); }), c.errorWhenThrowing);
             EXPECT_NE(log.text().find(std::string(c.errorWhenThrowing).substr(10)), std::string::npos);
         } else {
             auto found = lookup(true);
@@ -113,7 +113,7 @@ TEST(BaseInterface, TypedLookupOutcomes) {
             EXPECT_FALSE(lookup(false));
             EXPECT_EQ(log.text(), before) << "no record for an empty result";
         } else if (c.errorWhenThrowing) {
-            EXPECT_EQ(errorText([&] { lookup(false); }), c.errorWhenThrowing);
+            EXPECT_EQ(messageOf([&] { lookup(false); }), c.errorWhenThrowing);
         } else {
             EXPECT_TRUE(lookup(false));
         }
@@ -136,10 +136,10 @@ TEST(BaseInterface, ValidityIsCheckedBeforeClass) {
     // Not valid at the date and not a SampleParameter either.
     EXPECT_FALSE(store.getObject<SampleParameter>("curve", ObjectType::DISCOUNT_CURVE, kDate, false));
     LogCapture quiet(Zureduzad::VERBOSE);
-    EXPECT_EQ(errorText([&] { store.getObject<SampleParameter>("curve", ObjectType::DISCOUNT_CURVE, kDate, true); }),
+    EXPECT_EQ(messageOf([&] { store.getObject<SampleParameter>("curve", ObjectType::DISCOUNT_CURVE, kDate, true); }),
               "Exception No valid object with id curve and object type DISCOUNT_CURVE could be found.");
     // Valid at an earlier date: then the class decides.
-    EXPECT_EQ(errorText([&] {
+    EXPECT_EQ(messageOf([&] {
                   store.getObject<SampleParameter>("curve", ObjectType::DISCOUNT_CURVE, day(2020, 6, 1), false);
               }),
               "Exception curve was found but is not of requested type DISCOUNT_CURVE");
@@ -172,13 +172,13 @@ TEST(BaseInterface, TypeAskedNamesTheMessagesAndIsNotComparedWithTheObjectsType)
     // Asked under another type, the parameter is still found: only the class is checked.
     EXPECT_TRUE(store.getObject<SampleParameter>("p", ObjectType::MODEL, kDate, true));
     LogCapture quiet(Zureduzad::VERBOSE);
-    EXPECT_EQ(errorText([&] { store.getObject<DerivedParameter>("p", ObjectType::MODEL, kDate, true); }),
+    EXPECT_EQ(messageOf([&] { store.getObject<DerivedParameter>("p", ObjectType::MODEL, kDate, true); }),
               "Exception p was found but is not of requested type MODEL");
 }
 
 TEST(BaseInterface, ErrorsOfTheStorePassUnchanged) {
     FailingInterface store;
-    EXPECT_EQ(errorText([&] { store.getObject<BaseObject>("x", ObjectType::MODEL, kDate, false); }), "store failed");
+    EXPECT_EQ(messageOf([&] { store.getObject<BaseObject>("x", ObjectType::MODEL, kDate, false); }), "store failed");
 }
 
 TEST(BaseInterface, DefaultHooksAndTimeSeries) {
@@ -192,7 +192,7 @@ TEST(BaseInterface, DefaultHooksAndTimeSeries) {
     EXPECT_EQ(store.getObject<BaseObject>("a", ObjectType::MODEL, kDate, true), obj);
 
     std::vector<BaseInterface::ObjectPtr> series{obj};
-    EXPECT_EQ(errorText([&] { store.getTimeSeries_(series, "a", ObjectType::MODEL, kDate, kDate); }),
+    EXPECT_EQ(messageOf([&] { store.getTimeSeries_(series, "a", ObjectType::MODEL, kDate, kDate); }),
               "Exception Not yet implemented!");
     ASSERT_EQ(series.size(), 1u);
     EXPECT_EQ(series[0], obj);

@@ -7,6 +7,7 @@
 #include <boost/date_time/posix_time/posix_time.hpp>
 
 #include "Utilities/BaseObject.h"
+#include "support/ErrorText.h"
 
 namespace TessrinTest {
 
@@ -55,25 +56,9 @@ inline std::shared_ptr<const Zureduzad::Utilities::BaseObject> object(const std:
 
 }  // namespace TessrinTest
 
-#include <regex>
 #include <stdexcept>
 
 namespace TessrinTest {
-
-// The message of the runtime error that `f` raises, without its location
-// suffix ": File.cpp, (line)"; "<no error>" when it raises none.
-template <class F>
-std::string errorText(F&& f) {
-    try {
-        f();
-    } catch (const std::runtime_error& e) {
-        static const std::regex location("^([\\s\\S]*): [^:,]+, \\(\\d+\\)$");
-        std::smatch m;
-        const std::string what = e.what();
-        return std::regex_match(what, m, location) ? m[1].str() : what;
-    }
-    return "<no error>";
-}
 
 // How often `part` occurs in `text`.
 inline std::size_t occurrences(const std::string& text, const std::string& part) {

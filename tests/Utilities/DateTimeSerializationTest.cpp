@@ -6,41 +6,17 @@
 
 #include "Utilities/DateTimeSerialization.h"
 #include "Utilities/MatrixSerialization.h"
+#include "support/ArchiveRoundTrip.h"
 #include "support/LogCapture.h"
 
 using namespace boost::posix_time;
 using boost::gregorian::date;
 
 namespace {
-template <typename T>
-std::string toJson(const T& value) {
-    std::ostringstream os;
-    {
-        cereal::JSONOutputArchive ar(os);
-        ar(cereal::make_nvp("v", value));
-    }
-    return os.str();
-}
-template <typename T>
-T fromJson(const std::string& text) {
-    std::istringstream is(text);
-    cereal::JSONInputArchive ar(is);
-    T value;
-    ar(value);
-    return value;
-}
-template <typename T>
-T binaryRoundTrip(const T& value) {
-    std::stringstream ss;
-    {
-        cereal::BinaryOutputArchive out(ss);
-        out(value);
-    }
-    cereal::BinaryInputArchive in(ss);
-    T back;
-    in(back);
-    return back;
-}
+using TessrinTest::binaryRoundTrip;
+using TessrinTest::fromJsonText;
+using TessrinTest::jsonText;
+
 std::string wrap(const std::string& key, const std::string& text) {
     return "{\n    \"v\": {\n        \"" + key + "\": \"" + text + "\"\n    }\n}";
 }
@@ -56,15 +32,15 @@ TEST(DateTimeEncoding, PtimeTexts) {
                           {base + milliseconds(250), "20200131T100001.250000"},
                           {ptime(date(2020, 1, 31)), "20200131T000000"}};
     for (const auto& c : cases) {
-        EXPECT_EQ(toJson(c.value), wrap("Date", c.text));
-        const ptime back = fromJson<ptime>(toJson(c.value));
+        EXPECT_EQ(jsonText(c.value), wrap("Date", c.text));
+        const ptime back = fromJsonText<ptime>(jsonText(c.value));
         EXPECT_TRUE(back == c.value || (back.is_not_a_date_time() && c.value.is_not_a_date_time())) << c.text;
         const ptime bin = binaryRoundTrip(c.value);
         EXPECT_TRUE(bin == c.value || (bin.is_not_a_date_time() && c.value.is_not_a_date_time())) << c.text;
     }
-    EXPECT_TRUE(fromJson<ptime>(wrap("Date", "not-a-date-time")).is_not_a_date_time());
-    EXPECT_EQ(fromJson<ptime>(wrap("Date", "20200131T100001.25")), base + milliseconds(250));
-    EXPECT_ANY_THROW(fromJson<ptime>(wrap("Date", "20200131")));
+    EXPECT_TRUE(fromJsonText<ptime>(wrap("Date", "not-a-date-time")).is_not_a_date_time());
+    EXPECT_EQ(fromJsonText<ptime>(wrap("Date", "20200131T100001.25")), base + milliseconds(250));
+    EXPECT_ANY_THROW(fromJsonText<ptime>(wrap("Date", "20200131")));
 }
 
 TEST(DateTimeEncoding, CalendarDatesIncludingInfinities) {
@@ -74,12 +50,12 @@ TEST(DateTimeEncoding, CalendarDatesIncludingInfinities) {
                           {date(boost::gregorian::pos_infin), "+infinity"},
                           {date(boost::gregorian::neg_infin), "-infinity"}};
     for (const auto& c : cases) {
-        EXPECT_EQ(toJson(c.value), wrap("Date", c.text));
-        const date back = fromJson<date>(toJson(c.value));
+        EXPECT_EQ(jsonText(c.value), wrap("Date", c.text));
+        const date back = fromJsonText<date>(jsonText(c.value));
         EXPECT_TRUE(back == c.value || (back.is_not_a_date() && c.value.is_not_a_date())) << c.text;
     }
-    EXPECT_EQ(fromJson<date>(wrap("Date", "20210228xyz")), date(2021, 2, 28));
-    EXPECT_ANY_THROW(fromJson<date>(wrap("Date", "20211301")));
+    EXPECT_EQ(fromJsonText<date>(wrap("Date", "20210228xyz")), date(2021, 2, 28));
+    EXPECT_ANY_THROW(fromJsonText<date>(wrap("Date", "20211301")));
 }
 
 TEST(DateTimeEncoding, DurationsIncludingSpecialValues) {
@@ -91,8 +67,8 @@ TEST(DateTimeEncoding, DurationsIncludingSpecialValues) {
                           {time_duration(pos_infin), "+infinity"},
                           {time_duration(neg_infin), "-infinity"}};
     for (const auto& c : cases) {
-        EXPECT_EQ(toJson(c.value), wrap("Time", c.text));
-        const time_duration back = fromJson<time_duration>(toJson(c.value));
+        EXPECT_EQ(jsonText(c.value), wrap("Time", c.text));
+        const time_duration back = fromJsonText<time_duration>(jsonText(c.value));
         EXPECT_TRUE(back == c.value || (back.is_not_a_date_time() && c.value.is_not_a_date_time())) << c.text;
         const time_duration bin = binaryRoundTrip(c.value);
         EXPECT_TRUE(bin == c.value || (bin.is_not_a_date_time() && c.value.is_not_a_date_time())) << c.text;
@@ -101,7 +77,7 @@ TEST(DateTimeEncoding, DurationsIncludingSpecialValues) {
 
 TEST(DateTimeEncoding, SequencesAndBinaryHasOnlyTexts) {
     std::vector<ptime> empty;
-    EXPECT_EQ(toJson(empty), "{\n    \"v\": []\n}");
+    EXPECT_EQ(jsonText(empty), "{\n    \"v\": []\n}");
     std::stringstream ss;
     {
         cereal::BinaryOutputArchive out(ss);

@@ -145,18 +145,18 @@ TEST(ObjectCache, EndBeforeStartIsRejectedAndChangesNothing) {
     LogCapture log(Zureduzad::ERROR);
     ObjectCache cache;
     cache.add(A, jan(1), jan(31));
-    EXPECT_EQ(errorText([&] { cache.add(B, jan(20), jan(10)); }),
+    EXPECT_EQ(messageOf([&] { cache.add(B, jan(20), jan(10)); }),
               "Exception Validity period of object x ends before it starts: validUntil 20210110T000000 lies "
               "before objDate 20210120T000000");
-    EXPECT_EQ(errorText([&] { cache.addNull("x", jan(20), jan(10)); }).substr(0, 46),
+    EXPECT_EQ(messageOf([&] { cache.addNull("x", jan(20), jan(10)); }).substr(0, 46),
               "Exception Validity period of object x ends bef");
-    EXPECT_EQ(errorText([&] { cache.add(B, ptime(boost::date_time::not_a_date_time), jan(10)); }).substr(0, 35),
+    EXPECT_EQ(messageOf([&] { cache.add(B, ptime(boost::date_time::not_a_date_time), jan(10)); }).substr(0, 35),
               "Exception Validity period of object");
     EXPECT_EQ(stateAt(cache, jan(15)), "A");
     EXPECT_EQ(stateAt(cache, jan(31)), "A");
     EXPECT_EQ(stateAt(cache, after(jan(31))), "-");
     EXPECT_FALSE(cache.hasEntry("y"));
-    EXPECT_EQ(errorText([&] { cache.addNull("y", jan(2), jan(1)); }).substr(0, 9), "Exception");
+    EXPECT_EQ(messageOf([&] { cache.addNull("y", jan(2), jan(1)); }).substr(0, 9), "Exception");
     EXPECT_FALSE(cache.hasEntry("y")) << "a rejected period creates no history";
     EXPECT_NE(log.text().find("ERROR: ObjectCache.cpp"), std::string::npos);
 }

@@ -50,7 +50,7 @@ TEST(ObjectStore, AddGetAndReplace) {
 TEST(ObjectStore, EmptyPointerIsRefused) {
     LogCapture quiet(Zureduzad::VERBOSE);
     ObjectStore store;
-    EXPECT_EQ(errorText([&] { store.add(nullptr); }), "Exception Object must not be nullptr");
+    EXPECT_EQ(messageOf([&] { store.add(nullptr); }), "Exception Object must not be nullptr");
     std::vector<std::string> ids, types;
     store.getList(ids, types);
     EXPECT_TRUE(ids.empty());

@@ -113,21 +113,21 @@ TEST(InMemoryCache, PeriodErrors) {
     LogCapture quiet(Zureduzad::VERBOSE);
     InMemoryCache cache;
     auto a = object("x", ObjectType::MODEL);
-    EXPECT_EQ(errorText([&] { cache.addObject(a, day(2021, 2, 1), day(2021, 1, 1)); }),
+    EXPECT_EQ(messageOf([&] { cache.addObject(a, day(2021, 2, 1), day(2021, 1, 1)); }),
               "Exception Validity period of object x ends before it starts: validUntil 20210101T000000 lies "
               "before objDate 20210201T000000");
-    EXPECT_EQ(errorText([&] { cache.addNullObject("x", ObjectType::MODEL, day(2021, 2, 1), day(2021, 1, 1)); })
+    EXPECT_EQ(messageOf([&] { cache.addNullObject("x", ObjectType::MODEL, day(2021, 2, 1), day(2021, 1, 1)); })
                   .substr(0, 35),
               "Exception Validity period of object");
     EXPECT_FALSE(cache.hasEntry("x", ObjectType::MODEL));
-    EXPECT_EQ(errorText([&] { cache.addObject(nullptr, day(2021, 1, 1), day(2021, 2, 1)); }),
+    EXPECT_EQ(messageOf([&] { cache.addObject(nullptr, day(2021, 1, 1), day(2021, 2, 1)); }),
               "Exception Object must not be nullptr");
-    EXPECT_EQ(errorText([&] { cache.addObject(nullptr); }), "Exception Object must not be nullptr");
-    EXPECT_EQ(errorText([&] { cache.addObject(std::make_shared<UntypedObject>("u")); }), "Exception Not implemented.");
-    EXPECT_EQ(errorText([&] { cache.getObject_("x", static_cast<ObjectType::Enum>(60), kDate); }),
+    EXPECT_EQ(messageOf([&] { cache.addObject(nullptr); }), "Exception Object must not be nullptr");
+    EXPECT_EQ(messageOf([&] { cache.addObject(std::make_shared<UntypedObject>("u")); }), "Exception Not implemented.");
+    EXPECT_EQ(messageOf([&] { cache.getObject_("x", static_cast<ObjectType::Enum>(60), kDate); }),
               "Exception Error in Fancy Enum");
     std::vector<BaseInterface::ObjectPtr> series;
-    EXPECT_EQ(errorText([&] { cache.getTimeSeries_(series, "x", ObjectType::MODEL, kDate, kDate); }),
+    EXPECT_EQ(messageOf([&] { cache.getTimeSeries_(series, "x", ObjectType::MODEL, kDate, kDate); }),
               "Exception Not yet implemented!");
 }
 
@@ -140,7 +140,7 @@ TEST(InMemoryCache, TypedLookupStillChecksTheObjectsOwnValidity) {
     EXPECT_EQ(cache.getObject<TestMarketObject>("EUR", ObjectType::DISCOUNT_CURVE, day(2020, 6, 1), true), curve);
     EXPECT_FALSE(cache.getObject<TestMarketObject>("EUR", ObjectType::DISCOUNT_CURVE, kDate, false));
     LogCapture quiet(Zureduzad::VERBOSE);
-    EXPECT_EQ(errorText([&] { cache.getObject<TestMarketObject>("EUR", ObjectType::DISCOUNT_CURVE, kDate, true); }),
+    EXPECT_EQ(messageOf([&] { cache.getObject<TestMarketObject>("EUR", ObjectType::DISCOUNT_CURVE, kDate, true); }),
               "Exception No valid object with id EUR and object type DISCOUNT_CURVE could be found.");
     cache.clearCache();
     EXPECT_EQ(cache.getObject_("EUR", ObjectType::DISCOUNT_CURVE, kDate), curve) << "clearCache drops nothing";

@@ -68,7 +68,7 @@ TEST(InMemoryInterface, AnotherTypeUnderTheSameIdInTheCategoryReplacesWithAWarni
               std::string::npos)
         << text;
     EXPECT_EQ(store.getObject_("EUR", ObjectType::DISCOUNT_CURVE, kDate), surface);
-    EXPECT_EQ(errorText([&] { store.getObject<TestMarketObject>("EUR", ObjectType::DISCOUNT_CURVE, kDate, false); }),
+    EXPECT_EQ(messageOf([&] { store.getObject<TestMarketObject>("EUR", ObjectType::DISCOUNT_CURVE, kDate, false); }),
               "Exception EUR was found but is not of requested type DISCOUNT_CURVE");
 
     // The same type again replaces silently.
@@ -87,7 +87,7 @@ TEST(InMemoryInterface, TypedLookupAppliesValidityToWhatTheStoreFinds) {
     EXPECT_EQ(store.getObject_("EUR", ObjectType::FORWARD_CURVE, kDate), curve);
     EXPECT_EQ(store.getObject<TestMarketObject>("EUR", ObjectType::FORWARD_CURVE, day(2020, 5, 1), true), curve);
     LogCapture quiet(Zureduzad::VERBOSE);
-    EXPECT_EQ(errorText([&] { store.getObject<TestMarketObject>("EUR", ObjectType::DISCOUNT_CURVE, kDate, true); }),
+    EXPECT_EQ(messageOf([&] { store.getObject<TestMarketObject>("EUR", ObjectType::DISCOUNT_CURVE, kDate, true); }),
               "Exception No valid object with id EUR and object type DISCOUNT_CURVE could be found.");
     EXPECT_FALSE(store.getObject<TestMarketObject>("EUR", ObjectType::DISCOUNT_CURVE, kDate, false));
 }
@@ -95,13 +95,13 @@ TEST(InMemoryInterface, TypedLookupAppliesValidityToWhatTheStoreFinds) {
 TEST(InMemoryInterface, TypesWithoutCategoryAndUntypedObjects) {
     LogCapture quiet(Zureduzad::VERBOSE);
     InMemoryInterface store(false);
-    EXPECT_EQ(errorText([&] { store.getObject_("x", ObjectType::SCENARIO, kDate); }),
+    EXPECT_EQ(messageOf([&] { store.getObject_("x", ObjectType::SCENARIO, kDate); }),
               "Exception Unknown objectType: SCENARIO");
-    EXPECT_EQ(errorText([&] { store.getObject<BaseObject>("x", ObjectType::DIVIDEND_SCENARIO, kDate, false); }),
+    EXPECT_EQ(messageOf([&] { store.getObject<BaseObject>("x", ObjectType::DIVIDEND_SCENARIO, kDate, false); }),
               "Exception Unknown objectType: DIVIDEND_SCENARIO");
-    EXPECT_EQ(errorText([&] { store.addObject(object("x", ObjectType::TR_CALIB_REQUEST)); }),
+    EXPECT_EQ(messageOf([&] { store.addObject(object("x", ObjectType::TR_CALIB_REQUEST)); }),
               "Exception Unknown objectType: TR_CALIB_REQUEST");
-    EXPECT_EQ(errorText([&] { store.addObject(std::make_shared<UntypedObject>("x")); }),
+    EXPECT_EQ(messageOf([&] { store.addObject(std::make_shared<UntypedObject>("x")); }),
               "Exception Not implemented.");
     // Nothing was stored under "x" in any category.
     for (int v = 0; v < ObjectType::count; ++v) {
@@ -116,12 +116,12 @@ TEST(InMemoryInterface, TypesWithoutCategoryAndUntypedObjects) {
 TEST(InMemoryInterface, ReadOnlyStaysEmpty) {
     LogCapture quiet(Zureduzad::VERBOSE);
     InMemoryInterface store(true);
-    EXPECT_EQ(errorText([&] { store.addObject(object("a", ObjectType::MODEL)); }),
+    EXPECT_EQ(messageOf([&] { store.addObject(object("a", ObjectType::MODEL)); }),
               "Exception The interface is read only - objects cannot be added!");
-    EXPECT_EQ(errorText([&] { store.addObject(nullptr); }),
+    EXPECT_EQ(messageOf([&] { store.addObject(nullptr); }),
               "Exception The interface is read only - objects cannot be added!");
     EXPECT_FALSE(store.getObject_("a", ObjectType::MODEL, kDate));
-    EXPECT_EQ(errorText([&] { store.getObject<BaseObject>("a", ObjectType::MODEL, kDate, true); }),
+    EXPECT_EQ(messageOf([&] { store.getObject<BaseObject>("a", ObjectType::MODEL, kDate, true); }),
               "Exception No object with id a and object type MODEL could be found.");
 }
 

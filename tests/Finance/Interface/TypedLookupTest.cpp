@@ -169,12 +169,12 @@ TEST(TypedLookup, MissesRaiseOnlyWhenAsked) {
             SCOPED_TRACE(std::string(s.name) + " " + row.resultClass);
             auto store = s.create();
             store->addObject(row.found("id1"));
-            EXPECT_EQ(errorText([&] { row.lookup(*store, "", row.type, kInside, true); }),
+            EXPECT_EQ(messageOf([&] { row.lookup(*store, "", row.type, kInside, true); }),
                       "Exception Object with empty id requested for objectType " + typeName(row));
-            EXPECT_EQ(errorText([&] { row.lookup(*store, "id2", row.type, kInside, true); }),
+            EXPECT_EQ(messageOf([&] { row.lookup(*store, "id2", row.type, kInside, true); }),
                       "Exception No object with id id2 and object type " + typeName(row) + " could be found.");
             if (row.validityPeriod) {
-                EXPECT_EQ(errorText([&] { row.lookup(*store, "id1", row.type, kOutside, true); }),
+                EXPECT_EQ(messageOf([&] { row.lookup(*store, "id1", row.type, kOutside, true); }),
                           "Exception No valid object with id id1 and object type " + typeName(row) +
                               " could be found.");
             }
@@ -195,13 +195,13 @@ TEST(TypedLookup, WrongClassRaisesAlways) {
             auto store = s.create();
             store->addObject(row.wrongClass("id1"));
             for (bool throwIfMissing : {true, false}) {
-                EXPECT_EQ(errorText([&] { row.lookup(*store, "id1", row.type, kInside, throwIfMissing); }),
+                EXPECT_EQ(messageOf([&] { row.lookup(*store, "id1", row.type, kInside, throwIfMissing); }),
                           "Exception id1 was found but is not of requested type " + typeName(row));
             }
             if (row.validityPeriod) {
                 // Not valid and of the wrong class: the validity step comes first.
                 EXPECT_FALSE(row.lookup(*store, "id1", row.type, kOutside, false));
-                EXPECT_EQ(errorText([&] { row.lookup(*store, "id1", row.type, kOutside, true); }),
+                EXPECT_EQ(messageOf([&] { row.lookup(*store, "id1", row.type, kOutside, true); }),
                           "Exception No valid object with id id1 and object type " + typeName(row) +
                               " could be found.");
             }

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Numerics/Grid/NumericsErrorText.h"
+#include "support/ErrorText.h"
 #include "Numerics/Extrapolation/ExtrapolationType.h"
 
 namespace Ex = Zureduzad::Numerics::Extrapolation;

@@ -6,7 +6,7 @@
 #include <cereal/types/memory.hpp>
 #include <gtest/gtest.h>
 
-#include "Numerics/Grid/NumericsErrorText.h"
+#include "support/ErrorText.h"
 #include "Numerics/Functions/GridFunction1D.h"
 #include "Numerics/Functions/SumFunction.h"
 

@@ -5,7 +5,7 @@
 #include <cereal/archives/json.hpp>
 #include <gtest/gtest.h>
 
-#include "Numerics/Grid/NumericsErrorText.h"
+#include "support/ErrorText.h"
 #include "Numerics/Grid/Grid1D.h"
 
 using Zureduzad::Numerics::Grid::Grid1D;

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Numerics/Grid/NumericsErrorText.h"
+#include "support/ErrorText.h"
 #include "Numerics/Grid/GridGenerator1D.h"
 
 using namespace Zureduzad::Numerics::Grid;

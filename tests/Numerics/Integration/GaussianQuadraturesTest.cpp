@@ -3,7 +3,7 @@
 #include <boost/math/constants/constants.hpp>
 #include <gtest/gtest.h>
 
-#include "Numerics/ExpectError.h"
+#include "support/ErrorText.h"
 #include "Numerics/Integration/GaussianQuadratures.h"
 
 using namespace Zureduzad::Numerics;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Numerics/Grid/NumericsErrorText.h"
+#include "support/ErrorText.h"
 #include "Numerics/Interpolation/InterpolationConstant1D.h"
 
 using namespace Zureduzad::Numerics;

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Numerics/Grid/NumericsErrorText.h"
+#include "support/ErrorText.h"
 #include "Numerics/Interpolation/InterpolationHagan1D.h"
 
 using namespace Zureduzad::Numerics;

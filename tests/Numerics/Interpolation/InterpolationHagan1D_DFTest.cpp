@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Numerics/Grid/NumericsErrorText.h"
+#include "support/ErrorText.h"
 #include "Numerics/Interpolation/InterpolationHagan1D_DF.h"
 
 using namespace Zureduzad::Numerics;

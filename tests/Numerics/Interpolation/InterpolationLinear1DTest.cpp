@@ -9,7 +9,7 @@
 #include <cereal/types/polymorphic.hpp>
 #include <gtest/gtest.h>
 
-#include "Numerics/Grid/NumericsErrorText.h"
+#include "support/ErrorText.h"
 #include "Numerics/Interpolation/InterpolationHagan1D.h"
 #include "Numerics/Interpolation/InterpolationLinear1D.h"
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Numerics/Grid/NumericsErrorText.h"
+#include "support/ErrorText.h"
 #include "Numerics/Interpolation/InterpolationMonotoneSpline1D.h"
 
 using namespace Zureduzad::Numerics;

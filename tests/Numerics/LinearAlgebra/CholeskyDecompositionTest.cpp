@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Numerics/ExpectError.h"
+#include "support/ErrorText.h"
 #include "Numerics/LinearAlgebra/MatrixTestUtils.h"
 #include "Numerics/LinearAlgebra/CholeskyDecomposition.h"
 

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Numerics/ExpectError.h"
+#include "support/ErrorText.h"
 #include "Numerics/LinearAlgebra/MatrixIO.h"
 
 using namespace Zureduzad::Numerics::LinearAlgebra;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Numerics/ExpectError.h"
+#include "support/ErrorText.h"
 #include "Numerics/Regression/CubicSplineRegressionParameter.h"
 #include "Numerics/Regression/PiecewiseLinearRegression1DParameter.h"
 #include "Numerics/Regression/PolynomialRegression1DParameter.h"

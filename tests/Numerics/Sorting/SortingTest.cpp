@@ -3,7 +3,7 @@
 #include <boost/date_time/posix_time/posix_time.hpp>
 #include <gtest/gtest.h>
 
-#include "Numerics/ExpectError.h"
+#include "support/ErrorText.h"
 #include "Numerics/Sorting/Sorting.h"
 
 using Zureduzad::Numerics::Sorting::sortByReference;

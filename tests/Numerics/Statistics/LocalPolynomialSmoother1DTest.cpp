@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Numerics/ExpectError.h"
+#include "support/ErrorText.h"
 #include "Numerics/Statistics/LocalPolynomialSmoother1D.h"
 
 using namespace Zureduzad::Numerics::Statistics;
