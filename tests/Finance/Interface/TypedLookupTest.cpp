@@ -1,11 +1,16 @@
 // The typed lookups by which managers, pricers and calibrators read stored
 // objects: one row per result class, run against both in-memory stores.
-// Rows use small stand-ins for families whose classes live elsewhere; a
-// family that gets its real classes adds its row here.
+// Families whose classes do not exist yet are represented by small stand-ins;
+// a family that gets its real classes replaces them here.
 #include <gtest/gtest.h>
 
 #include <functional>
 
+#include "Finance/Definition/CombinedHolidayCalendar.h"
+#include "Finance/Definition/EquityUnderlying.h"
+#include "Finance/Definition/LiborIndex.h"
+#include "Finance/Definition/SimpleHolidayCalendar.h"
+#include "Finance/Definition/SwapIndex.h"
 #include "Finance/Interface/InMemoryCache.h"
 #include "Finance/Interface/InMemoryInterface.h"
 #include "Utilities/BaseInterfaceTestObjects.h"
@@ -35,22 +40,6 @@ public:
     std::string getClassName() const override { return "StandInMcParameter"; }
 };
 
-class StandInUnderlying : public BaseObject {
-public:
-    explicit StandInUnderlying(const std::string& id) : BaseObject(id) {}
-    ObjectType::Enum getObjectType() const override { return ObjectType::UNDERLYING; }
-};
-class StandInLiborIndex : public StandInUnderlying {
-public:
-    using StandInUnderlying::StandInUnderlying;
-    std::string getClassName() const override { return "StandInLiborIndex"; }
-};
-class StandInSwapIndex : public StandInUnderlying {
-public:
-    using StandInUnderlying::StandInUnderlying;
-    std::string getClassName() const override { return "StandInSwapIndex"; }
-};
-
 // Market data with a validity period from 2020-01-01 to 2021-01-01.
 class StandInDatedCurve : public TestMarketObject {
 public:
@@ -69,14 +58,30 @@ public:
     std::string getClassName() const override { return "StandInSurvivalCurve"; }
 };
 
-class StandInCalendar : public BaseObject {
-public:
-    explicit StandInCalendar(const std::string& id) : BaseObject(id) {}
-    std::string getClassName() const override { return "StandInCalendar"; }
-    ObjectType::Enum getObjectType() const override { return ObjectType::CALENDAR; }
-};
-
 typedef std::shared_ptr<const BaseObject> ObjectPtr;
+
+// Reference-data objects as the stores hold them.
+std::shared_ptr<const Zureduzad::Finance::HolidayCalendar> calendar(const std::string& id) {
+    return std::make_shared<Zureduzad::Finance::SimpleHolidayCalendar>(id);
+}
+std::shared_ptr<const Zureduzad::Finance::LiborIndex> liborIndex(const std::string& id) {
+    using namespace Zureduzad::Finance;
+    return std::make_shared<LiborIndex>(id, Zureduzad::Utilities::Period(0, 3, 0), DayCounter::Act360,
+                                        RollConvention(RollConvention::ModifiedFollowing), 2, calendar("TARGET"));
+}
+ObjectPtr swapIndex(const std::string& id) {
+    using namespace Zureduzad::Finance;
+    return std::make_shared<SwapIndex>(id, liborIndex("EURIBOR3M"), Zureduzad::Utilities::Period(1, 0, 0), DayCounter::ThirtyU360,
+                                       RollConvention(RollConvention::ModifiedFollowing), Zureduzad::Utilities::Period(0, 3, 0),
+                                       DayCounter::Act360, RollConvention(RollConvention::ModifiedFollowing),
+                                       calendar("TARGET"));
+}
+ObjectPtr combinedCalendar(const std::string& id) {
+    using namespace Zureduzad::Finance;
+    return std::make_shared<CombinedHolidayCalendar>(
+        id, std::vector<std::shared_ptr<const HolidayCalendar>>{calendar("A"), calendar("B")});
+}
+
 typedef std::function<ObjectPtr(const BaseInterface&, const std::string&, ObjectType::Enum, const ptime&, bool)>
     Lookup;
 typedef std::function<ObjectPtr(const std::string&)> Make;
@@ -109,12 +114,14 @@ const std::vector<Row>& rows() {
          make<StandInPdeParameter>(), make<StandInMcParameter>()},
         {"BaseParameter", ObjectType::PRICING_PARAMETER, false, lookupAs<BaseParameter>(),
          make<StandInMcParameter>(), make<TestObject>(ObjectType::PRICING_PARAMETER)},
-        {"LiborIndex", ObjectType::UNDERLYING, false, lookupAs<StandInLiborIndex>(), make<StandInLiborIndex>(),
-         make<StandInSwapIndex>()},
-        {"SwapIndex", ObjectType::UNDERLYING, false, lookupAs<StandInSwapIndex>(), make<StandInSwapIndex>(),
-         make<StandInLiborIndex>()},
-        {"HolidayCalendar", ObjectType::CALENDAR, false, lookupAs<StandInCalendar>(), make<StandInCalendar>(),
-         make<TestObject>(ObjectType::CALENDAR)},
+        {"LiborIndex", ObjectType::UNDERLYING, false, lookupAs<Zureduzad::Finance::LiborIndex>(), liborIndex,
+         swapIndex},
+        {"SwapIndex", ObjectType::UNDERLYING, false, lookupAs<Zureduzad::Finance::SwapIndex>(), swapIndex,
+         liborIndex},
+        {"BaseUnderlying", ObjectType::UNDERLYING, false, lookupAs<Zureduzad::Finance::BaseUnderlying>(),
+         make<Zureduzad::Finance::EquityUnderlying>(), make<TestObject>(ObjectType::UNDERLYING)},
+        {"HolidayCalendar", ObjectType::CALENDAR, false, lookupAs<Zureduzad::Finance::HolidayCalendar>(),
+         combinedCalendar, make<TestObject>(ObjectType::CALENDAR)},
         {"BaseDatedCurve", ObjectType::RECOVERY_CURVE, true, lookupAs<StandInDatedCurve>(),
          make<StandInRecoveryCurve>(ObjectType::RECOVERY_CURVE),
          make<TestMarketObject>(ObjectType::RECOVERY_CURVE, day(2020, 1, 1), day(2021, 1, 1))},
