@@ -1,0 +1,14 @@
+import os
+import runpy
+
+EXAMPLES = os.path.join(os.path.dirname(__file__), "..", "..", "examples")
+
+
+def test_quickstart_runs(capsys):
+    runpy.run_path(os.path.join(EXAMPLES, "quickstart.py"), run_name="__main__")
+    out = capsys.readouterr().out
+    # 2026-12-14 to 2031-12-15 is 1827 days; 30E/360 counts 5 * 360 + 1.
+    assert "Act365Fixed  5.005479" in out
+    assert "Act360       5.075000" in out
+    assert "ThirtyE360   5.002778" in out
+    assert "library error    : Exception Unknown logLevel LOUD" in out
