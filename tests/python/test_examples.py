@@ -1,11 +1,16 @@
 import os
 import runpy
 
+import tessrin_swig as ts
+
 EXAMPLES = os.path.join(os.path.dirname(__file__), "..", "..", "examples")
 
 
 def test_quickstart_runs(capsys):
-    runpy.run_path(os.path.join(EXAMPLES, "quickstart.py"), run_name="__main__")
+    try:
+        runpy.run_path(os.path.join(EXAMPLES, "quickstart.py"), run_name="__main__")
+    finally:
+        ts.Logger.setLogLevel("ERROR")
     out = capsys.readouterr().out
     # 2026-12-14 to 2031-12-15 is 1827 days; 30E/360 counts 5 * 360 + 1.
     assert "Act365Fixed  5.005479" in out
