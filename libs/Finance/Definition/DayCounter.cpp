@@ -32,6 +32,10 @@ double actualDays(const ptime& d1, const ptime& d2) {
     return static_cast<double>(days) + static_cast<double>(seconds) / 86400.0;
 }
 
+[[noreturn]] void raiseNoDate(double t) {
+    ZUR_THROW("fromYearFraction_Act365: the year fraction " << t << " does not lead to a date");
+}
+
 // 360 (Y2 - Y1) + 30 (M2 - M1) + D2 - D1 over 360 with the days already adjusted.
 double thirty360(const Date& a, const Date& b, int dayA, int dayB) {
     const int years = static_cast<int>(b.year()) - static_cast<int>(a.year());
@@ -49,8 +53,10 @@ public:
         const Date b = d2.date();
         const int y1 = a.year();
         const int y2 = b.year();
-        const double first = static_cast<double>((Date(static_cast<unsigned short>(y1 + 1), 1, 1) - a).days());
-        const double last = static_cast<double>((b - Date(static_cast<unsigned short>(y2), 1, 1)).days());
+        // Days to 1 January of the next year and days since 1 January, from
+        // the day of the year: the next year may lie beyond 9999.
+        const double first = daysInYear(y1) - a.day_of_year() + 1;
+        const double last = b.day_of_year() - 1;
         return ((y2 - y1 - 1) + first / daysInYear(y1)) + last / daysInYear(y2);
     }
     ptime date(const ptime&, double) const override { ZUR_THROW("DayCounterActAct.date: Not implemented"); }
@@ -208,7 +214,7 @@ ptime DayCounter::fromYf_Act365Fixed(const ptime& d1, double t) {
     }
     // The whole days must fit the 32-bit count of the date arithmetic.
     if (!std::isfinite(t) || 365.0 * t >= static_cast<double>(std::numeric_limits<std::int32_t>::max())) {
-        ZUR_THROW("fromYearFraction_Act365: the year fraction " << t << " does not lead to a date");
+        raiseNoDate(t);
     }
     if (d1.is_special()) return d1;
     const int days = static_cast<int>(365.0 * t);
@@ -220,8 +226,15 @@ ptime DayCounter::fromYf_Act365Fixed(const ptime& d1, double t) {
     const long seconds = static_cast<long>(31536000.0 * rest);
     rest -= seconds / 31536000.0;
     const long milliseconds = static_cast<long>(31536000000.0 * rest + 0.5);
-    return d1 + boost::gregorian::days(days) + boost::posix_time::hours(hours) + boost::posix_time::minutes(minutes) +
-           boost::posix_time::seconds(seconds) + boost::posix_time::milliseconds(milliseconds);
+    const ptime result = d1 + boost::gregorian::days(days) + boost::posix_time::hours(hours) +
+                         boost::posix_time::minutes(minutes) + boost::posix_time::seconds(seconds) +
+                         boost::posix_time::milliseconds(milliseconds);
+    // The date arithmetic does not check the range: a date after 9999 would
+    // only fail where its fields are read.
+    if (result > ptime(boost::posix_time::max_date_time)) {
+        raiseNoDate(t);
+    }
+    return result;
 }
 
 }  // namespace Finance

@@ -64,14 +64,14 @@ private:
 
 class Country {
 public:
-    enum Code { AUS, GER, JPN, CHE, FRA, ESP, GBR, ITA, USA };
+    enum Code : std::int32_t { AUS, GER, JPN, CHE, FRA, ESP, GBR, ITA, USA };
     static std::string toString(Code code);
     static Code fromString(const std::string& text);
 };
 
 class Sector {
 public:
-    enum Code {
+    enum Code : std::int32_t {
         BasicMaterials, Conglomerates, ConsumerGoods, Financial, Healthcare, InsdustrialGoods, Services, Technology,
         Utilities
     };
@@ -81,7 +81,7 @@ public:
 
 class Subsector {
 public:
-    enum Code { UNDEFINED = -1 };
+    enum Code : std::int32_t { UNDEFINED = -1 };
     static std::string toString(Code code);
     // Always UNDEFINED, after a WARNING record: no subsector is known.
     static Code fromString(const std::string& text);

@@ -53,7 +53,14 @@ Period Period::buildFromString(const std::string& text) {
 boost::gregorian::date Period::calcBoostEndDate(const boost::gregorian::date& start) const {
     const boost::gregorian::date afterYears = start + boost::gregorian::months(12 * years_);
     const boost::gregorian::date afterMonths = afterYears + boost::gregorian::months(months_);
-    return afterMonths + boost::gregorian::days(days_);
+    const boost::gregorian::date result = afterMonths + boost::gregorian::days(days_);
+    // Adding days does not check the range as the month steps do: a date
+    // outside it would fail only where its fields are read.
+    if (!result.is_special() &&
+        (result < boost::gregorian::date(1400, 1, 1) || result > boost::gregorian::date(9999, 12, 31))) {
+        throw boost::gregorian::bad_year();
+    }
+    return result;
 }
 
 boost::posix_time::ptime Period::calcBoostEndDate(const boost::posix_time::ptime& start) const {

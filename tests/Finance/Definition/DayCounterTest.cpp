@@ -158,6 +158,9 @@ TEST(DayCounterTest, WorkedExamples) {
         {DayCounter::Act252, at(2024, 1, 7), at(2024, 1, 13), 5.0 / 252},
         {DayCounter::Act252, at(2024, 1, 6), at(2024, 1, 12), 5.0 / 252},
         {DayCounter::Act252, at(2024, 1, 7), at(2024, 1, 8), 1.0 / 252},
+        // The last year of the calendar: 184 days of 9998 and 364 of 9999, both 365-day years.
+        {DayCounter::ActAct, at(9998, 7, 1), at(9999, 12, 31), 548.0 / 365},
+        {DayCounter::ActAct, at(9999, 12, 31), at(9999, 1, 1), -364.0 / 365},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(DayCounter::toString(c.type) + " " + boost::posix_time::to_simple_string(c.d1) + " -> " +
@@ -204,6 +207,10 @@ TEST(DayCounterTest, Errors) {
     EXPECT_NE(message([&] { act365.date(at(2024, 1, 1), 1e10); }).find("does not lead to a date"), std::string::npos);
     EXPECT_NE(message([&] { act365.date(at(2024, 1, 1), INFINITY); }).find("does not lead to a date"),
               std::string::npos);
+    // Within 32-bit days but after 9999-12-31: no date either; the last day itself is reached.
+    EXPECT_NE(message([&] { act365.date(at(2024, 1, 1), 8000.0); }).find("does not lead to a date"), std::string::npos);
+    EXPECT_NE(message([&] { act365.date(at(9999, 1, 1), 1.0); }).find("does not lead to a date"), std::string::npos);
+    EXPECT_EQ(act365.date(at(9999, 1, 1), 364.0 / 365), at(9999, 12, 31));
     const std::pair<DayCounter::Type, const char*> notImplemented[] = {
         {DayCounter::ActAct, "DayCounterActAct.date: Not implemented"},
         {DayCounter::Act360, "DayCounterAct360.date: Not implemented"},

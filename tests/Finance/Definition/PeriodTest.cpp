@@ -75,6 +75,20 @@ TEST(PeriodTest, EqualityHashAndEndDates) {
         {date(2021, 2, 28), Period(0, 0, 28), date(2021, 3, 28)}, {date(2021, 3, 31), Period(0, -1, 0), date(2021, 2, 28)},
         {date(2021, 1, 15), Period(0, 0, -20), date(2020, 12, 26)}};
     for (const auto& c : cases) EXPECT_EQ(std::get<1>(c).calcBoostEndDate(std::get<0>(c)), std::get<2>(c));
+    // Leaving the years 1400 to 9999 raises the year error, by days as by months.
+    const std::tuple<date, Period> outside[] = {{date(9999, 12, 31), Period(0, 0, 1)},
+                                                {date(1400, 1, 1), Period(0, 0, -1)},
+                                                {date(2024, 1, 1), Period(0, 0, 3000000)},
+                                                {date(9999, 6, 1), Period(0, 7, 0)}};
+    for (const auto& c : outside) {
+        try {
+            std::get<1>(c).calcBoostEndDate(std::get<0>(c));
+            ADD_FAILURE() << std::get<0>(c);
+        } catch (const std::out_of_range& e) {
+            EXPECT_STREQ(e.what(), "Year is out of valid range: 1400..9999");
+        }
+    }
+    EXPECT_EQ(Period(0, 0, 1).calcBoostEndDate(date(9999, 12, 30)), date(9999, 12, 31));
     const boost::posix_time::ptime start(date(2021, 1, 31), boost::posix_time::time_duration(10, 30, 0));
     EXPECT_EQ(Period(0, 1, 0).calcBoostEndDate(start),
               boost::posix_time::ptime(date(2021, 2, 28), boost::posix_time::time_duration(10, 30, 0)));
