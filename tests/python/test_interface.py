@@ -85,8 +85,6 @@ def test_clear_cache_changes_nothing():
 # Stored objects need a class the host can construct; the underlyings are the
 # simplest ones.
 def _underlying(obj_id):
-    if not hasattr(ts, "EquityUnderlying"):
-        pytest.skip("no constructible stored class in this module yet")
     return ts.EquityUnderlying(obj_id)
 
 
