@@ -75,19 +75,19 @@ def test_lookup_of_a_type_without_category():
         ts.InMemoryCache().getObject("x", "SCENARIO", DATE)
 
 
-def test_clear_cache_changes_nothing():
-    for store in (ts.InMemoryInterface(False), ts.InMemoryCache()):
-        store.clearCache()
-        with pytest.raises(RuntimeError, match="No object could be retrieved"):
-            store.getObject("x", "MODEL", DATE)
-
-
 # Stored objects need a class the host can construct; the underlyings are the
 # simplest ones.
 def _underlying(obj_id):
-    if not hasattr(ts, "EquityUnderlying"):
-        pytest.skip("no constructible stored class in this module yet")
     return ts.EquityUnderlying(obj_id)
+
+
+def test_clear_cache_changes_nothing():
+    for store in (ts.InMemoryInterface(False), ts.InMemoryCache()):
+        store.addObject(_underlying("SX5E"))
+        store.clearCache()
+        assert store.getObject("SX5E", "UNDERLYING", DATE).getObjectId() == "SX5E"
+        with pytest.raises(RuntimeError, match="No object could be retrieved"):
+            store.getObject("x", "MODEL", DATE)
 
 
 def test_stored_object_comes_back_as_base_object_sharing_the_store():

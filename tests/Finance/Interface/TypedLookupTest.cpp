@@ -6,8 +6,17 @@
 
 #include <functional>
 
+#include "Finance/Configuration/CurrencyFxUnderlyingMapping.h"
+#include "Finance/Configuration/DefaultCurrencyMapping.h"
+#include "Finance/Configuration/IssuerCreditMapping.h"
+#include "Finance/Configuration/IssuerDiscountMapping.h"
+#include "Finance/Configuration/IssuerLiborCurveMapping.h"
+#include "Finance/Configuration/IssuerSwapCurveMapping.h"
 #include "Finance/Definition/CombinedHolidayCalendar.h"
 #include "Finance/Definition/EquityUnderlying.h"
+#include "Finance/Definition/FxUnderlying.h"
+#include "Finance/Definition/IrUnderlying.h"
+#include "Finance/Definition/Issuer.h"
 #include "Finance/Definition/LiborIndex.h"
 #include "Finance/Definition/SimpleHolidayCalendar.h"
 #include "Finance/Definition/SwapIndex.h"
@@ -76,6 +85,22 @@ ObjectPtr swapIndex(const std::string& id) {
                                        DayCounter::Act360, RollConvention(RollConvention::ModifiedFollowing),
                                        calendar("TARGET"));
 }
+ObjectPtr irUnderlying(const std::string& id) {
+    return std::make_shared<Zureduzad::Finance::IrUnderlying>(id, "EUR-OIS", "SA", "Act360", "ModifiedFollowing");
+}
+ObjectPtr issuer(const std::string& id) {
+    return std::make_shared<Zureduzad::Finance::Issuer>(id, "Issuer", nullptr, "GER", "Financial");
+}
+ObjectPtr defaultCurrencyMapping(const std::string& id) {
+    return std::make_shared<Zureduzad::Finance::DefaultCurrencyMapping>(
+        id, std::map<std::string, std::string>{{"EUR", "EUR"}});
+}
+// The credit mapping always carries its one id.
+const char* const kCreditMappingId = "ISSUER_CREDIT_MAPPING";
+ObjectPtr creditMapping(const std::string& id) {
+    EXPECT_EQ(id, kCreditMappingId);
+    return std::make_shared<Zureduzad::Finance::IssuerToCreditMapping>();
+}
 ObjectPtr combinedCalendar(const std::string& id) {
     using namespace Zureduzad::Finance;
     return std::make_shared<CombinedHolidayCalendar>(
@@ -104,6 +129,7 @@ struct Row {
     Lookup lookup;
     Make found;       // an object of the result class or of a class derived from it
     Make wrongClass;  // an object of the same type that is not of the result class
+    const char* id = "id1";  // the id the objects are stored under
 };
 
 const std::vector<Row>& rows() {
@@ -128,6 +154,36 @@ const std::vector<Row>& rows() {
         {"SurvivalCurve", ObjectType::SURVIVAL_CURVE, true, lookupAs<StandInSurvivalCurve>(),
          make<StandInSurvivalCurve>(ObjectType::SURVIVAL_CURVE),
          make<StandInRecoveryCurve>(ObjectType::SURVIVAL_CURVE)},
+        {"FxUnderlying", ObjectType::UNDERLYING, false, lookupAs<Zureduzad::Finance::FxUnderlying>(),
+         make<Zureduzad::Finance::FxUnderlying>(), make<Zureduzad::Finance::EquityUnderlying>()},
+        {"IrUnderlying", ObjectType::UNDERLYING, false, lookupAs<Zureduzad::Finance::IrUnderlying>(), irUnderlying,
+         liborIndex},
+        {"EquityUnderlying", ObjectType::UNDERLYING, false, lookupAs<Zureduzad::Finance::EquityUnderlying>(),
+         make<Zureduzad::Finance::EquityUnderlying>(), make<Zureduzad::Finance::FxUnderlying>()},
+        {"Issuer", ObjectType::ISSUER, false, lookupAs<Zureduzad::Finance::Issuer>(), issuer,
+         make<TestObject>(ObjectType::ISSUER)},
+        {"IssuerToCreditMapping", ObjectType::CREDIT_ISSUER_MAPPING, false,
+         lookupAs<Zureduzad::Finance::IssuerToCreditMapping>(), creditMapping,
+         make<TestObject>(ObjectType::CREDIT_ISSUER_MAPPING), kCreditMappingId},
+        {"CurrencyFxUnderlyingMapping", ObjectType::CURRENCY_FXUDL_MAPPING, false,
+         lookupAs<Zureduzad::Finance::CurrencyFxUnderlyingMapping>(),
+         make<Zureduzad::Finance::CurrencyFxUnderlyingMapping>(std::string("EURUSD")),
+         make<TestObject>(ObjectType::CURRENCY_FXUDL_MAPPING)},
+        {"IssuerDiscountMapping", ObjectType::ISSUER_DSC_MAPPING, false,
+         lookupAs<Zureduzad::Finance::IssuerDiscountMapping>(),
+         make<Zureduzad::Finance::IssuerDiscountMapping>(std::string("EUR-OIS"), std::string("ISS-SPREAD")),
+         make<TestObject>(ObjectType::ISSUER_DSC_MAPPING)},
+        {"IssuerLiborCurveMapping", ObjectType::LIBOR_CURVE_MAPPING, false,
+         lookupAs<Zureduzad::Finance::IssuerLiborCurveMapping>(),
+         make<Zureduzad::Finance::IssuerLiborCurveMapping>(std::string("EUR-6M")),
+         make<TestObject>(ObjectType::LIBOR_CURVE_MAPPING)},
+        {"IssuerSwapCurveMapping", ObjectType::SWAP_CURVE_MAPPING, false,
+         lookupAs<Zureduzad::Finance::IssuerSwapCurveMapping>(),
+         make<Zureduzad::Finance::IssuerSwapCurveMapping>(std::string("EUR-OIS")),
+         make<TestObject>(ObjectType::SWAP_CURVE_MAPPING)},
+        {"DefaultCurrencyMapping", ObjectType::DEFAULT_DSC_MAPPING, false,
+         lookupAs<Zureduzad::Finance::DefaultCurrencyMapping>(), defaultCurrencyMapping,
+         make<TestObject>(ObjectType::DEFAULT_DSC_MAPPING)},
     };
     return table;
 }
@@ -155,16 +211,16 @@ TEST(TypedLookup, FoundObjectsOfTheResultClassOrDerived) {
         for (const Row& row : rows()) {
             SCOPED_TRACE(std::string(s.name) + " " + row.resultClass);
             auto store = s.create();
-            const ObjectPtr obj = row.found("id1");
+            const ObjectPtr obj = row.found(row.id);
             store->addObject(obj);
             for (bool throwIfMissing : {true, false}) {
-                const ObjectPtr result = row.lookup(*store, "id1", row.type, kInside, throwIfMissing);
+                const ObjectPtr result = row.lookup(*store, row.id, row.type, kInside, throwIfMissing);
                 EXPECT_EQ(result, obj);
                 ASSERT_TRUE(result);
                 EXPECT_EQ(result->getClassName(), obj->getClassName()) << "dynamic class intact";
             }
             // Valid at any date unless the class has a validity period.
-            EXPECT_EQ(row.lookup(*store, "id1", row.type, kOutside, false) == obj, !row.validityPeriod);
+            EXPECT_EQ(row.lookup(*store, row.id, row.type, kOutside, false) == obj, !row.validityPeriod);
         }
     }
 }
@@ -175,20 +231,20 @@ TEST(TypedLookup, MissesRaiseOnlyWhenAsked) {
         for (const Row& row : rows()) {
             SCOPED_TRACE(std::string(s.name) + " " + row.resultClass);
             auto store = s.create();
-            store->addObject(row.found("id1"));
+            store->addObject(row.found(row.id));
             EXPECT_EQ(messageOf([&] { row.lookup(*store, "", row.type, kInside, true); }),
                       "Exception Object with empty id requested for objectType " + typeName(row));
             EXPECT_EQ(messageOf([&] { row.lookup(*store, "id2", row.type, kInside, true); }),
                       "Exception No object with id id2 and object type " + typeName(row) + " could be found.");
             if (row.validityPeriod) {
-                EXPECT_EQ(messageOf([&] { row.lookup(*store, "id1", row.type, kOutside, true); }),
-                          "Exception No valid object with id id1 and object type " + typeName(row) +
-                              " could be found.");
+                EXPECT_EQ(messageOf([&] { row.lookup(*store, row.id, row.type, kOutside, true); }),
+                          "Exception No valid object with id " + std::string(row.id) + " and object type " +
+                              typeName(row) + " could be found.");
             }
             const std::string before = log.text();
             EXPECT_FALSE(row.lookup(*store, "", row.type, kInside, false));
             EXPECT_FALSE(row.lookup(*store, "id2", row.type, kInside, false));
-            if (row.validityPeriod) EXPECT_FALSE(row.lookup(*store, "id1", row.type, kOutside, false));
+            if (row.validityPeriod) EXPECT_FALSE(row.lookup(*store, row.id, row.type, kOutside, false));
             EXPECT_EQ(log.text(), before) << "an empty result writes no record";
         }
     }
@@ -200,17 +256,18 @@ TEST(TypedLookup, WrongClassRaisesAlways) {
         for (const Row& row : rows()) {
             SCOPED_TRACE(std::string(s.name) + " " + row.resultClass);
             auto store = s.create();
-            store->addObject(row.wrongClass("id1"));
+            store->addObject(row.wrongClass(row.id));
             for (bool throwIfMissing : {true, false}) {
-                EXPECT_EQ(messageOf([&] { row.lookup(*store, "id1", row.type, kInside, throwIfMissing); }),
-                          "Exception id1 was found but is not of requested type " + typeName(row));
+                EXPECT_EQ(messageOf([&] { row.lookup(*store, row.id, row.type, kInside, throwIfMissing); }),
+                          "Exception " + std::string(row.id) + " was found but is not of requested type " +
+                              typeName(row));
             }
             if (row.validityPeriod) {
                 // Not valid and of the wrong class: the validity step comes first.
-                EXPECT_FALSE(row.lookup(*store, "id1", row.type, kOutside, false));
-                EXPECT_EQ(messageOf([&] { row.lookup(*store, "id1", row.type, kOutside, true); }),
-                          "Exception No valid object with id id1 and object type " + typeName(row) +
-                              " could be found.");
+                EXPECT_FALSE(row.lookup(*store, row.id, row.type, kOutside, false));
+                EXPECT_EQ(messageOf([&] { row.lookup(*store, row.id, row.type, kOutside, true); }),
+                          "Exception No valid object with id " + std::string(row.id) + " and object type " +
+                              typeName(row) + " could be found.");
             }
         }
     }
