@@ -58,6 +58,13 @@ void DataTable::Column::addRow() {
 void DataTable::Column::append(const Column& other) {
     if (other.name != name) ZUR_THROW("Cannot append a column with a different name.");
     if (other.type != type) ZUR_THROW("Cannot append a column with a different data type.");
+    if (&other == this) {
+        // A range inserted into its own sequence would be read after the
+        // sequence has moved its values: append a copy instead.
+        const Column copy(other);
+        append(copy);
+        return;
+    }
     dV.insert(dV.end(), other.dV.begin(), other.dV.end());
     sV.insert(sV.end(), other.sV.begin(), other.sV.end());
     dateV.insert(dateV.end(), other.dateV.begin(), other.dateV.end());

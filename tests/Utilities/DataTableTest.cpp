@@ -240,6 +240,24 @@ TEST_F(DataTableTest, AppendTables) {
     EXPECT_EQ(two["x"].size(), 2u);  // the column before the mismatch was extended
 }
 
+TEST_F(DataTableTest, AppendingATableToItselfRepeatsEveryRow) {
+    // Texts long enough to live outside the string object, so that a value
+    // read after the column has moved its texts shows up.
+    const std::string longText(64, 'b');
+    DataTable t = sample();
+    t["y"].sV[1] = longText;
+    t.append(t);
+    ASSERT_EQ(t.nRows(), 4u);
+    EXPECT_EQ(t["x"].dV, (std::vector<double>{1.5, 2.0, 1.5, 2.0}));
+    EXPECT_EQ(t["y"].sV, (std::vector<std::string>{"p", longText, "p", longText}));
+    EXPECT_EQ(t["d"].dateV[2], time_from_string("2024-01-31 00:00:00"));
+    EXPECT_TRUE(t["d"].dateV[3].is_not_a_date_time());
+
+    DataTable::Column c("c", std::vector<std::string>{longText, "z"});
+    c.append(c);
+    EXPECT_EQ(c.sV, (std::vector<std::string>{longText, "z", longText, "z"}));
+}
+
 // ---- CSV ----
 
 namespace {

@@ -202,6 +202,7 @@ struct Relation {
     std::string derived;
     std::string neededBy;  // registered name
     bool present;          // false: the registry must not relate the two
+    bool carried = false;  // a class persisted inside another: checked once it exists too
 };
 
 std::vector<Relation> baseRelations() {
@@ -227,6 +228,25 @@ std::vector<Relation> baseRelations() {
         {kClonable, F("BasePricingData"), "Finance::Black76PricingData", true},
         {"Utilities::BaseObject", F("BaseSpecification"), "Finance::BarrierSpecification", true},
         {F("BaseSpecification"), F("AsianVanillaSpecification"), "Finance::AsianRiskControlSpecification", true},
+        // Classes that registered classes persist inside them, without a name.
+        {"Utilities::BaseObject", F("BaseUnderlying"), "Finance::LiborCurve", true, true},
+        {F("BaseUnderlying"), F("LiborIndex"), "Finance::LiborCurve", true, true},
+        {F("BaseUnderlying"), F("SwapIndex"), "Finance::SwaptionVolatilityCube", true, true},
+        {F("MarketDataObject"), F("SwapCurve"), "Finance::SwaptionVolatilityCube", true, true},
+        {F("MarketDataObject"), F("SwapCurve"), "Finance::HullWhiteCalibrationData", true, true},
+        {"Utilities::BaseParameter", F("HullWhiteCalibrationParameter"), "Finance::HullWhiteCalibrationData", true,
+         true},
+        {"Utilities::BaseParameter", "Numerics::Optimization::LevenbergMarquardtParameter",
+         "Finance::TransitionMatrixCalibrationParameter", true, true},
+        {kClonable, F("BarrierDefinition"), "Finance::BarrierSpecification", true, true},
+        {kClonable, F("BarrierPayoff"), "Finance::BarrierSpecification", true, true},
+        {kClonable, F("BarrierSchedule"), "Finance::BarrierSpecification", true, true},
+        {kClonable, F("ExerciseSchedule"), "Finance::EuropeanVanillaSpecification", true, true},
+        {kClonable, F("PayoffStructure"), "Finance::EuropeanVanillaSpecification", true, true},
+        {kClonable, F("RiskControlStrategy"), "Finance::AsianRiskControlSpecification", true, true},
+        {F("BaseSpecification"), F("CapSpecification"), "Finance::AnalyticCapPricingData", true, true},
+        {"Utilities::BaseObject", F("InterestRateSwapPricingParameter"), "Finance::InterestRateSwapPricingData", true,
+         true},
         // Classes between them in the class tree that the registry skips.
         {F("MarketDataObject"), F("BaseDatedCurve"), "Finance::DiscountCurve", false},
         {F("BaseModel"), F("RatesModel"), "Finance::HullWhiteModel", false},
@@ -337,6 +357,7 @@ TEST(RegistryTable, RelationsBetweenBasesOnceTheirClassesExist) {
         ASSERT_NE(e, table.end()) << r.neededBy;
         if (!findType(e->cls)) continue;  // pending
         const std::type_info* derived = findType(r.derived);
+        if (r.carried && !derived) continue;  // pending
         if (!r.present) {
             if (derived) EXPECT_EQ(chainLength(r.base, *derived), 0u) << r.base << " -> " << r.derived;
             continue;
