@@ -133,6 +133,12 @@ void update_r(const Matrix& R, Vector& r, const Vector& d, std::int32_t iq) {
 
 bool add_constraint(Matrix& R, Matrix& J, Vector& d, std::int32_t& iq, double& R_norm) {
     const std::int32_t n = static_cast<std::int32_t>(d.size());
+    // With n constraints active every further normal depends on them, and R
+    // has no column left for it.
+    if (iq >= n) {
+        ++iq;
+        return false;
+    }
     // Givens rotations reduce d to its first iq + 1 entries; J's rows follow
     for (std::int32_t j = n - 1; j >= iq + 1; --j) {
         double cc = d[j - 1], ss = d[j];
