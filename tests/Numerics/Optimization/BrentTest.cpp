@@ -116,7 +116,8 @@ TEST(Brent, EndValuesThatAreNotNumbersRaiseTheBracketingError) {
     for (const Case& c : {Case{-1.0, 1.0, "nan 1"}, Case{-0.25, 2.0, "-0.25 nan"}, Case{-1.0, 2.0, "nan nan"}}) {
         double root = 5.0;
         std::uint64_t nIter = 9, nEval = 9;
-        const std::string text = TessrinTest::errorOf([&] { Brent::solve(f, 100, 0.0, c.a, c.b, 1e-10, root, nIter, nEval); });
+        const std::string text =
+            TessrinTest::errorOf([&] { Brent::solve(f, 100, 0.0, c.a, c.b, 1e-10, root, nIter, nEval); });
         EXPECT_EQ(text.rfind(std::string("Exception Error: function values at interval boundaries must have different "
                                          "sign but are ") +
                                  c.values + ": ",

@@ -188,6 +188,13 @@ TEST(LinearQuadraticProgrammingSolve, SmallProblems) {
          {0.5, 1.0 / 3.0}},
         {"objective with NaN", rows({{1, 0}, {0, std::nan("")}}), {0, 0}, Matrix(0, 2), {}, wideLo, wideHi, 0, 3,
          {9, 9}},
+        // data that are not numbers are no solution either: a NaN linear term
+        // made a NaN point, and NaN or infinite rows dropped out unseen
+        {"linear term with NaN", identity(2), {std::nan(""), 0}, Matrix(0, 2), {}, wideLo, wideHi, 0, 3, {9, 9}},
+        {"row with NaN", identity(2), {-5, 1}, rows({{std::nan(""), 1}}), {-1}, unitLo, unitHi, 0, 3, {9, 9}},
+        {"constant NaN", identity(2), {-5, 1}, rows({{-1, 0}}), {std::nan("")}, unitLo, unitHi, 0, 3, {9, 9}},
+        {"infinite constant", identity(2), {-5, 1}, rows({{-1, 0}}), {-HUGE_VAL}, unitLo, unitHi, 0, 3, {9, 9}},
+        {"infinite equality row", identity(2), {-5, 1}, rows({{HUGE_VAL, 1}}), {0}, unitLo, unitHi, 1, 3, {9, 9}},
         {"general inequality", rows({{2, 0.5}, {0.5, 1}}), {-2, -3}, rows({{-1, -1}}), {1}, wideLo, wideHi, 0, 0,
          {-0.25, 1.25}},
     };

@@ -141,9 +141,11 @@ TEST(Simplex, NegativeRightHandSideRaises) {
 
 TEST(Simplex, BlocksThatDoNotFitAreRejected) {
     TessrinTest::LogCapture quiet(Zureduzad::VERBOSE);
-    const std::string columns = "Assertion failed number of columns of the constraint blocks must equal dimension of c: ";
+    const std::string columns =
+        "Assertion failed number of columns of the constraint blocks must equal dimension of c: ";
     const std::string sides =
-        "Assertion failed number of rows of the constraint blocks must equal the dimensions of their right-hand sides: ";
+        "Assertion failed number of rows of the constraint blocks must equal the dimensions of their right-hand "
+        "sides: ";
     struct Case {
         const char* name;
         Problem p;
