@@ -17,7 +17,9 @@ std::int32_t Brent::solve(boost::function<double(double)> f, std::uint64_t maxIt
     ++nEval;
     double fb = f(b) - y;
     ++nEval;
-    if (fa * fb > 0.0) {
+    // a value that is not a number brackets nothing: the search would
+    // otherwise report the end where f is undefined as the root
+    if (fa * fb > 0.0 || std::isnan(fa) || std::isnan(fb)) {
         ZUR_THROW("Error: function values at interval boundaries must have different sign but are " << fa << " "
                                                                                                      << fb);
     }

@@ -133,6 +133,12 @@ void update_r(const Matrix& R, Vector& r, const Vector& d, std::int32_t iq) {
 
 bool add_constraint(Matrix& R, Matrix& J, Vector& d, std::int32_t& iq, double& R_norm) {
     const std::int32_t n = static_cast<std::int32_t>(d.size());
+    // With n constraints active every further normal depends on them, and R
+    // has no column left for it.
+    if (iq >= n) {
+        ++iq;
+        return false;
+    }
     // Givens rotations reduce d to its first iq + 1 entries; J's rows follow
     for (std::int32_t j = n - 1; j >= iq + 1; --j) {
         double cc = d[j - 1], ss = d[j];
@@ -372,6 +378,17 @@ void ql0002_(std::int32_t n, std::int32_t m, std::int32_t meq, std::int32_t mmax
     nact = 0;
     info = 0;
     diag = 0.0;
+    // Constraint rows or a linear term with entries that are not finite
+    // leave no point to compute: the rows would drop out of every test
+    // unseen and the point would not be a number.
+    const auto finite = [](double v) { return std::isfinite(v); };
+    bool finiteData = std::all_of(b, b + m, finite) && std::all_of(grad, grad + n, finite);
+    for (std::int32_t j = 0; j < n && finiteData; ++j)
+        finiteData = std::all_of(a + j * mmax, a + j * mmax + m, finite);
+    if (!finiteData) {
+        info = 2;
+        return;
+    }
     KernelConstraints constraints{n, m, meq, mmax, a, b, xl, xu, std::vector<double>(m + 2 * n, 1.0)};
     // rows with a zero normal are ignored when they hold anyway, else inconsistent
     for (std::int32_t k = 0; k < m; ++k) {

@@ -21,7 +21,8 @@ public:
     // Minimises 1/2 x'Cx + d'x subject to A_k x + b_k = 0 for the first
     // nEqualities rows of A, A_k x + b_k >= 0 for the others and xl <= x <= xu.
     // Status: 0 solved (x written), 1 iteration limit, 2 inconsistent
-    // constraints, 3 rounding errors prevent progress; x unchanged unless 0.
+    // constraints, 3 rounding errors prevent progress (also for problem data
+    // that are not finite); x unchanged unless 0.
     static std::int32_t solve(Vector& x, const Matrix& C, const Vector& d, const Matrix& A, const Vector& b,
                               const Vector& xl, const Vector& xu, std::int32_t nEqualities, double eps);
 
@@ -41,7 +42,8 @@ public:
 // The dual QL kernel: minimises 1/2 x'Gx + grad'x subject to the rows of a
 // (column-major, leading dimension mmax) a_k x >= b_k (= for the first meq
 // rows) and xl <= x <= xu. Result codes: 0 solved, 1 iteration limit,
-// 2 rounding errors prevent progress, -k constraint k inconsistent (rows 1..m,
+// 2 rounding errors prevent progress (or G, a, b or grad hold entries that are
+// not finite), -k constraint k inconsistent (rows 1..m,
 // lower bounds m+1..m+n, upper bounds m+n+1..m+2n). g keeps its values: the
 // diagonal shift that makes it positive definite, returned in diag, is applied
 // to the kernel's own factor. nact and iact receive the active constraints.

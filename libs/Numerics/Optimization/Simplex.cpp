@@ -91,8 +91,10 @@ void Simplex::solve(const Vector& c, const Matrix& A1, const Vector& b1, const M
                                                                      : (A2.size2() > 0 ? A2.size2() : A3.size2()));
     ZUR_ASSERT(b1.size() == A1.size1() && b2.size() == A2.size1() && b3.size() == A3.size1(),
                "number of rows of the constraint blocks must equal the dimensions of their right-hand sides");
+    // a block without rows may also lack columns; any other width than c's
+    // would set the number of columns the pivoting reads
     for (const Matrix* block : {&A1, &A2, &A3}) {
-        ZUR_ASSERT(block->size1() == 0 || block->size2() == c.size(),
+        ZUR_ASSERT((block->size1() == 0 && block->size2() == 0) || block->size2() == c.size(),
                    "number of columns of the constraint blocks must equal dimension of c");
     }
 

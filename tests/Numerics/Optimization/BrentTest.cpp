@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Numerics/Optimization/Brent.h"
+#include "support/ErrorText.h"
 #include "support/LogCapture.h"
 
 using Zureduzad::Numerics::Optimization::Brent;
@@ -101,6 +102,38 @@ TEST(Brent, EndsThatDoNotBracketRaise) {
     EXPECT_EQ(root, 5.0);
     EXPECT_EQ(nIter, 0u);
     EXPECT_EQ(nEval, 2u);
+}
+
+TEST(Brent, EndValuesThatAreNotNumbersRaiseTheBracketingError) {
+    // Without the check the first pass accepts b (its bracket has width 0)
+    // or the search bisects towards a, and either is reported as a root.
+    TessrinTest::LogCapture quiet(Zureduzad::VERBOSE);
+    struct Case {
+        double a, b;
+        const char* values;
+    };
+    const auto f = [](double x) { return x > 1.5 ? std::nan("") : (x < -0.5 ? std::nan("") : x); };
+    for (const Case& c : {Case{-1.0, 1.0, "nan 1"}, Case{-0.25, 2.0, "-0.25 nan"}, Case{-1.0, 2.0, "nan nan"}}) {
+        double root = 5.0;
+        std::uint64_t nIter = 9, nEval = 9;
+        const std::string text =
+            TessrinTest::errorOf([&] { Brent::solve(f, 100, 0.0, c.a, c.b, 1e-10, root, nIter, nEval); });
+        EXPECT_EQ(text.rfind(std::string("Exception Error: function values at interval boundaries must have different "
+                                         "sign but are ") +
+                                 c.values + ": ",
+                             0),
+                  0u)
+            << text;
+        EXPECT_EQ(root, 5.0);
+        EXPECT_EQ(nEval, 2u);
+    }
+    // an infinite end value still brackets, and a root at the other end is found
+    double root = 5.0;
+    std::uint64_t nIter = 0, nEval = 0;
+    EXPECT_EQ(Brent::solve([](double x) { return x > 1.5 ? HUGE_VAL : x - 1.0; }, 100, 0.0, 1.0, 2.0, 1e-10, root,
+                           nIter, nEval),
+              0);
+    EXPECT_EQ(root, 1.0);
 }
 
 TEST(Brent, EmptyFunctionFailsWithTheCallError) {

@@ -188,6 +188,13 @@ TEST(LinearQuadraticProgrammingSolve, SmallProblems) {
          {0.5, 1.0 / 3.0}},
         {"objective with NaN", rows({{1, 0}, {0, std::nan("")}}), {0, 0}, Matrix(0, 2), {}, wideLo, wideHi, 0, 3,
          {9, 9}},
+        // data that are not numbers are no solution either: a NaN linear term
+        // made a NaN point, and NaN or infinite rows dropped out unseen
+        {"linear term with NaN", identity(2), {std::nan(""), 0}, Matrix(0, 2), {}, wideLo, wideHi, 0, 3, {9, 9}},
+        {"row with NaN", identity(2), {-5, 1}, rows({{std::nan(""), 1}}), {-1}, unitLo, unitHi, 0, 3, {9, 9}},
+        {"constant NaN", identity(2), {-5, 1}, rows({{-1, 0}}), {std::nan("")}, unitLo, unitHi, 0, 3, {9, 9}},
+        {"infinite constant", identity(2), {-5, 1}, rows({{-1, 0}}), {-HUGE_VAL}, unitLo, unitHi, 0, 3, {9, 9}},
+        {"infinite equality row", identity(2), {-5, 1}, rows({{HUGE_VAL, 1}}), {0}, unitLo, unitHi, 1, 3, {9, 9}},
         {"general inequality", rows({{2, 0.5}, {0.5, 1}}), {-2, -3}, rows({{-1, -1}}), {1}, wideLo, wideHi, 0, 0,
          {-0.25, 1.25}},
     };
@@ -330,6 +337,40 @@ TEST(LinearQuadraticProgrammingQuadprog, Errors) {
          "Exception Error: matrix is not psoitive definite -3: "},
     };
     for (const Case& c : cases) EXPECT_EQ(c.text.rfind(c.expected, 0), 0u) << c.text;
+}
+
+TEST(LinearQuadraticProgrammingQuadprog, MoreEqualityRowsThanVariablesAreDependent) {
+    // With n equality rows active the next one cannot enter: the factor has no
+    // column left for it, and its normal depends on the others.
+    TessrinTest::LogCapture quiet(Zureduzad::VERBOSE);
+    struct Case {
+        const char* name;
+        Matrix G, CE;
+        Vector ce0;
+    };
+    const Case cases[] = {
+        {"two identical rows in one variable", rows({{2}}), rows({{1}, {1}}), {-0.25, -0.25}},
+        {"three rows in two variables", identity(2), rows({{1, 0}, {0, 1}, {1, 1}}), {-1, -1, -2}},
+        {"four rows in two variables", identity(2), rows({{1, 0}, {0, 1}, {1, 1}, {1, -1}}), {-1, -1, -2, 0}},
+    };
+    for (const Case& c : cases) {
+        const std::size_t n = c.G.size1();
+        Matrix G = c.G;
+        Vector g0(n, 0.0), x;
+        EXPECT_EQ(errorOf([&] {
+                      LinearQuadraticProgramming::solve_quadprog(G, g0, c.CE, c.ce0, Matrix(0, n), {}, x);
+                  }).rfind("Exception Constraints are linearly dependent: ", 0),
+                  0u)
+            << c.name;
+        // the same through the front end
+        Vector y(n, 0.0);
+        EXPECT_EQ(errorOf([&] {
+                      LinearQuadraticProgramming::solveNeu(y, c.G, g0, c.CE, c.ce0, {}, {},
+                                                           static_cast<std::int32_t>(c.CE.size1()), 1e-10);
+                  }).rfind("Exception Constraints are linearly dependent: ", 0),
+                  0u)
+            << c.name;
+    }
 }
 
 TEST(LinearQuadraticProgrammingQuadprog, Sparsity) {

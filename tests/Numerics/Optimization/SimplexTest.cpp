@@ -139,6 +139,41 @@ TEST(Simplex, NegativeRightHandSideRaises) {
     }
 }
 
+TEST(Simplex, BlocksThatDoNotFitAreRejected) {
+    TessrinTest::LogCapture quiet(Zureduzad::VERBOSE);
+    const std::string columns =
+        "Assertion failed number of columns of the constraint blocks must equal dimension of c: ";
+    const std::string sides =
+        "Assertion failed number of rows of the constraint blocks must equal the dimensions of their right-hand "
+        "sides: ";
+    struct Case {
+        const char* name;
+        Problem p;
+        const std::string& text;
+    };
+    const Case cases[] = {
+        {"row of another width", {{1, 2}, rows({{1, 1, 1}}), {1}, none, {}, none, {}}, columns},
+        // no rows, but more columns than c: the pivoting would read beyond the tableau
+        {"rowless block wider than c", {{1}, Matrix(0, 4), {}, none, {}, none, {}}, columns},
+        {"rowless wide block beside rows", {{1, 1}, Matrix(0, 3), {}, rows({{1, 1}}), {1}, none, {}}, columns},
+        // a narrower one would hide the last variable from the pivoting
+        {"rowless narrow block beside rows", {{1, 1}, Matrix(0, 1), {}, none, {}, rows({{1, 2}}), {4}}, columns},
+        {"right-hand side missing", {{1}, rows({{1}}), {}, none, {}, none, {}}, sides},
+    };
+    for (const Case& c : cases) {
+        Vector x;
+        Simplex::Info info = Simplex::UNBOUNDED;
+        EXPECT_EQ(TessrinTest::errorOf([&] { run(c.p, x, info); }).rfind(c.text, 0), 0u) << c.name;
+        EXPECT_EQ(info, Simplex::UNBOUNDED) << c.name;
+    }
+    // rowless blocks of c's width or without columns are accepted
+    Vector x;
+    Simplex::Info info;
+    run({{1, 1}, Matrix(0, 2), {}, none, {}, rows({{1, 2}}), {4}}, x, info);
+    EXPECT_EQ(info, Simplex::OPTIMAL);
+    EXPECT_NEAR(x[0] + x[1], 4.0, 1e-12);
+}
+
 TEST(Simplex, AgreesWithVertexEnumerationOnRandomProgrammes) {
     std::mt19937 rng(12345);
     std::uniform_real_distribution<double> coefficient(-1.0, 3.0), rhs(0.5, 6.0), objective(-2.0, 3.0);
