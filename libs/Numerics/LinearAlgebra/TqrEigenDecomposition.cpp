@@ -51,12 +51,13 @@ TqrEigenDecomposition::TqrEigenDecomposition(const Eigen::VectorXd& diag, const 
 
             double q = d_[l];
             if (strategy != Unshifted) {
-                // Eigenvalue of the trailing 2 x 2 block nearer to d[k]; the
-                // radicand is a sum of squares, kept from going negative by
-                // rounding.
-                const double radicand = 0.25 * (d_[k] * d_[k] + d_[k - 1] * d_[k - 1]) - 0.5 * d_[k - 1] * d_[k] +
-                                        e[k] * e[k];
-                const double t1 = std::sqrt(std::max(radicand, 0.0));
+                // Eigenvalue of the trailing 2 x 2 block nearer to d[k]. The
+                // radicand is formed as the sum of squares it is: expanding
+                // (d[k] - d[k-1])^2 cancels catastrophically when the two
+                // diagonal entries are close, and the shift, off by about
+                // sqrt(eps) |d|, then stalls on close eigenvalue pairs.
+                const double gap = d_[k] - d_[k - 1];
+                const double t1 = std::sqrt(0.25 * gap * gap + e[k] * e[k]);
                 const double t2 = 0.5 * (d_[k] + d_[k - 1]);
                 const double lambda = std::fabs(t2 + t1 - d_[k]) < std::fabs(t2 - t1 - d_[k]) ? t2 + t1 : t2 - t1;
                 if (strategy == NearestEigenValueShift)

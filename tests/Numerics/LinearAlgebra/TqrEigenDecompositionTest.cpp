@@ -99,3 +99,40 @@ TEST(TqrEigenDecomposition, Errors) {
                       "Exception TqrEigenDecomposition: non-finite value in the matrix after 0 sweeps");
     }
 }
+
+// Wilkinson's matrices W(2m+1)+ (diagonal |m - i|, off-diagonal 1) have
+// pairs of eigenvalues that agree to many digits; the largest pair of W21+
+// differs by about 1e-14. A shift taken from a cancelling expansion of
+// (d[k] - d[k-1])^2 stalls on such a pair.
+TEST(TqrEigenDecomposition, CloseEigenvaluePairsConverge) {
+    const struct {
+        int m;
+        TqrEigenDecomposition::ShiftStrategy strategy;
+    } cases[] = {{10, TqrEigenDecomposition::NearestEigenValueShift},
+                 {20, TqrEigenDecomposition::NearestEigenValueShift},
+                 {20, TqrEigenDecomposition::OverRelaxedShift},
+                 {50, TqrEigenDecomposition::NearestEigenValueShift},
+                 {50, TqrEigenDecomposition::OverRelaxedShift}};
+    for (const auto& c : cases) {
+        const Eigen::Index n = 2 * c.m + 1;
+        Eigen::VectorXd d(n), e = Eigen::VectorXd::Ones(n - 1);
+        for (Eigen::Index i = 0; i < n; ++i) d[i] = std::fabs(double(c.m - i));
+        const TqrEigenDecomposition tqr(d, e, TqrEigenDecomposition::AllEigenVectors, c.strategy);
+        const Eigen::MatrixXd& V = tqr.eigenvectors();
+        const Eigen::VectorXd& lambda = tqr.eigenvalues();
+        EXPECT_LT((V * lambda.asDiagonal() * V.transpose() - dense(d, e)).cwiseAbs().maxCoeff(), 1e-12) << n;
+        EXPECT_LT((V.transpose() * V - Eigen::MatrixXd::Identity(n, n)).cwiseAbs().maxCoeff(), 1e-12) << n;
+        EXPECT_NEAR(lambda.sum(), double(c.m * (c.m + 1)), 1e-11) << n;  // the trace
+        // The largest pair lies within (m, m + 1) and is nearly degenerate.
+        EXPECT_GT(lambda[0], c.m);
+        EXPECT_LT(lambda[0], c.m + 1);
+        EXPECT_LT(lambda[0] - lambda[1], 1e-6) << n;
+    }
+    // W21+'s largest eigenvalue, as published by Wilkinson: 10.746194182903.
+    Eigen::VectorXd d(21), e = Eigen::VectorXd::Ones(20);
+    for (Eigen::Index i = 0; i < 21; ++i) d[i] = std::fabs(double(10 - i));
+    const TqrEigenDecomposition w21(d, e, TqrEigenDecomposition::NoEigenVectors,
+                                    TqrEigenDecomposition::NearestEigenValueShift);
+    EXPECT_NEAR(w21.eigenvalues()[0], 10.746194182903, 1e-11);
+    EXPECT_NEAR(w21.eigenvalues()[1], 10.746194182903, 1e-11);
+}

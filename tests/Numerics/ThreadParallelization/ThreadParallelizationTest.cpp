@@ -1,5 +1,6 @@
 #include <atomic>
 #include <chrono>
+#include <random>
 #include <stdexcept>
 #include <thread>
 
@@ -177,4 +178,53 @@ TEST(ThreadParallelization, DestructionWaitsForBusyWorkers) {
     EXPECT_EQ(out[0], 7);
     EXPECT_EQ(out[1], 7);
     EXPECT_EQ(destroyed.load(), 2);
+}
+
+// Many rounds with several jobs per slot (each startJob on a busy slot waits
+// for the job before), random amounts of work and an occasional failing job:
+// every job runs exactly once, and wait reports an error for exactly the
+// rounds that had a failing job.
+TEST(ThreadParallelization, StressNoJobIsLostAndEveryFailureIsReported) {
+    class RandomJob : public ThreadParallelization::Job {
+    public:
+        RandomJob(std::atomic<long>& count, int work, bool fails) : count_(count), work_(work), fails_(fails) {}
+        void doJob() override {
+            volatile double sink = 0.0;
+            for (int i = 0; i < work_; ++i) sink = sink + i;
+            ++count_;
+            if (fails_) throw std::runtime_error("job failed");
+        }
+
+    private:
+        std::atomic<long>& count_;
+        int work_;
+        bool fails_;
+    };
+    std::mt19937 rng(20261213);
+    for (unsigned long n = 1; n <= 6; ++n) {
+        ThreadParallelization pool(n);
+        std::atomic<long> count(0);
+        long started = 0, failingRounds = 0, reported = 0;
+        for (int round = 0; round < 300; ++round) {
+            bool failing = false;
+            const unsigned jobs = 1 + unsigned(rng() % (3 * n));
+            for (unsigned k = 0; k < jobs; ++k) {
+                const bool fails = rng() % 40 == 0;
+                failing = failing || fails;
+                std::shared_ptr<ThreadParallelization::Job> job =
+                    std::make_shared<RandomJob>(count, int(rng() % 4000), fails);
+                pool.startJob(job, rng() % n);
+                ++started;
+            }
+            if (failing) ++failingRounds;
+            try {
+                pool.wait();
+            } catch (const std::runtime_error& e) {
+                EXPECT_STREQ(e.what(), "job failed");
+                ++reported;
+            }
+            ASSERT_EQ(count.load(), started) << n << " threads, round " << round;
+        }
+        EXPECT_EQ(reported, failingRounds) << n << " threads";
+    }
 }
