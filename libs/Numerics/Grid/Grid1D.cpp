@@ -48,9 +48,11 @@ std::size_t Grid1D::getLeftIndex(double x, std::size_t start) const {
     const std::size_t n = grid_.size();
     if (start >= n || x < grid_[start]) return n;
     if (x >= grid_[n - 1]) return n - 1;
-    // Sweeps pass the previous cell: look at it and its neighbour before bisecting.
-    if (x < grid_[start + 1]) return start;
-    if (x < grid_[start + 2]) return start + 1;
+    // Sweeps pass the previous cell: look at it and its neighbour before
+    // bisecting. The tests are those of the bisection, so a point that is not
+    // a number stays at the start cell, and no node beyond the last is read.
+    if (start + 1 >= n || !(grid_[start + 1] <= x)) return start;
+    if (start + 2 >= n || !(grid_[start + 2] <= x)) return start + 1;
     return bisect(grid_, x, start + 2, n - 1);
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <ostream>
+#include <utility>
 
 #include "Utilities/Exception.h"
 
@@ -24,17 +25,7 @@ void InterpolationHagan1D::raiseCountError() {
 
 InterpolationType InterpolationHagan1D::interpolationType() const { return HAGAN; }
 
-void InterpolationHagan1D::addPiece(std::vector<double>& bounds, double c0, double c1, double c2, double right) {
-    coeff0_.push_back(c0);
-    coeff1_.push_back(c1);
-    coeff2_.push_back(c2);
-    bounds.push_back(right);
-}
-
 void InterpolationHagan1D::init(const Grid1D& xg, const std::vector<double>& y) {
-    coeff0_.clear();
-    coeff1_.clear();
-    coeff2_.clear();
     if (xg.size() < 2) ZUR_THROW("InterpolationHagan1D::InterpolationHagan1D() x.size() < 2 ");
     const std::size_t n = y.size();
     if (xg.size() != n + 1) raiseCountError();
@@ -54,13 +45,21 @@ void InterpolationHagan1D::init(const Grid1D& xg, const std::vector<double>& y) 
         f[n] = 2.0 * y[n - 1] - f[n - 1];
     }
 
+    // The pieces are built aside and replace the current ones only when the
+    // construction has succeeded, so a failing rebuild leaves the object as it was.
     const std::size_t reserve = static_cast<std::size_t>(static_cast<double>(n) * 1.5);
-    coeff0_.reserve(reserve);
-    coeff1_.reserve(reserve);
-    coeff2_.reserve(reserve);
-    std::vector<double> bounds;
+    std::vector<double> c0, c1, c2, bounds;
+    c0.reserve(reserve);
+    c1.reserve(reserve);
+    c2.reserve(reserve);
     bounds.reserve(reserve + 1);
     bounds.push_back(xg[0]);
+    auto addPiece = [&](double a0, double a1, double a2, double right) {
+        c0.push_back(a0);
+        c1.push_back(a1);
+        c2.push_back(a2);
+        bounds.push_back(right);
+    };
 
     for (std::size_t i = 0; i < n; ++i) {
         const double g0 = f[i] - y[i];
@@ -73,36 +72,40 @@ void InterpolationHagan1D::init(const Grid1D& xg, const std::vector<double>& y) 
         const bool shape3 = (g0 > 0.0 && -0.5 * g0 < g1 && g1 <= 0.0) || (g0 < 0.0 && 0.0 <= g1 && g1 < -0.5 * g0);
         const bool shape4 = (g0 > 0.0 && g1 > 0.0) || (g0 < 0.0 && g1 < 0.0);
         if (shape1) {
-            addPiece(bounds, f[i], (6.0 * y[i] - 4.0 * f[i] - 2.0 * f[i + 1]) / hi,
+            addPiece(f[i], (6.0 * y[i] - 4.0 * f[i] - 2.0 * f[i + 1]) / hi,
                      (3.0 * f[i] + 3.0 * f[i + 1] - 6.0 * y[i]) / (hi * hi), xr);
         } else if (shape2) {
             const double w = hi * (2.0 * g0 + g1) / (g1 - g0);
-            addPiece(bounds, f[i], 0.0, 0.0, xl + w);
+            addPiece(f[i], 0.0, 0.0, xl + w);
             if (std::fabs(hi - w) >= 1e-10)
-                addPiece(bounds, f[i], 0.0, (f[i + 1] - f[i]) / ((hi - w) * (hi - w)), xr);
+                addPiece(f[i], 0.0, (f[i + 1] - f[i]) / ((hi - w) * (hi - w)), xr);
         } else if (shape3) {
             const double w = 3.0 * g1 * hi / (g1 - g0);
             if (std::fabs(w) > 1e-10) {
                 const double q = (f[i] - f[i + 1]) / (w * w);
-                addPiece(bounds, f[i], -2.0 * q * w, q, xl + w);
+                addPiece(f[i], -2.0 * q * w, q, xl + w);
             }
-            addPiece(bounds, f[i + 1], 0.0, 0.0, xr);
+            addPiece(f[i + 1], 0.0, 0.0, xr);
         } else if (shape4) {
             const double eta = g1 / (g0 + g1);
             const double w = eta * hi;
             const double m = -g0 * eta;
-            if (std::fabs(w) > 1e-10) addPiece(bounds, y[i] + g0, -2.0 * (g0 - m) / w, (g0 - m) / (w * w), xl + w);
+            if (std::fabs(w) > 1e-10) addPiece(y[i] + g0, -2.0 * (g0 - m) / w, (g0 - m) / (w * w), xl + w);
             if (std::fabs(hi - w) > 1e-10)
-                addPiece(bounds, y[i] + m, 0.0, (g1 - m) / ((hi - w) * (hi - w)), xr);
+                addPiece(y[i] + m, 0.0, (g1 - m) / ((hi - w) * (hi - w)), xr);
         } else {
             ZUR_THROW("InterpolationHagan1D::InterpolationHagan1D() ERROR no type found for x " << xl << " " << g0
                                                                                                 << " " << g1);
         }
     }
-    if (coeff0_.empty())
+    if (c0.empty())
         ZUR_THROW("InterpolationHagan1D::InterpolationHagan1D() ERROR no piece left: every cell is narrower than 2e-10");
+    Grid1D boundaries(bounds);
+    coeff0_.swap(c0);
+    coeff1_.swap(c1);
+    coeff2_.swap(c2);
+    x = std::move(boundaries);
     lastPiece_ = static_cast<int>(coeff0_.size()) - 1;
-    x = Grid1D(bounds);
 }
 
 double InterpolationHagan1D::compute(double xv) const {

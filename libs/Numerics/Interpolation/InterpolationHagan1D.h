@@ -47,7 +47,6 @@ private:
     double pieceIntegral(int k, double w) const {
         return ((coeff2_[k] / 3.0 * w + coeff1_[k] * 0.5) * w + coeff0_[k]) * w;
     }
-    void addPiece(std::vector<double>& bounds, double c0, double c1, double c2, double right);
 
     int lastPiece_ = -1;
     std::vector<double> coeff0_;

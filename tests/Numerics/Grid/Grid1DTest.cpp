@@ -1,4 +1,5 @@
 #include <cmath>
+#include <limits>
 #include <sstream>
 
 #include <cereal/archives/binary.hpp>
@@ -27,6 +28,19 @@ TEST(Grid1D, GetLeftIndexTable) {
     for (const Case& c : cases) EXPECT_EQ(g.getLeftIndex(c.x, c.start), c.expected) << c.x << " from " << c.start;
     // A start beyond the last node places nothing.
     EXPECT_EQ(g.getLeftIndex(2.5, 9), 4u);
+}
+
+TEST(Grid1D, GetLeftIndexOfNotANumberStaysInsideTheGrid) {
+    // Every comparison with NaN is false: the bisection keeps its lower end,
+    // the start cell, on grids of every size and from every start.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (std::size_t n = 1; n <= 5; ++n) {
+        std::vector<double> nodes(n);
+        for (std::size_t i = 0; i < n; ++i) nodes[i] = static_cast<double>(i);
+        const Grid1D g(nodes);
+        for (std::size_t start = 0; start < n; ++start)
+            EXPECT_EQ(g.getLeftIndex(nan, start), start) << n << " nodes from " << start;
+    }
 }
 
 TEST(Grid1D, OneNodeAndEmptyGrids) {

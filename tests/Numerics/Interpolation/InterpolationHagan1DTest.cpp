@@ -142,3 +142,18 @@ TEST(InterpolationHagan1D, SingleCellIsItsAverage) {
     const InterpolationHagan1D h(Grid1D(std::vector<double>{1, 3}), {0.25}, Ex::CONSTANT);
     for (double x : {0.0, 1.0, 2.0, 3.0, 4.0}) EXPECT_DOUBLE_EQ(h.compute(x), 0.25);
 }
+
+TEST(InterpolationHagan1D, FailedRebuildKeepsTheFunction) {
+    // 0.5 + t on [0, 2]; a rebuild that fails in its second cell must leave it whole.
+    InterpolationHagan1D h(std::vector<double>{0, 1, 2}, std::vector<double>{1, 2});
+    EXPECT_RAISES_STARTING(h.init(Grid1D(std::vector<double>{0, 1, 2, 3}), {5, 7, std::nan("")}),
+                           "Exception InterpolationHagan1D::InterpolationHagan1D() ERROR no type found for x 1 ");
+    EXPECT_DOUBLE_EQ(h.compute(0.5), 1.0);
+    EXPECT_DOUBLE_EQ(h.compute(1.5), 2.0);
+    EXPECT_DOUBLE_EQ(h.compute(2.0), 2.5);
+    int hint = 0;
+    EXPECT_NEAR(h.integrate(0.5, 1.5, &hint), 1.5, 1e-14);
+    // A rebuild that succeeds replaces the pieces.
+    h.init(Grid1D(std::vector<double>{0, 1, 2}), {3, 3});
+    EXPECT_DOUBLE_EQ(h.compute(1.5), 3.0);
+}

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <random>
 #include <sstream>
@@ -151,6 +152,18 @@ TEST(InterpolationLinear1D, WeightErrors) {
                   "Exception Error: unsupported Extrapolation type");
     EXPECT_RAISES(InterpolationLinear1D::interpolationWeights(i1, w1, i2, w2, 3, Grid1D(), Ex::CONSTANT),
                   "Exception Error: interpolation on empty grid!");
+}
+
+TEST(InterpolationLinear1D, WeightsOfNotANumberNameNodesOfTheGrid) {
+    // NaN is neither left, right nor inside: the cell lookup must still give
+    // two nodes of the grid.
+    std::size_t i1 = 99, i2 = 99;
+    double w1, w2;
+    InterpolationLinear1D::interpolationWeights(i1, w1, i2, w2, std::numeric_limits<double>::quiet_NaN(), nodes012,
+                                                Ex::NONE);
+    EXPECT_EQ(i1, 0u);
+    EXPECT_EQ(i2, 1u);
+    EXPECT_TRUE(std::isnan(w1));
 }
 
 TEST(InterpolationLinear1D, StaticComputeWithHint) {
