@@ -12,9 +12,9 @@ namespace Utilities {
 
 class matrixBool {
 public:
-    static constexpr std::size_t length_ = 64;
-    static constexpr std::size_t length1_ = 63;
-    static constexpr std::size_t lengthLog2_ = 6;
+    static constexpr std::size_t length_ = vectorBool::length_;
+    static constexpr std::size_t length1_ = vectorBool::length1_;
+    static constexpr std::size_t lengthLog2_ = vectorBool::lengthLog2_;
 
     matrixBool(std::size_t rows, std::size_t cols)
         : words_(rows * ((cols + length1_) >> lengthLog2_), 0),

@@ -6,12 +6,6 @@ import tessrin_swig as ts
 import _tessrin_swig as flat
 
 
-@pytest.fixture(autouse=True)
-def enum_registry_installed():
-    # Other tests may switch the registry off; the module installs it at import.
-    ts.setEnumClassContainer(ts.getEnumClassContainer())
-
-
 def test_integer_constants():
     assert [ts._ExtrapolationType_NONE, ts._ExtrapolationType_CONSTANT, ts._ExtrapolationType_LINEAR,
             ts._ExtrapolationType_LINEARLOG, ts._ExtrapolationType_CONSTANT_DF] == [0, 1, 2, 3, 4]

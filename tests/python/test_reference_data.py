@@ -5,14 +5,6 @@ import pytest
 import tessrin_swig as ts
 
 
-@pytest.fixture(autouse=True)
-def enum_registry():
-    # Another test may have switched the registry off; the module installs it at import.
-    ts.setEnumClass("DayCounter", "Type", ts.DayCounterType, ts._dayCounterTypeFromPython)
-    ts.setEnumClass("RollConvention", "Type", ts.RollConventionType, ts._rollConventionTypeFromPython)
-    ts.setEnumClassContainer(ts.getEnumClassContainer())
-
-
 def at(y, m, d, hh=0, mm=0, ss=0):
     return ts.ptime(y, m, d, hh, mm, ss)
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Utilities/Exception.h"
+#include "Utilities/MatrixSerialization.h"
 
 namespace Zureduzad {
 namespace Numerics {
@@ -193,9 +194,8 @@ void fromVector(std::vector<double>& w, const boost::numeric::ublas::vector<doub
 }
 
 std::vector<std::vector<double> > toVecVec(const Matrix& A) {
-    std::vector<std::vector<double> > rows(A.size1(), std::vector<double>(A.size2()));
-    for (std::size_t i = 0; i < A.size1(); ++i)
-        for (std::size_t j = 0; j < A.size2(); ++j) rows[i][j] = A(i, j);
+    std::vector<std::vector<double> > rows;
+    Zureduzad::toVecVec(rows, A);
     return rows;
 }
 
