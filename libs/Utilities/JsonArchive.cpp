@@ -1,7 +1,6 @@
 #include "Utilities/JsonArchive.h"
 
 #include <fstream>
-#include <iterator>
 #include <sstream>
 #include <streambuf>
 #include <vector>
@@ -19,35 +18,33 @@ namespace {
 // text holding one. Keeps the start of the first such string for the error.
 class NulCharacterWatch : public std::streambuf {
 public:
-    explicit NulCharacterWatch(std::streambuf* out) : out_(out), buffer_(1 << 14) {
-        setp(buffer_.data(), buffer_.data() + buffer_.size());
-    }
+    explicit NulCharacterWatch(std::streambuf* out) : out_(out) {}
     bool found() const { return found_; }
     bool failed() const { return failed_; }
     // The offending string as the document writes it, shortened.
     const std::string& text() const { return offending_; }
 
 protected:
+    // Unbuffered: every character is scanned and handed on at once.
     int_type overflow(int_type c) override {
-        if (!drain()) return traits_type::eof();
-        if (!traits_type::eq_int_type(c, traits_type::eof())) {
-            *pptr() = traits_type::to_char_type(c);
-            pbump(1);
-        }
-        return traits_type::not_eof(c);
+        if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+        scan(traits_type::to_char_type(c));
+        if (traits_type::eq_int_type(out_->sputc(traits_type::to_char_type(c)), traits_type::eof())) failed_ = true;
+        return failed_ ? traits_type::eof() : c;
     }
-    int sync() override { return drain() && out_->pubsync() == 0 ? 0 : -1; }
+    std::streamsize xsputn(const char* s, std::streamsize count) override {
+        for (std::streamsize i = 0; i < count; ++i) scan(s[i]);
+        const std::streamsize written = out_->sputn(s, count);
+        if (written != count) failed_ = true;
+        return written;
+    }
+    int sync() override {
+        if (out_->pubsync() != 0) failed_ = true;
+        return failed_ ? -1 : 0;
+    }
 
 private:
     static constexpr std::size_t kShown = 60;
-
-    bool drain() {
-        const std::streamsize count = pptr() - pbase();
-        for (const char* c = pbase(); c != pptr(); ++c) scan(*c);
-        if (!failed_ && out_->sputn(pbase(), count) != count) failed_ = true;
-        setp(buffer_.data(), buffer_.data() + buffer_.size());
-        return !failed_;
-    }
 
     void scan(char c) {
         switch (state_) {
@@ -94,7 +91,6 @@ private:
     enum class State { Outside, Inside, Escape, Hex };
 
     std::streambuf* out_;
-    std::vector<char> buffer_;
     State state_ = State::Outside;
     std::string current_;
     std::string hex_;
@@ -123,19 +119,45 @@ void writeDocument(std::ostream& os, const JsonArchive::Writer& write) {
                                                 "document cannot carry");
 }
 
-// Reads from a text without copying it.
-class TextBuffer : public std::streambuf {
+// Follows the nesting of arrays and objects through a document given in
+// pieces; brackets inside strings do not count.
+class DepthScan {
 public:
-    explicit TextBuffer(const std::string& text) {
-        char* begin = const_cast<char*>(text.data());
-        setg(begin, begin, begin + text.size());
+    explicit DepthScan(std::string source) : source_(std::move(source)) {}
+
+    // Raises once the nesting passes JsonArchive::maxDepth.
+    void feed(const char* data, std::size_t size) {
+        for (std::size_t i = 0; i < size; ++i, ++offset_) {
+            const char c = data[i];
+            if (inString_) {
+                if (escaped_) {
+                    escaped_ = false;
+                } else if (c == '\\') {
+                    escaped_ = true;
+                } else if (c == '"') {
+                    inString_ = false;
+                }
+            } else if (c == '"') {
+                inString_ = true;
+            } else if (c == '[' || c == '{') {
+                if (++depth_ > JsonArchive::maxDepth)
+                    ZUR_THROW("JSON " << source_ << " nests arrays and objects deeper than " << JsonArchive::maxDepth
+                                      << " levels (at byte " << offset_ << "): refused");
+            } else if ((c == ']' || c == '}') && depth_ > 0) {
+                --depth_;
+            }
+        }
     }
+
+private:
+    std::string source_;
+    std::size_t offset_ = 0;
+    std::size_t depth_ = 0;
+    bool inString_ = false;
+    bool escaped_ = false;
 };
 
-void parseText(const std::string& text, const std::string& source, const JsonArchive::Reader& read) {
-    JsonArchive::checkDepth(text, source);
-    TextBuffer buffer(text);
-    std::istream in(&buffer);
+void parse(std::istream& in, const JsonArchive::Reader& read) {
     cereal::JSONInputArchive ar(in);
     read(ar);
 }
@@ -147,44 +169,43 @@ void JsonArchive::writeFile(const std::string& fileName, const Writer& write) {
 }
 
 void JsonArchive::readFile(const std::string& fileName, const Reader& read) {
-    // A stream that cannot be opened reads as empty, which the archive rejects.
+    // A file that cannot be opened reads as empty, which the archive rejects.
     std::ifstream in(fileName, std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    parseText(text, "file '" + fileName + "'", read);
+    // The file is scanned before it is parsed, then read again from its start;
+    // what cannot be read twice (a pipe) is kept from the scan.
+    const bool rereadable = in && in.tellg() != std::ifstream::pos_type(-1);
+    DepthScan scan("file '" + fileName + "'");
+    std::string kept;
+    std::vector<char> chunk(1 << 16);
+    while (in.read(chunk.data(), static_cast<std::streamsize>(chunk.size())) || in.gcount() > 0) {
+        const auto count = static_cast<std::size_t>(in.gcount());
+        scan.feed(chunk.data(), count);
+        if (!rereadable) kept.append(chunk.data(), count);
+    }
+    if (rereadable) {
+        in.clear();
+        in.seekg(0);
+        parse(in, read);
+    } else {
+        std::istringstream text(kept);
+        parse(text, read);
+    }
 }
 
-void JsonArchive::readText(const std::string& text, const Reader& read) { parseText(text, "text", read); }
+void JsonArchive::readText(const std::string& text, const Reader& read) {
+    checkDepth(text, "text");
+    std::istringstream in(text);
+    parse(in, read);
+}
+
+void JsonArchive::checkDepth(const std::string& text, const std::string& source) {
+    DepthScan(source).feed(text.data(), text.size());
+}
 
 std::string JsonArchive::writeText(const Writer& write) {
     std::ostringstream os;
     writeDocument(os, write);
     return os.str();
-}
-
-void JsonArchive::checkDepth(const std::string& text, const std::string& source) {
-    std::size_t depth = 0;
-    bool inString = false;
-    bool escaped = false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (inString) {
-            if (escaped) {
-                escaped = false;
-            } else if (c == '\\') {
-                escaped = true;
-            } else if (c == '"') {
-                inString = false;
-            }
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            if (++depth > maxDepth)
-                ZUR_THROW("JSON " << source << " nests arrays and objects deeper than " << maxDepth
-                                  << " levels (at byte " << i << "): refused");
-        } else if ((c == ']' || c == '}') && depth > 0) {
-            --depth;
-        }
-    }
 }
 
 std::string JsonArchive::getString(const std::shared_ptr<const Clonable>& obj) { return toText(obj); }

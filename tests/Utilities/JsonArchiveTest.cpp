@@ -2,10 +2,11 @@
 
 #include <cmath>
 #include <cstdio>
-#include <dirent.h>
+#include <fcntl.h>
 #include <fstream>
 #include <limits>
 #include <sstream>
+#include <thread>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -427,4 +428,27 @@ TEST(JsonArchive, TextsHoldingANulCharacterAreRefusedOnWriting) {
         ASSERT_TRUE(back);
         EXPECT_EQ(back->text_, text);
     }
+}
+
+TEST(JsonArchive, ADocumentIsReadFromANamedPipe) {
+    // A pipe cannot be read twice: the document is kept from the depth scan.
+    TempDir dir;
+    const std::string fifo = dir.file("pipe");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::thread writer([&fifo] {
+        const int fd = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+        if (fd < 0) return;
+        const std::string text = kSingleNode;
+        for (std::size_t done = 0; done < text.size();) {
+            const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+            if (n <= 0) break;
+            done += static_cast<std::size_t>(n);
+        }
+        ::close(fd);
+    });
+    const auto back = std::dynamic_pointer_cast<ArchiveNode>(JsonArchive::load<Clonable>(fifo));
+    writer.join();
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->value_, 0.1);
+    EXPECT_EQ(back->text_, "a");
 }
