@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <streambuf>
@@ -32,14 +33,33 @@ std::string folderOf(const std::string& path) {
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
+// Whether the folder of a path lies in the process file system, where links
+// name open descriptors (/dev/stdout leads to /proc/self/fd/1, and /dev/fd to
+// /proc/self/fd): such a link reads as a path or as "pipe:[...]" but only the
+// system can open what it stands for.
+bool inProcessFileSystem(const std::string& path) {
+    const std::string folder = folderOf(path);
+    char* real = ::realpath(folder.empty() ? "." : folder.c_str(), nullptr);
+    if (!real) return false;
+    const bool inProc = std::strncmp(real, "/proc/", 6) == 0;
+    std::free(real);
+    return inProc;
+}
+
 // Follows the symbolic links that the path's last component leads through,
 // as the system would on opening it, and returns the path of the first thing
-// that is not a link, or of the missing file that a dangling link names.
-std::string resolveLinks(const std::string& fileName) {
+// that is not a link, or of the missing file that a dangling link names. Stops
+// at a link to an open descriptor, setting `descriptor`.
+std::string resolveLinks(const std::string& fileName, bool& descriptor) {
+    descriptor = false;
     std::string path = fileName;
     for (int hops = 0; hops < 40; ++hops) {
         struct stat st;
         if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+        if (inProcessFileSystem(path)) {
+            descriptor = true;
+            return path;
+        }
         std::string content(PATH_MAX, '\0');
         const ssize_t length = ::readlink(path.c_str(), &content[0], content.size());
         if (length < 0) cannotOpen(fileName, std::strerror(errno));
@@ -178,15 +198,17 @@ void replaceFile(const std::string& fileName, const std::string& target, const s
     temporary.release();
 }
 
-// Writes a pipe or a character device in place. Returns false, having written
-// nothing, when the target turned out to be a regular file once opened.
-bool writeInPlace(const std::string& fileName, const std::string& target,
+// Writes a pipe, a character device or the file behind an open descriptor in
+// place, opening `path` with `flags` added. Returns false, having written
+// nothing, when the path turned out to be a regular file once opened and
+// `regularToo` is false.
+bool writeInPlace(const std::string& fileName, const std::string& path, int flags, bool regularToo,
                   const std::function<void(std::ostream&)>& writer) {
-    Descriptor fd(::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY));
+    Descriptor fd(::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | flags));
     if (fd.get() < 0) cannotOpen(fileName, std::strerror(errno));
     struct stat st;
     if (::fstat(fd.get(), &st) != 0) cannotOpen(fileName, std::strerror(errno));
-    if (S_ISREG(st.st_mode)) return false;
+    if (S_ISREG(st.st_mode) && !regularToo) return false;
     writeThrough(fd.get(), fileName, writer);
     if (const int closeError = fd.close()) writeFailed(fileName, std::strerror(closeError));
     return true;
@@ -196,21 +218,32 @@ bool writeInPlace(const std::string& fileName, const std::string& target,
 
 void AtomicFileWriter::write(const std::string& fileName, const std::function<void(std::ostream&)>& writer) {
     if (fileName.empty()) cannotOpen(fileName, "empty file name");
-    const std::string target = resolveLinks(fileName);
+    bool descriptor = false;
+    const std::string target = resolveLinks(fileName, descriptor);
+    // What stands behind a link to an open descriptor only the system can
+    // reach, through the name given.
+    const std::string& reached = descriptor ? fileName : target;
     struct stat st;
-    if (::stat(target.c_str(), &st) != 0) {
-        if (errno != ENOENT) cannotOpen(fileName, std::strerror(errno));
+    if (::stat(reached.c_str(), &st) != 0) {
+        if (errno != ENOENT || descriptor) cannotOpen(fileName, std::strerror(errno));
         replaceFile(fileName, target, nullptr, writer);
         return;
     }
+    if (S_ISDIR(st.st_mode)) cannotOpen(fileName, std::strerror(EISDIR));
     if (S_ISREG(st.st_mode)) {
-        replaceFile(fileName, target, &st, writer);
+        // A file open as a descriptor (standard output sent to a file) cannot
+        // be replaced without losing what its holder writes after: the text
+        // is added at its end, as the holder's own writes would be.
+        if (descriptor) {
+            writeInPlace(fileName, reached, O_APPEND, true, writer);
+        } else {
+            replaceFile(fileName, target, &st, writer);
+        }
         return;
     }
-    if (S_ISDIR(st.st_mode)) cannotOpen(fileName, std::strerror(EISDIR));
     if (!S_ISFIFO(st.st_mode) && !S_ISCHR(st.st_mode))
         cannotOpen(fileName, "not a regular file, a named pipe or a character device");
-    if (writeInPlace(fileName, target, writer)) return;
+    if (writeInPlace(fileName, reached, descriptor ? O_APPEND : 0, descriptor, writer)) return;
     // Replaced by a regular file between the two looks: write it as one.
     if (::stat(target.c_str(), &st) != 0) cannotOpen(fileName, std::strerror(errno));
     replaceFile(fileName, target, &st, writer);

@@ -21,8 +21,10 @@ public:
     // with a short hidden name in the same folder, so that any legal file
     // name can be written; the replaced file keeps its permissions. A named
     // pipe or a character device is written directly, as a shell redirection
-    // would, and is never replaced. A folder, a block device or a socket is
-    // refused.
+    // would, and is never replaced. A link to an open descriptor
+    // (/dev/stdout, /dev/fd/N, /proc/self/fd/N) is written through as the
+    // system opens it; a regular file behind it receives the text at its end.
+    // A folder, a block device or a socket is refused.
     //
     // Every write, flush, sync, close and the final rename is checked: a path
     // that cannot be opened raises "Cannot open file '<fileName>' for

@@ -255,6 +255,54 @@ TEST(AtomicFileWriter, NamedPipesAreWrittenInPlace) {
     }
 }
 
+TEST(AtomicFileWriter, LinksToOpenDescriptorsAreWrittenThrough) {
+    // As /dev/stdout leads to /proc/self/fd/1: links in the test's folder to
+    // the descriptors of a pipe and of a file the test holds open, directly
+    // and through the system's /dev/fd.
+    TempDir dir;
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    const std::string held = dir.file("held.txt");
+    // Held for appending, as a shell's ">>" holds standard output.
+    const int file = ::open(held.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    ASSERT_GE(file, 0);
+    ASSERT_EQ(::write(file, "head\n", 5), 5);
+    struct stat before;
+    ASSERT_EQ(::stat(held.c_str(), &before), 0);
+    const struct {
+        const char* link;
+        std::string content;
+    } links[] = {
+        {"pipe-fd", "/proc/self/fd/" + std::to_string(ends[1])},
+        {"pipe-dev-fd", "/dev/fd/" + std::to_string(ends[1])},
+        {"file-fd", "/proc/self/fd/" + std::to_string(file)},
+        {"file-dev-fd", "/dev/fd/" + std::to_string(file)},
+    };
+    for (const auto& l : links) ASSERT_EQ(::symlink(l.content.c_str(), dir.file(l.link).c_str()), 0);
+
+    writeText(dir.file("pipe-fd"), "one;");
+    writeText(dir.file("pipe-dev-fd"), "two");
+    char buffer[64];
+    const ssize_t n = ::read(ends[0], buffer, sizeof buffer);
+    EXPECT_EQ(std::string(buffer, n > 0 ? static_cast<std::size_t>(n) : 0), "one;two");
+
+    // The held file is written at its end, and stays the file its holder has
+    // open; what the holder writes next follows.
+    writeText(dir.file("file-fd"), "one\n");
+    writeText(dir.file("file-dev-fd"), "two\n");
+    ASSERT_EQ(::write(file, "tail", 4), 4);
+    EXPECT_EQ(readAll(held), "head\none\ntwo\ntail");
+    struct stat after;
+    ASSERT_EQ(::stat(held.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+
+    ::close(ends[0]);
+    ::close(ends[1]);
+    ::close(file);
+    for (const auto& l : links) EXPECT_TRUE(isLink(dir.file(l.link))) << l.link;
+    EXPECT_EQ(dir.files(), (std::vector<std::string>{"file-dev-fd", "file-fd", "held.txt", "pipe-dev-fd", "pipe-fd"}));
+}
+
 TEST(AtomicFileWriter, CharacterDevicesAreWrittenInPlaceAndAFullOneRaises) {
     TempDir dir;
     const TestDevices devices(dir);

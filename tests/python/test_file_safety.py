@@ -153,3 +153,22 @@ def test_texts_with_a_nul_character_are_refused_on_saving(tmp_path, quiet):
         ts.Clonable.getString(t)
     assert read(path) == "old"
     assert sorted(os.listdir(str(tmp_path))) == ["keep.json", "log.txt"]
+
+
+def test_standard_output_through_a_link_is_written_through(tmp_path):
+    # As /dev/stdout leads to /proc/self/fd/1: a link of the test's own to the
+    # child's standard output, which the test reads as a pipe.
+    link = str(tmp_path / "stdout")
+    os.symlink("/proc/self/fd/1", link)
+    code = (
+        "import tessrin_swig as ts, sys\n"
+        "t = ts.DataTable('t')\n"
+        "t.addStringColumn('y', ['p', 'q'])\n"
+        "print('before', flush=True)\n"
+        "t.writeCSV(sys.argv[1])\n"
+    )
+    done = subprocess.run([sys.executable, "-c", code, link], capture_output=True, text=True, env=os.environ)
+    assert done.returncode == 0, done.stderr
+    assert done.stdout == "before\np\nq"
+    assert os.readlink(link) == "/proc/self/fd/1"
+    assert os.listdir(str(tmp_path)) == ["stdout"]
