@@ -109,12 +109,20 @@ void InterpolationHagan1D::init(const Grid1D& xg, const std::vector<double>& y) 
 }
 
 double InterpolationHagan1D::compute(double xv) const {
-    std::size_t k = x.getLeftIndex(xv, 0);
-    int hint = static_cast<int>(std::min<std::size_t>(k, static_cast<std::size_t>(lastPiece_) + 1));
+    const std::vector<double>& s = x.getGridPoints();
+    const std::size_t pieces = static_cast<std::size_t>(lastPiece_) + 1;
+    // Strictly between the first and the last boundary: the piece whose left
+    // boundary lies below x (at a boundary the piece that ends there).
+    if (s[0] < xv && xv < s[pieces]) {
+        const int k = static_cast<int>(Grid1D::searchBelow(s.data(), xv, 0, pieces));
+        return pieceValue(k, xv);
+    }
+    int hint = 0;
     return InterpolationHagan1D::compute(xv, &hint);
 }
 
 double InterpolationHagan1D::compute(double xv, int* hint) const {
+    checkPoint(xv);
     const int L = lastPiece_;
     const double s0 = x[0], sEnd = x[static_cast<std::size_t>(L) + 1];
     if (extrapolation == Extrapolation::NONE && (xv < s0 || xv > sEnd))
@@ -123,7 +131,11 @@ double InterpolationHagan1D::compute(double xv, int* hint) const {
     if (xv >= sEnd) return pieceValue(L, sEnd);
     int k = std::max(0, std::min(*hint, L));
     if (x[static_cast<std::size_t>(k)] >= xv) {
+        // One step back; a hint further right than that is searched afresh
+        // rather than evaluated on the wrong piece.
         --k;
+        if (x[static_cast<std::size_t>(k)] >= xv)
+            k = static_cast<int>(Grid1D::searchBelow(x.getGridPoints().data(), xv, 0, static_cast<std::size_t>(k)));
     } else {
         while (k + 1 <= L && x[static_cast<std::size_t>(k) + 1] < xv) ++k;
     }
@@ -132,6 +144,8 @@ double InterpolationHagan1D::compute(double xv, int* hint) const {
 }
 
 double InterpolationHagan1D::integrate(double a, double b, int* hint) const {
+    checkPoint(a);
+    checkPoint(b);
     if (b <= a) return 0.0;
     const int L = lastPiece_;
     const double s0 = x[0], sEnd = x[static_cast<std::size_t>(L) + 1];

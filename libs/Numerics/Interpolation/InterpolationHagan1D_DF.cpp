@@ -45,11 +45,13 @@ double InterpolationHagan1D_DF::compute(double xv) const {
 }
 
 double InterpolationHagan1D_DF::compute(double xv, int* hint) const {
+    checkPoint(xv);
     if (x.isInGridDomain(xv) || extrapolation != Extrapolation::CONSTANT_DF) return std::exp(-integrate(0.0, xv, hint));
     return std::exp(endZeroRate(xv, hint) * (-xv));
 }
 
 double InterpolationHagan1D_DF::computeDerivative(double xv) const {
+    checkPoint(xv);
     int hint = 0;
     if (x.isInGridDomain(xv) || extrapolation != Extrapolation::CONSTANT_DF) {
         const double d = std::exp(-integrate(0.0, xv, &hint));
