@@ -112,6 +112,17 @@ TEST(InterpolationHagan1D, HintedEvaluationSweeps) {
     hint = 99;
     EXPECT_DOUBLE_EQ(h.compute(2.5, &hint), 2.0);
     EXPECT_EQ(hint, 3);
+    // A hint further right than one piece beyond x is not used to evaluate
+    // another piece: every point gives the value of a fresh search.
+    for (double t = 0.01; t < 3; t += 0.05) {
+        for (int start : {3, 99}) {
+            hint = start;
+            EXPECT_EQ(h.compute(t, &hint), h.compute(t)) << t << " from " << start;
+            int fresh = 0;
+            h.compute(t, &fresh);
+            EXPECT_EQ(hint, fresh) << t << " from " << start;
+        }
+    }
     // integrate treats a hint past the last piece as the last piece.
     hint = 99;
     EXPECT_RAISES_STARTING(h.integrate(0.5, 2.5, &hint), "Exception PolynomialENOReconstruction::integrate() ERROR finding [0.5 , 2.5 ] 3 ");

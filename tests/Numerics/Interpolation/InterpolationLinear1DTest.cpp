@@ -336,6 +336,27 @@ TEST(InterpolationLinear1D, LoadingChecksTheRecord) {
     EXPECT_RAISES(loglin->computeDerivative(3), "Exception Error: unsupported Extrapolation type");
 }
 
+TEST(InterpolationLinear1D, LoadingRefusesValuesThatAreNotFinite) {
+    // The binary record ends with the last value: overwrite it.
+    const std::shared_ptr<Interpolation1D> p = std::make_shared<InterpolationLinear1D>(nodes012, values012, Ex::NONE);
+    std::stringstream bin;
+    {
+        cereal::BinaryOutputArchive out(bin);
+        out(p);
+    }
+    for (double bad : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
+        std::string bytes = bin.str();
+        bytes.replace(bytes.size() - sizeof(double), sizeof(double), reinterpret_cast<const char*>(&bad),
+                      sizeof(double));
+        std::stringstream in(bytes);
+        std::shared_ptr<Interpolation1D> back;
+        cereal::BinaryInputArchive archive(in);
+        std::ostringstream expected;
+        expected << "Exception Error: interpolation value 2 is not finite: " << bad;
+        EXPECT_RAISES(archive(back), expected.str());
+    }
+}
+
 TEST(InterpolationLinear1D, OnlyTheLinearInterpolationIsRegistered) {
     const std::shared_ptr<Interpolation1D> hagan =
         std::make_shared<Interpolation::InterpolationHagan1D>(std::vector<double>{0, 1}, std::vector<double>{1});
