@@ -1,3 +1,7 @@
+#include <limits>
+#include <string>
+#include <type_traits>
+
 #include <gtest/gtest.h>
 
 #include "support/ErrorText.h"
@@ -26,4 +30,14 @@ TEST(InterpolationType, ParsingIgnoresCaseButNotBlanks) {
     EXPECT_EQ(In::fromString("LinearLog"), In::LINEARLOG);
     EXPECT_RAISES(In::fromString("Linear "), "Exception Error: could not parse InterpolationType Linear ");
     EXPECT_RAISES(In::toString(static_cast<In::InterpolationType>(6)), "Exception Error: unknown InterpolationType type 6");
+}
+
+TEST(InterpolationType, IntegersAreRangeChecked) {
+    static_assert(std::is_same<std::underlying_type<In::InterpolationType>::type, int>::value, "fixed to int");
+    for (int value = 0; value <= 5; ++value) EXPECT_EQ(static_cast<int>(In::fromInteger(value)), value);
+    for (int bad : {6, -1, std::numeric_limits<int>::max(), std::numeric_limits<int>::min()}) {
+        EXPECT_RAISES(In::fromInteger(bad), "Exception Error: unknown InterpolationType type " + std::to_string(bad));
+        EXPECT_RAISES(In::toString(static_cast<In::InterpolationType>(bad)),
+                      "Exception Error: unknown InterpolationType type " + std::to_string(bad));
+    }
 }
