@@ -165,7 +165,15 @@ double InterpolationHagan1D::compute(double xv, int* hint) const {
         if (x[static_cast<std::size_t>(k)] >= xv)
             k = static_cast<int>(Grid1D::searchBelow(x.getGridPoints().data(), xv, 0, static_cast<std::size_t>(k)));
     } else {
-        while (k + 1 <= L && x[static_cast<std::size_t>(k) + 1] < xv) ++k;
+        // Forward: a few pieces, as a sweep moves, then a search of the rest
+        // (the piece a forward walk would stop at).
+        for (int steps = 0; k + 1 <= L && x[static_cast<std::size_t>(k) + 1] < xv; ++k) {
+            if (++steps > 4) {
+                k = static_cast<int>(Grid1D::searchBelow(x.getGridPoints().data(), xv, static_cast<std::size_t>(k),
+                                                         static_cast<std::size_t>(L) + 1));
+                break;
+            }
+        }
     }
     *hint = k;
     return pieceValue(k, xv);

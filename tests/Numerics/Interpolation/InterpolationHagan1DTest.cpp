@@ -128,6 +128,28 @@ TEST(InterpolationHagan1D, HintedEvaluationSweeps) {
     EXPECT_RAISES_STARTING(h.integrate(0.5, 2.5, &hint), "Exception PolynomialENOReconstruction::integrate() ERROR finding [0.5 , 2.5 ] 3 ");
 }
 
+TEST(InterpolationHagan1D, HintedEvaluationFromAnyHint) {
+    // Fifty cells: every hint, before or after the piece of x, near or far,
+    // gives the value and the piece of a fresh search.
+    std::vector<double> nodes{0}, averages;
+    for (int i = 0; i < 50; ++i) {
+        nodes.push_back(nodes.back() + 0.1 + 0.05 * (i % 7));
+        averages.push_back(0.02 + 0.01 * std::sin(0.9 * i));
+    }
+    const InterpolationHagan1D h(Grid1D(nodes), averages, Ex::CONSTANT);
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<double> point(-0.5, nodes.back() + 0.5);
+    std::uniform_int_distribution<int> anyHint(-3, 120);
+    for (int trial = 0; trial < 2000; ++trial) {
+        const double t = point(rng);
+        int hint = anyHint(rng), fresh = 0;
+        const int start = hint;
+        EXPECT_EQ(h.compute(t, &hint), h.compute(t)) << t << " from " << start;
+        h.compute(t, &fresh);
+        EXPECT_EQ(hint, t <= nodes.front() || t >= nodes.back() ? start : fresh) << t << " from " << start;
+    }
+}
+
 TEST(InterpolationHagan1D, DomainAndErrors) {
     const InterpolationHagan1D h(std::vector<double>{0, 1, 2}, std::vector<double>{1, 2});
     EXPECT_DOUBLE_EQ(h.compute(0), 0.5);
