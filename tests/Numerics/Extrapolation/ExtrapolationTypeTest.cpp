@@ -1,7 +1,3 @@
-#include <limits>
-#include <string>
-#include <type_traits>
-
 #include <gtest/gtest.h>
 
 #include "support/ErrorText.h"
@@ -29,16 +25,4 @@ TEST(ExtrapolationType, ParsingIgnoresCaseButNotBlanks) {
     EXPECT_RAISES(Ex::toString(static_cast<Ex::ExtrapolationType>(7)), "Exception Error: unknown ExtrapolationType type 7");
     EXPECT_RAISES(Ex::toString(static_cast<Ex::ExtrapolationType>(-1)),
                   "Exception Error: unknown ExtrapolationType type -1");
-}
-
-TEST(ExtrapolationType, IntegersAreRangeChecked) {
-    // A fixed underlying type: every int is a value of the type (no undefined
-    // behaviour), and the conversion refuses those outside the list.
-    static_assert(std::is_same<std::underlying_type<Ex::ExtrapolationType>::type, int>::value, "fixed to int");
-    for (int value = 0; value <= 4; ++value) EXPECT_EQ(static_cast<int>(Ex::fromInteger(value)), value);
-    for (int bad : {5, -1, std::numeric_limits<int>::max(), std::numeric_limits<int>::min()}) {
-        EXPECT_RAISES(Ex::fromInteger(bad), "Exception Error: unknown ExtrapolationType type " + std::to_string(bad));
-        EXPECT_RAISES(Ex::toString(static_cast<Ex::ExtrapolationType>(bad)),
-                      "Exception Error: unknown ExtrapolationType type " + std::to_string(bad));
-    }
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "support/ErrorText.h"
+#include "Numerics/Extrapolation/ExtrapolationType.h"
 #include "Numerics/Interpolation/InterpolationType.h"
 
 namespace In = Zureduzad::Numerics::Interpolation;
@@ -32,12 +33,30 @@ TEST(InterpolationType, ParsingIgnoresCaseButNotBlanks) {
     EXPECT_RAISES(In::toString(static_cast<In::InterpolationType>(6)), "Exception Error: unknown InterpolationType type 6");
 }
 
-TEST(InterpolationType, IntegersAreRangeChecked) {
-    static_assert(std::is_same<std::underlying_type<In::InterpolationType>::type, int>::value, "fixed to int");
-    for (int value = 0; value <= 5; ++value) EXPECT_EQ(static_cast<int>(In::fromInteger(value)), value);
-    for (int bad : {6, -1, std::numeric_limits<int>::max(), std::numeric_limits<int>::min()}) {
-        EXPECT_RAISES(In::fromInteger(bad), "Exception Error: unknown InterpolationType type " + std::to_string(bad));
-        EXPECT_RAISES(In::toString(static_cast<In::InterpolationType>(bad)),
-                      "Exception Error: unknown InterpolationType type " + std::to_string(bad));
+namespace {
+
+// A fixed underlying type makes every int a value of the type (no undefined
+// behaviour); the conversion from an integer and toString refuse the values
+// outside the list, with the message of toString.
+template <class Enum, class FromInteger, class ToString>
+void expectIntegersRangeChecked(FromInteger fromInteger, ToString toString, int count, const std::string& name) {
+    static_assert(std::is_same<typename std::underlying_type<Enum>::type, int>::value, "fixed to int");
+    for (int value = 0; value < count; ++value) EXPECT_EQ(static_cast<int>(fromInteger(value)), value);
+    for (int bad : {count, -1, std::numeric_limits<int>::max(), std::numeric_limits<int>::min()}) {
+        const std::string message = "Exception Error: unknown " + name + " type " + std::to_string(bad);
+        EXPECT_RAISES(fromInteger(bad), message);
+        EXPECT_RAISES(toString(static_cast<Enum>(bad)), message);
     }
+}
+
+}  // namespace
+
+TEST(InterpolationType, IntegersOfBothEnumerationsAreRangeChecked) {
+    expectIntegersRangeChecked<In::InterpolationType>([](int v) { return In::fromInteger(v); },
+                                                      [](In::InterpolationType t) { return In::toString(t); }, 6,
+                                                      "InterpolationType");
+    namespace Ex = Zureduzad::Numerics::Extrapolation;
+    expectIntegersRangeChecked<Ex::ExtrapolationType>([](int v) { return Ex::fromInteger(v); },
+                                                      [](Ex::ExtrapolationType t) { return Ex::toString(t); }, 5,
+                                                      "ExtrapolationType");
 }
