@@ -8,6 +8,7 @@
 
 #include "Utilities/DateArithmetic.h"
 #include "Utilities/DateTimeBoundary.h"
+#include "support/YearRangeError.h"
 
 using Zureduzad::Utilities::DateArithmetic;
 using Zureduzad::Utilities::DateTimeBoundary;
@@ -23,16 +24,6 @@ constexpr std::int64_t kInt32Min = std::numeric_limits<std::int32_t>::min();
 // Days that, times the microseconds of a day, wrap a 64-bit count once:
 // 2^64 / 86400000000 = 213503982.33...
 constexpr std::int64_t kWrappingDays = 213503982;
-
-template <class Fn>
-void expectYearError(Fn&& fn, const std::string& what) {
-    try {
-        fn();
-        ADD_FAILURE() << what << ": no error";
-    } catch (const std::out_of_range& e) {
-        EXPECT_STREQ(e.what(), "Year is out of valid range: 1400..9999") << what;
-    }
-}
 
 ptime at(int y, int m, int d, int h = 0) { return ptime(date(y, m, d), boost::posix_time::hours(h)); }
 }  // namespace
@@ -59,11 +50,10 @@ TEST(DateArithmeticTest, MonthCountsLeavingTheCalendarRaiseWhateverTheirSize) {
         {date(2020, 1, 1), 12 * 65536},  // a year count that a 16-bit year field wraps onto 2020
     };
     for (const auto& c : cases) {
-        expectYearError([&] { DateArithmetic::addMonths(c.first, c.second); },
-                        boost::gregorian::to_iso_string(c.first) + " + " + std::to_string(c.second) + " months");
+        EXPECT_YEAR_RANGE_ERROR(DateArithmetic::addMonths(c.first, c.second)) << c.first << " + " << c.second;
     }
     // boost's month step has no answer for a special date either.
-    expectYearError([] { DateArithmetic::addMonths(date(boost::gregorian::not_a_date_time), 0); }, "nadt");
+    EXPECT_YEAR_RANGE_ERROR(DateArithmetic::addMonths(date(boost::gregorian::not_a_date_time), 0));
 }
 
 TEST(DateArithmeticTest, DaysStayWithinTheCalendarAndKeepSpecialDates) {
@@ -80,8 +70,7 @@ TEST(DateArithmeticTest, DaysStayWithinTheCalendarAndKeepSpecialDates) {
         {date(2020, 1, 1), -static_cast<std::int64_t>(date(2020, 1, 1).day_number())},
         {date(2020, 1, 1), kWrappingDays}};
     for (const auto& c : outside) {
-        expectYearError([&] { DateArithmetic::addDays(c.first, c.second); },
-                        boost::gregorian::to_iso_string(c.first) + " + " + std::to_string(c.second) + " days");
+        EXPECT_YEAR_RANGE_ERROR(DateArithmetic::addDays(c.first, c.second)) << c.first << " + " << c.second;
     }
     for (const date special : {date(boost::gregorian::not_a_date_time), date(boost::gregorian::pos_infin),
                                date(boost::gregorian::neg_infin)}) {
@@ -93,7 +82,7 @@ TEST(DateArithmeticTest, DaysStayWithinTheCalendarAndKeepSpecialDates) {
 TEST(DateArithmeticTest, DateTimesMoveTheirDateAndKeepTheTimeOfDay) {
     EXPECT_EQ(DateArithmetic::addDays(at(2020, 3, 1, 12), -1), at(2020, 2, 29, 12));
     EXPECT_EQ(DateArithmetic::addDays(at(9999, 12, 30, 23), 1), at(9999, 12, 31, 23));
-    expectYearError([] { DateArithmetic::addDays(at(2020, 1, 1), kWrappingDays); }, "wrapping days");
+    EXPECT_YEAR_RANGE_ERROR(DateArithmetic::addDays(at(2020, 1, 1), kWrappingDays));
     const ptime nadt(boost::posix_time::not_a_date_time);
     EXPECT_TRUE(DateArithmetic::addDays(nadt, 5).is_not_a_date_time());
     EXPECT_TRUE(DateArithmetic::addDays(ptime(boost::posix_time::pos_infin), -5).is_pos_infinity());
@@ -102,18 +91,18 @@ TEST(DateArithmeticTest, DateTimesMoveTheirDateAndKeepTheTimeOfDay) {
 TEST(DateArithmeticTest, ProductsThatLeave64BitsRaise) {
     EXPECT_EQ(DateArithmetic::times(-12, kInt32Max), -12 * kInt32Max);
     EXPECT_EQ(DateArithmetic::times(kInt64Max, 1), kInt64Max);
-    expectYearError([] { DateArithmetic::times(kInt64Max, 2); }, "max * 2");
-    expectYearError([] { DateArithmetic::times(kInt64Min, -1); }, "min * -1");
-    expectYearError([] { DateArithmetic::times(kInt32Max * 12, kInt32Max * kInt32Max); }, "large product");
+    EXPECT_YEAR_RANGE_ERROR(DateArithmetic::times(kInt64Max, 2));
+    EXPECT_YEAR_RANGE_ERROR(DateArithmetic::times(kInt64Min, -1));
+    EXPECT_YEAR_RANGE_ERROR(DateArithmetic::times(kInt32Max * 12, kInt32Max * kInt32Max));
 }
 
 TEST(DateTimeBoundaryTest, AddDaysRaisesInsteadOfWrapping) {
     // 2020-01-01 plus 213503982 days used to come back as 2019-12-31 15:58:10.
-    expectYearError([] { DateTimeBoundary::addDays(at(2020, 1, 1), static_cast<int>(kWrappingDays)); }, "wrap");
-    expectYearError([] { DateTimeBoundary::addDays(at(2020, 1, 1), -static_cast<int>(kWrappingDays)); }, "wrap back");
+    EXPECT_YEAR_RANGE_ERROR(DateTimeBoundary::addDays(at(2020, 1, 1), static_cast<int>(kWrappingDays)));
+    EXPECT_YEAR_RANGE_ERROR(DateTimeBoundary::addDays(at(2020, 1, 1), -static_cast<int>(kWrappingDays)));
     for (const int days : {std::numeric_limits<int>::max(), std::numeric_limits<int>::min(), 106751992, -106751992,
                            2914635, -226451}) {
-        expectYearError([&] { DateTimeBoundary::addDays(at(2020, 1, 1, 6), days); }, std::to_string(days));
+        EXPECT_YEAR_RANGE_ERROR(DateTimeBoundary::addDays(at(2020, 1, 1, 6), days)) << days;
     }
     EXPECT_EQ(DateTimeBoundary::addDays(at(2020, 1, 1, 6), 2914634), at(9999, 12, 31, 6));
     EXPECT_EQ(DateTimeBoundary::addDays(at(2020, 1, 1, 6), -226450), at(1400, 1, 1, 6));

@@ -9,6 +9,7 @@
 
 #include "Utilities/ObjectCategory.h"
 #include "support/LogCapture.h"
+#include "support/NameTable.h"
 
 using namespace Zureduzad::Utilities;
 
@@ -114,12 +115,7 @@ TEST(ObjectType, EveryEntryMatchesTheTable) {
         {ObjectType::SCENARIO, "SCENARIO"}, {ObjectType::DIVIDEND_SCENARIO, "DIVIDEND_SCENARIO"},
         {ObjectType::BOND_QUOTE_TABLE, "BOND_QUOTE_TABLE"}, {ObjectType::TR_CALIB_REQUEST, "TR_CALIB_REQUEST"}};
     ASSERT_EQ(sizeof(table) / sizeof(table[0]), static_cast<std::size_t>(ObjectType::count));
-    for (int i = 0; i < ObjectType::count; ++i) {
-        SCOPED_TRACE(table[i].second);
-        EXPECT_EQ(static_cast<int>(table[i].first), i);
-        EXPECT_STREQ(ObjectType::toString(static_cast<ObjectType::Enum>(i)), table[i].second);
-        EXPECT_EQ(ObjectType::fromString(table[i].second), i);
-    }
+    TessrinTest::expectNameTable(table, 0, ObjectType::toString, ObjectType::fromString);
 }
 
 TEST(ObjectCategory, EveryTypeLandsInTheCategoryOfTheTable) {

@@ -14,6 +14,7 @@
 #include "support/ArchiveRoundTrip.h"
 #include "support/ErrorText.h"
 #include "support/LogCapture.h"
+#include "support/NameTable.h"
 
 using Zureduzad::Finance::Currency;
 
@@ -143,12 +144,8 @@ TEST(CurrencyTest, EveryCodeMatchesTheTable) {
         {Currency::YER, "YER"}, {Currency::ZAR, "ZAR"}, {Currency::ZMW, "ZMW"}, {Currency::ZWD, "ZWD"},
     };
     ASSERT_EQ(sizeof(table) / sizeof(table[0]), static_cast<std::size_t>(Currency::count));
-    for (int code = 0; code < Currency::count; ++code) {
-        SCOPED_TRACE(table[code].second);
-        EXPECT_EQ(static_cast<int>(table[code].first), code);
-        EXPECT_EQ(Currency(static_cast<Currency::Enum>(code)).toString(), table[code].second);
-        EXPECT_EQ(Currency::fromString(table[code].second), table[code].first);
-    }
+    TessrinTest::expectNameTable(table, 0, [](Currency::Enum code) { return Currency(code).toString(); },
+                                 [](const char* text) { return Currency::fromString(text); });
     EXPECT_EQ(static_cast<int>(Currency::UNDEFINED), -1);
     EXPECT_EQ(Currency(Currency::UNDEFINED).toString(), "UNDEFINED");
 }

@@ -18,6 +18,7 @@
 #include "support/ArchiveRoundTrip.h"
 #include "support/ErrorText.h"
 #include "support/LogCapture.h"
+#include "support/NameTable.h"
 
 using Zureduzad::Finance::DayCounter;
 using boost::gregorian::date;
@@ -323,10 +324,9 @@ TEST(DayCounterTest, TypeTableAndNumbersOutsideIt) {
         {DayCounter::Act360, "Act360"},         {DayCounter::ThirtyU360, "30U360"},
         {DayCounter::ThirtyE360, "30E360"},     {DayCounter::Act252, "Act252"}};
     EXPECT_EQ(static_cast<int>(DayCounter::UNDEF), 0);
-    for (int i = 0; i < 6; ++i) {
-        EXPECT_EQ(static_cast<int>(table[i].first), i + 1) << table[i].second;
-        EXPECT_EQ(DayCounter::toString(table[i].first), table[i].second);
-        EXPECT_EQ(DayCounter(table[i].first).getType(), table[i].first);
+    TessrinTest::expectNameTable(table, 1, DayCounter::toString, DayCounter::fromString);
+    for (const auto& entry : table) {
+        EXPECT_EQ(DayCounter(entry.first).getType(), entry.first);
     }
     for (const std::int32_t n : {-1, 7, 256, std::numeric_limits<std::int32_t>::max(),
                                  std::numeric_limits<std::int32_t>::min()}) {

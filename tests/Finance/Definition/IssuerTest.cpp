@@ -9,6 +9,7 @@
 #include "Finance/Definition/Issuer.h"
 #include "support/ErrorText.h"
 #include "support/LogCapture.h"
+#include "support/NameTable.h"
 
 using namespace Zureduzad::Finance;
 using TessrinTest::errorOf;
@@ -103,24 +104,11 @@ TEST(IssuerTest, ClassificationsMatchTheirTables) {
         {SecuritizationLevel::SUBORDINATED, "SUBORDINATED"},
         {SecuritizationLevel::MEZZANINE, "MEZZANINE"},
         {SecuritizationLevel::EQUITY, "EQUITY"}};
-    for (int i = 0; i < 9; ++i) {
-        SCOPED_TRACE(countries[i].second);
-        EXPECT_EQ(static_cast<int>(countries[i].first), i);
-        EXPECT_EQ(Country::toString(static_cast<Country::Code>(i)), countries[i].second);
-        EXPECT_EQ(Country::fromString(countries[i].second), countries[i].first);
-    }
-    for (int i = 0; i < 9; ++i) {
-        SCOPED_TRACE(sectors[i].second);
-        EXPECT_EQ(static_cast<int>(sectors[i].first), i);
-        EXPECT_EQ(Sector::toString(static_cast<Sector::Code>(i)), sectors[i].second);
-        EXPECT_EQ(Sector::fromString(sectors[i].second), sectors[i].first);
-    }
-    for (int i = 0; i < 7; ++i) {
-        SCOPED_TRACE(levels[i].second);
-        EXPECT_EQ(static_cast<int>(levels[i].first), i);
-        EXPECT_EQ(SecuritizationLevel(static_cast<SecuritizationLevel::Enum>(i)).toString(), levels[i].second);
-        EXPECT_EQ(SecuritizationLevel::fromString(levels[i].second), levels[i].first);
-    }
+    TessrinTest::expectNameTable(countries, 0, Country::toString, Country::fromString);
+    TessrinTest::expectNameTable(sectors, 0, Sector::toString, Sector::fromString);
+    TessrinTest::expectNameTable(
+        levels, 0, [](SecuritizationLevel::Enum level) { return SecuritizationLevel(level).toString(); },
+        SecuritizationLevel::fromString);
     EXPECT_EQ(static_cast<int>(Subsector::UNDEFINED), -1);
     EXPECT_EQ(Subsector::toString(static_cast<Subsector::Code>(-1)), "UNDEFINED");
 }

@@ -12,6 +12,7 @@
 #include "support/ArchiveRoundTrip.h"
 #include "support/ErrorText.h"
 #include "support/LogCapture.h"
+#include "support/YearRangeError.h"
 
 using Zureduzad::Utilities::Period;
 using TessrinTest::errorOf;
@@ -116,21 +117,16 @@ TEST(PeriodTest, HugeCountsRaiseTheYearErrorInsteadOfWrapping) {
                             Period::buildFromString("2147483647Y"),          Period::buildFromString("306783378W")};
     for (const Period& p : cases) {
         for (const date& start : {date(2020, 1, 1), date(1400, 1, 1), date(9999, 12, 31)}) {
-            try {
-                const date end = p.calcBoostEndDate(start);
-                ADD_FAILURE() << p.getNumYears() << "Y" << p.getNumMonths() << "M" << p.getNumDays() << "D from "
-                              << start << " gave " << end;
-            } catch (const std::out_of_range& e) {
-                EXPECT_STREQ(e.what(), "Year is out of valid range: 1400..9999");
-            }
+            EXPECT_YEAR_RANGE_ERROR(p.calcBoostEndDate(start))
+                << p.getNumYears() << "Y" << p.getNumMonths() << "M" << p.getNumDays() << "D from " << start;
         }
     }
     // Each step is checked on its own: years out and months back is still an error.
-    EXPECT_THROW(Period(8000, -96000, 0).calcBoostEndDate(date(2020, 1, 1)), std::out_of_range);
+    EXPECT_YEAR_RANGE_ERROR(Period(8000, -96000, 0).calcBoostEndDate(date(2020, 1, 1)));
     // The widest steps that stay inside the calendar.
     EXPECT_EQ(Period(8599, 11, 30).calcBoostEndDate(date(1400, 1, 1)), date(9999, 12, 31));
     EXPECT_EQ(Period(-8599, -11, -30).calcBoostEndDate(date(9999, 12, 31)), date(1400, 1, 1));
     EXPECT_EQ(Period(0, 0, 3141084).calcBoostEndDate(date(1400, 1, 1)), date(9999, 12, 31));
     const ptime noon(date(2020, 1, 1), boost::posix_time::hours(12));
-    EXPECT_THROW(Period(kMax, 0, 0).calcBoostEndDate(noon), std::out_of_range);
+    EXPECT_YEAR_RANGE_ERROR(Period(kMax, 0, 0).calcBoostEndDate(noon));
 }

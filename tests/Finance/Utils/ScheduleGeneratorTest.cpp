@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <functional>
 #include <limits>
 #include <set>
 #include <string>
@@ -15,6 +14,8 @@
 #include "Finance/Definition/SimpleHolidayCalendar.h"
 #include "Finance/Utils/ScheduleGenerator.h"
 #include "support/LogCapture.h"
+#include "support/YearRangeError.h"
+#include "support/NameTable.h"
 
 using namespace Zureduzad::Finance;
 using Zureduzad::Utilities::Period;
@@ -83,10 +84,9 @@ TEST(RollConventionTest, NumbersOutsideTheTable) {
         {RollConvention::Following, "Following"},   {RollConvention::ModifiedFollowing, "ModifiedFollowing"},
         {RollConvention::ModifiedFollowingEOM, "ModifiedFollowingEOM"}, {RollConvention::Preceding, "Preceding"},
         {RollConvention::ModifiedPreceding, "ModifiedPreceding"},       {RollConvention::Unadjusted, "Unadjusted"}};
-    for (int i = 0; i < 6; ++i) {
-        EXPECT_EQ(static_cast<int>(table[i].first), i) << table[i].second;
-        EXPECT_EQ(RollConvention(table[i].first).toString(), table[i].second);
-    }
+    TessrinTest::expectNameTable(
+        table, 0, [](RollConvention::Type type) { return RollConvention(type).toString(); },
+        RollConvention::fromString);
     TessrinTest::LogCapture quiet(Zureduzad::VERBOSE);
     for (const std::int32_t n : {-1, 6, 64, std::numeric_limits<std::int32_t>::max(),
                                  std::numeric_limits<std::int32_t>::min()}) {
@@ -221,14 +221,6 @@ TEST(ScheduleGeneratorTest, StandingPeriodsAndBadRollsRaise) {
 TEST(ScheduleGeneratorTest, StepsBeyondTheCalendarRaiseTheYearError) {
     constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
     constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
-    const auto yearError = [](const std::function<void()>& call, const std::string& what) {
-        try {
-            call();
-            ADD_FAILURE() << what << ": no error";
-        } catch (const std::out_of_range& e) {
-            EXPECT_STREQ(e.what(), "Year is out of valid range: 1400..9999") << what;
-        }
-    };
     const date s(2020, 1, 1), e(2030, 1, 1);
     // Huge members: the multiplied counts wrapped in 32 bits (2147483647 years
     // moved 2020 back a year), and a day count past the calendar ended the
@@ -239,12 +231,12 @@ TEST(ScheduleGeneratorTest, StepsBeyondTheCalendarRaiseTheYearError) {
         for (auto rule : {ScheduleSpecification::Forward, ScheduleSpecification::Backward}) {
             const std::string what = std::to_string(p.getNumYears()) + "Y" + std::to_string(p.getNumMonths()) + "M" +
                                      std::to_string(p.getNumDays()) + "D rule " + std::to_string(rule);
-            yearError([&] { generate(s, e, p, RollConvention::Following, rule); }, what);
+            EXPECT_YEAR_RANGE_ERROR(generate(s, e, p, RollConvention::Following, rule)) << what;
             std::vector<ptime> times;
-            yearError([&] {
-                ScheduleGenerator::generate(times, ptime(s), ptime(e), p, RollConvention(RollConvention::Following),
-                                            nullptr, rule);
-            }, what + " on date-times");
+            EXPECT_YEAR_RANGE_ERROR(ScheduleGenerator::generate(times, ptime(s), ptime(e), p,
+                                                                RollConvention(RollConvention::Following), nullptr,
+                                                                rule))
+                << what << " on date-times";
         }
     }
     // A schedule over the whole calendar: 103198 monthly steps from the anchor,
@@ -258,12 +250,12 @@ TEST(ScheduleGeneratorTest, StepsBeyondTheCalendarRaiseTheYearError) {
     // Rolling steps past the last or first day of the calendar.
     auto lastDay = std::make_shared<SimpleHolidayCalendar>("LAST");
     lastDay->setHolidays(std::set<date>{date(9999, 12, 31), date(1400, 1, 1)});
-    yearError([&] { rolled(date(9999, 12, 31), lastDay, RollConvention::Following); }, "Following");
-    yearError([&] { rolled(date(1400, 1, 1), lastDay, RollConvention::Preceding); }, "Preceding");
+    EXPECT_YEAR_RANGE_ERROR(rolled(date(9999, 12, 31), lastDay, RollConvention::Following));
+    EXPECT_YEAR_RANGE_ERROR(rolled(date(1400, 1, 1), lastDay, RollConvention::Preceding));
     const auto noHoliday = std::make_shared<CombinedHolidayCalendar>(
         "NONE", std::vector<std::shared_ptr<const HolidayCalendar>>{});
-    yearError([&] { rolled(date(9999, 12, 15), noHoliday, RollConvention::ModifiedFollowingEOM, date(9999, 12, 31)); },
-              "EOM");
+    EXPECT_YEAR_RANGE_ERROR(rolled(date(9999, 12, 15), noHoliday, RollConvention::ModifiedFollowingEOM,
+                                   date(9999, 12, 31)));
 }
 
 TEST(ScheduleSpecificationTest, StartMustNotFollowEnd) {
