@@ -26,9 +26,21 @@ double daysInYear(int year) { return isLeap(year) ? 366.0 : 365.0; }
 // Whole days between the dates plus the whole seconds of the time-of-day
 // difference (the sub-second rest is cut toward zero), in days.
 double actualDays(const ptime& d1, const ptime& d2) {
-    const long days = (d2.date() - d1.date()).days();
-    const std::int64_t seconds =
-        (d2.time_of_day().total_microseconds() - d1.time_of_day().total_microseconds()) / 1000000;
+    if (d1.is_special() || d2.is_special()) {
+        const long days = (d2.date() - d1.date()).days();
+        const std::int64_t seconds =
+            (d2.time_of_day().total_microseconds() - d1.time_of_day().total_microseconds()) / 1000000;
+        return static_cast<double>(days) + static_cast<double>(seconds) / 86400.0;
+    }
+    // The same from the tick counts: the calendar form of the dates, which
+    // date() and time_of_day() build, is not needed for whole days.
+    static const ptime origin(Date(1400, 1, 1));
+    const std::int64_t perSecond = boost::posix_time::time_duration::ticks_per_second();
+    const std::int64_t perDay = 86400 * perSecond;
+    const std::int64_t a = (d1 - origin).ticks();
+    const std::int64_t b = (d2 - origin).ticks();
+    const std::int64_t days = b / perDay - a / perDay;
+    const std::int64_t seconds = (b % perDay - a % perDay) / perSecond;
     return static_cast<double>(days) + static_cast<double>(seconds) / 86400.0;
 }
 
