@@ -2,6 +2,7 @@
 
 #include <boost/date_time/posix_time/posix_time.hpp>
 
+#include "Finance/MarketData/DividendTable.h"
 #include "Finance/Specification/BarrierSpecification.h"
 #include "Utilities/Exception.h"
 
@@ -13,7 +14,7 @@ namespace {
 // The ex-dividend dates of the table, in table order; none without a table.
 std::vector<boost::posix_time::ptime> exDatesOf(const std::shared_ptr<const DividendTable>& dividends) {
     if (!dividends) return {};
-    ZUR_THROW("AmericanVanillaSpecification: dividend tables are not supported by this build");
+    return dividends->getExDates();
 }
 
 }  // namespace
