@@ -6,6 +6,7 @@
 
 #include "Finance/MarketData/DividendTable.h"
 #include "support/ArchiveRoundTrip.h"
+#include "Finance/MarketData/CurveTestSupport.h"
 #include "support/ErrorText.h"
 
 using namespace Zureduzad::Finance;
@@ -13,9 +14,9 @@ using boost::gregorian::date;
 using boost::posix_time::hours;
 using boost::posix_time::ptime;
 
-namespace {
+using TessrinTest::day;
 
-ptime day(int y, int m, int d) { return ptime(date(y, m, d)); }
+namespace {
 
 const ptime kRef = day(2024, 1, 2);
 const std::vector<ptime> kEx{day(2024, 5, 2), day(2025, 5, 2), day(2026, 5, 4), day(2027, 5, 3)};
@@ -184,7 +185,8 @@ TEST(DividendTable, PersistedFormAndRoundTrips) {
     EXPECT_EQ(back->getCashDivs(), Doubles{1.5});
     EXPECT_EQ(back->getUID(), t->getUID());
 
-    // A stored table with empty pay dates and tax factors is completed on reading.
+    // A stored table whose pay dates are missing is a table of unequal
+    // columns, which the table itself refuses to read.
     std::string sparse = text;
     const std::string payColumn = R"("name": "PAYDATE",
                                 "DataType": "DATE",
@@ -195,12 +197,8 @@ TEST(DividendTable, PersistedFormAndRoundTrips) {
                                 ])";
     sparse.replace(sparse.find(payColumn), payColumn.size(),
                    "\"name\": \"PAYDATE\", \"DataType\": \"DATE\", \"dateV\": []");
-    const std::string taxValues = "\"dV\": [\n                                    1.0\n                                ]";
-    sparse.replace(sparse.rfind(taxValues), taxValues.size(), "\"dV\": []");
-    const auto completed = std::dynamic_pointer_cast<DividendTable>(
-        TessrinTest::fromJsonText<std::shared_ptr<MarketDataObject>>(sparse));
-    EXPECT_EQ(completed->getPayDates(), Dates{kEx[0]});
-    EXPECT_EQ(completed->getTaxFactors(), Doubles{1.0});
+    EXPECT_RAISES(TessrinTest::fromJsonText<std::shared_ptr<MarketDataObject>>(sparse),
+                  "Exception DataTable columns differ in length: column PAYDATE has 0 values, column EXDATE has 1");
     // A stored column of another type is refused rather than read as empty.
     std::string wrongType = text;
     wrongType.replace(wrongType.find("\"name\": \"YDIV\",\n                                \"DataType\": \"DOUBLE\""),
