@@ -1,6 +1,6 @@
 #include "Finance/Specification/BarrierDefinition.h"
 
-#include "Finance/Specification/DateOrder.h"
+#include "Utilities/DateTimeOrder.h"
 #include "Utilities/Exception.h"
 
 namespace Zureduzad {
@@ -19,7 +19,7 @@ void BarrierDefinition::checkPayoff() const {
 
 bool BarrierDefinition::overlap(const BarrierDefinition& other) const {
     const auto inOther = [&other](const boost::posix_time::ptime& t) {
-        return !dateBefore(t, other.startDate_) && !dateBefore(other.endDate_, t);
+        return !Utilities::earlierByCount(t, other.startDate_) && !Utilities::earlierByCount(other.endDate_, t);
     };
     return inOther(startDate_) || inOther(endDate_);
 }

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "Finance/Specification/DateOrder.h"
+#include "Utilities/DateTimeOrder.h"
 #include "Utilities/Exception.h"
 
 namespace Zureduzad {
@@ -10,7 +10,7 @@ namespace Finance {
 
 bool compareBarriersByEndDate(const std::shared_ptr<BarrierDefinition>& a,
                               const std::shared_ptr<BarrierDefinition>& b) {
-    return dateBefore(b->getEndDate(), a->getEndDate());
+    return Utilities::earlierByCount(b->getEndDate(), a->getEndDate());
 }
 
 void BarrierSchedule::sortBarriersByEndDate(Barriers& barriers) {

@@ -4,7 +4,7 @@
 
 #include "Finance/Specification/BondSpecification.h"
 #include "Finance/Specification/ComboSpecification.h"
-#include "Finance/Specification/DateOrder.h"
+#include "Utilities/DateTimeOrder.h"
 #include "Finance/Specification/EuropeanVanillaSpecification.h"
 #include "Finance/Specification/LifecycleBarrierHitEvent.h"
 #include "Utilities/Exception.h"
@@ -43,8 +43,8 @@ void BarrierSpecification::checkConsistency() const {
                 ZUR_THROW("Expiry of " << kind << " barrier " << i
                                        << " must equal the instrument expiry or not_a_date_time");
             if (b.getStartDate() == expiry_) ZUR_THROW("Barrier start date = Expiry impossible -> use Payoff instead");
-            if (dateBefore(expiry_, b.getEndDate())) ZUR_THROW("Barrier end date > Expiry impossible!");
-            if (dateBefore(b.getEndDate(), b.getStartDate()))
+            if (Utilities::earlierByCount(expiry_, b.getEndDate())) ZUR_THROW("Barrier end date > Expiry impossible!");
+            if (Utilities::earlierByCount(b.getEndDate(), b.getStartDate()))
                 ZUR_THROW("Barrier end date < Barrier start date impossible!");
         }
     };
@@ -85,7 +85,7 @@ std::shared_ptr<const BaseSpecification> BarrierSpecification::apply(
     const double S = spot->second;
     const auto& t = hit->getEventDate();
     const auto inWindow = [&t](const BarrierDefinition& b) {
-        return !dateBefore(t, b.getStartDate()) && !dateBefore(b.getEndDate(), t);
+        return !Utilities::earlierByCount(t, b.getStartDate()) && !Utilities::earlierByCount(b.getEndDate(), t);
     };
 
     std::shared_ptr<BarrierPayoff> hitPayoff;

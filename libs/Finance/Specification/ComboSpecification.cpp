@@ -1,6 +1,6 @@
 #include "Finance/Specification/ComboSpecification.h"
 
-#include "Finance/Specification/DateOrder.h"
+#include "Utilities/DateTimeOrder.h"
 #include "Utilities/Exception.h"
 
 namespace Zureduzad {
@@ -40,7 +40,7 @@ ComboSpecification::ComboSpecification(const std::string& id, const Members& spe
     expiry_ = boost::posix_time::ptime();
     bool unset = true;
     for (const auto& m : specs_) {
-        if (unset || dateBefore(expiry_, m->getExpiry())) expiry_ = m->getExpiry();
+        if (unset || Utilities::earlierByCount(expiry_, m->getExpiry())) expiry_ = m->getExpiry();
         unset = false;
     }
     for (const auto& m : specs_)
