@@ -63,10 +63,7 @@ std::shared_ptr<const BarrierSpecification> AmericanVanillaSpecification::conver
     }
     auto exercise = std::make_shared<ExerciseSchedule>(starts, ends, payoffs);
     auto terminal = std::make_shared<PayoffStructure>(type, strike_);
-    return std::make_shared<BarrierSpecification>(
-        objId_, getIssuer(), SecuritizationLevel::fromString(secLvl_), Currency(Currency::fromString(curr_)),
-        getUdlId(), expiry_, schedule, terminal, shareRatio_, exercise, holidays_, exSettle_, tradeSettle_,
-        descriptionFields_, "AMERICAN_PV");
+    return barrierSpecification(schedule, terminal, exercise, "AMERICAN_PV");
 }
 
 std::shared_ptr<RainbowSpecification> AmericanVanillaSpecification::convertIntoRainbowSpecification(

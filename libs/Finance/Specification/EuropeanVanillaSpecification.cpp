@@ -32,10 +32,16 @@ std::shared_ptr<const BarrierSpecification> EuropeanVanillaSpecification::conver
     const std::shared_ptr<const DividendTable>& /*dividends*/) const {
     auto schedule = std::make_shared<BarrierSchedule>(BarrierSchedule::Barriers(), BarrierSchedule::Barriers());
     auto payoff = std::make_shared<PayoffStructure>(OptionType::fromString(optionType_), strike_);
+    return barrierSpecification(schedule, payoff, nullptr, "BARRIER_OTHER");
+}
+
+std::shared_ptr<const BarrierSpecification> EuropeanVanillaSpecification::barrierSpecification(
+    const std::shared_ptr<const BarrierSchedule>& barriers, const std::shared_ptr<const PayoffStructure>& payoff,
+    const std::shared_ptr<const ExerciseSchedule>& exerciseSchedule, const std::string& productType) const {
     return std::make_shared<BarrierSpecification>(
         objId_, getIssuer(), SecuritizationLevel::fromString(secLvl_), Currency(Currency::fromString(curr_)),
-        getUdlId(), expiry_, schedule, payoff, shareRatio_, nullptr, holidays_, exSettle_, tradeSettle_,
-        descriptionFields_, "BARRIER_OTHER");
+        getUdlId(), expiry_, barriers, payoff, shareRatio_, exerciseSchedule, holidays_, exSettle_, tradeSettle_,
+        descriptionFields_, productType);
 }
 
 std::shared_ptr<RainbowSpecification> EuropeanVanillaSpecification::convertIntoRainbowSpecification(

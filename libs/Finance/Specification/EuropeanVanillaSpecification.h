@@ -15,7 +15,10 @@
 namespace Zureduzad {
 namespace Finance {
 
+class BarrierSchedule;
 class BarrierSpecification;
+class ExerciseSchedule;
+class PayoffStructure;
 class DividendTable;
 
 class EuropeanVanillaSpecification : public BaseSpecification, public LocalVolMonteCarloSpecification {
@@ -51,6 +54,11 @@ public:
     }
 
 protected:
+    // A barrier product with the terms of this option.
+    std::shared_ptr<const BarrierSpecification> barrierSpecification(
+        const std::shared_ptr<const BarrierSchedule>& barriers, const std::shared_ptr<const PayoffStructure>& payoff,
+        const std::shared_ptr<const ExerciseSchedule>& exerciseSchedule, const std::string& productType) const;
+
     std::string optionType_;
     double strike_ = 0.0;
     double shareRatio_ = 1.0;

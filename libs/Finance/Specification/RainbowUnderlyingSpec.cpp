@@ -19,13 +19,20 @@ std::string upper(std::string text) {
     return text;
 }
 
-// Index of the name equal to the text in any letter case, or -1.
+// The printed name of an enumeration value numbered like the names.
 template <std::size_t N>
-int findName(const char* const (&names)[N], const std::string& text) {
+std::string nameOf(const char* const (&names)[N], int value, const char* kind) {
+    if (value < 0 || value >= static_cast<int>(N)) ZUR_THROW("Error: unknown " << kind << " " << value);
+    return names[value];
+}
+
+// The value whose name equals the text in any letter case.
+template <class Type, std::size_t N>
+Type parseName(const char* const (&names)[N], const std::string& text, const char* kind) {
     const std::string u = upper(text);
     for (std::size_t i = 0; i < N; ++i)
-        if (upper(names[i]) == u) return static_cast<int>(i);
-    return -1;
+        if (upper(names[i]) == u) return static_cast<Type>(i);
+    ZUR_THROW("Error: could not parse " << kind << " " << text);
 }
 
 const char* const kAggregationNames[] = {"None",  "Basket", "WorstOf", "BestOf", "General", "BasketOfPerformances",
@@ -38,39 +45,30 @@ constexpr double noBound = std::numeric_limits<double>::max();
 }  // namespace
 
 std::string RainbowUnderlyingSpec::AggregationType::toString(Type type) {
-    if (type < 0 || type > 9) ZUR_THROW("Error: unknown underlying aggregation type " << static_cast<int>(type));
-    return kAggregationNames[type];
+    return nameOf(kAggregationNames, type, "underlying aggregation type");
 }
 
 RainbowUnderlyingSpec::AggregationType::Type RainbowUnderlyingSpec::AggregationType::fromString(
     const std::string& text) {
-    const int i = findName(kAggregationNames, text);
-    if (i < 0) ZUR_THROW("Error: could not parse underlying aggregation type " << text);
-    return static_cast<Type>(i);
+    return parseName<Type>(kAggregationNames, text, "underlying aggregation type");
 }
 
 std::string RainbowUnderlyingSpec::TimeAggregationType::toString(Type type) {
-    if (type < 0 || type > 3) ZUR_THROW("Error: unknown time aggregation type " << static_cast<int>(type));
-    return kTimeAggregationNames[type];
+    return nameOf(kTimeAggregationNames, type, "time aggregation type");
 }
 
 RainbowUnderlyingSpec::TimeAggregationType::Type RainbowUnderlyingSpec::TimeAggregationType::fromString(
     const std::string& text) {
-    const int i = findName(kTimeAggregationNames, text);
-    if (i < 0) ZUR_THROW("Error: could not parse time aggregation type " << text);
-    return static_cast<Type>(i);
+    return parseName<Type>(kTimeAggregationNames, text, "time aggregation type");
 }
 
 std::string RainbowUnderlyingSpec::ReferenceValueType::toString(Type type) {
-    if (type < 0 || type > 3) ZUR_THROW("Error: unknown reference value type " << static_cast<int>(type));
-    return kReferenceNames[type];
+    return nameOf(kReferenceNames, type, "reference value type");
 }
 
 RainbowUnderlyingSpec::ReferenceValueType::Type RainbowUnderlyingSpec::ReferenceValueType::fromString(
     const std::string& text) {
-    const int i = findName(kReferenceNames, text);
-    if (i < 0) ZUR_THROW("Error: could not parse reference value type " << text);
-    return static_cast<Type>(i);
+    return parseName<Type>(kReferenceNames, text, "reference value type");
 }
 
 RainbowUnderlyingSpec::RainbowUnderlyingSpec(
