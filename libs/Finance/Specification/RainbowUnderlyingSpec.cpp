@@ -91,11 +91,11 @@ RainbowUnderlyingSpec::RainbowUnderlyingSpec(
     double basketLevelFloor, double additiveOffset, ReferenceValueType::Type refType,
     TimeAggregationType::Type refTimeAggType, const Dates& referenceDates, double floatingStrike,
     TimeAggregationType::Type timeAggType, const Dates& fixingDates, const std::shared_ptr<const FixingTable>& fixings,
-    AggregationType::Type type) {
-    set(basket, underlyingWeights, underlyingCaps, underlyingFloors, weightsBeforeSort, weightsAfterSort,
-        basketLevelCap, basketLevelFloor, additiveOffset, refType, refTimeAggType, referenceDates, floatingStrike,
-        timeAggType, fixingDates, pastFixingsFromTable(basket, fixings), type);
-}
+    AggregationType::Type type)
+    : RainbowUnderlyingSpec(basket, underlyingWeights, underlyingCaps, underlyingFloors, weightsBeforeSort,
+                            weightsAfterSort, basketLevelCap, basketLevelFloor, additiveOffset, refType,
+                            refTimeAggType, referenceDates, floatingStrike, timeAggType, fixingDates,
+                            pastFixingsFromTable(basket, fixings), type) {}
 
 void RainbowUnderlyingSpec::set(const std::vector<std::string>& basket, const std::vector<double>& underlyingWeights,
                                 const std::vector<double>& underlyingCaps,
