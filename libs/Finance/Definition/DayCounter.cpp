@@ -32,15 +32,13 @@ double actualDays(const ptime& d1, const ptime& d2) {
             (d2.time_of_day().total_microseconds() - d1.time_of_day().total_microseconds()) / 1000000;
         return static_cast<double>(days) + static_cast<double>(seconds) / 86400.0;
     }
-    // The same from the tick counts: the calendar form of the dates, which
-    // date() and time_of_day() build, is not needed for whole days.
-    static const ptime origin(Date(1400, 1, 1));
+    // The same from tick counts: the calendar form of the dates, which date()
+    // builds, is not needed for whole days.
     const std::int64_t perSecond = boost::posix_time::time_duration::ticks_per_second();
-    const std::int64_t perDay = 86400 * perSecond;
-    const std::int64_t a = (d1 - origin).ticks();
-    const std::int64_t b = (d2 - origin).ticks();
-    const std::int64_t days = b / perDay - a / perDay;
-    const std::int64_t seconds = (b % perDay - a % perDay) / perSecond;
+    const std::int64_t todA = d1.time_of_day().ticks();
+    const std::int64_t todB = d2.time_of_day().ticks();
+    const std::int64_t days = ((d2 - d1).ticks() - (todB - todA)) / (86400 * perSecond);
+    const std::int64_t seconds = (todB - todA) / perSecond;
     return static_cast<double>(days) + static_cast<double>(seconds) / 86400.0;
 }
 

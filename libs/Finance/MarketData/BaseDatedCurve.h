@@ -29,7 +29,10 @@ public:
     virtual void value(std::vector<double>& result, const boost::posix_time::ptime& calcDate,
                        const std::shared_ptr<const DayCounter>& dc, const Numerics::Grid::Grid1D& grid) const = 0;
 
-    // The entries of the market-data base, directly in this node.
+    // The entries of the market-data base, directly in this node. A derived
+    // curve writes this node as make_nvp("BaseDatedCurve", base_class<BaseDatedCurve>(this));
+    // no relation joins MarketDataObject and BaseDatedCurve, so its
+    // registration relates it to MarketDataObject itself.
     template <class Archive>
     void serialize(Archive& ar, const std::uint32_t /*version*/) {
         serializeMarketData(ar);

@@ -43,7 +43,6 @@ const char* const kParseCorrelation = "Error: could not parse CorrelationStickyT
 std::string DiscountCurveTimeShiftType::toString(const Type& type) {
     return nameOf(kTimeShiftNames, type, kUnknownTimeShift);
 }
-std::string DiscountCurveTimeShiftType::toString() const { return toString(type_); }
 DiscountCurveTimeShiftType::Type DiscountCurveTimeShiftType::fromString(const std::string& text) {
     return parse<Type>(kTimeShiftForms, text, kParseTimeShift);
 }
@@ -51,7 +50,6 @@ DiscountCurveTimeShiftType::Type DiscountCurveTimeShiftType::fromString(const st
 std::string VolatilitySurfaceTimeShiftType::toString(const Type& type) {
     return nameOf(kVolTimeShiftNames, type, kUnknownTimeShift);
 }
-std::string VolatilitySurfaceTimeShiftType::toString() const { return toString(type_); }
 VolatilitySurfaceTimeShiftType::Type VolatilitySurfaceTimeShiftType::fromString(const std::string& text) {
     return parse<Type>(kVolTimeShiftForms, text, kParseTimeShift);
 }
@@ -59,7 +57,6 @@ VolatilitySurfaceTimeShiftType::Type VolatilitySurfaceTimeShiftType::fromString(
 std::string ForwardStickyType::toString(const Type& type) {
     return nameOf(kForwardStickyNames, type, kUnknownForwardSticky);
 }
-std::string ForwardStickyType::toString() const { return toString(type_); }
 ForwardStickyType::Type ForwardStickyType::fromString(const std::string& text) {
     return parse<Type>(kForwardStickyForms, text, kParseForwardSticky);
 }
@@ -67,7 +64,6 @@ ForwardStickyType::Type ForwardStickyType::fromString(const std::string& text) {
 std::string CorrelationStickyType::toString(const Type& type) {
     return nameOf(kCorrelationNames, type, kUnknownCorrelation);
 }
-std::string CorrelationStickyType::toString() const { return toString(type_); }
 CorrelationStickyType::Type CorrelationStickyType::fromString(const std::string& text) {
     return parse<Type>(kCorrelationNames, text, kParseCorrelation);
 }

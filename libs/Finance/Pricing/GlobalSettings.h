@@ -7,82 +7,90 @@
 namespace Zureduzad {
 namespace Finance {
 
-// How a discount or forward curve moves in time when the calculation date lies
-// after its reference date.
-class DiscountCurveTimeShiftType {
-public:
-    enum Type { NONE = 0, StickyTimeToMaturity = 1, StickyFwdConsistent = 2 };
+namespace GlobalSettingsDetail {
 
-    constexpr DiscountCurveTimeShiftType(Type type) : type_(type) {}  // NOLINT: a value converts implicitly
-    explicit DiscountCurveTimeShiftType(const std::string& text) : type_(fromString(text)) {}
+// One held value of the enumeration Values::Type; Derived supplies the static
+// toString(Type) and fromString(text).
+template <class Derived, class Values>
+class Setting : public Values {
+public:
+    typedef typename Values::Type Type;
+
+    constexpr Setting(Type type) : type_(type) {}  // NOLINT: a value converts implicitly
+    explicit Setting(const std::string& text) : type_(Derived::fromString(text)) {}
 
     Type getType() const { return type_; }
+    // The name of the held value.
+    std::string toString() const { return Derived::toString(type_); }
+
+protected:
+    Type type_;
+};
+
+struct DiscountCurveTimeShiftValues {
+    enum Type { NONE = 0, StickyTimeToMaturity = 1, StickyFwdConsistent = 2 };
+};
+struct VolatilitySurfaceTimeShiftValues {
+    enum Type { NONE = 0, StickyTimeToMaturity = 1, StickyExpiry = 2 };
+};
+struct ForwardStickyValues {
+    enum Type { NONE = 0, StickyStrike = 1, StickyFwdMoneyness = 2, StickyXStrike = 3 };
+};
+struct CorrelationStickyValues {
+    enum Type { NONE = 0, STICKY_CORRELATIONS = 1, STICKY_CORRELATION_MODEL = 2, SHIFTED_CORRELATION_MODEL = 3 };
+};
+
+}  // namespace GlobalSettingsDetail
+
+// How a discount or forward curve moves in time when the calculation date lies
+// after its reference date.
+class DiscountCurveTimeShiftType
+    : public GlobalSettingsDetail::Setting<DiscountCurveTimeShiftType, GlobalSettingsDetail::DiscountCurveTimeShiftValues> {
+public:
+    using Setting::Setting;
+    using Setting::toString;
     static std::string toString(const Type& type);
-    std::string toString() const;
     // Case-insensitive; nothing is trimmed.
     static Type fromString(const std::string& text);
-
-private:
-    Type type_;
 };
 
 // How a volatility surface moves in time.
-class VolatilitySurfaceTimeShiftType {
+class VolatilitySurfaceTimeShiftType
+    : public GlobalSettingsDetail::Setting<VolatilitySurfaceTimeShiftType,
+                                           GlobalSettingsDetail::VolatilitySurfaceTimeShiftValues> {
 public:
-    enum Type { NONE = 0, StickyTimeToMaturity = 1, StickyExpiry = 2 };
-
-    constexpr VolatilitySurfaceTimeShiftType(Type type) : type_(type) {}  // NOLINT
-    explicit VolatilitySurfaceTimeShiftType(const std::string& text) : type_(fromString(text)) {}
-
-    Type getType() const { return type_; }
+    using Setting::Setting;
+    using Setting::toString;
     static std::string toString(const Type& type);
-    std::string toString() const;
     static Type fromString(const std::string& text);
-
-private:
-    Type type_;
 };
 
 // How volatilities follow a shifted spot or forward.
-class ForwardStickyType {
+class ForwardStickyType
+    : public GlobalSettingsDetail::Setting<ForwardStickyType, GlobalSettingsDetail::ForwardStickyValues> {
 public:
-    enum Type { NONE = 0, StickyStrike = 1, StickyFwdMoneyness = 2, StickyXStrike = 3 };
-
-    constexpr ForwardStickyType(Type type) : type_(type) {}  // NOLINT
-    explicit ForwardStickyType(const std::string& text) : type_(fromString(text)) {}
+    using Setting::Setting;
+    using Setting::toString;
+    static std::string toString(const Type& type);
+    static Type fromString(const std::string& text);
 
     void operator=(const ForwardStickyType& other) { type_ = other.type_; }
     void operator=(const std::string& text) { type_ = fromString(text); }
     bool operator==(const ForwardStickyType& other) const { return type_ == other.type_; }
-
-    Type getType() const { return type_; }
-    static std::string toString(const Type& type);
-    std::string toString() const;
-    static Type fromString(const std::string& text);
-
-private:
-    Type type_;
 };
 
 // How correlations follow a spot shift.
-class CorrelationStickyType {
+class CorrelationStickyType
+    : public GlobalSettingsDetail::Setting<CorrelationStickyType, GlobalSettingsDetail::CorrelationStickyValues> {
 public:
-    enum Type { NONE = 0, STICKY_CORRELATIONS = 1, STICKY_CORRELATION_MODEL = 2, SHIFTED_CORRELATION_MODEL = 3 };
-
-    constexpr CorrelationStickyType(Type type) : type_(type) {}  // NOLINT
-    explicit CorrelationStickyType(const std::string& text) : type_(fromString(text)) {}
+    using Setting::Setting;
+    using Setting::toString;
+    static std::string toString(const Type& type);
+    static Type fromString(const std::string& text);
 
     void operator=(const CorrelationStickyType& other) { type_ = other.type_; }
     void operator=(const std::string& text) { type_ = fromString(text); }
     bool operator==(const CorrelationStickyType& other) const { return type_ == other.type_; }
-
-    Type getType() const { return type_; }
-    static std::string toString(const Type& type);
-    std::string toString() const;
-    static Type fromString(const std::string& text);
-
-private:
-    Type type_;
 };
 
 // The four settings; they take their values at load and nothing in the

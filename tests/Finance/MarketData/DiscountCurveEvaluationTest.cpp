@@ -9,6 +9,7 @@
 
 #include "Finance/MarketData/DiscountCurve.h"
 #include "Finance/Pricing/GlobalSettings.h"
+#include "Finance/MarketData/CurveTestSupport.h"
 #include "support/ErrorText.h"
 
 using namespace Zureduzad::Finance;
@@ -20,13 +21,12 @@ using Zureduzad::Numerics::Grid::Grid1D;
 namespace Interp = Zureduzad::Numerics::Interpolation;
 namespace Extrap = Zureduzad::Numerics::Extrapolation;
 
+using TessrinTest::day;
+using TessrinTest::dayCounter;
+
 namespace {
 
-ptime day(int y, int m, int d) { return ptime(date(y, m, d)); }
-
 const ptime kRef = day(2020, 1, 1);
-
-std::shared_ptr<const DayCounter> dc(DayCounter::Type t) { return std::make_shared<const DayCounter>(t); }
 
 // Sets the process-wide time-shift rule for one test and restores it.
 class TimeShiftRule {
@@ -180,7 +180,7 @@ TEST(DiscountCurveEvaluation, StickyFwdConsistentIsTheForwardFactor) {
     EXPECT_EQ(out[0], 1.0);
     EXPECT_DOUBLE_EQ(out[1], c.value(C, d));
     // Year-fraction forms count t from C under the caller's day counter.
-    const auto a365 = dc(DayCounter::Act365Fixed);
+    const auto a365 = dayCounter(DayCounter::Act365Fixed);
     EXPECT_DOUBLE_EQ(c.value(C, a365, 2.0), c.value(C, DayCounter::fromYf_Act365Fixed(C, 2.0)));
     c.value(out, C, a365, Grid1D(std::vector<double>{0.5, 2.0}));
     EXPECT_DOUBLE_EQ(out[1], c.value(C, a365, 2.0));
@@ -198,7 +198,7 @@ TEST(DiscountCurveEvaluation, StickyTimeToMaturityKeepsTheTimeToMaturity) {
     c.value(out, C, {C + hours(24 * 100), C + hours(24 * 365)});
     EXPECT_DOUBLE_EQ(out[0], c.value(kRef, kRef + hours(24 * 100)));
     EXPECT_DOUBLE_EQ(out[1], c.value(kRef, kRef + hours(24 * 365)));
-    const auto a365 = dc(DayCounter::Act365Fixed);
+    const auto a365 = dayCounter(DayCounter::Act365Fixed);
     EXPECT_DOUBLE_EQ(c.value(C, a365, 1.5), c.value(kRef, a365, 1.5));
     c.value(out, C, a365, Grid1D(std::vector<double>{1.5}));
     EXPECT_DOUBLE_EQ(out[0], c.value(kRef, a365, 1.5));
@@ -211,7 +211,7 @@ TEST(DiscountCurveEvaluation, CalculationDateErrors) {
     const ptime before = kRef - hours(24);
     const ptime d = day(2021, 6, 1);
     std::vector<double> out;
-    const auto a365 = dc(DayCounter::Act365Fixed);
+    const auto a365 = dayCounter(DayCounter::Act365Fixed);
     EXPECT_RAISES(c.value(before, d), "Exception calcDate (20191231T000000) < refDate 20200101T000000) not possible!");
     EXPECT_RAISES(c.value(kRef - microseconds(1), d),
                   "Exception calcDate (20191231T235959,999999) < refDate 20200101T000000) not possible!");
@@ -265,15 +265,15 @@ TEST(DiscountCurveEvaluation, VectorAndYearFractionForms) {
                            "Exception Error: gridpoints are not monotonically increasing");
     // Own type: the year fraction is used as it is.
     const double t = DayCounter::yf_Act365Fixed(kRef, d);
-    EXPECT_DOUBLE_EQ(c.valueImpl(kRef, dc(DayCounter::Act365Fixed), t), c.value(kRef, d));
+    EXPECT_DOUBLE_EQ(c.valueImpl(kRef, dayCounter(DayCounter::Act365Fixed), t), c.value(kRef, d));
     // Act/365 Fixed on an Act/360 curve: the Act/360 year fraction of the date R + t.
     const DiscountCurve c360 = humped(DayCounter::Act360);
-    EXPECT_DOUBLE_EQ(c360.valueImpl(kRef, dc(DayCounter::Act365Fixed), t), c360.value(kRef, d));
-    EXPECT_RAISES(c.valueImpl(kRef, dc(DayCounter::Act360), 1.0), "Exception DayCounterAct360.date: Not implemented");
+    EXPECT_DOUBLE_EQ(c360.valueImpl(kRef, dayCounter(DayCounter::Act365Fixed), t), c360.value(kRef, d));
+    EXPECT_RAISES(c.valueImpl(kRef, dayCounter(DayCounter::Act360), 1.0), "Exception DayCounterAct360.date: Not implemented");
     EXPECT_RAISES(c.value(kRef, nullptr, 1.0), "Exception DiscountCurve EUR: the day counter must not be empty");
     // zero rates under a caller's day counter take the curve's own year fraction.
-    EXPECT_DOUBLE_EQ(c.zeroRate(kRef, dc(DayCounter::Act365Fixed), t), c.zeroRate(kRef, d));
-    c.zeroRate(out, kRef, dc(DayCounter::Act365Fixed), Grid1D(std::vector<double>{t}));
+    EXPECT_DOUBLE_EQ(c.zeroRate(kRef, dayCounter(DayCounter::Act365Fixed), t), c.zeroRate(kRef, d));
+    c.zeroRate(out, kRef, dayCounter(DayCounter::Act365Fixed), Grid1D(std::vector<double>{t}));
     EXPECT_DOUBLE_EQ(out[0], c.zeroRate(kRef, d));
     EXPECT_EQ(c.zeroRate(kRef, kRef), 0.0);
 }

@@ -6,8 +6,8 @@
 #include <boost/date_time/posix_time/posix_time.hpp>
 
 #include "Finance/MarketData/DiscountCurve.h"
+#include "Finance/MarketData/CurveTestSupport.h"
 #include "support/ArchiveRoundTrip.h"
-#include "Utilities/BaseInterfaceTestObjects.h"
 #include "support/ErrorText.h"
 
 using namespace Zureduzad::Finance;
@@ -18,9 +18,9 @@ using Zureduzad::Utilities::DataTable;
 namespace Interp = Zureduzad::Numerics::Interpolation;
 namespace Extrap = Zureduzad::Numerics::Extrapolation;
 
-namespace {
+using TessrinTest::day;
 
-ptime day(int y, int m, int d) { return ptime(date(y, m, d)); }
+namespace {
 
 const ptime kRef = day(2020, 1, 1);
 
@@ -144,24 +144,7 @@ TEST(DiscountCurve, PersistedFormMatchesTheSample) {
             "id": 2147483649,
             "data": {
                 "cereal_class_version": 0,
-                "BaseDatedCurve": {
-                    "cereal_class_version": 0,
-                    "BaseObject": {
-                        "cereal_class_version": 0,
-                        "Clonable": {
-                            "cereal_class_version": 0
-                        },
-                        "objId_": "EUR",
-                        "UID_": ")" + c->getUID() + R"("
-                    },
-                    "validFrom_": {
-                        "Date": "20200101T000000"
-                    },
-                    "validTo_": {
-                        "Date": "99991231T235959.999999"
-                    }
-                },
-                "data_": {
+)" + TessrinTest::baseDatedCurveNode("EUR", c->getUID(), "20200101T000000") + R"(                "data_": {
                     "data": {
                         "cereal_class_version": 0,
                         "Clonable": {},

@@ -6,6 +6,7 @@
 
 #include "Finance/MarketData/DividendTable.h"
 #include "support/ArchiveRoundTrip.h"
+#include "Finance/MarketData/CurveTestSupport.h"
 #include "support/ErrorText.h"
 
 using namespace Zureduzad::Finance;
@@ -13,9 +14,9 @@ using boost::gregorian::date;
 using boost::posix_time::hours;
 using boost::posix_time::ptime;
 
-namespace {
+using TessrinTest::day;
 
-ptime day(int y, int m, int d) { return ptime(date(y, m, d)); }
+namespace {
 
 const ptime kRef = day(2024, 1, 2);
 const std::vector<ptime> kEx{day(2024, 5, 2), day(2025, 5, 2), day(2026, 5, 4), day(2027, 5, 3)};
