@@ -61,7 +61,7 @@ def test_equity_forward_with_cash_and_proportional_dividends_by_hand():
     partial = ts.vectorDouble([-1.0, -1.0, -1.0, -1.0])
     fwd.proportionalGrowthFactor(partial, REF, dates, 2)
     assert list(partial)[:2] == [-1.0, -1.0] and partial[3] == pytest.approx(p[3], rel=1e-15)
-    assert fwd.getDIV().getCashDivs() == (3.0, 0.0) or list(fwd.getDIV().getCashDivs()) == [3.0, 0.0]
+    assert list(fwd.getDIV().getCashDivs()) == [3.0, 0.0]
 
 
 def test_future_dividend_check_is_skipped_by_default():

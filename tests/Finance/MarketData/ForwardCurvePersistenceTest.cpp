@@ -15,15 +15,14 @@
 #include "Finance/MarketData/FxForwardCurve.h"
 #include "Finance/MarketData/FxForwardCurveDescription.h"
 #include "support/ArchiveRoundTrip.h"
+#include "Finance/MarketData/CurveTestSupport.h"
 #include "support/ErrorText.h"
 
 using namespace Zureduzad::Finance;
-using boost::gregorian::date;
 using boost::posix_time::ptime;
+using TessrinTest::day;
 
 namespace {
-
-ptime day(int y, int m, int d) { return ptime(date(y, m, d)); }
 
 const ptime kRef = day(2024, 1, 2);
 
@@ -67,6 +66,11 @@ void expectSameForwards(const ForwardCurve& a, const ForwardCurve& b) {
 
 TEST(ForwardCurvePersistence, JsonLayoutOfAnEquityCurveWithoutParts) {
     const FwdPtr fwd = std::make_shared<EquityForwardCurve>(kRef, 100.0, nullptr, nullptr, nullptr, nullptr, true);
+    // The dated-curve node, indented one level deeper inside "ForwardCurve".
+    std::string baseNode;
+    std::istringstream lines(
+        TessrinTest::baseDatedCurveNode("FwdCurveDummyId_20240102T000000", fwd->getUID(), "20240102T000000"));
+    for (std::string line; std::getline(lines, line);) baseNode += "    " + line + "\n";
     const std::string expected = R"({
     "v": {
         "polymorphic_id": 2147483649,
@@ -77,24 +81,7 @@ TEST(ForwardCurvePersistence, JsonLayoutOfAnEquityCurveWithoutParts) {
                 "cereal_class_version": 0,
                 "ForwardCurve": {
                     "cereal_class_version": 0,
-                    "BaseDatedCurve": {
-                        "cereal_class_version": 0,
-                        "BaseObject": {
-                            "cereal_class_version": 0,
-                            "Clonable": {
-                                "cereal_class_version": 0
-                            },
-                            "objId_": "FwdCurveDummyId_20240102T000000",
-                            "UID_": ")" + fwd->getUID() + R"("
-                        },
-                        "validFrom_": {
-                            "Date": "20240102T000000"
-                        },
-                        "validTo_": {
-                            "Date": "99991231T235959.999999"
-                        }
-                    },
-                    "refSpot_": 100.0,
+)" + baseNode + R"(                    "refSpot_": 100.0,
                     "ir_": {
                         "polymorphic_id": 0
                     },

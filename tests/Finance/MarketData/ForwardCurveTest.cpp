@@ -14,17 +14,16 @@
 #include "Finance/MarketData/FxForwardCurve.h"
 #include "Finance/MarketData/FxForwardCurveDescription.h"
 #include "Finance/Pricing/GlobalSettings.h"
+#include "Finance/MarketData/CurveTestSupport.h"
 #include "support/ErrorText.h"
 
 using namespace Zureduzad::Finance;
-using boost::gregorian::date;
 using boost::posix_time::hours;
 using boost::posix_time::ptime;
+using TessrinTest::day;
 using Zureduzad::Numerics::Grid::Grid1D;
 
 namespace {
-
-ptime day(int y, int m, int d) { return ptime(date(y, m, d)); }
 
 const ptime kRef = day(2024, 1, 2);
 
@@ -358,7 +357,7 @@ TEST(ForwardCurve, SurvivalCurveGrowsTheForwardAndDiscountsDividendsToPayDate) {
 }
 
 TEST(ForwardCurve, DayCounterForms) {
-    const auto act365 = std::make_shared<const DayCounter>(DayCounter::Act365Fixed);
+    const auto act365 = TessrinTest::dayCounter(DayCounter::Act365Fixed);
     const EquityForwardCurve fwd(kRef, 100.0, flat("IR", 0.03), nullptr,
                                  dividends({day(2024, 6, 3)}, {0.01}, {2.0}), nullptr, false);
     const Grid1D grid(std::vector<double>{0.0, 0.25, 1.0, 2.0});
@@ -421,7 +420,7 @@ TEST_F(MixedDividends, DiscountedFutureCashDivsCurveAnswersTheCashPart) {
         EXPECT_NEAR(cash.value(kRef, dates[j]), handFutureCash(dates[j]), 1e-13) << j;
         EXPECT_NEAR(v[j], handFutureCash(dates[j]), 1e-13) << j;
     }
-    const auto act365 = std::make_shared<const DayCounter>(DayCounter::Act365Fixed);
+    const auto act365 = TessrinTest::dayCounter(DayCounter::Act365Fixed);
     const Grid1D grid(std::vector<double>{0.0, 0.1, 0.5, 1.0});
     std::vector<double> g, f;
     cash.value(g, kRef, act365, grid);
@@ -433,7 +432,7 @@ TEST_F(MixedDividends, DiscountedFutureCashDivsCurveAnswersTheCashPart) {
         // The forward net of the cash still to come grows with the growth factor.
         EXPECT_NEAR(f[j] - g[j], handGrowth(d) * (S - handFutureCash(kRef)), 1e-12 * S);
     }
-    const auto act360 = std::make_shared<const DayCounter>(DayCounter::Act360);
+    const auto act360 = TessrinTest::dayCounter(DayCounter::Act360);
     EXPECT_RAISES(cash.value(kRef, act360, 0.5), "Exception DayCounterAct360.date: Not implemented");
 
     const DiscountedFutureCashDivsCurve none(kRef, 100.0, ir, bc, nullptr, nullptr, false);
