@@ -185,7 +185,8 @@ TEST(DividendTable, PersistedFormAndRoundTrips) {
     EXPECT_EQ(back->getCashDivs(), Doubles{1.5});
     EXPECT_EQ(back->getUID(), t->getUID());
 
-    // A stored table with empty pay dates and tax factors is completed on reading.
+    // A stored table whose pay dates are missing is a table of unequal
+    // columns, which the table itself refuses to read.
     std::string sparse = text;
     const std::string payColumn = R"("name": "PAYDATE",
                                 "DataType": "DATE",
@@ -196,12 +197,8 @@ TEST(DividendTable, PersistedFormAndRoundTrips) {
                                 ])";
     sparse.replace(sparse.find(payColumn), payColumn.size(),
                    "\"name\": \"PAYDATE\", \"DataType\": \"DATE\", \"dateV\": []");
-    const std::string taxValues = "\"dV\": [\n                                    1.0\n                                ]";
-    sparse.replace(sparse.rfind(taxValues), taxValues.size(), "\"dV\": []");
-    const auto completed = std::dynamic_pointer_cast<DividendTable>(
-        TessrinTest::fromJsonText<std::shared_ptr<MarketDataObject>>(sparse));
-    EXPECT_EQ(completed->getPayDates(), Dates{kEx[0]});
-    EXPECT_EQ(completed->getTaxFactors(), Doubles{1.0});
+    EXPECT_RAISES(TessrinTest::fromJsonText<std::shared_ptr<MarketDataObject>>(sparse),
+                  "Exception DataTable columns differ in length: column PAYDATE has 0 values, column EXDATE has 1");
     // A stored column of another type is refused rather than read as empty.
     std::string wrongType = text;
     wrongType.replace(wrongType.find("\"name\": \"YDIV\",\n                                \"DataType\": \"DOUBLE\""),
