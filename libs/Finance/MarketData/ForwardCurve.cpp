@@ -68,6 +68,15 @@ void requireDayCounter(const std::shared_ptr<const DayCounter>& dayCounter) {
     ZUR_REQUIRE(dayCounter, "ForwardCurve: the day counter must not be empty");
 }
 
+// The dates of the grid's year fractions from calcDate under dayCounter.
+std::vector<ptime> gridDates(const ptime& calcDate, const std::shared_ptr<const DayCounter>& dayCounter,
+                             const Grid1D& grid) {
+    requireDayCounter(dayCounter);
+    std::vector<ptime> dates;
+    dayCounter->date(dates, calcDate, grid.getGridPoints());
+    return dates;
+}
+
 }  // namespace
 
 // ---- construction ----
@@ -240,10 +249,7 @@ double ForwardCurve::value(const ptime& calcDate, const std::shared_ptr<const Da
 
 void ForwardCurve::value(std::vector<double>& result, const ptime& calcDate,
                          const std::shared_ptr<const DayCounter>& dayCounter, const Grid1D& grid) const {
-    requireDayCounter(dayCounter);
-    std::vector<ptime> dates;
-    dayCounter->date(dates, calcDate, grid.getGridPoints());
-    value(result, calcDate, dates);
+    value(result, calcDate, gridDates(calcDate, dayCounter, grid));
 }
 
 // ---- growth factors ----
@@ -293,10 +299,7 @@ void ForwardCurve::proportionalGrowthFactor(std::vector<double>& Result, const p
 void ForwardCurve::proportionalGrowthFactor(std::vector<double>& Result, const ptime& calcDate,
                                             const std::shared_ptr<const DayCounter>& dayCounter,
                                             const Grid1D& grid) const {
-    requireDayCounter(dayCounter);
-    std::vector<ptime> dates;
-    dayCounter->date(dates, calcDate, grid.getGridPoints());
-    proportionalGrowthFactor(Result, calcDate, dates, 0);
+    proportionalGrowthFactor(Result, calcDate, gridDates(calcDate, dayCounter, grid), 0);
 }
 
 // ---- discounted future cash dividends ----
@@ -362,10 +365,7 @@ void ForwardCurve::discountedFutureCashDivs(std::vector<double>& Result, const p
 void ForwardCurve::discountedFutureCashDivs(std::vector<double>& Result, const ptime& calcDate,
                                             const std::shared_ptr<const DayCounter>& dayCounter,
                                             const Grid1D& grid) const {
-    requireDayCounter(dayCounter);
-    std::vector<ptime> dates;
-    dayCounter->date(dates, calcDate, grid.getGridPoints());
-    discountedFutureCashDivs(Result, calcDate, dates);
+    discountedFutureCashDivs(Result, calcDate, gridDates(calcDate, dayCounter, grid));
 }
 
 double ForwardCurve::SV(const ptime& calcDate, const ptime& d) const { return df(hr_, calcDate, d); }
