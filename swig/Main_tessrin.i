@@ -52,6 +52,7 @@
 %include "Interpolation.i"
 %include "Optimization.i"
 %include "MarketData.i"
+%include "ForwardCurves.i"
 %include "RatesCurves.i"
 %include "Specification.i"
 // -- areas end --

@@ -66,7 +66,7 @@ public:
     // own slope times shift factor plus own factor times shift slope. The shift
     // curve must count time like the own nodes (same day counter and reference
     // date). Through a DiscountCurve reference the discount curve's own forms apply.
-    double valueDerivative(const boost::posix_time::ptime& calcDate, const boost::posix_time::ptime& date) const;
+    double valueDerivative(const boost::posix_time::ptime& calcDate, const boost::posix_time::ptime& date) const override;
     // Instantaneous forward rate of the product: -P'/P.
     double forwardShortRate(const boost::posix_time::ptime& calcDate, const boost::posix_time::ptime& date) const;
 

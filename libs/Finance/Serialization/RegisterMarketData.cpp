@@ -15,6 +15,11 @@
 #include "Finance/MarketData/LiborCurve.h"
 #include "Finance/MarketData/SwapCurve.h"
 // -- end of shifted, Libor and swap curves --
+// forward curves and their descriptions
+#include "Finance/MarketData/EquityForwardCurve.h"
+#include "Finance/MarketData/EquityForwardCurveDescription.h"
+#include "Finance/MarketData/FxForwardCurve.h"
+#include "Finance/MarketData/FxForwardCurveDescription.h"
 
 // -- registrations --
 // The dated curves write the market-data entries inside their "BaseDatedCurve"
@@ -35,6 +40,18 @@ CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Utilities::BaseObject, Zureduzad
 CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Finance::BaseUnderlying, Zureduzad::Finance::LiborIndex)
 CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Finance::BaseUnderlying, Zureduzad::Finance::SwapIndex)
 // -- end of shifted, Libor and swap curves --
+
+// -- forward curves and their descriptions --
+// ForwardCurve writes its market-data entries inside its "BaseDatedCurve" node,
+// so its relation to MarketDataObject is made here; the other relations follow
+// from the base-class nodes.
+CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Finance::MarketDataObject, Zureduzad::Finance::ForwardCurve)
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::EquityForwardCurve, "Finance::EquityForwardCurve")
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::FxForwardCurve, "Finance::FxForwardCurve")
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::EquityForwardCurveDescription,
+                               "Finance::EquityForwardCurveDescription")
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::FxForwardCurveDescription, "Finance::FxForwardCurveDescription")
+// -- end of forward curves --
 
 namespace Zureduzad {
 namespace Finance {
