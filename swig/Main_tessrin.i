@@ -52,4 +52,5 @@
 %include "Interpolation.i"
 %include "Optimization.i"
 %include "MarketData.i"
+%include "CreditCurves.i"
 // -- areas end --
