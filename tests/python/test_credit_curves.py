@@ -66,7 +66,7 @@ def test_inflation_curve_conventions():
         plain.value(ref, at(2023, 3, 15), "german")
     japan = ts.InflationIndexForwardCurve("CPI", ref, dates, [100.0, 101.0, 102.0], "JAPAN")
     assert japan.value(ref, at(2023, 3, 20)) == pytest.approx(101.0 + 1.0 / 3.0, rel=1e-15)
-    assert japan.getNodeValues() == (100.0, 101.0, 102.0) or list(japan.getNodeValues()) == [100.0, 101.0, 102.0]
+    assert list(japan.getNodeValues()) == [100.0, 101.0, 102.0]
 
 
 def test_issuer_mapping_survival_curve_from_store():

@@ -11,14 +11,7 @@ using boost::posix_time::ptime;
 
 namespace {
 
-// Basic ISO text, fractional seconds after a comma.
-std::string iso(const ptime& t) {
-    std::string text = boost::posix_time::to_iso_string(t);
-    const auto point = text.find('.');
-    if (point != std::string::npos) text[point] = ',';
-    return text;
-}
-
+// Marks an index that the convention did not ask for.
 const double kNotRequested = -1000.0;
 
 }  // namespace
@@ -57,7 +50,7 @@ double InflationIndexForwardCurve::value(const ptime& refDate, const ptime& date
     double index;
     if (date < refDate) {
         if (date.date().year() != refDate.date().year() || date.date().month() != refDate.date().month())
-            ZUR_THROW("Date " << iso(date) << " is before refDate " << iso(refDate));
+            ZUR_THROW("Date " << isoMessageText(date) << " is before refDate " << isoMessageText(refDate));
         index = DatedCurve::value(refDate, refDate);
     } else {
         index = DatedCurve::value(refDate, date);

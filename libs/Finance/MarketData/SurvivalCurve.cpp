@@ -20,14 +20,6 @@ const char* const kHr = "HR";
 // The cumulative hazard is laid out to at least this many years.
 const double kMinHorizon = 50.0;
 
-// Basic ISO text, fractional seconds after a comma.
-std::string iso(const ptime& t) {
-    std::string text = boost::posix_time::to_iso_string(t);
-    const auto point = text.find('.');
-    if (point != std::string::npos) text[point] = ',';
-    return text;
-}
-
 // Default probabilities p_i at year fractions t_i into the piecewise-constant
 // hazard rates with exp(-H(t_i)) = 1 - p_i; a first node at t = 0 keeps its value.
 std::vector<double> hazardRatesFromDefaultProbabilities(const ptime& refDate, const std::vector<ptime>& dates,
@@ -40,7 +32,7 @@ std::vector<double> hazardRatesFromDefaultProbabilities(const ptime& refDate, co
     for (std::size_t i = 0; i < p.size(); ++i) {
         // 1 - p must be a probability of survival above 0.
         if (!(p[i] < 1.0) || !(p[i] >= 0.0))
-            ZUR_THROW("Default probability " << p[i] << " at " << iso(dates[i]) << " must be in [0, 1)");
+            ZUR_THROW("Default probability " << p[i] << " at " << isoMessageText(dates[i]) << " must be in [0, 1)");
         const double t = dc.yf(refDate, dates[i]);
         if (i == 0) {
             if (t > 0.0) {
@@ -146,11 +138,11 @@ double SurvivalCurve::survivalAt(double t) const {
 
 double SurvivalCurve::value(const ptime& calcDate, const ptime& date) const {
     if (calcDate < validFrom_)
-        ZUR_THROW("Calculation date " << iso(calcDate) << " is not equal or after the curves reference date "
-                                      << iso(validFrom_));
+        ZUR_THROW("Calculation date " << isoMessageText(calcDate) << " is not equal or after the curves reference date "
+                                      << isoMessageText(validFrom_));
     if (date < calcDate)
-        ZUR_THROW("SurvivalCurve " << objId_ << ": date " << iso(date) << " is before the calculation date "
-                                   << iso(calcDate));
+        ZUR_THROW("SurvivalCurve " << objId_ << ": date " << isoMessageText(date) << " is before the calculation date "
+                                   << isoMessageText(calcDate));
     if (validFrom_ < calcDate) return value(validFrom_, calcDate, date);
     interp();
     return survivalAt(nonPersistent_.dc->yf(validFrom_, date));
