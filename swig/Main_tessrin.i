@@ -53,4 +53,5 @@
 %include "Optimization.i"
 %include "MarketData.i"
 %include "CreditCurves.i"
+%include "Specification.i"
 // -- areas end --
