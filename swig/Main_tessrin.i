@@ -54,5 +54,6 @@
 %include "MarketData.i"
 %include "ForwardCurves.i"
 %include "RatesCurves.i"
+%include "CreditCurves.i"
 %include "Specification.i"
 // -- areas end --

@@ -1,5 +1,10 @@
 #include "Finance/Configuration/IssuerCreditMapping.h"
 
+#include "Finance/MarketData/BaseDatedCurve.h"
+#include "Finance/MarketData/Rating.h"
+#include "Finance/MarketData/RatingTransitionBase.h"
+#include "Finance/MarketData/SurvivalCurve.h"
+#include "Utilities/BaseInterface.h"
 #include "Utilities/Exception.h"
 
 namespace Zureduzad {
@@ -8,6 +13,10 @@ namespace Finance {
 namespace {
 void requireIssuer(const std::shared_ptr<const Issuer>& issuer) {
     if (!issuer) ZUR_THROW("IssuerToCreditMapping: no issuer given");
+}
+const Utilities::BaseInterface& requireData(const std::shared_ptr<Utilities::BaseInterface>& data) {
+    if (!data) ZUR_THROW("IssuerToCreditMapping: no market data given");
+    return *data;
 }
 }  // namespace
 
@@ -92,10 +101,36 @@ std::string IssuerToCreditMapping::ratingClass(const std::vector<double>& weight
 }
 
 std::string IssuerToCreditMapping::ratingClassOf(const Issuer& issuer) {
-    if (!issuer.getRating()) ZUR_THROW("Issuer " << issuer.getObjectId() << " has no rating");
-    // Ratings are market data of their own; until their class joins the
-    // library no issuer can hold one, so this point is not reached.
-    ZUR_THROW("Issuer " << issuer.getObjectId() << ": rating classes need the rating scale of Rating");
+    const std::shared_ptr<const Rating> rating = issuer.getRating();
+    if (!rating) ZUR_THROW("Issuer " << issuer.getObjectId() << " has no rating");
+    return ratingClass(rating->getWeights(), Rating::ratings_);
+}
+
+std::shared_ptr<const BaseDatedCurve> IssuerToCreditMapping::getRecovery(
+    const std::shared_ptr<const Issuer>& issuer, const Currency& curr, const SecuritizationLevel& secLvl,
+    const boost::posix_time::ptime& calcDate, const std::shared_ptr<Utilities::BaseInterface>& data) const {
+    const std::string id = getRecoveryId(issuer, curr, secLvl);
+    return requireData(data).getObject<BaseDatedCurve>(id, Utilities::ObjectType::RECOVERY_CURVE, calcDate, true);
+}
+
+std::shared_ptr<const RatingTransitionBase> IssuerToCreditMapping::getTransitionMatrix(
+    const std::shared_ptr<const Issuer>& issuer, const boost::posix_time::ptime& calcDate,
+    const std::shared_ptr<Utilities::BaseInterface>& data) const {
+    const std::string id = getTransitionId(issuer);
+    return requireData(data).getObject<RatingTransitionBase>(id, Utilities::ObjectType::RATING_TRANSITION, calcDate,
+                                                             true);
+}
+
+std::shared_ptr<const SurvivalCurve> IssuerToCreditMapping::getSurvivalCurve(
+    const std::shared_ptr<const Issuer>& issuer, const boost::posix_time::ptime& calcDate,
+    const std::shared_ptr<Utilities::BaseInterface>& data) const {
+    const std::string id = getSurvivalId(issuer);
+    std::shared_ptr<const SurvivalCurve> stored =
+        requireData(data).getObject<SurvivalCurve>(id, Utilities::ObjectType::SURVIVAL_CURVE, calcDate, false);
+    if (stored) return stored;
+    const std::shared_ptr<const RatingTransitionBase> transition = getTransitionMatrix(issuer, calcDate, data);
+    return transition->computeSurvivalCurve(calcDate, *issuer->getRating(),
+                                            "SURVIVAL_FROM_TRANSITION:" + transition->getObjectId(), {});
 }
 
 }  // namespace Finance

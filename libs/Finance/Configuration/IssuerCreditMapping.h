@@ -12,6 +12,13 @@
 #include "Finance/Definition/Currency.h"
 #include "Finance/Definition/Issuer.h"
 #include "Utilities/BaseObject.h"
+#include <boost/date_time/posix_time/ptime.hpp>
+
+namespace Zureduzad {
+namespace Utilities {
+class BaseInterface;
+}
+}  // namespace Zureduzad
 
 namespace Zureduzad {
 namespace Finance {
@@ -41,6 +48,10 @@ private:
     std::set<std::string> countryFilter_;
 };
 
+class BaseDatedCurve;
+class RatingTransitionBase;
+class SurvivalCurve;
+
 class IssuerToCreditMapping : public Utilities::BaseObject {
 public:
     // Id "ISSUER_CREDIT_MAPPING", no clusters.
@@ -51,6 +62,21 @@ public:
         return Utilities::ObjectType::CREDIT_ISSUER_MAPPING;
     }
 
+    // The recovery curve stored under getRecoveryId, valid at calcDate; raises when missing.
+    virtual std::shared_ptr<const BaseDatedCurve> getRecovery(const std::shared_ptr<const Issuer>& issuer,
+                                                              const Currency& curr, const SecuritizationLevel& secLvl,
+                                                              const boost::posix_time::ptime& calcDate,
+                                                              const std::shared_ptr<Utilities::BaseInterface>& data) const;
+    // The rating transition stored under getTransitionId, valid at calcDate; raises when missing.
+    virtual std::shared_ptr<const RatingTransitionBase> getTransitionMatrix(
+        const std::shared_ptr<const Issuer>& issuer, const boost::posix_time::ptime& calcDate,
+        const std::shared_ptr<Utilities::BaseInterface>& data) const;
+    // The survival curve stored under getSurvivalId and valid at calcDate; else
+    // a new one from the issuer's transition model and rating, with the id
+    // "SURVIVAL_FROM_TRANSITION:" + the transition's id.
+    virtual std::shared_ptr<const SurvivalCurve> getSurvivalCurve(const std::shared_ptr<const Issuer>& issuer,
+                                                                  const boost::posix_time::ptime& calcDate,
+                                                                  const std::shared_ptr<Utilities::BaseInterface>& data) const;
     // Stores the cluster under its id, replacing one of the same id; raises for an empty cluster.
     virtual void addCluster(const std::shared_ptr<const CreditCluster>& cluster);
     virtual void removeCluster(const std::string& cluster);

@@ -22,14 +22,6 @@ namespace {
 const char* const kDate = "DATE";
 const char* const kDf = "DF";
 
-// Basic ISO text, fractional seconds after a comma.
-std::string iso(const ptime& t) {
-    std::string text = boost::posix_time::to_iso_string(t);
-    const auto point = text.find('.');
-    if (point != std::string::npos) text[point] = ',';
-    return text;
-}
-
 // Year fractions of one vector form, in a buffer of the calling thread that is
 // reused from call to call.
 std::vector<double>& yearFractionBuffer() {
@@ -225,7 +217,7 @@ void requireCalcDate(const ptime& calcDate) {
 double DiscountCurve::value(const ptime& calcDate, const ptime& date) const {
     if (calcDate == validFrom_) return valueImpl(calcDate, date);
     if (calcDate < validFrom_ || calcDate.is_neg_infinity())
-        ZUR_THROW("calcDate (" << iso(calcDate) << ") < refDate " << iso(validFrom_) << ") not possible!");
+        ZUR_THROW("calcDate (" << isoMessageText(calcDate) << ") < refDate " << isoMessageText(validFrom_) << ") not possible!");
     requireCalcDate(calcDate);
     if (shiftRule() == DiscountCurveTimeShiftType::StickyFwdConsistent)
         return valueImpl(validFrom_, date) / valueImpl(validFrom_, calcDate);
@@ -321,7 +313,7 @@ void DiscountCurve::zeroRate(std::vector<double>& result, const ptime& calcDate,
 }
 
 double DiscountCurve::valueFwd(const ptime& valDate, const ptime& d1, const ptime& d2) const {
-    ZUR_ASSERT(!(d2 < d1), "first date " << iso(d1) << " must be less or equal to the second date " << iso(d2));
+    ZUR_ASSERT(!(d2 < d1), "first date " << isoMessageText(d1) << " must be less or equal to the second date " << isoMessageText(d2));
     const double a = value(valDate, d1);
     return value(valDate, d2) / a;
 }

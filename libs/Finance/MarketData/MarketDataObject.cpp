@@ -28,5 +28,12 @@ bool MarketDataObject::isValid(const ptime& date) const {
     return false;
 }
 
+std::string isoMessageText(const boost::posix_time::ptime& t) {
+    std::string text = boost::posix_time::to_iso_string(t);
+    const auto point = text.find('.');
+    if (point != std::string::npos) text[point] = ',';
+    return text;
+}
+
 }  // namespace Finance
 }  // namespace Zureduzad

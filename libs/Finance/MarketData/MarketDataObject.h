@@ -19,6 +19,10 @@ namespace Finance {
 // Held and handed back by pointer only; the library never looks inside.
 class MarketDataQualityScore;
 
+// A date-time in the basic ISO text of the market-data messages, fractional
+// seconds after a comma.
+std::string isoMessageText(const boost::posix_time::ptime& t);
+
 class MarketDataObject : public Utilities::BaseObject {
 public:
     // Empty id, fresh UID, validity bounds not-a-date-time: valid at no date.

@@ -20,6 +20,13 @@
 #include "Finance/MarketData/EquityForwardCurveDescription.h"
 #include "Finance/MarketData/FxForwardCurve.h"
 #include "Finance/MarketData/FxForwardCurveDescription.h"
+// credit curves
+#include "Finance/MarketData/InflationIndexForwardCurve.h"
+#include "Finance/MarketData/Rating.h"
+#include "Finance/MarketData/RatingTransition.h"
+#include "Finance/MarketData/SurvivalCurve.h"
+#include "Finance/MarketData/TimeDependentRatingTransition.h"
+#include "Finance/MarketData/TimeScaledRatingTransition.h"
 
 // -- registrations --
 // The dated curves write the market-data entries inside their "BaseDatedCurve"
@@ -52,6 +59,19 @@ CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::EquityForwardCurveDescription
                                "Finance::EquityForwardCurveDescription")
 CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::FxForwardCurveDescription, "Finance::FxForwardCurveDescription")
 // -- end of forward curves --
+
+// -- credit curves --
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::SurvivalCurve, "Finance::SurvivalCurve")
+CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Finance::MarketDataObject, Zureduzad::Finance::SurvivalCurve)
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::Rating, "Finance::Rating")
+CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Finance::MarketDataObject, Zureduzad::Finance::RatingTransitionBase)
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::RatingTransition, "Finance::RatingTransition")
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::TimeDependentRatingTransition,
+                               "Finance::TimeDependentRatingTransition")
+// Calibrated time-dependent transitions hold time-scaled slices.
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::TimeScaledRatingTransition, "Finance::TimeScaledRatingTransition")
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::InflationIndexForwardCurve, "Finance::InflationIndexForwardCurve")
+// -- credit curves end --
 
 namespace Zureduzad {
 namespace Finance {

@@ -23,6 +23,7 @@
 #include "Finance/Interface/InMemoryCache.h"
 #include "Finance/Interface/InMemoryInterface.h"
 #include "Finance/MarketData/DatedCurve.h"
+#include "Finance/MarketData/SurvivalCurve.h"
 #include "Utilities/BaseInterfaceTestObjects.h"
 #include "Utilities/BaseParameter.h"
 #include "support/LogCapture.h"
@@ -61,22 +62,13 @@ public:
     }
 };
 
-// Stand-ins for the survival curves: market data valid from 2020-01-01 to 2021-01-01.
-class StandInDatedCurve : public TestMarketObject {
+// A survival curve valid from 2020-01-01 to 2021-01-01.
+class PeriodSurvivalCurve : public Zureduzad::Finance::SurvivalCurve {
 public:
-    StandInDatedCurve(const std::string& id, ObjectType::Enum type)
-        : TestMarketObject(id, type, day(2020, 1, 1), day(2021, 1, 1)) {}
-    std::string getClassName() const override { return "StandInDatedCurve"; }
-};
-class StandInRecoveryCurve : public StandInDatedCurve {
-public:
-    using StandInDatedCurve::StandInDatedCurve;
-    std::string getClassName() const override { return "StandInRecoveryCurve"; }
-};
-class StandInSurvivalCurve : public StandInDatedCurve {
-public:
-    using StandInDatedCurve::StandInDatedCurve;
-    std::string getClassName() const override { return "StandInSurvivalCurve"; }
+    explicit PeriodSurvivalCurve(const std::string& id)
+        : SurvivalCurve(id, day(2020, 1, 1), {day(2021, 1, 1)}, {0.02}) {
+        validTo_ = day(2021, 1, 1);
+    }
 };
 
 typedef std::shared_ptr<const BaseObject> ObjectPtr;
@@ -163,9 +155,9 @@ const std::vector<Row>& rows() {
         {"BaseDatedCurve", ObjectType::RECOVERY_CURVE, true, lookupAs<Zureduzad::Finance::BaseDatedCurve>(),
          make<PeriodDatedCurve>(),
          make<TestMarketObject>(ObjectType::RECOVERY_CURVE, day(2020, 1, 1), day(2021, 1, 1))},
-        {"SurvivalCurve", ObjectType::SURVIVAL_CURVE, true, lookupAs<StandInSurvivalCurve>(),
-         make<StandInSurvivalCurve>(ObjectType::SURVIVAL_CURVE),
-         make<StandInRecoveryCurve>(ObjectType::SURVIVAL_CURVE)},
+        {"SurvivalCurve", ObjectType::SURVIVAL_CURVE, true, lookupAs<Zureduzad::Finance::SurvivalCurve>(),
+         make<PeriodSurvivalCurve>(),
+         make<TestMarketObject>(ObjectType::SURVIVAL_CURVE, day(2020, 1, 1), day(2021, 1, 1))},
         {"FxUnderlying", ObjectType::UNDERLYING, false, lookupAs<Zureduzad::Finance::FxUnderlying>(),
          make<Zureduzad::Finance::FxUnderlying>(), make<Zureduzad::Finance::EquityUnderlying>()},
         {"IrUnderlying", ObjectType::UNDERLYING, false, lookupAs<Zureduzad::Finance::IrUnderlying>(), irUnderlying,

@@ -138,6 +138,7 @@ std::vector<Entry> registryTable() {
         fin(MD, "Rating", {"MarketDataObject"}),
         fin(MD, "RatingTransition", {"RatingTransitionBase"}, {kClonable, "MarketDataObject"}),
         fin(MD, "TimeDependentRatingTransition", {"RatingTransitionBase"}, {kClonable, "MarketDataObject"}),
+        fin(MD, "TimeScaledRatingTransition", {"RatingTransition"}, {kClonable, "MarketDataObject", "RatingTransitionBase"}),
         fin(MD, "InflationIndexForwardCurve", {"DatedCurve"}, {kClonable, "BaseDatedCurve"}),
         // Pricing
         fin(P, "PricingRequest", {"Utilities::BaseObject"}),
@@ -319,8 +320,8 @@ TEST(RegistryTable, TableHoldsEveryRegisteredName) {
         EXPECT_TRUE(names.insert(e.name).second) << "twice: " << e.name;
         if (std::find(e.roots.begin(), e.roots.end(), kClonable) != e.roots.end()) ++reachClonable;
     }
-    EXPECT_EQ(names.size(), 116u);
-    EXPECT_EQ(reachClonable, 88u);  // the classes whose JSON text a Clonable pointer writes
+    EXPECT_EQ(names.size(), 117u);
+    EXPECT_EQ(reachClonable, 89u);  // the classes whose JSON text a Clonable pointer writes
 }
 
 TEST(RegistryTable, ExistingClassesAreRegisteredWithTheirRelations) {
@@ -345,7 +346,7 @@ TEST(RegistryTable, ExistingClassesAreRegisteredWithTheirRelations) {
         for (const auto& other : e.notFrom) EXPECT_EQ(chainLength(other, *type), 0u) << "chain from " << other;
     }
     std::ostringstream os;
-    os << pending.size() << " of 116 registered names wait for their classes:";
+    os << pending.size() << " of 117 registered names wait for their classes:";
     for (const auto& p : pending) os << "\n  " << p;
     std::cout << os.str() << std::endl;
     RecordProperty("pending", static_cast<int>(pending.size()));
