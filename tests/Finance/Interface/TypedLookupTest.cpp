@@ -244,7 +244,9 @@ TEST(TypedLookup, MissesRaiseOnlyWhenAsked) {
             const std::string before = log.text();
             EXPECT_FALSE(row.lookup(*store, "", row.type, kInside, false));
             EXPECT_FALSE(row.lookup(*store, "id2", row.type, kInside, false));
-            if (row.validityPeriod) EXPECT_FALSE(row.lookup(*store, row.id, row.type, kOutside, false));
+            if (row.validityPeriod) {
+                EXPECT_FALSE(row.lookup(*store, row.id, row.type, kOutside, false));
+            }
             EXPECT_EQ(log.text(), before) << "an empty result writes no record";
         }
     }

@@ -46,7 +46,9 @@ TEST(TqrEigenDecomposition, ReconstructsWithEveryShift) {
         EXPECT_LT((V.transpose() * V - Eigen::MatrixXd::Identity(n, n)).cwiseAbs().maxCoeff(), 1e-13);
         for (Eigen::Index i = 0; i < n; ++i) {
             EXPECT_GE(V(0, i), 0.0);
-            if (i > 0) EXPECT_GE(lambda[i - 1], lambda[i]);
+            if (i > 0) {
+                EXPECT_GE(lambda[i - 1], lambda[i]);
+            }
         }
         if (reference.size() == 0) reference = lambda;
         EXPECT_LT((lambda - reference).cwiseAbs().maxCoeff(), 1e-13);

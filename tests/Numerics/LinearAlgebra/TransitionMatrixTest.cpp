@@ -85,7 +85,9 @@ TEST(TransitionMatrix, GeneratorRoundTripWithoutRegularisation) {
     TransitionMatrixBase::computeGenerator(Q, P);
     for (std::size_t i = 0; i < 3; ++i)
         for (std::size_t j = 0; j < 3; ++j)
-            if (i != j) EXPECT_GE(Q(i, j), 0.0);
+            if (i != j) {
+                EXPECT_GE(Q(i, j), 0.0);
+            }
     TransitionMatrixBase::exp(E, Q, 1.0);
     expectMatrixNear(E, P, 1e-14);
 }
