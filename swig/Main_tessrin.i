@@ -55,4 +55,6 @@
 %include "Numerics.i"
 %include "Interpolation.i"
 %include "Optimization.i"
+%include "MarketData.i"
+%include "Specification.i"
 // -- areas end --

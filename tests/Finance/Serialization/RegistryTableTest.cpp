@@ -191,6 +191,7 @@ std::vector<Entry> registryTable() {
         fin(S, "ConstNotionalStructure", {"NotionalStructure"}, {"NotionalStructure"}, noClonable),
         fin(S, "VariableNotionalStructure", {"NotionalStructure"}, {"NotionalStructure"}, noClonable),
         fin(S, "ResettingNotionalStructure", {"NotionalStructure"}, {"NotionalStructure"}, noClonable),
+        fin(S, "LifecycleBarrierHitEvent", {"BaseLifecycleEvent"}, {"BaseLifecycleEvent"}, noClonable),
     };
     return t;
 }
@@ -318,7 +319,7 @@ TEST(RegistryTable, TableHoldsEveryRegisteredName) {
         EXPECT_TRUE(names.insert(e.name).second) << "twice: " << e.name;
         if (std::find(e.roots.begin(), e.roots.end(), kClonable) != e.roots.end()) ++reachClonable;
     }
-    EXPECT_EQ(names.size(), 115u);
+    EXPECT_EQ(names.size(), 116u);
     EXPECT_EQ(reachClonable, 88u);  // the classes whose JSON text a Clonable pointer writes
 }
 
@@ -344,7 +345,7 @@ TEST(RegistryTable, ExistingClassesAreRegisteredWithTheirRelations) {
         for (const auto& other : e.notFrom) EXPECT_EQ(chainLength(other, *type), 0u) << "chain from " << other;
     }
     std::ostringstream os;
-    os << pending.size() << " of 115 registered names wait for their classes:";
+    os << pending.size() << " of 116 registered names wait for their classes:";
     for (const auto& p : pending) os << "\n  " << p;
     std::cout << os.str() << std::endl;
     RecordProperty("pending", static_cast<int>(pending.size()));
