@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs (only those missing), then
-# configures and builds into ./build. Usage: scripts/setup.sh [build-type]
+# configures and builds into ./build. Usage: scripts/setup.sh [build-type [target...]]
+# (no target: everything, i.e. the library, the module, the tests and the benchmarks)
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build_type="${1:-Release}"
+targets=("${@:2}")
 build_dir="${TESSRIN_BUILD_DIR:-$here/build}"
 
 packages=(g++ cmake ninja-build pkg-config
@@ -25,4 +27,4 @@ fi
 jobs="${TESSRIN_JOBS:-$(nproc)}"
 cmake -S "$here" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="$build_type" \
       -DPython3_EXECUTABLE=/usr/bin/python3
-cmake --build "$build_dir" -j "$jobs"
+cmake --build "$build_dir" -j "$jobs" ${targets[@]:+--target "${targets[@]}"}

@@ -19,13 +19,19 @@ void setEnumClassContainer(std::map<std::string, std::pair<PyObject*, PyObject*>
 
 // Applies the registry conversions to one enumeration type:
 //   %tessrin_enum_class(DayCounter::Type, "DayCounterType")
+// Integers outside the values of the enumeration's type raise OverflowError
+// with the argument error, as other integer arguments do.
 %define %tessrin_enum_class(TYPE, KEY)
 %typemap(in) TYPE (int enumValue) {
-    if (!Zureduzad::PythonModule::enumFromPython($input, KEY, enumValue)) SWIG_fail;
+    if (!Zureduzad::PythonModule::enumFromPython($input, KEY, Zureduzad::PythonModule::enumRange<TYPE>(), "$symname",
+                                                 $argnum, "$1_type", enumValue))
+        SWIG_fail;
     $1 = static_cast<TYPE>(enumValue);
 }
 %typemap(in) const TYPE& (int enumValue, TYPE temp) {
-    if (!Zureduzad::PythonModule::enumFromPython($input, KEY, enumValue)) SWIG_fail;
+    if (!Zureduzad::PythonModule::enumFromPython($input, KEY, Zureduzad::PythonModule::enumRange<TYPE>(), "$symname",
+                                                 $argnum, "$1_type", enumValue))
+        SWIG_fail;
     temp = static_cast<TYPE>(enumValue);
     $1 = &temp;
 }

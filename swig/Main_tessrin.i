@@ -2,6 +2,10 @@
 // own fragment; fragments are included in dependency order.
 %module tessrin_swig
 
+// Every function and method documents its Python-level signature, one line
+// per form: parameter types and names, defaults and the result type.
+%feature("autodoc", "1");
+
 %{
 #include <stdexcept>
 #include <string>

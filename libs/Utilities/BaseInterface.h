@@ -25,11 +25,11 @@ public:
     // Hooks for stores that load or keep objects on demand; the in-memory
     // stores keep everything and do nothing here.
     virtual void clearCache() const {}
-    virtual void prepareObjects(const std::vector<std::string>& ids, ObjectType::Enum objectType,
-                                const boost::posix_time::ptime& calcDate) const {}
-    virtual void prepareAllObjects(const std::vector<std::string>& ids, ObjectType::Enum objectType,
-                                   const boost::posix_time::ptime& firstDate,
-                                   const boost::posix_time::ptime& lastDate) const {}
+    virtual void prepareObjects(const std::vector<std::string>& /*ids*/, ObjectType::Enum /*objectType*/,
+                                const boost::posix_time::ptime& /*calcDate*/) const {}
+    virtual void prepareAllObjects(const std::vector<std::string>& /*ids*/, ObjectType::Enum /*objectType*/,
+                                   const boost::posix_time::ptime& /*firstDate*/,
+                                   const boost::posix_time::ptime& /*lastDate*/) const {}
 
     // What the store holds for the id and type at the date, or an empty
     // pointer; neither validity nor class is checked here.

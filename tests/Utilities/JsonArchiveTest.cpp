@@ -158,10 +158,11 @@ TEST(JsonArchive, NonFiniteNumbersAreBareWordsAndReadBack) {
         writeAll(dir.file("n.json"), text);
         const auto back = std::dynamic_pointer_cast<ArchiveNode>(JsonArchive::load<Clonable>(dir.file("n.json")));
         ASSERT_TRUE(back);
-        if (std::isnan(c.value))
+        if (std::isnan(c.value)) {
             EXPECT_TRUE(std::isnan(back->value_));
-        else
+        } else {
             EXPECT_EQ(back->value_, c.value);
+        }
     }
 }
 

@@ -1,4 +1,6 @@
+import inspect
 import os
+import pydoc
 import re
 import tempfile
 
@@ -154,3 +156,30 @@ def test_none_as_object_of_a_method_is_rejected():
     # Abstract roots have no constructor.
     with pytest.raises(AttributeError):
         ts.BaseObject()
+
+
+@pytest.mark.parametrize(
+    "function, lines",
+    [
+        (ts._tessrin_swig.DayCounter_yf, ["DayCounter_yf(DayCounter self, ptime d1, ptime d2) -> double",
+                                          "DayCounter_yf(DayCounter self, vectorDouble results, ptime d, vectorPTime dates)"]),
+        (ts._tessrin_swig.new_ptime, ["ptime()",
+                                      "new_ptime(int year, int month, int days, int hour, int minute, int second) -> ptime"]),
+        (ts.DayCounter.yf_Act365Fixed, ["yf_Act365Fixed(ptime t1, ptime t2) -> double"]),
+        (ts.ptime.addDays, ["addDays(ptime self, ptime result, int days)"]),
+        (ts.setEnumClass, ["setEnumClass(std::string const & clsName, std::string const & name, PyObject * cls, "
+                           "PyObject * strCr)"]),
+    ],
+)
+def test_functions_document_their_signatures(function, lines):
+    assert function.__doc__.strip().splitlines() == lines
+
+
+def test_help_shows_the_signatures_of_a_class():
+    text = pydoc.render_doc(ts.DayCounter, renderer=pydoc.plaintext)
+    assert "yf(DayCounter self, ptime d1, ptime d2) -> double" in text
+    assert "fromYf_Act365Fixed(ptime d1, double t) -> ptime" in text
+    # Functions of one form keep their parameter names for inspect.
+    assert str(inspect.signature(ts.DayCounter.fromYf_Act365Fixed)) == "(d1, t)"
+    # Registration and attachment entries carry none.
+    assert ts._tessrin_swig.DayCounter_swigregister.__doc__ is None

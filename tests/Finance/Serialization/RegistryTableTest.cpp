@@ -361,7 +361,9 @@ TEST(RegistryTable, RelationsBetweenBasesOnceTheirClassesExist) {
         const std::type_info* derived = findType(r.derived);
         if (r.carried && !derived) continue;  // pending
         if (!r.present) {
-            if (derived) EXPECT_EQ(chainLength(r.base, *derived), 0u) << r.base << " -> " << r.derived;
+            if (derived) {
+                EXPECT_EQ(chainLength(r.base, *derived), 0u) << r.base << " -> " << r.derived;
+            }
             continue;
         }
         ASSERT_TRUE(derived) << "no class " << r.derived;
@@ -374,5 +376,7 @@ TEST(RegistryTable, NoOtherNamesAreRegistered) {
     for (const auto& e : registryTable()) known.insert(e.name);
     for (const auto& names : {inputNames<cereal::JSONInputArchive>(), inputNames<cereal::BinaryInputArchive>()})
         for (const auto& name : names)
-            if (!isTestName(name)) EXPECT_TRUE(known.count(name)) << "unexpected registered name " << name;
+            if (!isTestName(name)) {
+                EXPECT_TRUE(known.count(name)) << "unexpected registered name " << name;
+            }
 }

@@ -158,7 +158,9 @@ TEST(TabulatedGaussLegendre, TablesAreTheRoundedGaussLegendreRules) {
         ASSERT_EQ(rule.order(), order);
         ASSERT_EQ(rule.tableSize(), (order + 1) / 2);
         for (std::size_t i = 1; i < rule.tableSize(); ++i) EXPECT_LT(rule.nodes()[i - 1], rule.nodes()[i]);
-        if (order % 2) EXPECT_EQ(rule.nodes()[0], 0.0);
+        if (order % 2) {
+            EXPECT_EQ(rule.nodes()[0], 0.0);
+        }
         // Rounded to 15 decimals, the rule is exact to that precision up to degree 2n - 1.
         for (int k = 0; k < int(2 * order); ++k)
             EXPECT_NEAR(rule(Power{k}), k % 2 ? 0.0 : 2.0 / (k + 1), 1e-14) << order << " " << k;

@@ -44,10 +44,11 @@ TEST(LU_Solver, TridiagonalSolveOnSubranges) {
         LU_Solver::solveTridiagonal(x, s.a, s.b, s.c, s.d, c.start, c.end);
         ASSERT_EQ(x.size(), c.n);
         for (std::size_t i = 0; i < c.n; ++i) {
-            if (i >= c.start && i <= c.end)
+            if (i >= c.start && i <= c.end) {
                 EXPECT_NEAR(x[i], s.solution[i], 1e-13) << i;
-            else
+            } else {
                 EXPECT_EQ(x[i], 42.0);  // outside the range untouched
+            }
         }
     }
     System one(3, 1, 1);
@@ -100,7 +101,9 @@ TEST(LU_Solver, ObstacleSolvesComplementarityProblem) {
         EXPECT_GE(x[i], g[i]);
         EXPECT_GE(residual, -1e-12) << i;
         EXPECT_LT(std::min(residual, x[i] - g[i]), 1e-12) << i;
-        if (int(i) >= first) EXPECT_EQ(x[i], g[i]);
+        if (int(i) >= first) {
+            EXPECT_EQ(x[i], g[i]);
+        }
     }
     // The mirrored problem: obstacle active on the left, solved from the left.
     std::vector<double> gm(g.rbegin(), g.rend());

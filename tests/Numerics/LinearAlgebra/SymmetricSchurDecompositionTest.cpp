@@ -56,7 +56,9 @@ TEST(SymmetricSchur, ReconstructsLargerMatrices) {
             trace += A(i, i);
             sum += lambda[i];
             EXPECT_GE(V(0, i), 0.0);
-            if (i > 0) EXPECT_GE(lambda[i - 1], lambda[i]);
+            if (i > 0) {
+                EXPECT_GE(lambda[i - 1], lambda[i]);
+            }
         }
         EXPECT_NEAR(sum, trace, 1e-12);
         expectMatrixNear(Matrix(prod(Matrix(prod(V, D)), trans(V))), A, 1e-12);
