@@ -9,6 +9,13 @@
 // -- includes of registered classes --
 #include "Finance/Specification/BaseSpecification.h"
 #include "Finance/Specification/LifecycleBarrierHitEvent.h"
+// Swap legs and notional structures.
+#include "Finance/Specification/ConstNotionalStructure.h"
+#include "Finance/Specification/IrFixedLegSpecification.h"
+#include "Finance/Specification/IrFloatLegSpecification.h"
+#include "Finance/Specification/IrOISLegSpecification.h"
+#include "Finance/Specification/ResettingNotionalStructure.h"
+#include "Finance/Specification/VariableNotionalStructure.h"
 
 // -- registrations --
 // Every product is written through a pointer to its base specification or to a BaseObject.
@@ -18,6 +25,19 @@ CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Utilities::BaseObject, Zureduzad
 CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::LifecycleBarrierHitEvent, "Finance::LifecycleBarrierHitEvent")
 CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Finance::BaseLifecycleEvent,
                                      Zureduzad::Finance::LifecycleBarrierHitEvent)
+
+// Swap legs: related to IrSwapLegSpecification through the base node each writes.
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::IrFixedLegSpecification, "Finance::IrFixedLegSpecification")
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::IrFloatLegSpecification, "Finance::IrFloatLegSpecification")
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::IrOISLegSpecification, "Finance::IrOISLegSpecification")
+// Notional structures write no base node: their relations are declared.
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::ConstNotionalStructure, "Finance::ConstNotionalStructure")
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::VariableNotionalStructure, "Finance::VariableNotionalStructure")
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::ResettingNotionalStructure, "Finance::ResettingNotionalStructure")
+CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Finance::NotionalStructure, Zureduzad::Finance::ConstNotionalStructure)
+CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Finance::NotionalStructure, Zureduzad::Finance::VariableNotionalStructure)
+CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Finance::NotionalStructure, Zureduzad::Finance::ResettingNotionalStructure)
+// -- end of swap legs and notional structures --
 
 namespace Zureduzad {
 namespace Finance {

@@ -1,0 +1,39 @@
+// A swap leg that pays a fixed rate: the coupon of period i is its notional
+// times the rate times the day counter's year fraction from start to end.
+#pragma once
+
+#include <cereal/types/base_class.hpp>
+
+#include "Finance/Specification/IrSwapLegSpecification.h"
+
+namespace Zureduzad {
+namespace Finance {
+
+class IrFixedLegSpecification : public IrSwapLegSpecification {
+public:
+    // Archive constructor.
+    IrFixedLegSpecification() = default;
+    // The rate per year as a fraction, which must be finite; then the base's arguments.
+    IrFixedLegSpecification(double fixedRate, const std::shared_ptr<const NotionalStructure>& notionalStructure,
+                            const Dates& startDates, const Dates& endDates, const Dates& payDates, const Currency& cur,
+                            DayCounter::Type dc);
+
+    IrLegType::Type getType() const override { return IrLegType::FIXED; }
+    // The start dates: a fixed coupon is known from the start of its period.
+    const Dates& getResetDates() const override { return startDates_; }
+    std::string getUdlId() const override { return std::string(); }
+
+    double getFixedRate() const { return fixedRate_; }
+
+    template <class Archive>
+    void serialize(Archive& ar, const std::uint32_t /*version*/) {
+        ar(cereal::make_nvp("IrSwapLegSpecification", cereal::base_class<IrSwapLegSpecification>(this)),
+           CEREAL_NVP(fixedRate_));
+    }
+
+private:
+    double fixedRate_ = 0.0;
+};
+
+}  // namespace Finance
+}  // namespace Zureduzad

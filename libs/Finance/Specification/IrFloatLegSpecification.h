@@ -1,0 +1,59 @@
+// A swap leg that pays an index rate plus a spread. Per period it knows when
+// the rate is fixed and over which period the index rate runs, and it names the
+// rate underlying and the id of that underlying's past fixings.
+#pragma once
+
+#include <cereal/types/base_class.hpp>
+#include <cereal/types/string.hpp>
+
+#include "Finance/Specification/IrSwapLegSpecification.h"
+
+namespace Zureduzad {
+namespace Finance {
+
+class IrFloatLegSpecification : public IrSwapLegSpecification {
+public:
+    // Archive constructor.
+    IrFloatLegSpecification() = default;
+    // Reset, rate start and rate end dates hold one entry per period; the spread
+    // (per year, as a fraction) must be finite.
+    IrFloatLegSpecification(const std::shared_ptr<const NotionalStructure>& notionalStructure, const Dates& resetDates,
+                            const Dates& startDates, const Dates& endDates, const Dates& rateStartDates,
+                            const Dates& rateEndDates, const Dates& payDates, const Currency& cur,
+                            const std::string& udlId, const std::string& fixingId, DayCounter::Type dc,
+                            DayCounter::Type rateDc, double spread);
+
+    IrLegType::Type getType() const override { return IrLegType::FLOAT; }
+    const Dates& getResetDates() const override { return resetDates_; }
+    std::string getUdlId() const override { return udlId_; }
+    // One entry, udlId -> fixingId, even when either is empty.
+    std::map<std::string, std::string> getUnderlyings() const override;
+    // Adds reset date i when reset date i <= date <= payment date i.
+    void getFixingDates(std::set<boost::posix_time::ptime>& fixingDates, const std::string& udlId,
+                        const boost::posix_time::ptime& date) const override;
+    virtual const Dates& getRateStartDates() const { return rateStartDates_; }
+    virtual const Dates& getRateEndDates() const { return rateEndDates_; }
+
+    double getSpread() const { return spread_; }
+    const std::string& getFixingId() const { return fixingId_; }
+    const std::shared_ptr<const DayCounter>& getRateDayCounter() const { return rateDc_; }
+
+    template <class Archive>
+    void serialize(Archive& ar, const std::uint32_t /*version*/) {
+        ar(cereal::make_nvp("IrSwapLegSpecification", cereal::base_class<IrSwapLegSpecification>(this)),
+           CEREAL_NVP(resetDates_), CEREAL_NVP(rateStartDates_), CEREAL_NVP(rateEndDates_), CEREAL_NVP(rateDc_),
+           CEREAL_NVP(udlId_), CEREAL_NVP(fixingId_), CEREAL_NVP(spread_));
+    }
+
+private:
+    Dates resetDates_;
+    Dates rateStartDates_;
+    Dates rateEndDates_;
+    double spread_ = 0.0;
+    std::string udlId_;
+    std::string fixingId_;
+    std::shared_ptr<const DayCounter> rateDc_;
+};
+
+}  // namespace Finance
+}  // namespace Zureduzad

@@ -1,0 +1,63 @@
+// A swap leg that pays a compounded overnight rate plus a spread. Per period it
+// holds the fixing, start and end date-time of every overnight rate that
+// compounds in the period.
+#pragma once
+
+#include <cereal/types/base_class.hpp>
+#include <cereal/types/string.hpp>
+
+#include "Finance/Specification/IrSwapLegSpecification.h"
+
+namespace Zureduzad {
+namespace Finance {
+
+class IrOISLegSpecification : public IrSwapLegSpecification {
+public:
+    typedef std::vector<Dates> DailyDates;
+
+    // Archive constructor.
+    IrOISLegSpecification() = default;
+    // The daily vectors hold one entry per period, and within a period the three
+    // inner vectors have the same length; the spread must be finite.
+    IrOISLegSpecification(const std::shared_ptr<const NotionalStructure>& notionalStructure,
+                          const DailyDates& dailyResetDates, const Dates& startDates, const Dates& endDates,
+                          const DailyDates& dailyRateStartDates, const DailyDates& dailyRateEndDates,
+                          const Dates& payDates, const Currency& cur, const std::string& udlId,
+                          const std::string& fixingId, DayCounter::Type dc, DayCounter::Type rateDc, double spread);
+
+    IrLegType::Type getType() const override { return IrLegType::OIS; }
+    // The start dates of the periods.
+    const Dates& getResetDates() const override { return startDates_; }
+    std::string getUdlId() const override { return udlId_; }
+    // One entry, udlId -> fixingId, even when either is empty.
+    std::map<std::string, std::string> getUnderlyings() const override;
+    // For every period paid at or after `date`, adds its daily reset dates up to `date`.
+    void getFixingDates(std::set<boost::posix_time::ptime>& fixingDates, const std::string& udlId,
+                        const boost::posix_time::ptime& date) const override;
+    virtual const DailyDates& getDailyResetDates() const { return dailyResetDates_; }
+    virtual const DailyDates& getDailyRateStartDates() const { return dailyRateStartDates_; }
+    virtual const DailyDates& getDailyRateEndDates() const { return dailyRateEndDates_; }
+
+    double getSpread() const { return spread_; }
+    const std::string& getFixingId() const { return fixingId_; }
+    const std::shared_ptr<const DayCounter>& getRateDayCounter() const { return rateDc_; }
+
+    template <class Archive>
+    void serialize(Archive& ar, const std::uint32_t /*version*/) {
+        ar(cereal::make_nvp("IrSwapLegSpecification", cereal::base_class<IrSwapLegSpecification>(this)),
+           CEREAL_NVP(dailyResetDates_), CEREAL_NVP(dailyRateStartDates_), CEREAL_NVP(dailyRateEndDates_),
+           CEREAL_NVP(rateDc_), CEREAL_NVP(udlId_), CEREAL_NVP(fixingId_), CEREAL_NVP(spread_));
+    }
+
+private:
+    DailyDates dailyResetDates_;
+    DailyDates dailyRateStartDates_;
+    DailyDates dailyRateEndDates_;
+    double spread_ = 0.0;
+    std::string udlId_;
+    std::string fixingId_;
+    std::shared_ptr<const DayCounter> rateDc_;
+};
+
+}  // namespace Finance
+}  // namespace Zureduzad

@@ -1,0 +1,84 @@
+// One side of a swap as a list of accrual periods: per period an accrual
+// start, an accrual end and a payment date-time, with the notional structure
+// that gives the period's notional, the payment currency and the accrual day
+// counter. The concrete legs add what their coupons pay.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <boost/date_time/posix_time/ptime.hpp>
+#include <cereal/cereal.hpp>
+#include <cereal/types/memory.hpp>
+#include <cereal/types/polymorphic.hpp>
+#include <cereal/types/vector.hpp>
+
+#include "Finance/Definition/Currency.h"
+#include "Finance/Definition/DayCounter.h"
+#include "Finance/Specification/IrLegType.h"
+#include "Finance/Specification/NotionalStructure.h"
+#include "Utilities/DateTimeSerialization.h"
+
+namespace Zureduzad {
+namespace Finance {
+
+class IrSwapLegSpecification {
+public:
+    typedef std::vector<boost::posix_time::ptime> Dates;
+
+    virtual ~IrSwapLegSpecification() = default;
+
+    virtual IrLegType::Type getType() const = 0;
+    // Date-time on which the rate of each period is fixed.
+    virtual const Dates& getResetDates() const = 0;
+    // Id of the rate underlying; empty for a leg that pays no index rate.
+    virtual std::string getUdlId() const = 0;
+    // Underlying id -> fixing id of the rates the leg pays; empty for a fixed leg.
+    virtual std::map<std::string, std::string> getUnderlyings() const;
+    // Adds to `fixingDates` the fixings of underlying `udlId` that matter at `date`:
+    // fixed by then and not yet paid. Adds nothing for a fixed leg.
+    virtual void getFixingDates(std::set<boost::posix_time::ptime>& fixingDates, const std::string& udlId,
+                                const boost::posix_time::ptime& date) const;
+
+    const std::shared_ptr<const DayCounter>& getDayCounter() const { return dc_; }
+    const Currency& getCurrency() const { return cur_; }
+    const std::shared_ptr<const NotionalStructure>& getNotionalStructure() const { return notionalStructure_; }
+    const Dates& getStartDates() const { return startDates_; }
+    const Dates& getEndDates() const { return endDates_; }
+    const Dates& getPayDates() const { return payDates_; }
+    std::size_t getNumberOfPeriods() const { return startDates_.size(); }
+
+    template <class Archive>
+    void serialize(Archive& ar, const std::uint32_t /*version*/) {
+        ar(CEREAL_NVP(dc_), CEREAL_NVP(cur_), CEREAL_NVP(notionalStructure_), CEREAL_NVP(startDates_),
+           CEREAL_NVP(endDates_), CEREAL_NVP(payDates_));
+    }
+
+protected:
+    // Archive constructor.
+    IrSwapLegSpecification() = default;
+    // Checks the periods: start, end and payment dates of equal length n >= 1,
+    // start < end <= payment in every period, strictly increasing starts, and a
+    // notional structure that covers the n periods.
+    IrSwapLegSpecification(const std::shared_ptr<const NotionalStructure>& notionalStructure,
+                           const Dates& startDates, const Dates& endDates, const Dates& payDates, const Currency& cur,
+                           DayCounter::Type dc);
+
+    // Raises unless a per-period vector of the leg (named `what`) has one entry per period.
+    void requireOnePerPeriod(std::size_t size, const char* what) const;
+
+    std::shared_ptr<const DayCounter> dc_;
+    Currency cur_;
+    std::shared_ptr<const NotionalStructure> notionalStructure_;
+    Dates startDates_;
+    Dates endDates_;
+    Dates payDates_;
+};
+
+}  // namespace Finance
+}  // namespace Zureduzad

@@ -1,0 +1,66 @@
+// One notional amount per period in a reference currency, converted into the
+// leg's currency at the FX rate of a fixing date per period (the notional of a
+// resetting cross-currency leg), with exchange dates as the variable kind.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <cereal/cereal.hpp>
+#include <cereal/types/string.hpp>
+#include <cereal/types/vector.hpp>
+
+#include "Finance/Definition/Currency.h"
+#include "Finance/Specification/NotionalStructure.h"
+#include "Utilities/DateTimeSerialization.h"
+
+namespace Zureduzad {
+namespace Finance {
+
+class ResettingNotionalStructure : public NotionalStructure {
+public:
+    // Archive constructor.
+    ResettingNotionalStructure() = default;
+    // The four vectors must have the same length and the amounts be finite.
+    ResettingNotionalStructure(Currency refCurr, std::string fxFixingId, const std::vector<double>& notional,
+                               const std::vector<boost::posix_time::ptime>& payDateStart,
+                               const std::vector<boost::posix_time::ptime>& payDateEnd,
+                               const std::vector<boost::posix_time::ptime>& fixingDate);
+
+    // The amount of period i in the reference currency, unconverted.
+    double getAmount(unsigned long i) const override { return element(notional_, i, "notional"); }
+    boost::posix_time::ptime getPayDateStart(unsigned long i) const override {
+        return element(payDateStart_, i, "payDateStart");
+    }
+    boost::posix_time::ptime getPayDateEnd(unsigned long i) const override {
+        return element(payDateEnd_, i, "payDateEnd");
+    }
+    // Date of the FX rate that converts the amount of period i.
+    boost::posix_time::ptime getFixingDate(unsigned long i) const { return element(fixingDate_, i, "fixingDate"); }
+    bool coversPeriods(std::size_t n) const override;
+
+    const Currency& getRefCurrency() const { return refCurr_; }
+    const std::string& getFxFixingId() const { return fxFixingId_; }
+    const std::vector<double>& getAmounts() const { return notional_; }
+    const std::vector<boost::posix_time::ptime>& getPayDatesStart() const { return payDateStart_; }
+    const std::vector<boost::posix_time::ptime>& getPayDatesEnd() const { return payDateEnd_; }
+    const std::vector<boost::posix_time::ptime>& getFixingDates() const { return fixingDate_; }
+
+    template <class Archive>
+    void serialize(Archive& ar, const std::uint32_t /*version*/) {
+        ar(CEREAL_NVP(refCurr_), CEREAL_NVP(fxFixingId_), CEREAL_NVP(notional_), CEREAL_NVP(payDateStart_),
+           CEREAL_NVP(payDateEnd_), CEREAL_NVP(fixingDate_));
+    }
+
+private:
+    Currency refCurr_;
+    std::string fxFixingId_;
+    std::vector<double> notional_;
+    std::vector<boost::posix_time::ptime> payDateStart_;
+    std::vector<boost::posix_time::ptime> payDateEnd_;
+    std::vector<boost::posix_time::ptime> fixingDate_;
+};
+
+}  // namespace Finance
+}  // namespace Zureduzad
