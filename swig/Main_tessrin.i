@@ -51,4 +51,5 @@
 %include "Numerics.i"
 %include "Interpolation.i"
 %include "Optimization.i"
+%include "RatesSpecification.i"
 // -- areas end --
