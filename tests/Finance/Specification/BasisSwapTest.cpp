@@ -11,6 +11,7 @@
 #include "Finance/Definition/SimpleHolidayCalendar.h"
 #include "Finance/Specification/InterestRateBasisSwapSpecification.h"
 #include "support/ArchiveRoundTrip.h"
+#include "RatesTestCalendar.h"
 #include "support/ErrorText.h"
 
 using namespace Zureduzad::Finance;
@@ -19,16 +20,10 @@ using boost::gregorian::date;
 using boost::posix_time::ptime;
 typedef InterestRateBasisSwapSpecification Basis;
 
+using RatesTest::at;
+using RatesTest::weekends;
+
 namespace {
-
-ptime at(int y, int m, int d) { return ptime(date(y, m, d)); }
-
-std::shared_ptr<const HolidayCalendar> weekends() {
-    auto calendar = std::make_shared<SimpleHolidayCalendar>("WEEKENDS");
-    calendar->setWeekdayAsHoliday(0);
-    calendar->setWeekdayAsHoliday(6);
-    return calendar;
-}
 
 // 3M against 6M floating legs from Friday 15 September 2023, spread leg
 // annual; the receive leg's pay roll is given separately.

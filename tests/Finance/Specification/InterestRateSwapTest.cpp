@@ -13,6 +13,7 @@
 #include "Finance/Specification/IrFloatLegSpecification.h"
 #include "Finance/Specification/IrOISLegSpecification.h"
 #include "support/ArchiveRoundTrip.h"
+#include "RatesTestCalendar.h"
 #include "support/ErrorText.h"
 
 using namespace Zureduzad::Finance;
@@ -21,9 +22,10 @@ typedef std::vector<ptime> Dates;
 typedef InterestRateSwapSpecification Swap;
 typedef Swap::LegPtr LegPtr;
 
-namespace {
+using RatesTest::at;
+using RatesTest::weekends;
 
-ptime at(int y, int m, int d) { return ptime(boost::gregorian::date(y, m, d)); }
+namespace {
 
 // Semi-annual periods from 15 January 2024.
 Dates starts() { return {at(2024, 1, 15), at(2024, 7, 15)}; }

@@ -12,6 +12,7 @@
 #include "Finance/Specification/IrFloatLegSpecification.h"
 #include "Finance/Specification/IrOISLegSpecification.h"
 #include "Finance/Specification/ResettingNotionalStructure.h"
+#include "RatesTestCalendar.h"
 #include "support/ErrorText.h"
 
 using namespace Zureduzad::Finance;
@@ -22,17 +23,13 @@ typedef std::vector<ptime> Dates;
 typedef std::shared_ptr<const HolidayCalendar> CalendarPtr;
 typedef InterestRateSwapSpecification Swap;
 
+using RatesTest::at;
+using RatesTest::weekends;
+
 namespace {
 
-ptime at(int y, int m, int d) { return ptime(date(y, m, d)); }
 const ptime nadt(boost::posix_time::not_a_date_time);
 
-CalendarPtr weekends() {
-    auto calendar = std::make_shared<SimpleHolidayCalendar>("WEEKENDS");
-    calendar->setWeekdayAsHoliday(0);
-    calendar->setWeekdayAsHoliday(6);
-    return calendar;
-}
 CalendarPtr noHolidays() { return std::make_shared<SimpleHolidayCalendar>("NONE"); }
 
 const RollConvention following(RollConvention::Following);

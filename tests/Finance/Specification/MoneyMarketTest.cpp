@@ -13,6 +13,7 @@
 #include "Finance/Specification/FxSwapSpecification.h"
 #include "Finance/Specification/InterestRateFutureSpecification.h"
 #include "support/ArchiveRoundTrip.h"
+#include "RatesTestCalendar.h"
 #include "support/ErrorText.h"
 
 using namespace Zureduzad::Finance;
@@ -21,16 +22,10 @@ using boost::gregorian::date;
 using boost::posix_time::ptime;
 typedef ForwardRateAgreementSpecification Fra;
 
+using RatesTest::at;
+using RatesTest::weekends;
+
 namespace {
-
-ptime at(int y, int m, int d) { return ptime(date(y, m, d)); }
-
-std::shared_ptr<const HolidayCalendar> weekends() {
-    auto calendar = std::make_shared<SimpleHolidayCalendar>("WEEKENDS");
-    calendar->setWeekdayAsHoliday(0);
-    calendar->setWeekdayAsHoliday(6);
-    return calendar;
-}
 
 std::shared_ptr<DepositSpecification> deposit(const date& trade, int spotLag) {
     return DepositSpecification::makeSpecification("D", "", SecuritizationLevel::NONE, Currency::EUR, trade, spotLag,

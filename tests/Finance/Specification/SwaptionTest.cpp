@@ -12,6 +12,7 @@
 #include "Finance/Definition/SimpleHolidayCalendar.h"
 #include "Finance/Specification/SwaptionSpecification.h"
 #include "support/ArchiveRoundTrip.h"
+#include "RatesTestCalendar.h"
 #include "support/ErrorText.h"
 
 using namespace Zureduzad::Finance;
@@ -23,18 +24,10 @@ typedef Swaption::Exercise Exercise;
 typedef Swaption::Payment Payment;
 typedef BaseSpecification::StringMap StringMap;
 
+using RatesTest::at;
+using RatesTest::weekends;
+
 namespace {
-
-ptime at(int y, int m, int d, int h = 0, int mi = 0) {
-    return ptime(date(y, m, d), boost::posix_time::hours(h) + boost::posix_time::minutes(mi));
-}
-
-std::shared_ptr<const HolidayCalendar> weekends() {
-    auto calendar = std::make_shared<SimpleHolidayCalendar>("WEEKENDS");
-    calendar->setWeekdayAsHoliday(0);
-    calendar->setWeekdayAsHoliday(6);
-    return calendar;
-}
 
 const RollConvention mf(RollConvention::ModifiedFollowing);
 
