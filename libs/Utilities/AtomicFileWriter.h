@@ -1,6 +1,6 @@
 // Writes a file so that it is either replaced whole or left as it was: the
 // text goes to a new file beside the target, which is renamed over the target
-// only after everything has been written and flushed.
+// only after everything has been written, flushed and synced to disk.
 #pragma once
 
 #include <functional>
@@ -12,11 +12,26 @@ namespace Utilities {
 
 class AtomicFileWriter {
 public:
-    // Calls `writer` with a stream on a temporary file in the folder of
-    // `fileName`, then renames that file to `fileName`. A path that cannot be
-    // opened or a failed write raises an error naming `fileName`; an error
-    // raised by `writer` passes unchanged. On any failure the temporary file is
-    // removed and an existing `fileName` keeps its content.
+    // Calls `writer` with a stream and stores what it wrote under `fileName`.
+    //
+    // The file replaced is the one `fileName` finally names: a symbolic link
+    // (or a chain of them) is followed and stays in place, and the file it
+    // leads to receives the text; a dangling link's target is created. A
+    // regular file (or a missing one) is replaced through a temporary file
+    // with a short hidden name in the same folder, so that any legal file
+    // name can be written; the replaced file keeps its permissions. A named
+    // pipe or a character device is written directly, as a shell redirection
+    // would, and is never replaced. A link to an open descriptor
+    // (/dev/stdout, /dev/fd/N, /proc/self/fd/N) is written through as the
+    // system opens it; a regular file behind it receives the text at its end.
+    // A folder, a block device or a socket is refused.
+    //
+    // Every write, flush, sync, close and the final rename is checked: a path
+    // that cannot be opened raises "Cannot open file '<fileName>' for
+    // writing: <reason>", a failed write (a full disk, say) raises "Writing
+    // file '<fileName>' failed: <reason>". An error raised by `writer` passes
+    // unchanged. On any failure the temporary file is removed and an existing
+    // regular file keeps its content.
     static void write(const std::string& fileName, const std::function<void(std::ostream&)>& writer);
 };
 

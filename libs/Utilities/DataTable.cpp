@@ -265,9 +265,25 @@ void DataTable::imbueDateFormat(std::ostream& os, const std::string& dateFormat)
     os.imbue(std::locale(os.getloc(), new boost::posix_time::time_facet(dateFormat.c_str())));
 }
 
+void DataTable::checkColumnLengths() const {
+    const Column* first = nullptr;
+    for (const auto& column : columns_) {
+        if (column.type == UNDEFINED) continue;
+        if (!first) {
+            first = &column;
+        } else if (column.size() != first->size()) {
+            ZUR_THROW("DataTable columns differ in length: column " << column.name << " has " << column.size()
+                                                                    << " values, column " << first->name << " has "
+                                                                    << first->size());
+        }
+    }
+}
+
 void DataTable::writeCSV(std::ostream& os, std::string separator, bool header, std::string dateFormat) const {
     if (header) os << joinNames(columns_, columns_.size(), separator) << std::endl;
     if (columns_.empty()) return;
+    // Rows are counted on the first column: a longer column would lose rows.
+    checkColumnLengths();
     bool dateFormatSet = false;
     for (std::size_t r = 0; r < columns_.front().size(); ++r) {
         for (std::size_t j = 0; j < columns_.size(); ++j) {
@@ -289,6 +305,7 @@ void DataTable::writeCSV(const std::string& fileName) const {
 template <class Archive>
 void DataTable::serialize(Archive& ar, const std::uint32_t) {
     ar(cereal::make_nvp("Clonable", cereal::base_class<Clonable>(this)), CEREAL_NVP(columns_));
+    if constexpr (Archive::is_loading::value) checkColumnLengths();
     setPrimaryKey(primaryKeyColumns_);
 }
 

@@ -121,9 +121,14 @@ public:
     // Appends the rows of a table with the same columns.
     void append(const DataTable& other);
 
+    // Raises unless every column (UNDEFINED ones aside) holds as many values
+    // as the first.
+    void checkColumnLengths() const;
+
     // CSV text: cells joined by `separator`, rows by line breaks (none after
     // the last), optionally a first line of column names; date-times in
-    // `dateFormat` (time-facet format).
+    // `dateFormat` (time-facet format). Columns of unequal length raise after
+    // the header, before any row is written.
     void writeCSV(std::ostream& os, std::string separator, bool header, std::string dateFormat) const;
     // The file form: ";", no header, dates as "%Y%m%dT%H%M%S". A path that
     // cannot be written raises an error naming it; an existing file is replaced
@@ -133,7 +138,8 @@ public:
     // Installs a time facet for `dateFormat` in the stream's locale.
     static void imbueDateFormat(std::ostream& os, const std::string& dateFormat);
 
-    // Only the columns are persisted, after an empty Clonable part.
+    // Only the columns are persisted, after an empty Clonable part. Columns
+    // of unequal length are refused on reading.
     template <class Archive>
     void serialize(Archive& ar, const std::uint32_t version);
 

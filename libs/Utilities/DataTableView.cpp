@@ -63,6 +63,7 @@ void DataTableView::writeCSV(std::ostream& os, std::string separator, bool heade
     if (!table_) return;
     const std::size_t k = columnViews_.size();
     if (header) os << table_->getHeaderInformations(k, separator) << std::endl;
+    table_->checkColumnLengths();
     bool dateFormatSet = false;
     for (std::size_t r = 0; r < rows_->size(); ++r) {
         for (std::size_t j = 0; j < k; ++j) {

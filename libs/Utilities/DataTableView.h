@@ -64,7 +64,8 @@ public:
     }
 
     // CSV text of the view in the order of the table's first nColumns()
-    // columns; a view without a table writes nothing.
+    // columns; a view without a table writes nothing. A table whose columns
+    // differ in length raises after the header, as DataTable::writeCSV does.
     void writeCSV(std::ostream& os, std::string separator, bool header, std::string dateFormat) const;
 
 private:

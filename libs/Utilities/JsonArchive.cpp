@@ -2,32 +2,209 @@
 
 #include <fstream>
 #include <sstream>
+#include <streambuf>
+#include <vector>
 
 #include "Utilities/AtomicFileWriter.h"
+#include "Utilities/Exception.h"
 
 namespace Zureduzad {
 namespace Utilities {
 
-void JsonArchive::writeFile(const std::string& fileName, const Writer& write) {
-    AtomicFileWriter::write(fileName, [&write](std::ostream& os) {
-        cereal::JSONOutputArchive ar(os);
-        write(ar);
-    });
+namespace {
+
+// Passes a JSON document through to another stream buffer and watches its
+// strings for the escape of a NUL character, which the writer emits for a
+// text holding one. Keeps the start of the first such string for the error.
+class NulCharacterWatch : public std::streambuf {
+public:
+    explicit NulCharacterWatch(std::streambuf* out) : out_(out) {}
+    bool found() const { return found_; }
+    bool failed() const { return failed_; }
+    // The offending string as the document writes it, shortened.
+    const std::string& text() const { return offending_; }
+
+protected:
+    // Unbuffered: every character is scanned and handed on at once.
+    int_type overflow(int_type c) override {
+        if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+        scan(traits_type::to_char_type(c));
+        if (traits_type::eq_int_type(out_->sputc(traits_type::to_char_type(c)), traits_type::eof())) failed_ = true;
+        return failed_ ? traits_type::eof() : c;
+    }
+    std::streamsize xsputn(const char* s, std::streamsize count) override {
+        for (std::streamsize i = 0; i < count; ++i) scan(s[i]);
+        const std::streamsize written = out_->sputn(s, count);
+        if (written != count) failed_ = true;
+        return written;
+    }
+    int sync() override {
+        if (out_->pubsync() != 0) failed_ = true;
+        return failed_ ? -1 : 0;
+    }
+
+private:
+    static constexpr std::size_t kShown = 60;
+
+    void scan(char c) {
+        switch (state_) {
+            case State::Outside:
+                if (c == '"') {
+                    state_ = State::Inside;
+                    current_.clear();
+                }
+                return;
+            case State::Inside:
+                if (c == '"') {
+                    state_ = State::Outside;
+                    if (capturing_) {
+                        offending_ = current_;
+                        capturing_ = false;
+                    }
+                    return;
+                }
+                if (c == '\\') state_ = State::Escape;
+                break;
+            case State::Escape:
+                if (c == 'u') {
+                    state_ = State::Hex;
+                    hex_.clear();
+                } else {
+                    state_ = State::Inside;
+                }
+                break;
+            case State::Hex:
+                hex_ += c;
+                if (hex_.size() == 4) {
+                    state_ = State::Inside;
+                    if (hex_ == "0000" && !found_) found_ = capturing_ = true;
+                }
+                break;
+        }
+        if (current_.size() < kShown) {
+            current_ += c;
+        } else if (current_.size() == kShown) {
+            current_ += "...";
+        }
+    }
+
+    enum class State { Outside, Inside, Escape, Hex };
+
+    std::streambuf* out_;
+    State state_ = State::Outside;
+    std::string current_;
+    std::string hex_;
+    std::string offending_;
+    bool found_ = false;
+    bool capturing_ = false;
+    bool failed_ = false;
+};
+
+// Writes the finished document into `os`; a text holding a NUL character
+// raises once the document has been written (a file is then not replaced).
+void writeDocument(std::ostream& os, const JsonArchive::Writer& write) {
+    NulCharacterWatch watch(os.rdbuf());
+    {
+        std::ostream out(&watch);
+        {
+            cereal::JSONOutputArchive ar(out);
+            write(ar);
+        }
+        out.flush();
+    }
+    if (watch.failed()) os.setstate(std::ios::badbit);
+    if (watch.found())
+        ZUR_THROW("Cannot write the text \"" << watch.text()
+                                             << "\" into a JSON document: it holds a NUL character, which the "
+                                                "document cannot carry");
 }
 
-void JsonArchive::readFile(const std::string& fileName, const Reader& read) {
-    // A stream that cannot be opened reads as empty, which the archive rejects.
-    std::ifstream in(fileName);
+// Follows the nesting of arrays and objects through a document given in
+// pieces; brackets inside strings do not count.
+class DepthScan {
+public:
+    explicit DepthScan(std::string source) : source_(std::move(source)) {}
+
+    // Raises once the nesting passes JsonArchive::maxDepth.
+    void feed(const char* data, std::size_t size) {
+        for (std::size_t i = 0; i < size; ++i, ++offset_) {
+            const char c = data[i];
+            if (inString_) {
+                if (escaped_) {
+                    escaped_ = false;
+                } else if (c == '\\') {
+                    escaped_ = true;
+                } else if (c == '"') {
+                    inString_ = false;
+                }
+            } else if (c == '"') {
+                inString_ = true;
+            } else if (c == '[' || c == '{') {
+                if (++depth_ > JsonArchive::maxDepth)
+                    ZUR_THROW("JSON " << source_ << " nests arrays and objects deeper than " << JsonArchive::maxDepth
+                                      << " levels (at byte " << offset_ << "): refused");
+            } else if ((c == ']' || c == '}') && depth_ > 0) {
+                --depth_;
+            }
+        }
+    }
+
+private:
+    std::string source_;
+    std::size_t offset_ = 0;
+    std::size_t depth_ = 0;
+    bool inString_ = false;
+    bool escaped_ = false;
+};
+
+void parse(std::istream& in, const JsonArchive::Reader& read) {
     cereal::JSONInputArchive ar(in);
     read(ar);
 }
 
+}  // namespace
+
+void JsonArchive::writeFile(const std::string& fileName, const Writer& write) {
+    AtomicFileWriter::write(fileName, [&write](std::ostream& os) { writeDocument(os, write); });
+}
+
+void JsonArchive::readFile(const std::string& fileName, const Reader& read) {
+    // A file that cannot be opened reads as empty, which the archive rejects.
+    std::ifstream in(fileName, std::ios::binary);
+    // The file is scanned before it is parsed, then read again from its start;
+    // what cannot be read twice (a pipe) is kept from the scan.
+    const bool rereadable = in && in.tellg() != std::ifstream::pos_type(-1);
+    DepthScan scan("file '" + fileName + "'");
+    std::string kept;
+    std::vector<char> chunk(1 << 16);
+    while (in.read(chunk.data(), static_cast<std::streamsize>(chunk.size())) || in.gcount() > 0) {
+        const auto count = static_cast<std::size_t>(in.gcount());
+        scan.feed(chunk.data(), count);
+        if (!rereadable) kept.append(chunk.data(), count);
+    }
+    if (rereadable) {
+        in.clear();
+        in.seekg(0);
+        parse(in, read);
+    } else {
+        std::istringstream text(kept);
+        parse(text, read);
+    }
+}
+
+void JsonArchive::readText(const std::string& text, const Reader& read) {
+    checkDepth(text, "text");
+    std::istringstream in(text);
+    parse(in, read);
+}
+
+void JsonArchive::checkDepth(const std::string& text, const std::string& source) {
+    DepthScan(source).feed(text.data(), text.size());
+}
+
 std::string JsonArchive::writeText(const Writer& write) {
     std::ostringstream os;
-    {
-        cereal::JSONOutputArchive ar(os);
-        write(ar);
-    }
+    writeDocument(os, write);
     return os.str();
 }
 

@@ -2,6 +2,14 @@
 // under "value0", written with the archive's default options (shortest
 // round-trip numbers, four-blank indentation) and finished before it is taken,
 // so that it ends with the root's closing brace.
+//
+// Two limits guard what the JSON reader could not carry:
+// - a document nested deeper than maxDepth arrays and objects is refused
+//   before it is parsed (the parser descends one call per level and would run
+//   out of stack);
+// - a text holding a NUL character is refused when a document is written (the
+//   reader would return the text cut at the NUL). The binary archive of clone
+//   keeps such texts whole.
 #pragma once
 
 // cereal's JSON archive comes before any other rapidjson header, so that
@@ -10,6 +18,7 @@
 #include <cereal/types/memory.hpp>
 #include <cereal/types/polymorphic.hpp>
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -32,11 +41,24 @@ public:
 
     // Parses `fileName` and hands the archive to `read`. A file that is
     // missing, unreadable, empty or not well-formed raises the archive's
-    // "rapidjson internal assertion failure: IsObject()".
+    // "rapidjson internal assertion failure: IsObject()"; one nested deeper
+    // than maxDepth raises before it is parsed.
     static void readFile(const std::string& fileName, const Reader& read);
+
+    // Parses a document held in `text`, as readFile does a file.
+    static void readText(const std::string& text, const Reader& read);
 
     // The finished document as text.
     static std::string writeText(const Writer& write);
+
+    // Deepest nesting of arrays and objects that a document may have. The
+    // library's own documents stay far below it.
+    static constexpr std::size_t maxDepth = 512;
+
+    // Raises when `text` nests arrays and objects deeper than maxDepth;
+    // brackets inside strings do not count. `source` names the document in
+    // the error.
+    static void checkDepth(const std::string& text, const std::string& source);
 
     // A pointer declared as T written as the root value of a file; null
     // writes the empty pointer record.
@@ -51,6 +73,14 @@ public:
     static std::shared_ptr<T> load(const std::string& fileName) {
         std::shared_ptr<T> obj;
         readFile(fileName, [&obj](cereal::JSONInputArchive& ar) { ar(obj); });
+        return obj;
+    }
+
+    // The root value of a document text read as a pointer declared as T.
+    template <class T>
+    static std::shared_ptr<T> fromText(const std::string& text) {
+        std::shared_ptr<T> obj;
+        readText(text, [&obj](cereal::JSONInputArchive& ar) { ar(obj); });
         return obj;
     }
 

@@ -12,6 +12,7 @@
 
 #include "support/ErrorText.h"
 #include "support/LogCapture.h"
+#include "Utilities/TempFolder.h"
 
 using Zureduzad::Utilities::BaseObject;
 using Zureduzad::Utilities::Clonable;
@@ -21,6 +22,7 @@ using boost::posix_time::ptime;
 using boost::posix_time::time_from_string;
 using TessrinTest::errorOf;
 using TessrinTest::messageOf;
+using TessrinTest::readAll;
 
 namespace {
 
@@ -100,13 +102,6 @@ std::string tempPath(const char* tag) {
     char name[64];
     std::snprintf(name, sizeof name, "/tmp/tessrin_dt_%s_%d", tag, static_cast<int>(::getpid()));
     return name;
-}
-
-std::string readAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
 }
 
 std::shared_ptr<DataTable> fromText(const std::string& text) {
@@ -284,4 +279,71 @@ TEST(DataTablePersistence, CsvFile) {
     const std::string bad = "/tmp/tessrin_no_such_folder_for_csv/out.csv";
     EXPECT_EQ(messageOf([&] { table->writeCSV(bad); }),
               "Exception Cannot open file '" + bad + "' for writing: No such file or directory");
+}
+
+TEST(DataTablePersistence, ColumnsOfUnequalLengthAreRefusedOnReading) {
+    TessrinTest::LogCapture quiet(Zureduzad::VERBOSE);
+    const auto with = [](const std::string& from, const std::string& to) {
+        std::string text = kSampleDocument;
+        text.replace(text.find(from), from.size(), to);
+        return text;
+    };
+    // Shorter or longer than the first column, anywhere in the table.
+    const struct {
+        std::string text;
+        std::string message;
+    } cases[] = {
+        {with("1.5,\n                            2.0", "1.5"),
+         "Exception DataTable columns differ in length: column y has 2 values, column x has 1"},
+        {with("\"q\"", "\"q\", \"r\""),
+         "Exception DataTable columns differ in length: column y has 3 values, column x has 2"},
+        {with(",\n                            {\n                                \"Date\": \"not_a_date_time\"\n"
+              "                            }",
+              ""),
+         "Exception DataTable columns differ in length: column d has 1 values, column x has 2"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(messageOf([&] { fromText(c.text); }), c.message);
+        EXPECT_EQ(messageOf([&] { JsonArchive::fromText<Clonable>(c.text); }), c.message);
+    }
+
+    // The binary form is checked alike.
+    Bytes ragged;
+    ragged.u32(0).u32(0).u64(2);
+    ragged.u32(0).text("x").text("DOUBLE").u64(2).f64(1.0).f64(2.0);
+    ragged.text("y").text("STRING").u64(3).text("p").text("q").text("r");
+    std::istringstream is(ragged.s);
+    DataTable t;
+    EXPECT_EQ(messageOf([&] {
+                  cereal::BinaryInputArchive ar(is);
+                  ar(t);
+              }),
+              "Exception DataTable columns differ in length: column y has 3 values, column x has 2");
+
+    // Columns of equal length, and a table without rows, read as before.
+    DataTable noRows;
+    noRows.addColumn("a", std::vector<double>{});
+    noRows.addColumn("b", std::vector<std::string>{});
+    const auto back = JsonArchive::fromText<Clonable>(JsonArchive::getString(std::make_shared<DataTable>(noRows)));
+    ASSERT_TRUE(std::dynamic_pointer_cast<DataTable>(back));
+    expectSameColumns(*std::dynamic_pointer_cast<DataTable>(back), noRows);
+}
+
+TEST(DataTablePersistence, TextsWithANulCharacterStayWholeInCopiesAndAreRefusedInJson) {
+    TessrinTest::LogCapture quiet(Zureduzad::VERBOSE);
+    auto table = std::make_shared<DataTable>("nul");
+    const std::string cut("p\0q", 3);
+    table->addColumn("y", std::vector<std::string>{cut, "r"});
+    const auto copy = Clonable::cloneObject<DataTable>(table);
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->getColumn(0).sV, (std::vector<std::string>{cut, "r"}));
+    EXPECT_EQ(messageOf([&] { JsonArchive::getString(table); }),
+              "Exception Cannot write the text \"p\\u0000q\" into a JSON document: it holds a NUL character, which "
+              "the document cannot carry");
+    // A column name is a text like any other.
+    DataTable named;
+    named.addColumn(std::string("a\0", 2), std::vector<double>{1.0});
+    EXPECT_EQ(messageOf([&] { JsonArchive::getString(std::make_shared<DataTable>(named)); }),
+              "Exception Cannot write the text \"a\\u0000\" into a JSON document: it holds a NUL character, which "
+              "the document cannot carry");
 }

@@ -309,9 +309,23 @@ TEST_F(DataTableTest, CsvDatesAndStreamState) {
     EXPECT_EQ(partial.str(), "u\n");
 }
 
-TEST_F(DataTableTest, CsvOfAShortColumnRaisesInsteadOfReadingPastIt) {
-    DataTable t;
-    t.addColumn("a", std::vector<double>{1.0, 2.0});
-    t.addColumn("b", DataTable::STRING);
-    EXPECT_EQ(messageOf([&] { csv(t, ";", false); }), "Exception Row 0 lies outside column b of 0 values");
+TEST_F(DataTableTest, CsvOfColumnsOfUnequalLengthRaisesBeforeAnyRow) {
+    // A shorter column would be read past, a longer one would lose rows.
+    DataTable shorter;
+    shorter.addColumn("a", std::vector<double>{1.0, 2.0});
+    shorter.addColumn("b", DataTable::STRING);
+    EXPECT_EQ(messageOf([&] { csv(shorter, ";", false); }),
+              "Exception DataTable columns differ in length: column b has 0 values, column a has 2");
+    DataTable longer;
+    longer.addColumn("a", DataTable::DOUBLE);
+    longer.addColumn("u", DataTable::UNDEFINED);
+    longer.addColumn("b", DataTable::STRING);
+    longer["b"].sV = {"p", "q"};
+    std::ostringstream os;
+    EXPECT_EQ(messageOf([&] { longer.writeCSV(os, ";", true, ""); }),
+              "Exception DataTable columns differ in length: column b has 2 values, column a has 0");
+    EXPECT_EQ(os.str(), "a;u;b\n");
+    // UNDEFINED columns have no length and are left out of the comparison.
+    longer["a"].dV = {1.0, 2.0};
+    EXPECT_EQ(csv(longer, ";", false), "1.00000000;;p\n2.00000000;;q");
 }

@@ -64,7 +64,8 @@ TEST_F(DataTableViewTest, ReadsOutsideTheViewOrTheColumnRaise) {
     table->addColumn("late", DataTable::STRING);  // shorter than the others
     const DataTableView withShort(table);
     EXPECT_EQ(messageOf([&] { withShort["late"].getString(0); }), "Exception Row 0 lies outside column late of 0 values");
-    EXPECT_EQ(messageOf([&] { csv(withShort, false); }), "Exception Row 0 lies outside column late of 0 values");
+    EXPECT_EQ(messageOf([&] { csv(withShort, false); }),
+              "Exception DataTable columns differ in length: column late has 0 values, column leg has 3");
 }
 
 TEST_F(DataTableViewTest, CsvFollowsTheTableColumnOrder) {

@@ -2,10 +2,11 @@
 
 #include <cmath>
 #include <cstdio>
-#include <dirent.h>
+#include <fcntl.h>
 #include <fstream>
 #include <limits>
 #include <sstream>
+#include <thread>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,11 +18,13 @@
 #include "Utilities/AtomicFileWriter.h"
 #include "support/ErrorText.h"
 #include "support/LogCapture.h"
+#include "Utilities/TempFolder.h"
 
 using Zureduzad::Utilities::AtomicFileWriter;
 using Zureduzad::Utilities::Clonable;
 using Zureduzad::Utilities::JsonArchive;
 using TessrinTest::errorOf;
+using TessrinTest::messageOf;
 
 namespace TessrinTest {
 
@@ -70,45 +73,9 @@ namespace {
 
 using TessrinTest::ArchiveNode;
 
-class TempDir {
-public:
-    TempDir() {
-        char name[] = "/tmp/tessrin_json_XXXXXX";
-        path_ = ::mkdtemp(name);
-    }
-    ~TempDir() {
-        for (const auto& f : files()) std::remove((path_ + "/" + f).c_str());
-        ::rmdir(path_.c_str());
-    }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-    std::vector<std::string> files() const {
-        std::vector<std::string> out;
-        if (DIR* d = ::opendir(path_.c_str())) {
-            while (dirent* e = ::readdir(d)) {
-                const std::string n = e->d_name;
-                if (n != "." && n != "..") out.push_back(n);
-            }
-            ::closedir(d);
-        }
-        return out;
-    }
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
-
-std::string readAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-void writeAll(const std::string& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-}
+using TessrinTest::TempDir;
+using TessrinTest::readAll;
+using TessrinTest::writeAll;
 
 std::shared_ptr<ArchiveNode> node(double value, const std::string& text) {
     auto n = std::make_shared<ArchiveNode>();
@@ -376,4 +343,112 @@ TEST(JsonArchive, BasePartWithoutKeyTakesTheAutomaticKey) {
     const auto copy = std::dynamic_pointer_cast<TessrinTest::KeylessNode>(Clonable::clone(obj));
     ASSERT_TRUE(copy);
     EXPECT_EQ(copy->extra_, 7);
+}
+
+TEST(JsonArchive, NestingBeyondTheLimitIsRefusedBeforeParsing) {
+    TessrinTest::LogCapture quiet(Zureduzad::VERBOSE);
+    TempDir dir;
+    const std::size_t limit = JsonArchive::maxDepth;
+    const auto nested = [](std::size_t depth) {
+        return "{\"value0\": " + std::string(depth - 1, '[') + std::string(depth - 1, ']') + "}";
+    };
+    const auto refusal = [&](const std::string& source, std::size_t at) {
+        return "Exception JSON " + source + " nests arrays and objects deeper than " + std::to_string(limit) +
+               " levels (at byte " + std::to_string(at) + "): refused";
+    };
+    // About 150,000 opening brackets in 150 kB: the parser would run out of stack.
+    const std::string brackets(150000, '[');
+    const std::string path = dir.file("deep.json");
+    writeAll(path, brackets);
+    EXPECT_EQ(messageOf([&] { JsonArchive::load<Clonable>(path); }), refusal("file '" + path + "'", limit));
+    EXPECT_EQ(messageOf([&] { JsonArchive::fromText<Clonable>(brackets); }), refusal("text", limit));
+    const std::string tooDeep = nested(limit + 1);
+    EXPECT_EQ(messageOf([&] { JsonArchive::fromText<Clonable>(tooDeep); }), refusal("text", 11 + limit - 1));
+
+    // At the limit, and with brackets inside strings, the document is parsed
+    // and fails as the archive says: no value here is an object record.
+    const std::string inString = "{\"value0\": \"\\\"" + brackets + "\"}";
+    for (const std::string& text : {nested(limit), inString}) {
+        const std::string what = errorOf([&] { JsonArchive::fromText<Clonable>(text); });
+        EXPECT_FALSE(what.empty());
+        EXPECT_EQ(what.find("nests arrays"), std::string::npos) << what;
+    }
+}
+
+TEST(JsonArchive, DeepChainsOfObjectsStayWithinTheLimit) {
+    // Each linked object adds three levels (record, ptr_wrapper, data); a
+    // chain of 150 objects, far deeper than any stored layout, still loads.
+    auto root = node(0.0, "0");
+    auto last = root;
+    for (int i = 1; i < 150; ++i) {
+        auto next = node(i, std::to_string(i));
+        last->left_ = next;
+        last = next;
+    }
+    const std::string text = JsonArchive::getString(root);
+    auto back = std::dynamic_pointer_cast<ArchiveNode>(JsonArchive::fromText<Clonable>(text));
+    int count = 0;
+    for (; back; back = std::dynamic_pointer_cast<ArchiveNode>(back->left_), ++count) EXPECT_EQ(back->value_, count);
+    EXPECT_EQ(count, 150);
+}
+
+TEST(JsonArchive, TextsHoldingANulCharacterAreRefusedOnWriting) {
+    TessrinTest::LogCapture quiet(Zureduzad::VERBOSE);
+    TempDir dir;
+    const std::string path = dir.file("keep.json");
+    writeAll(path, "old content");
+    const struct {
+        std::string text;
+        std::string shown;
+    } cases[] = {
+        {std::string("a\0b", 3), "a\\u0000b"},
+        {std::string("\0", 1), "\\u0000"},
+        {std::string(70, 'x') + std::string("\0", 1), std::string(60, 'x') + "..."},
+        {"tab\t" + std::string("\0", 1) + "\"", "tab\\t\\u0000\\\""},
+    };
+    for (const auto& c : cases) {
+        const auto obj = node(1.0, c.text);
+        const std::string expected = "Exception Cannot write the text \"" + c.shown +
+                                     "\" into a JSON document: it holds a NUL character, which the document "
+                                     "cannot carry";
+        EXPECT_EQ(messageOf([&] { JsonArchive::save(path, std::shared_ptr<const Clonable>(obj)); }), expected);
+        EXPECT_EQ(messageOf([&] { JsonArchive::getString(obj); }), expected);
+        EXPECT_EQ(readAll(path), "old content");
+        EXPECT_EQ(dir.files(), std::vector<std::string>{"keep.json"});
+        // The binary archive of a copy keeps the text whole.
+        const auto copy = std::dynamic_pointer_cast<ArchiveNode>(Clonable::clone(obj));
+        ASSERT_TRUE(copy);
+        EXPECT_EQ(copy->text_, c.text);
+    }
+    // The six characters of the escape itself, and other control characters,
+    // are ordinary text.
+    for (const std::string& text : {std::string("\\u0000"), std::string("\\\\u0000\x01\x1f"), std::string("\\")}) {
+        JsonArchive::save(path, std::shared_ptr<const Clonable>(node(1.0, text)));
+        const auto back = std::dynamic_pointer_cast<ArchiveNode>(JsonArchive::load<Clonable>(path));
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->text_, text);
+    }
+}
+
+TEST(JsonArchive, ADocumentIsReadFromANamedPipe) {
+    // A pipe cannot be read twice: the document is kept from the depth scan.
+    TempDir dir;
+    const std::string fifo = dir.file("pipe");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::thread writer([&fifo] {
+        const int fd = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+        if (fd < 0) return;
+        const std::string text = kSingleNode;
+        for (std::size_t done = 0; done < text.size();) {
+            const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+            if (n <= 0) break;
+            done += static_cast<std::size_t>(n);
+        }
+        ::close(fd);
+    });
+    const auto back = std::dynamic_pointer_cast<ArchiveNode>(JsonArchive::load<Clonable>(fifo));
+    writer.join();
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->value_, 0.1);
+    EXPECT_EQ(back->text_, "a");
 }
