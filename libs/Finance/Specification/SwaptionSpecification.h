@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include <cereal/access.hpp>
 #include <cereal/types/base_class.hpp>
 #include <cereal/types/memory.hpp>
 #include <cereal/types/string.hpp>
@@ -174,3 +175,6 @@ private:
 }  // namespace Zureduzad
 
 CEREAL_CLASS_VERSION(Zureduzad::Finance::SwaptionSpecification, 0)
+// The base's serialize is inherited: the swaption's own save and load are the ones to use.
+CEREAL_SPECIALIZE_FOR_ALL_ARCHIVES(Zureduzad::Finance::SwaptionSpecification,
+                                   cereal::specialization::member_load_save)
