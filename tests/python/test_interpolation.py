@@ -68,6 +68,31 @@ def test_library_errors_are_runtime_errors():
         ts.InterpolationLinear1D("abc", [1])
 
 
+CLASSES = [
+    (ts.InterpolationLinear1D, [0, 1, 2, 3], [1, 0.97, 0.93, 0.9]),
+    (ts.InterpolationMonotoneSpline1D, [0, 1, 2, 3], [1, 0.97, 0.93, 0.9]),
+    (ts.InterpolationNaturalSpline1D, [0, 1, 2, 3], [1, 0.97, 0.93, 0.9]),
+    (ts.InterpolationHagan1D, [0, 1, 2, 3], [0.01, 0.02, 0.015]),
+    (ts.InterpolationHagan1D_DF, [0, 1, 2, 3], [1, 0.97, 0.93, 0.9]),
+]
+
+
+@pytest.mark.parametrize("cls, x, y", CLASSES)
+def test_a_nan_point_fails_alike(cls, x, y):
+    with pytest.raises(RuntimeError, match="^Exception Error: interpolation at a point that is not a number: "):
+        cls(x, y).compute(math.nan)
+
+
+@pytest.mark.parametrize("cls, x, y", [c for c in CLASSES if c[0] is not ts.InterpolationHagan1D_DF
+                                       and c[0] is not ts.InterpolationHagan1D])
+@pytest.mark.parametrize("bad", [math.nan, math.inf, -math.inf])
+def test_values_and_nodes_that_are_not_finite_are_refused(cls, x, y, bad):
+    with pytest.raises(RuntimeError, match="^Exception Error: interpolation value 1 is not finite: "):
+        cls(x, [y[0], bad] + y[2:])
+    with pytest.raises(RuntimeError, match="^Exception Error: gridpoints are not monotonically increasing: 0 nan at "):
+        cls([0, math.nan] + x[2:], y)
+
+
 def test_object_argument_of_the_type_accessors():
     for name in ("Interpolation1D_interpolationType", "Interpolation1D_extrapolationType"):
         with pytest.raises(TypeError, match="in method '%s', argument 1 of type "

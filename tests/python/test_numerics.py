@@ -1,3 +1,5 @@
+import math
+
 import pytest
 
 import tessrin_swig as ts
@@ -90,3 +92,16 @@ def test_regression_parameters(quiet_log):
         c.getType()
     with pytest.raises(TypeError):
         ts.CubicSplineRegressionParameter("c")
+
+
+@pytest.mark.parametrize("tol, floor, message", [
+    (math.nan, 0.01, "Assertion failed projectToCorrelationMatrix: tolerance nan is not a finite number"),
+    (math.inf, 0.01, "Assertion failed projectToCorrelationMatrix: tolerance inf is not a finite number"),
+    (1e-8, math.nan, "Assertion failed projectToCorrelationMatrix: eigenvalue floor nan is not a finite number"),
+    (1e-8, -math.inf, "Assertion failed projectToCorrelationMatrix: eigenvalue floor -inf is not a finite number"),
+])
+def test_floor_and_tolerance_must_be_finite(quiet_log, tol, floor, message):
+    # Before, a NaN tolerance or floor gave back a matrix with a negative eigenvalue.
+    with pytest.raises(RuntimeError) as err:
+        P2C(INVALID, [], [], 1000, tol, floor)
+    assert str(err.value).startswith(message + ": ")

@@ -23,11 +23,12 @@ int indexOfName(const std::string& text, const char* const names[], int count) {
     return -1;
 }
 
-std::string toString(ExtrapolationType type) {
-    const int value = static_cast<int>(type);
+ExtrapolationType fromInteger(int value) {
     if (value < 0 || value >= nNames) ZUR_THROW("Error: unknown ExtrapolationType type " << value);
-    return names[value];
+    return static_cast<ExtrapolationType>(value);
 }
+
+std::string toString(ExtrapolationType type) { return names[fromInteger(static_cast<int>(type))]; }
 
 ExtrapolationType fromString(const std::string& text) {
     const int i = indexOfName(text, names, nNames);

@@ -7,9 +7,13 @@ namespace Zureduzad {
 namespace Numerics {
 namespace Extrapolation {
 
-enum ExtrapolationType { NONE = 0, CONSTANT = 1, LINEAR = 2, LINEARLOG = 3, CONSTANT_DF = 4 };
+// The underlying type is fixed, so any integer a caller stores is a value of
+// the type; the functions below refuse those outside the list.
+enum ExtrapolationType : int { NONE = 0, CONSTANT = 1, LINEAR = 2, LINEARLOG = 3, CONSTANT_DF = 4 };
 
 std::string toString(ExtrapolationType type);
+// The type of an integer value; raises for a value outside 0 ... 4.
+ExtrapolationType fromInteger(int value);
 // Case-insensitive; raises for a text that names no type.
 ExtrapolationType fromString(const std::string& text);
 

@@ -49,8 +49,8 @@ public:
         ar(cereal::make_nvp("interp_", interp_), cereal::make_nvp("x0_", x0_), cereal::make_nvp("f0_", f0_),
            cereal::make_nvp("d0_", d0_), cereal::make_nvp("x1_", x1_), cereal::make_nvp("f1_", f1_),
            cereal::make_nvp("d1_", d1_), cereal::make_nvp("extrapolationType_", extrapolationType));
-        extrapolationType_ = static_cast<ExtrapolationType>(extrapolationType);
         if (!interp_) ZUR_THROW("GridFunction1D: the archive holds no interpolation");
+        extrapolationType_ = Extrapolation::fromInteger(extrapolationType);
     }
 
 private:

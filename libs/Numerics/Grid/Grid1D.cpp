@@ -21,7 +21,8 @@ Grid1D::Grid1D(const std::vector<double>& nodes) {
 
 Grid1D::Grid1D(std::size_t n, double left, double right) {
     if (n == 0) ZUR_THROW("Error: number of grid nodes is 0.");
-    if (left > right) ZUR_THROW("Error: grid must be monotone increasing");
+    // Also refuses ends that are not numbers.
+    if (!(left <= right)) ZUR_THROW("Error: grid must be monotone increasing");
     if (n == 1) {
         if (std::fabs(left - right) > 1e-10)
             ZUR_THROW("Error: grid with one node must have left = right " << left << " " << right);
@@ -34,37 +35,29 @@ Grid1D::Grid1D(std::size_t n, double left, double right) {
     grid_.resize(n);
     grid_[0] = left;
     for (std::size_t i = 1; i < n; ++i) grid_[i] = grid_[i - 1] + dx;
+    // Infinite ends give steps that are not numbers.
+    check(grid_);
 }
 
 void Grid1D::check(const std::vector<double>& nodes) {
+    // Written as "not less" so that a node that is not a number, which
+    // compares false with everything, fails as well.
+    if (nodes.size() == 1 && std::isnan(nodes[0])) ZUR_THROW("Error: gridpoint is not a number at position 0");
     for (std::size_t i = 1; i < nodes.size(); ++i) {
-        if (nodes[i - 1] >= nodes[i])
+        if (!(nodes[i - 1] < nodes[i]))
             ZUR_THROW("Error: gridpoints are not monotonically increasing: " << nodes[i - 1] << " " << nodes[i]
                                                                              << " at position " << i);
     }
 }
 
-std::size_t Grid1D::getLeftIndex(double x, std::size_t start) const {
+std::size_t Grid1D::getLeftIndexFrom(double x, std::size_t start) const {
     const std::size_t n = grid_.size();
-    if (start >= n || x < grid_[start]) return n;
-    if (x >= grid_[n - 1]) return n - 1;
     // Sweeps pass the previous cell: look at it and its neighbour before
-    // bisecting. The tests are those of the bisection, so a point that is not
-    // a number stays at the start cell, and no node beyond the last is read.
+    // searching. The tests are those of the search, so a point that is not a
+    // number stays at the start cell, and no node beyond the last is read.
     if (start + 1 >= n || !(grid_[start + 1] <= x)) return start;
     if (start + 2 >= n || !(grid_[start + 2] <= x)) return start + 1;
-    return bisect(grid_, x, start + 2, n - 1);
-}
-
-std::size_t Grid1D::bisect(const std::vector<double>& nodes, double x, std::size_t lo, std::size_t hi) {
-    while (hi - lo > 1) {
-        const std::size_t mid = (lo + hi) / 2;
-        if (nodes[mid] <= x)
-            lo = mid;
-        else
-            hi = mid;
-    }
-    return lo;
+    return search(grid_.data(), x, start + 2, n - 1);
 }
 
 double Grid1D::front() const {

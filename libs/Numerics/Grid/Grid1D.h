@@ -32,10 +32,46 @@ public:
     std::vector<double>::const_iterator end() const { return grid_.end(); }
 
     // Index i >= start with node i <= x < node i+1; size() - 1 at or beyond the
-    // last node; size() when x lies below the start node.
-    std::size_t getLeftIndex(double x, std::size_t start) const;
+    // last node; size() when x lies below the start node. A point that is not
+    // a number stays at the start index.
+    std::size_t getLeftIndex(double x, std::size_t start) const {
+        const std::size_t n = grid_.size();
+        if (start >= n || x < grid_[start]) return n;
+        if (x >= grid_[n - 1]) return n - 1;
+        if (start == 0) return search(grid_.data(), x, 0, n - 1);
+        return getLeftIndexFrom(x, start);
+    }
     // Bisection on nodes[lo..hi]: the last index i < hi with nodes[i] <= x, or lo.
-    static std::size_t bisect(const std::vector<double>& nodes, double x, std::size_t lo, std::size_t hi);
+    static std::size_t bisect(const std::vector<double>& nodes, double x, std::size_t lo, std::size_t hi) {
+        return search(nodes.data(), x, lo, hi);
+    }
+
+    // The last index i in [lo, hi) with nodes[i] <= x, or lo when there is none
+    // (nodes[lo] itself is never read, and a point that is not a number gives
+    // lo). The nodes must increase. Branch-free: the halvings depend only on
+    // hi - lo, so random points cost no mispredicted branches.
+    static std::size_t search(const double* nodes, double x, std::size_t lo, std::size_t hi) {
+        const double* base = nodes + lo;
+        std::size_t len = hi - lo;
+        while (len > 1) {
+            const std::size_t half = len / 2;
+            base += base[half] <= x ? half : 0;
+            len -= half;
+        }
+        return static_cast<std::size_t>(base - nodes);
+    }
+    // The same with a strict comparison: the last index i in [lo, hi) with
+    // nodes[i] < x, or lo.
+    static std::size_t searchBelow(const double* nodes, double x, std::size_t lo, std::size_t hi) {
+        const double* base = nodes + lo;
+        std::size_t len = hi - lo;
+        while (len > 1) {
+            const std::size_t half = len / 2;
+            base += base[half] < x ? half : 0;
+            len -= half;
+        }
+        return static_cast<std::size_t>(base - nodes);
+    }
 
     double front() const;
     double back() const;
@@ -55,6 +91,9 @@ public:
     }
 
 private:
+    // getLeftIndex from a start index inside the grid, with node start <= x < last node.
+    std::size_t getLeftIndexFrom(double x, std::size_t start) const;
+
     friend std::istream& operator>>(std::istream& is, Grid1D& grid);
     std::vector<double> grid_;
 };

@@ -27,7 +27,8 @@ bool operator<(const TargetGridPoint& lhs, const TargetGridPoint& rhs);
 class GridGenerator1D {
 public:
     // Sides of a target on which it refines (bits).
-    enum gridType { RIGHT_SIDE = 1, LEFT_SIDE = 2, BOTH_SIDES = 3 };
+    // Bits of the sides refined around a target; 0 refines neither.
+    enum gridType : int { RIGHT_SIDE = 1, LEFT_SIDE = 2, BOTH_SIDES = 3 };
 
     // Grid from the first to the last target with a node on every target; n
     // fixes the base step (span / (n - 1)). The targets end sorted and

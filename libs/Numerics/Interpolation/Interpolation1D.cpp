@@ -11,6 +11,7 @@ namespace Interpolation {
 Interpolation1D::Interpolation1D(const Grid1D& xValues, const std::vector<double>& y, ExtrapolationType extra)
     : x(xValues), extrapolation(extra) {
     checkValueCount(x.size(), y.size());
+    checkFinite(x, y);
 }
 
 Interpolation1D::Interpolation1D() : extrapolation(Extrapolation::NONE) {}
@@ -40,6 +41,15 @@ void Interpolation1D::checkValueCount(std::size_t nodeCount, std::size_t valueCo
     ZUR_ASSERT(nodeCount == valueCount, " Error xValues.size() " << nodeCount << " does not match yValues.size() "
                                                                  << valueCount);
 }
+
+void Interpolation1D::checkFinite(const Grid1D& nodes, const std::vector<double>& values) {
+    for (std::size_t i = 0; i < nodes.size(); ++i)
+        if (!std::isfinite(nodes[i])) ZUR_THROW("Error: interpolation node " << i << " is not finite: " << nodes[i]);
+    for (std::size_t i = 0; i < values.size(); ++i)
+        if (!std::isfinite(values[i])) ZUR_THROW("Error: interpolation value " << i << " is not finite: " << values[i]);
+}
+
+void Interpolation1D::raiseNotANumber() { ZUR_THROW("Error: interpolation at a point that is not a number"); }
 
 }  // namespace Interpolation
 }  // namespace Numerics

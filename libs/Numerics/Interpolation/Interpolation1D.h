@@ -49,6 +49,13 @@ public:
 
     // Raises the size assertion unless there is one value per node.
     static void checkValueCount(std::size_t nodeCount, std::size_t valueCount);
+    // Raises unless every node and every value is a finite number.
+    static void checkFinite(const Grid1D& nodes, const std::vector<double>& values);
+    // Raises for a point that is not a number: every evaluation starts here,
+    // so such a point fails alike whatever the interpolation or extrapolation.
+    static void checkPoint(double point) {
+        if (point != point) raiseNotANumber();
+    }
 
     template <class Archive>
     void serialize(Archive& ar, const std::uint32_t /*version*/) {
@@ -61,6 +68,8 @@ public:
     }
 
 protected:
+    [[noreturn]] static void raiseNotANumber();
+
     Grid1D x;
     ExtrapolationType extrapolation;
 };

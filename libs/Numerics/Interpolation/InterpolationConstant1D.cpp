@@ -15,6 +15,7 @@ InterpolationType InterpolationConstant1D::interpolationType() const { return CO
 
 double InterpolationConstant1D::compute(double xv) const {
     if (x.empty()) ZUR_THROW("ERROR grid is empty");
+    checkPoint(xv);
     const std::size_t n = x.size();
     if (x[0] <= xv && xv <= x[n - 1]) return values_[x.getLeftIndex(xv, 0)];
     if (extrapolation == Extrapolation::CONSTANT) return xv < x[0] ? values_[0] : values_[n - 1];

@@ -11,6 +11,22 @@ namespace Zureduzad {
 namespace Numerics {
 namespace Interpolation {
 
+namespace {
+
+// The limits an integral reaching past an end is cut at: 1e-10 inside the
+// end, or the next double where the end is too large for that to move it.
+double justAfter(double s) {
+    const double a = s + 1e-10;
+    return a > s ? a : std::nextafter(s, HUGE_VAL);
+}
+
+double justBefore(double s) {
+    const double b = s - 1e-10;
+    return b < s ? b : std::nextafter(s, -HUGE_VAL);
+}
+
+}  // namespace
+
 InterpolationHagan1D::InterpolationHagan1D(const Grid1D& xValues, const std::vector<double>& yValues,
                                            ExtrapolationType extra) {
     if (extra != Extrapolation::NONE && extra != Extrapolation::CONSTANT)
@@ -106,15 +122,35 @@ void InterpolationHagan1D::init(const Grid1D& xg, const std::vector<double>& y) 
     coeff2_.swap(c2);
     x = std::move(boundaries);
     lastPiece_ = static_cast<int>(coeff0_.size()) - 1;
+
+    const std::vector<double>& s = x.getGridPoints();
+    const std::size_t pieces = coeff0_.size();
+    fromZero_.clear();
+    zeroStart_ = 0.0 <= s[0] ? justAfter(s[0]) : 0.0;
+    if (zeroStart_ < s[pieces]) {
+        zeroPiece_ = Grid1D::searchBelow(s.data(), zeroStart_, 0, pieces);
+        fromZero_.assign(pieces, 0.0);
+        fromZero_[zeroPiece_] = -pieceIntegral(static_cast<int>(zeroPiece_), zeroStart_ - s[zeroPiece_]);
+        for (std::size_t k = zeroPiece_; k + 1 < pieces; ++k)
+            fromZero_[k + 1] = fromZero_[k] + pieceIntegral(static_cast<int>(k), s[k + 1] - s[k]);
+    }
 }
 
 double InterpolationHagan1D::compute(double xv) const {
-    std::size_t k = x.getLeftIndex(xv, 0);
-    int hint = static_cast<int>(std::min<std::size_t>(k, static_cast<std::size_t>(lastPiece_) + 1));
+    const std::vector<double>& s = x.getGridPoints();
+    const std::size_t pieces = static_cast<std::size_t>(lastPiece_) + 1;
+    // Strictly between the first and the last boundary: the piece whose left
+    // boundary lies below x (at a boundary the piece that ends there).
+    if (s[0] < xv && xv < s[pieces]) {
+        const int k = static_cast<int>(Grid1D::searchBelow(s.data(), xv, 0, pieces));
+        return pieceValue(k, xv);
+    }
+    int hint = 0;
     return InterpolationHagan1D::compute(xv, &hint);
 }
 
 double InterpolationHagan1D::compute(double xv, int* hint) const {
+    checkPoint(xv);
     const int L = lastPiece_;
     const double s0 = x[0], sEnd = x[static_cast<std::size_t>(L) + 1];
     if (extrapolation == Extrapolation::NONE && (xv < s0 || xv > sEnd))
@@ -123,26 +159,40 @@ double InterpolationHagan1D::compute(double xv, int* hint) const {
     if (xv >= sEnd) return pieceValue(L, sEnd);
     int k = std::max(0, std::min(*hint, L));
     if (x[static_cast<std::size_t>(k)] >= xv) {
+        // One step back; a hint further right than that is searched afresh
+        // rather than evaluated on the wrong piece.
         --k;
+        if (x[static_cast<std::size_t>(k)] >= xv)
+            k = static_cast<int>(Grid1D::searchBelow(x.getGridPoints().data(), xv, 0, static_cast<std::size_t>(k)));
     } else {
-        while (k + 1 <= L && x[static_cast<std::size_t>(k) + 1] < xv) ++k;
+        // Forward: a few pieces, as a sweep moves, then a search of the rest
+        // (the piece a forward walk would stop at).
+        for (int steps = 0; k + 1 <= L && x[static_cast<std::size_t>(k) + 1] < xv; ++k) {
+            if (++steps > 4) {
+                k = static_cast<int>(Grid1D::searchBelow(x.getGridPoints().data(), xv, static_cast<std::size_t>(k),
+                                                         static_cast<std::size_t>(L) + 1));
+                break;
+            }
+        }
     }
     *hint = k;
     return pieceValue(k, xv);
 }
 
 double InterpolationHagan1D::integrate(double a, double b, int* hint) const {
+    checkPoint(a);
+    checkPoint(b);
     if (b <= a) return 0.0;
     const int L = lastPiece_;
     const double s0 = x[0], sEnd = x[static_cast<std::size_t>(L) + 1];
     if (a <= s0) {
         if (b <= s0) return coeff0_[0] * (b - a);
-        return coeff0_[0] * (s0 - a) + integrate(s0 + 1e-10, b, hint);
+        return coeff0_[0] * (s0 - a) + integrate(justAfter(s0), b, hint);
     }
     if (b >= sEnd) {
         const double v = pieceValue(L, sEnd);
         if (a > sEnd) return v * (b - a);
-        return integrate(a, sEnd - 1e-10, hint) + v * (b - sEnd);
+        return integrate(a, justBefore(sEnd), hint) + v * (b - sEnd);
     }
     const int start = std::max(0, std::min(*hint, L + 1));
     int k;
@@ -170,6 +220,32 @@ double InterpolationHagan1D::integrate(double a, double b, int* hint) const {
     sum += pieceIntegral(k, b - x[static_cast<std::size_t>(k)]);
     *hint = k;
     return sum;
+}
+
+double InterpolationHagan1D::integrateFromZero(double b, int* hint) const {
+    checkPoint(b);
+    if (fromZero_.empty()) return integrate(0.0, b, hint);
+    if (b <= 0.0) return 0.0;
+    const double s0 = x[0];
+    if (0.0 <= s0) {
+        if (b <= s0) return coeff0_[0] * (b - 0.0);
+        return coeff0_[0] * (s0 - 0.0) + integrateFromZeroStart(b, hint);
+    }
+    return integrateFromZeroStart(b, hint);
+}
+
+double InterpolationHagan1D::integrateFromZeroStart(double b, int* hint) const {
+    const std::vector<double>& s = x.getGridPoints();
+    const std::size_t pieces = fromZero_.size();
+    if (b <= zeroStart_) return 0.0;
+    if (b >= s[pieces]) {
+        const double sEnd = s[pieces];
+        const double v = pieceValue(static_cast<int>(pieces) - 1, sEnd);
+        return integrateFromZeroStart(justBefore(sEnd), hint) + v * (b - sEnd);
+    }
+    const std::size_t k = std::max(zeroPiece_, Grid1D::searchBelow(s.data(), b, 0, pieces));
+    *hint = static_cast<int>(k);
+    return fromZero_[k] + pieceIntegral(static_cast<int>(k), b - s[k]);
 }
 
 void InterpolationHagan1D::print(std::ostream& os) const {

@@ -31,6 +31,10 @@ public:
     // Integral from a to b (0 when b <= a), flat outside the boundaries;
     // *hint ends on the piece that holds b.
     double integrate(double a, double b, int* hint) const;
+    // integrate(0, b, hint) to the last bit, from the integrals of the pieces
+    // from 0 summed once at construction: one search instead of a walk over
+    // every piece from 0 to b. The hint only receives the piece of b.
+    double integrateFromZero(double b, int* hint) const;
 
     // One line per piece.
     void print(std::ostream& os) const;
@@ -48,7 +52,17 @@ private:
         return ((coeff2_[k] / 3.0 * w + coeff1_[k] * 0.5) * w + coeff0_[k]) * w;
     }
 
+    // integrate from the lower limit that integrate(0, b) passes on to the pieces.
+    double integrateFromZeroStart(double b, int* hint) const;
+
     int lastPiece_ = -1;
+    // Lower limit within the pieces of an integral from 0 (0 itself, or just
+    // after the first boundary), its piece, and for each piece k from there
+    // the running sum of the integral up to the start of piece k, formed in
+    // the order of integrate; empty when 0 leaves no such limit.
+    double zeroStart_ = 0.0;
+    std::size_t zeroPiece_ = 0;
+    std::vector<double> fromZero_;
     std::vector<double> coeff0_;
     std::vector<double> coeff1_;
     std::vector<double> coeff2_;

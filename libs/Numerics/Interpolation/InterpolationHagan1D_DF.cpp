@@ -36,7 +36,7 @@ double InterpolationHagan1D_DF::endZeroRate(double xv, int* hint) const {
     const double e = xv > x.back() ? x.back() : x.front();
     // At time 0 the average rate is the forward rate there.
     if (e == 0.0) return InterpolationHagan1D::compute(e, hint);
-    return integrate(0.0, e, hint) * (1.0 / e);
+    return integrateFromZero(e, hint) * (1.0 / e);
 }
 
 double InterpolationHagan1D_DF::compute(double xv) const {
@@ -45,14 +45,16 @@ double InterpolationHagan1D_DF::compute(double xv) const {
 }
 
 double InterpolationHagan1D_DF::compute(double xv, int* hint) const {
-    if (x.isInGridDomain(xv) || extrapolation != Extrapolation::CONSTANT_DF) return std::exp(-integrate(0.0, xv, hint));
+    checkPoint(xv);
+    if (x.isInGridDomain(xv) || extrapolation != Extrapolation::CONSTANT_DF) return std::exp(-integrateFromZero(xv, hint));
     return std::exp(endZeroRate(xv, hint) * (-xv));
 }
 
 double InterpolationHagan1D_DF::computeDerivative(double xv) const {
+    checkPoint(xv);
     int hint = 0;
     if (x.isInGridDomain(xv) || extrapolation != Extrapolation::CONSTANT_DF) {
-        const double d = std::exp(-integrate(0.0, xv, &hint));
+        const double d = std::exp(-integrateFromZero(xv, &hint));
         return -InterpolationHagan1D::compute(xv) * d;
     }
     const double r = endZeroRate(xv, &hint);

@@ -37,12 +37,17 @@ void InterpolationLinear1D::raiseOutsideDomain(double xv) const {
 }
 
 double InterpolationLinear1D::compute(double xv) const {
-    if (x.isInGridDomain(xv)) {
-        const std::size_t n = x.size();
-        const std::size_t i = x.getLeftIndex(xv, 0);
-        if (i == n - 1) return yValues_[n - 1];
-        return interior(x, yValues_, i, xv);
-    }
+    const std::vector<double>& g = x.getGridPoints();
+    const std::size_t n = g.size();
+    // Strictly inside the last node: one branch-free cell search.
+    if (n > 1 && g[0] <= xv && xv < g[n - 1]) return interior(x, yValues_, Grid1D::search(g.data(), xv, 0, n - 1), xv);
+    return computeAtEnds(xv);
+}
+
+double InterpolationLinear1D::computeAtEnds(double xv) const {
+    checkPoint(xv);
+    // At the last node (or the node of a one-node grid) its value exactly.
+    if (x.isInGridDomain(xv)) return yValues_[x.size() - 1];
     return extrapolate(xv);
 }
 
@@ -63,6 +68,7 @@ double InterpolationLinear1D::extrapolate(double xv) const {
 }
 
 double InterpolationLinear1D::computeDerivative(double xv) const {
+    checkPoint(xv);
     if (x.isInGridDomain(xv)) {
         const std::size_t n = x.size();
         if (n < 2) return 0.0;
@@ -93,6 +99,7 @@ void InterpolationLinear1D::interpolationWeights(std::size_t& i1, double& w1, st
                                                  const Grid1D& grid, ExtrapolationType extrapolation) {
     const std::size_t n = grid.size();
     if (n == 0) ZUR_THROW("Error: interpolation on empty grid!");
+    checkPoint(xv);
     const double x0 = grid[0], xl = grid[n - 1];
     if (xv <= x0) {
         if (xv == x0 || extrapolation == Extrapolation::CONSTANT || n == 1) {
@@ -145,12 +152,14 @@ double InterpolationLinear1D::compute(const Grid1D& grid, const std::vector<doub
                                       std::size_t& hint) {
     const std::size_t n = std::min(grid.size(), values.size());
     if (n == 0) ZUR_THROW("Error: interpolation on empty grid!");
+    checkPoint(xv);
     if (xv <= grid[0]) return values[0];
     if (xv >= grid[n - 1]) return values[n - 1];
-    std::size_t s = std::min(hint, n - 1);
-    // A hint beyond the cell of x cannot place it: search from the start.
-    if (xv < grid[s]) s = 0;
-    const std::size_t i = grid.getLeftIndex(xv, s);
+    const std::size_t s = std::min(hint, n - 1);
+    // From the hint when it lies at or before the cell of x (a sweep), else
+    // a search of the whole grid.
+    const std::size_t i = xv < grid[s] ? Grid1D::search(grid.getGridPoints().data(), xv, 0, n - 1)
+                                       : grid.getLeftIndex(xv, s);
     hint = i;
     return interior(grid, values, i, xv);
 }
@@ -191,12 +200,14 @@ double InterpolationLinearLog1D::endZeroRate(double xv) const {
 }
 
 double InterpolationLinearLog1D::compute(double xv) const {
-    if (x.isInGridDomain(xv) || extrapolation != Extrapolation::CONSTANT_DF)
+    if (extrapolation != Extrapolation::CONSTANT_DF || x.isInGridDomain(xv))
         return std::exp(InterpolationLinear1D::compute(xv));
+    checkPoint(xv);
     return std::exp(endZeroRate(xv) * (-xv));
 }
 
 double InterpolationLinearLog1D::computeDerivative(double xv) const {
+    checkPoint(xv);
     if (x.isInGridDomain(xv) || extrapolation != Extrapolation::CONSTANT_DF) {
         const double v = compute(xv);
         return InterpolationLinear1D::computeDerivative(xv) * v;

@@ -42,9 +42,12 @@ public:
         ar(cereal::make_nvp("Interpolation1D", cereal::base_class<Interpolation1D>(this)),
            cereal::make_nvp("yValues_", yValues_));
         checkValueCount(x.size(), yValues_.size());
+        checkFinite(x, yValues_);
     }
 
 protected:
+    // compute at the last node, outside the grid and at a point that is not a number.
+    double computeAtEnds(double xv) const;
     // Value or slope outside the grid by the stored rule, on yValues_.
     double extrapolate(double xv) const;
     double extrapolateDerivative(double xv) const;

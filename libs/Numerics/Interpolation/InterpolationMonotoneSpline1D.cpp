@@ -54,6 +54,7 @@ std::size_t InterpolationMonotoneSpline1D::getLeftIndex(double x, const std::vec
 }
 
 double InterpolationMonotoneSpline1D::eval(double x, const std::vector<double>& xs, const std::vector<double>& ys) {
+    checkPoint(x);
     std::vector<Coefficients> coefficients;
     computeCoefficients_(coefficients, xs, ys);
     std::size_t i = getLeftIndex(x, xs);
@@ -63,11 +64,12 @@ double InterpolationMonotoneSpline1D::eval(double x, const std::vector<double>& 
 }
 
 double InterpolationMonotoneSpline1D::compute(double xv) const {
-    const std::size_t n = x.size();
-    ZUR_ASSERT(!(xv < x[0] || xv > x[n - 1]), "x-value is not within interpolation domain");
-    std::size_t i = x.getLeftIndex(xv, 0);
-    if (i == n - 1) --i;
-    const Coefficients& k = coefficients_[i];
+    checkPoint(xv);
+    const std::vector<double>& g = x.getGridPoints();
+    const std::size_t n = g.size();
+    ZUR_ASSERT(!(xv < g[0] || xv > g[n - 1]), "x-value is not within interpolation domain");
+    // The last node belongs to the last interval.
+    const Coefficients& k = coefficients_[Grid1D::search(g.data(), xv, 0, n - 1)];
     return evalCubicPolynomial(k.a, k.b, k.c, k.d, xv);
 }
 

@@ -45,11 +45,11 @@ InterpolationNaturalSpline1D::InterpolationNaturalSpline1D(const Grid1D& xg, con
 InterpolationType InterpolationNaturalSpline1D::interpolationType() const { return CONSTRAINED_SPLINE; }
 
 double InterpolationNaturalSpline1D::compute(double xv) const {
+    checkPoint(xv);
     if (!x.isInGridDomain(xv)) ZUR_THROW("Error: x-value is not within interpolation domain " << xv);
     const std::size_t n = x.size();
     if (xv == x[n - 1]) return y_[n - 1];
-    const std::size_t k = x.getLeftIndex(xv, 0);
-    if (!(k + 1 < n && x[k] <= xv && xv <= x[k + 1])) ZUR_THROW("Error ggg");
+    const std::size_t k = Grid1D::search(x.getGridPoints().data(), xv, 0, n - 1);
     const double h = x[k + 1] - x[k];
     const double a = (x[k + 1] - xv) / h;
     const double b = (xv - x[k]) / h;

@@ -12,11 +12,12 @@ const char* const names[] = {"CONSTANT", "LINEAR", "LINEARLOG", "CONSTRAINED_SPL
 const int nNames = sizeof(names) / sizeof(names[0]);
 }  // namespace
 
-std::string toString(InterpolationType type) {
-    const int value = static_cast<int>(type);
+InterpolationType fromInteger(int value) {
     if (value < 0 || value >= nNames) ZUR_THROW("Error: unknown InterpolationType type " << value);
-    return names[value];
+    return static_cast<InterpolationType>(value);
 }
+
+std::string toString(InterpolationType type) { return names[fromInteger(static_cast<int>(type))]; }
 
 InterpolationType fromString(const std::string& text) {
     const int i = Extrapolation::indexOfName(text, names, nNames);

@@ -13,6 +13,12 @@ namespace LinearAlgebra {
 
 namespace {
 
+// A floor that is not a finite number would keep negative eigenvalues (every
+// comparison with NaN is false) or make the result infinite.
+void checkFloor(double floor, const char* name) {
+    ZUR_ASSERT(std::isfinite(floor), name << ": eigenvalue floor " << floor << " is not a finite number");
+}
+
 void checkHeld(const ProjectToCorrelation::HeldElements& held, std::size_t n) {
     for (const auto& pair : held)
         ZUR_ASSERT(pair.first < n && pair.second < n, "projectToCorrelationMatrix: held element ("
@@ -30,6 +36,10 @@ void ProjectToCorrelation::projectToCorrelationMatrix(Matrix& out, const Matrix&
         for (std::size_t j = i + 1; j < n; ++j)
             ZUR_ASSERT(std::fabs(A(i, j) - A(j, i)) < 1e-16, "projectToCorrelationMatrix: matrix is not symmetric");
     checkHeld(held, n);
+    checkFloor(minEigen, "projectToCorrelationMatrix");
+    // A tolerance that is not a number or infinite would stop the iteration
+    // after its first step, whose result need not be semidefinite.
+    ZUR_ASSERT(std::isfinite(tol), "projectToCorrelationMatrix: tolerance " << tol << " is not a finite number");
 
     Matrix correction(n, n, 0.0);
     out = A;
@@ -59,6 +69,7 @@ void ProjectToCorrelation::projectToCorrelationMatrix(Matrix& out, const Matrix&
 }
 
 void ProjectToCorrelation::projectToPositiveDefinite(Matrix& out, const Matrix& R, double floor) {
+    checkFloor(floor, "projectToPositiveDefinite");
     out.resize(R.size1(), R.size2(), false);
     Matrix V;
     std::vector<double> lambda;
@@ -90,6 +101,7 @@ void ProjectToCorrelation::setElements(Matrix& out, const Matrix& A, const HeldE
 
 double ProjectToCorrelation::projectToCorrelationMatrixCholesky(Matrix& B, std::vector<double>* v, const Matrix& A,
                                                                 double floor) {
+    checkFloor(floor, "projectToCorrelationMatrixCholesky");
     std::vector<double> lambda;
     SymmetricSchurDecomposition::compute(B, lambda, A);
     const std::size_t n = lambda.size();

@@ -20,6 +20,10 @@ bool TqrEigenDecomposition::offDiagIsZero(unsigned long k, Eigen::VectorXd& e) c
 TqrEigenDecomposition::TqrEigenDecomposition(const Eigen::VectorXd& diag, const Eigen::VectorXd& sub,
                                              EigenVectorCalculation calc, ShiftStrategy strategy)
     : iter_(0), d_(diag) {
+    ZUR_ASSERT(calc >= AllEigenVectors && calc <= FirstRowEigenVectors,
+               "TqrEigenDecomposition: unknown eigenvector calculation " << static_cast<int>(calc));
+    ZUR_ASSERT(strategy >= Unshifted && strategy <= NearestEigenValueShift,
+               "TqrEigenDecomposition: unknown shift strategy " << static_cast<int>(strategy));
     const Eigen::Index n = diag.size();
     const Eigen::Index rows = calc == AllEigenVectors ? n : (calc == NoEigenVectors ? 0 : 1);
     ev_ = Eigen::MatrixXd::Zero(rows, n);

@@ -11,8 +11,8 @@ namespace Numerics {
 
 class TqrEigenDecomposition {
 public:
-    enum EigenVectorCalculation { AllEigenVectors = 0, NoEigenVectors = 1, FirstRowEigenVectors = 2 };
-    enum ShiftStrategy { Unshifted = 0, OverRelaxedShift = 1, NearestEigenValueShift = 2 };
+    enum EigenVectorCalculation : int { AllEigenVectors = 0, NoEigenVectors = 1, FirstRowEigenVectors = 2 };
+    enum ShiftStrategy : int { Unshifted = 0, OverRelaxedShift = 1, NearestEigenValueShift = 2 };
 
     // Sweeps allowed per deflated eigenvalue before the decomposition gives up.
     static const long maxSweepsPerEigenvalue_ = 100000;

@@ -1,6 +1,8 @@
 #include "Numerics/LinearAlgebra/TransitionMatrix.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "Utilities/Exception.h"
 
@@ -10,6 +12,7 @@ namespace LinearAlgebra {
 
 const int TransitionMatrixBase::matrixExpLength_;
 const int TransitionMatrixBase::matrixLogLength_;
+const int TransitionMatrixBase::matrixLogMaxLength_;
 const double TransitionMatrixBase::logTolerance_ = 1e-10;
 
 bool TransitionMatrixBase::isValidTransitionMatrix(const Matrix& P) {
@@ -59,30 +62,63 @@ void TransitionMatrixBase::exp(Matrix& E, const Matrix& Q, double t) {
     }
 }
 
+namespace {
+
+double maxRowSumNorm(const Matrix& T) {
+    double norm = 0.0;
+    for (std::size_t i = 0; i < T.size1(); ++i) {
+        double rowSum = 0.0;
+        for (std::size_t j = 0; j < T.size2(); ++j) rowSum += std::fabs(T(i, j));
+        norm = std::max(norm, rowSum);
+    }
+    return norm;
+}
+
+double trace(const Matrix& T) {
+    double sum = 0.0;
+    for (std::size_t i = 0; i < T.size1(); ++i) sum += T(i, i);
+    return sum;
+}
+
+}  // namespace
+
 void TransitionMatrixBase::log(Matrix& L, const Matrix& P) {
     ZUR_REQUIRE(P.size1() == P.size2(), "Cannot compute log for a non-squared matrix.");
     const std::size_t n = P.size1();
     Matrix A = P;
     for (std::size_t i = 0; i < n; ++i) A(i, i) -= 1.0;
 
+    // norms[k] = a_k, the norm of A^k, and sumOfNorms[k] = a_1 + ... + a_k.
+    std::vector<double> norms{0.0, maxRowSumNorm(A)};
+    std::vector<double> sumOfNorms{0.0, norms[1]};
+    const auto remainderBound = [&](std::size_t K) {
+        const std::size_t m = K / 2;
+        const double q = norms[m];
+        if (!(q < 1.0)) return HUGE_VAL;
+        return (sumOfNorms[K] - sumOfNorms[K - m]) * q / ((1.0 - q) * static_cast<double>(K + 1));
+    };
+    const auto raiseDivergent = [n](std::size_t k, double norm, double tr) {
+        ZUR_THROW("Cannot compute log: the series does not converge, the spectral radius of P - I is not below 1 "
+                  "((P - I)^" << k << " has the norm " << norm << " and the trace " << tr << " for " << n
+                                 << " states).");
+    };
+
     Matrix sum = A, T = A, next;
-    for (int k = 2; k < matrixLogLength_; ++k) {
+    for (std::size_t k = 2;; ++k) {
+        if (k >= static_cast<std::size_t>(matrixLogLength_) && remainderBound(k - 1) < logTolerance_) break;
+        if (k >= static_cast<std::size_t>(matrixLogMaxLength_))
+            ZUR_THROW("Cannot compute log: the series does not converge within "
+                      << matrixLogMaxLength_ - 1 << " terms, its remainder may exceed " << remainderBound(k - 1)
+                      << " > " << logTolerance_ << ".");
         multiplyAbyB(next, T, A);
         T.swap(next);
-        const double factor = (k % 2 == 1 ? 1.0 : -1.0) / k;
+        const double factor = (k % 2 == 1 ? 1.0 : -1.0) / static_cast<double>(k);
         sum += factor * T;
+        const double norm = maxRowSumNorm(T), tr = trace(T);
+        if (!std::isfinite(norm) || !(std::fabs(tr) < static_cast<double>(n))) raiseDivergent(k, norm, tr);
+        norms.push_back(norm);
+        sumOfNorms.push_back(sumOfNorms.back() + norm);
     }
-
-    // The series converges exactly when the powers of P - I shrink to zero;
-    // when its last term is not negligible the partial sum is no logarithm.
-    double lastTerm = 0.0;
-    for (std::size_t i = 0; i < n; ++i) {
-        double rowSum = 0.0;
-        for (std::size_t j = 0; j < n; ++j) rowSum += std::fabs(T(i, j));
-        lastTerm = std::max(lastTerm, rowSum / (matrixLogLength_ - 1));
-    }
-    ZUR_REQUIRE(lastTerm < logTolerance_, "Cannot compute log: the series does not converge, the norm of its last term "
-                                              << lastTerm << " is not below " << logTolerance_ << ".");
     L.swap(sum);
 }
 

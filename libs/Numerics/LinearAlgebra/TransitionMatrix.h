@@ -21,13 +21,24 @@ public:
     // E = exp(t Q) by the Taylor series over the powers 0 ... 99.
     static void exp(Matrix& E, const Matrix& Q, double t);
 
-    // Largest max-row-sum norm of the last term of the log series that counts
-    // as converged.
+    // Largest bound on the remainder of the log series, in the max-row-sum
+    // norm, that counts as converged.
     static const double logTolerance_;
+    // Most terms the log series may take when it converges slowly.
+    static const int matrixLogMaxLength_ = 20000;
 
-    // L = log(P) = sum_k (-1)^(k+1) (P - I)^k / k over k = 1 ... 99. Raises
-    // when the series does not converge: the norm of its last term,
-    // (P - I)^99 / 99, is not below logTolerance_.
+    // L = log(P) = sum_k (-1)^(k+1) (P - I)^k / k. The terms k = 1 ... 99 are
+    // always summed; further terms follow while a bound on the remainder
+    // (below) is not under logTolerance_, up to matrixLogMaxLength_ terms.
+    // The series converges exactly when the spectral radius of A = P - I is
+    // below 1, however large the norm of A itself. With the norms a_k of the
+    // powers A^k and m = K/2, every power beyond K is a product of one of
+    // A^(K-m+1) ... A^K and powers of A^m, so the remainder after K terms is
+    // at most (a_(K-m+1) + ... + a_K) q / ((1 - q) (K + 1)) with q = a_m < 1.
+    // Raises when the series cannot converge (|trace A^k| >= n proves a
+    // spectral radius of at least 1, as does a power that overflows) or when
+    // the bound stays above the tolerance for matrixLogMaxLength_ terms; L is
+    // then left unchanged.
     static void log(Matrix& L, const Matrix& P);
 
     // Off-diagonal entries floored at 0, each diagonal entry minus the sum of

@@ -141,6 +141,18 @@ TEST(GridFunction1D, PersistedWithItsInterpolation) {
     }
     EXPECT_EQ(fromBinary.a, fromBinary.b);
     EXPECT_DOUBLE_EQ(fromBinary.a->eval1(3), 7);
+
+    // A stored extrapolation outside the list is refused on reading.
+    for (const char* bad : {"5", "-1", "2147483647"}) {
+        std::string stored = json;
+        const std::string key = "\"extrapolationType_\": 2";
+        stored.replace(stored.find(key), key.size(), "\"extrapolationType_\": " + std::string(bad));
+        std::istringstream is(stored);
+        cereal::JSONInputArchive in(is);
+        Owner refused;
+        EXPECT_RAISES(in(cereal::make_nvp("owner", refused)),
+                      "Exception Error: unknown ExtrapolationType type " + std::string(bad));
+    }
 }
 
 TEST(SumFunction, AddsTheComponents) {

@@ -281,3 +281,69 @@ TEST(Grid1D, LoadingChecksTheOrder) {
         },
         "Exception Error: gridpoints are not monotonically increasing: 2 1 at position 2");
 }
+
+TEST(Grid1D, NodesThatAreNotNumbersAreRefused) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        std::vector<double> nodes;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{nan, 1}, "Exception Error: gridpoints are not monotonically increasing: nan 1 at position 1"},
+        {{0, nan, 2}, "Exception Error: gridpoints are not monotonically increasing: 0 nan at position 1"},
+        {{0, 1, nan}, "Exception Error: gridpoints are not monotonically increasing: 1 nan at position 2"},
+        {{nan}, "Exception Error: gridpoint is not a number at position 0"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_RAISES(Grid1D{c.nodes}, c.message);
+        EXPECT_RAISES(Grid1D::check(c.nodes), c.message);
+        std::stringstream text;
+        text.precision(20);
+        for (double v : c.nodes) text << v << '\n';
+        Grid1D read;
+        EXPECT_RAISES(text >> read, c.message);
+    }
+    // The uniform constructor: ends that are not numbers, and infinite ends
+    // whose steps are not numbers.
+    EXPECT_RAISES(Grid1D(3, nan, 1), "Exception Error: grid must be monotone increasing");
+    EXPECT_RAISES(Grid1D(3, 0, nan), "Exception Error: grid must be monotone increasing");
+    EXPECT_RAISES(Grid1D(1, nan, nan), "Exception Error: grid must be monotone increasing");
+    EXPECT_RAISES(Grid1D(3, -inf, inf), "Exception Error: gridpoints are not monotonically increasing: -inf -nan at position 1");
+    // Infinite nodes in order are a grid.
+    EXPECT_EQ(Grid1D(std::vector<double>{-inf, 0, inf}).size(), 3u);
+}
+
+TEST(Grid1D, BranchFreeSearchAgreesWithAScan) {
+    // Every size up to 40 and every point at, between and beyond the nodes:
+    // the search and getLeftIndex from 0 and from every start against a scan.
+    for (std::size_t n = 1; n <= 40; ++n) {
+        std::vector<double> nodes(n);
+        for (std::size_t i = 0; i < n; ++i) nodes[i] = static_cast<double>(i * i) * 0.5;
+        const Grid1D g(nodes);
+        std::vector<double> points{-1.0, nodes.back() + 1.0};
+        for (std::size_t i = 0; i < n; ++i) {
+            points.push_back(nodes[i]);
+            points.push_back(nodes[i] + 0.25);
+        }
+        for (double x : points) {
+            for (std::size_t start = 0; start < n; ++start) {
+                std::size_t expected;
+                if (x < nodes[start])
+                    expected = n;
+                else if (x >= nodes[n - 1])
+                    expected = n - 1;
+                else
+                    for (expected = start; !(x < nodes[expected + 1]);) ++expected;
+                EXPECT_EQ(g.getLeftIndex(x, start), expected) << n << " nodes, x " << x << " from " << start;
+            }
+            if (n < 2) continue;
+            std::size_t cell = 0;
+            while (cell + 2 < n && nodes[cell + 1] <= x) ++cell;
+            EXPECT_EQ(Grid1D::search(nodes.data(), x, 0, n - 1), cell) << n << " nodes, x " << x;
+            std::size_t below = 0;
+            while (below + 2 < n && nodes[below + 1] < x) ++below;
+            EXPECT_EQ(Grid1D::searchBelow(nodes.data(), x, 0, n - 1), below) << n << " nodes, x " << x;
+        }
+    }
+}

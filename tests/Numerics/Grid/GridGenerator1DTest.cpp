@@ -1,5 +1,7 @@
 #include <cmath>
 
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "support/ErrorText.h"
@@ -135,6 +137,10 @@ TEST(GridGenerator1D, GenerateErrors) {
     std::vector<TargetGridPoint> zeroStep{plain(0), refining(0.5, 1, 0, 1, 1), plain(1)};
     EXPECT_RAISES_STARTING(GridGenerator1D::generate(g, zeroStep, 10, GridGenerator1D::BOTH_SIDES),
                            "Exception Error: grid generation failed: no progress between ");
+    for (int bad : {4, -1}) {
+        EXPECT_RAISES(GridGenerator1D::generate(g, span, 10, static_cast<GridGenerator1D::gridType>(bad)),
+                      "Exception Error: grid generation failed: unknown grid type " + std::to_string(bad));
+    }
     EXPECT_EQ(g.getGridPoints(), std::vector<double>{42});
 }
 

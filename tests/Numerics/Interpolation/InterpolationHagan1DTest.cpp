@@ -112,9 +112,42 @@ TEST(InterpolationHagan1D, HintedEvaluationSweeps) {
     hint = 99;
     EXPECT_DOUBLE_EQ(h.compute(2.5, &hint), 2.0);
     EXPECT_EQ(hint, 3);
+    // A hint further right than one piece beyond x is not used to evaluate
+    // another piece: every point gives the value of a fresh search.
+    for (double t = 0.01; t < 3; t += 0.05) {
+        for (int start : {3, 99}) {
+            hint = start;
+            EXPECT_EQ(h.compute(t, &hint), h.compute(t)) << t << " from " << start;
+            int fresh = 0;
+            h.compute(t, &fresh);
+            EXPECT_EQ(hint, fresh) << t << " from " << start;
+        }
+    }
     // integrate treats a hint past the last piece as the last piece.
     hint = 99;
     EXPECT_RAISES_STARTING(h.integrate(0.5, 2.5, &hint), "Exception PolynomialENOReconstruction::integrate() ERROR finding [0.5 , 2.5 ] 3 ");
+}
+
+TEST(InterpolationHagan1D, HintedEvaluationFromAnyHint) {
+    // Fifty cells: every hint, before or after the piece of x, near or far,
+    // gives the value and the piece of a fresh search.
+    std::vector<double> nodes{0}, averages;
+    for (int i = 0; i < 50; ++i) {
+        nodes.push_back(nodes.back() + 0.1 + 0.05 * (i % 7));
+        averages.push_back(0.02 + 0.01 * std::sin(0.9 * i));
+    }
+    const InterpolationHagan1D h(Grid1D(nodes), averages, Ex::CONSTANT);
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<double> point(-0.5, nodes.back() + 0.5);
+    std::uniform_int_distribution<int> anyHint(-3, 120);
+    for (int trial = 0; trial < 2000; ++trial) {
+        const double t = point(rng);
+        int hint = anyHint(rng), fresh = 0;
+        const int start = hint;
+        EXPECT_EQ(h.compute(t, &hint), h.compute(t)) << t << " from " << start;
+        h.compute(t, &fresh);
+        EXPECT_EQ(hint, t <= nodes.front() || t >= nodes.back() ? start : fresh) << t << " from " << start;
+    }
 }
 
 TEST(InterpolationHagan1D, DomainAndErrors) {

@@ -102,3 +102,39 @@ TEST(InterpolationHagan1D_DF, Errors) {
     EXPECT_RAISES_STARTING(InterpolationHagan1D_DF(times012, {1, 0, 0.5}, Ex::NONE),
                            "Exception InterpolationHagan1D::InterpolationHagan1D() ERROR no type found for x ");
 }
+
+TEST(InterpolationHagan1D_DF, IntegralFromZeroAgreesBitForBitWithTheWalk) {
+    // The sums kept from construction reproduce integrate(0, b) exactly, for
+    // grids that start at 0, after 0, before 0 and far from 0 (where a shift
+    // of 1e-10 no longer moves a boundary), inside and beyond the grid.
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<double> step(0.05, 2.0), rate(-0.01, 0.06);
+    for (double start : {0.0, 0.7, -1.5, 3e7}) {
+        std::vector<double> t{start}, fwd{rate(rng)};
+        for (int i = 0; i < 25; ++i) {
+            t.push_back(t.back() + step(rng));
+            fwd.push_back(rate(rng));
+        }
+        fwd.pop_back();
+        const Interpolation::InterpolationHagan1D h(Grid1D(t), fwd, Ex::CONSTANT);
+        std::uniform_real_distribution<double> point(std::min(start, 0.0) - 1.0, t.back() + 2.0);
+        std::vector<double> bs{0.0, -1.0, t.front(), t.back(), t[7], t.back() + 1.0};
+        for (int k = 0; k < 400; ++k) bs.push_back(point(rng));
+        for (double b : bs) {
+            int walked = 0, searched = 0;
+            EXPECT_EQ(h.integrateFromZero(b, &searched), h.integrate(0.0, b, &walked)) << start << " " << b;
+            EXPECT_EQ(searched, walked) << start << " " << b;
+        }
+    }
+}
+
+TEST(InterpolationHagan1D_DF, AHintFromAnEarlierCallIsHarmless) {
+    const std::vector<double> t{0, 0.5, 1, 2, 5, 10};
+    std::vector<double> df;
+    for (double ti : t) df.push_back(std::exp(-0.03 * ti - 0.001 * ti * ti));
+    const InterpolationHagan1D_DF curve(Grid1D(t), df, Ex::CONSTANT_DF);
+    int hint = 0;
+    for (double x : {9.0, 0.2, 4.0, 0.7, 12.0, -1.0, 3.0}) {
+        EXPECT_EQ(curve.compute(x, &hint), curve.compute(x)) << x;
+    }
+}

@@ -154,16 +154,17 @@ TEST(InterpolationLinear1D, WeightErrors) {
                   "Exception Error: interpolation on empty grid!");
 }
 
-TEST(InterpolationLinear1D, WeightsOfNotANumberNameNodesOfTheGrid) {
-    // NaN is neither left, right nor inside: the cell lookup must still give
-    // two nodes of the grid.
+TEST(InterpolationLinear1D, WeightsOfNotANumberAreRefused) {
+    // NaN is neither left, right nor inside: it fails as in every evaluation.
     std::size_t i1 = 99, i2 = 99;
     double w1, w2;
-    InterpolationLinear1D::interpolationWeights(i1, w1, i2, w2, std::numeric_limits<double>::quiet_NaN(), nodes012,
-                                                Ex::NONE);
-    EXPECT_EQ(i1, 0u);
-    EXPECT_EQ(i2, 1u);
-    EXPECT_TRUE(std::isnan(w1));
+    for (Ex::ExtrapolationType e : {Ex::NONE, Ex::CONSTANT, Ex::LINEAR}) {
+        EXPECT_RAISES(InterpolationLinear1D::interpolationWeights(i1, w1, i2, w2,
+                                                                  std::numeric_limits<double>::quiet_NaN(), nodes012, e),
+                      "Exception Error: interpolation at a point that is not a number");
+    }
+    EXPECT_EQ(i1, 99u);
+    EXPECT_EQ(i2, 99u);
 }
 
 TEST(InterpolationLinear1D, StaticComputeWithHint) {
@@ -333,6 +334,27 @@ TEST(InterpolationLinear1D, LoadingChecksTheRecord) {
     EXPECT_EQ(loglin->compute(1), 10);
     EXPECT_RAISES(loglin->compute(3), "Exception Error: unsupported Extrapolation type");
     EXPECT_RAISES(loglin->computeDerivative(3), "Exception Error: unsupported Extrapolation type");
+}
+
+TEST(InterpolationLinear1D, LoadingRefusesValuesThatAreNotFinite) {
+    // The binary record ends with the last value: overwrite it.
+    const std::shared_ptr<Interpolation1D> p = std::make_shared<InterpolationLinear1D>(nodes012, values012, Ex::NONE);
+    std::stringstream bin;
+    {
+        cereal::BinaryOutputArchive out(bin);
+        out(p);
+    }
+    for (double bad : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
+        std::string bytes = bin.str();
+        bytes.replace(bytes.size() - sizeof(double), sizeof(double), reinterpret_cast<const char*>(&bad),
+                      sizeof(double));
+        std::stringstream in(bytes);
+        std::shared_ptr<Interpolation1D> back;
+        cereal::BinaryInputArchive archive(in);
+        std::ostringstream expected;
+        expected << "Exception Error: interpolation value 2 is not finite: " << bad;
+        EXPECT_RAISES(archive(back), expected.str());
+    }
 }
 
 TEST(InterpolationLinear1D, OnlyTheLinearInterpolationIsRegistered) {

@@ -1,6 +1,11 @@
+#include <limits>
+#include <string>
+#include <type_traits>
+
 #include <gtest/gtest.h>
 
 #include "support/ErrorText.h"
+#include "Numerics/Extrapolation/ExtrapolationType.h"
 #include "Numerics/Interpolation/InterpolationType.h"
 
 namespace In = Zureduzad::Numerics::Interpolation;
@@ -26,4 +31,32 @@ TEST(InterpolationType, ParsingIgnoresCaseButNotBlanks) {
     EXPECT_EQ(In::fromString("LinearLog"), In::LINEARLOG);
     EXPECT_RAISES(In::fromString("Linear "), "Exception Error: could not parse InterpolationType Linear ");
     EXPECT_RAISES(In::toString(static_cast<In::InterpolationType>(6)), "Exception Error: unknown InterpolationType type 6");
+}
+
+namespace {
+
+// A fixed underlying type makes every int a value of the type (no undefined
+// behaviour); the conversion from an integer and toString refuse the values
+// outside the list, with the message of toString.
+template <class Enum, class FromInteger, class ToString>
+void expectIntegersRangeChecked(FromInteger fromInteger, ToString toString, int count, const std::string& name) {
+    static_assert(std::is_same<typename std::underlying_type<Enum>::type, int>::value, "fixed to int");
+    for (int value = 0; value < count; ++value) EXPECT_EQ(static_cast<int>(fromInteger(value)), value);
+    for (int bad : {count, -1, std::numeric_limits<int>::max(), std::numeric_limits<int>::min()}) {
+        const std::string message = "Exception Error: unknown " + name + " type " + std::to_string(bad);
+        EXPECT_RAISES(fromInteger(bad), message);
+        EXPECT_RAISES(toString(static_cast<Enum>(bad)), message);
+    }
+}
+
+}  // namespace
+
+TEST(InterpolationType, IntegersOfBothEnumerationsAreRangeChecked) {
+    expectIntegersRangeChecked<In::InterpolationType>([](int v) { return In::fromInteger(v); },
+                                                      [](In::InterpolationType t) { return In::toString(t); }, 6,
+                                                      "InterpolationType");
+    namespace Ex = Zureduzad::Numerics::Extrapolation;
+    expectIntegersRangeChecked<Ex::ExtrapolationType>([](int v) { return Ex::fromInteger(v); },
+                                                      [](Ex::ExtrapolationType t) { return Ex::toString(t); }, 5,
+                                                      "ExtrapolationType");
 }

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <sstream>
 
 #include <gtest/gtest.h>
 
@@ -71,6 +72,36 @@ TEST(ProjectToCorrelation, Errors) {
                   "Assertion failed SymmetricSchurDecomposition::compute: null matrix given");
     EXPECT_RAISES(ProjectToCorrelation::projectToCorrelationMatrix(out, kInvalid, 10, 1e-5, 0.01, {{0, 3}}),
                   "Assertion failed projectToCorrelationMatrix: held element (0, 3) outside the 3x3 matrix");
+}
+
+TEST(ProjectToCorrelation, FloorAndToleranceMustBeNumbers) {
+    // Every comparison with NaN is false: a NaN floor kept negative
+    // eigenvalues and a NaN tolerance stopped after one step, so the result
+    // was no correlation matrix.
+    const double nan = std::nan(""), inf = HUGE_VAL;
+    Matrix out(1, 1, 5.0), B(1, 1, 5.0);
+    for (double floor : {nan, inf, -inf}) {
+        std::ostringstream text;
+        text << floor;
+        EXPECT_RAISES(ProjectToCorrelation::projectToCorrelationMatrix(out, kInvalid, 1000, 1e-8, floor, {}),
+                      "Assertion failed projectToCorrelationMatrix: eigenvalue floor " + text.str() +
+                          " is not a finite number");
+        EXPECT_RAISES(ProjectToCorrelation::projectToPositiveDefinite(out, kInvalid, floor),
+                      "Assertion failed projectToPositiveDefinite: eigenvalue floor " + text.str() +
+                          " is not a finite number");
+        EXPECT_RAISES(ProjectToCorrelation::projectToCorrelationMatrixCholesky(B, nullptr, kInvalid, floor),
+                      "Assertion failed projectToCorrelationMatrixCholesky: eigenvalue floor " + text.str() +
+                          " is not a finite number");
+    }
+    for (double tol : {nan, inf}) {
+        std::ostringstream text;
+        text << tol;
+        EXPECT_RAISES(ProjectToCorrelation::projectToCorrelationMatrix(out, kInvalid, 1000, tol, 0.01, {}),
+                      "Assertion failed projectToCorrelationMatrix: tolerance " + text.str() +
+                          " is not a finite number");
+    }
+    EXPECT_EQ(out(0, 0), 5.0);
+    EXPECT_EQ(B(0, 0), 5.0);
 }
 
 TEST(ProjectToCorrelation, PositiveDefiniteProjection) {

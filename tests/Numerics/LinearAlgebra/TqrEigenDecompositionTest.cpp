@@ -46,7 +46,9 @@ TEST(TqrEigenDecomposition, ReconstructsWithEveryShift) {
         EXPECT_LT((V.transpose() * V - Eigen::MatrixXd::Identity(n, n)).cwiseAbs().maxCoeff(), 1e-13);
         for (Eigen::Index i = 0; i < n; ++i) {
             EXPECT_GE(V(0, i), 0.0);
-            if (i > 0) EXPECT_GE(lambda[i - 1], lambda[i]);
+            if (i > 0) {
+                EXPECT_GE(lambda[i - 1], lambda[i]);
+            }
         }
         if (reference.size() == 0) reference = lambda;
         EXPECT_LT((lambda - reference).cwiseAbs().maxCoeff(), 1e-13);
@@ -86,6 +88,11 @@ TEST(TqrEigenDecomposition, SmallCases) {
 TEST(TqrEigenDecomposition, Errors) {
     EXPECT_RAISES(TqrEigenDecomposition(vec({1, 2, 3}), vec({1, 2, 3})), "Assertion failed Wrong dimensions");
     EXPECT_RAISES(TqrEigenDecomposition(vec({1, 2, 3}), vec({1})), "Assertion failed Wrong dimensions");
+    EXPECT_RAISES(TqrEigenDecomposition(vec({1, 2}), vec({1}), static_cast<TqrEigenDecomposition::EigenVectorCalculation>(3)),
+                  "Assertion failed TqrEigenDecomposition: unknown eigenvector calculation 3");
+    EXPECT_RAISES(TqrEigenDecomposition(vec({1, 2}), vec({1}), TqrEigenDecomposition::AllEigenVectors,
+                                        static_cast<TqrEigenDecomposition::ShiftStrategy>(-1)),
+                  "Assertion failed TqrEigenDecomposition: unknown shift strategy -1");
     const double nan = std::numeric_limits<double>::quiet_NaN();
     for (auto strategy : kStrategies) {
         EXPECT_RAISES(TqrEigenDecomposition(vec({1, nan, 3}), vec({1, 1}), TqrEigenDecomposition::AllEigenVectors,

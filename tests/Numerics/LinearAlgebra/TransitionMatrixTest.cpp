@@ -1,4 +1,9 @@
 #include <cmath>
+#include <complex>
+#include <random>
+#include <vector>
+
+#include <Eigen/Dense>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -85,7 +90,9 @@ TEST(TransitionMatrix, GeneratorRoundTripWithoutRegularisation) {
     TransitionMatrixBase::computeGenerator(Q, P);
     for (std::size_t i = 0; i < 3; ++i)
         for (std::size_t j = 0; j < 3; ++j)
-            if (i != j) EXPECT_GE(Q(i, j), 0.0);
+            if (i != j) {
+                EXPECT_GE(Q(i, j), 0.0);
+            }
     TransitionMatrixBase::exp(E, Q, 1.0);
     expectMatrixNear(E, P, 1e-14);
 }
@@ -107,18 +114,113 @@ TEST(TransitionMatrix, RegularisationAndErrors) {
     // radius 0.8, and the series converges to the logarithm.
     TransitionMatrixBase::computeGenerator(L, squareMatrix(2, {0.2, 0.8, 0, 1}));
     expectMatrixNear(L, squareMatrix(2, {std::log(0.2), -std::log(0.2), 0, 0}), 1e-11);
-    // Spectral radius 0.95: (P - I)^k = (-0.95)^(k-1) (P - I), so the last
-    // term has the norm 0.95^98 * 1.9 / 99.
-    const auto message = [](double lastTerm) {
-        std::ostringstream os;
-        os << "Exception Cannot compute log: the series does not converge, the norm of its last term " << lastTerm
-           << " is not below 1e-10.";
-        return os.str();
-    };
-    EXPECT_RAISES(TransitionMatrixBase::computeGenerator(L, squareMatrix(2, {0.05, 0.95, 0, 1})),
-                  message(std::pow(0.95, 98) * 1.9 / 99));
-    // An eigenvalue -1 of P: (P - I)^k = (-2)^(k-1) (P - I) grows.
+    // An eigenvalue -1 of P: (P - I)^k = (-2)^(k-1) (P - I) grows, and its
+    // trace proves a spectral radius of at least 1 at once.
     const Matrix before = L;
-    EXPECT_RAISES(TransitionMatrixBase::log(L, squareMatrix(2, {0, 1, 1, 0})), message(std::pow(2.0, 99) / 99));
+    EXPECT_RAISES(TransitionMatrixBase::log(L, squareMatrix(2, {0, 1, 1, 0})),
+                  "Exception Cannot compute log: the series does not converge, the spectral radius of P - I is not "
+                  "below 1 ((P - I)^2 has the norm 4 and the trace 4 for 2 states).");
     expectMatrixNear(L, before, 0.0);  // untouched
+    // An eigenvalue 0 of P (a state that always leaves): the powers of P - I
+    // keep the norm 2, the series has no limit, and the term cap ends it.
+    EXPECT_RAISES_STARTING(TransitionMatrixBase::log(L, squareMatrix(2, {0, 1, 0, 1})),
+                           "Exception Cannot compute log: the series does not converge within 19999 terms, its "
+                           "remainder may exceed inf > 1e-10.");
+    expectMatrixNear(L, before, 0.0);
+}
+
+namespace {
+
+// Independent logarithm of a diagonalisable matrix: eigen decomposition
+// P = V D V^-1 (complex in general), principal logarithms of the eigenvalues.
+Eigen::MatrixXcd eigenLog(const Matrix& P, Eigen::VectorXcd& lambda) {
+    const Eigen::Index n = static_cast<Eigen::Index>(P.size1());
+    Eigen::MatrixXd M(n, n);
+    for (Eigen::Index i = 0; i < n; ++i)
+        for (Eigen::Index j = 0; j < n; ++j) M(i, j) = P(static_cast<std::size_t>(i), static_cast<std::size_t>(j));
+    const Eigen::EigenSolver<Eigen::MatrixXd> solver(M);
+    lambda = solver.eigenvalues();
+    const Eigen::MatrixXcd V = solver.eigenvectors();
+    Eigen::VectorXcd logLambda(n);
+    for (Eigen::Index i = 0; i < n; ++i) logLambda[i] = std::log(lambda[i]);
+    return V * logLambda.asDiagonal() * V.inverse();
+}
+
+void expectLogAgreesWithEigen(const Matrix& P, double tolerance) {
+    Eigen::VectorXcd lambda;
+    const Eigen::MatrixXcd reference = eigenLog(P, lambda);
+    Matrix L, E;
+    TransitionMatrixBase::log(L, P);
+    for (std::size_t i = 0; i < P.size1(); ++i)
+        for (std::size_t j = 0; j < P.size2(); ++j) {
+            const auto ij = static_cast<Eigen::Index>(i);
+            const auto jj = static_cast<Eigen::Index>(j);
+            EXPECT_NEAR(reference(ij, jj).imag(), 0.0, 1e-12) << i << " " << j;
+            EXPECT_NEAR(L(i, j), reference(ij, jj).real(), tolerance) << i << " " << j;
+        }
+    // exp(log P) = P.
+    TransitionMatrixBase::exp(E, L, 1.0);
+    expectMatrixNear(E, P, tolerance);
+}
+
+double spectralRadiusOfPMinusI(const Eigen::VectorXcd& lambda) {
+    double r = 0.0;
+    for (Eigen::Index i = 0; i < lambda.size(); ++i) r = std::max(r, std::abs(lambda[i] - 1.0));
+    return r;
+}
+
+}  // namespace
+
+TEST(TransitionMatrix, LogarithmWhereverTheSeriesConverges) {
+    // A state that stays with probability 0.1 (spectral radius of P - I 0.9,
+    // norm 1.8): log P = [[ln 0.1, -ln 0.1], [0, 0]].
+    Matrix L;
+    TransitionMatrixBase::log(L, squareMatrix(2, {0.1, 0.9, 0, 1}));
+    expectMatrixNear(L, squareMatrix(2, {std::log(0.1), -std::log(0.1), 0, 0}), 1e-10);
+    // Spectral radius 0.95 and 0.995: slowly converging, still exact.
+    for (double stay : {0.05, 0.005}) {
+        TransitionMatrixBase::log(L, squareMatrix(2, {stay, 1 - stay, 0, 1}));
+        expectMatrixNear(L, squareMatrix(2, {std::log(stay), -std::log(stay), 0, 0}), 1e-10);
+    }
+    // Two small real eigenvalues (0.328 and 0.122) in a three-state chain,
+    // and a pair of complex eigenvalues.
+    expectLogAgreesWithEigen(squareMatrix(3, {0.15, 0.05, 0.8, 0.1, 0.3, 0.6, 0, 0, 1}), 1e-10);
+    expectLogAgreesWithEigen(squareMatrix(4, {0.6, 0.3, 0.05, 0.05, 0.05, 0.6, 0.3, 0.05, 0.3, 0.05, 0.6, 0.05, 0, 0, 0, 1}),
+                             1e-10);
+
+    // Random five-state chains with stay probabilities from 0.02 to 0.9: where
+    // every eigenvalue lies within 0.99 of 1 the series agrees with the
+    // eigen decomposition; where one lies beyond 1 it is refused.
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<double> stay(0.02, 0.9), weight(0.0, 1.0);
+    int converging = 0, diverging = 0;
+    for (int trial = 0; trial < 60; ++trial) {
+        const std::size_t n = 5;
+        Matrix P(n, n, 0.0);
+        for (std::size_t i = 0; i + 1 < n; ++i) {
+            P(i, i) = stay(rng);
+            std::vector<double> w(n);
+            double total = 0.0;
+            for (std::size_t j = 0; j < n; ++j) total += w[j] = j == i ? 0.0 : weight(rng);
+            for (std::size_t j = 0; j < n; ++j)
+                if (j != i) P(i, j) = (1.0 - P(i, i)) * w[j] / total;
+        }
+        P(n - 1, n - 1) = 1.0;
+        Eigen::VectorXcd lambda;
+        eigenLog(P, lambda);
+        const double radius = spectralRadiusOfPMinusI(lambda);
+        if (radius < 0.99) {
+            ++converging;
+            SCOPED_TRACE(radius);
+            expectLogAgreesWithEigen(P, 1e-9);
+        } else if (radius > 1.0) {
+            ++diverging;
+            Matrix untouched(1, 1, 3.0);
+            EXPECT_RAISES_STARTING(TransitionMatrixBase::log(untouched, P), "Exception Cannot compute log: the series "
+                                                                           "does not converge");
+            EXPECT_EQ(untouched(0, 0), 3.0);
+        }
+    }
+    EXPECT_GT(converging, 10);
+    EXPECT_GT(diverging, 3);
 }
