@@ -122,7 +122,10 @@ def _enum_value_converter(cls):
     return convert
 
 
-setEnumClass("", "InterpolationType", InterpolationType, _enum_value_converter(InterpolationType))
-setEnumClass("", "ExtrapolationType", ExtrapolationType, _enum_value_converter(ExtrapolationType))
+# The registry borrows the converters: the module keeps them alive.
+_interpolationTypeFromPython = _enum_value_converter(InterpolationType)
+_extrapolationTypeFromPython = _enum_value_converter(ExtrapolationType)
+setEnumClass("", "InterpolationType", InterpolationType, _interpolationTypeFromPython)
+setEnumClass("", "ExtrapolationType", ExtrapolationType, _extrapolationTypeFromPython)
 setEnumClassContainer(getEnumClassContainer())
 %}

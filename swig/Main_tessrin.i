@@ -51,5 +51,6 @@
 %include "Numerics.i"
 %include "Interpolation.i"
 %include "Optimization.i"
+%include "MarketData.i"
 %include "RatesSpecification.i"
 // -- areas end --

@@ -2,6 +2,7 @@
 
 #include <boost/date_time/posix_time/time_formatters.hpp>
 
+#include "Utilities/DateTimeOrder.h"
 #include "Utilities/Exception.h"
 
 namespace Zureduzad {
@@ -12,24 +13,7 @@ namespace {
 using boost::posix_time::ptime;
 typedef std::pair<bool, ObjectCache::ObjectPtr> State;
 
-// Rank of a date-time in the order of the date library; the special values
-// need their own place, since not-a-date-time compares neither less nor
-// greater than anything.
-int rankOf(const ptime& t) {
-    if (t.is_neg_infinity()) return 0;
-    if (t.is_not_a_date_time()) return 2;
-    if (t.is_pos_infinity()) return 3;
-    return 1;
-}
-
-bool earlier(const ptime& a, const ptime& b) {
-    const int ra = rankOf(a);
-    const int rb = rankOf(b);
-    if (ra != rb) return ra < rb;
-    return ra == 1 && a < b;
-}
-
-bool sameInstant(const ptime& a, const ptime& b) { return !earlier(a, b) && !earlier(b, a); }
+bool sameInstant(const ptime& a, const ptime& b) { return !earlierByCount(a, b) && !earlierByCount(b, a); }
 
 // What is in force just after the entry's instant.
 State stateAfter(const ObjectCache::Entry& entry) {
@@ -45,7 +29,7 @@ State stateAfter(const ObjectCache::History& history, const ptime& t) {
 
 }  // namespace
 
-bool ObjectCache::LaterFirst::operator()(const ptime& a, const ptime& b) const { return earlier(b, a); }
+bool ObjectCache::LaterFirst::operator()(const ptime& a, const ptime& b) const { return earlierByCount(b, a); }
 
 std::pair<bool, ObjectCache::ObjectPtr> ObjectCache::get(const std::string& id, const ptime& date) const {
     const auto found = cache_.find(id);
@@ -71,7 +55,7 @@ void ObjectCache::addNull(const std::string& id, const ptime& from, const ptime&
 }
 
 void ObjectCache::addPeriod(const std::string& id, const ObjectPtr& obj, const ptime& from, const ptime& until) {
-    if (earlier(until, from))
+    if (earlierByCount(until, from))
         ZUR_THROW("Validity period of object " << id << " ends before it starts: validUntil "
                                                << boost::posix_time::to_iso_string(until) << " lies before objDate "
                                                << boost::posix_time::to_iso_string(from));

@@ -26,9 +26,19 @@ double daysInYear(int year) { return isLeap(year) ? 366.0 : 365.0; }
 // Whole days between the dates plus the whole seconds of the time-of-day
 // difference (the sub-second rest is cut toward zero), in days.
 double actualDays(const ptime& d1, const ptime& d2) {
-    const long days = (d2.date() - d1.date()).days();
-    const std::int64_t seconds =
-        (d2.time_of_day().total_microseconds() - d1.time_of_day().total_microseconds()) / 1000000;
+    if (d1.is_special() || d2.is_special()) {
+        const long days = (d2.date() - d1.date()).days();
+        const std::int64_t seconds =
+            (d2.time_of_day().total_microseconds() - d1.time_of_day().total_microseconds()) / 1000000;
+        return static_cast<double>(days) + static_cast<double>(seconds) / 86400.0;
+    }
+    // The same from tick counts: the calendar form of the dates, which date()
+    // builds, is not needed for whole days.
+    const std::int64_t perSecond = boost::posix_time::time_duration::ticks_per_second();
+    const std::int64_t todA = d1.time_of_day().ticks();
+    const std::int64_t todB = d2.time_of_day().ticks();
+    const std::int64_t days = ((d2 - d1).ticks() - (todB - todA)) / (86400 * perSecond);
+    const std::int64_t seconds = (todB - todA) / perSecond;
     return static_cast<double>(days) + static_cast<double>(seconds) / 86400.0;
 }
 

@@ -22,6 +22,7 @@
 #include "Finance/Definition/SwapIndex.h"
 #include "Finance/Interface/InMemoryCache.h"
 #include "Finance/Interface/InMemoryInterface.h"
+#include "Finance/MarketData/DatedCurve.h"
 #include "Utilities/BaseInterfaceTestObjects.h"
 #include "Utilities/BaseParameter.h"
 #include "support/LogCapture.h"
@@ -49,7 +50,18 @@ public:
     std::string getClassName() const override { return "StandInMcParameter"; }
 };
 
-// Market data with a validity period from 2020-01-01 to 2021-01-01.
+// A recovery curve valid from 2020-01-01 to 2021-01-01.
+class PeriodDatedCurve : public Zureduzad::Finance::DatedCurve {
+public:
+    explicit PeriodDatedCurve(const std::string& id)
+        : DatedCurve(id, day(2020, 1, 1), {day(2020, 1, 1), day(2030, 1, 1)}, {0.4, 0.4},
+                     std::make_shared<const Zureduzad::Finance::DayCounter>(Zureduzad::Finance::DayCounter::Act365Fixed),
+                     Zureduzad::Numerics::Interpolation::LINEAR, Zureduzad::Numerics::Extrapolation::NONE) {
+        validTo_ = day(2021, 1, 1);
+    }
+};
+
+// Stand-ins for the survival curves: market data valid from 2020-01-01 to 2021-01-01.
 class StandInDatedCurve : public TestMarketObject {
 public:
     StandInDatedCurve(const std::string& id, ObjectType::Enum type)
@@ -148,8 +160,8 @@ const std::vector<Row>& rows() {
          make<Zureduzad::Finance::EquityUnderlying>(), make<TestObject>(ObjectType::UNDERLYING)},
         {"HolidayCalendar", ObjectType::CALENDAR, false, lookupAs<Zureduzad::Finance::HolidayCalendar>(),
          combinedCalendar, make<TestObject>(ObjectType::CALENDAR)},
-        {"BaseDatedCurve", ObjectType::RECOVERY_CURVE, true, lookupAs<StandInDatedCurve>(),
-         make<StandInRecoveryCurve>(ObjectType::RECOVERY_CURVE),
+        {"BaseDatedCurve", ObjectType::RECOVERY_CURVE, true, lookupAs<Zureduzad::Finance::BaseDatedCurve>(),
+         make<PeriodDatedCurve>(),
          make<TestMarketObject>(ObjectType::RECOVERY_CURVE, day(2020, 1, 1), day(2021, 1, 1))},
         {"SurvivalCurve", ObjectType::SURVIVAL_CURVE, true, lookupAs<StandInSurvivalCurve>(),
          make<StandInSurvivalCurve>(ObjectType::SURVIVAL_CURVE),
@@ -244,7 +256,9 @@ TEST(TypedLookup, MissesRaiseOnlyWhenAsked) {
             const std::string before = log.text();
             EXPECT_FALSE(row.lookup(*store, "", row.type, kInside, false));
             EXPECT_FALSE(row.lookup(*store, "id2", row.type, kInside, false));
-            if (row.validityPeriod) EXPECT_FALSE(row.lookup(*store, row.id, row.type, kOutside, false));
+            if (row.validityPeriod) {
+                EXPECT_FALSE(row.lookup(*store, row.id, row.type, kOutside, false));
+            }
             EXPECT_EQ(log.text(), before) << "an empty result writes no record";
         }
     }
