@@ -4,6 +4,8 @@
 
 #include <boost/date_time/posix_time/posix_time.hpp>
 
+#include "Utilities/DateArithmetic.h"
+
 namespace Zureduzad {
 namespace Utilities {
 
@@ -12,7 +14,6 @@ using boost::posix_time::time_duration;
 
 namespace {
 constexpr long long kMicrosPerSecond = 1000000LL;
-constexpr long long kMicrosPerDay = 86400LL * kMicrosPerSecond;
 
 long long signedSum(long long h, long long m, long long s, long long micros) {
     const bool negative = h < 0 || m < 0 || s < 0 || micros < 0;
@@ -28,6 +29,10 @@ void requireOrdinary(const ptime& value) {
 
 ptime DateTimeBoundary::makePtime(int year, int month, int day, int hour, int minute, int second) {
     const boost::gregorian::date d(year, month, day);  // checks year, month and day
+    // At most 3661 * 2^31 seconds, about 7.9e18 microseconds either way: with
+    // the date's own count (below 4.7e17) the sum stays inside the 64-bit count
+    // and clear of its special values. A time part that runs past the
+    // calendar gives a value whose fields raise when they are read.
     return ptime(d) + boost::posix_time::microseconds(signedSum(hour, minute, second, 0));
 }
 
@@ -43,8 +48,7 @@ std::string DateTimeBoundary::toString(const ptime& value) {
 }
 
 ptime DateTimeBoundary::addDays(const ptime& value, int days) {
-    if (value.is_special()) return value;
-    return value + boost::posix_time::microseconds(static_cast<long long>(days) * kMicrosPerDay);
+    return DateArithmetic::addDays(value, days);
 }
 
 int DateTimeBoundary::year(const ptime& value) {

@@ -18,7 +18,8 @@ public:
     static boost::posix_time::time_duration makeDuration(int hours, int minutes, int seconds, int micros);
     // ISO basic text; special values as "not-a-date-time", "+infinity", "-infinity".
     static std::string toString(const boost::posix_time::ptime& value);
-    // Moves by whole days; special values stay as they are.
+    // Moves by whole days; special values stay as they are. A result outside
+    // the years 1400 to 9999 raises the year-range error.
     static boost::posix_time::ptime addDays(const boost::posix_time::ptime& value, int days);
     static int year(const boost::posix_time::ptime& value);
     static int month(const boost::posix_time::ptime& value);

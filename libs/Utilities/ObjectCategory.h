@@ -1,6 +1,8 @@
 // Object categories: which store of an in-memory interface holds an object.
 #pragma once
 
+#include <cstdint>
+
 #include "Utilities/ObjectType.h"
 
 namespace Zureduzad {
@@ -8,7 +10,10 @@ namespace Utilities {
 
 class ObjectCategory {
 public:
-    enum Enum { SPECIFICATION, RAW_MARKET_DATA, MARKET_DATA, PARAMETER, RESULT, CONFIGURATION, MODEL, SCENARIO, REQUEST };
+    // Fixed 32-bit storage: a number outside the list is a value to check, not undefined behaviour.
+    enum Enum : std::int32_t {
+        SPECIFICATION, RAW_MARKET_DATA, MARKET_DATA, PARAMETER, RESULT, CONFIGURATION, MODEL, SCENARIO, REQUEST
+    };
     static constexpr int count = 9;
 
     static Enum getByValue(int value);

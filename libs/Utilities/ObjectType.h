@@ -1,12 +1,15 @@
 // The vocabulary of object types by which stores tell objects apart.
 #pragma once
 
+#include <cstdint>
+
 namespace Zureduzad {
 namespace Utilities {
 
 class ObjectType {
 public:
-    enum Enum {
+    // Fixed 32-bit storage: a number outside the list is a value to check, not undefined behaviour.
+    enum Enum : std::int32_t {
         BLACK76_REQUEST, BLACK76_RESULT_TABLE, CALENDAR, DISCOUNT_CURVE, FORWARD_CURVE, LIBOR_CURVE, SWAP_CURVE,
         VOLATILITY, CAPLET_VOLATILITY, SWAPTION_VOLATILITY, QUOTE, EQ_OPTION_QUOTE_TABLE, FX_OPTION_QUOTE_TABLE,
         FX_FORWARD_QUOTE_TABLE, IR_QUOTE_TABLE, SWAPTION_QUOTE_TABLE, DIVIDEND_TABLE, RAW_DIVIDEND_TABLE,

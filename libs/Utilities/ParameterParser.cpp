@@ -20,6 +20,12 @@ boost::posix_time::ptime ParameterParser::strToPTime(const std::string& text, co
         result = boost::posix_time::ptime(boost::posix_time::not_a_date_time);
     }
     if (stream.fail()) result = boost::posix_time::ptime(boost::posix_time::not_a_date_time);
+    // The reader carries an hour beyond 23 into the next days without a range
+    // check: a text that runs past 9999-12-31 gives no date either.
+    if (!result.is_special() && (result < boost::posix_time::ptime(boost::posix_time::min_date_time) ||
+                                 result > boost::posix_time::ptime(boost::posix_time::max_date_time))) {
+        result = boost::posix_time::ptime(boost::posix_time::not_a_date_time);
+    }
     return result;
 }
 

@@ -14,6 +14,15 @@ TEST(ParameterParser, StrToPTime) {
     TessrinTest::LogCapture capture(Zureduzad::DEBUG);
     for (const char* bad : {"", "2020-03-32 10:30:00", "garbage"})
         EXPECT_TRUE(ParameterParser::strToPTime(bad, fmt).is_not_a_date_time()) << bad;
+    // Hours beyond 23 run on into the next days as the reader takes them, but
+    // never past the end of the calendar.
+    EXPECT_EQ(ParameterParser::strToPTime("2020-03-15 99:30:00", fmt),
+              ptime(boost::gregorian::date(2020, 3, 19), boost::posix_time::time_duration(3, 30, 0)));
+    for (const char* beyond : {"9999-12-31 25:00:00", "9999-12-31 23:59:60"}) {
+        EXPECT_TRUE(ParameterParser::strToPTime(beyond, fmt).is_not_a_date_time()) << beyond;
+    }
+    EXPECT_EQ(ParameterParser::strToPTime("9999-12-31 23:59:59", fmt),
+              ptime(boost::gregorian::date(9999, 12, 31), boost::posix_time::time_duration(23, 59, 59)));
     EXPECT_EQ(capture.text(), "");
 }
 

@@ -91,6 +91,20 @@ def test_add_days():
         p.addDays(r, 2**31)
 
 
+def test_add_days_stays_within_the_calendar():
+    # 213503982 days are just over 2^64 microseconds: the sum used to wrap to 2019-12-31.
+    p = ts.ptime(2020, 1, 1, 0, 0, 0)
+    r = ts.ptime(2000, 1, 1, 0, 0, 0)
+    for days in (213503982, -213503982, 2**31 - 1, -2**31, 2914635, -226451):
+        with pytest.raises(RuntimeError, match="^unknown exception$"):
+            p.addDays(r, days)
+        assert r.to_string() == "20000101T000000"
+    p.addDays(r, 2914634)
+    assert r.to_string() == "99991231T000000"
+    p.addDays(r, -226450)
+    assert r.to_string() == "14000101T000000"
+
+
 def test_durations():
     assert repr(ts.time_duration()) == "time_duration(00:00:00)"
     assert repr(ts.time_duration(0, 0, 1, 5)) == "time_duration(00:00:01.000005)"

@@ -197,3 +197,29 @@ def test_json_text_of_calendars_and_unregistered_underlyings():
         ts.Clonable.getString(ts.EquityUnderlying("SX5E"))
     with pytest.raises(RuntimeError, match="unregistered polymorphic type"):
         ts.Clonable.getString(ts.CombinedHolidayCalendar("C", [cal]))
+
+
+def test_special_dates_have_no_year_fraction():
+    # Not-a-date-time used to give about -2.5e16 under Act/365F.
+    for dc_type in ts.DayCounterType.__members__.values():
+        if dc_type.value == 0:
+            continue
+        dc = ts.DayCounter(dc_type)
+        with pytest.raises(RuntimeError, match="^Exception DayCounter: no year fraction between not-a-date-time and"):
+            dc.yf(ts.ptime(), at(2024, 1, 1))
+        results = ts.vectorDouble()
+        with pytest.raises(RuntimeError, match="no year fraction between 2024-Jan-01 00:00:00 and not-a-date-time"):
+            dc.yf(results, at(2024, 1, 1), [at(2024, 7, 1), ts.ptime()])
+        assert len(results) == 2
+    with pytest.raises(RuntimeError, match="no year fraction"):
+        ts.DayCounter.yf_Act365Fixed(at(2024, 1, 1), ts.ptime())
+
+
+def test_huge_tenors_raise_instead_of_wrapping():
+    # 2147483647 years used to move 2020-01-01 to 2019-01-01.
+    for p in (ts.Period(2147483647, 0, 0), ts.Period(0, -2147483648, 0), ts.Period(0, 0, 2147483647),
+              ts.Period.buildFromString("2147483647Y"), ts.Period(65536, 0, 0)):
+        with pytest.raises(RuntimeError, match="^unknown exception$"):
+            p.calcBoostEndDate(at(2020, 1, 1))
+    with pytest.raises(RuntimeError, match="does not lead to a date"):
+        ts.DayCounter.fromYf_Act365Fixed(at(2024, 1, 1), 213503982 / 365)

@@ -7,6 +7,7 @@
 #include <boost/algorithm/string/case_conv.hpp>
 #include <boost/date_time/posix_time/posix_time.hpp>
 
+#include "Utilities/DateArithmetic.h"
 #include "Utilities/Exception.h"
 
 namespace Zureduzad {
@@ -40,6 +41,15 @@ double actualDays(const ptime& d1, const ptime& d2) {
     const std::int64_t days = ((d2 - d1).ticks() - (todB - todA)) / (86400 * perSecond);
     const std::int64_t seconds = (todB - todA) / perSecond;
     return static_cast<double>(days) + static_cast<double>(seconds) / 86400.0;
+}
+
+// Special date-times (not-a-date-time, the infinities) have no day number:
+// their differences are sentinel counts, not days.
+void requireOrdinary(const ptime& d1, const ptime& d2) {
+    if (d1.is_special() || d2.is_special()) {
+        ZUR_THROW("DayCounter: no year fraction between " << boost::posix_time::to_simple_string(d1) << " and "
+                                                          << boost::posix_time::to_simple_string(d2));
+    }
 }
 
 [[noreturn]] void raiseNoDate(double t) {
@@ -150,7 +160,10 @@ public:
 
 void DayCounterImpl::yf(std::vector<double>& results, const ptime& d, const std::vector<ptime>& dates) const {
     results.resize(dates.size());
-    for (std::size_t i = 0; i < dates.size(); ++i) results[i] = yf(d, dates[i]);
+    for (std::size_t i = 0; i < dates.size(); ++i) {
+        requireOrdinary(d, dates[i]);
+        results[i] = yf(d, dates[i]);
+    }
 }
 
 void DayCounterImpl::date(std::vector<ptime>& results, const ptime& d, const std::vector<double>& t) const {
@@ -181,12 +194,19 @@ const DayCounterImpl& DayCounter::impl() const {
 
 DayCounter::Type DayCounter::getType() const { return impl().getType(); }
 
-double DayCounter::yf(const ptime& d1, const ptime& d2) const { return impl().yf(d1, d2); }
+double DayCounter::yf(const ptime& d1, const ptime& d2) const {
+    const DayCounterImpl& convention = impl();
+    requireOrdinary(d1, d2);
+    return convention.yf(d1, d2);
+}
 
 void DayCounter::yf(std::vector<double>& results, const ptime& d, const std::vector<ptime>& dates) const {
     const DayCounterImpl& convention = impl();
     results.resize(dates.size());
-    for (std::size_t i = 0; i < dates.size(); ++i) results[i] = convention.yf(d, dates[i]);
+    for (std::size_t i = 0; i < dates.size(); ++i) {
+        requireOrdinary(d, dates[i]);
+        results[i] = convention.yf(d, dates[i]);
+    }
 }
 
 ptime DayCounter::date(const ptime& d, double t) const { return impl().date(d, t); }
@@ -216,7 +236,10 @@ std::string DayCounter::nameForArchive() const {
     return toString(impl_->getType());
 }
 
-double DayCounter::yf_Act365Fixed(const ptime& t1, const ptime& t2) { return actualDays(t1, t2) / 365.0; }
+double DayCounter::yf_Act365Fixed(const ptime& t1, const ptime& t2) {
+    requireOrdinary(t1, t2);
+    return actualDays(t1, t2) / 365.0;
+}
 
 ptime DayCounter::fromYf_Act365Fixed(const ptime& d1, double t) {
     if (t < 0) {
@@ -236,11 +259,17 @@ ptime DayCounter::fromYf_Act365Fixed(const ptime& d1, double t) {
     const long seconds = static_cast<long>(31536000.0 * rest);
     rest -= seconds / 31536000.0;
     const long milliseconds = static_cast<long>(31536000000.0 * rest + 0.5);
-    const ptime result = d1 + boost::gregorian::days(days) + boost::posix_time::hours(hours) +
-                         boost::posix_time::minutes(minutes) + boost::posix_time::seconds(seconds) +
-                         boost::posix_time::milliseconds(milliseconds);
-    // The date arithmetic does not check the range: a date after 9999 would
-    // only fail where its fields are read.
+    // The days move the date in checked arithmetic: added to the 64-bit
+    // microsecond count, 213503982 days and more wrap round to a date in range.
+    ptime result;
+    try {
+        result = Utilities::DateArithmetic::addDays(d1, days);
+    } catch (const std::out_of_range&) {
+        raiseNoDate(t);
+    }
+    result += boost::posix_time::hours(hours) + boost::posix_time::minutes(minutes) +
+              boost::posix_time::seconds(seconds) + boost::posix_time::milliseconds(milliseconds);
+    // The time part can still cross the end of 9999-12-31.
     if (result > ptime(boost::posix_time::max_date_time)) {
         raiseNoDate(t);
     }

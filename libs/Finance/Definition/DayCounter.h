@@ -28,6 +28,7 @@ public:
 
     virtual Type getType() const;
 
+    // Year fractions of ordinary date-times; not-a-date-time and the infinities raise.
     double yf(const boost::posix_time::ptime& d1, const boost::posix_time::ptime& d2) const;
     void yf(std::vector<double>& results, const boost::posix_time::ptime& d,
             const std::vector<boost::posix_time::ptime>& dates) const;

@@ -8,6 +8,7 @@
 #include <boost/date_time/posix_time/posix_time.hpp>
 #include <boost/lexical_cast.hpp>
 
+#include "Utilities/DateArithmetic.h"
 #include "Utilities/Exception.h"
 
 namespace Zureduzad {
@@ -51,16 +52,10 @@ Period Period::buildFromString(const std::string& text) {
 }
 
 boost::gregorian::date Period::calcBoostEndDate(const boost::gregorian::date& start) const {
-    const boost::gregorian::date afterYears = start + boost::gregorian::months(12 * years_);
-    const boost::gregorian::date afterMonths = afterYears + boost::gregorian::months(months_);
-    const boost::gregorian::date result = afterMonths + boost::gregorian::days(days_);
-    // Adding days does not check the range as the month steps do: a date
-    // outside it would fail only where its fields are read.
-    if (!result.is_special() &&
-        (result < boost::gregorian::date(1400, 1, 1) || result > boost::gregorian::date(9999, 12, 31))) {
-        throw boost::gregorian::bad_year();
-    }
-    return result;
+    // Counts in 64 bits, checked against the calendar before boost adds them.
+    const boost::gregorian::date afterYears = DateArithmetic::addMonths(start, 12 * static_cast<std::int64_t>(years_));
+    const boost::gregorian::date afterMonths = DateArithmetic::addMonths(afterYears, months_);
+    return DateArithmetic::addDays(afterMonths, days_);
 }
 
 boost::posix_time::ptime Period::calcBoostEndDate(const boost::posix_time::ptime& start) const {

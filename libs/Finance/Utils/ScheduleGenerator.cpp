@@ -3,26 +3,32 @@
 #include <boost/date_time/gregorian/gregorian.hpp>
 #include <boost/date_time/posix_time/posix_time.hpp>
 
+#include "Utilities/DateArithmetic.h"
 #include "Utilities/Exception.h"
 
 namespace Zureduzad {
 namespace Finance {
 
 using boost::gregorian::date;
+using Utilities::DateArithmetic;
 
 namespace {
 
-const boost::gregorian::date_duration kOneDay(1);
+// One calendar day forward or back; leaving the years 1400 to 9999 raises the year error.
+date nextDay(const date& d) { return DateArithmetic::addDays(d, 1); }
+date previousDay(const date& d) { return DateArithmetic::addDays(d, -1); }
 
 bool isBusinessDay(const date& d, const std::shared_ptr<const HolidayCalendar>& calendar) {
     return !calendar || !calendar->isHoliday(d);
 }
 
-// The anchor moved by k periods in the direction sign (+1 or -1).
-date advance(const date& anchor, const Utilities::Period& period, int k, int sign) {
-    const date afterYears = anchor + boost::gregorian::months(sign * 12 * k * period.getNumYears());
-    const date afterMonths = afterYears + boost::gregorian::months(sign * k * period.getNumMonths());
-    return afterMonths + boost::gregorian::days(sign * k * period.getNumDays());
+// The anchor moved by k periods in the direction sign (+1 or -1); the
+// multiplied counts are formed in 64 bits and checked before they are added.
+date advance(const date& anchor, const Utilities::Period& period, std::int64_t k, int sign) {
+    const std::int64_t steps = sign * k;
+    const date afterYears = DateArithmetic::addMonths(anchor, DateArithmetic::times(12 * steps, period.getNumYears()));
+    const date afterMonths = DateArithmetic::addMonths(afterYears, DateArithmetic::times(steps, period.getNumMonths()));
+    return DateArithmetic::addDays(afterMonths, DateArithmetic::times(steps, period.getNumDays()));
 }
 
 [[noreturn]] void raiseStandingPeriod(const Utilities::Period& period) {
@@ -36,11 +42,11 @@ date advance(const date& anchor, const Utilities::Period& period, int k, int sig
 void ScheduleGenerator::rollDate(date& d, const std::shared_ptr<const HolidayCalendar>& calendar,
                                  const RollConvention& convention, const date& referenceDate) {
     if (convention.getType() == RollConvention::ModifiedFollowingEOM) {
-        date t = referenceDate + kOneDay;
-        while (!isBusinessDay(t, calendar)) t += kOneDay;
+        date t = nextDay(referenceDate);
+        while (!isBusinessDay(t, calendar)) t = nextDay(t);
         if (t.month() != referenceDate.month()) {
             date last = d.end_of_month();
-            while (!isBusinessDay(last, calendar)) last -= kOneDay;
+            while (!isBusinessDay(last, calendar)) last = previousDay(last);
             d = last;
             return;
         }
@@ -49,24 +55,24 @@ void ScheduleGenerator::rollDate(date& d, const std::shared_ptr<const HolidayCal
     switch (convention.getType()) {
         case RollConvention::Following: {
             date x = d;
-            do x += kOneDay; while (calendar->isHoliday(x));
+            do x = nextDay(x); while (calendar->isHoliday(x));
             d = x;
             return;
         }
         case RollConvention::ModifiedFollowing:
         case RollConvention::ModifiedFollowingEOM: {
             date x = d;
-            do x += kOneDay; while (calendar->isHoliday(x));
+            do x = nextDay(x); while (calendar->isHoliday(x));
             if (x.month() != d.month()) {
                 x = d;
-                do x -= kOneDay; while (calendar->isHoliday(x));
+                do x = previousDay(x); while (calendar->isHoliday(x));
             }
             d = x;
             return;
         }
         case RollConvention::Preceding: {
             date x = d;
-            do x -= kOneDay; while (calendar->isHoliday(x));
+            do x = previousDay(x); while (calendar->isHoliday(x));
             d = x;
             return;
         }
@@ -92,7 +98,7 @@ void ScheduleGenerator::generate(std::vector<date>& dates, const date& start, co
     std::vector<date> working;
     if (rule == ScheduleSpecification::Forward) {
         working.push_back(start);
-        for (int k = 1;; ++k) {
+        for (std::int64_t k = 1;; ++k) {
             date x = advance(start, period, k, +1);
             if (x <= start) raiseStandingPeriod(period);
             rollDate(x, calendar, convention, end);
@@ -104,7 +110,7 @@ void ScheduleGenerator::generate(std::vector<date>& dates, const date& start, co
         return;
     }
     working.push_back(end);
-    for (int k = 1;; ++k) {
+    for (std::int64_t k = 1;; ++k) {
         date x = advance(end, period, k, -1);
         if (x >= end) raiseStandingPeriod(period);
         rollDate(x, calendar, convention, start);

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
 #include <sstream>
+#include <type_traits>
+#include <utility>
 
 #include <cereal/archives/binary.hpp>
 #include <cereal/archives/json.hpp>
@@ -10,6 +14,7 @@
 #include "support/ArchiveRoundTrip.h"
 #include "support/ErrorText.h"
 #include "support/LogCapture.h"
+#include "support/NameTable.h"
 
 using Zureduzad::Finance::Currency;
 
@@ -80,4 +85,80 @@ TEST(CurrencyTest, PersistsItsText) {
               std::string::npos);
 
     EXPECT_EQ(TessrinTest::binaryRoundTrip(Currency(Currency::CHF)).getCode(), Currency::CHF);
+}
+
+// The code list as its table gives it, number by number (the precious metals
+// stand between XAF and XCD): a swapped, misspelt or renumbered code fails here.
+TEST(CurrencyTest, EveryCodeMatchesTheTable) {
+    const std::pair<Currency::Enum, const char*> table[] = {
+        // 0-9
+        {Currency::AED, "AED"}, {Currency::AFN, "AFN"}, {Currency::ALL, "ALL"}, {Currency::AMD, "AMD"}, {Currency::ANG, "ANG"},
+        {Currency::AOA, "AOA"}, {Currency::ARS, "ARS"}, {Currency::AUD, "AUD"}, {Currency::AWG, "AWG"}, {Currency::AZN, "AZN"},
+        // 10-19
+        {Currency::BAM, "BAM"}, {Currency::BBD, "BBD"}, {Currency::BDT, "BDT"}, {Currency::BGN, "BGN"}, {Currency::BHD, "BHD"},
+        {Currency::BIF, "BIF"}, {Currency::BMD, "BMD"}, {Currency::BND, "BND"}, {Currency::BOB, "BOB"}, {Currency::BRL, "BRL"},
+        // 20-29
+        {Currency::BSD, "BSD"}, {Currency::BTN, "BTN"}, {Currency::BWP, "BWP"}, {Currency::BYR, "BYR"}, {Currency::BZD, "BZD"},
+        {Currency::CAD, "CAD"}, {Currency::CDF, "CDF"}, {Currency::CHF, "CHF"}, {Currency::CLP, "CLP"}, {Currency::CNH, "CNH"},
+        // 30-39
+        {Currency::CNY, "CNY"}, {Currency::COP, "COP"}, {Currency::CRC, "CRC"}, {Currency::CUC, "CUC"}, {Currency::CUP, "CUP"},
+        {Currency::CVE, "CVE"}, {Currency::CZK, "CZK"}, {Currency::DJF, "DJF"}, {Currency::DKK, "DKK"}, {Currency::DOP, "DOP"},
+        // 40-49
+        {Currency::DZD, "DZD"}, {Currency::EGP, "EGP"}, {Currency::ERN, "ERN"}, {Currency::ETB, "ETB"}, {Currency::EUR, "EUR"},
+        {Currency::FJD, "FJD"}, {Currency::FKP, "FKP"}, {Currency::GBP, "GBP"}, {Currency::GEL, "GEL"}, {Currency::GGP, "GGP"},
+        // 50-59
+        {Currency::GHS, "GHS"}, {Currency::GIP, "GIP"}, {Currency::GMD, "GMD"}, {Currency::GNF, "GNF"}, {Currency::GTQ, "GTQ"},
+        {Currency::GYD, "GYD"}, {Currency::HKD, "HKD"}, {Currency::HNL, "HNL"}, {Currency::HRK, "HRK"}, {Currency::HTG, "HTG"},
+        // 60-69
+        {Currency::HUF, "HUF"}, {Currency::IDR, "IDR"}, {Currency::ILS, "ILS"}, {Currency::IMP, "IMP"}, {Currency::INR, "INR"},
+        {Currency::IQD, "IQD"}, {Currency::IRR, "IRR"}, {Currency::ISK, "ISK"}, {Currency::JEP, "JEP"}, {Currency::JMD, "JMD"},
+        // 70-79
+        {Currency::JOD, "JOD"}, {Currency::JPY, "JPY"}, {Currency::KES, "KES"}, {Currency::KGS, "KGS"}, {Currency::KHR, "KHR"},
+        {Currency::KMF, "KMF"}, {Currency::KPW, "KPW"}, {Currency::KRW, "KRW"}, {Currency::KWD, "KWD"}, {Currency::KYD, "KYD"},
+        // 80-89
+        {Currency::KZT, "KZT"}, {Currency::LAK, "LAK"}, {Currency::LBP, "LBP"}, {Currency::LKR, "LKR"}, {Currency::LRD, "LRD"},
+        {Currency::LSL, "LSL"}, {Currency::LTL, "LTL"}, {Currency::LVL, "LVL"}, {Currency::LYD, "LYD"}, {Currency::MAD, "MAD"},
+        // 90-99
+        {Currency::MDL, "MDL"}, {Currency::MGA, "MGA"}, {Currency::MKD, "MKD"}, {Currency::MMK, "MMK"}, {Currency::MNT, "MNT"},
+        {Currency::MOP, "MOP"}, {Currency::MRO, "MRO"}, {Currency::MUR, "MUR"}, {Currency::MVR, "MVR"}, {Currency::MWK, "MWK"},
+        // 100-109
+        {Currency::MXN, "MXN"}, {Currency::MYR, "MYR"}, {Currency::MZN, "MZN"}, {Currency::NAD, "NAD"}, {Currency::NGN, "NGN"},
+        {Currency::NIO, "NIO"}, {Currency::NOK, "NOK"}, {Currency::NPR, "NPR"}, {Currency::NZD, "NZD"}, {Currency::OMR, "OMR"},
+        // 110-119
+        {Currency::PAB, "PAB"}, {Currency::PEN, "PEN"}, {Currency::PGK, "PGK"}, {Currency::PHP, "PHP"}, {Currency::PKR, "PKR"},
+        {Currency::PLN, "PLN"}, {Currency::PYG, "PYG"}, {Currency::QAR, "QAR"}, {Currency::RON, "RON"}, {Currency::RSD, "RSD"},
+        // 120-129
+        {Currency::RUB, "RUB"}, {Currency::RWF, "RWF"}, {Currency::SAR, "SAR"}, {Currency::SBD, "SBD"}, {Currency::SCR, "SCR"},
+        {Currency::SDG, "SDG"}, {Currency::SEK, "SEK"}, {Currency::SGD, "SGD"}, {Currency::SHP, "SHP"}, {Currency::SLL, "SLL"},
+        // 130-139
+        {Currency::SOS, "SOS"}, {Currency::SPL, "SPL"}, {Currency::SRD, "SRD"}, {Currency::STD, "STD"}, {Currency::SVC, "SVC"},
+        {Currency::SYP, "SYP"}, {Currency::SZL, "SZL"}, {Currency::THB, "THB"}, {Currency::TJS, "TJS"}, {Currency::TMT, "TMT"},
+        // 140-149
+        {Currency::TND, "TND"}, {Currency::TOP, "TOP"}, {Currency::TRY, "TRY"}, {Currency::TTD, "TTD"}, {Currency::TVD, "TVD"},
+        {Currency::TWD, "TWD"}, {Currency::TZS, "TZS"}, {Currency::UAH, "UAH"}, {Currency::UGX, "UGX"}, {Currency::USD, "USD"},
+        // 150-159
+        {Currency::UYU, "UYU"}, {Currency::UZS, "UZS"}, {Currency::VEF, "VEF"}, {Currency::VND, "VND"}, {Currency::VUV, "VUV"},
+        {Currency::WST, "WST"}, {Currency::XAF, "XAF"}, {Currency::XAG, "XAG"}, {Currency::XAU, "XAU"}, {Currency::XPD, "XPD"},
+        // 160-168
+        {Currency::XPT, "XPT"}, {Currency::XCD, "XCD"}, {Currency::XDR, "XDR"}, {Currency::XOF, "XOF"}, {Currency::XPF, "XPF"},
+        {Currency::YER, "YER"}, {Currency::ZAR, "ZAR"}, {Currency::ZMW, "ZMW"}, {Currency::ZWD, "ZWD"},
+    };
+    ASSERT_EQ(sizeof(table) / sizeof(table[0]), static_cast<std::size_t>(Currency::count));
+    TessrinTest::expectNameTable(table, 0, [](Currency::Enum code) { return Currency(code).toString(); },
+                                 [](const char* text) { return Currency::fromString(text); });
+    EXPECT_EQ(static_cast<int>(Currency::UNDEFINED), -1);
+    EXPECT_EQ(Currency(Currency::UNDEFINED).toString(), "UNDEFINED");
+}
+
+// The code is a 32-bit value whatever number it holds: outside the list it
+// prints UNDEFINED and compares by number, without undefined behaviour.
+TEST(CurrencyTest, NumbersOutsideTheListAreUndefined) {
+    static_assert(std::is_same<std::underlying_type<Currency::Enum>::type, std::int32_t>::value, "fixed type");
+    for (const std::int32_t n : {169, 256, -2, std::numeric_limits<std::int32_t>::max(),
+                                 std::numeric_limits<std::int32_t>::min()}) {
+        const Currency c(static_cast<Currency::Enum>(n));
+        EXPECT_EQ(c.toString(), "UNDEFINED") << n;
+        EXPECT_EQ(static_cast<std::int32_t>(c.getCode()), n);
+        EXPECT_EQ(TessrinTest::binaryRoundTrip(c).getCode(), Currency::UNDEFINED) << n;
+    }
 }

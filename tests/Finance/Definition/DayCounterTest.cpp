@@ -3,6 +3,10 @@
 #include <functional>
 
 #include <cmath>
+#include <cstdint>
+#include <limits>
+#include <type_traits>
+#include <utility>
 #include <random>
 #include <sstream>
 
@@ -14,6 +18,7 @@
 #include "support/ArchiveRoundTrip.h"
 #include "support/ErrorText.h"
 #include "support/LogCapture.h"
+#include "support/NameTable.h"
 
 using Zureduzad::Finance::DayCounter;
 using boost::gregorian::date;
@@ -243,6 +248,52 @@ TEST(DayCounterTest, Errors) {
               std::string::npos);
 }
 
+TEST(DayCounterTest, SpecialDateTimesRaiseInEveryConvention) {
+    // Their day differences are sentinel counts: Act/365F of not-a-date-time
+    // came out near 2.5e16 instead of an error.
+    const ptime specials[] = {ptime(boost::posix_time::not_a_date_time), ptime(boost::posix_time::pos_infin),
+                              ptime(boost::posix_time::neg_infin)};
+    const ptime ordinary = at(2024, 1, 1);
+    const auto noYearFraction = [](const std::string& what) {
+        return TessrinTest::raisesStarting(what, "Exception DayCounter: no year fraction between ");
+    };
+    for (int t = 1; t <= 6; ++t) {
+        const DayCounter dc(static_cast<DayCounter::Type>(t));
+        SCOPED_TRACE(DayCounter::toString(dc.getType()));
+        for (const ptime& special : specials) {
+            SCOPED_TRACE(boost::posix_time::to_simple_string(special));
+            EXPECT_TRUE(noYearFraction(TessrinTest::quietErrorOf([&] { dc.yf(special, ordinary); })));
+            EXPECT_TRUE(noYearFraction(TessrinTest::quietErrorOf([&] { dc.yf(ordinary, special); })));
+            EXPECT_TRUE(noYearFraction(TessrinTest::quietErrorOf([&] { dc.yf(special, special); })));
+            // The vector form: the elements before the special one are filled.
+            std::vector<double> results;
+            EXPECT_TRUE(noYearFraction(TessrinTest::quietErrorOf(
+                [&] { dc.yf(results, ordinary, {at(2024, 7, 1), special, at(2025, 1, 1)}); })));
+            ASSERT_EQ(results.size(), 3u);
+            EXPECT_DOUBLE_EQ(results[0], dc.yf(ordinary, at(2024, 7, 1)));
+            EXPECT_TRUE(noYearFraction(TessrinTest::quietErrorOf([&] { dc.yf(results, special, {ordinary}); })));
+        }
+    }
+    for (const ptime& special : specials) {
+        EXPECT_TRUE(noYearFraction(TessrinTest::quietErrorOf([&] { DayCounter::yf_Act365Fixed(special, ordinary); })));
+        EXPECT_TRUE(noYearFraction(TessrinTest::quietErrorOf([&] { DayCounter::yf_Act365Fixed(ordinary, special); })));
+    }
+    EXPECT_EQ(DayCounter(DayCounter::Act360).yf(ptime(date(1400, 1, 1)), ptime(date(9999, 12, 31))), 3141084.0 / 360);
+}
+
+TEST(DayCounterTest, Act365FixedInverseRaisesInsteadOfWrapping) {
+    // 213503982 days are 2^64 microseconds and a few hours: added to the
+    // 64-bit count they came back as a date near the start.
+    const DayCounter dc(DayCounter::Act365Fixed);
+    for (const double t : {213503982.0 / 365, 213503983.0 / 365, 4.0e6, 5.8e6}) {
+        EXPECT_TRUE(TessrinTest::raisesStarting(TessrinTest::quietErrorOf([&] { dc.date(at(2024, 1, 1), t); }),
+                                                "Exception fromYearFraction_Act365: the year fraction "))
+            << t;
+    }
+    // The last representable day is still reached from the first.
+    EXPECT_EQ(DayCounter::fromYf_Act365Fixed(at(1400, 1, 1), 3141084.0 / 365), at(9999, 12, 31));
+}
+
 TEST(DayCounterTest, NamesAndVectorForm) {
     const char* names[] = {"ActAct", "Act365Fixed", "Act360", "30U360", "30E360", "Act252"};
     for (int t = 1; t <= 6; ++t) {
@@ -262,6 +313,30 @@ TEST(DayCounterTest, NamesAndVectorForm) {
     EXPECT_DOUBLE_EQ(results[1], 30.0 / 360);
     dc.yf(results, at(2024, 1, 1), {});
     EXPECT_TRUE(results.empty());
+}
+
+// The type codes as the table numbers them, and any other 32-bit number a
+// caller can pass is refused by name, construction and set alike.
+TEST(DayCounterTest, TypeTableAndNumbersOutsideIt) {
+    static_assert(std::is_same<std::underlying_type<DayCounter::Type>::type, std::int32_t>::value, "fixed type");
+    const std::pair<DayCounter::Type, const char*> table[] = {
+        {DayCounter::ActAct, "ActAct"},         {DayCounter::Act365Fixed, "Act365Fixed"},
+        {DayCounter::Act360, "Act360"},         {DayCounter::ThirtyU360, "30U360"},
+        {DayCounter::ThirtyE360, "30E360"},     {DayCounter::Act252, "Act252"}};
+    EXPECT_EQ(static_cast<int>(DayCounter::UNDEF), 0);
+    TessrinTest::expectNameTable(table, 1, DayCounter::toString, DayCounter::fromString);
+    for (const auto& entry : table) {
+        EXPECT_EQ(DayCounter(entry.first).getType(), entry.first);
+    }
+    for (const std::int32_t n : {-1, 7, 256, std::numeric_limits<std::int32_t>::max(),
+                                 std::numeric_limits<std::int32_t>::min()}) {
+        const auto type = static_cast<DayCounter::Type>(n);
+        EXPECT_RAISES(DayCounter{type}, "Exception Unknown daycounter type");
+        EXPECT_RAISES(DayCounter::toString(type), "Exception Error: unknown Finance::DayCounter type " + std::to_string(n));
+        DayCounter dc(DayCounter::Act252);
+        EXPECT_RAISES(dc.set(type), "Exception Unknown daycounter type");
+        EXPECT_EQ(dc.getType(), DayCounter::Act252);
+    }
 }
 
 TEST(DayCounterTest, PersistsAsSharedNameOnce) {

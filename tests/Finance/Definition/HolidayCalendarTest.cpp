@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <sstream>
 
 #include <cereal/archives/binary.hpp>
@@ -11,6 +12,7 @@
 #include "Finance/Definition/SimpleHolidayCalendar.h"
 #include "support/ArchiveRoundTrip.h"
 #include "support/LogCapture.h"
+#include "support/YearRangeError.h"
 
 using namespace Zureduzad::Finance;
 using boost::gregorian::date;
@@ -109,6 +111,28 @@ TEST(HolidayCalendarTest, SpecialDates) {
     EXPECT_THROW(cal.isHoliday(date(boost::gregorian::not_a_date_time)), std::out_of_range);
     const CombinedHolidayCalendar empty("E", {});
     EXPECT_FALSE(empty.isHoliday(date(boost::gregorian::not_a_date_time)));
+}
+
+TEST(HolidayCalendarTest, BusinessDayStepsStayWithinTheCalendar) {
+    // A calendar without holidays that never reads a date's fields: the
+    // steps alone must notice the end of the calendar.
+    const CombinedHolidayCalendar none("NONE", {});
+    const int kMax = std::numeric_limits<int>::max();
+    const int kMin = std::numeric_limits<int>::min();
+    for (const int n : {kMax, kMin, 2914635, -226451}) {
+        EXPECT_YEAR_RANGE_ERROR(none.addBusinessDays(date(2020, 1, 1), n)) << n;
+    }
+    EXPECT_EQ(none.addBusinessDays(date(2020, 1, 1), 2914634), date(9999, 12, 31));
+    EXPECT_EQ(none.addBusinessDays(date(2020, 1, 1), -226450), date(1400, 1, 1));
+    const auto cal = weekendsAndChristmas();
+    EXPECT_YEAR_RANGE_ERROR(cal->addBusinessDays(date(9999, 12, 30), 2));  // a Thursday
+    EXPECT_EQ(cal->addBusinessDays(date(9999, 12, 30), 1), date(9999, 12, 31));
+    // Special dates stay as the day steps keep them, without stepping 2^31 times.
+    for (const date special : {date(boost::gregorian::not_a_date_time), date(boost::gregorian::pos_infin)}) {
+        EXPECT_EQ(none.addBusinessDays(special, kMax), special);
+        EXPECT_EQ(none.addBusinessDays(special, kMin), special);
+        EXPECT_YEAR_RANGE_ERROR(cal->addBusinessDays(special, 1));
+    }
 }
 
 TEST(HolidayCalendarTest, CombinedCalendarIsTheUnion) {

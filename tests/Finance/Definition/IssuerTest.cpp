@@ -1,8 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <type_traits>
+#include <utility>
+
 #include "Finance/Definition/Issuer.h"
 #include "support/ErrorText.h"
 #include "support/LogCapture.h"
+#include "support/NameTable.h"
 
 using namespace Zureduzad::Finance;
 using TessrinTest::errorOf;
@@ -75,4 +82,55 @@ TEST(IssuerTest, CountrySectorSubsector) {
                            "Exception Error: unknown sector 9: "));
     EXPECT_TRUE(startsWith(errorOf([] { Subsector::toString(static_cast<Subsector::Code>(0)); }),
                            "Exception Error: unknown subsector 0: "));
+}
+
+// The classification tables as they are given, entry by entry: a swapped or
+// misspelt name ("InsdustrialGoods" is the name) fails here.
+TEST(IssuerTest, ClassificationsMatchTheirTables) {
+    const std::pair<Country::Code, const char*> countries[] = {
+        {Country::AUS, "AUS"}, {Country::GER, "GER"}, {Country::JPN, "JPN"}, {Country::CHE, "CHE"}, {Country::FRA, "FRA"},
+        {Country::ESP, "ESP"}, {Country::GBR, "GBR"}, {Country::ITA, "ITA"}, {Country::USA, "USA"}};
+    const std::pair<Sector::Code, const char*> sectors[] = {
+        {Sector::BasicMaterials, "BasicMaterials"}, {Sector::Conglomerates, "Conglomerates"},
+        {Sector::ConsumerGoods, "ConsumerGoods"},   {Sector::Financial, "Financial"},
+        {Sector::Healthcare, "Healthcare"},         {Sector::InsdustrialGoods, "InsdustrialGoods"},
+        {Sector::Services, "Services"},             {Sector::Technology, "Technology"},
+        {Sector::Utilities, "Utilities"}};
+    const std::pair<SecuritizationLevel::Enum, const char*> levels[] = {
+        {SecuritizationLevel::NONE, "NONE"},
+        {SecuritizationLevel::COLLATERALIZED, "COLLATERALIZED"},
+        {SecuritizationLevel::SENIOR_SECURED, "SENIOR_SECURED"},
+        {SecuritizationLevel::SENIOR_UNSECURED, "SENIOR_UNSECURED"},
+        {SecuritizationLevel::SUBORDINATED, "SUBORDINATED"},
+        {SecuritizationLevel::MEZZANINE, "MEZZANINE"},
+        {SecuritizationLevel::EQUITY, "EQUITY"}};
+    TessrinTest::expectNameTable(countries, 0, Country::toString, Country::fromString);
+    TessrinTest::expectNameTable(sectors, 0, Sector::toString, Sector::fromString);
+    TessrinTest::expectNameTable(
+        levels, 0, [](SecuritizationLevel::Enum level) { return SecuritizationLevel(level).toString(); },
+        SecuritizationLevel::fromString);
+    EXPECT_EQ(static_cast<int>(Subsector::UNDEFINED), -1);
+    EXPECT_EQ(Subsector::toString(static_cast<Subsector::Code>(-1)), "UNDEFINED");
+}
+
+// Every code holds any 32-bit number; numbers outside a table are checked errors.
+TEST(IssuerTest, NumbersOutsideTheTablesRaise) {
+    static_assert(std::is_same<std::underlying_type<Country::Code>::type, std::int32_t>::value, "fixed type");
+    static_assert(std::is_same<std::underlying_type<Sector::Code>::type, std::int32_t>::value, "fixed type");
+    static_assert(std::is_same<std::underlying_type<Subsector::Code>::type, std::int32_t>::value, "fixed type");
+    static_assert(std::is_same<std::underlying_type<SecuritizationLevel::Enum>::type, std::int32_t>::value,
+                  "fixed type");
+    TessrinTest::LogCapture quiet(Zureduzad::VERBOSE);
+    for (const std::int32_t n : {16, 1000, std::numeric_limits<std::int32_t>::max(),
+                                 std::numeric_limits<std::int32_t>::min()}) {
+        const std::string number = std::to_string(n);
+        EXPECT_TRUE(startsWith(errorOf([&] { Country::toString(static_cast<Country::Code>(n)); }),
+                               "Exception Error: unknown country code " + number + ": "));
+        EXPECT_TRUE(startsWith(errorOf([&] { Sector::toString(static_cast<Sector::Code>(n)); }),
+                               "Exception Error: unknown sector " + number + ": "));
+        EXPECT_TRUE(startsWith(errorOf([&] { Subsector::toString(static_cast<Subsector::Code>(n)); }),
+                               "Exception Error: unknown subsector " + number + ": "));
+        EXPECT_TRUE(startsWith(errorOf([&] { SecuritizationLevel(static_cast<SecuritizationLevel::Enum>(n)).toString(); }),
+                               "Exception Error: unknown SecuritizationLevel type " + number + ": "));
+    }
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
 #include <sstream>
 #include <unordered_map>
 
@@ -10,10 +12,12 @@
 #include "support/ArchiveRoundTrip.h"
 #include "support/ErrorText.h"
 #include "support/LogCapture.h"
+#include "support/YearRangeError.h"
 
 using Zureduzad::Utilities::Period;
 using TessrinTest::errorOf;
 using boost::gregorian::date;
+using boost::posix_time::ptime;
 
 namespace {
 void expectPeriod(const Period& p, int y, int m, int d) {
@@ -101,4 +105,28 @@ TEST(PeriodTest, PersistsThreeIntegersInOrder) {
     EXPECT_LT(y, m);
     EXPECT_LT(m, d);
     EXPECT_EQ(TessrinTest::fromJsonText<Period>(json), Period(0, 3, 0));
+}
+
+TEST(PeriodTest, HugeCountsRaiseTheYearErrorInsteadOfWrapping) {
+    // 12 x 2147483647 months wrapped in 32 bits to -12: 2020-01-01 became 2019-01-01.
+    constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+    constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+    const Period cases[] = {Period(kMax, 0, 0),     Period(kMin, 0, 0),     Period(0, kMax, 0),
+                            Period(0, kMin, 0),     Period(0, 0, kMax),     Period(0, 0, kMin),
+                            Period(178956971, 0, 0), Period(65536, 0, 0),   Period(kMax, kMin, kMax),
+                            Period::buildFromString("2147483647Y"),          Period::buildFromString("306783378W")};
+    for (const Period& p : cases) {
+        for (const date& start : {date(2020, 1, 1), date(1400, 1, 1), date(9999, 12, 31)}) {
+            EXPECT_YEAR_RANGE_ERROR(p.calcBoostEndDate(start))
+                << p.getNumYears() << "Y" << p.getNumMonths() << "M" << p.getNumDays() << "D from " << start;
+        }
+    }
+    // Each step is checked on its own: years out and months back is still an error.
+    EXPECT_YEAR_RANGE_ERROR(Period(8000, -96000, 0).calcBoostEndDate(date(2020, 1, 1)));
+    // The widest steps that stay inside the calendar.
+    EXPECT_EQ(Period(8599, 11, 30).calcBoostEndDate(date(1400, 1, 1)), date(9999, 12, 31));
+    EXPECT_EQ(Period(-8599, -11, -30).calcBoostEndDate(date(9999, 12, 31)), date(1400, 1, 1));
+    EXPECT_EQ(Period(0, 0, 3141084).calcBoostEndDate(date(1400, 1, 1)), date(9999, 12, 31));
+    const ptime noon(date(2020, 1, 1), boost::posix_time::hours(12));
+    EXPECT_YEAR_RANGE_ERROR(Period(kMax, 0, 0).calcBoostEndDate(noon));
 }

@@ -1,12 +1,21 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
+#include <set>
+#include <string>
+#include <type_traits>
+#include <utility>
 #include <sstream>
 
 #include <cereal/archives/json.hpp>
 
+#include "Finance/Definition/CombinedHolidayCalendar.h"
 #include "Finance/Definition/SimpleHolidayCalendar.h"
 #include "Finance/Utils/ScheduleGenerator.h"
 #include "support/LogCapture.h"
+#include "support/YearRangeError.h"
+#include "support/NameTable.h"
 
 using namespace Zureduzad::Finance;
 using Zureduzad::Utilities::Period;
@@ -62,6 +71,46 @@ TEST(RollConventionTest, NamesAndPersistence) {
     ar(back);
     EXPECT_EQ(back.getType(), RollConvention::ModifiedFollowing);
     EXPECT_THROW(ar(back), std::runtime_error);
+}
+
+// Every 32-bit number is a value the conventions can hold: outside the table
+// it prints "Error" and refuses to roll, and an unknown rule makes no schedule.
+TEST(RollConventionTest, NumbersOutsideTheTable) {
+    static_assert(std::is_same<std::underlying_type<RollConvention::Type>::type, std::int32_t>::value, "fixed type");
+    static_assert(std::is_same<std::underlying_type<ScheduleSpecification::Rule>::type, std::int32_t>::value,
+                  "fixed type");
+    static_assert(std::is_same<std::underlying_type<Period::Enum>::type, std::int32_t>::value, "fixed type");
+    const std::pair<RollConvention::Type, const char*> table[] = {
+        {RollConvention::Following, "Following"},   {RollConvention::ModifiedFollowing, "ModifiedFollowing"},
+        {RollConvention::ModifiedFollowingEOM, "ModifiedFollowingEOM"}, {RollConvention::Preceding, "Preceding"},
+        {RollConvention::ModifiedPreceding, "ModifiedPreceding"},       {RollConvention::Unadjusted, "Unadjusted"}};
+    TessrinTest::expectNameTable(
+        table, 0, [](RollConvention::Type type) { return RollConvention(type).toString(); },
+        RollConvention::fromString);
+    TessrinTest::LogCapture quiet(Zureduzad::VERBOSE);
+    for (const std::int32_t n : {-1, 6, 64, std::numeric_limits<std::int32_t>::max(),
+                                 std::numeric_limits<std::int32_t>::min()}) {
+        const RollConvention convention(static_cast<RollConvention::Type>(n));
+        EXPECT_EQ(convention.toString(), "Error") << n;
+        date saturday(2022, 4, 30);
+        try {
+            ScheduleGenerator::rollDate(saturday, weekends(), convention, date(2022, 1, 3));
+            ADD_FAILURE() << n;
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()).rfind("Exception ScheduleGenerator::rollDate: Rollconvention not implemented: ", 0),
+                      0u);
+        }
+        EXPECT_EQ(saturday, date(2022, 4, 30));
+        EXPECT_TRUE(generate(date(2021, 1, 15), date(2021, 7, 15), Period(0, 3, 0), RollConvention::Following,
+                             static_cast<ScheduleSpecification::Rule>(n))
+                        .empty());
+        try {
+            const Period frequency{static_cast<Period::Enum>(n)};
+            ADD_FAILURE() << n << " gave " << frequency.getNumYears();
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()).rfind("Exception Error: unknown frequency " + std::to_string(n) + ": ", 0), 0u);
+        }
+    }
 }
 
 TEST(ScheduleGeneratorTest, RollDate) {
@@ -167,6 +216,46 @@ TEST(ScheduleGeneratorTest, StandingPeriodsAndBadRollsRaise) {
                                              ScheduleSpecification::Forward),
                  std::runtime_error);
     EXPECT_EQ(kept, std::vector<ptime>{ptime(s)});
+}
+
+TEST(ScheduleGeneratorTest, StepsBeyondTheCalendarRaiseTheYearError) {
+    constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+    constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+    const date s(2020, 1, 1), e(2030, 1, 1);
+    // Huge members: the multiplied counts wrapped in 32 bits (2147483647 years
+    // moved 2020 back a year), and a day count past the calendar ended the
+    // schedule silently at the end date.
+    const Period huge[] = {Period(kMax, 0, 0), Period(0, kMax, 0), Period(0, 0, kMax), Period(65536, 0, 0),
+                           Period(kMin, 0, 0), Period(0, kMin, 0), Period(0, 0, kMin), Period(kMax, kMin, kMax)};
+    for (const Period& p : huge) {
+        for (auto rule : {ScheduleSpecification::Forward, ScheduleSpecification::Backward}) {
+            const std::string what = std::to_string(p.getNumYears()) + "Y" + std::to_string(p.getNumMonths()) + "M" +
+                                     std::to_string(p.getNumDays()) + "D rule " + std::to_string(rule);
+            EXPECT_YEAR_RANGE_ERROR(generate(s, e, p, RollConvention::Following, rule)) << what;
+            std::vector<ptime> times;
+            EXPECT_YEAR_RANGE_ERROR(ScheduleGenerator::generate(times, ptime(s), ptime(e), p,
+                                                                RollConvention(RollConvention::Following), nullptr,
+                                                                rule))
+                << what << " on date-times";
+        }
+    }
+    // A schedule over the whole calendar: 103198 monthly steps from the anchor,
+    // each on the month end (1400 is no leap year).
+    const Dates monthly = generate(date(1400, 1, 31), date(9999, 11, 30), Period(0, 1, 0), RollConvention::Unadjusted,
+                                   ScheduleSpecification::Forward, nullptr);
+    ASSERT_EQ(monthly.size(), 103199u);
+    EXPECT_EQ(monthly[1], date(1400, 2, 28));
+    EXPECT_EQ(monthly[2], date(1400, 3, 31));
+    EXPECT_EQ(monthly.back(), date(9999, 11, 30));
+    // Rolling steps past the last or first day of the calendar.
+    auto lastDay = std::make_shared<SimpleHolidayCalendar>("LAST");
+    lastDay->setHolidays(std::set<date>{date(9999, 12, 31), date(1400, 1, 1)});
+    EXPECT_YEAR_RANGE_ERROR(rolled(date(9999, 12, 31), lastDay, RollConvention::Following));
+    EXPECT_YEAR_RANGE_ERROR(rolled(date(1400, 1, 1), lastDay, RollConvention::Preceding));
+    const auto noHoliday = std::make_shared<CombinedHolidayCalendar>(
+        "NONE", std::vector<std::shared_ptr<const HolidayCalendar>>{});
+    EXPECT_YEAR_RANGE_ERROR(rolled(date(9999, 12, 15), noHoliday, RollConvention::ModifiedFollowingEOM,
+                                   date(9999, 12, 31)));
 }
 
 TEST(ScheduleSpecificationTest, StartMustNotFollowEnd) {
