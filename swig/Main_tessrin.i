@@ -52,5 +52,6 @@
 %include "Interpolation.i"
 %include "Optimization.i"
 %include "MarketData.i"
+%include "Specification.i"
 %include "RatesSpecification.i"
 // -- areas end --

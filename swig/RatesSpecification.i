@@ -19,31 +19,13 @@ Zureduzad::Finance::SecuritizationLevel rates_level(const std::string& text) {
 }  // namespace
 %}
 
-// The specification base is shared with the other product areas.
-#ifndef TESSRIN_SPECIFICATION_BASE_WRAPPED
-#define TESSRIN_SPECIFICATION_BASE_WRAPPED
-%shared_ptr(Zureduzad::Finance::BaseSpecification)
+// The future's securitisation level crosses as an opaque object.
 namespace Zureduzad {
 namespace Finance {
 %nodefaultctor SecuritizationLevel;
 class SecuritizationLevel {};
-
-%nodefaultctor BaseSpecification;
-class BaseSpecification : public Zureduzad::Utilities::BaseObject {
-public:
-    virtual const std::string& getIssuer() const;
-    const ptime& getExpiry() const;
-    const std::string& getSecuritizationLevel() const;
-    const std::string& getProductType() const;
-};
-%extend BaseSpecification {
-    // The canonical code of the held currency text.
-    std::string getCurrency() const { return Zureduzad::Finance::Currency($self->getCurrencyText()).toString(); }
-}
 }  // namespace Finance
 }  // namespace Zureduzad
-%tessrin_save_load(Zureduzad::Finance::BaseSpecification)
-#endif
 
 %shared_ptr(Zureduzad::Finance::IrSwapLegSpecification)
 %shared_ptr(Zureduzad::Finance::IrFixedLegSpecification)

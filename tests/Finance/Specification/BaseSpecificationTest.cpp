@@ -12,6 +12,7 @@
 #include "Finance/Specification/BaseSpecification.h"
 #include "Finance/Specification/LifecycleBarrierHitEvent.h"
 #include "Utilities/DataTable.h"
+#include "SpecificationTestSupport.h"
 #include "support/ArchiveRoundTrip.h"
 #include "support/ErrorText.h"
 
@@ -87,21 +88,6 @@ const char* const kSample = R"({
         }
     }
 })";
-
-void expectSameTerms(const BaseSpecification& a, const BaseSpecification& b) {
-    EXPECT_EQ(a.getObjectId(), b.getObjectId());
-    EXPECT_EQ(a.getUID(), b.getUID());
-    EXPECT_EQ(a.getExpiry(), b.getExpiry());
-    EXPECT_EQ(a.getIssuer(), b.getIssuer());
-    EXPECT_EQ(a.getCurrencyText(), b.getCurrencyText());
-    EXPECT_EQ(a.getSecuritizationLevel(), b.getSecuritizationLevel());
-    EXPECT_EQ(a.getUdlIds(), b.getUdlIds());
-    EXPECT_EQ(a.getHolidays(), b.getHolidays());
-    EXPECT_EQ(a.getExSettle(), b.getExSettle());
-    EXPECT_EQ(a.getTradeSettle(), b.getTradeSettle());
-    EXPECT_EQ(a.getDescriptionFields(), b.getDescriptionFields());
-    EXPECT_EQ(a.getProductType(), b.getProductType());
-}
 
 std::shared_ptr<Utilities::DataTableView> tableView(bool withId, bool withCurrency, const std::string& currency,
                                                     bool withRow = true) {
@@ -189,21 +175,21 @@ TEST(BaseSpecification, PersistedFormMatchesSample) {
     p.setUID("00000000-0000-4000-8000-000000000000");
     EXPECT_EQ(TessrinTest::jsonText(p), kSample);
     const auto back = TessrinTest::fromJsonText<ProbeSpecification>(kSample);
-    expectSameTerms(back, p);
+    SpecTest::expectSameBase(back, p);
 }
 
 TEST(BaseSpecification, RoundTripsKeepEveryTermIncludingTheLevel) {
     const auto p = probe("", SecuritizationLevel::SUBORDINATED);
-    expectSameTerms(TessrinTest::binaryRoundTrip(p), p);
-    expectSameTerms(TessrinTest::fromJsonText<ProbeSpecification>(TessrinTest::jsonText(p)), p);
+    SpecTest::expectSameBase(TessrinTest::binaryRoundTrip(p), p);
+    SpecTest::expectSameBase(TessrinTest::fromJsonText<ProbeSpecification>(TessrinTest::jsonText(p)), p);
     // Through a pointer to the base, as products are held.
     std::shared_ptr<const BaseSpecification> held = std::make_shared<ProbeSpecification>(p);
     const auto back = TessrinTest::fromJsonText<std::shared_ptr<const BaseSpecification>>(
         TessrinTest::jsonText(held));
     ASSERT_TRUE(back);
     EXPECT_EQ(back->getClassName(), "ProbeSpecification");
-    expectSameTerms(*back, p);
-    expectSameTerms(*TessrinTest::binaryRoundTrip(held), p);
+    SpecTest::expectSameBase(*back, p);
+    SpecTest::expectSameBase(*TessrinTest::binaryRoundTrip(held), p);
 }
 
 TEST(BaseSpecification, FileWithoutLevelReadsAsNone) {

@@ -1,0 +1,57 @@
+#include "Finance/Specification/FixingTable.h"
+
+#include "Utilities/Exception.h"
+
+namespace Zureduzad {
+namespace Finance {
+
+FixingTable::FixingTable() { resetColumns(); }
+
+FixingTable::FixingTable(const std::string& id, const std::string& udlId,
+                         const std::vector<boost::posix_time::ptime>& dates, const std::vector<double>& values)
+    : BaseObject(id) {
+    ZUR_ASSERT(dates.size() == values.size(), "FixingTable " << id << ": " << dates.size() << " dates but "
+                                                             << values.size() << " values");
+    resetColumns();
+    table_["DATE"].dateV = dates;
+    table_["UDL"].sV.assign(values.size(), udlId);
+    table_["VALUE"].dV = values;
+}
+
+FixingTable::FixingTable(const Utilities::DataTable& /*table*/) { ZUR_THROW("Not yet implemented!"); }
+
+void FixingTable::resetColumns() {
+    table_ = Utilities::DataTable();
+    table_.addColumn("DATE", Utilities::DataTable::DATE);
+    table_.addColumn("UDL", Utilities::DataTable::STRING);
+    table_.addColumn("VALUE", Utilities::DataTable::DOUBLE);
+}
+
+void FixingTable::add(const std::string& udlId, const boost::posix_time::ptime& date, double value) {
+    if (table_.nRows() == 0) resetColumns();
+    table_["DATE"].dateV.push_back(date);
+    table_["UDL"].sV.push_back(udlId);
+    table_["VALUE"].dV.push_back(value);
+}
+
+void FixingTable::get(std::vector<boost::posix_time::ptime>& dates, std::vector<double>& values,
+                      const std::string& udlId) const {
+    dates.clear();
+    values.clear();
+    const auto& d = table_["DATE"].dateV;
+    const auto& u = table_["UDL"].sV;
+    const auto& v = table_["VALUE"].dV;
+    if (udlId.empty()) {
+        dates = d;
+        values = v;
+        return;
+    }
+    for (std::size_t i = 0; i < d.size(); ++i)
+        if (u[i] == udlId) {
+            dates.push_back(d[i]);
+            values.push_back(v[i]);
+        }
+}
+
+}  // namespace Finance
+}  // namespace Zureduzad

@@ -1,0 +1,42 @@
+// Past fixings of underlyings: rows of date-time, underlying id and value, in
+// the order they were added.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <boost/date_time/posix_time/ptime.hpp>
+
+#include "Utilities/BaseObject.h"
+#include "Utilities/DataTable.h"
+
+namespace Zureduzad {
+namespace Finance {
+
+class FixingTable : public Utilities::BaseObject {
+public:
+    FixingTable();
+    // One row per value, all for one underlying; dates and values must have equal lengths.
+    FixingTable(const std::string& id, const std::string& udlId, const std::vector<boost::posix_time::ptime>& dates,
+                const std::vector<double>& values);
+    // Raises "Not yet implemented!".
+    explicit FixingTable(const Utilities::DataTable& table);
+
+    std::string getClassName() const override { return "FixingTable"; }
+    Utilities::ObjectType::Enum getObjectType() const override { return Utilities::ObjectType::FIXING_TABLE; }
+
+    void add(const std::string& udlId, const boost::posix_time::ptime& date, double value);
+    // The fixings of one underlying in row order; the empty id gives every row.
+    void get(std::vector<boost::posix_time::ptime>& dates, std::vector<double>& values, const std::string& udlId) const;
+
+    std::size_t size() const { return table_.nRows(); }
+
+private:
+    void resetColumns();
+
+    Utilities::DataTable table_;
+};
+
+}  // namespace Finance
+}  // namespace Zureduzad

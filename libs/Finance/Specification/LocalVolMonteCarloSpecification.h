@@ -1,0 +1,28 @@
+// Interface of the products that turn themselves into the generic Monte
+// Carlo description.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+namespace Zureduzad {
+namespace Finance {
+
+class FixingTable;
+class RainbowSpecification;
+
+class LocalVolMonteCarloSpecification {
+public:
+    // The product as a rainbow description; past fixings come from the table
+    // where the product reads any (an empty pointer means none).
+    virtual std::shared_ptr<RainbowSpecification> convertIntoRainbowSpecification(
+        const std::shared_ptr<const FixingTable>& fixingTable) const = 0;
+
+    virtual ~LocalVolMonteCarloSpecification() = default;
+
+    template <class Archive>
+    void serialize(Archive&, const std::uint32_t /*version*/) {}
+};
+
+}  // namespace Finance
+}  // namespace Zureduzad

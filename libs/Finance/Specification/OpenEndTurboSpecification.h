@@ -1,0 +1,23 @@
+// A European vanilla kept under its own class name; it comes only from archives.
+#pragma once
+
+#include <cereal/types/base_class.hpp>
+
+#include "Finance/Specification/EuropeanVanillaSpecification.h"
+
+namespace Zureduzad {
+namespace Finance {
+
+class OpenEndTurboSpecification : public EuropeanVanillaSpecification {
+public:
+    OpenEndTurboSpecification() = default;
+    std::string getClassName() const override { return "OpenEndTurboSpecification"; }
+
+    template <class Archive>
+    void serialize(Archive& ar, const std::uint32_t /*version*/) {
+        ar(cereal::make_nvp("EuropeanVanillaSpecification", cereal::base_class<EuropeanVanillaSpecification>(this)));
+    }
+};
+
+}  // namespace Finance
+}  // namespace Zureduzad

@@ -1,0 +1,79 @@
+// One barrier (event) of a rainbow description: a window or observation
+// dates on one total underlying, a level band, what a hit and a no-hit pay and
+// which barriers of the product a hit switches on or off.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include <boost/date_time/posix_time/ptime.hpp>
+#include <cereal/types/memory.hpp>
+#include <cereal/types/utility.hpp>
+#include <cereal/types/vector.hpp>
+
+#include "Numerics/Functions/GridFunction1D.h"
+#include "Utilities/DateTimeSerialization.h"
+#include "Utilities/matrixBool.h"
+
+namespace Zureduzad {
+namespace Finance {
+
+class RainbowBarrierSpec {
+public:
+    using Payoff = std::shared_ptr<Numerics::Functions::GridFunction1D>;
+    using Activations = std::vector<std::pair<std::uint64_t, bool>>;
+
+    // One cash flow of one path: when it arose, when it is paid, the undiscounted amount.
+    struct CashFlow {
+        std::uint16_t timeIndex;
+        std::uint16_t payIndex;
+        float amount;
+    };
+    // The largest time index a cash flow can hold.
+    static constexpr unsigned long maxTimeIndex = 65535;
+
+    RainbowBarrierSpec() = default;
+    RainbowBarrierSpec(const boost::posix_time::ptime& startDate, const boost::posix_time::ptime& endDate,
+                       const std::vector<boost::posix_time::ptime>& observationDates, double lowerLevel,
+                       double upperLevel, std::uint64_t tUdlId, const Activations& barrierActivations, bool isActive,
+                       const Payoff& hitPayoff, const Payoff& noHitPayoff, const boost::posix_time::ptime& payDate,
+                       const boost::posix_time::ptime& wasHitAt, double pastCashFlow);
+
+    // Records the hit payoff of x (when not 0) and applies the activation links to the path's row.
+    void hitAction(Utilities::matrixBool& switchedOn, std::vector<CashFlow>& cashFlows, unsigned long path, double x,
+                   unsigned long timeIndex, unsigned long payIndex) const;
+    // Records the no-hit payoff of x (when not 0).
+    void noHitAction(std::vector<CashFlow>& cashFlows, double x, unsigned long timeIndex,
+                     unsigned long payIndex) const;
+
+    template <class Archive>
+    void serialize(Archive& ar, const std::uint32_t /*version*/) {
+        ar(CEREAL_NVP(startDate_), CEREAL_NVP(endDate_), CEREAL_NVP(observationDates_), CEREAL_NVP(payDate_),
+           CEREAL_NVP(lowerLevel_), CEREAL_NVP(upperLevel_), CEREAL_NVP(tUdlId_), CEREAL_NVP(barrierActivations_),
+           CEREAL_NVP(isActive_), CEREAL_NVP(hitPayoff_), CEREAL_NVP(noHitPayoff_), CEREAL_NVP(wasHitAt_),
+           CEREAL_NVP(pastCashFlow_));
+    }
+
+    boost::posix_time::ptime startDate_;
+    boost::posix_time::ptime endDate_;
+    std::vector<boost::posix_time::ptime> observationDates_;
+    boost::posix_time::ptime payDate_;
+    double lowerLevel_ = 0.0;
+    double upperLevel_ = 0.0;
+    std::uint64_t tUdlId_ = 0;
+    Activations barrierActivations_;
+    bool isActive_ = false;
+    Payoff hitPayoff_;
+    Payoff noHitPayoff_;
+    boost::posix_time::ptime wasHitAt_;
+    double pastCashFlow_ = 0.0;
+
+private:
+    static void record(std::vector<CashFlow>& cashFlows, double amount, unsigned long timeIndex,
+                       unsigned long payIndex);
+};
+
+}  // namespace Finance
+}  // namespace Zureduzad

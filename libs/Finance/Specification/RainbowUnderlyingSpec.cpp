@@ -1,0 +1,227 @@
+#include "Finance/Specification/RainbowUnderlyingSpec.h"
+
+#include <cctype>
+#include <cmath>
+#include <limits>
+
+#include <boost/date_time/posix_time/posix_time.hpp>
+
+#include "Finance/Specification/FixingTable.h"
+#include "Utilities/Exception.h"
+
+namespace Zureduzad {
+namespace Finance {
+
+namespace {
+
+std::string upper(std::string text) {
+    for (auto& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// The printed name of an enumeration value numbered like the names.
+template <std::size_t N>
+std::string nameOf(const char* const (&names)[N], int value, const char* kind) {
+    if (value < 0 || value >= static_cast<int>(N)) ZUR_THROW("Error: unknown " << kind << " " << value);
+    return names[value];
+}
+
+// The value whose name equals the text in any letter case.
+template <class Type, std::size_t N>
+Type parseName(const char* const (&names)[N], const std::string& text, const char* kind) {
+    const std::string u = upper(text);
+    for (std::size_t i = 0; i < N; ++i)
+        if (upper(names[i]) == u) return static_cast<Type>(i);
+    ZUR_THROW("Error: could not parse " << kind << " " << text);
+}
+
+const char* const kAggregationNames[] = {"None",  "Basket", "WorstOf", "BestOf", "General", "BasketOfPerformances",
+                                         "PerformanceOfBasket", "Asian",   "LookbackBestOf", "LookbackWorstOf"};
+const char* const kTimeAggregationNames[] = {"None", "Min", "Max", "Mean"};
+const char* const kReferenceNames[] = {"None", "FwdStartSingle", "FwdStartBasket", "FloatingStrikeBasket"};
+
+constexpr double noBound = std::numeric_limits<double>::max();
+
+}  // namespace
+
+std::string RainbowUnderlyingSpec::AggregationType::toString(Type type) {
+    return nameOf(kAggregationNames, type, "underlying aggregation type");
+}
+
+RainbowUnderlyingSpec::AggregationType::Type RainbowUnderlyingSpec::AggregationType::fromString(
+    const std::string& text) {
+    return parseName<Type>(kAggregationNames, text, "underlying aggregation type");
+}
+
+std::string RainbowUnderlyingSpec::TimeAggregationType::toString(Type type) {
+    return nameOf(kTimeAggregationNames, type, "time aggregation type");
+}
+
+RainbowUnderlyingSpec::TimeAggregationType::Type RainbowUnderlyingSpec::TimeAggregationType::fromString(
+    const std::string& text) {
+    return parseName<Type>(kTimeAggregationNames, text, "time aggregation type");
+}
+
+std::string RainbowUnderlyingSpec::ReferenceValueType::toString(Type type) {
+    return nameOf(kReferenceNames, type, "reference value type");
+}
+
+RainbowUnderlyingSpec::ReferenceValueType::Type RainbowUnderlyingSpec::ReferenceValueType::fromString(
+    const std::string& text) {
+    return parseName<Type>(kReferenceNames, text, "reference value type");
+}
+
+RainbowUnderlyingSpec::RainbowUnderlyingSpec(
+    const std::vector<std::string>& basket, const std::vector<double>& underlyingWeights,
+    const std::vector<double>& underlyingCaps, const std::vector<double>& underlyingFloors,
+    const std::vector<double>& weightsBeforeSort, const std::vector<double>& weightsAfterSort, double basketLevelCap,
+    double basketLevelFloor, double additiveOffset, ReferenceValueType::Type refType,
+    TimeAggregationType::Type refTimeAggType, const Dates& referenceDates, double floatingStrike,
+    TimeAggregationType::Type timeAggType, const Dates& fixingDates, const PastFixings& pastFixingSpots,
+    AggregationType::Type type) {
+    set(basket, underlyingWeights, underlyingCaps, underlyingFloors, weightsBeforeSort, weightsAfterSort,
+        basketLevelCap, basketLevelFloor, additiveOffset, refType, refTimeAggType, referenceDates, floatingStrike,
+        timeAggType, fixingDates, pastFixingSpots, type);
+}
+
+RainbowUnderlyingSpec::RainbowUnderlyingSpec(
+    const std::vector<std::string>& basket, const std::vector<double>& underlyingWeights,
+    const std::vector<double>& underlyingCaps, const std::vector<double>& underlyingFloors,
+    const std::vector<double>& weightsBeforeSort, const std::vector<double>& weightsAfterSort, double basketLevelCap,
+    double basketLevelFloor, double additiveOffset, ReferenceValueType::Type refType,
+    TimeAggregationType::Type refTimeAggType, const Dates& referenceDates, double floatingStrike,
+    TimeAggregationType::Type timeAggType, const Dates& fixingDates, const std::shared_ptr<const FixingTable>& fixings,
+    AggregationType::Type type)
+    : RainbowUnderlyingSpec(basket, underlyingWeights, underlyingCaps, underlyingFloors, weightsBeforeSort,
+                            weightsAfterSort, basketLevelCap, basketLevelFloor, additiveOffset, refType,
+                            refTimeAggType, referenceDates, floatingStrike, timeAggType, fixingDates,
+                            pastFixingsFromTable(basket, fixings), type) {}
+
+void RainbowUnderlyingSpec::set(const std::vector<std::string>& basket, const std::vector<double>& underlyingWeights,
+                                const std::vector<double>& underlyingCaps,
+                                const std::vector<double>& underlyingFloors,
+                                const std::vector<double>& weightsBeforeSort,
+                                const std::vector<double>& weightsAfterSort, double basketLevelCap,
+                                double basketLevelFloor, double additiveOffset, ReferenceValueType::Type refType,
+                                TimeAggregationType::Type refTimeAggType, const Dates& referenceDates,
+                                double floatingStrike, TimeAggregationType::Type timeAggType, const Dates& fixingDates,
+                                const PastFixings& pastFixingSpots, AggregationType::Type type) {
+    basket_ = basket;
+    underlyingWeights_ = underlyingWeights;
+    underlyingCaps_ = underlyingCaps;
+    underlyingFloors_ = underlyingFloors;
+    weightsBeforeSort_ = weightsBeforeSort;
+    weightsAfterSort_ = weightsAfterSort;
+    basketLevelCap_ = basketLevelCap;
+    basketLevelFloor_ = basketLevelFloor;
+    additiveOffset_ = additiveOffset;
+    refType_ = refType;
+    refTimeAggType_ = refTimeAggType;
+    referenceDates_ = referenceDates;
+    floatingStrike_ = floatingStrike;
+    timeAggType_ = timeAggType;
+    fixingDates_ = fixingDates;
+    pastFixingSpots_ = pastFixingSpots;
+    type_ = type;
+
+    const std::size_t n = basket_.size();
+    if (underlyingWeights_.size() != n)
+        ZUR_THROW("Error: dim underlying weights != dim basket " << underlyingWeights_.size() << " " << n);
+    if (weightsBeforeSort_.size() != n)
+        ZUR_THROW("Error: dim weights before sort != dim basket " << weightsBeforeSort_.size() << " " << n);
+    if (weightsAfterSort_.size() != n)
+        ZUR_THROW("Error: dim weights after sort != dim basket " << weightsAfterSort_.size() << " " << n);
+
+    hasCapsOrFloors_ = false;
+    if (!underlyingCaps_.empty()) {
+        if (underlyingCaps_.size() != n)
+            ZUR_THROW("Error: dim underlying caps != dim basket " << underlyingCaps_.size() << " " << n);
+        for (const double c : underlyingCaps_)
+            if (c < boundLimit) hasCapsOrFloors_ = true;
+    }
+    if (!underlyingFloors_.empty()) {
+        if (underlyingFloors_.size() != n)
+            ZUR_THROW("Error: dim underlying floors != dim basket " << underlyingFloors_.size() << " " << n);
+        for (const double f : underlyingFloors_)
+            if (f > -boundLimit) hasCapsOrFloors_ = true;
+    }
+    if (basketLevelCap_ < boundLimit || basketLevelFloor_ > -boundLimit) hasCapsOrFloors_ = true;
+
+    if (refType_ != ReferenceValueType::None && referenceDates_.empty())
+        ZUR_THROW("Error: reference value type != None (" << static_cast<int>(refType_)
+                                                          << ") , but no reference dates given.");
+    if (refType_ == ReferenceValueType::None && !referenceDates_.empty())
+        ZUR_THROW("Error: reference value type == None, but reference dates are given: #=" << referenceDates_.size());
+    for (std::size_t i = 1; i < referenceDates_.size(); ++i)
+        if (!(referenceDates_[i - 1] < referenceDates_[i]))
+            ZUR_THROW("Error: reference dates are not sorted " << referenceDates_[i - 1] << " >= "
+                                                               << referenceDates_[i]);
+    for (std::size_t i = 1; i < fixingDates_.size(); ++i)
+        if (!(fixingDates_[i - 1] < fixingDates_[i]))
+            ZUR_THROW("Error: fixing dates are not sorted " << fixingDates_[i - 1] << " >= " << fixingDates_[i]);
+    if (!referenceDates_.empty() && !fixingDates_.empty() && fixingDates_.front() < referenceDates_.back())
+        ZUR_THROW("Error: fixing dates are >= all refernce dates " << fixingDates_.front() << " < "
+                                                                   << referenceDates_.back());
+
+    sortIsNeeded_ = false;
+    if (n >= 2)
+        for (const double a : weightsAfterSort_)
+            if (std::fabs(a - weightsAfterSort_.front()) > 1e-14) sortIsNeeded_ = true;
+}
+
+RainbowUnderlyingSpec::PastFixings RainbowUnderlyingSpec::pastFixingsFromTable(
+    const std::vector<std::string>& basket, const std::shared_ptr<const FixingTable>& fixings) {
+    PastFixings result;
+    if (!fixings || basket.empty()) return result;
+    std::vector<boost::posix_time::ptime> common, dates;
+    std::vector<std::vector<double>> values(basket.size());
+    fixings->get(common, values[0], basket[0]);
+    for (std::size_t j = 1; j < basket.size(); ++j) {
+        fixings->get(dates, values[j], basket[j]);
+        if (dates.size() != common.size()) ZUR_THROW("different fixing dates");
+        for (std::size_t i = 0; i < dates.size(); ++i)
+            if (dates[i] != common[i]) ZUR_THROW("different fixing dates");
+    }
+    for (std::size_t i = 0; i < common.size(); ++i) {
+        std::vector<double> spots(basket.size());
+        for (std::size_t j = 0; j < basket.size(); ++j) spots[j] = values[j][i];
+        result.emplace_back(common[i], std::move(spots));
+    }
+    return result;
+}
+
+std::shared_ptr<RainbowUnderlyingSpec> RainbowUnderlyingSpec::createAsian(const std::vector<std::string>& basket,
+                                                                          const std::vector<double>& weights,
+                                                                          const Dates& fixingDates,
+                                                                          const PastFixings& pastFixingSpots) {
+    const std::vector<double> ones(basket.size(), 1.0);
+    return std::make_shared<RainbowUnderlyingSpec>(basket, weights, std::vector<double>(), std::vector<double>(), ones,
+                                                   ones, noBound, -noBound, 0.0, ReferenceValueType::None,
+                                                   TimeAggregationType::None, Dates(), 0.0, TimeAggregationType::Mean,
+                                                   fixingDates, pastFixingSpots, AggregationType::None);
+}
+
+std::shared_ptr<RainbowUnderlyingSpec> RainbowUnderlyingSpec::createAsian(
+    const std::vector<std::string>& basket, const std::vector<double>& weights, const Dates& fixingDates,
+    const std::shared_ptr<const FixingTable>& fixings) {
+    return createAsian(basket, weights, fixingDates, pastFixingsFromTable(basket, fixings));
+}
+
+std::shared_ptr<RainbowUnderlyingSpec> RainbowUnderlyingSpec::createWorstOf(
+    const std::vector<std::string>& basket, const std::vector<double>& weights,
+    const boost::posix_time::ptime& referenceDate, const PastFixings& pastFixingSpots) {
+    const std::size_t n = basket.size();
+    std::vector<double> afterSort(n, 0.0);
+    if (n > 0) afterSort[0] = 1.0;
+    const bool forwardStart = !referenceDate.is_pos_infinity();
+    return std::make_shared<RainbowUnderlyingSpec>(
+        basket, weights, std::vector<double>(n, noBound), std::vector<double>(n, -noBound), std::vector<double>(n, 1.0),
+        afterSort, noBound, -noBound, 0.0,
+        forwardStart ? ReferenceValueType::FwdStartSingle : ReferenceValueType::None,
+        forwardStart ? TimeAggregationType::Max : TimeAggregationType::None,
+        forwardStart ? Dates{referenceDate} : Dates(), 0.0, TimeAggregationType::None, Dates(), pastFixingSpots,
+        AggregationType::WorstOf);
+}
+
+}  // namespace Finance
+}  // namespace Zureduzad

@@ -1,0 +1,144 @@
+// One total underlying of a rainbow description: a basket of underlyings
+// combined across members (weights, bounds, ranking) and across time
+// (reference and fixing dates), with past fixings for dates already passed.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <boost/date_time/posix_time/ptime.hpp>
+#include <cereal/types/memory.hpp>
+#include <cereal/types/string.hpp>
+#include <cereal/types/utility.hpp>
+#include <cereal/types/vector.hpp>
+
+#include "Utilities/DateTimeSerialization.h"
+
+namespace Zureduzad {
+namespace Finance {
+
+class FixingTable;
+
+class RainbowUnderlyingSpec {
+public:
+    struct AggregationType {
+        enum Type {
+            None = 0,
+            Basket = 1,
+            WorstOf = 2,
+            BestOf = 3,
+            General = 4,
+            BasketOfPerformances = 5,
+            PerformanceOfBasket = 6,
+            Asian = 7,
+            LookbackBestOf = 8,
+            LookbackWorstOf = 9
+        };
+        static std::string toString(Type type);
+        static Type fromString(const std::string& text);
+    };
+    struct TimeAggregationType {
+        enum Type { None = 0, Min = 1, Max = 2, Mean = 3 };
+        static std::string toString(Type type);
+        static Type fromString(const std::string& text);
+    };
+    struct ReferenceValueType {
+        enum Type { None = 0, FwdStartSingle = 1, FwdStartBasket = 2, FloatingStrikeBasket = 3 };
+        static std::string toString(Type type);
+        static Type fromString(const std::string& text);
+    };
+
+    using Dates = std::vector<boost::posix_time::ptime>;
+    using PastFixings = std::vector<std::pair<boost::posix_time::ptime, std::vector<double>>>;
+
+    // A bound counts only within this magnitude; the factories pass +-max() for none.
+    static constexpr double boundLimit = 8.988465674311579e307;
+
+    RainbowUnderlyingSpec() = default;
+    RainbowUnderlyingSpec(const std::vector<std::string>& basket, const std::vector<double>& underlyingWeights,
+                          const std::vector<double>& underlyingCaps, const std::vector<double>& underlyingFloors,
+                          const std::vector<double>& weightsBeforeSort, const std::vector<double>& weightsAfterSort,
+                          double basketLevelCap, double basketLevelFloor, double additiveOffset,
+                          ReferenceValueType::Type refType, TimeAggregationType::Type refTimeAggType,
+                          const Dates& referenceDates, double floatingStrike, TimeAggregationType::Type timeAggType,
+                          const Dates& fixingDates, const PastFixings& pastFixingSpots, AggregationType::Type type);
+    // Past fixings read from the table (an empty pointer means none).
+    RainbowUnderlyingSpec(const std::vector<std::string>& basket, const std::vector<double>& underlyingWeights,
+                          const std::vector<double>& underlyingCaps, const std::vector<double>& underlyingFloors,
+                          const std::vector<double>& weightsBeforeSort, const std::vector<double>& weightsAfterSort,
+                          double basketLevelCap, double basketLevelFloor, double additiveOffset,
+                          ReferenceValueType::Type refType, TimeAggregationType::Type refTimeAggType,
+                          const Dates& referenceDates, double floatingStrike, TimeAggregationType::Type timeAggType,
+                          const Dates& fixingDates, const std::shared_ptr<const FixingTable>& fixings,
+                          AggregationType::Type type);
+
+    void set(const std::vector<std::string>& basket, const std::vector<double>& underlyingWeights,
+             const std::vector<double>& underlyingCaps, const std::vector<double>& underlyingFloors,
+             const std::vector<double>& weightsBeforeSort, const std::vector<double>& weightsAfterSort,
+             double basketLevelCap, double basketLevelFloor, double additiveOffset, ReferenceValueType::Type refType,
+             TimeAggregationType::Type refTimeAggType, const Dates& referenceDates, double floatingStrike,
+             TimeAggregationType::Type timeAggType, const Dates& fixingDates, const PastFixings& pastFixingSpots,
+             AggregationType::Type type);
+
+    // The weighted mean over the fixing dates of a basket.
+    static std::shared_ptr<RainbowUnderlyingSpec> createAsian(const std::vector<std::string>& basket,
+                                                              const std::vector<double>& weights,
+                                                              const Dates& fixingDates,
+                                                              const PastFixings& pastFixingSpots);
+    static std::shared_ptr<RainbowUnderlyingSpec> createAsian(const std::vector<std::string>& basket,
+                                                              const std::vector<double>& weights,
+                                                              const Dates& fixingDates,
+                                                              const std::shared_ptr<const FixingTable>& fixings);
+    // The worst member; a reference date other than +infinity makes it a
+    // forward-start worst-of relative to that date.
+    static std::shared_ptr<RainbowUnderlyingSpec> createWorstOf(const std::vector<std::string>& basket,
+                                                                const std::vector<double>& weights,
+                                                                const boost::posix_time::ptime& referenceDate,
+                                                                const PastFixings& pastFixingSpots);
+
+    // Past fixings of the basket members on common dates; an empty table gives none.
+    static PastFixings pastFixingsFromTable(const std::vector<std::string>& basket,
+                                            const std::shared_ptr<const FixingTable>& fixings);
+
+    template <class Archive>
+    void serialize(Archive& ar, const std::uint32_t /*version*/) {
+        std::int32_t refType = refType_, refTimeAggType = refTimeAggType_, timeAggType = timeAggType_, type = type_;
+        ar(CEREAL_NVP(basket_), CEREAL_NVP(underlyingWeights_), CEREAL_NVP(underlyingCaps_),
+           CEREAL_NVP(underlyingFloors_), CEREAL_NVP(weightsBeforeSort_), CEREAL_NVP(weightsAfterSort_),
+           CEREAL_NVP(basketLevelCap_), CEREAL_NVP(basketLevelFloor_), CEREAL_NVP(additiveOffset_),
+           cereal::make_nvp("refType_", refType), cereal::make_nvp("refTimeAggType_", refTimeAggType),
+           CEREAL_NVP(referenceDates_), CEREAL_NVP(floatingStrike_), cereal::make_nvp("timeAggType_", timeAggType),
+           CEREAL_NVP(fixingDates_), CEREAL_NVP(pastFixingSpots_), cereal::make_nvp("type_", type),
+           CEREAL_NVP(hasCapsOrFloors_), CEREAL_NVP(sortIsNeeded_));
+        refType_ = static_cast<ReferenceValueType::Type>(refType);
+        refTimeAggType_ = static_cast<TimeAggregationType::Type>(refTimeAggType);
+        timeAggType_ = static_cast<TimeAggregationType::Type>(timeAggType);
+        type_ = static_cast<AggregationType::Type>(type);
+    }
+
+    std::vector<std::string> basket_;
+    std::vector<double> underlyingWeights_;
+    std::vector<double> underlyingCaps_;
+    std::vector<double> underlyingFloors_;
+    std::vector<double> weightsBeforeSort_;
+    std::vector<double> weightsAfterSort_;
+    double basketLevelCap_ = 0.0;
+    double basketLevelFloor_ = 0.0;
+    double additiveOffset_ = 0.0;
+    ReferenceValueType::Type refType_ = ReferenceValueType::None;
+    TimeAggregationType::Type refTimeAggType_ = TimeAggregationType::None;
+    Dates referenceDates_;
+    double floatingStrike_ = 0.0;
+    TimeAggregationType::Type timeAggType_ = TimeAggregationType::None;
+    Dates fixingDates_;
+    PastFixings pastFixingSpots_;
+    AggregationType::Type type_ = AggregationType::None;
+    bool hasCapsOrFloors_ = false;
+    bool sortIsNeeded_ = false;
+};
+
+}  // namespace Finance
+}  // namespace Zureduzad

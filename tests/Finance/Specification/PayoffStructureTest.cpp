@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+#include <cereal/types/memory.hpp>
+
+#include "Finance/Specification/PayoffStructure.h"
+#include "support/ArchiveRoundTrip.h"
+#include "support/ErrorText.h"
+
+using namespace Zureduzad::Finance;
+using Zureduzad::Numerics::Grid::Grid1D;
+
+namespace {
+
+constexpr double F = 1e11;
+
+struct PointCase {
+    const char* name;
+    std::function<PayoffStructure()> make;
+    std::string type;
+    std::vector<double> spots;
+    std::vector<double> values;
+};
+
+}  // namespace
+
+TEST(PayoffStructure, PointSetsOfTheOptionTypes) {
+    const double b = 80, lo = 0.9999 * 80, hi = 1.0001 * 80;
+    const std::vector<PointCase> cases = {
+        {"call", [] { return PayoffStructure(OptionType::Call, 100); }, "Call", {0, 100, F}, {0, 0, F - 100}},
+        {"call at 0", [] { return PayoffStructure(OptionType::Call, 0); }, "Call", {0, F}, {0, F}},
+        {"put", [] { return PayoffStructure(OptionType::Put, 100); }, "Put", {0, 100, F}, {100, 0, 0}},
+        {"put below 0", [] { return PayoffStructure(OptionType::Put, -5); }, "Put", {0, F}, {0, 0}},
+        {"rebate", [] { return PayoffStructure(2.5); }, "Rebate", {0}, {2.5}},
+        {"short rebate", [] { return PayoffStructure(OptionType::ShortRebate, 3); }, "ShortRebate", {0}, {3}},
+        {"digital call", [] { return PayoffStructure(OptionType::DigitalCall, 100); }, "DigitalCall",
+         {0, 99.95, 100.05, F}, {0, 0, 1, 1}},
+        {"digital put", [] { return PayoffStructure(OptionType::DigitalPut, 100); }, "DigitalPut",
+         {0, 99.95, 100.05, F}, {1, 1, 0, 0}},
+        {"short stock", [] { return PayoffStructure(OptionType::ShortStock, 1); }, "ShortStock", {0, F}, {0, F}},
+        {"put spread", [] { return PayoffStructure(OptionType::PutSpread, 90, 110); }, "PutSpread",
+         {0, 90, 110, F}, {20, 20, 0, 0}},
+        {"put spread from 0", [] { return PayoffStructure(OptionType::PutSpread, 0, 10); }, "PutSpread", {0, 10, F},
+         {10, 0, 0}},
+        {"call spread", [] { return PayoffStructure(OptionType::CallSpread, 90, 110); }, "CallSpread",
+         {0, 90, 110, F}, {0, 0, 20, 20}},
+        {"call spread from 0", [] { return PayoffStructure(OptionType::CallSpread, -1, 10); }, "CallSpread",
+         {0, 10, F}, {0, 10, 10}},
+        {"bonus", [&] { return PayoffStructure(OptionType::Bonus, 0, b, 120); }, "Bonus", {0, lo, hi, 120, 121},
+         {0, lo, 120, 120, 121}},
+        {"reverse bonus", [&] { return PayoffStructure(OptionType::ReverseBonus, 200, b, 50); }, "ReverseBonus",
+         {0, 50, lo, hi, 200, 201}, {200, 150, 150, 200 - hi, 0, 0}},
+        {"reverse bonus at its barrier", [] { return PayoffStructure(OptionType::ReverseBonus, 200, 200, 50); },
+         "ReverseBonus", {0, 50, 200}, {200, 150, 150}},
+        {"capped bonus", [&] { return PayoffStructure(OptionType::Bonus, 0, b, 120, 150); }, "Bonus",
+         {0, lo, hi, 120, 150, 151}, {0, lo, 120, 120, 150, 150}},
+        {"capped bonus at its level", [&] { return PayoffStructure(OptionType::Bonus, 0, b, 120, 120); }, "Bonus",
+         {0, lo, hi, 120}, {0, lo, 120, 120}},
+        {"capped reverse bonus", [&] { return PayoffStructure(OptionType::ReverseBonus, 200, b, 50, 30); },
+         "ReverseBonus", {0, 30, 50, lo, hi, 200, 201}, {170, 170, 150, 150, 200 - hi, 0, 0}},
+        {"reverse bonus cap at level", [&] { return PayoffStructure(OptionType::ReverseBonus, 200, b, 50, 50); },
+         "ReverseBonus", {0, lo, hi, 200, 201}, {150, 150, 200 - hi, 0, 0}},
+        {"reverse bonus all equal", [] { return PayoffStructure(OptionType::ReverseBonus, 200, 200, 50, 50); },
+         "ReverseBonus", {0}, {150}},
+        {"explicit points", [] { return PayoffStructure(std::vector<double>{1, 2}, std::vector<double>{3, 5}); },
+         "Complex", {1, 2}, {3, 5}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PayoffStructure p = c.make();
+        EXPECT_EQ(p.getOptionType(), c.type);
+        ASSERT_EQ(p.getPayoffSpots().size(), c.spots.size());
+        for (std::size_t i = 0; i < c.spots.size(); ++i) {
+            EXPECT_DOUBLE_EQ(p.getPayoffSpots()[i], c.spots[i]);
+            EXPECT_DOUBLE_EQ(p.getPayoffValues()[i], c.values[i]);
+            EXPECT_NEAR(p.value(c.spots[i]), c.values[i], 1e-9 * (1 + std::fabs(c.values[i])));
+        }
+    }
+}
+
+TEST(PayoffStructure, ValuesBetweenAndBeyondThePoints) {
+    const PayoffStructure call(OptionType::Call, 100), put(OptionType::Put, 100);
+    for (const double s : {0.0, 20.0, 99.5, 100.0, 100.5, 250.0, 1e6}) {
+        EXPECT_NEAR(call.value(s), std::max(s - 100, 0.0), 1e-6);
+        EXPECT_NEAR(put.value(s), std::max(100 - s, 0.0), 1e-6);
+    }
+    EXPECT_NEAR(call.value(2e11), 2e11 - 100, 1e-3);
+    EXPECT_DOUBLE_EQ(PayoffStructure(OptionType::Call, -3).value(42), 42);
+    const PayoffStructure digital(OptionType::DigitalCall, 100);
+    EXPECT_NEAR(digital.value(99.95), 0.0, 1e-12);
+    EXPECT_NEAR(digital.value(100), 0.5, 1e-9);
+    EXPECT_NEAR(digital.value(100.05), 1.0, 1e-12);
+    const PayoffStructure rebate(2.5);
+    for (const double s : {-10.0, 0.0, 1e9}) EXPECT_DOUBLE_EQ(rebate.value(s), 2.5);
+    // The flat last segment continues above a reverse bonus at its barrier.
+    EXPECT_DOUBLE_EQ(PayoffStructure(OptionType::ReverseBonus, 200, 200, 50).value(300), 150);
+
+    std::vector<double> out(10, -1.0);
+    call.value(out, Grid1D(std::vector<double>{50, 150}));
+    EXPECT_EQ(out, (std::vector<double>{0.0, 50.0}));
+    const PayoffStructure fromGrid(Grid1D(std::vector<double>{1, 4}), {2, 8});
+    EXPECT_EQ(fromGrid.getOptionType(), "Complex");
+    EXPECT_DOUBLE_EQ(fromGrid.value(2), 4);
+}
+
+TEST(PayoffStructure, RefusedConstructions) {
+    const std::string notImpl = "Exception PayoffStructure(): constructor for option type ";
+    EXPECT_RAISES(PayoffStructure(OptionType::Call, 100, 120), notImpl + "Call is not yet implemented!");
+    EXPECT_RAISES(PayoffStructure(OptionType::Complex, 1), notImpl + "Complex is not yet implemented!");
+    EXPECT_RAISES(PayoffStructure(OptionType::Complex, 1, 2), notImpl + "Complex is not yet implemented!");
+    EXPECT_RAISES(PayoffStructure(OptionType::Complex, 1, 2, 3), notImpl + "Complex is not yet implemented!");
+    EXPECT_RAISES(PayoffStructure(OptionType::Complex, 1, 2, 3, 4), notImpl + "Complex is not yet implemented!");
+    EXPECT_RAISES(PayoffStructure(OptionType::UndiscountedCall, 1), notImpl + "UndiscountedCall is not yet implemented!");
+    EXPECT_RAISES(PayoffStructure(static_cast<OptionType::Type>(9), 1), "Exception Error: unknown option type 9");
+    EXPECT_RAISES_STARTING(PayoffStructure(OptionType::DigitalCall, 0),
+                           "Exception Error: gridpoints are not monotonically increasing: ");
+    EXPECT_RAISES_STARTING(PayoffStructure(OptionType::CallSpread, 110, 90),
+                           "Exception Error: gridpoints are not monotonically increasing: ");
+    EXPECT_RAISES_STARTING(PayoffStructure(std::vector<double>{2, 1}, std::vector<double>{0, 0}),
+                           "Exception Error: gridpoints are not monotonically increasing: ");
+    EXPECT_RAISES_STARTING(PayoffStructure(std::vector<double>{1, 2}, std::vector<double>{0}),
+                           "Assertion failed  Error xValues.size() 2 does not match yValues.size() 1");
+}
+
+TEST(PayoffStructure, RoundTripsEvaluateAlike) {
+    const auto p = std::make_shared<PayoffStructure>(OptionType::Bonus, 0, 80, 120, 150);
+    const auto json = TessrinTest::jsonText(p);
+    EXPECT_NE(json.find("\"polymorphic_id\": 1073741824"), std::string::npos);
+    EXPECT_EQ(json.find("polymorphic_name"), std::string::npos);
+    for (const auto& back : {TessrinTest::fromJsonText<std::shared_ptr<PayoffStructure>>(json),
+                             TessrinTest::binaryRoundTrip(p)}) {
+        EXPECT_EQ(back->getOptionType(), "Bonus");
+        EXPECT_EQ(back->getPayoffSpots(), p->getPayoffSpots());
+        for (const double s : {-5.0, 50.0, 79.99, 80.0, 130.0, 500.0}) EXPECT_DOUBLE_EQ(back->value(s), p->value(s));
+    }
+}

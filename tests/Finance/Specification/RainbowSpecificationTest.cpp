@@ -1,0 +1,250 @@
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <memory>
+
+#include "Finance/Specification/FixingTable.h"
+#include "Finance/Specification/RainbowSpecification.h"
+#include "SpecificationTestSupport.h"
+#include "support/ErrorText.h"
+
+using namespace Zureduzad::Finance;
+using boost::posix_time::ptime;
+using SpecTest::at;
+using U = RainbowUnderlyingSpec;
+
+namespace {
+
+constexpr double kMax = std::numeric_limits<double>::max();
+
+struct UdlArgs {
+    std::vector<std::string> basket{"A", "B"};
+    std::vector<double> weights{0.5, 0.5}, caps, floors, before{1, 1}, after{1, 1};
+    double cap = kMax, floor = -kMax;
+    U::ReferenceValueType::Type refType = U::ReferenceValueType::None;
+    std::vector<ptime> refDates, fixDates;
+};
+
+U make(const UdlArgs& a) {
+    return U(a.basket, a.weights, a.caps, a.floors, a.before, a.after, a.cap, a.floor, 0.0, a.refType,
+             U::TimeAggregationType::None, a.refDates, 0.0, U::TimeAggregationType::None, a.fixDates,
+             U::PastFixings(), U::AggregationType::Basket);
+}
+
+std::shared_ptr<Zureduzad::Numerics::Functions::GridFunction1D> linear(double slope) {
+    return std::make_shared<Zureduzad::Numerics::Functions::GridFunction1D>(
+        Zureduzad::Numerics::Grid::Grid1D(std::vector<double>{0.0, 1.0}), std::vector<double>{0.0, slope},
+        Zureduzad::Numerics::Interpolation::LINEAR, Zureduzad::Numerics::Extrapolation::LINEAR);
+}
+
+std::shared_ptr<RainbowBarrierSpec> barrierOn(std::uint64_t udl, const RainbowBarrierSpec::Activations& links = {},
+                                              std::shared_ptr<Zureduzad::Numerics::Functions::GridFunction1D> hit =
+                                                  nullptr) {
+    return std::make_shared<RainbowBarrierSpec>(at("2025-01-01"), at("2025-06-30"), std::vector<ptime>(), 80, 120, udl,
+                                                links, true, hit, hit, at("2025-07-02"), ptime(), 0.0);
+}
+
+}  // namespace
+
+TEST(RainbowUnderlying, FlagsAndChecks) {
+    UdlArgs a;
+    EXPECT_FALSE(make(a).hasCapsOrFloors_);
+    EXPECT_FALSE(make(a).sortIsNeeded_);
+    a.caps = {kMax, kMax};
+    a.floors = {-kMax, -kMax};
+    EXPECT_FALSE(make(a).hasCapsOrFloors_);
+    a.caps = {1e300, kMax};
+    EXPECT_TRUE(make(a).hasCapsOrFloors_);
+    a = UdlArgs();
+    a.cap = 150;
+    EXPECT_TRUE(make(a).hasCapsOrFloors_);
+    a = UdlArgs();
+    a.after = {1, 1 + 1e-15};
+    EXPECT_FALSE(make(a).sortIsNeeded_);
+    a.after = {1, 1.1};
+    EXPECT_TRUE(make(a).sortIsNeeded_);
+    a = UdlArgs();
+    a.basket = {"A"};
+    a.weights = a.before = {1};
+    a.after = {7};
+    EXPECT_FALSE(make(a).sortIsNeeded_);
+
+    struct Case {
+        const char* name;
+        std::function<void(UdlArgs&)> change;
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {"weights", [](UdlArgs& x) { x.weights = {1}; }, "Error: dim underlying weights != dim basket 1 2"},
+        {"before", [](UdlArgs& x) { x.before = {1, 1, 1}; }, "Error: dim weights before sort != dim basket 3 2"},
+        {"after", [](UdlArgs& x) { x.after = {}; }, "Error: dim weights after sort != dim basket 0 2"},
+        {"caps", [](UdlArgs& x) { x.caps = {1}; }, "Error: dim underlying caps != dim basket 1 2"},
+        {"floors", [](UdlArgs& x) { x.floors = {1}; }, "Error: dim underlying floors != dim basket 1 2"},
+        {"forward start without dates", [](UdlArgs& x) { x.refType = U::ReferenceValueType::FwdStartSingle; },
+         "Error: reference value type != None (1) , but no reference dates given."},
+        {"dates without forward start", [](UdlArgs& x) { x.refDates = {at("2025-01-01")}; },
+         "Error: reference value type == None, but reference dates are given: #=1"},
+        {"equal reference dates",
+         [](UdlArgs& x) {
+             x.refType = U::ReferenceValueType::FwdStartBasket;
+             x.refDates = {at("2025-01-15"), at("2025-01-15")};
+         },
+         "Error: reference dates are not sorted 2025-Jan-15 00:00:00 >= 2025-Jan-15 00:00:00"},
+        {"unsorted fixing dates", [](UdlArgs& x) { x.fixDates = {at("2025-02-01"), at("2025-01-01")}; },
+         "Error: fixing dates are not sorted 2025-Feb-01 00:00:00 >= 2025-Jan-01 00:00:00"},
+        {"fixing before reference",
+         [](UdlArgs& x) {
+             x.refType = U::ReferenceValueType::FwdStartBasket;
+             x.refDates = {at("2025-02-01")};
+             x.fixDates = {at("2025-01-01")};
+         },
+         "Error: fixing dates are >= all refernce dates 2025-Jan-01 00:00:00 < 2025-Feb-01 00:00:00"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        UdlArgs x;
+        c.change(x);
+        EXPECT_RAISES(make(x), "Exception " + c.error);
+    }
+    a = UdlArgs();
+    a.refType = U::ReferenceValueType::FwdStartBasket;
+    a.refDates = {at("2025-02-01")};
+    a.fixDates = {at("2025-02-01")};
+    EXPECT_NO_THROW(make(a));
+    a = UdlArgs();
+    a.basket = {};
+    a.weights = a.before = a.after = {};
+    EXPECT_TRUE(make(a).pastFixingSpots_.empty());
+}
+
+TEST(RainbowUnderlying, EnumerationNames) {
+    EXPECT_EQ(U::AggregationType::fromString("worstof"), U::AggregationType::WorstOf);
+    EXPECT_EQ(U::AggregationType::fromString("WorstOf"), 2);
+    EXPECT_EQ(U::AggregationType::toString(U::AggregationType::LookbackWorstOf), "LookbackWorstOf");
+    EXPECT_EQ(U::TimeAggregationType::fromString("mean"), U::TimeAggregationType::Mean);
+    EXPECT_EQ(U::ReferenceValueType::toString(U::ReferenceValueType::FloatingStrikeBasket), "FloatingStrikeBasket");
+    EXPECT_RAISES(U::AggregationType::fromString("worst of"),
+                  "Exception Error: could not parse underlying aggregation type worst of");
+    EXPECT_RAISES(U::TimeAggregationType::toString(static_cast<U::TimeAggregationType::Type>(4)),
+                  "Exception Error: unknown time aggregation type 4");
+    EXPECT_RAISES(U::ReferenceValueType::fromString("x"), "Exception Error: could not parse reference value type x");
+}
+
+TEST(RainbowUnderlying, PastFixingsFromATable) {
+    FixingTable table;
+    table.add("A", at("2025-01-02"), 10);
+    table.add("B", at("2025-01-02"), 20);
+    table.add("A", at("2025-01-03"), 11);
+    table.add("B", at("2025-01-03"), 21);
+    const auto fixings = std::make_shared<const FixingTable>(table);
+    const auto asian = U::createAsian({"A", "B"}, {0.5, 0.5}, {at("2025-01-02"), at("2025-01-03")}, fixings);
+    ASSERT_EQ(asian->pastFixingSpots_.size(), 2u);
+    EXPECT_EQ(asian->pastFixingSpots_[1].first, at("2025-01-03"));
+    EXPECT_EQ(asian->pastFixingSpots_[1].second, (std::vector<double>{11, 21}));
+    EXPECT_EQ(asian->timeAggType_, U::TimeAggregationType::Mean);
+    EXPECT_FALSE(asian->hasCapsOrFloors_);
+    // An empty table means no fixings.
+    EXPECT_TRUE(U::createAsian({"A", "B"}, {0.5, 0.5}, {}, std::shared_ptr<const FixingTable>())->pastFixingSpots_.empty());
+    table.add("A", at("2025-01-04"), 12);
+    EXPECT_RAISES(U::createAsian({"A", "B"}, {0.5, 0.5}, {}, std::make_shared<const FixingTable>(table)),
+                  "Exception different fixing dates");
+
+    const auto worst = U::createWorstOf({"A", "B"}, {1, 1}, at("2025-01-02"), {});
+    EXPECT_EQ(worst->refType_, U::ReferenceValueType::FwdStartSingle);
+    EXPECT_EQ(worst->weightsAfterSort_, (std::vector<double>{1, 0}));
+    EXPECT_TRUE(worst->sortIsNeeded_);
+    EXPECT_FALSE(worst->hasCapsOrFloors_);
+    const auto plain = U::createWorstOf({"A", "B"}, {1, 1}, ptime(boost::posix_time::pos_infin), {});
+    EXPECT_EQ(plain->refType_, U::ReferenceValueType::None);
+    EXPECT_TRUE(plain->referenceDates_.empty());
+}
+
+TEST(RainbowBarrier, DateChecks) {
+    const auto make = [](const std::string& from, const std::string& to, const std::vector<ptime>& obs) {
+        return RainbowBarrierSpec(from.empty() ? ptime() : at(from), to.empty() ? ptime() : at(to), obs, 0, 0, 0, {},
+                                  true, nullptr, nullptr, ptime(), ptime(), 0);
+    };
+    EXPECT_EQ(make("2025-01-05", "2025-01-05", {}).observationDates_, std::vector<ptime>{at("2025-01-05")});
+    EXPECT_RAISES(make("", "2025-01-05", {}), "Exception Error start date is not set not-a-date-time");
+    EXPECT_RAISES(make("2025-01-05", "", {}), "Exception Error end date is not set not-a-date-time");
+    EXPECT_RAISES(make("2025-01-06", "2025-01-05", {}), "Exception Error start date must be <= endDate");
+    EXPECT_RAISES(make("2025-01-06", "2025-01-05", {at("2025-01-05")}), "Exception Error start date must be <= endDate");
+    EXPECT_NO_THROW(make("2025-01-01", "2025-01-31", {at("2025-01-01"), at("2025-01-10"), at("2025-01-10"),
+                                                      at("2025-01-31")}));
+    EXPECT_RAISES(make("2025-01-01", "2025-01-31", {at("2025-01-20"), at("2025-01-10")}),
+                  "Exception Error observation dates must be ordered 2025-Jan-20 00:00:00 2025-Jan-10 00:00:00");
+    EXPECT_RAISES(make("2025-01-01", "2025-01-31", {at("2025-02-20")}),
+                  "Exception Error observation dates must be [startDate , endDate]2025-Jan-01 00:00:00 2025-Feb-20 "
+                  "00:00:00 2025-Jan-31 00:00:00");
+    EXPECT_RAISES(make("2025-01-01", "2025-01-31", {at("2025-01-02"), ptime()}),
+                  "Exception Error observation date 1 is not set not-a-date-time");
+}
+
+TEST(RainbowBarrier, ActionsRecordCashFlowsAndApplyLinks) {
+    const auto b = barrierOn(0, {{2, true}, {2, false}, {1, true}}, linear(0.1));
+    Zureduzad::Utilities::matrixBool on(2, 3);
+    on.set(1, 2);
+    std::vector<RainbowBarrierSpec::CashFlow> flows;
+    b->hitAction(on, flows, 1, 1.0, 5, 7);
+    ASSERT_EQ(flows.size(), 1u);
+    EXPECT_EQ(flows[0].timeIndex, 5);
+    EXPECT_EQ(flows[0].payIndex, 7);
+    EXPECT_EQ(flows[0].amount, 0.1f);
+    EXPECT_FALSE(on.test(1, 2));
+    EXPECT_TRUE(on.test(1, 1));
+    EXPECT_FALSE(on.test(0, 1));
+    b->hitAction(on, flows, 0, 0.0, 5, 7);  // an amount of 0 records nothing, the links still apply
+    EXPECT_EQ(flows.size(), 1u);
+    EXPECT_TRUE(on.test(0, 1));
+    b->noHitAction(flows, 2.0, 8, 8);
+    EXPECT_EQ(flows.size(), 2u);
+    barrierOn(0)->noHitAction(flows, 2.0, 8, 8);
+    EXPECT_EQ(flows.size(), 2u);
+    // Indices and amounts that a cash flow cannot hold are refused instead of wrapped.
+    EXPECT_RAISES(b->noHitAction(flows, 2.0, 65536, 65536),
+                  "Exception Cash flow time index 65536 or pay index 65536 exceeds 65535");
+    EXPECT_NO_THROW(b->noHitAction(flows, 2.0, 65535, 65535));
+    EXPECT_RAISES_STARTING(b->noHitAction(flows, 1e300, 1, 1), "Exception Cash flow amount 1e+299 exceeds");
+    EXPECT_RAISES_STARTING(b->hitAction(on, flows, 2, 0.0, 1, 1), "Exception Barrier activation (2, 2) lies outside");
+}
+
+TEST(RainbowSpecification, ConstructionAndRoundTrips) {
+    UdlArgs first, second;
+    second.basket = {"B", "C"};
+    const auto u1 = std::make_shared<U>(make(first)), u2 = std::make_shared<U>(make(second));
+    const auto payoff = linear(2.0);
+    const auto b0 = barrierOn(0, {{1, true}}, payoff), b1 = barrierOn(1, {}, payoff);
+    const auto r = std::make_shared<const RainbowSpecification>("R", "ISS", "senior_unsecured", "eur", at("2025-06-30"),
+                                                                RainbowSpecification::Barriers{b0, b1},
+                                                                RainbowSpecification::Underlyings{u1, u2});
+    EXPECT_EQ(r->getUdlIds(), (BaseSpecification::StringMap{{"A", ""}, {"B", ""}, {"C", ""}}));
+    EXPECT_EQ(r->getProductType(), "OTHER");
+    EXPECT_EQ(r->getShareRatio(), 1.0);
+    EXPECT_EQ(r->getCurrencyText(), "EUR");
+    EXPECT_FALSE(r->convertIntoRainbowSpecification(nullptr));
+    const LocalVolMonteCarloSpecification& mc = *r;
+    EXPECT_FALSE(mc.convertIntoRainbowSpecification(nullptr));
+    EXPECT_RAISES(RainbowSpecification("R", "", "NONE", "EUR", at("2025-06-30"),
+                                       RainbowSpecification::Barriers{barrierOn(0), barrierOn(2)},
+                                       RainbowSpecification::Underlyings{u1, u2}),
+                  "Exception Error: illegal total udl id for barrier 1");
+    EXPECT_RAISES(RainbowSpecification("R", "", "NONE", "XYZ", at("2025-06-30"), {}, {}),
+                  "Exception Unknown currency XYZ");
+
+    for (const auto& back : {SpecTest::jsonBack(r), SpecTest::binaryBack(r)}) {
+        ASSERT_TRUE(back);
+        SpecTest::expectSameBase(*back, *r);
+        ASSERT_EQ(back->getBarriers().size(), 2u);
+        EXPECT_EQ(back->getBarriers()[0]->hitPayoff_, back->getBarriers()[1]->hitPayoff_);  // shared again
+        EXPECT_DOUBLE_EQ(back->getBarriers()[0]->hitPayoff_->eval1(3.0), 6.0);
+        EXPECT_EQ(back->getBarriers()[0]->barrierActivations_, b0->barrierActivations_);
+        EXPECT_EQ(back->getBarriers()[1]->tUdlId_, 1u);
+        EXPECT_EQ(back->getUnderlyings()[1]->basket_, second.basket);
+        EXPECT_EQ(back->getAggregation()({1.0, 2.0, 3.0}), 6.0);
+        EXPECT_FALSE(back->isAmerican());
+    }
+    // Through the Monte Carlo interface, as the pricers hold it.
+    const std::shared_ptr<const LocalVolMonteCarloSpecification> held = r;
+    const auto back = TessrinTest::binaryRoundTrip(held);
+    EXPECT_TRUE(std::dynamic_pointer_cast<const RainbowSpecification>(back));
+}
