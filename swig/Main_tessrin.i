@@ -52,6 +52,8 @@
 %include "Interpolation.i"
 %include "Optimization.i"
 %include "MarketData.i"
+%include "ForwardCurves.i"
+%include "RatesCurves.i"
 %include "Specification.i"
 %include "RatesSpecification.i"
 // -- areas end --

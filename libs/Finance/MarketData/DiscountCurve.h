@@ -120,7 +120,7 @@ public:
                   const std::vector<boost::posix_time::ptime>& d2) const;
 
     // dP/dt of the interpolation at the reference date; calcDate must equal it.
-    double valueDerivative(const boost::posix_time::ptime& calcDate, const boost::posix_time::ptime& date) const;
+    virtual double valueDerivative(const boost::posix_time::ptime& calcDate, const boost::posix_time::ptime& date) const;
     // Instantaneous forward rate -P'/P at the reference date.
     double forwardShortRate(const boost::posix_time::ptime& calcDate, const boost::posix_time::ptime& date) const;
 

@@ -10,6 +10,16 @@
 #include "Finance/MarketData/DatedCurve.h"
 #include "Finance/MarketData/DiscountCurve.h"
 #include "Finance/MarketData/DividendTable.h"
+// Shifted, Libor and swap curves.
+#include "Finance/MarketData/DiscountCurveShifted.h"
+#include "Finance/MarketData/LiborCurve.h"
+#include "Finance/MarketData/SwapCurve.h"
+// -- end of shifted, Libor and swap curves --
+// forward curves and their descriptions
+#include "Finance/MarketData/EquityForwardCurve.h"
+#include "Finance/MarketData/EquityForwardCurveDescription.h"
+#include "Finance/MarketData/FxForwardCurve.h"
+#include "Finance/MarketData/FxForwardCurveDescription.h"
 
 // -- registrations --
 // The dated curves write the market-data entries inside their "BaseDatedCurve"
@@ -19,6 +29,29 @@ CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Finance::MarketDataObject, Zured
 CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::DiscountCurve, "Finance::DiscountCurve")
 CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Finance::MarketDataObject, Zureduzad::Finance::DiscountCurve)
 CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::DividendTable, "Finance::DividendTable")
+// Shifted, Libor and swap curves. The shifted curve and the Libor curve are
+// related to their bases by the base nodes they write. The swap curve has no
+// name: it is written only behind a pointer of its own class. The indices that
+// the Libor and swap curves persist write a BaseUnderlying node.
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::DiscountCurveShifted, "Finance::DiscountCurveShifted")
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::LiborCurve, "Finance::LiborCurve")
+CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Finance::MarketDataObject, Zureduzad::Finance::SwapCurve)
+CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Utilities::BaseObject, Zureduzad::Finance::BaseUnderlying)
+CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Finance::BaseUnderlying, Zureduzad::Finance::LiborIndex)
+CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Finance::BaseUnderlying, Zureduzad::Finance::SwapIndex)
+// -- end of shifted, Libor and swap curves --
+
+// -- forward curves and their descriptions --
+// ForwardCurve writes its market-data entries inside its "BaseDatedCurve" node,
+// so its relation to MarketDataObject is made here; the other relations follow
+// from the base-class nodes.
+CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Finance::MarketDataObject, Zureduzad::Finance::ForwardCurve)
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::EquityForwardCurve, "Finance::EquityForwardCurve")
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::FxForwardCurve, "Finance::FxForwardCurve")
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::EquityForwardCurveDescription,
+                               "Finance::EquityForwardCurveDescription")
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::FxForwardCurveDescription, "Finance::FxForwardCurveDescription")
+// -- end of forward curves --
 
 namespace Zureduzad {
 namespace Finance {

@@ -1,0 +1,38 @@
+// Description of an FX forward curve: spot and the unique ids of its
+// quote-currency, base-currency and survival curves ("" for an absent one).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "Finance/MarketData/ForwardCurveDescription.h"
+
+namespace Zureduzad {
+namespace Finance {
+
+class FxForwardCurveDescription : public ForwardCurveDescription {
+public:
+    // Archive target: empty ids, spot 0 until read.
+    FxForwardCurveDescription();
+    FxForwardCurveDescription(const boost::posix_time::ptime& refDate, double spot, const std::string& ycUID,
+                              const std::string& bcUID, const std::string& scUID);
+    ~FxForwardCurveDescription() override;
+
+    std::string getClassName() const override;
+
+    double spot = 0.0;
+    std::string ycUID;  // quote-currency curve
+    std::string bcUID;  // base-currency curve
+    std::string scUID;
+
+    template <class Archive>
+    void serialize(Archive& ar, const std::uint32_t /*version*/) {
+        ar(cereal::make_nvp("ForwardCurveDescription", cereal::base_class<ForwardCurveDescription>(this)),
+           CEREAL_NVP(spot), CEREAL_NVP(ycUID), CEREAL_NVP(bcUID), CEREAL_NVP(scUID));
+    }
+};
+
+}  // namespace Finance
+}  // namespace Zureduzad
+
+CEREAL_CLASS_VERSION(Zureduzad::Finance::FxForwardCurveDescription, 0)
