@@ -60,4 +60,5 @@
 %include "RatesCurves.i"
 %include "CreditCurves.i"
 %include "Specification.i"
+%include "RatesSpecification.i"
 // -- areas end --

@@ -24,6 +24,12 @@
 #include "Finance/Specification/IrOISLegSpecification.h"
 #include "Finance/Specification/ResettingNotionalStructure.h"
 #include "Finance/Specification/VariableNotionalStructure.h"
+// Rates products.
+#include "Finance/Specification/DepositSpecification.h"
+#include "Finance/Specification/ForwardRateAgreementSpecification.h"
+#include "Finance/Specification/InterestRateBasisSwapSpecification.h"
+#include "Finance/Specification/InterestRateSwapSpecification.h"
+#include "Finance/Specification/SwaptionSpecification.h"
 
 // -- registrations --
 // Every product is written through a pointer to its base specification or to a BaseObject.
@@ -62,6 +68,17 @@ CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Finance::NotionalStructure, Zure
 CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Finance::NotionalStructure, Zureduzad::Finance::VariableNotionalStructure)
 CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Finance::NotionalStructure, Zureduzad::Finance::ResettingNotionalStructure)
 // -- end of swap legs and notional structures --
+
+// -- rates products --
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::InterestRateSwapSpecification,
+                               "Finance::InterestRateSwapSpecification")
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::InterestRateBasisSwapSpecification,
+                               "Finance::InterestRateBasisSwapSpecification")
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::DepositSpecification, "Finance::DepositSpecification")
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::ForwardRateAgreementSpecification,
+                               "Finance::ForwardRateAgreementSpecification")
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::SwaptionSpecification, "Finance::SwaptionSpecification")
+// -- end of rates products --
 
 namespace Zureduzad {
 namespace Finance {

@@ -4,7 +4,10 @@
 
 #include <cereal/types/base_class.hpp>
 
+#include "Finance/Definition/HolidayCalendar.h"
+#include "Finance/Definition/Period.h"
 #include "Finance/Specification/IrSwapLegSpecification.h"
+#include "Finance/Utils/RollConvention.h"
 
 namespace Zureduzad {
 namespace Finance {
@@ -17,6 +20,13 @@ public:
     IrFixedLegSpecification(double fixedRate, const std::shared_ptr<const NotionalStructure>& notionalStructure,
                             const Dates& startDates, const Dates& endDates, const Dates& payDates, const Currency& cur,
                             DayCounter::Type dc);
+
+    // Periods from start to start + tenor (end rolled on the calendar), paid at
+    // their ends, on a constant notional.
+    static std::shared_ptr<IrFixedLegSpecification> makeSpecification(
+        const boost::gregorian::date& start, const Utilities::Period& tenor, double notional,
+        const Currency& currency, double fixedRate, const std::shared_ptr<const HolidayCalendar>& calendar,
+        const Utilities::Period& period, DayCounter::Type dc, const RollConvention& roll);
 
     IrLegType::Type getType() const override { return IrLegType::FIXED; }
     // The start dates: a fixed coupon is known from the start of its period.

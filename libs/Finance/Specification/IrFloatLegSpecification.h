@@ -6,7 +6,10 @@
 #include <cereal/types/base_class.hpp>
 #include <cereal/types/string.hpp>
 
+#include "Finance/Definition/HolidayCalendar.h"
+#include "Finance/Definition/Period.h"
 #include "Finance/Specification/IrSwapLegSpecification.h"
+#include "Finance/Utils/RollConvention.h"
 
 namespace Zureduzad {
 namespace Finance {
@@ -22,6 +25,29 @@ public:
                             const Dates& rateEndDates, const Dates& payDates, const Currency& cur,
                             const std::string& udlId, const std::string& fixingId, DayCounter::Type dc,
                             DayCounter::Type rateDc, double spread);
+
+    // Periods from start to start + tenor on the schedule calendar, each fixed
+    // and starting its rate on its first day, the rate ending one rate period
+    // later rolled on the reset calendar; paid at the period ends. With
+    // `exchange` the notional is exchanged at every period end and every later
+    // period start.
+    static std::shared_ptr<IrFloatLegSpecification> makeSpecification(
+        const boost::gregorian::date& start, const Utilities::Period& tenor, double notional,
+        const Currency& currency, const std::string& indexId, const std::string& fixingId,
+        const std::shared_ptr<const HolidayCalendar>& scheduleCalendar,
+        const std::shared_ptr<const HolidayCalendar>& resetCalendar, const Utilities::Period& payPeriod,
+        DayCounter::Type payDc, const RollConvention& payRoll, const Utilities::Period& ratePeriod,
+        DayCounter::Type rateDc, const RollConvention& rateRoll, double spread, bool exchange);
+    // The same leg paid in `currency` on a notional in `notionalCurrency`,
+    // converted at an FX fixing at every period start (`resetting`) or at the
+    // first start only.
+    static std::shared_ptr<IrFloatLegSpecification> makeCrossCurrencySpecification(
+        const boost::gregorian::date& start, const Utilities::Period& tenor, double notional,
+        const Currency& currency, const Currency& notionalCurrency, const std::string& indexId,
+        const std::string& fixingId, const std::shared_ptr<const HolidayCalendar>& scheduleCalendar,
+        const std::shared_ptr<const HolidayCalendar>& resetCalendar, const Utilities::Period& payPeriod,
+        DayCounter::Type payDc, const RollConvention& payRoll, const Utilities::Period& ratePeriod,
+        DayCounter::Type rateDc, const RollConvention& rateRoll, double spread, bool exchange, bool resetting);
 
     IrLegType::Type getType() const override { return IrLegType::FLOAT; }
     const Dates& getResetDates() const override { return resetDates_; }

@@ -6,7 +6,10 @@
 #include <cereal/types/base_class.hpp>
 #include <cereal/types/string.hpp>
 
+#include "Finance/Definition/HolidayCalendar.h"
+#include "Finance/Definition/Period.h"
 #include "Finance/Specification/IrSwapLegSpecification.h"
+#include "Finance/Utils/RollConvention.h"
 
 namespace Zureduzad {
 namespace Finance {
@@ -24,6 +27,19 @@ public:
                           const DailyDates& dailyRateStartDates, const DailyDates& dailyRateEndDates,
                           const Dates& payDates, const Currency& cur, const std::string& udlId,
                           const std::string& fixingId, DayCounter::Type dc, DayCounter::Type rateDc, double spread);
+
+    // Periods from start to start + tenor on the schedule calendar; within each,
+    // daily rates from the rate-period schedule on the reset calendar (days that
+    // roll onto one date merged), fixed `fixingLag` business days of the reset
+    // calendar from their starts; each period paid `paymentLag` business days
+    // of the schedule calendar after its end. Spread 0.
+    static std::shared_ptr<IrOISLegSpecification> makeSpecification(
+        const boost::gregorian::date& start, const Utilities::Period& tenor, double notional,
+        const Currency& currency, const std::string& indexId, const std::string& fixingId,
+        const std::shared_ptr<const HolidayCalendar>& scheduleCalendar,
+        const std::shared_ptr<const HolidayCalendar>& resetCalendar, const Utilities::Period& payPeriod,
+        DayCounter::Type payDc, const RollConvention& payRoll, const Utilities::Period& ratePeriod,
+        DayCounter::Type rateDc, const RollConvention& rateRoll, int fixingLag, int paymentLag);
 
     IrLegType::Type getType() const override { return IrLegType::OIS; }
     // The start dates of the periods.
