@@ -213,7 +213,9 @@ TEST(LifecycleEvents, PlainEventsRoundTripAndHaveNoCashflows) {
             ASSERT_EQ(back.size(), 1u);
             EXPECT_EQ(back[0]->getEventType(), -7);
             EXPECT_EQ(back[0]->getEventDate().is_not_a_date_time(), date.is_not_a_date_time());
-            if (!date.is_not_a_date_time()) EXPECT_EQ(back[0]->getEventDate(), date);
+            if (!date.is_not_a_date_time()) {
+                EXPECT_EQ(back[0]->getEventDate(), date);
+            }
         }
     }
     std::vector<double> amounts = {1.0};
