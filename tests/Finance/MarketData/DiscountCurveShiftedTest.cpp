@@ -207,6 +207,10 @@ TEST(DiscountCurveShiftedTest, ForwardShortRateOfTheProduct) {
         const double t = act365(refDate(), d);
         const double slope = (twice->value(refDate(), dc, t + h) - twice->value(refDate(), dc, t - h)) / (2 * h);
         EXPECT_NEAR(asCurve.valueDerivative(refDate(), d), slope, 1e-9);
+        // Held as a plain discount curve (as pricers and Python hold it), the shift still counts.
+        const DiscountCurve& asBase = *twice;
+        EXPECT_NEAR(asBase.valueDerivative(refDate(), d), slope, 1e-9);
+        EXPECT_NEAR(asBase.forwardShortRate(refDate(), d), base->forwardShortRate(refDate(), d) + 0.015, 1e-13);
     }
 }
 
