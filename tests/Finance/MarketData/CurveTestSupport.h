@@ -7,6 +7,7 @@
 #include <boost/date_time/posix_time/posix_time.hpp>
 
 #include "Finance/Definition/DayCounter.h"
+#include "Finance/Pricing/GlobalSettings.h"
 #include "Utilities/BaseInterfaceTestObjects.h"  // day(y, m, d)
 
 namespace TessrinTest {
@@ -40,5 +41,21 @@ inline std::string baseDatedCurveNode(const std::string& id, const std::string& 
                 },
 )";
 }
+
+// Sets the process-wide time-shift rule of discount curves for one test and restores it.
+class TimeShiftRule {
+public:
+    explicit TimeShiftRule(Zureduzad::Finance::DiscountCurveTimeShiftType::Type rule)
+        : saved_(Zureduzad::Finance::GlobalSettings::discountCurveTimeShiftType) {
+        Zureduzad::Finance::GlobalSettings::discountCurveTimeShiftType =
+            Zureduzad::Finance::DiscountCurveTimeShiftType(rule);
+    }
+    ~TimeShiftRule() { Zureduzad::Finance::GlobalSettings::discountCurveTimeShiftType = saved_; }
+    TimeShiftRule(const TimeShiftRule&) = delete;
+    TimeShiftRule& operator=(const TimeShiftRule&) = delete;
+
+private:
+    Zureduzad::Finance::DiscountCurveTimeShiftType saved_;
+};
 
 }  // namespace TessrinTest

@@ -24,21 +24,12 @@ namespace Extrap = Zureduzad::Numerics::Extrapolation;
 using TessrinTest::day;
 using TessrinTest::dayCounter;
 
+using TessrinTest::TimeShiftRule;
+
 namespace {
 
 const ptime kRef = day(2020, 1, 1);
 
-// Sets the process-wide time-shift rule for one test and restores it.
-class TimeShiftRule {
-public:
-    explicit TimeShiftRule(DiscountCurveTimeShiftType::Type rule) : saved_(GlobalSettings::discountCurveTimeShiftType) {
-        GlobalSettings::discountCurveTimeShiftType = DiscountCurveTimeShiftType(rule);
-    }
-    ~TimeShiftRule() { GlobalSettings::discountCurveTimeShiftType = saved_; }
-
-private:
-    DiscountCurveTimeShiftType saved_;
-};
 
 // Nodes after the reference date with a humped forward curve.
 DiscountCurve humped(DayCounter::Type type = DayCounter::Act365Fixed) {

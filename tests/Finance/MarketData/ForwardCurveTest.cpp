@@ -23,6 +23,8 @@ using boost::posix_time::ptime;
 using TessrinTest::day;
 using Zureduzad::Numerics::Grid::Grid1D;
 
+using TessrinTest::TimeShiftRule;
+
 namespace {
 
 const ptime kRef = day(2024, 1, 2);
@@ -45,16 +47,6 @@ Divs dividends(const std::vector<ptime>& ex, const std::vector<double>& y, const
     return std::make_shared<DividendTable>("DIVS", kRef, ex, y, cash, tax, pay);
 }
 
-class TimeShiftRule {
-public:
-    explicit TimeShiftRule(DiscountCurveTimeShiftType::Type rule) : saved_(GlobalSettings::discountCurveTimeShiftType) {
-        GlobalSettings::discountCurveTimeShiftType = DiscountCurveTimeShiftType(rule);
-    }
-    ~TimeShiftRule() { GlobalSettings::discountCurveTimeShiftType = saved_; }
-
-private:
-    DiscountCurveTimeShiftType saved_;
-};
 
 // Rates 3% (interest), 1% (borrow); a taxed cash dividend paid a month after
 // its ex date, a proportional dividend, then a plain cash dividend.
