@@ -28,16 +28,16 @@ protected:
 };
 
 struct DiscountCurveTimeShiftValues {
-    enum Type { NONE = 0, StickyTimeToMaturity = 1, StickyFwdConsistent = 2 };
+    enum Type : int { NONE = 0, StickyTimeToMaturity = 1, StickyFwdConsistent = 2 };
 };
 struct VolatilitySurfaceTimeShiftValues {
-    enum Type { NONE = 0, StickyTimeToMaturity = 1, StickyExpiry = 2 };
+    enum Type : int { NONE = 0, StickyTimeToMaturity = 1, StickyExpiry = 2 };
 };
 struct ForwardStickyValues {
-    enum Type { NONE = 0, StickyStrike = 1, StickyFwdMoneyness = 2, StickyXStrike = 3 };
+    enum Type : int { NONE = 0, StickyStrike = 1, StickyFwdMoneyness = 2, StickyXStrike = 3 };
 };
 struct CorrelationStickyValues {
-    enum Type { NONE = 0, STICKY_CORRELATIONS = 1, STICKY_CORRELATION_MODEL = 2, SHIFTED_CORRELATION_MODEL = 3 };
+    enum Type : int { NONE = 0, STICKY_CORRELATIONS = 1, STICKY_CORRELATION_MODEL = 2, SHIFTED_CORRELATION_MODEL = 3 };
 };
 
 }  // namespace GlobalSettingsDetail
