@@ -8,6 +8,7 @@
 
 #include <boost/date_time/posix_time/posix_time.hpp>
 
+#include "CurveBenchSupport.h"
 #include "Finance/MarketData/DiscountCurve.h"
 #include "Numerics/Interpolation/InterpolationLinear1D.h"
 
@@ -17,22 +18,9 @@ using boost::posix_time::ptime;
 
 namespace {
 
-const ptime kRef(date(2024, 1, 2));
+using TessrinBench::kRef;
 
-// 30 nodes from one month to 40 years, log-linear in the discount factor.
-DiscountCurve thirtyNodeCurve() {
-    std::vector<ptime> dates;
-    std::vector<double> dfs;
-    const int months[] = {1,  2,  3,  6,  9,  12, 18, 24, 36, 48,  60,  72,  84,  96,  108,
-                          120, 144, 168, 180, 204, 240, 264, 300, 324, 360, 384, 408, 432, 456, 480};
-    for (int m : months) {
-        const ptime d(kRef.date() + boost::gregorian::months(m));
-        const double t = (d - kRef).hours() / (24.0 * 365.0);
-        dates.push_back(d);
-        dfs.push_back(std::exp(-(0.02 + 0.01 * std::sqrt(t)) * t));
-    }
-    return DiscountCurve("EUR", kRef, dates, dfs, DayCounter::Act365Fixed);
-}
+DiscountCurve thirtyNodeCurve() { return TessrinBench::thirtyNodeCurve("EUR", 0.02); }
 
 // Random date-times inside the nodes, with times of day.
 std::vector<ptime> randomDates(std::size_t n, bool sorted) {

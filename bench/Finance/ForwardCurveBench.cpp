@@ -11,6 +11,7 @@
 
 #include <boost/date_time/posix_time/posix_time.hpp>
 
+#include "CurveBenchSupport.h"
 #include "Finance/MarketData/EquityForwardCurve.h"
 
 using namespace Zureduzad::Finance;
@@ -19,21 +20,10 @@ using boost::posix_time::ptime;
 
 namespace {
 
-const ptime kRef(date(2024, 1, 2));
+using TessrinBench::kRef;
 
-// 30 nodes from one month to 40 years, log-linear in the discount factor.
 std::shared_ptr<const DiscountCurve> thirtyNodeCurve(const std::string& id, double level) {
-    std::vector<ptime> dates;
-    std::vector<double> dfs;
-    const int months[] = {1,  2,  3,  6,  9,  12, 18, 24, 36, 48,  60,  72,  84,  96,  108,
-                          120, 144, 168, 180, 204, 240, 264, 300, 324, 360, 384, 408, 432, 456, 480};
-    for (int m : months) {
-        const ptime d(kRef.date() + boost::gregorian::months(m));
-        const double t = (d - kRef).hours() / (24.0 * 365.0);
-        dates.push_back(d);
-        dfs.push_back(std::exp(-(level + 0.01 * std::sqrt(t)) * t));
-    }
-    return std::make_shared<DiscountCurve>(id, kRef, dates, dfs, DayCounter::Act365Fixed);
+    return std::make_shared<const DiscountCurve>(TessrinBench::thirtyNodeCurve(id, level));
 }
 
 // Ten quarterly cash dividends, each paid two weeks after its ex date.
