@@ -1,6 +1,7 @@
 // Implied volatilities from a time-slice parametrization: twelve expiries of
 // fifteen-strike spline smiles (or SSVI smiles), read at random times and
-// x-strikes (inside and outside the quoted range) and as a variance grid.
+// x-strikes (inside and outside the quoted range), through a surface at random
+// expiry dates, and as a variance grid.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -8,9 +9,13 @@
 #include <random>
 #include <vector>
 
+#include <boost/date_time/posix_time/posix_time.hpp>
+
+#include "Finance/MarketData/EquityForwardCurve.h"
 #include "Finance/MarketData/VolSliceParametrizationSSVI.h"
 #include "Finance/MarketData/VolSliceParametrizationSpline.h"
 #include "Finance/MarketData/VolatilityParametrizationTimeSlice.h"
+#include "Finance/MarketData/VolatilitySurface.h"
 
 using namespace Zureduzad::Finance;
 
@@ -72,6 +77,26 @@ BENCHMARK(BM_TimeSliceCalcImpliedVol_Monotone);
 
 static void BM_TimeSliceCalcImpliedVol_SSVI(benchmark::State& state) { randomReads(state, ssviSurface()); }
 BENCHMARK(BM_TimeSliceCalcImpliedVol_SSVI);
+
+// The surface turns each expiry date into a time before it asks the slices.
+static void BM_TimeSliceSurfaceCalcImpliedVol(benchmark::State& state) {
+    using boost::posix_time::ptime;
+    const ptime ref(boost::gregorian::date(2024, 1, 2));
+    const auto fwd = std::make_shared<const EquityForwardCurve>(ref, 100.0, nullptr, nullptr, nullptr, nullptr, true);
+    const VolatilitySurface surface("VOL", ref, fwd, DayCounter::Act365Fixed,
+                                    std::make_shared<const VolatilityParametrizationTimeSlice>(splineSurface("STANDARD")),
+                                    nullptr);
+    std::vector<std::pair<ptime, double>> points;
+    for (const Point& p : randomPoints(4096))
+        points.emplace_back(ref + boost::posix_time::seconds(static_cast<long>(p.ttm * 365.0 * 86400.0)), p.x);
+    std::size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(surface.calcImpliedVol(ref, points[i].first, points[i].second));
+        if (++i == points.size()) i = 0;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_TimeSliceSurfaceCalcImpliedVol);
 
 // A sweep: the whole variance grid of a PDE pricer, times by strikes.
 static void BM_TimeSliceCalcImpliedVar_Grid(benchmark::State& state) {

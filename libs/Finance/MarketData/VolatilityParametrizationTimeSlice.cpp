@@ -80,13 +80,21 @@ void VolatilityParametrizationTimeSlice::calcImpliedVar(Numerics::LinearAlgebra:
     const std::size_t nt = timeGrid.size(), nx = xStrikes.size(), n = expiryTimes_.size();
     M.resize(nt, nx, false);
     const double tFirst = expiryTimes_.front(), tLast = expiryTimes_.back();
-    // Scratch rows: the variances of the lower and the upper slice.
-    std::vector<double> lower, upper;
+    // Each slice's variances at the x-strikes, computed the first time a row needs them.
+    std::vector<std::vector<double>> sliceVars(n);
+    std::vector<bool> done(n, false);
+    const auto varsOf = [&](std::size_t k) -> const std::vector<double>& {
+        if (!done[k]) {
+            parametrization_[k]->calcVar(sliceVars[k], xStrikes);
+            done[k] = true;
+        }
+        return sliceVars[k];
+    };
     for (std::size_t r = 0; r < nt; ++r) {
         const double t = timeGrid[r];
         if (t <= tFirst || t >= tLast) {
-            (t <= tFirst ? parametrization_.front() : parametrization_.back())->calcVar(lower, xStrikes);
-            for (std::size_t c = 0; c < nx; ++c) M(r, c) = lower[c];
+            const std::vector<double>& vars = varsOf(t <= tFirst ? 0 : n - 1);
+            for (std::size_t c = 0; c < nx; ++c) M(r, c) = vars[c];
             continue;
         }
         std::size_t j = 1;
@@ -96,8 +104,8 @@ void VolatilityParametrizationTimeSlice::calcImpliedVar(Numerics::LinearAlgebra:
         const double ti = expiryTimes_[i], tj = expiryTimes_[j];
         const double lambda = (t - ti) / (tj - ti);
         const double wLower = (1.0 - lambda) * ti, wUpper = lambda * tj, invT = 1.0 / t;
-        parametrization_[i]->calcVar(lower, xStrikes);
-        parametrization_[j]->calcVar(upper, xStrikes);
+        const std::vector<double>& lower = varsOf(i);
+        const std::vector<double>& upper = varsOf(j);
         for (std::size_t c = 0; c < nx; ++c) M(r, c) = (wLower * lower[c] + wUpper * upper[c]) * invT;
     }
 }
