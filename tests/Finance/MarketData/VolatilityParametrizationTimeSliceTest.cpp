@@ -12,9 +12,13 @@
 #include <cereal/archives/json.hpp>
 #include <cereal/types/memory.hpp>
 
+#include <boost/date_time/posix_time/posix_time.hpp>
+
+#include "Finance/MarketData/EquityForwardCurve.h"
 #include "Finance/MarketData/VolSliceParametrizationSSVI.h"
 #include "Finance/MarketData/VolSliceParametrizationSpline.h"
 #include "Finance/MarketData/VolatilityParametrizationTimeSlice.h"
+#include "Finance/MarketData/VolatilitySurface.h"
 #include "support/ArchiveRoundTrip.h"
 #include "support/CompactJson.h"
 #include "support/ErrorText.h"
@@ -233,4 +237,23 @@ TEST(VolatilityParametrizationTimeSlice, FilesThatLeaveMembersEmptyAreRefused) {
         "ttm_":1.0,"theta_":0.04,"rho_":-0.5,"eta_":1.0,"gamma_":0.5}}}],"expiryTimes_":[]}}}})";
     EXPECT_RAISES(TessrinTest::fromJsonText<ParamPtr>(noTimes),
                   "Assertion failed number of expiryTimes does not match number of slice parametrizations!");
+}
+
+TEST(VolatilityParametrizationTimeSlice, SurfaceOverTimeSlicesReadsThemByYearFraction) {
+    using boost::posix_time::ptime;
+    const ptime ref(boost::gregorian::date(2024, 1, 2));
+    const auto fwd = std::make_shared<const EquityForwardCurve>(ref, 100.0, nullptr, nullptr, nullptr, nullptr, true);
+    const auto param = std::make_shared<const VolatilityParametrizationTimeSlice>(skewedSurface());
+    const std::shared_ptr<const VolatilitySurface> surface =
+        std::make_shared<VolatilitySurface>("VOL", ref, fwd, DayCounter::Act365Fixed, param, nullptr);
+    const auto back = TessrinTest::fromJsonText<std::shared_ptr<const VolatilitySurface>>(TessrinTest::jsonText(surface));
+    ASSERT_TRUE(back);
+    for (int days : {30, 91, 365, 500, 730, 1500}) {
+        const ptime expiry = ref + boost::gregorian::days(days);
+        for (double x : {0.6, 1.0, 1.3}) {
+            const double expected = param->calcImpliedVol(days / 365.0, x);
+            EXPECT_NEAR(surface->calcImpliedVol(ref, expiry, x), expected, 1e-14) << days << " " << x;
+            EXPECT_EQ(back->calcImpliedVol(ref, expiry, x), surface->calcImpliedVol(ref, expiry, x));
+        }
+    }
 }
