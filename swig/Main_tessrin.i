@@ -60,7 +60,7 @@
 %include "RatesCurves.i"
 %include "CreditCurves.i"
 %include "Volatility.i"
+%include "VolatilitySlices.i"
 %include "Specification.i"
 %include "RatesSpecification.i"
-%include "VolatilitySlices.i"
 // -- areas end --

@@ -1,3 +1,4 @@
+import json
 import math
 
 import pytest
@@ -62,3 +63,27 @@ def test_time_slice_errors_reach_python():
         p.calcImpliedVol(1.0, 0.0)
     with pytest.raises(TypeError):
         ts.VolatilityParametrizationTimeSlice([1.0], [[0.5, "a", 1.5]], volas)
+
+
+def test_surface_over_time_slices_reads_saves_and_loads(tmp_path):
+    ref = ts.ptime(2024, 1, 2, 0, 0, 0)
+    expiry = ts.ptime(2025, 7, 2, 0, 0, 0)
+    dc = ts.DayCounter(ts.DayCounterType.Act365Fixed)
+    strikes, volas = [[0.8, 1.0, 1.2], [0.7, 1.0, 1.4]], [[0.3, 0.2, 0.25], [0.28, 0.22, 0.24]]
+    param = ts.VolatilityParametrizationTimeSlice([1.0, 2.0], strikes, volas, "LINEAR")
+    vol = ts.VolatilitySurface("VOL", ref, ts.EquityForwardCurve(ref, 100.0), "Act365Fixed", param)
+    assert vol.getVolParametrization().getClassName() == "VolatilityParametrizationTimeSlice"
+    t = dc.yf(ref, expiry)
+    # At the money: the slices give 0.2 at T = 1 and 0.22 at T = 2.
+    w = 0.04 + (0.22 ** 2 * 2.0 - 0.04) * (t - 1.0)
+    assert vol.calcImpliedVol(ref, expiry, 1.0) == pytest.approx(math.sqrt(w / t), rel=1e-14)
+    path = str(tmp_path / "timeslice.json")
+    ts.VolatilitySurface.save(path, vol)
+    with open(path) as f:
+        doc = json.load(f)
+    data = doc["value0"]["ptr_wrapper"]["data"]["volParam_"]["ptr_wrapper"]["data"]
+    assert list(data) == ["cereal_class_version", "VolatilityParametrization", "parametrization_", "expiryTimes_"]
+    assert [s["ptr_wrapper"]["data"]["strikes_"] for s in data["parametrization_"]] == strikes
+    back = ts.VolatilitySurface.load(path)
+    for x in (0.5, 0.9, 1.0, 1.3, 2.0):
+        assert back.calcImpliedVol(ref, expiry, x) == vol.calcImpliedVol(ref, expiry, x)
