@@ -53,8 +53,13 @@ void VolatilityParametrizationTimeSlice::init() {
                                                                << " at position " << i);
 }
 
+void VolatilityParametrizationTimeSlice::requireSlices() const {
+    ZUR_REQUIRE(!parametrization_.empty(), "Error: " << getClassName() << " is not initialised!");
+}
+
 double VolatilityParametrizationTimeSlice::calcImpliedVol(double ttm, double xStrike) const {
     if (xStrike <= 1e-10) ZUR_THROW("Error: xStrike must be positive, xStrike is " << xStrike);
+    requireSlices();
     const std::size_t n = expiryTimes_.size();
     if (ttm <= expiryTimes_.front()) return parametrization_.front()->calcVol(xStrike);
     if (ttm >= expiryTimes_.back()) return parametrization_.back()->calcVol(xStrike);
@@ -75,6 +80,7 @@ void VolatilityParametrizationTimeSlice::calcImpliedVar(Numerics::LinearAlgebra:
                                                         const Numerics::Grid::Grid1D& timeGrid,
                                                         const std::vector<double>& xStrikes,
                                                         const std::vector<double>& /*logXStrikes*/) const {
+    requireSlices();
     ZUR_REQUIRE(!timeGrid.empty(), "Error: the time grid must not be empty!");
     if (timeGrid[0] < 0.0) ZUR_THROW("Expiry is in the past!");
     const std::size_t nt = timeGrid.size(), nx = xStrikes.size(), n = expiryTimes_.size();

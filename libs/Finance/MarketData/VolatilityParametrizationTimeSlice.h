@@ -56,6 +56,9 @@ public:
     }
 
 private:
+    // Raises for an object that was never built or read.
+    void requireSlices() const;
+
     std::vector<SlicePtr> parametrization_;
     std::vector<double> expiryTimes_;
 };

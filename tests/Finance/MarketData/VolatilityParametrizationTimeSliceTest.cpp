@@ -257,3 +257,14 @@ TEST(VolatilityParametrizationTimeSlice, SurfaceOverTimeSlicesReadsThemByYearFra
         }
     }
 }
+
+TEST(VolatilityParametrizationTimeSlice, UnbuiltObjectsRaiseInsteadOfReadingNothing) {
+    const VolatilityParametrizationTimeSlice empty;
+    EXPECT_RAISES(empty.calcImpliedVol(1.0, 1.0), "Exception Error: VolatilityParametrizationTimeSlice is not initialised!");
+    Matrix M;
+    EXPECT_RAISES(empty.calcImpliedVar(M, Grid1D(std::vector<double>{1.0}), {1.0}, {0.0}),
+                  "Exception Error: VolatilityParametrizationTimeSlice is not initialised!");
+    const VolSliceParametrizationSpline slice;
+    EXPECT_RAISES(slice.calcVol(1.0), "Exception Error: VolSliceParametrizationSpline is not initialised!");
+    EXPECT_RAISES(slice.calcVar(0.0), "Exception Error: VolSliceParametrizationSpline is not initialised!");
+}
