@@ -22,6 +22,7 @@
 #include "support/ArchiveRoundTrip.h"
 #include "support/CompactJson.h"
 #include "support/ErrorText.h"
+#include "Finance/MarketData/VolSliceTestSupport.h"
 
 using namespace Zureduzad::Finance;
 using Zureduzad::Numerics::Grid::Grid1D;
@@ -223,18 +224,17 @@ TEST(VolatilityParametrizationTimeSlice, RoundTripsGiveIdenticalVolatilities) {
 }
 
 TEST(VolatilityParametrizationTimeSlice, FilesThatLeaveMembersEmptyAreRefused) {
-    const std::string head = R"({"v":{"polymorphic_id":2147483649,
-        "polymorphic_name":"Finance::VolatilityParametrizationTimeSlice",
-        "ptr_wrapper":{"id":2147483649,"data":{"cereal_class_version":0,
-            "VolatilityParametrization":{"cereal_class_version":0},)";
-    const std::string noSlices = head + R"("parametrization_":[],"expiryTimes_":[]}}}})";
+    const auto sample = [](const std::string& fields) {
+        return TessrinTest::pointerSample("VolatilityParametrizationTimeSlice", "VolatilityParametrization", fields);
+    };
+    const std::string noSlices = sample(R"("parametrization_":[],"expiryTimes_":[])");
     EXPECT_RAISES(TessrinTest::fromJsonText<ParamPtr>(noSlices), "Assertion failed no slice parametrizations given!");
-    const std::string nullSlice = head + R"("parametrization_":[{"polymorphic_id":0}],"expiryTimes_":[1.0]}}}})";
+    const std::string nullSlice = sample(R"("parametrization_":[{"polymorphic_id":0}],"expiryTimes_":[1.0])");
     EXPECT_RAISES(TessrinTest::fromJsonText<ParamPtr>(nullSlice), "Exception Error: slice parametrization 0 is empty!");
-    const std::string noTimes = head + R"("parametrization_":[{"polymorphic_id":2147483650,
+    const std::string noTimes = sample(R"("parametrization_":[{"polymorphic_id":2147483650,
         "polymorphic_name":"Finance::VolSliceParametrizationSSVI","ptr_wrapper":{"id":2147483650,"data":{
         "cereal_class_version":0,"VolSliceParametrization":{"cereal_class_version":0},
-        "ttm_":1.0,"theta_":0.04,"rho_":-0.5,"eta_":1.0,"gamma_":0.5}}}],"expiryTimes_":[]}}}})";
+        "ttm_":1.0,"theta_":0.04,"rho_":-0.5,"eta_":1.0,"gamma_":0.5}}}],"expiryTimes_":[])");
     EXPECT_RAISES(TessrinTest::fromJsonText<ParamPtr>(noTimes),
                   "Assertion failed number of expiryTimes does not match number of slice parametrizations!");
 }
