@@ -181,6 +181,7 @@ TEST(VolatilityParametrizationTerm, Errors) {
     EXPECT_NO_THROW(VolatilityParametrizationTerm({1.0, 2.0}, {0.2, std::sqrt(0.02)}));
     EXPECT_RAISES(term.calcImpliedVol(1.0, 1e-10), "Exception Error: xStrike must be positive, xStrike is 1e-10");
     EXPECT_RAISES(term.calcImpliedVol(1.0, -2.0), "Exception Error: xStrike must be positive, xStrike is -2");
+    EXPECT_RAISES(term.calcImpliedVol(1.0, kNaN), "Exception Error: xStrike must be positive, xStrike is nan");
     EXPECT_RAISES(term.calcImpliedVar(M, grid({-0.1, 1.0}), {1.0}, {0.0}), "Exception Expiry is in the past!");
     EXPECT_RAISES(term.calcImpliedVar(M, grid({1.0}), {0.9, 1.0, 1.1}, {0.0, 0.1}),
                   "Exception xStrikes.size() != logXStrikes.size() 3  2");
@@ -196,6 +197,9 @@ TEST(VolatilityParametrizationTerm, FailedSetLeavesTheObjectUnchanged) {
     EXPECT_RAISES_STARTING(term.set({1.0, 2.0}, {0.3, 0.1}), "Exception Error: ATMF total variance must not decrease");
     EXPECT_EQ((std::vector<double>{1.0, 2.0}), term.getExpiryTimes());
     EXPECT_EQ((std::vector<double>{0.2, 0.3}), term.getAtmfVols());
+    EXPECT_EQ(before, term.calcImpliedVol(1.5, 1.0));
+    // The object's own vectors given back to it.
+    term.set(term.expiryTimes(), term.atmfVols());
     EXPECT_EQ(before, term.calcImpliedVol(1.5, 1.0));
     term.set({1.0}, {0.4});
     EXPECT_NEAR(0.4, term.calcImpliedVol(1.5, 1.0), 1e-15);
@@ -285,6 +289,8 @@ TEST(VolatilityParametrizationSSVI, VarianceGridReadsTheLogStrikesAlone) {
                   "Exception xStrikes.size() != logXStrikes.size() 3  2");
     EXPECT_RAISES(ssvi.calcImpliedVar(M, grid({}), {1.0}, {0.0}), "Exception Error: the time grid must not be empty!");
     EXPECT_RAISES(ssvi.calcImpliedVol(1.0, 0.0), "Exception Error: xStrike must be positive, xStrike is 0");
+    // A NaN x-strike would give a NaN volatility: refused like a negative one.
+    EXPECT_RAISES(ssvi.calcImpliedVol(1.0, kNaN), "Exception Error: xStrike must be positive, xStrike is nan");
 }
 
 TEST(VolatilityParametrizationSSVI, ParameterBounds) {
