@@ -3,8 +3,11 @@
 // persisted form.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <limits>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -733,5 +736,83 @@ TEST(ExpressPlus, LoadRefusesPeriodListsThatDoNotFit) {
         std::string text = kSample;
         text.replace(text.find(c.from), c.from.size(), c.to);
         EXPECT_RAISES(TessrinTest::fromJsonText<X>(text), "Exception Invalid initialization of ExpressPlus");
+    }
+}
+
+namespace {
+
+using CashFlows = std::vector<std::pair<ptime, double>>;
+
+// Runs the description along one path as the Monte Carlo pricing function
+// does: at each observation date the active barriers observing it are taken
+// in index order; a value inside the band is a hit, which pays the hit payoff,
+// applies the activation links and switches the barrier off. The barrier
+// underlying takes the given values (0.9 on other dates), every coupon
+// underlying 0 and every redemption underlying 1.
+CashFlows runPath(const RainbowSpecification& r, std::size_t n, const std::map<ptime, double>& barrierUdl) {
+    const auto& barriers = r.getBarriers();
+    std::set<ptime> dates;
+    std::vector<bool> on;
+    for (const auto& b : barriers) {
+        dates.insert(b->observationDates_.begin(), b->observationDates_.end());
+        on.push_back(b->isActive_);
+    }
+    const auto value = [&](std::uint64_t udl, const ptime& d) {
+        if (udl == 0) {
+            const auto v = barrierUdl.find(d);
+            return v == barrierUdl.end() ? 0.9 : v->second;
+        }
+        return udl <= n ? 0.0 : 1.0;
+    };
+    CashFlows paid;
+    for (const auto& d : dates)
+        for (std::size_t i = 0; i < barriers.size(); ++i) {
+            const auto& b = *barriers[i];
+            const auto& obs = b.observationDates_;
+            if (!on[i] || std::find(obs.begin(), obs.end(), d) == obs.end()) continue;
+            const double x = value(b.tUdlId_, d);
+            if (x < b.lowerLevel_ || x > b.upperLevel_) continue;
+            if (b.hitPayoff_ && b.hitPayoff_->eval1(x) != 0.0) paid.emplace_back(b.payDate_, b.hitPayoff_->eval1(x));
+            for (const auto& link : b.barrierActivations_) on[link.first] = link.second;
+            on[i] = false;
+        }
+    return paid;
+}
+
+}  // namespace
+
+// Paths through a two-period certificate with plus: coupons 1 and 2 (paid on
+// the 25th), redemptions 100 and 101 (on the 28th), plus 5 (on Feb 27).
+TEST(ExpressPlus, PathsThroughTheDescription) {
+    const ptime jan10 = day(0, 10), jan20 = day(0, 20), feb10 = day(1, 10), feb12 = day(1, 12);
+    struct Case {
+        const char* name;
+        bool memory;
+        std::map<ptime, double> path;
+        CashFlows expected;
+    };
+    const std::vector<Case> cases = {
+        {"quiet path: the last redemption only", true, {}, {{day(1, 28), 101.0}}},
+        {"trigger in period 1 with memory pays both coupons", true, {{feb10, 1.2}},
+         {{day(1, 25), 1.0}, {day(1, 25), 2.0}, {day(1, 28), 101.0}}},
+        {"trigger in period 1 without memory pays its own", false, {{feb10, 1.2}},
+         {{day(1, 25), 2.0}, {day(1, 28), 101.0}}},
+        {"lower trigger arms as well", false, {{feb10, 0.3}}, {{day(1, 25), 2.0}, {day(1, 28), 101.0}}},
+        {"triggers in both periods: no coupon twice", true, {{jan10, 1.2}, {feb10, 1.2}},
+         {{day(0, 25), 1.0}, {day(1, 25), 2.0}, {day(1, 28), 101.0}}},
+        {"early redemption ends the certificate", true, {{jan10, 1.2}, {jan20, 1.05}, {feb10, 1.2}, {feb12, 1.3}},
+         {{day(0, 25), 1.0}, {day(0, 28), 100.0}}},
+        {"plus replaces the last redemption", true, {{feb12, 1.25}}, {{day(1, 27), 5.0}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Terms t(2);
+        t.plus = true;
+        t.memory = c.memory;
+        t.plusStart = day(1, 1);
+        t.plusEnd = day(1, 15);
+        t.plusObs = {feb12};
+        t.plusPay = day(1, 27);
+        EXPECT_EQ(runPath(*t.make()->convertIntoRainbowSpecification(nullptr), 2, c.path), c.expected);
     }
 }
