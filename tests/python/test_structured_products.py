@@ -70,6 +70,10 @@ def test_express_plus_errors():
     bad[2], bad[3] = "junior", "xyz"
     with pytest.raises(RuntimeError, match="could not parse SecuritizationLevel junior"):
         ts.ExpressPlusSpecification(*bad)
+    nan = list(args)
+    nan[5] = [float("nan"), 0.5]
+    with pytest.raises(RuntimeError, match="underlyingWeights holds a NaN"):
+        ts.ExpressPlusSpecification(*nan)
     with pytest.raises(TypeError, match="Wrong number or type of arguments"):
         ts.ExpressPlusSpecification(*args[:39])
     listed = list(args)

@@ -1,6 +1,7 @@
 #include "Finance/Specification/ExpressPlusSpecification.h"
 
 #include <cctype>
+#include <cmath>
 #include <limits>
 
 #include <boost/date_time/posix_time/posix_time.hpp>
@@ -128,6 +129,27 @@ void ExpressPlusSpecification::checkPeriods() const {
                                  redemptionPay_.size(),        redemptionObsDates_.size(),   redemptionIn_.size()};
     for (const std::size_t size : sizes)
         if (size != n) ZUR_THROW("Invalid initialization of ExpressPlus");
+
+    // A number that is not a number would make a barrier silently never hit.
+    const auto check = [this](const std::vector<double>& values, const char* what) {
+        for (const double v : values)
+            ZUR_ASSERT(!std::isnan(v), getClassName() << " " << objId_ << ": " << what << " holds a NaN");
+    };
+    const auto checkGrids = [&check](const std::vector<std::vector<double>>& grids, const char* what) {
+        for (const auto& grid : grids) check(grid, what);
+    };
+    check(underlyingWeights_, "underlyingWeights");
+    checkGrids(couponPayoffX_, "couponPayoffX");
+    checkGrids(couponPayoffY_, "couponPayoffY");
+    check(couponLevelLower_, "couponLevelLower");
+    check(couponLevelUpper_, "couponLevelUpper");
+    checkGrids(redemptionPayoffX_, "redemptionPayoffX");
+    checkGrids(redemptionPayoffY_, "redemptionPayoffY");
+    check(redemptionLevelLower_, "redemptionLevelLower");
+    check(redemptionLevelUpper_, "redemptionLevelUpper");
+    check(plusPayoffX_, "plusPayoffX");
+    check(plusPayoffY_, "plusPayoffY");
+    check({plusLevelLower_, plusLevelUpper_, shareRatio_}, "a plus level or the share ratio");
 }
 
 ExpressPlusSpecification::StringMap ExpressPlusSpecification::createUdlWithoutFixingIds(

@@ -50,7 +50,7 @@ public:
     // Archive constructor.
     ExpressPlusSpecification();
     // The number of periods is the number of coupon payoff grids; every other
-    // per-period argument must have one entry per period.
+    // per-period argument must have one entry per period; no number may be a NaN.
     ExpressPlusSpecification(
         const std::string& id, const std::string& issuer, const SecuritizationLevel& secLvl, const Currency& curr,
         const std::vector<std::string>& basket, const std::vector<double>& underlyingWeights,
@@ -120,12 +120,14 @@ public:
            CEREAL_NVP(plusPayoffX_), CEREAL_NVP(plusPayoffY_), CEREAL_NVP(plusLevelLower_),
            CEREAL_NVP(plusLevelUpper_), CEREAL_NVP(plusStart_), CEREAL_NVP(plusEnd_), CEREAL_NVP(plusPay_),
            CEREAL_NVP(plusObsDates_), CEREAL_NVP(plusIn_));
-        // A stored product whose per-period lists do not fit its period count is refused.
+        // A stored product whose per-period lists do not fit its period count, or
+        // that holds a NaN, is refused.
         if (Archive::is_loading::value) checkPeriods();
     }
 
 private:
-    // Every per-period list has nPeriods_ entries, and nPeriods_ is the number of coupon payoff grids.
+    // Every per-period list has nPeriods_ entries, and nPeriods_ is the number
+    // of coupon payoff grids; no level, weight or payoff value is a NaN.
     void checkPeriods() const;
     std::uint64_t plusOffset() const { return plus_ ? 3 : 0; }
 

@@ -23,7 +23,11 @@ RiskControlStrategy::RiskControlStrategy(double targetVol, double volFactor, con
       updateThreshold_(updateThreshold),
       excessReturn_(excessReturn) {
     ZUR_ASSERT(!nVolDays_.empty(), "RiskControlStrategy: at least one volatility window is needed");
-    for (const auto n : nVolDays_) ZUR_ASSERT(n > 0, "RiskControlStrategy: a volatility window must hold at least one return");
+    for (const auto n : nVolDays_)
+        ZUR_ASSERT(n > 0, "RiskControlStrategy: a volatility window must hold at least one return");
+    for (const double v : {targetVol_, volFactor_, maxWeight_, updateThreshold_})
+        ZUR_ASSERT(!std::isnan(v), "RiskControlStrategy: the target volatility, factor, cap and threshold must be "
+                                   "numbers");
 }
 
 void RiskControlStrategy::get(double& index, double previousIndex, double spot, double previousSpot, double weight,

@@ -25,7 +25,7 @@ public:
     // Archive constructor: no windows, every number 0.
     RiskControlStrategy() = default;
     // Each window is a number of most recent returns; at least one window,
-    // none of length 0.
+    // none of length 0; no NaN among the numbers.
     RiskControlStrategy(double targetVol, double volFactor, const std::vector<std::uint64_t>& nVolDays,
                         double maxWeight, double updateThreshold, bool excessReturn);
 

@@ -96,6 +96,8 @@ TEST(RiskControlStrategy, Refusals) {
                   a + "RiskControlStrategy: at least one volatility window is needed");
     EXPECT_RAISES(RiskControlStrategy(0.1, 1.0, {2, 0}, 1.0, 0.0, false),
                   a + "RiskControlStrategy: a volatility window must hold at least one return");
+    EXPECT_RAISES(RiskControlStrategy(std::nan(""), 1.0, {2}, 1.0, 0.0, false),
+                  a + "RiskControlStrategy: the target volatility, factor, cap and threshold must be numbers");
     const RiskControlStrategy s(0.1, 1.0, {2, 5}, 1.0, 0.0, false);
     double index = 100.0, weight = 0.7;
     EXPECT_RAISES(s.update(index, weight, bufferOf({0.01, 0.01, 0.01}), 101.0, 100.0, 0.0),

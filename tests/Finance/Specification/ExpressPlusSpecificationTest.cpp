@@ -169,6 +169,29 @@ TEST(ExpressPlus, ConstructorChecksPeriodCounts) {
     EXPECT_NO_THROW(loose.make());
 }
 
+TEST(ExpressPlus, ConstructorRefusesNaN) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char* what;
+        std::function<void(Terms&)> change;
+    };
+    const std::vector<Case> cases = {
+        {"underlyingWeights", [nan](Terms& t) { t.weights[1] = nan; }},
+        {"couponPayoffY", [nan](Terms& t) { t.cpnY[1][0] = nan; }},
+        {"couponLevelUpper", [nan](Terms& t) { t.cpnUp[0] = nan; }},
+        {"redemptionPayoffX", [nan](Terms& t) { t.redX[0][1] = nan; }},
+        {"redemptionLevelLower", [nan](Terms& t) { t.redLow[1] = nan; }},
+        {"plusPayoffY", [nan](Terms& t) { t.plusY[0] = nan; }},
+        {"a plus level or the share ratio", [nan](Terms& t) { t.plusUp = nan; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Terms t(2);
+        c.change(t);
+        EXPECT_RAISES(t.make(), std::string("Assertion failed ExpressPlusSpecification XP: ") + c.what + " holds a NaN");
+    }
+}
+
 TEST(ExpressPlus, TermsAndTexts) {
     const auto x = Terms(2).make();
     EXPECT_EQ(x->getClassName(), "ExpressPlusSpecification");
