@@ -62,5 +62,6 @@
 %include "Volatility.i"
 %include "VolatilitySlices.i"
 %include "Specification.i"
+%include "StructuredProducts.i"
 %include "RatesSpecification.i"
 // -- areas end --
