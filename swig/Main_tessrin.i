@@ -60,5 +60,6 @@
 %include "RatesCurves.i"
 %include "CreditCurves.i"
 %include "Specification.i"
+%include "MemoryExpress.i"
 %include "RatesSpecification.i"
 // -- areas end --
