@@ -60,6 +60,16 @@ def test_fixing_table_leaves_out_paid_coupons():
     assert me.convertIntoRainbowSpecification(fixings).getClassName() == "RainbowSpecification"
 
 
+def test_certificates_have_no_persisted_form(tmp_path):
+    path = tmp_path / "me.json"
+    for spec, name in ((memory_express(), "MemoryExpressSpecification"),
+                       (multi_memory_express(), "MultiMemoryExpressSpecification")):
+        unregistered = "Trying to save an unregistered polymorphic type \\(Zureduzad::Finance::" + name
+        with pytest.raises(RuntimeError, match=unregistered):
+            ts.BaseSpecification.save(str(path), spec)
+        assert not path.exists()
+
+
 def test_memory_express_errors():
     with pytest.raises(RuntimeError, match="Error: could not parse SecuritizationLevel junior"):
         ts.MemoryExpressSpecification("ME", "", "junior", "EUR", "U", EXPIRY, final_payoff(), 100.0, [100.0], True,

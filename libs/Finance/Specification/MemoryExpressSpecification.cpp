@@ -256,14 +256,17 @@ void MemoryExpressSpecification::createFinalPayoffBarrier(RainbowSpecification::
 
 void MemoryExpressSpecification::createCouponBarriers(RainbowSpecification::Barriers& barriers,
                                                       const std::vector<double>& pastValues) const {
+    // One payoff per memory state, shared by the coupon barriers of every date.
+    std::vector<std::shared_ptr<GridFunction1D>> payoffs;
     for (std::size_t d = 0; d < couponDates_.size(); ++d) {
         const Band band = couponBand(d);
         const ptime& date = couponDates_[d];
         for (std::size_t j = 0; j <= d; ++j) {
             const double amount = static_cast<double>(j + 1) * coupon_;
+            if (payoffs.size() == j) payoffs.push_back(constantPayoff(amount));
             barriers.push_back(std::make_shared<RainbowBarrierSpec>(
                 windowStart(d), date, Dates(), band.lower, band.upper, 0, RainbowBarrierSpec::Activations(), d == 0,
-                constantPayoff(amount), nullptr, couponPaymentDates_[d], pastHit(d, pastValues, band), 0.0));
+                payoffs[j], nullptr, couponPaymentDates_[d], pastHit(d, pastValues, band), 0.0));
             ZUR_LOG(DEBUG) << "Add coupon barrier for coupon date " << boost::posix_time::to_iso_string(date) << ": ";
             ZUR_LOG(DEBUG) << "Coupon: " << amount << " Level: " << couponLevels_[d];
         }

@@ -1,9 +1,10 @@
 #include "Finance/Specification/MultiMemoryExpressSpecification.h"
 
-#include <cctype>
 #include <cmath>
 #include <limits>
+#include <locale>
 
+#include <boost/algorithm/string/case_conv.hpp>
 #include <boost/date_time/posix_time/posix_time.hpp>
 
 #include "Utilities/Exception.h"
@@ -25,8 +26,7 @@ std::string MultiMemoryExpressSpecification::UnderlyingType::toString(Type type)
 
 MultiMemoryExpressSpecification::UnderlyingType::Type MultiMemoryExpressSpecification::UnderlyingType::fromString(
     const std::string& text) {
-    std::string upper = text;
-    for (auto& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const std::string upper = boost::algorithm::to_upper_copy(text, std::locale());
     if (upper == "BASKET") return Basket;
     if (upper == "WORSTOF") return WorstOf;
     if (upper == "BESTOF") return BestOf;

@@ -271,6 +271,15 @@ TEST(MemoryExpressRainbow, TwoCouponDatesGiveTheHandBuiltDescription) {
     EXPECT_TRUE(u.referenceDates_.empty());
 }
 
+TEST(MemoryExpressRainbow, FinalPayoffOfOnePointIsConstant) {
+    Terms t;
+    t.n = 1;
+    t.finalPayoff = std::make_shared<PayoffStructure>(100.0);
+    const auto r = t.make()->convertIntoRainbowSpecification(nullptr);
+    const auto& final = *r->getBarriers()[1];
+    for (double spot : {0.0, 50.0, 1e6}) EXPECT_DOUBLE_EQ(final.noHitPayoff_->eval1(spot), 100.0) << spot;
+}
+
 TEST(MemoryExpressRainbow, BarrierCountsAndSwitchTargets) {
     struct Case {
         std::size_t n, count;
