@@ -83,6 +83,13 @@ public:
     // Number of barriers of the rainbow description: n^2 + 2n.
     std::size_t rainbowBarrierCount() const;
 
+    // Past fixings of the members on each date that any of them has, in date
+    // order, one value per member. A member without a fixing on such a date,
+    // two different fixings of one member on one date, or a fixing that is
+    // not a number raises. An empty table gives none.
+    static std::vector<std::pair<boost::posix_time::ptime, std::vector<double>>> fixingsByDate(
+        const std::shared_ptr<const FixingTable>& fixingTable, const std::vector<std::string>& members);
+
     // The one underlying id (the first key of the underlying map).
     const std::string& getUdlId() const;
     const std::shared_ptr<const PayoffStructure>& getFinalPayoff() const { return finalPayoff_; }
@@ -110,12 +117,6 @@ protected:
     Band missedCouponBand(std::size_t d) const;
     Band redemptionBand(std::size_t d) const;
 
-    // Past fixings of the members on each date that any of them has, in date
-    // order, one value per member. A member without a fixing on such a date,
-    // two different fixings of one member on one date, or a fixing that is
-    // not a number raises. An empty table gives none.
-    static std::vector<std::pair<boost::posix_time::ptime, std::vector<double>>> fixingsByDate(
-        const std::shared_ptr<const FixingTable>& fixingTable, const std::vector<std::string>& members);
     // For each coupon date the value on that date, not a number when there is none.
     std::vector<double> valuesOnCouponDates(const Dates& dates, const std::vector<double>& values) const;
 
