@@ -63,5 +63,6 @@
 %include "VolatilitySlices.i"
 %include "Specification.i"
 %include "StructuredProducts.i"
+%include "MemoryExpress.i"
 %include "RatesSpecification.i"
 // -- areas end --
