@@ -238,7 +238,8 @@ TEST(SwaptionTableTest, PaymentsAndSharedLegs) {
     col(t.legs, "id")[2] = "10";
     col(t.legs, "dc")[2] = "Act365Fixed";
     col(t.exercises, "swap_leg_id") = {"10", "11", "10"};
-    for (const auto& leg : t.build()->getExercises()[1].underlyingSwap->getLegs())
+    const auto later = t.build();
+    for (const auto& leg : later->getExercises()[1].underlyingSwap->getLegs())
         EXPECT_EQ(leg.second->getDayCounter()->getType(), DayCounter::Act365Fixed);
 }
 
