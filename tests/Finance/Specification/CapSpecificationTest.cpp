@@ -57,9 +57,10 @@ struct CapTables : RateTables::LegTables {
     }
 
     CapPtr build() const {
-        auto v = [](const Cols& cols) { return cols.empty() ? ViewPtr() : view(cols); };
-        return std::make_shared<const CapSpecification>(v(spec), v(legs), v(floats), v(periods), nullptr, v(options),
-                                                        v(notionals), v(schedules));
+        using RateTables::viewOrNone;
+        return std::make_shared<const CapSpecification>(viewOrNone(spec), viewOrNone(legs), viewOrNone(floats),
+                                                        viewOrNone(periods), nullptr, viewOrNone(options),
+                                                        viewOrNone(notionals), viewOrNone(schedules));
     }
 };
 
@@ -135,12 +136,7 @@ TEST(CapSpecificationTest, TableConstructor) {
 }
 
 TEST(CapSpecificationTest, TableErrors) {
-    struct Case {
-        const char* what;
-        void (*edit)(CapTables&);
-        const char* message;
-    };
-    const Case cases[] = {
+    RateTables::expectErrors<CapTables>({
         {"two leg rows", [](CapTables& t) { t.legs = RateTables::LegTables().legs; },
          "Exception Need exactly one underlying leg for cap/floor but got 2"},
         {"no leg rows", [](CapTables& t) { t.legs = RateTables::noRows(t.legs); },
@@ -167,13 +163,7 @@ TEST(CapSpecificationTest, TableErrors) {
          "Exception Column with name strike not found!"},
         {"nan strike", [](CapTables& t) { col(t.options, "strike")[0] = "NaN"; },
          "Exception Strike of cap/floor must be a finite number but is nan"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        CapTables t;
-        c.edit(t);
-        EXPECT_TRUE(TessrinTest::raisesWith(TessrinTest::quietErrorOf([&] { t.build(); }), c.message));
-    }
+    }, [](const CapTables& t) { t.build(); });
 }
 
 TEST(CapSpecificationTest, OptionDataCells) {

@@ -237,7 +237,7 @@ TEST(LegTableTest, TableErrors) {
         SCOPED_TRACE(c.what);
         T t;
         c.edit(t);
-        auto v = [](const RateTables::Cols& cols) { return cols.empty() ? RateTables::ViewPtr() : view(cols); };
+        const auto v = RateTables::viewOrNone;
         const std::string error = TessrinTest::quietErrorOf([&] {
             IrSwapLegSpecification::buildLeg(v(t.legs), v(t.fixed), v(t.floats), v(t.periods), nullptr,
                                              v(t.notionals), v(t.schedules), c.row);

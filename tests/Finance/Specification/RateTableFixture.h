@@ -10,10 +10,12 @@
 #include <vector>
 
 #include <boost/any.hpp>
+#include <gtest/gtest.h>
 
 #include "Finance/Specification/IrSwapLegSpecification.h"
 #include "Utilities/DataTable.h"
 #include "Utilities/DataTableView.h"
+#include "support/ErrorText.h"
 
 namespace RateTables {
 
@@ -30,6 +32,28 @@ inline ViewPtr view(const Cols& cols) {
         for (const auto& cell : c.second) (*table)[c.first].push_back(boost::any(cell));
     }
     return std::make_shared<const Zureduzad::Utilities::DataTableView>(table);
+}
+
+// The view of the columns, or no table at all for an empty column list.
+inline ViewPtr viewOrNone(const Cols& cols) { return cols.empty() ? ViewPtr() : view(cols); }
+
+// An edit of a set of tables and the error it makes their build raise.
+template <class Tables>
+struct ErrorCase {
+    const char* what;
+    void (*edit)(Tables&);
+    const char* message;
+};
+
+// Each edit applied to fresh tables makes build(tables) raise its error.
+template <class Tables, class Build>
+void expectErrors(const std::vector<ErrorCase<Tables>>& cases, Build build) {
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Tables t;
+        c.edit(t);
+        EXPECT_TRUE(TessrinTest::raisesWith(TessrinTest::quietErrorOf([&] { build(t); }), c.message));
+    }
 }
 
 // The cells of a column.

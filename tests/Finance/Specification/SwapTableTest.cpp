@@ -22,6 +22,7 @@ using namespace Zureduzad::Finance;
 using RateTables::col;
 using RateTables::Cols;
 using RateTables::view;
+using RateTables::viewOrNone;
 using RateTables::ViewPtr;
 using RatesTest::at;
 using boost::posix_time::ptime;
@@ -30,12 +31,10 @@ typedef BaseSpecification::StringMap StringMap;
 
 namespace {
 
-ViewPtr viewOrNull(const Cols& cols) { return cols.empty() ? ViewPtr() : view(cols); }
-
 std::shared_ptr<const InterestRateSwapSpecification> tableSwap(const RateTables::LegTables& t) {
     return std::make_shared<const InterestRateSwapSpecification>(
-        viewOrNull(t.spec), viewOrNull(t.legs), viewOrNull(t.fixed), viewOrNull(t.floats), viewOrNull(t.periods),
-        nullptr, viewOrNull(t.notionals), viewOrNull(t.schedules));
+        viewOrNone(t.spec), viewOrNone(t.legs), viewOrNone(t.fixed), viewOrNone(t.floats), viewOrNone(t.periods),
+        nullptr, viewOrNone(t.notionals), viewOrNone(t.schedules));
 }
 
 struct SwaptionTables : RateTables::LegTables {
@@ -63,9 +62,9 @@ struct SwaptionTables : RateTables::LegTables {
 
     std::shared_ptr<const SwaptionSpecification> build() const {
         return std::make_shared<const SwaptionSpecification>(
-            viewOrNull(spec), viewOrNull(swaption), viewOrNull(payments), viewOrNull(exercises), viewOrNull(legs),
-            viewOrNull(fixed), viewOrNull(floats), viewOrNull(periods), nullptr, viewOrNull(notionals),
-            viewOrNull(schedules));
+            viewOrNone(spec), viewOrNone(swaption), viewOrNone(payments), viewOrNone(exercises), viewOrNone(legs),
+            viewOrNone(fixed), viewOrNone(floats), viewOrNone(periods), nullptr, viewOrNone(notionals),
+            viewOrNone(schedules));
     }
 };
 
@@ -244,12 +243,7 @@ TEST(SwaptionTableTest, PaymentsAndSharedLegs) {
 }
 
 TEST(SwaptionTableTest, SwaptionErrors) {
-    struct Case {
-        const char* what;
-        void (*edit)(SwaptionTables&);
-        const char* message;
-    };
-    const Case cases[] = {
+    RateTables::expectErrors<SwaptionTables>({
         {"no exercise table", [](SwaptionTables& t) { t.exercises.clear(); }, "Exception No exercise for swaption!"},
         {"empty exercise table", [](SwaptionTables& t) { t.exercises = RateTables::noRows(t.exercises); },
          "Exception No exercise for swaption!"},
@@ -281,13 +275,7 @@ TEST(SwaptionTableTest, SwaptionErrors) {
          "Exception Swaption payment row 0 has no finite amount"},
         {"disagreeing fixing ids", [](SwaptionTables& t) { col(t.swaption, "ul")[0] = "EURIBOR6M"; },
          "Exception Incompatible fixing ids"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        SwaptionTables t;
-        c.edit(t);
-        EXPECT_TRUE(TessrinTest::raisesWith(TessrinTest::quietErrorOf([&] { t.build(); }), c.message));
-    }
+    }, [](const SwaptionTables& t) { t.build(); });
     SwaptionTables t;
     col(t.swaption, "long")[0] = "false";
     EXPECT_THROW(t.build(), boost::bad_lexical_cast);
