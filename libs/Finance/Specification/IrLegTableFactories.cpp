@@ -30,8 +30,10 @@ typedef std::vector<ptime> Dates;
 template <class Id>
 std::vector<std::size_t> rowsWithId(const DataTableView& table, const std::string& column, Id id) {
     std::vector<std::size_t> rows;
+    if (table.nRows() == 0) return rows;
+    const DataTableView::ColumnView ids = table[column];
     for (std::size_t i = 0; i < table.nRows(); ++i)
-        if (R::value<Id>(table, column, i) == id) rows.push_back(i);
+        if (boost::lexical_cast<Id>(ids.getString(i)) == id) rows.push_back(i);
     return rows;
 }
 

@@ -13,12 +13,14 @@
 #include "Finance/Specification/ConstNotionalStructure.h"
 #include "Finance/Specification/IrFixedLegSpecification.h"
 #include "Finance/Specification/IrFloatLegSpecification.h"
+#include "Finance/Specification/RateTableReader.h"
 #include "Finance/Specification/ResettingNotionalStructure.h"
 #include "Finance/Specification/VariableNotionalStructure.h"
 #include "RateTableFixture.h"
 #include "RatesTestCalendar.h"
 #include "support/ArchiveRoundTrip.h"
 #include "support/ErrorText.h"
+#include "Utilities/ParameterParser.h"
 
 using namespace Zureduzad::Finance;
 using RateTables::col;
@@ -272,4 +274,23 @@ TEST(LegTableTest, TableBuiltLegsPersistLikeBuiltOnes) {
         TessrinTest::jsonText(leg));
     EXPECT_EQ(TessrinTest::jsonText(back), TessrinTest::jsonText(leg));
     EXPECT_EQ(asFloat(back)->getResetDates(), asFloat(leg)->getResetDates());
+}
+
+TEST(LegTableTest, DateCellsReadAsTheFormatReaderReadsThem) {
+    using Zureduzad::Utilities::ParameterParser;
+    const std::vector<std::string> cells = {
+        "2025-01-15 00:00:00", "2024-02-29 23:59:59", "1400-01-01 00:00:00", "9999-12-31 12:30:45",
+        "2025-02-29 00:00:00", "2025-04-31 00:00:00", "2025-13-01 00:00:00", "2025-00-10 00:00:00",
+        "2025-01-15 24:00:00", "2025-01-15 23:60:00", "2025-01-15",          "2025-1-5 0:0:0",
+        "2025-01-15T00:00:00", "0999-01-01 00:00:00", "2025-01-15 00:00:00x", "x"};
+    for (const auto& cell : cells) {
+        SCOPED_TRACE(cell);
+        const ptime expected = ParameterParser::strToPTime(cell, "%Y-%m-%d %H:%M:%S");
+        const auto table = view({{"d", {cell}}});
+        if (expected.is_not_a_date_time())
+            EXPECT_RAISES_STARTING(RateTableReader::date(*table, "d", 0), "Exception Cannot read the date-time");
+        else
+            EXPECT_EQ(RateTableReader::date(*table, "d", 0), expected);
+    }
+    EXPECT_EQ(RateTableReader::date(*view({{"d", {""}}}), "d", 0), nadt);
 }
