@@ -16,6 +16,7 @@
 #include "RatesTestCalendar.h"
 #include "SpecificationTestSupport.h"
 #include "support/ArchiveRoundTrip.h"
+#include "support/CompactJson.h"
 #include "support/ErrorText.h"
 
 using namespace Zureduzad::Finance;
@@ -206,18 +207,30 @@ TEST(CapSpecificationTest, OptionDataCells) {
 }
 
 TEST(CapSpecificationTest, PersistedBehindItsOwnType) {
-    const CapPtr cap = fieldCap(OptionType::Put, 0.035);
+    const CapPtr cap = std::make_shared<const CapSpecification>(
+        "CAP1", "BANK", SecuritizationLevel::SENIOR_UNSECURED, quarterlyLeg(1), OptionType::Put, 0.035, "NYC", 2, 1);
+    // Written as the declared class: no class name, for the cap and for its leg.
+    const std::string expected =
+        R"({"v":{"polymorphic_id":1073741824,"ptr_wrapper":{"id":2147483649,"data":{"cereal_class_version":0,)"
+        R"("BaseSpecification":{"cereal_class_version":1,"BaseObject":{"cereal_class_version":0,)"
+        R"("Clonable":{"cereal_class_version":0},"objId_":"CAP1","UID_":")" + cap->getUID() + R"("},)"
+        R"("expiry_":{"Date":"20250415T000000"},"issuer_":"BANK","curr_":"USD",)"
+        R"("udlIds_":[{"key":"SOFR3M","value":""}],"holidays_":"NYC","exSettle_":2,"tradeSettle_":1,)"
+        R"("descriptionFields_":[],"productType_":"CAP","secLvl_":"SENIOR_UNSECURED"},)"
+        R"("underlyingLeg_":{"polymorphic_id":1073741824,"ptr_wrapper":{"id":2147483650,"data":{)"
+        R"("cereal_class_version":0,"IrSwapLegSpecification":{"cereal_class_version":0,)"
+        R"("dc_":{"polymorphic_id":1073741824,"ptr_wrapper":{"id":2147483651,"data":{"cereal_class_version":0,)"
+        R"("dc":"Act360"}}},"cur_":{"cereal_class_version":0,"curr":"USD"},)"
+        R"("notionalStructure_":{"polymorphic_id":2147483649,"polymorphic_name":"Finance::ConstNotionalStructure",)"
+        R"("ptr_wrapper":{"id":2147483652,"data":{"cereal_class_version":0,"notional_":1000000.0}}},)"
+        R"("startDates_":[{"Date":"20250115T000000"}],"endDates_":[{"Date":"20250415T000000"}],)"
+        R"("payDates_":[{"Date":"20250415T000000"}]},"resetDates_":[{"Date":"20250115T000000"}],)"
+        R"("rateStartDates_":[{"Date":"20250115T000000"}],"rateEndDates_":[{"Date":"20250415T000000"}],)"
+        R"("rateDc_":{"polymorphic_id":1073741824,"ptr_wrapper":{"id":2147483653,"data":{"dc":"Act360"}}},)"
+        R"("udlId_":"SOFR3M","fixingId_":"SOFR3M-FIX","spread_":0.0}}},)"
+        R"("strike_":0.035,"optionType_":"Put","longPosition_":true}}}})";
     const std::string json = TessrinTest::jsonText(cap);
-    // Written as the declared class: no class name; the keys in order.
-    EXPECT_EQ(json.find("polymorphic_name\": \"Finance::Cap"), std::string::npos);
-    EXPECT_NE(json.find("\"polymorphic_id\": 1073741824"), std::string::npos);
-    std::vector<std::size_t> pos;
-    for (const char* key : {"\"BaseSpecification\"", "\"underlyingLeg_\"", "\"strike_\"", "\"optionType_\"",
-                            "\"longPosition_\""})
-        pos.push_back(json.find(key));
-    for (std::size_t i = 1; i < pos.size(); ++i) EXPECT_LT(pos[i - 1], pos[i]) << i;
-    // The leg, too, is of its declared class.
-    EXPECT_EQ(json.find("\"polymorphic_name\": \"Finance::IrFloatLegSpecification\""), std::string::npos);
+    EXPECT_EQ(TessrinTest::compactJson(json), expected);
 
     for (const CapPtr& back : {TessrinTest::fromJsonText<CapPtr>(json), TessrinTest::binaryRoundTrip(cap)}) {
         ASSERT_TRUE(back);
@@ -225,9 +238,14 @@ TEST(CapSpecificationTest, PersistedBehindItsOwnType) {
         EXPECT_EQ(back->getStrike(), 0.035);
         EXPECT_EQ(back->getOptionType(), "Put");
         EXPECT_TRUE(back->isLongPosition());
-        EXPECT_EQ(back->getNumCaplets(), 4u);
+        EXPECT_EQ(back->getNumCaplets(), 1u);
         EXPECT_EQ(TessrinTest::jsonText(back), json);
     }
+    // A short position survives the round trip too.
+    const CapPtr shortCap = std::make_shared<const CapSpecification>(
+        "C2", "", SecuritizationLevel::NONE, quarterlyLeg(2), OptionType::Call, 0.01, "", 0, 0, false);
+    EXPECT_FALSE(TessrinTest::binaryRoundTrip(shortCap)->isLongPosition());
+    EXPECT_FALSE(TessrinTest::fromJsonText<CapPtr>(TessrinTest::jsonText(shortCap))->isLongPosition());
 
     // Through the specification base it is an unregistered type.
     const SpecTest::SpecPtr base = cap;
