@@ -126,10 +126,15 @@ public:
                                                                      receiveLeg, holidays, exSettle, tradeSettle);
     }
     // From the specification table and the seven leg tables (None: absent).
-    InterestRateSwapSpecification(const std::shared_ptr<const Zureduzad::Utilities::DataTableView>& specification, const std::shared_ptr<const Zureduzad::Utilities::DataTableView>& legs,
-                                  const std::shared_ptr<const Zureduzad::Utilities::DataTableView>& fixedLegs, const std::shared_ptr<const Zureduzad::Utilities::DataTableView>& floatLegs, const std::shared_ptr<const Zureduzad::Utilities::DataTableView>& periods,
-                                  const std::shared_ptr<const Zureduzad::Utilities::DataTableView>& fifth, const std::shared_ptr<const Zureduzad::Utilities::DataTableView>& notionals,
-                                  const std::shared_ptr<const Zureduzad::Utilities::DataTableView>& notionalSchedules) {
+    InterestRateSwapSpecification(
+        const std::shared_ptr<const Zureduzad::Utilities::DataTableView>& specification,
+        const std::shared_ptr<const Zureduzad::Utilities::DataTableView>& legs,
+        const std::shared_ptr<const Zureduzad::Utilities::DataTableView>& fixedLegs,
+        const std::shared_ptr<const Zureduzad::Utilities::DataTableView>& floatLegs,
+        const std::shared_ptr<const Zureduzad::Utilities::DataTableView>& periods,
+        const std::shared_ptr<const Zureduzad::Utilities::DataTableView>& fifth,
+        const std::shared_ptr<const Zureduzad::Utilities::DataTableView>& notionals,
+        const std::shared_ptr<const Zureduzad::Utilities::DataTableView>& notionalSchedules) {
         return new Zureduzad::Finance::InterestRateSwapSpecification(specification, legs, fixedLegs, floatLegs,
                                                                      periods, fifth, notionals, notionalSchedules);
     }
@@ -142,10 +147,18 @@ public:
     virtual std::string getClassName() const;
 };
 %extend SwaptionSpecification {
-    SwaptionSpecification(const std::shared_ptr<const Zureduzad::Utilities::DataTableView>& specification, const std::shared_ptr<const Zureduzad::Utilities::DataTableView>& swaption,
-                          const std::shared_ptr<const Zureduzad::Utilities::DataTableView>& swaptionPayments, const std::shared_ptr<const Zureduzad::Utilities::DataTableView>& exercises, const std::shared_ptr<const Zureduzad::Utilities::DataTableView>& legs,
-                          const std::shared_ptr<const Zureduzad::Utilities::DataTableView>& fixedLegs, const std::shared_ptr<const Zureduzad::Utilities::DataTableView>& floatLegs, const std::shared_ptr<const Zureduzad::Utilities::DataTableView>& periods,
-                          const std::shared_ptr<const Zureduzad::Utilities::DataTableView>& fifth, const std::shared_ptr<const Zureduzad::Utilities::DataTableView>& notionals, const std::shared_ptr<const Zureduzad::Utilities::DataTableView>& notionalSchedules) {
+    SwaptionSpecification(
+        const std::shared_ptr<const Zureduzad::Utilities::DataTableView>& specification,
+        const std::shared_ptr<const Zureduzad::Utilities::DataTableView>& swaption,
+        const std::shared_ptr<const Zureduzad::Utilities::DataTableView>& swaptionPayments,
+        const std::shared_ptr<const Zureduzad::Utilities::DataTableView>& exercises,
+        const std::shared_ptr<const Zureduzad::Utilities::DataTableView>& legs,
+        const std::shared_ptr<const Zureduzad::Utilities::DataTableView>& fixedLegs,
+        const std::shared_ptr<const Zureduzad::Utilities::DataTableView>& floatLegs,
+        const std::shared_ptr<const Zureduzad::Utilities::DataTableView>& periods,
+        const std::shared_ptr<const Zureduzad::Utilities::DataTableView>& fifth,
+        const std::shared_ptr<const Zureduzad::Utilities::DataTableView>& notionals,
+        const std::shared_ptr<const Zureduzad::Utilities::DataTableView>& notionalSchedules) {
         return new Zureduzad::Finance::SwaptionSpecification(specification, swaption, swaptionPayments, exercises,
                                                              legs, fixedLegs, floatLegs, periods, fifth, notionals,
                                                              notionalSchedules);
@@ -174,9 +187,15 @@ public:
         return new Zureduzad::Finance::CapSpecification(id, issuer, level, underlyingLeg, type, strike, holidays,
                                                         exSettle, tradeSettle, longPosition);
     }
-    CapSpecification(const std::shared_ptr<const Zureduzad::Utilities::DataTableView>& specification, const std::shared_ptr<const Zureduzad::Utilities::DataTableView>& legs, const std::shared_ptr<const Zureduzad::Utilities::DataTableView>& floatLegs,
-                     const std::shared_ptr<const Zureduzad::Utilities::DataTableView>& periods, const std::shared_ptr<const Zureduzad::Utilities::DataTableView>& fifth, const std::shared_ptr<const Zureduzad::Utilities::DataTableView>& optionData,
-                     const std::shared_ptr<const Zureduzad::Utilities::DataTableView>& notionals, const std::shared_ptr<const Zureduzad::Utilities::DataTableView>& notionalSchedules) {
+    CapSpecification(
+        const std::shared_ptr<const Zureduzad::Utilities::DataTableView>& specification,
+        const std::shared_ptr<const Zureduzad::Utilities::DataTableView>& legs,
+        const std::shared_ptr<const Zureduzad::Utilities::DataTableView>& floatLegs,
+        const std::shared_ptr<const Zureduzad::Utilities::DataTableView>& periods,
+        const std::shared_ptr<const Zureduzad::Utilities::DataTableView>& fifth,
+        const std::shared_ptr<const Zureduzad::Utilities::DataTableView>& optionData,
+        const std::shared_ptr<const Zureduzad::Utilities::DataTableView>& notionals,
+        const std::shared_ptr<const Zureduzad::Utilities::DataTableView>& notionalSchedules) {
         return new Zureduzad::Finance::CapSpecification(specification, legs, floatLegs, periods, fifth, optionData,
                                                         notionals, notionalSchedules);
     }

@@ -105,7 +105,8 @@ std::shared_ptr<const IrSwapLegSpecification> IrSwapLegSpecification::buildLeg(
     if (legType == "FIXED") {
         ZUR_REQUIRE(fixedLegs, "No fixed leg data for swap leg");
         double rate = std::numeric_limits<double>::quiet_NaN();
-        for (const std::size_t i : rowsWithId(*fixedLegs, "leg_id", legId)) rate = R::value<double>(*fixedLegs, "rate", i);
+        for (const std::size_t i : rowsWithId(*fixedLegs, "leg_id", legId))
+            rate = R::value<double>(*fixedLegs, "rate", i);
         ZUR_REQUIRE(!std::isnan(rate), "No fixed rate given for swap");
         return std::make_shared<IrFixedLegSpecification>(rate, notional, starts, ends, ends, currency, dc);
     }

@@ -37,8 +37,8 @@ InterestRateSwapSpecification::InterestRateSwapSpecification(const TablePtr& spe
     : BaseSpecification("INTEREST_RATE_SWAP", specification) {
     ZUR_REQUIRE(R::hasRows(legs), "No leg data provided");
     for (std::size_t i = 0; i < legs->nRows(); ++i) {
-        LegPtr leg =
-            IrSwapLegSpecification::buildLeg(legs, fixedLegs, floatLegs, periods, fifth, notionals, notionalSchedules, i);
+        LegPtr leg = IrSwapLegSpecification::buildLeg(legs, fixedLegs, floatLegs, periods, fifth, notionals,
+                                                      notionalSchedules, i);
         legs_.emplace_back(R::value<bool>(*legs, "pay", i), std::move(leg));
     }
     expiry_ = latestPayment(legs_);
