@@ -215,6 +215,16 @@ TEST(LegTableTest, TableErrors) {
              t.schedules.clear();
          },
          0, "Exception No variable notional data provided"},
+        {"variable notional short of the periods",
+         [](T& t) {
+             col(t.notionals, "type")[0] = "VARIABLE";
+             t.schedules = {{"notional_id", {"1"}},
+                            {"amount", {"5"}},
+                            {"pay_date_start", {""}},
+                            {"pay_date_end", {""}},
+                            {"ref_fixing_date", {""}}};
+         },
+         0, "Exception notionalStructure must give a notional for each of the 2 periods"},
         {"unknown notional type", [](T& t) { col(t.notionals, "type")[0] = "const"; }, 0,
          "Exception Invalid notional type: const"},
         {"no period rows", [](T& t) { col(t.periods, "leg_id") = {"11", "11", "11", "11", "11", "11"}; }, 0,
