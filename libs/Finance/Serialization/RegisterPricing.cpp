@@ -7,8 +7,12 @@
 #include "Utilities/Log.h"
 
 // -- includes of registered classes --
+#include "Finance/Specification/CapSpecification.h"
 
 // -- registrations --
+// Carried inside the cap pricer's data, behind pointers of its own type: a
+// relation, no name.
+CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Finance::BaseSpecification, Zureduzad::Finance::CapSpecification)
 
 namespace Zureduzad {
 namespace Finance {
