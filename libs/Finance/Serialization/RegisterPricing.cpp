@@ -7,8 +7,28 @@
 #include "Utilities/Log.h"
 
 // -- includes of registered classes --
+// -- requests and parameters --
+#include "Finance/PathGeneration/PathGeneratorParameter.h"
+#include "Finance/Pricing/BondPricingParameter.h"
+#include "Finance/Pricing/CallableBondPdePricingParameter.h"
+#include "Finance/Pricing/MonteCarloPricingParameter.h"
+#include "Finance/Pricing/PdePricingParameter.h"
+#include "Finance/Pricing/PricingParameter.h"
+#include "Finance/Pricing/PricingRequest.h"
+// -- end of requests and parameters --
 
 // -- registrations --
+// -- requests and parameters --
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::PricingRequest, "Finance::PricingRequest")
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::PricingParameter, "Finance::PricingParameter")
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::PdePricingParameter, "Finance::PdePricingParameter")
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::MonteCarloPricingParameter, "Finance::MonteCarloPricingParameter")
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::BondPricingParameter, "Finance::BondPricingParameter")
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::CallableBondPdePricingParameter,
+                               "Finance::CallableBondPdePricingParameter")
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::PathGeneration::PathGeneratorParameter,
+                               "Finance::PathGeneration::PathGeneratorParameter")
+// -- end of requests and parameters --
 
 namespace Zureduzad {
 namespace Finance {
