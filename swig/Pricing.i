@@ -1,4 +1,4 @@
-// Pricing requests and pricing parameters. Parameters expose their fields as
+// Pricing requests, pricing results and pricing parameters. Parameters expose their fields as
 // attributes; a Monte Carlo parameter's mcParam is a view of the member that
 // keeps its parameter alive.
 %{
@@ -10,9 +10,42 @@
 #include "Finance/Pricing/PdePricingParameter.h"
 #include "Finance/Pricing/PricingParameter.h"
 #include "Finance/Pricing/PricingRequest.h"
+#include "Finance/Pricing/PricingResults.h"
+#include "Utilities/Exception.h"
+%}
+
+%{
+namespace {
+// The value of the one entry of a type, by the rule of the single-value accessors.
+template <class Map>
+double tessrinSingleValue(const Map& values, const char* name, const char* accessor) {
+    if (values.empty())
+        ZUR_THROW("No " << name << " found: " << name << " calculation not implemented for this product type?");
+    if (values.size() > 1)
+        ZUR_THROW("More than 1 " << name << " found: " << accessor << "() only allowed for single underlying products.");
+    return values.begin()->second;
+}
+double tessrinSingleFirstOrder(const Zureduzad::Finance::PricingResults& r,
+                               Zureduzad::Finance::PricingResults::ResultType type, const std::string& name) {
+    std::map<std::string, double> values;
+    r.get1stD(values, type);
+    return tessrinSingleValue(values, name.c_str(), ("get" + name + "1D").c_str());
+}
+double tessrinSingleSecondOrder(const Zureduzad::Finance::PricingResults& r,
+                                Zureduzad::Finance::PricingResults::ResultType type, const std::string& name) {
+    std::map<std::pair<std::string, std::string>, double> values;
+    r.get2ndD(values, type);
+    return tessrinSingleValue(values, name.c_str(), ("get" + name + "1D").c_str());
+}
+const Zureduzad::Finance::PricingResults::SplineResults& tessrinSplineOf(const Zureduzad::Finance::PricingResults& r) {
+    if (!r.splineResults_) ZUR_THROW("No spline found in results.");
+    return *r.splineResults_;
+}
+}  // namespace
 %}
 
 %shared_ptr(Zureduzad::Finance::PricingRequest)
+%shared_ptr(Zureduzad::Finance::PricingResults)
 %shared_ptr(Zureduzad::Finance::PathGeneration::PathGeneratorParameter)
 %shared_ptr(Zureduzad::Finance::PricingParameter)
 %shared_ptr(Zureduzad::Finance::PdePricingParameter)
@@ -47,6 +80,49 @@ public:
     void setPricingData(bool pData);
     void setAdditionalInformation(bool additionalInformation);
 };
+
+class PricingResults : public Zureduzad::Utilities::BaseObject {
+public:
+    PricingResults();
+    std::string getClassName() const;
+    double getPrice() const;
+    double getPriceStdError() const;
+    double getMacaulayDuration() const;
+    double getRho(const std::string& yc) const;
+    double getCleanPrice() const;
+    double getForward(const std::string& key) const;
+    double getTheta() const;
+    double getYTM() const;
+    double getConvexity() const;
+    const std::string& getInsId() const;
+    double getSpot(const std::string& key = "") const;
+};
+
+%extend PricingResults {
+    std::string getCurrency() const { return $self->getCurrency().toString(); }
+    // The one entry of a single-underlying product's sensitivity.
+    double getDelta1D() const { return tessrinSingleFirstOrder(*$self, Zureduzad::Finance::PricingResults::DELTA, "Delta"); }
+    double getVega1D() const { return tessrinSingleFirstOrder(*$self, Zureduzad::Finance::PricingResults::VEGA, "Vega"); }
+    double getGamma1D() const {
+        return tessrinSingleSecondOrder(*$self, Zureduzad::Finance::PricingResults::GAMMA, "Gamma");
+    }
+    double getVanna1D() const {
+        return tessrinSingleSecondOrder(*$self, Zureduzad::Finance::PricingResults::VANNA, "Vanna");
+    }
+    std::map<std::string, double> getDeltas() const {
+        std::map<std::string, double> out;
+        $self->get1stD(out, Zureduzad::Finance::PricingResults::DELTA);
+        return out;
+    }
+    std::map<std::string, double> getVegas() const {
+        std::map<std::string, double> out;
+        $self->get1stD(out, Zureduzad::Finance::PricingResults::VEGA);
+        return out;
+    }
+    // Replace the caller's vector by the spline's spot levels or prices.
+    void getSplineX(std::vector<double>& x) const { x = tessrinSplineOf(*$self).x; }
+    void getSplineY(std::vector<double>& y) const { y = tessrinSplineOf(*$self).y; }
+}
 
 namespace PathGeneration {
 class PathGeneratorParameter : public Zureduzad::Utilities::BaseParameter {
@@ -128,6 +204,8 @@ public:
 
 }  // namespace Finance
 }  // namespace Zureduzad
+
+%tessrin_save_load(Zureduzad::Finance::PricingResults)
 
 %inline %{
 namespace Zureduzad {

@@ -65,3 +65,24 @@ def test_mc_param_is_a_view_of_the_member():
     with pytest.raises(RuntimeError, match="^Exception Not implemented."):
         ts.MonteCarloPricingParameter().mcParam = ts.PathGeneratorParameter()
     assert ts.MonteCarloPricingParameter().model == "LV"
+
+
+def test_results_accessors_and_save_load(tmp_path):
+    r = ts.PricingResults()
+    assert r.getClassName() == "PricingResults"
+    with pytest.raises(RuntimeError, match="^Exception No result of type PRICE for ,  found."):
+        r.getPrice()
+    with pytest.raises(RuntimeError, match=r"^Exception No Delta found: Delta calculation not implemented"):
+        r.getDelta1D()
+    with pytest.raises(RuntimeError, match=r"^Exception No Vanna found"):
+        r.getVanna1D()
+    x = ts.vectorDouble([1.0, 2.0])
+    with pytest.raises(RuntimeError, match="^Exception No spline found in results."):
+        r.getSplineX(x)
+    assert list(x) == [1.0, 2.0]
+    assert dict(r.getDeltas()) == {}
+    path = str(tmp_path / "results.json")
+    ts.PricingResults.save(path, r)
+    back = ts.PricingResults.load(path)
+    assert back.getClassName() == "PricingResults"
+    assert back.getCurrency() == "UNDEFINED"

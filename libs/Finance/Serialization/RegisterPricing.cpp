@@ -7,7 +7,7 @@
 #include "Utilities/Log.h"
 
 // -- includes of registered classes --
-// -- requests and parameters --
+// -- requests, results and parameters --
 #include "Finance/PathGeneration/PathGeneratorParameter.h"
 #include "Finance/Pricing/BondPricingParameter.h"
 #include "Finance/Pricing/CallableBondPdePricingParameter.h"
@@ -15,11 +15,13 @@
 #include "Finance/Pricing/PdePricingParameter.h"
 #include "Finance/Pricing/PricingParameter.h"
 #include "Finance/Pricing/PricingRequest.h"
-// -- end of requests and parameters --
+#include "Finance/Pricing/PricingResults.h"
+// -- end of requests, results and parameters --
 
 // -- registrations --
-// -- requests and parameters --
+// -- requests, results and parameters --
 CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::PricingRequest, "Finance::PricingRequest")
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::PricingResults, "Finance::PricingResults")
 CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::PricingParameter, "Finance::PricingParameter")
 CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::PdePricingParameter, "Finance::PdePricingParameter")
 CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::MonteCarloPricingParameter, "Finance::MonteCarloPricingParameter")
@@ -28,7 +30,7 @@ CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::CallableBondPdePricingParamet
                                "Finance::CallableBondPdePricingParameter")
 CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::PathGeneration::PathGeneratorParameter,
                                "Finance::PathGeneration::PathGeneratorParameter")
-// -- end of requests and parameters --
+// -- end of requests, results and parameters --
 
 namespace Zureduzad {
 namespace Finance {
