@@ -11,6 +11,7 @@
 #include <cereal/types/polymorphic.hpp>
 
 #include "Finance/Pricing/BasePricingData.h"
+#include "Finance/Pricing/ProbePricingData.h"
 #include "support/ErrorText.h"
 #include "Utilities/Exception.h"
 #include "Utilities/TempFolder.h"
@@ -19,25 +20,6 @@ using Zureduzad::Finance::BasePricingData;
 using Zureduzad::Finance::FixingMap;
 using Zureduzad::Finance::PricingRequest;
 using boost::posix_time::time_from_string;
-
-namespace TessrinTest {
-
-// Pricing data of a pricer that exists only in this test.
-class ProbePricingData : public BasePricingData {
-public:
-    double strike = 0.0;
-    bool refuse = false;
-
-    template <class Archive>
-    void serialize(Archive& ar, const std::uint32_t /*version*/) {
-        ar(cereal::base_class<BasePricingData>(this), CEREAL_NVP(strike));
-    }
-
-protected:
-    void validateImpl() const override { ZUR_REQUIRE(!refuse, "probe data refused"); }
-};
-
-}  // namespace TessrinTest
 
 CEREAL_REGISTER_TYPE_WITH_NAME(TessrinTest::ProbePricingData, "Test::ProbePricingData")
 
