@@ -62,4 +62,5 @@
 %include "Specification.i"
 %include "RatesSpecification.i"
 %include "Pricing.i"
+%include "ClosedForms.i"
 // -- areas end --
