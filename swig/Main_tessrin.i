@@ -65,4 +65,6 @@
 %include "StructuredProducts.i"
 %include "MemoryExpress.i"
 %include "RatesSpecification.i"
+%include "Pricing.i"
+%include "ClosedForms.i"
 // -- areas end --
