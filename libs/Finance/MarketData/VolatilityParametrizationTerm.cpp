@@ -40,10 +40,11 @@ void VolatilityParametrizationTerm::initTerm() {
         variances.insert(variances.begin(), 0.0);
     }
     const Grid1D grid(times);
-    // A total variance that falls in time is calendar arbitrage and gives
-    // negative forward variances (and NaN volatilities) between the nodes.
+    // A total variance that falls in time is calendar arbitrage, and along the
+    // last segment it turns negative (NaN volatilities). A level one that
+    // rounding has moved by a few ulps passes. NaN fails.
     for (std::size_t i = 1; i < variances.size(); ++i) {
-        if (!(variances[i] >= variances[i - 1]))
+        if (!(variances[i] >= variances[i - 1] * (1.0 - 1e-12)))
             ZUR_THROW("Error: ATMF total variance must not decrease in time: " << variances[i - 1] << " at time "
                                                                                 << times[i - 1] << ", " << variances[i]
                                                                                 << " at time " << times[i]);
