@@ -60,6 +60,7 @@
 %include "RatesCurves.i"
 %include "CreditCurves.i"
 %include "Volatility.i"
+%include "VolatilityScenarios.i"
 %include "Specification.i"
 %include "RatesSpecification.i"
 // -- areas end --
