@@ -12,8 +12,8 @@ namespace Finance {
 
 class RBFBucket : public BaseBucket {
 public:
-    RBFBucket(const std::vector<double>& xBuckets, const std::vector<double>& tBuckets, double shiftSize,
-              double xScale, double tScale);
+    RBFBucket(const std::vector<double>& xBuckets, const std::vector<double>& tBuckets, double shiftSize, double xScale,
+              double tScale);
 
     // Evaluated relative to the nearest node on each axis, so that a point far
     // from every node still gets finite weights (all of it to the nearest node

@@ -42,8 +42,7 @@ double logBump(std::size_t k, double a, const std::vector<double>& E, double sca
 
 SimpleExponentialLocalSupportBucket::SimpleExponentialLocalSupportBucket(const std::vector<double>& xBuckets,
                                                                          const std::vector<double>& tBuckets,
-                                                                         double shiftSize, double xScale,
-                                                                         double tScale)
+                                                                         double shiftSize, double xScale, double tScale)
     : BaseBucket(xBuckets, tBuckets, shiftSize), xScale_(xScale), tScale_(tScale) {
     checkScale(xScale, "xScale");
     checkScale(tScale, "tScale");
@@ -57,8 +56,8 @@ double SimpleExponentialLocalSupportBucket::eval1D_(std::size_t k, double a, con
     return std::exp(logBump(k, a, E, scale));
 }
 
-double SimpleExponentialLocalSupportBucket::axisShare(std::size_t b, double a, const Grid1D& grid,
-                                                      std::size_t nBuckets, double scale) {
+double SimpleExponentialLocalSupportBucket::axisShare(std::size_t b, double a, const Grid1D& grid, std::size_t nBuckets,
+                                                      double scale) {
     const std::vector<double>& E = grid.getGridPoints();
     // Full weight at and before the first node, at and beyond the last one.
     if ((b == 0 && a <= E[1]) || (b + 1 == nBuckets && a >= E[b + 1])) return 1.0;

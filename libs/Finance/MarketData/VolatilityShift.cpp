@@ -9,12 +9,15 @@ namespace Zureduzad {
 namespace Finance {
 namespace VolatilityShift {
 
-const VolatilitySurface& requireSurface(const std::shared_ptr<const VolatilitySurface>& vol,
-                                        const char* emptyMessage) {
+const VolatilitySurface& requireSurface(const std::shared_ptr<const VolatilitySurface>& vol, const char* emptyMessage) {
     if (!vol) ZUR_THROW(emptyMessage);
     ZUR_REQUIRE(vol->getDayCounter() && vol->getVolParametrization(),
                 "volatility surface " << vol->getObjectId() << " is empty: it was never initialised");
     return *vol;
+}
+
+const VolatilitySurface& requireBase(const std::shared_ptr<const VolatilitySurface>& vol) {
+    return requireSurface(vol, "base vol must not be empty");
 }
 
 double shiftedVol(double vol, double shift) {

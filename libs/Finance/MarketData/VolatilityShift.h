@@ -14,8 +14,10 @@ namespace VolatilityShift {
 
 // The surface behind `vol`; raises `emptyMessage` for a null pointer and an
 // error for a surface that was never initialised.
-const VolatilitySurface& requireSurface(const std::shared_ptr<const VolatilitySurface>& vol,
-                                        const char* emptyMessage);
+const VolatilitySurface& requireSurface(const std::shared_ptr<const VolatilitySurface>& vol, const char* emptyMessage);
+// The base surface of a parallel or bucket shift: requireSurface with the
+// message "base vol must not be empty".
+const VolatilitySurface& requireBase(const std::shared_ptr<const VolatilitySurface>& vol);
 
 // vol + shift; raises when the sum is negative or not a number.
 double shiftedVol(double vol, double shift);

@@ -12,22 +12,16 @@ namespace Finance {
 
 using boost::posix_time::ptime;
 
-namespace {
-
-const VolatilitySurface& base(const std::shared_ptr<const VolatilitySurface>& vol) {
-    return VolatilityShift::requireSurface(vol, "base vol must not be empty");
-}
-
-}  // namespace
+using VolatilityShift::requireBase;
 
 VolatilitySurfaceBucketShifted::VolatilitySurfaceBucketShifted(const std::shared_ptr<const VolatilitySurface>& vol,
                                                                const std::vector<double>& strikeBuckets,
                                                                const std::vector<double>& maturityBuckets,
                                                                double shiftSize)
     // Every argument goes through the check: their order of evaluation is open.
-    : VolatilitySurface(base(vol).getObjectId() + "_shifted", base(vol).getRefDate(), base(vol).getForwardCurve(),
-                        base(vol).getDayCounter()->getType(), base(vol).getVolParametrization(),
-                        base(vol).getBackBone()),
+    : VolatilitySurface(requireBase(vol).getObjectId() + "_shifted", requireBase(vol).getRefDate(),
+                        requireBase(vol).getForwardCurve(), requireBase(vol).getDayCounter()->getType(),
+                        requireBase(vol).getVolParametrization(), requireBase(vol).getBackBone()),
       baseVol_(vol),
       strikeBuckets_(strikeBuckets),
       maturityBuckets_(maturityBuckets),

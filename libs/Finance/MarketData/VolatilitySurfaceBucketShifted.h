@@ -22,8 +22,8 @@ public:
     // backbone under the id "<base id>_shifted". The buckets are checked when
     // a kernel is built over them; the shift size must be a number.
     VolatilitySurfaceBucketShifted(const std::shared_ptr<const VolatilitySurface>& vol,
-                                   const std::vector<double>& strikeBuckets,
-                                   const std::vector<double>& maturityBuckets, double shiftSize);
+                                   const std::vector<double>& strikeBuckets, const std::vector<double>& maturityBuckets,
+                                   double shiftSize);
     ~VolatilitySurfaceBucketShifted() override;
 
     std::string getClassName() const override;

@@ -10,20 +10,14 @@ namespace Finance {
 
 using boost::posix_time::ptime;
 
-namespace {
-
-const VolatilitySurface& base(const std::shared_ptr<const VolatilitySurface>& vol) {
-    return VolatilityShift::requireSurface(vol, "base vol must not be empty");
-}
-
-}  // namespace
+using VolatilityShift::requireBase;
 
 VolatilitySurfaceShifted::VolatilitySurfaceShifted(const std::shared_ptr<const VolatilitySurface>& baseVol,
                                                    double shift)
     // Every argument goes through the check: their order of evaluation is open.
-    : VolatilitySurface(base(baseVol).getObjectId() + "_shifted", base(baseVol).getRefDate(),
-                        base(baseVol).getForwardCurve(), base(baseVol).getDayCounter()->getType(),
-                        base(baseVol).getVolParametrization(), base(baseVol).getBackBone()),
+    : VolatilitySurface(requireBase(baseVol).getObjectId() + "_shifted", requireBase(baseVol).getRefDate(),
+                        requireBase(baseVol).getForwardCurve(), requireBase(baseVol).getDayCounter()->getType(),
+                        requireBase(baseVol).getVolParametrization(), requireBase(baseVol).getBackBone()),
       baseVol_(baseVol),
       shift_(shift) {
     ZUR_REQUIRE(!std::isnan(shift), "shift must be a number");

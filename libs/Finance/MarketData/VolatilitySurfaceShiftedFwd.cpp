@@ -70,7 +70,8 @@ void VolatilitySurfaceShiftedFwd::shiftedXStrikes(std::vector<double>& x, std::v
         case ForwardStickyType::StickyFwdMoneyness:
             // The strike under the new forward, moved to the same moneyness K/F
             // under the old one.
-            for (double& xi : x) xi = ((xi * (fwdNew - divNew) + divNew) * fwdOld / fwdNew - divOld) / (fwdOld - divOld);
+            for (double& xi : x)
+                xi = ((xi * (fwdNew - divNew) + divNew) * fwdOld / fwdNew - divOld) / (fwdOld - divOld);
             break;
         case ForwardStickyType::StickyXStrike:
             return;

@@ -44,8 +44,8 @@ public:
     // Maps x-strikes and their logarithms in place from the new forward fwdNew
     // (discounted future cash dividends divNew) to the unshifted forward fwdOld
     // (divOld), for one expiry, by the current stickiness.
-    void shiftedXStrikes(std::vector<double>& xStrikes, std::vector<double>& logXStrikes, double fwdNew,
-                         double divNew, double fwdOld, double divOld) const;
+    void shiftedXStrikes(std::vector<double>& xStrikes, std::vector<double>& logXStrikes, double fwdNew, double divNew,
+                         double fwdOld, double divOld) const;
 
     const std::shared_ptr<const VolatilitySurface>& getUnshiftedVol() const { return unshiftedVol_; }
 

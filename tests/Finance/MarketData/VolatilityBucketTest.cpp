@@ -151,11 +151,12 @@ TEST(VolatilityBucketTest, ExponentialShareAtAndBetweenNodes) {
 TEST(VolatilityBucketTest, ExponentialWeightsAddUpToOne) {
     // The scales cover the narrow case where D = exp(-(xScale + tScale)) is far
     // below 1e-10 and the bumps themselves underflow.
-    for (const auto& scales : std::vector<std::pair<double, double>>{{0.0, 0.0}, {0.5, 2.0}, {15.0, 15.0}, {800.0, 900.0}}) {
+    for (const auto& scales :
+         std::vector<std::pair<double, double>>{{0.0, 0.0}, {0.5, 2.0}, {15.0, 15.0}, {800.0, 900.0}}) {
         SimpleExponentialLocalSupportBucket b(kStrikes, kMaturities, 0.01, scales.first, scales.second);
         for (const Point& p : kPoints) {
-            SCOPED_TRACE(::testing::Message() << "scales " << scales.first << "/" << scales.second << " x=" << p.x
-                                              << " t=" << p.t);
+            SCOPED_TRACE(::testing::Message()
+                         << "scales " << scales.first << "/" << scales.second << " x=" << p.x << " t=" << p.t);
             const auto w = allWeights(b, p.x, p.t);
             EXPECT_NEAR(total(w), 1.0, 1e-14);
             for (const auto& row : w)
@@ -170,9 +171,9 @@ TEST(VolatilityBucketTest, ExponentialWeightsAddUpToOne) {
 TEST(VolatilityBucketTest, ExponentialFullWeightOutsideTheGridIsNotCutOff) {
     // xScale + tScale > 10 ln 10: the product of the full-weight bumps is below 1e-10.
     SimpleExponentialLocalSupportBucket b(kStrikes, kMaturities, 0.01, 12.0, 12.0);
-    EXPECT_DOUBLE_EQ(b.evalBucket_(0, 0, 0.1, 0.01), 1.0);    // first buckets, far left and early
-    EXPECT_DOUBLE_EQ(b.evalBucket_(2, 3, 9.0, 40.0), 1.0);    // last buckets, far right and late
-    EXPECT_DOUBLE_EQ(b.evalBucket_(0, 3, 0.8, 5.0), 1.0);     // on the corner nodes
+    EXPECT_DOUBLE_EQ(b.evalBucket_(0, 0, 0.1, 0.01), 1.0);  // first buckets, far left and early
+    EXPECT_DOUBLE_EQ(b.evalBucket_(2, 3, 9.0, 40.0), 1.0);  // last buckets, far right and late
+    EXPECT_DOUBLE_EQ(b.evalBucket_(0, 3, 0.8, 5.0), 1.0);   // on the corner nodes
     EXPECT_EQ(b.evalBucket_(1, 0, 0.1, 0.01), 0.0);
     // A single bucket on an axis takes the whole share everywhere.
     SimpleExponentialLocalSupportBucket single({1.0}, {2.0}, 0.01, 30.0, 30.0);
@@ -230,8 +231,10 @@ TEST(VolatilityBucketTest, KernelConstructionErrors) {
                                "Exception Error: gridpoints are not monotonically increasing");
         EXPECT_RAISES_STARTING(k.second({1.0, INFINITY}, {1.0}, 1.0, 1.0),
                                "Assertion failed x-buckets must be finite numbers");
-        EXPECT_RAISES_STARTING(k.second({1.0}, {1.0}, NAN, 1.0), "Assertion failed xScale must be a finite number >= 0");
-        EXPECT_RAISES_STARTING(k.second({1.0}, {1.0}, 1.0, -1.0), "Assertion failed tScale must be a finite number >= 0");
+        EXPECT_RAISES_STARTING(k.second({1.0}, {1.0}, NAN, 1.0),
+                               "Assertion failed xScale must be a finite number >= 0");
+        EXPECT_RAISES_STARTING(k.second({1.0}, {1.0}, 1.0, -1.0),
+                               "Assertion failed tScale must be a finite number >= 0");
     }
     // A single exponential bucket is mirrored about 0 and must be positive.
     EXPECT_RAISES_STARTING(SimpleExponentialLocalSupportBucket({0.0}, {1.0}, 0.01, 1.0, 1.0),

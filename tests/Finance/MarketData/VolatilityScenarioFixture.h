@@ -80,9 +80,7 @@ public:
         : saved_(Zureduzad::Finance::GlobalSettings::volStickyType.getType()) {
         Zureduzad::Finance::GlobalSettings::volStickyType = Zureduzad::Finance::ForwardStickyType(rule);
     }
-    ~StickyRule() {
-        Zureduzad::Finance::GlobalSettings::volStickyType = Zureduzad::Finance::ForwardStickyType(saved_);
-    }
+    ~StickyRule() { Zureduzad::Finance::GlobalSettings::volStickyType = Zureduzad::Finance::ForwardStickyType(saved_); }
     StickyRule(const StickyRule&) = delete;
     StickyRule& operator=(const StickyRule&) = delete;
 

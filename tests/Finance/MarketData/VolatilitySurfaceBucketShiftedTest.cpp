@@ -44,7 +44,7 @@ struct Query {
     double x;
 };
 
-const std::vector<Query> kQueries = {{refDate(), at(2025, 1, 14), 1.0},  {refDate(), at(2024, 10, 1), 0.9},
+const std::vector<Query> kQueries = {{refDate(), at(2025, 1, 14), 1.0}, {refDate(), at(2024, 10, 1), 0.9},
                                      {refDate(), at(2026, 3, 1), 1.15}, {refDate(), at(2030, 1, 1), 0.5},
                                      {refDate(), at(2024, 2, 1), 2.0},  {at(2024, 9, 1), at(2025, 6, 1), 1.05}};
 
@@ -91,7 +91,8 @@ TEST(VolatilitySurfaceBucketShiftedTest, VolatilityIsBasePlusShiftTimesWeightFro
     }
     const double t = act365(refDate(), at(2025, 6, 1));
     EXPECT_GT(kernel.evalBucket_(1, 1, 1.05, t), 0.0);
-    EXPECT_NE(kernel.evalBucket_(1, 1, 1.05, t), kernel.evalBucket_(1, 1, 1.05, act365(at(2024, 9, 1), at(2025, 6, 1))));
+    EXPECT_NE(kernel.evalBucket_(1, 1, 1.05, t),
+              kernel.evalBucket_(1, 1, 1.05, act365(at(2024, 9, 1), at(2025, 6, 1))));
     // Away from the bucket's support the base comes back unchanged.
     EXPECT_EQ(s->calcImpliedVol(refDate(), at(2030, 1, 1), 0.5), base->calcImpliedVol(refDate(), at(2030, 1, 1), 0.5));
 }
@@ -112,7 +113,8 @@ TEST(VolatilitySurfaceBucketShiftedTest, VarianceGridUsesTheGridTimes) {
         ASSERT_EQ(M.size2(), x.size());
         for (std::size_t i = 0; i < grid.size(); ++i)
             for (std::size_t j = 0; j < x.size(); ++j) {
-                const double shifted = 0.2 - 0.1 * logx[j] + 0.01 * grid[i] + 0.03 * s->getBucket()->eval_(x[j], grid[i]);
+                const double shifted =
+                    0.2 - 0.1 * logx[j] + 0.01 * grid[i] + 0.03 * s->getBucket()->eval_(x[j], grid[i]);
                 EXPECT_NEAR(M(i, j), shifted * shifted, 1e-15);
             }
     }
@@ -193,10 +195,10 @@ TEST(VolatilitySurfaceBucketShiftedTest, Errors) {
     // A shift that would make the volatility negative is refused, in both forms.
     const auto down = bucketSurface(base, -0.5);
     down->setSimpleExponentialLocalSupport(1.0, 1.0);
-    EXPECT_RAISES_STARTING(down->calcImpliedVol(refDate(), at(2024, 7, 1), 0.8),
-                           "Exception Shifted volatility");
-    EXPECT_RAISES_STARTING(down->calcImpliedVar(M, refDate(), dc, Grid1D(std::vector<double>{0.5}), {0.8}, {std::log(0.8)}),
-                           "Exception Shifted volatility");
+    EXPECT_RAISES_STARTING(down->calcImpliedVol(refDate(), at(2024, 7, 1), 0.8), "Exception Shifted volatility");
+    EXPECT_RAISES_STARTING(
+        down->calcImpliedVar(M, refDate(), dc, Grid1D(std::vector<double>{0.5}), {0.8}, {std::log(0.8)}),
+        "Exception Shifted volatility");
     // The base's errors pass unchanged.
     s->setRBF(1.0, 1.0);
     EXPECT_RAISES(s->calcImpliedVol(at(2024, 1, 1), at(2025, 1, 1), 1.0),

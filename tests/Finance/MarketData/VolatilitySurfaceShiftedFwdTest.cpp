@@ -34,7 +34,7 @@ typedef ForwardStickyType::Type Sticky;
 namespace {
 
 const double kA = 0.2, kB = -0.1, kC = 0.01;  // the fixture's smile
-const ptime kExpiry = at(2025, 1, 15);          // between the two ex dates
+const ptime kExpiry = at(2025, 1, 15);        // between the two ex dates
 
 std::shared_ptr<const VolatilitySurfaceShiftedFwd> shiftedFwd(const SurfacePtr& vol,
                                                               const std::shared_ptr<const ForwardCurve>& fwd) {
@@ -95,8 +95,8 @@ TEST(VolatilitySurfaceShiftedFwdTest, EachStickinessReadsTheUnshiftedSurfaceAtTh
                 SCOPED_TRACE(::testing::Message() << r.name << " Fn=" << c.fn << " Dn=" << c.dn << " x=" << x);
                 const double xOld = mappedByHand(r.rule, x, c.fn, c.dn, 98.0, 3.0);
                 EXPECT_NEAR(s->calcImpliedVol(refDate(), kExpiry, x), kA + kB * std::log(xOld) + kC * t, 1e-13);
-                EXPECT_NEAR(s->calcImpliedVol(refDate(), kExpiry, x), unshifted->calcImpliedVol(refDate(), kExpiry, xOld),
-                            1e-13);
+                EXPECT_NEAR(s->calcImpliedVol(refDate(), kExpiry, x),
+                            unshifted->calcImpliedVol(refDate(), kExpiry, xOld), 1e-13);
                 if (c.fn == 98.0) {
                     EXPECT_NEAR(xOld, x, 1e-15);
                 }
@@ -284,8 +284,8 @@ std::string replaceObject(const std::string& text, const std::string& key, const
 }  // namespace
 
 TEST(VolatilitySurfaceShiftedFwdTest, PersistedFormHoldsTheSurfacePartAndTheUnshiftedSurface) {
-    const SurfacePtr s = VolatilitySurface::createVolatilitySurfaceShiftedFwd(flatSurface(forward(100.0)),
-                                                                              forward(110.0));
+    const SurfacePtr s =
+        VolatilitySurface::createVolatilitySurfaceShiftedFwd(flatSurface(forward(100.0)), forward(110.0));
     const std::string text = TessrinTest::compactJson(JsonArchive::toText(s));
     // Registered name, then the two members in order; the parametrization is
     // written once in full and referred to by its pointer id the second time.
@@ -314,8 +314,8 @@ TEST(VolatilitySurfaceShiftedFwdTest, PersistedFormHoldsTheSurfacePartAndTheUnsh
 }
 
 TEST(VolatilitySurfaceShiftedFwdTest, FileWithoutUnshiftedSurfaceIsRefused) {
-    const SurfacePtr s = VolatilitySurface::createVolatilitySurfaceShiftedFwd(flatSurface(forward(100.0)),
-                                                                              forward(110.0));
+    const SurfacePtr s =
+        VolatilitySurface::createVolatilitySurfaceShiftedFwd(flatSurface(forward(100.0)), forward(110.0));
     const std::string text = replaceObject(JsonArchive::toText(s), "unshiftedVol_", "{\"polymorphic_id\": 0}");
     ASSERT_NE(text.find("\"unshiftedVol_\": {\"polymorphic_id\": 0}"), std::string::npos);
     EXPECT_RAISES(JsonArchive::fromText<VolatilitySurface>(text), "Exception unshifted vol must not be empty");

@@ -115,8 +115,7 @@ TEST(VolatilitySurfaceShiftedTest, ShiftBelowMinusTheVolatilityIsRefused) {
     EXPECT_RAISES_STARTING(s->calcImpliedVar(M, refDate(), dc, Grid1D(std::vector<double>{1.0}), {1.0}, {0.0}),
                            "Exception Shifted volatility -0.04 must not be negative");
     // Where the smile is high enough the same shift is fine: 0.2 - 0.1 ln 0.05 > 0.25.
-    EXPECT_NEAR(s->calcImpliedVol(refDate(), at(2025, 1, 14), 0.05), 0.2 - 0.1 * std::log(0.05) + 0.01 - 0.25,
-                1e-15);
+    EXPECT_NEAR(s->calcImpliedVol(refDate(), at(2025, 1, 14), 0.05), 0.2 - 0.1 * std::log(0.05) + 0.01 - 0.25, 1e-15);
     // Exactly minus the volatility leaves 0.
     EXPECT_NEAR(shifted(base, -0.21)->calcImpliedVol(refDate(), at(2025, 1, 14), 1.0), 0.0, 1e-15);
 }
