@@ -320,3 +320,60 @@ TEST(VolatilitySurfaceShiftedFwdTest, FileWithoutUnshiftedSurfaceIsRefused) {
     ASSERT_NE(text.find("\"unshiftedVol_\": {\"polymorphic_id\": 0}"), std::string::npos);
     EXPECT_RAISES(JsonArchive::fromText<VolatilitySurface>(text), "Exception unshifted vol must not be empty");
 }
+
+namespace {
+
+// A forward curve of a spot alone, in its persisted form after its pointer's
+// "polymorphic_id"; `full` on its first occurrence in the archive.
+std::string spotForwardJson(const ForwardCurve& fwd, const std::string& spot, bool full) {
+    const std::string v0 = full ? R"("cereal_class_version":0,)" : "";
+    return R"("ptr_wrapper":{"id":)" + std::string(full ? "2147483650" : "2147483653") + R"(,"data":{)" + v0 +
+           R"("ForwardCurve":{)" + v0 + R"("BaseDatedCurve":{)" + v0 + R"("BaseObject":{"Clonable":{},"objId_":")" +
+           fwd.getObjectId() + R"(","UID_":")" + fwd.getUID() +
+           R"("},"validFrom_":{"Date":"20240115T000000"},"validTo_":{"Date":"99991231T235959.999999"}},"refSpot_":)" +
+           spot +
+           R"(,"ir_":{"polymorphic_id":0},"bc_":{"polymorphic_id":0},"div_":{"polymorphic_id":0},"hr_":{"polymorphic_id":0}}}})";
+}
+
+}  // namespace
+
+TEST(VolatilitySurfaceShiftedFwdTest, JsonMatchesTheHandWrittenSample) {
+    const auto oldFwd = std::make_shared<const Zureduzad::Finance::EquityForwardCurve>(refDate(), 100.0, nullptr,
+                                                                                       nullptr, nullptr, nullptr, true);
+    const auto newFwd = std::make_shared<const Zureduzad::Finance::EquityForwardCurve>(refDate(), 110.0, nullptr,
+                                                                                       nullptr, nullptr, nullptr, true);
+    const auto unshifted =
+        surface(oldFwd, std::make_shared<const Zureduzad::Finance::VolatilityParametrizationFlat>(0.25), "S");
+    const SurfacePtr s = VolatilitySurface::createVolatilitySurfaceShiftedFwd(unshifted, newFwd);
+    const std::string market =
+        R"("validFrom_":{"Date":"20240115T000000"},"validTo_":{"Date":"99991231T235959.999999"})";
+    // The shifted surface is written under its name; the unshifted one, a plain
+    // surface behind a VolatilitySurface pointer, under the same-type id; the
+    // parametrization in full once, then by its pointer id.
+    const std::string expected =
+        R"({"value0":{"polymorphic_id":2147483649,"polymorphic_name":"Finance::VolatilitySurfaceShiftedFwd",)"
+        R"("ptr_wrapper":{"id":2147483649,"data":{"cereal_class_version":0,)"
+        R"("VolatilitySurface":{"cereal_class_version":0,"MarketDataObject":{"cereal_class_version":1,)"
+        R"("BaseObject":{"cereal_class_version":0,"Clonable":{"cereal_class_version":0},"objId_":"S","UID_":")" +
+        s->getUID() + R"("},)" + market +
+        R"(},"fwdCurve_":{"polymorphic_id":2147483650,"polymorphic_name":"Finance::EquityForwardCurve",)" +
+        spotForwardJson(*newFwd, "110.0", true) +
+        R"(},"dcType_":"Act365Fixed","volParam_":{"polymorphic_id":2147483651,)"
+        R"("polymorphic_name":"Finance::VolatilityParametrizationFlat","ptr_wrapper":{"id":2147483651,"data":{)"
+        R"("cereal_class_version":0,"VolatilityParametrization":{"cereal_class_version":0},"vol_":0.25}}},)"
+        R"("backBone_":{"polymorphic_id":0}},)"
+        R"("unshiftedVol_":{"polymorphic_id":1073741824,"ptr_wrapper":{"id":2147483652,"data":{)"
+        R"("MarketDataObject":{"BaseObject":{"Clonable":{},"objId_":"S","UID_":")" +
+        unshifted->getUID() + R"("},)" + market + R"(},"fwdCurve_":{"polymorphic_id":2,)" +
+        spotForwardJson(*oldFwd, "100.0", false) +
+        R"(},"dcType_":"Act365Fixed","volParam_":{"polymorphic_id":3,"ptr_wrapper":{"id":3}},)"
+        R"("backBone_":{"polymorphic_id":0}}}}}}}})";
+    EXPECT_EQ(TessrinTest::compactJson(JsonArchive::toText(s)), expected);
+    // The sample reads back as the same surface.
+    const auto back = JsonArchive::fromText<VolatilitySurface>(expected);
+    const auto& loaded = dynamic_cast<const VolatilitySurfaceShiftedFwd&>(*back);
+    EXPECT_EQ(loaded.getUID(), s->getUID());
+    EXPECT_EQ(loaded.getUnshiftedVol()->getUID(), unshifted->getUID());
+    EXPECT_EQ(loaded.getForwardCurve()->getUID(), newFwd->getUID());
+    EXPECT_EQ(TessrinTest::compactJson(JsonArchive::toText(back)), expected);
+}
