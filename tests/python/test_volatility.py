@@ -54,6 +54,12 @@ def test_parametrization_errors():
         ts.VolatilityParametrizationSSVI([1.0], [0.2], 0.9, 1.2, 0.5)
     with pytest.raises(RuntimeError, match=r"^Exception Error: xStrike must be positive, xStrike is -1: "):
         ts.VolatilityParametrizationTerm([1.0], [0.2]).calcImpliedVol(1.0, -1.0)
+    with pytest.raises(RuntimeError, match=r"^Exception Error: xStrike must be positive, xStrike is nan: "):
+        ts.VolatilityParametrizationSSVI([1.0], [0.2], 0.0, 1.0, 0.5).calcImpliedVol(1.0, float("nan"))
+    with pytest.raises(RuntimeError, match=r"^Exception Error: at least one expiry is required!: "):
+        ts.VolatilityParametrizationTerm([], [])
+    with pytest.raises(RuntimeError, match=r"^Exception Error: ATMF total variance must not decrease in time"):
+        ts.VolatilityParametrizationTerm([1.0, 2.0], [0.2, float("nan")])
     with pytest.raises(AttributeError, match="No constructor defined"):
         ts.VolatilityParametrization()
 

@@ -71,10 +71,7 @@ double VolatilityParametrizationSSVI::calcImpliedVol(double ttm, double xStrike)
 void VolatilityParametrizationSSVI::calcImpliedVar(Numerics::LinearAlgebra::Matrix& M, const Grid1D& timeGrid,
                                                    const std::vector<double>& xStrikes,
                                                    const std::vector<double>& logXStrikes) const {
-    if (xStrikes.size() != logXStrikes.size())
-        ZUR_THROW("xStrikes.size() != logXStrikes.size() " << xStrikes.size() << "  " << logXStrikes.size());
-    ZUR_REQUIRE(!timeGrid.empty(), "Error: the time grid must not be empty!");
-    if (timeGrid[0] < 0.0) ZUR_THROW("Expiry is in the past!");
+    checkVarInputs(timeGrid, xStrikes, logXStrikes, sourceBaseName(__FILE__), __LINE__);
     const std::size_t nt = timeGrid.size(), nx = logXStrikes.size();
     M.resize(nt, nx, false);
     if (nx == 0) return;

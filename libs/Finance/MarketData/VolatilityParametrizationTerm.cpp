@@ -1,6 +1,7 @@
 #include "Finance/MarketData/VolatilityParametrizationTerm.h"
 
 #include <cmath>
+#include <sstream>
 #include <utility>
 
 #include "Numerics/Interpolation/Interpolation1D_Factory.h"
@@ -84,13 +85,25 @@ double VolatilityParametrizationTerm::calcImpliedVol(double ttm, double xStrike)
     return std::sqrt(atmfTotalVariance(t) / t);
 }
 
+void VolatilityParametrizationTerm::checkVarInputs(const Grid1D& timeGrid, const std::vector<double>& xStrikes,
+                                                   const std::vector<double>& logXStrikes, const char* file,
+                                                   unsigned long line) {
+    std::ostringstream message;
+    if (xStrikes.size() != logXStrikes.size())
+        message << "xStrikes.size() != logXStrikes.size() " << xStrikes.size() << "  " << logXStrikes.size();
+    else if (timeGrid.empty())
+        message << "Error: the time grid must not be empty!";
+    else if (timeGrid[0] < 0.0)
+        message << "Expiry is in the past!";
+    else
+        return;
+    raiseError("Exception ", message.str(), file, line);
+}
+
 void VolatilityParametrizationTerm::calcImpliedVar(Numerics::LinearAlgebra::Matrix& M, const Grid1D& timeGrid,
                                                    const std::vector<double>& xStrikes,
                                                    const std::vector<double>& logXStrikes) const {
-    if (xStrikes.size() != logXStrikes.size())
-        ZUR_THROW("xStrikes.size() != logXStrikes.size() " << xStrikes.size() << "  " << logXStrikes.size());
-    ZUR_REQUIRE(!timeGrid.empty(), "Error: the time grid must not be empty!");
-    if (timeGrid[0] < 0.0) ZUR_THROW("Expiry is in the past!");
+    checkVarInputs(timeGrid, xStrikes, logXStrikes, sourceBaseName(__FILE__), __LINE__);
     const std::size_t nt = timeGrid.size(), nx = logXStrikes.size();
     M.resize(nt, nx, false);
     for (std::size_t i = 0; i < nt; ++i) {

@@ -65,8 +65,13 @@ protected:
     void initTerm();
     // Times below 1e-5 (and NaN) are read at 1e-5.
     static double flooredTime(double ttm) { return ttm > 1e-5 ? ttm : 1e-5; }
-    // The x-strikes at or below 1e-10 that calcImpliedVol refuses (NaN passes).
-    static bool isRefusedXStrike(double xStrike) { return xStrike <= 1e-10; }
+    // The x-strikes that calcImpliedVol refuses: at or below 1e-10, and NaN,
+    // which would otherwise come back as a NaN volatility.
+    static bool isRefusedXStrike(double xStrike) { return !(xStrike > 1e-10); }
+    // The checks of calcImpliedVar, raised in the name of the caller's source
+    // file and line: equal lengths, a non-empty grid, no time below 0.
+    static void checkVarInputs(const Numerics::Grid::Grid1D& timeGrid, const std::vector<double>& xStrikes,
+                               const std::vector<double>& logXStrikes, const char* file, unsigned long line);
 
     std::vector<double> expiryTimes_;
     std::vector<double> atmfVols_;

@@ -181,6 +181,7 @@ TEST(VolatilityParametrizationTerm, Errors) {
     EXPECT_NO_THROW(VolatilityParametrizationTerm({1.0, 2.0}, {0.2, std::sqrt(0.02)}));
     EXPECT_RAISES(term.calcImpliedVol(1.0, 1e-10), "Exception Error: xStrike must be positive, xStrike is 1e-10");
     EXPECT_RAISES(term.calcImpliedVol(1.0, -2.0), "Exception Error: xStrike must be positive, xStrike is -2");
+    EXPECT_RAISES(term.calcImpliedVol(1.0, kNaN), "Exception Error: xStrike must be positive, xStrike is nan");
     EXPECT_RAISES(term.calcImpliedVar(M, grid({-0.1, 1.0}), {1.0}, {0.0}), "Exception Expiry is in the past!");
     EXPECT_RAISES(term.calcImpliedVar(M, grid({1.0}), {0.9, 1.0, 1.1}, {0.0, 0.1}),
                   "Exception xStrikes.size() != logXStrikes.size() 3  2");
@@ -285,6 +286,8 @@ TEST(VolatilityParametrizationSSVI, VarianceGridReadsTheLogStrikesAlone) {
                   "Exception xStrikes.size() != logXStrikes.size() 3  2");
     EXPECT_RAISES(ssvi.calcImpliedVar(M, grid({}), {1.0}, {0.0}), "Exception Error: the time grid must not be empty!");
     EXPECT_RAISES(ssvi.calcImpliedVol(1.0, 0.0), "Exception Error: xStrike must be positive, xStrike is 0");
+    // A NaN x-strike would give a NaN volatility: refused like a negative one.
+    EXPECT_RAISES(ssvi.calcImpliedVol(1.0, kNaN), "Exception Error: xStrike must be positive, xStrike is nan");
 }
 
 TEST(VolatilityParametrizationSSVI, ParameterBounds) {
