@@ -31,6 +31,28 @@ double flooredLog(double x) {
     return x > 1e-10 ? std::log(x) : floor;
 }
 
+// Dividends that count as unchanged for the sticky-strike rescaling.
+bool sameDividends(double divNew, double divOld) { return std::fabs(divNew - divOld) < 1e-10; }
+
+// The x-strike under the old forward (fwdOld, divOld) for x under the new one.
+double mappedXStrike(ForwardStickyType::Type sticky, double x, double fwdNew, double divNew, double fwdOld,
+                     double divOld) {
+    switch (sticky) {
+        case ForwardStickyType::StickyFwdMoneyness:
+            // The strike under the new forward, moved to the same moneyness K / F
+            // under the old one.
+            return ((x * (fwdNew - divNew) + divNew) * fwdOld / fwdNew - divOld) / (fwdOld - divOld);
+        case ForwardStickyType::StickyXStrike:
+            return x;
+        case ForwardStickyType::StickyStrike:
+            if (sameDividends(divNew, divOld)) return x * ((fwdNew - divNew) / (fwdOld - divOld));
+            // The strike under the new forward, as an x-strike under the old one.
+            return (x * (fwdNew - divNew) + (divNew - divOld)) * (1.0 / (fwdOld - divOld));
+        default:
+            ZUR_THROW("Error unsupported stickyness type. ");
+    }
+}
+
 }  // namespace
 
 // ---- the factory of the surface class: forward shifts never nest ----
@@ -59,6 +81,13 @@ std::string VolatilitySurfaceShiftedFwd::getClassName() const { return "Volatili
 
 ptime VolatilitySurfaceShiftedFwd::getCalibrationDate() const { return unshiftedVol_->getRefDate(); }
 
+void VolatilitySurfaceShiftedFwd::checkGrid(const Numerics::LinearAlgebra::Matrix& M, std::size_t rows,
+                                            std::size_t columns) const {
+    ZUR_REQUIRE(M.size1() == rows && M.size2() == columns,
+                "unshifted surface " << unshiftedVol_->getObjectId() << " returned a " << M.size1() << " x "
+                                     << M.size2() << " variance grid for " << rows << " x " << columns);
+}
+
 void VolatilitySurfaceShiftedFwd::checkLoaded() const {
     if (!unshiftedVol_) ZUR_THROW(kNoUnshifted);
 }
@@ -66,43 +95,34 @@ void VolatilitySurfaceShiftedFwd::checkLoaded() const {
 void VolatilitySurfaceShiftedFwd::shiftedXStrikes(std::vector<double>& x, std::vector<double>& logx, double fwdNew,
                                                   double divNew, double fwdOld, double divOld) const {
     const ForwardStickyType::Type sticky = GlobalSettings::volStickyType.getType();
-    switch (sticky) {
-        case ForwardStickyType::StickyFwdMoneyness:
-            // The strike under the new forward, moved to the same moneyness K/F
-            // under the old one.
-            for (double& xi : x)
-                xi = ((xi * (fwdNew - divNew) + divNew) * fwdOld / fwdNew - divOld) / (fwdOld - divOld);
-            break;
-        case ForwardStickyType::StickyXStrike:
-            return;
-        case ForwardStickyType::StickyStrike:
-            if (std::fabs(divNew - divOld) < 1e-10) {
-                // Same dividends: a pure rescaling, exact in the logarithms as well.
-                const double r = (fwdNew - divNew) / (fwdOld - divOld);
-                const double logR = std::log(r);
-                for (double& xi : x) xi *= r;
-                for (double& li : logx) li += logR;
-                return;
-            }
-            for (double& xi : x) xi = (xi * (fwdNew - divNew) + (divNew - divOld)) * (1.0 / (fwdOld - divOld));
-            break;
-        default:
-            ZUR_THROW("Error unsupported stickyness type. ");
+    if (sticky == ForwardStickyType::StickyXStrike) return;
+    if (sticky == ForwardStickyType::StickyStrike && sameDividends(divNew, divOld)) {
+        // A pure rescaling, exact in the logarithms as well.
+        const double logR = std::log((fwdNew - divNew) / (fwdOld - divOld));
+        for (double& xi : x) xi = mappedXStrike(sticky, xi, fwdNew, divNew, fwdOld, divOld);
+        for (double& li : logx) li += logR;
+        return;
     }
+    for (double& xi : x) xi = mappedXStrike(sticky, xi, fwdNew, divNew, fwdOld, divOld);
     for (std::size_t i = 0; i < x.size() && i < logx.size(); ++i) logx[i] = flooredLog(x[i]);
 }
 
 double VolatilitySurfaceShiftedFwd::calcImpliedVol(const ptime& calcDate, const ptime& expiry, double xStrike) const {
     ZUR_REQUIRE(unshiftedVol_, kNoUnshifted);
+    const ForwardStickyType::Type sticky = GlobalSettings::volStickyType.getType();
+    if (sticky == ForwardStickyType::StickyXStrike) {
+        // The x-strike stays: no forward is needed, but a calculation date
+        // before the new curve still gets the curve's own error.
+        if (calcDate < fwdCurve_->getRefDate()) fwdCurve_->value(calcDate, expiry);
+        return unshiftedVol_->calcImpliedVol(calcDate, expiry, xStrike);
+    }
     const ForwardCurve& oldFwd = *unshiftedVol_->getForwardCurve();
     const double fwdNew = fwdCurve_->value(calcDate, expiry);
     const double divNew = fwdCurve_->discountedFutureCashDivs(calcDate, expiry);
     const double fwdOld = oldFwd.value(calcDate, expiry);
     const double divOld = oldFwd.discountedFutureCashDivs(calcDate, expiry);
-    std::vector<double> x(1, xStrike);
-    std::vector<double> logx(1, std::log(xStrike));
-    shiftedXStrikes(x, logx, fwdNew, divNew, fwdOld, divOld);
-    return unshiftedVol_->calcImpliedVol(calcDate, expiry, x[0]);
+    return unshiftedVol_->calcImpliedVol(calcDate, expiry,
+                                         mappedXStrike(sticky, xStrike, fwdNew, divNew, fwdOld, divOld));
 }
 
 void VolatilitySurfaceShiftedFwd::calcImpliedVar(Numerics::LinearAlgebra::Matrix& M, const ptime& calcDate,
@@ -120,6 +140,18 @@ void VolatilitySurfaceShiftedFwd::calcImpliedVar(Numerics::LinearAlgebra::Matrix
     const std::size_t nt = timeGrid.size(), nx = xStrikes.size();
     M.resize(nt, nx, false);
     if (nt == 0) return;
+    if (GlobalSettings::volStickyType.getType() == ForwardStickyType::StickyXStrike) {
+        // Every row keeps the x-strikes: one call of the unshifted surface for
+        // the whole grid. A calculation date before the new curve still gets
+        // the curve's own error.
+        if (calcDate < fwdCurve_->getRefDate()) {
+            std::vector<double> fwdNew;
+            fwdCurve_->value(fwdNew, calcDate, dayCounter, timeGrid);
+        }
+        unshiftedVol_->calcImpliedVar(M, calcDate, dayCounter, timeGrid, xStrikes, logXStrikes);
+        checkGrid(M, nt, nx);
+        return;
+    }
     const ForwardCurve& oldFwd = *unshiftedVol_->getForwardCurve();
     std::vector<double> fwdNew, divNew, fwdOld, divOld;
     fwdCurve_->value(fwdNew, calcDate, dayCounter, timeGrid);
@@ -134,9 +166,7 @@ void VolatilitySurfaceShiftedFwd::calcImpliedVar(Numerics::LinearAlgebra::Matrix
         shiftedXStrikes(x, logx, fwdNew[i], divNew[i], fwdOld[i], divOld[i]);
         unshiftedVol_->calcImpliedVar(row, calcDate, dayCounter, Numerics::Grid::Grid1D(1, timeGrid[i], timeGrid[i]), x,
                                       logx);
-        ZUR_REQUIRE(row.size1() == 1 && row.size2() == nx,
-                    "unshifted surface " << unshiftedVol_->getObjectId() << " returned a " << row.size1() << " x "
-                                         << row.size2() << " variance grid for 1 x " << nx);
+        checkGrid(row, 1, nx);
         for (std::size_t j = 0; j < nx; ++j) M(i, j) = row(0, j);
     }
 }

@@ -5,6 +5,7 @@
 // VolatilitySurface::createVolatilitySurfaceShiftedFwd.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -59,6 +60,8 @@ public:
 private:
     // A file without an unshifted surface is refused.
     void checkLoaded() const;
+    // Raises unless the unshifted surface filled a rows x columns grid.
+    void checkGrid(const Numerics::LinearAlgebra::Matrix& M, std::size_t rows, std::size_t columns) const;
 
     std::shared_ptr<const VolatilitySurface> unshiftedVol_;
 };

@@ -225,6 +225,21 @@ TEST(VolatilitySurfaceShiftedFwdTest, SurfacePartAndReferenceDates) {
     EXPECT_EQ(s->getCalibrationDate(), refDate());
     EXPECT_FALSE(s->isValid(at(2024, 1, 20)));
     EXPECT_TRUE(s->isValid(at(2024, 2, 1)));
+    // Before the new curve starts there is no forward to read, whatever the rule.
+    for (const Rule& r : kRules) {
+        SCOPED_TRACE(r.name);
+        StickyRule rule(r.rule);
+        EXPECT_RAISES_STARTING(s->calcImpliedVol(at(2024, 1, 20), kExpiry, 1.0),
+                               "Assertion failed ForwardCurve::value(): calcDate (20240120T000000)");
+        Matrix M;
+        // The grid form reports it in the curve's grid words.
+        const std::string gridError = TessrinTest::quietErrorOf([&] {
+            s->calcImpliedVar(M, at(2024, 1, 20), std::make_shared<const DayCounter>(DayCounter::Act365Fixed),
+                              Grid1D(std::vector<double>{1.0}), {1.0}, {0.0});
+        });
+        EXPECT_NE(gridError.find("ForwardCurve::value(): calcDate"), std::string::npos) << gridError;
+        EXPECT_NO_THROW(s->calcImpliedVol(at(2024, 2, 1), kExpiry, 1.0));
+    }
     // An earlier curve keeps the unshifted surface's date.
     EXPECT_EQ(shiftedFwd(unshifted, forward(110.0, 2.0, 3.0, at(2024, 1, 2)))->getRefDate(), refDate());
 }
