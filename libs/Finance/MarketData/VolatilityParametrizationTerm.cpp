@@ -57,18 +57,17 @@ void VolatilityParametrizationTerm::initTerm() {
 void VolatilityParametrizationTerm::set(const std::vector<double>& expiryTimes, const std::vector<double>& atmfVols) {
     ZUR_REQUIRE(expiryTimes.size() == atmfVols.size(),
                 "The size of new atm forward vols must equal csize of expiries.");
-    // Initialise the new state beside the old one and keep the old state
-    // when any check fails.
-    std::vector<double> oldTimes(std::move(expiryTimes_));
-    std::vector<double> oldVols(std::move(atmfVols_));
+    // Copies first: the arguments may be this object's own vectors. The old
+    // state comes back when any check of init fails.
+    std::vector<double> times(expiryTimes), vols(atmfVols);
     auto oldInterpolation = atmfTotalVarianceInterpolation_;
-    atmfVols_ = atmfVols;
-    expiryTimes_ = expiryTimes;
+    expiryTimes_.swap(times);
+    atmfVols_.swap(vols);
     try {
         init();
     } catch (...) {
-        expiryTimes_ = std::move(oldTimes);
-        atmfVols_ = std::move(oldVols);
+        expiryTimes_.swap(times);
+        atmfVols_.swap(vols);
         atmfTotalVarianceInterpolation_ = std::move(oldInterpolation);
         throw;
     }

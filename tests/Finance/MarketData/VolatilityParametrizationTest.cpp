@@ -198,6 +198,9 @@ TEST(VolatilityParametrizationTerm, FailedSetLeavesTheObjectUnchanged) {
     EXPECT_EQ((std::vector<double>{1.0, 2.0}), term.getExpiryTimes());
     EXPECT_EQ((std::vector<double>{0.2, 0.3}), term.getAtmfVols());
     EXPECT_EQ(before, term.calcImpliedVol(1.5, 1.0));
+    // The object's own vectors given back to it.
+    term.set(term.expiryTimes(), term.atmfVols());
+    EXPECT_EQ(before, term.calcImpliedVol(1.5, 1.0));
     term.set({1.0}, {0.4});
     EXPECT_NEAR(0.4, term.calcImpliedVol(1.5, 1.0), 1e-15);
 }

@@ -234,7 +234,10 @@ TEST_F(VolatilitySurfaceTest, RoundTripsKeepEveryMember) {
     for (const SurfacePtr& vol : {surface(), surface(backBone)}) {
         const SurfacePtr fromJson = TessrinTest::fromJsonText<SurfacePtr>(TessrinTest::jsonText(vol));
         const SurfacePtr fromBinary = TessrinTest::binaryRoundTrip(vol);
-        for (const SurfacePtr& back : {fromJson, fromBinary}) {
+        const SurfacePtr cloned = std::const_pointer_cast<VolatilitySurface>(
+            Zureduzad::Utilities::Clonable::cloneObject<VolatilitySurface>(vol));
+        ASSERT_TRUE(cloned);
+        for (const SurfacePtr& back : {fromJson, fromBinary, cloned}) {
             EXPECT_EQ(vol->getObjectId(), back->getObjectId());
             EXPECT_EQ(vol->getUID(), back->getUID());
             EXPECT_EQ(kRef, back->getCalibrationDate());
