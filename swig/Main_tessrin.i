@@ -61,6 +61,7 @@
 %include "CreditCurves.i"
 %include "Volatility.i"
 %include "VolatilitySlices.i"
+%include "VolatilityScenarios.i"
 %include "Specification.i"
 %include "StructuredProducts.i"
 %include "MemoryExpress.i"

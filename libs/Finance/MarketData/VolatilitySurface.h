@@ -82,6 +82,14 @@ public:
     // The export form: the forward curve replaced by its description.
     std::shared_ptr<VolatilitySurfaceSparse> getVolatilitySurfaceSparse() const;
 
+    // -- forward shift (defined with VolatilitySurfaceShiftedFwd) --
+    // `vol` put on `fwdCurve` as a new VolatilitySurfaceShiftedFwd. A surface
+    // that is forward-shifted already hands over its unshifted surface, so
+    // forward shifts never nest.
+    static std::shared_ptr<const VolatilitySurface> createVolatilitySurfaceShiftedFwd(
+        const std::shared_ptr<const VolatilitySurface>& vol, const std::shared_ptr<const ForwardCurve>& fwdCurve);
+    // -- end of forward shift --
+
     template <class Archive>
     void serialize(Archive& ar, const std::uint32_t /*version*/) {
         ar(cereal::make_nvp("MarketDataObject", cereal::base_class<MarketDataObject>(this)), CEREAL_NVP(fwdCurve_),

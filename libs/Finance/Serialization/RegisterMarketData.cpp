@@ -39,6 +39,9 @@
 #include "Finance/MarketData/VolatilitySurface.h"
 #include "Finance/MarketData/VolatilitySurfaceSparse.h"
 // -- end of volatility surfaces and parametrizations --
+// -- volatility scenario surfaces --
+#include "Finance/MarketData/VolatilitySurfaceShiftedFwd.h"
+// -- end of volatility scenario surfaces --
 
 // -- registrations --
 // The dated curves write the market-data entries inside their "BaseDatedCurve"
@@ -107,6 +110,11 @@ CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::VolatilityParametrizationTerm
 CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::VolatilityParametrizationSSVI,
                                "Finance::VolatilityParametrizationSSVI")
 // -- end of volatility surfaces and parametrizations --
+// -- volatility scenario surfaces --
+// The forward-shifted surface is related to VolatilitySurface by its base node.
+// The parallel- and bucket-shifted surfaces are transient and never persisted.
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::VolatilitySurfaceShiftedFwd, "Finance::VolatilitySurfaceShiftedFwd")
+// -- end of volatility scenario surfaces --
 
 namespace Zureduzad {
 namespace Finance {
