@@ -15,6 +15,7 @@
 #include "Finance/Configuration/IssuerDiscountMapping.h"
 #include "Finance/Configuration/IssuerLiborCurveMapping.h"
 #include "Finance/Configuration/IssuerSwapCurveMapping.h"
+#include "Finance/Definition/BaseUnderlying.h"
 #include "Finance/Definition/EquityUnderlying.h"
 #include "Finance/Definition/FxUnderlying.h"
 #include "Finance/Definition/IrUnderlying.h"
@@ -253,6 +254,10 @@ TEST_F(MarketDataManagerTest, FxSpotsAskTheSourceFirstOnlyAgainstEur) {
     EXPECT_EQ(m.getSpot(eur, usd), 1.1);
     EXPECT_EQ(spots->asked, std::vector<std::string>{"EURUSD@20240301T000000"});
 
+    // A zero rate from the source is no rate either.
+    spots->fxSpots["USD:EUR"] = 0.0;
+    EXPECT_EQ(m.getSpot(usd, eur), 0.9);
+
     // A source that keeps the default FX answer falls through as well.
     const F::MarketDataManager plain(mkt, env, std::make_shared<PlainSpots>(), calcDate);
     EXPECT_EQ(plain.getSpot(usd, eur), 1.25);
@@ -376,6 +381,19 @@ TEST_F(MarketDataManagerTest, ForwardCurvesOfEquityAndFx) {
     EXPECT_RAISES(m.getForwardCurve("DAX"), "Exception No object with id DAX and object type UNDERLYING could be found.");
     spots->spots.erase("SX5E");
     EXPECT_RAISES(m.getForwardCurve("SX5E"), "Exception No spot found for underlying SX5E and calcDate_ 20240301T000000");
+}
+
+// An underlying that reports a type its class does not have.
+class PretendEquity : public F::BaseUnderlying {
+public:
+    explicit PretendEquity(const std::string& id) : F::BaseUnderlying(id) {}
+    F::UnderlyingType::Enum getUnderlyingType() const override { return F::UnderlyingType::EQUITY; }
+    std::string getClassName() const override { return "PretendEquity"; }
+};
+
+TEST_F(MarketDataManagerTest, UnderlyingOfAnUnexpectedClassIsReported) {
+    env->addObject(std::make_shared<PretendEquity>("ODD"));
+    EXPECT_RAISES(manager().getForwardCurve("ODD", 10.0), "Exception Strange bug!");
 }
 
 TEST_F(MarketDataManagerTest, EquityForwardChecksFutureDividendsAgainstSpot) {
