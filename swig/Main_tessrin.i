@@ -64,8 +64,10 @@
 %include "ForwardCurves.i"
 %include "RatesCurves.i"
 %include "CreditCurves.i"
+%include "Volatility.i"
 %include "Specification.i"
 %include "RatesSpecification.i"
 %include "Pricing.i"
 %include "Managers.i"
+%include "ClosedForms.i"
 // -- areas end --

@@ -3,6 +3,7 @@
 // keeps its parameter alive.
 %{
 #include "Finance/PathGeneration/PathGeneratorParameter.h"
+#include "Finance/Pricing/BasePricingData.h"
 #include "Finance/Pricing/BondPricingParameter.h"
 #include "Finance/Pricing/CallableBondPdePricingParameter.h"
 #include "Finance/Pricing/InterestRateSwapPricingParameter.h"
@@ -46,6 +47,7 @@ const Zureduzad::Finance::PricingResults::SplineResults& tessrinSplineOf(const Z
 
 %shared_ptr(Zureduzad::Finance::PricingRequest)
 %shared_ptr(Zureduzad::Finance::PricingResults)
+%shared_ptr(Zureduzad::Finance::BasePricingData)
 %shared_ptr(Zureduzad::Finance::PathGeneration::PathGeneratorParameter)
 %shared_ptr(Zureduzad::Finance::PricingParameter)
 %shared_ptr(Zureduzad::Finance::PdePricingParameter)
@@ -123,6 +125,16 @@ public:
     void getSplineX(std::vector<double>& x) const { x = tessrinSplineOf(*$self).x; }
     void getSplineY(std::vector<double>& y) const { y = tessrinSplineOf(*$self).y; }
 }
+
+// Abstract: made by the pricers, the concrete pricing-data constructors or a load.
+%nodefaultctor BasePricingData;
+class BasePricingData : public Zureduzad::Utilities::Clonable {
+public:
+    virtual std::string getClassName() const;
+    ptime valDate;
+    std::string pricer;
+    std::shared_ptr<const PricingRequest> pricingRequest;
+};
 
 namespace PathGeneration {
 class PathGeneratorParameter : public Zureduzad::Utilities::BaseParameter {
@@ -206,6 +218,7 @@ public:
 }  // namespace Zureduzad
 
 %tessrin_save_load(Zureduzad::Finance::PricingResults)
+%tessrin_save_load(Zureduzad::Finance::BasePricingData)
 
 %inline %{
 namespace Zureduzad {

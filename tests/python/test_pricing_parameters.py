@@ -86,3 +86,12 @@ def test_results_accessors_and_save_load(tmp_path):
     back = ts.PricingResults.load(path)
     assert back.getClassName() == "PricingResults"
     assert back.getCurrency() == "UNDEFINED"
+
+
+def test_pricing_data_base_is_abstract(tmp_path):
+    with pytest.raises((TypeError, AttributeError)):
+        ts.BasePricingData()
+    # None saves the empty pointer, which loads as None.
+    path = str(tmp_path / "none.json")
+    ts.BasePricingData.save(path, None)
+    assert ts.BasePricingData.load(path) is None
