@@ -140,6 +140,10 @@ void ParameterManager::addDefaultParameters(Utilities::BaseInterface& store) {
     auto swap = std::make_shared<InterestRateSwapPricingParameter>("InterestRateSwapPricingParameter_DEFAULT");
     swap->fixingGracePeriod = boost::posix_time::time_duration(0, 0, 0);
     store.addObject(swap);
+
+    // The calibrators' defaults ("VolatilityCalibratorGridParameter_DEFAULT",
+    // "VolatilityCalibratorSSVIParameter_DEFAULT", "YieldCurveCalibrationParameter_DEFAULT",
+    // "HullWhiteCalibrationParameter_DEFAULT") join this list with the calibrators.
 }
 
 void ParameterManager::setupDefaultPricingParameterEnvironment(const InterfacePtr& envInterface) {
