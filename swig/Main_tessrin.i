@@ -1,6 +1,7 @@
 // Master interface of the Python module. Each area of the library has its
 // own fragment; fragments are included in dependency order.
-%module tessrin_swig
+// Directors are enabled for the classes that Python implements (the spot source).
+%module(directors="1") tessrin_swig
 
 // Every function and method documents its Python-level signature, one line
 // per form: parameter types and names, defaults and the result type.
@@ -26,6 +27,10 @@
     try {
         $action
     } catch (const std::runtime_error& e) {
+        PyErr_SetString(PyExc_RuntimeError, e.what());
+        SWIG_fail;
+    } catch (const Swig::DirectorException& e) {
+        // A Python implementation returned a value of the wrong kind.
         PyErr_SetString(PyExc_RuntimeError, e.what());
         SWIG_fail;
     } catch (...) {
@@ -67,5 +72,6 @@
 %include "MemoryExpress.i"
 %include "RatesSpecification.i"
 %include "Pricing.i"
+%include "Managers.i"
 %include "ClosedForms.i"
 // -- areas end --

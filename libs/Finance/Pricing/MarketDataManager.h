@@ -1,0 +1,120 @@
+// The one reader of market and static data for pricers, calibrators and
+// models. It looks objects up in the market-data store (curves, surfaces,
+// issuers, credit data) and the environment store (underlyings and the
+// configuration mappings), asks the host's spot interface for spots, and
+// assembles composite curves from stored objects. It caches nothing: every
+// composite query builds a new object.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include <boost/date_time/posix_time/ptime.hpp>
+
+#include "Finance/Definition/Currency.h"
+#include "Finance/Definition/Issuer.h"
+#include "Utilities/BaseInterface.h"
+
+namespace Zureduzad {
+namespace Finance {
+
+class BaseDatedCurve;
+class DiscountCurve;
+class DividendTable;
+class EquityUnderlying;
+class ForwardCurve;
+class FxUnderlying;
+class IrUnderlying;
+class IssuerToCreditMapping;
+class LiborCurve;
+class LiborIndex;
+class RatingTransitionBase;
+class SpotInterface;
+class SurvivalCurve;
+class SwapCurve;
+class SwapIndex;
+
+class MarketDataManager {
+public:
+    typedef std::shared_ptr<Utilities::BaseInterface> InterfacePtr;
+    typedef std::shared_ptr<const Utilities::BaseInterface> ConstInterfacePtr;
+
+    // All three sources are required; they are checked in the order
+    // market data, environment, spot.
+    MarketDataManager(const InterfacePtr& mkt, const InterfacePtr& env, const std::shared_ptr<const SpotInterface>& spot,
+                      const boost::posix_time::ptime& calcDate, bool useDefaultDiscounting = true);
+    // Without a calculation date: until setCalcDate no dated object is valid.
+    MarketDataManager(const InterfacePtr& mkt, const InterfacePtr& env, const std::shared_ptr<const SpotInterface>& spot,
+                      bool useDefaultDiscounting);
+    ~MarketDataManager();
+
+    void setCalcDate(const boost::posix_time::ptime& calcDate) const { calcDate_ = calcDate; }
+    const boost::posix_time::ptime& getCalcDate() const { return calcDate_; }
+    bool useDefaultDiscounting() const { return useDefaultDiscounting_; }
+    void clearMarketDataCache() const;
+    ConstInterfacePtr getMarketDataInterface() const { return mkt_; }
+    ConstInterfacePtr getEnvironmentInterface() const { return env_; }
+
+    // Reference data.
+    std::shared_ptr<const Issuer> getIssuer(const std::string& id) const;
+    std::shared_ptr<const IssuerToCreditMapping> getIssuerToCreditMapping() const;
+    std::shared_ptr<const IrUnderlying> getIrUnderlying(const std::string& udl) const;
+    std::shared_ptr<const EquityUnderlying> getEquityUnderlying(const std::string& udl) const;
+    std::shared_ptr<const LiborIndex> getLiborIndex(const std::string& id) const;
+    std::shared_ptr<const SwapIndex> getSwapIndex(const std::string& id) const;
+    std::shared_ptr<const FxUnderlying> getFxUnderlying(const Currency& base, const Currency& quote) const;
+    std::shared_ptr<const IrUnderlying> getDefaultIrUnderlying(const Currency& currency) const;
+    std::string getUnderlyingType(const std::string& udlId) const;
+    Currency getCurrency(const std::string& udlId) const;
+    Currency getForeignCurrency(const std::string& udlId) const;
+
+    // Index ids and the index names inside them.
+    static std::string getLiborIndexId(const std::string& name) { return liborPrefix() + name; }
+    static std::string getSwapIndexId(const std::string& name) { return swapPrefix() + name; }
+    static std::string getLiborUdlKey(const std::string& id);
+    static std::string getSwapUdlKey(const std::string& id);
+
+    // Spots. A negative or missing spot raises; an FX pair must have a
+    // positive, finite rate.
+    double getSpot(const std::string& udlKey) const;
+    double getSpot(const Currency& currency1, const Currency& currency2) const;
+
+    // Curves.
+    std::shared_ptr<const DiscountCurve> getDiscountCurve(const std::string& key) const;
+    std::shared_ptr<const DiscountCurve> getDefaultDiscountCurve(const std::string& currency) const;
+    std::shared_ptr<const DiscountCurve> getDiscountCurve(const std::string& issuer, const Currency& currency,
+                                                          const SecuritizationLevel& secLvl) const;
+    std::shared_ptr<const DividendTable> getDividendTable(const std::string& key) const;
+    std::shared_ptr<const LiborCurve> getLiborCurve(const std::string& issuer, const std::string& udl,
+                                                    const std::string& secLvl) const;
+    std::shared_ptr<const SwapCurve> getSwapCurve(const std::string& issuer, const std::string& udl,
+                                                  const std::string& secLvl) const;
+    // The forward curve of an equity or FX underlying; a negative spot asks
+    // the spot interface.
+    std::shared_ptr<const ForwardCurve> getForwardCurve(const std::string& udlKey, double spot = -1.0) const;
+
+    // Credit data through the issuer-to-credit mapping.
+    std::shared_ptr<const SurvivalCurve> getSurvivalCurve(const std::string& issuer) const;
+    std::shared_ptr<const BaseDatedCurve> getRecovery(const std::string& issuer, const Currency& currency,
+                                                      const SecuritizationLevel& secLvl) const;
+    std::shared_ptr<const RatingTransitionBase> getTransitionMatrix(const std::string& issuer) const;
+
+    // -- volatilities, correlations and fixings --
+    // -- end of volatilities, correlations and fixings --
+
+private:
+    static const std::string& liborPrefix();
+    static const std::string& swapPrefix();
+    // The discount curve a Libor- or swap-curve mapping names; raises when absent.
+    std::shared_ptr<const DiscountCurve> requireMappedDiscountCurve(const std::string& id) const;
+    std::shared_ptr<const DiscountCurve> findDiscountCurve(const std::string& key) const;
+
+    InterfacePtr mkt_;
+    InterfacePtr env_;
+    std::shared_ptr<const SpotInterface> spot_;
+    bool useDefaultDiscounting_;
+    mutable boost::posix_time::ptime calcDate_;
+};
+
+}  // namespace Finance
+}  // namespace Zureduzad
