@@ -53,17 +53,27 @@ ZF::BondSpecification* bonds_explicit(const std::string& id, const std::string& 
 }  // namespace
 %}
 
-%shared_ptr(Zureduzad::Finance::CouponDescription)
 %shared_ptr(Zureduzad::Finance::BondSpecification)
 %shared_ptr(Zureduzad::Finance::CallableBondSpecification)
 %shared_ptr(Zureduzad::Finance::InflationLinkedBondSpecification)
 %shared_ptr(Zureduzad::Finance::ConvertibleBondSpecification)
 
-// The two records of a convertible are plain values, named after their class.
-%feature("flatnested") Zureduzad::Finance::ConvertibleBondSpecification::Conversion;
-%feature("flatnested") Zureduzad::Finance::ConvertibleBondSpecification::CallPut;
-%rename(ConvertibleBondSpecification_Conversion) Zureduzad::Finance::ConvertibleBondSpecification::Conversion;
-%rename(ConvertibleBondSpecification_CallPut) Zureduzad::Finance::ConvertibleBondSpecification::CallPut;
+// The two records of a convertible are plain values; Python names them after
+// the class that nests them.
+%{
+typedef Zureduzad::Finance::ConvertibleBondSpecification::Conversion ConvertibleBondSpecification_Conversion;
+typedef Zureduzad::Finance::ConvertibleBondSpecification::CallPut ConvertibleBondSpecification_CallPut;
+%}
+class ConvertibleBondSpecification_Conversion {
+public:
+    ConvertibleBondSpecification_Conversion(bool reverse, double ratio, const ptime& start, const ptime& end);
+};
+class ConvertibleBondSpecification_CallPut {
+public:
+    ConvertibleBondSpecification_CallPut(bool call, double strike, const ptime& start, const ptime& end);
+};
+%template(vectorConversion) std::vector<ConvertibleBondSpecification_Conversion>;
+%template(vectorCallPut) std::vector<ConvertibleBondSpecification_CallPut>;
 
 namespace Zureduzad {
 namespace Finance {
@@ -257,37 +267,24 @@ public:
 %nodefaultctor ConvertibleBondSpecification;
 class ConvertibleBondSpecification : public BaseSpecification {
 public:
-    struct Conversion {
-        Conversion(bool reverse, double ratio, const ptime& start, const ptime& end);
-    };
-    struct CallPut {
-        CallPut(bool call, double strike, const ptime& start, const ptime& end);
-    };
     virtual std::string getClassName() const;
 };
-
-}  // namespace Finance
-}  // namespace Zureduzad
-
-%template(vectorConversion) std::vector<Zureduzad::Finance::ConvertibleBondSpecification::Conversion>;
-%template(vectorCallPut) std::vector<Zureduzad::Finance::ConvertibleBondSpecification::CallPut>;
-
-namespace Zureduzad {
-namespace Finance {
-
 %extend ConvertibleBondSpecification {
-    ConvertibleBondSpecification(
-        const std::string& id, const std::string& udlId,
-        const std::shared_ptr<const Zureduzad::Finance::BondSpecification>& bondSpecification,
-        const std::vector<Zureduzad::Finance::ConvertibleBondSpecification::Conversion>& conversions,
-        const std::vector<Zureduzad::Finance::ConvertibleBondSpecification::CallPut>& callsPuts) {
+    ConvertibleBondSpecification(const std::string& id, const std::string& udlId,
+                                 const std::shared_ptr<const Zureduzad::Finance::BondSpecification>& bondSpecification,
+                                 const std::vector<ConvertibleBondSpecification_Conversion>& conversions,
+                                 const std::vector<ConvertibleBondSpecification_CallPut>& callsPuts) {
         return new Zureduzad::Finance::ConvertibleBondSpecification(id, udlId, bondSpecification, conversions,
                                                                     callsPuts);
     }
-    // The barrier restatement; raises until the bond pricer's cash flows are available.
+    // The barrier restatement (None: no forward curve); raises until the bond
+    // pricer's cash flows are available.
+    std::shared_ptr<Zureduzad::Finance::BarrierSpecification> convertToBarrierSpecification() const {
+        return std::const_pointer_cast<Zureduzad::Finance::BarrierSpecification>(
+            $self->convertToBarrierSpecification(nullptr, 0.0));
+    }
     std::shared_ptr<Zureduzad::Finance::BarrierSpecification> convertToBarrierSpecification(
-        const std::shared_ptr<const Zureduzad::Finance::DiscountCurve>& fwdCurve = nullptr,
-        double fixedRate = 0.) const {
+        const std::shared_ptr<const Zureduzad::Finance::DiscountCurve>& fwdCurve, double fixedRate = 0.) const {
         return std::const_pointer_cast<Zureduzad::Finance::BarrierSpecification>(
             $self->convertToBarrierSpecification(fwdCurve, fixedRate));
     }

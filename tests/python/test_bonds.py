@@ -117,7 +117,7 @@ def test_schedule_bonds_and_parse_order():
         ts.BondSpecification("F", "ISS", "NONE", "USD", ISSUE, EXPIRY, 100.0, "nodc", "sa", 0.05)
     with pytest.raises(RuntimeError, match="Error: could not parse SecuritizationLevel bad"):
         ts.BondSpecification("F", "ISS", "bad", "xyz", EXPIRY, ISSUE, 100.0, "nodc", "sa", 0.05)
-    with pytest.raises(RuntimeError, match="Unknown currency xyz"):
+    with pytest.raises(RuntimeError, match="Unknown currency XYZ"):
         ts.BondSpecification("F", "ISS", "none", "xyz", EXPIRY, ISSUE, 100.0, "nodc", "sa", 0.05)
     with pytest.raises(RuntimeError, match="Conversion to Frequency was not possible"):
         ts.BondSpecification("F", "ISS", "none", "EUR", EXPIRY, ISSUE, 100.0, "act360", "W", 0.05)
@@ -162,7 +162,8 @@ def test_inflation_linked_bond():
                                                 d(2021, 1, 1), 1, 2)
     assert given.getReferenceInflationIndexDate() == d(2021, 1, 1)
     assert given.getDeflationProtection()
-    with pytest.raises(OverflowError):
+    # A negative lag matches no form of the constructor.
+    with pytest.raises(TypeError):
         ts.InflationLinkedBondSpecification("IL", "TSY", "NONE", "EUR", d(2020, 3, 31), d(2030, 3, 31), 1000.0, [],
                                             -1, "GERMAN", "CPI")
 

@@ -19,9 +19,11 @@ const BondSpecification& requireBond(const std::shared_ptr<const BondSpecificati
 BondOptionSpecification::BondOptionSpecification(const std::string& id, const boost::posix_time::ptime& expiry,
                                                  const std::shared_ptr<const BondSpecification>& bond, double strike,
                                                  bool isCall)
-    : BaseSpecification(id, expiry, requireBond(bond).getIssuer(), Currency(Currency::fromString(bond->getCurrencyText())),
-                        SecuritizationLevel::fromString(bond->getSecuritizationLevel()), StringMap(),
-                        bond->getHolidays(), 0, 0, StringMap(), "OTHER"),
+    // Arguments are evaluated in any order: each one checks the bond.
+    : BaseSpecification(id, expiry, requireBond(bond).getIssuer(),
+                        Currency(Currency::fromString(requireBond(bond).getCurrencyText())),
+                        SecuritizationLevel::fromString(requireBond(bond).getSecuritizationLevel()), StringMap(),
+                        requireBond(bond).getHolidays(), 0, 0, StringMap(), "OTHER"),
       bond_(bond),
       strike_(strike),
       isCall_(isCall) {

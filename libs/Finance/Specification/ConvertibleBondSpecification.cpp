@@ -23,11 +23,13 @@ const BondSpecification& requireBond(const std::shared_ptr<const BondSpecificati
 ConvertibleBondSpecification::ConvertibleBondSpecification(
     const std::string& id, const std::string& udlId, const std::shared_ptr<const BondSpecification>& bondSpecification,
     const std::vector<Conversion>& conversions, const std::vector<CallPut>& callsPuts)
-    : BaseSpecification(id, requireBond(bondSpecification).getExpiry(), bondSpecification->getIssuer(),
-                        Currency(Currency::fromString(bondSpecification->getCurrencyText())),
-                        SecuritizationLevel::fromString(bondSpecification->getSecuritizationLevel()),
-                        StringMap{{udlId, ""}}, bondSpecification->getHolidays(), bondSpecification->getExSettle(),
-                        bondSpecification->getTradeSettle(), StringMap(), "OTHER"),
+    // Arguments are evaluated in any order: each one checks the bond.
+    : BaseSpecification(id, requireBond(bondSpecification).getExpiry(), requireBond(bondSpecification).getIssuer(),
+                        Currency(Currency::fromString(requireBond(bondSpecification).getCurrencyText())),
+                        SecuritizationLevel::fromString(requireBond(bondSpecification).getSecuritizationLevel()),
+                        StringMap{{udlId, ""}}, requireBond(bondSpecification).getHolidays(),
+                        requireBond(bondSpecification).getExSettle(), requireBond(bondSpecification).getTradeSettle(),
+                        StringMap(), "OTHER"),
       bondSpecification_(bondSpecification),
       conversions_(conversions),
       callsPuts_(callsPuts) {}
