@@ -19,8 +19,18 @@ double entryOr(const std::vector<double>& values, std::size_t k, double fallback
 
 }  // namespace
 
-void BondSpecification::checkNotional() const {
-    if (!(notional_ > 0.0)) ZUR_THROW("BondSpecification(): Notional must be positive!");
+BondSpecification::BondSpecification(const std::string& id, const std::string& issuer,
+                                     const SecuritizationLevel& secLvl, const Currency& curr, const ptime& expiry,
+                                     const ptime& issueDate, double notional,
+                                     const std::string& floatingRateUnderlying, const std::string& holidays,
+                                     std::int32_t exSettle, std::int32_t tradeSettle,
+                                     const StringMap& descriptionFields, bool positiveNotional)
+    : BaseSpecification(id, expiry, issuer, curr, secLvl, {}, holidays, exSettle, tradeSettle, descriptionFields,
+                        "BOND"),
+      issueDate_(issueDate),
+      notional_(notional),
+      floatingRateUnderlying_(floatingRateUnderlying) {
+    if (positiveNotional && !(notional_ > 0.0)) ZUR_THROW("BondSpecification(): Notional must be positive!");
 }
 
 std::vector<ptime> BondSpecification::scheduleDates(const ScheduleSpecification& schedule) {
@@ -40,12 +50,8 @@ BondSpecification::BondSpecification(const std::string& id, const std::string& i
                                      std::int32_t exSettle, std::int32_t tradeSettle,
                                      const StringMap& descriptionFields,
                                      const std::vector<double>& amortizationFactors)
-    : BaseSpecification(id, expiry, issuer, curr, secLvl, {}, holidays, exSettle, tradeSettle, descriptionFields,
-                        "BOND"),
-      issueDate_(issueDate),
-      notional_(notional),
-      floatingRateUnderlying_(floatingRateUnderlying) {
-    checkNotional();
+    : BondSpecification(id, issuer, secLvl, curr, expiry, issueDate, notional, floatingRateUnderlying, holidays,
+                        exSettle, tradeSettle, descriptionFields, true) {
     for (const auto& c : fixedCouponSchedule) {
         if (c.first < issueDate_) ZUR_THROW("BondSpecification(): Coupon exDates must be after issue Date!");
         if (c.first > expiry_) ZUR_THROW("BondSpecification(): Coupon exDates must not be after the Expiry!");
@@ -82,11 +88,8 @@ BondSpecification::BondSpecification(const std::string& id, const std::string& i
                                      const ScheduleSpecification& schedule, DayCounter::Type dc,
                                      const std::string& holidays, std::int32_t exSettle, std::int32_t tradeSettle,
                                      const StringMap& descriptionFields)
-    : BaseSpecification(id, expiry, issuer, curr, secLvl, {}, holidays, exSettle, tradeSettle, descriptionFields,
-                        "BOND"),
-      issueDate_(issueDate),
-      notional_(notional) {
-    checkNotional();
+    : BondSpecification(id, issuer, secLvl, curr, expiry, issueDate, notional, "", holidays, exSettle, tradeSettle,
+                        descriptionFields, true) {
     const auto dates = scheduleDates(schedule);
     if (dates.size() < 2) {
         ZUR_LOG(WARNING) << "Couponschedule " << id << " does not contain an element.";
@@ -101,11 +104,10 @@ BondSpecification::BondSpecification(const std::string& id, const std::string& i
                                      const std::vector<CouponDescription>& coupons, std::int32_t exSettle,
                                      std::int32_t tradeSettle, const StringMap& descriptionFields,
                                      const std::string& floatingRateUnderlying)
-    : BaseSpecification(id, expiry, issuer, curr, secLvl, {}, "", exSettle, tradeSettle, descriptionFields, "BOND"),
-      issueDate_(issueDate),
-      notional_(notional),
-      floatingRateUnderlying_(floatingRateUnderlying),
-      couponSchedule_(coupons) {}
+    : BondSpecification(id, issuer, secLvl, curr, expiry, issueDate, notional, floatingRateUnderlying, "", exSettle,
+                        tradeSettle, descriptionFields, false) {
+    couponSchedule_ = CouponSchedule(coupons);
+}
 
 BondSpecification::BondSpecification(const std::string& id, const std::string& issuer,
                                      const SecuritizationLevel& secLvl, const Currency& curr, const ptime& expiry,
@@ -114,12 +116,8 @@ BondSpecification::BondSpecification(const std::string& id, const std::string& i
                                      const std::string& floatingRateUnderlying, double spread, double cap,
                                      double floor, const std::string& holidays, std::int32_t exSettle,
                                      std::int32_t tradeSettle, const StringMap& descriptionFields)
-    : BaseSpecification(id, expiry, issuer, curr, secLvl, {}, holidays, exSettle, tradeSettle, descriptionFields,
-                        "BOND"),
-      issueDate_(issueDate),
-      notional_(notional),
-      floatingRateUnderlying_(floatingRateUnderlying) {
-    checkNotional();
+    : BondSpecification(id, issuer, secLvl, curr, expiry, issueDate, notional, floatingRateUnderlying, holidays,
+                        exSettle, tradeSettle, descriptionFields, true) {
     if (floatingRateUnderlying_.empty()) return;
     const auto dates = scheduleDates(schedule);
     for (std::size_t i = 1; i < dates.size(); ++i)

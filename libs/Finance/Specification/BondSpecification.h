@@ -97,7 +97,14 @@ protected:
     CouponSchedule couponSchedule_;
 
 private:
-    void checkNotional() const;
+    // The terms every constructor stores: the base with product type "BOND" and
+    // no underlying ids, issue date, notional (checked positive on request) and
+    // floating-rate underlying; no coupons yet.
+    BondSpecification(const std::string& id, const std::string& issuer, const SecuritizationLevel& secLvl,
+                      const Currency& curr, const boost::posix_time::ptime& expiry,
+                      const boost::posix_time::ptime& issueDate, double notional,
+                      const std::string& floatingRateUnderlying, const std::string& holidays, std::int32_t exSettle,
+                      std::int32_t tradeSettle, const StringMap& descriptionFields, bool positiveNotional);
 };
 
 }  // namespace Finance

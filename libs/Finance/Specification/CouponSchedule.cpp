@@ -1,5 +1,7 @@
 #include "Finance/Specification/CouponSchedule.h"
 
+#include <cmath>
+
 #include <boost/date_time/posix_time/posix_time.hpp>
 
 #include "Utilities/Exception.h"
@@ -10,6 +12,15 @@ namespace Finance {
 
 using boost::posix_time::ptime;
 using boost::posix_time::to_iso_string;
+
+namespace {
+
+// A NaN term would turn every amount of the coupon into NaN.
+void requireNumber(double value, const char* term) {
+    if (std::isnan(value)) ZUR_THROW("Coupon " << term << " must be a number, not NaN.");
+}
+
+}  // namespace
 
 void CouponSchedule::sort_() const { ZUR_THROW("Not yet implemented."); }
 
@@ -24,6 +35,8 @@ void CouponSchedule::checkNewCoupon(const ptime& accrualStart, const ptime& accr
 void CouponSchedule::add(const ptime& accrualStart, const ptime& accrualEnd, const ptime& paymentDate,
                          DayCounter::Type dc, double anualizedFixedCoupon, double amortizationFactor) {
     checkNewCoupon(accrualStart, accrualEnd, paymentDate);
+    requireNumber(anualizedFixedCoupon, "rate");
+    requireNumber(amortizationFactor, "amortization factor");
     // Coupons are kept in order of payment; one paid before the last is refused
     // before it is appended.
     if (!coupons_.empty() && paymentDate < coupons_.back().paymentDate_) sort_();
@@ -44,6 +57,10 @@ void CouponSchedule::add(const ptime& accrualStart, const ptime& accrualEnd, con
     if (floatingPeriodStart < fixingDate)
         ZUR_THROW("Fixing date (" << to_iso_string(fixingDate) << ") must be before floating start date ("
                                   << to_iso_string(floatingPeriodStart) << ")");
+    requireNumber(floatingSpread, "spread");
+    requireNumber(floatingRateCap, "cap");
+    requireNumber(floatingRateFloor, "floor");
+    requireNumber(amortizationFactor, "amortization factor");
     if (!coupons_.empty() && paymentDate < coupons_.back().paymentDate_) sort_();
     CouponDescription coupon(accrualStart, accrualEnd, paymentDate, dc, 0.0, fixingDate, floatingPeriodStart,
                              floatingPeriodEnd, floatingSpread, floatingRateCap, floatingRateFloor,

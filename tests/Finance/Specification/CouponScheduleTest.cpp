@@ -85,6 +85,20 @@ TEST(CouponScheduleTest, AddChecksAndLeavesARefusedCouponOut) {
         }
         EXPECT_TRUE(s.empty()) << c.message;
     }
+    // NaN terms are refused.
+    const double nan = std::nan("");
+    const ptime a = at("2024-01-01");
+    const ptime b = at("2024-06-01");
+    EXPECT_RAISES(s.add(a, b, b, DayCounter::Act360, nan, 1.0), "Exception Coupon rate must be a number, not NaN.");
+    EXPECT_RAISES(s.add(a, b, b, DayCounter::Act360, 0.01, nan),
+                  "Exception Coupon amortization factor must be a number, not NaN.");
+    EXPECT_RAISES(s.add(a, b, b, DayCounter::Act360, a, a, b, nan, 1e10, -1e10, "U", 1.0),
+                  "Exception Coupon spread must be a number, not NaN.");
+    EXPECT_RAISES(s.add(a, b, b, DayCounter::Act360, a, a, b, 0.0, nan, -1e10, "U", 1.0),
+                  "Exception Coupon cap must be a number, not NaN.");
+    EXPECT_RAISES(s.add(a, b, b, DayCounter::Act360, a, a, b, 0.0, 1e10, nan, "U", 1.0),
+                  "Exception Coupon floor must be a number, not NaN.");
+    EXPECT_TRUE(s.empty());
     // Payment on the accrual end and fixing on the floating start are accepted;
     // equal payment dates are in order either way.
     s.add(at("2024-01-01"), at("2024-06-01"), at("2024-06-01"), DayCounter::Act360, 0.05, 1.0);
