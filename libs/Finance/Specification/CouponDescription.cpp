@@ -8,6 +8,29 @@
 namespace Zureduzad {
 namespace Finance {
 
+namespace {
+
+template <DayCounter::Type T>
+const DayCounter& sharedDayCounter() {
+    static const DayCounter dc(T);
+    return dc;
+}
+
+}  // namespace
+
+const DayCounter& CouponDescription::dayCounterOf(DayCounter::Type type) {
+    switch (type) {
+        case DayCounter::ActAct: return sharedDayCounter<DayCounter::ActAct>();
+        case DayCounter::Act365Fixed: return sharedDayCounter<DayCounter::Act365Fixed>();
+        case DayCounter::Act360: return sharedDayCounter<DayCounter::Act360>();
+        case DayCounter::ThirtyU360: return sharedDayCounter<DayCounter::ThirtyU360>();
+        case DayCounter::ThirtyE360: return sharedDayCounter<DayCounter::ThirtyE360>();
+        case DayCounter::Act252: return sharedDayCounter<DayCounter::Act252>();
+        default: break;
+    }
+    ZUR_THROW("Unknown daycounter type");
+}
+
 CouponDescription::CouponDescription(const boost::posix_time::ptime& accrualStart,
                                      const boost::posix_time::ptime& accrualEnd,
                                      const boost::posix_time::ptime& paymentDate, DayCounter::Type dc,
@@ -27,7 +50,7 @@ CouponDescription::CouponDescription(const boost::posix_time::ptime& accrualStar
       floatingRateFloor_(floatingRateFloor),
       floatingSpread_(floatingSpread),
       anualizedFixedCoupon_(anualizedFixedCoupon),
-      accrualPeriodLength_(DayCounter(dc).yf(accrualStart, accrualEnd)),
+      accrualPeriodLength_(dayCounterOf(dc).yf(accrualStart, accrualEnd)),
       floatingFixingUdl_(floatingFixingUdl) {}
 
 double CouponDescription::getCashflowFixedCoupon() const {
@@ -56,7 +79,7 @@ double CouponDescription::getCashflowFloatCoupon(const boost::posix_time::ptime&
         rate = boundedRate(lastFixing + floatingSpread_);
     } else {
         if (!fwdCurve) ZUR_THROW("No forward curve for underlying " << floatingFixingUdl_ << " given");
-        const double tau = DayCounter(dc_).yf(floatingPeriodStart_, floatingPeriodEnd_);
+        const double tau = getDayCounter().yf(floatingPeriodStart_, floatingPeriodEnd_);
         const double P = fwdCurve->valueFwd(valDate, floatingPeriodStart_, floatingPeriodEnd_);
         rate = boundedRate((1.0 / P - 1.0) / tau + floatingSpread_);
     }

@@ -46,6 +46,10 @@ public:
     const boost::posix_time::ptime& getFloatingStart() const { return floatingPeriodStart_; }
     const boost::posix_time::ptime& getFloatingEnd() const { return floatingPeriodEnd_; }
     DayCounter::Type getDayCounterType() const { return dc_; }
+    // The coupon's day counter, shared by every coupon of its convention;
+    // raises "Unknown daycounter type" for the undefined one.
+    const DayCounter& getDayCounter() const { return dayCounterOf(dc_); }
+    static const DayCounter& dayCounterOf(DayCounter::Type type);
     double getFixedCoupon() const { return anualizedFixedCoupon_; }
     double getFloatingSpread() const { return floatingSpread_; }
     double getFloatingCap() const { return floatingRateCap_; }

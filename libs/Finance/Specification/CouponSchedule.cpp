@@ -73,7 +73,7 @@ double CouponSchedule::getAccrued(const ptime& valDate, double lastFixing) const
     double accrued = 0.0;
     for (const auto& c : coupons_) {
         if (!(c.accrualStart_ < valDate && valDate < c.accrualEnd_)) continue;
-        const double y = DayCounter(c.dc_).yf(c.accrualStart_, valDate);
+        const double y = c.getDayCounter().yf(c.accrualStart_, valDate);
         accrued += y * c.getAccruedRate(lastFixing) * c.amortizationFactor_;
     }
     return accrued;
