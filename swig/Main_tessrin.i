@@ -59,7 +59,13 @@
 %include "ForwardCurves.i"
 %include "RatesCurves.i"
 %include "CreditCurves.i"
+%include "Volatility.i"
+%include "VolatilitySlices.i"
 %include "Specification.i"
+%include "StructuredProducts.i"
+%include "MemoryExpress.i"
 %include "RatesSpecification.i"
 %include "Bonds.i"
+%include "Pricing.i"
+%include "ClosedForms.i"
 // -- areas end --
