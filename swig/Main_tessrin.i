@@ -71,6 +71,7 @@
 %include "StructuredProducts.i"
 %include "MemoryExpress.i"
 %include "RatesSpecification.i"
+%include "Bonds.i"
 %include "Pricing.i"
 %include "Managers.i"
 %include "ClosedForms.i"

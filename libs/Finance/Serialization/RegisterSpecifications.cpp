@@ -30,6 +30,8 @@
 #include "Finance/Specification/InterestRateBasisSwapSpecification.h"
 #include "Finance/Specification/InterestRateSwapSpecification.h"
 #include "Finance/Specification/SwaptionSpecification.h"
+// Bonds.
+#include "Finance/Specification/CallableBondSpecification.h"
 
 // -- registrations --
 // Every product is written through a pointer to its base specification or to a BaseObject.
@@ -79,6 +81,13 @@ CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::ForwardRateAgreementSpecifica
                                "Finance::ForwardRateAgreementSpecification")
 CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::SwaptionSpecification, "Finance::SwaptionSpecification")
 // -- end of rates products --
+
+// -- bonds --
+// The bond itself is registered with the single-underlying products above; its
+// coupon schedule is written inside it. Inflation-linked and convertible bonds
+// are not persisted.
+ZUR_REGISTER_SPECIFICATION(CallableBondSpecification, BondSpecification)
+// -- end of bonds --
 
 // -- structured products: express-plus and risk control --
 #include "Finance/Specification/AsianRiskControlSpecification.h"

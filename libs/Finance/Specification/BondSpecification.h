@@ -1,6 +1,6 @@
-// Fixed, floating or mixed bond: issue date, notional, optional floating-rate
-// underlying. This build holds the terms of a bond without coupons (only its
-// notional at expiry), as a barrier hit produces it; coupons are refused.
+// Fixed, floating, mixed or amortising bond: issue date, notional, optional
+// floating-rate underlying and the coupon schedule that describes every
+// coupon cash flow per unit of notional. The notional is redeemed at expiry.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +15,8 @@
 
 #include "Finance/Definition/DayCounter.h"
 #include "Finance/Specification/BaseSpecification.h"
+#include "Finance/Specification/CouponSchedule.h"
+#include "Finance/Utils/ScheduleSpecification.h"
 
 namespace Zureduzad {
 namespace Finance {
@@ -24,9 +26,13 @@ public:
     using FixedCoupons = std::vector<std::pair<boost::posix_time::ptime, double>>;
 
     BondSpecification() = default;
-    // General constructor: product type "BOND", no underlying ids. The
-    // notional must be positive; fixed coupons lie between issue date and
-    // expiry, are non-negative and strictly increasing in date.
+    // General constructor. The notional must be positive; fixed coupons lie
+    // between issue date and expiry, are non-negative and strictly increasing
+    // in date; fixed coupon k accrues from the previous coupon date (the issue
+    // date for the first). Floating coupon k runs from floating period k to
+    // k + 1 and fixes at its start, with spread, cap and floor k (0, 1e10 and
+    // -1e10 beyond their lists). Two or more amortization factors give coupon
+    // k (fixed and floating counted apart) factor k and must cover every coupon.
     BondSpecification(const std::string& id, const std::string& issuer, const SecuritizationLevel& secLvl,
                       const Currency& curr, const boost::posix_time::ptime& expiry,
                       const boost::posix_time::ptime& issueDate, double notional, DayCounter::Type dc,
@@ -35,6 +41,28 @@ public:
                       const std::vector<double>& caps, const std::vector<double>& floors, const std::string& holidays,
                       std::int32_t exSettle, std::int32_t tradeSettle, const StringMap& descriptionFields,
                       const std::vector<double>& amortizationFactors);
+    // Fixed bond: one coupon at the fixed rate per period of the generated
+    // schedule (a WARNING and no coupons when it has fewer than two dates).
+    BondSpecification(const std::string& id, const std::string& issuer, const SecuritizationLevel& secLvl,
+                      const Currency& curr, const boost::posix_time::ptime& expiry,
+                      const boost::posix_time::ptime& issueDate, double notional, double fixedRate,
+                      const ScheduleSpecification& schedule, DayCounter::Type dc, const std::string& holidays,
+                      std::int32_t exSettle, std::int32_t tradeSettle, const StringMap& descriptionFields);
+    // Bond from ready coupons, taken unchecked and in their order.
+    BondSpecification(const std::string& id, const std::string& issuer, const SecuritizationLevel& secLvl,
+                      const Currency& curr, const boost::posix_time::ptime& expiry,
+                      const boost::posix_time::ptime& issueDate, double notional,
+                      const std::vector<CouponDescription>& coupons, std::int32_t exSettle,
+                      std::int32_t tradeSettle, const StringMap& descriptionFields,
+                      const std::string& floatingRateUnderlying);
+    // Floating bond: one coupon per period of the generated schedule, fixed at
+    // the period start; no coupons without an underlying id.
+    BondSpecification(const std::string& id, const std::string& issuer, const SecuritizationLevel& secLvl,
+                      const Currency& curr, const boost::posix_time::ptime& expiry,
+                      const boost::posix_time::ptime& issueDate, double notional, DayCounter::Type dc,
+                      const ScheduleSpecification& schedule, const std::string& floatingRateUnderlying, double spread,
+                      double cap, double floor, const std::string& holidays, std::int32_t exSettle,
+                      std::int32_t tradeSettle, const StringMap& descriptionFields);
 
     std::string getClassName() const override { return "BondSpecification"; }
 
@@ -42,15 +70,23 @@ public:
     const boost::posix_time::ptime& getIssueDate() const { return issueDate_; }
     bool hasFloat() const { return !floatingRateUnderlying_.empty(); }
     const std::string& getFloatingRateUnderlying() const { return floatingRateUnderlying_; }
+    // The coupons in order of payment.
+    const std::vector<CouponDescription>& getCouponSchedule() const { return couponSchedule_.getCoupons(); }
+    // The schedule with its queries (accrued interest, payment dates, redemptions).
+    const CouponSchedule& getSchedule() const { return couponSchedule_; }
 
     template <class Archive>
     void serialize(Archive& ar, const std::uint32_t /*version*/) {
         ar(cereal::make_nvp("BaseSpecification", cereal::base_class<BaseSpecification>(this)), CEREAL_NVP(issueDate_),
            CEREAL_NVP(notional_), CEREAL_NVP(dc_), CEREAL_NVP(fixedCouponSchedule_),
-           CEREAL_NVP(floatingRateUnderlying_), CEREAL_NVP(floatingCouponPeriods_), CEREAL_NVP(floatingRateSpreads_));
+           CEREAL_NVP(floatingRateUnderlying_), CEREAL_NVP(floatingCouponPeriods_), CEREAL_NVP(floatingRateSpreads_),
+           CEREAL_NVP(couponSchedule_));
     }
 
 protected:
+    // The dates of the schedule; raises what the generator raises.
+    static std::vector<boost::posix_time::ptime> scheduleDates(const ScheduleSpecification& schedule);
+
     boost::posix_time::ptime issueDate_;
     double notional_ = 0.0;
     std::string dc_;
@@ -58,6 +94,17 @@ protected:
     std::string floatingRateUnderlying_;
     std::vector<boost::posix_time::ptime> floatingCouponPeriods_;
     std::vector<double> floatingRateSpreads_;
+    CouponSchedule couponSchedule_;
+
+private:
+    // The terms every constructor stores: the base with product type "BOND" and
+    // no underlying ids, issue date, notional (checked positive on request) and
+    // floating-rate underlying; no coupons yet.
+    BondSpecification(const std::string& id, const std::string& issuer, const SecuritizationLevel& secLvl,
+                      const Currency& curr, const boost::posix_time::ptime& expiry,
+                      const boost::posix_time::ptime& issueDate, double notional,
+                      const std::string& floatingRateUnderlying, const std::string& holidays, std::int32_t exSettle,
+                      std::int32_t tradeSettle, const StringMap& descriptionFields, bool positiveNotional);
 };
 
 }  // namespace Finance

@@ -1,0 +1,73 @@
+#include "Finance/Specification/CallableBondSpecification.h"
+
+#include "Utilities/Exception.h"
+
+namespace Zureduzad {
+namespace Finance {
+
+using boost::posix_time::ptime;
+
+namespace {
+
+// The coupon schedule of the schedule forms: issue date to expiry, stepping
+// forward, without a holiday calendar.
+ScheduleSpecification forwardSchedule(const ptime& issueDate, const ptime& expiry, const Utilities::Period& freq,
+                                      const RollConvention& roll) {
+    return ScheduleSpecification(issueDate, expiry, freq, ScheduleSpecification::Forward, roll, nullptr);
+}
+
+}  // namespace
+
+CallableBondSpecification::CallableBondSpecification(
+    const std::string& id, const std::string& issuer, const SecuritizationLevel& secLvl, const Currency& curr,
+    const ptime& expiry, const ptime& issueDate, double notional, DayCounter::Type dc, const FixedCoupons& fixedCoupons,
+    const std::string& floatingRateUnderlying, const std::vector<ptime>& floatingPeriods,
+    const std::vector<ptime>& callDates, const std::vector<double>& callPrices, const std::vector<double>& spreads,
+    const std::vector<double>& floatingRateCaps, const std::vector<double>& floatingRateFloors,
+    const std::string& holidays)
+    : BondSpecification(id, issuer, secLvl, curr, expiry, issueDate, notional, dc, fixedCoupons,
+                        floatingRateUnderlying, floatingPeriods, spreads, floatingRateCaps, floatingRateFloors,
+                        holidays, 0, 0, StringMap(), std::vector<double>()),
+      callDates_(callDates),
+      callPrices_(callPrices) {
+    productType_ = "CALLABLE_BOND";
+    if (callPrices_.empty()) {
+        callPrices_.assign(callDates_.size(), kParCallPrice);
+    } else if (callPrices_.size() < callDates_.size()) {
+        ZUR_THROW("CallableBondSpecification(): " << callPrices_.size() << " call prices for " << callDates_.size()
+                                                  << " call dates, one price per call date needed!");
+    }
+}
+
+CallableBondSpecification::CallableBondSpecification(const std::string& id, const std::string& issuer,
+                                                     const SecuritizationLevel& secLvl, const Currency& curr,
+                                                     const ptime& expiry, const ptime& issueDate, double notional,
+                                                     DayCounter::Type dc, const Utilities::Period& couponFreq,
+                                                     double coupon, const RollConvention& rollConvention,
+                                                     const std::string& holidays)
+    : BondSpecification(id, issuer, secLvl, curr, expiry, issueDate, notional, coupon,
+                        forwardSchedule(issueDate, expiry, couponFreq, rollConvention), dc, holidays, 0, 0,
+                        StringMap()) {
+    productType_ = "CALLABLE_BOND";
+    for (const auto& c : getCouponSchedule())
+        if (c.getPaymentDate() > issueDate_) callDates_.push_back(c.getPaymentDate());
+    callPrices_.assign(callDates_.size(), kParCallPrice);
+}
+
+CallableBondSpecification::CallableBondSpecification(
+    const std::string& id, const std::string& issuer, const SecuritizationLevel& secLvl, const Currency& curr,
+    const ptime& expiry, const ptime& issueDate, double notional, DayCounter::Type dc,
+    const Utilities::Period& couponFreq, const std::string& floatingRateUnderlying, double spread,
+    double floatingRateCap, double floatingRateFloor, const RollConvention& rollConvention,
+    const std::string& holidays)
+    : BondSpecification(id, issuer, secLvl, curr, expiry, issueDate, notional, dc,
+                        forwardSchedule(issueDate, expiry, couponFreq, rollConvention), floatingRateUnderlying,
+                        spread, floatingRateCap, floatingRateFloor, holidays, 0, 0, StringMap()) {
+    productType_ = "CALLABLE_BOND";
+    for (const auto& c : getCouponSchedule())
+        if (!c.isFixedCoupon() && c.getFixingDate() < expiry_) callDates_.push_back(c.getFixingDate());
+    callPrices_.assign(callDates_.size(), kParCallPrice);
+}
+
+}  // namespace Finance
+}  // namespace Zureduzad

@@ -1,0 +1,98 @@
+#include "Finance/Specification/CouponDescription.h"
+
+#include <algorithm>
+
+#include "Finance/MarketData/DiscountCurve.h"
+#include "Utilities/Exception.h"
+
+namespace Zureduzad {
+namespace Finance {
+
+namespace {
+
+template <DayCounter::Type T>
+const DayCounter& sharedDayCounter() {
+    static const DayCounter dc(T);
+    return dc;
+}
+
+}  // namespace
+
+const DayCounter& CouponDescription::dayCounterOf(DayCounter::Type type) {
+    switch (type) {
+        case DayCounter::ActAct: return sharedDayCounter<DayCounter::ActAct>();
+        case DayCounter::Act365Fixed: return sharedDayCounter<DayCounter::Act365Fixed>();
+        case DayCounter::Act360: return sharedDayCounter<DayCounter::Act360>();
+        case DayCounter::ThirtyU360: return sharedDayCounter<DayCounter::ThirtyU360>();
+        case DayCounter::ThirtyE360: return sharedDayCounter<DayCounter::ThirtyE360>();
+        case DayCounter::Act252: return sharedDayCounter<DayCounter::Act252>();
+        default: break;
+    }
+    ZUR_THROW("Unknown daycounter type");
+}
+
+CouponDescription::CouponDescription(const boost::posix_time::ptime& accrualStart,
+                                     const boost::posix_time::ptime& accrualEnd,
+                                     const boost::posix_time::ptime& paymentDate, DayCounter::Type dc,
+                                     double anualizedFixedCoupon, const boost::posix_time::ptime& fixingDate,
+                                     const boost::posix_time::ptime& floatingPeriodStart,
+                                     const boost::posix_time::ptime& floatingPeriodEnd, double floatingSpread,
+                                     double floatingRateCap, double floatingRateFloor,
+                                     const std::string& floatingFixingUdl)
+    : accrualStart_(accrualStart),
+      accrualEnd_(accrualEnd),
+      paymentDate_(paymentDate),
+      fixingDate_(fixingDate),
+      floatingPeriodStart_(floatingPeriodStart),
+      floatingPeriodEnd_(floatingPeriodEnd),
+      dc_(dc),
+      floatingRateCap_(floatingRateCap),
+      floatingRateFloor_(floatingRateFloor),
+      floatingSpread_(floatingSpread),
+      anualizedFixedCoupon_(anualizedFixedCoupon),
+      accrualPeriodLength_(dayCounterOf(dc).yf(accrualStart, accrualEnd)),
+      floatingFixingUdl_(floatingFixingUdl) {}
+
+double CouponDescription::getCashflowFixedCoupon() const {
+    return accrualPeriodLength_ * anualizedFixedCoupon_ * amortizationFactor_;
+}
+
+double CouponDescription::getCashflowSpread() const {
+    return floatingSpread_ * accrualPeriodLength_ * amortizationFactor_;
+}
+
+double CouponDescription::boundedRate(double rate) const {
+    return std::min(floatingRateCap_, std::max(floatingRateFloor_, rate));
+}
+
+double CouponDescription::getAccruedRate(double lastFixing) const {
+    if (isFixedCoupon()) return anualizedFixedCoupon_;
+    return boundedRate(lastFixing + floatingSpread_);
+}
+
+double CouponDescription::getCashflowFloatCoupon(const boost::posix_time::ptime& valDate,
+                                                 const std::shared_ptr<const DiscountCurve>& fwdCurve,
+                                                 double lastFixing) const {
+    if (isFixedCoupon()) return 0.0;
+    double rate = 0.0;
+    if (fixingDate_ < valDate) {
+        rate = boundedRate(lastFixing + floatingSpread_);
+    } else {
+        if (!fwdCurve) ZUR_THROW("No forward curve for underlying " << floatingFixingUdl_ << " given");
+        const double tau = getDayCounter().yf(floatingPeriodStart_, floatingPeriodEnd_);
+        const double P = fwdCurve->valueFwd(valDate, floatingPeriodStart_, floatingPeriodEnd_);
+        rate = boundedRate((1.0 / P - 1.0) / tau + floatingSpread_);
+    }
+    return accrualPeriodLength_ * rate * amortizationFactor_;
+}
+
+double CouponDescription::getCashflowFloatCoupon(const boost::posix_time::ptime& valDate, const CurveMap& fwdCurves,
+                                                 double lastFixing) const {
+    if (isFixedCoupon()) return 0.0;
+    const auto found = fwdCurves.find(floatingFixingUdl_);
+    if (found == fwdCurves.end()) ZUR_THROW("No forward curve for underlying " << floatingFixingUdl_ << " given");
+    return getCashflowFloatCoupon(valDate, found->second, lastFixing);
+}
+
+}  // namespace Finance
+}  // namespace Zureduzad

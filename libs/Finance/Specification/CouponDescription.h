@@ -1,0 +1,123 @@
+// One coupon period of a bond: accrual period, payment date and day counter,
+// an annualised fixed rate, the terms of a floating rate (fixing date,
+// projection period, fixing underlying, spread, cap and floor) and the share
+// of the bond's notional outstanding in the period. Amounts are per unit of
+// the bond's notional.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+
+#include <boost/date_time/posix_time/ptime.hpp>
+#include <cereal/cereal.hpp>
+#include <cereal/types/string.hpp>
+
+#include "Finance/Definition/DayCounter.h"
+#include "Utilities/DateTimeSerialization.h"
+
+namespace Zureduzad {
+namespace Finance {
+
+class DiscountCurve;
+class CouponSchedule;
+
+class CouponDescription {
+public:
+    using CurveMap = std::map<std::string, std::shared_ptr<const DiscountCurve>>;
+
+    // Archive constructor: dates not-a-date-time, undefined day counter, zeros.
+    CouponDescription() = default;
+    // Stores the terms with amortization factor 1 and the accrual year
+    // fraction under dc; checks nothing (the schedule's add does).
+    CouponDescription(const boost::posix_time::ptime& accrualStart, const boost::posix_time::ptime& accrualEnd,
+                      const boost::posix_time::ptime& paymentDate, DayCounter::Type dc, double anualizedFixedCoupon,
+                      const boost::posix_time::ptime& fixingDate = boost::posix_time::ptime(),
+                      const boost::posix_time::ptime& floatingPeriodStart = boost::posix_time::ptime(),
+                      const boost::posix_time::ptime& floatingPeriodEnd = boost::posix_time::ptime(),
+                      double floatingSpread = 0.0, double floatingRateCap = 1e10, double floatingRateFloor = -1e10,
+                      const std::string& floatingFixingUdl = std::string());
+
+    const boost::posix_time::ptime& getAccrualStart() const { return accrualStart_; }
+    const boost::posix_time::ptime& getAccruelEnd() const { return accrualEnd_; }
+    const boost::posix_time::ptime& getPaymentDate() const { return paymentDate_; }
+    const boost::posix_time::ptime& getFixingDate() const { return fixingDate_; }
+    const boost::posix_time::ptime& getFloatingStart() const { return floatingPeriodStart_; }
+    const boost::posix_time::ptime& getFloatingEnd() const { return floatingPeriodEnd_; }
+    DayCounter::Type getDayCounterType() const { return dc_; }
+    // The coupon's day counter, shared by every coupon of its convention;
+    // raises "Unknown daycounter type" for the undefined one.
+    const DayCounter& getDayCounter() const { return dayCounterOf(dc_); }
+    static const DayCounter& dayCounterOf(DayCounter::Type type);
+    double getFixedCoupon() const { return anualizedFixedCoupon_; }
+    double getFloatingSpread() const { return floatingSpread_; }
+    double getFloatingCap() const { return floatingRateCap_; }
+    double getFloatingFloor() const { return floatingRateFloor_; }
+    double getAccrualPeriod() const { return accrualPeriodLength_; }
+    double getAmortizationFactor() const { return amortizationFactor_; }
+    const std::string& getFixingUdl() const { return floatingFixingUdl_; }
+    bool isFixedCoupon() const { return floatingFixingUdl_.empty(); }
+
+    // Accrual length x fixed rate x amortization factor.
+    double getCashflowFixedCoupon() const;
+    // Accrual length x spread x amortization factor.
+    double getCashflowSpread() const;
+
+    // Floating cash flow per unit notional; 0 for a fixed coupon. A coupon
+    // fixed before valDate pays lastFixing + spread, a later one the rate
+    // projected on fwdCurve over the floating period plus the spread; either
+    // rate is bounded by the coupon's cap and floor.
+    double getCashflowFloatCoupon(const boost::posix_time::ptime& valDate,
+                                  const std::shared_ptr<const DiscountCurve>& fwdCurve, double lastFixing) const;
+    // The same from the curve held under the coupon's fixing underlying.
+    double getCashflowFloatCoupon(const boost::posix_time::ptime& valDate, const CurveMap& fwdCurves,
+                                  double lastFixing) const;
+
+    // The coupon rate accrued up to a date inside the accrual period: the fixed
+    // rate, or for a floating coupon lastFixing + spread within cap and floor.
+    double getAccruedRate(double lastFixing) const;
+
+    // The rate within the coupon's cap and floor.
+    double boundedRate(double rate) const;
+
+    template <class Archive>
+    void save(Archive& ar, const std::uint32_t /*version*/) const {
+        ar(CEREAL_NVP(accrualStart_), CEREAL_NVP(accrualEnd_), CEREAL_NVP(paymentDate_), CEREAL_NVP(fixingDate_),
+           CEREAL_NVP(floatingPeriodStart_), CEREAL_NVP(floatingPeriodEnd_),
+           cereal::make_nvp("dc_", DayCounter::toString(dc_)), CEREAL_NVP(floatingSpread_),
+           CEREAL_NVP(floatingRateCap_), CEREAL_NVP(floatingRateFloor_), CEREAL_NVP(anualizedFixedCoupon_),
+           CEREAL_NVP(accrualPeriodLength_), CEREAL_NVP(floatingFixingUdl_), CEREAL_NVP(amortizationFactor_));
+    }
+    template <class Archive>
+    void load(Archive& ar, const std::uint32_t /*version*/) {
+        std::string dc;
+        ar(CEREAL_NVP(accrualStart_), CEREAL_NVP(accrualEnd_), CEREAL_NVP(paymentDate_), CEREAL_NVP(fixingDate_),
+           CEREAL_NVP(floatingPeriodStart_), CEREAL_NVP(floatingPeriodEnd_), cereal::make_nvp("dc_", dc));
+        dc_ = DayCounter::fromString(dc);
+        ar(CEREAL_NVP(floatingSpread_), CEREAL_NVP(floatingRateCap_), CEREAL_NVP(floatingRateFloor_),
+           CEREAL_NVP(anualizedFixedCoupon_), CEREAL_NVP(accrualPeriodLength_), CEREAL_NVP(floatingFixingUdl_),
+           CEREAL_NVP(amortizationFactor_));
+    }
+
+private:
+    friend class CouponSchedule;
+
+    boost::posix_time::ptime accrualStart_;
+    boost::posix_time::ptime accrualEnd_;
+    boost::posix_time::ptime paymentDate_;
+    boost::posix_time::ptime fixingDate_;
+    boost::posix_time::ptime floatingPeriodStart_;
+    boost::posix_time::ptime floatingPeriodEnd_;
+    DayCounter::Type dc_ = DayCounter::UNDEF;
+    double floatingRateCap_ = 1e10;
+    double floatingRateFloor_ = -1e10;
+    double floatingSpread_ = 0.0;
+    double anualizedFixedCoupon_ = 0.0;
+    double accrualPeriodLength_ = 0.0;
+    std::string floatingFixingUdl_;
+    double amortizationFactor_ = 1.0;
+};
+
+}  // namespace Finance
+}  // namespace Zureduzad

@@ -1,0 +1,115 @@
+#include "Finance/Specification/CouponSchedule.h"
+
+#include <cmath>
+
+#include <boost/date_time/posix_time/posix_time.hpp>
+
+#include "Utilities/Exception.h"
+#include "Utilities/Log.h"
+
+namespace Zureduzad {
+namespace Finance {
+
+using boost::posix_time::ptime;
+using boost::posix_time::to_iso_string;
+
+namespace {
+
+// A NaN term would turn every amount of the coupon into NaN.
+void requireNumber(double value, const char* term) {
+    if (std::isnan(value)) ZUR_THROW("Coupon " << term << " must be a number, not NaN.");
+}
+
+}  // namespace
+
+void CouponSchedule::sort_() const { ZUR_THROW("Not yet implemented."); }
+
+void CouponSchedule::checkNewCoupon(const ptime& accrualStart, const ptime& accrualEnd,
+                                    const ptime& paymentDate) const {
+    if (!(accrualEnd > accrualStart))
+        ZUR_THROW("Accrual start (" << to_iso_string(accrualStart) << ") must be before accrual end ("
+                                    << to_iso_string(accrualEnd) << ").");
+    if (paymentDate < accrualEnd) ZUR_THROW("Payment date must be after accrual end.");
+}
+
+void CouponSchedule::add(const ptime& accrualStart, const ptime& accrualEnd, const ptime& paymentDate,
+                         DayCounter::Type dc, double anualizedFixedCoupon, double amortizationFactor) {
+    checkNewCoupon(accrualStart, accrualEnd, paymentDate);
+    requireNumber(anualizedFixedCoupon, "rate");
+    requireNumber(amortizationFactor, "amortization factor");
+    // Coupons are kept in order of payment; one paid before the last is refused
+    // before it is appended.
+    if (!coupons_.empty() && paymentDate < coupons_.back().paymentDate_) sort_();
+    CouponDescription coupon(accrualStart, accrualEnd, paymentDate, dc, anualizedFixedCoupon);
+    coupon.amortizationFactor_ = amortizationFactor;
+    coupons_.push_back(coupon);
+    ZUR_LOG(DEBUG) << "Added fixed coupon, accrual-start: " << to_iso_string(accrualStart)
+                   << ", accrual-end: " << to_iso_string(accrualEnd) << ", paymentdate: " << to_iso_string(paymentDate)
+                   << ", daycounter: " << DayCounter::toString(dc) << ", coupon: " << 100.0 * anualizedFixedCoupon
+                   << "%";
+}
+
+void CouponSchedule::add(const ptime& accrualStart, const ptime& accrualEnd, const ptime& paymentDate,
+                         DayCounter::Type dc, const ptime& fixingDate, const ptime& floatingPeriodStart,
+                         const ptime& floatingPeriodEnd, double floatingSpread, double floatingRateCap,
+                         double floatingRateFloor, const std::string& floatingFixingUdl, double amortizationFactor) {
+    checkNewCoupon(accrualStart, accrualEnd, paymentDate);
+    if (floatingPeriodStart < fixingDate)
+        ZUR_THROW("Fixing date (" << to_iso_string(fixingDate) << ") must be before floating start date ("
+                                  << to_iso_string(floatingPeriodStart) << ")");
+    requireNumber(floatingSpread, "spread");
+    requireNumber(floatingRateCap, "cap");
+    requireNumber(floatingRateFloor, "floor");
+    requireNumber(amortizationFactor, "amortization factor");
+    if (!coupons_.empty() && paymentDate < coupons_.back().paymentDate_) sort_();
+    CouponDescription coupon(accrualStart, accrualEnd, paymentDate, dc, 0.0, fixingDate, floatingPeriodStart,
+                             floatingPeriodEnd, floatingSpread, floatingRateCap, floatingRateFloor,
+                             floatingFixingUdl);
+    coupon.amortizationFactor_ = amortizationFactor;
+    coupons_.push_back(coupon);
+}
+
+double CouponSchedule::getAccrued(const ptime& valDate, double lastFixing) const {
+    double accrued = 0.0;
+    for (const auto& c : coupons_) {
+        if (!(c.accrualStart_ < valDate && valDate < c.accrualEnd_)) continue;
+        const double y = c.getDayCounter().yf(c.accrualStart_, valDate);
+        accrued += y * c.getAccruedRate(lastFixing) * c.amortizationFactor_;
+    }
+    return accrued;
+}
+
+void CouponSchedule::getPaymentDates(std::vector<ptime>& dates, const ptime& valDate) const {
+    dates.clear();
+    for (const auto& c : coupons_)
+        if (c.paymentDate_ > valDate) dates.push_back(c.paymentDate_);
+}
+
+void CouponSchedule::notionalSteps(std::vector<ptime>& dates, std::vector<double>& values, const ptime& valDate,
+                                   const ptime& redemptionDate, bool outstanding) const {
+    dates.clear();
+    values.clear();
+    for (std::size_t i = 0; i + 1 < coupons_.size(); ++i) {
+        const auto& c = coupons_[i];
+        const double next = coupons_[i + 1].amortizationFactor_;
+        if (c.paymentDate_ > valDate && c.amortizationFactor_ != next) {
+            dates.push_back(c.paymentDate_);
+            values.push_back(outstanding ? c.amortizationFactor_ : c.amortizationFactor_ - next);
+        }
+    }
+    dates.push_back(redemptionDate);
+    values.push_back(coupons_.empty() ? 1.0 : coupons_.back().amortizationFactor_);
+}
+
+void CouponSchedule::getNotionalExchangeCashflows(std::vector<ptime>& dates, std::vector<double>& amounts,
+                                                  const ptime& valDate, const ptime& redemptionDate) const {
+    notionalSteps(dates, amounts, valDate, redemptionDate, false);
+}
+
+void CouponSchedule::getNotionalSchedule(std::vector<ptime>& dates, std::vector<double>& factors,
+                                         const ptime& valDate, const ptime& redemptionDate) const {
+    notionalSteps(dates, factors, valDate, redemptionDate, true);
+}
+
+}  // namespace Finance
+}  // namespace Zureduzad
