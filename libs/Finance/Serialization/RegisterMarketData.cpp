@@ -28,6 +28,15 @@
 #include "Finance/MarketData/TimeDependentRatingTransition.h"
 #include "Finance/MarketData/TimeScaledRatingTransition.h"
 
+// rates volatility
+#include "Finance/MarketData/CapletVolatilitySurface.h"
+#include "Finance/MarketData/CapletVolatilitySurfaceShiftedCurve.h"
+#include "Finance/MarketData/RatesVolatilityCubeParametrizationFlat.h"
+#include "Finance/MarketData/RatesVolatilitySurfaceParametrizationFlat.h"
+#include "Finance/MarketData/SwaptionVolatilityCube.h"
+#include "Finance/MarketData/SwaptionVolatilityCubeShiftedCurve.h"
+// -- end of rates volatility --
+
 // -- registrations --
 // The dated curves write the market-data entries inside their "BaseDatedCurve"
 // node, so their relation to MarketDataObject is made here, not by a base node.
@@ -72,6 +81,25 @@ CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::TimeDependentRatingTransition
 CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::TimeScaledRatingTransition, "Finance::TimeScaledRatingTransition")
 CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::InflationIndexForwardCurve, "Finance::InflationIndexForwardCurve")
 // -- credit curves end --
+
+// -- rates volatility --
+// Cubes and caplet surfaces relate to their interfaces through their base
+// nodes; the parametrizations only to their own interfaces, never to Clonable.
+CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Finance::MarketDataObject,
+                                     Zureduzad::Finance::AbstractCapletVolatilitySurface)
+CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Finance::MarketDataObject,
+                                     Zureduzad::Finance::AbstractSwaptionVolatilityCube)
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::CapletVolatilitySurface, "Finance::CapletVolatilitySurface")
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::CapletVolatilitySurfaceShiftedCurve,
+                               "Finance::CapletVolatilitySurfaceShiftedCurve")
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::SwaptionVolatilityCube, "Finance::SwaptionVolatilityCube")
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::SwaptionVolatilityCubeShiftedCurve,
+                               "Finance::SwaptionVolatilityCubeShiftedCurve")
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::RatesVolatilityCubeParametrizationFlat,
+                               "Finance::RatesVolatilityCubeParametrizationFlat")
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::RatesVolatilitySurfaceParametrizationFlat,
+                               "Finance::RatesVolatilitySurfaceParametrizationFlat")
+// -- rates volatility end --
 
 namespace Zureduzad {
 namespace Finance {

@@ -1,0 +1,42 @@
+// Checks shared by the rates volatility objects on the members they hold: a
+// member that a constructor or a loaded file leaves empty is refused with the
+// object's class and id, and a parametrization must read its smiles in the
+// moneyness of the holder's volatility type.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "Finance/Definition/DayCounter.h"
+#include "Finance/MarketData/VolatilityType.h"
+#include "Utilities/BaseObject.h"
+#include "Utilities/Exception.h"
+
+namespace Zureduzad {
+namespace Finance {
+namespace RatesVolatilityMembers {
+
+// Raises "<class> <id>: the <what> must not be empty" for an empty member.
+[[noreturn]] void raiseEmpty(const Utilities::BaseObject& holder, const char* what);
+// Raises when the parametrization has a volatility type of its own that is not the holder's.
+void checkType(const Utilities::BaseObject& holder, VolatilityType holderType, VolatilityType paramType);
+
+template <class T>
+const T& present(const Utilities::BaseObject& holder, const std::shared_ptr<const T>& member, const char* what) {
+    if (!member) raiseEmpty(holder, what);
+    return *member;
+}
+
+// The members of a cube or caplet surface: day counter, curve, parametrization.
+template <class Curve, class Param>
+void check(const Utilities::BaseObject& holder, const std::shared_ptr<const DayCounter>& dc,
+           const std::shared_ptr<const Curve>& curve, const char* curveName, VolatilityType volatilityType,
+           const std::shared_ptr<const Param>& volParam) {
+    present(holder, dc, "day counter");
+    present(holder, curve, curveName);
+    checkType(holder, volatilityType, present(holder, volParam, "parametrization").getVolatilityType());
+}
+
+}  // namespace RatesVolatilityMembers
+}  // namespace Finance
+}  // namespace Zureduzad
