@@ -27,6 +27,10 @@
 #include "Finance/MarketData/SurvivalCurve.h"
 #include "Finance/MarketData/TimeDependentRatingTransition.h"
 #include "Finance/MarketData/TimeScaledRatingTransition.h"
+// -- smile slices and the time-slice parametrization --
+#include "Finance/MarketData/VolSliceParametrizationSSVI.h"
+#include "Finance/MarketData/VolSliceParametrizationSpline.h"
+// -- end of smile slices --
 
 // rates volatility
 #include "Finance/MarketData/CapletVolatilitySurface.h"
@@ -81,6 +85,14 @@ CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::TimeDependentRatingTransition
 CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::TimeScaledRatingTransition, "Finance::TimeScaledRatingTransition")
 CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::InflationIndexForwardCurve, "Finance::InflationIndexForwardCurve")
 // -- credit curves end --
+
+// -- smile slices and the time-slice parametrization --
+// The slices relate to their base through the base node they write; no
+// relation leads from Clonable to the slice base.
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::VolSliceParametrizationSSVI, "Finance::VolSliceParametrizationSSVI")
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::VolSliceParametrizationSpline,
+                               "Finance::VolSliceParametrizationSpline")
+// -- end of smile slices --
 
 // -- rates volatility --
 // Cubes and caplet surfaces relate to their interfaces through their base
