@@ -1,11 +1,13 @@
 // Checks shared by the rates volatility objects on the members they hold: a
 // member that a constructor or a loaded file leaves empty is refused with the
-// object's class and id, and a parametrization must read its smiles in the
-// moneyness of the holder's volatility type.
+// object's class and id, a parametrization must read its smiles in the
+// moneyness of the holder's volatility type, and time grids must increase.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Finance/Definition/DayCounter.h"
 #include "Finance/MarketData/VolatilityType.h"
@@ -26,6 +28,15 @@ const T& present(const Utilities::BaseObject& holder, const std::shared_ptr<cons
     if (!member) raiseEmpty(holder, what);
     return *member;
 }
+
+// Raises unless the times are finite, not negative and strictly increasing.
+void checkTimes(const char* what, const std::vector<double>& times);
+
+// The moneyness of a strike against a forward in which the smiles of a
+// volatility type are read: strike / forward (LOGNORMAL), strike - forward
+// (NORMAL); null for any other type.
+typedef double (*Moneyness)(double strike, double forward);
+Moneyness moneynessFunction(VolatilityType volatilityType);
 
 // The members of a cube or caplet surface: day counter, curve, parametrization.
 template <class Curve, class Param>

@@ -36,7 +36,9 @@
 #include "Finance/MarketData/CapletVolatilitySurface.h"
 #include "Finance/MarketData/CapletVolatilitySurfaceShiftedCurve.h"
 #include "Finance/MarketData/RatesVolatilityCubeParametrizationFlat.h"
+#include "Finance/MarketData/RatesVolatilityCubeParametrizationTimeSlice.h"
 #include "Finance/MarketData/RatesVolatilitySurfaceParametrizationFlat.h"
+#include "Finance/MarketData/RatesVolatilitySurfaceParametrizationTimeSlice.h"
 #include "Finance/MarketData/SwaptionVolatilityCube.h"
 #include "Finance/MarketData/SwaptionVolatilityCubeShiftedCurve.h"
 // -- end of rates volatility --
@@ -111,6 +113,10 @@ CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::RatesVolatilityCubeParametriz
                                "Finance::RatesVolatilityCubeParametrizationFlat")
 CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::RatesVolatilitySurfaceParametrizationFlat,
                                "Finance::RatesVolatilitySurfaceParametrizationFlat")
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::RatesVolatilityCubeParametrizationTimeSlice,
+                               "Finance::RatesVolatilityCubeParametrizationTimeSlice")
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::RatesVolatilitySurfaceParametrizationTimeSlice,
+                               "Finance::RatesVolatilitySurfaceParametrizationTimeSlice")
 // -- rates volatility end --
 
 namespace Zureduzad {
