@@ -61,4 +61,5 @@
 %include "CreditCurves.i"
 %include "Specification.i"
 %include "RatesSpecification.i"
+%include "RatesVolatility.i"
 // -- areas end --
