@@ -54,15 +54,11 @@ public:
 
     template <class Archive>
     void serialize(Archive& ar, const std::uint32_t /*version*/) {
-        std::string volatilityType = volatilityType_.toString();
         ar(cereal::make_nvp("RatesVolatilityCubeParametrization",
                             cereal::base_class<RatesVolatilityCubeParametrization>(this)),
            CEREAL_NVP(parametrization_), CEREAL_NVP(expiryTimes_), CEREAL_NVP(swapMaturities_),
-           cereal::make_nvp("volatilityType", volatilityType));
-        if (Archive::is_loading::value) {
-            volatilityType_ = VolatilityType(volatilityType);
-            init();
-        }
+           cereal::make_nvp("volatilityType", volatilityType_));
+        if (Archive::is_loading::value) init();
     }
 
 private:

@@ -52,14 +52,10 @@ public:
 
     template <class Archive>
     void serialize(Archive& ar, const std::uint32_t /*version*/) {
-        std::string volatilityType = volatilityType_.toString();
         ar(cereal::make_nvp("RatesVolatilitySurfaceParametrization",
                             cereal::base_class<RatesVolatilitySurfaceParametrization>(this)),
-           CEREAL_NVP(parametrization_), CEREAL_NVP(expiryTimes_), cereal::make_nvp("volatilityType", volatilityType));
-        if (Archive::is_loading::value) {
-            volatilityType_ = VolatilityType(volatilityType);
-            init();
-        }
+           CEREAL_NVP(parametrization_), CEREAL_NVP(expiryTimes_), cereal::make_nvp("volatilityType", volatilityType_));
+        if (Archive::is_loading::value) init();
     }
 
 private:

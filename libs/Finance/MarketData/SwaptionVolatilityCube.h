@@ -47,14 +47,10 @@ public:
 
     template <class Archive>
     void serialize(Archive& ar, const std::uint32_t /*version*/) {
-        std::string volatilityType = volatilityType_.toString();
         ar(cereal::make_nvp("AbstractSwaptionVolatilityCube", cereal::base_class<AbstractSwaptionVolatilityCube>(this)),
-           cereal::make_nvp("volatilityType", volatilityType), CEREAL_NVP(dc_), CEREAL_NVP(swapCurve_),
+           cereal::make_nvp("volatilityType", volatilityType_), CEREAL_NVP(dc_), CEREAL_NVP(swapCurve_),
            CEREAL_NVP(volParam_));
-        if (Archive::is_loading::value) {
-            volatilityType_ = VolatilityType(volatilityType);
-            checkMembers();
-        }
+        if (Archive::is_loading::value) checkMembers();
     }
 
 private:

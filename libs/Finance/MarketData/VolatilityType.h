@@ -4,6 +4,9 @@
 #include <cstdint>
 #include <string>
 
+#include <cereal/cereal.hpp>
+#include <cereal/types/string.hpp>
+
 namespace Zureduzad {
 namespace Finance {
 
@@ -26,6 +29,17 @@ public:
 private:
     Type type_ = UNDEFINED;
 };
+
+// Archives hold the type as its name and read it back with the text
+// constructor, so any letter case loads and an unknown name fails there.
+template <class Archive>
+std::string save_minimal(const Archive&, const VolatilityType& type) {
+    return type.toString();
+}
+template <class Archive>
+void load_minimal(const Archive&, VolatilityType& type, const std::string& text) {
+    type = VolatilityType(text);
+}
 
 }  // namespace Finance
 }  // namespace Zureduzad
