@@ -74,6 +74,8 @@ def test_time_slices_interpolate_total_variance_and_refuse_bad_input():
     assert cube.calcImpliedVol(1.5, 5.0, 0.02, 0.02) == pytest.approx(math.sqrt(0.11 / 1.5), abs=1e-15)
     assert cube.calcImpliedVol(0.0, 5.0, 0.02, 0.02) == pytest.approx(0.2, abs=1e-15)
     assert list(cube.getSwapMaturities()) == [5.0]
+    with pytest.raises(RuntimeError, match="not-a-number among ttm nan"):
+        surface.calcImpliedVol(float("nan"), 0.02, 0.02)
 
     with pytest.raises(RuntimeError, match="Error: wrong array dimensions"):
         ts.RatesVolatilitySurfaceParametrizationTimeSlice("NORMAL", [1.0, 2.0], [[0.0, 1.0]], [[0.1, 0.1]])

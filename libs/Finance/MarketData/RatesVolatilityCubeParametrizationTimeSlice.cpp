@@ -70,6 +70,9 @@ void RatesVolatilityCubeParametrizationTimeSlice::init() {
 double RatesVolatilityCubeParametrizationTimeSlice::calcImpliedVol(double ttm, double tenor, double strike,
                                                                    double forward) const {
     if (!moneynessFunction_) ZUR_THROW(getClassName() << " is not initialised");
+    if (std::isnan(ttm) || std::isnan(tenor) || std::isnan(strike) || std::isnan(forward))
+        ZUR_THROW(getClassName() << ": not-a-number among ttm " << ttm << ", tenor " << tenor << ", strike " << strike
+                                 << ", forward " << forward);
     const double m = moneynessFunction_(strike, forward);
 
     const std::size_t n = expiryTimes_.size();

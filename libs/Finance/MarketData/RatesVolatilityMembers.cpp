@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "Utilities/Exception.h"
+
 namespace Zureduzad {
 namespace Finance {
 namespace RatesVolatilityMembers {

@@ -12,7 +12,6 @@
 #include "Finance/Definition/DayCounter.h"
 #include "Finance/MarketData/VolatilityType.h"
 #include "Utilities/BaseObject.h"
-#include "Utilities/Exception.h"
 
 namespace Zureduzad {
 namespace Finance {

@@ -52,6 +52,9 @@ void RatesVolatilitySurfaceParametrizationTimeSlice::init() {
 double RatesVolatilitySurfaceParametrizationTimeSlice::calcImpliedVol(double ttm, double strike,
                                                                       double forward) const {
     if (!moneynessFunction_) ZUR_THROW(getClassName() << " is not initialised");
+    if (std::isnan(ttm) || std::isnan(strike) || std::isnan(forward))
+        ZUR_THROW(getClassName() << ": not-a-number among ttm " << ttm << ", strike " << strike << ", forward "
+                                 << forward);
     const double m = moneynessFunction_(strike, forward);
     const std::size_t n = expiryTimes_.size();
     const std::size_t p =

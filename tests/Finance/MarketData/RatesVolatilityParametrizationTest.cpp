@@ -199,6 +199,14 @@ TEST(RatesVolatilityTimeSliceTest, RefusesInconsistentSlices) {
                   A + "expiryTimes must be finite, not negative and strictly increasing: 1 at position 1");
     EXPECT_RAISES(SurfaceSlices(LN, {1.0, 2.0}, {s, nullptr}), A + "slice parametrization 1 is empty");
 
+    // Not-a-number arguments are refused rather than answered with not-a-number.
+    EXPECT_RAISES(CubeSlices(LN, {1.0}, {5.0}, {{s}}).calcImpliedVol(1.0, kNaN, 0.03, 0.02),
+                  E + "RatesVolatilityCubeParametrizationTimeSlice: not-a-number among ttm 1, tenor nan, strike 0.03, "
+                      "forward 0.02");
+    EXPECT_RAISES(SurfaceSlices(LN, {1.0}, {s}).calcImpliedVol(kNaN, 0.03, 0.02),
+                  E + "RatesVolatilitySurfaceParametrizationTimeSlice: not-a-number among ttm nan, strike 0.03, "
+                      "forward 0.02");
+
     // A parametrization that never ran init answers with an error, not a crash.
     EXPECT_RAISES(CubeSlices().calcImpliedVol(1.0, 1.0, 1.0, 1.0),
                   E + "RatesVolatilityCubeParametrizationTimeSlice is not initialised");
