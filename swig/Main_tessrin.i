@@ -59,6 +59,8 @@
 %include "ForwardCurves.i"
 %include "RatesCurves.i"
 %include "CreditCurves.i"
+%include "Volatility.i"
+%include "VolatilitySlices.i"
 %include "Specification.i"
 %include "RatesSpecification.i"
 %include "RatesVolatility.i"

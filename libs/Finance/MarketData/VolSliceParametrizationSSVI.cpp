@@ -28,14 +28,14 @@ void VolSliceParametrizationSSVI::init() {
     const bool valid = gamma_ > 0.0 && gamma_ < 1.0 && eta_ * (1.0 + std::fabs(rho_)) <= 2.0;
     ZUR_REQUIRE(valid, "violation of parameter contraints: 0 < gamma < 1.0, eta(1+abs(rho)) <= 2");
     oneMinusRhoSquared_ = 1.0 - rho_ * rho_;
+    phiTheta_ = phi(theta_);
 }
 
 double VolSliceParametrizationSSVI::calcVar(double x) const {
     ZUR_REQUIRE(!(x <= 1e-10), "Error: xStrike must be positive, xStrike is " << x);
     const double t = ttm_ > 1e-5 ? ttm_ : 1e-5;
     const double k = std::log(x);
-    const double p = phi(theta_);
-    const double pk = p * k;
+    const double pk = phiTheta_ * k;
     return (0.5 / t * theta_) * (1.0 + rho_ * pk + std::sqrt((rho_ + pk) * (rho_ + pk) + oneMinusRhoSquared_));
 }
 

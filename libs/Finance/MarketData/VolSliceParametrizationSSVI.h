@@ -58,6 +58,7 @@ private:
 
     // Set by init.
     double oneMinusRhoSquared_ = 1.0;
+    double phiTheta_ = 0.0;  // phi(theta_)
 };
 
 }  // namespace Finance

@@ -81,6 +81,7 @@ void VolSliceParametrizationSpline::init() {
 }
 
 double VolSliceParametrizationSpline::calcVol(double x) const {
+    ZUR_REQUIRE(interpolation_, "Error: " << getClassName() << " is not initialised!");
     if (x < leftStrike_) {
         // 1 + |s_L| (x_L - x) / V_L, which is a_L - x (a_L - 1) / x_L also at x_L = 0.
         const double h = 1.0 + std::fabs(leftSlope_) * (leftStrike_ - x) / leftVar_;

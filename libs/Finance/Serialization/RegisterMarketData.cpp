@@ -30,7 +30,15 @@
 // -- smile slices and the time-slice parametrization --
 #include "Finance/MarketData/VolSliceParametrizationSSVI.h"
 #include "Finance/MarketData/VolSliceParametrizationSpline.h"
+#include "Finance/MarketData/VolatilityParametrizationTimeSlice.h"
 // -- end of smile slices --
+// -- volatility surfaces and parametrizations --
+#include "Finance/MarketData/VolatilityParametrizationFlat.h"
+#include "Finance/MarketData/VolatilityParametrizationSSVI.h"
+#include "Finance/MarketData/VolatilityParametrizationTerm.h"
+#include "Finance/MarketData/VolatilitySurface.h"
+#include "Finance/MarketData/VolatilitySurfaceSparse.h"
+// -- end of volatility surfaces and parametrizations --
 
 // rates volatility
 #include "Finance/MarketData/CapletVolatilitySurface.h"
@@ -94,7 +102,22 @@ CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::InflationIndexForwardCurve, "
 CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::VolSliceParametrizationSSVI, "Finance::VolSliceParametrizationSSVI")
 CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::VolSliceParametrizationSpline,
                                "Finance::VolSliceParametrizationSpline")
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::VolatilityParametrizationTimeSlice,
+                               "Finance::VolatilityParametrizationTimeSlice")
 // -- end of smile slices --
+// -- volatility surfaces and parametrizations --
+// The surfaces relate to MarketDataObject and the parametrizations to their
+// bases through the base-class nodes they write. The parametrizations have no
+// relation up to Clonable: they are written behind parametrization pointers.
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::VolatilitySurface, "Finance::VolatilitySurface")
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::VolatilitySurfaceSparse, "Finance::VolatilitySurfaceSparse")
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::VolatilityParametrizationFlat,
+                               "Finance::VolatilityParametrizationFlat")
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::VolatilityParametrizationTerm,
+                               "Finance::VolatilityParametrizationTerm")
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::VolatilityParametrizationSSVI,
+                               "Finance::VolatilityParametrizationSSVI")
+// -- end of volatility surfaces and parametrizations --
 
 // -- rates volatility --
 // Cubes and caplet surfaces relate to their interfaces through their base

@@ -14,6 +14,7 @@
 #include "support/ArchiveRoundTrip.h"
 #include "support/CompactJson.h"
 #include "support/ErrorText.h"
+#include "Finance/MarketData/VolSliceTestSupport.h"
 
 using namespace Zureduzad::Finance;
 
@@ -26,6 +27,10 @@ const std::string kBounds = "Exception violation of parameter contraints: 0 < ga
 struct Params {
     double ttm, theta, rho, eta, gamma;
 };
+
+std::string ssviSample(const std::string& fields) {
+    return TessrinTest::pointerSample("VolSliceParametrizationSSVI", "VolSliceParametrization", fields);
+}
 
 // Raw SVI total variance w(k) = a + b (rho (k - m) + sqrt((k - m)^2 + sigma^2)).
 double rawSvi(double a, double b, double rho, double m, double sigma, double k) {
@@ -115,11 +120,7 @@ TEST(VolSliceParametrizationSSVI, NonPositiveXStrikesAreRefused) {
 
 TEST(VolSliceParametrizationSSVI, JsonLayoutAndRoundTrips) {
     const SlicePtr s = std::make_shared<VolSliceParametrizationSSVI>(0.5, 0.04, -0.5, 1.0, 0.25);
-    const std::string expected = R"({"v":{"polymorphic_id":2147483649,
-        "polymorphic_name":"Finance::VolSliceParametrizationSSVI",
-        "ptr_wrapper":{"id":2147483649,"data":{"cereal_class_version":0,
-            "VolSliceParametrization":{"cereal_class_version":0},
-            "ttm_":0.5,"theta_":0.04,"rho_":-0.5,"eta_":1.0,"gamma_":0.25}}}})";
+    const std::string expected = ssviSample(R"("ttm_":0.5,"theta_":0.04,"rho_":-0.5,"eta_":1.0,"gamma_":0.25)");
     EXPECT_EQ(TessrinTest::compactJson(TessrinTest::jsonText(s)), TessrinTest::compactJson(expected));
     const SlicePtr fromSample = TessrinTest::fromJsonText<SlicePtr>(expected);
     const SlicePtr binary = TessrinTest::binaryRoundTrip(s);
@@ -131,10 +132,6 @@ TEST(VolSliceParametrizationSSVI, JsonLayoutAndRoundTrips) {
 }
 
 TEST(VolSliceParametrizationSSVI, ReadingParametersOutsideTheBoundsFails) {
-    const std::string sample = R"({"v":{"polymorphic_id":2147483649,
-        "polymorphic_name":"Finance::VolSliceParametrizationSSVI",
-        "ptr_wrapper":{"id":2147483649,"data":{"cereal_class_version":0,
-            "VolSliceParametrization":{"cereal_class_version":0},
-            "ttm_":1.0,"theta_":0.04,"rho_":-0.5,"eta_":1.0,"gamma_":1.5}}}})";
+    const std::string sample = ssviSample(R"("ttm_":1.0,"theta_":0.04,"rho_":-0.5,"eta_":1.0,"gamma_":1.5)");
     EXPECT_RAISES(TessrinTest::fromJsonText<SlicePtr>(sample), kBounds);
 }

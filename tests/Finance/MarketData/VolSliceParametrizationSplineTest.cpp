@@ -15,12 +15,17 @@
 #include "support/ArchiveRoundTrip.h"
 #include "support/CompactJson.h"
 #include "support/ErrorText.h"
+#include "Finance/MarketData/VolSliceTestSupport.h"
 
 using namespace Zureduzad::Finance;
 
 namespace {
 
 typedef std::shared_ptr<const VolSliceParametrization> SlicePtr;
+
+std::string splineSample(const std::string& fields) {
+    return TessrinTest::pointerSample("VolSliceParametrizationSpline", "VolSliceParametrization", fields);
+}
 
 const std::string kInitError = "Exception Error initializing VolSliceParametrizationSpline from given data: ";
 
@@ -208,11 +213,8 @@ TEST(VolSliceParametrizationSpline, ZeroFirstStrikeKeepsAFiniteLeftWing) {
 TEST(VolSliceParametrizationSpline, JsonLayoutMatchesTheSample) {
     const SlicePtr s = std::make_shared<VolSliceParametrizationSpline>(std::vector<double>{0.9, 1.0, 1.1},
                                                                        std::vector<double>{0.25, 0.2, 0.22}, "LINEAR");
-    const std::string expected = R"({"v":{"polymorphic_id":2147483649,
-        "polymorphic_name":"Finance::VolSliceParametrizationSpline",
-        "ptr_wrapper":{"id":2147483649,"data":{"cereal_class_version":0,
-            "VolSliceParametrization":{"cereal_class_version":0},
-            "strikes_":[0.9,1.0,1.1],"vols_":[0.25,0.2,0.22],"splineType_":"LINEAR"}}}})";
+    const std::string expected =
+        splineSample(R"("strikes_":[0.9,1.0,1.1],"vols_":[0.25,0.2,0.22],"splineType_":"LINEAR")");
     EXPECT_EQ(TessrinTest::compactJson(TessrinTest::jsonText(s)), TessrinTest::compactJson(expected));
     // The hand-written sample reads back into a slice that evaluates like the original.
     const auto back = TessrinTest::fromJsonText<SlicePtr>(expected);
@@ -233,17 +235,10 @@ TEST(VolSliceParametrizationSpline, RoundTripsEvaluateIdentically) {
 }
 
 TEST(VolSliceParametrizationSpline, ReadingInvalidDataFailsWithTheInitMessage) {
-    const std::string unknown = R"({"v":{"polymorphic_id":2147483649,
-        "polymorphic_name":"Finance::VolSliceParametrizationSpline",
-        "ptr_wrapper":{"id":2147483649,"data":{"cereal_class_version":0,
-            "VolSliceParametrization":{"cereal_class_version":0},
-            "strikes_":[0.9,1.0,1.1],"vols_":[0.25,0.2,0.22],"splineType_":"CUBIC"}}}})";
+    const std::string unknown =
+        splineSample(R"("strikes_":[0.9,1.0,1.1],"vols_":[0.25,0.2,0.22],"splineType_":"CUBIC")");
     EXPECT_RAISES_STARTING(TessrinTest::fromJsonText<SlicePtr>(unknown), kInitError + "Exception Unknown spline type: CUBIC");
     // A file that leaves the quotes empty is refused instead of giving a slice without data.
-    const std::string empty = R"({"v":{"polymorphic_id":2147483649,
-        "polymorphic_name":"Finance::VolSliceParametrizationSpline",
-        "ptr_wrapper":{"id":2147483649,"data":{"cereal_class_version":0,
-            "VolSliceParametrization":{"cereal_class_version":0},
-            "strikes_":[],"vols_":[],"splineType_":"LINEAR"}}}})";
+    const std::string empty = splineSample(R"("strikes_":[],"vols_":[],"splineType_":"LINEAR")");
     EXPECT_RAISES_STARTING(TessrinTest::fromJsonText<SlicePtr>(empty), kInitError);
 }
