@@ -139,7 +139,8 @@ public:
     SwaptionVolatilityCube(const std::string& objId, const ptime& refDate, const std::string& volatilityType,
                            const std::shared_ptr<const Zureduzad::Finance::DayCounter>& dc,
                            const std::shared_ptr<const Zureduzad::Finance::SwapCurve>& swapCurve,
-                           const std::shared_ptr<const Zureduzad::Finance::RatesVolatilityCubeParametrization>& volParam) {
+                           const std::shared_ptr<const Zureduzad::Finance::RatesVolatilityCubeParametrization>&
+                               volParam) {
         return new Zureduzad::Finance::SwaptionVolatilityCube(objId, refDate,
                                                               Zureduzad::Finance::VolatilityType(volatilityType), dc,
                                                               swapCurve, volParam);
@@ -184,7 +185,8 @@ public:
     CapletVolatilitySurface(const std::string& objId, const ptime& refDate, const std::string& volatilityType,
                             const std::shared_ptr<const Zureduzad::Finance::DayCounter>& dc,
                             const std::shared_ptr<const Zureduzad::Finance::LiborCurve>& liborCurve,
-                            const std::shared_ptr<const Zureduzad::Finance::RatesVolatilitySurfaceParametrization>& volParam) {
+                            const std::shared_ptr<const Zureduzad::Finance::RatesVolatilitySurfaceParametrization>&
+                                volParam) {
         return new Zureduzad::Finance::CapletVolatilitySurface(objId, refDate,
                                                                Zureduzad::Finance::VolatilityType(volatilityType), dc,
                                                                liborCurve, volParam);

@@ -150,7 +150,8 @@ def test_members_are_checked():
     with pytest.raises(RuntimeError, match="CapletVolatilitySurface S: the parametrization must not be empty"):
         ts.CapletVolatilitySurface("S", REF, "NORMAL", act365(), libor, None)
     with pytest.raises(RuntimeError, match="could not parse VolatilityType black"):
-        ts.CapletVolatilitySurface("S", REF, "black", act365(), libor, ts.RatesVolatilitySurfaceParametrizationFlat(0.2))
+        ts.CapletVolatilitySurface("S", REF, "black", act365(), libor,
+                                   ts.RatesVolatilitySurfaceParametrizationFlat(0.2))
     with pytest.raises(RuntimeError, match="the base cube must not be empty"):
         ts.SwaptionVolatilityCubeShiftedCurve(None, swap)
 

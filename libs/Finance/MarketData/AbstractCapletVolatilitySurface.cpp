@@ -25,7 +25,8 @@ Utilities::ObjectType::Enum AbstractCapletVolatilitySurface::getObjectType() con
 double AbstractCapletVolatilitySurface::calcImpliedVol(const ptime& calcDate, const ptime& expiry,
                                                        double strike) const {
     const double ttm = RatesVolatilityMembers::present(*this, getDayCounter(), "day counter").yf(calcDate, expiry);
-    const double forward = RatesVolatilityMembers::present(*this, getLiborCurve(), "Libor curve").getLiborRate(calcDate, expiry.date());
+    const double forward =
+        RatesVolatilityMembers::present(*this, getLiborCurve(), "Libor curve").getLiborRate(calcDate, expiry.date());
     return calcImpliedVol(ttm, strike, forward);
 }
 
@@ -35,7 +36,8 @@ double AbstractCapletVolatilitySurface::calcImpliedVol(const ptime& calcDate, co
                                                        double strike) const {
     const double ttm = RatesVolatilityMembers::present(*this, getDayCounter(), "day counter").yf(calcDate, expiry);
     RatesVolatilityMembers::present(*this, dayCounter, "day counter of the Libor period");
-    const double forward = RatesVolatilityMembers::present(*this, getLiborCurve(), "Libor curve").getLiborRate(calcDate, startDate.date(), endDate.date(), *dayCounter);
+    const double forward = RatesVolatilityMembers::present(*this, getLiborCurve(), "Libor curve")
+                               .getLiborRate(calcDate, startDate.date(), endDate.date(), *dayCounter);
     return calcImpliedVol(ttm, strike, forward);
 }
 

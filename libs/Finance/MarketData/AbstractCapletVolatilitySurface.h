@@ -27,7 +27,7 @@ public:
     AbstractCapletVolatilitySurface(const std::string& objId, const boost::posix_time::ptime& refDate);
     ~AbstractCapletVolatilitySurface() override;
 
-    std::string getClassName() const override;                    // "AbstractCapletVolatilitySurface"
+    std::string getClassName() const override;                   // "AbstractCapletVolatilitySurface"
     Utilities::ObjectType::Enum getObjectType() const override;  // CAPLET_VOLATILITY
 
     virtual VolatilityType getVolatilityType() const = 0;
@@ -50,7 +50,6 @@ public:
     void serialize(Archive& ar, const std::uint32_t /*version*/) {
         ar(cereal::make_nvp("MarketDataObject", cereal::base_class<MarketDataObject>(this)));
     }
-
 };
 
 }  // namespace Finance

@@ -28,7 +28,9 @@ double AbstractSwaptionVolatilityCube::calcImpliedVol(const ptime& calcDate, con
     const DayCounter& dc = RatesVolatilityMembers::present(*this, getDayCounter(), "day counter");
     const double ttm = dc.yf(calcDate, expiry);
     const double tenor = dc.yf(startDate, endDate);
-    const double forward = RatesVolatilityMembers::present(*this, getSwapCurve(), "swap curve").getSwapRateAndAnnuity(calcDate, startDate.date(), endDate.date()).first;
+    const double forward = RatesVolatilityMembers::present(*this, getSwapCurve(), "swap curve")
+                               .getSwapRateAndAnnuity(calcDate, startDate.date(), endDate.date())
+                               .first;
     return calcImpliedVol(ttm, tenor, strike, forward);
 }
 
@@ -37,7 +39,9 @@ double AbstractSwaptionVolatilityCube::calcImpliedVol(const ptime& calcDate, con
     const DayCounter& dc = RatesVolatilityMembers::present(*this, getDayCounter(), "day counter");
     const double ttm = dc.yf(calcDate, expiry);
     const double tenorYf = dc.yf(expiry, tenor.calcBoostEndDate(expiry));
-    const double forward = RatesVolatilityMembers::present(*this, getSwapCurve(), "swap curve").getSwapRateAndAnnuity(calcDate, expiry.date(), tenor).first;
+    const double forward = RatesVolatilityMembers::present(*this, getSwapCurve(), "swap curve")
+                               .getSwapRateAndAnnuity(calcDate, expiry.date(), tenor)
+                               .first;
     return calcImpliedVol(ttm, tenorYf, strike, forward);
 }
 

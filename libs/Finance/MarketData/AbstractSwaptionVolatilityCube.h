@@ -28,7 +28,7 @@ public:
     AbstractSwaptionVolatilityCube(const std::string& objId, const boost::posix_time::ptime& refDate);
     ~AbstractSwaptionVolatilityCube() override;
 
-    std::string getClassName() const override;                    // "AbstractSwaptionVolatilityCube"
+    std::string getClassName() const override;                   // "AbstractSwaptionVolatilityCube"
     Utilities::ObjectType::Enum getObjectType() const override;  // SWAPTION_VOLATILITY
 
     virtual VolatilityType getVolatilityType() const = 0;
@@ -51,7 +51,6 @@ public:
     void serialize(Archive& ar, const std::uint32_t /*version*/) {
         ar(cereal::make_nvp("MarketDataObject", cereal::base_class<MarketDataObject>(this)));
     }
-
 };
 
 }  // namespace Finance

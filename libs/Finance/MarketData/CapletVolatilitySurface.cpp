@@ -7,11 +7,10 @@ namespace Finance {
 
 CapletVolatilitySurface::CapletVolatilitySurface() = default;
 
-CapletVolatilitySurface::CapletVolatilitySurface(const std::string& objId, const boost::posix_time::ptime& refDate,
-                                               VolatilityType volatilityType,
-                                               const std::shared_ptr<const DayCounter>& dc,
-                                               const std::shared_ptr<const LiborCurve>& liborCurve,
-                                               const std::shared_ptr<const RatesVolatilitySurfaceParametrization>& volParam)
+CapletVolatilitySurface::CapletVolatilitySurface(
+    const std::string& objId, const boost::posix_time::ptime& refDate, VolatilityType volatilityType,
+    const std::shared_ptr<const DayCounter>& dc, const std::shared_ptr<const LiborCurve>& liborCurve,
+    const std::shared_ptr<const RatesVolatilitySurfaceParametrization>& volParam)
     : AbstractCapletVolatilitySurface(objId, refDate),
       volatilityType_(volatilityType),
       liborCurve_(liborCurve),
@@ -29,8 +28,7 @@ void CapletVolatilitySurface::checkMembers() const {
 }
 
 double CapletVolatilitySurface::calcImpliedVol(double ttm, double strike, double forward) const {
-    return RatesVolatilityMembers::present(*this, volParam_, "parametrization").calcImpliedVol(ttm, strike,
-                                                                                               forward);
+    return RatesVolatilityMembers::present(*this, volParam_, "parametrization").calcImpliedVol(ttm, strike, forward);
 }
 
 }  // namespace Finance

@@ -27,9 +27,9 @@ public:
     // that reads its smiles in the moneyness of a volatility type must have
     // this surface's type.
     CapletVolatilitySurface(const std::string& objId, const boost::posix_time::ptime& refDate,
-                           VolatilityType volatilityType, const std::shared_ptr<const DayCounter>& dc,
-                           const std::shared_ptr<const LiborCurve>& liborCurve,
-                           const std::shared_ptr<const RatesVolatilitySurfaceParametrization>& volParam);
+                            VolatilityType volatilityType, const std::shared_ptr<const DayCounter>& dc,
+                            const std::shared_ptr<const LiborCurve>& liborCurve,
+                            const std::shared_ptr<const RatesVolatilitySurfaceParametrization>& volParam);
     ~CapletVolatilitySurface() override;
 
     std::string getClassName() const override;  // "CapletVolatilitySurface"
@@ -47,7 +47,8 @@ public:
 
     template <class Archive>
     void serialize(Archive& ar, const std::uint32_t /*version*/) {
-        ar(cereal::make_nvp("AbstractCapletVolatilitySurface", cereal::base_class<AbstractCapletVolatilitySurface>(this)),
+        ar(cereal::make_nvp("AbstractCapletVolatilitySurface",
+                            cereal::base_class<AbstractCapletVolatilitySurface>(this)),
            cereal::make_nvp("volatilityType", volatilityType_), CEREAL_NVP(dc_), CEREAL_NVP(liborCurve_),
            CEREAL_NVP(volParam_));
         if (Archive::is_loading::value) checkMembers();

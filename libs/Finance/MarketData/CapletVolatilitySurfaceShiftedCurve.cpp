@@ -11,7 +11,7 @@ CapletVolatilitySurfaceShiftedCurve::CapletVolatilitySurfaceShiftedCurve(
     const std::shared_ptr<const AbstractCapletVolatilitySurface>& baseVolaSurface,
     const std::shared_ptr<const LiborCurve>& liborCurve)
     : AbstractCapletVolatilitySurface(baseVolaSurface ? baseVolaSurface->getObjectId() : std::string(),
-                                     baseVolaSurface ? baseVolaSurface->getRefDate() : boost::posix_time::ptime()),
+                                      baseVolaSurface ? baseVolaSurface->getRefDate() : boost::posix_time::ptime()),
       baseVolaSurface_(baseVolaSurface),
       liborCurve_(liborCurve) {
     checkMembers();

@@ -25,7 +25,7 @@ public:
     // The base's id and start of validity, valid to the maximal date-time, a
     // fresh UID; neither the base nor the curve may be empty.
     CapletVolatilitySurfaceShiftedCurve(const std::shared_ptr<const AbstractCapletVolatilitySurface>& baseVolaSurface,
-                                       const std::shared_ptr<const LiborCurve>& liborCurve);
+                                        const std::shared_ptr<const LiborCurve>& liborCurve);
     ~CapletVolatilitySurfaceShiftedCurve() override;
 
     std::string getClassName() const override;  // "CapletVolatilitySurfaceShiftedCurve"
@@ -34,7 +34,9 @@ public:
     VolatilityType getVolatilityType() const override;
     const std::shared_ptr<const DayCounter>& getDayCounter() const override;
     const std::shared_ptr<const LiborCurve>& getLiborCurve() const override { return liborCurve_; }
-    const std::shared_ptr<const AbstractCapletVolatilitySurface>& getBaseVolaSurface() const { return baseVolaSurface_; }
+    const std::shared_ptr<const AbstractCapletVolatilitySurface>& getBaseVolaSurface() const {
+        return baseVolaSurface_;
+    }
 
     using AbstractCapletVolatilitySurface::calcImpliedVol;
     // The base's volatility at the same three numbers.
@@ -42,7 +44,8 @@ public:
 
     template <class Archive>
     void serialize(Archive& ar, const std::uint32_t /*version*/) {
-        ar(cereal::make_nvp("AbstractCapletVolatilitySurface", cereal::base_class<AbstractCapletVolatilitySurface>(this)),
+        ar(cereal::make_nvp("AbstractCapletVolatilitySurface",
+                            cereal::base_class<AbstractCapletVolatilitySurface>(this)),
            CEREAL_NVP(baseVolaSurface_), CEREAL_NVP(liborCurve_));
         if (Archive::is_loading::value) checkMembers();
     }

@@ -5,7 +5,9 @@ namespace Finance {
 
 RatesVolatilityCubeParametrizationFlat::~RatesVolatilityCubeParametrizationFlat() = default;
 
-std::string RatesVolatilityCubeParametrizationFlat::getClassName() const { return "RatesVolatilityCubeParametrizationFlat"; }
+std::string RatesVolatilityCubeParametrizationFlat::getClassName() const {
+    return "RatesVolatilityCubeParametrizationFlat";
+}
 
 }  // namespace Finance
 }  // namespace Zureduzad

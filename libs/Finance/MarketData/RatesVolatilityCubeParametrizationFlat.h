@@ -22,7 +22,9 @@ public:
     std::string getClassName() const override;  // "RatesVolatilityCubeParametrizationFlat"
 
     // vol_, whatever the arguments.
-    double calcImpliedVol(double /*ttm*/, double /*tenor*/, double /*strike*/, double /*forward*/) const override { return vol_; }
+    double calcImpliedVol(double /*ttm*/, double /*tenor*/, double /*strike*/, double /*forward*/) const override {
+        return vol_;
+    }
 
     double getVol() const { return vol_; }
 

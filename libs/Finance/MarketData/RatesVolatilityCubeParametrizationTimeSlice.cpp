@@ -37,8 +37,8 @@ RatesVolatilityCubeParametrizationTimeSlice::RatesVolatilityCubeParametrizationT
     parametrization_.resize(vols.size());
     for (std::size_t i = 0; i < vols.size(); ++i)
         for (std::size_t j = 0; j < vols[i].size(); ++j)
-            parametrization_[i].push_back(std::make_shared<VolSliceParametrizationSpline>(points[i][j], vols[i][j],
-                                                                                          splineType));
+            parametrization_[i].push_back(
+                std::make_shared<VolSliceParametrizationSpline>(points[i][j], vols[i][j], splineType));
     init();
 }
 
@@ -76,8 +76,8 @@ double RatesVolatilityCubeParametrizationTimeSlice::calcImpliedVol(double ttm, d
     const double m = moneynessFunction_(strike, forward);
 
     const std::size_t n = expiryTimes_.size();
-    const std::size_t p =
-        static_cast<std::size_t>(std::lower_bound(expiryTimes_.begin(), expiryTimes_.end(), ttm) - expiryTimes_.begin());
+    const std::size_t p = static_cast<std::size_t>(std::lower_bound(expiryTimes_.begin(), expiryTimes_.end(), ttm) -
+                                                   expiryTimes_.begin());
     std::size_t lowRow, highRow;
     double aLow, aHigh;
     if (p == 0) {
@@ -120,7 +120,8 @@ double RatesVolatilityCubeParametrizationTimeSlice::calcImpliedVol(double ttm, d
     // At expiry 0 (below the first expiry time) the total variance vanishes
     // with ttm; the volatility is its limit, that of the first row.
     if (ttm == 0.0) return std::sqrt(u * vHighLow + (1.0 - u) * vHighHigh);
-    const double variance = aLow * (u * vLowLow + (1.0 - u) * vLowHigh) + aHigh * (u * vHighLow + (1.0 - u) * vHighHigh);
+    const double variance =
+        aLow * (u * vLowLow + (1.0 - u) * vLowHigh) + aHigh * (u * vHighLow + (1.0 - u) * vHighHigh);
     return std::sqrt(variance / ttm);
 }
 

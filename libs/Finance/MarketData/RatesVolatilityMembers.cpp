@@ -15,8 +15,7 @@ void raiseEmpty(const Utilities::BaseObject& holder, const char* what) {
 void checkType(const Utilities::BaseObject& holder, VolatilityType holderType, VolatilityType paramType) {
     if (paramType.getType() == VolatilityType::UNDEFINED || paramType == holderType) return;
     ZUR_THROW(holder.getClassName() << " " << holder.getObjectId() << ": volatility type " << holderType.toString()
-                                    << " differs from the type " << paramType.toString()
-                                    << " of its parametrization");
+                                    << " differs from the type " << paramType.toString() << " of its parametrization");
 }
 
 void checkTimes(const char* what, const std::vector<double>& times) {

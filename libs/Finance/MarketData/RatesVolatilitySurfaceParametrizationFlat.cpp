@@ -5,7 +5,9 @@ namespace Finance {
 
 RatesVolatilitySurfaceParametrizationFlat::~RatesVolatilitySurfaceParametrizationFlat() = default;
 
-std::string RatesVolatilitySurfaceParametrizationFlat::getClassName() const { return "RatesFlatVolatilitySurfaceParametrization"; }
+std::string RatesVolatilitySurfaceParametrizationFlat::getClassName() const {
+    return "RatesFlatVolatilitySurfaceParametrization";
+}
 
 }  // namespace Finance
 }  // namespace Zureduzad

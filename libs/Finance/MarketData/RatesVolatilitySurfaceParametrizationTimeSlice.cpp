@@ -49,16 +49,15 @@ void RatesVolatilitySurfaceParametrizationTimeSlice::init() {
     moneynessFunction_ = moneyness;
 }
 
-double RatesVolatilitySurfaceParametrizationTimeSlice::calcImpliedVol(double ttm, double strike,
-                                                                      double forward) const {
+double RatesVolatilitySurfaceParametrizationTimeSlice::calcImpliedVol(double ttm, double strike, double forward) const {
     if (!moneynessFunction_) ZUR_THROW(getClassName() << " is not initialised");
     if (std::isnan(ttm) || std::isnan(strike) || std::isnan(forward))
         ZUR_THROW(getClassName() << ": not-a-number among ttm " << ttm << ", strike " << strike << ", forward "
                                  << forward);
     const double m = moneynessFunction_(strike, forward);
     const std::size_t n = expiryTimes_.size();
-    const std::size_t p =
-        static_cast<std::size_t>(std::lower_bound(expiryTimes_.begin(), expiryTimes_.end(), ttm) - expiryTimes_.begin());
+    const std::size_t p = static_cast<std::size_t>(std::lower_bound(expiryTimes_.begin(), expiryTimes_.end(), ttm) -
+                                                   expiryTimes_.begin());
     if (p == 0) return parametrization_.front()->calcVol(m);
     if (p == n) return parametrization_.back()->calcVol(m);
     const double volLow = parametrization_[p - 1]->calcVol(m);

@@ -34,9 +34,8 @@ public:
                                                    const std::vector<double>& expiryTimes, const Slices& slices);
     // One spline slice per expiry i through (points[i], vols[i]).
     RatesVolatilitySurfaceParametrizationTimeSlice(VolatilityType volatilityType,
-                                                   const std::vector<double>& expiryTimes,
-                                                   const PointsByExpiry& points, const PointsByExpiry& vols,
-                                                   const std::string& splineType);
+                                                   const std::vector<double>& expiryTimes, const PointsByExpiry& points,
+                                                   const PointsByExpiry& vols, const std::string& splineType);
     ~RatesVolatilitySurfaceParametrizationTimeSlice() override;
 
     std::string getClassName() const override;  // "RatesVolatilitySurfaceParametrizationTimeSlice"

@@ -7,11 +7,10 @@ namespace Finance {
 
 SwaptionVolatilityCube::SwaptionVolatilityCube() = default;
 
-SwaptionVolatilityCube::SwaptionVolatilityCube(const std::string& objId, const boost::posix_time::ptime& refDate,
-                                               VolatilityType volatilityType,
-                                               const std::shared_ptr<const DayCounter>& dc,
-                                               const std::shared_ptr<const SwapCurve>& swapCurve,
-                                               const std::shared_ptr<const RatesVolatilityCubeParametrization>& volParam)
+SwaptionVolatilityCube::SwaptionVolatilityCube(
+    const std::string& objId, const boost::posix_time::ptime& refDate, VolatilityType volatilityType,
+    const std::shared_ptr<const DayCounter>& dc, const std::shared_ptr<const SwapCurve>& swapCurve,
+    const std::shared_ptr<const RatesVolatilityCubeParametrization>& volParam)
     : AbstractSwaptionVolatilityCube(objId, refDate),
       volatilityType_(volatilityType),
       swapCurve_(swapCurve),
@@ -29,8 +28,8 @@ void SwaptionVolatilityCube::checkMembers() const {
 }
 
 double SwaptionVolatilityCube::calcImpliedVol(double ttm, double tenor, double strike, double forward) const {
-    return RatesVolatilityMembers::present(*this, volParam_, "parametrization").calcImpliedVol(ttm, tenor, strike,
-                                                                                               forward);
+    return RatesVolatilityMembers::present(*this, volParam_, "parametrization")
+        .calcImpliedVol(ttm, tenor, strike, forward);
 }
 
 }  // namespace Finance

@@ -37,9 +37,7 @@ public:
     VolatilityType getVolatilityType() const override { return volatilityType_; }
     const std::shared_ptr<const DayCounter>& getDayCounter() const override { return dc_; }
     const std::shared_ptr<const SwapCurve>& getSwapCurve() const override { return swapCurve_; }
-    const std::shared_ptr<const RatesVolatilityCubeParametrization>& getVolParametrization() const {
-        return volParam_;
-    }
+    const std::shared_ptr<const RatesVolatilityCubeParametrization>& getVolParametrization() const { return volParam_; }
 
     using AbstractSwaptionVolatilityCube::calcImpliedVol;
     // The parametrization's volatility at the same four numbers.

@@ -171,7 +171,8 @@ TEST(CapletVolatilitySurfaceShiftedCurveTest, ReadsTheBaseAtTheForwardOfTheRepla
 
 TEST(CapletVolatilitySurfacePersistenceTest, WritesTheKeysInOrderAndReadsBackTheSameSurface) {
     const auto base = surfaceOver(skewedSlices());
-    const SurfacePtr shifted = std::make_shared<CapletVolatilitySurfaceShiftedCurve>(base, liborCurveOn(flatCurve(0.05)));
+    const SurfacePtr shifted =
+        std::make_shared<CapletVolatilitySurfaceShiftedCurve>(base, liborCurveOn(flatCurve(0.05)));
     const std::string text = TessrinTest::jsonText(shifted);
     const std::string compact = compactJson(text);
     std::vector<std::size_t> positions;
@@ -187,7 +188,8 @@ TEST(CapletVolatilitySurfacePersistenceTest, WritesTheKeysInOrderAndReadsBackThe
     EXPECT_GT(compact.rfind("\"liborCurve_\""), compact.find("\"volParam_\""));
 
     const ptime calc = refDate(), expiry = at(2026, 1, 15);
-    for (const SurfacePtr& back : {TessrinTest::fromJsonText<SurfacePtr>(text), TessrinTest::binaryRoundTrip(shifted)}) {
+    for (const SurfacePtr& back :
+         {TessrinTest::fromJsonText<SurfacePtr>(text), TessrinTest::binaryRoundTrip(shifted)}) {
         ASSERT_TRUE(std::dynamic_pointer_cast<const CapletVolatilitySurfaceShiftedCurve>(back));
         EXPECT_EQ(back->getObjectId(), "CAPLET:EUR6M");
         for (double strike : {0.01, 0.03, 0.05})
@@ -238,12 +240,12 @@ TEST(RatesVolatilityLookup, SurfacesAndCubesAreFoundThroughTheirInterfaces) {
         EXPECT_EQ(store->getObject<AbstractCapletVolatilitySurface>("CAPLET:EUR6M", ObjectType::CAPLET_VOLATILITY,
                                                                     later, true),
                   surface);
-        EXPECT_EQ(store->getObject<AbstractSwaptionVolatilityCube>("CUBE:EUR", ObjectType::SWAPTION_VOLATILITY, later,
-                                                                   true),
-                  cube);
-        EXPECT_RAISES(store->getObject<AbstractSwaptionVolatilityCube>("CUBE:EUR", ObjectType::SWAPTION_VOLATILITY,
-                                                                       before, true),
-                      "Exception No valid object with id CUBE:EUR and object type SWAPTION_VOLATILITY could be found.");
+        EXPECT_EQ(
+            store->getObject<AbstractSwaptionVolatilityCube>("CUBE:EUR", ObjectType::SWAPTION_VOLATILITY, later, true),
+            cube);
+        EXPECT_RAISES(
+            store->getObject<AbstractSwaptionVolatilityCube>("CUBE:EUR", ObjectType::SWAPTION_VOLATILITY, before, true),
+            "Exception No valid object with id CUBE:EUR and object type SWAPTION_VOLATILITY could be found.");
         EXPECT_RAISES(store->getObject<AbstractSwaptionVolatilityCube>("CAPLET:EUR6M", ObjectType::CAPLET_VOLATILITY,
                                                                        later, true),
                       "Exception CAPLET:EUR6M was found but is not of requested type CAPLET_VOLATILITY");

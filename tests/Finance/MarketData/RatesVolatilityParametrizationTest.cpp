@@ -50,8 +50,8 @@ std::shared_ptr<const SurfaceSlices> twoExpirySurface(VolatilityType type = Vola
 TEST(RatesVolatilityFlatTest, AnswersTheirVolatilityWhateverTheArguments) {
     const RatesVolatilityCubeParametrizationFlat cube(0.25);
     const RatesVolatilitySurfaceParametrizationFlat surface(0.0075);
-    const double args[][4] = {{1.0, 5.0, 0.03, 0.02}, {0.0, 0.0, 0.0, 0.0}, {-1.0, -2.0, -0.01, -0.02},
-                              {kNaN, kNaN, kNaN, kNaN}};
+    const double args[][4] = {
+        {1.0, 5.0, 0.03, 0.02}, {0.0, 0.0, 0.0, 0.0}, {-1.0, -2.0, -0.01, -0.02}, {kNaN, kNaN, kNaN, kNaN}};
     for (const auto& a : args) {
         EXPECT_EQ(cube.calcImpliedVol(a[0], a[1], a[2], a[3]), 0.25);
         EXPECT_EQ(surface.calcImpliedVol(a[0], a[2], a[3]), 0.0075);
@@ -99,8 +99,12 @@ TEST(RatesVolatilityTimeSliceTest, InterpolatesTotalVarianceInTime) {
         {1.25, std::sqrt((0.04 + 0.25 * (0.18 - 0.04)) / 1.25)},
         {1.0, 0.2},  // on the first expiry
         {2.0, 0.3},  // on the last
-        {0.5, 0.2},  {1e-9, 0.2}, {0.0, 0.2},  // before the first: its volatility, also at expiry 0
-        {-0.5, 0.2}, {3.0, 0.3},  {100.0, 0.3},
+        {0.5, 0.2},
+        {1e-9, 0.2},
+        {0.0, 0.2},  // before the first: its volatility, also at expiry 0
+        {-0.5, 0.2},
+        {3.0, 0.3},
+        {100.0, 0.3},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.ttm);
@@ -108,10 +112,11 @@ TEST(RatesVolatilityTimeSliceTest, InterpolatesTotalVarianceInTime) {
         EXPECT_NEAR(surface->calcImpliedVol(c.ttm, 0.03, 0.02), c.vol, 1e-15);
     }
     // Three expiries: on an inner expiry the result is that expiry's smile.
-    const CubeSlices three(VolatilityType::NORMAL, {1.0, 2.0, 4.0}, {5.0}, {{smile(0.01)}, {smile(0.02)}, {smile(0.015)}});
+    const CubeSlices three(VolatilityType::NORMAL, {1.0, 2.0, 4.0}, {5.0},
+                           {{smile(0.01)}, {smile(0.02)}, {smile(0.015)}});
     EXPECT_NEAR(three.calcImpliedVol(2.0, 5.0, 0.0, 0.0), 0.02, 1e-16);
-    EXPECT_NEAR(three.calcImpliedVol(3.0, 5.0, 0.0, 0.0), std::sqrt((2 * 0.0004 + 0.5 * (4 * 0.000225 - 2 * 0.0004)) / 3),
-                1e-16);
+    EXPECT_NEAR(three.calcImpliedVol(3.0, 5.0, 0.0, 0.0),
+                std::sqrt((2 * 0.0004 + 0.5 * (4 * 0.000225 - 2 * 0.0004)) / 3), 1e-16);
 }
 
 // Variance linear in the swap maturity between maturities, the end columns outside.
@@ -129,7 +134,9 @@ TEST(RatesVolatilityTimeSliceTest, InterpolatesVarianceInSwapMaturity) {
             const double tv1 = 1.0 * var(0.2, 0.3, tenor), tv2 = 2.0 * var(0.25, 0.4, tenor);
             const double t = std::min(std::max(ttm, 1.0), 2.0);
             const double total = tv1 + (tv2 - tv1) * (t - 1.0);
-            const double expected = ttm <= 1.0 ? std::sqrt(tv1) : ttm >= 2.0 ? std::sqrt(tv2 / 2.0) : std::sqrt(total / ttm);
+            const double expected = ttm <= 1.0   ? std::sqrt(tv1)
+                                    : ttm >= 2.0 ? std::sqrt(tv2 / 2.0)
+                                                 : std::sqrt(total / ttm);
             EXPECT_NEAR(cube.calcImpliedVol(ttm, tenor, 1.0, 1.0), expected, 1e-15);
         }
     }
@@ -228,8 +235,11 @@ TEST(RatesVolatilityTimeSliceTest, RefusesPointsOfWrongDimensions) {
         {"fewer point rows than volatility rows", {1.0, 2.0}, {5.0}, {{k}}, {{v}, {v}}},
         {"a volatility row without an entry per maturity", {1.0}, {5.0, 10.0}, {{k, k}}, {{v}}},
         {"a point row without an entry per maturity", {1.0}, {5.0, 10.0}, {{k}}, {{v, v}}},
-        {"points and volatilities of unequal length at the last slice", {1.0, 2.0}, {5.0, 10.0},
-         {{k, k}, {k, k}}, {{v, v}, {v, {0.2}}}},
+        {"points and volatilities of unequal length at the last slice",
+         {1.0, 2.0},
+         {5.0, 10.0},
+         {{k, k}, {k, k}},
+         {{v, v}, {v, {0.2}}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -247,9 +257,10 @@ TEST(RatesVolatilityTimeSliceTest, RefusesPointsOfWrongDimensions) {
 }
 
 TEST(RatesVolatilityTimeSliceTest, PersistedFormMatchesTheSample) {
-    const SurfaceParamPtr surface = std::make_shared<SurfaceSlices>(
-        VolatilityType::NORMAL, std::vector<double>{0.5, 1.0}, SurfaceSlices::PointsByExpiry{{-0.01, 0.01}, {-0.01, 0.01}},
-        SurfaceSlices::PointsByExpiry{{0.012, 0.01}, {0.011, 0.009}}, "LINEAR");
+    const SurfaceParamPtr surface =
+        std::make_shared<SurfaceSlices>(VolatilityType::NORMAL, std::vector<double>{0.5, 1.0},
+                                        SurfaceSlices::PointsByExpiry{{-0.01, 0.01}, {-0.01, 0.01}},
+                                        SurfaceSlices::PointsByExpiry{{0.012, 0.01}, {0.011, 0.009}}, "LINEAR");
     const std::string slice =
         R"("ptr_wrapper":{"id":2147483650,"data":{"cereal_class_version":0,)"
         R"("VolSliceParametrization":{"cereal_class_version":0},"strikes_":[-0.01,0.01],"vols_":[0.012,0.01],)"
@@ -302,11 +313,13 @@ TEST(RatesVolatilityTimeSliceTest, CubeRoundTripsShareRepeatedSlices) {
     const std::size_t base = compact.find("\"RatesVolatilityCubeParametrization\""),
                       slices = compact.find("\"parametrization_\""), times = compact.find("\"expiryTimes_\""),
                       maturities = compact.find("\"swapMaturities_\""), type = compact.find("\"volatilityType\"");
-    EXPECT_TRUE(base < slices && slices < times && times < maturities && maturities < type && type != std::string::npos);
+    EXPECT_TRUE(base < slices && slices < times && times < maturities && maturities < type &&
+                type != std::string::npos);
     EXPECT_NE(compact.find(R"("expiryTimes_":[1.0,2.0],"swapMaturities_":[2.0,10.0],"volatilityType":"LOGNORMAL"})"),
               std::string::npos);
     std::size_t written = 0;
-    for (std::size_t at = compact.find("\"strikes_\""); at != std::string::npos; at = compact.find("\"strikes_\"", at + 1))
+    for (std::size_t at = compact.find("\"strikes_\""); at != std::string::npos;
+         at = compact.find("\"strikes_\"", at + 1))
         ++written;
     EXPECT_EQ(written, 2u);
 

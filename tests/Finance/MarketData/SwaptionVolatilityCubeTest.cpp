@@ -28,7 +28,8 @@ typedef std::shared_ptr<const AbstractSwaptionVolatilityCube> CubePtr;
 
 std::shared_ptr<const SwaptionVolatilityCube> cubeOver(
     const std::shared_ptr<const RatesVolatilityCubeParametrization>& param,
-    VolatilityType type = VolatilityType::NORMAL, const std::shared_ptr<const SwapCurve>& curve = swapCurveOn(discountCurve())) {
+    VolatilityType type = VolatilityType::NORMAL,
+    const std::shared_ptr<const SwapCurve>& curve = swapCurveOn(discountCurve())) {
     return std::make_shared<SwaptionVolatilityCube>("CUBE:EUR", refDate(), type, act365dc(), curve, param);
 }
 
@@ -36,14 +37,12 @@ std::shared_ptr<const SwaptionVolatilityCube> cubeOver(
 // moneyness points -5%, 0 and 5%.
 std::shared_ptr<const RatesVolatilityCubeParametrizationTimeSlice> skewedSlices() {
     const std::vector<double> m{-0.05, 0.0, 0.05};
-    auto vols = [&m](double level) {
-        return std::vector<double>{level + 0.1 * m[0], level, level + 0.1 * m[2]};
-    };
+    auto vols = [&m](double level) { return std::vector<double>{level + 0.1 * m[0], level, level + 0.1 * m[2]}; };
     return std::make_shared<RatesVolatilityCubeParametrizationTimeSlice>(
         VolatilityType::NORMAL, std::vector<double>{1.0, 5.0}, std::vector<double>{2.0, 10.0},
         RatesVolatilityCubeParametrizationTimeSlice::PointsByExpiryAndMaturity{{m, m}, {m, m}},
         RatesVolatilityCubeParametrizationTimeSlice::PointsByExpiryAndMaturity{{vols(0.01), vols(0.011)},
-                                                                              {vols(0.009), vols(0.01)}},
+                                                                               {vols(0.009), vols(0.01)}},
         "LINEAR");
 }
 
@@ -138,8 +137,9 @@ TEST(SwaptionVolatilityCubeTest, RefusesEmptyMembersAndADisagreeingParametrizati
     EXPECT_NO_THROW(SwaptionVolatilityCube("C", refDate(), LN, dc, curve, flat));
     EXPECT_NO_THROW(SwaptionVolatilityCube("C", refDate(), VolatilityType::NORMAL, dc, curve, skewedSlices()));
     // A cube made for loading and never loaded answers with an error, not a crash.
-    EXPECT_RAISES(SwaptionVolatilityCube().calcImpliedVol(refDate(), at(2025, 1, 15), Zureduzad::Utilities::Period(1, 0, 0), 0.1),
-                  "Exception SwaptionVolatilityCube : the day counter must not be empty");
+    EXPECT_RAISES(
+        SwaptionVolatilityCube().calcImpliedVol(refDate(), at(2025, 1, 15), Zureduzad::Utilities::Period(1, 0, 0), 0.1),
+        "Exception SwaptionVolatilityCube : the day counter must not be empty");
     EXPECT_RAISES(SwaptionVolatilityCube().calcImpliedVol(1, 2, 3, 4),
                   "Exception SwaptionVolatilityCube : the parametrization must not be empty");
 }
@@ -178,14 +178,17 @@ TEST(SwaptionVolatilityCubeShiftedCurveTest, ReadsTheBaseAtTheForwardOfTheReplac
     const double oldForward = base->getSwapCurve()->getSwapRateAndAnnuity(calc, expiry.date(), fiveYears).first;
     ASSERT_GT(std::fabs(newForward - oldForward), 1e-3);
     const double ttm = act365(calc, expiry), tenor = act365(expiry, at(2031, 1, 15));
-    EXPECT_EQ(shifted.calcImpliedVol(calc, expiry, fiveYears, 0.03), base->calcImpliedVol(ttm, tenor, 0.03, newForward));
+    EXPECT_EQ(shifted.calcImpliedVol(calc, expiry, fiveYears, 0.03),
+              base->calcImpliedVol(ttm, tenor, 0.03, newForward));
     EXPECT_EQ(shifted.calcImpliedVol(ttm, tenor, 0.03, 0.01), base->calcImpliedVol(ttm, tenor, 0.03, 0.01));
 
     // A wrapper over a wrapper: the outer curve, the innermost volatility function.
     const auto third = swapCurveOn(flatCurve(0.01), "SwapCurve:LOW");
-    const SwaptionVolatilityCubeShiftedCurve twice(std::make_shared<SwaptionVolatilityCubeShiftedCurve>(base, other), third);
+    const SwaptionVolatilityCubeShiftedCurve twice(std::make_shared<SwaptionVolatilityCubeShiftedCurve>(base, other),
+                                                   third);
     const double thirdForward = third->getSwapRateAndAnnuity(calc, expiry.date(), fiveYears).first;
-    EXPECT_EQ(twice.calcImpliedVol(calc, expiry, fiveYears, 0.03), base->calcImpliedVol(ttm, tenor, 0.03, thirdForward));
+    EXPECT_EQ(twice.calcImpliedVol(calc, expiry, fiveYears, 0.03),
+              base->calcImpliedVol(ttm, tenor, 0.03, thirdForward));
 
     // Over a flat cube the curve does not matter.
     const SwaptionVolatilityCubeShiftedCurve flat(
@@ -215,11 +218,11 @@ TEST(SwaptionVolatilityCubePersistenceTest, WritesTheKeysInOrderAndReadsBackTheS
     const std::string text = TessrinTest::jsonText(shifted);
     const std::string compact = compactJson(text);
     std::vector<std::size_t> positions;
-    for (const char* key : {"\"polymorphic_name\":\"Finance::SwaptionVolatilityCubeShiftedCurve\"",
-                            "\"AbstractSwaptionVolatilityCube\"", "\"MarketDataObject\"", "\"baseVolaCube_\"",
-                            "\"polymorphic_name\":\"Finance::SwaptionVolatilityCube\"", "\"volatilityType\":\"NORMAL\"",
-                            "\"dc_\"", "\"swapCurve_\"", "\"volParam_\"",
-                            "\"polymorphic_name\":\"Finance::RatesVolatilityCubeParametrizationTimeSlice\""}) {
+    for (const char* key :
+         {"\"polymorphic_name\":\"Finance::SwaptionVolatilityCubeShiftedCurve\"", "\"AbstractSwaptionVolatilityCube\"",
+          "\"MarketDataObject\"", "\"baseVolaCube_\"", "\"polymorphic_name\":\"Finance::SwaptionVolatilityCube\"",
+          "\"volatilityType\":\"NORMAL\"", "\"dc_\"", "\"swapCurve_\"", "\"volParam_\"",
+          "\"polymorphic_name\":\"Finance::RatesVolatilityCubeParametrizationTimeSlice\""}) {
         positions.push_back(compact.find(key));
         EXPECT_NE(positions.back(), std::string::npos) << key;
     }
