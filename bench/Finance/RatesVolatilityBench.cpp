@@ -55,29 +55,27 @@ std::vector<Point> randomPoints(std::size_t n) {
 
 }  // namespace
 
-static void BM_SwaptionCubeRandomPoints(benchmark::State& state) {
-    const auto param = cube();
+// Evaluates one random point after the other, round and round.
+template <class Evaluate>
+void randomLoop(benchmark::State& state, Evaluate evaluate) {
     const auto points = randomPoints(4096);
     std::size_t i = 0;
     for (auto _ : state) {
-        const Point& p = points[i];
-        benchmark::DoNotOptimize(param.calcImpliedVol(p.ttm, p.tenor, p.strike, 0.025));
+        benchmark::DoNotOptimize(evaluate(points[i]));
         if (++i == points.size()) i = 0;
     }
     state.SetItemsProcessed(state.iterations());
+}
+
+static void BM_SwaptionCubeRandomPoints(benchmark::State& state) {
+    const auto param = cube();
+    randomLoop(state, [&param](const Point& p) { return param.calcImpliedVol(p.ttm, p.tenor, p.strike, 0.025); });
 }
 BENCHMARK(BM_SwaptionCubeRandomPoints);
 
 static void BM_CapletSurfaceRandomPoints(benchmark::State& state) {
     const auto param = surface();
-    const auto points = randomPoints(4096);
-    std::size_t i = 0;
-    for (auto _ : state) {
-        const Point& p = points[i];
-        benchmark::DoNotOptimize(param.calcImpliedVol(p.ttm, p.strike, 0.025));
-        if (++i == points.size()) i = 0;
-    }
-    state.SetItemsProcessed(state.iterations());
+    randomLoop(state, [&param](const Point& p) { return param.calcImpliedVol(p.ttm, p.strike, 0.025); });
 }
 BENCHMARK(BM_CapletSurfaceRandomPoints);
 
