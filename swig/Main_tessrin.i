@@ -62,6 +62,10 @@
 %include "Volatility.i"
 %include "VolatilitySlices.i"
 %include "Specification.i"
+%include "StructuredProducts.i"
+%include "MemoryExpress.i"
 %include "RatesSpecification.i"
 %include "RatesVolatility.i"
+%include "Pricing.i"
+%include "ClosedForms.i"
 // -- areas end --

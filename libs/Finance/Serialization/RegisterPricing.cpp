@@ -7,8 +7,40 @@
 #include "Utilities/Log.h"
 
 // -- includes of registered classes --
+// -- cap --
+#include "Finance/Specification/CapSpecification.h"
+// -- end of cap --
+// -- requests, results and parameters --
+#include "Finance/PathGeneration/PathGeneratorParameter.h"
+#include "Finance/Pricing/Black76PricingData.h"
+#include "Finance/Pricing/BondPricingParameter.h"
+#include "Finance/Pricing/CallableBondPdePricingParameter.h"
+#include "Finance/Pricing/MonteCarloPricingParameter.h"
+#include "Finance/Pricing/PdePricingParameter.h"
+#include "Finance/Pricing/PricingParameter.h"
+#include "Finance/Pricing/PricingRequest.h"
+#include "Finance/Pricing/PricingResults.h"
+// -- end of requests, results and parameters --
 
 // -- registrations --
+// -- cap --
+// Carried inside the cap pricer's data, behind pointers of its own type: a
+// relation, no name.
+CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Finance::BaseSpecification, Zureduzad::Finance::CapSpecification)
+// -- end of cap --
+// -- requests, results and parameters --
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::PricingRequest, "Finance::PricingRequest")
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::PricingResults, "Finance::PricingResults")
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::Black76PricingData, "Finance::Black76PricingData")
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::PricingParameter, "Finance::PricingParameter")
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::PdePricingParameter, "Finance::PdePricingParameter")
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::MonteCarloPricingParameter, "Finance::MonteCarloPricingParameter")
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::BondPricingParameter, "Finance::BondPricingParameter")
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::CallableBondPdePricingParameter,
+                               "Finance::CallableBondPdePricingParameter")
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::PathGeneration::PathGeneratorParameter,
+                               "Finance::PathGeneration::PathGeneratorParameter")
+// -- end of requests, results and parameters --
 
 namespace Zureduzad {
 namespace Finance {

@@ -1,0 +1,74 @@
+// The interface every pricer implements, the process-wide registry of pricer
+// prototypes, and the pricing of prepared pricing data. A pricer is stateless:
+// one is made from its prototype for one use.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include <boost/date_time/posix_time/ptime.hpp>
+
+#include "Finance/Pricing/BasePricingData.h"
+#include "Finance/Pricing/PricingResults.h"
+
+namespace Zureduzad {
+namespace Finance {
+
+class BaseSpecification;
+class CalibrationStorage;
+class MarketDataManager;
+class ParameterManager;
+
+class BasePricer {
+public:
+    virtual ~BasePricer() = default;
+
+    // The registry name, also written into the pricing data's `pricer`.
+    virtual std::string getClassName() const = 0;
+    // A new pricer of the same class.
+    virtual std::unique_ptr<BasePricer> create() const = 0;
+    // The pricer's own pricing data for the specification, gathered from the
+    // managers and the calibration storage.
+    virtual std::shared_ptr<BasePricingData> getPricingData(CalibrationStorage& storage,
+                                                            const boost::posix_time::ptime& valDate,
+                                                            std::shared_ptr<const BaseSpecification> spec,
+                                                            const MarketDataManager& marketData,
+                                                            const ParameterManager& parameters,
+                                                            const std::shared_ptr<const PricingRequest>& request) const = 0;
+    // Writes price, sensitivities and messages of the data into the results.
+    virtual void priceImpl(PricingResults& results, const std::shared_ptr<const BasePricingData>& data) const = 0;
+
+    // Prices prepared data with the pricer named in it. The data is validated
+    // first; it is dumped before pricing when its request asks for it, and
+    // after any runtime error of the pricing, which is then raised again.
+    static void price(PricingResults& results, const std::shared_ptr<const BasePricingData>& data);
+
+    // The registry of pricer prototypes, filled once when first used.
+    class PricerFactory {
+    public:
+        static PricerFactory& Instance();
+
+        // Registers a prototype under a name; a name already registered keeps
+        // its first prototype and the one passed is dropped.
+        void add(const std::string& name, std::unique_ptr<BasePricer> prototype);
+        // A new pricer made by the prototype of that name; an unknown name raises.
+        std::unique_ptr<BasePricer> get(const std::string& name) const;
+
+        PricerFactory(const PricerFactory&) = delete;
+        PricerFactory& operator=(const PricerFactory&) = delete;
+        ~PricerFactory();
+
+    private:
+        PricerFactory();
+        std::map<std::string, std::unique_ptr<BasePricer> > prototypes_;
+    };
+
+private:
+    // Writes the dump; a file that cannot be written is logged at ERROR with
+    // its name and does not stop the pricing.
+    static void writeDump(const std::shared_ptr<const BasePricingData>& data, const std::string& fileName);
+};
+
+}  // namespace Finance
+}  // namespace Zureduzad

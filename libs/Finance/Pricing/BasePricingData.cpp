@@ -1,0 +1,41 @@
+#include "Finance/Pricing/BasePricingData.h"
+
+#include <algorithm>
+
+#include <boost/date_time/posix_time/time_formatters.hpp>
+
+#include "Utilities/Exception.h"
+#include "Utilities/JsonArchive.h"
+
+namespace Zureduzad {
+namespace Finance {
+
+BasePricingData::BasePricingData() : fixingMap_(std::make_shared<FixingMap>()) {}
+
+BasePricingData::~BasePricingData() = default;
+
+void BasePricingData::validate() const {
+    ZUR_ASSERT(pricingRequest, "PricingRequest must not be null!");
+    validateImpl();
+}
+
+void BasePricingData::writeJSON(const std::shared_ptr<const BasePricingData>& data, const std::string& fileName) {
+    ZUR_ASSERT(data, "pricingData must not be null!");
+    data->validate();
+    Utilities::JsonArchive::save(fileName, data);
+}
+
+std::shared_ptr<BasePricingData> BasePricingData::readJSON(const std::string& fileName) {
+    return Utilities::JsonArchive::load<BasePricingData>(fileName);
+}
+
+std::string BasePricingData::dumpFileName(const std::string& pricer, const std::string& insId,
+                                          const boost::posix_time::ptime& valDate) {
+    std::string name = pricer + "_" + insId + "_" + boost::posix_time::to_iso_string(valDate) + ".json";
+    std::replace_if(
+        name.begin(), name.end(), [](char c) { return c == '/' || c == '\\' || c == '\0'; }, '_');
+    return name;
+}
+
+}  // namespace Finance
+}  // namespace Zureduzad

@@ -1,0 +1,256 @@
+// Pricing requests, pricing results and pricing parameters. Parameters expose their fields as
+// attributes; a Monte Carlo parameter's mcParam is a view of the member that
+// keeps its parameter alive.
+%{
+#include "Finance/PathGeneration/PathGeneratorParameter.h"
+#include "Finance/Pricing/BasePricingData.h"
+#include "Finance/Pricing/Black76PricingData.h"
+#include "Finance/Pricing/BondPricingParameter.h"
+#include "Finance/Pricing/CallableBondPdePricingParameter.h"
+#include "Finance/Pricing/InterestRateSwapPricingParameter.h"
+#include "Finance/Pricing/MonteCarloPricingParameter.h"
+#include "Finance/Pricing/PdePricingParameter.h"
+#include "Finance/Pricing/PricingParameter.h"
+#include "Finance/Pricing/PricingRequest.h"
+#include "Finance/Pricing/PricingResults.h"
+#include "Utilities/Exception.h"
+%}
+
+%{
+namespace {
+// The value of the one entry of a type, by the rule of the single-value accessors.
+template <class Map>
+double tessrinSingleValue(const Map& values, const char* name, const char* accessor) {
+    if (values.empty())
+        ZUR_THROW("No " << name << " found: " << name << " calculation not implemented for this product type?");
+    if (values.size() > 1)
+        ZUR_THROW("More than 1 " << name << " found: " << accessor << "() only allowed for single underlying products.");
+    return values.begin()->second;
+}
+double tessrinSingleFirstOrder(const Zureduzad::Finance::PricingResults& r,
+                               Zureduzad::Finance::PricingResults::ResultType type, const std::string& name) {
+    std::map<std::string, double> values;
+    r.get1stD(values, type);
+    return tessrinSingleValue(values, name.c_str(), ("get" + name + "1D").c_str());
+}
+double tessrinSingleSecondOrder(const Zureduzad::Finance::PricingResults& r,
+                                Zureduzad::Finance::PricingResults::ResultType type, const std::string& name) {
+    std::map<std::pair<std::string, std::string>, double> values;
+    r.get2ndD(values, type);
+    return tessrinSingleValue(values, name.c_str(), ("get" + name + "1D").c_str());
+}
+const Zureduzad::Finance::PricingResults::SplineResults& tessrinSplineOf(const Zureduzad::Finance::PricingResults& r) {
+    if (!r.splineResults_) ZUR_THROW("No spline found in results.");
+    return *r.splineResults_;
+}
+}  // namespace
+%}
+
+%shared_ptr(Zureduzad::Finance::PricingRequest)
+%shared_ptr(Zureduzad::Finance::PricingResults)
+%shared_ptr(Zureduzad::Finance::BasePricingData)
+%shared_ptr(Zureduzad::Finance::Black76PricingData)
+%shared_ptr(Zureduzad::Finance::PathGeneration::PathGeneratorParameter)
+%shared_ptr(Zureduzad::Finance::PricingParameter)
+%shared_ptr(Zureduzad::Finance::PdePricingParameter)
+%shared_ptr(Zureduzad::Finance::MonteCarloPricingParameter)
+%shared_ptr(Zureduzad::Finance::BondPricingParameter)
+%shared_ptr(Zureduzad::Finance::CallableBondPdePricingParameter)
+%shared_ptr(Zureduzad::Finance::InterestRateSwapPricingParameter)
+
+namespace Zureduzad {
+namespace Finance {
+
+class PricingRequest : public Zureduzad::Utilities::BaseObject {
+public:
+    PricingRequest();
+    std::string getClassName() const;
+    void setGridSizes(bool gridsizes);
+    void setDeltaGamma(bool delta);
+    void setTheta(bool theta);
+    void setVega(bool vega);
+    void setVanna(bool vanna);
+    void setMacaulayDuration(bool macaulay);
+    void setZSpread(bool zSpread);
+    void setYTM(bool ytm);
+    void setConvexity(bool convexity);
+    void setRho(bool rho);
+    void setCleanPrice(bool clean);
+    void setVegaScale(double vegaScale);
+    void setRhoScale(double rhoScale);
+    void setThetaScale(double thetaScale);
+    void setSpline(bool spline);
+    void setCashflowTimes(const std::vector<ptime>& cashflowTimes);
+    void setPricingData(bool pData);
+    void setAdditionalInformation(bool additionalInformation);
+};
+
+class PricingResults : public Zureduzad::Utilities::BaseObject {
+public:
+    PricingResults();
+    std::string getClassName() const;
+    double getPrice() const;
+    double getPriceStdError() const;
+    double getMacaulayDuration() const;
+    double getRho(const std::string& yc) const;
+    double getCleanPrice() const;
+    double getForward(const std::string& key) const;
+    double getTheta() const;
+    double getYTM() const;
+    double getConvexity() const;
+    const std::string& getInsId() const;
+    double getSpot(const std::string& key = "") const;
+};
+
+%extend PricingResults {
+    std::string getCurrency() const { return $self->getCurrency().toString(); }
+    // The one entry of a single-underlying product's sensitivity.
+    double getDelta1D() const { return tessrinSingleFirstOrder(*$self, Zureduzad::Finance::PricingResults::DELTA, "Delta"); }
+    double getVega1D() const { return tessrinSingleFirstOrder(*$self, Zureduzad::Finance::PricingResults::VEGA, "Vega"); }
+    double getGamma1D() const {
+        return tessrinSingleSecondOrder(*$self, Zureduzad::Finance::PricingResults::GAMMA, "Gamma");
+    }
+    double getVanna1D() const {
+        return tessrinSingleSecondOrder(*$self, Zureduzad::Finance::PricingResults::VANNA, "Vanna");
+    }
+    std::map<std::string, double> getDeltas() const {
+        std::map<std::string, double> out;
+        $self->get1stD(out, Zureduzad::Finance::PricingResults::DELTA);
+        return out;
+    }
+    std::map<std::string, double> getVegas() const {
+        std::map<std::string, double> out;
+        $self->get1stD(out, Zureduzad::Finance::PricingResults::VEGA);
+        return out;
+    }
+    // Replace the caller's vector by the spline's spot levels or prices.
+    void getSplineX(std::vector<double>& x) const { x = tessrinSplineOf(*$self).x; }
+    void getSplineY(std::vector<double>& y) const { y = tessrinSplineOf(*$self).y; }
+}
+
+// Abstract: made by the pricers, the concrete pricing-data constructors or a load.
+%nodefaultctor BasePricingData;
+class BasePricingData : public Zureduzad::Utilities::Clonable {
+public:
+    virtual std::string getClassName() const;
+    ptime valDate;
+    std::string pricer;
+    std::shared_ptr<const PricingRequest> pricingRequest;
+};
+
+namespace PathGeneration {
+class PathGeneratorParameter : public Zureduzad::Utilities::BaseParameter {
+public:
+    PathGeneratorParameter();
+    std::string getClassName() const;
+    uint64_t numberOfSimulations;
+    uint64_t numberOfTimeStepsPerYear;
+    uint64_t maxNumThreads;
+    uint64_t rngSeed;
+    uint64_t numberOfCheckpoints;
+    bool includeSimTimesInCheckpoints;
+};
+}  // namespace PathGeneration
+
+class PricingParameter : public Zureduzad::Utilities::BaseParameter {
+public:
+    PricingParameter();
+    PricingParameter(const std::string& id);
+    std::string getClassName() const;
+    double spotShift;
+    double volShift;
+    size_t numDaysTimeShift;
+    double rateShift;
+    double spotMinSpline;
+    double spotMaxSpline;
+    size_t nSplinePoints;
+};
+
+class PdePricingParameter : public PricingParameter {
+public:
+    PdePricingParameter();
+    PdePricingParameter(const std::string& id);
+    std::string getClassName() const;
+    size_t nTimeStepsPerYear;
+    double nStdDev;
+    double nStdDevLimit;
+    size_t nSpotSteps;
+    size_t nEulerStepsAfterSingularity;
+    double minEulerDomainAfterSingularity;
+    bool exceptionBarrierNotInGrid;
+    double splineLambda;
+};
+
+class MonteCarloPricingParameter : public PricingParameter {
+public:
+    MonteCarloPricingParameter();
+    MonteCarloPricingParameter(const std::string& id);
+    std::string getClassName() const;
+    std::string model;
+};
+
+class BondPricingParameter : public PricingParameter {
+public:
+    BondPricingParameter();
+    BondPricingParameter(const std::string& id);
+    std::string getClassName() const;
+    bool useJLT;
+};
+
+class CallableBondPdePricingParameter : public PricingParameter {
+public:
+    CallableBondPdePricingParameter();
+    CallableBondPdePricingParameter(const std::string& id);
+    std::string getClassName() const;
+    size_t nTimeStepsPerYear;
+    size_t nSpotSteps;
+    std::string model;
+    bool includeTransition;
+};
+
+class InterestRateSwapPricingParameter : public PricingParameter {
+public:
+    InterestRateSwapPricingParameter();
+    InterestRateSwapPricingParameter(const std::string& id);
+    std::string getClassName() const;
+    time_duration fixingGracePeriod;
+};
+
+class Black76PricingData : public BasePricingData {
+public:
+    Black76PricingData();
+    std::shared_ptr<const EuropeanVanillaSpecification> spec;
+    std::shared_ptr<const VolatilitySurface> vol;
+    std::shared_ptr<const DiscountCurve> dsc;
+    std::shared_ptr<const PricingParameter> param;
+};
+
+}  // namespace Finance
+}  // namespace Zureduzad
+
+%tessrin_save_load(Zureduzad::Finance::PricingResults)
+%tessrin_save_load(Zureduzad::Finance::BasePricingData)
+
+%inline %{
+namespace Zureduzad {
+namespace Finance {
+// The member of the parameter, sharing the parameter's ownership.
+std::shared_ptr<PathGeneration::PathGeneratorParameter> MonteCarloPricingParameter_mcParamOf(
+    const std::shared_ptr<MonteCarloPricingParameter>& param) {
+    if (!param) throw std::runtime_error("MonteCarloPricingParameter: no parameter");
+    return std::shared_ptr<PathGeneration::PathGeneratorParameter>(param, &param->mcParam);
+}
+// Replaces the whole member, which the parameter refuses.
+void MonteCarloPricingParameter_setMcParam(const std::shared_ptr<MonteCarloPricingParameter>& param,
+                                           const PathGeneration::PathGeneratorParameter& value) {
+    if (!param) throw std::runtime_error("MonteCarloPricingParameter: no parameter");
+    param->mcParam = value;
+}
+}  // namespace Finance
+}  // namespace Zureduzad
+%}
+
+%pythoncode %{
+MonteCarloPricingParameter.mcParam = property(MonteCarloPricingParameter_mcParamOf,
+                                              MonteCarloPricingParameter_setMcParam)
+%}

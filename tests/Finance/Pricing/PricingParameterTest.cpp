@@ -1,0 +1,250 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <boost/date_time/posix_time/posix_time.hpp>
+#include <cereal/types/memory.hpp>
+
+#include "Finance/Pricing/BondPricingParameter.h"
+#include "Finance/Pricing/CallableBondPdePricingParameter.h"
+#include "Finance/Pricing/InterestRateSwapPricingParameter.h"
+#include "Finance/Pricing/MonteCarloPricingParameter.h"
+#include "Finance/Pricing/PdePricingParameter.h"
+#include "Finance/Pricing/PricingParameter.h"
+#include "support/ArchiveRoundTrip.h"
+#include "support/ErrorText.h"
+
+using namespace Zureduzad::Finance;
+using Zureduzad::Utilities::Clonable;
+
+namespace {
+
+void expectKeyOrder(const std::string& text, const std::vector<std::string>& keys) {
+    std::size_t last = 0;
+    for (const auto& k : keys) {
+        const auto at = text.find("\"" + k + "\"", last);
+        ASSERT_NE(at, std::string::npos) << "key " << k << " missing or out of order in " << text;
+        last = at;
+    }
+}
+
+void setBumps(PricingParameter& p) {
+    p.spotShift = 0.01;
+    p.volShift = 0.02;
+    p.numDaysTimeShift = 3;
+    p.rateShift = 0.0005;
+    p.spotMinSpline = 0.5;
+    p.spotMaxSpline = 1.5;
+    p.nSplinePoints = 11;
+}
+
+void expectBumps(const PricingParameter& p) {
+    EXPECT_DOUBLE_EQ(p.spotShift, 0.01);
+    EXPECT_DOUBLE_EQ(p.volShift, 0.02);
+    EXPECT_EQ(p.numDaysTimeShift, 3u);
+    EXPECT_DOUBLE_EQ(p.rateShift, 0.0005);
+    EXPECT_DOUBLE_EQ(p.spotMinSpline, 0.5);
+    EXPECT_DOUBLE_EQ(p.spotMaxSpline, 1.5);
+    EXPECT_EQ(p.nSplinePoints, 11u);
+}
+
+}  // namespace
+
+TEST(PricingParameter, DefaultsAndIds) {
+    const PricingParameter base;
+    EXPECT_EQ(base.getObjectId(), "PricingParameter_DEFAULT");
+    EXPECT_DOUBLE_EQ(base.spotShift, 0.005);
+    EXPECT_DOUBLE_EQ(base.volShift, 0.001);
+    EXPECT_EQ(base.numDaysTimeShift, 1u);
+    EXPECT_DOUBLE_EQ(base.rateShift, 0.0001);
+    EXPECT_DOUBLE_EQ(base.spotMinSpline, 0.9);
+    EXPECT_DOUBLE_EQ(base.spotMaxSpline, 1.1);
+    EXPECT_EQ(base.nSplinePoints, 20u);
+    EXPECT_EQ(base.getObjectType(), Zureduzad::Utilities::ObjectType::PRICING_PARAMETER);
+
+    const PdePricingParameter pde;
+    EXPECT_EQ(pde.nTimeStepsPerYear, 60u);
+    EXPECT_DOUBLE_EQ(pde.nStdDev, 4.0);
+    EXPECT_DOUBLE_EQ(pde.nStdDevLimit, 5.0);
+    EXPECT_EQ(pde.nSpotSteps, 200u);
+    EXPECT_EQ(pde.nEulerStepsAfterSingularity, 3u);
+    EXPECT_DOUBLE_EQ(pde.minEulerDomainAfterSingularity, 0.1 / 365);
+    EXPECT_FALSE(pde.exceptionBarrierNotInGrid);
+    EXPECT_DOUBLE_EQ(pde.splineLambda, 0.0);
+
+    const MonteCarloPricingParameter mc;
+    EXPECT_EQ(mc.mcParam.getObjectId(), "PathGeneratorParameter_DEFAULT");
+    EXPECT_EQ(mc.mcParam.numberOfSimulations, 10000u);
+    EXPECT_EQ(mc.mcParam.numberOfTimeStepsPerYear, 50u);
+    EXPECT_EQ(mc.model, "LV");
+    EXPECT_EQ(CallableBondPdePricingParameter().model, "CIR");
+    EXPECT_FALSE(CallableBondPdePricingParameter().includeTransition);
+    EXPECT_FALSE(BondPricingParameter().useJLT);
+    EXPECT_EQ(InterestRateSwapPricingParameter().fixingGracePeriod.total_microseconds(), 0);
+
+    const struct {
+        std::string id, name;
+    } expected[] = {
+        {PricingParameter().getObjectId(), PricingParameter().getClassName()},
+        {PdePricingParameter().getObjectId(), PdePricingParameter().getClassName()},
+        {MonteCarloPricingParameter().getObjectId(), MonteCarloPricingParameter().getClassName()},
+        {BondPricingParameter().getObjectId(), BondPricingParameter().getClassName()},
+        {CallableBondPdePricingParameter().getObjectId(), CallableBondPdePricingParameter().getClassName()},
+        {InterestRateSwapPricingParameter().getObjectId(), InterestRateSwapPricingParameter().getClassName()},
+    };
+    for (const auto& e : expected) EXPECT_EQ(e.id, e.name + "_DEFAULT");
+    EXPECT_EQ(PdePricingParameter("mine").getObjectId(), "mine");
+    EXPECT_EQ(PdePricingParameter("mine").nSpotSteps, 200u);
+    EXPECT_NE(PricingParameter().getUID(), PricingParameter().getUID());
+}
+
+TEST(PricingParameter, ScenarioFactorScalesGridsAndPaths) {
+    // factor, PDE time steps and spot steps, MC paths and time steps (quotients truncated)
+    const struct {
+        double factor;
+        std::size_t pdeTime, pdeSpot;
+        std::uint64_t mcPaths, mcTime;
+    } cases[] = {
+        {4.0, 30, 100, 5000, 25},
+        {2.0, 42, 141, 7071, 35},
+        {0.25, 120, 400, 20000, 100},
+        {1.0, 60, 200, 10000, 50},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.factor);
+        PdePricingParameter pde;
+        pde.applyScenarioFactor(c.factor);
+        EXPECT_EQ(pde.nTimeStepsPerYear, c.pdeTime);
+        EXPECT_EQ(pde.nSpotSteps, c.pdeSpot);
+        EXPECT_EQ(pde.nEulerStepsAfterSingularity, 3u);
+        EXPECT_DOUBLE_EQ(pde.spotShift, 0.005);
+        MonteCarloPricingParameter mc;
+        mc.applyScenarioFactor(c.factor);
+        EXPECT_EQ(mc.mcParam.numberOfSimulations, c.mcPaths);
+        EXPECT_EQ(mc.mcParam.numberOfTimeStepsPerYear, c.mcTime);
+        EXPECT_EQ(mc.mcParam.maxNumThreads, 1u);
+    }
+    CallableBondPdePricingParameter callable;
+    callable.applyScenarioFactor(4.0);
+    EXPECT_EQ(callable.nTimeStepsPerYear, 60u);
+    EXPECT_EQ(callable.nSpotSteps, 200u);
+    PricingParameter base;
+    base.applyScenarioFactor(4.0);
+    EXPECT_DOUBLE_EQ(base.spotShift, 0.005);
+    EXPECT_EQ(base.nSplinePoints, 20u);
+}
+
+TEST(PricingParameter, ScenarioFactorMustBePositive) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (double f : {0.0, -1.0, nan, std::numeric_limits<double>::infinity()}) {
+        PdePricingParameter pde;
+        EXPECT_RAISES_STARTING(pde.applyScenarioFactor(f), "Assertion failed scenario factor must be a positive number");
+        EXPECT_EQ(pde.nSpotSteps, 200u);
+        MonteCarloPricingParameter mc;
+        EXPECT_RAISES_STARTING(mc.applyScenarioFactor(f), "Assertion failed scenario factor must be a positive number");
+        EXPECT_EQ(mc.mcParam.numberOfSimulations, 10000u);
+        BondPricingParameter bond;
+        EXPECT_RAISES_STARTING(bond.applyScenarioFactor(f), "Assertion failed scenario factor must be a positive number");
+    }
+}
+
+TEST(PricingParameter, JsonLayouts) {
+    expectKeyOrder(TessrinTest::jsonText(PricingParameter()),
+                   {"BaseParameter", "BaseObject", "spotShift", "volShift", "numDaysTimeShift", "rateShift",
+                    "spotMinSpline", "spotMaxSpline", "nSplinePoints"});
+    expectKeyOrder(TessrinTest::jsonText(PdePricingParameter()),
+                   {"PricingParameter", "BaseParameter", "spotShift", "nSplinePoints", "nTimeStepsPerYear", "nStdDev",
+                    "nStdDevLimit", "nSpotSteps", "minEulerDomainAfterSingularity", "exceptionBarrierNotInGrid",
+                    "splineLambda", "nEulerStepsAfterSingularity"});
+    expectKeyOrder(TessrinTest::jsonText(BondPricingParameter()), {"PricingParameter", "spotShift", "useJLT"});
+    expectKeyOrder(TessrinTest::jsonText(CallableBondPdePricingParameter()),
+                   {"PricingParameter", "spotShift", "nTimeStepsPerYear", "nSpotSteps", "model", "includeTransition"});
+    // The identity stands under "PricingParameter"; the bumps follow the own fields.
+    const std::string mc = TessrinTest::jsonText(MonteCarloPricingParameter());
+    expectKeyOrder(mc, {"PricingParameter", "Clonable", "objId_", "UID_", "mcParam", "BaseObject", "numberOfSimulations",
+                        "maxNumThreads", "numberOfTimeStepsPerYear", "numberOfCheckpoints",
+                        "includeSimTimesInCheckpoints", "rngSeed", "model", "spotShift", "nSplinePoints"});
+    EXPECT_EQ(mc.find("BaseParameter"), std::string::npos);
+    const std::string swap = TessrinTest::jsonText(InterestRateSwapPricingParameter());
+    expectKeyOrder(swap, {"PricingParameter", "objId_", "fixingGracePeriod", "spotShift", "nSplinePoints"});
+}
+
+TEST(PricingParameter, EveryFieldSurvivesSaveLoadAndClone) {
+    auto pde = std::make_shared<PdePricingParameter>("pde");
+    setBumps(*pde);
+    pde->nEulerStepsAfterSingularity = 5;
+    pde->nSpotSteps = 333;
+    pde->exceptionBarrierNotInGrid = true;
+    for (const auto& back : {TessrinTest::fromJsonText<PdePricingParameter>(TessrinTest::jsonText(*pde)),
+                             TessrinTest::binaryRoundTrip(*pde), *Clonable::cloneObject<PdePricingParameter>(pde)}) {
+        expectBumps(back);
+        EXPECT_EQ(back.nEulerStepsAfterSingularity, 5u);
+        EXPECT_EQ(back.nSpotSteps, 333u);
+        EXPECT_TRUE(back.exceptionBarrierNotInGrid);
+        EXPECT_EQ(back.getUID(), pde->getUID());
+    }
+
+    auto mc = std::make_shared<MonteCarloPricingParameter>("mc");
+    setBumps(*mc);
+    mc->mcParam.numberOfSimulations = 123;
+    mc->mcParam.rngSeed = 42;
+    mc->model = "HESTON";
+    const auto mcClone = Clonable::cloneObject<MonteCarloPricingParameter>(mc);
+    ASSERT_TRUE(mcClone);
+    for (const auto& back : {TessrinTest::fromJsonText<MonteCarloPricingParameter>(TessrinTest::jsonText(*mc)),
+                             TessrinTest::binaryRoundTrip(*mc), *mcClone}) {
+        expectBumps(back);
+        EXPECT_EQ(back.mcParam.numberOfSimulations, 123u);
+        EXPECT_EQ(back.mcParam.rngSeed, 42u);
+        EXPECT_EQ(back.mcParam.getUID(), mc->mcParam.getUID());
+        EXPECT_EQ(back.model, "HESTON");
+        EXPECT_EQ(back.getObjectId(), "mc");
+    }
+
+    InterestRateSwapPricingParameter swap("swap");
+    setBumps(swap);
+    swap.fixingGracePeriod = boost::posix_time::hours(26) + boost::posix_time::minutes(5);
+    for (const auto& back :
+         {TessrinTest::fromJsonText<InterestRateSwapPricingParameter>(TessrinTest::jsonText(swap)),
+          TessrinTest::binaryRoundTrip(swap)}) {
+        expectBumps(back);
+        EXPECT_EQ(back.fixingGracePeriod, swap.fixingGracePeriod);
+    }
+
+    auto callable = std::make_shared<CallableBondPdePricingParameter>();
+    setBumps(*callable);
+    callable->includeTransition = true;
+    callable->model = "HW";
+    const auto callableBack = Clonable::cloneObject<CallableBondPdePricingParameter>(callable);
+    ASSERT_TRUE(callableBack);
+    expectBumps(*callableBack);
+    EXPECT_TRUE(callableBack->includeTransition);
+    EXPECT_EQ(callableBack->model, "HW");
+}
+
+TEST(PricingParameter, OlderFilesWithoutTheAddedKeysLoad) {
+    // Written before the bump sizes were kept: they read with their defaults.
+    MonteCarloPricingParameter mc("old");
+    setBumps(mc);
+    std::string text = TessrinTest::jsonText(mc);
+    const auto cut = text.find(",\n", text.find("\"model\""));
+    const auto close = text.rfind('}', text.rfind('}') - 1);
+    ASSERT_NE(cut, std::string::npos);
+    text = text.substr(0, cut) + "\n    " + text.substr(close);
+    const auto version = text.find("\"cereal_class_version\": 1");
+    ASSERT_NE(version, std::string::npos);
+    text.replace(version, 25, "\"cereal_class_version\": 0");
+    const auto back = TessrinTest::fromJsonText<MonteCarloPricingParameter>(text);
+    EXPECT_EQ(back.getObjectId(), "old");
+    EXPECT_DOUBLE_EQ(back.spotShift, 0.005);
+    EXPECT_EQ(back.nSplinePoints, 20u);
+}
+
+TEST(PricingParameter, SwapParameterIsNotRegistered) {
+    const std::shared_ptr<const Clonable> swap = std::make_shared<InterestRateSwapPricingParameter>();
+    EXPECT_FALSE(TessrinTest::quietErrorOf([&] { Clonable::clone(swap); }).empty());
+}
