@@ -72,6 +72,7 @@
 %include "MemoryExpress.i"
 %include "RatesSpecification.i"
 %include "Bonds.i"
+%include "RatesVolatility.i"
 %include "Pricing.i"
 %include "Managers.i"
 %include "ClosedForms.i"

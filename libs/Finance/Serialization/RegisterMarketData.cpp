@@ -43,6 +43,17 @@
 #include "Finance/MarketData/VolatilitySurfaceShiftedFwd.h"
 // -- end of volatility scenario surfaces --
 
+// rates volatility
+#include "Finance/MarketData/CapletVolatilitySurface.h"
+#include "Finance/MarketData/CapletVolatilitySurfaceShiftedCurve.h"
+#include "Finance/MarketData/RatesVolatilityCubeParametrizationFlat.h"
+#include "Finance/MarketData/RatesVolatilityCubeParametrizationTimeSlice.h"
+#include "Finance/MarketData/RatesVolatilitySurfaceParametrizationFlat.h"
+#include "Finance/MarketData/RatesVolatilitySurfaceParametrizationTimeSlice.h"
+#include "Finance/MarketData/SwaptionVolatilityCube.h"
+#include "Finance/MarketData/SwaptionVolatilityCubeShiftedCurve.h"
+// -- end of rates volatility --
+
 // -- registrations --
 // The dated curves write the market-data entries inside their "BaseDatedCurve"
 // node, so their relation to MarketDataObject is made here, not by a base node.
@@ -115,6 +126,29 @@ CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::VolatilityParametrizationSSVI
 // The parallel- and bucket-shifted surfaces are transient and never persisted.
 CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::VolatilitySurfaceShiftedFwd, "Finance::VolatilitySurfaceShiftedFwd")
 // -- end of volatility scenario surfaces --
+
+// -- rates volatility --
+// Cubes and caplet surfaces relate to their interfaces through their base
+// nodes; the parametrizations only to their own interfaces, never to Clonable.
+CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Finance::MarketDataObject,
+                                     Zureduzad::Finance::AbstractCapletVolatilitySurface)
+CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Finance::MarketDataObject,
+                                     Zureduzad::Finance::AbstractSwaptionVolatilityCube)
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::CapletVolatilitySurface, "Finance::CapletVolatilitySurface")
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::CapletVolatilitySurfaceShiftedCurve,
+                               "Finance::CapletVolatilitySurfaceShiftedCurve")
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::SwaptionVolatilityCube, "Finance::SwaptionVolatilityCube")
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::SwaptionVolatilityCubeShiftedCurve,
+                               "Finance::SwaptionVolatilityCubeShiftedCurve")
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::RatesVolatilityCubeParametrizationFlat,
+                               "Finance::RatesVolatilityCubeParametrizationFlat")
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::RatesVolatilitySurfaceParametrizationFlat,
+                               "Finance::RatesVolatilitySurfaceParametrizationFlat")
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::RatesVolatilityCubeParametrizationTimeSlice,
+                               "Finance::RatesVolatilityCubeParametrizationTimeSlice")
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::RatesVolatilitySurfaceParametrizationTimeSlice,
+                               "Finance::RatesVolatilitySurfaceParametrizationTimeSlice")
+// -- rates volatility end --
 
 namespace Zureduzad {
 namespace Finance {
