@@ -59,6 +59,7 @@
 %include "ForwardCurves.i"
 %include "RatesCurves.i"
 %include "CreditCurves.i"
+%include "Volatility.i"
 %include "Specification.i"
 %include "RatesSpecification.i"
 %include "Pricing.i"

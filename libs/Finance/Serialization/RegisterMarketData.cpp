@@ -27,6 +27,13 @@
 #include "Finance/MarketData/SurvivalCurve.h"
 #include "Finance/MarketData/TimeDependentRatingTransition.h"
 #include "Finance/MarketData/TimeScaledRatingTransition.h"
+// -- volatility surfaces and parametrizations --
+#include "Finance/MarketData/VolatilityParametrizationFlat.h"
+#include "Finance/MarketData/VolatilityParametrizationSSVI.h"
+#include "Finance/MarketData/VolatilityParametrizationTerm.h"
+#include "Finance/MarketData/VolatilitySurface.h"
+#include "Finance/MarketData/VolatilitySurfaceSparse.h"
+// -- end of volatility surfaces and parametrizations --
 
 // -- registrations --
 // The dated curves write the market-data entries inside their "BaseDatedCurve"
@@ -72,6 +79,20 @@ CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::TimeDependentRatingTransition
 CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::TimeScaledRatingTransition, "Finance::TimeScaledRatingTransition")
 CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::InflationIndexForwardCurve, "Finance::InflationIndexForwardCurve")
 // -- credit curves end --
+
+// -- volatility surfaces and parametrizations --
+// The surfaces relate to MarketDataObject and the parametrizations to their
+// bases through the base-class nodes they write. The parametrizations have no
+// relation up to Clonable: they are written behind parametrization pointers.
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::VolatilitySurface, "Finance::VolatilitySurface")
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::VolatilitySurfaceSparse, "Finance::VolatilitySurfaceSparse")
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::VolatilityParametrizationFlat,
+                               "Finance::VolatilityParametrizationFlat")
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::VolatilityParametrizationTerm,
+                               "Finance::VolatilityParametrizationTerm")
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::VolatilityParametrizationSSVI,
+                               "Finance::VolatilityParametrizationSSVI")
+// -- end of volatility surfaces and parametrizations --
 
 namespace Zureduzad {
 namespace Finance {
