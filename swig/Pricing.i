@@ -4,6 +4,7 @@
 %{
 #include "Finance/PathGeneration/PathGeneratorParameter.h"
 #include "Finance/Pricing/BasePricingData.h"
+#include "Finance/Pricing/Black76PricingData.h"
 #include "Finance/Pricing/BondPricingParameter.h"
 #include "Finance/Pricing/CallableBondPdePricingParameter.h"
 #include "Finance/Pricing/InterestRateSwapPricingParameter.h"
@@ -48,6 +49,7 @@ const Zureduzad::Finance::PricingResults::SplineResults& tessrinSplineOf(const Z
 %shared_ptr(Zureduzad::Finance::PricingRequest)
 %shared_ptr(Zureduzad::Finance::PricingResults)
 %shared_ptr(Zureduzad::Finance::BasePricingData)
+%shared_ptr(Zureduzad::Finance::Black76PricingData)
 %shared_ptr(Zureduzad::Finance::PathGeneration::PathGeneratorParameter)
 %shared_ptr(Zureduzad::Finance::PricingParameter)
 %shared_ptr(Zureduzad::Finance::PdePricingParameter)
@@ -212,6 +214,15 @@ public:
     InterestRateSwapPricingParameter(const std::string& id);
     std::string getClassName() const;
     time_duration fixingGracePeriod;
+};
+
+class Black76PricingData : public BasePricingData {
+public:
+    Black76PricingData();
+    std::shared_ptr<const EuropeanVanillaSpecification> spec;
+    std::shared_ptr<const VolatilitySurface> vol;
+    std::shared_ptr<const DiscountCurve> dsc;
+    std::shared_ptr<const PricingParameter> param;
 };
 
 }  // namespace Finance

@@ -95,3 +95,18 @@ def test_pricing_data_base_is_abstract(tmp_path):
     path = str(tmp_path / "none.json")
     ts.BasePricingData.save(path, None)
     assert ts.BasePricingData.load(path) is None
+
+
+def test_black76_pricing_data_members(tmp_path):
+    d = ts.Black76PricingData()
+    assert d.pricer == "Black76Pricer"
+    assert d.getClassName() == "BasePricingData"
+    assert d.spec is None and d.vol is None and d.dsc is None and d.param is None
+    d.param = ts.PdePricingParameter("P")
+    d.pricingRequest = ts.PricingRequest()
+    assert d.param.getObjectId() == "P"
+    path = str(tmp_path / "b76.json")
+    ts.BasePricingData.save(path, d)
+    back = ts.BasePricingData.load(path)
+    assert back.pricer == "Black76Pricer"
+    assert back.pricingRequest.getObjectId() == "Default-Request"

@@ -9,6 +9,7 @@
 // -- includes of registered classes --
 // -- requests, results and parameters --
 #include "Finance/PathGeneration/PathGeneratorParameter.h"
+#include "Finance/Pricing/Black76PricingData.h"
 #include "Finance/Pricing/BondPricingParameter.h"
 #include "Finance/Pricing/CallableBondPdePricingParameter.h"
 #include "Finance/Pricing/MonteCarloPricingParameter.h"
@@ -22,6 +23,7 @@
 // -- requests, results and parameters --
 CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::PricingRequest, "Finance::PricingRequest")
 CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::PricingResults, "Finance::PricingResults")
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::Black76PricingData, "Finance::Black76PricingData")
 CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::PricingParameter, "Finance::PricingParameter")
 CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::PdePricingParameter, "Finance::PdePricingParameter")
 CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::MonteCarloPricingParameter, "Finance::MonteCarloPricingParameter")

@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include <boost/date_time/posix_time/posix_time.hpp>
+
+#include "Finance/MarketData/EquityForwardCurve.h"
+#include "Finance/Pricing/Black76PricingData.h"
+#include "Finance/Pricing/PdePricingParameter.h"
+#include "support/ErrorText.h"
+#include "Utilities/JsonArchive.h"
+#include "Utilities/TempFolder.h"
+
+using namespace Zureduzad::Finance;
+using boost::posix_time::ptime;
+using boost::posix_time::time_from_string;
+
+namespace {
+
+const ptime kRef = time_from_string("2024-01-02 00:00:00");
+
+std::shared_ptr<Black76PricingData> fullData() {
+    auto d = std::make_shared<Black76PricingData>();
+    d->valDate = kRef;
+    d->pricingRequest = std::make_shared<PricingRequest>();
+    d->spec = std::make_shared<EuropeanVanillaSpecification>(
+        "OPT1", "ISS", SecuritizationLevel::SENIOR_UNSECURED, Currency("EUR"), "UDL", OptionType::Call,
+        time_from_string("2025-01-02 00:00:00"), 100.0, 1.0, "", 0, 0, EuropeanVanillaSpecification::StringMap(),
+        "EUROPEAN_PV");
+    auto ir = std::make_shared<DiscountCurve>("IR", kRef, 0.02, DayCounter::Act365Fixed);
+    auto fwd = std::make_shared<EquityForwardCurve>(kRef, 100.0, ir, nullptr, nullptr, nullptr, true);
+    d->vol = std::make_shared<VolatilitySurface>("VOL", kRef, fwd, DayCounter::Act365Fixed, 0.25);
+    d->dsc = ir;
+    // A derived parameter, to see that the most-derived class comes back.
+    d->param = std::make_shared<PdePricingParameter>("P");
+    return d;
+}
+
+}  // namespace
+
+TEST(Black76PricingData, DefaultsAndValidationOrder) {
+    Black76PricingData d;
+    EXPECT_EQ(d.pricer, "Black76Pricer");
+    EXPECT_EQ(d.getClassName(), "BasePricingData");
+    EXPECT_RAISES(d.validate(), "Assertion failed PricingRequest must not be null!");
+    auto full = fullData();
+    // Each member missing in turn, with every later one missing too.
+    const struct {
+        int keep;
+        std::string message;
+    } cases[] = {{0, "spec must not be null!"}, {1, "vol must not be null!"}, {2, "dsc must not be null!"},
+                 {3, "param must not be null!"}};
+    for (const auto& c : cases) {
+        Black76PricingData partial;
+        partial.pricingRequest = full->pricingRequest;
+        if (c.keep > 0) partial.spec = full->spec;
+        if (c.keep > 1) partial.vol = full->vol;
+        if (c.keep > 2) partial.dsc = full->dsc;
+        EXPECT_RAISES(partial.validate(), "Assertion failed " + c.message);
+    }
+    full->validate();
+}
+
+TEST(Black76PricingData, DumpKeepsTheMostDerivedClasses) {
+    TessrinTest::TempDir dir;
+    const auto d = fullData();
+    BasePricingData::writeJSON(d, dir.file("b76.json"));
+    const auto back = std::dynamic_pointer_cast<Black76PricingData>(BasePricingData::readJSON(dir.file("b76.json")));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->pricer, "Black76Pricer");
+    EXPECT_EQ(back->valDate, kRef);
+    ASSERT_TRUE(back->spec && back->vol && back->dsc && back->param);
+    EXPECT_EQ(back->spec->getStrike(), 100.0);
+    EXPECT_NE(std::dynamic_pointer_cast<const PdePricingParameter>(back->param), nullptr);
+    const ptime expiry = time_from_string("2025-01-02 00:00:00");
+    EXPECT_DOUBLE_EQ(back->vol->calcImpliedVol(kRef, expiry, 1.0), 0.25);
+    EXPECT_DOUBLE_EQ(back->dsc->value(kRef, expiry), d->dsc->value(kRef, expiry));
+    back->validate();
+
+    const auto copy = Zureduzad::Utilities::Clonable::cloneObject<Black76PricingData>(d);
+    ASSERT_TRUE(copy && copy->vol);
+    EXPECT_DOUBLE_EQ(copy->vol->calcImpliedVol(kRef, expiry, 1.0), 0.25);
+}
