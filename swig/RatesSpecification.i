@@ -1,7 +1,12 @@
-// Interest-rate products: swap legs, swaps, basis swaps, deposits and futures.
-// Currencies, securitisation levels and day counters cross as texts.
+// Interest-rate products: swap legs, swaps, basis swaps, deposits, futures,
+// caps and swaptions. Currencies, securitisation levels, day counters and
+// option types cross as texts. Swaps, swaptions and caps can also be built
+// from views of instrument tables (DataTable columns of text).
 %{
 #include "Finance/Specification/BaseSpecification.h"
+#include "Finance/Specification/CapSpecification.h"
+#include "Finance/Specification/SwaptionSpecification.h"
+#include "Utilities/DataTableView.h"
 #include "Finance/Specification/DepositSpecification.h"
 #include "Finance/Specification/InterestRateBasisSwapSpecification.h"
 #include "Finance/Specification/InterestRateFutureSpecification.h"
@@ -27,6 +32,9 @@ class SecuritizationLevel {};
 }  // namespace Finance
 }  // namespace Zureduzad
 
+%shared_ptr(Zureduzad::Utilities::DataTableView)
+%shared_ptr(Zureduzad::Finance::CapSpecification)
+%shared_ptr(Zureduzad::Finance::SwaptionSpecification)
 %shared_ptr(Zureduzad::Finance::IrSwapLegSpecification)
 %shared_ptr(Zureduzad::Finance::IrFixedLegSpecification)
 %shared_ptr(Zureduzad::Finance::IrFloatLegSpecification)
@@ -34,6 +42,30 @@ class SecuritizationLevel {};
 %shared_ptr(Zureduzad::Finance::InterestRateBasisSwapSpecification)
 %shared_ptr(Zureduzad::Finance::DepositSpecification)
 %shared_ptr(Zureduzad::Finance::InterestRateFutureSpecification)
+
+// The rows of a table that a table constructor reads: all of them, or the
+// given rows in the given order.
+namespace Zureduzad {
+namespace Utilities {
+%nodefaultctor DataTableView;
+class DataTableView {
+public:
+    DataTableView(std::shared_ptr<const Zureduzad::Utilities::DataTable> table);
+    size_t nRows() const;
+    size_t nColumns() const;
+};
+%extend DataTableView {
+    DataTableView(const std::shared_ptr<const Zureduzad::Utilities::DataTable>& table, const std::vector<int>& rows) {
+        Zureduzad::Utilities::DataTableView::RowList rowList;
+        for (const int row : rows) {
+            ZUR_REQUIRE(row >= 0, "Row " << row << " lies outside the table");
+            rowList.push_back(static_cast<std::uint64_t>(row));
+        }
+        return new Zureduzad::Utilities::DataTableView(table, rowList);
+    }
+}
+}  // namespace Utilities
+}  // namespace Zureduzad
 
 namespace Zureduzad {
 namespace Finance {
@@ -92,6 +124,80 @@ public:
         const Zureduzad::Finance::Currency currency(curr);
         return new Zureduzad::Finance::InterestRateSwapSpecification(id, issuer, level, currency, expiry, payLeg,
                                                                      receiveLeg, holidays, exSettle, tradeSettle);
+    }
+    // From the specification table and the seven leg tables (None: absent).
+    InterestRateSwapSpecification(
+        const std::shared_ptr<const Zureduzad::Utilities::DataTableView>& specification,
+        const std::shared_ptr<const Zureduzad::Utilities::DataTableView>& legs,
+        const std::shared_ptr<const Zureduzad::Utilities::DataTableView>& fixedLegs,
+        const std::shared_ptr<const Zureduzad::Utilities::DataTableView>& floatLegs,
+        const std::shared_ptr<const Zureduzad::Utilities::DataTableView>& periods,
+        const std::shared_ptr<const Zureduzad::Utilities::DataTableView>& fifth,
+        const std::shared_ptr<const Zureduzad::Utilities::DataTableView>& notionals,
+        const std::shared_ptr<const Zureduzad::Utilities::DataTableView>& notionalSchedules) {
+        return new Zureduzad::Finance::InterestRateSwapSpecification(specification, legs, fixedLegs, floatLegs,
+                                                                     periods, fifth, notionals, notionalSchedules);
+    }
+}
+
+// Built from tables only.
+%nodefaultctor SwaptionSpecification;
+class SwaptionSpecification : public BaseSpecification {
+public:
+    virtual std::string getClassName() const;
+};
+%extend SwaptionSpecification {
+    SwaptionSpecification(
+        const std::shared_ptr<const Zureduzad::Utilities::DataTableView>& specification,
+        const std::shared_ptr<const Zureduzad::Utilities::DataTableView>& swaption,
+        const std::shared_ptr<const Zureduzad::Utilities::DataTableView>& swaptionPayments,
+        const std::shared_ptr<const Zureduzad::Utilities::DataTableView>& exercises,
+        const std::shared_ptr<const Zureduzad::Utilities::DataTableView>& legs,
+        const std::shared_ptr<const Zureduzad::Utilities::DataTableView>& fixedLegs,
+        const std::shared_ptr<const Zureduzad::Utilities::DataTableView>& floatLegs,
+        const std::shared_ptr<const Zureduzad::Utilities::DataTableView>& periods,
+        const std::shared_ptr<const Zureduzad::Utilities::DataTableView>& fifth,
+        const std::shared_ptr<const Zureduzad::Utilities::DataTableView>& notionals,
+        const std::shared_ptr<const Zureduzad::Utilities::DataTableView>& notionalSchedules) {
+        return new Zureduzad::Finance::SwaptionSpecification(specification, swaption, swaptionPayments, exercises,
+                                                             legs, fixedLegs, floatLegs, periods, fifth, notionals,
+                                                             notionalSchedules);
+    }
+}
+
+// A cap or floor on a floating leg. Persisted only inside the cap pricer's
+// data: saving it through BaseSpecification fails as an unregistered type.
+%nodefaultctor CapSpecification;
+class CapSpecification : public BaseSpecification {
+public:
+    virtual std::string getClassName() const;
+    uint64_t getNumCaplets() const;
+    double getStrike() const;
+    const std::string& getOptionType() const;
+    bool isLongPosition() const;
+};
+%extend CapSpecification {
+    // optionType: "Call" (cap) or "Put" (floor), in any letter case.
+    CapSpecification(const std::string& id, const std::string& issuer, const std::string& secLvl,
+                     const std::shared_ptr<const Zureduzad::Finance::IrFloatLegSpecification>& underlyingLeg,
+                     const std::string& optionType, double strike, const std::string& holidays = "",
+                     int exSettle = 0, int tradeSettle = 0, bool longPosition = true) {
+        const auto level = rates_level(secLvl);
+        const auto type = Zureduzad::Finance::OptionType::fromString(optionType);
+        return new Zureduzad::Finance::CapSpecification(id, issuer, level, underlyingLeg, type, strike, holidays,
+                                                        exSettle, tradeSettle, longPosition);
+    }
+    CapSpecification(
+        const std::shared_ptr<const Zureduzad::Utilities::DataTableView>& specification,
+        const std::shared_ptr<const Zureduzad::Utilities::DataTableView>& legs,
+        const std::shared_ptr<const Zureduzad::Utilities::DataTableView>& floatLegs,
+        const std::shared_ptr<const Zureduzad::Utilities::DataTableView>& periods,
+        const std::shared_ptr<const Zureduzad::Utilities::DataTableView>& fifth,
+        const std::shared_ptr<const Zureduzad::Utilities::DataTableView>& optionData,
+        const std::shared_ptr<const Zureduzad::Utilities::DataTableView>& notionals,
+        const std::shared_ptr<const Zureduzad::Utilities::DataTableView>& notionalSchedules) {
+        return new Zureduzad::Finance::CapSpecification(specification, legs, floatLegs, periods, fifth, optionData,
+                                                        notionals, notionalSchedules);
     }
 }
 

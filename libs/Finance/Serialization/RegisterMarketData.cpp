@@ -27,6 +27,11 @@
 #include "Finance/MarketData/SurvivalCurve.h"
 #include "Finance/MarketData/TimeDependentRatingTransition.h"
 #include "Finance/MarketData/TimeScaledRatingTransition.h"
+// -- smile slices and the time-slice parametrization --
+#include "Finance/MarketData/VolSliceParametrizationSSVI.h"
+#include "Finance/MarketData/VolSliceParametrizationSpline.h"
+#include "Finance/MarketData/VolatilityParametrizationTimeSlice.h"
+// -- end of smile slices --
 // -- volatility surfaces and parametrizations --
 #include "Finance/MarketData/VolatilityParametrizationFlat.h"
 #include "Finance/MarketData/VolatilityParametrizationSSVI.h"
@@ -80,6 +85,15 @@ CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::TimeScaledRatingTransition, "
 CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::InflationIndexForwardCurve, "Finance::InflationIndexForwardCurve")
 // -- credit curves end --
 
+// -- smile slices and the time-slice parametrization --
+// The slices relate to their base through the base node they write; no
+// relation leads from Clonable to the slice base.
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::VolSliceParametrizationSSVI, "Finance::VolSliceParametrizationSSVI")
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::VolSliceParametrizationSpline,
+                               "Finance::VolSliceParametrizationSpline")
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::VolatilityParametrizationTimeSlice,
+                               "Finance::VolatilityParametrizationTimeSlice")
+// -- end of smile slices --
 // -- volatility surfaces and parametrizations --
 // The surfaces relate to MarketDataObject and the parametrizations to their
 // bases through the base-class nodes they write. The parametrizations have no

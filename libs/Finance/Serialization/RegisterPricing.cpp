@@ -7,6 +7,9 @@
 #include "Utilities/Log.h"
 
 // -- includes of registered classes --
+// -- cap --
+#include "Finance/Specification/CapSpecification.h"
+// -- end of cap --
 // -- requests, results and parameters --
 #include "Finance/PathGeneration/PathGeneratorParameter.h"
 #include "Finance/Pricing/Black76PricingData.h"
@@ -20,6 +23,11 @@
 // -- end of requests, results and parameters --
 
 // -- registrations --
+// -- cap --
+// Carried inside the cap pricer's data, behind pointers of its own type: a
+// relation, no name.
+CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Finance::BaseSpecification, Zureduzad::Finance::CapSpecification)
+// -- end of cap --
 // -- requests, results and parameters --
 CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::PricingRequest, "Finance::PricingRequest")
 CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::PricingResults, "Finance::PricingResults")

@@ -80,6 +80,25 @@ CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::ForwardRateAgreementSpecifica
 CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::SwaptionSpecification, "Finance::SwaptionSpecification")
 // -- end of rates products --
 
+// -- structured products: express-plus and risk control --
+#include "Finance/Specification/AsianRiskControlSpecification.h"
+#include "Finance/Specification/ExpressPlusSpecification.h"
+#include "Finance/Specification/RiskControlStrategy.h"
+// The risk-control product writes its Asian vanilla base node, whose own
+// BaseSpecification node relates it to BaseObject.
+CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Finance::BaseSpecification,
+                                     Zureduzad::Finance::AsianVanillaSpecification)
+ZUR_REGISTER_SPECIFICATION(AsianRiskControlSpecification, AsianVanillaSpecification)
+// The express-plus is held through its base specification and through the
+// Monte Carlo interface, whose relation is declared.
+ZUR_REGISTER_SPECIFICATION(ExpressPlusSpecification, BaseSpecification)
+CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Finance::LocalVolMonteCarloSpecification,
+                                     Zureduzad::Finance::ExpressPlusSpecification)
+// The strategy is written through a pointer of its own class, which needs no
+// name; it is related to its root all the same.
+CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Utilities::Clonable, Zureduzad::Finance::RiskControlStrategy)
+// -- end of structured products: express-plus and risk control --
+
 namespace Zureduzad {
 namespace Finance {
 

@@ -64,6 +64,16 @@ std::map<std::string, std::string> InterestRateSwapSpecification::collectUnderly
     return result;
 }
 
+boost::posix_time::ptime InterestRateSwapSpecification::latestPayment(const Legs& legs) {
+    boost::posix_time::ptime latest(boost::posix_time::not_a_date_time);
+    for (const auto& leg : noEmptyLeg(legs)) {
+        if (leg.second->getPayDates().empty()) continue;
+        const boost::posix_time::ptime last = leg.second->getPayDates().back();
+        if (latest.is_not_a_date_time() || last > latest) latest = last;
+    }
+    return latest;
+}
+
 void InterestRateSwapSpecification::collectFixingDates(std::vector<boost::posix_time::ptime>& dates,
                                                        const boost::posix_time::ptime& date,
                                                        const std::string& udlId, Legs legs) {

@@ -32,6 +32,7 @@ public:
     typedef std::shared_ptr<const IrSwapLegSpecification> LegPtr;
     typedef std::pair<bool, LegPtr> Leg;
     typedef std::vector<Leg> Legs;
+    typedef std::shared_ptr<const Utilities::DataTableView> TablePtr;
 
     // Archive constructor: no legs.
     InterestRateSwapSpecification();
@@ -47,6 +48,13 @@ public:
                                   const boost::posix_time::ptime& expiry, Legs legs, const std::string& holidays,
                                   int exSettle, int tradeSettle);
 
+    // From tables: id and currency from the first row of the specification
+    // table, one leg per row of the legs table (built by
+    // IrSwapLegSpecification::buildLeg from the seven leg tables, paid when
+    // its "pay" cell reads 1), expiring at the latest payment of its legs.
+    InterestRateSwapSpecification(const TablePtr& specification, const TablePtr& legs, const TablePtr& fixedLegs,
+                                  const TablePtr& floatLegs, const TablePtr& periods, const TablePtr& fifth,
+                                  const TablePtr& notionals, const TablePtr& notionalSchedules);
     // A fixed leg against a floating (FLOAT) or overnight-index (OIS) leg,
     // both starting on the spot date: the trade date moved by the spot lag in
     // business days of the first calendar. The first calendar also generates
@@ -98,6 +106,8 @@ public:
 
     // Underlying id -> fixing id of all legs; raises when two legs disagree on a fixing id.
     static std::map<std::string, std::string> collectUnderlyings(Legs legs);
+    // The latest last payment date of the legs; not-a-date-time without legs.
+    static boost::posix_time::ptime latestPayment(const Legs& legs);
     static void collectFixingDates(std::vector<boost::posix_time::ptime>& dates,
                                    const boost::posix_time::ptime& date, const std::string& udlId, Legs legs);
 

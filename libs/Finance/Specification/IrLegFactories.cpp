@@ -50,20 +50,6 @@ struct PeriodSchedule {
     }
 };
 
-// Rate end of each period: its start plus the rate period, rolled on the reset calendar.
-Dates rateEndDates(const Dates& starts, const Utilities::Period& ratePeriod, const CalendarPtr& resetCalendar,
-                   const RollConvention& rateRoll) {
-    RateConventions::requireCalendar(resetCalendar, "Reset calendar of a swap leg");
-    Dates result;
-    result.reserve(starts.size());
-    for (const auto& start : starts) {
-        date end = ratePeriod.calcBoostEndDate(start.date());
-        ScheduleGenerator::rollDate(end, resetCalendar, rateRoll, start.date());
-        result.push_back(ptime(end));
-    }
-    return result;
-}
-
 std::shared_ptr<IrFloatLegSpecification> floatLeg(const PeriodSchedule& schedule,
                                                   const std::shared_ptr<const NotionalStructure>& notional,
                                                   const Currency& currency, const std::string& indexId,
@@ -73,7 +59,10 @@ std::shared_ptr<IrFloatLegSpecification> floatLeg(const PeriodSchedule& schedule
                                                   double spread) {
     return std::make_shared<IrFloatLegSpecification>(
         notional, schedule.starts, schedule.starts, schedule.ends, schedule.starts,
-        rateEndDates(schedule.starts, ratePeriod, resetCalendar, rateRoll), schedule.ends, currency, indexId,
+        RateConventions::rateEndDates(schedule.starts, ratePeriod,
+                                      RateConventions::requireCalendar(resetCalendar, "Reset calendar of a swap leg"),
+                                      rateRoll),
+        schedule.ends, currency, indexId,
         fixingId, payDc, rateDc, spread);
 }
 

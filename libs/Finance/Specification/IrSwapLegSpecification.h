@@ -25,11 +25,15 @@
 #include "Utilities/DateTimeSerialization.h"
 
 namespace Zureduzad {
+namespace Utilities {
+class DataTableView;
+}
 namespace Finance {
 
 class IrSwapLegSpecification {
 public:
     typedef std::vector<boost::posix_time::ptime> Dates;
+    typedef std::shared_ptr<const Utilities::DataTableView> TablePtr;
 
     virtual ~IrSwapLegSpecification() = default;
 
@@ -44,6 +48,14 @@ public:
     // fixed by then and not yet paid. Adds nothing for a fixed leg.
     virtual void getFixingDates(std::set<boost::posix_time::ptime>& fixingDates, const std::string& udlId,
                                 const boost::posix_time::ptime& date) const;
+
+    // The fixed or floating leg of row `row` of the legs table: its periods
+    // from the period table, its rate terms from the fixed-leg or float-leg
+    // table and its notional from the notional tables (by the row's ids). The
+    // fifth table is not read. Every cell is text.
+    static std::shared_ptr<const IrSwapLegSpecification> buildLeg(
+        const TablePtr& legs, const TablePtr& fixedLegs, const TablePtr& floatLegs, const TablePtr& periods,
+        const TablePtr& fifth, const TablePtr& notionals, const TablePtr& notionalSchedules, std::uint64_t row);
 
     const std::shared_ptr<const DayCounter>& getDayCounter() const { return dc_; }
     const Currency& getCurrency() const { return cur_; }

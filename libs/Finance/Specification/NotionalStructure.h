@@ -3,17 +3,29 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <boost/date_time/posix_time/ptime.hpp>
 
 namespace Zureduzad {
+namespace Utilities {
+class DataTableView;
+}
 namespace Finance {
 
 class NotionalStructure {
 public:
     virtual ~NotionalStructure() = default;
+
+    // The structure of the last notional-table row with the id: "CONST" with
+    // its amount, "VARIABLE" or "RESETTING" with the schedule rows of the id in
+    // table order. Every cell is text.
+    static std::shared_ptr<const NotionalStructure> buildNotional(
+        const std::shared_ptr<const Utilities::DataTableView>& notionals,
+        const std::shared_ptr<const Utilities::DataTableView>& notionalSchedules, std::int32_t notionalId);
 
     // The amount of period i.
     virtual double getAmount(unsigned long i) const = 0;

@@ -35,5 +35,18 @@ boost::gregorian::date RateConventions::endDate(const boost::gregorian::date& st
     return end;
 }
 
+std::vector<boost::posix_time::ptime> RateConventions::rateEndDates(
+    const std::vector<boost::posix_time::ptime>& starts, const Utilities::Period& ratePeriod,
+    const std::shared_ptr<const HolidayCalendar>& calendar, const RollConvention& rateRoll) {
+    std::vector<boost::posix_time::ptime> result;
+    result.reserve(starts.size());
+    for (const auto& start : starts) {
+        boost::gregorian::date end = ratePeriod.calcBoostEndDate(start.date());
+        ScheduleGenerator::rollDate(end, calendar, rateRoll, start.date());
+        result.push_back(boost::posix_time::ptime(end));
+    }
+    return result;
+}
+
 }  // namespace Finance
 }  // namespace Zureduzad

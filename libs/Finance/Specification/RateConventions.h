@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <boost/date_time/gregorian/greg_date.hpp>
+#include <boost/date_time/posix_time/ptime.hpp>
 
 #include "Finance/Definition/HolidayCalendar.h"
 #include "Finance/Definition/Period.h"
@@ -28,6 +29,13 @@ public:
     // One amount: a constant notional; several: one amount per period. An
     // empty list raises.
     static std::shared_ptr<const NotionalStructure> notionalFromAmounts(const std::vector<double>& amounts);
+    // The end of the index rate starting on each date: the start's date plus
+    // the rate period, rolled on the calendar with the start's date as
+    // reference date, at 00:00:00.
+    static std::vector<boost::posix_time::ptime> rateEndDates(const std::vector<boost::posix_time::ptime>& starts,
+                                                              const Utilities::Period& ratePeriod,
+                                                              const std::shared_ptr<const HolidayCalendar>& calendar,
+                                                              const RollConvention& rateRoll);
     // Raises "<what> calendar of <product> must not be null" for a missing calendar.
     static const std::shared_ptr<const HolidayCalendar>& requireCalendar(
         const std::shared_ptr<const HolidayCalendar>& calendar, const char* what);

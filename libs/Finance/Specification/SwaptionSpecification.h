@@ -25,6 +25,7 @@ namespace Finance {
 class SwaptionSpecification : public BaseSpecification {
 public:
     typedef std::shared_ptr<const InterestRateSwapSpecification> SwapPtr;
+    typedef std::shared_ptr<const Utilities::DataTableView> TablePtr;
 
     struct Exercise {
         Exercise(const boost::posix_time::ptime& exerciseDate, const boost::posix_time::ptime& swapStartDate,
@@ -73,6 +74,17 @@ public:
                           const std::vector<Payment>& payments, SettlementMethod::Type settlementMethod,
                           const std::string& udlId, const std::string& fixingId, bool longPosition);
 
+    // From tables: id and currency from the specification table; settlement,
+    // side, underlying and fixing id from the first row of the swaption table;
+    // one payment per row of the (optional) payment table; one exercise per
+    // "exercise_id" of the exercise table, in ascending id order, each on a
+    // swap of the legs its rows name by the legs table's "id" (legs built by
+    // IrSwapLegSpecification::buildLeg). Expires at the latest exercise or
+    // payment date.
+    SwaptionSpecification(const TablePtr& specification, const TablePtr& swaption, const TablePtr& swaptionPayments,
+                          const TablePtr& exercises, const TablePtr& legs, const TablePtr& fixedLegs,
+                          const TablePtr& floatLegs, const TablePtr& periods, const TablePtr& fifth,
+                          const TablePtr& notionals, const TablePtr& notionalSchedules);
     // A European swaption on a fixed-vs-floating swap traded on the expiry's
     // date, with one premium payment on the swap's start. The floating leg
     // type must be FLOAT.

@@ -1,0 +1,45 @@
+#include "Finance/MarketData/VolSliceParametrizationSSVI.h"
+
+#include <cmath>
+
+#include "Utilities/Exception.h"
+
+namespace Zureduzad {
+namespace Finance {
+
+VolSliceParametrizationSSVI::VolSliceParametrizationSSVI() = default;
+
+VolSliceParametrizationSSVI::VolSliceParametrizationSSVI(double ttm, double theta, double rho, double eta,
+                                                         double gamma)
+    : ttm_(ttm), theta_(theta), rho_(rho), eta_(eta), gamma_(gamma) {
+    init();
+}
+
+VolSliceParametrizationSSVI::~VolSliceParametrizationSSVI() = default;
+
+std::string VolSliceParametrizationSSVI::getClassName() const { return "VolSliceParametrizationSSVI"; }
+
+double VolSliceParametrizationSSVI::phi(double theta) const {
+    return eta_ / (std::pow(theta, gamma_) * std::pow(1.0 + theta, 1.0 - gamma_));
+}
+
+void VolSliceParametrizationSSVI::init() {
+    // Written so that a NaN in any of the three parameters fails.
+    const bool valid = gamma_ > 0.0 && gamma_ < 1.0 && eta_ * (1.0 + std::fabs(rho_)) <= 2.0;
+    ZUR_REQUIRE(valid, "violation of parameter contraints: 0 < gamma < 1.0, eta(1+abs(rho)) <= 2");
+    oneMinusRhoSquared_ = 1.0 - rho_ * rho_;
+    phiTheta_ = phi(theta_);
+}
+
+double VolSliceParametrizationSSVI::calcVar(double x) const {
+    ZUR_REQUIRE(!(x <= 1e-10), "Error: xStrike must be positive, xStrike is " << x);
+    const double t = ttm_ > 1e-5 ? ttm_ : 1e-5;
+    const double k = std::log(x);
+    const double pk = phiTheta_ * k;
+    return (0.5 / t * theta_) * (1.0 + rho_ * pk + std::sqrt((rho_ + pk) * (rho_ + pk) + oneMinusRhoSquared_));
+}
+
+double VolSliceParametrizationSSVI::calcVol(double x) const { return std::sqrt(calcVar(x)); }
+
+}  // namespace Finance
+}  // namespace Zureduzad

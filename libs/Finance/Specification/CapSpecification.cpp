@@ -1,0 +1,80 @@
+#include "Finance/Specification/CapSpecification.h"
+
+#include <cmath>
+
+#include "Finance/Specification/RateTableReader.h"
+#include "Utilities/Exception.h"
+
+namespace Zureduzad {
+namespace Finance {
+
+namespace {
+
+const IrFloatLegSpecification& requireLeg(const std::shared_ptr<const IrFloatLegSpecification>& leg) {
+    ZUR_REQUIRE(leg, "Cap/floor needs an underlying leg");
+    return *leg;
+}
+
+double requireFiniteStrike(double strike) {
+    ZUR_REQUIRE(std::isfinite(strike), "Strike of cap/floor must be a finite number but is " << strike);
+    return strike;
+}
+
+}  // namespace
+
+CapSpecification::CapSpecification() = default;
+
+CapSpecification::CapSpecification(const std::string& id, const std::string& issuer,
+                                   const SecuritizationLevel& secLvl,
+                                   const std::shared_ptr<const IrFloatLegSpecification>& underlyingLeg,
+                                   OptionType::Type optionType, double strike, const std::string& holidays,
+                                   int exSettle, int tradeSettle, bool longPosition)
+    : BaseSpecification(id, boost::posix_time::ptime(), issuer, requireLeg(underlyingLeg).getCurrency(), secLvl,
+                        StringMap(), holidays, exSettle, tradeSettle, StringMap(), "CAP"),
+      underlyingLeg_(underlyingLeg),
+      strike_(requireFiniteStrike(strike)),
+      optionType_(OptionType::toString(optionType)),
+      longPosition_(longPosition) {
+    takeTermsFromLeg();
+}
+
+CapSpecification::CapSpecification(const TablePtr& specification, const TablePtr& legs, const TablePtr& floatLegs,
+                                   const TablePtr& periods, const TablePtr& fifth, const TablePtr& optionData,
+                                   const TablePtr& notionals, const TablePtr& notionalSchedules)
+    : BaseSpecification("INTEREST_RATE_CAPFLOOR", specification) {
+    const std::size_t nLegs = legs ? legs->nRows() : 0;
+    ZUR_REQUIRE(nLegs == 1, "Need exactly one underlying leg for cap/floor but got " << nLegs);
+    const std::string& legType = RateTableReader::text(*legs, "leg_type", 0);
+    ZUR_REQUIRE(legType == "FLOAT", "Underlying leg for cap/floor must be FLOAT leg but is " << legType);
+    ZUR_REQUIRE(RateTableReader::hasRows(optionData), "No option data provided for cap/floor");
+    underlyingLeg_ = std::dynamic_pointer_cast<const IrFloatLegSpecification>(IrSwapLegSpecification::buildLeg(
+        legs, nullptr, floatLegs, periods, fifth, notionals, notionalSchedules, 0));
+    ZUR_REQUIRE(underlyingLeg_, "Error parsing underlying leg");
+    parseOptionData(strike_, optionType_, longPosition_, optionData, 0);
+    requireFiniteStrike(strike_);
+    takeTermsFromLeg();
+}
+
+void CapSpecification::takeTermsFromLeg() {
+    const auto& payDates = underlyingLeg_->getPayDates();
+    expiry_ = payDates.empty() ? boost::posix_time::ptime() : payDates.back();
+    udlIds_ = StringMap{{underlyingLeg_->getUdlId(), ""}};
+}
+
+std::uint64_t CapSpecification::getNumCaplets() const {
+    ZUR_REQUIRE(underlyingLeg_, "Cap/floor '" << objId_ << "' has no underlying leg");
+    return underlyingLeg_->getStartDates().size();
+}
+
+void CapSpecification::parseOptionData(double& strike, std::string& optionType, bool& longPosition,
+                                       const TablePtr& optionData, std::uint64_t row) {
+    ZUR_REQUIRE(optionData, "No option data provided for cap/floor");
+    ZUR_REQUIRE(row < optionData->nRows(),
+                "Option data row " << row << " lies outside the table of " << optionData->nRows() << " rows");
+    strike = RateTableReader::value<double>(*optionData, "strike", row);
+    optionType = RateTableReader::text(*optionData, "option_type", row);
+    longPosition = RateTableReader::value<bool>(*optionData, "long", row);
+}
+
+}  // namespace Finance
+}  // namespace Zureduzad
