@@ -45,49 +45,59 @@ void checkInputs(double strike, double maturity, double discountFactor, double d
                "Heston price: correlation must lie in [-1, 1], but is " << correlation);
 }
 
-// b, d and g of the characteristic function at z.
+// b, d, g and exp(-d T) of the characteristic function at z.
 struct Terms {
-    Complex b, d, g;
+    Complex b, d, g, e;
 };
 
-Terms terms(const Complex& z, double kappa, double sigma, double rho) {
+Terms terms(const Complex& z, double maturity, double kappa, double sigma, double rho) {
     Terms t;
     t.b = kappa - kI * rho * sigma * z;
     const Complex m = kI * rho * sigma * z - kappa;
     t.d = std::sqrt(m * m + sigma * sigma * (z * z + kI * z));
     t.g = (t.b - t.d) / (t.b + t.d);
+    t.e = std::exp(-t.d * maturity);
     return t;
+}
+
+Complex linear(const Terms& t, double sigma) {
+    return (t.b - t.d) * (1.0 - t.e) / (sigma * sigma * (1.0 - t.g * t.e));
+}
+
+Complex affine(const Terms& t, const Complex& z, double maturity, double logCarry, double kappa, double theta,
+               double sigma) {
+    return (kappa * theta / (sigma * sigma)) * ((t.b - t.d) * maturity - 2.0 * std::log((1.0 - t.g * t.e) / (1.0 - t.g))) +
+           kI * z * logCarry;
+}
+
+// phi(z) with the terms formed once; logCarry = ln(Q/DF).
+Complex phi(const Complex& z, double logSpot, double maturity, double logCarry, double v0, double kappa, double theta,
+            double sigma, double rho) {
+    const Terms t = terms(z, maturity, kappa, sigma, rho);
+    return std::exp(kI * z * logSpot + affine(t, z, maturity, logCarry, kappa, theta, sigma) + v0 * linear(t, sigma));
 }
 
 }  // namespace
 
 std::complex<double> characteristicFunctionLinear(const std::complex<double>& z, double maturity,
                                                   double speedOfMeanReversion, double volOfVar, double correlation) {
-    const Terms t = terms(z, speedOfMeanReversion, volOfVar, correlation);
-    const Complex e = std::exp(-t.d * maturity);
-    return (t.b - t.d) * (1.0 - e) / (volOfVar * volOfVar * (1.0 - t.g * e));
+    return linear(terms(z, maturity, speedOfMeanReversion, volOfVar, correlation), volOfVar);
 }
 
 std::complex<double> characteristicFunctionAffine(const std::complex<double>& z, double maturity,
                                                   double discountFactor, double dividendDiscountFactor,
                                                   double speedOfMeanReversion, double longVariance, double volOfVar,
                                                   double correlation) {
-    const Terms t = terms(z, speedOfMeanReversion, volOfVar, correlation);
-    const Complex e = std::exp(-t.d * maturity);
-    return (speedOfMeanReversion * longVariance / (volOfVar * volOfVar)) *
-               ((t.b - t.d) * maturity - 2.0 * std::log((1.0 - t.g * e) / (1.0 - t.g))) +
-           kI * z * std::log(dividendDiscountFactor / discountFactor);
+    return affine(terms(z, maturity, speedOfMeanReversion, volOfVar, correlation), z, maturity,
+                  std::log(dividendDiscountFactor / discountFactor), speedOfMeanReversion, longVariance, volOfVar);
 }
 
 std::complex<double> characteristicFunction(const std::complex<double>& z, double logSpot, double maturity,
                                             double discountFactor, double dividendDiscountFactor,
                                             double shortVariance, double speedOfMeanReversion, double longVariance,
                                             double volOfVar, double correlation) {
-    return std::exp(kI * z * logSpot +
-                    characteristicFunctionAffine(z, maturity, discountFactor, dividendDiscountFactor,
-                                                 speedOfMeanReversion, longVariance, volOfVar, correlation) +
-                    shortVariance * characteristicFunctionLinear(z, maturity, speedOfMeanReversion, volOfVar,
-                                                                 correlation));
+    return phi(z, logSpot, maturity, std::log(dividendDiscountFactor / discountFactor), shortVariance,
+               speedOfMeanReversion, longVariance, volOfVar, correlation);
 }
 
 double calcEuropeanCall(double strike, double maturity, double discountFactor, double dividendDiscountFactor,
@@ -99,17 +109,18 @@ double calcEuropeanCall(double strike, double maturity, double discountFactor, d
     if (maturity == 0.0) return discountFactor * std::max(forward - strike, 0.0);
     const double logSpot = std::log(spot);
     const double logStrike = std::log(strike);
-    const auto phi = [&](const Complex& z) {
-        return characteristicFunction(z, logSpot, maturity, discountFactor, dividendDiscountFactor, shortVariance,
-                                      speedOfMeanReversion, longVariance, volOfVar, correlation);
+    const double logCarry = std::log(dividendDiscountFactor / discountFactor);
+    const auto cf = [&](const Complex& z) {
+        return phi(z, logSpot, maturity, logCarry, shortVariance, speedOfMeanReversion, longVariance, volOfVar,
+                   correlation);
     };
     // F times the integrand of the exercise probability under the share
     // measure, less K times that under the forward measure.
     const auto integrand = [&](double u) {
         const Complex shift = std::exp(-kI * u * logStrike);
         const Complex iu = kI * u;
-        return forward * std::real(shift * phi(Complex(u, -1.0)) / (iu * forward)) -
-               strike * std::real(shift * phi(Complex(u, 0.0)) / iu);
+        return forward * std::real(shift * cf(Complex(u, -1.0)) / (iu * forward)) -
+               strike * std::real(shift * cf(Complex(u, 0.0)) / iu);
     };
     const double price = discountFactor * (0.5 * (forward - strike) + laguerreRule()(integrand) / kPi);
     if (!std::isfinite(price))
