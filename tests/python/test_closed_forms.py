@@ -72,3 +72,5 @@ def test_buehler_strikes():
     assert ts.computeXStrike(100, 110, 10) == pytest.approx(0.9, abs=1e-15)
     assert ts.computeRealStrike(0.9, 110, 10) == pytest.approx(100, abs=1e-13)
     assert ts.computeXStrike(90, 120, 0) == pytest.approx(0.75, abs=1e-15)
+    with pytest.raises(RuntimeError, match=r"^Exception computeXStrike\(\): no x-strike for strike nan"):
+        ts.computeXStrike(float("nan"), 110, 10)

@@ -1,5 +1,7 @@
 #include "Finance/Utils/BuehlerUtils.h"
 
+#include <cmath>
+
 #include "Finance/Definition/DayCounter.h"
 #include "Finance/MarketData/DiscountCurve.h"
 #include "Finance/MarketData/ForwardCurve.h"
@@ -39,11 +41,19 @@ double yearFraction(const char* caller, const std::shared_ptr<const DayCounter>&
 }  // namespace
 
 double computeXStrike(double strike, double nonDefFwd, double discFutureCashDiv) {
-    return (strike - discFutureCashDiv) / (nonDefFwd - discFutureCashDiv);
+    const double xStrike = (strike - discFutureCashDiv) / (nonDefFwd - discFutureCashDiv);
+    if (std::isnan(xStrike))
+        ZUR_THROW("computeXStrike(): no x-strike for strike " << strike << ", forward " << nonDefFwd
+                                                               << " and dividends " << discFutureCashDiv);
+    return xStrike;
 }
 
 double computeRealStrike(double strikeX, double nonDefFwd, double discFutureCashDiv) {
-    return (nonDefFwd - discFutureCashDiv) * strikeX + discFutureCashDiv;
+    const double strike = (nonDefFwd - discFutureCashDiv) * strikeX + discFutureCashDiv;
+    if (std::isnan(strike))
+        ZUR_THROW("computeRealStrike(): no real strike for x-strike " << strikeX << ", forward " << nonDefFwd
+                                                                      << " and dividends " << discFutureCashDiv);
+    return strike;
 }
 
 void transformToRealCallPrice(const boost::posix_time::ptime& valDate, const boost::posix_time::ptime& expiry,
@@ -53,6 +63,7 @@ void transformToRealCallPrice(const boost::posix_time::ptime& valDate, const boo
     const CurveValues v = readCurves("transformToRealCallPrice", valDate, expiry, fwdCurve, discCurve, false);
     const double price = v.discount * v.survival * (v.forward - v.dividends) * xCallPrice;
     const double strike = computeRealStrike(xStrike, v.forward, v.dividends);
+    if (std::isnan(price)) ZUR_THROW("transformToRealCallPrice(): no real call price for x call price " << xCallPrice);
     realCallPrice = price;
     realStrike = strike;
 }
@@ -64,6 +75,7 @@ void transformToXCallPrice(const boost::posix_time::ptime& valDate, const boost:
     const CurveValues v = readCurves("transformToXCallPrice", valDate, expiry, fwdCurve, discCurve, false);
     const double price = realCallPrice / ((v.forward - v.dividends) * v.discount * v.survival);
     const double strike = computeXStrike(realStrike, v.forward, v.dividends);
+    if (std::isnan(price)) ZUR_THROW("transformToXCallPrice(): no x call price for real call price " << realCallPrice);
     xCallPrice = price;
     xStrike = strike;
 }

@@ -17,9 +17,10 @@ class ForwardCurve;
 
 namespace Buehler {
 
-// (strike - D)/(F - D); unchecked, F = D gives no finite x-strike.
+// (strike - D)/(F - D). F = D gives an infinite x-strike; a result that is
+// not a number (a NaN argument, or strike = F = D) raises.
 double computeXStrike(double strike, double nonDefFwd, double discFutureCashDiv);
-// (F - D) strikeX + D.
+// (F - D) strikeX + D; a result that is not a number raises.
 double computeRealStrike(double strikeX, double nonDefFwd, double discFutureCashDiv);
 
 // Real call price DF SV (F - D) c and real strike from an x call price c and

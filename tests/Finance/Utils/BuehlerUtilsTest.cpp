@@ -51,6 +51,12 @@ TEST(BuehlerStrikes, XStrikeAndRealStrike) {
     EXPECT_DOUBLE_EQ(Buehler::computeXStrike(90.0, 120.0, 0.0), 0.75);  // no dividends: K/F
     EXPECT_LT(Buehler::computeXStrike(5.0, 110.0, 10.0), 0.0);
     EXPECT_EQ(Buehler::computeXStrike(10.0, 110.0, 10.0), 0.0);
+    EXPECT_TRUE(std::isinf(Buehler::computeXStrike(100.0, 10.0, 10.0)));  // F = D
+    // Results that are not numbers are refused.
+    const double nan = std::nan("");
+    EXPECT_RAISES_STARTING(Buehler::computeXStrike(nan, 110.0, 10.0), "Exception computeXStrike(): no x-strike for strike nan");
+    EXPECT_RAISES_STARTING(Buehler::computeXStrike(10.0, 10.0, 10.0), "Exception computeXStrike(): no x-strike");
+    EXPECT_RAISES_STARTING(Buehler::computeRealStrike(0.9, 110.0, nan), "Exception computeRealStrike(): no real strike");
 }
 
 TEST_F(BuehlerTransforms, PriceTransformsUndoEachOther) {
@@ -99,4 +105,9 @@ TEST_F(BuehlerTransforms, MissingInputsAreReported) {
                   "Assertion failed transformToXCallPrice(): forward curve must be given");
     EXPECT_EQ(price, -1.0);  // nothing written before the error
     EXPECT_EQ(strike, -1.0);
+    EXPECT_RAISES_STARTING(Buehler::transformToRealCallPrice(kRef, kExpiry, plain, ir, std::nan(""), 1.0, price, strike),
+                           "Exception transformToRealCallPrice(): no real call price for x call price nan");
+    EXPECT_RAISES_STARTING(Buehler::transformToXCallPrice(kRef, kExpiry, plain, ir, 1.0, std::nan(""), price, strike),
+                           "Exception computeXStrike(): no x-strike");
+    EXPECT_EQ(price, -1.0);
 }
