@@ -79,7 +79,7 @@ TEST(Heston, BlackLimit) {
                     return m.call(k) - blackCall(k, T, m.DF, m.forward(), 0.2);
                 };
                 if (rho == 0.0) {
-                    EXPECT_NEAR(gap(1e-4), 0.0, 2e-5) << T << " " << k;
+                    EXPECT_NEAR(gap(1e-4), 0.0, 1e-6) << T << " " << k;
                 } else {
                     EXPECT_NEAR(gap(1e-5), 0.1 * gap(1e-4), 2e-5) << T << " " << rho << " " << k;
                     EXPECT_LT(std::fabs(gap(1e-5)), 1e-4) << T << " " << rho << " " << k;
@@ -96,7 +96,7 @@ TEST(Heston, AgreesWithLewisFormula) {
     for (const Market& m : markets)
         for (double moneyness : {0.7, 0.9, 1.0, 1.1, 1.4}) {
             const double k = moneyness * m.forward();
-            EXPECT_NEAR(m.call(k), lewisCall(m, k), 1e-5 * m.S) << m.T << " " << moneyness;
+            EXPECT_NEAR(m.call(k), lewisCall(m, k), 1e-6 * m.S) << m.T << " " << moneyness;
         }
 }
 
