@@ -15,6 +15,7 @@
 #include "Finance/Pricing/Black76PricingData.h"
 #include "Finance/Pricing/BondPricingParameter.h"
 #include "Finance/Pricing/CallableBondPdePricingParameter.h"
+#include "Finance/Pricing/InterestRateSwapPricingParameter.h"
 #include "Finance/Pricing/MonteCarloPricingParameter.h"
 #include "Finance/Pricing/PdePricingParameter.h"
 #include "Finance/Pricing/PricingParameter.h"
@@ -38,6 +39,8 @@ CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::MonteCarloPricingParameter, "
 CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::BondPricingParameter, "Finance::BondPricingParameter")
 CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::CallableBondPdePricingParameter,
                                "Finance::CallableBondPdePricingParameter")
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::InterestRateSwapPricingParameter,
+                               "Finance::InterestRateSwapPricingParameter")
 CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::PathGeneration::PathGeneratorParameter,
                                "Finance::PathGeneration::PathGeneratorParameter")
 // -- end of requests, results and parameters --

@@ -244,7 +244,12 @@ TEST(PricingParameter, OlderFilesWithoutTheAddedKeysLoad) {
     EXPECT_EQ(back.nSplinePoints, 20u);
 }
 
-TEST(PricingParameter, SwapParameterIsNotRegistered) {
-    const std::shared_ptr<const Clonable> swap = std::make_shared<InterestRateSwapPricingParameter>();
-    EXPECT_FALSE(TessrinTest::quietErrorOf([&] { Clonable::clone(swap); }).empty());
+TEST(PricingParameter, SwapParameterCopiesThroughItsBase) {
+    auto swap = std::make_shared<InterestRateSwapPricingParameter>("swap");
+    setBumps(*swap);
+    swap->fixingGracePeriod = boost::posix_time::hours(3);
+    const auto copy = Clonable::cloneObject<InterestRateSwapPricingParameter>(swap);
+    ASSERT_TRUE(copy);
+    expectBumps(*copy);
+    EXPECT_EQ(copy->fixingGracePeriod, boost::posix_time::hours(3));
 }

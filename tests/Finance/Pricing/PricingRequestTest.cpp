@@ -34,19 +34,19 @@ void expectKeyOrder(const std::string& text, const std::vector<std::string>& key
 class SettingsGuard {
 public:
     SettingsGuard()
-        : sticky_(GlobalSettings::volStickyType),
-          curve_(GlobalSettings::discountCurveTimeShiftType),
-          vol_(GlobalSettings::volatilityTimeShiftType) {}
+        : sticky_(GlobalSettings::volStickyType.getType()),
+          curve_(GlobalSettings::discountCurveTimeShiftType.getType()),
+          vol_(GlobalSettings::volatilityTimeShiftType.getType()) {}
     ~SettingsGuard() {
-        GlobalSettings::volStickyType = sticky_;
-        GlobalSettings::discountCurveTimeShiftType = curve_;
-        GlobalSettings::volatilityTimeShiftType = vol_;
+        GlobalSettings::volStickyType = ForwardStickyType(sticky_);
+        GlobalSettings::discountCurveTimeShiftType = Zureduzad::Finance::DiscountCurveTimeShiftType(curve_);
+        GlobalSettings::volatilityTimeShiftType = Zureduzad::Finance::VolatilitySurfaceTimeShiftType(vol_);
     }
 
 private:
-    ForwardStickyType sticky_;
-    Zureduzad::Finance::DiscountCurveTimeShiftType curve_;
-    Zureduzad::Finance::VolatilitySurfaceTimeShiftType vol_;
+    ForwardStickyType::Type sticky_;
+    Zureduzad::Finance::DiscountCurveTimeShiftType::Type curve_;
+    Zureduzad::Finance::VolatilitySurfaceTimeShiftType::Type vol_;
 };
 
 }  // namespace

@@ -149,6 +149,9 @@ std::vector<Entry> registryTable() {
             {"PricingParameter", "Utilities::BaseParameter"}),
         fin(P, "BondPricingParameter", {"PricingParameter"}),
         fin(P, "CallableBondPdePricingParameter", {"PricingParameter"}),
+        // Registered so that a scaled copy of a stored swap parameter can be made.
+        fin(P, "InterestRateSwapPricingParameter", {"Utilities::BaseObject"}, {kClonable},
+            {"PricingParameter", "Utilities::BaseParameter"}),
         Entry{P, F("PathGeneration::PathGeneratorParameter"), F("PathGeneration::PathGeneratorParameter"),
               {"Utilities::BaseObject"}, {kClonable}, {"Utilities::BaseParameter"}},
         fin(P, "Black76PricingData", {"BasePricingData"}),
@@ -320,8 +323,8 @@ TEST(RegistryTable, TableHoldsEveryRegisteredName) {
         EXPECT_TRUE(names.insert(e.name).second) << "twice: " << e.name;
         if (std::find(e.roots.begin(), e.roots.end(), kClonable) != e.roots.end()) ++reachClonable;
     }
-    EXPECT_EQ(names.size(), 117u);
-    EXPECT_EQ(reachClonable, 89u);  // the classes whose JSON text a Clonable pointer writes
+    EXPECT_EQ(names.size(), 118u);
+    EXPECT_EQ(reachClonable, 90u);  // the classes whose JSON text a Clonable pointer writes
 }
 
 TEST(RegistryTable, ExistingClassesAreRegisteredWithTheirRelations) {
@@ -346,7 +349,7 @@ TEST(RegistryTable, ExistingClassesAreRegisteredWithTheirRelations) {
         for (const auto& other : e.notFrom) EXPECT_EQ(chainLength(other, *type), 0u) << "chain from " << other;
     }
     std::ostringstream os;
-    os << pending.size() << " of 117 registered names wait for their classes:";
+    os << pending.size() << " of 118 registered names wait for their classes:";
     for (const auto& p : pending) os << "\n  " << p;
     std::cout << os.str() << std::endl;
     RecordProperty("pending", static_cast<int>(pending.size()));

@@ -148,7 +148,9 @@ TEST(BlackScholes, ImpliedVolatility) {
                 EXPECT_NEAR(BS::calcEuropeanPrice(k, 2.0, 0.8, 100, iv, type), p, 1e-10) << k << " " << v;
                 const double vega = (BS::calcEuropeanCallPrice(k, 2.0, 0.8, 100, v + 1e-6) -
                                      BS::calcEuropeanCallPrice(k, 2.0, 0.8, 100, v - 1e-6)) / 2e-6;
-                if (vega > 1e-3) EXPECT_NEAR(iv, v, 1e-8) << k << " " << v;
+                if (vega > 1e-3) {
+                    EXPECT_NEAR(iv, v, 1e-8) << k << " " << v;
+                }
             }
     EXPECT_RAISES(BS::calcImpliedVol(10, 90, 1, 1, 100, OptionType::Call, 1e-10),
                   "Exception Call price violates lower no-arbitrage boundary: price = 10, df = 1, strike = 90, "
