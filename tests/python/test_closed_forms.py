@@ -25,3 +25,52 @@ def test_black_module_errors():
         ts.calcImpliedVol(1, 100, 1, 1, 100, "DIGITALCALL", 1e-10)
     with pytest.raises(TypeError):
         ts.calcEuropeanCallPrice(100, 1, 1, 100)
+
+
+def test_fx_strike_conventions():
+    F, T, vol = 1.2, 1.0, 0.1
+    assert ts.calcATMStrike(F, T, vol, False) == pytest.approx(1.206015, abs=5e-7)
+    assert ts.calcATMStrike(F, T, vol, True) == pytest.approx(1.194015, abs=5e-7)
+    assert ts.calcATMDelta(0.98, T, vol, True, False) == pytest.approx(0.497506, abs=5e-7)
+    assert ts.calcATMDelta(0.98, T, vol, False, True) == pytest.approx(0.49, abs=1e-15)
+    assert ts.calcFxOptionCallStrike(0.25, T, 1.0, F, vol, 0.98, False, False) == pytest.approx(1.290166, abs=5e-7)
+    assert ts.calcFxOptionPutStrike(-0.25, T, 1.0, F, vol, 0.98, False, False) == pytest.approx(1.127353, abs=5e-7)
+    assert ts.calcFxOptionCallStrike(0.25, T, 1.0, F, vol, 0.98, False, True) == pytest.approx(1.288107, abs=5e-7)
+    assert ts.calcFxOptionCallStrike(0.25, T, 1.0, F, vol, 0.98, True, False) == pytest.approx(1.284043, abs=5e-4)
+    assert ts.calcFxOptionPutStrike(-0.25, T, 1.0, F, vol, 0.98, True, False) == pytest.approx(1.122138, abs=5e-4)
+    # The premium-adjusted call delta at K: (K/F) N(d2).
+    k = 1.25
+    d2 = (math.log(F / k) - 0.005) / 0.1
+    expected = k / F * 0.5 * math.erfc(-d2 / math.sqrt(2))
+    assert ts.calcFxOptionCallDelta(k, T, 1.0, F, vol, 0.98, True, False) == pytest.approx(expected, abs=1e-15)
+    assert ts.calcFxOptionPutDelta(k, T, 1.0, F, vol, 0.98, True, True) == pytest.approx(
+        -0.98 * k / F * 0.5 * math.erfc(d2 / math.sqrt(2)), abs=1e-15)
+    for pa in (False, True):
+        for spot in (False, True):
+            kc = ts.calcFxOptionCallStrike(0.3, 2.0, 1.0, 0.15, 0.2, 0.9, pa, spot)
+            assert ts.calcFxOptionCallDelta(kc, 2.0, 1.0, 0.15, 0.2, 0.9, pa, spot) == pytest.approx(0.3, abs=1e-10)
+            kp = ts.calcFxOptionPutStrike(-0.3, 2.0, 1.0, 0.15, 0.2, 0.9, pa, spot)
+            assert ts.calcFxOptionPutDelta(kp, 2.0, 1.0, 0.15, 0.2, 0.9, pa, spot) == pytest.approx(-0.3, abs=1e-10)
+
+
+def test_fx_strike_errors():
+    with pytest.raises(RuntimeError, match=r"^Assertion failed calcFxOptionStrike\(\): Volatility must be nonnegative!"):
+        ts.calcFxOptionCallStrike(0.25, 1.0, 1.0, 1.2, float("nan"), 1.0, False, False)
+    with pytest.raises(RuntimeError, match=r"^Exception computeFxOptionStrike\(\): delta out of range: 1:"):
+        ts.calcFxOptionCallStrike(1.0, 1.0, 1.0, 1.2, 0.1, 1.0, False, False)
+    with pytest.raises(RuntimeError, match=r"^Exception computeFxOptionStrike\(\): delta out of range: -0.25:"):
+        ts.calcFxOptionCallStrike(-0.25, 1.0, 1.0, 1.2, 0.1, 1.0, True, False)
+    with pytest.raises(RuntimeError, match=r"^Assertion failed calcFxOptionDelta\(\): Strike must be nonnegative!"):
+        ts.calcFxOptionPutDelta(0.0, 1.0, 1.0, 1.2, 0.1, 1.0, False, False)
+    with pytest.raises(RuntimeError, match=r"^Exception calcATMStrike\(\): fwd, maturity and vol must be numbers"):
+        ts.calcATMStrike(float("nan"), 1.0, 0.1, False)
+    with pytest.raises(TypeError):
+        ts.calcATMDelta(1.0, 1.0, 0.1, False)
+
+
+def test_buehler_strikes():
+    assert ts.computeXStrike(100, 110, 10) == pytest.approx(0.9, abs=1e-15)
+    assert ts.computeRealStrike(0.9, 110, 10) == pytest.approx(100, abs=1e-13)
+    assert ts.computeXStrike(90, 120, 0) == pytest.approx(0.75, abs=1e-15)
+    with pytest.raises(RuntimeError, match=r"^Exception computeXStrike\(\): no x-strike for strike nan"):
+        ts.computeXStrike(float("nan"), 110, 10)
