@@ -35,6 +35,10 @@ def main():
     found = store.getObject("SX5E", "UNDERLYING", valuation)
     print("stored object    :", found.getObjectId(), found.getType(), found.getCategory())
 
+    # A European call on an equity forward curve with a volatility surface,
+    # priced with its sensitivities by the Black-76 pricer.
+    price_european_option(valuation)
+
     # Log records go to standard error unless a log file is set; at VERBOSE
     # the library writes none.
     ts.Logger.setLogLevel("VERBOSE")
@@ -44,6 +48,38 @@ def main():
         ts.Logger.setLogLevel("LOUD")
     except RuntimeError as err:
         print("library error    :", err)
+
+
+def flat_curve(obj_id, ref, rate):
+    end = ts.ptime(ref.year() + 50, 1, 1, 0, 0, 0)
+    t = ts.DayCounter(ts.DayCounterType.Act365Fixed).yf(ref, end)
+    return ts.DiscountCurve(obj_id, ref, [ref, end], [1.0, math.exp(-rate * t)], ts.DayCounterType.Act365Fixed)
+
+
+def price_european_option(valuation):
+    expiry = ts.ptime(2027, 12, 14, 0, 0, 0)
+    forward = ts.EquityForwardCurve(valuation, 100.0, flat_curve("EUR_IR", valuation, 0.025),
+                                    flat_curve("SX5E_BORROW", valuation, 0.005))
+    surface = ts.VolatilitySurface("SX5E_VOL", valuation, forward, "Act365Fixed",
+                                   ts.VolatilityParametrizationFlat(0.22))
+    data = ts.Black76PricingData()
+    data.valDate = valuation
+    data.spec = ts.EuropeanVanillaSpecification("SX5E_C105", "ISS", "NONE", "EUR", "SX5E", "C", expiry, 105.0)
+    data.vol = surface
+    data.dsc = flat_curve("EUR_OIS", valuation, 0.02)
+    data.param = ts.PricingParameter()
+    request = ts.PricingRequest()
+    for flag in (request.setDeltaGamma, request.setVega, request.setVanna, request.setRho, request.setTheta):
+        flag(True)
+    data.pricingRequest = request
+    results = ts.BasePricer.price(data)
+    print("call price       : %.6f (forward %.4f)" % (results.getPrice(), results.getForward("SX5E")))
+    print("delta, gamma     : %.6f, %.6f" % (results.getDelta1D(), results.getGamma1D()))
+    print("vega, volga      : %.6f, %.6f (per vol point)" % (results.getVega1D(), results.getVolga1D()))
+    print("vanna            : %.6f" % results.getVanna1D())
+    for curve in ("EUR_IR", "SX5E_BORROW", "EUR_OIS"):
+        print("rho %-12s : %.6f (per basis point)" % (curve, results.getRho(curve)))
+    print("theta            : %.6f (per day)" % results.getTheta())
 
 
 if __name__ == "__main__":

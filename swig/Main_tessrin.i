@@ -75,5 +75,6 @@
 %include "RatesVolatility.i"
 %include "Pricing.i"
 %include "Managers.i"
+%include "PricingPricers.i"
 %include "ClosedForms.i"
 // -- areas end --

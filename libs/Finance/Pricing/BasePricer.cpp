@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "Finance/Pricing/Black76Pricer.h"
+#include "Finance/Pricing/ComboPricer.h"
 #include "Finance/Pricing/GasStorageIntrinsicPricer.h"
 #include "Finance/Pricing/GasStorageLSMCPricer.h"
 #include "Finance/Pricing/GasStoragePerfectForesightPricer.h"
@@ -13,9 +15,11 @@ namespace Finance {
 
 BasePricer::PricerFactory::PricerFactory() {
     // Pricers in the order of registration; the others are added here as they are built.
+    add("ComboPricer", std::make_unique<ComboPricer>());
     add("GasStorageIntrinsicPricer", std::make_unique<GasStorageIntrinsicPricer>());
     add("GasStorageLSMCPricer", std::make_unique<GasStorageLSMCPricer>());
     add("GasStoragePerfectForesightPricer", std::make_unique<GasStoragePerfectForesightPricer>());
+    add("Black76Pricer", std::make_unique<Black76Pricer>());
 }
 
 BasePricer::PricerFactory::~PricerFactory() { ZUR_LOG(DEBUG) << "~PricerFactory"; }

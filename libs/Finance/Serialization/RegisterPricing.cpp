@@ -15,6 +15,7 @@
 #include "Finance/Pricing/Black76PricingData.h"
 #include "Finance/Pricing/BondPricingParameter.h"
 #include "Finance/Pricing/CallableBondPdePricingParameter.h"
+#include "Finance/Pricing/ComboPricingData.h"
 #include "Finance/Pricing/InterestRateSwapPricingParameter.h"
 #include "Finance/Pricing/MonteCarloPricingParameter.h"
 #include "Finance/Pricing/PdePricingParameter.h"
@@ -33,6 +34,7 @@ CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Finance::BaseSpecification, Zure
 CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::PricingRequest, "Finance::PricingRequest")
 CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::PricingResults, "Finance::PricingResults")
 CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::Black76PricingData, "Finance::Black76PricingData")
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::ComboPricingData, "Finance::ComboPricingData")
 CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::PricingParameter, "Finance::PricingParameter")
 CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::PdePricingParameter, "Finance::PdePricingParameter")
 CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::MonteCarloPricingParameter, "Finance::MonteCarloPricingParameter")

@@ -1,0 +1,417 @@
+#include "Finance/Pricing/Black76Pricer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include <boost/date_time/posix_time/posix_time.hpp>
+
+#include "Finance/Definition/Currency.h"
+#include "Finance/Definition/Issuer.h"
+#include "Finance/MarketData/EquityForwardCurve.h"
+#include "Finance/MarketData/VolatilitySurfaceShiftedFwd.h"
+#include "Finance/Pricing/Black76PricingData.h"
+#include "Finance/Pricing/GlobalSettings.h"
+#include "Finance/Pricing/MarketDataManager.h"
+#include "Finance/Pricing/ParameterManager.h"
+#include "Finance/Utils/BlackScholesEuropean.h"
+#include "Finance/Utils/BuehlerUtils.h"
+#include "Utilities/Exception.h"
+#include "Utilities/Log.h"
+
+namespace Zureduzad {
+namespace Finance {
+
+using boost::posix_time::ptime;
+
+namespace {
+
+// The value formula of the pricer for one option: the normalised price p of
+// the pure process at an x-strike, and the option value built from it.
+struct Black76Option {
+    double K;
+    ptime expiry;
+    OptionType::Type type;
+
+    // Volatility of the surface at the x-strike; a non-positive x-strike never asks the surface.
+    double vol(const VolatilitySurface& surface, const ptime& calcDate, double x) const {
+        return x > 0.0 ? surface.calcImpliedVol(calcDate, expiry, x) : 0.0;
+    }
+    double normPrice(double x, double T, double sigma) const {
+        if (x > 0.0) return BlackScholes::calcEuropeanPrice(x, T, 1.0, 1.0, sigma, type);
+        return type == OptionType::Call ? 1.0 - x : 0.0;
+    }
+    double value(double F, double D, double SV, double DF, double p) const {
+        const double recovery = type == OptionType::Put ? K : 0.0;
+        return ((F - D) * p * SV + recovery * (1.0 - SV)) * DF;
+    }
+    double payoff(double S) const { return type == OptionType::Put ? std::max(K - S, 0.0) : std::max(S - K, 0.0); }
+};
+
+// The surface's forward curve moved to another spot, with the surface on it.
+struct BumpedMarket {
+    std::shared_ptr<const ForwardCurve> fwd;
+    std::shared_ptr<const VolatilitySurface> vol;
+};
+
+BumpedMarket bumpSpot(const std::shared_ptr<const VolatilitySurface>& vol, double spot) {
+    const auto& fwd = vol->getForwardCurve();
+    BumpedMarket bumped;
+    bumped.fwd = std::make_shared<EquityForwardCurve>(fwd->getRefDate(), spot, fwd->getIR(), fwd->getBC(),
+                                                      fwd->getDIV(), fwd->getSC(), false);
+    bumped.vol = std::make_shared<VolatilitySurfaceShiftedFwd>(vol, bumped.fwd);
+    return bumped;
+}
+
+// Year fraction of a curve by its own day counter (Act/365 Fixed without one).
+double curveYearFraction(const DiscountCurve& curve, const ptime& from, const ptime& to) {
+    const auto& dc = curve.getDayCounter();
+    return dc ? dc->yf(from, to) : DayCounter::yf_Act365Fixed(from, to);
+}
+
+std::shared_ptr<const DiscountCurve> discountCurveOf(const BaseSpecification& spec,
+                                                     const MarketDataManager& marketData) {
+    const SecuritizationLevel secLvl(SecuritizationLevel::fromString(spec.getSecuritizationLevel()));
+    const Currency curr(spec.getCurrencyText());
+    return marketData.getDiscountCurve(spec.getIssuer(), curr, secLvl);
+}
+
+// The market-data manager does not serve volatility surfaces yet.
+std::shared_ptr<const VolatilitySurface> volatilitySurfaceOf(const EuropeanVanillaSpecification& spec,
+                                                             const MarketDataManager& /*marketData*/) {
+    ZUR_THROW("Black76Pricer::getPricingData: the market-data manager cannot provide the volatility surface of "
+              << spec.getUdlId() << " yet; price a Black76PricingData directly.");
+}
+
+}  // namespace
+
+#define B76_HEAD "Black76Pricer::price: " << id << ", :"
+
+std::unique_ptr<BasePricer> Black76Pricer::create() const { return std::make_unique<Black76Pricer>(); }
+
+std::shared_ptr<BasePricingData> Black76Pricer::getPricingData(CalibrationStorage& /*storage*/,
+                                                               const ptime& /*valDate*/,
+                                                               std::shared_ptr<const BaseSpecification> spec,
+                                                               const MarketDataManager& marketData,
+                                                               const ParameterManager& parameters,
+                                                               const std::shared_ptr<const PricingRequest>& /*request*/) const {
+    auto data = std::make_shared<Black76PricingData>();
+    auto european = std::dynamic_pointer_cast<const EuropeanVanillaSpecification>(spec);
+    if (!european) ZUR_THROW("Cannot cast specification to  EuropeanVanillaSpecification.");
+    data->spec = european;
+    data->dsc = discountCurveOf(*european, marketData);
+    data->vol = volatilitySurfaceOf(*european, marketData);
+    if (!data->vol) ZUR_THROW("Null Pointer for VolatilitySurface - don't know how to calculate!");
+    data->param = parameters.getPricingParameter(getClassName(), european->getProductType());
+    if (!data->param) ZUR_THROW("Cannot cast parameter to PricingParameter.");
+    return data;
+}
+
+void Black76Pricer::priceImpl(PricingResults& results, const std::shared_ptr<const BasePricingData>& data) const {
+    auto b76 = std::dynamic_pointer_cast<const Black76PricingData>(data);
+    if (!b76) ZUR_THROW("Cannot cast pricing data to specific pricing data.");
+    ZUR_REQUIRE(b76->pricingRequest, "pricingRequest must not be null!");
+    ZUR_REQUIRE(b76->param, "param must not be null!");
+    price(results, b76->valDate, b76->spec, b76->vol, b76->dsc, *b76->pricingRequest, *b76->param);
+}
+
+void Black76Pricer::price(PricingResults& results, const ptime& valDate,
+                          const std::shared_ptr<const EuropeanVanillaSpecification>& spec,
+                          const std::shared_ptr<const VolatilitySurface>& vol,
+                          const std::shared_ptr<const DiscountCurve>& dsc, const PricingRequest& request,
+                          const PricingParameter& param) {
+    if (!spec) ZUR_THROW("Null Pointer for EuropeanVanillaSpecification - don't know what to calculate!");
+    if (!vol) ZUR_THROW("Null Pointer for VolatilitySurface - don't know how to calculate!");
+    const std::shared_ptr<const ForwardCurve> fwd = vol->getForwardCurve();
+    if (!fwd) ZUR_THROW("Black76Pricer::price: the volatility surface " << vol->getObjectId() << " has no forward curve.");
+    if (valDate.is_special()) ZUR_THROW("Black76Pricer::price: the valuation date must be set.");
+
+    const std::string& id = spec->getObjectId();
+    const std::string& udl = spec->getUdlId();
+    const ptime& E = spec->getExpiry();
+    const double K = spec->getStrike();
+    const double shareRatio = spec->getShareRatio();
+
+    const double S = fwd->value(valDate, valDate);
+    results.set(PricingResults::SPOT, udl, "", S);
+    results.volCalibDate_ = vol->getCalibrationDate();
+    ZUR_LOG(INFO) << "Black76Pricer::price(): InstrumentId: " << id << ", ValDate: " << valDate << ", Spot: " << S;
+
+    // An option without expiry, or valued on its expiry date, is worth its payoff on the spot.
+    if (E.is_not_a_date_time() || E == valDate) {
+        const OptionType::Type parsed = spec->getOptionType();
+        Black76Option intrinsic{K, E, parsed == OptionType::Put ? OptionType::Put : OptionType::Call};
+        results.setForward(udl, S);
+        const double payoff = intrinsic.payoff(S);
+        ZUR_LOG(INFO) << B76_HEAD << " price: " << payoff;
+        results.setPrice(payoff);
+        if (request.delta_) {
+            const double sign = intrinsic.type == OptionType::Put ? -1.0 : 1.0;
+            // Without expiry the holder can still take the forward; on the expiry date only an
+            // option in the money moves with the spot.
+            const bool moves = E.is_not_a_date_time() || payoff > 0.0;
+            results.setDelta(udl, moves ? sign : 0.0);
+        }
+        ZUR_LOG(DEBUG) << "Black76Pricer::price: " << id << " Apply share ratio " << shareRatio;
+        results.applyShareRatio(shareRatio);
+        return;
+    }
+    if (E < valDate) {
+        ZUR_LOG(WARNING) << "Black76Pricer::price(): ValuationDate " << valDate << " is after the instrument expiry: "
+                         << E;
+        return;
+    }
+
+    const auto& dayCounter = vol->getDayCounter();
+    ZUR_REQUIRE(dayCounter, "Black76Pricer::price: the volatility surface " << vol->getObjectId()
+                                                                            << " has no day counter.");
+    const double T = dayCounter->yf(valDate, E);
+    const double F = fwd->value(valDate, E);
+    const double DF = dsc ? dsc->value(valDate, E) : 1.0;
+    results.setForward(udl, F);
+    const double D = fwd->discountedFutureCashDivs(valDate, E);
+    const double SV = fwd->SV(valDate, E);
+    const OptionType::Type type = spec->getOptionType();
+    const std::string typeName = OptionType::toString(type);
+    if (type != OptionType::Call && type != OptionType::Put)
+        ZUR_THROW(B76_HEAD << " Cannot price OptionType " << typeName);
+    const Black76Option opt{K, E, type};
+    ZUR_LOG(DEBUG) << B76_HEAD << " Type = " << typeName << ",  K = " << K << ", DF = " << DF << ", F = " << F * SV
+                   << ", SV = " << SV << ", D = " << D;
+
+    const double x = Buehler::computeXStrike(K, F, D);
+    const double sigma = opt.vol(*vol, valDate, x);
+    const double p = opt.normPrice(x, T, sigma);
+    ZUR_LOG(DEBUG) << B76_HEAD << " Buehler pure " << typeName << " price: " << p << ", xStrike = " << x
+                   << ", T = " << T << ", vol = " << sigma;
+    const double P0 = opt.value(F, D, SV, DF, p);
+    ZUR_LOG(INFO) << B76_HEAD << " price: " << P0;
+    results.setPrice(P0);
+
+    if (request.additionalInformation_) {
+        ZUR_LOG(INFO) << "Adding additional pricing information.";
+        const double tau = DayCounter::yf_Act365Fixed(valDate, E);
+        const double rf = fwd->getIR() ? -std::log(fwd->getIR()->value(valDate, E)) / tau : 0.0;
+        const double rb = fwd->getBC() ? -std::log(fwd->getBC()->value(valDate, E)) / tau : 0.0;
+        const double q = rf - rb - std::log(F / S) / tau;
+        results.set(PricingResults::DIV_RATE, udl, "", q);
+        results.set(PricingResults::FUNDING_RATE, udl, "", rf);
+        results.set(PricingResults::BORROW_RATE, udl, "", rb);
+        results.setDiscountFactor(DF);
+        results.setImpliedVol(sigma);
+    }
+    if (request.impliedVol_) results.setImpliedVol(sigma);
+
+    // Price spline over spots.
+    if (request.spline_) {
+        const std::size_t n = param.nSplinePoints;
+        ZUR_REQUIRE(n >= 2, "Black76Pricer::price: " << id << ": the price spline needs at least 2 points, got " << n
+                                                      << ".");
+        ZUR_LOG(INFO) << "Computing spline with " << n << " points.";
+        const double lo = param.spotMinSpline * S, hi = param.spotMaxSpline * S;
+        auto spline = std::make_shared<PricingResults::SplineResults>();
+        spline->x.resize(n);
+        spline->y.resize(n);
+        std::size_t nearest = 0;
+        double best = 1e16;
+        for (std::size_t i = 0; i < n; ++i) {
+            spline->x[i] = lo + static_cast<double>(i) * (hi - lo) / static_cast<double>(n - 1);
+            const double dist = std::fabs(spline->x[i] - K);
+            if (dist < best) {
+                best = dist;
+                nearest = i;
+            }
+        }
+        if (lo < K && K < hi) spline->x[nearest] = K;
+        for (std::size_t i = 0; i < n; ++i) {
+            const BumpedMarket bumped = bumpSpot(vol, spline->x[i]);
+            const double Fi = bumped.fwd->value(valDate, E);
+            const double xi = Buehler::computeXStrike(K, Fi, D);
+            const double pi = opt.normPrice(xi, T, opt.vol(*bumped.vol, valDate, xi));
+            ZUR_LOG(DEBUG) << "Black76Pricer::price: spline values x: " << spline->x[i] << "  y: " << pi;
+            spline->y[i] = opt.value(Fi, D, SV, DF, pi);
+        }
+        results.splineResults_ = spline;
+    }
+
+    // Delta and gamma by central spot bumps.
+    double xUp = 0.0, sigmaUp = 0.0, FUp = 0.0, VUp = 0.0;
+    const double h = S * param.spotShift;
+    if (request.delta_) {
+        ZUR_REQUIRE(param.spotShift > 0.0, "Black76Pricer::price: " << id << ": spotShift must be positive, got "
+                                                                    << param.spotShift << ".");
+        const double SUp = (1.0 + param.spotShift) * S, SDown = (1.0 - param.spotShift) * S;
+        ZUR_LOG(DEBUG) << B76_HEAD << " PricingRequest::ForwardStickyType: "
+                       << GlobalSettings::volStickyType.toString();
+        ZUR_LOG(DEBUG) << ", SpotShift (rel) = " << param.spotShift << ",  SpotUp = " << SUp << ", spotDown = " << SDown;
+        const BumpedMarket up = bumpSpot(vol, SUp), down = bumpSpot(vol, SDown);
+        FUp = up.fwd->value(valDate, E);
+        const double FDown = down.fwd->value(valDate, E);
+        xUp = Buehler::computeXStrike(K, FUp, D);
+        const double xDown = Buehler::computeXStrike(K, FDown, D);
+        sigmaUp = opt.vol(*up.vol, valDate, xUp);
+        const double sigmaDown = opt.vol(*down.vol, valDate, xDown);
+        const double pUp = opt.normPrice(xUp, T, sigmaUp);
+        ZUR_LOG(DEBUG) << B76_HEAD << " Buehler pure " << typeName << " priceUp: " << pUp << ", xStrikeUp = " << xUp
+                       << ", T = " << T << ", vol = " << sigmaUp;
+        const double pDown = opt.normPrice(xDown, T, sigmaDown);
+        ZUR_LOG(DEBUG) << B76_HEAD << " Buehler pure " << typeName << " priceDown: " << pDown
+                       << ", xStrikeDown = " << xDown << ", T = " << T << ", vol = " << sigmaDown;
+        VUp = opt.value(FUp, D, SV, DF, pUp);
+        const double VDown = opt.value(FDown, D, SV, DF, pDown);
+        ZUR_LOG(DEBUG) << B76_HEAD << " priceUp: " << VUp << ", priceDown: " << VDown;
+        const double delta = (VUp - VDown) / (2.0 * h);
+        const double gamma = (VDown + (VUp - 2.0 * results.getPrice())) / (h * h);
+        ZUR_LOG(INFO) << B76_HEAD << " delta: " << delta;
+        ZUR_LOG(INFO) << B76_HEAD << " gamma: " << gamma;
+        results.setDelta(udl, delta);
+        results.set(PricingResults::GAMMA, udl, udl, gamma);
+    }
+
+    // Vega and volga by central volatility bumps at the unbumped x-strike.
+    const double hv = param.volShift;
+    double VVolUp = 0.0;
+    if (request.vega_) {
+        ZUR_REQUIRE(hv > 0.0, "Black76Pricer::price: " << id << ": volShift must be positive, got " << hv << ".");
+        const double pvu = opt.normPrice(x, T, sigma + hv), pvd = opt.normPrice(x, T, sigma - hv);
+        ZUR_LOG(DEBUG) << B76_HEAD << " Buehler pure " << typeName << " priceVolUp: " << pvu
+                       << ", priceVolDown: " << pvd << ", volUp = " << sigma + hv << ", volDown = " << sigma - hv;
+        VVolUp = opt.value(F, D, SV, DF, pvu);
+        const double VVolDown = opt.value(F, D, SV, DF, pvd);
+        ZUR_LOG(DEBUG) << B76_HEAD << " priceVolUp: " << VVolUp << ", priceVolDown: " << VVolDown;
+        const double vega = request.vegaScale_ * (VVolUp - VVolDown) / (2.0 * hv);
+        const double volga = (VVolDown + (VVolUp - 2.0 * P0)) / (hv * hv) * request.vegaScale_ * request.vegaScale_;
+        ZUR_LOG(INFO) << B76_HEAD << " vega: " << vega << ", volga: " << volga;
+        results.set(PricingResults::VEGA, vol->getObjectId(), "", vega);
+        results.set(PricingResults::VOLGA, vol->getObjectId(), vol->getObjectId(), volga);
+    }
+
+    // Vanna: one-sided cross difference of the spot and volatility bumps.
+    if (request.vanna_) {
+        if (!request.delta_ || !request.vega_)
+            ZUR_THROW(id << ", :"
+                         << " Vanna calculation aborted! Vanna calculation needs delta/gamma and vega calculation!");
+        const double pvs = opt.normPrice(xUp, T, sigmaUp + hv);
+        ZUR_LOG(DEBUG) << B76_HEAD << " Buehler pure " << typeName << " priceVolUpSpotUp: " << pvs
+                       << ", xStrikeUp = " << xUp << ", T = " << T << ", vol = " << sigmaUp + hv;
+        const double Vvs = opt.value(FUp, D, SV, DF, pvs);
+        ZUR_LOG(DEBUG) << B76_HEAD << " priceVolUpSpotUp: " << Vvs;
+        const double vanna = (Vvs - VVolUp - VUp + P0) / (h * hv) * request.vegaScale_;
+        ZUR_LOG(INFO) << B76_HEAD << " vanna: " << vanna;
+        results.set(PricingResults::VANNA, udl, vol->getObjectId(), vanna);
+    }
+
+    // Rho: the forward's funding and borrow curves and the discount curve, each bumped on its own.
+    if (request.rho_) {
+        const double hr = param.rateShift;
+        ZUR_REQUIRE(hr > 0.0, "Black76Pricer::price: " << id << ": rateShift must be positive, got " << hr << ".");
+        // The value with the forward multiplied by a factor, read off the unbumped surface.
+        auto valueAtForward = [&](double Fr, const char* label) {
+            const double xr = Buehler::computeXStrike(K, Fr, D);
+            const double sr = opt.vol(*vol, valDate, xr);
+            const double pr = opt.normPrice(xr, T, sr);
+            ZUR_LOG(DEBUG) << B76_HEAD << " Buehler pure " << typeName << " price" << label << ": " << pr
+                           << ", xStrikeRateUp = " << xr << ", T = " << T << ", volUp = " << sr;
+            const double Vr = opt.value(Fr, D, SV, DF, pr);
+            ZUR_LOG(DEBUG) << B76_HEAD << " price" << label << ": " << Vr;
+            return Vr;
+        };
+        const auto ir = fwd->getIR(), bc = fwd->getBC();
+        double rhoFwd = 0.0;
+        if (ir) {
+            const double Fr = F * std::exp(curveYearFraction(*ir, valDate, E) * hr);
+            rhoFwd = (valueAtForward(Fr, "FwdRatesUp") - P0) / hr * request.rhoScale_;
+        } else {
+            ZUR_LOG(WARNING) << B76_HEAD << " RhoFwd Requested for Specification << " << id
+                             << ", but fwd->getIR() == nullptr -> rhoFwd is set to 0.0";
+        }
+        // A higher borrow rate lowers the forward.
+        double rhoBorrow = 0.0;
+        if (bc) {
+            const double Fb = F * std::exp(-curveYearFraction(*bc, valDate, E) * hr);
+            rhoBorrow = (valueAtForward(Fb, "BorrowRatesUp") - P0) / hr * request.rhoScale_;
+        }
+        double rhoDsc = 0.0;
+        if (dsc) {
+            const double Vd = P0 / std::exp(curveYearFraction(*dsc, valDate, E) * hr);
+            ZUR_LOG(DEBUG) << B76_HEAD << " priceDscRatesUp: " << Vd;
+            rhoDsc = (Vd - P0) / hr * request.rhoScale_;
+        } else {
+            ZUR_LOG(WARNING) << B76_HEAD << " RhoDsc Requested for Specification << " << id
+                             << ", but dsc == nullptr -> rhoDsc is set to 0.0";
+        }
+        ZUR_LOG(INFO) << B76_HEAD << " rhoFwd: " << rhoFwd << ", rhoBorrow: " << rhoBorrow << ", rhoDsc: " << rhoDsc;
+        if (ir) results.setRho(ir->getObjectId(), rhoFwd);
+        if (bc) results.setRho(bc->getObjectId(), rhoBorrow);
+        if (dsc) results.setRho(dsc->getObjectId(), rhoDsc);
+    }
+
+    // Theta: revaluation a number of calendar days later.
+    if (request.theta_) {
+        const std::size_t days = param.numDaysTimeShift;
+        ZUR_REQUIRE(days > 0, "Black76Pricer::price: " << id << ": numDaysTimeShift must be positive.");
+        const ptime d = valDate + boost::gregorian::days(static_cast<long>(days));
+        if (E > d) {
+            const double Tt = dayCounter->yf(d, E);
+            const double Ft = fwd->value(d, E), Dt = fwd->discountedFutureCashDivs(d, E), SVt = fwd->SV(d, E);
+            const double DFt = dsc ? dsc->value(d, E) : 1.0;
+            const double xt = Buehler::computeXStrike(K, Ft, Dt);
+            const double st = xt > 0.0 ? vol->calcImpliedVol(d, E, x) : 0.0;
+            const double pt = opt.normPrice(xt, Tt, st);
+            ZUR_LOG(DEBUG) << B76_HEAD << " Buehler pure " << typeName << "  price: " << pt << ", xStrikeTheta = " << xt
+                           << ", T = " << Tt << ", vol = " << st;
+            const double Vt = opt.value(Ft, Dt, SVt, DFt, pt);
+            const double theta = (Vt - P0) / static_cast<double>(days) * request.thetaScale_;
+            ZUR_LOG(INFO) << B76_HEAD << " shiftedPrice: " << Vt << ", theta: " << theta;
+            results.setTheta(theta);
+        } else {
+            const double intrinsic = opt.payoff(fwd->value(E, E));
+            const double theta = intrinsic - P0;
+            results.setTheta(theta);
+            ZUR_LOG(DEBUG) << id << ", :"
+                           << " Time to Expiry < numDaysTimeShift -> calculate instrinsic theta";
+            ZUR_LOG(INFO) << B76_HEAD << " shiftedPrice: " << intrinsic << ", theta: " << theta;
+        }
+    }
+
+    ZUR_LOG(DEBUG) << "Black76Pricer::price: " << id << " Apply share ratio " << shareRatio;
+    results.applyShareRatio(shareRatio);
+}
+
+double Black76Pricer::calcImpliedVol(double price, const ptime& valDate,
+                                     const std::shared_ptr<const EuropeanVanillaSpecification>& spec,
+                                     const std::shared_ptr<const ForwardCurve>& fwd,
+                                     const std::shared_ptr<const DiscountCurve>& dsc, DayCounter::Type dcType,
+                                     double /*unused1*/, double /*unused2*/) {
+    ZUR_REQUIRE(spec, "Black76Pricer::calcImpliedVol(): the specification must not be null.");
+    ZUR_REQUIRE(fwd, "Black76Pricer::calcImpliedVol(): the forward curve must not be null.");
+    ZUR_REQUIRE(dsc, "Black76Pricer::calcImpliedVol(): the discount curve must not be null.");
+    const ptime& E = spec->getExpiry();
+    const double T = DayCounter(dcType).yf(valDate, E);
+    const double F = fwd->value(valDate, E), SV = fwd->SV(valDate, E), D = fwd->discountedFutureCashDivs(valDate, E);
+    const double DF = dsc->value(valDate, E);
+    const double K = spec->getStrike();
+    const OptionType::Type type = spec->getOptionType();
+    const double x = Buehler::computeXStrike(K, F, D);
+    const double undiscounted = price / spec->getShareRatio() / DF;
+    // A put is worth its strike on default: that part is taken off before normalising.
+    const double recovery = type == OptionType::Call ? 0.0 : K * (1.0 - SV);
+    const double normalized = (undiscounted - recovery) / (F - D) / SV;
+    return BlackScholes::calcImpliedVol(normalized, x, T, 1.0, 1.0, type, 0.001);
+}
+
+double Black76Pricer::calcImpliedVol(double price, const ptime& valDate,
+                                     const std::shared_ptr<const BaseSpecification>& spec,
+                                     const MarketDataManager& marketData, const ParameterManager& /*parameters*/,
+                                     DayCounter::Type dcType, double unused1, double unused2) {
+    auto european = std::dynamic_pointer_cast<const EuropeanVanillaSpecification>(spec);
+    if (!european) ZUR_THROW("Black76Pricer::calcImpliedVol(): Failed to cast specification into EuropeanVanilla");
+    const auto fwd = marketData.getForwardCurve(european->getUdlId(), -1.0);
+    const auto dsc = discountCurveOf(*european, marketData);
+    return calcImpliedVol(price, valDate, european, fwd, dsc, dcType, unused1, unused2);
+}
+
+#undef B76_HEAD
+
+}  // namespace Finance
+}  // namespace Zureduzad

@@ -1,0 +1,104 @@
+#include "Finance/Pricing/ComboPricer.h"
+
+#include <vector>
+
+#include "Finance/Definition/Currency.h"
+#include "Finance/Pricing/ComboPricingData.h"
+#include "Finance/Pricing/ParameterManager.h"
+#include "Finance/Specification/MemoryExpressSpecification.h"
+#include "Utilities/Exception.h"
+#include "Utilities/Log.h"
+
+namespace Zureduzad {
+namespace Finance {
+
+namespace {
+
+std::string canonicalCurrency(const std::string& text) { return Currency(text).toString(); }
+
+// The member's data, gathered by the pricer that the framework would choose
+// for the member on its own.
+std::shared_ptr<BasePricingData> memberPricingData(CalibrationStorage& storage, const boost::posix_time::ptime& valDate,
+                                                   const std::shared_ptr<const BaseSpecification>& member,
+                                                   const MarketDataManager& marketData,
+                                                   const ParameterManager& parameters,
+                                                   const std::shared_ptr<const PricingRequest>& request) {
+    ZUR_REQUIRE(member, "ComboPricer: a member specification must not be null.");
+    try {
+        const std::string pricerName = member->getClassName() == "ComboSpecification"
+                                           ? std::string("ComboPricer")
+                                           : parameters.getPricerType(member->getProductType());
+        const std::unique_ptr<BasePricer> pricer = BasePricer::PricerFactory::Instance().get(pricerName);
+        std::shared_ptr<BasePricingData> data =
+            pricer->getPricingData(storage, valDate, member, marketData, parameters, request);
+        ZUR_REQUIRE(data, "ComboPricer: the pricer " << pricerName << " returned no pricing data.");
+        data->valDate = valDate;
+        data->pricingRequest = request;
+        data->pricer = pricer->getClassName();
+        return data;
+    } catch (const std::exception& e) {
+        ZUR_LOG(ERROR) << "Error retrieving results for specification of type " << member->getClassName()
+                       << " with id " << member->getObjectId() << ": " << e.what();
+        throw;
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<BasePricer> ComboPricer::create() const { return std::make_unique<ComboPricer>(); }
+
+std::shared_ptr<BasePricingData> ComboPricer::getPricingData(CalibrationStorage& storage,
+                                                             const boost::posix_time::ptime& valDate,
+                                                             std::shared_ptr<const BaseSpecification> spec,
+                                                             const MarketDataManager& marketData,
+                                                             const ParameterManager& parameters,
+                                                             const std::shared_ptr<const PricingRequest>& request) const {
+    auto data = std::make_shared<ComboPricingData>();
+    data->spec = std::dynamic_pointer_cast<const ComboSpecification>(spec);
+    if (!data->spec) {
+        if (auto express = std::dynamic_pointer_cast<const MemoryExpressSpecification>(spec))
+            data->spec = express->convertIntoComboSpecification(nullptr);
+    }
+    if (!data->spec) ZUR_THROW("ComboPricer::price(): Unable to cast instrument specification into Combo specification!");
+    const auto& members = data->spec->getMemberSpecs();
+    data->pricingData.resize(members.size());
+    for (std::size_t i = 0; i < members.size(); ++i) {
+        ZUR_LOG(DEBUG) << "Retrieving pricing data for " << i << "-th constituent.";
+        data->pricingData[i] = memberPricingData(storage, valDate, members[i], marketData, parameters, request);
+    }
+    return data;
+}
+
+void ComboPricer::priceImpl(PricingResults& results, const std::shared_ptr<const BasePricingData>& data) const {
+    auto combo = std::dynamic_pointer_cast<const ComboPricingData>(data);
+    if (!combo || !combo->spec) ZUR_THROW("Cannot cast pricing data to ComboPricingData.");
+    results.curr_ = canonicalCurrency(combo->spec->getCurrencyText());
+    const auto& members = combo->spec->getMemberSpecs();
+    ZUR_REQUIRE(combo->pricingData.size() == members.size(),
+                "pricingData must have the same size as the number of combo constituents!");
+
+    std::vector<PricingResults> memberResults(members.size());
+    for (std::size_t i = 0; i < members.size(); ++i) {
+        const auto& member = members[i];
+        const auto& memberData = combo->pricingData[i];
+        ZUR_REQUIRE(member && memberData, "ComboPricer: member " << i << " has no specification or pricing data.");
+        PricingResults& memberResult = memberResults[i];
+        memberResult.curr_ = canonicalCurrency(member->getCurrencyText());
+        memberResult.insId_ = member->getObjectId();
+        memberResult.calcDate_ = results.calcDate_;
+        const auto& expiry = member->getExpiry();
+        if (!expiry.is_special() && !memberData->valDate.is_special() && expiry < memberData->valDate) {
+            ZUR_LOG(INFO) << "The valuation date of " << member->getObjectId()
+                          << " is after the instrument expiry. Abort the calculation!";
+            memberResult.message_ = "Valuation Date after the instrument expiry!";
+            continue;
+        }
+        BasePricer::price(memberResult, memberData);
+    }
+    ZUR_LOG(DEBUG) << "Finished pricing single combo constituents, start aggregating results.";
+    results.aggregateResults(combo->spec->getMemberWeights(), memberResults);
+    ZUR_LOG(DEBUG) << "Finished aggregating results.";
+}
+
+}  // namespace Finance
+}  // namespace Zureduzad

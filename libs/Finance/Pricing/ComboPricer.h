@@ -1,0 +1,31 @@
+// Prices a combination by pricing every member with its own pricer and adding
+// the members' results, each multiplied by its weight.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "Finance/Pricing/BasePricer.h"
+
+namespace Zureduzad {
+namespace Finance {
+
+class ComboPricer : public BasePricer {
+public:
+    std::string getClassName() const override { return "ComboPricer"; }
+    std::unique_ptr<BasePricer> create() const override;
+    // A ComboPricingData with the data of every member, gathered by the
+    // pricer that the parameter manager maps the member's product type to.
+    std::shared_ptr<BasePricingData> getPricingData(CalibrationStorage& storage, const boost::posix_time::ptime& valDate,
+                                                    std::shared_ptr<const BaseSpecification> spec,
+                                                    const MarketDataManager& marketData,
+                                                    const ParameterManager& parameters,
+                                                    const std::shared_ptr<const PricingRequest>& request) const override;
+    // Prices every member into its own results (carrying the member's id and
+    // currency) and adds them with the weights. A member that has expired
+    // before the valuation date is not priced and contributes nothing.
+    void priceImpl(PricingResults& results, const std::shared_ptr<const BasePricingData>& data) const override;
+};
+
+}  // namespace Finance
+}  // namespace Zureduzad

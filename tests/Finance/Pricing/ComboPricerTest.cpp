@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <boost/date_time/posix_time/posix_time.hpp>
+
+#include "Finance/MarketData/EquityForwardCurve.h"
+#include "Finance/Pricing/BasePricer.h"
+#include "Finance/Pricing/Black76Pricer.h"
+#include "Finance/Pricing/Black76PricingData.h"
+#include "Finance/Pricing/ComboPricer.h"
+#include "Finance/Pricing/ComboPricingData.h"
+#include "support/ArchiveRoundTrip.h"
+#include "support/ErrorText.h"
+#include "support/LogCapture.h"
+#include "Utilities/TempFolder.h"
+
+using namespace Zureduzad::Finance;
+using boost::posix_time::ptime;
+using boost::posix_time::time_from_string;
+
+namespace {
+
+const ptime kVal = time_from_string("2024-01-02 00:00:00");
+
+struct ComboFixture : ::testing::Test {
+    std::shared_ptr<VolatilitySurface> vol;
+    std::shared_ptr<DiscountCurve> dsc;
+    std::shared_ptr<PricingRequest> request = std::make_shared<PricingRequest>();
+
+    void SetUp() override {
+        auto ir = std::make_shared<DiscountCurve>("IR", kVal, 0.02, DayCounter::Act365Fixed);
+        auto fwd = std::make_shared<EquityForwardCurve>(kVal, 100.0, ir, nullptr, nullptr, nullptr, true);
+        vol = std::make_shared<VolatilitySurface>("VOL", kVal, fwd, DayCounter::Act365Fixed, 0.2);
+        dsc = ir;
+        request->delta_ = true;
+    }
+
+    std::shared_ptr<EuropeanVanillaSpecification> option(const std::string& id, double K, OptionType::Type type,
+                                                         const ptime& expiry) const {
+        return std::make_shared<EuropeanVanillaSpecification>(
+            id, "ISS", SecuritizationLevel::SENIOR_UNSECURED, Currency("EUR"), "UDL", type, expiry, K, 1.0, "", 0, 0,
+            EuropeanVanillaSpecification::StringMap(), "EUROPEAN_PV");
+    }
+    std::shared_ptr<Black76PricingData> memberData(const std::shared_ptr<EuropeanVanillaSpecification>& spec) const {
+        auto d = std::make_shared<Black76PricingData>();
+        d->valDate = kVal;
+        d->pricingRequest = request;
+        d->spec = spec;
+        d->vol = vol;
+        d->dsc = dsc;
+        d->param = std::make_shared<PricingParameter>();
+        return d;
+    }
+    double single(const std::shared_ptr<EuropeanVanillaSpecification>& spec, PricingResults& res) const {
+        Black76Pricer::price(res, kVal, spec, vol, dsc, *request, PricingParameter());
+        return res.getPrice();
+    }
+    // A call spread with weights 1 and -2 over two members, its data complete.
+    std::shared_ptr<ComboPricingData> spread(const ptime& expiry2 = time_from_string("2025-01-02 00:00:00")) const {
+        const auto a = option("A", 95.0, OptionType::Call, time_from_string("2025-01-02 00:00:00"));
+        const auto b = option("B", 110.0, OptionType::Call, expiry2);
+        auto data = std::make_shared<ComboPricingData>();
+        data->spec = std::make_shared<ComboSpecification>("SPREAD", ComboSpecification::Members{a, b},
+                                                          std::vector<double>{1.0, -2.0},
+                                                          BaseSpecification::StringMap(), "COMBO");
+        data->addPricingData(memberData(a));
+        data->addPricingData(memberData(b));
+        data->valDate = kVal;
+        data->pricingRequest = request;
+        return data;
+    }
+};
+
+// Runs a test inside its own working folder.
+class InTempFolder {
+public:
+    InTempFolder() : previous_(getcwd(nullptr, 0)) { EXPECT_EQ(chdir(dir_.file("").c_str()), 0); }
+    ~InTempFolder() {
+        EXPECT_EQ(chdir(previous_), 0);
+        free(previous_);
+    }
+    const TessrinTest::TempDir& dir() const { return dir_; }
+
+private:
+    TessrinTest::TempDir dir_;
+    char* previous_;
+};
+
+}  // namespace
+
+TEST_F(ComboFixture, AddsTheMembersWithTheirWeights) {
+    const auto data = spread();
+    PricingResults res;
+    BasePricer::price(res, data);
+    PricingResults ra, rb;
+    const double pa = single(option("A", 95.0, OptionType::Call, time_from_string("2025-01-02 00:00:00")), ra);
+    const double pb = single(option("B", 110.0, OptionType::Call, time_from_string("2025-01-02 00:00:00")), rb);
+    EXPECT_NEAR(res.getPrice(), pa - 2.0 * pb, 1e-12);
+    EXPECT_NEAR(res.get(PricingResults::DELTA, "UDL", ""),
+                ra.get(PricingResults::DELTA, "UDL", "") - 2.0 * rb.get(PricingResults::DELTA, "UDL", ""), 1e-12);
+    EXPECT_EQ(res.curr_, "EUR");
+    EXPECT_EQ(BasePricer::PricerFactory::Instance().get("ComboPricer")->getClassName(), "ComboPricer");
+    EXPECT_EQ(data->getClassName(), "BasePricingData");
+    EXPECT_EQ(data->pricer, "ComboPricer");
+}
+
+TEST_F(ComboFixture, ExpiredMemberContributesNothing) {
+    // The second member expired yesterday; the first is priced alone.
+    const auto data = spread(kVal - boost::gregorian::days(1));
+    PricingResults res;
+    {
+        TessrinTest::LogCapture quiet(Zureduzad::ERROR);
+        BasePricer::price(res, data);
+    }
+    PricingResults ra;
+    EXPECT_NEAR(res.getPrice(), single(option("A", 95.0, OptionType::Call, time_from_string("2025-01-02 00:00:00")), ra),
+                1e-12);
+}
+
+TEST_F(ComboFixture, MembersDumpUnderTheirOwnIds) {
+    InTempFolder folder;
+    request->setPricingData(true);
+    PricingResults res;
+    res.insId_ = "SPREAD";
+    BasePricer::price(res, spread());
+    const std::string stamp = boost::posix_time::to_iso_string(kVal);
+    for (const std::string name : {"ComboPricer_SPREAD_", "Black76Pricer_A_", "Black76Pricer_B_"})
+        EXPECT_TRUE(std::ifstream(folder.dir().file(name + stamp + ".json")).good()) << name;
+}
+
+TEST_F(ComboFixture, ValidationAndErrors) {
+    ComboPricingData empty;
+    empty.pricingRequest = request;
+    EXPECT_RAISES(empty.validate(), "Assertion failed spec must not be null!");
+    auto data = spread();
+    data->pricingData.pop_back();
+    EXPECT_RAISES(data->validate(),
+                  "Assertion failed pricingData must have the same size as the number of combo constituents!");
+    data->pricingData.push_back(nullptr);
+    EXPECT_RAISES(data->validate(), "Assertion failed pricingData[1] must not be null!");
+    PricingResults res;
+    EXPECT_RAISES(ComboPricer().priceImpl(res, memberData(option("A", 1.0, OptionType::Call, kVal))),
+                  "Exception Cannot cast pricing data to ComboPricingData.");
+}
+
+TEST_F(ComboFixture, RoundTripsAndPricesTheSame) {
+    const auto data = spread();
+    PricingResults before;
+    BasePricer::price(before, data);
+    TessrinTest::TempDir dir;
+    BasePricingData::writeJSON(data, dir.file("combo.json"));
+    const auto json = std::dynamic_pointer_cast<ComboPricingData>(BasePricingData::readJSON(dir.file("combo.json")));
+    ASSERT_TRUE(json);
+    ASSERT_EQ(json->pricingData.size(), 2u);
+    EXPECT_TRUE(std::dynamic_pointer_cast<Black76PricingData>(json->pricingData[1]));
+    PricingResults after;
+    BasePricer::price(after, json);
+    EXPECT_DOUBLE_EQ(after.getPrice(), before.getPrice());
+
+    const std::shared_ptr<BasePricingData> base = data;
+    const auto binary = std::dynamic_pointer_cast<ComboPricingData>(TessrinTest::binaryRoundTrip(base));
+    ASSERT_TRUE(binary);
+    PricingResults again;
+    BasePricer::price(again, binary);
+    EXPECT_DOUBLE_EQ(again.getPrice(), before.getPrice());
+}
