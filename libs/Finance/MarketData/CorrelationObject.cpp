@@ -1,5 +1,7 @@
 #include "Finance/MarketData/CorrelationObject.h"
 
+#include <boost/date_time/posix_time/posix_time_types.hpp>
+
 #include "Utilities/Exception.h"
 
 namespace Zureduzad {
@@ -7,8 +9,12 @@ namespace Finance {
 
 CorrelationObject::CorrelationObject() = default;
 
+// The manager looks correlations up at the far date, which the default
+// validity end excludes: the object stays valid for ever.
 CorrelationObject::CorrelationObject(const std::string& objId, const boost::posix_time::ptime& refDate)
-    : MarketDataObject(objId, refDate) {}
+    : MarketDataObject(objId, refDate) {
+    validTo_ = boost::posix_time::ptime(boost::posix_time::pos_infin);
+}
 
 CorrelationObject::~CorrelationObject() = default;
 

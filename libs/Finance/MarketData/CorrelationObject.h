@@ -16,7 +16,7 @@ namespace Finance {
 class CorrelationObject : public MarketDataObject {
 public:
     CorrelationObject();
-    // Valid from refDate on.
+    // Valid from refDate on, without end (also at the far lookup date).
     CorrelationObject(const std::string& objId, const boost::posix_time::ptime& refDate);
     ~CorrelationObject() override;
 

@@ -76,13 +76,13 @@ public:
 // Sets the volatility stickiness for one test and restores the load-time value.
 class StickinessGuard {
 public:
-    explicit StickinessGuard(F::ForwardStickyType::Type type) : saved_(F::GlobalSettings::volStickyType) {
+    explicit StickinessGuard(F::ForwardStickyType::Type type) : saved_(F::GlobalSettings::volStickyType.getType()) {
         F::GlobalSettings::volStickyType = F::ForwardStickyType(type);
     }
-    ~StickinessGuard() { F::GlobalSettings::volStickyType = saved_; }
+    ~StickinessGuard() { F::GlobalSettings::volStickyType = F::ForwardStickyType(saved_); }
 
 private:
-    F::ForwardStickyType saved_;
+    F::ForwardStickyType::Type saved_;
 };
 
 std::shared_ptr<F::VolatilitySurface> flatSurface(const std::string& id, const ptime& ref, double vol) {
@@ -177,7 +177,7 @@ TEST_F(MarketDataManagerVolatilityTest, StickySurfacesFollowTheUnderlyingsForwar
     // Bound to a new forward curve of the underlying at the calculation date and spot.
     ASSERT_TRUE(shifted->getForwardCurve());
     EXPECT_EQ(shifted->getForwardCurve()->getRefDate(), calcDate);
-    EXPECT_DOUBLE_EQ(shifted->getForwardCurve()->spotAt(calcDate), 100.0);
+    EXPECT_DOUBLE_EQ(shifted->getForwardCurve()->getRefSpot(), 100.0);
     EXPECT_DOUBLE_EQ(surface->calcImpliedVol(calcDate, at(2025, 3, 1), 1.0), 0.25);
 
     // Without a forward curve the stored surface itself.
@@ -249,8 +249,9 @@ TEST_F(MarketDataManagerVolatilityTest, CapletSurfacesAndSwaptionCubesOnTheMappe
     EXPECT_NE(text.find("MarketDataStorage::getSwaptionVolatilityCube_(): ForwardStickyType==NONE, fwd!=nullptr -> "
                         "return unshifted Volatility with key EUR10Y"),
               std::string::npos);
-    EXPECT_RAISES_STARTING(mdm.getCapletVolatilitySurface(calcDate, "EUR10Y", nullptr),
-                           "Exception No object with id EUR10Y");
+    EXPECT_RAISES(mdm.getCapletVolatilitySurface(calcDate, "EUR10Y", nullptr),
+                  "Exception EUR10Y was found but is not of requested type CAPLET_VOLATILITY");
+    EXPECT_RAISES_STARTING(mdm.getSwaptionVolatilityCube(calcDate, "NOPE", nullptr), "Exception No object with id NOPE");
 }
 
 TEST_F(MarketDataManagerVolatilityTest, FxVolatilityOfAPairFallsBackToTenPercentWithAWarning) {
@@ -357,6 +358,18 @@ TEST_F(MarketDataManagerVolatilityTest, AStoredCorrelationObjectIsNotImplemented
     // No underlyings: nothing is asked.
     mdm.getCorrelationMatrix(m, std::vector<std::string>(), "EUR");
     EXPECT_EQ(m.size1(), 0u);
+}
+
+TEST(MarketDataManagerObjects, ClassesAndTypes) {
+    const F::CorrelationObject corr("DEFAULT_CORRELATION", at(2020, 1, 1));
+    EXPECT_EQ(corr.getClassName(), "CorrelationObject");
+    EXPECT_EQ(corr.getObjectType(), Zureduzad::Utilities::ObjectType::CORRELATION);
+    EXPECT_TRUE(corr.isValid(F::MarketDataObject::maxValidTo()));
+    EXPECT_FALSE(corr.isValid(at(2019, 12, 31)));
+    const F::FlatVolObject flat("DEFAULT_FLAT_VOL", at(2020, 1, 1), {{"B", 0.3}, {"A", 0.2}});
+    EXPECT_EQ(flat.getClassName(), "FlatVolObject");
+    EXPECT_EQ(flat.getObjectType(), Zureduzad::Utilities::ObjectType::FLAT_VOL_OBJECT);
+    EXPECT_EQ(flat.getFlatVols().begin()->first, "A");
 }
 
 TEST_F(MarketDataManagerVolatilityTest, HistoricalVolatilityOverTheMostRecentReturns) {
