@@ -12,6 +12,7 @@
 #include "Finance/MarketData/ForwardCurve.h"
 #include "Finance/MarketData/MarketDataObject.h"
 #include "Finance/MarketData/SurvivalCurve.h"
+#include "Finance/MarketData/VolatilitySurface.h"
 #include "Finance/Pricing/MarketDataManager.h"
 #include "Finance/Pricing/ParameterManager.h"
 #include "Finance/Pricing/SpecificationManager.h"
@@ -145,6 +146,9 @@ public:
                                                                             const Zureduzad::Finance::Currency& quote) const;
     std::shared_ptr<const Zureduzad::Finance::DividendTable> getDividendTable(const std::string& key) const;
     std::shared_ptr<const Zureduzad::Finance::DiscountCurve> getDiscountCurve(const std::string& key) const;
+    // The underlying's surface on its forward curve, and a stored surface as it is.
+    std::shared_ptr<const Zureduzad::Finance::VolatilitySurface> getVolatilitySurface(const std::string& udlKey) const;
+    std::shared_ptr<const Zureduzad::Finance::VolatilitySurface> getVolatilityObject(const std::string& volKey) const;
 };
 
 %extend MarketDataManager {

@@ -211,3 +211,30 @@ def test_specification_manager_adds_and_finds_specifications():
         ts.SpecificationManager(None)
     with pytest.raises(RuntimeError, match="read only"):
         ts.SpecificationManager(ts.InMemoryInterface(True)).addSpecification(spec)
+
+
+def test_market_data_manager_hands_out_volatility_surfaces():
+    mkt, env = market()
+    stored = ts.VolatilitySurface("SX5E-VOL", CURVES, ts.EquityForwardCurve(CURVES, 100.0), "Act365Fixed",
+                                  ts.VolatilityParametrizationFlat(0.25))
+    mkt.addObject(stored)
+    eq = ts.EquityUnderlying("VOLEQ")
+    eq.setCurrency("EUR")
+    eq.irKey = "EUR-OIS"
+    eq.volKey = "SX5E-VOL"
+    env.addObject(eq)
+    mdm = ts.MarketDataManager(mkt, env, TableSpots({"VOLEQ": 120.0}), CALC)
+    # The load-time stickiness binds the surface to the underlying's forward curve.
+    surface = mdm.getVolatilitySurface("VOLEQ")
+    assert surface.getClassName() == "VolatilitySurfaceShiftedFwd"
+    assert surface.getObjectId() == "SX5E-VOL"
+    assert surface.getForwardCurve().getRefDate() == CALC
+    assert surface.calcImpliedVol(CALC, at(2025, 3, 1), 1.0) == pytest.approx(0.25, abs=1e-15)
+    # A stored surface by its key comes as it is.
+    plain = mdm.getVolatilityObject("SX5E-VOL")
+    assert plain.getClassName() == "VolatilitySurface"
+    assert plain.getForwardCurve().getRefDate() == CURVES
+    with pytest.raises(RuntimeError, match="^Exception No object with id NOPE"):
+        mdm.getVolatilityObject("NOPE")
+    with pytest.raises(RuntimeError, match="^Exception No spot found for underlying VOLEQ"):
+        ts.MarketDataManager(mkt, env, TableSpots({}), CALC).getVolatilitySurface("VOLEQ")

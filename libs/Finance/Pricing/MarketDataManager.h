@@ -7,17 +7,22 @@
 #pragma once
 
 #include <memory>
+#include <set>
 #include <string>
+#include <vector>
 
 #include <boost/date_time/posix_time/ptime.hpp>
 
 #include "Finance/Definition/Currency.h"
 #include "Finance/Definition/Issuer.h"
+#include "Numerics/LinearAlgebra/Matrix.h"
 #include "Utilities/BaseInterface.h"
 
 namespace Zureduzad {
 namespace Finance {
 
+class AbstractCapletVolatilitySurface;
+class AbstractSwaptionVolatilityCube;
 class BaseDatedCurve;
 class DiscountCurve;
 class DividendTable;
@@ -33,6 +38,7 @@ class SpotInterface;
 class SurvivalCurve;
 class SwapCurve;
 class SwapIndex;
+class VolatilitySurface;
 
 class MarketDataManager {
 public:
@@ -100,6 +106,52 @@ public:
     std::shared_ptr<const RatingTransitionBase> getTransitionMatrix(const std::string& issuer) const;
 
     // -- volatilities, correlations and fixings --
+    // Volatilities. Surfaces, caplet surfaces and cubes are bound to the given
+    // curve unless the volatility stickiness setting is NONE or no curve is
+    // given; then the stored object is handed out unchanged.
+    std::shared_ptr<const VolatilitySurface> getVolatility(const std::string& volKey,
+                                                           const std::shared_ptr<const ForwardCurve>& fwd) const;
+    std::shared_ptr<const VolatilitySurface> getVolatilityObject(const std::string& volKey) const;
+    // The surface of an underlying on its forward curve.
+    std::shared_ptr<const VolatilitySurface> getVolatilitySurface(const std::string& udlKey) const;
+    // The date is not used: stored surfaces are looked up at the calculation date.
+    std::shared_ptr<const AbstractCapletVolatilitySurface> getCapletVolatilitySurface(
+        const boost::posix_time::ptime& date, const std::string& volKey,
+        const std::shared_ptr<const LiborCurve>& liborCurve) const;
+    // The surface stored under the Libor index name udl on the mapped Libor curve.
+    std::shared_ptr<const AbstractCapletVolatilitySurface> getCapletVolatilitySurface(const std::string& issuer,
+                                                                                      const std::string& udl,
+                                                                                      const std::string& secLvl) const;
+    std::shared_ptr<const AbstractSwaptionVolatilityCube> getSwaptionVolatilityCube(
+        const boost::posix_time::ptime& date, const std::string& volKey,
+        const std::shared_ptr<const SwapCurve>& swapCurve) const;
+    // The cube stored under the swap index name udl on the mapped swap curve.
+    std::shared_ptr<const AbstractSwaptionVolatilityCube> getSwaptionVolatilityCube(const std::string& issuer,
+                                                                                    const std::string& udl,
+                                                                                    const std::string& secLvl) const;
+    // The FX volatility of the pair; a flat 10% surface "DUMMY_FLAT_VOL_10Pct"
+    // (with a WARNING) when the mapping, the underlying or its surface is missing.
+    std::shared_ptr<const VolatilitySurface> getVolatilityTermStructure(const Currency& currency1,
+                                                                        const Currency& currency2) const;
+    // From "DEFAULT_FLAT_VOL" at the current wall-clock time; 0.2 (with an
+    // ERROR record) when the object or a non-negative entry is missing.
+    double getFlatVolatility(const std::string& udl) const;
+
+    // Correlations. Without a "DEFAULT_CORRELATION" object the matrix is 1 on
+    // the diagonal and 0.7 elsewhere and quanto correlations are -0.3, each
+    // fallback with a WARNING record; currency is not used by the matrix.
+    void getCorrelationMatrix(Numerics::LinearAlgebra::Matrix& matrix, const std::vector<std::string>& udls,
+                              const std::string& currency) const;
+    void getQuantoCorrelations(std::vector<double>& correlations, const std::vector<std::string>& udls,
+                               const std::string& currency) const;
+    // Always -0.3.
+    double getQuantoCorrelation(const std::string& udl, const std::string& currency) const;
+
+    // Annualised (250 days) volatilities of the log returns over the most
+    // recent w returns, one per window size w in ascending order; the mean is
+    // not subtracted. Window sizes must be positive and the set not empty.
+    void getHistoricalVolatility(std::vector<double>& vols, const std::string& udl,
+                                 const std::set<unsigned int>& windowSizes) const;
     // -- end of volatilities, correlations and fixings --
 
 private:
