@@ -76,13 +76,6 @@ std::shared_ptr<const DiscountCurve> discountCurveOf(const BaseSpecification& sp
     return marketData.getDiscountCurve(spec.getIssuer(), curr, secLvl);
 }
 
-// The market-data manager does not serve volatility surfaces yet.
-std::shared_ptr<const VolatilitySurface> volatilitySurfaceOf(const EuropeanVanillaSpecification& spec,
-                                                             const MarketDataManager& /*marketData*/) {
-    ZUR_THROW("Black76Pricer::getPricingData: the market-data manager cannot provide the volatility surface of "
-              << spec.getUdlId() << " yet; price a Black76PricingData directly.");
-}
-
 }  // namespace
 
 #define B76_HEAD "Black76Pricer::price: " << id << ", :"
@@ -100,7 +93,7 @@ std::shared_ptr<BasePricingData> Black76Pricer::getPricingData(CalibrationStorag
     if (!european) ZUR_THROW("Cannot cast specification to  EuropeanVanillaSpecification.");
     data->spec = european;
     data->dsc = discountCurveOf(*european, marketData);
-    data->vol = volatilitySurfaceOf(*european, marketData);
+    data->vol = marketData.getVolatilitySurface(european->getUdlId());
     if (!data->vol) ZUR_THROW("Null Pointer for VolatilitySurface - don't know how to calculate!");
     data->param = parameters.getPricingParameter(getClassName(), european->getProductType());
     if (!data->param) ZUR_THROW("Cannot cast parameter to PricingParameter.");

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
 #include <memory>
 #include <random>
 #include <string>
@@ -10,7 +11,12 @@
 
 #include "Finance/MarketData/DividendTable.h"
 #include "Finance/MarketData/EquityForwardCurve.h"
+#include "Finance/Interface/InMemoryInterface.h"
 #include "Finance/Pricing/BasePricer.h"
+#include "Finance/Pricing/MarketDataManager.h"
+#include "Finance/Pricing/ParameterManager.h"
+#include "Finance/Pricing/SpotInterface.h"
+#include "Finance/Specification/ComboSpecification.h"
 #include "Finance/Pricing/Black76Pricer.h"
 #include "Finance/Pricing/Black76PricingData.h"
 #include "support/ErrorText.h"
@@ -366,4 +372,30 @@ TEST(Black76Pricer, IntrinsicThetaNearExpiryAndRhoWithoutCurves) {
     const double intrinsic = s.fwd->value(expiry, expiry) - 95.0;
     EXPECT_NEAR(res.getTheta(), intrinsic - res.getPrice(), 1e-12);
     EXPECT_FALSE(TessrinTest::quietErrorOf([&] { res.getRho("DSC"); }).empty());
+}
+
+namespace {
+class NoSpots : public SpotInterface {
+public:
+    double getReferenceSpot(const std::string&, const ptime&) const override { return -1.0; }
+    void getTimeSeries(std::vector<ptime>&, std::vector<double>&, const std::string&, const ptime&,
+                       const ptime&) const override {}
+};
+}  // namespace
+
+TEST(Black76Pricer, GatheringRefusesOtherSpecifications) {
+    const auto mkt = std::make_shared<InMemoryInterface>(false), env = std::make_shared<InMemoryInterface>(false);
+    const MarketDataManager mdm(mkt, env, std::make_shared<NoSpots>(), kVal);
+    const ParameterManager pm;
+    const auto combo = std::make_shared<ComboSpecification>(
+        "C", ComboSpecification::Members{option(100.0, OptionType::Call)}, std::vector<double>{1.0},
+        BaseSpecification::StringMap(), "COMBO");
+    // The storage is not read by this pricer; its class is only declared here.
+    alignas(std::max_align_t) char storageBytes[64] = {};
+    auto& storage = reinterpret_cast<CalibrationStorage&>(storageBytes);
+    EXPECT_RAISES(Black76Pricer().getPricingData(storage, kVal, combo, mdm, pm, nullptr),
+                  "Exception Cannot cast specification to  EuropeanVanillaSpecification.");
+    EXPECT_RAISES(Black76Pricer::calcImpliedVol(1.0, kVal, std::shared_ptr<const BaseSpecification>(combo), mdm, pm,
+                                                DayCounter::Act365Fixed),
+                  "Exception Black76Pricer::calcImpliedVol(): Failed to cast specification into EuropeanVanilla");
 }
