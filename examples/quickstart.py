@@ -56,23 +56,28 @@ def flat_curve(obj_id, ref, rate):
     return ts.DiscountCurve(obj_id, ref, [ref, end], [1.0, math.exp(-rate * t)], ts.DayCounterType.Act365Fixed)
 
 
-def price_european_option(valuation):
-    expiry = ts.ptime(2027, 12, 14, 0, 0, 0)
+def european_option_data(valuation):
+    """Black-76 pricing data of a European call on an equity forward curve with
+    a volatility surface, asking for all sensitivities."""
+    expiry = ts.ptime(valuation.year() + 1, 12, 14, 0, 0, 0)
     forward = ts.EquityForwardCurve(valuation, 100.0, flat_curve("EUR_IR", valuation, 0.025),
                                     flat_curve("SX5E_BORROW", valuation, 0.005))
-    surface = ts.VolatilitySurface("SX5E_VOL", valuation, forward, "Act365Fixed",
-                                   ts.VolatilityParametrizationFlat(0.22))
     data = ts.Black76PricingData()
     data.valDate = valuation
     data.spec = ts.EuropeanVanillaSpecification("SX5E_C105", "ISS", "NONE", "EUR", "SX5E", "C", expiry, 105.0)
-    data.vol = surface
+    data.vol = ts.VolatilitySurface("SX5E_VOL", valuation, forward, "Act365Fixed",
+                                    ts.VolatilityParametrizationFlat(0.22))
     data.dsc = flat_curve("EUR_OIS", valuation, 0.02)
     data.param = ts.PricingParameter()
     request = ts.PricingRequest()
     for flag in (request.setDeltaGamma, request.setVega, request.setVanna, request.setRho, request.setTheta):
         flag(True)
     data.pricingRequest = request
-    results = ts.BasePricer.price(data)
+    return data
+
+
+def price_european_option(valuation):
+    results = ts.BasePricer.price(european_option_data(valuation))
     print("call price       : %.6f (forward %.4f)" % (results.getPrice(), results.getForward("SX5E")))
     print("delta, gamma     : %.6f, %.6f" % (results.getDelta1D(), results.getGamma1D()))
     print("vega, volga      : %.6f, %.6f (per vol point)" % (results.getVega1D(), results.getVolga1D()))

@@ -17,14 +17,7 @@ def test_quickstart_runs(capsys):
     assert "Act360       5.075000" in out
     assert "ThirtyE360   5.002778" in out
     assert "library error    : Exception Unknown logLevel LOUD" in out
-
-
-def test_quickstart_prices_a_european_call(capsys):
-    try:
-        runpy.run_path(os.path.join(EXAMPLES, "quickstart.py"), run_name="__main__")
-    finally:
-        ts.Logger.setLogLevel("ERROR")
-    out = capsys.readouterr().out
     for label in ("call price", "delta, gamma", "vega, volga", "vanna", "rho EUR_IR", "rho SX5E_BORROW",
                   "rho EUR_OIS", "theta"):
         assert label in out
+

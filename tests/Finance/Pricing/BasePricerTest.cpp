@@ -13,6 +13,7 @@
 #include "Finance/Pricing/GasStoragePerfectForesightPricer.h"
 #include "Finance/Pricing/ProbePricingData.h"
 #include "support/ErrorText.h"
+#include "support/InTempFolder.h"
 #include "support/LogCapture.h"
 #include "Utilities/TempFolder.h"
 
@@ -41,20 +42,7 @@ public:
     }
 };
 
-// Runs a test inside its own working folder.
-class InTempFolder {
-public:
-    InTempFolder() : previous_(getcwd(nullptr, 0)) { EXPECT_EQ(chdir(dir_.file("").c_str()), 0); }
-    ~InTempFolder() {
-        EXPECT_EQ(chdir(previous_), 0);
-        free(previous_);
-    }
-    const TessrinTest::TempDir& dir() const { return dir_; }
-
-private:
-    TessrinTest::TempDir dir_;
-    char* previous_;
-};
+using TessrinTest::InTempFolder;
 
 std::shared_ptr<ProbePricingData> probeData(double strike, bool dump) {
     static const bool registered = [] {

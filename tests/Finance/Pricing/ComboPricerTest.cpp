@@ -17,6 +17,7 @@
 #include "Finance/Pricing/ComboPricingData.h"
 #include "support/ArchiveRoundTrip.h"
 #include "support/ErrorText.h"
+#include "support/InTempFolder.h"
 #include "support/LogCapture.h"
 #include "Utilities/TempFolder.h"
 
@@ -77,20 +78,7 @@ struct ComboFixture : ::testing::Test {
     }
 };
 
-// Runs a test inside its own working folder.
-class InTempFolder {
-public:
-    InTempFolder() : previous_(getcwd(nullptr, 0)) { EXPECT_EQ(chdir(dir_.file("").c_str()), 0); }
-    ~InTempFolder() {
-        EXPECT_EQ(chdir(previous_), 0);
-        free(previous_);
-    }
-    const TessrinTest::TempDir& dir() const { return dir_; }
-
-private:
-    TessrinTest::TempDir dir_;
-    char* previous_;
-};
+using TessrinTest::InTempFolder;
 
 }  // namespace
 
