@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <boost/date_time/posix_time/ptime.hpp>
 
@@ -100,6 +101,12 @@ public:
     std::shared_ptr<const RatingTransitionBase> getTransitionMatrix(const std::string& issuer) const;
 
     // -- volatilities, correlations and fixings --
+    // Past fixings through the fixing specification stored under fixingId;
+    // a missing specification raises, also for an empty list of dates.
+    double getFixing(const std::string& fixingId, const boost::posix_time::ptime& date) const;
+    // One fixing per date, in the order of the dates; fixings is overwritten.
+    void getFixings(std::vector<double>& fixings, const std::string& fixingId,
+                    const std::vector<boost::posix_time::ptime>& dates) const;
     // -- end of volatilities, correlations and fixings --
 
 private:
