@@ -22,6 +22,7 @@
 #include "Finance/Pricing/ProbePricingData.h"
 #include "Finance/Pricing/SpotInterface.h"
 #include "Finance/Specification/BaseSpecification.h"
+#include "Finance/Specification/ComboSpecification.h"
 #include "support/ErrorText.h"
 #include "support/LogCapture.h"
 
@@ -125,7 +126,8 @@ protected:
     std::shared_ptr<RoadSpecification> spec(const std::string& productType = "ROAD_PRODUCT",
                                             const std::string& currency = "EUR") const {
         return std::make_shared<RoadSpecification>("INS1", expiry, currency,
-                                                   F::BaseSpecification::StringMap{{"A", "FIX_A"}, {"B", "FIX_B"}, {"C", ""}},
+                                                   F::BaseSpecification::StringMap{
+                                                       {"A", "FIX_A"}, {"B", "FIX_B"}, {"C", ""}},
                                                    productType);
     }
 
@@ -209,6 +211,15 @@ TEST_F(PricingRoad, PricerChoiceBySpecification) {
     EXPECT_RAISES(factory.get(spec("ROAD_UNKNOWN"), parameters),
                   "Exception No pricer for pricer type NoSuchRoadPricer defined.");
     EXPECT_RAISES(factory.get(nullptr, parameters), "Assertion failed spec must not be null!");
+    // A combination goes to the pricer registered as "ComboPricer" whatever
+    // its product type; the parameter manager is not asked.
+    const auto combo = std::make_shared<F::ComboSpecification>();
+    std::string comboPricer;
+    const std::string error =
+        TessrinTest::quietErrorOf([&] { comboPricer = factory.get(combo, parameters)->getClassName(); });
+    EXPECT_TRUE(comboPricer == "ComboPricer" ||
+                TessrinTest::raisesWith(error, "Exception No pricer for pricer type ComboPricer defined."))
+        << comboPricer << error;
 }
 
 TEST_F(PricingRoad, FullRoadPricesIntoKeyedResults) {
