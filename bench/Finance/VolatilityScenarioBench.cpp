@@ -11,7 +11,7 @@
 
 #include <boost/date_time/posix_time/posix_time.hpp>
 
-#include "CurveBenchSupport.h"
+#include "VolatilityBenchSupport.h"
 #include "Finance/MarketData/EquityForwardCurve.h"
 #include "Finance/MarketData/VolatilitySurfaceBucketShifted.h"
 #include "Finance/MarketData/VolatilitySurfaceShiftedFwd.h"
@@ -37,28 +37,15 @@ std::shared_ptr<const ForwardCurve> forward(double spot) {
 std::shared_ptr<const VolatilitySurface> ssviSurface() {
     std::vector<ptime> expiries;
     std::vector<double> vols;
-    for (int i = 1; i <= 10; ++i) {
-        expiries.push_back(kRef + boost::gregorian::months(3 * i * i));
-        vols.push_back(0.3 - 0.01 * i);
-    }
+    TessrinBench::ssviTerm(expiries, vols);
     return std::make_shared<const VolatilitySurface>("SSVI", kRef, forward(100.0), DayCounter::Act365Fixed, expiries,
                                                      vols, -0.6, 0.9, 0.4);
 }
 
-struct Point {
-    ptime expiry;
-    double x;
-};
+using Point = TessrinBench::VolPoint;
 
 // Expiries from a week to 30 years, x-strikes from 0.5 to 2.
-std::vector<Point> randomPoints(std::size_t n) {
-    std::mt19937_64 rng(11);
-    std::uniform_int_distribution<long> seconds(7L * 86400, 30L * 365 * 86400);
-    std::uniform_real_distribution<double> logX(std::log(0.5), std::log(2.0));
-    std::vector<Point> points(n);
-    for (Point& p : points) p = {kRef + boost::posix_time::seconds(seconds(rng)), std::exp(logX(rng))};
-    return points;
-}
+std::vector<Point> randomPoints(std::size_t n) { return TessrinBench::randomVolPoints(n, 11, 0.5, 2.0); }
 
 // Sets the process-wide stickiness for one benchmark and restores it.
 class Stickiness {

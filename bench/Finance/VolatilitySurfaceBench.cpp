@@ -10,7 +10,7 @@
 
 #include <boost/date_time/posix_time/posix_time.hpp>
 
-#include "CurveBenchSupport.h"
+#include "VolatilityBenchSupport.h"
 #include "Finance/MarketData/EquityForwardCurve.h"
 #include "Finance/MarketData/VolatilitySurface.h"
 
@@ -24,28 +24,15 @@ using TessrinBench::kRef;
 VolatilitySurface ssviSurface() {
     std::vector<ptime> expiries;
     std::vector<double> vols;
-    for (int i = 1; i <= 10; ++i) {
-        expiries.push_back(kRef + boost::gregorian::months(3 * i * i));
-        vols.push_back(0.3 - 0.01 * i);
-    }
+    TessrinBench::ssviTerm(expiries, vols);
     const auto fwd = std::make_shared<const EquityForwardCurve>(kRef, 100.0, nullptr, nullptr, nullptr, nullptr, true);
     return VolatilitySurface("SSVI", kRef, fwd, DayCounter::Act365Fixed, expiries, vols, -0.6, 0.9, 0.4);
 }
 
-struct Point {
-    ptime expiry;
-    double x;
-};
+using Point = TessrinBench::VolPoint;
 
 // Expiries from a week to 30 years, x-strikes from 0.3 to 3.
-std::vector<Point> randomPoints(std::size_t n) {
-    std::mt19937_64 rng(7);
-    std::uniform_int_distribution<long> seconds(7L * 86400, 30L * 365 * 86400);
-    std::uniform_real_distribution<double> logX(std::log(0.3), std::log(3.0));
-    std::vector<Point> points(n);
-    for (Point& p : points) p = {kRef + boost::posix_time::seconds(seconds(rng)), std::exp(logX(rng))};
-    return points;
-}
+std::vector<Point> randomPoints(std::size_t n) { return TessrinBench::randomVolPoints(n, 7, 0.3, 3.0); }
 
 }  // namespace
 
