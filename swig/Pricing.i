@@ -78,6 +78,7 @@ struct TessrinPricingDataPtr {
     %tessrin_downcast_candidate(Zureduzad::Finance::BasePricingData)
 }
 
+%shared_ptr(Zureduzad::Finance::CashflowSlices)
 %shared_ptr(Zureduzad::Finance::PricingRequest)
 %shared_ptr(Zureduzad::Finance::PricingResults)
 %shared_ptr(Zureduzad::Finance::BasePricingData)
@@ -117,6 +118,13 @@ public:
     void setAdditionalInformation(bool additionalInformation);
 };
 
+// The simulated cash flows a Monte Carlo pricing leaves in its results.
+class CashflowSlices {
+public:
+    CashflowSlices();
+    std::vector<std::vector<double> > cashflowSlices;
+};
+
 class PricingResults : public Zureduzad::Utilities::BaseObject {
 public:
     PricingResults();
@@ -131,6 +139,7 @@ public:
     double getYTM() const;
     double getConvexity() const;
     const std::string& getInsId() const;
+    const std::shared_ptr<CashflowSlices>& getCashflowSlices() const;
     double getSpot(const std::string& key = "") const;
 };
 

@@ -137,3 +137,10 @@ def test_pricing_data_downcast_and_create_from(tmp_path):
     assert ts.Black76PricingData.create_from(None) is None
     with pytest.raises(TypeError, match="create_from"):
         ts.Black76PricingData.create_from(ts.PricingRequest())
+
+
+def test_cashflow_slices_of_results():
+    assert ts.PricingResults().getCashflowSlices() is None
+    slices = ts.CashflowSlices()
+    slices.cashflowSlices = ts.vectorVectorDouble([[1.0, 2.0], [3.0]])
+    assert [list(s) for s in slices.cashflowSlices] == [[1.0, 2.0], [3.0]]
