@@ -11,13 +11,14 @@
 
 #include "Finance/Pricing/BasePricer.h"
 #include "Finance/Pricing/GasStoragePerfectForesightPricer.h"
+#include "Finance/Pricing/InTempFolder.h"
 #include "Finance/Pricing/ProbePricingData.h"
 #include "support/ErrorText.h"
 #include "support/LogCapture.h"
-#include "Utilities/TempFolder.h"
 
 using namespace Zureduzad::Finance;
 using boost::posix_time::time_from_string;
+using TessrinTest::InTempFolder;
 using TessrinTest::ProbePricingData;
 
 namespace {
@@ -39,21 +40,6 @@ public:
         if (probe.strike < 0) throw std::runtime_error("probe pricing failed");
         results.setPrice(probe.strike);
     }
-};
-
-// Runs a test inside its own working folder.
-class InTempFolder {
-public:
-    InTempFolder() : previous_(getcwd(nullptr, 0)) { EXPECT_EQ(chdir(dir_.file("").c_str()), 0); }
-    ~InTempFolder() {
-        EXPECT_EQ(chdir(previous_), 0);
-        free(previous_);
-    }
-    const TessrinTest::TempDir& dir() const { return dir_; }
-
-private:
-    TessrinTest::TempDir dir_;
-    char* previous_;
 };
 
 std::shared_ptr<ProbePricingData> probeData(double strike, bool dump) {
