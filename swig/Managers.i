@@ -13,6 +13,8 @@
 #include "Finance/MarketData/MarketDataObject.h"
 #include "Finance/MarketData/SurvivalCurve.h"
 #include "Finance/MarketData/VolatilitySurface.h"
+#include "Finance/Pricing/BasePricer.h"
+#include "Finance/Pricing/CalibrationStorage.h"
 #include "Finance/Pricing/MarketDataManager.h"
 #include "Finance/Pricing/ParameterManager.h"
 #include "Finance/Pricing/SpecificationManager.h"
@@ -60,24 +62,24 @@ std::shared_ptr<const Zureduzad::Finance::SpotInterface> tessrinKeepSpotAlive(
         spot.get(), [spot, self](const Zureduzad::Finance::SpotInterface*) { Py_XDECREF(self); });
 }
 
+// The library uses these inputs of the pricing road without a check for absence.
+void tessrinRequireRoadInputs(const std::shared_ptr<const Zureduzad::Finance::PricingRequest>& request,
+                              const std::shared_ptr<const Zureduzad::Finance::MarketDataManager>& mktData,
+                              const std::shared_ptr<const Zureduzad::Finance::ParameterManager>& param,
+                              const std::shared_ptr<Zureduzad::Finance::CalibrationStorage>& calibStore) {
+    ZUR_REQUIRE(request, "pricingRequest must not be None!");
+    ZUR_REQUIRE(mktData, "mktData must not be None!");
+    ZUR_REQUIRE(param, "param must not be None!");
+    ZUR_REQUIRE(calibStore, "calibStore must not be None!");
+}
+
 Zureduzad::Finance::SecuritizationLevel tessrinLevel(const std::string& text) {
     return Zureduzad::Finance::SecuritizationLevel(Zureduzad::Finance::SecuritizationLevel::fromString(text));
 }
 }  // namespace
 %}
 
-// Most-derived downcast of a parameter: the first class of the list that the
-// object converts to, else BaseParameter; an empty pointer gives None.
-%define %tessrin_parameter_candidate(CLASS)
-    if (!done) {
-        if (auto d = std::dynamic_pointer_cast<const CLASS>(p)) {
-            $result = SWIG_NewPointerObj(new std::shared_ptr< CLASS >(std::const_pointer_cast< CLASS >(d)),
-                                         $descriptor(std::shared_ptr< CLASS > *), SWIG_POINTER_OWN);
-            done = true;
-        }
-    }
-%enddef
-
+// Parameters come back as the proxy of their most-derived wrapped class.
 %typemap(out) TessrinParameterPtr {
     const std::shared_ptr<const Zureduzad::Utilities::BaseParameter>& p = $1.ptr;
     bool done = false;
@@ -85,13 +87,13 @@ Zureduzad::Finance::SecuritizationLevel tessrinLevel(const std::string& text) {
         $result = SWIG_Py_Void();
         done = true;
     }
-    %tessrin_parameter_candidate(Zureduzad::Finance::PdePricingParameter)
-    %tessrin_parameter_candidate(Zureduzad::Finance::MonteCarloPricingParameter)
-    %tessrin_parameter_candidate(Zureduzad::Finance::BondPricingParameter)
-    %tessrin_parameter_candidate(Zureduzad::Finance::CallableBondPdePricingParameter)
-    %tessrin_parameter_candidate(Zureduzad::Finance::InterestRateSwapPricingParameter)
-    %tessrin_parameter_candidate(Zureduzad::Finance::PricingParameter)
-    %tessrin_parameter_candidate(Zureduzad::Utilities::BaseParameter)
+    %tessrin_downcast_candidate(Zureduzad::Finance::PdePricingParameter)
+    %tessrin_downcast_candidate(Zureduzad::Finance::MonteCarloPricingParameter)
+    %tessrin_downcast_candidate(Zureduzad::Finance::BondPricingParameter)
+    %tessrin_downcast_candidate(Zureduzad::Finance::CallableBondPdePricingParameter)
+    %tessrin_downcast_candidate(Zureduzad::Finance::InterestRateSwapPricingParameter)
+    %tessrin_downcast_candidate(Zureduzad::Finance::PricingParameter)
+    %tessrin_downcast_candidate(Zureduzad::Utilities::BaseParameter)
 }
 
 // Times handed to a Python spot source are copies the host may keep.
@@ -109,6 +111,8 @@ Zureduzad::Finance::SecuritizationLevel tessrinLevel(const std::string& text) {
 %shared_ptr(Zureduzad::Finance::MarketDataManager)
 %shared_ptr(Zureduzad::Finance::ParameterManager)
 %shared_ptr(Zureduzad::Finance::SpecificationManager)
+%shared_ptr(Zureduzad::Finance::CalibrationStorage)
+%shared_ptr(Zureduzad::Finance::BasePricer)
 
 %feature("director") Zureduzad::Finance::SpotInterface;
 
@@ -228,6 +232,57 @@ public:
         $self->getSpecifications(found, wknRegEx, udlRegEx, typeRegEx, issuerRegEx);
         for (const auto& spec : found)
             specs.push_back(std::const_pointer_cast<Zureduzad::Finance::BaseSpecification>(spec));
+    }
+}
+
+// The store of calibrated models handed to the pricers.
+class CalibrationStorage {
+public:
+    CalibrationStorage();
+};
+
+// Abstract: the entries of the pricing road.
+class BasePricer {
+public:
+    virtual std::string getClassName() const = 0;
+};
+
+%extend BasePricer {
+    // The full road. Any failure gives a new, empty results object; the
+    // reason is in the log and, after validation, in the dump file.
+    static std::shared_ptr<Zureduzad::Finance::PricingResults> price(
+        const std::shared_ptr<const Zureduzad::Finance::BaseSpecification>& spec, const ptime& valDate,
+        const std::shared_ptr<const Zureduzad::Finance::PricingRequest>& pr,
+        const std::shared_ptr<const Zureduzad::Finance::MarketDataManager>& mktData,
+        const std::shared_ptr<const Zureduzad::Finance::ParameterManager> param,
+        const std::shared_ptr<Zureduzad::Finance::CalibrationStorage>& calibStore) {
+        try {
+            tessrinRequireRoadInputs(pr, mktData, param, calibStore);
+            auto results = std::make_shared<Zureduzad::Finance::PricingResults>();
+            Zureduzad::Finance::BasePricer::price(*results, *calibStore, valDate, spec, *mktData, *param, pr);
+            return results;
+        } catch (...) {
+            return std::make_shared<Zureduzad::Finance::PricingResults>();
+        }
+    }
+    // Prices prepared or loaded pricing data; errors are raised.
+    static std::shared_ptr<Zureduzad::Finance::PricingResults> price(
+        const std::shared_ptr<const Zureduzad::Finance::BasePricingData>& pricingData) {
+        auto results = std::make_shared<Zureduzad::Finance::PricingResults>();
+        Zureduzad::Finance::BasePricer::price(*results, pricingData);
+        return results;
+    }
+    // The pricing data the road would price, as the proxy of its own class.
+    static TessrinPricingDataPtr getPricingData(
+        std::shared_ptr<const Zureduzad::Finance::BaseSpecification> spec, const ptime& valDate,
+        const std::shared_ptr<const Zureduzad::Finance::PricingRequest>& pricingRequest,
+        const std::shared_ptr<const Zureduzad::Finance::MarketDataManager>& mktData,
+        const std::shared_ptr<const Zureduzad::Finance::ParameterManager>& param,
+        const std::shared_ptr<Zureduzad::Finance::CalibrationStorage>& calibStore) {
+        ZUR_REQUIRE(spec, "spec must not be None!");
+        tessrinRequireRoadInputs(pricingRequest, mktData, param, calibStore);
+        return TessrinPricingDataPtr{
+            Zureduzad::Finance::BasePricer::get(*calibStore, valDate, spec, *mktData, *param, pricingRequest)};
     }
 }
 

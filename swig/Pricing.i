@@ -46,6 +46,39 @@ const Zureduzad::Finance::PricingResults::SplineResults& tessrinSplineOf(const Z
 }  // namespace
 %}
 
+// Most-derived downcast of a returned shared pointer `p` (declared base class
+// of the candidates): the first candidate the object converts to gives the
+// proxy, sharing ownership; list derived classes before their bases. An
+// empty pointer gives None.
+%define %tessrin_downcast_candidate(CLASS)
+    if (!done) {
+        if (auto d = std::dynamic_pointer_cast<const CLASS>(p)) {
+            $result = SWIG_NewPointerObj(new std::shared_ptr< CLASS >(std::const_pointer_cast< CLASS >(d)),
+                                         $descriptor(std::shared_ptr< CLASS > *), SWIG_POINTER_OWN);
+            done = true;
+        }
+    }
+%enddef
+
+%{
+// Pricing data handed to Python as the proxy of its most-derived wrapped class.
+struct TessrinPricingDataPtr {
+    std::shared_ptr<const Zureduzad::Finance::BasePricingData> ptr;
+};
+%}
+
+%typemap(out) TessrinPricingDataPtr {
+    const std::shared_ptr<const Zureduzad::Finance::BasePricingData>& p = $1.ptr;
+    bool done = false;
+    if (!p) {
+        $result = SWIG_Py_Void();
+        done = true;
+    }
+    %tessrin_downcast_candidate(Zureduzad::Finance::Black76PricingData)
+    %tessrin_downcast_candidate(Zureduzad::Finance::BasePricingData)
+}
+
+%shared_ptr(Zureduzad::Finance::CashflowSlices)
 %shared_ptr(Zureduzad::Finance::PricingRequest)
 %shared_ptr(Zureduzad::Finance::PricingResults)
 %shared_ptr(Zureduzad::Finance::BasePricingData)
@@ -85,6 +118,13 @@ public:
     void setAdditionalInformation(bool additionalInformation);
 };
 
+// The simulated cash flows a Monte Carlo pricing leaves in its results.
+class CashflowSlices {
+public:
+    CashflowSlices();
+    std::vector<std::vector<double> > cashflowSlices;
+};
+
 class PricingResults : public Zureduzad::Utilities::BaseObject {
 public:
     PricingResults();
@@ -99,6 +139,7 @@ public:
     double getYTM() const;
     double getConvexity() const;
     const std::string& getInsId() const;
+    const std::shared_ptr<CashflowSlices>& getCashflowSlices() const;
     double getSpot(const std::string& key = "") const;
 };
 
@@ -225,11 +266,28 @@ public:
     std::shared_ptr<const PricingParameter> param;
 };
 
+%extend Black76PricingData {
+    // The same object seen as Black-76 pricing data; None for other data.
+    static std::shared_ptr<Zureduzad::Finance::Black76PricingData> create_from(
+        std::shared_ptr<Zureduzad::Finance::BasePricingData> p) {
+        return std::dynamic_pointer_cast<Zureduzad::Finance::Black76PricingData>(p);
+    }
+}
+
+%extend BasePricingData {
+    static void save(std::string filename, const std::shared_ptr<Zureduzad::Finance::BasePricingData>& data) {
+        Zureduzad::Utilities::JsonArchive::save(filename, data);
+    }
+    // Loaded data comes back as the proxy of its own class.
+    static TessrinPricingDataPtr load(std::string filename) {
+        return TessrinPricingDataPtr{Zureduzad::Utilities::JsonArchive::load<Zureduzad::Finance::BasePricingData>(filename)};
+    }
+}
+
 }  // namespace Finance
 }  // namespace Zureduzad
 
 %tessrin_save_load(Zureduzad::Finance::PricingResults)
-%tessrin_save_load(Zureduzad::Finance::BasePricingData)
 
 %inline %{
 namespace Zureduzad {

@@ -1,7 +1,6 @@
-// The pricers reached from Python: pricing prepared pricing data with the
-// pricer named in it, and the pricing data of combinations.
+// What the pricers add to the Python API: the pricing data of combinations
+// and the volga of a single-underlying result.
 %{
-#include "Finance/Pricing/BasePricer.h"
 #include "Finance/Pricing/ComboPricingData.h"
 %}
 
@@ -9,20 +8,6 @@
 
 namespace Zureduzad {
 namespace Finance {
-
-%nodefaultctor BasePricer;
-%nodefaultdtor BasePricer;
-class BasePricer {};
-
-%extend BasePricer {
-    // New results of the prepared data, priced by the pricer it names.
-    static std::shared_ptr<Zureduzad::Finance::PricingResults> price(
-        const std::shared_ptr<const Zureduzad::Finance::BasePricingData>& pricingData) {
-        auto results = std::make_shared<Zureduzad::Finance::PricingResults>();
-        Zureduzad::Finance::BasePricer::price(*results, pricingData);
-        return results;
-    }
-}
 
 %extend PricingResults {
     // The one VOLGA entry of a single-underlying product.

@@ -2,11 +2,18 @@
 
 #include <stdexcept>
 
+#include <boost/date_time/posix_time/posix_time.hpp>
+
+#include "Finance/Definition/Currency.h"
+#include "Finance/Definition/FixingMap.h"
 #include "Finance/Pricing/Black76Pricer.h"
 #include "Finance/Pricing/ComboPricer.h"
 #include "Finance/Pricing/GasStorageIntrinsicPricer.h"
 #include "Finance/Pricing/GasStorageLSMCPricer.h"
 #include "Finance/Pricing/GasStoragePerfectForesightPricer.h"
+#include "Finance/Pricing/MarketDataManager.h"
+#include "Finance/Pricing/ParameterManager.h"
+#include "Finance/Specification/BaseSpecification.h"
 #include "Utilities/Exception.h"
 #include "Utilities/Log.h"
 
@@ -41,6 +48,81 @@ std::unique_ptr<BasePricer> BasePricer::PricerFactory::get(const std::string& na
     const auto found = prototypes_.find(name);
     if (found == prototypes_.end()) ZUR_THROW("No pricer for pricer type " << name << " defined.");
     return found->second->create();
+}
+
+std::unique_ptr<BasePricer> BasePricer::PricerFactory::get(const std::shared_ptr<const BaseSpecification>& spec,
+                                                           const ParameterManager& parameters) const {
+    ZUR_ASSERT(spec, "spec must not be null!");
+    if (spec->getClassName() == "ComboSpecification") return get("ComboPricer");
+    const std::string pricerName = parameters.getPricerType(spec->getProductType());
+    ZUR_LOG(DEBUG) << "Creating pricer " << pricerName << " for product type " << spec->getProductType();
+    return get(pricerName);
+}
+
+std::shared_ptr<BasePricingData> BasePricer::get(CalibrationStorage& storage, const boost::posix_time::ptime& valDate,
+                                                 std::shared_ptr<const BaseSpecification> spec,
+                                                 const MarketDataManager& marketData,
+                                                 const ParameterManager& parameters,
+                                                 const std::shared_ptr<const PricingRequest>& request) {
+    try {
+        const std::unique_ptr<BasePricer> pricer = PricerFactory::Instance().get(spec, parameters);
+        std::shared_ptr<BasePricingData> data =
+            pricer->getPricingData(storage, valDate, spec, marketData, parameters, request);
+        if (!data) ZUR_THROW("Pricer " << pricer->getClassName() << " returned no pricing data.");
+        data->valDate = valDate;
+        data->pricingRequest = request;
+        data->pricer = pricer->getClassName();
+        setPastFixings(data, valDate, *spec, marketData);
+        return data;
+    } catch (const std::exception& e) {
+        if (spec) {
+            ZUR_LOG(ERROR) << "Error retrieving results for specification of type " << spec->getClassName()
+                           << " with id " << spec->getObjectId() << ": " << e.what();
+        }
+        throw std::exception();
+    }
+}
+
+void BasePricer::getFxRateToEUR(PricingResults& results, const BaseSpecification& spec,
+                                const MarketDataManager& marketData) {
+    const Currency currency(spec.getCurrencyText());
+    if (currency.getCode() == Currency::EUR)
+        results.fxRate_ = 1.0;
+    else
+        results.fxRate_ = marketData.getSpot(currency, Currency(Currency::EUR));
+    results.curr_ = currency.toString();
+}
+
+void BasePricer::setPastFixings(const std::shared_ptr<BasePricingData>& data, const boost::posix_time::ptime& valDate,
+                                const BaseSpecification& spec, const MarketDataManager& marketData) {
+    FixingMap::Table fixings;
+    for (const auto& udl : spec.getUdlIds()) {
+        if (udl.second.empty()) continue;
+        auto& entry = fixings[udl.first];
+        spec.getFixingDates(entry.first, valDate, udl.first);
+        marketData.getFixings(entry.second, udl.second, entry.first);
+    }
+    data->fixingMap_ = std::make_shared<FixingMap>(fixings);
+}
+
+void BasePricer::price(PricingResults& results, CalibrationStorage& storage, const boost::posix_time::ptime& valDate,
+                       std::shared_ptr<const BaseSpecification> spec, const MarketDataManager& marketData,
+                       const ParameterManager& parameters, const std::shared_ptr<const PricingRequest>& request) {
+    if (!spec) ZUR_THROW("spec must not be null!");
+    ZUR_LOG(DEBUG) << "Start pricing " << spec->getObjectId();
+    getFxRateToEUR(results, *spec, marketData);
+    results.insId_ = spec->getObjectId();
+    if (spec->getExpiry() < valDate) {
+        ZUR_LOG(INFO) << "The valuation date of " << spec->getObjectId()
+                      << " is after the instrument expiry. Abort the calculation!";
+        results.message_ = "Valuation Date after the instrument expiry!";
+        return;
+    }
+    ZUR_LOG(DEBUG) << "Retrieving pricing data.";
+    const std::shared_ptr<const BasePricingData> data =
+        get(storage, valDate, spec, marketData, parameters, request);
+    price(results, data);
+    ZUR_LOG(DEBUG) << "Finished pricing " << spec->getObjectId();
 }
 
 void BasePricer::writeDump(const std::shared_ptr<const BasePricingData>& data, const std::string& fileName) {

@@ -39,6 +39,34 @@ public:
     // Writes price, sensitivities and messages of the data into the results.
     virtual void priceImpl(PricingResults& results, const std::shared_ptr<const BasePricingData>& data) const = 0;
 
+    // The full road: FX rate, instrument id, then, unless the instrument has
+    // expired before valDate, gathering the pricing data and pricing it.
+    // Errors reach the caller as raised.
+    static void price(PricingResults& results, CalibrationStorage& storage, const boost::posix_time::ptime& valDate,
+                      std::shared_ptr<const BaseSpecification> spec, const MarketDataManager& marketData,
+                      const ParameterManager& parameters, const std::shared_ptr<const PricingRequest>& request);
+
+    // The complete pricing data of the specification: the chosen pricer's own
+    // data with valuation date, request, pricer name and past fixings. Any
+    // failure is logged at ERROR with its reason and raised as a plain
+    // exception without text.
+    static std::shared_ptr<BasePricingData> get(CalibrationStorage& storage, const boost::posix_time::ptime& valDate,
+                                                std::shared_ptr<const BaseSpecification> spec,
+                                                const MarketDataManager& marketData,
+                                                const ParameterManager& parameters,
+                                                const std::shared_ptr<const PricingRequest>& request);
+
+    // Sets the results' currency and FX rate to EUR (1 for EUR). A missing FX
+    // spot raises rather than leaving a rate of 0 that would zero every
+    // converted amount.
+    static void getFxRateToEUR(PricingResults& results, const BaseSpecification& spec,
+                               const MarketDataManager& marketData);
+
+    // Replaces the data's fixing map with the past fixings of every
+    // underlying of the specification that names a fixing id.
+    static void setPastFixings(const std::shared_ptr<BasePricingData>& data, const boost::posix_time::ptime& valDate,
+                               const BaseSpecification& spec, const MarketDataManager& marketData);
+
     // Prices prepared data with the pricer named in it. The data is validated
     // first; it is dumped before pricing when its request asks for it, and
     // after any runtime error of the pricing, which is then raised again.
@@ -54,6 +82,10 @@ public:
         void add(const std::string& name, std::unique_ptr<BasePricer> prototype);
         // A new pricer made by the prototype of that name; an unknown name raises.
         std::unique_ptr<BasePricer> get(const std::string& name) const;
+        // The pricer of the specification: a combination's own pricer, else
+        // the one the parameter manager maps its product type to.
+        std::unique_ptr<BasePricer> get(const std::shared_ptr<const BaseSpecification>& spec,
+                                        const ParameterManager& parameters) const;
 
         PricerFactory(const PricerFactory&) = delete;
         PricerFactory& operator=(const PricerFactory&) = delete;

@@ -4,7 +4,6 @@
 
 #include "Finance/Definition/Currency.h"
 #include "Finance/Pricing/ComboPricingData.h"
-#include "Finance/Pricing/ParameterManager.h"
 #include "Finance/Specification/MemoryExpressSpecification.h"
 #include "Utilities/Exception.h"
 #include "Utilities/Log.h"
@@ -15,33 +14,6 @@ namespace Finance {
 namespace {
 
 std::string canonicalCurrency(const std::string& text) { return Currency(text).toString(); }
-
-// The member's data, gathered by the pricer that the framework would choose
-// for the member on its own.
-std::shared_ptr<BasePricingData> memberPricingData(CalibrationStorage& storage, const boost::posix_time::ptime& valDate,
-                                                   const std::shared_ptr<const BaseSpecification>& member,
-                                                   const MarketDataManager& marketData,
-                                                   const ParameterManager& parameters,
-                                                   const std::shared_ptr<const PricingRequest>& request) {
-    ZUR_REQUIRE(member, "ComboPricer: a member specification must not be null.");
-    try {
-        const std::string pricerName = member->getClassName() == "ComboSpecification"
-                                           ? std::string("ComboPricer")
-                                           : parameters.getPricerType(member->getProductType());
-        const std::unique_ptr<BasePricer> pricer = BasePricer::PricerFactory::Instance().get(pricerName);
-        std::shared_ptr<BasePricingData> data =
-            pricer->getPricingData(storage, valDate, member, marketData, parameters, request);
-        ZUR_REQUIRE(data, "ComboPricer: the pricer " << pricerName << " returned no pricing data.");
-        data->valDate = valDate;
-        data->pricingRequest = request;
-        data->pricer = pricer->getClassName();
-        return data;
-    } catch (const std::exception& e) {
-        ZUR_LOG(ERROR) << "Error retrieving results for specification of type " << member->getClassName()
-                       << " with id " << member->getObjectId() << ": " << e.what();
-        throw;
-    }
-}
 
 }  // namespace
 
@@ -64,7 +36,7 @@ std::shared_ptr<BasePricingData> ComboPricer::getPricingData(CalibrationStorage&
     data->pricingData.resize(members.size());
     for (std::size_t i = 0; i < members.size(); ++i) {
         ZUR_LOG(DEBUG) << "Retrieving pricing data for " << i << "-th constituent.";
-        data->pricingData[i] = memberPricingData(storage, valDate, members[i], marketData, parameters, request);
+        data->pricingData[i] = BasePricer::get(storage, valDate, members[i], marketData, parameters, request);
     }
     return data;
 }

@@ -14,8 +14,8 @@ class ComboPricer : public BasePricer {
 public:
     std::string getClassName() const override { return "ComboPricer"; }
     std::unique_ptr<BasePricer> create() const override;
-    // A ComboPricingData with the data of every member, gathered by the
-    // pricer that the parameter manager maps the member's product type to.
+    // A ComboPricingData with the complete data of every member, gathered as
+    // the framework gathers a single specification's.
     std::shared_ptr<BasePricingData> getPricingData(CalibrationStorage& storage, const boost::posix_time::ptime& valDate,
                                                     std::shared_ptr<const BaseSpecification> spec,
                                                     const MarketDataManager& marketData,

@@ -152,6 +152,13 @@ public:
     // not subtracted. Window sizes must be positive and the set not empty.
     void getHistoricalVolatility(std::vector<double>& vols, const std::string& udl,
                                  const std::set<unsigned int>& windowSizes) const;
+
+    // Past fixings through the fixing specification stored under fixingId;
+    // a missing specification raises, also for an empty list of dates.
+    double getFixing(const std::string& fixingId, const boost::posix_time::ptime& date) const;
+    // One fixing per date, in the order of the dates; fixings is overwritten.
+    void getFixings(std::vector<double>& fixings, const std::string& fixingId,
+                    const std::vector<boost::posix_time::ptime>& dates) const;
     // -- end of volatilities, correlations and fixings --
 
 private:

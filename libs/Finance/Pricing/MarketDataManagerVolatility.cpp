@@ -42,24 +42,49 @@ const double kFallbackFlatVol = 0.2;
 const double kFallbackFxVol = 0.1;
 const double kSqrtDaysPerYear = 15.811388300841896;  // sqrt(250)
 
-bool volsAreSticky() { return GlobalSettings::volStickyType.getType() != ForwardStickyType::NONE; }
+// What a curve-bound volatility query logs and looks up.
+struct VolatilityQuery {
+    const char* retrieving;  // start of the DEBUG record of the lookup
+    ObjectType::Enum type;
+    const char* name;        // the query in the DEBUG record of an unshifted result
+    const char* noCurve;     // the curve in that record when neither sticky nor given
+};
 
-// The stored object unless the stickiness rule and a given curve call for the
-// shifted wrapper; `what` names the query in the DEBUG record of the unshifted case.
+const VolatilityQuery kSurfaceQuery = {"Retrieving volatility ", ObjectType::VOLATILITY, "getVolatility_", "eqFwd"};
+const VolatilityQuery kCapletQuery = {"Retrieving caplet volatility surface ", ObjectType::CAPLET_VOLATILITY,
+                                      "getCapletVolatilitySurface_", "fwd"};
+const VolatilityQuery kCubeQuery = {"Retrieving swaption volatility cube ", ObjectType::SWAPTION_VOLATILITY,
+                                    "getSwaptionVolatilityCube_", "fwd"};
+
+// A new Wrapper of the stored object on the curve.
+template <class Wrapper>
+struct WrapOnCurve {
+    template <class Base, class Curve>
+    std::shared_ptr<const Base> operator()(const std::shared_ptr<const Base>& base,
+                                           const std::shared_ptr<const Curve>& curve) const {
+        return std::make_shared<Wrapper>(base, curve);
+    }
+};
+
+// The object stored under volKey at the calculation date (raising when
+// missing), put on the curve by `shift` unless the stickiness setting is NONE
+// or no curve is given.
 template <class Result, class Curve, class Shift>
-std::shared_ptr<const Result> bindToCurve(const std::shared_ptr<const Result>& stored,
-                                          const std::shared_ptr<const Curve>& curve, const std::string& volKey,
-                                          const char* what, const char* noCurveNoSticky, Shift shift) {
-    const bool sticky = volsAreSticky();
+std::shared_ptr<const Result> storedOnCurve(const Utilities::BaseInterface& mkt, const ptime& calcDate,
+                                            const std::string& volKey, const std::shared_ptr<const Curve>& curve,
+                                            const VolatilityQuery& query, Shift shift) {
+    ZUR_LOG(DEBUG) << query.retrieving << volKey << " for reference date " << isoMessageText(calcDate);
+    const auto stored = mkt.getObject<Result>(volKey, query.type, calcDate, true);
+    const bool sticky = GlobalSettings::volStickyType.getType() != ForwardStickyType::NONE;
     if (sticky && curve) return shift(stored, curve);
     if (sticky)
-        ZUR_LOG(DEBUG) << "MarketDataStorage::" << what
+        ZUR_LOG(DEBUG) << "MarketDataStorage::" << query.name
                        << "(): ForwardStickyType!=NONE, fwd==nullptr -> return unshifted Volatility with key " << volKey;
     else if (curve)
-        ZUR_LOG(DEBUG) << "MarketDataStorage::" << what
+        ZUR_LOG(DEBUG) << "MarketDataStorage::" << query.name
                        << "(): ForwardStickyType==NONE, fwd!=nullptr -> return unshifted Volatility with key " << volKey;
     else
-        ZUR_LOG(DEBUG) << "MarketDataStorage::" << what << "(): ForwardStickyType==NONE, " << noCurveNoSticky
+        ZUR_LOG(DEBUG) << "MarketDataStorage::" << query.name << "(): ForwardStickyType==NONE, " << query.noCurve
                        << "==nullptr -> return unshifted Volatility with key " << volKey;
     return stored;
 }
@@ -76,13 +101,8 @@ std::string joined(const std::vector<std::string>& udls) {
 
 std::shared_ptr<const VolatilitySurface> MarketDataManager::getVolatility(
     const std::string& volKey, const std::shared_ptr<const ForwardCurve>& fwd) const {
-    ZUR_LOG(DEBUG) << "Retrieving volatility " << volKey << " for reference date " << isoMessageText(calcDate_);
-    const auto surface = mkt_->getObject<VolatilitySurface>(volKey, ObjectType::VOLATILITY, calcDate_, true);
-    return bindToCurve<VolatilitySurface>(surface, fwd, volKey, "getVolatility_", "eqFwd",
-                                          [](const std::shared_ptr<const VolatilitySurface>& vol,
-                                             const std::shared_ptr<const ForwardCurve>& curve) {
-                                              return VolatilitySurface::createVolatilitySurfaceShiftedFwd(vol, curve);
-                                          });
+    return storedOnCurve<VolatilitySurface>(*mkt_, calcDate_, volKey, fwd, kSurfaceQuery,
+                                            &VolatilitySurface::createVolatilitySurfaceShiftedFwd);
 }
 
 std::shared_ptr<const VolatilitySurface> MarketDataManager::getVolatilityObject(const std::string& volKey) const {
@@ -98,16 +118,8 @@ std::shared_ptr<const VolatilitySurface> MarketDataManager::getVolatilitySurface
 
 std::shared_ptr<const AbstractCapletVolatilitySurface> MarketDataManager::getCapletVolatilitySurface(
     const ptime& /*date*/, const std::string& volKey, const std::shared_ptr<const LiborCurve>& liborCurve) const {
-    ZUR_LOG(DEBUG) << "Retrieving caplet volatility surface " << volKey << " for reference date "
-                   << isoMessageText(calcDate_);
-    const auto surface =
-        mkt_->getObject<AbstractCapletVolatilitySurface>(volKey, ObjectType::CAPLET_VOLATILITY, calcDate_, true);
-    return bindToCurve<AbstractCapletVolatilitySurface>(
-        surface, liborCurve, volKey, "getCapletVolatilitySurface_", "fwd",
-        [](const std::shared_ptr<const AbstractCapletVolatilitySurface>& base,
-           const std::shared_ptr<const LiborCurve>& curve) -> std::shared_ptr<const AbstractCapletVolatilitySurface> {
-            return std::make_shared<CapletVolatilitySurfaceShiftedCurve>(base, curve);
-        });
+    return storedOnCurve<AbstractCapletVolatilitySurface>(*mkt_, calcDate_, volKey, liborCurve, kCapletQuery,
+                                                          WrapOnCurve<CapletVolatilitySurfaceShiftedCurve>());
 }
 
 std::shared_ptr<const AbstractCapletVolatilitySurface> MarketDataManager::getCapletVolatilitySurface(
@@ -117,16 +129,8 @@ std::shared_ptr<const AbstractCapletVolatilitySurface> MarketDataManager::getCap
 
 std::shared_ptr<const AbstractSwaptionVolatilityCube> MarketDataManager::getSwaptionVolatilityCube(
     const ptime& /*date*/, const std::string& volKey, const std::shared_ptr<const SwapCurve>& swapCurve) const {
-    ZUR_LOG(DEBUG) << "Retrieving swaption volatility cube " << volKey << " for reference date "
-                   << isoMessageText(calcDate_);
-    const auto cube =
-        mkt_->getObject<AbstractSwaptionVolatilityCube>(volKey, ObjectType::SWAPTION_VOLATILITY, calcDate_, true);
-    return bindToCurve<AbstractSwaptionVolatilityCube>(
-        cube, swapCurve, volKey, "getSwaptionVolatilityCube_", "fwd",
-        [](const std::shared_ptr<const AbstractSwaptionVolatilityCube>& base,
-           const std::shared_ptr<const SwapCurve>& curve) -> std::shared_ptr<const AbstractSwaptionVolatilityCube> {
-            return std::make_shared<SwaptionVolatilityCubeShiftedCurve>(base, curve);
-        });
+    return storedOnCurve<AbstractSwaptionVolatilityCube>(*mkt_, calcDate_, volKey, swapCurve, kCubeQuery,
+                                                         WrapOnCurve<SwaptionVolatilityCubeShiftedCurve>());
 }
 
 std::shared_ptr<const AbstractSwaptionVolatilityCube> MarketDataManager::getSwaptionVolatilityCube(

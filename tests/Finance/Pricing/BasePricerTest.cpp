@@ -11,14 +11,14 @@
 
 #include "Finance/Pricing/BasePricer.h"
 #include "Finance/Pricing/GasStoragePerfectForesightPricer.h"
+#include "Finance/Pricing/InTempFolder.h"
 #include "Finance/Pricing/ProbePricingData.h"
 #include "support/ErrorText.h"
-#include "support/InTempFolder.h"
 #include "support/LogCapture.h"
-#include "Utilities/TempFolder.h"
 
 using namespace Zureduzad::Finance;
 using boost::posix_time::time_from_string;
+using TessrinTest::InTempFolder;
 using TessrinTest::ProbePricingData;
 
 namespace {
@@ -41,8 +41,6 @@ public:
         results.setPrice(probe.strike);
     }
 };
-
-using TessrinTest::InTempFolder;
 
 std::shared_ptr<ProbePricingData> probeData(double strike, bool dump) {
     static const bool registered = [] {

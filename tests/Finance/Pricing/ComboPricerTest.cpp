@@ -15,9 +15,9 @@
 #include "Finance/Pricing/Black76PricingData.h"
 #include "Finance/Pricing/ComboPricer.h"
 #include "Finance/Pricing/ComboPricingData.h"
+#include "Finance/Pricing/InTempFolder.h"
 #include "support/ArchiveRoundTrip.h"
 #include "support/ErrorText.h"
-#include "support/InTempFolder.h"
 #include "support/LogCapture.h"
 #include "Utilities/TempFolder.h"
 
@@ -78,7 +78,6 @@ struct ComboFixture : ::testing::Test {
     }
 };
 
-using TessrinTest::InTempFolder;
 
 }  // namespace
 
@@ -112,7 +111,7 @@ TEST_F(ComboFixture, ExpiredMemberContributesNothing) {
 }
 
 TEST_F(ComboFixture, MembersDumpUnderTheirOwnIds) {
-    InTempFolder folder;
+    TessrinTest::InTempFolder folder;
     request->setPricingData(true);
     PricingResults res;
     res.insId_ = "SPREAD";

@@ -181,7 +181,13 @@ TEST_F(MarketDataManagerVolatilityTest, StickySurfacesFollowTheUnderlyingsForwar
     EXPECT_DOUBLE_EQ(surface->calcImpliedVol(calcDate, at(2025, 3, 1), 1.0), 0.25);
 
     // Without a forward curve the stored surface itself.
-    EXPECT_EQ(mdm.getVolatilityObject("SX5E-VOL"), equityVol);
+    {
+        LogCapture log(Zureduzad::DEBUG);
+        EXPECT_EQ(mdm.getVolatilityObject("SX5E-VOL"), equityVol);
+        EXPECT_NE(log.text().find("MarketDataStorage::getVolatility_(): ForwardStickyType!=NONE, fwd==nullptr -> "
+                                  "return unshifted Volatility with key SX5E-VOL"),
+                  std::string::npos);
+    }
     const auto fwd = mdm.getForwardCurve("SX5E");
     const auto explicitFwd = std::dynamic_pointer_cast<const F::VolatilitySurfaceShiftedFwd>(
         mdm.getVolatility("SX5E-VOL", fwd));

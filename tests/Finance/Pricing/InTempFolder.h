@@ -1,5 +1,4 @@
-// Test helper: runs a test inside its own temporary working folder, for code
-// that writes files relative to the working folder.
+// Runs a test inside its own working folder, where pricing dumps land.
 #pragma once
 
 #include <unistd.h>

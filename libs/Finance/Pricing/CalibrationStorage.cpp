@@ -1,0 +1,10 @@
+#include "Finance/Pricing/CalibrationStorage.h"
+
+namespace Zureduzad {
+namespace Finance {
+
+CalibrationStorage::CalibrationStorage() = default;
+CalibrationStorage::~CalibrationStorage() = default;
+
+}  // namespace Finance
+}  // namespace Zureduzad

@@ -1,0 +1,146 @@
+import math
+import os
+
+import pytest
+
+import tessrin_swig as ts
+
+
+def at(y, m, d):
+    return ts.ptime(y, m, d, 0, 0, 0)
+
+
+VAL = at(2024, 3, 15)
+
+
+class FxSpots(ts.SpotInterface):
+    """Only USD has a spot to EUR."""
+
+    def getReferenceSpot(self, udlKey, timeStamp):
+        return -1.0
+
+    def getReferenceFxSpot(self, baseCurr, quoteCurr, timeStamp):
+        return 0.9 if (baseCurr, quoteCurr) == ("USD", "EUR") else -1.0
+
+
+@pytest.fixture
+def road(tmp_path, monkeypatch):
+    """An empty market, the default parameters and a working folder of its own."""
+    monkeypatch.chdir(tmp_path)
+    spots = FxSpots()
+    mdm = ts.MarketDataManager(ts.InMemoryInterface(False), ts.InMemoryInterface(False), spots, VAL)
+    return dict(mdm=mdm, pm=ts.ParameterManager(), store=ts.CalibrationStorage(), pr=ts.PricingRequest(),
+                folder=tmp_path)
+
+
+def option(curr="EUR", expiry=at(2025, 6, 30)):
+    return ts.EuropeanVanillaSpecification("OPT1", "", "NONE", curr, "NOUDL", "CALL", expiry, 100.0)
+
+
+def black76_data(pricer):
+    d = ts.Black76PricingData()
+    d.spec = option()
+    d.vol = ts.VolatilitySurface("VOL", VAL, ts.EquityForwardCurve(VAL, 100.0), "Act365Fixed",
+                                 ts.VolatilityParametrizationFlat(0.2))
+    d.dsc = ts.DiscountCurve("EUR-OIS", VAL, [VAL, at(2034, 3, 15)], [1.0, math.exp(-0.3)],
+                             ts.DayCounterType.Act365Fixed)
+    d.param = ts.PricingParameter("P")
+    d.pricingRequest = ts.PricingRequest()
+    d.valDate = VAL
+    d.pricer = pricer
+    return d
+
+
+def test_full_price_of_an_expired_instrument_only_reports_it(road):
+    results = ts.BasePricer.price(option(expiry=at(2024, 3, 14)), VAL, road["pr"], road["mdm"], road["pm"],
+                                  road["store"])
+    assert isinstance(results, ts.PricingResults)
+    assert results.getInsId() == "OPT1"
+    assert results.getCurrency() == "EUR"
+    with pytest.raises(RuntimeError):
+        results.getPrice()
+    # The same valuation date through the flat module function.
+    import _tessrin_swig
+    again = _tessrin_swig.BasePricer_price(option(expiry=at(2024, 3, 14)), VAL, road["pr"], road["mdm"], road["pm"],
+                                           road["store"])
+    assert again.getInsId() == "OPT1"
+
+
+@pytest.mark.parametrize("spec_of", [
+    lambda: option(),             # no market data for the underlying
+    lambda: option(curr="GBP"),   # no FX spot to EUR
+    lambda: None,                 # no specification
+])
+def test_full_price_failures_give_empty_results(road, spec_of):
+    results = ts.BasePricer.price(spec_of(), VAL, road["pr"], road["mdm"], road["pm"], road["store"])
+    assert isinstance(results, ts.PricingResults)
+    assert results.getInsId() == ""
+    assert results.getCurrency() == "UNDEFINED"
+
+
+def test_full_price_with_missing_managers_gives_empty_results(road):
+    for i in range(2, 6):
+        args = [option(), VAL, road["pr"], road["mdm"], road["pm"], road["store"]]
+        args[i] = None
+        assert ts.BasePricer.price(*args).getInsId() == ""
+
+
+def test_get_pricing_data_failures_reach_python(road):
+    with pytest.raises(RuntimeError, match="^unknown exception$"):
+        ts.BasePricer.getPricingData(option(), VAL, road["pr"], road["mdm"], road["pm"], road["store"])
+    with pytest.raises(RuntimeError, match="^Exception calibStore must not be None!"):
+        ts.BasePricer.getPricingData(option(), VAL, road["pr"], road["mdm"], road["pm"], None)
+    with pytest.raises(RuntimeError, match="^Exception spec must not be None!"):
+        ts.BasePricer.getPricingData(None, VAL, road["pr"], road["mdm"], road["pm"], road["store"])
+    with pytest.raises(ValueError, match="invalid null reference"):
+        ts.BasePricer.getPricingData(option(), None, road["pr"], road["mdm"], road["pm"], road["store"])
+
+
+def test_price_overloads_refuse_other_argument_lists(road):
+    full = [option(), VAL, road["pr"], road["mdm"], road["pm"], road["store"]]
+    for args in (full[:2], full[:3], full[:4], full[:5], full + [None], [option()], full[:1] + [None] + full[2:]):
+        with pytest.raises(TypeError, match="BasePricer_price"):
+            ts.BasePricer.price(*args)
+
+
+def test_price_from_data_raises_and_dumps_after_validation(road):
+    with pytest.raises(RuntimeError, match="^Assertion failed pricingData must not be null!"):
+        ts.BasePricer.price(None)
+    # Refused by validation: nothing is dumped.
+    incomplete = black76_data("NoSuchPricer")
+    incomplete.vol = None
+    with pytest.raises(RuntimeError, match="^Assertion failed vol must not be null!"):
+        ts.BasePricer.price(incomplete)
+    assert os.listdir(road["folder"]) == []
+    # A pricer name that is not registered fails after validation: the data is dumped.
+    with pytest.raises(RuntimeError, match="^Exception No pricer for pricer type NoSuchPricer defined."):
+        ts.BasePricer.price(black76_data("NoSuchPricer"))
+    assert os.listdir(road["folder"]) == ["NoSuchPricer__20240315T000000.json"]
+    # The dump loads back as Black-76 data and fails the same way again.
+    back = ts.BasePricingData.load(str(road["folder"] / "NoSuchPricer__20240315T000000.json"))
+    assert type(back) is ts.Black76PricingData
+    assert back.spec.getStrike() == 100.0
+    with pytest.raises(RuntimeError, match="No pricer for pricer type NoSuchPricer defined."):
+        ts.BasePricer.price(back)
+
+
+def test_pricing_data_downcast_and_create_from(tmp_path):
+    d = black76_data("Black76Pricer")
+    path = str(tmp_path / "data.json")
+    ts.BasePricingData.save(path, d)
+    loaded = ts.BasePricingData.load(path)
+    assert type(loaded) is ts.Black76PricingData
+    # create_from shares the object.
+    same = ts.Black76PricingData.create_from(loaded)
+    same.pricer = "Changed"
+    assert loaded.pricer == "Changed"
+    assert ts.Black76PricingData.create_from(None) is None
+    with pytest.raises(TypeError, match="create_from"):
+        ts.Black76PricingData.create_from(ts.PricingRequest())
+
+
+def test_cashflow_slices_of_results():
+    assert ts.PricingResults().getCashflowSlices() is None
+    slices = ts.CashflowSlices()
+    slices.cashflowSlices = ts.vectorVectorDouble([[1.0, 2.0], [3.0]])
+    assert [list(s) for s in slices.cashflowSlices] == [[1.0, 2.0], [3.0]]
