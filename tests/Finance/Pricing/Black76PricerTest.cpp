@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstddef>
 #include <memory>
 #include <random>
 #include <string>
@@ -19,6 +18,8 @@
 #include "Finance/Specification/ComboSpecification.h"
 #include "Finance/Pricing/Black76Pricer.h"
 #include "Finance/Pricing/Black76PricingData.h"
+#include "Finance/Pricing/CalibrationStorage.h"
+#include "Finance/Pricing/ComboPricer.h"
 #include "support/ErrorText.h"
 #include "support/LogCapture.h"
 
@@ -390,12 +391,15 @@ TEST(Black76Pricer, GatheringRefusesOtherSpecifications) {
     const auto combo = std::make_shared<ComboSpecification>(
         "C", ComboSpecification::Members{option(100.0, OptionType::Call)}, std::vector<double>{1.0},
         BaseSpecification::StringMap(), "COMBO");
-    // The storage is not read by this pricer; its class is only declared here.
-    alignas(std::max_align_t) char storageBytes[64] = {};
-    auto& storage = reinterpret_cast<CalibrationStorage&>(storageBytes);
+    CalibrationStorage storage;
     EXPECT_RAISES(Black76Pricer().getPricingData(storage, kVal, combo, mdm, pm, nullptr),
                   "Exception Cannot cast specification to  EuropeanVanillaSpecification.");
     EXPECT_RAISES(Black76Pricer::calcImpliedVol(1.0, kVal, std::shared_ptr<const BaseSpecification>(combo), mdm, pm,
                                                 DayCounter::Act365Fixed),
                   "Exception Black76Pricer::calcImpliedVol(): Failed to cast specification into EuropeanVanilla");
+    // The combination pricer refuses anything but a combination before gathering a member.
+    for (const std::shared_ptr<const BaseSpecification>& spec :
+         {std::shared_ptr<const BaseSpecification>(), std::shared_ptr<const BaseSpecification>(option(1.0, OptionType::Call))})
+        EXPECT_RAISES(ComboPricer().getPricingData(storage, kVal, spec, mdm, pm, nullptr),
+                      "Exception ComboPricer::price(): Unable to cast instrument specification into Combo specification!");
 }
