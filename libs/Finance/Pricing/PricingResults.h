@@ -163,6 +163,10 @@ public:
         if constexpr (Archive::is_loading::value) results_.clear();
         ar(CEREAL_NVP(results_), CEREAL_NVP(calcDate_), CEREAL_NVP(curr_), CEREAL_NVP(fxRate_), CEREAL_NVP(message_),
            CEREAL_NVP(simulationData_));
+        // A key from a file that names no result type fails here, not halfway
+        // through a later scaling or export.
+        if constexpr (Archive::is_loading::value)
+            for (const auto& entry : results_) ResultKey{entry.first};
     }
 
 private:

@@ -375,6 +375,10 @@ TEST(PricingResults, HandWrittenBodies) {
     noMessage.replace(noMessage.find("\"message_\""), 10, "\"messageX\"");
     EXPECT_TRUE(TessrinTest::raisesStarting(TessrinTest::quietErrorOf([&] { TessrinTest::fromJsonText<R>(noMessage); }),
                                             "JSON Parsing failed - provided NVP (message_) not found"));
+    // A key that names no result type is refused at load.
+    std::string badKey = body;
+    badKey.replace(badKey.find("\"PRICE____\""), 11, "\"FOO__A__B\"");
+    EXPECT_RAISES(TessrinTest::fromJsonText<R>(badKey), "Exception Cannot interpret FOO as ResultType");
 }
 
 TEST(PricingResults, SimulationDataSharesRepeatedEvents) {
