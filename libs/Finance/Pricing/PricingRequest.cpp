@@ -1,5 +1,7 @@
 #include "Finance/Pricing/PricingRequest.h"
 
+#include <cmath>
+
 #include "Finance/Pricing/GlobalSettings.h"
 #include "Utilities/Exception.h"
 
@@ -15,6 +17,19 @@ void PricingRequest::setDeltaGamma(bool delta) {
         ZUR_THROW("Global forward stickyness setting does not allow a spotshift, cannot compute delta");
     }
 }
+
+namespace {
+
+double checkedScale(double scale, const char* name) {
+    ZUR_ASSERT(std::isfinite(scale), name << " must be a finite number, but is " << scale);
+    return scale;
+}
+
+}  // namespace
+
+void PricingRequest::setVegaScale(double vegaScale) { vegaScale_ = checkedScale(vegaScale, "vegaScale"); }
+void PricingRequest::setRhoScale(double rhoScale) { rhoScale_ = checkedScale(rhoScale, "rhoScale"); }
+void PricingRequest::setThetaScale(double thetaScale) { thetaScale_ = checkedScale(thetaScale, "thetaScale"); }
 
 void PricingRequest::setTheta(bool theta) {
     theta_ = theta;

@@ -40,9 +40,10 @@ public:
     void setYTM(bool ytm) { ytm_ = ytm; }
     void setConvexity(bool convexity) { convexity_ = convexity; }
     void setMacaulayDuration(bool macaulay) { macaulayDuration_ = macaulay; }
-    void setVegaScale(double vegaScale) { vegaScale_ = vegaScale; }
-    void setRhoScale(double rhoScale) { rhoScale_ = rhoScale; }
-    void setThetaScale(double thetaScale) { thetaScale_ = thetaScale; }
+    // The reporting scales must be finite numbers.
+    void setVegaScale(double vegaScale);
+    void setRhoScale(double rhoScale);
+    void setThetaScale(double thetaScale);
     void setCashflowTimes(const std::vector<boost::posix_time::ptime>& cashflowTimes) { cashflowTimes_ = cashflowTimes; }
 
     bool delta_ = false;

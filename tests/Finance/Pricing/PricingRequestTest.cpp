@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -126,6 +127,18 @@ TEST(PricingRequest, GuardedSettersUnderSettingsNone) {
         Zureduzad::Finance::VolatilitySurfaceTimeShiftType(Zureduzad::Finance::VolatilitySurfaceTimeShiftType::NONE);
     EXPECT_RAISES(r.setTheta(false), theta);
     EXPECT_FALSE(r.theta_);
+}
+
+TEST(PricingRequest, ScalesMustBeFinite) {
+    PricingRequest r;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_RAISES(r.setVegaScale(nan), "Assertion failed vegaScale must be a finite number, but is nan");
+    EXPECT_RAISES(r.setRhoScale(std::numeric_limits<double>::infinity()),
+                  "Assertion failed rhoScale must be a finite number, but is inf");
+    EXPECT_RAISES(r.setThetaScale(nan), "Assertion failed thetaScale must be a finite number, but is nan");
+    EXPECT_DOUBLE_EQ(r.vegaScale_, 0.01);
+    EXPECT_DOUBLE_EQ(r.rhoScale_, 0.0001);
+    EXPECT_DOUBLE_EQ(r.thetaScale_, 1.0);
 }
 
 TEST(PricingRequest, JsonLayoutAndRoundTrips) {
