@@ -75,6 +75,7 @@
 %include "RatesVolatility.i"
 %include "Pricing.i"
 %include "Managers.i"
+%include "Calibration.i"
 %include "PricingPricers.i"
 %include "ClosedForms.i"
 // -- areas end --

@@ -2,6 +2,16 @@
 // parameter manager, the market-data manager with the host's spot source, and
 // the specification manager. A Python host supplies spots by deriving from
 // SpotInterface.
+
+// A parameter handed to Python as the proxy of its most-derived wrapped class.
+// In the runtime section: BaseParameter's own extensions return it too.
+%insert("runtime") %{
+#include "Utilities/BaseParameter.h"
+struct TessrinParameterPtr {
+    std::shared_ptr<const Zureduzad::Utilities::BaseParameter> ptr;
+};
+%}
+
 %{
 #include "Finance/Definition/EquityUnderlying.h"
 #include "Finance/Definition/FxUnderlying.h"
@@ -21,11 +31,6 @@
 #include "Finance/Pricing/SpotInterface.h"
 #include "Finance/Specification/BaseSpecification.h"
 #include "Utilities/Exception.h"
-
-// A parameter handed to Python as the proxy of its most-derived wrapped class.
-struct TessrinParameterPtr {
-    std::shared_ptr<const Zureduzad::Utilities::BaseParameter> ptr;
-};
 
 namespace {
 // The text of the pending Python error, which is cleared.
@@ -87,6 +92,9 @@ Zureduzad::Finance::SecuritizationLevel tessrinLevel(const std::string& text) {
         $result = SWIG_Py_Void();
         done = true;
     }
+    %tessrin_downcast_candidate(Zureduzad::Finance::VolatilityCalibratorGridParameter)
+    %tessrin_downcast_candidate(Zureduzad::Finance::VolatilityCalibratorBackboneParameter)
+    %tessrin_downcast_candidate(Zureduzad::Finance::VolatilityCalibratorSSVIParameter)
     %tessrin_downcast_candidate(Zureduzad::Finance::PdePricingParameter)
     %tessrin_downcast_candidate(Zureduzad::Finance::MonteCarloPricingParameter)
     %tessrin_downcast_candidate(Zureduzad::Finance::BondPricingParameter)

@@ -4,6 +4,10 @@
 
 #include <boost/date_time/posix_time/posix_time.hpp>
 
+#include "Finance/Calibration/HullWhiteCalibrationParameter.h"
+#include "Finance/Calibration/VolatilityCalibratorGridParameter.h"
+#include "Finance/Calibration/VolatilityCalibratorSSVIParameter.h"
+#include "Finance/Calibration/YieldCurveCalibrationParameter.h"
 #include "Finance/Interface/InMemoryInterface.h"
 #include "Finance/MarketData/MarketDataObject.h"
 #include "Finance/Pricing/BondPricingParameter.h"
@@ -126,6 +130,8 @@ void ParameterManager::addDefaultParameters(Utilities::BaseInterface& store) {
     store.addObject(std::make_shared<MonteCarloPricingParameter>("MonteCarloPricingParameter_DEFAULT"));
     store.addObject(multiMemoryExpressParameter("MonteCarloPricingParameter_LVMC_MultiMemoryExpress", ""));
     store.addObject(multiMemoryExpressParameter("MonteCarloPricingParameter_HESTON_MultiMemoryExpress", "HESTON"));
+    store.addObject(std::make_shared<VolatilityCalibratorGridParameter>("VolatilityCalibratorGridParameter_DEFAULT"));
+    store.addObject(std::make_shared<VolatilityCalibratorSSVIParameter>("VolatilityCalibratorSSVIParameter_DEFAULT"));
 
     auto bond = std::make_shared<BondPricingParameter>("BondPricingParameter_DEFAULT");
     bond->useJLT = false;
@@ -141,9 +147,8 @@ void ParameterManager::addDefaultParameters(Utilities::BaseInterface& store) {
     swap->fixingGracePeriod = boost::posix_time::time_duration(0, 0, 0);
     store.addObject(swap);
 
-    // The calibrators' defaults ("VolatilityCalibratorGridParameter_DEFAULT",
-    // "VolatilityCalibratorSSVIParameter_DEFAULT", "YieldCurveCalibrationParameter_DEFAULT",
-    // "HullWhiteCalibrationParameter_DEFAULT") join this list with the calibrators.
+    store.addObject(std::make_shared<YieldCurveCalibrationParameter>());
+    store.addObject(std::make_shared<HullWhiteCalibrationParameter>());
 }
 
 void ParameterManager::setupDefaultPricingParameterEnvironment(const InterfacePtr& envInterface) {

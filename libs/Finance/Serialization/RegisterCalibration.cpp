@@ -7,8 +7,35 @@
 #include "Utilities/Log.h"
 
 // -- includes of registered classes --
+// -- calibration parameters --
+#include "Finance/Calibration/HullWhiteCalibrationParameter.h"
+#include "Finance/Calibration/PreprocessingParameter.h"
+#include "Finance/Calibration/VolatilityCalibratorBackboneParameter.h"
+#include "Finance/Calibration/VolatilityCalibratorGridParameter.h"
+#include "Finance/Calibration/VolatilityCalibratorSSVIParameter.h"
+#include "Finance/Calibration/YieldCurveCalibrationParameter.h"
+// -- end of calibration parameters --
 
 // -- registrations --
+// -- calibration parameters --
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::YieldCurveCalibrationParameter,
+                               "Finance::YieldCurveCalibrationParameter")
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::PreprocessingParameter, "Finance::PreprocessingParameter")
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::VolatilityCalibratorBackboneParameter,
+                               "Finance::VolatilityCalibratorBackboneParameter")
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::VolatilityCalibratorSSVIParameter,
+                               "Finance::VolatilityCalibratorSSVIParameter")
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::VolatilityCalibratorGridParameter,
+                               "Finance::VolatilityCalibratorGridParameter")
+// The abstract base of the volatility-fit settings, and the classes persisted
+// inside calibration data and parameters without a name of their own.
+CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Utilities::BaseParameter,
+                                     Zureduzad::Finance::VolatilityCalibratorParameter)
+CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Utilities::BaseParameter,
+                                     Zureduzad::Finance::HullWhiteCalibrationParameter)
+CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Utilities::BaseParameter,
+                                     Zureduzad::Numerics::Optimization::LevenbergMarquardtParameter)
+// -- end of calibration parameters --
 
 namespace Zureduzad {
 namespace Finance {

@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include "Finance/Calibration/HullWhiteCalibrationParameter.h"
+#include "Finance/Calibration/VolatilityCalibratorGridParameter.h"
+#include "Finance/Calibration/VolatilityCalibratorSSVIParameter.h"
+#include "Finance/Calibration/YieldCurveCalibrationParameter.h"
 #include "Finance/Interface/InMemoryInterface.h"
 #include "Utilities/ObjectCategory.h"
 #include "Finance/Pricing/BondPricingParameter.h"
@@ -129,25 +133,75 @@ TEST(ParameterManager, DefaultEnvironmentHoldsParametersAndThirtyFourMappings) {
 
     struct Expected {
         std::string id, className;
+        ObjectType::Enum type;
     };
+    const ObjectType::Enum pricing = ObjectType::PRICING_PARAMETER, calibration = ObjectType::CALIBRATION_PARAMETER;
     const std::vector<Expected> params = {
-        {"PdePricingParameter_DEFAULT", "PdePricingParameter"},
-        {"PdePricingParameter_American", "PdePricingParameter"},
-        {"PdePricingParameter_ImpliedVol", "PdePricingParameter"},
-        {"PricingParameter_DEFAULT", "PricingParameter"},
-        {"MonteCarloPricingParameter_DEFAULT", "MonteCarloPricingParameter"},
-        {"MonteCarloPricingParameter_LVMC_MultiMemoryExpress", "MonteCarloPricingParameter"},
-        {"MonteCarloPricingParameter_HESTON_MultiMemoryExpress", "MonteCarloPricingParameter"},
-        {"BondPricingParameter_DEFAULT", "BondPricingParameter"},
-        {"CalableBondPricingParameter_DEFAULT", "CallableBondPdePricingParameter"},
-        {"InterestRateSwapPricingParameter_DEFAULT", "InterestRateSwapPricingParameter"},
+        {"PdePricingParameter_DEFAULT", "PdePricingParameter", pricing},
+        {"PdePricingParameter_American", "PdePricingParameter", pricing},
+        {"PdePricingParameter_ImpliedVol", "PdePricingParameter", pricing},
+        {"PricingParameter_DEFAULT", "PricingParameter", pricing},
+        {"MonteCarloPricingParameter_DEFAULT", "MonteCarloPricingParameter", pricing},
+        {"MonteCarloPricingParameter_LVMC_MultiMemoryExpress", "MonteCarloPricingParameter", pricing},
+        {"MonteCarloPricingParameter_HESTON_MultiMemoryExpress", "MonteCarloPricingParameter", pricing},
+        {"VolatilityCalibratorGridParameter_DEFAULT", "VolatilityCalibratorGridParameter", calibration},
+        {"VolatilityCalibratorSSVIParameter_DEFAULT", "VolatilityCalibratorSSVIParameter", calibration},
+        {"BondPricingParameter_DEFAULT", "BondPricingParameter", pricing},
+        {"CalableBondPricingParameter_DEFAULT", "CallableBondPdePricingParameter", pricing},
+        {"InterestRateSwapPricingParameter_DEFAULT", "InterestRateSwapPricingParameter", pricing},
+        {"YieldCurveCalibrationParameter_DEFAULT", "YieldCurveCalibrationParameter", calibration},
+        {"HullWhiteCalibrationParameter_DEFAULT", "HullWhiteCalibrationParameter", calibration},
     };
+    EXPECT_EQ(params.size(), 14u);
     for (const auto& p : params) {
-        const auto found = manager.getPricingParameter(p.id);
+        const auto found =
+            p.type == pricing ? manager.getPricingParameter(p.id) : manager.getCalibrationParameter(p.id);
         ASSERT_TRUE(found) << p.id;
         EXPECT_EQ(found->getObjectId(), p.id);
         EXPECT_EQ(found->getClassName(), p.className) << p.id;
+        EXPECT_EQ(found->getObjectType(), p.type) << p.id;
     }
+}
+
+TEST(ParameterManager, DefaultCalibrationParameterValues) {
+    const F::ParameterManager manager;
+    const auto grid = std::dynamic_pointer_cast<const F::VolatilityCalibratorGridParameter>(
+        manager.getCalibrationParameter("VolatilityCalibratorGridParameter_DEFAULT"));
+    ASSERT_TRUE(grid);
+    EXPECT_EQ(grid->getCalibType(), F::VolCalibType::GRID);
+    ASSERT_TRUE(grid->prepParam);
+    EXPECT_EQ(grid->prepParam->getObjectId(), "VolatilityCalibratorGridParameter_DEFAULT_prepParam");
+
+    const auto ssvi = std::dynamic_pointer_cast<const F::VolatilityCalibratorSSVIParameter>(
+        manager.getCalibrationParameter("VolatilityCalibratorSSVIParameter_DEFAULT"));
+    ASSERT_TRUE(ssvi);
+    EXPECT_EQ(ssvi->getCalibType(), F::VolCalibType::SSVI);
+    EXPECT_EQ(ssvi->nSpotStepsImpliedVol, 40);
+    EXPECT_EQ(ssvi->nTimeStepsPerYearImpliedVol, 20);
+    ASSERT_TRUE(ssvi->lmParam && ssvi->prepParam);
+    EXPECT_EQ(ssvi->lmParam->getObjectId(), "VolatilityCalibratorSSVIParameter_DEFAULT");
+    EXPECT_EQ(ssvi->lmParam->maxIter, 200);
+    EXPECT_EQ(ssvi->prepParam->minExpiry, 0.25);
+
+    const auto yc = std::dynamic_pointer_cast<const F::YieldCurveCalibrationParameter>(
+        manager.getCalibrationParameter(F::YieldCurveCalibrationParameter::defaultName));
+    ASSERT_TRUE(yc);
+    EXPECT_EQ(yc->tolerance, 1e-8);
+    EXPECT_EQ(yc->maxIterations, 50u);
+
+    const auto hw = std::dynamic_pointer_cast<const F::HullWhiteCalibrationParameter>(
+        manager.getCalibrationParameter(F::HullWhiteCalibrationParameter::defaultName));
+    ASSERT_TRUE(hw);
+    EXPECT_EQ(hw->lmParams_.getObjectId(), "LevenbergMarquardtParameter_DEFAULT");
+    EXPECT_EQ(hw->lmParams_.maxIter, 100);
+    EXPECT_EQ(hw->lmParams_.fTol, 1e-7);
+    EXPECT_EQ(hw->lmParams_.maxFEval, 500);
+
+    // Only a manager that made its own store holds them.
+    const F::ParameterManager overCallersStore(newStore());
+    EXPECT_RAISES(overCallersStore.getCalibrationParameter("HullWhiteCalibrationParameter_DEFAULT"),
+                  "Exception No object with id HullWhiteCalibrationParameter_DEFAULT and object type "
+                  "CALIBRATION_PARAMETER could be found.");
 }
 
 TEST(ParameterManager, DefaultParameterValues) {

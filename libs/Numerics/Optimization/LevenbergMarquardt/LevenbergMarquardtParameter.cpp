@@ -1,8 +1,6 @@
 #include "Numerics/Optimization/LevenbergMarquardt/LevenbergMarquardtParameter.h"
 
-#include <boost/lexical_cast.hpp>
-
-#include "Utilities/DataTable.h"
+#include "Utilities/TableValue.h"
 
 namespace Zureduzad {
 namespace Numerics {
@@ -14,29 +12,16 @@ LevenbergMarquardtParameter::LevenbergMarquardtParameter() : BaseParameter(defau
 
 LevenbergMarquardtParameter::LevenbergMarquardtParameter(const std::string& id) : BaseParameter(id) {}
 
-namespace {
-
-// The first text of a column, converted; the whole text must be the number.
-template <typename T>
-T firstValue(const Utilities::DataTable& table, const std::string& name) {
-    const Utilities::DataTable::Column& column = table[name];
-    ZUR_REQUIRE(column.type == Utilities::DataTable::STRING && !column.sV.empty(),
-                "Column with name " << name << " holds no text value");
-    return boost::lexical_cast<T>(column.sV.front());
-}
-
-}  // namespace
-
 LevenbergMarquardtParameter::LevenbergMarquardtParameter(const std::string& id,
                                                          const std::shared_ptr<const Utilities::DataTable>& table)
     : BaseParameter(id) {
     ZUR_REQUIRE(table, "LevenbergMarquardtParameter: no table given for " << id);
-    maxIter = firstValue<std::int32_t>(*table, "max_iter");
-    fTol = firstValue<double>(*table, "f_to_l");
-    xTol = firstValue<double>(*table, "x_to_l");
-    gTol = firstValue<double>(*table, "g_to_l");
-    epsfcn = firstValue<double>(*table, "eps_fcn");
-    maxFEval = firstValue<std::int32_t>(*table, "max_f_eval");
+    maxIter = Utilities::firstTableValue<std::int32_t>(*table, "max_iter");
+    fTol = Utilities::firstTableValue<double>(*table, "f_to_l");
+    xTol = Utilities::firstTableValue<double>(*table, "x_to_l");
+    gTol = Utilities::firstTableValue<double>(*table, "g_to_l");
+    epsfcn = Utilities::firstTableValue<double>(*table, "eps_fcn");
+    maxFEval = Utilities::firstTableValue<std::int32_t>(*table, "max_f_eval");
 }
 
 std::string LevenbergMarquardtParameter::getClassName() const { return "LevenbergMarquardtParameter"; }

@@ -1,0 +1,30 @@
+#include "Finance/Calibration/VolatilityCalibratorParameter.h"
+
+#include "Utilities/TableValue.h"
+
+namespace Zureduzad {
+namespace Finance {
+
+using Utilities::firstTableValue;
+
+VolatilityCalibratorParameter::VolatilityCalibratorParameter(const std::string& id)
+    : BaseParameter(id), prepParam(std::make_shared<PreprocessingParameter>(id + "_prepParam")) {}
+
+VolatilityCalibratorParameter::VolatilityCalibratorParameter(const std::string& id,
+                                                             std::shared_ptr<const Utilities::DataTable> table)
+    : BaseParameter(id) {
+    ZUR_REQUIRE(table, "VolatilityCalibratorParameter: no table given for " << id);
+    const Utilities::DataTable& t = *table;
+    americanAsEuropean = firstTableValue<bool>(t, "american_as_european");
+    nSpotStepsImpliedVol = firstTableValue<std::int32_t>(t, "n_spot_steps_implied_vol");
+    nTimeStepsPerYearImpliedVol = firstTableValue<std::int32_t>(t, "n_time_steps_per_year_implied_vol");
+    calibrateToVols = firstTableValue<bool>(t, "calibrate_to_vols");
+    spreadDependentWeights = firstTableValue<bool>(t, "spread_dependent_weights");
+}
+
+Utilities::ObjectType::Enum VolatilityCalibratorParameter::getObjectType() const {
+    return Utilities::ObjectType::CALIBRATION_PARAMETER;
+}
+
+}  // namespace Finance
+}  // namespace Zureduzad

@@ -1,0 +1,124 @@
+// Calibration parameters: the settings of the volatility fits with their quote
+// filter, and the Hull-White calibration settings. Parameters can be kept as
+// JSON files and read back as the proxy of their most-derived wrapped class.
+%{
+#include "Finance/Calibration/HullWhiteCalibrationParameter.h"
+#include "Finance/Calibration/PreprocessingParameter.h"
+#include "Finance/Calibration/VolatilityCalibratorBackboneParameter.h"
+#include "Finance/Calibration/VolatilityCalibratorGridParameter.h"
+#include "Finance/Calibration/VolatilityCalibratorParameter.h"
+#include "Finance/Calibration/VolatilityCalibratorSSVIParameter.h"
+#include "Utilities/JsonArchive.h"
+%}
+
+%shared_ptr(Zureduzad::Finance::PreprocessingParameter)
+%shared_ptr(Zureduzad::Finance::VolatilityCalibratorParameter)
+%shared_ptr(Zureduzad::Finance::VolatilityCalibratorSSVIParameter)
+%shared_ptr(Zureduzad::Finance::VolatilityCalibratorBackboneParameter)
+%shared_ptr(Zureduzad::Finance::VolatilityCalibratorGridParameter)
+%shared_ptr(Zureduzad::Finance::HullWhiteCalibrationParameter)
+
+namespace Zureduzad {
+namespace Utilities {
+
+// A parameter kept as a JSON file: written as a pointer declared as
+// BaseParameter, read back as the proxy of its most-derived wrapped class.
+// None saves the empty pointer, which loads as None.
+%extend BaseParameter {
+    static void save(std::string filename, const std::shared_ptr<Zureduzad::Utilities::BaseParameter>& data) {
+        Zureduzad::Utilities::JsonArchive::save(filename, data);
+    }
+    static TessrinParameterPtr load(std::string filename) {
+        return TessrinParameterPtr{Zureduzad::Utilities::JsonArchive::load<Zureduzad::Utilities::BaseParameter>(filename)};
+    }
+}
+
+}  // namespace Utilities
+}  // namespace Zureduzad
+
+namespace Zureduzad {
+namespace Finance {
+
+class PreprocessingParameter : public Zureduzad::Utilities::BaseParameter {
+public:
+    PreprocessingParameter();
+    PreprocessingParameter(const std::string& id);
+    virtual std::string getClassName() const;
+
+    double minExpiry;
+    double maxExpiry;
+    double maxCallMoneyness;
+    double minCallMoneyness;
+    double maxPutMoneyness;
+    double minPutMoneyness;
+    size_t minNumberOfQuotesPerExpiry;
+    size_t targetNumberOfPutQuotesPerExpiry;
+    size_t targetNumberOfCallQuotesPerExpiry;
+    bool exceptionLMNotConverged;
+    bool dilateSettleQuotes;
+    double atmfVolSpread;
+    double wingVolSpread;
+};
+
+%nodefaultctor VolatilityCalibratorParameter;
+class VolatilityCalibratorParameter : public Zureduzad::Utilities::BaseParameter {
+public:
+    virtual std::string getClassName() const;
+
+    bool americanAsEuropean;
+    std::int32_t nSpotStepsImpliedVol;
+    std::int32_t nTimeStepsPerYearImpliedVol;
+    bool calibrateToVols;
+    bool spreadDependentWeights;
+    std::shared_ptr<Zureduzad::Finance::PreprocessingParameter> prepParam;
+};
+
+// The fit method as its number: grid 0, SSVI 1, backbone 4.
+%extend VolatilityCalibratorParameter {
+    int getCalibType() const { return static_cast<int>($self->getCalibType()); }
+}
+
+class VolatilityCalibratorSSVIParameter : public VolatilityCalibratorParameter {
+public:
+    VolatilityCalibratorSSVIParameter();
+    VolatilityCalibratorSSVIParameter(const std::string& id);
+    virtual std::string getClassName() const;
+
+    std::shared_ptr<Zureduzad::Numerics::Optimization::LevenbergMarquardtParameter> lmParam;
+};
+
+class VolatilityCalibratorBackboneParameter : public VolatilityCalibratorSSVIParameter {
+public:
+    VolatilityCalibratorBackboneParameter();
+    virtual std::string getClassName() const;
+};
+
+class VolatilityCalibratorGridParameter : public VolatilityCalibratorParameter {
+public:
+    VolatilityCalibratorGridParameter();
+    VolatilityCalibratorGridParameter(const std::string& id);
+    virtual std::string getClassName() const;
+
+    std::string problemType;
+    double solverEps;
+    double minVol;
+    double maxVol;
+    std::int32_t closeToBid;
+    bool useFixedGrid;
+    double minStrike;
+    double maxStrike;
+    size_t nStrikes;
+    std::string strikeInterpolation;
+    size_t nSmoothingSteps;
+    double convexityCondition;
+    double calendarSpreadCondition;
+};
+
+class HullWhiteCalibrationParameter : public Zureduzad::Utilities::BaseParameter {
+public:
+    HullWhiteCalibrationParameter();
+    virtual std::string getClassName() const;
+};
+
+}  // namespace Finance
+}  // namespace Zureduzad
