@@ -1,6 +1,6 @@
 // Calibration parameters: the settings of the volatility fits with their quote
-// filter, and the Hull-White calibration settings. Parameters can be kept as
-// JSON files and read back as the proxy of their most-derived wrapped class.
+// filter, and the Hull-White calibration settings. The volatility-fit settings
+// and the quote filter can be kept as JSON files.
 %{
 #include "Finance/Calibration/HullWhiteCalibrationParameter.h"
 #include "Finance/Calibration/PreprocessingParameter.h"
@@ -17,24 +17,6 @@
 %shared_ptr(Zureduzad::Finance::VolatilityCalibratorBackboneParameter)
 %shared_ptr(Zureduzad::Finance::VolatilityCalibratorGridParameter)
 %shared_ptr(Zureduzad::Finance::HullWhiteCalibrationParameter)
-
-namespace Zureduzad {
-namespace Utilities {
-
-// A parameter kept as a JSON file: written as a pointer declared as
-// BaseParameter, read back as the proxy of its most-derived wrapped class.
-// None saves the empty pointer, which loads as None.
-%extend BaseParameter {
-    static void save(std::string filename, const std::shared_ptr<Zureduzad::Utilities::BaseParameter>& data) {
-        Zureduzad::Utilities::JsonArchive::save(filename, data);
-    }
-    static TessrinParameterPtr load(std::string filename) {
-        return TessrinParameterPtr{Zureduzad::Utilities::JsonArchive::load<Zureduzad::Utilities::BaseParameter>(filename)};
-    }
-}
-
-}  // namespace Utilities
-}  // namespace Zureduzad
 
 namespace Zureduzad {
 namespace Finance {
@@ -120,5 +102,24 @@ public:
     virtual std::string getClassName() const;
 };
 
+}  // namespace Finance
+}  // namespace Zureduzad
+
+%tessrin_save_load(Zureduzad::Finance::PreprocessingParameter)
+
+// Volatility-fit settings kept as a JSON file: written as a pointer declared as
+// VolatilityCalibratorParameter, as calibration data hold them, and read back
+// as the proxy of their own class.
+namespace Zureduzad {
+namespace Finance {
+%extend VolatilityCalibratorParameter {
+    static void save(std::string filename, const std::shared_ptr<Zureduzad::Finance::VolatilityCalibratorParameter>& data) {
+        Zureduzad::Utilities::JsonArchive::save(filename, data);
+    }
+    static TessrinParameterPtr load(std::string filename) {
+        return TessrinParameterPtr{
+            Zureduzad::Utilities::JsonArchive::load<Zureduzad::Finance::VolatilityCalibratorParameter>(filename)};
+    }
+}
 }  // namespace Finance
 }  // namespace Zureduzad

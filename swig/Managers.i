@@ -2,16 +2,6 @@
 // parameter manager, the market-data manager with the host's spot source, and
 // the specification manager. A Python host supplies spots by deriving from
 // SpotInterface.
-
-// A parameter handed to Python as the proxy of its most-derived wrapped class.
-// In the runtime section: BaseParameter's own extensions return it too.
-%insert("runtime") %{
-#include "Utilities/BaseParameter.h"
-struct TessrinParameterPtr {
-    std::shared_ptr<const Zureduzad::Utilities::BaseParameter> ptr;
-};
-%}
-
 %{
 #include "Finance/Definition/EquityUnderlying.h"
 #include "Finance/Definition/FxUnderlying.h"
@@ -31,6 +21,11 @@ struct TessrinParameterPtr {
 #include "Finance/Pricing/SpotInterface.h"
 #include "Finance/Specification/BaseSpecification.h"
 #include "Utilities/Exception.h"
+
+// A parameter handed to Python as the proxy of its most-derived wrapped class.
+struct TessrinParameterPtr {
+    std::shared_ptr<const Zureduzad::Utilities::BaseParameter> ptr;
+};
 
 namespace {
 // The text of the pending Python error, which is cleared.
