@@ -87,37 +87,31 @@ const Row kBaseRow = {
     {"calibrate_to_vols", "1"},
 };
 
-void expectPrepDefaults(const PreprocessingParameter& p) {
-    EXPECT_EQ(p.minExpiry, 0.25);
-    EXPECT_EQ(p.maxExpiry, 2.5);
-    EXPECT_EQ(p.maxCallMoneyness, 5.0);
-    EXPECT_EQ(p.minCallMoneyness, 0.95);
-    EXPECT_EQ(p.maxPutMoneyness, 1.05);
-    EXPECT_EQ(p.minPutMoneyness, 0.0);
-    EXPECT_EQ(p.minNumberOfQuotesPerExpiry, 5u);
-    EXPECT_EQ(p.targetNumberOfPutQuotesPerExpiry, 50u);
-    EXPECT_EQ(p.targetNumberOfCallQuotesPerExpiry, 50u);
-    EXPECT_FALSE(p.exceptionLMNotConverged);
-    EXPECT_FALSE(p.dilateSettleQuotes);
-    EXPECT_EQ(p.atmfVolSpread, 0.25);
-    EXPECT_EQ(p.wingVolSpread, 3.0);
+// The thirteen filter settings in declaration order (counts and flags as numbers).
+std::vector<double> settingsOf(const PreprocessingParameter& p) {
+    return {p.minExpiry,
+            p.maxExpiry,
+            p.maxCallMoneyness,
+            p.minCallMoneyness,
+            p.maxPutMoneyness,
+            p.minPutMoneyness,
+            static_cast<double>(p.minNumberOfQuotesPerExpiry),
+            static_cast<double>(p.targetNumberOfPutQuotesPerExpiry),
+            static_cast<double>(p.targetNumberOfCallQuotesPerExpiry),
+            static_cast<double>(p.exceptionLMNotConverged),
+            static_cast<double>(p.dilateSettleQuotes),
+            p.atmfVolSpread,
+            p.wingVolSpread};
 }
+
+const std::vector<double> kPrepDefaults = {0.25, 2.5, 5.0, 0.95, 1.05, 0.0, 5, 50, 50, 0, 0, 0.25, 3.0};
+
+void expectPrepDefaults(const PreprocessingParameter& p) { EXPECT_EQ(settingsOf(p), kPrepDefaults); }
 
 void expectPrepEqual(const PreprocessingParameter& a, const PreprocessingParameter& b) {
     EXPECT_EQ(a.getObjectId(), b.getObjectId());
-    EXPECT_EQ(a.minExpiry, b.minExpiry);
-    EXPECT_EQ(a.maxExpiry, b.maxExpiry);
-    EXPECT_EQ(a.maxCallMoneyness, b.maxCallMoneyness);
-    EXPECT_EQ(a.minCallMoneyness, b.minCallMoneyness);
-    EXPECT_EQ(a.maxPutMoneyness, b.maxPutMoneyness);
-    EXPECT_EQ(a.minPutMoneyness, b.minPutMoneyness);
-    EXPECT_EQ(a.minNumberOfQuotesPerExpiry, b.minNumberOfQuotesPerExpiry);
-    EXPECT_EQ(a.targetNumberOfPutQuotesPerExpiry, b.targetNumberOfPutQuotesPerExpiry);
-    EXPECT_EQ(a.targetNumberOfCallQuotesPerExpiry, b.targetNumberOfCallQuotesPerExpiry);
-    EXPECT_EQ(a.exceptionLMNotConverged, b.exceptionLMNotConverged);
-    EXPECT_EQ(a.dilateSettleQuotes, b.dilateSettleQuotes);
-    EXPECT_EQ(a.atmfVolSpread, b.atmfVolSpread);
-    EXPECT_EQ(a.wingVolSpread, b.wingVolSpread);
+    EXPECT_EQ(settingsOf(a), settingsOf(b));
+    EXPECT_EQ(a.minNumberOfQuotesPerExpiry, b.minNumberOfQuotesPerExpiry);  // beyond the doubles' 53 bits
 }
 
 void expectLmEqual(const LevenbergMarquardtParameter& a, const LevenbergMarquardtParameter& b) {
@@ -274,19 +268,7 @@ TEST(VolatilityCalibratorParameters, IdConstructorDefaults) {
 TEST(VolatilityCalibratorParameters, PreprocessingFromTable) {
     const PreprocessingParameter p("FILTER", textTable(kPrepRow));
     EXPECT_EQ(p.getObjectId(), "FILTER");
-    EXPECT_EQ(p.minExpiry, 0.5);
-    EXPECT_EQ(p.maxExpiry, 3.0);
-    EXPECT_EQ(p.maxCallMoneyness, 4.5);
-    EXPECT_EQ(p.minCallMoneyness, 0.9);
-    EXPECT_EQ(p.maxPutMoneyness, 1.1);
-    EXPECT_EQ(p.minPutMoneyness, 0.0);
-    EXPECT_EQ(p.minNumberOfQuotesPerExpiry, 7u);
-    EXPECT_EQ(p.targetNumberOfPutQuotesPerExpiry, 40u);
-    EXPECT_EQ(p.targetNumberOfCallQuotesPerExpiry, 30u);
-    EXPECT_TRUE(p.exceptionLMNotConverged);
-    EXPECT_FALSE(p.dilateSettleQuotes);
-    EXPECT_EQ(p.atmfVolSpread, 0.15);
-    EXPECT_EQ(p.wingVolSpread, 2.75);
+    EXPECT_EQ(settingsOf(p), (std::vector<double>{0.5, 3.0, 4.5, 0.9, 1.1, 0.0, 7, 40, 30, 1, 0, 0.15, 2.75}));
 
     // Only the first row counts.
     auto twoRows = std::make_shared<DataTable>("two rows");
