@@ -5,10 +5,12 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <typeindex>
 
 #include <cereal/archives/binary.hpp>
 #include <cereal/archives/json.hpp>
 #include <cereal/types/memory.hpp>
+#include <cereal/types/polymorphic.hpp>
 
 #include "Finance/Calibration/HullWhiteCalibrationParameter.h"
 #include "Finance/Calibration/YieldCurveCalibrationParameter.h"
@@ -145,7 +147,13 @@ TEST(RateCalibrationParameters, HullWhiteBehindItsOwnPointerOnly) {
     EXPECT_EQ(binary->lmParams_.maxFEval, 99);
     EXPECT_EQ(binary->lmParams_.getObjectId(), "LevenbergMarquardtParameter_DEFAULT");
 
-    // It has no registered name: behind a base pointer it cannot be written.
+    // Calibration data hold it behind its own pointer type; the registry relates
+    // it to BaseParameter all the same, but it has no registered name, so
+    // behind a base pointer it cannot be written.
+    const auto& casters = cereal::detail::StaticObject<cereal::detail::PolymorphicCasters>::getInstance().map;
+    const auto fromBase = casters.find(std::type_index(typeid(BaseParameter)));
+    ASSERT_NE(fromBase, casters.end());
+    EXPECT_EQ(fromBase->second.count(std::type_index(typeid(HullWhiteCalibrationParameter))), 1u);
     EXPECT_EQ(TessrinTest::quietErrorOf([&] { JsonArchive::getString(hw); })
                   .rfind("Trying to save an unregistered polymorphic type "
                          "(Zureduzad::Finance::HullWhiteCalibrationParameter).",
