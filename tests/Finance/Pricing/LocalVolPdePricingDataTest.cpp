@@ -12,9 +12,13 @@
 
 #include "Finance/MarketData/EquityForwardCurve.h"
 #include "Finance/Pricing/BasePricer.h"
+#include "Finance/Pricing/Black76PricingData.h"
+#include "Finance/Pricing/ComboPricingData.h"
 #include "Finance/Pricing/InTempFolder.h"
 #include "Finance/Pricing/LocalVolPdePricingData.h"
 #include "Finance/Pricing/PricingResults.h"
+#include "Finance/Specification/ComboSpecification.h"
+#include "Finance/Specification/EuropeanVanillaSpecification.h"
 #include "support/ArchiveRoundTrip.h"
 #include "support/CompactJson.h"
 #include "support/ErrorText.h"
@@ -254,4 +258,86 @@ TEST(LocalVolPdePricingData, FrameworkDumpLoadsBackAsItself) {
     ASSERT_TRUE(back);
     expectSameMembers(*back, *d);
     EXPECT_TRUE(back->pricingRequest->pricingData_);
+}
+
+namespace {
+
+std::shared_ptr<const ComboSpecification> comboOf(const ComboSpecification::Members& members) {
+    return std::make_shared<ComboSpecification>("COMBO", members, std::vector<double>(members.size(), 1.0),
+                                                BaseSpecification::StringMap(), "COMBO");
+}
+
+std::shared_ptr<const EuropeanVanillaSpecification> european() {
+    return std::make_shared<EuropeanVanillaSpecification>(
+        "E1", "ISS", SecuritizationLevel::SENIOR_UNSECURED, Currency("EUR"), "SX5E", OptionType::Put, kExpiry, 90.0,
+        1.0, "", 0, 0, EuropeanVanillaSpecification::StringMap(), "EUROPEAN_PV");
+}
+
+}  // namespace
+
+// Local-volatility PDE data of a combination: each element gets its member as
+// its product and is shared, not copied.
+TEST(LocalVolPdePricingDataInCombo, ConstructorSharesTheElementsAndSetsTheirProducts) {
+    const auto barrier = downAndOut();
+    const auto combo = comboOf({barrier, european()});
+    auto first = quantoData();
+    first->spec.reset();
+    auto second = quantoData();
+    second->valDate = kExpiry;
+    const ComboPricingData data(combo, {first, second});
+    EXPECT_EQ(data.pricer, "ComboPricer");
+    EXPECT_EQ(data.spec, combo);
+    EXPECT_EQ(data.valDate, kRef);
+    EXPECT_EQ(data.pricingRequest, first->pricingRequest);
+    ASSERT_EQ(data.pricingData.size(), 2u);
+    EXPECT_EQ(data.pricingData[0], first);
+    EXPECT_EQ(data.pricingData[1], second);
+    EXPECT_EQ(first->spec, barrier);
+    EXPECT_FALSE(second->spec) << "a European member is no barrier specification";
+    EXPECT_EQ(data.getLocalVolPdePricingData(), (std::vector<std::shared_ptr<LocalVolPdePricingData>>{first, second}));
+
+    // Fewer elements than members: the later members have no data yet.
+    const ComboPricingData part(comboOf({barrier, barrier}), {second});
+    EXPECT_EQ(second->spec, barrier);
+    EXPECT_EQ(part.pricingData.size(), 1u);
+    EXPECT_RAISES(part.validate(),
+                  "Assertion failed pricingData must have the same size as the number of combo constituents!");
+}
+
+TEST(LocalVolPdePricingDataInCombo, ConstructorRefusals) {
+    const auto combo = comboOf({downAndOut()});
+    auto d = quantoData();
+    const auto kept = d->spec;
+    const struct {
+        const char* name;
+        std::shared_ptr<const ComboSpecification> spec;
+        std::vector<std::shared_ptr<LocalVolPdePricingData>> data;
+        std::string message;
+    } cases[] = {
+        {"no combination", nullptr, {}, "_spec must not be null"},
+        {"no combination, data", nullptr, {d}, "_spec must not be null"},
+        {"no data", combo, {}, "_pricingData must not be empty"},
+        {"more data than members", combo, {d, quantoData()},
+         "_pricingData has more elements (2) than _spec has constituents (1)"},
+        {"an empty element", comboOf({downAndOut(), downAndOut()}), {d, nullptr}, "_pricingData[1] must not be null"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_RAISES(ComboPricingData(c.spec, c.data), "Assertion failed " + c.message);
+        EXPECT_EQ(d->spec, kept) << "nothing changes before the checks pass";
+    }
+}
+
+TEST(LocalVolPdePricingDataInCombo, ElementsOfAnotherClassAreRefused) {
+    ComboPricingData empty;
+    EXPECT_TRUE(empty.getLocalVolPdePricingData().empty());
+    ComboPricingData mixed;
+    mixed.addPricingData(quantoData());
+    mixed.addPricingData(std::make_shared<Black76PricingData>());
+    const std::string message =
+        "Exception Combo contains at least one element of other type then LocalVolPdePricingData.";
+    EXPECT_RAISES(mixed.getLocalVolPdePricingData(), message);
+    ComboPricingData withHole;
+    withHole.addPricingData(nullptr);
+    EXPECT_RAISES(withHole.getLocalVolPdePricingData(), message);
 }
