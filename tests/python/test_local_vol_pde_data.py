@@ -94,6 +94,13 @@ def test_validation_names_the_missing_member(missing, message):
         ts.BasePricer.price(d)
 
 
+def test_validation_refuses_a_correlation_that_is_no_number():
+    d = pde_data()
+    d.qtoCorr = float("nan")
+    with pytest.raises(RuntimeError, match="^Assertion failed qtoCorr must be a finite number!"):
+        ts.BasePricer.price(d)
+
+
 @pytest.mark.parametrize("quanto", [True, False])
 def test_save_and_load(tmp_path, quanto):
     path = str(tmp_path / "data.json")

@@ -44,8 +44,8 @@ public:
     }
 
 protected:
-    // spec, vol, dsc and param must be set, checked in this order; fxVol and
-    // qtoCorr are optional.
+    // spec, vol, dsc and param must be set, checked in this order, and qtoCorr
+    // must be finite; fxVol is optional.
     void validateImpl() const override;
 };
 

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -144,6 +146,12 @@ TEST(LocalVolPdePricingData, ValidationNamesTheFirstMissingMember) {
         EXPECT_RAISES(d.validate(), "Assertion failed " + c.message);
         const std::string what = TessrinTest::quietErrorOf([&] { d.validate(); });
         EXPECT_NE(what.find("LocalVolPdePricingData.cpp"), std::string::npos) << what;
+    }
+    // A correlation read from a file or set from Python must be a number.
+    for (double bad : {std::nan(""), std::numeric_limits<double>::infinity()}) {
+        LocalVolPdePricingData d = *full;
+        d.qtoCorr = bad;
+        EXPECT_RAISES(d.validate(), "Assertion failed qtoCorr must be a finite number!");
     }
     // fxVol and qtoCorr are optional: a product that is not quanto validates.
     LocalVolPdePricingData plain = *full;
