@@ -10,6 +10,16 @@ namespace Finance {
     }
 }
 
+}  // namespace Finance
+}  // namespace Zureduzad
+
+%template(vectorBasePricingData) std::vector<std::shared_ptr<Zureduzad::Finance::BasePricingData> >;
+// Read as a copy of the list: its elements are the members' data themselves.
+%naturalvar Zureduzad::Finance::ComboPricingData::pricingData;
+
+namespace Zureduzad {
+namespace Finance {
+
 class ComboPricingData : public BasePricingData {
 public:
     ComboPricingData();
@@ -21,6 +31,7 @@ public:
     // The elements as local-volatility PDE data, as a tuple.
     std::vector<std::shared_ptr<LocalVolPdePricingData> > getLocalVolPdePricingData() const;
     std::shared_ptr<const ComboSpecification> spec;
+    std::vector<std::shared_ptr<BasePricingData> > pricingData;
 };
 
 %extend ComboPricingData {
@@ -31,8 +42,6 @@ public:
         if (!combo) ZUR_THROW("Could not cast to ComboPricingData.");
         return combo;
     }
-    // The number of members' pricing data held.
-    size_t pricingDataSize() const { return $self->pricingData.size(); }
 }
 
 }  // namespace Finance

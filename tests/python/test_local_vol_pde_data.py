@@ -156,7 +156,7 @@ def test_combo_of_local_vol_pde_data():
     # The request of the first element (its JSON text carries its unique id).
     assert ts.Clonable.getString(combo.pricingRequest) == ts.Clonable.getString(request)
     assert ts.Clonable.getString(combo.pricingRequest) != ts.Clonable.getString(d2.pricingRequest)
-    assert combo.pricingDataSize() == 2
+    assert len(combo.pricingData) == 2
     # The caller's data are shared and carry their members now.
     assert d1.spec.getObjectId() == "B1"
     assert d2.spec.getObjectId() == "B2"
