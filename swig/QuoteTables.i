@@ -38,6 +38,15 @@ namespace Zureduzad {
 namespace Finance {
 
 // The marker of a missing price is process-wide: cvar.OptionQuote_UNDEFINED.
+// A value that is no number leaves it unchanged.
+%typemap(varin, fragment=SWIG_AsVal_frag(double)) double UNDEFINED {
+    double value;
+    const int res = SWIG_AsVal(double)($input, &value);
+    if (!SWIG_IsOK(res)) {
+        SWIG_exception_fail(SWIG_ArgError(res), "in variable 'OptionQuote::UNDEFINED' of type 'double'");
+    }
+    $1 = value;
+}
 struct OptionQuote {
     static double UNDEFINED;
     OptionQuote();

@@ -197,6 +197,9 @@ def test_option_quote_and_its_marker():
     assert ts.OptionQuote.isValid(0.01)
     assert not ts.OptionQuote.isValid(0.0)
     assert not ts.OptionQuote.isValid(math.nan)
+    with pytest.raises(TypeError, match=r"in variable 'OptionQuote::UNDEFINED' of type 'double'"):
+        ts.cvar.OptionQuote_UNDEFINED = "x"
+    assert ts.cvar.OptionQuote_UNDEFINED == -1.0
     try:
         ts.cvar.OptionQuote_UNDEFINED = -2.0
         assert q.midPut() == -2.0
