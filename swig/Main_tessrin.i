@@ -74,6 +74,7 @@
 %include "Bonds.i"
 %include "RatesVolatility.i"
 %include "Pricing.i"
+%include "QuoteTables.i"
 %include "Managers.i"
 %include "Calibration.i"
 %include "PricingPricers.i"

@@ -194,6 +194,23 @@ public:
     }
 }
 
+// -- quote tables --
+%extend MarketDataManager {
+    std::shared_ptr<const Zureduzad::Finance::EquityOptionQuoteTable> getEquityOptionQuoteTable(
+        const std::string& quoteTableId) const {
+        return $self->getEquityOptionQuoteTable(quoteTableId);
+    }
+    std::shared_ptr<const Zureduzad::Finance::FxForwardQuoteTable> getFxForwardQuoteTable(
+        const std::string& quoteTableId) const {
+        return $self->getFxForwardQuoteTable(quoteTableId);
+    }
+    std::shared_ptr<const Zureduzad::Finance::FxOptionQuoteTable> getFxOptionQuoteTable(
+        const std::string& quoteTableId) const {
+        return $self->getFxOptionQuoteTable(quoteTableId);
+    }
+}
+// -- end of quote tables --
+
 %nodefaultctor ParameterManager;
 class ParameterManager {
 public:

@@ -7,7 +7,9 @@
 #include "Finance/Pricing/Black76PricingData.h"
 #include "Finance/Pricing/BondPricingParameter.h"
 #include "Finance/Pricing/CallableBondPdePricingParameter.h"
+#include "Finance/Pricing/ComboPricingData.h"
 #include "Finance/Pricing/InterestRateSwapPricingParameter.h"
+#include "Finance/Pricing/LocalVolPdePricingData.h"
 #include "Finance/Pricing/MonteCarloPricingParameter.h"
 #include "Finance/Pricing/PdePricingParameter.h"
 #include "Finance/Pricing/PricingParameter.h"
@@ -74,6 +76,8 @@ struct TessrinPricingDataPtr {
         $result = SWIG_Py_Void();
         done = true;
     }
+    %tessrin_downcast_candidate(Zureduzad::Finance::LocalVolPdePricingData)
+    %tessrin_downcast_candidate(Zureduzad::Finance::ComboPricingData)
     %tessrin_downcast_candidate(Zureduzad::Finance::Black76PricingData)
     %tessrin_downcast_candidate(Zureduzad::Finance::BasePricingData)
 }
@@ -83,6 +87,9 @@ struct TessrinPricingDataPtr {
 %shared_ptr(Zureduzad::Finance::PricingResults)
 %shared_ptr(Zureduzad::Finance::BasePricingData)
 %shared_ptr(Zureduzad::Finance::Black76PricingData)
+%shared_ptr(Zureduzad::Finance::LocalVolPdePricingData)
+// Declared with the pricers' fragment; named here for the pricing-data downcast.
+%shared_ptr(Zureduzad::Finance::ComboPricingData)
 %shared_ptr(Zureduzad::Finance::PathGeneration::PathGeneratorParameter)
 %shared_ptr(Zureduzad::Finance::PricingParameter)
 %shared_ptr(Zureduzad::Finance::PdePricingParameter)
@@ -274,6 +281,26 @@ public:
     }
 }
 
+class LocalVolPdePricingData : public BasePricingData {
+public:
+    LocalVolPdePricingData();
+    std::string getClassName() const;
+    std::shared_ptr<const BarrierSpecification> spec;
+    std::shared_ptr<const VolatilitySurface> vol;
+    std::shared_ptr<const DiscountCurve> dsc;
+    std::shared_ptr<const PdePricingParameter> param;
+    std::shared_ptr<const VolatilitySurface> fxVol;
+    double qtoCorr;
+};
+
+%extend LocalVolPdePricingData {
+    // The same object seen as local-volatility PDE data; None for other data.
+    static std::shared_ptr<Zureduzad::Finance::LocalVolPdePricingData> create_from(
+        std::shared_ptr<Zureduzad::Finance::BasePricingData> p) {
+        return std::dynamic_pointer_cast<Zureduzad::Finance::LocalVolPdePricingData>(p);
+    }
+}
+
 %extend BasePricingData {
     static void save(std::string filename, const std::shared_ptr<Zureduzad::Finance::BasePricingData>& data) {
         Zureduzad::Utilities::JsonArchive::save(filename, data);
@@ -286,6 +313,8 @@ public:
 
 }  // namespace Finance
 }  // namespace Zureduzad
+
+%template(vectorLocalVolPdePricingData) std::vector<std::shared_ptr<Zureduzad::Finance::LocalVolPdePricingData> >;
 
 %tessrin_save_load(Zureduzad::Finance::PricingResults)
 

@@ -102,9 +102,16 @@ def test_implied_vol_and_errors():
 def test_combo_pricing_data():
     combo = ts.ComboPricingData()
     assert combo.pricer == "ComboPricer"
-    assert combo.pricingDataSize() == 0
+    assert len(combo.pricingData) == 0
     combo.addPricingData(pricing_data(100.0, "C", ts.PricingRequest()))
-    assert combo.pricingDataSize() == 1
+    assert len(combo.pricingData) == 1
+    # The list's elements are the members' data themselves, not copies.
+    member = ts.Black76PricingData.create_from(combo.pricingData[0])
+    member.pricer = "Renamed"
+    assert combo.pricingData[0].pricer == "Renamed"
+    combo.pricingData = [pricing_data(90.0, "P", ts.PricingRequest()), pricing_data(110.0, "C", ts.PricingRequest())]
+    assert len(combo.pricingData) == 2
+    assert isinstance(combo.pricingData, tuple)
     combo.pricingRequest = ts.PricingRequest()
     with pytest.raises(RuntimeError, match="spec must not be null!"):
         ts.BasePricer.price(combo)

@@ -15,12 +15,27 @@
 namespace Zureduzad {
 namespace Finance {
 
+class LocalVolPdePricingData;
+
 class ComboPricingData : public BasePricingData {
 public:
     ComboPricingData();
+    // The combination priced on the local-volatility PDE, one element per
+    // member in member order (fewer elements leave the later members without
+    // data, which validation refuses). Valuation date and request are those of
+    // the first element. Each element is shared, not copied, and its spec
+    // becomes its member as a barrier specification (empty when the member is
+    // none). Refuses an empty combination, no elements, an empty element and
+    // more elements than members, before anything changes.
+    ComboPricingData(const std::shared_ptr<const ComboSpecification>& _spec,
+                     const std::vector<std::shared_ptr<LocalVolPdePricingData> >& _pricingData);
 
     // Appends the data of the next member.
     void addPricingData(const std::shared_ptr<BasePricingData>& prData);
+
+    // The elements as local-volatility PDE data, sharing them; raises when any
+    // element is empty or of another class.
+    std::vector<std::shared_ptr<LocalVolPdePricingData> > getLocalVolPdePricingData() const;
 
     std::shared_ptr<const ComboSpecification> spec;
     std::vector<std::shared_ptr<BasePricingData> > pricingData;

@@ -26,8 +26,11 @@ class AbstractSwaptionVolatilityCube;
 class BaseDatedCurve;
 class DiscountCurve;
 class DividendTable;
+class EquityOptionQuoteTable;
 class EquityUnderlying;
 class ForwardCurve;
+class FxForwardQuoteTable;
+class FxOptionQuoteTable;
 class FxUnderlying;
 class IrUnderlying;
 class IssuerToCreditMapping;
@@ -104,6 +107,14 @@ public:
     std::shared_ptr<const BaseDatedCurve> getRecovery(const std::string& issuer, const Currency& currency,
                                                       const SecuritizationLevel& secLvl) const;
     std::shared_ptr<const RatingTransitionBase> getTransitionMatrix(const std::string& issuer) const;
+
+    // -- quote tables --
+    // The table stored under the id in the market-data store, valid at the
+    // calculation date; a missing table raises the store's error.
+    std::shared_ptr<const EquityOptionQuoteTable> getEquityOptionQuoteTable(const std::string& quoteTableId) const;
+    std::shared_ptr<const FxForwardQuoteTable> getFxForwardQuoteTable(const std::string& quoteTableId) const;
+    std::shared_ptr<const FxOptionQuoteTable> getFxOptionQuoteTable(const std::string& quoteTableId) const;
+    // -- end of quote tables --
 
     // -- volatilities, correlations and fixings --
     // Volatilities. Surfaces, caplet surfaces and cubes are bound to the given

@@ -23,6 +23,9 @@
 #include "Finance/Pricing/PricingRequest.h"
 #include "Finance/Pricing/PricingResults.h"
 // -- end of requests, results and parameters --
+// -- local-volatility PDE pricing data --
+#include "Finance/Pricing/LocalVolPdePricingData.h"
+// -- end of local-volatility PDE pricing data --
 
 // -- registrations --
 // -- cap --
@@ -46,6 +49,9 @@ CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::InterestRateSwapPricingParame
 CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::PathGeneration::PathGeneratorParameter,
                                "Finance::PathGeneration::PathGeneratorParameter")
 // -- end of requests, results and parameters --
+// -- local-volatility PDE pricing data --
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::LocalVolPdePricingData, "Finance::LocalVolPdePricingData")
+// -- end of local-volatility PDE pricing data --
 
 namespace Zureduzad {
 namespace Finance {

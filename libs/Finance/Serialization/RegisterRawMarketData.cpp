@@ -8,8 +8,18 @@
 
 // -- includes of registered classes --
 #include "Utilities/DataTable.h"
+// -- quote tables --
+#include "Finance/MarketData/EquityOptionQuoteTable.h"
+#include "Finance/MarketData/FxForwardQuoteTable.h"
+#include "Finance/MarketData/FxOptionQuoteTable.h"
+// -- end of quote tables --
 
 // -- registrations --
+// -- quote tables --
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::FxOptionQuoteTable, "Finance::FxOptionQuoteTable")
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::FxForwardQuoteTable, "Finance::FxForwardQuoteTable")
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::EquityOptionQuoteTable, "Finance::EquityOptionQuoteTable")
+// -- end of quote tables --
 CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Utilities::DataTable, "Utilities::DataTable")
 
 namespace Zureduzad {

@@ -1,0 +1,67 @@
+// Bid and ask prices of listed options on one equity underlying, one row per
+// option, grouped by expiry (ascending) and strike so that the call and the
+// put of a strike stand side by side.
+//
+// Columns: EXPIRY (dates), STRIKE, IS_CALL (0 for a put), IS_EUROPEAN (0 for
+// American), BID, ASK (doubles); BID_IV and ASK_IV (doubles, -1.0 for none)
+// are added when absent; CALIB_QUOTE (0: not for calibration) is optional.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <cereal/cereal.hpp>
+#include <cereal/types/base_class.hpp>
+
+#include "Finance/MarketData/OptionQuote.h"
+#include "Finance/MarketData/QuoteTable.h"
+
+namespace Zureduzad {
+namespace Finance {
+
+class EquityOptionQuoteTable : public QuoteTable {
+public:
+    EquityOptionQuoteTable();
+    // Groups the rows, then checks the table. When BID_IV or ASK_IV is missing
+    // the table keeps a copy of the given one with the column added: the
+    // caller's table is never changed.
+    EquityOptionQuoteTable(const std::string& objId, const boost::posix_time::ptime& refDate, double refSpot,
+                           const std::string& udlId, const std::string& issuer, const SecuritizationLevel& secLvl,
+                           const Currency& currency, QuoteCategory::Enum quoteCategory,
+                           const std::shared_ptr<const Utilities::DataTable>& data);
+    ~EquityOptionQuoteTable() override;
+
+    std::string getClassName() const override;
+    Utilities::ObjectType::Enum getObjectType() const override;  // EQ_OPTION_QUOTE_TABLE
+
+    // The distinct expiries, ascending.
+    std::vector<boost::posix_time::ptime> getExpiries() const { return expiries_; }
+    // The quotes of the i-th expiry, in the order their strikes first appear
+    // in the rows; i must name an expiry.
+    const std::vector<OptionQuote>& operator[](std::size_t i) const;
+    // "AMERICAN" when a row has |IS_EUROPEAN| < 1e-10, else "EUROPEAN".
+    const std::string& getExerciseType() const { return exerciseType_; }
+
+    // Only the base node: the groups are rebuilt from the rows.
+    template <class Archive>
+    void serialize(Archive& ar, const std::uint32_t /*version*/) {
+        ar(cereal::make_nvp("QuoteTable", cereal::base_class<QuoteTable>(this)));
+    }
+
+protected:
+    void validate_() const override;
+    void init_() override;
+
+private:
+    std::size_t getExpiryIndex_(const boost::posix_time::ptime& expiry);
+    OptionQuote& getQuote_(const boost::posix_time::ptime& expiry, double strike);
+    void sortExpiries_();
+
+    std::vector<std::vector<OptionQuote> > quotes_;
+    std::vector<boost::posix_time::ptime> expiries_;
+    std::string exerciseType_;
+};
+
+}  // namespace Finance
+}  // namespace Zureduzad

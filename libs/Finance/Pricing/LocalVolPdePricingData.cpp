@@ -1,0 +1,24 @@
+#include "Finance/Pricing/LocalVolPdePricingData.h"
+
+#include <cmath>
+
+#include "Utilities/Exception.h"
+
+namespace Zureduzad {
+namespace Finance {
+
+LocalVolPdePricingData::LocalVolPdePricingData() { pricer = "LocalVolPdePricer"; }
+
+LocalVolPdePricingData::~LocalVolPdePricingData() = default;
+
+void LocalVolPdePricingData::validateImpl() const {
+    ZUR_ASSERT(spec, "spec must not be null!");
+    ZUR_ASSERT(vol, "vol must not be null!");
+    ZUR_ASSERT(dsc, "dsc must not be null!");
+    ZUR_ASSERT(param, "param must not be null!");
+    // A NaN would run through the whole solve into a NaN price.
+    ZUR_ASSERT(std::isfinite(qtoCorr), "qtoCorr must be a finite number!");
+}
+
+}  // namespace Finance
+}  // namespace Zureduzad
