@@ -63,7 +63,6 @@ public:
 class VolatilityCalibratorSSVIParameter : public VolatilityCalibratorParameter {
 public:
     VolatilityCalibratorSSVIParameter();
-    VolatilityCalibratorSSVIParameter(const std::string& id);
     virtual std::string getClassName() const;
 
     std::shared_ptr<Zureduzad::Numerics::Optimization::LevenbergMarquardtParameter> lmParam;
@@ -78,7 +77,6 @@ public:
 class VolatilityCalibratorGridParameter : public VolatilityCalibratorParameter {
 public:
     VolatilityCalibratorGridParameter();
-    VolatilityCalibratorGridParameter(const std::string& id);
     virtual std::string getClassName() const;
 
     std::string problemType;
@@ -102,24 +100,5 @@ public:
     virtual std::string getClassName() const;
 };
 
-}  // namespace Finance
-}  // namespace Zureduzad
-
-%tessrin_save_load(Zureduzad::Finance::PreprocessingParameter)
-
-// Volatility-fit settings kept as a JSON file: written as a pointer declared as
-// VolatilityCalibratorParameter, as calibration data hold them, and read back
-// as the proxy of their own class.
-namespace Zureduzad {
-namespace Finance {
-%extend VolatilityCalibratorParameter {
-    static void save(std::string filename, const std::shared_ptr<Zureduzad::Finance::VolatilityCalibratorParameter>& data) {
-        Zureduzad::Utilities::JsonArchive::save(filename, data);
-    }
-    static TessrinParameterPtr load(std::string filename) {
-        return TessrinParameterPtr{
-            Zureduzad::Utilities::JsonArchive::load<Zureduzad::Finance::VolatilityCalibratorParameter>(filename)};
-    }
-}
 }  // namespace Finance
 }  // namespace Zureduzad

@@ -31,17 +31,17 @@ def test_identities_and_calibration_types():
 
 
 def test_defaults_and_attributes():
-    ssvi = ts.VolatilityCalibratorSSVIParameter("P")
-    assert ssvi.getObjectId() == "P"
+    ssvi = ts.VolatilityCalibratorSSVIParameter()
+    assert ssvi.getObjectId() == "VolatilityCalibratorSSVIParameter_DEFAULT"
     assert (ssvi.nSpotStepsImpliedVol, ssvi.nTimeStepsPerYearImpliedVol) == (40, 20)
     assert ssvi.americanAsEuropean is True
     assert ssvi.calibrateToVols is False and ssvi.spreadDependentWeights is False
     lm = ssvi.lmParam
     assert isinstance(lm, ts.LevenbergMarquardtParameter)
-    assert (lm.getObjectId(), lm.maxIter, lm.maxFEval) == ("P", 200, 1000)
+    assert (lm.getObjectId(), lm.maxIter, lm.maxFEval) == ("VolatilityCalibratorSSVIParameter_DEFAULT", 200, 1000)
     assert lm.fTol == lm.xTol == lm.gTol == lm.epsfcn == 1e-6
     prep = ssvi.prepParam
-    assert prep.getObjectId() == "P_prepParam"
+    assert prep.getObjectId() == "VolatilityCalibratorSSVIParameter_DEFAULT_prepParam"
     assert (prep.minExpiry, prep.maxExpiry) == (0.25, 2.5)
     assert (prep.minCallMoneyness, prep.maxCallMoneyness, prep.minPutMoneyness, prep.maxPutMoneyness) == (
         0.95, 5.0, 0.0, 1.05)
@@ -50,9 +50,10 @@ def test_defaults_and_attributes():
     assert (prep.atmfVolSpread, prep.wingVolSpread) == (0.25, 3.0)
     assert prep.exceptionLMNotConverged is False and prep.dilateSettleQuotes is False
 
-    grid = ts.VolatilityCalibratorGridParameter("G")
+    grid = ts.VolatilityCalibratorGridParameter()
+    assert grid.getObjectId() == "VolatilityCalibratorGridParameter_DEFAULT"
     assert (grid.nSpotStepsImpliedVol, grid.nTimeStepsPerYearImpliedVol) == (120, 60)
-    assert grid.prepParam.getObjectId() == "G_prepParam"
+    assert grid.prepParam.getObjectId() == "VolatilityCalibratorGridParameter_DEFAULT_prepParam"
     grid.problemType = "LP"
     grid.nStrikes = 12
     grid.closeToBid = -1
@@ -113,7 +114,7 @@ def test_stored_parameters_come_back_as_their_class():
 
 
 def test_json_text_names_the_class_and_keeps_the_layout():
-    grid = ts.VolatilityCalibratorGridParameter("G")
+    grid = ts.VolatilityCalibratorGridParameter()
     grid.strikeInterpolation = "CUBIC"
     doc = json.loads(ts.Clonable.getString(grid))
     node = doc["value0"]
@@ -130,42 +131,3 @@ def test_json_text_names_the_class_and_keeps_the_layout():
     # Without a registered name the Hull-White settings have no JSON text of their own.
     with pytest.raises(RuntimeError, match="Trying to save an unregistered polymorphic type"):
         ts.Clonable.getString(ts.HullWhiteCalibrationParameter())
-
-
-def test_save_and_load(tmp_path):
-    backbone = ts.VolatilityCalibratorBackboneParameter()
-    backbone.nSpotStepsImpliedVol = 77
-    backbone.lmParam.maxIter = 9
-    backbone.prepParam.wingVolSpread = 2.0
-    path = str(tmp_path / "backbone.json")
-    ts.VolatilityCalibratorParameter.save(path, backbone)
-    with open(path) as f:
-        assert f.read() == ts.Clonable.getString(backbone)
-    back = ts.VolatilityCalibratorParameter.load(path)
-    assert type(back) is ts.VolatilityCalibratorBackboneParameter
-    assert back.nSpotStepsImpliedVol == 77
-    assert back.lmParam.maxIter == 9
-    assert back.prepParam.wingVolSpread == 2.0
-    assert ts.Clonable.getString(back) == ts.Clonable.getString(backbone)
-    # Inherited by the fit classes.
-    assert type(ts.VolatilityCalibratorSSVIParameter.load(path)) is ts.VolatilityCalibratorBackboneParameter
-
-    prep = ts.PreprocessingParameter("F")
-    prep.targetNumberOfCallQuotesPerExpiry = 17
-    prep_path = str(tmp_path / "prep.json")
-    ts.PreprocessingParameter.save(prep_path, prep)
-    loaded = ts.PreprocessingParameter.load(prep_path)
-    assert type(loaded) is ts.PreprocessingParameter
-    assert (loaded.getObjectId(), loaded.targetNumberOfCallQuotesPerExpiry) == ("F", 17)
-    with open(prep_path) as f:
-        assert json.load(f)["value0"]["polymorphic_id"] == 1073741824
-
-    none_path = str(tmp_path / "none.json")
-    ts.VolatilityCalibratorParameter.save(none_path, None)
-    assert ts.VolatilityCalibratorParameter.load(none_path) is None
-    with pytest.raises(RuntimeError, match="IsObject"):
-        ts.VolatilityCalibratorParameter.load(str(tmp_path / "missing.json"))
-    with pytest.raises(RuntimeError):
-        ts.VolatilityCalibratorParameter.load(prep_path)
-    with pytest.raises(TypeError):
-        ts.VolatilityCalibratorParameter.save(path, prep)

@@ -21,7 +21,7 @@ public:
     VolCalibType::Enum getCalibType() const override;
 
     // Kind of optimisation problem the fit solves, and its tolerance.
-    std::string problemType = "QP";
+    std::string problemType = "Quadratic";
     double solverEps = 1e-8;
     // Bounds of the volatilities on the grid.
     double minVol = 0.01;
