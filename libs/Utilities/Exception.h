@@ -20,13 +20,15 @@ std::string _BuildExceptionMsg_(const std::string& prefix, const std::string& me
 
 }  // namespace Zureduzad
 
-#define ZUR_RAISE_WITH_PREFIX_(prefix, msg)                                                      \
-    do {                                                                                         \
-        std::ostringstream zurErrorStream_;                                                      \
-        zurErrorStream_ << msg;                                                                  \
+// The message is built in a lambda kept out of line and out of the hot path,
+// so a check costs its comparison only and small functions stay inlinable.
+#define ZUR_RAISE_WITH_PREFIX_(prefix, msg)                                                          \
+    [&]() __attribute__((noreturn, noinline, cold)) {                                                \
+        std::ostringstream zurErrorStream_;                                                          \
+        zurErrorStream_ << msg;                                                                      \
         ::Zureduzad::raiseError(prefix, zurErrorStream_.str(), ::Zureduzad::sourceBaseName(__FILE__), \
-                                __LINE__);                                                       \
-    } while (false)
+                                __LINE__);                                                           \
+    }()
 
 // Exception form: an error found during an operation. `msg` is a stream
 // expression, e.g. ZUR_THROW("Unknown currency " << text).
