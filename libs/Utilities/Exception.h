@@ -22,6 +22,8 @@ std::string _BuildExceptionMsg_(const std::string& prefix, const std::string& me
 
 // The message is built in a lambda kept out of line and out of the hot path,
 // so a check costs its comparison only and small functions stay inlinable.
+// The message reads the caller's variables by reference: an enumeration that
+// may hold a value outside its range is converted to a number first.
 #define ZUR_RAISE_WITH_PREFIX_(prefix, msg)                                                          \
     [&]() __attribute__((noreturn, noinline, cold)) {                                                \
         std::ostringstream zurErrorStream_;                                                          \

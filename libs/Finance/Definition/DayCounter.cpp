@@ -216,7 +216,8 @@ void DayCounter::date(std::vector<ptime>& results, const ptime& d, const std::ve
 }
 
 std::string DayCounter::toString(Type type) {
-    if (type < ActAct || type > Act252) ZUR_THROW("Error: unknown Finance::DayCounter type " << static_cast<int>(type));
+    const int number = static_cast<int>(type);
+    if (type < ActAct || type > Act252) ZUR_THROW("Error: unknown Finance::DayCounter type " << number);
     return kNames[type];
 }
 

@@ -48,7 +48,8 @@ SecuritizationLevel::Enum SecuritizationLevel::fromString(const std::string& tex
 }
 
 std::string Country::toString(Code code) {
-    if (code < AUS || code > USA) ZUR_THROW("Error: unknown country code " << static_cast<int>(code));
+    const int number = static_cast<int>(code);
+    if (code < AUS || code > USA) ZUR_THROW("Error: unknown country code " << number);
     return kCountryNames[code];
 }
 
@@ -59,7 +60,8 @@ Country::Code Country::fromString(const std::string& text) {
 }
 
 std::string Sector::toString(Code code) {
-    if (code < BasicMaterials || code > Utilities) ZUR_THROW("Error: unknown sector " << static_cast<int>(code));
+    const int number = static_cast<int>(code);
+    if (code < BasicMaterials || code > Utilities) ZUR_THROW("Error: unknown sector " << number);
     return kSectorNames[code];
 }
 
@@ -70,7 +72,8 @@ Sector::Code Sector::fromString(const std::string& text) {
 }
 
 std::string Subsector::toString(Code code) {
-    if (code != UNDEFINED) ZUR_THROW("Error: unknown subsector " << static_cast<int>(code));
+    const int number = static_cast<int>(code);
+    if (code != UNDEFINED) ZUR_THROW("Error: unknown subsector " << number);
     return "UNDEFINED";
 }
 

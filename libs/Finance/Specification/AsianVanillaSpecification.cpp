@@ -18,7 +18,8 @@ std::string AsianVanillaSpecification::AsianingType::toString(Type type) {
         case GEOMETRIC:
             return "GEOMETRIC";
     }
-    ZUR_THROW("Error: unknown asianing type " << static_cast<int>(type));
+    const int number = static_cast<int>(type);
+    ZUR_THROW("Error: unknown asianing type " << number);
 }
 
 AsianVanillaSpecification::AsianingType::Type AsianVanillaSpecification::AsianingType::fromString(

@@ -38,7 +38,8 @@ const Named kNames[] = {{OptionType::Rebate, "Rebate"},
 std::string OptionType::toString(Type type) {
     for (const auto& n : kNames)
         if (n.type == type) return n.name;
-    ZUR_THROW("Error: unknown option type " << static_cast<int>(type));
+    const int number = static_cast<int>(type);
+    ZUR_THROW("Error: unknown option type " << number);
 }
 
 OptionType::Type OptionType::fromString(const std::string& text) {

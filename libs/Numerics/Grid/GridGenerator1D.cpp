@@ -45,8 +45,10 @@ void GridGenerator1D::generate(Grid1D& grid, std::vector<TargetGridPoint>& targe
     ZUR_ASSERT(targets.size() >= 2,
                "target points must include grid boundaries and therefore need to be greater then 1");
     if (n < 2) ZUR_THROW("Error: grid generation failed: number of grid points " << n << " < 2");
-    if (type < 0 || type > BOTH_SIDES)
-        ZUR_THROW("Error: grid generation failed: unknown grid type " << static_cast<int>(type));
+    if (type < 0 || type > BOTH_SIDES) {
+        const int number = static_cast<int>(type);
+        ZUR_THROW("Error: grid generation failed: unknown grid type " << number);
+    }
     double lowest = targets.front().location, highest = lowest;
     for (const TargetGridPoint& p : targets) {
         if (!std::isfinite(p.location))
