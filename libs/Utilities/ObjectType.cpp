@@ -8,7 +8,7 @@ namespace Zureduzad {
 namespace Utilities {
 
 namespace {
-const char* const kNames[ObjectType::count] = {
+const char* const kObjectTypeNames[ObjectType::count] = {
     "BLACK76_REQUEST", "BLACK76_RESULT_TABLE", "CALENDAR", "DISCOUNT_CURVE", "FORWARD_CURVE", "LIBOR_CURVE",
     "SWAP_CURVE", "VOLATILITY", "CAPLET_VOLATILITY", "SWAPTION_VOLATILITY", "QUOTE", "EQ_OPTION_QUOTE_TABLE",
     "FX_OPTION_QUOTE_TABLE", "FX_FORWARD_QUOTE_TABLE", "IR_QUOTE_TABLE", "SWAPTION_QUOTE_TABLE", "DIVIDEND_TABLE",
@@ -26,13 +26,13 @@ const char* const kNames[ObjectType::count] = {
 const char* ObjectType::toString(Enum value) {
     const int i = static_cast<int>(value);
     if (i < 0 || i >= count) ZUR_THROW("Error in Fancy Enum");
-    return kNames[i];
+    return kObjectTypeNames[i];
 }
 
 ObjectType::Enum ObjectType::fromString(const char* text) {
     if (text) {
         for (int i = 0; i < count; ++i) {
-            if (std::strcmp(text, kNames[i]) == 0) return static_cast<Enum>(i);
+            if (std::strcmp(text, kObjectTypeNames[i]) == 0) return static_cast<Enum>(i);
         }
     }
     ZUR_THROW("Error in Fancy Enum");

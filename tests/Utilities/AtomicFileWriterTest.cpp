@@ -23,6 +23,9 @@
 #include "support/ErrorText.h"
 #include "support/LogCapture.h"
 
+// Everything below is local to this file, also when files are compiled in batches.
+namespace AtomicFileWriterTestUnit {
+
 using Zureduzad::Utilities::AtomicFileWriter;
 using Zureduzad::Utilities::Clonable;
 using Zureduzad::Utilities::DataTable;
@@ -388,3 +391,5 @@ TEST(AtomicFileWriter, AFailedWriteRaisesAndKeepsTheFile) {
     EXPECT_EQ(readAll(path), "old content");
     EXPECT_EQ(dir.files(), std::vector<std::string>{"limited.txt"});
 }
+
+}  // namespace AtomicFileWriterTestUnit

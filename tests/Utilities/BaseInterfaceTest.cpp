@@ -7,6 +7,9 @@
 #include "Utilities/BaseInterfaceTestObjects.h"
 #include "support/LogCapture.h"
 
+// Everything below is local to this file, also when files are compiled in batches.
+namespace BaseInterfaceTestUnit {
+
 using namespace Zureduzad::Utilities;
 using namespace TessrinTest;
 
@@ -197,3 +200,5 @@ TEST(BaseInterface, DefaultHooksAndTimeSeries) {
     ASSERT_EQ(series.size(), 1u);
     EXPECT_EQ(series[0], obj);
 }
+
+}  // namespace BaseInterfaceTestUnit

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <boost/date_time/posix_time/posix_time.hpp>
+
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -13,6 +15,9 @@
 #include "support/ErrorText.h"
 #include "support/LogCapture.h"
 #include "Utilities/TempFolder.h"
+
+// Everything below is local to this file, also when files are compiled in batches.
+namespace DataTablePersistenceTestUnit {
 
 using Zureduzad::Utilities::BaseObject;
 using Zureduzad::Utilities::Clonable;
@@ -347,3 +352,5 @@ TEST(DataTablePersistence, TextsWithANulCharacterStayWholeInCopiesAndAreRefusedI
               "Exception Cannot write the text \"a\\u0000\" into a JSON document: it holds a NUL character, which "
               "the document cannot carry");
 }
+
+}  // namespace DataTablePersistenceTestUnit

@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <boost/date_time/posix_time/posix_time.hpp>
+
 #include <sstream>
 
 #include "Utilities/DataTable.h"
 #include "support/ErrorText.h"
 #include "support/LogCapture.h"
+
+// Everything below is local to this file, also when files are compiled in batches.
+namespace DataTableTestUnit {
 
 using Zureduzad::Utilities::DataTable;
 using boost::posix_time::ptime;
@@ -329,3 +334,5 @@ TEST_F(DataTableTest, CsvOfColumnsOfUnequalLengthRaisesBeforeAnyRow) {
     longer["a"].dV = {1.0, 2.0};
     EXPECT_EQ(csv(longer, ";", false), "1.00000000;;p\n2.00000000;;q");
 }
+
+}  // namespace DataTableTestUnit

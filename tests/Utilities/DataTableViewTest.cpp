@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <boost/date_time/posix_time/posix_time.hpp>
+
 #include <sstream>
 
 #include "Utilities/DataTableView.h"
 
 #include "support/ErrorText.h"
 #include "support/LogCapture.h"
+
+// Everything below is local to this file, also when files are compiled in batches.
+namespace DataTableViewTestUnit {
 
 using Zureduzad::Utilities::DataTable;
 using Zureduzad::Utilities::DataTableView;
@@ -92,3 +97,5 @@ TEST_F(DataTableViewTest, CsvFollowsTheTableColumnOrder) {
     EXPECT_EQ(shortView.nColumns(), 2u);
     EXPECT_EQ(csv(shortView, true), "a;a\n1.00000000;1.00000000");
 }
+
+}  // namespace DataTableViewTestUnit

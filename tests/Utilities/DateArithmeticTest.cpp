@@ -10,6 +10,9 @@
 #include "Utilities/DateTimeBoundary.h"
 #include "support/YearRangeError.h"
 
+// Everything below is local to this file, also when files are compiled in batches.
+namespace DateArithmeticTestUnit {
+
 using Zureduzad::Utilities::DateArithmetic;
 using Zureduzad::Utilities::DateTimeBoundary;
 using boost::gregorian::date;
@@ -110,3 +113,5 @@ TEST(DateTimeBoundaryTest, AddDaysRaisesInsteadOfWrapping) {
     EXPECT_EQ(DateTimeBoundary::toString(DateTimeBoundary::addDays(ptime(), std::numeric_limits<int>::max())),
               "not-a-date-time");
 }
+
+}  // namespace DateArithmeticTestUnit

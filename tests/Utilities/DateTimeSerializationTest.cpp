@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <boost/date_time/posix_time/posix_time.hpp>
+
 #include <cereal/archives/binary.hpp>
 #include <cereal/archives/json.hpp>
 #include <cereal/types/vector.hpp>
@@ -8,6 +10,9 @@
 #include "Utilities/MatrixSerialization.h"
 #include "support/ArchiveRoundTrip.h"
 #include "support/LogCapture.h"
+
+// Everything below is local to this file, also when files are compiled in batches.
+namespace DateTimeSerializationTestUnit {
 
 using namespace boost::posix_time;
 using boost::gregorian::date;
@@ -118,3 +123,5 @@ TEST(MatrixRows, RoundTripAndShapes) {
     std::vector<std::vector<double>> ragged = {{1, 2}, {3}};
     EXPECT_THROW(Zureduzad::fromVecVec(back, ragged), std::runtime_error);
 }
+
+}  // namespace DateTimeSerializationTestUnit

@@ -3,6 +3,9 @@
 #include "Utilities/Exception.h"
 #include "support/LogCapture.h"
 
+// Everything below is local to this file, also when files are compiled in batches.
+namespace ExceptionTestUnit {
+
 using namespace Zureduzad;
 using TessrinTest::LogCapture;
 
@@ -38,3 +41,5 @@ TEST(Exception, AssertionForm) {
     }
     EXPECT_NO_THROW(ZUR_ASSERT(true, "never"));
 }
+
+}  // namespace ExceptionTestUnit

@@ -8,6 +8,9 @@
 #include "Utilities/Logger.h"
 #include "support/LogCapture.h"
 
+// Everything below is local to this file, also when files are compiled in batches.
+namespace LogTestUnit {
+
 using namespace Zureduzad;
 using TessrinTest::LogCapture;
 
@@ -96,3 +99,5 @@ TEST(Log, ConcurrentRecordsStayWhole) {
     auto begin = std::sregex_iterator(text.begin(), text.end(), record);
     EXPECT_EQ(std::distance(begin, std::sregex_iterator()), 800);
 }
+
+}  // namespace LogTestUnit

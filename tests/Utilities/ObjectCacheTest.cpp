@@ -4,6 +4,9 @@
 #include "Utilities/ObjectCache.h"
 #include "support/LogCapture.h"
 
+// Everything below is local to this file, also when files are compiled in batches.
+namespace ObjectCacheTestUnit {
+
 using namespace Zureduzad::Utilities;
 using namespace TessrinTest;
 using boost::posix_time::microseconds;
@@ -180,3 +183,5 @@ TEST(ObjectCache, EmptyObjectsAreIgnoredAndEntriesAreKeptPerId) {
     EXPECT_EQ(cache.get("y", jan(1)).second, other);
     EXPECT_EQ(stateAt(cache, jan(1)), "null") << "ids have their own histories";
 }
+
+}  // namespace ObjectCacheTestUnit

@@ -6,6 +6,9 @@
 #include "Utilities/ObjectStore.h"
 #include "support/LogCapture.h"
 
+// Everything below is local to this file, also when files are compiled in batches.
+namespace ObjectStoreTestUnit {
+
 using namespace Zureduzad::Utilities;
 using namespace TessrinTest;
 
@@ -109,3 +112,5 @@ TEST(ObjectStore, ListsAreResizedToTheStore) {
     EXPECT_EQ(ids, (std::vector<std::string>{"a", "b"}));
     EXPECT_EQ(types, (std::vector<std::string>{"CALENDAR", "MODEL"}));
 }
+
+}  // namespace ObjectStoreTestUnit

@@ -11,6 +11,9 @@
 #include "support/LogCapture.h"
 #include "support/NameTable.h"
 
+// Everything below is local to this file, also when files are compiled in batches.
+namespace ObjectTypeTestUnit {
+
 using namespace Zureduzad::Utilities;
 
 namespace {
@@ -202,3 +205,5 @@ TEST(ObjectCategory, NumbersOutsideTheEnumerationsAreCheckedErrors) {
             << n;
     }
 }
+
+}  // namespace ObjectTypeTestUnit

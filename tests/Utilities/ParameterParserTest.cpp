@@ -4,6 +4,9 @@
 #include "Utilities/matrixBool.h"
 #include "support/LogCapture.h"
 
+// Everything below is local to this file, also when files are compiled in batches.
+namespace ParameterParserTestUnit {
+
 using namespace Zureduzad::Utilities;
 using boost::posix_time::ptime;
 
@@ -62,3 +65,5 @@ TEST(PackedBooleans, MatrixLayout) {
     copy.reset(0);
     EXPECT_TRUE(row.test(0));
 }
+
+}  // namespace ParameterParserTestUnit

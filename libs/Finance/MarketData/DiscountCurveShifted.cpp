@@ -4,6 +4,7 @@
 
 #include <boost/date_time/gregorian/gregorian.hpp>
 
+#include "Utilities/DateText.h"
 #include "Utilities/Exception.h"
 
 namespace Zureduzad {
@@ -183,7 +184,7 @@ double DiscountCurveShifted::valueDerivative(const ptime& calcDate, const ptime&
     ZUR_REQUIRE(s.getRefDate() == validFrom_ && s.getDayCounter() &&
                     s.getDayCounter()->getType() == nonPersistent_.dc->getType(),
                 "DiscountCurveShifted " << objId_ << ": the derivative needs a shift curve with the reference date "
-                                        << validFrom_ << " and the day counter " << data_.dcType);
+                                        << Utilities::dateText(validFrom_) << " and the day counter " << data_.dcType);
     return ownSlope * s.value(calcDate, date) + DiscountCurve::valueImpl(calcDate, date) * slopeOf(s, calcDate, date);
 }
 

@@ -11,17 +11,17 @@ namespace Finance {
 using boost::gregorian::date;
 
 namespace {
-const char* const kNames[] = {"UNDEFINED", "CONSTANT", "GERMAN", "JAPAN"};
+const char* const kInterpolationNames[] = {"UNDEFINED", "CONSTANT", "GERMAN", "JAPAN"};
 }  // namespace
 
 std::string InflationInterpolation::toString(Enum e) {
     if (e < UNDEFINED || e > JAPAN) ZUR_THROW("Error in Fancy Enum");
-    return kNames[e];
+    return kInterpolationNames[e];
 }
 
 InflationInterpolation::Enum InflationInterpolation::fromString(const std::string& text) {
     for (std::int32_t i = UNDEFINED; i <= JAPAN; ++i)
-        if (text == kNames[i]) return static_cast<Enum>(i);
+        if (text == kInterpolationNames[i]) return static_cast<Enum>(i);
     ZUR_THROW("Error in Fancy Enum");
 }
 

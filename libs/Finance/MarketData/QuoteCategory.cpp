@@ -6,17 +6,17 @@ namespace Zureduzad {
 namespace Finance {
 
 namespace {
-const char* const kNames[] = {"SETTLE", "LIVE"};
+const char* const kQuoteCategoryNames[] = {"SETTLE", "LIVE"};
 }  // namespace
 
 std::string QuoteCategory::toString(Enum e) {
     if (e < SETTLE || e > LIVE) ZUR_THROW("Error in Fancy Enum");
-    return kNames[e];
+    return kQuoteCategoryNames[e];
 }
 
 QuoteCategory::Enum QuoteCategory::fromString(const std::string& text) {
     for (std::int32_t i = SETTLE; i <= LIVE; ++i)
-        if (text == kNames[i]) return static_cast<Enum>(i);
+        if (text == kQuoteCategoryNames[i]) return static_cast<Enum>(i);
     ZUR_THROW("Error in Fancy Enum");
 }
 

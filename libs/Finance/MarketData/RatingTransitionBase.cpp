@@ -1,5 +1,7 @@
 #include "Finance/MarketData/RatingTransitionBase.h"
 
+#include <boost/date_time/posix_time/posix_time_types.hpp>
+
 #include "Finance/Definition/DayCounter.h"
 #include "Finance/MarketData/Rating.h"
 #include "Finance/MarketData/SurvivalCurve.h"

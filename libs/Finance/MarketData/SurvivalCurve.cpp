@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "Numerics/Interpolation/InterpolationLinear1D.h"
+#include "Utilities/DateText.h"
 #include "Utilities/Exception.h"
 
 namespace Zureduzad {
@@ -15,7 +16,7 @@ using Utilities::DataTable;
 
 namespace {
 
-const char* const kDate = "DATE";
+const char* const kDateColumn = "DATE";
 const char* const kHr = "HR";
 // The cumulative hazard is laid out to at least this many years.
 const double kMinHorizon = 50.0;
@@ -60,9 +61,9 @@ SurvivalCurve::Data::Data(const std::vector<ptime>& dates, const std::vector<dou
 void SurvivalCurve::Data::set(const std::vector<ptime>& dates, const std::vector<double>& values,
                               DayCounter::Type type) {
     DataTable table("HAZARD_RATE_TABLE");
-    table.addColumn(kDate, DataTable::DATE);
+    table.addColumn(kDateColumn, DataTable::DATE);
     table.addColumn(kHr, DataTable::DOUBLE);
-    table[kDate].dateV = dates;
+    table[kDateColumn].dateV = dates;
     table[kHr].dV = values;
     data = std::move(table);
     dcType = DayCounter::toString(type);
@@ -70,9 +71,9 @@ void SurvivalCurve::Data::set(const std::vector<ptime>& dates, const std::vector
 
 void SurvivalCurve::NonPersistent::init(const Data& d, const ptime& refDate) {
     try {
-        if (d.data[kDate].type != DataTable::DATE) ZUR_THROW(kDate << " has wrong datatype.");
+        if (d.data[kDateColumn].type != DataTable::DATE) ZUR_THROW(kDateColumn << " has wrong datatype.");
         if (d.data[kHr].type != DataTable::DOUBLE) ZUR_THROW(kHr << " has wrong datatype.");
-        const std::vector<ptime>& dates = d.data[kDate].dateV;
+        const std::vector<ptime>& dates = d.data[kDateColumn].dateV;
         std::vector<double> r = d.data[kHr].dV;
         for (double v : r)
             if (!std::isfinite(v)) ZUR_THROW("Hazard rates must be finite numbers");
@@ -115,12 +116,12 @@ std::string SurvivalCurve::getClassName() const { return "SurvivalCurve"; }
 Utilities::ObjectType::Enum SurvivalCurve::getObjectType() const { return Utilities::ObjectType::SURVIVAL_CURVE; }
 
 void SurvivalCurve::init() {
-    const std::vector<ptime>& dates = data_.data[kDate].dateV;
+    const std::vector<ptime>& dates = data_.data[kDateColumn].dateV;
     if (dates.empty()) ZUR_THROW("Dates must not be empty");
     if (dates.size() != data_.data[kHr].dV.size()) ZUR_THROW("Number of dates and hazard rates must be the same");
-    if (dates.front() < validFrom_) ZUR_THROW("First date must be >= refdate: " << dates.front() << " < " << validFrom_);
+    if (dates.front() < validFrom_) ZUR_THROW("First date must be >= refdate: " << Utilities::dateText(dates.front()) << " < " << Utilities::dateText(validFrom_));
     for (std::size_t i = 1; i < dates.size(); ++i)
-        if (!(dates[i - 1] < dates[i])) ZUR_THROW("Dates must be sorted: " << dates[i - 1] << " >= " << dates[i]);
+        if (!(dates[i - 1] < dates[i])) ZUR_THROW("Dates must be sorted: " << Utilities::dateText(dates[i - 1]) << " >= " << Utilities::dateText(dates[i]));
     nonPersistent_.init(data_, validFrom_);
 }
 
@@ -172,7 +173,7 @@ double SurvivalCurve::value(const ptime& calcDate, const ptime& start, const pti
     return value(calcDate, end) / value(calcDate, start);
 }
 
-std::vector<ptime> SurvivalCurve::getNodeDates() const { return data_.data[kDate].dateV; }
+std::vector<ptime> SurvivalCurve::getNodeDates() const { return data_.data[kDateColumn].dateV; }
 
 std::vector<double> SurvivalCurve::getNodeValues() const { return data_.data[kHr].dV; }
 

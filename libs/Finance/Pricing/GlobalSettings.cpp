@@ -19,7 +19,7 @@ const char* const kCorrelationNames[] = {"NONE", "STICKY_CORRELATIONS", "STICKY_
                                          "SHIFTED_CORRELATION_MODEL"};
 
 template <std::size_t N>
-std::string nameOf(const char* const (&names)[N], int value, const char* words) {
+std::string settingName(const char* const (&names)[N], int value, const char* words) {
     if (value < 0 || value >= static_cast<int>(N)) ZUR_THROW(words << value);
     return names[value];
 }
@@ -41,28 +41,28 @@ const char* const kParseCorrelation = "Error: could not parse CorrelationStickyT
 }  // namespace
 
 std::string DiscountCurveTimeShiftType::toString(const Type& type) {
-    return nameOf(kTimeShiftNames, type, kUnknownTimeShift);
+    return settingName(kTimeShiftNames, type, kUnknownTimeShift);
 }
 DiscountCurveTimeShiftType::Type DiscountCurveTimeShiftType::fromString(const std::string& text) {
     return parse<Type>(kTimeShiftForms, text, kParseTimeShift);
 }
 
 std::string VolatilitySurfaceTimeShiftType::toString(const Type& type) {
-    return nameOf(kVolTimeShiftNames, type, kUnknownTimeShift);
+    return settingName(kVolTimeShiftNames, type, kUnknownTimeShift);
 }
 VolatilitySurfaceTimeShiftType::Type VolatilitySurfaceTimeShiftType::fromString(const std::string& text) {
     return parse<Type>(kVolTimeShiftForms, text, kParseTimeShift);
 }
 
 std::string ForwardStickyType::toString(const Type& type) {
-    return nameOf(kForwardStickyNames, type, kUnknownForwardSticky);
+    return settingName(kForwardStickyNames, type, kUnknownForwardSticky);
 }
 ForwardStickyType::Type ForwardStickyType::fromString(const std::string& text) {
     return parse<Type>(kForwardStickyForms, text, kParseForwardSticky);
 }
 
 std::string CorrelationStickyType::toString(const Type& type) {
-    return nameOf(kCorrelationNames, type, kUnknownCorrelation);
+    return settingName(kCorrelationNames, type, kUnknownCorrelation);
 }
 CorrelationStickyType::Type CorrelationStickyType::fromString(const std::string& text) {
     return parse<Type>(kCorrelationNames, text, kParseCorrelation);

@@ -9,7 +9,7 @@ namespace Finance {
 
 namespace {
 
-const BondSpecification& requireBond(const std::shared_ptr<const BondSpecification>& bond) {
+const BondSpecification& requireOptionBond(const std::shared_ptr<const BondSpecification>& bond) {
     if (!bond) ZUR_THROW("BondOptionSpecification(): bond specification must not be empty");
     return *bond;
 }
@@ -20,10 +20,10 @@ BondOptionSpecification::BondOptionSpecification(const std::string& id, const bo
                                                  const std::shared_ptr<const BondSpecification>& bond, double strike,
                                                  bool isCall)
     // Arguments are evaluated in any order: each one checks the bond.
-    : BaseSpecification(id, expiry, requireBond(bond).getIssuer(),
-                        Currency(Currency::fromString(requireBond(bond).getCurrencyText())),
-                        SecuritizationLevel::fromString(requireBond(bond).getSecuritizationLevel()), StringMap(),
-                        requireBond(bond).getHolidays(), 0, 0, StringMap(), "OTHER"),
+    : BaseSpecification(id, expiry, requireOptionBond(bond).getIssuer(),
+                        Currency(Currency::fromString(requireOptionBond(bond).getCurrencyText())),
+                        SecuritizationLevel::fromString(requireOptionBond(bond).getSecuritizationLevel()), StringMap(),
+                        requireOptionBond(bond).getHolidays(), 0, 0, StringMap(), "OTHER"),
       bond_(bond),
       strike_(strike),
       isCall_(isCall) {

@@ -13,7 +13,7 @@ using boost::posix_time::ptime;
 
 namespace {
 
-const BondSpecification& requireBond(const std::shared_ptr<const BondSpecification>& bond) {
+const BondSpecification& requireConvertedBond(const std::shared_ptr<const BondSpecification>& bond) {
     if (!bond) ZUR_THROW("ConvertibleBondSpecification(): bond specification must not be empty");
     return *bond;
 }
@@ -24,11 +24,11 @@ ConvertibleBondSpecification::ConvertibleBondSpecification(
     const std::string& id, const std::string& udlId, const std::shared_ptr<const BondSpecification>& bondSpecification,
     const std::vector<Conversion>& conversions, const std::vector<CallPut>& callsPuts)
     // Arguments are evaluated in any order: each one checks the bond.
-    : BaseSpecification(id, requireBond(bondSpecification).getExpiry(), requireBond(bondSpecification).getIssuer(),
-                        Currency(Currency::fromString(requireBond(bondSpecification).getCurrencyText())),
-                        SecuritizationLevel::fromString(requireBond(bondSpecification).getSecuritizationLevel()),
-                        StringMap{{udlId, ""}}, requireBond(bondSpecification).getHolidays(),
-                        requireBond(bondSpecification).getExSettle(), requireBond(bondSpecification).getTradeSettle(),
+    : BaseSpecification(id, requireConvertedBond(bondSpecification).getExpiry(), requireConvertedBond(bondSpecification).getIssuer(),
+                        Currency(Currency::fromString(requireConvertedBond(bondSpecification).getCurrencyText())),
+                        SecuritizationLevel::fromString(requireConvertedBond(bondSpecification).getSecuritizationLevel()),
+                        StringMap{{udlId, ""}}, requireConvertedBond(bondSpecification).getHolidays(),
+                        requireConvertedBond(bondSpecification).getExSettle(), requireConvertedBond(bondSpecification).getTradeSettle(),
                         StringMap(), "OTHER"),
       bondSpecification_(bondSpecification),
       conversions_(conversions),

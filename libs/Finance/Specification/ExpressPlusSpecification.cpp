@@ -9,6 +9,7 @@
 #include "Finance/Specification/RainbowSpecification.h"
 #include "Numerics/Functions/GridFunction1D.h"
 #include "Utilities/Exception.h"
+#include "Utilities/TextCase.h"
 
 namespace Zureduzad {
 namespace Finance {
@@ -23,11 +24,6 @@ using Payoff = RainbowBarrierSpec::Payoff;
 constexpr double kMax = std::numeric_limits<double>::max();
 
 const char* const kUnderlyingTypeNames[] = {"PerformanceOfBasket", "BasketOfPerformances", "WorstOf", "BestOf"};
-
-std::string upper(std::string text) {
-    for (auto& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
 
 // A window barrier (or one observed at the given dates) without payoff, on
 // the barrier underlying.
@@ -54,9 +50,9 @@ std::string ExpressPlusSpecification::UnderlyingType::toString(Type type) {
 
 ExpressPlusSpecification::UnderlyingType::Type ExpressPlusSpecification::UnderlyingType::fromString(
     const std::string& text) {
-    const std::string u = upper(text);
+    const std::string u = Utilities::upperCase(text);
     for (int i = 0; i < 4; ++i)
-        if (upper(kUnderlyingTypeNames[i]) == u) return static_cast<Type>(i);
+        if (Utilities::upperCase(kUnderlyingTypeNames[i]) == u) return static_cast<Type>(i);
     ZUR_THROW("Could not parse underlying type " << text);
 }
 

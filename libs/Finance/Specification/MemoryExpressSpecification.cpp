@@ -22,7 +22,7 @@ using boost::posix_time::ptime;
 using Numerics::Functions::GridFunction1D;
 
 // No upper bound; the lower end of an at-or-below band is half of it, negated.
-constexpr double kMax = std::numeric_limits<double>::max();
+constexpr double kUnbounded = std::numeric_limits<double>::max();
 constexpr double kLow = -8.988465674311579e307;
 const double kNoValue = std::numeric_limits<double>::quiet_NaN();
 
@@ -125,17 +125,17 @@ std::size_t MemoryExpressSpecification::rainbowBarrierCount() const {
 
 MemoryExpressSpecification::Band MemoryExpressSpecification::couponBand(std::size_t d) const {
     const double level = couponLevels_[d];
-    return couponUp_ ? Band{level, kMax} : Band{kLow, level};
+    return couponUp_ ? Band{level, kUnbounded} : Band{kLow, level};
 }
 
 MemoryExpressSpecification::Band MemoryExpressSpecification::missedCouponBand(std::size_t d) const {
     const double level = couponLevels_[d];
-    return couponUp_ ? Band{kLow, std::nextafter(level, -kMax)} : Band{std::nextafter(level, kMax), kMax};
+    return couponUp_ ? Band{kLow, std::nextafter(level, -kUnbounded)} : Band{std::nextafter(level, kUnbounded), kUnbounded};
 }
 
 MemoryExpressSpecification::Band MemoryExpressSpecification::redemptionBand(std::size_t d) const {
     const double level = redemptionLevels_[d];
-    return redemptionUp_ ? Band{level, kMax} : Band{kLow, level};
+    return redemptionUp_ ? Band{level, kUnbounded} : Band{kLow, level};
 }
 
 const boost::posix_time::ptime& MemoryExpressSpecification::windowStart(std::size_t d) const {
@@ -313,7 +313,7 @@ void MemoryExpressSpecification::createUnderlying(RainbowSpecification::Underlyi
     for (std::size_t k = 0; k < pastDates.size(); ++k) spots.emplace_back(pastDates[k], std::vector<double>{pastValues[k]});
     auto udl = std::make_shared<U>(std::vector<std::string>{getUdlId()}, std::vector<double>{1.0},
                                    std::vector<double>(), std::vector<double>(), std::vector<double>{1.0},
-                                   std::vector<double>{1.0}, kMax, -kMax, 0.0, U::ReferenceValueType::None,
+                                   std::vector<double>{1.0}, kUnbounded, -kUnbounded, 0.0, U::ReferenceValueType::None,
                                    U::TimeAggregationType::None, U::Dates(), 0.0, U::TimeAggregationType::None,
                                    U::Dates(), spots, U::AggregationType::None);
     if (udls.empty())

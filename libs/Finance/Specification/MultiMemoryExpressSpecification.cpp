@@ -14,14 +14,14 @@ namespace Finance {
 
 namespace {
 
-const char* const kUnderlyingTypeNames[] = {"Basket", "WorstOf", "BestOf"};
+const char* const kMultiUnderlyingTypeNames[] = {"Basket", "WorstOf", "BestOf"};
 
 }  // namespace
 
 std::string MultiMemoryExpressSpecification::UnderlyingType::toString(Type type) {
     const int value = static_cast<int>(type);
     if (value < 0 || value > 2) ZUR_THROW("Unknown underlying type " << value);
-    return kUnderlyingTypeNames[value];
+    return kMultiUnderlyingTypeNames[value];
 }
 
 MultiMemoryExpressSpecification::UnderlyingType::Type MultiMemoryExpressSpecification::UnderlyingType::fromString(

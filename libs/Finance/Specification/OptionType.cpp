@@ -15,7 +15,7 @@ struct Named {
     const char* name;
 };
 
-const Named kNames[] = {{OptionType::Rebate, "Rebate"},
+const Named kOptionTypeNames[] = {{OptionType::Rebate, "Rebate"},
                         {OptionType::Call, "Call"},
                         {OptionType::Put, "Put"},
                         {OptionType::DigitalCall, "DigitalCall"},
@@ -36,7 +36,7 @@ const Named kNames[] = {{OptionType::Rebate, "Rebate"},
 }  // namespace
 
 std::string OptionType::toString(Type type) {
-    for (const auto& n : kNames)
+    for (const auto& n : kOptionTypeNames)
         if (n.type == type) return n.name;
     const int number = static_cast<int>(type);
     ZUR_THROW("Error: unknown option type " << number);
@@ -47,7 +47,7 @@ OptionType::Type OptionType::fromString(const std::string& text) {
     for (auto& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     if (upper == "C") return Call;
     if (upper == "P") return Put;
-    for (const auto& n : kNames) {
+    for (const auto& n : kOptionTypeNames) {
         std::string name = n.name;
         for (auto& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         if (upper == name) return n.type;

@@ -8,16 +8,12 @@
 
 #include "Finance/Specification/FixingTable.h"
 #include "Utilities/Exception.h"
+#include "Utilities/TextCase.h"
 
 namespace Zureduzad {
 namespace Finance {
 
 namespace {
-
-std::string upper(std::string text) {
-    for (auto& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
 
 // The printed name of an enumeration value numbered like the names.
 template <std::size_t N>
@@ -29,9 +25,9 @@ std::string nameOf(const char* const (&names)[N], int value, const char* kind) {
 // The value whose name equals the text in any letter case.
 template <class Type, std::size_t N>
 Type parseName(const char* const (&names)[N], const std::string& text, const char* kind) {
-    const std::string u = upper(text);
+    const std::string u = Utilities::upperCase(text);
     for (std::size_t i = 0; i < N; ++i)
-        if (upper(names[i]) == u) return static_cast<Type>(i);
+        if (Utilities::upperCase(names[i]) == u) return static_cast<Type>(i);
     ZUR_THROW("Error: could not parse " << kind << " " << text);
 }
 

@@ -6,18 +6,18 @@ namespace Zureduzad {
 namespace Finance {
 
 namespace {
-const char* const kNames[] = {"Following", "ModifiedFollowing", "ModifiedFollowingEOM",
+const char* const kRollConventionNames[] = {"Following", "ModifiedFollowing", "ModifiedFollowingEOM",
                               "Preceding", "ModifiedPreceding", "Unadjusted"};
 }
 
 std::string RollConvention::toString() const {
     if (type_ < Following || type_ > Unadjusted) return "Error";
-    return kNames[type_];
+    return kRollConventionNames[type_];
 }
 
 RollConvention::Type RollConvention::fromString(const std::string& text) {
     for (int i = Following; i <= Unadjusted; ++i) {
-        if (text == kNames[i]) return static_cast<Type>(i);
+        if (text == kRollConventionNames[i]) return static_cast<Type>(i);
     }
     ZUR_THROW("Unknown rollconvention " << text);
 }

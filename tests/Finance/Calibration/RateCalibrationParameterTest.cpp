@@ -19,6 +19,9 @@
 #include "support/CompactJson.h"
 #include "support/ErrorText.h"
 
+// Everything below is local to this file, also when files are compiled in batches.
+namespace RateCalibrationParameterTestUnit {
+
 using namespace Zureduzad::Finance;
 using Zureduzad::Utilities::BaseParameter;
 using Zureduzad::Utilities::Clonable;
@@ -163,3 +166,5 @@ TEST(RateCalibrationParameters, HullWhiteBehindItsOwnPointerOnly) {
                   .rfind("Trying to save an unregistered polymorphic type", 0),
               0u);
 }
+
+}  // namespace RateCalibrationParameterTestUnit

@@ -26,6 +26,9 @@
 #include "support/CompactJson.h"
 #include "support/ErrorText.h"
 
+// Everything below is local to this file, also when files are compiled in batches.
+namespace VolatilityCalibratorParameterTestUnit {
+
 using namespace Zureduzad::Finance;
 using Zureduzad::Numerics::Optimization::LevenbergMarquardtParameter;
 using Zureduzad::Utilities::BaseParameter;
@@ -741,3 +744,5 @@ TEST(VolatilityCalibratorParametersPersistence, BinaryLayoutOfTheFilter) {
     EXPECT_EQ(bytes[head + 9 * 8], 1);
     EXPECT_EQ(bytes[head + 9 * 8 + 1], 0);
 }
+
+}  // namespace VolatilityCalibratorParameterTestUnit

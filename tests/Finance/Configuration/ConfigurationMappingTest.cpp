@@ -8,6 +8,9 @@
 #include "support/ErrorText.h"
 #include "support/LogCapture.h"
 
+// Everything below is local to this file, also when files are compiled in batches.
+namespace ConfigurationMappingTestUnit {
+
 using namespace Zureduzad::Finance;
 using Zureduzad::Utilities::BaseObject;
 using Zureduzad::Utilities::ObjectCategory;
@@ -48,3 +51,5 @@ TEST(ConfigurationMappingTest, DefaultCurrencyKeyMatchesExactly) {
                   0u);
     }
 }
+
+}  // namespace ConfigurationMappingTestUnit

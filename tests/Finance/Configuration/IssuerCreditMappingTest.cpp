@@ -10,6 +10,9 @@
 #include "support/ErrorText.h"
 #include "support/LogCapture.h"
 
+// Everything below is local to this file, also when files are compiled in batches.
+namespace IssuerCreditMappingTestUnit {
+
 using namespace Zureduzad::Finance;
 using TessrinTest::errorOf;
 
@@ -162,3 +165,5 @@ TEST(IssuerCreditMappingTest, CurvesAndTransitionsFromTheStore) {
                                   SecuritizationLevel(SecuritizationLevel::SENIOR_UNSECURED), refDate, store),
               recovery);
 }
+
+}  // namespace IssuerCreditMappingTestUnit

@@ -16,6 +16,9 @@
 #include "support/LogCapture.h"
 #include "support/NameTable.h"
 
+// Everything below is local to this file, also when files are compiled in batches.
+namespace CurrencyTestUnit {
+
 using Zureduzad::Finance::Currency;
 
 namespace {
@@ -162,3 +165,5 @@ TEST(CurrencyTest, NumbersOutsideTheListAreUndefined) {
         EXPECT_EQ(TessrinTest::binaryRoundTrip(c).getCode(), Currency::UNDEFINED) << n;
     }
 }
+
+}  // namespace CurrencyTestUnit

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <boost/date_time/posix_time/posix_time.hpp>
+
 #include <functional>
 
 #include <cmath>
@@ -19,6 +21,9 @@
 #include "support/ErrorText.h"
 #include "support/LogCapture.h"
 #include "support/NameTable.h"
+
+// Everything below is local to this file, also when files are compiled in batches.
+namespace DayCounterTestUnit {
 
 using Zureduzad::Finance::DayCounter;
 using boost::gregorian::date;
@@ -367,3 +372,5 @@ TEST(DayCounterTest, PersistsAsSharedNameOnce) {
                      "{\"cereal_class_version\": 0, \"dc\": \"Act999\"}}}}"),
                  std::runtime_error);
 }
+
+}  // namespace DayCounterTestUnit

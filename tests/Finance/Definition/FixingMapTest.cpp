@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <boost/date_time/posix_time/posix_time.hpp>
+
 #include <cmath>
 
 #include <cereal/types/memory.hpp>
 
 #include "Finance/Definition/FixingMap.h"
 #include "support/ArchiveRoundTrip.h"
+
+// Everything below is local to this file, also when files are compiled in batches.
+namespace FixingMapTestUnit {
 
 using Zureduzad::Finance::FixingMap;
 using boost::gregorian::date;
@@ -62,3 +67,5 @@ TEST(FixingMapTest, PersistsEntriesAndDropsRepeatedKeys) {
     EXPECT_EQ(read->getFixing("A", ptime(date(2021, 3, 3), hours(11))), 1.0);
     EXPECT_TRUE(std::isnan(read->getFixing("A", ptime(date(2021, 3, 4), hours(11)))));
 }
+
+}  // namespace FixingMapTestUnit

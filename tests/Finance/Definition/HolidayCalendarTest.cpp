@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <boost/date_time/posix_time/posix_time.hpp>
+
 #include <limits>
 #include <sstream>
 
@@ -13,6 +15,9 @@
 #include "support/ArchiveRoundTrip.h"
 #include "support/LogCapture.h"
 #include "support/YearRangeError.h"
+
+// Everything below is local to this file, also when files are compiled in batches.
+namespace HolidayCalendarTestUnit {
 
 using namespace Zureduzad::Finance;
 using boost::gregorian::date;
@@ -237,3 +242,5 @@ TEST(HolidayCalendarTest, ShortWeekdayArrayAndCombinedCalendarAreRefused) {
     cereal::JSONOutputArchive ar(ss);
     EXPECT_ANY_THROW(ar(combined));
 }
+
+}  // namespace HolidayCalendarTestUnit

@@ -11,6 +11,9 @@
 #include "support/LogCapture.h"
 #include "support/NameTable.h"
 
+// Everything below is local to this file, also when files are compiled in batches.
+namespace IssuerTestUnit {
+
 using namespace Zureduzad::Finance;
 using TessrinTest::errorOf;
 
@@ -134,3 +137,5 @@ TEST(IssuerTest, NumbersOutsideTheTablesRaise) {
                                "Exception Error: unknown SecuritizationLevel type " + number + ": "));
     }
 }
+
+}  // namespace IssuerTestUnit

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <boost/date_time/posix_time/posix_time.hpp>
+
 #include <cstdint>
 #include <limits>
 #include <sstream>
@@ -13,6 +15,9 @@
 #include "support/ErrorText.h"
 #include "support/LogCapture.h"
 #include "support/YearRangeError.h"
+
+// Everything below is local to this file, also when files are compiled in batches.
+namespace PeriodTestUnit {
 
 using Zureduzad::Utilities::Period;
 using TessrinTest::errorOf;
@@ -130,3 +135,5 @@ TEST(PeriodTest, HugeCountsRaiseTheYearErrorInsteadOfWrapping) {
     const ptime noon(date(2020, 1, 1), boost::posix_time::hours(12));
     EXPECT_YEAR_RANGE_ERROR(Period(kMax, 0, 0).calcBoostEndDate(noon));
 }
+
+}  // namespace PeriodTestUnit

@@ -9,6 +9,9 @@
 #include "support/ErrorText.h"
 #include "support/LogCapture.h"
 
+// Everything below is local to this file, also when files are compiled in batches.
+namespace StoredReferenceDataTestUnit {
+
 using namespace Zureduzad::Finance;
 using Zureduzad::Utilities::ObjectType;
 using Zureduzad::Utilities::Period;
@@ -40,3 +43,5 @@ TEST(StoredReferenceDataTest, TypedLookupsTellTheKindsApart) {
               }).find("LiborIndex:EUR6M was found but is not of requested type UNDERLYING"),
               std::string::npos);
 }
+
+}  // namespace StoredReferenceDataTestUnit

@@ -12,6 +12,9 @@
 #include "support/ErrorText.h"
 #include "support/LogCapture.h"
 
+// Everything below is local to this file, also when files are compiled in batches.
+namespace UnderlyingTestUnit {
+
 using namespace Zureduzad::Finance;
 using Zureduzad::Utilities::ObjectCategory;
 using Zureduzad::Utilities::ObjectType;
@@ -210,3 +213,5 @@ TEST(UnderlyingTest, IndicesPersistOnceAndShared) {
     std::shared_ptr<const Zureduzad::Utilities::Clonable> asClonable = libor;
     EXPECT_ANY_THROW(TessrinTest::jsonText(asClonable));
 }
+
+}  // namespace UnderlyingTestUnit

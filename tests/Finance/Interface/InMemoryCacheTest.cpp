@@ -4,6 +4,9 @@
 #include "Utilities/BaseInterfaceTestObjects.h"
 #include "support/LogCapture.h"
 
+// Everything below is local to this file, also when files are compiled in batches.
+namespace InMemoryCacheTestUnit {
+
 using namespace Zureduzad::Utilities;
 using Zureduzad::Finance::InMemoryCache;
 using namespace TessrinTest;
@@ -176,3 +179,5 @@ TEST(InMemoryCache, DebugRecords) {
     };
     for (const char* e : expected) EXPECT_EQ(occurrences(text + "\n", e), 1u) << e << "\n" << text;
 }
+
+}  // namespace InMemoryCacheTestUnit

@@ -4,6 +4,9 @@
 #include "Utilities/BaseInterfaceTestObjects.h"
 #include "support/LogCapture.h"
 
+// Everything below is local to this file, also when files are compiled in batches.
+namespace InMemoryInterfaceTestUnit {
+
 using namespace Zureduzad::Utilities;
 using Zureduzad::Finance::InMemoryInterface;
 using namespace TessrinTest;
@@ -169,3 +172,5 @@ TEST(InMemoryInterface, ObjectsOutliveTheInterface) {
     EXPECT_EQ(obj.use_count(), 2);
     EXPECT_EQ(found->getObjectId(), "m");
 }
+
+}  // namespace InMemoryInterfaceTestUnit

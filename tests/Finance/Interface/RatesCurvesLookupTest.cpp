@@ -14,6 +14,9 @@
 #include "Finance/MarketData/SwapCurve.h"
 #include "support/ErrorText.h"
 
+// Everything below is local to this file, also when files are compiled in batches.
+namespace RatesCurvesLookupTestUnit {
+
 using namespace RatesCurvesTest;
 using namespace Zureduzad::Finance;
 using Zureduzad::Utilities::BaseInterface;
@@ -54,3 +57,5 @@ TEST(RatesCurvesLookup, CurvesAreFoundUnderTheirTypesFromTheirReferenceDate) {
                       "Exception LiborCurve:EUR6M was found but is not of requested type LIBOR_CURVE");
     }
 }
+
+}  // namespace RatesCurvesLookupTestUnit

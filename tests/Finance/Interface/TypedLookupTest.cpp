@@ -28,6 +28,9 @@
 #include "Utilities/BaseParameter.h"
 #include "support/LogCapture.h"
 
+// Everything below is local to this file, also when files are compiled in batches.
+namespace TypedLookupTestUnit {
+
 using namespace Zureduzad::Utilities;
 using namespace TessrinTest;
 
@@ -278,3 +281,5 @@ TEST(TypedLookup, WrongClassRaisesAlways) {
         }
     }
 }
+
+}  // namespace TypedLookupTestUnit

@@ -25,6 +25,9 @@
 #include "support/CompactJson.h"
 #include "support/ErrorText.h"
 
+// Everything below is local to this file, also when files are compiled in batches.
+namespace CapletVolatilitySurfaceTestUnit {
+
 using namespace RatesVolatilityTest;
 using namespace Zureduzad::Finance;
 using TessrinTest::compactJson;
@@ -251,3 +254,5 @@ TEST(RatesVolatilityLookup, SurfacesAndCubesAreFoundThroughTheirInterfaces) {
                       "Exception CAPLET:EUR6M was found but is not of requested type CAPLET_VOLATILITY");
     }
 }
+
+}  // namespace CapletVolatilitySurfaceTestUnit

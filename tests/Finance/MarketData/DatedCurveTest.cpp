@@ -1,11 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <cereal/types/memory.hpp>
+#include <cereal/types/polymorphic.hpp>
+
 #include <boost/date_time/posix_time/posix_time.hpp>
 
 #include "Finance/MarketData/DatedCurve.h"
 #include "Finance/MarketData/CurveTestSupport.h"
 #include "support/ArchiveRoundTrip.h"
 #include "support/ErrorText.h"
+
+// Everything below is local to this file, also when files are compiled in batches.
+namespace DatedCurveTestUnit {
 
 using namespace Zureduzad::Finance;
 using boost::gregorian::date;
@@ -176,3 +182,5 @@ TEST(DatedCurve, PersistedFormAndRoundTrips) {
     EXPECT_DOUBLE_EQ(copy->value(kRef, mid), 0.375);
     EXPECT_NE(copy->getDayCounter(), c->getDayCounter()) << "the copy builds its own day counter";
 }
+
+}  // namespace DatedCurveTestUnit

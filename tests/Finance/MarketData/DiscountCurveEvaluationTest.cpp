@@ -12,6 +12,9 @@
 #include "Finance/MarketData/CurveTestSupport.h"
 #include "support/ErrorText.h"
 
+// Everything below is local to this file, also when files are compiled in batches.
+namespace DiscountCurveEvaluationTestUnit {
+
 using namespace Zureduzad::Finance;
 using boost::gregorian::date;
 using boost::posix_time::hours;
@@ -279,3 +282,5 @@ TEST(DiscountCurveEvaluation, DerivativesNeedAnInterpolationThatHasThem) {
                                  Interp::CONSTANT, Extrap::CONSTANT);
     EXPECT_RAISES(constant.forwardShortRate(kRef, d), "Exception Unimplemented");
 }
+
+}  // namespace DiscountCurveEvaluationTestUnit

@@ -17,6 +17,9 @@
 #include "support/ErrorText.h"
 #include "Finance/MarketData/RatesCurvesFixture.h"
 
+// Everything below is local to this file, also when files are compiled in batches.
+namespace DiscountCurveShiftedTestUnit {
+
 using namespace RatesCurvesTest;
 using namespace Zureduzad::Finance;
 using Zureduzad::Numerics::Grid::Grid1D;
@@ -269,3 +272,5 @@ TEST(DiscountCurveShiftedTest, RoundTripsKeepEveryLevel) {
         for (const ptime& d : evaluationDates()) EXPECT_EQ(back->value(refDate(), d), nested->value(refDate(), d)) << d;
     }
 }
+
+}  // namespace DiscountCurveShiftedTestUnit

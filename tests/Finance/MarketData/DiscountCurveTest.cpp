@@ -1,6 +1,9 @@
 // Construction, checks, table export and persisted form of the discount curve.
 #include <gtest/gtest.h>
 
+#include <cereal/types/memory.hpp>
+#include <cereal/types/polymorphic.hpp>
+
 #include <cmath>
 
 #include <boost/date_time/posix_time/posix_time.hpp>
@@ -9,6 +12,9 @@
 #include "Finance/MarketData/CurveTestSupport.h"
 #include "support/ArchiveRoundTrip.h"
 #include "support/ErrorText.h"
+
+// Everything below is local to this file, also when files are compiled in batches.
+namespace DiscountCurveTestUnit {
 
 using namespace Zureduzad::Finance;
 using boost::gregorian::date;
@@ -249,3 +255,5 @@ TEST(DiscountCurve, BinaryCopyKeepsEverything) {
     for (const ptime& d : {day(2020, 6, 1), day(2023, 3, 3), day(2030, 1, 1)})
         EXPECT_EQ(copy->value(kRef, d), c->value(kRef, d));
 }
+
+}  // namespace DiscountCurveTestUnit

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cereal/types/memory.hpp>
+#include <cereal/types/polymorphic.hpp>
+
 #include <cmath>
 
 #include <boost/date_time/posix_time/posix_time.hpp>
@@ -8,6 +11,9 @@
 #include "support/ArchiveRoundTrip.h"
 #include "Finance/MarketData/CurveTestSupport.h"
 #include "support/ErrorText.h"
+
+// Everything below is local to this file, also when files are compiled in batches.
+namespace DividendTableTestUnit {
 
 using namespace Zureduzad::Finance;
 using boost::gregorian::date;
@@ -228,3 +234,5 @@ TEST(DividendTable, SharedTableIsWrittenOnce) {
     EXPECT_EQ(a->getCashDivs(), (Doubles{1, 2, 3, 4}));
     EXPECT_EQ(a->getLastCashDivIndex(), 3);
 }
+
+}  // namespace DividendTableTestUnit

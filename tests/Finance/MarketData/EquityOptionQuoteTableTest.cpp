@@ -10,6 +10,9 @@
 #include "support/CompactJson.h"
 #include "support/ErrorText.h"
 
+// Everything below is local to this file, also when files are compiled in batches.
+namespace EquityOptionQuoteTableTestUnit {
+
 using namespace TessrinTest;
 using Zureduzad::Finance::EquityOptionQuoteTable;
 using Zureduzad::Finance::MarketDataObject;
@@ -257,3 +260,5 @@ TEST(EquityOptionQuoteTable, PersistedFormAndRoundTrips) {
     noAsk.replace(noAsk.find("\"name\": \"ASK\""), 13, "\"name\": \"ASKX\"");
     EXPECT_RAISES(fromJsonText<std::shared_ptr<MarketDataObject>>(noAsk), "Exception Column with name ASK not found!");
 }
+
+}  // namespace EquityOptionQuoteTableTestUnit

@@ -18,6 +18,9 @@
 #include "Finance/MarketData/CurveTestSupport.h"
 #include "support/ErrorText.h"
 
+// Everything below is local to this file, also when files are compiled in batches.
+namespace ForwardCurvePersistenceTestUnit {
+
 using namespace Zureduzad::Finance;
 using boost::posix_time::ptime;
 using TessrinTest::day;
@@ -234,3 +237,5 @@ TEST(ForwardCurveDescriptionPersistence, DefaultBeforeReading) {
     EXPECT_TRUE(d.refDate.is_not_a_date_time());
     EXPECT_TRUE(d.ycUID.empty() && d.bcUID.empty() && d.divUID.empty() && d.scUID.empty());
 }
+
+}  // namespace ForwardCurvePersistenceTestUnit

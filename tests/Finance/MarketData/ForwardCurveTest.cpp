@@ -17,6 +17,9 @@
 #include "Finance/MarketData/CurveTestSupport.h"
 #include "support/ErrorText.h"
 
+// Everything below is local to this file, also when files are compiled in batches.
+namespace ForwardCurveTestUnit {
+
 using namespace Zureduzad::Finance;
 using boost::posix_time::hours;
 using boost::posix_time::ptime;
@@ -444,3 +447,5 @@ TEST(DiscountedFutureCashDivsCurve, KeepsTheForwardCurvesChoiceOfTheDividendChec
     EXPECT_RAISES(DiscountedFutureCashDivsCurve(kRef, 100.0, nullptr, nullptr, div, nullptr, false),
                   "Assertion failed sum of future cash dividends D=40, ist greater than 30%*spot (30)!");
 }
+
+}  // namespace ForwardCurveTestUnit

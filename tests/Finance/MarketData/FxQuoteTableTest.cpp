@@ -10,6 +10,9 @@
 #include "support/CompactJson.h"
 #include "support/ErrorText.h"
 
+// Everything below is local to this file, also when files are compiled in batches.
+namespace FxQuoteTableTestUnit {
+
 using namespace TessrinTest;
 using Zureduzad::Finance::BaseSpecification;
 using Zureduzad::Finance::FxForwardQuoteTable;
@@ -263,3 +266,5 @@ TEST(FxOptionQuoteTable, PersistedFormAndRoundTrips) {
     ASSERT_TRUE(back);
     EXPECT_EQ(back->getDeltaType(), "raw");
 }
+
+}  // namespace FxQuoteTableTestUnit

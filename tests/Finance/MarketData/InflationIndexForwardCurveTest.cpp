@@ -10,6 +10,9 @@
 #include "support/ArchiveRoundTrip.h"
 #include "support/ErrorText.h"
 
+// Everything below is local to this file, also when files are compiled in batches.
+namespace InflationIndexForwardCurveTestUnit {
+
 using namespace Zureduzad::Finance;
 using boost::posix_time::ptime;
 using boost::posix_time::time_duration;
@@ -118,3 +121,5 @@ TEST(InflationIndexForwardCurve, PersistsThroughItsBases) {
         EXPECT_DOUBLE_EQ(loaded->value(kRef, day(2023, 3, 20)), 101.0 + 1.0 / 3.0);
     }
 }
+
+}  // namespace InflationIndexForwardCurveTestUnit

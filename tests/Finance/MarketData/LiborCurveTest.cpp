@@ -16,6 +16,9 @@
 #include "support/ErrorText.h"
 #include "Finance/MarketData/RatesCurvesFixture.h"
 
+// Everything below is local to this file, also when files are compiled in batches.
+namespace LiborCurveTestUnit {
+
 using namespace RatesCurvesTest;
 using namespace Zureduzad::Finance;
 using TessrinTest::compactJson;
@@ -203,3 +206,5 @@ TEST(LiborCurveTest, RoundTripsKeepRatesAndSharing) {
     const auto copy = Zureduzad::Utilities::Clonable::cloneObject<Zureduzad::Utilities::Clonable>(asBase);
     ASSERT_TRUE(std::dynamic_pointer_cast<LiborCurve>(copy));
 }
+
+}  // namespace LiborCurveTestUnit

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cereal/types/memory.hpp>
+#include <cereal/types/polymorphic.hpp>
+
 #include <boost/date_time/posix_time/posix_time.hpp>
 
 #include "Finance/MarketData/DividendTable.h"

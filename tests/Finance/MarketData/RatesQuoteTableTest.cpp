@@ -6,6 +6,9 @@
 #include "Finance/MarketData/QuoteTableFixtures.h"
 #include "support/ErrorText.h"
 
+// Everything below is local to this file, also when files are compiled in batches.
+namespace RatesQuoteTableTestUnit {
+
 using namespace TessrinTest;
 using Zureduzad::Finance::BondQuoteTable;
 using Zureduzad::Finance::IrQuoteTable;
@@ -114,3 +117,5 @@ TEST(IrQuoteTable, TableShapes) {
     EXPECT_RAISES_STARTING(irTable(quoteRows({"A"}, {"1"}, {"2"}), raggedSwaps),
                            "Exception DataTable columns differ in length");
 }
+
+}  // namespace RatesQuoteTableTestUnit

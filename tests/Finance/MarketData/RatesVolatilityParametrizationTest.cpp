@@ -22,6 +22,9 @@
 #include "support/ErrorText.h"
 #include "support/LogCapture.h"
 
+// Everything below is local to this file, also when files are compiled in batches.
+namespace RatesVolatilityParametrizationTestUnit {
+
 using namespace RatesVolatilityTest;
 using namespace Zureduzad::Finance;
 using TessrinTest::compactJson;
@@ -332,3 +335,5 @@ TEST(RatesVolatilityTimeSliceTest, CubeRoundTripsShareRepeatedSlices) {
                 EXPECT_EQ(back->calcImpliedVol(ttm, tenor, 0.03, 0.025), cube->calcImpliedVol(ttm, tenor, 0.03, 0.025));
     }
 }
+
+}  // namespace RatesVolatilityParametrizationTestUnit

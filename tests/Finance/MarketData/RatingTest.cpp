@@ -11,6 +11,9 @@
 #include "support/ArchiveRoundTrip.h"
 #include "support/ErrorText.h"
 
+// Everything below is local to this file, also when files are compiled in batches.
+namespace RatingTestUnit {
+
 using namespace Zureduzad::Finance;
 using TessrinTest::day;
 using TessrinTest::quietErrorOf;
@@ -101,3 +104,5 @@ TEST(Rating, PersistsThroughTheMarketDataBase) {
         EXPECT_EQ(r->getRatingValue(), 9.0 / 17.0);
     }
 }
+
+}  // namespace RatingTestUnit

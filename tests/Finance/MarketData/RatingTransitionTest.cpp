@@ -16,6 +16,9 @@
 #include "support/ArchiveRoundTrip.h"
 #include "support/ErrorText.h"
 
+// Everything below is local to this file, also when files are compiled in batches.
+namespace RatingTransitionTestUnit {
+
 using namespace Zureduzad::Finance;
 using Zureduzad::Numerics::LinearAlgebra::Matrix;
 using Zureduzad::Numerics::LinearAlgebra::TransitionMatrixBase;
@@ -259,3 +262,5 @@ TEST(RatingTransitionPersistence, LoadedMatricesAreChecked) {
     EXPECT_TRUE(raisesStarting(quietErrorOf([&] { TessrinTest::fromJsonText<MarketPtr>(tiny); }),
                                "Exception Rating transition P0: the transition matrix has 2 rows and 2 columns"));
 }
+
+}  // namespace RatingTransitionTestUnit

@@ -12,6 +12,9 @@
 #include "support/ArchiveRoundTrip.h"
 #include "support/ErrorText.h"
 
+// Everything below is local to this file, also when files are compiled in batches.
+namespace SurvivalCurveTestUnit {
+
 using namespace Zureduzad::Finance;
 using boost::posix_time::hours;
 using boost::posix_time::ptime;
@@ -209,3 +212,5 @@ TEST(SurvivalCurve, PersistsThroughTheMarketDataBase) {
     EXPECT_TRUE(raisesStarting(quietErrorOf([&] { TessrinTest::fromJsonText<std::shared_ptr<MarketDataObject>>(ragged); }),
                                "Exception DataTable columns differ in length: column HR has 1 values, column DATE has 2"));
 }
+
+}  // namespace SurvivalCurveTestUnit

@@ -17,6 +17,9 @@
 #include "support/ErrorText.h"
 #include "Finance/MarketData/RatesCurvesFixture.h"
 
+// Everything below is local to this file, also when files are compiled in batches.
+namespace SwapCurveTestUnit {
+
 using namespace RatesCurvesTest;
 using namespace Zureduzad::Finance;
 using TessrinTest::compactJson;
@@ -252,3 +255,5 @@ TEST(SwapCurveTest, RoundTripsKeepTheSharedIndex) {
     const std::shared_ptr<const MarketDataObject> asBase = c.swap;
     EXPECT_ANY_THROW(TessrinTest::jsonText(asBase));
 }
+
+}  // namespace SwapCurveTestUnit

@@ -18,6 +18,9 @@
 #include "support/CompactJson.h"
 #include "support/ErrorText.h"
 
+// Everything below is local to this file, also when files are compiled in batches.
+namespace SwaptionVolatilityCubeTestUnit {
+
 using namespace RatesVolatilityTest;
 using namespace Zureduzad::Finance;
 using TessrinTest::compactJson;
@@ -277,3 +280,5 @@ TEST(SwaptionVolatilityCubePersistenceTest, AnUnfilledCubeIsWrittenButRefusedAtL
     EXPECT_RAISES(TessrinTest::binaryRoundTrip(emptyWrapper),
                   "Exception SwaptionVolatilityCubeShiftedCurve : the base cube must not be empty");
 }
+
+}  // namespace SwaptionVolatilityCubeTestUnit

@@ -16,6 +16,9 @@
 #include "support/ErrorText.h"
 #include "Finance/MarketData/VolSliceTestSupport.h"
 
+// Everything below is local to this file, also when files are compiled in batches.
+namespace VolSliceParametrizationSSVITestUnit {
+
 using namespace Zureduzad::Finance;
 
 namespace {
@@ -135,3 +138,5 @@ TEST(VolSliceParametrizationSSVI, ReadingParametersOutsideTheBoundsFails) {
     const std::string sample = ssviSample(R"("ttm_":1.0,"theta_":0.04,"rho_":-0.5,"eta_":1.0,"gamma_":1.5)");
     EXPECT_RAISES(TessrinTest::fromJsonText<SlicePtr>(sample), kBounds);
 }
+
+}  // namespace VolSliceParametrizationSSVITestUnit

@@ -17,6 +17,9 @@
 #include "support/ErrorText.h"
 #include "Finance/MarketData/VolSliceTestSupport.h"
 
+// Everything below is local to this file, also when files are compiled in batches.
+namespace VolSliceParametrizationSplineTestUnit {
+
 using namespace Zureduzad::Finance;
 
 namespace {
@@ -242,3 +245,5 @@ TEST(VolSliceParametrizationSpline, ReadingInvalidDataFailsWithTheInitMessage) {
     const std::string empty = splineSample(R"("strikes_":[],"vols_":[],"splineType_":"LINEAR")");
     EXPECT_RAISES_STARTING(TessrinTest::fromJsonText<SlicePtr>(empty), kInitError);
 }
+
+}  // namespace VolSliceParametrizationSplineTestUnit

@@ -13,6 +13,9 @@
 #include "Finance/MarketData/SimpleExponentialLocalSupportBucket.h"
 #include "support/ErrorText.h"
 
+// Everything below is local to this file, also when files are compiled in batches.
+namespace VolatilityBucketTestUnit {
+
 using namespace Zureduzad::Finance;
 using Zureduzad::Numerics::Grid::Grid1D;
 
@@ -242,3 +245,5 @@ TEST(VolatilityBucketTest, KernelConstructionErrors) {
     EXPECT_RAISES_STARTING(SimpleExponentialLocalSupportBucket({1.0}, {-0.5}, 0.01, 1.0, 1.0),
                            "Exception Error: gridpoints are not monotonically increasing");
 }
+
+}  // namespace VolatilityBucketTestUnit

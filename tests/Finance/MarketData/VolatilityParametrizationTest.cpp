@@ -21,6 +21,9 @@
 #include "support/CompactJson.h"
 #include "support/ErrorText.h"
 
+// Everything below is local to this file, also when files are compiled in batches.
+namespace VolatilityParametrizationTestUnit {
+
 using namespace Zureduzad::Finance;
 using Zureduzad::Numerics::Grid::Grid1D;
 using Zureduzad::Numerics::LinearAlgebra::Matrix;
@@ -384,3 +387,5 @@ TEST(VolatilityParametrizationSSVI, PersistedForm) {
     EXPECT_RAISES(TessrinTest::fromJsonText<ParamPtr>(bad),
                   "Exception violation of parameter contraints: 0 < gamma < 1.0, eta(1+abs(rho)) <= 2");
 }
+
+}  // namespace VolatilityParametrizationTestUnit

@@ -24,6 +24,9 @@
 #include "support/ErrorText.h"
 #include "Finance/MarketData/VolSliceTestSupport.h"
 
+// Everything below is local to this file, also when files are compiled in batches.
+namespace VolatilityParametrizationTimeSliceTestUnit {
+
 using namespace Zureduzad::Finance;
 using Zureduzad::Numerics::Grid::Grid1D;
 using Zureduzad::Numerics::LinearAlgebra::Matrix;
@@ -268,3 +271,5 @@ TEST(VolatilityParametrizationTimeSlice, UnbuiltObjectsRaiseInsteadOfReadingNoth
     EXPECT_RAISES(slice.calcVol(1.0), "Exception Error: VolSliceParametrizationSpline is not initialised!");
     EXPECT_RAISES(slice.calcVar(0.0), "Exception Error: VolSliceParametrizationSpline is not initialised!");
 }
+
+}  // namespace VolatilityParametrizationTimeSliceTestUnit

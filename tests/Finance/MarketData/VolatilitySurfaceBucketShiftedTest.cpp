@@ -15,6 +15,9 @@
 #include "support/ErrorText.h"
 #include "support/LogCapture.h"
 
+// Everything below is local to this file, also when files are compiled in batches.
+namespace VolatilitySurfaceBucketShiftedTestUnit {
+
 using namespace VolScenarioTest;
 using Zureduzad::Finance::VolatilitySurfaceBucketShifted;
 using Zureduzad::Numerics::Grid::Grid1D;
@@ -204,3 +207,5 @@ TEST(VolatilitySurfaceBucketShiftedTest, Errors) {
     EXPECT_RAISES(s->calcImpliedVol(at(2024, 1, 1), at(2025, 1, 1), 1.0),
                   "Assertion failed VolatilitySurface::calcImpliedVol(): calcDate<refDate not possible!");
 }
+
+}  // namespace VolatilitySurfaceBucketShiftedTestUnit

@@ -23,6 +23,9 @@
 #include "Utilities/BaseInterfaceTestObjects.h"  // occurrences
 #include "support/ErrorText.h"
 
+// Everything below is local to this file, also when files are compiled in batches.
+namespace VolatilitySurfaceShiftedFwdTestUnit {
+
 using namespace VolScenarioTest;
 using Zureduzad::Finance::ForwardStickyType;
 using Zureduzad::Finance::VolatilitySurfaceShiftedFwd;
@@ -392,3 +395,5 @@ TEST(VolatilitySurfaceShiftedFwdTest, JsonMatchesTheHandWrittenSample) {
     EXPECT_EQ(loaded.getForwardCurve()->getUID(), newFwd->getUID());
     EXPECT_EQ(TessrinTest::compactJson(JsonArchive::toText(back)), expected);
 }
+
+}  // namespace VolatilitySurfaceShiftedFwdTestUnit

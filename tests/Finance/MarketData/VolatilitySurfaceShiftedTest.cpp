@@ -12,6 +12,9 @@
 #include "Finance/MarketData/VolatilityScenarioFixture.h"
 #include "support/ErrorText.h"
 
+// Everything below is local to this file, also when files are compiled in batches.
+namespace VolatilitySurfaceShiftedTestUnit {
+
 using namespace VolScenarioTest;
 using Zureduzad::Finance::VolatilitySurfaceShifted;
 using Zureduzad::Numerics::Grid::Grid1D;
@@ -134,3 +137,5 @@ TEST(VolatilitySurfaceShiftedTest, Errors) {
     EXPECT_RAISES(shifted(base, 0.01)->calcImpliedVol(at(2025, 1, 2), at(2025, 1, 1), 1.0),
                   "Assertion failed VolatilitySurface::calcImpliedVol(): calcDate>expiry not possible!");
 }
+
+}  // namespace VolatilitySurfaceShiftedTestUnit

@@ -26,6 +26,9 @@
 #include "support/CompactJson.h"
 #include "support/ErrorText.h"
 
+// Everything below is local to this file, also when files are compiled in batches.
+namespace VolatilitySurfaceTestUnit {
+
 using namespace Zureduzad::Finance;
 using boost::posix_time::hours;
 using boost::posix_time::ptime;
@@ -334,3 +337,5 @@ TEST_F(VolatilitySurfaceTest, SparsePersistedForm) {
     EXPECT_RAISES(TessrinTest::fromJsonText<MdPtr>(json.substr(0, from) + R"({"polymorphic_id":0})" + json.substr(to)),
                   "Assertion failed VolatilitySurfaceSparse VOL: forward curve description must not be null!");
 }
+
+}  // namespace VolatilitySurfaceTestUnit

@@ -6,6 +6,9 @@
 #include "Finance/MarketData/VolatilityType.h"
 #include "support/ErrorText.h"
 
+// Everything below is local to this file, also when files are compiled in batches.
+namespace VolatilityTypeTestUnit {
+
 using Zureduzad::Finance::VolatilityType;
 
 TEST(VolatilityTypeTest, ParsesNamesInAnyLetterCase) {
@@ -37,3 +40,5 @@ TEST(VolatilityTypeTest, RefusesOtherTextsNamingTheTextAsGiven) {
         EXPECT_RAISES(VolatilityType{text}, "Exception Error: could not parse VolatilityType " + text);
     }
 }
+
+}  // namespace VolatilityTypeTestUnit

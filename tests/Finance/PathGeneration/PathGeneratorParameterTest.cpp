@@ -9,6 +9,9 @@
 #include "support/ArchiveRoundTrip.h"
 #include "support/ErrorText.h"
 
+// Everything below is local to this file, also when files are compiled in batches.
+namespace PathGeneratorParameterTestUnit {
+
 using Zureduzad::Finance::PathGeneration::PathGeneratorParameter;
 
 TEST(PathGeneratorParameter, DefaultsLayoutAndRoundTrip) {
@@ -59,3 +62,5 @@ TEST(PathGeneratorParameter, AssignmentIsRefused) {
     EXPECT_RAISES(a = b, "Exception Not implemented.");
     EXPECT_EQ(a.numberOfSimulations, 5u);
 }
+
+}  // namespace PathGeneratorParameterTestUnit

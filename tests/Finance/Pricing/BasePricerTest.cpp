@@ -16,6 +16,9 @@
 #include "support/ErrorText.h"
 #include "support/LogCapture.h"
 
+// Everything below is local to this file, also when files are compiled in batches.
+namespace BasePricerTestUnit {
+
 using namespace Zureduzad::Finance;
 using boost::posix_time::time_from_string;
 using TessrinTest::InTempFolder;
@@ -149,3 +152,5 @@ TEST(BasePricer, InvalidDataIsRefusedBeforeAnyDump) {
     EXPECT_RAISES(BasePricer::price(results, refused), "Exception probe data refused");
     EXPECT_TRUE(folder.dir().files().empty());
 }
+
+}  // namespace BasePricerTestUnit

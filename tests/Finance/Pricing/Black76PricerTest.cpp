@@ -23,6 +23,9 @@
 #include "support/ErrorText.h"
 #include "support/LogCapture.h"
 
+// Everything below is local to this file, also when files are compiled in batches.
+namespace Black76PricerTestUnit {
+
 using namespace Zureduzad::Finance;
 using boost::posix_time::ptime;
 using boost::posix_time::time_from_string;
@@ -403,3 +406,5 @@ TEST(Black76Pricer, GatheringRefusesOtherSpecifications) {
         EXPECT_RAISES(ComboPricer().getPricingData(storage, kVal, spec, mdm, pm, nullptr),
                       "Exception ComboPricer::price(): Unable to cast instrument specification into Combo specification!");
 }
+
+}  // namespace Black76PricerTestUnit

@@ -12,6 +12,9 @@
 #include "Utilities/JsonArchive.h"
 #include "Utilities/TempFolder.h"
 
+// Everything below is local to this file, also when files are compiled in batches.
+namespace Black76PricingDataTestUnit {
+
 using namespace Zureduzad::Finance;
 using boost::posix_time::ptime;
 using boost::posix_time::time_from_string;
@@ -82,3 +85,5 @@ TEST(Black76PricingData, DumpKeepsTheMostDerivedClasses) {
     ASSERT_TRUE(copy && copy->vol);
     EXPECT_DOUBLE_EQ(copy->vol->calcImpliedVol(kRef, expiry, 1.0), 0.25);
 }
+
+}  // namespace Black76PricingDataTestUnit

@@ -21,6 +21,9 @@
 #include "support/LogCapture.h"
 #include "Utilities/TempFolder.h"
 
+// Everything below is local to this file, also when files are compiled in batches.
+namespace ComboPricerTestUnit {
+
 using namespace Zureduzad::Finance;
 using boost::posix_time::ptime;
 using boost::posix_time::time_from_string;
@@ -157,3 +160,5 @@ TEST_F(ComboFixture, RoundTripsAndPricesTheSame) {
     BasePricer::price(again, binary);
     EXPECT_DOUBLE_EQ(again.getPrice(), before.getPrice());
 }
+
+}  // namespace ComboPricerTestUnit

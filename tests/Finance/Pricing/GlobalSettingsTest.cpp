@@ -7,6 +7,9 @@
 #include "Finance/Pricing/GlobalSettings.h"
 #include "support/ErrorText.h"
 
+// Everything below is local to this file, also when files are compiled in batches.
+namespace GlobalSettingsTestUnit {
+
 using namespace Zureduzad::Finance;
 
 namespace {
@@ -107,3 +110,5 @@ TEST(GlobalSettings, ObjectsFromNumbersAndTexts) {
     const DiscountCurveTimeShiftType outside(static_cast<DiscountCurveTimeShiftType::Type>(3));
     EXPECT_RAISES(outside.toString(), "Exception Error: unknown TimeShiftType type 3");
 }
+
+}  // namespace GlobalSettingsTestUnit

@@ -26,6 +26,9 @@
 #include "support/ErrorText.h"
 #include "Utilities/Clonable.h"
 
+// Everything below is local to this file, also when files are compiled in batches.
+namespace LocalVolPdePricingDataTestUnit {
+
 using namespace Zureduzad::Finance;
 using boost::posix_time::ptime;
 using boost::posix_time::time_from_string;
@@ -349,3 +352,5 @@ TEST(LocalVolPdePricingDataInCombo, ElementsOfAnotherClassAreRefused) {
     withHole.addPricingData(nullptr);
     EXPECT_RAISES(withHole.getLocalVolPdePricingData(), message);
 }
+
+}  // namespace LocalVolPdePricingDataTestUnit

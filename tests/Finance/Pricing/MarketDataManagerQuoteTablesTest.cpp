@@ -7,6 +7,9 @@
 #include "Finance/Pricing/SpotInterface.h"
 #include "support/ErrorText.h"
 
+// Everything below is local to this file, also when files are compiled in batches.
+namespace MarketDataManagerQuoteTablesTestUnit {
+
 using namespace TessrinTest;
 namespace F = Zureduzad::Finance;
 
@@ -59,3 +62,5 @@ TEST_F(MarketDataManagerQuoteTables, StandardLookupErrors) {
     EXPECT_RAISES(manager(at(2021, 1, 1)).getFxOptionQuoteTable("FX_VOL"),
                   "Exception No valid object with id FX_VOL and object type FX_OPTION_QUOTE_TABLE could be found.");
 }
+
+}  // namespace MarketDataManagerQuoteTablesTestUnit

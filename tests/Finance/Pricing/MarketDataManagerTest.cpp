@@ -37,6 +37,9 @@
 #include "support/ErrorText.h"
 #include "support/LogCapture.h"
 
+// Everything below is local to this file, also when files are compiled in batches.
+namespace MarketDataManagerTestUnit {
+
 namespace {
 
 namespace F = Zureduzad::Finance;
@@ -468,3 +471,5 @@ TEST(SpotInterface, DefaultsOfTheHostInterface) {
 }
 
 }  // namespace
+
+}  // namespace MarketDataManagerTestUnit

@@ -38,6 +38,9 @@
 #include "support/ErrorText.h"
 #include "support/LogCapture.h"
 
+// Everything below is local to this file, also when files are compiled in batches.
+namespace MarketDataManagerVolatilityTestUnit {
+
 namespace {
 
 namespace F = Zureduzad::Finance;
@@ -424,3 +427,5 @@ TEST_F(MarketDataManagerVolatilityTest, HistoricalVolatilityRefusesUnusableInput
 }
 
 }  // namespace
+
+}  // namespace MarketDataManagerVolatilityTestUnit

@@ -25,6 +25,9 @@
 #include "support/ErrorText.h"
 #include "support/LogCapture.h"
 
+// Everything below is local to this file, also when files are compiled in batches.
+namespace ParameterManagerTestUnit {
+
 namespace {
 
 namespace F = Zureduzad::Finance;
@@ -413,3 +416,5 @@ TEST(ParameterManager, ReadOnlyParameterStoreWithoutEnvironmentFails) {
 }
 
 }  // namespace
+
+}  // namespace ParameterManagerTestUnit

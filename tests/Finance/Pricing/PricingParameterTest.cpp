@@ -18,6 +18,9 @@
 #include "support/ArchiveRoundTrip.h"
 #include "support/ErrorText.h"
 
+// Everything below is local to this file, also when files are compiled in batches.
+namespace PricingParameterTestUnit {
+
 using namespace Zureduzad::Finance;
 using Zureduzad::Utilities::Clonable;
 
@@ -253,3 +256,5 @@ TEST(PricingParameter, SwapParameterCopiesThroughItsBase) {
     expectBumps(*copy);
     EXPECT_EQ(copy->fixingGracePeriod, boost::posix_time::hours(3));
 }
+
+}  // namespace PricingParameterTestUnit

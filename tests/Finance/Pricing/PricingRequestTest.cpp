@@ -13,6 +13,9 @@
 #include "support/ArchiveRoundTrip.h"
 #include "support/ErrorText.h"
 
+// Everything below is local to this file, also when files are compiled in batches.
+namespace PricingRequestTestUnit {
+
 using Zureduzad::Finance::ForwardStickyType;
 using Zureduzad::Finance::GlobalSettings;
 using Zureduzad::Finance::PricingRequest;
@@ -190,3 +193,5 @@ TEST(PricingRequest, MissingKeyIsRefused) {
                                             }),
                                             "JSON Parsing failed - provided NVP (ytm_) not found"));
 }
+
+}  // namespace PricingRequestTestUnit

@@ -15,6 +15,9 @@
 #include "support/ErrorText.h"
 #include "support/LogCapture.h"
 
+// Everything below is local to this file, also when files are compiled in batches.
+namespace PricingResultsTestUnit {
+
 using Zureduzad::Finance::PricingResults;
 using Zureduzad::Finance::SimulationData;
 using Zureduzad::Finance::BaseLifecycleEvent;
@@ -400,3 +403,5 @@ TEST(PricingResults, SimulationDataSharesRepeatedEvents) {
     r->simulationData_->lifecycleEvents.clear();
     EXPECT_NE(TessrinTest::jsonText(*r).find("\"lifecycleEvents\": []"), std::string::npos);
 }
+
+}  // namespace PricingResultsTestUnit

@@ -26,6 +26,9 @@
 #include "support/ErrorText.h"
 #include "support/LogCapture.h"
 
+// Everything below is local to this file, also when files are compiled in batches.
+namespace PricingRoadTestUnit {
+
 namespace {
 
 namespace F = Zureduzad::Finance;
@@ -316,3 +319,5 @@ TEST_F(PricingRoad, FailedPricingIsDumpedAndRaised) {
 }
 
 }  // namespace
+
+}  // namespace PricingRoadTestUnit

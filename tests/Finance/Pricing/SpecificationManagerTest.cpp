@@ -11,6 +11,9 @@
 #include "Finance/Specification/EuropeanVanillaSpecification.h"
 #include "support/ErrorText.h"
 
+// Everything below is local to this file, also when files are compiled in batches.
+namespace SpecificationManagerTestUnit {
+
 namespace {
 
 namespace F = Zureduzad::Finance;
@@ -113,3 +116,5 @@ TEST(SpecificationManager, NullInterfaceAndSearchAreRefused) {
 }
 
 }  // namespace
+
+}  // namespace SpecificationManagerTestUnit

@@ -14,6 +14,9 @@
 #include "Finance/Serialization/RegisterAll.h"
 #include "support/LogCapture.h"
 
+// Everything below is local to this file, also when files are compiled in batches.
+namespace RegisterAllTestUnit {
+
 using Zureduzad::Finance::RegisterAll;
 
 namespace {
@@ -94,3 +97,5 @@ TEST(RegisterAll, EachMethodWritesOneRecordPerCall) {
         EXPECT_EQ(text.substr(text.size() - (m.second.size() + 12)), m.second + " registered.") << text;
     }
 }
+
+}  // namespace RegisterAllTestUnit

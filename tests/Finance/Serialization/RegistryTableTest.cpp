@@ -18,6 +18,9 @@
 #include <cereal/details/util.hpp>
 #include <cereal/types/polymorphic.hpp>
 
+// Everything below is local to this file, also when files are compiled in batches.
+namespace RegistryTableTestUnit {
+
 namespace {
 
 using Names = std::vector<std::string>;
@@ -383,3 +386,5 @@ TEST(RegistryTable, NoOtherNamesAreRegistered) {
                 EXPECT_TRUE(known.count(name)) << "unexpected registered name " << name;
             }
 }
+
+}  // namespace RegistryTableTestUnit

@@ -12,6 +12,9 @@
 #include "Finance/Specification/SpecificationTestSupport.h"
 #include "support/ErrorText.h"
 
+// Everything below is local to this file, also when files are compiled in batches.
+namespace AsianRiskControlSpecificationTestUnit {
+
 using namespace Zureduzad::Finance;
 using boost::posix_time::ptime;
 using SpecTest::at;
@@ -233,3 +236,5 @@ TEST(AsianRiskControl, PersistedLayoutAndSharedStrategy) {
     ASSERT_TRUE(none);
     EXPECT_FALSE(none->getRiskControlStrategy());
 }
+
+}  // namespace AsianRiskControlSpecificationTestUnit

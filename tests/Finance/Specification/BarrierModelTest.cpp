@@ -8,6 +8,9 @@
 #include "SpecificationTestSupport.h"
 #include "support/ErrorText.h"
 
+// Everything below is local to this file, also when files are compiled in batches.
+namespace BarrierModelTestUnit {
+
 using namespace Zureduzad::Finance;
 using boost::posix_time::ptime;
 using SpecTest::at;
@@ -191,3 +194,5 @@ TEST(BarrierPayoffAndExerciseSchedule, LoadRefusesMissingPayoffsAndUnequalWindow
     EXPECT_RAISES_STARTING(TessrinTest::fromJsonText<ExerciseSchedule>(TessrinTest::jsonText(windows)),
                            "Exception ExerciseSchedule::ExerciseSchedule: Number of payoffs (1)");
 }
+
+}  // namespace BarrierModelTestUnit

@@ -10,6 +10,9 @@
 #include "SpecificationTestSupport.h"
 #include "support/ErrorText.h"
 
+// Everything below is local to this file, also when files are compiled in batches.
+namespace BarrierSpecificationTestUnit {
+
 using namespace Zureduzad::Finance;
 using boost::posix_time::ptime;
 using SpecTest::at;
@@ -280,3 +283,5 @@ TEST(BarrierHit, EventsThatDoNotApply) {
         std::make_shared<PayoffStructure>(1.0), 1, nullptr, "", 0, 0, BaseSpecification::StringMap(), "X");
     EXPECT_RAISES(payoffOnly->apply(hitAt("2025-01-10", 110), true), "Exception The given event does not apply.");
 }
+
+}  // namespace BarrierSpecificationTestUnit

@@ -14,6 +14,9 @@
 #include "RatesTestCalendar.h"
 #include "support/ErrorText.h"
 
+// Everything below is local to this file, also when files are compiled in batches.
+namespace BasisSwapTestUnit {
+
 using namespace Zureduzad::Finance;
 using Zureduzad::Utilities::Period;
 using boost::gregorian::date;
@@ -122,3 +125,5 @@ TEST(BasisSwapTest, ReadingRefusesOtherLegLists) {
                                              {{true, floating}, {false, floating}, {true, fixed}}, "", 0, 0);
     EXPECT_NO_THROW(asBasis(good));
 }
+
+}  // namespace BasisSwapTestUnit

@@ -12,6 +12,9 @@
 #include "support/ErrorText.h"
 #include "support/LogCapture.h"
 
+// Everything below is local to this file, also when files are compiled in batches.
+namespace BondSpecificationTestUnit {
+
 using namespace Zureduzad::Finance;
 using Zureduzad::Utilities::Period;
 using boost::posix_time::ptime;
@@ -258,3 +261,5 @@ TEST(BondSpecificationTest, PersistedRecord) {
                   b->getCouponSchedule()[0].getCashflowFixedCoupon());
     }
 }
+
+}  // namespace BondSpecificationTestUnit

@@ -12,6 +12,9 @@
 #include "support/ErrorText.h"
 #include "support/LogCapture.h"
 
+// Everything below is local to this file, also when files are compiled in batches.
+namespace CallableBondTestUnit {
+
 using namespace Zureduzad::Finance;
 using Zureduzad::Utilities::Period;
 using boost::posix_time::ptime;
@@ -132,3 +135,5 @@ TEST(CallableBondTest, PersistedRecordKeepsCallsInOrder) {
         TessrinTest::jsonText(asBond));
     EXPECT_TRUE(std::dynamic_pointer_cast<const CallableBondSpecification>(viaBond));
 }
+
+}  // namespace CallableBondTestUnit

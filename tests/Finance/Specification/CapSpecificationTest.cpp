@@ -19,6 +19,9 @@
 #include "support/CompactJson.h"
 #include "support/ErrorText.h"
 
+// Everything below is local to this file, also when files are compiled in batches.
+namespace CapSpecificationTestUnit {
+
 using namespace Zureduzad::Finance;
 using RateTables::col;
 using RateTables::Cols;
@@ -251,3 +254,5 @@ TEST(CapSpecificationTest, PersistedBehindItsOwnType) {
     const SpecTest::SpecPtr base = cap;
     EXPECT_THROW(TessrinTest::jsonText(base), cereal::Exception);
 }
+
+}  // namespace CapSpecificationTestUnit

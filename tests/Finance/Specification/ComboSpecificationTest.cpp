@@ -8,6 +8,9 @@
 #include "SpecificationTestSupport.h"
 #include "support/ErrorText.h"
 
+// Everything below is local to this file, also when files are compiled in batches.
+namespace ComboSpecificationTestUnit {
+
 using namespace Zureduzad::Finance;
 using boost::posix_time::ptime;
 using SpecTest::at;
@@ -129,3 +132,5 @@ TEST(ComboSpecification, RoundTripsWithTheirMembers) {
         EXPECT_EQ(back->getMemberSpecs()[1]->getClassName(), "EuropeanVanillaSpecification");
     }
 }
+
+}  // namespace ComboSpecificationTestUnit

@@ -16,6 +16,9 @@
 #include "support/ErrorText.h"
 #include "support/LogCapture.h"
 
+// Everything below is local to this file, also when files are compiled in batches.
+namespace CouponScheduleTestUnit {
+
 using namespace Zureduzad::Finance;
 using boost::posix_time::ptime;
 using boost::posix_time::seconds;
@@ -289,3 +292,5 @@ TEST(CouponScheduleTest, PersistedRecord) {
     EXPECT_RAISES(TessrinTest::fromJsonText<CouponSchedule>(badDc),
                   "Exception Error: could not parse DayCounter::Type 30X360");
 }
+
+}  // namespace CouponScheduleTestUnit

@@ -17,6 +17,9 @@
 #include "Finance/Specification/SpecificationTestSupport.h"
 #include "support/ErrorText.h"
 
+// Everything below is local to this file, also when files are compiled in batches.
+namespace ExpressPlusSpecificationTestUnit {
+
 using namespace Zureduzad::Finance;
 using boost::posix_time::ptime;
 using SpecTest::at;
@@ -839,3 +842,5 @@ TEST(ExpressPlus, PathsThroughTheDescription) {
         EXPECT_EQ(runPath(*t.make()->convertIntoRainbowSpecification(nullptr), 2, c.path), c.expected);
     }
 }
+
+}  // namespace ExpressPlusSpecificationTestUnit

@@ -14,6 +14,9 @@
 #include "support/ErrorText.h"
 #include "support/YearRangeError.h"
 
+// Everything below is local to this file, also when files are compiled in batches.
+namespace InflationAndConvertibleBondTestUnit {
+
 using namespace Zureduzad::Finance;
 using boost::posix_time::ptime;
 using SpecTest::at;
@@ -212,3 +215,5 @@ TEST(BondOptionTest, TermsAndChecks) {
     EXPECT_RAISES(BondOptionSpecification("O", at("2025-06-15"), bond, -1.0, true),
                   "Exception BondOptionSpecification(): strike must be non-negative");
 }
+
+}  // namespace InflationAndConvertibleBondTestUnit

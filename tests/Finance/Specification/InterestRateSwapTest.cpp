@@ -16,6 +16,9 @@
 #include "RatesTestCalendar.h"
 #include "support/ErrorText.h"
 
+// Everything below is local to this file, also when files are compiled in batches.
+namespace InterestRateSwapTestUnit {
+
 using namespace Zureduzad::Finance;
 using boost::posix_time::ptime;
 typedef std::vector<ptime> Dates;
@@ -173,3 +176,5 @@ TEST(InterestRateSwapTest, PersistedThroughTheBase) {
         EXPECT_EQ(swap->getLegs()[0].second, swap->getLegs()[2].second);
     }
 }
+
+}  // namespace InterestRateSwapTestUnit

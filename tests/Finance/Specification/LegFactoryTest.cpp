@@ -15,6 +15,9 @@
 #include "RatesTestCalendar.h"
 #include "support/ErrorText.h"
 
+// Everything below is local to this file, also when files are compiled in batches.
+namespace LegFactoryTestUnit {
+
 using namespace Zureduzad::Finance;
 using Zureduzad::Utilities::Period;
 using boost::gregorian::date;
@@ -295,3 +298,5 @@ TEST(LegFactoryTest, CrossCurrencySwap) {
     ASSERT_TRUE(notional);
     EXPECT_EQ(notional->getFixingDates(), Dates(4, at(2023, 9, 15)));
 }
+
+}  // namespace LegFactoryTestUnit

@@ -22,6 +22,9 @@
 #include "support/ErrorText.h"
 #include "Utilities/ParameterParser.h"
 
+// Everything below is local to this file, also when files are compiled in batches.
+namespace LegTableTestUnit {
+
 using namespace Zureduzad::Finance;
 using RateTables::col;
 using RateTables::view;
@@ -304,3 +307,5 @@ TEST(LegTableTest, DateCellsReadAsTheFormatReaderReadsThem) {
     }
     EXPECT_EQ(RateTableReader::date(*view({{"d", {""}}}), "d", 0), nadt);
 }
+
+}  // namespace LegTableTestUnit

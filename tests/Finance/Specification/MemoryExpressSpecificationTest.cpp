@@ -13,6 +13,9 @@
 #include "support/ErrorText.h"
 #include "support/LogCapture.h"
 
+// Everything below is local to this file, also when files are compiled in batches.
+namespace MemoryExpressSpecificationTestUnit {
+
 using namespace Zureduzad::Finance;
 using boost::posix_time::ptime;
 using SpecTest::at;
@@ -581,3 +584,5 @@ TEST(MemoryExpressBarriers, CombinationOfTheParts) {
     EXPECT_EQ(combo->getMemberSpecs().size(),
               me->convertIntoComboSpecification(table({{"SX5E", "2025-03-31", 70.0}}))->getMemberSpecs().size() + 1);
 }
+
+}  // namespace MemoryExpressSpecificationTestUnit

@@ -16,6 +16,9 @@
 #include "RatesTestCalendar.h"
 #include "support/ErrorText.h"
 
+// Everything below is local to this file, also when files are compiled in batches.
+namespace MoneyMarketTestUnit {
+
 using namespace Zureduzad::Finance;
 using Zureduzad::Utilities::Period;
 using boost::gregorian::date;
@@ -203,3 +206,5 @@ TEST(MoneyMarketTest, FraPersisted) {
         EXPECT_EQ(f->getUdlId(), "EUR-FWD");
     }
 }
+
+}  // namespace MoneyMarketTestUnit

@@ -10,6 +10,9 @@
 #include "SpecificationTestSupport.h"
 #include "support/ErrorText.h"
 
+// Everything below is local to this file, also when files are compiled in batches.
+namespace MultiMemoryExpressSpecificationTestUnit {
+
 using namespace Zureduzad::Finance;
 using boost::posix_time::ptime;
 using SpecTest::at;
@@ -197,3 +200,5 @@ TEST(MultiMemoryExpress, HasNoBarrierProductForm) {
     const MemoryExpressSpecification& base = *mme;
     EXPECT_RAISES(base.convertIntoComboSpecification(nullptr), error);
 }
+
+}  // namespace MultiMemoryExpressSpecificationTestUnit

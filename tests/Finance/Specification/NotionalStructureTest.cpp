@@ -17,6 +17,9 @@
 #include "support/CompactJson.h"
 #include "support/ErrorText.h"
 
+// Everything below is local to this file, also when files are compiled in batches.
+namespace NotionalStructureTestUnit {
+
 using namespace Zureduzad::Finance;
 using boost::posix_time::ptime;
 using TessrinTest::compactJson;
@@ -176,3 +179,5 @@ TEST(NotionalStructureTest, ReadingKeepsStoredShapes) {
     EXPECT_EQ(n->getAmount(2), 3.0);
     EXPECT_RAISES(n->getPayDateEnd(0), "Exception Period 0 is beyond the notional structure: payDateEnd has 0 elements");
 }
+
+}  // namespace NotionalStructureTestUnit

@@ -5,6 +5,9 @@
 #include "SpecificationTestSupport.h"
 #include "support/ErrorText.h"
 
+// Everything below is local to this file, also when files are compiled in batches.
+namespace OptionTypeAndFixingTableTestUnit {
+
 using namespace Zureduzad::Finance;
 using SpecTest::at;
 
@@ -71,3 +74,5 @@ TEST(FixingTable, VectorConstructorChecksLengths) {
                   "Assertion failed FixingTable F: 1 dates but 2 values");
     EXPECT_RAISES(FixingTable(Zureduzad::Utilities::DataTable()), "Exception Not yet implemented!");
 }
+
+}  // namespace OptionTypeAndFixingTableTestUnit

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <functional>
 #include <memory>
 
@@ -8,6 +10,9 @@
 #include "Finance/Specification/PayoffStructure.h"
 #include "support/ArchiveRoundTrip.h"
 #include "support/ErrorText.h"
+
+// Everything below is local to this file, also when files are compiled in batches.
+namespace PayoffStructureTestUnit {
 
 using namespace Zureduzad::Finance;
 using Zureduzad::Numerics::Grid::Grid1D;
@@ -136,3 +141,5 @@ TEST(PayoffStructure, RoundTripsEvaluateAlike) {
         for (const double s : {-5.0, 50.0, 79.99, 80.0, 130.0, 500.0}) EXPECT_DOUBLE_EQ(back->value(s), p->value(s));
     }
 }
+
+}  // namespace PayoffStructureTestUnit

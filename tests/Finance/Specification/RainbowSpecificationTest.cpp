@@ -8,6 +8,9 @@
 #include "SpecificationTestSupport.h"
 #include "support/ErrorText.h"
 
+// Everything below is local to this file, also when files are compiled in batches.
+namespace RainbowSpecificationTestUnit {
+
 using namespace Zureduzad::Finance;
 using boost::posix_time::ptime;
 using SpecTest::at;
@@ -248,3 +251,5 @@ TEST(RainbowSpecification, ConstructionAndRoundTrips) {
     const auto back = TessrinTest::binaryRoundTrip(held);
     EXPECT_TRUE(std::dynamic_pointer_cast<const RainbowSpecification>(back));
 }
+
+}  // namespace RainbowSpecificationTestUnit

@@ -2,6 +2,8 @@
 // persisted forms behind an IrSwapLegSpecification pointer.
 #include <gtest/gtest.h>
 
+#include <boost/date_time/posix_time/posix_time.hpp>
+
 #include <cmath>
 #include <memory>
 #include <set>
@@ -19,6 +21,9 @@
 #include "support/ArchiveRoundTrip.h"
 #include "support/CompactJson.h"
 #include "support/ErrorText.h"
+
+// Everything below is local to this file, also when files are compiled in batches.
+namespace SwapLegTestUnit {
 
 using namespace Zureduzad::Finance;
 using boost::posix_time::ptime;
@@ -416,3 +421,5 @@ TEST(SwapLegTest, ReadLegsAreTakenAsStored) {
                   "Exception resetDates and payDates must be vectors of same length");
     EXPECT_TRUE(fixings.empty());
 }
+
+}  // namespace SwapLegTestUnit

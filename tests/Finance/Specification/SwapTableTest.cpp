@@ -18,6 +18,9 @@
 #include "SpecificationTestSupport.h"
 #include "support/ErrorText.h"
 
+// Everything below is local to this file, also when files are compiled in batches.
+namespace SwapTableTestUnit {
+
 using namespace Zureduzad::Finance;
 using RateTables::col;
 using RateTables::Cols;
@@ -280,3 +283,5 @@ TEST(SwaptionTableTest, SwaptionErrors) {
     col(t.swaption, "long")[0] = "false";
     EXPECT_THROW(t.build(), boost::bad_lexical_cast);
 }
+
+}  // namespace SwapTableTestUnit

@@ -15,6 +15,9 @@
 #include "RatesTestCalendar.h"
 #include "support/ErrorText.h"
 
+// Everything below is local to this file, also when files are compiled in batches.
+namespace SwaptionTestUnit {
+
 using namespace Zureduzad::Finance;
 using Zureduzad::Utilities::Period;
 using boost::gregorian::date;
@@ -183,3 +186,5 @@ TEST(SwaptionTest, PersistedAsParallelArrays) {
     EXPECT_RAISES(TessrinTest::fromJsonText<std::shared_ptr<BaseSpecification>>(ragged),
                   "Exception Swaption SWO: the stored exercise arrays differ in length");
 }
+
+}  // namespace SwaptionTestUnit

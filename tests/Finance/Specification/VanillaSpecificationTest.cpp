@@ -14,6 +14,9 @@
 #include "SpecificationTestSupport.h"
 #include "support/ErrorText.h"
 
+// Everything below is local to this file, also when files are compiled in batches.
+namespace VanillaSpecificationTestUnit {
+
 using namespace Zureduzad::Finance;
 using boost::posix_time::ptime;
 using SpecTest::at;
@@ -314,3 +317,5 @@ TEST(AsianVanilla, RainbowConversion) {
     EXPECT_RAISES(A().convertIntoRainbowSpecification(nullptr),
                   "Exception AsianVanillaSpecification  has no underlying");
 }
+
+}  // namespace VanillaSpecificationTestUnit

@@ -9,6 +9,9 @@
 #include "Finance/Utils/BlackScholesEuropean.h"
 #include "support/ErrorText.h"
 
+// Everything below is local to this file, also when files are compiled in batches.
+namespace BlackScholesEuropeanTestUnit {
+
 namespace BS = Zureduzad::Finance::BlackScholes;
 namespace BA = Zureduzad::Finance::Bachelier;
 using Zureduzad::Finance::OptionType;
@@ -199,3 +202,5 @@ TEST(Bachelier, PublishedValuesAndLimits) {
     EXPECT_RAISES(BA::calcEuropeanCallPrice(0.01, kNaN, 1, 0.01, 0.01), "Exception Error: maturity must be positive, but is nan");
     EXPECT_RAISES_STARTING(BA::calcEuropeanCallPrice(kNaN, 1, 1, 0.01, 0.01), "Exception Error: strike, forward and discount");
 }
+
+}  // namespace BlackScholesEuropeanTestUnit

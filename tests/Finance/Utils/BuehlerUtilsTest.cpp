@@ -16,6 +16,9 @@
 #include "Utilities/BaseInterfaceTestObjects.h"
 #include "support/ErrorText.h"
 
+// Everything below is local to this file, also when files are compiled in batches.
+namespace BuehlerUtilsTestUnit {
+
 using namespace Zureduzad::Finance;
 using boost::posix_time::ptime;
 using TessrinTest::day;
@@ -111,3 +114,5 @@ TEST_F(BuehlerTransforms, MissingInputsAreReported) {
                            "Exception computeXStrike(): no x-strike");
     EXPECT_EQ(price, -1.0);
 }
+
+}  // namespace BuehlerUtilsTestUnit

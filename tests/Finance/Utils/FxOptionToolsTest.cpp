@@ -9,6 +9,9 @@
 #include "Finance/Utils/FxOptionTools.h"
 #include "support/ErrorText.h"
 
+// Everything below is local to this file, also when files are compiled in batches.
+namespace FxOptionToolsTestUnit {
+
 namespace Fx = Zureduzad::Finance::FxOptionTools;
 using Zureduzad::Finance::OptionType;
 
@@ -180,3 +183,5 @@ TEST(FxOptionTools, RandomRoundTrips) {
                 }
     }
 }
+
+}  // namespace FxOptionToolsTestUnit

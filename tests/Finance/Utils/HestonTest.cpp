@@ -12,6 +12,9 @@
 #include "Finance/Utils/OptionZureduzad.h"
 #include "support/ErrorText.h"
 
+// Everything below is local to this file, also when files are compiled in batches.
+namespace HestonTestUnit {
+
 namespace H = Zureduzad::Finance::Heston;
 namespace P = Zureduzad::Finance::PutCallParity;
 
@@ -160,3 +163,5 @@ TEST(Heston, InputsItCannotPriceRaise) {
                 << c.position;
     }
 }
+
+}  // namespace HestonTestUnit

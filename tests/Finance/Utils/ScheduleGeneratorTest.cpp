@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <boost/date_time/posix_time/posix_time.hpp>
+
 #include <cstdint>
 #include <limits>
 #include <set>
@@ -16,6 +18,9 @@
 #include "support/LogCapture.h"
 #include "support/YearRangeError.h"
 #include "support/NameTable.h"
+
+// Everything below is local to this file, also when files are compiled in batches.
+namespace ScheduleGeneratorTestUnit {
 
 using namespace Zureduzad::Finance;
 using Zureduzad::Utilities::Period;
@@ -276,3 +281,5 @@ TEST(ScheduleSpecificationTest, StartMustNotFollowEnd) {
         EXPECT_EQ(std::string(err.what()).rfind("Exception Start date of schedule is not before end date.: ", 0), 0u);
     }
 }
+
+}  // namespace ScheduleGeneratorTestUnit

@@ -3,6 +3,9 @@
 #include "support/ErrorText.h"
 #include "Numerics/Extrapolation/ExtrapolationType.h"
 
+// Everything below is local to this file, also when files are compiled in batches.
+namespace ExtrapolationTypeTestUnit {
+
 namespace Ex = Zureduzad::Numerics::Extrapolation;
 
 TEST(ExtrapolationType, NamesAndValues) {
@@ -26,3 +29,5 @@ TEST(ExtrapolationType, ParsingIgnoresCaseButNotBlanks) {
     EXPECT_RAISES(Ex::toString(static_cast<Ex::ExtrapolationType>(-1)),
                   "Exception Error: unknown ExtrapolationType type -1");
 }
+
+}  // namespace ExtrapolationTypeTestUnit

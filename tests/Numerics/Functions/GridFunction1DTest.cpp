@@ -10,6 +10,9 @@
 #include "Numerics/Functions/GridFunction1D.h"
 #include "Numerics/Functions/SumFunction.h"
 
+// Everything below is local to this file, also when files are compiled in batches.
+namespace GridFunction1DTestUnit {
+
 using namespace Zureduzad::Numerics;
 using Functions::GridFunction1D;
 using Grid::Grid1D;
@@ -161,3 +164,5 @@ TEST(SumFunction, AddsTheComponents) {
     EXPECT_EQ(sum.eval({1, 2, 3}), 6);
     EXPECT_EQ(sum.eval({1e16, 1, -1e16}), 0);  // left to right
 }
+
+}  // namespace GridFunction1DTestUnit

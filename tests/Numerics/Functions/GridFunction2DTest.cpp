@@ -3,6 +3,9 @@
 #include "support/ErrorText.h"
 #include "Numerics/Functions/GridFunction2D.h"
 
+// Everything below is local to this file, also when files are compiled in batches.
+namespace GridFunction2DTestUnit {
+
 using namespace Zureduzad::Numerics;
 using Functions::GridFunction2D;
 using Grid::Grid1D;
@@ -64,3 +67,5 @@ TEST(GridFunction2D, Errors) {
     EXPECT_RAISES(GridFunction2D(two, two, GridFunction2D::Matrix(3, 2)), "Exception Error inconsistent dimension x 3 2");
     EXPECT_RAISES(GridFunction2D(two, two, GridFunction2D::Matrix(2, 4)), "Exception Error inconsistent dimension y 4 2");
 }
+
+}  // namespace GridFunction2DTestUnit

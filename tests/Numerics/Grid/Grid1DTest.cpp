@@ -9,6 +9,9 @@
 #include "support/ErrorText.h"
 #include "Numerics/Grid/Grid1D.h"
 
+// Everything below is local to this file, also when files are compiled in batches.
+namespace Grid1DTestUnit {
+
 using Zureduzad::Numerics::Grid::Grid1D;
 
 namespace {
@@ -347,3 +350,5 @@ TEST(Grid1D, BranchFreeSearchAgreesWithAScan) {
         }
     }
 }
+
+}  // namespace Grid1DTestUnit

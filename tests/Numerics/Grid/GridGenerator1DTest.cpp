@@ -7,6 +7,9 @@
 #include "support/ErrorText.h"
 #include "Numerics/Grid/GridGenerator1D.h"
 
+// Everything below is local to this file, also when files are compiled in batches.
+namespace GridGenerator1DTestUnit {
+
 using namespace Zureduzad::Numerics::Grid;
 
 namespace {
@@ -199,3 +202,5 @@ TEST(GridGenerator1D, StaggeredGrid) {
     EXPECT_RAISES(GridGenerator1D::createStaggeredGrid(Grid1D()),
                   "Exception Error: cannot build a staggered grid from an empty grid");
 }
+
+}  // namespace GridGenerator1DTestUnit

@@ -6,6 +6,9 @@
 #include "support/ErrorText.h"
 #include "Numerics/Integration/GaussianQuadratures.h"
 
+// Everything below is local to this file, also when files are compiled in batches.
+namespace GaussianQuadraturesTestUnit {
+
 using namespace Zureduzad::Numerics;
 
 namespace {
@@ -179,3 +182,5 @@ TEST(TabulatedGaussLegendre, TablesAreTheRoundedGaussLegendreRules) {
     EXPECT_EQ(rule.order(), 12u);
     EXPECT_EQ(rule.tableSize(), 6u);
 }
+
+}  // namespace GaussianQuadraturesTestUnit

@@ -13,6 +13,9 @@
 #include "Numerics/Interpolation/InterpolationMonotoneSpline1D.h"
 #include "Numerics/Interpolation/InterpolationNaturalSpline1D.h"
 
+// Everything below is local to this file, also when files are compiled in batches.
+namespace Interpolation1DTestUnit {
+
 using namespace Zureduzad::Numerics;
 using Interpolation::Interpolation1D;
 using Interpolation::InterpolationLinear1D;
@@ -132,3 +135,5 @@ TEST(Interpolation1D, APointThatIsNotANumberFailsAlikeEverywhere) {
     const Functions::GridFunction1D f(g, df, Interpolation::LINEAR, Extrapolation::CONSTANT);
     EXPECT_RAISES(f.eval1(notNumber), notANumber);
 }
+
+}  // namespace Interpolation1DTestUnit

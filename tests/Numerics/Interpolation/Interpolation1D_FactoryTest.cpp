@@ -10,6 +10,9 @@
 #include "Numerics/Interpolation/InterpolationLinear1D.h"
 #include "Numerics/Interpolation/InterpolationMonotoneSpline1D.h"
 
+// Everything below is local to this file, also when files are compiled in batches.
+namespace Interpolation1D_FactoryTestUnit {
+
 using namespace Zureduzad::Numerics;
 using Grid::Grid1D;
 using Interpolation::Interpolation1D_Factory;
@@ -70,3 +73,5 @@ TEST(Interpolation1D_Factory, Errors) {
                       "Assertion failed  Error xValues.size() 3 does not match yValues.size() 2");
     }
 }
+
+}  // namespace Interpolation1D_FactoryTestUnit

@@ -3,6 +3,9 @@
 #include "support/ErrorText.h"
 #include "Numerics/Interpolation/InterpolationConstant1D.h"
 
+// Everything below is local to this file, also when files are compiled in batches.
+namespace InterpolationConstant1DTestUnit {
+
 using namespace Zureduzad::Numerics;
 using Grid::Grid1D;
 using Interpolation::InterpolationConstant1D;
@@ -34,3 +37,5 @@ TEST(InterpolationConstant1D, OneNodeAndErrors) {
                   "Exception Only Extrapolation::NONE or Extrapolation::CONSTANT allowed in InterpolationConstant1D");
     EXPECT_RAISES(InterpolationConstant1D(Grid1D(), {}, Ex::CONSTANT).compute(1), "Exception ERROR grid is empty");
 }
+
+}  // namespace InterpolationConstant1DTestUnit

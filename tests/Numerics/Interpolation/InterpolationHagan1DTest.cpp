@@ -7,6 +7,9 @@
 #include "support/ErrorText.h"
 #include "Numerics/Interpolation/InterpolationHagan1D.h"
 
+// Everything below is local to this file, also when files are compiled in batches.
+namespace InterpolationHagan1DTestUnit {
+
 using namespace Zureduzad::Numerics;
 using Grid::Grid1D;
 using Interpolation::InterpolationHagan1D;
@@ -190,3 +193,5 @@ TEST(InterpolationHagan1D, FailedRebuildKeepsTheFunction) {
     h.init(Grid1D(std::vector<double>{0, 1, 2}), {3, 3});
     EXPECT_DOUBLE_EQ(h.compute(1.5), 3.0);
 }
+
+}  // namespace InterpolationHagan1DTestUnit

@@ -6,6 +6,9 @@
 #include "support/ErrorText.h"
 #include "Numerics/Interpolation/InterpolationHagan1D_DF.h"
 
+// Everything below is local to this file, also when files are compiled in batches.
+namespace InterpolationHagan1D_DFTestUnit {
+
 using namespace Zureduzad::Numerics;
 using Grid::Grid1D;
 using Interpolation::InterpolationHagan1D_DF;
@@ -138,3 +141,5 @@ TEST(InterpolationHagan1D_DF, AHintFromAnEarlierCallIsHarmless) {
         EXPECT_EQ(curve.compute(x, &hint), curve.compute(x)) << x;
     }
 }
+
+}  // namespace InterpolationHagan1D_DFTestUnit

@@ -14,6 +14,9 @@
 #include "Numerics/Interpolation/InterpolationHagan1D.h"
 #include "Numerics/Interpolation/InterpolationLinear1D.h"
 
+// Everything below is local to this file, also when files are compiled in batches.
+namespace InterpolationLinear1DTestUnit {
+
 using namespace Zureduzad::Numerics;
 using Grid::Grid1D;
 using Interpolation::Interpolation1D;
@@ -367,3 +370,5 @@ TEST(InterpolationLinear1D, OnlyTheLinearInterpolationIsRegistered) {
                     "Numerics::Interpolation::InterpolationLinear1D");
     EXPECT_THROW(fromJson(renamed), cereal::Exception);
 }
+
+}  // namespace InterpolationLinear1DTestUnit

@@ -6,6 +6,9 @@
 #include "support/ErrorText.h"
 #include "Numerics/Interpolation/InterpolationMonotoneSpline1D.h"
 
+// Everything below is local to this file, also when files are compiled in batches.
+namespace InterpolationMonotoneSpline1DTestUnit {
+
 using namespace Zureduzad::Numerics;
 using Grid::Grid1D;
 using Interpolation::InterpolationMonotoneSpline1D;
@@ -110,3 +113,5 @@ TEST(InterpolationMonotoneSpline1D, Errors) {
     EXPECT_RAISES(InterpolationMonotoneSpline1D(Grid1D(std::vector<double>{0, 1, 2}), {0, 1}, Ex::NONE),
                   "Assertion failed  Error xValues.size() 3 does not match yValues.size() 2");
 }
+
+}  // namespace InterpolationMonotoneSpline1DTestUnit

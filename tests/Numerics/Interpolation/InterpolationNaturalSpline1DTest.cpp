@@ -7,6 +7,9 @@
 #include "support/ErrorText.h"
 #include "Numerics/Interpolation/InterpolationNaturalSpline1D.h"
 
+// Everything below is local to this file, also when files are compiled in batches.
+namespace InterpolationNaturalSpline1DTestUnit {
+
 using namespace Zureduzad::Numerics;
 using Grid::Grid1D;
 using Interpolation::InterpolationNaturalSpline1D;
@@ -100,3 +103,5 @@ TEST(InterpolationNaturalSpline1D, Errors) {
     EXPECT_RAISES(InterpolationNaturalSpline1D(Grid1D(std::vector<double>{0, 1, 2}), {0, 1}, 1e100, 1e100, Ex::NONE),
                   "Assertion failed  Error xValues.size() 3 does not match yValues.size() 2");
 }
+
+}  // namespace InterpolationNaturalSpline1DTestUnit

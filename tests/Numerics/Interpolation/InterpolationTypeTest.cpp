@@ -8,6 +8,9 @@
 #include "Numerics/Extrapolation/ExtrapolationType.h"
 #include "Numerics/Interpolation/InterpolationType.h"
 
+// Everything below is local to this file, also when files are compiled in batches.
+namespace InterpolationTypeTestUnit {
+
 namespace In = Zureduzad::Numerics::Interpolation;
 
 TEST(InterpolationType, NamesAndValues) {
@@ -60,3 +63,5 @@ TEST(InterpolationType, IntegersOfBothEnumerationsAreRangeChecked) {
                                                       [](Ex::ExtrapolationType t) { return Ex::toString(t); }, 5,
                                                       "ExtrapolationType");
 }
+
+}  // namespace InterpolationTypeTestUnit

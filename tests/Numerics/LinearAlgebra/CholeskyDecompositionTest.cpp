@@ -6,6 +6,9 @@
 #include "Numerics/LinearAlgebra/MatrixTestUtils.h"
 #include "Numerics/LinearAlgebra/CholeskyDecomposition.h"
 
+// Everything below is local to this file, also when files are compiled in batches.
+namespace CholeskyDecompositionTestUnit {
+
 using namespace Zureduzad::Numerics::LinearAlgebra;
 
 namespace {
@@ -166,3 +169,5 @@ TEST(Cholesky, LowRankApproximation) {
     expectMatrixNear(prod(L4, trans(L4)), A, 1e-9);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "MM 3\nMM 2\nMM 0\nMM 2\n");
 }
+
+}  // namespace CholeskyDecompositionTestUnit

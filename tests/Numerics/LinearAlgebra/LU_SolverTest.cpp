@@ -6,6 +6,9 @@
 #include "support/ErrorText.h"
 #include "Numerics/LinearAlgebra/LU_Solver.h"
 
+// Everything below is local to this file, also when files are compiled in batches.
+namespace LU_SolverTestUnit {
+
 using namespace Zureduzad::Numerics::LinearAlgebra;
 
 namespace {
@@ -182,3 +185,5 @@ TEST(LU_Solver, BandedSolve) {
     tiny(0, 0) = 1, tiny(0, 1) = 1e-15, tiny(1, 0) = 1, tiny(1, 1) = 2e-15;
     EXPECT_RAISES(LU_Solver::solve(tiny, r, x), "Assertion failed matrix singular");
 }
+
+}  // namespace LU_SolverTestUnit

@@ -8,6 +8,9 @@
 #include "support/ErrorText.h"
 #include "Numerics/LinearAlgebra/MatrixIO.h"
 
+// Everything below is local to this file, also when files are compiled in batches.
+namespace MatrixIOTestUnit {
+
 using namespace Zureduzad::Numerics::LinearAlgebra;
 
 namespace {
@@ -157,3 +160,5 @@ TEST_F(MatrixFile, ReaderRules) {
     Matrix A;
     EXPECT_RAISES(readMatLab(A, missing.c_str()), "Exception Error: could not open " + missing);
 }
+
+}  // namespace MatrixIOTestUnit

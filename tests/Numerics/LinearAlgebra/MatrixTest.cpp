@@ -6,6 +6,9 @@
 #include "Numerics/LinearAlgebra/Matrix.h"
 #include "Numerics/LinearAlgebra/MatrixIO.h"
 
+// Everything below is local to this file, also when files are compiled in batches.
+namespace MatrixTestUnit {
+
 using namespace Zureduzad::Numerics::LinearAlgebra;
 
 namespace {
@@ -152,3 +155,5 @@ TEST(Matrix, NormExtractionAndConversions) {
     EXPECT_EQ(noColumns.size2(), 0u);
     EXPECT_RAISES(toMatrix({{1, 2}, {3}, {4, 5}}), "Exception Error: matrix is not rectangular 1 1 2");
 }
+
+}  // namespace MatrixTestUnit

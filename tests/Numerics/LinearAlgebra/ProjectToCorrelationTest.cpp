@@ -8,6 +8,9 @@
 #include "Numerics/LinearAlgebra/ProjectToCorrelation.h"
 #include "Numerics/LinearAlgebra/SymmetricSchurDecomposition.h"
 
+// Everything below is local to this file, also when files are compiled in batches.
+namespace ProjectToCorrelationTestUnit {
+
 using namespace Zureduzad::Numerics::LinearAlgebra;
 
 namespace {
@@ -147,3 +150,5 @@ TEST(ProjectToCorrelation, CholeskySubstitute) {
     for (std::size_t i = 0; i < 3; ++i)
         for (std::size_t j = 0; j < 3; ++j) EXPECT_NEAR(BB(i, j), A(i, j), 1e-14);
 }
+
+}  // namespace ProjectToCorrelationTestUnit

@@ -7,6 +7,9 @@
 #include "Numerics/LinearAlgebra/MatrixTestUtils.h"
 #include "Numerics/LinearAlgebra/SymmetricSchurDecomposition.h"
 
+// Everything below is local to this file, also when files are compiled in batches.
+namespace SymmetricSchurDecompositionTestUnit {
+
 using namespace Zureduzad::Numerics::LinearAlgebra;
 
 namespace {
@@ -79,3 +82,5 @@ TEST(SymmetricSchur, Errors) {
                   "Assertion failed SymmetricSchurDecomposition::compute: number of iterations exceeded maximum "
                   "number of iterations");
 }
+
+}  // namespace SymmetricSchurDecompositionTestUnit

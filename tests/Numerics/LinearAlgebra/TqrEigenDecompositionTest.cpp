@@ -6,6 +6,9 @@
 #include "support/ErrorText.h"
 #include "Numerics/LinearAlgebra/TqrEigenDecomposition.h"
 
+// Everything below is local to this file, also when files are compiled in batches.
+namespace TqrEigenDecompositionTestUnit {
+
 using Zureduzad::Numerics::TqrEigenDecomposition;
 
 namespace {
@@ -143,3 +146,5 @@ TEST(TqrEigenDecomposition, CloseEigenvaluePairsConverge) {
     EXPECT_NEAR(w21.eigenvalues()[0], 10.746194182903, 1e-11);
     EXPECT_NEAR(w21.eigenvalues()[1], 10.746194182903, 1e-11);
 }
+
+}  // namespace TqrEigenDecompositionTestUnit

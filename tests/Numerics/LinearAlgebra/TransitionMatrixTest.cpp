@@ -12,6 +12,9 @@
 #include "Numerics/LinearAlgebra/MatrixTestUtils.h"
 #include "Numerics/LinearAlgebra/TransitionMatrix.h"
 
+// Everything below is local to this file, also when files are compiled in batches.
+namespace TransitionMatrixTestUnit {
+
 using namespace Zureduzad::Numerics::LinearAlgebra;
 
 namespace {
@@ -224,3 +227,5 @@ TEST(TransitionMatrix, LogarithmWhereverTheSeriesConverges) {
     EXPECT_GT(converging, 10);
     EXPECT_GT(diverging, 3);
 }
+
+}  // namespace TransitionMatrixTestUnit

@@ -6,6 +6,9 @@
 #include "support/ErrorText.h"
 #include "support/LogCapture.h"
 
+// Everything below is local to this file, also when files are compiled in batches.
+namespace BrentTestUnit {
+
 using Zureduzad::Numerics::Optimization::Brent;
 
 namespace {
@@ -144,3 +147,5 @@ TEST(Brent, EmptyFunctionFailsWithTheCallError) {
     EXPECT_EQ(nIter, 0u);
     EXPECT_EQ(nEval, 0u);
 }
+
+}  // namespace BrentTestUnit

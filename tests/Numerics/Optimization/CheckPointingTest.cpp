@@ -6,6 +6,9 @@
 #include "support/ErrorText.h"
 #include "support/LogCapture.h"
 
+// Everything below is local to this file, also when files are compiled in batches.
+namespace CheckPointingTestUnit {
+
 using Zureduzad::Numerics::Optimization::CheckPointSchedule;
 typedef std::vector<std::uint64_t> Steps;
 
@@ -147,3 +150,5 @@ TEST(CheckPointSchedule, CheckpointsPlanner) {
     CheckPointSchedule::checkpoints(list, 6, 10, 2);
     EXPECT_EQ(list, (Steps{1, 2, 3, 4}));
 }
+
+}  // namespace CheckPointingTestUnit

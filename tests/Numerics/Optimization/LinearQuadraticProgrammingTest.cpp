@@ -11,6 +11,9 @@
 #include "Numerics/Optimization/OptimizationTestSupport.h"
 #include "support/LogCapture.h"
 
+// Everything below is local to this file, also when files are compiled in batches.
+namespace LinearQuadraticProgrammingTestUnit {
+
 using Zureduzad::Numerics::Optimization::LinearQuadraticProgramming;
 namespace detail = Zureduzad::Numerics::Optimization::detail;
 typedef LinearQuadraticProgramming::Matrix Matrix;
@@ -529,3 +532,5 @@ TEST(LinearQuadraticProgrammingQuadprog, FailedAdditionWithEveryConstraintActive
     EXPECT_NEAR(x[0], 1e5, 1e-6);
     EXPECT_EQ(x[1], 0.0);
 }
+
+}  // namespace LinearQuadraticProgrammingTestUnit

@@ -8,6 +8,9 @@
 #include "Numerics/Optimization/OptimizationTestSupport.h"
 #include "support/LogCapture.h"
 
+// Everything below is local to this file, also when files are compiled in batches.
+namespace SimplexTestUnit {
+
 using Zureduzad::Numerics::Optimization::Simplex;
 typedef Simplex::Matrix Matrix;
 typedef Simplex::Vector Vector;
@@ -269,3 +272,5 @@ TEST(Simplex, PivotLimitEndsAnExponentialPivotSequence) {
     EXPECT_EQ(info, Simplex::MAX_ITERATIONS);
     EXPECT_EQ(x, Vector(12, 0.0));
 }
+
+}  // namespace SimplexTestUnit

@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <boost/date_time/posix_time/posix_time.hpp>
+
 #include "support/ErrorText.h"
 #include "Numerics/Regression/CubicSplineRegressionParameter.h"
 #include "Numerics/Regression/PiecewiseLinearRegression1DParameter.h"
 #include "Numerics/Regression/PolynomialRegression1DParameter.h"
 #include "Numerics/Regression/RBFRegressionParameter.h"
+
+// Everything below is local to this file, also when files are compiled in batches.
+namespace RegressionParameterTestUnit {
 
 using namespace Zureduzad::Numerics;
 
@@ -48,3 +53,5 @@ TEST(RegressionParameter, InheritedBehaviour) {
     EXPECT_NE(capture.text().find("Validate() method not implemented for object of type RegressionBaseParameter"),
               std::string::npos);
 }
+
+}  // namespace RegressionParameterTestUnit

@@ -6,6 +6,9 @@
 #include "support/ErrorText.h"
 #include "Numerics/Sorting/Sorting.h"
 
+// Everything below is local to this file, also when files are compiled in batches.
+namespace SortingTestUnit {
+
 using Zureduzad::Numerics::Sorting::sortByReference;
 
 TEST(Sorting, ValuesFollowTheAscendingReference) {
@@ -39,3 +42,5 @@ TEST(Sorting, LengthMismatch) {
                   "dimension.");
     EXPECT_EQ(values, (std::vector<int>{1, 2}));
 }
+
+}  // namespace SortingTestUnit

@@ -5,6 +5,9 @@
 #include "support/ErrorText.h"
 #include "Numerics/Statistics/LocalPolynomialSmoother1D.h"
 
+// Everything below is local to this file, also when files are compiled in batches.
+namespace LocalPolynomialSmoother1DTestUnit {
+
 using namespace Zureduzad::Numerics::Statistics;
 
 namespace {
@@ -100,3 +103,5 @@ TEST(LocalPolynomialSmoother1D, ErrorsAndEmptyInput) {
     smoother.eval({}, empty);
     EXPECT_TRUE(empty.empty());
 }
+
+}  // namespace LocalPolynomialSmoother1DTestUnit

@@ -9,6 +9,9 @@
 #include "support/ErrorText.h"
 #include "Numerics/ThreadParallelization/ThreadParallelization.h"
 
+// Everything below is local to this file, also when files are compiled in batches.
+namespace ThreadParallelizationTestUnit {
+
 using Zureduzad::Numerics::ThreadParallelization;
 
 namespace {
@@ -228,3 +231,5 @@ TEST(ThreadParallelization, StressNoJobIsLostAndEveryFailureIsReported) {
         EXPECT_EQ(reported, failingRounds) << n << " threads";
     }
 }
+
+}  // namespace ThreadParallelizationTestUnit

@@ -14,6 +14,9 @@
 #include "support/ErrorText.h"
 #include "support/LogCapture.h"
 
+// Everything below is local to this file, also when files are compiled in batches.
+namespace LevenbergMarquardtParameterTestUnit {
+
 using Zureduzad::Numerics::Optimization::LevenbergMarquardtParameter;
 using namespace Zureduzad::Utilities;
 
@@ -156,3 +159,5 @@ TEST(LevenbergMarquardtParameter, TableErrors) {
     EXPECT_EQ(TessrinTest::messageOf([&] { LevenbergMarquardtParameter("p", empty); }),
               "Exception Column with name max_iter holds no text value");
 }
+
+}  // namespace LevenbergMarquardtParameterTestUnit

@@ -11,6 +11,9 @@
 #include "Numerics/Optimization/OptimizationTestSupport.h"
 #include "support/LogCapture.h"
 
+// Everything below is local to this file, also when files are compiled in batches.
+namespace LevenbergMarquardtTestUnit {
+
 using namespace Zureduzad::Numerics::Optimization;
 typedef std::vector<double> Vector;
 
@@ -381,3 +384,5 @@ TEST(LevenbergMarquardtBounded, DebugRecordAndTheFinalProgressCall) {
     EXPECT_NE(second, text.find("Levenberg Marquardt did converge after "));  // one record per run
     EXPECT_NE(text.find(" iterations, info: ", second), std::string::npos);
 }
+
+}  // namespace LevenbergMarquardtTestUnit
