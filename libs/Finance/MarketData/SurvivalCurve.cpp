@@ -35,8 +35,8 @@ std::vector<double> hazardRatesFromDefaultProbabilities(const ptime& refDate, co
         if (!(p[i] < 1.0) || !(p[i] >= 0.0))
             ZUR_THROW("Default probability " << p[i] << " at " << isoMessageText(dates[i]) << " must be in [0, 1)");
         // A falling probability of default would bring a negative hazard rate
-        // and survival probabilities that rise.
-        if (i > 0 && p[i] < p[i - 1])
+        // and survival probabilities that rise. Unsorted dates are left to init.
+        if (i > 0 && dates[i - 1] < dates[i] && p[i] < p[i - 1])
             ZUR_THROW("Default probability " << p[i] << " at " << isoMessageText(dates[i])
                                              << " must not be below the one before, " << p[i - 1] << " at "
                                              << isoMessageText(dates[i - 1]));
