@@ -24,6 +24,7 @@
 #include "support/LogCapture.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace RatesVolatilityParametrizationTestUnit {
 
 using namespace RatesVolatilityTest;
@@ -386,3 +387,4 @@ TEST(RatesVolatilityTimeSliceTest, CubeRoundTripsShareRepeatedSlices) {
 }
 
 }  // namespace RatesVolatilityParametrizationTestUnit
+}  // namespace
