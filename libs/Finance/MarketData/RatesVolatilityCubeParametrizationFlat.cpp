@@ -9,7 +9,9 @@ RatesVolatilityCubeParametrizationFlat::RatesVolatilityCubeParametrizationFlat(d
 
 RatesVolatilityCubeParametrizationFlat::~RatesVolatilityCubeParametrizationFlat() = default;
 
-void RatesVolatilityCubeParametrizationFlat::checkVol() const { RatesVolatilityMembers::checkFlatVol(getClassName(), vol_); }
+void RatesVolatilityCubeParametrizationFlat::checkVol() const {
+    RatesVolatilityMembers::checkFlatVol(getClassName(), vol_);
+}
 
 std::string RatesVolatilityCubeParametrizationFlat::getClassName() const {
     return "RatesVolatilityCubeParametrizationFlat";

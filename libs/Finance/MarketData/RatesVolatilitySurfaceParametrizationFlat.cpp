@@ -5,11 +5,15 @@
 namespace Zureduzad {
 namespace Finance {
 
-RatesVolatilitySurfaceParametrizationFlat::RatesVolatilitySurfaceParametrizationFlat(double vol) : vol_(vol) { checkVol(); }
+RatesVolatilitySurfaceParametrizationFlat::RatesVolatilitySurfaceParametrizationFlat(double vol) : vol_(vol) {
+    checkVol();
+}
 
 RatesVolatilitySurfaceParametrizationFlat::~RatesVolatilitySurfaceParametrizationFlat() = default;
 
-void RatesVolatilitySurfaceParametrizationFlat::checkVol() const { RatesVolatilityMembers::checkFlatVol(getClassName(), vol_); }
+void RatesVolatilitySurfaceParametrizationFlat::checkVol() const {
+    RatesVolatilityMembers::checkFlatVol(getClassName(), vol_);
+}
 
 std::string RatesVolatilitySurfaceParametrizationFlat::getClassName() const {
     return "RatesFlatVolatilitySurfaceParametrization";

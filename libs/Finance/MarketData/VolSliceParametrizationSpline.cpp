@@ -57,8 +57,8 @@ void VolSliceParametrizationSpline::init() {
         xL = strikes_.front();
         xR = strikes_.back();
         for (std::size_t i = 1; i + 1 < vols_.size(); ++i)
-            ZUR_REQUIRE(vols_[i] >= 0.0, "Error: the volatility at strike " << strikes_[i] << " must not be negative, it is "
-                                                                            << vols_[i]);
+            ZUR_REQUIRE(vols_[i] >= 0.0, "Error: the volatility at strike "
+                                             << strikes_[i] << " must not be negative, it is " << vols_[i]);
         const double volL = I.compute(xL);
         const double volR = I.compute(xR);
         // A wing is a multiple of the end variance: it needs a positive one,

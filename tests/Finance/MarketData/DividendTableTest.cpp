@@ -97,7 +97,8 @@ TEST(DividendTable, ChecksInOrder) {
         {"infinite cash", two, {}, {1.0, HUGE_VAL}, {}, {}, "Assertion failed cash Dividends must be finite"},
         {"infinite proportional", two, {0.0, HUGE_VAL}, {1.0, 1.0}, {}, {},
          "Assertion failed proportional Dividends must be finite"},
-        {"infinite tax factor", two, {}, {1.0, 1.0}, {1.0, HUGE_VAL}, {}, "Assertion failed tax factors must be finite"},
+        {"infinite tax factor", two, {}, {1.0, 1.0}, {1.0, HUGE_VAL}, {},
+         "Assertion failed tax factors must be finite"},
     };
     for (const Case& c : table) {
         SCOPED_TRACE(c.what);

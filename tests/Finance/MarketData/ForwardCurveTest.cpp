@@ -168,7 +168,8 @@ TEST(ForwardCurve, EquityAndFxCurvesRefuseANegativeSpot) {
     EXPECT_RAISES(FxForwardCurve(kRef, -1.1, nullptr, nullptr, nullptr),
                   "Exception Spot -1.1 of an FxForwardCurve must not be negative");
     // A spot of 0 is a forward of 0.
-    EXPECT_EQ(EquityForwardCurve(kRef, 0.0, nullptr, nullptr, nullptr, nullptr, true).value(kRef, day(2025, 1, 2)), 0.0);
+    const EquityForwardCurve zero(kRef, 0.0, nullptr, nullptr, nullptr, nullptr, true);
+    EXPECT_EQ(zero.value(kRef, day(2025, 1, 2)), 0.0);
     EXPECT_EQ(FxForwardCurve(kRef, 0.0, nullptr, nullptr, nullptr).value(kRef, day(2025, 1, 2)), 0.0);
 }
 

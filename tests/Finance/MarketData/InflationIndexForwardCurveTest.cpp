@@ -105,9 +105,9 @@ TEST(InflationIndexForwardCurve, UnknownConventionIsRefusedAtConstruction) {
     // Names are exact; UNDEFINED is known (the convention is then named per call).
     for (const char* name : {"german", "LINEAR", "", "GERMAN "}) {
         SCOPED_TRACE(name);
-        EXPECT_TRUE(raisesWith(quietErrorOf([&] { example(name); }),
-                               std::string("Exception InflationIndexForwardCurve CPI: unknown inflation interpolation ") +
-                                   name + ", allowed values: UNDEFINED, CONSTANT, GERMAN, JAPAN"));
+        const std::string expected = std::string("Exception InflationIndexForwardCurve CPI: unknown inflation ") +
+                                     "interpolation " + name + ", allowed values: UNDEFINED, CONSTANT, GERMAN, JAPAN";
+        EXPECT_TRUE(raisesWith(quietErrorOf([&] { example(name); }), expected));
     }
     for (const char* name : {"UNDEFINED", "CONSTANT", "GERMAN", "JAPAN"})
         EXPECT_EQ(example(name).getInterpolationMethod(), name);

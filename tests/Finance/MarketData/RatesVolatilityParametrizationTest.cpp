@@ -50,6 +50,14 @@ std::shared_ptr<const SurfaceSlices> twoExpirySurface(VolatilityType type = Vola
                                            SurfaceSlices::Slices{smile(0.2), smile(0.3)});
 }
 
+// The JSON of a flat parametrization of the given kind ("Cube" or "Surface")
+// held through a pointer to its interface, vol_ written as given.
+std::string flatSample(const std::string& kind, const std::string& vol) {
+    return R"({"v":{"polymorphic_id":2147483649,"polymorphic_name":"Finance::RatesVolatility)" + kind +
+           R"(ParametrizationFlat","ptr_wrapper":{"id":2147483649,"data":{"cereal_class_version":0,"RatesVolatility)" +
+           kind + R"(Parametrization":{"cereal_class_version":0},"vol_":)" + vol + "}}}}";
+}
+
 }  // namespace
 
 TEST(RatesVolatilityFlatTest, AnswersTheirVolatilityWhateverTheArguments) {
@@ -76,14 +84,8 @@ TEST(RatesVolatilityFlatTest, AnswersTheirVolatilityWhateverTheArguments) {
 TEST(RatesVolatilityFlatTest, PersistedFormMatchesTheSample) {
     const CubeParamPtr cube = std::make_shared<RatesVolatilityCubeParametrizationFlat>(0.25);
     const SurfaceParamPtr surface = std::make_shared<RatesVolatilitySurfaceParametrizationFlat>(0.5);
-    const std::string cubeSample =
-        R"({"v":{"polymorphic_id":2147483649,"polymorphic_name":"Finance::RatesVolatilityCubeParametrizationFlat",)"
-        R"("ptr_wrapper":{"id":2147483649,"data":{"cereal_class_version":0,)"
-        R"("RatesVolatilityCubeParametrization":{"cereal_class_version":0},"vol_":0.25}}}})";
-    const std::string surfaceSample =
-        R"({"v":{"polymorphic_id":2147483649,"polymorphic_name":"Finance::RatesVolatilitySurfaceParametrizationFlat",)"
-        R"("ptr_wrapper":{"id":2147483649,"data":{"cereal_class_version":0,)"
-        R"("RatesVolatilitySurfaceParametrization":{"cereal_class_version":0},"vol_":0.5}}}})";
+    const std::string cubeSample = flatSample("Cube", "0.25");
+    const std::string surfaceSample = flatSample("Surface", "0.5");
     EXPECT_EQ(compactJson(TessrinTest::jsonText(cube)), cubeSample);
     EXPECT_EQ(compactJson(TessrinTest::jsonText(surface)), surfaceSample);
 
@@ -108,18 +110,10 @@ TEST(RatesVolatilityFlatTest, RefuseVolatilitiesThatAreNegativeOrNotFinite) {
     // A volatility of 0 is accepted.
     EXPECT_EQ(RatesVolatilityCubeParametrizationFlat(0.0).calcImpliedVol(1, 2, 3, 4), 0.0);
     // A stored negative volatility does not load either.
-    const std::string cube =
-        R"({"v":{"polymorphic_id":2147483649,"polymorphic_name":"Finance::RatesVolatilityCubeParametrizationFlat",)"
-        R"("ptr_wrapper":{"id":2147483649,"data":{"cereal_class_version":0,)"
-        R"("RatesVolatilityCubeParametrization":{"cereal_class_version":0},"vol_":-0.25}}}})";
-    const std::string surface =
-        R"({"v":{"polymorphic_id":2147483649,"polymorphic_name":"Finance::RatesVolatilitySurfaceParametrizationFlat",)"
-        R"("ptr_wrapper":{"id":2147483649,"data":{"cereal_class_version":0,)"
-        R"("RatesVolatilitySurfaceParametrization":{"cereal_class_version":0},"vol_":-0.25}}}})";
-    EXPECT_RAISES(TessrinTest::fromJsonText<CubeParamPtr>(cube),
+    EXPECT_RAISES(TessrinTest::fromJsonText<CubeParamPtr>(flatSample("Cube", "-0.25")),
                   "Exception RatesVolatilityCubeParametrizationFlat: the volatility must be finite and not negative, "
                   "it is -0.25");
-    EXPECT_RAISES(TessrinTest::fromJsonText<SurfaceParamPtr>(surface),
+    EXPECT_RAISES(TessrinTest::fromJsonText<SurfaceParamPtr>(flatSample("Surface", "-0.25")),
                   "Exception RatesFlatVolatilitySurfaceParametrization: the volatility must be finite and not "
                   "negative, it is -0.25");
 }
