@@ -1,6 +1,8 @@
 #include "Finance/Specification/BarrierSchedule.h"
 
 #include <algorithm>
+#include <set>
+#include <vector>
 
 #include "Utilities/DateTimeOrder.h"
 #include "Utilities/Exception.h"
@@ -38,13 +40,87 @@ void BarrierSchedule::checkSet() const {
         for (const auto& b : *list) ZUR_REQUIRE(b, "BarrierSchedule: barrier must not be null!");
 }
 
+namespace {
+
+// Walks the schedules nested below `schedule` (through the payoffs of its
+// barriers) depth first. `path` holds the schedules on the way down, `walked`
+// those whose barriers are all walked, so that a shared schedule is walked
+// once. Empty pointers (of objects still being read) are passed over.
+void walkBarrierSchedules(const BarrierSchedule& schedule, std::vector<const BarrierSchedule*>& path,
+                          std::set<const BarrierSchedule*>& walked) {
+    if (walked.count(&schedule) != 0) return;
+    ZUR_REQUIRE(std::find(path.begin(), path.end(), &schedule) == path.end(),
+                "BarrierSchedule: a barrier payoff must not hold a schedule that holds it!");
+    path.push_back(&schedule);
+    for (const auto* list : {&schedule.getUpBarriers(), &schedule.getDownBarriers()})
+        for (const auto& b : *list) {
+            const auto* payoff = b ? b->getBarrierPayoff().get() : nullptr;
+            if (payoff && payoff->getBarriers()) walkBarrierSchedules(*payoff->getBarriers(), path, walked);
+        }
+    path.pop_back();
+    walked.insert(&schedule);
+}
+
+}  // namespace
+
+void BarrierSchedule::checkNoLoop() const {
+    std::vector<const BarrierSchedule*> path;
+    std::set<const BarrierSchedule*> walked;
+    walkBarrierSchedules(*this, path, walked);
+}
+
+void BarrierSchedule::checkNotLeadingBack(const BarrierDefinition& barrier) const {
+    const auto& payoff = barrier.getBarrierPayoff();
+    if (!payoff || !payoff->getBarriers()) return;
+    std::vector<const BarrierSchedule*> path{this};
+    std::set<const BarrierSchedule*> walked;
+    walkBarrierSchedules(*payoff->getBarriers(), path, walked);
+}
+
+void BarrierSchedule::checkLoaded() {
+    try {
+        checkSet();
+        checkNoLoop();
+    } catch (...) {
+        upBarriers_.clear();
+        downBarriers_.clear();
+        throw;
+    }
+}
+
+std::shared_ptr<BarrierSchedule> BarrierSchedule::copySchedules() const {
+    const auto copyList = [](const Barriers& list) {
+        Barriers copied;
+        copied.reserve(list.size());
+        for (const auto& b : list) {
+            const auto& payoff = b->getBarrierPayoff();
+            if (!payoff->getBarriers()) {
+                copied.push_back(b);
+                continue;
+            }
+            const auto nestedPayoff =
+                std::make_shared<BarrierPayoff>(payoff->getId(), payoff->getExpiry(), payoff->getBarriers()->copySchedules(),
+                                                payoff->getPayoff(), payoff->getExerciseSchedule());
+            copied.push_back(std::make_shared<BarrierDefinition>(b->getStartDate(), b->getEndDate(), nestedPayoff,
+                                                                 b->getLevel(), b->isCallable()));
+        }
+        return copied;
+    };
+    auto copy = std::make_shared<BarrierSchedule>();
+    copy->upBarriers_ = copyList(upBarriers_);
+    copy->downBarriers_ = copyList(downBarriers_);
+    return copy;
+}
+
 void BarrierSchedule::addUpBarrier(const std::shared_ptr<BarrierDefinition>& barrier) {
     ZUR_REQUIRE(barrier, "BarrierSchedule: barrier must not be null!");
+    checkNotLeadingBack(*barrier);
     upBarriers_.push_back(barrier);
 }
 
 void BarrierSchedule::addDownBarrier(const std::shared_ptr<BarrierDefinition>& barrier) {
     ZUR_REQUIRE(barrier, "BarrierSchedule: barrier must not be null!");
+    checkNotLeadingBack(*barrier);
     downBarriers_.push_back(barrier);
 }
 

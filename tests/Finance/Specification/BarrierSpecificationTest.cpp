@@ -220,7 +220,9 @@ TEST(BarrierHit, CallableBarriersGiveTheHitProduct) {
     const auto barrierSpec = std::dynamic_pointer_cast<const BarrierSpecification>(result);
     ASSERT_TRUE(barrierSpec);
     EXPECT_EQ(barrierSpec->getObjectId(), "B1:BarrierHit:BarrierSpec");
-    EXPECT_EQ(barrierSpec->getBarriers(), innerSchedule);
+    // The product holds its own copy of the schedule, sharing the barriers that cannot change.
+    EXPECT_NE(barrierSpec->getBarriers(), innerSchedule);
+    EXPECT_EQ(barrierSpec->getBarriers()->getDownBarriers(), innerSchedule->getDownBarriers());
     EXPECT_EQ(barrierSpec->getPayoff(), nested->getPayoff());
     EXPECT_EQ(barrierSpec->getProductType(), "BARRIER_OTHER");
     EXPECT_EQ(barrierSpec->getHolidays(), "");
