@@ -73,7 +73,7 @@ TEST(BasePricingData, DumpFileNames) {
         {"P", "a\\b", "2020-01-15 00:00:00", "P_a%5Cb_20200115T000000.json"},
         {"P", "a_b", "2020-01-15 00:00:00", "P_a_b_20200115T000000.json"},
         {"P", "a%2Fb", "2020-01-15 00:00:00", "P_a%252Fb_20200115T000000.json"},
-        {"P", std::string("a\nb\0\x7f", 6), "2020-01-15 00:00:00", "P_a%0Ab%00%7F_20200115T000000.json"},
+        {"P", std::string("a\nb\0\x7f", 5), "2020-01-15 00:00:00", "P_a%0Ab%00%7F_20200115T000000.json"},
     };
     for (const auto& c : cases) {
         const auto date = c.date.empty() ? boost::posix_time::ptime() : time_from_string(c.date);
