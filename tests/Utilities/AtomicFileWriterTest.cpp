@@ -24,6 +24,7 @@
 #include "support/LogCapture.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace AtomicFileWriterTestUnit {
 
 using Zureduzad::Utilities::AtomicFileWriter;
@@ -438,3 +439,4 @@ TEST(AtomicFileWriter, RegularOnlyWritesNewOrRegularFilesAndLeavesAllElse) {
 }
 
 }  // namespace AtomicFileWriterTestUnit
+}  // namespace

@@ -19,6 +19,7 @@
 #include "support/LogCapture.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace BasePricerTestUnit {
 
 using namespace Zureduzad::Finance;
@@ -213,3 +214,4 @@ TEST(BasePricer, InvalidDataIsRefusedBeforeAnyDump) {
 }
 
 }  // namespace BasePricerTestUnit
+}  // namespace

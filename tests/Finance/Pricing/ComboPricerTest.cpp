@@ -24,6 +24,7 @@
 #include "Utilities/TempFolder.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace ComboPricerTestUnit {
 
 using namespace Zureduzad::Finance;
@@ -238,3 +239,4 @@ TEST_F(ComboFixture, ElementIMustBelongToMemberI) {
 }
 
 }  // namespace ComboPricerTestUnit
+}  // namespace

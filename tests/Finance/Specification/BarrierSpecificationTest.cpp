@@ -14,6 +14,7 @@
 #include "support/ErrorText.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace BarrierSpecificationTestUnit {
 
 using namespace Zureduzad::Finance;
@@ -363,3 +364,4 @@ TEST(BarrierSpecification, KeepsTheScheduleItWasCheckedWith) {
 }
 
 }  // namespace BarrierSpecificationTestUnit
+}  // namespace

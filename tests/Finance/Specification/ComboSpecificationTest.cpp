@@ -13,6 +13,7 @@
 #include "support/ErrorText.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace ComboSpecificationTestUnit {
 
 using namespace Zureduzad::Finance;
@@ -204,3 +205,4 @@ TEST(ComboSpecification, AnUnsetRunningExpiryTakesTheNextMembers) {
 }
 
 }  // namespace ComboSpecificationTestUnit
+}  // namespace
