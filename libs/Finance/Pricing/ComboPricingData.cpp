@@ -1,11 +1,9 @@
 #include "Finance/Pricing/ComboPricingData.h"
 
-#include <algorithm>
-#include <set>
-
 #include "Finance/Pricing/LocalVolPdePricingData.h"
 #include "Finance/Specification/MemoryExpressSpecification.h"
 #include "Utilities/Exception.h"
+#include "Utilities/LoopFinder.h"
 
 namespace Zureduzad {
 namespace Finance {
@@ -45,21 +43,6 @@ std::vector<std::shared_ptr<LocalVolPdePricingData> > ComboPricingData::getLocal
 
 namespace {
 
-// Walks the combination data nested below `data` depth first, as the
-// combination's own walk does, and refuses data found again on its own path.
-void walkNestedComboData(const ComboPricingData& data, std::vector<const ComboPricingData*>& path,
-                         std::set<const ComboPricingData*>& walked) {
-    if (walked.count(&data) != 0) return;
-    ZUR_ASSERT(std::find(path.begin(), path.end(), &data) == path.end(),
-               "The pricing data of a combination must not contain itself!");
-    path.push_back(&data);
-    for (const auto& element : data.pricingData)
-        if (const auto* nested = dynamic_cast<const ComboPricingData*>(element.get()))
-            walkNestedComboData(*nested, path, walked);
-    path.pop_back();
-    walked.insert(&data);
-}
-
 // Whether data of the specification `priced` belongs to the member: the same
 // object, a copy of it (same UID, as after a load), or, for a memory express,
 // the combination that it is priced as.
@@ -79,9 +62,12 @@ void ComboPricingData::validateImpl() const {
     const auto& members = spec->getMemberSpecs();
     ZUR_ASSERT(pricingData.size() == members.size(),
                "pricingData must have the same size as the number of combo constituents!");
-    std::vector<const ComboPricingData*> path;
-    std::set<const ComboPricingData*> walked;
-    walkNestedComboData(*this, path, walked);
+    const bool holdsItself =
+        Utilities::LoopFinder<ComboPricingData>::find(*this, [](const ComboPricingData& data, const auto& visit) {
+            for (const auto& element : data.pricingData)
+                if (const auto* nested = dynamic_cast<const ComboPricingData*>(element.get())) visit(*nested);
+        }) != nullptr;
+    ZUR_ASSERT(!holdsItself, "The pricing data of a combination must not contain itself!");
     for (std::size_t i = 0; i < pricingData.size(); ++i) {
         ZUR_ASSERT(pricingData[i], "pricingData[" << i << "] must not be null!");
         const auto priced = pricingData[i]->getSpecification();

@@ -1,11 +1,11 @@
 #include "Finance/Specification/BarrierSchedule.h"
 
 #include <algorithm>
-#include <set>
 #include <vector>
 
 #include "Utilities/DateTimeOrder.h"
 #include "Utilities/Exception.h"
+#include "Utilities/LoopFinder.h"
 
 namespace Zureduzad {
 namespace Finance {
@@ -42,39 +42,28 @@ void BarrierSchedule::checkSet() const {
 
 namespace {
 
-// Walks the schedules nested below `schedule` (through the payoffs of its
-// barriers) depth first. `path` holds the schedules on the way down, `walked`
-// those whose barriers are all walked, so that a shared schedule is walked
-// once. Empty pointers (of objects still being read) are passed over.
-void walkBarrierSchedules(const BarrierSchedule& schedule, std::vector<const BarrierSchedule*>& path,
-                          std::set<const BarrierSchedule*>& walked) {
-    if (walked.count(&schedule) != 0) return;
-    ZUR_REQUIRE(std::find(path.begin(), path.end(), &schedule) == path.end(),
+// The first schedule found again below itself, walking from `start` through
+// the payoffs of the barriers; `above` are taken to hold `start`. Empty
+// pointers (of objects still being read) are passed over.
+void refuseBarrierScheduleLoop(const BarrierSchedule& start, std::vector<const BarrierSchedule*> above = {}) {
+    const auto nestedSchedules = [](const BarrierSchedule& schedule, const auto& visit) {
+        for (const auto* list : {&schedule.getUpBarriers(), &schedule.getDownBarriers()})
+            for (const auto& b : *list) {
+                const auto* payoff = b ? b->getBarrierPayoff().get() : nullptr;
+                if (payoff && payoff->getBarriers()) visit(*payoff->getBarriers());
+            }
+    };
+    ZUR_REQUIRE(!Utilities::LoopFinder<BarrierSchedule>::find(start, nestedSchedules, std::move(above)),
                 "BarrierSchedule: a barrier payoff must not hold a schedule that holds it!");
-    path.push_back(&schedule);
-    for (const auto* list : {&schedule.getUpBarriers(), &schedule.getDownBarriers()})
-        for (const auto& b : *list) {
-            const auto* payoff = b ? b->getBarrierPayoff().get() : nullptr;
-            if (payoff && payoff->getBarriers()) walkBarrierSchedules(*payoff->getBarriers(), path, walked);
-        }
-    path.pop_back();
-    walked.insert(&schedule);
 }
 
 }  // namespace
 
-void BarrierSchedule::checkNoLoop() const {
-    std::vector<const BarrierSchedule*> path;
-    std::set<const BarrierSchedule*> walked;
-    walkBarrierSchedules(*this, path, walked);
-}
+void BarrierSchedule::checkNoLoop() const { refuseBarrierScheduleLoop(*this); }
 
 void BarrierSchedule::checkNotLeadingBack(const BarrierDefinition& barrier) const {
     const auto& payoff = barrier.getBarrierPayoff();
-    if (!payoff || !payoff->getBarriers()) return;
-    std::vector<const BarrierSchedule*> path{this};
-    std::set<const BarrierSchedule*> walked;
-    walkBarrierSchedules(*payoff->getBarriers(), path, walked);
+    if (payoff && payoff->getBarriers()) refuseBarrierScheduleLoop(*payoff->getBarriers(), {this});
 }
 
 void BarrierSchedule::checkLoaded() {

@@ -1,12 +1,10 @@
 #include "Finance/Specification/ComboSpecification.h"
 
-#include <algorithm>
 #include <cmath>
-#include <set>
-#include <vector>
 
 #include "Utilities/DateTimeOrder.h"
 #include "Utilities/Exception.h"
+#include "Utilities/LoopFinder.h"
 
 namespace Zureduzad {
 namespace Finance {
@@ -71,30 +69,14 @@ void ComboSpecification::checkLoaded() {
     }
 }
 
-namespace {
-
-// Walks the combinations nested below `combo` depth first. `path` holds the
-// combinations on the way down, `walked` those whose members are all walked,
-// so that a member shared by several combinations is walked once. Empty
-// members (of a combination still being read) are passed over.
-void walkNestedCombos(const ComboSpecification& combo, std::vector<const ComboSpecification*>& path,
-                      std::set<const ComboSpecification*>& walked) {
-    if (walked.count(&combo) != 0) return;
-    ZUR_ASSERT(std::find(path.begin(), path.end(), &combo) == path.end(),
-               "Combo Specification " << combo.getObjectId() << " contains itself!");
-    path.push_back(&combo);
-    for (const auto& m : combo.getMemberSpecs())
-        if (const auto* nested = dynamic_cast<const ComboSpecification*>(m.get())) walkNestedCombos(*nested, path, walked);
-    path.pop_back();
-    walked.insert(&combo);
-}
-
-}  // namespace
-
 void ComboSpecification::checkNoLoop() const {
-    std::vector<const ComboSpecification*> path;
-    std::set<const ComboSpecification*> walked;
-    walkNestedCombos(*this, path, walked);
+    const ComboSpecification* const loop =
+        Utilities::LoopFinder<ComboSpecification>::find(*this, [](const ComboSpecification& combo, const auto& visit) {
+            // Empty members (of a combination still being read) are passed over.
+            for (const auto& m : combo.getMemberSpecs())
+                if (const auto* nested = dynamic_cast<const ComboSpecification*>(m.get())) visit(*nested);
+        });
+    ZUR_ASSERT(!loop, "Combo Specification " << loop->getObjectId() << " contains itself!");
 }
 
 void ComboSpecification::getFixingDates(std::set<boost::posix_time::ptime>& dates,
