@@ -4,6 +4,7 @@
 #include <limits>
 #include <memory>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -306,6 +307,20 @@ TEST(Black76Pricer, PriceSpline) {
             EXPECT_NEAR(res.splineResults_->x[i], c.x[i], 1e-12);
             EXPECT_NEAR(res.splineResults_->y[i], 2.0 * reference(s, c.K, true, c.x[i]), 1e-9);
         }
+    }
+    // A range reaching below spot 0, or not a range, is refused.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (const auto& range : {std::make_pair(-0.5, 1.1), std::make_pair(0.0, 1.1), std::make_pair(1.1, 0.9),
+                              std::make_pair(0.9, nan), std::make_pair(0.9, std::numeric_limits<double>::infinity())}) {
+        PricingParameter bad = param;
+        bad.spotMinSpline = range.first;
+        bad.spotMaxSpline = range.second;
+        PricingResults res;
+        std::ostringstream expected;
+        expected << "Exception Black76Pricer::price: OPT: the price spline needs 0 < spotMinSpline <= spotMaxSpline, "
+                 << "both finite, got " << range.first << " and " << range.second << ".";
+        EXPECT_RAISES(Black76Pricer::price(res, kVal, option(100.0, OptionType::Call), s.vol, s.dsc, req, bad),
+                      expected.str());
     }
     for (const std::size_t n : {0u, 1u}) {
         param.nSplinePoints = n;
