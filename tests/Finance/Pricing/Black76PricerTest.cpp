@@ -26,6 +26,7 @@
 #include "support/LogCapture.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace Black76PricerTestUnit {
 
 using namespace Zureduzad::Finance;
@@ -522,3 +523,4 @@ TEST(Black76Pricer, GatheringRefusesOtherSpecifications) {
 }
 
 }  // namespace Black76PricerTestUnit
+}  // namespace

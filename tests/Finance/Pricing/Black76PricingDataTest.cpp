@@ -14,6 +14,7 @@
 #include "Utilities/TempFolder.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace Black76PricingDataTestUnit {
 
 using namespace Zureduzad::Finance;
@@ -110,3 +111,4 @@ TEST(Black76PricingData, ADumpWithTermsThatCannotBePricedIsRefused) {
 }
 
 }  // namespace Black76PricingDataTestUnit
+}  // namespace

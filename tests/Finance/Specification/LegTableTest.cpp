@@ -22,6 +22,7 @@
 #include "support/ErrorText.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace LegTableTestUnit {
 
 using namespace Zureduzad::Finance;
@@ -318,3 +319,4 @@ TEST(LegTableTest, DateCellsReadOnlyInTheirFullForm) {
 }
 
 }  // namespace LegTableTestUnit
+}  // namespace

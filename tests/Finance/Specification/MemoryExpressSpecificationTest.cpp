@@ -14,6 +14,7 @@
 #include "support/LogCapture.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace MemoryExpressSpecificationTestUnit {
 
 using namespace Zureduzad::Finance;
@@ -595,3 +596,4 @@ TEST(MemoryExpressBarriers, CombinationOfTheParts) {
 }
 
 }  // namespace MemoryExpressSpecificationTestUnit
+}  // namespace

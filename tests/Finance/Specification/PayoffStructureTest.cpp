@@ -13,6 +13,7 @@
 #include "support/ErrorText.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace PayoffStructureTestUnit {
 
 using namespace Zureduzad::Finance;
@@ -173,3 +174,4 @@ TEST(PayoffStructure, RoundTripsEvaluateAlike) {
 }
 
 }  // namespace PayoffStructureTestUnit
+}  // namespace

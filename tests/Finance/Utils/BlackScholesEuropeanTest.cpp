@@ -11,6 +11,7 @@
 #include "support/ErrorText.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace BlackScholesEuropeanTestUnit {
 
 namespace BS = Zureduzad::Finance::BlackScholes;
@@ -283,3 +284,4 @@ TEST(Bachelier, PublishedValuesAndLimits) {
 }
 
 }  // namespace BlackScholesEuropeanTestUnit
+}  // namespace
