@@ -58,11 +58,14 @@ inline void checkInputs(double maturity, double discountFactor, double forward, 
 
 // Undiscounted call (sign +1) or put (sign -1) value. d1 and d2 are formed as
 // ln(F/K)/s +- s/2, so that a large s drives them apart instead of overflowing
-// the variance; every input outside the regular range takes one branch.
+// the variance; every input outside the regular range takes one branch. The
+// quotient F/K comes first: it shares the divider with the square root, and
+// the logarithm waits for it, not for s.
 inline double undiscounted(double strike, double maturity, double forward, double volatility, double sign) {
+    const double ratio = forward / strike;
     const double s = volatility * std::sqrt(maturity);
     if (s > 0 && s < kInf && strike > kTiny && strike < kInf && maturity > kTiny) {
-        const double m = std::log(forward / strike) / s, h = 0.5 * s;
+        const double m = std::log(ratio) / s, h = 0.5 * s;
         return sign * (forward * cdf(sign * (m + h)) - strike * cdf(sign * (m - h)));
     }
     return undiscountedOutsideFormula(strike, maturity, forward, volatility, s, sign);
@@ -111,9 +114,10 @@ double calcEuropeanPrice(double strike, double maturity, double discountFactor, 
 double calcEuropeanCallDelta(double normalizedStrike, double maturity, double discountFactor,
                              double normalizedForward, double volatility) {
     checkInputs(maturity, discountFactor, normalizedForward, volatility, "normalizedForward");
+    const double ratio = normalizedForward / normalizedStrike;  // ahead of the square root, as in the price
     const double s = volatility * std::sqrt(maturity);
     if (s > 0 && s < kInf && normalizedStrike > kTiny && normalizedStrike < kInf && maturity > kTiny)
-        return cdf(std::log(normalizedForward / normalizedStrike) / s + 0.5 * s);
+        return cdf(std::log(ratio) / s + 0.5 * s);
     return callDeltaOutsideFormula(normalizedStrike, maturity, normalizedForward, volatility, s);
 }
 
