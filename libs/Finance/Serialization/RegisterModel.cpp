@@ -7,8 +7,11 @@
 #include "Utilities/Log.h"
 
 // -- includes of registered classes --
+#include "Finance/Model/BaseModel.h"
 
 // -- registrations --
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::BaseModel, "Finance::BaseModel")
+CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Utilities::BaseObject, Zureduzad::Finance::BaseModel)
 
 namespace Zureduzad {
 namespace Finance {
