@@ -8,6 +8,7 @@
 
 // -- includes of registered classes --
 #include "Finance/Model/BaseModel.h"
+#include "Finance/Model/HullWhiteModel.h"
 #include "Finance/Model/HullWhiteParametersConstCoeff.h"
 #include "Finance/Model/HullWhiteParametersPwConstCoeff.h"
 #include "Numerics/Interpolation/InterpolationLinear1D.h"
@@ -15,6 +16,9 @@
 // -- registrations --
 CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::BaseModel, "Finance::BaseModel")
 CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Utilities::BaseObject, Zureduzad::Finance::BaseModel)
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::HullWhiteModel, "Finance::HullWhiteModel")
+CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Finance::BaseModel, Zureduzad::Finance::ShortRateModel1D)
+CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Finance::ShortRateModel1D, Zureduzad::Finance::HullWhiteModel)
 CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::HullWhiteParametersConstCoeff,
                                "Finance::HullWhiteParametersConstCoeff")
 CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::HullWhiteParametersPwConstCoeff,
