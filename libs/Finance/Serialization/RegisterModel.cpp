@@ -8,6 +8,7 @@
 
 // -- includes of registered classes --
 #include "Finance/Model/BaseModel.h"
+#include "Finance/Model/CIRModel.h"
 #include "Finance/Model/HullWhiteModel.h"
 #include "Finance/Model/HullWhiteParametersConstCoeff.h"
 #include "Finance/Model/HullWhiteParametersPwConstCoeff.h"
@@ -19,6 +20,8 @@ CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Utilities::BaseObject, Zureduzad
 CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::HullWhiteModel, "Finance::HullWhiteModel")
 CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Finance::BaseModel, Zureduzad::Finance::ShortRateModel1D)
 CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Finance::ShortRateModel1D, Zureduzad::Finance::HullWhiteModel)
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::CIRModel, "Finance::CIRModel")
+CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Finance::ShortRateModel1D, Zureduzad::Finance::CIRModel)
 CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::HullWhiteParametersConstCoeff,
                                "Finance::HullWhiteParametersConstCoeff")
 CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::HullWhiteParametersPwConstCoeff,
