@@ -76,6 +76,7 @@
 %include "Pricing.i"
 %include "QuoteTables.i"
 %include "Managers.i"
+%include "Models.i"
 %include "Calibration.i"
 %include "PricingPricers.i"
 %include "ClosedForms.i"
