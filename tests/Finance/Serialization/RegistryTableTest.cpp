@@ -19,6 +19,7 @@
 #include <cereal/types/polymorphic.hpp>
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace RegistryTableTestUnit {
 
 namespace {
@@ -391,3 +392,4 @@ TEST(RegistryTable, NoOtherNamesAreRegistered) {
 }
 
 }  // namespace RegistryTableTestUnit
+}  // namespace
