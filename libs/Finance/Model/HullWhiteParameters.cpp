@@ -53,5 +53,16 @@ double HullWhiteParameters::sixHourForward(const DiscountCurve& curve, double t)
     return -(std::log(curve.value(ref, act365, t + kSixHours)) - std::log(curve.value(ref, act365, t))) / kSixHours;
 }
 
+std::vector<double> HullWhiteParameters::discreteDifferentiation(const std::vector<double>& y,
+                                                                 const Numerics::Grid::Grid1D& x) {
+    const std::size_t n = x.size();
+    ZUR_REQUIRE(n >= 2 && y.size() >= n, "HullWhiteParameters: differentiation needs at least two time points");
+    std::vector<double> d(n);
+    d[0] = (y[1] - y[0]) / (x[1] - x[0]);
+    for (std::size_t i = 1; i + 1 < n; ++i) d[i] = (y[i + 1] - y[i - 1]) / (x[i + 1] - x[i - 1]);
+    d[n - 1] = (y[n - 1] - y[n - 2]) / (x[n - 1] - x[n - 2]);
+    return d;
+}
+
 }  // namespace Finance
 }  // namespace Zureduzad

@@ -72,6 +72,9 @@ public:
     // The curve's instantaneous forward rate at t by a one-sided quotient over
     // six hours (Act365Fixed), as the fits of alpha read it.
     static double sixHourForward(const DiscountCurve& curve, double t);
+    // One value per grid point: central difference quotients inside,
+    // one-sided at the two ends; needs two points and a value per point.
+    static std::vector<double> discreteDifferentiation(const std::vector<double>& y, const Numerics::Grid::Grid1D& x);
 
     template <class Archive>
     void serialize(Archive& ar, const std::uint32_t /*version*/) {

@@ -10,19 +10,6 @@
 namespace Zureduzad {
 namespace Finance {
 
-namespace {
-// One value per grid point: central quotients inside, one-sided at the ends.
-std::vector<double> discreteDifferentiationOfHullWhite(const std::vector<double>& y,
-                                                       const Numerics::Grid::Grid1D& x) {
-    const std::size_t n = x.size();
-    ZUR_REQUIRE(n >= 2 && y.size() >= n, "HullWhiteParametersConstCoeff: differentiation needs at least two points");
-    std::vector<double> d(n);
-    d[0] = (y[1] - y[0]) / (x[1] - x[0]);
-    for (std::size_t i = 1; i + 1 < n; ++i) d[i] = (y[i + 1] - y[i - 1]) / (x[i + 1] - x[i - 1]);
-    d[n - 1] = (y[n - 1] - y[n - 2]) / (x[n - 1] - x[n - 2]);
-    return d;
-}
-}  // namespace
 
 HullWhiteParametersConstCoeff::HullWhiteParametersConstCoeff() = default;
 HullWhiteParametersConstCoeff::~HullWhiteParametersConstCoeff() = default;
@@ -167,10 +154,10 @@ std::vector<double> HullWhiteParametersConstCoeff::theta_(const DiscountCurve& c
                                                           const boost::posix_time::ptime& date, double a, double s) {
     std::vector<double> P(grid.size());
     for (std::size_t i = 0; i < grid.size(); ++i) P[i] = curve.value(date, curve.getDayCounter(), grid[i]);
-    const std::vector<double> d = discreteDifferentiationOfHullWhite(P, grid);
+    const std::vector<double> d = discreteDifferentiation(P, grid);
     std::vector<double> f(grid.size());
     for (std::size_t i = 0; i < grid.size(); ++i) f[i] = -d[i] / P[i];
-    const std::vector<double> g = discreteDifferentiationOfHullWhite(f, grid);
+    const std::vector<double> g = discreteDifferentiation(f, grid);
     std::vector<double> theta(grid.size());
     for (std::size_t i = 0; i < grid.size(); ++i) theta[i] = f[i] * a + g[i] + thetaLeft(a, s, grid[i]);
     return theta;

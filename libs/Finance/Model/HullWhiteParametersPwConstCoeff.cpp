@@ -210,5 +210,41 @@ double HullWhiteParametersPwConstCoeff::mean(double x, double t, double T) const
 
 void HullWhiteParametersPwConstCoeff::getParameters(Utilities::DataTable&) const {}
 
+void HullWhiteParametersPwConstCoeff::getPdeCoefficients(
+    const std::shared_ptr<const DiscountCurve>&, Numerics::LinearAlgebra::Matrix& reaction,
+    Numerics::LinearAlgebra::Matrix& convection, Numerics::LinearAlgebra::Matrix& diffusion,
+    const boost::posix_time::ptime& valDate, const Numerics::Grid::Grid1D& stateGrid,
+    const Numerics::Grid::Grid1D& timeGrid) const {
+    const DiscountCurve& dsc = curve();
+    const double offset = dsc.getDayCounter()->yf(dsc.getRefDate(), valDate);
+    const std::size_t nt = timeGrid.size(), nx = stateGrid.size();
+    std::vector<double> a(nt);
+    for (std::size_t i = 0; i < nt; ++i) a[i] = alpha(offset + timeGrid[i]);
+    const std::vector<double> da = discreteDifferentiation(a, timeGrid);
+    reaction.resize(nt, nx, false);
+    convection.resize(nt, nx, false);
+    diffusion.resize(nt, nx, false);
+    for (std::size_t i = 0; i < nt; ++i) {
+        const double k = meanRev(offset + timeGrid[i]);
+        const double s = sigma(offset + timeGrid[i]);
+        for (std::size_t j = 0; j < nx; ++j) {
+            reaction(i, j) = -stateGrid[j];
+            convection(i, j) = da[i] + k * (a[i] - stateGrid[j]);
+            diffusion(i, j) = 0.5 * s * s;
+        }
+    }
+}
+
+void HullWhiteParametersPwConstCoeff::getPdeBoundaryConditions(
+    const std::shared_ptr<const DiscountCurve>&, Numerics::FiniteDifference::BoundaryConditionType::Type& lowerType,
+    std::vector<double>& lowerValues, Numerics::FiniteDifference::BoundaryConditionType::Type& upperType,
+    std::vector<double>& upperValues, const boost::posix_time::ptime&, const Numerics::Grid::Grid1D&,
+    const Numerics::Grid::Grid1D& timeGrid) const {
+    lowerType = Numerics::FiniteDifference::BoundaryConditionType::SecondDerivative;
+    upperType = Numerics::FiniteDifference::BoundaryConditionType::SecondDerivative;
+    lowerValues.assign(timeGrid.size(), 0.0);
+    upperValues.assign(timeGrid.size(), 0.0);
+}
+
 }  // namespace Finance
 }  // namespace Zureduzad

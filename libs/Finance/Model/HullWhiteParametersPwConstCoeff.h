@@ -47,6 +47,23 @@ public:
     double mean(double x, double t, double T) const override;
     // Adds nothing.
     void getParameters(Utilities::DataTable& table) const override;
+    // The PDE of the short rate r = x + alpha(t): reaction -r, convection
+    // alpha'(t) + kappa(t) (alpha(t) - r), diffusion sigma(t)^2 / 2, with the
+    // grid times counted from the valuation date and alpha' by difference
+    // quotients on the time grid.
+    void getPdeCoefficients(const std::shared_ptr<const DiscountCurve>& curve,
+                            Numerics::LinearAlgebra::Matrix& reaction, Numerics::LinearAlgebra::Matrix& convection,
+                            Numerics::LinearAlgebra::Matrix& diffusion, const boost::posix_time::ptime& valDate,
+                            const Numerics::Grid::Grid1D& stateGrid,
+                            const Numerics::Grid::Grid1D& timeGrid) const override;
+    // SecondDerivative 0 on both sides, as for constant coefficients.
+    void getPdeBoundaryConditions(const std::shared_ptr<const DiscountCurve>& curve,
+                                  Numerics::FiniteDifference::BoundaryConditionType::Type& lowerType,
+                                  std::vector<double>& lowerValues,
+                                  Numerics::FiniteDifference::BoundaryConditionType::Type& upperType,
+                                  std::vector<double>& upperValues, const boost::posix_time::ptime& valDate,
+                                  const Numerics::Grid::Grid1D& stateGrid,
+                                  const Numerics::Grid::Grid1D& timeGrid) const override;
 
     const std::vector<double>& getGrid() const { return grid_.getGridPoints(); }
     const std::vector<double>& getKappa() const { return kappa_; }

@@ -14,6 +14,7 @@
 #include "support/ArchiveRoundTrip.h"
 #include "support/ErrorText.h"
 
+namespace {
 namespace BaseModelTestUnit {
 
 using namespace Zureduzad::Finance;
@@ -103,3 +104,4 @@ TEST(BaseModel, StoredTypeNameIsParsedExactly) {
 }
 
 }  // namespace BaseModelTestUnit
+}  // namespace

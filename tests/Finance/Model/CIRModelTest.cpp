@@ -16,6 +16,7 @@
 #include "support/ArchiveRoundTrip.h"
 #include "support/ErrorText.h"
 
+namespace {
 namespace CIRModelTestUnit {
 
 using namespace Zureduzad::Finance;
@@ -161,3 +162,4 @@ TEST(CIRModel, SharedRecordProcessCopiesAndPersistence) {
 }
 
 }  // namespace CIRModelTestUnit
+}  // namespace

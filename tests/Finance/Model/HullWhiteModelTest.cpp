@@ -18,6 +18,7 @@
 #include "support/ArchiveRoundTrip.h"
 #include "support/ErrorText.h"
 
+namespace {
 namespace HullWhiteModelTestUnit {
 
 using namespace Zureduzad::Finance;
@@ -293,3 +294,4 @@ TEST(HullWhiteModel, CalibratedModelSavesAndLoads) {
 }
 
 }  // namespace HullWhiteModelTestUnit
+}  // namespace

@@ -17,6 +17,7 @@
 #include "support/ArchiveRoundTrip.h"
 #include "support/ErrorText.h"
 
+namespace {
 namespace HullWhiteParametersTestUnit {
 
 using namespace Zureduzad::Finance;
@@ -176,6 +177,36 @@ TEST(HullWhiteParametersConstCoeff, PdeCoefficientsAndBoundaries) {
     EXPECT_EQ(lo, BoundaryConditionType::SecondDerivative);
     EXPECT_EQ(up, BoundaryConditionType::SecondDerivative);
     EXPECT_EQ(lv, std::vector<double>(201, 0.0));
+    EXPECT_EQ(uv, std::vector<double>(201, 0.0));
+}
+
+TEST(HullWhiteParametersPwConstCoeff, PdeCoefficientsMatchTheConstantSet) {
+    const auto curve = flatCurve(0.03);
+    const double a = 0.1, s = 0.02;
+    auto c = HullWhiteParametersConstCoeff::createFromMarketData(a, s, curve, Zureduzad::Numerics::Interpolation::LINEAR,
+                                                                 0.0);
+    PW p(curve, Grid1D(std::vector<double>{0.0, 0.4, 1.1}), {a, a, a}, {s, s, s});
+    std::vector<double> fine;
+    for (int i = 0; i <= 200; ++i) fine.push_back(0.01 * i);
+    const Grid1D times(fine);
+    const Grid1D rates(std::vector<double>{-0.05, 0.03, 0.1});
+    Matrix r1, c1, d1, r2, c2, d2;
+    c->getPdeCoefficients(curve, r1, c1, d1, kRef, rates, times);
+    p.getPdeCoefficients(curve, r2, c2, d2, kRef, rates, times);
+    ASSERT_EQ(c2.size1(), 201u);
+    ASSERT_EQ(c2.size2(), 3u);
+    // (the constant set's second difference quotient is one-sided next to the ends)
+    for (std::size_t i = 2; i < 199; i += 14)
+        for (std::size_t j = 0; j < 3; ++j) {
+            EXPECT_EQ(r2(i, j), r1(i, j));
+            EXPECT_NEAR(d2(i, j), d1(i, j), 1e-18);
+            EXPECT_NEAR(c2(i, j), c1(i, j), 1e-7) << i << " " << j;
+        }
+    BoundaryConditionType::Type lo = BoundaryConditionType::None, up = BoundaryConditionType::None;
+    std::vector<double> lv, uv;
+    p.getPdeBoundaryConditions(curve, lo, lv, up, uv, kRef, rates, times);
+    EXPECT_EQ(lo, BoundaryConditionType::SecondDerivative);
+    EXPECT_EQ(up, BoundaryConditionType::SecondDerivative);
     EXPECT_EQ(uv, std::vector<double>(201, 0.0));
 }
 
@@ -343,3 +374,4 @@ TEST(HullWhiteParametersPwConstCoeff, ConstructionChecksAndPersistence) {
 }
 
 }  // namespace HullWhiteParametersTestUnit
+}  // namespace

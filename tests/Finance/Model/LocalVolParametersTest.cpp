@@ -15,6 +15,7 @@
 #include "Finance/Model/LocalVolParametersFromImpliedVol.h"
 #include "support/ErrorText.h"
 
+namespace {
 namespace LocalVolParametersTestUnit {
 
 using namespace Zureduzad::Finance;
@@ -171,3 +172,4 @@ TEST(LocalVolParameters, GridFunctionVariantSquaresItsValues) {
 }
 
 }  // namespace LocalVolParametersTestUnit
+}  // namespace

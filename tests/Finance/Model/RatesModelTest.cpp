@@ -18,6 +18,7 @@
 #include "Finance/Specification/BondSpecification.h"
 #include "support/ErrorText.h"
 
+namespace {
 namespace RatesModelTestUnit {
 
 using namespace Zureduzad::Finance;
@@ -206,3 +207,4 @@ TEST(ShortRateModel1D, DefaultsOfTheOneFactorModel) {
 }
 
 }  // namespace RatesModelTestUnit
+}  // namespace

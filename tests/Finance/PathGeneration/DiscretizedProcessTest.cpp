@@ -15,6 +15,7 @@
 #include "Finance/PathGeneration/DiscretizedHullWhiteProcess.h"
 #include "support/ErrorText.h"
 
+namespace {
 namespace DiscretizedProcessTestUnit {
 
 using namespace Zureduzad::Finance;
@@ -159,3 +160,4 @@ TEST(DiscretizedHullWhiteProcess, MonteCarloMomentsOfTheEulerScheme) {
 }
 
 }  // namespace DiscretizedProcessTestUnit
+}  // namespace

@@ -14,6 +14,7 @@
 #include "Finance/Pricing/SpotInterface.h"
 #include "support/ErrorText.h"
 
+namespace {
 namespace CalibrationStorageTestUnit {
 
 using namespace Zureduzad::Finance;
@@ -114,3 +115,4 @@ TEST(CalibrationStorage, CostFunctionMeasuresDistanceToTheBand) {
 }
 
 }  // namespace CalibrationStorageTestUnit
+}  // namespace
