@@ -53,6 +53,16 @@ double HullWhiteParameters::sixHourForward(const DiscountCurve& curve, double t)
     return -(std::log(curve.value(ref, act365, t + kSixHours)) - std::log(curve.value(ref, act365, t))) / kSixHours;
 }
 
+void HullWhiteParameters::zeroCurvatureBoundaries(Numerics::FiniteDifference::BoundaryConditionType::Type& lowerType,
+                                                  std::vector<double>& lowerValues,
+                                                  Numerics::FiniteDifference::BoundaryConditionType::Type& upperType,
+                                                  std::vector<double>& upperValues, std::size_t timePoints) {
+    lowerType = Numerics::FiniteDifference::BoundaryConditionType::SecondDerivative;
+    upperType = Numerics::FiniteDifference::BoundaryConditionType::SecondDerivative;
+    lowerValues.assign(timePoints, 0.0);
+    upperValues.assign(timePoints, 0.0);
+}
+
 std::vector<double> HullWhiteParameters::discreteDifferentiation(const std::vector<double>& y,
                                                                  const Numerics::Grid::Grid1D& x) {
     const std::size_t n = x.size();

@@ -87,6 +87,11 @@ public:
 
 protected:
     const DiscountCurve& curve() const;
+    // SecondDerivative with value 0 on both sides at every time point.
+    static void zeroCurvatureBoundaries(Numerics::FiniteDifference::BoundaryConditionType::Type& lowerType,
+                                        std::vector<double>& lowerValues,
+                                        Numerics::FiniteDifference::BoundaryConditionType::Type& upperType,
+                                        std::vector<double>& upperValues, std::size_t timePoints);
 };
 
 }  // namespace Finance

@@ -187,10 +187,7 @@ void HullWhiteParametersConstCoeff::getPdeBoundaryConditions(
     std::vector<double>& lowerValues, Numerics::FiniteDifference::BoundaryConditionType::Type& upperType,
     std::vector<double>& upperValues, const boost::posix_time::ptime&, const Numerics::Grid::Grid1D&,
     const Numerics::Grid::Grid1D& timeGrid) const {
-    lowerType = Numerics::FiniteDifference::BoundaryConditionType::SecondDerivative;
-    upperType = Numerics::FiniteDifference::BoundaryConditionType::SecondDerivative;
-    lowerValues.assign(timeGrid.size(), 0.0);
-    upperValues.assign(timeGrid.size(), 0.0);
+    zeroCurvatureBoundaries(lowerType, lowerValues, upperType, upperValues, timeGrid.size());
 }
 
 }  // namespace Finance
