@@ -179,6 +179,7 @@ void tessrinSwallowFailure() {
 %include "Pricing.i"
 %include "QuoteTables.i"
 %include "Managers.i"
+%include "Models.i"
 %include "Calibration.i"
 %include "PricingPricers.i"
 %include "ClosedForms.i"
