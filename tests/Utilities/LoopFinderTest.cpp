@@ -5,6 +5,7 @@
 #include "Utilities/LoopFinder.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace LoopFinderTestUnit {
 
 using Zureduzad::Utilities::LoopFinder;
@@ -46,3 +47,4 @@ TEST(LoopFinder, FindsTheNodeMetAgainOnItsOwnWayDown) {
 }
 
 }  // namespace LoopFinderTestUnit
+}  // namespace

@@ -10,6 +10,7 @@
 #include "Numerics/Grid/Grid1D.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace DiscreteOperatorTestUnit {
 
 using namespace Zureduzad::Numerics::FiniteDifference;
@@ -129,3 +130,4 @@ TEST(DiscreteOperator, ThreePointsWriteOnlyTheMiddleAndEmptyOperatorDoesNothing)
 }
 
 }  // namespace DiscreteOperatorTestUnit
+}  // namespace

@@ -11,6 +11,7 @@
 #include "Numerics/Grid/Grid1D.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace ParabolicSolver1DTestUnit {
 
 using namespace Zureduzad::Numerics::FiniteDifference;
@@ -249,3 +250,4 @@ TEST(LUType, TextsAndValues) {
 }
 
 }  // namespace ParabolicSolver1DTestUnit
+}  // namespace
