@@ -1,4 +1,4 @@
-// Heston prices (120-node Gauss-Laguerre integration) and FX delta-to-strike
+// Heston prices (adaptive Gauss-Kronrod integration of Lewis' formula) and FX delta-to-strike
 // inversions, on random inputs and on sweeps.
 #include <benchmark/benchmark.h>
 
