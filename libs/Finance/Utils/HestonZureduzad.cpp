@@ -39,11 +39,19 @@ void checkInputs(double strike, double maturity, double discountFactor, double d
                "Heston price: correlation must lie in [-1, 1], but is " << correlation);
 }
 
-// exp(x) - 1 without the cancellation near 0.
+// exp(x) - 1 without the cancellation near 0: with s, c the sine and cosine
+// of half the imaginary part, cos = 1 - 2 s^2 and sin = 2 s c.
 Complex expm1Complex(const Complex& x) {
-    const double s = std::sin(0.5 * x.imag());
+    const double s = std::sin(0.5 * x.imag()), c = std::cos(0.5 * x.imag());
     const double em1 = std::expm1(x.real());
-    return Complex(em1 * std::cos(x.imag()) - 2.0 * s * s, (em1 + 1.0) * std::sin(x.imag()));
+    return Complex(em1 * (1.0 - 2.0 * s * s) - 2.0 * s * s, (em1 + 1.0) * 2.0 * s * c);
+}
+
+// 1 / x for the finite, non-zero values met here, without the library's
+// guards against overflow and infinities.
+Complex reciprocal(const Complex& x) {
+    const double norm = x.real() * x.real() + x.imag() * x.imag();
+    return Complex(x.real() / norm, -x.imag() / norm);
 }
 
 // The principal logarithm of 1 + w without the cancellation near w = 0.
@@ -69,12 +77,15 @@ LogCharacteristic logCharacteristic(const Complex& z, double maturity, double ka
     const Complex b = kappa - kI * rho * sigma * z;
     const Complex p = z * (z + kI);
     const Complex d = std::sqrt(b * b + sigma * sigma * p);
+    // b + d vanishes only where p does (d = -b at z = -i when kappa < rho sigma):
+    // there b - d is formed as it stands.
     const Complex bPlusD = b + d;
-    const Complex bMinusD = -sigma * sigma * p / bPlusD;
+    const Complex bMinusD = bPlusD == 0.0 ? b - d : -sigma * sigma * p * reciprocal(bPlusD);
     const Complex oneMinusE = -expm1Complex(-d * maturity);
-    const Complex w = bMinusD * oneMinusE / (2.0 * d);
+    const Complex halfOverD = 0.5 * reciprocal(d);
+    const Complex w = bMinusD * oneMinusE * halfOverD;
     LogCharacteristic c;
-    c.linear = -p * oneMinusE / (2.0 * d * (1.0 + w));
+    c.linear = -p * oneMinusE * halfOverD * reciprocal(1.0 + w);
     c.affine = (kappa * theta / (sigma * sigma)) * (bMinusD * maturity - 2.0 * log1pComplex(w));
     return c;
 }
@@ -108,16 +119,27 @@ double lewisCall(double strike, double maturity, double discountFactor, double f
         const LogCharacteristic c = logCharacteristic(Complex(u, -0.5), maturity, kappa, theta, sigma, rho);
         return c.affine + v0 * c.linear;
     };
+    // The Black part is left out where it is below 1e-18.
+    const double blackCut = std::sqrt(2.0 * 41.5 / std::max(totalVariance, 1e-300));
     const auto integrand = [&](double u) {
         const double q = u * u + 0.25;
         const Complex x = heston(u);
-        return (std::exp(x.real()) * std::cos(x.imag() + u * k) - std::exp(-0.5 * totalVariance * q) * std::cos(u * k)) /
-               q;
+        const double h = std::exp(x.real()) * std::cos(x.imag() + u * k);
+        return (u < blackCut ? h - std::exp(-0.5 * totalVariance * q) * std::cos(u * k) : h) / q;
     };
-    // Cut at U where |psi(U - i/2)| / U, a bound on the tail once |psi|
-    // decreases, is below a tenth of the tolerance; the Black part is then
-    // long negligible. Start where the Black part has fallen to 1e-16.
-    const auto tailBound = [&](double u) { return std::exp(heston(u).real()) / u; };
+    // Cut at U where the tail cannot matter. Beyond U the integrand behaves
+    // like Re[e^{-w u}] |psi(U - i/2)| / u^2 up to a constant factor, w the
+    // local rate -d/du ln(e^{iuk} psi(u - i/2)) with Re w > 0; integrating
+    // by parts bounds the tail by 2 |psi| / (U^2 |w|), and by |psi| / U while
+    // U |w| is small. Both are kept below a tenth of the tolerance. The Black
+    // part decays faster and is long negligible there. Start where the Black
+    // part has fallen to 1e-16.
+    const auto tailBound = [&](double u) {
+        const double step = 1e-4 * u;
+        const Complex x = heston(u);
+        const double rate = std::abs((heston(u + step) - x) / step + Complex(0.0, k));
+        return std::exp(x.real()) / u * std::min(1.0, 2.0 / (u * rate));
+    };
     double upper = totalVariance > 0.0 ? std::sqrt(72.0 / totalVariance) : 1e4;
     while (upper > 1.0 && tailBound(0.5 * upper) < 0.1 * tolerance) upper *= 0.5;
     for (int i = 0; i < 40 && !(tailBound(upper) < 0.1 * tolerance); ++i) upper *= 2.0;

@@ -214,6 +214,10 @@ TEST(Heston, CharacteristicFunction) {
     EXPECT_NEAR(std::abs(at0 - Cx(1, 0)), 0.0, 1e-14);
     const Cx atMinusI = H::characteristicFunction(Cx(0, -1), std::log(S), T, DF, Q, v0, kappa, theta, sigma, rho);
     EXPECT_NEAR(std::abs(atMinusI - Cx(S * Q / DF, 0)), 0.0, 1e-11);
+    // Also where kappa < rho sigma, at which b + d vanishes at z = -i.
+    const Cx atMinusIStrongRho =
+        H::characteristicFunction(Cx(0, -1), std::log(S), T, DF, Q, v0, 0.2, theta, 1.5, 0.6);
+    EXPECT_NEAR(std::abs(atMinusIStrongRho - Cx(S * Q / DF, 0)), 0.0, 1e-11);
     // phi = exp(i z ln S + A + v0 L).
     const Cx z(1.3, -0.4);
     const Cx parts = std::exp(Cx(0, 1) * z * std::log(S) +
