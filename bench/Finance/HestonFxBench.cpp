@@ -39,8 +39,8 @@ HestonInputs randomHeston(std::size_t n, double maxVolOfVar = 1.0, double minRho
     return in;
 }
 
-void BM_HestonCallRandom(benchmark::State& state) {
-    const HestonInputs in = randomHeston(256);
+// Prices the 256 draws in turn.
+void priceHestonInputs(benchmark::State& state, const HestonInputs& in) {
     std::size_t i = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(H::calcEuropeanCall(in.strike[i], in.maturity[i], 0.97, 0.99, 100.0, in.v0[i],
@@ -48,16 +48,12 @@ void BM_HestonCallRandom(benchmark::State& state) {
         i = (i + 1) & 255;
     }
 }
+
+void BM_HestonCallRandom(benchmark::State& state) { priceHestonInputs(state, randomHeston(256)); }
 BENCHMARK(BM_HestonCallRandom);
 
 void BM_HestonCallFellerFailingRandom(benchmark::State& state) {
-    const HestonInputs in = randomHeston(256, 2.0, -0.95, 0.95, true);
-    std::size_t i = 0;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(H::calcEuropeanCall(in.strike[i], in.maturity[i], 0.97, 0.99, 100.0, in.v0[i],
-                                                     in.kappa[i], in.theta[i], in.sigma[i], in.rho[i]));
-        i = (i + 1) & 255;
-    }
+    priceHestonInputs(state, randomHeston(256, 2.0, -0.95, 0.95, true));
 }
 BENCHMARK(BM_HestonCallFellerFailingRandom);
 
