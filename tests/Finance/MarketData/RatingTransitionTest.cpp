@@ -21,6 +21,7 @@
 #include "support/ErrorText.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace RatingTransitionTestUnit {
 
 using namespace Zureduzad::Finance;
@@ -324,3 +325,4 @@ TEST(RatingTransitionPersistence, LoadedMatricesAreChecked) {
 }
 
 }  // namespace RatingTransitionTestUnit
+}  // namespace

@@ -14,6 +14,7 @@
 #include "Numerics/LinearAlgebra/TransitionMatrix.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace TransitionMatrixTestUnit {
 
 using namespace Zureduzad::Numerics::LinearAlgebra;
@@ -298,3 +299,4 @@ TEST(TransitionMatrix, ExponentialRefusesNegativeOrUndefinedTimes) {
 }
 
 }  // namespace TransitionMatrixTestUnit
+}  // namespace
