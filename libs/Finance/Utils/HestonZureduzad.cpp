@@ -112,8 +112,10 @@ double lewisCall(double strike, double maturity, double discountFactor, double f
     const double k = std::log(forward / strike);
     const double totalVariance = std::max(meanVariance(maturity, v0, kappa, theta), 0.0) * maturity;
     const double scale = discountFactor * std::sqrt(forward * strike) / kPi;
-    // The integral may err by this much (the spot is DF F / Q, and Q DF are
-    // not needed: the price tolerance is kHestonTolerance DF F).
+    // The integral may err by this much: the price then errs by at most
+    // kHestonTolerance DF F = kHestonTolerance S Q. Should the pieces run out
+    // first (only for far more extreme inputs than the range promised), the
+    // best estimate is taken and the caller keeps it inside the bounds.
     const double tolerance = kHestonTolerance * discountFactor * forward / scale;
     const auto heston = [&](double u) {
         const LogCharacteristic c = logCharacteristic(Complex(u, -0.5), maturity, kappa, theta, sigma, rho);
