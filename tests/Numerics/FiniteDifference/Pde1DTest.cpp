@@ -9,6 +9,7 @@
 
 #include "support/ErrorText.h"
 #include "Numerics/FiniteDifference/CashflowModifier.h"
+#include "Numerics/FiniteDifference/DividendJumpModifier.h"
 #include "Numerics/FiniteDifference/Pde1D.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
@@ -305,7 +306,8 @@ namespace {
 // price at S = K.
 struct EuropeanOnGrid {
     double S = 100.0, K = 100.0, T = 1.0, r = 0.05, sigma = 0.2;
-    double price(std::size_t halfPoints, std::size_t steps, bool put, bool american = false) const {
+    // q: a proportional dividend paid half way to expiry.
+    double price(std::size_t halfPoints, std::size_t steps, bool put, bool american = false, double q = 0.0) const {
         const double x0 = std::log(K), width = 6.0 * sigma * std::sqrt(T);
         const std::size_t nX = 2 * halfPoints + 1;
         Problem p(Grid1D(steps + 1, 0.0, T), Grid1D(nX, x0 - width, x0 + width), -r, r - 0.5 * sigma * sigma,
@@ -327,6 +329,10 @@ struct EuropeanOnGrid {
             p.d.resize(steps, nX);
             for (std::size_t k = 0; k < steps; ++k)
                 for (std::size_t j = 0; j < nX; ++j) p.d(k, j) = p.g[j];
+        }
+        if (q > 0.0) {
+            p.modifiers.resize(steps + 1);
+            p.modifiers[steps / 2] = std::make_shared<DividendJumpModifier>(0.0, q);
         }
         p.nEuler = 2;
         const Matrix result = p.solve();
@@ -357,6 +363,14 @@ TEST(Pde1D, AmericanPutWithTheObstacleSolve) {
     const double american = option.price(400, 400, true, true);
     EXPECT_NEAR(american, 6.0905, 3e-3);
     EXPECT_GT(american, blackScholes(100.0, 100.0, 1.0, 0.05, 0.2, true) + 0.4);
+}
+
+// A proportional dividend q before expiry: the call is the one on (1 - q) S.
+TEST(Pde1D, DividendJumpInTheBackwardSolve) {
+    const EuropeanOnGrid option;
+    const double q = 0.04;
+    const double exact = blackScholes((1.0 - q) * option.S, option.K, option.T, option.r, option.sigma, false);
+    EXPECT_NEAR(option.price(400, 200, false, false, q), exact, 2e-3);
 }
 
 }  // namespace Pde1DTestUnit
