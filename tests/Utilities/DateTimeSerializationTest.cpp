@@ -12,6 +12,7 @@
 #include "support/LogCapture.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace DateTimeSerializationTestUnit {
 
 using namespace boost::posix_time;
@@ -125,3 +126,4 @@ TEST(MatrixRows, RoundTripAndShapes) {
 }
 
 }  // namespace DateTimeSerializationTestUnit
+}  // namespace

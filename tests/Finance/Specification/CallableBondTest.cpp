@@ -13,6 +13,7 @@
 #include "support/LogCapture.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace CallableBondTestUnit {
 
 using namespace Zureduzad::Finance;
@@ -137,3 +138,4 @@ TEST(CallableBondTest, PersistedRecordKeepsCallsInOrder) {
 }
 
 }  // namespace CallableBondTestUnit
+}  // namespace

@@ -9,6 +9,7 @@
 #include "support/ErrorText.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace RainbowSpecificationTestUnit {
 
 using namespace Zureduzad::Finance;
@@ -253,3 +254,4 @@ TEST(RainbowSpecification, ConstructionAndRoundTrips) {
 }
 
 }  // namespace RainbowSpecificationTestUnit
+}  // namespace

@@ -9,6 +9,7 @@
 #include "Numerics/LinearAlgebra/LU_Solver.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace LU_SolverTestUnit {
 
 using namespace Zureduzad::Numerics::LinearAlgebra;
@@ -255,3 +256,4 @@ TEST(LU_Solver, BandedSolve) {
 }
 
 }  // namespace LU_SolverTestUnit
+}  // namespace
