@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <initializer_list>
 #include <limits>
 
 #include "Numerics/FiniteDifference/FiniteDifferenceStencil.h"
@@ -49,6 +50,28 @@ void markImplicitStepsAfterSingularity(std::vector<double>& theta, const Grid::G
     }
     for (std::size_t j = first; j <= k; ++j) theta[j] = 1.0;
 }
+
+// The operator rows of one time level (the stencil weights combined with the
+// coefficients a, b, c of that time) and the rows of the implicit system
+// 1 - theta dt L with cNew = theta dt.
+struct PdeStepRows {
+    const double *d1L, *d1C, *d1U, *d2L, *d2C, *d2U;
+    const double *a, *b, *c;
+    double *opLower, *opDiagonal, *opUpper;
+    double *sysLower, *sysDiagonal, *sysUpper;
+    double cNew;
+
+    void operatorRow(std::size_t j) const {
+        opLower[j] = b[j] * d1L[j] + c[j] * d2L[j];
+        opDiagonal[j] = b[j] * d1C[j] + a[j] + c[j] * d2C[j];
+        opUpper[j] = b[j] * d1U[j] + c[j] * d2U[j];
+    }
+    void systemRow(std::size_t j) const {
+        sysLower[j] = -cNew * opLower[j];
+        sysDiagonal[j] = 1.0 - cNew * opDiagonal[j];
+        sysUpper[j] = -cNew * opUpper[j];
+    }
+};
 
 // The row of a matrix as contiguous doubles (row-major storage).
 inline const double* pdeRow(const PdeMatrix& m, std::size_t k) { return &m.data()[k * m.size2()]; }
@@ -198,9 +221,8 @@ void Pde1D::BackwardPde1DSolve(LinearAlgebra::Matrix& result, const Grid::Grid1D
         double* oD = opDiagonal.data();
         double* oU = opUpper.data();
         double* r = rhs.data();
-        double* sL = sysLower.data();
-        double* sD = sysDiagonal.data();
-        double* sU = sysUpper.data();
+        const PdeStepRows rows{d1L, d1C, d1U, d2L, d2C, d2U, ak, bk, ck, oL, oD, oU,
+                               sysLower.data(), sysDiagonal.data(), sysUpper.data(), cNew};
 
         // Right-hand side with the rows of time k + 1, then the rows of time k
         // and the implicit system, in one sweep; row j reads only its own
@@ -208,12 +230,8 @@ void Pde1D::BackwardPde1DSolve(LinearAlgebra::Matrix& result, const Grid::Grid1D
         if (th >= 1.0) {
             for (std::size_t j = 0; j < nX; ++j) {
                 r[j] = u[j] + cNew * ek[j] + cOld * eOld[j];
-                oL[j] = bk[j] * d1L[j] + ck[j] * d2L[j];
-                oD[j] = bk[j] * d1C[j] + ak[j] + ck[j] * d2C[j];
-                oU[j] = bk[j] * d1U[j] + ck[j] * d2U[j];
-                sL[j] = -cNew * oL[j];
-                sD[j] = 1.0 - cNew * oD[j];
-                sU[j] = -cNew * oU[j];
+                rows.operatorRow(j);
+                rows.systemRow(j);
             }
         } else {
             // A derivative boundary at an inner index: its row has no weight
@@ -227,24 +245,17 @@ void Pde1D::BackwardPde1DSolve(LinearAlgebra::Matrix& result, const Grid::Grid1D
             if (innerLow) lowRowProduct = oD[prevLowIndex] * u[prevLowIndex] + oU[prevLowIndex] * u[prevLowIndex + 1];
             if (innerUp) upRowProduct = oL[prevUpIndex] * u[prevUpIndex - 1] + oD[prevUpIndex] * u[prevUpIndex];
 
-            for (std::size_t j = 0; j < nX; j += nX - 1) {
+            // The grid ends take no explicit half.
+            for (std::size_t j : {std::size_t(0), nX - 1}) {
                 r[j] = u[j];
-                oL[j] = bk[j] * d1L[j] + ck[j] * d2L[j];
-                oD[j] = bk[j] * d1C[j] + ak[j] + ck[j] * d2C[j];
-                oU[j] = bk[j] * d1U[j] + ck[j] * d2U[j];
-                sL[j] = -cNew * oL[j];
-                sD[j] = 1.0 - cNew * oD[j];
-                sU[j] = -cNew * oU[j];
+                rows.operatorRow(j);
+                rows.systemRow(j);
             }
             for (std::size_t j = 1; j + 1 < nX; ++j) {
                 const double explicitPart = oL[j] * u[j - 1] + oD[j] * u[j] + oU[j] * u[j + 1];
                 r[j] = u[j] + cOld * explicitPart + cNew * ek[j] + cOld * eOld[j];
-                oL[j] = bk[j] * d1L[j] + ck[j] * d2L[j];
-                oD[j] = bk[j] * d1C[j] + ak[j] + ck[j] * d2C[j];
-                oU[j] = bk[j] * d1U[j] + ck[j] * d2U[j];
-                sL[j] = -cNew * oL[j];
-                sD[j] = 1.0 - cNew * oD[j];
-                sU[j] = -cNew * oU[j];
+                rows.operatorRow(j);
+                rows.systemRow(j);
             }
             if (innerLow) {
                 const std::size_t j = prevLowIndex;
@@ -331,20 +342,15 @@ void Pde1D::BackwardPde1DSolve(LinearAlgebra::Matrix& result, const Grid::Grid1D
             }
         }
         // System rows of the boundaries (identity rows for Dirichlet ranges).
-        auto systemRow = [&](std::size_t j) {
-            sL[j] = -cNew * oL[j];
-            sD[j] = 1.0 - cNew * oD[j];
-            sU[j] = -cNew * oU[j];
-        };
         if (down.type == BoundaryConditionType::Dirichlet) {
-            for (std::size_t j = 0; j <= il; ++j) systemRow(j);
+            for (std::size_t j = 0; j <= il; ++j) rows.systemRow(j);
         } else {
-            systemRow(il);
+            rows.systemRow(il);
         }
         if (up.type == BoundaryConditionType::Dirichlet) {
-            for (std::size_t j = iu; j < nX; ++j) systemRow(j);
+            for (std::size_t j = iu; j < nX; ++j) rows.systemRow(j);
         } else {
-            systemRow(iu);
+            rows.systemRow(iu);
         }
 
         // Solve, with the exercise projection inside the solve.
