@@ -451,9 +451,10 @@ TEST(PricerLists, EveryPricerTheMappingsOrThePricingDataNameIsRegistered) {
         expectRegisteredOrStillToBeBuilt(row.pricer, "parameter of " + row.productType);
     expectRegisteredOrStillToBeBuilt(F::Black76PricingData().pricer, "Black76PricingData");
     expectRegisteredOrStillToBeBuilt(F::LocalVolPdePricingData().pricer, "LocalVolPdePricingData");
+    // Pricers that no mapping names; the perfect-foresight stub keeps its base's class name.
     for (const char* name : {"ComboPricer", "GasStorageIntrinsicPricer", "GasStorageLSMCPricer",
                              "GasStoragePerfectForesightPricer"})
-        expectRegisteredOrStillToBeBuilt(name, "factory");
+        EXPECT_TRUE(F::BasePricer::PricerFactory::Instance().get(name)) << name;
 }
 
 }  // namespace
