@@ -17,28 +17,83 @@ void checkRange(const std::vector<double>& a, const std::vector<double>& b, cons
                 "Error: illegal row range " << start << " ... " << end << " for vectors of size " << n);
 }
 
-// Elimination from row start downwards and the forward sweep on d.
-void eliminateFromLeft(std::vector<double>& a, std::vector<double>& b, std::vector<double>& c,
-                       std::vector<double>& d, unsigned long start, unsigned long end) {
-    for (unsigned long i = start + 1; i <= end; ++i) {
-        c[i - 1] /= b[i - 1];
-        b[i] -= a[i] * c[i - 1];
-        if (std::fabs(b[i]) < 1e-15) ZUR_THROW("Error: matrix is singular");
+// The elimination and the first substitution sweep in one pass, along the rows
+// first, first + Dir, ..., first + Dir (count - 1) (Dir = 1: from the top,
+// Dir = -1: from the bottom). In row r, lower[r] couples to the row eliminated
+// before it and upper[r] to the row eliminated after it.
+//
+// The pivots are the ratios q[k] / q[k-1] of the continuants
+//   q[k] = diag[r] q[k-1] - lower[r] upper[r - Dir] q[k-2],
+// a recurrence without a division, so the divisions of a row (the pivot and
+// its reciprocal) stay off the chain of dependent operations. An identity
+// row (a prescribed value) keeps its value exactly.
+// q[k] and q[k-1] are rescaled together by a power of two (exactly) when q[k]
+// leaves [2^-256, 2^256].
+//
+// Leaves upper[r] divided by the pivot of row r, diag[r] the pivot (but for
+// the first row), and the swept right-hand side in x; rhs is not written, so
+// that a singular pivot leaves it unchanged.
+template <int Dir>
+void eliminateTridiagonal(double* lower, double* diag, double* upper, const double* rhs, double* x, long first,
+                          long count) {
+    long r = first;
+    int exponent = 0;
+    double qPrev = std::frexp(diag[r], &exponent);   // q[0]
+    double qPrev2 = std::ldexp(1.0, -exponent);      // q[-1] = 1, scaled alike
+    double inverse = 1.0 / diag[r];
+    double swept = rhs[r] / diag[r];
+    x[r] = swept;
+    for (long k = 1; k < count; ++k) {
+        const long above = r;
+        r += Dir;
+        const double l = lower[r];
+        const double u = upper[above];
+        double q = diag[r] * qPrev - (l * u) * qPrev2;
+        upper[above] = u * inverse;
+        if (std::fabs(q) < 1e-15 * std::fabs(qPrev)) ZUR_THROW("Error: matrix is singular");
+        const double magnitude = std::fabs(q);
+        if (!(magnitude <= 0x1p256 && magnitude >= 0x1p-256) && magnitude != 0.0 && std::isfinite(magnitude)) {
+            q = std::frexp(q, &exponent);
+            qPrev = std::ldexp(qPrev, -exponent);
+        }
+        inverse = qPrev / q;
+        diag[r] = q / qPrev;
+        swept = rhs[r] * inverse - (l * inverse) * swept;
+        x[r] = swept;
+        qPrev2 = qPrev;
+        qPrev = q;
     }
-    d[start] /= b[start];
-    for (unsigned long i = start + 1; i <= end; ++i) d[i] = (d[i] - a[i] * d[i - 1]) / b[i];
 }
 
-// Elimination from row end upwards and the backward sweep on d.
-void eliminateFromRight(std::vector<double>& a, std::vector<double>& b, std::vector<double>& c,
-                        std::vector<double>& d, unsigned long start, unsigned long end) {
-    for (long i = long(end) - 1; i >= long(start); --i) {
-        a[i + 1] /= b[i + 1];
-        b[i] -= c[i] * a[i + 1];
-        if (std::fabs(b[i]) < 1e-15) ZUR_THROW("Error: matrix is singular");
+// The final substitution sweep back to the first row of the elimination,
+// storing the swept right-hand side in rhs; without an obstacle (g null) or
+// with values replaced by the obstacle where Compare holds. Returns the last
+// row where the obstacle was applied, or noApplication.
+template <int Dir, class Compare>
+int substituteTridiagonal(const double* upper, double* rhs, double* x, const double* g, long first, long count,
+                          int noApplication) {
+    const Compare compare;
+    int result = noApplication;
+    long r = first + Dir * (count - 1);
+    double value = x[r];
+    rhs[r] = value;
+    if (g != nullptr && compare(value, g[r])) {
+        value = g[r];
+        x[r] = value;
+        result = int(r);
     }
-    d[end] /= b[end];
-    for (long i = long(end) - 1; i >= long(start); --i) d[i] = (d[i] - c[i] * d[i + 1]) / b[i];
+    for (long k = count - 1; k-- > 0;) {
+        r -= Dir;
+        const double swept = x[r];
+        rhs[r] = swept;
+        value = swept - upper[r] * value;
+        if (g != nullptr && compare(value, g[r])) {
+            value = g[r];
+            result = int(r);
+        }
+        x[r] = value;
+    }
+    return result;
 }
 
 }  // namespace
@@ -48,9 +103,9 @@ void LU_Solver::solveTridiagonal(std::vector<double>& x, std::vector<double>& a,
                                  unsigned long end) {
     checkRange(a, b, c, d, nullptr, start, end);
     x.resize(d.size(), 0.0);
-    eliminateFromLeft(a, b, c, d, start, end);
-    x[end] = d[end];
-    for (long i = long(end) - 1; i >= long(start); --i) x[i] = d[i] - c[i] * x[i + 1];
+    const long count = long(end - start) + 1;
+    eliminateTridiagonal<1>(a.data(), b.data(), c.data(), d.data(), x.data(), long(start), count);
+    substituteTridiagonal<1, std::less<double> >(c.data(), d.data(), x.data(), nullptr, long(start), count, 0);
 }
 
 template <class Compare>
@@ -59,22 +114,10 @@ int LU_Solver::solveTridiagonalFromRight(std::vector<double>& x, std::vector<dou
                                          const std::vector<double>& g, unsigned long start, unsigned long end) {
     checkRange(a, b, c, d, &g, start, end);
     x.resize(d.size(), 0.0);
-    eliminateFromLeft(a, b, c, d, start, end);
-    const Compare compare;
-    int result = int(end) + 1;
-    x[end] = d[end];
-    if (compare(x[end], g[end])) {
-        x[end] = g[end];
-        result = int(end);
-    }
-    for (long i = long(end) - 1; i >= long(start); --i) {
-        x[i] = d[i] - c[i] * x[i + 1];
-        if (compare(x[i], g[i])) {
-            x[i] = g[i];
-            result = int(i);
-        }
-    }
-    return result;
+    const long count = long(end - start) + 1;
+    eliminateTridiagonal<1>(a.data(), b.data(), c.data(), d.data(), x.data(), long(start), count);
+    return substituteTridiagonal<1, Compare>(c.data(), d.data(), x.data(), g.data(), long(start), count,
+                                             int(end) + 1);
 }
 
 template <class Compare>
@@ -83,22 +126,10 @@ int LU_Solver::solveTridiagonalFromLeft(std::vector<double>& x, std::vector<doub
                                         const std::vector<double>& g, unsigned long start, unsigned long end) {
     checkRange(a, b, c, d, &g, start, end);
     x.resize(d.size(), 0.0);
-    eliminateFromRight(a, b, c, d, start, end);
-    const Compare compare;
-    int result = int(start) - 1;
-    x[start] = d[start];
-    if (compare(x[start], g[start])) {
-        x[start] = g[start];
-        result = int(start);
-    }
-    for (unsigned long i = start + 1; i <= end; ++i) {
-        x[i] = d[i] - a[i] * x[i - 1];
-        if (compare(x[i], g[i])) {
-            x[i] = g[i];
-            result = int(i);
-        }
-    }
-    return result;
+    const long count = long(end - start) + 1;
+    eliminateTridiagonal<-1>(c.data(), b.data(), a.data(), d.data(), x.data(), long(end), count);
+    return substituteTridiagonal<-1, Compare>(a.data(), d.data(), x.data(), g.data(), long(end), count,
+                                              int(start) - 1);
 }
 
 template int LU_Solver::solveTridiagonalFromRight<std::less<double> >(

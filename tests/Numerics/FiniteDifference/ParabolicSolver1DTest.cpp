@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -228,6 +229,39 @@ TEST(ParabolicSolver1D, CrankNicolsonOnTheHeatEquationConvergesAtSecondOrder) {
         EXPECT_NEAR(order, 2.0, 0.1) << k;
     }
     EXPECT_LT(errors.back(), 1e-4);
+}
+
+// A European call in log spot, V_t + (r - sigma^2/2) V_x + sigma^2/2 V_xx - r V = 0
+// stepped backward from the payoff with Dirichlet values at the ends; two
+// implicit start steps, then Crank-Nicolson: second order in the grid to the
+// Black-Scholes price at the strike (a grid node).
+TEST(ParabolicSolver1D, CrankNicolsonOnAEuropeanCallConvergesAtSecondOrder) {
+    const double S = 100.0, K = 100.0, T = 0.5, r = 0.03, sigma = 0.25;
+    const double sd = sigma * std::sqrt(T);
+    const double d1 = (std::log(S / K) + (r + 0.5 * sigma * sigma) * T) / sd;
+    auto cdf = [](double x) { return 0.5 * std::erfc(-x / std::sqrt(2.0)); };
+    const double exact = S * cdf(d1) - K * std::exp(-r * T) * cdf(d1 - sd);
+    std::vector<double> errors;
+    for (std::size_t half : {50, 100, 200, 400}) {
+        const double width = 6.0 * sd;
+        const Grid1D grid(2 * half + 1, std::log(K) - width, std::log(K) + width);
+        const std::size_t n = grid.size(), steps = half / 2;
+        const Coefficients coeff(n, -r, r - 0.5 * sigma * sigma, 0.5 * sigma * sigma);
+        std::vector<double> u(n), next;
+        for (std::size_t i = 0; i < n; ++i) u[i] = std::max(std::exp(grid[i]) - K, 0.0);
+        ParabolicSolver1D solver(grid);
+        const double dt = -T / double(steps);
+        for (std::size_t k = 0; k < steps; ++k) {
+            const double tau = double(k + 1) * T / double(steps);  // time to expiry after the step
+            solver.step(next, u, coeff.reaction.data(), coeff.convection.data(), coeff.diffusion.data(), dt,
+                        k < 2 ? 1.0 : 0.5, BC::Dirichlet, 0.0, BC::Dirichlet,
+                        std::exp(grid[n - 1]) - K * std::exp(-r * tau));
+            u.swap(next);
+        }
+        errors.push_back(std::fabs(u[half] - exact));
+    }
+    for (std::size_t k = 1; k < errors.size(); ++k) EXPECT_NEAR(std::log2(errors[k - 1] / errors[k]), 2.0, 0.25) << k;
+    EXPECT_LT(errors.back(), 1e-3);
 }
 
 TEST(LUType, TextsAndValues) {

@@ -1,5 +1,7 @@
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -151,6 +153,72 @@ TEST(LU_Solver, SingularPivotsAndRanges) {
                   "Exception Error: illegal row range 1 ... 2 for vectors of size 2");
     EXPECT_RAISES(LU_Solver::solveTridiagonal(x, a, b, c, d, 1, 0),
                   "Exception Error: illegal row range 1 ... 0 for vectors of size 2");
+}
+
+// The textbook elimination, division by division, as the reference.
+std::vector<double> referenceThomas(std::vector<double> a, std::vector<double> b, std::vector<double> c,
+                                    std::vector<double> d) {
+    const std::size_t n = d.size();
+    for (std::size_t i = 1; i < n; ++i) {
+        c[i - 1] /= b[i - 1];
+        b[i] -= a[i] * c[i - 1];
+    }
+    d[0] /= b[0];
+    for (std::size_t i = 1; i < n; ++i) d[i] = (d[i] - a[i] * d[i - 1]) / b[i];
+    std::vector<double> x(n);
+    x[n - 1] = d[n - 1];
+    for (std::size_t i = n - 1; i-- > 0;) x[i] = d[i] - c[i] * x[i + 1];
+    return x;
+}
+
+// Systems whose pivot products leave the range of doubles (large and small
+// diagonals over 1000 rows) and systems with no diagonal dominance: the same
+// solution as the textbook elimination up to rounding, in both directions,
+// with the pivots left in b and identity rows solved exactly.
+TEST(LU_Solver, LongSystemsOfAnyScaleMatchTheTextbookElimination) {
+    const std::size_t n = 1000;
+    for (double scale : {1e4, 1.0, 1e-7}) {
+        for (double dominance : {1.0001, 0.6}) {
+            std::vector<double> a(n), b(n), c(n), d(n);
+            for (std::size_t i = 0; i < n; ++i) {
+                a[i] = -scale * (1.0 + 0.3 * std::sin(double(i)));
+                c[i] = -scale * (1.0 + 0.2 * std::cos(3.0 * double(i)));
+                b[i] = -dominance * (a[i] + c[i]) + scale * 0.01 * std::sin(0.1 * double(i));
+                d[i] = std::cos(0.05 * double(i));
+            }
+            a[500] = c[500] = 0.0;
+            b[500] = 1.0;
+            d[500] = 0.7;
+            const std::vector<double> expected = referenceThomas(a, b, c, d);
+            std::vector<double> pa = a, pb = b, pc = c, pd = d, x;
+            LU_Solver::solveTridiagonal(x, pa, pb, pc, pd, 0, n - 1);
+            double largest = 0.0;
+            for (double v : expected) largest = std::max(largest, std::fabs(v));
+            for (std::size_t i = 0; i < n; ++i)
+                ASSERT_NEAR(x[i], expected[i], 1e-11 * largest) << scale << " " << dominance << " " << i;
+            EXPECT_EQ(x[500], 0.7);
+            // Pivots and the swept right-hand side stay in b and d.
+            std::vector<double> tb = b, tc = c;
+            for (std::size_t i = 1; i < n; ++i) {
+                tc[i - 1] /= tb[i - 1];
+                tb[i] -= a[i] * tc[i - 1];
+            }
+            for (std::size_t i = 1; i < n; i += 97) {
+                EXPECT_NEAR(pb[i], tb[i], 1e-11 * std::fabs(tb[i])) << i;
+                EXPECT_NEAR(pc[i - 1], tc[i - 1], 1e-11 * std::fabs(tc[i - 1]) + 1e-300) << i;
+            }
+            EXPECT_EQ(pb[0], b[0]);
+            EXPECT_EQ(pc[n - 1], c[n - 1]);
+
+            std::vector<double> la = a, lb = b, lc = c, ld = d, xl;
+            const std::vector<double> low(n, -kInf);
+            EXPECT_EQ((LU_Solver::solveTridiagonalFromLeft<std::less<double> >(xl, la, lb, lc, ld, low, 0, n - 1)),
+                      -1);
+            for (std::size_t i = 0; i < n; ++i)
+                ASSERT_NEAR(xl[i], expected[i], 1e-11 * largest) << scale << " " << dominance << " " << i;
+            EXPECT_EQ(xl[500], 0.7);
+        }
+    }
 }
 
 TEST(LU_Solver, BandedSolve) {

@@ -1,0 +1,60 @@
+// Backward solve of a one-dimensional parabolic equation
+//   u_t + L u + e = 0,  L u = a u + b u_x + c u_xx  (natural signs),
+// from the terminal slice g at the last time point to the first, with
+// per-step lower and upper boundaries at any grid index (the domain may
+// shrink and grow over time), an early-exercise obstacle solved inside the
+// tridiagonal solve, slice modifiers at the time points, and fully implicit
+// steps after every singularity (the terminal condition, a change of the
+// boundaries, a modifier), Crank-Nicolson steps elsewhere.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+#include "Numerics/FiniteDifference/BoundaryCondition1D.h"
+#include "Numerics/FiniteDifference/ExplicitSliceModifier.h"
+#include "Numerics/FiniteDifference/LUType.h"
+#include "Numerics/Grid/Grid1D.h"
+#include "Numerics/LinearAlgebra/Matrix.h"
+
+namespace Zureduzad {
+namespace Numerics {
+namespace FiniteDifference {
+
+class Pde1D {
+public:
+    typedef std::vector<std::shared_ptr<const ExplicitSliceModifier> > Modifiers;
+
+    // result: nT x nX, row k the slice at timeGrid[k]; points that no step
+    // solves stay not-a-number.
+    // a, b, c, e: nT x nX coefficients at (t[k], x[j]); d: (nT - 1) x nX, the
+    // obstacle of the step that computes row k (read only for LU types other
+    // than Regular); g: the nX terminal values.
+    // downBCs, upBCs: nT - 1 boundaries, entry k for the step that computes row k.
+    // luTypes: empty or nT - 1 entries (values 0 ... 4).
+    // modifiers: empty, nT - 1 or nT entries; entry k (possibly null) changes
+    // the slice at t[k], after the step that computes it.
+    // Each singular step and at least nEulerStepsAfterSingularity steps before
+    // it, covering at least minEulerDomainAfterSingularity in time, are implicit.
+    static void BackwardPde1DSolve(LinearAlgebra::Matrix& result, const Grid::Grid1D& timeGrid,
+                                   const Grid::Grid1D& xGrid, const LinearAlgebra::Matrix& a,
+                                   const LinearAlgebra::Matrix& b, const LinearAlgebra::Matrix& c,
+                                   const LinearAlgebra::Matrix& d, const LinearAlgebra::Matrix& e,
+                                   const std::vector<double>& g, const std::vector<BoundaryCondition1D>& downBCs,
+                                   const std::vector<BoundaryCondition1D>& upBCs,
+                                   const std::vector<LUType::Type>& luTypes, const Modifiers& modifiers,
+                                   std::size_t nEulerStepsAfterSingularity, double minEulerDomainAfterSingularity);
+
+    // The theta of every step (1 for the implicit steps, 0.5 elsewhere), after
+    // checking the boundaries as the solve does.
+    static std::vector<double> stepWeights(const Grid::Grid1D& timeGrid, std::size_t nX,
+                                           const std::vector<BoundaryCondition1D>& downBCs,
+                                           const std::vector<BoundaryCondition1D>& upBCs,
+                                           const Modifiers& modifiers, std::size_t nEulerStepsAfterSingularity,
+                                           double minEulerDomainAfterSingularity);
+};
+
+}  // namespace FiniteDifference
+}  // namespace Numerics
+}  // namespace Zureduzad

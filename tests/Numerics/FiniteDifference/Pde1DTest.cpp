@@ -1,0 +1,376 @@
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/ErrorText.h"
+#include "Numerics/FiniteDifference/CashflowModifier.h"
+#include "Numerics/FiniteDifference/DividendJumpModifier.h"
+#include "Numerics/FiniteDifference/Pde1D.h"
+
+// Everything below is local to this file, also when files are compiled in batches.
+namespace Pde1DTestUnit {
+
+using namespace Zureduzad::Numerics::FiniteDifference;
+using Zureduzad::Numerics::Grid::Grid1D;
+using Zureduzad::Numerics::LinearAlgebra::Matrix;
+typedef BoundaryConditionType BC;
+
+namespace {
+
+double normalCdf(double x) { return 0.5 * std::erfc(-x / std::sqrt(2.0)); }
+
+// Black-Scholes price of a European call (put = false) or put without dividends.
+double blackScholes(double S, double K, double T, double r, double sigma, bool put) {
+    const double sd = sigma * std::sqrt(T);
+    const double d1 = (std::log(S / K) + (r + 0.5 * sigma * sigma) * T) / sd;
+    const double d2 = d1 - sd;
+    const double call = S * normalCdf(d1) - K * std::exp(-r * T) * normalCdf(d2);
+    return put ? call - S + K * std::exp(-r * T) : call;
+}
+
+// A problem of nT times and nX points with constant coefficients, SecondDerivative
+// 0 at both ends, no LU types and no modifiers.
+struct Problem {
+    Grid1D t, x;
+    Matrix a, b, c, d, e;
+    std::vector<double> g;
+    std::vector<BoundaryCondition1D> down, up;
+    std::vector<LUType::Type> lu;
+    Pde1D::Modifiers modifiers;
+    std::size_t nEuler = 0;
+    double minDomain = 0.0;
+
+    Problem(const Grid1D& times, const Grid1D& space, double reaction, double convection, double diffusion)
+        : t(times),
+          x(space),
+          a(t.size(), x.size(), reaction),
+          b(t.size(), x.size(), convection),
+          c(t.size(), x.size(), diffusion),
+          d(0, 0),
+          e(t.size(), x.size(), 0.0),
+          g(x.size(), 1.0),
+          down(t.size() - 1, BoundaryCondition1D(BC::SecondDerivative, {0.0}, 0)),
+          up(t.size() - 1, BoundaryCondition1D(BC::SecondDerivative, {0.0}, space.size() - 1)) {}
+
+    Matrix solve() const {
+        Matrix result;
+        Pde1D::BackwardPde1DSolve(result, t, x, a, b, c, d, e, g, down, up, lu, modifiers, nEuler, minDomain);
+        return result;
+    }
+    std::vector<double> weights() const {
+        return Pde1D::stepWeights(t, x.size(), down, up, modifiers, nEuler, minDomain);
+    }
+};
+
+std::vector<double> dirichletValues(std::size_t count, double value) { return std::vector<double>(count, value); }
+
+// A modifier that records the slices it sees and adds 1.
+struct Recorder : ExplicitSliceModifier {
+    mutable std::vector<std::vector<double> > seen;
+    void modify(std::vector<double>& values, const Grid1D&, const Grid1D&, const Grid1D&) const override {
+        seen.push_back(values);
+        for (double& v : values) v += 1.0;
+    }
+};
+
+}  // namespace
+
+TEST(Pde1D, SizeErrorsInTheirOrder) {
+    struct Case {
+        std::string name;
+        std::function<void(Problem&)> change;
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {"empty time grid", [](Problem& p) { p.t = Grid1D(); }, "Exception Error: empty timeGrid."},
+        {"three points", [](Problem& p) { p.x = Grid1D(3, 0.0, 1.0); }, "Exception Error: xGrid.size() < 4."},
+        {"g", [](Problem& p) { p.g.pop_back(); }, "Exception Error: g.size() != 6"},
+        {"a rows", [](Problem& p) { p.a.resize(4, 6); }, "Exception Error: coefficient a.size1() != timeGrid.size() 4 5"},
+        {"c rows before b columns", [](Problem& p) { p.c.resize(3, 6); p.b.resize(5, 2); },
+         "Exception Error: coefficient c.size1() != timeGrid.size() 3 5"},
+        {"e rows", [](Problem& p) { p.e.resize(6, 6); }, "Exception Error: coefficient e.size1() != timeGrid.size() 6 5"},
+        {"b columns", [](Problem& p) { p.b.resize(5, 2); }, "Exception Error: coefficient b.size2() != xGrid.size() 2 6"},
+        {"e columns", [](Problem& p) { p.e.resize(5, 7); }, "Exception Error: coefficient e.size2() != xGrid.size() 7 6"},
+        {"lu types", [](Problem& p) { p.lu.assign(3, LUType::Regular); },
+         "Exception Error: if luTypes.size() >0 ist must be 4 but is 3"},
+        {"obstacle rows", [](Problem& p) { p.lu = {LUType::Regular, LUType::AmericanPut, LUType::Regular, LUType::Regular}; p.d.resize(5, 6); },
+         "Exception Error: coefficient d.size1() != timeGrid.size()-1 5 4"},
+        {"obstacle columns", [](Problem& p) { p.lu.assign(4, LUType::AmericanCall); p.d.resize(4, 5); },
+         "Exception Error: coefficient d.size2() != xGrid.size() 5 6"},
+        {"down", [](Problem& p) { p.down.pop_back(); }, "Exception Error: downBCs.size() != timeGrid.size()-1 3 4"},
+        {"up", [](Problem& p) { p.up.push_back(p.up.back()); }, "Exception Error: upBCs.size() != timeGrid.size()-1 5 4"},
+        {"modifiers", [](Problem& p) { p.modifiers.resize(2); },
+         "Exception Error: modifiers must be either empty or have size 4"},
+        {"down index", [](Problem& p) { p.down[2].gridIndex = 6; },
+         "Exception Error: downBCs[2] has invalid grid index 6 must be < 6"},
+        {"down none", [](Problem& p) { p.down[1].type = BC::None; }, "Exception Error: downBCs[1] must be != None"},
+        {"down Dirichlet", [](Problem& p) { p.down[3] = BoundaryCondition1D(BC::Dirichlet, dirichletValues(4, 0.0), 2); },
+         "Exception Error: downBCs[3] with Dirichlet conditions not the right number of values must be 3 is 4"},
+        {"up index", [](Problem& p) { p.up[0].gridIndex = 9; },
+         "Exception Error: upBCs[0] has invalid grid index 9 must be < 6"},
+        {"up none", [](Problem& p) { p.up[3].type = BC::None; }, "Exception Error: upBCs[3] must be != None"},
+        {"up Dirichlet", [](Problem& p) { p.up[3] = BoundaryCondition1D(BC::Dirichlet, dirichletValues(1, 0.0), 4); },
+         "Exception Error: upBCs[3] with Dirichlet conditions not the right number of values must be 2 is 1"},
+        {"derivative without value", [](Problem& p) { p.up[3].values.clear(); },
+         "Exception Error: upBCs[3] needs a value"},
+        {"too close", [](Problem& p) { p.down[3].gridIndex = 3; },
+         "Exception Error: not enough grid points between down and up barrier."},
+        {"lower corner", [](Problem& p) { p.down[3].gridIndex = 1; p.down[2].gridIndex = 0; },
+         "Exception Error impinging corners require Dirichlet conditions on the smaller domain."},
+        {"upper corner", [](Problem& p) { p.up[3].gridIndex = 4; },
+         "Exception Error impinging corners require Dirichlet conditions on the smaller domain."},
+        {"advection in the solve", [](Problem& p) { p.down[0].type = BC::Advection; },
+         "Exception Error: unkown boundary condition type 5 for downBC[0]"},
+        {"type 4 in the solve", [](Problem& p) { p.up[1].type = BC::Type(4); },
+         "Exception Error: unkown boundary condition type 4 for upBC[1]"},
+        {"lu type 5", [](Problem& p) { p.lu.assign(4, LUType::Type(5)); p.d.resize(4, 6); },
+         "Exception Error: invalid lu type 5"},
+    };
+    for (const Case& c : cases) {
+        Problem p(Grid1D(5, 0.0, 1.0), Grid1D(6, 0.0, 1.0), -0.01, 0.1, 0.2);
+        c.change(p);
+        EXPECT_RAISES(p.solve(), c.error) << c.name;
+    }
+}
+
+TEST(Pde1D, BoundaryIndicesThatPassTheChecks) {
+    Problem p(Grid1D(5, 0.0, 1.0), Grid1D(10, 0.0, 1.0), -0.01, 0.1, 0.2);
+    for (auto& bc : p.down) bc = BoundaryCondition1D(BC::Dirichlet, dirichletValues(6, 1.0), 5);
+    for (auto& bc : p.up) bc = BoundaryCondition1D(BC::Dirichlet, dirichletValues(2, 1.0), 8);
+    EXPECT_NO_THROW(p.solve());  // 5 and 8: four points
+    for (auto& bc : p.up) bc = BoundaryCondition1D(BC::Dirichlet, dirichletValues(5, 1.0), 5);
+    EXPECT_NO_THROW(p.solve());  // equal indices
+    for (auto& bc : p.up) bc = BoundaryCondition1D(BC::Dirichlet, dirichletValues(3, 1.0), 7);
+    EXPECT_RAISES(p.solve(), "Exception Error: not enough grid points between down and up barrier.");
+
+    // The lower index falls from 5 to 3 going back in time: only across a
+    // Dirichlet condition of the later step.
+    Problem q(Grid1D(5, 0.0, 1.0), Grid1D(10, 0.0, 1.0), -0.01, 0.1, 0.2);
+    q.down[3] = q.down[2] = BoundaryCondition1D(BC::Dirichlet, dirichletValues(6, 1.0), 5);
+    q.down[1] = q.down[0] = BoundaryCondition1D(BC::SecondDerivative, {0.0}, 3);
+    EXPECT_NO_THROW(q.solve());
+    q.down[2] = BoundaryCondition1D(BC::Neumann, {0.0}, 5);
+    EXPECT_RAISES(q.solve(), "Exception Error impinging corners require Dirichlet conditions on the smaller domain.");
+
+    // With no LU types the obstacle matrix may have any size.
+    Problem r(Grid1D(5, 0.0, 1.0), Grid1D(6, 0.0, 1.0), -0.01, 0.1, 0.2);
+    r.d.resize(1, 2);
+    EXPECT_NO_THROW(r.solve());
+}
+
+TEST(Pde1D, ImplicitStepsAfterSingularities) {
+    struct Case {
+        std::string name;
+        std::size_t nEuler;
+        double minDomain;
+        std::size_t modifierAt;  // 99: none
+        std::vector<double> expected;
+    };
+    const double E = 1.0, C = 0.5;
+    const std::vector<Case> cases = {
+        {"three Euler steps", 3, 0.0, 99, {C, C, C, E, E, E, E}},
+        {"singular steps only", 0, 0.0, 99, {C, C, C, C, C, C, E}},
+        {"minimum span beyond the first time", 0, 10.0, 99, {E, E, E, E, E, E, E}},
+        {"span of three steps", 1, 0.25, 99, {C, C, C, E, E, E, E}},
+        {"modifier at time 3", 1, 0.0, 3, {C, C, E, E, C, E, E}},
+        {"near the first time", 2, 0.0, 1, {E, E, C, C, E, E, E}},
+    };
+    for (const Case& c : cases) {
+        Problem p(Grid1D(8, 0.0, 0.7), Grid1D(6, 0.0, 1.0), -0.01, 0.1, 0.2);
+        p.nEuler = c.nEuler;
+        p.minDomain = c.minDomain;
+        if (c.modifierAt != 99) {
+            p.modifiers.resize(7);
+            p.modifiers[c.modifierAt] = std::make_shared<CashflowModifier>(0.0);
+        }
+        const std::vector<double> theta = p.weights();
+        ASSERT_EQ(theta.size(), 7u);
+        for (std::size_t k = 0; k < 7; ++k) EXPECT_EQ(theta[k], c.expected[k]) << c.name << " step " << k;
+    }
+    // A change of boundary index or type is a singularity too.
+    Problem p(Grid1D(8, 0.0, 0.7), Grid1D(10, 0.0, 1.0), -0.01, 0.1, 0.2);
+    p.nEuler = 1;
+    p.down[2] = p.down[1] = p.down[0] = BoundaryCondition1D(BC::Neumann, {0.0}, 0);
+    const std::vector<double> theta = p.weights();
+    const std::vector<double> expected = {C, E, E, C, C, E, E};
+    for (std::size_t k = 0; k < 7; ++k) EXPECT_EQ(theta[k], expected[k]) << k;
+}
+
+TEST(Pde1D, OneTimePointGivesTheTerminalSliceAndItsModifier) {
+    Problem p(Grid1D(std::vector<double>{0.5}), Grid1D(5, 0.0, 1.0), -0.01, 0.1, 0.2);
+    p.g = {1.0, 2.0, 3.0, 4.0, 5.0};
+    Matrix result = p.solve();
+    ASSERT_EQ(result.size1(), 1u);
+    for (std::size_t j = 0; j < 5; ++j) EXPECT_EQ(result(0, j), p.g[j]);
+    p.modifiers = {std::make_shared<CashflowModifier>(-2.0)};
+    result = p.solve();
+    for (std::size_t j = 0; j < 5; ++j) EXPECT_EQ(result(0, j), p.g[j] - 2.0);
+}
+
+TEST(Pde1D, ZeroOperatorWithTerminalDirichletValuesKeepsTheSlice) {
+    Problem p(Grid1D(6, 0.0, 1.0), Grid1D(7, -1.0, 1.0), 0.0, 0.0, 0.0);
+    for (std::size_t j = 0; j < 7; ++j) p.g[j] = std::sin(double(j));
+    for (auto& bc : p.down) bc = BoundaryCondition1D(BC::Dirichlet, {p.g[0]}, 0);
+    for (auto& bc : p.up) bc = BoundaryCondition1D(BC::Dirichlet, {p.g[6]}, 6);
+    p.nEuler = 1;
+    const Matrix result = p.solve();
+    for (std::size_t k = 0; k < 6; ++k)
+        for (std::size_t j = 0; j < 7; ++j) EXPECT_DOUBLE_EQ(result(k, j), p.g[j]) << k << " " << j;
+}
+
+// a = -r, b = c = 0: inner points follow the theta factor of every step; the
+// end points take no explicit half, so in Crank-Nicolson steps they follow
+// 1 / (1 + theta r dt).
+TEST(Pde1D, DiscountingFollowsTheThetaFactors) {
+    const double r = 0.08;
+    Problem p(Grid1D(std::vector<double>{0.0, 0.3, 0.5, 0.9, 1.0, 1.6}), Grid1D(6, 0.0, 1.0), -r, 0.0, 0.0);
+    p.nEuler = 1;
+    for (std::size_t j = 0; j < 6; ++j) p.g[j] = 1.0 + 0.1 * double(j);
+    const std::vector<double> theta = p.weights();
+    const Matrix result = p.solve();
+    for (std::size_t k = 5; k-- > 0;) {
+        const double dt = p.t[k + 1] - p.t[k], th = theta[k];
+        const double inner = (1.0 - (1.0 - th) * r * dt) / (1.0 + th * r * dt);
+        const double end = th >= 1.0 ? inner : 1.0 / (1.0 + th * r * dt);
+        for (std::size_t j = 0; j < 6; ++j) {
+            const double factor = (j == 0 || j == 5) ? end : inner;
+            EXPECT_NEAR(result(k, j), result(k + 1, j) * factor, 1e-14) << k << " " << j;
+        }
+    }
+    EXPECT_EQ(theta[3], 1.0);
+    EXPECT_EQ(theta[1], 0.5);
+}
+
+// Modifiers: nT - 1 entries apply no terminal modifier; entry k acts at t[k]
+// on the solved slice, and the earlier steps start from the modified slice.
+TEST(Pde1D, ModifiersActOnTheSliceOfTheirTime) {
+    Problem p(Grid1D(4, 0.0, 0.3), Grid1D(6, 0.0, 1.0), 0.0, 0.0, 0.0);
+    for (auto& bc : p.down) bc = BoundaryCondition1D(BC::Neumann, {0.0}, 0);
+    for (auto& bc : p.up) bc = BoundaryCondition1D(BC::Neumann, {0.0}, 5);
+    auto recorder = std::make_shared<Recorder>();
+    p.modifiers = {nullptr, recorder, nullptr};
+    Matrix result = p.solve();
+    ASSERT_EQ(recorder->seen.size(), 1u);
+    for (std::size_t j = 0; j < 6; ++j) {
+        EXPECT_DOUBLE_EQ(result(3, j), 1.0);
+        EXPECT_DOUBLE_EQ(result(2, j), 1.0);
+        EXPECT_DOUBLE_EQ(recorder->seen[0][j], 1.0);
+        EXPECT_DOUBLE_EQ(result(1, j), 2.0);
+        EXPECT_DOUBLE_EQ(result(0, j), 2.0);
+    }
+    p.modifiers.push_back(recorder);
+    result = p.solve();
+    EXPECT_DOUBLE_EQ(result(3, 0), 2.0);
+    EXPECT_DOUBLE_EQ(result(0, 0), 3.0);
+}
+
+// A Neumann boundary at an inner index: the points below it are not solved
+// and stay not-a-number; the domain's values are finite also in
+// Crank-Nicolson steps, whose explicit half stays inside the domain.
+TEST(Pde1D, PointsOutsideTheDomainStayNotANumber) {
+    Problem p(Grid1D(8, 0.0, 0.7), Grid1D(10, 0.0, 1.0), -0.02, 0.1, 0.05);
+    for (auto& bc : p.down) bc = BoundaryCondition1D(BC::Neumann, {0.0}, 3);
+    p.nEuler = 1;
+    const Matrix result = p.solve();
+    EXPECT_EQ(p.weights()[0], 0.5);
+    for (std::size_t k = 0; k < 7; ++k) {
+        for (std::size_t j = 0; j < 3; ++j) EXPECT_TRUE(std::isnan(result(k, j))) << k << " " << j;
+        for (std::size_t j = 3; j < 10; ++j) EXPECT_TRUE(std::isfinite(result(k, j))) << k << " " << j;
+    }
+}
+
+// Dirichlet ranges: the slice equals the prescribed values on 0 ... i and on
+// i ... nX-1.
+TEST(Pde1D, DirichletRangesHoldTheirValues) {
+    Problem p(Grid1D(5, 0.0, 0.4), Grid1D(12, 0.0, 1.0), -0.02, 0.1, 0.05);
+    for (auto& bc : p.down) bc = BoundaryCondition1D(BC::Dirichlet, {0.1, 0.2, 0.3}, 2);
+    for (auto& bc : p.up) bc = BoundaryCondition1D(BC::Dirichlet, {0.7, 0.8, 0.9}, 9);
+    const Matrix result = p.solve();
+    for (std::size_t k = 0; k < 4; ++k) {
+        EXPECT_EQ(result(k, 0), 0.1);
+        EXPECT_EQ(result(k, 2), 0.3);
+        EXPECT_EQ(result(k, 9), 0.7);
+        EXPECT_EQ(result(k, 11), 0.9);
+    }
+}
+
+namespace {
+
+// A European option in log spot on a uniform grid with the strike on a node,
+// Dirichlet values from the discounted payoff asymptotics at the ends; the
+// price at S = K.
+struct EuropeanOnGrid {
+    double S = 100.0, K = 100.0, T = 1.0, r = 0.05, sigma = 0.2;
+    // q: a proportional dividend paid half way to expiry.
+    double price(std::size_t halfPoints, std::size_t steps, bool put, bool american = false, double q = 0.0) const {
+        const double x0 = std::log(K), width = 6.0 * sigma * std::sqrt(T);
+        const std::size_t nX = 2 * halfPoints + 1;
+        Problem p(Grid1D(steps + 1, 0.0, T), Grid1D(nX, x0 - width, x0 + width), -r, r - 0.5 * sigma * sigma,
+                  0.5 * sigma * sigma);
+        for (std::size_t j = 0; j < nX; ++j) {
+            const double s = std::exp(p.x[j]);
+            p.g[j] = std::max(put ? K - s : s - K, 0.0);
+        }
+        const double sLow = std::exp(p.x[0]), sHigh = std::exp(p.x[nX - 1]);
+        for (std::size_t k = 0; k < steps; ++k) {
+            const double df = std::exp(-r * (T - p.t[k]));
+            const double low = put ? (american ? K - sLow : K * df - sLow) : 0.0;
+            const double high = put ? 0.0 : sHigh - K * df;
+            p.down[k] = BoundaryCondition1D(BC::Dirichlet, {low}, 0);
+            p.up[k] = BoundaryCondition1D(BC::Dirichlet, {high}, nX - 1);
+        }
+        if (american) {
+            p.lu.assign(steps, LUType::AmericanPut);
+            p.d.resize(steps, nX);
+            for (std::size_t k = 0; k < steps; ++k)
+                for (std::size_t j = 0; j < nX; ++j) p.d(k, j) = p.g[j];
+        }
+        if (q > 0.0) {
+            p.modifiers.resize(steps + 1);
+            p.modifiers[steps / 2] = std::make_shared<DividendJumpModifier>(0.0, q);
+        }
+        p.nEuler = 2;
+        const Matrix result = p.solve();
+        return result(0, halfPoints);
+    }
+};
+
+}  // namespace
+
+// Crank-Nicolson with implicit start steps converges at second order in the
+// grid (space and time refined together) to the closed form.
+TEST(Pde1D, EuropeanOptionsConvergeAtSecondOrder) {
+    const EuropeanOnGrid option;
+    for (bool put : {false, true}) {
+        const double exact = blackScholes(option.S, option.K, option.T, option.r, option.sigma, put);
+        std::vector<double> errors;
+        for (std::size_t m : {40, 80, 160, 320}) errors.push_back(std::fabs(option.price(m, m, put) - exact));
+        for (std::size_t k = 1; k < errors.size(); ++k)
+            EXPECT_NEAR(std::log2(errors[k - 1] / errors[k]), 2.0, 0.25) << put << " " << k;
+        EXPECT_LT(errors.back(), 5e-4) << put;
+    }
+}
+
+// The American put of S = K = 100, T = 1, r = 5%, sigma = 20%: 6.0905 by a
+// binomial tree of 4000 steps; above the European put and the payoff.
+TEST(Pde1D, AmericanPutWithTheObstacleSolve) {
+    const EuropeanOnGrid option;
+    const double american = option.price(400, 400, true, true);
+    EXPECT_NEAR(american, 6.0905, 3e-3);
+    EXPECT_GT(american, blackScholes(100.0, 100.0, 1.0, 0.05, 0.2, true) + 0.4);
+}
+
+// A proportional dividend q before expiry: the call is the one on (1 - q) S.
+TEST(Pde1D, DividendJumpInTheBackwardSolve) {
+    const EuropeanOnGrid option;
+    const double q = 0.04;
+    const double exact = blackScholes((1.0 - q) * option.S, option.K, option.T, option.r, option.sigma, false);
+    EXPECT_NEAR(option.price(400, 200, false, false, q), exact, 2e-3);
+}
+
+}  // namespace Pde1DTestUnit
