@@ -33,10 +33,11 @@ void VolSliceParametrizationSSVI::init() {
     oneMinusRhoSquared_ = 1.0 - rho_ * rho_;
     phiTheta_ = phi(theta_);
     const double measure = butterflyMeasure(theta_, phiTheta_, rho_);
-    if (measure > 4.0)
+    if (measure > 4.0) {
         ZUR_LOG(WARNING) << "VolSliceParametrizationSSVI: theta " << theta_ << ", rho " << rho_ << ", eta " << eta_
                          << " and gamma " << gamma_ << " break the butterfly condition theta phi^2 (1 + |rho|) <= 4 ("
                          << measure << "): the smile admits butterfly arbitrage";
+    }
 }
 
 void VolSliceParametrizationSSVI::checkRhoAndEta(double rho, double eta, const char* file, unsigned long line) {
