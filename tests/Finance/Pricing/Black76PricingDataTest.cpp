@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
 #include <memory>
 #include <string>
 
@@ -102,7 +106,24 @@ TEST(Black76PricingData, ADumpWithTermsThatCannotBePricedIsRefused) {
         {100.0, -1.0, 1.0, "the strike must be a finite number not below 0, got -1."},
     };
     for (const auto& c : cases) {
-        BasePricingData::writeJSON(fullData(c.spot, c.strike, c.ratio), dir.file("bad.json"));
+        // The curve refuses a spot below zero when it is built, so the spot is
+        // put into the file the way an edited dump would carry it.
+        BasePricingData::writeJSON(fullData(100.0, c.strike, c.ratio), dir.file("bad.json"));
+        std::string text;
+        {
+            std::ifstream in(dir.file("bad.json"));
+            text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        const std::string written = "\"refSpot_\": 100.0";
+        const auto at = text.find(written);
+        ASSERT_NE(at, std::string::npos);
+        std::ostringstream spot;
+        spot << "\"refSpot_\": " << std::fixed << c.spot;
+        text.replace(at, written.size(), spot.str());
+        {
+            std::ofstream out(dir.file("bad.json"), std::ios::trunc);
+            out << text;
+        }
         const auto back = BasePricingData::readJSON(dir.file("bad.json"));
         back->validate();
         PricingResults res;
