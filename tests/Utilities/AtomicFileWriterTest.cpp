@@ -24,6 +24,7 @@
 #include "support/LogCapture.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace AtomicFileWriterTestUnit {
 
 using Zureduzad::Utilities::AtomicFileWriter;
@@ -393,3 +394,4 @@ TEST(AtomicFileWriter, AFailedWriteRaisesAndKeepsTheFile) {
 }
 
 }  // namespace AtomicFileWriterTestUnit
+}  // namespace

@@ -8,6 +8,7 @@
 #include "support/LogCapture.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace BaseInterfaceTestUnit {
 
 using namespace Zureduzad::Utilities;
@@ -202,3 +203,4 @@ TEST(BaseInterface, DefaultHooksAndTimeSeries) {
 }
 
 }  // namespace BaseInterfaceTestUnit
+}  // namespace

@@ -17,6 +17,7 @@
 #include "Utilities/TempFolder.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace DataTablePersistenceTestUnit {
 
 using Zureduzad::Utilities::BaseObject;
@@ -354,3 +355,4 @@ TEST(DataTablePersistence, TextsWithANulCharacterStayWholeInCopiesAndAreRefusedI
 }
 
 }  // namespace DataTablePersistenceTestUnit
+}  // namespace

@@ -9,6 +9,7 @@
 #include "support/LogCapture.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace DataTableTestUnit {
 
 using Zureduzad::Utilities::DataTable;
@@ -336,3 +337,4 @@ TEST_F(DataTableTest, CsvOfColumnsOfUnequalLengthRaisesBeforeAnyRow) {
 }
 
 }  // namespace DataTableTestUnit
+}  // namespace

@@ -10,6 +10,7 @@
 #include "support/LogCapture.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace DataTableViewTestUnit {
 
 using Zureduzad::Utilities::DataTable;
@@ -99,3 +100,4 @@ TEST_F(DataTableViewTest, CsvFollowsTheTableColumnOrder) {
 }
 
 }  // namespace DataTableViewTestUnit
+}  // namespace

@@ -11,6 +11,7 @@
 #include "support/YearRangeError.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace DateArithmeticTestUnit {
 
 using Zureduzad::Utilities::DateArithmetic;
@@ -115,3 +116,4 @@ TEST(DateTimeBoundaryTest, AddDaysRaisesInsteadOfWrapping) {
 }
 
 }  // namespace DateArithmeticTestUnit
+}  // namespace

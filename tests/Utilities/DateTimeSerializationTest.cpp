@@ -13,6 +13,7 @@
 #include "support/LogCapture.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace DateTimeSerializationTestUnit {
 
 using namespace boost::posix_time;
@@ -159,3 +160,4 @@ TEST(MatrixRows, RoundTripAndShapes) {
 }
 
 }  // namespace DateTimeSerializationTestUnit
+}  // namespace

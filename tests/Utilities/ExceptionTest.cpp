@@ -4,6 +4,7 @@
 #include "support/LogCapture.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace ExceptionTestUnit {
 
 using namespace Zureduzad;
@@ -43,3 +44,4 @@ TEST(Exception, AssertionForm) {
 }
 
 }  // namespace ExceptionTestUnit
+}  // namespace

@@ -9,6 +9,7 @@
 #include "support/LogCapture.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace LogTestUnit {
 
 using namespace Zureduzad;
@@ -101,3 +102,4 @@ TEST(Log, ConcurrentRecordsStayWhole) {
 }
 
 }  // namespace LogTestUnit
+}  // namespace

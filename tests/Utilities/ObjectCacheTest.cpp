@@ -5,6 +5,7 @@
 #include "support/LogCapture.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace ObjectCacheTestUnit {
 
 using namespace Zureduzad::Utilities;
@@ -185,3 +186,4 @@ TEST(ObjectCache, EmptyObjectsAreIgnoredAndEntriesAreKeptPerId) {
 }
 
 }  // namespace ObjectCacheTestUnit
+}  // namespace

@@ -7,6 +7,7 @@
 #include "support/LogCapture.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace ObjectStoreTestUnit {
 
 using namespace Zureduzad::Utilities;
@@ -114,3 +115,4 @@ TEST(ObjectStore, ListsAreResizedToTheStore) {
 }
 
 }  // namespace ObjectStoreTestUnit
+}  // namespace

@@ -12,6 +12,7 @@
 #include "support/NameTable.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace ObjectTypeTestUnit {
 
 using namespace Zureduzad::Utilities;
@@ -207,3 +208,4 @@ TEST(ObjectCategory, NumbersOutsideTheEnumerationsAreCheckedErrors) {
 }
 
 }  // namespace ObjectTypeTestUnit
+}  // namespace

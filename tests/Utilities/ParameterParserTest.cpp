@@ -5,6 +5,7 @@
 #include "support/LogCapture.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace ParameterParserTestUnit {
 
 using namespace Zureduzad::Utilities;
@@ -67,3 +68,4 @@ TEST(PackedBooleans, MatrixLayout) {
 }
 
 }  // namespace ParameterParserTestUnit
+}  // namespace

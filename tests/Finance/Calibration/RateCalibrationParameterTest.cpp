@@ -20,6 +20,7 @@
 #include "support/ErrorText.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace RateCalibrationParameterTestUnit {
 
 using namespace Zureduzad::Finance;
@@ -168,3 +169,4 @@ TEST(RateCalibrationParameters, HullWhiteBehindItsOwnPointerOnly) {
 }
 
 }  // namespace RateCalibrationParameterTestUnit
+}  // namespace

@@ -27,6 +27,7 @@
 #include "support/ErrorText.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace VolatilityCalibratorParameterTestUnit {
 
 using namespace Zureduzad::Finance;
@@ -746,3 +747,4 @@ TEST(VolatilityCalibratorParametersPersistence, BinaryLayoutOfTheFilter) {
 }
 
 }  // namespace VolatilityCalibratorParameterTestUnit
+}  // namespace

@@ -9,6 +9,7 @@
 #include "support/LogCapture.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace ConfigurationMappingTestUnit {
 
 using namespace Zureduzad::Finance;
@@ -53,3 +54,4 @@ TEST(ConfigurationMappingTest, DefaultCurrencyKeyMatchesExactly) {
 }
 
 }  // namespace ConfigurationMappingTestUnit
+}  // namespace

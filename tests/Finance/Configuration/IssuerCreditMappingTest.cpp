@@ -11,6 +11,7 @@
 #include "support/LogCapture.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace IssuerCreditMappingTestUnit {
 
 using namespace Zureduzad::Finance;
@@ -167,3 +168,4 @@ TEST(IssuerCreditMappingTest, CurvesAndTransitionsFromTheStore) {
 }
 
 }  // namespace IssuerCreditMappingTestUnit
+}  // namespace

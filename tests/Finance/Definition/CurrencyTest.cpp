@@ -17,6 +17,7 @@
 #include "support/NameTable.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace CurrencyTestUnit {
 
 using Zureduzad::Finance::Currency;
@@ -167,3 +168,4 @@ TEST(CurrencyTest, NumbersOutsideTheListAreUndefined) {
 }
 
 }  // namespace CurrencyTestUnit
+}  // namespace

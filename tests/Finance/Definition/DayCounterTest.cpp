@@ -23,6 +23,7 @@
 #include "support/NameTable.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace DayCounterTestUnit {
 
 using Zureduzad::Finance::DayCounter;
@@ -374,3 +375,4 @@ TEST(DayCounterTest, PersistsAsSharedNameOnce) {
 }
 
 }  // namespace DayCounterTestUnit
+}  // namespace

@@ -10,6 +10,7 @@
 #include "support/ArchiveRoundTrip.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace FixingMapTestUnit {
 
 using Zureduzad::Finance::FixingMap;
@@ -69,3 +70,4 @@ TEST(FixingMapTest, PersistsEntriesAndDropsRepeatedKeys) {
 }
 
 }  // namespace FixingMapTestUnit
+}  // namespace

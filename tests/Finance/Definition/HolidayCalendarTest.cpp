@@ -17,6 +17,7 @@
 #include "support/YearRangeError.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace HolidayCalendarTestUnit {
 
 using namespace Zureduzad::Finance;
@@ -244,3 +245,4 @@ TEST(HolidayCalendarTest, ShortWeekdayArrayAndCombinedCalendarAreRefused) {
 }
 
 }  // namespace HolidayCalendarTestUnit
+}  // namespace

@@ -12,6 +12,7 @@
 #include "support/NameTable.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace IssuerTestUnit {
 
 using namespace Zureduzad::Finance;
@@ -139,3 +140,4 @@ TEST(IssuerTest, NumbersOutsideTheTablesRaise) {
 }
 
 }  // namespace IssuerTestUnit
+}  // namespace

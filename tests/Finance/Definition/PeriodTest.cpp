@@ -17,6 +17,7 @@
 #include "support/YearRangeError.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace PeriodTestUnit {
 
 using Zureduzad::Utilities::Period;
@@ -137,3 +138,4 @@ TEST(PeriodTest, HugeCountsRaiseTheYearErrorInsteadOfWrapping) {
 }
 
 }  // namespace PeriodTestUnit
+}  // namespace

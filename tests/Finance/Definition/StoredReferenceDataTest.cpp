@@ -10,6 +10,7 @@
 #include "support/LogCapture.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace StoredReferenceDataTestUnit {
 
 using namespace Zureduzad::Finance;
@@ -45,3 +46,4 @@ TEST(StoredReferenceDataTest, TypedLookupsTellTheKindsApart) {
 }
 
 }  // namespace StoredReferenceDataTestUnit
+}  // namespace

@@ -13,6 +13,7 @@
 #include "support/LogCapture.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace UnderlyingTestUnit {
 
 using namespace Zureduzad::Finance;
@@ -215,3 +216,4 @@ TEST(UnderlyingTest, IndicesPersistOnceAndShared) {
 }
 
 }  // namespace UnderlyingTestUnit
+}  // namespace

@@ -5,6 +5,7 @@
 #include "support/LogCapture.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace InMemoryCacheTestUnit {
 
 using namespace Zureduzad::Utilities;
@@ -181,3 +182,4 @@ TEST(InMemoryCache, DebugRecords) {
 }
 
 }  // namespace InMemoryCacheTestUnit
+}  // namespace

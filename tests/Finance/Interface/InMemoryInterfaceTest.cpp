@@ -5,6 +5,7 @@
 #include "support/LogCapture.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace InMemoryInterfaceTestUnit {
 
 using namespace Zureduzad::Utilities;
@@ -174,3 +175,4 @@ TEST(InMemoryInterface, ObjectsOutliveTheInterface) {
 }
 
 }  // namespace InMemoryInterfaceTestUnit
+}  // namespace

@@ -15,6 +15,7 @@
 #include "support/ErrorText.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace RatesCurvesLookupTestUnit {
 
 using namespace RatesCurvesTest;
@@ -59,3 +60,4 @@ TEST(RatesCurvesLookup, CurvesAreFoundUnderTheirTypesFromTheirReferenceDate) {
 }
 
 }  // namespace RatesCurvesLookupTestUnit
+}  // namespace

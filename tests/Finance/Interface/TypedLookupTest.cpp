@@ -29,6 +29,7 @@
 #include "support/LogCapture.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace TypedLookupTestUnit {
 
 using namespace Zureduzad::Utilities;
@@ -283,3 +284,4 @@ TEST(TypedLookup, WrongClassRaisesAlways) {
 }
 
 }  // namespace TypedLookupTestUnit
+}  // namespace

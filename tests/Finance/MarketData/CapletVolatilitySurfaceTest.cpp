@@ -26,6 +26,7 @@
 #include "support/ErrorText.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace CapletVolatilitySurfaceTestUnit {
 
 using namespace RatesVolatilityTest;
@@ -256,3 +257,4 @@ TEST(RatesVolatilityLookup, SurfacesAndCubesAreFoundThroughTheirInterfaces) {
 }
 
 }  // namespace CapletVolatilitySurfaceTestUnit
+}  // namespace

@@ -11,6 +11,7 @@
 #include "support/ErrorText.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace DatedCurveTestUnit {
 
 using namespace Zureduzad::Finance;
@@ -184,3 +185,4 @@ TEST(DatedCurve, PersistedFormAndRoundTrips) {
 }
 
 }  // namespace DatedCurveTestUnit
+}  // namespace

@@ -13,6 +13,7 @@
 #include "support/ErrorText.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace DiscountCurveEvaluationTestUnit {
 
 using namespace Zureduzad::Finance;
@@ -284,3 +285,4 @@ TEST(DiscountCurveEvaluation, DerivativesNeedAnInterpolationThatHasThem) {
 }
 
 }  // namespace DiscountCurveEvaluationTestUnit
+}  // namespace

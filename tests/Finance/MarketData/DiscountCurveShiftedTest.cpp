@@ -18,6 +18,7 @@
 #include "Finance/MarketData/RatesCurvesFixture.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace DiscountCurveShiftedTestUnit {
 
 using namespace RatesCurvesTest;
@@ -274,3 +275,4 @@ TEST(DiscountCurveShiftedTest, RoundTripsKeepEveryLevel) {
 }
 
 }  // namespace DiscountCurveShiftedTestUnit
+}  // namespace

@@ -14,6 +14,7 @@
 #include "support/ErrorText.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace DiscountCurveTestUnit {
 
 using namespace Zureduzad::Finance;
@@ -257,3 +258,4 @@ TEST(DiscountCurve, BinaryCopyKeepsEverything) {
 }
 
 }  // namespace DiscountCurveTestUnit
+}  // namespace

@@ -13,6 +13,7 @@
 #include "support/ErrorText.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace DividendTableTestUnit {
 
 using namespace Zureduzad::Finance;
@@ -236,3 +237,4 @@ TEST(DividendTable, SharedTableIsWrittenOnce) {
 }
 
 }  // namespace DividendTableTestUnit
+}  // namespace

@@ -11,6 +11,7 @@
 #include "support/ErrorText.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace EquityOptionQuoteTableTestUnit {
 
 using namespace TessrinTest;
@@ -262,3 +263,4 @@ TEST(EquityOptionQuoteTable, PersistedFormAndRoundTrips) {
 }
 
 }  // namespace EquityOptionQuoteTableTestUnit
+}  // namespace

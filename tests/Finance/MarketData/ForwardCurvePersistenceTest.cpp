@@ -19,6 +19,7 @@
 #include "support/ErrorText.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace ForwardCurvePersistenceTestUnit {
 
 using namespace Zureduzad::Finance;
@@ -239,3 +240,4 @@ TEST(ForwardCurveDescriptionPersistence, DefaultBeforeReading) {
 }
 
 }  // namespace ForwardCurvePersistenceTestUnit
+}  // namespace

@@ -18,6 +18,7 @@
 #include "support/ErrorText.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace ForwardCurveTestUnit {
 
 using namespace Zureduzad::Finance;
@@ -449,3 +450,4 @@ TEST(DiscountedFutureCashDivsCurve, KeepsTheForwardCurvesChoiceOfTheDividendChec
 }
 
 }  // namespace ForwardCurveTestUnit
+}  // namespace

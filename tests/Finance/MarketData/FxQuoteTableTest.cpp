@@ -11,6 +11,7 @@
 #include "support/ErrorText.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace FxQuoteTableTestUnit {
 
 using namespace TessrinTest;
@@ -268,3 +269,4 @@ TEST(FxOptionQuoteTable, PersistedFormAndRoundTrips) {
 }
 
 }  // namespace FxQuoteTableTestUnit
+}  // namespace

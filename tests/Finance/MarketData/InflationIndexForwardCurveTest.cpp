@@ -11,6 +11,7 @@
 #include "support/ErrorText.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace InflationIndexForwardCurveTestUnit {
 
 using namespace Zureduzad::Finance;
@@ -123,3 +124,4 @@ TEST(InflationIndexForwardCurve, PersistsThroughItsBases) {
 }
 
 }  // namespace InflationIndexForwardCurveTestUnit
+}  // namespace

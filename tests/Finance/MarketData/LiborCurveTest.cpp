@@ -17,6 +17,7 @@
 #include "Finance/MarketData/RatesCurvesFixture.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace LiborCurveTestUnit {
 
 using namespace RatesCurvesTest;
@@ -208,3 +209,4 @@ TEST(LiborCurveTest, RoundTripsKeepRatesAndSharing) {
 }
 
 }  // namespace LiborCurveTestUnit
+}  // namespace

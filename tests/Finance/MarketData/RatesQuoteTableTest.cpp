@@ -7,6 +7,7 @@
 #include "support/ErrorText.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace RatesQuoteTableTestUnit {
 
 using namespace TessrinTest;
@@ -119,3 +120,4 @@ TEST(IrQuoteTable, TableShapes) {
 }
 
 }  // namespace RatesQuoteTableTestUnit
+}  // namespace

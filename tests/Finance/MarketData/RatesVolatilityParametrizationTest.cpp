@@ -23,6 +23,7 @@
 #include "support/LogCapture.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace RatesVolatilityParametrizationTestUnit {
 
 using namespace RatesVolatilityTest;
@@ -337,3 +338,4 @@ TEST(RatesVolatilityTimeSliceTest, CubeRoundTripsShareRepeatedSlices) {
 }
 
 }  // namespace RatesVolatilityParametrizationTestUnit
+}  // namespace

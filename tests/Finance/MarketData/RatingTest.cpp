@@ -12,6 +12,7 @@
 #include "support/ErrorText.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace RatingTestUnit {
 
 using namespace Zureduzad::Finance;
@@ -106,3 +107,4 @@ TEST(Rating, PersistsThroughTheMarketDataBase) {
 }
 
 }  // namespace RatingTestUnit
+}  // namespace

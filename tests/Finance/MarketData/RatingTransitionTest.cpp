@@ -17,6 +17,7 @@
 #include "support/ErrorText.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace RatingTransitionTestUnit {
 
 using namespace Zureduzad::Finance;
@@ -264,3 +265,4 @@ TEST(RatingTransitionPersistence, LoadedMatricesAreChecked) {
 }
 
 }  // namespace RatingTransitionTestUnit
+}  // namespace

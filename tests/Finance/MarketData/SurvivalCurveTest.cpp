@@ -13,6 +13,7 @@
 #include "support/ErrorText.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace SurvivalCurveTestUnit {
 
 using namespace Zureduzad::Finance;
@@ -214,3 +215,4 @@ TEST(SurvivalCurve, PersistsThroughTheMarketDataBase) {
 }
 
 }  // namespace SurvivalCurveTestUnit
+}  // namespace

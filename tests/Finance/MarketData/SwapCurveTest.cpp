@@ -18,6 +18,7 @@
 #include "Finance/MarketData/RatesCurvesFixture.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace SwapCurveTestUnit {
 
 using namespace RatesCurvesTest;
@@ -257,3 +258,4 @@ TEST(SwapCurveTest, RoundTripsKeepTheSharedIndex) {
 }
 
 }  // namespace SwapCurveTestUnit
+}  // namespace

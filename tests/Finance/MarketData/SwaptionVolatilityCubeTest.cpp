@@ -19,6 +19,7 @@
 #include "support/ErrorText.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace SwaptionVolatilityCubeTestUnit {
 
 using namespace RatesVolatilityTest;
@@ -282,3 +283,4 @@ TEST(SwaptionVolatilityCubePersistenceTest, AnUnfilledCubeIsWrittenButRefusedAtL
 }
 
 }  // namespace SwaptionVolatilityCubeTestUnit
+}  // namespace

@@ -17,6 +17,7 @@
 #include "Finance/MarketData/VolSliceTestSupport.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace VolSliceParametrizationSSVITestUnit {
 
 using namespace Zureduzad::Finance;
@@ -140,3 +141,4 @@ TEST(VolSliceParametrizationSSVI, ReadingParametersOutsideTheBoundsFails) {
 }
 
 }  // namespace VolSliceParametrizationSSVITestUnit
+}  // namespace

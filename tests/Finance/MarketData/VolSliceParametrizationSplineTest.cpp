@@ -18,6 +18,7 @@
 #include "Finance/MarketData/VolSliceTestSupport.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace VolSliceParametrizationSplineTestUnit {
 
 using namespace Zureduzad::Finance;
@@ -247,3 +248,4 @@ TEST(VolSliceParametrizationSpline, ReadingInvalidDataFailsWithTheInitMessage) {
 }
 
 }  // namespace VolSliceParametrizationSplineTestUnit
+}  // namespace

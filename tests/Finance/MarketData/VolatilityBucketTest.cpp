@@ -14,6 +14,7 @@
 #include "support/ErrorText.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace VolatilityBucketTestUnit {
 
 using namespace Zureduzad::Finance;
@@ -247,3 +248,4 @@ TEST(VolatilityBucketTest, KernelConstructionErrors) {
 }
 
 }  // namespace VolatilityBucketTestUnit
+}  // namespace

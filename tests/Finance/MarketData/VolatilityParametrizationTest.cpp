@@ -22,6 +22,7 @@
 #include "support/ErrorText.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace VolatilityParametrizationTestUnit {
 
 using namespace Zureduzad::Finance;
@@ -389,3 +390,4 @@ TEST(VolatilityParametrizationSSVI, PersistedForm) {
 }
 
 }  // namespace VolatilityParametrizationTestUnit
+}  // namespace

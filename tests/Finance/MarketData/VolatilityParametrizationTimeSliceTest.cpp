@@ -25,6 +25,7 @@
 #include "Finance/MarketData/VolSliceTestSupport.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace VolatilityParametrizationTimeSliceTestUnit {
 
 using namespace Zureduzad::Finance;
@@ -273,3 +274,4 @@ TEST(VolatilityParametrizationTimeSlice, UnbuiltObjectsRaiseInsteadOfReadingNoth
 }
 
 }  // namespace VolatilityParametrizationTimeSliceTestUnit
+}  // namespace

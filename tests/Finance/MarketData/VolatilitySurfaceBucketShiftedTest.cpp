@@ -16,6 +16,7 @@
 #include "support/LogCapture.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace VolatilitySurfaceBucketShiftedTestUnit {
 
 using namespace VolScenarioTest;
@@ -209,3 +210,4 @@ TEST(VolatilitySurfaceBucketShiftedTest, Errors) {
 }
 
 }  // namespace VolatilitySurfaceBucketShiftedTestUnit
+}  // namespace

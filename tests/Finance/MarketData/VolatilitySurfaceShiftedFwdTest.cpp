@@ -24,6 +24,7 @@
 #include "support/ErrorText.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace VolatilitySurfaceShiftedFwdTestUnit {
 
 using namespace VolScenarioTest;
@@ -397,3 +398,4 @@ TEST(VolatilitySurfaceShiftedFwdTest, JsonMatchesTheHandWrittenSample) {
 }
 
 }  // namespace VolatilitySurfaceShiftedFwdTestUnit
+}  // namespace

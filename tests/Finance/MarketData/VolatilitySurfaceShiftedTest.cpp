@@ -13,6 +13,7 @@
 #include "support/ErrorText.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace VolatilitySurfaceShiftedTestUnit {
 
 using namespace VolScenarioTest;
@@ -139,3 +140,4 @@ TEST(VolatilitySurfaceShiftedTest, Errors) {
 }
 
 }  // namespace VolatilitySurfaceShiftedTestUnit
+}  // namespace

@@ -27,6 +27,7 @@
 #include "support/ErrorText.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace VolatilitySurfaceTestUnit {
 
 using namespace Zureduzad::Finance;
@@ -339,3 +340,4 @@ TEST_F(VolatilitySurfaceTest, SparsePersistedForm) {
 }
 
 }  // namespace VolatilitySurfaceTestUnit
+}  // namespace

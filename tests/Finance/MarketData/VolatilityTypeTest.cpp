@@ -7,6 +7,7 @@
 #include "support/ErrorText.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace VolatilityTypeTestUnit {
 
 using Zureduzad::Finance::VolatilityType;
@@ -42,3 +43,4 @@ TEST(VolatilityTypeTest, RefusesOtherTextsNamingTheTextAsGiven) {
 }
 
 }  // namespace VolatilityTypeTestUnit
+}  // namespace

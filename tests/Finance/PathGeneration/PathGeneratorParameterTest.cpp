@@ -10,6 +10,7 @@
 #include "support/ErrorText.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace PathGeneratorParameterTestUnit {
 
 using Zureduzad::Finance::PathGeneration::PathGeneratorParameter;
@@ -64,3 +65,4 @@ TEST(PathGeneratorParameter, AssignmentIsRefused) {
 }
 
 }  // namespace PathGeneratorParameterTestUnit
+}  // namespace

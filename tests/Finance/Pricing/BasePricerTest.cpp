@@ -17,6 +17,7 @@
 #include "support/LogCapture.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace BasePricerTestUnit {
 
 using namespace Zureduzad::Finance;
@@ -154,3 +155,4 @@ TEST(BasePricer, InvalidDataIsRefusedBeforeAnyDump) {
 }
 
 }  // namespace BasePricerTestUnit
+}  // namespace

@@ -24,6 +24,7 @@
 #include "support/LogCapture.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace Black76PricerTestUnit {
 
 using namespace Zureduzad::Finance;
@@ -408,3 +409,4 @@ TEST(Black76Pricer, GatheringRefusesOtherSpecifications) {
 }
 
 }  // namespace Black76PricerTestUnit
+}  // namespace

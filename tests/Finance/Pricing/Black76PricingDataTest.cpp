@@ -13,6 +13,7 @@
 #include "Utilities/TempFolder.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace Black76PricingDataTestUnit {
 
 using namespace Zureduzad::Finance;
@@ -87,3 +88,4 @@ TEST(Black76PricingData, DumpKeepsTheMostDerivedClasses) {
 }
 
 }  // namespace Black76PricingDataTestUnit
+}  // namespace

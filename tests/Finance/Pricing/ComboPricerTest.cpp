@@ -22,6 +22,7 @@
 #include "Utilities/TempFolder.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace ComboPricerTestUnit {
 
 using namespace Zureduzad::Finance;
@@ -162,3 +163,4 @@ TEST_F(ComboFixture, RoundTripsAndPricesTheSame) {
 }
 
 }  // namespace ComboPricerTestUnit
+}  // namespace

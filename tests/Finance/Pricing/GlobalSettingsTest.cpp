@@ -8,6 +8,7 @@
 #include "support/ErrorText.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace GlobalSettingsTestUnit {
 
 using namespace Zureduzad::Finance;
@@ -112,3 +113,4 @@ TEST(GlobalSettings, ObjectsFromNumbersAndTexts) {
 }
 
 }  // namespace GlobalSettingsTestUnit
+}  // namespace

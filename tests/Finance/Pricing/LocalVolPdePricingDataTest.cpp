@@ -27,6 +27,7 @@
 #include "Utilities/Clonable.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace LocalVolPdePricingDataTestUnit {
 
 using namespace Zureduzad::Finance;
@@ -354,3 +355,4 @@ TEST(LocalVolPdePricingDataInCombo, ElementsOfAnotherClassAreRefused) {
 }
 
 }  // namespace LocalVolPdePricingDataTestUnit
+}  // namespace

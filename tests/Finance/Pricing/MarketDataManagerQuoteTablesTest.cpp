@@ -8,6 +8,7 @@
 #include "support/ErrorText.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace MarketDataManagerQuoteTablesTestUnit {
 
 using namespace TessrinTest;
@@ -64,3 +65,4 @@ TEST_F(MarketDataManagerQuoteTables, StandardLookupErrors) {
 }
 
 }  // namespace MarketDataManagerQuoteTablesTestUnit
+}  // namespace

@@ -38,6 +38,7 @@
 #include "support/LogCapture.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace MarketDataManagerTestUnit {
 
 namespace {
@@ -473,3 +474,4 @@ TEST(SpotInterface, DefaultsOfTheHostInterface) {
 }  // namespace
 
 }  // namespace MarketDataManagerTestUnit
+}  // namespace

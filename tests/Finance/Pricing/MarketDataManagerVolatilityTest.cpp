@@ -39,6 +39,7 @@
 #include "support/LogCapture.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace MarketDataManagerVolatilityTestUnit {
 
 namespace {
@@ -429,3 +430,4 @@ TEST_F(MarketDataManagerVolatilityTest, HistoricalVolatilityRefusesUnusableInput
 }  // namespace
 
 }  // namespace MarketDataManagerVolatilityTestUnit
+}  // namespace

@@ -26,6 +26,7 @@
 #include "support/LogCapture.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace ParameterManagerTestUnit {
 
 namespace {
@@ -418,3 +419,4 @@ TEST(ParameterManager, ReadOnlyParameterStoreWithoutEnvironmentFails) {
 }  // namespace
 
 }  // namespace ParameterManagerTestUnit
+}  // namespace

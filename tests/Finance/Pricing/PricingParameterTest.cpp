@@ -19,6 +19,7 @@
 #include "support/ErrorText.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace PricingParameterTestUnit {
 
 using namespace Zureduzad::Finance;
@@ -258,3 +259,4 @@ TEST(PricingParameter, SwapParameterCopiesThroughItsBase) {
 }
 
 }  // namespace PricingParameterTestUnit
+}  // namespace

@@ -14,6 +14,7 @@
 #include "support/ErrorText.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace PricingRequestTestUnit {
 
 using Zureduzad::Finance::ForwardStickyType;
@@ -195,3 +196,4 @@ TEST(PricingRequest, MissingKeyIsRefused) {
 }
 
 }  // namespace PricingRequestTestUnit
+}  // namespace

@@ -16,6 +16,7 @@
 #include "support/LogCapture.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace PricingResultsTestUnit {
 
 using Zureduzad::Finance::PricingResults;
@@ -405,3 +406,4 @@ TEST(PricingResults, SimulationDataSharesRepeatedEvents) {
 }
 
 }  // namespace PricingResultsTestUnit
+}  // namespace

@@ -27,6 +27,7 @@
 #include "support/LogCapture.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace PricingRoadTestUnit {
 
 namespace {
@@ -321,3 +322,4 @@ TEST_F(PricingRoad, FailedPricingIsDumpedAndRaised) {
 }  // namespace
 
 }  // namespace PricingRoadTestUnit
+}  // namespace

@@ -12,6 +12,7 @@
 #include "support/ErrorText.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace SpecificationManagerTestUnit {
 
 namespace {
@@ -118,3 +119,4 @@ TEST(SpecificationManager, NullInterfaceAndSearchAreRefused) {
 }  // namespace
 
 }  // namespace SpecificationManagerTestUnit
+}  // namespace

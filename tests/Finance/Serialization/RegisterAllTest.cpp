@@ -15,6 +15,7 @@
 #include "support/LogCapture.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace RegisterAllTestUnit {
 
 using Zureduzad::Finance::RegisterAll;
@@ -99,3 +100,4 @@ TEST(RegisterAll, EachMethodWritesOneRecordPerCall) {
 }
 
 }  // namespace RegisterAllTestUnit
+}  // namespace

@@ -19,6 +19,7 @@
 #include <cereal/types/polymorphic.hpp>
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace RegistryTableTestUnit {
 
 namespace {
@@ -388,3 +389,4 @@ TEST(RegistryTable, NoOtherNamesAreRegistered) {
 }
 
 }  // namespace RegistryTableTestUnit
+}  // namespace

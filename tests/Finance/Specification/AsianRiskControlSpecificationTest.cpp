@@ -13,6 +13,7 @@
 #include "support/ErrorText.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace AsianRiskControlSpecificationTestUnit {
 
 using namespace Zureduzad::Finance;
@@ -238,3 +239,4 @@ TEST(AsianRiskControl, PersistedLayoutAndSharedStrategy) {
 }
 
 }  // namespace AsianRiskControlSpecificationTestUnit
+}  // namespace

@@ -9,6 +9,7 @@
 #include "support/ErrorText.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace BarrierModelTestUnit {
 
 using namespace Zureduzad::Finance;
@@ -196,3 +197,4 @@ TEST(BarrierPayoffAndExerciseSchedule, LoadRefusesMissingPayoffsAndUnequalWindow
 }
 
 }  // namespace BarrierModelTestUnit
+}  // namespace

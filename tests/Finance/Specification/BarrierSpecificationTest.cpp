@@ -11,6 +11,7 @@
 #include "support/ErrorText.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace BarrierSpecificationTestUnit {
 
 using namespace Zureduzad::Finance;
@@ -285,3 +286,4 @@ TEST(BarrierHit, EventsThatDoNotApply) {
 }
 
 }  // namespace BarrierSpecificationTestUnit
+}  // namespace

@@ -15,6 +15,7 @@
 #include "support/ErrorText.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace BasisSwapTestUnit {
 
 using namespace Zureduzad::Finance;
@@ -127,3 +128,4 @@ TEST(BasisSwapTest, ReadingRefusesOtherLegLists) {
 }
 
 }  // namespace BasisSwapTestUnit
+}  // namespace

@@ -13,6 +13,7 @@
 #include "support/LogCapture.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace BondSpecificationTestUnit {
 
 using namespace Zureduzad::Finance;
@@ -263,3 +264,4 @@ TEST(BondSpecificationTest, PersistedRecord) {
 }
 
 }  // namespace BondSpecificationTestUnit
+}  // namespace

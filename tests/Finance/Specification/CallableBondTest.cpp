@@ -13,6 +13,7 @@
 #include "support/LogCapture.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace CallableBondTestUnit {
 
 using namespace Zureduzad::Finance;
@@ -168,3 +169,4 @@ TEST(CallableBondTest, AFileMustGiveEveryCallDateItsPrice) {
 }
 
 }  // namespace CallableBondTestUnit
+}  // namespace

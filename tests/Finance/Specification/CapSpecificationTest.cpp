@@ -20,6 +20,7 @@
 #include "support/ErrorText.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace CapSpecificationTestUnit {
 
 using namespace Zureduzad::Finance;
@@ -256,3 +257,4 @@ TEST(CapSpecificationTest, PersistedBehindItsOwnType) {
 }
 
 }  // namespace CapSpecificationTestUnit
+}  // namespace

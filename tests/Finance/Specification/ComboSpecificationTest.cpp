@@ -9,6 +9,7 @@
 #include "support/ErrorText.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace ComboSpecificationTestUnit {
 
 using namespace Zureduzad::Finance;
@@ -134,3 +135,4 @@ TEST(ComboSpecification, RoundTripsWithTheirMembers) {
 }
 
 }  // namespace ComboSpecificationTestUnit
+}  // namespace

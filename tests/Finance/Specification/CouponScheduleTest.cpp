@@ -17,6 +17,7 @@
 #include "support/LogCapture.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace CouponScheduleTestUnit {
 
 using namespace Zureduzad::Finance;
@@ -294,3 +295,4 @@ TEST(CouponScheduleTest, PersistedRecord) {
 }
 
 }  // namespace CouponScheduleTestUnit
+}  // namespace

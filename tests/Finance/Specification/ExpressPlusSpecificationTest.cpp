@@ -18,6 +18,7 @@
 #include "support/ErrorText.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace ExpressPlusSpecificationTestUnit {
 
 using namespace Zureduzad::Finance;
@@ -844,3 +845,4 @@ TEST(ExpressPlus, PathsThroughTheDescription) {
 }
 
 }  // namespace ExpressPlusSpecificationTestUnit
+}  // namespace

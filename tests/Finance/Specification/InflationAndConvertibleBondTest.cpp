@@ -15,6 +15,7 @@
 #include "support/YearRangeError.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace InflationAndConvertibleBondTestUnit {
 
 using namespace Zureduzad::Finance;
@@ -217,3 +218,4 @@ TEST(BondOptionTest, TermsAndChecks) {
 }
 
 }  // namespace InflationAndConvertibleBondTestUnit
+}  // namespace

@@ -17,6 +17,7 @@
 #include "support/ErrorText.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace InterestRateSwapTestUnit {
 
 using namespace Zureduzad::Finance;
@@ -178,3 +179,4 @@ TEST(InterestRateSwapTest, PersistedThroughTheBase) {
 }
 
 }  // namespace InterestRateSwapTestUnit
+}  // namespace

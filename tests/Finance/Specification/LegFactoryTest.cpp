@@ -16,6 +16,7 @@
 #include "support/ErrorText.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace LegFactoryTestUnit {
 
 using namespace Zureduzad::Finance;
@@ -300,3 +301,4 @@ TEST(LegFactoryTest, CrossCurrencySwap) {
 }
 
 }  // namespace LegFactoryTestUnit
+}  // namespace

@@ -23,6 +23,7 @@
 #include "Utilities/ParameterParser.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace LegTableTestUnit {
 
 using namespace Zureduzad::Finance;
@@ -309,3 +310,4 @@ TEST(LegTableTest, DateCellsReadAsTheFormatReaderReadsThem) {
 }
 
 }  // namespace LegTableTestUnit
+}  // namespace

@@ -14,6 +14,7 @@
 #include "support/LogCapture.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace MemoryExpressSpecificationTestUnit {
 
 using namespace Zureduzad::Finance;
@@ -586,3 +587,4 @@ TEST(MemoryExpressBarriers, CombinationOfTheParts) {
 }
 
 }  // namespace MemoryExpressSpecificationTestUnit
+}  // namespace

@@ -17,6 +17,7 @@
 #include "support/ErrorText.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace MoneyMarketTestUnit {
 
 using namespace Zureduzad::Finance;
@@ -208,3 +209,4 @@ TEST(MoneyMarketTest, FraPersisted) {
 }
 
 }  // namespace MoneyMarketTestUnit
+}  // namespace

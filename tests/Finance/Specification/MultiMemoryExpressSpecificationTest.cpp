@@ -11,6 +11,7 @@
 #include "support/ErrorText.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace MultiMemoryExpressSpecificationTestUnit {
 
 using namespace Zureduzad::Finance;
@@ -202,3 +203,4 @@ TEST(MultiMemoryExpress, HasNoBarrierProductForm) {
 }
 
 }  // namespace MultiMemoryExpressSpecificationTestUnit
+}  // namespace

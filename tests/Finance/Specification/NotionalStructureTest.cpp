@@ -18,6 +18,7 @@
 #include "support/ErrorText.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace NotionalStructureTestUnit {
 
 using namespace Zureduzad::Finance;
@@ -181,3 +182,4 @@ TEST(NotionalStructureTest, ReadingKeepsStoredShapes) {
 }
 
 }  // namespace NotionalStructureTestUnit
+}  // namespace

@@ -6,6 +6,7 @@
 #include "support/ErrorText.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace OptionTypeAndFixingTableTestUnit {
 
 using namespace Zureduzad::Finance;
@@ -76,3 +77,4 @@ TEST(FixingTable, VectorConstructorChecksLengths) {
 }
 
 }  // namespace OptionTypeAndFixingTableTestUnit
+}  // namespace

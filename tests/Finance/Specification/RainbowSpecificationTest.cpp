@@ -12,6 +12,7 @@
 #include "support/LogCapture.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace RainbowSpecificationTestUnit {
 
 using namespace Zureduzad::Finance;
@@ -315,3 +316,4 @@ TEST(RainbowSpecification, ConstructionAndRoundTrips) {
 }
 
 }  // namespace RainbowSpecificationTestUnit
+}  // namespace

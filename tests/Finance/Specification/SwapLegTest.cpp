@@ -23,6 +23,7 @@
 #include "support/ErrorText.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace SwapLegTestUnit {
 
 using namespace Zureduzad::Finance;
@@ -423,3 +424,4 @@ TEST(SwapLegTest, ReadLegsAreTakenAsStored) {
 }
 
 }  // namespace SwapLegTestUnit
+}  // namespace

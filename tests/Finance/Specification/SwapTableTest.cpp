@@ -19,6 +19,7 @@
 #include "support/ErrorText.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace SwapTableTestUnit {
 
 using namespace Zureduzad::Finance;
@@ -285,3 +286,4 @@ TEST(SwaptionTableTest, SwaptionErrors) {
 }
 
 }  // namespace SwapTableTestUnit
+}  // namespace

@@ -16,6 +16,7 @@
 #include "support/ErrorText.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace SwaptionTestUnit {
 
 using namespace Zureduzad::Finance;
@@ -188,3 +189,4 @@ TEST(SwaptionTest, PersistedAsParallelArrays) {
 }
 
 }  // namespace SwaptionTestUnit
+}  // namespace

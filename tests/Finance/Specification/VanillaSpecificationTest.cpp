@@ -15,6 +15,7 @@
 #include "support/ErrorText.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace VanillaSpecificationTestUnit {
 
 using namespace Zureduzad::Finance;
@@ -319,3 +320,4 @@ TEST(AsianVanilla, RainbowConversion) {
 }
 
 }  // namespace VanillaSpecificationTestUnit
+}  // namespace

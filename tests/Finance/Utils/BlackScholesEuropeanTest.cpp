@@ -10,6 +10,7 @@
 #include "support/ErrorText.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace BlackScholesEuropeanTestUnit {
 
 namespace BS = Zureduzad::Finance::BlackScholes;
@@ -204,3 +205,4 @@ TEST(Bachelier, PublishedValuesAndLimits) {
 }
 
 }  // namespace BlackScholesEuropeanTestUnit
+}  // namespace

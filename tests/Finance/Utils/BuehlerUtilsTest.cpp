@@ -17,6 +17,7 @@
 #include "support/ErrorText.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace BuehlerUtilsTestUnit {
 
 using namespace Zureduzad::Finance;
@@ -116,3 +117,4 @@ TEST_F(BuehlerTransforms, MissingInputsAreReported) {
 }
 
 }  // namespace BuehlerUtilsTestUnit
+}  // namespace

@@ -10,6 +10,7 @@
 #include "support/ErrorText.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace FxOptionToolsTestUnit {
 
 namespace Fx = Zureduzad::Finance::FxOptionTools;
@@ -185,3 +186,4 @@ TEST(FxOptionTools, RandomRoundTrips) {
 }
 
 }  // namespace FxOptionToolsTestUnit
+}  // namespace

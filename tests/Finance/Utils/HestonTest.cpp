@@ -13,6 +13,7 @@
 #include "support/ErrorText.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace HestonTestUnit {
 
 namespace H = Zureduzad::Finance::Heston;
@@ -165,3 +166,4 @@ TEST(Heston, InputsItCannotPriceRaise) {
 }
 
 }  // namespace HestonTestUnit
+}  // namespace

@@ -20,6 +20,7 @@
 #include "support/NameTable.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace ScheduleGeneratorTestUnit {
 
 using namespace Zureduzad::Finance;
@@ -283,3 +284,4 @@ TEST(ScheduleSpecificationTest, StartMustNotFollowEnd) {
 }
 
 }  // namespace ScheduleGeneratorTestUnit
+}  // namespace

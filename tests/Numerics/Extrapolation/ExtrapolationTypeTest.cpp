@@ -4,6 +4,7 @@
 #include "Numerics/Extrapolation/ExtrapolationType.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace ExtrapolationTypeTestUnit {
 
 namespace Ex = Zureduzad::Numerics::Extrapolation;
@@ -31,3 +32,4 @@ TEST(ExtrapolationType, ParsingIgnoresCaseButNotBlanks) {
 }
 
 }  // namespace ExtrapolationTypeTestUnit
+}  // namespace

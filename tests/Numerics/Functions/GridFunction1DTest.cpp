@@ -11,6 +11,7 @@
 #include "Numerics/Functions/SumFunction.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace GridFunction1DTestUnit {
 
 using namespace Zureduzad::Numerics;
@@ -166,3 +167,4 @@ TEST(SumFunction, AddsTheComponents) {
 }
 
 }  // namespace GridFunction1DTestUnit
+}  // namespace

@@ -4,6 +4,7 @@
 #include "Numerics/Functions/GridFunction2D.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace GridFunction2DTestUnit {
 
 using namespace Zureduzad::Numerics;
@@ -69,3 +70,4 @@ TEST(GridFunction2D, Errors) {
 }
 
 }  // namespace GridFunction2DTestUnit
+}  // namespace

@@ -10,6 +10,7 @@
 #include "Numerics/Grid/Grid1D.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace Grid1DTestUnit {
 
 using Zureduzad::Numerics::Grid::Grid1D;
@@ -352,3 +353,4 @@ TEST(Grid1D, BranchFreeSearchAgreesWithAScan) {
 }
 
 }  // namespace Grid1DTestUnit
+}  // namespace

@@ -8,6 +8,7 @@
 #include "Numerics/Grid/GridGenerator1D.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace GridGenerator1DTestUnit {
 
 using namespace Zureduzad::Numerics::Grid;
@@ -204,3 +205,4 @@ TEST(GridGenerator1D, StaggeredGrid) {
 }
 
 }  // namespace GridGenerator1DTestUnit
+}  // namespace

@@ -7,6 +7,7 @@
 #include "Numerics/Integration/GaussianQuadratures.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace GaussianQuadraturesTestUnit {
 
 using namespace Zureduzad::Numerics;
@@ -184,3 +185,4 @@ TEST(TabulatedGaussLegendre, TablesAreTheRoundedGaussLegendreRules) {
 }
 
 }  // namespace GaussianQuadraturesTestUnit
+}  // namespace

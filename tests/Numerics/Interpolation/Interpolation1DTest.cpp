@@ -14,6 +14,7 @@
 #include "Numerics/Interpolation/InterpolationNaturalSpline1D.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace Interpolation1DTestUnit {
 
 using namespace Zureduzad::Numerics;
@@ -137,3 +138,4 @@ TEST(Interpolation1D, APointThatIsNotANumberFailsAlikeEverywhere) {
 }
 
 }  // namespace Interpolation1DTestUnit
+}  // namespace

@@ -11,6 +11,7 @@
 #include "Numerics/Interpolation/InterpolationMonotoneSpline1D.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace Interpolation1D_FactoryTestUnit {
 
 using namespace Zureduzad::Numerics;
@@ -75,3 +76,4 @@ TEST(Interpolation1D_Factory, Errors) {
 }
 
 }  // namespace Interpolation1D_FactoryTestUnit
+}  // namespace

@@ -4,6 +4,7 @@
 #include "Numerics/Interpolation/InterpolationConstant1D.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace InterpolationConstant1DTestUnit {
 
 using namespace Zureduzad::Numerics;
@@ -39,3 +40,4 @@ TEST(InterpolationConstant1D, OneNodeAndErrors) {
 }
 
 }  // namespace InterpolationConstant1DTestUnit
+}  // namespace

@@ -8,6 +8,7 @@
 #include "Numerics/Interpolation/InterpolationHagan1D.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace InterpolationHagan1DTestUnit {
 
 using namespace Zureduzad::Numerics;
@@ -195,3 +196,4 @@ TEST(InterpolationHagan1D, FailedRebuildKeepsTheFunction) {
 }
 
 }  // namespace InterpolationHagan1DTestUnit
+}  // namespace

@@ -7,6 +7,7 @@
 #include "Numerics/Interpolation/InterpolationHagan1D_DF.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace InterpolationHagan1D_DFTestUnit {
 
 using namespace Zureduzad::Numerics;
@@ -143,3 +144,4 @@ TEST(InterpolationHagan1D_DF, AHintFromAnEarlierCallIsHarmless) {
 }
 
 }  // namespace InterpolationHagan1D_DFTestUnit
+}  // namespace

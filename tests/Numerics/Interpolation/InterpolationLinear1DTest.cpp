@@ -15,6 +15,7 @@
 #include "Numerics/Interpolation/InterpolationLinear1D.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace InterpolationLinear1DTestUnit {
 
 using namespace Zureduzad::Numerics;
@@ -372,3 +373,4 @@ TEST(InterpolationLinear1D, OnlyTheLinearInterpolationIsRegistered) {
 }
 
 }  // namespace InterpolationLinear1DTestUnit
+}  // namespace

@@ -7,6 +7,7 @@
 #include "Numerics/Interpolation/InterpolationMonotoneSpline1D.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace InterpolationMonotoneSpline1DTestUnit {
 
 using namespace Zureduzad::Numerics;
@@ -115,3 +116,4 @@ TEST(InterpolationMonotoneSpline1D, Errors) {
 }
 
 }  // namespace InterpolationMonotoneSpline1DTestUnit
+}  // namespace

@@ -8,6 +8,7 @@
 #include "Numerics/Interpolation/InterpolationNaturalSpline1D.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace InterpolationNaturalSpline1DTestUnit {
 
 using namespace Zureduzad::Numerics;
@@ -105,3 +106,4 @@ TEST(InterpolationNaturalSpline1D, Errors) {
 }
 
 }  // namespace InterpolationNaturalSpline1DTestUnit
+}  // namespace

@@ -9,6 +9,7 @@
 #include "Numerics/Interpolation/InterpolationType.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace InterpolationTypeTestUnit {
 
 namespace In = Zureduzad::Numerics::Interpolation;
@@ -65,3 +66,4 @@ TEST(InterpolationType, IntegersOfBothEnumerationsAreRangeChecked) {
 }
 
 }  // namespace InterpolationTypeTestUnit
+}  // namespace

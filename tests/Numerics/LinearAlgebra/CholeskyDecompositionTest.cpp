@@ -7,6 +7,7 @@
 #include "Numerics/LinearAlgebra/CholeskyDecomposition.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace CholeskyDecompositionTestUnit {
 
 using namespace Zureduzad::Numerics::LinearAlgebra;
@@ -171,3 +172,4 @@ TEST(Cholesky, LowRankApproximation) {
 }
 
 }  // namespace CholeskyDecompositionTestUnit
+}  // namespace

@@ -7,6 +7,7 @@
 #include "Numerics/LinearAlgebra/LU_Solver.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace LU_SolverTestUnit {
 
 using namespace Zureduzad::Numerics::LinearAlgebra;
@@ -187,3 +188,4 @@ TEST(LU_Solver, BandedSolve) {
 }
 
 }  // namespace LU_SolverTestUnit
+}  // namespace

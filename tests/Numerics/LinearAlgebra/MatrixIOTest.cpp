@@ -9,6 +9,7 @@
 #include "Numerics/LinearAlgebra/MatrixIO.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace MatrixIOTestUnit {
 
 using namespace Zureduzad::Numerics::LinearAlgebra;
@@ -162,3 +163,4 @@ TEST_F(MatrixFile, ReaderRules) {
 }
 
 }  // namespace MatrixIOTestUnit
+}  // namespace

@@ -7,6 +7,7 @@
 #include "Numerics/LinearAlgebra/MatrixIO.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace MatrixTestUnit {
 
 using namespace Zureduzad::Numerics::LinearAlgebra;
@@ -157,3 +158,4 @@ TEST(Matrix, NormExtractionAndConversions) {
 }
 
 }  // namespace MatrixTestUnit
+}  // namespace

@@ -9,6 +9,7 @@
 #include "Numerics/LinearAlgebra/SymmetricSchurDecomposition.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace ProjectToCorrelationTestUnit {
 
 using namespace Zureduzad::Numerics::LinearAlgebra;
@@ -152,3 +153,4 @@ TEST(ProjectToCorrelation, CholeskySubstitute) {
 }
 
 }  // namespace ProjectToCorrelationTestUnit
+}  // namespace

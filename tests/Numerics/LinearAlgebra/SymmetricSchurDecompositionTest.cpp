@@ -8,6 +8,7 @@
 #include "Numerics/LinearAlgebra/SymmetricSchurDecomposition.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace SymmetricSchurDecompositionTestUnit {
 
 using namespace Zureduzad::Numerics::LinearAlgebra;
@@ -84,3 +85,4 @@ TEST(SymmetricSchur, Errors) {
 }
 
 }  // namespace SymmetricSchurDecompositionTestUnit
+}  // namespace

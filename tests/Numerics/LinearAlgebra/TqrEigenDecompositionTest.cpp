@@ -7,6 +7,7 @@
 #include "Numerics/LinearAlgebra/TqrEigenDecomposition.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace TqrEigenDecompositionTestUnit {
 
 using Zureduzad::Numerics::TqrEigenDecomposition;
@@ -148,3 +149,4 @@ TEST(TqrEigenDecomposition, CloseEigenvaluePairsConverge) {
 }
 
 }  // namespace TqrEigenDecompositionTestUnit
+}  // namespace

@@ -13,6 +13,7 @@
 #include "Numerics/LinearAlgebra/TransitionMatrix.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace TransitionMatrixTestUnit {
 
 using namespace Zureduzad::Numerics::LinearAlgebra;
@@ -229,3 +230,4 @@ TEST(TransitionMatrix, LogarithmWhereverTheSeriesConverges) {
 }
 
 }  // namespace TransitionMatrixTestUnit
+}  // namespace

@@ -7,6 +7,7 @@
 #include "support/LogCapture.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace BrentTestUnit {
 
 using Zureduzad::Numerics::Optimization::Brent;
@@ -149,3 +150,4 @@ TEST(Brent, EmptyFunctionFailsWithTheCallError) {
 }
 
 }  // namespace BrentTestUnit
+}  // namespace

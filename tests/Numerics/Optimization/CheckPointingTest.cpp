@@ -7,6 +7,7 @@
 #include "support/LogCapture.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace CheckPointingTestUnit {
 
 using Zureduzad::Numerics::Optimization::CheckPointSchedule;
@@ -152,3 +153,4 @@ TEST(CheckPointSchedule, CheckpointsPlanner) {
 }
 
 }  // namespace CheckPointingTestUnit
+}  // namespace

@@ -12,6 +12,7 @@
 #include "support/LogCapture.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace LinearQuadraticProgrammingTestUnit {
 
 using Zureduzad::Numerics::Optimization::LinearQuadraticProgramming;
@@ -534,3 +535,4 @@ TEST(LinearQuadraticProgrammingQuadprog, FailedAdditionWithEveryConstraintActive
 }
 
 }  // namespace LinearQuadraticProgrammingTestUnit
+}  // namespace

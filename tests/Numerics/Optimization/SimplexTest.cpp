@@ -9,6 +9,7 @@
 #include "support/LogCapture.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace SimplexTestUnit {
 
 using Zureduzad::Numerics::Optimization::Simplex;
@@ -274,3 +275,4 @@ TEST(Simplex, PivotLimitEndsAnExponentialPivotSequence) {
 }
 
 }  // namespace SimplexTestUnit
+}  // namespace

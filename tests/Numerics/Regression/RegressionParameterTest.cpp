@@ -9,6 +9,7 @@
 #include "Numerics/Regression/RBFRegressionParameter.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace RegressionParameterTestUnit {
 
 using namespace Zureduzad::Numerics;
@@ -55,3 +56,4 @@ TEST(RegressionParameter, InheritedBehaviour) {
 }
 
 }  // namespace RegressionParameterTestUnit
+}  // namespace

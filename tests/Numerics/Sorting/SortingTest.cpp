@@ -7,6 +7,7 @@
 #include "Numerics/Sorting/Sorting.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace SortingTestUnit {
 
 using Zureduzad::Numerics::Sorting::sortByReference;
@@ -44,3 +45,4 @@ TEST(Sorting, LengthMismatch) {
 }
 
 }  // namespace SortingTestUnit
+}  // namespace

@@ -6,6 +6,7 @@
 #include "Numerics/Statistics/LocalPolynomialSmoother1D.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace LocalPolynomialSmoother1DTestUnit {
 
 using namespace Zureduzad::Numerics::Statistics;
@@ -105,3 +106,4 @@ TEST(LocalPolynomialSmoother1D, ErrorsAndEmptyInput) {
 }
 
 }  // namespace LocalPolynomialSmoother1DTestUnit
+}  // namespace

@@ -10,6 +10,7 @@
 #include "Numerics/ThreadParallelization/ThreadParallelization.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace ThreadParallelizationTestUnit {
 
 using Zureduzad::Numerics::ThreadParallelization;
@@ -233,3 +234,4 @@ TEST(ThreadParallelization, StressNoJobIsLostAndEveryFailureIsReported) {
 }
 
 }  // namespace ThreadParallelizationTestUnit
+}  // namespace

@@ -15,6 +15,7 @@
 #include "support/LogCapture.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace LevenbergMarquardtParameterTestUnit {
 
 using Zureduzad::Numerics::Optimization::LevenbergMarquardtParameter;
@@ -161,3 +162,4 @@ TEST(LevenbergMarquardtParameter, TableErrors) {
 }
 
 }  // namespace LevenbergMarquardtParameterTestUnit
+}  // namespace

@@ -12,6 +12,7 @@
 #include "support/LogCapture.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
+namespace {
 namespace LevenbergMarquardtTestUnit {
 
 using namespace Zureduzad::Numerics::Optimization;
@@ -386,3 +387,4 @@ TEST(LevenbergMarquardtBounded, DebugRecordAndTheFinalProgressCall) {
 }
 
 }  // namespace LevenbergMarquardtTestUnit
+}  // namespace
