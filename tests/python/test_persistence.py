@@ -167,13 +167,10 @@ def test_a_shared_reference_to_an_object_of_another_class_is_refused(tmp_path):
     data = ts.LocalVolPdePricingData()
     data.valDate = val
     data.pricingRequest = ts.PricingRequest()
-    data.spec = ts.EuropeanVanillaSpecification("E1", "ISS", "NONE", "EUR", "SX5E", "CALL",
-                                                ts.ptime(2025, 6, 30, 0, 0, 0), 100.0)
     data.vol = ts.VolatilitySurface("VOL", val, ts.EquityForwardCurve(val, 100.0), "Act365Fixed",
                                     ts.VolatilityParametrizationFlat(0.25))
     data.dsc = ts.DiscountCurve("EUR-OIS", val, [val, ts.ptime(2034, 3, 15, 0, 0, 0)], [1.0, 0.75],
                                 ts.DayCounterType.Act365Fixed)
-    data.param = ts.PdePricingParameter("PDE")
     path = str(tmp_path / "dump.json")
     ts.BasePricingData.save(path, data)
     assert ts.BasePricingData.load(path).dsc.getObjectId() == "EUR-OIS"

@@ -58,18 +58,13 @@ public:
     const std::vector<boost::posix_time::ptime>& getCallDates() const { return callDates_; }
     const std::vector<double>& getCallPrices() const { return callPrices_; }
 
-    // The constructors give every call date its price; a file is checked for it.
+    // The constructors give every call date its price; what is read is
+    // checked for it. (One serialize: the base's serialize is inherited.)
     template <class Archive>
-    void save(Archive& ar, const std::uint32_t /*version*/) const {
+    void serialize(Archive& ar, const std::uint32_t /*version*/) {
         ar(cereal::make_nvp("BondSpecification", cereal::base_class<BondSpecification>(this)),
            CEREAL_NVP(callDates_), CEREAL_NVP(callPrices_));
-    }
-
-    template <class Archive>
-    void load(Archive& ar, const std::uint32_t /*version*/) {
-        ar(cereal::make_nvp("BondSpecification", cereal::base_class<BondSpecification>(this)),
-           CEREAL_NVP(callDates_), CEREAL_NVP(callPrices_));
-        checkCallSchedule();
+        if (Archive::is_loading::value) checkCallSchedule();
     }
 
 private:
