@@ -100,7 +100,6 @@ void BM_LowerTriangularColumnMajor(benchmark::State& state) {
 }
 BENCHMARK(BM_LowerTriangularColumnMajor)->Arg(5)->Arg(50);
 
-// Built afresh on every Heston price.
 void BM_LaguerreRule120(benchmark::State& state) {
     const GaussLaguerrePolynomial laguerre(0.0);
     for (auto _ : state) {

@@ -25,6 +25,8 @@ public:
     int hours() const { return DateTimeBoundary::hours(*$self); }
     int minutes() const { return DateTimeBoundary::minutes(*$self); }
     int seconds() const { return DateTimeBoundary::seconds(*$self); }
+    // copy.copy and copy.deepcopy give a date of their own.
+    ptime __copy__() const { return *$self; }
     %pythoncode %{
     def __repr__(self):
         return "ptime(" + self.to_string() + ")"
@@ -32,8 +34,12 @@ public:
         return isinstance(other, ptime) and self.to_string() == other.to_string()
     def __ne__(self, other):
         return not self.__eq__(other)
-    def __hash__(self):
-        return hash(self.to_string())
+    # A ptime changes in place (addDays into itself, the member a getter
+    # refers to), so it cannot keep a hash of its value: not hashable, like a
+    # list. Use to_string() as a key.
+    __hash__ = None
+    def __deepcopy__(self, memo):
+        return self.__copy__()
     %}
 }
 
@@ -47,9 +53,12 @@ public:
         return new time_duration(DateTimeBoundary::makeDuration(hours, minutes, seconds, nanoseconds));
     }
     static time_duration time_duration_infinite() { return time_duration(boost::posix_time::pos_infin); }
+    time_duration __copy__() const { return *$self; }
     %pythoncode %{
     def __repr__(self):
         return "time_duration(" + self._text() + ")"
+    def __deepcopy__(self, memo):
+        return self.__copy__()
     %}
     std::string _text() const { return boost::posix_time::to_simple_string(*$self); }
 }
@@ -65,7 +74,10 @@ public:
 %extend date {
     bool operator<(const date& other) const { return *$self < other; }
     bool operator==(const date& other) const { return *$self == other; }
+    date __copy__() const { return *$self; }
     %pythoncode %{
+    def __deepcopy__(self, memo):
+        return self.__copy__()
     def __repr__(self):
         return "gregorian_date(" + self._text() + ")"
     def __hash__(self):

@@ -10,6 +10,80 @@
 %{
 #include <stdexcept>
 #include <string>
+#include <typeinfo>
+
+namespace {
+// A Python interrupt (KeyboardInterrupt, SystemExit: anything that is not an
+// Exception) raised by a Python implementation that the library called. The
+// library sees an ordinary runtime error and unwinds; the boundary raises the
+// interrupt itself once the call is back, whatever the library made of it.
+struct TessrinPythonInterrupt {
+    PyObject* type = nullptr;
+    PyObject* value = nullptr;
+    PyObject* traceback = nullptr;
+};
+TessrinPythonInterrupt tessrinPendingInterrupt;
+
+// Takes the pending Python error and returns its text ("KeyError: 'SX5E'");
+// no Python error is pending afterwards. An interrupt is kept for the boundary.
+std::string tessrinTakePythonError() {
+    PyObject *type = nullptr, *value = nullptr, *traceback = nullptr;
+    PyErr_Fetch(&type, &value, &traceback);
+    PyErr_NormalizeException(&type, &value, &traceback);
+    std::string text = "unknown Python error";
+    if (value) {
+        PyObject* str = PyObject_Str(value);
+        if (str) {
+            const char* utf8 = PyUnicode_AsUTF8(str);
+            if (utf8) text = utf8;
+            Py_DECREF(str);
+        }
+    }
+    PyErr_Clear();  // from the text conversion, if it failed
+    const std::string name = type ? reinterpret_cast<PyTypeObject*>(type)->tp_name : "Error";
+    if (type && !PyErr_GivenExceptionMatches(type, PyExc_Exception)) {
+        Py_XDECREF(tessrinPendingInterrupt.type);
+        Py_XDECREF(tessrinPendingInterrupt.value);
+        Py_XDECREF(tessrinPendingInterrupt.traceback);
+        tessrinPendingInterrupt = TessrinPythonInterrupt{type, value, traceback};
+    } else {
+        Py_XDECREF(type);
+        Py_XDECREF(value);
+        Py_XDECREF(traceback);
+    }
+    return name + ": " + text;
+}
+
+// Raises the kept interrupt as the pending Python error; false when there is none.
+bool tessrinRaisePendingInterrupt() {
+    if (!tessrinPendingInterrupt.type) return false;
+    PyErr_Restore(tessrinPendingInterrupt.type, tessrinPendingInterrupt.value, tessrinPendingInterrupt.traceback);
+    tessrinPendingInterrupt = TessrinPythonInterrupt{};
+    return true;
+}
+
+// Sets the Python error of a failed call: the kept interrupt if there is one,
+// else RuntimeError with the text.
+void tessrinSetCallError(const char* text) {
+    if (!tessrinRaisePendingInterrupt()) PyErr_SetString(PyExc_RuntimeError, text);
+}
+
+// The text of a standard exception; a bare std::exception carries none.
+const char* tessrinTextOf(const std::exception& e) {
+    return typeid(e) == typeid(std::exception) ? "unknown exception" : e.what();
+}
+
+// Thrown by a catch-all that must not swallow a kept interrupt.
+struct TessrinInterruptPending {};
+
+// For a catch-all that turns any failure into an empty answer: the Python
+// error that the failure may have left (a Python implementation returning a
+// value of the wrong kind sets one) is cleared, an interrupt is passed on.
+void tessrinSwallowFailure() {
+    if (tessrinPendingInterrupt.type) throw TessrinInterruptPending();
+    PyErr_Clear();
+}
+}  // namespace
 %}
 
 %include <stdint.i>
@@ -21,23 +95,32 @@
 %include <std_pair.i>
 %include <exception.i>
 
-// Library errors arrive as RuntimeError with their text; anything else as
-// RuntimeError("unknown exception").
+// Error translation of every call. Library errors, and the standard errors
+// that carry a text (a date out of the calendar, a malformed number), arrive
+// as RuntimeError with their text; a bare std::exception, and anything that is
+// no standard exception, as RuntimeError("unknown exception"). A Python
+// interrupt raised inside the call reaches the caller as itself. OTHER_TEXT is
+// the message of a standard exception outside the runtime-error family.
+%define %tessrin_translate_errors(OTHER_TEXT)
 %exception {
     try {
         $action
-    } catch (const std::runtime_error& e) {
-        PyErr_SetString(PyExc_RuntimeError, e.what());
+    } catch (const TessrinInterruptPending&) {
+        tessrinRaisePendingInterrupt();
         SWIG_fail;
-    } catch (const Swig::DirectorException& e) {
-        // A Python implementation returned a value of the wrong kind.
-        PyErr_SetString(PyExc_RuntimeError, e.what());
+    } catch (const std::runtime_error& e) {
+        tessrinSetCallError(e.what());
+        SWIG_fail;
+    } catch (const std::exception& e) {
+        tessrinSetCallError(OTHER_TEXT);
         SWIG_fail;
     } catch (...) {
-        PyErr_SetString(PyExc_RuntimeError, "unknown exception");
+        tessrinSetCallError("unknown exception");
         SWIG_fail;
     }
+    if (tessrinRaisePendingInterrupt()) SWIG_fail;
 }
+%enddef
 
 // The object of a method must be a live object: None, or an empty shared
 // pointer, is an argument error instead of a call on nothing.
@@ -47,7 +130,27 @@
     }
 %}
 
+// The setter of a member held by value receives a pointer to the new value,
+// which None makes empty: refused as None is for a reference argument, for
+// every such member at once.
+%typemap(memberin) SWIGTYPE %{
+    if (!$input) {
+        SWIG_exception_fail(SWIG_ValueError, "invalid null reference in method '" "$symname" "', argument 2 of type '" "$1_type" "'");
+    }
+    $1 = *$input;
+%}
+// Scalars, enumerations and pointers arrive as values: copied as they are.
+%typemap(memberin) bool, char, signed char, unsigned char, short, unsigned short, int, unsigned int, long,
+                   unsigned long, long long, unsigned long long, float, double, size_t, std::size_t,
+                   enum SWIGTYPE, SWIGTYPE *,
+                   SWIGTYPE & %{
+    $1 = $input;
+%}
+
+// The date types report the date library's range errors without their text.
+%tessrin_translate_errors("unknown exception")
 %include "Dates.i"
+%tessrin_translate_errors(tessrinTextOf(e))
 %include "Containers.i"
 %include "EnumClasses.i"
 %include "Core.i"
@@ -76,6 +179,7 @@
 %include "Pricing.i"
 %include "QuoteTables.i"
 %include "Managers.i"
+%include "Models.i"
 %include "Calibration.i"
 %include "PricingPricers.i"
 %include "ClosedForms.i"

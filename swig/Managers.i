@@ -28,28 +28,6 @@ struct TessrinParameterPtr {
 };
 
 namespace {
-// The text of the pending Python error, which is cleared.
-std::string tessrinTakePythonError() {
-    PyObject *type = nullptr, *value = nullptr, *traceback = nullptr;
-    PyErr_Fetch(&type, &value, &traceback);
-    PyErr_NormalizeException(&type, &value, &traceback);
-    std::string text = "unknown Python error";
-    if (value) {
-        PyObject* str = PyObject_Str(value);
-        if (str) {
-            const char* utf8 = PyUnicode_AsUTF8(str);
-            if (utf8) text = utf8;
-            Py_DECREF(str);
-        }
-    }
-    std::string name = type ? reinterpret_cast<PyTypeObject*>(type)->tp_name : "Error";
-    Py_XDECREF(type);
-    Py_XDECREF(value);
-    Py_XDECREF(traceback);
-    PyErr_Clear();
-    return name + ": " + text;
-}
-
 // A spot source implemented in Python stays alive as long as a manager uses
 // it, also when the host drops its own reference.
 std::shared_ptr<const Zureduzad::Finance::SpotInterface> tessrinKeepSpotAlive(
@@ -105,7 +83,8 @@ Zureduzad::Finance::SecuritizationLevel tessrinLevel(const std::string& text) {
 }
 
 // An error raised by the Python spot source reaches the library as a runtime
-// error naming the Python exception, and from there Python again.
+// error naming the Python exception, and from there Python again; an interrupt
+// reaches Python as itself.
 %feature("director:except") {
     if ($error != NULL) throw std::runtime_error(tessrinTakePythonError());
 }
@@ -269,7 +248,8 @@ public:
 
 %extend BasePricer {
     // The full road. Any failure gives a new, empty results object; the
-    // reason is in the log and, after validation, in the dump file.
+    // reason is in the log and, after validation, in the dump file. A Python
+    // interrupt raised by the spot source is not a failure of the road.
     static std::shared_ptr<Zureduzad::Finance::PricingResults> price(
         const std::shared_ptr<const Zureduzad::Finance::BaseSpecification>& spec, const ptime& valDate,
         const std::shared_ptr<const Zureduzad::Finance::PricingRequest>& pr,
@@ -282,6 +262,7 @@ public:
             Zureduzad::Finance::BasePricer::price(*results, *calibStore, valDate, spec, *mktData, *param, pr);
             return results;
         } catch (...) {
+            tessrinSwallowFailure();
             return std::make_shared<Zureduzad::Finance::PricingResults>();
         }
     }

@@ -1,4 +1,4 @@
-// Heston prices (120-node Gauss-Laguerre integration) and FX delta-to-strike
+// Heston prices (adaptive Gauss-Kronrod integration of Lewis' formula) and FX delta-to-strike
 // inversions, on random inputs and on sweeps.
 #include <benchmark/benchmark.h>
 
@@ -18,14 +18,18 @@ struct HestonInputs {
     std::vector<double> strike, maturity, v0, kappa, theta, sigma, rho;
 };
 
-HestonInputs randomHeston(std::size_t n) {
+// Uniform draws; with maxVolOfVar 2 and correlations to +-0.95 most draws
+// break the Feller condition 2 kappa theta >= sigma^2, and maturities run
+// from a week (log-uniform) to ten years.
+HestonInputs randomHeston(std::size_t n, double maxVolOfVar = 1.0, double minRho = -0.9, double maxRho = 0.3,
+                          bool wideMaturities = false) {
     std::mt19937_64 rng(5);
-    std::uniform_real_distribution<double> m(-0.5, 0.5), t(0.1, 5.0), v(0.01, 0.1), k(0.5, 4.0), s(0.1, 1.0),
-        r(-0.9, 0.3);
+    std::uniform_real_distribution<double> m(-0.5, 0.5), t(0.1, 5.0), logT(std::log(0.02), std::log(10.0)),
+        v(0.01, 0.1), k(0.5, 4.0), s(0.1, maxVolOfVar), r(minRho, maxRho);
     HestonInputs in;
     for (std::size_t i = 0; i < n; ++i) {
         in.strike.push_back(100.0 * std::exp(m(rng)));
-        in.maturity.push_back(t(rng));
+        in.maturity.push_back(wideMaturities ? std::exp(logT(rng)) : t(rng));
         in.v0.push_back(v(rng));
         in.kappa.push_back(k(rng));
         in.theta.push_back(v(rng));
@@ -35,8 +39,8 @@ HestonInputs randomHeston(std::size_t n) {
     return in;
 }
 
-void BM_HestonCallRandom(benchmark::State& state) {
-    const HestonInputs in = randomHeston(256);
+// Prices the 256 draws in turn.
+void priceHestonInputs(benchmark::State& state, const HestonInputs& in) {
     std::size_t i = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(H::calcEuropeanCall(in.strike[i], in.maturity[i], 0.97, 0.99, 100.0, in.v0[i],
@@ -44,7 +48,14 @@ void BM_HestonCallRandom(benchmark::State& state) {
         i = (i + 1) & 255;
     }
 }
+
+void BM_HestonCallRandom(benchmark::State& state) { priceHestonInputs(state, randomHeston(256)); }
 BENCHMARK(BM_HestonCallRandom);
+
+void BM_HestonCallFellerFailingRandom(benchmark::State& state) {
+    priceHestonInputs(state, randomHeston(256, 2.0, -0.95, 0.95, true));
+}
+BENCHMARK(BM_HestonCallFellerFailingRandom);
 
 void BM_HestonCallStrikeSweep(benchmark::State& state) {
     double k = 60.0;

@@ -153,7 +153,7 @@ int createTemporaryBeside(const std::string& target, std::string& name, int& err
     const std::string folder = folderOf(target);
     for (int attempt = 0; attempt < 8; ++attempt) {
         name = folder + ".tessrin-" + BaseObject::newUID().substr(0, 8) + ".tmp";
-        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
         if (fd >= 0) return fd;
         error = errno;
         if (error != EEXIST) break;
@@ -247,6 +247,19 @@ void AtomicFileWriter::write(const std::string& fileName, const std::function<vo
     // Replaced by a regular file between the two looks: write it as one.
     if (::stat(target.c_str(), &st) != 0) cannotOpen(fileName, std::strerror(errno));
     replaceFile(fileName, target, &st, writer);
+}
+
+void AtomicFileWriter::writeRegular(const std::string& fileName,
+                                    const std::function<void(std::ostream&)>& writer) {
+    if (fileName.empty()) cannotOpen(fileName, "empty file name");
+    struct stat st;
+    if (::lstat(fileName.c_str(), &st) != 0) {
+        if (errno != ENOENT) cannotOpen(fileName, std::strerror(errno));
+        replaceFile(fileName, fileName, nullptr, writer);
+        return;
+    }
+    if (!S_ISREG(st.st_mode)) cannotOpen(fileName, "not a regular file");
+    replaceFile(fileName, fileName, &st, writer);
 }
 
 }  // namespace Utilities

@@ -33,6 +33,15 @@ public:
     // unchanged. On any failure the temporary file is removed and an existing
     // regular file keeps its content.
     static void write(const std::string& fileName, const std::function<void(std::ostream&)>& writer);
+
+    // As write, for files whose names the library chooses itself (dumps):
+    // only a new or a replaced regular file is written, through a temporary
+    // file beside it and a rename. Nothing at the name is followed or opened:
+    // a symbolic link, a named pipe, a device, a socket or a folder found
+    // there is left as it is and raises "Cannot open file '<fileName>' for
+    // writing: not a regular file". The rename replaces the name itself, so
+    // a link planted there after the look is replaced, not followed.
+    static void writeRegular(const std::string& fileName, const std::function<void(std::ostream&)>& writer);
 };
 
 }  // namespace Utilities

@@ -393,5 +393,50 @@ TEST(AtomicFileWriter, AFailedWriteRaisesAndKeepsTheFile) {
     EXPECT_EQ(dir.files(), std::vector<std::string>{"limited.txt"});
 }
 
+TEST(AtomicFileWriter, RegularOnlyWritesNewOrRegularFilesAndLeavesAllElse) {
+    TempDir dir;
+    TempDir outside;
+    const auto writeRegular = [](const std::string& path, const std::string& text) {
+        AtomicFileWriter::writeRegular(path, [&text](std::ostream& os) { os << text; });
+    };
+    // A new file, then the same replaced with its permissions kept.
+    const std::string plain = dir.file("dump.json");
+    writeRegular(plain, "first");
+    ASSERT_EQ(::chmod(plain.c_str(), 0640), 0);
+    writeRegular(plain, "second");
+    EXPECT_EQ(readAll(plain), "second");
+    struct stat st;
+    ASSERT_EQ(::stat(plain.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+
+    // Links (to a file outside, dangling, to the pipe), a pipe and a folder:
+    // each stays as it is and nothing is written anywhere.
+    writeAll(outside.file("target"), "outside");
+    ASSERT_EQ(::symlink(outside.file("target").c_str(), dir.file("to-outside").c_str()), 0);
+    ASSERT_EQ(::symlink(outside.file("missing").c_str(), dir.file("dangling").c_str()), 0);
+    ASSERT_EQ(::mkfifo(dir.file("pipe").c_str(), 0600), 0);
+    ASSERT_EQ(::symlink("pipe", dir.file("to-pipe").c_str()), 0);
+    ASSERT_EQ(::mkdir(dir.file("folder").c_str(), 0700), 0);
+    // A reader keeps a wrongly opened pipe from blocking the test and shows
+    // anything written into it.
+    PipeReader reader(dir.file("pipe"));
+    ASSERT_TRUE(reader.opened());
+    for (const std::string name : {"to-outside", "dangling", "pipe", "to-pipe", "folder"}) {
+        EXPECT_EQ(messageOf([&] { writeRegular(dir.file(name), "planted"); }),
+                  "Exception Cannot open file '" + dir.file(name) + "' for writing: not a regular file")
+            << name;
+    }
+    EXPECT_EQ(reader.finish(), "");
+    EXPECT_TRUE(isLink(dir.file("to-outside")));
+    EXPECT_TRUE(isLink(dir.file("dangling")));
+    EXPECT_EQ(linkContent(dir.file("to-pipe")), "pipe");
+    ASSERT_EQ(::lstat(dir.file("pipe").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_EQ(readAll(outside.file("target")), "outside");
+    EXPECT_EQ(outside.files(), std::vector<std::string>{"target"});
+    EXPECT_EQ(dir.files(),
+              (std::vector<std::string>{"dangling", "dump.json", "folder", "pipe", "to-outside", "to-pipe"}));
+}
+
 }  // namespace AtomicFileWriterTestUnit
 }  // namespace

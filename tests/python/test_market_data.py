@@ -60,6 +60,19 @@ def test_discount_curve_constructor_errors():
         curve(ts.InterpolationType.HAGAN)
     with pytest.raises(RuntimeError, match="Number of dates and discountfactors must be the same"):
         ts.DiscountCurve("EUR", REF, NODES, DFS[:2], ts.DayCounterType.Act365Fixed)
+    with pytest.raises(RuntimeError, match="Discount factor -0.975 at 2021-Jan-01 00:00:00 must be positive for "
+                                           "interpolation LINEAR"):
+        ts.DiscountCurve("EUR", REF, NODES, [0.99, -0.975, 0.88], ts.DayCounterType.Act365Fixed,
+                         ts.InterpolationType.LINEAR)
+
+
+@pytest.mark.parametrize("interpolation", ["LINEAR", "LINEARLOG", "HAGAN_DF"])
+def test_first_node_at_the_reference_date_keeps_its_factor(interpolation):
+    dates = [REF] + NODES
+    dfs = [0.99, 0.985, 0.97, 0.88]
+    c = ts.DiscountCurve("EUR", REF, dates, dfs, ts.DayCounterType.Act365Fixed, interpolation)
+    for d, df in zip(dates, dfs):
+        assert c.value(REF, d) == pytest.approx(df, abs=1e-10)
 
 
 def test_discount_factors_rates_and_forwards():

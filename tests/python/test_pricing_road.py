@@ -1,5 +1,6 @@
 import math
 import os
+import re
 
 import pytest
 
@@ -144,3 +145,64 @@ def test_cashflow_slices_of_results():
     slices = ts.CashflowSlices()
     slices.cashflowSlices = ts.vectorVectorDouble([[1.0, 2.0], [3.0]])
     assert [list(s) for s in slices.cashflowSlices] == [[1.0, 2.0], [3.0]]
+
+
+def combination_data():
+    """A combination of two Black-76 options with complete member data."""
+    first, second = black76_data("Black76Pricer"), black76_data("Black76Pricer")
+    second.spec = ts.EuropeanVanillaSpecification("OPT2", "", "NONE", "EUR", "NOUDL", "CALL", at(2025, 6, 30), 110.0)
+    data = ts.ComboPricingData()
+    data.spec = ts.ComboSpecification("C", [first.spec, second.spec], [1.0, 0.0])
+    data.pricingData = [first, second]
+    data.pricingRequest = ts.PricingRequest()
+    data.valDate = VAL
+    return data, first, second
+
+
+def test_combination_data_that_holds_itself_or_comes_in_another_order_is_refused(road):
+    data, first, second = combination_data()
+    alone = ts.BasePricer.price(first).getPrice()
+    assert ts.BasePricer.price(data).getPrice() == pytest.approx(alone, abs=1e-12)
+    # Element i belongs to member i: swapped, weights [1, 0] would price the second option.
+    data.pricingData = [second, first]
+    with pytest.raises(RuntimeError, match=r"^Assertion failed pricingData\[0\] prices OPT2, not member 0 \(OPT1\)"):
+        ts.BasePricer.price(data)
+    # A combination holding its own data ends in an error, not in a crash.
+    data.pricingData = [data, second]
+    with pytest.raises(RuntimeError, match="^Assertion failed The pricing data of a combination must not contain itself!"):
+        ts.BasePricer.price(data)
+    data.pricingData = []
+    assert os.listdir(road["folder"]) == []
+
+
+def test_a_combination_file_that_holds_itself_does_not_load(tmp_path):
+    member = option()
+    combo = ts.ComboSpecification("C", [member, member], [1.0, 1.0])
+    path = tmp_path / "combo.json"
+    ts.BaseSpecification.save(str(path), combo)
+    text = path.read_text()
+    # The second member refers back to the first (pointer 2, class 2); pointed
+    # at the combination itself (pointer 1, class 1), the file holds a loop.
+    looped = re.sub(r'"polymorphic_id": 2,(\s*"ptr_wrapper": \{\s*"id": )2(\s*\})', r'"polymorphic_id": 1,\g<1>1\2',
+                    text)
+    assert looped != text
+    path.write_text(looped)
+    with pytest.raises(RuntimeError, match="^Assertion failed Combo Specification C contains itself!"):
+        ts.BaseSpecification.load(str(path))
+    # What cannot be loaded is not saved.
+    with pytest.raises(RuntimeError, match="^Assertion failed ComboSpecs needs at least one member!"):
+        ts.BaseSpecification.save(str(tmp_path / "empty.json"), ts.ComboSpecification())
+    for weight in (math.nan, math.inf):
+        with pytest.raises(RuntimeError, match="must be finite numbers"):
+            ts.ComboSpecification("C", [member], [weight])
+
+
+def test_a_planted_link_at_the_dump_name_is_left_alone(road, tmp_path_factory):
+    outside = tmp_path_factory.mktemp("outside")
+    (outside / "kept").write_text("outside")
+    os.symlink(outside / "kept", road["folder"] / "NoSuchPricer__20240315T000000.json")
+    with pytest.raises(RuntimeError, match="^Exception No pricer for pricer type NoSuchPricer defined."):
+        ts.BasePricer.price(black76_data("NoSuchPricer"))
+    assert os.path.islink(road["folder"] / "NoSuchPricer__20240315T000000.json")
+    assert (outside / "kept").read_text() == "outside"
+    assert os.listdir(outside) == ["kept"]

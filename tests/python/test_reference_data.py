@@ -216,10 +216,11 @@ def test_special_dates_have_no_year_fraction():
 
 
 def test_huge_tenors_raise_instead_of_wrapping():
-    # 2147483647 years used to move 2020-01-01 to 2019-01-01.
+    # 2147483647 years used to move 2020-01-01 to 2019-01-01. The date library's
+    # range error arrives with its text.
     for p in (ts.Period(2147483647, 0, 0), ts.Period(0, -2147483648, 0), ts.Period(0, 0, 2147483647),
               ts.Period.buildFromString("2147483647Y"), ts.Period(65536, 0, 0)):
-        with pytest.raises(RuntimeError, match="^unknown exception$"):
+        with pytest.raises(RuntimeError, match=r"^Year is out of valid range: 1400\.\.9999$"):
             p.calcBoostEndDate(at(2020, 1, 1))
     with pytest.raises(RuntimeError, match="does not lead to a date"):
         ts.DayCounter.fromYf_Act365Fixed(at(2024, 1, 1), 213503982 / 365)

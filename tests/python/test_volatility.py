@@ -52,6 +52,11 @@ def test_parametrization_errors():
         ts.VolatilityParametrizationFlat(0.0)
     with pytest.raises(RuntimeError, match=r"^Exception violation of parameter contraints: 0 < gamma < 1.0, "):
         ts.VolatilityParametrizationSSVI([1.0], [0.2], 0.9, 1.2, 0.5)
+    with pytest.raises(RuntimeError, match=r"^Exception violation of parameter contraints: abs\(rho\) <= 1, eta >= 0, "
+                                           r"rho is 1.5, eta is 0.5: "):
+        ts.VolatilityParametrizationSSVI([1.0], [0.2], 1.5, 0.5, 0.5)
+    with pytest.raises(RuntimeError, match=r"^Exception Error: ATMF volatility -0.2 at time 1 must not be negative: "):
+        ts.VolatilityParametrizationTerm([1.0], [-0.2])
     with pytest.raises(RuntimeError, match=r"^Exception Error: xStrike must be positive, xStrike is -1: "):
         ts.VolatilityParametrizationTerm([1.0], [0.2]).calcImpliedVol(1.0, -1.0)
     with pytest.raises(RuntimeError, match=r"^Exception Error: xStrike must be positive, xStrike is nan: "):

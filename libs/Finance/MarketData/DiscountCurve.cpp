@@ -76,9 +76,15 @@ void DiscountCurve::NonPersistent::init(const Data& d, const ptime& refDate) {
             values.insert(values.begin(), 1.0);
         }
         const Grid1D grid(t);
-        auto built = Interpolation::Interpolation1D_Factory::create(Interpolation::fromString(d.intType), grid, values,
-                                                                    Extrapolation::fromString(d.exType));
+        const Interpolation::InterpolationType type = Interpolation::fromString(d.intType);
+        auto built =
+            Interpolation::Interpolation1D_Factory::create(type, grid, values, Extrapolation::fromString(d.exType));
+        // The Hagan interpolation integrates forward rates from time 0 and so
+        // starts at 1: a first node at the reference date with another factor
+        // scales the whole curve.
+        const double newScale = type == Interpolation::HAGAN_DF ? values.front() : 1.0;
         interp = std::move(built);
+        scale = newScale;
         act365 = counter->getType() == DayCounter::Act365Fixed;
         dc = std::move(counter);
     } catch (const std::runtime_error& e) {
@@ -134,16 +140,23 @@ void DiscountCurve::init() {
     for (std::size_t i = 1; i < dates.size(); ++i)
         if (dates[i - 1] >= dates[i]) ZUR_THROW("Dates must be sorted: " << dates[i - 1] << " >= " << dates[i]);
     if (dfColumn.type == DataTable::DOUBLE) {
-        const bool logarithmic = interType == Interpolation::LINEARLOG || interType == Interpolation::HAGAN_DF;
+        // A factor at or below 0 is no discount factor, whatever the
+        // interpolation between the nodes.
         for (std::size_t i = 0; i < dfColumn.dV.size(); ++i) {
             const double v = dfColumn.dV[i];
             if (!std::isfinite(v)) ZUR_THROW("Discount factor " << v << " at " << dates[i] << " is not a finite number");
-            if (logarithmic && !(v > 0.0))
+            if (!(v > 0.0))
                 ZUR_THROW("Discount factor " << v << " at " << dates[i] << " must be positive for interpolation "
                                              << data_.intType);
         }
     }
     nonPersistent_.init(data_, validFrom_);
+}
+
+void DiscountCurve::scaleValues(std::vector<double>& values) const {
+    const double s = nonPersistent_.scale;
+    if (s != 1.0)
+        for (double& v : values) v *= s;
 }
 
 void DiscountCurve::raiseNotInitialised() const {
@@ -159,7 +172,7 @@ double DiscountCurve::yearFraction(const ptime& date) const {
 double DiscountCurve::valueImpl(const ptime& calcDate, const ptime& date) const {
     ZUR_ASSERT(calcDate == validFrom_, "given calcdate must equal refdate of curve");
     const Interpolation::Interpolation1D& f = interp();
-    return f.compute(yearFraction(date));
+    return f.compute(yearFraction(date)) * nonPersistent_.scale;
 }
 
 void DiscountCurve::valueImpl(std::vector<double>& result, const ptime& calcDate, const std::vector<ptime>& dates) const {
@@ -170,6 +183,7 @@ void DiscountCurve::valueImpl(std::vector<double>& result, const ptime& calcDate
     for (std::size_t i = 0; i < dates.size(); ++i) t[i] = yearFraction(dates[i]);
     Grid1D::check(t);
     f.compute(result, t);
+    scaleValues(result);
 }
 
 double DiscountCurve::valueImpl(const ptime& calcDate, const std::shared_ptr<const DayCounter>& dayCounter,
@@ -177,7 +191,7 @@ double DiscountCurve::valueImpl(const ptime& calcDate, const std::shared_ptr<con
     ZUR_ASSERT(calcDate == validFrom_, "given refdate must equal refdate of curve");
     ZUR_REQUIRE(dayCounter, "DiscountCurve " << objId_ << ": the day counter must not be empty");
     const Interpolation::Interpolation1D& f = interp();
-    if (dayCounter->getType() == nonPersistent_.dc->getType()) return f.compute(t);
+    if (dayCounter->getType() == nonPersistent_.dc->getType()) return f.compute(t) * nonPersistent_.scale;
     return valueImpl(validFrom_, dayCounter->date(validFrom_, t));
 }
 
@@ -188,6 +202,7 @@ void DiscountCurve::valueImpl(std::vector<double>& result, const ptime& calcDate
     const Interpolation::Interpolation1D& f = interp();
     if (dayCounter->getType() == nonPersistent_.dc->getType()) {
         f.compute(result, grid);
+        scaleValues(result);
         return;
     }
     std::vector<ptime> dates;
@@ -331,7 +346,7 @@ void DiscountCurve::valueFwd(std::vector<double>& df, const ptime& valDate, cons
 double DiscountCurve::valueDerivative(const ptime& calcDate, const ptime& date) const {
     ZUR_ASSERT(calcDate == validFrom_, "given calcdate must equal refdate of curve");
     const Interpolation::Interpolation1D& f = interp();
-    return f.computeDerivative(yearFraction(date));
+    return f.computeDerivative(yearFraction(date)) * nonPersistent_.scale;
 }
 
 double DiscountCurve::forwardShortRate(const ptime& calcDate, const ptime& date) const {

@@ -53,6 +53,9 @@ public:
         // dc is Act/365 Fixed, the common case, whose year fraction skips the
         // day counter's dispatch.
         bool act365 = false;
+        // Factor on every value of interp: the first stored discount factor
+        // for HAGAN_DF, whose interpolation is 1 at time 0, else 1.
+        double scale = 1.0;
 
         // Raises "Error initializing DiscountCurve from given data: " + the
         // cause; nothing is changed then.
@@ -149,6 +152,8 @@ protected:
     // Year fraction from the reference date under the curve's day counter.
     double yearFraction(const boost::posix_time::ptime& date) const;
     [[noreturn]] void raiseNotInitialised() const;
+    // Multiplies values of interp by nonPersistent_.scale.
+    void scaleValues(std::vector<double>& values) const;
 
     Data data_;
     NonPersistent nonPersistent_;

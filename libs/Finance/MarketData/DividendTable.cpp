@@ -1,5 +1,7 @@
 #include "Finance/MarketData/DividendTable.h"
 
+#include <cmath>
+
 #include "Utilities/Exception.h"
 
 namespace Zureduzad {
@@ -103,6 +105,10 @@ void DividendTable::init() {
     for (double v : cashDivs) ZUR_ASSERT(v >= 0.0, "cash Dividends must be nonnegative");
     for (double v : yDivs) ZUR_ASSERT(v >= 0.0, "proportional Dividends must be nonnegative");
     for (double v : taxFactors) ZUR_ASSERT(v >= 0.0, "tax factors must be nonnegative");
+    // An infinite amount passes the sign checks and turns every forward into NaN.
+    for (double v : cashDivs) ZUR_ASSERT(std::isfinite(v), "cash Dividends must be finite");
+    for (double v : yDivs) ZUR_ASSERT(std::isfinite(v), "proportional Dividends must be finite");
+    for (double v : taxFactors) ZUR_ASSERT(std::isfinite(v), "tax factors must be finite");
     nonPersistent_.init(data_);
 }
 

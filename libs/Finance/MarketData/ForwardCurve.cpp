@@ -130,6 +130,11 @@ std::string ForwardCurve::uidOf(const std::shared_ptr<const MarketDataObject>& p
     return part ? part->getUID() : std::string();
 }
 
+double ForwardCurve::nonNegativeSpot(double spot, const char* className) {
+    ZUR_REQUIRE(!(spot < 0.0), "Spot " << spot << " of an " << className << " must not be negative");
+    return spot;
+}
+
 double ForwardCurve::spotAt(const ptime& calcDate) const {
     if (calcDate == validFrom_) return refSpot_;
     if (GlobalSettings::discountCurveTimeShiftType.getType() == DiscountCurveTimeShiftType::NONE)

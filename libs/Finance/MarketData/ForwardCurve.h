@@ -99,6 +99,8 @@ public:
 protected:
     // UID_ of a part, "" for an absent one.
     static std::string uidOf(const std::shared_ptr<const MarketDataObject>& part);
+    // The spot of an equity or FX curve, refused when it is negative.
+    static double nonNegativeSpot(double spot, const char* className);
     // Spot at the calculation date.
     double spotAt(const boost::posix_time::ptime& calcDate) const;
     // Pay-date weight of dividend i: the forward discount factors of ir_ and

@@ -10,7 +10,8 @@ FxForwardCurve::FxForwardCurve() = default;
 FxForwardCurve::FxForwardCurve(const boost::posix_time::ptime& refDate, double spot,
                                std::shared_ptr<const DiscountCurve> quoteCurrIR,
                                std::shared_ptr<const DiscountCurve> baseCurrIR, std::shared_ptr<const DiscountCurve> sc)
-    : ForwardCurve(refDate, spot, std::move(quoteCurrIR), std::move(baseCurrIR), nullptr, std::move(sc), false) {}
+    : ForwardCurve(refDate, nonNegativeSpot(spot, "FxForwardCurve"), std::move(quoteCurrIR), std::move(baseCurrIR),
+                   nullptr, std::move(sc), false) {}
 
 FxForwardCurve::~FxForwardCurve() = default;
 

@@ -24,7 +24,17 @@ InflationIndexForwardCurve::InflationIndexForwardCurve(const std::string& objId,
                                                        const std::string& inflationInterp)
     : DatedCurve(objId, refDate, getEOM(dates), values, std::make_shared<const DayCounter>(DayCounter::Act365Fixed),
                  Numerics::Interpolation::CONSTANT, Numerics::Extrapolation::CONSTANT),
-      inflationInterp_(inflationInterp) {}
+      inflationInterp_(inflationInterp) {
+    requireKnownConvention();
+}
+
+void InflationIndexForwardCurve::requireKnownConvention() const {
+    // UNDEFINED is known: such a curve is read with a convention named at each call.
+    for (std::int32_t i = InflationInterpolation::UNDEFINED; i <= InflationInterpolation::JAPAN; ++i)
+        if (inflationInterp_ == InflationInterpolation::toString(static_cast<InflationInterpolation::Enum>(i))) return;
+    ZUR_THROW("InflationIndexForwardCurve " << objId_ << ": unknown inflation interpolation " << inflationInterp_
+                                            << ", allowed values: UNDEFINED, CONSTANT, GERMAN, JAPAN");
+}
 
 InflationIndexForwardCurve::~InflationIndexForwardCurve() = default;
 

@@ -17,7 +17,7 @@ public:
     // Archive target only.
     InflationIndexForwardCurve();
     // Each date is moved to the end of its month (two dates in one month are
-    // refused); the convention name is stored as given.
+    // refused); the convention name must be one of InflationInterpolation.
     InflationIndexForwardCurve(const std::string& objId, const boost::posix_time::ptime& refDate,
                                const std::vector<boost::posix_time::ptime>& dates, const std::vector<double>& values,
                                const std::string& inflationInterp = "UNDEFINED");
@@ -47,9 +47,13 @@ public:
     template <class Archive>
     void serialize(Archive& ar, const std::uint32_t /*version*/) {
         ar(cereal::make_nvp("DatedCurve", cereal::base_class<DatedCurve>(this)), CEREAL_NVP(inflationInterp_));
+        if (Archive::is_loading::value) requireKnownConvention();
     }
 
 protected:
+    // Raises unless inflationInterp_ names an InflationInterpolation.
+    void requireKnownConvention() const;
+
     std::string inflationInterp_;
 };
 

@@ -16,7 +16,8 @@ class RatesVolatilityCubeParametrizationFlat : public RatesVolatilityCubeParamet
 public:
     // Archive constructor: volatility 0 until the archive sets it.
     RatesVolatilityCubeParametrizationFlat() = default;
-    explicit RatesVolatilityCubeParametrizationFlat(double vol) : vol_(vol) {}
+    // Refuses a volatility that is negative or not finite.
+    explicit RatesVolatilityCubeParametrizationFlat(double vol);
     ~RatesVolatilityCubeParametrizationFlat() override;
 
     std::string getClassName() const override;  // "RatesVolatilityCubeParametrizationFlat"
@@ -33,9 +34,12 @@ public:
         ar(cereal::make_nvp("RatesVolatilityCubeParametrization",
                             cereal::base_class<RatesVolatilityCubeParametrization>(this)),
            CEREAL_NVP(vol_));
+        if (Archive::is_loading::value) checkVol();
     }
 
 private:
+    void checkVol() const;
+
     double vol_ = 0.0;
 };
 

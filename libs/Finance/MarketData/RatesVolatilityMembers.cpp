@@ -26,8 +26,18 @@ void checkTimes(const char* what, const std::vector<double>& times) {
     }
 }
 
+void checkFlatVol(const std::string& className, double vol) {
+    if (!(vol >= 0.0) || !std::isfinite(vol))
+        ZUR_THROW(className << ": the volatility must be finite and not negative, it is " << vol);
+}
+
 namespace {
-double ratio(double strike, double forward) { return strike / forward; }
+double ratio(double strike, double forward) {
+    // A smile in strike / forward has no reading at a forward at or below 0.
+    if (!(forward > 0.0))
+        ZUR_THROW("Error: a LOGNORMAL volatility needs a positive forward, the forward is " << forward);
+    return strike / forward;
+}
 double difference(double strike, double forward) { return strike - forward; }
 }  // namespace
 

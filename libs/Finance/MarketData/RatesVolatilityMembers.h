@@ -31,6 +31,9 @@ const T& present(const Utilities::BaseObject& holder, const std::shared_ptr<cons
 // Raises unless the times are finite, not negative and strictly increasing.
 void checkTimes(const char* what, const std::vector<double>& times);
 
+// Raises unless the volatility of a flat parametrization is finite and not negative.
+void checkFlatVol(const std::string& className, double vol);
+
 // The moneyness of a strike against a forward in which the smiles of a
 // volatility type are read: strike / forward (LOGNORMAL), strike - forward
 // (NORMAL); null for any other type.

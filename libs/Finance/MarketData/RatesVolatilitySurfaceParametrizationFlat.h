@@ -16,7 +16,8 @@ class RatesVolatilitySurfaceParametrizationFlat : public RatesVolatilitySurfaceP
 public:
     // Archive constructor: volatility 0 until the archive sets it.
     RatesVolatilitySurfaceParametrizationFlat() = default;
-    explicit RatesVolatilitySurfaceParametrizationFlat(double vol) : vol_(vol) {}
+    // Refuses a volatility that is negative or not finite.
+    explicit RatesVolatilitySurfaceParametrizationFlat(double vol);
     ~RatesVolatilitySurfaceParametrizationFlat() override;
 
     std::string getClassName() const override;  // "RatesFlatVolatilitySurfaceParametrization"
@@ -31,9 +32,12 @@ public:
         ar(cereal::make_nvp("RatesVolatilitySurfaceParametrization",
                             cereal::base_class<RatesVolatilitySurfaceParametrization>(this)),
            CEREAL_NVP(vol_));
+        if (Archive::is_loading::value) checkVol();
     }
 
 private:
+    void checkVol() const;
+
     double vol_ = 0.0;
 };
 

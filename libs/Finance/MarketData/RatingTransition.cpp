@@ -41,6 +41,7 @@ const Matrix& RatingTransition::generator() const {
 }
 
 void RatingTransition::computeTransition(Matrix& M, double t) const {
+    requireHorizon(t);
     TransitionMatrixBase::exp(M, generator(), t);
 }
 

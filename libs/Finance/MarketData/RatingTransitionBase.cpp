@@ -1,10 +1,13 @@
 #include "Finance/MarketData/RatingTransitionBase.h"
 
+#include <cmath>
+
 #include <boost/date_time/posix_time/posix_time_types.hpp>
 
 #include "Finance/Definition/DayCounter.h"
 #include "Finance/MarketData/Rating.h"
 #include "Finance/MarketData/SurvivalCurve.h"
+#include "Utilities/Exception.h"
 
 namespace Zureduzad {
 namespace Finance {
@@ -15,6 +18,11 @@ RatingTransitionBase::~RatingTransitionBase() = default;
 
 Utilities::ObjectType::Enum RatingTransitionBase::getObjectType() const {
     return Utilities::ObjectType::RATING_TRANSITION;
+}
+
+void RatingTransitionBase::requireHorizon(double t) const {
+    if (!(t >= 0.0 && std::isfinite(t)))
+        ZUR_THROW("Rating transition " << objId_ << ": the horizon must be a finite number of years >= 0, but is " << t);
 }
 
 std::size_t RatingTransitionBase::numberOfRatings() { return Rating::ratings_.size(); }

@@ -33,7 +33,7 @@ public:
     // Cumulative default probability of the rating at each time in years.
     virtual void computeDefaultProb(std::vector<double>& out, const Rating& rating,
                                     const std::vector<double>& times) const;
-    // The transition matrix over t years.
+    // The transition matrix over t years; a t that is negative or not finite raises.
     virtual void computeTransition(Numerics::LinearAlgebra::Matrix& M, double t) const = 0;
     // The transition matrix from t to t + dt.
     virtual void computeTransition(Numerics::LinearAlgebra::Matrix& M, double t, double dt) const = 0;
@@ -48,6 +48,8 @@ public:
 
 protected:
     RatingTransitionBase() = default;
+    // Raises unless the horizon t is a finite number >= 0.
+    void requireHorizon(double t) const;
 };
 
 }  // namespace Finance

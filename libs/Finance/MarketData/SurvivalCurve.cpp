@@ -34,6 +34,12 @@ std::vector<double> hazardRatesFromDefaultProbabilities(const ptime& refDate, co
         // 1 - p must be a probability of survival above 0.
         if (!(p[i] < 1.0) || !(p[i] >= 0.0))
             ZUR_THROW("Default probability " << p[i] << " at " << isoMessageText(dates[i]) << " must be in [0, 1)");
+        // A falling probability of default would bring a negative hazard rate
+        // and survival probabilities that rise. Unsorted dates are left to init.
+        if (i > 0 && dates[i - 1] < dates[i] && p[i] < p[i - 1])
+            ZUR_THROW("Default probability " << p[i] << " at " << isoMessageText(dates[i])
+                                             << " must not be below the one before, " << p[i - 1] << " at "
+                                             << isoMessageText(dates[i - 1]));
         const double t = dc.yf(refDate, dates[i]);
         if (i == 0) {
             if (t > 0.0) {
@@ -77,6 +83,10 @@ void SurvivalCurve::NonPersistent::init(const Data& d, const ptime& refDate) {
         std::vector<double> r = d.data[kHr].dV;
         for (double v : r)
             if (!std::isfinite(v)) ZUR_THROW("Hazard rates must be finite numbers");
+        // A negative rate lets the survival probability rise, above 1 at the start.
+        for (std::size_t i = 0; i < r.size(); ++i)
+            if (r[i] < 0.0)
+                ZUR_THROW("Hazard rate " << r[i] << " at " << isoMessageText(dates[i]) << " must not be negative");
         auto newDc = std::make_shared<const DayCounter>(d.dcType);
         std::vector<double> t;
         newDc->yf(t, refDate, dates);
@@ -170,6 +180,10 @@ void SurvivalCurve::value(std::vector<double>& result, const ptime& calcDate, co
 }
 
 double SurvivalCurve::value(const ptime& calcDate, const ptime& start, const ptime& end) const {
+    // Survival back in time would be a ratio above 1.
+    if (end < start)
+        ZUR_THROW("SurvivalCurve " << objId_ << ": end date " << isoMessageText(end) << " is before the start date "
+                                   << isoMessageText(start));
     return value(calcDate, end) / value(calcDate, start);
 }
 

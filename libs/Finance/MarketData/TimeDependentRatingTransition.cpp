@@ -43,6 +43,7 @@ void TimeDependentRatingTransition::checkLoaded() const {
 }
 
 void TimeDependentRatingTransition::computeTransition(Matrix& M, double t) const {
+    requireHorizon(t);
     M = boost::numeric::ublas::identity_matrix<double>(numberOfRatings());
     if (times_.empty()) return;
     double dt = std::min(t, times_[0]);

@@ -28,7 +28,8 @@ void TimeScaledRatingTransition::setScaleFactors(const std::vector<double>& scal
         ZUR_THROW("Rating transition " << objId_ << ": " << scaleFactors.size() << " scale factors given, the rating "
                                        << "scale needs " << numberOfRatings());
     for (double s : scaleFactors)
-        if (!std::isfinite(s)) ZUR_THROW("Rating transition " << objId_ << ": scale factors must be finite numbers");
+        if (!(s >= 0.0 && std::isfinite(s)))
+            ZUR_THROW("Rating transition " << objId_ << ": scale factors must be finite numbers >= 0, but one is " << s);
     scaleFactors_ = scaleFactors;
 }
 
@@ -37,6 +38,7 @@ void TimeScaledRatingTransition::setScaleFactor(double scaleFactor) {
 }
 
 void TimeScaledRatingTransition::computeTransition(Matrix& M, double t) const {
+    requireHorizon(t);
     const Matrix& G = generator();
     scaledGenerator_.resize(G.size1(), G.size2(), false);
     for (std::size_t i = 0; i < G.size1(); ++i)

@@ -27,7 +27,8 @@ public:
     void computeTransition(Numerics::LinearAlgebra::Matrix& M, double t) const override;
     using RatingTransition::computeTransition;
 
-    // One factor per grade of the rating scale.
+    // One factor per grade of the rating scale, each a finite number >= 0 (a
+    // negative factor would turn the generator's row into no generator).
     void setScaleFactors(const std::vector<double>& scaleFactors);
     // The same factor for every grade.
     void setScaleFactor(double scaleFactor);

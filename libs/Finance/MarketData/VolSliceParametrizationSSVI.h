@@ -19,7 +19,8 @@ class VolSliceParametrizationSSVI : public VolSliceParametrization {
 public:
     // Archive target only.
     VolSliceParametrizationSSVI();
-    // Requires 0 < gamma < 1 and eta (1 + |rho|) <= 2.
+    // Requires 0 < gamma < 1, eta (1 + |rho|) <= 2, |rho| <= 1 and eta >= 0;
+    // logs a warning where theta phi^2 (1 + |rho|) exceeds 4.
     VolSliceParametrizationSSVI(double ttm, double theta, double rho, double eta, double gamma);
     ~VolSliceParametrizationSSVI() override;
 
@@ -35,6 +36,13 @@ public:
     double calcVar(double x) const override;
 
     void init() override;
+
+    // Refuses |rho| > 1 and eta < 0 (NaN too), which the bound
+    // eta (1 + |rho|) <= 2 lets pass; raised in the name of the caller's file.
+    static void checkRhoAndEta(double rho, double eta, const char* file, unsigned long line);
+    // theta phi(theta)^2 (1 + |rho|), at most 4 where the smile is free of
+    // butterfly arbitrage.
+    static double butterflyMeasure(double theta, double phiTheta, double rho);
 
     double getTtm() const { return ttm_; }
     double getTheta() const { return theta_; }

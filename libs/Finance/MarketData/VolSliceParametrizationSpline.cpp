@@ -56,12 +56,16 @@ void VolSliceParametrizationSpline::init() {
         const Interpolation1D& I = *interpolation;
         xL = strikes_.front();
         xR = strikes_.back();
+        for (std::size_t i = 1; i + 1 < vols_.size(); ++i)
+            ZUR_REQUIRE(vols_[i] >= 0.0, "Error: the volatility at strike "
+                                             << strikes_[i] << " must not be negative, it is " << vols_[i]);
         const double volL = I.compute(xL);
         const double volR = I.compute(xR);
-        // A wing is a multiple of the end variance: it needs a positive one.
-        ZUR_REQUIRE(volL > 0.0 && volR > 0.0, "Error: the volatilities at the first and the last strike must be "
-                                                  "positive, they are "
-                                                      << volL << " and " << volR);
+        // A wing is a multiple of the end variance: it needs a positive one,
+        // and one that is a normal number, since the wings divide by it.
+        ZUR_REQUIRE(volL > 0.0 && volR > 0.0 && std::isnormal(volL * volL) && std::isnormal(volR * volR),
+                    "Error: the volatilities at the first and the last strike must be positive, they are "
+                        << volL << " and " << volR);
         sL = (I.compute(xL + kSlopeStep) - volL) / kSlopeStep * 2.0 * volL;
         sR = (volR - I.compute(xR - kSlopeStep)) / kSlopeStep * 2.0 * volR;
         vL = volL * volL;
@@ -82,16 +86,22 @@ void VolSliceParametrizationSpline::init() {
 
 double VolSliceParametrizationSpline::calcVol(double x) const {
     ZUR_REQUIRE(interpolation_, "Error: " << getClassName() << " is not initialised!");
+    double vol;
     if (x < leftStrike_) {
         // 1 + |s_L| (x_L - x) / V_L, which is a_L - x (a_L - 1) / x_L also at x_L = 0.
         const double h = 1.0 + std::fabs(leftSlope_) * (leftStrike_ - x) / leftVar_;
-        return std::sqrt(leftSlope_ > 0.0 ? leftVar_ / h : leftVar_ * h);
-    }
-    if (x > rightStrike_) {
+        vol = std::sqrt(leftSlope_ > 0.0 ? leftVar_ / h : leftVar_ * h);
+    } else if (x > rightStrike_) {
         const double h = rightFactor_ - (rightFactor_ - 1.0) * rightStrike_ / x;
-        return std::sqrt(rightSlope_ > 0.0 ? rightVar_ * h : rightVar_ / h);
+        vol = std::sqrt(rightSlope_ > 0.0 ? rightVar_ * h : rightVar_ / h);
+    } else {
+        vol = interpolation_->compute(x);
     }
-    return interpolation_->compute(x);
+    // A spline may undershoot below 0 between positive nodes, and a wing
+    // beyond a negative last abscissa may leave the reals.
+    if (!(vol >= 0.0))
+        ZUR_THROW("Error: the volatility of the slice at " << x << " is " << vol << ": it must not be negative or NaN");
+    return vol;
 }
 
 double VolSliceParametrizationSpline::calcVar(double x) const {

@@ -1,5 +1,7 @@
 #include "Finance/MarketData/VolatilityParametrizationFlat.h"
 
+#include <cmath>
+
 #include "Utilities/Exception.h"
 
 namespace Zureduzad {
@@ -25,8 +27,9 @@ void VolatilityParametrizationFlat::calcImpliedVar(Numerics::LinearAlgebra::Matr
 }
 
 void VolatilityParametrizationFlat::init() {
-    // Written so that NaN fails as well.
-    ZUR_ASSERT(vol_ > 0.0, "volatility must be positive!");
+    // Written so that NaN fails as well; a volatility whose square is no
+    // normal number (subnormal, 0 or infinite) is no usable variance.
+    ZUR_ASSERT(vol_ > 0.0 && std::isnormal(vol_ * vol_), "volatility must be positive!");
 }
 
 }  // namespace Finance

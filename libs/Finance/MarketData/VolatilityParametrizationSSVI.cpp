@@ -2,7 +2,9 @@
 
 #include <cmath>
 
+#include "Finance/MarketData/VolSliceParametrizationSSVI.h"
 #include "Utilities/Exception.h"
+#include "Utilities/Log.h"
 
 namespace Zureduzad {
 namespace Finance {
@@ -31,7 +33,26 @@ void VolatilityParametrizationSSVI::initSmile() {
     // Written as positive conditions so that NaN parameters fail.
     const bool valid = gamma_ > 0.0 && gamma_ < 1.0 && eta_ * (1.0 + std::fabs(rho_)) <= 2.0;
     ZUR_REQUIRE(valid, "violation of parameter contraints: 0 < gamma < 1.0, eta(1+abs(rho)) <= 2");
+    VolSliceParametrizationSSVI::checkRhoAndEta(rho_, eta_, sourceBaseName(__FILE__), __LINE__);
     oneMinusRhoSquared_ = 1.0 - rho_ * rho_;
+    warnOnButterflyArbitrage();
+}
+
+void VolatilityParametrizationSSVI::warnOnButterflyArbitrage() const {
+    // Read at the expiries. Within the bound eta (1 + |rho|) <= 2 the
+    // condition holds for every theta when gamma <= 1/2; for gamma > 1/2
+    // theta phi(theta)^2 falls in theta, so it breaks first at the shortest
+    // expiries (and at any theta small enough).
+    for (double t : expiryTimes_) {
+        const double theta = atmfTotalVariance(t);
+        if (!(theta > 0.0)) continue;
+        const double measure = VolSliceParametrizationSSVI::butterflyMeasure(theta, phi(theta), rho_);
+        if (!(measure > 4.0)) continue;
+        ZUR_LOG(WARNING) << "VolatilityParametrizationSSVI: rho " << rho_ << ", eta " << eta_ << " and gamma " << gamma_
+                         << " break the butterfly condition theta phi^2 (1 + |rho|) <= 4 at theta " << theta
+                         << " (expiry " << t << ", " << measure << "): the surface admits butterfly arbitrage";
+        return;
+    }
 }
 
 void VolatilityParametrizationSSVI::set(const double& rho, const double& eta, const double& gamma,

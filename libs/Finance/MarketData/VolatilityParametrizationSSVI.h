@@ -2,8 +2,10 @@
 // time, and in log x-strike k the smile
 //   w(t, k) = theta / 2 * (1 + rho phi k + sqrt((phi k + rho)^2 + 1 - rho^2))
 // with the power-law curvature phi(theta) = eta / (theta^gamma (1 + theta)^(1 - gamma)).
-// Within 0 < gamma < 1 and eta (1 + |rho|) <= 2 the surface is free of
-// butterfly arbitrage, and with a non-decreasing theta of calendar arbitrage.
+// Requires 0 < gamma < 1, eta (1 + |rho|) <= 2, |rho| <= 1 and eta >= 0.
+// Where theta phi^2 (1 + |rho|) <= 4 also holds the smile is free of
+// butterfly arbitrage (a warning is logged otherwise), and with a
+// non-decreasing theta the surface is free of calendar arbitrage.
 #pragma once
 
 #include <cstdint>
@@ -53,8 +55,12 @@ public:
     }
 
 private:
-    // Checks the three parameters and derives oneMinusRhoSquared_.
+    // Checks the three parameters, derives oneMinusRhoSquared_ and warns
+    // where the smile admits butterfly arbitrage.
     void initSmile();
+    // Logs a warning when theta phi(theta)^2 (1 + |rho|) exceeds 4 at the
+    // ATMF total variance theta of an expiry.
+    void warnOnButterflyArbitrage() const;
 
     double rho_ = 0.0;
     double eta_ = 0.0;

@@ -31,6 +31,12 @@ void VolatilityParametrizationTerm::init() { initTerm(); }
 void VolatilityParametrizationTerm::initTerm() {
     ZUR_ASSERT(expiryTimes_.size() == atmfVols_.size(), "number of expiries must equal number of atmf variances!");
     ZUR_REQUIRE(!expiryTimes_.empty(), "Error: at least one expiry is required!");
+    // Only the square enters the total variance: a negative volatility would
+    // come back with its sign dropped. NaN is caught with the total variance.
+    for (std::size_t i = 0; i < atmfVols_.size(); ++i)
+        if (atmfVols_[i] < 0.0)
+            ZUR_THROW("Error: ATMF volatility " << atmfVols_[i] << " at time " << expiryTimes_[i]
+                                                << " must not be negative");
 
     std::vector<double> times(expiryTimes_);
     std::vector<double> variances(times.size());

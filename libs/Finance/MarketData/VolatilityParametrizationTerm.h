@@ -23,7 +23,7 @@ class VolatilityParametrizationTerm : public VolatilityParametrization {
 public:
     // Archive target: empty vectors, no interpolation.
     VolatilityParametrizationTerm();
-    // At least one expiry, one volatility per expiry, strictly increasing
+    // At least one expiry, one volatility (not negative) per expiry, strictly increasing
     // times not below 0 and a total variance that does not decrease in time.
     VolatilityParametrizationTerm(const std::vector<double>& expiryTimes, const std::vector<double>& atmfVols);
     ~VolatilityParametrizationTerm() override;

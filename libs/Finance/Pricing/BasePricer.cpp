@@ -14,7 +14,9 @@
 #include "Finance/Pricing/MarketDataManager.h"
 #include "Finance/Pricing/ParameterManager.h"
 #include "Finance/Specification/BaseSpecification.h"
+#include "Utilities/AtomicFileWriter.h"
 #include "Utilities/Exception.h"
+#include "Utilities/JsonArchive.h"
 #include "Utilities/Log.h"
 
 namespace Zureduzad {
@@ -127,7 +129,10 @@ void BasePricer::price(PricingResults& results, CalibrationStorage& storage, con
 
 void BasePricer::writeDump(const std::shared_ptr<const BasePricingData>& data, const std::string& fileName) {
     try {
-        BasePricingData::writeJSON(data, fileName);
+        // The name is the library's own: only a regular file in the working
+        // folder is written, never a link, a pipe or a device found there.
+        const std::string text = Utilities::JsonArchive::toText(data);
+        Utilities::AtomicFileWriter::writeRegular(fileName, [&text](std::ostream& os) { os << text; });
     } catch (const std::exception& e) {
         ZUR_LOG(ERROR) << "The pricing data could not be written to '" << fileName << "': " << e.what();
     }
@@ -144,11 +149,11 @@ void BasePricer::price(PricingResults& results, const std::shared_ptr<const Base
         ZUR_LOG(INFO) << "Start pricing with pricer " << pricer->getClassName();
         pricer->priceImpl(results, data);
         ZUR_LOG(INFO) << "Finished pricing with pricer " << pricer->getClassName();
-    } catch (const std::runtime_error& e) {
+    } catch (const std::runtime_error&) {
         // The failure dump never replaces the pricing error.
         writeDump(data, dumpName);
         ZUR_LOG(ERROR) << "Pricing not successfully finished.";
-        throw std::runtime_error(e.what());
+        throw;
     }
 }
 

@@ -69,7 +69,8 @@ public:
 
     // Prices prepared data with the pricer named in it. The data is validated
     // first; it is dumped before pricing when its request asks for it, and
-    // after any runtime error of the pricing, which is then raised again.
+    // after any runtime error of the pricing, which is then raised again
+    // unchanged.
     static void price(PricingResults& results, const std::shared_ptr<const BasePricingData>& data);
 
     // The registry of pricer prototypes, filled once when first used.
@@ -97,8 +98,10 @@ public:
     };
 
 private:
-    // Writes the dump; a file that cannot be written is logged at ERROR with
-    // its name and does not stop the pricing.
+    // Writes the dump as a new or replaced regular file of that name; a file
+    // that cannot be written, and a link, pipe, device or folder standing at
+    // the name, is logged at ERROR with its name, left alone, and does not
+    // stop the pricing.
     static void writeDump(const std::shared_ptr<const BasePricingData>& data, const std::string& fileName);
 };
 

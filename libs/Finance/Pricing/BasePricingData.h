@@ -19,6 +19,8 @@
 namespace Zureduzad {
 namespace Finance {
 
+class BaseSpecification;
+
 class BasePricingData : public Utilities::Clonable {
 public:
     BasePricingData();
@@ -28,14 +30,20 @@ public:
     // Refuses data without a request, then runs the derived class's checks.
     void validate() const override;
 
+    // The specification that the data prices, for data that holds one (a
+    // combination checks its members' data by it); empty otherwise.
+    virtual std::shared_ptr<const BaseSpecification> getSpecification() const;
+
     // Validates the data and writes it to the file; a file that cannot be
     // written raises an error naming it and leaves an existing file as it was.
     static void writeJSON(const std::shared_ptr<const BasePricingData>& data, const std::string& fileName);
     static std::shared_ptr<BasePricingData> readJSON(const std::string& fileName);
 
-    // pricer + "_" + instrument id + "_" + ISO valuation date + ".json". Path
-    // separators in the ids (which may come from a loaded file) become "_",
-    // so the name never leaves the working folder.
+    // pricer + "_" + instrument id + "_" + ISO valuation date + ".json". In
+    // the pricer name and the id (which may come from a loaded file) '/',
+    // backslash, '%' and control characters are written as '%' and two hex digits
+    // ("a/b" gives "a%2Fb"), so the name stays in the working folder, holds
+    // no line break, and two different ids never share a name.
     static std::string dumpFileName(const std::string& pricer, const std::string& insId,
                                     const boost::posix_time::ptime& valDate);
 

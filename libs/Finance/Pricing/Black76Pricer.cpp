@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include <boost/date_time/posix_time/posix_time.hpp>
@@ -25,6 +26,8 @@ namespace Finance {
 using boost::posix_time::ptime;
 
 namespace {
+
+constexpr double kB76Infinity = std::numeric_limits<double>::infinity();
 
 // The value formula of the pricer for one option: the normalised price p of
 // the pure process at an x-strike, and the option value built from it.
@@ -79,6 +82,7 @@ std::shared_ptr<const DiscountCurve> discountCurveOf(const BaseSpecification& sp
 }  // namespace
 
 #define B76_HEAD "Black76Pricer::price: " << id << ", :"
+#define B76_ERR "Black76Pricer::price: " << id << ": "
 
 std::unique_ptr<BasePricer> Black76Pricer::create() const { return std::make_unique<Black76Pricer>(); }
 
@@ -126,6 +130,13 @@ void Black76Pricer::price(PricingResults& results, const ptime& valDate,
     const double shareRatio = spec->getShareRatio();
 
     const double S = fwd->value(valDate, valDate);
+    // Data prepared by hand or read from a dump has not passed the checks of
+    // the constructors: what cannot be priced is refused here.
+    ZUR_REQUIRE(S > 0 && S < kB76Infinity,
+                B76_ERR << "the spot of " << udl << " must be a positive finite number, got " << S << ".");
+    ZUR_REQUIRE(K >= 0 && K < kB76Infinity, B76_ERR << "the strike must be a finite number not below 0, got " << K << ".");
+    ZUR_REQUIRE(shareRatio >= 0 && shareRatio < kB76Infinity,
+                B76_ERR << "the share ratio must be a finite number not below 0, got " << shareRatio << ".");
     results.set(PricingResults::SPOT, udl, "", S);
     results.volCalibDate_ = vol->getCalibrationDate();
     ZUR_LOG(INFO) << "Black76Pricer::price(): InstrumentId: " << id << ", ValDate: " << valDate << ", Spot: " << S;
@@ -168,12 +179,22 @@ void Black76Pricer::price(PricingResults& results, const ptime& valDate,
     const std::string typeName = OptionType::toString(type);
     if (type != OptionType::Call && type != OptionType::Put)
         ZUR_THROW(B76_HEAD << " Cannot price OptionType " << typeName);
+    ZUR_REQUIRE(std::isfinite(F) && std::isfinite(D) && F - D > 0,
+                B76_ERR << "the forward " << F << " of " << udl << " must be finite and exceed its discounted future "
+                        << "cash dividends " << D << ".");
+    ZUR_REQUIRE(SV >= 0 && SV < kB76Infinity,
+                B76_ERR << "the survival factor of " << udl << " must be a finite number not below 0, got " << SV << ".");
+    ZUR_REQUIRE(DF >= 0 && DF < kB76Infinity,
+                B76_ERR << "the discount factor must be a finite number not below 0, got " << DF << ".");
     const Black76Option opt{K, E, type};
     ZUR_LOG(DEBUG) << B76_HEAD << " Type = " << typeName << ",  K = " << K << ", DF = " << DF << ", F = " << F * SV
                    << ", SV = " << SV << ", D = " << D;
 
     const double x = Buehler::computeXStrike(K, F, D);
     const double sigma = opt.vol(*vol, valDate, x);
+    ZUR_REQUIRE(sigma >= 0 && sigma < kB76Infinity, B76_ERR << "the volatility surface " << vol->getObjectId()
+                                                            << " gives the volatility " << sigma << " at the x-strike "
+                                                            << x << ".");
     const double p = opt.normPrice(x, T, sigma);
     ZUR_LOG(DEBUG) << B76_HEAD << " Buehler pure " << typeName << " price: " << p << ", xStrike = " << x
                    << ", T = " << T << ", vol = " << sigma;
@@ -200,6 +221,10 @@ void Black76Pricer::price(PricingResults& results, const ptime& valDate,
         const std::size_t n = param.nSplinePoints;
         ZUR_REQUIRE(n >= 2, "Black76Pricer::price: " << id << ": the price spline needs at least 2 points, got " << n
                                                       << ".");
+        ZUR_REQUIRE(param.spotMinSpline > 0 && param.spotMinSpline <= param.spotMaxSpline &&
+                        param.spotMaxSpline < kB76Infinity,
+                    B76_ERR << "the price spline needs 0 < spotMinSpline <= spotMaxSpline, both finite, got "
+                            << param.spotMinSpline << " and " << param.spotMaxSpline << ".");
         ZUR_LOG(INFO) << "Computing spline with " << n << " points.";
         const double lo = param.spotMinSpline * S, hi = param.spotMaxSpline * S;
         auto spline = std::make_shared<PricingResults::SplineResults>();
@@ -233,7 +258,10 @@ void Black76Pricer::price(PricingResults& results, const ptime& valDate,
     if (request.delta_) {
         ZUR_REQUIRE(param.spotShift > 0.0, "Black76Pricer::price: " << id << ": spotShift must be positive, got "
                                                                     << param.spotShift << ".");
+        ZUR_REQUIRE(param.spotShift < 1.0, B76_ERR << "spotShift must be below 1, got " << param.spotShift << ".");
         const double SUp = (1.0 + param.spotShift) * S, SDown = (1.0 - param.spotShift) * S;
+        ZUR_REQUIRE(SDown < S && S < SUp && h * h > 0,
+                    B76_ERR << "spotShift " << param.spotShift << " is too small to move the spot " << S << ".");
         ZUR_LOG(DEBUG) << B76_HEAD << " PricingRequest::ForwardStickyType: "
                        << GlobalSettings::volStickyType.toString();
         ZUR_LOG(DEBUG) << ", SpotShift (rel) = " << param.spotShift << ",  SpotUp = " << SUp << ", spotDown = " << SDown;
@@ -266,6 +294,9 @@ void Black76Pricer::price(PricingResults& results, const ptime& valDate,
     double VVolUp = 0.0;
     if (request.vega_) {
         ZUR_REQUIRE(hv > 0.0, "Black76Pricer::price: " << id << ": volShift must be positive, got " << hv << ".");
+        ZUR_REQUIRE(hv < kB76Infinity, B76_ERR << "volShift must be finite, got " << hv << ".");
+        ZUR_REQUIRE(sigma - hv < sigma && sigma < sigma + hv && hv * hv > 0,
+                    B76_ERR << "volShift " << hv << " is too small to move the volatility " << sigma << ".");
         const double pvu = opt.normPrice(x, T, sigma + hv), pvd = opt.normPrice(x, T, sigma - hv);
         ZUR_LOG(DEBUG) << B76_HEAD << " Buehler pure " << typeName << " priceVolUp: " << pvu
                        << ", priceVolDown: " << pvd << ", volUp = " << sigma + hv << ", volDown = " << sigma - hv;
@@ -298,6 +329,16 @@ void Black76Pricer::price(PricingResults& results, const ptime& valDate,
     if (request.rho_) {
         const double hr = param.rateShift;
         ZUR_REQUIRE(hr > 0.0, "Black76Pricer::price: " << id << ": rateShift must be positive, got " << hr << ".");
+        ZUR_REQUIRE(hr < kB76Infinity, B76_ERR << "rateShift must be finite, got " << hr << ".");
+        // exp(t * hr) for a curve's year fraction t: finite, and above 1 wherever t is.
+        auto rateFactor = [&](double t, const char* moved) {
+            const double factor = std::exp(t * hr);
+            ZUR_REQUIRE(factor < kB76Infinity,
+                        B76_ERR << "rateShift " << hr << " moves the " << moved << " out of the range of doubles.");
+            ZUR_REQUIRE(!(t > 0) || factor > 1.0,
+                        B76_ERR << "rateShift " << hr << " is too small to move the " << moved << ".");
+            return factor;
+        };
         // The value with the forward multiplied by a factor, read off the unbumped surface.
         auto valueAtForward = [&](double Fr, const char* label) {
             const double xr = Buehler::computeXStrike(K, Fr, D);
@@ -312,7 +353,7 @@ void Black76Pricer::price(PricingResults& results, const ptime& valDate,
         const auto ir = fwd->getIR(), bc = fwd->getBC();
         double rhoFwd = 0.0;
         if (ir) {
-            const double Fr = F * std::exp(curveYearFraction(*ir, valDate, E) * hr);
+            const double Fr = F * rateFactor(curveYearFraction(*ir, valDate, E), "forward");
             rhoFwd = (valueAtForward(Fr, "FwdRatesUp") - P0) / hr * request.rhoScale_;
         } else {
             ZUR_LOG(WARNING) << B76_HEAD << " RhoFwd Requested for Specification << " << id
@@ -321,12 +362,12 @@ void Black76Pricer::price(PricingResults& results, const ptime& valDate,
         // A higher borrow rate lowers the forward.
         double rhoBorrow = 0.0;
         if (bc) {
-            const double Fb = F * std::exp(-curveYearFraction(*bc, valDate, E) * hr);
+            const double Fb = F / rateFactor(curveYearFraction(*bc, valDate, E), "forward");
             rhoBorrow = (valueAtForward(Fb, "BorrowRatesUp") - P0) / hr * request.rhoScale_;
         }
         double rhoDsc = 0.0;
         if (dsc) {
-            const double Vd = P0 / std::exp(curveYearFraction(*dsc, valDate, E) * hr);
+            const double Vd = P0 / rateFactor(curveYearFraction(*dsc, valDate, E), "discount factor");
             ZUR_LOG(DEBUG) << B76_HEAD << " priceDscRatesUp: " << Vd;
             rhoDsc = (Vd - P0) / hr * request.rhoScale_;
         } else {
@@ -405,6 +446,7 @@ double Black76Pricer::calcImpliedVol(double price, const ptime& valDate,
 }
 
 #undef B76_HEAD
+#undef B76_ERR
 
 }  // namespace Finance
 }  // namespace Zureduzad

@@ -33,6 +33,11 @@ public:
 
     // Price and the requested sensitivities of the option into the results,
     // scaled by the share ratio. An empty discount curve discounts with 1.
+    // Refuses what it cannot price, whether the data was gathered, prepared
+    // or read from a dump: a spot that is not positive and finite, a strike or
+    // share ratio that is negative or not finite, a forward not above its
+    // dividends, a volatility that is not finite, and bumps that do not move
+    // their quantity (or move the spot below 0, or the forward out of range).
     static void price(PricingResults& results, const boost::posix_time::ptime& valDate,
                       const std::shared_ptr<const EuropeanVanillaSpecification>& spec,
                       const std::shared_ptr<const VolatilitySurface>& vol,

@@ -20,6 +20,8 @@ class Black76PricingData : public BasePricingData {
 public:
     Black76PricingData();
 
+    std::shared_ptr<const BaseSpecification> getSpecification() const override { return spec; }
+
     std::shared_ptr<const EuropeanVanillaSpecification> spec;
     std::shared_ptr<const VolatilitySurface> vol;
     std::shared_ptr<const DiscountCurve> dsc;

@@ -32,6 +32,8 @@ std::shared_ptr<BasePricingData> ComboPricer::getPricingData(CalibrationStorage&
             data->spec = express->convertIntoComboSpecification(nullptr);
     }
     if (!data->spec) ZUR_THROW("ComboPricer::price(): Unable to cast instrument specification into Combo specification!");
+    // A combination read from a file may hold itself; gathering it would never end.
+    data->spec->checkNoLoop();
     const auto& members = data->spec->getMemberSpecs();
     data->pricingData.resize(members.size());
     for (std::size_t i = 0; i < members.size(); ++i) {
@@ -49,12 +51,18 @@ void ComboPricer::priceImpl(PricingResults& results, const std::shared_ptr<const
     ZUR_REQUIRE(combo->pricingData.size() == members.size(),
                 "pricingData must have the same size as the number of combo constituents!");
 
-    std::vector<PricingResults> memberResults(members.size());
+    // Only the members that are priced are added: an expired member adds
+    // nothing, and the sum of price splines must not ask it for a price.
+    const auto& weights = combo->spec->getMemberWeights();
+    std::vector<PricingResults> memberResults;
+    std::vector<double> pricedWeights;
+    memberResults.reserve(members.size());
+    pricedWeights.reserve(members.size());
     for (std::size_t i = 0; i < members.size(); ++i) {
         const auto& member = members[i];
         const auto& memberData = combo->pricingData[i];
         ZUR_REQUIRE(member && memberData, "ComboPricer: member " << i << " has no specification or pricing data.");
-        PricingResults& memberResult = memberResults[i];
+        PricingResults memberResult;
         memberResult.curr_ = canonicalCurrency(member->getCurrencyText());
         memberResult.insId_ = member->getObjectId();
         memberResult.calcDate_ = results.calcDate_;
@@ -62,13 +70,14 @@ void ComboPricer::priceImpl(PricingResults& results, const std::shared_ptr<const
         if (!expiry.is_special() && !memberData->valDate.is_special() && expiry < memberData->valDate) {
             ZUR_LOG(INFO) << "The valuation date of " << member->getObjectId()
                           << " is after the instrument expiry. Abort the calculation!";
-            memberResult.message_ = "Valuation Date after the instrument expiry!";
             continue;
         }
         BasePricer::price(memberResult, memberData);
+        memberResults.push_back(std::move(memberResult));
+        pricedWeights.push_back(weights.at(i));
     }
     ZUR_LOG(DEBUG) << "Finished pricing single combo constituents, start aggregating results.";
-    results.aggregateResults(combo->spec->getMemberWeights(), memberResults);
+    results.aggregateResults(pricedWeights, memberResults);
     ZUR_LOG(DEBUG) << "Finished aggregating results.";
 }
 

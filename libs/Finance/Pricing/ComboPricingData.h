@@ -37,6 +37,8 @@ public:
     // element is empty or of another class.
     std::vector<std::shared_ptr<LocalVolPdePricingData> > getLocalVolPdePricingData() const;
 
+    std::shared_ptr<const BaseSpecification> getSpecification() const override { return spec; }
+
     std::shared_ptr<const ComboSpecification> spec;
     std::vector<std::shared_ptr<BasePricingData> > pricingData;
 
@@ -46,8 +48,9 @@ public:
     }
 
 protected:
-    // The combination is set, there is one element per member, no element is
-    // empty and every element validates.
+    // The combination is set and does not hold itself; there is one element
+    // per member; the data holds itself nowhere; every element is set,
+    // belongs to its member (element i to member i) and validates.
     void validateImpl() const override;
 };
 

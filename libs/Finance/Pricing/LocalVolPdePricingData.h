@@ -28,6 +28,7 @@ public:
     ~LocalVolPdePricingData() override;
 
     std::string getClassName() const override { return "LocalVolPdePricingData"; }
+    std::shared_ptr<const BaseSpecification> getSpecification() const override { return spec; }
 
     std::shared_ptr<const BarrierSpecification> spec;
     std::shared_ptr<const VolatilitySurface> vol;

@@ -7,8 +7,33 @@
 #include "Utilities/Log.h"
 
 // -- includes of registered classes --
+#include "Finance/Model/BaseModel.h"
+#include "Finance/Model/CIRModel.h"
+#include "Finance/Model/HullWhiteModel.h"
+#include "Finance/Model/HullWhiteParametersConstCoeff.h"
+#include "Finance/Model/HullWhiteParametersPwConstCoeff.h"
+#include "Numerics/Interpolation/InterpolationLinear1D.h"
 
 // -- registrations --
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::BaseModel, "Finance::BaseModel")
+CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Utilities::BaseObject, Zureduzad::Finance::BaseModel)
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::HullWhiteModel, "Finance::HullWhiteModel")
+CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Finance::BaseModel, Zureduzad::Finance::ShortRateModel1D)
+CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Finance::ShortRateModel1D, Zureduzad::Finance::HullWhiteModel)
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::CIRModel, "Finance::CIRModel")
+CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Finance::ShortRateModel1D, Zureduzad::Finance::CIRModel)
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::HullWhiteParametersConstCoeff,
+                               "Finance::HullWhiteParametersConstCoeff")
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::HullWhiteParametersPwConstCoeff,
+                               "Finance::HullWhiteParametersPwConstCoeff")
+CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Finance::HullWhiteParameters,
+                                     Zureduzad::Finance::HullWhiteParametersConstCoeff)
+CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Finance::HullWhiteParameters,
+                                     Zureduzad::Finance::HullWhiteParametersPwConstCoeff)
+// The discount factors of a fitted constant-coefficient set are kept
+// log-linearly: without this a calibrated Hull-White model could not be saved.
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Numerics::Interpolation::InterpolationLinearLog1D,
+                               "Interpolation::InterpolationLinearLog1D")
 
 namespace Zureduzad {
 namespace Finance {

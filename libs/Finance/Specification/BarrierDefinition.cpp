@@ -17,6 +17,16 @@ void BarrierDefinition::checkPayoff() const {
     ZUR_REQUIRE(barrierPayoff_, "BarrierDefinition: barrier payoff must not be null!");
 }
 
+void BarrierDefinition::checkLoaded() {
+    try {
+        checkPayoff();
+        if (barrierPayoff_->getBarriers()) barrierPayoff_->getBarriers()->checkNoLoop();
+    } catch (...) {
+        barrierPayoff_.reset();
+        throw;
+    }
+}
+
 bool BarrierDefinition::overlap(const BarrierDefinition& other) const {
     const auto inOther = [&other](const boost::posix_time::ptime& t) {
         return !Utilities::earlierByCount(t, other.startDate_) && !Utilities::earlierByCount(other.endDate_, t);

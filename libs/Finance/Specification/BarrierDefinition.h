@@ -45,11 +45,15 @@ public:
     void serialize(Archive& ar, const std::uint32_t /*version*/) {
         ar(cereal::make_nvp("Clonable", cereal::base_class<Utilities::Clonable>(this)), CEREAL_NVP(startDate_),
            CEREAL_NVP(endDate_), CEREAL_NVP(barrierPayoff_), CEREAL_NVP(level_), CEREAL_NVP(callable_));
-        if (Archive::is_loading::value) checkPayoff();
+        if (Archive::is_loading::value) checkLoaded();
     }
 
 private:
     void checkPayoff() const;
+    // The payoff is set and its schedule holds no loop; a refused barrier
+    // lets go of its payoff, so that a loop read from a file does not keep
+    // itself alive.
+    void checkLoaded();
 
     boost::posix_time::ptime startDate_;
     boost::posix_time::ptime endDate_;

@@ -15,6 +15,16 @@ BarrierPayoff::BarrierPayoff(const std::string& id, const boost::posix_time::pti
 
 void BarrierPayoff::checkPayoff() const { ZUR_REQUIRE(payoff_, "payoff must not be null!"); }
 
+void BarrierPayoff::checkLoaded() {
+    try {
+        checkPayoff();
+        if (barriers_) barriers_->checkNoLoop();
+    } catch (...) {
+        barriers_.reset();
+        throw;
+    }
+}
+
 void BarrierPayoff::getCriticalSpotPoints(std::set<double>& points) const {
     for (const double s : payoff_->getPayoffSpots()) points.insert(s);
     if (barriers_) barriers_->getCriticalSpotPoints(points);

@@ -44,11 +44,15 @@ public:
     void serialize(Archive& ar, const std::uint32_t /*version*/) {
         ar(cereal::make_nvp("Clonable", cereal::base_class<Utilities::Clonable>(this)), CEREAL_NVP(id_),
            CEREAL_NVP(expiry_), CEREAL_NVP(payoff_), CEREAL_NVP(barriers_), CEREAL_NVP(exerciseSchedule_));
-        if (Archive::is_loading::value) checkPayoff();
+        if (Archive::is_loading::value) checkLoaded();
     }
 
 private:
     void checkPayoff() const;
+    // The payoff is set and the schedule holds no loop; a refused payoff lets
+    // go of its schedule, so that a loop read from a file does not keep
+    // itself alive.
+    void checkLoaded();
 
     std::string id_;
     boost::posix_time::ptime expiry_;

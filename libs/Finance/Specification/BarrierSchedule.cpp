@@ -1,9 +1,11 @@
 #include "Finance/Specification/BarrierSchedule.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "Utilities/DateTimeOrder.h"
 #include "Utilities/Exception.h"
+#include "Utilities/LoopFinder.h"
 
 namespace Zureduzad {
 namespace Finance {
@@ -38,13 +40,76 @@ void BarrierSchedule::checkSet() const {
         for (const auto& b : *list) ZUR_REQUIRE(b, "BarrierSchedule: barrier must not be null!");
 }
 
+namespace {
+
+// The first schedule found again below itself, walking from `start` through
+// the payoffs of the barriers; `above` are taken to hold `start`. Empty
+// pointers (of objects still being read) are passed over.
+void refuseBarrierScheduleLoop(const BarrierSchedule& start, std::vector<const BarrierSchedule*> above = {}) {
+    const auto nestedSchedules = [](const BarrierSchedule& schedule, const auto& visit) {
+        for (const auto* list : {&schedule.getUpBarriers(), &schedule.getDownBarriers()})
+            for (const auto& b : *list) {
+                const auto* payoff = b ? b->getBarrierPayoff().get() : nullptr;
+                if (payoff && payoff->getBarriers()) visit(*payoff->getBarriers());
+            }
+    };
+    ZUR_REQUIRE(!Utilities::LoopFinder<BarrierSchedule>::find(start, nestedSchedules, std::move(above)),
+                "BarrierSchedule: a barrier payoff must not hold a schedule that holds it!");
+}
+
+}  // namespace
+
+void BarrierSchedule::checkNoLoop() const { refuseBarrierScheduleLoop(*this); }
+
+void BarrierSchedule::checkNotLeadingBack(const BarrierDefinition& barrier) const {
+    const auto& payoff = barrier.getBarrierPayoff();
+    if (payoff && payoff->getBarriers()) refuseBarrierScheduleLoop(*payoff->getBarriers(), {this});
+}
+
+void BarrierSchedule::checkLoaded() {
+    try {
+        checkSet();
+        checkNoLoop();
+    } catch (...) {
+        upBarriers_.clear();
+        downBarriers_.clear();
+        throw;
+    }
+}
+
+std::shared_ptr<BarrierSchedule> BarrierSchedule::copySchedules() const {
+    const auto copyList = [](const Barriers& list) {
+        Barriers copied;
+        copied.reserve(list.size());
+        for (const auto& b : list) {
+            const auto& payoff = b->getBarrierPayoff();
+            if (!payoff->getBarriers()) {
+                copied.push_back(b);
+                continue;
+            }
+            const auto nestedPayoff =
+                std::make_shared<BarrierPayoff>(payoff->getId(), payoff->getExpiry(), payoff->getBarriers()->copySchedules(),
+                                                payoff->getPayoff(), payoff->getExerciseSchedule());
+            copied.push_back(std::make_shared<BarrierDefinition>(b->getStartDate(), b->getEndDate(), nestedPayoff,
+                                                                 b->getLevel(), b->isCallable()));
+        }
+        return copied;
+    };
+    auto copy = std::make_shared<BarrierSchedule>();
+    copy->upBarriers_ = copyList(upBarriers_);
+    copy->downBarriers_ = copyList(downBarriers_);
+    return copy;
+}
+
 void BarrierSchedule::addUpBarrier(const std::shared_ptr<BarrierDefinition>& barrier) {
     ZUR_REQUIRE(barrier, "BarrierSchedule: barrier must not be null!");
+    checkNotLeadingBack(*barrier);
     upBarriers_.push_back(barrier);
 }
 
 void BarrierSchedule::addDownBarrier(const std::shared_ptr<BarrierDefinition>& barrier) {
     ZUR_REQUIRE(barrier, "BarrierSchedule: barrier must not be null!");
+    checkNotLeadingBack(*barrier);
     downBarriers_.push_back(barrier);
 }
 

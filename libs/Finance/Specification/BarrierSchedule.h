@@ -31,11 +31,21 @@ public:
 
     std::string getClassName() const override { return "BarrierSchedule"; }
 
-    // Append without sorting or checking.
+    // Append without sorting or checking the windows. A barrier whose payoff
+    // leads back to this schedule (through nested schedules) is refused.
     void addUpBarrier(const std::shared_ptr<BarrierDefinition>& barrier);
     void addDownBarrier(const std::shared_ptr<BarrierDefinition>& barrier);
 
     static void sortBarriersByEndDate(Barriers& barriers);
+
+    // A copy of this schedule and of every schedule nested below it, which
+    // appends to them do not reach. Barriers whose payoffs hold no schedule,
+    // and everything else that cannot change, are shared.
+    std::shared_ptr<BarrierSchedule> copySchedules() const;
+
+    // Raises when a schedule below this one (this one included) is held by a
+    // barrier payoff below it: every walk over the barriers would be endless.
+    void checkNoLoop() const;
 
     // Levels and payoff points of every barrier, nested schedules included.
     void getCriticalSpotPoints(std::set<double>& points) const;
@@ -49,11 +59,16 @@ public:
     void serialize(Archive& ar, const std::uint32_t /*version*/) {
         ar(cereal::make_nvp("Clonable", cereal::base_class<Utilities::Clonable>(this)), CEREAL_NVP(upBarriers_),
            CEREAL_NVP(downBarriers_));
-        if (Archive::is_loading::value) checkSet();
+        if (Archive::is_loading::value) checkLoaded();
     }
 
 private:
     void checkSet() const;
+    // Raises when the barrier leads back to this schedule.
+    void checkNotLeadingBack(const BarrierDefinition& barrier) const;
+    // The checks of a loaded schedule; a refused one lets go of its barriers,
+    // so that a loop read from a file does not keep itself alive.
+    void checkLoaded();
 
     Barriers upBarriers_;
     Barriers downBarriers_;

@@ -23,7 +23,7 @@ BarrierSpecification::BarrierSpecification(const std::string& id, const std::str
                                            const std::string& productType)
     : BaseSpecification(id, expiry, issuer, curr, secLvl, {{udlId, ""}}, holidays, exSettle, tradeSettle,
                         descriptionFields, productType),
-      barriers_(barriers),
+      barriers_(barriers ? barriers->copySchedules() : nullptr),
       exerciseSchedule_(exerciseSchedule),
       payoff_(payoff),
       shareRatio_(shareRatio) {

@@ -22,6 +22,8 @@ class BarrierSpecification : public BaseSpecification {
 public:
     BarrierSpecification() = default;
     // The payoff must be set; the barriers must lie within the product's life.
+    // The product keeps its own copy of the schedule, the one it checked: a
+    // barrier added to the schedule passed in afterwards does not reach it.
     BarrierSpecification(const std::string& id, const std::string& issuer, const SecuritizationLevel& secLvl,
                          const Currency& curr, const std::string& udlId, const boost::posix_time::ptime& expiry,
                          const std::shared_ptr<const BarrierSchedule>& barriers,

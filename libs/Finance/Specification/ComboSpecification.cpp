@@ -1,7 +1,10 @@
 #include "Finance/Specification/ComboSpecification.h"
 
+#include <cmath>
+
 #include "Utilities/DateTimeOrder.h"
 #include "Utilities/Exception.h"
+#include "Utilities/LoopFinder.h"
 
 namespace Zureduzad {
 namespace Finance {
@@ -37,12 +40,12 @@ ComboSpecification::ComboSpecification(const std::string& id, const Members& spe
     holidays_ = first.getHolidays();
     exSettle_ = first.getExSettle();
     tradeSettle_ = first.getTradeSettle();
+    // The latest member expiry; a running value that is still not a date is
+    // replaced by the next member's.
     expiry_ = boost::posix_time::ptime();
-    bool unset = true;
-    for (const auto& m : specs_) {
-        if (unset || Utilities::earlierByCount(expiry_, m->getExpiry())) expiry_ = m->getExpiry();
-        unset = false;
-    }
+    for (const auto& m : specs_)
+        if (expiry_.is_not_a_date_time() || Utilities::earlierByCount(expiry_, m->getExpiry()))
+            expiry_ = m->getExpiry();
     for (const auto& m : specs_)
         for (const auto& kv : m->getUdlIds()) udlIds_.insert(kv);
 }
@@ -51,10 +54,34 @@ void ComboSpecification::checkMembers() const {
     ZUR_ASSERT(!specs_.empty(), "ComboSpecs needs at least one member!");
     ZUR_ASSERT(specs_.size() == weights_.size(), "Number of specs and weigths must be equal!");
     for (const auto& m : specs_) ZUR_ASSERT(m, "Members of ComboSpec must not be NULL!");
+    for (std::size_t i = 0; i < weights_.size(); ++i)
+        ZUR_ASSERT(std::isfinite(weights_[i]),
+                   "Weights of a Combo Specification must be finite numbers, weight " << i << " is " << weights_[i]);
+    checkNoLoop();
+}
+
+void ComboSpecification::checkLoaded() {
+    try {
+        checkMembers();
+    } catch (...) {
+        specs_.clear();
+        throw;
+    }
+}
+
+void ComboSpecification::checkNoLoop() const {
+    const ComboSpecification* const loop =
+        Utilities::LoopFinder<ComboSpecification>::find(*this, [](const ComboSpecification& combo, const auto& visit) {
+            // Empty members (of a combination still being read) are passed over.
+            for (const auto& m : combo.getMemberSpecs())
+                if (const auto* nested = dynamic_cast<const ComboSpecification*>(m.get())) visit(*nested);
+        });
+    ZUR_ASSERT(!loop, "Combo Specification " << loop->getObjectId() << " contains itself!");
 }
 
 void ComboSpecification::getFixingDates(std::set<boost::posix_time::ptime>& dates,
                                         const boost::posix_time::ptime& date) const {
+    checkNoLoop();
     for (const auto& m : specs_) m->getFixingDates(dates, date);
 }
 

@@ -33,16 +33,26 @@ public:
     const Members& getMemberSpecs() const { return specs_; }
     const std::vector<double>& getMemberWeights() const { return weights_; }
 
+    // Raises when the combination holds itself, as a member or as a member
+    // of a nested combination (a loop that only a loaded file can make).
+    void checkNoLoop() const;
+
+    // What cannot be loaded is not saved: both directions run the member checks.
     template <class Archive>
     void serialize(Archive& ar, const std::uint32_t /*version*/) {
+        if (Archive::is_saving::value) checkMembers();
         ar(cereal::make_nvp("BaseSpecification", cereal::base_class<BaseSpecification>(this)), CEREAL_NVP(specs_),
            CEREAL_NVP(weights_));
-        if (Archive::is_loading::value) checkMembers();
+        if (Archive::is_loading::value) checkLoaded();
     }
 
 private:
-    // At least one member, one weight per member, no empty member.
+    // At least one member, one finite weight per member, no empty member, and
+    // no member that leads back to the combination.
     void checkMembers() const;
+    // The member checks of a loaded combination; a refused one lets go of its
+    // members, so that a loop read from a file does not keep itself alive.
+    void checkLoaded();
 
     Members specs_;
     std::vector<double> weights_;

@@ -193,10 +193,18 @@ void MemoryExpressSpecification::readFixings(const std::shared_ptr<const FixingT
 
 std::vector<double> MemoryExpressSpecification::valuesOnCouponDates(const Dates& dates,
                                                                     const std::vector<double>& values) const {
+    // Matched by calendar date: a fixing stamped at the close counts for a
+    // coupon date stamped at midnight, and the other way round.
     std::vector<double> result(couponDates_.size(), kNoValue);
     for (std::size_t d = 0; d < couponDates_.size(); ++d)
-        for (std::size_t k = 0; k < dates.size(); ++k)
-            if (dates[k] == couponDates_[d]) result[d] = values[k];
+        for (std::size_t k = 0; k < dates.size(); ++k) {
+            if (dates[k].date() != couponDates_[d].date()) continue;
+            ZUR_ASSERT(std::isnan(result[d]) || result[d] == values[k],
+                       "two different fixings on the coupon date "
+                           << boost::gregorian::to_iso_extended_string(couponDates_[d].date()) << ": " << result[d]
+                           << " and " << values[k]);
+            result[d] = values[k];
+        }
     return result;
 }
 

@@ -1,6 +1,7 @@
 #include "Finance/Specification/PayoffStructure.h"
 
 #include <cmath>
+#include <sstream>
 
 #include "Numerics/Interpolation/Interpolation1D_Factory.h"
 #include "Utilities/Exception.h"
@@ -31,12 +32,27 @@ OptionType::Type PayoffStructure::setType(OptionType::Type type) {
     return OptionType::fromString(optionType_);
 }
 
+void PayoffStructure::requireFinite(std::initializer_list<double> numbers) const {
+    for (const double number : numbers) {
+        if (std::isfinite(number)) continue;
+        std::ostringstream list;
+        const char* separator = "";
+        for (const double each : numbers) {
+            list << separator << each;
+            separator = ", ";
+        }
+        ZUR_THROW("PayoffStructure(): option type " << optionType_ << " needs finite numbers, got " << list.str());
+    }
+}
+
 void PayoffStructure::notImplemented() const {
     ZUR_THROW("PayoffStructure(): constructor for option type " << optionType_ << " is not yet implemented!");
 }
 
 PayoffStructure::PayoffStructure(OptionType::Type type, double a) {
-    switch (setType(type)) {
+    const OptionType::Type parsed = setType(type);
+    requireFinite({a});
+    switch (parsed) {
         case OptionType::Rebate:
         case OptionType::ShortRebate:
             sPoints_ = {0.0};
@@ -80,7 +96,9 @@ PayoffStructure::PayoffStructure(OptionType::Type type, double a) {
 }
 
 PayoffStructure::PayoffStructure(OptionType::Type type, double a, double b) {
-    switch (setType(type)) {
+    const OptionType::Type parsed = setType(type);
+    requireFinite({a, b});
+    switch (parsed) {
         case OptionType::PutSpread:
             if (a > 0) {
                 sPoints_ = {0.0, a, b, F};
@@ -106,7 +124,9 @@ PayoffStructure::PayoffStructure(OptionType::Type type, double a, double b) {
 }
 
 PayoffStructure::PayoffStructure(OptionType::Type type, double a, double b, double c) {
-    switch (setType(type)) {
+    const OptionType::Type parsed = setType(type);
+    requireFinite({a, b, c});
+    switch (parsed) {
         case OptionType::Bonus:
             sPoints_ = {a, bonusLow * b, bonusHigh * b, c, c + 1.0};
             pPoints_ = {0.0, bonusLow * b, c, c, c + 1.0};
@@ -127,7 +147,9 @@ PayoffStructure::PayoffStructure(OptionType::Type type, double a, double b, doub
 }
 
 PayoffStructure::PayoffStructure(OptionType::Type type, double a, double b, double c, double d) {
-    switch (setType(type)) {
+    const OptionType::Type parsed = setType(type);
+    requireFinite({a, b, c, d});
+    switch (parsed) {
         case OptionType::Bonus:
             if (std::fabs(d - c) > sameLevel) {
                 sPoints_ = {a, bonusLow * b, bonusHigh * b, c, d, d + 1.0};

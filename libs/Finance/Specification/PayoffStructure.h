@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -57,6 +58,9 @@ public:
 private:
     // Sets the type's name and returns the type parsed back from it.
     OptionType::Type setType(OptionType::Type type);
+    // Refuses numbers that are not finite: a NaN strike would otherwise take
+    // the branch of a strike not above 0.
+    void requireFinite(std::initializer_list<double> numbers) const;
     [[noreturn]] void notImplemented() const;
 
     std::string optionType_;

@@ -5,16 +5,16 @@
 #include <boost/date_time/posix_time/posix_time_types.hpp>
 
 #include "Utilities/Exception.h"
-#include "Utilities/ParameterParser.h"
 
 namespace Zureduzad {
 namespace Finance {
 
 namespace {
 
-// The cell in its canonical form "YYYY-MM-DD HH:MM:SS" with a valid date and
-// time of day, read directly; false for any other text, which the general
-// (much slower) format reader then takes.
+// The cell in its form "YYYY-MM-DD HH:MM:SS" with a valid date and time of
+// day; false for any other text. The general format reader is not asked: it
+// skips leading blanks, ignores what follows the seconds (".5" among it) and
+// carries an hour beyond 23 or a minute beyond 59 into a later date.
 bool readCanonical(const std::string& cell, boost::posix_time::ptime& result) {
     static const char pattern[] = "dddd-dd-dd dd:dd:dd";
     if (cell.size() != sizeof(pattern) - 1) return false;
@@ -46,8 +46,7 @@ boost::posix_time::ptime RateTableReader::date(const Utilities::DataTableView& v
                                                std::size_t row) {
     const std::string& cell = text(view, column, row);
     boost::posix_time::ptime result;
-    if (!readCanonical(cell, result)) result = Utilities::ParameterParser::strToPTime(cell, "%Y-%m-%d %H:%M:%S");
-    ZUR_REQUIRE(cell.empty() || !result.is_not_a_date_time(),
+    ZUR_REQUIRE(cell.empty() || readCanonical(cell, result),
                 "Cannot read the date-time '" << cell << "' of column " << column << ", row " << row
                                               << ": expected the form YYYY-MM-DD HH:MM:SS");
     return result;

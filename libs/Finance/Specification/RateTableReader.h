@@ -35,8 +35,9 @@ public:
         return boost::lexical_cast<T>(text(view, column, row));
     }
 
-    // A date-time in the form "%Y-%m-%d %H:%M:%S"; an empty cell gives
-    // not-a-date-time, any other cell that does not read raises.
+    // A date-time in the form "YYYY-MM-DD HH:MM:SS" with a valid date and time
+    // of day (the year from 1400 on); an empty cell gives not-a-date-time, any
+    // other text raises.
     static boost::posix_time::ptime date(const Utilities::DataTableView& view, const std::string& column,
                                          std::size_t row);
 

@@ -18,12 +18,14 @@ double undiscounted(double strike, double maturity, double discountFactor, doubl
                     double sign) {
     if (!(volatility >= 0)) ZUR_THROW("Error: volatility must be positive, but is " << volatility);
     if (!(maturity >= 0)) ZUR_THROW("Error: maturity must be positive, but is " << maturity);
-    if (std::isnan(strike) || std::isnan(forward) || std::isnan(discountFactor))
-        ZUR_THROW("Error: strike, forward and discount factor must be numbers, but are " << strike << ", " << forward
-                                                                                          << ", " << discountFactor);
+    if (!std::isfinite(strike) || !std::isfinite(forward) || !std::isfinite(discountFactor))
+        ZUR_THROW("Error: strike, forward and discount factor must be finite numbers, but are "
+                  << strike << ", " << forward << ", " << discountFactor);
     const double intrinsic = sign * (forward - strike);
-    if (volatility == 0 || maturity < 1e-10) return std::max(intrinsic, 0.0);
+    // A standard deviation that underflows to 0 counts as no volatility; an
+    // infinite one makes x 0 and the value infinite.
     const double s = volatility * std::sqrt(maturity);
+    if (!(s > 0) || maturity < 1e-10) return std::max(intrinsic, 0.0);
     const double x = intrinsic / s;
     return intrinsic * 0.5 * std::erfc(-x * M_SQRT1_2) + s * std::exp(-x * x * 0.5) / kSqrtTwoPi;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iomanip>
+#include <limits>
 #include <sstream>
 
 #include "Numerics/Optimization/Brent.h"
@@ -21,30 +22,65 @@ constexpr double kTiny = 1e-10;
 inline double cdf(double x) { return 0.5 * std::erfc(-x * M_SQRT1_2); }
 inline double pdf(double x) { return std::exp(-0.5 * x * x) / kSqrtTwoPi; }
 
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
 // The inputs every function checks first. A forward or volatility that is not
 // a number fails the same checks as a non-positive forward or a negative
-// volatility; a maturity or discount factor that is not a number is refused.
+// volatility; a maturity that is not a number, and a discount factor that is
+// not finite, are refused. An infinite forward has no price.
 inline void checkInputs(double maturity, double discountFactor, double forward, double volatility,
                         const char* forwardName) {
-    if (!(forward > 0)) ZUR_THROW("Error: " << forwardName << " must be > 0, but is " << forward);
+    if (!(forward > 0 && forward < kInf)) {
+        if (forward == kInf) ZUR_THROW("Error: " << forwardName << " must be finite, but is " << forward);
+        ZUR_THROW("Error: " << forwardName << " must be > 0, but is " << forward);
+    }
     if (!(volatility >= 0)) ZUR_THROW("Error: volatility must be positive, but is " << volatility);
     if (std::isnan(maturity)) ZUR_THROW("Error: maturity must be a number, but is " << maturity);
-    if (std::isnan(discountFactor)) ZUR_THROW("Error: discountFactor must be a number, but is " << discountFactor);
+    if (!std::isfinite(discountFactor))
+        ZUR_THROW("Error: discountFactor must be a finite number, but is " << discountFactor);
 }
 
-// Undiscounted call (sign +1) or put (sign -1) value.
-inline double undiscounted(double strike, double maturity, double forward, double volatility, double sign) {
+// The value where the closed form is not formed: the strike checks, a zero
+// volatility, a strike at or below 1e-10, a maturity at or below 1e-10, an
+// infinite strike, and a standard deviation s that overflowed (the call is
+// then worth the whole forward, the put the whole strike) or underflowed to 0.
+[[gnu::cold, gnu::noinline]] double undiscountedOutsideFormula(double strike, double maturity, double forward, double volatility, double s,
+                                  double sign) {
     ZUR_ASSERT(!std::isnan(strike), "strike cannot be negative");
-    if (volatility == 0) return std::max(sign * (forward - strike), 0.0);
-    if (strike > kTiny && maturity > kTiny) {
-        const double s = volatility * std::sqrt(maturity);
-        const double d1 = (std::log(forward / strike) + maturity * (0.5 * volatility * volatility)) / s;
-        const double d2 = d1 - s;
-        return sign * (forward * cdf(sign * d1) - strike * cdf(sign * d2));
-    }
+    const double intrinsic = std::max(sign * (forward - strike), 0.0);
+    if (volatility == 0) return intrinsic;
     ZUR_ASSERT(!(strike < 0), "strike cannot be negative");
     if (strike <= kTiny) return sign > 0 ? forward : 0.0;
-    return std::max(sign * (forward - strike), 0.0);  // maturity at or below 1e-10
+    if (!(maturity > kTiny) || strike == kInf) return intrinsic;
+    if (s == kInf) return sign > 0 ? forward : strike;
+    return intrinsic;
+}
+
+// Undiscounted call (sign +1) or put (sign -1) value. d1 and d2 are formed as
+// ln(F/K)/s +- s/2, so that a large s drives them apart instead of overflowing
+// the variance; every input outside the regular range takes one branch. The
+// quotient F/K comes first: it shares the divider with the square root, and
+// the logarithm waits for it, not for s.
+inline double undiscounted(double strike, double maturity, double forward, double volatility, double sign) {
+    const double ratio = forward / strike;
+    const double s = volatility * std::sqrt(maturity);
+    if (s > 0 && s < kInf && strike > kTiny && strike < kInf && maturity > kTiny) {
+        const double m = std::log(ratio) / s, h = 0.5 * s;
+        return sign * (forward * cdf(sign * (m + h)) - strike * cdf(sign * (m - h)));
+    }
+    return undiscountedOutsideFormula(strike, maturity, forward, volatility, s, sign);
+}
+
+// N(d1) where the closed form is not formed: its limits, 1 in the money and 0
+// out of it, and 1 for an unbounded standard deviation.
+[[gnu::cold, gnu::noinline]] double callDeltaOutsideFormula(double normalizedStrike, double maturity, double normalizedForward,
+                               double volatility, double s) {
+    ZUR_ASSERT(!std::isnan(normalizedStrike), "strike cannot be negative");
+    if (volatility == 0) return normalizedForward > normalizedStrike ? 1.0 : 0.0;
+    ZUR_ASSERT(!(normalizedStrike < 0), "strike cannot be negative");
+    if (normalizedStrike <= kTiny) return 1.0;
+    if (maturity > kTiny && s == kInf && normalizedStrike < kInf) return 1.0;
+    return normalizedStrike < normalizedForward ? 1.0 : 0.0;
 }
 
 // The five values of the no-arbitrage messages, 17 significant digits each.
@@ -78,16 +114,11 @@ double calcEuropeanPrice(double strike, double maturity, double discountFactor, 
 double calcEuropeanCallDelta(double normalizedStrike, double maturity, double discountFactor,
                              double normalizedForward, double volatility) {
     checkInputs(maturity, discountFactor, normalizedForward, volatility, "normalizedForward");
-    ZUR_ASSERT(!std::isnan(normalizedStrike), "strike cannot be negative");
-    // Where N(d1) is not formed the delta is its limit: 1 in the money, 0 out of it.
-    if (volatility == 0) return normalizedForward > normalizedStrike ? 1.0 : 0.0;
-    if (normalizedStrike > kTiny && maturity > kTiny) {
-        const double s = volatility * std::sqrt(maturity);
-        return cdf((std::log(normalizedForward / normalizedStrike) + maturity * (0.5 * volatility * volatility)) / s);
-    }
-    ZUR_ASSERT(!(normalizedStrike < 0), "strike cannot be negative");
-    if (normalizedStrike <= kTiny) return 1.0;
-    return normalizedStrike < normalizedForward ? 1.0 : 0.0;
+    const double ratio = normalizedForward / normalizedStrike;  // ahead of the square root, as in the price
+    const double s = volatility * std::sqrt(maturity);
+    if (s > 0 && s < kInf && normalizedStrike > kTiny && normalizedStrike < kInf && maturity > kTiny)
+        return cdf(std::log(ratio) / s + 0.5 * s);
+    return callDeltaOutsideFormula(normalizedStrike, maturity, normalizedForward, volatility, s);
 }
 
 double calcEuropeanPutDelta(double normalizedStrike, double maturity, double discountFactor,
@@ -109,12 +140,17 @@ double calcEuropeanDigitalPutPrice(double strike, double maturity, double discou
     checkInputs(maturity, discountFactor, forward, volatility, "forward");
     if (std::isnan(strike)) ZUR_THROW("Error: strike must be a number, but is " << strike);
     if (std::isnan(dkvolatility)) ZUR_THROW("Error: dkvolatility must be a number, but is " << dkvolatility);
-    if (volatility * volatility * maturity < kTiny) return strike >= forward ? discountFactor : 0.0;
+    // Written so that an infinite volatility at a zero maturity counts as no variance.
+    if (!(volatility * volatility * maturity >= kTiny)) return strike >= forward ? discountFactor : 0.0;
     ZUR_ASSERT(!(strike < 0), "strike cannot be negative");
     const double s = volatility * std::sqrt(maturity);
-    const double d1 = (std::log(forward / strike) + 0.5 * volatility * volatility * maturity) / s;
-    const double d2 = d1 - s;
-    return (forward * std::sqrt(maturity) * pdf(d1) * dkvolatility + (1.0 - cdf(d2))) * discountFactor;
+    // An unbounded variance leaves all mass below any positive strike.
+    if (s == kInf) return strike > 0 ? discountFactor : 0.0;
+    const double m = std::log(forward / strike) / s, h = 0.5 * s;
+    const double density = pdf(m + h);
+    // The smile term vanishes with the density, also where sqrt(maturity) is infinite.
+    const double smile = density > 0 ? forward * std::sqrt(maturity) * density * dkvolatility : 0.0;
+    return (smile + (1.0 - cdf(m - h))) * discountFactor;
 }
 
 double calcEuropeanDigitalCallPrice(double strike, double maturity, double discountFactor, double forward,

@@ -2,6 +2,10 @@
 // put prices, forward deltas, digital prices with a smile correction, and the
 // implied volatility of a call or put price. Arguments keep one order:
 // strike, maturity (years), discount factor, forward, volatility.
+// Finite inputs give finite results: an unbounded or overflowing variance
+// gives the limits (the call worth the discounted forward, the put the
+// discounted strike), one that underflows the intrinsic value; an infinite
+// forward or discount factor is refused.
 #pragma once
 
 #include <string>

@@ -1,6 +1,10 @@
 // European call and put prices in the Heston stochastic-volatility model,
-// from the characteristic function of the log-price integrated by the
-// 120-point Gauss-Laguerre rule. Arguments of the price functions, in order:
+// from the characteristic function of the log-price: Lewis' single integral
+// with the Black price of the same mean variance as control variate, taken by
+// adaptive Gauss-Kronrod integration to 1e-9 of spot (1e-8 promised) for
+// maturities from a week to ten years, volatility of variance up to 2 and
+// correlation up to 0.95 in size, whether or not 2 kappa theta >= sigma^2.
+// Arguments of the price functions, in order:
 // strike K, maturity T (years), discount factor DF, dividend discount factor
 // Q, spot S, initial variance v0, speed of mean reversion kappa, long-run
 // variance theta, volatility of variance sigma, correlation rho. The forward
@@ -17,6 +21,8 @@ namespace Heston {
 // or Q, a negative T, v0 or theta, a sigma that is not positive, a rho outside
 // [-1, 1], anything that is not a number) raise an error, as does a price that
 // does not come out finite. At T = 0 the price is the discounted intrinsic value.
+// The call is kept inside its no-arbitrage bounds DF max(F - K, 0) and DF F,
+// so neither it nor the put (by parity, put = call - DF (F - K)) is negative.
 double calcEuropeanCall(double strike, double maturity, double discountFactor, double dividendDiscountFactor,
                         double spot, double shortVariance, double speedOfMeanReversion, double longVariance,
                         double volOfVar, double correlation);
@@ -27,7 +33,9 @@ double calcEuropeanOption(bool isCall, double strike, double maturity, double di
                           double dividendDiscountFactor, double spot, double shortVariance,
                           double speedOfMeanReversion, double longVariance, double volOfVar, double correlation);
 
-// phi(z) = E[exp(i z ln S_T)] = exp(i z ln S + A(z) + v0 L(z)); unchecked.
+// phi(z) = E[exp(i z ln S_T)] = exp(i z ln S + A(z) + v0 L(z)); unchecked. The
+// form with e^{-dT} and g = (b - d)/(b + d), which stays on the principal
+// branch of the logarithm.
 std::complex<double> characteristicFunction(const std::complex<double>& z, double logSpot, double maturity,
                                             double discountFactor, double dividendDiscountFactor,
                                             double shortVariance, double speedOfMeanReversion, double longVariance,

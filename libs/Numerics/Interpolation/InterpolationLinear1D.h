@@ -64,11 +64,19 @@ class InterpolationLinearLog1D : public InterpolationLinear1D {
 public:
     // Extrapolation NONE, LINEARLOG (kept as LINEAR on the logarithms) or CONSTANT_DF.
     InterpolationLinearLog1D(const Grid1D& x, const std::vector<double>& y, ExtrapolationType extrapolation);
+    // Target of an archive read only.
+    InterpolationLinearLog1D() = default;
 
     double compute(double x) const override;
     double computeDerivative(double x) const override;
     using Interpolation1D::compute;
     InterpolationType interpolationType() const override;
+
+    // The logarithms of the values and the rule on them, as the linear base keeps them.
+    template <class Archive>
+    void serialize(Archive& ar, const std::uint32_t /*version*/) {
+        ar(cereal::make_nvp("InterpolationLinear1D", cereal::base_class<InterpolationLinear1D>(this)));
+    }
 
 private:
     // Zero rate of the end node on the side of x, held beyond the grid.

@@ -47,21 +47,6 @@ bool TransitionMatrixBase::isValidGeneratorMatrix(const Matrix& Q) {
     return true;
 }
 
-void TransitionMatrixBase::exp(Matrix& E, const Matrix& Q, double t) {
-    ZUR_REQUIRE(Q.size1() == Q.size2(), "Cannot compute exp for a non-squared matrix.");
-    const std::size_t n = Q.size1();
-    const Matrix tQ = t * Q;
-    E = boost::numeric::ublas::identity_matrix<double>(n);
-    Matrix T = tQ, next;
-    double f = 1.0;
-    for (int k = 1; k < matrixExpLength_; ++k) {
-        f /= k;
-        E += f * T;
-        multiplyAbyB(next, T, tQ);
-        T.swap(next);
-    }
-}
-
 namespace {
 
 double maxRowSumNorm(const Matrix& T) {
@@ -80,7 +65,71 @@ double trace(const Matrix& T) {
     return sum;
 }
 
+// Divides every row by its sum: the rows of exp(t Q) sum to one exactly when
+// those of Q sum to zero, and rounding is kept from building up.
+void normaliseTransitionRows(Matrix& E) {
+    for (std::size_t i = 0; i < E.size1(); ++i) {
+        double sum = 0.0;
+        for (std::size_t j = 0; j < E.size2(); ++j) sum += E(i, j);
+        if (sum > 0.0)
+            for (std::size_t j = 0; j < E.size2(); ++j) E(i, j) /= sum;
+    }
+}
+
+bool generatorRowsSumToZero(const Matrix& Q) {
+    for (std::size_t i = 0; i < Q.size1(); ++i) {
+        double sum = 0.0;
+        for (std::size_t j = 0; j < Q.size2(); ++j) sum += Q(i, j);
+        if (!(std::fabs(sum) <= 1e-10)) return false;
+    }
+    return true;
+}
+
 }  // namespace
+
+void TransitionMatrixBase::exp(Matrix& E, const Matrix& Q, double t) {
+    ZUR_REQUIRE(Q.size1() == Q.size2(), "Cannot compute exp for a non-squared matrix.");
+    ZUR_REQUIRE(t >= 0.0 && std::isfinite(t), "Cannot compute exp for the time " << t
+                                                                                 << ": it must be a finite number >= 0.");
+    const std::size_t n = Q.size1();
+    for (std::size_t i = 0; i < n; ++i)
+        for (std::size_t j = 0; j < n; ++j)
+            ZUR_REQUIRE(std::isfinite(Q(i, j)), "Cannot compute exp of a matrix with an entry that is not a finite number.");
+
+    // Scaling and squaring: exp(t Q) = exp(A)^(2^s) with A = t Q / 2^s of norm
+    // at most 1/2. The series runs on A + m I, m the largest of -A(i, i) and
+    // 0, and the result is multiplied by exp(-m): for a generator every term
+    // of that series is non-negative, so no probability comes out negative
+    // and nothing cancels.
+    const double norm = t * maxRowSumNorm(Q);
+    int squarings = 0;
+    if (norm > 0.5) std::frexp(norm / 0.5, &squarings);
+    const Matrix A = std::ldexp(t, -squarings) * Q;
+    double shift = 0.0;
+    for (std::size_t i = 0; i < n; ++i) shift = std::max(shift, -A(i, i));
+    Matrix shifted = A;
+    for (std::size_t i = 0; i < n; ++i) shifted(i, i) += shift;
+
+    Matrix sum = boost::numeric::ublas::identity_matrix<double>(n);
+    Matrix T = shifted, next;
+    double f = 1.0;
+    for (int k = 1; k < matrixExpLength_; ++k) {
+        f /= k;
+        sum += f * T;
+        multiplyAbyB(next, T, shifted);
+        T.swap(next);
+    }
+    sum *= std::exp(-shift);
+
+    const bool stochastic = generatorRowsSumToZero(Q);
+    if (stochastic) normaliseTransitionRows(sum);
+    for (int k = 0; k < squarings; ++k) {
+        multiplyAbyB(next, sum, sum);
+        sum.swap(next);
+        if (stochastic) normaliseTransitionRows(sum);
+    }
+    E.swap(sum);
+}
 
 void TransitionMatrixBase::log(Matrix& L, const Matrix& P) {
     ZUR_REQUIRE(P.size1() == P.size2(), "Cannot compute log for a non-squared matrix.");

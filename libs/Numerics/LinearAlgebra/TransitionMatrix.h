@@ -1,6 +1,7 @@
 // Operations on the matrices of a continuous-time Markov chain of rating
-// states (the last state absorbing): validity tests, exp(t Q) and log(P) by
-// truncated series, and the regularised generator of a transition matrix.
+// states (the last state absorbing): validity tests, exp(t Q) by scaling and
+// squaring around a truncated series, log(P) by a truncated series, and the
+// regularised generator of a transition matrix.
 #pragma once
 
 #include "Numerics/LinearAlgebra/Matrix.h"
@@ -18,7 +19,14 @@ public:
     static bool isValidTransitionMatrix(const Matrix& P);
     static bool isValidGeneratorMatrix(const Matrix& Q);
 
-    // E = exp(t Q) by the Taylor series over the powers 0 ... 99.
+    // E = exp(t Q) = exp(A)^(2^s), A = t Q / 2^s with the smallest s that
+    // brings the max-row-sum norm of A to 1/2 or below, and exp(A) the Taylor
+    // series over the powers 0 ... 99 (of A shifted to a non-negative
+    // diagonal, see the source): accurate at every horizon. When the rows of
+    // Q sum to zero (a generator), every row of E is divided by its sum after
+    // the series and after each squaring, so the rows sum to one up to the
+    // last rounding. Raises for a non-square Q, a t that is negative or not
+    // finite, or an entry of Q that is not finite; E is then left unchanged.
     static void exp(Matrix& E, const Matrix& Q, double t);
 
     // Largest bound on the remainder of the log series, in the max-row-sum

@@ -24,6 +24,7 @@
 #include "Finance/Interface/InMemoryInterface.h"
 #include "Finance/MarketData/DatedCurve.h"
 #include "Finance/MarketData/SurvivalCurve.h"
+#include "Finance/Model/CIRModel.h"
 #include "Utilities/BaseInterfaceTestObjects.h"
 #include "Utilities/BaseParameter.h"
 #include "support/LogCapture.h"
@@ -115,6 +116,12 @@ ObjectPtr combinedCalendar(const std::string& id) {
         id, std::vector<std::shared_ptr<const HolidayCalendar>>{calendar("A"), calendar("B")});
 }
 
+// Any model answers the model lookup.
+ObjectPtr cirModel(const std::string& id) {
+    return std::make_shared<Zureduzad::Finance::CIRModel>(id, day(2020, 1, 1),
+                                                          std::make_shared<Zureduzad::Finance::CIRParameters>());
+}
+
 typedef std::function<ObjectPtr(const BaseInterface&, const std::string&, ObjectType::Enum, const ptime&, bool)>
     Lookup;
 typedef std::function<ObjectPtr(const std::string&)> Make;
@@ -189,6 +196,8 @@ const std::vector<Row>& rows() {
          lookupAs<Zureduzad::Finance::IssuerSwapCurveMapping>(),
          make<Zureduzad::Finance::IssuerSwapCurveMapping>(std::string("EUR-OIS")),
          make<TestObject>(ObjectType::SWAP_CURVE_MAPPING)},
+        {"BaseModel", ObjectType::MODEL, false, lookupAs<Zureduzad::Finance::BaseModel>(), cirModel,
+         make<TestObject>(ObjectType::MODEL)},
         {"DefaultCurrencyMapping", ObjectType::DEFAULT_DSC_MAPPING, false,
          lookupAs<Zureduzad::Finance::DefaultCurrencyMapping>(), defaultCurrencyMapping,
          make<TestObject>(ObjectType::DEFAULT_DSC_MAPPING)},

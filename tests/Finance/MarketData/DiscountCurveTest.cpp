@@ -54,6 +54,54 @@ TEST(DiscountCurve, FirstNodeAtTheReferenceDateIsKept) {
     EXPECT_DOUBLE_EQ(c.value(kRef, kRef + hours(24 * 183)), 0.99 - 0.04 * 183.0 / 366.0);
 }
 
+// Every interpolation returns the stored factors at the nodes, also when the
+// first node is the reference date with a factor other than 1.
+TEST(DiscountCurve, FirstNodeAtTheReferenceDateIsKeptByEveryInterpolation) {
+    const ptime y1 = day(2021, 1, 1), y2 = day(2022, 1, 1), y3 = day(2023, 1, 1);
+    const std::vector<ptime> dates{kRef, y1, y2, y3};
+    const std::vector<double> dfs{0.99, 0.985, 0.95, 0.9};
+    for (const auto type : {Interp::CONSTANT, Interp::LINEAR, Interp::LINEARLOG, Interp::CONSTRAINED_SPLINE,
+                            Interp::HAGAN_DF}) {
+        SCOPED_TRACE(Interp::toString(type));
+        // The Hagan reconstruction keeps the cell averages up to its cut-offs of 1e-10.
+        const double tol = type == Interp::HAGAN_DF ? 1e-10 : 1e-15;
+        const DiscountCurve c("C", kRef, dates, dfs, DayCounter::Act365Fixed, type);
+        for (std::size_t i = 0; i < dates.size(); ++i) EXPECT_NEAR(c.value(kRef, dates[i]), dfs[i], tol) << i;
+        std::vector<double> values;
+        c.value(values, kRef, dates);
+        for (std::size_t i = 0; i < dates.size(); ++i) EXPECT_NEAR(values[i], dfs[i], tol) << i;
+        const auto act365 = std::make_shared<const DayCounter>(DayCounter::Act365Fixed);
+        EXPECT_NEAR(c.value(kRef, act365, 366.0 / 365.0), dfs[1], tol);
+        c.value(values, kRef, act365, Zureduzad::Numerics::Grid::Grid1D({0.0, 366.0 / 365.0}));
+        EXPECT_NEAR(values[0], dfs[0], tol);
+        EXPECT_NEAR(values[1], dfs[1], tol);
+    }
+}
+
+// The Hagan curve over the factors divided by the first is the same curve
+// divided by that factor: same shape, same forward rates.
+TEST(DiscountCurve, HaganCurveWithAFirstFactorBelowOneIsTheScaledUnitCurve) {
+    const std::vector<ptime> dates{kRef, day(2021, 1, 1), day(2022, 1, 1), day(2023, 1, 1)};
+    const std::vector<double> dfs{0.99, 0.985, 0.95, 0.9};
+    std::vector<double> unit(dfs);
+    for (double& v : unit) v /= dfs[0];
+    for (const auto extra : {Extrap::NONE, Extrap::CONSTANT_DF}) {
+        const DiscountCurve c("C", kRef, dates, dfs, DayCounter::Act365Fixed, Interp::HAGAN_DF, extra);
+        const DiscountCurve u("U", kRef, dates, unit, DayCounter::Act365Fixed, Interp::HAGAN_DF, extra);
+        for (const ptime& d : {kRef + hours(24 * 100), day(2021, 7, 1), day(2022, 10, 1), day(2023, 1, 1)}) {
+            SCOPED_TRACE(d);
+            EXPECT_NEAR(c.value(kRef, d), dfs[0] * u.value(kRef, d), 1e-15);
+            EXPECT_NEAR(c.valueDerivative(kRef, d), dfs[0] * u.valueDerivative(kRef, d), 1e-15);
+            EXPECT_NEAR(c.forwardShortRate(kRef, d), u.forwardShortRate(kRef, d), 1e-14);
+            // Forward factors do not see the scale.
+            EXPECT_NEAR(c.valueFwd(kRef, kRef, d), u.valueFwd(kRef, kRef, d), 1e-15);
+        }
+    }
+    // The zero rate to the reference date's own node is 0, to the next one the stored factor's.
+    const DiscountCurve c("C", kRef, dates, dfs, DayCounter::Act365Fixed, Interp::HAGAN_DF);
+    EXPECT_NEAR(c.zeroRate(kRef, dates[1]), -std::log(0.985) / (366.0 / 365.0), 1e-10);
+}
+
 TEST(DiscountCurve, InitChecksInOrder) {
     const std::vector<ptime> two{day(2020, 2, 1), day(2020, 3, 1)};
     const std::vector<double> dfs{0.99, 0.98};
@@ -81,6 +129,19 @@ TEST(DiscountCurve, InitChecksInOrder) {
          "Exception Discount factor nan at 2020-Mar-01 00:00:00 is not a finite number"},
         {"a non-positive discount factor under a logarithmic interpolation", two, {0.99, 0.0}, Interp::LINEARLOG,
          Extrap::NONE, "Exception Discount factor 0 at 2020-Mar-01 00:00:00 must be positive for interpolation LINEARLOG"},
+        // No interpolation makes sense of a factor at or below 0.
+        {"a negative discount factor under LINEAR", two, {0.99, -0.5}, Interp::LINEAR, Extrap::NONE,
+         "Exception Discount factor -0.5 at 2020-Mar-01 00:00:00 must be positive for interpolation LINEAR"},
+        {"a negative discount factor under CONSTANT", two, {-0.99, 0.98}, Interp::CONSTANT, Extrap::NONE,
+         "Exception Discount factor -0.99 at 2020-Feb-01 00:00:00 must be positive for interpolation CONSTANT"},
+        {"a negative discount factor under CONSTRAINED_SPLINE", {day(2020, 2, 1), day(2020, 3, 1), day(2020, 4, 1)},
+         {0.99, 0.98, -0.1}, Interp::CONSTRAINED_SPLINE, Extrap::NONE,
+         "Exception Discount factor -0.1 at 2020-Apr-01 00:00:00 must be positive for interpolation "
+         "CONSTRAINED_SPLINE"},
+        {"a negative discount factor under HAGAN_DF", two, {0.99, -0.98}, Interp::HAGAN_DF, Extrap::NONE,
+         "Exception Discount factor -0.98 at 2020-Mar-01 00:00:00 must be positive for interpolation HAGAN_DF"},
+        {"a zero discount factor under LINEAR", two, {0.0, 0.98}, Interp::LINEAR, Extrap::NONE,
+         "Exception Discount factor 0 at 2020-Feb-01 00:00:00 must be positive for interpolation LINEAR"},
     };
     for (const Case& c : table) {
         SCOPED_TRACE(c.what);

@@ -93,6 +93,12 @@ TEST(DividendTable, ChecksInOrder) {
         {"proportional not a number", two, {0.0, std::nan("")}, {1.0, 1.0}, {}, {},
          "Assertion failed proportional Dividends must be nonnegative"},
         {"negative tax factor", two, {}, {1.0, 1.0}, {1.0, -0.1}, {}, "Assertion failed tax factors must be nonnegative"},
+        // Infinite amounts pass the sign checks; every forward would be NaN.
+        {"infinite cash", two, {}, {1.0, HUGE_VAL}, {}, {}, "Assertion failed cash Dividends must be finite"},
+        {"infinite proportional", two, {0.0, HUGE_VAL}, {1.0, 1.0}, {}, {},
+         "Assertion failed proportional Dividends must be finite"},
+        {"infinite tax factor", two, {}, {1.0, 1.0}, {1.0, HUGE_VAL}, {},
+         "Assertion failed tax factors must be finite"},
     };
     for (const Case& c : table) {
         SCOPED_TRACE(c.what);

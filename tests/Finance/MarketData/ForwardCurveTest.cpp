@@ -158,6 +158,21 @@ TEST(ForwardCurve, RefusesASpotThatIsNotANumberAndAnEmptyReferenceDate) {
                            "Exception ForwardCurve: calcDate");
 }
 
+TEST(ForwardCurve, EquityAndFxCurvesRefuseANegativeSpot) {
+    // Refused before the dividend check, which a negative spot would fail with a misleading text.
+    const Divs divs = dividends({day(2024, 6, 3)}, {}, {5.0});
+    EXPECT_RAISES(EquityForwardCurve(kRef, -100.0, nullptr, nullptr, divs, nullptr, false),
+                  "Exception Spot -100 of an EquityForwardCurve must not be negative");
+    EXPECT_RAISES(EquityForwardCurve("EQ", kRef, -1e-300, nullptr, nullptr, nullptr, nullptr, true),
+                  "Exception Spot -1e-300 of an EquityForwardCurve must not be negative");
+    EXPECT_RAISES(FxForwardCurve(kRef, -1.1, nullptr, nullptr, nullptr),
+                  "Exception Spot -1.1 of an FxForwardCurve must not be negative");
+    // A spot of 0 is a forward of 0.
+    const EquityForwardCurve zero(kRef, 0.0, nullptr, nullptr, nullptr, nullptr, true);
+    EXPECT_EQ(zero.value(kRef, day(2025, 1, 2)), 0.0);
+    EXPECT_EQ(FxForwardCurve(kRef, 0.0, nullptr, nullptr, nullptr).value(kRef, day(2025, 1, 2)), 0.0);
+}
+
 // ---- forwards without dividends ----
 
 TEST(ForwardCurve, WithoutCurvesAndDividendsTheForwardIsTheSpot) {

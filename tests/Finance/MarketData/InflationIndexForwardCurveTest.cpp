@@ -101,6 +101,26 @@ TEST(InflationIndexForwardCurve, StoredConventionAndErrors) {
     EXPECT_EQ(InflationInterpolation::toString(InflationInterpolation::GERMAN), "GERMAN");
 }
 
+TEST(InflationIndexForwardCurve, UnknownConventionIsRefusedAtConstruction) {
+    // Names are exact; UNDEFINED is known (the convention is then named per call).
+    for (const char* name : {"german", "LINEAR", "", "GERMAN "}) {
+        SCOPED_TRACE(name);
+        const std::string expected = std::string("Exception InflationIndexForwardCurve CPI: unknown inflation ") +
+                                     "interpolation " + name + ", allowed values: UNDEFINED, CONSTANT, GERMAN, JAPAN";
+        EXPECT_TRUE(raisesWith(quietErrorOf([&] { example(name); }), expected));
+    }
+    for (const char* name : {"UNDEFINED", "CONSTANT", "GERMAN", "JAPAN"})
+        EXPECT_EQ(example(name).getInterpolationMethod(), name);
+    // A stored curve with an unknown name does not load either.
+    const std::shared_ptr<DatedCurve> curve = std::make_shared<InflationIndexForwardCurve>(example("JAPAN"));
+    std::string text = TessrinTest::jsonText(curve);
+    const std::string stored = "\"inflationInterp_\": \"JAPAN\"";
+    ASSERT_NE(text.find(stored), std::string::npos);
+    text.replace(text.find(stored), stored.size(), "\"inflationInterp_\": \"japan\"");
+    EXPECT_TRUE(raisesStarting(quietErrorOf([&] { TessrinTest::fromJsonText<std::shared_ptr<DatedCurve>>(text); }),
+                               "Exception InflationIndexForwardCurve CPI: unknown inflation interpolation japan"));
+}
+
 TEST(InflationIndexForwardCurve, PersistsThroughItsBases) {
     const std::shared_ptr<DatedCurve> curve = std::make_shared<InflationIndexForwardCurve>(example("JAPAN"));
     const std::string text = TessrinTest::jsonText(curve);

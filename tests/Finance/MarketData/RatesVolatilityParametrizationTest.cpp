@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,14 @@ std::shared_ptr<const SurfaceSlices> twoExpirySurface(VolatilityType type = Vola
                                            SurfaceSlices::Slices{smile(0.2), smile(0.3)});
 }
 
+// The JSON of a flat parametrization of the given kind ("Cube" or "Surface")
+// held through a pointer to its interface, vol_ written as given.
+std::string flatSample(const std::string& kind, const std::string& vol) {
+    return R"({"v":{"polymorphic_id":2147483649,"polymorphic_name":"Finance::RatesVolatility)" + kind +
+           R"(ParametrizationFlat","ptr_wrapper":{"id":2147483649,"data":{"cereal_class_version":0,"RatesVolatility)" +
+           kind + R"(Parametrization":{"cereal_class_version":0},"vol_":)" + vol + "}}}}";
+}
+
 }  // namespace
 
 TEST(RatesVolatilityFlatTest, AnswersTheirVolatilityWhateverTheArguments) {
@@ -75,14 +84,8 @@ TEST(RatesVolatilityFlatTest, AnswersTheirVolatilityWhateverTheArguments) {
 TEST(RatesVolatilityFlatTest, PersistedFormMatchesTheSample) {
     const CubeParamPtr cube = std::make_shared<RatesVolatilityCubeParametrizationFlat>(0.25);
     const SurfaceParamPtr surface = std::make_shared<RatesVolatilitySurfaceParametrizationFlat>(0.5);
-    const std::string cubeSample =
-        R"({"v":{"polymorphic_id":2147483649,"polymorphic_name":"Finance::RatesVolatilityCubeParametrizationFlat",)"
-        R"("ptr_wrapper":{"id":2147483649,"data":{"cereal_class_version":0,)"
-        R"("RatesVolatilityCubeParametrization":{"cereal_class_version":0},"vol_":0.25}}}})";
-    const std::string surfaceSample =
-        R"({"v":{"polymorphic_id":2147483649,"polymorphic_name":"Finance::RatesVolatilitySurfaceParametrizationFlat",)"
-        R"("ptr_wrapper":{"id":2147483649,"data":{"cereal_class_version":0,)"
-        R"("RatesVolatilitySurfaceParametrization":{"cereal_class_version":0},"vol_":0.5}}}})";
+    const std::string cubeSample = flatSample("Cube", "0.25");
+    const std::string surfaceSample = flatSample("Surface", "0.5");
     EXPECT_EQ(compactJson(TessrinTest::jsonText(cube)), cubeSample);
     EXPECT_EQ(compactJson(TessrinTest::jsonText(surface)), surfaceSample);
 
@@ -90,6 +93,29 @@ TEST(RatesVolatilityFlatTest, PersistedFormMatchesTheSample) {
     EXPECT_EQ(TessrinTest::fromJsonText<SurfaceParamPtr>(surfaceSample)->calcImpliedVol(1, 2, 3), 0.5);
     EXPECT_EQ(TessrinTest::binaryRoundTrip(cube)->calcImpliedVol(1, 2, 3, 4), 0.25);
     EXPECT_EQ(TessrinTest::binaryRoundTrip(surface)->calcImpliedVol(1, 2, 3), 0.5);
+}
+
+TEST(RatesVolatilityFlatTest, RefuseVolatilitiesThatAreNegativeOrNotFinite) {
+    for (double vol : {-0.01, kNaN, HUGE_VAL}) {
+        SCOPED_TRACE(vol);
+        std::ostringstream text;
+        text << vol;
+        EXPECT_RAISES(RatesVolatilityCubeParametrizationFlat{vol},
+                      "Exception RatesVolatilityCubeParametrizationFlat: the volatility must be finite and not "
+                      "negative, it is " + text.str());
+        EXPECT_RAISES(RatesVolatilitySurfaceParametrizationFlat{vol},
+                      "Exception RatesFlatVolatilitySurfaceParametrization: the volatility must be finite and not "
+                      "negative, it is " + text.str());
+    }
+    // A volatility of 0 is accepted.
+    EXPECT_EQ(RatesVolatilityCubeParametrizationFlat(0.0).calcImpliedVol(1, 2, 3, 4), 0.0);
+    // A stored negative volatility does not load either.
+    EXPECT_RAISES(TessrinTest::fromJsonText<CubeParamPtr>(flatSample("Cube", "-0.25")),
+                  "Exception RatesVolatilityCubeParametrizationFlat: the volatility must be finite and not negative, "
+                  "it is -0.25");
+    EXPECT_RAISES(TessrinTest::fromJsonText<SurfaceParamPtr>(flatSample("Surface", "-0.25")),
+                  "Exception RatesFlatVolatilitySurfaceParametrization: the volatility must be finite and not "
+                  "negative, it is -0.25");
 }
 
 // Total variance linear in time between expiries, the end slices outside.
@@ -166,6 +192,23 @@ TEST(RatesVolatilityTimeSliceTest, ReadsSmilesInTheMoneynessOfItsType) {
         EXPECT_EQ(cube.getVolatilityType().getType(), c.type);
         EXPECT_EQ(surface.getVolatilityType().getType(), c.type);
     }
+}
+
+TEST(RatesVolatilityTimeSliceTest, LognormalSmilesNeedAPositiveForward) {
+    // strike / forward has no reading at a forward at or below 0: it would be
+    // infinite, NaN or of the wrong sign.
+    const auto cube = twoExpiryCube(VolatilityType::LOGNORMAL);
+    const auto surface = twoExpirySurface(VolatilityType::LOGNORMAL);
+    for (double forward : {0.0, -0.01, -1e-300}) {
+        SCOPED_TRACE(forward);
+        std::ostringstream text;
+        text << "Exception Error: a LOGNORMAL volatility needs a positive forward, the forward is " << forward;
+        EXPECT_RAISES(cube->calcImpliedVol(1.5, 5.0, 0.02, forward), text.str());
+        EXPECT_RAISES(surface->calcImpliedVol(1.5, 0.02, forward), text.str());
+    }
+    // Normal volatilities read strike - forward, defined at any forward.
+    EXPECT_NEAR(twoExpirySurface(VolatilityType::NORMAL)->calcImpliedVol(1.0, 0.02, -0.01), 0.2, 1e-15);
+    EXPECT_NEAR(twoExpiryCube(VolatilityType::NORMAL)->calcImpliedVol(1.0, 5.0, 0.02, 0.0), 0.2, 1e-15);
 }
 
 TEST(RatesVolatilityTimeSliceTest, BuildsSplineSlicesFromPoints) {

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <initializer_list>
+#include <limits>
 #include <memory>
+#include <sstream>
 
 #include <boost/numeric/ublas/matrix.hpp>
 #include <cereal/types/memory.hpp>
@@ -12,6 +15,7 @@
 #include "Finance/MarketData/SurvivalCurve.h"
 #include "Finance/MarketData/TimeDependentRatingTransition.h"
 #include "Finance/MarketData/TimeScaledRatingTransition.h"
+#include "Numerics/LinearAlgebra/MatrixTestUtils.h"
 #include "Numerics/LinearAlgebra/TransitionMatrix.h"
 #include "support/ArchiveRoundTrip.h"
 #include "support/ErrorText.h"
@@ -167,6 +171,62 @@ TEST(RatingTransition, SetProbabilityAndInvalidMatrices) {
     EXPECT_NEAR(at(model, 1.0)(0, n - 1), 0.1, 1e-12);
     EXPECT_TRUE(raisesStarting(quietErrorOf([] { RatingTransition("TM", kRef, Matrix(3, 3, 0.0)); }),
                                "Exception Rating transition TM: the transition matrix has 3 rows and 3 columns"));
+}
+
+// A matrix shaped like an agency's, whose low grades migrate fast: the
+// survival curves of the speculative grades reach 30 years (the issuer
+// fallback's default dates) with default probabilities in [0, 1], growing in
+// time and with the grade, and rows of probabilities that sum to one.
+TEST(RatingTransition, SpeculativeGradesOverThirtyYears) {
+    const RatingTransition model("AG", kRef, TessrinTest::agencyLikeOneYearMatrix(n));
+    const Matrix P30 = at(model, 30.0);
+    for (std::size_t i = 0; i < n; ++i) {
+        double sum = 0.0;
+        for (std::size_t j = 0; j < n; ++j) {
+            EXPECT_GE(P30(i, j), 0.0) << i << " " << j;
+            sum += P30(i, j);
+        }
+        EXPECT_NEAR(sum, 1.0, 1e-15) << i;
+    }
+    EXPECT_LT(maxDifference(product(at(model, 12.5), at(model, 17.5)), P30), 1e-14) << "semigroup";
+    std::vector<double> previousGrade;
+    for (const char* grade : {"BB", "BB-", "B+", "B", "B-"}) {
+        SCOPED_TRACE(grade);
+        const Rating rating("R", kRef, grade);
+        std::shared_ptr<SurvivalCurve> curve;
+        EXPECT_EQ(quietErrorOf([&] { curve = model.computeSurvivalCurve(kRef, rating, "", {}); }), "");
+        std::vector<double> p;
+        model.computeDefaultProb(p, rating, {1.0, 5.0, 10.0, 20.0, 30.0});
+        EXPECT_NEAR(p[0], TessrinTest::agencyLikeOneYearMatrix(n)(Rating::getIndexForRating(grade), n - 1), 1e-12);
+        for (std::size_t k = 0; k < p.size(); ++k) {
+            EXPECT_LE(p[k], 1.0);
+            if (k > 0) {
+                EXPECT_GT(p[k], p[k - 1]) << k;
+            }
+            if (!previousGrade.empty()) {
+                EXPECT_GT(p[k], previousGrade[k]) << k;
+            }
+        }
+        previousGrade = p;
+    }
+}
+
+TEST(RatingTransition, NegativeHorizonsAndScaleFactorsRaise) {
+    const RatingTransition plain("TM", kRef, oneYear());
+    TimeScaledRatingTransition scaled("TS", kRef, oneYear());
+    TimeDependentRatingTransition sliced("TD", kRef);
+    sliced.addTransition(1.0, std::make_shared<RatingTransition>("P0", kRef, oneYear()));
+    Matrix M;
+    for (const RatingTransitionBase* model : std::initializer_list<const RatingTransitionBase*>{&plain, &scaled, &sliced})
+        for (double t : {-0.5, std::numeric_limits<double>::quiet_NaN()}) {
+            std::ostringstream text;
+            text << "Exception Rating transition " << model->getObjectId()
+                 << ": the horizon must be a finite number of years >= 0, but is " << t;
+            EXPECT_TRUE(raisesWith(quietErrorOf([&] { model->computeTransition(M, t); }), text.str()));
+        }
+    EXPECT_TRUE(raisesWith(quietErrorOf([&] { scaled.setScaleFactor(-0.5); }),
+                           "Exception Rating transition TS: scale factors must be finite numbers >= 0, but one is -0.5"));
+    EXPECT_EQ(scaled.getScaleFactors(), std::vector<double>(n, 1.0)) << "unchanged";
 }
 
 TEST(TimeScaledRatingTransition, FactorsScaleTime) {

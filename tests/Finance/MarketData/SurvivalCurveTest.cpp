@@ -179,6 +179,49 @@ TEST(SurvivalCurve, InitChecksInOrder) {
         EXPECT_TRUE(raisesStarting(quietErrorOf([&] { SurvivalCurve("SC", kRef, c.dates, c.values); }), c.expected));
 }
 
+// Each of these would give survival probabilities that rise in time or exceed one.
+TEST(SurvivalCurve, RisingSurvivalIsRefused) {
+    const ptime a = plusDays(kRef, 365), b = plusDays(kRef, 730);
+    const struct {
+        const char* what;
+        Doubles values;
+        bool isHazard;
+        const char* expected;
+    } cases[] = {
+        {"a negative hazard rate", {0.02, -0.01}, true,
+         "Exception Error initializing SurvivalCurve from given data: Exception Hazard rate -0.01 at 20260101T000000 "
+         "must not be negative"},
+        {"a negative first hazard rate", {-0.02, 0.01}, true,
+         "Exception Error initializing SurvivalCurve from given data: Exception Hazard rate -0.02 at 20250101T000000 "
+         "must not be negative"},
+        {"default probabilities that fall", {0.03, 0.01}, false,
+         "Exception Default probability 0.01 at 20260101T000000 must not be below the one before, 0.03 at "
+         "20250101T000000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_TRUE(raisesStarting(quietErrorOf([&] { SurvivalCurve("SC", kRef, {a, b}, c.values, c.isHazard); }),
+                                   c.expected));
+    }
+    // A level probability of default is a hazard rate of 0: survival stays level.
+    const SurvivalCurve level("SC", kRef, {a, b}, {0.02, 0.02}, false);
+    EXPECT_EQ(level.getNodeValues()[1], 0.0);
+    EXPECT_NEAR(level.value(kRef, b), 0.98, 1e-15);
+    // A zero hazard rate is accepted too.
+    EXPECT_DOUBLE_EQ(SurvivalCurve("SC", kRef, {a, b}, {0.0, 0.0}).value(kRef, b), 1.0);
+}
+
+TEST(SurvivalCurve, ConditionalSurvivalRefusesAnEndBeforeTheStart) {
+    const SurvivalCurve curve("SC", kRef, {plusDays(kRef, 365)}, {0.02});
+    const ptime start = plusDays(kRef, 200), end = plusDays(kRef, 100);
+    EXPECT_TRUE(raisesWith(quietErrorOf([&] { curve.value(kRef, start, end); }),
+                           "Exception SurvivalCurve SC: end date 20240411T000000 is before the start date "
+                           "20240720T000000"));
+    // An end equal to the start survives for sure; a later one by exp(-0.02 * 100 / 365).
+    EXPECT_DOUBLE_EQ(curve.value(kRef, start, start), 1.0);
+    EXPECT_NEAR(curve.value(kRef, end, start), std::exp(-0.02 * 100.0 / 365.0), 1e-15);
+}
+
 TEST(SurvivalCurve, PersistsThroughTheMarketDataBase) {
     const Dates nodes{plusDays(kRef, 365), plusDays(kRef, 1000)};
     const std::shared_ptr<MarketDataObject> curve = std::make_shared<SurvivalCurve>("SC", kRef, nodes, Doubles{0.02, 0.04});

@@ -113,6 +113,46 @@ TEST(VolSliceParametrizationSSVI, ParameterBounds) {
     }
 }
 
+TEST(VolSliceParametrizationSSVI, RhoOutsideMinusOneToOneAndNegativeEtaAreRefused) {
+    // Each passes eta (1 + |rho|) <= 2; |rho| > 1 makes 1 - rho^2 negative and
+    // the smile complex, a negative eta turns the smile upside down.
+    const struct {
+        double rho, eta;
+        const char* expected;
+    } cases[] = {
+        {1.5, 0.5, "Exception violation of parameter contraints: abs(rho) <= 1, eta >= 0, rho is 1.5, eta is 0.5"},
+        {-1.2, 0.1, "Exception violation of parameter contraints: abs(rho) <= 1, eta >= 0, rho is -1.2, eta is 0.1"},
+        {0.3, -0.5, "Exception violation of parameter contraints: abs(rho) <= 1, eta >= 0, rho is 0.3, eta is -0.5"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "rho " << c.rho << " eta " << c.eta);
+        EXPECT_RAISES(VolSliceParametrizationSSVI(1.0, 0.04, c.rho, c.eta, 0.5), c.expected);
+    }
+    // The borders: |rho| = 1, eta = 0 (a flat smile at the ATMF volatility).
+    EXPECT_NO_THROW(VolSliceParametrizationSSVI(1.0, 0.04, 1.0, 1.0, 0.5));
+    EXPECT_NEAR(VolSliceParametrizationSSVI(1.0, 0.04, 0.3, 0.0, 0.5).calcVol(1.5), 0.2, 1e-15);
+}
+
+TEST(VolSliceParametrizationSSVI, ButterflyArbitrageIsAcceptedWithAWarning) {
+    // theta phi^2 (1 + |rho|) = eta^2 theta^(1 - 2 gamma) / (1 + theta)^(2 - 2 gamma) (1 + |rho|).
+    const struct {
+        double gamma;
+        bool warned;
+    } cases[] = {{0.5, false}, {0.9, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.gamma);
+        const double measure = std::pow(0.04, 1.0 - 2.0 * c.gamma) / std::pow(1.04, 2.0 - 2.0 * c.gamma);
+        EXPECT_EQ(measure > 4.0, c.warned) << measure;
+        TessrinTest::LogCapture log(Zureduzad::WARNING);
+        const VolSliceParametrizationSSVI slice(1.0, 0.04, 0.0, 1.0, c.gamma);
+        EXPECT_NEAR(slice.calcVol(1.0), 0.2, 1e-15);
+        const std::string text = log.text();
+        EXPECT_EQ(text.find("break the butterfly condition theta phi^2 (1 + |rho|) <= 4") != std::string::npos,
+                  c.warned)
+            << text;
+    }
+}
+
 TEST(VolSliceParametrizationSSVI, NonPositiveXStrikesAreRefused) {
     const VolSliceParametrizationSSVI s(1.0, 0.04, -0.5, 1.0, 0.5);
     EXPECT_RAISES(s.calcVol(0.0), "Exception Error: xStrike must be positive, xStrike is 0");

@@ -194,6 +194,16 @@ TEST(VolSliceParametrizationSpline, InvalidDataIsRefusedInInit) {
         {"NaN volatility", kStrikes, {0.3, NAN, 0.25}, "LINEAR", "Exception Error: interpolation value 1"},
         {"zero end volatility", kStrikes, {0.0, 0.2, 0.25}, "LINEAR",
          "Exception Error: the volatilities at the first and the last strike must be positive"},
+        // The wings divide by the end variance: one that is no normal number
+        // would make them NaN.
+        {"subnormal end volatility", kStrikes, {4.9e-324, 0.2, 0.25}, "LINEAR",
+         "Exception Error: the volatilities at the first and the last strike must be positive"},
+        {"end volatility whose square underflows", kStrikes, {0.2, 0.2, 1e-170}, "LINEAR",
+         "Exception Error: the volatilities at the first and the last strike must be positive"},
+        {"negative interior volatility", kStrikes, {0.2, -0.1, 0.25}, "LINEAR",
+         "Exception Error: the volatility at strike 1 must not be negative, it is -0.1"},
+        {"negative interior volatility, monotone", {0.8, 0.9, 1.0, 1.2}, {0.2, 0.1, -0.1, 0.25}, "MONOTONE",
+         "Exception Error: the volatility at strike 1 must not be negative, it is -0.1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -204,6 +214,25 @@ TEST(VolSliceParametrizationSpline, InvalidDataIsRefusedInInit) {
     // Two strikes at least 1e-4 apart are enough for a linear slice.
     const VolSliceParametrizationSpline two({0.9, 1.1}, {0.2, 0.3}, "LINEAR");
     EXPECT_NEAR(two.calcVol(1.0), 0.25, 1e-15);
+}
+
+TEST(VolSliceParametrizationSpline, NegativeOrNaNVolatilitiesRaiseInsteadOfBeingReturned) {
+    // A natural spline through a sharp drop undershoots: from a hand solution
+    // of its tridiagonal system it is -0.0295583157894737... at 1.04.
+    const VolSliceParametrizationSpline s({0.5, 0.9, 1.0, 1.1, 1.5}, {0.4, 0.4, 0.01, 0.01, 0.01}, "STANDARD");
+    EXPECT_RAISES_STARTING(s.calcVol(1.04), "Exception Error: the volatility of the slice at 1.04 is -0.02955");
+    EXPECT_RAISES_STARTING(s.calcVar(1.04), "Exception Error: the volatility of the slice at 1.04 is -0.02955");
+    std::vector<double> out;
+    EXPECT_RAISES_STARTING(s.calcVar(out, {1.0, 1.04}), "Exception Error: the volatility of the slice at 1.04");
+    // Nodes and the parts of the spline above 0 are answered.
+    EXPECT_NEAR(s.calcVol(1.0), 0.01, 1e-15);
+    EXPECT_NEAR(s.calcVol(0.9), 0.4, 1e-15);
+    // Beyond a negative last abscissa (normal volatilities read at strike -
+    // forward) the rising right wing V_R h_R, h_R = a_R - (a_R - 1) x_R / x with
+    // a_R = 1 - 0.0052 * 0.01 / 0.013^2, turns negative just after 0.
+    const VolSliceParametrizationSpline normal({-0.03, -0.02, -0.01}, {0.01, 0.011, 0.013}, "LINEAR");
+    EXPECT_GT(normal.calcVol(-1e-6), 0.0);
+    EXPECT_RAISES_STARTING(normal.calcVol(1e-6), "Exception Error: the volatility of the slice at 1e-06 is ");
 }
 
 TEST(VolSliceParametrizationSpline, ZeroFirstStrikeKeepsAFiniteLeftWing) {

@@ -93,8 +93,10 @@ TEST(VolatilityParametrizationFlat, VarianceGridHasTheShapeOfItsInputs) {
 }
 
 TEST(VolatilityParametrizationFlat, RefusesAVolatilityThatIsNotPositive) {
-    for (double vol : {0.0, -0.1, kNaN})
-        EXPECT_RAISES(VolatilityParametrizationFlat{vol}, "Assertion failed volatility must be positive!");
+    // A volatility whose square is no normal number is no usable variance:
+    // subnormal, squared below the normal range, or infinite.
+    for (double vol : {0.0, -0.1, kNaN, 4.9e-324, 1e-160, HUGE_VAL})
+        EXPECT_RAISES(VolatilityParametrizationFlat{vol}, "Assertion failed volatility must be positive!") << vol;
     EXPECT_NO_THROW(VolatilityParametrizationFlat(1e-12));
 }
 
@@ -181,6 +183,14 @@ TEST(VolatilityParametrizationTerm, Errors) {
                            "Exception Error: ATMF total variance must not decrease in time: 0.09 at time 1, 0.08");
     EXPECT_RAISES_STARTING(VolatilityParametrizationTerm({1.0}, {kNaN}),
                            "Exception Error: ATMF total variance must not decrease in time");
+    // Only the square enters the total variance: a negative volatility would
+    // come back as its absolute value.
+    EXPECT_RAISES(VolatilityParametrizationTerm({1.0, 2.0}, {0.2, -0.3}),
+                  "Exception Error: ATMF volatility -0.3 at time 2 must not be negative");
+    EXPECT_RAISES(VolatilityParametrizationTerm({0.5}, {-0.2}),
+                  "Exception Error: ATMF volatility -0.2 at time 0.5 must not be negative");
+    EXPECT_RAISES(VolatilityParametrizationSSVI({1.0}, {-0.2}, 0.0, 1.0, 0.5),
+                  "Exception Error: ATMF volatility -0.2 at time 1 must not be negative");
     // A total variance that stays level is no arbitrage.
     EXPECT_NO_THROW(VolatilityParametrizationTerm({1.0, 2.0}, {0.2, std::sqrt(0.02)}));
     EXPECT_RAISES(term.calcImpliedVol(1.0, 1e-10), "Exception Error: xStrike must be positive, xStrike is 1e-10");
@@ -316,6 +326,58 @@ TEST(VolatilityParametrizationSSVI, ParameterBounds) {
             EXPECT_TRUE(TessrinTest::raisesWith(
                 what, "Exception violation of parameter contraints: 0 < gamma < 1.0, eta(1+abs(rho)) <= 2"))
                 << c.rho << " " << c.eta << " " << c.gamma;
+        }
+    }
+}
+
+TEST(VolatilityParametrizationSSVI, RhoOutsideMinusOneToOneAndNegativeEtaAreRefused) {
+    // Each passes eta (1 + |rho|) <= 2.
+    const struct {
+        double rho, eta;
+        const char* expected;
+    } cases[] = {
+        {1.5, 0.5, "Exception violation of parameter contraints: abs(rho) <= 1, eta >= 0, rho is 1.5, eta is 0.5"},
+        {-1.01, 0.9, "Exception violation of parameter contraints: abs(rho) <= 1, eta >= 0, rho is -1.01, eta is 0.9"},
+        {0.0, -1.0, "Exception violation of parameter contraints: abs(rho) <= 1, eta >= 0, rho is 0, eta is -1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "rho " << c.rho << " eta " << c.eta);
+        EXPECT_RAISES(VolatilityParametrizationSSVI({1.0}, {0.2}, c.rho, c.eta, 0.5), c.expected);
+        // set refuses them too and keeps the previous parameters.
+        VolatilityParametrizationSSVI p({1.0}, {0.2}, -0.5, 1.0, 0.5);
+        EXPECT_RAISES(p.set(c.rho, c.eta, 0.5, {1.0}, {0.2}), c.expected);
+        EXPECT_EQ(p.getRho(), -0.5);
+        EXPECT_EQ(p.getEta(), 1.0);
+    }
+}
+
+TEST(VolatilityParametrizationSSVI, ButterflyArbitrageAtAnExpiryIsAcceptedWithAWarning) {
+    // At expiry t with ATMF volatility s, theta = s^2 t and
+    // theta phi^2 (1 + |rho|) = eta^2 theta^(1 - 2 gamma) / (1 + theta)^(2 - 2 gamma) (1 + |rho|):
+    // with eta 1, rho 0 and gamma 0.9 it is 13.0 at theta 0.04, 1.7 at theta 0.5.
+    const struct {
+        std::vector<double> times, vols;
+        double gamma;
+        const char* theta;  // named in the warning, "" for none
+    } cases[] = {
+        {{1.0}, {0.2}, 0.5, ""},
+        {{1.0}, {0.2}, 0.9, "at theta 0.04 (expiry 1, "},
+        {{2.0}, {0.5}, 0.9, ""},
+        {{0.25, 2.0}, {0.4, 0.5}, 0.9, "at theta 0.04 (expiry 0.25, "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.theta);
+        TessrinTest::LogCapture log(Zureduzad::WARNING);
+        const VolatilityParametrizationSSVI p(c.times, c.vols, 0.0, 1.0, c.gamma);
+        EXPECT_NEAR(p.calcImpliedVol(c.times[0], 1.0), c.vols[0], 1e-15);
+        const std::string text = log.text();
+        const std::string expected = std::string("VolatilityParametrizationSSVI: rho 0, eta 1 and gamma ") +
+                                     (c.gamma == 0.5 ? "0.5" : "0.9") +
+                                     " break the butterfly condition theta phi^2 (1 + |rho|) <= 4 " + c.theta;
+        if (*c.theta) {
+            EXPECT_NE(text.find(expected), std::string::npos) << text;
+        } else {
+            EXPECT_EQ(text.find("butterfly"), std::string::npos) << text;
         }
     }
 }

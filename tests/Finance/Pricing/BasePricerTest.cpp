@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -27,7 +29,13 @@ using TessrinTest::ProbePricingData;
 
 namespace {
 
-// Reports the probe data's strike as the price; a negative strike fails.
+// An error of a class of its own, which the pricing road must pass unchanged.
+struct ProbeFailure : std::runtime_error {
+    ProbeFailure() : std::runtime_error("probe failure of its own class") {}
+};
+
+// Reports the probe data's strike as the price; a negative strike fails, -2
+// with a ProbeFailure.
 class ProbePricer : public BasePricer {
 public:
     std::string getClassName() const override { return "TestProbePricer"; }
@@ -41,6 +49,7 @@ public:
     void priceImpl(PricingResults& results, const std::shared_ptr<const BasePricingData>& data) const override {
         const auto& probe = dynamic_cast<const ProbePricingData&>(*data);
         results.setDelta("UDL", 1.0);
+        if (probe.strike == -2) throw ProbeFailure();
         if (probe.strike < 0) throw std::runtime_error("probe pricing failed");
         results.setPrice(probe.strike);
     }
@@ -139,6 +148,56 @@ TEST(BasePricer, ADumpThatCannotBeWrittenKeepsThePricingError) {
     ok.insId_ = "X";
     BasePricer::price(ok, probeData(3, true));
     EXPECT_EQ(ok.getPrice(), 3);
+}
+
+TEST(BasePricer, LinksPipesAndFoldersAtADumpNameAreLeftAlone) {
+    InTempFolder folder;
+    TessrinTest::TempDir outside;
+    TessrinTest::LogCapture log(Zureduzad::ERROR);
+    const auto& dir = folder.dir();
+    const auto dumpOf = [](const std::string& id) { return "TestProbePricer_" + id + "_20200115T000000.json"; };
+    // Links out of the working folder, to a file and to nothing.
+    TessrinTest::writeAll(outside.file("kept"), "outside");
+    ASSERT_EQ(::symlink(outside.file("kept").c_str(), dir.file(dumpOf("FILE")).c_str()), 0);
+    ASSERT_EQ(::symlink(outside.file("made").c_str(), dir.file(dumpOf("NOWHERE")).c_str()), 0);
+    // A pipe, held open for reading without blocking, so that a wrongly
+    // opened pipe neither hangs the test nor hides what it received.
+    ASSERT_EQ(::mkfifo(dir.file(dumpOf("PIPE")).c_str(), 0600), 0);
+    const int reader = ::open(dir.file(dumpOf("PIPE")).c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    for (const std::string id : {"FILE", "NOWHERE", "PIPE"}) {
+        SCOPED_TRACE(id);
+        // The requested dump: pricing goes on.
+        PricingResults ok;
+        ok.insId_ = id;
+        BasePricer::price(ok, probeData(3, true));
+        EXPECT_EQ(ok.getPrice(), 3);
+        // The failure dump: the pricing error comes through.
+        PricingResults failed;
+        failed.insId_ = id;
+        EXPECT_EQ(TessrinTest::errorOf([&] { BasePricer::price(failed, probeData(-1, false)); }),
+                  "probe pricing failed");
+        EXPECT_NE(log.text().find("could not be written to '" + dumpOf(id) + "'"), std::string::npos);
+    }
+    char byte;
+    EXPECT_EQ(::read(reader, &byte, 1), -1);  // nothing reached the pipe
+    ::close(reader);
+    struct stat st;
+    ASSERT_EQ(::lstat(dir.file(dumpOf("PIPE")).c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    ASSERT_EQ(::lstat(dir.file(dumpOf("FILE")).c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(TessrinTest::readAll(outside.file("kept")), "outside");
+    EXPECT_EQ(outside.files(), std::vector<std::string>{"kept"});
+    EXPECT_EQ(dir.files().size(), 3u);
+}
+
+TEST(BasePricer, ThePricingErrorPassesUnchanged) {
+    InTempFolder folder;
+    TessrinTest::LogCapture quiet(Zureduzad::ERROR);
+    PricingResults results;
+    EXPECT_THROW(BasePricer::price(results, probeData(-2, true)), ProbeFailure);
+    EXPECT_EQ(folder.dir().files(), std::vector<std::string>{"TestProbePricer__20200115T000000.json"});
 }
 
 TEST(BasePricer, InvalidDataIsRefusedBeforeAnyDump) {

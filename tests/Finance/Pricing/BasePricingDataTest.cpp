@@ -66,9 +66,14 @@ TEST(BasePricingData, DumpFileNames) {
         {"Black76Pricer", "", "2020-01-15 00:00:00", "Black76Pricer__20200115T000000.json"},
         {"P", "X", "2020-01-15 10:20:30.000250", "P_X_20200115T102030.000250.json"},
         {"P", "X", "", "P_X_not-a-date-time.json"},
-        // Ids from a loaded file cannot lead out of the working folder.
-        {"../P", "../../etc/passwd", "2020-01-15 00:00:00", ".._P_.._.._etc_passwd_20200115T000000.json"},
-        {"P", "a\\b", "2020-01-15 00:00:00", "P_a_b_20200115T000000.json"},
+        // Ids from a loaded file cannot lead out of the working folder nor
+        // break a line, and two different ids never share a name.
+        {"../P", "../../etc/passwd", "2020-01-15 00:00:00", "..%2FP_..%2F..%2Fetc%2Fpasswd_20200115T000000.json"},
+        {"P", "a/b", "2020-01-15 00:00:00", "P_a%2Fb_20200115T000000.json"},
+        {"P", "a\\b", "2020-01-15 00:00:00", "P_a%5Cb_20200115T000000.json"},
+        {"P", "a_b", "2020-01-15 00:00:00", "P_a_b_20200115T000000.json"},
+        {"P", "a%2Fb", "2020-01-15 00:00:00", "P_a%252Fb_20200115T000000.json"},
+        {"P", std::string("a\nb\0\x7f", 5), "2020-01-15 00:00:00", "P_a%0Ab%00%7F_20200115T000000.json"},
     };
     for (const auto& c : cases) {
         const auto date = c.date.empty() ? boost::posix_time::ptime() : time_from_string(c.date);

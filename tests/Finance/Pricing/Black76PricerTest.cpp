@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -307,6 +309,20 @@ TEST(Black76Pricer, PriceSpline) {
             EXPECT_NEAR(res.splineResults_->y[i], 2.0 * reference(s, c.K, true, c.x[i]), 1e-9);
         }
     }
+    // A range reaching below spot 0, or not a range, is refused.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (const auto& range : {std::make_pair(-0.5, 1.1), std::make_pair(0.0, 1.1), std::make_pair(1.1, 0.9),
+                              std::make_pair(0.9, nan), std::make_pair(0.9, std::numeric_limits<double>::infinity())}) {
+        PricingParameter bad = param;
+        bad.spotMinSpline = range.first;
+        bad.spotMaxSpline = range.second;
+        PricingResults res;
+        std::ostringstream expected;
+        expected << "Exception Black76Pricer::price: OPT: the price spline needs 0 < spotMinSpline <= spotMaxSpline, "
+                 << "both finite, got " << range.first << " and " << range.second << ".";
+        EXPECT_RAISES(Black76Pricer::price(res, kVal, option(100.0, OptionType::Call), s.vol, s.dsc, req, bad),
+                      expected.str());
+    }
     for (const std::size_t n : {0u, 1u}) {
         param.nSplinePoints = n;
         PricingResults res;
@@ -357,6 +373,104 @@ TEST(Black76Pricer, ErrorsAndRefusedBumps) {
         EXPECT_RAISES(Black76Pricer::price(r, kVal, spec, s.vol, s.dsc, req, param),
                       "Exception Black76Pricer::price: OPT: " + c.message);
     }
+}
+
+TEST(Black76Pricer, RefusesMarketDataAndTermsItCannotPrice) {
+    // Prepared or loaded data reaches the pricer without the checks of the
+    // constructors: every case fails with its reason instead of a price.
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+    const struct Case {
+        double spot, vol, K, ratio;
+        std::string message;
+    } cases[] = {
+        {-100.0, 0.25, 100.0, 1.0, "the spot of UDL must be a positive finite number, got -100."},
+        {-2.0, 0.25, 100.0, 1.0, "the spot of UDL must be a positive finite number, got -2."},
+        {0.0, 0.25, 100.0, 1.0, "the spot of UDL must be a positive finite number, got 0."},
+        {100.0, 0.25, inf, 1.0, "the strike must be a finite number not below 0, got inf."},
+        {100.0, 0.25, nan, 1.0, "the strike must be a finite number not below 0, got nan."},
+        {100.0, 0.25, -5.0, 1.0, "the strike must be a finite number not below 0, got -5."},
+        {100.0, 0.25, 100.0, nan, "the share ratio must be a finite number not below 0, got nan."},
+        {100.0, 0.25, 100.0, -1.0, "the share ratio must be a finite number not below 0, got -1."},
+        {100.0, 0.25, 100.0, inf, "the share ratio must be a finite number not below 0, got inf."},
+        {100.0, inf, 100.0, 1.0, "the volatility surface VOL gives the volatility inf at the x-strike"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        Market m;
+        m.spot = c.spot;
+        m.vol = c.vol;
+        m.cashDiv = c.spot > 0 ? 2.0 : 0.0;
+        const std::string text = TessrinTest::quietErrorOf([&] { const Curves s = makeMarket(m); });
+        ASSERT_EQ(text, "");
+        const Curves s = makeMarket(m);
+        for (const auto type : {OptionType::Call, OptionType::Put})
+            for (const ptime& expiry : {kExpiry, ptime(), kVal}) {
+                PricingResults res;
+                EXPECT_RAISES_STARTING(Black76Pricer::price(res, kVal, option(c.K, type, expiry, c.ratio), s.vol,
+                                                            s.dsc, allGreeks(), PricingParameter()),
+                                       "Exception Black76Pricer::price: OPT: " + c.message);
+                // The intrinsic road never reads the surface.
+                if (c.vol == inf) break;
+            }
+    }
+}
+
+TEST(Black76Pricer, AVeryLargeVolatilityPricesAtItsLimit) {
+    // Without dividends and default risk the call tends to the discounted
+    // forward and the put to the discounted strike.
+    Market m;
+    m.vol = 1e200;
+    const Curves s = makeMarket(m);
+    const double F = s.fwd->value(kVal, kExpiry), DF = s.dsc->value(kVal, kExpiry);
+    PricingResults call, put;
+    Black76Pricer::price(call, kVal, option(95.0, OptionType::Call), s.vol, s.dsc, PricingRequest(), PricingParameter());
+    Black76Pricer::price(put, kVal, option(95.0, OptionType::Put), s.vol, s.dsc, PricingRequest(), PricingParameter());
+    EXPECT_NEAR(call.getPrice(), F * DF, 1e-12 * F);
+    EXPECT_NEAR(put.getPrice(), 95.0 * DF, 1e-12 * F);
+}
+
+TEST(Black76Pricer, RefusesBumpsThatCannotBeResolved) {
+    const Curves s = makeMarket(Market());
+    const auto spec = option(100.0, OptionType::Call);
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct Case {
+        bool PricingRequest::*flag;
+        double PricingParameter::*shift;
+        double value;
+        std::string message;
+    } cases[] = {
+        {&PricingRequest::delta_, &PricingParameter::spotShift, 5e-324,
+         "spotShift 4.94066e-324 is too small to move the spot 100."},
+        {&PricingRequest::delta_, &PricingParameter::spotShift, 1e-17, "spotShift 1e-17 is too small to move the spot 100."},
+        {&PricingRequest::delta_, &PricingParameter::spotShift, 2.0, "spotShift must be below 1, got 2."},
+        {&PricingRequest::delta_, &PricingParameter::spotShift, 1.0, "spotShift must be below 1, got 1."},
+        {&PricingRequest::delta_, &PricingParameter::spotShift, inf, "spotShift must be below 1, got inf."},
+        {&PricingRequest::vega_, &PricingParameter::volShift, 5e-324,
+         "volShift 4.94066e-324 is too small to move the volatility 0.25."},
+        {&PricingRequest::vega_, &PricingParameter::volShift, 1e-18, "volShift 1e-18 is too small to move the volatility 0.25."},
+        {&PricingRequest::vega_, &PricingParameter::volShift, inf, "volShift must be finite, got inf."},
+        {&PricingRequest::rho_, &PricingParameter::rateShift, inf, "rateShift must be finite, got inf."},
+        {&PricingRequest::rho_, &PricingParameter::rateShift, 5e-324, "rateShift 4.94066e-324 is too small to move the forward"},
+        {&PricingRequest::rho_, &PricingParameter::rateShift, 1e4, "rateShift 10000 moves the forward out of the range of doubles."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        PricingRequest req;
+        req.*c.flag = true;
+        PricingParameter param;
+        param.*c.shift = c.value;
+        PricingResults res;
+        EXPECT_RAISES_STARTING(Black76Pricer::price(res, kVal, spec, s.vol, s.dsc, req, param),
+                               "Exception Black76Pricer::price: OPT: " + c.message);
+    }
+    // Just above the resolution every sensitivity is a finite number.
+    PricingParameter fine;
+    fine.spotShift = 1e-15;
+    fine.volShift = 1e-15;
+    fine.rateShift = 1e-15;
+    PricingResults res;
+    Black76Pricer::price(res, kVal, spec, s.vol, s.dsc, allGreeks(), fine);
+    for (const auto& entry : res.getResults()) EXPECT_TRUE(std::isfinite(entry.second.first)) << entry.first;
 }
 
 TEST(Black76Pricer, IntrinsicThetaNearExpiryAndRhoWithoutCurves) {

@@ -6,6 +6,7 @@
 #include <boost/date_time/posix_time/posix_time.hpp>
 
 #include "Finance/MarketData/EquityForwardCurve.h"
+#include "Finance/Pricing/Black76Pricer.h"
 #include "Finance/Pricing/Black76PricingData.h"
 #include "Finance/Pricing/PdePricingParameter.h"
 #include "support/ErrorText.h"
@@ -24,16 +25,16 @@ namespace {
 
 const ptime kRef = time_from_string("2024-01-02 00:00:00");
 
-std::shared_ptr<Black76PricingData> fullData() {
+std::shared_ptr<Black76PricingData> fullData(double spot = 100.0, double strike = 100.0, double ratio = 1.0) {
     auto d = std::make_shared<Black76PricingData>();
     d->valDate = kRef;
     d->pricingRequest = std::make_shared<PricingRequest>();
     d->spec = std::make_shared<EuropeanVanillaSpecification>(
         "OPT1", "ISS", SecuritizationLevel::SENIOR_UNSECURED, Currency("EUR"), "UDL", OptionType::Call,
-        time_from_string("2025-01-02 00:00:00"), 100.0, 1.0, "", 0, 0, EuropeanVanillaSpecification::StringMap(),
+        time_from_string("2025-01-02 00:00:00"), strike, ratio, "", 0, 0, EuropeanVanillaSpecification::StringMap(),
         "EUROPEAN_PV");
     auto ir = std::make_shared<DiscountCurve>("IR", kRef, 0.02, DayCounter::Act365Fixed);
-    auto fwd = std::make_shared<EquityForwardCurve>(kRef, 100.0, ir, nullptr, nullptr, nullptr, true);
+    auto fwd = std::make_shared<EquityForwardCurve>(kRef, spot, ir, nullptr, nullptr, nullptr, true);
     d->vol = std::make_shared<VolatilitySurface>("VOL", kRef, fwd, DayCounter::Act365Fixed, 0.25);
     d->dsc = ir;
     // A derived parameter, to see that the most-derived class comes back.
@@ -85,6 +86,28 @@ TEST(Black76PricingData, DumpKeepsTheMostDerivedClasses) {
     const auto copy = Zureduzad::Utilities::Clonable::cloneObject<Black76PricingData>(d);
     ASSERT_TRUE(copy && copy->vol);
     EXPECT_DOUBLE_EQ(copy->vol->calcImpliedVol(kRef, expiry, 1.0), 0.25);
+}
+
+TEST(Black76PricingData, ADumpWithTermsThatCannotBePricedIsRefused) {
+    // A dump is read without the checks of the constructors; the pricer
+    // refuses it instead of returning a negative price or a NaN.
+    TessrinTest::TempDir dir;
+    const struct {
+        double spot, strike, ratio;
+        std::string message;
+    } cases[] = {
+        {-100.0, 100.0, 1.0, "the spot of UDL must be a positive finite number, got -100."},
+        {0.0, 100.0, 1.0, "the spot of UDL must be a positive finite number, got 0."},
+        {100.0, 100.0, -1.0, "the share ratio must be a finite number not below 0, got -1."},
+        {100.0, -1.0, 1.0, "the strike must be a finite number not below 0, got -1."},
+    };
+    for (const auto& c : cases) {
+        BasePricingData::writeJSON(fullData(c.spot, c.strike, c.ratio), dir.file("bad.json"));
+        const auto back = BasePricingData::readJSON(dir.file("bad.json"));
+        back->validate();
+        PricingResults res;
+        EXPECT_RAISES(Black76Pricer().priceImpl(res, back), "Exception Black76Pricer::price: OPT1: " + c.message);
+    }
 }
 
 }  // namespace Black76PricingDataTestUnit

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -160,6 +162,80 @@ TEST_F(ComboFixture, RoundTripsAndPricesTheSame) {
     PricingResults again;
     BasePricer::price(again, binary);
     EXPECT_DOUBLE_EQ(again.getPrice(), before.getPrice());
+}
+
+TEST_F(ComboFixture, AnExpiredMemberAddsNothingToThePriceSpline) {
+    request->setSpline(true);
+    const auto data = spread(kVal - boost::gregorian::days(1));
+    PricingResults res;
+    {
+        TessrinTest::LogCapture quiet(Zureduzad::ERROR);
+        BasePricer::price(res, data);
+    }
+    PricingResults ra;
+    const double pa = single(option("A", 95.0, OptionType::Call, time_from_string("2025-01-02 00:00:00")), ra);
+    EXPECT_NEAR(res.getPrice(), pa, 1e-12);
+    ASSERT_TRUE(res.splineResults_ && ra.splineResults_);
+    // The one priced member has weight 1: the sum is its spline, read on a
+    // uniform grid over its range (its own nodes add the strike).
+    const auto& own = *ra.splineResults_;
+    const auto& sum = *res.splineResults_;
+    ASSERT_EQ(sum.x.size(), own.x.size());
+    const std::size_t n = own.x.size();
+    std::size_t shared = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+        const double x = own.x.front() + (own.x.back() - own.x.front()) * static_cast<double>(k) / (n - 1.0);
+        EXPECT_NEAR(sum.x[k], x, 1e-9) << k;
+        const auto node = std::find_if(own.x.begin(), own.x.end(), [&](double v) { return std::abs(v - x) < 1e-9; });
+        if (node == own.x.end()) continue;
+        ++shared;
+        EXPECT_NEAR(sum.y[k], own.y[static_cast<std::size_t>(node - own.x.begin())], 1e-9) << k;
+    }
+    EXPECT_GE(shared, n - 1);
+}
+
+TEST_F(ComboFixture, DataThatHoldsItselfIsRefused) {
+    const std::string loop = "Assertion failed The pricing data of a combination must not contain itself!";
+    // Directly, as data->pricingData = [data] from Python.
+    auto data = spread();
+    data->pricingData[0] = data;
+    PricingResults res;
+    EXPECT_RAISES(data->validate(), loop);
+    EXPECT_RAISES(BasePricer::price(res, data), loop);
+    EXPECT_RAISES(BasePricingData::writeJSON(data, "never-written.json"), loop);
+    // Through nested combination data.
+    auto outer = spread();
+    auto inner = std::make_shared<ComboPricingData>();
+    inner->spec = outer->spec;
+    inner->pricingData = {outer, outer->pricingData[1]};
+    inner->valDate = kVal;
+    inner->pricingRequest = request;
+    outer->pricingData[0] = inner;
+    EXPECT_RAISES(BasePricer::price(res, outer), loop);
+    // Calling the pricer directly ends as well: each member is validated first.
+    EXPECT_RAISES(ComboPricer().priceImpl(res, data), loop);
+    data->pricingData[0].reset();  // let go of the loops
+    inner->pricingData.clear();
+}
+
+TEST_F(ComboFixture, ElementIMustBelongToMemberI) {
+    // Swapped, weights 1 and -2 would price -2 times the first member.
+    auto swapped = spread();
+    std::swap(swapped->pricingData[0], swapped->pricingData[1]);
+    PricingResults res;
+    EXPECT_RAISES(BasePricer::price(res, swapped),
+                  "Assertion failed pricingData[0] prices B, not member 0 (A) of the combination!");
+    // Data of another option with the member's id is not the member's either.
+    auto other = spread();
+    other->pricingData[1] = memberData(option("B", 120.0, OptionType::Put, time_from_string("2025-01-02 00:00:00")));
+    EXPECT_RAISES(other->validate(), "Assertion failed pricingData[1] prices B, not member 1 (B) of the combination!");
+    // A copy of the member (as read back from a file) is the member.
+    auto copied = spread();
+    const auto& members = copied->spec->getMemberSpecs();
+    copied->pricingData[1] = memberData(std::const_pointer_cast<EuropeanVanillaSpecification>(
+        Zureduzad::Utilities::Clonable::cloneObject(
+            std::dynamic_pointer_cast<const EuropeanVanillaSpecification>(members[1]))));
+    copied->validate();
 }
 
 }  // namespace ComboPricerTestUnit

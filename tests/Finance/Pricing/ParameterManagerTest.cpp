@@ -1,6 +1,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -12,9 +13,12 @@
 #include "Finance/Calibration/YieldCurveCalibrationParameter.h"
 #include "Finance/Interface/InMemoryInterface.h"
 #include "Utilities/ObjectCategory.h"
+#include "Finance/Pricing/BasePricer.h"
+#include "Finance/Pricing/Black76PricingData.h"
 #include "Finance/Pricing/BondPricingParameter.h"
 #include "Finance/Pricing/CallableBondPdePricingParameter.h"
 #include "Finance/Pricing/InterestRateSwapPricingParameter.h"
+#include "Finance/Pricing/LocalVolPdePricingData.h"
 #include "Finance/Pricing/MonteCarloPricingParameter.h"
 #include "Finance/Pricing/ParameterManager.h"
 #include "Finance/Pricing/PdePricingParameter.h"
@@ -414,6 +418,43 @@ TEST(ParameterManager, ReadOnlyParameterStoreWithoutEnvironmentFails) {
     auto env = newStore();
     const F::ParameterManager manager(newStore(true), env);
     EXPECT_EQ(countDefaultMappings(*env), 0);
+}
+
+
+// A pricer is named in several lists: the factory, the default mappings, the
+// default name of its pricing data. The mappings name pricers that are not
+// built yet; they are listed here, and a pricer leaves this list in the change
+// that registers it, so that no list can miss a new pricer.
+const std::set<std::string> kPricersStillToBeBuilt = {
+    "LocalVolPdePricer",        "BondPricer",
+    "InflationLinkedBondPricer", "CallableBondPdePricer",
+    "LocalVolMonteCarloPricer", "StochasticVolMonteCarloPricer",
+    "AsianRiskControlMonteCarloPricer", "InterestRateSwapPricer",
+    "ZureduzaDwaptionPricer",   "AnalyticCapPricer",
+};
+
+void expectRegisteredOrStillToBeBuilt(const std::string& pricer, const std::string& where) {
+    const auto& factory = F::BasePricer::PricerFactory::Instance();
+    if (kPricersStillToBeBuilt.count(pricer)) {
+        EXPECT_RAISES(factory.get(pricer), "Exception No pricer for pricer type " + pricer + " defined.")
+            << pricer << " is registered now: take it off the list of pricers still to be built (" << where << ")";
+        return;
+    }
+    const auto made = factory.get(pricer);
+    ASSERT_TRUE(made) << pricer << " (" << where << ")";
+    EXPECT_EQ(made->getClassName(), pricer) << where;
+}
+
+TEST(PricerLists, EveryPricerTheMappingsOrThePricingDataNameIsRegistered) {
+    for (const auto& row : kPricers) expectRegisteredOrStillToBeBuilt(row.pricer, "pricer of " + row.productType);
+    for (const auto& row : kParameters)
+        expectRegisteredOrStillToBeBuilt(row.pricer, "parameter of " + row.productType);
+    expectRegisteredOrStillToBeBuilt(F::Black76PricingData().pricer, "Black76PricingData");
+    expectRegisteredOrStillToBeBuilt(F::LocalVolPdePricingData().pricer, "LocalVolPdePricingData");
+    // Pricers that no mapping names; the perfect-foresight stub keeps its base's class name.
+    for (const char* name : {"ComboPricer", "GasStorageIntrinsicPricer", "GasStorageLSMCPricer",
+                             "GasStoragePerfectForesightPricer"})
+        EXPECT_TRUE(F::BasePricer::PricerFactory::Instance().get(name)) << name;
 }
 
 }  // namespace

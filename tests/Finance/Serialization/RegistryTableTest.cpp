@@ -73,6 +73,9 @@ std::vector<Entry> registryTable() {
         fin(D, "SimpleHolidayCalendar", {"HolidayCalendar"}, {kClonable, "Utilities::BaseObject"}),
         Entry{I, "Interpolation::InterpolationLinear1D", "Numerics::Interpolation::InterpolationLinear1D",
               {"Numerics::Interpolation::Interpolation1D"}, {kClonable}, {}},
+        Entry{M, "Interpolation::InterpolationLinearLog1D", "Numerics::Interpolation::InterpolationLinearLog1D",
+              {"Numerics::Interpolation::InterpolationLinear1D"}, {kClonable, "Numerics::Interpolation::Interpolation1D"},
+              {}},
         // Calibration
         fin(C, "VolatilityCalibrationResult", {"CalibrationResult"}),
         fin(C, "VolatilityCalibrationData", {"BaseCalibrationData"}),
@@ -327,8 +330,8 @@ TEST(RegistryTable, TableHoldsEveryRegisteredName) {
         EXPECT_TRUE(names.insert(e.name).second) << "twice: " << e.name;
         if (std::find(e.roots.begin(), e.roots.end(), kClonable) != e.roots.end()) ++reachClonable;
     }
-    EXPECT_EQ(names.size(), 118u);
-    EXPECT_EQ(reachClonable, 90u);  // the classes whose JSON text a Clonable pointer writes
+    EXPECT_EQ(names.size(), 119u);
+    EXPECT_EQ(reachClonable, 91u);  // the classes whose JSON text a Clonable pointer writes
 }
 
 TEST(RegistryTable, ExistingClassesAreRegisteredWithTheirRelations) {
@@ -353,7 +356,7 @@ TEST(RegistryTable, ExistingClassesAreRegisteredWithTheirRelations) {
         for (const auto& other : e.notFrom) EXPECT_EQ(chainLength(other, *type), 0u) << "chain from " << other;
     }
     std::ostringstream os;
-    os << pending.size() << " of 118 registered names wait for their classes:";
+    os << pending.size() << " of 119 registered names wait for their classes:";
     for (const auto& p : pending) os << "\n  " << p;
     std::cout << os.str() << std::endl;
     RecordProperty("pending", static_cast<int>(pending.size()));

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <regex>
+#include <set>
+#include <vector>
 
 #include "Finance/Specification/BarrierSpecification.h"
 #include "Finance/Specification/BondSpecification.h"
@@ -221,7 +224,9 @@ TEST(BarrierHit, CallableBarriersGiveTheHitProduct) {
     const auto barrierSpec = std::dynamic_pointer_cast<const BarrierSpecification>(result);
     ASSERT_TRUE(barrierSpec);
     EXPECT_EQ(barrierSpec->getObjectId(), "B1:BarrierHit:BarrierSpec");
-    EXPECT_EQ(barrierSpec->getBarriers(), innerSchedule);
+    // The product holds its own copy of the schedule, sharing the barriers that cannot change.
+    EXPECT_NE(barrierSpec->getBarriers(), innerSchedule);
+    EXPECT_EQ(barrierSpec->getBarriers()->getDownBarriers(), innerSchedule->getDownBarriers());
     EXPECT_EQ(barrierSpec->getPayoff(), nested->getPayoff());
     EXPECT_EQ(barrierSpec->getProductType(), "BARRIER_OTHER");
     EXPECT_EQ(barrierSpec->getHolidays(), "");
@@ -283,6 +288,79 @@ TEST(BarrierHit, EventsThatDoNotApply) {
         "B", "I", SecuritizationLevel::NONE, Currency::EUR, "SX5E", kExpiry, nullptr,
         std::make_shared<PayoffStructure>(1.0), 1, nullptr, "", 0, 0, BaseSpecification::StringMap(), "X");
     EXPECT_RAISES(payoffOnly->apply(hitAt("2025-01-10", 110), true), "Exception The given event does not apply.");
+}
+
+TEST(BarrierSchedule, APayoffHoldingItsOwnScheduleIsRefused) {
+    const std::string loop = "Exception BarrierSchedule: a barrier payoff must not hold a schedule that holds it!";
+    const auto rebate = payoffOf(std::make_shared<PayoffStructure>(1.0));
+    // Directly: the barrier's payoff holds the schedule it is added to.
+    auto schedule = std::make_shared<BarrierSchedule>();
+    schedule->addDownBarrier(window("2025-01-01", "2025-02-01", 80, rebate));
+    const auto direct = window("2025-03-01", "2025-04-01", 120,
+                               payoffOf(std::make_shared<PayoffStructure>(1.0), ptime(), schedule));
+    EXPECT_RAISES(schedule->addUpBarrier(direct), loop);
+    EXPECT_RAISES(schedule->addDownBarrier(direct), loop);
+    // Through a nested schedule.
+    auto inner = std::make_shared<BarrierSchedule>();
+    inner->addUpBarrier(direct);
+    const auto throughInner = window("2025-03-01", "2025-04-01", 130,
+                                     payoffOf(std::make_shared<PayoffStructure>(1.0), ptime(), inner));
+    EXPECT_RAISES(schedule->addUpBarrier(throughInner), loop);
+    // Nothing was added, and the walks over the barriers end.
+    EXPECT_TRUE(schedule->getUpBarriers().empty());
+    ASSERT_EQ(schedule->getDownBarriers().size(), 1u);
+    std::set<double> points;
+    inner->getCriticalSpotPoints(points);
+    EXPECT_EQ(points.count(80.0) + points.count(120.0), 2u);
+    // A schedule shared by two payoffs is no loop.
+    auto shared = std::make_shared<BarrierSchedule>();
+    shared->addUpBarrier(window("2025-01-01", "2025-02-01", 140,
+                                payoffOf(std::make_shared<PayoffStructure>(1.0), ptime(), inner)));
+    shared->addDownBarrier(window("2025-01-01", "2025-02-01", 60,
+                                  payoffOf(std::make_shared<PayoffStructure>(1.0), ptime(), inner)));
+    shared->checkNoLoop();
+}
+
+TEST(BarrierSchedule, ALoopReadFromAFileIsRefused) {
+    // A payoff of the second schedule holds the first; redirected in the text
+    // to the second schedule itself, the file holds a loop.
+    auto first = std::make_shared<BarrierSchedule>();
+    auto second = std::make_shared<BarrierSchedule>();
+    second->addUpBarrier(window("2025-01-01", "2025-02-01", 120,
+                                payoffOf(std::make_shared<PayoffStructure>(1.0), ptime(), first)));
+    using Schedules = std::vector<std::shared_ptr<BarrierSchedule>>;
+    const std::string text = TessrinTest::jsonText(Schedules{first, second});
+    const std::regex backReference("(\"id\": )1(\\s*\\})");
+    ASSERT_TRUE(std::regex_search(text, backReference));
+    const std::string looped = std::regex_replace(text, backReference, "$012$02");
+    EXPECT_EQ(TessrinTest::fromJsonText<Schedules>(text).size(), 2u);
+    EXPECT_RAISES(TessrinTest::fromJsonText<Schedules>(looped),
+                  "Exception BarrierSchedule: a barrier payoff must not hold a schedule that holds it!");
+}
+
+TEST(BarrierSpecification, KeepsTheScheduleItWasCheckedWith) {
+    const auto rebate = payoffOf(std::make_shared<PayoffStructure>(1.0));
+    auto inner = std::make_shared<BarrierSchedule>();
+    auto schedule = std::make_shared<BarrierSchedule>();
+    schedule->addUpBarrier(window("2025-01-01", "2025-02-01", 120,
+                                  payoffOf(std::make_shared<PayoffStructure>(1.0), ptime(), inner)));
+    const BarrierSpecification spec("B1", "ISS", SecuritizationLevel::SENIOR_UNSECURED, Currency::EUR, "SX5E", kExpiry,
+                                    schedule, std::make_shared<PayoffStructure>(OptionType::Call, 100), 1.0, nullptr,
+                                    "", 0, 0, {}, "BARRIER_OTHER");
+    std::set<double> pointsBefore;
+    spec.getCriticalSpotPoints(pointsBefore);
+    // Barriers the product's checks refuse, added to both schedules afterwards.
+    schedule->addDownBarrier(window("2025-01-01", "2025-07-01", 80, rebate));
+    inner->addDownBarrier(window("2025-05-01", "2025-08-01", 70, rebate));
+    std::set<ptime> dates;
+    spec.getFixingDates(dates, ptime());
+    EXPECT_EQ(dates, (std::set<ptime>{at("2025-01-01"), at("2025-02-01"), kExpiry}));
+    std::set<double> points;
+    spec.getCriticalSpotPoints(points);
+    EXPECT_EQ(points, pointsBefore);
+    EXPECT_EQ(points.count(70.0) + points.count(80.0), 0u);
+    EXPECT_TRUE(spec.getBarriers()->getDownBarriers().empty());
+    spec.checkConsistency();
 }
 
 }  // namespace BarrierSpecificationTestUnit

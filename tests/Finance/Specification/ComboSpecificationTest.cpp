@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
+#include <regex>
+#include <string>
+#include <vector>
 
 #include "Finance/Specification/BarrierSpecification.h"
 #include "Finance/Specification/ComboSpecification.h"
@@ -132,6 +136,72 @@ TEST(ComboSpecification, RoundTripsWithTheirMembers) {
         EXPECT_EQ(back->getMemberSpecs()[1]->getExpiry(), at("2026-06-30"));
         EXPECT_EQ(back->getMemberSpecs()[1]->getClassName(), "EuropeanVanillaSpecification");
     }
+}
+
+TEST(ComboSpecification, WeightsMustBeFinite) {
+    for (const double w : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                           -std::numeric_limits<double>::infinity()}) {
+        SCOPED_TRACE(w);
+        EXPECT_RAISES_STARTING(ComboSpecification("C", {member(), member()}, {1.0, w}, {}, "COMBO_OTHER"),
+                               "Assertion failed Weights of a Combo Specification must be finite numbers, weight 1 is");
+    }
+}
+
+TEST(ComboSpecification, WhatSavesLoads) {
+    // A default combination cannot be loaded, so it is not saved either.
+    const SpecTest::SpecPtr empty = std::make_shared<const ComboSpecification>();
+    EXPECT_RAISES(TessrinTest::jsonText(empty), "Assertion failed ComboSpecs needs at least one member!");
+    EXPECT_RAISES(TessrinTest::binaryRoundTrip(empty), "Assertion failed ComboSpecs needs at least one member!");
+    // A combination whose file was edited to leave it without members is refused on load.
+    const SpecTest::SpecPtr one = std::make_shared<const ComboSpecification>(
+        "C", ComboSpecification::Members{member()}, std::vector<double>{1.0}, BaseSpecification::StringMap(),
+        "COMBO_OTHER");
+    const std::string text = TessrinTest::jsonText(one);
+    const std::regex weights("(\"weights_\": \\[)[^\\]]*\\]");
+    ASSERT_TRUE(std::regex_search(text, weights));
+    EXPECT_RAISES(TessrinTest::fromJsonText<SpecTest::SpecPtr>(std::regex_replace(text, weights, "$1]")),
+                  "Assertion failed Number of specs and weigths must be equal!");
+}
+
+TEST(ComboSpecification, AFileInWhichACombinationHoldsItselfIsRefused) {
+    // The second member of the inner combination is written as a reference
+    // to the first; redirected in the text to a combination above it, the
+    // file holds a loop, directly (to the inner one) or through the outer one.
+    const auto shared = member();
+    const auto inner = std::make_shared<const ComboSpecification>(
+        "INNER", ComboSpecification::Members{shared, shared}, std::vector<double>{1.0, 1.0},
+        BaseSpecification::StringMap(), "COMBO_OTHER");
+    const SpecTest::SpecPtr outer = std::make_shared<const ComboSpecification>(
+        "OUTER", ComboSpecification::Members{inner}, std::vector<double>{1.0}, BaseSpecification::StringMap(),
+        "COMBO_OTHER");
+    const std::string text = TessrinTest::jsonText(outer);
+    // Pointer ids: 1 the outer combination, 2 the inner one, 3 the shared member;
+    // type ids: 1 the combinations, 2 the member's class.
+    const std::regex memberReference("(\"polymorphic_id\": )2(,\\s*\"ptr_wrapper\": \\{\\s*\"id\": )3(\\s*\\})");
+    ASSERT_TRUE(std::regex_search(text, memberReference));
+    EXPECT_TRUE(TessrinTest::fromJsonText<SpecTest::SpecPtr>(text));
+    // The first combination of the loop to be read whole finds it.
+    const struct {
+        const char* target;
+        const char* found;
+    } cases[] = {{"2", "INNER"}, {"1", "OUTER"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target);
+        const std::string looped = std::regex_replace(text, memberReference, std::string("$011$02") + c.target + "$03");
+        EXPECT_RAISES(TessrinTest::fromJsonText<SpecTest::SpecPtr>(looped),
+                      std::string("Assertion failed Combo Specification ") + c.found + " contains itself!");
+    }
+}
+
+TEST(ComboSpecification, AnUnsetRunningExpiryTakesTheNextMembers) {
+    const auto noExpiry = std::make_shared<EuropeanVanillaSpecification>(
+        "M", "ISS", SecuritizationLevel::SENIOR_UNSECURED, Currency::EUR, "SX5E", OptionType::Call, ptime(), 100, 1,
+        "TARGET", 2, 3, BaseSpecification::StringMap(), "EUROPEAN_PV");
+    const ComboSpecification combo("C", {noExpiry, member()}, {1.0, 1.0}, {}, "COMBO_OTHER");
+    EXPECT_EQ(combo.getExpiry(), at("2025-06-30"));
+    // Not a date counts as later than every date.
+    const ComboSpecification reversed("C", {member(), noExpiry}, {1.0, 1.0}, {}, "COMBO_OTHER");
+    EXPECT_TRUE(reversed.getExpiry().is_not_a_date_time());
 }
 
 }  // namespace ComboSpecificationTestUnit

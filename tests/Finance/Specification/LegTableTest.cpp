@@ -20,7 +20,6 @@
 #include "RatesTestCalendar.h"
 #include "support/ArchiveRoundTrip.h"
 #include "support/ErrorText.h"
-#include "Utilities/ParameterParser.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
 namespace {
@@ -290,21 +289,31 @@ TEST(LegTableTest, TableBuiltLegsPersistLikeBuiltOnes) {
     EXPECT_EQ(asFloat(back)->getResetDates(), asFloat(leg)->getResetDates());
 }
 
-TEST(LegTableTest, DateCellsReadAsTheFormatReaderReadsThem) {
-    using Zureduzad::Utilities::ParameterParser;
-    const std::vector<std::string> cells = {
-        "2025-01-15 00:00:00", "2024-02-29 23:59:59", "1400-01-01 00:00:00", "9999-12-31 12:30:45",
-        "2025-02-29 00:00:00", "2025-04-31 00:00:00", "2025-13-01 00:00:00", "2025-00-10 00:00:00",
-        "2025-01-15 24:00:00", "2025-01-15 23:60:00", "2025-01-15",          "2025-1-5 0:0:0",
-        "2025-01-15T00:00:00", "0999-01-01 00:00:00", "2025-01-15 00:00:00x", "x"};
-    for (const auto& cell : cells) {
-        SCOPED_TRACE(cell);
-        const ptime expected = ParameterParser::strToPTime(cell, "%Y-%m-%d %H:%M:%S");
-        const auto table = view({{"d", {cell}}});
-        if (expected.is_not_a_date_time())
-            EXPECT_RAISES_STARTING(RateTableReader::date(*table, "d", 0), "Exception Cannot read the date-time");
-        else
-            EXPECT_EQ(RateTableReader::date(*table, "d", 0), expected);
+TEST(LegTableTest, DateCellsReadOnlyInTheirFullForm) {
+    using boost::gregorian::date;
+    using boost::posix_time::time_duration;
+    const struct {
+        const char* cell;
+        ptime expected;
+    } read[] = {
+        {"2025-01-15 00:00:00", ptime(date(2025, 1, 15))},
+        {"2024-02-29 23:59:59", ptime(date(2024, 2, 29), time_duration(23, 59, 59))},
+        {"1400-01-01 00:00:00", ptime(date(1400, 1, 1))},
+        {"9999-12-31 12:30:45", ptime(date(9999, 12, 31), time_duration(12, 30, 45))},
+    };
+    for (const auto& c : read) EXPECT_EQ(RateTableReader::date(*view({{"d", {c.cell}}}), "d", 0), c.expected) << c.cell;
+    // Texts that the general format reader turns into another date (an hour
+    // or minute carried over, a blank skipped, a fraction ignored) or into
+    // none are refused alike.
+    for (const char* cell :
+         {"2025-01-05 25:00:00", "2025-01-05 10:61:00", "2025-01-05 10:00:60", "2025-01-05 10:00:00.5",
+          " 2025-01-05 10:00:00", "2025-01-05 10:00:00 ", "2025-01-05 10:00", "2025-01-05 10", "10:61:00", ".5",
+          "2025-02-29 00:00:00", "2025-04-31 00:00:00", "2025-13-01 00:00:00", "2025-00-10 00:00:00",
+          "2025-01-15 24:00:00", "2025-01-15 23:60:00", "2025-01-15", "2025-1-5 0:0:0", "2025-01-15T00:00:00",
+          "0999-01-01 00:00:00", "2025-01-15 00:00:00x", "x", " "}) {
+        EXPECT_RAISES(RateTableReader::date(*view({{"d", {cell}}}), "d", 0),
+                      std::string("Exception Cannot read the date-time '") + cell +
+                          "' of column d, row 0: expected the form YYYY-MM-DD HH:MM:SS");
     }
     EXPECT_EQ(RateTableReader::date(*view({{"d", {""}}}), "d", 0), nadt);
 }

@@ -362,6 +362,10 @@ TEST(MemoryExpressRainbow, PastFixingsMarkBarriersOfTheirCouponDate) {
                 {"SX5E", "2025-03-31", 60.0}}),
          {10, 11, 12}},
         {"a fixing between coupon dates counts for none", table({{"SX5E", "2025-05-01", 200.0}}), {}},
+        {"a fixing stamped at the close counts for its coupon date",
+         table({{"SX5E", "2025-03-31 17:30:00", 80.0}}), {4, 13}},
+        {"the same value twice on one coupon date", table({{"SX5E", "2025-06-30", 74.0}, {"SX5E", "2025-06-30 17:30:00", 74.0}}),
+         {11, 12}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -398,6 +402,9 @@ TEST(MemoryExpressRainbow, FixingsThatCannotBeUsedAreRefused) {
     EXPECT_RAISES(me->convertIntoRainbowSpecification(
                       table({{"SX5E", "2025-03-31", 71.0}, {"SX5E", "2025-03-31", 72.0}})),
                   "Assertion failed two different fixings of SX5E on 20250331T000000: 71 and 72");
+    EXPECT_RAISES(me->convertIntoBarrierSpecification(
+                      table({{"SX5E", "2025-03-31", 60.0}, {"SX5E", "2025-03-31 17:30:00", 80.0}})),
+                  "Assertion failed two different fixings on the coupon date 2025-03-31: 60 and 80");
     auto unset = std::make_shared<FixingTable>();
     unset->add("SX5E", ptime(), 1.0);
     EXPECT_RAISES(me->convertIntoRainbowSpecification(unset),
@@ -537,6 +544,8 @@ TEST(MemoryExpressBarriers, PaidCouponsAreLeftOut) {
         {"date 1 paid, date 0 missed", table({{"SX5E", "2025-03-31", 60.0}, {"SX5E", "2025-06-30", 75.0}}), 2},
         {"date 1 paid by another underlying's row only", table({{"DAX", "2025-06-30", 90.0}}), 4},
         {"rows out of order", table({{"SX5E", "2025-06-30", 80.0}, {"SX5E", "2025-03-31", 60.0}}), 2},
+        {"date 0 paid, fixed at the close", table({{"SX5E", "2025-03-31 17:30:00", 70.0}}), 3},
+        {"date 1 paid at the close", table({{"SX5E", "2025-03-31", 60.0}, {"SX5E", "2025-06-30 17:30:00", 75.0}}), 2},
     };
     for (const auto& c : cases) EXPECT_EQ(me->convertIntoBarrierSpecification(c.fixings).size(), c.parts) << c.what;
 }

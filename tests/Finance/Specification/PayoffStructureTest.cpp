@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include <functional>
+#include <limits>
 #include <memory>
 
 #include <cereal/types/memory.hpp>
@@ -128,6 +129,35 @@ TEST(PayoffStructure, RefusedConstructions) {
                            "Exception Error: gridpoints are not monotonically increasing: ");
     EXPECT_RAISES_STARTING(PayoffStructure(std::vector<double>{1, 2}, std::vector<double>{0}),
                            "Assertion failed  Error xValues.size() 2 does not match yValues.size() 1");
+}
+
+TEST(PayoffStructure, RefusesNumbersThatAreNotFinite) {
+    // A NaN strike used to fail the "strike above 0" test: the put paid
+    // nothing and the call paid the spot.
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    const struct {
+        std::function<PayoffStructure()> make;
+        std::string message;
+    } cases[] = {
+        {[&] { return PayoffStructure(OptionType::Call, nan); }, "option type Call needs finite numbers, got nan"},
+        {[&] { return PayoffStructure(OptionType::Put, nan); }, "option type Put needs finite numbers, got nan"},
+        {[&] { return PayoffStructure(OptionType::Put, -inf); }, "option type Put needs finite numbers, got -inf"},
+        {[&] { return PayoffStructure(OptionType::Call, inf); }, "option type Call needs finite numbers, got inf"},
+        {[&] { return PayoffStructure(nan); }, "option type Rebate needs finite numbers, got nan"},
+        {[&] { return PayoffStructure(OptionType::LongStock, nan); }, "option type LongStock needs finite numbers, got nan"},
+        {[&] { return PayoffStructure(OptionType::DigitalPut, nan); }, "option type DigitalPut needs finite numbers, got nan"},
+        {[&] { return PayoffStructure(OptionType::PutSpread, nan, 10); },
+         "option type PutSpread needs finite numbers, got nan, 10"},
+        {[&] { return PayoffStructure(OptionType::CallSpread, 10, nan); },
+         "option type CallSpread needs finite numbers, got 10, nan"},
+        {[&] { return PayoffStructure(OptionType::Bonus, 0, 80, nan); },
+         "option type Bonus needs finite numbers, got 0, 80, nan"},
+        {[&] { return PayoffStructure(OptionType::ReverseBonus, 120, 80, 60, nan); },
+         "option type ReverseBonus needs finite numbers, got 120, 80, 60, nan"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_RAISES(c.make(), "Exception PayoffStructure(): " + c.message);
+    }
 }
 
 TEST(PayoffStructure, RoundTripsEvaluateAlike) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iomanip>
 #include <limits>
 #include <random>
 #include <string>
@@ -110,6 +111,71 @@ TEST(BlackScholes, LimitsAndDegenerateInputs) {
     EXPECT_EQ(BS::calcEuropeanCallDelta(1.000001, 1e-11, 1, 1.0, 0.2), 0.0);
 }
 
+TEST(BlackScholes, InfiniteAndExtremeInputsGiveTheLimits) {
+    const double inf = std::numeric_limits<double>::infinity();
+    // strike, maturity, volatility -> call and put with df 0.9 and forward 110. An
+    // unbounded variance leaves the whole forward to the call and the whole strike
+    // to the put; a variance that underflows leaves the intrinsic value.
+    const struct {
+        double k, t, v, call, put;
+    } cases[] = {
+        {100, inf, 0.2, 0.9 * 110, 0.9 * 100},       {100, 1, inf, 0.9 * 110, 0.9 * 100},
+        {100, 1, 1e200, 0.9 * 110, 0.9 * 100},       {100, 1e300, 1e300, 0.9 * 110, 0.9 * 100},
+        {110, 0.25, 5e-324, 0.0, 0.0},               {100, 0.25, 5e-324, 0.9 * 10, 0.0},
+        {inf, 1, 0.2, 0.0, inf},                      {100, inf, 0.0, 0.9 * 10, 0.0},
+        {1e-300, inf, 0.2, 0.9 * 110, 0.0},          {1e300, 1, 0.2, 0.0, 0.9 * (1e300 - 110)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.k << " " << c.t << " " << c.v);
+        EXPECT_DOUBLE_EQ(BS::calcEuropeanCallPrice(c.k, c.t, 0.9, 110, c.v), c.call);
+        EXPECT_DOUBLE_EQ(BS::calcEuropeanPutPrice(c.k, c.t, 0.9, 110, c.v), c.put);
+    }
+    // The forward delta N(d1) goes to 1 with the variance; the digitals to their limits.
+    for (const double t : {inf, 1e300}) {
+        EXPECT_EQ(BS::calcEuropeanCallDelta(1.2, t, 1, 1.0, 0.3), 1.0);
+        EXPECT_EQ(BS::calcEuropeanDigitalPutPrice(100, t, 0.9, 110, 0.3, 0.01), 0.9);
+        EXPECT_EQ(BS::calcEuropeanDigitalCallPrice(100, t, 0.9, 110, 0.3, 0.01), 0.0);
+    }
+    EXPECT_EQ(BS::calcEuropeanCallDelta(1.2, 1, 1, 1.0, 1e200), 1.0);
+    EXPECT_EQ(BS::calcEuropeanCallDelta(1.0, 0.25, 1, 1.0, 5e-324), 0.0);
+    EXPECT_EQ(BS::calcEuropeanDigitalPutPrice(100, 1, 0.9, 110, 1e200, 0.0), 0.9);
+    EXPECT_EQ(BS::calcEuropeanDigitalPutPrice(100, 0, 0.9, 110, inf, 0.0), 0.0);
+    // An infinite forward or discount factor is no price.
+    EXPECT_RAISES(BS::calcEuropeanCallPrice(100, 1, 1, inf, 0.2), "Exception Error: forward must be finite, but is inf");
+    EXPECT_RAISES(BS::calcEuropeanPutPrice(100, 1, 1, inf, 0.2), "Exception Error: forward must be finite, but is inf");
+    EXPECT_RAISES(BS::calcEuropeanCallDelta(1, 1, 1, inf, 0.2),
+                  "Exception Error: normalizedForward must be finite, but is inf");
+    EXPECT_RAISES(BS::calcEuropeanDigitalPutPrice(100, 1, 1, inf, 0.2, 0),
+                  "Exception Error: forward must be finite, but is inf");
+    EXPECT_RAISES(BS::calcEuropeanPutPrice(100, 1, inf, 100, 0.2),
+                  "Exception Error: discountFactor must be a finite number, but is inf");
+}
+
+TEST(BlackScholes, FiniteInputsGiveFinitePricesWithinTheirBounds) {
+    // Log-uniform inputs over most of the range of doubles: every price is
+    // finite and lies between the discounted intrinsic value and the
+    // discounted forward (call) or strike (put).
+    std::mt19937_64 rng(25);
+    std::uniform_real_distribution<double> e(-300.0, 300.0), ratio(-100.0, 100.0), u(0.0, 1.0);
+    for (int i = 0; i < 20000; ++i) {
+        const double f = std::pow(10.0, e(rng) / 3.0), k = f * std::pow(10.0, ratio(rng));
+        const double t = u(rng) < 0.1 ? 0.0 : std::pow(10.0, e(rng)), v = u(rng) < 0.1 ? 0.0 : std::pow(10.0, e(rng));
+        const double d = u(rng);
+        SCOPED_TRACE(::testing::Message() << std::setprecision(17) << k << " " << t << " " << d << " " << f << " "
+                                          << v);
+        const double call = BS::calcEuropeanCallPrice(k, t, d, f, v), put = BS::calcEuropeanPutPrice(k, t, d, f, v);
+        ASSERT_TRUE(std::isfinite(call) && std::isfinite(put));
+        const double tol = 1e-12 * d * std::max(f, k);
+        EXPECT_GE(call, d * std::max(f - k, 0.0) - tol);
+        EXPECT_LE(call, d * f + tol);
+        // A strike at or below 1e-10 counts as no strike: the put is worth 0.
+        EXPECT_GE(put, k <= 1e-10 ? 0.0 : d * std::max(k - f, 0.0) - tol);
+        EXPECT_LE(put, d * k + tol);
+        const double delta = BS::calcEuropeanCallDelta(k, t, d, f, v);
+        ASSERT_TRUE(delta >= 0.0 && delta <= 1.0) << delta;
+    }
+}
+
 TEST(BlackScholes, InputErrors) {
     EXPECT_RAISES(BS::calcEuropeanCallPrice(100, 1, 1, 0, 0.2), "Exception Error: forward must be > 0, but is 0");
     EXPECT_RAISES(BS::calcEuropeanDigitalCallPrice(100, 1, 1, -1, 0.2, 0), "Exception Error: forward must be > 0, but is -1");
@@ -130,7 +196,7 @@ TEST(BlackScholes, InputErrors) {
     EXPECT_RAISES(BS::calcEuropeanCallPrice(100, 1, 1, kNaN, 0.2), "Exception Error: forward must be > 0, but is nan");
     EXPECT_RAISES(BS::calcEuropeanCallPrice(100, 1, 1, 100, kNaN), "Exception Error: volatility must be positive, but is nan");
     EXPECT_RAISES(BS::calcEuropeanCallPrice(100, 1, kNaN, 100, 0.2),
-                  "Exception Error: discountFactor must be a number, but is nan");
+                  "Exception Error: discountFactor must be a finite number, but is nan");
     EXPECT_RAISES(BS::calcEuropeanCallDelta(1, kNaN, 1, 1, 0.2), "Exception Error: maturity must be a number, but is nan");
     EXPECT_RAISES(BS::calcEuropeanDigitalPutPrice(100, 1, 1, 100, 0.2, kNaN),
                   "Exception Error: dkvolatility must be a number, but is nan");
@@ -202,6 +268,19 @@ TEST(Bachelier, PublishedValuesAndLimits) {
                   "Exception Error: option type DigitalCall not supported.");
     EXPECT_RAISES(BA::calcEuropeanCallPrice(0.01, kNaN, 1, 0.01, 0.01), "Exception Error: maturity must be positive, but is nan");
     EXPECT_RAISES_STARTING(BA::calcEuropeanCallPrice(kNaN, 1, 1, 0.01, 0.01), "Exception Error: strike, forward and discount");
+    // An unbounded variance makes both options worth infinitely much; a variance
+    // that underflows to 0 leaves the intrinsic value; infinite levels are refused.
+    const double inf = std::numeric_limits<double>::infinity();
+    EXPECT_EQ(BA::calcEuropeanCallPrice(0.01, inf, 0.9, 0.02, 0.01), inf);
+    EXPECT_EQ(BA::calcEuropeanPutPrice(0.01, 1e300, 0.9, 0.02, 1e200), inf);
+    EXPECT_EQ(BA::calcEuropeanCallPrice(0.01, 0.25, 0.9, 0.01, 5e-324), 0.0);
+    EXPECT_DOUBLE_EQ(BA::calcEuropeanCallPrice(0.01, 0.25, 0.9, 0.03, 5e-324), 0.9 * 0.02);
+    for (const double level : {inf, -inf}) {
+        EXPECT_RAISES_STARTING(BA::calcEuropeanPutPrice(0.01, 1, 1, level, 0.01),
+                               "Exception Error: strike, forward and discount factor must be finite numbers");
+        EXPECT_RAISES_STARTING(BA::calcEuropeanCallPrice(level, 1, 1, 0.01, 0.01),
+                               "Exception Error: strike, forward and discount factor must be finite numbers");
+    }
 }
 
 }  // namespace BlackScholesEuropeanTestUnit

@@ -1,5 +1,6 @@
 #include <cmath>
 #include <complex>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -227,6 +228,74 @@ TEST(TransitionMatrix, LogarithmWhereverTheSeriesConverges) {
     }
     EXPECT_GT(converging, 10);
     EXPECT_GT(diverging, 3);
+}
+
+namespace {
+
+// Independent exponential of a diagonalisable matrix: t Q = V diag(t lambda) V^-1.
+Eigen::MatrixXd eigenExp(const Matrix& Q, double t) {
+    const Eigen::Index n = static_cast<Eigen::Index>(Q.size1());
+    Eigen::MatrixXd M(n, n);
+    for (Eigen::Index i = 0; i < n; ++i)
+        for (Eigen::Index j = 0; j < n; ++j) M(i, j) = Q(static_cast<std::size_t>(i), static_cast<std::size_t>(j));
+    const Eigen::EigenSolver<Eigen::MatrixXd> solver(M);
+    const Eigen::MatrixXcd V = solver.eigenvectors();
+    Eigen::VectorXcd expLambda(n);
+    for (Eigen::Index i = 0; i < n; ++i) expLambda[i] = std::exp(t * solver.eigenvalues()[i]);
+    const Eigen::MatrixXcd E = V * expLambda.asDiagonal() * V.inverse();
+    EXPECT_LT(E.imag().cwiseAbs().maxCoeff(), 1e-12);
+    return E.real();
+}
+
+}  // namespace
+
+// An 18-grade matrix whose low grades migrate fast: over 30 years the plain
+// series summed terms of size 1e20 and gave probabilities far outside [0, 1].
+// Every horizon agrees with the eigen decomposition, rows sum to one and no
+// probability is negative.
+TEST(TransitionMatrix, ExponentialAtLongHorizons) {
+    const std::size_t n = 18;
+    Matrix Q, E;
+    TransitionMatrixBase::computeGenerator(Q, TessrinTest::agencyLikeOneYearMatrix(n));
+    ASSERT_TRUE(TransitionMatrixBase::isValidGeneratorMatrix(Q));
+    for (double t : {0.01, 1.0, 5.0, 10.0, 20.0, 30.0, 50.0, 100.0}) {
+        SCOPED_TRACE(t);
+        TransitionMatrixBase::exp(E, Q, t);
+        const Eigen::MatrixXd reference = eigenExp(Q, t);
+        double worst = 0.0;
+        for (std::size_t i = 0; i < n; ++i) {
+            double sum = 0.0;
+            for (std::size_t j = 0; j < n; ++j) {
+                worst = std::max(worst, std::fabs(E(i, j) - reference(static_cast<Eigen::Index>(i),
+                                                                      static_cast<Eigen::Index>(j))));
+                EXPECT_GE(E(i, j), 0.0) << i << " " << j;
+                sum += E(i, j);
+            }
+            EXPECT_NEAR(sum, 1.0, 1e-15) << i;
+        }
+        EXPECT_LT(worst, 1e-13);
+        EXPECT_EQ(E(n - 1, n - 1), 1.0);
+    }
+    // The default column over 30 years: close to certain default for the
+    // lowest grades, still far from it for the best.
+    TransitionMatrixBase::exp(E, Q, 30.0);
+    EXPECT_GT(E(n - 2, n - 1), 0.95);
+    EXPECT_LT(E(0, n - 1), 0.2);
+}
+
+TEST(TransitionMatrix, ExponentialRefusesNegativeOrUndefinedTimes) {
+    Matrix E(1, 1, 7.0);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (double t : {-1e-3, -2.0, nan, std::numeric_limits<double>::infinity()}) {
+        std::ostringstream text;
+        text << "Exception Cannot compute exp for the time " << t << ": it must be a finite number >= 0.";
+        EXPECT_RAISES(TransitionMatrixBase::exp(E, kRating, t), text.str());
+    }
+    EXPECT_EQ(E(0, 0), 7.0);
+    Matrix withNaN = kRating;
+    withNaN(1, 0) = nan;
+    EXPECT_RAISES(TransitionMatrixBase::exp(E, withNaN, 1.0),
+                  "Exception Cannot compute exp of a matrix with an entry that is not a finite number.");
 }
 
 }  // namespace TransitionMatrixTestUnit

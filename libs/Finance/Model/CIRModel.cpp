@@ -1,0 +1,101 @@
+#include "Finance/Model/CIRModel.h"
+
+#include <cmath>
+
+#include "Finance/PathGeneration/DiscretizedCIRProcess.h"
+#include "Utilities/Exception.h"
+
+namespace Zureduzad {
+namespace Finance {
+
+CIRModel::CIRModel() : ShortRateModel1D("", boost::posix_time::ptime(), ModelType::CIR) {}
+
+CIRModel::CIRModel(const std::string& objId, const boost::posix_time::ptime& referenceDate,
+                   const std::shared_ptr<CIRParameters>& params)
+    : ShortRateModel1D(objId, referenceDate, ModelType::CIR), params_(params) {
+    ZUR_REQUIRE(params_, "CIRModel: parameters must not be nullptr");
+}
+
+CIRModel::~CIRModel() = default;
+
+const CIRParameters& CIRModel::params() const {
+    ZUR_REQUIRE(params_, "CIRModel: the model has no parameters");
+    return *params_;
+}
+
+std::shared_ptr<PathGeneration::DiscretizedProcess> CIRModel::getDiscretizedProcess() const {
+    const CIRParameters& p = params();
+    return std::make_shared<PathGeneration::DiscretizedCIRProcess>(p.r0_, p.theta_, p.kappa_, p.sigma_);
+}
+
+void CIRModel::setFromSimulatedValues(const std::vector<double>& values, const boost::posix_time::ptime&) {
+    ZUR_REQUIRE(!values.empty(), "CIRModel: no simulated value given");
+    params();
+    params_->r0_ = values[0];
+}
+
+double CIRModel::calcZeroBond(double T, double t, const double* state) const {
+    const CIRParameters& p = params();
+    const double tau = T - t;
+    const double r = state ? state[0] : p.r0_;
+    const double h = std::sqrt(p.kappa_ * p.kappa_ + 2.0 * p.sigma_ * p.sigma_);
+    const double eh = std::exp(h * tau) - 1.0;
+    const double D = eh * (h + p.kappa_) + 2.0 * h;
+    const double A = std::pow(2.0 * h * std::exp((h + p.kappa_) * tau / 2.0) / D,
+                              2.0 * p.kappa_ * p.theta_ / (p.sigma_ * p.sigma_));
+    const double B = 2.0 * eh / D;
+    return A * std::exp(-B * r);
+}
+
+double CIRModel::calcExpectedShortRate(double t) const {
+    const CIRParameters& p = params();
+    const double e = std::exp(-p.kappa_ * t);
+    return p.theta_ * (1.0 - e) + p.r0_ * e;
+}
+
+double CIRModel::calcVarianceShortRate(double t) const {
+    const CIRParameters& p = params();
+    const double e = std::exp(-p.kappa_ * t);
+    const double s2 = p.sigma_ * p.sigma_;
+    return s2 * p.r0_ * (e - e * e) / p.kappa_ + (1.0 - e) * (1.0 - e) * s2 * p.theta_ / (2.0 * p.kappa_);
+}
+
+double CIRModel::getInitialValue(const std::shared_ptr<const DiscountCurve>&, const boost::posix_time::ptime&) const {
+    return params().r0_;
+}
+
+void CIRModel::getPdeCoefficients(const std::shared_ptr<const DiscountCurve>&,
+                                  Numerics::LinearAlgebra::Matrix& reaction,
+                                  Numerics::LinearAlgebra::Matrix& convection,
+                                  Numerics::LinearAlgebra::Matrix& diffusion, const boost::posix_time::ptime&,
+                                  const Numerics::Grid::Grid1D& stateGrid,
+                                  const Numerics::Grid::Grid1D& timeGrid) const {
+    const CIRParameters& p = params();
+    const std::size_t nt = timeGrid.size(), nx = stateGrid.size();
+    reaction.resize(nt, nx, false);
+    convection.resize(nt, nx, false);
+    diffusion.resize(nt, nx, false);
+    for (std::size_t i = 0; i < nt; ++i)
+        for (std::size_t j = 0; j < nx; ++j) {
+            const double x = stateGrid[j];
+            reaction(i, j) = -x;
+            convection(i, j) = p.kappa_ * (p.theta_ - x);
+            diffusion(i, j) = 0.5 * p.sigma_ * p.sigma_ * x;
+        }
+}
+
+void CIRModel::getPdeBoundaryConditions(const std::shared_ptr<const DiscountCurve>&,
+                                        Numerics::FiniteDifference::BoundaryConditionType::Type& lowerType,
+                                        std::vector<double>& lowerValues,
+                                        Numerics::FiniteDifference::BoundaryConditionType::Type& upperType,
+                                        std::vector<double>& upperValues, const boost::posix_time::ptime&,
+                                        const Numerics::Grid::Grid1D&, const Numerics::Grid::Grid1D& timeGrid) const {
+    const CIRParameters& p = params();
+    lowerType = Numerics::FiniteDifference::BoundaryConditionType::Advection;
+    upperType = Numerics::FiniteDifference::BoundaryConditionType::Neumann;
+    lowerValues.resize(timeGrid.size(), p.kappa_ * p.theta_);
+    upperValues.resize(timeGrid.size(), 0.0);
+}
+
+}  // namespace Finance
+}  // namespace Zureduzad

@@ -1,0 +1,76 @@
+#include "Finance/Model/LocalVolParameters.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "Finance/MarketData/ForwardCurve.h"
+#include "Utilities/Exception.h"
+
+namespace Zureduzad {
+namespace Finance {
+
+LocalVolParameters::LocalVolParameters(const boost::posix_time::ptime& referenceDate,
+                                       const std::shared_ptr<const DayCounter>& dayCounter)
+    : referenceDate_(referenceDate), dayCounter_(dayCounter) {}
+
+void LocalVolParameters::computeLocalVolatilitySminusDdivS(Numerics::LinearAlgebra::Matrix& localVol,
+                                                           const Numerics::Grid::Grid1D& timeGrid,
+                                                           const Numerics::Grid::Grid1D& spotGrid,
+                                                           const std::shared_ptr<const ForwardCurve>& forwardCurve,
+                                                           bool xStrikeVol) const {
+    ZUR_REQUIRE(forwardCurve, "LocalVolParameters: forward curve must not be nullptr");
+    const std::size_t nt = timeGrid.size();
+    const std::size_t m = spotGrid.size();
+    std::vector<double> F, D;
+    forwardCurve->value(F, referenceDate_, dayCounter_, timeGrid);
+    forwardCurve->discountedFutureCashDivs(D, referenceDate_, dayCounter_, timeGrid);
+
+    double xmin = 1e100, xmax = -1e100;
+    for (std::size_t j = 0; j < nt; ++j) {
+        if (F[j] <= D[j] + 1e-10) ZUR_THROW("Error: forward(t[i]) is <= riskless future cash divs(t[i]).");
+        if (m > 0) {
+            xmin = std::min(xmin, (spotGrid[0] - D[j]) / (F[j] - D[j]));
+            xmax = std::max(xmax, (spotGrid[m - 1] - D[j]) / (F[j] - D[j]));
+        }
+    }
+    if (!(xmax >= 0.0)) ZUR_THROW("Error: invalid spot grid for Buehler model.");
+    xmin = std::max(xmin, 1e-10);
+
+    const Numerics::Grid::Grid1D logX(m, std::log(xmin), std::log(xmax));
+    std::vector<double> xNodes(m);
+    for (std::size_t l = 0; l < m; ++l) xNodes[l] = std::exp(logX[l]);
+    const Numerics::Grid::Grid1D X(xNodes);
+
+    computeLocalVariance(localVol, timeGrid, logX, X);
+
+    std::vector<double> invS(m), invDx(m, 0.0), vol(m);
+    for (std::size_t i = 0; i < m; ++i) invS[i] = spotGrid[i] > 1e-10 ? 1.0 / spotGrid[i] : 0.0;
+    for (std::size_t l = 1; l < m; ++l) invDx[l] = 1.0 / (X[l] - X[l - 1]);
+
+    for (std::size_t j = 0; j < nt; ++j) {
+        for (std::size_t l = 0; l < m; ++l) vol[l] = std::sqrt(localVol(j, l));
+        const double c = 1.0 / (F[j] - D[j]);
+        std::size_t p = 0;
+        std::size_t firstSet = m;  // first spot point with a value of its own
+        for (std::size_t i = 0; i < m; ++i) {
+            const double x = (spotGrid[i] - D[j]) * c;
+            const double factor = xStrikeVol ? 1.0 : (spotGrid[i] - D[j]) * invS[i];
+            while (p < m && x > X[p]) ++p;
+            if (p == m) {
+                localVol(j, i) = factor * vol[m - 1];
+            } else if (p > 0) {
+                const double theta = (x - X[p - 1]) * invDx[p];
+                localVol(j, i) = factor * (theta * vol[p] + (1.0 - theta) * vol[p - 1]);
+            } else {
+                continue;  // at or left of the first node: filled below
+            }
+            if (firstSet == m) firstSet = i;
+        }
+        if (firstSet == m) ZUR_THROW("Error: could not find any reasonbable local vol for time slice " << j);
+        for (std::size_t i = 0; i < firstSet; ++i) localVol(j, i) = localVol(j, firstSet);
+    }
+}
+
+}  // namespace Finance
+}  // namespace Zureduzad

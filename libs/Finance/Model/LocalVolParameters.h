@@ -1,0 +1,53 @@
+// Local volatility of the x-strike process of the Buehler dividend model:
+// x = (S - D(t)) / (F(t) - D(t)), with F the forward and D the discounted
+// cash dividends still to be paid after t. A variant supplies the local
+// variance on a time x log x-strike grid; the base maps it onto a time x
+// spot grid, as the x-strike volatility or as the spot volatility
+// (x-strike volatility times (S - D(t)) / S).
+#pragma once
+
+#include <memory>
+
+#include <boost/date_time/posix_time/ptime.hpp>
+
+#include "Finance/Definition/DayCounter.h"
+#include "Numerics/Grid/Grid1D.h"
+#include "Numerics/LinearAlgebra/Matrix.h"
+
+namespace Zureduzad {
+namespace Finance {
+
+class ForwardCurve;
+
+class LocalVolParameters {
+public:
+    LocalVolParameters(const boost::posix_time::ptime& referenceDate,
+                       const std::shared_ptr<const DayCounter>& dayCounter);
+
+    // Resizes to (time points) x (log x-strikes) and fills the local variance
+    // of the x-strike process; xStrikeGrid holds exp of the log grid.
+    virtual void computeLocalVariance(Numerics::LinearAlgebra::Matrix& localVariance,
+                                      const Numerics::Grid::Grid1D& timeGrid,
+                                      const Numerics::Grid::Grid1D& logXStrikeGrid,
+                                      const Numerics::Grid::Grid1D& xStrikeGrid) const = 0;
+
+    // Resizes to (time points) x (spot points): the spot local volatility
+    // (xStrikeVol false) or the x-strike one (true) at every node.
+    virtual void computeLocalVolatilitySminusDdivS(Numerics::LinearAlgebra::Matrix& localVol,
+                                                   const Numerics::Grid::Grid1D& timeGrid,
+                                                   const Numerics::Grid::Grid1D& spotGrid,
+                                                   const std::shared_ptr<const ForwardCurve>& forwardCurve,
+                                                   bool xStrikeVol) const;
+
+    const boost::posix_time::ptime& getReferenceDate() const { return referenceDate_; }
+
+protected:
+    // Destroyed through the concrete class only.
+    ~LocalVolParameters() = default;
+
+    boost::posix_time::ptime referenceDate_;
+    std::shared_ptr<const DayCounter> dayCounter_;
+};
+
+}  // namespace Finance
+}  // namespace Zureduzad

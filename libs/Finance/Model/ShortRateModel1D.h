@@ -1,0 +1,58 @@
+// Abstract one-factor short-rate model: the coefficients and boundary
+// conditions of its short-rate PDE in the finite-difference engine's form
+// (reaction, convection, diffusion; one row per time point, one column per
+// state point), the initial short rate read from a curve, and the 1 x 1
+// correlation matrix of its single factor.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <cereal/types/base_class.hpp>
+
+#include "Finance/Model/RatesModel.h"
+#include "Numerics/FiniteDifference/BoundaryConditionType.h"
+#include "Numerics/Grid/Grid1D.h"
+
+namespace Zureduzad {
+namespace Finance {
+
+class DiscountCurve;
+
+class ShortRateModel1D : public RatesModel {
+public:
+    ShortRateModel1D(const std::string& objId, const boost::posix_time::ptime& referenceDate,
+                     ModelType::Enum modelType);
+    ~ShortRateModel1D() override;
+
+    void getCorrelationMatrix(Numerics::LinearAlgebra::Matrix& correlation) const override;
+
+    virtual void getPdeCoefficients(const std::shared_ptr<const DiscountCurve>& curve,
+                                    Numerics::LinearAlgebra::Matrix& reaction,
+                                    Numerics::LinearAlgebra::Matrix& convection,
+                                    Numerics::LinearAlgebra::Matrix& diffusion,
+                                    const boost::posix_time::ptime& valDate, const Numerics::Grid::Grid1D& stateGrid,
+                                    const Numerics::Grid::Grid1D& timeGrid) const;
+    virtual void getPdeBoundaryConditions(const std::shared_ptr<const DiscountCurve>& curve,
+                                          Numerics::FiniteDifference::BoundaryConditionType::Type& lowerType,
+                                          std::vector<double>& lowerValues,
+                                          Numerics::FiniteDifference::BoundaryConditionType::Type& upperType,
+                                          std::vector<double>& upperValues, const boost::posix_time::ptime& valDate,
+                                          const Numerics::Grid::Grid1D& stateGrid,
+                                          const Numerics::Grid::Grid1D& timeGrid) const;
+    // The one-day zero rate of the curve at the date.
+    virtual double getInitialValue(const std::shared_ptr<const DiscountCurve>& curve,
+                                   const boost::posix_time::ptime& date) const;
+
+    template <class Archive>
+    void serialize(Archive& ar, const std::uint32_t /*version*/) {
+        ar(cereal::base_class<BaseModel>(this));
+    }
+};
+
+}  // namespace Finance
+}  // namespace Zureduzad
+
+CEREAL_CLASS_VERSION(Zureduzad::Finance::ShortRateModel1D, 0)

@@ -1,0 +1,36 @@
+// The CIR short rate dr = kappa (theta - r) dt + sigma sqrt(r) dW stepped by
+// Euler and reflected at zero. Holds copies of the model's numbers.
+#pragma once
+
+#include "Finance/PathGeneration/DiscretizedProcess.h"
+
+namespace Zureduzad {
+namespace Finance {
+namespace PathGeneration {
+
+class DiscretizedCIRProcess : public DiscretizedProcess {
+public:
+    DiscretizedCIRProcess(double x0, double theta, double kappa, double sigma);
+    ~DiscretizedCIRProcess() override;
+
+    void getInitialState(double* state) const override;
+    // Keeps no auxiliary value.
+    void getAux(double* aux, const double* state, std::size_t timeIndex) const override;
+    void simulate(double* newState, double* aux, const double* previousState, const std::vector<std::size_t>& offsets,
+                  std::size_t timeIndex, const double* randoms) const override;
+
+    double x0() const { return x0_; }
+    double theta() const { return theta_; }
+    double kappa() const { return kappa_; }
+    double sigma() const { return sigma_; }
+
+private:
+    double x0_;
+    double theta_;
+    double kappa_;
+    double sigma_;
+};
+
+}  // namespace PathGeneration
+}  // namespace Finance
+}  // namespace Zureduzad

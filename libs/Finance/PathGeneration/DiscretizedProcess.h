@@ -1,0 +1,66 @@
+// A discretised process advances the state of one model along the simulation
+// time grid, one path and one step at a time, from Gaussian numbers that a
+// generator has already correlated and scaled by the square root of the step.
+// The process holds only model data, dimensions, names and the grid; every
+// per-path number belongs to the path generator, so one process serves all
+// paths and threads.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Numerics/Grid/Grid1D.h"
+#include "Numerics/LinearAlgebra/Matrix.h"
+
+namespace Zureduzad {
+namespace Finance {
+namespace PathGeneration {
+
+class DiscretizedProcess {
+public:
+    virtual ~DiscretizedProcess();
+
+    virtual void setRank(std::uint64_t rank);
+    virtual void setDescriptions(const std::vector<std::string>& names);
+    // The correlation of the process's own Gaussian numbers; the base raises.
+    virtual void getCorrelationMatrix(Numerics::LinearAlgebra::Matrix& m) const;
+    virtual const std::vector<std::string>& descriptions() const;
+    // Copies the grid and derives the steps and their square roots.
+    virtual void setSimulationTimeGrid(const Numerics::Grid::Grid1D& grid);
+    // The path start, written at state[0 .. stateDimension - 1].
+    virtual void getInitialState(double* state) const = 0;
+    // The auxiliary values that belong to the state at the time index.
+    virtual void getAux(double* aux, const double* state, std::size_t timeIndex) const = 0;
+    // One path from time point timeIndex to timeIndex + 1; the process's own
+    // values start at offsets[rank] of the state rows.
+    virtual void simulate(double* newState, double* aux, const double* previousState,
+                          const std::vector<std::size_t>& offsets, std::size_t timeIndex,
+                          const double* randoms) const = 0;
+    virtual bool simulateCanWorkInPlace() const;
+
+    std::uint64_t stateDimension() const { return stateDimension_; }
+    std::uint64_t randomNumberDimension() const { return randomNumberDimension_; }
+    std::uint64_t auxDimension() const { return auxDimension_; }
+    std::uint64_t rank() const { return rank_; }
+    const std::vector<double>& timeGrid() const { return timeGrid_; }
+    const std::vector<double>& timeSteps() const { return dt_; }
+    const std::vector<double>& sqrtTimeSteps() const { return sqrtDt_; }
+
+protected:
+    DiscretizedProcess();
+
+    std::uint64_t stateDimension_ = 1;
+    std::uint64_t randomNumberDimension_ = 1;
+    std::uint64_t auxDimension_ = 1;
+    std::uint64_t rank_ = 0;
+    std::vector<double> timeGrid_;
+    std::vector<double> dt_;
+    std::vector<double> sqrtDt_;
+    std::vector<std::string> names_;
+};
+
+}  // namespace PathGeneration
+}  // namespace Finance
+}  // namespace Zureduzad

@@ -1,0 +1,27 @@
+// Kinds of boundary condition of the one-dimensional finite-difference engine.
+#pragma once
+
+namespace Zureduzad {
+namespace Numerics {
+namespace FiniteDifference {
+
+class BoundaryConditionType {
+public:
+    enum Type : int {
+        // No condition; the backward solve rejects it.
+        None = 0,
+        // Prescribed values.
+        Dirichlet = 1,
+        // Prescribed first derivative.
+        Neumann = 2,
+        // Backward solve: prescribed second derivative. Theta-step solver: the
+        // equation at the boundary without its diffusion term.
+        SecondDerivative = 3,
+        // First-order upwind transport with a given speed (theta-step solver only).
+        Advection = 5
+    };
+};
+
+}  // namespace FiniteDifference
+}  // namespace Numerics
+}  // namespace Zureduzad

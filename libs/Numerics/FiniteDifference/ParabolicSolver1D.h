@@ -1,0 +1,102 @@
+// One theta step of a one-dimensional parabolic equation u_t + L u = f on a
+// fixed grid, L u = reaction u + convection u_x + diffusion u_xx with the
+// coefficients in their natural signs: the explicit half with the operator of
+// the old time level, the implicit tridiagonal system with the operator of the
+// new level, first and last rows from the boundary conditions.
+//
+// dt = t_new - t_old is negative when stepping backward in time; theta lies in
+// [0, 1]. Coefficient arrays hold one value per grid point at the new level.
+// Boundary rows are fully implicit whatever theta is:
+//   Dirichlet         u = value
+//   Neumann           one-sided first derivative = value
+//   SecondDerivative  the equation at the boundary without diffusion, with a
+//                     one-sided first derivative (value not read)
+//   Advection         upwind transport with speed value
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+#include <Eigen/Core>
+
+#include "Numerics/FiniteDifference/BoundaryConditionType.h"
+#include "Numerics/Grid/Grid1D.h"
+
+namespace Zureduzad {
+namespace Numerics {
+namespace FiniteDifference {
+
+class DiscreteOperator;
+
+class ParabolicSolver1D {
+public:
+    typedef Eigen::Ref<Eigen::VectorXd> VectorView;
+    typedef Eigen::Ref<const Eigen::VectorXd> ConstVectorView;
+
+    // A grid of at least 3 points.
+    explicit ParabolicSolver1D(const Grid::Grid1D& grid);
+    ~ParabolicSolver1D();
+
+    // Advances u by one step into result (resized to the grid size). Allocates
+    // nothing after the first step.
+    void step(std::vector<double>& result, const std::vector<double>& u, const double* reaction,
+              const double* convection, const double* diffusion, double dt, double theta,
+              const BoundaryConditionType::Type& lowType, double lowValue,
+              const BoundaryConditionType::Type& upType, double upValue);
+    // The same with the source term f at the new and at the old time level.
+    void step(std::vector<double>& result, const std::vector<double>& u, const double* sourceNew,
+              const double* sourceOld, const double* reaction, const double* convection, const double* diffusion,
+              double dt, double theta, const BoundaryConditionType::Type& lowType, double lowValue,
+              const BoundaryConditionType::Type& upType, double upValue);
+
+    // View forms; their boundary rows are those of the view form of applyBc_.
+    void step(VectorView result, ConstVectorView u, ConstVectorView reaction, ConstVectorView convection,
+              ConstVectorView diffusion, double dt, double theta, const BoundaryConditionType::Type& lowType,
+              double lowValue, const BoundaryConditionType::Type& upType, double upValue);
+    void step(VectorView result, ConstVectorView u, ConstVectorView sourceNew, ConstVectorView sourceOld,
+              ConstVectorView reaction, ConstVectorView convection, ConstVectorView diffusion, double dt,
+              double theta, const BoundaryConditionType::Type& lowType, double lowValue,
+              const BoundaryConditionType::Type& upType, double upValue);
+
+    // Writes rows 0 and n-1 of the system and the two end entries of the
+    // right-hand side (all four boundary types).
+    void applyBc_(const double* u, double dt, const BoundaryConditionType::Type& lowType, double lowValue,
+                  const BoundaryConditionType::Type& upType, double upValue, const double* reaction,
+                  const double* convection, const double* diffusion);
+    // Without coefficients: Dirichlet, Neumann and Advection only; any other
+    // type leaves its row as it was.
+    void applyBc_(ConstVectorView u, double dt, const BoundaryConditionType::Type& lowType, double lowValue,
+                  const BoundaryConditionType::Type& upType, double upValue);
+
+    // Loads the operator with the coefficients and writes out[j] = (L u)[j] for
+    // the inner points; out[0] and out[n-1] keep their contents.
+    void applySpatialOperator(VectorView out, ConstVectorView u, ConstVectorView reaction,
+                              ConstVectorView convection, ConstVectorView diffusion);
+
+    std::size_t size() const { return lower_.size(); }
+
+private:
+    // Right-hand side, operator of the new level and the inner rows of the
+    // system; the source arrays may be null.
+    void assemble_(const double* u, const double* sourceNew, const double* sourceOld, const double* reaction,
+                   const double* convection, const double* diffusion, double dt, double theta);
+    void solve_(std::vector<double>& result);
+
+    std::shared_ptr<DiscreteOperator> discreteOperator_;
+    std::vector<double> lower_;
+    std::vector<double> diagonal_;
+    std::vector<double> upper_;
+    std::vector<double> rhs_;
+    double firstSpacing_ = 0.0;
+    double lastSpacing_ = 0.0;
+    // Whether a step has loaded the operator (the first step takes its
+    // explicit half with its own coefficients).
+    bool operatorLoaded_ = false;
+    // Solution of the view forms.
+    std::vector<double> viewResult_;
+};
+
+}  // namespace FiniteDifference
+}  // namespace Numerics
+}  // namespace Zureduzad

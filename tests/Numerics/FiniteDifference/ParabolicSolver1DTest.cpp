@@ -1,0 +1,253 @@
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <Eigen/Core>
+#include <gtest/gtest.h>
+
+#include "support/ErrorText.h"
+#include "Numerics/FiniteDifference/LUType.h"
+#include "Numerics/FiniteDifference/ParabolicSolver1D.h"
+#include "Numerics/Grid/Grid1D.h"
+
+// Everything below is local to this file, also when files are compiled in batches.
+namespace {
+namespace ParabolicSolver1DTestUnit {
+
+using namespace Zureduzad::Numerics::FiniteDifference;
+using Zureduzad::Numerics::Grid::Grid1D;
+typedef BoundaryConditionType BC;
+
+namespace {
+
+// Coefficients constant in space.
+struct Coefficients {
+    std::vector<double> reaction, convection, diffusion;
+    Coefficients(std::size_t n, double r, double c, double k) : reaction(n, r), convection(n, c), diffusion(n, k) {}
+};
+
+std::vector<double> smoothSlice(const Grid1D& grid) {
+    std::vector<double> u(grid.size());
+    for (std::size_t i = 0; i < grid.size(); ++i) u[i] = 1.0 + std::sin(2.0 * grid[i]) + 0.3 * grid[i];
+    return u;
+}
+
+const Grid1D kGrid(std::vector<double>{0.0, 0.1, 0.25, 0.45, 0.6, 0.7, 0.9, 1.2});
+
+}  // namespace
+
+TEST(ParabolicSolver1D, RejectsGridsOfFewerThanThreePoints) {
+    EXPECT_RAISES(ParabolicSolver1D(Grid1D(2, 0.0, 1.0)), "Exception Spotgrid must contain at least 3 points.");
+    EXPECT_NO_THROW(ParabolicSolver1D(Grid1D(3, 0.0, 1.0)));
+}
+
+TEST(ParabolicSolver1D, DirichletOnBothSidesGivesTheValuesExactly) {
+    ParabolicSolver1D solver(kGrid);
+    const Coefficients coeff(kGrid.size(), -0.05, 0.3, 0.2);
+    const std::vector<double> u = smoothSlice(kGrid);
+    std::vector<double> result;
+    solver.step(result, u, coeff.reaction.data(), coeff.convection.data(), coeff.diffusion.data(), -0.01, 0.5,
+                BC::Dirichlet, 0.1234, BC::Dirichlet, 9.87);
+    ASSERT_EQ(result.size(), kGrid.size());
+    EXPECT_EQ(result.front(), 0.1234);
+    EXPECT_EQ(result.back(), 9.87);
+}
+
+TEST(ParabolicSolver1D, ZeroOperatorWithMatchingDirichletValuesKeepsTheSlice) {
+    ParabolicSolver1D solver(kGrid);
+    const Coefficients coeff(kGrid.size(), 0.0, 0.0, 0.0);
+    const std::vector<double> u = smoothSlice(kGrid);
+    std::vector<double> result;
+    for (double theta : {0.5, 1.0, 0.0}) {
+        solver.step(result, u, coeff.reaction.data(), coeff.convection.data(), coeff.diffusion.data(), -0.1, theta,
+                    BC::Dirichlet, u.front(), BC::Dirichlet, u.back());
+        for (std::size_t i = 0; i < u.size(); ++i) EXPECT_DOUBLE_EQ(result[i], u[i]) << theta << " " << i;
+    }
+}
+
+// A pure reaction term: every inner point follows the theta-scheme factor.
+// The first step takes its explicit half with its own coefficients, the next
+// with the coefficients of the previous step; theta = 1 forms no explicit
+// half. The SecondDerivative boundary rows are fully implicit.
+TEST(ParabolicSolver1D, ReactionOnlyFollowsTheThetaFactors) {
+    const std::size_t n = kGrid.size();
+    ParabolicSolver1D solver(kGrid);
+    const double dt = -0.25, r1 = 0.04, r2 = 0.09;
+    const Coefficients first(n, -r1, 0.0, 0.0), second(n, -r2, 0.0, 0.0);
+    const std::vector<double> u = smoothSlice(kGrid);
+    std::vector<double> u1, u2, u3;
+    solver.step(u1, u, first.reaction.data(), first.convection.data(), first.diffusion.data(), dt, 0.5,
+                BC::SecondDerivative, 0.0, BC::SecondDerivative, 0.0);
+    solver.step(u2, u1, second.reaction.data(), second.convection.data(), second.diffusion.data(), dt, 0.5,
+                BC::SecondDerivative, 0.0, BC::SecondDerivative, 0.0);
+    solver.step(u3, u2, first.reaction.data(), first.convection.data(), first.diffusion.data(), dt, 1.0,
+                BC::SecondDerivative, 0.0, BC::SecondDerivative, 0.0);
+    for (std::size_t i = 1; i + 1 < n; ++i) {
+        EXPECT_NEAR(u1[i], u[i] * (1.0 + 0.5 * dt * r1) / (1.0 - 0.5 * dt * r1), 1e-14) << i;
+        EXPECT_NEAR(u2[i], u1[i] * (1.0 + 0.5 * dt * r1) / (1.0 - 0.5 * dt * r2), 1e-14) << i;
+        EXPECT_NEAR(u3[i], u2[i] / (1.0 - dt * r1), 1e-14) << i;
+    }
+    for (std::size_t i : {std::size_t(0), n - 1}) {
+        EXPECT_NEAR(u1[i], u[i] / (1.0 - dt * r1), 1e-14) << i;
+        EXPECT_NEAR(u2[i], u1[i] / (1.0 - dt * r2), 1e-14) << i;
+    }
+}
+
+TEST(ParabolicSolver1D, SourceTermsEnterWithTheirThetaWeights) {
+    const std::size_t n = kGrid.size();
+    ParabolicSolver1D solver(kGrid);
+    const Coefficients zero(n, 0.0, 0.0, 0.0);
+    const std::vector<double> u = smoothSlice(kGrid);
+    std::vector<double> fNew(n), fOld(n), result;
+    for (std::size_t i = 0; i < n; ++i) {
+        fNew[i] = 1.0 + kGrid[i];
+        fOld[i] = 2.0 - kGrid[i];
+    }
+    const double dt = -0.2;
+    for (double theta : {1.0, 0.5}) {
+        solver.step(result, u, fNew.data(), fOld.data(), zero.reaction.data(), zero.convection.data(),
+                    zero.diffusion.data(), dt, theta, BC::Dirichlet, 0.0, BC::Dirichlet, 0.0);
+        for (std::size_t i = 1; i + 1 < n; ++i)
+            EXPECT_NEAR(result[i], u[i] + theta * dt * fNew[i] + (1.0 - theta) * dt * fOld[i], 1e-14) << i;
+    }
+}
+
+// Each boundary row is its stated equation, on either side, checked on the
+// solved slice; the rows are implicit whatever theta is.
+TEST(ParabolicSolver1D, BoundaryRowsSolveTheirEquations) {
+    const std::size_t n = kGrid.size();
+    const double h0 = kGrid[1] - kGrid[0], h1 = kGrid[n - 1] - kGrid[n - 2];
+    const double dt = -0.05, r = -0.03, c = 0.4, v = 0.7;
+    const Coefficients coeff(n, r, c, 0.25);
+    const std::vector<double> u = smoothSlice(kGrid);
+    for (BC::Type type : {BC::Dirichlet, BC::Neumann, BC::SecondDerivative, BC::Advection}) {
+        for (double theta : {0.5, 1.0}) {
+            ParabolicSolver1D solver(kGrid);
+            std::vector<double> x;
+            solver.step(x, u, coeff.reaction.data(), coeff.convection.data(), coeff.diffusion.data(), dt, theta,
+                        type, v, type, v);
+            double low = 0.0, up = 0.0;
+            switch (type) {
+                case BC::Dirichlet:
+                    low = x[0] - v;
+                    up = x[n - 1] - v;
+                    break;
+                case BC::Neumann:
+                    low = (x[1] - x[0]) / h0 - v;
+                    up = (x[n - 1] - x[n - 2]) / h1 - v;
+                    break;
+                case BC::SecondDerivative:
+                    low = (x[0] - u[0]) / dt + r * x[0] + c * (x[1] - x[0]) / h0;
+                    up = (x[n - 1] - u[n - 1]) / dt + r * x[n - 1] + c * (x[n - 1] - x[n - 2]) / h1;
+                    break;
+                default:
+                    low = (x[0] - u[0]) / dt + v * (x[1] - x[0]) / h0;
+                    up = (x[n - 1] - u[n - 1]) / dt + v * (x[n - 1] - x[n - 2]) / h1;
+                    break;
+            }
+            EXPECT_NEAR(low, 0.0, 1e-11) << type << " " << theta;
+            EXPECT_NEAR(up, 0.0, 1e-11) << type << " " << theta;
+        }
+    }
+}
+
+TEST(ParabolicSolver1D, NeumannZeroCopiesTheNeighbourAndThreePointsWork) {
+    const Grid1D grid(3, 0.0, 1.0);
+    ParabolicSolver1D solver(grid);
+    const Coefficients coeff(3, -0.02, 0.1, 0.3);
+    const std::vector<double> u{1.0, 2.0, 4.0};
+    std::vector<double> x;
+    solver.step(x, u, coeff.reaction.data(), coeff.convection.data(), coeff.diffusion.data(), -0.1, 0.5,
+                BC::Neumann, 0.0, BC::Dirichlet, 4.0);
+    ASSERT_EQ(x.size(), 3u);
+    EXPECT_DOUBLE_EQ(x[1], x[0]);
+    EXPECT_EQ(x[2], 4.0);
+    // Middle row: x1 + 0.5 dt (L x)1 = u1 - 0.5 dt (L u)1 with L = c D1 + k D2 + r.
+    auto L = [&](const std::vector<double>& w) {
+        return 0.1 * (w[2] - w[0]) / 1.0 + 0.3 * (w[0] - 2.0 * w[1] + w[2]) / 0.25 - 0.02 * w[1];
+    };
+    EXPECT_NEAR(x[1] - 0.05 * L(x), u[1] + 0.05 * L(u), 1e-13);
+}
+
+// The view forms give the same slices as the vector forms, over several
+// steps (the operator carried from step to step), also for SecondDerivative
+// rows, and applySpatialOperator writes only the inner points.
+TEST(ParabolicSolver1D, ViewFormsMatchVectorForms) {
+    const std::size_t n = kGrid.size();
+    ParabolicSolver1D vectors(kGrid), views(kGrid);
+    std::vector<double> u = smoothSlice(kGrid), next;
+    Eigen::VectorXd w = Eigen::Map<const Eigen::VectorXd>(u.data(), n), wNext(n);
+    for (int k = 0; k < 3; ++k) {
+        const Coefficients coeff(n, -0.01 * k, 0.2 + 0.1 * k, 0.1);
+        std::vector<double> f(n, 0.5 * k), g(n, 0.1);
+        const Eigen::Map<const Eigen::VectorXd> r(coeff.reaction.data(), n), c(coeff.convection.data(), n),
+            d(coeff.diffusion.data(), n), fv(f.data(), n), gv(g.data(), n);
+        const BC::Type low = k == 1 ? BC::Neumann : BC::SecondDerivative;
+        vectors.step(next, u, f.data(), g.data(), coeff.reaction.data(), coeff.convection.data(),
+                     coeff.diffusion.data(), -0.1, 0.5, low, 0.2, BC::Advection, 0.3);
+        views.step(wNext, w, fv, gv, r, c, d, -0.1, 0.5, low, 0.2, BC::Advection, 0.3);
+        for (std::size_t i = 0; i < n; ++i) EXPECT_DOUBLE_EQ(wNext[i], next[i]) << k << " " << i;
+        u = next;
+        w = wNext;
+    }
+    const Coefficients coeff(n, 1.0, 0.0, 0.0);
+    const Eigen::Map<const Eigen::VectorXd> r(coeff.reaction.data(), n), c(coeff.convection.data(), n),
+        d(coeff.diffusion.data(), n);
+    Eigen::VectorXd out = Eigen::VectorXd::Constant(n, -1.0);
+    views.applySpatialOperator(out, w, r, c, d);
+    EXPECT_EQ(out[0], -1.0);
+    EXPECT_EQ(out[n - 1], -1.0);
+    for (std::size_t i = 1; i + 1 < n; ++i) EXPECT_DOUBLE_EQ(out[i], w[i]);
+}
+
+// u_t = u_xx on [0, 1] with u = sin(pi x) at t = 0 and zero ends, written as
+// u_t + L u = 0 with diffusion -1 and stepped forward; Crank-Nicolson with
+// dt proportional to dx converges at second order to exp(-pi^2 t) sin(pi x).
+TEST(ParabolicSolver1D, CrankNicolsonOnTheHeatEquationConvergesAtSecondOrder) {
+    const double pi = std::acos(-1.0), T = 0.1;
+    std::vector<double> errors;
+    for (std::size_t intervals : {20, 40, 80, 160}) {
+        const Grid1D grid(intervals + 1, 0.0, 1.0);
+        const std::size_t n = grid.size(), steps = intervals / 2;
+        const Coefficients coeff(n, 0.0, 0.0, -1.0);
+        std::vector<double> u(n), next;
+        for (std::size_t i = 0; i < n; ++i) u[i] = std::sin(pi * grid[i]);
+        ParabolicSolver1D solver(grid);
+        for (std::size_t k = 0; k < steps; ++k) {
+            solver.step(next, u, coeff.reaction.data(), coeff.convection.data(), coeff.diffusion.data(),
+                        T / double(steps), 0.5, BC::Dirichlet, 0.0, BC::Dirichlet, 0.0);
+            u.swap(next);
+        }
+        double error = 0.0;
+        for (std::size_t i = 0; i < n; ++i)
+            error = std::max(error, std::fabs(u[i] - std::exp(-pi * pi * T) * std::sin(pi * grid[i])));
+        errors.push_back(error);
+    }
+    for (std::size_t k = 1; k < errors.size(); ++k) {
+        const double order = std::log2(errors[k - 1] / errors[k]);
+        EXPECT_NEAR(order, 2.0, 0.1) << k;
+    }
+    EXPECT_LT(errors.back(), 1e-4);
+}
+
+TEST(LUType, TextsAndValues) {
+    struct Case {
+        std::string text;
+        LUType::Type type;
+    };
+    for (const Case& c : {Case{"Regular", LUType::Regular}, Case{"REGULAR", LUType::Regular},
+                          Case{"AmericanCall", LUType::AmericanCall}, Case{"americancall", LUType::AmericanCall},
+                          Case{"AmericanPut", LUType::AmericanPut}, Case{"americanput", LUType::AmericanPut}}) {
+        EXPECT_EQ(LUType::fromString(c.text), c.type) << c.text;
+    }
+    EXPECT_EQ(LUType::toString(LUType::Regular), "Regular");
+    EXPECT_EQ(LUType::toString(LUType::AmericanCall), "AmericanCall");
+    EXPECT_EQ(LUType::toString(LUType::AmericanPut), "AmericanPut");
+    EXPECT_RAISES(LUType::toString(LUType::Type(3)), "Exception Error: unknown option type 3");
+    EXPECT_RAISES(LUType::toString(LUType::Type(-1)), "Exception Error: unknown option type -1");
+    EXPECT_RAISES(LUType::fromString("American Put"), "Exception Error: could not parse 'American Put'");
+    EXPECT_RAISES(LUType::fromString(""), "Exception Error: could not parse ''");
+}
+
+}  // namespace ParabolicSolver1DTestUnit
+}  // namespace

@@ -1,0 +1,90 @@
+import json
+
+import pytest
+
+import tessrin_swig as ts
+
+
+def at(y, m, d):
+    return ts.ptime(y, m, d, 0, 0, 0)
+
+
+REF = at(2024, 1, 15)
+
+
+def test_base_model_identity_and_defaults():
+    m = ts.BaseModel()
+    assert m.getModelType() == "NONE"
+    assert m.getClassName() == "BaseModel"
+    assert m.getObjectId() == ""
+    assert m.getType() == "MODEL"
+    assert m.getCategory() == "MODEL"
+    values = ts.vectorDouble()
+    with pytest.raises(RuntimeError, match=r"^Exception Not implemented!"):
+        m.getParameters(values)
+    with pytest.raises(RuntimeError, match=r"^Exception Not implemented!"):
+        m.setParameters([1.0])
+    with pytest.raises(RuntimeError, match=r"^Exception Not implemented!"):
+        m.getParameterDescripion()
+
+
+def test_base_model_saves_and_loads(tmp_path):
+    path = str(tmp_path / "model.json")
+    m = ts.BaseModel()
+    ts.BaseModel.save(path, m)
+    with open(path) as f:
+        doc = json.load(f)
+    node = doc["value0"]
+    assert node["polymorphic_id"] == 1073741824
+    data = node["ptr_wrapper"]["data"]
+    assert data["modelT_"] == "NONE"
+    assert data["dayCounter_"] == "Act365Fixed"
+    back = ts.BaseModel.load(path)
+    assert isinstance(back, ts.BaseModel)
+    assert back.getModelType() == "NONE"
+    # the stored type travels by name, letter case included
+    for name, expected in (("HULL_WHITE", "HULL_WHITE"), ("CIR", "CIR")):
+        data["modelT_"] = name
+        with open(path, "w") as f:
+            json.dump(doc, f)
+        assert ts.BaseModel.load(path).getModelType() == expected
+    data["modelT_"] = "Hull_White"
+    with open(path, "w") as f:
+        json.dump(doc, f)
+    with pytest.raises(RuntimeError, match=r"^Exception Error in Fancy Enum"):
+        ts.BaseModel.load(path)
+    ts.BaseModel.save(path, None)
+    assert ts.BaseModel.load(path) is None
+
+
+def test_calibration_storage_files_models_by_type_and_underlying(tmp_path):
+    models = ts.InMemoryInterface(False)
+    store = ts.CalibrationStorage(REF, models)
+    path = str(tmp_path / "model.json")
+    ts.BaseModel.save(path, ts.BaseModel())
+    with open(path) as f:
+        doc = json.load(f)
+    doc["value0"]["ptr_wrapper"]["data"]["modelT_"] = "CIR"
+    with open(path, "w") as f:
+        json.dump(doc, f)
+    cir = ts.BaseModel.load(path)
+    store.add("EUR", cir)
+    assert cir.getObjectId() == "CIR_EUR"
+    got = store.get("EUR", "CIR")
+    assert got.getObjectId() == "CIR_EUR"
+    assert got.getModelType() == "CIR"
+    with pytest.raises(RuntimeError, match=r"^Exception No object with id HULL_WHITE_EUR and object type MODEL"):
+        store.get("EUR", "HULL_WHITE")
+    with pytest.raises(RuntimeError, match=r"^Exception Error in Fancy Enum"):
+        store.get("EUR", "cir")
+    with pytest.raises(ValueError, match="invalid null reference in method 'CalibrationStorage_add', argument 3"):
+        store.add("EUR", None)
+    # the default storage stays usable by the pricing road and refuses models
+    with pytest.raises(RuntimeError, match=r"^Exception CalibrationStorage has no data interface"):
+        ts.CalibrationStorage().add("EUR", cir)
+
+
+def test_hull_white_parameter_sets_are_made_by_the_library_only():
+    for cls in (ts.HullWhiteParameters, ts.HullWhiteParametersConstCoeff, ts.HullWhiteParametersPwConstCoeff):
+        with pytest.raises(AttributeError):
+            cls()
