@@ -7,6 +7,8 @@
 
 #include <cereal/cereal.hpp>
 
+#include "Utilities/SharedReferenceCheck.h"
+
 namespace Zureduzad {
 namespace Utilities {
 

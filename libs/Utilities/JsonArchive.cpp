@@ -119,19 +119,32 @@ void writeDocument(std::ostream& os, const JsonArchive::Writer& write) {
                                                 "document cannot carry");
 }
 
-// Follows the nesting of arrays and objects through a document given in
-// pieces; brackets inside strings do not count.
-class DepthScan {
+// Follows a document given in pieces: the nesting of arrays and objects
+// (brackets inside strings do not count) and the escapes inside strings,
+// where that of a NUL character is refused: the reader would return the text
+// cut at the NUL, and the writer refuses such texts.
+class DocumentScan {
 public:
-    explicit DepthScan(std::string source) : source_(std::move(source)) {}
+    explicit DocumentScan(std::string source) : source_(std::move(source)) {}
 
-    // Raises once the nesting passes JsonArchive::maxDepth.
+    // Raises once the nesting passes JsonArchive::maxDepth, or at the escape
+    // of a NUL character.
     void feed(const char* data, std::size_t size) {
         for (std::size_t i = 0; i < size; ++i, ++offset_) {
             const char c = data[i];
             if (inString_) {
-                if (escaped_) {
+                if (hexLeft_ > 0) {
+                    if (c != '0') nulEscape_ = false;
+                    if (--hexLeft_ == 0 && nulEscape_)
+                        ZUR_THROW("JSON " << source_ << " holds a text with the escape of a NUL character (at byte "
+                                          << offset_ - 5
+                                          << "): refused, the text would be read cut at the NUL character");
+                } else if (escaped_) {
                     escaped_ = false;
+                    if (c == 'u') {
+                        hexLeft_ = 4;
+                        nulEscape_ = true;
+                    }
                 } else if (c == '\\') {
                     escaped_ = true;
                 } else if (c == '"') {
@@ -155,9 +168,12 @@ private:
     std::size_t depth_ = 0;
     bool inString_ = false;
     bool escaped_ = false;
+    int hexLeft_ = 0;  // hex digits of a \u escape still to come
+    bool nulEscape_ = false;
 };
 
 void parse(std::istream& in, const JsonArchive::Reader& read) {
+    SharedReferenceCheck::MemberScope members;
     cereal::JSONInputArchive ar(in);
     read(ar);
 }
@@ -174,7 +190,7 @@ void JsonArchive::readFile(const std::string& fileName, const Reader& read) {
     // The file is scanned before it is parsed, then read again from its start;
     // what cannot be read twice (a pipe) is kept from the scan.
     const bool rereadable = in && in.tellg() != std::ifstream::pos_type(-1);
-    DepthScan scan("file '" + fileName + "'");
+    DocumentScan scan("file '" + fileName + "'");
     std::string kept;
     std::vector<char> chunk(1 << 16);
     while (in.read(chunk.data(), static_cast<std::streamsize>(chunk.size())) || in.gcount() > 0) {
@@ -193,13 +209,13 @@ void JsonArchive::readFile(const std::string& fileName, const Reader& read) {
 }
 
 void JsonArchive::readText(const std::string& text, const Reader& read) {
-    checkDepth(text, "text");
+    checkDocument(text, "text");
     std::istringstream in(text);
     parse(in, read);
 }
 
-void JsonArchive::checkDepth(const std::string& text, const std::string& source) {
-    DepthScan(source).feed(text.data(), text.size());
+void JsonArchive::checkDocument(const std::string& text, const std::string& source) {
+    DocumentScan(source).feed(text.data(), text.size());
 }
 
 std::string JsonArchive::writeText(const Writer& write) {

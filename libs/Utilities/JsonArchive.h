@@ -7,9 +7,13 @@
 // - a document nested deeper than maxDepth arrays and objects is refused
 //   before it is parsed (the parser descends one call per level and would run
 //   out of stack);
-// - a text holding a NUL character is refused when a document is written (the
-//   reader would return the text cut at the NUL). The binary archive of clone
-//   keeps such texts whole.
+// - a text holding a NUL character is refused when a document is written,
+//   and a document holding the escape of one (\u0000) is refused before it is
+//   parsed: the reader would return the text cut at the NUL. The binary
+//   archive of clone keeps such texts whole.
+//
+// Shared pointers are read through SharedReferenceCheck: a reference to an
+// earlier object of another class than the record asks for is refused.
 #pragma once
 
 // cereal's JSON archive comes before any other rapidjson header, so that
@@ -24,6 +28,7 @@
 #include <string>
 
 #include "Utilities/Clonable.h"
+#include "Utilities/SharedReferenceCheck.h"
 
 namespace Zureduzad {
 namespace Utilities {
@@ -42,7 +47,8 @@ public:
     // Parses `fileName` and hands the archive to `read`. A file that is
     // missing, unreadable, empty or not well-formed raises the archive's
     // "rapidjson internal assertion failure: IsObject()"; one nested deeper
-    // than maxDepth raises before it is parsed.
+    // than maxDepth, or holding the escape of a NUL character, raises before
+    // it is parsed.
     static void readFile(const std::string& fileName, const Reader& read);
 
     // Parses a document held in `text`, as readFile does a file.
@@ -55,10 +61,10 @@ public:
     // library's own documents stay far below it.
     static constexpr std::size_t maxDepth = 512;
 
-    // Raises when `text` nests arrays and objects deeper than maxDepth;
-    // brackets inside strings do not count. `source` names the document in
-    // the error.
-    static void checkDepth(const std::string& text, const std::string& source);
+    // Raises when `text` nests arrays and objects deeper than maxDepth
+    // (brackets inside strings do not count) or holds the escape of a NUL
+    // character in a string. `source` names the document in the error.
+    static void checkDocument(const std::string& text, const std::string& source);
 
     // A pointer declared as T written as the root value of a file; null
     // writes the empty pointer record.

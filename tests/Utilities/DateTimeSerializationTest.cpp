@@ -9,6 +9,7 @@
 #include "Utilities/DateTimeSerialization.h"
 #include "Utilities/MatrixSerialization.h"
 #include "support/ArchiveRoundTrip.h"
+#include "support/ErrorText.h"
 #include "support/LogCapture.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
@@ -60,8 +61,41 @@ TEST(DateTimeEncoding, CalendarDatesIncludingInfinities) {
         const date back = fromJsonText<date>(jsonText(c.value));
         EXPECT_TRUE(back == c.value || (back.is_not_a_date() && c.value.is_not_a_date())) << c.text;
     }
-    EXPECT_EQ(fromJsonText<date>(wrap("Date", "20210228xyz")), date(2021, 2, 28));
     EXPECT_ANY_THROW(fromJsonText<date>(wrap("Date", "20211301")));
+}
+
+// The date library's readers drop what follows the parts they need: such
+// texts, which the writers never produce, are refused rather than read as
+// another value.
+TEST(DateTimeEncoding, TextsWithMoreThanTheWritersFormAreRefused) {
+    TessrinTest::LogCapture quiet(Zureduzad::VERBOSE);
+    const char* const dateTimes[] = {"20240315T000000X", "20240315XT000000", "20240315T0000001", "20240315T000000.",
+                                     "20240315T000000.12a", "20240315T000000 ", "20240315T240000",
+                                     "20240315T006000", "20240315T000060", "20240315T-10000", "20240315T+10000",
+                                     "2024031T000000", "+infinityX", "20240315t000000", ""};
+    for (const char* text : dateTimes)
+        EXPECT_EQ(TessrinTest::messageOf([&] { fromJsonText<ptime>(wrap("Date", text)); }),
+                  std::string("Exception Cannot read the date-time \"") + text +
+                      "\": expected YYYYMMDDTHHMMSS, optionally with a fraction of a second, and nothing after it")
+            << text;
+    const char* const dates[] = {"20210228xyz", "20210228T000000", "2021022", "2021-02-28", " 20210228", ""};
+    for (const char* text : dates)
+        EXPECT_EQ(TessrinTest::messageOf([&] { fromJsonText<date>(wrap("Date", text)); }),
+                  std::string("Exception Cannot read the date \"") + text + "\": expected YYYYMMDD and nothing after it")
+            << text;
+    // What the readers take in full still reads: a fraction of any length
+    // after "." or "," (digits beyond the sixth are dropped) and the date
+    // library's names of its special values.
+    const ptime day(date(2024, 3, 15));
+    const struct {
+        const char* text;
+        ptime value;
+    } readable[] = {{"20240315T235959", day + hours(23) + minutes(59) + seconds(59)},
+                    {"20240315T000000,5", day + milliseconds(500)},
+                    {"20240315T000000.1234567", day + microseconds(123456)},
+                    {"minimum-date-time", ptime(boost::posix_time::min_date_time)},
+                    {"maximum-date-time", ptime(boost::posix_time::max_date_time)}};
+    for (const auto& r : readable) EXPECT_EQ(fromJsonText<ptime>(wrap("Date", r.text)), r.value) << r.text;
 }
 
 TEST(DateTimeEncoding, DurationsIncludingSpecialValues) {

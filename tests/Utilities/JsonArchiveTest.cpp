@@ -14,6 +14,7 @@
 #include <cereal/archives/binary.hpp>
 #include <cereal/types/base_class.hpp>
 #include <cereal/types/string.hpp>
+#include <cereal/types/vector.hpp>
 
 #include "Utilities/AtomicFileWriter.h"
 #include "support/ErrorText.h"
@@ -54,6 +55,17 @@ public:
     int extra_ = 0;
 };
 
+// Holds its parts in a list: the pointers of the list have no key.
+class ListNode : public Clonable {
+public:
+    std::string getClassName() const override { return "ListNode"; }
+    template <class Archive>
+    void serialize(Archive& ar, const std::uint32_t) {
+        ar(cereal::make_nvp("Clonable", cereal::base_class<Clonable>(this)), CEREAL_NVP(items_));
+    }
+    std::vector<std::shared_ptr<Clonable>> items_;
+};
+
 // Derived from Clonable but never registered.
 class UnregisteredNode : public Clonable {
 public:
@@ -68,10 +80,13 @@ public:
 
 CEREAL_REGISTER_TYPE_WITH_NAME(TessrinTest::ArchiveNode, "Test::ArchiveNode")
 CEREAL_REGISTER_TYPE_WITH_NAME(TessrinTest::KeylessNode, "Test::KeylessNode")
+CEREAL_REGISTER_TYPE_WITH_NAME(TessrinTest::ListNode, "Test::ListNode")
 
 namespace {
 
 using TessrinTest::ArchiveNode;
+using TessrinTest::KeylessNode;
+using TessrinTest::ListNode;
 
 using TessrinTest::TempDir;
 using TessrinTest::readAll;
@@ -428,6 +443,137 @@ TEST(JsonArchive, TextsHoldingANulCharacterAreRefusedOnWriting) {
         const auto back = std::dynamic_pointer_cast<ArchiveNode>(JsonArchive::load<Clonable>(path));
         ASSERT_TRUE(back);
         EXPECT_EQ(back->text_, text);
+    }
+}
+
+// A pointer record inside a node: a first occurrence with its node, or a
+// reference to an earlier object.
+std::string nodeRecord(const std::string& polymorphic, std::uint32_t id, const std::string& data = "") {
+    std::string record = "{" + polymorphic + ", \"ptr_wrapper\": {\"id\": " + std::to_string(id);
+    if (!data.empty()) record += ", \"data\": " + data;
+    return record + "}}";
+}
+
+std::string archiveNodeData(const std::string& left, const std::string& right) {
+    return "{\"cereal_class_version\": 0, \"Clonable\": {\"cereal_class_version\": 0}, \"value_\": 1, "
+           "\"text_\": \"t\", \"left_\": " + left + ", \"right_\": " + right + "}";
+}
+
+const char* const kNullRecord = "{\"polymorphic_id\": 0}";
+
+TEST(JsonArchive, ASharedReferenceToAnObjectOfAnotherClassIsRefused) {
+    TessrinTest::LogCapture quiet(Zureduzad::VERBOSE);
+    const std::string archiveNodeFirst = "\"polymorphic_id\": 2147483649, \"polymorphic_name\": \"Test::ArchiveNode\"";
+    const std::string keylessFirst = "\"polymorphic_id\": 2147483650, \"polymorphic_name\": \"Test::KeylessNode\"";
+    const std::string archiveNodeAgain = "\"polymorphic_id\": 1";
+    const std::string keylessData = "{\"cereal_class_version\": 0, \"value0\": " +
+                                    archiveNodeData(kNullRecord, kNullRecord) + ", \"extra_\": 7}";
+    struct Case {
+        std::string root;
+        std::string expected;  // empty: the document loads
+    };
+    const Case cases[] = {
+        // Both members refer to one object of the class they name: shared.
+        {nodeRecord(archiveNodeFirst, 2147483649u,
+                    archiveNodeData(nodeRecord(keylessFirst, 2147483650u, keylessData),
+                                    nodeRecord("\"polymorphic_id\": 2", 2))),
+         ""},
+        // The root, read as a KeylessNode, would be read past its end.
+        {nodeRecord(archiveNodeFirst, 2147483649u,
+                    archiveNodeData(nodeRecord(keylessFirst, 1), kNullRecord)),
+         "Exception Cannot read the member \"left_\": its shared reference (id 1) names an object of class "
+         "TessrinTest::ArchiveNode, not an object of class TessrinTest::KeylessNode"},
+        // Exact class: a KeylessNode is not taken as an ArchiveNode either.
+        {nodeRecord(archiveNodeFirst, 2147483649u,
+                    archiveNodeData(nodeRecord(keylessFirst, 2147483650u, keylessData),
+                                    nodeRecord(archiveNodeAgain, 2))),
+         "Exception Cannot read the member \"right_\": its shared reference (id 2) names an object of class "
+         "TessrinTest::KeylessNode, not an object of class TessrinTest::ArchiveNode"},
+        // A pointer of a list names the member that holds the list's owner.
+        {nodeRecord(archiveNodeFirst, 2147483649u,
+                    archiveNodeData(nodeRecord("\"polymorphic_id\": 2147483650, \"polymorphic_name\": \"Test::ListNode\"",
+                                               2147483650u,
+                                               "{\"cereal_class_version\": 0, \"Clonable\": {\"cereal_class_version\": "
+                                               "0}, \"items_\": [" + nodeRecord(archiveNodeAgain, 1) + ", " +
+                                                   nodeRecord("\"polymorphic_id\": 2", 1) + "]}"),
+                                    kNullRecord)),
+         "Exception Cannot read an unnamed shared pointer (an element of a list) inside the member \"left_\": its "
+         "shared reference (id 1) names an object of class TessrinTest::ArchiveNode, not an object of class "
+         "TessrinTest::ListNode"},
+    };
+    TempDir dir;
+    const std::string path = dir.file("reference.json");
+    for (const auto& c : cases) {
+        const std::string text = "{\"value0\": " + c.root + "}";
+        writeAll(path, text);
+        if (c.expected.empty()) {
+            const auto back = std::dynamic_pointer_cast<ArchiveNode>(JsonArchive::load<Clonable>(path));
+            ASSERT_TRUE(back);
+            ASSERT_TRUE(std::dynamic_pointer_cast<KeylessNode>(back->left_));
+            EXPECT_EQ(back->left_, back->right_);
+            EXPECT_EQ(std::dynamic_pointer_cast<KeylessNode>(back->left_)->extra_, 7);
+            continue;
+        }
+        EXPECT_EQ(messageOf([&] { JsonArchive::load<Clonable>(path); }), c.expected) << text;
+        EXPECT_EQ(messageOf([&] { JsonArchive::fromText<Clonable>(text); }), c.expected);
+    }
+    // A list whose elements share an object of the class they name.
+    auto list = std::make_shared<ListNode>();
+    const auto item = node(2.0, "item");
+    list->items_ = {item, item, node(3.0, "other")};
+    const auto back = std::dynamic_pointer_cast<ListNode>(JsonArchive::fromText<Clonable>(JsonArchive::getString(list)));
+    ASSERT_TRUE(back);
+    ASSERT_EQ(back->items_.size(), 3u);
+    EXPECT_EQ(back->items_[0], back->items_[1]);
+    EXPECT_NE(back->items_[0], back->items_[2]);
+}
+
+TEST(JsonArchive, TextsHoldingANulCharacterAreRefusedOnReading) {
+    TessrinTest::LogCapture quiet(Zureduzad::VERBOSE);
+    TempDir dir;
+    const std::string path = dir.file("nul.json");
+    const std::string document(kSingleNode);
+    const std::string plain = "\"text_\": \"a\"";
+    const auto at = document.find(plain);
+    ASSERT_NE(at, std::string::npos);
+    struct Case {
+        std::string member;
+        std::size_t escapeOffset;  // of its backslash, from the start of the member
+    };
+    const Case cases[] = {
+        {"\"text_\": \"a\\u0000b\"", 11},
+        {"\"text_\": \"\\u0000\"", 10},
+        {"\"text_\": \"\\\\\\u0000\"", 12},  // an escaped backslash, then the escape
+        {"\"te\\u0000xt_\": \"a\"", 3},         // in a key
+    };
+    for (const auto& c : cases) {
+        std::string text = document;
+        text.replace(at, plain.size(), c.member);
+        writeAll(path, text);
+        const std::string offset = std::to_string(at + c.escapeOffset);
+        EXPECT_EQ(messageOf([&] { JsonArchive::load<Clonable>(path); }),
+                  "Exception JSON file '" + path + "' holds a text with the escape of a NUL character (at byte " +
+                      offset + "): refused, the text would be read cut at the NUL character")
+            << c.member;
+        EXPECT_EQ(messageOf([&] { JsonArchive::fromText<Clonable>(text); }),
+                  "Exception JSON text holds a text with the escape of a NUL character (at byte " + offset +
+                      "): refused, the text would be read cut at the NUL character");
+    }
+    // Other escapes, and the six characters of the escape behind an escaped
+    // backslash, read as they are.
+    const struct {
+        std::string member;
+        std::string read;
+    } readable[] = {
+        {"\"text_\": \"\\\\u0000\"", "\\u0000"},
+        {"\"text_\": \"\\u0001\\u0010\\u1000\"", "\x01\x10\xe1\x80\x80"},
+    };
+    for (const auto& r : readable) {
+        std::string text = document;
+        text.replace(at, plain.size(), r.member);
+        const auto back = std::dynamic_pointer_cast<ArchiveNode>(JsonArchive::fromText<Clonable>(text));
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->text_, r.read) << r.member;
     }
 }
 

@@ -1,3 +1,4 @@
+import json
 import os
 import re
 
@@ -158,3 +159,33 @@ def test_register_all_reports_the_eight_units(log_file):
              "Definition"]
     records = re.findall(r"\t DEBUG: Register(\w+)\.cpp\t\d+\t(\w+) registered\.", read(log_file))
     assert records == [(u, u) for u in units]
+
+
+def test_a_shared_reference_to_an_object_of_another_class_is_refused(tmp_path):
+    # A pricing dump whose discount curve refers to its volatility surface.
+    val = ts.ptime(2024, 3, 15, 0, 0, 0)
+    data = ts.LocalVolPdePricingData()
+    data.valDate = val
+    data.pricingRequest = ts.PricingRequest()
+    data.vol = ts.VolatilitySurface("VOL", val, ts.EquityForwardCurve(val, 100.0), "Act365Fixed",
+                                    ts.VolatilityParametrizationFlat(0.25))
+    data.dsc = ts.DiscountCurve("EUR-OIS", val, [val, ts.ptime(2034, 3, 15, 0, 0, 0)], [1.0, 0.75],
+                                ts.DayCounterType.Act365Fixed)
+    path = str(tmp_path / "dump.json")
+    ts.BasePricingData.save(path, data)
+    assert ts.BasePricingData.load(path).dsc.getObjectId() == "EUR-OIS"
+
+    document = json.loads(read(path))
+    members = document["value0"]["ptr_wrapper"]["data"]
+    vol_id = members["vol"]["ptr_wrapper"]["id"] & 0x7FFFFFFF
+    members["dsc"]["ptr_wrapper"] = {"id": vol_id}
+    with open(path, "w") as f:
+        json.dump(document, f)
+    with pytest.raises(RuntimeError) as err:
+        ts.BasePricingData.load(path)
+    assert re.match(
+        r'^Exception Cannot read the member "dsc": its shared reference \(id ' + str(vol_id) +
+        r"\) names an object of class Finance::VolatilitySurface, not an object of class Finance::DiscountCurve: "
+        r"SharedReferenceCheck\.cpp, \(\d+\)$",
+        str(err.value),
+    )

@@ -7,6 +7,8 @@
 #include <cereal/archives/binary.hpp>
 #include <cereal/archives/json.hpp>
 
+#include "Utilities/SharedReferenceCheck.h"
+
 namespace TessrinTest {
 
 // The value written to a binary archive and read back.

@@ -39,6 +39,13 @@ CallableBondSpecification::CallableBondSpecification(
     }
 }
 
+void CallableBondSpecification::checkCallSchedule() const {
+    if (callPrices_.size() < callDates_.size())
+        ZUR_THROW("CallableBondSpecification " << getObjectId() << ": " << callPrices_.size() << " call prices for "
+                                               << callDates_.size()
+                                               << " call dates, one price per call date needed!");
+}
+
 CallableBondSpecification::CallableBondSpecification(const std::string& id, const std::string& issuer,
                                                      const SecuritizationLevel& secLvl, const Currency& curr,
                                                      const ptime& expiry, const ptime& issueDate, double notional,

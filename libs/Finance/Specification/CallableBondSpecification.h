@@ -58,13 +58,20 @@ public:
     const std::vector<boost::posix_time::ptime>& getCallDates() const { return callDates_; }
     const std::vector<double>& getCallPrices() const { return callPrices_; }
 
+    // The constructors give every call date its price; what is read is
+    // checked for it. (One serialize: the base's serialize is inherited.)
     template <class Archive>
     void serialize(Archive& ar, const std::uint32_t /*version*/) {
         ar(cereal::make_nvp("BondSpecification", cereal::base_class<BondSpecification>(this)),
            CEREAL_NVP(callDates_), CEREAL_NVP(callPrices_));
+        if (Archive::is_loading::value) checkCallSchedule();
     }
 
 private:
+    // Raises unless every call date has its call price (extra prices are
+    // kept and never used).
+    void checkCallSchedule() const;
+
     std::vector<boost::posix_time::ptime> callDates_;
     std::vector<double> callPrices_;
 };

@@ -120,6 +120,11 @@ void RainbowUnderlyingSpec::set(const std::vector<std::string>& basket, const st
     pastFixingSpots_ = pastFixingSpots;
     type_ = type;
 
+    checkMembers();
+    deriveFlags();
+}
+
+void RainbowUnderlyingSpec::checkMembers() const {
     const std::size_t n = basket_.size();
     if (underlyingWeights_.size() != n)
         ZUR_THROW("Error: dim underlying weights != dim basket " << underlyingWeights_.size() << " " << n);
@@ -127,21 +132,10 @@ void RainbowUnderlyingSpec::set(const std::vector<std::string>& basket, const st
         ZUR_THROW("Error: dim weights before sort != dim basket " << weightsBeforeSort_.size() << " " << n);
     if (weightsAfterSort_.size() != n)
         ZUR_THROW("Error: dim weights after sort != dim basket " << weightsAfterSort_.size() << " " << n);
-
-    hasCapsOrFloors_ = false;
-    if (!underlyingCaps_.empty()) {
-        if (underlyingCaps_.size() != n)
-            ZUR_THROW("Error: dim underlying caps != dim basket " << underlyingCaps_.size() << " " << n);
-        for (const double c : underlyingCaps_)
-            if (c < boundLimit) hasCapsOrFloors_ = true;
-    }
-    if (!underlyingFloors_.empty()) {
-        if (underlyingFloors_.size() != n)
-            ZUR_THROW("Error: dim underlying floors != dim basket " << underlyingFloors_.size() << " " << n);
-        for (const double f : underlyingFloors_)
-            if (f > -boundLimit) hasCapsOrFloors_ = true;
-    }
-    if (basketLevelCap_ < boundLimit || basketLevelFloor_ > -boundLimit) hasCapsOrFloors_ = true;
+    if (!underlyingCaps_.empty() && underlyingCaps_.size() != n)
+        ZUR_THROW("Error: dim underlying caps != dim basket " << underlyingCaps_.size() << " " << n);
+    if (!underlyingFloors_.empty() && underlyingFloors_.size() != n)
+        ZUR_THROW("Error: dim underlying floors != dim basket " << underlyingFloors_.size() << " " << n);
 
     if (refType_ != ReferenceValueType::None && referenceDates_.empty())
         ZUR_THROW("Error: reference value type != None (" << static_cast<int>(refType_)
@@ -158,11 +152,33 @@ void RainbowUnderlyingSpec::set(const std::vector<std::string>& basket, const st
     if (!referenceDates_.empty() && !fixingDates_.empty() && fixingDates_.front() < referenceDates_.back())
         ZUR_THROW("Error: fixing dates are >= all refernce dates " << fixingDates_.front() << " < "
                                                                    << referenceDates_.back());
+}
+
+void RainbowUnderlyingSpec::deriveFlags() {
+    hasCapsOrFloors_ = false;
+    for (const double c : underlyingCaps_)
+        if (c < boundLimit) hasCapsOrFloors_ = true;
+    for (const double f : underlyingFloors_)
+        if (f > -boundLimit) hasCapsOrFloors_ = true;
+    if (basketLevelCap_ < boundLimit || basketLevelFloor_ > -boundLimit) hasCapsOrFloors_ = true;
 
     sortIsNeeded_ = false;
-    if (n >= 2)
+    if (basket_.size() >= 2)
         for (const double a : weightsAfterSort_)
             if (std::fabs(a - weightsAfterSort_.front()) > 1e-14) sortIsNeeded_ = true;
+}
+
+void RainbowUnderlyingSpec::setTypesRead(std::int32_t refType, std::int32_t refTimeAggType, std::int32_t timeAggType,
+                                         std::int32_t type) {
+    // Each name's look-up raises for a number outside its enumeration.
+    nameOf(kReferenceNames, refType, "reference value type");
+    nameOf(kTimeAggregationNames, refTimeAggType, "time aggregation type");
+    nameOf(kTimeAggregationNames, timeAggType, "time aggregation type");
+    nameOf(kAggregationNames, type, "underlying aggregation type");
+    refType_ = static_cast<ReferenceValueType::Type>(refType);
+    refTimeAggType_ = static_cast<TimeAggregationType::Type>(refTimeAggType);
+    timeAggType_ = static_cast<TimeAggregationType::Type>(timeAggType);
+    type_ = static_cast<AggregationType::Type>(type);
 }
 
 RainbowUnderlyingSpec::PastFixings RainbowUnderlyingSpec::pastFixingsFromTable(

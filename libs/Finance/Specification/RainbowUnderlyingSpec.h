@@ -104,8 +104,10 @@ public:
                                             const std::shared_ptr<const FixingTable>& fixings);
 
     template <class Archive>
-    void serialize(Archive& ar, const std::uint32_t /*version*/) {
-        std::int32_t refType = refType_, refTimeAggType = refTimeAggType_, timeAggType = timeAggType_, type = type_;
+    void save(Archive& ar, const std::uint32_t /*version*/) const {
+        checkMembers();
+        const std::int32_t refType = refType_, refTimeAggType = refTimeAggType_, timeAggType = timeAggType_,
+                           type = type_;
         ar(CEREAL_NVP(basket_), CEREAL_NVP(underlyingWeights_), CEREAL_NVP(underlyingCaps_),
            CEREAL_NVP(underlyingFloors_), CEREAL_NVP(weightsBeforeSort_), CEREAL_NVP(weightsAfterSort_),
            CEREAL_NVP(basketLevelCap_), CEREAL_NVP(basketLevelFloor_), CEREAL_NVP(additiveOffset_),
@@ -113,10 +115,23 @@ public:
            CEREAL_NVP(referenceDates_), CEREAL_NVP(floatingStrike_), cereal::make_nvp("timeAggType_", timeAggType),
            CEREAL_NVP(fixingDates_), CEREAL_NVP(pastFixingSpots_), cereal::make_nvp("type_", type),
            CEREAL_NVP(hasCapsOrFloors_), CEREAL_NVP(sortIsNeeded_));
-        refType_ = static_cast<ReferenceValueType::Type>(refType);
-        refTimeAggType_ = static_cast<TimeAggregationType::Type>(refTimeAggType);
-        timeAggType_ = static_cast<TimeAggregationType::Type>(timeAggType);
-        type_ = static_cast<AggregationType::Type>(type);
+    }
+
+    // What is read is checked as set() checks its arguments; the two flags
+    // are derived again from what they summarise.
+    template <class Archive>
+    void load(Archive& ar, const std::uint32_t /*version*/) {
+        std::int32_t refType = 0, refTimeAggType = 0, timeAggType = 0, type = 0;
+        ar(CEREAL_NVP(basket_), CEREAL_NVP(underlyingWeights_), CEREAL_NVP(underlyingCaps_),
+           CEREAL_NVP(underlyingFloors_), CEREAL_NVP(weightsBeforeSort_), CEREAL_NVP(weightsAfterSort_),
+           CEREAL_NVP(basketLevelCap_), CEREAL_NVP(basketLevelFloor_), CEREAL_NVP(additiveOffset_),
+           cereal::make_nvp("refType_", refType), cereal::make_nvp("refTimeAggType_", refTimeAggType),
+           CEREAL_NVP(referenceDates_), CEREAL_NVP(floatingStrike_), cereal::make_nvp("timeAggType_", timeAggType),
+           CEREAL_NVP(fixingDates_), CEREAL_NVP(pastFixingSpots_), cereal::make_nvp("type_", type),
+           CEREAL_NVP(hasCapsOrFloors_), CEREAL_NVP(sortIsNeeded_));
+        setTypesRead(refType, refTimeAggType, timeAggType, type);
+        checkMembers();
+        deriveFlags();
     }
 
     std::vector<std::string> basket_;
@@ -138,6 +153,17 @@ public:
     AggregationType::Type type_ = AggregationType::None;
     bool hasCapsOrFloors_ = false;
     bool sortIsNeeded_ = false;
+
+private:
+    // Raises unless the members fit together: a weight per basket member,
+    // caps and floors none or one per member, reference dates exactly when a
+    // reference value type is set, dates in order.
+    void checkMembers() const;
+    // hasCapsOrFloors_ and sortIsNeeded_ from the members they summarise.
+    void deriveFlags();
+    // The four enumerations from the numbers a file holds; a number that
+    // names no value raises.
+    void setTypesRead(std::int32_t refType, std::int32_t refTimeAggType, std::int32_t timeAggType, std::int32_t type);
 };
 
 }  // namespace Finance

@@ -137,5 +137,36 @@ TEST(CallableBondTest, PersistedRecordKeepsCallsInOrder) {
     EXPECT_TRUE(std::dynamic_pointer_cast<const CallableBondSpecification>(viaBond));
 }
 
+TEST(CallableBondTest, AFileMustGiveEveryCallDateItsPrice) {
+    TessrinTest::LogCapture quiet(Zureduzad::VERBOSE);
+    const auto b = explicitForm({at("2025-01-15"), at("2025-07-15")}, {1.01, 1.02});
+    const std::string text = TessrinTest::jsonText(SpecTest::SpecPtr(b));
+    const std::string prices = TessrinTest::compactJson(text);
+    const std::string written = R"("callPrices_":[1.01,1.02])";
+    ASSERT_NE(prices.find(written), std::string::npos) << prices;
+    const auto withPrices = [&](const std::string& replacement) {
+        std::string changed = prices;
+        changed.replace(changed.find(written), written.size(), replacement);
+        return changed;
+    };
+    const struct {
+        const char* prices;
+        const char* count;
+    } fewer[] = {{R"("callPrices_":[1.01])", "1"}, {R"("callPrices_":[])", "0"}};
+    for (const auto& f : fewer)
+        EXPECT_EQ(TessrinTest::messageOf([&] { TessrinTest::fromJsonText<SpecTest::SpecPtr>(withPrices(f.prices)); }),
+                  std::string("Exception CallableBondSpecification CB: ") + f.count +
+                      " call prices for 2 call dates, one price per call date needed!")
+            << f.prices;
+    // More prices than dates is what the constructor keeps: it saves and loads.
+    const auto extra = explicitForm({at("2025-01-15")}, {1.01, 1.02});
+    const auto back = SpecTest::jsonBack(extra);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->getCallPrices(), (Doubles{1.01, 1.02}));
+    EXPECT_EQ(back->getCallDates(), (Dates{at("2025-01-15")}));
+    EXPECT_TRUE(std::dynamic_pointer_cast<const CallableBondSpecification>(
+        TessrinTest::fromJsonText<SpecTest::SpecPtr>(withPrices(R"("callPrices_":[1.01,1.02,1.03])"))));
+}
+
 }  // namespace CallableBondTestUnit
 }  // namespace

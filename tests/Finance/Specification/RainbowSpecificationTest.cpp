@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 #include <memory>
 
 #include "Finance/Specification/FixingTable.h"
 #include "Finance/Specification/RainbowSpecification.h"
 #include "SpecificationTestSupport.h"
+#include "support/CompactJson.h"
 #include "support/ErrorText.h"
+#include "support/LogCapture.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
 namespace {
@@ -119,6 +122,65 @@ TEST(RainbowUnderlying, FlagsAndChecks) {
     a.basket = {};
     a.weights = a.before = a.after = {};
     EXPECT_TRUE(make(a).pastFixingSpots_.empty());
+}
+
+// A file is checked as the constructor checks its arguments, and what could
+// not be read back is not written.
+TEST(RainbowUnderlying, FilesAreCheckedAsTheConstructorChecksItsArguments) {
+    TessrinTest::LogCapture quiet(Zureduzad::VERBOSE);
+    UdlArgs a;
+    a.caps = {1e300, kMax};
+    const U valid = make(a);
+    const std::string text = TessrinTest::compactJson(TessrinTest::jsonText(valid));
+    const struct {
+        const char* written;
+        const char* changed;
+        std::string error;
+    } cases[] = {
+        {R"("underlyingWeights_":[0.5,0.5])", R"("underlyingWeights_":[0.5])",
+         "Error: dim underlying weights != dim basket 1 2"},
+        {R"("basket_":["A","B"])", R"("basket_":["A","B","C"])", "Error: dim underlying weights != dim basket 2 3"},
+        {R"("weightsAfterSort_":[1.0,1.0])", R"("weightsAfterSort_":[1.0])",
+         "Error: dim weights after sort != dim basket 1 2"},
+        {R"("refType_":0)", R"("refType_":1)",
+         "Error: reference value type != None (1) , but no reference dates given."},
+        {R"("refType_":0)", R"("refType_":-1)", "Error: unknown reference value type -1"},
+        {R"("type_":1)", R"("type_":10)", "Error: unknown underlying aggregation type 10"},
+        {R"("timeAggType_":0)", R"("timeAggType_":4)", "Error: unknown time aggregation type 4"},
+    };
+    for (const auto& c : cases) {
+        std::string changed = text;
+        const auto at = changed.find(c.written);
+        ASSERT_NE(at, std::string::npos) << c.written << " in " << text;
+        changed.replace(at, std::string(c.written).size(), c.changed);
+        EXPECT_EQ(TessrinTest::messageOf([&] { TessrinTest::fromJsonText<U>(changed); }), "Exception " + c.error)
+            << c.changed;
+    }
+    // The flags follow the members they summarise, whatever the file says.
+    std::string flags = text;
+    const std::string written = R"("hasCapsOrFloors_":true,"sortIsNeeded_":false)";
+    ASSERT_NE(flags.find(written), std::string::npos) << text;
+    flags.replace(flags.find(written), written.size(), R"("hasCapsOrFloors_":false,"sortIsNeeded_":true)");
+    const U back = TessrinTest::fromJsonText<U>(flags);
+    EXPECT_TRUE(back.hasCapsOrFloors_);
+    EXPECT_FALSE(back.sortIsNeeded_);
+
+    // Members changed in place after construction are checked on writing.
+    const struct {
+        std::function<void(U&)> change;
+        std::string error;
+    } changes[] = {
+        {[](U& u) { u.underlyingWeights_ = {1}; }, "Error: dim underlying weights != dim basket 1 2"},
+        {[](U& u) { u.underlyingFloors_ = {1, 2, 3}; }, "Error: dim underlying floors != dim basket 3 2"},
+        {[](U& u) { u.refType_ = U::ReferenceValueType::FwdStartBasket; },
+         "Error: reference value type != None (2) , but no reference dates given."},
+    };
+    for (const auto& c : changes) {
+        U changed = valid;
+        c.change(changed);
+        EXPECT_EQ(TessrinTest::messageOf([&] { TessrinTest::jsonText(changed); }), "Exception " + c.error);
+        EXPECT_EQ(TessrinTest::messageOf([&] { TessrinTest::binaryRoundTrip(changed); }), "Exception " + c.error);
+    }
 }
 
 TEST(RainbowUnderlying, EnumerationNames) {
