@@ -6,6 +6,7 @@
 #include "Finance/Pricing/BasePricingData.h"
 #include "Finance/Pricing/Black76PricingData.h"
 #include "Finance/Pricing/BondPricingParameter.h"
+#include "Finance/Pricing/CallableBondPdePricingData.h"
 #include "Finance/Pricing/CallableBondPdePricingParameter.h"
 #include "Finance/Pricing/ComboPricingData.h"
 #include "Finance/Pricing/InterestRateSwapPricingParameter.h"
@@ -78,6 +79,7 @@ struct TessrinPricingDataPtr {
     }
     %tessrin_downcast_candidate(Zureduzad::Finance::LocalVolPdePricingData)
     %tessrin_downcast_candidate(Zureduzad::Finance::ComboPricingData)
+    %tessrin_downcast_candidate(Zureduzad::Finance::CallableBondPdePricingData)
     %tessrin_downcast_candidate(Zureduzad::Finance::Black76PricingData)
     %tessrin_downcast_candidate(Zureduzad::Finance::BasePricingData)
 }
@@ -90,6 +92,8 @@ struct TessrinPricingDataPtr {
 %shared_ptr(Zureduzad::Finance::LocalVolPdePricingData)
 // Declared with the pricers' fragment; named here for the pricing-data downcast.
 %shared_ptr(Zureduzad::Finance::ComboPricingData)
+// Declared with the callable-bond fragment; named here for the pricing-data downcast.
+%shared_ptr(Zureduzad::Finance::CallableBondPdePricingData)
 %shared_ptr(Zureduzad::Finance::PathGeneration::PathGeneratorParameter)
 %shared_ptr(Zureduzad::Finance::PricingParameter)
 %shared_ptr(Zureduzad::Finance::PdePricingParameter)

@@ -75,13 +75,16 @@ def test_default_parameter_manager_hands_out_most_derived_parameters():
         ("PricingParameter_DEFAULT", ts.PricingParameter),
         ("MonteCarloPricingParameter_LVMC_MultiMemoryExpress", ts.MonteCarloPricingParameter),
         ("BondPricingParameter_DEFAULT", ts.BondPricingParameter),
-        ("CalableBondPricingParameter_DEFAULT", ts.CallableBondPdePricingParameter),
+        ("CallableBondPdePricingParameter_DEFAULT", ts.CallableBondPdePricingParameter),
         ("InterestRateSwapPricingParameter_DEFAULT", ts.InterestRateSwapPricingParameter),
     ]
     for obj_id, cls in cases:
         p = pm.getPricingParameter(obj_id)
         assert type(p) is cls, obj_id
         assert p.getObjectId() == obj_id
+    # the callable-bond parameter is also found under the id earlier stores used
+    assert pm.getPricingParameter("CalableBondPricingParameter_DEFAULT").getObjectId() == \
+        "CallableBondPdePricingParameter_DEFAULT"
     implied = pm.getPricingParameter("PdePricingParameter_ImpliedVol")
     assert (implied.nSpotSteps, implied.nTimeStepsPerYear, implied.nStdDev) == (60, 20, 3.0)
     mc = pm.getPricingParameter("MonteCarloPricingParameter_HESTON_MultiMemoryExpress")

@@ -7,6 +7,7 @@
 #include "Finance/Definition/Currency.h"
 #include "Finance/Definition/FixingMap.h"
 #include "Finance/Pricing/Black76Pricer.h"
+#include "Finance/Pricing/CallableBondPdePricer.h"
 #include "Finance/Pricing/ComboPricer.h"
 #include "Finance/Pricing/GasStorageIntrinsicPricer.h"
 #include "Finance/Pricing/GasStorageLSMCPricer.h"
@@ -29,6 +30,7 @@ BasePricer::PricerFactory::PricerFactory() {
     add("GasStorageLSMCPricer", std::make_unique<GasStorageLSMCPricer>());
     add("GasStoragePerfectForesightPricer", std::make_unique<GasStoragePerfectForesightPricer>());
     add("Black76Pricer", std::make_unique<Black76Pricer>());
+    add("CallableBondPdePricer", std::make_unique<CallableBondPdePricer>());
 }
 
 BasePricer::PricerFactory::~PricerFactory() { ZUR_LOG(DEBUG) << "~PricerFactory"; }

@@ -78,8 +78,7 @@ const ParameterRow kParameters[] = {
     {"LocalVolMonteCarloPricer", "MULTI_MEMORY_EXPRESS", "MonteCarloPricingParameter_LVMC_MultiMemoryExpress"},
     {"StochasticVolMonteCarloPricer", "MULTI_MEMORY_EXPRESS", "MonteCarloPricingParameter_HESTON_MultiMemoryExpress"},
     {"BondPricer", "BOND", "BondPricingParameter_DEFAULT"},
-    // The id is spelled as stored files and configurations name it.
-    {"CallableBondPdePricer", "CALLABLE_BOND", "CalableBondPricingParameter_DEFAULT"},
+    {"CallableBondPdePricer", "CALLABLE_BOND", "CallableBondPdePricingParameter_DEFAULT"},
     {"InterestRateSwapPricer", "INTEREST_RATE_SWAP", "InterestRateSwapPricingParameter_DEFAULT"},
     {"ZureduzaDwaptionPricer", "SWAPTION", "SwaptionPricingParameter_DEFAULT"},
     {"AnalyticCapPricer", "CAP", "CapPricingParameter_DEFAULT"},
@@ -103,6 +102,31 @@ std::shared_ptr<MonteCarloPricingParameter> multiMemoryExpressParameter(const st
     p->mcParam.numberOfSimulations = 50000;
     if (!model.empty()) p->model = model;
     return p;
+}
+
+// The callable-bond parameter's default id as the parameter's constructor
+// names it, and the id under which earlier stores and configurations filed
+// it: a lookup of either finds the object stored under the other.
+const char* const kCallableBondParameterId = "CallableBondPdePricingParameter_DEFAULT";
+const char* const kCallableBondParameterLegacyId = "CalableBondPricingParameter_DEFAULT";
+
+std::string alternativeParameterId(const std::string& id) {
+    if (id == kCallableBondParameterId) return kCallableBondParameterLegacyId;
+    if (id == kCallableBondParameterLegacyId) return kCallableBondParameterId;
+    return std::string();
+}
+
+// The stored parameter of the id, else that of its alternative id; a missing
+// object raises the store's error for the id asked for.
+template <class T>
+std::shared_ptr<const T> storedParameter(const Utilities::BaseInterface& store, const std::string& id,
+                                         ObjectType::Enum type) {
+    const std::string other = alternativeParameterId(id);
+    if (!other.empty()) {
+        if (auto found = store.getObject<T>(id, type, ParameterManager::lookupDate(), false)) return found;
+        if (auto found = store.getObject<T>(other, type, ParameterManager::lookupDate(), false)) return found;
+    }
+    return store.getObject<T>(id, type, ParameterManager::lookupDate(), true);
 }
 
 }  // namespace
@@ -137,7 +161,7 @@ void ParameterManager::addDefaultParameters(Utilities::BaseInterface& store) {
     bond->useJLT = false;
     store.addObject(bond);
 
-    auto callable = std::make_shared<CallableBondPdePricingParameter>("CalableBondPricingParameter_DEFAULT");
+    auto callable = std::make_shared<CallableBondPdePricingParameter>();
     callable->nTimeStepsPerYear = 60;
     callable->nSpotSteps = 200;
     callable->model = "CIR";
@@ -163,7 +187,7 @@ void ParameterManager::setupDefaultPricingParameterEnvironment(const InterfacePt
 boost::posix_time::ptime ParameterManager::lookupDate() { return MarketDataObject::maxValidTo(); }
 
 std::shared_ptr<const BaseParameter> ParameterManager::getPricingParameter(const std::string& id) const {
-    return paramInterface_->getObject<BaseParameter>(id, ObjectType::PRICING_PARAMETER, lookupDate(), true);
+    return storedParameter<BaseParameter>(*paramInterface_, id, ObjectType::PRICING_PARAMETER);
 }
 
 std::shared_ptr<const BaseParameter> ParameterManager::getCalibrationParameter(const std::string& id) const {
@@ -175,8 +199,8 @@ std::shared_ptr<const PricingParameter> ParameterManager::getPricingParameter(co
     const auto mapping = envInterface_->getObject<ProductPricingInformationMapping>(
         ProductPricingInformationMapping::idOf(pricer, productType), ObjectType::PRICING_CONFIGURATION, lookupDate(),
         true);
-    const auto param = paramInterface_->getObject<PricingParameter>(mapping->pricingParameterId_,
-                                                                    ObjectType::PRICING_PARAMETER, lookupDate(), true);
+    const auto param =
+        storedParameter<PricingParameter>(*paramInterface_, mapping->pricingParameterId_, ObjectType::PRICING_PARAMETER);
     if (std::fabs(scenarioFactor_ - 1.0) <= 1e-10) return param;
 
     ZUR_LOG(DEBUG) << "Scaling PricingParameter with factor " << scenarioFactor_;

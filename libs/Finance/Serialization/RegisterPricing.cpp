@@ -26,6 +26,9 @@
 // -- local-volatility PDE pricing data --
 #include "Finance/Pricing/LocalVolPdePricingData.h"
 // -- end of local-volatility PDE pricing data --
+// -- callable-bond PDE pricing data --
+#include "Finance/Pricing/CallableBondPdePricingData.h"
+// -- end of callable-bond PDE pricing data --
 
 // -- registrations --
 // -- cap --
@@ -52,6 +55,9 @@ CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::PathGeneration::PathGenerator
 // -- local-volatility PDE pricing data --
 CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::LocalVolPdePricingData, "Finance::LocalVolPdePricingData")
 // -- end of local-volatility PDE pricing data --
+// -- callable-bond PDE pricing data --
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::CallableBondPdePricingData, "Finance::CallableBondPdePricingData")
+// -- end of callable-bond PDE pricing data --
 
 namespace Zureduzad {
 namespace Finance {

@@ -85,7 +85,7 @@ const std::vector<ParameterRow> kParameters = {
     {"LocalVolMonteCarloPricer", "MULTI_MEMORY_EXPRESS", "MonteCarloPricingParameter_LVMC_MultiMemoryExpress"},
     {"StochasticVolMonteCarloPricer", "MULTI_MEMORY_EXPRESS", "MonteCarloPricingParameter_HESTON_MultiMemoryExpress"},
     {"BondPricer", "BOND", "BondPricingParameter_DEFAULT"},
-    {"CallableBondPdePricer", "CALLABLE_BOND", "CalableBondPricingParameter_DEFAULT"},
+    {"CallableBondPdePricer", "CALLABLE_BOND", "CallableBondPdePricingParameter_DEFAULT"},
     {"InterestRateSwapPricer", "INTEREST_RATE_SWAP", "InterestRateSwapPricingParameter_DEFAULT"},
     {"ZureduzaDwaptionPricer", "SWAPTION", "SwaptionPricingParameter_DEFAULT"},
     {"AnalyticCapPricer", "CAP", "CapPricingParameter_DEFAULT"},
@@ -155,7 +155,7 @@ TEST(ParameterManager, DefaultEnvironmentHoldsParametersAndThirtyFourMappings) {
         {"VolatilityCalibratorGridParameter_DEFAULT", "VolatilityCalibratorGridParameter", calibration},
         {"VolatilityCalibratorSSVIParameter_DEFAULT", "VolatilityCalibratorSSVIParameter", calibration},
         {"BondPricingParameter_DEFAULT", "BondPricingParameter", pricing},
-        {"CalableBondPricingParameter_DEFAULT", "CallableBondPdePricingParameter", pricing},
+        {"CallableBondPdePricingParameter_DEFAULT", "CallableBondPdePricingParameter", pricing},
         {"InterestRateSwapPricingParameter_DEFAULT", "InterestRateSwapPricingParameter", pricing},
         {"YieldCurveCalibrationParameter_DEFAULT", "YieldCurveCalibrationParameter", calibration},
         {"HullWhiteCalibrationParameter_DEFAULT", "HullWhiteCalibrationParameter", calibration},
@@ -257,7 +257,7 @@ TEST(ParameterManager, DefaultParameterValues) {
     ASSERT_TRUE(bond);
     EXPECT_FALSE(bond->useJLT);
     const auto callable = std::dynamic_pointer_cast<const F::CallableBondPdePricingParameter>(
-        manager.getPricingParameter("CalableBondPricingParameter_DEFAULT"));
+        manager.getPricingParameter("CallableBondPdePricingParameter_DEFAULT"));
     ASSERT_TRUE(callable);
     EXPECT_EQ(callable->nTimeStepsPerYear, 60u);
     EXPECT_EQ(callable->nSpotSteps, 200u);
@@ -266,6 +266,45 @@ TEST(ParameterManager, DefaultParameterValues) {
         manager.getPricingParameter("InterestRateSwapPricingParameter_DEFAULT"));
     ASSERT_TRUE(swap);
     EXPECT_EQ(swap->fixingGracePeriod.total_microseconds(), 0);
+}
+
+// The callable-bond parameter is stored under the id its constructor gives;
+// stores and configurations written with the earlier id keep working: a
+// lookup of either id finds the object filed under the other.
+TEST(ParameterManager, CallableBondParameterIsFoundUnderEitherDefaultId) {
+    const std::string current = "CallableBondPdePricingParameter_DEFAULT";
+    const std::string legacy = "CalableBondPricingParameter_DEFAULT";
+    EXPECT_EQ(F::CallableBondPdePricingParameter().getObjectId(), current);
+
+    const F::ParameterManager manager;
+    for (const auto& id : {current, legacy}) {
+        const auto p = manager.getPricingParameter(id);
+        ASSERT_TRUE(p) << id;
+        EXPECT_EQ(p->getObjectId(), current);
+    }
+    EXPECT_EQ(manager.getPricingParameter("CallableBondPdePricer", "CALLABLE_BOND")->getObjectId(), current);
+
+    // An older store: the object under the earlier id, a mapping naming either id.
+    auto params = newStore();
+    auto old = std::make_shared<F::CallableBondPdePricingParameter>(legacy);
+    old->nSpotSteps = 77;
+    params->addObject(old);
+    auto env = newStore();
+    const F::ParameterManager older(params, env);
+    for (const auto& id : {current, legacy}) {
+        env->addObject(std::make_shared<F::ProductPricingInformationMapping>(id, "CallableBondPdePricer",
+                                                                            "CALLABLE_BOND"));
+        const auto p = std::dynamic_pointer_cast<const F::CallableBondPdePricingParameter>(
+            older.getPricingParameter("CallableBondPdePricer", "CALLABLE_BOND"));
+        ASSERT_TRUE(p) << id;
+        EXPECT_EQ(p->nSpotSteps, 77u);
+        EXPECT_EQ(older.getPricingParameter(id)->getObjectId(), legacy);
+    }
+    // Other ids have no alternative, and a missing object names the id asked for.
+    EXPECT_RAISES_STARTING(older.getPricingParameter("PdePricingParameter_DEFAULT"),
+                           "Exception No object with id PdePricingParameter_DEFAULT");
+    const F::ParameterManager empty(newStore(), newStore());
+    EXPECT_RAISES_STARTING(empty.getPricingParameter(legacy), "Exception No object with id " + legacy);
 }
 
 TEST(ParameterManager, PricerOfEveryDefaultProductType) {
@@ -427,7 +466,7 @@ TEST(ParameterManager, ReadOnlyParameterStoreWithoutEnvironmentFails) {
 // that registers it, so that no list can miss a new pricer.
 const std::set<std::string> kPricersStillToBeBuilt = {
     "LocalVolPdePricer",        "BondPricer",
-    "InflationLinkedBondPricer", "CallableBondPdePricer",
+    "InflationLinkedBondPricer",
     "LocalVolMonteCarloPricer", "StochasticVolMonteCarloPricer",
     "AsianRiskControlMonteCarloPricer", "InterestRateSwapPricer",
     "ZureduzaDwaptionPricer",   "AnalyticCapPricer",

@@ -1,0 +1,529 @@
+#include "Finance/Pricing/CallableBondPdePricer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include <boost/date_time/posix_time/posix_time.hpp>
+
+#include "Finance/Definition/Currency.h"
+#include "Finance/Definition/DayCounter.h"
+#include "Finance/Definition/IrUnderlying.h"
+#include "Finance/Definition/Issuer.h"
+#include "Finance/Model/ModelType.h"
+#include "Finance/Pricing/CalibrationStorage.h"
+#include "Finance/Pricing/CallableBondPdePricingData.h"
+#include "Finance/Pricing/MarketDataManager.h"
+#include "Finance/Pricing/ParameterManager.h"
+#include "Numerics/Grid/GridGenerator1D.h"
+#include "Numerics/Interpolation/InterpolationLinear1D.h"
+#include "Numerics/LinearAlgebra/MatrixIO.h"
+#include "Utilities/AtomicFileWriter.h"
+#include "Utilities/Exception.h"
+#include "Utilities/Log.h"
+
+namespace Zureduzad {
+namespace Finance {
+
+using boost::posix_time::ptime;
+using Numerics::FiniteDifference::ParabolicSolver1D;
+using Numerics::Grid::Grid1D;
+using Numerics::Grid::GridGenerator1D;
+using Numerics::Grid::TargetGridPoint;
+
+namespace {
+
+// Call price of a node without a call: no bond value reaches it.
+constexpr double kCallableBondNoCall = 1e15;
+constexpr const char* kCallableBondSolutionFile = "solution_callable_bond_pde_pricer.txt";
+
+double callableBondTime(const ptime& valDate, const ptime& date) { return DayCounter::yf_Act365Fixed(valDate, date); }
+
+TargetGridPoint callableBondTarget(double location, double width, double base, double factor, double exponent) {
+    TargetGridPoint p;
+    p.location = location;
+    p.width = width;
+    p.base = base;
+    p.factor = factor;
+    p.exponent = exponent;
+    return p;
+}
+
+// Node of t searched from `start`; a time below the start node, which only a
+// schedule out of date order gives, is searched again from the first node.
+std::size_t callableBondNode(const Grid1D& grid, double t, std::size_t start) {
+    std::size_t k = grid.getLeftIndex(t, start);
+    if (k == grid.size()) k = grid.getLeftIndex(t, 0);
+    return k;
+}
+
+// Everything both methods set up before the backward sweep.
+struct CallableBondSweep {
+    Grid1D timeGrid, rateGrid;
+    std::vector<double> cashFlow, callPrice, floatingAccrual, cap, floor;
+    std::vector<bool> callFlag;
+    std::vector<int> floatingEnd, floatingPayment;
+    CallableBondPdePricer::matrix reaction, convection, diffusion;
+    CallableBondPdePricer::BoundaryConditionType::Type lowerType =
+        CallableBondPdePricer::BoundaryConditionType::None;
+    CallableBondPdePricer::BoundaryConditionType::Type upperType =
+        CallableBondPdePricer::BoundaryConditionType::None;
+    std::vector<double> lowerValues, upperValues, recovery, theta, ones, zeros;
+    std::shared_ptr<const DayCounter> act365;
+
+    std::size_t N() const { return timeGrid.size(); }
+    std::size_t M() const { return rateGrid.size(); }
+    const double* row(const CallableBondPdePricer::matrix& m, std::size_t k) const { return &m(k, 0); }
+
+    // The step of the main sweep into node k from the values at node k+1.
+    void mainStep(ParabolicSolver1D& solver, std::vector<double>& out, const std::vector<double>& next,
+                  std::size_t k) const {
+        solver.step(out, next, zeros.data(), zeros.data(), row(reaction, k), row(convection, k), row(diffusion, k),
+                    timeGrid[k] - timeGrid[k + 1], theta[k], lowerType, lowerValues[k], upperType, upperValues[k]);
+    }
+    void floatingCoupon(std::vector<double>& out, ParabolicSolver1D& solver, std::size_t k,
+                        const std::vector<double>& scale) const {
+        CallableBondPdePricer::computePVFloatingCoupon(
+            out, k, static_cast<std::size_t>(floatingEnd[k]), static_cast<std::size_t>(floatingPayment[k]),
+            floatingAccrual[k], scale, solver, timeGrid, diffusion, convection, reaction, lowerValues, upperValues,
+            lowerType, upperType, cap[k], floor[k]);
+    }
+};
+
+void requireFiniteCurveValues(const std::vector<double>& values, const char* what, const std::string& id) {
+    for (double v : values)
+        ZUR_REQUIRE(std::isfinite(v) && v >= 0.0, "CallableBondPdePricer: the " << what << " curve " << id
+                                                      << " gives the value " << v
+                                                      << " on the time grid; a finite value not below 0 is needed.");
+}
+
+void setUpCallableBondSweep(CallableBondSweep& s, const ptime& valDate,
+                            const std::shared_ptr<const CallableBondSpecification>& spec,
+                            const std::shared_ptr<const DiscountCurve>& riskfreeCurve,
+                            const std::shared_ptr<const ShortRateModel1D>& model,
+                            const std::shared_ptr<const BaseDatedCurve>& recovery,
+                            const CallableBondPdePricingParameter& param, double pastFixing) {
+    ZUR_REQUIRE(spec, "Null Pointer for CallableBondSpecification - don't know what to calculate!");
+    ZUR_REQUIRE(riskfreeCurve, "CallableBondPdePricer: the risk-free curve must not be null.");
+    ZUR_REQUIRE(model, "CallableBondPdePricer: the short-rate model must not be null.");
+    ZUR_REQUIRE(recovery, "CallableBondPdePricer: the recovery curve must not be null.");
+    ZUR_REQUIRE(!valDate.is_special(), "CallableBondPdePricer: the valuation date must be set.");
+    ZUR_REQUIRE(!spec->getExpiry().is_special() && spec->getExpiry() > valDate,
+                "CallableBondPdePricer: the bond " << spec->getObjectId() << " must mature after the valuation date "
+                                                   << valDate << ".");
+    ZUR_REQUIRE(param.nTimeStepsPerYear > 0, "CallableBondPdePricer: nTimeStepsPerYear must be positive.");
+
+    CallableBondPdePricer::computeTimeGrid(s.timeGrid, valDate, spec, param.nTimeStepsPerYear, pastFixing);
+    CallableBondPdePricer::computeHelper(s.cashFlow, s.callFlag, s.callPrice, s.floatingEnd, s.floatingPayment,
+                                         s.floatingAccrual, s.cap, s.floor, s.timeGrid, valDate, spec, pastFixing);
+    CallableBondPdePricer::computeSpotRateGrid(s.rateGrid, model, param.nSpotSteps);
+    const std::size_t N = s.N(), M = s.M();
+
+    model->getPdeCoefficients(riskfreeCurve, s.reaction, s.convection, s.diffusion, valDate, s.rateGrid, s.timeGrid);
+    // A model without an equation on these grids would be read outside its arrays.
+    for (const auto* m : {&s.reaction, &s.convection, &s.diffusion})
+        ZUR_REQUIRE(m->size1() == N && m->size2() == M,
+                    "CallableBondPdePricer: the short-rate model " << model->getObjectId()
+                                                                   << " gives no PDE coefficients on the grids ("
+                                                                   << m->size1() << " x " << m->size2() << " for "
+                                                                   << N << " x " << M << ").");
+    s.act365 = std::make_shared<const DayCounter>(DayCounter::Act365Fixed);
+    recovery->value(s.recovery, valDate, s.act365, s.timeGrid);
+    ZUR_REQUIRE(s.recovery.size() == N, "CallableBondPdePricer: the recovery curve gives no value per time node.");
+    for (double r : s.recovery)
+        ZUR_REQUIRE(std::isfinite(r), "CallableBondPdePricer: the recovery curve " << recovery->getObjectId()
+                                                                                   << " gives the value " << r << ".");
+    model->getPdeBoundaryConditions(riskfreeCurve, s.lowerType, s.lowerValues, s.upperType, s.upperValues, valDate,
+                                    s.rateGrid, s.timeGrid);
+    ZUR_REQUIRE(s.lowerValues.size() >= N && s.upperValues.size() >= N &&
+                    s.lowerType != CallableBondPdePricer::BoundaryConditionType::None &&
+                    s.upperType != CallableBondPdePricer::BoundaryConditionType::None,
+                "CallableBondPdePricer: the short-rate model " << model->getObjectId()
+                                                               << " gives no boundary conditions on the grids.");
+    // The first two backward steps are explicit, the others Crank-Nicolson.
+    s.theta.assign(N, 0.5);
+    for (std::size_t k = N >= 3 ? N - 3 : 0; k < N; ++k) s.theta[k] = 0.0;
+    s.ones.assign(N, 1.0);
+    s.zeros.assign(M, 0.0);
+}
+
+double interpolateAtShortRate(const Grid1D& rateGrid, const std::vector<double>& values, double r0) {
+    const Numerics::Interpolation::InterpolationLinear1D interpolation(rateGrid, values,
+                                                                       Numerics::Extrapolation::NONE);
+    return interpolation.compute(r0);
+}
+
+}  // namespace
+
+std::unique_ptr<BasePricer> CallableBondPdePricer::create() const { return std::make_unique<CallableBondPdePricer>(); }
+
+std::shared_ptr<BasePricingData> CallableBondPdePricer::getPricingData(
+    CalibrationStorage& storage, const ptime& valDate, std::shared_ptr<const BaseSpecification> spec,
+    const MarketDataManager& marketData, const ParameterManager& parameters,
+    const std::shared_ptr<const PricingRequest>& request) const {
+    auto data = std::make_shared<CallableBondPdePricingData>();
+    data->valDate = valDate;
+    data->pricingRequest = request;
+    ZUR_REQUIRE(spec, "Null Pointer for CallableBondSpecification - don't know what to calculate!");
+    data->spec = std::dynamic_pointer_cast<const CallableBondSpecification>(spec);
+    // Nothing of another class can be priced here: refused before any lookup.
+    ZUR_REQUIRE(data->spec, "Cannot cast specification " << spec->getObjectId() << " of class "
+                                                         << spec->getClassName()
+                                                         << " to CallableBondSpecification.");
+
+    const SecuritizationLevel secLvl(SecuritizationLevel::fromString(spec->getSecuritizationLevel()));
+    const Currency currency(spec->getCurrencyText());
+    const std::string& issuer = spec->getIssuer();
+    data->recovery = marketData.getRecovery(issuer, currency, secLvl);
+    data->pastFixing = 0.0;
+    if (data->spec->hasFloat()) {
+        // The floating rate's curve must exist although the sweep projects on the model.
+        const auto udl = marketData.getIrUnderlying(data->spec->getFloatingRateUnderlying());
+        ZUR_REQUIRE(udl, "No interest-rate underlying " << data->spec->getFloatingRateUnderlying() << " found.");
+        marketData.getDiscountCurve(udl->discountCurve_);
+    }
+    data->riskfreeCurve = marketData.getDefaultDiscountCurve(currency.toString());
+
+    data->param = std::dynamic_pointer_cast<const CallableBondPdePricingParameter>(
+        parameters.getPricingParameter(getClassName(), spec->getProductType()));
+    if (!data->param) ZUR_THROW("Cannot cast parameter to CallableBondPdePricingParameter.");
+
+    if (data->param->includeTransition) {
+        const auto issuerObject = marketData.getIssuer(issuer);
+        ZUR_REQUIRE(issuerObject, "No issuer " << issuer << " found.");
+        data->issuerRating = issuerObject->getRating();
+        data->transition = marketData.getTransitionMatrix(issuer);
+    } else {
+        data->sc = marketData.getSurvivalCurve(issuer);
+    }
+
+    const auto irUdl = marketData.getDefaultIrUnderlying(currency);
+    ZUR_REQUIRE(irUdl, "No default interest-rate underlying for " << currency.toString() << " found.");
+    data->model = std::dynamic_pointer_cast<const ShortRateModel1D>(
+        storage.get(irUdl->getObjectId(), ModelType::fromString(data->param->model)));
+    return data;
+}
+
+void CallableBondPdePricer::priceImpl(PricingResults& results, const std::shared_ptr<const BasePricingData>& data) const {
+    const auto cb = std::dynamic_pointer_cast<const CallableBondPdePricingData>(data);
+    if (!cb) ZUR_THROW("Cannot cast pricing data to CallableBondPdePricingData.");
+    ZUR_REQUIRE(cb->param, "param must not be null!");
+    ZUR_REQUIRE(cb->pricingRequest, "pricingRequest must not be null!");
+    ZUR_REQUIRE(cb->spec, "spec must not be null!");
+
+    // A coupon fixed before the valuation date and paid after it takes its
+    // fixing from the data's past fixings when they hold it.
+    double pastFixing = cb->pastFixing;
+    if (cb->fixingMap_) {
+        for (const CouponDescription& c : cb->spec->getCouponSchedule()) {
+            if (c.getFixingUdl().empty() || !(c.getFixingDate() < cb->valDate) || !(c.getPaymentDate() > cb->valDate))
+                continue;
+            const double fixing = cb->fixingMap_->getFixing(c.getFixingUdl(), c.getFixingDate());
+            if (std::isfinite(fixing)) pastFixing = fixing;
+        }
+    }
+
+    if (cb->param->includeTransition)
+        price(results, cb->valDate, cb->spec, cb->issuerRating, cb->riskfreeCurve, cb->model, cb->recovery,
+              cb->transition, *cb->pricingRequest, *cb->param, pastFixing);
+    else
+        price(results, cb->valDate, cb->spec, cb->riskfreeCurve, cb->model, cb->recovery, cb->sc,
+              *cb->pricingRequest, *cb->param, pastFixing);
+}
+
+void CallableBondPdePricer::price(PricingResults& results, const ptime& valDate,
+                                  const std::shared_ptr<const CallableBondSpecification>& spec,
+                                  const std::shared_ptr<const DiscountCurve>& riskfreeCurve,
+                                  const std::shared_ptr<const ShortRateModel1D>& model,
+                                  const std::shared_ptr<const BaseDatedCurve>& recovery,
+                                  const std::shared_ptr<const SurvivalCurve>& sc, const PricingRequest& /*request*/,
+                                  const CallableBondPdePricingParameter& param, double pastFixing) {
+    const bool writeFile = Log<Output2FILE>::messageLevel_ >= FILE_OUTPUT;
+    std::ostringstream solution;
+    ZUR_REQUIRE(sc, "CallableBondPdePricer: the survival curve must not be null.");
+
+    CallableBondSweep s;
+    setUpCallableBondSweep(s, valDate, spec, riskfreeCurve, model, recovery, param, pastFixing);
+    const std::size_t N = s.N(), M = s.M();
+    std::vector<double> survival;
+    sc->value(survival, valDate, s.act365, s.timeGrid);
+    ZUR_REQUIRE(survival.size() == N, "CallableBondPdePricer: the survival curve gives no value per time node.");
+    requireFiniteCurveValues(survival, "survival", sc->getObjectId());
+
+    ParabolicSolver1D mainSolver(s.rateGrid), couponSolver(s.rateGrid);
+    std::vector<double> next(M, 1.0 + s.cashFlow[N - 1]), current(M, 0.0), coupon(M, 0.0);
+    if (writeFile) Numerics::LinearAlgebra::writeMatlab(solution, next, false);
+
+    for (std::size_t k = N - 1; k-- > 0;) {
+        s.mainStep(mainSolver, current, next, k);
+        // Default in (t_k, t_k+1] pays the recovery at t_k+1.
+        const double q = survival[k] > 0.0 ? survival[k + 1] / survival[k] : 0.0;
+        const double R = s.recovery[k + 1];
+        for (double& v : current) v = q * v + (1.0 - q) * R;
+        if (s.floatingEnd[k] != -1) {
+            s.floatingCoupon(coupon, couponSolver, k, s.ones);
+            const std::size_t p = static_cast<std::size_t>(s.floatingPayment[k]);
+            const double weight = survival[k] > 0.0 ? survival[p] / survival[k] : 0.0;
+            for (std::size_t j = 0; j < M; ++j) current[j] += coupon[j] * weight;
+        }
+        const double call = s.callPrice[k];
+        const double cash = s.cashFlow[k];
+        for (double& v : current) v = std::min(v, call) + cash;
+        if (writeFile) Numerics::LinearAlgebra::writeMatlab(solution, current, false);
+        next.swap(current);
+    }
+
+    const double r0 = model->getInitialValue(riskfreeCurve, valDate);
+    const double price = spec->getNotional() * interpolateAtShortRate(s.rateGrid, next, r0);
+    if (writeFile) {
+        try {
+            Utilities::AtomicFileWriter::write(kCallableBondSolutionFile,
+                                               [&solution](std::ostream& os) { os << solution.str(); });
+        } catch (const std::exception& e) {
+            ZUR_LOG(ERROR) << "CallableBondPdePricer: " << e.what();
+        }
+    }
+    results.setPrice(price);
+}
+
+void CallableBondPdePricer::price(PricingResults& results, const ptime& valDate,
+                                  const std::shared_ptr<const CallableBondSpecification>& spec,
+                                  const std::shared_ptr<const Rating>& issuerRating,
+                                  const std::shared_ptr<const DiscountCurve>& riskfreeCurve,
+                                  const std::shared_ptr<const ShortRateModel1D>& model,
+                                  const std::shared_ptr<const BaseDatedCurve>& recovery,
+                                  const std::shared_ptr<const RatingTransitionBase>& transition,
+                                  const PricingRequest& /*request*/, const CallableBondPdePricingParameter& param,
+                                  double pastFixing) {
+    ZUR_REQUIRE(issuerRating, "CallableBondPdePricer: the issuer rating must not be null.");
+    ZUR_REQUIRE(transition, "CallableBondPdePricer: the rating transition must not be null.");
+
+    CallableBondSweep s;
+    setUpCallableBondSweep(s, valDate, spec, riskfreeCurve, model, recovery, param, pastFixing);
+    const std::size_t N = s.N(), M = s.M();
+    const std::size_t nR = RatingTransitionBase::numberOfRatings();
+    const std::size_t D = nR - 1;  // the default state, last on the scale
+
+    // One solver per rating, so that every rating's sweep steps with the
+    // coefficients of its own previous time level.
+    std::vector<std::unique_ptr<ParabolicSolver1D> > solvers;
+    for (std::size_t i = 0; i < D; ++i) solvers.push_back(std::make_unique<ParabolicSolver1D>(s.rateGrid));
+    ParabolicSolver1D couponSolver(s.rateGrid);
+    std::vector<std::vector<double> > next(D, std::vector<double>(M, 1.0 + s.cashFlow[N - 1]));
+    std::vector<std::vector<double> > continued(D, std::vector<double>(M, 0.0));
+    std::vector<std::vector<double> > mixed(D, std::vector<double>(M, 0.0));
+    std::vector<double> coupon(M, 0.0);
+    matrix transitionOverStep, transitionToPayment;
+
+    const auto requireScale = [nR](const matrix& m) {
+        ZUR_REQUIRE(m.size1() == nR && m.size2() == nR,
+                    "CallableBondPdePricer: the rating transition gives a " << m.size1() << " x " << m.size2()
+                                                                            << " matrix; " << nR << " x " << nR
+                                                                            << " is needed.");
+    };
+    for (std::size_t k = N - 1; k-- > 0;) {
+        for (std::size_t i = 0; i < D; ++i) s.mainStep(*solvers[i], continued[i], next[i], k);
+        const bool floating = s.floatingEnd[k] != -1;
+        if (floating) s.floatingCoupon(coupon, couponSolver, k, s.ones);
+
+        transition->computeTransition(transitionOverStep, s.timeGrid[k], s.timeGrid[k + 1] - s.timeGrid[k]);
+        requireScale(transitionOverStep);
+        const double R = s.recovery[k + 1];
+        for (std::size_t i = 0; i < D; ++i) {
+            std::vector<double>& w = mixed[i];
+            std::fill(w.begin(), w.end(), transitionOverStep(i, D) * R);
+            for (std::size_t j = 0; j < D; ++j) {
+                const double m = transitionOverStep(i, j);
+                if (m == 0.0) continue;
+                const std::vector<double>& v = continued[j];
+                for (std::size_t x = 0; x < M; ++x) w[x] += m * v[x];
+            }
+        }
+        if (floating) {
+            // The coupon is received unless the issuer defaults before its payment.
+            const std::size_t p = static_cast<std::size_t>(s.floatingPayment[k]);
+            transition->computeTransition(transitionToPayment, s.timeGrid[k], s.timeGrid[p] - s.timeGrid[k]);
+            requireScale(transitionToPayment);
+            for (std::size_t i = 0; i < D; ++i) {
+                double survive = 0.0;
+                for (std::size_t j = 0; j < D; ++j) survive += transitionToPayment(i, j);
+                for (std::size_t x = 0; x < M; ++x) mixed[i][x] += survive * coupon[x];
+            }
+        }
+        const double call = s.callPrice[k];
+        const double cash = s.cashFlow[k];
+        for (std::size_t i = 0; i < D; ++i)
+            for (std::size_t x = 0; x < M; ++x) next[i][x] = std::min(mixed[i][x], call) + cash;
+    }
+
+    const double r0 = model->getInitialValue(riskfreeCurve, valDate);
+    const std::vector<double> weights = issuerRating->getWeights();
+    double value = 0.0;
+    for (std::size_t i = 0; i < D && i < weights.size(); ++i)
+        if (std::fabs(weights[i]) > 1e-10) value += weights[i] * interpolateAtShortRate(s.rateGrid, next[i], r0);
+    results.setPrice(spec->getNotional() * value);
+}
+
+void CallableBondPdePricer::computePV(std::vector<double>& result, const std::vector<double>& terminal,
+                                      std::size_t from, std::size_t to, ParabolicSolver1D& solver,
+                                      const Grid1D& timeGrid, const matrix& diffusion, const matrix& convection,
+                                      const matrix& reaction, const std::vector<double>& lowerValues,
+                                      const std::vector<double>& upperValues,
+                                      const BoundaryConditionType::Type& lowerType,
+                                      const BoundaryConditionType::Type& upperType,
+                                      const std::vector<double>& scale) {
+    if (from >= to) return;
+    ZUR_REQUIRE(to < timeGrid.size() && reaction.size1() > to - 1 && lowerValues.size() >= to &&
+                    upperValues.size() >= to && (scale.empty() || scale.size() > to),
+                "CallableBondPdePricer::computePV: nodes " << from << " to " << to << " lie outside the arrays.");
+    // A fresh sweep: a fully implicit step with the coefficients of the first
+    // step loads them as the operator of the old time level, so the solver's
+    // state left by an earlier sweep does not reach this one.
+    const std::size_t first = to - 1;
+    result = terminal;
+    solver.step(result, terminal, &reaction(first, 0), &convection(first, 0), &diffusion(first, 0),
+                timeGrid[first] - timeGrid[to], 1.0, lowerType, lowerValues[first], upperType, upperValues[first]);
+    result = terminal;
+    std::vector<double> previous;
+    for (std::size_t j = to; j-- > from;) {
+        previous.swap(result);
+        solver.step(result, previous, &reaction(j, 0), &convection(j, 0), &diffusion(j, 0),
+                    timeGrid[j] - timeGrid[j + 1], 0.5, lowerType, lowerValues[j], upperType, upperValues[j]);
+        if (!scale.empty()) {
+            const double f = scale[j + 1] / scale[j];
+            for (double& v : result) v *= f;
+        }
+    }
+}
+
+void CallableBondPdePricer::computePVFloatingCoupon(
+    std::vector<double>& result, std::size_t start, std::size_t end, std::size_t payment, double accrual,
+    const std::vector<double>& scale, ParabolicSolver1D& solver, const Grid1D& timeGrid, const matrix& diffusion,
+    const matrix& convection, const matrix& reaction, const std::vector<double>& lowerValues,
+    const std::vector<double>& upperValues, const BoundaryConditionType::Type& lowerType,
+    const BoundaryConditionType::Type& upperType, const double& cap, const double& floor) {
+    const std::size_t M = solver.size();
+    ZUR_REQUIRE(end > start && end < timeGrid.size() && payment < timeGrid.size(),
+                "CallableBondPdePricer: the floating period from node " << start << " to node " << end
+                                                                        << " paid at node " << payment
+                                                                        << " does not fit the time grid.");
+    const std::vector<double> ones(M, 1.0);
+    std::vector<double> zeroBond(M, 1.0);
+    computePV(zeroBond, ones, start, end, solver, timeGrid, diffusion, convection, reaction, lowerValues,
+              upperValues, lowerType, upperType, std::vector<double>());
+    std::vector<double> discount(M, 1.0);
+    computePV(discount, ones, start, payment, solver, timeGrid, diffusion, convection, reaction, lowerValues,
+              upperValues, lowerType, upperType, scale);
+    const double span = timeGrid[end] - timeGrid[start];
+    result.resize(M);
+    for (std::size_t x = 0; x < M; ++x) {
+        const double rate = std::max(floor, std::min(cap, (1.0 / zeroBond[x] - 1.0) / span));
+        result[x] = accrual * rate * discount[x];
+    }
+}
+
+void CallableBondPdePricer::computeTimeGrid(Grid1D& grid, const ptime& valDate,
+                                            const std::shared_ptr<const CallableBondSpecification>& spec,
+                                            std::size_t nTimeStepsPerYear, double) {
+    ZUR_REQUIRE(spec, "Null Pointer for CallableBondSpecification - don't know what to calculate!");
+    std::vector<TargetGridPoint> targets;
+    targets.push_back(callableBondTarget(0.0, 1, 1, 0, 1));
+    // A call after the maturity is never exercised and must not stretch the grid beyond it.
+    for (const ptime& d : spec->getCallDates())
+        if (d > valDate && d <= spec->getExpiry())
+            targets.push_back(callableBondTarget(callableBondTime(valDate, d), 0.05, 0.5, 1, 1));
+    for (const CouponDescription& c : spec->getCouponSchedule()) {
+        if (!(c.getPaymentDate() > valDate)) continue;
+        targets.push_back(callableBondTarget(callableBondTime(valDate, c.getPaymentDate()), 1, 1, 0, 1));
+        if (c.getFixingUdl().empty()) continue;
+        // Period ends before the valuation date would start the grid before it.
+        for (const ptime& d : {c.getFloatingStart(), c.getFloatingEnd()})
+            if (!d.is_special() && d >= valDate)
+                targets.push_back(callableBondTarget(callableBondTime(valDate, d), 1, 1, 0, 1));
+    }
+    const double T = callableBondTime(valDate, spec->getExpiry());
+    targets.push_back(callableBondTarget(T, 1, 1, 0, 1));
+    double count = T * static_cast<double>(nTimeStepsPerYear);
+    if (!(count >= 10.0)) count = 10.0;
+    GridGenerator1D::generate(grid, targets, static_cast<unsigned int>(count), GridGenerator1D::LEFT_SIDE);
+}
+
+void CallableBondPdePricer::computeSpotRateGrid(Grid1D& grid, std::shared_ptr<const ShortRateModel1D> /*model*/,
+                                                std::size_t nSpotSteps) {
+    ZUR_LOG(WARNING) << "This method must be improved substantially.";
+    grid = Grid1D(nSpotSteps, -0.2, 0.5);
+}
+
+void CallableBondPdePricer::computeHelper(std::vector<double>& cashFlow, std::vector<bool>& callFlag,
+                                          std::vector<double>& callPrice, std::vector<int>& floatingEnd,
+                                          std::vector<int>& floatingPayment, std::vector<double>& floatingAccrual,
+                                          std::vector<double>& cap, std::vector<double>& floor,
+                                          const Grid1D& timeGrid, const ptime& valDate,
+                                          const std::shared_ptr<const CallableBondSpecification>& spec,
+                                          double pastFixing) {
+    ZUR_REQUIRE(spec, "Null Pointer for CallableBondSpecification - don't know what to calculate!");
+    const std::size_t N = timeGrid.size();
+    ZUR_REQUIRE(N > 0, "CallableBondPdePricer: the time grid is empty.");
+    cashFlow.resize(N, 0.0);
+    callFlag.resize(N, false);
+    callPrice.resize(N, kCallableBondNoCall);
+    floatingEnd.resize(N, -1);
+    floatingPayment.resize(N, -1);
+    floatingAccrual.resize(N, 0.0);
+    cap.resize(N, 1e10);
+    floor.resize(N, -1e10);
+
+    const std::vector<ptime>& callDates = spec->getCallDates();
+    const std::vector<double>& callPrices = spec->getCallPrices();
+    ZUR_REQUIRE(callPrices.size() >= callDates.size(),
+                "CallableBondPdePricer: the bond " << spec->getObjectId() << " has " << callDates.size()
+                                                   << " call dates but " << callPrices.size() << " call prices.");
+    std::size_t callNode = 0;
+    for (std::size_t i = 0; i < callDates.size(); ++i) {
+        if (callDates[i] < valDate) continue;
+        const std::size_t k = timeGrid.getLeftIndex(callableBondTime(valDate, callDates[i]), callNode);
+        // Only a call date before the previous one falls below its search start.
+        if (k == N) ZUR_THROW("The calldate must be before expiry.");
+        ZUR_REQUIRE(std::isfinite(callPrices[i]), "CallableBondPdePricer: the call price on "
+                                                      << callDates[i] << " is " << callPrices[i] << ".");
+        callFlag[k] = true;
+        callPrice[k] = callPrices[i];
+        callNode = k;
+    }
+
+    std::size_t paymentNode = 0, startNode = 0;
+    for (const CouponDescription& c : spec->getCouponSchedule()) {
+        const bool isFloating = !c.getFixingUdl().empty();
+        if (c.getPaymentDate() > valDate) {
+            paymentNode = callableBondNode(timeGrid, callableBondTime(valDate, c.getPaymentDate()), paymentNode);
+            double amount = c.getCashflowFixedCoupon();
+            if (isFloating && c.getFixingDate() < valDate) {
+                // Fixed already: the floating amount at the past fixing, spread, cap and floor included.
+                ZUR_REQUIRE(std::isfinite(pastFixing), "CallableBondPdePricer: the past fixing of "
+                                                           << c.getFixingUdl() << " on " << c.getFixingDate()
+                                                           << " is " << pastFixing << ".");
+                amount += c.getCashflowFloatCoupon(valDate, std::shared_ptr<const DiscountCurve>(), pastFixing);
+            } else {
+                amount += c.getCashflowSpread();
+            }
+            cashFlow[paymentNode] += amount;
+        }
+        if (!isFloating || c.getFixingDate() < valDate) continue;
+        const double tStart = callableBondTime(valDate, c.getFloatingStart());
+        ZUR_REQUIRE(tStart >= 0.0, "CallableBondPdePricer: the floating period of the coupon paid on "
+                                       << c.getPaymentDate() << " starts on " << c.getFloatingStart()
+                                       << ", before the valuation date, but fixes on " << c.getFixingDate()
+                                       << ".");
+        startNode = callableBondNode(timeGrid, tStart, startNode);
+        const std::size_t endNode = callableBondNode(timeGrid, callableBondTime(valDate, c.getFloatingEnd()), startNode);
+        floatingEnd[startNode] = static_cast<int>(endNode);
+        floatingPayment[startNode] = static_cast<int>(paymentNode);
+        floatingAccrual[startNode] = c.getAccrualPeriod();
+        cap[startNode] = c.getFloatingCap();
+        floor[startNode] = c.getFloatingFloor();
+    }
+}
+
+}  // namespace Finance
+}  // namespace Zureduzad

@@ -1,0 +1,117 @@
+// Callable bonds on the PDE of a one-factor short-rate model: the bond value
+// per unit of notional, a function of the short rate, is carried backwards
+// from maturity to the valuation date with the theta scheme; coupons are
+// added at their payment nodes, floating coupons valued on the grid at the
+// start of their period, calls cap the value at their nodes, and the
+// issuer's default enters through a survival curve or by rating migration.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <boost/date_time/posix_time/ptime.hpp>
+
+#include "Finance/MarketData/BaseDatedCurve.h"
+#include "Finance/MarketData/DiscountCurve.h"
+#include "Finance/MarketData/Rating.h"
+#include "Finance/MarketData/RatingTransitionBase.h"
+#include "Finance/MarketData/SurvivalCurve.h"
+#include "Finance/Model/ShortRateModel1D.h"
+#include "Finance/Pricing/BasePricer.h"
+#include "Finance/Pricing/CallableBondPdePricingParameter.h"
+#include "Finance/Specification/CallableBondSpecification.h"
+#include "Numerics/FiniteDifference/BoundaryConditionType.h"
+#include "Numerics/FiniteDifference/ParabolicSolver1D.h"
+#include "Numerics/Grid/Grid1D.h"
+#include "Numerics/LinearAlgebra/Matrix.h"
+
+namespace Zureduzad {
+namespace Finance {
+
+class CallableBondPdePricer : public BasePricer {
+public:
+    typedef Numerics::LinearAlgebra::Matrix matrix;
+    typedef Numerics::FiniteDifference::BoundaryConditionType BoundaryConditionType;
+
+    std::string getClassName() const override { return "CallableBondPdePricer"; }
+    std::unique_ptr<BasePricer> create() const override;
+    std::shared_ptr<BasePricingData> getPricingData(CalibrationStorage& storage, const boost::posix_time::ptime& valDate,
+                                                    std::shared_ptr<const BaseSpecification> spec,
+                                                    const MarketDataManager& marketData,
+                                                    const ParameterManager& parameters,
+                                                    const std::shared_ptr<const PricingRequest>& request) const override;
+    // Prices callable-bond PDE data by the method its parameter chooses; the
+    // past fixing of a floating coupon fixed before the valuation date is
+    // taken from the data's fixings where they hold it, else pastFixing.
+    void priceImpl(PricingResults& results, const std::shared_ptr<const BasePricingData>& data) const override;
+
+    // With the issuer's survival curve: default between two nodes pays the
+    // recovery at the later one.
+    static void price(PricingResults& results, const boost::posix_time::ptime& valDate,
+                      const std::shared_ptr<const CallableBondSpecification>& spec,
+                      const std::shared_ptr<const DiscountCurve>& riskfreeCurve,
+                      const std::shared_ptr<const ShortRateModel1D>& model,
+                      const std::shared_ptr<const BaseDatedCurve>& recovery,
+                      const std::shared_ptr<const SurvivalCurve>& sc, const PricingRequest& request,
+                      const CallableBondPdePricingParameter& param, double pastFixing);
+    // With rating migration: one value per non-default rating, mixed over
+    // every step by the transition model; the price weighs the values of the
+    // issuer's rating.
+    static void price(PricingResults& results, const boost::posix_time::ptime& valDate,
+                      const std::shared_ptr<const CallableBondSpecification>& spec,
+                      const std::shared_ptr<const Rating>& issuerRating,
+                      const std::shared_ptr<const DiscountCurve>& riskfreeCurve,
+                      const std::shared_ptr<const ShortRateModel1D>& model,
+                      const std::shared_ptr<const BaseDatedCurve>& recovery,
+                      const std::shared_ptr<const RatingTransitionBase>& transition, const PricingRequest& request,
+                      const CallableBondPdePricingParameter& param, double pastFixing);
+
+    // Carries `terminal`, given at time node `to`, back to node `from` with
+    // Crank-Nicolson steps, starting a fresh sweep of the solver; a non-empty
+    // scale multiplies the values after the step into node j by
+    // scale[j+1] / scale[j]. With from == to, result is left as it was.
+    static void computePV(std::vector<double>& result, const std::vector<double>& terminal, std::size_t from,
+                          std::size_t to, Numerics::FiniteDifference::ParabolicSolver1D& solver,
+                          const Numerics::Grid::Grid1D& timeGrid, const matrix& diffusion, const matrix& convection,
+                          const matrix& reaction, const std::vector<double>& lowerValues,
+                          const std::vector<double>& upperValues, const BoundaryConditionType::Type& lowerType,
+                          const BoundaryConditionType::Type& upperType, const std::vector<double>& scale);
+    // Value at node `start`, per rate node, of a floating coupon of the
+    // period from `start` to `end` paid at `payment`: accrual times the
+    // simply compounded forward rate of the period, bounded by cap and floor,
+    // times the discount factor to the payment node (scaled by `scale`).
+    static void computePVFloatingCoupon(std::vector<double>& result, std::size_t start, std::size_t end,
+                                        std::size_t payment, double accrual, const std::vector<double>& scale,
+                                        Numerics::FiniteDifference::ParabolicSolver1D& solver,
+                                        const Numerics::Grid::Grid1D& timeGrid, const matrix& diffusion,
+                                        const matrix& convection, const matrix& reaction,
+                                        const std::vector<double>& lowerValues, const std::vector<double>& upperValues,
+                                        const BoundaryConditionType::Type& lowerType,
+                                        const BoundaryConditionType::Type& upperType, const double& cap,
+                                        const double& floor);
+
+    // Act365Fixed times from the valuation date, with nodes on the valuation
+    // date, the call dates, the payment dates, the floating periods' ends
+    // from the valuation date on, and the maturity. The last argument is not used.
+    static void computeTimeGrid(Numerics::Grid::Grid1D& grid, const boost::posix_time::ptime& valDate,
+                                const std::shared_ptr<const CallableBondSpecification>& spec,
+                                std::size_t nTimeStepsPerYear, double);
+    // nSpotSteps equally spaced short rates from -0.2 to 0.5, whatever the model.
+    static void computeSpotRateGrid(Numerics::Grid::Grid1D& grid, std::shared_ptr<const ShortRateModel1D> model,
+                                    std::size_t nSpotSteps);
+    // The bond's events per time node: calls and call prices, deterministic
+    // cash flows (fixed coupons, spreads, and the floating amount of a coupon
+    // fixed before the valuation date at pastFixing plus its spread) and the
+    // floating periods that start at a node.
+    static void computeHelper(std::vector<double>& cashFlow, std::vector<bool>& callFlag,
+                              std::vector<double>& callPrice, std::vector<int>& floatingEnd,
+                              std::vector<int>& floatingPayment, std::vector<double>& floatingAccrual,
+                              std::vector<double>& cap, std::vector<double>& floor,
+                              const Numerics::Grid::Grid1D& timeGrid, const boost::posix_time::ptime& valDate,
+                              const std::shared_ptr<const CallableBondSpecification>& spec, double pastFixing);
+};
+
+}  // namespace Finance
+}  // namespace Zureduzad

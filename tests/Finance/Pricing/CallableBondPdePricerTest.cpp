@@ -1,0 +1,407 @@
+// The callable-bond PDE pricer: time and rate grids, the events per time
+// node, and prices against discounted cash flows, against each other
+// (calls, credit) and under grid refinement.
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "CallableBondPdeTestSupport.h"
+#include "Finance/Pricing/CallableBondPdePricer.h"
+#include "Numerics/Grid/Grid1D.h"
+#include "support/ErrorText.h"
+#include "support/LogCapture.h"
+#include "InTempFolder.h"
+
+// Everything below is local to this file, also when files are compiled in batches.
+namespace {
+namespace CallableBondPdePricerTestUnit {
+
+using namespace CallableBondPdeTest;
+using Zureduzad::Numerics::Grid::Grid1D;
+using Pricer = F::CallableBondPdePricer;
+
+// The eight event arrays of one bond on its time grid.
+struct Events {
+    Grid1D grid;
+    Doubles cashFlow, callPrice, accrual, cap, floor;
+    std::vector<bool> callFlag;
+    std::vector<int> floatingEnd, floatingPayment;
+
+    Events(const std::shared_ptr<const F::CallableBondSpecification>& bond, std::size_t stepsPerYear = 60,
+           double pastFixing = 0.0) {
+        Pricer::computeTimeGrid(grid, kCbVal, bond, stepsPerYear, pastFixing);
+        Pricer::computeHelper(cashFlow, callFlag, callPrice, floatingEnd, floatingPayment, accrual, cap, floor, grid,
+                              kCbVal, bond, pastFixing);
+    }
+    std::size_t node(const ptime& d) const {
+        const double t = cbYf(d);
+        for (std::size_t k = 0; k < grid.size(); ++k)
+            if (std::fabs(grid[k] - t) < 1e-12) return k;
+        ADD_FAILURE() << "no node at " << t;
+        return 0;
+    }
+};
+
+// A bond of the general form: fixed coupons accruing from the previous date
+// (the issue date for the first), floating coupons from one period date to
+// the next, fixed at their start.
+std::shared_ptr<const F::CallableBondSpecification> generalBond(const ptime& issue, const ptime& expiry,
+                                                                const F::BondSpecification::FixedCoupons& fixed,
+                                                                const Dates& floatingPeriods = Dates(),
+                                                                const Doubles& spreads = Doubles(),
+                                                                const Doubles& caps = Doubles(),
+                                                                const Doubles& floors = Doubles()) {
+    return std::make_shared<const F::CallableBondSpecification>(
+        "CB", "ISS", F::SecuritizationLevel::SENIOR_UNSECURED, F::Currency::EUR, expiry, issue, 100.0,
+        F::DayCounter::Act365Fixed, fixed, floatingPeriods.empty() ? "" : "EURIBOR6M", floatingPeriods, Dates(),
+        Doubles(), spreads, caps, floors);
+}
+
+// ---------------------------------------------------------------- grids
+
+TEST(CallableBondPdeGrids, TimeGridHasNodesOnEveryEventAndScalesWithTheStepsPerYear) {
+    const Dates calls{cbAt(2025, 1, 15), cbAt(2026, 1, 15)};
+    const auto bond = fixedBond(6, 0.04, calls, {1.01, 1.0});
+    for (std::size_t perYear : {10u, 60u, 200u}) {
+        const Events e(bond, perYear);
+        EXPECT_EQ(e.grid[0], 0.0);
+        EXPECT_DOUBLE_EQ(e.grid.back(), cbYf(cbAt(2027, 1, 15)));
+        for (const ptime& d : semiAnnualDates(6)) e.node(d);
+        // At least the requested density over the bond's life.
+        EXPECT_GE(e.grid.size(), static_cast<std::size_t>(cbYf(cbAt(2027, 1, 15)) * perYear)) << perYear;
+    }
+    // A bond shorter than 10 steps still gets 10 as node count.
+    const auto shortBond = fixedBond(1, 0.04);
+    const Events e(shortBond, 2);
+    EXPECT_GE(e.grid.size(), 10u);
+    EXPECT_DOUBLE_EQ(e.grid.back(), cbYf(cbAt(2024, 7, 15)));
+}
+
+TEST(CallableBondPdeGrids, RateGridIsFixedAndWarnsAtWarningOnly) {
+    Grid1D grid;
+    {
+        TessrinTest::LogCapture log(Zureduzad::WARNING);
+        Pricer::computeSpotRateGrid(grid, cir(), 200);
+        EXPECT_NE(log.text().find("This method must be improved substantially."), std::string::npos);
+        EXPECT_NE(log.text().find("CallableBondPdePricer"), std::string::npos);
+    }
+    ASSERT_EQ(grid.size(), 200u);
+    EXPECT_DOUBLE_EQ(grid[0], -0.2);
+    EXPECT_DOUBLE_EQ(grid.back(), 0.5);
+    EXPECT_NEAR(grid[1] - grid[0], 0.7 / 199, 1e-15);
+    {
+        TessrinTest::LogCapture log(Zureduzad::ERROR);
+        Pricer::computeSpotRateGrid(grid, nullptr, 3);
+        EXPECT_EQ(log.text().find("This method must be improved substantially."), std::string::npos);
+    }
+    EXPECT_EQ(grid.size(), 3u);
+}
+
+// ---------------------------------------------------------------- events
+
+TEST(CallableBondPdeEvents, CallsMapToTheirNodes) {
+    struct Case {
+        const char* what;
+        Dates dates;
+        Doubles prices;
+        std::vector<std::pair<ptime, double> > expected;  // flagged nodes and prices
+    };
+    const ptime before = cbAt(2023, 12, 1), y1 = cbAt(2025, 1, 15), y2 = cbAt(2026, 1, 15);
+    const std::vector<Case> cases{
+        {"no calls", {}, {}, {}},
+        {"on the valuation date", {kCbVal}, {1.02}, {{kCbVal, 1.02}}},
+        {"before the valuation date: ignored", {before, y1}, {1.05, 1.01}, {{y1, 1.01}}},
+        {"two calls", {y1, y2}, {1.01, 1.0}, {{y1, 1.01}, {y2, 1.0}}},
+        {"on the maturity node", {cbAt(2027, 1, 15)}, {1.0}, {{cbAt(2027, 1, 15), 1.0}}},
+    };
+    for (const auto& c : cases) {
+        const Events e(fixedBond(6, 0.04, c.dates, c.prices));
+        std::size_t flagged = 0;
+        for (std::size_t k = 0; k < e.grid.size(); ++k) {
+            if (e.callFlag[k]) {
+                ++flagged;
+            } else {
+                EXPECT_EQ(e.callPrice[k], 1e15) << c.what << " node " << k;
+            }
+        }
+        EXPECT_EQ(flagged, c.expected.size()) << c.what;
+        for (const auto& x : c.expected) {
+            const std::size_t k = e.node(x.first);
+            EXPECT_TRUE(e.callFlag[k]) << c.what;
+            EXPECT_EQ(e.callPrice[k], x.second) << c.what;
+        }
+    }
+    // Call dates out of order cannot be placed.
+    EXPECT_RAISES(Events(fixedBond(6, 0.04, {y2, y1}, {1.0, 1.0})), "Exception The calldate must be before expiry.");
+}
+
+TEST(CallableBondPdeEvents, CashFlowsAddUpPerNode) {
+    const Events e(fixedBond(4, 0.05));
+    ptime previous = kCbVal;
+    double total = 0.0;
+    for (const ptime& d : semiAnnualDates(4)) {
+        EXPECT_NEAR(e.cashFlow[e.node(d)], 0.05 * F::DayCounter::yf_Act365Fixed(previous, d), 1e-15);
+        total += 0.05 * F::DayCounter::yf_Act365Fixed(previous, d);
+        previous = d;
+    }
+    double sum = 0.0;
+    for (double c : e.cashFlow) sum += c;
+    EXPECT_NEAR(sum, total, 1e-14);
+    for (int f : e.floatingEnd) EXPECT_EQ(f, -1);
+
+    // A coupon paid on the valuation date adds nothing; two coupons between
+    // the same two nodes add their amounts on the lower node.
+    const ptime end = cbAt(2026, 1, 15);
+    const ptime a = kCbVal + boost::posix_time::hours(1), b = kCbVal + boost::posix_time::hours(2);
+    const auto bond = generalBond(cbAt(2023, 7, 15), end, {{kCbVal, 0.05}, {a, 0.03}, {b, 0.02}, {end, 0.01}});
+    const Events two(bond, 12);
+    // The two early payments are 1 and 2 hours out: the grid's target removal
+    // keeps at most one of them as a node, and both amounts land on node 0 or 1.
+    const double early = 0.03 * cbYf(a) + 0.02 * (cbYf(b) - cbYf(a));
+    EXPECT_NEAR(two.cashFlow[0] + two.cashFlow[1], early, 1e-15);
+    EXPECT_NEAR(two.cashFlow[two.grid.size() - 1], 0.01 * (cbYf(end) - cbYf(b)), 1e-15);
+}
+
+TEST(CallableBondPdeEvents, FloatingPeriodsStartAtTheirNodes) {
+    const ptime s1 = cbAt(2024, 7, 15), s2 = cbAt(2025, 1, 15), end = cbAt(2025, 7, 15);
+    const auto bond = generalBond(kCbVal, end, {}, {kCbVal, s1, s2, end}, {0.01, 0.02, 0.03}, {0.06, 1e10, 0.05},
+                                  {0.0, -1e10, 0.01});
+    const Events e(bond);
+    struct Expect {
+        ptime start, end;
+        double spread, cap, floor;
+    };
+    const std::vector<Expect> periods{{kCbVal, s1, 0.01, 0.06, 0.0}, {s1, s2, 0.02, 1e10, -1e10},
+                                      {s2, end, 0.03, 0.05, 0.01}};
+    for (const auto& p : periods) {
+        const std::size_t k = e.node(p.start);
+        EXPECT_EQ(e.floatingEnd[k], static_cast<int>(e.node(p.end)));
+        EXPECT_EQ(e.floatingPayment[k], static_cast<int>(e.node(p.end)));
+        EXPECT_NEAR(e.accrual[k], cbYf(p.end) - cbYf(p.start), 1e-15);
+        EXPECT_EQ(e.cap[k], p.cap);
+        EXPECT_EQ(e.floor[k], p.floor);
+        // The spread is a deterministic cash flow of the payment node.
+        EXPECT_NEAR(e.cashFlow[e.node(p.end)], p.spread * (cbYf(p.end) - cbYf(p.start)), 1e-15);
+    }
+}
+
+// A floating coupon fixed before the valuation date pays at its past fixing:
+// accrual times the fixing plus spread within cap and floor.
+TEST(CallableBondPdeEvents, CouponFixedBeforeTheValuationDatePaysItsPastFixing) {
+    const ptime start = cbAt(2023, 10, 15), pay = cbAt(2024, 4, 15), end = cbAt(2024, 10, 15);
+    struct Case {
+        double fixing, spread, cap, floor, rate;
+    };
+    const std::vector<Case> cases{
+        {0.035, 0.01, 1e10, -1e10, 0.045},
+        {0.035, 0.01, 0.04, -1e10, 0.04},   // capped
+        {-0.02, 0.005, 1e10, 0.0, 0.0},     // floored
+        {0.0, 0.0, 1e10, -1e10, 0.0},
+    };
+    for (const auto& c : cases) {
+        const auto bond = generalBond(start, end, {}, {start, pay, end}, {c.spread, c.spread}, {c.cap, c.cap},
+                                      {c.floor, c.floor});
+        const Events e(bond, 60, c.fixing);
+        const double accrual = F::DayCounter::yf_Act365Fixed(start, pay);
+        EXPECT_NEAR(e.cashFlow[e.node(pay)], accrual * c.rate + c.spread * (cbYf(end) - cbYf(pay)), 1e-15)
+            << c.fixing;
+        // The running period has no floating period on the grid; the next one has.
+        EXPECT_EQ(e.floatingEnd[0], -1);
+        EXPECT_EQ(e.floatingEnd[e.node(pay)], static_cast<int>(e.node(end)));
+        // The grid starts on the valuation date, not at the running period's start.
+        EXPECT_EQ(e.grid[0], 0.0);
+    }
+    const auto bond = generalBond(start, pay, {}, {start, pay});
+    EXPECT_RAISES_STARTING(Events(bond, 60, std::nan("")), "Exception CallableBondPdePricer: the past fixing of");
+
+    // The price moves with the fixing by the discounted accrual.
+    const auto curve = flatCurve(0.03);
+    const auto model = hullWhite(curve);
+    const double p0 = survivalPrice(bond, curve, model, 0.0, 0.0, cbParameter(), 0.02);
+    const double p1 = survivalPrice(bond, curve, model, 0.0, 0.0, cbParameter(), 0.03);
+    const double accrual = F::DayCounter::yf_Act365Fixed(start, pay);
+    EXPECT_NEAR(p1 - p0, 100.0 * 0.01 * accrual * std::exp(-0.03 * cbYf(pay)), 1e-6);
+}
+
+// ---------------------------------------------------------------- prices
+
+// Without calls and credit risk the PDE reproduces the curve: the Hull-White
+// model fitted to it prices the bond at its discounted cash flows.
+TEST(CallableBondPdePrices, StraightBondEqualsItsDiscountedCashflows) {
+    struct Case {
+        int periods;
+        double coupon, rate;
+    };
+    for (const auto& c : std::vector<Case>{{2, 0.05, 0.03}, {10, 0.04, 0.02}, {20, 0.06, 0.035}}) {
+        const auto curve = flatCurve(c.rate);
+        const double pde = survivalPrice(fixedBond(c.periods, c.coupon), curve, hullWhite(curve), 0.4, 0.0,
+                                         cbParameter(200, 701));
+        EXPECT_NEAR(pde / 100.0, discountedCashflows(c.periods, c.coupon, c.rate), 1e-6) << c.periods;
+    }
+}
+
+// Zero recovery: every step keeps the surviving share, so each payment is
+// weighted by its survival probability.
+TEST(CallableBondPdePrices, ZeroRecoveryWeighsPaymentsBySurvival) {
+    const auto curve = flatCurve(0.03);
+    for (double hazard : {0.01, 0.05}) {
+        const double pde = survivalPrice(fixedBond(10, 0.04), curve, hullWhite(curve), 0.0, hazard,
+                                         cbParameter(200, 701));
+        EXPECT_NEAR(pde / 100.0, discountedCashflows(10, 0.04, 0.03, hazard), 1e-6) << hazard;
+    }
+}
+
+TEST(CallableBondPdePrices, CallsLowerThePriceAndItRisesWithTheCallPrice) {
+    const auto curve = flatCurve(0.02);
+    const auto model = hullWhite(curve, 0.05, 0.015);
+    const Dates calls(semiAnnualDates(10).begin() + 1, semiAnnualDates(10).end() - 1);
+    const double straight = survivalPrice(fixedBond(10, 0.05), curve, model, 0.4, 0.01, cbParameter());
+    double previous = 0.0;
+    for (double callPrice : {0.98, 1.0, 1.01, 1.03, 1.06, 1.2}) {
+        const double callable = survivalPrice(fixedBond(10, 0.05, calls, Doubles(calls.size(), callPrice)), curve,
+                                              model, 0.4, 0.01, cbParameter());
+        EXPECT_LE(callable, straight + 1e-9) << callPrice;
+        EXPECT_GT(callable, previous) << callPrice;
+        previous = callable;
+    }
+    // A call far out of the money changes nothing.
+    EXPECT_NEAR(survivalPrice(fixedBond(10, 0.05, calls, Doubles(calls.size(), 10.0)), curve, model, 0.4, 0.01,
+                              cbParameter()),
+                straight, 1e-9);
+    // A call on the valuation date caps the price at the call price plus what is paid there.
+    const auto now = fixedBond(10, 0.05, {kCbVal}, {0.9});
+    EXPECT_NEAR(survivalPrice(now, curve, model, 0.4, 0.01, cbParameter()), 90.0, 1e-9);
+    // A call on the maturity node has no effect.
+    const auto atMaturity = fixedBond(10, 0.05, {semiAnnualDates(10).back()}, {0.5});
+    EXPECT_NEAR(survivalPrice(atMaturity, curve, model, 0.4, 0.01, cbParameter()), straight, 1e-9);
+}
+
+// With no default and no migration the two credit methods give the riskless
+// price, whatever the recovery; with default they part.
+TEST(CallableBondPdePrices, CreditVariantsWithoutCreditRiskGiveTheRisklessPrice) {
+    const auto curve = flatCurve(0.025);
+    const Dates calls(semiAnnualDates(8).begin() + 2, semiAnnualDates(8).end());
+    struct Case {
+        const char* what;
+        std::shared_ptr<const F::ShortRateModel1D> model;
+        std::shared_ptr<const F::CallableBondSpecification> bond;
+    };
+    const std::vector<Case> cases{
+        {"straight, Hull-White", hullWhite(curve), fixedBond(8, 0.03)},
+        {"callable, Hull-White", hullWhite(curve), fixedBond(8, 0.03, calls, Doubles(calls.size(), 1.0))},
+        {"callable, CIR", cir(0.025), fixedBond(8, 0.03, calls, Doubles(calls.size(), 1.0))},
+    };
+    for (const auto& c : cases) {
+        const double riskless = survivalPrice(c.bond, curve, c.model, 0.0, 0.0, cbParameter());
+        EXPECT_NEAR(survivalPrice(c.bond, curve, c.model, 0.7, 0.0, cbParameter()), riskless, 1e-10) << c.what;
+        for (const char* rating : {"AAA", "BBB", "B-"})
+            EXPECT_NEAR(migrationPrice(c.bond, curve, c.model, rating, noMigration(), 0.3, cbParameter()), riskless,
+                        1e-10)
+                << c.what << " " << rating;
+    }
+    // An issuer in default is worth nothing.
+    const auto bond = fixedBond(8, 0.03);
+    EXPECT_EQ(migrationPrice(bond, curve, hullWhite(curve), "D", noMigration(), 0.4, cbParameter()), 0.0);
+}
+
+// A migration model whose only move is default at a constant intensity
+// prices as the survival method with that hazard rate.
+TEST(CallableBondPdePrices, MigrationToDefaultAgreesWithTheSurvivalCurve) {
+    const double hazard = 0.03;
+    const std::size_t n = F::RatingTransitionBase::numberOfRatings();
+    Zureduzad::Numerics::LinearAlgebra::Matrix P = boost::numeric::ublas::identity_matrix<double>(n);
+    for (std::size_t i = 0; i + 1 < n; ++i) {
+        P(i, i) = std::exp(-hazard);
+        P(i, n - 1) = 1.0 - std::exp(-hazard);
+    }
+    const auto transition = std::make_shared<const F::RatingTransition>("T", kCbVal, P);
+    const auto curve = flatCurve(0.03);
+    const auto model = hullWhite(curve);
+    const Dates calls(semiAnnualDates(6).begin() + 1, semiAnnualDates(6).end());
+    const auto bond = fixedBond(6, 0.06, calls, Doubles(calls.size(), 1.0));
+    const double survival = survivalPrice(bond, curve, model, 0.4, hazard, cbParameter());
+    EXPECT_NEAR(migrationPrice(bond, curve, model, "A", transition, 0.4, cbParameter()), survival, 1e-6);
+}
+
+// Floating coupons valued on the grid: a floater paying the model's own
+// forward rate (no spread, cap or floor) is worth par on a period start.
+TEST(CallableBondPdePrices, FloaterWithoutSpreadIsWorthPar) {
+    const ptime s1 = cbAt(2024, 7, 15), s2 = cbAt(2025, 1, 15), s3 = cbAt(2025, 7, 15), end = cbAt(2026, 1, 15);
+    const auto floater = generalBond(kCbVal, end, {}, {kCbVal, s1, s2, s3, end});
+    const auto curve = flatCurve(0.03);
+    for (const auto& model : std::vector<std::shared_ptr<const F::ShortRateModel1D> >{hullWhite(curve), cir(0.03)})
+        EXPECT_NEAR(survivalPrice(floater, curve, model, 0.0, 0.0, cbParameter(120, 401)), 100.0, 2e-4);
+    // Capped at 0 it pays nothing: a zero bond.
+    const auto capped = generalBond(kCbVal, end, {}, {kCbVal, s1, s2, s3, end}, {}, {0.0, 0.0, 0.0, 0.0});
+    EXPECT_NEAR(survivalPrice(capped, curve, hullWhite(curve), 0.0, 0.0, cbParameter(200, 701)),
+                100.0 * std::exp(-0.03 * cbYf(end)), 1e-4);
+}
+
+// Refining both grids together, the error against the discounted cash flows
+// falls at second order. The initial short rate 0.031 is a node of all three
+// rate grids, so only the scheme's error is measured.
+TEST(CallableBondPdePrices, ConvergesAtSecondOrderInTheGridSize) {
+    const auto curve = flatCurve(0.031);
+    const auto model = hullWhite(curve, 0.1, 0.02);
+    const auto bond = fixedBond(10, 0.05);
+    const double exact = discountedCashflows(10, 0.05, 0.031);
+    std::vector<double> errors;
+    for (std::size_t level : {1u, 2u, 4u}) {
+        const double pde = survivalPrice(bond, curve, model, 0.0, 0.0, cbParameter(20 * level, 100 * level + 1));
+        errors.push_back(std::fabs(pde / 100.0 - exact));
+    }
+    for (std::size_t i = 0; i + 1 < errors.size(); ++i) {
+        const double order = std::log2(errors[i] / errors[i + 1]);
+        EXPECT_GT(order, 1.7) << i << ": " << errors[i] << " -> " << errors[i + 1];
+        EXPECT_LT(order, 2.5) << i << ": " << errors[i] << " -> " << errors[i + 1];
+    }
+}
+
+TEST(CallableBondPdePrices, RefusesWhatCannotBePriced) {
+    const auto curve = flatCurve(0.03);
+    const auto bond = fixedBond(4, 0.04);
+    // A model that keeps the base's missing equation.
+    struct NoEquation : F::ShortRateModel1D {
+        NoEquation() : F::ShortRateModel1D("SR", kCbVal, F::ModelType::CIR) {}
+        double calcZeroBond(double, double, const double*) const override { return 1.0; }
+    };
+    const auto bare = std::make_shared<const NoEquation>();
+    EXPECT_RAISES(survivalPrice(bond, curve, bare, 0.4, 0.01, cbParameter()), "Exception Not yet implemented");
+    // The rate grid needs three nodes.
+    EXPECT_RAISES(survivalPrice(bond, curve, hullWhite(curve), 0.4, 0.01, cbParameter(60, 2)),
+                  "Exception Spotgrid must contain at least 3 points.");
+    // An initial short rate outside the rate grid cannot be read off.
+    EXPECT_RAISES_STARTING(survivalPrice(bond, curve, cir(0.6), 0.4, 0.01, cbParameter()), "Exception ");
+    // A bond that has matured.
+    F::PricingResults results;
+    EXPECT_RAISES_STARTING(F::CallableBondPdePricer::price(results, cbAt(2030, 1, 1), bond, curve, hullWhite(curve),
+                                                           flatRecovery(0.4), flatHazard(0.01), F::PricingRequest(),
+                                                           cbParameter(), 0.0),
+                           "Exception CallableBondPdePricer: the bond CB must mature after the valuation date");
+}
+
+TEST(CallableBondPdePrices, WritesTheSolutionAtFileOutput) {
+    TessrinTest::InTempFolder folder;
+    const auto curve = flatCurve(0.03);
+    const auto bond = fixedBond(2, 0.04);
+    {
+        TessrinTest::LogCapture log(Zureduzad::FILE_OUTPUT);
+        survivalPrice(bond, curve, hullWhite(curve), 0.4, 0.01, cbParameter(20, 11));
+    }
+    std::ifstream in(folder.dir().file("solution_callable_bond_pde_pricer.txt"));
+    ASSERT_TRUE(in.good());
+    Events e(bond, 20);
+    std::string line;
+    std::size_t lines = 0;
+    while (std::getline(in, line))
+        if (!line.empty()) ++lines;
+    EXPECT_EQ(lines, e.grid.size());
+}
+
+}  // namespace CallableBondPdePricerTestUnit
+}  // namespace
