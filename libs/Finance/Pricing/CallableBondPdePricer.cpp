@@ -128,6 +128,12 @@ void setUpCallableBondSweep(CallableBondSweep& s, const ptime& valDate,
                                                                    << " gives no PDE coefficients on the grids ("
                                                                    << m->size1() << " x " << m->size2() << " for "
                                                                    << N << " x " << M << ").");
+    // The rate grid reaches below zero whatever the model; where a model's
+    // diffusion turns negative there (CIR: sigma^2 r / 2) the backward
+    // equation is ill-posed and the sweep would blow up: no diffusion there.
+    for (std::size_t k = 0; k < N; ++k)
+        for (std::size_t j = 0; j < M; ++j)
+            if (s.diffusion(k, j) < 0.0) s.diffusion(k, j) = 0.0;
     s.act365 = std::make_shared<const DayCounter>(DayCounter::Act365Fixed);
     recovery->value(s.recovery, valDate, s.act365, s.timeGrid);
     ZUR_REQUIRE(s.recovery.size() == N, "CallableBondPdePricer: the recovery curve gives no value per time node.");
@@ -141,9 +147,11 @@ void setUpCallableBondSweep(CallableBondSweep& s, const ptime& valDate,
                     s.upperType != CallableBondPdePricer::BoundaryConditionType::None,
                 "CallableBondPdePricer: the short-rate model " << model->getObjectId()
                                                                << " gives no boundary conditions on the grids.");
-    // The first two backward steps are explicit, the others Crank-Nicolson.
+    // The first two backward steps are fully implicit, damping what the
+    // payoff's kinks would start; the others are Crank-Nicolson. (Explicit
+    // steps there would blow up once dt exceeds dr^2 / (2 diffusion).)
     s.theta.assign(N, 0.5);
-    for (std::size_t k = N >= 3 ? N - 3 : 0; k < N; ++k) s.theta[k] = 0.0;
+    for (std::size_t k = N >= 3 ? N - 3 : 0; k < N; ++k) s.theta[k] = 1.0;
     s.ones.assign(N, 1.0);
     s.zeros.assign(M, 0.0);
 }

@@ -43,15 +43,10 @@ public:
     // Last fixing of the floating rate, for a coupon fixed before the valuation date.
     double pastFixing = 0.0;
 
-    // The past fixing stands between the parameter and the rating in every archive.
+    // The past fixing stands between the parameter and the rating in every
+    // archive. (One serialize: the base's serialize is inherited.)
     template <class Archive>
-    void save(Archive& ar, const std::uint32_t /*version*/) const {
-        ar(cereal::base_class<BasePricingData>(this), CEREAL_NVP(spec), CEREAL_NVP(riskfreeCurve), CEREAL_NVP(model),
-           CEREAL_NVP(recovery), CEREAL_NVP(sc), CEREAL_NVP(param), CEREAL_NVP(pastFixing), CEREAL_NVP(issuerRating),
-           CEREAL_NVP(transition));
-    }
-    template <class Archive>
-    void load(Archive& ar, const std::uint32_t /*version*/) {
+    void serialize(Archive& ar, const std::uint32_t /*version*/) {
         ar(cereal::base_class<BasePricingData>(this), CEREAL_NVP(spec), CEREAL_NVP(riskfreeCurve), CEREAL_NVP(model),
            CEREAL_NVP(recovery), CEREAL_NVP(sc), CEREAL_NVP(param), CEREAL_NVP(pastFixing), CEREAL_NVP(issuerRating),
            CEREAL_NVP(transition));

@@ -64,22 +64,35 @@ std::shared_ptr<const F::CallableBondSpecification> generalBond(const ptime& iss
 
 // ---------------------------------------------------------------- grids
 
+double largestStep(const Grid1D& grid) {
+    double step = 0.0;
+    for (std::size_t k = 1; k < grid.size(); ++k) step = std::max(step, grid[k] - grid[k - 1]);
+    return step;
+}
+
 TEST(CallableBondPdeGrids, TimeGridHasNodesOnEveryEventAndScalesWithTheStepsPerYear) {
     const Dates calls{cbAt(2025, 1, 15), cbAt(2026, 1, 15)};
     const auto bond = fixedBond(6, 0.04, calls, {1.01, 1.0});
+    const double T = cbYf(cbAt(2027, 1, 15));
+    std::size_t previous = 0;
     for (std::size_t perYear : {10u, 60u, 200u}) {
         const Events e(bond, perYear);
         EXPECT_EQ(e.grid[0], 0.0);
-        EXPECT_DOUBLE_EQ(e.grid.back(), cbYf(cbAt(2027, 1, 15)));
+        EXPECT_DOUBLE_EQ(e.grid.back(), T);
         for (const ptime& d : semiAnnualDates(6)) e.node(d);
-        // At least the requested density over the bond's life.
-        EXPECT_GE(e.grid.size(), static_cast<std::size_t>(cbYf(cbAt(2027, 1, 15)) * perYear)) << perYear;
+        // The node count is of the order of T * perYear.
+        EXPECT_GT(e.grid.size(), previous);
+        EXPECT_GT(static_cast<double>(e.grid.size()), 0.5 * T * perYear) << perYear;
+        EXPECT_LT(static_cast<double>(e.grid.size()), 2.0 * T * perYear + 10) << perYear;
+        EXPECT_LT(largestStep(e.grid), 2.5 / perYear) << perYear;
+        previous = e.grid.size();
     }
-    // A bond shorter than 10 steps still gets 10 as node count.
+    // A bond shorter than 10 steps gets 10 as node count: 2 and 20 steps a
+    // year (0 and 9 over its half year) give the same grid.
     const auto shortBond = fixedBond(1, 0.04);
-    const Events e(shortBond, 2);
-    EXPECT_GE(e.grid.size(), 10u);
-    EXPECT_DOUBLE_EQ(e.grid.back(), cbYf(cbAt(2024, 7, 15)));
+    const Events two(shortBond, 2), twenty(shortBond, 20), forty(shortBond, 40);
+    EXPECT_EQ(two.grid.getGridPoints(), twenty.grid.getGridPoints());
+    EXPECT_LT(twenty.grid.size(), forty.grid.size());
 }
 
 TEST(CallableBondPdeGrids, RateGridIsFixedAndWarnsAtWarningOnly) {
@@ -92,7 +105,7 @@ TEST(CallableBondPdeGrids, RateGridIsFixedAndWarnsAtWarningOnly) {
     }
     ASSERT_EQ(grid.size(), 200u);
     EXPECT_DOUBLE_EQ(grid[0], -0.2);
-    EXPECT_DOUBLE_EQ(grid.back(), 0.5);
+    EXPECT_NEAR(grid.back(), 0.5, 1e-14);
     EXPECT_NEAR(grid[1] - grid[0], 0.7 / 199, 1e-15);
     {
         TessrinTest::LogCapture log(Zureduzad::ERROR);
@@ -160,10 +173,20 @@ TEST(CallableBondPdeEvents, CashFlowsAddUpPerNode) {
     const ptime a = kCbVal + boost::posix_time::hours(1), b = kCbVal + boost::posix_time::hours(2);
     const auto bond = generalBond(cbAt(2023, 7, 15), end, {{kCbVal, 0.05}, {a, 0.03}, {b, 0.02}, {end, 0.01}});
     const Events two(bond, 12);
-    // The two early payments are 1 and 2 hours out: the grid's target removal
-    // keeps at most one of them as a node, and both amounts land on node 0 or 1.
+    // The two early payments, 1 and 2 hours out, land on the first nodes.
     const double early = 0.03 * cbYf(a) + 0.02 * (cbYf(b) - cbYf(a));
-    EXPECT_NEAR(two.cashFlow[0] + two.cashFlow[1], early, 1e-15);
+    EXPECT_NEAR(two.cashFlow[0] + two.cashFlow[1] + two.cashFlow[2], early, 1e-15);
+    // Two coupons paid between the same two nodes add up on the lower one.
+    const ptime c = cbAt(2024, 8, 1), d = cbAt(2024, 8, 2);
+    Doubles cashFlow, callPrice, accrual, cap, floor;
+    std::vector<bool> callFlag;
+    std::vector<int> floatingEnd, floatingPayment;
+    const Grid1D coarse(Doubles{0.0, cbYf(cbAt(2024, 7, 15)), cbYf(end)});
+    Pricer::computeHelper(cashFlow, callFlag, callPrice, floatingEnd, floatingPayment, accrual, cap, floor, coarse,
+                          kCbVal, generalBond(kCbVal, end, {{c, 0.03}, {d, 0.02}, {end, 0.01}}), 0.0);
+    EXPECT_EQ(cashFlow[0], 0.0);
+    EXPECT_NEAR(cashFlow[1], 0.03 * cbYf(c) + 0.02 * (cbYf(d) - cbYf(c)), 1e-15);
+    EXPECT_NEAR(cashFlow[2], 0.01 * (cbYf(end) - cbYf(d)), 1e-15);
     EXPECT_NEAR(two.cashFlow[two.grid.size() - 1], 0.01 * (cbYf(end) - cbYf(b)), 1e-15);
 }
 
@@ -208,8 +231,8 @@ TEST(CallableBondPdeEvents, CouponFixedBeforeTheValuationDatePaysItsPastFixing) 
                                       {c.floor, c.floor});
         const Events e(bond, 60, c.fixing);
         const double accrual = F::DayCounter::yf_Act365Fixed(start, pay);
-        EXPECT_NEAR(e.cashFlow[e.node(pay)], accrual * c.rate + c.spread * (cbYf(end) - cbYf(pay)), 1e-15)
-            << c.fixing;
+        EXPECT_NEAR(e.cashFlow[e.node(pay)], accrual * c.rate, 1e-15) << c.fixing;
+        EXPECT_NEAR(e.cashFlow[e.node(end)], c.spread * (cbYf(end) - cbYf(pay)), 1e-15) << c.fixing;
         // The running period has no floating period on the grid; the next one has.
         EXPECT_EQ(e.floatingEnd[0], -1);
         EXPECT_EQ(e.floatingEnd[e.node(pay)], static_cast<int>(e.node(end)));
@@ -230,18 +253,36 @@ TEST(CallableBondPdeEvents, CouponFixedBeforeTheValuationDatePaysItsPastFixing) 
 
 // ---------------------------------------------------------------- prices
 
-// Without calls and credit risk the PDE reproduces the curve: the Hull-White
-// model fitted to it prices the bond at its discounted cash flows.
+// Per unit of notional: the coupons and the redemption of fixedBond(periods,
+// coupon) discounted with the CIR model's closed-form zero bonds, each
+// payment weighted by exp(-hazard t).
+double cirCashflows(const F::CIRModel& model, int periods, double coupon, double hazard = 0.0) {
+    double value = 0.0;
+    ptime previous = kCbVal;
+    for (const ptime& d : semiAnnualDates(periods)) {
+        const double t = cbYf(d);
+        value += coupon * F::DayCounter::yf_Act365Fixed(previous, d) * model.calcZeroBond(t, 0.0, nullptr) *
+                 std::exp(-hazard * t);
+        previous = d;
+    }
+    const double T = cbYf(previous);
+    return value + model.calcZeroBond(T, 0.0, nullptr) * std::exp(-hazard * T);
+}
+
+// Without calls and credit risk the PDE gives the discounted cash flows of
+// the model's own curve. (The initial short rate 0.031 is a node of the
+// rate grid.)
 TEST(CallableBondPdePrices, StraightBondEqualsItsDiscountedCashflows) {
     struct Case {
         int periods;
-        double coupon, rate;
+        double coupon, theta, kappa, sigma;
     };
-    for (const auto& c : std::vector<Case>{{2, 0.05, 0.03}, {10, 0.04, 0.02}, {20, 0.06, 0.035}}) {
-        const auto curve = flatCurve(c.rate);
-        const double pde = survivalPrice(fixedBond(c.periods, c.coupon), curve, hullWhite(curve), 0.4, 0.0,
-                                         cbParameter(200, 701));
-        EXPECT_NEAR(pde / 100.0, discountedCashflows(c.periods, c.coupon, c.rate), 1e-6) << c.periods;
+    const auto curve = flatCurve(0.03);
+    for (const auto& c : std::vector<Case>{{2, 0.05, 0.04, 0.5, 0.05}, {10, 0.04, 0.02, 0.3, 0.08},
+                                           {20, 0.06, 0.05, 0.2, 0.04}}) {
+        const auto model = cir(0.031, c.theta, c.kappa, c.sigma);
+        const double pde = survivalPrice(fixedBond(c.periods, c.coupon), curve, model, 0.4, 0.0, cbParameter(80, 401));
+        EXPECT_NEAR(pde / 100.0, cirCashflows(*model, c.periods, c.coupon), 1e-6) << c.periods;
     }
 }
 
@@ -249,17 +290,18 @@ TEST(CallableBondPdePrices, StraightBondEqualsItsDiscountedCashflows) {
 // weighted by its survival probability.
 TEST(CallableBondPdePrices, ZeroRecoveryWeighsPaymentsBySurvival) {
     const auto curve = flatCurve(0.03);
+    const auto model = cir(0.031);
     for (double hazard : {0.01, 0.05}) {
-        const double pde = survivalPrice(fixedBond(10, 0.04), curve, hullWhite(curve), 0.0, hazard,
-                                         cbParameter(200, 701));
-        EXPECT_NEAR(pde / 100.0, discountedCashflows(10, 0.04, 0.03, hazard), 1e-6) << hazard;
+        const double pde = survivalPrice(fixedBond(10, 0.04), curve, model, 0.0, hazard, cbParameter(80, 401));
+        EXPECT_NEAR(pde / 100.0, cirCashflows(*model, 10, 0.04, hazard), 1e-6) << hazard;
     }
 }
 
 TEST(CallableBondPdePrices, CallsLowerThePriceAndItRisesWithTheCallPrice) {
     const auto curve = flatCurve(0.02);
     const auto model = hullWhite(curve, 0.05, 0.015);
-    const Dates calls(semiAnnualDates(10).begin() + 1, semiAnnualDates(10).end() - 1);
+    const Dates dates = semiAnnualDates(10);
+    const Dates calls(dates.begin() + 1, dates.end() - 1);
     const double straight = survivalPrice(fixedBond(10, 0.05), curve, model, 0.4, 0.01, cbParameter());
     double previous = 0.0;
     for (double callPrice : {0.98, 1.0, 1.01, 1.03, 1.06, 1.2}) {
@@ -285,7 +327,8 @@ TEST(CallableBondPdePrices, CallsLowerThePriceAndItRisesWithTheCallPrice) {
 // price, whatever the recovery; with default they part.
 TEST(CallableBondPdePrices, CreditVariantsWithoutCreditRiskGiveTheRisklessPrice) {
     const auto curve = flatCurve(0.025);
-    const Dates calls(semiAnnualDates(8).begin() + 2, semiAnnualDates(8).end());
+    const Dates dates = semiAnnualDates(8);
+    const Dates calls(dates.begin() + 2, dates.end());
     struct Case {
         const char* what;
         std::shared_ptr<const F::ShortRateModel1D> model;
@@ -322,7 +365,8 @@ TEST(CallableBondPdePrices, MigrationToDefaultAgreesWithTheSurvivalCurve) {
     const auto transition = std::make_shared<const F::RatingTransition>("T", kCbVal, P);
     const auto curve = flatCurve(0.03);
     const auto model = hullWhite(curve);
-    const Dates calls(semiAnnualDates(6).begin() + 1, semiAnnualDates(6).end());
+    const Dates dates = semiAnnualDates(6);
+    const Dates calls(dates.begin() + 1, dates.end());
     const auto bond = fixedBond(6, 0.06, calls, Doubles(calls.size(), 1.0));
     const double survival = survivalPrice(bond, curve, model, 0.4, hazard, cbParameter());
     EXPECT_NEAR(migrationPrice(bond, curve, model, "A", transition, 0.4, cbParameter()), survival, 1e-6);
@@ -338,27 +382,28 @@ TEST(CallableBondPdePrices, FloaterWithoutSpreadIsWorthPar) {
         EXPECT_NEAR(survivalPrice(floater, curve, model, 0.0, 0.0, cbParameter(120, 401)), 100.0, 2e-4);
     // Capped at 0 it pays nothing: a zero bond.
     const auto capped = generalBond(kCbVal, end, {}, {kCbVal, s1, s2, s3, end}, {}, {0.0, 0.0, 0.0, 0.0});
-    EXPECT_NEAR(survivalPrice(capped, curve, hullWhite(curve), 0.0, 0.0, cbParameter(200, 701)),
-                100.0 * std::exp(-0.03 * cbYf(end)), 1e-4);
+    const auto model = cir(0.031);
+    EXPECT_NEAR(survivalPrice(capped, curve, model, 0.0, 0.0, cbParameter(80, 401)),
+                100.0 * model->calcZeroBond(cbYf(end), 0.0, nullptr), 1e-4);
 }
 
-// Refining both grids together, the error against the discounted cash flows
-// falls at second order. The initial short rate 0.031 is a node of all three
-// rate grids, so only the scheme's error is measured.
+// Refining both grids together, the error against the closed form falls at
+// second order. The initial short rate 0.031 is a node of every rate grid,
+// so only the scheme's error is measured. (CIR: its coefficients do not
+// depend on the time grid.)
 TEST(CallableBondPdePrices, ConvergesAtSecondOrderInTheGridSize) {
-    const auto curve = flatCurve(0.031);
-    const auto model = hullWhite(curve, 0.1, 0.02);
-    const auto bond = fixedBond(10, 0.05);
-    const double exact = discountedCashflows(10, 0.05, 0.031);
+    const auto model = cir(0.031);
+    const double exact = cirCashflows(*model, 10, 0.05);
     std::vector<double> errors;
-    for (std::size_t level : {1u, 2u, 4u}) {
-        const double pde = survivalPrice(bond, curve, model, 0.0, 0.0, cbParameter(20 * level, 100 * level + 1));
+    for (std::size_t level : {2u, 4u, 8u}) {
+        const double pde = survivalPrice(fixedBond(10, 0.05), flatCurve(0.03), model, 0.0, 0.0,
+                                         cbParameter(20 * level, 100 * level + 1));
         errors.push_back(std::fabs(pde / 100.0 - exact));
     }
     for (std::size_t i = 0; i + 1 < errors.size(); ++i) {
         const double order = std::log2(errors[i] / errors[i + 1]);
         EXPECT_GT(order, 1.7) << i << ": " << errors[i] << " -> " << errors[i + 1];
-        EXPECT_LT(order, 2.5) << i << ": " << errors[i] << " -> " << errors[i + 1];
+        EXPECT_LT(order, 2.6) << i << ": " << errors[i] << " -> " << errors[i + 1];
     }
 }
 

@@ -1,7 +1,6 @@
 // Market, models and bonds shared by the callable-bond PDE tests: flat
-// curves in Act365Fixed, fixed and floating bonds with semi-annual coupons
-// from the valuation date, and the bond's discounted cash flows on a flat
-// curve as the independent reference.
+// curves in Act365Fixed, Hull-White and CIR models, flat credit curves and
+// fixed bonds with semi-annual coupons from the valuation date.
 #pragma once
 
 #include <cmath>
@@ -90,19 +89,6 @@ inline std::shared_ptr<const F::CallableBondSpecification> fixedBond(int periods
         "CB", "ISS", F::SecuritizationLevel::SENIOR_UNSECURED, F::Currency::EUR, coupons.back().first, kCbVal,
         notional, F::DayCounter::Act365Fixed, coupons, "", Dates(), callDates, prices, Doubles(), Doubles(),
         Doubles());
-}
-
-// Per unit of notional: coupons and redemption discounted on a flat
-// continuously compounded curve, each payment weighted by exp(-hazard t).
-inline double discountedCashflows(int periods, double coupon, double rate, double hazard = 0.0) {
-    double value = 0.0;
-    ptime previous = kCbVal;
-    for (const ptime& d : semiAnnualDates(periods)) {
-        const double t = cbYf(d);
-        value += coupon * F::DayCounter::yf_Act365Fixed(previous, d) * std::exp(-(rate + hazard) * t);
-        previous = d;
-    }
-    return value + std::exp(-(rate + hazard) * cbYf(previous));
 }
 
 inline F::CallableBondPdePricingParameter cbParameter(std::size_t nTimeStepsPerYear = 60, std::size_t nSpotSteps = 200,
