@@ -339,12 +339,12 @@ TEST(CallableBondPdePrices, CreditVariantsWithoutCreditRiskGiveTheRisklessPrice)
         {"callable, Hull-White", hullWhite(curve), fixedBond(8, 0.03, calls, Doubles(calls.size(), 1.0))},
         {"callable, CIR", cir(0.025), fixedBond(8, 0.03, calls, Doubles(calls.size(), 1.0))},
     };
+    const auto param = cbParameter(30, 101);
     for (const auto& c : cases) {
-        const double riskless = survivalPrice(c.bond, curve, c.model, 0.0, 0.0, cbParameter());
-        EXPECT_NEAR(survivalPrice(c.bond, curve, c.model, 0.7, 0.0, cbParameter()), riskless, 1e-10) << c.what;
+        const double riskless = survivalPrice(c.bond, curve, c.model, 0.0, 0.0, param);
+        EXPECT_NEAR(survivalPrice(c.bond, curve, c.model, 0.7, 0.0, param), riskless, 1e-10) << c.what;
         for (const char* rating : {"AAA", "BBB", "B-"})
-            EXPECT_NEAR(migrationPrice(c.bond, curve, c.model, rating, noMigration(), 0.3, cbParameter()), riskless,
-                        1e-10)
+            EXPECT_NEAR(migrationPrice(c.bond, curve, c.model, rating, noMigration(), 0.3, param), riskless, 1e-10)
                 << c.what << " " << rating;
     }
     // An issuer in default is worth nothing.
