@@ -135,13 +135,15 @@ def test_gathered_data_comes_back_as_itself_and_prices_again(road):
     assert data.param.getObjectId() == "CallableBondPdePricingParameter_DEFAULT"
     assert data.riskfreeCurve.getObjectId() == "EUR-OIS"
     assert data.sc is not None and data.transition is None
-    model = data.model
-    assert model is not None
-    # The opaque model handle can be moved to other data.
-    other = ts.CallableBondPdePricingData.create_from(data)
-    other.model = model
     priced = ts.BasePricer.price(data)
     assert priced.getPrice() == pytest.approx(straight_value(), rel=2e-4)
-    data.model = None
+    # Data built by hand: without the model it is refused; the model's opaque
+    # handle, read from the gathered data, completes it.
+    other = ts.CallableBondPdePricingData()
+    for name in ("spec", "riskfreeCurve", "recovery", "sc", "param", "pricingRequest", "valDate", "pricer"):
+        setattr(other, name, getattr(data, name))
     with pytest.raises(RuntimeError, match=r"^Assertion failed model must not be null!"):
-        ts.BasePricer.price(data)
+        ts.BasePricer.price(other)
+    other.model = data.model
+    assert ts.BasePricer.price(other).getPrice() == priced.getPrice()
+    assert ts.CallableBondPdePricingData.create_from(other) is not None
