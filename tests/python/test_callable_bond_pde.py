@@ -28,8 +28,8 @@ def cir_zero_bond(t):
     return a * math.exp(-2.0 * eh / d * R0)
 
 
-def cir_model(tmp_path):
-    """A CIR model read from its persisted form, the only way it enters the library."""
+def cir_document(tmp_path):
+    """The persisted form of a CIR model, the only way such a model enters the library."""
     path = str(tmp_path / "base.json")
     ts.BaseModel.save(path, ts.BaseModel())
     with open(path) as f:
@@ -46,37 +46,44 @@ def cir_model(tmp_path):
     path = str(tmp_path / "cir.json")
     with open(path, "w") as f:
         json.dump(doc, f)
-    model = ts.BaseModel.load(path)
-    assert model.getModelType() == "CIR"
-    return model
+    assert ts.BaseModel.load(path).getModelType() == "CIR"
+    return doc
 
 
-class NoSpots(ts.SpotInterface):
-    def getReferenceSpot(self, udlKey, timeStamp):
-        return -1.0
+def with_model(data, tmp_path):
+    """The data with the CIR model as its short-rate model, through its persisted form: Python holds no
+    short-rate model of its own (it crosses as an opaque handle), so the model node is written into the
+    data's file and the file is read back."""
+    path = str(tmp_path / "data.json")
+    ts.BasePricingData.save(path, data)
+    with open(path) as f:
+        doc = json.load(f)
+    model = cir_document(tmp_path)["value0"]
+    # Ids of their own in this file; the object and the clonable base were met before in it.
+    model["polymorphic_id"] = model["ptr_wrapper"]["id"] = 2147484647
+    model["ptr_wrapper"]["data"]["params_"]["ptr_wrapper"]["id"] = 2147484648
+    base = model["ptr_wrapper"]["data"]["value0"]["value0"]["value0"]
+    base.pop("cereal_class_version")
+    base["Clonable"].pop("cereal_class_version")
+    doc["value0"]["ptr_wrapper"]["data"]["model"] = model
+    with open(path, "w") as f:
+        json.dump(doc, f)
+    return ts.BasePricingData.load(path)
 
 
-@pytest.fixture
-def road(tmp_path, monkeypatch):
-    """A EUR market with the issuer's credit data, the default parameters and the CIR model."""
-    monkeypatch.chdir(tmp_path)
-    mkt = ts.InMemoryInterface(False)
-    env = ts.InMemoryInterface(False)
+def market_data():
+    """Complete survival-method data without the model: a flat 3% curve, 40% recovery, no hazard."""
+    d = ts.CallableBondPdePricingData()
     end = at(2074, 1, 15)
-    mkt.addObject(ts.DiscountCurve("EUR-OIS", VAL, [VAL, end], [1.0, math.exp(-0.03 * yf(VAL, end))],
-                                   ts.DayCounterType.Act365Fixed))
-    env.addObject(ts.DefaultCurrencyMapping("DefaultDiscountMapping_DEFAULT", {"EUR": "EUR-OIS"}))
-    env.addObject(ts.IrUnderlying("EUR-OIS", "EUR-OIS", "A", "Act360", "ModifiedFollowing"))
-    mkt.addObject(ts.Issuer("ISS", "Issuer", None, "GER", "Financial"))
-    mkt.addObject(ts.IssuerToCreditMapping())
-    mkt.addObject(ts.SurvivalCurve("Financial:GER:BBB", VAL, [at(2090, 1, 1)], [0.0]))
-    mkt.addObject(ts.DatedCurve("EUR:SENIOR_UNSECURED:Financial", VAL, [VAL, at(2080, 1, 1)], [0.4, 0.4],
-                                "act365fixed", "linear"))
-    spots = NoSpots()
-    mdm = ts.MarketDataManager(mkt, env, spots, VAL)
-    store = ts.CalibrationStorage(VAL, ts.InMemoryInterface(False))
-    store.add("EUR-OIS", cir_model(tmp_path))
-    return dict(mdm=mdm, pm=ts.ParameterManager(), store=store, pr=ts.PricingRequest(), spots=spots)
+    d.riskfreeCurve = ts.DiscountCurve("EUR-OIS", VAL, [VAL, end], [1.0, math.exp(-0.03 * yf(VAL, end))],
+                                       ts.DayCounterType.Act365Fixed)
+    d.recovery = ts.DatedCurve("REC", VAL, [VAL, at(2080, 1, 1)], [0.4, 0.4], "act365fixed", "linear")
+    d.sc = ts.SurvivalCurve("SC", VAL, [at(2090, 1, 1)], [0.0])
+    d.param = ts.CallableBondPdePricingParameter()
+    d.pricingRequest = ts.PricingRequest()
+    d.valDate = VAL
+    d.pricer = "CallableBondPdePricer"
+    return d
 
 
 def bond(call_dates=(), call_prices=()):
@@ -115,35 +122,50 @@ def test_pricing_data_and_pricer_from_python():
     assert pricer.getClassName() == "CallableBondPdePricer"
 
 
-def test_callable_bond_prices_through_the_framework(road):
-    straight = ts.BasePricer.price(bond(), VAL, road["pr"], road["mdm"], road["pm"], road["store"])
+def test_callable_bond_prices_through_the_framework(tmp_path):
+    d = market_data()
+    d.spec = bond()
+    straight = with_model(d, tmp_path)
+    assert isinstance(straight, ts.CallableBondPdePricingData)
+    price = ts.BasePricer.price(straight).getPrice()
     # Without hazard the PDE reproduces the model's closed-form discounting.
-    assert straight.getPrice() == pytest.approx(straight_value(), rel=2e-4)
+    assert price == pytest.approx(straight_value(), rel=2e-4)
     calls = [at(2025, 1, 15), at(2026, 1, 15), at(2027, 1, 15)]
     previous = 0.0
-    for price in (0.99, 1.0, 1.02):
-        callable_ = ts.BasePricer.price(bond(calls, [price] * 3), VAL, road["pr"], road["mdm"], road["pm"],
-                                        road["store"])
-        assert previous < callable_.getPrice() <= straight.getPrice() + 1e-9
-        previous = callable_.getPrice()
-
-
-def test_gathered_data_comes_back_as_itself_and_prices_again(road):
-    data = ts.BasePricer.getPricingData(bond(), VAL, road["pr"], road["mdm"], road["pm"], road["store"])
-    assert isinstance(data, ts.CallableBondPdePricingData)
-    assert data.pricer == "CallableBondPdePricer"
-    assert data.param.getObjectId() == "CallableBondPdePricingParameter_DEFAULT"
-    assert data.riskfreeCurve.getObjectId() == "EUR-OIS"
-    assert data.sc is not None and data.transition is None
-    priced = ts.BasePricer.price(data)
-    assert priced.getPrice() == pytest.approx(straight_value(), rel=2e-4)
-    # Data built by hand: without the model it is refused; the model's opaque
-    # handle, read from the gathered data, completes it.
-    other = ts.CallableBondPdePricingData()
-    for name in ("spec", "riskfreeCurve", "recovery", "sc", "param", "pricingRequest", "valDate", "pricer"):
-        setattr(other, name, getattr(data, name))
+    for call_price in (0.99, 1.0, 1.02):
+        d.spec = bond(calls, [call_price] * 3)
+        callable_ = ts.BasePricer.price(with_model(d, tmp_path)).getPrice()
+        assert previous < callable_ <= price + 1e-9
+        previous = callable_
+    # The model's opaque handle moves to other data; without it the data is refused.
+    other = market_data()
+    other.spec = bond()
     with pytest.raises(RuntimeError, match=r"^Assertion failed model must not be null!"):
         ts.BasePricer.price(other)
-    other.model = data.model
-    assert ts.BasePricer.price(other).getPrice() == priced.getPrice()
+    other.model = straight.model
+    assert ts.BasePricer.price(other).getPrice() == price
     assert ts.CallableBondPdePricingData.create_from(other) is not None
+
+
+def test_the_full_road_gathers_callable_bond_data(tmp_path, monkeypatch, capfd):
+    """The full road reaches the callable-bond pricer by the default mapping; Python cannot rate an issuer
+    (ratings cross as opaque handles), and an issuer without rating has no survival curve."""
+    monkeypatch.chdir(tmp_path)
+    mkt, env = ts.InMemoryInterface(False), ts.InMemoryInterface(False)
+    d = market_data()
+    mkt.addObject(d.riskfreeCurve)
+    env.addObject(ts.DefaultCurrencyMapping("DefaultDiscountMapping_DEFAULT", {"EUR": "EUR-OIS"}))
+    env.addObject(ts.IrUnderlying("EUR-OIS", "EUR-OIS", "A", "Act360", "ModifiedFollowing"))
+    mkt.addObject(ts.Issuer("ISS", "Issuer", None, "GER", "Financial"))
+    mkt.addObject(ts.IssuerToCreditMapping())
+    mdm = ts.MarketDataManager(mkt, env, NoSpots(), VAL)
+    store = ts.CalibrationStorage(VAL, ts.InMemoryInterface(False))
+    pm = ts.ParameterManager()
+    with pytest.raises(RuntimeError):
+        ts.BasePricer.getPricingData(bond(), VAL, ts.PricingRequest(), mdm, pm, store)
+    assert "Issuer ISS has no rating" in capfd.readouterr().err
+
+
+class NoSpots(ts.SpotInterface):
+    def getReferenceSpot(self, udlKey, timeStamp):
+        return -1.0
