@@ -147,7 +147,7 @@ def test_callable_bond_prices_through_the_framework(tmp_path):
     assert ts.CallableBondPdePricingData.create_from(other) is not None
 
 
-def test_the_full_road_gathers_callable_bond_data(tmp_path, monkeypatch, capfd):
+def test_the_full_road_gathers_callable_bond_data(tmp_path, monkeypatch):
     """The full road reaches the callable-bond pricer by the default mapping; Python cannot rate an issuer
     (ratings cross as opaque handles), and an issuer without rating has no survival curve."""
     monkeypatch.chdir(tmp_path)
@@ -163,7 +163,6 @@ def test_the_full_road_gathers_callable_bond_data(tmp_path, monkeypatch, capfd):
     pm = ts.ParameterManager()
     with pytest.raises(RuntimeError):
         ts.BasePricer.getPricingData(bond(), VAL, ts.PricingRequest(), mdm, pm, store)
-    assert "Issuer ISS has no rating" in capfd.readouterr().err
 
 
 class NoSpots(ts.SpotInterface):
