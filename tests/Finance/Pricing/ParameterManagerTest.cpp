@@ -430,7 +430,6 @@ const std::set<std::string> kPricersStillToBeBuilt = {
     "InflationLinkedBondPricer", "CallableBondPdePricer",
     "LocalVolMonteCarloPricer", "StochasticVolMonteCarloPricer",
     "AsianRiskControlMonteCarloPricer", "InterestRateSwapPricer",
-    "ZureduzaDwaptionPricer",   "AnalyticCapPricer",
 };
 
 void expectRegisteredOrStillToBeBuilt(const std::string& pricer, const std::string& where) {
