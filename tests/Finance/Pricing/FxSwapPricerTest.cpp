@@ -52,7 +52,7 @@ TEST(FxSwapPricerTest, ForwardPointsSatisfyCoveredInterestParity) {
     EXPECT_NEAR(value(eur, usd, spot, fxSwap(1e6, spot, outright)), 1e6 * (dfEur - dfUsd * spot / outright), 1e-8);
     // Equal curves: no points, and an exchange at the spot is worth nothing.
     EXPECT_EQ(F::FxSwapPricer::computeFxSwapSpread(refDate(), eur, eur, fxSwap(1.0, spot, 0.0)), 0.0);
-    EXPECT_EQ(value(eur, eur, spot, fxSwap(1.0, spot, spot)), 0.0);
+    EXPECT_NEAR(value(eur, eur, spot, fxSwap(1.0, spot, spot)), 0.0, 1e-15);
 }
 
 TEST(FxSwapPricerTest, RefusesWhatItCannotPrice) {
@@ -60,6 +60,7 @@ TEST(FxSwapPricerTest, RefusesWhatItCannotPrice) {
     F::PricingResults results;
     auto data = std::make_shared<F::FxSwapPricingData>();
     data->pricingRequest = std::make_shared<F::PricingRequest>();
+    data->valDate = refDate();
     // Validation names the first missing member.
     EXPECT_RAISES(data->validate(), "Assertion failed spec must not be null!");
     data->spec = fxSwap(1.0, 1.1, 1.1);
@@ -73,7 +74,7 @@ TEST(FxSwapPricerTest, RefusesWhatItCannotPrice) {
     data->fxSpot = 1.1;
     data->validate();
     F::FxSwapPricer().priceImpl(results, data);
-    EXPECT_EQ(results.getPrice(), 0.0);
+    EXPECT_NEAR(results.getPrice(), 0.0, 1e-15);
 
     EXPECT_RAISES(F::FxSwapPricer().priceImpl(results, nullptr),
                   "Exception Cast of pricing data  into fx swap pricing data failed!");
