@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Finance/Configuration/CurrencyFxUnderlyingMapping.h"
+#include "Finance/Definition/FxUnderlying.h"
 #include "Finance/MarketData/RatesVolatilityFixture.h"
 #include "Finance/Pricing/CalibrationStorage.h"
 #include "Finance/Pricing/FxSwapPricer.h"
@@ -90,6 +92,37 @@ TEST(FxSwapPricerTest, RefusesWhatItCannotPrice) {
                   "Exception FxSwap::price: Cast of spec into FxSwapSpecification failed!");
     EXPECT_EQ(F::FxSwapPricer().getClassName(), "FxSwapPricer");
     EXPECT_EQ(F::FxSwapPricer().create()->getClassName(), "FxSwapPricer");
+}
+
+// The spot of EURUSD, 1.085.
+class EurUsdSpot : public F::SpotInterface {
+public:
+    double getReferenceSpot(const std::string& udl, const ptime&) const override {
+        return udl == "EURUSD" ? 1.085 : -1.0;
+    }
+};
+
+TEST(FxSwapPricerTest, GathersBothCurvesAndTheSpotOfThePair) {
+    const RateOptionTest::RateOptionMarket market(F::VolatilityType::NORMAL, 0.01, 0.01);
+    market.mkt->addObject(std::const_pointer_cast<F::DiscountCurve>(flatCurve(0.05, "USD-OIS")));
+    market.env->addObject(std::make_shared<F::DefaultCurrencyMapping>(
+        "DefaultDiscountMapping_DEFAULT", std::map<std::string, std::string>{{"EUR", "EUR-OIS"}, {"USD", "USD-OIS"}}));
+    auto fx = std::make_shared<F::FxUnderlying>("EURUSD");
+    fx->setCurrency("USD");
+    fx->setBaseCurrency("EUR");
+    market.env->addObject(fx);
+    market.env->addObject(std::make_shared<F::CurrencyFxUnderlyingMapping>("EUR:USD", "EURUSD"));
+    const F::MarketDataManager mdm(market.mkt, market.env, std::make_shared<EurUsdSpot>(), refDate());
+    F::CalibrationStorage storage;
+
+    const auto data = std::dynamic_pointer_cast<F::FxSwapPricingData>(F::FxSwapPricer().getPricingData(
+        storage, refDate(), fxSwap(1.0, 1.085, 1.1), mdm, F::ParameterManager(), nullptr));
+    ASSERT_TRUE(data);
+    EXPECT_EQ(data->insDiscountCurve->getObjectId(), "EUR-OIS");
+    EXPECT_EQ(data->forDiscountCurve->getObjectId(), "USD-OIS");
+    EXPECT_EQ(data->fxSpot, 1.085);
+    EXPECT_EQ(data->pricer, "");
+    EXPECT_TRUE(data->valDate.is_not_a_date_time());
 }
 
 }  // namespace FxSwapPricerTestUnit
