@@ -450,6 +450,15 @@ TEST(PathGenerator, BackwardSweepEqualsStoredStates) {
             }
             EXPECT_EQ(pg.timeIndex(), 0);
             EXPECT_EQ(pg.checkpointCount(), 0u);
+            // back at the start with the generators restored: a second run repeats the paths
+            auto again = std::make_shared<RecordingFunction>(simTimesOnly, false);
+            pg.evaluate(v, m, {again});
+            const Matrix& f1 = rec->forward_[last];
+            const Matrix& f2 = again->forward_[last];
+            bool repeated = true;
+            for (std::size_t i = 0; i < f1.size1(); ++i)
+                for (std::size_t j = 0; j < f1.size2(); ++j) repeated = repeated && f1(i, j) == f2(i, j);
+            EXPECT_TRUE(repeated) << checkpoints;
         }
     }
 }
