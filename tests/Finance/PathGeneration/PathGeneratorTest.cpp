@@ -245,6 +245,9 @@ TEST(PathGenerator, ThreadRangesAndThreadCount) {
         if (c.threads > std::thread::hardware_concurrency()) continue;
         PathGenerator pg({scenarioOf({p0}, generatorOf(1, 1))}, {0.0, 1.0}, paramOf(c.paths, c.threads));
         EXPECT_EQ(pg.threadRanges(), c.ranges);
+        pg.step();  // empty shares step nothing
+        EXPECT_EQ(pg.simDateIndex(), 1);
+        for (std::size_t i = 0; i < c.paths; ++i) EXPECT_NE(pg.currentState()(i, 0), 100.0);
     }
     // more threads than the machine has: capped, with a warning
     const unsigned hardware = std::thread::hardware_concurrency();
