@@ -343,6 +343,34 @@ TEST(PathGenerator, StepAndStateReadOut) {
     EXPECT_RAISES(pg.step(), "Exception ERROR step beyond time grid");
 }
 
+// step() may run the steps between two dates without a rendezvous after each
+// step; the paths are those of stepping one grid step at a time.
+TEST(PathGenerator, StepToDateEqualsSingleSteps) {
+    for (bool inPlace : {true, false}) {
+        for (std::uint64_t checkpoints : {1u, 4u}) {
+            const auto make = [&] {
+                return std::make_shared<PathGenerator>(
+                    std::vector<Scenario>{scenarioOf({lognormal(0, 100.0, 0.2, inPlace), lognormal(1, 90.0, 0.3)},
+                                                     generatorOf(2, 21, 0.4))},
+                    std::vector<double>{0.0, 0.3, 0.35, 1.0}, paramOf(301, 3, 40, checkpoints));
+            };
+            auto together = make(), single = make();
+            for (std::size_t d = 1; d < together->simDateIndices().size(); ++d) {
+                together->step();
+                while (static_cast<std::size_t>(single->timeIndex()) < single->simDateIndices()[d]) single->stepSingle();
+                ASSERT_EQ(together->timeIndex(), single->timeIndex());
+                EXPECT_EQ(together->simDateIndex(), single->simDateIndex());
+                const Matrix& a = together->currentState();
+                const Matrix& b = single->currentState();
+                bool same = true;
+                for (std::size_t i = 0; i < a.size1(); ++i)
+                    for (std::size_t j = 0; j < a.size2(); ++j) same = same && a(i, j) == b(i, j);
+                EXPECT_TRUE(same) << "date " << d << " in place " << inPlace << " checkpoints " << checkpoints;
+            }
+        }
+    }
+}
+
 // A fixed seed and number of threads give bit-identical prices run after
 // run; another number of threads gives other paths.
 TEST(PathGenerator, ReproducibleForSeedAndThreads) {
