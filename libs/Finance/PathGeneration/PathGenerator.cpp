@@ -209,7 +209,9 @@ PathGenerator::PathGenerator(const std::vector<Scenario>& scenarios, const std::
     checkpointSchedule_ = std::make_shared<Numerics::Optimization::CheckPointSchedule>(
         timeGrid_.size(), nCheck, std::vector<std::uint64_t>(), false);
 
-    randomBuffers_.assign(nThr, std::vector<double>(pathBlock_ * rngs_.size() * rngDimension_, 0.0));
+    // Each buffer keeps a cache line free on both sides, so that shares never
+    // write into one line.
+    randomBuffers_.assign(nThr, std::vector<double>(pathBlock_ * rngs_.size() * rngDimension_ + 2 * bufferPad_, 0.0));
     timeIndex_ = -1;
     simDateIndex_ = -1;
     for (std::size_t t = 1; t < nThr; ++t) jobs_.push_back(std::make_shared<stepSingleJob_>(this, &stateA_, t));
@@ -329,7 +331,7 @@ void PathGenerator::stepShare_(Matrix* target, std::size_t t, std::size_t from, 
         auto& rngs = threadRngs_[t];
         const auto& access = stateAccess_[t];
         const std::size_t width = rngs_.size() * rngDimension_;
-        double* buffer = randomBuffers_[t].data();
+        double* buffer = randomBuffers_[t].data() + bufferPad_;
         const std::size_t auxWidth = aux_.size2();
         double* newRows = &target->data()[0];
         double* auxRows = &aux_.data()[0];

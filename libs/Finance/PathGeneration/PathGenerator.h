@@ -178,6 +178,8 @@ private:
     std::shared_ptr<Numerics::ThreadParallelization> threadPool_;
 
     static const std::size_t pathBlock_ = 64;
+    // Doubles of one cache line.
+    static const std::size_t bufferPad_ = 8;
 };
 
 }  // namespace PathGeneration
