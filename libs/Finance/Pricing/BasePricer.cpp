@@ -11,6 +11,7 @@
 #include "Finance/Pricing/GasStorageIntrinsicPricer.h"
 #include "Finance/Pricing/GasStorageLSMCPricer.h"
 #include "Finance/Pricing/GasStoragePerfectForesightPricer.h"
+#include "Finance/Pricing/LocalVolPdePricer.h"
 #include "Finance/Pricing/MarketDataManager.h"
 #include "Finance/Pricing/ParameterManager.h"
 #include "Finance/Specification/BaseSpecification.h"
@@ -29,6 +30,7 @@ BasePricer::PricerFactory::PricerFactory() {
     add("GasStorageLSMCPricer", std::make_unique<GasStorageLSMCPricer>());
     add("GasStoragePerfectForesightPricer", std::make_unique<GasStoragePerfectForesightPricer>());
     add("Black76Pricer", std::make_unique<Black76Pricer>());
+    add("LocalVolPdePricer", std::make_unique<LocalVolPdePricer>());
 }
 
 BasePricer::PricerFactory::~PricerFactory() { ZUR_LOG(DEBUG) << "~PricerFactory"; }
