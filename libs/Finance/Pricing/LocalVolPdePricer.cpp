@@ -752,15 +752,21 @@ void LocalVolPdePricer::computePdeCoefficients(Matrix& diff, Matrix& conv, Matri
     diff.resize(nT, nS, false);
     conv.resize(nT, nS, false);
     reac.resize(nT, nS, false);
+    // Row-major storage: one contiguous row per time node.
     for (std::size_t i = 0; i + 1 < nT; ++i) {
         const double drift = r[i] + intensity[i] - b[i];
         const double discount = -(d[i] + intensity[i]);
+        const double quanto = qtoCorr * v[i];
+        const double* sigmaRow = &sigma.data()[i * nS];
+        double* diffRow = &diff.data()[i * nS];
+        double* convRow = &conv.data()[i * nS];
+        double* reacRow = &reac.data()[i * nS];
         for (std::size_t j = 0; j < nS; ++j) {
-            const double s = sigma(i, j);
+            const double s = sigmaRow[j];
             const double halfVar = 0.5 * s * s;
-            diff(i, j) = halfVar;
-            conv(i, j) = drift - halfVar - qtoCorr * v[i] * s;
-            reac(i, j) = discount;
+            diffRow[j] = halfVar;
+            convRow[j] = drift - halfVar - quanto * s;
+            reacRow[j] = discount;
         }
     }
     // The last row is read by no step; keep it defined.

@@ -260,6 +260,22 @@ TEST(LocalVolPdePricer, NestedSurfacesSharingAPayoffIdAreKeptApart) {
     EXPECT_NEAR(priceWith("KI", "KI"), priceWith("KI_CALL", "KI_PUT"), 1e-12);
 }
 
+// Quanto: the drift takes -rho sigma sigmaFx, so the call is Black on the
+// forward F exp(-rho sigma sigmaFx T).
+TEST(LocalVolPdePricer, QuantoDriftFollowsTheCorrelationAndTheFxVolatility) {
+    const Curves s = makeMarket(Market());
+    const auto fxFwd = std::make_shared<EquityForwardCurve>(kVal, 1.1, nullptr, nullptr, nullptr, nullptr, false);
+    const auto fxVol = std::make_shared<VolatilitySurface>("FXVOL", kVal, fxFwd, DayCounter::Act365Fixed, 0.1);
+    const auto spec = product(std::make_shared<PayoffStructure>(OptionType::Call, 100.0), kOneYear);
+    for (double rho : {-0.3, 0.5}) {
+        PricingResults results;
+        LocalVolPdePricer::price(results, kVal, spec, s.vol, s.dsc, PricingRequest(), grid(200, 400), fxVol, rho);
+        const double F = s.fwd->value(kVal, kOneYear) * std::exp(-rho * 0.25 * 0.1 * 1.0);
+        const double exact = black(100.0, 1.0, F, 0.25, true) * s.dsc->value(kVal, kOneYear);
+        EXPECT_NEAR(results.getPrice() / exact - 1.0, 0.0, 2e-4) << rho;
+    }
+}
+
 // ---- dividends ----
 
 // A cash dividend under a flat volatility of the price net of the dividends
