@@ -107,6 +107,17 @@ std::string lvPdeNumber17(double x) {
     return out.str();
 }
 
+// Storage of the matrices of an outer solve, reused by the next one on the
+// same thread.
+struct LvPdeWorkspace {
+    LvPdeMatrix diff, conv, reac, inhom, exerciseValues, localVol;
+};
+
+LvPdeWorkspace& lvPdeWorkspace() {
+    thread_local LvPdeWorkspace workspace;
+    return workspace;
+}
+
 }  // namespace
 
 #define LVPDE_HEAD "LocalVolPdePricer::price: " << id
@@ -465,13 +476,23 @@ void LocalVolPdePricer::computePriceSurface(
                                      fwd->getIR(), fwd->getSC());
         ZUR_LOG(DEBUG) << "LocalVolPdePricer::computePriceSurface: " << id << ": DividendJumpConditions created";
     }
+    // The matrices of one outer solve live in storage kept per thread: a
+    // pricing makes several solves on the same grids, and fresh matrices of
+    // this size would cost more in page faults than the solve itself. Outer
+    // solves never nest (nested products go through the inner function).
+    LvPdeWorkspace& work = lvPdeWorkspace();
     std::vector<LUType::Type> luTypes;
-    Matrix exerciseValues;
+    Matrix& exerciseValues = work.exerciseValues;
     if (exercise) {
         setLUType(luTypes, exerciseValues, valDate, exercise, dayCounter, spotGrid, timeGrid);
         ZUR_LOG(DEBUG) << "LocalVolPdePricer::computePriceSurface: " << id << ": LUTypes set";
+    } else {
+        exerciseValues.resize(0, 0, false);
     }
-    Matrix diff, conv, reac, inhom;
+    Matrix& diff = work.diff;
+    Matrix& conv = work.conv;
+    Matrix& reac = work.reac;
+    Matrix& inhom = work.inhom;
     std::vector<double> intensity;
     computePdeCoefficients(diff, conv, reac, intensity, valDate, spot, timeGrid, spotGrid, vol, dsc, fxVol, qtoCorr);
     ZUR_LOG(DEBUG) << "LocalVolPdePricer::computePriceSurface: " << id << ": PdeCoefficients computed";
@@ -699,7 +720,7 @@ void LocalVolPdePricer::computePdeCoefficients(Matrix& diff, Matrix& conv, Matri
     const auto& dc = vol->getDayCounter();
     const auto& fwd = vol->getForwardCurve();
     const std::size_t nT = timeGrid.size(), nS = spotGrid.size();
-    Matrix sigma;
+    Matrix& sigma = lvPdeWorkspace().localVol;
     const LocalVolParametersFromImpliedVol localVol(valDate, dc, vol);
     localVol.computeLocalVolatilitySminusDdivS(sigma, timeGrid, spotGrid, fwd, false);
     ZUR_LOG(DEBUG) << "LocalVolPdePricer::computePdeCoefficients: local-volatility grid computed";
