@@ -18,6 +18,7 @@
 #include "Numerics/FiniteDifference/DividendJumpModifier.h"
 #include "Numerics/Grid/GridGenerator1D.h"
 #include "support/ErrorText.h"
+#include "support/LogCapture.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
 namespace {
@@ -460,6 +461,149 @@ TEST(LocalVolPdePricer, GridsHaveNodesOnTheSpotTheKinksAndTheEvents) {
     EXPECT_EQ(time[0], 0.0);
     EXPECT_NEAR(time[time.size() - 1], 1.0, 1e-12);
     EXPECT_TRUE(hasNode(time, DayCounter(DayCounter::Act365Fixed).yf(kVal, event)));
+}
+
+// ---- building blocks ----
+
+TEST(LocalVolPdePricer, ExerciseTypesFollowTheWindowsAndTheirPayoffs) {
+    const auto dc = std::make_shared<DayCounter>(DayCounter::Act365Fixed);
+    const Grid1D time(std::vector<double>{0.0, 0.25, 0.5, 0.75, 1.0});
+    const Grid1D spots(std::vector<double>{50.0, 100.0, 150.0});
+    const auto put = std::make_shared<PayoffStructure>(OptionType::Put, 100.0);
+    const auto call = std::make_shared<PayoffStructure>(OptionType::Call, 100.0);
+    const ptime before = kVal - boost::gregorian::days(100);
+    // A window wholly before the valuation date is skipped; a put window to
+    // 0.5014 years covers the node at 0.5, the call window the node at 0.75.
+    const auto exercise = std::make_shared<ExerciseSchedule>(
+        std::vector<ptime>{before - boost::gregorian::days(10), before, kVal + boost::gregorian::days(183)},
+        std::vector<ptime>{before, kVal + boost::gregorian::days(183), kOneYear},
+        std::vector<std::shared_ptr<PayoffStructure> >{call, put, call});
+    std::vector<Zureduzad::Numerics::FiniteDifference::LUType::Type> types;
+    LocalVolPdePricer::Matrix values;
+    LocalVolPdePricer::setLUType(types, values, kVal, exercise, dc, spots, time);
+    using Zureduzad::Numerics::FiniteDifference::LUType;
+    EXPECT_EQ(types, (std::vector<LUType::Type>{LUType::AmericanPut, LUType::AmericanPut, LUType::AmericanPut,
+                                                LUType::AmericanCall}));
+    EXPECT_EQ(values(0, 0), 50.0);
+    EXPECT_EQ(values(3, 2), 50.0);
+    LocalVolPdePricer::setLUType(types, values, kVal, nullptr, dc, spots, time);
+    EXPECT_TRUE(types.empty());
+}
+
+TEST(LocalVolPdePricer, DividendAmountsTakeTheTaxFactorAndThePayDateDiscount) {
+    const ptime ex = time_from_string("2024-07-01 00:00:00");
+    const ptime pay = ex + boost::gregorian::days(30);
+    const auto dc = std::make_shared<DayCounter>(DayCounter::Act365Fixed);
+    const auto ir = std::make_shared<DiscountCurve>("IR", kVal, 0.05, DayCounter::Act365Fixed);
+    const auto table = std::make_shared<DividendTable>("DIV", kVal, std::vector<ptime>{kVal, ex, kOneYear + boost::gregorian::days(1)},
+                                                       std::vector<double>{0.0, 0.0, 0.0}, std::vector<double>{1.0, 2.0, 1.0},
+                                                       std::vector<double>{1.0, 0.75, 1.0},
+                                                       std::vector<ptime>{kVal, pay, kOneYear + boost::gregorian::days(1)});
+    const Grid1D time(std::vector<double>{0.0, dc->yf(kVal, ex), 1.0});
+    LocalVolPdePricer::Modifiers modifiers;
+    LocalVolPdePricer::createDividendJumpConditions(modifiers, kVal, kOneYear, time, dc, table, ir, nullptr);
+    ASSERT_EQ(modifiers.size(), 3u);
+    EXPECT_FALSE(modifiers[0]);  // on the valuation date
+    EXPECT_FALSE(modifiers[2]);  // after the expiry
+    ASSERT_TRUE(modifiers[1]);
+    // On a constant slice a cash jump of D changes nothing; on the identity
+    // S it lowers the value by D = 2 * 0.75 * P(ex, pay).
+    const double D = 2.0 * 0.75 * ir->valueFwd(kVal, ex, pay);
+    const Grid1D x(81, std::log(50.0), std::log(200.0));
+    const auto staggered = Zureduzad::Numerics::Grid::GridGenerator1D::createStaggeredGrid(x);
+    std::vector<double> spots(staggered->getGridPoints());
+    for (double& v : spots) v = std::exp(v);
+    std::vector<double> expected(x.size()), got(x.size());
+    for (std::size_t i = 0; i < x.size(); ++i) expected[i] = got[i] = std::exp(x[i]);
+    modifiers[1]->modify(got, x, *staggered, Grid1D(spots));
+    Zureduzad::Numerics::FiniteDifference::DividendJumpModifier(D, 0.0).modify(expected, x, *staggered, Grid1D(spots));
+    for (std::size_t i = 0; i < x.size(); ++i) EXPECT_DOUBLE_EQ(got[i], expected[i]) << i;
+    // A dividend off the time grid is refused.
+    const Grid1D coarse(std::vector<double>{0.0, 1.0});
+    EXPECT_RAISES_STARTING(LocalVolPdePricer::createDividendJumpConditions(modifiers, kVal, kOneYear, coarse, dc, table,
+                                                                           nullptr, nullptr),
+                           "Exception LocalVolPdePricer::createDividendJumpConditions: Could not find divTime ");
+}
+
+TEST(LocalVolPdePricer, NestedProductsAreSolvedOncePerOuterSolve) {
+    const Curves s = makeMarket(Market());
+    const auto into = std::make_shared<BarrierPayoff>("VANILLA", boost::posix_time::not_a_date_time, nullptr,
+                                                      std::make_shared<PayoffStructure>(OptionType::Call, 100.0));
+    auto up = std::make_shared<BarrierDefinition>(kVal, kOneYear, into, 130.0, true);
+    auto down = std::make_shared<BarrierDefinition>(kVal, kOneYear, into, 75.0, true);
+    const auto spec = product(std::make_shared<PayoffStructure>(0.0), kOneYear,
+                              std::make_shared<BarrierSchedule>(BarrierSchedule::Barriers{up}, BarrierSchedule::Barriers{down}));
+    TessrinTest::LogCapture log(Zureduzad::DEBUG);
+    pdePrice(s, spec, grid(30, 60));
+    const std::string text = log.text();
+    EXPECT_EQ(text.find("VANILLA not found in cache") == std::string::npos, false);
+    EXPECT_EQ(text.find("VANILLA found in cache.") == std::string::npos, false);
+}
+
+TEST(LocalVolPdePricer, BarrierConditions) {
+    const Curves s = makeMarket(Market());
+    const auto dc = std::make_shared<DayCounter>(DayCounter::Act365Fixed);
+    const Grid1D time(std::vector<double>{0.0, 0.25, 0.5, 0.75, 1.0});
+    const Grid1D spots(std::vector<double>{50.0, 80.0, 100.0, 120.0, 150.0});
+    LocalVolPdePricer::Matrix m;
+    LocalVolPdePricer::Modifiers none;
+    LocalVolPdePricer::Cache cache(kVal, time, spots, spots, m, m, m, m, s.dsc, dc, none, 3, false, 0.0);
+    LocalVolPdePricer::CashflowMap cashflows;
+    std::vector<Zureduzad::Numerics::FiniteDifference::BoundaryCondition1D> conditions;
+    using Zureduzad::Numerics::FiniteDifference::BoundaryConditionType;
+    // No barriers: the plain condition at the grid end.
+    LocalVolPdePricer::computeBoundaryConditions(conditions, kVal, spots, time, {}, s.dsc, false, dc, cache, false,
+                                                 cashflows);
+    ASSERT_EQ(conditions.size(), 4u);
+    for (const auto& c : conditions) {
+        EXPECT_EQ(c.type, BoundaryConditionType::SecondDerivative);
+        EXPECT_EQ(c.gridIndex, 4u);
+    }
+    // A rebate of 3 on a down barrier at 80 from about 0.25 to 0.75 years.
+    const auto rebate = std::make_shared<BarrierPayoff>("R", boost::posix_time::not_a_date_time, nullptr,
+                                                        std::make_shared<PayoffStructure>(3.0));
+    const ptime from = dc->date(kVal, 0.25), to = dc->date(kVal, 0.75);
+    LocalVolPdePricer::computeBoundaryConditions(
+        conditions, kVal, spots, time, {std::make_shared<BarrierDefinition>(from, to, rebate, 80.0, true)}, s.dsc, true,
+        dc, cache, false, cashflows);
+    EXPECT_EQ(conditions[0].type, BoundaryConditionType::SecondDerivative);
+    for (std::size_t m : {1, 2, 3}) {
+        EXPECT_EQ(conditions[m].type, BoundaryConditionType::Dirichlet) << m;
+        EXPECT_EQ(conditions[m].gridIndex, 1u);
+        EXPECT_EQ(conditions[m].values, std::vector<double>(2, 3.0));
+    }
+    // A level on no node: ignored, or refused when asked for.
+    const auto off = std::make_shared<BarrierDefinition>(from, to, rebate, 90.0, true);
+    LocalVolPdePricer::computeBoundaryConditions(conditions, kVal, spots, time, {off}, s.dsc, true, dc, cache, false,
+                                                 cashflows);
+    EXPECT_EQ(conditions[2].type, BoundaryConditionType::SecondDerivative);
+    EXPECT_RAISES(LocalVolPdePricer::computeBoundaryConditions(conditions, kVal, spots, time, {off}, s.dsc, true, dc,
+                                                               cache, true, cashflows),
+                  "Exception Barrier level 90 not included in spot grid");
+    // A non-callable rebate at level 0 on one date is a cash flow.
+    const ptime once = dc->date(kVal, 0.5);
+    LocalVolPdePricer::computeBoundaryConditions(
+        conditions, kVal, spots, time, {std::make_shared<BarrierDefinition>(once, once, rebate, 0.0, false)}, s.dsc,
+        false, dc, cache, true, cashflows);
+    ASSERT_EQ(cashflows.size(), 1u);
+    EXPECT_EQ(cashflows.begin()->first, 2u);
+    EXPECT_RAISES(LocalVolPdePricer::computeBoundaryConditions(
+                      conditions, kVal, spots, time,
+                      {std::make_shared<BarrierDefinition>(once, once, rebate, 100.0, false)}, s.dsc, false, dc, cache,
+                      true, cashflows),
+                  "Exception Non-Callable barriers are not yet implemented");
+}
+
+TEST(LocalVolPdePricer, VannaNeedsDeltaAndVega) {
+    const Curves s = makeMarket(Market());
+    PricingRequest request;
+    request.delta_ = request.vanna_ = true;
+    PricingResults results;
+    EXPECT_RAISES(LocalVolPdePricer::price(results, kVal,
+                                           product(std::make_shared<PayoffStructure>(OptionType::Call, 100.0), kOneYear),
+                                           s.vol, s.dsc, request, grid(30, 60), nullptr, 0.0),
+                  "Exception Vanna calculation aborted! Vanna calculation needs delta/gamma and vega calculation!");
+    EXPECT_EQ(results.getResults().count(PricingResults::makeKey(PricingResults::DELTA, "UDL", "")), 1u);
 }
 
 }  // namespace LocalVolPdePricerTestUnit
