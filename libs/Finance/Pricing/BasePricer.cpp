@@ -12,6 +12,7 @@
 #include "Finance/Pricing/GasStorageIntrinsicPricer.h"
 #include "Finance/Pricing/GasStorageLSMCPricer.h"
 #include "Finance/Pricing/GasStoragePerfectForesightPricer.h"
+#include "Finance/Pricing/LocalVolPdePricer.h"
 #include "Finance/Pricing/MarketDataManager.h"
 #include "Finance/Pricing/ParameterManager.h"
 #include "Finance/Pricing/ZureduzaDwaptionPricer.h"
@@ -33,6 +34,7 @@ BasePricer::PricerFactory::PricerFactory() {
     add("Black76Pricer", std::make_unique<Black76Pricer>());
     add("ZureduzaDwaptionPricer", std::make_unique<ZureduzaDwaptionPricer>());
     add("AnalyticCapPricer", std::make_unique<AnalyticCapPricer>());
+    add("LocalVolPdePricer", std::make_unique<LocalVolPdePricer>());
 }
 
 BasePricer::PricerFactory::~PricerFactory() { ZUR_LOG(DEBUG) << "~PricerFactory"; }
