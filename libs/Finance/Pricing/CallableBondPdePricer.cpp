@@ -385,13 +385,8 @@ void CallableBondPdePricer::computePV(std::vector<double>& result, const std::ve
     ZUR_REQUIRE(to < timeGrid.size() && reaction.size1() > to - 1 && lowerValues.size() >= to &&
                     upperValues.size() >= to && (scale.empty() || scale.size() > to),
                 "CallableBondPdePricer::computePV: nodes " << from << " to " << to << " lie outside the arrays.");
-    // A fresh sweep: a fully implicit step with the coefficients of the first
-    // step loads them as the operator of the old time level, so the solver's
-    // state left by an earlier sweep does not reach this one.
-    const std::size_t first = to - 1;
-    result = terminal;
-    solver.step(result, terminal, &reaction(first, 0), &convection(first, 0), &diffusion(first, 0),
-                timeGrid[first] - timeGrid[to], 1.0, lowerType, lowerValues[first], upperType, upperValues[first]);
+    // A fresh sweep: its first step takes the coefficients of its own time level.
+    solver.clearRightHandSide();
     result = terminal;
     std::vector<double> previous;
     for (std::size_t j = to; j-- > from;) {

@@ -69,7 +69,7 @@ public:
                       const CallableBondPdePricingParameter& param, double pastFixing);
 
     // Carries `terminal`, given at time node `to`, back to node `from` with
-    // Crank-Nicolson steps, starting a fresh sweep of the solver; a non-empty
+    // Crank-Nicolson steps, emptying the solver's right-hand side first; a non-empty
     // scale multiplies the values after the step into node j by
     // scale[j+1] / scale[j]. With from == to, result is left as it was.
     static void computePV(std::vector<double>& result, const std::vector<double>& terminal, std::size_t from,
