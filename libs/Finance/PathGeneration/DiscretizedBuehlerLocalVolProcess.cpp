@@ -71,10 +71,8 @@ void DiscretizedBuehlerLocalVolProcess::getAux(double* aux, const double* state,
     aux[0] = std::log((state[0] - D_[timeIndex]) / a_[timeIndex]);
 }
 
-void DiscretizedBuehlerLocalVolProcess::simulate(double* newState, double* aux, const double* previousState,
-                                                 const std::vector<std::size_t>& offsets, std::size_t e,
-                                                 const double* randoms) const {
-    const std::size_t p = offsets[rank_];
+inline void DiscretizedBuehlerLocalVolProcess::step(double* newState, double* aux, const double* previousState,
+                                                    std::size_t p, std::size_t e, const double* randoms) const {
     if (simulateDividends_) newState[p + 2] = propDivs_[e] * previousState[p] + cashDivs_[e];
     const double x = aux[0];
     const double sigma = localVolatility(e, x);
@@ -82,6 +80,23 @@ void DiscretizedBuehlerLocalVolProcess::simulate(double* newState, double* aux, 
     aux[0] = next;
     newState[p] = std::exp(next) * a_[e + 1] + D_[e + 1];
     newState[p + 1] = sigma * sigma;
+}
+
+void DiscretizedBuehlerLocalVolProcess::simulate(double* newState, double* aux, const double* previousState,
+                                                 const std::vector<std::size_t>& offsets, std::size_t e,
+                                                 const double* randoms) const {
+    step(newState, aux, previousState, offsets[rank_], e, randoms);
+}
+
+void DiscretizedBuehlerLocalVolProcess::simulatePaths(double* newStates, const double* previousStates,
+                                                      std::size_t stateStride, double* aux, std::size_t auxStride,
+                                                      const std::vector<std::size_t>& offsets, std::size_t e,
+                                                      const double* randoms, std::size_t randomStride,
+                                                      std::size_t count) const {
+    const std::size_t p = offsets[rank_];
+    for (std::size_t k = 0; k < count; ++k)
+        step(newStates + k * stateStride, aux + k * auxStride, previousStates + k * stateStride, p, e,
+             randoms + k * randomStride);
 }
 
 }  // namespace PathGeneration

@@ -40,6 +40,10 @@ public:
     void getAux(double* aux, const double* state, std::size_t timeIndex) const override;
     void simulate(double* newState, double* aux, const double* previousState, const std::vector<std::size_t>& offsets,
                   std::size_t timeIndex, const double* randoms) const override;
+    // The step for count paths without a virtual call per path.
+    void simulatePaths(double* newStates, const double* previousStates, std::size_t stateStride, double* aux,
+                       std::size_t auxStride, const std::vector<std::size_t>& offsets, std::size_t timeIndex,
+                       const double* randoms, std::size_t randomStride, std::size_t count) const override;
 
     // The local volatility on row timeIndex at x, interpolated linearly.
     double localVolatility(std::size_t timeIndex, double x) const;
@@ -52,6 +56,9 @@ public:
     const std::vector<double>& proportionalDividendAmounts() const { return propDivs_; }
 
 private:
+    void step(double* newState, double* aux, const double* previousState, std::size_t p, std::size_t e,
+              const double* randoms) const;
+
     std::shared_ptr<const BuehlerLocalVolParameters> params_;
     std::vector<double> a_;
     std::vector<double> D_;

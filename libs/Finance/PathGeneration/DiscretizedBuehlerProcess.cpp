@@ -75,6 +75,21 @@ void DiscretizedBuehlerProcess::simulate(double* newState, double* aux, const do
     newState[p] = a_[e + 1] * newState[p + 1] + D_[e + 1];
 }
 
+void DiscretizedBuehlerProcess::simulatePaths(double* newStates, const double* previousStates,
+                                              std::size_t stateStride, double* aux, std::size_t auxStride,
+                                              const std::vector<std::size_t>& offsets, std::size_t e,
+                                              const double* randoms, std::size_t randomStride,
+                                              std::size_t count) const {
+    inner_->simulatePaths(newStates + 1, previousStates + 1, stateStride, aux, auxStride, offsets, e, randoms,
+                          randomStride, count);
+    const std::size_t p = offsets[rank_];
+    const double a = a_[e + 1], D = D_[e + 1];
+    for (std::size_t k = 0; k < count; ++k) {
+        double* row = newStates + k * stateStride;
+        row[p] = a * row[p + 1] + D;
+    }
+}
+
 bool DiscretizedBuehlerProcess::simulateCanWorkInPlace() const { return inner_->simulateCanWorkInPlace(); }
 
 }  // namespace PathGeneration

@@ -41,6 +41,10 @@ public:
     // The inner step, then S = a X + D at the time point reached.
     void simulate(double* newState, double* aux, const double* previousState, const std::vector<std::size_t>& offsets,
                   std::size_t timeIndex, const double* randoms) const override;
+    // The inner process's steps for count paths, then their spots.
+    void simulatePaths(double* newStates, const double* previousStates, std::size_t stateStride, double* aux,
+                       std::size_t auxStride, const std::vector<std::size_t>& offsets, std::size_t timeIndex,
+                       const double* randoms, std::size_t randomStride, std::size_t count) const override;
     bool simulateCanWorkInPlace() const override;
 
     const std::shared_ptr<DiscretizedProcess>& inner() const { return inner_; }

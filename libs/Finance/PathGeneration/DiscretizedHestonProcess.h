@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "Finance/Model/HestonParameters.h"
+#include "Finance/PathGeneration/ConstantCorrelationGaussianGenerator.h"
 #include "Finance/PathGeneration/DiscretizedStochasticVolatilityProcess.h"
+#include "Numerics/LinearAlgebra/Matrix.h"
 
 namespace Zureduzad {
 namespace Finance {
@@ -35,13 +37,18 @@ public:
                   std::size_t timeIndex, const double* randoms) const override;
     void simulate(double* newState, double* aux, const double* previousState, const std::vector<std::size_t>& offsets,
                   std::size_t timeIndex, const double* randoms, double volatilityScale) const override;
+    // The six-argument step for count paths without a virtual call per path.
+    void simulatePaths(double* newStates, const double* previousStates, std::size_t stateStride, double* aux,
+                       std::size_t auxStride, const std::vector<std::size_t>& offsets, std::size_t timeIndex,
+                       const double* randoms, std::size_t randomStride, std::size_t count) const override;
     bool simulateCanWorkInPlace() const override;
 
     const HestonParameters& parameters() const { return *params_; }
 
 private:
-    // The variance step from v (square root s) with the scaled variance driver z1.
-    void stepVariance(double* newState, double* aux, std::size_t p, double v, double s, double dt, double z1) const;
+    // One path's step with the spot volatility scaled by q.
+    void step(double* newState, double* aux, const double* previousState, std::size_t p, double dt,
+              const double* randoms, double q) const;
 
     std::shared_ptr<const HestonParameters> params_;
     double halfVolOfVar_;
@@ -49,6 +56,19 @@ private:
     double longVariance_;
     double speedOfMeanReversion_;
 };
+
+// The generator of the spots and variances of n stochastic-volatility
+// processes (each answering a 2 x 2 correlation matrix and drawing the spot's
+// number first): 2n numbers, spot i at 2i and its variance at 2i + 1, seed 1,
+// not antithetic. stockCorrelation is the n x n correlation of the spots;
+// spotVarianceCorrelation(k, l) correlates spot k with variance l and
+// varianceCorrelation the variances; an empty one of these two is derived
+// from the spots' correlation and each process's spot-variance correlation.
+std::unique_ptr<ConstantCorrelationGaussianGenerator> createProcessRandomNumberGeneratorForStochasticVolProcess(
+    const std::vector<std::shared_ptr<DiscretizedProcess> >& processes,
+    const Numerics::LinearAlgebra::Matrix& stockCorrelation,
+    const Numerics::LinearAlgebra::Matrix& spotVarianceCorrelation,
+    const Numerics::LinearAlgebra::Matrix& varianceCorrelation);
 
 }  // namespace PathGeneration
 }  // namespace Finance

@@ -10,6 +10,8 @@
 
 #include "Finance/Model/HestonModel.h"
 #include "Finance/PathGeneration/DiscretizedHestonProcess.h"
+#include "Finance/PathGeneration/PathGenerator.h"
+#include "Finance/PathGeneration/PricingFunction.h"
 #include "support/ErrorText.h"
 
 namespace {
@@ -146,6 +148,116 @@ TEST(DiscretizedHestonProcess, SimulationAgreesWithClosedForm) {
         const double m = sum[k] / paths, se = std::sqrt((sum2[k] / paths - m * m) / paths);
         const double exact = HestonModel::calcEuropeanCall(strikes[k], T, 1.0, 1.0, S0, v0, kappa, theta, sigma, rho);
         EXPECT_NEAR(m, exact, 3.0 * se) << strikes[k] << " se " << se;
+    }
+}
+
+Matrix matrixOf(std::size_t n, const std::vector<double>& entries) {
+    Matrix m(n, entries.empty() ? 0 : entries.size() / n);
+    for (std::size_t i = 0; i < entries.size(); ++i) m(i / m.size2(), i % m.size2()) = entries[i];
+    return m;
+}
+
+TEST(StochasticVolGenerator, JointSpotAndVarianceCorrelation) {
+    const Matrix none;
+    // One process: its own 2 x 2 matrix.
+    {
+        const auto gen = createProcessRandomNumberGeneratorForStochasticVolProcess(
+            {std::make_shared<DiscretizedHestonProcess>(parameters(0.04, 0.04, 1.5, 0.3, -0.7), 0, "")},
+            matrixOf(1, {1.0}), none, none);
+        ASSERT_EQ(gen->dimension(), 2u);
+        EXPECT_EQ(gen->correlation()(0, 1), -0.7);
+        EXPECT_EQ(gen->correlation()(1, 0), -0.7);
+        EXPECT_FALSE(gen->antithetic());
+        EXPECT_EQ(gen->seed(), 1u);
+    }
+    const std::vector<std::shared_ptr<DiscretizedProcess> > two = {
+        std::make_shared<DiscretizedHestonProcess>(parameters(0.04, 0.04, 1.5, 0.3, -0.7), 0, ""),
+        std::make_shared<DiscretizedHestonProcess>(parameters(0.04, 0.04, 1.5, 0.3, -0.2), 1, "")};
+    const Matrix S = matrixOf(2, {1.0, 0.9, 0.9, 1.0});
+    // Cross terms derived from the spot correlation: positive definite.
+    {
+        const auto gen = createProcessRandomNumberGeneratorForStochasticVolProcess(two, S, none, none);
+        const Matrix& M = gen->correlation();
+        const double expected[4][4] = {{1.0, -0.7, 0.9, 0.9 * -0.2},
+                                       {-0.7, 1.0, 0.9 * -0.7, 0.9 * 0.14},
+                                       {0.9, 0.9 * -0.7, 1.0, -0.2},
+                                       {0.9 * -0.2, 0.9 * 0.14, -0.2, 1.0}};
+        for (int i = 0; i < 4; ++i)
+            for (int j = 0; j < 4; ++j) EXPECT_NEAR(M(i, j), expected[i][j], 1e-15) << i << " " << j;
+    }
+    // Given cross matrices: A(k, l) correlates spot k with variance l.
+    {
+        const Matrix A = matrixOf(2, {9.0, -0.3, -0.1, 9.0}), B = matrixOf(2, {9.0, 0.5, 0.5, 9.0});
+        const auto gen = createProcessRandomNumberGeneratorForStochasticVolProcess(two, S, A, B);
+        const Matrix& M = gen->correlation();
+        EXPECT_EQ(M(0, 3), -0.3);
+        EXPECT_EQ(M(3, 0), -0.3);
+        EXPECT_EQ(M(1, 2), -0.1);
+        EXPECT_EQ(M(2, 1), -0.1);
+        EXPECT_EQ(M(1, 3), 0.5);
+        EXPECT_EQ(M(1, 1), 1.0);
+    }
+    EXPECT_RAISES_STARTING(createProcessRandomNumberGeneratorForStochasticVolProcess(two, matrixOf(1, {1.0}), none,
+                                                                                     none),
+                           "Exception Error dimension mismatch between stock correlation matrix and number of "
+                           "processes 1 2");
+    EXPECT_RAISES_STARTING(createProcessRandomNumberGeneratorForStochasticVolProcess(
+                               two, matrixOf(2, {1.0, 0.9, 0.0, 0.9, 1.0, 0.0}), none, none),
+                           "Exception Error non quadratic stock correlation matrix");
+    EXPECT_RAISES_STARTING(createProcessRandomNumberGeneratorForStochasticVolProcess(two, S, matrixOf(1, {0.1}), none),
+                           "Exception Error spot-variance correlation matrix 1 x 1 is smaller than 2 x 2");
+    EXPECT_RAISES_STARTING(createProcessRandomNumberGeneratorForStochasticVolProcess(
+                               two, matrixOf(2, {1.0, 1.0, 1.0, 1.0}), none, none),
+                           "Exception Cholesky decomposition failed");
+}
+
+// Undiscounted call on the spot of process index 0 at the last grid point.
+class HestonCallFunction : public PricingFunction {
+public:
+    explicit HestonCallFunction(double strike) : PricingFunction(boost::posix_time::ptime(), nullptr), strike_(strike) {}
+    void initialize(const Matrix& state, const Grid1D& grid, const std::vector<std::size_t>& offsets,
+                    const std::vector<std::vector<std::string> >&, const std::vector<std::size_t>& ranges) override {
+        column_ = offsets[0];
+        last_ = grid.size() - 1;
+        results_.assign(state.size1(), 0.0);
+        threadRanges_ = ranges;
+    }
+    bool callAtSimTimesOnly() const override { return true; }
+    void updateFwd(const Matrix& state, std::size_t timeIndex, const Matrix&) override {
+        if (timeIndex != last_) return;
+        for (std::size_t i = 0; i < state.size1(); ++i) results_[i] = std::max(state(i, column_) - strike_, 0.0);
+    }
+
+private:
+    double strike_;
+    std::size_t column_ = 0, last_ = 0;
+};
+
+// The road of a pricing: the Heston process driven by its joint generator on
+// the path generator's grid and worker threads.
+TEST(DiscretizedHestonProcess, PathGeneratorAgreesWithClosedForm) {
+    const double v0 = 0.04, theta = 0.06, kappa = 1.5, sigma = 0.4, rho = -0.7, S0 = 100.0, T = 1.0;
+    for (double strike : {90.0, 110.0}) {
+        std::shared_ptr<DiscretizedProcess> process =
+            std::make_shared<DiscretizedHestonProcess>(parameters(v0, theta, kappa, sigma, rho, S0), 0, "");
+        std::shared_ptr<ProcessRandomNumberGenerator> rng =
+            createProcessRandomNumberGeneratorForStochasticVolProcess({process}, matrixOf(1, {1.0}), Matrix(), Matrix());
+        Scenario scenario;
+        scenario.name = "base";
+        scenario.processes = {process};
+        scenario.rng = rng;
+        PathGeneratorParameter param;
+        param.numberOfSimulations = 100000;
+        param.maxNumThreads = 2;
+        param.numberOfTimeStepsPerYear = 100;
+        param.numberOfCheckpoints = 1;
+        PathGenerator generator({scenario}, {0.0, T}, param);
+        std::vector<double> values;
+        Matrix moments;
+        generator.evaluate(values, moments, {std::make_shared<HestonCallFunction>(strike)});
+        const double se = std::sqrt((moments(0, 0) - values[0] * values[0]) / param.numberOfSimulations);
+        const double exact = HestonModel::calcEuropeanCall(strike, T, 1.0, 1.0, S0, v0, kappa, theta, sigma, rho);
+        EXPECT_NEAR(values[0], exact, 3.0 * se) << strike << " se " << se;
     }
 }
 
