@@ -155,15 +155,13 @@ TEST(BuehlerModel, TypeCorrelationAndSimulatedValuesOfTheBaseModel) {
 TEST(BuehlerModel, Refusals) {
     EXPECT_RAISES_STARTING(BuehlerModel("B", kRef, nullptr, forward(0.0), 0.0, 0.0), "Exception BaseModel not set.");
     EXPECT_RAISES_STARTING(BuehlerModel("B", kRef, heston(), nullptr, 0.0, 0.0),
-                           "Exception Buehler parameters: the forward curve must be set");
+                           "Exception BuehlerModel: the forward curve must be set");
 }
 
 TEST(BuehlerModel, ProcessesOfTheModelAndOfAnotherForward) {
-    // The driving model counts in Act360: the construction-time curves use
-    // its day counter, the curves of another forward the model's own Act365Fixed.
-    auto driver = heston();
-    driver->setDayCounter(DayCounter::Act360);
-    BuehlerModel model("BUEHLER", kRef, driver, forward(0.0), 0.0, 0.0);
+    // The construction-time curves come from the model's forward, those of
+    // another forward from that one.
+    BuehlerModel model("BUEHLER", kRef, heston(), forward(0.0), 0.0, 0.0);
     const Grid1D grid(std::vector<double>{0.0, 1.0, 2.0});
 
     auto own = std::dynamic_pointer_cast<DiscretizedBuehlerProcess>(model.getDiscretizedProcess());
@@ -172,13 +170,13 @@ TEST(BuehlerModel, ProcessesOfTheModelAndOfAnotherForward) {
     EXPECT_TRUE(std::dynamic_pointer_cast<DiscretizedHestonProcess>(own->inner()));
     own->setSimulationTimeGrid(grid);
     auto other = std::dynamic_pointer_cast<DiscretizedBuehlerProcess>(
-        model.getDiscretizedProcess(forward(0.0, 100.0, "OTHER")));
+        model.getDiscretizedProcess(forward(0.0, 120.0, "OTHER")));
     ASSERT_TRUE(other);
     EXPECT_EQ(other->descriptions(), (std::vector<std::string>{"SPOT_OTHER", "X_SPOT_", "X_VARIANCE_"}));
     other->setSimulationTimeGrid(grid);
     for (std::size_t i = 0; i < grid.size(); ++i) {
-        EXPECT_NEAR(own->aValues()[i], 100.0 * std::exp(kRate * grid[i] * 360.0 / 365.0), 1e-6) << i;
-        EXPECT_NEAR(other->aValues()[i], 100.0 * std::exp(kRate * grid[i]), 1e-6) << i;
+        EXPECT_NEAR(own->aValues()[i], 100.0 * std::exp(kRate * grid[i]), 1e-9) << i;
+        EXPECT_NEAR(other->aValues()[i], 120.0 * std::exp(kRate * grid[i]), 1e-9) << i;
     }
 
     // A Buehler model driven by a Buehler model nests the construction-time process.

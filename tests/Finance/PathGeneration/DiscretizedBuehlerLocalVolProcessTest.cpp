@@ -81,7 +81,8 @@ TEST(DiscretizedBuehlerLocalVolProcess, LocalVolatilityLookup) {
     EXPECT_EQ(process.localVolatility(1, 1.6), M(1, 500));
     EXPECT_EQ(process.localVolatility(1, 5.0), M(1, 500));
     EXPECT_EQ(process.localVolatility(1, 0.0), M(1, 250));
-    EXPECT_NEAR(process.localVolatility(1, 0.2 + 0.25 * 0.0064), 0.75 * M(1, 281) + 0.25 * M(1, 282), 1e-14);
+    // x = 0.2 lies a quarter of the way from node 281 to node 282.
+    EXPECT_NEAR(process.localVolatility(1, 0.2), 0.75 * M(1, 281) + 0.25 * M(1, 282), 1e-14);
     EXPECT_EQ(process.localVolatility(1, std::nan("")), M(1, 0));
 }
 

@@ -92,7 +92,8 @@ TEST(DiscretizedBuehlerProcess, ConstructionNamesAndRank) {
 
 TEST(DiscretizedBuehlerProcess, StartAndStepUseTheCurvesOfTheReachedPoint) {
     auto inner = std::make_shared<DiscretizedHestonProcess>(hestonParameters(100.0), 0, "");
-    DiscretizedBuehlerProcess process(inner, buehler(100.0, 0.03, 5.0), 1, "");
+    DiscretizedBuehlerProcess process(inner, buehler(100.0, 0.03, 5.0), 0, "");
+    process.setRank(1);
     process.setSimulationTimeGrid(Grid1D(std::vector<double>{0.0, 0.25, 1.0}));
     EXPECT_EQ(inner->timeGrid().size(), 3u);
     const std::vector<double>& a = process.aValues();

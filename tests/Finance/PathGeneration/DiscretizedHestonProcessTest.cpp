@@ -97,12 +97,12 @@ TEST(DiscretizedHestonProcess, SingleSteps) {
     }
     // An unreflected negative variance is written as its absolute value, in place.
     {
-        const double v = 0.01, z1 = -0.5;
+        const double v = 0.09, z1 = -1.9;
         double row[4] = {0.0, 0.0, 100.0, v};
         double aux[2];
         process.getAux(aux, row + 2, 0);
         const double z[2] = {0.0, z1};
-        const double b = 0.5 * sigma * z1 + 0.1, c = ((v - theta) * 1.5 + 0.25 * sigma * sigma) * dt;
+        const double b = 0.5 * sigma * z1 + 0.3, c = ((v - theta) * 1.5 + 0.25 * sigma * sigma) * dt;
         ASSERT_LT(b * b - c, 0.0);
         process.simulate(row, aux, row, offsets, 0, z);
         EXPECT_NEAR(row[3], c - b * b, 1e-15);
@@ -187,14 +187,14 @@ TEST(StochasticVolGenerator, JointSpotAndVarianceCorrelation) {
     }
     // Given cross matrices: A(k, l) correlates spot k with variance l.
     {
-        const Matrix A = matrixOf(2, {9.0, -0.3, -0.1, 9.0}), B = matrixOf(2, {9.0, 0.5, 0.5, 9.0});
+        const Matrix A = matrixOf(2, {9.0, -0.15, -0.6, 9.0}), B = matrixOf(2, {9.0, 0.12, 0.12, 9.0});
         const auto gen = createProcessRandomNumberGeneratorForStochasticVolProcess(two, S, A, B);
         const Matrix& M = gen->correlation();
-        EXPECT_EQ(M(0, 3), -0.3);
-        EXPECT_EQ(M(3, 0), -0.3);
-        EXPECT_EQ(M(1, 2), -0.1);
-        EXPECT_EQ(M(2, 1), -0.1);
-        EXPECT_EQ(M(1, 3), 0.5);
+        EXPECT_EQ(M(0, 3), -0.15);
+        EXPECT_EQ(M(3, 0), -0.15);
+        EXPECT_EQ(M(1, 2), -0.6);
+        EXPECT_EQ(M(2, 1), -0.6);
+        EXPECT_EQ(M(1, 3), 0.12);
         EXPECT_EQ(M(1, 1), 1.0);
     }
     EXPECT_RAISES_STARTING(createProcessRandomNumberGeneratorForStochasticVolProcess(two, matrixOf(1, {1.0}), none,
