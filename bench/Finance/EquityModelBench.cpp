@@ -30,16 +30,8 @@ namespace {
 
 const ptime kEquityBenchRef = boost::posix_time::time_from_string("2024-01-02 00:00:00");
 
-Fin::HestonParameters lewisHeston() {
-    Fin::HestonParameters p;
-    p.initialSpot = 100.0;
-    p.shortVariance = 0.04;
-    p.longVariance = 0.25;
-    p.speedOfMeanReversion = 4.0;
-    p.volOfVar = 1.0;
-    p.correlation = -0.5;
-    return p;
-}
+// Spot, v0, theta, kappa, sigma, rho.
+Fin::HestonParameters lewisHeston() { return Fin::HestonParameters{100.0, 0.04, 0.25, 4.0, 1.0, -0.5}; }
 
 // Uniform parameter draws around typical equity calibrations, 256 of them.
 void BM_HestonModelCallRandom(benchmark::State& state) {
@@ -49,14 +41,9 @@ void BM_HestonModelCallRandom(benchmark::State& state) {
     std::vector<Fin::HestonModel> models;
     std::vector<double> strikes, maturities;
     for (int i = 0; i < 256; ++i) {
-        Fin::HestonParameters p;
-        p.initialSpot = 100.0;
-        p.shortVariance = v(rng);
-        p.longVariance = v(rng);
-        p.speedOfMeanReversion = kappa(rng);
-        p.volOfVar = sigma(rng);
-        p.correlation = rho(rng);
-        models.emplace_back("H", kEquityBenchRef, p);
+        const double v0 = v(rng), theta = v(rng), speed = kappa(rng), volOfVar = sigma(rng), correlation = rho(rng);
+        models.emplace_back("H", kEquityBenchRef,
+                            Fin::HestonParameters{100.0, v0, theta, speed, volOfVar, correlation});
         strikes.push_back(k(rng));
         maturities.push_back(t(rng));
     }
@@ -87,7 +74,8 @@ void runEquityBenchPath(benchmark::State& state, const Process& process, std::si
     std::mt19937_64 rng(3);
     std::normal_distribution<double> normal;
     std::vector<double> randoms(steps * randomsPerStep);
-    for (std::size_t j = 0; j < randoms.size(); ++j) randoms[j] = normal(rng) * process.sqrtTimeSteps()[j / randomsPerStep];
+    for (std::size_t j = 0; j < randoms.size(); ++j)
+        randoms[j] = normal(rng) * process.sqrtTimeSteps()[j / randomsPerStep];
     const std::vector<std::size_t> offsets = {0};
     std::vector<double> row(process.stateDimension()), aux(process.auxDimension());
     for (auto _ : state) {

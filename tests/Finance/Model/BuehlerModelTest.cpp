@@ -47,14 +47,7 @@ std::shared_ptr<const ForwardCurve> forward(double cashDiv, double spot = 100.0,
 std::shared_ptr<const DayCounter> act365() { return std::make_shared<DayCounter>(DayCounter::Act365Fixed); }
 
 std::shared_ptr<HestonModel> heston() {
-    HestonParameters p;
-    p.initialSpot = 100.0;
-    p.shortVariance = 0.04;
-    p.longVariance = 0.04;
-    p.speedOfMeanReversion = 1.5;
-    p.volOfVar = 0.3;
-    p.correlation = -0.6;
-    return std::make_shared<HestonModel>("H", kRef, p);
+    return std::make_shared<HestonModel>("H", kRef, HestonParameters{100.0, 0.04, 0.04, 1.5, 0.3, -0.6});
 }
 
 std::vector<double> on(const GridCurveFunction& curve, const Grid1D& grid) {

@@ -30,16 +30,8 @@ using boost::posix_time::time_from_string;
 
 const ptime kRef = time_from_string("2024-01-15 00:00:00");
 
-HestonParameters lewisParameters() {
-    HestonParameters p;
-    p.initialSpot = 100.0;
-    p.shortVariance = 0.04;
-    p.longVariance = 0.25;
-    p.speedOfMeanReversion = 4.0;
-    p.volOfVar = 1.0;
-    p.correlation = -0.5;
-    return p;
-}
+// Spot, v0, theta, kappa, sigma, rho.
+HestonParameters lewisParameters() { return HestonParameters{100.0, 0.04, 0.25, 4.0, 1.0, -0.5}; }
 
 TEST(HestonModel, ParameterVectorAndDescriptions) {
     HestonModel model("H", kRef, lewisParameters());

@@ -43,14 +43,7 @@ std::shared_ptr<const BuehlerParameters> buehler(double spot, double rate, doubl
 }
 
 std::shared_ptr<HestonParameters> hestonParameters(double spot) {
-    auto p = std::make_shared<HestonParameters>();
-    p->initialSpot = spot;
-    p->shortVariance = 0.04;
-    p->longVariance = 0.05;
-    p->speedOfMeanReversion = 2.0;
-    p->volOfVar = 0.4;
-    p->correlation = -0.6;
-    return p;
+    return std::make_shared<HestonParameters>(HestonParameters{spot, 0.04, 0.05, 2.0, 0.4, -0.6});
 }
 
 std::vector<double> uniformTimes(std::size_t steps, double T) {

@@ -24,14 +24,7 @@ using Zureduzad::Numerics::LinearAlgebra::Matrix;
 
 std::shared_ptr<const HestonParameters> parameters(double v0 = 0.04, double theta = 0.04, double kappa = 1.5,
                                                    double sigma = 0.3, double rho = -0.7, double spot = 100.0) {
-    auto p = std::make_shared<HestonParameters>();
-    p->initialSpot = spot;
-    p->shortVariance = v0;
-    p->longVariance = theta;
-    p->speedOfMeanReversion = kappa;
-    p->volOfVar = sigma;
-    p->correlation = rho;
-    return p;
+    return std::make_shared<HestonParameters>(HestonParameters{spot, v0, theta, kappa, sigma, rho});
 }
 
 TEST(DiscretizedHestonProcess, DimensionsNamesAndErrors) {
@@ -214,7 +207,8 @@ TEST(StochasticVolGenerator, JointSpotAndVarianceCorrelation) {
 // Undiscounted call on the spot of process index 0 at the last grid point.
 class HestonCallFunction : public PricingFunction {
 public:
-    explicit HestonCallFunction(double strike) : PricingFunction(boost::posix_time::ptime(), nullptr), strike_(strike) {}
+    explicit HestonCallFunction(double strike)
+        : PricingFunction(boost::posix_time::ptime(), nullptr), strike_(strike) {}
     void initialize(const Matrix& state, const Grid1D& grid, const std::vector<std::size_t>& offsets,
                     const std::vector<std::vector<std::string> >&, const std::vector<std::size_t>& ranges) override {
         column_ = offsets[0];
@@ -241,7 +235,7 @@ TEST(DiscretizedHestonProcess, PathGeneratorAgreesWithClosedForm) {
         std::shared_ptr<DiscretizedProcess> process =
             std::make_shared<DiscretizedHestonProcess>(parameters(v0, theta, kappa, sigma, rho, S0), 0, "");
         std::shared_ptr<ProcessRandomNumberGenerator> rng =
-            createProcessRandomNumberGeneratorForStochasticVolProcess({process}, matrixOf(1, {1.0}), Matrix(), Matrix());
+            createProcessRandomNumberGeneratorForStochasticVolProcess({process}, matrixOf(1, {1.0}), {}, {});
         Scenario scenario;
         scenario.name = "base";
         scenario.processes = {process};
