@@ -209,7 +209,9 @@ PathGenerator::PathGenerator(const std::vector<Scenario>& scenarios, const std::
     checkpointSchedule_ = std::make_shared<Numerics::Optimization::CheckPointSchedule>(
         timeGrid_.size(), nCheck, std::vector<std::uint64_t>(), false);
 
-    randomBuffers_.assign(nThr, std::vector<double>(pathBlock_ * rngs_.size() * rngDimension_, 0.0));
+    // Each buffer keeps a cache line free on both sides, so that shares never
+    // write into one line.
+    randomBuffers_.assign(nThr, std::vector<double>(pathBlock_ * rngs_.size() * rngDimension_ + 2 * bufferPad_, 0.0));
     timeIndex_ = -1;
     simDateIndex_ = -1;
     for (std::size_t t = 1; t < nThr; ++t) jobs_.push_back(std::make_shared<stepSingleJob_>(this, &stateA_, t));
@@ -283,15 +285,26 @@ void PathGenerator::stepSingle() {
         }
         target = &checkpointStates_[checkpointCount_];
     }
+    runShares_(target, next - 1, next);
+    ++timeIndex_;
+    if (static_cast<std::size_t>(timeIndex_) < timeGrid_.size() &&
+        static_cast<std::size_t>(simDateIndex_) + 1 < simDateIndices_.size() &&
+        static_cast<std::size_t>(timeIndex_) == simDateIndices_[simDateIndex_ + 1])
+        ++simDateIndex_;
+    if (currentSchedule_->snapshot(static_cast<std::size_t>(timeIndex_))) cloneRngsInto_(checkpointCount_);
+    currentState_ = target;
+}
+
+void PathGenerator::runShares_(Matrix* target, std::size_t from, std::size_t to) {
     abort_.store(false, std::memory_order_relaxed);
     const std::size_t nShares = threadRanges_.size() - 1;
     std::exception_ptr error;
     for (std::size_t t = 1; t < nShares; ++t) {
-        static_cast<stepSingleJob_*>(jobs_[t].get())->setTarget(target);
+        static_cast<stepSingleJob_*>(jobs_[t].get())->setSteps(target, from, to);
         threadPool_->startJob(jobs_[t], t - 1);
     }
     try {
-        stepSingle_(target, 0);
+        stepShare_(target, 0, from, to);
     } catch (...) {
         error = std::current_exception();
     }
@@ -305,38 +318,39 @@ void PathGenerator::stepSingle() {
         timeIndex_ = -1;
         std::rethrow_exception(error);
     }
-    ++timeIndex_;
-    if (static_cast<std::size_t>(timeIndex_) < timeGrid_.size() &&
-        static_cast<std::size_t>(simDateIndex_) + 1 < simDateIndices_.size() &&
-        static_cast<std::size_t>(timeIndex_) == simDateIndices_[simDateIndex_ + 1])
-        ++simDateIndex_;
-    if (currentSchedule_->snapshot(static_cast<std::size_t>(timeIndex_))) cloneRngsInto_(checkpointCount_);
-    currentState_ = target;
 }
 
 void PathGenerator::stepSingle_(Matrix* target, std::size_t t) {
+    const std::size_t e = static_cast<std::size_t>(timeIndex_);
+    stepShare_(target, t, e, e + 1);
+}
+
+void PathGenerator::stepShare_(Matrix* target, std::size_t t, std::size_t from, std::size_t to) {
     ZUR_REQUIRE(t < threadRanges_.size() - 1, "ERROR illegal thread number");
     try {
-        const std::size_t e = static_cast<std::size_t>(timeIndex_);
         auto& rngs = threadRngs_[t];
         const auto& access = stateAccess_[t];
-        for (std::size_t j = 0; j < rngs.size(); ++j) rngs[j].second->setTime(e, access[j]);
         const std::size_t width = rngs_.size() * rngDimension_;
-        double* buffer = randomBuffers_[t].data();
+        double* buffer = randomBuffers_[t].data() + bufferPad_;
         const std::size_t auxWidth = aux_.size2();
         double* newRows = &target->data()[0];
-        const double* oldRows = &currentState_->data()[0];
         double* auxRows = &aux_.data()[0];
         const std::size_t end = threadRanges_[t + 1];
-        for (std::size_t first = threadRanges_[t]; first < end; first += pathBlock_) {
-            if (abort_.load(std::memory_order_relaxed)) return;
-            const std::size_t count = std::min(pathBlock_, end - first);
-            for (std::size_t j = 0; j < rngs.size(); ++j)
-                rngs[j].second->drawPaths(buffer + j * rngDimension_, width, first, count, access[j]);
-            for (std::size_t u = 0; u < processes_.size(); ++u)
-                processes_[u]->simulatePaths(newRows + first * stateDimension_, oldRows + first * stateDimension_,
-                                             stateDimension_, auxRows + first * auxWidth + auxOffsets_[u], auxWidth,
-                                             processOffsets_[u], e, buffer + randomOffsets_[u], width, count);
+        for (std::size_t e = from; e < to; ++e) {
+            // Later steps of a joint run read what the earlier ones wrote in place.
+            const double* oldRows = e == from ? &currentState_->data()[0] : newRows;
+            for (std::size_t j = 0; j < rngs.size(); ++j) rngs[j].second->setTime(e, access[j]);
+            for (std::size_t first = threadRanges_[t]; first < end; first += pathBlock_) {
+                if (abort_.load(std::memory_order_relaxed)) return;
+                const std::size_t count = std::min(pathBlock_, end - first);
+                for (std::size_t j = 0; j < rngs.size(); ++j)
+                    rngs[j].second->drawPaths(buffer + j * rngDimension_, width, first, count, access[j]);
+                for (std::size_t u = 0; u < processes_.size(); ++u)
+                    processes_[u]->simulatePaths(newRows + first * stateDimension_, oldRows + first * stateDimension_,
+                                                 stateDimension_, auxRows + first * auxWidth + auxOffsets_[u],
+                                                 auxWidth, processOffsets_[u], e, buffer + randomOffsets_[u], width,
+                                                 count);
+            }
         }
     } catch (...) {
         abort_.store(true, std::memory_order_relaxed);
@@ -344,10 +358,28 @@ void PathGenerator::stepSingle_(Matrix* target, std::size_t t) {
     }
 }
 
+bool PathGenerator::canRunStepsTogether_(std::size_t j) const {
+    if (!inPlace_ || currentState_ != &stateA_ || timeIndex_ < 0) return false;
+    const std::size_t from = static_cast<std::size_t>(timeIndex_);
+    if (j <= from + 1) return false;
+    const auto& shots = currentSchedule_->snapshotSteps;
+    const auto it = std::lower_bound(shots.begin(), shots.end(), static_cast<std::uint64_t>(from + 1));
+    return it == shots.end() || *it > j;
+}
+
 void PathGenerator::step() {
     ZUR_REQUIRE(simDateIndex_ >= 0 && static_cast<std::size_t>(simDateIndex_) + 1 < simDateIndices_.size(),
                 "ERROR step beyond time grid");
     const std::size_t j = simDateIndices_[simDateIndex_ + 1];
+    if (canRunStepsTogether_(j)) {
+        // Between two dates nothing runs on the caller's thread: every share
+        // steps its own paths to the date without waiting for the others,
+        // drawing the same numbers in the same order as step by step.
+        runShares_(&stateA_, static_cast<std::size_t>(timeIndex_), j);
+        timeIndex_ = static_cast<int>(j);
+        ++simDateIndex_;
+        return;
+    }
     while (timeIndex_ >= 0 && static_cast<std::size_t>(timeIndex_) < j) stepSingle();
 }
 

@@ -72,6 +72,9 @@ public:
 
     // The work of share t for one step into target.
     void stepSingle_(Matrix* target, std::size_t t);
+    // The work of share t for the steps from time index `from` to `to`; more
+    // than one step only in place, from and into stateA_.
+    void stepShare_(Matrix* target, std::size_t t, std::size_t from, std::size_t to);
 
     const Numerics::Grid::Grid1D& timeGrid() const { return timeGrid_; }
     int timeIndex() const { return timeIndex_; }
@@ -105,14 +108,26 @@ private:
     public:
         stepSingleJob_(PathGenerator* generator, Matrix* target, std::size_t share)
             : generator_(generator), target_(target), share_(share) {}
-        void doJob() override { generator_->stepSingle_(target_, share_); }
-        void setTarget(Matrix* target) { target_ = target; }
+        void doJob() override { generator_->stepShare_(target_, share_, from_, to_); }
+        void setSteps(Matrix* target, std::size_t from, std::size_t to) {
+            target_ = target;
+            from_ = from;
+            to_ = to;
+        }
 
     private:
         PathGenerator* generator_;
         Matrix* target_;
         std::size_t share_;
+        std::size_t from_ = 0, to_ = 0;
     };
+
+    // Runs the steps from `from` to `to` on every share (share 0 on the
+    // caller's thread) and waits; raises the first error of any share.
+    void runShares_(Matrix* target, std::size_t from, std::size_t to);
+    // Whether the steps up to grid index j may run without a rendezvous
+    // after each step: in place, from stateA_, and no checkpoint on the way.
+    bool canRunStepsTogether_(std::size_t j) const;
 
     void buildStart_();
     void cloneRngsInto_(std::size_t slot);
@@ -163,6 +178,8 @@ private:
     std::shared_ptr<Numerics::ThreadParallelization> threadPool_;
 
     static const std::size_t pathBlock_ = 64;
+    // Doubles of one cache line.
+    static const std::size_t bufferPad_ = 8;
 };
 
 }  // namespace PathGeneration

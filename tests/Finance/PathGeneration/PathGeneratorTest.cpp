@@ -245,6 +245,9 @@ TEST(PathGenerator, ThreadRangesAndThreadCount) {
         if (c.threads > std::thread::hardware_concurrency()) continue;
         PathGenerator pg({scenarioOf({p0}, generatorOf(1, 1))}, {0.0, 1.0}, paramOf(c.paths, c.threads));
         EXPECT_EQ(pg.threadRanges(), c.ranges);
+        pg.step();  // empty shares step nothing
+        EXPECT_EQ(pg.simDateIndex(), 1);
+        for (std::size_t i = 0; i < c.paths; ++i) EXPECT_NE(pg.currentState()(i, 0), 100.0);
     }
     // more threads than the machine has: capped, with a warning
     const unsigned hardware = std::thread::hardware_concurrency();
@@ -338,6 +341,34 @@ TEST(PathGenerator, StepAndStateReadOut) {
     EXPECT_EQ(row, (std::vector<double>{pg.currentState()(4, 0), pg.currentState()(4, 1)}));
     pg.step();
     EXPECT_RAISES(pg.step(), "Exception ERROR step beyond time grid");
+}
+
+// step() may run the steps between two dates without a rendezvous after each
+// step; the paths are those of stepping one grid step at a time.
+TEST(PathGenerator, StepToDateEqualsSingleSteps) {
+    for (bool inPlace : {true, false}) {
+        for (std::uint64_t checkpoints : {1u, 4u}) {
+            const auto make = [&] {
+                return std::make_shared<PathGenerator>(
+                    std::vector<Scenario>{scenarioOf({lognormal(0, 100.0, 0.2, inPlace), lognormal(1, 90.0, 0.3)},
+                                                     generatorOf(2, 21, 0.4))},
+                    std::vector<double>{0.0, 0.3, 0.35, 1.0}, paramOf(301, 3, 40, checkpoints));
+            };
+            auto together = make(), single = make();
+            for (std::size_t d = 1; d < together->simDateIndices().size(); ++d) {
+                together->step();
+                while (static_cast<std::size_t>(single->timeIndex()) < single->simDateIndices()[d]) single->stepSingle();
+                ASSERT_EQ(together->timeIndex(), single->timeIndex());
+                EXPECT_EQ(together->simDateIndex(), single->simDateIndex());
+                const Matrix& a = together->currentState();
+                const Matrix& b = single->currentState();
+                bool same = true;
+                for (std::size_t i = 0; i < a.size1(); ++i)
+                    for (std::size_t j = 0; j < a.size2(); ++j) same = same && a(i, j) == b(i, j);
+                EXPECT_TRUE(same) << "date " << d << " in place " << inPlace << " checkpoints " << checkpoints;
+            }
+        }
+    }
 }
 
 // A fixed seed and number of threads give bit-identical prices run after
@@ -450,6 +481,15 @@ TEST(PathGenerator, BackwardSweepEqualsStoredStates) {
             }
             EXPECT_EQ(pg.timeIndex(), 0);
             EXPECT_EQ(pg.checkpointCount(), 0u);
+            // back at the start with the generators restored: a second run repeats the paths
+            auto again = std::make_shared<RecordingFunction>(simTimesOnly, false);
+            pg.evaluate(v, m, {again});
+            const Matrix& f1 = rec->forward_[last];
+            const Matrix& f2 = again->forward_[last];
+            bool repeated = true;
+            for (std::size_t i = 0; i < f1.size1(); ++i)
+                for (std::size_t j = 0; j < f1.size2(); ++j) repeated = repeated && f1(i, j) == f2(i, j);
+            EXPECT_TRUE(repeated) << checkpoints;
         }
     }
 }
