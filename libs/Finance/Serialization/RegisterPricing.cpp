@@ -26,6 +26,11 @@
 // -- local-volatility PDE pricing data --
 #include "Finance/Pricing/LocalVolPdePricingData.h"
 // -- end of local-volatility PDE pricing data --
+// -- swap and FRA pricing data --
+#include "Finance/Pricing/ForwardRateAgreementPricingData.h"
+#include "Finance/Pricing/InterestRateSwapLegPricingData.h"
+#include "Finance/Pricing/InterestRateSwapPricingData.h"
+// -- end of swap and FRA pricing data --
 
 // -- registrations --
 // -- cap --
@@ -52,6 +57,15 @@ CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::PathGeneration::PathGenerator
 // -- local-volatility PDE pricing data --
 CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::LocalVolPdePricingData, "Finance::LocalVolPdePricingData")
 // -- end of local-volatility PDE pricing data --
+// -- swap and FRA pricing data --
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::InterestRateSwapPricingData, "Finance::InterestRateSwapPricingData")
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::InterestRateSwapLegPricingData,
+                               "Finance::InterestRateSwapLegPricingData")
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::InterestRateSwapFloatLegPricingData,
+                               "Finance::InterestRateSwapFloatLegPricingData")
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::ForwardRateAgreementPricingData,
+                               "Finance::ForwardRateAgreementPricingData")
+// -- end of swap and FRA pricing data --
 
 namespace Zureduzad {
 namespace Finance {

@@ -429,7 +429,7 @@ const std::set<std::string> kPricersStillToBeBuilt = {
     "LocalVolPdePricer",        "BondPricer",
     "InflationLinkedBondPricer", "CallableBondPdePricer",
     "LocalVolMonteCarloPricer", "StochasticVolMonteCarloPricer",
-    "AsianRiskControlMonteCarloPricer", "InterestRateSwapPricer",
+    "AsianRiskControlMonteCarloPricer",
     "ZureduzaDwaptionPricer",   "AnalyticCapPricer",
 };
 
