@@ -62,6 +62,11 @@ void appendSwapExchange(SwapCashFlowTable& table, const ptime& valDate, const Di
                                << isoMessageText(resetting.getFixingDate(period)) << " not provided");
 }
 
+// A leg read from a file may hold lists of another length than its periods.
+void requireSwapPeriodDates(std::size_t size, std::size_t periods, const char* what) {
+    ZUR_REQUIRE(size == periods, "The swap leg has " << periods << " periods but " << size << " " << what << " dates");
+}
+
 // The frame common to the three tables: projected notionals, then per period
 // the start exchange, the coupon row made by `coupon` and the end exchange.
 template <class CouponRow>
@@ -71,6 +76,7 @@ void fillSwapTable(SwapCashFlowTable& table, const ptime& valDate, const Discoun
     const std::size_t n = leg.getNumberOfPeriods();
     const auto& structure = leg.getNotionalStructure();
     ZUR_REQUIRE(structure, "The swap leg has no notional structure");
+    ZUR_REQUIRE(leg.getDayCounter(), "The swap leg has no day counter");
     std::vector<double> notionals(n);
     InterestRateSwapPricer::getProjectedNotionals(notionals, valDate, structure, 0, n, fxForwardCurve, fixings);
     table.clear();
@@ -78,6 +84,8 @@ void fillSwapTable(SwapCashFlowTable& table, const ptime& valDate, const Discoun
     const auto& starts = leg.getStartDates();
     const auto& ends = leg.getEndDates();
     const auto& pays = leg.getPayDates();
+    requireSwapPeriodDates(ends.size(), n, "end");
+    requireSwapPeriodDates(pays.size(), n, "payment");
     const DayCounter& dc = *leg.getDayCounter();
     for (std::size_t i = 0; i < n; ++i) {
         const double notional = notionals[i];
@@ -404,7 +412,12 @@ void InterestRateSwapPricer::populateCashFlowTableFloat(CashFlowTable& table, co
     const auto& resets = floatLeg->getResetDates();
     const auto& rateStarts = floatLeg->getRateStartDates();
     const auto& rateEnds = floatLeg->getRateEndDates();
+    ZUR_REQUIRE(floatLeg->getRateDayCounter(), "The floating leg has no rate day counter");
     const DayCounter& rateDc = *floatLeg->getRateDayCounter();
+    const std::size_t n = floatLeg->getNumberOfPeriods();
+    requireSwapPeriodDates(resets.size(), n, "reset");
+    requireSwapPeriodDates(rateStarts.size(), n, "rate start");
+    requireSwapPeriodDates(rateEnds.size(), n, "rate end");
     fillSwapTable(table, valDate, dsc, fxForwardCurve, *floatLeg, fixings, [&](SwapCashFlowRow& row, std::size_t i) {
         const bool paid = row.payDate < valDate;
         if (!(resets[i] < valDate)) {
@@ -453,7 +466,16 @@ void InterestRateSwapPricer::populateCashFlowTableOIS(CashFlowTable& table, cons
     const auto& resets = oisLeg->getDailyResetDates();
     const auto& rateStarts = oisLeg->getDailyRateStartDates();
     const auto& rateEnds = oisLeg->getDailyRateEndDates();
+    ZUR_REQUIRE(oisLeg->getRateDayCounter(), "The overnight leg has no rate day counter");
     const DayCounter& rateDc = *oisLeg->getRateDayCounter();
+    const std::size_t n = oisLeg->getNumberOfPeriods();
+    requireSwapPeriodDates(resets.size(), n, "daily reset");
+    requireSwapPeriodDates(rateStarts.size(), n, "daily rate start");
+    requireSwapPeriodDates(rateEnds.size(), n, "daily rate end");
+    for (std::size_t i = 0; i < n; ++i) {
+        ZUR_REQUIRE(rateStarts[i].size() == resets[i].size() && rateEnds[i].size() == resets[i].size(),
+                    "The overnight leg's period " << i << " has daily lists of different lengths");
+    }
     fillSwapTable(table, valDate, dsc, fxForwardCurve, *oisLeg, fixings, [&](SwapCashFlowRow& row, std::size_t i) {
         const bool paid = row.payDate < valDate;
         const auto& dayResets = resets[i];
