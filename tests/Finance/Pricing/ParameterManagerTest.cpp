@@ -453,7 +453,7 @@ TEST(PricerLists, EveryPricerTheMappingsOrThePricingDataNameIsRegistered) {
     expectRegisteredOrStillToBeBuilt(F::LocalVolPdePricingData().pricer, "LocalVolPdePricingData");
     // Pricers that no mapping names; the perfect-foresight stub keeps its base's class name.
     for (const char* name : {"ComboPricer", "GasStorageIntrinsicPricer", "GasStorageLSMCPricer",
-                             "GasStoragePerfectForesightPricer"})
+                             "GasStoragePerfectForesightPricer", "ForwardRateAgreementPricer"})
         EXPECT_TRUE(F::BasePricer::PricerFactory::Instance().get(name)) << name;
 }
 
