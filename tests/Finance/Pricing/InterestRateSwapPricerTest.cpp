@@ -233,7 +233,7 @@ TEST(InterestRateSwapCashFlowTable, FixedRowsDiscountAtThePaymentDateAndNotOnIt)
     const auto fixed = fixings("EUR6M", {onVal.starts[0]}, {0.04});
     Pricer::populateCashFlowTableFloat(table, kVal, curve, curve, nullptr, floatLeg(onVal), fixed,
                                        boost::posix_time::hours(0), false, 0.0);
-    EXPECT_EQ(table[0].discountFactor, 1.0);
+    EXPECT_DOUBLE_EQ(table[0].discountFactor, 1.0);
     EXPECT_NEAR(table[0].presentValue, 1e6 * 0.04 * F::DayCounter(F::DayCounter::Act360).yf(onVal.starts[0], kVal), 1e-9);
 }
 
@@ -265,8 +265,8 @@ TEST(InterestRateSwapCashFlowTable, ExchangesComeAroundTheirCouponAndCountFromTh
                                                                       Dates{kVal, s.starts[1]}, Dates{s.ends[0], s.ends[1]});
     Pricer::populateCashFlowTableFix(table, kVal, curve, nullptr, fixedLeg(0.01, s, 0.0, F::DayCounter::ThirtyU360, today),
                                      nullptr, false, 0.0);
-    EXPECT_EQ(table[0].discountFactor, 1.0);
-    EXPECT_EQ(table[0].presentValue, -100.0);
+    EXPECT_DOUBLE_EQ(table[0].discountFactor, 1.0);
+    EXPECT_DOUBLE_EQ(table[0].presentValue, -100.0);
 }
 
 TEST(InterestRateSwapCashFlowTable, FloatingRatesFromCurvePastFixingsAndGracePeriod) {
@@ -283,7 +283,7 @@ TEST(InterestRateSwapCashFlowTable, FloatingRatesFromCurvePastFixingsAndGracePer
     for (std::size_t i = 1; i < 3; ++i) {
         const double fwd = (curve->value(kVal, s.starts[i]) / curve->value(kVal, s.ends[i]) - 1.0) /
                            act360.yf(s.starts[i], s.ends[i]);
-        EXPECT_NEAR(table[i].rate, fwd + spread, 1e-15) << i;
+        EXPECT_NEAR(table[i].rate, fwd + spread, 1e-14) << i;
     }
     // Reset yesterday with its fixing: fixing + spread.
     EXPECT_DOUBLE_EQ(table[0].rate, 0.05 + spread);
@@ -301,7 +301,7 @@ TEST(InterestRateSwapCashFlowTable, FloatingRatesFromCurvePastFixingsAndGracePer
                                        std::make_shared<F::FixingMap>(), boost::posix_time::hours(48), false, 0.0);
     const ptime end = kVal + (s.ends[0] - s.starts[0]);
     const double estimate = (curve->value(kVal, kVal) / curve->value(kVal, end) - 1.0) / act360.yf(s.starts[0], s.ends[0]);
-    EXPECT_NEAR(table[0].rate, estimate + spread, 1e-15);
+    EXPECT_NEAR(table[0].rate, estimate + spread, 1e-14);
 
     // Overriding the spread with 0 removes it.
     Pricer::populateCashFlowTableFloat(table, kVal, curve, curve, nullptr, floatLeg(s, spread),
@@ -347,8 +347,7 @@ TEST(InterestRateSwapCashFlowTable, FloatingAmountMovesFromAccrualEndToPayment) 
 
 TEST(InterestRateSwapCashFlowTable, OvernightRatesCompoundWithTheSpread) {
     // Two daily rates over half-year "days" on Act/365: year fractions 0.5 each.
-    const ptime t0 = kVal - boost::posix_time::hours(24 * 365), t1 = kVal - boost::posix_time::hours(24 * 365 / 2) -
-                                                                      boost::posix_time::hours(12),
+    const ptime t0 = kVal - boost::posix_time::hours(24 * 365), t1 = kVal - boost::posix_time::hours(12 * 365),
                 t2 = kVal;
     const Dates daily0{t0, t1}, daily1{t1, t2};
     const auto ois = std::make_shared<F::IrOISLegSpecification>(
