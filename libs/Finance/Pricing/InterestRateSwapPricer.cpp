@@ -67,6 +67,33 @@ void requireSwapPeriodDates(std::size_t size, std::size_t periods, const char* w
     ZUR_REQUIRE(size == periods, "The swap leg has " << periods << " periods but " << size << " " << what << " dates");
 }
 
+// What the floating and the overnight table read of their leg, checked in
+// the same order for both: fixing curve, discount curve, class of the leg,
+// rate day counter. `kind` is "a floating" or "an ois", `cast` the leg's name.
+template <class Leg>
+struct SwapIndexLegInputs {
+    const Leg* leg;
+    const DiscountCurve* dsc;
+    const DiscountCurve* fix;
+    const DayCounter* rateDc;
+    double spread;
+    std::string key;
+};
+
+template <class Leg>
+SwapIndexLegInputs<Leg> swapIndexLegInputs(const std::shared_ptr<const DiscountCurve>& discountCurve,
+                                           const std::shared_ptr<const DiscountCurve>& fixingCurve,
+                                           const std::shared_ptr<const IrSwapLegSpecification>& leg, bool overrideRate,
+                                           double overrideValue, const char* kind, const char* cast) {
+    if (!fixingCurve) ZUR_THROW("fwdCurve needed for populating " << kind << " leg cashflow table");
+    if (!discountCurve) ZUR_THROW("dscCurve needed for populating " << kind << " leg cashflow table");
+    const auto* typed = dynamic_cast<const Leg*>(leg.get());
+    if (!typed) ZUR_THROW("Could not cast leg into " << cast);
+    ZUR_REQUIRE(typed->getRateDayCounter(), "The " << cast << " has no rate day counter");
+    return SwapIndexLegInputs<Leg>{typed,         discountCurve.get(), fixingCurve.get(), typed->getRateDayCounter().get(),
+                                   overrideRate ? overrideValue : typed->getSpread(), typed->getUdlId()};
+}
+
 // The frame common to the three tables: projected notionals, then per period
 // the start exchange, the coupon row made by `coupon` and the end exchange.
 template <class CouponRow>
@@ -401,19 +428,17 @@ void InterestRateSwapPricer::populateCashFlowTableFloat(CashFlowTable& table, co
                                                         const std::shared_ptr<const FixingMap>& fixings,
                                                         const time_duration& fixingGracePeriod, bool overrideRate,
                                                         double overrideValue) {
-    if (!fixingCurve) ZUR_THROW("fwdCurve needed for populating a floating leg cashflow table");
-    if (!discountCurve) ZUR_THROW("dscCurve needed for populating a floating leg cashflow table");
-    const auto* floatLeg = dynamic_cast<const IrFloatLegSpecification*>(leg.get());
-    if (!floatLeg) ZUR_THROW("Could not cast leg into floatLeg");
-    const DiscountCurve& dsc = *discountCurve;
-    const DiscountCurve& fix = *fixingCurve;
-    const double spread = overrideRate ? overrideValue : floatLeg->getSpread();
-    const std::string key = floatLeg->getUdlId();
+    const auto in = swapIndexLegInputs<IrFloatLegSpecification>(discountCurve, fixingCurve, leg, overrideRate,
+                                                                overrideValue, "a floating", "floatLeg");
+    const IrFloatLegSpecification* floatLeg = in.leg;
+    const DiscountCurve& dsc = *in.dsc;
+    const DiscountCurve& fix = *in.fix;
+    const DayCounter& rateDc = *in.rateDc;
+    const double spread = in.spread;
+    const std::string& key = in.key;
     const auto& resets = floatLeg->getResetDates();
     const auto& rateStarts = floatLeg->getRateStartDates();
     const auto& rateEnds = floatLeg->getRateEndDates();
-    ZUR_REQUIRE(floatLeg->getRateDayCounter(), "The floating leg has no rate day counter");
-    const DayCounter& rateDc = *floatLeg->getRateDayCounter();
     const std::size_t n = floatLeg->getNumberOfPeriods();
     requireSwapPeriodDates(resets.size(), n, "reset");
     requireSwapPeriodDates(rateStarts.size(), n, "rate start");
@@ -455,19 +480,17 @@ void InterestRateSwapPricer::populateCashFlowTableOIS(CashFlowTable& table, cons
                                                       const std::shared_ptr<const FixingMap>& fixings,
                                                       const time_duration& fixingGracePeriod, bool overrideRate,
                                                       double overrideValue) {
-    if (!fixingCurve) ZUR_THROW("fwdCurve needed for populating an ois leg cashflow table");
-    if (!discountCurve) ZUR_THROW("dscCurve needed for populating an ois leg cashflow table");
-    const auto* oisLeg = dynamic_cast<const IrOISLegSpecification*>(leg.get());
-    if (!oisLeg) ZUR_THROW("Could not cast leg into oisLeg");
-    const DiscountCurve& dsc = *discountCurve;
-    const DiscountCurve& fix = *fixingCurve;
-    const double spread = overrideRate ? overrideValue : oisLeg->getSpread();
-    const std::string key = oisLeg->getUdlId();
+    const auto in = swapIndexLegInputs<IrOISLegSpecification>(discountCurve, fixingCurve, leg, overrideRate,
+                                                              overrideValue, "an ois", "oisLeg");
+    const IrOISLegSpecification* oisLeg = in.leg;
+    const DiscountCurve& dsc = *in.dsc;
+    const DiscountCurve& fix = *in.fix;
+    const DayCounter& rateDc = *in.rateDc;
+    const double spread = in.spread;
+    const std::string& key = in.key;
     const auto& resets = oisLeg->getDailyResetDates();
     const auto& rateStarts = oisLeg->getDailyRateStartDates();
     const auto& rateEnds = oisLeg->getDailyRateEndDates();
-    ZUR_REQUIRE(oisLeg->getRateDayCounter(), "The overnight leg has no rate day counter");
-    const DayCounter& rateDc = *oisLeg->getRateDayCounter();
     const std::size_t n = oisLeg->getNumberOfPeriods();
     requireSwapPeriodDates(resets.size(), n, "daily reset");
     requireSwapPeriodDates(rateStarts.size(), n, "daily rate start");
