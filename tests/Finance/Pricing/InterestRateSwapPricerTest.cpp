@@ -42,7 +42,6 @@ using Pricer = F::InterestRateSwapPricer;
 const ptime kVal(date(2024, 1, 15));
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-ptime at(int y, int m, int d) { return ptime(date(y, m, d)); }
 ptime addMonths(const ptime& t, int n) { return ptime(t.date() + months(n)); }
 
 // A curve with a hump in its zero rates, on Act/365 Fixed, log-linear between its nodes.
