@@ -26,6 +26,10 @@
 // -- local-volatility PDE pricing data --
 #include "Finance/Pricing/LocalVolPdePricingData.h"
 // -- end of local-volatility PDE pricing data --
+// -- analytic rate options --
+#include "Finance/Pricing/AnalyticCapPricer.h"
+#include "Finance/Pricing/ZureduzaDwaptionPricer.h"
+// -- end of analytic rate options --
 // -- swap and FRA pricing data --
 #include "Finance/Pricing/ForwardRateAgreementPricingData.h"
 #include "Finance/Pricing/InterestRateSwapLegPricingData.h"
@@ -57,6 +61,10 @@ CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::PathGeneration::PathGenerator
 // -- local-volatility PDE pricing data --
 CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::LocalVolPdePricingData, "Finance::LocalVolPdePricingData")
 // -- end of local-volatility PDE pricing data --
+// -- analytic rate options --
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::ZureduzaDwaptionPricingData, "Finance::ZureduzaDwaptionPricingData")
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::AnalyticCapPricingData, "Finance::AnalyticCapPricingData")
+// -- end of analytic rate options --
 // -- swap and FRA pricing data --
 CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::InterestRateSwapPricingData, "Finance::InterestRateSwapPricingData")
 CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::InterestRateSwapLegPricingData,

@@ -426,11 +426,10 @@ TEST(ParameterManager, ReadOnlyParameterStoreWithoutEnvironmentFails) {
 // built yet; they are listed here, and a pricer leaves this list in the change
 // that registers it, so that no list can miss a new pricer.
 const std::set<std::string> kPricersStillToBeBuilt = {
-    "LocalVolPdePricer",        "BondPricer",
+    "BondPricer",
     "InflationLinkedBondPricer", "CallableBondPdePricer",
     "LocalVolMonteCarloPricer", "StochasticVolMonteCarloPricer",
     "AsianRiskControlMonteCarloPricer",
-    "ZureduzaDwaptionPricer",   "AnalyticCapPricer",
 };
 
 void expectRegisteredOrStillToBeBuilt(const std::string& pricer, const std::string& where) {
