@@ -8,6 +8,7 @@
 #include "Finance/Pricing/BondPricingParameter.h"
 #include "Finance/Pricing/CallableBondPdePricingParameter.h"
 #include "Finance/Pricing/ComboPricingData.h"
+#include "Finance/Pricing/InterestRateSwapPricingData.h"
 #include "Finance/Pricing/InterestRateSwapPricingParameter.h"
 #include "Finance/Pricing/LocalVolPdePricingData.h"
 #include "Finance/Pricing/MonteCarloPricingParameter.h"
@@ -79,6 +80,7 @@ struct TessrinPricingDataPtr {
     %tessrin_downcast_candidate(Zureduzad::Finance::LocalVolPdePricingData)
     %tessrin_downcast_candidate(Zureduzad::Finance::ComboPricingData)
     %tessrin_downcast_candidate(Zureduzad::Finance::Black76PricingData)
+    %tessrin_downcast_candidate(Zureduzad::Finance::InterestRateSwapPricingData)
     %tessrin_downcast_candidate(Zureduzad::Finance::BasePricingData)
 }
 
@@ -90,6 +92,8 @@ struct TessrinPricingDataPtr {
 %shared_ptr(Zureduzad::Finance::LocalVolPdePricingData)
 // Declared with the pricers' fragment; named here for the pricing-data downcast.
 %shared_ptr(Zureduzad::Finance::ComboPricingData)
+// Declared with the swap pricer's fragment; named here for the pricing-data downcast.
+%shared_ptr(Zureduzad::Finance::InterestRateSwapPricingData)
 %shared_ptr(Zureduzad::Finance::PathGeneration::PathGeneratorParameter)
 %shared_ptr(Zureduzad::Finance::PricingParameter)
 %shared_ptr(Zureduzad::Finance::PdePricingParameter)

@@ -9,9 +9,11 @@
 #include "Finance/Pricing/AnalyticCapPricer.h"
 #include "Finance/Pricing/Black76Pricer.h"
 #include "Finance/Pricing/ComboPricer.h"
+#include "Finance/Pricing/ForwardRateAgreementPricer.h"
 #include "Finance/Pricing/GasStorageIntrinsicPricer.h"
 #include "Finance/Pricing/GasStorageLSMCPricer.h"
 #include "Finance/Pricing/GasStoragePerfectForesightPricer.h"
+#include "Finance/Pricing/InterestRateSwapPricer.h"
 #include "Finance/Pricing/LocalVolPdePricer.h"
 #include "Finance/Pricing/MarketDataManager.h"
 #include "Finance/Pricing/ParameterManager.h"
@@ -35,6 +37,8 @@ BasePricer::PricerFactory::PricerFactory() {
     add("ZureduzaDwaptionPricer", std::make_unique<ZureduzaDwaptionPricer>());
     add("AnalyticCapPricer", std::make_unique<AnalyticCapPricer>());
     add("LocalVolPdePricer", std::make_unique<LocalVolPdePricer>());
+    add("InterestRateSwapPricer", std::make_unique<InterestRateSwapPricer>());
+    add("ForwardRateAgreementPricer", std::make_unique<ForwardRateAgreementPricer>());
 }
 
 BasePricer::PricerFactory::~PricerFactory() { ZUR_LOG(DEBUG) << "~PricerFactory"; }
