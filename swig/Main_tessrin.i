@@ -182,6 +182,7 @@ void tessrinSwallowFailure() {
 %include "Models.i"
 %include "Calibration.i"
 %include "PricingPricers.i"
+%include "SwapPricing.i"
 %include "CallableBond.i"
 %include "ClosedForms.i"
 // -- areas end --

@@ -9,6 +9,7 @@
 #include "Finance/Pricing/CallableBondPdePricingData.h"
 #include "Finance/Pricing/CallableBondPdePricingParameter.h"
 #include "Finance/Pricing/ComboPricingData.h"
+#include "Finance/Pricing/InterestRateSwapPricingData.h"
 #include "Finance/Pricing/InterestRateSwapPricingParameter.h"
 #include "Finance/Pricing/LocalVolPdePricingData.h"
 #include "Finance/Pricing/MonteCarloPricingParameter.h"
@@ -81,6 +82,7 @@ struct TessrinPricingDataPtr {
     %tessrin_downcast_candidate(Zureduzad::Finance::ComboPricingData)
     %tessrin_downcast_candidate(Zureduzad::Finance::CallableBondPdePricingData)
     %tessrin_downcast_candidate(Zureduzad::Finance::Black76PricingData)
+    %tessrin_downcast_candidate(Zureduzad::Finance::InterestRateSwapPricingData)
     %tessrin_downcast_candidate(Zureduzad::Finance::BasePricingData)
 }
 
@@ -92,6 +94,8 @@ struct TessrinPricingDataPtr {
 %shared_ptr(Zureduzad::Finance::LocalVolPdePricingData)
 // Declared with the pricers' fragment; named here for the pricing-data downcast.
 %shared_ptr(Zureduzad::Finance::ComboPricingData)
+// Declared with the swap pricer's fragment; named here for the pricing-data downcast.
+%shared_ptr(Zureduzad::Finance::InterestRateSwapPricingData)
 // Declared with the callable-bond fragment; named here for the pricing-data downcast.
 %shared_ptr(Zureduzad::Finance::CallableBondPdePricingData)
 %shared_ptr(Zureduzad::Finance::PathGeneration::PathGeneratorParameter)

@@ -88,3 +88,81 @@ def test_hull_white_parameter_sets_are_made_by_the_library_only():
     for cls in (ts.HullWhiteParameters, ts.HullWhiteParametersConstCoeff, ts.HullWhiteParametersPwConstCoeff):
         with pytest.raises(AttributeError):
             cls()
+
+
+def heston_document(tmp_path):
+    """A saved Heston model, written in the file form of the model base."""
+    path = str(tmp_path / "base.json")
+    ts.BaseModel.save(path, ts.BaseModel())
+    with open(path) as f:
+        base = json.load(f)["value0"]["ptr_wrapper"]["data"]
+    base["modelT_"] = "HESTON"
+    base["value0"]["objId_"] = "HESTON_SX5E"
+    params = {
+        "cereal_class_version": 0,
+        "initialSpot": 100.0,
+        "shortVariance": 0.04,
+        "longVariance": 0.25,
+        "speedOfMeanReversion": 4.0,
+        "volOfVar": 1.0,
+        "correlation": -0.5,
+    }
+    data = {
+        "cereal_class_version": 0,
+        "value0": base,
+        "params_": {"ptr_wrapper": {"id": 2147483650, "data": params}},
+    }
+    return {
+        "value0": {
+            "polymorphic_id": 2147483649,
+            "polymorphic_name": "Finance::HestonModel",
+            "ptr_wrapper": {"id": 2147483649, "data": data},
+        }
+    }
+
+
+def test_heston_model_loads_saves_and_calibrates(tmp_path):
+    doc = heston_document(tmp_path)
+    path = str(tmp_path / "heston.json")
+    with open(path, "w") as f:
+        json.dump(doc, f)
+    model = ts.BaseModel.load(path)
+    assert isinstance(model, ts.BaseModel)
+    assert model.getModelType() == "HESTON"
+    assert model.getClassName() == "BaseModel"
+    assert model.getObjectId() == "HESTON_SX5E"
+    values = ts.vectorDouble()
+    model.getParameters(values)
+    assert list(values) == [0.04, 0.25, 4.0, 1.0, -0.5]
+    assert list(model.getParameterDescripion()) == [
+        "shortVariance", "longVariance", "speed of meanreversion", "vol of variance", "correlation"]
+    with pytest.raises(RuntimeError, match=r"^Exception Heston parameter vector must have five elements\."):
+        model.setParameters([0.1, 0.2, 0.3, 0.4])
+    model.getParameters(values)
+    assert list(values) == [0.04, 0.25, 4.0, 1.0, -0.5]
+
+    # Saved again, the document is the one read; then with new parameters.
+    again = str(tmp_path / "again.json")
+    ts.BaseModel.save(again, model)
+    with open(again) as f:
+        assert json.load(f) == doc
+    model.setParameters([0.09, 0.16, 2.0, 0.3, -0.2])
+    ts.BaseModel.save(again, model)
+    with open(again) as f:
+        saved = json.load(f)["value0"]["ptr_wrapper"]["data"]["params_"]["ptr_wrapper"]["data"]
+    assert [saved[k] for k in ("initialSpot", "shortVariance", "longVariance", "speedOfMeanReversion",
+                               "volOfVar", "correlation")] == [100.0, 0.09, 0.16, 2.0, 0.3, -0.2]
+    assert ts.BaseModel.load(again).getModelType() == "HESTON"
+
+
+def test_heston_model_without_parameters_is_refused_at_use(tmp_path):
+    doc = heston_document(tmp_path)
+    doc["value0"]["ptr_wrapper"]["data"]["params_"] = {"ptr_wrapper": {"id": 0}}
+    path = str(tmp_path / "heston.json")
+    with open(path, "w") as f:
+        json.dump(doc, f)
+    model = ts.BaseModel.load(path)
+    with pytest.raises(RuntimeError, match=r"^Exception HestonModel: the model has no parameters"):
+        model.getParameters(ts.vectorDouble())
+    with pytest.raises(RuntimeError, match=r"^Exception HestonModel: the model has no parameters"):
+        model.setParameters([0.1, 0.2, 0.3, 0.4, 0.5])

@@ -10,9 +10,11 @@
 #include "Finance/Pricing/Black76Pricer.h"
 #include "Finance/Pricing/CallableBondPdePricer.h"
 #include "Finance/Pricing/ComboPricer.h"
+#include "Finance/Pricing/ForwardRateAgreementPricer.h"
 #include "Finance/Pricing/GasStorageIntrinsicPricer.h"
 #include "Finance/Pricing/GasStorageLSMCPricer.h"
 #include "Finance/Pricing/GasStoragePerfectForesightPricer.h"
+#include "Finance/Pricing/InterestRateSwapPricer.h"
 #include "Finance/Pricing/LocalVolPdePricer.h"
 #include "Finance/Pricing/MarketDataManager.h"
 #include "Finance/Pricing/ParameterManager.h"
@@ -36,6 +38,8 @@ BasePricer::PricerFactory::PricerFactory() {
     add("ZureduzaDwaptionPricer", std::make_unique<ZureduzaDwaptionPricer>());
     add("AnalyticCapPricer", std::make_unique<AnalyticCapPricer>());
     add("LocalVolPdePricer", std::make_unique<LocalVolPdePricer>());
+    add("InterestRateSwapPricer", std::make_unique<InterestRateSwapPricer>());
+    add("ForwardRateAgreementPricer", std::make_unique<ForwardRateAgreementPricer>());
     add("CallableBondPdePricer", std::make_unique<CallableBondPdePricer>());
 }
 

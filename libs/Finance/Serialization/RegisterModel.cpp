@@ -9,6 +9,7 @@
 // -- includes of registered classes --
 #include "Finance/Model/BaseModel.h"
 #include "Finance/Model/CIRModel.h"
+#include "Finance/Model/HestonModel.h"
 #include "Finance/Model/HullWhiteModel.h"
 #include "Finance/Model/HullWhiteParametersConstCoeff.h"
 #include "Finance/Model/HullWhiteParametersPwConstCoeff.h"
@@ -22,6 +23,8 @@ CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Finance::BaseModel, Zureduzad::F
 CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Finance::ShortRateModel1D, Zureduzad::Finance::HullWhiteModel)
 CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::CIRModel, "Finance::CIRModel")
 CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Finance::ShortRateModel1D, Zureduzad::Finance::CIRModel)
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::HestonModel, "Finance::HestonModel")
+CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Finance::BaseModel, Zureduzad::Finance::HestonModel)
 CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::HullWhiteParametersConstCoeff,
                                "Finance::HullWhiteParametersConstCoeff")
 CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::HullWhiteParametersPwConstCoeff,

@@ -30,6 +30,11 @@
 #include "Finance/Pricing/AnalyticCapPricer.h"
 #include "Finance/Pricing/ZureduzaDwaptionPricer.h"
 // -- end of analytic rate options --
+// -- swap and FRA pricing data --
+#include "Finance/Pricing/ForwardRateAgreementPricingData.h"
+#include "Finance/Pricing/InterestRateSwapLegPricingData.h"
+#include "Finance/Pricing/InterestRateSwapPricingData.h"
+// -- end of swap and FRA pricing data --
 // -- callable-bond PDE pricing data --
 #include "Finance/Pricing/CallableBondPdePricingData.h"
 // -- end of callable-bond PDE pricing data --
@@ -63,6 +68,15 @@ CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::LocalVolPdePricingData, "Fina
 CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::ZureduzaDwaptionPricingData, "Finance::ZureduzaDwaptionPricingData")
 CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::AnalyticCapPricingData, "Finance::AnalyticCapPricingData")
 // -- end of analytic rate options --
+// -- swap and FRA pricing data --
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::InterestRateSwapPricingData, "Finance::InterestRateSwapPricingData")
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::InterestRateSwapLegPricingData,
+                               "Finance::InterestRateSwapLegPricingData")
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::InterestRateSwapFloatLegPricingData,
+                               "Finance::InterestRateSwapFloatLegPricingData")
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::ForwardRateAgreementPricingData,
+                               "Finance::ForwardRateAgreementPricingData")
+// -- end of swap and FRA pricing data --
 // -- callable-bond PDE pricing data --
 CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::CallableBondPdePricingData, "Finance::CallableBondPdePricingData")
 // -- end of callable-bond PDE pricing data --

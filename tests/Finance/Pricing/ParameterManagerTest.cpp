@@ -468,7 +468,7 @@ const std::set<std::string> kPricersStillToBeBuilt = {
     "BondPricer",
     "InflationLinkedBondPricer",
     "LocalVolMonteCarloPricer", "StochasticVolMonteCarloPricer",
-    "AsianRiskControlMonteCarloPricer", "InterestRateSwapPricer",
+    "AsianRiskControlMonteCarloPricer",
 };
 
 void expectRegisteredOrStillToBeBuilt(const std::string& pricer, const std::string& where) {
@@ -491,7 +491,7 @@ TEST(PricerLists, EveryPricerTheMappingsOrThePricingDataNameIsRegistered) {
     expectRegisteredOrStillToBeBuilt(F::LocalVolPdePricingData().pricer, "LocalVolPdePricingData");
     // Pricers that no mapping names; the perfect-foresight stub keeps its base's class name.
     for (const char* name : {"ComboPricer", "GasStorageIntrinsicPricer", "GasStorageLSMCPricer",
-                             "GasStoragePerfectForesightPricer"})
+                             "GasStoragePerfectForesightPricer", "ForwardRateAgreementPricer"})
         EXPECT_TRUE(F::BasePricer::PricerFactory::Instance().get(name)) << name;
 }
 

@@ -166,6 +166,8 @@ std::vector<Entry> registryTable() {
         fin(P, "BondPricingData", {"BasePricingData"}),
         fin(P, "InflationLinkedBondPricingData", {"BondPricingData"}),
         fin(P, "InterestRateSwapPricingData", {"BasePricingData"}),
+        // Registered so that the dump of an FRA pricing prices again.
+        fin(P, "ForwardRateAgreementPricingData", {"BasePricingData"}),
         fin(P, "InterestRateSwapLegPricingData", {}, {}, noClonable),
         fin(P, "InterestRateSwapFloatLegPricingData", {"InterestRateSwapLegPricingData"},
             {"InterestRateSwapLegPricingData"}, noClonable),
@@ -330,8 +332,8 @@ TEST(RegistryTable, TableHoldsEveryRegisteredName) {
         EXPECT_TRUE(names.insert(e.name).second) << "twice: " << e.name;
         if (std::find(e.roots.begin(), e.roots.end(), kClonable) != e.roots.end()) ++reachClonable;
     }
-    EXPECT_EQ(names.size(), 119u);
-    EXPECT_EQ(reachClonable, 91u);  // the classes whose JSON text a Clonable pointer writes
+    EXPECT_EQ(names.size(), 120u);
+    EXPECT_EQ(reachClonable, 92u);  // the classes whose JSON text a Clonable pointer writes
 }
 
 TEST(RegistryTable, ExistingClassesAreRegisteredWithTheirRelations) {
@@ -356,7 +358,7 @@ TEST(RegistryTable, ExistingClassesAreRegisteredWithTheirRelations) {
         for (const auto& other : e.notFrom) EXPECT_EQ(chainLength(other, *type), 0u) << "chain from " << other;
     }
     std::ostringstream os;
-    os << pending.size() << " of 119 registered names wait for their classes:";
+    os << pending.size() << " of 120 registered names wait for their classes:";
     for (const auto& p : pending) os << "\n  " << p;
     std::cout << os.str() << std::endl;
     RecordProperty("pending", static_cast<int>(pending.size()));

@@ -1,0 +1,78 @@
+// An equity with discrete cash dividends under local volatility:
+// S(t) = a(t) exp(x(t)) + D(t), x the log x-strike. The local volatility is
+// tabulated once per grid on 501 equally spaced x values in [-1.6, 1.6] and
+// interpolated linearly in the steps. State: S, the local variance of the
+// step that reached the point and, when asked, the total dividend paid in
+// that step; auxiliary value: x.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Finance/PathGeneration/DiscretizedProcess.h"
+#include "Numerics/LinearAlgebra/Matrix.h"
+
+namespace Zureduzad {
+namespace Finance {
+
+class BuehlerLocalVolParameters;
+
+namespace PathGeneration {
+
+class DiscretizedBuehlerLocalVolProcess : public DiscretizedProcess {
+public:
+    // The parameters must be set. State names "SPOT_", "VARIANCE_" and, with
+    // simulateDividends, "TOTALDIVIDEND_", each + nameSuffix.
+    DiscretizedBuehlerLocalVolProcess(const std::shared_ptr<const BuehlerLocalVolParameters>& params,
+                                      std::uint64_t rank, const std::string& nameSuffix,
+                                      std::uint64_t randomNumberDimension, bool simulateDividends);
+    ~DiscretizedBuehlerLocalVolProcess() override;
+
+    // Evaluates the curves, the local volatility table and, with the flag,
+    // the dividend amounts on the grid.
+    void setSimulationTimeGrid(const Numerics::Grid::Grid1D& grid) override;
+    // (spot, local variance at t_0 [, 0]).
+    void getInitialState(double* state) const override;
+    // x = ln((S - D) / a) at the time index.
+    void getAux(double* aux, const double* state, std::size_t timeIndex) const override;
+    void simulate(double* newState, double* aux, const double* previousState, const std::vector<std::size_t>& offsets,
+                  std::size_t timeIndex, const double* randoms) const override;
+    // The step for count paths without a virtual call per path.
+    void simulatePaths(double* newStates, const double* previousStates, std::size_t stateStride, double* aux,
+                       std::size_t auxStride, const std::vector<std::size_t>& offsets, std::size_t timeIndex,
+                       const double* randoms, std::size_t randomStride, std::size_t count) const override;
+
+    // The local volatility on row timeIndex at x, interpolated linearly.
+    double localVolatility(std::size_t timeIndex, double x) const;
+
+    const std::vector<double>& aValues() const { return a_; }
+    const std::vector<double>& dividendValues() const { return D_; }
+    const std::vector<double>& quantoValues() const { return quanto_; }
+    const Numerics::LinearAlgebra::Matrix& localVolatilityMatrix() const { return localVol_; }
+    const std::vector<double>& cashDividendAmounts() const { return cashDivs_; }
+    const std::vector<double>& proportionalDividendAmounts() const { return propDivs_; }
+
+private:
+    void step(double* newState, double* aux, const double* previousState, std::size_t p, std::size_t e,
+              const double* randoms) const;
+
+    std::shared_ptr<const BuehlerLocalVolParameters> params_;
+    std::vector<double> a_;
+    std::vector<double> D_;
+    std::vector<double> quanto_;
+    Numerics::LinearAlgebra::Matrix localVol_;
+    bool simulateDividends_;
+    std::vector<double> propDivs_;
+    std::vector<double> cashDivs_;
+    double xLower_ = -1.6;
+    double xUpper_ = 1.6;
+    double xInverseSpacing_ = 156.25;
+    std::size_t xLastIndex_ = 500;
+};
+
+}  // namespace PathGeneration
+}  // namespace Finance
+}  // namespace Zureduzad

@@ -1,0 +1,198 @@
+// The Buehler local-volatility process: the tabulated local volatility and
+// its lookup, single steps with and without the dividend state, and a
+// simulation under a flat surface against Black's formula.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <boost/date_time/posix_time/posix_time.hpp>
+
+#include "Finance/MarketData/DiscountCurve.h"
+#include "Finance/MarketData/DividendTable.h"
+#include "Finance/MarketData/EquityForwardCurve.h"
+#include "Finance/MarketData/VolatilitySurface.h"
+#include "Finance/Model/BuehlerLocalVolParameters.h"
+#include "Finance/PathGeneration/DiscretizedBuehlerLocalVolProcess.h"
+#include "support/ErrorText.h"
+
+namespace {
+namespace DiscretizedBuehlerLocalVolProcessTestUnit {
+
+using namespace Zureduzad::Finance;
+using namespace Zureduzad::Finance::PathGeneration;
+using Zureduzad::Numerics::Grid::Grid1D;
+using Zureduzad::Numerics::LinearAlgebra::Matrix;
+using boost::posix_time::ptime;
+using boost::posix_time::time_from_string;
+using boost::gregorian::days;
+
+const ptime kRef = time_from_string("2024-01-02 00:00:00");
+
+std::shared_ptr<const ForwardCurve> forward(double spot, double rate, double cashDiv, double yieldDiv = 0.0) {
+    auto ir = std::make_shared<DiscountCurve>("IR", kRef, rate, DayCounter::Act365Fixed);
+    std::shared_ptr<DividendTable> div;
+    if (cashDiv > 0.0 || yieldDiv > 0.0)
+        div = std::make_shared<DividendTable>("DIV", kRef, std::vector<ptime>{kRef + days(73)},
+                                              std::vector<double>{yieldDiv}, std::vector<double>{cashDiv},
+                                              std::vector<double>{}, std::vector<ptime>{});
+    return std::make_shared<EquityForwardCurve>("FWD", kRef, spot, ir, nullptr, div, nullptr, false);
+}
+
+std::shared_ptr<const BuehlerLocalVolParameters> flat(double spot, double rate, double cashDiv, double yieldDiv = 0.0,
+                                                      double qtoCorr = 0.0, double fxVol = 0.0) {
+    auto vol = std::make_shared<VolatilitySurface>("VOL", kRef, forward(spot, rate, cashDiv, yieldDiv),
+                                                   DayCounter::Act365Fixed, 0.2);
+    return std::make_shared<BuehlerLocalVolParameters>(kRef, vol, qtoCorr, fxVol);
+}
+
+// A surface of total implied variance t (0.04 + 0.1 y^2) in log x-strike y.
+class SmileSurface : public VolatilitySurface {
+public:
+    SmileSurface() : VolatilitySurface("SMILE", kRef, forward(100.0, 0.0, 0.0), DayCounter::Act365Fixed, 0.2) {}
+    void calcImpliedVar(Matrix& M, const ptime&, const std::shared_ptr<const DayCounter>&, const Grid1D& t,
+                        const std::vector<double>&, const std::vector<double>& y) const override {
+        M.resize(t.size(), y.size(), false);
+        for (std::size_t j = 0; j < t.size(); ++j)
+            for (std::size_t l = 0; l < y.size(); ++l) M(j, l) = 0.04 + 0.1 * y[l] * y[l];
+    }
+};
+
+std::vector<double> uniformTimes(std::size_t steps, double T) {
+    std::vector<double> times;
+    for (std::size_t i = 0; i <= steps; ++i) times.push_back(T * double(i) / double(steps));
+    return times;
+}
+
+TEST(DiscretizedBuehlerLocalVolProcess, LocalVolatilityLookup) {
+    DiscretizedBuehlerLocalVolProcess process(
+        std::make_shared<BuehlerLocalVolParameters>(kRef, std::make_shared<SmileSurface>(), 0.0, 0.0), 0, "", 1,
+        false);
+    process.setSimulationTimeGrid(Grid1D(std::vector<double>{0.0, 0.5, 1.0}));
+    const Matrix& M = process.localVolatilityMatrix();
+    ASSERT_EQ(M.size1(), 3u);
+    ASSERT_EQ(M.size2(), 501u);
+    EXPECT_NE(M(1, 0), M(1, 250));
+    EXPECT_EQ(process.localVolatility(1, -2.0), M(1, 0));
+    EXPECT_EQ(process.localVolatility(1, -1.6), M(1, 0));
+    EXPECT_EQ(process.localVolatility(1, 1.6), M(1, 500));
+    EXPECT_EQ(process.localVolatility(1, 5.0), M(1, 500));
+    EXPECT_EQ(process.localVolatility(1, 0.0), M(1, 250));
+    // x = 0.2 lies a quarter of the way from node 281 to node 282.
+    EXPECT_NEAR(process.localVolatility(1, 0.2), 0.75 * M(1, 281) + 0.25 * M(1, 282), 1e-14);
+    EXPECT_EQ(process.localVolatility(1, std::nan("")), M(1, 0));
+}
+
+TEST(DiscretizedBuehlerLocalVolProcess, StartAndStep) {
+    DiscretizedBuehlerLocalVolProcess process(flat(100.0, 0.02, 5.0, 0.0, 0.5, 0.2), 1, "SX5E", 1, false);
+    EXPECT_EQ(process.stateDimension(), 2u);
+    EXPECT_EQ(process.auxDimension(), 1u);
+    EXPECT_EQ(process.descriptions(), (std::vector<std::string>{"SPOT_SX5E", "VARIANCE_SX5E"}));
+    EXPECT_FALSE(process.simulateCanWorkInPlace());
+    double state[2];
+    EXPECT_RAISES_STARTING(process.getInitialState(state),
+                           "Exception DiscretizedBuehlerLocalVolProcess: the simulation time grid must be set first");
+    process.setSimulationTimeGrid(Grid1D(std::vector<double>{0.0, 0.1, 0.5, 1.0}));
+    const std::vector<double>& a = process.aValues();
+    const std::vector<double>& D = process.dividendValues();
+    for (double q : process.quantoValues()) EXPECT_NEAR(q, 0.1, 1e-15);
+    const Matrix& M = process.localVolatilityMatrix();
+    for (std::size_t i = 0; i < M.size1(); ++i)
+        for (std::size_t k = 0; k < M.size2(); k += 50) EXPECT_NEAR(M(i, k), 0.2, 1e-10) << i << " " << k;
+    process.getInitialState(state);
+    EXPECT_EQ(state[0], 100.0);
+    EXPECT_NEAR(state[1], 0.04, 1e-10);
+    double aux;
+    process.getAux(&aux, state, 0);
+    EXPECT_NEAR(aux, 0.0, 1e-12);  // S0 = a0 + D0
+    EXPECT_RAISES_STARTING(process.getAux(&aux, state, 4), "Exception ERROR invalid time point 4");
+
+    // From x = 0.05 at t_1 with Z = 0.1: x' = x - (q sigma + sigma^2 / 2) dt + sigma Z.
+    const std::vector<std::size_t> offsets = {5, 0};
+    double prev[2] = {0.0, 0.0}, next[2] = {0.0, 0.0};
+    aux = 0.05;
+    const double z = 0.1, sigma = process.localVolatility(1, 0.05);
+    process.simulate(next, &aux, prev, offsets, 1, &z);
+    const double x = 0.05 - (0.1 * sigma + 0.5 * sigma * sigma) * 0.4 + sigma * z;
+    EXPECT_NEAR(aux, x, 1e-14);
+    EXPECT_NEAR(next[0], std::exp(x) * a[2] + D[2], 1e-12);
+    EXPECT_NEAR(next[1], sigma * sigma, 1e-15);
+
+    // A forward of zero spot gives a = 0.
+    DiscretizedBuehlerLocalVolProcess degenerate(flat(0.0, 0.02, 0.0), 0, "", 1, false);
+    EXPECT_RAISES_STARTING(degenerate.setSimulationTimeGrid(Grid1D(std::vector<double>{0.0, 1.0})),
+                           "Exception ERROR a[0]= 0 is too close to zero ");
+}
+
+TEST(DiscretizedBuehlerLocalVolProcess, TotalDividendState) {
+    // Cash 3 and 1% proportional go ex on day 73 = t_1 and are paid in step 1.
+    DiscretizedBuehlerLocalVolProcess process(flat(100.0, 0.02, 3.0, 0.01), 0, "X", 1, true);
+    EXPECT_EQ(process.stateDimension(), 3u);
+    EXPECT_EQ(process.descriptions(), (std::vector<std::string>{"SPOT_X", "VARIANCE_X", "TOTALDIVIDEND_X"}));
+    process.setSimulationTimeGrid(Grid1D(std::vector<double>{0.0, 0.2, 0.5}));
+    EXPECT_EQ(process.cashDividendAmounts(), (std::vector<double>{0.0, 3.0, 0.0}));
+    EXPECT_EQ(process.proportionalDividendAmounts(), (std::vector<double>{0.0, 0.01, 0.0}));
+    double state[3] = {1.0, 1.0, 1.0};
+    process.getInitialState(state);
+    EXPECT_EQ(state[2], 0.0);
+    const std::vector<std::size_t> offsets = {0};
+    double aux;
+    process.getAux(&aux, state, 0);
+    const double z = 0.0;
+    double next[3];
+    process.simulate(next, &aux, state, offsets, 0, &z);
+    EXPECT_EQ(next[2], 0.0);
+    const double before = next[0];
+    double after[3];
+    process.simulate(after, &aux, next, offsets, 1, &z);
+    EXPECT_NEAR(after[2], 0.01 * before + 3.0, 1e-12);
+}
+
+// Flat 20% x-strike volatility: S_T = a(T) X_T + D(T) with X lognormal, so a
+// call after the dividend has gone ex is Black's call on a(T); the quanto
+// term q shifts the mean of X by exp(-q sigma T).
+TEST(DiscretizedBuehlerLocalVolProcess, SimulationUnderFlatVolatility) {
+    const double T = 1.0, K = 95.0;
+    for (double fxVol : {0.0, 0.25}) {
+        DiscretizedBuehlerLocalVolProcess process(flat(100.0, 0.02, 5.0, 0.0, -0.4, fxVol), 0, "", 1, false);
+        const Grid1D grid(uniformTimes(25, T));
+        process.setSimulationTimeGrid(grid);
+        const std::vector<std::size_t> offsets = {0};
+        std::mt19937_64 engine(99);
+        std::normal_distribution<double> normal;
+        const std::size_t paths = 40000;
+        double sum = 0.0, sum2 = 0.0, spot = 0.0, spot2 = 0.0;
+        for (std::size_t path = 0; path < paths; ++path) {
+            double s[2], aux;
+            process.getInitialState(s);
+            process.getAux(&aux, s, 0);
+            for (std::size_t e = 0; e + 1 < grid.size(); ++e) {
+                const double z = process.sqrtTimeSteps()[e] * normal(engine);
+                process.simulate(s, &aux, s, offsets, e, &z);
+            }
+            const double payoff = std::max(s[0] - K, 0.0);
+            sum += payoff;
+            sum2 += payoff * payoff;
+            spot += s[0];
+            spot2 += s[0] * s[0];
+        }
+        const double aT = process.aValues().back();
+        EXPECT_EQ(process.dividendValues().back(), 0.0);
+        const double drift = std::exp(0.4 * fxVol * 0.2 * T);
+        const double meanSpot = spot / paths, seSpot = std::sqrt((spot2 / paths - meanSpot * meanSpot) / paths);
+        EXPECT_NEAR(meanSpot, aT * drift, 3.0 * seSpot) << fxVol;
+        if (fxVol == 0.0) {
+            const double s = 0.2 * std::sqrt(T), d1 = std::log(aT / K) / s + 0.5 * s;
+            const auto N = [](double x) { return 0.5 * std::erfc(-x / std::sqrt(2.0)); };
+            const double black = aT * N(d1) - K * N(d1 - s);
+            const double m = sum / paths, se = std::sqrt((sum2 / paths - m * m) / paths);
+            EXPECT_NEAR(m, black, 3.0 * se);
+        }
+    }
+}
+
+}  // namespace DiscretizedBuehlerLocalVolProcessTestUnit
+}  // namespace

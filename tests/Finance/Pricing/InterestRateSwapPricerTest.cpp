@@ -1,0 +1,551 @@
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <boost/date_time/gregorian/gregorian.hpp>
+#include <boost/date_time/posix_time/posix_time.hpp>
+#include <gtest/gtest.h>
+
+#include "Finance/Definition/DayCounter.h"
+#include "Finance/Definition/FixingMap.h"
+#include "Finance/MarketData/DiscountCurve.h"
+#include "Finance/MarketData/FxForwardCurve.h"
+#include "Finance/Pricing/BasePricer.h"
+#include "Finance/Pricing/InterestRateSwapPricer.h"
+#include "Finance/Pricing/InterestRateSwapPricingData.h"
+#include "Finance/Pricing/InterestRateSwapPricingParameter.h"
+#include "Finance/Pricing/PricingRequest.h"
+#include "Finance/Pricing/PricingResults.h"
+#include "Finance/Specification/ConstNotionalStructure.h"
+#include "Finance/Specification/InterestRateSwapSpecification.h"
+#include "Finance/Specification/IrFixedLegSpecification.h"
+#include "Finance/Specification/IrFloatLegSpecification.h"
+#include "Finance/Specification/IrOISLegSpecification.h"
+#include "Finance/Specification/ResettingNotionalStructure.h"
+#include "Finance/Specification/VariableNotionalStructure.h"
+#include "Utilities/JsonArchive.h"
+#include "support/ErrorText.h"
+
+// Everything below is local to this file, also when files are compiled in batches.
+namespace {
+namespace InterestRateSwapPricerTestUnit {
+
+namespace F = Zureduzad::Finance;
+using boost::gregorian::date;
+using boost::gregorian::months;
+using boost::posix_time::ptime;
+using Dates = std::vector<ptime>;
+using Pricer = F::InterestRateSwapPricer;
+
+const ptime kVal(date(2024, 1, 15));
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+ptime addMonths(const ptime& t, int n) { return ptime(t.date() + months(n)); }
+
+// A curve with a hump in its zero rates, on Act/365 Fixed, log-linear between its nodes.
+std::shared_ptr<F::DiscountCurve> humpedCurve(const std::string& id = "EUR-OIS", double shift = 0.0) {
+    Dates dates;
+    std::vector<double> dfs;
+    const double rates[] = {0.030, 0.031, 0.034, 0.036, 0.035, 0.033, 0.032, 0.031};
+    const int years[] = {0, 1, 2, 3, 5, 10, 20, 40};
+    for (int i = 0; i < 8; ++i) {
+        const ptime d = addMonths(kVal, 12 * years[i]);
+        dates.push_back(d);
+        dfs.push_back(std::exp(-(rates[i] + shift) * years[i]));
+    }
+    return std::make_shared<F::DiscountCurve>(id, kVal, dates, dfs, F::DayCounter::Act365Fixed);
+}
+
+// Curve with the given discount factors at kVal + n days.
+std::shared_ptr<F::DiscountCurve> nodeCurve(const std::vector<int>& days, const std::vector<double>& dfs) {
+    Dates dates;
+    for (int d : days) dates.push_back(kVal + boost::posix_time::hours(24 * d));
+    return std::make_shared<F::DiscountCurve>("NODES", kVal, dates, dfs, F::DayCounter::Act365Fixed);
+}
+
+struct Schedule {
+    Dates starts, ends, pays;
+};
+
+// n periods of `step` months from `start`, each paid at its end plus `payLag` days.
+Schedule schedule(const ptime& start, int n, int step, int payLag = 0) {
+    Schedule s;
+    for (int i = 0; i < n; ++i) {
+        s.starts.push_back(addMonths(start, i * step));
+        s.ends.push_back(addMonths(start, (i + 1) * step));
+        s.pays.push_back(s.ends.back() + boost::posix_time::hours(24 * payLag));
+    }
+    return s;
+}
+
+std::shared_ptr<const F::NotionalStructure> constant(double n) { return std::make_shared<F::ConstNotionalStructure>(n); }
+
+std::shared_ptr<F::IrFixedLegSpecification> fixedLeg(double rate, const Schedule& s, double notional = 1e6,
+                                                     F::DayCounter::Type dc = F::DayCounter::ThirtyU360,
+                                                     std::shared_ptr<const F::NotionalStructure> n = nullptr) {
+    return std::make_shared<F::IrFixedLegSpecification>(rate, n ? n : constant(notional), s.starts, s.ends, s.pays,
+                                                        F::Currency("EUR"), dc);
+}
+
+std::shared_ptr<F::IrFloatLegSpecification> floatLeg(const Schedule& s, double spread = 0.0, double notional = 1e6,
+                                                     const Dates& resets = {},
+                                                     std::shared_ptr<const F::NotionalStructure> n = nullptr,
+                                                     F::DayCounter::Type dc = F::DayCounter::Act360) {
+    return std::make_shared<F::IrFloatLegSpecification>(n ? n : constant(notional), resets.empty() ? s.starts : resets,
+                                                        s.starts, s.ends, s.starts, s.ends, s.pays, F::Currency("EUR"),
+                                                        "EUR6M", "EURIBOR6M", dc, dc, spread);
+}
+
+std::shared_ptr<F::InterestRateSwapPricingParameter> grace(int days) {
+    auto p = std::make_shared<F::InterestRateSwapPricingParameter>();
+    p->fixingGracePeriod = boost::posix_time::hours(24 * days);
+    return p;
+}
+
+std::shared_ptr<F::FixingMap> fixings(const std::string& id, const Dates& dates, const std::vector<double>& values) {
+    F::FixingMap::Table t;
+    t[id] = {dates, values};
+    return std::make_shared<F::FixingMap>(t);
+}
+
+double legValue(const std::shared_ptr<const F::IrSwapLegSpecification>& leg,
+                const std::shared_ptr<const F::DiscountCurve>& dsc, const std::shared_ptr<const F::DiscountCurve>& fix,
+                const std::shared_ptr<const F::FixingMap>& fx = nullptr, int graceDays = 0, bool override = false,
+                double value = 0.0) {
+    return Pricer::price(kVal, dsc, fix, nullptr, leg, fx, boost::posix_time::hours(24 * graceDays), override, value);
+}
+
+// The swap's pricing data as the framework would complete it, legs in order.
+std::shared_ptr<F::InterestRateSwapPricingData> swapData(
+    const std::vector<std::shared_ptr<F::InterestRateSwapLegPricingData> >& legs) {
+    auto data = std::make_shared<F::InterestRateSwapPricingData>();
+    for (const auto& leg : legs) data->addLegData(leg);
+    data->setCurr("EUR");
+    data->param = grace(0);
+    data->valDate = kVal;
+    data->pricingRequest = std::make_shared<F::PricingRequest>();
+    data->pricer = "InterestRateSwapPricer";
+    return data;
+}
+
+std::shared_ptr<F::InterestRateSwapLegPricingData> legData(const std::shared_ptr<const F::IrSwapLegSpecification>& leg,
+                                                           const std::shared_ptr<const F::DiscountCurve>& dsc,
+                                                           double weight, double fxRate = 1.0,
+                                                           const std::shared_ptr<const F::DiscountCurve>& fix = nullptr) {
+    std::shared_ptr<F::InterestRateSwapLegPricingData> d;
+    if (fix) {
+        auto f = std::make_shared<F::InterestRateSwapFloatLegPricingData>();
+        f->fixingCurve = fix;
+        d = f;
+    } else {
+        d = std::make_shared<F::InterestRateSwapLegPricingData>();
+    }
+    d->spec = leg;
+    d->discountCurve = dsc;
+    d->weight = weight;
+    d->fxRate = fxRate;
+    return d;
+}
+
+double framePrice(const std::shared_ptr<const F::BasePricingData>& data) {
+    F::PricingResults results;
+    F::BasePricer::price(results, data);
+    return results.getPrice();
+}
+
+// ---- the independent check: a vanilla swap on one curve ----
+
+TEST(InterestRateSwapPricer, VanillaSwapMatchesHandValuesAndIsWorthNothingAtItsParRate) {
+    const auto curve = humpedCurve();
+    const double N = 1e6;
+    const Schedule fixedSchedule = schedule(kVal, 10, 12), floatSchedule = schedule(kVal, 20, 6);
+    const F::DayCounter thirty(F::DayCounter::ThirtyU360), act360(F::DayCounter::Act360);
+    const auto DF = [&](const ptime& d) { return curve->value(kVal, d); };
+
+    // By hand: annuity, and floating coupons (DF(s) / DF(e) - 1) / tau x tau x DF(e).
+    double annuity = 0.0, floating = 0.0;
+    for (std::size_t i = 0; i < fixedSchedule.starts.size(); ++i)
+        annuity += N * thirty.yf(fixedSchedule.starts[i], fixedSchedule.ends[i]) * DF(fixedSchedule.pays[i]);
+    for (std::size_t i = 0; i < floatSchedule.starts.size(); ++i) {
+        const double tau = act360.yf(floatSchedule.starts[i], floatSchedule.ends[i]);
+        floating += N * (DF(floatSchedule.starts[i]) / DF(floatSchedule.ends[i]) - 1.0) / tau * tau *
+                    DF(floatSchedule.pays[i]);
+    }
+    const double rate = 0.0325;
+    EXPECT_NEAR(legValue(fixedLeg(rate, fixedSchedule), curve, nullptr), rate * annuity, 1e-12 * N);
+    EXPECT_NEAR(legValue(floatLeg(floatSchedule), curve, curve), floating, 1e-12 * N);
+    // On one curve the floating leg is worth DF(start) - DF(end) of its notional.
+    EXPECT_NEAR(floating, N * (DF(kVal) - DF(floatSchedule.ends.back())), 1e-12 * N);
+
+    const double par = Pricer::computeSwapRate(kVal, curve, curve, floatLeg(floatSchedule), fixedLeg(0.0, fixedSchedule),
+                                               std::make_shared<F::FixingMap>(), grace(0));
+    EXPECT_NEAR(par, floating / annuity, 1e-15);
+
+    // Receive float, pay fixed, through the framework and through the static two-leg form.
+    const auto fixedAtPar = fixedLeg(par, fixedSchedule);
+    const auto data = swapData({legData(fixedAtPar, curve, -1.0), legData(floatLeg(floatSchedule), curve, 1.0, 1.0, curve)});
+    EXPECT_NEAR(framePrice(data), 0.0, 1e-12 * N);
+    const auto offPar = swapData({legData(fixedLeg(rate, fixedSchedule), curve, -1.0),
+                                  legData(floatLeg(floatSchedule), curve, 1.0, 1.0, curve)});
+    EXPECT_NEAR(framePrice(offPar), floating - rate * annuity, 1e-12 * N);
+
+    const auto spec = std::make_shared<F::InterestRateSwapSpecification>(
+        "SWAP", "", F::SecuritizationLevel::NONE, F::Currency("EUR"), fixedSchedule.pays.back(), fixedLeg(rate, fixedSchedule),
+        floatLeg(floatSchedule), "", 0, 0);
+    F::PricingResults twoLegs;
+    Pricer::price(twoLegs, kVal, curve, curve, nullptr, curve, nullptr, nullptr, spec, F::PricingRequest(), grace(0),
+                  nullptr, 1.0, 1.0);
+    EXPECT_NEAR(twoLegs.getPrice(), floating - rate * annuity, 1e-12 * N);
+}
+
+// ---- cash-flow tables ----
+
+TEST(InterestRateSwapCashFlowTable, FixedRowsDiscountAtThePaymentDateAndNotOnIt) {
+    // One period of 365 days on Act/365: year fraction 1, discount factor 0.95.
+    const auto curve = nodeCurve({0, 365, 730}, {1.0, 0.95, 0.90});
+    Schedule s;
+    s.starts = {kVal};
+    s.ends = {kVal + boost::posix_time::hours(24 * 365)};
+    s.pays = s.ends;
+    Pricer::CashFlowTable table;
+    Pricer::populateCashFlowTableFix(table, kVal, curve, nullptr, fixedLeg(0.02, s, 100.0, F::DayCounter::Act365Fixed),
+                                     nullptr, false, 0.0);
+    ASSERT_EQ(table.size(), 1u);
+    EXPECT_DOUBLE_EQ(table[0].amount, 2.0);
+    EXPECT_DOUBLE_EQ(table[0].yearFraction, 1.0);
+    EXPECT_NEAR(table[0].discountFactor, 0.95, 1e-15);
+    EXPECT_NEAR(table[0].presentValue, 1.9, 1e-14);
+
+    // Rate 1 gives the annuity; a fixed coupon paid on the valuation date counts as paid.
+    EXPECT_NEAR(legValue(fixedLeg(0.02, s, 100.0, F::DayCounter::Act365Fixed), curve, nullptr, nullptr, 0, true, 1.0),
+                95.0, 1e-12);
+    Schedule onVal;
+    onVal.starts = {kVal - boost::posix_time::hours(24 * 180)};
+    onVal.ends = {kVal};
+    onVal.pays = {kVal};
+    Pricer::populateCashFlowTableFix(table, kVal, curve, nullptr, fixedLeg(0.02, onVal), nullptr, false, 0.0);
+    EXPECT_EQ(table[0].discountFactor, 0.0);
+    EXPECT_EQ(table[0].presentValue, 0.0);
+    // A floating coupon paid on the valuation date is discounted with DF(V) = 1.
+    const auto fixed = fixings("EUR6M", {onVal.starts[0]}, {0.04});
+    Pricer::populateCashFlowTableFloat(table, kVal, curve, curve, nullptr, floatLeg(onVal), fixed,
+                                       boost::posix_time::hours(0), false, 0.0);
+    EXPECT_DOUBLE_EQ(table[0].discountFactor, 1.0);
+    EXPECT_NEAR(table[0].presentValue, 1e6 * 0.04 * F::DayCounter(F::DayCounter::Act360).yf(onVal.starts[0], kVal), 1e-9);
+}
+
+TEST(InterestRateSwapCashFlowTable, ExchangesComeAroundTheirCouponAndCountFromTheValuationDate) {
+    const auto curve = humpedCurve();
+    const ptime yesterday = kVal - boost::posix_time::hours(24);
+    const Schedule s = schedule(yesterday, 2, 6);
+    // Period 0 exchanges yesterday (not counted) and at its end; period 1 on its start and end.
+    const auto notional = std::make_shared<F::VariableNotionalStructure>(
+        std::vector<double>{100.0, 80.0}, Dates{yesterday, s.starts[1]}, Dates{s.ends[0], s.ends[1]});
+    Pricer::CashFlowTable table;
+    Pricer::populateCashFlowTableFix(table, kVal, curve, nullptr, fixedLeg(0.01, s, 0.0, F::DayCounter::ThirtyU360, notional),
+                                     nullptr, false, 0.0);
+    ASSERT_EQ(table.size(), 6u);
+    const double expectedCash[] = {-100.0, kNaN, 100.0, -80.0, kNaN, 80.0};
+    for (int i : {0, 2, 3, 5}) {
+        EXPECT_EQ(table[i].cashFlow, expectedCash[i]) << i;
+        EXPECT_EQ(table[i].yearFraction, 0.0) << i;
+        EXPECT_TRUE(table[i].startDate.is_not_a_date_time()) << i;
+    }
+    EXPECT_EQ(table[0].discountFactor, 0.0);
+    EXPECT_EQ(table[0].presentValue, 0.0);
+    EXPECT_DOUBLE_EQ(table[2].presentValue, 100.0 * curve->value(kVal, s.ends[0]));
+    EXPECT_DOUBLE_EQ(table[1].notional, 100.0);
+    EXPECT_DOUBLE_EQ(table[4].notional, 80.0);
+
+    // An exchange on the valuation date is counted with DF(V).
+    const auto today = std::make_shared<F::VariableNotionalStructure>(std::vector<double>{100.0, 80.0},
+                                                                      Dates{kVal, s.starts[1]}, Dates{s.ends[0], s.ends[1]});
+    Pricer::populateCashFlowTableFix(table, kVal, curve, nullptr, fixedLeg(0.01, s, 0.0, F::DayCounter::ThirtyU360, today),
+                                     nullptr, false, 0.0);
+    EXPECT_DOUBLE_EQ(table[0].discountFactor, 1.0);
+    EXPECT_DOUBLE_EQ(table[0].presentValue, -100.0);
+}
+
+TEST(InterestRateSwapCashFlowTable, FloatingRatesFromCurvePastFixingsAndGracePeriod) {
+    const auto curve = humpedCurve();
+    const F::DayCounter act360(F::DayCounter::Act360);
+    const ptime yesterday = kVal - boost::posix_time::hours(24);
+    const Schedule s = schedule(yesterday, 3, 6);
+    const double spread = 0.002;
+    Pricer::CashFlowTable table;
+
+    // Future resets: the curve's forward over the rate period plus the spread.
+    Pricer::populateCashFlowTableFloat(table, kVal, curve, curve, nullptr, floatLeg(s, spread),
+                                       fixings("EUR6M", {yesterday}, {0.05}), boost::posix_time::hours(0), false, 0.0);
+    for (std::size_t i = 1; i < 3; ++i) {
+        const double fwd = (curve->value(kVal, s.starts[i]) / curve->value(kVal, s.ends[i]) - 1.0) /
+                           act360.yf(s.starts[i], s.ends[i]);
+        EXPECT_NEAR(table[i].rate, fwd + spread, 1e-14) << i;
+    }
+    // Reset yesterday with its fixing: fixing + spread.
+    EXPECT_DOUBLE_EQ(table[0].rate, 0.05 + spread);
+
+    // Without the fixing and without grace: the error names the fixing.
+    EXPECT_RAISES(Pricer::populateCashFlowTableFloat(table, kVal, curve, curve, nullptr, floatLeg(s, spread),
+                                                     std::make_shared<F::FixingMap>(), boost::posix_time::hours(0),
+                                                     false, 0.0),
+                  "Exception Fixing for udl EUR6M, date 20240114T000000 not provided");
+    // A missing map is no fixing either.
+    EXPECT_RAISES(legValue(floatLeg(s), curve, curve), "Exception Fixing for udl EUR6M, date 20240114T000000 not provided");
+
+    // Within a grace period of two days: the estimate over a period as long as the accrual period from V.
+    Pricer::populateCashFlowTableFloat(table, kVal, curve, curve, nullptr, floatLeg(s, spread),
+                                       std::make_shared<F::FixingMap>(), boost::posix_time::hours(48), false, 0.0);
+    const ptime end = kVal + (s.ends[0] - s.starts[0]);
+    const double estimate = (curve->value(kVal, kVal) / curve->value(kVal, end) - 1.0) / act360.yf(s.starts[0], s.ends[0]);
+    EXPECT_NEAR(table[0].rate, estimate + spread, 1e-14);
+
+    // Overriding the spread with 0 removes it.
+    Pricer::populateCashFlowTableFloat(table, kVal, curve, curve, nullptr, floatLeg(s, spread),
+                                       fixings("EUR6M", {yesterday}, {0.05}), boost::posix_time::hours(0), true, 0.0);
+    EXPECT_DOUBLE_EQ(table[0].rate, 0.05);
+}
+
+TEST(InterestRateSwapCashFlowTable, SeasonedLegNeedsOnlyTheFixingsOfCouponsStillToBePaid) {
+    const auto curve = humpedCurve();
+    // Started two years ago: four coupons paid, the fifth fixed six months before its payment.
+    const Schedule s = schedule(addMonths(kVal, -27), 8, 6);
+    const auto fixed = fixings("EUR6M", {s.starts[4]}, {0.041});
+    Pricer::CashFlowTable table;
+    Pricer::populateCashFlowTableFloat(table, kVal, curve, curve, nullptr, floatLeg(s), fixed,
+                                       boost::posix_time::hours(0), false, 0.0);
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(table[i].presentValue, 0.0) << i;
+        EXPECT_EQ(table[i].cashFlow, 0.0) << i;
+        EXPECT_TRUE(std::isnan(table[i].rate)) << i;
+    }
+    EXPECT_DOUBLE_EQ(table[4].rate, 0.041);
+    EXPECT_GT(table[4].presentValue, 0.0);
+    // The coupon still to be paid without its fixing raises, naming it.
+    EXPECT_RAISES(Pricer::populateCashFlowTableFloat(table, kVal, curve, curve, nullptr, floatLeg(s),
+                                                     std::make_shared<F::FixingMap>(), boost::posix_time::hours(0),
+                                                     false, 0.0),
+                  "Exception Fixing for udl EUR6M, date " + boost::posix_time::to_iso_string(s.starts[4]) +
+                      " not provided");
+}
+
+TEST(InterestRateSwapCashFlowTable, FloatingAmountMovesFromAccrualEndToPayment) {
+    const auto curve = humpedCurve();
+    const Schedule s = schedule(kVal, 4, 6, 2);
+    Pricer::CashFlowTable table;
+    Pricer::populateCashFlowTableFloat(table, kVal, curve, curve, nullptr, floatLeg(s), nullptr,
+                                       boost::posix_time::hours(0), false, 0.0);
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_NEAR(table[i].cashFlow, table[i].amount / curve->valueFwd(kVal, s.ends[i], s.pays[i]), 1e-9) << i;
+        // On one curve: the amount discounted to the accrual end.
+        EXPECT_NEAR(table[i].presentValue, table[i].amount * curve->value(kVal, s.ends[i]), 1e-9) << i;
+    }
+}
+
+TEST(InterestRateSwapCashFlowTable, OvernightRatesCompoundWithTheSpread) {
+    // Two daily rates over half-year "days" on Act/365: year fractions 0.5 each.
+    const ptime t0 = kVal - boost::posix_time::hours(24 * 365), t1 = kVal - boost::posix_time::hours(12 * 365),
+                t2 = kVal;
+    const Dates daily0{t0, t1}, daily1{t1, t2};
+    const auto ois = std::make_shared<F::IrOISLegSpecification>(
+        constant(100.0), F::IrOISLegSpecification::DailyDates{daily0}, Dates{t0}, Dates{t2},
+        F::IrOISLegSpecification::DailyDates{daily0}, F::IrOISLegSpecification::DailyDates{daily1}, Dates{kVal},
+        F::Currency("EUR"), "ESTR", "ESTR", F::DayCounter::Act365Fixed, F::DayCounter::Act365Fixed, 0.0);
+    const auto curve = humpedCurve();
+    Pricer::CashFlowTable table;
+    Pricer::populateCashFlowTableOIS(table, kVal, curve, curve, nullptr, ois, fixings("ESTR", daily0, {0.01, 0.02}),
+                                     boost::posix_time::hours(0), false, 0.0);
+    ASSERT_EQ(table.size(), 1u);
+    const double F = (1.0 + 0.01 * 0.5) * (1.0 + 0.02 * 0.5);
+    EXPECT_NEAR(table[0].rate, (F - 1.0) / 1.0, 1e-14);
+    EXPECT_NEAR(table[0].presentValue, 100.0 * (F - 1.0), 1e-12);  // paid on V: DF 1
+    // With a spread of 0.01 (override) every daily rate carries it.
+    Pricer::populateCashFlowTableOIS(table, kVal, curve, curve, nullptr, ois, fixings("ESTR", daily0, {0.01, 0.02}),
+                                     boost::posix_time::hours(0), true, 0.01);
+    EXPECT_NEAR(table[0].rate, (1.0 + 0.02 * 0.5) * (1.0 + 0.03 * 0.5) - 1.0, 1e-14);
+    EXPECT_RAISES(Pricer::populateCashFlowTableOIS(table, kVal, curve, curve, nullptr, ois, fixings("ESTR", {t0}, {0.01}),
+                                                   boost::posix_time::hours(0), false, 0.0),
+                  "Exception Fixing for udl ESTR, date " + boost::posix_time::to_iso_string(t1) + " not provided");
+}
+
+TEST(InterestRateSwapCashFlowTable, MissingInputsAreNamed) {
+    const auto curve = humpedCurve();
+    const Schedule s = schedule(kVal, 2, 6);
+    const auto fix = fixedLeg(0.01, s);
+    const auto flt = floatLeg(s);
+    Pricer::CashFlowTable table;
+    const auto zero = boost::posix_time::hours(0);
+    EXPECT_RAISES(Pricer::populateCashFlowTableFix(table, kVal, nullptr, nullptr, fix, nullptr, false, 0.0),
+                  "Exception dscCurve needed for populating a fixed leg cashflow table");
+    EXPECT_RAISES(Pricer::populateCashFlowTableFix(table, kVal, curve, nullptr, flt, nullptr, false, 0.0),
+                  "Exception Could not cast leg into fixLeg");
+    EXPECT_RAISES(Pricer::populateCashFlowTableFloat(table, kVal, curve, nullptr, nullptr, flt, nullptr, zero, false, 0.0),
+                  "Exception fwdCurve needed for populating a floating leg cashflow table");
+    EXPECT_RAISES(Pricer::populateCashFlowTableFloat(table, kVal, nullptr, curve, nullptr, flt, nullptr, zero, false, 0.0),
+                  "Exception dscCurve needed for populating a floating leg cashflow table");
+    EXPECT_RAISES(Pricer::populateCashFlowTableFloat(table, kVal, curve, curve, nullptr, fix, nullptr, zero, false, 0.0),
+                  "Exception Could not cast leg into floatLeg");
+    EXPECT_RAISES(Pricer::populateCashFlowTableOIS(table, kVal, curve, nullptr, nullptr, flt, nullptr, zero, false, 0.0),
+                  "Exception fwdCurve needed for populating an ois leg cashflow table");
+    EXPECT_RAISES(Pricer::populateCashFlowTableOIS(table, kVal, curve, curve, nullptr, flt, nullptr, zero, false, 0.0),
+                  "Exception Could not cast leg into oisLeg");
+    EXPECT_RAISES(legValue(nullptr, curve, curve), "Exception SwapLegSpecification must not be NULL");
+}
+
+// ---- resetting notionals ----
+
+struct ResettingCase {
+    std::shared_ptr<F::ResettingNotionalStructure> notional;
+    Schedule s;
+};
+
+ResettingCase resetting(const ptime& start) {
+    ResettingCase c;
+    c.s = schedule(start, 4, 6);
+    c.notional = std::make_shared<F::ResettingNotionalStructure>(
+        F::Currency("USD"), "FX-EURUSD", std::vector<double>(4, 1000.0), c.s.starts, c.s.ends, c.s.starts);
+    return c;
+}
+
+std::shared_ptr<F::FxForwardCurve> usdInEur() {
+    return std::make_shared<F::FxForwardCurve>(kVal, 0.9, humpedCurve("EUR-OIS"), humpedCurve("USD-OIS", 0.01), nullptr);
+}
+
+TEST(InterestRateSwapResettingNotional, ProjectsAtTheFxForwardOrThePastFixing) {
+    const auto fx = usdInEur();
+    const auto future = resetting(addMonths(kVal, 1));
+    std::vector<double> notionals(4);
+    Pricer::getProjectedNotionals(notionals, kVal, future.notional, 0, 4, fx, nullptr);
+    for (std::size_t i = 0; i < 4; ++i) EXPECT_DOUBLE_EQ(notionals[i], 1000.0 * fx->value(kVal, future.s.starts[i])) << i;
+    EXPECT_RAISES(Pricer::getProjectedNotionals(notionals, kVal, future.notional, 0, 0, nullptr, nullptr),
+                  "Exception no fx forward curve provided for resetting leg!");
+
+    // Seasoned: the first period is paid, the second was reset in the past and is still to be paid.
+    const auto seasoned = resetting(addMonths(kVal, -9));
+    const auto leg = floatLeg(seasoned.s, 0.0, 0.0, {}, seasoned.notional);
+    const auto past = std::make_shared<F::FixingMap>(F::FixingMap::Table{
+        {"EUR6M", {{seasoned.s.starts[1]}, {0.03}}}, {"FX-EURUSD", {{seasoned.s.starts[1]}, {0.95}}}});
+    const auto curve = humpedCurve();
+    Pricer::CashFlowTable table;
+    Pricer::populateCashFlowTableFloat(table, kVal, curve, curve, fx, leg, past, boost::posix_time::hours(0), false, 0.0);
+    // Rows: per period start exchange, coupon, end exchange.
+    ASSERT_EQ(table.size(), 12u);
+    EXPECT_EQ(table[1].presentValue, 0.0);
+    EXPECT_DOUBLE_EQ(table[4].notional, 950.0);
+    EXPECT_DOUBLE_EQ(table[5].cashFlow, 950.0);
+    EXPECT_DOUBLE_EQ(table[7].notional, 1000.0 * fx->value(kVal, seasoned.s.starts[2]));
+    // Without the FX fixing of the period still to be paid: a clear error naming it.
+    const auto noFx = fixings("EUR6M", {seasoned.s.starts[1]}, {0.03});
+    EXPECT_RAISES(Pricer::populateCashFlowTableFloat(table, kVal, curve, curve, fx, leg, noFx, boost::posix_time::hours(0),
+                                                     false, 0.0),
+                  "Exception FX fixing for FX-EURUSD, date " + boost::posix_time::to_iso_string(seasoned.s.starts[1]) +
+                      " not provided");
+    EXPECT_RAISES(legValue(leg, curve, curve, past), "Exception no fx forward curve provided for resetting leg!");
+}
+
+TEST(InterestRateSwapResettingNotional, DumpKeepsTheFxForwardCurveAndPricesAgain) {
+    const auto curve = humpedCurve();
+    const auto c = resetting(addMonths(kVal, 1));
+    auto floatData = legData(floatLeg(c.s, 0.0, 0.0, {}, c.notional), curve, 1.0, 1.0, curve);
+    floatData->fxForwardCurve = usdInEur();
+    const auto data = swapData({floatData, legData(fixedLeg(0.02, c.s), curve, -1.0)});
+    const double before = framePrice(data);
+    EXPECT_TRUE(std::isfinite(before));
+
+    const std::string text = Zureduzad::Utilities::JsonArchive::toText(std::shared_ptr<const F::BasePricingData>(data));
+    const auto back = std::dynamic_pointer_cast<F::InterestRateSwapPricingData>(
+        Zureduzad::Utilities::JsonArchive::fromText<F::BasePricingData>(text));
+    ASSERT_TRUE(back);
+    ASSERT_EQ(back->legPricingData.size(), 2u);
+    EXPECT_TRUE(std::dynamic_pointer_cast<F::InterestRateSwapFloatLegPricingData>(back->legPricingData[0]));
+    EXPECT_FALSE(std::dynamic_pointer_cast<F::InterestRateSwapFloatLegPricingData>(back->legPricingData[1]));
+    ASSERT_TRUE(back->legPricingData[0]->fxForwardCurve);
+    EXPECT_FALSE(back->legPricingData[1]->fxForwardCurve);
+    EXPECT_EQ(back->swapCurr.toString(), "EUR");
+    EXPECT_EQ(back->legPricingData[1]->weight, -1.0);
+    EXPECT_DOUBLE_EQ(framePrice(back), before);
+}
+
+// ---- the pricer on pricing data ----
+
+TEST(InterestRateSwapPricer, LegsAddUpWithTheirWeightsAndFxRates) {
+    const auto curve = humpedCurve();
+    const Schedule s = schedule(kVal, 4, 6);
+    const double pv = legValue(fixedLeg(0.02, s), curve, nullptr);
+    struct Case {
+        double w1, fx1, w2, fx2;
+    };
+    for (const Case& c : {Case{1.0, 1.0, -1.0, 1.0}, Case{1.0, 1.1, 1.0, 1.0}, Case{-1.0, 1.1, 1.0, 0.5}}) {
+        const auto data = swapData({legData(fixedLeg(0.02, s), curve, c.w1, c.fx1), legData(fixedLeg(0.02, s), curve, c.w2, c.fx2)});
+        F::PricingResults results;
+        F::BasePricer::price(results, data);
+        EXPECT_NEAR(results.getPrice(), (c.w1 * c.fx1 + c.w2 * c.fx2) * pv, 1e-9);
+        EXPECT_EQ(results.getCleanPrice(), results.getPrice());
+        EXPECT_EQ(results.curr_, "EUR");
+    }
+    // No legs: the currency and no price.
+    F::PricingResults empty;
+    F::BasePricer::price(empty, swapData({}));
+    EXPECT_EQ(empty.curr_, "EUR");
+    EXPECT_RAISES_STARTING(empty.getPrice(), "Exception No result of type");
+
+    // Broken data names what is missing.
+    EXPECT_RAISES(framePrice(swapData({nullptr})), "Exception legPricingData[0] must not be null!");
+    auto noParam = swapData({legData(floatLeg(s), curve, 1.0, 1.0, curve)});
+    noParam->param = nullptr;
+    EXPECT_RAISES(framePrice(noParam), "Exception InterestRateSwapPricingParameter must not be null");
+    EXPECT_RAISES(framePrice(swapData({legData(floatLeg(s), curve, 1.0)})),
+                  "Exception fwdCurve needed for populating a floating leg cashflow table");
+    EXPECT_RAISES(framePrice(swapData({legData(fixedLeg(0.02, s), curve, 1.0, kNaN)})),
+                  "Exception fxRate of the swap leg is not a finite number");
+    EXPECT_RAISES(Pricer().priceImpl(*std::make_shared<F::PricingResults>(), nullptr),
+                  "Exception Cannot cast pricing data to interest rate swap pricing data.");
+    EXPECT_EQ(F::InterestRateSwapPricingData().getClassName(), "BasePricingData");
+}
+
+// ---- quotes ----
+
+TEST(InterestRateSwapQuotes, SpreadsSolveForEqualValues) {
+    const auto curve = humpedCurve(), other = humpedCurve("EUR-6M", 0.004);
+    const Schedule s = schedule(kVal, 10, 6);
+    const auto empty = std::make_shared<F::FixingMap>();
+    // Swap spread of a float leg against a fixed leg: the spread that equates them.
+    const auto target = fixedLeg(0.04, s);
+    const double spread = Pricer::computeSwapSpread(kVal, curve, nullptr, nullptr, curve, other, nullptr, target,
+                                                    floatLeg(s), empty, grace(0), 1.0, 1.0);
+    EXPECT_NEAR(legValue(floatLeg(s, spread), curve, other), legValue(target, curve, nullptr), 1e-8);
+    // Two identical float legs: the spread the second already carries.
+    EXPECT_NEAR(Pricer::computeSwapSpread(kVal, curve, other, nullptr, curve, other, nullptr, floatLeg(s, 0.003),
+                                          floatLeg(s, 0.003), empty, grace(0), 1.0, 1.0),
+                0.003, 1e-14);
+    // Basis spread: 0 on one fixing curve; otherwise the difference over the annuity.
+    EXPECT_NEAR(Pricer::computeBasisSpread(kVal, curve, other, other, floatLeg(s), floatLeg(s), fixedLeg(0.0, s), empty,
+                                           grace(0)),
+                0.0, 1e-15);
+    const double basis = Pricer::computeBasisSpread(kVal, curve, other, curve, floatLeg(s), floatLeg(s), fixedLeg(0.0, s),
+                                                    empty, grace(0));
+    EXPECT_NEAR(basis, (legValue(floatLeg(s), curve, other) - legValue(floatLeg(s), curve, curve)) /
+                           legValue(fixedLeg(1.0, s), curve, nullptr),
+                1e-15);
+}
+
+TEST(InterestRateSwapQuotes, ZeroAnnuityRaisesInsteadOfAnInfiniteQuote) {
+    const auto curve = humpedCurve();
+    const Schedule paid = schedule(addMonths(kVal, -24), 2, 6), live = schedule(kVal, 2, 6);
+    const auto empty = std::make_shared<F::FixingMap>();
+    EXPECT_RAISES_STARTING(Pricer::computeSwapRate(kVal, curve, curve, floatLeg(live), fixedLeg(0.0, paid), empty, grace(0)),
+                           "Exception Cannot compute the swap rate: the annuity is 0");
+    EXPECT_RAISES_STARTING(Pricer::computeBasisSpread(kVal, curve, curve, curve, floatLeg(live), floatLeg(live),
+                                                      fixedLeg(0.0, paid), empty, grace(0)),
+                           "Exception Cannot compute the basis spread: the annuity is 0");
+    EXPECT_RAISES_STARTING(Pricer::computeSwapSpread(kVal, curve, curve, nullptr, curve, curve, nullptr, floatLeg(live),
+                                                     floatLeg(live), empty, grace(0), 1.0, 0.0),
+                           "Exception Cannot compute the swap spread: the annuity is 0");
+    EXPECT_RAISES(Pricer::computeSwapRate(kVal, curve, curve, floatLeg(live), fixedLeg(0.0, live), empty, nullptr),
+                  "Exception InterestRateSwapPricingParameter must not be null");
+}
+
+}  // namespace InterestRateSwapPricerTestUnit
+}  // namespace

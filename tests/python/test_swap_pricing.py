@@ -1,0 +1,142 @@
+"""Swaps priced through the framework from Python, checked against discount factors by hand."""
+import pytest
+
+import tessrin_swig as ts
+
+
+def at(y, m, d):
+    return ts.ptime(y, m, d, 0, 0, 0)
+
+
+VAL = at(2024, 1, 15)
+N = 1e6
+STARTS = [at(2024, 1, 15), at(2024, 7, 15), at(2025, 1, 15), at(2025, 7, 15)]
+ENDS = STARTS[1:] + [at(2026, 1, 15)]
+FIXED_STARTS, FIXED_ENDS = [at(2024, 1, 15), at(2025, 1, 15)], [at(2025, 1, 15), at(2026, 1, 15)]
+
+
+class NoSpots(ts.SpotInterface):
+    def getReferenceSpot(self, udlKey, timeStamp):
+        return -1.0
+
+
+def curve(cid, dfs):
+    return ts.DiscountCurve(cid, VAL, [VAL, at(2025, 1, 15), at(2026, 1, 15), at(2030, 1, 15)], dfs,
+                            ts.DayCounterType.Act365Fixed)
+
+
+@pytest.fixture
+def market(tmp_path, monkeypatch):
+    """EUR discounting and a 6-month index curve, mapped for the issuer "" of the swaps."""
+    monkeypatch.chdir(tmp_path)
+    mkt, env = ts.InMemoryInterface(False), ts.InMemoryInterface(False)
+    dsc = curve("EUR-OIS", [1.0, 0.97, 0.935, 0.82])
+    fwd = curve("EUR-6M", [1.0, 0.965, 0.928, 0.80])
+    mkt.addObject(dsc)
+    mkt.addObject(fwd)
+    env.addObject(ts.DefaultCurrencyMapping("DefaultDiscountMapping_DEFAULT", {"EUR": "EUR-OIS"}))
+    env.addObject(ts.IrUnderlying("EUR-OIS", "EUR-OIS", "A", "Act360", "ModifiedFollowing"))
+    env.addObject(ts.LiborIndex("LiborIndex:EUR6M", ts.Period(0, 6, 0), ts.DayCounterType.Act360,
+                                ts.RollConvention(ts.RollConventionType.ModifiedFollowing), 2, None))
+    env.addObject(ts.IssuerLiborCurveMapping(":EUR6M:", "EUR-6M"))
+    spots = NoSpots()
+    mdm = ts.MarketDataManager(mkt, env, spots, VAL)
+    return dict(mdm=mdm, pm=ts.ParameterManager(), store=ts.CalibrationStorage(), pr=ts.PricingRequest(),
+                dsc=dsc, fwd=fwd, spots=spots, folder=tmp_path)
+
+
+def legs(rate, spread=0.0):
+    fixed = ts.IrFixedLegSpecification(rate, [N], FIXED_STARTS, FIXED_ENDS, FIXED_ENDS, "EUR", "Act365Fixed")
+    floating = ts.IrFloatLegSpecification([N], STARTS, STARTS, ENDS, ENDS, "EUR", "EUR6M", "Act360", spread)
+    return fixed, floating
+
+
+def by_hand(m, rate, spread=0.0):
+    """Receive float, pay fixed, from the curves' discount factors."""
+    df = lambda c, d: c.value(VAL, d)
+    act365 = ts.DayCounter.yf_Act365Fixed
+    act360 = lambda a, b: act365(a, b) * 365.0 / 360.0
+    floating = sum(N * ((df(m["fwd"], s) / df(m["fwd"], e) - 1.0) / act360(s, e) + spread) * act360(s, e)
+                   * df(m["dsc"], e) for s, e in zip(STARTS, ENDS))
+    fixed = sum(N * rate * act365(s, e) * df(m["dsc"], e) for s, e in zip(FIXED_STARTS, FIXED_ENDS))
+    return floating - fixed
+
+
+def test_a_swap_prices_through_the_framework_as_by_hand(market):
+    m = market
+    fixed, floating = legs(0.03, 0.001)
+    swap = ts.InterestRateSwapSpecification("SW1", "", "NONE", "EUR", ENDS[-1], fixed, floating)
+    results = ts.BasePricer.price(swap, VAL, m["pr"], m["mdm"], m["pm"], m["store"])
+    assert results.getInsId() == "SW1"
+    assert results.getPrice() == pytest.approx(by_hand(m, 0.03, 0.001), abs=1e-12 * N)
+    assert results.getCleanPrice() == results.getPrice()
+
+
+def test_pricing_data_from_the_framework_prices_again_from_its_dump(market):
+    m = market
+    fixed, floating = legs(0.025)
+    swap = ts.InterestRateSwapSpecification("SW2", "", "NONE", "EUR", ENDS[-1], fixed, floating)
+    data = ts.BasePricer.getPricingData(swap, VAL, m["pr"], m["mdm"], m["pm"], m["store"])
+    assert isinstance(data, ts.InterestRateSwapPricingData)
+    assert data.pricer == "InterestRateSwapPricer"
+    assert data.getClassName() == "BasePricingData"
+    assert data.swapCurr.toString() == "EUR"
+    assert [leg.weight for leg in data.legPricingData] == [-1.0, 1.0]
+    assert [leg.fxRate for leg in data.legPricingData] == [1.0, 1.0]
+    assert data.legPricingData[0].spec.getType() == "FIXED"
+    assert data.legPricingData[0].fxForwardCurve is None
+    assert data.param.getObjectId() == "InterestRateSwapPricingParameter_DEFAULT"
+    price = ts.BasePricer.price(data).getPrice()
+    assert price == pytest.approx(by_hand(m, 0.025), abs=1e-12 * N)
+
+    path = str(m["folder"] / "swap.json")
+    ts.BasePricingData.save(path, data)
+    back = ts.BasePricingData.load(path)
+    assert isinstance(back, ts.InterestRateSwapPricingData)
+    assert ts.BasePricer.price(back).getPrice() == pytest.approx(price, abs=1e-9)
+
+
+def test_pricing_data_built_by_hand(market):
+    m = market
+    fixed, floating = legs(0.03)
+    data = ts.InterestRateSwapPricingData()
+    pay = ts.InterestRateSwapLegPricingData()
+    pay.spec, pay.discountCurve, pay.fxRate, pay.weight = fixed, m["dsc"], 1.0, -1.0
+    receive = ts.InterestRateSwapFloatLegPricingData()
+    receive.spec, receive.discountCurve, receive.fxRate, receive.weight = floating, m["dsc"], 1.0, 1.0
+    receive.fixingCurve = m["fwd"]
+    data.addLegData(pay)
+    data.addLegData(receive)
+    data.setCurr("EUR")
+    data.param = ts.InterestRateSwapPricingParameter()
+    data.valDate = VAL
+    data.pricingRequest = ts.PricingRequest()
+    data.pricer = "InterestRateSwapPricer"
+    assert len(data.legPricingData) == 2
+    assert ts.BasePricer.price(data).getPrice() == pytest.approx(by_hand(m, 0.03), abs=1e-12 * N)
+
+    # The float leg without its fixing curve, and the data without parameter, are named.
+    receive.fixingCurve = None
+    with pytest.raises(RuntimeError, match="^Exception fwdCurve needed for populating a floating leg cashflow table"):
+        ts.BasePricer.price(data)
+    receive.fixingCurve = m["fwd"]
+    data.param = None
+    with pytest.raises(RuntimeError, match="^Exception InterestRateSwapPricingParameter must not be null"):
+        ts.BasePricer.price(data)
+    with pytest.raises(RuntimeError, match="^Exception Unknown currency XYZ"):
+        data.setCurr("XYZ")
+
+
+def test_a_seasoned_swap_without_its_fixing_gives_no_price(market):
+    m = market
+    starts = [at(2023, 10, 16), at(2024, 4, 15)]
+    ends = [at(2024, 4, 15), at(2024, 10, 15)]
+    floating = ts.IrFloatLegSpecification([N, N], starts, starts, ends, ends, "EUR", "EUR6M", "Act360")
+    fixed = ts.IrFixedLegSpecification(0.03, [N], [starts[0]], [ends[1]], [ends[1]], "EUR", "Act365Fixed")
+    swap = ts.InterestRateSwapSpecification("SW3", "", "NONE", "EUR", ends[-1], fixed, floating)
+    # No fixing id on the leg: the past fixing cannot be found, and pricing the data says which is missing.
+    data = ts.BasePricer.getPricingData(swap, VAL, m["pr"], m["mdm"], m["pm"], m["store"])
+    with pytest.raises(RuntimeError, match="^Exception Fixing for udl EUR6M, date 20231016T000000 not provided"):
+        ts.BasePricer.price(data)
+    # The full price returns empty results rather than a price.
+    assert ts.BasePricer.price(swap, VAL, m["pr"], m["mdm"], m["pm"], m["store"]).getInsId() == ""
