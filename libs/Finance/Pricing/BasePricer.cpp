@@ -7,10 +7,12 @@
 #include "Finance/Definition/Currency.h"
 #include "Finance/Definition/FixingMap.h"
 #include "Finance/Pricing/Black76Pricer.h"
+#include "Finance/Pricing/BondPricer.h"
 #include "Finance/Pricing/ComboPricer.h"
 #include "Finance/Pricing/GasStorageIntrinsicPricer.h"
 #include "Finance/Pricing/GasStorageLSMCPricer.h"
 #include "Finance/Pricing/GasStoragePerfectForesightPricer.h"
+#include "Finance/Pricing/InflationLinkedBondPricer.h"
 #include "Finance/Pricing/MarketDataManager.h"
 #include "Finance/Pricing/ParameterManager.h"
 #include "Finance/Specification/BaseSpecification.h"
@@ -29,6 +31,8 @@ BasePricer::PricerFactory::PricerFactory() {
     add("GasStorageLSMCPricer", std::make_unique<GasStorageLSMCPricer>());
     add("GasStoragePerfectForesightPricer", std::make_unique<GasStoragePerfectForesightPricer>());
     add("Black76Pricer", std::make_unique<Black76Pricer>());
+    add("BondPricer", std::make_unique<BondPricer>());
+    add("InflationLinkedBondPricer", std::make_unique<InflationLinkedBondPricer>());
 }
 
 BasePricer::PricerFactory::~PricerFactory() { ZUR_LOG(DEBUG) << "~PricerFactory"; }
