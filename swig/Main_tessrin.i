@@ -182,5 +182,6 @@ void tessrinSwallowFailure() {
 %include "Models.i"
 %include "Calibration.i"
 %include "PricingPricers.i"
+%include "BondPricing.i"
 %include "ClosedForms.i"
 // -- areas end --
