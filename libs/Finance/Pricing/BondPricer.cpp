@@ -30,10 +30,29 @@ double bondCurveYearFraction(const DiscountCurve& curve, const ptime& from, cons
     return dc ? dc->yf(from, to) : DayCounter::yf_Act365Fixed(from, to);
 }
 
-// The curve's day counter, Act/365 Fixed for a curve without one.
-std::shared_ptr<const DayCounter> bondCurveDayCounter(const DiscountCurve& curve) {
-    if (curve.getDayCounter()) return curve.getDayCounter();
-    return std::make_shared<const DayCounter>(DayCounter::Act365Fixed);
+// Sum over the coupons paid after valDate of amount x survival x discount
+// factor, per unit of notional; adds the time-weighted sum.
+template <class AmountOf>
+double bondSurvivalWeightedCoupons(const ptime& valDate, const CouponSchedule& schedule,
+                                   const std::shared_ptr<const DiscountCurve>& dsc,
+                                   const std::shared_ptr<const SurvivalCurve>& sc, double& weightedSum, bool logEach,
+                                   const AmountOf& amountOf) {
+    ZUR_REQUIRE(dsc && sc, "BondPricer: the discount and survival curves must be given.");
+    double pv = 0.0;
+    for (const auto& c : schedule.getCoupons()) {
+        const ptime& d = c.getPaymentDate();
+        if (!(d > valDate)) continue;
+        const double a = amountOf(c);
+        const double s = sc->value(valDate, d);
+        const double df = dsc->value(valDate, d);
+        pv += a * s * df;
+        weightedSum += bondCurveYearFraction(*dsc, valDate, d) * a * s * df;
+        if (logEach) {
+            ZUR_LOG(DEBUG) << "Computing pv for fixed coupon at " << boost::posix_time::to_iso_string(d)
+                           << ", survival: " << s << ", df: " << df << ", cashflow: " << a;
+        }
+    }
+    return pv;
 }
 
 // Brent's search for f(x) = target on [-1, 1]; a search that runs out of
@@ -95,8 +114,6 @@ void BondPricer::priceImpl(PricingResults& results, const std::shared_ptr<const 
     // Data built by hand or read from a dump has not passed the managers.
     ZUR_REQUIRE(bond->spec && bond->param && bond->pricingRequest,
                 "BondPricer: the pricing data needs spec, param and pricingRequest.");
-    ZUR_REQUIRE(std::isfinite(bond->pastFixing),
-                "BondPricer: pastFixing must be a finite number, got " << bond->pastFixing << ".");
     const std::string& id = bond->spec->getObjectId();
     ZUR_LOG(INFO) << "Start bond pricing for " << id;
     if (bond->param->useJLT) {
@@ -205,6 +222,8 @@ void BondPricer::price(PricingResults& results, const ptime& valDate,
                        const std::shared_ptr<const DiscountCurve>& fixingCurve, double pastFixing) {
     if (!spec) ZUR_THROW("BondPricer::price(): Null Pointer for BondSpecification - don't know what to calculate!");
     if (!dsc) ZUR_THROW("BondPricer::price(): Null Pointer for DiscountCurve - don't know how to calculate!");
+    ZUR_REQUIRE(!valDate.is_special(), "BondPricer::price(): the valuation date must be set.");
+    ZUR_REQUIRE(std::isfinite(pastFixing), "BondPricer::price(): the past fixing must be finite, got " << pastFixing);
     ZUR_LOG(INFO) << "BondPricer::price(): InstrumentId: " << spec->getObjectId() << ", ValDate: " << valDate;
     const ptime& expiry = spec->getExpiry();
     if (!(expiry > valDate)) {
@@ -214,7 +233,7 @@ void BondPricer::price(PricingResults& results, const ptime& valDate,
     }
     std::vector<double> amounts, times;
     std::vector<ptime> dates;
-    computeCashflows(amounts, times, dates, valDate, bondCurveDayCounter(*dsc), spec, fixingCurve, pastFixing);
+    computeCashflows(amounts, times, dates, valDate, dsc->getDayCounter(), spec, fixingCurve, pastFixing);
     std::vector<double> dfs;
     dfs.reserve(dates.size());
     for (const auto& d : dates) dfs.push_back(dsc->value(valDate, d));
@@ -270,6 +289,7 @@ void BondPricer::price(PricingResults& results, const ptime& valDate,
         ZUR_THROW("BondPricer::price(): Null Pointer for DiscountCurve - don't know how to calculate!");
     if (!sc) ZUR_THROW("BondPricer::price(): Null Pointer for SurvivalCurve - the JLT model needs one.");
     if (!recoveryCurve) ZUR_THROW("BondPricer::price(): Null Pointer for recovery curve - the JLT model needs one.");
+    ZUR_REQUIRE(!valDate.is_special(), "BondPricer::price(): the valuation date must be set.");
     ZUR_REQUIRE(std::isfinite(fixedRate), "BondPricer::price(): the past fixing must be finite, got " << fixedRate);
 
     const std::string& id = spec->getObjectId();
@@ -375,21 +395,9 @@ double BondPricer::computeSurvivalFixedCouponsPV(const ptime& valDate, const Cou
                                                  const std::shared_ptr<const DiscountCurve>& dsc,
                                                  const std::shared_ptr<const SurvivalCurve>& sc,
                                                  double& weightedSum) {
-    ZUR_REQUIRE(dsc && sc, "BondPricer::computeSurvivalFixedCouponsPV: the discount and survival curves must be "
-                           "given.");
-    double pv = 0.0;
-    for (const auto& c : schedule.getCoupons()) {
-        const ptime& d = c.getPaymentDate();
-        if (!(d > valDate)) continue;
-        const double a = c.getAccrualPeriod() * c.getFixedCoupon() * c.getAmortizationFactor();
-        const double s = sc->value(valDate, d);
-        const double df = dsc->value(valDate, d);
-        pv += a * s * df;
-        weightedSum += bondCurveYearFraction(*dsc, valDate, d) * a * s * df;
-        ZUR_LOG(DEBUG) << "Computing pv for fixed coupon at " << boost::posix_time::to_iso_string(d)
-                       << ", survival: " << s << ", df: " << df << ", cashflow: " << a;
-    }
-    return pv;
+    return bondSurvivalWeightedCoupons(valDate, schedule, dsc, sc, weightedSum, true, [](const CouponDescription& c) {
+        return c.getAccrualPeriod() * c.getFixedCoupon() * c.getAmortizationFactor();
+    });
 }
 
 double BondPricer::computeSurvivalFloatingCouponsPV(const ptime& valDate, const CouponSchedule& schedule,
@@ -397,18 +405,9 @@ double BondPricer::computeSurvivalFloatingCouponsPV(const ptime& valDate, const 
                                                     const std::shared_ptr<const SurvivalCurve>& sc,
                                                     const CurveMap& fixingCurves, double pastFixing,
                                                     double& weightedSum) {
-    ZUR_REQUIRE(dsc && sc, "BondPricer::computeSurvivalFloatingCouponsPV: the discount and survival curves must be "
-                           "given.");
-    double pv = 0.0;
-    for (const auto& c : schedule.getCoupons()) {
-        const ptime& d = c.getPaymentDate();
-        if (!(d > valDate)) continue;
-        const double a = c.getCashflowFloatCoupon(valDate, fixingCurves, pastFixing);
-        const double v = a * sc->value(valDate, d) * dsc->value(valDate, d);
-        pv += v;
-        weightedSum += bondCurveYearFraction(*dsc, valDate, d) * v;
-    }
-    return pv;
+    return bondSurvivalWeightedCoupons(valDate, schedule, dsc, sc, weightedSum, false, [&](const CouponDescription& c) {
+        return c.getCashflowFloatCoupon(valDate, fixingCurves, pastFixing);
+    });
 }
 
 double BondPricer::computeFloatingCouponsPV(const ptime& valDate, const CouponSchedule& schedule,

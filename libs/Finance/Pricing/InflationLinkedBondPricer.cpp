@@ -171,6 +171,7 @@ void InflationLinkedBondPricer::price(PricingResults& results, const ptime& valD
                   "calculate!");
     if (!dsc)
         ZUR_THROW("InflationLinkedBondPricer::price(): Null Pointer for DiscountCurve - don't know how to calculate!");
+    ZUR_REQUIRE(!valDate.is_special(), "InflationLinkedBondPricer::price(): the valuation date must be set.");
     for (const double x : {inflationFixingReference1, inflationFixingReference2, inflationFixing1, inflationFixing2,
                            inflationFixingReference0, inflationFixing0, fixing})
         ZUR_REQUIRE(std::isfinite(x), "InflationLinkedBondPricer::price(): the fixings must be finite numbers, got "
@@ -184,9 +185,7 @@ void InflationLinkedBondPricer::price(PricingResults& results, const ptime& valD
     }
     std::vector<double> amounts, times;
     std::vector<ptime> dates;
-    const auto& dc = dsc->getDayCounter() ? dsc->getDayCounter()
-                                          : std::make_shared<const DayCounter>(DayCounter::Act365Fixed);
-    BondPricer::computeCashflows(amounts, times, dates, valDate, dc, spec, fwd, fixing);
+    BondPricer::computeCashflows(amounts, times, dates, valDate, dsc->getDayCounter(), spec, fwd, fixing);
     std::vector<double> dfs;
     dfs.reserve(dates.size());
     for (const auto& d : dates) dfs.push_back(dsc->value(valDate, d));

@@ -212,6 +212,11 @@ TEST(BondPricerSimpleModel, ExpiredBondWritesNothingAndMissingInputsRaise) {
                   "Exception BondPricer::price(): Null Pointer for BondSpecification - don't know what to calculate!");
     EXPECT_RAISES(BondPricer::price(res, kVal, bond, nullptr, PricingRequest(), nullptr, 0.0),
                   "Exception BondPricer::price(): Null Pointer for DiscountCurve - don't know how to calculate!");
+    // Data set up by hand: an unset valuation date or a past fixing that is not a number.
+    EXPECT_RAISES(BondPricer::price(res, ptime(), bond, flat("DSC", 0.03), PricingRequest(), nullptr, 0.0),
+                  "Exception BondPricer::price(): the valuation date must be set.");
+    EXPECT_RAISES_STARTING(BondPricer::price(res, kVal, bond, flat("DSC", 0.03), PricingRequest(), nullptr, std::nan("")),
+                           "Exception BondPricer::price(): the past fixing must be finite");
 }
 
 TEST(BondPricerYield, OutOfBracketAndNonConvergenceRaiseInsteadOfReturningZero) {
