@@ -8,6 +8,8 @@
 #include "Finance/Pricing/InflationLinkedBondPricingData.h"
 %}
 
+%shared_ptr(Zureduzad::Finance::BondPricer)
+%shared_ptr(Zureduzad::Finance::InflationLinkedBondPricer)
 
 namespace Zureduzad {
 namespace Finance {
@@ -82,6 +84,9 @@ public:
 };
 
 // Results as those of the bond pricer's simple model, on the indexed amounts.
+// The defaults are filled in by the library (fwd None, fixing 0, the indices
+// of the month before not set).
+%feature("compactdefaultargs") InflationLinkedBondPricer::price;
 class InflationLinkedBondPricer : public BasePricer {
 public:
     InflationLinkedBondPricer();
