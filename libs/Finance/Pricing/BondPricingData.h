@@ -41,18 +41,16 @@ public:
     // running coupon as the original did. Archives of version 0 read as 0.
     double pastFixing = 0.0;
 
+    // One serialize for both directions (the base class has one): version 1
+    // writes pastFixing last; a version-0 archive reads without it, as 0.
     template <class Archive>
-    void save(Archive& ar, const std::uint32_t /*version*/) const {
-        ar(cereal::base_class<BasePricingData>(this), CEREAL_NVP(spec), CEREAL_NVP(discountCurve),
-           CEREAL_NVP(fixingCurve), CEREAL_NVP(sc), CEREAL_NVP(recoveryCurve), CEREAL_NVP(param),
-           CEREAL_NVP(pastFixing));
-    }
-    template <class Archive>
-    void load(Archive& ar, const std::uint32_t version) {
+    void serialize(Archive& ar, const std::uint32_t version) {
         ar(cereal::base_class<BasePricingData>(this), CEREAL_NVP(spec), CEREAL_NVP(discountCurve),
            CEREAL_NVP(fixingCurve), CEREAL_NVP(sc), CEREAL_NVP(recoveryCurve), CEREAL_NVP(param));
-        pastFixing = 0.0;
-        if (version >= 1) ar(CEREAL_NVP(pastFixing));
+        if (Archive::is_saving::value || version >= 1)
+            ar(CEREAL_NVP(pastFixing));
+        else
+            pastFixing = 0.0;
     }
 
 protected:

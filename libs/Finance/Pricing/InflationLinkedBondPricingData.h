@@ -39,21 +39,19 @@ public:
     double inflationFixingReference0 = kIndexNotSet;
     double inflationFixing0 = kIndexNotSet;
 
-    // Version 1 adds the two indices of the month before; archives of version 0 read them as not set.
+    // Version 1 adds the two indices of the month before, last; archives of
+    // version 0 read them as not set.
     template <class Archive>
-    void save(Archive& ar, const std::uint32_t /*version*/) const {
-        ar(cereal::base_class<BondPricingData>(this), CEREAL_NVP(inflationFwdCurve),
-           CEREAL_NVP(inflationFixingReference1), CEREAL_NVP(inflationFixingReference2), CEREAL_NVP(inflationFixing1),
-           CEREAL_NVP(inflationFixing2), CEREAL_NVP(inflationFixingReference0), CEREAL_NVP(inflationFixing0));
-    }
-    template <class Archive>
-    void load(Archive& ar, const std::uint32_t version) {
+    void serialize(Archive& ar, const std::uint32_t version) {
         ar(cereal::base_class<BondPricingData>(this), CEREAL_NVP(inflationFwdCurve),
            CEREAL_NVP(inflationFixingReference1), CEREAL_NVP(inflationFixingReference2), CEREAL_NVP(inflationFixing1),
            CEREAL_NVP(inflationFixing2));
-        inflationFixingReference0 = kIndexNotSet;
-        inflationFixing0 = kIndexNotSet;
-        if (version >= 1) ar(CEREAL_NVP(inflationFixingReference0), CEREAL_NVP(inflationFixing0));
+        if (Archive::is_saving::value || version >= 1) {
+            ar(CEREAL_NVP(inflationFixingReference0), CEREAL_NVP(inflationFixing0));
+        } else {
+            inflationFixingReference0 = kIndexNotSet;
+            inflationFixing0 = kIndexNotSet;
+        }
     }
 };
 

@@ -26,10 +26,10 @@
 // -- local-volatility PDE pricing data --
 #include "Finance/Pricing/LocalVolPdePricingData.h"
 // -- end of local-volatility PDE pricing data --
-// -- bond pricing data --
+// -- bond and inflation-linked bond pricing data --
 #include "Finance/Pricing/BondPricingData.h"
 #include "Finance/Pricing/InflationLinkedBondPricingData.h"
-// -- end of bond pricing data --
+// -- end of bond and inflation-linked bond pricing data --
 
 // -- registrations --
 // -- cap --
@@ -56,11 +56,11 @@ CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::PathGeneration::PathGenerator
 // -- local-volatility PDE pricing data --
 CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::LocalVolPdePricingData, "Finance::LocalVolPdePricingData")
 // -- end of local-volatility PDE pricing data --
-// -- bond pricing data --
+// -- bond and inflation-linked bond pricing data --
 CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::BondPricingData, "Finance::BondPricingData")
 CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::InflationLinkedBondPricingData,
                                "Finance::InflationLinkedBondPricingData")
-// -- end of bond pricing data --
+// -- end of bond and inflation-linked bond pricing data --
 
 namespace Zureduzad {
 namespace Finance {

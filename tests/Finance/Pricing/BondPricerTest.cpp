@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -258,8 +259,8 @@ std::shared_ptr<const SurvivalCurve> flatHazard(double lambda) {
     return std::make_shared<SurvivalCurve>("SC", kVal, std::vector<ptime>{kVal, at("2074-01-02")},
                                            std::vector<double>{lambda, lambda});
 }
-std::shared_ptr<const BaseDatedCurve> flatRecovery(double rate) {
-    return std::make_shared<DatedCurve>("REC", kVal, std::vector<ptime>{kVal, at("2074-01-02")},
+std::shared_ptr<const BaseDatedCurve> flatRecovery(double rate, const ptime& ref = kVal) {
+    return std::make_shared<DatedCurve>("REC", ref, std::vector<ptime>{ref, at("2074-01-02")},
                                         std::vector<double>{rate, rate},
                                         std::make_shared<const DayCounter>(DayCounter::Act365Fixed),
                                         Zureduzad::Numerics::Interpolation::LINEAR,
@@ -325,7 +326,7 @@ TEST(BondPricerJlt, MonthlyGridFromTheEndOfJanuaryKeepsMonthEnds) {
     const auto bond = fixedBond(0.0, dates);
     const auto sc = std::make_shared<SurvivalCurve>("SC", v, std::vector<ptime>{v, feb, at("2030-01-01")},
                                                     std::vector<double>{0.0, 0.0, 1.0});
-    const auto rec = flatRecovery(1.0);
+    const auto rec = flatRecovery(1.0, v);
     const auto dsc = flat("RF", 0.0, v);
     double W = 0.0;
     const double leg = BondPricer::computeDefaultPV(v, mar, dsc, sc, rec, bond->getSchedule(), W);
@@ -479,8 +480,14 @@ protected:
         mkt->addObject(std::make_shared<DiscountCurve>("EURIBOR-CURVE", kVal, 0.035, DayCounter::Act365Fixed));
         env->addObject(std::make_shared<IssuerDiscountMapping>("ISS:EUR:SENIOR_UNSECURED", "ISS-CURVE", ""));
         env->addObject(std::make_shared<IrUnderlying>("EURIBOR", "EURIBOR-CURVE", "A", "Act360", "ModifiedFollowing"));
+        env->addObject(std::make_shared<IrUnderlying>("EUR-OIS", "EUR-OIS", "A", "Act360", "ModifiedFollowing"));
+        env->addObject(std::make_shared<DefaultCurrencyMapping>(
+            "DefaultDiscountMapping_DEFAULT", std::map<std::string, std::string>{{"EUR", "EUR-OIS"}}));
     }
-    MarketDataManager manager() const { return MarketDataManager(mkt, env, std::make_shared<NoBondSpots>(), kVal); }
+    // Issuer curves, not the currency's default curve.
+    MarketDataManager manager() const {
+        return MarketDataManager(mkt, env, std::make_shared<NoBondSpots>(), kVal, false);
+    }
 };
 
 TEST_F(BondPricerGathering, SimpleModelOnTheIssuerCurveWithTheFixingCurve) {

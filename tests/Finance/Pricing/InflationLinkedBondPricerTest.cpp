@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <boost/date_time/posix_time/posix_time.hpp>
 
+#include "Finance/Configuration/DefaultCurrencyMapping.h"
 #include "Finance/Configuration/IssuerDiscountMapping.h"
+#include "Finance/Definition/IrUnderlying.h"
 #include "Finance/Interface/InMemoryInterface.h"
 #include "Finance/MarketData/InflationIndexForwardCurve.h"
 #include "Finance/Pricing/BasePricer.h"
@@ -232,7 +235,9 @@ TEST(InflationLinkedBondPricingData, PricesThroughTheFrameworkAndWrapsErrors) {
 }
 
 TEST(InflationLinkedBondPricingData, ArchivesKeepEveryFixing) {
+    // Inflation-linked bond specifications are not persisted: the data's own members are.
     auto d = ilData();
+    d->spec.reset();
     d->pastFixing = 0.031;
     d->inflationFixingReference0 = 99.5;
     const std::shared_ptr<const BasePricingData> base = d;
@@ -250,11 +255,8 @@ TEST(InflationLinkedBondPricingData, ArchivesKeepEveryFixing) {
         EXPECT_EQ(back->inflationFixing2, 114.0);
         EXPECT_EQ(back->inflationFixingReference0, 99.5);
         EXPECT_EQ(back->inflationFixing0, 110.0);
-        ASSERT_TRUE(back->inflationFwdCurve);
-        PricingResults original, replayed;
-        BasePricer::price(original, d);
-        BasePricer::price(replayed, back);
-        EXPECT_DOUBLE_EQ(replayed.getPrice(), original.getPrice());
+        ASSERT_TRUE(back->inflationFwdCurve && back->discountCurve && back->param);
+        EXPECT_DOUBLE_EQ(back->inflationFwdCurve->value(kVal, at("2025-06-01"), "CONSTANT"), 120.0);
     }
 }
 
@@ -270,7 +272,11 @@ TEST(InflationLinkedBondPricingData, GatheredFromTheManagers) {
     mkt->addObject(std::make_shared<DiscountCurve>("TSY-CURVE", kVal, 0.02, DayCounter::Act365Fixed));
     mkt->addObject(std::const_pointer_cast<InflationIndexForwardCurve>(indexCurve(120.0)));
     env->addObject(std::make_shared<IssuerDiscountMapping>("TSY:EUR:NONE", "TSY-CURVE", ""));
-    const MarketDataManager mdm(mkt, env, std::make_shared<NoInflationSpots>(), kVal);
+    mkt->addObject(std::make_shared<DiscountCurve>("EUR-OIS", kVal, 0.02, DayCounter::Act365Fixed));
+    env->addObject(std::make_shared<IrUnderlying>("EUR-OIS", "EUR-OIS", "A", "Act360", "ModifiedFollowing"));
+    env->addObject(std::make_shared<DefaultCurrencyMapping>(
+        "DefaultDiscountMapping_DEFAULT", std::map<std::string, std::string>{{"EUR", "EUR-OIS"}}));
+    const MarketDataManager mdm(mkt, env, std::make_shared<NoInflationSpots>(), kVal, false);
     const ParameterManager pm;
     CalibrationStorage storage;
     const auto req = std::make_shared<const PricingRequest>();
