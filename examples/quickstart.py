@@ -39,6 +39,10 @@ def main():
     # priced with its sensitivities by the Black-76 pricer.
     price_european_option(valuation)
 
+    # An American put on the local-volatility finite-difference pricer, with
+    # its sensitivities from bump and reprice on the same grids.
+    price_american_put(valuation)
+
     # Log records go to standard error unless a log file is set; at VERBOSE
     # the library writes none.
     ts.Logger.setLogLevel("VERBOSE")
@@ -85,6 +89,28 @@ def price_european_option(valuation):
     for curve in ("EUR_IR", "SX5E_BORROW", "EUR_OIS"):
         print("rho %-12s : %.6f (per basis point)" % (curve, results.getRho(curve)))
     print("theta            : %.6f (per day)" % results.getTheta())
+
+
+def price_american_put(valuation):
+    expiry = ts.ptime(valuation.year() + 1, 12, 14, 0, 0, 0)
+    forward = ts.EquityForwardCurve(valuation, 100.0, flat_curve("EUR_IR", valuation, 0.025),
+                                    flat_curve("SX5E_BORROW", valuation, 0.005))
+    american = ts.AmericanVanillaSpecification("SX5E_P95", "ISS", "NONE", "EUR", "SX5E", "PUT", expiry, 95.0)
+    data = ts.LocalVolPdePricingData()
+    data.valDate = valuation
+    data.spec = american.convertIntoBarrierSpecification()
+    data.vol = ts.VolatilitySurface("SX5E_VOL", valuation, forward, "Act365Fixed",
+                                    ts.VolatilityParametrizationFlat(0.22))
+    data.dsc = flat_curve("EUR_OIS", valuation, 0.02)
+    data.param = ts.PdePricingParameter("PdePricingParameter_American")
+    request = ts.PricingRequest()
+    for flag in (request.setDeltaGamma, request.setVega, request.setTheta):
+        flag(True)
+    data.pricingRequest = request
+    results = ts.BasePricer.price(data)
+    print("american put     : %.6f (local-volatility PDE)" % results.getPrice())
+    print("delta, gamma     : %.6f, %.6f" % (results.getDelta1D(), results.getGamma1D()))
+    print("vega, theta      : %.6f, %.6f" % (results.getVega1D(), results.getTheta()))
 
 
 if __name__ == "__main__":

@@ -1,5 +1,11 @@
-// What the pricers add to the Python API: the pricing data of combinations
-// and the volga of a single-underlying result.
+// What the pricers add to the Python API: the pricing data of combinations,
+// the volga of a single-underlying result and the local-volatility PDE
+// pricer with its implied volatility.
+%{
+#include "Finance/Pricing/LocalVolPdePricer.h"
+%}
+
+%shared_ptr(Zureduzad::Finance::LocalVolPdePricer)
 namespace Zureduzad {
 namespace Finance {
 
@@ -41,6 +47,41 @@ public:
         auto combo = std::dynamic_pointer_cast<Zureduzad::Finance::ComboPricingData>(p);
         if (!combo) ZUR_THROW("Could not cast to ComboPricingData.");
         return combo;
+    }
+}
+
+}  // namespace Finance
+}  // namespace Zureduzad
+
+namespace Zureduzad {
+namespace Finance {
+
+class LocalVolPdePricer : public BasePricer {
+public:
+    LocalVolPdePricer();
+    virtual std::string getClassName() const;
+};
+
+%extend LocalVolPdePricer {
+    // The flat volatility at which the PDE price of spec equals targetPrice.
+    // Without a parameter the default PDE settings serve; any failure gives
+    // -1.0, the reason being in the log.
+    static double calcImpliedVol(double targetPrice, const ptime& valDate,
+                                 std::shared_ptr<const Zureduzad::Finance::BarrierSpecification> spec,
+                                 std::shared_ptr<const Zureduzad::Finance::ForwardCurve> fwd,
+                                 std::shared_ptr<const Zureduzad::Finance::DiscountCurve> dsc,
+                                 std::shared_ptr<const Zureduzad::Finance::PdePricingParameter> param =
+                                     std::shared_ptr<const Zureduzad::Finance::PdePricingParameter>(),
+                                 Zureduzad::Finance::DayCounter::Type dc = Zureduzad::Finance::DayCounter::Act365Fixed,
+                                 double hint = 0.25) {
+        try {
+            const Zureduzad::Finance::PdePricingParameter defaults("PdePricingParameter_DEFAULT");
+            return Zureduzad::Finance::LocalVolPdePricer::calcImpliedVol(targetPrice, valDate, spec, fwd, dsc,
+                                                                        param ? *param : defaults, dc, hint);
+        } catch (...) {
+            tessrinSwallowFailure();
+            return -1.0;
+        }
     }
 }
 

@@ -18,6 +18,6 @@ def test_quickstart_runs(capsys):
     assert "ThirtyE360   5.002778" in out
     assert "library error    : Exception Unknown logLevel LOUD" in out
     for label in ("call price", "delta, gamma", "vega, volga", "vanna", "rho EUR_IR", "rho SX5E_BORROW",
-                  "rho EUR_OIS", "theta"):
+                  "rho EUR_OIS", "theta", "american put", "vega, theta"):
         assert label in out
 

@@ -34,6 +34,15 @@ void DiscretizedProcess::setSimulationTimeGrid(const Numerics::Grid::Grid1D& gri
 
 bool DiscretizedProcess::simulateCanWorkInPlace() const { return false; }
 
+void DiscretizedProcess::simulatePaths(double* newStates, const double* previousStates, std::size_t stateStride,
+                                       double* aux, std::size_t auxStride, const std::vector<std::size_t>& offsets,
+                                       std::size_t timeIndex, const double* randoms, std::size_t randomStride,
+                                       std::size_t count) const {
+    for (std::size_t k = 0; k < count; ++k)
+        simulate(newStates + k * stateStride, aux + k * auxStride, previousStates + k * stateStride, offsets,
+                 timeIndex, randoms + k * randomStride);
+}
+
 }  // namespace PathGeneration
 }  // namespace Finance
 }  // namespace Zureduzad

@@ -39,6 +39,14 @@ public:
                           const std::vector<std::size_t>& offsets, std::size_t timeIndex,
                           const double* randoms) const = 0;
     virtual bool simulateCanWorkInPlace() const;
+    // count paths stepped as by simulate(): path k reads and writes the rows
+    // at newStates + k * stateStride, previousStates + k * stateStride,
+    // aux + k * auxStride and randoms + k * randomStride. A process may
+    // replace this loop by one without a virtual call per path.
+    virtual void simulatePaths(double* newStates, const double* previousStates, std::size_t stateStride,
+                               double* aux, std::size_t auxStride, const std::vector<std::size_t>& offsets,
+                               std::size_t timeIndex, const double* randoms, std::size_t randomStride,
+                               std::size_t count) const;
 
     std::uint64_t stateDimension() const { return stateDimension_; }
     std::uint64_t randomNumberDimension() const { return randomNumberDimension_; }

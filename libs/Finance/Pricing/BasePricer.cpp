@@ -6,6 +6,7 @@
 
 #include "Finance/Definition/Currency.h"
 #include "Finance/Definition/FixingMap.h"
+#include "Finance/Pricing/AnalyticCapPricer.h"
 #include "Finance/Pricing/Black76Pricer.h"
 #include "Finance/Pricing/BondPricer.h"
 #include "Finance/Pricing/ComboPricer.h"
@@ -13,8 +14,10 @@
 #include "Finance/Pricing/GasStorageLSMCPricer.h"
 #include "Finance/Pricing/GasStoragePerfectForesightPricer.h"
 #include "Finance/Pricing/InflationLinkedBondPricer.h"
+#include "Finance/Pricing/LocalVolPdePricer.h"
 #include "Finance/Pricing/MarketDataManager.h"
 #include "Finance/Pricing/ParameterManager.h"
+#include "Finance/Pricing/ZureduzaDwaptionPricer.h"
 #include "Finance/Specification/BaseSpecification.h"
 #include "Utilities/AtomicFileWriter.h"
 #include "Utilities/Exception.h"
@@ -31,6 +34,9 @@ BasePricer::PricerFactory::PricerFactory() {
     add("GasStorageLSMCPricer", std::make_unique<GasStorageLSMCPricer>());
     add("GasStoragePerfectForesightPricer", std::make_unique<GasStoragePerfectForesightPricer>());
     add("Black76Pricer", std::make_unique<Black76Pricer>());
+    add("ZureduzaDwaptionPricer", std::make_unique<ZureduzaDwaptionPricer>());
+    add("AnalyticCapPricer", std::make_unique<AnalyticCapPricer>());
+    add("LocalVolPdePricer", std::make_unique<LocalVolPdePricer>());
     add("BondPricer", std::make_unique<BondPricer>());
     add("InflationLinkedBondPricer", std::make_unique<InflationLinkedBondPricer>());
 }

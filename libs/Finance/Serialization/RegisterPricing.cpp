@@ -26,6 +26,10 @@
 // -- local-volatility PDE pricing data --
 #include "Finance/Pricing/LocalVolPdePricingData.h"
 // -- end of local-volatility PDE pricing data --
+// -- analytic rate options --
+#include "Finance/Pricing/AnalyticCapPricer.h"
+#include "Finance/Pricing/ZureduzaDwaptionPricer.h"
+// -- end of analytic rate options --
 // -- bond and inflation-linked bond pricing data --
 #include "Finance/Pricing/BondPricingData.h"
 #include "Finance/Pricing/InflationLinkedBondPricingData.h"
@@ -56,6 +60,10 @@ CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::PathGeneration::PathGenerator
 // -- local-volatility PDE pricing data --
 CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::LocalVolPdePricingData, "Finance::LocalVolPdePricingData")
 // -- end of local-volatility PDE pricing data --
+// -- analytic rate options --
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::ZureduzaDwaptionPricingData, "Finance::ZureduzaDwaptionPricingData")
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::AnalyticCapPricingData, "Finance::AnalyticCapPricingData")
+// -- end of analytic rate options --
 // -- bond and inflation-linked bond pricing data --
 CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::BondPricingData, "Finance::BondPricingData")
 CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::InflationLinkedBondPricingData,

@@ -1,6 +1,7 @@
 #include "Finance/Specification/CapSpecification.h"
 
 #include <cmath>
+#include <set>
 
 #include "Finance/Specification/RateTableReader.h"
 #include "Utilities/Exception.h"
@@ -58,7 +59,16 @@ CapSpecification::CapSpecification(const TablePtr& specification, const TablePtr
 void CapSpecification::takeTermsFromLeg() {
     const auto& payDates = underlyingLeg_->getPayDates();
     expiry_ = payDates.empty() ? boost::posix_time::ptime() : payDates.back();
-    udlIds_ = StringMap{{underlyingLeg_->getUdlId(), ""}};
+    // The leg's fixing id, so that the past fixings of its caplets reach the pricing.
+    udlIds_ = StringMap{{underlyingLeg_->getUdlId(), underlyingLeg_->getFixingId()}};
+}
+
+void CapSpecification::getFixingDates(std::vector<boost::posix_time::ptime>& dates,
+                                      const boost::posix_time::ptime& date, const std::string& udlId) const {
+    ZUR_REQUIRE(underlyingLeg_, "Cap/floor '" << objId_ << "' has no underlying leg");
+    std::set<boost::posix_time::ptime> fixed;
+    underlyingLeg_->getFixingDates(fixed, udlId, date);
+    dates.assign(fixed.begin(), fixed.end());
 }
 
 std::uint64_t CapSpecification::getNumCaplets() const {

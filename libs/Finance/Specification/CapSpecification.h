@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <cereal/types/base_class.hpp>
 #include <cereal/types/memory.hpp>
@@ -44,6 +45,12 @@ public:
 
     // One caplet per accrual period of the leg.
     std::uint64_t getNumCaplets() const;
+
+    // The reset dates of the leg's caplets that are fixed by `date` and not
+    // yet paid, for the leg's underlying; none for any other underlying.
+    using BaseSpecification::getFixingDates;
+    void getFixingDates(std::vector<boost::posix_time::ptime>& dates, const boost::posix_time::ptime& date,
+                        const std::string& udlId) const override;
 
     // Reads row `row` of an option-data table: "strike" (a number), "option_type"
     // (taken as written) and "long" ("1" or "0"), each written before the next

@@ -46,6 +46,14 @@ SwaptionSpecification::SwaptionSpecification(const std::string& id, const std::s
       fixingId_(fixingId),
       longPosition_(longPosition) {}
 
+void SwaptionSpecification::getFixingDates(std::vector<boost::posix_time::ptime>& dates,
+                                           const boost::posix_time::ptime& date, const std::string& udlId) const {
+    InterestRateSwapSpecification::Legs legs;
+    for (const auto& e : exercises_)
+        if (e.underlyingSwap) legs.insert(legs.end(), e.underlyingSwap->getLegs().begin(), e.underlyingSwap->getLegs().end());
+    InterestRateSwapSpecification::collectFixingDates(dates, date, udlId, legs);
+}
+
 boost::posix_time::ptime SwaptionSpecification::getMaxExpiry(const std::vector<Exercise>& exercises) {
     boost::posix_time::ptime latest(boost::posix_time::min_date_time);
     for (const auto& e : exercises) latest = std::max(latest, e.exerciseDate);

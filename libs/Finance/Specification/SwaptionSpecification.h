@@ -118,6 +118,13 @@ public:
 
     std::string getClassName() const override { return "SwaptionSpecification"; }
 
+    // The fixing dates of the underlying swaps' legs for one underlying: the
+    // resets fixed by `date` whose period is not yet paid (none before the
+    // swaps start).
+    using BaseSpecification::getFixingDates;
+    void getFixingDates(std::vector<boost::posix_time::ptime>& dates, const boost::posix_time::ptime& date,
+                        const std::string& udlId) const override;
+
     const std::vector<Exercise>& getExercises() const { return exercises_; }
     const std::vector<Payment>& getPayments() const { return payments_; }
     SettlementMethod::Type getSettlementMethod() const { return settlementMethod_; }

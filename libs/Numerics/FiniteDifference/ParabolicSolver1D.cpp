@@ -27,7 +27,7 @@ ParabolicSolver1D::ParabolicSolver1D(const Grid::Grid1D& grid)
       diagonal_(grid.size(), 0.0),
       upper_(grid.size(), 0.0),
       firstSpacing_(grid[1] - grid[0]),
-      lastSpacing_(grid[grid.size() - 1] - grid[grid.size() - 2]) {}
+      lastSpacing_(grid.back() - grid[grid.size() - 2]) {}
 
 ParabolicSolver1D::~ParabolicSolver1D() = default;
 
@@ -37,11 +37,13 @@ void ParabolicSolver1D::assemble_(const double* u, const double* sourceNew, cons
     const std::size_t n = lower_.size();
     const double cOld = (1.0 - theta) * dt;
     const double cNew = theta * dt;
+    // An empty right-hand side marks the first step of a sweep: it takes its
+    // explicit half with its own coefficients, later steps with the operator
+    // the previous step left loaded.
+    const bool firstStepOfSweep = rhs_.empty();
     if (theta < 1.0) {
-        // The first step takes its explicit half with its own coefficients;
-        // later steps with the operator the previous step left loaded.
         rhs_.resize(n, 0.0);
-        if (!operatorLoaded_) discreteOperator_->setCoefficients(reaction, convection, diffusion);
+        if (firstStepOfSweep) discreteOperator_->setCoefficients(reaction, convection, diffusion);
         discreteOperator_->applyToInnerPoints(rhs_.data(), u);
         for (std::size_t j = 1; j < n; ++j) rhs_[j] = u[j] - cOld * rhs_[j];
     } else {
@@ -53,7 +55,6 @@ void ParabolicSolver1D::assemble_(const double* u, const double* sourceNew, cons
     }
 
     discreteOperator_->setCoefficients(reaction, convection, diffusion);
-    operatorLoaded_ = true;
     const double* opLower = discreteOperator_->lower().data();
     const double* opDiagonal = discreteOperator_->diagonal().data();
     const double* opUpper = discreteOperator_->upper().data();

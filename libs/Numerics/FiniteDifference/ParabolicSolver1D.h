@@ -39,7 +39,9 @@ public:
     ~ParabolicSolver1D();
 
     // Advances u by one step into result (resized to the grid size). Allocates
-    // nothing after the first step.
+    // nothing after the first step. The explicit half uses the coefficients
+    // the previous step left in the operator; the first step of a sweep (empty
+    // right-hand side) uses its own.
     void step(std::vector<double>& result, const std::vector<double>& u, const double* reaction,
               const double* convection, const double* diffusion, double dt, double theta,
               const BoundaryConditionType::Type& lowType, double lowValue,
@@ -76,6 +78,23 @@ public:
 
     std::size_t size() const { return lower_.size(); }
 
+    // Starts an independent sweep: empties the right-hand side (its storage
+    // stays), so that the next step with an explicit half takes it with the
+    // coefficients passed to that step instead of those the last step left in
+    // the operator.
+    void clearRightHandSide() { rhs_.clear(); }
+
+    // State between steps: the operator of the last step, the system of the
+    // last step (rows 0 and n-1 are the boundary rows) and its right-hand side,
+    // empty until the first step and after clearRightHandSide().
+    const DiscreteOperator& discreteOperator() const { return *discreteOperator_; }
+    const std::vector<double>& lower() const { return lower_; }
+    const std::vector<double>& diagonal() const { return diagonal_; }
+    const std::vector<double>& upper() const { return upper_; }
+    const std::vector<double>& rightHandSide() const { return rhs_; }
+    double firstSpacing() const { return firstSpacing_; }
+    double lastSpacing() const { return lastSpacing_; }
+
 private:
     // Right-hand side, operator of the new level and the inner rows of the
     // system; the source arrays may be null.
@@ -90,9 +109,6 @@ private:
     std::vector<double> rhs_;
     double firstSpacing_ = 0.0;
     double lastSpacing_ = 0.0;
-    // Whether a step has loaded the operator (the first step takes its
-    // explicit half with its own coefficients).
-    bool operatorLoaded_ = false;
     // Solution of the view forms.
     std::vector<double> viewResult_;
 };

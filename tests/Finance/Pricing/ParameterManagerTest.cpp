@@ -426,10 +426,9 @@ TEST(ParameterManager, ReadOnlyParameterStoreWithoutEnvironmentFails) {
 // built yet; they are listed here, and a pricer leaves this list in the change
 // that registers it, so that no list can miss a new pricer.
 const std::set<std::string> kPricersStillToBeBuilt = {
-    "LocalVolPdePricer",        "CallableBondPdePricer",
+    "CallableBondPdePricer",
     "LocalVolMonteCarloPricer", "StochasticVolMonteCarloPricer",
     "AsianRiskControlMonteCarloPricer", "InterestRateSwapPricer",
-    "ZureduzaDwaptionPricer",   "AnalyticCapPricer",
 };
 
 void expectRegisteredOrStillToBeBuilt(const std::string& pricer, const std::string& where) {

@@ -80,8 +80,8 @@ TEST(CapSpecificationTest, FieldConstructorTakesItsTermsFromTheLeg) {
     EXPECT_EQ(cap->getIssuer(), "BANK");
     EXPECT_EQ(cap->getCurrencyText(), "USD");
     EXPECT_EQ(cap->getSecuritizationLevel(), "SENIOR_UNSECURED");
-    // The leg's underlying alone, without its fixing id.
-    EXPECT_EQ(cap->getUdlIds(), (StringMap{{"SOFR3M", ""}}));
+    // The leg's underlying with its fixing id, so that the caplets' fixings reach the pricing.
+    EXPECT_EQ(cap->getUdlIds(), (StringMap{{"SOFR3M", "SOFR3M-FIX"}}));
     EXPECT_EQ(cap->getHolidays(), "NYC");
     EXPECT_EQ(cap->getExSettle(), 2);
     EXPECT_EQ(cap->getTradeSettle(), 1);
@@ -99,9 +99,17 @@ TEST(CapSpecificationTest, FieldConstructorTakesItsTermsFromTheLeg) {
     EXPECT_FALSE(shortFloor->isLongPosition());
     EXPECT_EQ(shortFloor->getNumCaplets(), 1u);
 
-    // The cap reads no fixings of its own.
-    std::vector<ptime> fixings;
-    EXPECT_RAISES(cap->getFixingDates(fixings, at(2025, 6, 1), "SOFR3M"), "Exception Not implemented");
+    // Fixing dates: the resets fixed by the date whose caplet is not paid
+    // before it, of the leg's underlying only.
+    std::vector<ptime> fixings{at(2000, 1, 1)};
+    cap->getFixingDates(fixings, at(2025, 6, 1), "SOFR3M");
+    EXPECT_EQ(fixings, (std::vector<ptime>{at(2025, 4, 15)}));
+    cap->getFixingDates(fixings, at(2025, 4, 15), "SOFR3M");
+    EXPECT_EQ(fixings, (std::vector<ptime>{at(2025, 1, 15), at(2025, 4, 15)}));
+    cap->getFixingDates(fixings, at(2025, 1, 14), "SOFR3M");
+    EXPECT_TRUE(fixings.empty());
+    cap->getFixingDates(fixings, at(2025, 6, 1), "OTHER");
+    EXPECT_TRUE(fixings.empty());
 }
 
 TEST(CapSpecificationTest, FieldConstructorRejects) {
@@ -134,7 +142,7 @@ TEST(CapSpecificationTest, TableConstructor) {
     EXPECT_EQ(cap->getNumCaplets(), 4u);
     // Expiry and underlying from the leg, as the field constructor takes them.
     EXPECT_EQ(cap->getExpiry(), at(2027, 1, 15));
-    EXPECT_EQ(cap->getUdlIds(), (StringMap{{"EURIBOR6M", ""}}));
+    EXPECT_EQ(cap->getUdlIds(), (StringMap{{"EURIBOR6M", cap->getUnderlyingLeg()->getFixingId()}}));
     EXPECT_EQ(cap->getUnderlyingLeg()->getResetDates().front(), at(2025, 1, 13));
     EXPECT_EQ(TessrinTest::jsonText(std::shared_ptr<const IrSwapLegSpecification>(cap->getUnderlyingLeg())),
               TessrinTest::jsonText(t.leg(0)));
@@ -219,7 +227,7 @@ TEST(CapSpecificationTest, PersistedBehindItsOwnType) {
         R"("BaseSpecification":{"cereal_class_version":1,"BaseObject":{"cereal_class_version":0,)"
         R"("Clonable":{"cereal_class_version":0},"objId_":"CAP1","UID_":")" + cap->getUID() + R"("},)"
         R"("expiry_":{"Date":"20250415T000000"},"issuer_":"BANK","curr_":"USD",)"
-        R"("udlIds_":[{"key":"SOFR3M","value":""}],"holidays_":"NYC","exSettle_":2,"tradeSettle_":1,)"
+        R"("udlIds_":[{"key":"SOFR3M","value":"SOFR3M-FIX"}],"holidays_":"NYC","exSettle_":2,"tradeSettle_":1,)"
         R"("descriptionFields_":[],"productType_":"CAP","secLvl_":"SENIOR_UNSECURED"},)"
         R"("underlyingLeg_":{"polymorphic_id":1073741824,"ptr_wrapper":{"id":2147483650,"data":{)"
         R"("cereal_class_version":0,"IrSwapLegSpecification":{"cereal_class_version":0,)"

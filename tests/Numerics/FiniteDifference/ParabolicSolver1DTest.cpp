@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "support/ErrorText.h"
+#include "Numerics/FiniteDifference/CombiningModifier.h"
+#include "Numerics/FiniteDifference/DiscreteOperator.h"
 #include "Numerics/FiniteDifference/LUType.h"
 #include "Numerics/FiniteDifference/ParabolicSolver1D.h"
 #include "Numerics/Grid/Grid1D.h"
@@ -40,6 +42,98 @@ const Grid1D kGrid(std::vector<double>{0.0, 0.1, 0.25, 0.45, 0.6, 0.7, 0.9, 1.2}
 TEST(ParabolicSolver1D, RejectsGridsOfFewerThanThreePoints) {
     EXPECT_RAISES(ParabolicSolver1D(Grid1D(2, 0.0, 1.0)), "Exception Spotgrid must contain at least 3 points.");
     EXPECT_NO_THROW(ParabolicSolver1D(Grid1D(3, 0.0, 1.0)));
+}
+
+TEST(ParabolicSolver1D, ConstructionLeavesZeroRowsTheEndSpacingsAndAnEmptyRightHandSide) {
+    struct Case {
+        Grid1D grid;
+        double first, last;
+    };
+    const std::vector<Case> cases{{Grid1D(std::vector<double>{-1.0, 0.5, 2.5}), 1.5, 2.0},
+                                  {Grid1D(11, 0.0, 2.0), 0.2, 0.2},
+                                  {kGrid, 0.1, 0.3}};
+    for (const Case& c : cases) {
+        const ParabolicSolver1D solver(c.grid);
+        const std::size_t n = c.grid.size();
+        EXPECT_NEAR(solver.firstSpacing(), c.first, 1e-14);
+        EXPECT_NEAR(solver.lastSpacing(), c.last, 1e-14);
+        EXPECT_TRUE(solver.rightHandSide().empty());
+        EXPECT_EQ(solver.size(), n);
+        const DiscreteOperator& op = solver.discreteOperator();
+        ASSERT_EQ(op.size(), n);
+        for (const std::vector<double>* row : {&solver.lower(), &solver.diagonal(), &solver.upper(), &op.lower(),
+                                               &op.diagonal(), &op.upper()}) {
+            EXPECT_EQ(*row, std::vector<double>(n, 0.0));
+        }
+    }
+}
+
+// The explicit half of a step uses the operator the previous step left; a
+// cleared right-hand side starts a sweep that takes its own coefficients, as
+// a fresh solver does.
+TEST(ParabolicSolver1D, ClearedRightHandSideStartsAnIndependentSweep) {
+    const Coefficients first(kGrid.size(), -0.05, 0.3, 0.2), second(kGrid.size(), -0.5, -0.1, 0.9);
+    const std::vector<double> u = smoothSlice(kGrid);
+    auto stepWith = [&](ParabolicSolver1D& solver, const Coefficients& c) {
+        std::vector<double> out;
+        solver.step(out, u, c.reaction.data(), c.convection.data(), c.diffusion.data(), -0.05, 0.5, BC::Dirichlet,
+                    1.0, BC::Dirichlet, 2.0);
+        return out;
+    };
+    ParabolicSolver1D fresh(kGrid);
+    const std::vector<double> expected = stepWith(fresh, second);
+
+    ParabolicSolver1D reused(kGrid);
+    stepWith(reused, first);
+    EXPECT_EQ(reused.rightHandSide().size(), kGrid.size());
+    const std::vector<double> carried = stepWith(reused, second);
+    EXPECT_GT(std::fabs(carried[3] - expected[3]), 1e-6);  // explicit half with the first coefficients
+    reused.clearRightHandSide();
+    EXPECT_TRUE(reused.rightHandSide().empty());
+    const std::vector<double> restarted = stepWith(reused, second);
+    for (std::size_t i = 0; i < kGrid.size(); ++i) EXPECT_DOUBLE_EQ(restarted[i], expected[i]) << i;
+}
+
+// Adds a constant, or scales, every value.
+class ShiftModifier : public ExplicitSliceModifier {
+public:
+    explicit ShiftModifier(double shift) : shift_(shift) {}
+    void modify(std::vector<double>& values, const Grid1D&, const Grid1D&, const Grid1D&) const override {
+        for (double& v : values) v += shift_;
+    }
+
+private:
+    double shift_;
+};
+class ScaleModifier : public ExplicitSliceModifier {
+public:
+    explicit ScaleModifier(double factor) : factor_(factor) {}
+    void modify(std::vector<double>& values, const Grid1D&, const Grid1D&, const Grid1D&) const override {
+        for (double& v : values) v *= factor_;
+    }
+
+private:
+    double factor_;
+};
+
+TEST(CombiningModifier, AppliesTheFirstModifierThenTheSecond) {
+    const Grid1D grid(3, 0.0, 1.0);
+    std::vector<double> values{1.0, -2.0, 0.5};
+    CombiningModifier(std::make_shared<ShiftModifier>(3.0), std::make_shared<ScaleModifier>(2.0))
+        .modify(values, grid, grid, grid);
+    EXPECT_EQ(values, (std::vector<double>{8.0, 2.0, 7.0}));
+
+    values = {1.0, -2.0, 0.5};
+    CombiningModifier(std::make_shared<ScaleModifier>(2.0), std::make_shared<ShiftModifier>(3.0))
+        .modify(values, grid, grid, grid);
+    EXPECT_EQ(values, (std::vector<double>{5.0, -1.0, 4.0}));
+
+    // Nested: a combination is itself a modifier.
+    values = {1.0, -2.0, 0.5};
+    const auto inner = std::make_shared<CombiningModifier>(std::make_shared<ShiftModifier>(1.0),
+                                                           std::make_shared<ShiftModifier>(2.0));
+    CombiningModifier(inner, std::make_shared<ScaleModifier>(-1.0)).modify(values, grid, grid, grid);
+    EXPECT_EQ(values, (std::vector<double>{-4.0, -1.0, -3.5}));
 }
 
 TEST(ParabolicSolver1D, DirichletOnBothSidesGivesTheValuesExactly) {

@@ -1,0 +1,81 @@
+// The local-volatility PDE pricer: an American put at 200 time steps per year
+// and 400 spot steps (one year), on a sweep of spots and on random inputs, and
+// a full sensitivity run (delta, gamma, vega, volga, vanna, rho, theta).
+#include <cmath>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+#include <boost/date_time/posix_time/posix_time.hpp>
+
+#include "Finance/MarketData/EquityForwardCurve.h"
+#include "Finance/Pricing/LocalVolPdePricer.h"
+
+namespace LocalVolPdeBenchUnit {
+
+using namespace Zureduzad::Finance;
+using boost::posix_time::ptime;
+
+const ptime kBenchVal = boost::posix_time::time_from_string("2024-01-02 00:00:00");
+const ptime kBenchExpiry = kBenchVal + boost::gregorian::days(365);
+
+struct AmericanPutCase {
+    std::shared_ptr<const VolatilitySurface> vol;
+    std::shared_ptr<const DiscountCurve> dsc;
+    std::shared_ptr<const BarrierSpecification> spec;
+    PdePricingParameter param;
+
+    AmericanPutCase(double spot, double strike, double rate, double sigma) {
+        auto ir = std::make_shared<DiscountCurve>("IR", kBenchVal, rate, DayCounter::Act365Fixed);
+        auto fwd = std::make_shared<EquityForwardCurve>(kBenchVal, spot, ir, nullptr, nullptr, nullptr, false);
+        vol = std::make_shared<VolatilitySurface>("VOL", kBenchVal, fwd, DayCounter::Act365Fixed, sigma);
+        dsc = ir;
+        auto put = std::make_shared<PayoffStructure>(OptionType::Put, strike);
+        auto exercise = std::make_shared<ExerciseSchedule>(std::vector<ptime>{kBenchVal}, std::vector<ptime>{kBenchExpiry},
+                                                           std::vector<std::shared_ptr<PayoffStructure> >{put});
+        spec = std::make_shared<BarrierSpecification>("PUT", "ISS", SecuritizationLevel::SENIOR_UNSECURED,
+                                                      Currency("EUR"), "UDL", kBenchExpiry, nullptr, put, 1.0,
+                                                      exercise, "", 0, 0, BarrierSpecification::StringMap(),
+                                                      "AMERICAN_PV");
+        param.nTimeStepsPerYear = 200;
+        param.nSpotSteps = 400;
+    }
+    double price(const PricingRequest& request) const {
+        PricingResults results;
+        LocalVolPdePricer::price(results, kBenchVal, spec, vol, dsc, request, param, nullptr, 0.0);
+        return results.getPrice();
+    }
+};
+
+// Spot swept from 80 to 120 (range(0) is the spot).
+void BM_LocalVolPdeAmericanPut(benchmark::State& state) {
+    const AmericanPutCase c(static_cast<double>(state.range(0)), 100.0, 0.05, 0.25);
+    const PricingRequest request;
+    for (auto _ : state) benchmark::DoNotOptimize(c.price(request));
+}
+BENCHMARK(BM_LocalVolPdeAmericanPut)->Arg(80)->Arg(100)->Arg(120)->Unit(benchmark::kMillisecond);
+
+// Random spots, strikes, rates and volatilities, drawn outside the timing.
+void BM_LocalVolPdeAmericanPutRandom(benchmark::State& state) {
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    std::vector<AmericanPutCase> cases;
+    for (int i = 0; i < 8; ++i)
+        cases.emplace_back(60.0 + 80.0 * u(rng), 100.0, 0.06 * u(rng), 0.1 + 0.4 * u(rng));
+    const PricingRequest request;
+    std::size_t i = 0;
+    for (auto _ : state) benchmark::DoNotOptimize(cases[i++ % cases.size()].price(request));
+}
+BENCHMARK(BM_LocalVolPdeAmericanPutRandom)->Unit(benchmark::kMillisecond);
+
+// Price plus every sensitivity by bump and reprice (nine solves).
+void BM_LocalVolPdeAmericanPutAllSensitivities(benchmark::State& state) {
+    const AmericanPutCase c(100.0, 100.0, 0.05, 0.25);
+    PricingRequest request;
+    request.delta_ = request.vega_ = request.vanna_ = request.rho_ = request.theta_ = true;
+    for (auto _ : state) benchmark::DoNotOptimize(c.price(request));
+}
+BENCHMARK(BM_LocalVolPdeAmericanPutAllSensitivities)->Unit(benchmark::kMillisecond);
+
+}  // namespace LocalVolPdeBenchUnit

@@ -1,0 +1,123 @@
+// Monte Carlo path generation: paths per second of a European call under a
+// constant-volatility lognormal spot, on 1, 2, 4 and 8 worker shares, for the
+// shortest grid the generator builds (10 points, 9 steps) and for 252 steps;
+// one grid step over all paths; and the cost of one correlated draw.
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "Finance/PathGeneration/ConstantCorrelationGaussianGenerator.h"
+#include "Finance/PathGeneration/PathGenerator.h"
+#include "Finance/PathGeneration/PathGeneratorParameter.h"
+#include "Finance/PathGeneration/PricingFunction.h"
+#include "Numerics/LinearAlgebra/Matrix.h"
+#include "support/LognormalTestProcess.h"
+
+using namespace Zureduzad::Finance::PathGeneration;
+using Zureduzad::Numerics::Grid::Grid1D;
+using Zureduzad::Numerics::LinearAlgebra::Matrix;
+
+namespace {
+
+class BenchCallFunction : public PricingFunction {
+public:
+    BenchCallFunction() : PricingFunction(boost::posix_time::ptime(), nullptr) {}
+    void initialize(const Matrix& state, const Grid1D&, const std::vector<std::size_t>& offsets,
+                    const std::vector<std::vector<std::string> >&, const std::vector<std::size_t>&) override {
+        column_ = offsets[0];
+        results_.assign(state.size1(), 0.0);
+    }
+    bool callAtSimTimesOnly() const override { return true; }
+    void updateFwd(const Matrix& state, std::size_t, const Matrix&) override {
+        const std::size_t width = state.size2();
+        const double* data = &state.data()[0];
+        for (std::size_t i = 0; i < results_.size(); ++i)
+            results_[i] = std::max(data[i * width + column_] - 100.0, 0.0);
+    }
+
+private:
+    std::size_t column_ = 0;
+};
+
+std::vector<Scenario> benchScenarios() {
+    Scenario s;
+    s.name = "base";
+    s.processes.push_back(std::make_shared<TessrinTest::LognormalTestProcess>(100.0, 0.03, 0.2));
+    s.rng = std::make_shared<ConstantCorrelationGaussianGenerator>(Matrix(1, 1, 1.0), false, 1);
+    return {s};
+}
+
+PathGeneratorParameter benchParam(std::int64_t paths, std::int64_t threads, std::int64_t stepsPerYear) {
+    PathGeneratorParameter p;
+    p.numberOfSimulations = static_cast<std::uint64_t>(paths);
+    p.maxNumThreads = static_cast<std::uint64_t>(threads);
+    p.numberOfTimeStepsPerYear = static_cast<std::uint64_t>(stepsPerYear);
+    return p;
+}
+
+// Whole pricing: construction, forward sweep, payoff and reduction.
+// Arguments: steps per year (1 gives the minimal 10-point grid, 252 a daily
+// grid), threads.
+void BM_EuropeanPaths(benchmark::State& state) {
+    const std::int64_t paths = state.range(0) >= 100 ? 20000 : 400000;
+    const auto scenarios = benchScenarios();
+    std::size_t steps = 0;
+    for (auto _ : state) {
+        PathGenerator pg(scenarios, {0.0, 1.0}, benchParam(paths, state.range(1), state.range(0)));
+        std::vector<double> values;
+        Matrix moments;
+        pg.evaluate(values, moments, {std::make_shared<BenchCallFunction>()});
+        benchmark::DoNotOptimize(values[0]);
+        steps = pg.timeGrid().size() - 1;
+    }
+    state.SetItemsProcessed(state.iterations() * paths);
+    state.counters["steps"] = static_cast<double>(steps);
+    state.counters["pathSteps/s"] =
+        benchmark::Counter(static_cast<double>(paths * static_cast<std::int64_t>(steps)), benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_EuropeanPaths)
+    ->ArgsProduct({{1, 252}, {1, 2, 4, 8}})
+    ->ArgNames({"stepsPerYear", "threads"})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+// One grid step of every path (draw, exponential, store): the throughput of a
+// one-step European under constant volatility. Argument: threads.
+void BM_OneStepAllPaths(benchmark::State& state) {
+    const std::int64_t paths = 1000000;
+    PathGenerator pg(benchScenarios(), {0.0, 1.0}, benchParam(paths, state.range(0), 1));
+    const std::size_t last = pg.timeGrid().size() - 1;
+    for (auto _ : state) {
+        if (static_cast<std::size_t>(pg.timeIndex()) == last) {
+            state.PauseTiming();
+            pg.step0();
+            state.ResumeTiming();
+        }
+        pg.stepSingle();
+    }
+    state.SetItemsProcessed(state.iterations() * paths);
+}
+BENCHMARK(BM_OneStepAllPaths)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->ArgName("threads")->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// One correlated draw of dimension n (random correlations 0.3).
+void BM_CorrelatedDraw(benchmark::State& state) {
+    const std::size_t n = static_cast<std::size_t>(state.range(0));
+    Matrix c(n, n, 0.3);
+    for (std::size_t i = 0; i < n; ++i) c(i, i) = 1.0;
+    ConstantCorrelationGaussianGenerator g(c, false, 5);
+    const StateAccess none = [](std::vector<double>&, std::size_t) {};
+    g.set(0, 1, Grid1D(std::vector<double>{0.0, 0.01}), 1, nullptr);
+    g.setTime(0, none);
+    std::vector<double> out(n * 64);
+    for (auto _ : state) {
+        g.drawPaths(out.data(), n, 0, 64, none);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetItemsProcessed(state.iterations() * 64);
+}
+BENCHMARK(BM_CorrelatedDraw)->Arg(1)->Arg(2)->Arg(5)->ArgName("dimension");
+
+}  // namespace

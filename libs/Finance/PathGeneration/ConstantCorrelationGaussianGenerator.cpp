@@ -1,0 +1,116 @@
+#include "Finance/PathGeneration/ConstantCorrelationGaussianGenerator.h"
+
+#include <cmath>
+
+#include "Numerics/LinearAlgebra/CholeskyDecomposition.h"
+#include "Utilities/Exception.h"
+
+namespace Zureduzad {
+namespace Finance {
+namespace PathGeneration {
+
+using Numerics::LinearAlgebra::CholeskyDecomposition;
+using Numerics::LinearAlgebra::Matrix;
+
+ConstantCorrelationGaussianGenerator::ConstantCorrelationGaussianGenerator(std::uint64_t seed)
+    : engine_(static_cast<std::uint32_t>(seed)), seed_(seed) {}
+
+ConstantCorrelationGaussianGenerator::ConstantCorrelationGaussianGenerator(const Matrix& correlation,
+                                                                           bool antithetic, std::uint64_t seed)
+    : antithetic_(antithetic), engine_(static_cast<std::uint32_t>(seed)), seed_(seed) {
+    try {
+        correlation_ = correlation;
+        cholesky_.resize(correlation.size1(), correlation.size2(), false);
+        dimension_ = correlation.size1();
+        lastDraw_.assign(dimension_, 0.0);
+        scaled_ = Matrix(cholesky_.size1(), cholesky_.size2(), 0.0);
+        independent_.assign(cholesky_.size1(), 0.0);
+        rows_.assign(dimension_, nullptr);
+        if (dimension_ == 1) {
+            ZUR_REQUIRE(correlation.size2() == 1, "input matrix not quadratic ");
+            cholesky_(0, 0) = 1.0;
+        } else {
+            cholesky_.clear();
+            if (!CholeskyDecomposition::compute(cholesky_, correlation_))
+                ZUR_THROW("Cholesky matrix not positive definite ");
+        }
+    } catch (const std::exception&) {
+        ZUR_THROW("Cholesky decomposition failed");
+    }
+    pointRows_();
+}
+
+ConstantCorrelationGaussianGenerator::ConstantCorrelationGaussianGenerator(
+    const ConstantCorrelationGaussianGenerator& other)
+    : ProcessRandomNumberGenerator(other),
+      dimension_(other.dimension_),
+      correlation_(other.correlation_),
+      cholesky_(other.cholesky_),
+      sqrtDt_(other.sqrtDt_),
+      scaled_(other.scaled_),
+      independent_(other.independent_),
+      antithetic_(other.antithetic_),
+      antitheticPending_(other.antitheticPending_),
+      lastDraw_(other.lastDraw_),
+      engine_(other.engine_),
+      normal_(other.normal_),
+      rows_(other.rows_.size(), nullptr),
+      seed_(other.seed_) {
+    pointRows_();
+}
+
+void ConstantCorrelationGaussianGenerator::pointRows_() {
+    rows_.assign(dimension_, nullptr);
+    for (std::size_t i = 0; i < dimension_ && i < scaled_.size1(); ++i) rows_[i] = &scaled_.data()[i * scaled_.size2()];
+}
+
+std::shared_ptr<ProcessRandomNumberGenerator> ConstantCorrelationGaussianGenerator::clone() const {
+    return std::make_shared<ConstantCorrelationGaussianGenerator>(*this);
+}
+
+void ConstantCorrelationGaussianGenerator::set(std::size_t threadIndex, std::size_t numberOfThreads,
+                                               const Numerics::Grid::Grid1D& timeGrid, std::size_t,
+                                               const std::shared_ptr<const ProcessRandomNumberGenerator>&) {
+    const std::uint32_t s = static_cast<std::uint32_t>(threadIndex) +
+                            static_cast<std::uint32_t>(numberOfThreads) * static_cast<std::uint32_t>(seed_);
+    engine_.seed(s);
+    sqrtDt_.assign(timeGrid.size() > 0 ? timeGrid.size() - 1 : 0, 0.0);
+    for (std::size_t j = 0; j < sqrtDt_.size(); ++j) sqrtDt_[j] = std::sqrt(timeGrid[j + 1] - timeGrid[j]);
+}
+
+void ConstantCorrelationGaussianGenerator::setTime(std::size_t timeIndex, const StateAccess&) {
+    ZUR_REQUIRE(timeIndex < sqrtDt_.size(), "Error invalid time index " << timeIndex << " " << sqrtDt_.size());
+    const double s = sqrtDt_[timeIndex];
+    for (std::size_t i = 0; i < dimension_; ++i)
+        for (std::size_t j = 0; j <= i; ++j) scaled_(i, j) = cholesky_(i, j) * s;
+}
+
+inline void ConstantCorrelationGaussianGenerator::drawOne_(double* out) {
+    const std::size_t n = dimension_;
+    if (antithetic_ && antitheticPending_) {
+        for (std::size_t i = 0; i < n; ++i) out[i] = -lastDraw_[i];
+        antitheticPending_ = false;
+        return;
+    }
+    double* z = independent_.data();
+    for (std::size_t i = 0; i < n; ++i) {
+        z[i] = normal_(engine_);
+        const double* row = rows_[i];
+        double sum = 0.0;
+        for (std::size_t j = 0; j <= i; ++j) sum += z[j] * row[j];
+        out[i] = sum;
+        lastDraw_[i] = sum;
+    }
+    antitheticPending_ = true;
+}
+
+void ConstantCorrelationGaussianGenerator::draw(double* out, std::size_t, const StateAccess&) { drawOne_(out); }
+
+void ConstantCorrelationGaussianGenerator::drawPaths(double* out, std::size_t stride, std::size_t,
+                                                     std::size_t count, const StateAccess&) {
+    for (std::size_t k = 0; k < count; ++k) drawOne_(out + k * stride);
+}
+
+}  // namespace PathGeneration
+}  // namespace Finance
+}  // namespace Zureduzad

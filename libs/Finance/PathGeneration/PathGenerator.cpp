@@ -1,0 +1,528 @@
+#include "Finance/PathGeneration/PathGenerator.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <limits>
+#include <thread>
+
+#include "Numerics/Grid/GridGenerator1D.h"
+#include "Utilities/Exception.h"
+#include "Utilities/Log.h"
+
+namespace Zureduzad {
+namespace Finance {
+namespace PathGeneration {
+
+using Numerics::Grid::GridGenerator1D;
+using Numerics::Grid::TargetGridPoint;
+using Numerics::LinearAlgebra::Matrix;
+
+namespace {
+
+// Number of worker shares actually used: at least one, at most the
+// machine's hardware threads.
+std::size_t pathGeneratorShareCount(std::uint64_t requested) {
+    ZUR_REQUIRE(requested >= 1, "Error maxNumThreads must be at least 1 but is " << requested);
+    const unsigned hardware = std::thread::hardware_concurrency();
+    if (hardware > 0 && requested > hardware) {
+        ZUR_LOG(WARNING) << "maxNumThreads " << requested << " exceeds the " << hardware
+                         << " hardware threads of this machine; using " << hardware << ".";
+        return hardware;
+    }
+    return static_cast<std::size_t>(requested);
+}
+
+TargetGridPoint pathGeneratorTarget(double location, double base, double factor) {
+    TargetGridPoint p;
+    p.location = location;
+    p.width = 180.0 / 365.0;
+    p.base = base;
+    p.factor = factor;
+    p.exponent = 0.5;
+    return p;
+}
+
+}  // namespace
+
+PathGenerator::PathGenerator(const std::vector<Scenario>& scenarios, const std::vector<double>& simDates,
+                             const PathGeneratorParameter& param) {
+    const std::size_t m = simDates.size();
+    ZUR_REQUIRE(m >= 2, "Error simDates.size() < 2");
+    for (std::size_t i = 1; i < m; ++i)
+        ZUR_REQUIRE(simDates[i] > simDates[i - 1],
+                    "Error simTimes not ordered at index " << i << " : " << simDates[i] << " not > "
+                                                           << simDates[i - 1]);
+    for (std::size_t i = 0; i < m; ++i)
+        ZUR_REQUIRE(std::isfinite(simDates[i]), "Error simTimes not finite at index " << i);
+    const std::size_t nThr = pathGeneratorShareCount(param.maxNumThreads);
+    ZUR_REQUIRE(param.numberOfCheckpoints >= 1,
+                "Error numberOfCheckpoints must be at least 1 but is " << param.numberOfCheckpoints);
+    const std::size_t nSim = static_cast<std::size_t>(param.numberOfSimulations);
+
+    // Scenarios.
+    ZUR_REQUIRE(!scenarios.empty(), "Error no scenarios");
+    const Scenario& base = scenarios[0];
+    ZUR_REQUIRE(!base.processes.empty(), "Error base scenarios has no discretized processes.");
+    for (const auto& p : base.processes) ZUR_REQUIRE(p, "Error base scenarios misses one discretized process.");
+    ZUR_REQUIRE(base.rng, "Error base scenarios has no random number generator.");
+    numProcesses_ = base.processes.size();
+    for (std::size_t k = 1; k < scenarios.size(); ++k) {
+        ZUR_REQUIRE(scenarios[k].processes.size() == numProcesses_,
+                    "Error scenarios[" << k << "] has different dimension than base scenario.");
+        if (scenarios[k].rng)
+            ZUR_REQUIRE(scenarios[k].rng->dimension() == base.rng->dimension(),
+                        "Error scenarios[" << k << "] random number generator incompatible to base scenario. "
+                                           << scenarios[k].rng->dimension() << " " << base.rng->dimension());
+    }
+    descriptions_.resize(numProcesses_);
+    for (std::size_t p = 0; p < numProcesses_; ++p) descriptions_[p] = base.processes[p]->descriptions();
+
+    scenarios_ = scenarios;
+    for (std::size_t k = 1; k < scenarios_.size(); ++k) {
+        if (!scenarios_[k].rng) scenarios_[k].rng = base.rng;
+        for (std::size_t p = 0; p < numProcesses_; ++p)
+            if (!scenarios_[k].processes[p]) scenarios_[k].processes[p] = base.processes[p];
+    }
+
+    // Per-scenario layout and local random offsets.
+    scenarioStateOffsets_.assign(numProcesses_ + 1, 0);
+    std::vector<std::size_t> localRandom(numProcesses_ + 1, 0);
+    for (std::size_t p = 0; p < numProcesses_; ++p) {
+        scenarioStateOffsets_[p + 1] = scenarioStateOffsets_[p] + base.processes[p]->stateDimension();
+        localRandom[p + 1] = localRandom[p] + base.processes[p]->randomNumberDimension();
+    }
+    scenarioStateDimension_ = scenarioStateOffsets_.back();
+    rngDimension_ = base.rng->dimension();
+    ZUR_REQUIRE(localRandom.back() == rngDimension_,
+                "Error: the sum of process rnd dimensions and the dimension of the rng does not agree");
+
+    // Merging.
+    EqualityMemo memo;
+    std::vector<std::pair<std::size_t, std::size_t> > introducedBy;  // (scenario, process index) per merged process
+    processMap_.assign(scenarios_.size(), std::vector<std::size_t>(numProcesses_, 0));
+    for (std::size_t s = 0; s < scenarios_.size(); ++s) {
+        std::size_t g = rngs_.size();
+        for (std::size_t r = 0; r < rngs_.size(); ++r)
+            if (rngs_[r].second == scenarios_[s].rng) {
+                g = r;
+                break;
+            }
+        for (std::size_t p = 0; p < numProcesses_; ++p) {
+            bool found = false;
+            for (std::size_t u = 0; u < processes_.size() && !found; ++u) {
+                if (introducedBy[u].second != p) continue;
+                if (equalProcesses(s, introducedBy[u].first, p, memo)) {
+                    processMap_[s][p] = u;
+                    found = true;
+                }
+            }
+            if (found) {
+                ZUR_REQUIRE(g != rngs_.size(), "Error when computing compressed sets of processes and rngs");
+                continue;
+            }
+            const auto& process = scenarios_[s].processes[p];
+            processMap_[s][p] = processes_.size();
+            processes_.push_back(process);
+            introducedBy.emplace_back(s, p);
+            randomOffsets_.push_back(g * rngDimension_ + localRandom[p]);
+            auxOffsets_.push_back(auxDimension_);
+            stateOffsets_.push_back(stateDimension_);
+            stateDimension_ += process->stateDimension();
+            auxDimension_ += process->auxDimension();
+        }
+        if (g == rngs_.size()) rngs_.emplace_back(s, scenarios_[s].rng);
+    }
+    processOffsets_.assign(processes_.size(), std::vector<std::size_t>());
+    for (std::size_t u = 0; u < processes_.size(); ++u) {
+        processOffsets_[u].assign(numProcesses_, std::numeric_limits<std::size_t>::max());
+        processOffsets_[u][introducedBy[u].second] = stateOffsets_[u];
+    }
+    pricingStateOffsets_.assign(scenarios_.size(), std::vector<std::size_t>(numProcesses_, 0));
+    for (std::size_t s = 0; s < scenarios_.size(); ++s)
+        for (std::size_t p = 0; p < numProcesses_; ++p) pricingStateOffsets_[s][p] = stateOffsets_[processMap_[s][p]];
+
+    // Time grid, refined towards the valuation time and the last date.
+    ZUR_LOG(DEBUG) << "Computing timegrid of pathgenerator.";
+    std::vector<TargetGridPoint> targets;
+    if (simDates[0] > 1e-10) targets.push_back(pathGeneratorTarget(0.0, 0.1, 1.0));
+    for (std::size_t i = 0; i < m; ++i) {
+        const bool refine = i == m - 1 || std::fabs(simDates[i]) < 1e-10;
+        targets.push_back(pathGeneratorTarget(simDates[i], refine ? 0.1 : 1.0, refine ? 1.0 : 0.0));
+    }
+    const double wanted = (simDates[m - 1] - simDates[0]) * static_cast<double>(param.numberOfTimeStepsPerYear);
+    ZUR_REQUIRE(wanted < 1e8, "Error too many time steps asked for: " << wanted);
+    const int nPoints = std::max(10, static_cast<int>(wanted));
+    GridGenerator1D::generate(timeGrid_, targets, static_cast<unsigned int>(nPoints), GridGenerator1D::BOTH_SIDES);
+    ZUR_LOG(DEBUG) << "Finished computing timegrid of pathgenerator, timeGrid_.size() = " << timeGrid_.size();
+
+    simDateIndices_.assign(m, 0);
+    const std::vector<double>& grid = timeGrid_.getGridPoints();
+    for (std::size_t i = 1; i < m; ++i) {
+        const auto it = std::upper_bound(grid.begin(), grid.end(), simDates[i] - 1e-10);
+        const std::size_t j = static_cast<std::size_t>(it - grid.begin());
+        const double found = j < grid.size() ? grid[j] : grid.back();
+        ZUR_REQUIRE(j < grid.size() && std::fabs(grid[j] - simDates[i]) <= 1e-10,
+                    " ERROR could not find " << simDates[i] << " found closest value " << found);
+        simDateIndices_[i] = j;
+    }
+    for (auto& process : processes_) process->setSimulationTimeGrid(timeGrid_);
+
+    // Generator clones per share.
+    threadRngs_.resize(nThr);
+    for (std::size_t t = 0; t < nThr; ++t) {
+        for (std::size_t r = 0; r < rngs_.size(); ++r) {
+            std::shared_ptr<ProcessRandomNumberGenerator> clone = rngs_[r].second->clone();
+            std::shared_ptr<const ProcessRandomNumberGenerator> first;
+            if (t > 0) first = threadRngs_[0][r].second;
+            clone->set(t, nThr, timeGrid_, nSim, first);
+            threadRngs_[t].emplace_back(rngs_[r].first, clone);
+        }
+    }
+    stateAccess_.resize(nThr);
+    for (std::size_t t = 0; t < nThr; ++t)
+        for (std::size_t r = 0; r < rngs_.size(); ++r) {
+            const std::size_t s = rngs_[r].first;
+            stateAccess_[t].emplace_back([this, s](std::vector<double>& out, std::size_t path) {
+                statePerPath(out, s, path);
+            });
+        }
+
+    // Path ranges.
+    threadRanges_.assign(nThr + 1, 0);
+    for (std::size_t t = 1; t <= nThr; ++t) threadRanges_[t] = std::min(nSim, threadRanges_[t - 1] + nSim / nThr + 1);
+
+    inPlace_ = true;
+    for (const auto& process : processes_) inPlace_ = inPlace_ && process->simulateCanWorkInPlace();
+
+    aux_.resize(nSim, std::max<std::size_t>(1, auxDimension_), false);
+    stateA_.resize(nSim, stateDimension_, false);
+    if (!inPlace_) stateB_.resize(nSim, stateDimension_, false);
+    scenarioState_.resize(nSim, scenarioStateDimension_, false);
+
+    const std::size_t nCheck = static_cast<std::size_t>(param.numberOfCheckpoints);
+    checkpointStates_.resize(nCheck);
+    for (std::size_t c = 1; c < nCheck; ++c) checkpointStates_[c].resize(nSim, stateDimension_, false);
+    checkpointRngs_.assign(nCheck, std::vector<std::vector<std::shared_ptr<ProcessRandomNumberGenerator> > >(nThr));
+    for (auto& slot : checkpointRngs_)
+        for (std::size_t t = 0; t < nThr; ++t) slot[t].resize(threadRngs_[t].size());
+    checkpointSchedule_ = std::make_shared<Numerics::Optimization::CheckPointSchedule>(
+        timeGrid_.size(), nCheck, std::vector<std::uint64_t>(), false);
+
+    // Each buffer keeps a cache line free on both sides, so that shares never
+    // write into one line.
+    randomBuffers_.assign(nThr, std::vector<double>(pathBlock_ * rngs_.size() * rngDimension_ + 2 * bufferPad_, 0.0));
+    timeIndex_ = -1;
+    simDateIndex_ = -1;
+    for (std::size_t t = 1; t < nThr; ++t) jobs_.push_back(std::make_shared<stepSingleJob_>(this, &stateA_, t));
+    jobs_.insert(jobs_.begin(), nullptr);
+    threadPool_ = std::make_shared<Numerics::ThreadParallelization>(nThr - 1);
+    step0();
+}
+
+PathGenerator::~PathGenerator() {
+    // The workers stop before anything they read is released.
+    threadPool_.reset();
+}
+
+bool PathGenerator::equalProcesses(std::size_t s1, std::size_t s2, std::size_t p, EqualityMemo& memo) const {
+    const auto key = std::make_tuple(s1, s2, p);
+    const auto it = memo.find(key);
+    if (it != memo.end()) return it->second >= 0;
+    const bool equal = scenarios_[s1].processes[p] == scenarios_[s2].processes[p] &&
+                       scenarios_[s1].rng == scenarios_[s2].rng;
+    memo[key] = equal ? 0 : -1;
+    return equal;
+}
+
+char PathGenerator::currentBuffer() const {
+    if (currentState_ == &stateA_) return 'A';
+    if (currentState_ == &stateB_) return 'B';
+    return 'C';
+}
+
+void PathGenerator::buildStart_() {
+    std::vector<double> start(stateDimension_, 0.0);
+    std::vector<double> startAux(aux_.size2(), 0.0);
+    for (std::size_t u = 0; u < processes_.size(); ++u) processes_[u]->getInitialState(start.data() + stateOffsets_[u]);
+    for (std::size_t u = 0; u < processes_.size(); ++u)
+        processes_[u]->getAux(startAux.data() + auxOffsets_[u], start.data() + stateOffsets_[u], 0);
+    const std::size_t nSim = stateA_.size1();
+    for (std::size_t i = 0; i < nSim; ++i) {
+        std::copy(start.begin(), start.end(), stateA_.data().begin() + i * stateDimension_);
+        std::copy(startAux.begin(), startAux.end(), aux_.data().begin() + i * aux_.size2());
+    }
+}
+
+void PathGenerator::cloneRngsInto_(std::size_t slot) {
+    for (std::size_t t = 0; t < threadRngs_.size(); ++t)
+        for (std::size_t j = 0; j < threadRngs_[t].size(); ++j)
+            checkpointRngs_[slot][t][j] = threadRngs_[t][j].second->clone();
+}
+
+void PathGenerator::step0() {
+    buildStart_();
+    timeIndex_ = 0;
+    simDateIndex_ = 0;
+    checkpointCount_ = 0;
+    currentSchedule_ = &checkpointSchedule_->getForwardSchedule();
+    currentSchedule_->cursor = 0;  // a schedule may have been walked by an earlier sweep
+    currentState_ = &stateA_;
+    if (currentSchedule_->snapshot(0)) cloneRngsInto_(0);
+}
+
+void PathGenerator::stepSingle() {
+    ZUR_REQUIRE(timeIndex_ >= 0, "ERROR step0() not called");
+    ZUR_REQUIRE(static_cast<std::size_t>(timeIndex_) + 1 < timeGrid_.size(), "ERROR step beyond time grid");
+    Matrix* target = &stateA_;
+    if (!inPlace_ && currentState_ == &stateA_) target = &stateB_;
+    const std::size_t next = static_cast<std::size_t>(timeIndex_) + 1;
+    if (currentSchedule_->snapshot(next)) {
+        ++checkpointCount_;
+        if (checkpointCount_ >= checkpointStates_.size()) {
+            timeIndex_ = -1;
+            ZUR_THROW("Stack overflow !");
+        }
+        target = &checkpointStates_[checkpointCount_];
+    }
+    runShares_(target, next - 1, next);
+    ++timeIndex_;
+    if (static_cast<std::size_t>(timeIndex_) < timeGrid_.size() &&
+        static_cast<std::size_t>(simDateIndex_) + 1 < simDateIndices_.size() &&
+        static_cast<std::size_t>(timeIndex_) == simDateIndices_[simDateIndex_ + 1])
+        ++simDateIndex_;
+    if (currentSchedule_->snapshot(static_cast<std::size_t>(timeIndex_))) cloneRngsInto_(checkpointCount_);
+    currentState_ = target;
+}
+
+void PathGenerator::runShares_(Matrix* target, std::size_t from, std::size_t to) {
+    abort_.store(false, std::memory_order_relaxed);
+    const std::size_t nShares = threadRanges_.size() - 1;
+    std::exception_ptr error;
+    for (std::size_t t = 1; t < nShares; ++t) {
+        static_cast<stepSingleJob_*>(jobs_[t].get())->setSteps(target, from, to);
+        threadPool_->startJob(jobs_[t], t - 1);
+    }
+    try {
+        stepShare_(target, 0, from, to);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    try {
+        threadPool_->wait();
+    } catch (...) {
+        if (!error) error = std::current_exception();
+    }
+    if (error) {
+        // The paths are only partly stepped: the generator must start again.
+        timeIndex_ = -1;
+        std::rethrow_exception(error);
+    }
+}
+
+void PathGenerator::stepSingle_(Matrix* target, std::size_t t) {
+    const std::size_t e = static_cast<std::size_t>(timeIndex_);
+    stepShare_(target, t, e, e + 1);
+}
+
+void PathGenerator::stepShare_(Matrix* target, std::size_t t, std::size_t from, std::size_t to) {
+    ZUR_REQUIRE(t < threadRanges_.size() - 1, "ERROR illegal thread number");
+    try {
+        auto& rngs = threadRngs_[t];
+        const auto& access = stateAccess_[t];
+        const std::size_t width = rngs_.size() * rngDimension_;
+        double* buffer = randomBuffers_[t].data() + bufferPad_;
+        const std::size_t auxWidth = aux_.size2();
+        double* newRows = &target->data()[0];
+        double* auxRows = &aux_.data()[0];
+        const std::size_t end = threadRanges_[t + 1];
+        for (std::size_t e = from; e < to; ++e) {
+            // Later steps of a joint run read what the earlier ones wrote in place.
+            const double* oldRows = e == from ? &currentState_->data()[0] : newRows;
+            for (std::size_t j = 0; j < rngs.size(); ++j) rngs[j].second->setTime(e, access[j]);
+            for (std::size_t first = threadRanges_[t]; first < end; first += pathBlock_) {
+                if (abort_.load(std::memory_order_relaxed)) return;
+                const std::size_t count = std::min(pathBlock_, end - first);
+                for (std::size_t j = 0; j < rngs.size(); ++j)
+                    rngs[j].second->drawPaths(buffer + j * rngDimension_, width, first, count, access[j]);
+                for (std::size_t u = 0; u < processes_.size(); ++u)
+                    processes_[u]->simulatePaths(newRows + first * stateDimension_, oldRows + first * stateDimension_,
+                                                 stateDimension_, auxRows + first * auxWidth + auxOffsets_[u],
+                                                 auxWidth, processOffsets_[u], e, buffer + randomOffsets_[u], width,
+                                                 count);
+            }
+        }
+    } catch (...) {
+        abort_.store(true, std::memory_order_relaxed);
+        throw;
+    }
+}
+
+bool PathGenerator::canRunStepsTogether_(std::size_t j) const {
+    if (!inPlace_ || currentState_ != &stateA_ || timeIndex_ < 0) return false;
+    const std::size_t from = static_cast<std::size_t>(timeIndex_);
+    if (j <= from + 1) return false;
+    const auto& shots = currentSchedule_->snapshotSteps;
+    const auto it = std::lower_bound(shots.begin(), shots.end(), static_cast<std::uint64_t>(from + 1));
+    return it == shots.end() || *it > j;
+}
+
+void PathGenerator::step() {
+    ZUR_REQUIRE(simDateIndex_ >= 0 && static_cast<std::size_t>(simDateIndex_) + 1 < simDateIndices_.size(),
+                "ERROR step beyond time grid");
+    const std::size_t j = simDateIndices_[simDateIndex_ + 1];
+    if (canRunStepsTogether_(j)) {
+        // Between two dates nothing runs on the caller's thread: every share
+        // steps its own paths to the date without waiting for the others,
+        // drawing the same numbers in the same order as step by step.
+        runShares_(&stateA_, static_cast<std::size_t>(timeIndex_), j);
+        timeIndex_ = static_cast<int>(j);
+        ++simDateIndex_;
+        return;
+    }
+    while (timeIndex_ >= 0 && static_cast<std::size_t>(timeIndex_) < j) stepSingle();
+}
+
+void PathGenerator::statePerPath_(double* out, std::size_t s, std::size_t path) const {
+    const double* row = &currentState_->data()[path * stateDimension_];
+    const std::vector<std::size_t>& map = processMap_[s];
+    for (std::size_t p = 0; p < numProcesses_; ++p) {
+        const std::size_t width = scenarioStateOffsets_[p + 1] - scenarioStateOffsets_[p];
+        const double* from = row + stateOffsets_[map[p]];
+        std::copy(from, from + width, out + scenarioStateOffsets_[p]);
+    }
+}
+
+void PathGenerator::statePerPath(std::vector<double>& out, std::size_t s, std::size_t path) const {
+    out.resize(scenarioStateDimension_);
+    statePerPath_(out.data(), s, path);
+}
+
+const Matrix& PathGenerator::state(std::size_t s) {
+    ZUR_REQUIRE(s < scenarios_.size(), "Error illegal scenario index " << s);
+    for (std::size_t i = 0; i < scenarioState_.size1(); ++i)
+        statePerPath_(&scenarioState_.data()[i * scenarioStateDimension_], s, i);
+    return scenarioState_;
+}
+
+void PathGenerator::stepBackSingle() {
+    ZUR_REQUIRE(timeIndex_ > 0, "Error try to step back before t=0");
+    --timeIndex_;
+    const std::size_t k = static_cast<std::size_t>(timeIndex_);
+    currentSchedule_ = &checkpointSchedule_->getBackwardSchedule(k);
+    currentSchedule_->cursor = 0;
+    ZUR_REQUIRE(static_cast<std::int32_t>(currentSchedule_->goToStep) == static_cast<std::int32_t>(k),
+                "Error something is wrong ! 1 ");
+    const std::size_t start = static_cast<std::size_t>(currentSchedule_->restoreStep);
+    if (checkpointCount_ == 0) {
+        buildStart_();
+        currentState_ = &stateA_;
+    } else {
+        currentState_ = &checkpointStates_[checkpointCount_];
+        const std::size_t auxWidth = aux_.size2();
+        for (std::size_t i = 0; i < currentState_->size1(); ++i) {
+            const double* row = &currentState_->data()[i * stateDimension_];
+            double* auxRow = &aux_.data()[i * auxWidth];
+            for (std::size_t u = 0; u < processes_.size(); ++u)
+                processes_[u]->getAux(auxRow + auxOffsets_[u], row + stateOffsets_[u], start);
+        }
+    }
+    for (std::size_t t = 0; t < threadRngs_.size(); ++t)
+        for (std::size_t j = 0; j < threadRngs_[t].size(); ++j) {
+            const auto& stored = checkpointRngs_[checkpointCount_][t][j];
+            ZUR_REQUIRE(stored, "Error no generator stored at checkpoint " << checkpointCount_);
+            threadRngs_[t][j].second = stored->clone();
+        }
+    timeIndex_ = static_cast<int>(start);
+    if (simDateIndex_ >= 0 && static_cast<std::size_t>(timeIndex_) < simDateIndices_[simDateIndex_]) {
+        while (simDateIndex_ >= 0 && simDateIndices_[simDateIndex_] > static_cast<std::size_t>(timeIndex_))
+            --simDateIndex_;
+    }
+    for (std::size_t step = start + 1; step <= k; ++step) stepSingle();
+    if (currentSchedule_->goToStep == currentSchedule_->restoreStep && checkpointCount_ > 0) --checkpointCount_;
+    // Back at the start, with the generators where they started: the state is
+    // that of step0(), which also takes the start's checkpoint again so that
+    // a new forward sweep repeats the paths.
+    if (timeIndex_ == 0) step0();
+}
+
+void PathGenerator::stepBack() {
+    ZUR_REQUIRE(simDateIndex_ > 0, "ERROR back step before time grid");
+    const std::size_t previous = simDateIndices_[simDateIndex_ - 1];
+    while (timeIndex_ > 0 && static_cast<std::size_t>(timeIndex_) > previous) stepBackSingle();
+}
+
+void PathGenerator::evaluate(std::vector<double>& values, Matrix& moments,
+                             const std::vector<std::shared_ptr<PricingFunction> >& pricingFunctions) {
+    ZUR_REQUIRE(pricingFunctions.size() == scenarios_.size(),
+                "Error: currently you need  one pricing funtion per scenario");
+    for (const auto& f : pricingFunctions) ZUR_REQUIRE(f, "Error: empty pricing function");
+    if (timeIndex_ != 0) step0();
+    ZUR_LOG(DEBUG) << "Initialize pricing functions.";
+    bool backward = false;
+    for (std::size_t j = 0; j < pricingFunctions.size(); ++j) {
+        backward = pricingFunctions[j]->needBackwardSweep() || backward;
+        pricingFunctions[j]->initialize(*currentState_, timeGrid_, pricingStateOffsets_[j], descriptions_,
+                                        threadRanges_);
+    }
+    ZUR_LOG(DEBUG) << "Forward sweep.";
+    bool simTimesOnly = true;
+    for (const auto& f : pricingFunctions) simTimesOnly = f->callAtSimTimesOnly() && simTimesOnly;
+    if (simTimesOnly) {
+        for (std::size_t i = 1; i < simDateIndices_.size(); ++i) {
+            step();
+            for (std::size_t j = 0; j < pricingFunctions.size(); ++j)
+                pricingFunctions[j]->updateFwd(*currentState_, simDateIndices_[i],
+                                               scenarios_[j].rng->getCholeskyDecompOfCurrentProxyCorrelationMatrix());
+        }
+    } else {
+        for (std::size_t g = 1; g < timeGrid_.size(); ++g) {
+            stepSingle();
+            for (std::size_t j = 0; j < pricingFunctions.size(); ++j)
+                pricingFunctions[j]->updateFwd(*currentState_, g,
+                                               scenarios_[j].rng->getCholeskyDecompOfCurrentProxyCorrelationMatrix());
+        }
+    }
+    ZUR_LOG(DEBUG) << "Backward sweep.";
+    if (backward) {
+        if (simTimesOnly) {
+            for (std::size_t i = simDateIndices_.size() - 1; i-- > 0;) {
+                stepBack();
+                for (const auto& f : pricingFunctions)
+                    if (f->needBackwardSweep()) f->updateBackwd(*currentState_, simDateIndices_[i]);
+            }
+        } else {
+            for (std::size_t g = timeGrid_.size() - 1; g-- > 0;) {
+                stepBackSingle();
+                for (const auto& f : pricingFunctions)
+                    if (f->needBackwardSweep()) f->updateBackwd(*currentState_, g);
+            }
+        }
+    }
+
+    const std::size_t n = pricingFunctions.size();
+    values.resize(n);
+    moments.resize(n, n, false);
+    const std::vector<double>& r0 = pricingFunctions[0]->results();
+    for (std::size_t j = 0; j < n; ++j) {
+        const std::vector<double>& rj = pricingFunctions[j]->results();
+        const std::size_t nj = rj.size();
+        long double sum = 0.0L;
+        for (double x : rj) sum += x;
+        values[j] = static_cast<double>(sum / static_cast<long double>(nj));
+        ZUR_REQUIRE(nj == r0.size(), "Error pricing function results with different sizes P_"
+                                         << j << " has " << nj << " P_" << 0 << " has " << r0.size());
+        for (std::size_t k = 0; k < n; ++k) {
+            const std::vector<double>& rk = pricingFunctions[k]->results();
+            ZUR_REQUIRE(k == 0 || rk.size() == nj, "Error pricing function results with different sizes P_"
+                                                       << j << " has " << nj << " P_" << k << " has " << rk.size());
+            long double m2 = 0.0L;
+            for (std::size_t l = 0; l < nj; ++l) m2 += static_cast<long double>(rj[l] * rk[l]);
+            moments(j, k) = static_cast<double>(m2 / static_cast<long double>(nj));
+        }
+    }
+}
+
+}  // namespace PathGeneration
+}  // namespace Finance
+}  // namespace Zureduzad

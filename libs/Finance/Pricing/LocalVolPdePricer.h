@@ -1,0 +1,214 @@
+// Local-volatility finite-difference pricer of single-underlying equity
+// products (barrier, bonus, express, knock-in and knock-out products, quanto
+// and American options). The value V(t, x) in x = ln S solves backwards
+//   V_t + diff V_xx + conv V_x + reac V + inhom = 0
+// from the final payoff, with barrier windows as boundary conditions (rebates,
+// or the nested price surface of the product a hit delivers), dividends as
+// jump conditions at their ex-dates and early exercise as an obstacle.
+// Sensitivities come from bump and reprice on the grids of the base solve.
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <boost/date_time/posix_time/posix_time.hpp>
+
+#include "Finance/Definition/DayCounter.h"
+#include "Finance/MarketData/DiscountCurve.h"
+#include "Finance/MarketData/DividendTable.h"
+#include "Finance/MarketData/ForwardCurve.h"
+#include "Finance/MarketData/VolatilitySurface.h"
+#include "Finance/Pricing/BasePricer.h"
+#include "Finance/Pricing/PdePricingParameter.h"
+#include "Finance/Pricing/PricingRequest.h"
+#include "Finance/Pricing/PricingResults.h"
+#include "Finance/Specification/BarrierDefinition.h"
+#include "Finance/Specification/BarrierSchedule.h"
+#include "Finance/Specification/BarrierSpecification.h"
+#include "Finance/Specification/ExerciseSchedule.h"
+#include "Finance/Specification/PayoffStructure.h"
+#include "Numerics/FiniteDifference/BoundaryCondition1D.h"
+#include "Numerics/FiniteDifference/ExplicitSliceModifier.h"
+#include "Numerics/FiniteDifference/LUType.h"
+#include "Numerics/Grid/Grid1D.h"
+#include "Numerics/LinearAlgebra/Matrix.h"
+
+namespace Zureduzad {
+namespace Finance {
+
+class MarketDataManager;
+class ParameterManager;
+
+class LocalVolPdePricer : public BasePricer {
+public:
+    typedef Numerics::LinearAlgebra::Matrix Matrix;
+    typedef Numerics::Grid::Grid1D Grid1D;
+    typedef std::vector<std::shared_ptr<const Numerics::FiniteDifference::ExplicitSliceModifier> > Modifiers;
+    typedef std::map<std::size_t, std::shared_ptr<const Numerics::FiniteDifference::ExplicitSliceModifier> >
+        CashflowMap;
+
+    // Memo of the nested price surfaces of one outer solve: the products that
+    // knock-in barriers deliver, solved on the outer solve's grids and
+    // coefficients. A surface is kept under a key made of everything it
+    // depends on (the payoff id, the payoff, its barriers and exercise
+    // windows, the grids and the market's coefficients), so two products that
+    // share a payoff id never read each other's surface.
+    class Cache {
+    public:
+        Cache(const boost::posix_time::ptime& valDate, const Grid1D& timeGrid, const Grid1D& logSpotGrid,
+              const Grid1D& spotGrid, const Matrix& diff, const Matrix& conv, const Matrix& reac, const Matrix& inhom,
+              const std::shared_ptr<const DiscountCurve>& dsc, const std::shared_ptr<const DayCounter>& dayCounter,
+              const Modifiers& modifiers, std::size_t nEulerSteps, bool exceptionBarrierNotInGrid,
+              double minEulerDomain);
+        Cache(const Cache&) = delete;
+        Cache& operator=(const Cache&) = delete;
+
+        // The price surface of the product (barriers, exercise windows, final
+        // payoff) paying under the id, solved on first demand.
+        const Matrix& getPriceSurface(const std::string& id, const std::shared_ptr<const BarrierSchedule>& barriers,
+                                      const std::shared_ptr<const ExerciseSchedule>& exercise,
+                                      const std::shared_ptr<const PayoffStructure>& payoff);
+        // The memo key of such a product.
+        std::string keyOf(const std::string& id, const BarrierSchedule* barriers, const ExerciseSchedule* exercise,
+                          const PayoffStructure* payoff) const;
+        std::size_t size() const { return surfaces_.size(); }
+
+    private:
+        boost::posix_time::ptime valDate_;
+        const Grid1D& timeGrid_;
+        const Grid1D& logSpotGrid_;
+        Grid1D spotGrid_;
+        const Matrix& diff_;
+        const Matrix& conv_;
+        const Matrix& reac_;
+        const Matrix& inhom_;
+        const Modifiers& modifiers_;
+        std::shared_ptr<const DayCounter> dayCounter_;
+        std::shared_ptr<const DiscountCurve> dsc_;
+        std::size_t nEulerSteps_;
+        bool exceptionBarrierNotInGrid_;
+        double minEulerDomain_;
+        std::map<std::string, std::shared_ptr<Matrix> > surfaces_;
+    };
+
+    std::string getClassName() const override { return "LocalVolPdePricer"; }
+    std::unique_ptr<BasePricer> create() const override;
+    std::shared_ptr<BasePricingData> getPricingData(CalibrationStorage& storage, const boost::posix_time::ptime& valDate,
+                                                    std::shared_ptr<const BaseSpecification> spec,
+                                                    const MarketDataManager& marketData,
+                                                    const ParameterManager& parameters,
+                                                    const std::shared_ptr<const PricingRequest>& request) const override;
+    void priceImpl(PricingResults& results, const std::shared_ptr<const BasePricingData>& data) const override;
+
+    // Price, market information, implied volatility, grid sizes, spline and
+    // the requested sensitivities into the results, scaled by the share
+    // ratio. On the expiry date the product is worth its payoff at the spot.
+    static void price(PricingResults& results, const boost::posix_time::ptime& valDate,
+                      const std::shared_ptr<const BarrierSpecification>& spec,
+                      const std::shared_ptr<const VolatilitySurface>& vol,
+                      const std::shared_ptr<const DiscountCurve>& dsc, const PricingRequest& request,
+                      const PdePricingParameter& param, const std::shared_ptr<const VolatilitySurface>& fxVol,
+                      double qtoCorr);
+
+    // Outer solve: fills the grids that are empty, builds dividend jumps,
+    // exercise types, coefficients and recovery term, then solves.
+    static void computePriceSurface(const std::string& id, Matrix& priceSurface, Grid1D& logSpotGrid,
+                                    Grid1D& spotGrid, Grid1D& timeGrid, const boost::posix_time::ptime& valDate,
+                                    double spot, const boost::posix_time::ptime& expiry,
+                                    const std::shared_ptr<const BarrierSchedule>& barriers,
+                                    const std::shared_ptr<const PayoffStructure>& payoff,
+                                    const std::shared_ptr<const ExerciseSchedule>& exercise,
+                                    const std::shared_ptr<const VolatilitySurface>& vol,
+                                    const std::shared_ptr<const DiscountCurve>& dsc, std::size_t nTimeStepsPerYear,
+                                    double nStdDev, double nStdDevLimit, std::size_t nSpotSteps,
+                                    std::size_t nEulerStepsAfterSingularity,
+                                    const std::shared_ptr<const VolatilitySurface>& fxVol, double qtoCorr,
+                                    bool exceptionBarrierNotInGrid, double minEulerDomainAfterSingularity);
+    // Inner solve on given grids and coefficients.
+    static void computePriceSurface(const std::string& id, Matrix& priceSurface,
+                                    const boost::posix_time::ptime& valDate, const Grid1D& logSpotGrid,
+                                    const Grid1D& spotGrid, const Grid1D& timeGrid,
+                                    const std::shared_ptr<const BarrierSchedule>& barriers,
+                                    const std::shared_ptr<const PayoffStructure>& payoff, const Matrix& diff,
+                                    const Matrix& conv, const Matrix& reac, const Matrix& inhom,
+                                    const Matrix& exerciseValues, const std::shared_ptr<const DiscountCurve>& dsc,
+                                    const std::vector<Numerics::FiniteDifference::LUType::Type>& luTypes,
+                                    const Modifiers& dividendModifiers,
+                                    const std::shared_ptr<const DayCounter>& dayCounter, Cache& cache,
+                                    std::size_t nEulerStepsAfterSingularity, bool exceptionBarrierNotInGrid,
+                                    double minEulerDomainAfterSingularity);
+
+    // ---- grids ----
+    static void computeTimeGrid(Grid1D& timeGrid, const boost::posix_time::ptime& valDate,
+                                const boost::posix_time::ptime& expiry,
+                                const std::shared_ptr<const BarrierSchedule>& barriers,
+                                const std::shared_ptr<const VolatilitySurface>& vol, int nTimeStepsPerYear,
+                                const std::shared_ptr<const ExerciseSchedule>& exercise);
+    static void computeLogSpotAndSpotGrid(Grid1D& logSpotGrid, Grid1D& spotGrid, double spot,
+                                          const std::shared_ptr<const BarrierSchedule>& barriers,
+                                          const std::shared_ptr<const PayoffStructure>& payoff, double T,
+                                          double nStdDev, double nStdDevLimit, std::size_t nSpotSteps);
+    static void createUniformIndexSubGrid(std::vector<std::size_t>& indices, double lower, double upper, std::size_t n,
+                                          const Grid1D& spotGrid);
+    static void getUniformSubIndizes(std::size_t lo, std::size_t hi, std::vector<std::size_t>& indices);
+
+    // ---- coefficients, recovery term and exercise types ----
+    static void computePdeCoefficients(Matrix& diff, Matrix& conv, Matrix& reac, std::vector<double>& intensity,
+                                       const boost::posix_time::ptime& valDate, double spot, const Grid1D& timeGrid,
+                                       const Grid1D& spotGrid, const std::shared_ptr<const VolatilitySurface>& vol,
+                                       const std::shared_ptr<const DiscountCurve>& dsc,
+                                       const std::shared_ptr<const VolatilitySurface>& fxVol, double qtoCorr);
+    static void computeInhomogenuousTerm(Matrix& inhom, const boost::posix_time::ptime& valDate,
+                                         const Grid1D& timeGrid, std::size_t nS,
+                                         const std::shared_ptr<const BarrierSchedule>& barriers,
+                                         const std::shared_ptr<const PayoffStructure>& payoff,
+                                         const std::shared_ptr<const DayCounter>& dayCounter,
+                                         const std::shared_ptr<const DiscountCurve>& dsc,
+                                         const std::vector<double>& intensity);
+    static void setLUType(std::vector<Numerics::FiniteDifference::LUType::Type>& luTypes, Matrix& exerciseValues,
+                          const boost::posix_time::ptime& valDate,
+                          const std::shared_ptr<const ExerciseSchedule>& exercise,
+                          const std::shared_ptr<const DayCounter>& dayCounter, const Grid1D& spotGrid,
+                          const Grid1D& timeGrid);
+
+    // ---- dividends and barriers ----
+    // One jump per ex-date node; dividends sharing an ex-date are merged into
+    // one jump that takes all of them.
+    static void createDividendJumpConditions(Modifiers& modifiers, const boost::posix_time::ptime& valDate,
+                                             const boost::posix_time::ptime& expiry, const Grid1D& timeGrid,
+                                             const std::shared_ptr<const DayCounter>& dayCounter,
+                                             const std::shared_ptr<const DividendTable>& dividends,
+                                             const std::shared_ptr<const DiscountCurve>& ir,
+                                             const std::shared_ptr<const DiscountCurve>& sc);
+    static void computeBoundaryConditions(std::vector<Numerics::FiniteDifference::BoundaryCondition1D>& conditions,
+                                          const boost::posix_time::ptime& valDate, const Grid1D& spotGrid,
+                                          const Grid1D& timeGrid,
+                                          const std::vector<std::shared_ptr<BarrierDefinition> >& barriers,
+                                          const std::shared_ptr<const DiscountCurve>& dsc, bool lowerSide,
+                                          const std::shared_ptr<const DayCounter>& dayCounter, Cache& cache,
+                                          bool exceptionBarrierNotInGrid, CashflowMap& cashflows);
+
+    // ---- implied volatility ----
+    static double costImpliedVol(double target, const boost::posix_time::ptime& valDate, double vol,
+                                 const std::shared_ptr<const BarrierSpecification>& spec,
+                                 const std::shared_ptr<const ForwardCurve>& fwd,
+                                 const std::shared_ptr<const DiscountCurve>& dsc, DayCounter::Type dcType,
+                                 const PdePricingParameter& param);
+    static double calcImpliedVol(double target, const boost::posix_time::ptime& valDate,
+                                 const std::shared_ptr<const BarrierSpecification>& spec,
+                                 const std::shared_ptr<const ForwardCurve>& fwd,
+                                 const std::shared_ptr<const DiscountCurve>& dsc, const PdePricingParameter& param,
+                                 DayCounter::Type dcType, double initialVol);
+    static double calcImpliedVol(double target, const boost::posix_time::ptime& valDate,
+                                 const std::shared_ptr<const BaseSpecification>& spec,
+                                 const MarketDataManager& marketData, const ParameterManager& parameters,
+                                 DayCounter::Type dcType);
+    // Tolerance of the root search in volatility.
+    static constexpr double kImpliedVolTolerance = 1e-8;
+};
+
+}  // namespace Finance
+}  // namespace Zureduzad

@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "Finance/Model/CorrelationModelConstant.h"
+#include "Finance/PathGeneration/ConstantCorrelationGaussianGenerator.h"
+#include "Numerics/Grid/Grid1D.h"
+#include "Numerics/LinearAlgebra/Matrix.h"
+#include "support/ErrorText.h"
+
+namespace {
+namespace CorrelationModelConstantTestUnit {
+
+using Zureduzad::Finance::CorrelationModel;
+using Zureduzad::Finance::CorrelationModelConstant;
+using Zureduzad::Finance::PathGeneration::ConstantCorrelationGaussianGenerator;
+using Zureduzad::Finance::PathGeneration::StateAccess;
+using Zureduzad::Numerics::Grid::Grid1D;
+using Zureduzad::Numerics::LinearAlgebra::Matrix;
+
+const StateAccess kNoState = [](std::vector<double>&, std::size_t) {};
+
+TEST(CorrelationModelConstant, GeneratorsFollowTheMatrixAndTheSeed) {
+    Matrix c(2, 2);
+    c(0, 0) = c(1, 1) = 1.0;
+    c(0, 1) = c(1, 0) = -0.4;
+    std::shared_ptr<CorrelationModel> model = std::make_shared<CorrelationModelConstant>(c);
+    c(0, 1) = 0.9;  // the model holds its own copy
+    EXPECT_FALSE(model->simulateDividends());
+
+    auto a = model->createProcessRandomNumberGenerator(11);
+    auto b = model->createProcessRandomNumberGenerator(11);
+    ASSERT_NE(a, b);
+    auto* ga = dynamic_cast<ConstantCorrelationGaussianGenerator*>(a.get());
+    ASSERT_NE(ga, nullptr);
+    EXPECT_FALSE(ga->antithetic());
+    EXPECT_EQ(ga->seed(), 11u);
+    EXPECT_EQ(ga->correlation()(0, 1), -0.4);
+    EXPECT_DOUBLE_EQ(a->getCholeskyDecompOfCurrentProxyCorrelationMatrix()(1, 1), std::sqrt(1.0 - 0.16));
+
+    const Grid1D grid(std::vector<double>{0.0, 0.5});
+    a->set(1, 2, grid, 0, nullptr);
+    b->set(1, 2, grid, 0, nullptr);
+    a->setTime(0, kNoState);
+    b->setTime(0, kNoState);
+    double x[2], y[2], prev[2] = {0.0, 0.0};
+    for (int k = 0; k < 6; ++k) {
+        a->draw(x, k, kNoState);
+        b->draw(y, k, kNoState);
+        EXPECT_EQ(x[0], y[0]);
+        EXPECT_EQ(x[1], y[1]);
+        EXPECT_NE(x[0], -prev[0]);  // never antithetic
+        prev[0] = x[0];
+    }
+}
+
+TEST(CorrelationModelConstant, ScalarMatrixAndFailures) {
+    Matrix one(1, 1, 0.3);
+    CorrelationModelConstant m1(one);
+    EXPECT_EQ(m1.createProcessRandomNumberGenerator(0)->getCholeskyDecompOfCurrentProxyCorrelationMatrix()(0, 0), 1.0);
+
+    Matrix bad(2, 2, 1.0);
+    CorrelationModelConstant m2(bad);  // the constructor checks nothing
+    EXPECT_RAISES(m2.createProcessRandomNumberGenerator(1), "Exception Cholesky decomposition failed");
+    EXPECT_EQ(m2.correlation()(0, 1), 1.0);
+}
+
+}  // namespace CorrelationModelConstantTestUnit
+}  // namespace

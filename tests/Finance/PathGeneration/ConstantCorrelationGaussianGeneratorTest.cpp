@@ -1,0 +1,177 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <boost/random/mersenne_twister.hpp>
+#include <boost/random/normal_distribution.hpp>
+
+#include "Finance/PathGeneration/ConstantCorrelationGaussianGenerator.h"
+#include "Numerics/Grid/Grid1D.h"
+#include "Numerics/LinearAlgebra/Matrix.h"
+#include "support/ErrorText.h"
+
+namespace {
+namespace ConstantCorrelationGaussianGeneratorTestUnit {
+
+using Zureduzad::Finance::PathGeneration::ConstantCorrelationGaussianGenerator;
+using Zureduzad::Finance::PathGeneration::StateAccess;
+using Zureduzad::Numerics::Grid::Grid1D;
+using Zureduzad::Numerics::LinearAlgebra::Matrix;
+
+Matrix matrixOf(const std::vector<std::vector<double> >& rows) {
+    Matrix m(rows.size(), rows.empty() ? 0 : rows[0].size());
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        for (std::size_t j = 0; j < rows[i].size(); ++j) m(i, j) = rows[i][j];
+    return m;
+}
+
+const StateAccess kNoState = [](std::vector<double>&, std::size_t) {};
+const Grid1D kGrid(std::vector<double>{0.0, 0.25, 1.0});
+
+// Sample means and covariances of 10^6 draws against dt * C, each within
+// four standard errors of the estimator (normal fourth moments).
+TEST(ConstantCorrelationGaussianGenerator, MomentsMatchScaledCorrelation) {
+    const Matrix c = matrixOf({{1.0, 0.6, -0.3}, {0.6, 1.0, 0.2}, {-0.3, 0.2, 1.0}});
+    ConstantCorrelationGaussianGenerator g(c, false, 17);
+    g.set(0, 1, kGrid, 0, nullptr);
+    g.setTime(1, kNoState);
+    const double dt = 0.75;
+    const std::size_t n = 1000000;
+    std::vector<double> sum(3, 0.0), x(3);
+    Matrix sumsq(3, 3, 0.0);
+    for (std::size_t k = 0; k < n; ++k) {
+        g.draw(x.data(), k, kNoState);
+        for (int i = 0; i < 3; ++i) {
+            sum[i] += x[i];
+            for (int j = 0; j < 3; ++j) sumsq(i, j) += x[i] * x[j];
+        }
+    }
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NEAR(sum[i] / n, 0.0, 4.0 * std::sqrt(dt / n)) << i;
+        for (int j = 0; j < 3; ++j) {
+            const double target = dt * c(i, j);
+            const double se = dt * std::sqrt((c(i, i) * c(j, j) + c(i, j) * c(i, j)) / n);
+            EXPECT_NEAR(sumsq(i, j) / n, target, 4.0 * se) << i << "," << j;
+        }
+    }
+}
+
+// A one-by-one matrix gives L = 1 whatever it holds; the numbers are boost's
+// normal distribution over mt19937 seeded with threadIndex + threads * seed.
+TEST(ConstantCorrelationGaussianGenerator, ScalarDrawsAreBoostNormalsTimesRootStep) {
+    struct Case {
+        std::size_t thread, threads;
+        std::uint64_t seed;
+        std::uint32_t engineSeed;
+    };
+    for (const Case& cs : {Case{0, 1, 5, 5}, Case{0, 2, 1, 2}, Case{1, 2, 1, 3}, Case{3, 4, 0, 3},
+                           Case{1, 2, 0x80000000ull, 1}}) {
+        ConstantCorrelationGaussianGenerator g(matrixOf({{0.7}}), false, cs.seed);
+        EXPECT_EQ(g.getCholeskyDecompOfCurrentProxyCorrelationMatrix()(0, 0), 1.0);
+        g.set(cs.thread, cs.threads, kGrid, 10, nullptr);
+        boost::random::mt19937 engine(cs.engineSeed);
+        boost::random::normal_distribution<double> normal(0.0, 1.0);
+        for (std::size_t e = 0; e < 2; ++e) {
+            g.setTime(e, kNoState);
+            for (int k = 0; k < 5; ++k) {
+                double x = 0.0;
+                g.draw(&x, k, kNoState);
+                EXPECT_EQ(x, normal(engine) * std::sqrt(kGrid[e + 1] - kGrid[e])) << cs.engineSeed;
+            }
+        }
+    }
+}
+
+TEST(ConstantCorrelationGaussianGenerator, IdentityGivesIndependentDrawsOfVarianceDt) {
+    Matrix id(2, 2, 0.0);
+    id(0, 0) = id(1, 1) = 1.0;
+    ConstantCorrelationGaussianGenerator g(id, false, 3);
+    g.set(0, 1, kGrid, 0, nullptr);
+    g.setTime(0, kNoState);
+    double x[2];
+    g.draw(x, 0, kNoState);
+    EXPECT_EQ(x[0], g.independentDraws()[0] * 0.5);
+    EXPECT_EQ(x[1], g.independentDraws()[1] * 0.5);
+}
+
+// Fresh and negated draws alternate over successive calls, across paths and
+// time indices; set and setTime do not reset the alternation.
+TEST(ConstantCorrelationGaussianGenerator, AntitheticAlternation) {
+    const Matrix c = matrixOf({{1.0, 0.5}, {0.5, 1.0}});
+    ConstantCorrelationGaussianGenerator anti(c, true, 42), plain(c, false, 42);
+    anti.set(0, 1, kGrid, 0, nullptr);
+    plain.set(0, 1, kGrid, 0, nullptr);
+    std::vector<std::vector<double> > got;
+    for (std::size_t e = 0; e < 2; ++e) {
+        anti.setTime(e, kNoState);
+        plain.setTime(e, kNoState);
+        for (int k = 0; k < 3; ++k) {
+            std::vector<double> x(2);
+            anti.draw(x.data(), k, kNoState);
+            got.push_back(x);
+        }
+    }
+    ASSERT_EQ(got.size(), 6u);
+    for (std::size_t k = 1; k < got.size(); k += 2) {
+        EXPECT_EQ(got[k][0], -got[k - 1][0]);
+        EXPECT_EQ(got[k][1], -got[k - 1][1]);
+    }
+    // the fresh draws use the engine as the plain generator does, one vector per pair
+    plain.setTime(0, kNoState);
+    std::vector<double> y(2);
+    plain.draw(y.data(), 0, kNoState);
+    EXPECT_EQ(y[0], got[0][0]);
+    EXPECT_EQ(y[1], got[0][1]);
+    // the constant model's generator never negates: two draws differ
+    std::vector<double> y2(2);
+    plain.draw(y2.data(), 1, kNoState);
+    EXPECT_NE(y2[0], -y[0]);
+}
+
+TEST(ConstantCorrelationGaussianGenerator, ClonesContinueTheSequenceAndBatchDrawsMatch) {
+    const Matrix c = matrixOf({{1.0, 0.3}, {0.3, 1.0}});
+    ConstantCorrelationGaussianGenerator g(c, true, 9);
+    g.set(1, 3, kGrid, 0, nullptr);
+    g.setTime(1, kNoState);
+    double x[2];
+    g.draw(x, 0, kNoState);  // leaves a negation pending
+    auto copy = g.clone();
+    std::vector<double> a(2 * 7), b(2 * 7);
+    for (int k = 0; k < 7; ++k) g.draw(&a[2 * k], k, kNoState);
+    copy->drawPaths(b.data(), 2, 0, 7, kNoState);
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(b[0], -x[0]);
+
+    // two clones given the same set() produce the same numbers
+    auto c1 = g.clone(), c2 = g.clone();
+    c1->set(2, 3, kGrid, 0, nullptr);
+    c2->set(2, 3, kGrid, 0, nullptr);
+    c1->setTime(0, kNoState);
+    c2->setTime(0, kNoState);
+    for (int k = 0; k < 4; ++k) {
+        double u[2], v[2];
+        c1->draw(u, k, kNoState);
+        c2->draw(v, k, kNoState);
+        EXPECT_EQ(u[0], v[0]);
+        EXPECT_EQ(u[1], v[1]);
+    }
+}
+
+TEST(ConstantCorrelationGaussianGenerator, Failures) {
+    ConstantCorrelationGaussianGenerator g(matrixOf({{1.0}}), false, 1);
+    g.set(0, 1, kGrid, 0, nullptr);
+    EXPECT_RAISES(g.setTime(2, kNoState), "Exception Error invalid time index 2 2");
+    for (const Matrix& bad : {matrixOf({{1.0, 1.0}, {1.0, 1.0}}), matrixOf({{1.0, 2.0}, {2.0, 1.0}}),
+                              matrixOf({{1.0, 0.0, 0.0}, {0.0, 1.0, 0.0}}), matrixOf({{1.0, 0.0}})}) {
+        EXPECT_RAISES(ConstantCorrelationGaussianGenerator(bad, false, 1), "Exception Cholesky decomposition failed");
+    }
+    ConstantCorrelationGaussianGenerator empty(4);
+    EXPECT_EQ(empty.dimension(), 0u);
+    EXPECT_EQ(empty.seed(), 4u);
+}
+
+}  // namespace ConstantCorrelationGaussianGeneratorTestUnit
+}  // namespace

@@ -1,0 +1,610 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <boost/date_time/posix_time/posix_time.hpp>
+
+#include "Finance/MarketData/DividendTable.h"
+#include "Finance/MarketData/EquityForwardCurve.h"
+#include "Finance/Pricing/BasePricer.h"
+#include "Finance/Pricing/LocalVolPdePricer.h"
+#include "Finance/Pricing/LocalVolPdePricingData.h"
+#include "Finance/Specification/BarrierPayoff.h"
+#include "Finance/Specification/EuropeanVanillaSpecification.h"
+#include "Numerics/FiniteDifference/DividendJumpModifier.h"
+#include "Numerics/Grid/GridGenerator1D.h"
+#include "support/ErrorText.h"
+#include "support/LogCapture.h"
+
+// Everything below is local to this file, also when files are compiled in batches.
+namespace {
+namespace LocalVolPdePricerTestUnit {
+
+using namespace Zureduzad::Finance;
+using Zureduzad::Numerics::Grid::Grid1D;
+using boost::posix_time::ptime;
+using boost::posix_time::time_from_string;
+
+namespace {
+
+const ptime kVal = time_from_string("2024-01-02 00:00:00");
+const ptime kOneYear = kVal + boost::gregorian::days(365);
+
+double normCdf(double x) { return 0.5 * std::erfc(-x / std::sqrt(2.0)); }
+// Black-76 on the forward, undiscounted.
+double black(double K, double T, double F, double sigma, bool call) {
+    const double sd = sigma * std::sqrt(T);
+    const double d1 = std::log(F / K) / sd + 0.5 * sd, d2 = d1 - sd;
+    return call ? F * normCdf(d1) - K * normCdf(d2) : K * normCdf(-d2) - F * normCdf(-d1);
+}
+
+struct Market {
+    double spot = 100.0, r = 0.03, b = 0.01, vol = 0.25, dscRate = 0.03;
+    std::shared_ptr<DividendTable> div;
+};
+
+struct Curves {
+    std::shared_ptr<EquityForwardCurve> fwd;
+    std::shared_ptr<VolatilitySurface> vol;
+    std::shared_ptr<DiscountCurve> dsc;
+};
+
+Curves makeMarket(const Market& m) {
+    Curves s;
+    auto ir = std::make_shared<DiscountCurve>("IR", kVal, m.r, DayCounter::Act365Fixed);
+    auto bc = std::make_shared<DiscountCurve>("BC", kVal, m.b, DayCounter::Act365Fixed);
+    s.fwd = std::make_shared<EquityForwardCurve>(kVal, m.spot, ir, bc, m.div, nullptr, false);
+    s.vol = std::make_shared<VolatilitySurface>("VOL", kVal, s.fwd, DayCounter::Act365Fixed, m.vol);
+    s.dsc = std::make_shared<DiscountCurve>("DSC", kVal, m.dscRate, DayCounter::Act365Fixed);
+    return s;
+}
+
+std::shared_ptr<const BarrierSpecification> product(const std::shared_ptr<PayoffStructure>& payoff,
+                                                    const ptime& expiry,
+                                                    const std::shared_ptr<BarrierSchedule>& barriers = nullptr,
+                                                    const std::shared_ptr<ExerciseSchedule>& exercise = nullptr,
+                                                    double shareRatio = 1.0) {
+    return std::make_shared<BarrierSpecification>("PDE", "ISS", SecuritizationLevel::SENIOR_UNSECURED,
+                                                  Currency("EUR"), "UDL", expiry, barriers, payoff, shareRatio,
+                                                  exercise, "", 0, 0, BarrierSpecification::StringMap(), "BARRIER_OTHER");
+}
+
+PdePricingParameter grid(std::size_t nTime, std::size_t nSpot) {
+    PdePricingParameter p;
+    p.nTimeStepsPerYear = nTime;
+    p.nSpotSteps = nSpot;
+    return p;
+}
+
+double pdePrice(const Curves& s, const std::shared_ptr<const BarrierSpecification>& spec,
+                const PdePricingParameter& param, const PricingRequest& request = PricingRequest(),
+                PricingResults* out = nullptr) {
+    PricingResults results;
+    LocalVolPdePricer::price(results, kVal, spec, s.vol, s.dsc, request, param, nullptr, 0.0);
+    if (out) *out = results;
+    return results.getPrice();
+}
+
+// Black-Scholes value of a European option on the market (flat rates).
+double blackValue(const Curves& s, double K, bool call, const ptime& expiry) {
+    const double T = DayCounter(DayCounter::Act365Fixed).yf(kVal, expiry);
+    const double F = s.fwd->value(kVal, expiry), D = s.fwd->discountedFutureCashDivs(kVal, expiry);
+    return black(K - D, T, F - D, s.vol->calcImpliedVol(kVal, expiry, 1.0), call) * s.dsc->value(kVal, expiry);
+}
+
+double resultOf(const PricingResults& results, PricingResults::ResultType type, const std::string& f1,
+                const std::string& f2) {
+    const auto found = results.getResults().find(PricingResults::makeKey(type, f1, f2));
+    return found == results.getResults().end() ? std::nan("") : found->second.first;
+}
+
+}  // namespace
+
+// ---- European options under flat volatility ----
+
+TEST(LocalVolPdePricer, EuropeanCallAgreesWithBlackAtTheReferenceGrid) {
+    const Curves s = makeMarket(Market());
+    for (double K : {80.0, 100.0, 125.0}) {
+        const auto spec = product(std::make_shared<PayoffStructure>(OptionType::Call, K), kOneYear);
+        const double exact = blackValue(s, K, true, kOneYear);
+        EXPECT_NEAR(pdePrice(s, spec, grid(200, 400)) / exact - 1.0, 0.0, 1e-4) << K;
+    }
+    // Put-call parity on the same grid.
+    const double K = 100.0;
+    const double call = pdePrice(s, product(std::make_shared<PayoffStructure>(OptionType::Call, K), kOneYear),
+                                 grid(200, 400));
+    const double put = pdePrice(s, product(std::make_shared<PayoffStructure>(OptionType::Put, K), kOneYear),
+                                grid(200, 400));
+    const double parity = (s.fwd->value(kVal, kOneYear) - K) * s.dsc->value(kVal, kOneYear);
+    EXPECT_NEAR(call - put, parity, 2e-3);
+}
+
+// Halving both steps divides the error by about four.
+TEST(LocalVolPdePricer, EuropeanCallConvergesAtSecondOrder) {
+    const Curves s = makeMarket(Market());
+    const auto spec = product(std::make_shared<PayoffStructure>(OptionType::Call, 100.0), kOneYear);
+    const double exact = blackValue(s, 100.0, true, kOneYear);
+    std::vector<double> errors;
+    for (std::size_t n : {25, 50, 100, 200}) errors.push_back(std::fabs(pdePrice(s, spec, grid(n, 2 * n)) - exact));
+    for (std::size_t k = 1; k < errors.size(); ++k) {
+        const double order = std::log2(errors[k - 1] / errors[k]);
+        EXPECT_GT(order, 1.5) << k << " errors " << errors[k - 1] << " " << errors[k];
+        EXPECT_LT(order, 2.7) << k;
+    }
+}
+
+// ---- American put against a Cox-Ross-Rubinstein tree written out here
+// (average of n and n + 1 steps against the odd-even oscillation), and the
+// published binomial value 4.4867 (S = 36, K = 40, r = 0.06, sigma = 0.2, T = 1) ----
+
+double binomialAmericanPut(double S, double K, double r, double sigma, double T, int n) {
+    const double dt = T / n, u = std::exp(sigma * std::sqrt(dt)), d = 1.0 / u;
+    const double p = (std::exp(r * dt) - d) / (u - d), disc = std::exp(-r * dt);
+    std::vector<double> v(n + 1);
+    for (int i = 0; i <= n; ++i) v[i] = std::max(K - S * std::pow(u, i) * std::pow(d, n - i), 0.0);
+    for (int step = n - 1; step >= 0; --step) {
+        for (int i = 0; i <= step; ++i) {
+            const double exercise = K - S * std::pow(u, i) * std::pow(d, step - i);
+            v[i] = std::max(disc * (p * v[i + 1] + (1.0 - p) * v[i]), exercise);
+        }
+    }
+    return v[0];
+}
+
+TEST(LocalVolPdePricer, AmericanPutAgreesWithBinomialReferences) {
+    struct Case {
+        double spot, vol;
+    };
+    const std::vector<Case> cases{{36.0, 0.2}, {40.0, 0.2}, {44.0, 0.2}, {36.0, 0.4}};
+    for (const Case& c : cases) {
+        Market m;
+        m.spot = c.spot;
+        m.r = m.dscRate = 0.06;
+        m.b = 0.0;
+        m.vol = c.vol;
+        const Curves s = makeMarket(m);
+        const auto put = std::make_shared<PayoffStructure>(OptionType::Put, 40.0);
+        const auto exercise = std::make_shared<ExerciseSchedule>(std::vector<ptime>{kVal}, std::vector<ptime>{kOneYear},
+                                                                 std::vector<std::shared_ptr<PayoffStructure> >{put});
+        const double value = pdePrice(s, product(put, kOneYear, nullptr, exercise), grid(200, 400));
+        const double tree = 0.5 * (binomialAmericanPut(c.spot, 40.0, 0.06, c.vol, 1.0, 2000) +
+                                   binomialAmericanPut(c.spot, 40.0, 0.06, c.vol, 1.0, 2001));
+        EXPECT_NEAR(value / tree - 1.0, 0.0, 1e-3) << c.spot << " " << c.vol << " " << value << " " << tree;
+        if (c.spot == 36.0 && c.vol == 0.2) {
+            EXPECT_NEAR(value / 4.4867 - 1.0, 0.0, 1e-3);
+        }
+        // Early exercise is worth something.
+        EXPECT_GT(value, pdePrice(s, product(put, kOneYear), grid(200, 400)));
+    }
+}
+
+// ---- Down-and-out call against the closed form of Merton and
+// Reiner-Rubinstein (continuous monitoring, barrier below the strike) ----
+
+double downAndOutCall(double S, double K, double H, double T, double r, double q, double sigma) {
+    const double sd = sigma * std::sqrt(T);
+    const double lambda = (r - q + 0.5 * sigma * sigma) / (sigma * sigma);
+    const double y = std::log(H * H / (S * K)) / sd + lambda * sd;
+    const double d1 = (std::log(S / K) + (r - q + 0.5 * sigma * sigma) * T) / sd;
+    const double vanilla = S * std::exp(-q * T) * normCdf(d1) - K * std::exp(-r * T) * normCdf(d1 - sd);
+    const double downIn = S * std::exp(-q * T) * std::pow(H / S, 2 * lambda) * normCdf(y) -
+                          K * std::exp(-r * T) * std::pow(H / S, 2 * lambda - 2) * normCdf(y - sd);
+    return vanilla - downIn;
+}
+
+std::shared_ptr<BarrierSchedule> knockOut(double level, bool down, double rebate = 0.0,
+                                          const std::shared_ptr<BarrierPayoff>& payoff = nullptr) {
+    auto bp = payoff ? payoff
+                     : std::make_shared<BarrierPayoff>("KO", boost::posix_time::not_a_date_time, nullptr,
+                                                       std::make_shared<PayoffStructure>(rebate));
+    auto barrier = std::make_shared<BarrierDefinition>(kVal, kOneYear, bp, level, true);
+    return down ? std::make_shared<BarrierSchedule>(BarrierSchedule::Barriers{}, BarrierSchedule::Barriers{barrier})
+                : std::make_shared<BarrierSchedule>(BarrierSchedule::Barriers{barrier}, BarrierSchedule::Barriers{});
+}
+
+TEST(LocalVolPdePricer, DownAndOutCallAgreesWithTheClosedForm) {
+    Market m;
+    m.r = m.dscRate = 0.05;
+    m.b = 0.02;  // continuous yield q
+    m.vol = 0.3;
+    const Curves s = makeMarket(m);
+    for (double H : {80.0, 90.0, 95.0}) {
+        const auto spec = product(std::make_shared<PayoffStructure>(OptionType::Call, 100.0), kOneYear, knockOut(H, true));
+        const double exact = downAndOutCall(100.0, 100.0, H, 1.0, 0.05, 0.02, 0.3);
+        EXPECT_NEAR(pdePrice(s, spec, grid(200, 400)) / exact - 1.0, 0.0, 2e-3) << H;
+    }
+    // A rebate paid on the hit adds value.
+    const auto rebate = product(std::make_shared<PayoffStructure>(OptionType::Call, 100.0), kOneYear,
+                                knockOut(90.0, true, 5.0));
+    EXPECT_GT(pdePrice(s, rebate, grid(100, 200)),
+              pdePrice(s, product(std::make_shared<PayoffStructure>(OptionType::Call, 100.0), kOneYear,
+                                  knockOut(90.0, true)),
+                       grid(100, 200)) + 0.5);
+}
+
+// A knock-in is a barrier that delivers the vanilla; in + out = vanilla.
+TEST(LocalVolPdePricer, KnockInPlusKnockOutIsTheVanilla) {
+    const Curves s = makeMarket(Market());
+    const auto call = std::make_shared<PayoffStructure>(OptionType::Call, 100.0);
+    const auto zero = std::make_shared<PayoffStructure>(0.0);
+    const auto into = std::make_shared<BarrierPayoff>("VANILLA", boost::posix_time::not_a_date_time, nullptr, call);
+    const double in = pdePrice(s, product(zero, kOneYear, knockOut(85.0, true, 0.0, into)), grid(100, 200));
+    const double out = pdePrice(s, product(call, kOneYear, knockOut(85.0, true)), grid(100, 200));
+    const double vanilla = pdePrice(s, product(call, kOneYear), grid(100, 200));
+    EXPECT_NEAR(in + out, vanilla, 2e-3 * vanilla);
+    EXPECT_GT(in, 0.1);
+}
+
+// Two knock-in payoffs sharing an id but paying differently each get their
+// own nested surface: the product prices as with distinct ids.
+TEST(LocalVolPdePricer, NestedSurfacesSharingAPayoffIdAreKeptApart) {
+    const Curves s = makeMarket(Market());
+    const auto zero = std::make_shared<PayoffStructure>(0.0);
+    auto priceWith = [&](const std::string& upId, const std::string& downId) {
+        auto up = std::make_shared<BarrierDefinition>(
+            kVal, kOneYear,
+            std::make_shared<BarrierPayoff>(upId, boost::posix_time::not_a_date_time, nullptr,
+                                            std::make_shared<PayoffStructure>(OptionType::Call, 100.0)),
+            130.0, true);
+        auto down = std::make_shared<BarrierDefinition>(
+            kVal, kOneYear,
+            std::make_shared<BarrierPayoff>(downId, boost::posix_time::not_a_date_time, nullptr,
+                                            std::make_shared<PayoffStructure>(OptionType::Put, 100.0)),
+            75.0, true);
+        auto schedule = std::make_shared<BarrierSchedule>(BarrierSchedule::Barriers{up}, BarrierSchedule::Barriers{down});
+        return pdePrice(s, product(zero, kOneYear, schedule), grid(60, 120));
+    };
+    EXPECT_NEAR(priceWith("KI", "KI"), priceWith("KI_CALL", "KI_PUT"), 1e-12);
+}
+
+// Quanto: the drift takes -rho sigma sigmaFx, so the call is Black on the
+// forward F exp(-rho sigma sigmaFx T).
+TEST(LocalVolPdePricer, QuantoDriftFollowsTheCorrelationAndTheFxVolatility) {
+    const Curves s = makeMarket(Market());
+    const auto fxFwd = std::make_shared<EquityForwardCurve>(kVal, 1.1, nullptr, nullptr, nullptr, nullptr, false);
+    const auto fxVol = std::make_shared<VolatilitySurface>("FXVOL", kVal, fxFwd, DayCounter::Act365Fixed, 0.1);
+    const auto spec = product(std::make_shared<PayoffStructure>(OptionType::Call, 100.0), kOneYear);
+    for (double rho : {-0.3, 0.5}) {
+        PricingResults results;
+        LocalVolPdePricer::price(results, kVal, spec, s.vol, s.dsc, PricingRequest(), grid(200, 400), fxVol, rho);
+        const double F = s.fwd->value(kVal, kOneYear) * std::exp(-rho * 0.25 * 0.1 * 1.0);
+        const double exact = black(100.0, 1.0, F, 0.25, true) * s.dsc->value(kVal, kOneYear);
+        EXPECT_NEAR(results.getPrice() / exact - 1.0, 0.0, 2e-4) << rho;
+    }
+}
+
+// ---- dividends ----
+
+// A cash dividend under a flat volatility of the price net of the dividends
+// still to come is the escrowed-dividend model: Black on S - PV(D).
+TEST(LocalVolPdePricer, CashDividendsMatchTheEscrowedDividendModel) {
+    Market m;
+    const ptime ex = time_from_string("2024-07-01 00:00:00");
+    m.div = std::make_shared<DividendTable>("DIV", kVal, std::vector<ptime>{ex}, std::vector<double>{0.0},
+                                            std::vector<double>{4.0}, std::vector<double>{}, std::vector<ptime>{});
+    const Curves s = makeMarket(m);
+    for (double K : {90.0, 100.0, 110.0}) {
+        for (bool call : {true, false}) {
+            const auto spec = product(std::make_shared<PayoffStructure>(call ? OptionType::Call : OptionType::Put, K),
+                                      kOneYear);
+            const double exact = blackValue(s, K, call, kOneYear);
+            EXPECT_NEAR(pdePrice(s, spec, grid(200, 400)) / exact - 1.0, 0.0, 1e-3) << K << " " << call;
+        }
+    }
+}
+
+TEST(LocalVolPdePricer, DividendsResolvingToOneNodeAreAllApplied) {
+    const ptime ex = time_from_string("2024-07-01 00:00:00");
+    const ptime sameDay = ex + boost::posix_time::microseconds(1);
+    const auto both = std::make_shared<DividendTable>("DIV", kVal, std::vector<ptime>{ex, sameDay},
+                                                      std::vector<double>{0.02, 0.03}, std::vector<double>{2.0, 3.0},
+                                                      std::vector<double>{}, std::vector<ptime>{});
+    const Grid1D timeGrid(std::vector<double>{0.0, DayCounter(DayCounter::Act365Fixed).yf(kVal, ex), 1.0});
+    LocalVolPdePricer::Modifiers modifiers;
+    LocalVolPdePricer::createDividendJumpConditions(modifiers, kVal, kOneYear, timeGrid,
+                                                    std::make_shared<DayCounter>(DayCounter::Act365Fixed), both,
+                                                    nullptr, nullptr);
+    ASSERT_EQ(modifiers.size(), 3u);
+    EXPECT_FALSE(modifiers[0]);
+    EXPECT_FALSE(modifiers[2]);
+    ASSERT_TRUE(modifiers[1]);
+
+    // The merged jump maps S to (1 - 0.02)(1 - 0.03) S - 5: compare with one
+    // modifier of those amounts on a slice.
+    const Grid1D x(41, std::log(50.0), std::log(200.0));
+    const auto staggered = Zureduzad::Numerics::Grid::GridGenerator1D::createStaggeredGrid(x);
+    std::vector<double> spots(staggered->getGridPoints());
+    for (double& v : spots) v = std::exp(v);
+    const Grid1D spotGrid(spots);
+    std::vector<double> merged(x.size()), single(x.size());
+    for (std::size_t i = 0; i < x.size(); ++i) merged[i] = single[i] = std::exp(x[i]);
+    modifiers[1]->modify(merged, x, *staggered, spotGrid);
+    Zureduzad::Numerics::FiniteDifference::DividendJumpModifier(5.0, 1.0 - 0.98 * 0.97)
+        .modify(single, x, *staggered, spotGrid);
+    for (std::size_t i = 0; i < x.size(); ++i) EXPECT_DOUBLE_EQ(merged[i], single[i]) << i;
+}
+
+// ---- expiry, implied volatility, framework ----
+
+TEST(LocalVolPdePricer, OnTheExpiryDateThePriceIsThePayoff) {
+    const Curves s = makeMarket(Market());
+    PricingResults results;
+    const auto call = std::make_shared<PayoffStructure>(OptionType::Call, 90.0);
+    LocalVolPdePricer::price(results, kVal, product(call, kVal, nullptr, nullptr, 2.0), s.vol, s.dsc, PricingRequest(),
+                             grid(50, 100), nullptr, 0.0);
+    EXPECT_DOUBLE_EQ(results.getPrice(), 20.0);
+    // After the expiry nothing is priced.
+    PricingResults after;
+    LocalVolPdePricer::price(after, kVal + boost::gregorian::days(1), product(call, kVal), s.vol, s.dsc,
+                             PricingRequest(), grid(50, 100), nullptr, 0.0);
+    EXPECT_EQ(after.getResults().count(PricingResults::makeKey(PricingResults::PRICE, "", "")), 0u);
+}
+
+TEST(LocalVolPdePricer, ImpliedVolatilityInvertsThePdePrice) {
+    const Curves s = makeMarket(Market());
+    const auto spec = product(std::make_shared<PayoffStructure>(OptionType::Call, 105.0), kOneYear);
+    const PdePricingParameter param = grid(50, 100);
+    for (double sigma : {0.15, 0.32}) {
+        const double target =
+            LocalVolPdePricer::costImpliedVol(0.0, kVal, sigma, spec, s.fwd, s.dsc, DayCounter::Act365Fixed, param);
+        const double implied = LocalVolPdePricer::calcImpliedVol(target, kVal, spec, s.fwd, s.dsc, param,
+                                                                 DayCounter::Act365Fixed, 0.25);
+        EXPECT_NEAR(implied, sigma, 1e-6);
+    }
+    // A Black price on a fine grid comes back close to its volatility.
+    Market m;
+    m.vol = 0.22;
+    const Curves b = makeMarket(m);
+    const double implied = LocalVolPdePricer::calcImpliedVol(blackValue(b, 105.0, true, kOneYear), kVal, spec, b.fwd,
+                                                             b.dsc, grid(200, 400), DayCounter::Act365Fixed, 0.25);
+    EXPECT_NEAR(implied, 0.22, 1e-4);
+    EXPECT_RAISES(LocalVolPdePricer::calcImpliedVol(1.0, kVal, nullptr, s.fwd, s.dsc, param, DayCounter::Act365Fixed,
+                                                    0.25),
+                  "Assertion failed LocalVolPdePricer::calcImpliedVol(): spec must not be NULL");
+}
+
+TEST(LocalVolPdePricer, SensitivitiesAgreeWithBlackScholes) {
+    const Curves s = makeMarket(Market());
+    const auto spec = product(std::make_shared<PayoffStructure>(OptionType::Call, 100.0), kOneYear);
+    PricingRequest request;
+    request.delta_ = request.vega_ = request.vanna_ = request.rho_ = request.theta_ = true;
+    PricingResults results;
+    pdePrice(s, spec, grid(200, 400), request, &results);
+
+    // Black-Scholes with r = 0.03 (IR), q = 0.01 (BC), discounting 0.03.
+    const double S = 100.0, K = 100.0, T = 1.0, r = 0.03, b = 0.01, sigma = 0.25;
+    const double sd = sigma * std::sqrt(T);
+    const double d1 = (std::log(S / K) + (r - b + 0.5 * sigma * sigma) * T) / sd;
+    const double growth = std::exp(-b * T);  // forward over spot, discounted at r
+    const double delta = growth * normCdf(d1);
+    const double gamma = growth * std::exp(-0.5 * d1 * d1) / std::sqrt(2.0 * M_PI) / (S * sd);
+    const double vega = 0.01 * S * growth * std::exp(-0.5 * d1 * d1) / std::sqrt(2.0 * M_PI) * std::sqrt(T);
+    EXPECT_NEAR(resultOf(results, PricingResults::DELTA, "UDL", ""), delta, 1e-3);
+    // Bumped spots fall between nodes: the linear reading costs gamma ~1%.
+    EXPECT_NEAR(resultOf(results, PricingResults::GAMMA, "UDL", "UDL"), gamma, 2e-4);
+    EXPECT_NEAR(resultOf(results, PricingResults::VEGA, "VOL", ""), vega, 2e-3);
+    // The forward rho under the IR and the borrow curve ids, the discount rho
+    // under the discount curve's.
+    const double price = results.getPrice();
+    EXPECT_NEAR(results.getRho("DSC"), -T * price * 1e-4, 1e-6);
+    EXPECT_NEAR(results.getRho("IR"), S * growth * normCdf(d1) * T * 1e-4, 2e-5);
+    EXPECT_NEAR(results.getRho("BC"), results.getRho("IR"), 1e-15);
+    EXPECT_LT(results.getTheta(), 0.0);
+}
+
+TEST(LocalVolPdePricer, FrameworkRegistrationAndPricingData) {
+    const auto made = BasePricer::PricerFactory::Instance().get("LocalVolPdePricer");
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->getClassName(), "LocalVolPdePricer");
+
+    const Curves s = makeMarket(Market());
+    auto data = std::make_shared<LocalVolPdePricingData>();
+    data->spec = product(std::make_shared<PayoffStructure>(OptionType::Put, 100.0), kOneYear);
+    data->vol = s.vol;
+    data->dsc = s.dsc;
+    data->param = std::make_shared<PdePricingParameter>();
+    data->valDate = kVal;
+    data->pricingRequest = std::make_shared<PricingRequest>();
+    PricingResults results;
+    made->priceImpl(results, data);
+    EXPECT_NEAR(results.getPrice(), blackValue(s, 100.0, false, kOneYear), 2e-2);
+    EXPECT_RAISES(made->priceImpl(results, nullptr), "Exception Pricing data does not have correct type.");
+}
+
+// ---- grids ----
+
+TEST(LocalVolPdePricer, UniformIndexSubGrids) {
+    const Grid1D spots(101, 0.0, 100.0);
+    struct Case {
+        double lower, upper;
+        std::size_t n;
+        std::vector<std::size_t> expected;
+    };
+    const std::vector<Case> cases{{0.0, 100.0, 5, {0, 25, 50, 75, 100}},
+                                  {0.0, 100.0, 4, {0, 50, 75, 100}},
+                                  {0.0, 2.0, 5, {0, 0, 1, 1, 2}},
+                                  {-5.0, 50.5, 3, {0, 25, 50}}};
+    for (const Case& c : cases) {
+        std::vector<std::size_t> indices;
+        LocalVolPdePricer::createUniformIndexSubGrid(indices, c.lower, c.upper, c.n, spots);
+        EXPECT_EQ(indices, c.expected) << c.n;
+    }
+    std::vector<std::size_t> indices;
+    EXPECT_RAISES(LocalVolPdePricer::createUniformIndexSubGrid(indices, 0.0, 10.0, 1, spots),
+                  "Exception Can only create subgrid with at least two points.");
+}
+
+TEST(LocalVolPdePricer, GridsHaveNodesOnTheSpotTheKinksAndTheEvents) {
+    const Curves s = makeMarket(Market());
+    Grid1D logSpot, spot, time;
+    const auto call = std::make_shared<PayoffStructure>(OptionType::Call, 110.0);
+    LocalVolPdePricer::computeLogSpotAndSpotGrid(logSpot, spot, 100.0, knockOut(80.0, true), call, 1.0, 4.0, 5.0, 200);
+    auto hasNode = [](const Grid1D& g, double v) {
+        for (std::size_t i = 0; i < g.size(); ++i)
+            if (std::fabs(g[i] - v) < 1e-9) return true;
+        return false;
+    };
+    EXPECT_TRUE(hasNode(spot, 100.0));
+    EXPECT_TRUE(hasNode(spot, 110.0));
+    EXPECT_TRUE(hasNode(spot, 80.0));
+    ASSERT_EQ(spot.size(), logSpot.size());
+    EXPECT_NEAR(logSpot[0], std::log(100.0) - 1.6, 1e-12);
+
+    const ptime event = time_from_string("2024-04-01 00:00:00");
+    const auto exercise = std::make_shared<ExerciseSchedule>(std::vector<ptime>{event}, std::vector<ptime>{kOneYear},
+                                                             std::vector<std::shared_ptr<PayoffStructure> >{call});
+    LocalVolPdePricer::computeTimeGrid(time, kVal, kOneYear, nullptr, s.vol, 60, exercise);
+    EXPECT_EQ(time[0], 0.0);
+    EXPECT_NEAR(time[time.size() - 1], 1.0, 1e-12);
+    EXPECT_TRUE(hasNode(time, DayCounter(DayCounter::Act365Fixed).yf(kVal, event)));
+}
+
+// ---- building blocks ----
+
+TEST(LocalVolPdePricer, ExerciseTypesFollowTheWindowsAndTheirPayoffs) {
+    const auto dc = std::make_shared<DayCounter>(DayCounter::Act365Fixed);
+    const Grid1D time(std::vector<double>{0.0, 0.25, 0.5, 0.75, 1.0});
+    const Grid1D spots(std::vector<double>{50.0, 100.0, 150.0});
+    const auto put = std::make_shared<PayoffStructure>(OptionType::Put, 100.0);
+    const auto call = std::make_shared<PayoffStructure>(OptionType::Call, 100.0);
+    const ptime before = kVal - boost::gregorian::days(100);
+    // A window wholly before the valuation date is skipped; a put window to
+    // 0.5014 years covers the node at 0.5, the call window the node at 0.75.
+    const auto exercise = std::make_shared<ExerciseSchedule>(
+        std::vector<ptime>{before - boost::gregorian::days(10), before, kVal + boost::gregorian::days(183)},
+        std::vector<ptime>{before, kVal + boost::gregorian::days(183), kOneYear},
+        std::vector<std::shared_ptr<PayoffStructure> >{call, put, call});
+    std::vector<Zureduzad::Numerics::FiniteDifference::LUType::Type> types;
+    LocalVolPdePricer::Matrix values;
+    LocalVolPdePricer::setLUType(types, values, kVal, exercise, dc, spots, time);
+    using Zureduzad::Numerics::FiniteDifference::LUType;
+    EXPECT_EQ(types, (std::vector<LUType::Type>{LUType::AmericanPut, LUType::AmericanPut, LUType::AmericanPut,
+                                                LUType::AmericanCall}));
+    EXPECT_EQ(values(0, 0), 50.0);
+    EXPECT_EQ(values(3, 2), 50.0);
+    LocalVolPdePricer::setLUType(types, values, kVal, nullptr, dc, spots, time);
+    EXPECT_TRUE(types.empty());
+}
+
+TEST(LocalVolPdePricer, DividendAmountsTakeTheTaxFactorAndThePayDateDiscount) {
+    const ptime ex = time_from_string("2024-07-01 00:00:00");
+    const ptime pay = ex + boost::gregorian::days(30);
+    const auto dc = std::make_shared<DayCounter>(DayCounter::Act365Fixed);
+    const auto ir = std::make_shared<DiscountCurve>("IR", kVal, 0.05, DayCounter::Act365Fixed);
+    const auto table = std::make_shared<DividendTable>("DIV", kVal, std::vector<ptime>{kVal, ex, kOneYear + boost::gregorian::days(1)},
+                                                       std::vector<double>{0.0, 0.0, 0.0}, std::vector<double>{1.0, 2.0, 1.0},
+                                                       std::vector<double>{1.0, 0.75, 1.0},
+                                                       std::vector<ptime>{kVal, pay, kOneYear + boost::gregorian::days(1)});
+    const Grid1D time(std::vector<double>{0.0, dc->yf(kVal, ex), 1.0});
+    LocalVolPdePricer::Modifiers modifiers;
+    LocalVolPdePricer::createDividendJumpConditions(modifiers, kVal, kOneYear, time, dc, table, ir, nullptr);
+    ASSERT_EQ(modifiers.size(), 3u);
+    EXPECT_FALSE(modifiers[0]);  // on the valuation date
+    EXPECT_FALSE(modifiers[2]);  // after the expiry
+    ASSERT_TRUE(modifiers[1]);
+    // On a constant slice a cash jump of D changes nothing; on the identity
+    // S it lowers the value by D = 2 * 0.75 * P(ex, pay).
+    const double D = 2.0 * 0.75 * ir->valueFwd(kVal, ex, pay);
+    const Grid1D x(81, std::log(50.0), std::log(200.0));
+    const auto staggered = Zureduzad::Numerics::Grid::GridGenerator1D::createStaggeredGrid(x);
+    std::vector<double> spots(staggered->getGridPoints());
+    for (double& v : spots) v = std::exp(v);
+    std::vector<double> expected(x.size()), got(x.size());
+    for (std::size_t i = 0; i < x.size(); ++i) expected[i] = got[i] = std::exp(x[i]);
+    modifiers[1]->modify(got, x, *staggered, Grid1D(spots));
+    Zureduzad::Numerics::FiniteDifference::DividendJumpModifier(D, 0.0).modify(expected, x, *staggered, Grid1D(spots));
+    for (std::size_t i = 0; i < x.size(); ++i) EXPECT_DOUBLE_EQ(got[i], expected[i]) << i;
+    // A dividend off the time grid is refused.
+    const Grid1D coarse(std::vector<double>{0.0, 1.0});
+    EXPECT_RAISES_STARTING(LocalVolPdePricer::createDividendJumpConditions(modifiers, kVal, kOneYear, coarse, dc, table,
+                                                                           nullptr, nullptr),
+                           "Exception LocalVolPdePricer::createDividendJumpConditions: Could not find divTime ");
+}
+
+TEST(LocalVolPdePricer, NestedProductsAreSolvedOncePerOuterSolve) {
+    const Curves s = makeMarket(Market());
+    const auto into = std::make_shared<BarrierPayoff>("VANILLA", boost::posix_time::not_a_date_time, nullptr,
+                                                      std::make_shared<PayoffStructure>(OptionType::Call, 100.0));
+    auto up = std::make_shared<BarrierDefinition>(kVal, kOneYear, into, 130.0, true);
+    auto down = std::make_shared<BarrierDefinition>(kVal, kOneYear, into, 75.0, true);
+    const auto spec = product(std::make_shared<PayoffStructure>(0.0), kOneYear,
+                              std::make_shared<BarrierSchedule>(BarrierSchedule::Barriers{up}, BarrierSchedule::Barriers{down}));
+    TessrinTest::LogCapture log(Zureduzad::DEBUG);
+    pdePrice(s, spec, grid(30, 60));
+    const std::string text = log.text();
+    EXPECT_EQ(text.find("VANILLA not found in cache") == std::string::npos, false);
+    EXPECT_EQ(text.find("VANILLA found in cache.") == std::string::npos, false);
+}
+
+TEST(LocalVolPdePricer, BarrierConditions) {
+    const Curves s = makeMarket(Market());
+    const auto dc = std::make_shared<DayCounter>(DayCounter::Act365Fixed);
+    const Grid1D time(std::vector<double>{0.0, 0.25, 0.5, 0.75, 1.0});
+    const Grid1D spots(std::vector<double>{50.0, 80.0, 100.0, 120.0, 150.0});
+    LocalVolPdePricer::Matrix m;
+    LocalVolPdePricer::Modifiers none;
+    LocalVolPdePricer::Cache cache(kVal, time, spots, spots, m, m, m, m, s.dsc, dc, none, 3, false, 0.0);
+    LocalVolPdePricer::CashflowMap cashflows;
+    std::vector<Zureduzad::Numerics::FiniteDifference::BoundaryCondition1D> conditions;
+    using Zureduzad::Numerics::FiniteDifference::BoundaryConditionType;
+    // No barriers: the plain condition at the grid end.
+    LocalVolPdePricer::computeBoundaryConditions(conditions, kVal, spots, time, {}, s.dsc, false, dc, cache, false,
+                                                 cashflows);
+    ASSERT_EQ(conditions.size(), 4u);
+    for (const auto& c : conditions) {
+        EXPECT_EQ(c.type, BoundaryConditionType::SecondDerivative);
+        EXPECT_EQ(c.gridIndex, 4u);
+    }
+    // A rebate of 3 on a down barrier at 80 from about 0.25 to 0.75 years.
+    const auto rebate = std::make_shared<BarrierPayoff>("R", boost::posix_time::not_a_date_time, nullptr,
+                                                        std::make_shared<PayoffStructure>(3.0));
+    const ptime from = dc->date(kVal, 0.25), to = dc->date(kVal, 0.75);
+    LocalVolPdePricer::computeBoundaryConditions(
+        conditions, kVal, spots, time, {std::make_shared<BarrierDefinition>(from, to, rebate, 80.0, true)}, s.dsc, true,
+        dc, cache, false, cashflows);
+    EXPECT_EQ(conditions[0].type, BoundaryConditionType::SecondDerivative);
+    for (std::size_t m : {1, 2, 3}) {
+        EXPECT_EQ(conditions[m].type, BoundaryConditionType::Dirichlet) << m;
+        EXPECT_EQ(conditions[m].gridIndex, 1u);
+        EXPECT_EQ(conditions[m].values, std::vector<double>(2, 3.0));
+    }
+    // A level on no node: ignored, or refused when asked for.
+    const auto off = std::make_shared<BarrierDefinition>(from, to, rebate, 90.0, true);
+    LocalVolPdePricer::computeBoundaryConditions(conditions, kVal, spots, time, {off}, s.dsc, true, dc, cache, false,
+                                                 cashflows);
+    EXPECT_EQ(conditions[2].type, BoundaryConditionType::SecondDerivative);
+    EXPECT_RAISES(LocalVolPdePricer::computeBoundaryConditions(conditions, kVal, spots, time, {off}, s.dsc, true, dc,
+                                                               cache, true, cashflows),
+                  "Exception Barrier level 90 not included in spot grid");
+    // A non-callable rebate at level 0 on one date is a cash flow.
+    const ptime once = dc->date(kVal, 0.5);
+    LocalVolPdePricer::computeBoundaryConditions(
+        conditions, kVal, spots, time, {std::make_shared<BarrierDefinition>(once, once, rebate, 0.0, false)}, s.dsc,
+        false, dc, cache, true, cashflows);
+    ASSERT_EQ(cashflows.size(), 1u);
+    EXPECT_EQ(cashflows.begin()->first, 2u);
+    EXPECT_RAISES(LocalVolPdePricer::computeBoundaryConditions(
+                      conditions, kVal, spots, time,
+                      {std::make_shared<BarrierDefinition>(once, once, rebate, 100.0, false)}, s.dsc, false, dc, cache,
+                      true, cashflows),
+                  "Exception Non-Callable barriers are not yet implemented");
+}
+
+TEST(LocalVolPdePricer, VannaNeedsDeltaAndVega) {
+    const Curves s = makeMarket(Market());
+    PricingRequest request;
+    request.delta_ = request.vanna_ = true;
+    PricingResults results;
+    EXPECT_RAISES(LocalVolPdePricer::price(results, kVal,
+                                           product(std::make_shared<PayoffStructure>(OptionType::Call, 100.0), kOneYear),
+                                           s.vol, s.dsc, request, grid(30, 60), nullptr, 0.0),
+                  "Exception Vanna calculation aborted! Vanna calculation needs delta/gamma and vega calculation!");
+    EXPECT_EQ(results.getResults().count(PricingResults::makeKey(PricingResults::DELTA, "UDL", "")), 1u);
+}
+
+}  // namespace LocalVolPdePricerTestUnit
+}  // namespace

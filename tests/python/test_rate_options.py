@@ -1,0 +1,163 @@
+"""Swaptions and caps priced from Python through the pricing framework."""
+import datetime
+import math
+
+import pytest
+
+import tessrin_swig as ts
+
+
+def at(y, m, d):
+    return ts.ptime(y, m, d, 0, 0, 0)
+
+
+REF_DAY = (2024, 1, 15)
+REF = at(*REF_DAY)
+NODE_DAYS = [(2025, 1, 15), (2026, 1, 15), (2029, 1, 15), (2034, 1, 15)]
+RATE = 0.03
+
+
+def years(a, b):
+    return (datetime.date(*b) - datetime.date(*a)).days
+
+
+def df(day):
+    return math.exp(-RATE * years(REF_DAY, day) / 365.0)
+
+
+def ncdf(x):
+    return 0.5 * math.erfc(-x / math.sqrt(2.0))
+
+
+def black_call(f, k, vol, t):
+    s = vol * math.sqrt(t)
+    d1 = math.log(f / k) / s + 0.5 * s
+    return f * ncdf(d1) - k * ncdf(d1 - s)
+
+
+class NoSpots(ts.SpotInterface):
+    def getReferenceSpot(self, udlKey, timeStamp):
+        return -1.0
+
+
+@pytest.fixture
+def market(tmp_path, monkeypatch):
+    """A flat 3% curve, EURIBOR6M and EUR5Y mapped to it, a lognormal caplet
+    surface of 25% and a swaption cube of 20%, and the default parameters."""
+    monkeypatch.chdir(tmp_path)
+    mkt, env = ts.InMemoryInterface(False), ts.InMemoryInterface(False)
+    curve = ts.DiscountCurve("EUR-OIS", REF, [at(*d) for d in NODE_DAYS], [df(d) for d in NODE_DAYS],
+                             ts.DayCounterType.Act365Fixed)
+    mkt.addObject(curve)
+    env.addObject(ts.DefaultCurrencyMapping("DefaultDiscountMapping_DEFAULT", {"EUR": "EUR-OIS"}))
+    env.addObject(ts.IrUnderlying("EUR-OIS", "EUR-OIS", "A", "Act360", "ModifiedFollowing"))
+    roll = ts.RollConvention(ts.RollConventionType.ModifiedFollowing)
+    index = ts.LiborIndex("LiborIndex:EURIBOR6M", ts.Period(0, 6, 0), ts.DayCounterType.Act360, roll, 2, None)
+    swap_index = ts.SwapIndex("SwapIndex:EUR5Y", index, ts.Period(1, 0, 0), ts.DayCounterType.ThirtyU360, roll,
+                              ts.Period(0, 6, 0), ts.DayCounterType.Act360, roll, None)
+    env.addObject(index)
+    env.addObject(swap_index)
+    env.addObject(ts.IssuerLiborCurveMapping(":EURIBOR6M:", "EUR-OIS"))
+    env.addObject(ts.IssuerSwapCurveMapping(":EUR5Y:", "EUR-OIS"))
+    libor = ts.LiborCurve("STORED-LIBOR", REF, curve, index)
+    act365 = ts.DayCounter(ts.DayCounterType.Act365Fixed)
+    mkt.addObject(ts.CapletVolatilitySurface("EURIBOR6M", REF, "LOGNORMAL", act365, libor,
+                                             ts.RatesVolatilitySurfaceParametrizationFlat(0.25)))
+    mkt.addObject(ts.SwaptionVolatilityCube("EUR5Y", REF, "LOGNORMAL", act365,
+                                            ts.SwapCurve("STORED-SWAP", REF, libor, curve, swap_index),
+                                            ts.RatesVolatilityCubeParametrizationFlat(0.2)))
+    spots = NoSpots()
+    pr = ts.PricingRequest()
+    pr.setPricingData(False)
+    return dict(mdm=ts.MarketDataManager(mkt, env, spots, REF), pm=ts.ParameterManager(), store=ts.CalibrationStorage(),
+                pr=pr, spots=spots)
+
+
+def view(columns):
+    table = ts.DataTable("T")
+    for name, cells in columns:
+        table.addStringColumn(name, list(cells))
+    return ts.DataTableView(table)
+
+
+def swaption(long="1", ul="EUR5Y"):
+    """A one-year payer swaption into a one-year swap: 3% annual fixed against EURIBOR6M."""
+    legs = [("id", ["10", "11"]), ("curr", ["EUR", "EUR"]), ("dc", ["Act365Fixed", "Act360"]),
+            ("notional_id", ["1", "1"]), ("leg_type", ["FIXED", "FLOAT"]), ("pay", ["1", "0"])]
+    fixed = [("leg_id", ["10"]), ("rate", ["0.03"])]
+    floats = [("leg_id", ["11"]), ("spread", ["0"]), ("udl", ["EURIBOR6M"]), ("rate_dc", ["Act360"]),
+              ("rate_frequency", ["6M"]), ("rate_fixing_lag", ["0"]), ("rate_roll_conv", ["Following"])]
+    periods = [("leg_id", ["10", "11", "11"]),
+               ("accr_start_date", ["2025-01-15 00:00:00", "2025-01-15 00:00:00", "2025-07-15 00:00:00"]),
+               ("accr_end_date", ["2026-01-15 00:00:00", "2025-07-15 00:00:00", "2026-01-15 00:00:00"])]
+    notionals = [("id", ["1"]), ("type", ["CONST"]), ("amount", ["1000000"]), ("ref_curr", [""])]
+    return ts.SwaptionSpecification(
+        view([("id_internal", ["SWO"]), ("currency", ["EUR"])]),
+        view([("settlement_method", ["PHYSICAL"]), ("long", [long]), ("ul", [ul]), ("fixing_spec_id", [""])]),
+        None,
+        view([("exercise_id", ["1", "1"]), ("exercise_date", ["2025-01-15 00:00:00"] * 2),
+              ("swap_start_date", ["2025-01-15 00:00:00"] * 2), ("swap_leg_id", ["10", "11"])]),
+        view(legs), view(fixed), view(floats), view(periods), None, view(notionals), None)
+
+
+def cap(strike=0.03, option="Call", long=True):
+    starts = [at(2024, 7, 15), at(2025, 1, 15)]
+    ends = [at(2025, 1, 15), at(2025, 7, 15)]
+    leg = ts.IrFloatLegSpecification([1e6], starts, starts, ends, ends, "EUR", "EURIBOR6M", "Act360")
+    return ts.CapSpecification("CAP", "", "NONE", leg, option, strike, "", 0, 0, long)
+
+
+def test_swaption_prices_through_the_framework_and_from_its_data(market):
+    m = market
+    results = ts.BasePricer.price(swaption(), REF, m["pr"], m["mdm"], m["pm"], m["store"])
+    # One fixed period: annuity and forward swap rate from the curve's discount factors.
+    annuity = years((2025, 1, 15), (2026, 1, 15)) / 365.0 * df((2026, 1, 15))
+    rate = (df((2025, 1, 15)) - df((2026, 1, 15))) / annuity
+    expected = 1e6 * annuity * black_call(rate, 0.03, 0.2, years(REF_DAY, (2025, 1, 15)) / 365.0)
+    assert results.getPrice() == pytest.approx(expected, rel=1e-12)
+    assert results.getCleanPrice() == results.getPrice()
+
+    data = ts.BasePricer.getPricingData(swaption(), REF, m["pr"], m["mdm"], m["pm"], m["store"])
+    assert type(data) is ts.BasePricingData
+    assert data.pricer == "ZureduzaDwaptionPricer"
+    assert ts.BasePricer.price(data).getPrice() == results.getPrice()
+    # A short swaption is priced short.
+    short = ts.BasePricer.price(swaption(long="0"), REF, m["pr"], m["mdm"], m["pm"], m["store"])
+    assert short.getPrice() == pytest.approx(-results.getPrice(), rel=1e-15)
+
+
+def test_cap_prices_through_the_framework_and_from_its_data(market):
+    m = market
+    results = ts.BasePricer.price(cap(), REF, m["pr"], m["mdm"], m["pm"], m["store"])
+    expected = 0.0
+    for start, end in [((2024, 7, 15), (2025, 1, 15)), ((2025, 1, 15), (2025, 7, 15))]:
+        a = years(start, end) / 360.0
+        forward = (df(start) / df(end) - 1.0) / a
+        expected += 1e6 * a * df(end) * black_call(forward, 0.03, 0.25, years(REF_DAY, start) / 365.0)
+    assert results.getPrice() == pytest.approx(expected, rel=1e-12)
+
+    data = ts.BasePricer.getPricingData(cap(), REF, m["pr"], m["mdm"], m["pm"], m["store"])
+    assert type(data) is ts.BasePricingData
+    assert data.pricer == "AnalyticCapPricer"
+    assert ts.BasePricer.price(data).getPrice() == results.getPrice()
+    path = "cap.json"
+    ts.BasePricingData.save(path, data)
+    assert ts.BasePricer.price(ts.BasePricingData.load(path)).getPrice() == results.getPrice()
+
+    floor = ts.BasePricer.price(cap(option="Put", long=False), REF, m["pr"], m["mdm"], m["pm"], m["store"])
+    assert floor.getPrice() < 0.0
+
+
+def test_failures_reach_python(market):
+    m = market
+    # The full form swallows errors: a swaption on an underlying without a cube gives empty results.
+    empty = ts.BasePricer.price(swaption(ul="NOCUBE"), REF, m["pr"], m["mdm"], m["pm"], m["store"])
+    with pytest.raises(RuntimeError, match="No result of type"):
+        empty.getPrice()
+    with pytest.raises(RuntimeError, match="unknown exception"):
+        ts.BasePricer.getPricingData(swaption(ul="NOCUBE"), REF, m["pr"], m["mdm"], m["pm"], m["store"])
+    data = ts.BasePricer.getPricingData(cap(), REF, m["pr"], m["mdm"], m["pm"], m["store"])
+    data.valDate = at(2024, 9, 1)
+    # Valued after its first caplet fixed, the cap needs that fixing.
+    with pytest.raises(RuntimeError, match="Exception Cap CAP: caplet 0 was fixed on 2024-Jul-15 00:00:00"):
+        ts.BasePricer.price(data)
