@@ -183,5 +183,6 @@ void tessrinSwallowFailure() {
 %include "Calibration.i"
 %include "PricingPricers.i"
 %include "SwapPricing.i"
+%include "BondPricing.i"
 %include "ClosedForms.i"
 // -- areas end --
