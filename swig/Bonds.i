@@ -277,8 +277,8 @@ public:
         return new Zureduzad::Finance::ConvertibleBondSpecification(id, udlId, bondSpecification, conversions,
                                                                     callsPuts);
     }
-    // The barrier restatement (None: no forward curve); raises until the bond
-    // pricer's cash flows are available.
+    // The barrier restatement of the bond's own cash flows (None: no forward
+    // curve, which a floating-rate bond needs).
     std::shared_ptr<Zureduzad::Finance::BarrierSpecification> convertToBarrierSpecification() const {
         return std::const_pointer_cast<Zureduzad::Finance::BarrierSpecification>(
             $self->convertToBarrierSpecification(nullptr, 0.0));

@@ -183,6 +183,7 @@ void tessrinSwallowFailure() {
 %include "Calibration.i"
 %include "PricingPricers.i"
 %include "SwapPricing.i"
+%include "BondPricing.i"
 %include "CallableBond.i"
 %include "ClosedForms.i"
 // -- areas end --

@@ -5,10 +5,12 @@
 #include "Finance/PathGeneration/PathGeneratorParameter.h"
 #include "Finance/Pricing/BasePricingData.h"
 #include "Finance/Pricing/Black76PricingData.h"
+#include "Finance/Pricing/BondPricingData.h"
 #include "Finance/Pricing/BondPricingParameter.h"
 #include "Finance/Pricing/CallableBondPdePricingData.h"
 #include "Finance/Pricing/CallableBondPdePricingParameter.h"
 #include "Finance/Pricing/ComboPricingData.h"
+#include "Finance/Pricing/InflationLinkedBondPricingData.h"
 #include "Finance/Pricing/InterestRateSwapPricingData.h"
 #include "Finance/Pricing/InterestRateSwapPricingParameter.h"
 #include "Finance/Pricing/LocalVolPdePricingData.h"
@@ -80,6 +82,8 @@ struct TessrinPricingDataPtr {
     }
     %tessrin_downcast_candidate(Zureduzad::Finance::LocalVolPdePricingData)
     %tessrin_downcast_candidate(Zureduzad::Finance::ComboPricingData)
+    %tessrin_downcast_candidate(Zureduzad::Finance::InflationLinkedBondPricingData)
+    %tessrin_downcast_candidate(Zureduzad::Finance::BondPricingData)
     %tessrin_downcast_candidate(Zureduzad::Finance::CallableBondPdePricingData)
     %tessrin_downcast_candidate(Zureduzad::Finance::Black76PricingData)
     %tessrin_downcast_candidate(Zureduzad::Finance::InterestRateSwapPricingData)
@@ -92,6 +96,9 @@ struct TessrinPricingDataPtr {
 %shared_ptr(Zureduzad::Finance::BasePricingData)
 %shared_ptr(Zureduzad::Finance::Black76PricingData)
 %shared_ptr(Zureduzad::Finance::LocalVolPdePricingData)
+// Declared with the bond pricers' fragment; named here for the pricing-data downcast.
+%shared_ptr(Zureduzad::Finance::BondPricingData)
+%shared_ptr(Zureduzad::Finance::InflationLinkedBondPricingData)
 // Declared with the pricers' fragment; named here for the pricing-data downcast.
 %shared_ptr(Zureduzad::Finance::ComboPricingData)
 // Declared with the swap pricer's fragment; named here for the pricing-data downcast.

@@ -179,8 +179,15 @@ def test_convertible_bond():
     assert cb.getCurrency() == "EUR"
     assert cb.getSecuritizationLevel() == "SENIOR_UNSECURED"
     assert len(ts.vectorConversion(conversions)) == 1 and len(ts.vectorCallPut(calls)) == 1
-    with pytest.raises(RuntimeError, match="needs the bond pricer"):
-        cb.convertToBarrierSpecification()
+    barrier = cb.convertToBarrierSpecification()
+    assert barrier.getClassName() == "BarrierSpecification"
+    assert barrier.getProductType() == "BARRIER_OTHER"
+    assert barrier.getExpiry() == EXPIRY
+    floating = ts.ConvertibleBondSpecification("CF", "SX5E", explicit_bond(udl="EURIBOR", periods=[ISSUE, EXPIRY],
+                                                                            spreads=[0.0]), [], [])
+    with pytest.raises(RuntimeError, match="^Exception Bond has floating rate but no forward curve specified."):
+        floating.convertToBarrierSpecification()
+    assert floating.convertToBarrierSpecification(flat_curve(0.03), 0.0).getProductType() == "BARRIER_OTHER"
     with pytest.raises(RuntimeError, match="bond specification must not be empty"):
         ts.ConvertibleBondSpecification("CV", "SX5E", None, [], [])
 

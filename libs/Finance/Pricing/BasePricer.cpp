@@ -8,12 +8,14 @@
 #include "Finance/Definition/FixingMap.h"
 #include "Finance/Pricing/AnalyticCapPricer.h"
 #include "Finance/Pricing/Black76Pricer.h"
+#include "Finance/Pricing/BondPricer.h"
 #include "Finance/Pricing/CallableBondPdePricer.h"
 #include "Finance/Pricing/ComboPricer.h"
 #include "Finance/Pricing/ForwardRateAgreementPricer.h"
 #include "Finance/Pricing/GasStorageIntrinsicPricer.h"
 #include "Finance/Pricing/GasStorageLSMCPricer.h"
 #include "Finance/Pricing/GasStoragePerfectForesightPricer.h"
+#include "Finance/Pricing/InflationLinkedBondPricer.h"
 #include "Finance/Pricing/InterestRateSwapPricer.h"
 #include "Finance/Pricing/LocalVolPdePricer.h"
 #include "Finance/Pricing/MarketDataManager.h"
@@ -40,6 +42,8 @@ BasePricer::PricerFactory::PricerFactory() {
     add("LocalVolPdePricer", std::make_unique<LocalVolPdePricer>());
     add("InterestRateSwapPricer", std::make_unique<InterestRateSwapPricer>());
     add("ForwardRateAgreementPricer", std::make_unique<ForwardRateAgreementPricer>());
+    add("BondPricer", std::make_unique<BondPricer>());
+    add("InflationLinkedBondPricer", std::make_unique<InflationLinkedBondPricer>());
     add("CallableBondPdePricer", std::make_unique<CallableBondPdePricer>());
 }
 

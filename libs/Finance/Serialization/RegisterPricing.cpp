@@ -35,6 +35,10 @@
 #include "Finance/Pricing/InterestRateSwapLegPricingData.h"
 #include "Finance/Pricing/InterestRateSwapPricingData.h"
 // -- end of swap and FRA pricing data --
+// -- bond and inflation-linked bond pricing data --
+#include "Finance/Pricing/BondPricingData.h"
+#include "Finance/Pricing/InflationLinkedBondPricingData.h"
+// -- end of bond and inflation-linked bond pricing data --
 // -- callable-bond PDE pricing data --
 #include "Finance/Pricing/CallableBondPdePricingData.h"
 // -- end of callable-bond PDE pricing data --
@@ -77,6 +81,11 @@ CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::InterestRateSwapFloatLegPrici
 CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::ForwardRateAgreementPricingData,
                                "Finance::ForwardRateAgreementPricingData")
 // -- end of swap and FRA pricing data --
+// -- bond and inflation-linked bond pricing data --
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::BondPricingData, "Finance::BondPricingData")
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::InflationLinkedBondPricingData,
+                               "Finance::InflationLinkedBondPricingData")
+// -- end of bond and inflation-linked bond pricing data --
 // -- callable-bond PDE pricing data --
 CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::CallableBondPdePricingData, "Finance::CallableBondPdePricingData")
 // -- end of callable-bond PDE pricing data --

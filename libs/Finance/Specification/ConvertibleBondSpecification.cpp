@@ -1,7 +1,10 @@
 #include "Finance/Specification/ConvertibleBondSpecification.h"
 
 #include <map>
+#include <vector>
 
+#include "Finance/Definition/DayCounter.h"
+#include "Finance/Pricing/BondPricer.h"
 #include "Finance/Specification/OptionType.h"
 #include "Numerics/Grid/Grid1D.h"
 #include "Utilities/Exception.h"
@@ -35,9 +38,15 @@ ConvertibleBondSpecification::ConvertibleBondSpecification(
       callsPuts_(callsPuts) {}
 
 std::shared_ptr<const BarrierSpecification> ConvertibleBondSpecification::convertToBarrierSpecification(
-    const std::shared_ptr<const DiscountCurve>& /*fwdCurve*/, double /*fixedRate*/) const {
-    ZUR_THROW("ConvertibleBondSpecification::convertToBarrierSpecification needs the bond pricer's cash flows, "
-              "which this build does not provide yet; restate given cash flows with restateAsBarrierSpecification");
+    const std::shared_ptr<const DiscountCurve>& fwdCurve, double fixedRate) const {
+    // The bond's flows after its issue date, in currency; their year fractions are not used.
+    std::vector<double> amounts;
+    std::vector<double> times;
+    std::vector<ptime> dates;
+    BondPricer::computeCashflows(amounts, times, dates, bondSpecification_->getIssueDate(),
+                                 std::make_shared<const DayCounter>(DayCounter::Act365Fixed), bondSpecification_,
+                                 fwdCurve, fixedRate);
+    return restateAsBarrierSpecification(amounts, dates);
 }
 
 std::shared_ptr<const BarrierSpecification> ConvertibleBondSpecification::restateAsBarrierSpecification(

@@ -58,8 +58,10 @@ public:
     const std::vector<Conversion>& getConversions() const { return conversions_; }
     const std::vector<CallPut>& getCallsPuts() const { return callsPuts_; }
 
-    // The barrier restatement from the bond's cash flows after its issue date,
-    // which the bond pricer computes; this build has no bond pricer yet and raises.
+    // The barrier restatement of the bond's cash flows after its issue date
+    // (coupons, floating ones projected on fwdCurve with fixedRate for a
+    // coupon fixed before the issue date, amortisations and the redemption).
+    // A floating-rate bond needs fwdCurve.
     std::shared_ptr<const BarrierSpecification> convertToBarrierSpecification(
         const std::shared_ptr<const DiscountCurve>& fwdCurve = nullptr, double fixedRate = 0.0) const;
 

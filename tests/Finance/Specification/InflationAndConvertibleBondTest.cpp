@@ -2,6 +2,7 @@
 // convertible bonds (terms and their barrier restatement) and bond options.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -123,9 +124,6 @@ TEST(ConvertibleBondTest, TermsFromTheBond) {
     EXPECT_TRUE(cb.getCallsPuts()[0].call);
     EXPECT_RAISES(ConvertibleBondSpecification("CV", "SX5E", nullptr, {}, {}),
                   "Exception ConvertibleBondSpecification(): bond specification must not be empty");
-    EXPECT_RAISES_STARTING(cb.convertToBarrierSpecification(),
-                           "Exception ConvertibleBondSpecification::convertToBarrierSpecification needs the bond "
-                           "pricer's cash flows");
     EXPECT_THROW(TessrinTest::jsonText(SpecTest::SpecPtr(std::make_shared<const ConvertibleBondSpecification>(cb))),
                  cereal::Exception);
 }
@@ -197,6 +195,52 @@ TEST(ConvertibleBondTest, RestatementAsBarrierProduct) {
     EXPECT_RAISES(reversed.restateAsBarrierSpecification({}, {}),
                   "Exception ExerciseSchedule::ExerciseSchedule: Startdate 20250201T000000 is after enddate "
                   "20250101T000000");
+}
+
+TEST(ConvertibleBondTest, RestatesTheBondsOwnCashFlows) {
+    // The bullet's coupons after its issue date (Act365Fixed accruals), the
+    // last one at expiry together with the redemption.
+    const ConvertibleBondSpecification cb("CV", "SX5E", bullet(), {}, {CallPut(false, 99.0, at("2025-03-01"), at("2025-03-01"))});
+    const auto b = cb.convertToBarrierSpecification();
+    EXPECT_EQ(b->getProductType(), "BARRIER_OTHER");
+    EXPECT_EQ(b->getObjectId(), "CV");
+    ASSERT_EQ(b->getPayoff()->getPayoffValues().size(), 1u);
+    EXPECT_NEAR(b->getPayoff()->getPayoffValues()[0], 105.0, 1e-12);
+    std::map<ptime, double> rebates;
+    for (const auto& barrier : b->getBarriers()->getUpBarriers())
+        rebates[barrier->getStartDate()] = barrier->getBarrierPayoff()->getPayoff()->getPayoffValues().front();
+    ASSERT_EQ(rebates.size(), 2u);
+    EXPECT_NEAR(rebates.at(at("2025-01-15")), 5.0 * 366.0 / 365.0, 1e-12);
+    EXPECT_NEAR(rebates.at(at("2026-01-15")), 5.0, 1e-12);
+    ASSERT_EQ(b->getExerciseSchedule()->getPayoffs().size(), 1u);
+    EXPECT_NE(cb.convertToBarrierSpecification()->getUID(), b->getUID());
+
+    // An amortisation step on a coupon date is one rebate with the coupon; a
+    // coupon paid on the issue date is not a flow.
+    const std::vector<CouponDescription> coupons{
+        CouponDescription(at("2023-01-15"), at("2024-01-15"), at("2024-01-15"), DayCounter::Act365Fixed, 0.04),
+        CouponDescription(at("2024-01-15"), at("2025-01-15"), at("2025-01-15"), DayCounter::Act365Fixed, 0.04),
+        CouponDescription(at("2025-01-15"), at("2026-01-15"), at("2026-01-15"), DayCounter::Act365Fixed, 0.04)};
+    CouponSchedule schedule;
+    for (std::size_t k = 0; k < coupons.size(); ++k)
+        schedule.add(coupons[k].getAccrualStart(), coupons[k].getAccruelEnd(), coupons[k].getPaymentDate(),
+                     DayCounter::Act365Fixed, 0.04, k < 2 ? 1.0 : 0.5);
+    const auto amortising = std::make_shared<const BondSpecification>(
+        "A", "ISS", SecuritizationLevel::SUBORDINATED, Currency::EUR, at("2026-01-15"), at("2024-01-15"), 100.0,
+        schedule.getCoupons(), 0, 0, BaseSpecification::StringMap(), "");
+    const auto restated = ConvertibleBondSpecification("CA", "SX5E", amortising, {}, {}).convertToBarrierSpecification();
+    const auto& up = restated->getBarriers()->getUpBarriers();
+    ASSERT_EQ(up.size(), 1u);
+    EXPECT_EQ(up[0]->getStartDate(), at("2025-01-15"));
+    EXPECT_NEAR(up[0]->getBarrierPayoff()->getPayoff()->getPayoffValues().front(), 4.0 * 366.0 / 365.0 + 50.0, 1e-12);
+    EXPECT_NEAR(restated->getPayoff()->getPayoffValues()[0], 2.0 + 50.0, 1e-12);
+
+    // A floating-rate bond needs its forward curve.
+    const auto floating = std::make_shared<const BondSpecification>(
+        "F", "ISS", SecuritizationLevel::SUBORDINATED, Currency::EUR, at("2026-01-15"), at("2024-01-15"), 100.0,
+        std::vector<CouponDescription>(), 0, 0, BaseSpecification::StringMap(), "EURIBOR");
+    EXPECT_RAISES(ConvertibleBondSpecification("CF", "SX5E", floating, {}, {}).convertToBarrierSpecification(),
+                  "Exception Bond has floating rate but no forward curve specified.");
 }
 
 TEST(BondOptionTest, TermsAndChecks) {

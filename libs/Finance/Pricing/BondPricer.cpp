@@ -1,0 +1,421 @@
+#include "Finance/Pricing/BondPricer.h"
+
+#include <cmath>
+#include <set>
+
+#include <boost/bind/bind.hpp>
+#include <boost/date_time/posix_time/posix_time.hpp>
+
+#include "Finance/Definition/Currency.h"
+#include "Finance/Definition/IrUnderlying.h"
+#include "Finance/Definition/Issuer.h"
+#include "Finance/MarketData/DiscountCurveShifted.h"
+#include "Finance/Pricing/BondPricingData.h"
+#include "Finance/Pricing/MarketDataManager.h"
+#include "Finance/Pricing/ParameterManager.h"
+#include "Numerics/Optimization/Brent.h"
+#include "Utilities/Exception.h"
+#include "Utilities/Log.h"
+
+namespace Zureduzad {
+namespace Finance {
+
+using boost::posix_time::ptime;
+
+namespace {
+
+// Year fraction by the discount curve's day counter (Act/365 Fixed without one).
+double bondCurveYearFraction(const DiscountCurve& curve, const ptime& from, const ptime& to) {
+    const auto& dc = curve.getDayCounter();
+    return dc ? dc->yf(from, to) : DayCounter::yf_Act365Fixed(from, to);
+}
+
+// Sum over the coupons paid after valDate of amount x survival x discount
+// factor, per unit of notional; adds the time-weighted sum.
+template <class AmountOf>
+double bondSurvivalWeightedCoupons(const ptime& valDate, const CouponSchedule& schedule,
+                                   const std::shared_ptr<const DiscountCurve>& dsc,
+                                   const std::shared_ptr<const SurvivalCurve>& sc, double& weightedSum, bool logEach,
+                                   const AmountOf& amountOf) {
+    ZUR_REQUIRE(dsc && sc, "BondPricer: the discount and survival curves must be given.");
+    double pv = 0.0;
+    for (const auto& c : schedule.getCoupons()) {
+        const ptime& d = c.getPaymentDate();
+        if (!(d > valDate)) continue;
+        const double a = amountOf(c);
+        const double s = sc->value(valDate, d);
+        const double df = dsc->value(valDate, d);
+        pv += a * s * df;
+        weightedSum += bondCurveYearFraction(*dsc, valDate, d) * a * s * df;
+        if (logEach) {
+            ZUR_LOG(DEBUG) << "Computing pv for fixed coupon at " << boost::posix_time::to_iso_string(d)
+                           << ", survival: " << s << ", df: " << df << ", cashflow: " << a;
+        }
+    }
+    return pv;
+}
+
+// Brent's search for f(x) = target on [-1, 1]; a search that runs out of
+// iterations raises instead of handing back its starting value.
+double bondSolveOnUnitBracket(const boost::function<double(double)>& f, double target, std::uint32_t maxIter,
+                              const char* what, std::uint64_t& nIter, std::uint64_t& nEval) {
+    ZUR_REQUIRE(std::isfinite(target), "BondPricer: the target price of the " << what << " must be finite, got "
+                                                                              << target << ".");
+    double root = 0.0;
+    const std::int32_t status =
+        Numerics::Optimization::Brent::solve(f, maxIter, target, -1.0, 1.0, 1e-7, root, nIter, nEval);
+    if (status != 0)
+        ZUR_THROW("BondPricer: the " << what << " search did not converge within " << maxIter
+                                     << " iterations (target price " << target << ").");
+    return root;
+}
+
+}  // namespace
+
+std::unique_ptr<BasePricer> BondPricer::create() const { return std::make_unique<BondPricer>(); }
+
+std::shared_ptr<BasePricingData> BondPricer::getPricingData(CalibrationStorage& /*storage*/,
+                                                            const ptime& /*valDate*/,
+                                                            std::shared_ptr<const BaseSpecification> spec,
+                                                            const MarketDataManager& marketData,
+                                                            const ParameterManager& parameters,
+                                                            const std::shared_ptr<const PricingRequest>& request) const {
+    auto data = std::make_shared<BondPricingData>();
+    data->spec = std::dynamic_pointer_cast<const BondSpecification>(spec);
+    if (!data->spec) ZUR_THROW("Cannot cast the specification to BondSpecification.");
+    data->pricingRequest = request;
+    data->param = std::dynamic_pointer_cast<const BondPricingParameter>(
+        parameters.getPricingParameter(getClassName(), data->spec->getProductType()));
+    if (!data->param) ZUR_THROW("Cannot cast parameter to BondPricingParameter.");
+
+    const std::string& floatingUdl = data->spec->getFloatingRateUnderlying();
+    if (!floatingUdl.empty()) {
+        const auto udl = marketData.getIrUnderlying(floatingUdl);
+        data->fixingCurve = marketData.getDiscountCurve(udl->discountCurve_);
+        data->pastFixing = 0.0;
+    }
+    const Currency currency(data->spec->getCurrencyText());
+    const SecuritizationLevel secLvl(SecuritizationLevel::fromString(data->spec->getSecuritizationLevel()));
+    if (data->param->useJLT) {
+        ZUR_LOG(INFO) << "Using JLT model";
+        data->sc = marketData.getSurvivalCurve(data->spec->getIssuer());
+        data->recoveryCurve = marketData.getRecovery(data->spec->getIssuer(), currency, secLvl);
+        data->discountCurve = marketData.getDefaultDiscountCurve(currency.toString());
+    } else {
+        ZUR_LOG(INFO) << "Using simple discount model";
+        data->discountCurve = marketData.getDiscountCurve(data->spec->getIssuer(), currency, secLvl);
+    }
+    return data;
+}
+
+void BondPricer::priceImpl(PricingResults& results, const std::shared_ptr<const BasePricingData>& data) const {
+    auto bond = std::dynamic_pointer_cast<const BondPricingData>(data);
+    if (!bond) ZUR_THROW("Cannot cast prcing data to bond specific pricign data.");
+    // Data built by hand or read from a dump has not passed the managers.
+    ZUR_REQUIRE(bond->spec && bond->param && bond->pricingRequest,
+                "BondPricer: the pricing data needs spec, param and pricingRequest.");
+    const std::string& id = bond->spec->getObjectId();
+    ZUR_LOG(INFO) << "Start bond pricing for " << id;
+    if (bond->param->useJLT) {
+        ZUR_LOG(INFO) << "Using JLT model";
+        price(results, bond->valDate, bond->spec, bond->discountCurve, bond->fixingCurve, bond->pastFixing, bond->sc,
+              bond->recoveryCurve, *bond->pricingRequest);
+    } else {
+        ZUR_LOG(INFO) << "Using simple discount model";
+        price(results, bond->valDate, bond->spec, bond->discountCurve, *bond->pricingRequest, bond->fixingCurve,
+              bond->pastFixing);
+    }
+    ZUR_LOG(INFO) << "Finsihed pricing bond " << id;
+}
+
+// -- cash flows --
+
+void BondPricer::computeCashflows(std::vector<double>& amounts, std::vector<double>& times, std::vector<ptime>& dates,
+                                  const ptime& valDate, const std::shared_ptr<const DayCounter>& dayCounter,
+                                  const std::shared_ptr<const BondSpecification>& spec,
+                                  const std::shared_ptr<const DiscountCurve>& fixingCurve, double pastFixing) {
+    ZUR_REQUIRE(spec, "BondPricer::computeCashflows: Null Pointer for BondSpecification.");
+    ZUR_REQUIRE(dayCounter, "BondPricer::computeCashflows: Null Pointer for DayCounter.");
+    if (!spec->getFloatingRateUnderlying().empty() && !fixingCurve)
+        ZUR_THROW("Bond has floating rate but no forward curve specified.");
+    amounts.clear();
+    times.clear();
+    const CouponSchedule& schedule = spec->getSchedule();
+    schedule.getPaymentDates(dates, valDate);
+    for (const auto& c : schedule.getCoupons()) {
+        if (!(c.getPaymentDate() > valDate)) continue;
+        double amount = c.getAccrualPeriod() * c.getFixedCoupon() * c.getAmortizationFactor();
+        if (fixingCurve) amount += c.getCashflowFloatCoupon(valDate, fixingCurve, pastFixing);
+        amounts.push_back(amount);
+    }
+    std::vector<ptime> notionalDates;
+    std::vector<double> notionalAmounts;
+    schedule.getNotionalExchangeCashflows(notionalDates, notionalAmounts, valDate, spec->getExpiry());
+    dates.insert(dates.end(), notionalDates.begin(), notionalDates.end());
+    amounts.insert(amounts.end(), notionalAmounts.begin(), notionalAmounts.end());
+    times.reserve(dates.size());
+    for (const auto& d : dates) times.push_back(dayCounter->yf(valDate, d));
+    for (auto& a : amounts) a *= spec->getNotional();
+}
+
+void BondPricer::priceCashflows(PricingResults& results, const std::vector<double>& amounts,
+                                const std::vector<double>& times, const std::vector<double>& discountFactors,
+                                const std::vector<ptime>& /*dates*/, const ptime& valDate,
+                                const std::shared_ptr<const DiscountCurve>& dsc, const PricingRequest& request,
+                                double /*pastFixing*/) {
+    ZUR_REQUIRE(times.size() == amounts.size() && discountFactors.size() == amounts.size(),
+                "BondPricer::priceCashflows: " << amounts.size() << " amounts, " << times.size() << " times and "
+                                               << discountFactors.size() << " discount factors.");
+    double P = 0.0;
+    for (std::size_t i = 0; i < amounts.size(); ++i) P += discountFactors[i] * amounts[i];
+    results.setPrice(P);
+
+    if (request.macaulayDuration_ || request.rho_) {
+        double M = 0.0;
+        for (std::size_t i = 0; i < amounts.size(); ++i) M += discountFactors[i] * amounts[i] * times[i];
+        if (request.macaulayDuration_) results.setMacaulayDuration(M / P);
+        // Negative and in currency; see the header on the sign conventions.
+        if (request.rho_) results.setRho(dsc ? dsc->getObjectId() : std::string(), -M);
+    }
+    if (request.theta_) {
+        double theta = 0.0;
+        if (dsc) {
+            const ptime nextDay = valDate.is_special() ? valDate : valDate + boost::posix_time::hours(24);
+            theta = request.thetaScale_ * (P - P / dsc->value(valDate, nextDay));
+        }
+        results.setTheta(theta);
+    }
+    if (request.ytm_) results.set(PricingResults::YTM, "", "", computeYTM(amounts, times, P, 1000));
+    if (request.convexity_) {
+        double C = 0.0;
+        for (std::size_t i = 0; i < amounts.size(); ++i)
+            C += discountFactors[i] * amounts[i] * times[i] * times[i];
+        results.set(PricingResults::CONVEXITY, "", "", C);
+    }
+}
+
+double priceFunctionYTM(double y, const std::vector<double>& amounts, const std::vector<double>& times) {
+    double value = 0.0;
+    for (std::size_t i = 0; i < amounts.size(); ++i) value += amounts[i] * std::exp(-times[i] * y);
+    return value;
+}
+
+double BondPricer::computeYTM(std::vector<double> amounts, std::vector<double> times, double price,
+                              std::uint32_t maxIter) {
+    ZUR_REQUIRE(times.size() == amounts.size(),
+                "BondPricer::computeYTM: " << amounts.size() << " amounts for " << times.size() << " times.");
+    ZUR_LOG(DEBUG) << "Starting Brent to compute YTM.";
+    const boost::function<double(double)> f = [&amounts, &times](double y) {
+        return priceFunctionYTM(y, amounts, times);
+    };
+    std::uint64_t nIter = 0, nEval = 0;
+    const double y = bondSolveOnUnitBracket(f, price, maxIter, "yield to maturity", nIter, nEval);
+    ZUR_LOG(DEBUG) << "Finished computing YTM successfully, iter=" << nIter << "  feval=" << nEval << y;
+    return y;
+}
+
+// -- simple discount model --
+
+void BondPricer::price(PricingResults& results, const ptime& valDate,
+                       const std::shared_ptr<const BondSpecification>& spec,
+                       const std::shared_ptr<const DiscountCurve>& dsc, const PricingRequest& request,
+                       const std::shared_ptr<const DiscountCurve>& fixingCurve, double pastFixing) {
+    if (!spec) ZUR_THROW("BondPricer::price(): Null Pointer for BondSpecification - don't know what to calculate!");
+    if (!dsc) ZUR_THROW("BondPricer::price(): Null Pointer for DiscountCurve - don't know how to calculate!");
+    ZUR_REQUIRE(!valDate.is_special(), "BondPricer::price(): the valuation date must be set.");
+    ZUR_REQUIRE(std::isfinite(pastFixing), "BondPricer::price(): the past fixing must be finite, got " << pastFixing);
+    ZUR_LOG(INFO) << "BondPricer::price(): InstrumentId: " << spec->getObjectId() << ", ValDate: " << valDate;
+    const ptime& expiry = spec->getExpiry();
+    if (!(expiry > valDate)) {
+        ZUR_LOG(INFO) << "BondPricer::price(): ValuationDate " << valDate << " is after the instrument expiry: "
+                      << expiry;
+        return;
+    }
+    std::vector<double> amounts, times;
+    std::vector<ptime> dates;
+    computeCashflows(amounts, times, dates, valDate, dsc->getDayCounter(), spec, fixingCurve, pastFixing);
+    std::vector<double> dfs;
+    dfs.reserve(dates.size());
+    for (const auto& d : dates) dfs.push_back(dsc->value(valDate, d));
+    priceCashflows(results, amounts, times, dfs, dates, valDate, dsc, request, pastFixing);
+    const double accrued = spec->getSchedule().getAccrued(valDate, pastFixing) * spec->getNotional();
+    results.setCleanPrice(results.getPrice() - accrued);
+}
+
+double priceFunction(double z, const ptime& valDate, const std::shared_ptr<const BondSpecification>& spec,
+                     const std::shared_ptr<const DiscountCurve>& dsc, bool isCleanPrice) {
+    PricingResults results;
+    PricingRequest request;
+    request.setCleanPrice(isCleanPrice);
+    const auto shifted = std::make_shared<const DiscountCurveShifted>("tmp", dsc, z);
+    BondPricer::price(results, valDate, spec, shifted, request, nullptr, 0.0);
+    return isCleanPrice ? results.getCleanPrice() : results.getPrice();
+}
+
+double BondPricer::computeZSpread(const ptime& valDate, const std::shared_ptr<const BondSpecification>& spec,
+                                  const std::shared_ptr<const DiscountCurve>& dsc, double price, bool isCleanPrice,
+                                  std::uint32_t maxIter) {
+    if (!spec) ZUR_THROW("BondPricer::computeZSpread(): Null Pointer for BondSpecification.");
+    if (!dsc) ZUR_THROW("BondPricer::computeZSpread(): Null Pointer for DiscountCurve.");
+    ZUR_LOG(DEBUG) << "Starting Brent to compute zSpread.";
+    const boost::function<double(double)> f = [&](double z) {
+        return priceFunction(z, valDate, spec, dsc, isCleanPrice);
+    };
+    std::uint64_t nIter = 0, nEval = 0;
+    const double z = bondSolveOnUnitBracket(f, price, maxIter, "z-spread", nIter, nEval);
+    ZUR_LOG(DEBUG) << "Finished computing zSpread successfully, iter=" << nIter << "  feval=" << nEval
+                   << "   zSpread=" << z;
+    return z;
+}
+
+// -- JLT credit model --
+
+void BondPricer::price(PricingResults& results, const ptime& valDate,
+                       const std::shared_ptr<const BondSpecification>& spec,
+                       const std::shared_ptr<const DiscountCurve>& riskfreeDiscount,
+                       const std::shared_ptr<const SurvivalCurve>& sc,
+                       const std::shared_ptr<const BaseDatedCurve>& recoveryCurve, const PricingRequest& request) {
+    price(results, valDate, spec, riskfreeDiscount, nullptr, 0.0, sc, recoveryCurve, request);
+}
+
+void BondPricer::price(PricingResults& results, const ptime& valDate,
+                       const std::shared_ptr<const BondSpecification>& spec,
+                       const std::shared_ptr<const DiscountCurve>& riskfreeDiscount,
+                       const std::shared_ptr<const DiscountCurve>& forwardRateCurve, double fixedRate,
+                       const std::shared_ptr<const SurvivalCurve>& sc,
+                       const std::shared_ptr<const BaseDatedCurve>& recoveryCurve, const PricingRequest& request) {
+    if (!spec) ZUR_THROW("BondPricer::price(): Null Pointer for BondSpecification - don't know what to calculate!");
+    if (!riskfreeDiscount)
+        ZUR_THROW("BondPricer::price(): Null Pointer for DiscountCurve - don't know how to calculate!");
+    if (!sc) ZUR_THROW("BondPricer::price(): Null Pointer for SurvivalCurve - the JLT model needs one.");
+    if (!recoveryCurve) ZUR_THROW("BondPricer::price(): Null Pointer for recovery curve - the JLT model needs one.");
+    ZUR_REQUIRE(!valDate.is_special(), "BondPricer::price(): the valuation date must be set.");
+    ZUR_REQUIRE(std::isfinite(fixedRate), "BondPricer::price(): the past fixing must be finite, got " << fixedRate);
+
+    const std::string& id = spec->getObjectId();
+    ZUR_LOG(INFO) << "Start pricing floating coupon bond " << id;
+    const ptime& T = spec->getExpiry();
+    if (!(T > valDate)) {
+        results.set(PricingResults::PRICE, "", "", 0.0);
+        ZUR_LOG(INFO) << "Bond " << id << " is expired. Finish computation.";
+        return;
+    }
+    const CouponSchedule& schedule = spec->getSchedule();
+    const DiscountCurve& dsc = *riskfreeDiscount;
+    double W = 0.0;
+
+    const double recoveryPV = computeDefaultPV(valDate, T, riskfreeDiscount, sc, recoveryCurve, schedule, W);
+    ZUR_LOG(DEBUG) << "PV of recovery of notional weighted with default: " << recoveryPV;
+
+    std::vector<ptime> notionalDates;
+    std::vector<double> notionalFactors;
+    schedule.getNotionalExchangeCashflows(notionalDates, notionalFactors, valDate, T);
+    double notionalPV = 0.0;
+    for (std::size_t j = 0; j < notionalDates.size(); ++j) {
+        const ptime& d = notionalDates[j];
+        const double c = notionalFactors[j] * sc->value(valDate, d) * dsc.value(valDate, d);
+        notionalPV += c;
+        W += bondCurveYearFraction(dsc, valDate, d) * c;
+    }
+    ZUR_LOG(DEBUG) << "PV of notional weighted with survival prob: " << notionalPV;
+
+    const double fixedPV = computeSurvivalFixedCouponsPV(valDate, schedule, riskfreeDiscount, sc, W);
+    ZUR_LOG(DEBUG) << "PV of fixed coupons weighted with survival prob: " << fixedPV;
+
+    std::set<std::string> fixingUdls;
+    for (const auto& c : schedule.getCoupons())
+        if (c.getPaymentDate() > valDate && !c.getFixingUdl().empty()) fixingUdls.insert(c.getFixingUdl());
+    if (fixingUdls.size() > 1) ZUR_THROW("Up to now only implemented for maximal 1 fixing underlying.");
+    double floatingPV = 0.0;
+    if (fixingUdls.size() == 1) {
+        const CurveMap curves{{*fixingUdls.begin(), forwardRateCurve}};
+        floatingPV = computeSurvivalFloatingCouponsPV(valDate, schedule, riskfreeDiscount, sc, curves, fixedRate, W);
+    }
+
+    const double N = spec->getNotional();
+    const double P = N * (recoveryPV + notionalPV + fixedPV + floatingPV);
+    results.set(PricingResults::PRICE, "", "", P);
+    if (request.macaulayDuration_) results.setMacaulayDuration(N * W / P);
+    // Positive and per unit of notional; see the header on the sign conventions.
+    if (request.rho_) results.setRho(dsc.getObjectId(), W);
+    const double accrued = schedule.getAccrued(valDate, fixedRate) * N;
+    ZUR_LOG(DEBUG) << "Accrued: " << accrued;
+    results.setCleanPrice(P - accrued);
+    ZUR_LOG(INFO) << "Finished pricing floating coupon bond " << id << " price: " << P
+                  << " clean price: " << P - accrued;
+}
+
+double BondPricer::computeDefaultPV(const ptime& valDate, const ptime& endDate,
+                                    const std::shared_ptr<const DiscountCurve>& dsc,
+                                    const std::shared_ptr<const SurvivalCurve>& sc,
+                                    const std::shared_ptr<const BaseDatedCurve>& recoveryCurve,
+                                    const CouponSchedule& schedule, double& weightedSum) {
+    ZUR_REQUIRE(dsc && sc && recoveryCurve, "BondPricer::computeDefaultPV: the discount, survival and recovery "
+                                            "curves must be given.");
+    std::vector<ptime> ends;
+    std::vector<double> factors;
+    schedule.getNotionalSchedule(ends, factors, valDate, endDate);
+
+    // Monthly from valDate, through every end of a notional period, to endDate.
+    std::vector<ptime> grid;
+    std::vector<double> gridFactors;
+    ptime g = valDate;
+    for (std::size_t k = 0; k < ends.size();) {
+        if (g < ends[k]) {
+            grid.push_back(g);
+            gridFactors.push_back(factors[k]);
+            g += boost::gregorian::months(1);
+        } else {
+            grid.push_back(ends[k]);
+            gridFactors.push_back(factors[k]);
+            g = ends[k] + boost::gregorian::months(1);
+            ++k;
+        }
+    }
+    if (grid.size() < 2) return 0.0;
+
+    std::vector<double> S(grid.size()), R(grid.size()), DF(grid.size()), tau(grid.size());
+    for (std::size_t i = 0; i < grid.size(); ++i) {
+        S[i] = sc->value(valDate, grid[i]);
+        R[i] = recoveryCurve->value(valDate, grid[i]);
+        DF[i] = dsc->value(valDate, grid[i]);
+        tau[i] = bondCurveYearFraction(*dsc, valDate, grid[i]);
+    }
+    double pv = 0.0;
+    for (std::size_t i = 1; i < grid.size(); ++i) {
+        const double c = (S[i - 1] - S[i]) * R[i] * 0.5 * (DF[i] + DF[i - 1]) * gridFactors[i];
+        pv += c;
+        weightedSum += c * 0.5 * (tau[i] + tau[i - 1]);
+        ZUR_LOG(DEBUG) << "PV of recovery of notional " << pv;
+    }
+    return pv;
+}
+
+double BondPricer::computeSurvivalFixedCouponsPV(const ptime& valDate, const CouponSchedule& schedule,
+                                                 const std::shared_ptr<const DiscountCurve>& dsc,
+                                                 const std::shared_ptr<const SurvivalCurve>& sc,
+                                                 double& weightedSum) {
+    return bondSurvivalWeightedCoupons(valDate, schedule, dsc, sc, weightedSum, true, [](const CouponDescription& c) {
+        return c.getAccrualPeriod() * c.getFixedCoupon() * c.getAmortizationFactor();
+    });
+}
+
+double BondPricer::computeSurvivalFloatingCouponsPV(const ptime& valDate, const CouponSchedule& schedule,
+                                                    const std::shared_ptr<const DiscountCurve>& dsc,
+                                                    const std::shared_ptr<const SurvivalCurve>& sc,
+                                                    const CurveMap& fixingCurves, double pastFixing,
+                                                    double& weightedSum) {
+    return bondSurvivalWeightedCoupons(valDate, schedule, dsc, sc, weightedSum, false, [&](const CouponDescription& c) {
+        return c.getCashflowFloatCoupon(valDate, fixingCurves, pastFixing);
+    });
+}
+
+double BondPricer::computeFloatingCouponsPV(const ptime& valDate, const CouponSchedule& schedule,
+                                            const std::shared_ptr<const DiscountCurve>& dsc,
+                                            const std::shared_ptr<const SurvivalCurve>& sc,
+                                            const CurveMap& fixingCurves, double pastFixing, double& weightedSum) {
+    return computeSurvivalFloatingCouponsPV(valDate, schedule, dsc, sc, fixingCurves, pastFixing, weightedSum);
+}
+
+}  // namespace Finance
+}  // namespace Zureduzad

@@ -1,0 +1,308 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <boost/date_time/posix_time/posix_time.hpp>
+
+#include "Finance/Configuration/DefaultCurrencyMapping.h"
+#include "Finance/Configuration/IssuerDiscountMapping.h"
+#include "Finance/Definition/IrUnderlying.h"
+#include "Finance/Interface/InMemoryInterface.h"
+#include "Finance/MarketData/InflationIndexForwardCurve.h"
+#include "Finance/Pricing/BasePricer.h"
+#include "Finance/Pricing/BondPricer.h"
+#include "Finance/Pricing/CalibrationStorage.h"
+#include "Finance/Pricing/InflationLinkedBondPricer.h"
+#include "Finance/Pricing/InflationLinkedBondPricingData.h"
+#include "Finance/Pricing/MarketDataManager.h"
+#include "Finance/Pricing/ParameterManager.h"
+#include "Finance/Pricing/SpotInterface.h"
+#include "support/ArchiveRoundTrip.h"
+#include "support/ErrorText.h"
+#include "support/LogCapture.h"
+
+namespace {
+namespace InflationLinkedBondPricerTestUnit {
+
+using namespace Zureduzad::Finance;
+using boost::posix_time::ptime;
+using boost::posix_time::time_from_string;
+
+ptime at(const std::string& day) { return time_from_string(day + " 00:00:00"); }
+double years(const ptime& a, const ptime& b) { return (b - a).total_seconds() / (86400.0 * 365.0); }
+
+const ptime kVal = at("2024-01-02");
+constexpr double kNotSet = -1000.0;
+
+std::shared_ptr<const DiscountCurve> flat(double rate) {
+    return std::make_shared<DiscountCurve>("DSC", kVal, rate, DayCounter::Act365Fixed);
+}
+
+std::shared_ptr<const InflationIndexForwardCurve> indexCurve(double level, const ptime& ref = kVal,
+                                                             double later = -1.0) {
+    return std::make_shared<InflationIndexForwardCurve>(
+        "HICP", ref, std::vector<ptime>{ref, ref + boost::gregorian::years(8)},
+        std::vector<double>{level, later < 0 ? level : later});
+}
+
+// Annual 2% coupons paid on 1 March 2024 and 2025, redemption at the last.
+const std::vector<ptime> kDates = {at("2023-03-01"), at("2024-03-01"), at("2025-03-01")};
+
+std::shared_ptr<const InflationLinkedBondSpecification> linker(const std::string& interp, std::uint32_t lag,
+                                                               const ptime& reference, bool floor = false) {
+    std::vector<CouponDescription> coupons;
+    for (std::size_t k = 1; k < kDates.size(); ++k)
+        coupons.emplace_back(kDates[k - 1], kDates[k], kDates[k], DayCounter::Act365Fixed, 0.02);
+    return std::make_shared<const InflationLinkedBondSpecification>(
+        "IL", "TSY", SecuritizationLevel::NONE, Currency::EUR, kDates.front(), kDates.back(), 1000.0, coupons, lag,
+        interp, "HICP", floor, reference);
+}
+
+// The plain bond's flows derived here: 20 x accrual per coupon, 1000 at the end.
+std::vector<double> plainAmounts() {
+    return {20.0 * years(kDates[0], kDates[1]), 20.0 * years(kDates[1], kDates[2]), 1000.0};
+}
+double discounted(const std::vector<double>& amounts, const std::vector<double>& ratios, double r) {
+    const std::vector<ptime> pay = {kDates[1], kDates[2], kDates[2]};
+    double p = 0.0;
+    for (std::size_t i = 0; i < amounts.size(); ++i) p += amounts[i] * ratios[i] * std::exp(-r * years(kVal, pay[i]));
+    return p;
+}
+
+TEST(InflationReferenceDates, MonthStartMovedBackByTheLag) {
+    struct Case {
+        const char* date;
+        std::uint32_t lag;
+        const char* expected;
+    };
+    for (const Case& c : {Case{"2021-03-17 13:45:00", 3, "2020-12-01"}, Case{"2022-02-01 00:00:00", 14, "2020-12-01"},
+                          Case{"2024-05-31 00:00:00", 0, "2024-05-01"}, Case{"2024-12-15 00:00:00", 12, "2023-12-01"},
+                          Case{"2024-01-20 00:00:00", 1, "2023-12-01"}})
+        EXPECT_EQ(getInflationRefDate(time_from_string(c.date), c.lag), at(c.expected)) << c.date << " lag " << c.lag;
+}
+
+TEST(InflationIndexAtADate, CurveForCurrentMonthsFixingsForPastOnes) {
+    // GERMAN: the 16th of June (30 days) lies 15/30 of the way to July.
+    const ptime june16 = at("2023-06-16");
+    const ptime september = at("2023-09-05");
+    EXPECT_NEAR(getInflationIndex(september, june16, 100.0, 106.0, kNotSet, indexCurve(300.0, september), "GERMAN"),
+                100.0 + 15.0 / 30.0 * 6.0, 1e-12);
+    // Valued in July, July's index is still the curve's, even with a fixing given.
+    const ptime july = at("2023-07-20");
+    EXPECT_NEAR(getInflationIndex(july, june16, 100.0, 106.0, kNotSet, indexCurve(200.0, july), "GERMAN"),
+                100.0 + 15.0 / 30.0 * 100.0, 1e-12);
+    // A month from the valuation month on is read from the curve.
+    EXPECT_DOUBLE_EQ(getInflationIndex(july, at("2023-07-01"), 100.0, 106.0, kNotSet, indexCurve(200.0, july),
+                                       "CONSTANT"),
+                     200.0);
+    EXPECT_RAISES_STARTING(getInflationIndex(july, at("2023-07-01"), 1, 1, 1, nullptr, "CONSTANT"),
+                           "Exception The inflation index of 2023-Jul-01 00:00:00 is read from the inflation forward "
+                           "curve, but none is given.");
+    EXPECT_RAISES(getInflationIndex(september, june16, 1, 1, 1, indexCurve(1.0, september), "LINEAR"),
+                  "Exception Error in Fancy Enum");
+}
+
+TEST(InflationIndexAtADate, JapanResolvesPastMonthsFromThePreviousMonthsIndex) {
+    // 1 December lies 20 of the 29 days from 11 November to 10 December.
+    const ptime dec1 = at("2023-12-01");
+    EXPECT_NEAR(getInflationIndex(kVal, dec1, 113.0, 114.0, 110.0, indexCurve(120.0), "JAPAN"),
+                110.0 + 3.0 * 20.0 / 29.0, 1e-12);
+    EXPECT_RAISES(getInflationIndex(kVal, dec1, 113.0, 114.0, kNotSet, indexCurve(120.0), "JAPAN"),
+                  "Exception The index of the previous month is needed but not set.");
+}
+
+TEST(InflationLinkedBondPricer, IndexedAmountsPriceAsAPlainBondOfThoseAmounts) {
+    const double r = 0.025;
+    PricingRequest req;
+    req.setRho(true);
+    req.setMacaulayDuration(true);
+    // Base 100 in a past month; with a lag of 1 every payment month (February
+    // 2024 and 2025) comes from the curve at 110.
+    const auto spec = linker("CONSTANT", 1, at("2022-12-01"));
+    PricingResults res;
+    InflationLinkedBondPricer::price(res, kVal, spec, flat(r), req, indexCurve(110.0), 100.0, 101.0, kNotSet, kNotSet);
+    const auto a = plainAmounts();
+    const double P = discounted(a, {1.1, 1.1, 1.1}, r);
+    EXPECT_NEAR(res.getPrice(), P, 1e-9);
+    // Accrued 2% since 1 March 2023, indexed with the first payment's ratio.
+    EXPECT_NEAR(res.getCleanPrice(), P - 1.1 * 20.0 * years(kDates[0], kVal), 1e-9);
+    // The measures of the bond pricer, on the indexed amounts.
+    PricingResults plain;
+    BondPricer::priceCashflows(plain, {a[0] * 1.1, a[1] * 1.1, a[2] * 1.1},
+                               {years(kVal, kDates[1]), years(kVal, kDates[2]), years(kVal, kDates[2])},
+                               {std::exp(-r * years(kVal, kDates[1])), std::exp(-r * years(kVal, kDates[2])),
+                                std::exp(-r * years(kVal, kDates[2]))},
+                               {}, kVal, flat(r), req, 0.0);
+    EXPECT_NEAR(res.getRho("DSC"), plain.getRho("DSC"), 1e-9);
+    EXPECT_NEAR(res.getMacaulayDuration(), plain.getMacaulayDuration(), 1e-12);
+}
+
+TEST(InflationLinkedBondPricer, DeflationProtectionFloorsEachRatioAtOne) {
+    const double r = 0.01;
+    for (const bool floor : {false, true}) {
+        SCOPED_TRACE(floor ? "protected" : "unprotected");
+        PricingResults res;
+        InflationLinkedBondPricer::price(res, kVal, linker("CONSTANT", 1, at("2022-12-01"), floor), flat(r),
+                                         PricingRequest(), indexCurve(90.0), 100.0, 101.0, kNotSet, kNotSet);
+        const double ratio = floor ? 1.0 : 0.9;
+        EXPECT_NEAR(res.getPrice(), discounted(plainAmounts(), {ratio, ratio, ratio}, r), 1e-9);
+    }
+}
+
+TEST(InflationLinkedBondPricer, JapanPaymentsWithAPastReferenceMonthResolve) {
+    // Paid 1 March 2024 with a lag of 3: reference 1 December 2023, before
+    // the valuation month; the base date is on the 10th, its month's index.
+    const double r = 0.02;
+    const auto spec = linker("JAPAN", 3, at("2023-01-10"));
+    PricingResults res;
+    InflationLinkedBondPricer::price(res, kVal, spec, flat(r), PricingRequest(), indexCurve(120.0), 100.0, 101.0,
+                                     113.0, 114.0, nullptr, 0.0, kNotSet, 110.0);
+    const double first = (110.0 + 3.0 * 20.0 / 29.0) / 100.0;
+    EXPECT_NEAR(res.getPrice(), discounted(plainAmounts(), {first, 1.2, 1.2}, r), 1e-9);
+    // Without the previous month's index the error says what is missing.
+    EXPECT_RAISES(InflationLinkedBondPricer::price(res, kVal, spec, flat(r), PricingRequest(), indexCurve(120.0),
+                                                   100.0, 101.0, 113.0, 114.0),
+                  "Exception The index of the previous month is needed but not set.");
+}
+
+TEST(InflationLinkedBondPricer, ExpiredBondAndMissingInputs) {
+    PricingResults res;
+    const auto spec = linker("CONSTANT", 3, at("2022-12-01"));
+    InflationLinkedBondPricer::price(res, kDates.back(), spec, flat(0.01), PricingRequest(),
+                                     indexCurve(110.0, kDates.back()), 100.0, 101.0, kNotSet, kNotSet);
+    EXPECT_FALSE(TessrinTest::quietErrorOf([&] { res.getPrice(); }).empty());
+    EXPECT_RAISES(InflationLinkedBondPricer::price(res, kVal, nullptr, flat(0.01), PricingRequest(), indexCurve(1.0),
+                                                   1, 1, 1, 1),
+                  "Exception InflationLinkedBondPricer::price(): Null Pointer for BondSpecification - don't know what "
+                  "to calculate!");
+    EXPECT_RAISES(InflationLinkedBondPricer::price(res, kVal, spec, nullptr, PricingRequest(), indexCurve(1.0), 1, 1,
+                                                   1, 1),
+                  "Exception InflationLinkedBondPricer::price(): Null Pointer for DiscountCurve - don't know how to "
+                  "calculate!");
+    EXPECT_RAISES_STARTING(InflationLinkedBondPricer::price(res, kVal, spec, flat(0.01), PricingRequest(),
+                                                            indexCurve(1.0), std::nan(""), 1, 1, 1),
+                           "Exception InflationLinkedBondPricer::price(): the fixings must be finite numbers");
+}
+
+std::shared_ptr<InflationLinkedBondPricingData> ilData() {
+    auto d = std::make_shared<InflationLinkedBondPricingData>();
+    d->valDate = kVal;
+    d->pricingRequest = std::make_shared<PricingRequest>();
+    d->spec = linker("JAPAN", 3, at("2023-01-10"));
+    d->discountCurve = flat(0.02);
+    d->param = std::make_shared<BondPricingParameter>();
+    d->inflationFwdCurve = indexCurve(120.0);
+    d->inflationFixingReference1 = 100.0;
+    d->inflationFixingReference2 = 101.0;
+    d->inflationFixing1 = 113.0;
+    d->inflationFixing2 = 114.0;
+    d->inflationFixing0 = 110.0;
+    return d;
+}
+
+TEST(InflationLinkedBondPricingData, PricesThroughTheFrameworkAndWrapsErrors) {
+    EXPECT_EQ(InflationLinkedBondPricingData().pricer, "InflationLinkedBondPricer");
+    EXPECT_EQ(InflationLinkedBondPricingData().getClassName(), "InflationLinkedBondPricingData");
+    PricingResults res;
+    BasePricer::price(res, ilData());
+    const double first = (110.0 + 3.0 * 20.0 / 29.0) / 100.0;
+    EXPECT_NEAR(res.getPrice(), discounted(plainAmounts(), {first, 1.2, 1.2}, 0.02), 1e-9);
+
+    auto jlt = ilData();
+    auto param = std::make_shared<BondPricingParameter>();
+    param->useJLT = true;
+    jlt->param = param;
+    jlt->sc = std::make_shared<SurvivalCurve>("SC", kVal, std::vector<ptime>{kVal, at("2040-01-01")},
+                                              std::vector<double>{0.0, 0.0});
+    jlt->recoveryCurve = indexCurve(0.4);
+    EXPECT_RAISES_STARTING(BasePricer::price(res, jlt),
+                           "Exception Error pricing IL: Exception JLT model not yet implemented for inflation linked "
+                           "bonds.");
+    auto plainBond = ilData();
+    std::vector<CouponDescription> none;
+    plainBond->spec = std::make_shared<BondSpecification>("PB", "TSY", SecuritizationLevel::NONE, Currency::EUR,
+                                                          kDates.back(), kDates.front(), 100.0, none, 0, 0,
+                                                          BaseSpecification::StringMap(), "");
+    EXPECT_RAISES_STARTING(BasePricer::price(res, plainBond),
+                           "Exception Error pricing PB: Exception Specification PB is not an "
+                           "InflationLinkedBondSpecification.");
+    EXPECT_RAISES(InflationLinkedBondPricer().priceImpl(res, nullptr),
+                  "Exception Cannot cast prcing data to bond specific pricing data.");
+}
+
+TEST(InflationLinkedBondPricingData, ArchivesKeepEveryFixing) {
+    // Inflation-linked bond specifications are not persisted: the data's own members are.
+    auto d = ilData();
+    d->spec.reset();
+    d->pastFixing = 0.031;
+    d->inflationFixingReference0 = 99.5;
+    const std::shared_ptr<const BasePricingData> base = d;
+    const auto fromJson = std::dynamic_pointer_cast<const InflationLinkedBondPricingData>(
+        TessrinTest::fromJsonText<std::shared_ptr<const BasePricingData>>(TessrinTest::jsonText(base)));
+    const auto fromBinary =
+        std::dynamic_pointer_cast<const InflationLinkedBondPricingData>(TessrinTest::binaryRoundTrip(base));
+    for (const auto& back : {fromJson, fromBinary}) {
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->pricer, "InflationLinkedBondPricer");
+        EXPECT_EQ(back->pastFixing, 0.031);
+        EXPECT_EQ(back->inflationFixingReference1, 100.0);
+        EXPECT_EQ(back->inflationFixingReference2, 101.0);
+        EXPECT_EQ(back->inflationFixing1, 113.0);
+        EXPECT_EQ(back->inflationFixing2, 114.0);
+        EXPECT_EQ(back->inflationFixingReference0, 99.5);
+        EXPECT_EQ(back->inflationFixing0, 110.0);
+        ASSERT_TRUE(back->inflationFwdCurve && back->discountCurve && back->param);
+        EXPECT_DOUBLE_EQ(back->inflationFwdCurve->value(kVal, at("2025-06-01"), "CONSTANT"), 120.0);
+    }
+}
+
+class NoInflationSpots : public SpotInterface {
+public:
+    double getReferenceSpot(const std::string&, const ptime&) const override { return -1.0; }
+    void getTimeSeries(std::vector<ptime>&, std::vector<double>&, const std::string&, const ptime&,
+                       const ptime&) const override {}
+};
+
+TEST(InflationLinkedBondPricingData, GatheredFromTheManagers) {
+    const auto mkt = std::make_shared<InMemoryInterface>(false), env = std::make_shared<InMemoryInterface>(false);
+    mkt->addObject(std::make_shared<DiscountCurve>("TSY-CURVE", kVal, 0.02, DayCounter::Act365Fixed));
+    mkt->addObject(std::const_pointer_cast<InflationIndexForwardCurve>(indexCurve(120.0)));
+    env->addObject(std::make_shared<IssuerDiscountMapping>("TSY:EUR:NONE", "TSY-CURVE", ""));
+    mkt->addObject(std::make_shared<DiscountCurve>("EUR-OIS", kVal, 0.02, DayCounter::Act365Fixed));
+    env->addObject(std::make_shared<IrUnderlying>("EUR-OIS", "EUR-OIS", "A", "Act360", "ModifiedFollowing"));
+    env->addObject(std::make_shared<DefaultCurrencyMapping>(
+        "DefaultDiscountMapping_DEFAULT", std::map<std::string, std::string>{{"EUR", "EUR-OIS"}}));
+    const MarketDataManager mdm(mkt, env, std::make_shared<NoInflationSpots>(), kVal, false);
+    const ParameterManager pm;
+    CalibrationStorage storage;
+    const auto req = std::make_shared<const PricingRequest>();
+
+    // Base date in the valuation month and a lag of 0: every index from the curve.
+    const auto current = linker("CONSTANT", 0, at("2024-01-01"));
+    const auto data = std::dynamic_pointer_cast<InflationLinkedBondPricingData>(
+        InflationLinkedBondPricer().getPricingData(storage, kVal, current, mdm, pm, req));
+    ASSERT_TRUE(data);
+    EXPECT_EQ(data->discountCurve->getObjectId(), "TSY-CURVE");
+    EXPECT_EQ(data->inflationFwdCurve->getObjectId(), "HICP");
+    EXPECT_FALSE(data->param->useJLT);
+    EXPECT_EQ(data->inflationFixingReference1, kNotSet);
+    EXPECT_EQ(data->inflationFixing1, kNotSet);
+    PricingResults res;
+    BasePricer::price(res, storage, kVal, current, mdm, pm, req);
+    EXPECT_NEAR(res.getPrice(), discounted(plainAmounts(), {1.0, 1.0, 1.0}, 0.02), 1e-9);
+
+    // A past base month needs the index's fixings, which are not stored here.
+    EXPECT_FALSE(TessrinTest::quietErrorOf([&] {
+                     InflationLinkedBondPricer().getPricingData(storage, kVal, linker("CONSTANT", 3, at("2022-12-01")),
+                                                                mdm, pm, req);
+                 }).empty());
+    EXPECT_RAISES(InflationLinkedBondPricer().getPricingData(storage, kVal, nullptr, mdm, pm, req),
+                  "Exception Cannot cast the specification to InflationLinkedBondSpecification.");
+}
+
+}  // namespace InflationLinkedBondPricerTestUnit
+}  // namespace

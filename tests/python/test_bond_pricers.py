@@ -1,0 +1,161 @@
+import math
+
+import pytest
+
+import tessrin_swig as ts
+
+
+def d(y, m, day):
+    return ts.ptime(y, m, day, 0, 0, 0)
+
+
+VAL = d(2024, 1, 2)
+ISSUE = d(2023, 7, 1)
+PAY = [d(2024, 7, 1), d(2025, 7, 1), d(2026, 7, 1)]
+
+
+def yf(a, b):
+    return ts.DayCounter(ts.DayCounterType.Act365Fixed).yf(a, b)
+
+
+def flat(obj_id, rate, ref=VAL):
+    end = d(2060, 1, 1)
+    return ts.DiscountCurve(obj_id, ref, [ref, end], [1.0, math.exp(-rate * yf(ref, end))],
+                            ts.DayCounterType.Act365Fixed)
+
+
+def fixed_bond(rate=0.05):
+    return ts.BondSpecification("B", "ISS", "SENIOR_UNSECURED", "EUR", PAY[-1], ISSUE, 100.0, "Act365Fixed", PAY,
+                                [rate] * len(PAY), "", [], [])
+
+
+def textbook(rate, y):
+    """Price of the bond's flows at a continuously compounded yield y."""
+    starts = [ISSUE] + PAY[:-1]
+    flows = [100 * rate * yf(s, e) for s, e in zip(starts, PAY)]
+    flows[-1] += 100.0
+    return sum(c * math.exp(-y * yf(VAL, t)) for c, t in zip(flows, PAY))
+
+
+def bond_data(jlt=False):
+    data = ts.BondPricingData()
+    data.valDate = VAL
+    data.pricer = "BondPricer"
+    request = ts.PricingRequest()
+    request.setYTM(True)
+    request.setMacaulayDuration(True)
+    request.setRho(True)
+    data.pricingRequest = request
+    data.spec = fixed_bond()
+    data.discountCurve = flat("DSC", 0.03)
+    param = ts.BondPricingParameter()
+    param.useJLT = jlt
+    data.param = param
+    if jlt:
+        data.sc = ts.SurvivalCurve("SC", VAL, [VAL, d(2060, 1, 1)], [0.0, 0.0])
+        data.recoveryCurve = ts.DatedCurve("REC", VAL, [VAL, d(2060, 1, 1)], [0.4, 0.4], "Act365Fixed", "LINEAR",
+                                           "CONSTANT")
+    return data
+
+
+@pytest.mark.parametrize("jlt", [False, True])
+def test_bond_priced_through_the_framework(jlt):
+    res = ts.BasePricer.price(bond_data(jlt))
+    assert res.getPrice() == pytest.approx(textbook(0.05, 0.03), rel=1e-12)
+    assert res.getCleanPrice() == pytest.approx(res.getPrice() - 5.0 * yf(ISSUE, VAL), rel=1e-12)
+    # Sign conventions differ by model and are kept: negative in currency
+    # (simple), positive per unit of notional (JLT).
+    if jlt:
+        assert res.getRho("DSC") > 0.0
+    else:
+        assert res.getRho("DSC") < 0.0
+        assert res.getYTM() == pytest.approx(0.03, abs=1e-7)
+
+
+def test_bond_pricing_data_members_and_errors():
+    data = ts.BondPricingData()
+    assert data.getClassName() == "BondPricingData"
+    assert data.pricer == ""
+    assert data.pastFixing == 0.0
+    data.pastFixing = 0.02
+    assert data.pastFixing == 0.02
+    incomplete = bond_data(True)
+    incomplete.sc = None
+    with pytest.raises(RuntimeError, match="^Assertion failed sc must not be null!"):
+        ts.BasePricer.price(incomplete)
+    assert ts.BondPricer().getClassName() == "BondPricer"
+
+
+def test_pricing_data_round_trip_keeps_the_past_fixing(tmp_path):
+    data = bond_data()
+    data.pastFixing = 0.0125
+    path = str(tmp_path / "bond.json")
+    ts.BasePricingData.save(path, data)
+    back = ts.BasePricingData.load(path)
+    assert isinstance(back, ts.BondPricingData)
+    assert back.pastFixing == 0.0125
+    assert ts.BasePricer.price(back).getPrice() == pytest.approx(textbook(0.05, 0.03), rel=1e-12)
+
+
+def test_z_spread_and_jlt_directly():
+    bond, dsc = fixed_bond(), flat("DSC", 0.03)
+    dirty = textbook(0.05, 0.045)
+    assert ts.BondPricer.computeZSpread(VAL, bond, dsc, dirty, False) == pytest.approx(0.015, abs=1e-7)
+    assert ts.BondPricer.computeZSpread(VAL, bond, dsc, dirty, False, 200) == pytest.approx(0.015, abs=1e-7)
+    clean = textbook(0.05, 0.03) - 5.0 * yf(ISSUE, VAL)
+    assert ts.BondPricer.computeZSpread(VAL, bond, dsc, clean) == pytest.approx(0.0, abs=1e-7)
+    with pytest.raises(RuntimeError, match="did not converge within 2 iterations"):
+        ts.BondPricer.computeZSpread(VAL, bond, dsc, dirty, False, 2)
+
+    res = ts.PricingResults()
+    sc = ts.SurvivalCurve("SC", VAL, [VAL, d(2060, 1, 1)], [0.01, 0.01])
+    rec = ts.DatedCurve("REC", VAL, [VAL, d(2060, 1, 1)], [0.0, 0.0], "Act365Fixed", "LINEAR", "CONSTANT")
+    ts.BondPricer.price(res, VAL, bond, dsc, sc, rec, ts.PricingRequest())
+    # No recovery: discounting at the risk-free rate plus the hazard rate.
+    assert res.getPrice() == pytest.approx(textbook(0.05, 0.04), rel=1e-12)
+    res2 = ts.PricingResults()
+    ts.BondPricer.price(res2, VAL, bond, dsc, None, 0.0, sc, rec, ts.PricingRequest())
+    assert res2.getPrice() == pytest.approx(res.getPrice(), rel=1e-14)
+
+
+def linker(interp="CONSTANT", lag=1):
+    starts = [ISSUE] + PAY[:-1]
+    coupons = [ts.CouponDescription(s, e, e, "Act365Fixed", 0.01) for s, e in zip(starts, PAY)]
+    return ts.InflationLinkedBondSpecification("IL", "TSY", "NONE", "EUR", ISSUE, PAY[-1], 100.0, coupons, lag,
+                                               interp, "HICP", False, d(2023, 4, 1))
+
+
+def index_curve(level):
+    return ts.InflationIndexForwardCurve("HICP", VAL, [VAL, d(2032, 1, 31)], [level, level])
+
+
+def test_inflation_linked_bond_direct_and_through_the_framework():
+    res = ts.PricingResults()
+    ts.InflationLinkedBondPricer.price(res, VAL, linker(), flat("DSC", 0.03), ts.PricingRequest(), index_curve(110.0),
+                                       100.0, 101.0, -1000.0, -1000.0)
+    assert res.getPrice() == pytest.approx(1.1 * textbook(0.01, 0.03), rel=1e-12)
+    assert res.getCleanPrice() == pytest.approx(res.getPrice() - 1.1 * 1.0 * yf(ISSUE, VAL), rel=1e-12)
+
+    data = ts.InflationLinkedBondPricingData()
+    assert data.pricer == "InflationLinkedBondPricer"
+    assert data.getClassName() == "InflationLinkedBondPricingData"
+    data.valDate = VAL
+    data.pricingRequest = ts.PricingRequest()
+    data.spec = linker()
+    data.discountCurve = flat("DSC", 0.03)
+    data.param = ts.BondPricingParameter()
+    data.inflationFwdCurve = index_curve(110.0)
+    data.inflationFixingReference1 = 100.0
+    data.inflationFixingReference2 = 101.0
+    assert ts.BasePricer.price(data).getPrice() == pytest.approx(res.getPrice(), rel=1e-14)
+    assert ts.InflationLinkedBondPricingData.create_from(data) is not None
+    assert ts.BondPricingData.create_from(data).pricer == "InflationLinkedBondPricer"
+
+    # JAPAN: a payment whose reference month is past needs the month before.
+    japan = ts.PricingResults()
+    with pytest.raises(RuntimeError, match="The index of the previous month is needed but not set."):
+        ts.InflationLinkedBondPricer.price(japan, VAL, linker("JAPAN", 7), flat("DSC", 0.03), ts.PricingRequest(),
+                                           index_curve(110.0), 100.0, 101.0, 104.0, 105.0, None, 0.0, 99.0)
+    ts.InflationLinkedBondPricer.price(japan, VAL, linker("JAPAN", 7), flat("DSC", 0.03), ts.PricingRequest(),
+                                       index_curve(110.0), 100.0, 101.0, 104.0, 105.0, None, 0.0, 99.0, 103.0)
+    assert japan.getPrice() > 0.0
