@@ -177,9 +177,9 @@ private:
     std::atomic<bool> abort_{false};
     std::shared_ptr<Numerics::ThreadParallelization> threadPool_;
 
-    static const std::size_t pathBlock_ = 64;
+    static constexpr std::size_t pathBlock_ = 64;
     // Doubles of one cache line.
-    static const std::size_t bufferPad_ = 8;
+    static constexpr std::size_t bufferPad_ = 8;
 };
 
 }  // namespace PathGeneration
