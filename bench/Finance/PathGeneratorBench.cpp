@@ -8,17 +8,21 @@
 #include <vector>
 
 #include <benchmark/benchmark.h>
+#include <boost/random/mersenne_twister.hpp>
+#include <boost/random/normal_distribution.hpp>
 
 #include "Finance/PathGeneration/ConstantCorrelationGaussianGenerator.h"
 #include "Finance/PathGeneration/PathGenerator.h"
 #include "Finance/PathGeneration/PathGeneratorParameter.h"
 #include "Finance/PathGeneration/PricingFunction.h"
 #include "Numerics/LinearAlgebra/Matrix.h"
+#include "Numerics/ThreadParallelization/ThreadParallelization.h"
 #include "support/LognormalTestProcess.h"
 
 using namespace Zureduzad::Finance::PathGeneration;
 using Zureduzad::Numerics::Grid::Grid1D;
 using Zureduzad::Numerics::LinearAlgebra::Matrix;
+using Zureduzad::Numerics::ThreadParallelization;
 
 namespace {
 
@@ -74,6 +78,8 @@ void BM_EuropeanPaths(benchmark::State& state) {
         steps = pg.timeGrid().size() - 1;
     }
     state.SetItemsProcessed(state.iterations() * paths);
+    state.counters["paths/s/thread"] = benchmark::Counter(static_cast<double>(paths) / static_cast<double>(state.range(1)),
+                                                          benchmark::Counter::kIsIterationInvariantRate);
     state.counters["steps"] = static_cast<double>(steps);
     state.counters["pathSteps/s"] =
         benchmark::Counter(static_cast<double>(paths * static_cast<std::int64_t>(steps)), benchmark::Counter::kIsIterationInvariantRate);
@@ -101,6 +107,46 @@ void BM_OneStepAllPaths(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * paths);
 }
 BENCHMARK(BM_OneStepAllPaths)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->ArgName("threads")->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The ceiling of the machine for this kind of work: every thread runs the
+// same plain loop as a path step (a normal draw from its own engine, an
+// exponential, a store into its own cache-resident rows), with nothing
+// shared, on the same pool the path generator uses. Its speed-up over one
+// thread bounds what the generator can reach. Argument: threads.
+class CeilingJob : public ThreadParallelization::Job {
+public:
+    CeilingJob(std::uint32_t seed, std::size_t draws) : engine_(seed), rows_(2048, 100.0), draws_(draws) {}
+    void doJob() override {
+        const std::size_t n = rows_.size();
+        for (std::size_t k = 0; k < draws_; ++k) {
+            double& x = rows_[k % n];
+            x *= std::exp(-0.0002 + 0.01 * normal_(engine_));
+        }
+        benchmark::DoNotOptimize(rows_.data());
+    }
+
+private:
+    boost::random::mt19937 engine_;
+    boost::random::normal_distribution<double> normal_{0.0, 1.0};
+    std::vector<double> rows_;
+    std::size_t draws_;
+};
+
+void BM_ComputeCeiling(benchmark::State& state) {
+    const std::size_t threads = static_cast<std::size_t>(state.range(0));
+    const std::size_t total = 4000000;
+    ThreadParallelization pool(threads - 1);
+    std::vector<std::shared_ptr<ThreadParallelization::Job> > jobs;
+    for (std::size_t t = 0; t < threads; ++t)
+        jobs.push_back(std::make_shared<CeilingJob>(static_cast<std::uint32_t>(t + 1), total / threads));
+    for (auto _ : state) {
+        for (std::size_t t = 1; t < threads; ++t) pool.startJob(jobs[t], t - 1);
+        jobs[0]->doJob();
+        pool.wait();
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(total / threads * threads));
+}
+BENCHMARK(BM_ComputeCeiling)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->ArgName("threads")->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // One correlated draw of dimension n (random correlations 0.3).
 void BM_CorrelatedDraw(benchmark::State& state) {

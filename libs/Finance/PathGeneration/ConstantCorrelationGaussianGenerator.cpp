@@ -108,7 +108,43 @@ void ConstantCorrelationGaussianGenerator::draw(double* out, std::size_t, const 
 
 void ConstantCorrelationGaussianGenerator::drawPaths(double* out, std::size_t stride, std::size_t,
                                                      std::size_t count, const StateAccess&) {
-    for (std::size_t k = 0; k < count; ++k) drawOne_(out + k * stride);
+    if (count == 0) return;
+    if (antithetic_) {
+        for (std::size_t k = 0; k < count; ++k) drawOne_(out + k * stride);
+        return;
+    }
+    // Without antithetic draws every draw is fresh: the engine, the normal
+    // distribution and the running sums stay in registers, and the members
+    // that keep the last draw are written once, after the block.
+    const std::size_t n = dimension_;
+    if (n == 1) {
+        const double scale = rows_[0][0];
+        double z = 0.0, x = 0.0;
+        for (std::size_t k = 0; k < count; ++k) {
+            z = normal_(engine_);
+            x = 0.0;
+            x += z * scale;
+            out[k * stride] = x;
+        }
+        independent_[0] = z;
+        lastDraw_[0] = x;
+    } else {
+        double* z = independent_.data();
+        const double* const* rows = rows_.data();
+        for (std::size_t k = 0; k < count; ++k) {
+            double* o = out + k * stride;
+            for (std::size_t i = 0; i < n; ++i) {
+                z[i] = normal_(engine_);
+                const double* row = rows[i];
+                double sum = 0.0;
+                for (std::size_t j = 0; j <= i; ++j) sum += z[j] * row[j];
+                o[i] = sum;
+            }
+        }
+        const double* last = out + (count - 1) * stride;
+        for (std::size_t i = 0; i < n; ++i) lastDraw_[i] = last[i];
+    }
+    antitheticPending_ = true;
 }
 
 }  // namespace PathGeneration

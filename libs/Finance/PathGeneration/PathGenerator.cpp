@@ -214,8 +214,7 @@ PathGenerator::PathGenerator(const std::vector<Scenario>& scenarios, const std::
     randomBuffers_.assign(nThr, std::vector<double>(pathBlock_ * rngs_.size() * rngDimension_ + 2 * bufferPad_, 0.0));
     timeIndex_ = -1;
     simDateIndex_ = -1;
-    for (std::size_t t = 1; t < nThr; ++t) jobs_.push_back(std::make_shared<stepSingleJob_>(this, &stateA_, t));
-    jobs_.insert(jobs_.begin(), nullptr);
+    for (std::size_t t = 0; t < nThr; ++t) jobs_.push_back(std::make_shared<stepSingleJob_>(this, &stateA_, t));
     threadPool_ = std::make_shared<Numerics::ThreadParallelization>(nThr - 1);
     step0();
 }
@@ -242,16 +241,30 @@ char PathGenerator::currentBuffer() const {
 }
 
 void PathGenerator::buildStart_() {
-    std::vector<double> start(stateDimension_, 0.0);
-    std::vector<double> startAux(aux_.size2(), 0.0);
-    for (std::size_t u = 0; u < processes_.size(); ++u) processes_[u]->getInitialState(start.data() + stateOffsets_[u]);
+    startRow_.assign(stateDimension_, 0.0);
+    startAuxRow_.assign(aux_.size2(), 0.0);
     for (std::size_t u = 0; u < processes_.size(); ++u)
-        processes_[u]->getAux(startAux.data() + auxOffsets_[u], start.data() + stateOffsets_[u], 0);
-    const std::size_t nSim = stateA_.size1();
-    for (std::size_t i = 0; i < nSim; ++i) {
-        std::copy(start.begin(), start.end(), stateA_.data().begin() + i * stateDimension_);
-        std::copy(startAux.begin(), startAux.end(), aux_.data().begin() + i * aux_.size2());
-    }
+        processes_[u]->getInitialState(startRow_.data() + stateOffsets_[u]);
+    for (std::size_t u = 0; u < processes_.size(); ++u)
+        processes_[u]->getAux(startAuxRow_.data() + auxOffsets_[u], startRow_.data() + stateOffsets_[u], 0);
+    for (std::size_t t = 0; t + 1 < threadRanges_.size(); ++t) static_cast<stepSingleJob_*>(jobs_[t].get())->setStart();
+    runJobs_();
+}
+
+void PathGenerator::fillStartShare_(std::size_t t) {
+    // Plain loops: a copy call per row would cost more than the row.
+    const std::size_t first = threadRanges_[t], end = threadRanges_[t + 1];
+    const std::size_t width = stateDimension_, auxWidth = startAuxRow_.size();
+    if (first >= end) return;
+    double* rows = &stateA_.data()[0] + first * width;
+    const double* start = startRow_.data();
+    for (std::size_t i = 0; i < end - first; ++i)
+        for (std::size_t k = 0; k < width; ++k) rows[i * width + k] = start[k];
+    if (auxWidth == 0) return;
+    double* auxRows = &aux_.data()[0] + first * auxWidth;
+    const double* startAux = startAuxRow_.data();
+    for (std::size_t i = 0; i < end - first; ++i)
+        for (std::size_t k = 0; k < auxWidth; ++k) auxRows[i * auxWidth + k] = startAux[k];
 }
 
 void PathGenerator::cloneRngsInto_(std::size_t slot) {
@@ -296,15 +309,18 @@ void PathGenerator::stepSingle() {
 }
 
 void PathGenerator::runShares_(Matrix* target, std::size_t from, std::size_t to) {
+    for (std::size_t t = 0; t + 1 < threadRanges_.size(); ++t)
+        static_cast<stepSingleJob_*>(jobs_[t].get())->setSteps(target, from, to);
+    runJobs_();
+}
+
+void PathGenerator::runJobs_() {
     abort_.store(false, std::memory_order_relaxed);
     const std::size_t nShares = threadRanges_.size() - 1;
     std::exception_ptr error;
-    for (std::size_t t = 1; t < nShares; ++t) {
-        static_cast<stepSingleJob_*>(jobs_[t].get())->setSteps(target, from, to);
-        threadPool_->startJob(jobs_[t], t - 1);
-    }
+    for (std::size_t t = 1; t < nShares; ++t) threadPool_->startJob(jobs_[t], t - 1);
     try {
-        stepShare_(target, 0, from, to);
+        jobs_[0]->doJob();
     } catch (...) {
         error = std::current_exception();
     }

@@ -108,18 +108,26 @@ private:
     public:
         stepSingleJob_(PathGenerator* generator, Matrix* target, std::size_t share)
             : generator_(generator), target_(target), share_(share) {}
-        void doJob() override { generator_->stepShare_(target_, share_, from_, to_); }
+        void doJob() override {
+            if (start_)
+                generator_->fillStartShare_(share_);
+            else
+                generator_->stepShare_(target_, share_, from_, to_);
+        }
         void setSteps(Matrix* target, std::size_t from, std::size_t to) {
             target_ = target;
             from_ = from;
             to_ = to;
+            start_ = false;
         }
+        void setStart() { start_ = true; }
 
     private:
         PathGenerator* generator_;
         Matrix* target_;
         std::size_t share_;
         std::size_t from_ = 0, to_ = 0;
+        bool start_ = false;
     };
 
     // Runs the steps from `from` to `to` on every share (share 0 on the
@@ -129,7 +137,14 @@ private:
     // after each step: in place, from stateA_, and no checkpoint on the way.
     bool canRunStepsTogether_(std::size_t j) const;
 
+    // Puts every path at the start; each share fills its own rows, on its
+    // own thread.
     void buildStart_();
+    // The rows of share t from startRow_ and startAuxRow_.
+    void fillStartShare_(std::size_t t);
+    // Hands every share its job (share 0 on the caller's thread), waits and
+    // raises the first error of any share.
+    void runJobs_();
     void cloneRngsInto_(std::size_t slot);
     void releaseShares_();
 
@@ -162,6 +177,9 @@ private:
     std::vector<std::vector<std::vector<std::shared_ptr<ProcessRandomNumberGenerator> > > > checkpointRngs_;
     Matrix* currentState_ = nullptr;
     Matrix aux_;
+    // The start of one path: its state row and its auxiliary row.
+    std::vector<double> startRow_;
+    std::vector<double> startAuxRow_;
     Matrix scenarioState_;
     // Per share: the Gaussian numbers of a block of pathBlock_ paths, one row
     // of rngs_.size() * rngDimension_ numbers per path.
@@ -171,7 +189,7 @@ private:
     std::vector<std::vector<std::string> > descriptions_;
     // Per share and generator: the state read-out handed to the generator.
     std::vector<std::vector<StateAccess> > stateAccess_;
-    // Per share above 0: its reusable job.
+    // Per share: its reusable job (share 0's runs on the caller's thread).
     std::vector<std::shared_ptr<Numerics::ThreadParallelization::Job> > jobs_;
     // Set by a share whose step failed; the others stop at their next block.
     std::atomic<bool> abort_{false};

@@ -160,6 +160,44 @@ TEST(ConstantCorrelationGaussianGenerator, ClonesContinueTheSequenceAndBatchDraw
     }
 }
 
+// Block draws take shortcuts (no antithetic state, one dimension): for every
+// dimension and flag they give the numbers of single draws, bit for bit, in
+// blocks of any size and stride, and leave the generator where single draws
+// leave it.
+TEST(ConstantCorrelationGaussianGenerator, BlockDrawsEqualSingleDraws) {
+    const std::vector<Matrix> correlations = {matrixOf({{1.0}}), matrixOf({{1.0, -0.4}, {-0.4, 1.0}}),
+                                              matrixOf({{1.0, 0.2, 0.5}, {0.2, 1.0, 0.3}, {0.5, 0.3, 1.0}})};
+    for (const Matrix& c : correlations) {
+        for (bool antithetic : {false, true}) {
+            const std::size_t n = c.size1(), stride = n + 2;
+            ConstantCorrelationGaussianGenerator single(c, antithetic, 17), block(c, antithetic, 17);
+            single.set(1, 2, kGrid, 0, nullptr);
+            block.set(1, 2, kGrid, 0, nullptr);
+            std::size_t path = 0;
+            for (std::size_t e = 0; e < 2; ++e) {
+                single.setTime(e, kNoState);
+                block.setTime(e, kNoState);
+                for (std::size_t count : {5u, 0u, 1u, 64u, 3u}) {
+                    std::vector<double> a(count * stride, 7.0), b(count * stride, 7.0);
+                    for (std::size_t k = 0; k < count; ++k) single.draw(&a[k * stride], path + k, kNoState);
+                    block.drawPaths(b.data(), stride, path, count, kNoState);
+                    path += count;
+                    EXPECT_EQ(a, b) << n << " " << antithetic << " " << count;
+                    EXPECT_EQ(single.independentDraws(), block.independentDraws()) << n << " " << antithetic;
+                }
+            }
+            // the state left behind (engine, last draw, pending negation) continues alike
+            auto a = single.clone(), b = block.clone();
+            for (int k = 0; k < 3; ++k) {
+                std::vector<double> u(n), v(n);
+                a->draw(u.data(), 0, kNoState);
+                b->draw(v.data(), 0, kNoState);
+                EXPECT_EQ(u, v) << n << " " << antithetic << " " << k;
+            }
+        }
+    }
+}
+
 TEST(ConstantCorrelationGaussianGenerator, Failures) {
     ConstantCorrelationGaussianGenerator g(matrixOf({{1.0}}), false, 1);
     g.set(0, 1, kGrid, 0, nullptr);
