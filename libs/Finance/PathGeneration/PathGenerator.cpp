@@ -4,6 +4,8 @@
 #include <cmath>
 #include <exception>
 #include <limits>
+#include <list>
+#include <mutex>
 #include <thread>
 
 #include "Numerics/Grid/GridGenerator1D.h"
@@ -32,6 +34,58 @@ std::size_t pathGeneratorShareCount(std::uint64_t requested) {
     }
     return static_cast<std::size_t>(requested);
 }
+
+// The large per-path matrices of finished generators, kept for the next
+// generator that needs as many numbers: on this kind of machine the first
+// touch of fresh memory costs more than simulating a few steps into it.
+// Bounded in bytes; the oldest go first. Shared by all threads.
+class PathGeneratorMatrixStore {
+public:
+    static PathGeneratorMatrixStore& instance() {
+        // Never destroyed, so that generators released during static
+        // destruction still find it.
+        static PathGeneratorMatrixStore* store = new PathGeneratorMatrixStore();
+        return *store;
+    }
+
+    // Sizes m to rows by cols, with the storage of a kept matrix of that
+    // many numbers when there is one. The values are left undefined.
+    void take(Matrix& m, std::size_t rows, std::size_t cols) {
+        const std::size_t n = rows * cols;
+        if (n * sizeof(double) >= kSmallest) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            for (auto it = kept_.begin(); it != kept_.end(); ++it)
+                if (it->data().size() == n) {
+                    m.swap(*it);
+                    kept_.erase(it);
+                    bytes_ -= n * sizeof(double);
+                    break;
+                }
+        }
+        m.resize(rows, cols, false);
+    }
+
+    // Takes over the storage of m (which is left empty).
+    void give(Matrix& m) {
+        const std::size_t bytes = m.data().size() * sizeof(double);
+        if (bytes < kSmallest || bytes > kLimit) return;
+        std::lock_guard<std::mutex> lock(mutex_);
+        kept_.emplace_back();
+        kept_.back().swap(m);
+        bytes_ += bytes;
+        while (bytes_ > kLimit) {
+            bytes_ -= kept_.front().data().size() * sizeof(double);
+            kept_.pop_front();
+        }
+    }
+
+private:
+    static constexpr std::size_t kSmallest = std::size_t(1) << 16;
+    static constexpr std::size_t kLimit = std::size_t(1) << 27;
+    std::mutex mutex_;
+    std::list<Matrix> kept_;
+    std::size_t bytes_ = 0;
+};
 
 TargetGridPoint pathGeneratorTarget(double location, double base, double factor) {
     TargetGridPoint p;
@@ -195,14 +249,15 @@ PathGenerator::PathGenerator(const std::vector<Scenario>& scenarios, const std::
     inPlace_ = true;
     for (const auto& process : processes_) inPlace_ = inPlace_ && process->simulateCanWorkInPlace();
 
-    aux_.resize(nSim, std::max<std::size_t>(1, auxDimension_), false);
-    stateA_.resize(nSim, stateDimension_, false);
-    if (!inPlace_) stateB_.resize(nSim, stateDimension_, false);
-    scenarioState_.resize(nSim, scenarioStateDimension_, false);
+    PathGeneratorMatrixStore& store = PathGeneratorMatrixStore::instance();
+    store.take(aux_, nSim, std::max<std::size_t>(1, auxDimension_));
+    store.take(stateA_, nSim, stateDimension_);
+    if (!inPlace_) store.take(stateB_, nSim, stateDimension_);
+    store.take(scenarioState_, nSim, scenarioStateDimension_);
 
     const std::size_t nCheck = static_cast<std::size_t>(param.numberOfCheckpoints);
     checkpointStates_.resize(nCheck);
-    for (std::size_t c = 1; c < nCheck; ++c) checkpointStates_[c].resize(nSim, stateDimension_, false);
+    for (std::size_t c = 1; c < nCheck; ++c) store.take(checkpointStates_[c], nSim, stateDimension_);
     checkpointRngs_.assign(nCheck, std::vector<std::vector<std::shared_ptr<ProcessRandomNumberGenerator> > >(nThr));
     for (auto& slot : checkpointRngs_)
         for (std::size_t t = 0; t < nThr; ++t) slot[t].resize(threadRngs_[t].size());
@@ -222,6 +277,12 @@ PathGenerator::PathGenerator(const std::vector<Scenario>& scenarios, const std::
 PathGenerator::~PathGenerator() {
     // The workers stop before anything they read is released.
     threadPool_.reset();
+    PathGeneratorMatrixStore& store = PathGeneratorMatrixStore::instance();
+    store.give(stateA_);
+    store.give(stateB_);
+    store.give(aux_);
+    store.give(scenarioState_);
+    for (Matrix& m : checkpointStates_) store.give(m);
 }
 
 bool PathGenerator::equalProcesses(std::size_t s1, std::size_t s2, std::size_t p, EqualityMemo& memo) const {
@@ -254,7 +315,8 @@ void PathGenerator::buildStart_() {
 void PathGenerator::fillStartShare_(std::size_t t) {
     // Plain loops: a copy call per row would cost more than the row.
     const std::size_t first = threadRanges_[t], end = threadRanges_[t + 1];
-    const std::size_t width = stateDimension_, auxWidth = startAuxRow_.size();
+    // Without auxiliary values the one column of aux_ is never read.
+    const std::size_t width = stateDimension_, auxWidth = auxDimension_ == 0 ? 0 : startAuxRow_.size();
     if (first >= end) return;
     double* rows = &stateA_.data()[0] + first * width;
     const double* start = startRow_.data();

@@ -371,6 +371,42 @@ TEST(PathGenerator, StepToDateEqualsSingleSteps) {
     }
 }
 
+// Generators of the same size reuse the storage of finished ones: what an
+// earlier generator left there never shows, neither in the start state nor
+// in the paths (against a generator built while the first one still lives,
+// on other storage), with and without in-place stepping and checkpoints.
+TEST(PathGenerator, ReusedStorageStartsClean) {
+    const std::size_t n = 9000;  // large enough for the storage to be kept
+    for (bool inPlace : {true, false}) {
+        const auto make = [&](double spot) {
+            return std::make_shared<PathGenerator>(
+                std::vector<Scenario>{scenarioOf({lognormal(0, spot, 0.3, inPlace)}, generatorOf(1, 5))},
+                std::vector<double>{0.0, 0.5, 1.0}, paramOf(n, 3, 20, 3));
+        };
+        auto reference = make(50.0);
+        {
+            auto earlier = make(400.0);
+            while (static_cast<std::size_t>(earlier->simDateIndex()) + 1 < earlier->simDateIndices().size())
+                earlier->step();
+            earlier->state(0);
+        }
+        auto reused = make(50.0);
+        const Matrix& start = reused->state(0);
+        bool clean = true;
+        for (std::size_t i = 0; i < n; ++i) clean = clean && start(i, 0) == 50.0;
+        EXPECT_TRUE(clean) << inPlace;
+        for (std::size_t d = 1; d < reused->simDateIndices().size(); ++d) {
+            reused->step();
+            reference->step();
+            const Matrix& a = reused->state(0);
+            const Matrix& b = reference->state(0);
+            bool same = true;
+            for (std::size_t i = 0; i < n; ++i) same = same && a(i, 0) == b(i, 0);
+            EXPECT_TRUE(same) << "date " << d << " in place " << inPlace;
+        }
+    }
+}
+
 // A fixed seed and number of threads give bit-identical prices run after
 // run; another number of threads gives other paths.
 TEST(PathGenerator, ReproducibleForSeedAndThreads) {
