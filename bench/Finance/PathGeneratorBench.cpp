@@ -1,7 +1,8 @@
 // Monte Carlo path generation: paths per second of a European call under a
-// constant-volatility lognormal spot, on 1, 2, 4 and 8 worker shares, for the
-// shortest grid the generator builds (10 points, 9 steps) and for 252 steps;
-// one grid step over all paths; and the cost of one correlated draw.
+// constant-volatility lognormal spot (and under Heston) on 1, 2, 4 and 8
+// worker shares, for the shortest grid of a one-year date (15 steps) and for
+// 252 steps a year; one grid step over all paths; the cost of one correlated
+// draw; and the machine's own ceiling for such loops on the worker pool.
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -11,7 +12,9 @@
 #include <boost/random/mersenne_twister.hpp>
 #include <boost/random/normal_distribution.hpp>
 
+#include "Finance/Model/HestonParameters.h"
 #include "Finance/PathGeneration/ConstantCorrelationGaussianGenerator.h"
+#include "Finance/PathGeneration/DiscretizedHestonProcess.h"
 #include "Finance/PathGeneration/PathGenerator.h"
 #include "Finance/PathGeneration/PathGeneratorParameter.h"
 #include "Finance/PathGeneration/PricingFunction.h"
@@ -54,6 +57,21 @@ std::vector<Scenario> benchScenarios() {
     return {s};
 }
 
+// Heston spot and variance driven by two correlated numbers per step.
+std::vector<Scenario> hestonBenchScenarios() {
+    Scenario s;
+    s.name = "heston";
+    auto process = std::make_shared<DiscretizedHestonProcess>(
+        std::make_shared<Zureduzad::Finance::HestonParameters>(
+            Zureduzad::Finance::HestonParameters{100.0, 0.04, 0.25, 4.0, 1.0, -0.5}),
+        0, "");
+    Matrix c;
+    process->getCorrelationMatrix(c);
+    s.processes.push_back(process);
+    s.rng = std::make_shared<ConstantCorrelationGaussianGenerator>(c, false, 1);
+    return {s};
+}
+
 PathGeneratorParameter benchParam(std::int64_t paths, std::int64_t threads, std::int64_t stepsPerYear) {
     PathGeneratorParameter p;
     p.numberOfSimulations = static_cast<std::uint64_t>(paths);
@@ -63,11 +81,10 @@ PathGeneratorParameter benchParam(std::int64_t paths, std::int64_t threads, std:
 }
 
 // Whole pricing: construction, forward sweep, payoff and reduction.
-// Arguments: steps per year (1 gives the minimal 10-point grid, 252 a daily
-// grid), threads.
-void BM_EuropeanPaths(benchmark::State& state) {
+// Arguments: steps per year (1 gives the minimal grid, 252 a daily grid),
+// threads.
+void runEuropeanPaths(benchmark::State& state, const std::vector<Scenario>& scenarios) {
     const std::int64_t paths = state.range(0) >= 100 ? 20000 : 400000;
-    const auto scenarios = benchScenarios();
     std::size_t steps = 0;
     for (auto _ : state) {
         PathGenerator pg(scenarios, {0.0, 1.0}, benchParam(paths, state.range(1), state.range(0)));
@@ -84,8 +101,17 @@ void BM_EuropeanPaths(benchmark::State& state) {
     state.counters["pathSteps/s"] =
         benchmark::Counter(static_cast<double>(paths * static_cast<std::int64_t>(steps)), benchmark::Counter::kIsIterationInvariantRate);
 }
+void BM_EuropeanPaths(benchmark::State& state) { runEuropeanPaths(state, benchScenarios()); }
 BENCHMARK(BM_EuropeanPaths)
     ->ArgsProduct({{1, 252}, {1, 2, 4, 8}})
+    ->ArgNames({"stepsPerYear", "threads"})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The same under Heston: two correlated numbers and a variance per step.
+void BM_HestonEuropeanPaths(benchmark::State& state) { runEuropeanPaths(state, hestonBenchScenarios()); }
+BENCHMARK(BM_HestonEuropeanPaths)
+    ->ArgsProduct({{1, 252}, {1, 8}})
     ->ArgNames({"stepsPerYear", "threads"})
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
