@@ -87,6 +87,47 @@ private:
     std::size_t bytes_ = 0;
 };
 
+// The sums of the reduction over the paths first .. end - 1 of every
+// pricing function's results: sum r_j and sum r_j r_k, in extended precision
+// and path order, each product formed in double.
+class PathGeneratorReductionJob : public Numerics::ThreadParallelization::Job {
+public:
+    PathGeneratorReductionJob(const std::vector<const double*>& results, std::size_t first, std::size_t end)
+        : results_(results),
+          first_(first),
+          end_(end),
+          sums_(results.size(), 0.0L),
+          products_(results.size() * results.size(), 0.0L) {}
+    void doJob() override {
+        const std::size_t n = results_.size();
+        if (n == 1) {
+            // The usual case in registers.
+            const double* r = results_[0];
+            long double sum = 0.0L, product = 0.0L;
+            for (std::size_t l = first_; l < end_; ++l) {
+                sum += r[l];
+                product += static_cast<long double>(r[l] * r[l]);
+            }
+            sums_[0] = sum;
+            products_[0] = product;
+            return;
+        }
+        for (std::size_t l = first_; l < end_; ++l)
+            for (std::size_t j = 0; j < n; ++j) {
+                const double x = results_[j][l];
+                sums_[j] += x;
+                for (std::size_t k = 0; k < n; ++k) products_[j * n + k] += static_cast<long double>(x * results_[k][l]);
+            }
+    }
+    const std::vector<long double>& sums() const { return sums_; }
+    const std::vector<long double>& products() const { return products_; }
+
+private:
+    std::vector<const double*> results_;
+    std::size_t first_, end_;
+    std::vector<long double> sums_, products_;
+};
+
 TargetGridPoint pathGeneratorTarget(double location, double base, double factor) {
     TargetGridPoint p;
     p.location = location;
@@ -582,6 +623,13 @@ void PathGenerator::evaluate(std::vector<double>& values, Matrix& moments,
     values.resize(n);
     moments.resize(n, n, false);
     const std::vector<double>& r0 = pricingFunctions[0]->results();
+    bool sameSizes = true;
+    for (const auto& f : pricingFunctions) sameSizes = sameSizes && f->results().size() == r0.size();
+    if (sameSizes && !r0.empty()) {
+        reduceResults_(values, moments, pricingFunctions);
+        return;
+    }
+    // Sizes that differ: the sums in order, up to the first mismatch.
     for (std::size_t j = 0; j < n; ++j) {
         const std::vector<double>& rj = pricingFunctions[j]->results();
         const std::size_t nj = rj.size();
@@ -598,6 +646,37 @@ void PathGenerator::evaluate(std::vector<double>& values, Matrix& moments,
             for (std::size_t l = 0; l < nj; ++l) m2 += static_cast<long double>(rj[l] * rk[l]);
             moments(j, k) = static_cast<double>(m2 / static_cast<long double>(nj));
         }
+    }
+}
+
+void PathGenerator::reduceResults_(std::vector<double>& values, Matrix& moments,
+                                   const std::vector<std::shared_ptr<PricingFunction> >& pricingFunctions) {
+    // Every share sums a consecutive part of the results in extended
+    // precision, each sum in path order; the parts are added in share order.
+    // One share gives exactly the sums in path order; the outcome depends on
+    // the number of shares only.
+    const std::size_t n = pricingFunctions.size();
+    const std::size_t count = pricingFunctions[0]->results().size();
+    const std::size_t nShares = threadRanges_.size() - 1;
+    std::vector<const double*> results(n);
+    for (std::size_t j = 0; j < n; ++j) results[j] = pricingFunctions[j]->results().data();
+    std::vector<std::shared_ptr<Numerics::ThreadParallelization::Job> > jobs;
+    for (std::size_t t = 0; t < nShares; ++t)
+        jobs.push_back(std::make_shared<PathGeneratorReductionJob>(results, count * t / nShares,
+                                                                   count * (t + 1) / nShares));
+    for (std::size_t t = 1; t < nShares; ++t) threadPool_->startJob(jobs[t], t - 1);
+    jobs[0]->doJob();
+    threadPool_->wait();
+    std::vector<long double> sums(n, 0.0L), products(n * n, 0.0L);
+    for (const auto& job : jobs) {
+        const auto& part = static_cast<const PathGeneratorReductionJob&>(*job);
+        for (std::size_t j = 0; j < n; ++j) sums[j] += part.sums()[j];
+        for (std::size_t jk = 0; jk < n * n; ++jk) products[jk] += part.products()[jk];
+    }
+    const long double total = static_cast<long double>(count);
+    for (std::size_t j = 0; j < n; ++j) {
+        values[j] = static_cast<double>(sums[j] / total);
+        for (std::size_t k = 0; k < n; ++k) moments(j, k) = static_cast<double>(products[j * n + k] / total);
     }
 }
 

@@ -140,6 +140,10 @@ private:
     // Puts every path at the start; each share fills its own rows, on its
     // own thread.
     void buildStart_();
+    // The reduction of evaluate() for results of one common, non-zero
+    // length, on the shares.
+    void reduceResults_(std::vector<double>& values, Matrix& moments,
+                        const std::vector<std::shared_ptr<PricingFunction> >& pricingFunctions);
     // The rows of share t from startRow_ and startAuxRow_.
     void fillStartShare_(std::size_t t);
     // Hands every share its job (share 0 on the caller's thread), waits and

@@ -591,6 +591,41 @@ TEST(PathGenerator, ReductionOfResults) {
                   "Exception Error: currently you need  one pricing funtion per scenario");
 }
 
+// The reduction splits the results among the shares: for any number of
+// shares and results (fewer results than shares included) the means and
+// second moments are those of the exact sums, here of integers.
+TEST(PathGenerator, ReductionOnSharesGivesTheExactSums) {
+    for (std::uint64_t threads : {1u, 3u, 4u}) {
+        if (threads > std::thread::hardware_concurrency()) continue;
+        for (std::size_t count : {1u, 2u, 5u, 1001u}) {
+            std::vector<std::vector<double> > r(3, std::vector<double>(count));
+            for (std::size_t l = 0; l < count; ++l) {
+                r[0][l] = static_cast<double>(l % 7);
+                r[1][l] = static_cast<double>((l * l) % 11) - 5.0;
+                r[2][l] = 1.0e6;
+            }
+            std::vector<Scenario> sc{scenarioOf({lognormal(0)}, generatorOf(1, 1)), scenarioOf({nullptr}, nullptr),
+                                     scenarioOf({nullptr}, nullptr)};
+            PathGenerator pg(sc, {0.0, 1.0}, paramOf(3, threads));
+            std::vector<double> v;
+            Matrix m;
+            pg.evaluate(v, m, {std::make_shared<FixedResults>(r[0]), std::make_shared<FixedResults>(r[1]),
+                               std::make_shared<FixedResults>(r[2])});
+            const long double n = static_cast<long double>(count);
+            for (std::size_t j = 0; j < 3; ++j) {
+                long double sum = 0.0L;
+                for (double x : r[j]) sum += x;
+                EXPECT_EQ(v[j], static_cast<double>(sum / n)) << threads << " " << count << " " << j;
+                for (std::size_t k = 0; k < 3; ++k) {
+                    long double products = 0.0L;
+                    for (std::size_t l = 0; l < count; ++l) products += r[j][l] * r[k][l];
+                    EXPECT_EQ(m(j, k), static_cast<double>(products / n)) << threads << " " << count << " " << j << k;
+                }
+            }
+        }
+    }
+}
+
 // An error inside a worker's share reaches the caller as the same error; the
 // process goes on, and the generator starts again after step0().
 TEST(PathGenerator, WorkerErrorIsRaisedOnTheCallingThread) {
