@@ -85,6 +85,24 @@ void ConstantCorrelationGaussianGenerator::setTime(std::size_t timeIndex, const 
         for (std::size_t j = 0; j <= i; ++j) scaled_(i, j) = cholesky_(i, j) * s;
 }
 
+namespace {
+
+// One fresh correlated draw: n standard normals into z and, row by row, their
+// products with the lower triangle of the scaled factor into out.
+template <class Normal, class Engine>
+inline void correlatedGaussianDraw(Normal& normal, Engine& engine, const double* const* rows, double* z,
+                                   std::size_t n, double* out) {
+    for (std::size_t i = 0; i < n; ++i) {
+        z[i] = normal(engine);
+        const double* row = rows[i];
+        double sum = 0.0;
+        for (std::size_t j = 0; j <= i; ++j) sum += z[j] * row[j];
+        out[i] = sum;
+    }
+}
+
+}  // namespace
+
 inline void ConstantCorrelationGaussianGenerator::drawOne_(double* out) {
     const std::size_t n = dimension_;
     if (antithetic_ && antitheticPending_) {
@@ -92,15 +110,8 @@ inline void ConstantCorrelationGaussianGenerator::drawOne_(double* out) {
         antitheticPending_ = false;
         return;
     }
-    double* z = independent_.data();
-    for (std::size_t i = 0; i < n; ++i) {
-        z[i] = normal_(engine_);
-        const double* row = rows_[i];
-        double sum = 0.0;
-        for (std::size_t j = 0; j <= i; ++j) sum += z[j] * row[j];
-        out[i] = sum;
-        lastDraw_[i] = sum;
-    }
+    correlatedGaussianDraw(normal_, engine_, rows_.data(), independent_.data(), n, out);
+    for (std::size_t i = 0; i < n; ++i) lastDraw_[i] = out[i];
     antitheticPending_ = true;
 }
 
@@ -129,18 +140,8 @@ void ConstantCorrelationGaussianGenerator::drawPaths(double* out, std::size_t st
         independent_[0] = z;
         lastDraw_[0] = x;
     } else {
-        double* z = independent_.data();
-        const double* const* rows = rows_.data();
-        for (std::size_t k = 0; k < count; ++k) {
-            double* o = out + k * stride;
-            for (std::size_t i = 0; i < n; ++i) {
-                z[i] = normal_(engine_);
-                const double* row = rows[i];
-                double sum = 0.0;
-                for (std::size_t j = 0; j <= i; ++j) sum += z[j] * row[j];
-                o[i] = sum;
-            }
-        }
+        for (std::size_t k = 0; k < count; ++k)
+            correlatedGaussianDraw(normal_, engine_, rows_.data(), independent_.data(), n, out + k * stride);
         const double* last = out + (count - 1) * stride;
         for (std::size_t i = 0; i < n; ++i) lastDraw_[i] = last[i];
     }
