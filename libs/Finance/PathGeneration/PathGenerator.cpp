@@ -36,9 +36,10 @@ std::size_t pathGeneratorShareCount(std::uint64_t requested) {
 }
 
 // The large per-path matrices of finished generators, kept for the next
-// generator that needs as many numbers: on this kind of machine the first
-// touch of fresh memory costs more than simulating a few steps into it.
-// Bounded in bytes; the oldest go first. Shared by all threads.
+// generator that needs as many numbers: the first touch of fresh pages (a
+// page fault each, dearer still under virtualisation) can cost more than
+// simulating a few steps into them, and pricings often repeat one size.
+// At most kLimit bytes are kept; the oldest go first. Shared by all threads.
 class PathGeneratorMatrixStore {
 public:
     static PathGeneratorMatrixStore& instance() {
