@@ -15,6 +15,14 @@
 #include "Finance/Calibration/VolatilityCalibratorSSVIParameter.h"
 #include "Finance/Calibration/YieldCurveCalibrationParameter.h"
 // -- end of calibration parameters --
+// -- bootstrap instruments --
+#include "Finance/Calibration/BootstrapBasisSwap.h"
+#include "Finance/Calibration/BootstrapCrossCurrencySwap.h"
+#include "Finance/Calibration/BootstrapDeposit.h"
+#include "Finance/Calibration/BootstrapForwardRateAgreement.h"
+#include "Finance/Calibration/BootstrapFxForward.h"
+#include "Finance/Calibration/BootstrapSwap.h"
+// -- end of bootstrap instruments --
 
 // -- registrations --
 // -- calibration parameters --
@@ -36,6 +44,27 @@ CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Utilities::BaseParameter,
 CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Utilities::BaseParameter,
                                      Zureduzad::Numerics::Optimization::LevenbergMarquardtParameter)
 // -- end of calibration parameters --
+// -- bootstrap instruments --
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::BootstrapCrossCurrencySwap, "Finance::BootstrapCrossCurrencySwap")
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::BootstrapFxForward, "Finance::BootstrapFxForward")
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::BootstrapForwardRateAgreement,
+                               "Finance::BootstrapForwardRateAgreement")
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::BootstrapDeposit, "Finance::BootstrapDeposit")
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::BootstrapSwap, "Finance::BootstrapSwap")
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::BootstrapBasisSwap, "Finance::BootstrapBasisSwap")
+CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Finance::BootstrapInstrument,
+                                     Zureduzad::Finance::BootstrapInstrumentFromSpec)
+CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Finance::BootstrapInstrumentFromSpec,
+                                     Zureduzad::Finance::BootstrapDeposit)
+CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Finance::BootstrapInstrumentFromSpec, Zureduzad::Finance::BootstrapSwap)
+CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Finance::BootstrapInstrumentFromSpec,
+                                     Zureduzad::Finance::BootstrapBasisSwap)
+CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Finance::BootstrapInstrumentFromSpec,
+                                     Zureduzad::Finance::BootstrapForwardRateAgreement)
+CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Finance::BootstrapInstrumentFromSpec,
+                                     Zureduzad::Finance::BootstrapCrossCurrencySwap)
+CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Finance::BootstrapInstrument, Zureduzad::Finance::BootstrapFxForward)
+// -- end of bootstrap instruments --
 
 namespace Zureduzad {
 namespace Finance {
