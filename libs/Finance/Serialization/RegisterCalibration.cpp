@@ -28,6 +28,11 @@
 #include "Finance/Calibration/BootstrapFxForward.h"
 #include "Finance/Calibration/BootstrapSwap.h"
 // -- end of bootstrap instruments --
+// -- yield-curve calibration --
+#include "Finance/Calibration/YieldCurveCalibRequest.h"
+#include "Finance/Calibration/YieldCurveCalibrationData.h"
+#include "Finance/Calibration/YieldCurveCalibrationResult.h"
+// -- end of yield-curve calibration --
 
 // -- registrations --
 // -- calibration road --
@@ -77,6 +82,16 @@ CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Finance::BootstrapInstrumentFrom
                                      Zureduzad::Finance::BootstrapCrossCurrencySwap)
 CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Finance::BootstrapInstrument, Zureduzad::Finance::BootstrapFxForward)
 // -- end of bootstrap instruments --
+// -- yield-curve calibration --
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::YieldCurveCalibrationResult, "Finance::YieldCurveCalibrationResult")
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::YieldCurveCalibrationData, "Finance::YieldCurveCalibrationData")
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::YieldCurveCalibRequest, "Finance::YieldCurveCalibRequest")
+CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Finance::CalibrationResult,
+                                     Zureduzad::Finance::YieldCurveCalibrationResult)
+CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Finance::BaseCalibrationData,
+                                     Zureduzad::Finance::YieldCurveCalibrationData)
+CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Finance::CalibrationRequest, Zureduzad::Finance::YieldCurveCalibRequest)
+// -- end of yield-curve calibration --
 
 namespace Zureduzad {
 namespace Finance {

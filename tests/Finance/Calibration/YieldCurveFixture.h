@@ -3,6 +3,7 @@
 // single-curve and two-curve examples.
 #pragma once
 
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
@@ -133,5 +134,42 @@ inline std::shared_ptr<Zureduzad::Finance::InMemoryInterface> calendarStore() {
     store->addObject(weekends);
     return store;
 }
+
+}  // namespace YieldCurveTest
+
+namespace YieldCurveTest {
+
+// The two-curve example of 2024-01-02: deposits of 1, 3, 6 and 9 months on
+// "DSC" and swaps of 1 to 10 years, fixed annual against 6-monthly IBOR, with
+// "DSC" to discount and "FWD" to project; each quote given as bid and ask
+// 0.0002 apart.
+struct TwoCurveMarket {
+    ptime date = at(2024, 1, 2);
+    std::vector<QuoteRow> quotes;
+    InstrumentTables tables;
+    std::map<std::string, double> mids;
+
+    TwoCurveMarket() {
+        const std::vector<std::pair<std::string, double>> deposits{
+            {"1M", 0.0300}, {"3M", 0.0310}, {"6M", 0.0320}, {"9M", 0.0325}};
+        for (const auto& d : deposits) add("DEP_" + d.first, d.second, depositRow("DEP_" + d.first, d.first), true);
+        const double swapRates[] = {0.0330, 0.0335, 0.0340, 0.0350, 0.0355, 0.0360, 0.0362, 0.0365, 0.0370, 0.0372};
+        for (int y = 1; y <= 10; ++y) {
+            const std::string name = "IRS_" + std::to_string(y) + "Y";
+            add(name, swapRates[y - 1], swapRow(name, std::to_string(y) + "Y", "DSC", "FWD", "6M"), false);
+        }
+    }
+    void add(const std::string& name, double mid, const Row& row, bool deposit) {
+        char bid[32], ask[32];
+        std::snprintf(bid, sizeof bid, "%.10g", mid - 0.0001);
+        std::snprintf(ask, sizeof ask, "%.10g", mid + 0.0001);
+        quotes.push_back(QuoteRow{name, bid, ask});
+        mids[name] = (std::stod(bid) + std::stod(ask)) * 0.5;
+        (deposit ? tables.deposits : tables.swaps).push_back(row);
+    }
+    std::shared_ptr<const Zureduzad::Finance::IrQuoteTable> table(const std::string& id = "7") const {
+        return irQuoteTable(id, date, quotes, tables);
+    }
+};
 
 }  // namespace YieldCurveTest
