@@ -93,7 +93,7 @@ std::shared_ptr<DiscountCurve> YieldCurveBootstrapper::compute(const ptime& calc
                                                                DayCounter::Type dcType, InterpolationType interType,
                                                                ExtrapolationType extraType,
                                                                const std::string& baseCurveName, double tolerance,
-                                                               std::uint64_t maxPasses) {
+                                                               std::uint64_t maxPasses, std::uint64_t* passesRun) {
     typedef std::shared_ptr<const BootstrapInstrument> Instrument;
     const auto pillars = bootstrapPillars<Instrument>(calcDate, instruments, quotes,
                                                       [](const Instrument& i) { return i->getEndDate(); });
@@ -148,8 +148,9 @@ std::shared_ptr<DiscountCurve> YieldCurveBootstrapper::compute(const ptime& calc
         return build(v, dates, interType, extraType);
     };
     double measure = 0.0;
+    std::uint64_t pass = 0;
     if (maxPasses != 0) {
-        for (std::uint64_t pass = 0;;) {
+        for (;;) {
             if (!(measure > tolerance) && pass != 0) break;
             std::uint64_t evaluations = 0;
             for (std::size_t k = 1; k <= n; ++k) {
@@ -188,6 +189,7 @@ std::shared_ptr<DiscountCurve> YieldCurveBootstrapper::compute(const ptime& calc
             if (pass == maxPasses) break;
         }
     }
+    if (passesRun) *passesRun = pass;
     if (measure > tolerance) ZUR_THROW("Could not bootstrap yield curve - no convergence");
     return fullBuilder(values);
 }

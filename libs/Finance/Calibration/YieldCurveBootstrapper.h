@@ -37,6 +37,7 @@ public:
     // among them is not used to price). With a base curve name the result is
     // a DiscountCurveShifted: the base curve (the last curve of that id)
     // times the bootstrapped factors. maxPasses 0 skips the refinement.
+    // passesRun, when given, receives the number of refinement passes made.
     static std::shared_ptr<DiscountCurve> compute(const boost::posix_time::ptime& calcDate,
                                                   const std::string& curveId, const Instruments& instruments,
                                                   const std::vector<double>& quotes, const Curves& curves,
@@ -44,7 +45,7 @@ public:
                                                   Numerics::Interpolation::InterpolationType interType,
                                                   Numerics::Extrapolation::ExtrapolationType extraType,
                                                   const std::string& baseCurveName, double tolerance,
-                                                  std::uint64_t maxPasses);
+                                                  std::uint64_t maxPasses, std::uint64_t* passesRun = nullptr);
 
     // Specification form: the curve from deposits, FX swaps, interest-rate
     // futures, swaps and basis swaps against at most two fixed curves,
