@@ -65,6 +65,18 @@ std::map<ptime, std::pair<double, Item>> bootstrapPillars(const ptime& calcDate,
     return pillars;
 }
 
+// The curve under construction while its nodes are solved: one object whose
+// node values are replaced for every trial, so that a trial builds no new
+// curve (and draws no new UUID). The curve returned is a fresh DiscountCurve.
+class BootstrapTrialCurve : public DiscountCurve {
+public:
+    using DiscountCurve::DiscountCurve;
+    void setNodeValues(const std::vector<double>& values) {
+        data_.data["DF"].dV = values;
+        init();
+    }
+};
+
 // Brent on [1e-5, 5] for f = 0; raises when it does not converge.
 double bootstrapSolve(const boost::function<double(double)>& f, double tol, double start, std::uint64_t& nEval) {
     double root = start;
@@ -116,6 +128,19 @@ std::shared_ptr<DiscountCurve> YieldCurveBootstrapper::compute(const ptime& calc
         if (!baseCurve) return own;
         return std::make_shared<DiscountCurveShifted>(curveId, own, baseCurve);
     };
+    // Without a base curve the trials reuse one curve object per node layout.
+    const auto trialBuilder = [&](const std::vector<ptime>& nodeDates, InterpolationType it,
+                                  ExtrapolationType et) -> CurveBuilder {
+        if (baseCurve) return [&build, nodeDates, it, et](const std::vector<double>& v) {
+            return build(v, nodeDates, it, et);
+        };
+        auto trial = std::make_shared<BootstrapTrialCurve>(curveId, calcDate, nodeDates,
+                                                           std::vector<double>(nodeDates.size(), 1.0), dcType, it, et);
+        return [trial](const std::vector<double>& v) -> std::shared_ptr<DiscountCurve> {
+            trial->setNodeValues(v);
+            return trial;
+        };
+    };
     // The instruments find their curves by id, the first of an id winning: a
     // curve of the id being built must not hide the trial curve.
     Curves others;
@@ -132,9 +157,8 @@ std::shared_ptr<DiscountCurve> YieldCurveBootstrapper::compute(const ptime& calc
         dates.push_back(pillarList[k - 1].first);
         values.push_back(values.back());
         const std::vector<ptime> datesNow(dates);
-        const CurveBuilder builder = [&build, datesNow](const std::vector<double>& v) {
-            return build(v, datesNow, Numerics::Interpolation::LINEARLOG, Numerics::Extrapolation::LINEARLOG);
-        };
+        const CurveBuilder builder =
+            trialBuilder(datesNow, Numerics::Interpolation::LINEARLOG, Numerics::Extrapolation::LINEARLOG);
         const std::vector<double> valuesNow(values);
         const Instrument& instrument = pillarList[k - 1].second.second;
         const double quote = pillarList[k - 1].second.first;
@@ -144,9 +168,7 @@ std::shared_ptr<DiscountCurve> YieldCurveBootstrapper::compute(const ptime& calc
             kBootstrapFirstSweepTolerance, values[k], nEval);
     }
 
-    const CurveBuilder fullBuilder = [&build, &dates, interType, extraType](const std::vector<double>& v) {
-        return build(v, dates, interType, extraType);
-    };
+    const CurveBuilder fullBuilder = trialBuilder(dates, interType, extraType);
     double measure = 0.0;
     std::uint64_t pass = 0;
     if (maxPasses != 0) {
@@ -191,7 +213,7 @@ std::shared_ptr<DiscountCurve> YieldCurveBootstrapper::compute(const ptime& calc
     }
     if (passesRun) *passesRun = pass;
     if (measure > tolerance) ZUR_THROW("Could not bootstrap yield curve - no convergence");
-    return fullBuilder(values);
+    return build(values, dates, interType, extraType);
 }
 
 // ---- specification form ----
