@@ -57,18 +57,18 @@ const std::vector<OptionQuote>& EquityOptionQuoteTable::operator[](std::size_t i
     return quotes_[i];
 }
 
-namespace {
-
-// The rows to use: all, or those whose CALIB_QUOTE is not 0 (not-a-number kept).
-std::vector<std::size_t> equityOptionRowsToUse(std::size_t n, const std::vector<double>* calibQuote) {
+std::vector<std::size_t> EquityOptionQuoteTable::rowsToUse_(bool calibQuotesOnly) const {
+    const std::size_t n = rowCount_();
     std::vector<std::size_t> rows;
+    if (n == 0) return rows;
+    // A table read from an archive has not been checked: every column is
+    // looked up with its type and length.
+    const std::vector<double>* calibQuote = calibQuotesOnly ? &column_("CALIB_QUOTE", DataTable::DOUBLE).dV : nullptr;
     rows.reserve(n);
     for (std::size_t i = 0; i < n; ++i)
         if (!calibQuote || (*calibQuote)[i] != 0.0) rows.push_back(i);
     return rows;
 }
-
-}  // namespace
 
 std::string EquityOptionQuoteTable::instrumentId(const std::string& udlId, const ptime& expiry, bool isEuropean,
                                                  bool isCall, double strike) {
@@ -83,11 +83,8 @@ void EquityOptionQuoteTable::getQuoteData(std::vector<std::pair<double, double> 
                                           bool calibQuotesOnly) const {
     quotes.clear();
     specs.clear();
-    const std::size_t n = rowCount_();
-    if (n == 0) return;
-    // A table read from an archive has not been checked.
-    const auto rows =
-        equityOptionRowsToUse(n, calibQuotesOnly ? &column_("CALIB_QUOTE", DataTable::DOUBLE).dV : nullptr);
+    const std::vector<std::size_t> rows = rowsToUse_(calibQuotesOnly);
+    if (rows.empty()) return;
     const auto& isEuropean = column_("IS_EUROPEAN", DataTable::DOUBLE).dV;
     const auto& expiry = column_("EXPIRY", DataTable::DATE).dateV;
     const auto& strike = column_("STRIKE", DataTable::DOUBLE).dV;
@@ -119,10 +116,8 @@ void EquityOptionQuoteTable::getQuoteData(std::vector<std::pair<double, double> 
 void EquityOptionQuoteTable::getPlainVanillaMarketQuotes(std::vector<PlainVanillaMarketQuote>& quotes,
                                                          bool calibQuotesOnly) const {
     quotes.clear();
-    const std::size_t n = rowCount_();
-    if (n == 0) return;
-    const auto rows =
-        equityOptionRowsToUse(n, calibQuotesOnly ? &column_("CALIB_QUOTE", DataTable::DOUBLE).dV : nullptr);
+    const std::vector<std::size_t> rows = rowsToUse_(calibQuotesOnly);
+    if (rows.empty()) return;
     const auto& isCall = column_("IS_CALL", DataTable::DOUBLE).dV;
     const auto& isEuropean = column_("IS_EUROPEAN", DataTable::DOUBLE).dV;
     const auto& strike = column_("STRIKE", DataTable::DOUBLE).dV;

@@ -79,6 +79,9 @@ private:
     std::size_t getExpiryIndex_(const boost::posix_time::ptime& expiry);
     OptionQuote& getQuote_(const boost::posix_time::ptime& expiry, double strike);
     void sortExpiries_();
+    // The indices of the rows to use, in table order: all, or with
+    // calibQuotesOnly those whose CALIB_QUOTE is not 0 (not-a-number kept).
+    std::vector<std::size_t> rowsToUse_(bool calibQuotesOnly) const;
 
     std::vector<std::vector<OptionQuote> > quotes_;
     std::vector<boost::posix_time::ptime> expiries_;
