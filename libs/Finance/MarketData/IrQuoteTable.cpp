@@ -154,6 +154,22 @@ private:
 
 typedef std::map<std::string, std::string> IrInstrumentCurveRoles;
 
+// The conventions of a leg or a rate: roll, day counter and tenor, read in
+// this order from the columns prefix + "_roll", "_dcc" and "_freq".
+struct IrLegConventions {
+    RollConvention roll;
+    DayCounter::Type dc = DayCounter::UNDEF;
+    Utilities::Period freq;
+};
+
+IrLegConventions irLegConventions(const IrInstrumentRowReader& row, const std::string& prefix) {
+    IrLegConventions c;
+    c.roll = row.roll((prefix + "_roll").c_str());
+    c.dc = row.dayCounter((prefix + "_dcc").c_str());
+    c.freq = row.tenor((prefix + "_freq").c_str());
+    return c;
+}
+
 }  // namespace
 
 std::shared_ptr<IrQuoteTable::BootstrapInstruments> IrQuoteTable::getBootstrapInstruments(
@@ -184,23 +200,17 @@ std::shared_ptr<IrQuoteTable::BootstrapInstruments> IrQuoteTable::getBootstrapIn
             ZUR_THROW("Invalid float leg type:  " << floatType << ", allowed values: IBOR, OIS");
         const int payLag = row.integer("pay_lag");
         const int fixingLag = row.integer("fixing_lag");
-        const RollConvention rateRoll = row.roll("rate_roll");
-        const DayCounter::Type rateDc = row.dayCounter("rate_dcc");
-        const Utilities::Period rateFreq = row.tenor("rate_freq");
-        const RollConvention floatRoll = row.roll("float_roll");
-        const DayCounter::Type floatDc = row.dayCounter("float_dcc");
-        const Utilities::Period floatFreq = row.tenor("float_freq");
-        const RollConvention fixRoll = row.roll("fix_roll");
-        const DayCounter::Type fixDc = row.dayCounter("fix_dcc");
-        const Utilities::Period fixFreq = row.tenor("fix_freq");
+        const IrLegConventions rate = irLegConventions(row, "rate");
+        const IrLegConventions floating = irLegConventions(row, "float");
+        const IrLegConventions fixed = irLegConventions(row, "fix");
         const Utilities::Period maturity = row.tenor("maturity");
         const int spotDays = row.integer("spot_days");
         const Currency ccy = row.currency("ccy");
         const std::string& name = row.text("name");
         auto spec = InterestRateSwapSpecification::makeSpecification(
-            name, noText, none, ccy, date, spotDays, maturity, 1.0, 0.0, noText, noText, calendar, calendar, fixFreq,
-            fixDc, fixRoll, legType, floatFreq, floatDc, floatRoll, rateFreq, rateDc, rateRoll, fixingLag, payLag,
-            true);
+            name, noText, none, ccy, date, spotDays, maturity, 1.0, 0.0, noText, noText, calendar, calendar,
+            fixed.freq, fixed.dc, fixed.roll, legType, floating.freq, floating.dc, floating.roll, rate.freq, rate.dc,
+            rate.roll, fixingLag, payLag, true);
         (*result)[name] = std::make_shared<const BootstrapSwap>(spec, roles);
     });
 
@@ -210,29 +220,19 @@ std::shared_ptr<IrQuoteTable::BootstrapInstruments> IrQuoteTable::getBootstrapIn
         roles[BootstrapBasisSwap::CRV_FORWARD_PAY] = row.text("crv_fwd_pay");
         roles[BootstrapBasisSwap::CRV_FORWARD_RECEIVE] = row.text("crv_fwd_rec");
         const auto calendar = row.calendar("calendar");
-        const RollConvention recIndexRoll = row.roll("rec_index_roll");
-        const DayCounter::Type recIndexDc = row.dayCounter("rec_index_dcc");
-        const Utilities::Period recIndexFreq = row.tenor("rec_index_freq");
-        const RollConvention recRoll = row.roll("rec_roll");
-        const DayCounter::Type recDc = row.dayCounter("rec_dcc");
-        const Utilities::Period recFreq = row.tenor("rec_freq");
-        const RollConvention payIndexRoll = row.roll("pay_index_roll");
-        const DayCounter::Type payIndexDc = row.dayCounter("pay_index_dcc");
-        const Utilities::Period payIndexFreq = row.tenor("pay_index_freq");
-        const RollConvention payRoll = row.roll("pay_roll");
-        const DayCounter::Type payDc = row.dayCounter("pay_dcc");
-        const Utilities::Period payFreq = row.tenor("pay_freq");
-        const RollConvention spreadRoll = row.roll("spread_roll");
-        const DayCounter::Type spreadDc = row.dayCounter("spread_dcc");
-        const Utilities::Period spreadFreq = row.tenor("spread_freq");
+        const IrLegConventions recIndex = irLegConventions(row, "rec_index");
+        const IrLegConventions rec = irLegConventions(row, "rec");
+        const IrLegConventions payIndex = irLegConventions(row, "pay_index");
+        const IrLegConventions pay = irLegConventions(row, "pay");
+        const IrLegConventions spread = irLegConventions(row, "spread");
         const Utilities::Period maturity = row.tenor("maturity");
         const int spotDays = row.integer("spot_days");
         const Currency ccy = row.currency("ccy");
         const std::string& name = row.text("name");
         auto spec = InterestRateBasisSwapSpecification::makeSpecification(
             name, noText, none, ccy, date, spotDays, maturity, 1.0, 0.0, noText, noText, noText, noText, calendar,
-            spreadFreq, spreadDc, spreadRoll, payFreq, payDc, payRoll, payIndexFreq, payIndexDc, payIndexRoll,
-            recFreq, recDc, recRoll, recIndexFreq, recIndexDc, recIndexRoll);
+            spread.freq, spread.dc, spread.roll, pay.freq, pay.dc, pay.roll, payIndex.freq, payIndex.dc, payIndex.roll,
+            rec.freq, rec.dc, rec.roll, recIndex.freq, recIndex.dc, recIndex.roll);
         (*result)[name] = std::make_shared<const BootstrapBasisSwap>(spec, roles);
     });
 
@@ -311,30 +311,22 @@ std::shared_ptr<IrQuoteTable::BootstrapInstruments> IrQuoteTable::getBootstrapIn
         }
         const bool rebalancing = row.flag("rebalancing");
         const int spreadFixingLag = row.integer("spread_fixing_lag");
-        const RollConvention spreadRateRoll = row.roll("spread_rate_roll");
-        const DayCounter::Type spreadRateDc = row.dayCounter("spread_rate_dcc");
-        const Utilities::Period spreadRateFreq = row.tenor("spread_rate_freq");
-        const RollConvention spreadRoll = row.roll("spread_roll");
-        const DayCounter::Type spreadDc = row.dayCounter("spread_dcc");
-        const Utilities::Period spreadFreq = row.tenor("spread_freq");
+        const IrLegConventions spreadRate = irLegConventions(row, "spread_rate");
+        const IrLegConventions spread = irLegConventions(row, "spread");
         const Currency spreadCcy = row.currency("spread_ccy");
         const int flatFixingLag = row.integer("flat_fixing_lag");
-        const RollConvention flatRateRoll = row.roll("flat_rate_roll");
-        const DayCounter::Type flatRateDc = row.dayCounter("flat_rate_dcc");
-        const Utilities::Period flatRateFreq = row.tenor("flat_rate_freq");
-        const RollConvention flatRoll = row.roll("flat_roll");
-        const DayCounter::Type flatDc = row.dayCounter("flat_dcc");
-        const Utilities::Period flatFreq = row.tenor("flat_freq");
+        const IrLegConventions flatRate = irLegConventions(row, "flat_rate");
+        const IrLegConventions flat = irLegConventions(row, "flat");
         const Currency flatCcy = row.currency("flat_ccy");
         const Utilities::Period maturity = row.tenor("maturity");
         const int spotDays = row.integer("spot_days");
         const std::string& name = row.text("name");
         const auto joint = std::make_shared<const CombinedHolidayCalendar>("calendar", members);
         auto spec = InterestRateSwapSpecification::makeCCSSpecification(
-            name, noText, none, flatCcy, date, spotDays, maturity, joint, 1.0, flatCcy, noText, flatCalendar, flatFreq,
-            flatDc, flatRoll, flatRateFreq, flatRateDc, flatRateRoll, flatFixingLag, spreadCcy, noText, spreadCalendar,
-            0.0, spreadFreq, spreadDc, spreadRoll, spreadRateFreq, spreadRateDc, spreadRateRoll, spreadFixingLag,
-            rebalancing, true);
+            name, noText, none, flatCcy, date, spotDays, maturity, joint, 1.0, flatCcy, noText, flatCalendar,
+            flat.freq, flat.dc, flat.roll, flatRate.freq, flatRate.dc, flatRate.roll, flatFixingLag, spreadCcy, noText,
+            spreadCalendar, 0.0, spread.freq, spread.dc, spread.roll, spreadRate.freq, spreadRate.dc, spreadRate.roll,
+            spreadFixingLag, rebalancing, true);
         (*result)[name] = std::make_shared<const BootstrapCrossCurrencySwap>(spec, roles);
     });
 
