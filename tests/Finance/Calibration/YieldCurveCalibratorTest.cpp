@@ -151,6 +151,10 @@ TEST_F(YieldCurveRoad, GatheringKeepsQuotedInstrumentsOnly) {
     // Lookups that fail: no table of that number, a request of another class.
     EXPECT_RAISES(gather(request(twoCurves, 8)),
                   "Exception No object with id 8 and object type IR_QUOTE_TABLE could be found.");
+    auto noParameter = request(twoCurves);
+    noParameter->paramId_ = "NOPE";
+    EXPECT_RAISES(gather(noParameter),
+                  "Exception No object with id NOPE and object type CALIBRATION_PARAMETER could be found.");
     EXPECT_RAISES(YieldCurveCalibrator().getCalibrationData(storage, market.date, marketData, parameters, nullptr,
                                                             nullptr),
                   "Exception Cannot cast calibration request to yield curve calibration request.");
