@@ -57,34 +57,36 @@ public:
     // one m x m function per time point, finite entries throughout.
     void checkSizes() const;
 
+    // One member for both directions: the base's serialize would stand
+    // beside a save/load pair. Matrices travel as arrays of rows; a loaded
+    // model replaces this one only when its sizes fit together.
     template <class Archive>
-    void save(Archive& ar, const std::uint32_t /*version*/) const {
-        std::vector<std::vector<std::vector<double> > > functions;
-        for (const Matrix& g : local_correlation_function) functions.push_back(Numerics::LinearAlgebra::toVecVec(g));
-        ar(cereal::base_class<CorrelationModel>(this),
-           cereal::make_nvp("base_correlation_matrix", Numerics::LinearAlgebra::toVecVec(base_correlation_matrix)),
-           cereal::make_nvp("worst_case_correlation_matrix",
-                            Numerics::LinearAlgebra::toVecVec(worst_case_correlation_matrix)),
-           cereal::make_nvp("local_correlation_function", functions), CEREAL_NVP(constituentsForBaseCorrelationMatrix),
-           CEREAL_NVP(timeGrid), CEREAL_NVP(moneynessGrid), CEREAL_NVP(moneynessScales));
-    }
-    template <class Archive>
-    void load(Archive& ar, const std::uint32_t /*version*/) {
+    void serialize(Archive& ar, const std::uint32_t /*version*/) {
+        using Numerics::LinearAlgebra::toMatrix;
+        using Numerics::LinearAlgebra::toVecVec;
+        const bool loading = Archive::is_loading::value;
+        CorrelationModelLocalPairwise loaded;
+        CorrelationModelLocalPairwise& target = loading ? loaded : *this;
         std::vector<std::vector<double> > base, worst;
         std::vector<std::vector<std::vector<double> > > functions;
-        CorrelationModelLocalPairwise loaded;
+        if (!loading) {
+            base = toVecVec(base_correlation_matrix);
+            worst = toVecVec(worst_case_correlation_matrix);
+            for (const Matrix& g : local_correlation_function) functions.push_back(toVecVec(g));
+        }
         ar(cereal::base_class<CorrelationModel>(this), cereal::make_nvp("base_correlation_matrix", base),
            cereal::make_nvp("worst_case_correlation_matrix", worst),
            cereal::make_nvp("local_correlation_function", functions),
-           cereal::make_nvp("constituentsForBaseCorrelationMatrix", loaded.constituentsForBaseCorrelationMatrix),
-           cereal::make_nvp("timeGrid", loaded.timeGrid), cereal::make_nvp("moneynessGrid", loaded.moneynessGrid),
-           cereal::make_nvp("moneynessScales", loaded.moneynessScales));
-        loaded.base_correlation_matrix = Numerics::LinearAlgebra::toMatrix(base);
-        loaded.worst_case_correlation_matrix = Numerics::LinearAlgebra::toMatrix(worst);
-        for (const auto& rows : functions)
-            loaded.local_correlation_function.push_back(Numerics::LinearAlgebra::toMatrix(rows));
-        loaded.checkSizes();
-        *this = loaded;
+           cereal::make_nvp("constituentsForBaseCorrelationMatrix", target.constituentsForBaseCorrelationMatrix),
+           cereal::make_nvp("timeGrid", target.timeGrid), cereal::make_nvp("moneynessGrid", target.moneynessGrid),
+           cereal::make_nvp("moneynessScales", target.moneynessScales));
+        if (loading) {
+            loaded.base_correlation_matrix = toMatrix(base);
+            loaded.worst_case_correlation_matrix = toMatrix(worst);
+            for (const auto& rows : functions) loaded.local_correlation_function.push_back(toMatrix(rows));
+            loaded.checkSizes();
+            *this = loaded;
+        }
     }
 
     Matrix base_correlation_matrix;
