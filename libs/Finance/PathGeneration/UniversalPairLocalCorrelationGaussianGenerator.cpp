@@ -160,8 +160,8 @@ void UniversalPairLocalCorrelationGaussianGenerator::computeCorrelationMatrix(
         for (std::size_t j = 0; j < i; ++j) {
             const std::size_t lj = leftNodes[j], rj = rightNodes[j];
             const double wj = leftWeights[j];
-            const double gij = wj * (wi * g(li, lj) + (1.0 - wi) * g(ri, lj)) +
-                               (1.0 - wj) * (wi * g(li, rj) + (1.0 - wi) * g(ri, rj));
+            const double gij =
+                wj * (wi * g(li, lj) + (1.0 - wi) * g(ri, lj)) + (1.0 - wj) * (wi * g(li, rj) + (1.0 - wi) * g(ri, rj));
             const double rho = gij * base(i, j) + (1.0 - gij) * worst(i, j);
             out(i, j) = rho;
             out(j, i) = rho;
@@ -246,6 +246,12 @@ void UniversalPairLocalCorrelationGaussianGenerator::draw(double* values, std::s
     if (stateBuffer_.size() < n) stateBuffer_.resize(n);
     for (std::size_t k = 0; k < n; ++k) stateBuffer_[k] = nextNormal_();
     correlateNormals(values, factor_, triangular_, stepRoot_, stateBuffer_.data());
+}
+
+void UniversalPairLocalCorrelationGaussianGenerator::drawPaths(double* out, std::size_t stride, std::size_t firstPath,
+                                                               std::size_t count, const StateAccess& stateAccess) {
+    for (std::size_t k = 0; k < count; ++k)
+        UniversalPairLocalCorrelationGaussianGenerator::draw(out + k * stride, firstPath + k, stateAccess);
 }
 
 }  // namespace PathGeneration
