@@ -7,17 +7,27 @@
 #include <string>
 #include <vector>
 
+#include <boost/date_time/posix_time/posix_time.hpp>
 #include <boost/random/mersenne_twister.hpp>
 
+#include "Finance/PathGeneration/PathGenerator.h"
+#include "Finance/PathGeneration/PathGeneratorParameter.h"
+#include "Finance/PathGeneration/PricingFunction.h"
 #include "Finance/PathGeneration/UniversalPairLocalCorrelationGaussianGenerator.h"
 #include "Numerics/Grid/Grid1D.h"
 #include "Numerics/LinearAlgebra/Matrix.h"
 #include "support/ErrorText.h"
+#include "support/LognormalTestProcess.h"
 
 namespace {
 namespace UniversalPairLocalCorrelationGaussianGeneratorTestUnit {
 
+using Zureduzad::Finance::PathGeneration::DiscretizedProcess;
+using Zureduzad::Finance::PathGeneration::PathGenerator;
+using Zureduzad::Finance::PathGeneration::PathGeneratorParameter;
+using Zureduzad::Finance::PathGeneration::PricingFunction;
 using Zureduzad::Finance::PathGeneration::ProcessRandomNumberGenerator;
+using Zureduzad::Finance::PathGeneration::Scenario;
 using Zureduzad::Finance::PathGeneration::StateAccess;
 using Zureduzad::Finance::PathGeneration::UniversalPairLocalCorrelationGaussianGenerator;
 using Zureduzad::Numerics::Grid::Grid1D;
@@ -299,6 +309,72 @@ TEST(UniversalPairLocalCorrelationGaussianGenerator, ReproducesTheTargetCorrelat
     EXPECT_NEAR(rho, target, 4.0 * se);
     EXPECT_NEAR(sxx / N, 0.25, 4.0 * 0.25 * std::sqrt(2.0 / N));  // variance dt
     EXPECT_NEAR(gen.currentCorrelationMatrix()(1, 0), target, 1e-15);
+}
+
+// Per path: the log-ratio of the two spots at the last grid index.
+class LogRatio : public PricingFunction {
+public:
+    LogRatio() : PricingFunction(boost::posix_time::ptime(boost::gregorian::date(2024, 1, 15)), nullptr) {}
+    void initialize(const Matrix& state, const Grid1D& grid, const std::vector<std::size_t>& offsets,
+                    const std::vector<std::vector<std::string> >&, const std::vector<std::size_t>&) override {
+        offsets_ = offsets;
+        last_ = grid.size() - 1;
+        results_.assign(state.size1(), 0.0);
+    }
+    bool callAtSimTimesOnly() const override { return true; }
+    void updateFwd(const Matrix& state, std::size_t timeIndex, const Matrix&) override {
+        if (timeIndex != last_) return;
+        for (std::size_t p = 0; p < state.size1(); ++p)
+            results_[p] = std::log(state(p, offsets_[0]) / state(p, offsets_[1]));
+    }
+
+private:
+    std::vector<std::size_t> offsets_;
+    std::size_t last_ = 0;
+};
+
+// Inside the path generator, on several shares: the functions the owner sets
+// with setG after the clones are made govern their steps. The first half of
+// the steps runs at the base correlation 0.5 (g = 1), the second half at the
+// worst case -0.3 (g = 0), so Var(log S0/S1) = sum over steps of
+// dt (s0^2 + s1^2 - 2 rho_k s0 s1).
+TEST(UniversalPairLocalCorrelationGaussianGenerator, OwnerSetFunctionsReachTheClonesOfThePathGenerator) {
+    const std::size_t paths = 40000;
+    const double s0 = 0.2, s1 = 0.3;
+    auto gen = std::make_shared<Generator>(filled(2, 0.5), filled(2, -0.3), std::vector<double>{100.0, 100.0},
+                                           kMoneyness, Matrix(3, 3, 1.0), false, 8);
+    gen->setPathMoneynessScales(scalesOf(paths, {100.0, 100.0}));
+    Scenario scenario;
+    scenario.name = "base";
+    for (std::size_t i = 0; i < 2; ++i) {
+        auto p = std::make_shared<TessrinTest::LognormalTestProcess>(100.0, 0.0, i == 0 ? s0 : s1);
+        p->setRank(i);
+        p->setDescriptions({"SPOT_" + std::to_string(i)});
+        scenario.processes.push_back(p);
+    }
+    scenario.rng = gen;
+    PathGeneratorParameter param;
+    param.numberOfSimulations = paths;
+    param.maxNumThreads = 3;
+    param.numberOfTimeStepsPerYear = 4;
+    param.rngSeed = 8;
+    PathGenerator pg({scenario}, {0.0, 1.0}, param);
+    const Grid1D& grid = pg.timeGrid();
+    ASSERT_EQ(gen->numberOfCorrelationFunctions(), grid.size());
+    const std::size_t steps = grid.size() - 1, half = steps / 2;
+    for (std::size_t k = half; k < steps; ++k) gen->setG(k, Matrix(3, 3, 0.0));
+    double variance = 0.0;
+    for (std::size_t k = 0; k < steps; ++k) {
+        const double rho = k < half ? 0.5 : -0.3;
+        variance += (grid[k + 1] - grid[k]) * (s0 * s0 + s1 * s1 - 2.0 * rho * s0 * s1);
+    }
+    std::vector<double> means;
+    Matrix moments;
+    pg.evaluate(means, moments, {std::make_shared<LogRatio>()});
+    const double sample = moments(0, 0) - means[0] * means[0];
+    EXPECT_NEAR(sample, variance, 3.0 * variance * std::sqrt(2.0 / paths));
+    // With every step at the base correlation the variance would be far off.
+    EXPECT_GT(std::fabs(sample - (s0 * s0 + s1 * s1 - 2.0 * 0.5 * s0 * s1)), 10.0 * variance * std::sqrt(2.0 / paths));
 }
 
 }  // namespace UniversalPairLocalCorrelationGaussianGeneratorTestUnit
