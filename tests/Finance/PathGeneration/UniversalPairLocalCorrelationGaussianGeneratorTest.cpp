@@ -7,17 +7,17 @@
 #include <string>
 #include <vector>
 
-#include <boost/date_time/posix_time/posix_time.hpp>
 #include <boost/random/mersenne_twister.hpp>
 
 #include "Finance/PathGeneration/PathGenerator.h"
 #include "Finance/PathGeneration/PathGeneratorParameter.h"
-#include "Finance/PathGeneration/PricingFunction.h"
 #include "Finance/PathGeneration/UniversalPairLocalCorrelationGaussianGenerator.h"
 #include "Numerics/Grid/Grid1D.h"
 #include "Numerics/LinearAlgebra/Matrix.h"
 #include "support/ErrorText.h"
 #include "support/LognormalTestProcess.h"
+#include "support/SampleCorrelation.h"
+#include "support/TerminalPayoff.h"
 
 namespace {
 namespace UniversalPairLocalCorrelationGaussianGeneratorTestUnit {
@@ -25,7 +25,6 @@ namespace UniversalPairLocalCorrelationGaussianGeneratorTestUnit {
 using Zureduzad::Finance::PathGeneration::DiscretizedProcess;
 using Zureduzad::Finance::PathGeneration::PathGenerator;
 using Zureduzad::Finance::PathGeneration::PathGeneratorParameter;
-using Zureduzad::Finance::PathGeneration::PricingFunction;
 using Zureduzad::Finance::PathGeneration::ProcessRandomNumberGenerator;
 using Zureduzad::Finance::PathGeneration::Scenario;
 using Zureduzad::Finance::PathGeneration::StateAccess;
@@ -293,45 +292,12 @@ TEST(UniversalPairLocalCorrelationGaussianGenerator, ReproducesTheTargetCorrelat
     const double g = 0.1 * 0.5 + 0.01 * 1.5 + 0.5;
     const double target = g * 0.7 + (1.0 - g) * -0.3;
     const std::size_t N = 1000000;
-    double sxy = 0.0, sxx = 0.0, syy = 0.0, sx = 0.0, sy = 0.0;
-    double out[2];
-    for (std::size_t k = 0; k < N; ++k) {
-        gen.draw(out, 0, state);
-        sx += out[0];
-        sy += out[1];
-        sxx += out[0] * out[0];
-        syy += out[1] * out[1];
-        sxy += out[0] * out[1];
-    }
-    const double mx = sx / N, my = sy / N;
-    const double rho = (sxy / N - mx * my) / std::sqrt((sxx / N - mx * mx) * (syy / N - my * my));
-    const double se = (1.0 - target * target) / std::sqrt(double(N));
-    EXPECT_NEAR(rho, target, 4.0 * se);
-    EXPECT_NEAR(sxx / N, 0.25, 4.0 * 0.25 * std::sqrt(2.0 / N));  // variance dt
+    const TessrinTest::PairMoments m =
+        TessrinTest::samplePairMoments([&](double* out) { gen.draw(out, 0, state); }, N);
+    EXPECT_NEAR(m.correlation, target, 4.0 * TessrinTest::correlationStandardError(target, N));
+    EXPECT_NEAR(m.variance0, 0.25, 4.0 * 0.25 * std::sqrt(2.0 / N));  // variance dt
     EXPECT_NEAR(gen.currentCorrelationMatrix()(1, 0), target, 1e-15);
 }
-
-// Per path: the log-ratio of the two spots at the last grid index.
-class LogRatio : public PricingFunction {
-public:
-    LogRatio() : PricingFunction(boost::posix_time::ptime(boost::gregorian::date(2024, 1, 15)), nullptr) {}
-    void initialize(const Matrix& state, const Grid1D& grid, const std::vector<std::size_t>& offsets,
-                    const std::vector<std::vector<std::string> >&, const std::vector<std::size_t>&) override {
-        offsets_ = offsets;
-        last_ = grid.size() - 1;
-        results_.assign(state.size1(), 0.0);
-    }
-    bool callAtSimTimesOnly() const override { return true; }
-    void updateFwd(const Matrix& state, std::size_t timeIndex, const Matrix&) override {
-        if (timeIndex != last_) return;
-        for (std::size_t p = 0; p < state.size1(); ++p)
-            results_[p] = std::log(state(p, offsets_[0]) / state(p, offsets_[1]));
-    }
-
-private:
-    std::vector<std::size_t> offsets_;
-    std::size_t last_ = 0;
-};
 
 // Inside the path generator, on several shares: the functions the owner sets
 // with setG after the clones are made govern their steps. The first half of
@@ -370,7 +336,8 @@ TEST(UniversalPairLocalCorrelationGaussianGenerator, OwnerSetFunctionsReachTheCl
     }
     std::vector<double> means;
     Matrix moments;
-    pg.evaluate(means, moments, {std::make_shared<LogRatio>()});
+    const auto logRatio = [](const std::vector<double>& spots) { return std::log(spots[0] / spots[1]); };
+    pg.evaluate(means, moments, {std::make_shared<TessrinTest::TerminalPayoff>(logRatio)});
     const double sample = moments(0, 0) - means[0] * means[0];
     EXPECT_NEAR(sample, variance, 3.0 * variance * std::sqrt(2.0 / paths));
     // With every step at the base correlation the variance would be far off.
