@@ -2,22 +2,14 @@
 
 #include <cmath>
 
+#include "Finance/PathGeneration/UniversalPairLocalCorrelationGaussianGenerator.h"
 #include "Finance/PathGeneration/UniversalPairLocalCorrelationGaussianGeneratorNew.h"
 #include "Utilities/Exception.h"
 
 namespace Zureduzad {
 namespace Finance {
 
-namespace {
-
-bool localPairwiseAllFinite(const Numerics::LinearAlgebra::Matrix& m) {
-    for (std::size_t i = 0; i < m.size1(); ++i)
-        for (std::size_t j = 0; j < m.size2(); ++j)
-            if (!std::isfinite(m(i, j))) return false;
-    return true;
-}
-
-}  // namespace
+using PathGeneration::UniversalPairLocalCorrelationGaussianGenerator;
 
 CorrelationModelLocalPairwise::CorrelationModelLocalPairwise(const Matrix& baseCorrelation,
                                                              const Matrix& worstCaseCorrelation,
@@ -58,9 +50,9 @@ void CorrelationModelLocalPairwise::checkSizes() const {
                 "Error: the worst case correlation matrix must be " << n << " x " << n << ", found "
                                                                     << worst_case_correlation_matrix.size1() << " x "
                                                                     << worst_case_correlation_matrix.size2());
-    ZUR_REQUIRE(
-        localPairwiseAllFinite(base_correlation_matrix) && localPairwiseAllFinite(worst_case_correlation_matrix),
-        "Error: the correlation matrices must be finite");
+    ZUR_REQUIRE(UniversalPairLocalCorrelationGaussianGenerator::allFinite(base_correlation_matrix) &&
+                    UniversalPairLocalCorrelationGaussianGenerator::allFinite(worst_case_correlation_matrix),
+                "Error: the correlation matrices must be finite");
     ZUR_REQUIRE(constituentsForBaseCorrelationMatrix.size() == n,
                 "Error: " << constituentsForBaseCorrelationMatrix.size() << " constituents for a " << n << " x " << n
                           << " correlation matrix");
@@ -78,7 +70,8 @@ void CorrelationModelLocalPairwise::checkSizes() const {
         ZUR_REQUIRE(g.size1() == m && g.size2() == m, "Error: the correlation function "
                                                           << k << " must be " << m << " x " << m << ", found "
                                                           << g.size1() << " x " << g.size2());
-        ZUR_REQUIRE(localPairwiseAllFinite(g), "Error: the correlation function " << k << " must be finite");
+        ZUR_REQUIRE(UniversalPairLocalCorrelationGaussianGenerator::allFinite(g),
+                    "Error: the correlation function " << k << " must be finite");
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -86,6 +87,10 @@ TEST(UniversalPairLocalCorrelationGaussianGenerator, ConstructorChecksSizesInOrd
     };
     for (const Case& c : cases)
         EXPECT_RAISES(Generator(c.corr0, c.corr1, c.F, kMoneyness, c.gvalues, false, 1), c.error);
+    Matrix nanBase = c2;
+    nanBase(1, 0) = std::nan("");
+    EXPECT_RAISES(Generator(nanBase, c2, F2, kMoneyness, g, false, 1),
+                  "Exception Error: the correlation matrices and the correlation function must be finite");
     EXPECT_RAISES(Generator(c2, c2, F2, Grid1D(), Matrix(0, 0), false, 1),
                   "Exception Error: #moneyness grid = 0, the correlation function needs at least one node");
 
@@ -173,7 +178,11 @@ TEST(UniversalPairLocalCorrelationGaussianGenerator, StoreFollowsTheGridAndTimeI
     EXPECT_RAISES(gen.getG(5), "Exception illegal time index 5 >= 5 " + address.str());
     EXPECT_RAISES(gen.setG(6, rampFunction(3)), "Exception illegal time index 6 >= 5 " + address.str());
     EXPECT_RAISES(gen.setG(1, rampFunction(2)), "Exception sizes missmatch");
+    Matrix infinite = rampFunction(3);
+    infinite(1, 2) = std::numeric_limits<double>::infinity();
+    EXPECT_RAISES(gen.setG(1, infinite), "Exception Error: the correlation function must be finite");
     EXPECT_EQ(gen.getG(1)(0, 0), 0.5);
+    EXPECT_EQ(gen.getG(1)(1, 2), rampFunction(3)(1, 2));
 
     // setG reaches every clone; a shorter grid drops functions from the end.
     auto clone = gen.clone();
@@ -246,6 +255,8 @@ TEST(UniversalPairLocalCorrelationGaussianGenerator, DrawErrors) {
                   "Exception Error: the compressed state has a size 5 which is no multiple of 2");
     const StateAccess empty = [](std::vector<double>& v, std::size_t) { v.clear(); };
     EXPECT_RAISES(gen.draw(out, 0, empty), "Exception Error: the path state holds no spot per constituent");
+    EXPECT_RAISES(gen.draw(out, 0, stateOf({1.0, std::nan("")})),
+                  "Exception Error: the moneyness of constituent 1 is not a number: spot nan, scale 1");
     EXPECT_NO_THROW(gen.draw(out, 1, stateOf({1.0, 1.0}, 2)));
 }
 
