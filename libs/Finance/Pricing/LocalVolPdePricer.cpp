@@ -118,6 +118,44 @@ LvPdeWorkspace& lvPdeWorkspace() {
     return workspace;
 }
 
+// Gives the matrix the shape; its values are undefined afterwards. A matrix
+// of another shape releases its storage before taking the new one, so that
+// the allocator can hand back the pages it just got instead of fresh ones.
+void lvPdeReshape(LvPdeMatrix& m, std::size_t rows, std::size_t columns) {
+    if (m.size1() == rows && m.size2() == columns) return;
+    m.resize(0, 0, false);
+    m.resize(rows, columns, false);
+}
+
+// Price-surface matrices of the pricings running on this thread. A pricing
+// may run others while it holds its surface (the implied volatility prices
+// the product again), so each takes a matrix of its own from the pool and
+// gives it back when it ends.
+std::vector<std::unique_ptr<LvPdeMatrix> >& lvPdeSurfacePool() {
+    thread_local std::vector<std::unique_ptr<LvPdeMatrix> > pool;
+    return pool;
+}
+
+class LvPdeSurfaceLease {
+public:
+    LvPdeSurfaceLease() {
+        auto& pool = lvPdeSurfacePool();
+        if (pool.empty()) {
+            matrix_ = std::make_unique<LvPdeMatrix>();
+        } else {
+            matrix_ = std::move(pool.back());
+            pool.pop_back();
+        }
+    }
+    ~LvPdeSurfaceLease() { lvPdeSurfacePool().push_back(std::move(matrix_)); }
+    LvPdeSurfaceLease(const LvPdeSurfaceLease&) = delete;
+    LvPdeSurfaceLease& operator=(const LvPdeSurfaceLease&) = delete;
+    LvPdeMatrix& matrix() { return *matrix_; }
+
+private:
+    std::unique_ptr<LvPdeMatrix> matrix_;
+};
+
 }  // namespace
 
 #define LVPDE_HEAD "LocalVolPdePricer::price: " << id
@@ -256,7 +294,8 @@ void LocalVolPdePricer::price(PricingResults& results, const ptime& valDate,
     const double F = fwd->value(valDate, expiry);
     const auto start = boost::posix_time::microsec_clock::local_time();
 
-    Matrix surface;
+    LvPdeSurfaceLease lease;
+    Matrix& surface = lease.matrix();
     Grid1D logSpotGrid, spotGrid, timeGrid;
     const auto& barriers = spec->getBarriers();
     const auto& payoff = spec->getPayoff();
@@ -770,9 +809,9 @@ void LocalVolPdePricer::computePdeCoefficients(Matrix& diff, Matrix& conv, Matri
     } else {
         ZUR_LOG(DEBUG) << "LocalVolPdePricer::computePdeCoefficients: Empty fxVol -> no quanto product";
     }
-    diff.resize(nT, nS, false);
-    conv.resize(nT, nS, false);
-    reac.resize(nT, nS, false);
+    lvPdeReshape(diff, nT, nS);
+    lvPdeReshape(conv, nT, nS);
+    lvPdeReshape(reac, nT, nS);
     // Row-major storage: one contiguous row per time node.
     for (std::size_t i = 0; i + 1 < nT; ++i) {
         const double drift = r[i] + intensity[i] - b[i];
@@ -814,7 +853,8 @@ void LocalVolPdePricer::computeInhomogenuousTerm(Matrix& inhom, const ptime& val
                                                  const std::shared_ptr<const DiscountCurve>& dsc,
                                                  const std::vector<double>& intensity) {
     const std::size_t nT = timeGrid.size();
-    inhom.resize(nT, nS, true);
+    // Every row is written below.
+    lvPdeReshape(inhom, nT, nS);
     if (nT == 0) return;
     const bool anyIntensity = std::any_of(intensity.begin(), intensity.end(), [](double h) { return h != 0.0; });
     if (!anyIntensity) {
@@ -855,7 +895,8 @@ void LocalVolPdePricer::setLUType(std::vector<LUType::Type>& luTypes, Matrix& ex
     }
     const std::size_t nT = timeGrid.size(), nS = spotGrid.size();
     luTypes.assign(nT > 0 ? nT - 1 : 0, LUType::Regular);
-    exerciseValues.resize(nT > 0 ? nT - 1 : 0, nS, true);
+    // Rows outside the exercise windows are read by no step.
+    lvPdeReshape(exerciseValues, nT > 0 ? nT - 1 : 0, nS);
     std::size_t i = 0;
     std::vector<double> values;
     for (std::size_t w = 0; w < exercise->getStartDates().size(); ++w) {

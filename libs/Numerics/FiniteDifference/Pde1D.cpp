@@ -179,7 +179,12 @@ void Pde1D::BackwardPde1DSolve(LinearAlgebra::Matrix& result, const Grid::Grid1D
     const Grid::Grid1D spotGrid(spots);
 
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    result.resize(nT, nX, false);
+    // A result of another shape releases its storage before taking the new
+    // one: the allocator can then hand back pages already in use.
+    if (result.size1() != nT || result.size2() != nX) {
+        result.resize(0, 0, false);
+        result.resize(nT, nX, false);
+    }
     std::fill(result.data().begin(), result.data().end(), nan);
     std::copy(g.begin(), g.end(), pdeRow(result, nT - 1));
 
