@@ -12,13 +12,13 @@
 #include "Finance/Definition/Currency.h"
 #include "Finance/Definition/Issuer.h"
 #include "Finance/MarketData/DiscountCurveShifted.h"
-#include "Finance/MarketData/EquityForwardCurve.h"
 #include "Finance/MarketData/VolatilitySurfaceShifted.h"
 #include "Finance/Model/LocalVolParametersFromImpliedVol.h"
 #include "Finance/Pricing/GlobalSettings.h"
 #include "Finance/Pricing/LocalVolPdePricingData.h"
 #include "Finance/Pricing/MarketDataManager.h"
 #include "Finance/Pricing/ParameterManager.h"
+#include "Finance/Pricing/SpotBumpedMarket.h"
 #include "Finance/Specification/BarrierPayoff.h"
 #include "Finance/Specification/EuropeanVanillaSpecification.h"
 #include "Finance/Specification/OptionType.h"
@@ -73,10 +73,7 @@ void lvPdeIntervalRates(std::vector<double>& rates, const DiscountCurve& curve, 
 // The surface's forward curve moved onto another spot, and the surface on it.
 std::shared_ptr<const VolatilitySurface> lvPdeSpotBumpedSurface(const std::shared_ptr<const VolatilitySurface>& vol,
                                                                 double spot) {
-    const auto& fwd = vol->getForwardCurve();
-    const auto moved = std::make_shared<EquityForwardCurve>(fwd->getRefDate(), spot, fwd->getIR(), fwd->getBC(),
-                                                            fwd->getDIV(), fwd->getSC(), false);
-    return VolatilitySurface::createVolatilitySurfaceShiftedFwd(vol, moved);
+    return VolatilitySurface::createVolatilitySurfaceShiftedFwd(vol, SpotBumpedMarket::movedForwardCurve(*vol, spot));
 }
 
 LUType::Type lvPdeLuTypeOf(const PayoffStructure& payoff) {
@@ -428,8 +425,7 @@ void LocalVolPdePricer::price(PricingResults& results, const ptime& valDate,
         double rhoFwd = 0.0, rhoDsc = 0.0;
         if (fwd->getIR()) {
             const auto shiftedIr = std::make_shared<DiscountCurveShifted>("", fwd->getIR(), m);
-            const auto moved = std::make_shared<EquityForwardCurve>(fwd->getRefDate(), S, shiftedIr, fwd->getBC(),
-                                                                    fwd->getDIV(), fwd->getSC(), false);
+            const auto moved = SpotBumpedMarket::movedForwardCurve(*vol, S, shiftedIr);
             solve(valDate, S, timeGrid, VolatilitySurface::createVolatilitySurfaceShiftedFwd(vol, moved), dsc);
             rhoFwd = (priceAt(S) - p) / m * request.rhoScale_;
         } else {
