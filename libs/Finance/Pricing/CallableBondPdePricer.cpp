@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <limits>
+#include <memory>
 #include <sstream>
 
 #include <boost/date_time/posix_time/posix_time.hpp>
@@ -58,13 +60,50 @@ std::size_t callableBondNode(const Grid1D& grid, double t, std::size_t start) {
     return k;
 }
 
+// The coefficient matrices of the pricings running on this thread, kept from
+// one pricing to the next: a pricing and its bumped repricings fill matrices
+// of one shape, and fresh ones of this size cost more in page faults than the
+// sweep itself. Each pricing takes a set of its own from the pool and gives
+// it back when it ends.
+struct CallableBondCoefficients {
+    CallableBondPdePricer::matrix reaction, convection, diffusion;
+};
+
+std::vector<std::unique_ptr<CallableBondCoefficients> >& callableBondCoefficientPool() {
+    thread_local std::vector<std::unique_ptr<CallableBondCoefficients> > pool;
+    return pool;
+}
+
+class CallableBondCoefficientLease {
+public:
+    CallableBondCoefficientLease() {
+        auto& pool = callableBondCoefficientPool();
+        if (pool.empty()) {
+            set_ = std::make_unique<CallableBondCoefficients>();
+        } else {
+            set_ = std::move(pool.back());
+            pool.pop_back();
+        }
+    }
+    ~CallableBondCoefficientLease() { callableBondCoefficientPool().push_back(std::move(set_)); }
+    CallableBondCoefficientLease(const CallableBondCoefficientLease&) = delete;
+    CallableBondCoefficientLease& operator=(const CallableBondCoefficientLease&) = delete;
+    CallableBondCoefficients& get() { return *set_; }
+
+private:
+    std::unique_ptr<CallableBondCoefficients> set_;
+};
+
 // Everything both methods set up before the backward sweep.
 struct CallableBondSweep {
     Grid1D timeGrid, rateGrid;
     std::vector<double> cashFlow, callPrice, floatingAccrual, cap, floor;
     std::vector<bool> callFlag;
     std::vector<int> floatingEnd, floatingPayment;
-    CallableBondPdePricer::matrix reaction, convection, diffusion;
+    CallableBondCoefficientLease coefficients;
+    CallableBondPdePricer::matrix& reaction = coefficients.get().reaction;
+    CallableBondPdePricer::matrix& convection = coefficients.get().convection;
+    CallableBondPdePricer::matrix& diffusion = coefficients.get().diffusion;
     CallableBondPdePricer::BoundaryConditionType::Type lowerType =
         CallableBondPdePricer::BoundaryConditionType::None;
     CallableBondPdePricer::BoundaryConditionType::Type upperType =
@@ -120,10 +159,22 @@ void setUpCallableBondSweep(CallableBondSweep& s, const ptime& valDate,
     CallableBondPdePricer::computeSpotRateGrid(s.rateGrid, model, param.nSpotSteps);
     const std::size_t N = s.N(), M = s.M();
 
+    // The matrices come from an earlier pricing: one of another shape releases
+    // its storage before the model sizes it anew, so that the allocator can
+    // hand back the same pages; one of this shape keeps it, marked so that a
+    // model that leaves the matrices alone is not taken for one that filled them.
+    for (auto* m : {&s.reaction, &s.convection, &s.diffusion}) {
+        if (m->size1() != N || m->size2() != M) {
+            m->resize(0, 0, false);
+        } else if (N > 0 && M > 0) {
+            (*m)(0, 0) = (*m)(N - 1, M - 1) = std::numeric_limits<double>::quiet_NaN();
+        }
+    }
     model->getPdeCoefficients(riskfreeCurve, s.reaction, s.convection, s.diffusion, valDate, s.rateGrid, s.timeGrid);
     // A model without an equation on these grids would be read outside its arrays.
     for (const auto* m : {&s.reaction, &s.convection, &s.diffusion})
-        ZUR_REQUIRE(m->size1() == N && m->size2() == M,
+        ZUR_REQUIRE(m->size1() == N && m->size2() == M && (N == 0 || M == 0 || (!std::isnan((*m)(0, 0)) &&
+                                                                                 !std::isnan((*m)(N - 1, M - 1)))),
                     "CallableBondPdePricer: the short-rate model " << model->getObjectId()
                                                                    << " gives no PDE coefficients on the grids ("
                                                                    << m->size1() << " x " << m->size2() << " for "
