@@ -24,6 +24,7 @@
 #include "Utilities/AtomicFileWriter.h"
 #include "Utilities/Exception.h"
 #include "Utilities/Log.h"
+#include "Utilities/ThreadLocalLease.h"
 
 namespace Zureduzad {
 namespace Finance {
@@ -63,36 +64,12 @@ std::size_t callableBondNode(const Grid1D& grid, double t, std::size_t start) {
 // The coefficient matrices of the pricings running on this thread, kept from
 // one pricing to the next: a pricing and its bumped repricings fill matrices
 // of one shape, and fresh ones of this size cost more in page faults than the
-// sweep itself. Each pricing takes a set of its own from the pool and gives
-// it back when it ends.
+// sweep itself. Each pricing leases a set of its own.
 struct CallableBondCoefficients {
     CallableBondPdePricer::matrix reaction, convection, diffusion;
 };
 
-std::vector<std::unique_ptr<CallableBondCoefficients> >& callableBondCoefficientPool() {
-    thread_local std::vector<std::unique_ptr<CallableBondCoefficients> > pool;
-    return pool;
-}
-
-class CallableBondCoefficientLease {
-public:
-    CallableBondCoefficientLease() {
-        auto& pool = callableBondCoefficientPool();
-        if (pool.empty()) {
-            set_ = std::make_unique<CallableBondCoefficients>();
-        } else {
-            set_ = std::move(pool.back());
-            pool.pop_back();
-        }
-    }
-    ~CallableBondCoefficientLease() { callableBondCoefficientPool().push_back(std::move(set_)); }
-    CallableBondCoefficientLease(const CallableBondCoefficientLease&) = delete;
-    CallableBondCoefficientLease& operator=(const CallableBondCoefficientLease&) = delete;
-    CallableBondCoefficients& get() { return *set_; }
-
-private:
-    std::unique_ptr<CallableBondCoefficients> set_;
-};
+typedef Utilities::ThreadLocalLease<CallableBondCoefficients> CallableBondCoefficientLease;
 
 // Everything both methods set up before the backward sweep.
 struct CallableBondSweep {

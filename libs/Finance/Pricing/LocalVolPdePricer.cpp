@@ -32,6 +32,7 @@
 #include "Numerics/Optimization/Brent.h"
 #include "Utilities/Exception.h"
 #include "Utilities/Log.h"
+#include "Utilities/ThreadLocalLease.h"
 
 namespace Zureduzad {
 namespace Finance {
@@ -126,32 +127,9 @@ void lvPdeReshape(LvPdeMatrix& m, std::size_t rows, std::size_t columns) {
 
 // Price-surface matrices of the pricings running on this thread. A pricing
 // may run others while it holds its surface (the implied volatility prices
-// the product again), so each takes a matrix of its own from the pool and
-// gives it back when it ends.
-std::vector<std::unique_ptr<LvPdeMatrix> >& lvPdeSurfacePool() {
-    thread_local std::vector<std::unique_ptr<LvPdeMatrix> > pool;
-    return pool;
-}
-
-class LvPdeSurfaceLease {
-public:
-    LvPdeSurfaceLease() {
-        auto& pool = lvPdeSurfacePool();
-        if (pool.empty()) {
-            matrix_ = std::make_unique<LvPdeMatrix>();
-        } else {
-            matrix_ = std::move(pool.back());
-            pool.pop_back();
-        }
-    }
-    ~LvPdeSurfaceLease() { lvPdeSurfacePool().push_back(std::move(matrix_)); }
-    LvPdeSurfaceLease(const LvPdeSurfaceLease&) = delete;
-    LvPdeSurfaceLease& operator=(const LvPdeSurfaceLease&) = delete;
-    LvPdeMatrix& matrix() { return *matrix_; }
-
-private:
-    std::unique_ptr<LvPdeMatrix> matrix_;
-};
+// the product again), so each leases a matrix of its own.
+struct LvPdeSurfaceTag {};
+typedef Utilities::ThreadLocalLease<LvPdeMatrix, LvPdeSurfaceTag> LvPdeSurfaceLease;
 
 }  // namespace
 
@@ -292,7 +270,7 @@ void LocalVolPdePricer::price(PricingResults& results, const ptime& valDate,
     const auto start = boost::posix_time::microsec_clock::local_time();
 
     LvPdeSurfaceLease lease;
-    Matrix& surface = lease.matrix();
+    Matrix& surface = lease.get();
     Grid1D logSpotGrid, spotGrid, timeGrid;
     const auto& barriers = spec->getBarriers();
     const auto& payoff = spec->getPayoff();
