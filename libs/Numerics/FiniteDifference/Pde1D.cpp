@@ -215,7 +215,8 @@ void Pde1D::BackwardPde1DSolve(LinearAlgebra::Matrix& result, const Grid::Grid1D
         result.resize(0, 0, false);
         result.resize(nT, nX, false);
     }
-    std::fill(result.data().begin(), result.data().end(), nan);
+    // Every row is written whole below: the last from g, the others from the
+    // work slice, whose unsolved points are not-a-number.
     std::copy(g.begin(), g.end(), pdeRow(result, nT - 1));
 
     std::vector<double> slice(nX, nan);
