@@ -28,11 +28,8 @@ void LocalVolParametersFromImpliedVol::computeLocalVariance(Numerics::LinearAlge
                 "x-strike grid one point per log x-strike");
     // The total variance lives in storage kept per thread: the PDE pricers
     // fill a matrix of this size on every solve, and a fresh one would cost
-    // more in page faults than the fill itself. A change of shape releases
-    // the old storage before taking the new, so that the allocator can hand
-    // back the pages it just got.
+    // more in page faults than the fill itself.
     thread_local Numerics::LinearAlgebra::Matrix W;
-    if (W.size1() != nt || W.size2() != n) W.resize(0, 0, false);
     volSurface_->calcImpliedVar(W, referenceDate_, dayCounter_, timeGrid, xStrikeGrid.getGridPoints(),
                                 logXStrikeGrid.getGridPoints());
     ZUR_REQUIRE(W.size1() == nt && W.size2() == n,
@@ -58,10 +55,7 @@ void LocalVolParametersFromImpliedVol::computeLocalVariance(Numerics::LinearAlge
     }
     const double* yl = y.getGridPoints().data();
 
-    if (localVariance.size1() != nt || localVariance.size2() != n) {
-        localVariance.resize(0, 0, false);
-        localVariance.resize(nt, n, false);
-    }
+    localVariance.resize(nt, n, false);
     // Rows are contiguous (row-major): the inner loop runs on plain arrays.
     for (std::size_t j = 1; j + 1 < nt; ++j) {
         const double* before = &W.data()[(j - 1) * n];

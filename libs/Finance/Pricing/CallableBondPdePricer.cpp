@@ -136,16 +136,12 @@ void setUpCallableBondSweep(CallableBondSweep& s, const ptime& valDate,
     CallableBondPdePricer::computeSpotRateGrid(s.rateGrid, model, param.nSpotSteps);
     const std::size_t N = s.N(), M = s.M();
 
-    // The matrices come from an earlier pricing: one of another shape releases
-    // its storage before the model sizes it anew, so that the allocator can
-    // hand back the same pages; one of this shape keeps it, marked so that a
-    // model that leaves the matrices alone is not taken for one that filled them.
+    // The matrices may come filled from an earlier pricing on these grids:
+    // marked, so that a model that leaves them alone is not taken for one
+    // that filled them.
     for (auto* m : {&s.reaction, &s.convection, &s.diffusion}) {
-        if (m->size1() != N || m->size2() != M) {
-            m->resize(0, 0, false);
-        } else if (N > 0 && M > 0) {
+        if (m->size1() == N && m->size2() == M && N > 0 && M > 0)
             (*m)(0, 0) = (*m)(N - 1, M - 1) = std::numeric_limits<double>::quiet_NaN();
-        }
     }
     model->getPdeCoefficients(riskfreeCurve, s.reaction, s.convection, s.diffusion, valDate, s.rateGrid, s.timeGrid);
     // A model without an equation on these grids would be read outside its arrays.

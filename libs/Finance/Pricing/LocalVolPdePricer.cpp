@@ -116,15 +116,6 @@ LvPdeWorkspace& lvPdeWorkspace() {
     return workspace;
 }
 
-// Gives the matrix the shape; its values are undefined afterwards. A matrix
-// of another shape releases its storage before taking the new one, so that
-// the allocator can hand back the pages it just got instead of fresh ones.
-void lvPdeReshape(LvPdeMatrix& m, std::size_t rows, std::size_t columns) {
-    if (m.size1() == rows && m.size2() == columns) return;
-    m.resize(0, 0, false);
-    m.resize(rows, columns, false);
-}
-
 // Price-surface matrices of the pricings running on this thread. A pricing
 // may run others while it holds its surface (the implied volatility prices
 // the product again), so each leases a matrix of its own.
@@ -783,9 +774,9 @@ void LocalVolPdePricer::computePdeCoefficients(Matrix& diff, Matrix& conv, Matri
     } else {
         ZUR_LOG(DEBUG) << "LocalVolPdePricer::computePdeCoefficients: Empty fxVol -> no quanto product";
     }
-    lvPdeReshape(diff, nT, nS);
-    lvPdeReshape(conv, nT, nS);
-    lvPdeReshape(reac, nT, nS);
+    diff.resize(nT, nS, false);
+    conv.resize(nT, nS, false);
+    reac.resize(nT, nS, false);
     // Row-major storage: one contiguous row per time node.
     for (std::size_t i = 0; i + 1 < nT; ++i) {
         const double drift = r[i] + intensity[i] - b[i];
@@ -828,7 +819,7 @@ void LocalVolPdePricer::computeInhomogenuousTerm(Matrix& inhom, const ptime& val
                                                  const std::vector<double>& intensity) {
     const std::size_t nT = timeGrid.size();
     // Every row is written below.
-    lvPdeReshape(inhom, nT, nS);
+    inhom.resize(nT, nS, false);
     if (nT == 0) return;
     const bool anyIntensity = std::any_of(intensity.begin(), intensity.end(), [](double h) { return h != 0.0; });
     if (!anyIntensity) {
@@ -870,7 +861,7 @@ void LocalVolPdePricer::setLUType(std::vector<LUType::Type>& luTypes, Matrix& ex
     const std::size_t nT = timeGrid.size(), nS = spotGrid.size();
     luTypes.assign(nT > 0 ? nT - 1 : 0, LUType::Regular);
     // Rows outside the exercise windows are read by no step.
-    lvPdeReshape(exerciseValues, nT > 0 ? nT - 1 : 0, nS);
+    exerciseValues.resize(nT > 0 ? nT - 1 : 0, nS, false);
     std::size_t i = 0;
     std::vector<double> values;
     for (std::size_t w = 0; w < exercise->getStartDates().size(); ++w) {

@@ -209,12 +209,7 @@ void Pde1D::BackwardPde1DSolve(LinearAlgebra::Matrix& result, const Grid::Grid1D
     const Grid::Grid1D spotGrid(spots);
 
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    // A result of another shape releases its storage before taking the new
-    // one: the allocator can then hand back pages already in use.
-    if (result.size1() != nT || result.size2() != nX) {
-        result.resize(0, 0, false);
-        result.resize(nT, nX, false);
-    }
+    result.resize(nT, nX, false);
     // Every row is written whole below: the last from g, the others from the
     // work slice, whose unsolved points are not-a-number.
     std::copy(g.begin(), g.end(), pdeRow(result, nT - 1));
