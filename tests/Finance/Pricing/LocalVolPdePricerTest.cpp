@@ -13,6 +13,7 @@
 #include "Finance/Definition/EquityUnderlying.h"
 #include "Finance/Definition/FxUnderlying.h"
 #include "Finance/Interface/InMemoryInterface.h"
+#include "Finance/MarketData/CorrelationObject.h"
 #include "Finance/MarketData/DividendTable.h"
 #include "Finance/MarketData/EquityForwardCurve.h"
 #include "Finance/MarketData/FxForwardCurve.h"
@@ -775,6 +776,12 @@ TEST(LocalVolPdePricer, QuantoPricingThroughTheMarketDataManager) {
     LocalVolPdePricer::price(plain, kVal, data->spec, data->vol, data->dsc, PricingRequest(), *data->param, nullptr,
                              0.0);
     EXPECT_GT(results.getPrice() - plain.getPrice(), 0.4);
+
+    // A stored correlation object is asked first; its queries are not
+    // implemented, so the gathering fails rather than falling back.
+    mkt->addObject(std::make_shared<CorrelationObject>("DEFAULT_CORRELATION", kVal));
+    EXPECT_RAISES(pricer.getPricingData(storage, kVal, spec, mdm, pm, std::make_shared<PricingRequest>()),
+                  "Exception Not yet implemented!");
 }
 
 TEST(LocalVolPdePricer, VannaNeedsDeltaAndVega) {
