@@ -32,13 +32,19 @@ double swaptionTableNumber(const DataTable::Column& column, std::size_t row, con
     return value;
 }
 
+// The quote table, which must be given.
+const SwaptionQuoteTable::TablePtr& requiredSwaptionQuotes(const SwaptionQuoteTable::TablePtr& quotes) {
+    ZUR_REQUIRE(quotes, "SwaptionQuoteTable(): the quote table must not be null!");
+    return quotes;
+}
+
 }  // namespace
 
 SwaptionQuoteTable::SwaptionQuoteTable(const std::string& objId, const boost::posix_time::ptime& refDate,
                                        const TablePtr& quotes, const TablePtr& swaptions)
     : MarketDataObject(objId, refDate),
       swaptionTable_(swaptions),
-      quotes_(objId, refDate, quotes, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr) {
+      quotes_(objId, refDate, requiredSwaptionQuotes(quotes), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr) {
     ZUR_REQUIRE(swaptionTable_, "SwaptionQuoteTable(): the swaption table must not be null!");
     swaptionTable_->checkColumnLengths();
 }
