@@ -180,5 +180,13 @@ ptime CalibrationSwaption::getSwapEndDate() const {
     return floatPeriods_.empty() ? expiry_ : floatPeriods_.rbegin()->second;
 }
 
+std::string CalibrationSwaption::tenorText(const Utilities::Period& tenor) {
+    std::string text;
+    if (tenor.getNumYears() != 0) text += std::to_string(tenor.getNumYears()) + "Y";
+    if (tenor.getNumMonths() != 0) text += std::to_string(tenor.getNumMonths()) + "M";
+    if (tenor.getNumDays() != 0 || text.empty()) text += std::to_string(tenor.getNumDays()) + "D";
+    return text;
+}
+
 }  // namespace Finance
 }  // namespace Zureduzad

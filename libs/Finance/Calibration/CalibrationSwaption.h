@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
 
 #include <boost/date_time/posix_time/ptime.hpp>
 #include <cereal/cereal.hpp>
@@ -64,6 +65,10 @@ public:
     // The end of the underlying swap: the end of its last floating period
     // (the expiry without floating periods).
     boost::posix_time::ptime getSwapEndDate() const;
+
+    // A tenor as text, its non-zero parts in the order years, months, days
+    // ("6M", "1Y6M", "0D" for a zero tenor).
+    static std::string tenorText(const Utilities::Period& tenor);
 
     boost::posix_time::ptime expiry_;
     bool payer_;

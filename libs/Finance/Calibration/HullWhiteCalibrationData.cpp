@@ -32,8 +32,7 @@ void HullWhiteCalibrationData::validateImpl() const {
         ZUR_REQUIRE(swaptions_[i], "HullWhiteCalibrationData: swaption " << i << " is empty");
     for (const auto& entry : swapCurves_)
         ZUR_REQUIRE(entry.second, "HullWhiteCalibrationData: the swap curve of tenor "
-                                      << entry.first.getNumYears() << "Y" << entry.first.getNumMonths() << "M"
-                                      << entry.first.getNumDays() << "D is empty");
+                                      << CalibrationSwaption::tenorText(entry.first) << " is empty");
 }
 
 }  // namespace Finance

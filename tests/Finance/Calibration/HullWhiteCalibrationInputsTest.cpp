@@ -158,7 +158,7 @@ TEST(HullWhiteCalibrationData, RefusesEmptyInputs) {
         {[](HullWhiteCalibrationData& d) { d.swaptions_[1].reset(); },
          "Exception HullWhiteCalibrationData: swaption 1 is empty"},
         {[](HullWhiteCalibrationData& d) { d.swapCurves_[Period(0, 1, 0)] = nullptr; },
-         "Exception HullWhiteCalibrationData: the swap curve of tenor 0Y1M0D is empty"},
+         "Exception HullWhiteCalibrationData: the swap curve of tenor 1M is empty"},
     };
     for (const Case& c : cases) {
         auto d = data();
