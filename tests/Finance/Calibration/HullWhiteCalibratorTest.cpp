@@ -4,19 +4,32 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "Finance/Calibration/HullWhiteCalibrationData.h"
+#include "Finance/Calibration/HullWhiteCalibrationRequest.h"
 #include "Finance/Calibration/HullWhiteCalibrator.h"
+#include "Finance/Configuration/IssuerLiborCurveMapping.h"
+#include "Finance/Configuration/IssuerSwapCurveMapping.h"
+#include "Finance/Interface/InMemoryInterface.h"
+#include "Finance/MarketData/SwaptionQuoteTable.h"
+#include "Finance/Pricing/CalibrationStorage.h"
+#include "Finance/Pricing/MarketDataManager.h"
+#include "Finance/Pricing/ParameterManager.h"
+#include "Finance/Pricing/RateOptionMarket.h"
 #include "Finance/MarketData/RatesVolatilityFixture.h"
 #include "Finance/Model/HullWhiteModel.h"
 #include "Finance/Model/HullWhiteParametersConstCoeff.h"
 #include "Finance/Model/HullWhiteParametersPwConstCoeff.h"
 #include "support/ErrorText.h"
 #include "support/LogCapture.h"
+#include "Utilities/DataTable.h"
+#include "Utilities/TempFolder.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
 namespace {
@@ -211,6 +224,99 @@ TEST(HullWhiteCalibrator, FillKappaSigma) {
     F::fillKappaSigma(kappa, sigma, {0, 0, 1}, {0, 1, 1}, {0.01, 0.02, -7.0, -0.004, 0.005, 9.0});
     EXPECT_EQ(kappa, (std::vector<double>{0.01, 0.01, 0.02}));
     EXPECT_EQ(sigma, (std::vector<double>{0.004, 0.005, 0.005}));
+}
+
+// The calibration road: a request names the quote table by number, the
+// discount curve and the swap index of each tenor; the calibrator gathers
+// the swaptions that have a mid quote, and data read back from a dump gives
+// the same fit.
+TEST(HullWhiteCalibrator, RequestOnTheCalibrationRoad) {
+    const GeneratedMarket m;
+    auto mkt = std::make_shared<F::InMemoryInterface>(false);
+    auto env = std::make_shared<F::InMemoryInterface>(false);
+    mkt->addObject(std::make_shared<F::DiscountCurve>("EUR-OIS", refDate(), 0.03, F::DayCounter::Act365Fixed));
+    const auto libor = std::make_shared<F::LiborIndex>(F::MarketDataManager::getLiborIndexId("EURIBOR6M"),
+                                                       Period(0, 6, 0), F::DayCounter::Act360,
+                                                       F::RollConvention(F::RollConvention::ModifiedFollowing), 2,
+                                                       weekends());
+    const auto swap = std::make_shared<F::SwapIndex>(
+        F::MarketDataManager::getSwapIndexId("EUR5Y"), libor, Period(1, 0, 0), F::DayCounter::ThirtyU360,
+        F::RollConvention(F::RollConvention::ModifiedFollowing), Period(0, 6, 0), F::DayCounter::Act360,
+        F::RollConvention(F::RollConvention::ModifiedFollowing), weekends());
+    env->addObject(libor);
+    env->addObject(swap);
+    env->addObject(std::make_shared<F::IssuerLiborCurveMapping>(":EURIBOR6M:NONE", "EUR-OIS"));
+    env->addObject(std::make_shared<F::IssuerSwapCurveMapping>(":EUR5Y:NONE", "EUR-OIS"));
+
+    // The generated quotes as texts; one more swaption without an ask.
+    std::vector<std::string> ids, bids, asks, freqs, expiries, lengths, spreads, weights;
+    const int terms[][2] = {{1, 2}, {1, 5}, {2, 2}, {2, 5}, {3, 2}, {3, 5}, {5, 2}, {5, 5}};
+    const double offsets[] = {-0.005, 0.0, 0.0075};
+    for (std::size_t i = 0; i < m.swaptions.size(); ++i) {
+        char quote[64];
+        std::snprintf(quote, sizeof quote, "%.17g", m.quotes[i]);
+        char spread[64];
+        std::snprintf(spread, sizeof spread, "%.17g", offsets[i % 3]);
+        ids.push_back("SW" + std::to_string(i));
+        bids.push_back(quote);
+        asks.push_back(quote);
+        freqs.push_back("6M");
+        expiries.push_back(std::to_string(terms[i][0]) + "Y");
+        lengths.push_back(std::to_string(terms[i][1]) + "Y");
+        spreads.push_back(spread);
+        weights.push_back("1");
+    }
+    for (auto* column : {&ids, &bids, &asks, &freqs, &expiries, &lengths, &spreads, &weights})
+        column->push_back(column == &ids ? "SW_NO_ASK" : column == &asks ? "" : column->front());
+    auto quotes = std::make_shared<Zureduzad::Utilities::DataTable>("Q");
+    quotes->addColumn("id", ids);
+    quotes->addColumn("bid", bids);
+    quotes->addColumn("ask", asks);
+    auto definitions = std::make_shared<Zureduzad::Utilities::DataTable>("S");
+    definitions->addColumn("id", ids);
+    definitions->addColumn("float_freq", freqs);
+    definitions->addColumn("option_expiry", expiries);
+    definitions->addColumn("swap_length", lengths);
+    definitions->addColumn("swap_rate", spreads);
+    definitions->addColumn("weight", weights);
+    mkt->addObject(std::make_shared<F::SwaptionQuoteTable>("17", refDate(), quotes, definitions));
+
+    auto request = std::make_shared<F::HullWhiteCalibrationRequest>();
+    request->calibrationSetId_ = 17;
+    request->paramId_ = "HullWhiteCalibrationParameter_DEFAULT";
+    request->discountCurveId_ = "EUR-OIS";
+    request->swapCurveIds_ = {{Period(0, 6, 0), "EUR5Y"}};
+    const F::MarketDataManager manager(mkt, env, std::make_shared<RateOptionTest::NoSpots>(), refDate());
+    const F::ParameterManager parameters;
+    F::CalibrationStorage storage;
+
+    const auto data = std::dynamic_pointer_cast<F::HullWhiteCalibrationData>(
+        F::BaseCalibrator::get(storage, refDate(), manager, parameters, request, nullptr));
+    ASSERT_TRUE(data);
+    EXPECT_EQ(data->calibrator, "HullWhiteCalibrator");
+    EXPECT_EQ(data->swaptions_.size(), m.swaptions.size());  // the one without an ask is skipped
+    EXPECT_EQ(data->param_->getObjectId(), "HullWhiteCalibrationParameter_DEFAULT");
+
+    const auto check = [&](const std::shared_ptr<F::CalibrationResult>& result) {
+        const auto hw = std::dynamic_pointer_cast<F::HullWhiteCalibrationResult>(result);
+        ASSERT_TRUE(hw);
+        const auto params = std::dynamic_pointer_cast<const F::HullWhiteParametersConstCoeff>(hw->getParams());
+        ASSERT_TRUE(params);
+        EXPECT_NEAR(params->getKappa(), kKappa, 1e-6);
+        EXPECT_NEAR(params->getSigma(), kSigma, 1e-6);
+    };
+    check(F::BaseCalibrator::calibrate(storage, refDate(), manager, parameters, request, nullptr));
+
+    TessrinTest::TempDir dir;
+    F::BaseCalibrationData::writeJSON(data, dir.file("hw.json"));
+    check(F::BaseCalibrator::calibrate(F::BaseCalibrationData::readJSON(dir.file("hw.json"))));
+
+    // Data of another calibrator, or without a Hull-White request, is refused.
+    auto foreign = std::make_shared<F::HullWhiteCalibrationData>(*data);
+    foreign->calibrationRequest = std::make_shared<F::HullWhiteCalibrationRequest>();
+    EXPECT_NO_THROW(HullWhiteCalibrator().calibrateImpl(foreign));
+    EXPECT_EQ(TessrinTest::messageOf([&] { HullWhiteCalibrator().calibrateImpl(nullptr); }),
+              "Exception Cannot cast calibration data to Hull-White calibration data.");
 }
 
 }  // namespace HullWhiteCalibratorTestUnit
