@@ -185,6 +185,13 @@ TEST(BaseCalibrationData, WriteAndReadBack) {
     EXPECT_EQ(std::dynamic_pointer_cast<ProbeCalibrationData>(F::BaseCalibrationData::readJSON(dir.file("renamed.json")))
                   ->target,
               1.25);
+
+    // A request node naming a class that is no request is refused.
+    std::string wrongClass = TessrinTest::readAll(path);
+    wrongClass.replace(wrongClass.find("\"Test::ProbeCalibrationRequest\""), 31, "\"Finance::YieldCurveCalibrationParameter\"");
+    TessrinTest::writeAll(dir.file("wrong.json"), wrongClass);
+    EXPECT_FALSE(
+        TessrinTest::quietErrorOf([&] { F::BaseCalibrationData::readJSON(dir.file("wrong.json")); }).empty());
 }
 
 TEST(BaseCalibrationData, WriteAndReadFailures) {
