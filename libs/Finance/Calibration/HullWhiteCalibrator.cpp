@@ -31,9 +31,10 @@ using Utilities::Period;
 
 namespace {
 
-// The projection curve of swaption i's floating tenor; a missing one raises.
-const std::shared_ptr<const DiscountCurve>& hullWhiteProjectionCurveOf(
-    const HullWhiteCalibrator::ProjectionCurves& curves, const CalibrationSwaption& swaption, std::size_t i) {
+// The curve of swaption i's floating tenor in a map by tenor; a missing one raises.
+template <class Curves>
+const typename Curves::mapped_type& hullWhiteCurveOfTenor(const Curves& curves, const CalibrationSwaption& swaption,
+                                                          std::size_t i) {
     const auto found = curves.find(swaption.floatFreq_);
     if (found == curves.end() || !found->second)
         ZUR_THROW("HullWhiteCalibrator: no swap curve given for the floating tenor "
@@ -50,7 +51,7 @@ void hullWhiteResiduals(std::vector<double>& residuals, const HullWhiteModel& mo
     for (std::size_t i = 0; i < swaptions.size(); ++i) {
         const CalibrationSwaption& s = *swaptions[i];
         const double modelPrice = model.calcEuropeanSwaption(s.expiry_, s.payer_, s.fixedCashflows_, s.floatPeriods_,
-                                                             hullWhiteProjectionCurveOf(projectionCurves, s, i));
+                                                             hullWhiteCurveOfTenor(projectionCurves, s, i));
         residuals[i] = std::sqrt(weights[i]) * (modelPrice - marketPrices[i]);
     }
 }
@@ -85,11 +86,7 @@ std::unique_ptr<BaseCalibrator> HullWhiteCalibrator::create() const { return std
 const std::shared_ptr<const SwapCurve>& HullWhiteCalibrator::swapCurveOf(const SwapCurves& swapCurves,
                                                                          const CalibrationSwaption& swaption,
                                                                          std::size_t i) {
-    const auto found = swapCurves.find(swaption.floatFreq_);
-    if (found == swapCurves.end() || !found->second)
-        ZUR_THROW("HullWhiteCalibrator: no swap curve given for the floating tenor "
-                  << CalibrationSwaption::tenorText(swaption.floatFreq_) << " of swaption " << i);
-    return found->second;
+    return hullWhiteCurveOfTenor(swapCurves, swaption, i);
 }
 
 HullWhiteCalibrator::ProjectionCurves HullWhiteCalibrator::projectionCurves(const SwapCurves& swapCurves) {

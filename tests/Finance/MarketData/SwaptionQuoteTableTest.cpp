@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "Finance/MarketData/QuoteTableFixtures.h"
 #include "Finance/MarketData/RatesVolatilityFixture.h"
 #include "Finance/MarketData/SwaptionQuoteTable.h"
 #include "Utilities/DataTable.h"
@@ -19,11 +20,7 @@ using Zureduzad::Utilities::DataTable;
 typedef std::vector<std::string> Texts;
 
 std::shared_ptr<DataTable> quoteRows(const Texts& ids, const Texts& bids, const Texts& asks) {
-    auto t = std::make_shared<DataTable>("SWAPTION_QUOTES");
-    t->addColumn("id", ids);
-    t->addColumn("bid", bids);
-    t->addColumn("ask", asks);
-    return t;
+    return TessrinTest::textQuoteRows("SWAPTION_QUOTES", ids, bids, asks);
 }
 
 struct SwaptionRow {
