@@ -95,3 +95,14 @@ def test_result_on_the_road_comes_back_as_its_own_class():
         ts.HullWhiteCalibrationResult()
     with pytest.raises(AttributeError):
         ts.CalibrationSwaption()
+
+
+def test_example_runs(capsys):
+    import os
+    import runpy
+    here = os.path.dirname(__file__)
+    runpy.run_path(os.path.join(here, "..", "..", "examples", "hull_white_calibration.py"), run_name="__main__")
+    out = capsys.readouterr().out
+    assert "constant kappa and sigma (converged: True)" in out
+    assert "piecewise constant kappa and sigma" in out
+    assert out.count(" 1Yx 5Y  market") == 2

@@ -269,6 +269,11 @@ std::shared_ptr<const HullWhiteParameters> HullWhiteCalibrator::calibratePwConst
         pwConstantCostFunction(residuals, hullWhiteFullVector(p, m, nKappa), kappaIndex, sigmaIndex, swaptions,
                                marketPrices, weights, calibrationDate, grid, discountCurve, projection);
     };
+    if (swaptions.size() < x.size()) {
+        ZUR_LOG(WARNING) << "HullWhiteCalibrator: " << swaptions.size()
+                         << " swaptions cannot determine the " << x.size()
+                         << " piecewise-constant parameters; the start values are kept";
+    }
     const bool ok = hullWhiteSolve(x, objective, swaptions.size(), *param);
     if (converged) *converged = ok;
     std::vector<double> kappa, sigma;

@@ -184,6 +184,17 @@ TEST(HullWhiteCalibrator, NonConvergenceIsReported) {
     EXPECT_NE(result->getSolverMessage().find("did not converge"), std::string::npos);
     EXPECT_NE(log.text().find("did not converge"), std::string::npos) << log.text();
     EXPECT_EQ(result->getNSwaptions(), m.swaptions.size());
+
+    // Eight swaptions with five expiries and eight swap ends: more piecewise
+    // parameters than swaptions, so nothing is fitted, and the result says so.
+    TessrinTest::LogCapture pwLog(Zureduzad::WARNING);
+    const auto pw = HullWhiteCalibrator().calibrateImpl(HullWhiteCalibrator::PwConstantParameters, refDate(),
+                                                        m.swaptions, m.quotes, m.weights, m.curve, m.curves,
+                                                        defaultParameter());
+    EXPECT_FALSE(pw->isConverged());
+    EXPECT_NE(pwLog.text().find("8 swaptions cannot determine the 11 piecewise-constant parameters"),
+              std::string::npos)
+        << pwLog.text();
 }
 
 TEST(HullWhiteCalibrator, Failures) {
