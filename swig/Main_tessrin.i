@@ -183,6 +183,7 @@ void tessrinSwallowFailure() {
 %include "Calibration.i"
 %include "CalibrationRoad.i"
 %include "YieldCurves.i"
+%include "HullWhiteCalibration.i"
 %include "PricingPricers.i"
 %include "SwapPricing.i"
 %include "BondPricing.i"

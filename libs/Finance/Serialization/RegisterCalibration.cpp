@@ -12,6 +12,11 @@
 #include "Finance/Calibration/CalibrationRequest.h"
 #include "Finance/Calibration/CalibrationResult.h"
 // -- end of calibration road --
+// -- hull-white calibration --
+#include "Finance/Calibration/HullWhiteCalibrationData.h"
+#include "Finance/Calibration/HullWhiteCalibrationRequest.h"
+#include "Finance/Calibration/HullWhiteCalibrationResult.h"
+// -- end of hull-white calibration --
 // -- calibration parameters --
 #include "Finance/Calibration/HullWhiteCalibrationParameter.h"
 #include "Finance/Calibration/PreprocessingParameter.h"
@@ -42,6 +47,18 @@ CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Utilities::BaseObject, Zureduzad
 CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Utilities::BaseObject, Zureduzad::Finance::CalibrationResult)
 CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Utilities::Clonable, Zureduzad::Finance::BaseCalibrationData)
 // -- end of calibration road --
+// -- hull-white calibration --
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::HullWhiteCalibrationResult, "Finance::HullWhiteCalibrationResult")
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::HullWhiteCalibrationRequest,
+                               "Finance::HullWhiteCalibrationRequest")
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::HullWhiteCalibrationData, "Finance::HullWhiteCalibrationData")
+CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Finance::CalibrationResult,
+                                     Zureduzad::Finance::HullWhiteCalibrationResult)
+CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Finance::CalibrationRequest,
+                                     Zureduzad::Finance::HullWhiteCalibrationRequest)
+CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Finance::BaseCalibrationData,
+                                     Zureduzad::Finance::HullWhiteCalibrationData)
+// -- end of hull-white calibration --
 // -- calibration parameters --
 CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::YieldCurveCalibrationParameter,
                                "Finance::YieldCurveCalibrationParameter")
