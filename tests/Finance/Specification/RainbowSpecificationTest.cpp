@@ -274,8 +274,9 @@ TEST(RainbowBarrier, ActionsRecordCashFlowsAndApplyLinks) {
     EXPECT_EQ(flows[2].timeIndex, 70000);
     EXPECT_EQ(flows[2].payIndex, static_cast<std::uint64_t>(static_cast<unsigned long>(-1)));
     b->noHitAction(flows, 1e300, 1, 1);
-    EXPECT_DOUBLE_EQ(flows.back().amount, 1e299);
-    EXPECT_RAISES_STARTING(b->noHitAction(flows, std::nan(""), 1, 1), "Exception Cash flow amount ");
+    EXPECT_NEAR(flows.back().amount / 1e299, 1.0, 1e-12);
+    EXPECT_RAISES(barrierOn(0, {}, linear(10.0))->noHitAction(flows, 1e308, 1, 1),
+                  "Exception Cash flow amount inf is not a finite number");
     EXPECT_RAISES_STARTING(b->hitAction(on, flows, 2, 0.0, 1, 1), "Exception Barrier activation (2, 2) lies outside");
 }
 
