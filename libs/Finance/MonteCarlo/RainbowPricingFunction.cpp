@@ -256,6 +256,8 @@ void RainbowPricingFunction::buildSchedule_() {
             if (t >= 0 && static_cast<std::size_t>(t) < nodes) aggregatorUpdates_[t].push_back(a);
 
     const std::size_t barrierCount = s.barriers_.size();
+    // Whether each aggregator's value has been computed at some node so far.
+    std::vector<bool> computed(aggregators_.size(), false);
     for (std::size_t t = 0; t < nodes; ++t) {
         const long lt = static_cast<long>(t);
         for (std::size_t b = 0; b < barrierCount; ++b) {
@@ -280,10 +282,18 @@ void RainbowPricingFunction::buildSchedule_() {
             if (!std::binary_search(minMax.begin(), minMax.end(), k)) rainbowInsertSorted(compute, k);
         };
         for (const std::size_t b : discreteBarriers_[t]) addCompute(b);
-        // A window that ends with a no-hit payment reads its total underlying
-        // at this node, so the value is computed here as well.
-        for (const std::size_t b : windowEndBarriers_[t])
-            if (s.barriers_[b]->noHitPayoff_) addCompute(b);
+        for (const std::size_t k : minMax) computed[k] = true;
+        for (const std::size_t k : compute) computed[k] = true;
+        // A window that ends with a no-hit payment reads the value its total
+        // underlying had when it was last computed; one never computed so far
+        // is computed here, so that no payment reads a value that was never set.
+        for (const std::size_t b : windowEndBarriers_[t]) {
+            const std::size_t k = s.barriers_[b]->tUdlId_;
+            if (s.barriers_[b]->noHitPayoff_ && !computed[k]) {
+                rainbowInsertSorted(compute, k);
+                computed[k] = true;
+            }
+        }
     }
 }
 
