@@ -57,25 +57,21 @@ public:
     std::shared_ptr<const CorrelationModel> correlationModel;
 
     // The base part goes without a name of its own (written as "value0"); the
-    // correlation matrix as a list of rows, an empty pointer as no rows.
+    // correlation matrix as a list of rows, an empty pointer as no rows, read
+    // back always as a matrix. One function for both directions: the base's
+    // serialize must stay hidden, or the archive would find two forms.
     template <class Archive>
-    void save(Archive& ar, const std::uint32_t /*version*/) const {
+    void serialize(Archive& ar, const std::uint32_t /*version*/) {
         Rows rows;
-        if (corr) matrixToVectorVector(rows, *corr);
+        if (!Archive::is_loading::value && corr) matrixToVectorVector(rows, *corr);
         ar(cereal::base_class<BasePricingData>(this), CEREAL_NVP(spec), CEREAL_NVP(vols), CEREAL_NVP(qtoCorrs),
            CEREAL_NVP(fxVols), CEREAL_NVP(dsc), cereal::make_nvp("corr", rows), CEREAL_NVP(param),
            CEREAL_NVP(correlationModel));
-    }
-
-    template <class Archive>
-    void load(Archive& ar, const std::uint32_t /*version*/) {
-        Rows rows;
-        ar(cereal::base_class<BasePricingData>(this), CEREAL_NVP(spec), CEREAL_NVP(vols), CEREAL_NVP(qtoCorrs),
-           CEREAL_NVP(fxVols), CEREAL_NVP(dsc), cereal::make_nvp("corr", rows), CEREAL_NVP(param),
-           CEREAL_NVP(correlationModel));
-        auto m = std::make_shared<Matrix>();
-        vectorVectorToMatrix(*m, rows);
-        corr = m;
+        if (Archive::is_loading::value) {
+            auto m = std::make_shared<Matrix>();
+            vectorVectorToMatrix(*m, rows);
+            corr = m;
+        }
     }
 
 protected:
