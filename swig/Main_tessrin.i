@@ -183,6 +183,7 @@ void tessrinSwallowFailure() {
 %include "Models.i"
 %include "Calibration.i"
 %include "CalibrationRoad.i"
+%include "YieldCurves.i"
 %include "PricingPricers.i"
 %include "SwapPricing.i"
 %include "BondPricing.i"

@@ -8,6 +8,7 @@
 // The calibrators of the registry, each included once it is built:
 // -- include HullWhiteCalibrator --
 // -- include YieldCurveCalibrator --
+#include "Finance/Calibration/YieldCurveCalibrator.h"
 // -- include TransitionMatrixCalibrator --
 // -- include ForwardCalibrator --
 // -- include VolatilityCalibrator --
@@ -42,6 +43,7 @@ BaseCalibrator::CalibratorFactory::CalibratorFactory() {
     // name once it is built.
     // -- add HullWhiteCalibrator --
     // -- add YieldCurveCalibrator --
+    add("YieldCurveCalibrator", std::make_unique<YieldCurveCalibrator>());
     // -- add TransitionMatrixCalibrator --
     // -- add ForwardCalibrator --
     // -- add VolatilityCalibrator --
