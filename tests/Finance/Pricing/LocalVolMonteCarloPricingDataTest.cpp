@@ -10,6 +10,7 @@
 
 #include "Finance/MarketData/EquityForwardCurve.h"
 #include "Finance/Model/CorrelationModelConstant.h"
+#include "Finance/Model/CorrelationModelLocalPairwise.h"
 #include "Finance/Pricing/LocalVolMonteCarloPricingData.h"
 #include "Finance/Specification/RainbowSpecification.h"
 #include "support/ArchiveRoundTrip.h"
@@ -218,6 +219,20 @@ TEST(LocalVolMonteCarloPricingData, JsonBinaryAndCloneRoundTrips) {
     check(TessrinTest::fromJsonText<std::shared_ptr<const BasePricingData> >(TessrinTest::jsonText(base)));
     check(TessrinTest::binaryRoundTrip(base));
     check(Zureduzad::Utilities::Clonable::cloneObject<LocalVolMonteCarloPricingData>(d));
+
+    // A registered correlation model travels with the data as its own class.
+    auto withModel = fullData();
+    withModel->correlationModel = std::make_shared<CorrelationModelLocalPairwise>(
+        *withModel->corr, *matrixOf({{1.0, 0.1}, {0.1, 1.0}}), std::vector<std::string>{"A", "B"},
+        Zureduzad::Numerics::Grid::Grid1D(std::vector<double>{0.9, 1.1}), std::vector<double>{100.0, 100.0});
+    const std::shared_ptr<const BasePricingData> modelBase = withModel;
+    for (const auto& read : {TessrinTest::fromJsonText<std::shared_ptr<const BasePricingData> >(
+                                 TessrinTest::jsonText(modelBase)),
+                             TessrinTest::binaryRoundTrip(modelBase)}) {
+        const auto back = std::dynamic_pointer_cast<const LocalVolMonteCarloPricingData>(read);
+        ASSERT_TRUE(back);
+        EXPECT_TRUE(std::dynamic_pointer_cast<const CorrelationModelLocalPairwise>(back->correlationModel));
+    }
 }
 
 }  // namespace LocalVolMonteCarloPricingDataTestUnit
