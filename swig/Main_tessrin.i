@@ -177,6 +177,7 @@ void tessrinSwallowFailure() {
 %include "Bonds.i"
 %include "RatesVolatility.i"
 %include "Pricing.i"
+%include "MonteCarloPricing.i"
 %include "QuoteTables.i"
 %include "Managers.i"
 %include "Models.i"
