@@ -20,6 +20,12 @@
 #include "Finance/Calibration/VolatilityCalibratorSSVIParameter.h"
 #include "Finance/Calibration/YieldCurveCalibrationParameter.h"
 // -- end of calibration parameters --
+// -- transition matrix --
+#include "Finance/Calibration/TransitionMatrixCalibrationData.h"
+#include "Finance/Calibration/TransitionMatrixCalibrationParameter.h"
+#include "Finance/Calibration/TransitionMatrixCalibrationRequest.h"
+#include "Finance/Calibration/TransitionMatrixCalibrationResult.h"
+// -- end of transition matrix --
 
 // -- registrations --
 // -- calibration road --
@@ -48,6 +54,17 @@ CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Utilities::BaseParameter,
 CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Utilities::BaseParameter,
                                      Zureduzad::Numerics::Optimization::LevenbergMarquardtParameter)
 // -- end of calibration parameters --
+// -- transition matrix --
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::TransitionMatrixCalibrationParameter,
+                               "Finance::TransitionMatrixCalibrationParameter")
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::TransitionMatrixCalibrationRequest,
+                               "Finance::TransitionMatrixCalibrationRequest")
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::TransitionMatrixCalibrationResult,
+                               "Finance::TransitionMatrixCalibrationResult")
+// Persisted so that a dump of the gathered inputs can be calibrated again.
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::TransitionMatrixCalibrationData,
+                               "Finance::TransitionMatrixCalibrationData")
+// -- end of transition matrix --
 
 namespace Zureduzad {
 namespace Finance {
