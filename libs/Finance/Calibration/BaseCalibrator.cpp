@@ -9,6 +9,7 @@
 // -- include HullWhiteCalibrator --
 // -- include YieldCurveCalibrator --
 // -- include TransitionMatrixCalibrator --
+#include "Finance/Calibration/TransitionMatrixCalibrator.h"
 // -- include ForwardCalibrator --
 // -- include VolatilityCalibrator --
 
@@ -43,6 +44,7 @@ BaseCalibrator::CalibratorFactory::CalibratorFactory() {
     // -- add HullWhiteCalibrator --
     // -- add YieldCurveCalibrator --
     // -- add TransitionMatrixCalibrator --
+    add("TransitionMatrixCalibrator", std::make_unique<TransitionMatrixCalibrator>());
     // -- add ForwardCalibrator --
     // -- add VolatilityCalibrator --
 }

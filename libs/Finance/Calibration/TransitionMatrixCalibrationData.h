@@ -32,7 +32,7 @@ public:
 
     std::map<std::string, std::shared_ptr<BasePricingData>> bondPricingData;
     std::map<std::string, std::pair<double, double>> bondQuotes;
-    std::map<std::string, std::shared_ptr<Rating>> issuerRatings;
+    std::map<std::string, std::shared_ptr<const Rating>> issuerRatings;
     std::shared_ptr<const TransitionMatrixCalibrationParameter> calibrationParameter;
     std::string transitionMatrixId;
     std::shared_ptr<const RatingTransitionBase> refTransition;
