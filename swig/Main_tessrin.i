@@ -182,6 +182,7 @@ void tessrinSwallowFailure() {
 %include "Models.i"
 %include "Calibration.i"
 %include "CalibrationRoad.i"
+%include "YieldCurves.i"
 %include "PricingPricers.i"
 %include "SwapPricing.i"
 %include "BondPricing.i"

@@ -8,6 +8,7 @@
 // The calibrators of the registry, each included once it is built:
 // -- include HullWhiteCalibrator --
 // -- include YieldCurveCalibrator --
+#include "Finance/Calibration/YieldCurveCalibrator.h"
 // -- include TransitionMatrixCalibrator --
 #include "Finance/Calibration/TransitionMatrixCalibrator.h"
 // -- include ForwardCalibrator --
@@ -43,6 +44,7 @@ BaseCalibrator::CalibratorFactory::CalibratorFactory() {
     // name once it is built.
     // -- add HullWhiteCalibrator --
     // -- add YieldCurveCalibrator --
+    add("YieldCurveCalibrator", std::make_unique<YieldCurveCalibrator>());
     // -- add TransitionMatrixCalibrator --
     add("TransitionMatrixCalibrator", std::make_unique<TransitionMatrixCalibrator>());
     // -- add ForwardCalibrator --

@@ -71,9 +71,7 @@ std::shared_ptr<ProcessRandomNumberGenerator> ConstantCorrelationGaussianGenerat
 void ConstantCorrelationGaussianGenerator::set(std::size_t threadIndex, std::size_t numberOfThreads,
                                                const Numerics::Grid::Grid1D& timeGrid, std::size_t,
                                                const std::shared_ptr<const ProcessRandomNumberGenerator>&) {
-    const std::uint32_t s = static_cast<std::uint32_t>(threadIndex) +
-                            static_cast<std::uint32_t>(numberOfThreads) * static_cast<std::uint32_t>(seed_);
-    engine_.seed(s);
+    engine_.seed(shareSeed(threadIndex, numberOfThreads, seed_));
     sqrtDt_.assign(timeGrid.size() > 0 ? timeGrid.size() - 1 : 0, 0.0);
     for (std::size_t j = 0; j < sqrtDt_.size(); ++j) sqrtDt_[j] = std::sqrt(timeGrid[j + 1] - timeGrid[j]);
 }

@@ -51,6 +51,15 @@ public:
     virtual void drawPaths(double* out, std::size_t stride, std::size_t firstPath, std::size_t count,
                            const StateAccess& stateAccess);
 
+    // The engine seed of worker share threadIndex of numberOfThreads for a
+    // generator constructed with seed: threadIndex + numberOfThreads * seed,
+    // cut to 32 bits. Every generator reseeds its clones this way in set(), so
+    // that results depend on the seed and the thread count only.
+    static std::uint32_t shareSeed(std::size_t threadIndex, std::size_t numberOfThreads, std::uint64_t seed) {
+        return static_cast<std::uint32_t>(threadIndex) +
+               static_cast<std::uint32_t>(numberOfThreads) * static_cast<std::uint32_t>(seed);
+    }
+
 protected:
     ProcessRandomNumberGenerator() = default;
     ProcessRandomNumberGenerator(const ProcessRandomNumberGenerator&) = default;

@@ -20,6 +20,19 @@
 #include "Finance/Calibration/VolatilityCalibratorSSVIParameter.h"
 #include "Finance/Calibration/YieldCurveCalibrationParameter.h"
 // -- end of calibration parameters --
+// -- bootstrap instruments --
+#include "Finance/Calibration/BootstrapBasisSwap.h"
+#include "Finance/Calibration/BootstrapCrossCurrencySwap.h"
+#include "Finance/Calibration/BootstrapDeposit.h"
+#include "Finance/Calibration/BootstrapForwardRateAgreement.h"
+#include "Finance/Calibration/BootstrapFxForward.h"
+#include "Finance/Calibration/BootstrapSwap.h"
+// -- end of bootstrap instruments --
+// -- yield-curve calibration --
+#include "Finance/Calibration/YieldCurveCalibRequest.h"
+#include "Finance/Calibration/YieldCurveCalibrationData.h"
+#include "Finance/Calibration/YieldCurveCalibrationResult.h"
+// -- end of yield-curve calibration --
 // -- transition matrix --
 #include "Finance/Calibration/TransitionMatrixCalibrationData.h"
 #include "Finance/Calibration/TransitionMatrixCalibrationParameter.h"
@@ -54,6 +67,37 @@ CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Utilities::BaseParameter,
 CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Utilities::BaseParameter,
                                      Zureduzad::Numerics::Optimization::LevenbergMarquardtParameter)
 // -- end of calibration parameters --
+// -- bootstrap instruments --
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::BootstrapCrossCurrencySwap, "Finance::BootstrapCrossCurrencySwap")
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::BootstrapFxForward, "Finance::BootstrapFxForward")
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::BootstrapForwardRateAgreement,
+                               "Finance::BootstrapForwardRateAgreement")
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::BootstrapDeposit, "Finance::BootstrapDeposit")
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::BootstrapSwap, "Finance::BootstrapSwap")
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::BootstrapBasisSwap, "Finance::BootstrapBasisSwap")
+CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Finance::BootstrapInstrument,
+                                     Zureduzad::Finance::BootstrapInstrumentFromSpec)
+CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Finance::BootstrapInstrumentFromSpec,
+                                     Zureduzad::Finance::BootstrapDeposit)
+CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Finance::BootstrapInstrumentFromSpec, Zureduzad::Finance::BootstrapSwap)
+CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Finance::BootstrapInstrumentFromSpec,
+                                     Zureduzad::Finance::BootstrapBasisSwap)
+CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Finance::BootstrapInstrumentFromSpec,
+                                     Zureduzad::Finance::BootstrapForwardRateAgreement)
+CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Finance::BootstrapInstrumentFromSpec,
+                                     Zureduzad::Finance::BootstrapCrossCurrencySwap)
+CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Finance::BootstrapInstrument, Zureduzad::Finance::BootstrapFxForward)
+// -- end of bootstrap instruments --
+// -- yield-curve calibration --
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::YieldCurveCalibrationResult, "Finance::YieldCurveCalibrationResult")
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::YieldCurveCalibrationData, "Finance::YieldCurveCalibrationData")
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::YieldCurveCalibRequest, "Finance::YieldCurveCalibRequest")
+CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Finance::CalibrationResult,
+                                     Zureduzad::Finance::YieldCurveCalibrationResult)
+CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Finance::BaseCalibrationData,
+                                     Zureduzad::Finance::YieldCurveCalibrationData)
+CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Finance::CalibrationRequest, Zureduzad::Finance::YieldCurveCalibRequest)
+// -- end of yield-curve calibration --
 // -- transition matrix --
 CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::TransitionMatrixCalibrationParameter,
                                "Finance::TransitionMatrixCalibrationParameter")
