@@ -10,6 +10,7 @@
 #include "Finance/Pricing/CalibrationStorage.h"
 #include "Finance/Pricing/MarketDataManager.h"
 #include "Finance/Pricing/ParameterManager.h"
+#include "Finance/Pricing/SpecificationManager.h"
 #include "Utilities/Exception.h"
 #include "Utilities/JsonArchive.h"
 
@@ -109,19 +110,24 @@ public:
 class BaseCalibrator {
 };
 
+// One entry with an optional last argument, so argument errors name it.
+%feature("compactdefaultargs") BaseCalibrator::getCalibrationData;
 %extend BaseCalibrator {
-    // The full road. Any failure gives a new, empty result; the reason is in
+    // The full road; the specification manager is optional (the bond-based
+    // calibrators need it). Any failure gives a new, empty result; the reason is in
     // the log and, after validation, in the dump file. A Python interrupt is
     // not a failure of the road.
     static TessrinCalibrationResultPtr calibrate(
         const ptime& calibDate, const std::shared_ptr<const Zureduzad::Finance::CalibrationRequest>& calibRequest,
         const std::shared_ptr<const Zureduzad::Finance::MarketDataManager>& mktData,
         const std::shared_ptr<const Zureduzad::Finance::ParameterManager>& param,
-        const std::shared_ptr<Zureduzad::Finance::CalibrationStorage>& calibStore) {
+        const std::shared_ptr<Zureduzad::Finance::CalibrationStorage>& calibStore,
+        const std::shared_ptr<const Zureduzad::Finance::SpecificationManager>& specs =
+            std::shared_ptr<const Zureduzad::Finance::SpecificationManager>()) {
         try {
             tessrinRequireCalibrationInputs(mktData, param, calibStore);
             return TessrinCalibrationResultPtr{Zureduzad::Finance::BaseCalibrator::calibrate(
-                *calibStore, calibDate, *mktData, *param, calibRequest, nullptr)};
+                *calibStore, calibDate, *mktData, *param, calibRequest, specs)};
         } catch (...) {
             tessrinSwallowFailure();
             return TessrinCalibrationResultPtr{std::make_shared<Zureduzad::Finance::CalibrationResult>()};
@@ -137,10 +143,12 @@ class BaseCalibrator {
         const ptime& calibDate, const std::shared_ptr<const Zureduzad::Finance::CalibrationRequest>& calibRequest,
         const std::shared_ptr<const Zureduzad::Finance::MarketDataManager>& mktData,
         const std::shared_ptr<const Zureduzad::Finance::ParameterManager>& param,
-        const std::shared_ptr<Zureduzad::Finance::CalibrationStorage>& calibStore) {
+        const std::shared_ptr<Zureduzad::Finance::CalibrationStorage>& calibStore,
+        const std::shared_ptr<const Zureduzad::Finance::SpecificationManager>& specs =
+            std::shared_ptr<const Zureduzad::Finance::SpecificationManager>()) {
         tessrinRequireCalibrationInputs(mktData, param, calibStore);
         return TessrinCalibrationDataPtr{Zureduzad::Finance::BaseCalibrator::get(*calibStore, calibDate, *mktData,
-                                                                                 *param, calibRequest, nullptr)};
+                                                                                 *param, calibRequest, specs)};
     }
 }
 

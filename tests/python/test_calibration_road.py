@@ -54,9 +54,19 @@ def test_full_calibrate_never_raises(road):
 
 def test_calibrate_overloads_refuse_other_argument_lists(road):
     full = [CAL, None, road["mdm"], road["pm"], road["store"]]
-    for args in ([], full[:2], full[:3], full[:4], full + [None], [None] + full[1:], [CAL], [ts.CalibrationResult()]):
+    for args in ([], full[:2], full[:3], full[:4], full + [None, None], [None] + full[1:], [CAL],
+                 [ts.CalibrationResult()], full + [road["pm"]]):
         with pytest.raises(TypeError, match="BaseCalibrator_calibrate"):
             ts.BaseCalibrator.calibrate(*args)
+
+
+def test_calibrate_and_get_data_take_a_specification_manager(road):
+    specs = ts.SpecificationManager(ts.InMemoryInterface(False))
+    for manager in (None, specs):
+        result = ts.BaseCalibrator.calibrate(CAL, None, road["mdm"], road["pm"], road["store"], manager)
+        assert type(result) is ts.CalibrationResult
+        with pytest.raises(RuntimeError, match="^unknown exception$"):
+            ts.BaseCalibrator.getCalibrationData(CAL, None, road["mdm"], road["pm"], road["store"], manager)
 
 
 def test_calibrate_from_data_and_get_data_raise(road):

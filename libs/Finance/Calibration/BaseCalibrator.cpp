@@ -11,6 +11,7 @@
 // -- include YieldCurveCalibrator --
 #include "Finance/Calibration/YieldCurveCalibrator.h"
 // -- include TransitionMatrixCalibrator --
+#include "Finance/Calibration/TransitionMatrixCalibrator.h"
 // -- include ForwardCalibrator --
 // -- include VolatilityCalibrator --
 
@@ -47,6 +48,7 @@ BaseCalibrator::CalibratorFactory::CalibratorFactory() {
     // -- add YieldCurveCalibrator --
     add("YieldCurveCalibrator", std::make_unique<YieldCurveCalibrator>());
     // -- add TransitionMatrixCalibrator --
+    add("TransitionMatrixCalibrator", std::make_unique<TransitionMatrixCalibrator>());
     // -- add ForwardCalibrator --
     // -- add VolatilityCalibrator --
 }

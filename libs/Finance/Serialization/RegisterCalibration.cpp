@@ -38,6 +38,12 @@
 #include "Finance/Calibration/YieldCurveCalibrationData.h"
 #include "Finance/Calibration/YieldCurveCalibrationResult.h"
 // -- end of yield-curve calibration --
+// -- transition matrix --
+#include "Finance/Calibration/TransitionMatrixCalibrationData.h"
+#include "Finance/Calibration/TransitionMatrixCalibrationParameter.h"
+#include "Finance/Calibration/TransitionMatrixCalibrationRequest.h"
+#include "Finance/Calibration/TransitionMatrixCalibrationResult.h"
+// -- end of transition matrix --
 
 // -- registrations --
 // -- calibration road --
@@ -109,6 +115,17 @@ CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Finance::BaseCalibrationData,
                                      Zureduzad::Finance::YieldCurveCalibrationData)
 CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Finance::CalibrationRequest, Zureduzad::Finance::YieldCurveCalibRequest)
 // -- end of yield-curve calibration --
+// -- transition matrix --
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::TransitionMatrixCalibrationParameter,
+                               "Finance::TransitionMatrixCalibrationParameter")
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::TransitionMatrixCalibrationRequest,
+                               "Finance::TransitionMatrixCalibrationRequest")
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::TransitionMatrixCalibrationResult,
+                               "Finance::TransitionMatrixCalibrationResult")
+// Persisted so that a dump of the gathered inputs can be calibrated again.
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::TransitionMatrixCalibrationData,
+                               "Finance::TransitionMatrixCalibrationData")
+// -- end of transition matrix --
 
 namespace Zureduzad {
 namespace Finance {

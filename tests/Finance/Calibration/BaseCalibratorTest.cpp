@@ -41,9 +41,9 @@ using TessrinTest::ProbeCalibrationResult;
 using TessrinTest::ProbeCalibrator;
 namespace Targets = TessrinTest::ProbeTargets;
 
-// The probe stands in for the calibrator of the transition-matrix type, which
+// The probe stands in for the calibrator of the forward type, which
 // the library does not provide yet; the data-only runs use its own name.
-const char* const kStandIn = "TransitionMatrixCalibrator";
+const char* const kStandIn = "ForwardCalibrator";
 const char* const kProbe = "TestProbeCalibrator";
 
 class NoSpots : public F::SpotInterface {
@@ -76,7 +76,7 @@ protected:
 
     void SetUp() override {
         ASSERT_EQ(F::BaseCalibrator::CalibratorFactory::Instance().get(kStandIn)->getClassName(), kStandIn)
-            << "the probe no longer stands in for the transition-matrix calibrator";
+            << "the probe no longer stands in for the forward calibrator";
     }
 
     std::shared_ptr<ProbeCalibrationRequest> request(double target, bool dump = false,
@@ -173,12 +173,12 @@ TEST_F(CalibrationRoad, FullRoadMakesTwoCalibratorsAndReleasesThem) {
     // Without the flag a successful calibration writes nothing.
     EXPECT_TRUE(folder.dir().files().empty());
     const std::string text = log.text();
-    const std::vector<std::string> records{"Start calibrating REQ1 of type TRANSITION_MATRIX",
+    const std::vector<std::string> records{"Start calibrating REQ1 of type FWD",
                                            "Retrieving calibration data.",
-                                           "Creating calibrator TransitionMatrixCalibrator for calibration type "
-                                           "TRANSITION_MATRIX",
-                                           "Start calibration with calibrator TransitionMatrixCalibrator",
-                                           "Finished calibration with calibrator TransitionMatrixCalibrator",
+                                           "Creating calibrator ForwardCalibrator for calibration type "
+                                           "FWD",
+                                           "Start calibration with calibrator ForwardCalibrator",
+                                           "Finished calibration with calibrator ForwardCalibrator",
                                            "Finished calibrating REQ1"};
     std::size_t at = 0;
     for (const std::string& record : records) {
@@ -210,10 +210,10 @@ TEST_F(CalibrationRoad, GetFailuresAreLoggedAndRaisedWithoutText) {
         {"BOGUS", 1.0, "Error retrieving results for calibrator: Exception Error in Fancy Enum: "},
         {"OTHER", 1.0, "Error retrieving results for calibrator: Exception Unknown calibration type: OTHER: "},
         {"HULLWHITE_X", 1.0, "Error retrieving results for calibrator: Exception Error in Fancy Enum: "},
-        {"TRANSITION_MATRIX", Targets::gatherFails,
-         "Error retrieving results for calibrator TransitionMatrixCalibrator: probe gathering failed"},
-        {"TRANSITION_MATRIX", Targets::gatherNothing,
-         "Error retrieving results for calibrator TransitionMatrixCalibrator: Exception No results returned.: "},
+        {"FWD", Targets::gatherFails,
+         "Error retrieving results for calibrator ForwardCalibrator: probe gathering failed"},
+        {"FWD", Targets::gatherNothing,
+         "Error retrieving results for calibrator ForwardCalibrator: Exception No results returned.: "},
     };
     for (const Case& c : cases) {
         auto r = request(c.target);
@@ -303,7 +303,7 @@ TEST_F(CalibrationRoad, DumpOnRequestReadBackAndReplay) {
     const auto r = request(4.0, true, "REQ_DUMP");
     const auto first = std::dynamic_pointer_cast<ProbeCalibrationResult>(calibrate(r));
     ASSERT_TRUE(first);
-    const std::string name = "TransitionMatrixCalibrator_20200131T000000_REQ_DUMP.json";
+    const std::string name = "ForwardCalibrator_20200131T000000_REQ_DUMP.json";
     ASSERT_EQ(folder.dir().files(), std::vector<std::string>{name});
     // The dump alone is enough: the data names its calibrator.
     const auto back = F::BaseCalibrationData::readJSON(name);

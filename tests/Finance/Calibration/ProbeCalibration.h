@@ -32,9 +32,9 @@ const double logicFails = -2.0;                                         // logic
 class ProbeCalibrationRequest : public Zureduzad::Finance::CalibrationRequest {
 public:
     ProbeCalibrationRequest()
-        : CalibrationRequest(Zureduzad::Finance::CalibrationType::TRANSITION_MATRIX) {}
+        : CalibrationRequest(Zureduzad::Finance::CalibrationType::FWD) {}
     ProbeCalibrationRequest(const std::string& id, double t)
-        : CalibrationRequest(id, Zureduzad::Finance::CalibrationType::TRANSITION_MATRIX), target(t) {}
+        : CalibrationRequest(id, Zureduzad::Finance::CalibrationType::FWD), target(t) {}
     std::string getClassName() const override { return "ProbeCalibrationRequest"; }
 
     double target = 0.0;

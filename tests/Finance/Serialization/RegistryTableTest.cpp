@@ -88,6 +88,8 @@ std::vector<Entry> registryTable() {
         fin(C, "TransitionMatrixCalibrationResult", {"CalibrationResult"}),
         fin(C, "TransitionMatrixCalibrationRequest", {"CalibrationRequest"}),
         fin(C, "TransitionMatrixCalibrationParameter", {"Utilities::BaseParameter"}),
+        // Persisted so that its calibration dump replays.
+        fin(C, "TransitionMatrixCalibrationData", {"BaseCalibrationData"}),
         fin(C, "HullWhiteCalibrationResult", {"CalibrationResult"}),
         fin(C, "HullWhiteCalibrationRequest", {"CalibrationRequest"}),
         fin(C, "HullWhiteCalibrationData", {"BaseCalibrationData"}),
@@ -332,8 +334,8 @@ TEST(RegistryTable, TableHoldsEveryRegisteredName) {
         EXPECT_TRUE(names.insert(e.name).second) << "twice: " << e.name;
         if (std::find(e.roots.begin(), e.roots.end(), kClonable) != e.roots.end()) ++reachClonable;
     }
-    EXPECT_EQ(names.size(), 120u);
-    EXPECT_EQ(reachClonable, 92u);  // the classes whose JSON text a Clonable pointer writes
+    EXPECT_EQ(names.size(), 121u);
+    EXPECT_EQ(reachClonable, 93u);  // the classes whose JSON text a Clonable pointer writes
 }
 
 TEST(RegistryTable, ExistingClassesAreRegisteredWithTheirRelations) {

@@ -1,0 +1,13 @@
+#include "Finance/Calibration/TransitionMatrixCalibrationResult.h"
+
+#include "Utilities/Exception.h"
+
+namespace Zureduzad {
+namespace Finance {
+
+std::map<std::string, double> TransitionMatrixCalibrationResult::getResultForRegression() const {
+    ZUR_THROW("Not yet implemented.");
+}
+
+}  // namespace Finance
+}  // namespace Zureduzad
