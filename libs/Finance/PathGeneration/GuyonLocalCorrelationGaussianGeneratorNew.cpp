@@ -82,6 +82,7 @@ GuyonLocalCorrelationGaussianGeneratorNew::GuyonLocalCorrelationGaussianGenerato
       engine_(other.engine_),
       normal_(other.normal_),
       timeIndex_(other.timeIndex_),
+      stepsStarted_(other.stepsStarted_),
       currentSqrtDt_(other.currentSqrtDt_),
       seed_(other.seed_) {
     allocateAuxMemory_();
@@ -117,6 +118,7 @@ void GuyonLocalCorrelationGaussianGeneratorNew::set(std::size_t threadIndex, std
     for (std::size_t p = 0; p < numberOfPaths_; ++p)
         for (std::size_t c = 0; c < n; ++c) weights_(p, c) = initialWeights_[c];
     weightSteps_.assign(numberOfPaths_, 0);
+    stepsStarted_ = 0;
     timeIndex_ = 0;
 }
 
@@ -125,6 +127,7 @@ void GuyonLocalCorrelationGaussianGeneratorNew::setTime(std::size_t k, const Sta
     ZUR_REQUIRE(k < sqrtDt_.size(), "Error invalid time index " << k << " " << simulationTimes_.size() << " "
                                                                 << static_cast<const void*>(this));
     timeIndex_ = k;
+    ++stepsStarted_;
     currentSqrtDt_ = sqrtDt_[k];
     std::size_t i1 = 0, i2 = 0;
     double w1 = 0.0, w2 = 0.0;
@@ -138,17 +141,16 @@ void GuyonLocalCorrelationGaussianGeneratorNew::setTime(std::size_t k, const Sta
 void GuyonLocalCorrelationGaussianGeneratorNew::advanceWeights_(std::size_t p, std::size_t v) {
     ZUR_REQUIRE(p < numberOfPaths_, "Error: path " << p << " beyond the " << numberOfPaths_ << " paths of set()");
     std::size_t& done = weightSteps_[p];
-    if (done == timeIndex_ + 1) return;  // a second draw of the path in this step
-    ZUR_REQUIRE(done == timeIndex_, "Error: the index weights of path "
-                                        << p << " stand at step " << done << " and cannot be brought to step "
-                                        << timeIndex_ << "; every path must be drawn at every step");
+    if (done == stepsStarted_) return;  // a second draw of the path in this step
+    ZUR_REQUIRE(done + 1 == stepsStarted_, "Error: path " << p << " was not drawn in every step since set(); its "
+                                                              "index weights cannot be brought forward");
     double* w = &weights_.data()[p * dimension_];
     for (std::size_t c = 0; c < dimension_; ++c) {
         const double s = state_[c * v];
         const double d = state_[c * v + 2];
         w[c] *= s / std::max(s - d, kGuyonExDividendFloor);
     }
-    ++done;
+    done = stepsStarted_;
 }
 
 void GuyonLocalCorrelationGaussianGeneratorNew::draw(double* out, std::size_t pathIndex,

@@ -93,7 +93,7 @@ private:
     std::vector<double> auxiliaryIndexLevels_;
     std::size_t numberOfPaths_ = 0;
     Matrix weights_;
-    // Per path: the number of steps whose weight growth is applied.
+    // Per path: the number of started steps whose weight growth is applied.
     std::vector<std::size_t> weightSteps_;
     std::vector<double> sqrtDt_;
     Matrix lambdaRow_;
@@ -109,6 +109,8 @@ private:
     boost::random::mt19937 engine_;
     boost::random::normal_distribution<double> normal_{0.0, 1.0};
     std::size_t timeIndex_ = 0;
+    // setTime() calls since set(): the steps started.
+    std::size_t stepsStarted_ = 0;
     double currentSqrtDt_ = 0.0;
     std::uint64_t seed_ = 0;
 };
