@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <memory>
 
+#include <cereal/cereal.hpp>
+
 #include "Finance/PathGeneration/ProcessRandomNumberGenerator.h"
 
 namespace Zureduzad {
@@ -21,7 +23,13 @@ public:
     // True when the local-volatility equity processes must simulate their
     // accumulated dividends as an extra state.
     virtual bool simulateDividends() const = 0;
+
+    // No data of its own: an empty node in an archive.
+    template <class Archive>
+    void serialize(Archive&, const std::uint32_t /*version*/) {}
 };
 
 }  // namespace Finance
 }  // namespace Zureduzad
+
+CEREAL_CLASS_VERSION(Zureduzad::Finance::CorrelationModel, 0)

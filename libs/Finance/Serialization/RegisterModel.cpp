@@ -9,6 +9,7 @@
 // -- includes of registered classes --
 #include "Finance/Model/BaseModel.h"
 #include "Finance/Model/CIRModel.h"
+#include "Finance/Model/CorrelationModelLocalPairwise.h"
 #include "Finance/Model/HestonModel.h"
 #include "Finance/Model/HullWhiteModel.h"
 #include "Finance/Model/HullWhiteParametersConstCoeff.h"
@@ -16,6 +17,10 @@
 #include "Numerics/Interpolation/InterpolationLinear1D.h"
 
 // -- registrations --
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::CorrelationModelLocalPairwise,
+                               "Finance::CorrelationModelLocalPairwise")
+CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Finance::CorrelationModel,
+                                     Zureduzad::Finance::CorrelationModelLocalPairwise)
 CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::BaseModel, "Finance::BaseModel")
 CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Utilities::BaseObject, Zureduzad::Finance::BaseModel)
 CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::HullWhiteModel, "Finance::HullWhiteModel")

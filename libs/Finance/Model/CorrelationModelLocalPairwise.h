@@ -1,0 +1,104 @@
+// Pairwise local correlation: the correlation of constituents i and j blends
+// a base and a worst-case matrix, rho_ij = g base_ij + (1 - g) worst_ij, with
+// the weight g read from a local correlation function of time and of the two
+// constituents' moneyness (spot / scale). One function (m x m on the
+// moneyness grid, row by constituent i, column by constituent j, i > j) is
+// stored per point of the time grid; between points the functions are
+// blended linearly, outside the grid the first or last one holds.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <cereal/cereal.hpp>
+#include <cereal/types/base_class.hpp>
+#include <cereal/types/string.hpp>
+#include <cereal/types/vector.hpp>
+
+#include "Finance/Model/CorrelationModel.h"
+#include "Numerics/Grid/Grid1D.h"
+#include "Numerics/LinearAlgebra/Matrix.h"
+#include "Numerics/LinearAlgebra/MatrixIO.h"
+
+namespace Zureduzad {
+namespace Finance {
+
+class CorrelationModelLocalPairwise : public CorrelationModel {
+public:
+    typedef Numerics::LinearAlgebra::Matrix Matrix;
+    typedef Numerics::Grid::Grid1D Grid1D;
+
+    // All members empty: the form an archive reads into.
+    CorrelationModelLocalPairwise() = default;
+    // A model without correlation functions yet (add them with
+    // addLocalCorrelationFunction); the sizes are checked.
+    CorrelationModelLocalPairwise(const Matrix& baseCorrelation, const Matrix& worstCaseCorrelation,
+                                  const std::vector<std::string>& constituents, const Grid1D& moneynessGrid,
+                                  const std::vector<double>& moneynessScales);
+    CorrelationModelLocalPairwise(const CorrelationModelLocalPairwise&) = default;
+    CorrelationModelLocalPairwise& operator=(const CorrelationModelLocalPairwise&) = default;
+    ~CorrelationModelLocalPairwise() override = default;
+
+    // A new UniversalPairLocalCorrelationGaussianGeneratorNew over a copy of
+    // the model's data; the sizes are checked first.
+    std::shared_ptr<PathGeneration::ProcessRandomNumberGenerator> createProcessRandomNumberGenerator(
+        std::uint64_t seed) const override;
+    bool simulateDividends() const override { return true; }
+    virtual std::string getObjectType() const { return "CorrelationModelLocalPairwise"; }
+
+    void setMoneynessScales(const std::vector<double>& scales) { moneynessScales = scales; }
+    // Appends a time point after the last one with its correlation function.
+    void addLocalCorrelationFunction(double t, const Matrix& g);
+
+    // Raises unless the sizes fit together: both matrices n x n with n >= 1,
+    // n constituent ids, n finite non-zero scales, a non-empty moneyness grid,
+    // one m x m function per time point, finite entries throughout.
+    void checkSizes() const;
+
+    // One member for both directions: the base's serialize would stand
+    // beside a save/load pair. Matrices travel as arrays of rows; a loaded
+    // model replaces this one only when its sizes fit together.
+    template <class Archive>
+    void serialize(Archive& ar, const std::uint32_t /*version*/) {
+        using Numerics::LinearAlgebra::toMatrix;
+        using Numerics::LinearAlgebra::toVecVec;
+        const bool loading = Archive::is_loading::value;
+        CorrelationModelLocalPairwise loaded;
+        CorrelationModelLocalPairwise& target = loading ? loaded : *this;
+        std::vector<std::vector<double> > base, worst;
+        std::vector<std::vector<std::vector<double> > > functions;
+        if (!loading) {
+            base = toVecVec(base_correlation_matrix);
+            worst = toVecVec(worst_case_correlation_matrix);
+            for (const Matrix& g : local_correlation_function) functions.push_back(toVecVec(g));
+        }
+        ar(cereal::base_class<CorrelationModel>(this), cereal::make_nvp("base_correlation_matrix", base),
+           cereal::make_nvp("worst_case_correlation_matrix", worst),
+           cereal::make_nvp("local_correlation_function", functions),
+           cereal::make_nvp("constituentsForBaseCorrelationMatrix", target.constituentsForBaseCorrelationMatrix),
+           cereal::make_nvp("timeGrid", target.timeGrid), cereal::make_nvp("moneynessGrid", target.moneynessGrid),
+           cereal::make_nvp("moneynessScales", target.moneynessScales));
+        if (loading) {
+            loaded.base_correlation_matrix = toMatrix(base);
+            loaded.worst_case_correlation_matrix = toMatrix(worst);
+            for (const auto& rows : functions) loaded.local_correlation_function.push_back(toMatrix(rows));
+            loaded.checkSizes();
+            *this = loaded;
+        }
+    }
+
+    Matrix base_correlation_matrix;
+    Matrix worst_case_correlation_matrix;
+    std::vector<std::string> constituentsForBaseCorrelationMatrix;
+    std::vector<Matrix> local_correlation_function;
+    Grid1D timeGrid;
+    Grid1D moneynessGrid;
+    std::vector<double> moneynessScales;
+};
+
+}  // namespace Finance
+}  // namespace Zureduzad
+
+CEREAL_CLASS_VERSION(Zureduzad::Finance::CorrelationModelLocalPairwise, 0)
