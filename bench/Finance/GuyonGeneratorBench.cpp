@@ -39,9 +39,9 @@ CorrelationModelLocalGuyon guyonBenchModel(std::size_t n) {
     for (std::size_t j = 0; j < 11; ++j) index.push_back(75.0 + 5.0 * static_cast<double>(j));
     for (std::size_t i = 0; i < 2; ++i)
         for (std::size_t j = 0; j < 11; ++j) table(i, j) = lambda(rng);
-    return CorrelationModelLocalGuyon(TessrinTest::guyonFlatCorrelation(n, 0.5), TessrinTest::guyonFlatCorrelation(n, 0.9),
-                                      table, {0.0, 1.0}, index, "IDX", std::vector<std::string>(n, "U"),
-                                      std::vector<double>(n, 1.0 / static_cast<double>(n)));
+    return CorrelationModelLocalGuyon(
+        TessrinTest::guyonFlatCorrelation(n, 0.5), TessrinTest::guyonFlatCorrelation(n, 0.9), table, {0.0, 1.0}, index,
+        "IDX", std::vector<std::string>(n, "U"), std::vector<double>(n, 1.0 / static_cast<double>(n)));
 }
 
 // 64 random state rows of n constituents (spots 70 to 130, no dividends).
@@ -80,10 +80,9 @@ void BM_GuyonLambdaRowGeneratorDraw(benchmark::State& state) {
     const auto rows = guyonBenchStates(n);
     std::vector<double> index;
     for (std::size_t j = 0; j < 11; ++j) index.push_back(75.0 + 5.0 * static_cast<double>(j));
-    GuyonLocalCorrelationGaussianGenerator g(TessrinTest::guyonFlatCorrelation(n, 0.5),
-                                             TessrinTest::guyonFlatCorrelation(n, 0.9), Grid1D(index),
-                                             std::make_shared<const Matrix>(1, n, 1.0 / static_cast<double>(n)), false,
-                                             1);
+    GuyonLocalCorrelationGaussianGenerator g(
+        TessrinTest::guyonFlatCorrelation(n, 0.5), TessrinTest::guyonFlatCorrelation(n, 0.9), Grid1D(index),
+        std::make_shared<const Matrix>(1, n, 1.0 / static_cast<double>(n)), false, 1);
     Matrix row(1, 11);
     for (std::size_t j = 0; j < 11; ++j) row(0, j) = 0.3 + 0.05 * static_cast<double>(j);
     g.setG(0, row);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Finance/PathGeneration/DiscretizedProcess.h"
+#include "Finance/PathGeneration/ProcessRandomNumberGenerator.h"
 #include "Numerics/Grid/Grid1D.h"
 #include "Numerics/LinearAlgebra/Matrix.h"
 
@@ -38,6 +39,12 @@ inline std::vector<double> guyonStateRow(const std::vector<double>& spots, const
         row.push_back(dividends.empty() ? 0.0 : dividends[i]);
     }
     return row;
+}
+
+// A state read-out that gives every path the same row.
+inline Zureduzad::Finance::PathGeneration::StateAccess guyonStateOfSpots(const std::vector<double>& spots,
+                                                                          const std::vector<double>& dividends = {}) {
+    return [spots, dividends](std::vector<double>& out, std::size_t) { out = guyonStateRow(spots, dividends); };
 }
 
 // One constituent of a basket with the three state values the Guyon model's

@@ -14,6 +14,7 @@ namespace Finance {
 namespace PathGeneration {
 
 using Numerics::Grid::Grid1D;
+using Numerics::LinearAlgebra::allFinite;
 using Numerics::LinearAlgebra::CholeskyDecomposition;
 using Numerics::LinearAlgebra::Matrix;
 using Numerics::LinearAlgebra::ProjectToCorrelation;
@@ -24,13 +25,6 @@ namespace {
 constexpr double kGuyonProjectionFloor = 1e-5;
 // Smallest admissible mixing weight.
 constexpr double kGuyonLambdaFloor = 1e-8;
-
-bool allFiniteGuyon(const Matrix& m) {
-    for (std::size_t i = 0; i < m.size1(); ++i)
-        for (std::size_t j = 0; j < m.size2(); ++j)
-            if (!std::isfinite(m(i, j))) return false;
-    return true;
-}
 
 }  // namespace
 
@@ -54,7 +48,7 @@ GuyonLocalCorrelationGaussianGenerator::GuyonLocalCorrelationGaussianGenerator(
     ZUR_REQUIRE(corr1.size1() == n, "Error: dim = " << n << " != #corr1.size1() =" << corr1.size1());
     ZUR_REQUIRE(corr1.size2() == n, "Error: dim = " << n << " != #corr1.size2() =" << corr1.size2());
     ZUR_REQUIRE(n > 0, "Error: the correlation matrices are empty");
-    ZUR_REQUIRE(allFiniteGuyon(corr0) && allFiniteGuyon(corr1),
+    ZUR_REQUIRE(allFinite(corr0) && allFinite(corr1),
                 "Error: the correlation matrices hold a value that is not finite");
     ZUR_REQUIRE(indexGrid.size() > 0, "Error: the index grid is empty");
     dimension_ = n;
@@ -92,10 +86,9 @@ std::shared_ptr<ProcessRandomNumberGenerator> GuyonLocalCorrelationGaussianGener
 
 void GuyonLocalCorrelationGaussianGenerator::checkWeights_(const Matrix& weights) const {
     ZUR_REQUIRE(weights.size1() > 0 && weights.size2() >= dimension_,
-                "Error: the index weights need one row per path and at least " << dimension_ << " columns, not "
-                                                                               << weights.size1() << " x "
-                                                                               << weights.size2());
-    ZUR_REQUIRE(allFiniteGuyon(weights), "Error: the index weights hold a value that is not finite");
+                "Error: the index weights need one row per path and at least "
+                    << dimension_ << " columns, not " << weights.size1() << " x " << weights.size2());
+    ZUR_REQUIRE(allFinite(weights), "Error: the index weights hold a value that is not finite");
 }
 
 void GuyonLocalCorrelationGaussianGenerator::set(std::size_t threadIndex, std::size_t numberOfThreads,
@@ -135,7 +128,7 @@ void GuyonLocalCorrelationGaussianGenerator::setG(std::size_t k, const Matrix& r
     ZUR_REQUIRE(row.size1() == target.size1() && row.size2() == target.size2(),
                 "sizes missmatch " << row.size1() << " != " << target.size1() << " / " << row.size2()
                                    << " != " << target.size2());
-    ZUR_REQUIRE(allFiniteGuyon(row), "Error: the lambda row holds a value that is not finite");
+    ZUR_REQUIRE(allFinite(row), "Error: the lambda row holds a value that is not finite");
     target = row;
     timeIndex_ = k;
 }

@@ -42,8 +42,7 @@ public:
     // its shared store. lambda starts as a single row of ones.
     GuyonLocalCorrelationGaussianGenerator(const Matrix& corr0, const Matrix& corr1,
                                            const Numerics::Grid::Grid1D& indexGrid,
-                                           const std::shared_ptr<const Matrix>& weights, bool flag,
-                                           std::uint64_t seed);
+                                           const std::shared_ptr<const Matrix>& weights, bool flag, std::uint64_t seed);
     // Copies everything but the work buffers; shares the lambda and weight store.
     GuyonLocalCorrelationGaussianGenerator(const GuyonLocalCorrelationGaussianGenerator& other);
     GuyonLocalCorrelationGaussianGenerator& operator=(const GuyonLocalCorrelationGaussianGenerator&) = delete;
@@ -78,8 +77,8 @@ public:
 
     // lambda at the index level sum_i spots[i] weights[i]: the row
     // interpolated linearly on the grid, flat outside, floored at 1e-8.
-    static double computeLambda(const std::vector<double>& spots, const Matrix& row,
-                                const Numerics::Grid::Grid1D& grid, const std::vector<double>& weights);
+    static double computeLambda(const std::vector<double>& spots, const Matrix& row, const Numerics::Grid::Grid1D& grid,
+                                const std::vector<double>& weights);
     // out = lambda A + (1 - lambda) B off the diagonal, 1 on it (strict lower
     // triangles of A and B read).
     static void computeCorrelationMatrix(Matrix& out, const std::vector<double>& spots, const Matrix& row,
@@ -97,9 +96,9 @@ public:
     // fullFactor is set and the result is 1. work needs n values and is
     // consumed; B is not read.
     static double computeSqrtCorrelationMatrix(Matrix& out, const std::vector<double>& spots, const Matrix& row,
-                                               const Numerics::Grid::Grid1D& grid,
-                                               const std::vector<double>& weights, const Matrix& A, const Matrix& B,
-                                               const Matrix& R, std::vector<double>& work, bool& fullFactor);
+                                               const Numerics::Grid::Grid1D& grid, const std::vector<double>& weights,
+                                               const Matrix& A, const Matrix& B, const Matrix& R,
+                                               std::vector<double>& work, bool& fullFactor);
 
     const Matrix& corr0() const { return corr0_; }
     const Matrix& corr1() const { return corr1_; }

@@ -131,8 +131,8 @@ void GuyonLocalCorrelationGaussianGeneratorNew::setTime(std::size_t k, const Sta
     currentSqrtDt_ = sqrtDt_[k];
     std::size_t i1 = 0, i2 = 0;
     double w1 = 0.0, w2 = 0.0;
-    Numerics::Interpolation::InterpolationLinear1D::interpolationWeights(
-        i1, w1, i2, w2, simulationTimes_[k], timeGrid_, Numerics::Extrapolation::CONSTANT);
+    Numerics::Interpolation::InterpolationLinear1D::interpolationWeights(i1, w1, i2, w2, simulationTimes_[k], timeGrid_,
+                                                                         Numerics::Extrapolation::CONSTANT);
     const std::size_t columns = lambdaTable_.size2();
     lambdaRow_.resize(1, columns, false);
     for (std::size_t l = 0; l < columns; ++l) lambdaRow_(0, l) = w1 * lambdaTable_(i1, l) + w2 * lambdaTable_(i2, l);
@@ -142,8 +142,9 @@ void GuyonLocalCorrelationGaussianGeneratorNew::advanceWeights_(std::size_t p, s
     ZUR_REQUIRE(p < numberOfPaths_, "Error: path " << p << " beyond the " << numberOfPaths_ << " paths of set()");
     std::size_t& done = weightSteps_[p];
     if (done == stepsStarted_) return;  // a second draw of the path in this step
-    ZUR_REQUIRE(done + 1 == stepsStarted_, "Error: path " << p << " was not drawn in every step since set(); its "
-                                                              "index weights cannot be brought forward");
+    ZUR_REQUIRE(done + 1 == stepsStarted_, "Error: path " << p
+                                                          << " was not drawn in every step since set(); its "
+                                                             "index weights cannot be brought forward");
     double* w = &weights_.data()[p * dimension_];
     for (std::size_t c = 0; c < dimension_; ++c) {
         const double s = state_[c * v];
@@ -174,9 +175,9 @@ void GuyonLocalCorrelationGaussianGeneratorNew::draw(double* out, std::size_t pa
     const double s = GuyonLocalCorrelationGaussianGenerator::computeSqrtCorrelationMatrix(
         factor_, spots_, lambdaRow_, indexGrid_, currentWeights_, corr0_, corr1_, baseFactor_, work_, full);
     projected_ = full;
-    lastLambda_ = full ? GuyonLocalCorrelationGaussianGenerator::computeLambda(spots_, lambdaRow_, indexGrid_,
-                                                                               currentWeights_)
-                       : s * s;
+    lastLambda_ =
+        full ? GuyonLocalCorrelationGaussianGenerator::computeLambda(spots_, lambdaRow_, indexGrid_, currentWeights_)
+             : s * s;
 
     for (std::size_t i = 0; i < n; ++i) state_[i] = normal_(engine_);
     const double* z = state_.data();

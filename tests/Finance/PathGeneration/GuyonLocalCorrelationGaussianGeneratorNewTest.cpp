@@ -41,6 +41,7 @@ using Zureduzad::Numerics::LinearAlgebra::Matrix;
 using Zureduzad::Numerics::LinearAlgebra::ProjectToCorrelation;
 using TessrinTest::guyonFlatCorrelation;
 using TessrinTest::guyonMatrixOf;
+using TessrinTest::guyonStateOfSpots;
 using TessrinTest::guyonStateRow;
 
 typedef GuyonLocalCorrelationGaussianGeneratorNew Generator;
@@ -64,10 +65,6 @@ std::shared_ptr<Generator> preparedClone(const CorrelationModelLocalGuyon& model
     auto g = std::static_pointer_cast<Generator>(model.createProcessRandomNumberGenerator(seed)->clone());
     g->set(0, 1, grid, paths, nullptr);
     return g;
-}
-
-StateAccess stateOfSpots(const std::vector<double>& spots, const std::vector<double>& dividends = {}) {
-    return [spots, dividends](std::vector<double>& out, std::size_t) { out = guyonStateRow(spots, dividends); };
 }
 
 // The lambda row of a step is the table interpolated linearly in time at the
@@ -105,25 +102,25 @@ TEST(GuyonLocalCorrelationGaussianGeneratorNew, WeightsGrowByTheDividendRatio) {
     std::vector<double> out(2);
     g->setTime(0, {});
     // Path 1: S - D = 98 and 0.005 (floored at 0.01).
-    g->draw(out.data(), 1, stateOfSpots({100.0, 40.0}, {2.0, 39.995}));
+    g->draw(out.data(), 1, guyonStateOfSpots({100.0, 40.0}, {2.0, 39.995}));
     EXPECT_DOUBLE_EQ(g->pathWeights()(1, 0), 0.5 * 100.0 / 98.0);
     EXPECT_DOUBLE_EQ(g->pathWeights()(1, 1), 0.25 * 40.0 / 0.01);
-    g->draw(out.data(), 1, stateOfSpots({100.0, 40.0}, {50.0, 0.0}));  // same step: no second growth
+    g->draw(out.data(), 1, guyonStateOfSpots({100.0, 40.0}, {50.0, 0.0}));  // same step: no second growth
     EXPECT_DOUBLE_EQ(g->pathWeights()(1, 0), 0.5 * 100.0 / 98.0);
     EXPECT_EQ(g->pathWeights()(0, 0), 0.5);  // other paths untouched
-    g->draw(out.data(), 0, stateOfSpots({10.0, 10.0}, {0.0, 5.0}));
-    g->draw(out.data(), 2, stateOfSpots({10.0, 10.0}));
+    g->draw(out.data(), 0, guyonStateOfSpots({10.0, 10.0}, {0.0, 5.0}));
+    g->draw(out.data(), 2, guyonStateOfSpots({10.0, 10.0}));
     g->setTime(1, {});
-    g->draw(out.data(), 1, stateOfSpots({90.0, 30.0}, {9.0, 10.0}));
+    g->draw(out.data(), 1, guyonStateOfSpots({90.0, 30.0}, {9.0, 10.0}));
     EXPECT_DOUBLE_EQ(g->pathWeights()(1, 0), 0.5 * 100.0 / 98.0 * 90.0 / 81.0);
     EXPECT_DOUBLE_EQ(g->pathWeights()(1, 1), 0.25 * 4000.0 * 30.0 / 20.0);
     EXPECT_DOUBLE_EQ(g->pathWeights()(0, 1), 0.25 * 2.0);
     g->setTime(2, {});
     // Path 2 was not drawn in step 1: its weights cannot be brought forward.
-    EXPECT_RAISES(g->draw(out.data(), 2, stateOfSpots({10.0, 10.0})),
+    EXPECT_RAISES(g->draw(out.data(), 2, guyonStateOfSpots({10.0, 10.0})),
                   "Exception Error: path 2 was not drawn in every step since set(); its index weights cannot be "
                   "brought forward");
-    EXPECT_RAISES(g->draw(out.data(), 3, stateOfSpots({10.0, 10.0})),
+    EXPECT_RAISES(g->draw(out.data(), 3, guyonStateOfSpots({10.0, 10.0})),
                   "Exception Error: path 3 beyond the 3 paths of set()");
     g->set(0, 1, Grid1D(std::vector<double>{0.0, 0.25, 0.5, 1.0}), 3, nullptr);
     EXPECT_EQ(g->pathWeights()(1, 1), 0.25);
@@ -158,7 +155,7 @@ TEST(GuyonLocalCorrelationGaussianGeneratorNew, StateWithoutDividendsIsRefused) 
     EXPECT_RAISES(g->draw(out.data(), 0, seven),
                   "Exception Error: the compressed state has a size 7 which is no multiple of 3");
     auto unset = std::static_pointer_cast<Generator>(flatModel(0.5).createProcessRandomNumberGenerator(1));
-    EXPECT_RAISES(unset->draw(out.data(), 0, stateOfSpots({1.0, 1.0, 1.0})),
+    EXPECT_RAISES(unset->draw(out.data(), 0, guyonStateOfSpots({1.0, 1.0, 1.0})),
                   "Exception Error: setTime() has not been called");
     Generator blank(4);
     EXPECT_EQ(blank.dimension(), 0u);
@@ -184,7 +181,7 @@ TEST(GuyonLocalCorrelationGaussianGeneratorNew, DrawsUseTheRankOneUpdatedFactor)
         ASSERT_TRUE(CholeskyDecomposition::compute(fresh, shifted));
         for (std::size_t p = 0; p < 2; ++p) {
             std::vector<double> out(3), z(3);
-            g->draw(out.data(), p, stateOfSpots({100.0, 100.0, 100.0}));
+            g->draw(out.data(), p, guyonStateOfSpots({100.0, 100.0, 100.0}));
             for (auto& v : z) v = normal(engine);
             EXPECT_FALSE(g->lastDrawProjected());
             EXPECT_NEAR(g->lastLambda(), lambda, 1e-15);
@@ -207,7 +204,7 @@ TEST(GuyonLocalCorrelationGaussianGeneratorNew, FailedDowndateDrawsFromTheProjec
     auto g = preparedClone(flatModel(3.0, guyonFlatCorrelation(3, 0.3)), 1, kSimGrid, 6);
     g->setTime(0, {});
     std::vector<double> out(3), z(3);
-    g->draw(out.data(), 0, stateOfSpots({100.0, 100.0, 100.0}));
+    g->draw(out.data(), 0, guyonStateOfSpots({100.0, 100.0, 100.0}));
     EXPECT_TRUE(g->lastDrawProjected());
     EXPECT_NEAR(g->lastLambda(), 3.0, 1e-15);
     Matrix projected;
@@ -244,7 +241,7 @@ TEST(GuyonLocalCorrelationGaussianGeneratorNew, ReproducesTargetCorrelation) {
     for (const Case& c : cases) {
         auto g = preparedClone(c.model, 1, kSimGrid, 23);
         g->setTime(1, {});
-        const StateAccess state = stateOfSpots(c.spots);
+        const StateAccess state = guyonStateOfSpots(c.spots);
         Matrix target(3, 3);
         for (std::size_t i = 0; i < 3; ++i)
             for (std::size_t j = 0; j < 3; ++j)
@@ -261,7 +258,7 @@ TEST(GuyonLocalCorrelationGaussianGeneratorNew, ClonesMixTheSeedIntoTheirStreams
         g->set(thread, threads, kSimGrid, 1, nullptr);
         g->setTime(0, {});
         std::vector<double> out(3);
-        g->draw(out.data(), 0, stateOfSpots({100.0, 100.0, 100.0}));
+        g->draw(out.data(), 0, guyonStateOfSpots({100.0, 100.0, 100.0}));
         return out;
     };
     EXPECT_EQ(firstDraw(7, 1, 4), firstDraw(7, 1, 4));

@@ -29,6 +29,7 @@ using Zureduzad::Numerics::LinearAlgebra::Matrix;
 using Zureduzad::Numerics::LinearAlgebra::ProjectToCorrelation;
 using TessrinTest::guyonFlatCorrelation;
 using TessrinTest::guyonMatrixOf;
+using TessrinTest::guyonStateOfSpots;
 using TessrinTest::guyonStateRow;
 
 typedef GuyonLocalCorrelationGaussianGenerator Generator;
@@ -43,10 +44,6 @@ std::shared_ptr<const Matrix> weightsOf(std::size_t paths, std::size_t n, double
 }
 
 // Every path has the given spots (and zero dividends).
-StateAccess stateOfSpots(const std::vector<double>& spots) {
-    return [spots](std::vector<double>& out, std::size_t) { out = guyonStateRow(spots, {}); };
-}
-
 Matrix corr0Of3() { return guyonMatrixOf({{1.0, 0.6, 0.3}, {0.6, 1.0, 0.4}, {0.3, 0.4, 1.0}}); }
 Matrix corr1Of3() { return guyonMatrixOf({{1.0, 0.9, 0.8}, {0.9, 1.0, 0.85}, {0.8, 0.85, 1.0}}); }
 
@@ -251,7 +248,7 @@ TEST(GuyonLocalCorrelationGaussianGenerator, DrawsAreTheScaledFactorTimesNormals
         clone->set(1, 3, kSimGrid, 4, nullptr);
         clone->setTime(1, {});
         // I = 95: lambda 0.35 (rows added by set repeat row 0).
-        const StateAccess state = stateOfSpots({95.0, 95.0, 95.0});
+        const StateAccess state = guyonStateOfSpots({95.0, 95.0, 95.0});
         Matrix mixture(3, 3), l(3, 3);
         for (std::size_t i = 0; i < 3; ++i)
             for (std::size_t j = 0; j < 3; ++j) mixture(i, j) = i == j ? 1.0 : 0.35 * c0(i, j) + 0.65 * c1(i, j);
@@ -285,7 +282,7 @@ TEST(GuyonLocalCorrelationGaussianGenerator, MixtureNotPositiveDefiniteDrawsProj
     boost::random::mt19937 engine(9u);
     boost::random::normal_distribution<double> normal(0.0, 1.0);
     std::vector<double> out(3), z(3);
-    g.draw(out.data(), 0, stateOfSpots({30.0, 30.0, 40.0}));
+    g.draw(out.data(), 0, guyonStateOfSpots({30.0, 30.0, 40.0}));
     for (auto& v : z) v = normal(engine);
     EXPECT_TRUE(g.lastDrawProjected());
     for (std::size_t i = 0; i < 3; ++i) {
@@ -310,7 +307,7 @@ TEST(GuyonLocalCorrelationGaussianGenerator, ReproducesTargetCorrelation) {
         g.setG(0, rowOf(c.row));
         g.set(0, 1, kSimGrid, 1, nullptr);
         g.setTime(1, {});
-        const StateAccess state = stateOfSpots({80.0, 95.0, 110.0});
+        const StateAccess state = guyonStateOfSpots({80.0, 95.0, 110.0});
         Matrix target(3, 3);
         for (std::size_t i = 0; i < 3; ++i)
             for (std::size_t j = 0; j < 3; ++j)
@@ -329,7 +326,7 @@ TEST(GuyonLocalCorrelationGaussianGenerator, ClonesMixTheSeedIntoTheirStreams) {
         clone->set(thread, threads, kSimGrid, 1, nullptr);
         clone->setTime(0, {});
         std::vector<double> out(3);
-        clone->draw(out.data(), 0, stateOfSpots({100.0, 100.0, 100.0}));
+        clone->draw(out.data(), 0, guyonStateOfSpots({100.0, 100.0, 100.0}));
         return out;
     };
     EXPECT_EQ(firstDraw(7, 1, 4), firstDraw(7, 1, 4));
@@ -353,7 +350,7 @@ TEST(GuyonLocalCorrelationGaussianGenerator, HoldsItsOwnCopyOfTheWeights) {
     clone->set(0, 1, kSimGrid, 2, nullptr);
     clone->setTime(0, {});
     std::vector<double> out(3);
-    clone->draw(out.data(), 1, stateOfSpots({95.0, 95.0, 95.0}));
+    clone->draw(out.data(), 1, guyonStateOfSpots({95.0, 95.0, 95.0}));
     Matrix mixture;
     clone->computeCorrelationMatrix(mixture, {95.0, 95.0, 95.0}, {1.0 / 3, 1.0 / 3, 1.0 / 3}, rowOf({0.2, 0.5, 0.8}));
     EXPECT_NEAR(mixture(1, 0), 0.35 * 0.6 + 0.65 * 0.9, 1e-15);
@@ -362,7 +359,7 @@ TEST(GuyonLocalCorrelationGaussianGenerator, HoldsItsOwnCopyOfTheWeights) {
     EXPECT_EQ(clone->weights()(1, 2), 0.0);
     EXPECT_RAISES(g.setWeights(Matrix(2, 2, 0.0)),
                   "Exception Error: the index weights need one row per path and at least 3 columns, not 2 x 2");
-    EXPECT_RAISES(clone->draw(out.data(), 2, stateOfSpots({95.0, 95.0, 95.0})),
+    EXPECT_RAISES(clone->draw(out.data(), 2, guyonStateOfSpots({95.0, 95.0, 95.0})),
                   "Exception Error: no index weights for path 2, only 2 rows");
 }
 
@@ -378,8 +375,8 @@ TEST(GuyonLocalCorrelationGaussianGenerator, StateRowOfWrongLengthFailsBeforeDra
                   "Exception Error: the compressed state has a size 5 which is no multiple of 3");
     const StateAccess empty = [](std::vector<double>& s, std::size_t) { s.clear(); };
     EXPECT_RAISES(g.draw(out.data(), 0, empty), "Exception Error: the state row is empty");
-    g.draw(out.data(), 0, stateOfSpots({100.0, 100.0, 100.0}));
-    twin->draw(reference.data(), 0, stateOfSpots({100.0, 100.0, 100.0}));
+    g.draw(out.data(), 0, guyonStateOfSpots({100.0, 100.0, 100.0}));
+    twin->draw(reference.data(), 0, guyonStateOfSpots({100.0, 100.0, 100.0}));
     EXPECT_EQ(out, reference);
     Generator blank(4);
     EXPECT_EQ(blank.dimension(), 0u);
