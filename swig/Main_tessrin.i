@@ -181,6 +181,7 @@ void tessrinSwallowFailure() {
 %include "Managers.i"
 %include "Models.i"
 %include "Calibration.i"
+%include "CalibrationRoad.i"
 %include "PricingPricers.i"
 %include "SwapPricing.i"
 %include "BondPricing.i"

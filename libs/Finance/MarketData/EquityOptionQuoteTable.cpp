@@ -2,7 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
+#include <boost/date_time/gregorian/formatters.hpp>
+
+#include "Finance/Specification/AmericanVanillaSpecification.h"
+#include "Finance/Specification/EuropeanVanillaSpecification.h"
+#include "Finance/Specification/OptionType.h"
 #include "Numerics/Sorting/Sorting.h"
 #include "Utilities/Exception.h"
 
@@ -49,6 +55,91 @@ const std::vector<OptionQuote>& EquityOptionQuoteTable::operator[](std::size_t i
     ZUR_ASSERT(i < quotes_.size(), "EquityOptionQuoteTable: expiry index " << i << " lies outside the "
                                                                            << quotes_.size() << " expiries");
     return quotes_[i];
+}
+
+std::vector<std::size_t> EquityOptionQuoteTable::rowsToUse_(bool calibQuotesOnly) const {
+    const std::size_t n = rowCount_();
+    std::vector<std::size_t> rows;
+    if (n == 0) return rows;
+    // A table read from an archive has not been checked: every column is
+    // looked up with its type and length.
+    const std::vector<double>* calibQuote = calibQuotesOnly ? &column_("CALIB_QUOTE", DataTable::DOUBLE).dV : nullptr;
+    rows.reserve(n);
+    for (std::size_t i = 0; i < n; ++i)
+        if (!calibQuote || (*calibQuote)[i] != 0.0) rows.push_back(i);
+    return rows;
+}
+
+std::string EquityOptionQuoteTable::instrumentId(const std::string& udlId, const ptime& expiry, bool isEuropean,
+                                                 bool isCall, double strike) {
+    char strikeText[64];
+    std::snprintf(strikeText, sizeof strikeText, "%.*g", 17, strike);
+    return udlId + "_" + boost::gregorian::to_iso_string(expiry.date()) + (isEuropean ? "E" : "A") +
+           (isCall ? "C" : "P") + strikeText;
+}
+
+void EquityOptionQuoteTable::getQuoteData(std::vector<std::pair<double, double> >& quotes,
+                                          std::vector<std::shared_ptr<const BaseSpecification> >& specs,
+                                          bool calibQuotesOnly) const {
+    quotes.clear();
+    specs.clear();
+    const std::vector<std::size_t> rows = rowsToUse_(calibQuotesOnly);
+    if (rows.empty()) return;
+    const auto& isEuropean = column_("IS_EUROPEAN", DataTable::DOUBLE).dV;
+    const auto& expiry = column_("EXPIRY", DataTable::DATE).dateV;
+    const auto& strike = column_("STRIKE", DataTable::DOUBLE).dV;
+    const auto& isCall = column_("IS_CALL", DataTable::DOUBLE).dV;
+    const auto& bid = column_("BID", DataTable::DOUBLE).dV;
+    const auto& ask = column_("ASK", DataTable::DOUBLE).dV;
+    quotes.reserve(rows.size());
+    specs.reserve(rows.size());
+    for (const std::size_t i : rows) {
+        const bool call = isCall[i] != 0.0;
+        const bool european = isEuropean[i] != 0.0;
+        const OptionType::Type type = OptionType::fromString(call ? "Call" : "Put");
+        const std::string id = instrumentId(udlId_, expiry[i], european, call, strike[i]);
+        const SecuritizationLevel secLvl(SecuritizationLevel::fromString(secLvl_));
+        const Currency currency(Currency::fromString(currency_));
+        if (european) {
+            specs.push_back(std::make_shared<const EuropeanVanillaSpecification>(
+                id, issuer_, secLvl, currency, udlId_, type, expiry[i], strike[i], 1.0, "", 0, 0,
+                BaseSpecification::StringMap(), "EUROPEAN_PV"));
+        } else {
+            specs.push_back(std::make_shared<const AmericanVanillaSpecification>(
+                id, issuer_, secLvl, currency, udlId_, type, expiry[i], strike[i], 1.0, false, "", 0, 0,
+                BaseSpecification::StringMap()));
+        }
+        quotes.emplace_back(bid[i], ask[i]);
+    }
+}
+
+void EquityOptionQuoteTable::getPlainVanillaMarketQuotes(std::vector<PlainVanillaMarketQuote>& quotes,
+                                                         bool calibQuotesOnly) const {
+    quotes.clear();
+    const std::vector<std::size_t> rows = rowsToUse_(calibQuotesOnly);
+    if (rows.empty()) return;
+    const auto& isCall = column_("IS_CALL", DataTable::DOUBLE).dV;
+    const auto& isEuropean = column_("IS_EUROPEAN", DataTable::DOUBLE).dV;
+    const auto& strike = column_("STRIKE", DataTable::DOUBLE).dV;
+    const auto& expiry = column_("EXPIRY", DataTable::DATE).dateV;
+    const auto& bid = column_("BID", DataTable::DOUBLE).dV;
+    const auto& ask = column_("ASK", DataTable::DOUBLE).dV;
+    const auto& bidIV = column_("BID_IV", DataTable::DOUBLE).dV;
+    const auto& askIV = column_("ASK_IV", DataTable::DOUBLE).dV;
+    quotes.reserve(rows.size());
+    for (const std::size_t i : rows) {
+        PlainVanillaMarketQuote quote;
+        quote.refDate = validFrom_;
+        quote.isCall = isCall[i] != 0.0;
+        quote.isEuropean = isEuropean[i] != 0.0;
+        quote.strike = strike[i];
+        quote.expiry = expiry[i];
+        quote.bid = bid[i];
+        quote.ask = ask[i];
+        quote.bidIV = bidIV[i];
+        quote.askIV = askIV[i];
+        quotes.push_back(quote);
+    }
 }
 
 void EquityOptionQuoteTable::validate_() const {

@@ -8,17 +8,22 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <cereal/cereal.hpp>
 #include <cereal/types/base_class.hpp>
 
 #include "Finance/MarketData/OptionQuote.h"
+#include "Finance/MarketData/PlainVanillaMarketQuote.h"
 #include "Finance/MarketData/QuoteTable.h"
 
 namespace Zureduzad {
 namespace Finance {
+
+class BaseSpecification;
 
 class EquityOptionQuoteTable : public QuoteTable {
 public:
@@ -43,6 +48,23 @@ public:
     // "AMERICAN" when a row has |IS_EUROPEAN| < 1e-10, else "EUROPEAN".
     const std::string& getExerciseType() const { return exerciseType_; }
 
+    // The rows as calibration instruments, in table order: one vanilla
+    // specification per row (European unless IS_EUROPEAN is exactly 0, with
+    // the product type "EUROPEAN_PV" or "AMERICAN_PV") in `specs`, and the
+    // row's (BID, ASK) at the same index in `quotes`. Both are cleared first.
+    // With `calibQuotesOnly` a row whose CALIB_QUOTE is 0 is left out (a
+    // table without that column fails at its first row).
+    void getQuoteData(std::vector<std::pair<double, double> >& quotes,
+                      std::vector<std::shared_ptr<const BaseSpecification> >& specs, bool calibQuotesOnly) const;
+    // The rows as flat records, in table order, filtered as getQuoteData.
+    void getPlainVanillaMarketQuotes(std::vector<PlainVanillaMarketQuote>& quotes, bool calibQuotesOnly) const;
+
+    // The id of a quoted option: udlId + "_" + expiry date as YYYYMMDD +
+    // "E" or "A" + "C" or "P" + the strike printed by "%.*g" with 17 digits,
+    // e.g. "UDL1_20210319EC3250".
+    static std::string instrumentId(const std::string& udlId, const boost::posix_time::ptime& expiry, bool isEuropean,
+                                    bool isCall, double strike);
+
     // Only the base node: the groups are rebuilt from the rows.
     template <class Archive>
     void serialize(Archive& ar, const std::uint32_t /*version*/) {
@@ -57,6 +79,9 @@ private:
     std::size_t getExpiryIndex_(const boost::posix_time::ptime& expiry);
     OptionQuote& getQuote_(const boost::posix_time::ptime& expiry, double strike);
     void sortExpiries_();
+    // The indices of the rows to use, in table order: all, or with
+    // calibQuotesOnly those whose CALIB_QUOTE is not 0 (not-a-number kept).
+    std::vector<std::size_t> rowsToUse_(bool calibQuotesOnly) const;
 
     std::vector<std::vector<OptionQuote> > quotes_;
     std::vector<boost::posix_time::ptime> expiries_;

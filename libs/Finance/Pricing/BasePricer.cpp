@@ -22,7 +22,7 @@
 #include "Finance/Pricing/ParameterManager.h"
 #include "Finance/Pricing/ZureduzaDwaptionPricer.h"
 #include "Finance/Specification/BaseSpecification.h"
-#include "Utilities/AtomicFileWriter.h"
+#include "Utilities/DumpFile.h"
 #include "Utilities/Exception.h"
 #include "Utilities/JsonArchive.h"
 #include "Utilities/Log.h"
@@ -144,14 +144,7 @@ void BasePricer::price(PricingResults& results, CalibrationStorage& storage, con
 }
 
 void BasePricer::writeDump(const std::shared_ptr<const BasePricingData>& data, const std::string& fileName) {
-    try {
-        // The name is the library's own: only a regular file in the working
-        // folder is written, never a link, a pipe or a device found there.
-        const std::string text = Utilities::JsonArchive::toText(data);
-        Utilities::AtomicFileWriter::writeRegular(fileName, [&text](std::ostream& os) { os << text; });
-    } catch (const std::exception& e) {
-        ZUR_LOG(ERROR) << "The pricing data could not be written to '" << fileName << "': " << e.what();
-    }
+    Utilities::DumpFile::write(fileName, "The pricing data", [&data] { return Utilities::JsonArchive::toText(data); });
 }
 
 void BasePricer::price(PricingResults& results, const std::shared_ptr<const BasePricingData>& data) {

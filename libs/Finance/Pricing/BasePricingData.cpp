@@ -2,6 +2,7 @@
 
 #include <boost/date_time/posix_time/time_formatters.hpp>
 
+#include "Utilities/DumpFile.h"
 #include "Utilities/Exception.h"
 #include "Utilities/JsonArchive.h"
 
@@ -29,33 +30,9 @@ std::shared_ptr<BasePricingData> BasePricingData::readJSON(const std::string& fi
     return Utilities::JsonArchive::load<BasePricingData>(fileName);
 }
 
-namespace {
-
-// The text with every path separator, control character and '%' written as
-// '%' and two upper-case hex digits: distinct texts stay distinct, and none
-// leads out of the folder or breaks a line.
-std::string escapedForDumpName(const std::string& text) {
-    static const char kDumpNameHexDigits[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(text.size());
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '/' || c == '\\' || c == '%' || byte < 0x20 || byte == 0x7F) {
-            out += '%';
-            out += kDumpNameHexDigits[byte >> 4];
-            out += kDumpNameHexDigits[byte & 0x0F];
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
-}  // namespace
-
 std::string BasePricingData::dumpFileName(const std::string& pricer, const std::string& insId,
                                           const boost::posix_time::ptime& valDate) {
-    return escapedForDumpName(pricer) + "_" + escapedForDumpName(insId) + "_" +
+    return Utilities::DumpFile::namePart(pricer) + "_" + Utilities::DumpFile::namePart(insId) + "_" +
            boost::posix_time::to_iso_string(valDate) + ".json";
 }
 

@@ -7,6 +7,11 @@
 #include "Utilities/Log.h"
 
 // -- includes of registered classes --
+// -- calibration road --
+#include "Finance/Calibration/BaseCalibrationData.h"
+#include "Finance/Calibration/CalibrationRequest.h"
+#include "Finance/Calibration/CalibrationResult.h"
+// -- end of calibration road --
 // -- calibration parameters --
 #include "Finance/Calibration/HullWhiteCalibrationParameter.h"
 #include "Finance/Calibration/PreprocessingParameter.h"
@@ -17,6 +22,13 @@
 // -- end of calibration parameters --
 
 // -- registrations --
+// -- calibration road --
+// The bases of requests, data and results: never registered by name, always
+// written through their derived classes.
+CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Utilities::BaseObject, Zureduzad::Finance::CalibrationRequest)
+CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Utilities::BaseObject, Zureduzad::Finance::CalibrationResult)
+CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Utilities::Clonable, Zureduzad::Finance::BaseCalibrationData)
+// -- end of calibration road --
 // -- calibration parameters --
 CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::YieldCurveCalibrationParameter,
                                "Finance::YieldCurveCalibrationParameter")

@@ -1,0 +1,44 @@
+#include "Utilities/DumpFile.h"
+
+#include <exception>
+#include <ostream>
+
+#include "Utilities/AtomicFileWriter.h"
+#include "Utilities/Log.h"
+
+namespace Zureduzad {
+namespace Utilities {
+
+std::string DumpFile::namePart(const std::string& text) {
+    static const char kDumpNameHexDigits[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '/' || c == '\\' || c == '%' || byte < 0x20 || byte == 0x7F) {
+            out += '%';
+            out += kDumpNameHexDigits[byte >> 4];
+            out += kDumpNameHexDigits[byte & 0x0F];
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+bool DumpFile::write(const std::string& fileName, const std::string& what,
+                     const std::function<std::string()>& makeText) {
+    try {
+        // The name is the library's own: only a regular file in the working
+        // folder is written, never a link, a pipe or a device found there.
+        const std::string text = makeText();
+        AtomicFileWriter::writeRegular(fileName, [&text](std::ostream& os) { os << text; });
+        return true;
+    } catch (const std::exception& e) {
+        ZUR_LOG(ERROR) << what << " could not be written to '" << fileName << "': " << e.what();
+        return false;
+    }
+}
+
+}  // namespace Utilities
+}  // namespace Zureduzad

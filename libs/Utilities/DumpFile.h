@@ -1,0 +1,30 @@
+// Debug dump files whose names the library builds from ids: the name parts are
+// escaped so that a dump always lands in the working folder, and a dump that
+// cannot be written is reported without stopping the work it documents.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace Zureduzad {
+namespace Utilities {
+
+class DumpFile {
+public:
+    // The text with every path separator ('/', backslash), control character
+    // and '%' written as '%' and two upper-case hex digits ("a/b" gives
+    // "a%2Fb"): distinct texts stay distinct, and a name built from such parts
+    // and a fixed ending neither leaves the folder nor breaks a line.
+    static std::string namePart(const std::string& text);
+
+    // Stores the text that `makeText` returns as a new or replaced regular
+    // file `fileName` (AtomicFileWriter::writeRegular). Any failure, of
+    // `makeText` or of the writing, is logged at ERROR as
+    // "<what> could not be written to '<fileName>': <reason>" and gives
+    // false; no standard exception leaves the call.
+    static bool write(const std::string& fileName, const std::string& what,
+                      const std::function<std::string()>& makeText);
+};
+
+}  // namespace Utilities
+}  // namespace Zureduzad

@@ -1,0 +1,68 @@
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+#include "Utilities/DumpFile.h"
+#include "Utilities/TempFolder.h"
+#include "support/LogCapture.h"
+
+// Everything below is local to this file, also when files are compiled in batches.
+namespace {
+namespace DumpFileTestUnit {
+
+using Zureduzad::Utilities::DumpFile;
+
+TEST(DumpFile, NamePartsStayInTheFolder) {
+    const std::vector<std::pair<std::string, std::string> > cases{
+        {"HullWhiteCalibrator", "HullWhiteCalibrator"},
+        {"", ""},
+        {"..", ".."},  // harmless once joined with the rest of a name
+        {"../../etc/passwd", "..%2F..%2Fetc%2Fpasswd"},
+        {"/abs", "%2Fabs"},
+        {"a\\b", "a%5Cb"},
+        {"100%", "100%25"},
+        {"a%2Fb", "a%252Fb"},
+        {"line\nbreak\r\t", "line%0Abreak%0D%09"},
+        {std::string("nul\0x", 5), "nul%00x"},
+        {"del\x7f", "del%7F"},
+        {"EUR 3M_\xc3\xa9", "EUR 3M_\xc3\xa9"},  // blanks and UTF-8 stay
+    };
+    for (const auto& c : cases) EXPECT_EQ(DumpFile::namePart(c.first), c.second) << c.first;
+}
+
+TEST(DumpFile, WritesOrLogsWithTheFileName) {
+    TessrinTest::TempDir dir;
+    const std::string good = dir.file("dump.json");
+    EXPECT_TRUE(DumpFile::write(good, "The data", [] { return std::string("{}"); }));
+    EXPECT_EQ(TessrinTest::readAll(good), "{}");
+
+    struct Case {
+        std::string fileName;
+        std::function<std::string()> makeText;
+        std::string logged;
+    };
+    ASSERT_EQ(::mkdir(dir.file("folder.json").c_str(), 0700), 0);
+    const std::vector<Case> cases{
+        {dir.file("missing/dump.json"), [] { return std::string("{}"); },
+         "The data could not be written to '" + dir.file("missing/dump.json") + "': Exception Cannot open file"},
+        {dir.file("folder.json"), [] { return std::string("{}"); },
+         "The data could not be written to '" + dir.file("folder.json") + "': Exception Cannot open file"},
+        {dir.file("text.json"), []() -> std::string { throw std::runtime_error("no text"); },
+         "The data could not be written to '" + dir.file("text.json") + "': no text"},
+    };
+    for (const Case& c : cases) {
+        TessrinTest::LogCapture log(Zureduzad::ERROR);
+        EXPECT_FALSE(DumpFile::write(c.fileName, "The data", c.makeText));
+        EXPECT_NE(log.text().find(c.logged), std::string::npos) << log.text();
+    }
+    // Nothing but the good dump and the folder that stood in the way.
+    EXPECT_EQ(dir.files(), (std::vector<std::string>{"dump.json", "folder.json"}));
+}
+
+}  // namespace DumpFileTestUnit
+}  // namespace
