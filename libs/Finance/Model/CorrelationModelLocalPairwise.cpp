@@ -2,22 +2,14 @@
 
 #include <cmath>
 
+#include "Finance/PathGeneration/UniversalPairLocalCorrelationGaussianGenerator.h"
 #include "Finance/PathGeneration/UniversalPairLocalCorrelationGaussianGeneratorNew.h"
 #include "Utilities/Exception.h"
 
 namespace Zureduzad {
 namespace Finance {
 
-namespace {
-
-bool localPairwiseAllFinite(const Numerics::LinearAlgebra::Matrix& m) {
-    for (std::size_t i = 0; i < m.size1(); ++i)
-        for (std::size_t j = 0; j < m.size2(); ++j)
-            if (!std::isfinite(m(i, j))) return false;
-    return true;
-}
-
-}  // namespace
+using PathGeneration::UniversalPairLocalCorrelationGaussianGenerator;
 
 CorrelationModelLocalPairwise::CorrelationModelLocalPairwise(const Matrix& baseCorrelation,
                                                              const Matrix& worstCaseCorrelation,
@@ -39,7 +31,8 @@ CorrelationModelLocalPairwise::createProcessRandomNumberGenerator(std::uint64_t 
 
 void CorrelationModelLocalPairwise::addLocalCorrelationFunction(double t, const Matrix& g) {
     std::vector<double> points = timeGrid.getGridPoints();
-    if (!points.empty() && points.back() >= t) ZUR_THROW("The correlation function must be added after the last timepoint.");
+    if (!points.empty() && points.back() >= t)
+        ZUR_THROW("The correlation function must be added after the last timepoint.");
     ZUR_REQUIRE(std::isfinite(t), "Error: the time of a correlation function must be finite");
     points.push_back(t);
     Grid1D grid(points);
@@ -57,7 +50,8 @@ void CorrelationModelLocalPairwise::checkSizes() const {
                 "Error: the worst case correlation matrix must be " << n << " x " << n << ", found "
                                                                     << worst_case_correlation_matrix.size1() << " x "
                                                                     << worst_case_correlation_matrix.size2());
-    ZUR_REQUIRE(localPairwiseAllFinite(base_correlation_matrix) && localPairwiseAllFinite(worst_case_correlation_matrix),
+    ZUR_REQUIRE(UniversalPairLocalCorrelationGaussianGenerator::allFinite(base_correlation_matrix) &&
+                    UniversalPairLocalCorrelationGaussianGenerator::allFinite(worst_case_correlation_matrix),
                 "Error: the correlation matrices must be finite");
     ZUR_REQUIRE(constituentsForBaseCorrelationMatrix.size() == n,
                 "Error: " << constituentsForBaseCorrelationMatrix.size() << " constituents for a " << n << " x " << n
@@ -68,15 +62,16 @@ void CorrelationModelLocalPairwise::checkSizes() const {
         ZUR_REQUIRE(std::isfinite(moneynessScales[i]) && moneynessScales[i] != 0.0,
                     "Error: the moneyness scale " << i << " must be finite and not zero, found " << moneynessScales[i]);
     ZUR_REQUIRE(m > 0, "Error: the moneyness grid is empty");
-    ZUR_REQUIRE(local_correlation_function.size() == timeGrid.size(),
-                "Error: " << local_correlation_function.size() << " correlation functions for " << timeGrid.size()
-                          << " time points");
+    ZUR_REQUIRE(local_correlation_function.size() == timeGrid.size(), "Error: " << local_correlation_function.size()
+                                                                                << " correlation functions for "
+                                                                                << timeGrid.size() << " time points");
     for (std::size_t k = 0; k < local_correlation_function.size(); ++k) {
         const Matrix& g = local_correlation_function[k];
-        ZUR_REQUIRE(g.size1() == m && g.size2() == m, "Error: the correlation function " << k << " must be " << m << " x "
-                                                                                        << m << ", found " << g.size1()
-                                                                                        << " x " << g.size2());
-        ZUR_REQUIRE(localPairwiseAllFinite(g), "Error: the correlation function " << k << " must be finite");
+        ZUR_REQUIRE(g.size1() == m && g.size2() == m, "Error: the correlation function "
+                                                          << k << " must be " << m << " x " << m << ", found "
+                                                          << g.size1() << " x " << g.size2());
+        ZUR_REQUIRE(UniversalPairLocalCorrelationGaussianGenerator::allFinite(g),
+                    "Error: the correlation function " << k << " must be finite");
     }
 }
 

@@ -42,6 +42,8 @@ UniversalPairLocalCorrelationGaussianGenerator::UniversalPairLocalCorrelationGau
     // Neither an empty basket nor an empty grid can be interpolated.
     ZUR_REQUIRE(n > 0, "Error: dim = 0, the generator needs at least one constituent");
     ZUR_REQUIRE(m > 0, "Error: #moneyness grid = 0, the correlation function needs at least one node");
+    ZUR_REQUIRE(allFinite(corr0) && allFinite(corr1) && allFinite(gvalues),
+                "Error: the correlation matrices and the correlation function must be finite");
     stateBuffer_.assign(2 * n, 0.0);
     factor_ = Matrix(n, n, 0.0);
 }
@@ -109,6 +111,7 @@ void UniversalPairLocalCorrelationGaussianGenerator::setG(std::size_t k, const M
     ZUR_REQUIRE(k < count, "illegal time index " << k << " >= " << count << " " << this);
     Matrix& target = (*store_)[k];
     ZUR_REQUIRE(target.size1() == g.size1() && target.size2() == g.size2(), "sizes missmatch");
+    ZUR_REQUIRE(allFinite(g), "Error: the correlation function must be finite");
     target.assign(g);
 }
 
@@ -138,6 +141,9 @@ void UniversalPairLocalCorrelationGaussianGenerator::computeCorrelationMatrix(
     const double last = grid[m - 1];
     for (std::size_t i = 0; i < n; ++i) {
         const double M = spots[i] / scales[i];
+        // A moneyness that is no number would blend the matrices with NaN weights.
+        ZUR_REQUIRE(!std::isnan(M), "Error: the moneyness of constituent " << i << " is not a number: spot " << spots[i]
+                                                                           << ", scale " << scales[i]);
         if (M <= first) {
             leftNodes[i] = rightNodes[i] = 0;
             leftWeights[i] = 1.0;
@@ -160,14 +166,21 @@ void UniversalPairLocalCorrelationGaussianGenerator::computeCorrelationMatrix(
         for (std::size_t j = 0; j < i; ++j) {
             const std::size_t lj = leftNodes[j], rj = rightNodes[j];
             const double wj = leftWeights[j];
-            const double gij = wj * (wi * g(li, lj) + (1.0 - wi) * g(ri, lj)) +
-                               (1.0 - wj) * (wi * g(li, rj) + (1.0 - wi) * g(ri, rj));
+            const double gij =
+                wj * (wi * g(li, lj) + (1.0 - wi) * g(ri, lj)) + (1.0 - wj) * (wi * g(li, rj) + (1.0 - wi) * g(ri, rj));
             const double rho = gij * base(i, j) + (1.0 - gij) * worst(i, j);
             out(i, j) = rho;
             out(j, i) = rho;
         }
         out(i, i) = 1.0;
     }
+}
+
+bool UniversalPairLocalCorrelationGaussianGenerator::allFinite(const Matrix& m) {
+    for (std::size_t i = 0; i < m.size1(); ++i)
+        for (std::size_t j = 0; j < m.size2(); ++j)
+            if (!std::isfinite(m(i, j))) return false;
+    return true;
 }
 
 bool UniversalPairLocalCorrelationGaussianGenerator::factorCorrelationMatrix(Matrix& factor,
@@ -246,6 +259,12 @@ void UniversalPairLocalCorrelationGaussianGenerator::draw(double* values, std::s
     if (stateBuffer_.size() < n) stateBuffer_.resize(n);
     for (std::size_t k = 0; k < n; ++k) stateBuffer_[k] = nextNormal_();
     correlateNormals(values, factor_, triangular_, stepRoot_, stateBuffer_.data());
+}
+
+void UniversalPairLocalCorrelationGaussianGenerator::drawPaths(double* out, std::size_t stride, std::size_t firstPath,
+                                                               std::size_t count, const StateAccess& stateAccess) {
+    for (std::size_t k = 0; k < count; ++k)
+        UniversalPairLocalCorrelationGaussianGenerator::draw(out + k * stride, firstPath + k, stateAccess);
 }
 
 }  // namespace PathGeneration

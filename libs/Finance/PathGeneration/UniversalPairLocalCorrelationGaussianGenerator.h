@@ -61,10 +61,14 @@ public:
     // without such a step raises "Error invalid time index ...".
     void setTime(std::size_t timeIndex, const StateAccess& stateAccess) override;
     void draw(double* values, std::size_t pathIndex, const StateAccess& stateAccess) override;
+    // draw() for count paths, without a virtual call per path.
+    void drawPaths(double* out, std::size_t stride, std::size_t firstPath, std::size_t count,
+                   const StateAccess& stateAccess) override;
     const Matrix& getCholeskyDecompOfCurrentProxyCorrelationMatrix() const override { return factor_; }
     std::uint64_t dimension() const override { return dimension_; }
 
-    // The correlation function of step k, and its replacement in place.
+    // The correlation function of step k, and its replacement in place (of
+    // the same shape, finite).
     const Matrix& getG(std::size_t k) const;
     void setG(std::size_t k, const Matrix& g);
     std::size_t numberOfCorrelationFunctions() const { return store_ ? store_->size() : 0; }
@@ -94,6 +98,9 @@ public:
                                          const std::vector<double>& scales, const Matrix& g, const Grid1D& grid,
                                          const Matrix& base, const Matrix& worst, std::vector<std::size_t>& leftNodes,
                                          std::vector<std::size_t>& rightNodes, std::vector<double>& leftWeights);
+
+    // True when every entry is finite.
+    static bool allFinite(const Matrix& m);
 
     // Shared draw steps of the pairwise generators.
     // A square root of the correlation into factor (same shape): the Cholesky

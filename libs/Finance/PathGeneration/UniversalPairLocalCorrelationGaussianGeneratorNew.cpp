@@ -31,17 +31,16 @@ UniversalPairLocalCorrelationGaussianGeneratorNew::UniversalPairLocalCorrelation
     factor_ = Matrix(base_.size1(), base_.size2(), 0.0);
 }
 
-UniversalPairLocalCorrelationGaussianGeneratorNew::UniversalPairLocalCorrelationGaussianGeneratorNew(
-    std::uint64_t seed)
+UniversalPairLocalCorrelationGaussianGeneratorNew::UniversalPairLocalCorrelationGaussianGeneratorNew(std::uint64_t seed)
     : engine_(static_cast<std::uint32_t>(seed)), seed_(seed) {}
 
 std::shared_ptr<ProcessRandomNumberGenerator> UniversalPairLocalCorrelationGaussianGeneratorNew::clone() const {
     return std::make_shared<UniversalPairLocalCorrelationGaussianGeneratorNew>(*this);
 }
 
-void UniversalPairLocalCorrelationGaussianGeneratorNew::set(std::size_t threadIndex, std::size_t numberOfThreads,
-                                                            const Grid1D& timeGrid, std::size_t,
-                                                            const std::shared_ptr<const ProcessRandomNumberGenerator>&) {
+void UniversalPairLocalCorrelationGaussianGeneratorNew::set(
+    std::size_t threadIndex, std::size_t numberOfThreads, const Grid1D& timeGrid, std::size_t,
+    const std::shared_ptr<const ProcessRandomNumberGenerator>&) {
     simulationTimes_ = timeGrid.getGridPoints();
     engine_.seed(shareSeed(threadIndex, numberOfThreads, seed_));
     normal_.reset();
@@ -87,6 +86,13 @@ void UniversalPairLocalCorrelationGaussianGeneratorNew::draw(double* values, std
     for (std::size_t k = 0; k < n; ++k) stateBuffer_[k] = normal_(engine_);
     UniversalPairLocalCorrelationGaussianGenerator::correlateNormals(values, factor_, triangular_, stepRoot_,
                                                                      stateBuffer_.data());
+}
+
+void UniversalPairLocalCorrelationGaussianGeneratorNew::drawPaths(double* out, std::size_t stride,
+                                                                  std::size_t firstPath, std::size_t count,
+                                                                  const StateAccess& stateAccess) {
+    for (std::size_t k = 0; k < count; ++k)
+        UniversalPairLocalCorrelationGaussianGeneratorNew::draw(out + k * stride, firstPath + k, stateAccess);
 }
 
 }  // namespace PathGeneration

@@ -51,6 +51,9 @@ public:
     // step raises "Error invalid time index ...".
     void setTime(std::size_t timeIndex, const StateAccess& stateAccess) override;
     void draw(double* values, std::size_t pathIndex, const StateAccess& stateAccess) override;
+    // draw() for count paths, without a virtual call per path.
+    void drawPaths(double* out, std::size_t stride, std::size_t firstPath, std::size_t count,
+                   const StateAccess& stateAccess) override;
     const Matrix& getCholeskyDecompOfCurrentProxyCorrelationMatrix() const override { return factor_; }
     std::uint64_t dimension() const override { return dimension_; }
 

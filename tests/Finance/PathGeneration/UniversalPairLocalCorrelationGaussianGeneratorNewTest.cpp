@@ -9,18 +9,17 @@
 #include <thread>
 #include <vector>
 
-#include <boost/date_time/posix_time/posix_time.hpp>
-
 #include "Finance/Model/CorrelationModelConstant.h"
 #include "Finance/Model/CorrelationModelLocalPairwise.h"
 #include "Finance/PathGeneration/PathGenerator.h"
 #include "Finance/PathGeneration/PathGeneratorParameter.h"
-#include "Finance/PathGeneration/PricingFunction.h"
 #include "Finance/PathGeneration/UniversalPairLocalCorrelationGaussianGeneratorNew.h"
 #include "Numerics/Grid/Grid1D.h"
 #include "Numerics/LinearAlgebra/Matrix.h"
 #include "support/ErrorText.h"
 #include "support/LognormalTestProcess.h"
+#include "support/SampleCorrelation.h"
+#include "support/TerminalPayoff.h"
 
 namespace {
 namespace UniversalPairLocalCorrelationGaussianGeneratorNewTestUnit {
@@ -166,50 +165,11 @@ TEST(UniversalPairLocalCorrelationGaussianGeneratorNew, ReproducesTheTargetCorre
     const double g = 0.1 * 1.5 + 0.01 * 0.5 + 0.5;
     const double target = g * 0.7 + (1.0 - g) * -0.4;
     const std::size_t N = 1000000;
-    double sxy = 0.0, sxx = 0.0, syy = 0.0, sx = 0.0, sy = 0.0;
-    double out[2];
-    for (std::size_t k = 0; k < N; ++k) {
-        gen.draw(out, 0, state);
-        sx += out[0];
-        sy += out[1];
-        sxx += out[0] * out[0];
-        syy += out[1] * out[1];
-        sxy += out[0] * out[1];
-    }
-    const double mx = sx / N, my = sy / N;
-    const double rho = (sxy / N - mx * my) / std::sqrt((sxx / N - mx * mx) * (syy / N - my * my));
-    EXPECT_NEAR(rho, target, 4.0 * (1.0 - target * target) / std::sqrt(double(N)));
-    EXPECT_NEAR(syy / N, 0.5, 4.0 * 0.5 * std::sqrt(2.0 / N));
+    const TessrinTest::PairMoments m =
+        TessrinTest::samplePairMoments([&](double* out) { gen.draw(out, 0, state); }, N);
+    EXPECT_NEAR(m.correlation, target, 4.0 * TessrinTest::correlationStandardError(target, N));
+    EXPECT_NEAR(m.variance1, 0.5, 4.0 * 0.5 * std::sqrt(2.0 / N));
 }
-
-// Discounted call on the equally weighted basket of the scenario's processes.
-class BasketCall : public PricingFunction {
-public:
-    BasketCall(double strike, double discount)
-        : PricingFunction(boost::posix_time::ptime(boost::gregorian::date(2024, 1, 15)), nullptr),
-          strike_(strike),
-          discount_(discount) {}
-    void initialize(const Matrix& state, const Grid1D& grid, const std::vector<std::size_t>& offsets,
-                    const std::vector<std::vector<std::string> >&, const std::vector<std::size_t>&) override {
-        offsets_ = offsets;
-        last_ = grid.size() - 1;
-        results_.assign(state.size1(), 0.0);
-    }
-    bool callAtSimTimesOnly() const override { return true; }
-    void updateFwd(const Matrix& state, std::size_t timeIndex, const Matrix&) override {
-        if (timeIndex != last_) return;
-        for (std::size_t p = 0; p < state.size1(); ++p) {
-            double basket = 0.0;
-            for (std::size_t column : offsets_) basket += state(p, column) / offsets_.size();
-            results_[p] = discount_ * std::max(basket - strike_, 0.0);
-        }
-    }
-
-private:
-    double strike_, discount_;
-    std::vector<std::size_t> offsets_;
-    std::size_t last_ = 0;
-};
 
 double basketPrice(const CorrelationModel& model, std::uint64_t seed, std::uint64_t threads) {
     std::vector<std::shared_ptr<DiscretizedProcess> > processes;
@@ -232,7 +192,13 @@ double basketPrice(const CorrelationModel& model, std::uint64_t seed, std::uint6
     PathGenerator pg({s}, {0.0, 0.5, 1.0}, param);
     std::vector<double> means;
     Matrix moments;
-    pg.evaluate(means, moments, {std::make_shared<BasketCall>(100.0, std::exp(-0.02))});
+    // Discounted call on the equally weighted basket.
+    const auto call = [](const std::vector<double>& spots) {
+        double basket = 0.0;
+        for (double spot : spots) basket += spot / spots.size();
+        return std::exp(-0.02) * std::max(basket - 100.0, 0.0);
+    };
+    pg.evaluate(means, moments, {std::make_shared<TessrinTest::TerminalPayoff>(call)});
     return means[0];
 }
 

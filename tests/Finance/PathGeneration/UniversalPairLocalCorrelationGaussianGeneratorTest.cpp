@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -9,15 +10,24 @@
 
 #include <boost/random/mersenne_twister.hpp>
 
+#include "Finance/PathGeneration/PathGenerator.h"
+#include "Finance/PathGeneration/PathGeneratorParameter.h"
 #include "Finance/PathGeneration/UniversalPairLocalCorrelationGaussianGenerator.h"
 #include "Numerics/Grid/Grid1D.h"
 #include "Numerics/LinearAlgebra/Matrix.h"
 #include "support/ErrorText.h"
+#include "support/LognormalTestProcess.h"
+#include "support/SampleCorrelation.h"
+#include "support/TerminalPayoff.h"
 
 namespace {
 namespace UniversalPairLocalCorrelationGaussianGeneratorTestUnit {
 
+using Zureduzad::Finance::PathGeneration::DiscretizedProcess;
+using Zureduzad::Finance::PathGeneration::PathGenerator;
+using Zureduzad::Finance::PathGeneration::PathGeneratorParameter;
 using Zureduzad::Finance::PathGeneration::ProcessRandomNumberGenerator;
+using Zureduzad::Finance::PathGeneration::Scenario;
 using Zureduzad::Finance::PathGeneration::StateAccess;
 using Zureduzad::Finance::PathGeneration::UniversalPairLocalCorrelationGaussianGenerator;
 using Zureduzad::Numerics::Grid::Grid1D;
@@ -77,6 +87,10 @@ TEST(UniversalPairLocalCorrelationGaussianGenerator, ConstructorChecksSizesInOrd
     };
     for (const Case& c : cases)
         EXPECT_RAISES(Generator(c.corr0, c.corr1, c.F, kMoneyness, c.gvalues, false, 1), c.error);
+    Matrix nanBase = c2;
+    nanBase(1, 0) = std::nan("");
+    EXPECT_RAISES(Generator(nanBase, c2, F2, kMoneyness, g, false, 1),
+                  "Exception Error: the correlation matrices and the correlation function must be finite");
     EXPECT_RAISES(Generator(c2, c2, F2, Grid1D(), Matrix(0, 0), false, 1),
                   "Exception Error: #moneyness grid = 0, the correlation function needs at least one node");
 
@@ -164,7 +178,11 @@ TEST(UniversalPairLocalCorrelationGaussianGenerator, StoreFollowsTheGridAndTimeI
     EXPECT_RAISES(gen.getG(5), "Exception illegal time index 5 >= 5 " + address.str());
     EXPECT_RAISES(gen.setG(6, rampFunction(3)), "Exception illegal time index 6 >= 5 " + address.str());
     EXPECT_RAISES(gen.setG(1, rampFunction(2)), "Exception sizes missmatch");
+    Matrix infinite = rampFunction(3);
+    infinite(1, 2) = std::numeric_limits<double>::infinity();
+    EXPECT_RAISES(gen.setG(1, infinite), "Exception Error: the correlation function must be finite");
     EXPECT_EQ(gen.getG(1)(0, 0), 0.5);
+    EXPECT_EQ(gen.getG(1)(1, 2), rampFunction(3)(1, 2));
 
     // setG reaches every clone; a shorter grid drops functions from the end.
     auto clone = gen.clone();
@@ -237,6 +255,8 @@ TEST(UniversalPairLocalCorrelationGaussianGenerator, DrawErrors) {
                   "Exception Error: the compressed state has a size 5 which is no multiple of 2");
     const StateAccess empty = [](std::vector<double>& v, std::size_t) { v.clear(); };
     EXPECT_RAISES(gen.draw(out, 0, empty), "Exception Error: the path state holds no spot per constituent");
+    EXPECT_RAISES(gen.draw(out, 0, stateOf({1.0, std::nan("")})),
+                  "Exception Error: the moneyness of constituent 1 is not a number: spot nan, scale 1");
     EXPECT_NO_THROW(gen.draw(out, 1, stateOf({1.0, 1.0}, 2)));
 }
 
@@ -283,22 +303,56 @@ TEST(UniversalPairLocalCorrelationGaussianGenerator, ReproducesTheTargetCorrelat
     const double g = 0.1 * 0.5 + 0.01 * 1.5 + 0.5;
     const double target = g * 0.7 + (1.0 - g) * -0.3;
     const std::size_t N = 1000000;
-    double sxy = 0.0, sxx = 0.0, syy = 0.0, sx = 0.0, sy = 0.0;
-    double out[2];
-    for (std::size_t k = 0; k < N; ++k) {
-        gen.draw(out, 0, state);
-        sx += out[0];
-        sy += out[1];
-        sxx += out[0] * out[0];
-        syy += out[1] * out[1];
-        sxy += out[0] * out[1];
-    }
-    const double mx = sx / N, my = sy / N;
-    const double rho = (sxy / N - mx * my) / std::sqrt((sxx / N - mx * mx) * (syy / N - my * my));
-    const double se = (1.0 - target * target) / std::sqrt(double(N));
-    EXPECT_NEAR(rho, target, 4.0 * se);
-    EXPECT_NEAR(sxx / N, 0.25, 4.0 * 0.25 * std::sqrt(2.0 / N));  // variance dt
+    const TessrinTest::PairMoments m =
+        TessrinTest::samplePairMoments([&](double* out) { gen.draw(out, 0, state); }, N);
+    EXPECT_NEAR(m.correlation, target, 4.0 * TessrinTest::correlationStandardError(target, N));
+    EXPECT_NEAR(m.variance0, 0.25, 4.0 * 0.25 * std::sqrt(2.0 / N));  // variance dt
     EXPECT_NEAR(gen.currentCorrelationMatrix()(1, 0), target, 1e-15);
+}
+
+// Inside the path generator, on several shares: the functions the owner sets
+// with setG after the clones are made govern their steps. The first half of
+// the steps runs at the base correlation 0.5 (g = 1), the second half at the
+// worst case -0.3 (g = 0), so Var(log S0/S1) = sum over steps of
+// dt (s0^2 + s1^2 - 2 rho_k s0 s1).
+TEST(UniversalPairLocalCorrelationGaussianGenerator, OwnerSetFunctionsReachTheClonesOfThePathGenerator) {
+    const std::size_t paths = 40000;
+    const double s0 = 0.2, s1 = 0.3;
+    auto gen = std::make_shared<Generator>(filled(2, 0.5), filled(2, -0.3), std::vector<double>{100.0, 100.0},
+                                           kMoneyness, Matrix(3, 3, 1.0), false, 8);
+    gen->setPathMoneynessScales(scalesOf(paths, {100.0, 100.0}));
+    Scenario scenario;
+    scenario.name = "base";
+    for (std::size_t i = 0; i < 2; ++i) {
+        auto p = std::make_shared<TessrinTest::LognormalTestProcess>(100.0, 0.0, i == 0 ? s0 : s1);
+        p->setRank(i);
+        p->setDescriptions({"SPOT_" + std::to_string(i)});
+        scenario.processes.push_back(p);
+    }
+    scenario.rng = gen;
+    PathGeneratorParameter param;
+    param.numberOfSimulations = paths;
+    param.maxNumThreads = 3;
+    param.numberOfTimeStepsPerYear = 4;
+    param.rngSeed = 8;
+    PathGenerator pg({scenario}, {0.0, 1.0}, param);
+    const Grid1D& grid = pg.timeGrid();
+    ASSERT_EQ(gen->numberOfCorrelationFunctions(), grid.size());
+    const std::size_t steps = grid.size() - 1, half = steps / 2;
+    for (std::size_t k = half; k < steps; ++k) gen->setG(k, Matrix(3, 3, 0.0));
+    double variance = 0.0;
+    for (std::size_t k = 0; k < steps; ++k) {
+        const double rho = k < half ? 0.5 : -0.3;
+        variance += (grid[k + 1] - grid[k]) * (s0 * s0 + s1 * s1 - 2.0 * rho * s0 * s1);
+    }
+    std::vector<double> means;
+    Matrix moments;
+    const auto logRatio = [](const std::vector<double>& spots) { return std::log(spots[0] / spots[1]); };
+    pg.evaluate(means, moments, {std::make_shared<TessrinTest::TerminalPayoff>(logRatio)});
+    const double sample = moments(0, 0) - means[0] * means[0];
+    EXPECT_NEAR(sample, variance, 3.0 * variance * std::sqrt(2.0 / paths));
+    // With every step at the base correlation the variance would be far off.
+    EXPECT_GT(std::fabs(sample - (s0 * s0 + s1 * s1 - 2.0 * 0.5 * s0 * s1)), 10.0 * variance * std::sqrt(2.0 / paths));
 }
 
 }  // namespace UniversalPairLocalCorrelationGaussianGeneratorTestUnit
