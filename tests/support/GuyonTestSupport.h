@@ -4,11 +4,15 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "Finance/PathGeneration/ProcessRandomNumberGenerator.h"
+#include "Numerics/Grid/Grid1D.h"
 #include "Numerics/LinearAlgebra/Matrix.h"
 #include "support/GuyonBasketTestProcess.h"
 
@@ -36,6 +40,27 @@ inline void expectGuyonCovariance(const std::function<void(double*)>& drawOne, s
             EXPECT_NEAR(sumsq(i, j) / c, target(i, j), 4.0 * se) << i << "," << j;
         }
     }
+}
+
+// A clone of a generator of three constituents reseeded in set() draws a
+// stream fixed by the construction seed, the share and the share count:
+// equal inputs give equal first draws, another seed, share or count another.
+inline void expectGuyonStreamOfSeedAndShare(
+    const std::function<std::shared_ptr<Zureduzad::Finance::PathGeneration::ProcessRandomNumberGenerator>(
+        std::uint64_t)>& makeGenerator) {
+    auto firstDraw = [&makeGenerator](std::uint64_t seed, std::size_t thread, std::size_t threads) {
+        auto clone = makeGenerator(seed)->clone();
+        clone->set(thread, threads, Zureduzad::Numerics::Grid::Grid1D(std::vector<double>{0.0, 0.25, 1.0}), 1,
+                   nullptr);
+        clone->setTime(0, {});
+        std::vector<double> out(3);
+        clone->draw(out.data(), 0, guyonStateOfSpots({100.0, 100.0, 100.0}));
+        return out;
+    };
+    EXPECT_EQ(firstDraw(7, 1, 4), firstDraw(7, 1, 4));
+    EXPECT_NE(firstDraw(7, 1, 4), firstDraw(8, 1, 4));
+    EXPECT_NE(firstDraw(7, 1, 4), firstDraw(7, 0, 4));
+    EXPECT_NE(firstDraw(7, 1, 4), firstDraw(7, 1, 2));
 }
 
 }  // namespace TessrinTest

@@ -253,18 +253,8 @@ TEST(GuyonLocalCorrelationGaussianGeneratorNew, ReproducesTargetCorrelation) {
 
 // Clones reseed from the share and the model's seed.
 TEST(GuyonLocalCorrelationGaussianGeneratorNew, ClonesMixTheSeedIntoTheirStreams) {
-    auto firstDraw = [](std::uint64_t seed, std::size_t thread, std::size_t threads) {
-        auto g = flatModel(0.5).createProcessRandomNumberGenerator(seed)->clone();
-        g->set(thread, threads, kSimGrid, 1, nullptr);
-        g->setTime(0, {});
-        std::vector<double> out(3);
-        g->draw(out.data(), 0, guyonStateOfSpots({100.0, 100.0, 100.0}));
-        return out;
-    };
-    EXPECT_EQ(firstDraw(7, 1, 4), firstDraw(7, 1, 4));
-    EXPECT_NE(firstDraw(7, 1, 4), firstDraw(8, 1, 4));
-    EXPECT_NE(firstDraw(7, 1, 4), firstDraw(7, 0, 4));
-    EXPECT_NE(firstDraw(7, 1, 4), firstDraw(7, 1, 3));
+    TessrinTest::expectGuyonStreamOfSeedAndShare(
+        [](std::uint64_t seed) { return flatModel(0.5).createProcessRandomNumberGenerator(seed); });
 }
 
 // In the path generator: three constituents carrying spot, variance and

@@ -320,19 +320,9 @@ TEST(GuyonLocalCorrelationGaussianGenerator, ReproducesTargetCorrelation) {
 // construction seed: equal inputs give equal streams, another seed or share
 // another stream.
 TEST(GuyonLocalCorrelationGaussianGenerator, ClonesMixTheSeedIntoTheirStreams) {
-    auto firstDraw = [](std::uint64_t seed, std::size_t thread, std::size_t threads) {
-        Generator g(corr0Of3(), corr1Of3(), kIndexGrid, weightsOf(1, 3, 1.0 / 3.0), false, seed);
-        auto clone = g.clone();
-        clone->set(thread, threads, kSimGrid, 1, nullptr);
-        clone->setTime(0, {});
-        std::vector<double> out(3);
-        clone->draw(out.data(), 0, guyonStateOfSpots({100.0, 100.0, 100.0}));
-        return out;
-    };
-    EXPECT_EQ(firstDraw(7, 1, 4), firstDraw(7, 1, 4));
-    EXPECT_NE(firstDraw(7, 1, 4), firstDraw(8, 1, 4));
-    EXPECT_NE(firstDraw(7, 1, 4), firstDraw(7, 2, 4));
-    EXPECT_NE(firstDraw(7, 1, 4), firstDraw(7, 1, 2));
+    TessrinTest::expectGuyonStreamOfSeedAndShare([](std::uint64_t seed) {
+        return std::make_shared<Generator>(corr0Of3(), corr1Of3(), kIndexGrid, weightsOf(1, 3, 1.0 / 3.0), false, seed);
+    });
 }
 
 // The generator keeps its own copy of the weights: the caller's pointer and
