@@ -26,6 +26,12 @@ constexpr double kGuyonProjectionFloor = 1e-5;
 // Smallest admissible mixing weight.
 constexpr double kGuyonLambdaFloor = 1e-8;
 
+// out n x n, keeping what overlaps; a matrix of that shape is left alone
+// (a preserving resize always copies into a new matrix).
+void resizeGuyonSquare(Matrix& out, std::size_t n) {
+    if (out.size1() != n || out.size2() != n) out.resize(n, n, true);
+}
+
 }  // namespace
 
 GuyonLocalCorrelationGaussianGenerator::GuyonLocalCorrelationGaussianGenerator(std::uint64_t seed)
@@ -163,7 +169,7 @@ void GuyonLocalCorrelationGaussianGenerator::computeCorrelationMatrix(Matrix& ou
                                                                       const Matrix& A, const Matrix& B) {
     const double lambda = computeLambda(spots, row, grid, weights);
     const std::size_t n = spots.size();
-    out.resize(n, n, true);
+    resizeGuyonSquare(out, n);
     if (n == 0) return;
     out(0, 0) = 1.0;
     for (std::size_t i = 1; i < n; ++i) {
@@ -188,7 +194,7 @@ double GuyonLocalCorrelationGaussianGenerator::computeSqrtCorrelationMatrix(
     bool& fullFactor) {
     const double lambda = computeLambda(spots, row, grid, weights);
     const std::size_t n = spots.size();
-    out.resize(n, n, true);
+    resizeGuyonSquare(out, n);
     work.resize(n);
     fullFactor = false;
     const double q = (1.0 - lambda) / lambda;
@@ -238,7 +244,7 @@ void GuyonLocalCorrelationGaussianGenerator::draw(double* out, std::size_t pathI
     }
     computeCorrelationMatrix(correlation_, spots_, pathWeights_, shared_->lambdaRows[timeIndex_]);
 
-    factor_.resize(n, n, false);
+    if (factor_.size1() != n || factor_.size2() != n) factor_.resize(n, n, false);
     projected_ = !CholeskyDecomposition::compute(factor_, correlation_);
     if (projected_) {
         try {
