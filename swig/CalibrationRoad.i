@@ -6,6 +6,7 @@
 #include "Finance/Calibration/BaseCalibrator.h"
 #include "Finance/Calibration/CalibrationRequest.h"
 #include "Finance/Calibration/CalibrationResult.h"
+#include "Finance/Calibration/HullWhiteCalibrationResult.h"
 #include "Finance/Pricing/CalibrationStorage.h"
 #include "Finance/Pricing/MarketDataManager.h"
 #include "Finance/Pricing/ParameterManager.h"
@@ -53,6 +54,7 @@ void tessrinRequireCalibrationInputs(const std::shared_ptr<const Zureduzad::Fina
         $result = SWIG_Py_Void();
         done = true;
     }
+    %tessrin_downcast_candidate(Zureduzad::Finance::HullWhiteCalibrationResult)
     %tessrin_downcast_candidate(Zureduzad::Finance::CalibrationResult)
 }
 // -- end of calibration-result downcast --

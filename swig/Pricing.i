@@ -13,6 +13,7 @@
 #include "Finance/Pricing/InflationLinkedBondPricingData.h"
 #include "Finance/Pricing/InterestRateSwapPricingData.h"
 #include "Finance/Pricing/InterestRateSwapPricingParameter.h"
+#include "Finance/Pricing/LocalVolMonteCarloPricingData.h"
 #include "Finance/Pricing/LocalVolPdePricingData.h"
 #include "Finance/Pricing/MonteCarloPricingParameter.h"
 #include "Finance/Pricing/PdePricingParameter.h"
@@ -87,6 +88,7 @@ struct TessrinPricingDataPtr {
     %tessrin_downcast_candidate(Zureduzad::Finance::CallableBondPdePricingData)
     %tessrin_downcast_candidate(Zureduzad::Finance::Black76PricingData)
     %tessrin_downcast_candidate(Zureduzad::Finance::InterestRateSwapPricingData)
+    %tessrin_downcast_candidate(Zureduzad::Finance::LocalVolMonteCarloPricingData)
     %tessrin_downcast_candidate(Zureduzad::Finance::BasePricingData)
 }
 
@@ -105,6 +107,8 @@ struct TessrinPricingDataPtr {
 %shared_ptr(Zureduzad::Finance::InterestRateSwapPricingData)
 // Declared with the callable-bond fragment; named here for the pricing-data downcast.
 %shared_ptr(Zureduzad::Finance::CallableBondPdePricingData)
+// Declared with the Monte Carlo pricing fragment; named here for the pricing-data downcast.
+%shared_ptr(Zureduzad::Finance::LocalVolMonteCarloPricingData)
 %shared_ptr(Zureduzad::Finance::PathGeneration::PathGeneratorParameter)
 %shared_ptr(Zureduzad::Finance::PricingParameter)
 %shared_ptr(Zureduzad::Finance::PdePricingParameter)

@@ -1,8 +1,10 @@
 #include "Utilities/BaseObject.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <fcntl.h>
+#include <pthread.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -13,8 +15,15 @@ namespace Utilities {
 
 namespace {
 
+// Bumped in the child after a fork, so that a child never hands out the
+// random bytes its parent buffered (two processes, one UUID).
+std::atomic<unsigned> gUidForkGeneration{0};
+[[maybe_unused]] const int gUidForkHandler = ::pthread_atfork(nullptr, nullptr, [] { ++gUidForkGeneration; });
+
 // Per-thread handle on the operating system's random device, opened on the
-// thread's first use and closed when the thread ends.
+// thread's first use and closed when the thread ends. It reads a page of
+// random bytes at a time: one system call per 256 identities instead of one
+// per identity.
 class RandomDevice {
 public:
     RandomDevice() : fd_(::open("/dev/urandom", O_RDONLY | O_CLOEXEC)) {
@@ -27,9 +36,23 @@ public:
     RandomDevice& operator=(const RandomDevice&) = delete;
 
     void fill(unsigned char* out, std::size_t n) {
+        const unsigned generation = gUidForkGeneration.load(std::memory_order_relaxed);
+        if (generation != generation_) {
+            used_ = sizeof buffer_;
+            generation_ = generation;
+        }
+        for (std::size_t i = 0; i < n; ++i) {
+            if (used_ == sizeof buffer_) refill();
+            out[i] = buffer_[used_];
+            buffer_[used_++] = 0;  // handed-out bytes do not stay in memory
+        }
+    }
+
+private:
+    void refill() {
         std::size_t got = 0;
-        while (got < n) {
-            const ssize_t r = ::read(fd_, out + got, n - got);
+        while (got < sizeof buffer_) {
+            const ssize_t r = ::read(fd_, buffer_ + got, sizeof buffer_ - got);
             if (r < 0) {
                 if (errno == EINTR) continue;
                 throw std::system_error(errno, std::system_category(), "read");
@@ -37,10 +60,13 @@ public:
             if (r == 0) throw std::system_error(EIO, std::system_category(), "read");
             got += static_cast<std::size_t>(r);
         }
+        used_ = 0;
     }
 
-private:
     int fd_;
+    unsigned char buffer_[4096];
+    std::size_t used_ = sizeof buffer_;
+    unsigned generation_ = gUidForkGeneration.load();
 };
 
 }  // namespace

@@ -4,6 +4,9 @@
 #include <set>
 #include <thread>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cereal/archives/binary.hpp>
 #include <cereal/archives/json.hpp>
 #include <cereal/types/polymorphic.hpp>
@@ -59,6 +62,29 @@ TEST(BaseObject, UidOnSeveralThreads) {
     for (int t = 0; t < 8; ++t) threads.emplace_back([&uids, t] { uids[t] = BaseObject::newUID(); });
     for (auto& th : threads) th.join();
     EXPECT_EQ(std::set<std::string>(uids.begin(), uids.end()).size(), 8u);
+}
+
+// Identities come from buffered random bytes: a forked child must not hand
+// out the identities its parent has buffered but not yet used.
+TEST(BaseObject, UidsOfAForkedChildDifferFromTheParents) {
+    BaseObject::newUID();  // the buffer of this thread is filled
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const std::string uid = BaseObject::newUID();
+        const ssize_t written = ::write(fds[1], uid.data(), uid.size());
+        ::_exit(written == static_cast<ssize_t>(uid.size()) ? 0 : 1);
+    }
+    ::close(fds[1]);
+    char buffer[64] = {};
+    const ssize_t got = ::read(fds[0], buffer, sizeof buffer);
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_EQ(got, 36);
+    EXPECT_NE(std::string(buffer, 36), BaseObject::newUID());
 }
 
 TEST(BaseObject, BaseVersionsOfTypeAndValidity) {

@@ -7,7 +7,9 @@
 
 // The calibrators of the registry, each included once it is built:
 // -- include HullWhiteCalibrator --
+#include "Finance/Calibration/HullWhiteCalibrator.h"
 // -- include YieldCurveCalibrator --
+#include "Finance/Calibration/YieldCurveCalibrator.h"
 // -- include TransitionMatrixCalibrator --
 // -- include ForwardCalibrator --
 // -- include VolatilityCalibrator --
@@ -41,7 +43,9 @@ BaseCalibrator::CalibratorFactory::CalibratorFactory() {
     // Calibrators in the order of registration; each is added below its
     // name once it is built.
     // -- add HullWhiteCalibrator --
+    add("HullWhiteCalibrator", std::make_unique<HullWhiteCalibrator>());
     // -- add YieldCurveCalibrator --
+    add("YieldCurveCalibrator", std::make_unique<YieldCurveCalibrator>());
     // -- add TransitionMatrixCalibrator --
     // -- add ForwardCalibrator --
     // -- add VolatilityCalibrator --

@@ -1,5 +1,18 @@
 #include "Finance/MarketData/FxOptionQuoteTable.h"
 
+#include <algorithm>
+#include <cstdio>
+
+#include <boost/date_time/gregorian/gregorian.hpp>
+
+#include "Finance/Definition/DayCounter.h"
+#include "Finance/MarketData/VolatilitySurface.h"
+#include "Finance/Pricing/Black76Pricer.h"
+#include "Finance/Pricing/PricingParameter.h"
+#include "Finance/Pricing/PricingRequest.h"
+#include "Finance/Pricing/PricingResults.h"
+#include "Finance/Specification/EuropeanVanillaSpecification.h"
+#include "Finance/Utils/FxOptionTools.h"
 #include "Utilities/Exception.h"
 
 namespace Zureduzad {
@@ -11,6 +24,19 @@ using Utilities::DataTable;
 namespace {
 const char* const kQuoteColumns[] = {"ATM_BID",      "ATM_ASK",      "25D-SKEW-BID", "25D-SKEW-ASK", "25D-CONV-BID",
                                      "25D-CONV-ASK", "10D-SKEW-BID", "10D-SKEW-ASK", "10D-CONV-BID", "10D-CONV-ASK"};
+
+// The id of an FX option: underlying, expiry date, kind suffix and strike.
+std::string fxOptionInstrumentId(const std::string& udlId, const ptime& expiry, const char* suffix, double strike) {
+    char strikeText[64];
+    std::snprintf(strikeText, sizeof strikeText, "%.*g", 17, strike);
+    return udlId + "_" + boost::gregorian::to_iso_string(expiry.date()) + suffix + strikeText;
+}
+
+// Discount factor of a curve of the forward curve; 1 without the curve.
+double fxCurveFactor(const std::shared_ptr<const DiscountCurve>& curve, const ptime& from, const ptime& to) {
+    return curve ? curve->value(from, to) : 1.0;
+}
+
 }  // namespace
 
 FxOptionQuoteTable::FxOptionQuoteTable() : spotDeltaBoundary_(0.0) {}
@@ -46,6 +72,103 @@ void FxOptionQuoteTable::validate_() const {
     // Every quote enters the strikes and prices of the options built from a row.
     column_("EXPIRY", DataTable::DATE);
     for (const char* name : kQuoteColumns) finiteColumn_(name);
+}
+
+void FxOptionQuoteTable::getQuoteData(std::vector<std::pair<double, double> >& quotes,
+                                      std::vector<std::shared_ptr<const BaseSpecification> >& specs,
+                                      const std::shared_ptr<const DiscountCurve>& dsc,
+                                      const std::shared_ptr<const ForwardCurve>& fwd) const {
+    quotes.clear();
+    specs.clear();
+    ZUR_REQUIRE(dsc, "FxOptionQuoteTable::getQuoteData(): no discount curve given!");
+    ZUR_REQUIRE(fwd, "FxOptionQuoteTable::getQuoteData(): no forward curve given!");
+    const DataTable& table = table_();
+    const DataTable::Column& expiry = table["EXPIRY"];
+    const DataTable::Column& atmBid = table["ATM_BID"];
+    const DataTable::Column& atmAsk = table["ATM_ASK"];
+    const DataTable::Column& skew25Bid = table["25D-SKEW-BID"];
+    const DataTable::Column& skew25Ask = table["25D-SKEW-ASK"];
+    const DataTable::Column& conv25Bid = table["25D-CONV-BID"];
+    const DataTable::Column& conv25Ask = table["25D-CONV-ASK"];
+    const DataTable::Column& skew10Bid = table["10D-SKEW-BID"];
+    const DataTable::Column& skew10Ask = table["10D-SKEW-ASK"];
+    const DataTable::Column& conv10Bid = table["10D-CONV-BID"];
+    const DataTable::Column& conv10Ask = table["10D-CONV-ASK"];
+    // A table read from an archive was not checked: the same checks as at construction.
+    column_("EXPIRY", DataTable::DATE);
+    for (const char* name : kQuoteColumns) finiteColumn_(name);
+
+    const PricingRequest request;
+    PricingResults results;
+    const PricingParameter parameter;
+    const DayCounter dayCounter(DayCounter::Act365Fixed);
+    const ptime t0 = validFrom_;
+    const bool premiumAdjusted = deltaType_ == "PA";
+    // Butterflies are spreads over the at-the-money volatility; strangles are
+    // the level of the wing volatilities themselves.
+    const bool butterflies = convexityType_ != "STG";
+
+    const std::size_t n = expiry.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const ptime T = expiry.dateV[i];
+        const double F = fwd->value(t0, T) * fwd->SV(t0, T);
+        const double dfIr = fxCurveFactor(fwd->getIR(), t0, T);
+        const double dfBc = fxCurveFactor(fwd->getBC(), t0, T);
+        const double tau = dayCounter.yf(t0, T);
+        const bool spotDelta = spotDeltaBoundary_ > tau;
+        const double atmMid = (atmBid.dV[i] + atmAsk.dV[i]) * 0.5;
+        const double strikeAtm = FxOptionTools::calcATMStrike(F, tau, atmMid, premiumAdjusted);
+        // The at-the-money part of the wing volatilities: of the strikes
+        // (mid), of the bid and of the ask prices.
+        const double wingAtm = butterflies ? atmMid : 0.0;
+        const double wingAtmBid = butterflies ? atmBid.dV[i] : 0.0;
+        const double wingAtmAsk = butterflies ? atmAsk.dV[i] : 0.0;
+
+        struct FxQuotedOption {
+            OptionType::Type type;
+            double delta;     // 0: at the money
+            double strikeVol;
+            double bidVol;
+            double askVol;
+        };
+        const double h25 = (skew25Bid.dV[i] + skew25Ask.dV[i]) * 0.5 * 0.5;
+        const double c25 = (conv25Bid.dV[i] + conv25Ask.dV[i]) * 0.5;
+        const double h10 = (skew10Bid.dV[i] + skew10Ask.dV[i]) * 0.5 * 0.5;
+        const double c10 = (conv10Bid.dV[i] + conv10Ask.dV[i]) * 0.5;
+        const FxQuotedOption options[6] = {
+            {OptionType::Call, 0.0, atmMid, atmBid.dV[i], atmAsk.dV[i]},
+            {OptionType::Put, 0.0, atmMid, atmBid.dV[i], atmAsk.dV[i]},
+            {OptionType::Call, 0.25, wingAtm + h25 + c25, wingAtmBid + 0.5 * skew25Bid.dV[i] + conv25Bid.dV[i],
+             wingAtmAsk + 0.5 * skew25Ask.dV[i] + conv25Ask.dV[i]},
+            {OptionType::Put, -0.25, wingAtm - h25 + c25, wingAtmBid - 0.5 * skew25Ask.dV[i] + conv25Bid.dV[i],
+             wingAtmAsk - 0.5 * skew25Bid.dV[i] + conv25Ask.dV[i]},
+            {OptionType::Call, 0.1, wingAtm + h10 + c10, wingAtmBid + 0.5 * skew10Bid.dV[i] + conv10Bid.dV[i],
+             wingAtmAsk + 0.5 * skew10Ask.dV[i] + conv10Ask.dV[i]},
+            {OptionType::Put, -0.1, wingAtm - h10 + c10, wingAtmBid - 0.5 * skew10Ask.dV[i] + conv10Bid.dV[i],
+             wingAtmAsk - 0.5 * skew10Bid.dV[i] + conv10Ask.dV[i]},
+        };
+        for (const FxQuotedOption& option : options) {
+            const double strike = option.delta == 0.0
+                                      ? strikeAtm
+                                      : FxOptionTools::calcFxOptionStrike(option.delta, tau, dfIr, F, option.strikeVol,
+                                                                          dfBc, option.type, premiumAdjusted, spotDelta);
+            const char* suffix = option.type == OptionType::Call ? "_EC" : "_EP";
+            const auto spec = std::make_shared<const EuropeanVanillaSpecification>(
+                fxOptionInstrumentId(udlId_, T, suffix, strike), issuer_, SecuritizationLevel(SecuritizationLevel::fromString(secLvl_)),
+                Currency(Currency::fromString(currency_)), udlId_, option.type, T, strike, 1.0, "", 0, 0,
+                EuropeanVanillaSpecification::StringMap(), "EUROPEAN_PV");
+            const auto priceAt = [&](double vol) {
+                const auto surface = std::make_shared<const VolatilitySurface>("dummy", t0, fwd, DayCounter::Act365Fixed,
+                                                                               std::max(1e-10, vol));
+                Black76Pricer::price(results, t0, spec, surface, dsc, request, parameter);
+                return results.getPrice();
+            };
+            const double bid = priceAt(option.bidVol);
+            const double ask = priceAt(option.askVol);
+            quotes.emplace_back(bid, ask);
+            specs.push_back(spec);
+        }
+    }
 }
 
 }  // namespace Finance

@@ -10,13 +10,19 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <cereal/cereal.hpp>
 #include <cereal/types/base_class.hpp>
 #include <cereal/types/string.hpp>
 
+#include "Finance/MarketData/DiscountCurve.h"
+#include "Finance/MarketData/ForwardCurve.h"
 #include "Finance/MarketData/QuoteTable.h"
+#include "Finance/Specification/BaseSpecification.h"
 
 namespace Zureduzad {
 namespace Finance {
@@ -41,6 +47,22 @@ public:
     const std::string& getConvexityType() const { return convexityType_; }
     const std::string& getDeltaType() const { return deltaType_; }
     double getSpotDeltaBoundary() const { return spotDeltaBoundary_; }
+
+    // Six European options per row, in table order: the at-the-money call
+    // and put, the 25-delta call and put and the 10-delta call and put, with
+    // their (bid, ask) Black-76 prices at the same index of quotes. Strikes
+    // follow the table's delta conventions on the forward of fwd (its spread
+    // factor taken out) and the discount factors of its two rate curves;
+    // prices are discounted on dsc and use a flat volatility of at least
+    // 1e-10. Ids: underlying "_" YYYYMMDD "_EC" or "_EP" and the strike as
+    // by "%.17g". Butterfly quotes are spreads over the at-the-money
+    // volatility (wing volatility = ATM + risk reversal / 2 + butterfly);
+    // strangle quotes are the strangle's volatility itself (wing volatility
+    // = strangle + risk reversal / 2). Both curves must be given.
+    void getQuoteData(std::vector<std::pair<double, double> >& quotes,
+                      std::vector<std::shared_ptr<const BaseSpecification> >& specs,
+                      const std::shared_ptr<const DiscountCurve>& dsc,
+                      const std::shared_ptr<const ForwardCurve>& fwd) const;
 
     template <class Archive>
     void serialize(Archive& ar, const std::uint32_t /*version*/) {

@@ -3,6 +3,27 @@
 #include <cmath>
 
 #include <boost/lexical_cast.hpp>
+#include <boost/date_time/posix_time/posix_time_types.hpp>
+
+#include "Finance/Calibration/BootstrapBasisSwap.h"
+#include "Finance/Calibration/BootstrapCrossCurrencySwap.h"
+#include "Finance/Calibration/BootstrapDeposit.h"
+#include "Finance/Calibration/BootstrapForwardRateAgreement.h"
+#include "Finance/Calibration/BootstrapFxForward.h"
+#include "Finance/Calibration/BootstrapSwap.h"
+#include "Finance/Definition/CombinedHolidayCalendar.h"
+#include "Finance/Definition/Currency.h"
+#include "Finance/Definition/DayCounter.h"
+#include "Finance/Definition/Issuer.h"
+#include "Finance/Definition/Period.h"
+#include "Finance/Definition/SimpleHolidayCalendar.h"
+#include "Finance/Specification/DepositSpecification.h"
+#include "Finance/Specification/ForwardRateAgreementSpecification.h"
+#include "Finance/Specification/InterestRateBasisSwapSpecification.h"
+#include "Finance/Specification/InterestRateSwapSpecification.h"
+#include "Finance/Specification/IrLegType.h"
+#include "Finance/Utils/RollConvention.h"
+
 
 #include "Utilities/Exception.h"
 
@@ -77,6 +98,239 @@ double IrQuoteTable::getMidQuote(const std::string& id) const {
     // "nan" and "inf" parse, but are no quote.
     if (!std::isfinite(mid)) ZUR_THROW("No quote found for " << id);
     return mid;
+}
+
+}  // namespace Finance
+}  // namespace Zureduzad
+
+// ---- bootstrap instruments from the instrument tables ----
+
+namespace Zureduzad {
+namespace Finance {
+
+namespace {
+
+// One row of an instrument table, read cell by cell as texts and parsed.
+class IrInstrumentRowReader {
+public:
+    IrInstrumentRowReader(const DataTable& table, const char* tableName, std::size_t row,
+                          const boost::gregorian::date& date, const Utilities::BaseInterface& store)
+        : table_(table), tableName_(tableName), row_(row), date_(date), store_(store) {}
+
+    const std::string& text(const char* column) const {
+        const DataTable::Column& c = table_[column];
+        if (c.type != DataTable::STRING)
+            ZUR_THROW("Column " << column << " of the " << tableName_ << " table must hold texts!");
+        if (row_ >= c.sV.size())
+            ZUR_THROW("Column " << column << " of the " << tableName_ << " table has no row " << row_);
+        return c.sV[row_];
+    }
+    int integer(const char* column) const { return boost::lexical_cast<int>(text(column)); }
+    double decimal(const char* column) const {
+        const double value = boost::lexical_cast<double>(text(column));
+        if (!std::isfinite(value))
+            ZUR_THROW("Column " << column << " of the " << tableName_ << " table: " << text(column)
+                                << " is not a finite number");
+        return value;
+    }
+    bool flag(const char* column) const { return boost::lexical_cast<bool>(text(column)); }
+    Utilities::Period tenor(const char* column) const { return Utilities::Period::buildFromString(text(column)); }
+    RollConvention roll(const char* column) const { return RollConvention(RollConvention::fromString(text(column))); }
+    DayCounter::Type dayCounter(const char* column) const { return DayCounter::fromString(text(column)); }
+    Currency currency(const char* column) const { return Currency(text(column)); }
+    std::shared_ptr<const HolidayCalendar> calendar(const std::string& id) const {
+        return store_.getObject<HolidayCalendar>(id, Utilities::ObjectType::CALENDAR,
+                                                 boost::posix_time::ptime(date_), true);
+    }
+    std::shared_ptr<const HolidayCalendar> calendar(const char* column) const { return calendar(text(column)); }
+
+private:
+    const DataTable& table_;
+    const char* tableName_;
+    std::size_t row_;
+    const boost::gregorian::date& date_;
+    const Utilities::BaseInterface& store_;
+};
+
+typedef std::map<std::string, std::string> IrInstrumentCurveRoles;
+
+// The conventions of a leg or a rate: roll, day counter and tenor, read in
+// this order from the columns prefix + "_roll", "_dcc" and "_freq".
+struct IrLegConventions {
+    RollConvention roll;
+    DayCounter::Type dc = DayCounter::UNDEF;
+    Utilities::Period freq;
+};
+
+IrLegConventions irLegConventions(const IrInstrumentRowReader& row, const std::string& prefix) {
+    IrLegConventions c;
+    c.roll = row.roll((prefix + "_roll").c_str());
+    c.dc = row.dayCounter((prefix + "_dcc").c_str());
+    c.freq = row.tenor((prefix + "_freq").c_str());
+    return c;
+}
+
+}  // namespace
+
+std::shared_ptr<IrQuoteTable::BootstrapInstruments> IrQuoteTable::getBootstrapInstruments(
+    const boost::gregorian::date& date, const Utilities::BaseInterface& store) const {
+    auto result = std::make_shared<BootstrapInstruments>();
+    const SecuritizationLevel none(SecuritizationLevel::fromString("NONE"));
+    const std::string noText;
+
+    // Calls rowFn(reader) for each row of a table that is there and has columns.
+    const auto eachRow = [&](const TablePtr& table, const char* tableName, const auto& rowFn) {
+        if (!table || table->nColumns() == 0) return;
+        const std::size_t n = table->getColumn(0).size();
+        for (std::size_t r = 0; r < n; ++r) rowFn(IrInstrumentRowReader(*table, tableName, r, date, store));
+    };
+
+    eachRow(swapTable_, "swap", [&](const IrInstrumentRowReader& row) {
+        IrInstrumentCurveRoles roles;
+        roles[BootstrapSwap::CRV_DISCOUNT] = row.text("crv_discount");
+        roles[BootstrapSwap::CRV_FORWARD] = row.text("crv_forward");
+        const auto calendar = row.calendar("calendar");
+        const std::string& floatType = row.text("float_type");
+        IrLegType::Type legType = IrLegType::FLOAT;
+        if (floatType == "IBOR")
+            legType = IrLegType::FLOAT;
+        else if (floatType == "OIS")
+            legType = IrLegType::OIS;
+        else
+            ZUR_THROW("Invalid float leg type:  " << floatType << ", allowed values: IBOR, OIS");
+        const int payLag = row.integer("pay_lag");
+        const int fixingLag = row.integer("fixing_lag");
+        const IrLegConventions rate = irLegConventions(row, "rate");
+        const IrLegConventions floating = irLegConventions(row, "float");
+        const IrLegConventions fixed = irLegConventions(row, "fix");
+        const Utilities::Period maturity = row.tenor("maturity");
+        const int spotDays = row.integer("spot_days");
+        const Currency ccy = row.currency("ccy");
+        const std::string& name = row.text("name");
+        auto spec = InterestRateSwapSpecification::makeSpecification(
+            name, noText, none, ccy, date, spotDays, maturity, 1.0, 0.0, noText, noText, calendar, calendar,
+            fixed.freq, fixed.dc, fixed.roll, legType, floating.freq, floating.dc, floating.roll, rate.freq, rate.dc,
+            rate.roll, fixingLag, payLag, true);
+        (*result)[name] = std::make_shared<const BootstrapSwap>(spec, roles);
+    });
+
+    eachRow(basisSwapTable_, "basis swap", [&](const IrInstrumentRowReader& row) {
+        IrInstrumentCurveRoles roles;
+        roles[BootstrapBasisSwap::CRV_DISCOUNT] = row.text("crv_discount");
+        roles[BootstrapBasisSwap::CRV_FORWARD_PAY] = row.text("crv_fwd_pay");
+        roles[BootstrapBasisSwap::CRV_FORWARD_RECEIVE] = row.text("crv_fwd_rec");
+        const auto calendar = row.calendar("calendar");
+        const IrLegConventions recIndex = irLegConventions(row, "rec_index");
+        const IrLegConventions rec = irLegConventions(row, "rec");
+        const IrLegConventions payIndex = irLegConventions(row, "pay_index");
+        const IrLegConventions pay = irLegConventions(row, "pay");
+        const IrLegConventions spread = irLegConventions(row, "spread");
+        const Utilities::Period maturity = row.tenor("maturity");
+        const int spotDays = row.integer("spot_days");
+        const Currency ccy = row.currency("ccy");
+        const std::string& name = row.text("name");
+        auto spec = InterestRateBasisSwapSpecification::makeSpecification(
+            name, noText, none, ccy, date, spotDays, maturity, 1.0, 0.0, noText, noText, noText, noText, calendar,
+            spread.freq, spread.dc, spread.roll, pay.freq, pay.dc, pay.roll, payIndex.freq, payIndex.dc, payIndex.roll,
+            rec.freq, rec.dc, rec.roll, recIndex.freq, recIndex.dc, recIndex.roll);
+        (*result)[name] = std::make_shared<const BootstrapBasisSwap>(spec, roles);
+    });
+
+    eachRow(depositTable_, "deposit", [&](const IrInstrumentRowReader& row) {
+        IrInstrumentCurveRoles roles;
+        roles[BootstrapDeposit::CRV_DISCOUNT] = row.text("crv_discount");
+        const auto calendar = row.calendar("calendar");
+        const RollConvention roll = row.roll("roll");
+        const DayCounter::Type dc = row.dayCounter("dcc");
+        const Utilities::Period maturity = row.tenor("maturity");
+        const int spotDays = row.integer("spot_days");
+        const Currency ccy = row.currency("ccy");
+        const std::string& name = row.text("name");
+        auto spec = DepositSpecification::makeSpecification(name, noText, none, ccy, date, spotDays, maturity, 1.0,
+                                                            0.0, calendar, dc, roll);
+        (*result)[name] = std::make_shared<const BootstrapDeposit>(spec, roles);
+    });
+
+    eachRow(fraTable_, "FRA", [&](const IrInstrumentRowReader& row) {
+        IrInstrumentCurveRoles roles;
+        roles[BootstrapForwardRateAgreement::CRV_FORWARD] = row.text("crv_forward");
+        const auto calendar = row.calendar("calendar");
+        const DayCounter::Type indexDc = row.dayCounter("index_dcc");
+        const RollConvention indexRoll = row.roll("index_roll");
+        const DayCounter::Type dc = row.dayCounter("dcc");
+        const RollConvention roll = row.roll("roll");
+        const Utilities::Period freq = row.tenor("freq");
+        const Utilities::Period start = row.tenor("start");
+        const int spotDays = row.integer("spot_days");
+        const Currency ccy = row.currency("ccy");
+        const std::string& name = row.text("name");
+        auto spec = ForwardRateAgreementSpecification::makeSpecification(
+            name, noText, none, ccy, noText, date, spotDays, start, freq, 1.0, 0.0, calendar, roll, dc, indexRoll,
+            indexDc, true);
+        (*result)[name] = std::make_shared<const BootstrapForwardRateAgreement>(spec, roles);
+    });
+
+    eachRow(fxForwardTable_, "FX forward", [&](const IrInstrumentRowReader& row) {
+        IrInstrumentCurveRoles roles;
+        roles[BootstrapFxForward::CRV_DOMESTIC] = row.text("crv_quote");
+        roles[BootstrapFxForward::CRV_FOREIGN] = row.text("crv_base");
+        std::vector<std::shared_ptr<const HolidayCalendar>> members;
+        for (const char* column : {"cal_base", "cal_quote", "cal_third"}) {
+            const std::string& id = row.text(column);
+            if (!id.empty()) members.push_back(row.calendar(id));
+        }
+        const double fxSpot = getMidQuote(row.text("spot_id"));
+        const double pointValue = row.decimal("point_value");
+        const RollConvention roll = row.roll("roll");
+        const Utilities::Period maturity = row.tenor("maturity");
+        const int spotDays = row.integer("spot_days");
+        const std::string& name = row.text("name");
+        const auto calendar = std::make_shared<const CombinedHolidayCalendar>("calendar", members);
+        (*result)[name] =
+            std::make_shared<const BootstrapFxForward>(roles, date, spotDays, maturity, roll, fxSpot, calendar,
+                                                       pointValue);
+    });
+
+    eachRow(crossCurrencySwapTable_, "cross-currency swap", [&](const IrInstrumentRowReader& row) {
+        IrInstrumentCurveRoles roles;
+        roles[BootstrapCrossCurrencySwap::CRV_DISCOUNT_FLAT] = row.text("crv_discount_flat");
+        roles[BootstrapCrossCurrencySwap::CRV_FORWARD_FLAT] = row.text("crv_forward_flat");
+        roles[BootstrapCrossCurrencySwap::CRV_DISCOUNT_SPREAD] = row.text("crv_discount_spread");
+        roles[BootstrapCrossCurrencySwap::CRV_FORWARD_SPREAD] = row.text("crv_forward_spread");
+        // Without a named calendar a leg has every day as a business day.
+        std::shared_ptr<const HolidayCalendar> flatCalendar = std::make_shared<const SimpleHolidayCalendar>("");
+        std::shared_ptr<const HolidayCalendar> spreadCalendar = std::make_shared<const SimpleHolidayCalendar>("");
+        std::vector<std::shared_ptr<const HolidayCalendar>> members;
+        if (!row.text("flat_cal").empty()) {
+            flatCalendar = row.calendar("flat_cal");
+            members.push_back(flatCalendar);
+        }
+        if (!row.text("spread_cal").empty()) {
+            spreadCalendar = row.calendar("spread_cal");
+            members.push_back(spreadCalendar);
+        }
+        const bool rebalancing = row.flag("rebalancing");
+        const int spreadFixingLag = row.integer("spread_fixing_lag");
+        const IrLegConventions spreadRate = irLegConventions(row, "spread_rate");
+        const IrLegConventions spread = irLegConventions(row, "spread");
+        const Currency spreadCcy = row.currency("spread_ccy");
+        const int flatFixingLag = row.integer("flat_fixing_lag");
+        const IrLegConventions flatRate = irLegConventions(row, "flat_rate");
+        const IrLegConventions flat = irLegConventions(row, "flat");
+        const Currency flatCcy = row.currency("flat_ccy");
+        const Utilities::Period maturity = row.tenor("maturity");
+        const int spotDays = row.integer("spot_days");
+        const std::string& name = row.text("name");
+        const auto joint = std::make_shared<const CombinedHolidayCalendar>("calendar", members);
+        auto spec = InterestRateSwapSpecification::makeCCSSpecification(
+            name, noText, none, flatCcy, date, spotDays, maturity, joint, 1.0, flatCcy, noText, flatCalendar,
+            flat.freq, flat.dc, flat.roll, flatRate.freq, flatRate.dc, flatRate.roll, flatFixingLag, spreadCcy, noText,
+            spreadCalendar, 0.0, spread.freq, spread.dc, spread.roll, spreadRate.freq, spreadRate.dc, spreadRate.roll,
+            spreadFixingLag, rebalancing, true);
+        (*result)[name] = std::make_shared<const BootstrapCrossCurrencySwap>(spec, roles);
+    });
+
+    return result;
 }
 
 }  // namespace Finance

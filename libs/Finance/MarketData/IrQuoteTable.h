@@ -10,11 +10,16 @@
 #include <memory>
 #include <string>
 
+#include <boost/date_time/gregorian/gregorian_types.hpp>
+
 #include "Finance/MarketData/MarketDataObject.h"
+#include "Utilities/BaseInterface.h"
 #include "Utilities/DataTable.h"
 
 namespace Zureduzad {
 namespace Finance {
+
+class BootstrapInstrument;
 
 class IrQuoteTable : public MarketDataObject {
 public:
@@ -38,6 +43,15 @@ public:
     // (bid + ask) / 2 of the last quote row of that id; "No quote found for "
     // + id when the id is unknown or a side is not a finite number.
     double getMidQuote(const std::string& id) const;
+
+    typedef std::map<std::string, std::shared_ptr<const BootstrapInstrument>> BootstrapInstruments;
+    // One bootstrap instrument per row of the swap, basis-swap, deposit, FRA,
+    // FX-forward and cross-currency-swap tables (in this order; a later row of
+    // the same "name" replaces an earlier one), traded on date, with its
+    // calendars from store. Every cell read is a text, parsed where used; the
+    // first bad cell ends the call.
+    std::shared_ptr<BootstrapInstruments> getBootstrapInstruments(const boost::gregorian::date& date,
+                                                                  const Utilities::BaseInterface& store) const;
 
 private:
     TablePtr quoteTable_;

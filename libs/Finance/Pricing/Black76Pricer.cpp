@@ -9,12 +9,13 @@
 
 #include "Finance/Definition/Currency.h"
 #include "Finance/Definition/Issuer.h"
-#include "Finance/MarketData/EquityForwardCurve.h"
+#include "Finance/MarketData/ForwardCurve.h"
 #include "Finance/MarketData/VolatilitySurfaceShiftedFwd.h"
 #include "Finance/Pricing/Black76PricingData.h"
 #include "Finance/Pricing/GlobalSettings.h"
 #include "Finance/Pricing/MarketDataManager.h"
 #include "Finance/Pricing/ParameterManager.h"
+#include "Finance/Pricing/SpotBumpedMarket.h"
 #include "Finance/Utils/BlackScholesEuropean.h"
 #include "Finance/Utils/BuehlerUtils.h"
 #include "Utilities/Exception.h"
@@ -58,10 +59,8 @@ struct BumpedMarket {
 };
 
 BumpedMarket bumpSpot(const std::shared_ptr<const VolatilitySurface>& vol, double spot) {
-    const auto& fwd = vol->getForwardCurve();
     BumpedMarket bumped;
-    bumped.fwd = std::make_shared<EquityForwardCurve>(fwd->getRefDate(), spot, fwd->getIR(), fwd->getBC(),
-                                                      fwd->getDIV(), fwd->getSC(), false);
+    bumped.fwd = SpotBumpedMarket::movedForwardCurve(*vol, spot);
     bumped.vol = std::make_shared<VolatilitySurfaceShiftedFwd>(vol, bumped.fwd);
     return bumped;
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <limits>
+#include <memory>
 #include <sstream>
 
 #include <boost/date_time/posix_time/posix_time.hpp>
@@ -22,6 +24,7 @@
 #include "Utilities/AtomicFileWriter.h"
 #include "Utilities/Exception.h"
 #include "Utilities/Log.h"
+#include "Utilities/ThreadLocalLease.h"
 
 namespace Zureduzad {
 namespace Finance {
@@ -58,13 +61,26 @@ std::size_t callableBondNode(const Grid1D& grid, double t, std::size_t start) {
     return k;
 }
 
+// The coefficient matrices of the pricings running on this thread, kept from
+// one pricing to the next: a pricing and its bumped repricings fill matrices
+// of one shape, and fresh ones of this size cost more in page faults than the
+// sweep itself. Each pricing leases a set of its own.
+struct CallableBondCoefficients {
+    CallableBondPdePricer::matrix reaction, convection, diffusion;
+};
+
+typedef Utilities::ThreadLocalLease<CallableBondCoefficients> CallableBondCoefficientLease;
+
 // Everything both methods set up before the backward sweep.
 struct CallableBondSweep {
     Grid1D timeGrid, rateGrid;
     std::vector<double> cashFlow, callPrice, floatingAccrual, cap, floor;
     std::vector<bool> callFlag;
     std::vector<int> floatingEnd, floatingPayment;
-    CallableBondPdePricer::matrix reaction, convection, diffusion;
+    CallableBondCoefficientLease coefficients;
+    CallableBondPdePricer::matrix& reaction = coefficients.get().reaction;
+    CallableBondPdePricer::matrix& convection = coefficients.get().convection;
+    CallableBondPdePricer::matrix& diffusion = coefficients.get().diffusion;
     CallableBondPdePricer::BoundaryConditionType::Type lowerType =
         CallableBondPdePricer::BoundaryConditionType::None;
     CallableBondPdePricer::BoundaryConditionType::Type upperType =
@@ -120,10 +136,18 @@ void setUpCallableBondSweep(CallableBondSweep& s, const ptime& valDate,
     CallableBondPdePricer::computeSpotRateGrid(s.rateGrid, model, param.nSpotSteps);
     const std::size_t N = s.N(), M = s.M();
 
+    // The matrices may come filled from an earlier pricing on these grids:
+    // marked, so that a model that leaves them alone is not taken for one
+    // that filled them.
+    for (auto* m : {&s.reaction, &s.convection, &s.diffusion}) {
+        if (m->size1() == N && m->size2() == M && N > 0 && M > 0)
+            (*m)(0, 0) = (*m)(N - 1, M - 1) = std::numeric_limits<double>::quiet_NaN();
+    }
     model->getPdeCoefficients(riskfreeCurve, s.reaction, s.convection, s.diffusion, valDate, s.rateGrid, s.timeGrid);
     // A model without an equation on these grids would be read outside its arrays.
     for (const auto* m : {&s.reaction, &s.convection, &s.diffusion})
-        ZUR_REQUIRE(m->size1() == N && m->size2() == M,
+        ZUR_REQUIRE(m->size1() == N && m->size2() == M && (N == 0 || M == 0 || (!std::isnan((*m)(0, 0)) &&
+                                                                                 !std::isnan((*m)(N - 1, M - 1)))),
                     "CallableBondPdePricer: the short-rate model " << model->getObjectId()
                                                                    << " gives no PDE coefficients on the grids ("
                                                                    << m->size1() << " x " << m->size2() << " for "

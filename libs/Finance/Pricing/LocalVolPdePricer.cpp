@@ -12,13 +12,13 @@
 #include "Finance/Definition/Currency.h"
 #include "Finance/Definition/Issuer.h"
 #include "Finance/MarketData/DiscountCurveShifted.h"
-#include "Finance/MarketData/EquityForwardCurve.h"
 #include "Finance/MarketData/VolatilitySurfaceShifted.h"
 #include "Finance/Model/LocalVolParametersFromImpliedVol.h"
 #include "Finance/Pricing/GlobalSettings.h"
 #include "Finance/Pricing/LocalVolPdePricingData.h"
 #include "Finance/Pricing/MarketDataManager.h"
 #include "Finance/Pricing/ParameterManager.h"
+#include "Finance/Pricing/SpotBumpedMarket.h"
 #include "Finance/Specification/BarrierPayoff.h"
 #include "Finance/Specification/EuropeanVanillaSpecification.h"
 #include "Finance/Specification/OptionType.h"
@@ -32,6 +32,7 @@
 #include "Numerics/Optimization/Brent.h"
 #include "Utilities/Exception.h"
 #include "Utilities/Log.h"
+#include "Utilities/ThreadLocalLease.h"
 
 namespace Zureduzad {
 namespace Finance {
@@ -73,10 +74,7 @@ void lvPdeIntervalRates(std::vector<double>& rates, const DiscountCurve& curve, 
 // The surface's forward curve moved onto another spot, and the surface on it.
 std::shared_ptr<const VolatilitySurface> lvPdeSpotBumpedSurface(const std::shared_ptr<const VolatilitySurface>& vol,
                                                                 double spot) {
-    const auto& fwd = vol->getForwardCurve();
-    const auto moved = std::make_shared<EquityForwardCurve>(fwd->getRefDate(), spot, fwd->getIR(), fwd->getBC(),
-                                                            fwd->getDIV(), fwd->getSC(), false);
-    return VolatilitySurface::createVolatilitySurfaceShiftedFwd(vol, moved);
+    return VolatilitySurface::createVolatilitySurfaceShiftedFwd(vol, SpotBumpedMarket::movedForwardCurve(*vol, spot));
 }
 
 LUType::Type lvPdeLuTypeOf(const PayoffStructure& payoff) {
@@ -117,6 +115,12 @@ LvPdeWorkspace& lvPdeWorkspace() {
     thread_local LvPdeWorkspace workspace;
     return workspace;
 }
+
+// Price-surface matrices of the pricings running on this thread. A pricing
+// may run others while it holds its surface (the implied volatility prices
+// the product again), so each leases a matrix of its own.
+struct LvPdeSurfaceTag {};
+typedef Utilities::ThreadLocalLease<LvPdeMatrix, LvPdeSurfaceTag> LvPdeSurfaceLease;
 
 }  // namespace
 
@@ -256,7 +260,8 @@ void LocalVolPdePricer::price(PricingResults& results, const ptime& valDate,
     const double F = fwd->value(valDate, expiry);
     const auto start = boost::posix_time::microsec_clock::local_time();
 
-    Matrix surface;
+    LvPdeSurfaceLease lease;
+    Matrix& surface = lease.get();
     Grid1D logSpotGrid, spotGrid, timeGrid;
     const auto& barriers = spec->getBarriers();
     const auto& payoff = spec->getPayoff();
@@ -389,8 +394,7 @@ void LocalVolPdePricer::price(PricingResults& results, const ptime& valDate,
         double rhoFwd = 0.0, rhoDsc = 0.0;
         if (fwd->getIR()) {
             const auto shiftedIr = std::make_shared<DiscountCurveShifted>("", fwd->getIR(), m);
-            const auto moved = std::make_shared<EquityForwardCurve>(fwd->getRefDate(), S, shiftedIr, fwd->getBC(),
-                                                                    fwd->getDIV(), fwd->getSC(), false);
+            const auto moved = SpotBumpedMarket::movedForwardCurve(*vol, S, shiftedIr);
             solve(valDate, S, timeGrid, VolatilitySurface::createVolatilitySurfaceShiftedFwd(vol, moved), dsc);
             rhoFwd = (priceAt(S) - p) / m * request.rhoScale_;
         } else {
@@ -814,7 +818,8 @@ void LocalVolPdePricer::computeInhomogenuousTerm(Matrix& inhom, const ptime& val
                                                  const std::shared_ptr<const DiscountCurve>& dsc,
                                                  const std::vector<double>& intensity) {
     const std::size_t nT = timeGrid.size();
-    inhom.resize(nT, nS, true);
+    // Every row is written below.
+    inhom.resize(nT, nS, false);
     if (nT == 0) return;
     const bool anyIntensity = std::any_of(intensity.begin(), intensity.end(), [](double h) { return h != 0.0; });
     if (!anyIntensity) {
@@ -855,7 +860,8 @@ void LocalVolPdePricer::setLUType(std::vector<LUType::Type>& luTypes, Matrix& ex
     }
     const std::size_t nT = timeGrid.size(), nS = spotGrid.size();
     luTypes.assign(nT > 0 ? nT - 1 : 0, LUType::Regular);
-    exerciseValues.resize(nT > 0 ? nT - 1 : 0, nS, true);
+    // Rows outside the exercise windows are read by no step.
+    exerciseValues.resize(nT > 0 ? nT - 1 : 0, nS, false);
     std::size_t i = 0;
     std::vector<double> values;
     for (std::size_t w = 0; w < exercise->getStartDates().size(); ++w) {

@@ -12,6 +12,11 @@
 #include "Finance/Calibration/CalibrationRequest.h"
 #include "Finance/Calibration/CalibrationResult.h"
 // -- end of calibration road --
+// -- hull-white calibration --
+#include "Finance/Calibration/HullWhiteCalibrationData.h"
+#include "Finance/Calibration/HullWhiteCalibrationRequest.h"
+#include "Finance/Calibration/HullWhiteCalibrationResult.h"
+// -- end of hull-white calibration --
 // -- calibration parameters --
 #include "Finance/Calibration/HullWhiteCalibrationParameter.h"
 #include "Finance/Calibration/PreprocessingParameter.h"
@@ -20,6 +25,19 @@
 #include "Finance/Calibration/VolatilityCalibratorSSVIParameter.h"
 #include "Finance/Calibration/YieldCurveCalibrationParameter.h"
 // -- end of calibration parameters --
+// -- bootstrap instruments --
+#include "Finance/Calibration/BootstrapBasisSwap.h"
+#include "Finance/Calibration/BootstrapCrossCurrencySwap.h"
+#include "Finance/Calibration/BootstrapDeposit.h"
+#include "Finance/Calibration/BootstrapForwardRateAgreement.h"
+#include "Finance/Calibration/BootstrapFxForward.h"
+#include "Finance/Calibration/BootstrapSwap.h"
+// -- end of bootstrap instruments --
+// -- yield-curve calibration --
+#include "Finance/Calibration/YieldCurveCalibRequest.h"
+#include "Finance/Calibration/YieldCurveCalibrationData.h"
+#include "Finance/Calibration/YieldCurveCalibrationResult.h"
+// -- end of yield-curve calibration --
 
 // -- registrations --
 // -- calibration road --
@@ -29,6 +47,18 @@ CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Utilities::BaseObject, Zureduzad
 CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Utilities::BaseObject, Zureduzad::Finance::CalibrationResult)
 CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Utilities::Clonable, Zureduzad::Finance::BaseCalibrationData)
 // -- end of calibration road --
+// -- hull-white calibration --
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::HullWhiteCalibrationResult, "Finance::HullWhiteCalibrationResult")
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::HullWhiteCalibrationRequest,
+                               "Finance::HullWhiteCalibrationRequest")
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::HullWhiteCalibrationData, "Finance::HullWhiteCalibrationData")
+CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Finance::CalibrationResult,
+                                     Zureduzad::Finance::HullWhiteCalibrationResult)
+CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Finance::CalibrationRequest,
+                                     Zureduzad::Finance::HullWhiteCalibrationRequest)
+CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Finance::BaseCalibrationData,
+                                     Zureduzad::Finance::HullWhiteCalibrationData)
+// -- end of hull-white calibration --
 // -- calibration parameters --
 CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::YieldCurveCalibrationParameter,
                                "Finance::YieldCurveCalibrationParameter")
@@ -48,6 +78,37 @@ CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Utilities::BaseParameter,
 CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Utilities::BaseParameter,
                                      Zureduzad::Numerics::Optimization::LevenbergMarquardtParameter)
 // -- end of calibration parameters --
+// -- bootstrap instruments --
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::BootstrapCrossCurrencySwap, "Finance::BootstrapCrossCurrencySwap")
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::BootstrapFxForward, "Finance::BootstrapFxForward")
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::BootstrapForwardRateAgreement,
+                               "Finance::BootstrapForwardRateAgreement")
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::BootstrapDeposit, "Finance::BootstrapDeposit")
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::BootstrapSwap, "Finance::BootstrapSwap")
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::BootstrapBasisSwap, "Finance::BootstrapBasisSwap")
+CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Finance::BootstrapInstrument,
+                                     Zureduzad::Finance::BootstrapInstrumentFromSpec)
+CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Finance::BootstrapInstrumentFromSpec,
+                                     Zureduzad::Finance::BootstrapDeposit)
+CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Finance::BootstrapInstrumentFromSpec, Zureduzad::Finance::BootstrapSwap)
+CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Finance::BootstrapInstrumentFromSpec,
+                                     Zureduzad::Finance::BootstrapBasisSwap)
+CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Finance::BootstrapInstrumentFromSpec,
+                                     Zureduzad::Finance::BootstrapForwardRateAgreement)
+CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Finance::BootstrapInstrumentFromSpec,
+                                     Zureduzad::Finance::BootstrapCrossCurrencySwap)
+CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Finance::BootstrapInstrument, Zureduzad::Finance::BootstrapFxForward)
+// -- end of bootstrap instruments --
+// -- yield-curve calibration --
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::YieldCurveCalibrationResult, "Finance::YieldCurveCalibrationResult")
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::YieldCurveCalibrationData, "Finance::YieldCurveCalibrationData")
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::YieldCurveCalibRequest, "Finance::YieldCurveCalibRequest")
+CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Finance::CalibrationResult,
+                                     Zureduzad::Finance::YieldCurveCalibrationResult)
+CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Finance::BaseCalibrationData,
+                                     Zureduzad::Finance::YieldCurveCalibrationData)
+CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Finance::CalibrationRequest, Zureduzad::Finance::YieldCurveCalibRequest)
+// -- end of yield-curve calibration --
 
 namespace Zureduzad {
 namespace Finance {

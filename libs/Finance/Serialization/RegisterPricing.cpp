@@ -42,6 +42,9 @@
 // -- callable-bond PDE pricing data --
 #include "Finance/Pricing/CallableBondPdePricingData.h"
 // -- end of callable-bond PDE pricing data --
+// -- local-volatility Monte Carlo pricing data --
+#include "Finance/Pricing/LocalVolMonteCarloPricingData.h"
+// -- end of local-volatility Monte Carlo pricing data --
 
 // -- registrations --
 // -- cap --
@@ -89,6 +92,10 @@ CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::InflationLinkedBondPricingDat
 // -- callable-bond PDE pricing data --
 CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::CallableBondPdePricingData, "Finance::CallableBondPdePricingData")
 // -- end of callable-bond PDE pricing data --
+// -- local-volatility Monte Carlo pricing data --
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::LocalVolMonteCarloPricingData,
+                               "Finance::LocalVolMonteCarloPricingData")
+// -- end of local-volatility Monte Carlo pricing data --
 
 namespace Zureduzad {
 namespace Finance {

@@ -1,7 +1,6 @@
 #include "Finance/Specification/RainbowBarrierSpec.h"
 
 #include <cmath>
-#include <limits>
 
 #include <boost/date_time/posix_time/posix_time.hpp>
 
@@ -53,13 +52,9 @@ RainbowBarrierSpec::RainbowBarrierSpec(const boost::posix_time::ptime& startDate
 
 void RainbowBarrierSpec::record(std::vector<CashFlow>& cashFlows, double amount, unsigned long timeIndex,
                                 unsigned long payIndex) {
-    if (!(std::fabs(amount) > 0.0)) return;
-    ZUR_REQUIRE(timeIndex <= maxTimeIndex && payIndex <= maxTimeIndex,
-                "Cash flow time index " << timeIndex << " or pay index " << payIndex << " exceeds " << maxTimeIndex);
-    ZUR_REQUIRE(std::fabs(amount) <= std::numeric_limits<float>::max(),
-                "Cash flow amount " << amount << " exceeds the single-precision range");
-    cashFlows.push_back(CashFlow{static_cast<std::uint16_t>(timeIndex), static_cast<std::uint16_t>(payIndex),
-                                 static_cast<float>(amount)});
+    if (amount == 0.0) return;
+    ZUR_REQUIRE(std::isfinite(amount), "Cash flow amount " << amount << " is not a finite number");
+    cashFlows.push_back(CashFlow{static_cast<std::int64_t>(timeIndex), static_cast<std::uint64_t>(payIndex), amount});
 }
 
 void RainbowBarrierSpec::hitAction(Utilities::matrixBool& switchedOn, std::vector<CashFlow>& cashFlows,

@@ -25,14 +25,15 @@ public:
     using Payoff = std::shared_ptr<Numerics::Functions::GridFunction1D>;
     using Activations = std::vector<std::pair<std::uint64_t, bool>>;
 
-    // One cash flow of one path: when it arose, when it is paid, the undiscounted amount.
+    // One cash flow of one path: the grid index when it arose, the grid index
+    // when it is paid (the largest value for never), the undiscounted amount.
+    // Full indices and a double amount, so that no grid is too long and no
+    // amount is rounded.
     struct CashFlow {
-        std::uint16_t timeIndex;
-        std::uint16_t payIndex;
-        float amount;
+        std::int64_t timeIndex;
+        std::uint64_t payIndex;
+        double amount;
     };
-    // The largest time index a cash flow can hold.
-    static constexpr unsigned long maxTimeIndex = 65535;
 
     RainbowBarrierSpec() = default;
     RainbowBarrierSpec(const boost::posix_time::ptime& startDate, const boost::posix_time::ptime& endDate,

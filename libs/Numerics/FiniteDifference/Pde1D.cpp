@@ -73,6 +73,36 @@ struct PdeStepRows {
     }
 };
 
+// The Crank-Nicolson sweep over the inner nodes 1 ... n - 2 of one step: the
+// right-hand side with the operator rows of the later time (read from op*
+// before they are replaced), then the operator rows of the earlier time from
+// its coefficients a, b, c and the rows of the implicit system. The arrays do
+// not overlap, which lets the compiler run the sweep on vector registers.
+void pdeCrankNicolsonSweep(std::size_t n, const double* __restrict__ u, const double* __restrict__ eNew,
+                           const double* __restrict__ eOld, const double* __restrict__ a,
+                           const double* __restrict__ b, const double* __restrict__ c,
+                           const double* __restrict__ d1L, const double* __restrict__ d1C,
+                           const double* __restrict__ d1U, const double* __restrict__ d2L,
+                           const double* __restrict__ d2C, const double* __restrict__ d2U,
+                           double* __restrict__ opLower, double* __restrict__ opDiagonal,
+                           double* __restrict__ opUpper, double* __restrict__ sysLower,
+                           double* __restrict__ sysDiagonal, double* __restrict__ sysUpper,
+                           double* __restrict__ rhs, double cNew, double cOld) {
+    for (std::size_t j = 1; j + 1 < n; ++j) {
+        const double explicitPart = opLower[j] * u[j - 1] + opDiagonal[j] * u[j] + opUpper[j] * u[j + 1];
+        rhs[j] = u[j] + cOld * explicitPart + cNew * eNew[j] + cOld * eOld[j];
+        const double lower = b[j] * d1L[j] + c[j] * d2L[j];
+        const double diagonal = b[j] * d1C[j] + a[j] + c[j] * d2C[j];
+        const double upper = b[j] * d1U[j] + c[j] * d2U[j];
+        opLower[j] = lower;
+        opDiagonal[j] = diagonal;
+        opUpper[j] = upper;
+        sysLower[j] = -cNew * lower;
+        sysDiagonal[j] = 1.0 - cNew * diagonal;
+        sysUpper[j] = -cNew * upper;
+    }
+}
+
 // The row of a matrix as contiguous doubles (row-major storage).
 inline const double* pdeRow(const PdeMatrix& m, std::size_t k) { return &m.data()[k * m.size2()]; }
 inline double* pdeRow(PdeMatrix& m, std::size_t k) { return &m.data()[k * m.size2()]; }
@@ -180,7 +210,8 @@ void Pde1D::BackwardPde1DSolve(LinearAlgebra::Matrix& result, const Grid::Grid1D
 
     const double nan = std::numeric_limits<double>::quiet_NaN();
     result.resize(nT, nX, false);
-    std::fill(result.data().begin(), result.data().end(), nan);
+    // Every row is written whole below: the last from g, the others from the
+    // work slice, whose unsolved points are not-a-number.
     std::copy(g.begin(), g.end(), pdeRow(result, nT - 1));
 
     std::vector<double> slice(nX, nan);
@@ -251,12 +282,8 @@ void Pde1D::BackwardPde1DSolve(LinearAlgebra::Matrix& result, const Grid::Grid1D
                 rows.operatorRow(j);
                 rows.systemRow(j);
             }
-            for (std::size_t j = 1; j + 1 < nX; ++j) {
-                const double explicitPart = oL[j] * u[j - 1] + oD[j] * u[j] + oU[j] * u[j + 1];
-                r[j] = u[j] + cOld * explicitPart + cNew * ek[j] + cOld * eOld[j];
-                rows.operatorRow(j);
-                rows.systemRow(j);
-            }
+            pdeCrankNicolsonSweep(nX, u, ek, eOld, ak, bk, ck, d1L, d1C, d1U, d2L, d2C, d2U, oL, oD, oU,
+                                  sysLower.data(), sysDiagonal.data(), sysUpper.data(), r, cNew, cOld);
             if (innerLow) {
                 const std::size_t j = prevLowIndex;
                 r[j] = u[j] + cOld * lowRowProduct + cNew * ek[j] + cOld * eOld[j];

@@ -90,6 +90,17 @@ inline std::shared_ptr<ZF::FxForwardQuoteTable> forwardTable(const std::shared_p
                                                      ZF::QuoteCategory::LIVE, data);
 }
 
+// A text quote table: columns "id", "bid" and "ask".
+inline std::shared_ptr<DataTable> textQuoteRows(const std::string& name, const std::vector<std::string>& ids,
+                                                const std::vector<std::string>& bids,
+                                                const std::vector<std::string>& asks) {
+    auto t = std::make_shared<DataTable>(name);
+    t->addColumn("id", ids);
+    t->addColumn("bid", bids);
+    t->addColumn("ask", asks);
+    return t;
+}
+
 inline const std::vector<std::string>& fxOptionQuoteColumns() {
     static const std::vector<std::string> names = {"ATM_BID",      "ATM_ASK",      "25D-SKEW-BID", "25D-SKEW-ASK",
                                                    "25D-CONV-BID", "25D-CONV-ASK", "10D-SKEW-BID", "10D-SKEW-ASK",

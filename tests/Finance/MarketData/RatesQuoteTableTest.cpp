@@ -19,11 +19,7 @@ namespace {
 typedef std::vector<std::string> Texts;
 
 std::shared_ptr<DataTable> quoteRows(const Texts& ids, const Texts& bids, const Texts& asks) {
-    auto t = std::make_shared<DataTable>("IR_QUOTES");
-    t->addColumn("id", ids);
-    t->addColumn("bid", bids);
-    t->addColumn("ask", asks);
-    return t;
+    return textQuoteRows("IR_QUOTES", ids, bids, asks);
 }
 
 IrQuoteTable irTable(const std::shared_ptr<const DataTable>& quotes,

@@ -417,6 +417,32 @@ TEST(CallableBondPdePrices, RefusesWhatCannotBePriced) {
     };
     const auto bare = std::make_shared<const NoEquation>();
     EXPECT_RAISES(survivalPrice(bond, curve, bare, 0.4, 0.01, cbParameter()), "Exception Not yet implemented");
+    // A model that leaves the coefficient matrices as they were is refused,
+    // also right after a pricing on the same grids has filled matrices.
+    struct EmptyEquation : F::ShortRateModel1D {
+        EmptyEquation() : F::ShortRateModel1D("SR", kCbVal, F::ModelType::HULL_WHITE) {}
+        double calcZeroBond(double, double, const double*) const override { return 1.0; }
+        void getPdeCoefficients(const std::shared_ptr<const F::DiscountCurve>&, Zureduzad::Numerics::LinearAlgebra::Matrix&,
+                                Zureduzad::Numerics::LinearAlgebra::Matrix&, Zureduzad::Numerics::LinearAlgebra::Matrix&,
+                                const ptime&, const Grid1D&, const Grid1D&) const override {}
+        void getPdeBoundaryConditions(const std::shared_ptr<const F::DiscountCurve>&,
+                                      Zureduzad::Numerics::FiniteDifference::BoundaryConditionType::Type& lowerType,
+                                      std::vector<double>& lowerValues,
+                                      Zureduzad::Numerics::FiniteDifference::BoundaryConditionType::Type& upperType,
+                                      std::vector<double>& upperValues, const ptime&, const Grid1D&,
+                                      const Grid1D& timeGrid) const override {
+            lowerType = upperType = Zureduzad::Numerics::FiniteDifference::BoundaryConditionType::SecondDerivative;
+            lowerValues.assign(timeGrid.size(), 0.0);
+            upperValues.assign(timeGrid.size(), 0.0);
+        }
+    };
+    const auto empty = std::make_shared<const EmptyEquation>();
+    for (int pass = 0; pass < 2; ++pass) {
+        EXPECT_TRUE(std::isfinite(survivalPrice(bond, curve, hullWhite(curve), 0.4, 0.01, cbParameter())));
+        EXPECT_RAISES_STARTING(survivalPrice(bond, curve, empty, 0.4, 0.01, cbParameter()),
+                               "Exception CallableBondPdePricer: the short-rate model SR gives no PDE coefficients "
+                               "on the grids");
+    }
     // The rate grid needs three nodes.
     EXPECT_RAISES(survivalPrice(bond, curve, hullWhite(curve), 0.4, 0.01, cbParameter(60, 2)),
                   "Exception Spotgrid must contain at least 3 points.");

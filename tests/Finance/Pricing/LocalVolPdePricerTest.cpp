@@ -8,11 +8,22 @@
 
 #include <boost/date_time/posix_time/posix_time.hpp>
 
+#include "Finance/Configuration/CurrencyFxUnderlyingMapping.h"
+#include "Finance/Configuration/IssuerDiscountMapping.h"
+#include "Finance/Definition/EquityUnderlying.h"
+#include "Finance/Definition/FxUnderlying.h"
+#include "Finance/Interface/InMemoryInterface.h"
+#include "Finance/MarketData/CorrelationObject.h"
 #include "Finance/MarketData/DividendTable.h"
 #include "Finance/MarketData/EquityForwardCurve.h"
+#include "Finance/MarketData/FxForwardCurve.h"
 #include "Finance/Pricing/BasePricer.h"
+#include "Finance/Pricing/CalibrationStorage.h"
 #include "Finance/Pricing/LocalVolPdePricer.h"
 #include "Finance/Pricing/LocalVolPdePricingData.h"
+#include "Finance/Pricing/MarketDataManager.h"
+#include "Finance/Pricing/ParameterManager.h"
+#include "Finance/Pricing/SpotInterface.h"
 #include "Finance/Specification/BarrierPayoff.h"
 #include "Finance/Specification/EuropeanVanillaSpecification.h"
 #include "Numerics/FiniteDifference/DividendJumpModifier.h"
@@ -592,6 +603,185 @@ TEST(LocalVolPdePricer, BarrierConditions) {
                       {std::make_shared<BarrierDefinition>(once, once, rebate, 100.0, false)}, s.dsc, false, dc, cache,
                       true, cashflows),
                   "Exception Non-Callable barriers are not yet implemented");
+}
+
+// The wanted node count is the steps per year times T, but a full year's
+// count below one year; the generator then adds the refinement before the
+// expiry (to a tenth of the uniform step over 0.225 years, or 0.225 T below
+// one year), about width * ln(10) / step nodes more than a uniform grid.
+TEST(LocalVolPdePricer, TimeGridNodeCounts) {
+    const Curves s = makeMarket(Market());
+    struct Case {
+        int days;
+        int stepsPerYear;
+        unsigned wanted;
+    };
+    const Case cases[] = {{365 / 4, 60, 60}, {365 + 365 / 2, 60, 89}, {730 - 1, 60, 119}, {365, 200, 200}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.days);
+        const ptime expiry = kVal + boost::gregorian::days(c.days);
+        const double T = DayCounter(DayCounter::Act365Fixed).yf(kVal, expiry);
+        Grid1D time;
+        std::string text;
+        {
+            TessrinTest::LogCapture log(Zureduzad::DEBUG);
+            LocalVolPdePricer::computeTimeGrid(time, kVal, expiry, nullptr, s.vol, c.stepsPerYear, nullptr);
+            text = log.text();
+        }
+        EXPECT_NE(text.find("LocalVolPdePricer::computeTimeGrid: Compute timegrid with 2 targetpoints and " +
+                            std::to_string(c.wanted) + " nTimePoints"),
+                  std::string::npos)
+            << text;
+        // The same targets handed to the generator directly.
+        std::vector<Zureduzad::Numerics::Grid::TargetGridPoint> targets(2);
+        targets[0].location = 0.0;
+        targets[0].factor = 0.0;
+        targets[1].location = T;
+        targets[1].width = T > 1.0 ? 0.25 : 0.25 * T;
+        targets[1].base = 0.1;
+        Grid1D expected;
+        Zureduzad::Numerics::Grid::GridGenerator1D::generate(expected, targets, c.wanted,
+                                                            Zureduzad::Numerics::Grid::GridGenerator1D::LEFT_SIDE);
+        EXPECT_EQ(time.getGridPoints(), expected.getGridPoints());
+        // Node count of the spacing rule: uniform up to 0.9 widths before the
+        // expiry, then the step falls linearly to a tenth of it.
+        const double dx = T / (c.wanted - 1), width = targets[1].width;
+        const double estimate = (T - 0.9 * width) / dx + width * std::log(10.0) / dx + 1.0;
+        EXPECT_NEAR(static_cast<double>(time.size()), estimate, 2.0);
+    }
+    // The reference grid of 200 steps per year over one year: 270 time nodes,
+    // and 511 spot nodes for 400 spot steps with the strike at the spot.
+    Grid1D time, logSpot, spot;
+    LocalVolPdePricer::computeTimeGrid(time, kVal, kOneYear, nullptr, s.vol, 200, nullptr);
+    EXPECT_EQ(time.size(), 270u);
+    LocalVolPdePricer::computeLogSpotAndSpotGrid(logSpot, spot, 100.0, nullptr,
+                                                 std::make_shared<PayoffStructure>(OptionType::Put, 100.0), 1.0, 4.0,
+                                                 5.0, 400);
+    EXPECT_EQ(spot.size(), 511u);
+}
+
+// Below twelve hours to expiry a barrier on no spot node is ignored even when
+// the parameter asks for an error, in nested solves as well; from twelve
+// hours on it is refused.
+TEST(LocalVolPdePricer, ShortProductsIgnoreBarriersOffTheGrid) {
+    const Curves s = makeMarket(Market());
+    auto outOfGrid = [](const ptime& expiry) {
+        // An up-and-out at 200, far outside the spot band of a short product.
+        const auto ko = std::make_shared<BarrierPayoff>("KO", boost::posix_time::not_a_date_time, nullptr,
+                                                        std::make_shared<PayoffStructure>(0.0));
+        return std::make_shared<BarrierSchedule>(
+            BarrierSchedule::Barriers{std::make_shared<BarrierDefinition>(kVal, expiry, ko, 200.0, true)},
+            BarrierSchedule::Barriers{});
+    };
+    auto nested = [&](const ptime& expiry) {
+        // A down barrier at 99 that knocks into a call carrying the barrier at 200.
+        const auto into = std::make_shared<BarrierPayoff>(
+            "KI", boost::posix_time::not_a_date_time, outOfGrid(expiry),
+            std::make_shared<PayoffStructure>(OptionType::Call, 100.0));
+        return std::make_shared<BarrierSchedule>(
+            BarrierSchedule::Barriers{},
+            BarrierSchedule::Barriers{std::make_shared<BarrierDefinition>(kVal, expiry, into, 99.0, true)});
+    };
+    const auto call = std::make_shared<PayoffStructure>(OptionType::Call, 100.0);
+    const auto zero = std::make_shared<PayoffStructure>(0.0);
+    for (bool inNestedSolve : {false, true}) {
+        SCOPED_TRACE(inNestedSolve ? "nested" : "outer");
+        auto spec = [&](const ptime& expiry) {
+            return inNestedSolve ? product(zero, expiry, nested(expiry)) : product(call, expiry, outOfGrid(expiry));
+        };
+        PdePricingParameter strict = grid(60, 100), lenient = grid(60, 100);
+        strict.exceptionBarrierNotInGrid = true;
+        const ptime sixHours = kVal + boost::posix_time::hours(6);
+        const double price = pdePrice(s, spec(sixHours), strict);
+        EXPECT_TRUE(std::isfinite(price));
+        EXPECT_EQ(price, pdePrice(s, spec(sixHours), lenient));
+        for (const ptime& expiry : {kVal + boost::posix_time::hours(12), kVal + boost::gregorian::days(3)}) {
+            EXPECT_RAISES(pdePrice(s, spec(expiry), strict), "Exception Barrier level 200 not included in spot grid");
+            EXPECT_NO_THROW(pdePrice(s, spec(expiry), lenient));
+        }
+    }
+}
+
+// ---- quanto through the managers ----
+
+namespace {
+class QuantoSpots : public SpotInterface {
+public:
+    double getReferenceSpot(const std::string& udl, const ptime&) const override { return udl == "UDL" ? 100.0 : -1.0; }
+};
+}  // namespace
+
+// An underlying in USD paid in EUR: the pricing data takes the USD/EUR
+// volatility and the quanto correlation from the market-data manager, which
+// falls back to -0.3 with a WARNING naming the underlying and the currency;
+// the price is Black on the forward moved by -rho sigma sigmaFx T.
+TEST(LocalVolPdePricer, QuantoPricingThroughTheMarketDataManager) {
+    const auto mkt = std::make_shared<InMemoryInterface>(false), env = std::make_shared<InMemoryInterface>(false);
+    mkt->addObject(std::make_shared<DiscountCurve>("USD-IR", kVal, 0.04, DayCounter::Act365Fixed));
+    mkt->addObject(std::make_shared<DiscountCurve>("EUR-DSC", kVal, 0.02, DayCounter::Act365Fixed));
+    auto placeholder = std::make_shared<FxForwardCurve>(kVal, 1.0, nullptr, nullptr, nullptr);
+    mkt->addObject(std::make_shared<VolatilitySurface>("UDL-VOL", kVal, placeholder, DayCounter::Act365Fixed, 0.25));
+    mkt->addObject(std::make_shared<VolatilitySurface>("USDEUR-VOL", kVal, placeholder, DayCounter::Act365Fixed, 0.12));
+    auto equity = std::make_shared<EquityUnderlying>("UDL");
+    equity->setCurrency("USD");
+    equity->irKey = "USD-IR";
+    equity->volKey = "UDL-VOL";
+    env->addObject(equity);
+    auto fx = std::make_shared<FxUnderlying>("USDEUR");
+    fx->setCurrency("EUR");
+    fx->setBaseCurrency("USD");
+    fx->volKey = "USDEUR-VOL";
+    env->addObject(fx);
+    env->addObject(std::make_shared<CurrencyFxUnderlyingMapping>("USD:EUR", "USDEUR"));
+    env->addObject(std::make_shared<IssuerDiscountMapping>("ISS:EUR:SENIOR_UNSECURED", "EUR-DSC", ""));
+    const MarketDataManager mdm(mkt, env, std::make_shared<QuantoSpots>(), kVal, false);
+    const ParameterManager pm;
+
+    const auto spec = std::make_shared<BarrierSpecification>(
+        "QTO", "ISS", SecuritizationLevel::SENIOR_UNSECURED, Currency("EUR"), "UDL", kOneYear, nullptr,
+        std::make_shared<PayoffStructure>(OptionType::Call, 100.0), 1.0, nullptr, "", 0, 0,
+        BarrierSpecification::StringMap(), "EUROPEAN_PV_QUANTO");
+    CalibrationStorage storage;
+    const LocalVolPdePricer pricer;
+    std::shared_ptr<BasePricingData> gathered;
+    std::string text;
+    {
+        TessrinTest::LogCapture log(Zureduzad::WARNING);
+        gathered = pricer.getPricingData(storage, kVal, spec, mdm, pm, std::make_shared<PricingRequest>());
+        text = log.text();
+    }
+    const auto data = std::dynamic_pointer_cast<const LocalVolPdePricingData>(gathered);
+    ASSERT_TRUE(data);
+    EXPECT_EQ(data->qtoCorr, -0.3);
+    EXPECT_NE(text.find("using the fixed quanto correlation -0.3 for underlyings UDL and currency EUR"),
+              std::string::npos)
+        << text;
+    ASSERT_TRUE(data->fxVol);
+    EXPECT_DOUBLE_EQ(data->fxVol->calcImpliedVol(kVal, kOneYear, 1.0), 0.12);
+    EXPECT_EQ(data->param->getObjectId(), "PdePricingParameter_DEFAULT");
+    data->validate();
+
+    PricingResults results;
+    pricer.priceImpl(results, data);
+    // The same product priced with the inputs given by hand.
+    PricingResults byHand;
+    LocalVolPdePricer::price(byHand, kVal, data->spec, data->vol, data->dsc, PricingRequest(), *data->param,
+                             data->fxVol, -0.3);
+    EXPECT_EQ(results.getPrice(), byHand.getPrice());
+    const double F = 100.0 * std::exp(0.04) * std::exp(0.3 * 0.25 * 0.12);
+    const double exact = black(100.0, 1.0, F, 0.25, true) * std::exp(-0.02);
+    EXPECT_NEAR(results.getPrice() / exact - 1.0, 0.0, 2e-3);
+    // Without the quanto adjustment the price is visibly lower.
+    PricingResults plain;
+    LocalVolPdePricer::price(plain, kVal, data->spec, data->vol, data->dsc, PricingRequest(), *data->param, nullptr,
+                             0.0);
+    EXPECT_GT(results.getPrice() - plain.getPrice(), 0.4);
+
+    // A stored correlation object is asked first; its queries are not
+    // implemented, so the gathering fails rather than falling back.
+    mkt->addObject(std::make_shared<CorrelationObject>("DEFAULT_CORRELATION", kVal));
+    EXPECT_RAISES(pricer.getPricingData(storage, kVal, spec, mdm, pm, std::make_shared<PricingRequest>()),
+                  "Exception Not yet implemented!");
 }
 
 TEST(LocalVolPdePricer, VannaNeedsDeltaAndVega) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -255,7 +256,7 @@ TEST(RainbowBarrier, ActionsRecordCashFlowsAndApplyLinks) {
     ASSERT_EQ(flows.size(), 1u);
     EXPECT_EQ(flows[0].timeIndex, 5);
     EXPECT_EQ(flows[0].payIndex, 7);
-    EXPECT_EQ(flows[0].amount, 0.1f);
+    EXPECT_EQ(flows[0].amount, 0.1);  // kept in double precision
     EXPECT_FALSE(on.test(1, 2));
     EXPECT_TRUE(on.test(1, 1));
     EXPECT_FALSE(on.test(0, 1));
@@ -266,11 +267,16 @@ TEST(RainbowBarrier, ActionsRecordCashFlowsAndApplyLinks) {
     EXPECT_EQ(flows.size(), 2u);
     barrierOn(0)->noHitAction(flows, 2.0, 8, 8);
     EXPECT_EQ(flows.size(), 2u);
-    // Indices and amounts that a cash flow cannot hold are refused instead of wrapped.
-    EXPECT_RAISES(b->noHitAction(flows, 2.0, 65536, 65536),
-                  "Exception Cash flow time index 65536 or pay index 65536 exceeds 65535");
-    EXPECT_NO_THROW(b->noHitAction(flows, 2.0, 65535, 65535));
-    EXPECT_RAISES_STARTING(b->noHitAction(flows, 1e300, 1, 1), "Exception Cash flow amount 1e+299 exceeds");
+    // Full grid indices (a pay index of -1 as unsigned means never) and amounts
+    // beyond single precision are kept as they are; a NaN is refused.
+    b->noHitAction(flows, 2.0, 70000, static_cast<unsigned long>(-1));
+    ASSERT_EQ(flows.size(), 3u);
+    EXPECT_EQ(flows[2].timeIndex, 70000);
+    EXPECT_EQ(flows[2].payIndex, static_cast<std::uint64_t>(static_cast<unsigned long>(-1)));
+    b->noHitAction(flows, 1e300, 1, 1);
+    EXPECT_NEAR(flows.back().amount / 1e299, 1.0, 1e-12);
+    EXPECT_RAISES(barrierOn(0, {}, linear(10.0))->noHitAction(flows, 1e308, 1, 1),
+                  "Exception Cash flow amount inf is not a finite number");
     EXPECT_RAISES_STARTING(b->hitAction(on, flows, 2, 0.0, 1, 1), "Exception Barrier activation (2, 2) lies outside");
 }
 

@@ -1,0 +1,91 @@
+// The outcome of a Hull-White calibration: the fitted parameter set
+// (constant or piecewise-constant kappa and sigma), the sum of squared price
+// errors and, per swaption in calibration order, market and model prices and
+// volatilities, with the solver's verdict on the fit.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <cereal/cereal.hpp>
+#include <cereal/types/base_class.hpp>
+#include <cereal/types/memory.hpp>
+#include <cereal/types/polymorphic.hpp>
+#include <cereal/types/vector.hpp>
+
+#include "Finance/Calibration/CalibrationResult.h"
+#include "Finance/Model/HullWhiteParameters.h"
+
+namespace Zureduzad {
+namespace Finance {
+
+class HullWhiteCalibrationResult : public CalibrationResult {
+public:
+    struct SwaptionData {
+        double marketPrice = 0.0;
+        double calibratedPrice = 0.0;  // the model price
+        double marketVola = 0.0;       // the quoted normal volatility
+        double calibratedVola = 0.0;   // the normal volatility of the model price
+
+        template <class Archive>
+        void serialize(Archive& ar, const std::uint32_t /*version*/) {
+            ar(CEREAL_NVP(marketPrice), CEREAL_NVP(calibratedPrice), CEREAL_NVP(marketVola),
+               CEREAL_NVP(calibratedVola));
+        }
+    };
+
+    // The id "CalibResult_DEFAULT", no parameters, no swaptions.
+    HullWhiteCalibrationResult();
+    HullWhiteCalibrationResult(const std::shared_ptr<const HullWhiteParameters>& params, double r2,
+                               const std::vector<SwaptionData>& swaptionData);
+    ~HullWhiteCalibrationResult() override;
+
+    std::string getClassName() const override { return "HullWhiteCalibrationResult"; }
+    // Raises "Not yet implemented.".
+    std::map<std::string, double> getResultForRegression() const override;
+
+    const std::shared_ptr<const HullWhiteParameters>& getParams() const { return params_; }
+    double getR2() const { return r2_; }
+    std::vector<SwaptionData> getSwaptionData() const { return swaptionData_; }
+    std::size_t getNSwaptions() const { return swaptionData_.size(); }
+    // Fields of swaption i; an index from getNSwaptions() on raises.
+    double getSwaptionMarketPrice(std::size_t i) const;
+    double getSwaptionCalibratedPrice(std::size_t i) const;
+    double getSwaptionMarketVola(std::size_t i) const;
+    double getSwaptionCalibratedVola(std::size_t i) const;
+
+    // Whether the least-squares solver reported convergence, and its own
+    // account of how it stopped; neither is persisted.
+    bool isConverged() const { return converged_; }
+    const std::string& getSolverMessage() const { return solverMessage_; }
+    void setSolverOutcome(bool converged, const std::string& message) {
+        converged_ = converged;
+        solverMessage_ = message;
+    }
+
+    std::shared_ptr<const HullWhiteParameters> params_;
+    double r2_ = 0.0;
+    std::vector<SwaptionData> swaptionData_;
+
+    template <class Archive>
+    void serialize(Archive& ar, const std::uint32_t /*version*/) {
+        ar(cereal::make_nvp("CalibrationResult", cereal::base_class<CalibrationResult>(this)), CEREAL_NVP(params_),
+           CEREAL_NVP(r2_), CEREAL_NVP(swaptionData_));
+    }
+
+private:
+    const SwaptionData& swaption(std::size_t i) const;
+
+    bool converged_ = true;
+    std::string solverMessage_;
+};
+
+}  // namespace Finance
+}  // namespace Zureduzad
+
+CEREAL_CLASS_VERSION(Zureduzad::Finance::HullWhiteCalibrationResult, 0)
+CEREAL_CLASS_VERSION(Zureduzad::Finance::HullWhiteCalibrationResult::SwaptionData, 0)

@@ -1,0 +1,322 @@
+#include "Finance/Calibration/HullWhiteCalibrator.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <set>
+#include <sstream>
+
+#include <boost/date_time/gregorian/gregorian.hpp>
+#include <boost/date_time/posix_time/posix_time.hpp>
+
+#include "Finance/Calibration/HullWhiteCalibrationData.h"
+#include "Finance/Calibration/HullWhiteCalibrationRequest.h"
+#include "Finance/MarketData/SwaptionQuoteTable.h"
+#include "Finance/Model/HullWhiteModel.h"
+#include "Finance/Model/HullWhiteParametersConstCoeff.h"
+#include "Finance/Model/HullWhiteParametersPwConstCoeff.h"
+#include "Finance/Pricing/MarketDataManager.h"
+#include "Finance/Pricing/ParameterManager.h"
+#include "Numerics/Interpolation/InterpolationType.h"
+#include "Numerics/Optimization/LevenbergMarquardt/LevenbergMarquardt.h"
+#include "Utilities/Exception.h"
+#include "Utilities/Log.h"
+
+namespace Zureduzad {
+namespace Finance {
+
+using boost::posix_time::ptime;
+using Utilities::ObjectType;
+using Utilities::Period;
+
+namespace {
+
+// The curve of swaption i's floating tenor in a map by tenor; a missing one raises.
+template <class Curves>
+const typename Curves::mapped_type& hullWhiteCurveOfTenor(const Curves& curves, const CalibrationSwaption& swaption,
+                                                          std::size_t i) {
+    const auto found = curves.find(swaption.floatFreq_);
+    if (found == curves.end() || !found->second)
+        ZUR_THROW("HullWhiteCalibrator: no swap curve given for the floating tenor "
+                  << CalibrationSwaption::tenorText(swaption.floatFreq_) << " of swaption " << i);
+    return found->second;
+}
+
+// The weighted price errors of the model on the swaptions.
+void hullWhiteResiduals(std::vector<double>& residuals, const HullWhiteModel& model,
+                        const HullWhiteCalibrator::Swaptions& swaptions, const std::vector<double>& marketPrices,
+                        const std::vector<double>& weights,
+                        const HullWhiteCalibrator::ProjectionCurves& projectionCurves) {
+    residuals.resize(swaptions.size());
+    for (std::size_t i = 0; i < swaptions.size(); ++i) {
+        const CalibrationSwaption& s = *swaptions[i];
+        const double modelPrice = model.calcEuropeanSwaption(s.expiry_, s.payer_, s.fixedCashflows_, s.floatPeriods_,
+                                                             hullWhiteCurveOfTenor(projectionCurves, s, i));
+        residuals[i] = std::sqrt(weights[i]) * (modelPrice - marketPrices[i]);
+    }
+}
+
+std::shared_ptr<HullWhiteParametersConstCoeff> hullWhiteConstParameters(
+    double kappa, double sigma, const std::shared_ptr<const DiscountCurve>& discountCurve) {
+    return HullWhiteParametersConstCoeff::createFromMarketData(kappa, sigma, discountCurve,
+                                                               Numerics::Interpolation::LINEAR, 0.0);
+}
+
+// The piecewise parameter vector (grid size m: m kappas, then m sigmas) of
+// a compact one that holds only the nKappa kappas and the sigmas the
+// index vectors reach.
+std::vector<double> hullWhiteFullVector(const std::vector<double>& compact, std::size_t m, std::size_t nKappa) {
+    std::vector<double> full(2 * m, 0.0);
+    for (std::size_t j = 0; j < nKappa; ++j) full[j] = compact[j];
+    for (std::size_t j = nKappa; j < compact.size(); ++j) full[m + j - nKappa] = compact[j];
+    return full;
+}
+
+// Runs the least-squares solver and reports its verdict.
+bool hullWhiteSolve(std::vector<double>& x, const Numerics::Optimization::LevenbergMarquardt::Function& f,
+                    std::size_t nResiduals, const HullWhiteCalibrationParameter& param) {
+    Numerics::Optimization::LevenbergMarquardt solver;
+    return solver.solve(x, f, nResiduals, param.lmParams_, std::vector<double>(), std::vector<double>()) == 0;
+}
+
+}  // namespace
+
+std::unique_ptr<BaseCalibrator> HullWhiteCalibrator::create() const { return std::make_unique<HullWhiteCalibrator>(); }
+
+const std::shared_ptr<const SwapCurve>& HullWhiteCalibrator::swapCurveOf(const SwapCurves& swapCurves,
+                                                                         const CalibrationSwaption& swaption,
+                                                                         std::size_t i) {
+    return hullWhiteCurveOfTenor(swapCurves, swaption, i);
+}
+
+HullWhiteCalibrator::ProjectionCurves HullWhiteCalibrator::projectionCurves(const SwapCurves& swapCurves) {
+    ProjectionCurves curves;
+    for (const auto& entry : swapCurves) {
+        ZUR_REQUIRE(entry.second && entry.second->getLiborCurve(),
+                    "HullWhiteCalibrator: the swap curve of tenor " << CalibrationSwaption::tenorText(entry.first)
+                                                                    << " has no Libor curve");
+        curves[entry.first] = entry.second->getLiborCurve()->getDiscountCurve();
+    }
+    return curves;
+}
+
+std::shared_ptr<BaseCalibrationData> HullWhiteCalibrator::getCalibrationData(
+    CalibrationStorage&, const ptime& calibDate, const MarketDataManager& mktData, const ParameterManager& param,
+    const std::shared_ptr<const CalibrationRequest>& calibRequest, const std::shared_ptr<const SpecificationManager>&) const {
+    const auto request = std::dynamic_pointer_cast<const HullWhiteCalibrationRequest>(calibRequest);
+    if (!request) ZUR_THROW("Cannot cast calibration request to Hull-White calibration request.");
+    const auto discountCurve = mktData.getDiscountCurve(request->discountCurveId_);
+    SwapCurves swapCurves;
+    for (const auto& entry : request->swapCurveIds_) swapCurves[entry.first] = mktData.getSwapCurve("", entry.second, "NONE");
+
+    const auto market = mktData.getMarketDataInterface();
+    ZUR_REQUIRE(market, "HullWhiteCalibrator: the market-data manager has no market-data interface");
+    const auto table = market->getObject<SwaptionQuoteTable>(std::to_string(request->calibrationSetId_),
+                                                             ObjectType::SWAPTION_QUOTE_TABLE, calibDate, true);
+    const auto swaptions = table->getSwaptions(calibDate, swapCurves);
+    std::vector<double> quotes, weights;
+    Swaptions chosen;
+    for (const auto& entry : *swaptions) {
+        if (!table->hasMidQuote(entry.first)) continue;
+        chosen.push_back(entry.second.first);
+        quotes.push_back(table->getMidQuote(entry.first));
+        weights.push_back(entry.second.second);
+    }
+
+    const auto parameters = param.getParameterInterface();
+    ZUR_REQUIRE(parameters, "HullWhiteCalibrator: the parameter manager has no parameter interface");
+    const ptime lastMoment(boost::gregorian::date(9999, 12, 31),
+                           boost::posix_time::hours(24) - boost::posix_time::microseconds(1));
+    const auto parameter = parameters->getObject<HullWhiteCalibrationParameter>(
+        request->paramId_, ObjectType::CALIBRATION_PARAMETER, lastMoment, true);
+    return std::make_shared<HullWhiteCalibrationData>(calibDate, request->method_, quotes, weights, chosen,
+                                                      discountCurve, swapCurves, parameter);
+}
+
+std::shared_ptr<CalibrationResult> HullWhiteCalibrator::calibrateImpl(
+    std::shared_ptr<const BaseCalibrationData> data) const {
+    const auto hw = std::dynamic_pointer_cast<const HullWhiteCalibrationData>(data);
+    if (!hw) ZUR_THROW("Cannot cast calibration data to Hull-White calibration data.");
+    if (!std::dynamic_pointer_cast<const HullWhiteCalibrationRequest>(hw->calibrationRequest))
+        ZUR_THROW("Cannot cast calibration request to Hull-White calibration request.");
+    return calibrateImpl(static_cast<Method>(hw->method_), hw->calDate, hw->swaptions_, hw->quotes_, hw->weights_,
+                         hw->discountCurve_, hw->swapCurves_, hw->param_);
+}
+
+std::shared_ptr<HullWhiteCalibrationResult> HullWhiteCalibrator::calibrateImpl(
+    Method method, const ptime& calibrationDate, const Swaptions& swaptions, const std::vector<double>& quotes,
+    const std::vector<double>& weights, const std::shared_ptr<const DiscountCurve>& discountCurve,
+    const SwapCurves& swapCurves, const std::shared_ptr<const HullWhiteCalibrationParameter>& param) const {
+    if (quotes.size() != swaptions.size() || weights.size() != quotes.size())
+        ZUR_THROW("Sizes of swaptions, quotes, weights do not match!");
+    if (swaptions.empty()) ZUR_THROW("No swaptions!");
+    ZUR_REQUIRE(discountCurve, "HullWhiteCalibrator: no discount curve given");
+    ZUR_REQUIRE(param, "HullWhiteCalibrator: no HullWhiteCalibrationParameter given");
+    for (std::size_t i = 0; i < swaptions.size(); ++i) {
+        ZUR_REQUIRE(swaptions[i], "HullWhiteCalibrator: swaption " << i << " is empty");
+        ZUR_REQUIRE(std::isfinite(weights[i]) && weights[i] >= 0.0,
+                    "HullWhiteCalibrator: the weight " << weights[i] << " of swaption " << i
+                                                       << " is not a non-negative number");
+        swapCurveOf(swapCurves, *swaptions[i], i);
+    }
+    if (method != ConstantParameters && method != PwConstantParameters) ZUR_THROW("Unimplemented method");
+
+    const std::vector<double> marketPrices =
+        calcMarketPrices(calibrationDate, swaptions, quotes, discountCurve, swapCurves);
+    bool converged = false;
+    const std::shared_ptr<const HullWhiteParameters> fitted =
+        method == ConstantParameters
+            ? calibrateConstParams(calibrationDate, swaptions, marketPrices, weights, discountCurve, swapCurves, param,
+                                   &converged)
+            : calibratePwConstParams(calibrationDate, swaptions, marketPrices, weights, discountCurve, swapCurves,
+                                     param, &converged);
+
+    const HullWhiteModel model("", calibrationDate, std::const_pointer_cast<HullWhiteParameters>(fitted));
+    std::vector<HullWhiteCalibrationResult::SwaptionData> report;
+    double r2 = 0.0;
+    for (std::size_t i = 0; i < swaptions.size(); ++i) {
+        const CalibrationSwaption& s = *swaptions[i];
+        std::shared_ptr<const SwapCurve> swapCurve = swapCurveOf(swapCurves, s, i);
+        const double modelPrice = model.calcEuropeanSwaption(s.expiry_, s.payer_, s.fixedCashflows_, s.floatPeriods_,
+                                                             swapCurve->getLiborCurve()->getDiscountCurve());
+        HullWhiteCalibrationResult::SwaptionData row;
+        row.marketPrice = marketPrices[i];
+        row.calibratedPrice = modelPrice;
+        row.marketVola = quotes[i];
+        row.calibratedVola = s.calcImpliedVola(calibrationDate, s.payer_, modelPrice, discountCurve, swapCurve);
+        report.push_back(row);
+        r2 += (marketPrices[i] - modelPrice) * (marketPrices[i] - modelPrice);
+    }
+    auto result = std::make_shared<HullWhiteCalibrationResult>(fitted, r2, report);
+    if (converged) {
+        result->setSolverOutcome(true, "converged");
+    } else {
+        std::ostringstream message;
+        message << "the least-squares fit of " << swaptions.size()
+                << " swaptions did not converge (iteration or evaluation limit, singular system, no further "
+                   "reduction, invalid residuals or fewer swaptions than parameters); sum of squared price errors "
+                << r2;
+        result->setSolverOutcome(false, message.str());
+        ZUR_LOG(WARNING) << "HullWhiteCalibrator: " << message.str();
+    }
+    return result;
+}
+
+std::vector<double> HullWhiteCalibrator::calcMarketPrices(const ptime& calibrationDate, const Swaptions& swaptions,
+                                                          const std::vector<double>& quotes,
+                                                          const std::shared_ptr<const DiscountCurve>& discountCurve,
+                                                          const SwapCurves& swapCurves) const {
+    ZUR_REQUIRE(quotes.size() == swaptions.size(), "Sizes of swaptions, quotes, weights do not match!");
+    std::vector<double> prices(swaptions.size());
+    for (std::size_t i = 0; i < swaptions.size(); ++i) {
+        ZUR_REQUIRE(swaptions[i], "HullWhiteCalibrator: swaption " << i << " is empty");
+        std::shared_ptr<const SwapCurve> swapCurve = swapCurveOf(swapCurves, *swaptions[i], i);
+        prices[i] = swaptions[i]->calcPrice(calibrationDate, swaptions[i]->payer_, quotes[i], discountCurve, swapCurve);
+    }
+    return prices;
+}
+
+std::shared_ptr<const HullWhiteParameters> HullWhiteCalibrator::calibrateConstParams(
+    const ptime& calibrationDate, const Swaptions& swaptions, const std::vector<double>& marketPrices,
+    const std::vector<double>& weights, const std::shared_ptr<const DiscountCurve>& discountCurve,
+    const SwapCurves& swapCurves, const std::shared_ptr<const HullWhiteCalibrationParameter>& param,
+    bool* converged) const {
+    const ProjectionCurves projection = projectionCurves(swapCurves);
+    std::vector<double> x{0.01, 0.005};
+    const auto objective = [swaptions, marketPrices, weights, calibrationDate, discountCurve, projection](
+                               std::vector<double>& residuals, const std::vector<double>& p) {
+        constantCostFunction(residuals, p, swaptions, marketPrices, weights, calibrationDate, discountCurve,
+                             projection);
+    };
+    const bool ok = hullWhiteSolve(x, objective, swaptions.size(), *param);
+    if (converged) *converged = ok;
+    return hullWhiteConstParameters(x[0], std::fabs(x[1]), discountCurve);
+}
+
+std::shared_ptr<const HullWhiteParameters> HullWhiteCalibrator::calibratePwConstParams(
+    const ptime& calibrationDate, const Swaptions& swaptions, const std::vector<double>& marketPrices,
+    const std::vector<double>& weights, const std::shared_ptr<const DiscountCurve>& discountCurve,
+    const SwapCurves& swapCurves, const std::shared_ptr<const HullWhiteCalibrationParameter>& param,
+    bool* converged) const {
+    const ProjectionCurves projection = projectionCurves(swapCurves);
+    const auto& dc = discountCurve->getDayCounter();
+    ZUR_REQUIRE(dc, "HullWhiteCalibrator: the discount curve has no day counter");
+    std::set<double> expiryTimes{0.0}, endTimes{0.0};
+    for (const auto& s : swaptions) {
+        expiryTimes.insert(dc->yf(calibrationDate, s->expiry_));
+        endTimes.insert(dc->yf(calibrationDate, s->getSwapEndDate()));
+    }
+    // Kappa changes at every swap end but the last, sigma at every expiry but the last.
+    std::set<double> nodes(expiryTimes.begin(), std::prev(expiryTimes.end()));
+    nodes.insert(endTimes.begin(), std::prev(endTimes.end()));
+    const std::vector<double> gridPoints(nodes.begin(), nodes.end());
+    const std::vector<double> ends(endTimes.begin(), endTimes.end());
+    const std::vector<double> expiries(expiryTimes.begin(), expiryTimes.end());
+    const std::size_t m = gridPoints.size();
+    std::vector<std::size_t> kappaIndex(m, 0), sigmaIndex(m, 0);
+    for (std::size_t i = 1; i < m; ++i) {
+        const std::size_t k = kappaIndex[i - 1], s = sigmaIndex[i - 1];
+        kappaIndex[i] = k + 1 < ends.size() - 1 && gridPoints[i] >= ends[k + 1] ? k + 1 : k;
+        sigmaIndex[i] = s + 1 < expiries.size() - 1 && gridPoints[i] >= expiries[s + 1] ? s + 1 : s;
+    }
+    const Numerics::Grid::Grid1D grid(gridPoints);
+
+    // The solver sees only the values the index vectors reach.
+    const std::size_t nKappa = kappaIndex.back() + 1, nSigma = sigmaIndex.back() + 1;
+    std::vector<double> x(nKappa, 0.01);
+    x.insert(x.end(), nSigma, 0.005);
+    const auto objective = [&](std::vector<double>& residuals, const std::vector<double>& p) {
+        pwConstantCostFunction(residuals, hullWhiteFullVector(p, m, nKappa), kappaIndex, sigmaIndex, swaptions,
+                               marketPrices, weights, calibrationDate, grid, discountCurve, projection);
+    };
+    if (swaptions.size() < x.size()) {
+        ZUR_LOG(WARNING) << "HullWhiteCalibrator: " << swaptions.size()
+                         << " swaptions cannot determine the " << x.size()
+                         << " piecewise-constant parameters; the start values are kept";
+    }
+    const bool ok = hullWhiteSolve(x, objective, swaptions.size(), *param);
+    if (converged) *converged = ok;
+    std::vector<double> kappa, sigma;
+    fillKappaSigma(kappa, sigma, kappaIndex, sigmaIndex, hullWhiteFullVector(x, m, nKappa));
+    return std::make_shared<const HullWhiteParametersPwConstCoeff>(discountCurve, grid, kappa, sigma);
+}
+
+void constantCostFunction(std::vector<double>& residuals, const std::vector<double>& x,
+                          const HullWhiteCalibrator::Swaptions& swaptions, const std::vector<double>& marketPrices,
+                          const std::vector<double>& weights, const ptime& calibrationDate,
+                          const std::shared_ptr<const DiscountCurve>& discountCurve,
+                          const HullWhiteCalibrator::ProjectionCurves& projectionCurves) {
+    const HullWhiteModel model("hw", calibrationDate, hullWhiteConstParameters(x[0], x[1], discountCurve));
+    hullWhiteResiduals(residuals, model, swaptions, marketPrices, weights, projectionCurves);
+}
+
+void pwConstantCostFunction(std::vector<double>& residuals, const std::vector<double>& x,
+                            const std::vector<std::size_t>& kappaIndex, const std::vector<std::size_t>& sigmaIndex,
+                            const HullWhiteCalibrator::Swaptions& swaptions, const std::vector<double>& marketPrices,
+                            const std::vector<double>& weights, const ptime& calibrationDate,
+                            const Numerics::Grid::Grid1D& grid,
+                            const std::shared_ptr<const DiscountCurve>& discountCurve,
+                            const HullWhiteCalibrator::ProjectionCurves& projectionCurves) {
+    std::vector<double> kappa, sigma;
+    fillKappaSigma(kappa, sigma, kappaIndex, sigmaIndex, x);
+    const HullWhiteModel model("hw", calibrationDate,
+                               std::make_shared<HullWhiteParametersPwConstCoeff>(discountCurve, grid, kappa, sigma));
+    hullWhiteResiduals(residuals, model, swaptions, marketPrices, weights, projectionCurves);
+}
+
+void fillKappaSigma(std::vector<double>& kappa, std::vector<double>& sigma, const std::vector<std::size_t>& kappaIndex,
+                    const std::vector<std::size_t>& sigmaIndex, const std::vector<double>& x) {
+    const std::size_t n = kappaIndex.size();
+    ZUR_REQUIRE(sigmaIndex.size() == n, "fillKappaSigma(): the index vectors differ in length");
+    kappa.resize(n);
+    sigma.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        ZUR_REQUIRE(kappaIndex[i] < x.size() && n + sigmaIndex[i] < x.size(),
+                    "fillKappaSigma(): index out of the parameter vector");
+        kappa[i] = x[kappaIndex[i]];
+        sigma[i] = std::fabs(x[n + sigmaIndex[i]]);
+    }
+}
+
+}  // namespace Finance
+}  // namespace Zureduzad

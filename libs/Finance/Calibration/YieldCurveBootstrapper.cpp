@@ -1,0 +1,332 @@
+#include "Finance/Calibration/YieldCurveBootstrapper.h"
+
+#include <cmath>
+#include <limits>
+#include <map>
+#include <utility>
+
+#include <boost/date_time/gregorian/gregorian.hpp>
+#include <boost/date_time/posix_time/posix_time.hpp>
+
+#include "Finance/Calibration/BootstrapInstrumentFromSpec.h"
+#include "Finance/MarketData/DiscountCurveShifted.h"
+#include "Finance/Pricing/DepositPricer.h"
+#include "Finance/Pricing/FxSwapPricer.h"
+#include "Finance/Pricing/InterestRateFuturePricer.h"
+#include "Finance/Pricing/InterestRateSwapPricer.h"
+#include "Finance/Specification/DepositSpecification.h"
+#include "Finance/Specification/FxSwapSpecification.h"
+#include "Finance/Specification/InterestRateBasisSwapSpecification.h"
+#include "Finance/Specification/InterestRateFutureSpecification.h"
+#include "Finance/Specification/InterestRateSwapSpecification.h"
+#include "Numerics/Optimization/Brent.h"
+#include "Utilities/Exception.h"
+#include "Utilities/Log.h"
+
+namespace Zureduzad {
+namespace Finance {
+
+using boost::posix_time::ptime;
+using Numerics::Extrapolation::ExtrapolationType;
+using Numerics::Interpolation::InterpolationType;
+using Numerics::Optimization::Brent;
+
+namespace {
+
+const double kBootstrapLowerNode = 1e-5;
+const double kBootstrapUpperNode = 5.0;
+const std::uint64_t kBootstrapMaxBrentIterations = 100;
+const double kBootstrapFirstSweepTolerance = 1e-5;
+const double kBootstrapMeasureBump = 1e-6;
+
+// End date -> (quote, instrument or specification), ascending; a date occurs
+// once and lies after the calculation date.
+template <class Item>
+std::map<ptime, std::pair<double, Item>> bootstrapPillars(const ptime& calcDate, const std::vector<Item>& items,
+                                                          const std::vector<double>& quotes,
+                                                          const std::function<ptime(const Item&)>& endDate) {
+    ZUR_ASSERT(quotes.size() == items.size(), "Number of quotes does not equal number of instruments.");
+    std::map<ptime, std::pair<double, Item>> pillars;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (!items[i]) ZUR_THROW("Bootstrap input " << i << " is empty");
+        if (!std::isfinite(quotes[i])) ZUR_THROW("Quote " << i << " for bootstrapping is not a finite number");
+        const ptime date = endDate(items[i]);
+        const std::string iso = boost::posix_time::to_iso_string(date);
+        // A node on or before the calculation date cannot be fixed by a quote:
+        // the curve is 1 there by construction.
+        if (date.is_special() || date <= calcDate)
+            ZUR_THROW("Bootstrapping with an instrument ending on or before the calculation date is not possible: "
+                      << iso);
+        if (pillars.count(date))
+            ZUR_THROW("Bootstrapping with instruments having same end date is not implemented yet: " << iso);
+        pillars.emplace(date, std::make_pair(quotes[i], items[i]));
+        ZUR_LOG(DEBUG) << "Expiry " << iso << " added to the yield curve dates!";
+    }
+    return pillars;
+}
+
+// The curve under construction while its nodes are solved: one object whose
+// node values are replaced for every trial, so that a trial builds no new
+// curve (and draws no new UUID). The curve returned is a fresh DiscountCurve.
+class BootstrapTrialCurve : public DiscountCurve {
+public:
+    using DiscountCurve::DiscountCurve;
+    void setNodeValues(const std::vector<double>& values) {
+        data_.data["DF"].dV = values;
+        init();
+    }
+};
+
+// Brent on [1e-5, 5] for f = 0; raises when it does not converge.
+double bootstrapSolve(const boost::function<double(double)>& f, double tol, double start, std::uint64_t& nEval) {
+    double root = start;
+    std::uint64_t nIter = 0;
+    if (Brent::solve(f, kBootstrapMaxBrentIterations, 0.0, kBootstrapLowerNode, kBootstrapUpperNode, tol, root, nIter,
+                     nEval) != 0)
+        ZUR_THROW("Could not bootstrap yield curve. Brent did not converge.");
+    return root;
+}
+
+}  // namespace
+
+double YieldCurveBootstrapper::computeError2(double x, const ptime& calcDate, const CurveBuilder& builder,
+                                             Curves curves, const std::vector<double>& nodeValues, std::size_t index,
+                                             const std::shared_ptr<const BootstrapInstrument>& instrument,
+                                             double quote) {
+    std::vector<double> values(nodeValues);
+    values.at(index) = x;
+    curves.push_back(builder(values));
+    return instrument->getQuote(calcDate, std::move(curves)) - quote;
+}
+
+std::shared_ptr<DiscountCurve> YieldCurveBootstrapper::compute(const ptime& calcDate, const std::string& curveId,
+                                                               const Instruments& instruments,
+                                                               const std::vector<double>& quotes, const Curves& curves,
+                                                               DayCounter::Type dcType, InterpolationType interType,
+                                                               ExtrapolationType extraType,
+                                                               const std::string& baseCurveName, double tolerance,
+                                                               std::uint64_t maxPasses, std::uint64_t* passesRun) {
+    typedef std::shared_ptr<const BootstrapInstrument> Instrument;
+    const auto pillars = bootstrapPillars<Instrument>(calcDate, instruments, quotes,
+                                                      [](const Instrument& i) { return i->getEndDate(); });
+    if (!(tolerance >= 0.0) || !std::isfinite(tolerance))
+        ZUR_THROW("Bootstrap tolerance must be a finite number of at least 0, not " << tolerance);
+    const DayCounter dc(dcType);
+    std::vector<ptime> dates{calcDate};
+    std::vector<double> values{1.0};
+
+    std::shared_ptr<const DiscountCurve> baseCurve;
+    if (!baseCurveName.empty()) {
+        for (const auto& curve : curves)
+            if (curve && curve->getObjectId() == baseCurveName) baseCurve = curve;
+        if (!baseCurve) ZUR_THROW("Base curve " << baseCurveName << " not provided to bootstrapper");
+    }
+    const auto build = [&curveId, &calcDate, dcType, baseCurve](
+                           const std::vector<double>& nodeValues, const std::vector<ptime>& nodeDates,
+                           InterpolationType it, ExtrapolationType et) -> std::shared_ptr<DiscountCurve> {
+        auto own = std::make_shared<DiscountCurve>(curveId, calcDate, nodeDates, nodeValues, dcType, it, et);
+        if (!baseCurve) return own;
+        return std::make_shared<DiscountCurveShifted>(curveId, own, baseCurve);
+    };
+    // Without a base curve the trials reuse one curve object per node layout.
+    const auto trialBuilder = [&](const std::vector<ptime>& nodeDates, InterpolationType it,
+                                  ExtrapolationType et) -> CurveBuilder {
+        if (baseCurve) return [&build, nodeDates, it, et](const std::vector<double>& v) {
+            return build(v, nodeDates, it, et);
+        };
+        auto trial = std::make_shared<BootstrapTrialCurve>(curveId, calcDate, nodeDates,
+                                                           std::vector<double>(nodeDates.size(), 1.0), dcType, it, et);
+        return [trial](const std::vector<double>& v) -> std::shared_ptr<DiscountCurve> {
+            trial->setNodeValues(v);
+            return trial;
+        };
+    };
+    // The instruments find their curves by id, the first of an id winning: a
+    // curve of the id being built must not hide the trial curve.
+    Curves others;
+    for (const auto& curve : curves)
+        if (curve && curve->getObjectId() != curveId) others.push_back(curve);
+
+    std::vector<std::pair<ptime, std::pair<double, Instrument>>> pillarList(pillars.begin(), pillars.end());
+    const std::size_t n = pillarList.size();
+    std::vector<double> yfs(n + 1, 0.0);
+    for (std::size_t k = 1; k <= n; ++k) yfs[k] = dc.yf(calcDate, pillarList[k - 1].first);
+
+    // First sweep: each node solved log-linearly on the nodes up to it.
+    for (std::size_t k = 1; k <= n; ++k) {
+        dates.push_back(pillarList[k - 1].first);
+        values.push_back(values.back());
+        const std::vector<ptime> datesNow(dates);
+        const CurveBuilder builder =
+            trialBuilder(datesNow, Numerics::Interpolation::LINEARLOG, Numerics::Extrapolation::LINEARLOG);
+        const std::vector<double> valuesNow(values);
+        const Instrument& instrument = pillarList[k - 1].second.second;
+        const double quote = pillarList[k - 1].second.first;
+        std::uint64_t nEval = 0;
+        values[k] = bootstrapSolve(
+            [&](double x) { return computeError2(x, calcDate, builder, others, valuesNow, k, instrument, quote); },
+            kBootstrapFirstSweepTolerance, values[k], nEval);
+    }
+
+    const CurveBuilder fullBuilder = trialBuilder(dates, interType, extraType);
+    double measure = 0.0;
+    std::uint64_t pass = 0;
+    if (maxPasses != 0) {
+        for (;;) {
+            if (!(measure > tolerance) && pass != 0) break;
+            std::uint64_t evaluations = 0;
+            for (std::size_t k = 1; k <= n; ++k) {
+                const Instrument& instrument = pillarList[k - 1].second.second;
+                const double quote = pillarList[k - 1].second.first;
+                const double tol = 0.1 * tolerance * values[k] * yfs[k];
+                const std::vector<double> valuesNow(values);
+                std::uint64_t nEval = 0;
+                values[k] = bootstrapSolve(
+                    [&](double x) {
+                        return computeError2(x, calcDate, fullBuilder, others, valuesNow, k, instrument, quote);
+                    },
+                    tol, values[k], nEval);
+                evaluations += nEval;
+            }
+            // The largest change of a zero rate that one Newton step on its
+            // node would make. A value that is not a number (a flat or broken
+            // model quote) is no convergence.
+            measure = 0.0;
+            for (std::size_t k = 1; k <= n; ++k) {
+                const Instrument& instrument = pillarList[k - 1].second.second;
+                const double quote = pillarList[k - 1].second.first;
+                const double e0 = computeError2(values[k], calcDate, fullBuilder, others, values, k, instrument, quote);
+                const double e1 = computeError2(values[k] + kBootstrapMeasureBump, calcDate, fullBuilder, others,
+                                                values, k, instrument, quote);
+                const double d = (e1 - e0) / kBootstrapMeasureBump;
+                const double e = std::fabs(-e0 / (yfs[k] * d * values[k]));
+                if (std::isnan(e) || std::isinf(e)) {
+                    measure = std::numeric_limits<double>::infinity();
+                    break;
+                }
+                if (e > measure) measure = e;
+            }
+            ZUR_LOG(DEBUG) << "pass " << pass << ", max diff: " << measure << ", evaluations: " << evaluations;
+            ++pass;
+            if (pass == maxPasses) break;
+        }
+    }
+    if (passesRun) *passesRun = pass;
+    if (measure > tolerance) ZUR_THROW("Could not bootstrap yield curve - no convergence");
+    return build(values, dates, interType, extraType);
+}
+
+// ---- specification form ----
+
+ptime YieldCurveBootstrapper::getEndDate(const std::shared_ptr<const BaseSpecification>& specification) {
+    if (std::dynamic_pointer_cast<const InterestRateSwapSpecification>(specification) ||
+        std::dynamic_pointer_cast<const DepositSpecification>(specification) ||
+        std::dynamic_pointer_cast<const FxSwapSpecification>(specification))
+        return specification->getExpiry();
+    if (const auto future = std::dynamic_pointer_cast<const InterestRateFutureSpecification>(specification))
+        return future->getRateEndDate();
+    ZUR_THROW("Unknown Product");
+}
+
+double YieldCurveBootstrapper::getQuote(const ptime& calcDate,
+                                        const std::shared_ptr<const BaseSpecification>& specification,
+                                        const std::shared_ptr<const DiscountCurve>& curve,
+                                        const std::shared_ptr<const DiscountCurve>& discountCurve,
+                                        const std::shared_ptr<const DiscountCurve>& basisCurve) {
+    const auto& param = BootstrapInstrumentFromSpec::defaultSwapParameter();
+    const auto& fixings = BootstrapInstrumentFromSpec::noFixings();
+    const auto& discounting = discountCurve ? discountCurve : curve;
+    if (const auto basis = std::dynamic_pointer_cast<const InterestRateBasisSwapSpecification>(specification)) {
+        if (!basisCurve) ZUR_THROW("Missing basis curve for pricing basis swap");
+        return InterestRateSwapPricer::computeBasisSpread(calcDate, discounting, curve, basisCurve,
+                                                          basis->getReceiveLeg(), basis->getPayLeg(),
+                                                          basis->getSpreadLeg(), fixings, param);
+    }
+    if (const auto swap = std::dynamic_pointer_cast<const InterestRateSwapSpecification>(specification))
+        return InterestRateSwapPricer::computeSwapRate(calcDate, discounting, curve, swap->getFloatLeg(),
+                                                       swap->getFixedLeg(), fixings, param);
+    if (const auto fxSwap = std::dynamic_pointer_cast<const FxSwapSpecification>(specification)) {
+        if (!discountCurve) ZUR_THROW("Missing domestic discount curve for fx swap");
+        return FxSwapPricer::computeFxSwapSpread(calcDate, discountCurve, curve, fxSwap);
+    }
+    if (const auto deposit = std::dynamic_pointer_cast<const DepositSpecification>(specification))
+        return DepositPricer::impliedSimplyCompoundedRate(calcDate, curve, nullptr, deposit);
+    if (const auto future = std::dynamic_pointer_cast<const InterestRateFutureSpecification>(specification))
+        return InterestRateFuturePricer::impliedSimplyCompoundedRate(calcDate, curve, nullptr, future);
+    ZUR_THROW("Unknown Product");
+}
+
+double YieldCurveBootstrapper::computeError(double x, const ptime& calcDate,
+                                            const std::shared_ptr<const DiscountCurve>& discountCurve,
+                                            const std::shared_ptr<const DiscountCurve>& basisCurve,
+                                            const std::vector<ptime>& nodeDates, const std::vector<double>& nodeValues,
+                                            DayCounter::Type dcType,
+                                            const std::shared_ptr<const BaseSpecification>& specification,
+                                            double quote) {
+    std::vector<double> values(nodeValues);
+    values.back() = x;
+    const auto curve = std::make_shared<const DiscountCurve>("bootstrappedYC", calcDate, nodeDates, values, dcType,
+                                                             Numerics::Interpolation::LINEARLOG,
+                                                             Numerics::Extrapolation::NONE);
+    return getQuote(calcDate, specification, curve, discountCurve, basisCurve) - quote;
+}
+
+std::shared_ptr<DiscountCurve> YieldCurveBootstrapper::compute(const ptime& calcDate, const std::string& curveId,
+                                                               DayCounter::Type dcType,
+                                                               const Specifications& specifications,
+                                                               const std::vector<double>& quotes,
+                                                               const std::shared_ptr<const DiscountCurve>& discountCurve,
+                                                               const std::shared_ptr<const DiscountCurve>& basisCurve) {
+    typedef std::shared_ptr<const BaseSpecification> Specification;
+    const auto pillars =
+        bootstrapPillars<Specification>(calcDate, specifications, quotes, [](const Specification& s) { return getEndDate(s); });
+    // Without a pillar there is no rate to extrapolate.
+    if (pillars.empty()) ZUR_THROW("Bootstrapping needs at least one specification");
+    const DayCounter dc(dcType);
+    std::vector<ptime> dates{calcDate};
+    std::vector<double> values{1.0};
+    for (const auto& pillar : pillars) {
+        dates.push_back(pillar.first);
+        values.push_back(values.back());
+        const std::vector<ptime> datesNow(dates);
+        const std::vector<double> valuesNow(values);
+        const Specification& spec = pillar.second.second;
+        const double quote = pillar.second.first;
+        std::uint64_t nEval = 0;
+        values.back() = bootstrapSolve(
+            [&](double x) {
+                return computeError(x, calcDate, discountCurve, basisCurve, datesNow, valuesNow, dcType, spec, quote);
+            },
+            kBootstrapFirstSweepTolerance, values.back(), nEval);
+        if (Log<Output2FILE>::messageLevel_ >= DEBUG) {
+            const auto tmp = std::make_shared<const DiscountCurve>("tmp", calcDate, dates, values, dcType,
+                                                                   Numerics::Interpolation::LINEARLOG,
+                                                                   Numerics::Extrapolation::NONE);
+            const double fitted = getQuote(calcDate, spec, tmp, discountCurve, basisCurve);
+            ZUR_LOG(DEBUG) << "Bootstrapping for Expiry " << boost::posix_time::to_iso_string(pillar.first)
+                           << " successful!";
+            ZUR_LOG(DEBUG) << "DF: " << values.back() << " ClassName: " << spec->getClassName() << " Quote: " << quote
+                           << " Fitted Value: " << fitted;
+        }
+    }
+    // A flat continuously compounded zero rate beyond the last pillar, to 150 years.
+    const double rate = -std::log(values.back()) / dc.yf(calcDate, dates.back());
+    const ptime far(calcDate.date() + boost::gregorian::months(1800), calcDate.time_of_day());
+    dates.push_back(far);
+    values.push_back(std::exp(-dc.yf(calcDate, far) * rate));
+    if (!basisCurve)
+        return std::make_shared<DiscountCurve>(curveId, calcDate, dates, values, dcType,
+                                               Numerics::Interpolation::LINEARLOG, Numerics::Extrapolation::NONE);
+    for (std::size_t i = 0; i < dates.size(); ++i) {
+        const double basisFactor = basisCurve->value(calcDate, dates[i]);
+        if (basisFactor == 0.0) ZUR_THROW("Basis Cureve discount factor is equal to zero.");
+        values[i] /= basisFactor;
+    }
+    const auto divided = std::make_shared<const DiscountCurve>(curveId, calcDate, dates, values, dcType,
+                                                               Numerics::Interpolation::LINEARLOG,
+                                                               Numerics::Extrapolation::NONE);
+    return std::make_shared<DiscountCurveShifted>(curveId, basisCurve, divided);
+}
+
+}  // namespace Finance
+}  // namespace Zureduzad

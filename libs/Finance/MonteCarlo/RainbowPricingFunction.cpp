@@ -1,0 +1,384 @@
+#include "Finance/MonteCarlo/RainbowPricingFunction.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iomanip>
+#include <limits>
+#include <map>
+#include <set>
+
+#include <boost/date_time/posix_time/posix_time.hpp>
+
+#include "Finance/Definition/DayCounter.h"
+#include "Utilities/Exception.h"
+
+namespace Zureduzad {
+namespace Finance {
+namespace MonteCarlo {
+
+namespace {
+
+// Appends value to the list unless it is there already, keeping it ascending.
+void rainbowInsertSorted(std::vector<std::size_t>& list, std::size_t value) {
+    const auto at = std::lower_bound(list.begin(), list.end(), value);
+    if (at == list.end() || *at != value) list.insert(at, value);
+}
+
+}  // namespace
+
+RainbowPricingFunction::RainbowPricingFunction(const boost::posix_time::ptime& valDate,
+                                               const std::shared_ptr<const DayCounter>& dayCounter,
+                                               const std::shared_ptr<const RainbowSpecification>& spec,
+                                               const std::shared_ptr<const DiscountCurve>& discountCurve,
+                                               const std::shared_ptr<const RainbowPricingFunction>& baseFunction,
+                                               double maxDelta,
+                                               const std::vector<boost::posix_time::ptime>& cashflowDates)
+    : PricingFunction(valDate, dayCounter),
+      spec_(spec),
+      barrierHits_(0, 0),
+      activeBarriers_(0, 0),
+      baseFunction_(baseFunction),
+      discountCurve_(discountCurve),
+      rng_(1),
+      maxDelta_(maxDelta) {
+    ZUR_REQUIRE(spec_, "Error the rainbow specification is empty");
+    ZUR_REQUIRE(dayCounter_, "Error the day counter is empty");
+    const RainbowSpecification& s = *spec_;
+    for (const auto& d : cashflowDates) {
+        cashflowDates_.push_back(d);
+        if (!(d < s.getExpiry())) break;
+    }
+
+    // The simulation times: the valuation date and every future date the
+    // product needs. Cash-flow dates before the valuation date only slice.
+    std::set<boost::posix_time::ptime> dates;
+    dates.insert(valDate_);
+    for (const auto& d : cashflowDates_)
+        if (!(d < valDate_)) dates.insert(d);
+    for (const auto& b : s.barriers_) {
+        ZUR_REQUIRE(b, "Error barrier specification is empty");
+        if (b->startDate_ > valDate_) dates.insert(b->startDate_);
+        if (b->endDate_ > valDate_) dates.insert(b->endDate_);
+        if (!b->payDate_.is_not_a_date_time() && b->payDate_ > valDate_) dates.insert(b->payDate_);
+        for (const auto& o : b->observationDates_)
+            if (o > valDate_) dates.insert(o);
+    }
+    for (const auto& u : s.udls_) {
+        ZUR_REQUIRE(u, "Error underlying specification is empty");
+        for (const auto& d : u->fixingDates_)
+            if (d > valDate_) dates.insert(d);
+        for (const auto& d : u->referenceDates_)
+            if (d > valDate_) dates.insert(d);
+    }
+    for (const auto& d : dates) simTimes_.push_back(dayCounter_->yf(valDate_, d));
+
+    const std::size_t barrierCount = s.barriers_.size();
+    pastHits_ = Utilities::vectorBool(barrierCount);
+    for (std::size_t b = 0; b < barrierCount; ++b) {
+        const RainbowBarrierSpec& bar = *s.barriers_[b];
+        const auto& w = bar.wasHitAt_;
+        const bool payLater = !bar.payDate_.is_not_a_date_time() && !(bar.payDate_ < valDate_);
+        if (!w.is_not_a_date_time() && w < valDate_ && !(w < bar.startDate_)) {
+            pastHits_.set(b);
+            if (payLater && bar.pastCashFlow_ != 0.0) knownCashflows_.emplace_back(bar.payDate_, bar.pastCashFlow_);
+        } else if (w.is_not_a_date_time() || w < bar.startDate_) {
+            if (bar.endDate_ < valDate_ && payLater && bar.pastCashFlow_ != 0.0)
+                knownCashflows_.emplace_back(bar.payDate_, bar.pastCashFlow_);
+        }
+    }
+}
+
+RainbowPricingFunction::~RainbowPricingFunction() = default;
+
+std::size_t RainbowPricingFunction::nodeOf_(const boost::posix_time::ptime& date) const {
+    const double t = dayCounter_->yf(valDate_, date);
+    // The last node not above t (within the tolerance), which must lie at t.
+    const std::size_t above =
+        static_cast<std::size_t>(std::upper_bound(timeGrid_.begin(), timeGrid_.end(), t + 1e-10) - timeGrid_.begin());
+    if (above == 0 || std::fabs(timeGrid_[above - 1] - t) > 1e-10) return notOnGrid;
+    return above - 1;
+}
+
+void RainbowPricingFunction::initialize(const Matrix& state, const Numerics::Grid::Grid1D& timeGrid,
+                                        const std::vector<std::size_t>& stateOffsets,
+                                        const std::vector<std::vector<std::string> >& descriptions,
+                                        const std::vector<std::size_t>& threadRanges) {
+    const RainbowSpecification& s = *spec_;
+    timeGrid_.assign(timeGrid.size(), 0.0);
+    for (std::size_t k = 0; k < timeGrid.size(); ++k) timeGrid_[k] = timeGrid[k];
+    threadRanges_ = threadRanges;
+    if (threadRanges_.size() < 2) ZUR_THROW("Error number of threads < 1");
+    numberOfThreads_ = threadRanges_.size() - 1;
+    numberOfSimulations_ = threadRanges_.back();
+    const std::size_t paths = threadRanges_.back();
+    ZUR_REQUIRE(state.size1() == paths,
+                "Error the state holds " << state.size1() << " paths, the thread ranges " << paths);
+    ZUR_REQUIRE(stateOffsets.size() == descriptions.size(),
+                "Error " << stateOffsets.size() << " state offsets for " << descriptions.size() << " processes");
+
+    // Cash flows known before the valuation date, booked on every path.
+    std::vector<CashFlow> known;
+    for (const auto& k : knownCashflows_) {
+        const std::size_t node = nodeOf_(k.first);
+        if (node == notOnGrid) ZUR_THROW("Error could not find future cash flow date in time grid");
+        known.push_back(CashFlow{0, static_cast<std::uint64_t>(node), k.second});
+    }
+    pathCashflows_.assign(paths, known);
+
+    // Process numbers: the underlying ids in ascending order.
+    std::map<std::string, std::size_t> processOf;
+    for (const auto& id : s.getUdlIds()) {
+        const std::size_t p = processOf.size();
+        processOf[id.first] = p;
+    }
+    const std::size_t udlCount = s.udls_.size();
+    aggregators_.clear();
+    udlStateOffsets_.assign(udlCount, {});
+    udlDescriptions_.assign(udlCount, {});
+    for (std::size_t u = 0; u < udlCount; ++u) {
+        for (const auto& id : s.udls_[u]->basket_) {
+            const auto found = processOf.find(id);
+            if (found == processOf.end()) ZUR_THROW("Cannot find basket constituent " << id);
+            ZUR_REQUIRE(found->second < stateOffsets.size(),
+                        "Error process " << found->second << " of " << id << " is not among the "
+                                         << stateOffsets.size() << " processes of the scenario");
+            udlStateOffsets_[u].push_back(stateOffsets[found->second]);
+            udlDescriptions_[u].push_back(descriptions[found->second]);
+        }
+        aggregators_.push_back(RainbowUnderlyingAggregatorFactory::create(
+            s.udls_[u], valDate_, *dayCounter_, udlDescriptions_[u], udlStateOffsets_[u], timeGrid, threadRanges_));
+    }
+
+    // Grid indices of each barrier's dates.
+    const std::size_t barrierCount = s.barriers_.size();
+    startIndices_.assign(barrierCount, -1);
+    endIndices_.assign(barrierCount, -1);
+    observationIndices_.assign(barrierCount, {});
+    payIndices_.assign(barrierCount, -1);
+    for (std::size_t b = 0; b < barrierCount; ++b) {
+        const RainbowBarrierSpec& bar = *s.barriers_[b];
+        const auto nodeOrRaise = [&](const boost::posix_time::ptime& date, const char* what, const char* gap) {
+            const std::size_t node = nodeOf_(date);
+            if (node == notOnGrid)
+                ZUR_THROW("Error could not find barrrier " << what << " date " << date << gap
+                                                           << "in time grid for barrier " << b);
+            return static_cast<long>(node);
+        };
+        if (dayCounter_->yf(valDate_, bar.startDate_) >= 0.0) startIndices_[b] = nodeOrRaise(bar.startDate_, "start", "");
+        if (dayCounter_->yf(valDate_, bar.endDate_) >= 0.0) endIndices_[b] = nodeOrRaise(bar.endDate_, "end", "");
+        for (const auto& o : bar.observationDates_)
+            if (!(o < valDate_)) observationIndices_[b].push_back(nodeOrRaise(o, "observation", " "));
+        if (bar.payDate_.is_not_a_date_time() || bar.payDate_ < bar.startDate_)
+            payIndices_[b] = 0;
+        else if (dayCounter_->yf(valDate_, bar.payDate_) >= 0.0)
+            payIndices_[b] = nodeOrRaise(bar.payDate_, "pay", "");
+    }
+
+    buildSchedule_();
+
+    // Slices of the paid cash flows by date.
+    cashflowBuckets_.clear();
+    cashflowSlices_.reset();
+    if (!cashflowDates_.empty()) {
+        std::vector<double> sliceTimes;
+        for (const auto& d : cashflowDates_) sliceTimes.push_back(dayCounter_->yf(valDate_, d));
+        std::size_t slice = 0;
+        for (const double t : timeGrid_) {
+            if (!(t < sliceTimes[slice])) ++slice;
+            slice = std::min(slice, sliceTimes.size() - 1);
+            cashflowBuckets_.push_back(slice);
+        }
+        cashflowSlices_ = std::make_shared<CashflowSlices>();
+        cashflowSlices_->cashflowSlices.assign(cashflowDates_.size(), std::vector<double>(paths, 0.0));
+    }
+
+    udlValues_ = Matrix(udlCount, paths, 0.0);
+    udlMins_ = Matrix(udlCount, paths, 0.0);
+    udlMaxs_ = Matrix(udlCount, paths, 0.0);
+    results_.assign(paths, 0.0);
+
+    // Activity at the valuation date: the barriers' own flags, then the
+    // links of the past hits in the order of their dates.
+    Utilities::vectorBool active(barrierCount);
+    for (std::size_t b = 0; b < barrierCount; ++b)
+        if (s.barriers_[b]->isActive_) active.set(b);
+    std::vector<std::pair<boost::posix_time::ptime, std::size_t> > hits;
+    for (std::size_t b = 0; b < barrierCount; ++b) {
+        const auto& w = s.barriers_[b]->wasHitAt_;
+        if (!w.is_not_a_date_time() && !(w < s.barriers_[b]->startDate_)) hits.emplace_back(w, b);
+    }
+    std::sort(hits.begin(), hits.end());
+    for (const auto& h : hits) {
+        if (!active.test(h.second)) continue;
+        for (const auto& link : s.barriers_[h.second]->barrierActivations_) {
+            ZUR_REQUIRE(link.first < barrierCount,
+                        "Error barrier " << h.second << " links to barrier " << link.first << " of " << barrierCount);
+            if (link.second)
+                active.set(link.first);
+            else
+                active.reset(link.first);
+        }
+    }
+    activeBarriers_ = Utilities::matrixBool(paths, active);
+    barrierHits_ = Utilities::matrixBool(paths, pastHits_);
+
+    if (baseFunction_) {
+        ZUR_REQUIRE(baseFunction_->logUniforms_->size() == paths,
+                    "Error the base function holds " << baseFunction_->logUniforms_->size() << " variates for "
+                                                     << paths << " paths; initialise it first");
+        logUniforms_ = baseFunction_->logUniforms_;
+    } else {
+        ownLogUniforms_.assign(paths, 0.0);
+        logUniforms_ = &ownLogUniforms_;
+    }
+
+    discountFactors_.assign(timeGrid_.size(), 1.0);
+    if (discountCurve_) discountCurve_->value(discountFactors_, valDate_, discountCurve_->getDayCounter(), timeGrid);
+
+    lastIndex_ = -1;
+    const std::size_t factorSize = s.udls_.empty() ? 0 : s.udls_.front()->basket_.size();
+    Matrix identity(factorSize, factorSize, 0.0);
+    for (std::size_t k = 0; k < factorSize; ++k) identity(k, k) = 1.0;
+    updateFwd(state, 0, identity);
+}
+
+void RainbowPricingFunction::buildSchedule_() {
+    const RainbowSpecification& s = *spec_;
+    const std::size_t nodes = timeGrid_.size();
+    aggregatorUpdates_.assign(nodes, {});
+    continuousBarriers_.assign(nodes, {});
+    minMaxAggregators_.assign(nodes, {});
+    discreteBarriers_.assign(nodes, {});
+    computeAggregators_.assign(nodes, {});
+    windowEndBarriers_.assign(nodes, {});
+    for (std::size_t a = 0; a < aggregators_.size(); ++a)
+        for (const long t : aggregators_[a]->updateIndices())
+            if (t >= 0 && static_cast<std::size_t>(t) < nodes) aggregatorUpdates_[t].push_back(a);
+
+    const std::size_t barrierCount = s.barriers_.size();
+    // Whether each aggregator's value has been computed at some node so far.
+    std::vector<bool> computed(aggregators_.size(), false);
+    for (std::size_t t = 0; t < nodes; ++t) {
+        const long lt = static_cast<long>(t);
+        for (std::size_t b = 0; b < barrierCount; ++b) {
+            const long start = startIndices_[b], end = endIndices_[b];
+            if (s.barriers_[b]->observationDates_.empty()) {
+                if (lt - 1 >= std::max(start, 0L) && end >= lt)
+                    continuousBarriers_[t].push_back(b);
+                else if (lt == start || (t == 0 && start <= 0 && end >= 0))
+                    discreteBarriers_[t].insert(discreteBarriers_[t].begin(), b);
+            } else {
+                const auto& obs = observationIndices_[b];
+                if (std::find(obs.begin(), obs.end(), lt) != obs.end()) discreteBarriers_[t].push_back(b);
+            }
+            if (lt == end) windowEndBarriers_[t].push_back(b);
+        }
+        for (const std::size_t b : continuousBarriers_[t])
+            rainbowInsertSorted(minMaxAggregators_[t], s.barriers_[b]->tUdlId_);
+        auto& compute = computeAggregators_[t];
+        const auto& minMax = minMaxAggregators_[t];
+        const auto addCompute = [&](std::size_t b) {
+            const std::size_t k = s.barriers_[b]->tUdlId_;
+            if (!std::binary_search(minMax.begin(), minMax.end(), k)) rainbowInsertSorted(compute, k);
+        };
+        for (const std::size_t b : discreteBarriers_[t]) addCompute(b);
+        for (const std::size_t k : minMax) computed[k] = true;
+        for (const std::size_t k : compute) computed[k] = true;
+        // A window that ends with a no-hit payment reads the value its total
+        // underlying had when it was last computed; one never computed so far
+        // is computed here, so that no payment reads a value that was never set.
+        for (const std::size_t b : windowEndBarriers_[t]) {
+            const std::size_t k = s.barriers_[b]->tUdlId_;
+            if (s.barriers_[b]->noHitPayoff_ && !computed[k]) {
+                rainbowInsertSorted(compute, k);
+                computed[k] = true;
+            }
+        }
+    }
+}
+
+void RainbowPricingFunction::updateFwd(const Matrix& state, std::size_t timeIndex, const Matrix& cholesky) {
+    const long d = static_cast<long>(timeIndex);
+    if (lastIndex_ >= d) ZUR_THROW("Error: incorrect order when calling updateFwd() " << lastIndex_ << " " << d);
+    ZUR_REQUIRE(timeIndex < timeGrid_.size(),
+                "Error grid index " << timeIndex << " beyond the " << timeGrid_.size() << " nodes of the time grid");
+    lastIndex_ = d;
+    const RainbowSpecification& s = *spec_;
+    const std::size_t paths = results_.size();
+
+    for (const std::size_t a : aggregatorUpdates_[timeIndex]) aggregators_[a]->update(state, d);
+
+    if (!continuousBarriers_[timeIndex].empty() && !baseFunction_ && paths > 0) {
+        for (std::size_t i = 0; i < paths; ++i) {
+            const double u = static_cast<double>(rng_()) / 4294967296.0;
+            ownLogUniforms_[i] = std::log(1.0 - u);
+        }
+    }
+    const double* logUniforms = logUniforms_->data();
+    for (const std::size_t k : minMaxAggregators_[timeIndex])
+        aggregators_[k]->computeInclMinMax(&udlValues_(k, 0), &udlMins_(k, 0), &udlMaxs_(k, 0), state, d,
+                                           logUniforms, cholesky);
+    for (const std::size_t k : computeAggregators_[timeIndex]) aggregators_[k]->compute(&udlValues_(k, 0), state, d);
+
+    const double f = discountFactors_[timeIndex];
+    const auto payIndexOf = [&](std::size_t b) {
+        return std::max<std::uint64_t>(timeIndex, static_cast<std::uint64_t>(payIndices_[b]));
+    };
+    const auto& continuous = continuousBarriers_[timeIndex];
+    const auto& discrete = discreteBarriers_[timeIndex];
+    const auto& windowEnds = windowEndBarriers_[timeIndex];
+    std::vector<double>* slice =
+        cashflowBuckets_.empty() ? nullptr : &cashflowSlices_->cashflowSlices[cashflowBuckets_[timeIndex]];
+    for (std::size_t i = 0; i < paths; ++i) {
+        auto& flows = pathCashflows_[i];
+        for (const std::size_t b : continuous) {
+            if (!activeBarriers_.test(i, b)) continue;
+            const RainbowBarrierSpec& bar = *s.barriers_[b];
+            const std::size_t k = bar.tUdlId_;
+            const double m = udlMins_(k, i), v = udlValues_(k, i), M = udlMaxs_(k, i);
+            if (m > v + 1e-10 || M < v - 1e-10)
+                ZUR_THROW("Error: wrong min / max. " << std::setprecision(20) << m << " " << v << " " << M);
+            double level = 0.0;
+            if (m <= bar.upperLevel_ && bar.upperLevel_ <= M)
+                level = bar.upperLevel_;
+            else if (m <= bar.lowerLevel_ && bar.lowerLevel_ <= M)
+                level = bar.lowerLevel_;
+            else
+                continue;
+            bar.hitAction(activeBarriers_, flows, i, level, timeIndex, payIndexOf(b));
+            barrierHits_.set(i, b);
+            activeBarriers_.reset(i, b);
+        }
+        for (const std::size_t b : discrete) {
+            if (!activeBarriers_.test(i, b)) continue;
+            const RainbowBarrierSpec& bar = *s.barriers_[b];
+            const double v = udlValues_(bar.tUdlId_, i);
+            if (!(bar.lowerLevel_ <= v && v <= bar.upperLevel_)) continue;
+            bar.hitAction(activeBarriers_, flows, i, v, timeIndex, payIndexOf(b));
+            barrierHits_.set(i, b);
+            activeBarriers_.reset(i, b);
+        }
+        for (const std::size_t b : windowEnds) {
+            const RainbowBarrierSpec& bar = *s.barriers_[b];
+            if (bar.noHitPayoff_ && activeBarriers_.test(i, b) && !barrierHits_.test(i, b))
+                bar.noHitAction(flows, udlValues_(bar.tUdlId_, i), timeIndex, payIndexOf(b));
+        }
+        if (std::fabs(maxDelta_) > 1e-13) ZUR_THROW("Error: maxDelta != 0 not yet supported.");
+        if (flows.empty()) continue;
+        std::size_t kept = 0;
+        for (std::size_t c = 0; c < flows.size(); ++c) {
+            if (flows[c].payIndex == timeIndex) {
+                const double a = flows[c].amount * f;
+                results_[i] += a;
+                if (slice) (*slice)[i] += a;
+            } else {
+                flows[kept++] = flows[c];
+            }
+        }
+        flows.resize(kept);
+    }
+}
+
+}  // namespace MonteCarlo
+}  // namespace Finance
+}  // namespace Zureduzad

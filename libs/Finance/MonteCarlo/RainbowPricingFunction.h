@@ -1,0 +1,133 @@
+// Prices a rainbow description on the paths of the Monte Carlo path
+// generator. Every payment of the product comes from its barriers: each
+// watches one total underlying (made by an aggregator) over a window, and a
+// hit or a window that ends without one books cash flows, which are
+// discounted and summed per path when they fall due. initialize() turns the
+// product's dates into grid indices and a schedule per grid node, so that
+// each node touches only the aggregators and barriers due there. Functions
+// of bumped scenarios share the base function's random variates, so every
+// scenario sees the same barrier-crossing draws.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <boost/date_time/posix_time/ptime.hpp>
+
+#include "Finance/MarketData/DiscountCurve.h"
+#include "Finance/MonteCarlo/CashflowSlices.h"
+#include "Finance/MonteCarlo/RainbowUnderlyingAggregators.h"
+#include "Finance/PathGeneration/PricingFunction.h"
+#include "Finance/Specification/RainbowSpecification.h"
+#include "Numerics/Grid/Grid1D.h"
+#include "Numerics/LinearAlgebra/Matrix.h"
+#include "Utilities/matrixBool.h"
+#include "Utilities/vectorBool.h"
+
+namespace Zureduzad {
+namespace Finance {
+
+class DayCounter;
+
+namespace MonteCarlo {
+
+class RainbowPricingFunction : public PathGeneration::PricingFunction {
+public:
+    typedef Numerics::LinearAlgebra::Matrix Matrix;
+    typedef RainbowBarrierSpec::CashFlow CashFlow;
+    typedef std::vector<std::vector<std::size_t> > Schedule;
+
+    // baseFunction: a function initialised and updated before this one whose
+    // variates this one reads (empty: draws its own). cashflowDates: dates at
+    // which the discounted payments are sliced, up to the first one not
+    // before the product's expiry.
+    RainbowPricingFunction(const boost::posix_time::ptime& valDate, const std::shared_ptr<const DayCounter>& dayCounter,
+                           const std::shared_ptr<const RainbowSpecification>& spec,
+                           const std::shared_ptr<const DiscountCurve>& discountCurve,
+                           const std::shared_ptr<const RainbowPricingFunction>& baseFunction, double maxDelta,
+                           const std::vector<boost::posix_time::ptime>& cashflowDates);
+    ~RainbowPricingFunction() override;
+
+    RainbowPricingFunction(const RainbowPricingFunction&) = delete;
+    RainbowPricingFunction& operator=(const RainbowPricingFunction&) = delete;
+
+    // stateOffsets and descriptions: one entry per process of the scenario,
+    // the processes numbered as the product's underlying ids, ascending.
+    void initialize(const Matrix& state, const Numerics::Grid::Grid1D& timeGrid,
+                    const std::vector<std::size_t>& stateOffsets,
+                    const std::vector<std::vector<std::string> >& descriptions,
+                    const std::vector<std::size_t>& threadRanges) override;
+    // Called at every grid node.
+    bool callAtSimTimesOnly() const override { return false; }
+    // Brings the aggregators to node timeIndex, tests the barriers due there
+    // path by path and pays the cash flows that fall due, discounted.
+    void updateFwd(const Matrix& state, std::size_t timeIndex, const Matrix& cholesky) override;
+
+    const std::vector<std::shared_ptr<RainbowUnderlyingAggregator> >& aggregators() const { return aggregators_; }
+    const std::vector<std::pair<boost::posix_time::ptime, double> >& knownCashflows() const {
+        return knownCashflows_;
+    }
+    const std::vector<boost::posix_time::ptime>& cashflowDates() const { return cashflowDates_; }
+    const std::shared_ptr<CashflowSlices>& getCashflowSlices() const { return cashflowSlices_; }
+    const std::vector<std::size_t>& cashflowBuckets() const { return cashflowBuckets_; }
+    const Schedule& aggregatorUpdates() const { return aggregatorUpdates_; }
+    const Schedule& continuousBarriers() const { return continuousBarriers_; }
+    const Schedule& minMaxAggregators() const { return minMaxAggregators_; }
+    const Schedule& discreteBarriers() const { return discreteBarriers_; }
+    const Schedule& computeAggregators() const { return computeAggregators_; }
+    const Schedule& windowEndBarriers() const { return windowEndBarriers_; }
+    const std::vector<long>& payIndices() const { return payIndices_; }
+    const std::vector<double>& discountFactors() const { return discountFactors_; }
+    const Matrix& udlValues() const { return udlValues_; }
+    const Matrix& udlMins() const { return udlMins_; }
+    const Matrix& udlMaxs() const { return udlMaxs_; }
+    const std::vector<std::vector<CashFlow> >& pathCashflows() const { return pathCashflows_; }
+    const Utilities::vectorBool& pastHits() const { return pastHits_; }
+    const Utilities::matrixBool& barrierHits() const { return barrierHits_; }
+    const Utilities::matrixBool& activeBarriers() const { return activeBarriers_; }
+    // The variates of the last node with a continuously watched barrier.
+    const std::vector<double>& logUniforms() const { return *logUniforms_; }
+
+private:
+    static constexpr std::size_t notOnGrid = static_cast<std::size_t>(-1);
+    // The grid node of a date (within 1e-10 years), notOnGrid when no node lies there.
+    std::size_t nodeOf_(const boost::posix_time::ptime& date) const;
+    void buildSchedule_();
+
+    std::shared_ptr<const RainbowSpecification> spec_;
+    std::vector<std::shared_ptr<RainbowUnderlyingAggregator> > aggregators_;
+    std::vector<std::pair<boost::posix_time::ptime, double> > knownCashflows_;
+    Matrix udlValues_, udlMins_, udlMaxs_;
+    std::vector<std::vector<CashFlow> > pathCashflows_;
+    Utilities::vectorBool pastHits_;
+    Utilities::matrixBool barrierHits_;
+    Utilities::matrixBool activeBarriers_;
+    Schedule aggregatorUpdates_, continuousBarriers_, minMaxAggregators_, discreteBarriers_, computeAggregators_,
+        windowEndBarriers_;
+    std::vector<long> startIndices_, endIndices_;
+    std::vector<std::vector<long> > observationIndices_;
+    std::vector<long> payIndices_;
+    std::shared_ptr<const RainbowPricingFunction> baseFunction_;
+    std::shared_ptr<const DiscountCurve> discountCurve_;
+    std::vector<double> discountFactors_;
+    std::vector<double> ownLogUniforms_;
+    const std::vector<double>* logUniforms_ = &ownLogUniforms_;
+    std::mt19937 rng_;
+    double maxDelta_ = 0.0;
+    std::vector<double> timeGrid_;
+    long lastIndex_ = -1;
+    std::vector<boost::posix_time::ptime> cashflowDates_;
+    std::vector<std::size_t> cashflowBuckets_;
+    std::shared_ptr<CashflowSlices> cashflowSlices_;
+    std::vector<std::vector<std::size_t> > udlStateOffsets_;
+    std::vector<std::vector<std::vector<std::string> > > udlDescriptions_;
+};
+
+}  // namespace MonteCarlo
+}  // namespace Finance
+}  // namespace Zureduzad

@@ -1,0 +1,86 @@
+// Inputs of the local-volatility Monte Carlo pricer: the product (anything
+// that converts into the rainbow description), one implied-volatility surface
+// per underlying with its quanto inputs, the discount curve, the correlation
+// of the underlyings, the Monte Carlo settings and, optionally, a correlation
+// model that replaces the constant correlation. Underlyings are ordered by
+// their ids, ascending. Market data is shared, never copied.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <cereal/types/base_class.hpp>
+#include <cereal/types/memory.hpp>
+#include <cereal/types/vector.hpp>
+
+#include "Finance/MarketData/DiscountCurve.h"
+#include "Finance/MarketData/VolatilitySurface.h"
+#include "Finance/Model/CorrelationModel.h"
+#include "Finance/Pricing/BasePricingData.h"
+#include "Finance/Pricing/MonteCarloPricingParameter.h"
+#include "Finance/Specification/LocalVolMonteCarloSpecification.h"
+#include "Numerics/LinearAlgebra/Matrix.h"
+
+namespace Zureduzad {
+namespace Finance {
+
+class LocalVolMonteCarloPricingData : public BasePricingData {
+public:
+    typedef Numerics::LinearAlgebra::Matrix Matrix;
+    typedef std::vector<std::vector<double> > Rows;
+
+    // Every pointer and vector empty, the pricer "LocalVolMonteCarloPricer".
+    LocalVolMonteCarloPricingData();
+    ~LocalVolMonteCarloPricingData() override;
+
+    std::string getClassName() const override { return "LocalVolMonteCarloPricingData"; }
+    std::shared_ptr<const BaseSpecification> getSpecification() const override;
+
+    // rows gets one entry per row of m, each a copy of that row.
+    static void matrixToVectorVector(Rows& rows, const Matrix& m);
+    // m becomes n x n for n rows, row i the first n values of rows[i]; a row
+    // with fewer than n values is refused (the square form the writer makes
+    // is the only one read).
+    static void vectorVectorToMatrix(Matrix& m, const Rows& rows);
+
+    std::shared_ptr<const LocalVolMonteCarloSpecification> spec;
+    std::vector<std::shared_ptr<const VolatilitySurface> > vols;
+    std::vector<double> qtoCorrs;
+    std::vector<std::shared_ptr<const VolatilitySurface> > fxVols;
+    std::shared_ptr<const DiscountCurve> dsc;
+    // Replaced as a whole, never changed in place, so whoever holds the
+    // previous matrix keeps its values.
+    std::shared_ptr<const Matrix> corr;
+    std::shared_ptr<const MonteCarloPricingParameter> param;
+    std::shared_ptr<const CorrelationModel> correlationModel;
+
+    // The base part goes without a name of its own (written as "value0"); the
+    // correlation matrix as a list of rows, an empty pointer as no rows, read
+    // back always as a matrix. One function for both directions: the base's
+    // serialize must stay hidden, or the archive would find two forms.
+    template <class Archive>
+    void serialize(Archive& ar, const std::uint32_t /*version*/) {
+        Rows rows;
+        if (!Archive::is_loading::value && corr) matrixToVectorVector(rows, *corr);
+        ar(cereal::base_class<BasePricingData>(this), CEREAL_NVP(spec), CEREAL_NVP(vols), CEREAL_NVP(qtoCorrs),
+           CEREAL_NVP(fxVols), CEREAL_NVP(dsc), cereal::make_nvp("corr", rows), CEREAL_NVP(param),
+           CEREAL_NVP(correlationModel));
+        if (Archive::is_loading::value) {
+            auto m = std::make_shared<Matrix>();
+            vectorVectorToMatrix(*m, rows);
+            corr = m;
+        }
+    }
+
+protected:
+    // spec, corr, dsc and param must be set, in this order, and no volatility
+    // surface may be empty.
+    void validateImpl() const override;
+};
+
+}  // namespace Finance
+}  // namespace Zureduzad
+
+CEREAL_CLASS_VERSION(Zureduzad::Finance::LocalVolMonteCarloPricingData, 0)

@@ -1,0 +1,124 @@
+// The pricing data of the local-volatility Monte Carlo pricer. The
+// correlation matrix crosses as nested lists through setCorrelations and
+// getCorrelations; the correlation model is an opaque handle.
+%{
+#include <cmath>
+
+#include "Finance/Pricing/LocalVolMonteCarloPricingData.h"
+
+namespace {
+typedef std::vector<std::shared_ptr<const Zureduzad::Finance::VolatilitySurface> > TessrinSurfaceList;
+
+swig_type_info* tessrinSurfaceType() {
+    static swig_type_info* type = SWIG_TypeQuery("std::shared_ptr< Zureduzad::Finance::VolatilitySurface > *");
+    return type;
+}
+
+// The surfaces as a tuple, None for an empty entry.
+PyObject* tessrinSurfacesOut(const TessrinSurfaceList& in) {
+    PyObject* out = PyTuple_New(static_cast<Py_ssize_t>(in.size()));
+    for (std::size_t i = 0; i < in.size(); ++i) {
+        PyObject* item = Py_None;
+        if (in[i]) {
+            item = SWIG_NewPointerObj(new std::shared_ptr<Zureduzad::Finance::VolatilitySurface>(
+                                          std::const_pointer_cast<Zureduzad::Finance::VolatilitySurface>(in[i])),
+                                      tessrinSurfaceType(), SWIG_POINTER_OWN);
+        } else {
+            Py_INCREF(Py_None);
+        }
+        PyTuple_SET_ITEM(out, static_cast<Py_ssize_t>(i), item);
+    }
+    return out;
+}
+
+// A sequence of surfaces or None; anything else is refused before the list changes.
+TessrinSurfaceList tessrinSurfacesIn(PyObject* seq, const char* name) {
+    if (!PySequence_Check(seq) || PyUnicode_Check(seq) || PyBytes_Check(seq))
+        ZUR_THROW(name << " must be a sequence of VolatilitySurface or None");
+    const Py_ssize_t n = PySequence_Size(seq);
+    TessrinSurfaceList out;
+    for (Py_ssize_t i = 0; i < n; ++i) {
+        PyObject* item = PySequence_GetItem(seq, i);
+        if (!item) ZUR_THROW(name << ": entry " << i << " could not be read");
+        if (item == Py_None) {
+            out.push_back(nullptr);
+            Py_DECREF(item);
+            continue;
+        }
+        void* raw = nullptr;
+        int newMemory = 0;
+        const int res = SWIG_ConvertPtrAndOwn(item, &raw, tessrinSurfaceType(), 0, &newMemory);
+        Py_DECREF(item);
+        if (!SWIG_IsOK(res)) ZUR_THROW(name << ": entry " << i << " is no VolatilitySurface");
+        auto* held = reinterpret_cast<std::shared_ptr<Zureduzad::Finance::VolatilitySurface>*>(raw);
+        out.push_back(held ? *held : nullptr);
+        if (newMemory & SWIG_CAST_NEW_MEMORY) delete held;
+    }
+    return out;
+}
+}  // namespace
+%}
+
+// The numbers are read as a copy and set from any sequence.
+%naturalvar Zureduzad::Finance::LocalVolMonteCarloPricingData::qtoCorrs;
+
+namespace Zureduzad {
+namespace Finance {
+
+// No proxy class: an opaque handle.
+class CorrelationModel;
+
+class LocalVolMonteCarloPricingData : public BasePricingData {
+public:
+    LocalVolMonteCarloPricingData();
+    std::string getClassName() const;
+    std::shared_ptr<const LocalVolMonteCarloSpecification> spec;
+    std::vector<double> qtoCorrs;
+    std::shared_ptr<const DiscountCurve> dsc;
+    std::shared_ptr<const MonteCarloPricingParameter> param;
+    std::shared_ptr<const CorrelationModel> correlationModel;
+};
+
+
+%extend LocalVolMonteCarloPricingData {
+    // The surfaces as a tuple (None for an empty entry); set from any
+    // sequence of surfaces and None.
+    PyObject* vols_get() const { return tessrinSurfacesOut($self->vols); }
+    void vols_set(PyObject* vols) { $self->vols = tessrinSurfacesIn(vols, "vols"); }
+    PyObject* fxVols_get() const { return tessrinSurfacesOut($self->fxVols); }
+    void fxVols_set(PyObject* fxVols) { $self->fxVols = tessrinSurfacesIn(fxVols, "fxVols"); }
+    // Replaces the correlation matrix by a new n x n matrix from n rows of n
+    // finite numbers. Rows are checked before anything changes, so a refused
+    // matrix leaves the data's matrix as it was.
+    void setCorrelations(const std::vector<std::vector<double> >& correlations) {
+        const std::size_t n = correlations.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            if (correlations[i].size() != n)
+                ZUR_THROW("Correlation matrix must be squared but has a different vector length in " << i
+                                                                                                  << "-th row.");
+            for (std::size_t j = 0; j < n; ++j)
+                if (!std::isfinite(correlations[i][j]))
+                    ZUR_THROW("Correlation (" << i << ", " << j << ") is not a finite number: " << correlations[i][j]);
+        }
+        auto m = std::make_shared<Zureduzad::Numerics::LinearAlgebra::Matrix>(n, n);
+        for (std::size_t i = 0; i < n; ++i)
+            for (std::size_t j = 0; j < n; ++j) (*m)(i, j) = correlations[i][j];
+        $self->corr = m;
+    }
+    // Fills the given vectorVectorDouble with the rows of the matrix (none
+    // when there is no matrix).
+    void getCorrelations(std::vector<std::vector<double> >& correlations) const {
+        correlations.clear();
+        if ($self->corr) Zureduzad::Finance::LocalVolMonteCarloPricingData::matrixToVectorVector(correlations, *$self->corr);
+    }
+}
+
+}  // namespace Finance
+}  // namespace Zureduzad
+
+%pythoncode %{
+LocalVolMonteCarloPricingData.vols = property(LocalVolMonteCarloPricingData.vols_get,
+                                              LocalVolMonteCarloPricingData.vols_set)
+LocalVolMonteCarloPricingData.fxVols = property(LocalVolMonteCarloPricingData.fxVols_get,
+                                                LocalVolMonteCarloPricingData.fxVols_set)
+%}
