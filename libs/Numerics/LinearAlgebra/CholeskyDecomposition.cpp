@@ -21,7 +21,9 @@ void checkFactorisation(const Matrix& L, const Matrix& A) {
 void checkUpdate(Matrix& Lout, const Matrix& L, const std::vector<double>& x) {
     ZUR_REQUIRE(L.size1() == L.size2(), "illegal input matrix " << L.size1() << " " << L.size2());
     ZUR_REQUIRE(x.size() == L.size1(), "illegal input vector " << L.size1() << " " << x.size());
-    Lout.resize(L.size1(), L.size1(), true);
+    // Resizing with preservation copies into a new matrix: only when needed,
+    // so that repeated updates of one factor allocate nothing.
+    if (Lout.size1() != L.size1() || Lout.size2() != L.size1()) Lout.resize(L.size1(), L.size1(), true);
 }
 
 // Element (i, k), i >= k, of the factor in either layout.

@@ -159,6 +159,18 @@ void multiplyAbyDbyTransposeB(Matrix& C, const Matrix& U, const std::vector<doub
         }
 }
 
+bool allFinite(const Matrix& A) {
+    for (double a : A.data())
+        if (!std::isfinite(a)) return false;
+    return true;
+}
+
+bool allFinite(const std::vector<double>& v) {
+    for (double a : v)
+        if (!std::isfinite(a)) return false;
+    return true;
+}
+
 double normFrobenius(const Matrix& A) {
     double sum = 0.0;
     for (std::size_t i = 0; i < A.size1(); ++i)

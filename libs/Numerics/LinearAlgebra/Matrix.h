@@ -54,6 +54,10 @@ void multiplyAbyDbyTransposeB(Matrix& C, const Matrix& U, const std::vector<doub
 
 double normFrobenius(const Matrix& A);
 
+// Whether every entry is finite (no NaN, no infinity).
+bool allFinite(const Matrix& A);
+bool allFinite(const std::vector<double>& v);
+
 // Rows (columns) first ... last of A, both included. The range is the
 // caller's duty: first <= last + 1 and last inside A.
 void extractRows(Matrix& R, const Matrix& A, unsigned long first, unsigned long last);

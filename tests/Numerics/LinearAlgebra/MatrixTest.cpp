@@ -129,6 +129,12 @@ TEST(Matrix, ProductThroughDiagonal) {
 TEST(Matrix, NormExtractionAndConversions) {
     EXPECT_EQ(normFrobenius(make(1, 2, {3, 4})), 5.0);
     EXPECT_EQ(normFrobenius(Matrix(0, 0)), 0.0);
+    EXPECT_TRUE(allFinite(make(1, 2, {3, -4})));
+    EXPECT_TRUE(allFinite(Matrix(0, 0)));
+    EXPECT_FALSE(allFinite(make(2, 2, {1, 2, 3, std::nan("")})));
+    EXPECT_FALSE(allFinite(make(1, 2, {-HUGE_VAL, 0})));
+    EXPECT_TRUE(allFinite(std::vector<double>{}));
+    EXPECT_FALSE(allFinite(std::vector<double>{1.0, HUGE_VAL}));
     const Matrix A = make(3, 3, {1, 2, 3, 4, 5, 6, 7, 8, 9});
     Matrix R;
     extractRows(R, A, 1, 2);
