@@ -97,18 +97,23 @@ def build_market(valuation, vols):
     return ts.MarketDataManager(mkt, env, spots, valuation), spots
 
 
-def calibrate(valuation, vols, method):
-    """Runs the road for the method (0 constant, 1 piecewise constant)."""
-    market, _spots = build_market(valuation, vols)
-    parameters = ts.InMemoryInterface(False)
-    parameters.addObject(ts.HullWhiteCalibrationParameter())
+def request_for(method):
     request = ts.HullWhiteCalibrationRequest()
     request.calibrationSetId_ = QUOTE_TABLE
     request.paramId_ = ts.HullWhiteCalibrationParameter().getObjectId()
     request.discountCurveId_ = CURVE_ID
     request.setSwapCurveId(ts.Period(0, 6, 0), SWAP_UDL)
     request.method_ = method
-    return ts.BaseCalibrator.calibrate(valuation, request, market, ts.ParameterManager(parameters),
+    return request
+
+
+def calibrate(valuation, vols, method):
+    """Runs the road for the method (0 constant, 1 piecewise constant); a
+    failure gives an empty CalibrationResult and the reason in the log."""
+    market, _spots = build_market(valuation, vols)
+    parameters = ts.InMemoryInterface(False)
+    parameters.addObject(ts.HullWhiteCalibrationParameter())
+    return ts.BaseCalibrator.calibrate(valuation, request_for(method), market, ts.ParameterManager(parameters),
                                        ts.CalibrationStorage())
 
 
@@ -116,7 +121,7 @@ def main():
     valuation = ts.ptime(2024, 1, 15, 0, 0, 0)
     for method, name in ((0, "constant"), (1, "piecewise constant")):
         result = calibrate(valuation, QUOTED_VOLS, method)
-        if result is None:
+        if not isinstance(result, ts.HullWhiteCalibrationResult):  # an empty result on failure
             print("%s calibration failed: see the log" % name)
             continue
         params = result.getParams()

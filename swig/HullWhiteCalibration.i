@@ -180,17 +180,20 @@ public:
         const std::unordered_map<Zureduzad::Utilities::Period, std::shared_ptr<const Zureduzad::Finance::SwapCurve> >&
             swapCurves) const {
         std::vector<std::string> ids;
-        for (const auto& entry : *$self->getSwaptions(valuationDate, swapCurves)) ids.push_back(entry.first);
+        const auto swaptions = $self->getSwaptions(valuationDate, swapCurves);
+        for (const auto& entry : *swaptions) ids.push_back(entry.first);
         return ids;
     }
-    // The swaptions the table defines on these swap curves, in id order.
-    std::vector<std::shared_ptr<const Zureduzad::Finance::CalibrationSwaption> > getSwaptions(
+    // The swaption of that id on these swap curves; an unknown id raises.
+    std::shared_ptr<Zureduzad::Finance::CalibrationSwaption> getSwaption(
         const ptime& valuationDate,
         const std::unordered_map<Zureduzad::Utilities::Period, std::shared_ptr<const Zureduzad::Finance::SwapCurve> >&
-            swapCurves) const {
-        std::vector<std::shared_ptr<const Zureduzad::Finance::CalibrationSwaption> > swaptions;
-        for (const auto& entry : *$self->getSwaptions(valuationDate, swapCurves)) swaptions.push_back(entry.second.first);
-        return swaptions;
+            swapCurves,
+        const std::string& id) const {
+        const auto byId = $self->getSwaptions(valuationDate, swapCurves);
+        const auto found = byId->find(id);
+        if (found == byId->end()) ZUR_THROW("SwaptionQuoteTable: no swaption " << id);
+        return std::const_pointer_cast<Zureduzad::Finance::CalibrationSwaption>(found->second.first);
     }
 }
 

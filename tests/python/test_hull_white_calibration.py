@@ -1,4 +1,6 @@
 import math
+import os
+import runpy
 
 import pytest
 
@@ -106,3 +108,155 @@ def test_example_runs(capsys):
     assert "constant kappa and sigma (converged: True)" in out
     assert "piecewise constant kappa and sigma" in out
     assert out.count(" 1Yx 5Y  market") == 2
+
+
+# ---- the road from a swaption quote table ----
+
+EXAMPLE_PATH = os.path.join(os.path.dirname(__file__), "..", "..", "examples", "hull_white_calibration.py")
+VAL = at(2024, 1, 15)
+KAPPA, SIGMA = 0.04, 0.0085
+
+
+@pytest.fixture(scope="module")
+def example():
+    return runpy.run_path(EXAMPLE_PATH, run_name="example")
+
+
+def generated_vols(example, kappa, sigma):
+    """Normal volatilities of the example's swaptions under the Hull-White model
+    (kappa, sigma): the model price of each swaption, turned into the
+    volatility whose calibration-swaption price matches it by secant steps."""
+    curve = example["discount_curve"](VAL)
+    euribor, index = example["swap_index"]()
+    curves = example["swap_curves"](VAL, curve, euribor, index)
+    swap_curve = curves[ts.Period(0, 6, 0)]
+    table = example["quote_table"](VAL, example["QUOTED_VOLS"])
+    ids = table.getSwaptionIds(VAL, curves)
+    assert list(ids) == sorted(name for name, _, _, _ in example["SWAPTIONS"])
+    with pytest.raises(RuntimeError, match="no swaption Z"):
+        table.getSwaption(VAL, curves, "Z")
+    vols = {}
+    for name in ids:
+        swaption = table.getSwaption(VAL, curves, name)
+        target = swaption.calcHullWhitePrice(VAL, kappa, sigma, curve, swap_curve)
+        assert target > 0.0
+        a, b = 0.005, 0.01
+        fa = swaption.calcPrice(VAL, True, a, curve, swap_curve) - target
+        for _ in range(50):
+            fb = swaption.calcPrice(VAL, True, b, curve, swap_curve) - target
+            if fb == fa or abs(fb) < 1e-16:
+                break
+            a, b, fa = b, b - fb * (b - a) / (fb - fa), fb
+        vols[name] = b
+        # The library's own inversion agrees.
+        assert swaption.calcImpliedVola(VAL, True, target, curve, swap_curve) == pytest.approx(b, abs=1e-7)
+    return vols
+
+
+def test_road_recovers_the_model_that_generated_the_quotes(example):
+    vols = generated_vols(example, KAPPA, SIGMA)
+    result = example["calibrate"](VAL, vols, 0)
+    assert isinstance(result, ts.HullWhiteCalibrationResult)
+    assert result.isConverged(), result.getSolverMessage()
+    params = result.getParams()
+    assert isinstance(params, ts.HullWhiteParametersConstCoeff)
+    assert params.getKappa() == pytest.approx(KAPPA, abs=1e-6)
+    assert params.getSigma() == pytest.approx(SIGMA, abs=1e-6)
+    rows = result.getSwaptionData()
+    assert [row.marketVola for row in rows] == pytest.approx([vols[k] for k in sorted(vols)], abs=1e-15)
+    for row in rows:
+        assert row.calibratedVola == pytest.approx(row.marketVola, abs=1e-6)
+        assert row.calibratedPrice == pytest.approx(row.marketPrice, rel=1e-6)
+
+    # The piecewise fit of a constant model finds the constant on every interval.
+    pw = example["calibrate"](VAL, vols, 1)
+    assert isinstance(pw, ts.HullWhiteCalibrationResult)
+    p = pw.getParams()
+    assert isinstance(p, ts.HullWhiteParametersPwConstCoeff)
+    assert list(p.getKappa()) == pytest.approx([KAPPA] * len(p.getKappa()), abs=1e-5)
+    assert list(p.getSigma()) == pytest.approx([SIGMA] * len(p.getSigma()), abs=1e-6)
+
+
+def test_road_reports_missing_inputs(example, capfd):
+    market, spots = example["build_market"](VAL, example["QUOTED_VOLS"])
+    parameters = ts.InMemoryInterface(False)
+    parameters.addObject(ts.HullWhiteCalibrationParameter())
+    pm = ts.ParameterManager(parameters)
+    request = example["request_for"](0)
+    assert request.getClassName() == "HullWhiteCalibrationRequest"
+    assert dict(request.getSwapCurveIds()) == {"6M": "EUR6M"}
+    # No swap curve for the 6M tenor: the road raises, and its log names the
+    # tenor and the swaption of the quote table.
+    no_tenor = ts.HullWhiteCalibrationRequest()
+    no_tenor.calibrationSetId_, no_tenor.paramId_, no_tenor.discountCurveId_ = 3, request.paramId_, "EUR-OIS"
+    capfd.readouterr()
+    with pytest.raises(RuntimeError):
+        ts.BaseCalibrator.getCalibrationData(VAL, no_tenor, market, pm, ts.CalibrationStorage())
+    assert "no swap curve given for the floating tenor 6M of swaption S01x05" in capfd.readouterr().err
+    # No quote table of that number: the road gives an empty result.
+    request.calibrationSetId_ = 4
+    failed = ts.BaseCalibrator.calibrate(VAL, request, market, pm, ts.CalibrationStorage())
+    assert not isinstance(failed, ts.HullWhiteCalibrationResult)
+    with pytest.raises(RuntimeError, match="must not be empty"):
+        request.setSwapCurveId(ts.Period(0, 6, 0), "")
+
+
+def table(name, columns):
+    t = ts.DataTable(name)
+    for column, cells in columns.items():
+        t.addStringColumn(column, cells)
+    return t
+
+
+QUOTES = {"id": ["A", "B"], "bid": ["0.0070", ""], "ask": ["0.0072", "0.0071"]}
+SWAPTION_ROWS = {"id": ["A", "B"], "float_freq": ["6M", "6M"], "option_expiry": ["1Y", "2Y"],
+                 "swap_length": ["5Y", "3Y"], "swap_rate": ["0", "0.001"], "weight": ["1", "0.5"]}
+
+
+def with_cells(columns, column, cells):
+    changed = dict(columns)
+    if cells is None:
+        del changed[column]
+    else:
+        changed[column] = cells
+    return changed
+
+
+def test_quote_table_from_python():
+    t = ts.SwaptionQuoteTable("3", VAL, table("q", QUOTES), table("s", SWAPTION_ROWS))
+    assert isinstance(t, ts.MarketDataObject)
+    assert t.getClassName() == "SwaptionQuoteTable"
+    assert t.hasMidQuote("A") and t.getMidQuote("A") == pytest.approx(0.0071)
+    assert not t.hasMidQuote("B") and not t.hasMidQuote("Z")
+    with pytest.raises(RuntimeError, match="No quote found for B"):
+        t.getMidQuote("B")
+
+
+@pytest.mark.parametrize("quotes, swaptions, message", [
+    (None, SWAPTION_ROWS, "the quote table must not be None"),
+    (QUOTES, None, "the swaption table must not be None"),
+    (QUOTES, {k: [] for k in SWAPTION_ROWS}, "the swaption table has no rows"),
+    # A ragged table is refused as it is built.
+    (with_cells(QUOTES, "bid", ["0.007"]), SWAPTION_ROWS, "Number of rows does not equal"),
+    (QUOTES, with_cells(SWAPTION_ROWS, "weight", ["1"]), "Number of rows does not equal"),
+    (with_cells(QUOTES, "ask", None), SWAPTION_ROWS, "the quote table has no column ask"),
+    (QUOTES, with_cells(SWAPTION_ROWS, "swap_length", None), "the swaption table has no column swap_length"),
+    (with_cells(QUOTES, "bid", ["nan", ""]), SWAPTION_ROWS, "bid 'nan' in row 0 of the quote table is not a finite"),
+    (with_cells(QUOTES, "ask", ["0.007", "7%"]), SWAPTION_ROWS, "ask '7%' in row 1 of the quote table"),
+    (QUOTES, with_cells(SWAPTION_ROWS, "swap_rate", ["0", "inf"]), "swap_rate 'inf' in row 1"),
+    (QUOTES, with_cells(SWAPTION_ROWS, "weight", ["", "1"]), "weight '' in row 0"),
+    (QUOTES, with_cells(SWAPTION_ROWS, "option_expiry", ["1Y", "soon"]), "option_expiry 'soon' in row 1"),
+    (QUOTES, with_cells(SWAPTION_ROWS, "float_freq", ["", "6M"]), "float_freq '' in row 0"),
+])
+def test_quote_table_refuses_bad_tables(quotes, swaptions, message):
+    with pytest.raises(RuntimeError, match=message):
+        q = None if quotes is None else table("q", quotes)
+        s = None if swaptions is None else table("s", swaptions)
+        ts.SwaptionQuoteTable("3", VAL, q, s)
+
+
+def test_quote_table_refuses_columns_of_numbers():
+    s = table("s", with_cells(SWAPTION_ROWS, "weight", None))
+    s.addDoubleColumn("weight", [1.0, 1.0])
+    with pytest.raises(RuntimeError, match="column weight of the swaption table must hold texts"):
+        ts.SwaptionQuoteTable("3", VAL, table("q", QUOTES), s)
