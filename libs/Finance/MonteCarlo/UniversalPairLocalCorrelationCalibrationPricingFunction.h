@@ -81,6 +81,40 @@ public:
     static void smooth_(std::vector<double>& values, int passes);
     // Every entry becomes a entry + (1 - a), plus s off the diagonal.
     static void shiftCorrelationMatrix(Matrix& matrix, double relativeShift, double absoluteShift);
+
+    // The correlation function g is expanded in the hat functions phi_l of the
+    // moneyness grid m_0 < ... < m_{L-1} (phi_0 is 1 left of the grid,
+    // phi_{L-1} right of it). Its grid values G[a L + b] = g(m_a, m_b) are the
+    // unknowns of the per-step quadratic programme; the packed unknowns
+    // ("beta2") hold the lower triangle of G row by row, position
+    // a (a + 1) / 2 + b for b <= a.
+
+    // The hat functions that do not vanish at x: phi_index with weight and
+    // phi_{index+1} with 1 - weight. A point on an interior node j gives
+    // index j - 1 with weight 0.
+    static void computeFirstNonVanishingDecompositionFunction(std::uint64_t& index, double& weight, double x,
+                                                              const std::vector<double>& points);
+    // phi_l(x); raises for l >= L.
+    static double computePhilAtM(double x, const Grid1D& grid, std::uint64_t l);
+    // The L^2 x L^2 smoothness penalty over G: the symmetric part of
+    // diag(w x w) (P1 x I + I x P1), P1 built from minus the second derivative
+    // D in log-moneyness (type 0, 1: D; 2: D^T D; 3: (D^T D)^2 with node
+    // weights of the log-moneyness cells, otherwise unit weights).
+    static void computePenaltyMatrix(Matrix& penalty, const Grid1D& grid, std::uint64_t type);
+    // The L^2 grid values of the packed unknowns.
+    static void expandSymmetry(std::vector<double>& beta, const std::vector<double>& beta2, std::uint64_t L);
+    // The programme 1/2 x^T C x + d^T x, rows MZ x, bounds lb <= x <= ub over
+    // G rewritten for the packed unknowns y with G = E y: C2 = E^T C E,
+    // d2 = E^T d, MZ2 = MZ E and the bounds of the lower-triangle elements.
+    static void eliminateSymmetryConstraints(Matrix& C2, std::vector<double>& d2, Matrix& MZ2,
+                                             std::vector<double>& lb2, std::vector<double>& ub2, const Matrix& C,
+                                             const std::vector<double>& d, const Matrix& MZ,
+                                             const std::vector<double>& lb, const std::vector<double>& ub,
+                                             std::uint64_t L);
+    // The rows A x = b preceded by the L (L - 1) / 2 equality rows
+    // G[a L + c] - G[c L + a] = 0 (a < c); count is their number.
+    static void addSymmetryConstraints(Matrix& A2, std::vector<double>& b2, std::uint64_t& count, const Matrix& A,
+                                       const std::vector<double>& b, std::uint64_t L);
 };
 
 }  // namespace MonteCarlo

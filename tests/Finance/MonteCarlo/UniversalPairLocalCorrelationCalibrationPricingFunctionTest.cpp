@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <boost/math/distributions/normal.hpp>
@@ -335,6 +336,339 @@ TEST(LocalCorrelationFitHelpers, ShiftCorrelationMatrix) {
                 EXPECT_NEAR(m(i, j), i == j ? c.diagonal : c.offDiagonal, 1e-15) << c.a << " " << c.s;
             }
     }
+}
+
+TEST(LocalCorrelationHatFunctions, DecompositionOntoNeighbouringHats) {
+    const std::vector<double> points{0.5, 1.0, 2.0, 4.0};
+    struct Case {
+        double x;
+        std::uint64_t index;
+        double weight;
+    };
+    const Case cases[] = {
+        {0.1, 0, 1.0}, {0.5, 0, 1.0},   // at and left of the grid
+        {4.0, 3, 1.0}, {9.0, 3, 1.0},   // at and right of the grid
+        {1.0, 0, 0.0}, {2.0, 1, 0.0},   // interior nodes j give j - 1 with weight 0
+        {0.75, 0, 0.5}, {1.5, 1, 0.5}, {3.5, 2, 0.25},
+    };
+    for (const Case& c : cases) {
+        std::uint64_t index = 99;
+        double weight = -1.0;
+        Calibration::computeFirstNonVanishingDecompositionFunction(index, weight, c.x, points);
+        EXPECT_EQ(index, c.index) << c.x;
+        EXPECT_DOUBLE_EQ(weight, c.weight) << c.x;
+    }
+    std::uint64_t index = 0;
+    double weight = 0.0;
+    Calibration::computeFirstNonVanishingDecompositionFunction(index, weight, 3.0, {2.0});
+    EXPECT_EQ(index, 0u);
+    EXPECT_EQ(weight, 1.0);
+    EXPECT_RAISES(Calibration::computeFirstNonVanishingDecompositionFunction(index, weight, std::nan(""), points),
+                  "Exception Error: the moneyness to decompose is not a number");
+}
+
+TEST(LocalCorrelationHatFunctions, HatsAgreeWithTheDecompositionAndSumToOne) {
+    const Grid1D grid(std::vector<double>{0.5, 1.0, 2.0, 4.0});
+    for (double x = 0.2; x < 5.0; x += 0.05) {
+        std::uint64_t index = 0;
+        double weight = 0.0;
+        Calibration::computeFirstNonVanishingDecompositionFunction(index, weight, x, grid.getGridPoints());
+        double sum = 0.0;
+        for (std::uint64_t l = 0; l < grid.size(); ++l) {
+            const double phi = Calibration::computePhilAtM(x, grid, l);
+            EXPECT_GE(phi, 0.0);
+            sum += phi;
+            double expected = 0.0;
+            if (l == index) expected = weight;
+            if (l == index + 1) expected = 1.0 - weight;
+            EXPECT_NEAR(phi, expected, 1e-14) << x << " " << l;
+        }
+        EXPECT_NEAR(sum, 1.0, 1e-14) << x;
+    }
+}
+
+TEST(LocalCorrelationHatFunctions, HatValuesAndErrors) {
+    const Grid1D grid(std::vector<double>{0.5, 1.0, 2.0});
+    struct Case {
+        double x;
+        std::uint64_t l;
+        double expected;
+    };
+    const Case cases[] = {{0.1, 0, 1.0}, {0.75, 0, 0.5}, {1.0, 0, 0.0}, {0.5, 1, 0.0}, {0.75, 1, 0.5},
+                          {1.0, 1, 1.0}, {1.5, 1, 0.5}, {2.0, 1, 0.0}, {1.0, 2, 0.0}, {1.5, 2, 0.5},
+                          {7.0, 2, 1.0}};
+    for (const Case& c : cases) EXPECT_DOUBLE_EQ(Calibration::computePhilAtM(c.x, grid, c.l), c.expected) << c.x;
+    EXPECT_EQ(Calibration::computePhilAtM(123.0, Grid1D(std::vector<double>{1.0}), 0), 1.0);
+    EXPECT_RAISES(Calibration::computePhilAtM(1.0, grid, 3), "Exception Error: illegal index 3 3");
+    EXPECT_RAISES(Calibration::computePhilAtM(std::nan(""), grid, 1), "Exception Error: incomplete cases");
+}
+
+double quadraticForm(const Matrix& P, const std::vector<double>& G) {
+    double sum = 0.0;
+    for (std::size_t r = 0; r < G.size(); ++r)
+        for (std::size_t s = 0; s < G.size(); ++s) sum += G[r] * P(r, s) * G[s];
+    return sum;
+}
+
+Matrix penaltyOf(const Grid1D& grid, std::uint64_t type) {
+    Matrix P(3, 1, 7.0);  // replaced, whatever it held
+    Calibration::computePenaltyMatrix(P, grid, type);
+    return P;
+}
+
+TEST(LocalCorrelationPenalty, SymmetricAndTypesZeroAndOneAgree) {
+    const Grid1D grid(std::vector<double>{0.3, 0.6, 0.9, 1.0, 1.4, 2.5});
+    const std::size_t n = 36;
+    const Matrix zero = penaltyOf(grid, 0), one = penaltyOf(grid, 1);
+    for (std::uint64_t type = 0; type <= 3; ++type) {
+        const Matrix P = penaltyOf(grid, type);
+        ASSERT_EQ(P.size1(), n);
+        ASSERT_EQ(P.size2(), n);
+        for (std::size_t r = 0; r < n; ++r)
+            for (std::size_t s = 0; s < n; ++s) {
+                EXPECT_EQ(P(r, s), P(s, r)) << type;
+                if (type == 0) {
+                    EXPECT_EQ(zero(r, s), one(r, s));
+                }
+            }
+    }
+    // Two points have no interior node: every type is zero.
+    for (std::uint64_t type = 0; type <= 3; ++type) {
+        const Matrix P = penaltyOf(Grid1D(std::vector<double>{0.5, 2.0}), type);
+        ASSERT_EQ(P.size1(), 4u);
+        for (std::size_t r = 0; r < 4; ++r)
+            for (std::size_t s = 0; s < 4; ++s) EXPECT_EQ(P(r, s), 0.0) << type;
+    }
+    EXPECT_EQ(penaltyOf(Grid1D(std::vector<double>{1.0}), 3)(0, 0), 0.0);
+    Matrix kept(1, 1, 5.0);
+    EXPECT_RAISES(Calibration::computePenaltyMatrix(kept, grid, 4), "Exception penalty type 4 is not supported");
+    EXPECT_RAISES(Calibration::computePenaltyMatrix(kept, Grid1D(std::vector<double>{0.0, 1.0}), 1),
+                  "Exception Error: the moneyness grid needs positive points, found 0");
+    EXPECT_EQ(kept(0, 0), 5.0);
+}
+
+TEST(LocalCorrelationPenalty, UniformLogGridGivesSecondDifferences) {
+    // Five points equally spaced in log-moneyness, step h.
+    const double h = 0.2;
+    std::vector<double> points;
+    for (int i = -2; i <= 2; ++i) points.push_back(std::exp(i * h));
+    const std::size_t L = 5;
+    const Matrix P = penaltyOf(Grid1D(points), 1);
+    const double unit = 1.0 / (h * h);
+    // Interior node (2, 2): 2/h^2 from each direction; interior neighbours -1/h^2.
+    EXPECT_NEAR(P(2 * L + 2, 2 * L + 2), 4.0 * unit, 1e-9 * unit);
+    EXPECT_NEAR(P(2 * L + 2, 1 * L + 2), -unit, 1e-9 * unit);
+    EXPECT_NEAR(P(2 * L + 2, 2 * L + 3), -unit, 1e-9 * unit);
+    EXPECT_NEAR(P(2 * L + 2, 3 * L + 3), 0.0, 1e-9 * unit);
+    // A corner node carries no second difference of its own.
+    EXPECT_NEAR(P(0, 0), 0.0, 1e-9 * unit);
+}
+
+TEST(LocalCorrelationPenalty, QuadraticFormsMeasureCurvatureInLogMoneyness) {
+    const Grid1D grid(std::vector<double>{0.15, 0.4, 0.7, 1.0, 1.3, 2.5});
+    const std::size_t L = grid.size();
+    std::vector<double> x(L);
+    for (std::size_t i = 0; i < L; ++i) x[i] = std::log(grid[i]);
+    std::vector<double> quadratic(L * L), linear(L * L);
+    for (std::size_t a = 0; a < L; ++a)
+        for (std::size_t b = 0; b < L; ++b) {
+            quadratic[a * L + b] = x[a] * x[a];  // curvature 2 along the first moneyness only
+            linear[a * L + b] = x[a] - 2.0 * x[b] + 3.0;
+        }
+    // Type 2 sums the squared second derivatives over every grid line: -2 at the
+    // L - 2 interior nodes of each of the L lines in the first direction.
+    EXPECT_NEAR(quadraticForm(penaltyOf(grid, 2), quadratic), 4.0 * L * (L - 2), 1e-8);
+    // Type 1: sum over the lines of line . (D line), D being minus the second
+    // derivative: x^2 times -2 at the interior nodes (not a positive form).
+    double expectedOne = 0.0;
+    for (std::size_t a = 1; a + 1 < L; ++a) expectedOne -= 2.0 * x[a] * x[a] * L;
+    EXPECT_NEAR(quadraticForm(penaltyOf(grid, 1), quadratic), expectedOne, 1e-8);
+    // Planes in log-moneyness carry no penalty of any type.
+    for (std::uint64_t type = 0; type <= 3; ++type)
+        EXPECT_NEAR(quadraticForm(penaltyOf(grid, type), linear), 0.0, 1e-6) << type;
+    // Types 2 and 3 are sums of squares: never negative.
+    std::vector<double> wiggle(L * L);
+    for (std::size_t k = 0; k < wiggle.size(); ++k) wiggle[k] = std::sin(1.7 * k) + 0.3 * std::cos(0.4 * k * k);
+    EXPECT_GT(quadraticForm(penaltyOf(grid, 2), wiggle), 0.0);
+    EXPECT_GT(quadraticForm(penaltyOf(grid, 3), wiggle), 0.0);
+}
+
+TEST(LocalCorrelationPenalty, FourthOrderPenaltyWeighsNodesByTheirLogCells) {
+    // Uniform log grid: every node weight is the step h, and D is the stencil (-1, 2, -1)/h^2.
+    const double h = 0.3;
+    const std::size_t L = 6;
+    std::vector<double> points, x;
+    for (std::size_t i = 0; i < L; ++i) {
+        x.push_back(-0.8 + h * i);
+        points.push_back(std::exp(x.back()));
+    }
+    Matrix D(L, L, 0.0);
+    for (std::size_t i = 1; i + 1 < L; ++i) {
+        D(i, i - 1) = D(i, i + 1) = -1.0 / (h * h);
+        D(i, i) = 2.0 / (h * h);
+    }
+    // G(a, b) = x_a^3 varies along the first moneyness only; lines in the second
+    // direction are constant and carry nothing.
+    std::vector<double> f(L), G(L * L);
+    for (std::size_t a = 0; a < L; ++a) f[a] = x[a] * x[a] * x[a];
+    for (std::size_t a = 0; a < L; ++a)
+        for (std::size_t b = 0; b < L; ++b) G[a * L + b] = f[a];
+    Matrix DtD, P1;
+    Zureduzad::Numerics::LinearAlgebra::multiplyTransposeAbyB(DtD, D, D);
+    Zureduzad::Numerics::LinearAlgebra::multiplyAbyB(P1, DtD, DtD);
+    double line = 0.0;  // f^T P1 f with unit weights along the line, h per node
+    for (std::size_t a = 0; a < L; ++a)
+        for (std::size_t c = 0; c < L; ++c) line += f[a] * P1(a, c) * f[c];
+    const double expected = (L * h) * h * line;
+    EXPECT_GT(line, 0.0);
+    EXPECT_NEAR(quadraticForm(penaltyOf(Grid1D(points), 3), G), expected, 1e-9 * expected);
+}
+
+TEST(LocalCorrelationSymmetry, ExpandAndPackAreInverse) {
+    const std::uint64_t L = 3;
+    const std::vector<double> packed{1, 2, 3, 4, 5, 6};
+    std::vector<double> beta;
+    Calibration::expandSymmetry(beta, packed, L);
+    EXPECT_EQ(beta, (std::vector<double>{1, 2, 4, 2, 3, 5, 4, 5, 6}));
+    std::vector<double> repacked;
+    for (std::uint64_t a = 0; a < L; ++a)
+        for (std::uint64_t b = 0; b <= a; ++b) repacked.push_back(beta[a * L + b]);
+    EXPECT_EQ(repacked, packed);
+    EXPECT_RAISES(Calibration::expandSymmetry(beta, {1, 2, 3, 4, 5}, L), "Exception Error: #beta2 5 != L*(L+1)/2 = 6");
+    EXPECT_EQ(beta.size(), 9u);
+}
+
+// The L^2 x L(L+1)/2 substitution G = E y, built directly from the packed layout.
+Matrix substitution(std::uint64_t L) {
+    Matrix E(L * L, L * (L + 1) / 2, 0.0);
+    for (std::uint64_t a = 0, k = 0; a < L; ++a)
+        for (std::uint64_t b = 0; b <= a; ++b, ++k) {
+            E(a * L + b, k) = 1.0;
+            E(b * L + a, k) = 1.0;
+        }
+    return E;
+}
+
+struct PackedProgramme {
+    Matrix C2, MZ2;
+    std::vector<double> d2, lb2, ub2;
+    std::string printed;
+};
+
+PackedProgramme eliminate(const Matrix& C, const std::vector<double>& d, const Matrix& MZ,
+                          const std::vector<double>& lb, const std::vector<double>& ub, std::uint64_t L) {
+    PackedProgramme out;
+    testing::internal::CaptureStdout();
+    Calibration::eliminateSymmetryConstraints(out.C2, out.d2, out.MZ2, out.lb2, out.ub2, C, d, MZ, lb, ub, L);
+    out.printed = testing::internal::GetCapturedStdout();
+    return out;
+}
+
+TEST(LocalCorrelationSymmetry, EliminationIsTheSubstitutionOfPackedUnknowns) {
+    for (std::uint64_t L : {1u, 2u, 3u, 4u}) {
+        const std::uint64_t N = L * L, n = L * (L + 1) / 2;
+        Matrix C(N, N), MZ(2, N);
+        std::vector<double> d(N), lb(N), ub(N);
+        for (std::uint64_t r = 0; r < N; ++r) {
+            for (std::uint64_t s = 0; s < N; ++s) C(r, s) = std::sin(1.0 + r * 7.0 + s * 3.0);  // not symmetric
+            d[r] = std::cos(2.0 * r);
+            lb[r] = -1.0 - r;
+            ub[r] = 1.0 + r;
+            MZ(0, r) = r;
+            MZ(1, r) = 1.0 / (1.0 + r);
+        }
+        const PackedProgramme p = eliminate(C, d, MZ, lb, ub, L);
+        const Matrix E = substitution(L);
+        Matrix CE, expectedC2, expectedMZ2;
+        Zureduzad::Numerics::LinearAlgebra::multiplyAbyB(CE, C, E);
+        Zureduzad::Numerics::LinearAlgebra::multiplyTransposeAbyB(expectedC2, E, CE);
+        Zureduzad::Numerics::LinearAlgebra::multiplyAbyB(expectedMZ2, MZ, E);
+        ASSERT_EQ(p.C2.size1(), n);
+        ASSERT_EQ(p.C2.size2(), n);
+        ASSERT_EQ(p.MZ2.size1(), 2u);
+        ASSERT_EQ(p.MZ2.size2(), n);
+        for (std::uint64_t k = 0; k < n; ++k) {
+            double dk = 0.0;
+            for (std::uint64_t r = 0; r < N; ++r) dk += E(r, k) * d[r];
+            EXPECT_NEAR(p.d2[k], dk, 1e-14);
+            for (std::uint64_t l = 0; l < n; ++l) EXPECT_NEAR(p.C2(k, l), expectedC2(k, l), 1e-14);
+            for (std::size_t r = 0; r < 2; ++r) EXPECT_NEAR(p.MZ2(r, k), expectedMZ2(r, k), 1e-14);
+        }
+        EXPECT_EQ(p.printed, "Eliminate " + std::to_string(N) + " " + std::to_string(n) + "\n");
+        if (L == 1) {
+            EXPECT_EQ(p.C2(0, 0), C(0, 0));
+            EXPECT_EQ(p.d2, d);
+        }
+        if (L == 2) {
+            // Packed unknowns (G[0], G[2], G[3]); their bounds are those of the lower triangle.
+            EXPECT_DOUBLE_EQ(p.C2(1, 1), C(2, 2) + C(1, 2) + C(2, 1) + C(1, 1));
+            EXPECT_EQ(p.lb2, (std::vector<double>{lb[0], lb[2], lb[3]}));
+            EXPECT_EQ(p.ub2, (std::vector<double>{ub[0], ub[2], ub[3]}));
+        }
+    }
+}
+
+TEST(LocalCorrelationSymmetry, EliminationRefusesInconsistentSizes) {
+    const std::uint64_t L = 2;
+    const Matrix C(4, 4, 1.0), MZ(1, 4, 1.0);
+    const std::vector<double> v4(4, 0.0), v3(3, 0.0);
+    Matrix C2(1, 1, 9.0), MZ2;
+    std::vector<double> d2{9.0}, lb2, ub2;
+    EXPECT_RAISES(Calibration::eliminateSymmetryConstraints(C2, d2, MZ2, lb2, ub2, C, v4, MZ, v4, v4, 3),
+                  "Exception Error: C.size1 4 != L*L = 9");
+    EXPECT_RAISES(Calibration::eliminateSymmetryConstraints(C2, d2, MZ2, lb2, ub2, C, v4, Matrix(1, 3), v4, v4, L),
+                  "Exception Error: C.size2 4 != MZ.size2 = 3");
+    EXPECT_RAISES(Calibration::eliminateSymmetryConstraints(C2, d2, MZ2, lb2, ub2, C, v4, MZ, v3, v4, L),
+                  "Exception Error: C.size2 4 != #lower bounds = 3");
+    EXPECT_RAISES(Calibration::eliminateSymmetryConstraints(C2, d2, MZ2, lb2, ub2, C, v4, MZ, v4, v3, L),
+                  "Exception Error: C.size2 4 != #upper bounds = 3");
+    EXPECT_RAISES(Calibration::eliminateSymmetryConstraints(C2, d2, MZ2, lb2, ub2, C, v3, MZ, v4, v4, L),
+                  "Exception Error: C.size2 4 != #d = 3");
+    EXPECT_RAISES(Calibration::eliminateSymmetryConstraints(C2, d2, MZ2, lb2, ub2, Matrix(4, 3), v4, MZ, v4, v4, L),
+                  "Exception Error: C.size2 3 != C.size1 = 4");
+    EXPECT_EQ(C2(0, 0), 9.0);
+    EXPECT_EQ(d2, std::vector<double>{9.0});
+    // No constraint rows: an empty matrix is accepted.
+    const PackedProgramme p = eliminate(C, v4, Matrix(), v4, v4, L);
+    EXPECT_EQ(p.MZ2.size1(), 0u);
+    EXPECT_EQ(p.C2(1, 1), 4.0);
+}
+
+TEST(LocalCorrelationSymmetry, SymmetryRowsLeadTheConstraints) {
+    const std::uint64_t L = 3;
+    Matrix A(1, 9, 0.5);
+    Matrix A2;
+    std::vector<double> b2;
+    std::uint64_t count = 0;
+    Calibration::addSymmetryConstraints(A2, b2, count, A, {2.0}, L);
+    EXPECT_EQ(count, 3u);
+    ASSERT_EQ(A2.size1(), 4u);
+    ASSERT_EQ(A2.size2(), 9u);
+    const std::pair<std::uint64_t, std::uint64_t> pairs[] = {{0, 1}, {0, 2}, {1, 2}};
+    for (std::size_t r = 0; r < 3; ++r) {
+        for (std::uint64_t col = 0; col < 9; ++col) {
+            double expected = 0.0;
+            if (col == pairs[r].first * L + pairs[r].second) expected = 1.0;
+            if (col == pairs[r].second * L + pairs[r].first) expected = -1.0;
+            EXPECT_EQ(A2(r, col), expected) << r << " " << col;
+        }
+        EXPECT_EQ(b2[r], 0.0);
+    }
+    for (std::uint64_t col = 0; col < 9; ++col) EXPECT_EQ(A2(3, col), 0.5);
+    EXPECT_EQ(b2[3], 2.0);
+    // A symmetric grid satisfies every symmetry row.
+    std::vector<double> G;
+    Calibration::expandSymmetry(G, {1, 2, 3, 4, 5, 6}, L);
+    for (std::size_t r = 0; r < 3; ++r) {
+        double sum = 0.0;
+        for (std::uint64_t col = 0; col < 9; ++col) sum += A2(r, col) * G[col];
+        EXPECT_EQ(sum, 0.0);
+    }
+    EXPECT_RAISES(Calibration::addSymmetryConstraints(A2, b2, count, Matrix(1, 4), {0.0}, L),
+                  "Exception Error: A.size2 4 != L*L = 9");
+    EXPECT_RAISES(Calibration::addSymmetryConstraints(A2, b2, count, A, {}, L), "Exception Error: A.size1 1 != #b = 0");
+    EXPECT_EQ(count, 3u);
+    EXPECT_EQ(A2.size1(), 4u);
 }
 
 }  // namespace UniversalPairLocalCorrelationCalibrationPricingFunctionTestUnit
