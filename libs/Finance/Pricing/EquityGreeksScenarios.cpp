@@ -272,24 +272,29 @@ EquityGreeksScenarios::GeneratorPtr EquityGreeksScenarios::createRandomNumberGen
             return GeneratorPtr();
         case CorrelationStickyType::STICKY_CORRELATION_MODEL:
             return correlationModel->createProcessRandomNumberGenerator(seed);
-        case CorrelationStickyType::SHIFTED_CORRELATION_MODEL: {
-            if (auto pairwise = std::dynamic_pointer_cast<const CorrelationModelLocalPairwise>(correlationModel)) {
-                CorrelationModelLocalPairwise shifted(*pairwise);
-                shifted.moneynessScales.at(index) *= 1.0 + shift;
-                return shifted.createProcessRandomNumberGenerator(seed);
-            }
-            if (auto guyon = std::dynamic_pointer_cast<const CorrelationModelLocalGuyon>(correlationModel)) {
-                CorrelationModelLocalGuyon shifted(*guyon);
-                shifted.shiftIndexLevels(guyon->indexWeights().at(index) * spots.at(index) * (1.0 + shift));
-                shifted.setIndexName("shifted index");
-                return shifted.createProcessRandomNumberGenerator(seed);
-            }
-            ZUR_THROW("Error: unknown correlation model");
-        }
+        case CorrelationStickyType::SHIFTED_CORRELATION_MODEL:
+            return shiftedCorrelationModel(correlationModel, shift, index, spots)
+                ->createProcessRandomNumberGenerator(seed);
         default:
             break;
     }
     ZUR_THROW("unknown correlation stickiness type ");
+}
+
+EquityGreeksScenarios::CorrelationModelPtr EquityGreeksScenarios::shiftedCorrelationModel(
+    const CorrelationModelPtr& correlationModel, double shift, std::size_t index, const std::vector<double>& spots) {
+    if (auto pairwise = std::dynamic_pointer_cast<const CorrelationModelLocalPairwise>(correlationModel)) {
+        auto shifted = std::make_shared<CorrelationModelLocalPairwise>(*pairwise);
+        shifted->moneynessScales.at(index) *= 1.0 + shift;
+        return shifted;
+    }
+    if (auto guyon = std::dynamic_pointer_cast<const CorrelationModelLocalGuyon>(correlationModel)) {
+        auto shifted = std::make_shared<CorrelationModelLocalGuyon>(*guyon);
+        shifted->shiftIndexLevels(guyon->indexWeights().at(index) * spots.at(index) * (1.0 + shift));
+        shifted->setIndexName("shifted index");
+        return shifted;
+    }
+    ZUR_THROW("Error: unknown correlation model");
 }
 
 EquityGreeksScenarios::GeneratorPtr EquityGreeksScenarios::createRandomNumberGeneratorParallelVolShift(

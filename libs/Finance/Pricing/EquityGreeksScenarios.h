@@ -87,6 +87,13 @@ public:
     static GeneratorPtr createRandomNumberGeneratorSpotShift(const CorrelationModelPtr& correlationModel,
                                                              double shift, std::size_t index,
                                                              const std::vector<double>& spots, std::uint64_t seed);
+    // The copy of a local-correlation model that moves with the spot of
+    // underlying index bumped by the relative shift: a pairwise model with
+    // that underlying's moneyness scale times (1 + shift), a Guyon model with
+    // index grid and auxiliary levels raised by weight * spot * (1 + shift)
+    // and the index name "shifted index". Any other model is refused.
+    static CorrelationModelPtr shiftedCorrelationModel(const CorrelationModelPtr& correlationModel, double shift,
+                                                       std::size_t index, const std::vector<double>& spots);
     // The generator of a volatility-bump scenario: empty for a constant
     // correlation, the model's own generator otherwise.
     static GeneratorPtr createRandomNumberGeneratorParallelVolShift(const CorrelationModelPtr& correlationModel,

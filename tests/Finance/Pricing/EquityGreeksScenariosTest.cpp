@@ -516,6 +516,63 @@ TEST(EquityGreeksScenariosBuild, ErrorsOfInputsAndStickiness) {
     EXPECT_TRUE(EquityGreeksScenarios::createRandomNumberGeneratorParallelVolShift(guyonModel(), 0.01, 0, 1));
 }
 
+// A correlation model that is neither constant nor local: it hands out the
+// constant model's generator.
+class OtherCorrelationModel : public CorrelationModel {
+public:
+    std::shared_ptr<PathGeneration::ProcessRandomNumberGenerator> createProcessRandomNumberGenerator(
+        std::uint64_t seed) const override {
+        return constantModel(2)->createProcessRandomNumberGenerator(seed);
+    }
+    bool simulateDividends() const override { return false; }
+};
+
+TEST(EquityGreeksScenariosBuild, OtherModelsGetTheirOwnGeneratorButNoShiftedCopy) {
+    const auto other = std::make_shared<const OtherCorrelationModel>();
+    const std::vector<double> spots = {100.0, 100.0};
+    {
+        StickinessGuard guard("STICKY_CORRELATION_MODEL");
+        EXPECT_TRUE(EquityGreeksScenarios::createRandomNumberGeneratorSpotShift(other, 0.01, 0, spots, 1));
+    }
+    {
+        StickinessGuard guard("SHIFTED_CORRELATION_MODEL");
+        EXPECT_RAISES(EquityGreeksScenarios::createRandomNumberGeneratorSpotShift(other, 0.01, 0, spots, 1),
+                      "Exception Error: unknown correlation model");
+    }
+    {
+        StickinessGuard guard("NONE");
+        EXPECT_RAISES(EquityGreeksScenarios::createRandomNumberGeneratorSpotShift(other, 0.01, 0, spots, 1),
+                      "Exception unknown correlation stickiness type ");
+    }
+}
+
+TEST(EquityGreeksScenariosBuild, ShiftedCopiesMoveOnlyTheirSpotDependentFields) {
+    const auto pairwise = pairwiseModel(2);
+    const auto shiftedPairwise = std::dynamic_pointer_cast<const CorrelationModelLocalPairwise>(
+        EquityGreeksScenarios::shiftedCorrelationModel(pairwise, -0.005, 1, {100.0, 110.0}));
+    ASSERT_TRUE(shiftedPairwise);
+    EXPECT_EQ(shiftedPairwise->moneynessScales, (std::vector<double>{100.0, 100.0 * 0.995}));
+    EXPECT_EQ(shiftedPairwise->local_correlation_function.size(), 1u);
+    // The original is left as it was.
+    EXPECT_EQ(std::dynamic_pointer_cast<const CorrelationModelLocalPairwise>(pairwise)->moneynessScales[1], 100.0);
+
+    const auto guyon = guyonModel();
+    const auto shiftedGuyon = std::dynamic_pointer_cast<const CorrelationModelLocalGuyon>(
+        EquityGreeksScenarios::shiftedCorrelationModel(guyon, 0.005, 0, {100.0, 110.0}));
+    ASSERT_TRUE(shiftedGuyon);
+    const double delta = 0.5 * 100.0 * 1.005;
+    EXPECT_EQ(shiftedGuyon->indexName(), "shifted index");
+    EXPECT_DOUBLE_EQ(shiftedGuyon->indexGrid()[0], 90.0 + delta);
+    EXPECT_DOUBLE_EQ(shiftedGuyon->indexGrid()[1], 110.0 + delta);
+    EXPECT_DOUBLE_EQ(shiftedGuyon->auxiliaryIndexLevels()[0], 95.0 + delta);
+    EXPECT_DOUBLE_EQ(shiftedGuyon->auxiliaryIndexLevels()[1], 105.0 + delta);
+    EXPECT_EQ(shiftedGuyon->indexWeights(), (std::vector<double>{0.5, 0.5}));
+    EXPECT_EQ(std::dynamic_pointer_cast<const CorrelationModelLocalGuyon>(guyon)->indexName(), "IDX");
+
+    EXPECT_RAISES(EquityGreeksScenarios::shiftedCorrelationModel(constantModel(2), 0.005, 0, {100.0, 110.0}),
+                  "Exception Error: unknown correlation model");
+}
+
 TEST(EquityGreeksScenariosBuild, QuantoInputsOnlyWhereAnFxSurfaceIsGiven) {
     const auto fx = surfaceOf("FX", 1.0, 0.1);
     const Built b = build(2, PricingRequest(), constantModel(2), {-0.3, 0.7}, {fx, nullptr});
