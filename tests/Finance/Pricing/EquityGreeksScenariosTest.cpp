@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -17,6 +18,8 @@
 #include "Finance/Model/CorrelationModelLocalGuyon.h"
 #include "Finance/Model/CorrelationModelLocalPairwise.h"
 #include "Finance/PathGeneration/DiscretizedBuehlerLocalVolProcess.h"
+#include "Finance/PathGeneration/PathGenerator.h"
+#include "Finance/PathGeneration/PricingFunction.h"
 #include "Finance/Pricing/EquityGreeksScenarios.h"
 #include "Finance/Pricing/GlobalSettings.h"
 #include "Finance/Pricing/PricingRequest.h"
@@ -595,6 +598,100 @@ TEST(EquityGreeksScenariosBuild, ASecondCallReplacesTheEarlierScenarios) {
                                                           kExpiry, constantModel(2));
     ASSERT_EQ(b.scenarios.size(), 1u);
     EXPECT_EQ(b.scenarios[0].name, "base");
+}
+
+// ---- Scenarios simulated together, sensitivities against Black's formula ----
+
+// Undiscounted call on process 0 of its scenario at the last grid date (the
+// rate is zero); the per-path payoffs are its results.
+class TerminalCallFunction : public PathGeneration::PricingFunction {
+public:
+    explicit TerminalCallFunction(double strike) : PricingFunction(kRef, nullptr), strike_(strike) {}
+    void initialize(const Matrix& state, const Zureduzad::Numerics::Grid::Grid1D& grid,
+                    const std::vector<std::size_t>& offsets, const std::vector<std::vector<std::string> >&,
+                    const std::vector<std::size_t>& ranges) override {
+        column_ = offsets[0];
+        last_ = grid.size() - 1;
+        results_.assign(state.size1(), 0.0);
+        threadRanges_ = ranges;
+    }
+    bool callAtSimTimesOnly() const override { return true; }
+    void updateFwd(const Matrix& state, std::size_t timeIndex, const Matrix&) override {
+        if (timeIndex != last_) return;
+        for (std::size_t i = 0; i < state.size1(); ++i) results_[i] = std::max(state(i, column_) - strike_, 0.0);
+    }
+
+private:
+    double strike_;
+    std::size_t column_ = 0, last_ = 0;
+};
+
+double normalCdf(double x) { return 0.5 * std::erfc(-x / std::sqrt(2.0)); }
+double normalPdf(double x) { return std::exp(-0.5 * x * x) / std::sqrt(2.0 * M_PI); }
+
+struct MonteCarloGreeks {
+    PricingResults results;
+    std::vector<double> prices;
+};
+
+MonteCarloGreeks simulateCall(double strike, std::uint64_t paths, std::uint64_t threads) {
+    std::vector<std::string> ids = {"U"};
+    auto ir = std::make_shared<DiscountCurve>("U-IR", kRef, 0.0, DayCounter::Act365Fixed);
+    auto fwd = std::make_shared<EquityForwardCurve>(kRef, 100.0, ir, nullptr, nullptr, nullptr, true);
+    EquityGreeksScenarios::Surfaces vols = {
+        std::make_shared<VolatilitySurface>("U", kRef, fwd, DayCounter::Act365Fixed, 0.2)};
+    MonteCarloPricingParameter param;
+    param.mcParam.rngSeed = 5;
+    param.mcParam.numberOfSimulations = paths;
+    param.mcParam.maxNumThreads = threads;
+    param.mcParam.numberOfTimeStepsPerYear = 50;
+    param.spotShift = 0.01;
+    const PricingRequest request = requestOf(true, false, true, false);
+    EquityGreeksScenarios::Scenarios scenarios;
+    Table spot, vol;
+    std::vector<double> shifts;
+    EquityGreeksScenarios::createBuehlerLocalVolScenarios(scenarios, spot, shifts, vol, request, param, kRef, ids,
+                                                          vols, {}, {}, kExpiry, constantModel(1));
+    std::vector<std::shared_ptr<PathGeneration::PricingFunction> > functions;
+    for (std::size_t k = 0; k < scenarios.size(); ++k) functions.push_back(std::make_shared<TerminalCallFunction>(strike));
+    PathGeneration::PathGenerator generator(scenarios, {0.0, 1.0}, param.mcParam);
+    MonteCarloGreeks out;
+    Matrix moments;
+    generator.evaluate(out.prices, moments, functions);
+    EquityGreeksScenarios::computeGreeks(out.results, out.prices, moments, paths, spot, shifts, {100.0}, vol,
+                                         param.volShift, ids, request);
+    return out;
+}
+
+TEST(EquityGreeksScenariosSimulation, CallPriceDeltaGammaVegaAgreeWithBlack) {
+    const double s0 = 100.0, sigma = 0.2, t = 1.0;
+    for (double strike : {90.0, 100.0, 115.0}) {
+        const MonteCarloGreeks mc = simulateCall(strike, 40000, 2);
+        const double d1 = (std::log(s0 / strike) + 0.5 * sigma * sigma * t) / (sigma * std::sqrt(t));
+        const double d2 = d1 - sigma * std::sqrt(t);
+        const struct {
+            PricingResults::ResultType type;
+            std::string second;
+            double expected;
+        } checks[] = {
+            {PricingResults::PRICE, "", s0 * normalCdf(d1) - strike * normalCdf(d2)},
+            {PricingResults::DELTA, "", normalCdf(d1)},
+            {PricingResults::GAMMA, "U", normalPdf(d1) / (s0 * sigma * std::sqrt(t))},
+            {PricingResults::VEGA, "", s0 * normalPdf(d1) * std::sqrt(t) * 0.01},
+        };
+        for (const auto& c : checks) {
+            const auto got = mc.results.getFull(c.type, c.type == PricingResults::PRICE ? "" : "U", c.second);
+            EXPECT_GT(got.second, 0.0) << strike << " " << c.type;
+            EXPECT_NEAR(got.first, c.expected, 3.0 * got.second) << strike << " " << c.type;
+        }
+    }
+}
+
+TEST(EquityGreeksScenariosSimulation, FixedSeedAndThreadsGiveIdenticalSensitivities) {
+    const MonteCarloGreeks first = simulateCall(100.0, 5000, 2);
+    const MonteCarloGreeks second = simulateCall(100.0, 5000, 2);
+    EXPECT_EQ(first.prices, second.prices);
+    EXPECT_EQ(first.results.getResults(), second.results.getResults());
 }
 
 }  // namespace EquityGreeksScenariosTestUnit
