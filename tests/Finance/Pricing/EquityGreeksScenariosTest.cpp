@@ -25,6 +25,7 @@
 #include "Finance/Pricing/PricingRequest.h"
 #include "Finance/Pricing/PricingResults.h"
 #include "support/ErrorText.h"
+#include "support/TerminalPayoff.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
 namespace {
@@ -602,30 +603,6 @@ TEST(EquityGreeksScenariosBuild, ASecondCallReplacesTheEarlierScenarios) {
 
 // ---- Scenarios simulated together, sensitivities against Black's formula ----
 
-// Undiscounted call on process 0 of its scenario at the last grid date (the
-// rate is zero); the per-path payoffs are its results.
-class TerminalCallFunction : public PathGeneration::PricingFunction {
-public:
-    explicit TerminalCallFunction(double strike) : PricingFunction(kRef, nullptr), strike_(strike) {}
-    void initialize(const Matrix& state, const Zureduzad::Numerics::Grid::Grid1D& grid,
-                    const std::vector<std::size_t>& offsets, const std::vector<std::vector<std::string> >&,
-                    const std::vector<std::size_t>& ranges) override {
-        column_ = offsets[0];
-        last_ = grid.size() - 1;
-        results_.assign(state.size1(), 0.0);
-        threadRanges_ = ranges;
-    }
-    bool callAtSimTimesOnly() const override { return true; }
-    void updateFwd(const Matrix& state, std::size_t timeIndex, const Matrix&) override {
-        if (timeIndex != last_) return;
-        for (std::size_t i = 0; i < state.size1(); ++i) results_[i] = std::max(state(i, column_) - strike_, 0.0);
-    }
-
-private:
-    double strike_;
-    std::size_t column_ = 0, last_ = 0;
-};
-
 double normalCdf(double x) { return 0.5 * std::erfc(-x / std::sqrt(2.0)); }
 double normalPdf(double x) { return std::exp(-0.5 * x * x) / std::sqrt(2.0 * M_PI); }
 
@@ -653,7 +630,10 @@ MonteCarloGreeks simulateCall(double strike, std::uint64_t paths, std::uint64_t 
     EquityGreeksScenarios::createBuehlerLocalVolScenarios(scenarios, spot, shifts, vol, request, param, kRef, ids,
                                                           vols, {}, {}, kExpiry, constantModel(1));
     std::vector<std::shared_ptr<PathGeneration::PricingFunction> > functions;
-    for (std::size_t k = 0; k < scenarios.size(); ++k) functions.push_back(std::make_shared<TerminalCallFunction>(strike));
+    // Undiscounted call on the underlying (the rate is zero).
+    const auto call = [strike](const std::vector<double>& spots) { return std::max(spots[0] - strike, 0.0); };
+    for (std::size_t k = 0; k < scenarios.size(); ++k)
+        functions.push_back(std::make_shared<TessrinTest::TerminalPayoff>(call));
     PathGeneration::PathGenerator generator(scenarios, {0.0, 1.0}, param.mcParam);
     MonteCarloGreeks out;
     Matrix moments;
