@@ -674,5 +674,41 @@ TEST(EquityGreeksScenariosSimulation, FixedSeedAndThreadsGiveIdenticalSensitivit
     EXPECT_EQ(first.results.getResults(), second.results.getResults());
 }
 
+// Vega under both local-correlation models: the volatility scenarios run on
+// the local-correlation generators like the base scenario does.
+TEST(EquityGreeksScenariosSimulation, VegaUnderLocalCorrelationModels) {
+    for (const auto& model : {pairwiseModel(2), guyonModel()}) {
+        std::vector<std::string> ids = {"U0", "U1"};
+        EquityGreeksScenarios::Surfaces vols = {surfaceOf("U0", 100.0, 0.2), surfaceOf("U1", 100.0, 0.25)};
+        MonteCarloPricingParameter param;
+        param.mcParam.numberOfSimulations = 4000;
+        param.mcParam.maxNumThreads = 2;
+        param.mcParam.numberOfTimeStepsPerYear = 12;
+        const PricingRequest request = requestOf(true, false, true, false);
+        EquityGreeksScenarios::Scenarios scenarios;
+        Table spot, vol;
+        std::vector<double> shifts;
+        EquityGreeksScenarios::createBuehlerLocalVolScenarios(scenarios, spot, shifts, vol, request, param, kRef, ids,
+                                                              vols, {}, {}, kExpiry, model);
+        const auto basket = [](const std::vector<double>& s) { return std::max(0.5 * (s[0] + s[1]) - 100.0, 0.0); };
+        std::vector<std::shared_ptr<PathGeneration::PricingFunction> > functions;
+        for (std::size_t k = 0; k < scenarios.size(); ++k)
+            functions.push_back(std::make_shared<TessrinTest::TerminalPayoff>(basket));
+        PathGeneration::PathGenerator generator(scenarios, {0.0, 1.0}, param.mcParam);
+        std::vector<double> prices;
+        Matrix moments;
+        generator.evaluate(prices, moments, functions);
+        PricingResults results;
+        EquityGreeksScenarios::computeGreeks(results, prices, moments, 4000, spot, shifts, {100.0, 100.0}, vol,
+                                             param.volShift, ids, request);
+        for (const std::string& id : ids) {
+            // A call on the basket gains value with either volatility.
+            EXPECT_GT(results.get(PricingResults::VEGA, id, ""), 0.0) << id;
+            EXPECT_TRUE(std::isfinite(results.get(PricingResults::VEGA, id, ""))) << id;
+            EXPECT_GT(results.get(PricingResults::DELTA, id, ""), 0.0) << id;
+        }
+    }
+}
+
 }  // namespace EquityGreeksScenariosTestUnit
 }  // namespace
