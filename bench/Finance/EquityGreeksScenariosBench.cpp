@@ -18,6 +18,7 @@
 #include "Finance/PathGeneration/PathGenerator.h"
 #include "Finance/PathGeneration/PricingFunction.h"
 #include "Finance/Pricing/EquityGreeksScenarios.h"
+#include "support/TerminalPayoff.h"
 
 using namespace Zureduzad::Finance;
 using boost::posix_time::ptime;
@@ -72,31 +73,9 @@ void greeksBenchBuild(GreeksBenchScenarios& out, const GreeksBenchMarket& m, con
 }
 
 // Worst-of call at the last grid date on every process of the scenario.
-class GreeksBenchWorstOfCall : public PathGeneration::PricingFunction {
-public:
-    GreeksBenchWorstOfCall() : PricingFunction(kGreeksBenchVal, nullptr) {}
-    void initialize(const Zureduzad::Numerics::LinearAlgebra::Matrix& state,
-                    const Zureduzad::Numerics::Grid::Grid1D& grid, const std::vector<std::size_t>& offsets,
-                    const std::vector<std::vector<std::string> >&, const std::vector<std::size_t>&) override {
-        offsets_ = offsets;
-        last_ = grid.size() - 1;
-        results_.assign(state.size1(), 0.0);
-    }
-    bool callAtSimTimesOnly() const override { return true; }
-    void updateFwd(const Zureduzad::Numerics::LinearAlgebra::Matrix& state, std::size_t timeIndex,
-                   const Zureduzad::Numerics::LinearAlgebra::Matrix&) override {
-        if (timeIndex != last_) return;
-        for (std::size_t p = 0; p < state.size1(); ++p) {
-            double worst = state(p, offsets_[0]);
-            for (std::size_t o : offsets_) worst = std::min(worst, state(p, o));
-            results_[p] = std::max(worst - 90.0, 0.0);
-        }
-    }
-
-private:
-    std::vector<std::size_t> offsets_;
-    std::size_t last_ = 0;
-};
+double greeksBenchWorstOfCall(const std::vector<double>& spots) {
+    return std::max(*std::min_element(spots.begin(), spots.end()) - 90.0, 0.0);
+}
 
 // Scenario list of n underlyings with all sensitivities (1 + 4n^2 scenarios).
 void BM_EquityGreeksScenarioList(benchmark::State& state) {
@@ -150,7 +129,7 @@ void BM_EquityGreeksWorstOfSimulation(benchmark::State& state) {
         greeksBenchBuild(built, market, request, param);
         std::vector<std::shared_ptr<PathGeneration::PricingFunction> > functions;
         for (std::size_t k = 0; k < built.scenarios.size(); ++k)
-            functions.push_back(std::make_shared<GreeksBenchWorstOfCall>());
+            functions.push_back(std::make_shared<TessrinTest::TerminalPayoff>(greeksBenchWorstOfCall));
         PathGeneration::PathGenerator generator(built.scenarios, {0.0, 1.0}, param.mcParam);
         std::vector<double> prices;
         Zureduzad::Numerics::LinearAlgebra::Matrix moments;
