@@ -54,6 +54,8 @@ public:
     const Numerics::LinearAlgebra::Matrix& localVolatilityMatrix() const { return localVol_; }
     const std::vector<double>& cashDividendAmounts() const { return cashDivs_; }
     const std::vector<double>& proportionalDividendAmounts() const { return propDivs_; }
+    const std::shared_ptr<const BuehlerLocalVolParameters>& parameters() const { return params_; }
+    bool simulatesDividends() const { return simulateDividends_; }
 
 private:
     void step(double* newState, double* aux, const double* previousState, std::size_t p, std::size_t e,

@@ -1,0 +1,150 @@
+// Sensitivities by bump and reprice inside one simulation: building the
+// scenario list, turning scenario means and moments into sensitivities, and
+// a 3-asset worst-of call simulated with 1 (price), 19 (delta and cross
+// gamma) and 37 (all sensitivities) scenarios, 50,000 paths, daily steps over
+// one year, at 1 to 8 threads.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <boost/date_time/posix_time/posix_time.hpp>
+
+#include "Finance/MarketData/EquityForwardCurve.h"
+#include "Finance/Model/CorrelationModelConstant.h"
+#include "Finance/PathGeneration/PathGenerator.h"
+#include "Finance/PathGeneration/PricingFunction.h"
+#include "Finance/Pricing/EquityGreeksScenarios.h"
+#include "support/TerminalPayoff.h"
+
+using namespace Zureduzad::Finance;
+using boost::posix_time::ptime;
+using boost::posix_time::time_from_string;
+
+namespace {
+
+const ptime kGreeksBenchVal = time_from_string("2024-01-02 00:00:00");
+const ptime kGreeksBenchExpiry = time_from_string("2025-01-02 00:00:00");
+
+struct GreeksBenchMarket {
+    std::vector<std::string> ids;
+    EquityGreeksScenarios::Surfaces vols;
+    std::shared_ptr<const CorrelationModel> correlation;
+    explicit GreeksBenchMarket(std::size_t n) {
+        Zureduzad::Numerics::LinearAlgebra::Matrix c(n, n, 0.5);
+        for (std::size_t i = 0; i < n; ++i) {
+            c(i, i) = 1.0;
+            ids.push_back("U" + std::to_string(i));
+            auto ir = std::make_shared<DiscountCurve>(ids.back() + "-IR", kGreeksBenchVal, 0.02,
+                                                      DayCounter::Act365Fixed);
+            auto fwd = std::make_shared<EquityForwardCurve>(kGreeksBenchVal, 100.0, ir, nullptr, nullptr, nullptr,
+                                                            true);
+            vols.push_back(std::make_shared<VolatilitySurface>(ids.back(), kGreeksBenchVal, fwd,
+                                                               DayCounter::Act365Fixed, 0.2 + 0.02 * i));
+        }
+        correlation = std::make_shared<CorrelationModelConstant>(c);
+    }
+};
+
+PricingRequest greeksBenchRequest(bool delta, bool vega) {
+    PricingRequest r;
+    r.delta_ = r.crossGamma_ = delta;
+    r.vega_ = r.crossVolga_ = vega;
+    return r;
+}
+
+struct GreeksBenchScenarios {
+    EquityGreeksScenarios::Scenarios scenarios;
+    EquityGreeksScenarios::ScenarioIndexTable spot, vol;
+    std::vector<double> shifts;
+};
+
+void greeksBenchBuild(GreeksBenchScenarios& out, const GreeksBenchMarket& m, const PricingRequest& request,
+                      const MonteCarloPricingParameter& param) {
+    out.spot.clear();
+    out.vol.clear();
+    out.shifts.clear();
+    EquityGreeksScenarios::createBuehlerLocalVolScenarios(out.scenarios, out.spot, out.shifts, out.vol, request, param,
+                                                          kGreeksBenchVal, m.ids, m.vols, {}, {}, kGreeksBenchExpiry,
+                                                          m.correlation);
+}
+
+// Worst-of call at the last grid date on every process of the scenario.
+double greeksBenchWorstOfCall(const std::vector<double>& spots) {
+    return std::max(*std::min_element(spots.begin(), spots.end()) - 90.0, 0.0);
+}
+
+// Scenario list of n underlyings with all sensitivities (1 + 4n^2 scenarios).
+void BM_EquityGreeksScenarioList(benchmark::State& state) {
+    const GreeksBenchMarket market(static_cast<std::size_t>(state.range(0)));
+    GreeksBenchScenarios built;
+    for (auto _ : state) {
+        greeksBenchBuild(built, market, greeksBenchRequest(true, true), MonteCarloPricingParameter());
+        benchmark::DoNotOptimize(built.scenarios.data());
+    }
+    state.counters["scenarios"] = static_cast<double>(built.scenarios.size());
+}
+BENCHMARK(BM_EquityGreeksScenarioList)->DenseRange(1, 5)->Unit(benchmark::kMicrosecond);
+
+// Sensitivities of n underlyings from random scenario means and moments.
+void BM_EquityGreeksFromMoments(benchmark::State& state) {
+    const std::size_t n = static_cast<std::size_t>(state.range(0));
+    const GreeksBenchMarket market(n);
+    GreeksBenchScenarios built;
+    const PricingRequest request = greeksBenchRequest(true, true);
+    greeksBenchBuild(built, market, request, MonteCarloPricingParameter());
+    const std::size_t k = built.scenarios.size();
+    std::mt19937 rng(17);
+    std::uniform_real_distribution<double> u(9.0, 11.0);
+    std::vector<double> prices(k);
+    for (double& p : prices) p = u(rng);
+    Zureduzad::Numerics::LinearAlgebra::Matrix moments(k, k);
+    for (std::size_t a = 0; a < k; ++a)
+        for (std::size_t b = 0; b < k; ++b) moments(a, b) = prices[a] * prices[b] + (a == b ? 4.0 : 3.5);
+    for (auto _ : state) {
+        PricingResults results;
+        EquityGreeksScenarios::computeGreeks(results, prices, moments, 50000, built.spot, built.shifts,
+                                             std::vector<double>(n, 100.0), built.vol, 0.001, market.ids, request);
+        benchmark::DoNotOptimize(results.getResults().size());
+    }
+}
+BENCHMARK(BM_EquityGreeksFromMoments)->DenseRange(1, 5)->Unit(benchmark::kMicrosecond);
+
+// 3-asset worst-of, 50,000 paths, 365 steps per year: arguments scenarios
+// (1, 19, 37) and threads.
+void BM_EquityGreeksWorstOfSimulation(benchmark::State& state) {
+    const GreeksBenchMarket market(3);
+    const int scenarios = static_cast<int>(state.range(0));
+    MonteCarloPricingParameter param;
+    param.mcParam.numberOfSimulations = 50000;
+    param.mcParam.numberOfTimeStepsPerYear = 365;
+    param.mcParam.maxNumThreads = static_cast<std::uint64_t>(state.range(1));
+    param.mcParam.rngSeed = 3;
+    const PricingRequest request = greeksBenchRequest(scenarios >= 19, scenarios >= 37);
+    for (auto _ : state) {
+        GreeksBenchScenarios built;
+        greeksBenchBuild(built, market, request, param);
+        std::vector<std::shared_ptr<PathGeneration::PricingFunction> > functions;
+        for (std::size_t k = 0; k < built.scenarios.size(); ++k)
+            functions.push_back(std::make_shared<TessrinTest::TerminalPayoff>(greeksBenchWorstOfCall));
+        PathGeneration::PathGenerator generator(built.scenarios, {0.0, 1.0}, param.mcParam);
+        std::vector<double> prices;
+        Zureduzad::Numerics::LinearAlgebra::Matrix moments;
+        generator.evaluate(prices, moments, functions);
+        PricingResults results;
+        EquityGreeksScenarios::computeGreeks(results, prices, moments, param.mcParam.numberOfSimulations, built.spot,
+                                             built.shifts, std::vector<double>(3, 100.0), built.vol, param.volShift,
+                                             market.ids, request);
+        benchmark::DoNotOptimize(results.getResults().size());
+        state.counters["scenarios"] = static_cast<double>(built.scenarios.size());
+    }
+}
+BENCHMARK(BM_EquityGreeksWorstOfSimulation)
+    ->ArgsProduct({{1, 19, 37}, {1, 2, 4, 8}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+}  // namespace
