@@ -314,11 +314,15 @@ void RainbowPricingFunction::updateFwd(const Matrix& state, std::size_t timeInde
             ownLogUniforms_[i] = std::log(1.0 - u);
         }
     }
-    const double* logUniforms = logUniforms_->data();
-    for (const std::size_t k : minMaxAggregators_[timeIndex])
-        aggregators_[k]->computeInclMinMax(&udlValues_(k, 0), &udlMins_(k, 0), &udlMaxs_(k, 0), state, d,
-                                           logUniforms, cholesky);
-    for (const std::size_t k : computeAggregators_[timeIndex]) aggregators_[k]->compute(&udlValues_(k, 0), state, d);
+    // Without paths the value rows are empty: there is no first element to hand out.
+    if (paths > 0) {
+        const double* logUniforms = logUniforms_->data();
+        for (const std::size_t k : minMaxAggregators_[timeIndex])
+            aggregators_[k]->computeInclMinMax(&udlValues_(k, 0), &udlMins_(k, 0), &udlMaxs_(k, 0), state, d,
+                                               logUniforms, cholesky);
+        for (const std::size_t k : computeAggregators_[timeIndex])
+            aggregators_[k]->compute(&udlValues_(k, 0), state, d);
+    }
 
     const double f = discountFactors_[timeIndex];
     const auto payIndexOf = [&](std::size_t b) {
