@@ -4,6 +4,7 @@
 
 #include "Finance/PathGeneration/UniversalPairLocalCorrelationGaussianGenerator.h"
 #include "Finance/PathGeneration/UniversalPairLocalCorrelationGaussianGeneratorNew.h"
+#include "Numerics/LinearAlgebra/Matrix.h"
 #include "Utilities/Exception.h"
 
 namespace Zureduzad {
@@ -50,8 +51,8 @@ void CorrelationModelLocalPairwise::checkSizes() const {
                 "Error: the worst case correlation matrix must be " << n << " x " << n << ", found "
                                                                     << worst_case_correlation_matrix.size1() << " x "
                                                                     << worst_case_correlation_matrix.size2());
-    ZUR_REQUIRE(UniversalPairLocalCorrelationGaussianGenerator::allFinite(base_correlation_matrix) &&
-                    UniversalPairLocalCorrelationGaussianGenerator::allFinite(worst_case_correlation_matrix),
+    ZUR_REQUIRE(Numerics::LinearAlgebra::allFinite(base_correlation_matrix) &&
+                    Numerics::LinearAlgebra::allFinite(worst_case_correlation_matrix),
                 "Error: the correlation matrices must be finite");
     ZUR_REQUIRE(constituentsForBaseCorrelationMatrix.size() == n,
                 "Error: " << constituentsForBaseCorrelationMatrix.size() << " constituents for a " << n << " x " << n
@@ -70,7 +71,7 @@ void CorrelationModelLocalPairwise::checkSizes() const {
         ZUR_REQUIRE(g.size1() == m && g.size2() == m, "Error: the correlation function "
                                                           << k << " must be " << m << " x " << m << ", found "
                                                           << g.size1() << " x " << g.size2());
-        ZUR_REQUIRE(UniversalPairLocalCorrelationGaussianGenerator::allFinite(g),
+        ZUR_REQUIRE(Numerics::LinearAlgebra::allFinite(g),
                     "Error: the correlation function " << k << " must be finite");
     }
 }

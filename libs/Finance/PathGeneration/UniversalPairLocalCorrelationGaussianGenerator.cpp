@@ -7,6 +7,7 @@
 
 #include "Finance/MonteCarlo/UniversalPairLocalCorrelationCalibrationPricingFunction.h"
 #include "Numerics/LinearAlgebra/CholeskyDecomposition.h"
+#include "Numerics/LinearAlgebra/Matrix.h"
 #include "Numerics/LinearAlgebra/ProjectToCorrelation.h"
 #include "Utilities/Exception.h"
 
@@ -42,7 +43,7 @@ UniversalPairLocalCorrelationGaussianGenerator::UniversalPairLocalCorrelationGau
     // Neither an empty basket nor an empty grid can be interpolated.
     ZUR_REQUIRE(n > 0, "Error: dim = 0, the generator needs at least one constituent");
     ZUR_REQUIRE(m > 0, "Error: #moneyness grid = 0, the correlation function needs at least one node");
-    ZUR_REQUIRE(allFinite(corr0) && allFinite(corr1) && allFinite(gvalues),
+    ZUR_REQUIRE(Numerics::LinearAlgebra::allFinite(corr0) && Numerics::LinearAlgebra::allFinite(corr1) && Numerics::LinearAlgebra::allFinite(gvalues),
                 "Error: the correlation matrices and the correlation function must be finite");
     stateBuffer_.assign(2 * n, 0.0);
     factor_ = Matrix(n, n, 0.0);
@@ -111,7 +112,7 @@ void UniversalPairLocalCorrelationGaussianGenerator::setG(std::size_t k, const M
     ZUR_REQUIRE(k < count, "illegal time index " << k << " >= " << count << " " << this);
     Matrix& target = (*store_)[k];
     ZUR_REQUIRE(target.size1() == g.size1() && target.size2() == g.size2(), "sizes missmatch");
-    ZUR_REQUIRE(allFinite(g), "Error: the correlation function must be finite");
+    ZUR_REQUIRE(Numerics::LinearAlgebra::allFinite(g), "Error: the correlation function must be finite");
     target.assign(g);
 }
 
@@ -174,13 +175,6 @@ void UniversalPairLocalCorrelationGaussianGenerator::computeCorrelationMatrix(
         }
         out(i, i) = 1.0;
     }
-}
-
-bool UniversalPairLocalCorrelationGaussianGenerator::allFinite(const Matrix& m) {
-    for (std::size_t i = 0; i < m.size1(); ++i)
-        for (std::size_t j = 0; j < m.size2(); ++j)
-            if (!std::isfinite(m(i, j))) return false;
-    return true;
 }
 
 bool UniversalPairLocalCorrelationGaussianGenerator::factorCorrelationMatrix(Matrix& factor,

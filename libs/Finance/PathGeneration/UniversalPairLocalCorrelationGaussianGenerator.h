@@ -99,9 +99,6 @@ public:
                                          const Matrix& base, const Matrix& worst, std::vector<std::size_t>& leftNodes,
                                          std::vector<std::size_t>& rightNodes, std::vector<double>& leftWeights);
 
-    // True when every entry is finite.
-    static bool allFinite(const Matrix& m);
-
     // Shared draw steps of the pairwise generators.
     // A square root of the correlation into factor (same shape): the Cholesky
     // factor when the matrix is positive definite (true), else the full root
