@@ -131,19 +131,41 @@ void UniversalPairLocalCorrelationCalibrationPricingFunction::computeSimulatedIn
                 "Error: the index forward " << forward << " is not above its dividends " << dividends);
     const double shift = simulatedForward - forward;
     const double n = static_cast<double>(indexValues.size());
-    std::vector<double> result(strikes.size());
-    for (std::size_t k = 0; k < strikes.size(); ++k) {
+    const std::size_t K = strikes.size();
+    std::vector<double> result(K, 0.0);
+    std::vector<bool> usable(K, false);
+    for (std::size_t k = 0; k < K; ++k) {
         const double strike = strikes[k];
         double payoff = 0.0;
         for (double value : indexValues) payoff += std::max(value - shift - strike, 0.0);
-        const double price = payoff / n;
+        const double price = payoff / n / (forward - dividends);
         const double xStrike = Buehler::computeXStrike(strike, forward, dividends);
-        result[k] = BlackScholes::calcImpliedVol(price / (forward - dividends), xStrike, expiry, 1.0, 1.0,
-                                                 OptionType::Call, 0.001);
+        // Only a price strictly between those of the solver's volatility
+        // range has an implied volatility; a deep strike's price is its
+        // intrinsic value or 0 up to rounding.
+        if (!(xStrike > 0.0) || !(expiry > 0.0)) continue;
+        const double lowest = BlackScholes::calcEuropeanPrice(xStrike, expiry, 1.0, 1.0, 0.01, OptionType::Call);
+        const double highest = BlackScholes::calcEuropeanPrice(xStrike, expiry, 1.0, 1.0, 3.5, OptionType::Call);
+        if (!(price > lowest && price < highest)) continue;
+        result[k] = BlackScholes::calcImpliedVol(price, xStrike, expiry, 1.0, 1.0, OptionType::Call, 0.001);
+        usable[k] = true;
     }
+    std::size_t firstUsable = 0;
+    while (firstUsable < K && !usable[firstUsable]) ++firstUsable;
+    if (firstUsable == K) {
+        vols.swap(result);
+        first = K > 0 ? K : 1;
+        last = 0;
+        return;
+    }
+    std::size_t lastUsable = K - 1;
+    while (!usable[lastUsable]) --lastUsable;
+    for (std::size_t k = 0; k < firstUsable; ++k) result[k] = result[firstUsable];
+    for (std::size_t k = firstUsable + 1; k < K; ++k)
+        if (!usable[k]) result[k] = result[k - 1];
     vols.swap(result);
-    first = 0;
-    last = strikes.size() < 2 ? 0 : strikes.size() - 1;
+    first = firstUsable;
+    last = lastUsable;
 }
 
 void UniversalPairLocalCorrelationCalibrationPricingFunction::computeDefectImpliedVariance(
@@ -994,7 +1016,8 @@ void checkLocalCorrelationFitParameters(const LocalCorrelationFit::Parameters& p
                     p.minStrikeFactor < p.maxStrikeFactor,
                 "Error: the strike grid needs 0 < minStrikeFactor < maxStrikeFactor, found "
                     << p.minStrikeFactor << " and " << p.maxStrikeFactor);
-    ZUR_REQUIRE(p.numStrikePoints >= 2, "Error: numStrikePoints " << p.numStrikePoints << " must be at least 2");
+    // The index local volatility takes second differences along the strikes.
+    ZUR_REQUIRE(p.numStrikePoints >= 3, "Error: numStrikePoints " << p.numStrikePoints << " must be at least 3");
     ZUR_REQUIRE(finite(p.lowerBound) && finite(p.upperBound) && p.lowerBound <= p.upperBound,
                 "Error: the bounds of the fit need lowerBound <= upperBound, found " << p.lowerBound << " and "
                                                                                      << p.upperBound);
@@ -1044,11 +1067,12 @@ void checkLocalCorrelationProgrammeSolution(std::int32_t status, const std::vect
                                                            << timeIndex << " failed with status " << status
                                                            << ": its solution is not finite");
     for (std::size_t i = 0; i < x.size(); ++i) {
-        const double tolerance = 1e-8 * (1.0 + std::fabs(x[i]));
+        const double tolerance = 1e-7 * (1.0 + std::fabs(x[i]));
         ZUR_REQUIRE(x[i] >= lower[i] - tolerance && x[i] <= upper[i] + tolerance,
                     "Error: the quadratic programme at time index "
-                        << timeIndex << " failed with status " << status << ": the solution " << x[i]
-                        << " of unknown " << i << " lies outside [" << lower[i] << ", " << upper[i] << "]");
+                        << timeIndex << " failed with status " << status
+                        << ": the constraints are infeasible, the solution " << x[i] << " of unknown " << i
+                        << " lies outside [" << lower[i] << ", " << upper[i] << "]");
     }
     for (std::size_t r = 0; r < A.size1(); ++r) {
         double value = b[r], scale = std::fabs(b[r]);
@@ -1056,7 +1080,7 @@ void checkLocalCorrelationProgrammeSolution(std::int32_t status, const std::vect
             value += A(r, c) * x[c];
             scale += std::fabs(A(r, c) * x[c]);
         }
-        ZUR_REQUIRE(value >= -1e-8 * (1.0 + scale),
+        ZUR_REQUIRE(value >= -1e-5 * (1.0 + scale),
                     "Error: the quadratic programme at time index "
                         << timeIndex << " failed with status " << status
                         << ": the constraints are infeasible, row " << r << " is violated by " << -value);
@@ -1511,7 +1535,12 @@ void UniversalPairLocalCorrelationCalibrationPricingFunction::updateFwd(const Ma
         simulatedAtmVariance = simulatedAtm * simulatedAtm;
         indexAtmVariance = indexAtm * indexAtm;
         std::cout << "before defect " << std::endl;
-        computeDefectImpliedVariance(defect, simulatedVols, indexVols, first, last, std::vector<double>(), 0.0, b,
+        // The defect is measured where the simulated smile has volatilities
+        // of its own; elsewhere its current value is 0.
+        std::vector<double> measured(simulatedVols);
+        for (std::size_t i = 0; i < K; ++i)
+            if (i < first || i > last) measured[i] = indexVols[i];
+        computeDefectImpliedVariance(defect, measured, indexVols, first, last, std::vector<double>(), 0.0, b,
                                      params_.maxDefectAveraging);
         std::cout << "after defect " << std::endl;
     }

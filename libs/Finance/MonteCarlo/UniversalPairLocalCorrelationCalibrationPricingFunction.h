@@ -63,7 +63,7 @@ public:
         std::uint64_t numMoneynessPoints = 25;   // L, the side of the fitted matrices
         double minStrikeFactor = 0.3;            // index strike grid, log-uniform, in
         double maxStrikeFactor = 2.0;            // multiples of the index spot
-        std::uint64_t numStrikePoints = 400;     // K, at least 2
+        std::uint64_t numStrikePoints = 400;     // K, at least 3
         double lowerBound = 0.0;                 // bounds of every fitted grid value
         double upperBound = 1.5;
         double penaltyWeight = 1e-6;             // weight of the smoothness penalty
@@ -223,8 +223,12 @@ public:
     static void computeSimulatedIndexForward(double& mean, double& standardError, const std::vector<double>& values);
     // Black implied volatilities, in the pure process of the affine dividend
     // model with forward F and dividends D, of the simulated calls on the grid
-    // strikes, the paths shifted onto the market forward F. first and last
-    // bound the strikes that were computed (0 and K - 1).
+    // strikes, the paths shifted onto the market forward F. A strike whose
+    // simulated price has no volatility in [0.01, 3.5] (all paths on one side
+    // of it, for example) takes the volatility of the nearest strike that has
+    // one; first and last are the first and the last strike with a
+    // volatility of its own (first > last when no strike has one, the
+    // volatilities then 0).
     static void computeSimulatedIndexImpliedVolatilities(std::vector<double>& vols, std::uint64_t& first,
                                                          std::uint64_t& last, double expiry,
                                                          const std::vector<double>& indexValues,

@@ -1,0 +1,510 @@
+// The local correlation calibration as a pricing function: its settings and
+// grids, the index quantities of its set-up, the per-step fit inside a path
+// generator, its debug files and its errors.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <boost/date_time/posix_time/posix_time.hpp>
+#include <boost/random/mersenne_twister.hpp>
+#include <boost/random/normal_distribution.hpp>
+
+#include "Finance/Definition/DayCounter.h"
+#include "Finance/MarketData/EquityForwardCurve.h"
+#include "Finance/MarketData/VolatilitySurface.h"
+#include "Finance/Model/CorrelationModelLocalPairwise.h"
+#include "Finance/MonteCarlo/UniversalPairLocalCorrelationCalibrationPricingFunction.h"
+#include "Finance/PathGeneration/PathGenerator.h"
+#include "Finance/PathGeneration/PathGeneratorParameter.h"
+#include "Finance/PathGeneration/UniversalPairLocalCorrelationGaussianGenerator.h"
+#include "support/ErrorText.h"
+#include "support/GuyonBasketTestProcess.h"
+#include "support/LogCapture.h"
+
+namespace {
+namespace UniversalPairLocalCorrelationCalibrationFitTestUnit {
+
+using boost::posix_time::ptime;
+using Zureduzad::Finance::DayCounter;
+using Zureduzad::Finance::EquityForwardCurve;
+using Zureduzad::Finance::VolatilitySurface;
+using Zureduzad::Finance::MonteCarlo::UniversalPairLocalCorrelationCalibrationPricingFunction;
+using Zureduzad::Finance::PathGeneration::PathGenerator;
+using Zureduzad::Finance::PathGeneration::PathGeneratorParameter;
+using Zureduzad::Finance::PathGeneration::PricingFunction;
+using Zureduzad::Finance::PathGeneration::Scenario;
+typedef UniversalPairLocalCorrelationCalibrationPricingFunction Calibration;
+typedef Calibration::Matrix Matrix;
+typedef Calibration::Grid1D Grid1D;
+typedef std::shared_ptr<const VolatilitySurface> Surface;
+
+const ptime kVal(boost::gregorian::date(2024, 1, 15));
+
+std::shared_ptr<const DayCounter> act365() { return std::make_shared<const DayCounter>(DayCounter::Act365Fixed); }
+
+Surface flatSurface(const std::string& id, double spot, double vol) {
+    auto curve = std::make_shared<EquityForwardCurve>(kVal, spot, nullptr, nullptr, nullptr, nullptr, false);
+    return std::make_shared<VolatilitySurface>(id, kVal, curve, DayCounter::Act365Fixed, vol);
+}
+
+// A basket of lognormal constituents without drift or dividends.
+struct Basket {
+    std::vector<double> spots, sigmas, weights;
+    Matrix correlation;
+
+    double indexSpot() const {
+        double s = 0.0;
+        for (std::size_t i = 0; i < spots.size(); ++i) s += weights[i] * spots[i];
+        return s;
+    }
+    std::vector<std::string> names() const {
+        std::vector<std::string> out;
+        for (std::size_t i = 0; i < spots.size(); ++i) out.push_back("UDL" + std::to_string(i));
+        return out;
+    }
+    std::vector<Surface> surfaces() const {
+        std::vector<Surface> out;
+        for (std::size_t i = 0; i < spots.size(); ++i) out.push_back(flatSurface("VOL" + std::to_string(i), spots[i], sigmas[i]));
+        return out;
+    }
+};
+
+// Whether m is size x size with every entry equal to value.
+bool filledWith(const Matrix& m, std::size_t size, double value) {
+    if (m.size1() != size || m.size2() != size) return false;
+    for (std::size_t i = 0; i < size; ++i)
+        for (std::size_t j = 0; j < size; ++j)
+            if (m(i, j) != value) return false;
+    return true;
+}
+
+Matrix flatCorrelation(std::size_t n, double rho) {
+    Matrix c(n, n, rho);
+    for (std::size_t i = 0; i < n; ++i) c(i, i) = 1.0;
+    return c;
+}
+
+Basket threeNames(double rho = 0.3) {
+    Basket b;
+    b.spots = {100.0, 100.0, 100.0};
+    b.sigmas = {0.2, 0.2, 0.2};
+    b.weights = {1.0 / 3.0, 1.0 / 3.0, 1.0 / 3.0};
+    b.correlation = flatCorrelation(3, rho);
+    return b;
+}
+
+Calibration::Parameters smallGrids() {
+    Calibration::Parameters p;
+    p.numMoneynessPoints = 9;
+    p.minMoneyness = 0.5;
+    p.maxMoneyness = 2.0;
+    p.numStrikePoints = 41;
+    p.minStrikeFactor = 0.5;
+    p.maxStrikeFactor = 1.8;
+    p.penaltyType = 2;
+    return p;
+}
+
+std::shared_ptr<Calibration> makeCalibration(const Basket& b, const Surface& index, const Calibration::Parameters& p,
+                                             std::size_t paths) {
+    return std::make_shared<Calibration>(kVal, act365(), "INDEX", b.names(), b.weights, false, 0.0, index,
+                                         b.surfaces(), p, b.correlation, b.spots, paths);
+}
+
+// Simulates the basket with the calibration's generator and the calibration
+// as the scenario's pricing function.
+void simulate(const std::shared_ptr<Calibration>& calibration, const Basket& b, std::size_t paths, double maturity,
+              std::uint64_t stepsPerYear, std::size_t threads = 1) {
+    Scenario scenario;
+    scenario.name = "base";
+    for (std::size_t i = 0; i < b.spots.size(); ++i) {
+        auto process = std::make_shared<TessrinTest::GuyonBasketTestProcess>(b.spots[i], b.sigmas[i], 0.0);
+        process->setRank(i);
+        const std::string id = "UDL" + std::to_string(i);
+        process->setDescriptions({"SPOT_" + id, "VARIANCE_" + id, "TOTALDIVIDEND_" + id});
+        scenario.processes.push_back(process);
+    }
+    scenario.rng = calibration->generator();
+    PathGeneratorParameter param;
+    param.numberOfSimulations = paths;
+    param.maxNumThreads = threads;
+    param.numberOfTimeStepsPerYear = stepsPerYear;
+    PathGenerator generator({scenario}, {0.0, maturity}, param);
+    std::vector<double> means;
+    Matrix moments;
+    generator.evaluate(means, moments, {std::shared_ptr<PricingFunction>(calibration)});
+}
+
+// ---------------------------------------------------------------------------
+// Driving the calibration directly: states of lognormal constituents at the
+// points of a small time grid, drawn from one seed.
+
+const std::vector<double> kSmallTimes{0.0, 0.1, 0.2, 0.3, 0.4};
+
+// N paths x 3n columns (spot, variance, dividend 0) of a basket whose log
+// returns share one factor with weight sqrt(0.5), at time t.
+Matrix basketState(const Basket& b, std::size_t paths, double t, std::uint32_t seed) {
+    boost::random::mt19937 engine(seed);
+    boost::random::normal_distribution<double> normal;
+    const std::size_t n = b.spots.size();
+    Matrix state(paths, 3 * n, 0.0);
+    for (std::size_t p = 0; p < paths; ++p) {
+        const double common = normal(engine);
+        for (std::size_t i = 0; i < n; ++i) {
+            const double z = std::sqrt(0.5) * common + std::sqrt(0.5) * normal(engine);
+            const double s = b.sigmas[i];
+            state(p, 3 * i) = b.spots[i] * std::exp(s * std::sqrt(t) * z - 0.5 * s * s * t);
+            state(p, 3 * i + 1) = s * s;
+        }
+    }
+    return state;
+}
+
+struct DirectRun {
+    Basket basket = threeNames();
+    std::size_t paths = 60;
+    Calibration::Parameters params = smallGrids();
+    Surface index;
+    std::shared_ptr<Calibration> calibration;
+
+    void start() {
+        if (!index) index = flatSurface("IDX", basket.indexSpot(), 0.17);
+        calibration = makeCalibration(basket, index, params, paths);
+        calibration->generator()->set(0, 1, Grid1D(kSmallTimes), paths, nullptr);
+        testing::internal::CaptureStdout();
+        try {
+            calibration->initialize(basketState(basket, paths, 0.0, 1), Grid1D(kSmallTimes), {}, {}, {0, paths});
+        } catch (...) {
+            testing::internal::GetCapturedStdout();
+            throw;
+        }
+        testing::internal::GetCapturedStdout();
+    }
+    // The step to time index k, its standard output returned.
+    std::string step(std::size_t k) {
+        const Matrix state = basketState(basket, paths, kSmallTimes[k], 100 + static_cast<std::uint32_t>(k));
+        testing::internal::CaptureStdout();
+        try {
+            calibration->updateFwd(state, k, Matrix());
+        } catch (...) {
+            testing::internal::GetCapturedStdout();
+            throw;
+        }
+        return testing::internal::GetCapturedStdout();
+    }
+};
+
+TEST(LocalCorrelationCalibrationSettings, DefaultsAndTheirGrids) {
+    const Calibration::Parameters p;
+    EXPECT_EQ(p.minMoneyness, 0.15);
+    EXPECT_EQ(p.maxMoneyness, 2.5);
+    EXPECT_EQ(p.numMoneynessPoints, 25u);
+    EXPECT_EQ(p.minStrikeFactor, 0.3);
+    EXPECT_EQ(p.maxStrikeFactor, 2.0);
+    EXPECT_EQ(p.numStrikePoints, 400u);
+    EXPECT_EQ(p.lowerBound, 0.0);
+    EXPECT_EQ(p.upperBound, 1.5);
+    EXPECT_EQ(p.penaltyWeight, 1e-6);
+    EXPECT_EQ(p.penaltyType, 1u);
+    EXPECT_EQ(p.fittingWeightExponent, 0.5);
+    EXPECT_FALSE(p.skipSetG);
+    EXPECT_FALSE(p.useWindowAveragedSpots);
+    EXPECT_EQ(p.averagingDecay, 1.0);
+    EXPECT_EQ(p.defectWeight, 4.0);
+    EXPECT_EQ(p.reserved, 0u);
+    EXPECT_EQ(p.maxCorrectionIterations, 1u);
+    EXPECT_EQ(p.pathStride, 1u);
+    EXPECT_EQ(p.iterationPathStride, 1u);
+    EXPECT_EQ(p.priorWeight, 0.0);
+    EXPECT_EQ(p.maxDefectAveraging, 1.0);
+    EXPECT_TRUE(p.debugFolder.empty());
+
+    // Index spot 80: strikes from 24 to 160; both grids uniform in log.
+    Basket b = threeNames();
+    b.weights = {0.2, 0.3, 0.3};
+    const auto calibration = makeCalibration(b, flatSurface("IDX", 80.0, 0.2), p, 10);
+    EXPECT_FALSE(calibration->callAtSimTimesOnly());
+    struct Case {
+        const Grid1D* grid;
+        std::size_t size;
+        double first, last;
+    };
+    const Case cases[] = {{&calibration->moneynessGrid(), 25, 0.15, 2.5}, {&calibration->strikeGrid(), 400, 24.0, 160.0}};
+    for (const Case& c : cases) {
+        ASSERT_EQ(c.grid->size(), c.size);
+        EXPECT_DOUBLE_EQ((*c.grid)[0], c.first);
+        EXPECT_DOUBLE_EQ((*c.grid)[c.size - 1], c.last);
+        const double step = std::log(c.last / c.first) / (c.size - 1.0);
+        for (std::size_t i = 1; i < c.size; ++i) EXPECT_NEAR(std::log((*c.grid)[i] / (*c.grid)[i - 1]), step, 1e-12);
+    }
+    EXPECT_EQ(calibration->varianceDefect(), std::vector<double>(400, 0.0));
+    EXPECT_EQ(calibration->penaltyMatrix().size1(), 625u);
+    EXPECT_EQ(calibration->lastTimeIndex(), -1);
+}
+
+TEST(LocalCorrelationCalibrationSettings, TheGeneratorItOwns) {
+    const Basket b = threeNames(0.4);
+    const auto calibration = makeCalibration(b, flatSurface("IDX", 100.0, 0.2), smallGrids(), 7);
+    const auto& generator = *calibration->generator();
+    const std::size_t L = smallGrids().numMoneynessPoints;
+    for (std::size_t i = 0; i < 3; ++i)
+        for (std::size_t j = 0; j < 3; ++j) {
+            EXPECT_EQ(generator.corr0()(i, j), b.correlation(i, j));
+            EXPECT_EQ(generator.corr1()(i, j), 1.0);
+        }
+    EXPECT_EQ(generator.F(), b.spots);
+    EXPECT_EQ(generator.seed(), 1u);
+    EXPECT_FALSE(generator.flag());
+    EXPECT_TRUE(filledWith(generator.getG(0), L, 1.0));
+    ASSERT_TRUE(generator.getPathMoneynessScales());
+    EXPECT_EQ(generator.getPathMoneynessScales()->size1(), 7u);
+    EXPECT_EQ(generator.getPathMoneynessScales()->size2(), 3u);
+}
+
+TEST(LocalCorrelationCalibrationSettings, RefusedInputs) {
+    const Basket b = threeNames();
+    const Surface index = flatSurface("IDX", 100.0, 0.2);
+    const auto make = [&](const Basket& basket, const Calibration::Parameters& p, const Surface& idx,
+                          std::vector<Surface> surfaces) {
+        Calibration(kVal, act365(), "I", basket.names(), basket.weights, false, 0.0, idx, surfaces, p,
+                    basket.correlation, basket.spots, 10);
+    };
+    Basket shortWeights = b;
+    shortWeights.weights.pop_back();
+    EXPECT_RAISES_STARTING(make(shortWeights, smallGrids(), index, b.surfaces()),
+                           "Exception Error: 2 weights need as many constituents (3)");
+    EXPECT_RAISES_STARTING(make(b, smallGrids(), nullptr, b.surfaces()),
+                           "Exception Error: the calibration needs an index volatility surface");
+    std::vector<Surface> withHole = b.surfaces();
+    withHole[1] = nullptr;
+    EXPECT_RAISES(make(b, smallGrids(), index, withHole),
+                  "Exception Error: constituent 1 has no volatility surface with a forward curve");
+    Basket badF = b;
+    badF.spots[2] = 0.0;
+    EXPECT_RAISES(make(badF, smallGrids(), index, b.surfaces()),
+                  "Exception Error: the moneyness reference of constituent 2 must be positive, found 0");
+
+    struct Case {
+        void (*change)(Calibration::Parameters&);
+        const char* error;
+    };
+    const Case cases[] = {
+        {[](Calibration::Parameters& p) { p.numStrikePoints = 2; }, "Exception Error: numStrikePoints 2 must be at least 3"},
+        {[](Calibration::Parameters& p) { p.minMoneyness = 0.0; },
+         "Exception Error: the moneyness grid needs 0 < minMoneyness < maxMoneyness, found 0 and 2"},
+        {[](Calibration::Parameters& p) { p.lowerBound = 2.0; },
+         "Exception Error: the bounds of the fit need lowerBound <= upperBound, found 2 and 1.5"},
+        {[](Calibration::Parameters& p) { p.pathStride = 0; }, "Exception Error: pathStride must be at least 1"},
+        {[](Calibration::Parameters& p) {
+             p.pathStride = 2;
+             p.iterationPathStride = 3;
+         },
+         "Exception Error: iterationPathStride 3 must be a multiple of pathStride 2"},
+        {[](Calibration::Parameters& p) { p.maxDefectAveraging = 0.5; },
+         "Exception Error: maxDefectAveraging 0.5 must be at least 1"},
+        {[](Calibration::Parameters& p) { p.penaltyType = 4; }, "Exception penalty type 4 is not supported"},
+    };
+    for (const Case& c : cases) {
+        Calibration::Parameters p = smallGrids();
+        c.change(p);
+        EXPECT_RAISES(make(b, p, index, b.surfaces()), c.error);
+    }
+}
+
+// The caller's vector of surfaces may go away: the calibration keeps its own.
+TEST(LocalCorrelationCalibrationSettings, ConstituentSurfacesOutliveTheCallersVector) {
+    DirectRun run;
+    {
+        auto surfaces = std::make_unique<std::vector<Surface> >(run.basket.surfaces());
+        run.index = flatSurface("IDX", run.basket.indexSpot(), 0.17);
+        run.calibration = std::make_shared<Calibration>(kVal, act365(), "I", run.basket.names(), run.basket.weights,
+                                                        false, 0.0, run.index, *surfaces, run.params,
+                                                        run.basket.correlation, run.basket.spots, run.paths);
+    }
+    run.calibration->generator()->set(0, 1, Grid1D(kSmallTimes), run.paths, nullptr);
+    testing::internal::CaptureStdout();
+    run.calibration->initialize(basketState(run.basket, run.paths, 0.0, 1), Grid1D(kSmallTimes), {}, {},
+                                {0, run.paths});
+    testing::internal::GetCapturedStdout();
+    ASSERT_EQ(run.calibration->constituentDividends().size(), kSmallTimes.size());
+    EXPECT_EQ(run.calibration->constituentDividends()[3], std::vector<double>(3, 0.0));
+}
+
+// ---------------------------------------------------------------------------
+// Set-up of the index quantities.
+
+TEST(LocalCorrelationCalibrationSetUp, IndexDensityIsTheLognormalDensityOfTheNormalisedIndex) {
+    DirectRun run;
+    run.params.numStrikePoints = 400;
+    run.start();
+    const Calibration& c = *run.calibration;
+    const double F = run.basket.indexSpot(), sigma = 0.17;
+    ASSERT_EQ(c.indexForwards().size(), kSmallTimes.size());
+    for (std::size_t k = 0; k < kSmallTimes.size(); ++k) {
+        EXPECT_NEAR(c.indexForwards()[k], F, 1e-12);
+        EXPECT_EQ(c.indexDividends()[k], 0.0);
+    }
+    // d2C/dK2 of the call on X = K / F is the density of X at K / F over F^2.
+    const std::size_t k = 3;
+    const double t = kSmallTimes[k], s = sigma * std::sqrt(t);
+    const Grid1D& K = c.strikeGrid();
+    for (std::size_t j = 1; j + 1 < K.size(); j += 7) {
+        if (K[j] < 0.75 * F || K[j] > 1.3 * F) continue;  // the second difference is least exact in the tails
+        const double x = K[j] / F;
+        const double d = (std::log(x) + 0.5 * s * s) / s;
+        const double density = std::exp(-0.5 * d * d) / (x * s * std::sqrt(2.0 * M_PI)) / (F * F);
+        EXPECT_NEAR(c.indexDensity()[k][j], density, 2e-3 * density + 1e-12) << K[j];
+        EXPECT_NEAR(c.indexImpliedVol()(k, j), sigma, 1e-12);
+        EXPECT_NEAR(c.indexLocalVol()(k, j), sigma, 1e-6);
+    }
+    EXPECT_EQ(c.indexDensity()[k][0], c.indexDensity()[k][1]);
+    EXPECT_EQ(c.indexDensity()[k][K.size() - 1], c.indexDensity()[k][K.size() - 2]);
+    EXPECT_EQ(c.lastTimeIndex(), 0);
+    ASSERT_EQ(c.gByStep().size(), kSmallTimes.size());
+    EXPECT_TRUE(filledWith(c.gByStep()[0], 9, 1.0));
+    // Every path weighs the constituents as the index does, and moneyness starts against F.
+    for (std::size_t p = 0; p < run.paths; ++p)
+        for (std::size_t i = 0; i < 3; ++i) {
+            EXPECT_EQ(c.pathWeights()(p, i), run.basket.weights[i]);
+            EXPECT_EQ((*c.generator()->getPathMoneynessScales())(p, i), run.basket.spots[i]);
+        }
+}
+
+// The positivity directions start as standard normals from MT19937 (seed
+// 5489) in Box-Muller pairs, one per path and constituent, kept for the
+// first path of every block of pathStride paths.
+TEST(LocalCorrelationCalibrationSetUp, MinimalVectorsStartAsNormalDrawsPerBlockOfPaths) {
+    for (std::uint64_t stride : {1u, 2u, 7u}) {
+        DirectRun run;
+        run.paths = 20;
+        run.params.pathStride = stride;
+        run.params.iterationPathStride = stride;
+        run.start();
+        boost::random::mt19937 engine;
+        std::vector<double> normals;
+        while (normals.size() < run.paths * 3) {
+            const double u1 = engine() / 4294967296.0, u2 = engine() / 4294967296.0;
+            const double r = std::sqrt(-2.0 * std::log(1.0 - u2));
+            normals.push_back(r * std::cos(2.0 * M_PI * u1));
+            normals.push_back(r * std::sin(2.0 * M_PI * u1));
+        }
+        const Matrix& minimal = run.calibration->minimalVectors();
+        ASSERT_EQ(minimal.size1(), run.paths / stride) << stride;
+        ASSERT_EQ(minimal.size2(), 3u);
+        for (std::size_t r = 0; r < minimal.size1(); ++r)
+            for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(minimal(r, i), normals[r * stride * 3 + i]) << stride;
+    }
+}
+
+TEST(LocalCorrelationCalibrationSetUp, APathCountOtherThanTheConstructorsIsRefused) {
+    DirectRun run;
+    run.start();
+    const Matrix twice = basketState(run.basket, 2 * run.paths, 0.0, 1);
+    EXPECT_RAISES(run.calibration->initialize(twice, Grid1D(kSmallTimes), {}, {}, {0, 2 * run.paths}),
+                  "Exception Matrix for averaged spots has wrong size1 60 should be 120");
+    // Nothing was taken over: the calibration still runs its 60 paths.
+    EXPECT_EQ(run.calibration->lastTimeIndex(), 0);
+    EXPECT_EQ(run.calibration->pathWeights().size1(), 60u);
+    EXPECT_NO_THROW(run.step(1));
+}
+
+// ---------------------------------------------------------------------------
+// The per-step fit and its errors.
+
+TEST(LocalCorrelationCalibrationStep, StepsMustComeInOrderAndCarryDividends) {
+    DirectRun run;
+    run.start();
+    run.step(1);
+    EXPECT_RAISES(run.step(1), "Exception Error: incorrect order when calling updateFwd() 1 1");
+    EXPECT_RAISES(run.step(0), "Exception Error: incorrect order when calling updateFwd() 1 0");
+    // Two values per constituent (no dividends) are refused.
+    Matrix twoValues(run.paths, 6, 1.0);
+    testing::internal::CaptureStdout();
+    EXPECT_RAISES(run.calibration->updateFwd(twoValues, 2, Matrix()),
+                  "Exception we need spot,var and total dividends per underlying for 3 udls, but found only 2 values");
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(run.calibration->lastTimeIndex(), 1);
+    EXPECT_TRUE(filledWith(run.calibration->gByStep()[1], 9, 1.0));
+}
+
+// The step prints with 20 digits, and the caller's format comes back.
+TEST(LocalCorrelationCalibrationStep, StandardOutputFormatIsRestored) {
+    DirectRun run;
+    run.start();
+    const std::streamsize before = std::cout.precision(7);
+    const std::string printed = run.step(1);
+    EXPECT_EQ(std::cout.precision(), 7);
+    std::cout.precision(before);
+    // The forward of a constituent printed with 20 significant digits.
+    const std::size_t at = printed.find("FORWARDS 0 ");
+    ASSERT_NE(at, std::string::npos);
+    const std::string value = printed.substr(at + 11, printed.find('\n', at) - at - 11);
+    EXPECT_GE(value.size(), 20u) << value;
+    EXPECT_NE(printed.find("UniversalPairLocalCorrelationCalibrationPricingFunction::updateFwd() 1\n"),
+              std::string::npos);
+}
+
+// An error in a fitted step leaves the calibration as it was before: the
+// step can be done again once the cause is gone.
+TEST(LocalCorrelationCalibrationStep, AFailedStepCanBeRetried) {
+    DirectRun run;
+    run.start();
+    run.step(1);
+    // A generator without a function for step 2 (never set up for this grid).
+    const Grid1D shortGrid(std::vector<double>{0.0, 0.1});
+    run.calibration->generator()->set(0, 1, shortGrid, run.paths, nullptr);
+    const std::vector<double> defect = run.calibration->varianceDefect();
+    EXPECT_RAISES_STARTING(run.step(2), "Exception illegal time index 2 >= 2");
+    EXPECT_EQ(run.calibration->lastTimeIndex(), 1);
+    EXPECT_EQ(run.calibration->gByStep()[2].size1(), 0u);
+    EXPECT_EQ(run.calibration->fittedSteps(), 0u);
+    run.calibration->generator()->set(0, 1, Grid1D(kSmallTimes), run.paths, nullptr);
+    run.step(2);
+    EXPECT_EQ(run.calibration->lastTimeIndex(), 2);
+    EXPECT_EQ(run.calibration->fittedSteps(), 1u);
+    EXPECT_NE(run.calibration->varianceDefect(), defect);
+}
+
+// G = 0 (correlation one) cannot satisfy the positivity cuts of directions
+// z with (sum z)^2 < 0.01 |z|^2: the programme is infeasible, and the step
+// says so instead of going on with the solver's last iterate.
+TEST(LocalCorrelationCalibrationStep, AnInfeasibleProgrammeStopsTheFit) {
+    DirectRun run;
+    run.params.lowerBound = 0.0;
+    run.params.upperBound = 0.0;
+    run.start();
+    run.step(1);
+    EXPECT_RAISES_STARTING(run.step(2),
+                           "Exception Error: the quadratic programme at time index 2 failed with status 0: the "
+                           "constraints are infeasible");
+    EXPECT_EQ(run.calibration->lastTimeIndex(), 1);
+    EXPECT_TRUE(filledWith(run.calibration->generator()->getG(2), 9, 1.0));
+    EXPECT_EQ(run.calibration->varianceDefect(), std::vector<double>(41, 0.0));
+    EXPECT_TRUE(run.calibration->previousBeta().empty());
+}
+
+// A base correlation that is not positive semidefinite (-0.6 between three
+// names) leaves failing paths after the first solve; without corrective
+// solves the step raises and leaves the generator's function alone.
+TEST(LocalCorrelationCalibrationStep, CorrelationsThatStayIndefiniteStopTheFit) {
+    DirectRun run;
+    run.basket.correlation = flatCorrelation(3, -0.6);
+    run.params.lowerBound = 1.0;
+    run.params.upperBound = 1.5;
+    run.params.maxCorrectionIterations = 0;
+    run.start();
+    run.step(1);
+    EXPECT_RAISES_STARTING(run.step(2),
+                           "Exception Error: the local correlation matrices at time index 2 are not positive "
+                           "semidefinite after 0 corrective solves (worst relative eigenvalue -");
+    EXPECT_EQ(run.calibration->lastTimeIndex(), 1);
+    EXPECT_TRUE(filledWith(run.calibration->generator()->getG(2), 9, 1.0));
+}
+
+}  // namespace UniversalPairLocalCorrelationCalibrationFitTestUnit
+}  // namespace
