@@ -3,10 +3,15 @@
 // generator, its debug files and its errors.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -168,6 +173,7 @@ Matrix basketState(const Basket& b, std::size_t paths, double t, std::uint32_t s
 struct DirectRun {
     Basket basket = threeNames();
     std::size_t paths = 60;
+    std::vector<double> times = kSmallTimes;
     Calibration::Parameters params = smallGrids();
     Surface index;
     std::shared_ptr<Calibration> calibration;
@@ -175,10 +181,10 @@ struct DirectRun {
     void start() {
         if (!index) index = flatSurface("IDX", basket.indexSpot(), 0.17);
         calibration = makeCalibration(basket, index, params, paths);
-        calibration->generator()->set(0, 1, Grid1D(kSmallTimes), paths, nullptr);
+        calibration->generator()->set(0, 1, Grid1D(times), paths, nullptr);
         testing::internal::CaptureStdout();
         try {
-            calibration->initialize(basketState(basket, paths, 0.0, 1), Grid1D(kSmallTimes), {}, {}, {0, paths});
+            calibration->initialize(basketState(basket, paths, 0.0, 1), Grid1D(times), {}, {}, {0, paths});
         } catch (...) {
             testing::internal::GetCapturedStdout();
             throw;
@@ -187,7 +193,7 @@ struct DirectRun {
     }
     // The step to time index k, its standard output returned.
     std::string step(std::size_t k) {
-        const Matrix state = basketState(basket, paths, kSmallTimes[k], 100 + static_cast<std::uint32_t>(k));
+        const Matrix state = basketState(basket, paths, times[k], 100 + static_cast<std::uint32_t>(k));
         testing::internal::CaptureStdout();
         try {
             calibration->updateFwd(state, k, Matrix());
@@ -504,6 +510,171 @@ TEST(LocalCorrelationCalibrationStep, CorrelationsThatStayIndefiniteStopTheFit) 
                            "semidefinite after 0 corrective solves (worst relative eigenvalue -");
     EXPECT_EQ(run.calibration->lastTimeIndex(), 1);
     EXPECT_TRUE(filledWith(run.calibration->generator()->getG(2), 9, 1.0));
+}
+
+
+// ---------------------------------------------------------------------------
+// Debug data files: only at log level FILE_OUTPUT, only into the folder the
+// caller names, never over a file this calibration did not write.
+
+struct TemporaryFolder {
+    std::filesystem::path path;
+    // In memory where the system offers it: the files are synced one by one.
+    TemporaryFolder() {
+        char shm[] = "/dev/shm/tessrin_lcc_XXXXXX";
+        char tmp[] = "/tmp/tessrin_lcc_XXXXXX";
+        const char* made = std::filesystem::is_directory("/dev/shm") ? mkdtemp(shm) : nullptr;
+        path = made ? made : mkdtemp(tmp);
+    }
+    ~TemporaryFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+    bool has(const std::string& name) const { return std::filesystem::exists(path / name); }
+    std::string text(const std::string& name) const {
+        std::ifstream in(path / name);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+    std::vector<std::string> names() const {
+        std::vector<std::string> out;
+        for (const auto& entry : std::filesystem::directory_iterator(path)) out.push_back(entry.path().filename());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+};
+
+// Rows of whitespace-separated numbers.
+std::vector<std::vector<double> > numbersOf(const std::string& text) {
+    std::vector<std::vector<double> > rows;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream values(line);
+        std::vector<double> row;
+        double v;
+        while (values >> v) row.push_back(v);
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+TEST(LocalCorrelationCalibrationDebugFiles, WrittenOnlyAtFileOutputIntoTheCallersFolder) {
+    struct Case {
+        Zureduzad::TLogLevel level;
+        bool folder;
+        bool files;
+    };
+    const Case cases[] = {{Zureduzad::DEBUG, true, false}, {Zureduzad::FILE_OUTPUT, false, false},
+                          {Zureduzad::FILE_OUTPUT, true, true}};
+    for (const Case& c : cases) {
+        TemporaryFolder folder;
+        const bool inWorkingFolder = std::filesystem::exists("moneynessGrid.dat");
+        {
+            TessrinTest::LogCapture log(c.level);
+            DirectRun run;
+            if (c.folder) run.params.debugFolder = folder.path.string();
+            run.start();
+            run.step(1);
+            run.step(2);
+        }
+        EXPECT_EQ(std::filesystem::exists("moneynessGrid.dat"), inWorkingFolder);
+        if (!c.files) {
+            EXPECT_TRUE(folder.names().empty()) << c.level;
+            continue;
+        }
+        const std::vector<std::string> expected{"DBGS_0002.dat", "G_0002.dat", "IV_Defect_0002.dat",
+                                                "IV_Index_0002.dat", "IV_Simulated_0002.dat", "IndexStrikeGrid.dat",
+                                                "Index_Density.dat", "Index_Forward.dat", "Index_IV.dat",
+                                                "Index_LV.dat", "LOCILLEGAL_0000.dat", "moneynessGrid.dat",
+                                                "timeGrid.dat"};
+        EXPECT_EQ(folder.names(), expected);
+        const auto grid = numbersOf(folder.text("moneynessGrid.dat"));
+        ASSERT_EQ(grid.size(), 1u);
+        ASSERT_EQ(grid[0].size(), 9u);
+        EXPECT_DOUBLE_EQ(grid[0][0], 0.5);
+        EXPECT_DOUBLE_EQ(grid[0][8], 2.0);
+        EXPECT_EQ(numbersOf(folder.text("timeGrid.dat")), std::vector<std::vector<double> >{kSmallTimes});
+        EXPECT_EQ(numbersOf(folder.text("G_0002.dat")).size(), 9u);
+        EXPECT_EQ(numbersOf(folder.text("Index_IV.dat")).size(), kSmallTimes.size());
+        const auto dbgs = numbersOf(folder.text("DBGS_0002.dat"));
+        ASSERT_EQ(dbgs.size(), 41u);
+        for (const auto& row : dbgs) EXPECT_EQ(row.size(), 7u);
+        // Values separated by two blanks, 20 significant digits.
+        EXPECT_EQ(folder.text("IV_Index_0002.dat").find("0.17000000000000001221  0.17000000000000001221  "), 0u);
+    }
+}
+
+TEST(LocalCorrelationCalibrationDebugFiles, FilesFoundInTheFolderAreLeftAlone) {
+    TemporaryFolder folder;
+    { std::ofstream("" + (folder.path / "G_0002.dat").string()) << "keep\n"; }
+    TessrinTest::LogCapture log(Zureduzad::FILE_OUTPUT);
+    DirectRun run;
+    run.params.debugFolder = folder.path.string();
+    run.start();
+    run.step(1);
+    run.step(2);
+    EXPECT_EQ(folder.text("G_0002.dat"), "keep\n");
+    EXPECT_NE(log.text().find("G_0002.dat' exists already; it is left as it is and not written"), std::string::npos);
+    EXPECT_EQ(run.calibration->lastTimeIndex(), 2);
+    // Its own files a calibration replaces when it starts again.
+    const std::string before = folder.text("timeGrid.dat");
+    testing::internal::CaptureStdout();
+    run.calibration->initialize(basketState(run.basket, run.paths, 0.0, 1), Grid1D(kSmallTimes), {}, {},
+                                {0, run.paths});
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(folder.text("timeGrid.dat"), before);
+    EXPECT_EQ(log.text().find("timeGrid.dat' exists already"), std::string::npos);
+}
+
+TEST(LocalCorrelationCalibrationDebugFiles, AFolderThatCannotBeWrittenDoesNotStopTheFit) {
+    TessrinTest::LogCapture log(Zureduzad::FILE_OUTPUT);
+    DirectRun run;
+    run.params.debugFolder = "/nonexistent/tessrin/debug";
+    run.start();
+    run.step(1);
+    run.step(2);
+    run.step(3);
+    EXPECT_EQ(run.calibration->lastTimeIndex(), 3);
+    EXPECT_NE(log.text().find("could not be written to '/nonexistent/tessrin/debug/G_0002.dat'"), std::string::npos);
+}
+
+// Every calibration numbers its own files: its repair reports from 0000, its
+// programme files at its own 204th fitted step.
+TEST(LocalCorrelationCalibrationDebugFiles, NumberingBelongsToEachCalibration) {
+    TemporaryFolder first, second;
+    TessrinTest::LogCapture log(Zureduzad::FILE_OUTPUT);
+    DirectRun a, b;
+    a.params.numMoneynessPoints = 3;
+    a.paths = 20;
+    a.times.clear();
+    for (std::size_t k = 0; k < 207; ++k) a.times.push_back(0.002 * k);
+    a.params.debugFolder = first.path.string();
+    b.params.debugFolder = second.path.string();
+    a.start();
+    b.start();
+    for (std::size_t k = 1; k < 4; ++k) {
+        a.step(k);
+        b.step(k);
+    }
+    for (const TemporaryFolder* folder : {&first, &second}) {
+        EXPECT_TRUE(folder->has("LOCILLEGAL_0000.dat"));
+        EXPECT_TRUE(folder->has("LOCILLEGAL_0001.dat"));
+        EXPECT_FALSE(folder->has("LOCILLEGAL_0002.dat"));
+    }
+    for (std::size_t k = 4; k < a.times.size(); ++k) a.step(k);
+    EXPECT_EQ(a.calibration->fittedSteps(), 205u);
+    std::vector<std::string> programme;
+    for (const std::string& name : first.names())
+        if (name.find("G_") != 0 && name.find("IV_") != 0 && name.find("DBGS_") != 0 && name.find("LOCILLEGAL_") != 0 &&
+            name.find("Index") != 0 && name != "moneynessGrid.dat" && name != "timeGrid.dat")
+            programme.push_back(name);
+    const std::vector<std::string> expected{"C2_0203.dat", "M2_0203.dat", "b_0203.dat",
+                                            "bl2_0203.dat", "bu2_0203.dat", "d2_0203.dat"};
+    EXPECT_EQ(programme, expected);
+    EXPECT_EQ(numbersOf(first.text("C2_0203.dat")).size(), 6u);  // 3 (3 + 1) / 2 packed unknowns
+    EXPECT_TRUE(first.has("G_0206.dat"));
 }
 
 }  // namespace UniversalPairLocalCorrelationCalibrationFitTestUnit
