@@ -9,12 +9,15 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include <Eigen/Dense>
 #include <boost/date_time/posix_time/posix_time.hpp>
 #include <boost/random/mersenne_twister.hpp>
 #include <boost/random/normal_distribution.hpp>
@@ -675,6 +678,189 @@ TEST(LocalCorrelationCalibrationDebugFiles, NumberingBelongsToEachCalibration) {
     EXPECT_EQ(programme, expected);
     EXPECT_EQ(numbersOf(first.text("C2_0203.dat")).size(), 6u);  // 3 (3 + 1) / 2 packed unknowns
     EXPECT_TRUE(first.has("G_0206.dat"));
+}
+
+
+// ---------------------------------------------------------------------------
+// The fitted values against an independent solve of the same programme.
+
+// Minimises 1/2 y'Qy + r'y subject to rows C y + d >= 0 by trying every set
+// of active rows (at most as many as unknowns): the one whose KKT point is
+// feasible with non-negative multipliers is the solution of the strictly
+// convex programme. Rows 2k and 2k + 1 are the two bounds of unknown k and
+// are never active together.
+Eigen::VectorXd solveByActiveSets(const Eigen::MatrixXd& Q, const Eigen::VectorXd& r, const Eigen::MatrixXd& C,
+                                  const Eigen::VectorXd& d, std::size_t boundRows) {
+    const int n = static_cast<int>(Q.rows()), m = static_cast<int>(C.rows());
+    std::vector<int> active;
+    Eigen::VectorXd best;
+    std::function<bool(int)> search = [&](int from) -> bool {
+        const int k = static_cast<int>(active.size());
+        Eigen::MatrixXd kkt = Eigen::MatrixXd::Zero(n + k, n + k);
+        Eigen::VectorXd rhs(n + k);
+        kkt.topLeftCorner(n, n) = Q;
+        rhs.head(n) = -r;
+        for (int i = 0; i < k; ++i) {
+            kkt.block(0, n + i, n, 1) = -C.row(active[i]).transpose();
+            kkt.block(n + i, 0, 1, n) = C.row(active[i]);
+            rhs(n + i) = -d(active[i]);
+        }
+        Eigen::FullPivLU<Eigen::MatrixXd> lu(kkt);
+        if (lu.isInvertible()) {
+            const Eigen::VectorXd solution = lu.solve(rhs);
+            const Eigen::VectorXd y = solution.head(n);
+            bool ok = (solution.tail(k).array() >= -1e-10).all();
+            for (int row = 0; ok && row < m; ++row) ok = C.row(row).dot(y) + d(row) >= -1e-10;
+            if (ok) {
+                best = y;
+                return true;
+            }
+        }
+        if (k == n) return false;
+        for (int row = from; row < m; ++row) {
+            // The two bounds of one unknown exclude each other.
+            if (row < static_cast<int>(boundRows) && row % 2 == 1 && !active.empty() && active.back() == row - 1)
+                continue;
+            active.push_back(row);
+            if (search(row + 1)) return true;
+            active.pop_back();
+        }
+        return false;
+    };
+    search(0);
+    return best;
+}
+
+TEST(LocalCorrelationCalibrationFit, SmallGridsAgreeWithAnIndependentSolve) {
+    // Interior solutions, values on the upper bound, and active positivity
+    // cuts (a base correlation of -0.45 and a low index volatility push g up).
+    // With the index at the basket's volatility at correlation one, g wants
+    // to be 0, where the cuts of nearly uncorrelated directions bind; the
+    // corrective check may sample fewer paths than the cuts.
+    struct Case {
+        std::uint64_t L, stride, iterationStride;
+        double rho, upper, indexVol;
+        bool cuts;
+    };
+    const Case cases[] = {{2, 10, 10, 0.3, 1.5, 0.17, false}, {3, 10, 10, 0.3, 1.5, 0.17, false},
+                          {3, 10, 10, 0.3, 0.6, 0.17, false}, {2, 1, 1, 0.3, 1.5, 0.2, true},
+                          {2, 1, 4, 0.3, 1.5, 0.2, true},     {2, 2, 2, 0.3, 1.5, 0.2, false}};
+    for (const Case& cs : cases) {
+        const std::uint64_t L = cs.L;
+        DirectRun run;
+        run.basket.correlation = flatCorrelation(3, cs.rho);
+        run.index = flatSurface("IDX", run.basket.indexSpot(), cs.indexVol);
+        run.params.upperBound = cs.upper;
+        run.paths = 40;
+        run.params.numMoneynessPoints = L;
+        run.params.minMoneyness = 0.8;
+        run.params.maxMoneyness = 1.25;
+        run.params.penaltyType = 2;
+        run.params.penaltyWeight = 1e-2;
+        run.params.pathStride = cs.stride;
+        run.params.iterationPathStride = cs.iterationStride;
+        run.start();
+        run.step(1);
+        const Calibration& c = *run.calibration;
+        const Matrix minimal = c.minimalVectors();
+        const std::vector<double> defect = c.varianceDefect();
+        run.step(2);
+
+        // The programme from its building blocks.
+        const Matrix state = basketState(run.basket, run.paths, kSmallTimes[2], 102);
+        const auto& generator = *c.generator();
+        const std::size_t n = 3, K = c.strikeGrid().size(), q = L * L;
+        Matrix weights(run.paths, n);
+        for (std::size_t p = 0; p < run.paths; ++p)
+            for (std::size_t i = 0; i < n; ++i) weights(p, i) = run.basket.weights[i];
+        std::vector<double> index;
+        Calibration::computeIndexValues(index, state, weights);
+        Matrix PUA, PUB, PUD, PM, ZAZ, ZBZ, ZZ, MZ, P;
+        std::vector<double> mass, w;
+        Calibration::buildPUandPM(PUA, PUB, PUD, PM, mass, state, std::vector<double>(n, 0.0), weights,
+                                  generator.corr0(), generator.corr1(), generator.F(), generator.moneynessGrid(),
+                                  c.strikeGrid(), index);
+        Calibration::computeFittingWeights(w, mass, c.indexDensity()[2], c.strikeGrid(), 0.5);
+        Calibration::computePenaltyMatrix(P, generator.moneynessGrid(), 2);
+        Eigen::MatrixXd H = Eigen::MatrixXd::Zero(q, q);
+        Eigen::VectorXd h = Eigen::VectorXd::Zero(q);
+        for (std::size_t i = 0; i < K; ++i) {
+            if (!(std::fabs(PUB(i, 0)) > 0.0)) continue;
+            const double lv = c.indexLocalVol()(2, i) * c.strikeGrid()[i];
+            const double y = defect[i] * 4.0 * c.strikeGrid()[i] * c.strikeGrid()[i] + lv * lv - PUB(i, 0);
+            for (std::size_t a = 0; a < q; ++a) {
+                h(a) -= PM(i, a) * y * w[i];
+                for (std::size_t b = 0; b < q; ++b) H(a, b) += w[i] * PM(i, a) * PM(i, b);
+            }
+        }
+        for (std::size_t a = 0; a < q; ++a)
+            for (std::size_t b = 0; b < q; ++b) H(a, b) += 1e-2 * P(a, b);
+        // Symmetric grid values from the upper triangle (row-major), G = E y.
+        std::vector<std::pair<std::size_t, std::size_t> > pairs;
+        for (std::size_t a = 0; a < L; ++a)
+            for (std::size_t b = a; b < L; ++b) pairs.push_back({a, b});
+        const std::size_t m = pairs.size();
+        Eigen::MatrixXd E = Eigen::MatrixXd::Zero(q, m);
+        for (std::size_t k = 0; k < m; ++k) {
+            E(pairs[k].first * L + pairs[k].second, k) = 1.0;
+            E(pairs[k].second * L + pairs[k].first, k) = 1.0;
+        }
+        // The programme with the cuts of the given directions.
+        const auto solve = [&](const Matrix& directions, Eigen::VectorXd& values) {
+            Calibration::buildZandMZ(ZAZ, ZBZ, ZZ, MZ, directions, state, generator.corr0(), generator.corr1(),
+                                     generator.F(), generator.moneynessGrid(), cs.stride);
+            const std::size_t rows = MZ.size1();
+            Eigen::MatrixXd C = Eigen::MatrixXd::Zero(2 * m + rows, m);
+            Eigen::VectorXd d(2 * m + rows);
+            for (std::size_t k = 0; k < m; ++k) {
+                C(2 * k, k) = 1.0;  // y >= 0
+                d(2 * k) = 0.0;
+                C(2 * k + 1, k) = -1.0;  // y <= upper
+                d(2 * k + 1) = cs.upper;
+            }
+            for (std::size_t r = 0; r < rows; ++r) {
+                for (std::size_t a = 0; a < q; ++a)
+                    for (std::size_t k = 0; k < m; ++k) C(2 * m + r, k) += MZ(r, a) * E(a, k);
+                d(2 * m + r) = ZBZ(r, 0) - 0.01 * ZZ(r, 0);
+            }
+            const Eigen::VectorXd y = solveByActiveSets(E.transpose() * H * E, E.transpose() * h, C, d, 2 * m);
+            values = y;
+            // The number of active cuts.
+            std::size_t activeCuts = 0;
+            for (std::size_t r = 0; r < rows && y.size() > 0; ++r)
+                if (std::fabs(C.row(2 * m + r).dot(y) + d(2 * m + r)) < 1e-9) ++activeCuts;
+            return activeCuts;
+        };
+        Eigen::VectorXd y;
+        std::size_t activeCuts = solve(minimal, y);
+        // One corrective solve when some tested path's matrix is indefinite.
+        Matrix directions = minimal;
+        std::vector<double> beta(q);
+        for (std::size_t a = 0; a < q; ++a) beta[a] = (E * y)(a);
+        testing::internal::CaptureStdout();
+        const double worst = Calibration::computeMinimalvectors(directions, beta, L, state, generator, cs.stride, "x");
+        testing::internal::GetCapturedStdout();
+        if (worst < 0.0) {
+            activeCuts = solve(directions, y);
+            for (std::size_t a = 0; a < q; ++a) beta[a] = (E * y)(a);
+            Matrix again = directions;
+            EXPECT_GE(Calibration::computeMinimalvectors(again, beta, L, state, generator, cs.iterationStride, "",
+                                                         cs.stride),
+                      0.0);
+        }
+        EXPECT_EQ(c.lastFitReport().correctionIterations, worst < 0.0 ? 1u : 0u);
+        EXPECT_EQ(activeCuts > 0, cs.cuts) << L << " " << cs.stride;
+        ASSERT_EQ(static_cast<std::size_t>(y.size()), m) << L;
+        const Matrix& g = c.gByStep()[2];
+        for (std::size_t k = 0; k < m; ++k) {
+            EXPECT_NEAR(g(pairs[k].first, pairs[k].second), y(k), 1e-7) << L << " " << k;
+            EXPECT_EQ(g(pairs[k].first, pairs[k].second), g(pairs[k].second, pairs[k].first));
+        }
+        // The generator draws the next step with the fitted function.
+        const Matrix& set = generator.getG(2);
+        for (std::size_t a = 0; a < L; ++a)
+            for (std::size_t b = 0; b < L; ++b) EXPECT_EQ(set(a, b), g(a, b));
+    }
 }
 
 }  // namespace UniversalPairLocalCorrelationCalibrationFitTestUnit
