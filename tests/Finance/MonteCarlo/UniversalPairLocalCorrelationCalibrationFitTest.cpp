@@ -30,6 +30,8 @@
 #include "Finance/PathGeneration/PathGenerator.h"
 #include "Finance/PathGeneration/PathGeneratorParameter.h"
 #include "Finance/PathGeneration/UniversalPairLocalCorrelationGaussianGenerator.h"
+#include "Finance/Specification/OptionType.h"
+#include "Finance/Utils/BlackScholesEuropean.h"
 #include "support/ErrorText.h"
 #include "support/GuyonBasketTestProcess.h"
 #include "support/LogCapture.h"
@@ -860,6 +862,141 @@ TEST(LocalCorrelationCalibrationFit, SmallGridsAgreeWithAnIndependentSolve) {
         const Matrix& set = generator.getG(2);
         for (std::size_t a = 0; a < L; ++a)
             for (std::size_t b = 0; b < L; ++b) EXPECT_EQ(set(a, b), g(a, b));
+    }
+}
+
+
+// ---------------------------------------------------------------------------
+// Fits inside the path generator.
+
+// Equal lognormal constituents at correlation one make a lognormal index of
+// their own volatility: with that index surface, no defect and no cuts, the
+// fit is g = 0, a correlation of one, where the paths are.
+TEST(LocalCorrelationCalibrationFit, AnIndexAtCorrelationOneGivesCorrelationOne) {
+    const Basket b = threeNames(0.3);
+    const std::size_t paths = 4000;
+    Calibration::Parameters p = smallGrids();
+    p.defectWeight = 0.0;
+    p.pathStride = paths + 1;  // no positivity cuts
+    p.iterationPathStride = paths + 1;
+    auto calibration = makeCalibration(b, flatSurface("IDX", b.indexSpot(), 0.2), p, paths);
+    testing::internal::CaptureStdout();
+    simulate(calibration, b, paths, 0.5, 12);
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_NE(printed.find(" ATM Vars 0 : 0\n"), std::string::npos);
+    const auto& model = calibration->fittedModel();
+    ASSERT_TRUE(model);
+    const std::vector<Matrix>& g = calibration->gByStep();
+    ASSERT_EQ(model->local_correlation_function.size(), g.size());
+    EXPECT_TRUE(filledWith(g[0], 9, 1.0));
+    EXPECT_TRUE(filledWith(g[1], 9, 1.0));
+    // rho = 1 + g (0.3 - 1) at the money at every step, and at the nodes
+    // around it (0.84 to 1.19) once the paths have spread over them (t >=
+    // 0.25); the projection on strike hats of finite width leaves a small
+    // bias of the conditional variances. Nodes no path reaches are set by
+    // the smoothness penalty alone.
+    for (std::size_t k = 2; k < g.size(); ++k) {
+        EXPECT_NEAR(1.0 - 0.7 * g[k](4, 4), 1.0, 1e-3) << k;
+        for (std::size_t i = 3; i <= 5 && model->timeGrid[k] >= 0.25; ++i)
+            for (std::size_t j = 3; j <= 5; ++j) EXPECT_NEAR(1.0 - 0.7 * g[k](i, j), 1.0, 2e-2) << k << " " << i << " " << j;
+        for (std::size_t i = 0; i < 9; ++i)
+            for (std::size_t j = 0; j < 9; ++j) EXPECT_EQ(model->local_correlation_function[k](i, j), g[k](i, j));
+    }
+    EXPECT_EQ(calibration->varianceDefect(), std::vector<double>(41, 0.0));
+    EXPECT_EQ(model->timeGrid.size(), g.size());
+    EXPECT_EQ(model->moneynessScales, b.spots);
+}
+
+// Records the index value of every path at the last grid point.
+class TerminalIndex : public PricingFunction {
+public:
+    explicit TerminalIndex(std::vector<double> weights)
+        : PricingFunction(kVal, nullptr), weights_(std::move(weights)) {}
+    void initialize(const Matrix& state, const Grid1D& grid, const std::vector<std::size_t>& offsets,
+                    const std::vector<std::vector<std::string> >&, const std::vector<std::size_t>&) override {
+        offsets_ = offsets;
+        last_ = grid.size() - 1;
+        results_.assign(state.size1(), 0.0);
+    }
+    bool callAtSimTimesOnly() const override { return true; }
+    void updateFwd(const Matrix& state, std::size_t timeIndex, const Matrix&) override {
+        if (timeIndex != last_) return;
+        for (std::size_t p = 0; p < state.size1(); ++p) {
+            double index = 0.0;
+            for (std::size_t i = 0; i < weights_.size(); ++i) index += weights_[i] * state(p, offsets_[i]);
+            results_[p] = index;
+        }
+    }
+
+private:
+    std::vector<double> weights_;
+    std::vector<std::size_t> offsets_;
+    std::size_t last_ = 0;
+};
+
+// The fitted model reprices the index options it was fitted to: an index
+// smile with a skew, between the basket's volatilities at the base
+// correlation and at correlation one.
+TEST(LocalCorrelationCalibrationFit, TheFittedModelRepricesTheIndexSmile) {
+    const Basket b = threeNames(0.2);
+    const double T = 1.0;
+    const ptime expiry = act365()->date(kVal, T);
+    auto curve = std::make_shared<EquityForwardCurve>(kVal, b.indexSpot(), nullptr, nullptr, nullptr, nullptr, false);
+    const Surface index = std::make_shared<VolatilitySurface>(
+        "IDX", kVal, curve, DayCounter::Act365Fixed, std::vector<ptime>{expiry, act365()->date(kVal, 2.0)},
+        std::vector<double>{0.16, 0.16}, -0.3, 0.5, 0.5);
+    Calibration::Parameters p = smallGrids();
+    p.pathStride = 10;
+    p.iterationPathStride = 10;
+    p.maxCorrectionIterations = 20;
+    const std::size_t fitPaths = 20000;
+    auto calibration = makeCalibration(b, index, p, fitPaths);
+    testing::internal::CaptureStdout();
+    simulate(calibration, b, fitPaths, T, 24);
+    testing::internal::GetCapturedStdout();
+    const auto model = calibration->fittedModel();
+    ASSERT_TRUE(model);
+
+    // A new simulation with the fitted pairwise model.
+    Scenario scenario;
+    scenario.name = "fitted";
+    for (std::size_t i = 0; i < 3; ++i) {
+        auto process = std::make_shared<TessrinTest::GuyonBasketTestProcess>(b.spots[i], b.sigmas[i], 0.0);
+        process->setRank(i);
+        process->setDescriptions({"SPOT_" + std::to_string(i), "VARIANCE_" + std::to_string(i),
+                                  "TOTALDIVIDEND_" + std::to_string(i)});
+        scenario.processes.push_back(process);
+    }
+    scenario.rng = model->createProcessRandomNumberGenerator(5);
+    PathGeneratorParameter param;
+    param.numberOfSimulations = 40000;
+    param.numberOfTimeStepsPerYear = 24;
+    param.maxNumThreads = 2;
+    PathGenerator generator({scenario}, {0.0, T}, param);
+    auto terminal = std::make_shared<TerminalIndex>(b.weights);
+    std::vector<double> means;
+    Matrix moments;
+    generator.evaluate(means, moments, {terminal});
+    const std::vector<double>& values = terminal->results();
+    for (double strike : {90.0, 100.0, 110.0}) {
+        double sum = 0.0, squares = 0.0;
+        for (double v : values) {
+            const double payoff = std::max(v - strike, 0.0);
+            sum += payoff;
+            squares += payoff * payoff;
+        }
+        const double N = static_cast<double>(values.size());
+        const double price = sum / N;
+        const double error = std::sqrt((squares / N - price * price) / N);
+        const double vol = index->calcImpliedVol(kVal, expiry, strike / 100.0);
+        const double market = Zureduzad::Finance::BlackScholes::calcEuropeanPrice(
+            strike, T, 1.0, 100.0, vol, Zureduzad::Finance::OptionType::Call);
+        EXPECT_NEAR(price, market, 3.0 * error) << strike << " vol " << vol;
+        // The base correlation alone would miss the smile by far.
+        const double baseVol = 0.2 * std::sqrt((1.0 + 2.0 * 0.2) / 3.0);
+        const double basePrice = Zureduzad::Finance::BlackScholes::calcEuropeanPrice(
+            strike, T, 1.0, 100.0, baseVol, Zureduzad::Finance::OptionType::Call);
+        EXPECT_GT(std::fabs(basePrice - market), 10.0 * error) << strike;
     }
 }
 
