@@ -464,8 +464,10 @@ TEST(LocalCorrelationCalibrationStep, StandardOutputFormatIsRestored) {
 // step can be done again once the cause is gone.
 TEST(LocalCorrelationCalibrationStep, AFailedStepCanBeRetried) {
     DirectRun run;
+    run.params.useWindowAveragedSpots = true;
     run.start();
     run.step(1);
+    const Matrix scales = *run.calibration->generator()->getPathMoneynessScales();
     // A generator without a function for step 2 (never set up for this grid).
     const Grid1D shortGrid(std::vector<double>{0.0, 0.1});
     run.calibration->generator()->set(0, 1, shortGrid, run.paths, nullptr);
@@ -474,11 +476,36 @@ TEST(LocalCorrelationCalibrationStep, AFailedStepCanBeRetried) {
     EXPECT_EQ(run.calibration->lastTimeIndex(), 1);
     EXPECT_EQ(run.calibration->gByStep()[2].size1(), 0u);
     EXPECT_EQ(run.calibration->fittedSteps(), 0u);
+    const Matrix& after = *run.calibration->generator()->getPathMoneynessScales();
+    for (std::size_t p = 0; p < run.paths; ++p)
+        for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(after(p, i), scales(p, i));
     run.calibration->generator()->set(0, 1, Grid1D(kSmallTimes), run.paths, nullptr);
     run.step(2);
     EXPECT_EQ(run.calibration->lastTimeIndex(), 2);
     EXPECT_EQ(run.calibration->fittedSteps(), 1u);
     EXPECT_NE(run.calibration->varianceDefect(), defect);
+}
+
+// Moneyness against averaged spots: step 1 takes the spots (no history
+// before t = 0.1), step 2 weighs them with gamma = (1 - e^-0.1) e^-0.1 /
+// (1 - e^-0.2) for a decay of 1. With skipSetG the fits are recorded but the
+// generator keeps its functions.
+TEST(LocalCorrelationCalibrationStep, AveragedSpotsAndSkippedFunctions) {
+    DirectRun run;
+    run.params.useWindowAveragedSpots = true;
+    run.params.skipSetG = true;
+    run.start();
+    run.step(1);
+    run.step(2);
+    const Matrix s1 = basketState(run.basket, run.paths, kSmallTimes[1], 101);
+    const Matrix s2 = basketState(run.basket, run.paths, kSmallTimes[2], 102);
+    const double gamma = -std::expm1(-0.1) * std::exp(-0.1) / -std::expm1(-0.2);
+    const Matrix& scales = *run.calibration->generator()->getPathMoneynessScales();
+    for (std::size_t p = 0; p < run.paths; ++p)
+        for (std::size_t i = 0; i < 3; ++i)
+            EXPECT_NEAR(scales(p, i), (1.0 - gamma) * s2(p, 3 * i) + gamma * s1(p, 3 * i), 1e-12);
+    EXPECT_TRUE(filledWith(run.calibration->generator()->getG(2), 9, 1.0));
+    EXPECT_FALSE(filledWith(run.calibration->gByStep()[2], 9, 1.0));
 }
 
 // G = 0 (correlation one) cannot satisfy the positivity cuts of directions
