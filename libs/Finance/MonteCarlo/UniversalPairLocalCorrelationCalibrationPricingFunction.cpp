@@ -606,6 +606,7 @@ double UniversalPairLocalCorrelationCalibrationPricingFunction::computeMinimalve
     std::vector<std::size_t> leftNodes(n), rightNodes(n);
     std::vector<double> leftWeights(n);
     Matrix correlation(n, n), factor(n, n);
+    Numerics::LinearAlgebra::ProjectToCorrelation::CholeskyWorkspace projection;
     std::uint64_t misses = 0;
     double sum = 0.0, worst = 0.0;
     for (std::uint64_t r = 0; r < sampled; ++r) {
@@ -614,7 +615,7 @@ double UniversalPairLocalCorrelationCalibrationPricingFunction::computeMinimalve
         PathGeneration::UniversalPairLocalCorrelationGaussianGenerator::computeCorrelationMatrix(
             correlation, spots, F, g, generator.moneynessGrid(), A, B, leftNodes, rightNodes, leftWeights);
         const double lambda = Numerics::LinearAlgebra::ProjectToCorrelation::projectToCorrelationMatrixCholesky(
-            factor, &minimal, correlation, kLocalCorrelationRepairFloor);
+            factor, &minimal, correlation, kLocalCorrelationRepairFloor, projection);
         const std::size_t row = p / rowStride;
         for (std::size_t j = 0; j < n; ++j) minimalVectors(row, j) = minimal[j];
         if (!(lambda < 0.0)) continue;
@@ -673,6 +674,7 @@ void UniversalPairLocalCorrelationCalibrationPricingFunction::checkCorrelationMa
     std::vector<double> spots(n), scales(n), minimal(n), leftWeights(n);
     std::vector<std::size_t> leftNodes(n), rightNodes(n);
     Matrix correlation(n, n), factor(n, n);
+    Numerics::LinearAlgebra::ProjectToCorrelation::CholeskyWorkspace projection;
     std::uint64_t misses = 0;
     double sum = 0.0, worst = 0.0;
     for (std::size_t p = 0; p < paths; ++p) {
@@ -684,7 +686,7 @@ void UniversalPairLocalCorrelationCalibrationPricingFunction::checkCorrelationMa
             correlation, spots, scales, g, generator.moneynessGrid(), generator.corr0(), generator.corr1(),
             leftNodes, rightNodes, leftWeights);
         const double lambda = Numerics::LinearAlgebra::ProjectToCorrelation::projectToCorrelationMatrixCholesky(
-            factor, &minimal, correlation, kLocalCorrelationRepairFloor);
+            factor, &minimal, correlation, kLocalCorrelationRepairFloor, projection);
         for (std::size_t j = 0; j < n; ++j) minimalVectors(p, j) = minimal[j];
         if (lambda < 0.0) {
             ++misses;
