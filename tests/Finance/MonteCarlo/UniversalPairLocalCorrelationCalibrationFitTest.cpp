@@ -508,42 +508,42 @@ TEST(LocalCorrelationCalibrationStep, AveragedSpotsAndSkippedFunctions) {
     EXPECT_FALSE(filledWith(run.calibration->gByStep()[2], 9, 1.0));
 }
 
-// G = 0 (correlation one) cannot satisfy the positivity cuts of directions
-// z with (sum z)^2 < 0.01 |z|^2: the programme is infeasible, and the step
-// says so instead of going on with the solver's last iterate.
-TEST(LocalCorrelationCalibrationStep, AnInfeasibleProgrammeStopsTheFit) {
-    DirectRun run;
-    run.params.lowerBound = 0.0;
-    run.params.upperBound = 0.0;
-    run.start();
-    run.step(1);
-    EXPECT_RAISES_STARTING(run.step(2),
-                           "Exception Error: the quadratic programme at time index 2 failed with status 0: the "
-                           "constraints are infeasible");
-    EXPECT_EQ(run.calibration->lastTimeIndex(), 1);
-    EXPECT_TRUE(filledWith(run.calibration->generator()->getG(2), 9, 1.0));
-    EXPECT_EQ(run.calibration->varianceDefect(), std::vector<double>(41, 0.0));
-    EXPECT_TRUE(run.calibration->previousBeta().empty());
+// A step whose programme cannot be solved stops the fit instead of going on
+// with whatever the solver left, and leaves the calibration as it was:
+// - G = 0 (correlation one) cannot satisfy the positivity cuts of directions
+//   z with (sum z)^2 < 0.01 |z|^2: the programme is infeasible;
+// - a base correlation that is not positive semidefinite (-0.6 between three
+//   names) with g >= 1 leaves failing paths after the first solve, and no
+//   corrective solve is allowed.
+TEST(LocalCorrelationCalibrationStep, AStepThatCannotBeSolvedStopsTheFit) {
+    struct Case {
+        double rho, lower, upper;
+        const char* error;
+    };
+    const Case cases[] = {
+        {0.3, 0.0, 0.0,
+         "Exception Error: the quadratic programme at time index 2 failed with status 0: the constraints are "
+         "infeasible"},
+        {-0.6, 1.0, 1.5,
+         "Exception Error: the local correlation matrices at time index 2 are not positive semidefinite after 0 "
+         "corrective solves (worst relative eigenvalue -"},
+    };
+    for (const Case& c : cases) {
+        DirectRun run;
+        run.basket.correlation = flatCorrelation(3, c.rho);
+        run.params.lowerBound = c.lower;
+        run.params.upperBound = c.upper;
+        run.params.maxCorrectionIterations = 0;
+        run.start();
+        run.step(1);
+        EXPECT_RAISES_STARTING(run.step(2), c.error);
+        EXPECT_EQ(run.calibration->lastTimeIndex(), 1);
+        EXPECT_TRUE(filledWith(run.calibration->generator()->getG(2), 9, 1.0));
+        EXPECT_EQ(run.calibration->varianceDefect(), std::vector<double>(41, 0.0));
+        EXPECT_TRUE(run.calibration->previousBeta().empty());
+        EXPECT_EQ(run.calibration->fittedSteps(), 0u);
+    }
 }
-
-// A base correlation that is not positive semidefinite (-0.6 between three
-// names) leaves failing paths after the first solve; without corrective
-// solves the step raises and leaves the generator's function alone.
-TEST(LocalCorrelationCalibrationStep, CorrelationsThatStayIndefiniteStopTheFit) {
-    DirectRun run;
-    run.basket.correlation = flatCorrelation(3, -0.6);
-    run.params.lowerBound = 1.0;
-    run.params.upperBound = 1.5;
-    run.params.maxCorrectionIterations = 0;
-    run.start();
-    run.step(1);
-    EXPECT_RAISES_STARTING(run.step(2),
-                           "Exception Error: the local correlation matrices at time index 2 are not positive "
-                           "semidefinite after 0 corrective solves (worst relative eigenvalue -");
-    EXPECT_EQ(run.calibration->lastTimeIndex(), 1);
-    EXPECT_TRUE(filledWith(run.calibration->generator()->getG(2), 9, 1.0));
-}
-
 
 // ---------------------------------------------------------------------------
 // Debug data files: only at log level FILE_OUTPUT, only into the folder the
