@@ -869,15 +869,37 @@ TEST(LocalCorrelationCalibrationFit, SmallGridsAgreeWithAnIndependentSolve) {
         testing::internal::CaptureStdout();
         const double worst = Calibration::computeMinimalvectors(directions, beta, L, state, generator, cs.stride, "x");
         testing::internal::GetCapturedStdout();
+        const std::vector<double> firstBeta = beta;
         if (worst < 0.0) {
             activeCuts = solve(directions, y);
             for (std::size_t a = 0; a < q; ++a) beta[a] = (E * y)(a);
-            Matrix again = directions;
-            EXPECT_GE(Calibration::computeMinimalvectors(again, beta, L, state, generator, cs.iterationStride, "",
-                                                         cs.stride),
-                      0.0);
         }
         EXPECT_EQ(c.lastFitReport().correctionIterations, worst < 0.0 ? 1u : 0u);
+        // The directions left for the next step: row r belongs to path r
+        // stride; the corrective check renewed those of the paths it tested
+        // (multiples of iterationStride), the others are the first check's.
+        const Matrix& left = c.minimalVectors();
+        for (std::size_t r = 0; r < run.paths / cs.stride; ++r) {
+            const std::size_t path = r * cs.stride;
+            const bool renewed = worst < 0.0 && path % cs.iterationStride == 0;
+            Matrix g, correlation;
+            Calibration::computeGfromBeta(g, renewed ? beta : firstBeta, L);
+            std::vector<double> spots(n), F = generator.F();
+            std::vector<std::size_t> leftNodes, rightNodes;
+            std::vector<double> leftWeights;
+            for (std::size_t i = 0; i < n; ++i) spots[i] = state(path, 3 * i);
+            Zureduzad::Finance::PathGeneration::UniversalPairLocalCorrelationGaussianGenerator::computeCorrelationMatrix(
+                correlation, spots, F, g, generator.moneynessGrid(), generator.corr0(), generator.corr1(), leftNodes,
+                rightNodes, leftWeights);
+            Eigen::Matrix3d rho;
+            for (std::size_t i = 0; i < n; ++i)
+                for (std::size_t j = 0; j < n; ++j) rho(i, j) = correlation(i, j);
+            // A unit vector of the smallest eigenvalue (which may be double).
+            const double smallest = Eigen::SelfAdjointEigenSolver<Eigen::Matrix3d>(rho).eigenvalues()(0);
+            const Eigen::Vector3d v(left(r, 0), left(r, 1), left(r, 2));
+            EXPECT_NEAR(v.norm(), 1.0, 1e-10);
+            EXPECT_NEAR(v.dot(rho * v), smallest, 1e-10) << L << " " << cs.stride << " " << cs.iterationStride << " " << r;
+        }
         EXPECT_EQ(activeCuts > 0, cs.cuts) << L << " " << cs.stride;
         ASSERT_EQ(static_cast<std::size_t>(y.size()), m) << L;
         const Matrix& g = c.gByStep()[2];
