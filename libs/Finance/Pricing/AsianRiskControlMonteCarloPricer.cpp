@@ -318,15 +318,18 @@ void AsianRiskControlMonteCarloPricer::price(PricingResults& results, const ptim
     const double phi = OptionType::fromString(spec->getOptionTypeText()) == OptionType::Call ? 1.0 : -1.0;
     const double strike = spec->getStrike();
     const double df = discountFactors.back();
-    double s1 = 0.0, s2 = 0.0;
+    // Two passes (the payoffs replace the sums), so identical payoffs give a
+    // standard error of exactly 0.
+    double total = 0.0;
     for (std::size_t p = 0; p < paths; ++p) {
-        const double payoff = df * std::max(phi * (sums[p] / static_cast<double>(nA) - strike), 0.0);
-        s1 += payoff;
-        s2 += payoff * payoff;
+        sums[p] = df * std::max(phi * (sums[p] / static_cast<double>(nA) - strike), 0.0);
+        total += sums[p];
     }
     const double n = static_cast<double>(paths);
-    const double mean = s1 / n;
-    const double variance = paths > 1 ? std::max(s2 / n - mean * mean, 0.0) * n / (n - 1.0) : 0.0;
+    const double mean = total / n;
+    double squares = 0.0;
+    for (std::size_t p = 0; p < paths; ++p) squares += (sums[p] - mean) * (sums[p] - mean);
+    const double variance = paths > 1 ? squares / (n - 1.0) : 0.0;
     const PricingResults::ValueError value(mean, std::sqrt(variance / n));
     results.set(PricingResults::PRICE, "", "", value);
     results.set(PricingResults::CLEAN_PRICE, "", "", value);
