@@ -15,11 +15,20 @@
 
 #include <boost/date_time/posix_time/posix_time.hpp>
 
+#include "Finance/Configuration/IssuerDiscountMapping.h"
+#include "Finance/Definition/EquityUnderlying.h"
+#include "Finance/Interface/InMemoryInterface.h"
+#include "Finance/MarketData/FxForwardCurve.h"
 #include "Finance/Model/HestonModel.h"
 #include "Finance/Pricing/AsianRiskControlMonteCarloPricer.h"
 #include "Finance/Pricing/AsianRiskControlPricingData.h"
 #include "Finance/Pricing/BasePricer.h"
 #include "Finance/Pricing/Black76PricingData.h"
+#include "Finance/Pricing/CalibrationStorage.h"
+#include "Finance/Pricing/MarketDataManager.h"
+#include "Finance/Pricing/ParameterManager.h"
+#include "Finance/Pricing/ProductPricingInformationMapping.h"
+#include "Finance/Pricing/SpotInterface.h"
 #include "Finance/Pricing/PricingResults.h"
 #include "Finance/Pricing/AsianRiskControlTestSupport.h"
 #include "support/ErrorText.h"
@@ -341,6 +350,102 @@ TEST(AsianRiskControlMonteCarloPricer, FxSurfaceWithoutModelIsPriced) {
     // A negative correlation with the FX rate lifts the quanto forward and the call.
     const auto quanto = priceOf(d);
     EXPECT_GT(quanto.first, plain.first);
+}
+
+// ---- gathering the data through the managers ----
+
+// Spot 100 for SPX; daily histories of SPX (alternating 100 and 102) and of
+// the index RCI (day of the month + 100), on every calendar day at 17:00.
+class HistorySpots : public SpotInterface {
+public:
+    double getReferenceSpot(const std::string& udl, const ptime&) const override { return udl == "SPX" ? 100.0 : -1.0; }
+    void getTimeSeries(std::vector<ptime>& dates, std::vector<double>& values, const std::string& udl,
+                       const ptime& from, const ptime& to) const override {
+        dates.clear();
+        values.clear();
+        if (udl != "SPX" && udl != "RCI") return;
+        for (ptime d(from.date(), boost::posix_time::hours(17)); !(d > to); d += boost::gregorian::days(1)) {
+            if (d < from) continue;
+            dates.push_back(d);
+            values.push_back(udl == "SPX" ? (d.date().day() % 2 ? 102.0 : 100.0) : 100.0 + d.date().day());
+        }
+    }
+};
+
+struct GatheringMarket {
+    ptime valDate = at("2024-01-15 10:00:00");
+    std::shared_ptr<InMemoryInterface> mkt = std::make_shared<InMemoryInterface>(false);
+    std::shared_ptr<InMemoryInterface> env = std::make_shared<InMemoryInterface>(false);
+    GatheringMarket() {
+        mkt->addObject(std::make_shared<DiscountCurve>("EUR-IR", valDate, 0.03, DayCounter::Act365Fixed));
+        mkt->addObject(std::make_shared<DiscountCurve>("EUR-DSC", valDate, 0.02, DayCounter::Act365Fixed));
+        auto placeholder = std::make_shared<FxForwardCurve>(valDate, 1.0, nullptr, nullptr, nullptr);
+        mkt->addObject(
+            std::make_shared<VolatilitySurface>("SPX-VOL", valDate, placeholder, DayCounter::Act365Fixed, 0.2));
+        auto equity = std::make_shared<EquityUnderlying>("SPX");
+        equity->setCurrency("EUR");
+        equity->irKey = "EUR-IR";
+        equity->volKey = "SPX-VOL";
+        env->addObject(equity);
+        env->addObject(std::make_shared<IssuerDiscountMapping>("ISS:EUR:SENIOR_UNSECURED", "EUR-DSC", ""));
+        env->addObject(std::make_shared<ProductPricingInformationMapping>("MonteCarloPricingParameter_DEFAULT",
+                                                                          "AsianRiskControlMonteCarloPricer",
+                                                                          "ASIAN_RISK_CONTROL"));
+    }
+};
+
+TEST(AsianRiskControlMonteCarloPricer, GathersItsDataFromTheManagers) {
+    const GatheringMarket m;
+    const MarketDataManager mdm(m.mkt, m.env, std::make_shared<HistorySpots>(), m.valDate, false);
+    const ParameterManager pm(nullptr, m.env);
+    CalibrationStorage storage;
+    const ptime expiry = at("2024-03-15 17:00:00");
+    const std::vector<ptime> dates = {at("2024-01-03 17:00:00"), at("2024-01-10 12:00:00"), expiry};
+    // Windows of 4 and 2 returns; the target 0.1 with factor 252.
+    const auto rule = strategy(0.1, {4, 2}, 1.5, 0.0, false);
+    const auto request = std::make_shared<PricingRequest>();
+    const auto spec = product(rule, expiry, 100.0, dates, OptionType::Call, {{"RISK_CONTROL_INDEX", "RCI"}});
+    const auto data = std::dynamic_pointer_cast<AsianRiskControlPricingData>(
+        Pricer().getPricingData(storage, m.valDate, spec, mdm, pm, request));
+    ASSERT_TRUE(data);
+    EXPECT_EQ(data->spec, spec);
+    EXPECT_EQ(data->pricingRequest, request);
+    EXPECT_EQ(data->valDate, m.valDate);
+    ASSERT_TRUE(data->vol && data->dsc && data->param);
+    EXPECT_FALSE(data->fxVol || data->model);
+    EXPECT_DOUBLE_EQ(data->vol->calcImpliedVol(m.valDate, expiry, 1.0), 0.2);
+    EXPECT_NEAR(data->dsc->value(m.valDate, at("2025-01-14 10:00:00")), std::exp(-0.02 * 365.0 / 365.0), 1e-12);
+    EXPECT_EQ(data->param->getObjectId(), "MonteCarloPricingParameter_DEFAULT");
+    // The last five levels up to the valuation date (10th to 14th January).
+    EXPECT_EQ(data->spotFixings, (std::vector<double>{100.0, 102.0, 100.0, 102.0, 100.0}));
+    // Current level from the 14th; the 3rd and the 10th are past averaging dates.
+    EXPECT_EQ(data->currentRCI, 114.0);
+    EXPECT_EQ(data->indexFixings, (std::vector<double>{103.0, 110.0}));
+    // Every squared return is ln(1.02)^2: sigma = sqrt(252) ln 1.02, and the
+    // weight is the target over it (below the cap).
+    EXPECT_NEAR(data->lastWeight, 0.1 / (std::sqrt(252.0) * std::log(1.02)), 1e-12);
+    data->validate();
+    PricingResults results;
+    Pricer().priceImpl(results, data);
+    EXPECT_GT(results.getPrice(), 0.0);
+
+    // Without the index's name there is no level to start from.
+    const auto unnamed = product(rule, expiry, 100.0, dates);
+    EXPECT_RAISES(Pricer().getPricingData(storage, m.valDate, unnamed, mdm, pm, request),
+                  "Exception AsianRiskControlMonteCarloPricer::getPricingData(): ARC names no risk-control index "
+                  "(description field RISK_CONTROL_INDEX), so the index's level is unknown.");
+    // An index without history.
+    const auto unknownIndex = product(rule, expiry, 100.0, dates, OptionType::Call, {{"RISK_CONTROL_INDEX", "X"}});
+    EXPECT_RAISES(Pricer().getPricingData(storage, m.valDate, unknownIndex, mdm, pm, request),
+                  "Exception AsianRiskControlMonteCarloPricer::getPricingData(): no level of the risk-control index X "
+                  "up to 2024-01-15T10:00:00.");
+    // Another product class.
+    const auto other = std::make_shared<AsianVanillaSpecification>(
+        "AV", "ISS", SecuritizationLevel::SENIOR_UNSECURED, Currency::EUR, "SPX", OptionType::Call, expiry, 100.0,
+        dates, AsianVanillaSpecification::AsianingType::ARITHMETIC, 1.0, "", 0, 0, BaseSpecification::StringMap());
+    EXPECT_RAISES(Pricer().getPricingData(storage, m.valDate, other, mdm, pm, request),
+                  "Exception AsianRiskControlMonteCarloPricer::getPricingData(): AV is a AsianVanillaSpecification, "
+                  "not an AsianRiskControlSpecification.");
 }
 
 }  // namespace AsianRiskControlMonteCarloPricerTestUnit
