@@ -314,6 +314,31 @@ TEST(AsianRiskControlMonteCarloPricer, FullWeightWithoutRebalancingIsAnArithmeti
     }
 }
 
+// With a model the underlying is a Buehler layer over it. A Heston model whose
+// variance stays at sigma^2 (no volatility of variance, long variance = start)
+// is Black-Scholes again: the same degenerate product, the same plain Asian.
+TEST(AsianRiskControlMonteCarloPricer, BuehlerOverAFrozenHestonModelIsTheSameArithmeticAsian) {
+    FlatMarket market;
+    market.valDate = at("2024-01-15 10:00:00");
+    std::vector<ptime> dates;
+    for (int w = 1; w <= 4; ++w) dates.push_back(at("2024-01-15 17:00:00") + boost::gregorian::days(21 * w));
+    HestonParameters frozen;
+    frozen.initialSpot = 1.0;
+    frozen.shortVariance = market.sigma * market.sigma;
+    frozen.longVariance = market.sigma * market.sigma;
+    frozen.speedOfMeanReversion = 1.0;
+    frozen.volOfVar = 1e-8;
+    frozen.correlation = -0.5;
+    auto d = pricingData(market, product(strategy(50.0, {5}, 1.0, 0.0, false), dates.back(), 100.0, dates), 20000,
+                         1.0, 100.0);
+    d->model = std::make_shared<HestonModel>("H", market.valDate, frozen);
+    const auto got = priceOf(d);
+    const auto ref = plainAsian(market, dates, 100.0, 1.0, 200000);
+    ASSERT_GT(got.second, 0.0);
+    EXPECT_NEAR(got.first, ref.first, 3.0 * std::hypot(got.second, ref.second))
+        << "simulated " << got.first << " +- " << got.second << ", plain " << ref.first << " +- " << ref.second;
+}
+
 TEST(AsianRiskControlMonteCarloPricer, SameSeedAndThreadsGiveTheSamePrice) {
     FlatMarket market;
     market.valDate = at("2024-01-15 10:00:00");
