@@ -191,6 +191,7 @@ void AsianRiskControlMonteCarloPricer::price(PricingResults& results, const ptim
     ZUR_REQUIRE(dsc, "dsc must not be null!");
     ZUR_REQUIRE(spec->getRiskControlStrategy(), "The specification " << spec->getObjectId()
                                                                      << " has no risk-control strategy.");
+    ZUR_REQUIRE(!spec->getUdlIds().empty(), "The specification " << spec->getObjectId() << " has no underlying.");
     ZUR_LOG(INFO) << "Start pricing asian risk control spec " << spec->getObjectId();
 
     // ---- inputs the simulation cannot do without ----
