@@ -262,6 +262,40 @@ TEST(AsianRiskControlMonteCarloPricer, RefusesInputItCannotPrice) {
     EXPECT_RAISES(Pricer().priceImpl(r, nullptr), "Exception Pricing data does not have correct type.");
 }
 
+// The weight rule inside the simulation, on a nearly frozen underlying (no
+// forward drift, volatility 1e-4) and a 5% discount curve: every simulated
+// return is ~0, so the index grows by 1 + (1 - w) r per period and the
+// volatility estimate of the 4-day window forgets one of the seeded squared
+// returns ln(1.02)^2 per step: after step k it is sqrt(252 ln(1.02)^2 (4 - k) / 4),
+// then 0 (floored), and the weight is min(1.5, 0.2 / estimate).
+TEST(AsianRiskControlMonteCarloPricer, WeightFollowsTheVolatilityEstimateSeededByTheFixings) {
+    FlatMarket market;
+    market.valDate = at("2024-01-15 10:00:00");
+    market.sigma = 1e-4;
+    market.rate = 0.0;
+    const ptime expiry = at("2024-01-25 17:00:00");
+    auto d = pricingData(market, product(strategy(0.2, {4}, 1.5, 0.0, false), expiry, 50.0, {expiry}), 64, 0.5,
+                         100.0);
+    d->dsc = std::make_shared<DiscountCurve>("ARC-DSC5", market.valDate, 0.05, DayCounter::Act365Fixed);
+    // The last fixing is the spot, where the first simulated return starts.
+    d->spotFixings = {100.0, 102.0, 100.0, 102.0, 100.0};
+
+    const double x = std::log(1.02) * std::log(1.02);
+    std::vector<ptime> steps{market.valDate};
+    for (const ptime& t : Pricer::simulationDates(market.valDate, expiry)) steps.push_back(t);
+    double level = 100.0, weight = 0.5;
+    for (std::size_t k = 1; k < steps.size(); ++k) {
+        const double rate = std::exp(0.05 * years(steps[k - 1], steps[k])) - 1.0;
+        level *= 1.0 + (1.0 - weight) * rate;
+        const double left = k < 4 ? static_cast<double>(4 - k) : 0.0;
+        const double estimate = std::max(std::sqrt(252.0 * x * left / 4.0), 1e-10);
+        weight = std::min(1.5, 0.2 / estimate);
+    }
+    const double expected = std::exp(-0.05 * years(market.valDate, expiry)) * (level - 50.0);
+    // With the weight left at 0.5 throughout the price would differ by ~2e-3.
+    EXPECT_NEAR(priceOf(d).first, expected, 2e-5 * expected);
+}
+
 // The degenerate product: full weight, never rebalanced, no excess return.
 // The index is then currentRCI S(t) / S(0), so the option is currentRCI /
 // S(0) arithmetic Asian options on S, priced here by an exact lognormal
