@@ -488,6 +488,14 @@ TEST(AsianRiskControlMonteCarloPricer, GathersItsDataFromTheManagers) {
     Pricer().priceImpl(results, data);
     EXPECT_GT(results.getPrice(), 0.0);
 
+    // The whole road from the specification gives the same price.
+    ParameterManager mapped(nullptr, m.env);
+    mapped.setPricerType("ASIAN_RISK_CONTROL", "AsianRiskControlMonteCarloPricer");
+    PricingResults road;
+    BasePricer::price(road, storage, m.valDate, spec, mdm, mapped, request);
+    EXPECT_EQ(road.getPrice(), results.getPrice());
+    EXPECT_EQ(road.insId_, "ARC");
+
     // Without the index's name there is no level to start from.
     const auto unnamed = product(rule, expiry, 100.0, dates);
     EXPECT_RAISES(Pricer().getPricingData(storage, m.valDate, unnamed, mdm, pm, request),
