@@ -93,11 +93,7 @@ bool filledWith(const Matrix& m, std::size_t size, double value) {
     return true;
 }
 
-Matrix flatCorrelation(std::size_t n, double rho) {
-    Matrix c(n, n, rho);
-    for (std::size_t i = 0; i < n; ++i) c(i, i) = 1.0;
-    return c;
-}
+Matrix flatCorrelation(std::size_t n, double rho) { return TessrinTest::guyonFlatCorrelation(n, rho); }
 
 Basket threeNames(double rho = 0.3) {
     Basket b;
