@@ -67,7 +67,11 @@ public:
         double lowerBound = 0.0;                 // bounds of every fitted grid value
         double upperBound = 1.5;
         double penaltyWeight = 1e-6;             // weight of the smoothness penalty
-        std::uint64_t penaltyType = 1;           // see computePenaltyMatrix
+        // See computePenaltyMatrix. Type 1 is not positive semidefinite: when
+        // some grid value is reached by no path, the programme is not convex
+        // there and the solver refuses it; types 2 and 3 leave only smooth
+        // directions free.
+        std::uint64_t penaltyType = 1;
         double fittingWeightExponent = 0.5;      // power of the index density in the weights
         bool skipSetG = false;                   // record the fits, leave the generator alone
         bool useWindowAveragedSpots = false;     // moneyness against averaged spots
@@ -117,8 +121,11 @@ public:
     bool callAtSimTimesOnly() const override { return false; }
     // The fit of the step to grid point timeIndex (strictly increasing).
     // Steps 0 and 1 record g = 1; later steps solve the programme and, unless
-    // skipSetG, set the generator's function of that step. On an error the
-    // calibration is as before the call, so the step can be retried.
+    // skipSetG, set the generator's function of that step. A programme whose
+    // solution violates its constraints, and sampled correlation matrices
+    // that are still indefinite after maxCorrectionIterations corrective
+    // solves, raise. On an error the calibration is as before the call, so
+    // the step can be retried. The standard output keeps its format.
     void updateFwd(const Numerics::LinearAlgebra::Matrix& state, std::size_t timeIndex,
                    const Numerics::LinearAlgebra::Matrix& cholesky) override;
 
