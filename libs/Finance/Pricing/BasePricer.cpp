@@ -20,6 +20,7 @@
 #include "Finance/Pricing/LocalVolPdePricer.h"
 #include "Finance/Pricing/MarketDataManager.h"
 #include "Finance/Pricing/ParameterManager.h"
+#include "Finance/Pricing/StochasticVolMonteCarloPricer.h"
 #include "Finance/Pricing/ZureduzaDwaptionPricer.h"
 #include "Finance/Specification/BaseSpecification.h"
 #include "Utilities/DumpFile.h"
@@ -45,6 +46,7 @@ BasePricer::PricerFactory::PricerFactory() {
     add("BondPricer", std::make_unique<BondPricer>());
     add("InflationLinkedBondPricer", std::make_unique<InflationLinkedBondPricer>());
     add("CallableBondPdePricer", std::make_unique<CallableBondPdePricer>());
+    add("StochasticVolMonteCarloPricer", std::make_unique<StochasticVolMonteCarloPricer>());
 }
 
 BasePricer::PricerFactory::~PricerFactory() { ZUR_LOG(DEBUG) << "~PricerFactory"; }

@@ -44,6 +44,7 @@
 // -- end of callable-bond PDE pricing data --
 // -- local-volatility Monte Carlo pricing data --
 #include "Finance/Pricing/LocalVolMonteCarloPricingData.h"
+#include "Finance/Pricing/StochasticVolMonteCarloPricingData.h"
 // -- end of local-volatility Monte Carlo pricing data --
 
 // -- registrations --
@@ -96,6 +97,10 @@ CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::CallableBondPdePricingData, "
 CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::LocalVolMonteCarloPricingData,
                                "Finance::LocalVolMonteCarloPricingData")
 // -- end of local-volatility Monte Carlo pricing data --
+// -- stochastic-volatility Monte Carlo pricing data --
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::StochasticVolMonteCarloPricingData,
+                               "Finance::StochasticVolMonteCarloPricingData")
+// -- end of stochastic-volatility Monte Carlo pricing data --
 
 namespace Zureduzad {
 namespace Finance {
