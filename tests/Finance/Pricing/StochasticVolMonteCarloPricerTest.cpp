@@ -1,0 +1,314 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <boost/date_time/posix_time/posix_time.hpp>
+
+#include "Finance/MarketData/EquityForwardCurve.h"
+#include "Finance/Model/HestonModel.h"
+#include "Finance/Pricing/BasePricer.h"
+#include "Finance/Pricing/Black76PricingData.h"
+#include "Finance/Pricing/StochasticVolMonteCarloPricer.h"
+#include "Finance/Pricing/StochasticVolMonteCarloPricingData.h"
+#include "Finance/Specification/EuropeanVanillaSpecification.h"
+#include "Finance/Specification/RainbowSpecification.h"
+#include "Numerics/Functions/GridFunction1D.h"
+#include "Numerics/Grid/Grid1D.h"
+#include "support/ArchiveRoundTrip.h"
+#include "support/ErrorText.h"
+
+namespace {
+namespace StochasticVolMonteCarloPricerTestUnit {
+
+using namespace Zureduzad::Finance;
+using boost::posix_time::ptime;
+using Zureduzad::Numerics::Functions::GridFunction1D;
+using Zureduzad::Numerics::Grid::Grid1D;
+using Matrix = StochasticVolMonteCarloPricingData::Matrix;
+using U = RainbowUnderlyingSpec;
+
+constexpr double kMax = std::numeric_limits<double>::max();
+const ptime kVal(boost::gregorian::date(2025, 1, 2));
+const ptime kExpiry = kVal + boost::gregorian::days(365);  // one Act/365 year
+
+struct Heston {
+    double v0, theta, kappa, sigma, rho;
+};
+
+std::shared_ptr<const BaseModel> hestonModel(const std::string& id, const Heston& h) {
+    HestonParameters p;
+    p.initialSpot = 1.0;
+    p.shortVariance = h.v0;
+    p.longVariance = h.theta;
+    p.speedOfMeanReversion = h.kappa;
+    p.volOfVar = h.sigma;
+    p.correlation = h.rho;
+    return std::make_shared<HestonModel>(id, kVal, p);
+}
+
+// The surface only lends its forward curve to the pricer.
+std::shared_ptr<const VolatilitySurface> surface(const std::string& id, double spot, double rate) {
+    auto ir = std::make_shared<DiscountCurve>(id + "-IR", kVal, rate, DayCounter::Act365Fixed);
+    auto fwd = std::make_shared<EquityForwardCurve>(kVal, spot, ir, nullptr, nullptr, nullptr, true);
+    return std::make_shared<VolatilitySurface>(id, kVal, fwd, DayCounter::Act365Fixed, 0.2);
+}
+
+std::shared_ptr<U> basket(const std::vector<std::string>& ids, U::AggregationType::Type type = U::AggregationType::Basket) {
+    // A basket averages the members; a worst-of takes the lowest performance.
+    const bool worst = type == U::AggregationType::WorstOf;
+    const std::vector<double> w(ids.size(), worst ? 1.0 : 1.0 / ids.size()), ones(ids.size(), 1.0);
+    std::vector<double> afterSort = ones;
+    if (worst) afterSort.assign(ids.size(), 0.0), afterSort[0] = 1.0;
+    return std::make_shared<U>(ids, w, std::vector<double>(), std::vector<double>(), ones, afterSort, kMax, -kMax, 0.0,
+                               U::ReferenceValueType::None, U::TimeAggregationType::None, U::Dates(), 0.0,
+                               U::TimeAggregationType::None, U::Dates(), U::PastFixings(), type);
+}
+
+// A call struck at k on total underlying `udl`, paid at expiry.
+std::shared_ptr<RainbowSpecification> call(double k, const RainbowSpecification::Underlyings& udls,
+                                           std::uint64_t udl = 0, double shareRatio = 1.0) {
+    auto payoff = std::make_shared<GridFunction1D>(Grid1D(std::vector<double>{k, k + 1.0}),
+                                                   std::vector<double>{0.0, 1.0},
+                                                   Zureduzad::Numerics::Interpolation::LINEAR,
+                                                   Zureduzad::Numerics::Extrapolation::LINEAR);
+    auto bar = std::make_shared<RainbowBarrierSpec>(kExpiry, kExpiry, std::vector<ptime>(), k, kMax, udl,
+                                                    RainbowBarrierSpec::Activations(), true, payoff, nullptr, kExpiry,
+                                                    ptime(), 0.0);
+    return std::make_shared<RainbowSpecification>("CALL", "ISS", "SENIOR_UNSECURED", "EUR", kExpiry,
+                                                  RainbowSpecification::Barriers{bar}, udls, shareRatio);
+}
+
+std::shared_ptr<const Matrix> matrixOf(std::size_t n, const std::vector<double>& values) {
+    auto m = std::make_shared<Matrix>(n, n);
+    for (std::size_t i = 0; i < n; ++i)
+        for (std::size_t j = 0; j < n; ++j) (*m)(i, j) = values.at(i * n + j);
+    return m;
+}
+
+const std::shared_ptr<const DiscountCurve> kDsc =
+    std::make_shared<DiscountCurve>("DSC", kVal, 0.02, DayCounter::Act365Fixed);
+
+// Data over the underlyings named in `ids` (ascending), one surface and model each.
+std::shared_ptr<StochasticVolMonteCarloPricingData> dataOf(const std::shared_ptr<const LocalVolMonteCarloSpecification>& spec,
+                                                           const std::vector<double>& spots,
+                                                           const std::vector<Heston>& models, double correlation,
+                                                           std::uint64_t paths = 20000, std::uint64_t threads = 2) {
+    auto d = std::make_shared<StochasticVolMonteCarloPricingData>();
+    d->valDate = kVal;
+    d->pricingRequest = std::make_shared<PricingRequest>();
+    d->spec = spec;
+    const std::vector<std::string> ids{"A", "B", "C"};
+    const std::size_t n = spots.size();
+    std::vector<double> corr(n * n, correlation);
+    for (std::size_t i = 0; i < n; ++i) {
+        d->vols.push_back(surface(ids[i], spots[i], 0.03 + 0.01 * i));
+        d->qtoCorrs.push_back(0.0);
+        d->fxVols.push_back(nullptr);
+        d->models.push_back(hestonModel("HESTON_" + ids[i], models[i]));
+        corr[i * n + i] = 1.0;
+    }
+    d->corr = matrixOf(n, corr);
+    d->dsc = kDsc;
+    auto param = std::make_shared<MonteCarloPricingParameter>("MC");
+    param->mcParam.numberOfSimulations = paths;
+    param->mcParam.maxNumThreads = threads;
+    param->mcParam.numberOfTimeStepsPerYear = 100;
+    d->param = param;
+    return d;
+}
+
+PricingResults::ValueError priced(const std::shared_ptr<const BasePricingData>& data) {
+    PricingResults results;
+    StochasticVolMonteCarloPricer().priceImpl(results, data);
+    return results.getFull(PricingResults::PRICE, "", "");
+}
+
+// The closed form for a call on underlying `id` of the data: the Buehler
+// spot without dividends is F(T) X(T), X a Heston martingale from 1.
+double closedForm(const StochasticVolMonteCarloPricingData& d, std::size_t i, double k, const Heston& h) {
+    const double F = d.vols[i]->getForwardCurve()->value(kVal, kExpiry);
+    const double DF = kDsc->value(kVal, kExpiry);
+    return HestonModel::calcEuropeanCall(k, 1.0, DF, DF, F, h.v0, h.kappa, h.theta, h.sigma, h.rho);
+}
+
+const Heston kA{0.04, 0.06, 1.5, 0.4, -0.7};
+const Heston kB{0.09, 0.05, 2.0, 0.6, -0.2};
+
+TEST(StochasticVolMonteCarloPricer, CallsAgreeWithTheHestonClosedForm) {
+    struct Case {
+        const char* name;
+        double strike;
+        std::uint64_t threads;
+        bool twoUnderlyings;  // the call on A inside a product that lists B's total underlying first
+    };
+    const std::vector<Case> cases = {{"at the money", 103.0, 2, false},
+                                     {"in the money, one thread", 90.0, 1, false},
+                                     {"out of the money, three threads", 115.0, 3, false},
+                                     {"A behind B", 103.0, 2, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::shared_ptr<StochasticVolMonteCarloPricingData> d;
+        if (c.twoUnderlyings) {
+            // Underlying B (process 1) differs from A in spot, rate and model;
+            // pricing A with B's pieces would miss the closed form by far.
+            d = dataOf(call(c.strike, {basket({"B"}), basket({"A"})}, 1), {100.0, 50.0}, {kA, kB}, 0.5, 100000,
+                       c.threads);
+        } else {
+            d = dataOf(call(c.strike, {basket({"A"})}), {100.0}, {kA}, 0.0, 100000, c.threads);
+        }
+        d->validate();
+        const auto mc = priced(d);
+        const double exact = closedForm(*d, 0, c.strike, kA);
+        ASSERT_GT(mc.second, 0.0);
+        EXPECT_LT(mc.second, 0.01 * exact);
+        EXPECT_NEAR(mc.first, exact, 3.0 * mc.second) << "exact " << exact << " se " << mc.second;
+    }
+}
+
+TEST(StochasticVolMonteCarloPricer, ConvertedProductAgreesWithTheClosedForm) {
+    const auto option = std::make_shared<EuropeanVanillaSpecification>(
+        "OPT", "ISS", SecuritizationLevel::SENIOR_UNSECURED, Currency("EUR"), "A", OptionType::Call, kExpiry, 100.0,
+        2.0, "", 0, 0, EuropeanVanillaSpecification::StringMap(), "EUROPEAN_PV");
+    const auto d = dataOf(option, {100.0}, {kA}, 0.0, 100000);
+    const auto mc = priced(d);
+    // The share ratio scales the price and its error.
+    const double exact = 2.0 * closedForm(*d, 0, 100.0, kA);
+    EXPECT_NEAR(mc.first, exact, 3.0 * mc.second) << "exact " << exact << " se " << mc.second;
+}
+
+TEST(StochasticVolMonteCarloPricer, SameThreadsSamePriceWhateverTheSeed) {
+    const auto spec = call(100.0, {basket({"A", "B"}, U::AggregationType::WorstOf)});
+    const auto d = dataOf(spec, {100.0, 100.0}, {kA, kB}, 0.4);
+    const auto first = priced(d);
+    EXPECT_EQ(priced(d), first);
+    auto reseeded = std::make_shared<StochasticVolMonteCarloPricingData>(*d);
+    auto param = std::make_shared<MonteCarloPricingParameter>(*d->param);
+    param->mcParam.rngSeed = 12345;
+    reseeded->param = param;
+    EXPECT_EQ(priced(reseeded), first);
+
+    // Through the registry by the data's pricer name, and after a JSON round trip.
+    PricingResults results;
+    BasePricer::price(results, d);
+    EXPECT_EQ(results.getFull(PricingResults::PRICE, "", ""), first);
+    EXPECT_EQ(results.getFull(PricingResults::CLEAN_PRICE, "", ""), first);
+    const std::shared_ptr<const BasePricingData> base = d;
+    EXPECT_EQ(priced(TessrinTest::fromJsonText<std::shared_ptr<const BasePricingData> >(TessrinTest::jsonText(base))),
+              first);
+
+    // Twice the share ratio, twice the price on the same paths.
+    const auto doubled = dataOf(call(100.0, {basket({"A", "B"}, U::AggregationType::WorstOf)}, 0, 2.0),
+                                {100.0, 100.0}, {kA, kB}, 0.4);
+    const auto two = priced(doubled);
+    EXPECT_EQ(two.first, 2.0 * first.first);
+    EXPECT_EQ(two.second, 2.0 * first.second);
+}
+
+TEST(StochasticVolMonteCarloPricer, CrossCorrelationsGivenOrDerived) {
+    const auto spec = call(100.0, {basket({"A", "B"})});
+    const double c = 0.4;
+    const auto derived = dataOf(spec, {100.0, 100.0}, {kA, kB}, c);
+    const auto base = priced(derived);
+    // Spot i with variance k: the spot correlation times k's own rho; the
+    // variances: the spot correlation times both rhos.
+    auto explicitMatrices = std::make_shared<StochasticVolMonteCarloPricingData>(*derived);
+    explicitMatrices->sVCorrelations = matrixOf(2, {1.0, kB.rho * c, kA.rho * c, 1.0});
+    explicitMatrices->vVCorrelations = matrixOf(2, {1.0, kA.rho * kB.rho * c, kA.rho * kB.rho * c, 1.0});
+    EXPECT_EQ(priced(explicitMatrices), base);
+    // Given entries are used: uncorrelated variances change the price.
+    auto other = std::make_shared<StochasticVolMonteCarloPricingData>(*explicitMatrices);
+    other->vVCorrelations = matrixOf(2, {1.0, 0.3, 0.3, 1.0});
+    EXPECT_NE(priced(other).first, base.first);
+    // The two matrices go to their own places: swapping them changes the price.
+    auto swapped = std::make_shared<StochasticVolMonteCarloPricingData>(*explicitMatrices);
+    swapped->sVCorrelations = explicitMatrices->vVCorrelations;
+    swapped->vVCorrelations = explicitMatrices->sVCorrelations;
+    EXPECT_NE(priced(swapped).first, base.first);
+}
+
+TEST(StochasticVolMonteCarloPricer, OnlyThePriceIsWritten) {
+    auto d = dataOf(call(100.0, {basket({"A"})}), {100.0}, {kA}, 0.0, 2000);
+    auto request = std::make_shared<PricingRequest>();
+    request->vega_ = true;
+    request->crossGamma_ = true;
+    d->pricingRequest = request;
+    d->qtoCorrs = {-0.3};  // not read without an FX volatility
+    PricingResults results;
+    StochasticVolMonteCarloPricer().priceImpl(results, d);
+    std::vector<std::string> keys;
+    for (const auto& r : results.getResults()) keys.push_back(r.first);
+    EXPECT_EQ(keys, (std::vector<std::string>{PricingResults::makeKey(PricingResults::CLEAN_PRICE, "", ""),
+                                              PricingResults::makeKey(PricingResults::PRICE, "", "")}));
+}
+
+TEST(StochasticVolMonteCarloPricer, Errors) {
+    struct Case {
+        const char* name;
+        void (*change)(StochasticVolMonteCarloPricingData&);
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {"quanto", [](StochasticVolMonteCarloPricingData& d) { d.fxVols[1] = surface("FX", 1.1, 0.0); },
+         "Exception Quanto feature not yet implemented for Heston model."},
+        {"quanto before delta",
+         [](StochasticVolMonteCarloPricingData& d) {
+             d.fxVols[0] = surface("FX", 1.1, 0.0);
+             auto r = std::make_shared<PricingRequest>();
+             r->delta_ = true;
+             d.pricingRequest = r;
+         },
+         "Exception Quanto feature not yet implemented for Heston model."},
+        {"delta",
+         [](StochasticVolMonteCarloPricingData& d) {
+             auto r = std::make_shared<PricingRequest>();
+             r->delta_ = true;
+             d.pricingRequest = r;
+         },
+         "Exception Greeks not yet implemented for HESTON model."},
+        {"model missing", [](StochasticVolMonteCarloPricingData& d) { d.models[1].reset(); },
+         "Exception BaseModel not set."},
+        {"too few models", [](StochasticVolMonteCarloPricingData& d) { d.models.pop_back(); },
+         "Exception StochasticVolMonteCarloPricer: the product has 2 underlyings but the data 2 volatility "
+         "surfaces and 1 models"},
+        {"too many surfaces",
+         [](StochasticVolMonteCarloPricingData& d) {
+             d.vols.push_back(d.vols[0]);
+             d.fxVols.push_back(nullptr);
+         },
+         "Exception StochasticVolMonteCarloPricer: the product has 2 underlyings but the data 3 volatility "
+         "surfaces and 2 models"},
+        {"spot correlation of another size", [](StochasticVolMonteCarloPricingData& d) { d.corr = matrixOf(1, {1.0}); },
+         "Exception Error dimension mismatch between stock correlation matrix and number of processes 1 2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto d = dataOf(call(100.0, {basket({"A", "B"})}), {100.0, 100.0}, {kA, kB}, 0.3, 100);
+        c.change(*d);
+        PricingResults results;
+        EXPECT_RAISES(StochasticVolMonteCarloPricer().priceImpl(results, d), c.error);
+        EXPECT_TRUE(results.getResults().empty());
+    }
+    PricingResults results;
+    const std::shared_ptr<const BasePricingData> other = std::make_shared<Black76PricingData>();
+    EXPECT_RAISES(StochasticVolMonteCarloPricer().priceImpl(results, other),
+                  "Exception Cannot cast pricing data to specific heston mc pricing data.");
+    EXPECT_RAISES(StochasticVolMonteCarloPricer().priceImpl(results, nullptr),
+                  "Exception Cannot cast pricing data to specific heston mc pricing data.");
+    // A plain local-volatility data object is not this pricer's either.
+    EXPECT_RAISES(StochasticVolMonteCarloPricer().priceImpl(results, std::make_shared<LocalVolMonteCarloPricingData>()),
+                  "Exception Cannot cast pricing data to specific heston mc pricing data.");
+}
+
+TEST(StochasticVolMonteCarloPricer, RegisteredUnderItsName) {
+    const auto pricer = BasePricer::PricerFactory::Instance().get("StochasticVolMonteCarloPricer");
+    ASSERT_TRUE(pricer);
+    EXPECT_EQ(pricer->getClassName(), "StochasticVolMonteCarloPricer");
+    EXPECT_TRUE(dynamic_cast<StochasticVolMonteCarloPricer*>(pricer->create().get()));
+}
+
+}  // namespace StochasticVolMonteCarloPricerTestUnit
+}  // namespace
