@@ -1,10 +1,12 @@
-// The pricing data of the local-volatility Monte Carlo pricer. The
-// correlation matrix crosses as nested lists through setCorrelations and
-// getCorrelations; the correlation model is an opaque handle.
+// The pricing data of the local- and stochastic-volatility Monte Carlo
+// pricers. The correlation matrices cross as nested lists through their
+// setters (and getCorrelations); the correlation model is an opaque handle,
+// the stochastic-volatility models travel as BaseModel proxies.
 %{
 #include <cmath>
 
 #include "Finance/Pricing/LocalVolMonteCarloPricingData.h"
+#include "Finance/Pricing/StochasticVolMonteCarloPricingData.h"
 
 namespace {
 typedef std::vector<std::shared_ptr<const Zureduzad::Finance::VolatilitySurface> > TessrinSurfaceList;
@@ -56,6 +58,73 @@ TessrinSurfaceList tessrinSurfacesIn(PyObject* seq, const char* name) {
     }
     return out;
 }
+typedef std::vector<std::shared_ptr<const Zureduzad::Finance::BaseModel> > TessrinModelList;
+
+swig_type_info* tessrinModelType() {
+    static swig_type_info* type = SWIG_TypeQuery("std::shared_ptr< Zureduzad::Finance::BaseModel > *");
+    return type;
+}
+
+// The models as a tuple of BaseModel proxies, None for an empty entry.
+PyObject* tessrinModelsOut(const TessrinModelList& in) {
+    PyObject* out = PyTuple_New(static_cast<Py_ssize_t>(in.size()));
+    for (std::size_t i = 0; i < in.size(); ++i) {
+        PyObject* item = Py_None;
+        if (in[i]) {
+            item = SWIG_NewPointerObj(new std::shared_ptr<Zureduzad::Finance::BaseModel>(
+                                          std::const_pointer_cast<Zureduzad::Finance::BaseModel>(in[i])),
+                                      tessrinModelType(), SWIG_POINTER_OWN);
+        } else {
+            Py_INCREF(Py_None);
+        }
+        PyTuple_SET_ITEM(out, static_cast<Py_ssize_t>(i), item);
+    }
+    return out;
+}
+
+// A sequence of models or None; anything else is refused before the list changes.
+TessrinModelList tessrinModelsIn(PyObject* seq) {
+    if (!PySequence_Check(seq) || PyUnicode_Check(seq) || PyBytes_Check(seq))
+        ZUR_THROW("models must be a sequence of BaseModel or None");
+    const Py_ssize_t n = PySequence_Size(seq);
+    TessrinModelList out;
+    for (Py_ssize_t i = 0; i < n; ++i) {
+        PyObject* item = PySequence_GetItem(seq, i);
+        if (!item) ZUR_THROW("models: entry " << i << " could not be read");
+        if (item == Py_None) {
+            out.push_back(nullptr);
+            Py_DECREF(item);
+            continue;
+        }
+        void* raw = nullptr;
+        int newMemory = 0;
+        const int res = SWIG_ConvertPtrAndOwn(item, &raw, tessrinModelType(), 0, &newMemory);
+        Py_DECREF(item);
+        if (!SWIG_IsOK(res)) ZUR_THROW("models: entry " << i << " is no BaseModel");
+        auto* held = reinterpret_cast<std::shared_ptr<Zureduzad::Finance::BaseModel>*>(raw);
+        out.push_back(held ? *held : nullptr);
+        if (newMemory & SWIG_CAST_NEW_MEMORY) delete held;
+    }
+    return out;
+}
+
+// A new n x n matrix from n rows of n finite numbers. Everything is checked
+// before the matrix is made, so a refused matrix leaves the data's as it was.
+std::shared_ptr<const Zureduzad::Numerics::LinearAlgebra::Matrix> tessrinSquareMatrixIn(
+    const std::vector<std::vector<double> >& rows) {
+    const std::size_t n = rows.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (rows[i].size() != n)
+            ZUR_THROW("Correlation matrix must be squared but has a different vector length in " << i << "-th row.");
+        for (std::size_t j = 0; j < n; ++j)
+            if (!std::isfinite(rows[i][j]))
+                ZUR_THROW("Correlation (" << i << ", " << j << ") is not a finite number: " << rows[i][j]);
+    }
+    auto m = std::make_shared<Zureduzad::Numerics::LinearAlgebra::Matrix>(n, n);
+    for (std::size_t i = 0; i < n; ++i)
+        for (std::size_t j = 0; j < n; ++j) (*m)(i, j) = rows[i][j];
+    return m;
+}
 }  // namespace
 %}
 
@@ -88,22 +157,9 @@ public:
     PyObject* fxVols_get() const { return tessrinSurfacesOut($self->fxVols); }
     void fxVols_set(PyObject* fxVols) { $self->fxVols = tessrinSurfacesIn(fxVols, "fxVols"); }
     // Replaces the correlation matrix by a new n x n matrix from n rows of n
-    // finite numbers. Rows are checked before anything changes, so a refused
-    // matrix leaves the data's matrix as it was.
+    // finite numbers; a refused matrix leaves the data's matrix as it was.
     void setCorrelations(const std::vector<std::vector<double> >& correlations) {
-        const std::size_t n = correlations.size();
-        for (std::size_t i = 0; i < n; ++i) {
-            if (correlations[i].size() != n)
-                ZUR_THROW("Correlation matrix must be squared but has a different vector length in " << i
-                                                                                                  << "-th row.");
-            for (std::size_t j = 0; j < n; ++j)
-                if (!std::isfinite(correlations[i][j]))
-                    ZUR_THROW("Correlation (" << i << ", " << j << ") is not a finite number: " << correlations[i][j]);
-        }
-        auto m = std::make_shared<Zureduzad::Numerics::LinearAlgebra::Matrix>(n, n);
-        for (std::size_t i = 0; i < n; ++i)
-            for (std::size_t j = 0; j < n; ++j) (*m)(i, j) = correlations[i][j];
-        $self->corr = m;
+        $self->corr = tessrinSquareMatrixIn(correlations);
     }
     // Fills the given vectorVectorDouble with the rows of the matrix (none
     // when there is no matrix).
@@ -113,10 +169,32 @@ public:
     }
 }
 
+class StochasticVolMonteCarloPricingData : public LocalVolMonteCarloPricingData {
+public:
+    StochasticVolMonteCarloPricingData();
+};
+
+%extend StochasticVolMonteCarloPricingData {
+    // The models as a tuple of BaseModel proxies (None for an empty entry);
+    // set from any sequence of models and None.
+    PyObject* models_get() const { return tessrinModelsOut($self->models); }
+    void models_set(PyObject* models) { $self->models = tessrinModelsIn(models); }
+    // Replace the spot-variance and the variance-variance correlations by a
+    // new n x n matrix, as setCorrelations does; [] leaves them to be derived.
+    void setSpotVarianceCorrelations(const std::vector<std::vector<double> >& correlations) {
+        $self->sVCorrelations = tessrinSquareMatrixIn(correlations);
+    }
+    void setVarianceVarianceCorrelations(const std::vector<std::vector<double> >& correlations) {
+        $self->vVCorrelations = tessrinSquareMatrixIn(correlations);
+    }
+}
+
 }  // namespace Finance
 }  // namespace Zureduzad
 
 %pythoncode %{
+StochasticVolMonteCarloPricingData.models = property(StochasticVolMonteCarloPricingData.models_get,
+                                                     StochasticVolMonteCarloPricingData.models_set)
 LocalVolMonteCarloPricingData.vols = property(LocalVolMonteCarloPricingData.vols_get,
                                               LocalVolMonteCarloPricingData.vols_set)
 LocalVolMonteCarloPricingData.fxVols = property(LocalVolMonteCarloPricingData.fxVols_get,

@@ -109,6 +109,7 @@ struct TessrinPricingDataPtr {
 %shared_ptr(Zureduzad::Finance::CallableBondPdePricingData)
 // Declared with the Monte Carlo pricing fragment; named here for the pricing-data downcast.
 %shared_ptr(Zureduzad::Finance::LocalVolMonteCarloPricingData)
+%shared_ptr(Zureduzad::Finance::StochasticVolMonteCarloPricingData)
 %shared_ptr(Zureduzad::Finance::PathGeneration::PathGeneratorParameter)
 %shared_ptr(Zureduzad::Finance::PricingParameter)
 %shared_ptr(Zureduzad::Finance::PdePricingParameter)
