@@ -20,6 +20,7 @@
 #include "Finance/Pricing/PricingParameter.h"
 #include "Finance/Pricing/PricingRequest.h"
 #include "Finance/Pricing/PricingResults.h"
+#include "Finance/Pricing/StochasticVolMonteCarloPricingData.h"
 #include "Utilities/Exception.h"
 %}
 
@@ -88,6 +89,8 @@ struct TessrinPricingDataPtr {
     %tessrin_downcast_candidate(Zureduzad::Finance::CallableBondPdePricingData)
     %tessrin_downcast_candidate(Zureduzad::Finance::Black76PricingData)
     %tessrin_downcast_candidate(Zureduzad::Finance::InterestRateSwapPricingData)
+    // Before its base, so it comes back with its models and setters.
+    %tessrin_downcast_candidate(Zureduzad::Finance::StochasticVolMonteCarloPricingData)
     %tessrin_downcast_candidate(Zureduzad::Finance::LocalVolMonteCarloPricingData)
     %tessrin_downcast_candidate(Zureduzad::Finance::BasePricingData)
 }

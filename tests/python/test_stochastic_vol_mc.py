@@ -110,9 +110,9 @@ def test_express_prices_reproducibly_and_survives_a_dump(tmp_path):
     path = str(tmp_path / "dump.json")
     ts.BasePricingData.save(path, d)
     back = ts.BasePricingData.load(path)
-    # The stochastic-volatility data comes back through its base's proxy and
-    # prices as itself.
-    assert isinstance(back, ts.LocalVolMonteCarloPricingData)
+    # The data comes back as itself, models included.
+    assert type(back) is ts.StochasticVolMonteCarloPricingData
+    assert [m.getObjectId() for m in back.models] == ["HESTON_A", "HESTON_B"]
     assert back.pricer == "StochasticVolMonteCarloPricer"
     assert ts.BasePricer.price(back).getPrice() == first
 
