@@ -17,6 +17,7 @@
 #include "Finance/Pricing/GasStoragePerfectForesightPricer.h"
 #include "Finance/Pricing/InflationLinkedBondPricer.h"
 #include "Finance/Pricing/InterestRateSwapPricer.h"
+#include "Finance/Pricing/LocalVolMonteCarloPricer.h"
 #include "Finance/Pricing/LocalVolPdePricer.h"
 #include "Finance/Pricing/MarketDataManager.h"
 #include "Finance/Pricing/ParameterManager.h"
@@ -46,6 +47,7 @@ BasePricer::PricerFactory::PricerFactory() {
     add("BondPricer", std::make_unique<BondPricer>());
     add("InflationLinkedBondPricer", std::make_unique<InflationLinkedBondPricer>());
     add("CallableBondPdePricer", std::make_unique<CallableBondPdePricer>());
+    add("LocalVolMonteCarloPricer", std::make_unique<LocalVolMonteCarloPricer>());
     add("StochasticVolMonteCarloPricer", std::make_unique<StochasticVolMonteCarloPricer>());
 }
 

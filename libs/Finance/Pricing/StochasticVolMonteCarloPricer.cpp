@@ -12,6 +12,7 @@
 #include "Finance/PathGeneration/PathGenerator.h"
 #include "Finance/PathGeneration/Scenario.h"
 #include "Finance/Pricing/CalibrationStorage.h"
+#include "Finance/Pricing/LocalVolMonteCarloPricer.h"
 #include "Finance/Pricing/ParameterManager.h"
 #include "Finance/Pricing/StochasticVolMonteCarloPricingData.h"
 #include "Utilities/Exception.h"
@@ -25,20 +26,42 @@ std::unique_ptr<BasePricer> StochasticVolMonteCarloPricer::create() const {
 }
 
 std::shared_ptr<BasePricingData> StochasticVolMonteCarloPricer::getPricingData(
-    CalibrationStorage&, const boost::posix_time::ptime&, std::shared_ptr<const BaseSpecification>,
-    const MarketDataManager&, const ParameterManager&, const std::shared_ptr<const PricingRequest>&) const {
-    ZUR_THROW("StochasticVolMonteCarloPricer::getPricingData(): not available yet");
+    CalibrationStorage& storage, const boost::posix_time::ptime& valDate, std::shared_ptr<const BaseSpecification> spec,
+    const MarketDataManager& marketData, const ParameterManager& parameters,
+    const std::shared_ptr<const PricingRequest>& request) const {
+    auto data = std::make_shared<StochasticVolMonteCarloPricingData>();
+    // The common inputs as the local-volatility pricer gathers them.
+    const auto common = std::dynamic_pointer_cast<const LocalVolMonteCarloPricingData>(
+        LocalVolMonteCarloPricer().getPricingData(storage, valDate, spec, marketData, parameters, request));
+    ZUR_REQUIRE(common, "StochasticVolMonteCarloPricer: no local-volatility Monte Carlo pricing data gathered");
+    data->corr = common->corr;
+    data->dsc = common->dsc;
+    data->fxVols = common->fxVols;
+    data->param = std::dynamic_pointer_cast<const MonteCarloPricingParameter>(
+        parameters.getPricingParameter(getClassName(), spec->getProductType()));
+    if (!data->param) ZUR_THROW("Cannot cast parameter to MonteCarloPricingParameter.");
+    data->qtoCorrs = common->qtoCorrs;
+    data->spec = common->spec;
+    data->vols = common->vols;
+    // One calibrated Heston model per underlying, in the order of the
+    // surfaces (ids ascending); the cross correlations stay 0 x 0 and are
+    // derived from the spot correlations when pricing.
+    for (const auto& id : spec->getUdlIds()) data->models.push_back(storage.get(id.first, ModelType::HESTON));
+    data->valDate = valDate;
+    data->pricingRequest = request;
+    return data;
 }
 
 void StochasticVolMonteCarloPricer::priceImpl(PricingResults& results,
                                               const std::shared_ptr<const BasePricingData>& data) const {
     const auto d = std::dynamic_pointer_cast<const StochasticVolMonteCarloPricingData>(data);
     if (!d) ZUR_THROW("Cannot cast pricing data to specific heston mc pricing data.");
-    std::shared_ptr<const RainbowSpecification> rainbow = std::dynamic_pointer_cast<const RainbowSpecification>(d->spec);
-    if (!rainbow) {
-        rainbow = d->spec->convertIntoRainbowSpecification(nullptr);
-        if (!rainbow) ZUR_THROW("StochasticVolMonteCarloPricer: the product gave no rainbow description");
-    }
+    ZUR_REQUIRE(d->pricingRequest, "PricingRequest must not be null!");
+    ZUR_REQUIRE(d->param, "param must not be null!");
+    ZUR_REQUIRE(d->corr, "correlations must not be null!");
+    // Converted with the past fixings of the data, as the local-volatility
+    // pricer does, so a seasoned product is priced on what it has fixed.
+    const std::shared_ptr<const RainbowSpecification> rainbow = LocalVolMonteCarloPricer::rainbowSpecificationOf(*d);
     // The matrices are present after validation or reading; an object filled
     // by hand may lack the cross matrices, which then are derived.
     const Matrix none;

@@ -35,13 +35,15 @@ public:
     std::unique_ptr<BasePricer> create() const override;
     // The local-volatility Monte Carlo pricer's inputs with this pricer's own
     // parameter, and per underlying (ids ascending, as the surfaces) the
-    // Heston model filed in the calibration storage. The cross correlations
-    // are left 0 x 0, to be derived from the spot correlations.
+    // Heston model filed in the calibration storage, with the valuation date
+    // and the request. The cross correlations are left 0 x 0, to be derived
+    // from the spot correlations.
     std::shared_ptr<BasePricingData> getPricingData(CalibrationStorage& storage, const boost::posix_time::ptime& valDate,
                                                     std::shared_ptr<const BaseSpecification> spec,
                                                     const MarketDataManager& marketData,
                                                     const ParameterManager& parameters,
                                                     const std::shared_ptr<const PricingRequest>& request) const override;
+    // Converts the product with the data's past fixings and prices it.
     void priceImpl(PricingResults& results, const std::shared_ptr<const BasePricingData>& data) const override;
 
     // Simulates the product under the models. models, vols and fxVols are in
