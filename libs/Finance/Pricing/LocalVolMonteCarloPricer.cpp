@@ -32,11 +32,13 @@ using boost::posix_time::ptime;
 
 namespace {
 
-// The underlying ids of a specification, ascending.
+// The underlying ids of a specification, ascending. The empty id names no
+// underlying: a basket certificate keeps it beside its members' ids.
 std::vector<std::string> lvmcUnderlyingIds(const BaseSpecification& spec) {
     std::vector<std::string> ids;
     ids.reserve(spec.getUdlIds().size());
-    for (const auto& udl : spec.getUdlIds()) ids.push_back(udl.first);
+    for (const auto& udl : spec.getUdlIds())
+        if (!udl.first.empty()) ids.push_back(udl.first);
     return ids;
 }
 
