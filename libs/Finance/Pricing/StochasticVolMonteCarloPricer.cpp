@@ -46,7 +46,10 @@ std::shared_ptr<BasePricingData> StochasticVolMonteCarloPricer::getPricingData(
     // One calibrated Heston model per underlying, in the order of the
     // surfaces (ids ascending); the cross correlations stay 0 x 0 and are
     // derived from the spot correlations when pricing.
-    for (const auto& id : spec->getUdlIds()) data->models.push_back(storage.get(id.first, ModelType::HESTON));
+    // The empty id that a basket product keeps beside its members names no
+    // underlying and has no surface.
+    for (const auto& id : spec->getUdlIds())
+        if (!id.first.empty()) data->models.push_back(storage.get(id.first, ModelType::HESTON));
     data->valDate = valDate;
     data->pricingRequest = request;
     return data;

@@ -8,18 +8,30 @@
 
 #include <boost/date_time/posix_time/posix_time.hpp>
 
+#include "Finance/Configuration/IssuerDiscountMapping.h"
+#include "Finance/Definition/EquityUnderlying.h"
+#include "Finance/Interface/InMemoryInterface.h"
 #include "Finance/MarketData/EquityForwardCurve.h"
+#include "Finance/MarketData/FxForwardCurve.h"
 #include "Finance/Model/HestonModel.h"
 #include "Finance/Pricing/BasePricer.h"
 #include "Finance/Pricing/Black76PricingData.h"
+#include "Finance/Pricing/CalibrationStorage.h"
+#include "Finance/Pricing/MarketDataManager.h"
+#include "Finance/Pricing/ParameterManager.h"
+#include "Finance/Pricing/ProductPricingInformationMapping.h"
+#include "Finance/Pricing/SpotInterface.h"
 #include "Finance/Pricing/StochasticVolMonteCarloPricer.h"
 #include "Finance/Pricing/StochasticVolMonteCarloPricingData.h"
 #include "Finance/Specification/EuropeanVanillaSpecification.h"
+#include "Finance/Specification/MultiMemoryExpressSpecification.h"
+#include "Finance/Specification/PayoffStructure.h"
 #include "Finance/Specification/RainbowSpecification.h"
 #include "Numerics/Functions/GridFunction1D.h"
 #include "Numerics/Grid/Grid1D.h"
 #include "support/ArchiveRoundTrip.h"
 #include "support/ErrorText.h"
+#include "support/LogCapture.h"
 
 namespace {
 namespace StochasticVolMonteCarloPricerTestUnit {
@@ -308,6 +320,150 @@ TEST(StochasticVolMonteCarloPricer, RegisteredUnderItsName) {
     ASSERT_TRUE(pricer);
     EXPECT_EQ(pricer->getClassName(), "StochasticVolMonteCarloPricer");
     EXPECT_TRUE(dynamic_cast<StochasticVolMonteCarloPricer*>(pricer->create().get()));
+}
+
+// ---- gathering the pricing data from the managers ----
+
+class SvmcSpots : public SpotInterface {
+public:
+    double getReferenceSpot(const std::string& udl, const ptime&) const override {
+        return udl == "A" || udl == "B" ? 100.0 : -1.0;
+    }
+};
+
+// Equities A and B in EUR on flat surfaces, the issuer's discount curve, and
+// a calibration storage with a Heston model for each.
+struct SvmcStores {
+    std::shared_ptr<InMemoryInterface> mkt = std::make_shared<InMemoryInterface>(false);
+    std::shared_ptr<InMemoryInterface> env = std::make_shared<InMemoryInterface>(false);
+    std::shared_ptr<InMemoryInterface> models = std::make_shared<InMemoryInterface>(false);
+    SvmcStores() {
+        auto placeholder = std::make_shared<FxForwardCurve>(kVal, 1.0, nullptr, nullptr, nullptr);
+        mkt->addObject(std::make_shared<DiscountCurve>("EUR-IR", kVal, 0.02, DayCounter::Act365Fixed));
+        mkt->addObject(std::make_shared<DiscountCurve>("EUR-DSC", kVal, 0.025, DayCounter::Act365Fixed));
+        for (const char* id : {"A", "B"}) {
+            mkt->addObject(std::make_shared<VolatilitySurface>(std::string(id) + "-VOL", kVal, placeholder,
+                                                               DayCounter::Act365Fixed, 0.2));
+            auto equity = std::make_shared<EquityUnderlying>(id);
+            equity->setCurrency("EUR");
+            equity->irKey = "EUR-IR";
+            equity->volKey = std::string(id) + "-VOL";
+            env->addObject(equity);
+        }
+        env->addObject(std::make_shared<IssuerDiscountMapping>("ISS:EUR:SENIOR_UNSECURED", "EUR-DSC", ""));
+    }
+    MarketDataManager manager() const { return MarketDataManager(mkt, env, std::make_shared<SvmcSpots>(), kVal, false); }
+    CalibrationStorage storage(bool withB = true) const {
+        CalibrationStorage s(kVal, models);
+        s.add("A", std::const_pointer_cast<BaseModel>(hestonModel("", kA)));
+        if (withB) s.add("B", std::const_pointer_cast<BaseModel>(hestonModel("", kB)));
+        return s;
+    }
+};
+
+// A worst-of on the basket: 100 at expiry after a coupon chance in half a year.
+std::shared_ptr<MultiMemoryExpressSpecification> basketOf(const std::vector<std::string>& basket) {
+    using Kind = MultiMemoryExpressSpecification::UnderlyingType;
+    return std::make_shared<MultiMemoryExpressSpecification>(
+        "MME", "ISS", SecuritizationLevel::SENIOR_UNSECURED, Currency("EUR"), basket,
+        std::vector<double>(basket.size(), 0.01), Kind::WorstOf, kExpiry, std::make_shared<PayoffStructure>(100.0),
+        100.0, std::vector<double>{1.0}, true, 2.0, std::vector<double>{0.8}, true,
+        std::vector<ptime>{kVal + boost::gregorian::days(180)}, std::vector<ptime>{kVal + boost::gregorian::days(182)},
+        1.0, "", 0, 0, BaseSpecification::StringMap());
+}
+
+std::shared_ptr<const StochasticVolMonteCarloPricingData> gather(CalibrationStorage& storage,
+                                                                 const ParameterManager& pm,
+                                                                 const std::shared_ptr<const BaseSpecification>& spec,
+                                                                 const std::shared_ptr<const PricingRequest>& request) {
+    const SvmcStores stores;
+    const MarketDataManager mdm = stores.manager();
+    TessrinTest::LogCapture quiet(Zureduzad::ERROR);
+    return std::dynamic_pointer_cast<const StochasticVolMonteCarloPricingData>(
+        StochasticVolMonteCarloPricer().getPricingData(storage, kVal, spec, mdm, pm, request));
+}
+
+// The models come from the storage in the order of the surfaces (ids
+// ascending, whatever the basket's order), with the pricer's own parameter,
+// the valuation date and the request, so the data validates and prices.
+TEST(StochasticVolMonteCarloPricer, PricingDataFromTheManagers) {
+    const SvmcStores stores;
+    CalibrationStorage storage = stores.storage();
+    const ParameterManager pm;
+    const auto spec = basketOf({"B", "A"});
+    const auto request = std::make_shared<PricingRequest>();
+    const auto data = gather(storage, pm, spec, request);
+    ASSERT_TRUE(data);
+    EXPECT_EQ(data->pricer, "StochasticVolMonteCarloPricer");
+    EXPECT_EQ(data->valDate, kVal);
+    EXPECT_EQ(data->pricingRequest, request);
+    EXPECT_EQ(std::dynamic_pointer_cast<const BaseSpecification>(data->spec), spec);
+    ASSERT_EQ(data->vols.size(), 2u);
+    EXPECT_EQ(data->vols[0]->getObjectId(), "A-VOL");
+    EXPECT_EQ(data->vols[1]->getObjectId(), "B-VOL");
+    ASSERT_EQ(data->models.size(), 2u);
+    EXPECT_EQ(data->models[0]->getObjectId(), "HESTON_A");
+    EXPECT_EQ(data->models[1]->getObjectId(), "HESTON_B");
+    EXPECT_EQ(data->qtoCorrs, (std::vector<double>{0.0, 0.0}));
+    EXPECT_EQ(data->fxVols.size(), 2u);
+    ASSERT_TRUE(data->dsc);
+    EXPECT_EQ(data->dsc->getObjectId(), "EUR-DSC");
+    ASSERT_TRUE(data->corr);
+    EXPECT_EQ((*data->corr)(0, 1), 0.7);
+    ASSERT_TRUE(data->param);
+    EXPECT_EQ(data->param->getObjectId(), "MonteCarloPricingParameter_HESTON_MultiMemoryExpress");
+    EXPECT_EQ(data->sVCorrelations->size1(), 0u);
+    EXPECT_EQ(data->vVCorrelations->size1(), 0u);
+    EXPECT_FALSE(data->correlationModel);
+    EXPECT_NO_THROW(data->validate());
+}
+
+TEST(StochasticVolMonteCarloPricer, PricingDataRefusals) {
+    const SvmcStores stores;
+    const ParameterManager pm;
+    const auto request = std::make_shared<PricingRequest>();
+    CalibrationStorage storage = stores.storage();
+    // A product that does not convert into the rainbow description, and none.
+    const auto option = std::make_shared<EuropeanVanillaSpecification>(
+        "OPT", "ISS", SecuritizationLevel::SENIOR_UNSECURED, Currency("EUR"), "A", OptionType::Call, kExpiry, 100.0,
+        1.0, "", 0, 0, EuropeanVanillaSpecification::StringMap(), "EUROPEAN_PV");
+    EXPECT_RAISES(gather(storage, pm, nullptr, request),
+                  "Exception LocalVolMonteCarloPricer::price(): Unable to cast specification into rainbow "
+                  "specification!");
+    // No model for B in the storage: the storage's error passes through.
+    const SvmcStores fresh;
+    CalibrationStorage onlyA = fresh.storage(false);
+    EXPECT_RAISES_STARTING(gather(onlyA, pm, basketOf({"A", "B"}), request), "Exception");
+    // The parameter found for this pricer and product type is of another class.
+    pm.getParameterInterface()->addObject(std::make_shared<ProductPricingInformationMapping>(
+        "MonteCarloPricingParameter_DEFAULT", "LocalVolMonteCarloPricer", "EUROPEAN_PV"));
+    pm.getParameterInterface()->addObject(std::make_shared<ProductPricingInformationMapping>(
+        "PricingParameter_DEFAULT", "StochasticVolMonteCarloPricer", "EUROPEAN_PV"));
+    EXPECT_RAISES(gather(storage, pm, option, request), "Exception Cannot cast parameter to MonteCarloPricingParameter.");
+}
+
+// Through the framework once the product type is mapped to this pricer: the
+// price is that of the gathered data priced directly.
+TEST(StochasticVolMonteCarloPricer, PricesThroughTheFramework) {
+    const SvmcStores stores;
+    const MarketDataManager mdm = stores.manager();
+    ParameterManager pm;
+    pm.setPricerType("MULTI_MEMORY_EXPRESS", "StochasticVolMonteCarloPricer");
+    CalibrationStorage storage = stores.storage();
+    const auto spec = basketOf({"A", "B"});
+    const auto request = std::make_shared<PricingRequest>();
+    PricingResults results;
+    {
+        TessrinTest::LogCapture quiet(Zureduzad::ERROR);
+        BasePricer::price(results, storage, kVal, spec, mdm, pm, request);
+    }
+    EXPECT_EQ(results.getInsId(), "MME");
+    const auto price = results.getFull(PricingResults::PRICE, "", "");
+    EXPECT_GT(price.second, 0.0);
+    // Between the final 100 paid in a year and 102 paid in half a year.
+    EXPECT_GT(price.first, 100.0 * std::exp(-0.025));
+    EXPECT_LT(price.first, 102.0 * std::exp(-0.025 * 182.0 / 365.0));
+    EXPECT_EQ(priced(gather(storage, pm, spec, request)), price);
 }
 
 }  // namespace StochasticVolMonteCarloPricerTestUnit
