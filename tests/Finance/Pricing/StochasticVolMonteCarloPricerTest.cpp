@@ -10,6 +10,7 @@
 
 #include "Finance/Configuration/IssuerDiscountMapping.h"
 #include "Finance/Definition/EquityUnderlying.h"
+#include "Finance/Definition/FixingMap.h"
 #include "Finance/Interface/InMemoryInterface.h"
 #include "Finance/MarketData/EquityForwardCurve.h"
 #include "Finance/MarketData/FxForwardCurve.h"
@@ -464,6 +465,35 @@ TEST(StochasticVolMonteCarloPricer, PricesThroughTheFramework) {
     EXPECT_GT(price.first, 100.0 * std::exp(-0.025));
     EXPECT_LT(price.first, 102.0 * std::exp(-0.025 * 182.0 / 365.0));
     EXPECT_EQ(priced(gather(storage, pm, spec, request)), price);
+}
+
+// The data's past fixings reach the conversion. A worst performance of 1.04
+// on a date a month ago redeemed the certificate: nothing is left to pay.
+// Without the fixings the past date fires no barrier and the certificate
+// still pays.
+TEST(StochasticVolMonteCarloPricer, SeasonedProductUsesThePastFixings) {
+    using Kind = MultiMemoryExpressSpecification::UnderlyingType;
+    const ptime past = kVal - boost::gregorian::days(30);
+    const auto spec = std::make_shared<MultiMemoryExpressSpecification>(
+        "MME", "ISS", SecuritizationLevel::SENIOR_UNSECURED, Currency("EUR"), std::vector<std::string>{"A", "B"},
+        std::vector<double>{0.01, 0.01}, Kind::WorstOf, kExpiry, std::make_shared<PayoffStructure>(100.0), 100.0,
+        std::vector<double>{1.0, 1.0}, true, 2.0, std::vector<double>{0.8, 0.8}, true,
+        std::vector<ptime>{past, kVal + boost::gregorian::days(180)},
+        std::vector<ptime>{past + boost::gregorian::days(2), kVal + boost::gregorian::days(182)}, 1.0, "", 0, 0,
+        BaseSpecification::StringMap());
+    auto d = dataOf(spec, {100.0, 100.0}, {kA, kB}, 0.5, 2000);
+    const auto worstAt = [&](double b) {
+        FixingMap::Table table;
+        table["A"] = {{past}, {110.0}};
+        table["B"] = {{past}, {b}};
+        d->fixingMap_ = std::make_shared<FixingMap>(table);
+        return priced(d);
+    };
+    EXPECT_EQ(worstAt(104.0), PricingResults::ValueError(0.0, 0.0));
+    const auto paid = worstAt(90.0);
+    EXPECT_GT(paid.first, 90.0);
+    d->fixingMap_ = std::make_shared<FixingMap>();
+    EXPECT_GT(priced(d).first, 90.0);
 }
 
 }  // namespace StochasticVolMonteCarloPricerTestUnit
