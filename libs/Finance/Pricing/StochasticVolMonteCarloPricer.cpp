@@ -44,10 +44,9 @@ std::shared_ptr<BasePricingData> StochasticVolMonteCarloPricer::getPricingData(
     data->spec = common->spec;
     data->vols = common->vols;
     // One calibrated Heston model per underlying, in the order of the
-    // surfaces (ids ascending); the cross correlations stay 0 x 0 and are
-    // derived from the spot correlations when pricing.
-    // The empty id that a basket product keeps beside its members names no
-    // underlying and has no surface.
+    // surfaces (ids ascending; the empty id that a basket product keeps
+    // beside its members names no underlying). The cross correlations stay
+    // 0 x 0 and are derived from the spot correlations when pricing.
     for (const auto& id : spec->getUdlIds())
         if (!id.first.empty()) data->models.push_back(storage.get(id.first, ModelType::HESTON));
     data->valDate = valDate;
