@@ -1,10 +1,12 @@
-// The pricing data of the local- and stochastic-volatility Monte Carlo
-// pricers. The correlation matrices cross as nested lists through their
-// setters (and getCorrelations); the correlation model is an opaque handle,
-// the stochastic-volatility models travel as BaseModel proxies.
+// The pricing data of the Monte Carlo pricers. Local and stochastic
+// volatility: the correlation matrices cross as nested lists through their
+// setters (and getCorrelations), the correlation model is an opaque handle
+// and the stochastic-volatility models travel as BaseModel proxies. Asian
+// risk control: every member an attribute.
 %{
 #include <cmath>
 
+#include "Finance/Pricing/AsianRiskControlPricingData.h"
 #include "Finance/Pricing/LocalVolMonteCarloPricingData.h"
 #include "Finance/Pricing/StochasticVolMonteCarloPricingData.h"
 
@@ -65,20 +67,32 @@ swig_type_info* tessrinModelType() {
     return type;
 }
 
+// A proxy of the model, None for none.
+PyObject* tessrinModelOut(const std::shared_ptr<const Zureduzad::Finance::BaseModel>& model) {
+    if (!model) Py_RETURN_NONE;
+    return SWIG_NewPointerObj(
+        new std::shared_ptr<Zureduzad::Finance::BaseModel>(std::const_pointer_cast<Zureduzad::Finance::BaseModel>(model)),
+        tessrinModelType(), SWIG_POINTER_OWN);
+}
+
+// The model of a proxy, empty for None; anything else raises the error.
+std::shared_ptr<const Zureduzad::Finance::BaseModel> tessrinModelIn(PyObject* model, const std::string& error) {
+    if (model == Py_None) return nullptr;
+    void* raw = nullptr;
+    int newMemory = 0;
+    const int res = SWIG_ConvertPtrAndOwn(model, &raw, tessrinModelType(), 0, &newMemory);
+    if (!SWIG_IsOK(res)) ZUR_THROW(error);
+    auto* held = reinterpret_cast<std::shared_ptr<Zureduzad::Finance::BaseModel>*>(raw);
+    std::shared_ptr<const Zureduzad::Finance::BaseModel> kept = held ? *held : nullptr;
+    if (newMemory & SWIG_CAST_NEW_MEMORY) delete held;
+    return kept;
+}
+
 // The models as a tuple of BaseModel proxies, None for an empty entry.
 PyObject* tessrinModelsOut(const TessrinModelList& in) {
     PyObject* out = PyTuple_New(static_cast<Py_ssize_t>(in.size()));
-    for (std::size_t i = 0; i < in.size(); ++i) {
-        PyObject* item = Py_None;
-        if (in[i]) {
-            item = SWIG_NewPointerObj(new std::shared_ptr<Zureduzad::Finance::BaseModel>(
-                                          std::const_pointer_cast<Zureduzad::Finance::BaseModel>(in[i])),
-                                      tessrinModelType(), SWIG_POINTER_OWN);
-        } else {
-            Py_INCREF(Py_None);
-        }
-        PyTuple_SET_ITEM(out, static_cast<Py_ssize_t>(i), item);
-    }
+    for (std::size_t i = 0; i < in.size(); ++i)
+        PyTuple_SET_ITEM(out, static_cast<Py_ssize_t>(i), tessrinModelOut(in[i]));
     return out;
 }
 
@@ -91,19 +105,15 @@ TessrinModelList tessrinModelsIn(PyObject* seq) {
     for (Py_ssize_t i = 0; i < n; ++i) {
         PyObject* item = PySequence_GetItem(seq, i);
         if (!item) ZUR_THROW("models: entry " << i << " could not be read");
-        if (item == Py_None) {
-            out.push_back(nullptr);
+        std::shared_ptr<const Zureduzad::Finance::BaseModel> model;
+        try {
+            model = tessrinModelIn(item, "models: entry " + std::to_string(i) + " is no BaseModel");
+        } catch (...) {
             Py_DECREF(item);
-            continue;
+            throw;
         }
-        void* raw = nullptr;
-        int newMemory = 0;
-        const int res = SWIG_ConvertPtrAndOwn(item, &raw, tessrinModelType(), 0, &newMemory);
         Py_DECREF(item);
-        if (!SWIG_IsOK(res)) ZUR_THROW("models: entry " << i << " is no BaseModel");
-        auto* held = reinterpret_cast<std::shared_ptr<Zureduzad::Finance::BaseModel>*>(raw);
-        out.push_back(held ? *held : nullptr);
-        if (newMemory & SWIG_CAST_NEW_MEMORY) delete held;
+        out.push_back(model);
     }
     return out;
 }
@@ -130,6 +140,8 @@ std::shared_ptr<const Zureduzad::Numerics::LinearAlgebra::Matrix> tessrinSquareM
 
 // The numbers are read as a copy and set from any sequence.
 %naturalvar Zureduzad::Finance::LocalVolMonteCarloPricingData::qtoCorrs;
+%naturalvar Zureduzad::Finance::AsianRiskControlPricingData::spotFixings;
+%naturalvar Zureduzad::Finance::AsianRiskControlPricingData::indexFixings;
 
 namespace Zureduzad {
 namespace Finance {
@@ -189,12 +201,39 @@ public:
     }
 }
 
+class AsianRiskControlPricingData : public BasePricingData {
+public:
+    AsianRiskControlPricingData();
+    std::string getClassName() const;
+    std::shared_ptr<const AsianRiskControlSpecification> spec;
+    std::shared_ptr<const VolatilitySurface> vol;
+    std::shared_ptr<const DiscountCurve> dsc;
+    std::shared_ptr<const MonteCarloPricingParameter> param;
+    std::shared_ptr<const VolatilitySurface> fxVol;
+    double qtoCorr;
+    std::vector<double> spotFixings;
+    std::vector<double> indexFixings;
+    double lastWeight;
+    double currentRCI;
+};
+
+// The model's proxy class is declared after this fragment: the attribute
+// crosses through the run-time type (None for no model).
+%extend AsianRiskControlPricingData {
+    PyObject* model_get() const { return tessrinModelOut($self->model); }
+    void model_set(PyObject* model) {
+        $self->model = tessrinModelIn(model, "model must be a BaseModel or None");
+    }
+}
+
 }  // namespace Finance
 }  // namespace Zureduzad
 
 %pythoncode %{
 StochasticVolMonteCarloPricingData.models = property(StochasticVolMonteCarloPricingData.models_get,
                                                      StochasticVolMonteCarloPricingData.models_set)
+AsianRiskControlPricingData.model = property(AsianRiskControlPricingData.model_get,
+                                             AsianRiskControlPricingData.model_set)
 LocalVolMonteCarloPricingData.vols = property(LocalVolMonteCarloPricingData.vols_get,
                                               LocalVolMonteCarloPricingData.vols_set)
 LocalVolMonteCarloPricingData.fxVols = property(LocalVolMonteCarloPricingData.fxVols_get,

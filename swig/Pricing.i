@@ -3,6 +3,7 @@
 // keeps its parameter alive.
 %{
 #include "Finance/PathGeneration/PathGeneratorParameter.h"
+#include "Finance/Pricing/AsianRiskControlPricingData.h"
 #include "Finance/Pricing/BasePricingData.h"
 #include "Finance/Pricing/Black76PricingData.h"
 #include "Finance/Pricing/BondPricingData.h"
@@ -84,6 +85,7 @@ struct TessrinPricingDataPtr {
     }
     %tessrin_downcast_candidate(Zureduzad::Finance::LocalVolPdePricingData)
     %tessrin_downcast_candidate(Zureduzad::Finance::ComboPricingData)
+    %tessrin_downcast_candidate(Zureduzad::Finance::AsianRiskControlPricingData)
     %tessrin_downcast_candidate(Zureduzad::Finance::InflationLinkedBondPricingData)
     %tessrin_downcast_candidate(Zureduzad::Finance::BondPricingData)
     %tessrin_downcast_candidate(Zureduzad::Finance::CallableBondPdePricingData)
@@ -113,6 +115,8 @@ struct TessrinPricingDataPtr {
 // Declared with the Monte Carlo pricing fragment; named here for the pricing-data downcast.
 %shared_ptr(Zureduzad::Finance::LocalVolMonteCarloPricingData)
 %shared_ptr(Zureduzad::Finance::StochasticVolMonteCarloPricingData)
+// Declared with the Monte Carlo pricing fragment; named here for the pricing-data downcast.
+%shared_ptr(Zureduzad::Finance::AsianRiskControlPricingData)
 %shared_ptr(Zureduzad::Finance::PathGeneration::PathGeneratorParameter)
 %shared_ptr(Zureduzad::Finance::PricingParameter)
 %shared_ptr(Zureduzad::Finance::PdePricingParameter)

@@ -46,6 +46,9 @@
 #include "Finance/Pricing/LocalVolMonteCarloPricingData.h"
 #include "Finance/Pricing/StochasticVolMonteCarloPricingData.h"
 // -- end of local-volatility Monte Carlo pricing data --
+// -- Asian risk-control pricing data --
+#include "Finance/Pricing/AsianRiskControlPricingData.h"
+// -- end of Asian risk-control pricing data --
 
 // -- registrations --
 // -- cap --
@@ -101,6 +104,11 @@ CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::LocalVolMonteCarloPricingData
 CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::StochasticVolMonteCarloPricingData,
                                "Finance::StochasticVolMonteCarloPricingData")
 // -- end of stochastic-volatility Monte Carlo pricing data --
+// -- Asian risk-control pricing data --
+// Registered so that the dump written after a failed pricing holds the data.
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::AsianRiskControlPricingData,
+                               "Finance::AsianRiskControlPricingData")
+// -- end of Asian risk-control pricing data --
 
 namespace Zureduzad {
 namespace Finance {
