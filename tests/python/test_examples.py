@@ -21,3 +21,18 @@ def test_quickstart_runs(capsys):
                   "rho EUR_OIS", "theta", "american put", "vega, theta"):
         assert label in out
 
+
+
+def test_worst_of_autocallable_runs(capsys):
+    runpy.run_path(os.path.join(EXAMPLES, "worst_of_autocallable.py"), run_name="__main__")
+    out = capsys.readouterr().out
+    assert "pricing data     : LocalVolMonteCarloPricingData, quanto correlations [0.0, -0.3, 0.0]" in out
+    assert "price            : " in out and "(standard error " in out
+    names = ("DAX", "SPX", "SX5E")
+    for name in names:
+        assert "delta  %-11s:" % name in out
+        assert "vega   %-11s:" % name in out
+    # Every gamma and volga of the lower triangle, cross ones included.
+    for kind in ("gamma", "volga"):
+        labels = {line.split()[1] for line in out.splitlines() if line.startswith(kind)}
+        assert labels == {"DAX/DAX", "SPX/DAX", "SPX/SPX", "SX5E/DAX", "SX5E/SPX", "SX5E/SX5E"}, kind
