@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <random>
 #include <string>
@@ -59,6 +60,22 @@ PricingRequest greeksBenchRequest(bool delta, bool vega) {
     r.delta_ = r.crossGamma_ = delta;
     r.vega_ = r.crossVolga_ = vega;
     return r;
+}
+
+// The request of a 3-asset run of 1 (price), 19 (delta and cross gamma) or 37
+// (all sensitivities) scenarios.
+PricingRequest greeksBenchRequestFor(std::int64_t scenarios) {
+    return greeksBenchRequest(scenarios >= 19, scenarios >= 37);
+}
+
+// 50,000 paths, 365 steps per year, seed 3, on the given number of threads.
+MonteCarloPricingParameter greeksBenchYearOfDays(std::int64_t threads) {
+    MonteCarloPricingParameter param;
+    param.mcParam.numberOfSimulations = 50000;
+    param.mcParam.numberOfTimeStepsPerYear = 365;
+    param.mcParam.maxNumThreads = static_cast<std::uint64_t>(threads);
+    param.mcParam.rngSeed = 3;
+    return param;
 }
 
 struct GreeksBenchScenarios {
@@ -122,13 +139,8 @@ BENCHMARK(BM_EquityGreeksFromMoments)->DenseRange(1, 5)->Unit(benchmark::kMicros
 // (1, 19, 37) and threads.
 void BM_EquityGreeksWorstOfSimulation(benchmark::State& state) {
     const GreeksBenchMarket market(3);
-    const int scenarios = static_cast<int>(state.range(0));
-    MonteCarloPricingParameter param;
-    param.mcParam.numberOfSimulations = 50000;
-    param.mcParam.numberOfTimeStepsPerYear = 365;
-    param.mcParam.maxNumThreads = static_cast<std::uint64_t>(state.range(1));
-    param.mcParam.rngSeed = 3;
-    const PricingRequest request = greeksBenchRequest(scenarios >= 19, scenarios >= 37);
+    const MonteCarloPricingParameter param = greeksBenchYearOfDays(state.range(1));
+    const PricingRequest request = greeksBenchRequestFor(state.range(0));
     for (auto _ : state) {
         GreeksBenchScenarios built;
         greeksBenchBuild(built, market, request, param);
@@ -178,13 +190,8 @@ void BM_LocalVolMonteCarloPricerWorstOf(benchmark::State& state) {
     const GreeksBenchMarket market(3);
     const auto spec = greeksBenchAutocallable(market);
     const auto dsc = std::make_shared<const DiscountCurve>("DSC", kGreeksBenchVal, 0.02, DayCounter::Act365Fixed);
-    const int scenarios = static_cast<int>(state.range(0));
-    MonteCarloPricingParameter param;
-    param.mcParam.numberOfSimulations = 50000;
-    param.mcParam.numberOfTimeStepsPerYear = 365;
-    param.mcParam.maxNumThreads = static_cast<std::uint64_t>(state.range(1));
-    param.mcParam.rngSeed = 3;
-    const PricingRequest request = greeksBenchRequest(scenarios >= 19, scenarios >= 37);
+    const MonteCarloPricingParameter param = greeksBenchYearOfDays(state.range(1));
+    const PricingRequest request = greeksBenchRequestFor(state.range(0));
     const std::vector<double> noQuanto(3, 0.0);
     const EquityGreeksScenarios::Surfaces noFx(3);
     for (auto _ : state) {
