@@ -3,6 +3,9 @@ by the framework, prices and sensitivities of a worst-of autocallable, a
 European call against Black-Scholes, and repeatable results."""
 import json
 import math
+import os
+import subprocess
+import sys
 
 import pytest
 
@@ -180,3 +183,33 @@ def test_european_call_against_black_scholes():
         value, error = table[key]
         assert abs(value - exact) < 3.0 * error, key
     assert results.getDelta1D() == table["DELTA__U__"][0]
+
+
+def test_two_runs_give_bit_identical_results(tmp_path):
+    """The worst-of with its sensitivities, priced in two separate processes
+    with the same seed and thread count, gives the same numbers to the bit."""
+    script = tmp_path / "run.py"
+    script.write_text(
+        "import sys, json\n"
+        "sys.path[:0] = %r\n"
+        "import test_lv_monte_carlo_pricer as t\n"
+        "import tessrin_swig as ts\n"
+        "data = t.ts.LocalVolMonteCarloPricingData()\n"
+        "data.valDate = t.VAL\n"
+        "data.pricingRequest = t.sensitivities()\n"
+        "data.spec = t.autocallable().convertIntoRainbowSpecification()\n"
+        "curve = t.flat_curve('IR', 0.02)\n"
+        "data.vols = [ts.VolatilitySurface(n, t.VAL, ts.EquityForwardCurve(t.VAL, t.SPOTS[n], curve), 'Act365Fixed',\n"
+        "                                  ts.VolatilityParametrizationFlat(0.25)) for n in ('A', 'B', 'Q')]\n"
+        "data.qtoCorrs = [0.0] * 3\n"
+        "data.fxVols = [None] * 3\n"
+        "data.dsc = curve\n"
+        "data.setCorrelations([[1.0, 0.5, 0.5], [0.5, 1.0, 0.5], [0.5, 0.5, 1.0]])\n"
+        "data.param = t.mc_parameter(paths=2000, threads=3, seed=17)\n"
+        "print(json.dumps({k: [v[0].hex(), v[1].hex()] for k, v in t.entries(ts.BasePricer.price(data)).items()}))\n"
+        % ([os.path.dirname(os.path.abspath(__file__))] + [p for p in sys.path if p],))
+    runs = [subprocess.run([sys.executable, str(script)], capture_output=True, text=True, check=True).stdout
+            for _ in range(2)]
+    first = json.loads(runs[0])
+    assert {k.split("__")[0] for k in first} >= {"PRICE", "DELTA", "GAMMA", "VEGA", "VOLGA"}
+    assert runs[0] == runs[1]
