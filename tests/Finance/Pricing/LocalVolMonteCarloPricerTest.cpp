@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include <boost/date_time/posix_time/posix_time.hpp>
@@ -348,6 +349,38 @@ TEST(LocalVolMonteCarloPricer, PricingRefusals) {
     data = handData(call(100.0), {"UDL"}, 0.0, mcParameter(100), PricingRequest());
     data->qtoCorrs = {0.0, 0.0};
     EXPECT_RAISES(priced(data), "Exception Number of quanto correlations must equal the number of fx vols.");
+}
+
+namespace {
+// A product that converts into the rainbow description of another product.
+class ConvertsInto : public BaseSpecification, public LocalVolMonteCarloSpecification {
+public:
+    explicit ConvertsInto(std::shared_ptr<RainbowSpecification> into) : into_(std::move(into)) {
+        objId_ = "ODD";
+        udlIds_["UDL"] = "";
+    }
+    std::string getClassName() const override { return "ConvertsInto"; }
+    std::shared_ptr<RainbowSpecification> convertIntoRainbowSpecification(
+        const std::shared_ptr<const FixingTable>&) const override {
+        return into_;
+    }
+
+private:
+    std::shared_ptr<RainbowSpecification> into_;
+};
+}  // namespace
+
+// A conversion that gives no description, or one on other underlyings, is
+// refused before anything is simulated.
+TEST(LocalVolMonteCarloPricer, ConversionsThatCannotBePriced) {
+    auto data = handData(std::make_shared<ConvertsInto>(nullptr), {"UDL"}, 0.0, mcParameter(100), PricingRequest());
+    EXPECT_RAISES(priced(data), "Exception LocalVolMonteCarloPricer::priceImpl(): the conversion of ODD into a rainbow "
+                                "specification gave none");
+    data->spec = std::make_shared<ConvertsInto>(call(100.0, 1.0, "OTHER")->convertIntoRainbowSpecification(nullptr));
+    EXPECT_RAISES(priced(data), "Exception LocalVolMonteCarloPricer::priceImpl(): the rainbow specification of ODD is "
+                                "on other underlyings than the product");
+    data->spec = std::make_shared<ConvertsInto>(call(100.0)->convertIntoRainbowSpecification(nullptr));
+    EXPECT_GT(priced(data).getPrice(), 0.0);
 }
 
 // A European call under a flat volatility: the price, delta, gamma and vega
