@@ -20,6 +20,7 @@
 #include "Finance/MarketData/EquityForwardCurve.h"
 #include "Finance/MarketData/FxForwardCurve.h"
 #include "Finance/Model/CorrelationModelConstant.h"
+#include "Finance/Model/CorrelationModelLocalPairwise.h"
 #include "Finance/Pricing/BasePricer.h"
 #include "Finance/Pricing/CalibrationStorage.h"
 #include "Finance/Pricing/LocalVolMonteCarloPricer.h"
@@ -492,6 +493,51 @@ TEST(LocalVolMonteCarloPricer, CorrelationModelOfTheDataIsUsed) {
     const auto independent = handData(spec, {"A", "B", "C"}, 0.0, mcParameter(2000), PricingRequest());
     EXPECT_EQ(priced(withModel).getResults(), priced(withMatrix).getResults());
     EXPECT_NE(priced(withModel).getPrice(), priced(independent).getPrice());
+}
+
+// A pairwise local-correlation model between a base matrix of 0.5 and a
+// worst-case matrix of 0 correlates as the constant model of 0.5 when its
+// function weighs the base fully and as that of 0 when it weighs the worst
+// case fully: price, deltas and vegas agree within three standard errors of
+// their difference (the scenario builder bumps the local model for them).
+TEST(LocalVolMonteCarloPricer, LocalCorrelationModelOfConstantCorrelation) {
+    PricingRequest request;
+    request.delta_ = request.vega_ = true;
+    const auto param = mcParameter(8000, 2, 21);
+    param->spotShift = param->volShift = 0.01;
+    const std::vector<std::string> ids{"A", "B", "C"};
+    auto agree = [](const PricingResults::ValueError& a, const PricingResults::ValueError& b) {
+        return std::fabs(a.first - b.first) <= 3.0 * std::hypot(a.second, b.second);
+    };
+    std::map<double, double> prices;
+    for (double weight : {1.0, 0.0}) {
+        SCOPED_TRACE(weight);
+        const double rho = 0.5 * weight;
+        const auto constant = priced(handData(quarterlyAutocallable(), ids, rho, param, request));
+        auto local = std::make_shared<CorrelationModelLocalPairwise>(
+            *correlation(3, 0.5), *correlation(3, 0.0), ids,
+            Zureduzad::Numerics::Grid::Grid1D(std::vector<double>{0.5, 1.5}), std::vector<double>(3, 100.0));
+        local->addLocalCorrelationFunction(0.0, Matrix(2, 2, weight));
+        auto data = handData(quarterlyAutocallable(), ids, 0.5, param, request);
+        data->correlationModel = local;
+        PricingResults withLocal;
+        {
+            TessrinTest::LogCapture quiet(Zureduzad::ERROR);
+            testing::internal::CaptureStdout();
+            withLocal = priced(data);
+            testing::internal::GetCapturedStdout();
+        }
+        prices[weight] = withLocal.getPrice();
+        EXPECT_TRUE(agree(entry(withLocal, PricingResults::PRICE, ""), entry(constant, PricingResults::PRICE, "")));
+        for (const auto& id : ids) {
+            EXPECT_TRUE(agree(entry(withLocal, PricingResults::DELTA, id), entry(constant, PricingResults::DELTA, id)))
+                << id;
+            EXPECT_TRUE(agree(entry(withLocal, PricingResults::VEGA, id), entry(constant, PricingResults::VEGA, id)))
+                << id;
+        }
+    }
+    // The data's matrix (0.5) is not what correlates the paths.
+    EXPECT_GT(std::fabs(prices[1.0] - prices[0.0]), 0.1);
 }
 
 // The worst-of autocallable with every sensitivity: the keys the request asks
