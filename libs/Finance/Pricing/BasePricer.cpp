@@ -7,6 +7,7 @@
 #include "Finance/Definition/Currency.h"
 #include "Finance/Definition/FixingMap.h"
 #include "Finance/Pricing/AnalyticCapPricer.h"
+#include "Finance/Pricing/AsianRiskControlMonteCarloPricer.h"
 #include "Finance/Pricing/Black76Pricer.h"
 #include "Finance/Pricing/BondPricer.h"
 #include "Finance/Pricing/CallableBondPdePricer.h"
@@ -47,6 +48,7 @@ BasePricer::PricerFactory::PricerFactory() {
     add("InflationLinkedBondPricer", std::make_unique<InflationLinkedBondPricer>());
     add("CallableBondPdePricer", std::make_unique<CallableBondPdePricer>());
     add("LocalVolMonteCarloPricer", std::make_unique<LocalVolMonteCarloPricer>());
+    add("AsianRiskControlMonteCarloPricer", std::make_unique<AsianRiskControlMonteCarloPricer>());
 }
 
 BasePricer::PricerFactory::~PricerFactory() { ZUR_LOG(DEBUG) << "~PricerFactory"; }
