@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include <boost/date_time/posix_time/posix_time.hpp>
@@ -19,6 +20,7 @@
 #include "Finance/MarketData/EquityForwardCurve.h"
 #include "Finance/MarketData/FxForwardCurve.h"
 #include "Finance/Model/CorrelationModelConstant.h"
+#include "Finance/Model/CorrelationModelLocalPairwise.h"
 #include "Finance/Pricing/BasePricer.h"
 #include "Finance/Pricing/CalibrationStorage.h"
 #include "Finance/Pricing/LocalVolMonteCarloPricer.h"
@@ -350,6 +352,38 @@ TEST(LocalVolMonteCarloPricer, PricingRefusals) {
     EXPECT_RAISES(priced(data), "Exception Number of quanto correlations must equal the number of fx vols.");
 }
 
+namespace {
+// A product that converts into the rainbow description of another product.
+class ConvertsInto : public BaseSpecification, public LocalVolMonteCarloSpecification {
+public:
+    explicit ConvertsInto(std::shared_ptr<RainbowSpecification> into) : into_(std::move(into)) {
+        objId_ = "ODD";
+        udlIds_["UDL"] = "";
+    }
+    std::string getClassName() const override { return "ConvertsInto"; }
+    std::shared_ptr<RainbowSpecification> convertIntoRainbowSpecification(
+        const std::shared_ptr<const FixingTable>&) const override {
+        return into_;
+    }
+
+private:
+    std::shared_ptr<RainbowSpecification> into_;
+};
+}  // namespace
+
+// A conversion that gives no description, or one on other underlyings, is
+// refused before anything is simulated.
+TEST(LocalVolMonteCarloPricer, ConversionsThatCannotBePriced) {
+    auto data = handData(std::make_shared<ConvertsInto>(nullptr), {"UDL"}, 0.0, mcParameter(100), PricingRequest());
+    EXPECT_RAISES(priced(data), "Exception LocalVolMonteCarloPricer::priceImpl(): the conversion of ODD into a rainbow "
+                                "specification gave none");
+    data->spec = std::make_shared<ConvertsInto>(call(100.0, 1.0, "OTHER")->convertIntoRainbowSpecification(nullptr));
+    EXPECT_RAISES(priced(data), "Exception LocalVolMonteCarloPricer::priceImpl(): the rainbow specification of ODD is "
+                                "on other underlyings than the product");
+    data->spec = std::make_shared<ConvertsInto>(call(100.0)->convertIntoRainbowSpecification(nullptr));
+    EXPECT_GT(priced(data).getPrice(), 0.0);
+}
+
 // A European call under a flat volatility: the price, delta, gamma and vega
 // agree with the Black-Scholes closed form within three standard errors; the
 // results carry spot and forward, and PRICE equals CLEAN_PRICE.
@@ -459,6 +493,51 @@ TEST(LocalVolMonteCarloPricer, CorrelationModelOfTheDataIsUsed) {
     const auto independent = handData(spec, {"A", "B", "C"}, 0.0, mcParameter(2000), PricingRequest());
     EXPECT_EQ(priced(withModel).getResults(), priced(withMatrix).getResults());
     EXPECT_NE(priced(withModel).getPrice(), priced(independent).getPrice());
+}
+
+// A pairwise local-correlation model between a base matrix of 0.5 and a
+// worst-case matrix of 0 correlates as the constant model of 0.5 when its
+// function weighs the base fully and as that of 0 when it weighs the worst
+// case fully: price, deltas and vegas agree within three standard errors of
+// their difference (the scenario builder bumps the local model for them).
+TEST(LocalVolMonteCarloPricer, LocalCorrelationModelOfConstantCorrelation) {
+    PricingRequest request;
+    request.delta_ = request.vega_ = true;
+    const auto param = mcParameter(8000, 2, 21);
+    param->spotShift = param->volShift = 0.01;
+    const std::vector<std::string> ids{"A", "B", "C"};
+    auto agree = [](const PricingResults::ValueError& a, const PricingResults::ValueError& b) {
+        return std::fabs(a.first - b.first) <= 3.0 * std::hypot(a.second, b.second);
+    };
+    std::map<double, double> prices;
+    for (double weight : {1.0, 0.0}) {
+        SCOPED_TRACE(weight);
+        const double rho = 0.5 * weight;
+        const auto constant = priced(handData(quarterlyAutocallable(), ids, rho, param, request));
+        auto local = std::make_shared<CorrelationModelLocalPairwise>(
+            *correlation(3, 0.5), *correlation(3, 0.0), ids,
+            Zureduzad::Numerics::Grid::Grid1D(std::vector<double>{0.5, 1.5}), std::vector<double>(3, 100.0));
+        local->addLocalCorrelationFunction(0.0, Matrix(2, 2, weight));
+        auto data = handData(quarterlyAutocallable(), ids, 0.5, param, request);
+        data->correlationModel = local;
+        PricingResults withLocal;
+        {
+            TessrinTest::LogCapture quiet(Zureduzad::ERROR);
+            testing::internal::CaptureStdout();
+            withLocal = priced(data);
+            testing::internal::GetCapturedStdout();
+        }
+        prices[weight] = withLocal.getPrice();
+        EXPECT_TRUE(agree(entry(withLocal, PricingResults::PRICE, ""), entry(constant, PricingResults::PRICE, "")));
+        for (const auto& id : ids) {
+            EXPECT_TRUE(agree(entry(withLocal, PricingResults::DELTA, id), entry(constant, PricingResults::DELTA, id)))
+                << id;
+            EXPECT_TRUE(agree(entry(withLocal, PricingResults::VEGA, id), entry(constant, PricingResults::VEGA, id)))
+                << id;
+        }
+    }
+    // The data's matrix (0.5) is not what correlates the paths.
+    EXPECT_GT(std::fabs(prices[1.0] - prices[0.0]), 0.1);
 }
 
 // The worst-of autocallable with every sensitivity: the keys the request asks
