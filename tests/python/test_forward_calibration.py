@@ -230,3 +230,80 @@ def test_full_calibrate_of_a_forward_request_without_market_gives_the_empty_resu
     result = ts.BaseCalibrator.calibrate(REF, request, mdm, ts.ParameterManager(), ts.CalibrationStorage())
     assert type(result) is ts.CalibrationResult
     assert result.getObjectId() == "CalibResult_DEFAULT"
+
+
+class Spots(ts.SpotInterface):
+    def __init__(self, spots):
+        super().__init__()
+        self.spots = spots
+
+    def getReferenceSpot(self, udlKey, timeStamp):
+        return self.spots.get(udlKey, -1.0)
+
+
+def road_market(tmp_path):
+    """UDL1 (EUR) with its option quotes and EURUSD with its forward points;
+    EUR discounting at 2%, USD at 1%."""
+    mkt = ts.InMemoryInterface(False)
+    env = ts.InMemoryInterface(False)
+    mkt.addObject(flat("EUR-OIS", RATE))
+    mkt.addObject(flat("USD-OIS", 0.01))
+    mkt.addObject(equity_table(tmp_path))
+    mkt.addObject(fx_table(tmp_path))
+    env.addObject(ts.DefaultCurrencyMapping("DefaultDiscountMapping_DEFAULT", {"EUR": "EUR-OIS", "USD": "USD-OIS"}))
+    env.addObject(ts.IrUnderlying("EUR-OIS", "EUR-OIS", "A", "Act360", "ModifiedFollowing"))
+    env.addObject(ts.IrUnderlying("USD-OIS", "USD-OIS", "A", "Act360", "ModifiedFollowing"))
+    eq = ts.EquityUnderlying("UDL1")
+    eq.setCurrency("EUR")
+    eq.irKey = "EUR-OIS"
+    env.addObject(eq)
+    fx = ts.FxUnderlying("EURUSD")
+    fx.setCurrency("USD")
+    fx.setBaseCurrency("EUR")
+    fx.quoteCurrIrKey = "USD-OIS"
+    fx.baseCurrIrKey = "EUR-OIS"
+    env.addObject(fx)
+    spots = Spots({"UDL1": SPOT})
+    params = ts.InMemoryInterface(False)
+    p = ts.ForwardCalibratorParameter()
+    p.maxIter = 11
+    params.addObject(p)
+    return dict(mdm=ts.MarketDataManager(mkt, env, spots, REF), pm=ts.ParameterManager(params),
+                store=ts.CalibrationStorage(), spots=spots)
+
+
+def test_requests_run_the_whole_road(tmp_path, monkeypatch):
+    road = road_market(tmp_path)
+    monkeypatch.chdir(tmp_path)
+    equity = ts.ForwardCalibrationRequest("REQ_EQ")
+    equity.udlId, equity.quoteTableId, equity.targetId = "UDL1", "UDL1_QUOTES", "UDL1_CAL"
+    equity.paramId = "ForwardCalibratorParameter_DEFAULT"
+    data = ts.BaseCalibrator.getCalibrationData(REF, equity, road["mdm"], road["pm"], road["store"])
+    assert type(data) is ts.ForwardCalibrationData
+    assert data.calibrator == "ForwardCalibrator"
+    assert data.param.maxIter == 11
+    assert data.fwdCurve.getClassName() == "EquityForwardCurve"
+    assert data.dsc.getObjectId() == "EUR-OIS"
+    result = ts.BaseCalibrator.calibrate(REF, equity, road["mdm"], road["pm"], road["store"])
+    assert type(result) is ts.ForwardCalibrationResult
+    for y, m, d in EXPIRIES:
+        t = yf(REF, at(y, m, d))
+        assert result.fwd.value(REF, at(y, m, d)) == pytest.approx(true_forward(t), rel=1e-12)
+
+    # A currency pair: forward points against the quote currency's curve;
+    # a request without a parameter id takes the default settings.
+    fx = ts.ForwardCalibrationRequest("REQ_FX")
+    fx.udlId, fx.quoteTableId, fx.targetId = "EURUSD", "EURUSD_FWD", "EURUSD_CAL"
+    data = ts.BaseCalibrator.getCalibrationData(REF, fx, road["mdm"], road["pm"], road["store"])
+    assert data.fwdCurve is None
+    assert data.dsc.getObjectId() == "USD-OIS"
+    assert data.param.getObjectId() == "ForwardCalibratorParameter_DEFAULT"
+    result = ts.BaseCalibrator.calibrate(REF, fx, road["mdm"], road["pm"], road["store"])
+    assert type(result) is ts.ForwardCalibrationResult
+    text, bid, ask = FX_ROWS[-1]
+    assert result.fwd.value(REF, at(2022, 1, 4)) == pytest.approx(1.1 + 0.5 * (bid + ask), abs=1.1e-5)
+
+    # A parameter id the store does not hold: the road's empty result, nothing dumped.
+    equity.paramId = "NO_SUCH_PARAM"
+    result = ts.BaseCalibrator.calibrate(REF, equity, road["mdm"], road["pm"], road["store"])
+    assert type(result) is ts.CalibrationResult
