@@ -72,8 +72,10 @@ std::pair<double, double> forwardBracket(const std::function<double(double)>& mo
             return true;
         }
     };
-    // The upper end: a factor whose forward reaches the target.
-    double hi = guess + 0.5, lo = guess - 0.5;
+    // The guess ignores the dividends, which only lower the forward: it is
+    // the lower end unless the dividends exceed the forward there. The upper
+    // end: a factor whose forward reaches the target.
+    double hi = guess + 0.5, lo = guess;
     bool evaluable = true;
     while (below(hi, evaluable)) {
         if (evaluable) lo = hi;
@@ -173,7 +175,7 @@ std::shared_ptr<ForwardCalibrationResult> calibrateEquity(const ptime& valDate, 
             trial.back() = std::exp(logFactor);
             return forwardWith(trial)->value(valDate, f.expiry);
         };
-        // A first guess that ignores the dividends, then a bracket around it.
+        // A first guess that ignores the dividends, then a bracket from it.
         const double guess = std::log(f.forward * dfOrOne(fwdCurve.getIR(), valDate, f.expiry) *
                                       dfOrOne(fwdCurve.getSC(), valDate, f.expiry) / spot);
         const std::pair<double, double> bracket = forwardBracket(modelForward, f.forward, guess);

@@ -192,6 +192,20 @@ TEST_F(ForwardCalibration, CashDividendsStayAndTheBorrowCurveIsImplied) {
         EXPECT_NEAR(result->fwd->value(kValDate, T) / truth->value(kValDate, T), 1.0, 1e-12);
         EXPECT_NEAR(result->bc->value(kValDate, T), std::exp(-kBorrow * yearsTo(T)), 1e-12);
     }
+
+    // A dividend of 2900 on a spot of 3200: the first guess, which ignores
+    // it, has no forward, and the search works up from there.
+    const auto bigDiv = std::make_shared<F::DividendTable>("BIG", kValDate, std::vector<ptime>{at(2021, 2, 1)},
+                                                           std::vector<double>{0.0}, std::vector<double>{2900.0},
+                                                           std::vector<double>{1.0}, std::vector<ptime>{at(2021, 2, 1)});
+    const auto bigTruth = curve(flat("BC_TRUE", kBorrow), bigDiv);
+    const std::vector<double> lowStrikes{200, 260, 300, 340, 400};
+    const auto bigQuotes = table(blackRows(*bigTruth, {expiries[0], expiries[1]}, lowStrikes));
+    const auto big = F::ForwardCalibrator::calibrate(kValDate, "BIG_CAL", bigQuotes, dsc, curve(nullptr, bigDiv), param);
+    for (const ptime& T : {expiries[0], expiries[1]}) {
+        EXPECT_NEAR(big->fwd->value(kValDate, T) / bigTruth->value(kValDate, T), 1.0, 1e-12);
+        EXPECT_NEAR(big->bc->value(kValDate, T), std::exp(-kBorrow * yearsTo(T)), 1e-12);
+    }
 }
 
 TEST_F(ForwardCalibration, OnlyStrikesNearTheMoneyCount) {
