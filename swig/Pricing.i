@@ -360,3 +360,5 @@ void MonteCarloPricingParameter_setMcParam(const std::shared_ptr<MonteCarloPrici
 MonteCarloPricingParameter.mcParam = property(MonteCarloPricingParameter_mcParamOf,
                                               MonteCarloPricingParameter_setMcParam)
 %}
+
+%template(vectorBlack76PricingData) std::vector<std::shared_ptr<Zureduzad::Finance::Black76PricingData> >;
