@@ -414,8 +414,7 @@ MODULE_FUNCTIONS = [
 # each arrives (a class that exists and is still listed here fails).
 STILL_TO_BE_BUILT = {
     "AsianRiskControlPricingData", "StochasticVolMonteCarloPricingData",
-    "ForwardCalibrationData", "ForwardCalibrationRequest", "ForwardCalibrationResult", "ForwardCalibrator",
-    "ForwardCalibratorParameter", "VolatilityCalibrationData", "VolatilityCalibrationRequest",
+    "VolatilityCalibrationData", "VolatilityCalibrationRequest",
     "VolatilityCalibrationResult", "VolatilityCalibrator",
 }
 
