@@ -8,14 +8,14 @@
 
 #include <cereal/cereal.hpp>
 #include <cereal/types/base_class.hpp>
-#include <cereal/types/string.hpp>
 
 #include "Finance/Calibration/CalibrationRequest.h"
+#include "Finance/Calibration/ForwardCalibrationIds.h"
 
 namespace Zureduzad {
 namespace Finance {
 
-class ForwardCalibrationDatabaseRequest : public CalibrationRequest {
+class ForwardCalibrationDatabaseRequest : public CalibrationRequest, public ForwardCalibrationIds {
 public:
     // The id "CalibRequest_DEFAULT", calibration type FWD, empty ids.
     ForwardCalibrationDatabaseRequest();
@@ -25,15 +25,10 @@ public:
     std::string getClassName() const override;
     Utilities::ObjectType::Enum getObjectType() const override;  // FWD_CALIB_REQUEST
 
-    std::string udlId;
-    std::string quoteTableId;
-    std::string targetId;
-    std::string paramId;
-
     template <class Archive>
     void serialize(Archive& ar, const std::uint32_t /*version*/) {
-        ar(cereal::make_nvp("CalibrationRequest", cereal::base_class<CalibrationRequest>(this)), CEREAL_NVP(udlId),
-           CEREAL_NVP(quoteTableId), CEREAL_NVP(targetId), CEREAL_NVP(paramId));
+        ar(cereal::make_nvp("CalibrationRequest", cereal::base_class<CalibrationRequest>(this)));
+        serializeIds(ar);
     }
 };
 

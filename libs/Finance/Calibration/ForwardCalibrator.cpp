@@ -10,8 +10,7 @@
 #include <boost/date_time/posix_time/posix_time.hpp>
 
 #include "Finance/Calibration/ForwardCalibrationData.h"
-#include "Finance/Calibration/ForwardCalibrationDatabaseRequest.h"
-#include "Finance/Calibration/ForwardCalibrationRequest.h"
+#include "Finance/Calibration/ForwardCalibrationIds.h"
 #include "Finance/Calibration/YieldCurveBootstrapper.h"
 #include "Finance/Definition/DayCounter.h"
 #include "Finance/MarketData/EquityForwardCurve.h"
@@ -34,16 +33,10 @@ using boost::posix_time::to_iso_string;
 namespace {
 
 // The ids of either form of forward calibration request.
-struct ForwardRequestIds {
-    std::string udlId, quoteTableId, targetId, paramId;
-};
-
-ForwardRequestIds forwardRequestIdsOf(const std::shared_ptr<const CalibrationRequest>& request) {
-    if (const auto* r = dynamic_cast<const ForwardCalibrationRequest*>(request.get()))
-        return ForwardRequestIds{r->udlId, r->quoteTableId, r->targetId, r->paramId};
-    if (const auto* r = dynamic_cast<const ForwardCalibrationDatabaseRequest*>(request.get()))
-        return ForwardRequestIds{r->udlId, r->quoteTableId, r->targetId, r->paramId};
-    ZUR_THROW("Cannot cast calibration request to forward calibration request.");
+const ForwardCalibrationIds& forwardRequestIdsOf(const std::shared_ptr<const CalibrationRequest>& request) {
+    const auto* ids = dynamic_cast<const ForwardCalibrationIds*>(request.get());
+    if (!ids) ZUR_THROW("Cannot cast calibration request to forward calibration request.");
+    return *ids;
 }
 
 // The log borrow factor at a node is searched within this distance of its
@@ -241,7 +234,7 @@ std::shared_ptr<BaseCalibrationData> ForwardCalibrator::getCalibrationData(
     CalibrationStorage&, const ptime& calibDate, const MarketDataManager& mktData, const ParameterManager& param,
     const std::shared_ptr<const CalibrationRequest>& calibRequest,
     const std::shared_ptr<const SpecificationManager>&) const {
-    const ForwardRequestIds ids = forwardRequestIdsOf(calibRequest);
+    const ForwardCalibrationIds& ids = forwardRequestIdsOf(calibRequest);
     auto data = std::make_shared<ForwardCalibrationData>();
     data->calDate = calibDate;
     data->targetId = ids.targetId;

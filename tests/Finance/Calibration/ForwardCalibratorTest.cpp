@@ -17,10 +17,17 @@
 #include "Finance/Calibration/ForwardCalibrationResult.h"
 #include "Finance/Calibration/ForwardCalibrator.h"
 #include "Finance/Calibration/ForwardCalibratorParameter.h"
+#include "Finance/Calibration/HullWhiteCalibrationData.h"
+#include "Finance/Calibration/HullWhiteCalibrationRequest.h"
 #include "Finance/MarketData/DividendTable.h"
 #include "Finance/MarketData/EquityForwardCurve.h"
 #include "Finance/MarketData/FxForwardCurve.h"
 #include "Finance/MarketData/QuoteTableFixtures.h"
+#include "Finance/Interface/InMemoryInterface.h"
+#include "Finance/Pricing/CalibrationStorage.h"
+#include "Finance/Pricing/MarketDataManager.h"
+#include "Finance/Pricing/ParameterManager.h"
+#include "Finance/Pricing/SpotInterface.h"
 #include "support/ErrorText.h"
 #include "support/LogCapture.h"
 #include "Utilities/JsonArchive.h"
@@ -428,6 +435,39 @@ TEST_F(ForwardCalibration, DataValidatesPersistsAndReplaysThroughTheRoad) {
     EXPECT_EQ(copy->fwd->value(kValDate, expiries[2]), replay->fwd->value(kValDate, expiries[2]));
     // The copied forward uses the copied borrow curve: written once, shared again.
     EXPECT_EQ(copy->fwd->getBC(), copy->bc);
+}
+
+class NoSpots : public F::SpotInterface {
+public:
+    double getReferenceSpot(const std::string&, const ptime&) const override { return -1.0; }
+};
+
+TEST(ForwardCalibratorGathering, ReadsTheIdsOfEitherRequest) {
+    const F::ForwardCalibrator calibrator;
+    EXPECT_EQ(calibrator.getClassName(), "ForwardCalibrator");
+    EXPECT_EQ(calibrator.create()->getClassName(), "ForwardCalibrator");
+    F::MarketDataManager market(std::make_shared<F::InMemoryInterface>(false),
+                                std::make_shared<F::InMemoryInterface>(false), std::make_shared<NoSpots>(), kValDate);
+    F::ParameterManager parameters;
+    F::CalibrationStorage storage;
+    const auto gather = [&](const std::shared_ptr<const F::CalibrationRequest>& request) {
+        calibrator.getCalibrationData(storage, kValDate, market, parameters, request, nullptr);
+    };
+    // Both request classes reach the market, which does not know the underlying.
+    auto request = std::make_shared<F::ForwardCalibrationRequest>("R1");
+    request->udlId = "UDL_FROM_REQUEST";
+    auto stored = std::make_shared<F::ForwardCalibrationDatabaseRequest>("R2");
+    stored->udlId = "UDL_FROM_STORE";
+    for (const auto& r : std::vector<std::pair<std::shared_ptr<const F::CalibrationRequest>, std::string> >{
+             {request, "UDL_FROM_REQUEST"}, {stored, "UDL_FROM_STORE"}}) {
+        const std::string error = TessrinTest::quietErrorOf([&] { gather(r.first); });
+        EXPECT_NE(error.find("No object with id " + r.second + " and object type UNDERLYING"), std::string::npos) << error;
+    }
+    // Another request class is refused.
+    const auto other = std::make_shared<F::HullWhiteCalibrationRequest>();
+    EXPECT_RAISES(gather(other), "Exception Cannot cast calibration request to forward calibration request.");
+    EXPECT_RAISES(calibrator.calibrateImpl(std::make_shared<F::HullWhiteCalibrationData>()),
+                  "Exception Cannot cast calibration data to forward calibration data.");
 }
 
 }  // namespace ForwardCalibratorTestUnit
