@@ -19,6 +19,9 @@
 
 namespace Zureduzad {
 namespace Finance {
+namespace PathGeneration {
+class UniversalPairLocalCorrelationGaussianGenerator;
+}
 namespace MonteCarlo {
 
 class UniversalPairLocalCorrelationCalibrationPricingFunction {
@@ -115,6 +118,99 @@ public:
     // G[a L + c] - G[c L + a] = 0 (a < c); count is their number.
     static void addSymmetryConstraints(Matrix& A2, std::vector<double>& b2, std::uint64_t& count, const Matrix& A,
                                        const std::vector<double>& b, std::uint64_t L);
+    // Positivity checks of the local correlation matrices and variance
+    // diagnostics along the paths. The generator supplies the base and
+    // worst-case correlations corr0 and corr1, the moneyness references F,
+    // the moneyness grid and the correlation functions of its steps.
+    typedef PathGeneration::UniversalPairLocalCorrelationGaussianGenerator Generator;
+
+    // Where the repair reports of computeMinimalvectors go: files
+    // "LOCILLEGAL_%04d.dat" in `folder`, written only while the log level
+    // admits FILE_OUTPUT. `counter` numbers them for one calibration; a name
+    // that is already taken is skipped, never written over. A report that
+    // cannot be written is logged and the check goes on.
+    struct RepairReportFiles {
+        std::string folder;
+        std::uint64_t counter = 0;
+    };
+
+    // Tests the correlation matrix of every stride-th path (path r stride,
+    // r < paths / stride) built from the grid values beta (L x L, row-major)
+    // and stores the unit eigenvector of its smallest eigenvalue, the
+    // minimal vector, in row (r stride) / rowStride of minimalVectors (a
+    // rowStride of 0 means stride, so row r; otherwise stride must be a
+    // multiple of rowStride, so that the row of path p is always p /
+    // rowStride). A minimalVectors of neither paths rows nor n columns
+    // becomes a zero paths x n matrix; otherwise it must have n columns and
+    // the rows written. Returns the worst relative minimal eigenvalue
+    // lambda_min / max(lambda_max, 1e-10), capped above at 0. With a
+    // non-empty label it prints the label, the number of failing paths, the
+    // sum and the worst of their relative minimal eigenvalues, and hands the
+    // repair report (paths / stride rows: sum of moneyness, relative minimal
+    // eigenvalue, norms of the diagonal and of the whole repair, relative
+    // change of the equally weighted basket variance) to `reports`.
+    static double computeMinimalvectors(Matrix& minimalVectors, const std::vector<double>& beta, std::uint64_t L,
+                                        const Matrix& states, const Generator& generator, std::uint64_t stride,
+                                        const std::string& label, std::uint64_t rowStride = 0,
+                                        RepairReportFiles* reports = nullptr);
+    // Tests every path of n constituents with its own row of moneyness
+    // scales (paths x n) under the grid values beta; row p of minimalVectors
+    // receives path p's minimal vector. Prints one summary line.
+    static void checkCorrelationMatrices(Matrix& minimalVectors, const std::vector<double>& beta, std::uint64_t L,
+                                         const Matrix& states, const Matrix& moneynessScales,
+                                         const Generator& generator, std::uint64_t n);
+    // The relative shifts s for which 1 - s (1 - c) stays within [-1, 1]
+    // (minimal, maximal) or [0, 1] (maximal non-negative) for every
+    // off-diagonal c of the square matrix, and the average off-diagonal c.
+    static void minimalMaximalCorrelationShift(double& minimalShift, double& maximalShift,
+                                               double& maximalNonNegativeShift, double& averageCorrelation,
+                                               const Matrix& correlation);
+    // instantaneous[p] = z^T C z with z_j = spot_j sqrt(variance_j)
+    // weight[p][j] and C the generator's correlation of path p at its current
+    // step (corr0 at step 0); total[p] += instantaneous[p] dt.
+    static void updateSimulatedIndexTotalLocalVariances(Matrix& total, Matrix& instantaneous, const Matrix& states,
+                                                        const Matrix& moneynessScales, const Matrix& weights,
+                                                        double dt, const Generator& generator);
+    // instantaneous[p] = (sigma(I_p) I_p)^2 with sigma the local volatility
+    // of row timeIndex interpolated linearly on the strike grid (flat
+    // outside); total[p] += instantaneous[p] dt.
+    static void updateIndexTotalLocalVariances(Matrix& total, Matrix& instantaneous,
+                                               const std::vector<double>& indexValues, const Grid1D& strikes,
+                                               const Matrix& localVols, std::uint64_t timeIndex, double dt);
+
+    // Rows that make path variances affine in the grid values G: for a vector
+    // z per path, z^T rho(G) z = u_B + q G with u_A = z^T A z, u_B = z^T B z,
+    // u_D = z^T z and q[a L + b] = sum_ij (A_ij - B_ij) z_i z_j phi_a(m_i)
+    // phi_b(m_j), m_i = spot_i / F_i (A = corr0, B = corr1, n = rows of A).
+
+    // One row per sampled path r (path r stride, r < paths / stride) for z =
+    // row r of Z (one value per constituent).
+    static void buildZandMZ(Matrix& ZAZ, Matrix& ZBZ, Matrix& ZZ, Matrix& MZ, const Matrix& Z, const Matrix& states,
+                            const Matrix& A, const Matrix& B, const std::vector<double>& F, const Grid1D& moneynessGrid,
+                            std::uint64_t stride);
+    // One row per path for the index diffusion z_j = (spot_j - dividends_j)
+    // weight[p][j] sqrt(variance_j).
+    static void buildUandM(Matrix& UA, Matrix& UB, Matrix& UD, Matrix& M, const Matrix& states,
+                           const std::vector<double>& dividends, const Matrix& weights, const Matrix& A,
+                           const Matrix& B, const std::vector<double>& F, const Grid1D& moneynessGrid);
+    // u_B and q of buildUandM by direct evaluation of every hat function.
+    static void buildUandM_slow(Matrix& UB, Matrix& M, const Matrix& states, const std::vector<double>& dividends,
+                                const Matrix& weights, const Matrix& A, const Matrix& B, const std::vector<double>& F,
+                                const Grid1D& moneynessGrid);
+    // The rows of buildUandM averaged over the paths by the hat kernels of
+    // the strike grid at the index values (row k: sum_p psi_k(I_p) row_p /
+    // mass[k], zero where mass[k] is at most 1e-10); mass[k] = sum_p
+    // psi_k(I_p), unnormalised.
+    static void buildPUandPM(Matrix& PUA, Matrix& PUB, Matrix& PUD, Matrix& PM, std::vector<double>& mass,
+                             const Matrix& states, const std::vector<double>& dividends, const Matrix& weights,
+                             const Matrix& A, const Matrix& B, const std::vector<double>& F,
+                             const Grid1D& moneynessGrid, const Grid1D& strikes,
+                             const std::vector<double>& indexValues);
+    // P[k][j] = phi_k(x_j) / sum_j phi_k(x_j) (rows of zero sum stay zero).
+    static void computeP(Matrix& P, const Grid1D& grid, const std::vector<double>& x);
+    // P Q without forming P, and the kernel mass of every node.
+    static void multiplyPxQ(Matrix& PQ, std::vector<double>& mass, const Grid1D& grid, const std::vector<double>& x,
+                            const Matrix& Q);
 };
 
 }  // namespace MonteCarlo
