@@ -8,14 +8,25 @@
 #include <iostream>
 #include <limits>
 #include <sstream>
+#include <system_error>
 
+#include <boost/date_time/posix_time/posix_time.hpp>
+#include <boost/random/mersenne_twister.hpp>
+
+#include "Finance/Definition/DayCounter.h"
+#include "Finance/MarketData/ForwardCurve.h"
+#include "Finance/MarketData/VolatilitySurface.h"
+#include "Finance/Model/CorrelationModelLocalPairwise.h"
+#include "Finance/Model/LocalVolParametersFromImpliedVol.h"
 #include "Finance/Specification/OptionType.h"
 #include "Finance/Utils/BlackScholesEuropean.h"
 #include "Finance/PathGeneration/UniversalPairLocalCorrelationGaussianGenerator.h"
 #include "Finance/Utils/BuehlerUtils.h"
 #include "Numerics/Interpolation/InterpolationLinear1D.h"
+#include "Numerics/LinearAlgebra/Matrix.h"
 #include "Numerics/LinearAlgebra/MatrixIO.h"
 #include "Numerics/LinearAlgebra/ProjectToCorrelation.h"
+#include "Numerics/Optimization/LinearQuadraticProgramming.h"
 #include "Utilities/DumpFile.h"
 #include "Utilities/Exception.h"
 #include "Utilities/Log.h"
@@ -120,19 +131,41 @@ void UniversalPairLocalCorrelationCalibrationPricingFunction::computeSimulatedIn
                 "Error: the index forward " << forward << " is not above its dividends " << dividends);
     const double shift = simulatedForward - forward;
     const double n = static_cast<double>(indexValues.size());
-    std::vector<double> result(strikes.size());
-    for (std::size_t k = 0; k < strikes.size(); ++k) {
+    const std::size_t K = strikes.size();
+    std::vector<double> result(K, 0.0);
+    std::vector<bool> usable(K, false);
+    for (std::size_t k = 0; k < K; ++k) {
         const double strike = strikes[k];
         double payoff = 0.0;
         for (double value : indexValues) payoff += std::max(value - shift - strike, 0.0);
-        const double price = payoff / n;
+        const double price = payoff / n / (forward - dividends);
         const double xStrike = Buehler::computeXStrike(strike, forward, dividends);
-        result[k] = BlackScholes::calcImpliedVol(price / (forward - dividends), xStrike, expiry, 1.0, 1.0,
-                                                 OptionType::Call, 0.001);
+        // Only a price strictly between those of the solver's volatility
+        // range has an implied volatility; a deep strike's price is its
+        // intrinsic value or 0 up to rounding.
+        if (!(xStrike > 0.0) || !(expiry > 0.0)) continue;
+        const double lowest = BlackScholes::calcEuropeanPrice(xStrike, expiry, 1.0, 1.0, 0.01, OptionType::Call);
+        const double highest = BlackScholes::calcEuropeanPrice(xStrike, expiry, 1.0, 1.0, 3.5, OptionType::Call);
+        if (!(price > lowest && price < highest)) continue;
+        result[k] = BlackScholes::calcImpliedVol(price, xStrike, expiry, 1.0, 1.0, OptionType::Call, 0.001);
+        usable[k] = true;
     }
+    std::size_t firstUsable = 0;
+    while (firstUsable < K && !usable[firstUsable]) ++firstUsable;
+    if (firstUsable == K) {
+        vols.swap(result);
+        first = K > 0 ? K : 1;
+        last = 0;
+        return;
+    }
+    std::size_t lastUsable = K - 1;
+    while (!usable[lastUsable]) --lastUsable;
+    for (std::size_t k = 0; k < firstUsable; ++k) result[k] = result[firstUsable];
+    for (std::size_t k = firstUsable + 1; k < K; ++k)
+        if (!usable[k]) result[k] = result[k - 1];
     vols.swap(result);
-    first = 0;
-    last = strikes.size() < 2 ? 0 : strikes.size() - 1;
+    first = firstUsable;
+    last = lastUsable;
 }
 
 void UniversalPairLocalCorrelationCalibrationPricingFunction::computeDefectImpliedVariance(
@@ -933,6 +966,640 @@ void UniversalPairLocalCorrelationCalibrationPricingFunction::multiplyPxQ(Matrix
         }
     }
     normaliseLocalCorrelationKernelRows(mass, {&PQ});
+}
+
+
+// ---------------------------------------------------------------------------
+// The calibration object: set-up, debug data files and the per-step fit.
+
+namespace {
+
+typedef UniversalPairLocalCorrelationCalibrationPricingFunction LocalCorrelationFit;
+
+// Restores the format of a stream (precision, flags) when the scope ends,
+// also through an error.
+class LocalCorrelationStreamFormatGuard {
+public:
+    explicit LocalCorrelationStreamFormatGuard(std::ostream& os) : os_(os), precision_(os.precision()), flags_(os.flags()) {}
+    ~LocalCorrelationStreamFormatGuard() {
+        os_.precision(precision_);
+        os_.flags(flags_);
+    }
+    LocalCorrelationStreamFormatGuard(const LocalCorrelationStreamFormatGuard&) = delete;
+    LocalCorrelationStreamFormatGuard& operator=(const LocalCorrelationStreamFormatGuard&) = delete;
+
+private:
+    std::ostream& os_;
+    std::streamsize precision_;
+    std::ios_base::fmtflags flags_;
+};
+
+// The points exp(x_i) of a grid uniform in log from lower to upper.
+LocalCorrelationFit::Grid1D localCorrelationLogUniformGrid(std::uint64_t points, double lower, double upper) {
+    const Numerics::Grid::Grid1D logGrid(points, std::log(lower), std::log(upper));
+    std::vector<double> nodes(points);
+    for (std::size_t i = 0; i < points; ++i) nodes[i] = std::exp(logGrid[i]);
+    if (points > 0) {  // the ends exactly, without the rounding of exp(log(.))
+        nodes.front() = lower;
+        nodes.back() = upper;
+    }
+    return Numerics::Grid::Grid1D(nodes);
+}
+
+void checkLocalCorrelationFitParameters(const LocalCorrelationFit::Parameters& p) {
+    const auto finite = [](double x) { return std::isfinite(x); };
+    ZUR_REQUIRE(finite(p.minMoneyness) && finite(p.maxMoneyness) && p.minMoneyness > 0.0 &&
+                    p.minMoneyness < p.maxMoneyness,
+                "Error: the moneyness grid needs 0 < minMoneyness < maxMoneyness, found " << p.minMoneyness << " and "
+                                                                                           << p.maxMoneyness);
+    ZUR_REQUIRE(p.numMoneynessPoints >= 2 && p.numMoneynessPoints <= 1000,
+                "Error: numMoneynessPoints " << p.numMoneynessPoints << " must lie between 2 and 1000");
+    ZUR_REQUIRE(finite(p.minStrikeFactor) && finite(p.maxStrikeFactor) && p.minStrikeFactor > 0.0 &&
+                    p.minStrikeFactor < p.maxStrikeFactor,
+                "Error: the strike grid needs 0 < minStrikeFactor < maxStrikeFactor, found "
+                    << p.minStrikeFactor << " and " << p.maxStrikeFactor);
+    // The index local volatility takes second differences along the strikes.
+    ZUR_REQUIRE(p.numStrikePoints >= 3, "Error: numStrikePoints " << p.numStrikePoints << " must be at least 3");
+    ZUR_REQUIRE(finite(p.lowerBound) && finite(p.upperBound) && p.lowerBound <= p.upperBound,
+                "Error: the bounds of the fit need lowerBound <= upperBound, found " << p.lowerBound << " and "
+                                                                                     << p.upperBound);
+    ZUR_REQUIRE(finite(p.penaltyWeight) && p.penaltyWeight >= 0.0,
+                "Error: penaltyWeight " << p.penaltyWeight << " must be finite and not negative");
+    ZUR_REQUIRE(finite(p.fittingWeightExponent),
+                "Error: fittingWeightExponent " << p.fittingWeightExponent << " must be finite");
+    ZUR_REQUIRE(finite(p.averagingDecay) && p.averagingDecay >= 0.0,
+                "Error: averagingDecay " << p.averagingDecay << " must be finite and not negative");
+    ZUR_REQUIRE(finite(p.defectWeight), "Error: defectWeight " << p.defectWeight << " must be finite");
+    ZUR_REQUIRE(p.pathStride >= 1, "Error: pathStride must be at least 1");
+    // Rows of the minimal vectors belong to the paths r pathStride; the
+    // corrective checks must test only such paths.
+    ZUR_REQUIRE(p.iterationPathStride >= p.pathStride && p.iterationPathStride % p.pathStride == 0,
+                "Error: iterationPathStride " << p.iterationPathStride << " must be a multiple of pathStride "
+                                              << p.pathStride);
+    ZUR_REQUIRE(finite(p.priorWeight) && p.priorWeight >= 0.0,
+                "Error: priorWeight " << p.priorWeight << " must be finite and not negative");
+    ZUR_REQUIRE(finite(p.maxDefectAveraging) && p.maxDefectAveraging >= 1.0,
+                "Error: maxDefectAveraging " << p.maxDefectAveraging << " must be at least 1");
+}
+
+// "%04d" of a number.
+std::string localCorrelationFileNumber(const char* stem, std::uint64_t number) {
+    char name[64];
+    std::snprintf(name, sizeof name, "%s_%04llu.dat", stem, static_cast<unsigned long long>(number));
+    return name;
+}
+
+// A number as "%.*g" with 17 significant digits.
+std::string localCorrelationExactText(double x) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*g", 17, x);
+    return text;
+}
+
+// Raises unless x solves the programme's constraints: finite, within the
+// bounds and on the feasible side of every row (up to rounding). The
+// solver reports an infeasible programme only by leaving its last iterate.
+void checkLocalCorrelationProgrammeSolution(std::int32_t status, const std::vector<double>& x,
+                                            const LocalCorrelationFit::Matrix& A, const std::vector<double>& b,
+                                            const std::vector<double>& lower, const std::vector<double>& upper,
+                                            std::size_t timeIndex) {
+    ZUR_REQUIRE(status == 0, "Error: the quadratic programme at time index " << timeIndex << " failed with status "
+                                                                             << status);
+    ZUR_REQUIRE(Numerics::LinearAlgebra::allFinite(x), "Error: the quadratic programme at time index "
+                                                           << timeIndex << " failed with status " << status
+                                                           << ": its solution is not finite");
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        const double tolerance = 1e-7 * (1.0 + std::fabs(x[i]));
+        ZUR_REQUIRE(x[i] >= lower[i] - tolerance && x[i] <= upper[i] + tolerance,
+                    "Error: the quadratic programme at time index "
+                        << timeIndex << " failed with status " << status
+                        << ": the constraints are infeasible, the solution " << x[i] << " of unknown " << i
+                        << " lies outside [" << lower[i] << ", " << upper[i] << "]");
+    }
+    for (std::size_t r = 0; r < A.size1(); ++r) {
+        double value = b[r], scale = std::fabs(b[r]);
+        for (std::size_t c = 0; c < A.size2(); ++c) {
+            value += A(r, c) * x[c];
+            scale += std::fabs(A(r, c) * x[c]);
+        }
+        ZUR_REQUIRE(value >= -1e-5 * (1.0 + scale),
+                    "Error: the quadratic programme at time index "
+                        << timeIndex << " failed with status " << status
+                        << ": the constraints are infeasible, row " << r << " is violated by " << -value);
+    }
+}
+
+}  // namespace
+
+UniversalPairLocalCorrelationCalibrationPricingFunction::UniversalPairLocalCorrelationCalibrationPricingFunction(
+    const boost::posix_time::ptime& valDate, const std::shared_ptr<const DayCounter>& dayCounter,
+    const std::string&, const std::vector<std::string>& constituents, const std::vector<double>& weights,
+    bool performanceBasket, double, const std::shared_ptr<const VolatilitySurface>& indexVolSurface,
+    const std::vector<std::shared_ptr<const VolatilitySurface> >& constituentVolSurfaces, const Parameters& params,
+    const Matrix& correlation, const std::vector<double>& F, std::uint64_t numberOfPaths)
+    : PricingFunction(valDate, dayCounter),
+      constituents_(constituents),
+      weights_(weights),
+      performanceBasket_(performanceBasket),
+      params_(params),
+      indexVolSurface_(indexVolSurface),
+      constituentVolSurfaces_(constituentVolSurfaces) {
+    ZUR_REQUIRE(dayCounter_, "Error: the calibration needs a day counter");
+    ZUR_REQUIRE(indexVolSurface_ && indexVolSurface_->getForwardCurve(),
+                "Error: the calibration needs an index volatility surface with a forward curve");
+    const std::size_t n = weights_.size();
+    ZUR_REQUIRE(n > 0, "Error: the index needs at least one constituent weight");
+    ZUR_REQUIRE(constituents_.size() == n && constituentVolSurfaces_.size() == n && F.size() == n &&
+                    correlation.size1() == n && correlation.size2() == n,
+                "Error: " << n << " weights need as many constituents (" << constituents_.size() << "), surfaces ("
+                          << constituentVolSurfaces_.size() << "), references F (" << F.size()
+                          << ") and an n x n correlation matrix (" << correlation.size1() << " x "
+                          << correlation.size2() << ")");
+    for (std::size_t i = 0; i < n; ++i) {
+        ZUR_REQUIRE(constituentVolSurfaces_[i] && constituentVolSurfaces_[i]->getForwardCurve(),
+                    "Error: constituent " << i << " has no volatility surface with a forward curve");
+        ZUR_REQUIRE(std::isfinite(weights_[i]), "Error: the weight of constituent " << i << " is not finite");
+        ZUR_REQUIRE(std::isfinite(F[i]) && F[i] > 0.0,
+                    "Error: the moneyness reference of constituent " << i << " must be positive, found " << F[i]);
+    }
+    ZUR_REQUIRE(numberOfPaths > 0, "Error: the calibration needs at least one path");
+    checkLocalCorrelationFitParameters(params_);
+
+    const Grid1D moneyness =
+        localCorrelationLogUniformGrid(params_.numMoneynessPoints, params_.minMoneyness, params_.maxMoneyness);
+    const std::size_t L = moneyness.size();
+    generator_ = std::make_shared<Generator>(correlation, Matrix(n, n, 1.0), F, moneyness, Matrix(L, L, 1.0), false,
+                                             1);
+    const double spot = indexVolSurface_->getForwardCurve()->getRefSpot();
+    ZUR_REQUIRE(std::isfinite(spot) && spot > 0.0, "Error: the index spot must be positive, found " << spot);
+    strikeGrid_ = localCorrelationLogUniformGrid(params_.numStrikePoints, params_.minStrikeFactor * spot,
+                                                 params_.maxStrikeFactor * spot);
+    varianceDefect_.assign(strikeGrid_.size(), 0.0);
+    averagedSpots_ = std::make_shared<Matrix>(numberOfPaths, n, 0.0);
+    generator_->setPathMoneynessScales(averagedSpots_);
+    computePenaltyMatrix(penaltyMatrix_, moneyness, params_.penaltyType);
+    writeDebugFile_("moneynessGrid.dat", [&moneyness](std::ostream& os) {
+        Numerics::LinearAlgebra::writeMatlab(os, moneyness.getGridPoints(), false);
+    });
+}
+
+UniversalPairLocalCorrelationCalibrationPricingFunction::~UniversalPairLocalCorrelationCalibrationPricingFunction() =
+    default;
+
+const UniversalPairLocalCorrelationCalibrationPricingFunction::Grid1D&
+UniversalPairLocalCorrelationCalibrationPricingFunction::moneynessGrid() const {
+    return generator_->moneynessGrid();
+}
+
+bool UniversalPairLocalCorrelationCalibrationPricingFunction::debugFilesOn_() const {
+    return !params_.debugFolder.empty() && Log<Output2FILE>::messageLevel_ >= FILE_OUTPUT;
+}
+
+void UniversalPairLocalCorrelationCalibrationPricingFunction::writeDebugFile_(
+    const std::string& fileName, const std::function<void(std::ostream&)>& writer) {
+    if (!debugFilesOn_()) return;
+    const std::string path = (std::filesystem::path(params_.debugFolder) / fileName).string();
+    std::error_code error;
+    const bool taken = std::filesystem::exists(std::filesystem::symlink_status(path, error));
+    if (taken && writtenDebugFiles_.count(path) == 0) {
+        ZUR_LOG(ERROR) << "The local correlation debug file '" << path
+                       << "' exists already; it is left as it is and not written";
+        return;
+    }
+    const bool written = Utilities::DumpFile::write(path, "The local correlation debug data", [&writer] {
+        std::ostringstream text;
+        writer(text);
+        return text.str();
+    });
+    if (written) writtenDebugFiles_.insert(path);
+}
+
+void UniversalPairLocalCorrelationCalibrationPricingFunction::initialize(
+    const Matrix& state, const Grid1D& timeGrid, const std::vector<std::size_t>&,
+    const std::vector<std::vector<std::string> >& descriptions, const std::vector<std::size_t>& pathRangeBounds) {
+    ZUR_REQUIRE(!pathRangeBounds.empty(), "Error: the path ranges are empty");
+    const std::size_t N = pathRangeBounds.back();
+    ZUR_REQUIRE(state.size1() == N, "Error: #paths " << N << " != #rows of the state " << state.size1());
+    ZUR_REQUIRE(timeGrid.size() > 0, "Error: the time grid is empty");
+    const std::size_t n = weights_.size();
+    const std::size_t T = timeGrid.size(), K = strikeGrid_.size();
+    const std::shared_ptr<const ForwardCurve>& curve = indexVolSurface_->getForwardCurve();
+
+    // The averaged spots first: a path generator of another path count is
+    // refused before anything is computed.
+    const std::shared_ptr<Matrix> averaged = generator_->getPathMoneynessScales();
+    ZUR_REQUIRE(averaged, "Error: the generator has no matrix for averaged spots");
+    ZUR_REQUIRE(averaged->size1() == N,
+                "Matrix for averaged spots has wrong size1 " << averaged->size1() << " should be " << N);
+    ZUR_REQUIRE(averaged->size2() == n,
+                "Matrix for averaged spots has wrong size2 " << averaged->size2() << " should be " << n);
+
+    Matrix localVol;
+    LocalVolParametersFromImpliedVol(valDate_, dayCounter_, indexVolSurface_)
+        .computeLocalVolatilitySminusDdivS(localVol, timeGrid, strikeGrid_, curve, true);
+
+    std::vector<double> forwards, dividends;
+    curve->value(forwards, valDate_, dayCounter_, timeGrid);
+    curve->discountedFutureCashDivs(dividends, valDate_, dayCounter_, timeGrid);
+    std::vector<std::vector<double> > constituentDividends(T, std::vector<double>(n, 0.0));
+    for (std::size_t i = 0; i < n; ++i) {
+        std::vector<double> values;
+        constituentVolSurfaces_[i]->getForwardCurve()->discountedFutureCashDivs(values, valDate_, dayCounter_,
+                                                                                timeGrid);
+        for (std::size_t k = 0; k < T; ++k) constituentDividends[k][i] = values[k];
+    }
+
+    Matrix impliedVol(T, K, 0.0), callPrices(T, K, 0.0);
+    for (std::size_t k = 0; k < T; ++k) {
+        const boost::posix_time::ptime date = dayCounter_->date(valDate_, timeGrid[k]);
+        for (std::size_t j = 0; j < K; ++j) {
+            const double X = Buehler::computeXStrike(strikeGrid_[j], forwards[k], dividends[k]);
+            if (X > 0.0) {
+                const double vol = indexVolSurface_->calcImpliedVol(valDate_, date, X);
+                impliedVol(k, j) = vol;
+                callPrices(k, j) = BlackScholes::calcEuropeanPrice(X, timeGrid[k], 1.0, 1.0, vol, OptionType::Call);
+            } else {
+                // No volatility of a non-positive x-strike: the call is its intrinsic value.
+                impliedVol(k, j) = std::numeric_limits<double>::quiet_NaN();
+                callPrices(k, j) = 1.0 - X;
+            }
+        }
+        // A strike at or below the dividends borrows the volatility of the
+        // lowest strike that has one.
+        std::size_t firstPositive = 0;
+        while (firstPositive < K && std::isnan(impliedVol(k, firstPositive))) ++firstPositive;
+        for (std::size_t j = 0; j < firstPositive; ++j)
+            impliedVol(k, j) = firstPositive < K ? impliedVol(k, firstPositive) : 0.0;
+    }
+    std::vector<std::vector<double> > density(T, std::vector<double>(K, 0.0));
+    for (std::size_t k = 0; k < T && K > 2; ++k) {
+        for (std::size_t j = 1; j + 1 < K; ++j) {
+            const double right = (callPrices(k, j + 1) - callPrices(k, j)) / (strikeGrid_[j + 1] - strikeGrid_[j]);
+            const double left = (callPrices(k, j) - callPrices(k, j - 1)) / (strikeGrid_[j] - strikeGrid_[j - 1]);
+            density[k][j] = (right - left) / ((strikeGrid_[j + 1] - strikeGrid_[j - 1]) * 0.5);
+        }
+        density[k][0] = density[k][1];
+        density[k][K - 1] = density[k][K - 2];
+    }
+
+    // Standard normal draws in Box-Muller pairs from MT19937 (seed 5489); one
+    // draw per path and weight, kept for the first path of each block.
+    const std::size_t stride = params_.pathStride;
+    Matrix minimal(N / stride, n, 0.0);
+    boost::random::mt19937 engine;  // default seed 5489
+    const double scale = 1.0 / 4294967296.0;
+    bool pending = false;
+    double second = 0.0;
+    const auto nextNormal = [&]() {
+        if (pending) {
+            pending = false;
+            return second;
+        }
+        const double u1 = engine() * scale;
+        const double u2 = engine() * scale;
+        const double r = std::sqrt(-2.0 * std::log(1.0 - u2));
+        second = r * std::sin(2.0 * M_PI * u1);
+        pending = true;
+        return r * std::cos(2.0 * M_PI * u1);
+    };
+    for (std::size_t p = 0; p < N; ++p)
+        for (std::size_t c = 0; c < n; ++c) {
+            const double z = nextNormal();
+            if (p % stride == 0 && p / stride < minimal.size1()) minimal(p / stride, c) = z;
+        }
+
+    Matrix pathWeights(N, n);
+    for (std::size_t p = 0; p < N; ++p)
+        for (std::size_t c = 0; c < n; ++c) pathWeights(p, c) = weights_[c];
+
+    // Everything computed: take it over.
+    timeGrid_ = timeGrid.getGridPoints();
+    processDescriptions_ = descriptions;
+    pathRangeBounds_ = pathRangeBounds;
+    numberOfSimulations_ = N;
+    results_.assign(N, 0.0);
+    indexLocalVol_.swap(localVol);
+    indexForwards_.swap(forwards);
+    indexDividends_.swap(dividends);
+    constituentDividends_.swap(constituentDividends);
+    indexImpliedVol_.swap(impliedVol);
+    indexCallPrices_.swap(callPrices);
+    indexDensity_.swap(density);
+    minimalVectors_.swap(minimal);
+    pathWeights_.swap(pathWeights);
+    simulatedImpliedVols_ = Matrix(T, K, 0.0);
+    averagedSpots_ = averaged;
+    const std::vector<double>& F = generator_->F();
+    for (std::size_t p = 0; p < N; ++p)
+        for (std::size_t c = 0; c < n; ++c) (*averagedSpots_)(p, c) = F[c];
+    gByStep_.resize(T);
+
+    using Numerics::LinearAlgebra::writeMatlab;
+    writeDebugFile_("IndexStrikeGrid.dat",
+                    [this](std::ostream& os) { writeMatlab(os, strikeGrid_.getGridPoints(), false); });
+    writeDebugFile_("timeGrid.dat", [this](std::ostream& os) { writeMatlab(os, timeGrid_, false); });
+    writeDebugFile_("Index_Forward.dat", [this](std::ostream& os) { writeMatlab(os, indexForwards_, false); });
+    writeDebugFile_("Index_IV.dat", [this](std::ostream& os) { writeMatlab(os, indexImpliedVol_); });
+    writeDebugFile_("Index_LV.dat", [this](std::ostream& os) { writeMatlab(os, indexLocalVol_); });
+    writeDebugFile_("Index_Density.dat", [this](std::ostream& os) {
+        writeMatlab(os, Numerics::LinearAlgebra::toMatrix(indexDensity_));
+    });
+
+    lastTimeIndex_ = -1;
+    updateFwd(state, 0, Matrix());
+}
+
+void UniversalPairLocalCorrelationCalibrationPricingFunction::updateFwd(const Matrix& state, std::size_t timeIndex,
+                                                                       const Matrix&) {
+    using boost::posix_time::microsec_clock;
+    using boost::posix_time::ptime;
+    using Numerics::LinearAlgebra::writeMatlab;
+    const std::int64_t b = static_cast<std::int64_t>(timeIndex);
+    ZUR_REQUIRE(b > lastTimeIndex_, "Error: incorrect order when calling updateFwd() " << lastTimeIndex_ << " " << b);
+    ZUR_REQUIRE(timeIndex < timeGrid_.size() && timeIndex < gByStep_.size(),
+                "Error: time index " << timeIndex << " outside the time grid of " << timeGrid_.size()
+                                     << " points (is the calibration initialised?)");
+    // The step prints with 20 digits; the caller's format comes back afterwards.
+    LocalCorrelationStreamFormatGuard coutFormat(std::cout);
+    const ptime t0 = microsec_clock::local_time();
+    std::cout << "UniversalPairLocalCorrelationCalibrationPricingFunction::updateFwd() " << b << std::endl;
+
+    const std::size_t n = constituents_.size();
+    const std::uint64_t v = computeNumberOfConstituentProcessValues(state.size2(), n);
+    ZUR_REQUIRE(v > 2, "we need spot,var and total dividends per underlying for " << n << " udls, but found only " << v
+                                                                                  << " values");
+    const std::size_t N = state.size1();
+    ZUR_REQUIRE(N == pathWeights_.size1() && N == averagedSpots_->size1(),
+                "Error: #paths " << N << " != #paths of the calibration " << pathWeights_.size1());
+
+    std::cout << "Forwards time steps " << b;
+    std::cout.precision(20);
+    for (std::size_t c = 0; c < n; ++c) {
+        double sum = 0.0;
+        for (std::size_t p = 0; p < N; ++p) sum += state(p, c * v);
+        std::cout << "FORWARDS " << c << " " << sum / static_cast<double>(N) << std::endl;
+    }
+    std::cout << std::endl;
+
+    // The step works on copies; the calibration takes them over at the end.
+    Matrix weights;
+    if (performanceBasket_) {
+        weights = pathWeights_;
+        updateIndexWeightsForPerformanceBasket(weights, state, constituents_);
+    }
+    const Matrix& stepWeights = performanceBasket_ ? weights : pathWeights_;
+    std::vector<double> indexValues;
+    computeIndexValues(indexValues, state, stepWeights);
+    double simulatedForward = 0.0, standardError = 0.0;
+    computeSimulatedIndexForward(simulatedForward, standardError, indexValues);
+    const double forward = indexForwards_[timeIndex], dividends = indexDividends_[timeIndex];
+    std::cout << " Index Fwd vs Simulated " << forward << " " << simulatedForward << " stdError " << standardError
+              << std::endl;
+    Matrix averaged;
+    if (params_.useWindowAveragedSpots) {
+        averaged = *averagedSpots_;
+        updateWindowAveragedSpots(averaged, state, timeGrid_, timeIndex, params_.averagingDecay);
+    }
+    const std::size_t L = moneynessGrid().size();
+
+    if (b < 2) {
+        gByStep_[timeIndex] = Matrix(L, L, 1.0);
+        if (performanceBasket_) pathWeights_.swap(weights);
+        if (params_.useWindowAveragedSpots) averagedSpots_->swap(averaged);
+        lastTimeIndex_ = b;
+        return;
+    }
+
+    generator_->getG(timeIndex);  // the generator must hold a function for this step
+    const ptime m01 = microsec_clock::local_time();
+    std::cout << "Log 01 " << std::endl;
+    const ptime m02 = microsec_clock::local_time();
+    std::cout << "Log 02 " << std::endl;
+
+    const Matrix& A = generator_->corr0();
+    const Matrix& B = generator_->corr1();
+    const std::vector<double>& F = generator_->F();
+    const Grid1D& moneyness = moneynessGrid();
+    const std::size_t K = strikeGrid_.size(), q = L * L;
+    Matrix PUA, PUB, PUD, PM;
+    std::vector<double> mass;
+    buildPUandPM(PUA, PUB, PUD, PM, mass, state, constituentDividends_[timeIndex], stepWeights, A, B, F, moneyness,
+                 strikeGrid_, indexValues);
+    const ptime m03 = microsec_clock::local_time();
+    std::cout << "Log 03 " << std::endl;
+
+    std::vector<double> w;
+    computeFittingWeights(w, mass, indexDensity_[timeIndex], strikeGrid_, params_.fittingWeightExponent);
+    std::vector<double> target(K, 0.0), localVariance(K, 0.0);
+    for (std::size_t i = 0; i < K; ++i) {
+        const double lv = indexLocalVol_(timeIndex, i) * strikeGrid_[i];
+        localVariance[i] = lv * lv;
+        if (std::fabs(PUB(i, 0)) > 0.0)
+            target[i] = (varianceDefect_[i] * params_.defectWeight * strikeGrid_[i] * strikeGrid_[i] +
+                         localVariance[i] - PUB(i, 0)) *
+                        w[i];
+    }
+    const ptime m04 = microsec_clock::local_time();
+    std::cout << "Log 04 " << std::endl;
+
+    Matrix minimal = minimalVectors_;
+    Matrix ZAZ, ZBZ, ZZ, MZ;
+    std::vector<double> offsets;
+    const auto buildConstraints = [&]() {
+        buildZandMZ(ZAZ, ZBZ, ZZ, MZ, minimal, state, A, B, F, moneyness, params_.pathStride);
+        offsets.resize(ZBZ.size1());
+        for (std::size_t r = 0; r < offsets.size(); ++r) offsets[r] = ZBZ(r, 0) - 0.01 * ZZ(r, 0);
+    };
+    buildConstraints();
+    const ptime m05 = microsec_clock::local_time();
+    std::cout << "Log 05 " << std::endl;
+
+    Matrix WPM(PM);
+    for (std::size_t i = 0; i < K; ++i)
+        for (std::size_t j = 0; j < q; ++j) WPM(i, j) *= w[i];
+    Matrix normal;
+    Numerics::LinearAlgebra::multiplyTransposeAbyB(normal, PM, WPM);
+    std::vector<double> linear(q, 0.0);
+    for (std::size_t i = 0; i < K; ++i)
+        for (std::size_t j = 0; j < q; ++j) linear[j] -= PM(i, j) * target[i];
+    const std::vector<double> lower(q, params_.lowerBound), upper(q, params_.upperBound);
+    const ptime m06 = microsec_clock::local_time();
+    std::cout << "Log 06 " << std::endl;
+    const ptime m07 = microsec_clock::local_time();
+    std::cout << "Log 07 " << std::endl;
+
+    const bool prior = !previousBeta_.empty();
+    ZUR_REQUIRE(!prior || previousBeta_.size() == q,
+                "Error: #previous solution " << previousBeta_.size() << " != L*L = " << q);
+    if (prior)
+        for (std::size_t j = 0; j < q; ++j) linear[j] -= params_.priorWeight * previousBeta_[j];
+    const ptime mMinus1 = microsec_clock::local_time();
+    std::cout << "Log --1 " << std::endl;
+
+    Matrix H(normal);
+    for (std::size_t r = 0; r < q; ++r) {
+        for (std::size_t c = 0; c < q; ++c) H(r, c) += params_.penaltyWeight * penaltyMatrix_(r, c);
+        if (prior) H(r, r) += params_.priorWeight;
+    }
+
+    std::uint64_t fittedSteps = fittedSteps_;
+    Matrix C2, M2;
+    std::vector<double> d2, lower2, upper2, x, beta;
+    std::int32_t status = 0;
+    const auto solve = [&]() {
+        eliminateSymmetryConstraints(C2, d2, M2, lower2, upper2, H, linear, MZ, lower, upper, L);
+        x.assign(d2.size(), 0.0);
+        status = Numerics::Optimization::LinearQuadraticProgramming::solveNeu(x, C2, d2, M2, offsets, lower2,
+                                                                               upper2, 0, 1e-10);
+        checkLocalCorrelationProgrammeSolution(status, x, M2, offsets, lower2, upper2, timeIndex);
+        expandSymmetry(beta, x, L);
+    };
+    eliminateSymmetryConstraints(C2, d2, M2, lower2, upper2, H, linear, MZ, lower, upper, L);
+    if (fittedSteps == 203) {
+        writeDebugFile_(localCorrelationFileNumber("C2", fittedSteps), [&](std::ostream& os) { writeMatlab(os, C2); });
+        writeDebugFile_(localCorrelationFileNumber("d2", fittedSteps),
+                        [&](std::ostream& os) { writeMatlab(os, d2, false); });
+        writeDebugFile_(localCorrelationFileNumber("M2", fittedSteps), [&](std::ostream& os) { writeMatlab(os, M2); });
+        writeDebugFile_(localCorrelationFileNumber("bl2", fittedSteps),
+                        [&](std::ostream& os) { writeMatlab(os, lower2, false); });
+        writeDebugFile_(localCorrelationFileNumber("bu2", fittedSteps),
+                        [&](std::ostream& os) { writeMatlab(os, upper2, false); });
+        writeDebugFile_(localCorrelationFileNumber("b", fittedSteps),
+                        [&](std::ostream& os) { writeMatlab(os, offsets, false); });
+    }
+    ++fittedSteps;
+    solve();
+    std::cout << "Opt err code " << status << "  beta " << beta.size() << std::endl;
+
+    std::vector<double> fitted(K, 0.0);
+    Numerics::LinearAlgebra::multiplyAx(fitted, WPM, beta);
+    writeDebugFile_(localCorrelationFileNumber("DBGS", timeIndex), [&](std::ostream& os) {
+        Matrix rows(K, 7);
+        for (std::size_t i = 0; i < K; ++i) {
+            rows(i, 0) = strikeGrid_[i];
+            rows(i, 1) = PUA(i, 0);
+            rows(i, 2) = PUB(i, 0);
+            rows(i, 3) = PUD(i, 0);
+            rows(i, 4) = localVariance[i];
+            rows(i, 5) = w[i];
+            rows(i, 6) = fitted[i];
+        }
+        writeMatlab(os, rows);
+    });
+
+    std::vector<double> residual;
+    const double error = computeErrors(residual, strikeGrid_, w, Matrix(), Matrix(), Matrix(), PM, target, beta, 0);
+    std::cout << "Calibration Error " << error << std::endl;
+    const ptime mMinus2 = microsec_clock::local_time();
+    std::cout << "Log --2 " << std::endl;
+    std::cout << "Check for first try " << std::endl;
+
+    RepairReportFiles reports;
+    reports.folder = params_.debugFolder;
+    reports.counter = repairReportCounter_;
+    RepairReportFiles* reportFiles = debugFilesOn_() ? &reports : nullptr;
+    const std::string label = "CheckCorrelation t=" + localCorrelationExactText(timeGrid_[timeIndex]) + " #misses ";
+    double worst = computeMinimalvectors(minimal, beta, L, state, *generator_, params_.pathStride, label,
+                                         params_.pathStride, reportFiles);
+    const ptime mMinus3 = microsec_clock::local_time();
+    std::cout << "Log --3 " << std::endl;
+
+    std::uint64_t k = 0;
+    while (worst < 0.0 && k < params_.maxCorrectionIterations) {
+        buildConstraints();
+        solve();
+        std::cout << "Check for iteration " << k << std::endl;
+        // Rows stay those of the paths r pathStride, whatever stride the check samples.
+        worst = computeMinimalvectors(minimal, beta, L, state, *generator_, params_.iterationPathStride, "",
+                                      params_.pathStride, nullptr);
+        ++k;
+    }
+    std::cout << "used # iterations " << k << std::endl;
+    ZUR_REQUIRE(!(worst < 0.0), "Error: the local correlation matrices at time index "
+                                    << timeIndex << " are not positive semidefinite after " << k
+                                    << " corrective solves (worst relative eigenvalue " << worst << ")");
+
+    std::vector<double> simulatedVols;
+    std::uint64_t first = 0, last = 0;
+    computeSimulatedIndexImpliedVolatilities(simulatedVols, first, last, timeGrid_[timeIndex], indexValues,
+                                             simulatedForward, forward, strikeGrid_, dividends);
+    std::vector<double> indexVols(K);
+    for (std::size_t i = 0; i < K; ++i) indexVols[i] = indexImpliedVol_(timeIndex, i);
+    std::vector<double> defect = varianceDefect_;
+    double indexAtmVariance = 0.0, simulatedAtmVariance = 0.0;
+    if (params_.defectWeight != 0.0) {
+        std::size_t i0 = 0, i1 = 0;
+        double w0 = 0.0, w1 = 0.0;
+        Numerics::Interpolation::InterpolationLinear1D::interpolationWeights(i0, w0, i1, w1, forward, strikeGrid_,
+                                                                             Numerics::Extrapolation::CONSTANT);
+        const double simulatedAtm = w0 * simulatedVols[i0] + w1 * simulatedVols[i1];
+        const double indexAtm = w0 * indexVols[i0] + w1 * indexVols[i1];
+        simulatedAtmVariance = simulatedAtm * simulatedAtm;
+        indexAtmVariance = indexAtm * indexAtm;
+        std::cout << "before defect " << std::endl;
+        // The defect is measured where the simulated smile has volatilities
+        // of its own; elsewhere its current value is 0.
+        std::vector<double> measured(simulatedVols);
+        for (std::size_t i = 0; i < K; ++i)
+            if (i < first || i > last) measured[i] = indexVols[i];
+        computeDefectImpliedVariance(defect, measured, indexVols, first, last, std::vector<double>(), 0.0, b,
+                                     params_.maxDefectAveraging);
+        std::cout << "after defect " << std::endl;
+    }
+    std::cout << "Fwd Adjustment " << b << " " << timeGrid_[timeIndex] << " " << simulatedForward - forward
+              << " ATM Vars " << indexAtmVariance << " : " << simulatedAtmVariance << std::endl;
+    for (std::size_t i = 0; i < K; ++i) {
+        const double indexLocalVariance = std::fabs(PUB(i, 0)) > 0.0 ? indexLocalVol_(timeIndex, i) *
+                                                                           indexLocalVol_(timeIndex, i)
+                                                                     : 0.0;
+        std::cout << "Errors " << b << " " << i << " " << strikeGrid_[i] << " indexLVar " << indexLocalVariance
+                  << " fitted " << indexLocalVariance - residual[i] << " diff " << -residual[i] << " indexIV "
+                  << indexVols[i] << " simulated " << simulatedVols[i] << std::endl;
+    }
+    writeDebugFile_(localCorrelationFileNumber("IV_Index", timeIndex),
+                    [&](std::ostream& os) { writeMatlab(os, indexVols, false); });
+    writeDebugFile_(localCorrelationFileNumber("IV_Simulated", timeIndex),
+                    [&](std::ostream& os) { writeMatlab(os, simulatedVols, false); });
+    writeDebugFile_(localCorrelationFileNumber("IV_Defect", timeIndex),
+                    [&](std::ostream& os) { writeMatlab(os, defect, false); });
+
+    Matrix g;
+    computeGfromBeta(g, beta, L);
+    std::cout << "Set matrix g at " << b << " in " << generator_.get() << std::endl << std::endl;
+    writeDebugFile_(localCorrelationFileNumber("G", timeIndex), [&](std::ostream& os) { writeMatlab(os, g); });
+
+    // The model after the last step, built before anything is changed.
+    std::shared_ptr<CorrelationModelLocalPairwise> model;
+    if (timeIndex + 1 == timeGrid_.size()) {
+        model = std::make_shared<CorrelationModelLocalPairwise>(A, B, constituents_, moneyness, F);
+        for (std::size_t j = 0; j < timeGrid_.size(); ++j)
+            model->addLocalCorrelationFunction(timeGrid_[j], j == timeIndex ? g : gByStep_[j]);
+        model->checkSizes();
+    }
+    if (!params_.skipSetG) generator_->setG(timeIndex, g);
+
+    // Take the step over; nothing below raises.
+    lastFitReport_.solverStatus = status;
+    lastFitReport_.correctionIterations = k;
+    lastFitReport_.worstRelativeEigenvalue = worst;
+    lastFitReport_.calibrationError = error;
+    for (std::size_t i = 0; i < K; ++i) simulatedImpliedVols_(timeIndex, i) = simulatedVols[i];
+    varianceDefect_.swap(defect);
+    previousBeta_ = beta;
+    gByStep_[timeIndex].swap(g);
+    minimalVectors_.swap(minimal);
+    if (performanceBasket_) pathWeights_.swap(weights);
+    if (params_.useWindowAveragedSpots) averagedSpots_->swap(averaged);
+    fittedSteps_ = fittedSteps;
+    repairReportCounter_ = reports.counter;
+    if (model) fittedModel_ = model;
+    lastTimeIndex_ = b;
+
+    const ptime tEnd = microsec_clock::local_time();
+    std::cout << "Solver Times: preop Opt  " << (mMinus1 - t0) << "  opt " << (mMinus2 - mMinus1) << " minVec "
+              << (mMinus3 - mMinus2) << " final " << (tEnd - mMinus3) << " detail " << (m01 - t0) << " "
+              << (m02 - m01) << " " << (m03 - m02) << " " << (m04 - m03) << " " << (m05 - m04) << " " << (m06 - m05)
+              << " " << (m07 - m06) << " " << (mMinus1 - m07) << std::endl;
 }
 
 }  // namespace MonteCarlo
