@@ -116,9 +116,11 @@ class BaseCalibrator {
 %feature("compactdefaultargs") BaseCalibrator::getCalibrationData;
 %extend BaseCalibrator {
     // The full road; the specification manager is optional (the bond-based
-    // calibrators need it). Any failure gives a new, empty result; the reason is in
-    // the log and, after validation, in the dump file. A Python interrupt is
-    // not a failure of the road.
+    // calibrators need it). A failure to gather the calibration data raises
+    // with its text; a failure of the calibration itself gives a new, empty
+    // result, the reason being in the log and in the dump file. Missing
+    // managers also give the empty result. A Python interrupt is not a failure
+    // of the road.
     static TessrinCalibrationResultPtr calibrate(
         const ptime& calibDate, const std::shared_ptr<const Zureduzad::Finance::CalibrationRequest>& calibRequest,
         const std::shared_ptr<const Zureduzad::Finance::MarketDataManager>& mktData,
@@ -128,8 +130,14 @@ class BaseCalibrator {
             std::shared_ptr<const Zureduzad::Finance::SpecificationManager>()) {
         try {
             tessrinRequireCalibrationInputs(mktData, param, calibStore);
-            return TessrinCalibrationResultPtr{Zureduzad::Finance::BaseCalibrator::calibrate(
-                *calibStore, calibDate, *mktData, *param, calibRequest, specs)};
+        } catch (...) {
+            tessrinSwallowFailure();
+            return TessrinCalibrationResultPtr{std::make_shared<Zureduzad::Finance::CalibrationResult>()};
+        }
+        const std::shared_ptr<const Zureduzad::Finance::BaseCalibrationData> data =
+            Zureduzad::Finance::BaseCalibrator::get(*calibStore, calibDate, *mktData, *param, calibRequest, specs);
+        try {
+            return TessrinCalibrationResultPtr{Zureduzad::Finance::BaseCalibrator::calibrate(data)};
         } catch (...) {
             tessrinSwallowFailure();
             return TessrinCalibrationResultPtr{std::make_shared<Zureduzad::Finance::CalibrationResult>()};

@@ -56,8 +56,8 @@ public:
 
     // The complete calibration data of the request: the data of the
     // calibrator its calibration type chooses, with the request and that
-    // calibrator's name set. Any failure is logged at ERROR with its reason
-    // and raised as a plain exception without text.
+    // calibrator's name set. Any failure is logged at ERROR with the
+    // calibrator's name, and raised again as it is.
     static std::shared_ptr<BaseCalibrationData> get(CalibrationStorage& calibStore,
                                                     const boost::posix_time::ptime& calibDate,
                                                     const MarketDataManager& mktData, const ParameterManager& param,
@@ -125,7 +125,7 @@ inline std::shared_ptr<BaseCalibrationData> BaseCalibrator::get(
         if (!calibrator) ZUR_THROW("Cannot find a calibrator for " << CalibrationType::toString(type));
     } catch (const std::exception& e) {
         ZUR_LOG(ERROR) << "Error retrieving results for calibrator: " << e.what();
-        throw std::exception();
+        throw;  // the caller gets the error with its text, not only the log
     }
     try {
         std::shared_ptr<BaseCalibrationData> data =
@@ -137,7 +137,7 @@ inline std::shared_ptr<BaseCalibrationData> BaseCalibrator::get(
     } catch (const std::exception& e) {
         ZUR_LOG(ERROR) << "Error retrieving results for calibrator " << calibrator->getClassName() << ": "
                        << e.what();
-        throw std::exception();
+        throw;
     }
 }
 

@@ -103,7 +103,7 @@ std::shared_ptr<BasePricingData> BasePricer::get(CalibrationStorage& storage, co
             ZUR_LOG(ERROR) << "Error retrieving results for specification of type " << spec->getClassName()
                            << " with id " << spec->getObjectId() << ": " << e.what();
         }
-        throw std::exception();
+        throw;  // the caller gets the error with its text, not only the log
     }
 }
 

@@ -48,8 +48,8 @@ public:
 
     // The complete pricing data of the specification: the chosen pricer's own
     // data with valuation date, request, pricer name and past fixings. Any
-    // failure is logged at ERROR with its reason and raised as a plain
-    // exception without text.
+    // failure is logged at ERROR with the specification's class and id, and
+    // raised again as it is.
     static std::shared_ptr<BasePricingData> get(CalibrationStorage& storage, const boost::posix_time::ptime& valDate,
                                                 std::shared_ptr<const BaseSpecification> spec,
                                                 const MarketDataManager& marketData,

@@ -234,7 +234,7 @@ TEST_F(CalibrationRoad, GetCompletesTheData) {
     EXPECT_EQ(probe->target, 2.0);
 }
 
-TEST_F(CalibrationRoad, GetFailuresAreLoggedAndRaisedWithoutText) {
+TEST_F(CalibrationRoad, GetFailuresAreLoggedAndRaisedWithTheirText) {
     struct Case {
         std::string type;
         double target;
@@ -253,18 +253,21 @@ TEST_F(CalibrationRoad, GetFailuresAreLoggedAndRaisedWithoutText) {
         r->calibrationType_ = c.type;
         const int alive = ProbeCalibrator::alive;
         TessrinTest::LogCapture log(Zureduzad::ERROR);
-        EXPECT_EQ(plainExceptionOf([&] { F::BaseCalibrator::get(storage, calDate, marketData, parameters, r, nullptr); }),
-                  std::exception().what())
+        // The error itself is raised, after the record that names the calibrator.
+        const std::string raised = "not plain: " + c.logged.substr(c.logged.find(": ") + 2);
+        EXPECT_EQ(plainExceptionOf([&] { F::BaseCalibrator::get(storage, calDate, marketData, parameters, r, nullptr); })
+                      .rfind(raised, 0),
+                  0u)
             << c.logged;
         EXPECT_TRUE(contains(log.text(), c.logged)) << log.text();
         EXPECT_EQ(ProbeCalibrator::alive, alive);
-        // The full road passes the same plain exception on, when DEBUG is off.
-        EXPECT_EQ(plainExceptionOf([&] { calibrate(r); }), std::exception().what());
+        // The full road passes the same error on.
+        EXPECT_EQ(plainExceptionOf([&] { calibrate(r); }).rfind(raised, 0), 0u) << c.logged;
     }
     // An empty request is refused by either road.
     TessrinTest::LogCapture log(Zureduzad::ERROR);
-    EXPECT_EQ(plainExceptionOf([&] { F::BaseCalibrator::get(storage, calDate, marketData, parameters, nullptr, nullptr); }),
-              std::exception().what());
+    EXPECT_RAISES(F::BaseCalibrator::get(storage, calDate, marketData, parameters, nullptr, nullptr),
+                  "Exception CalibrationRequest must not be null");
     EXPECT_TRUE(contains(log.text(), "Error retrieving results for calibrator: Exception CalibrationRequest must not be null"));
     EXPECT_RAISES(calibrate(nullptr), "Exception CalibrationRequest must not be null");
 }

@@ -175,7 +175,7 @@ TEST_F(PricingRoad, GetBuildsCompleteDataWithPastFixings) {
     EXPECT_TRUE(std::isnan(data->fixingMap_->getFixing("C", at(2024, 1, 1))));
 }
 
-TEST_F(PricingRoad, GetFailuresAreLoggedAndRaisedWithoutText) {
+TEST_F(PricingRoad, GetFailuresAreLoggedAndRaisedWithTheirText) {
     struct Case {
         std::shared_ptr<const F::BaseSpecification> spec;
         std::string logged;
@@ -192,15 +192,15 @@ TEST_F(PricingRoad, GetFailuresAreLoggedAndRaisedWithoutText) {
     };
     for (const Case& c : cases) {
         TessrinTest::LogCapture log(Zureduzad::ERROR);
-        bool plain = false;
+        std::string raised = "nothing raised";
         try {
             F::BasePricer::get(storage, valDate, c.spec, marketData, parameters, request);
-        } catch (const std::runtime_error&) {
-        } catch (const std::exception& e) {
-            plain = std::string(e.what()) == std::exception().what();
+        } catch (const std::runtime_error& e) {
+            raised = e.what();
         }
-        EXPECT_TRUE(plain) << c.logged;
         EXPECT_NE(log.text().find(c.logged), std::string::npos) << log.text();
+        // The record names the specification; the caller gets the error's own text.
+        EXPECT_NE(log.text().find(": " + raised), std::string::npos) << raised;
     }
     // Without fixing ids the specification's missing fixing dates are never asked for.
     const auto data = F::BasePricer::get(
