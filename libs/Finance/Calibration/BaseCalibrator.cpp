@@ -14,6 +14,7 @@
 #include "Finance/Calibration/TransitionMatrixCalibrator.h"
 // -- include ForwardCalibrator --
 // -- include VolatilityCalibrator --
+#include "Finance/Calibration/VolatilityCalibrator.h"
 
 namespace Zureduzad {
 namespace Finance {
@@ -51,6 +52,7 @@ BaseCalibrator::CalibratorFactory::CalibratorFactory() {
     add("TransitionMatrixCalibrator", std::make_unique<TransitionMatrixCalibrator>());
     // -- add ForwardCalibrator --
     // -- add VolatilityCalibrator --
+    add("VolatilityCalibrator", std::make_unique<VolatilityCalibrator>());
 }
 
 BaseCalibrator::CalibratorFactory::~CalibratorFactory() = default;

@@ -44,6 +44,11 @@
 #include "Finance/Calibration/TransitionMatrixCalibrationRequest.h"
 #include "Finance/Calibration/TransitionMatrixCalibrationResult.h"
 // -- end of transition matrix --
+// -- volatility calibration --
+#include "Finance/Calibration/VolatilityCalibrationData.h"
+#include "Finance/Calibration/VolatilityCalibrationRequest.h"
+#include "Finance/Calibration/VolatilityCalibrationResult.h"
+// -- end of volatility calibration --
 
 // -- registrations --
 // -- calibration road --
@@ -126,6 +131,18 @@ CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::TransitionMatrixCalibrationRe
 CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::TransitionMatrixCalibrationData,
                                "Finance::TransitionMatrixCalibrationData")
 // -- end of transition matrix --
+// -- volatility calibration --
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::VolatilityCalibrationResult, "Finance::VolatilityCalibrationResult")
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::VolatilityCalibrationData, "Finance::VolatilityCalibrationData")
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::VolatilityCalibrationRequest,
+                               "Finance::VolatilityCalibrationRequest")
+CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Finance::CalibrationResult,
+                                     Zureduzad::Finance::VolatilityCalibrationResult)
+CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Finance::BaseCalibrationData,
+                                     Zureduzad::Finance::VolatilityCalibrationData)
+CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Finance::CalibrationRequest,
+                                     Zureduzad::Finance::VolatilityCalibrationRequest)
+// -- end of volatility calibration --
 
 namespace Zureduzad {
 namespace Finance {
