@@ -185,6 +185,7 @@ void tessrinSwallowFailure() {
 %include "CalibrationRoad.i"
 %include "YieldCurves.i"
 %include "HullWhiteCalibration.i"
+%include "VolatilityCalibration.i"
 %include "PricingPricers.i"
 %include "SwapPricing.i"
 %include "BondPricing.i"

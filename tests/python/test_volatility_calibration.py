@@ -1,0 +1,181 @@
+"""Volatility calibration from Python: an SSVI fit to an equity option quote
+table read from a file, the request, data and result classes, their downcasts
+and their JSON files."""
+import json
+import math
+import pytest
+
+import tessrin_swig as ts
+
+VAL = ts.ptime(2025, 1, 6, 0, 0, 0)
+RHO, ETA, GAMMA = -0.4, 0.8, 0.45
+DAYS = [91, 182, 365, 730]
+ATM = [0.24, 0.22, 0.21, 0.2]
+
+
+@pytest.fixture(autouse=True)
+def quiet():
+    ts.Logger.setLogLevel("ERROR")
+    yield
+    ts.Logger.setLogLevel("ERROR")
+
+
+def flat(name, rate):
+    end = ts.ptime(2075, 1, 6, 0, 0, 0)
+    years = ts.DayCounter(ts.DayCounterType.Act365Fixed).yf(VAL, end)
+    return ts.DiscountCurve(name, VAL, [VAL, end], [1.0, math.exp(-rate * years)], ts.DayCounterType.Act365Fixed,
+                            ts.InterpolationType.LINEARLOG, ts.ExtrapolationType.LINEARLOG)
+
+
+def market():
+    dsc = flat("DSC", 0.025)
+    return ts.EquityForwardCurve(VAL, 100.0, flat("IR", 0.03), flat("BC", 0.01)), dsc
+
+
+def black(k, t, f, vol, call):
+    cdf = lambda x: 0.5 * math.erfc(-x / math.sqrt(2.0))
+    sd = vol * math.sqrt(t)
+    d1 = math.log(f / k) / sd + 0.5 * sd
+    return f * cdf(d1) - k * cdf(d1 - sd) if call else k * cdf(sd - d1) - f * cdf(-d1)
+
+
+def expiries():
+    out = []
+    for days in DAYS:
+        d = ts.ptime()
+        VAL.addDays(d, days)
+        out.append(d)
+    return out
+
+
+def quote_file(path, fwd, dsc):
+    """Exact European prices (bid = ask) of an SSVI surface, as a quote table file."""
+    act365 = ts.DayCounter(ts.DayCounterType.Act365Fixed)
+    rows = []
+    for e, atm in zip(expiries(), ATM):
+        t = act365.yf(VAL, e)
+        f, df = fwd.value(VAL, e), dsc.value(VAL, e)
+        theta = atm * atm * t
+        phi = ETA / (theta ** GAMMA * (1.0 + theta) ** (1.0 - GAMMA))
+        for j in range(9):
+            k = f * (0.7 + 0.075 * j)
+            x = math.log(k / f)
+            w = theta / 2 * (1 + RHO * phi * x + math.sqrt((phi * x + RHO) ** 2 + 1 - RHO * RHO))
+            call = k >= f
+            price = df * black(k, t, f, math.sqrt(w / t), call)
+            rows.append((e.to_string(), k, call, price))
+
+    def column(name, values, first=False):
+        node = {"cereal_class_version": 0} if first else {}
+        node.update({"name": name, "DataType": "DATE" if name == "EXPIRY" else "DOUBLE"})
+        node["dateV" if name == "EXPIRY" else "dV"] = values
+        return node
+
+    columns = [column("EXPIRY", [{"Date": r[0]} for r in rows], True), column("STRIKE", [r[1] for r in rows]),
+               column("IS_CALL", [1.0 if r[2] else 0.0 for r in rows]), column("IS_EUROPEAN", [1.0] * len(rows)),
+               column("BID", [r[3] for r in rows]), column("ASK", [r[3] for r in rows]),
+               column("CALIB_QUOTE", [1.0] * len(rows))]
+    base = {"cereal_class_version": 0,
+            "MarketDataObject": {"cereal_class_version": 1,
+                                 "BaseObject": {"cereal_class_version": 0, "Clonable": {"cereal_class_version": 0},
+                                                "objId_": "QUOTES", "UID_": "1b2c3d4e-5f60-4718-9a0b-1c2d3e4f5061"},
+                                 "validFrom_": {"Date": "20250106T000000"},
+                                 "validTo_": {"Date": "99991231T235959.999999"}},
+            "udlId_": "UDL", "refSpot_": 100.0, "issuer_": "ISSUER", "secLvl_": "SENIOR_UNSECURED",
+            "currency_": "EUR", "quoteCategory_": "SETTLE",
+            "data_": {"polymorphic_id": 1073741824,
+                      "ptr_wrapper": {"id": 2147483650,
+                                      "data": {"cereal_class_version": 0, "Clonable": {}, "columns_": columns}}}}
+    doc = {"value0": {"polymorphic_id": 2147483649, "polymorphic_name": "Finance::EquityOptionQuoteTable",
+                      "ptr_wrapper": {"id": 2147483649, "data": {"cereal_class_version": 0, "QuoteTable": base}}}}
+    path.write_text(json.dumps(doc))
+    return str(path)
+
+
+def keep_all():
+    param = ts.VolatilityCalibratorSSVIParameter()
+    param.lmParam.maxIter = 500
+    prep = param.prepParam
+    prep.minExpiry, prep.maxExpiry = 0.0, 10.0
+    prep.minCallMoneyness, prep.maxCallMoneyness, prep.minPutMoneyness, prep.maxPutMoneyness = 0.0, 10.0, 0.0, 10.0
+    return param
+
+
+def test_ssvi_fit_from_a_quote_table_file_saves_and_loads(tmp_path):
+    fwd, dsc = market()
+    table = ts.QuoteTable.load(quote_file(tmp_path / "quotes.json", fwd, dsc))
+    assert isinstance(table, ts.EquityOptionQuoteTable)
+    result = ts.VolatilityCalibrator.calibrate("UDL_VOL", VAL, table, dsc, fwd, keep_all(), None)
+    assert isinstance(result, ts.VolatilityCalibrationResult)
+    assert result.isConverged()
+    assert result.getObjectId() == "UDL_VOL" and result.vol.getObjectId() == "UDL_VOL"
+    ssvi = ts.VolatilityParametrizationSSVI.fromVolParametrization(result.vol.getVolParametrization())
+    assert ssvi.getRho() == pytest.approx(RHO, abs=1e-6)
+    assert ssvi.getEta() == pytest.approx(ETA, abs=1e-6)
+    assert ssvi.getGamma() == pytest.approx(GAMMA, abs=1e-6)
+    for e, atm in zip(expiries(), ATM):
+        assert result.vol.calcImpliedVol(VAL, e, 1.0) == pytest.approx(atm, abs=1e-6)
+    assert result.quoteTable.getDataTable().nRows() == 36
+
+    path = str(tmp_path / "result.json")
+    ts.VolatilityCalibrationResult.save(path, result)
+    node = json.loads(open(path).read())["value0"]
+    assert node["polymorphic_name"] == "Finance::VolatilityCalibrationResult"
+    assert list(node["ptr_wrapper"]["data"]) == ["cereal_class_version", "value0", "vol", "quoteTable"]
+    back = ts.VolatilityCalibrationResult.load(path)
+    assert back.getObjectId() == "UDL_VOL"
+    assert back.vol.calcImpliedVol(VAL, expiries()[2], 0.8) == pytest.approx(
+        result.vol.calcImpliedVol(VAL, expiries()[2], 0.8), abs=1e-15)
+    # The JSON text of the result is the saved document; another class is refused.
+    assert json.loads(ts.Clonable.getString(result)) == json.loads(open(path).read())
+    ts.VolatilitySurface.save(str(tmp_path / "vol.json"), result.vol)
+    with pytest.raises(RuntimeError):
+        ts.VolatilityCalibrationResult.load(str(tmp_path / "vol.json"))
+
+
+def test_unbuilt_fits_and_empty_inputs_raise(tmp_path):
+    fwd, dsc = market()
+    table = ts.QuoteTable.load(quote_file(tmp_path / "quotes.json", fwd, dsc))
+    with pytest.raises(RuntimeError, match="the fit of VolatilityCalibratorGridParameter .* is not implemented"):
+        ts.VolatilityCalibrator.calibrate("V", VAL, table, dsc, fwd, ts.VolatilityCalibratorGridParameter(), None)
+    with pytest.raises(RuntimeError, match="the fit of VolatilityCalibratorBackboneParameter .* is not implemented"):
+        ts.VolatilityCalibrator.calibrate("V", VAL, table, dsc, fwd, ts.VolatilityCalibratorBackboneParameter(), None)
+    with pytest.raises(RuntimeError, match="quotes must not be null!"):
+        ts.VolatilityCalibrator.calibrate("V", VAL, None, dsc, fwd, keep_all(), None)
+    prepared = ts.VolatilityCalibrator.preprocessQuotes(VAL, table, fwd, ts.VolatilityCalibratorSSVIParameter())
+    assert isinstance(prepared, ts.EquityOptionQuoteTable)
+    # The default filter keeps calls from 0.95 and puts up to 1.05 of the forward.
+    assert 0 < prepared.getDataTable().nRows() < table.getDataTable().nRows()
+
+
+def test_request_data_and_result_classes(tmp_path):
+    request = ts.VolatilityCalibrationRequest("REQ")
+    request.udlId, request.quoteTableId, request.targetId, request.paramId = "UDL", "QUOTES", "UDL_VOL", "SSVI"
+    assert request.getClassName() == "VolatilityCalibrationRequest"
+    assert request.getCalibrationTime() == "VOLSURFACE"
+    assert (request.udlId, request.quoteTableId, request.targetId, request.paramId) == ("UDL", "QUOTES", "UDL_VOL",
+                                                                                       "SSVI")
+    result = ts.VolatilityCalibrationResult("R")
+    assert result.getClassName() == "VolatilityCalibrationResult"
+    assert result.vol is None and result.quoteTable is None
+
+    fwd, dsc = market()
+    data = ts.VolatilityCalibrationData()
+    assert data.getClassName() == "VolatilityCalibrationData"
+    assert data.calibrator == "" and data.startVol is None
+    data.calDate = VAL
+    data.calibrator = "VolatilityCalibrator"
+    data.calibrationRequest = request
+    data.quoteTable = ts.QuoteTable.load(quote_file(tmp_path / "quotes.json", fwd, dsc))
+    data.fwdCurve, data.dsc, data.param, data.targetId = fwd, dsc, keep_all(), "UDL_VOL"
+    # Saved calibration data loads as its own class and calibrates from the file alone.
+    path = str(tmp_path / "data.json")
+    ts.BaseCalibrationData.save(path, data)
+    loaded = ts.BaseCalibrationData.load(path)
+    assert isinstance(loaded, ts.VolatilityCalibrationData)
+    assert loaded.startVol is None and loaded.targetId == "UDL_VOL"
+    calibrated = ts.BaseCalibrator.calibrate(loaded)
+    assert isinstance(calibrated, ts.VolatilityCalibrationResult)
+    ssvi = ts.VolatilityParametrizationSSVI.fromVolParametrization(calibrated.vol.getVolParametrization())
+    assert ssvi.getRho() == pytest.approx(RHO, abs=1e-6)
+
