@@ -1,6 +1,7 @@
 // Volatility calibration: the request, the gathered data and the result of
-// a volatility-surface calibration, and the calibrator's entries that fit a
-// surface to option quotes (the SSVI fit) and filter the quotes beforehand.
+// a volatility-surface calibration, and the calibrator's entries: the fit of
+// a surface to option quotes (SSVI), the quote filter, implied volatilities
+// and model values of quotes, the check report and the file of volatilities.
 %{
 #include "Finance/Calibration/VolatilityCalibrationData.h"
 #include "Finance/Calibration/VolatilityCalibrationRequest.h"
@@ -86,6 +87,22 @@ public:
         const ptime& calibDate, const std::shared_ptr<const Zureduzad::Finance::EquityOptionQuoteTable>& quoteTable,
         const std::shared_ptr<const Zureduzad::Finance::ForwardCurve>& fwd,
         const std::shared_ptr<const Zureduzad::Finance::VolatilityCalibratorParameter>& param);
+    static std::shared_ptr<Zureduzad::Finance::EquityOptionQuoteTable> computeImpliedVols(
+        const ptime& valDate, const std::shared_ptr<const Zureduzad::Finance::EquityOptionQuoteTable>& quoteTable,
+        const std::shared_ptr<const Zureduzad::Finance::DiscountCurve>& dsc,
+        const std::shared_ptr<const Zureduzad::Finance::ForwardCurve>& fwd,
+        const Zureduzad::Finance::PdePricingParameter& pdeParam, bool americanAsEuropeanVols);
+    static std::shared_ptr<Zureduzad::Finance::EquityOptionQuoteTable> postprocessQuotes(
+        const ptime& calibDate, const std::shared_ptr<const Zureduzad::Finance::EquityOptionQuoteTable>& quoteTable,
+        const std::shared_ptr<const Zureduzad::Finance::DiscountCurve>& dsc,
+        const std::shared_ptr<const Zureduzad::Finance::VolatilitySurface>& vol,
+        const Zureduzad::Finance::PdePricingParameter& pdeParam);
+    static std::shared_ptr<Zureduzad::Utilities::DataTable> generateCheckReport(
+        const std::shared_ptr<const Zureduzad::Finance::VolatilitySurface>& vol,
+        const std::shared_ptr<const Zureduzad::Finance::EquityOptionQuoteTable>& quoteTable);
+    static void writeVolFile(const std::string& file,
+                             const std::shared_ptr<const Zureduzad::Finance::VolatilitySurface>& v,
+                             const std::shared_ptr<const Zureduzad::Finance::EquityOptionQuoteTable>& quoteTable);
 };
 
 }  // namespace Finance

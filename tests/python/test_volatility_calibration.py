@@ -179,3 +179,39 @@ def test_request_data_and_result_classes(tmp_path):
     ssvi = ts.VolatilityParametrizationSSVI.fromVolParametrization(calibrated.vol.getVolParametrization())
     assert ssvi.getRho() == pytest.approx(RHO, abs=1e-6)
 
+
+
+def column(table, name):
+    """A column's values as the table prints them (six significant digits)."""
+    index = table.getHeaderInformations().split(";").index(name)
+    return [float(table.getCellInformation(row, index)) for row in range(table.nRows())]
+
+
+def test_quote_statics_on_the_fitted_surface(tmp_path):
+    fwd, dsc = market()
+    table = ts.QuoteTable.load(quote_file(tmp_path / "quotes.json", fwd, dsc))
+    result = ts.VolatilityCalibrator.calibrate("UDL_VOL", VAL, table, dsc, fwd, keep_all(), None)
+    pde = ts.PdePricingParameter()
+
+    with_vols = ts.VolatilityCalibrator.computeImpliedVols(VAL, table, dsc, fwd, pde, True)
+    modelled = ts.VolatilityCalibrator.postprocessQuotes(VAL, table, dsc, result.vol, pde)
+    # The quotes are exact prices of the surface that was fitted back: their
+    # implied volatilities are the fitted surface's, their prices its prices.
+    data, model = with_vols.getDataTable(), modelled.getDataTable()
+    bid_iv, model_iv = column(data, "BID_IV"), column(model, "MODEL_IV")
+    bid, model_price = column(data, "BID"), column(model, "MODEL_PRICE")
+    assert len(bid_iv) == len(model_iv) == 36
+    for quoted, fitted in zip(bid_iv, model_iv):
+        assert quoted == pytest.approx(fitted, abs=2e-6)
+    for quoted, fitted in zip(bid, model_price):
+        assert quoted == pytest.approx(fitted, rel=2e-5)
+
+    report = ts.VolatilityCalibrator.generateCheckReport(result.vol, table)
+    assert column(report, "N_QUOTES") == [9.0, 9.0, 9.0, 9.0]
+
+    path = str(tmp_path / "vols.csv")
+    ts.VolatilityCalibrator.writeVolFile(path, result.vol, table)
+    lines = open(path).read().splitlines()
+    assert lines[0] == "EXPIRY;STRIKE;IS_CALL;X_STRIKE;IMPLIED_VOL"
+    assert len(lines) == 37
+    assert [float(line.split(";")[4]) for line in lines[1:]] == pytest.approx(model_iv, abs=1e-6)

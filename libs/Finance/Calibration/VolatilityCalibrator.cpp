@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <sstream>
 
 #include <boost/date_time/posix_time/posix_time.hpp>
 
@@ -21,6 +22,7 @@
 #include "Finance/Specification/EuropeanVanillaSpecification.h"
 #include "Finance/Utils/BlackScholesEuropean.h"
 #include "Finance/Utils/BuehlerUtils.h"
+#include "Utilities/AtomicFileWriter.h"
 #include "Utilities/Exception.h"
 #include "Utilities/Log.h"
 
@@ -187,6 +189,20 @@ void VolatilityCalibrator::CostFunction::modelValues(std::vector<double>& values
             values[i] = results.getPrice();
         }
     }
+}
+
+void VolatilityCalibrator::CostFunction::modelVols(std::vector<double>& values,
+                                                   const VolatilitySurface& surface) const {
+    values.resize(quotes_.size());
+    for (std::size_t i = 0; i < quotes_.size(); ++i)
+        values[i] = quotes_[i].x > 0.0 ? surface.calcImpliedVol(calDate_, quotes_[i].expiry, quotes_[i].x) : 0.0;
+}
+
+std::vector<std::pair<double, double> > VolatilityCalibrator::CostFunction::bidAsk() const {
+    std::vector<std::pair<double, double> > quotes;
+    quotes.reserve(quotes_.size());
+    for (const Quote& q : quotes_) quotes.emplace_back(q.bid, q.ask);
+    return quotes;
 }
 
 void VolatilityCalibrator::CostFunction::eval(std::vector<double>& residuals, const std::vector<double>& x) {
@@ -418,6 +434,198 @@ std::shared_ptr<EquityOptionQuoteTable> VolatilityCalibrator::preprocessQuotes(
         quoteTable->getObjectId(), quoteTable->getRefDate(), quoteTable->getRefSpot(), quoteTable->getUdlId(),
         quoteTable->getIssuer(), quoteTable->getSecLevel(), quoteTable->getCurrency(),
         QuoteCategory::fromString(quoteTable->getQuoteCategoryText()), out);
+}
+
+namespace {
+
+// The rows of a quote table as the cost function takes them, with the
+// indices of the rows that expire after the date (the others are left out).
+struct VolCalibRows {
+    std::vector<std::size_t> index;
+    std::vector<std::shared_ptr<const BaseSpecification> > specs;
+    std::vector<std::pair<double, double> > bidAsk;
+    std::size_t nRows = 0;
+};
+
+VolCalibRows volCalibLiveRows(const EquityOptionQuoteTable& table, const ptime& date, bool americanAsEuropean) {
+    VolCalibRows rows;
+    std::vector<std::shared_ptr<const BaseSpecification> > specs;
+    std::vector<std::pair<double, double> > bidAsk;
+    table.getQuoteData(bidAsk, specs, false);
+    rows.nRows = specs.size();
+    for (std::size_t i = 0; i < specs.size(); ++i) {
+        if (!(specs[i]->getExpiry() > date)) continue;
+        std::shared_ptr<const BaseSpecification> spec = specs[i];
+        const auto american = std::dynamic_pointer_cast<const AmericanVanillaSpecification>(spec);
+        if (american && americanAsEuropean)
+            spec = std::make_shared<EuropeanVanillaSpecification>(
+                american->getObjectId(), american->getIssuer(),
+                SecuritizationLevel(SecuritizationLevel::fromString(american->getSecuritizationLevel())),
+                Currency(american->getCurrencyText()), american->getUdlId(), american->getOptionType(),
+                american->getExpiry(), american->getStrike(), american->getShareRatio(), "", 0, 0,
+                EuropeanVanillaSpecification::StringMap(), "EUROPEAN_PV");
+        rows.index.push_back(i);
+        rows.specs.push_back(spec);
+        rows.bidAsk.push_back(bidAsk[i]);
+    }
+    return rows;
+}
+
+// A factory that hands out the given surface whatever the variables.
+VolatilityCalibrator::SurfaceFactory volCalibFixedSurface(const std::shared_ptr<const VolatilitySurface>& vol) {
+    return [vol](const std::shared_ptr<const ForwardCurve>&, const std::vector<double>&, const ptime&) { return vol; };
+}
+
+// A copy of the table's columns, those named in `replaced` left out.
+std::shared_ptr<DataTable> volCalibCopyColumns(const DataTable& table, const std::vector<std::string>& replaced) {
+    auto out = std::make_shared<DataTable>(table.getObjectId());
+    for (std::size_t c = 0; c < table.nColumns(); ++c) {
+        const DataTable::Column& column = table.getColumn(c);
+        if (std::find(replaced.begin(), replaced.end(), column.name) != replaced.end()) continue;
+        if (column.type == DataTable::DOUBLE)
+            out->addColumn(column.name, column.dV);
+        else if (column.type == DataTable::DATE)
+            out->addColumn(column.name, column.dateV);
+        else
+            out->addColumn(column.name, column.sV);
+    }
+    return out;
+}
+
+std::shared_ptr<EquityOptionQuoteTable> volCalibTableLike(const EquityOptionQuoteTable& like,
+                                                          const std::shared_ptr<const DataTable>& data) {
+    return std::make_shared<EquityOptionQuoteTable>(like.getObjectId(), like.getRefDate(), like.getRefSpot(),
+                                                    like.getUdlId(), like.getIssuer(), like.getSecLevel(),
+                                                    like.getCurrency(),
+                                                    QuoteCategory::fromString(like.getQuoteCategoryText()), data);
+}
+
+}  // namespace
+
+std::shared_ptr<EquityOptionQuoteTable> VolatilityCalibrator::computeImpliedVols(
+    const ptime& valDate, const std::shared_ptr<const EquityOptionQuoteTable>& quoteTable,
+    const std::shared_ptr<const DiscountCurve>& dsc, const std::shared_ptr<const ForwardCurve>& fwd,
+    const PdePricingParameter& pdeParam, bool americanAsEuropeanVols) {
+    ZUR_ASSERT(quoteTable && quoteTable->getDataTable(), "quoteTable must not be null!");
+    ZUR_ASSERT(fwd, "fwd must not be null!");
+    const VolCalibRows rows = volCalibLiveRows(*quoteTable, valDate, americanAsEuropeanVols);
+    std::vector<double> bidIv(rows.nRows, OptionQuote::UNDEFINED), askIv(rows.nRows, OptionQuote::UNDEFINED);
+    if (!rows.specs.empty()) {
+        const CostFunction vols(rows.specs, rows.bidAsk, volCalibFixedSurface(nullptr), fwd, dsc, pdeParam, valDate,
+                                true, false, {}, {});
+        const auto converted = vols.bidAsk();
+        for (std::size_t k = 0; k < rows.index.size(); ++k) {
+            if (OptionQuote::isValid(rows.bidAsk[k].first)) bidIv[rows.index[k]] = converted[k].first;
+            if (OptionQuote::isValid(rows.bidAsk[k].second)) askIv[rows.index[k]] = converted[k].second;
+        }
+    }
+    auto data = volCalibCopyColumns(*quoteTable->getDataTable(), {"BID_IV", "ASK_IV"});
+    data->addColumn("BID_IV", bidIv);
+    data->addColumn("ASK_IV", askIv);
+    return volCalibTableLike(*quoteTable, data);
+}
+
+std::shared_ptr<EquityOptionQuoteTable> VolatilityCalibrator::postprocessQuotes(
+    const ptime& calibDate, const std::shared_ptr<const EquityOptionQuoteTable>& quoteTable,
+    const std::shared_ptr<const DiscountCurve>& dsc, const std::shared_ptr<const VolatilitySurface>& vol,
+    const PdePricingParameter& pdeParam) {
+    ZUR_ASSERT(quoteTable && quoteTable->getDataTable(), "quoteTable must not be null!");
+    ZUR_ASSERT(vol && vol->getForwardCurve(), "vol must not be null and must have a forward curve!");
+    const VolCalibRows rows = volCalibLiveRows(*quoteTable, calibDate, false);
+    std::vector<double> prices(rows.nRows, OptionQuote::UNDEFINED), vols(rows.nRows, OptionQuote::UNDEFINED);
+    if (!rows.specs.empty()) {
+        const CostFunction model(rows.specs, rows.bidAsk, volCalibFixedSurface(vol), vol->getForwardCurve(), dsc,
+                                 pdeParam, calibDate, false, false, {}, {});
+        std::vector<double> p, v;
+        model.modelValues(p, *vol);
+        model.modelVols(v, *vol);
+        for (std::size_t k = 0; k < rows.index.size(); ++k) {
+            prices[rows.index[k]] = p[k];
+            vols[rows.index[k]] = v[k];
+        }
+    }
+    auto data = volCalibCopyColumns(*quoteTable->getDataTable(), {"MODEL_PRICE", "MODEL_IV"});
+    data->addColumn("MODEL_PRICE", prices);
+    data->addColumn("MODEL_IV", vols);
+    return volCalibTableLike(*quoteTable, data);
+}
+
+std::shared_ptr<DataTable> VolatilityCalibrator::generateCheckReport(
+    const std::shared_ptr<const VolatilitySurface>& vol, const std::shared_ptr<const EquityOptionQuoteTable>& quoteTable) {
+    ZUR_ASSERT(quoteTable && quoteTable->getDataTable(), "quoteTable must not be null!");
+    ZUR_ASSERT(vol && vol->getForwardCurve(), "vol must not be null and must have a forward curve!");
+    const ptime date = vol->getRefDate();
+    const VolCalibRows rows = volCalibLiveRows(*quoteTable, date, false);
+    std::vector<double> residuals;
+    if (!rows.specs.empty()) {
+        CostFunction model(rows.specs, rows.bidAsk, volCalibFixedSurface(vol), vol->getForwardCurve(),
+                           vol->getForwardCurve()->getIR(), PdePricingParameter(), date, false, false, {}, {});
+        model.eval(residuals, {});
+    }
+    std::vector<ptime> expiries;
+    std::vector<double> count, inside, maxOutside, sumSquares;
+    for (std::size_t k = 0; k < rows.specs.size(); ++k) {
+        const ptime& e = rows.specs[k]->getExpiry();
+        auto at = std::find(expiries.begin(), expiries.end(), e);
+        if (at == expiries.end()) {
+            expiries.push_back(e);
+            count.push_back(0.0);
+            inside.push_back(0.0);
+            maxOutside.push_back(0.0);
+            sumSquares.push_back(0.0);
+            at = expiries.end() - 1;
+        }
+        const std::size_t j = static_cast<std::size_t>(at - expiries.begin());
+        const double r = std::abs(residuals[k]);
+        count[j] += 1.0;
+        if (r == 0.0) inside[j] += 1.0;
+        maxOutside[j] = std::max(maxOutside[j], r);
+        sumSquares[j] += r * r;
+    }
+    std::vector<std::size_t> order(expiries.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(), [&expiries](std::size_t a, std::size_t b) { return expiries[a] < expiries[b]; });
+    std::vector<ptime> e;
+    std::vector<double> n, in, mx, rms;
+    for (std::size_t j : order) {
+        e.push_back(expiries[j]);
+        n.push_back(count[j]);
+        in.push_back(inside[j]);
+        mx.push_back(maxOutside[j]);
+        rms.push_back(std::sqrt(sumSquares[j] / count[j]));
+    }
+    auto report = std::make_shared<DataTable>(vol->getObjectId() + "_CheckReport");
+    report->addColumn("EXPIRY", e);
+    report->addColumn("N_QUOTES", n);
+    report->addColumn("N_INSIDE", in);
+    report->addColumn("MAX_OUTSIDE", mx);
+    report->addColumn("RMS_OUTSIDE", rms);
+    return report;
+}
+
+void VolatilityCalibrator::writeVolFile(const std::string& file, const std::shared_ptr<const VolatilitySurface>& v,
+                                        const std::shared_ptr<const EquityOptionQuoteTable>& quoteTable) {
+    ZUR_ASSERT(quoteTable && quoteTable->getDataTable(), "quoteTable must not be null!");
+    ZUR_ASSERT(v && v->getForwardCurve(), "v must not be null and must have a forward curve!");
+    ZUR_REQUIRE(!file.empty(), "VolatilityCalibrator::writeVolFile: no file name given");
+    const ptime date = v->getRefDate();
+    const VolCalibRows rows = volCalibLiveRows(*quoteTable, date, false);
+    const auto& fwd = v->getForwardCurve();
+    std::ostringstream text;
+    text.precision(17);
+    text << "EXPIRY;STRIKE;IS_CALL;X_STRIKE;IMPLIED_VOL\n";
+    for (const auto& spec : rows.specs) {
+        const auto vanilla = std::dynamic_pointer_cast<const EuropeanVanillaSpecification>(spec);
+        ZUR_REQUIRE(vanilla, "VolatilityCalibrator::writeVolFile: " << spec->getObjectId() << " is no vanilla option");
+        const ptime& e = vanilla->getExpiry();
+        const double x =
+            Buehler::computeXStrike(vanilla->getStrike(), fwd->value(date, e), fwd->discountedFutureCashDivs(date, e));
+        text << boost::posix_time::to_iso_string(e) << ';' << vanilla->getStrike() << ';'
+             << (vanilla->getOptionType() == OptionType::Call ? 1 : 0) << ';' << x << ';'
+             << (x > 0.0 ? v->calcImpliedVol(date, e, x) : OptionQuote::UNDEFINED) << '\n';
+    }
+    const std::string content = text.str();
+    Utilities::AtomicFileWriter::write(file, [&content](std::ostream& out) { out << content; });
 }
 
 }  // namespace Finance

@@ -88,6 +88,38 @@ public:
         int saved_;
     };
 
+    // A copy of the table whose BID_IV and ASK_IV hold the implied
+    // volatilities (Black volatilities at the x-strike) of its bids and asks:
+    // European quotes in closed form, American quotes on the
+    // local-volatility PDE with pdeParam, or in closed form as if they were
+    // European when americanAsEuropeanVols. A side that is not positive, and
+    // a quote expiring at or before valDate, gets OptionQuote::UNDEFINED.
+    static std::shared_ptr<EquityOptionQuoteTable> computeImpliedVols(
+        const boost::posix_time::ptime& valDate, const std::shared_ptr<const EquityOptionQuoteTable>& quoteTable,
+        const std::shared_ptr<const DiscountCurve>& dsc, const std::shared_ptr<const ForwardCurve>& fwd,
+        const PdePricingParameter& pdeParam, bool americanAsEuropeanVols);
+    // A copy of the table with two more columns: MODEL_PRICE, each quote's
+    // value on the surface (as the cost function values it), and MODEL_IV,
+    // the surface's volatility at the quote; OptionQuote::UNDEFINED for a
+    // quote expiring at or before calibDate.
+    static std::shared_ptr<EquityOptionQuoteTable> postprocessQuotes(
+        const boost::posix_time::ptime& calibDate, const std::shared_ptr<const EquityOptionQuoteTable>& quoteTable,
+        const std::shared_ptr<const DiscountCurve>& dsc, const std::shared_ptr<const VolatilitySurface>& vol,
+        const PdePricingParameter& pdeParam);
+    // How well the surface prices the quotes that have not expired at its
+    // reference date, one row per expiry: EXPIRY, N_QUOTES, N_INSIDE (priced
+    // within the bid-ask spread), MAX_OUTSIDE and RMS_OUTSIDE (distance in
+    // price outside the spread). Prices are discounted on the forward curve's
+    // interest-rate curve; American quotes use a default PDE setting.
+    static std::shared_ptr<Utilities::DataTable> generateCheckReport(
+        const std::shared_ptr<const VolatilitySurface>& vol,
+        const std::shared_ptr<const EquityOptionQuoteTable>& quoteTable);
+    // The surface's volatilities at the table's quotes that have not expired
+    // at its reference date, as lines "EXPIRY;STRIKE;IS_CALL;X_STRIKE;
+    // IMPLIED_VOL" after that header, written atomically to the file.
+    static void writeVolFile(const std::string& file, const std::shared_ptr<const VolatilitySurface>& v,
+                             const std::shared_ptr<const EquityOptionQuoteTable>& quoteTable);
+
     // The residuals of the volatility fits: one per quote, the amount by
     // which the quote's model value on a trial surface lies above its ask
     // (positive) or below its bid (negative), 0 inside the spread; a side
@@ -112,6 +144,11 @@ public:
         void eval(std::vector<double>& residuals, const std::vector<double>& x);
         // The model value of every quote on a surface.
         void modelValues(std::vector<double>& values, const VolatilitySurface& surface) const;
+        // The surface's volatility at every quote's expiry and x-strike.
+        void modelVols(std::vector<double>& values, const VolatilitySurface& surface) const;
+        // The (bid, ask) that the residuals compare with: prices, or implied
+        // volatilities with calibrateToVols.
+        std::vector<std::pair<double, double> > bidAsk() const;
         std::size_t size() const;
 
     private:

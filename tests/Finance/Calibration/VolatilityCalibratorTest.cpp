@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,10 +23,12 @@
 #include "Finance/Configuration/IssuerDiscountMapping.h"
 #include "Finance/Definition/EquityUnderlying.h"
 #include "Finance/Interface/InMemoryInterface.h"
+#include "Finance/MarketData/OptionQuote.h"
 #include "Finance/MarketData/VolatilityParametrizationSSVI.h"
 #include "Finance/Pricing/CalibrationStorage.h"
 #include "Finance/Pricing/MarketDataManager.h"
 #include "Finance/Pricing/ParameterManager.h"
+#include "Finance/Pricing/PdePricingParameter.h"
 #include "Finance/Pricing/SpotInterface.h"
 #include "Finance/Calibration/SsviQuoteFixture.h"
 #include "Utilities/JsonArchive.h"
@@ -212,6 +218,104 @@ TEST(VolatilityCalibrator, PreprocessingSelectsTheQuotesOfTheFilter) {
          at = text.find("dilateSettleQuotes is no longer supported!", at + 1))
         ++warnings;
     EXPECT_EQ(warnings, again->getDataTable()->nRows());
+}
+
+TEST(VolatilityCalibrator, ImpliedVolsModelValuesReportAndVolFile) {
+    // Discounted on the forward's own rate curve, as the check report does.
+    Market m = SsviQuoteFixture::market();
+    m.dsc = std::const_pointer_cast<DiscountCurve>(m.fwd->getIR());
+    const Ssvi s;
+    Rows rows = SsviQuoteFixture::ssviRows(s, m, 5, 0.8, 1.2, 0.0);
+    // A 1 % spread around every price, an expired row and a row without bid.
+    for (std::size_t i = 0; i < rows.bid.size(); ++i) {
+        const double price = rows.bid[i];
+        rows.bid[i] = 0.99 * price;
+        rows.ask[i] = 1.01 * price;
+    }
+    rows.add(calDate(), 100.0, true, 5.0, 0.1);
+    rows.add(inDays(365), 100.0, true, 30.0, 0.0);  // only an ask, far above the price
+    rows.bid.back() = -1.0;
+    const auto table = rows.table();
+    const std::size_t n = rows.bid.size();
+    const auto e = SsviQuoteFixture::expiries(s);
+    const DayCounter act365(DayCounter::Act365Fixed);
+    // The SSVI volatility of row i, from the independent formula.
+    const auto ssviVol = [&](std::size_t i) {
+        const std::size_t k = static_cast<std::size_t>(std::find(e.begin(), e.end(), rows.expiry[i]) - e.begin());
+        const double T = act365.yf(calDate(), e[k]);
+        return std::sqrt(s.w(k, T, std::log(rows.strike[i] / m.fwd->value(calDate(), e[k]))) / T);
+    };
+    const std::size_t nSsvi = n - 2;
+
+    const auto withVols = VolatilityCalibrator::computeImpliedVols(calDate(), table, m.dsc, m.fwd,
+                                                                   PdePricingParameter(), false);
+    const auto bidIv = column(*withVols, "BID_IV"), askIv = column(*withVols, "ASK_IV");
+    ASSERT_EQ(bidIv.size(), n);
+    for (std::size_t i = 0; i < nSsvi; ++i) {
+        // The mid price is the SSVI price; the bid lies below it, the ask above.
+        EXPECT_LT(bidIv[i], ssviVol(i));
+        EXPECT_GT(askIv[i], ssviVol(i));
+        EXPECT_NEAR(0.5 * (bidIv[i] + askIv[i]), ssviVol(i), 2e-3);
+    }
+    EXPECT_EQ(bidIv[n - 2], OptionQuote::UNDEFINED);  // expired
+    EXPECT_EQ(askIv[n - 2], OptionQuote::UNDEFINED);
+    EXPECT_EQ(bidIv[n - 1], OptionQuote::UNDEFINED);  // no bid
+    EXPECT_GT(askIv[n - 1], 0.0);
+    EXPECT_EQ(column(*withVols, "STRIKE"), rows.strike);
+
+    const auto surface = std::make_shared<VolatilitySurface>("SURF", calDate(), m.fwd, DayCounter::Act365Fixed, e,
+                                                             s.atmVols, s.rho, s.eta, s.gamma);
+    const auto modelled = VolatilityCalibrator::postprocessQuotes(calDate(), table, m.dsc, surface,
+                                                                  PdePricingParameter());
+    const auto price = column(*modelled, "MODEL_PRICE"), iv = column(*modelled, "MODEL_IV");
+    for (std::size_t i = 0; i < nSsvi; ++i) {
+        EXPECT_NEAR(price[i], 0.5 * (rows.bid[i] + rows.ask[i]), 1e-10);
+        EXPECT_NEAR(iv[i], ssviVol(i), 1e-12);
+    }
+    EXPECT_EQ(price[n - 2], OptionQuote::UNDEFINED);
+
+    // Every live quote inside its spread on the true surface; none on a
+    // surface 5 points higher.
+    const auto report = VolatilityCalibrator::generateCheckReport(surface, table);
+    EXPECT_EQ((*report)["EXPIRY"].dateV, e);
+    EXPECT_EQ((*report)["N_INSIDE"].dV, (*report)["N_QUOTES"].dV);
+    EXPECT_EQ((*report)["MAX_OUTSIDE"].dV, std::vector<double>(e.size(), 0.0));
+    const auto shifted = std::make_shared<VolatilitySurface>("UP", calDate(), m.fwd, DayCounter::Act365Fixed, e,
+                                                             std::vector<double>{0.29, 0.27, 0.26, 0.25}, s.rho, s.eta,
+                                                             s.gamma);
+    const auto worse = VolatilityCalibrator::generateCheckReport(shifted, table);
+    double quotes = 0.0;
+    for (std::size_t j = 0; j < e.size(); ++j) {
+        quotes += (*worse)["N_QUOTES"].dV[j];
+        EXPECT_EQ((*worse)["N_INSIDE"].dV[j], e[j] == inDays(365) ? 1.0 : 0.0);  // the ask-only row
+        EXPECT_GT((*worse)["MAX_OUTSIDE"].dV[j], (*worse)["RMS_OUTSIDE"].dV[j] - 1e-15);
+        EXPECT_GT((*worse)["RMS_OUTSIDE"].dV[j], 0.0);
+    }
+    EXPECT_EQ(quotes, static_cast<double>(n - 1));  // the expired row left out
+
+    char folder[] = "/tmp/tessrin_volfile_XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string file = std::string(folder) + "/vols.csv";
+    VolatilityCalibrator::writeVolFile(file, surface, table);
+    std::ifstream in(file);
+    std::string line;
+    std::getline(in, line);
+    EXPECT_EQ(line, "EXPIRY;STRIKE;IS_CALL;X_STRIKE;IMPLIED_VOL");
+    std::size_t lines = 0;
+    while (std::getline(in, line)) {
+        std::vector<std::string> cells;
+        std::stringstream cellStream(line);
+        for (std::string cell; std::getline(cellStream, cell, ';');) cells.push_back(cell);
+        ASSERT_EQ(cells.size(), 5u) << line;
+        if (lines < nSsvi) {
+            EXPECT_NEAR(std::stod(cells[4]), ssviVol(lines), 1e-12);
+        }
+        ++lines;
+    }
+    EXPECT_EQ(lines, n - 1);
+    EXPECT_RAISES_STARTING(VolatilityCalibrator::writeVolFile(folder, surface, table), "Exception Cannot open file");
+    std::remove(file.c_str());
+    rmdir(folder);
 }
 
 TEST(VolatilityCalibrator, CalibratesThroughTheRoadAndReplaysItsData) {
