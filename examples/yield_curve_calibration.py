@@ -1,9 +1,13 @@
-"""Bootstraps a discount curve and a forward curve from deposit and swap quotes.
+"""Bootstraps a discount curve and a forward curve from deposit and swap quotes,
+then prices swaps on them.
 
 The quotes and the descriptions of the quoted instruments are tables of texts
 in an interest-rate quote table; a yield-curve calibration request names the
 curves to build with their day count, interpolation and extrapolation, and the
-calibration road returns the curves by name.
+calibration road returns the curves by name. The curves then go into a store
+with the mappings the swap pricer reads: a quoted swap at its quoted rate
+prices to zero, and a swap off the market rate has the value of the rate
+difference on the fixed leg's annuity.
 """
 import tessrin_swig as ts
 
@@ -87,9 +91,39 @@ def calibrate(calc_date):
     return ts.YieldCurveCalibrationResult.create_from(result), mids
 
 
+def annual_dates(start, years, months_per_period):
+    """Period starts and ends from start, every months_per_period months, over years years."""
+    dates = [start] + [ts.Period(0, k * months_per_period, 0).calcBoostEndDate(start)
+                       for k in range(1, years * 12 // months_per_period + 1)]
+    return dates[:-1], dates[1:]
+
+
+def price_swap(result, calc_date, years, fixed_rate, notional=1e6):
+    """Value of receiving 6-month floating against paying fixed_rate annually for years years."""
+    market, environment = ts.InMemoryInterface(False), ts.InMemoryInterface(False)
+    for name in result.getCurveNames():
+        market.addObject(result.getCurve(name))
+    environment.addObject(ts.DefaultCurrencyMapping("DefaultDiscountMapping_DEFAULT", {"EUR": "EUR_DSC"}))
+    environment.addObject(ts.LiborIndex("LiborIndex:EUR6M", ts.Period(0, 6, 0), ts.DayCounterType.Act365Fixed,
+                                        ts.RollConvention(ts.RollConventionType.Unadjusted), 0, None))
+    environment.addObject(ts.IssuerLiborCurveMapping(":EUR6M:", "EUR_6M"))
+    fixed_starts, fixed_ends = annual_dates(calc_date, years, 12)
+    float_starts, float_ends = annual_dates(calc_date, years, 6)
+    fixed = ts.IrFixedLegSpecification(fixed_rate, [notional], fixed_starts, fixed_ends, fixed_ends, "EUR",
+                                       "Act365Fixed")
+    floating = ts.IrFloatLegSpecification([notional], float_starts, float_starts, float_ends, float_ends, "EUR",
+                                          "EUR6M", "Act365Fixed", 0.0)
+    swap = ts.InterestRateSwapSpecification("IRS_%dY" % years, "", "NONE", "EUR", fixed_ends[-1], fixed, floating)
+    spots = NoSpots()
+    manager = ts.MarketDataManager(market, environment, spots, calc_date)
+    results = ts.BasePricer.price(swap, calc_date, ts.PricingRequest(), manager, ts.ParameterManager(),
+                                  ts.CalibrationStorage())
+    return results.getPrice()
+
+
 def main():
     calc_date = ts.ptime(2024, 1, 2, 0, 0, 0)
-    result, _ = calibrate(calc_date)
+    result, mids = calibrate(calc_date)
     if result is None:
         print("calibration failed: see the log")
         return
@@ -99,6 +133,11 @@ def main():
         for date, df in zip(curve.getNodeDates(), curve.getNodeValues()):
             print("  %s  DF %.10f  zero %.6f" % (date, df, curve.zeroRate(calc_date, date) if date != calc_date
                                                  else 0.0))
+    print("Swaps on the bootstrapped curves (receive 6M floating, pay fixed, notional 1,000,000):")
+    for years in (2, 5, 10):
+        rate = mids["IRS6M_%dY" % years]
+        print("  %2dY at the quoted %.4f%%: %12.6f" % (years, 100.0 * rate, price_swap(result, calc_date, years, rate)))
+        print("  %2dY at 4.0000%%:         %12.2f" % (years, price_swap(result, calc_date, years, 0.04)))
 
 
 if __name__ == "__main__":

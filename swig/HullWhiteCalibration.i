@@ -99,8 +99,24 @@ struct TessrinHullWhiteParametersPtr {
 %shared_ptr(Zureduzad::Finance::SwaptionQuoteTable)
 
 %template(vectorCalibrationSwaptionPtr) std::vector<std::shared_ptr<const Zureduzad::Finance::CalibrationSwaption> >;
+%template(vectorCalibrationSwaptionPtrNonConst) std::vector<std::shared_ptr<Zureduzad::Finance::CalibrationSwaption> >;
 %template(mapSwapCurves)
     std::unordered_map<Zureduzad::Utilities::Period, std::shared_ptr<const Zureduzad::Finance::SwapCurve> >;
+%template(mapSwapCurvesNonConst)
+    std::unordered_map<Zureduzad::Utilities::Period, std::shared_ptr<Zureduzad::Finance::SwapCurve> >;
+
+// A bare shared pointer to a calibration swaption; it has no members.
+%{
+typedef std::shared_ptr<Zureduzad::Finance::CalibrationSwaption> CalibrationSwaptionPtr;
+%}
+class CalibrationSwaptionPtr {
+public:
+    CalibrationSwaptionPtr();
+};
+
+%tessrin_enum_class(Zureduzad::Finance::HullWhiteCalibrator::Method, "HullWhiteCalibratorMethod")
+%constant int HullWhiteCalibrator__Method_ConstantParameters = 0;
+%constant int HullWhiteCalibrator__Method_PwConstantParameters = 1;
 
 namespace Zureduzad {
 namespace Finance {
@@ -263,16 +279,16 @@ public:
 };
 
 %extend HullWhiteCalibrator {
-    // method: 0 constant, 1 piecewise-constant kappa and sigma.
+    // method: HullWhiteCalibratorMethod.ConstantParameters or PwConstantParameters.
     std::shared_ptr<Zureduzad::Finance::HullWhiteCalibrationResult> calibrateImpl(
-        int method, const ptime& calDate,
+        Zureduzad::Finance::HullWhiteCalibrator::Method method, const ptime& calDate,
         const std::vector<std::shared_ptr<const Zureduzad::Finance::CalibrationSwaption> >& swaptions,
         const std::vector<double>& quotes, const std::vector<double>& weights,
         const std::shared_ptr<const Zureduzad::Finance::DiscountCurve>& discountCurve,
         const std::unordered_map<Zureduzad::Utilities::Period, std::shared_ptr<const Zureduzad::Finance::SwapCurve> >&
             swapCurves,
         const std::shared_ptr<const Zureduzad::Finance::HullWhiteCalibrationParameter>& param) const {
-        return $self->calibrateImpl(static_cast<Zureduzad::Finance::HullWhiteCalibrator::Method>(method), calDate,
+        return $self->calibrateImpl(method, calDate,
                                     swaptions, quotes, weights, discountCurve, swapCurves, param);
     }
 }
@@ -281,3 +297,18 @@ public:
 }  // namespace Zureduzad
 
 %template(vectorSwaptionData) std::vector<Zureduzad::Finance::HullWhiteCalibrationResult::SwaptionData>;
+
+%pythoncode %{
+class HullWhiteCalibratorMethod(_enum.IntEnum):
+    """Fits of the Hull-White calibrator; the values of HullWhiteCalibrator__Method_*."""
+    ConstantParameters = 0
+    PwConstantParameters = 1
+
+
+# A member, its value or its name (in any letter case) selects the fit.
+_HULL_WHITE_METHOD_NAMES = {name.upper(): member for name, member in HullWhiteCalibratorMethod.__members__.items()}
+_hullWhiteMethodFromPython = _enumFromPython(HullWhiteCalibratorMethod,
+                                             lambda text: _HULL_WHITE_METHOD_NAMES[text.upper()])
+setEnumClass("HullWhiteCalibrator", "Method", HullWhiteCalibratorMethod, _hullWhiteMethodFromPython)
+setEnumClassContainer(getEnumClassContainer())
+%}

@@ -151,9 +151,30 @@ void tessrinSwallowFailure() {
 %tessrin_translate_errors("unknown exception")
 %include "Dates.i"
 %tessrin_translate_errors(tessrinTextOf(e))
+
+// The first and last element of a container: an empty one raises IndexError
+// instead of reading before its storage.
+%exception front {
+    if (arg1->empty()) SWIG_exception_fail(SWIG_IndexError, "front of an empty container");
+    $action
+}
+%exception back {
+    if (arg1->empty()) SWIG_exception_fail(SWIG_IndexError, "back of an empty container");
+    $action
+}
 %include "Containers.i"
 %include "EnumClasses.i"
 %include "Core.i"
+
+// Wraps a function as an instance method, for binding methods on the Python side.
+%{
+static PyObject* tessrinInstanceMethodNew(PyObject*, PyObject* args) {
+    PyObject* function = nullptr;
+    if (!PyArg_UnpackTuple(args, "SWIG_PyInstanceMethod_New", 1, 1, &function)) return nullptr;
+    return PyInstanceMethod_New(function);
+}
+%}
+%native(SWIG_PyInstanceMethod_New) PyObject* tessrinInstanceMethodNew(PyObject* self, PyObject* args);
 
 // Areas of the library, in dependency order (one line each).
 // -- areas begin --

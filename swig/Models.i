@@ -71,3 +71,5 @@ public:
 }  // namespace Zureduzad
 
 %tessrin_save_load(Zureduzad::Finance::BaseModel)
+
+%template(vectorConstModel) std::vector<std::shared_ptr<const Zureduzad::Finance::BaseModel> >;

@@ -1,9 +1,11 @@
 // The pricing data of the local-volatility Monte Carlo pricer. The
 // correlation matrix crosses as nested lists through setCorrelations and
-// getCorrelations; the correlation model is an opaque handle.
+// getCorrelations; the correlation model is an opaque handle. The pricing
+// data of the Asian risk-control pricer, every member an attribute.
 %{
 #include <cmath>
 
+#include "Finance/Pricing/AsianRiskControlPricingData.h"
 #include "Finance/Pricing/LocalVolMonteCarloPricingData.h"
 
 namespace {
@@ -56,11 +58,17 @@ TessrinSurfaceList tessrinSurfacesIn(PyObject* seq, const char* name) {
     }
     return out;
 }
+swig_type_info* tessrinModelType() {
+    static swig_type_info* type = SWIG_TypeQuery("std::shared_ptr< Zureduzad::Finance::BaseModel > *");
+    return type;
+}
 }  // namespace
 %}
 
 // The numbers are read as a copy and set from any sequence.
 %naturalvar Zureduzad::Finance::LocalVolMonteCarloPricingData::qtoCorrs;
+%naturalvar Zureduzad::Finance::AsianRiskControlPricingData::spotFixings;
+%naturalvar Zureduzad::Finance::AsianRiskControlPricingData::indexFixings;
 
 namespace Zureduzad {
 namespace Finance {
@@ -113,10 +121,53 @@ public:
     }
 }
 
+class AsianRiskControlPricingData : public BasePricingData {
+public:
+    AsianRiskControlPricingData();
+    std::string getClassName() const;
+    std::shared_ptr<const AsianRiskControlSpecification> spec;
+    std::shared_ptr<const VolatilitySurface> vol;
+    std::shared_ptr<const DiscountCurve> dsc;
+    std::shared_ptr<const MonteCarloPricingParameter> param;
+    std::shared_ptr<const VolatilitySurface> fxVol;
+    double qtoCorr;
+    std::vector<double> spotFixings;
+    std::vector<double> indexFixings;
+    double lastWeight;
+    double currentRCI;
+};
+
+// The model's proxy class is declared after this fragment: the attribute
+// crosses through the run-time type (None for no model).
+%extend AsianRiskControlPricingData {
+    PyObject* model_get() const {
+        if (!$self->model) Py_RETURN_NONE;
+        return SWIG_NewPointerObj(new std::shared_ptr<Zureduzad::Finance::BaseModel>(
+                                      std::const_pointer_cast<Zureduzad::Finance::BaseModel>($self->model)),
+                                  tessrinModelType(), SWIG_POINTER_OWN);
+    }
+    void model_set(PyObject* model) {
+        if (model == Py_None) {
+            $self->model.reset();
+            return;
+        }
+        void* raw = nullptr;
+        int newMemory = 0;
+        const int res = SWIG_ConvertPtrAndOwn(model, &raw, tessrinModelType(), 0, &newMemory);
+        if (!SWIG_IsOK(res)) ZUR_THROW("model must be a BaseModel or None");
+        auto* held = reinterpret_cast<std::shared_ptr<Zureduzad::Finance::BaseModel>*>(raw);
+        std::shared_ptr<const Zureduzad::Finance::BaseModel> kept = held ? *held : nullptr;
+        if (newMemory & SWIG_CAST_NEW_MEMORY) delete held;
+        $self->model = kept;
+    }
+}
+
 }  // namespace Finance
 }  // namespace Zureduzad
 
 %pythoncode %{
+AsianRiskControlPricingData.model = property(AsianRiskControlPricingData.model_get,
+                                             AsianRiskControlPricingData.model_set)
 LocalVolMonteCarloPricingData.vols = property(LocalVolMonteCarloPricingData.vols_get,
                                               LocalVolMonteCarloPricingData.vols_set)
 LocalVolMonteCarloPricingData.fxVols = property(LocalVolMonteCarloPricingData.fxVols_get,

@@ -3,6 +3,7 @@
 // keeps its parameter alive.
 %{
 #include "Finance/PathGeneration/PathGeneratorParameter.h"
+#include "Finance/Pricing/AsianRiskControlPricingData.h"
 #include "Finance/Pricing/BasePricingData.h"
 #include "Finance/Pricing/Black76PricingData.h"
 #include "Finance/Pricing/BondPricingData.h"
@@ -83,6 +84,7 @@ struct TessrinPricingDataPtr {
     }
     %tessrin_downcast_candidate(Zureduzad::Finance::LocalVolPdePricingData)
     %tessrin_downcast_candidate(Zureduzad::Finance::ComboPricingData)
+    %tessrin_downcast_candidate(Zureduzad::Finance::AsianRiskControlPricingData)
     %tessrin_downcast_candidate(Zureduzad::Finance::InflationLinkedBondPricingData)
     %tessrin_downcast_candidate(Zureduzad::Finance::BondPricingData)
     %tessrin_downcast_candidate(Zureduzad::Finance::CallableBondPdePricingData)
@@ -109,6 +111,8 @@ struct TessrinPricingDataPtr {
 %shared_ptr(Zureduzad::Finance::CallableBondPdePricingData)
 // Declared with the Monte Carlo pricing fragment; named here for the pricing-data downcast.
 %shared_ptr(Zureduzad::Finance::LocalVolMonteCarloPricingData)
+// Declared with the Monte Carlo pricing fragment; named here for the pricing-data downcast.
+%shared_ptr(Zureduzad::Finance::AsianRiskControlPricingData)
 %shared_ptr(Zureduzad::Finance::PathGeneration::PathGeneratorParameter)
 %shared_ptr(Zureduzad::Finance::PricingParameter)
 %shared_ptr(Zureduzad::Finance::PdePricingParameter)
@@ -360,3 +364,5 @@ void MonteCarloPricingParameter_setMcParam(const std::shared_ptr<MonteCarloPrici
 MonteCarloPricingParameter.mcParam = property(MonteCarloPricingParameter_mcParamOf,
                                               MonteCarloPricingParameter_setMcParam)
 %}
+
+%template(vectorBlack76PricingData) std::vector<std::shared_ptr<Zureduzad::Finance::Black76PricingData> >;

@@ -24,14 +24,6 @@ Zureduzad::Finance::SecuritizationLevel rates_level(const std::string& text) {
 }  // namespace
 %}
 
-// The future's securitisation level crosses as an opaque object.
-namespace Zureduzad {
-namespace Finance {
-%nodefaultctor SecuritizationLevel;
-class SecuritizationLevel {};
-}  // namespace Finance
-}  // namespace Zureduzad
-
 %shared_ptr(Zureduzad::Utilities::DataTableView)
 %shared_ptr(Zureduzad::Finance::CapSpecification)
 %shared_ptr(Zureduzad::Finance::SwaptionSpecification)
@@ -248,13 +240,14 @@ public:
 };
 %extend InterestRateFutureSpecification {
     InterestRateFutureSpecification(const std::string& id, const std::string& issuer,
-                                    const Zureduzad::Finance::SecuritizationLevel& secLvlStr,
-                                    const Zureduzad::Finance::Currency& currStr, const std::string& udlId,
+                                    const std::string& secLvlStr, const Zureduzad::Finance::Currency& currStr, const std::string& udlId,
                                     const ptime& expiry, double notional, const ptime& startDate,
                                     const ptime& endDate, const std::string& dc, const std::string& holidays = "",
                                     int exSettle = 0, int tradeSettle = 0) {
+        // The level crosses as its text ("NONE", "SENIOR_SECURED", ...), the one form Python can make.
+        const auto level = rates_level(secLvlStr);
         const auto dayCounter = Zureduzad::Finance::DayCounter::fromString(dc);
-        return new Zureduzad::Finance::InterestRateFutureSpecification(id, issuer, secLvlStr, currStr, udlId, expiry,
+        return new Zureduzad::Finance::InterestRateFutureSpecification(id, issuer, level, currStr, udlId, expiry,
                                                                        notional, startDate, endDate, dayCounter,
                                                                        holidays, exSettle, tradeSettle);
     }

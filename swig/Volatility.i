@@ -93,3 +93,5 @@ public:
 }  // namespace Zureduzad
 
 %tessrin_save_load(Zureduzad::Finance::VolatilitySurface)
+
+%template(vectorConstVolatilities) std::vector<std::shared_ptr<const Zureduzad::Finance::VolatilitySurface> >;

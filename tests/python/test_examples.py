@@ -23,6 +23,14 @@ def test_quickstart_runs(capsys):
 
 
 
+def test_replay_example_prices_its_dump_again_to_the_same_figures(tmp_path, capsys):
+    runpy.run_path(os.path.join(EXAMPLES, "replay_pricing_dump.py"), run_name="example")["main"](str(tmp_path))
+    out = capsys.readouterr().out
+    assert [p.name for p in tmp_path.iterdir()] == ["Black76Pricer__20261214T000000.json"]
+    assert "replayed data    : Black76PricingData, pricer Black76Pricer, instrument SX5E_C105" in out
+    assert out.count(" same\n") == 5 and "DIFFERENT" not in out
+
+
 def run_ssvi_example(png, capsys):
     try:
         runpy.run_path(os.path.join(EXAMPLES, "ssvi_calibration.py"))["main"](png)

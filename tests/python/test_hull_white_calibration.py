@@ -69,7 +69,7 @@ def test_calibrate_to_flat_normal_volatilities():
     assert result.getR2() >= 0.0
     assert result.isConverged() in (True, False)
 
-    pw = ts.HullWhiteCalibrator().calibrateImpl(1, REF, s, quotes, weights, curve, curves,
+    pw = ts.HullWhiteCalibrator().calibrateImpl(ts.HullWhiteCalibratorMethod.PwConstantParameters, REF, s, quotes, weights, curve, curves,
                                                 ts.HullWhiteCalibrationParameter())
     assert isinstance(pw.getParams(), ts.HullWhiteParametersPwConstCoeff)
     assert len(pw.getParams().getKappa()) == len(pw.getParams().getSigma()) == len(pw.getParams().getGrid())
@@ -86,6 +86,8 @@ def test_errors_are_runtime_errors_with_text():
         calibrator.calibrateImpl(0, REF, [], [], [], curve, curves, param)
     with pytest.raises(RuntimeError, match="Unimplemented method"):
         calibrator.calibrateImpl(5, REF, s, [0.01] * len(s), [1.0] * len(s), curve, curves, param)
+    with pytest.raises(ValueError, match="'Smooth' is not a HullWhiteCalibratorMethod"):
+        calibrator.calibrateImpl("Smooth", REF, s, [0.01] * len(s), [1.0] * len(s), curve, curves, param)
     only3m = ts.mapSwapCurves()
     only3m[ts.Period(0, 3, 0)] = swap
     with pytest.raises(RuntimeError, match="no swap curve given for the floating tenor 6M of swaption 0"):

@@ -74,9 +74,18 @@ def test_deposit_and_future():
     assert dep.getCurrency() == "EUR"
     with pytest.raises(RuntimeError, match="^Exception Unknown currency ABC"):
         ts.DepositSpecification("D", "", "none", "abc", d(2023, 6, 29), d(2023, 7, 3), d(2023, 8, 3), 1.0, 0.0, "x")
-    # The future takes the level as an object, which only the library makes: a text matches no form.
+    # The future takes the level as its text and the currency as an object.
+    future = ts.InterestRateFutureSpecification("F", "", "SENIOR_SECURED", ts.Currency("USD"), "SOFR",
+                                                d(2024, 3, 18), 1.0, d(2024, 3, 20), d(2024, 6, 19), "Act360")
+    assert future.getClassName() == "InterestRateFutureSpecification"
+    assert future.getSecuritizationLevel() == "SENIOR_SECURED"
+    assert future.getCurrency() == "USD"
+    assert future.getProductType() == "OTHER"
+    with pytest.raises(RuntimeError, match="SUPER"):
+        ts.InterestRateFutureSpecification("F", "", "SUPER", ts.Currency("USD"), "SOFR", d(2024, 3, 18), 1.0,
+                                           d(2024, 3, 20), d(2024, 6, 19), "Act360")
     with pytest.raises(TypeError):
-        ts.InterestRateFutureSpecification("F", "", "NONE", ts.Currency("USD"), "SOFR", d(2024, 3, 18), 1.0,
+        ts.InterestRateFutureSpecification("F", "", "NONE", "USD", "SOFR", d(2024, 3, 18), 1.0,
                                            d(2024, 3, 20), d(2024, 6, 19), "Act360")
 
 

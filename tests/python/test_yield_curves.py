@@ -25,6 +25,22 @@ def test_example_runs(capsys):
     out = capsys.readouterr().out
     assert "EUR_DSC" in out and "EUR_6M" in out
     assert "DF 1.0000000000" in out
+    assert "Swaps on the bootstrapped curves" in out
+
+
+def test_swaps_on_the_bootstrapped_curves(example):
+    result, mids = example["calibrate"](CALC)
+    dsc = result.getCurve("EUR_DSC")
+    for years in (2, 5, 10):
+        rate = mids["IRS6M_%dY" % years]
+        # A quoted swap at its own rate is worth nothing.
+        assert example["price_swap"](result, CALC, years, rate) == pytest.approx(0.0, abs=1e-6 * 1e6)
+        # Off the market rate: the rate difference on the fixed leg's annuity.
+        dates = [ts.ptime(2024 + i, 1, 2, 0, 0, 0) for i in range(years + 1)]
+        annuity = sum(yf(a, b) * dsc.value(CALC, b) for a, b in zip(dates, dates[1:]))
+        # (the bootstrap reprices its quotes to about 1e-11 in rate, 1e-4 here)
+        assert example["price_swap"](result, CALC, years, 0.04) == pytest.approx(-(0.04 - rate) * annuity * 1e6,
+                                                                                 abs=1e-4)
 
 
 def test_curves_reprice_their_quotes(example):

@@ -7,6 +7,7 @@
 #include "Finance/Definition/Currency.h"
 #include "Finance/Definition/FixingMap.h"
 #include "Finance/Pricing/AnalyticCapPricer.h"
+#include "Finance/Pricing/AsianRiskControlMonteCarloPricer.h"
 #include "Finance/Pricing/Black76Pricer.h"
 #include "Finance/Pricing/BondPricer.h"
 #include "Finance/Pricing/CallableBondPdePricer.h"
@@ -45,6 +46,7 @@ BasePricer::PricerFactory::PricerFactory() {
     add("BondPricer", std::make_unique<BondPricer>());
     add("InflationLinkedBondPricer", std::make_unique<InflationLinkedBondPricer>());
     add("CallableBondPdePricer", std::make_unique<CallableBondPdePricer>());
+    add("AsianRiskControlMonteCarloPricer", std::make_unique<AsianRiskControlMonteCarloPricer>());
 }
 
 BasePricer::PricerFactory::~PricerFactory() { ZUR_LOG(DEBUG) << "~PricerFactory"; }

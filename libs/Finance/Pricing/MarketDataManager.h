@@ -164,6 +164,12 @@ public:
     void getHistoricalVolatility(std::vector<double>& vols, const std::string& udl,
                                  const std::set<unsigned int>& windowSizes) const;
 
+    // The underlying's observations from `from` to `to`, as the host's spot
+    // interface holds them (dates and values index-aligned, oldest first).
+    void getTimeSeries(std::vector<boost::posix_time::ptime>& dates, std::vector<double>& values,
+                       const std::string& udl, const boost::posix_time::ptime& from,
+                       const boost::posix_time::ptime& to) const;
+
     // Past fixings through the fixing specification stored under fixingId;
     // a missing specification raises, also for an empty list of dates.
     double getFixing(const std::string& fixingId, const boost::posix_time::ptime& date) const;

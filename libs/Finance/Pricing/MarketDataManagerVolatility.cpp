@@ -227,6 +227,15 @@ double MarketDataManager::getQuantoCorrelation(const std::string& udl, const std
 
 // ---- historical volatility ----
 
+void MarketDataManager::getTimeSeries(std::vector<ptime>& dates, std::vector<double>& values, const std::string& udl,
+                                      const ptime& from, const ptime& to) const {
+    spot_->getTimeSeries(dates, values, udl, from, to);
+    ZUR_REQUIRE(dates.size() == values.size(), "Time series of underlying " << udl << " holds " << dates.size()
+                                                                            << " dates but " << values.size()
+                                                                            << " values");
+}
+
+
 void MarketDataManager::getHistoricalVolatility(std::vector<double>& vols, const std::string& udl,
                                                 const std::set<unsigned int>& windowSizes) const {
     ZUR_LOG(DEBUG) << "Start calculating historical volatilities for " << windowSizes.size() << " window sizes.";

@@ -45,6 +45,9 @@
 // -- local-volatility Monte Carlo pricing data --
 #include "Finance/Pricing/LocalVolMonteCarloPricingData.h"
 // -- end of local-volatility Monte Carlo pricing data --
+// -- Asian risk-control pricing data --
+#include "Finance/Pricing/AsianRiskControlPricingData.h"
+// -- end of Asian risk-control pricing data --
 
 // -- registrations --
 // -- cap --
@@ -96,6 +99,11 @@ CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::CallableBondPdePricingData, "
 CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::LocalVolMonteCarloPricingData,
                                "Finance::LocalVolMonteCarloPricingData")
 // -- end of local-volatility Monte Carlo pricing data --
+// -- Asian risk-control pricing data --
+// Registered so that the dump written after a failed pricing holds the data.
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::AsianRiskControlPricingData,
+                               "Finance::AsianRiskControlPricingData")
+// -- end of Asian risk-control pricing data --
 
 namespace Zureduzad {
 namespace Finance {

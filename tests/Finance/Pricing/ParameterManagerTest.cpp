@@ -466,7 +466,6 @@ TEST(ParameterManager, ReadOnlyParameterStoreWithoutEnvironmentFails) {
 // that registers it, so that no list can miss a new pricer.
 const std::set<std::string> kPricersStillToBeBuilt = {
     "LocalVolMonteCarloPricer", "StochasticVolMonteCarloPricer",
-    "AsianRiskControlMonteCarloPricer",
 };
 
 void expectRegisteredOrStillToBeBuilt(const std::string& pricer, const std::string& where) {

@@ -179,6 +179,8 @@ std::vector<Entry> registryTable() {
         fin(P, "LocalVolPdePricingData", {"BasePricingData"}),
         fin(P, "LocalVolMonteCarloPricingData", {"BasePricingData"}),
         fin(P, "StochasticVolMonteCarloPricingData", {"LocalVolMonteCarloPricingData"}),
+        // Registered so that the failure dump of its pricer holds the data.
+        fin(P, "AsianRiskControlPricingData", {"BasePricingData"}),
         // Specifications
         fin(S, "EuropeanVanillaSpecification", {"BaseSpecification"}, {kClonable}, noLocalVolMc),
         fin(S, "AmericanVanillaSpecification", {"EuropeanVanillaSpecification"}, {kClonable}, noLocalVolMc),
@@ -334,8 +336,8 @@ TEST(RegistryTable, TableHoldsEveryRegisteredName) {
         EXPECT_TRUE(names.insert(e.name).second) << "twice: " << e.name;
         if (std::find(e.roots.begin(), e.roots.end(), kClonable) != e.roots.end()) ++reachClonable;
     }
-    EXPECT_EQ(names.size(), 121u);
-    EXPECT_EQ(reachClonable, 93u);  // the classes whose JSON text a Clonable pointer writes
+    EXPECT_EQ(names.size(), 122u);
+    EXPECT_EQ(reachClonable, 94u);  // the classes whose JSON text a Clonable pointer writes
 }
 
 TEST(RegistryTable, ExistingClassesAreRegisteredWithTheirRelations) {
@@ -360,7 +362,7 @@ TEST(RegistryTable, ExistingClassesAreRegisteredWithTheirRelations) {
         for (const auto& other : e.notFrom) EXPECT_EQ(chainLength(other, *type), 0u) << "chain from " << other;
     }
     std::ostringstream os;
-    os << pending.size() << " of 120 registered names wait for their classes:";
+    os << pending.size() << " of " << registryTable().size() << " registered names wait for their classes:";
     for (const auto& p : pending) os << "\n  " << p;
     std::cout << os.str() << std::endl;
     RecordProperty("pending", static_cast<int>(pending.size()));
