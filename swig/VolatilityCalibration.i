@@ -9,6 +9,18 @@
 #include "Finance/Calibration/VolatilityCalibrator.h"
 %}
 
+// The quality score of a result has no class of its own yet: it crosses as
+// an opaque handle, and an empty score as None.
+%typemap(out) std::shared_ptr<const Zureduzad::Finance::MarketDataQualityScore> * {
+    if (!$1 || !*$1) {
+        $result = SWIG_Py_Void();
+    } else {
+        $result = SWIG_NewPointerObj(new std::shared_ptr<const Zureduzad::Finance::MarketDataQualityScore>(*$1),
+                                     $descriptor(std::shared_ptr<const Zureduzad::Finance::MarketDataQualityScore> *),
+                                     SWIG_POINTER_OWN);
+    }
+}
+
 %shared_ptr(Zureduzad::Finance::VolatilityCalibrationRequest)
 %shared_ptr(Zureduzad::Finance::VolatilityCalibrationData)
 %shared_ptr(Zureduzad::Finance::VolatilityCalibrationResult)
@@ -16,6 +28,8 @@
 
 namespace Zureduzad {
 namespace Finance {
+
+class MarketDataQualityScore;
 
 // A calibration of the surface targetId from the option quote table
 // quoteTableId of the underlying udlId with the parameter paramId; the
@@ -51,6 +65,7 @@ public:
     virtual std::string getClassName() const;
     bool isConverged() const;
     const std::string& getSolverMessage() const;
+    std::shared_ptr<const Zureduzad::Finance::MarketDataQualityScore> score;
     std::shared_ptr<const Zureduzad::Finance::VolatilitySurface> vol;
     std::shared_ptr<const Zureduzad::Finance::EquityOptionQuoteTable> quoteTable;
 };

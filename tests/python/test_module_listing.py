@@ -415,8 +415,7 @@ MODULE_FUNCTIONS = [
 STILL_TO_BE_BUILT = {
     "StochasticVolMonteCarloPricingData",
     "ForwardCalibrationData", "ForwardCalibrationRequest", "ForwardCalibrationResult", "ForwardCalibrator",
-    "ForwardCalibratorParameter", "VolatilityCalibrationData", "VolatilityCalibrationRequest",
-    "VolatilityCalibrationResult", "VolatilityCalibrator",
+    "ForwardCalibratorParameter",
 }
 
 

@@ -3,11 +3,17 @@ table read from a file, the request, data and result classes, their downcasts
 and their JSON files."""
 import json
 import math
+import os
+import runpy
+
 import pytest
 
 import tessrin_swig as ts
 
-VAL = ts.ptime(2025, 1, 6, 0, 0, 0)
+# The example's own helpers: flat curves, the Black formula and the writer
+# of an equity option quote table file.
+EXAMPLE = runpy.run_path(os.path.join(os.path.dirname(__file__), "..", "..", "examples", "ssvi_calibration.py"))
+VAL = EXAMPLE["VALUATION"]
 RHO, ETA, GAMMA = -0.4, 0.8, 0.45
 DAYS = [91, 182, 365, 730]
 ATM = [0.24, 0.22, 0.21, 0.2]
@@ -20,23 +26,9 @@ def quiet():
     ts.Logger.setLogLevel("ERROR")
 
 
-def flat(name, rate):
-    end = ts.ptime(2075, 1, 6, 0, 0, 0)
-    years = ts.DayCounter(ts.DayCounterType.Act365Fixed).yf(VAL, end)
-    return ts.DiscountCurve(name, VAL, [VAL, end], [1.0, math.exp(-rate * years)], ts.DayCounterType.Act365Fixed,
-                            ts.InterpolationType.LINEARLOG, ts.ExtrapolationType.LINEARLOG)
-
-
 def market():
-    dsc = flat("DSC", 0.025)
-    return ts.EquityForwardCurve(VAL, 100.0, flat("IR", 0.03), flat("BC", 0.01)), dsc
-
-
-def black(k, t, f, vol, call):
-    cdf = lambda x: 0.5 * math.erfc(-x / math.sqrt(2.0))
-    sd = vol * math.sqrt(t)
-    d1 = math.log(f / k) / sd + 0.5 * sd
-    return f * cdf(d1) - k * cdf(d1 - sd) if call else k * cdf(sd - d1) - f * cdf(-d1)
+    flat = EXAMPLE["flat_curve"]
+    return ts.EquityForwardCurve(VAL, 100.0, flat("IR", 0.03), flat("BC", 0.01)), flat("DSC", 0.025)
 
 
 def expiries():
@@ -62,33 +54,9 @@ def quote_file(path, fwd, dsc):
             x = math.log(k / f)
             w = theta / 2 * (1 + RHO * phi * x + math.sqrt((phi * x + RHO) ** 2 + 1 - RHO * RHO))
             call = k >= f
-            price = df * black(k, t, f, math.sqrt(w / t), call)
-            rows.append((e.to_string(), k, call, price))
-
-    def column(name, values, first=False):
-        node = {"cereal_class_version": 0} if first else {}
-        node.update({"name": name, "DataType": "DATE" if name == "EXPIRY" else "DOUBLE"})
-        node["dateV" if name == "EXPIRY" else "dV"] = values
-        return node
-
-    columns = [column("EXPIRY", [{"Date": r[0]} for r in rows], True), column("STRIKE", [r[1] for r in rows]),
-               column("IS_CALL", [1.0 if r[2] else 0.0 for r in rows]), column("IS_EUROPEAN", [1.0] * len(rows)),
-               column("BID", [r[3] for r in rows]), column("ASK", [r[3] for r in rows]),
-               column("CALIB_QUOTE", [1.0] * len(rows))]
-    base = {"cereal_class_version": 0,
-            "MarketDataObject": {"cereal_class_version": 1,
-                                 "BaseObject": {"cereal_class_version": 0, "Clonable": {"cereal_class_version": 0},
-                                                "objId_": "QUOTES", "UID_": "1b2c3d4e-5f60-4718-9a0b-1c2d3e4f5061"},
-                                 "validFrom_": {"Date": "20250106T000000"},
-                                 "validTo_": {"Date": "99991231T235959.999999"}},
-            "udlId_": "UDL", "refSpot_": 100.0, "issuer_": "ISSUER", "secLvl_": "SENIOR_UNSECURED",
-            "currency_": "EUR", "quoteCategory_": "SETTLE",
-            "data_": {"polymorphic_id": 1073741824,
-                      "ptr_wrapper": {"id": 2147483650,
-                                      "data": {"cereal_class_version": 0, "Clonable": {}, "columns_": columns}}}}
-    doc = {"value0": {"polymorphic_id": 2147483649, "polymorphic_name": "Finance::EquityOptionQuoteTable",
-                      "ptr_wrapper": {"id": 2147483649, "data": {"cereal_class_version": 0, "QuoteTable": base}}}}
-    path.write_text(json.dumps(doc))
+            price = df * EXAMPLE["black"](k, t, f, math.sqrt(w / t), call)
+            rows.append((e.to_string(), e, k, call, price, price))
+    EXAMPLE["write_quote_table"](str(path), rows)
     return str(path)
 
 
@@ -215,3 +183,38 @@ def test_quote_statics_on_the_fitted_surface(tmp_path):
     assert lines[0] == "EXPIRY;STRIKE;IS_CALL;X_STRIKE;IMPLIED_VOL"
     assert len(lines) == 37
     assert [float(line.split(";")[4]) for line in lines[1:]] == pytest.approx(model_iv, abs=1e-6)
+
+
+class FixedSpot(ts.SpotInterface):
+    def getReferenceSpot(self, udlKey, timeStamp):
+        return 100.0 if udlKey == "UDL" else -1.0
+
+
+def test_calibration_road_with_a_volatility_request(tmp_path):
+    mkt, env, params = ts.InMemoryInterface(False), ts.InMemoryInterface(False), ts.InMemoryInterface(False)
+    flat = EXAMPLE["flat_curve"]
+    mkt.addObject(flat("EUR_IR", 0.03))
+    mkt.addObject(flat("EUR_DSC", 0.025))
+    equity = ts.EquityUnderlying("UDL")
+    equity.setCurrency("EUR")
+    equity.irKey = "EUR_IR"
+    env.addObject(equity)
+    env.addObject(ts.IssuerDiscountMapping("ISSUER:EUR:SENIOR_UNSECURED", "EUR_DSC", ""))
+    spots = FixedSpot()
+    manager = ts.MarketDataManager(mkt, env, spots, VAL, False)
+    fwd = manager.getForwardCurve("UDL")
+    mkt.addObject(ts.QuoteTable.load(quote_file(tmp_path / "quotes.json", fwd, manager.getDiscountCurve("EUR_DSC"))))
+    param = keep_all()
+    params.addObject(param)
+
+    request = ts.VolatilityCalibrationRequest("REQ")
+    request.udlId, request.quoteTableId, request.targetId, request.paramId = "UDL", "SX5E_QUOTES", "UDL_VOL", \
+        param.getObjectId()
+    storage = ts.CalibrationStorage()
+    data = ts.BaseCalibrator.getCalibrationData(VAL, request, manager, ts.ParameterManager(params), storage)
+    assert isinstance(data, ts.VolatilityCalibrationData)
+    assert data.calibrator == "VolatilityCalibrator" and data.startVol is None
+    result = ts.BaseCalibrator.calibrate(VAL, request, manager, ts.ParameterManager(params), storage)
+    assert isinstance(result, ts.VolatilityCalibrationResult)
+    ssvi = ts.VolatilityParametrizationSSVI.fromVolParametrization(result.vol.getVolParametrization())
+    assert (ssvi.getRho(), ssvi.getEta(), ssvi.getGamma()) == pytest.approx((RHO, ETA, GAMMA), abs=1e-6)

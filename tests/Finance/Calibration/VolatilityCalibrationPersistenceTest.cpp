@@ -19,6 +19,7 @@
 #include "Utilities/JsonArchive.h"
 #include "Finance/Calibration/SsviQuoteFixture.h"
 #include "support/ErrorText.h"
+#include "support/JsonNodes.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
 namespace {
@@ -31,18 +32,9 @@ using SsviQuoteFixture::calDate;
 
 namespace {
 
-rapidjson::Document parse(const std::string& text) {
-    rapidjson::Document d;
-    d.Parse(text.c_str());
-    EXPECT_FALSE(d.HasParseError()) << text;
-    return d;
-}
-
-std::vector<std::string> keysOf(const rapidjson::Value& node) {
-    std::vector<std::string> keys;
-    for (auto it = node.MemberBegin(); it != node.MemberEnd(); ++it) keys.emplace_back(it->name.GetString());
-    return keys;
-}
+// The parsed document, for comparisons that ignore the layout, and the keys of a node.
+rapidjson::Document parse(const std::string& text) { return TessrinTest::parseJson(text); }
+std::vector<std::string> keysOf(const rapidjson::Value& node) { return TessrinTest::jsonKeysOf(node); }
 
 std::shared_ptr<VolatilityCalibrationResult> fittedResult(const std::string& id = "RES") {
     const auto m = SsviQuoteFixture::market();
