@@ -39,8 +39,10 @@ def price_with_dump(folder, valuation):
 
 
 def replay(dump):
-    """Loads the dump and prices it again."""
+    """Loads the dump and prices it again; the loaded request still asks for a
+    dump, which the replay does not need."""
     data = ts.BasePricingData.load(dump)
+    data.pricingRequest.setPricingData(False)
     return data, ts.BasePricer.price(data)
 
 

@@ -21,6 +21,7 @@
 #include "Finance/Pricing/PricingParameter.h"
 #include "Finance/Pricing/PricingRequest.h"
 #include "Finance/Pricing/PricingResults.h"
+#include "Finance/Pricing/StochasticVolMonteCarloPricingData.h"
 #include "Utilities/Exception.h"
 %}
 
@@ -90,6 +91,8 @@ struct TessrinPricingDataPtr {
     %tessrin_downcast_candidate(Zureduzad::Finance::CallableBondPdePricingData)
     %tessrin_downcast_candidate(Zureduzad::Finance::Black76PricingData)
     %tessrin_downcast_candidate(Zureduzad::Finance::InterestRateSwapPricingData)
+    // Before its base, so it comes back with its models and setters.
+    %tessrin_downcast_candidate(Zureduzad::Finance::StochasticVolMonteCarloPricingData)
     %tessrin_downcast_candidate(Zureduzad::Finance::LocalVolMonteCarloPricingData)
     %tessrin_downcast_candidate(Zureduzad::Finance::BasePricingData)
 }
@@ -111,6 +114,7 @@ struct TessrinPricingDataPtr {
 %shared_ptr(Zureduzad::Finance::CallableBondPdePricingData)
 // Declared with the Monte Carlo pricing fragment; named here for the pricing-data downcast.
 %shared_ptr(Zureduzad::Finance::LocalVolMonteCarloPricingData)
+%shared_ptr(Zureduzad::Finance::StochasticVolMonteCarloPricingData)
 // Declared with the Monte Carlo pricing fragment; named here for the pricing-data downcast.
 %shared_ptr(Zureduzad::Finance::AsianRiskControlPricingData)
 %shared_ptr(Zureduzad::Finance::PathGeneration::PathGeneratorParameter)

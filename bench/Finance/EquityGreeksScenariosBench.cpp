@@ -1,11 +1,14 @@
 // Sensitivities by bump and reprice inside one simulation: building the
 // scenario list, turning scenario means and moments into sensitivities, and
-// a 3-asset worst-of call simulated with 1 (price), 19 (delta and cross
-// gamma) and 37 (all sensitivities) scenarios, 50,000 paths, daily steps over
-// one year, at 1 to 8 threads.
+// a 3-asset worst-of simulated with 1 (price), 19 (delta and cross gamma) and
+// 37 (all sensitivities) scenarios, 50,000 paths, daily steps over one year,
+// at 1 to 8 threads: a terminal worst-of call on the bare scenarios, and a
+// quarterly worst-of autocallable priced by the local-volatility Monte Carlo
+// pricer (rainbow payoff, one pricing function per scenario).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <random>
 #include <string>
@@ -18,6 +21,9 @@
 #include "Finance/PathGeneration/PathGenerator.h"
 #include "Finance/PathGeneration/PricingFunction.h"
 #include "Finance/Pricing/EquityGreeksScenarios.h"
+#include "Finance/Pricing/LocalVolMonteCarloPricer.h"
+#include "Finance/Specification/MultiMemoryExpressSpecification.h"
+#include "Finance/Specification/PayoffStructure.h"
 #include "support/TerminalPayoff.h"
 
 using namespace Zureduzad::Finance;
@@ -54,6 +60,22 @@ PricingRequest greeksBenchRequest(bool delta, bool vega) {
     r.delta_ = r.crossGamma_ = delta;
     r.vega_ = r.crossVolga_ = vega;
     return r;
+}
+
+// The request of a 3-asset run of 1 (price), 19 (delta and cross gamma) or 37
+// (all sensitivities) scenarios.
+PricingRequest greeksBenchRequestFor(std::int64_t scenarios) {
+    return greeksBenchRequest(scenarios >= 19, scenarios >= 37);
+}
+
+// 50,000 paths, 365 steps per year, seed 3, on the given number of threads.
+MonteCarloPricingParameter greeksBenchYearOfDays(std::int64_t threads) {
+    MonteCarloPricingParameter param;
+    param.mcParam.numberOfSimulations = 50000;
+    param.mcParam.numberOfTimeStepsPerYear = 365;
+    param.mcParam.maxNumThreads = static_cast<std::uint64_t>(threads);
+    param.mcParam.rngSeed = 3;
+    return param;
 }
 
 struct GreeksBenchScenarios {
@@ -117,13 +139,8 @@ BENCHMARK(BM_EquityGreeksFromMoments)->DenseRange(1, 5)->Unit(benchmark::kMicros
 // (1, 19, 37) and threads.
 void BM_EquityGreeksWorstOfSimulation(benchmark::State& state) {
     const GreeksBenchMarket market(3);
-    const int scenarios = static_cast<int>(state.range(0));
-    MonteCarloPricingParameter param;
-    param.mcParam.numberOfSimulations = 50000;
-    param.mcParam.numberOfTimeStepsPerYear = 365;
-    param.mcParam.maxNumThreads = static_cast<std::uint64_t>(state.range(1));
-    param.mcParam.rngSeed = 3;
-    const PricingRequest request = greeksBenchRequest(scenarios >= 19, scenarios >= 37);
+    const MonteCarloPricingParameter param = greeksBenchYearOfDays(state.range(1));
+    const PricingRequest request = greeksBenchRequestFor(state.range(0));
     for (auto _ : state) {
         GreeksBenchScenarios built;
         greeksBenchBuild(built, market, request, param);
@@ -144,6 +161,50 @@ void BM_EquityGreeksWorstOfSimulation(benchmark::State& state) {
 }
 BENCHMARK(BM_EquityGreeksWorstOfSimulation)
     ->ArgsProduct({{1, 19, 37}, {1, 2, 4, 8}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+// A worst-of autocallable on the three underlyings: quarterly redemption at
+// 100% of the spots, coupons of 2 at 80% with memory, at expiry 100 unless
+// the worst performance ends below 60%.
+std::shared_ptr<const RainbowSpecification> greeksBenchAutocallable(const GreeksBenchMarket& m) {
+    std::vector<ptime> dates, pays;
+    for (int q = 1; q <= 4; ++q) {
+        dates.push_back(kGreeksBenchVal + boost::gregorian::days(91 * q));
+        pays.push_back(dates.back() + boost::gregorian::days(2));
+    }
+    dates.back() = pays.back() = kGreeksBenchExpiry;
+    const auto finalPayoff = std::make_shared<PayoffStructure>(std::vector<double>{0.0, 0.6, 0.6000001, 1e6},
+                                                               std::vector<double>{0.0, 60.0, 100.0, 100.0});
+    const MultiMemoryExpressSpecification product(
+        "WOA", "ISS", SecuritizationLevel::SENIOR_UNSECURED, Currency("EUR"), m.ids, std::vector<double>(3, 0.01),
+        MultiMemoryExpressSpecification::UnderlyingType::WorstOf, kGreeksBenchExpiry, finalPayoff, 100.0,
+        std::vector<double>(4, 1.0), true, 2.0, std::vector<double>(4, 0.8), true, dates, pays, 1.0, "", 0, 0,
+        BaseSpecification::StringMap());
+    return product.convertIntoRainbowSpecification(nullptr);
+}
+
+// The pricer on the autocallable, 50,000 paths, 365 steps per year:
+// arguments scenarios (1, 19, 37) and threads.
+void BM_LocalVolMonteCarloPricerWorstOf(benchmark::State& state) {
+    const GreeksBenchMarket market(3);
+    const auto spec = greeksBenchAutocallable(market);
+    const auto dsc = std::make_shared<const DiscountCurve>("DSC", kGreeksBenchVal, 0.02, DayCounter::Act365Fixed);
+    const MonteCarloPricingParameter param = greeksBenchYearOfDays(state.range(1));
+    const PricingRequest request = greeksBenchRequestFor(state.range(0));
+    const std::vector<double> noQuanto(3, 0.0);
+    const EquityGreeksScenarios::Surfaces noFx(3);
+    for (auto _ : state) {
+        PricingResults results;
+        LocalVolMonteCarloPricer::price(results, kGreeksBenchVal, spec, market.vols, noQuanto, noFx, dsc,
+                                        market.correlation, request, param);
+        benchmark::DoNotOptimize(results.getResults().size());
+        state.counters["price"] = results.getPrice();
+        state.counters["stdErr"] = results.getPriceStdError();
+    }
+}
+BENCHMARK(BM_LocalVolMonteCarloPricerWorstOf)
+    ->ArgsProduct({{1, 19, 37}, {1, 2, 3, 4, 5, 6, 7, 8}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 

@@ -22,13 +22,32 @@ def test_quickstart_runs(capsys):
         assert label in out
 
 
-
-def test_replay_example_prices_its_dump_again_to_the_same_figures(tmp_path, capsys):
-    runpy.run_path(os.path.join(EXAMPLES, "replay_pricing_dump.py"), run_name="example")["main"](str(tmp_path))
+def test_replay_example_prices_its_dump_again_to_the_same_figures(tmp_path, capsys, monkeypatch):
+    folder, elsewhere = tmp_path / "dumps", tmp_path / "cwd"
+    folder.mkdir()
+    elsewhere.mkdir()
+    monkeypatch.chdir(elsewhere)
+    runpy.run_path(os.path.join(EXAMPLES, "replay_pricing_dump.py"), run_name="example")["main"](str(folder))
     out = capsys.readouterr().out
-    assert [p.name for p in tmp_path.iterdir()] == ["Black76Pricer__20261214T000000.json"]
+    assert [p.name for p in folder.iterdir()] == ["Black76Pricer__20261214T000000.json"]
+    assert list(elsewhere.iterdir()) == []  # the replay writes no second dump
     assert "replayed data    : Black76PricingData, pricer Black76Pricer, instrument SX5E_C105" in out
     assert out.count(" same\n") == 5 and "DIFFERENT" not in out
+
+
+def test_worst_of_autocallable_runs(capsys):
+    runpy.run_path(os.path.join(EXAMPLES, "worst_of_autocallable.py"), run_name="__main__")
+    out = capsys.readouterr().out
+    assert "pricing data     : LocalVolMonteCarloPricingData, quanto correlations [0.0, -0.3, 0.0]" in out
+    assert "price            : " in out and "(standard error " in out
+    names = ("DAX", "SPX", "SX5E")
+    for name in names:
+        assert "delta  %-11s:" % name in out
+        assert "vega   %-11s:" % name in out
+    # Every gamma and volga of the lower triangle, cross ones included.
+    for kind in ("gamma", "volga"):
+        labels = {line.split()[1] for line in out.splitlines() if line.startswith(kind)}
+        assert labels == {"DAX/DAX", "SPX/DAX", "SPX/SPX", "SX5E/DAX", "SX5E/SPX", "SX5E/SX5E"}, kind
 
 
 def run_ssvi_example(png, capsys):

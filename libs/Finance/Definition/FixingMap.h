@@ -27,6 +27,8 @@ public:
 
     // The fixing of id at exactly date; quiet NaN when there is none.
     double getFixing(const std::string& id, const boost::posix_time::ptime& date) const;
+    // Every underlying's dates and values.
+    const Table& getTable() const { return fixings_; }
 
     template <class Archive>
     void serialize(Archive& ar, const std::uint32_t /*version*/) {

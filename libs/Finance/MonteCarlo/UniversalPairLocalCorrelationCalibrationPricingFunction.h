@@ -2,6 +2,21 @@
 // the helpers on compressed state rows that it shares with the
 // local-correlation generators.
 //
+// The calibration is a pricing function: the path generator hands it the
+// state of every path after each step; from the third grid point on it fits
+// the grid values of the pairwise correlation function g (one L x L matrix on
+// a moneyness grid) by a quadratic programme so that the simulated index
+// variance at each strike of an index strike grid matches the index's local
+// variance, keeps every sampled path's correlation matrix positive
+// semidefinite by cutting planes, and hands the fitted matrix to the
+// universal-pair generator it owns for the following steps. After the last
+// step it holds the fitted model as a CorrelationModelLocalPairwise.
+//
+// A host builds it, puts generator() into the scenario it simulates (the
+// basket's constituent processes, in the order of the weights, each with
+// spot, variance and total dividends as its state) and runs a path generator
+// with this function for that scenario.
+//
 // A compressed state row holds the state of one path at one time: per
 // constituent of the basket a group of v consecutive values, constituent i at
 // positions i*v .. i*v + v - 1 in the order of the correlation matrix. The
@@ -11,25 +26,188 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
+#include <boost/date_time/posix_time/ptime.hpp>
+
+#include "Finance/PathGeneration/PricingFunction.h"
 #include "Numerics/Grid/Grid1D.h"
 #include "Numerics/LinearAlgebra/Matrix.h"
 
 namespace Zureduzad {
 namespace Finance {
+
+class CorrelationModelLocalPairwise;
+class DayCounter;
+class VolatilitySurface;
+namespace PathGeneration {
+class UniversalPairLocalCorrelationGaussianGenerator;
+}
+
 namespace MonteCarlo {
 
-class UniversalPairLocalCorrelationCalibrationPricingFunction {
+class UniversalPairLocalCorrelationCalibrationPricingFunction : public PathGeneration::PricingFunction {
+public:
+    typedef Numerics::LinearAlgebra::Matrix Matrix;
+    typedef Numerics::Grid::Grid1D Grid1D;
+
+    // The numerical settings of the fit, with their defaults.
+    struct Parameters {
+        double minMoneyness = 0.15;              // moneyness grid, log-uniform
+        double maxMoneyness = 2.5;
+        std::uint64_t numMoneynessPoints = 25;   // L, the side of the fitted matrices
+        double minStrikeFactor = 0.3;            // index strike grid, log-uniform, in
+        double maxStrikeFactor = 2.0;            // multiples of the index spot
+        std::uint64_t numStrikePoints = 400;     // K, at least 3
+        double lowerBound = 0.0;                 // bounds of every fitted grid value
+        double upperBound = 1.5;
+        double penaltyWeight = 1e-6;             // weight of the smoothness penalty
+        // See computePenaltyMatrix. Type 1 is not positive semidefinite: when
+        // some grid value is reached by no path, the programme is not convex
+        // there and the solver refuses it; types 2 and 3 leave only smooth
+        // directions free.
+        std::uint64_t penaltyType = 1;
+        double fittingWeightExponent = 0.5;      // power of the index density in the weights
+        bool skipSetG = false;                   // record the fits, leave the generator alone
+        bool useWindowAveragedSpots = false;     // moneyness against averaged spots
+        double averagingDecay = 1.0;             // decay rate of that average
+        double defectWeight = 4.0;               // factor of the variance defect in the target; 0 off
+        std::uint64_t reserved = 0;              // read by nothing
+        std::uint64_t maxCorrectionIterations = 1;  // corrective re-solves per step
+        std::uint64_t pathStride = 1;            // sampling of the positivity cuts
+        std::uint64_t iterationPathStride = 1;   // sampling inside the corrective loop (a multiple of pathStride)
+        double priorWeight = 0.0;                // pull towards the previous step's solution
+        double maxDefectAveraging = 1.0;         // cap on the averaging length of the defect
+        // Folder of the debug data files. They are written only while the
+        // log level admits FILE_OUTPUT and this names a folder; a file found
+        // there that this calibration did not write is left alone.
+        std::string debugFolder;
+    };
+
+    typedef PathGeneration::UniversalPairLocalCorrelationGaussianGenerator Generator;
+
+    // indexName and number are not used. weights, constituents, the
+    // constituent surfaces (held by this object), the rows of the
+    // correlation matrix and F (the moneyness reference of each
+    // constituent: moneyness = spot / F) have one entry per constituent;
+    // numberOfPaths is the number of paths the path generator will simulate.
+    UniversalPairLocalCorrelationCalibrationPricingFunction(
+        const boost::posix_time::ptime& valDate, const std::shared_ptr<const DayCounter>& dayCounter,
+        const std::string& indexName, const std::vector<std::string>& constituents,
+        const std::vector<double>& weights, bool performanceBasket, double number,
+        const std::shared_ptr<const VolatilitySurface>& indexVolSurface,
+        const std::vector<std::shared_ptr<const VolatilitySurface> >& constituentVolSurfaces,
+        const Parameters& params, const Numerics::LinearAlgebra::Matrix& correlation, const std::vector<double>& F,
+        std::uint64_t numberOfPaths);
+    UniversalPairLocalCorrelationCalibrationPricingFunction(
+        const UniversalPairLocalCorrelationCalibrationPricingFunction&) = delete;
+    UniversalPairLocalCorrelationCalibrationPricingFunction& operator=(
+        const UniversalPairLocalCorrelationCalibrationPricingFunction&) = delete;
+    ~UniversalPairLocalCorrelationCalibrationPricingFunction() override;
+
+    // Fills the index quantities on the time x strike grid, resets the per-path
+    // weights, the positivity directions and the averaged spots, and
+    // processes step 0.
+    void initialize(const Numerics::LinearAlgebra::Matrix& state, const Numerics::Grid::Grid1D& timeGrid,
+                    const std::vector<std::size_t>& simTimeIndices,
+                    const std::vector<std::vector<std::string> >& descriptions,
+                    const std::vector<std::size_t>& pathRangeBounds) override;
+    // False: the fit needs every step of the grid.
+    bool callAtSimTimesOnly() const override { return false; }
+    // The fit of the step to grid point timeIndex (strictly increasing).
+    // Steps 0 and 1 record g = 1; later steps solve the programme and, unless
+    // skipSetG, set the generator's function of that step. A programme whose
+    // solution violates its constraints, and sampled correlation matrices
+    // that are still indefinite after maxCorrectionIterations corrective
+    // solves, raise. On an error the calibration is as before the call, so
+    // the step can be retried. The standard output keeps its format.
+    void updateFwd(const Numerics::LinearAlgebra::Matrix& state, std::size_t timeIndex,
+                   const Numerics::LinearAlgebra::Matrix& cholesky) override;
+
+    const std::shared_ptr<Generator>& generator() const { return generator_; }
+    const Parameters& parameters() const { return params_; }
+    const Grid1D& moneynessGrid() const;
+    const Grid1D& strikeGrid() const { return strikeGrid_; }
+    const Matrix& penaltyMatrix() const { return penaltyMatrix_; }
+    const Matrix& indexLocalVol() const { return indexLocalVol_; }
+    const Matrix& indexImpliedVol() const { return indexImpliedVol_; }
+    const Matrix& indexCallPrices() const { return indexCallPrices_; }
+    const std::vector<std::vector<double> >& indexDensity() const { return indexDensity_; }
+    const std::vector<double>& indexForwards() const { return indexForwards_; }
+    const std::vector<double>& indexDividends() const { return indexDividends_; }
+    const std::vector<std::vector<double> >& constituentDividends() const { return constituentDividends_; }
+    const Matrix& minimalVectors() const { return minimalVectors_; }
+    const Matrix& pathWeights() const { return pathWeights_; }
+    const Matrix& simulatedImpliedVols() const { return simulatedImpliedVols_; }
+    const std::vector<double>& varianceDefect() const { return varianceDefect_; }
+    const std::vector<double>& previousBeta() const { return previousBeta_; }
+    const std::vector<Matrix>& gByStep() const { return gByStep_; }
+    std::int64_t lastTimeIndex() const { return lastTimeIndex_; }
+    // The number of fitted steps (time index 2 and later) so far.
+    std::uint64_t fittedSteps() const { return fittedSteps_; }
+    // Empty until the step to the last grid point (of at least three) is done.
+    const std::shared_ptr<CorrelationModelLocalPairwise>& fittedModel() const { return fittedModel_; }
+
+    // The status and the iterations of the last fitted step's programme.
+    struct FitReport {
+        std::int32_t solverStatus = 0;
+        std::uint64_t correctionIterations = 0;
+        double worstRelativeEigenvalue = 0.0;
+        double calibrationError = 0.0;
+    };
+    const FitReport& lastFitReport() const { return lastFitReport_; }
+
+private:
+    // Writes a debug data file into the debug folder when debug files are on;
+    // never raises.
+    void writeDebugFile_(const std::string& fileName, const std::function<void(std::ostream&)>& writer);
+    bool debugFilesOn_() const;
+
+    std::vector<std::vector<std::string> > processDescriptions_;
+    std::vector<std::size_t> pathRangeBounds_;
+    std::vector<double> timeGrid_;
+    std::int64_t lastTimeIndex_ = -1;
+    std::vector<std::string> constituents_;
+    std::vector<double> weights_;
+    bool performanceBasket_ = false;
+    Matrix pathWeights_;
+    Parameters params_;
+    std::shared_ptr<const VolatilitySurface> indexVolSurface_;
+    std::vector<std::shared_ptr<const VolatilitySurface> > constituentVolSurfaces_;
+    Grid1D strikeGrid_;
+    std::vector<double> indexForwards_;
+    std::vector<double> indexDividends_;
+    std::vector<std::vector<double> > constituentDividends_;
+    Matrix indexLocalVol_;
+    Matrix indexImpliedVol_;
+    Matrix indexCallPrices_;
+    std::vector<std::vector<double> > indexDensity_;
+    std::shared_ptr<Generator> generator_;
+    Matrix minimalVectors_;
+    Matrix simulatedImpliedVols_;
+    Matrix penaltyMatrix_;
+    std::shared_ptr<Matrix> averagedSpots_;
+    std::vector<double> varianceDefect_;
+    std::vector<double> previousBeta_;
+    std::shared_ptr<CorrelationModelLocalPairwise> fittedModel_;
+    std::vector<Matrix> gByStep_;
+    // Numbering of this calibration's fitted steps and repair reports.
+    std::uint64_t fittedSteps_ = 0;
+    std::uint64_t repairReportCounter_ = 0;
+    FitReport lastFitReport_;
+    // The debug files this calibration wrote, which it may replace.
+    std::set<std::string> writtenDebugFiles_;
+
 public:
     // The number of values per constituent, size / n, of a compressed state
     // row of that size for n constituents (n >= 1). A size that is no
     // multiple of n raises "Error: the compressed state has a size ...".
     static std::uint64_t computeNumberOfConstituentProcessValues(std::uint64_t size, std::uint64_t n);
-
-    typedef Numerics::LinearAlgebra::Matrix Matrix;
-    typedef Numerics::Grid::Grid1D Grid1D;
 
     // Index quantities of the simulated paths. A state matrix has one
     // compressed state row per path; a weight matrix one row per path and one
@@ -52,8 +230,12 @@ public:
     static void computeSimulatedIndexForward(double& mean, double& standardError, const std::vector<double>& values);
     // Black implied volatilities, in the pure process of the affine dividend
     // model with forward F and dividends D, of the simulated calls on the grid
-    // strikes, the paths shifted onto the market forward F. first and last
-    // bound the strikes that were computed (0 and K - 1).
+    // strikes, the paths shifted onto the market forward F. A strike whose
+    // simulated price has no volatility in [0.01, 3.5] (all paths on one side
+    // of it, for example) takes the volatility of the nearest strike that has
+    // one; first and last are the first and the last strike with a
+    // volatility of its own (first > last when no strike has one, the
+    // volatilities then 0).
     static void computeSimulatedIndexImpliedVolatilities(std::vector<double>& vols, std::uint64_t& first,
                                                          std::uint64_t& last, double expiry,
                                                          const std::vector<double>& indexValues,
@@ -115,6 +297,97 @@ public:
     // G[a L + c] - G[c L + a] = 0 (a < c); count is their number.
     static void addSymmetryConstraints(Matrix& A2, std::vector<double>& b2, std::uint64_t& count, const Matrix& A,
                                        const std::vector<double>& b, std::uint64_t L);
+    // Positivity checks of the local correlation matrices and variance
+    // diagnostics along the paths. The generator supplies the base and
+    // worst-case correlations corr0 and corr1, the moneyness references F,
+    // the moneyness grid and the correlation functions of its steps.
+    // Where the repair reports of computeMinimalvectors go: files
+    // "LOCILLEGAL_%04d.dat" in `folder`, written only while the log level
+    // admits FILE_OUTPUT. `counter` numbers them for one calibration; a name
+    // that is already taken is skipped, never written over. A report that
+    // cannot be written is logged and the check goes on.
+    struct RepairReportFiles {
+        std::string folder;
+        std::uint64_t counter = 0;
+    };
+
+    // Tests the correlation matrix of every stride-th path (path r stride,
+    // r < paths / stride) built from the grid values beta (L x L, row-major)
+    // and stores the unit eigenvector of its smallest eigenvalue, the
+    // minimal vector, in row (r stride) / rowStride of minimalVectors (a
+    // rowStride of 0 means stride, so row r; otherwise stride must be a
+    // multiple of rowStride, so that the row of path p is always p /
+    // rowStride). A minimalVectors of neither paths rows nor n columns
+    // becomes a zero paths x n matrix; otherwise it must have n columns and
+    // the rows written. Returns the worst relative minimal eigenvalue
+    // lambda_min / max(lambda_max, 1e-10), capped above at 0. With a
+    // non-empty label it prints the label, the number of failing paths, the
+    // sum and the worst of their relative minimal eigenvalues, and hands the
+    // repair report (paths / stride rows: sum of moneyness, relative minimal
+    // eigenvalue, norms of the diagonal and of the whole repair, relative
+    // change of the equally weighted basket variance) to `reports`.
+    static double computeMinimalvectors(Matrix& minimalVectors, const std::vector<double>& beta, std::uint64_t L,
+                                        const Matrix& states, const Generator& generator, std::uint64_t stride,
+                                        const std::string& label, std::uint64_t rowStride = 0,
+                                        RepairReportFiles* reports = nullptr);
+    // Tests every path of n constituents with its own row of moneyness
+    // scales (paths x n) under the grid values beta; row p of minimalVectors
+    // receives path p's minimal vector. Prints one summary line.
+    static void checkCorrelationMatrices(Matrix& minimalVectors, const std::vector<double>& beta, std::uint64_t L,
+                                         const Matrix& states, const Matrix& moneynessScales,
+                                         const Generator& generator, std::uint64_t n);
+    // The relative shifts s for which 1 - s (1 - c) stays within [-1, 1]
+    // (minimal, maximal) or [0, 1] (maximal non-negative) for every
+    // off-diagonal c of the square matrix, and the average off-diagonal c.
+    static void minimalMaximalCorrelationShift(double& minimalShift, double& maximalShift,
+                                               double& maximalNonNegativeShift, double& averageCorrelation,
+                                               const Matrix& correlation);
+    // instantaneous[p] = z^T C z with z_j = spot_j sqrt(variance_j)
+    // weight[p][j] and C the generator's correlation of path p at its current
+    // step (corr0 at step 0); total[p] += instantaneous[p] dt.
+    static void updateSimulatedIndexTotalLocalVariances(Matrix& total, Matrix& instantaneous, const Matrix& states,
+                                                        const Matrix& moneynessScales, const Matrix& weights,
+                                                        double dt, const Generator& generator);
+    // instantaneous[p] = (sigma(I_p) I_p)^2 with sigma the local volatility
+    // of row timeIndex interpolated linearly on the strike grid (flat
+    // outside); total[p] += instantaneous[p] dt.
+    static void updateIndexTotalLocalVariances(Matrix& total, Matrix& instantaneous,
+                                               const std::vector<double>& indexValues, const Grid1D& strikes,
+                                               const Matrix& localVols, std::uint64_t timeIndex, double dt);
+
+    // Rows that make path variances affine in the grid values G: for a vector
+    // z per path, z^T rho(G) z = u_B + q G with u_A = z^T A z, u_B = z^T B z,
+    // u_D = z^T z and q[a L + b] = sum_ij (A_ij - B_ij) z_i z_j phi_a(m_i)
+    // phi_b(m_j), m_i = spot_i / F_i (A = corr0, B = corr1, n = rows of A).
+
+    // One row per sampled path r (path r stride, r < paths / stride) for z =
+    // row r of Z (one value per constituent).
+    static void buildZandMZ(Matrix& ZAZ, Matrix& ZBZ, Matrix& ZZ, Matrix& MZ, const Matrix& Z, const Matrix& states,
+                            const Matrix& A, const Matrix& B, const std::vector<double>& F, const Grid1D& moneynessGrid,
+                            std::uint64_t stride);
+    // One row per path for the index diffusion z_j = (spot_j - dividends_j)
+    // weight[p][j] sqrt(variance_j).
+    static void buildUandM(Matrix& UA, Matrix& UB, Matrix& UD, Matrix& M, const Matrix& states,
+                           const std::vector<double>& dividends, const Matrix& weights, const Matrix& A,
+                           const Matrix& B, const std::vector<double>& F, const Grid1D& moneynessGrid);
+    // u_B and q of buildUandM by direct evaluation of every hat function.
+    static void buildUandM_slow(Matrix& UB, Matrix& M, const Matrix& states, const std::vector<double>& dividends,
+                                const Matrix& weights, const Matrix& A, const Matrix& B, const std::vector<double>& F,
+                                const Grid1D& moneynessGrid);
+    // The rows of buildUandM averaged over the paths by the hat kernels of
+    // the strike grid at the index values (row k: sum_p psi_k(I_p) row_p /
+    // mass[k], zero where mass[k] is at most 1e-10); mass[k] = sum_p
+    // psi_k(I_p), unnormalised.
+    static void buildPUandPM(Matrix& PUA, Matrix& PUB, Matrix& PUD, Matrix& PM, std::vector<double>& mass,
+                             const Matrix& states, const std::vector<double>& dividends, const Matrix& weights,
+                             const Matrix& A, const Matrix& B, const std::vector<double>& F,
+                             const Grid1D& moneynessGrid, const Grid1D& strikes,
+                             const std::vector<double>& indexValues);
+    // P[k][j] = phi_k(x_j) / sum_j phi_k(x_j) (rows of zero sum stay zero).
+    static void computeP(Matrix& P, const Grid1D& grid, const std::vector<double>& x);
+    // P Q without forming P, and the kernel mass of every node.
+    static void multiplyPxQ(Matrix& PQ, std::vector<double>& mass, const Grid1D& grid, const std::vector<double>& x,
+                            const Matrix& Q);
 };
 
 }  // namespace MonteCarlo

@@ -18,9 +18,11 @@
 #include "Finance/Pricing/GasStoragePerfectForesightPricer.h"
 #include "Finance/Pricing/InflationLinkedBondPricer.h"
 #include "Finance/Pricing/InterestRateSwapPricer.h"
+#include "Finance/Pricing/LocalVolMonteCarloPricer.h"
 #include "Finance/Pricing/LocalVolPdePricer.h"
 #include "Finance/Pricing/MarketDataManager.h"
 #include "Finance/Pricing/ParameterManager.h"
+#include "Finance/Pricing/StochasticVolMonteCarloPricer.h"
 #include "Finance/Pricing/ZureduzaDwaptionPricer.h"
 #include "Finance/Specification/BaseSpecification.h"
 #include "Utilities/DumpFile.h"
@@ -46,6 +48,8 @@ BasePricer::PricerFactory::PricerFactory() {
     add("BondPricer", std::make_unique<BondPricer>());
     add("InflationLinkedBondPricer", std::make_unique<InflationLinkedBondPricer>());
     add("CallableBondPdePricer", std::make_unique<CallableBondPdePricer>());
+    add("LocalVolMonteCarloPricer", std::make_unique<LocalVolMonteCarloPricer>());
+    add("StochasticVolMonteCarloPricer", std::make_unique<StochasticVolMonteCarloPricer>());
     add("AsianRiskControlMonteCarloPricer", std::make_unique<AsianRiskControlMonteCarloPricer>());
 }
 

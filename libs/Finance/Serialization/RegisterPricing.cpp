@@ -44,6 +44,7 @@
 // -- end of callable-bond PDE pricing data --
 // -- local-volatility Monte Carlo pricing data --
 #include "Finance/Pricing/LocalVolMonteCarloPricingData.h"
+#include "Finance/Pricing/StochasticVolMonteCarloPricingData.h"
 // -- end of local-volatility Monte Carlo pricing data --
 // -- Asian risk-control pricing data --
 #include "Finance/Pricing/AsianRiskControlPricingData.h"
@@ -99,6 +100,10 @@ CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::CallableBondPdePricingData, "
 CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::LocalVolMonteCarloPricingData,
                                "Finance::LocalVolMonteCarloPricingData")
 // -- end of local-volatility Monte Carlo pricing data --
+// -- stochastic-volatility Monte Carlo pricing data --
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::StochasticVolMonteCarloPricingData,
+                               "Finance::StochasticVolMonteCarloPricingData")
+// -- end of stochastic-volatility Monte Carlo pricing data --
 // -- Asian risk-control pricing data --
 // Registered so that the dump written after a failed pricing holds the data.
 CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::AsianRiskControlPricingData,

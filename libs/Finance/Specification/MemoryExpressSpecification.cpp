@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <limits>
-#include <map>
 
 #include <boost/date_time/posix_time/posix_time.hpp>
 
@@ -151,36 +150,8 @@ boost::posix_time::ptime MemoryExpressSpecification::pastHit(std::size_t d, cons
 
 std::vector<std::pair<boost::posix_time::ptime, std::vector<double>>> MemoryExpressSpecification::fixingsByDate(
     const std::shared_ptr<const FixingTable>& fixingTable, const std::vector<std::string>& members) {
-    std::vector<std::pair<ptime, std::vector<double>>> result;
-    if (!fixingTable || members.empty()) return result;
-    const std::size_t b = members.size();
-    std::map<ptime, std::vector<double>> rows;
-    std::vector<ptime> dates;
-    std::vector<double> values;
-    for (std::size_t i = 0; i < b; ++i) {
-        fixingTable->get(dates, values, members[i]);
-        for (std::size_t k = 0; k < dates.size(); ++k) {
-            ZUR_ASSERT(!dates[k].is_special(), "fixing of " << members[i] << " without a valid date: " << dates[k]);
-            ZUR_ASSERT(!std::isnan(values[k]), "fixing of " << members[i] << " on "
-                                                            << boost::posix_time::to_iso_string(dates[k])
-                                                            << " is not a number");
-            auto& row = rows[dates[k]];
-            if (row.empty()) row.assign(b, kNoValue);
-            ZUR_ASSERT(std::isnan(row[i]) || row[i] == values[k],
-                       "two different fixings of " << members[i] << " on "
-                                                   << boost::posix_time::to_iso_string(dates[k]) << ": " << row[i]
-                                                   << " and " << values[k]);
-            row[i] = values[k];
-        }
-    }
-    for (auto& row : rows) {
-        for (std::size_t i = 0; i < b; ++i)
-            ZUR_ASSERT(!std::isnan(row.second[i]), "no fixing of " << members[i] << " on "
-                                                                   << boost::posix_time::to_iso_string(row.first)
-                                                                   << ", where another basket member has one");
-        result.emplace_back(row.first, std::move(row.second));
-    }
-    return result;
+    return RainbowUnderlyingSpec::pastFixingsFromTable(members, fixingTable,
+                                                       RainbowUnderlyingSpec::MissingFixingReport::NameMember);
 }
 
 void MemoryExpressSpecification::readFixings(const std::shared_ptr<const FixingTable>& fixingTable, Dates& pastDates,

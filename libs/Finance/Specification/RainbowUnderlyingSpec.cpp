@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cmath>
 #include <limits>
+#include <map>
 
 #include <boost/date_time/posix_time/posix_time.hpp>
 
@@ -182,22 +183,39 @@ void RainbowUnderlyingSpec::setTypesRead(std::int32_t refType, std::int32_t refT
 }
 
 RainbowUnderlyingSpec::PastFixings RainbowUnderlyingSpec::pastFixingsFromTable(
-    const std::vector<std::string>& basket, const std::shared_ptr<const FixingTable>& fixings) {
+    const std::vector<std::string>& basket, const std::shared_ptr<const FixingTable>& fixings,
+    MissingFixingReport missing) {
     PastFixings result;
     if (!fixings || basket.empty()) return result;
-    std::vector<boost::posix_time::ptime> common, dates;
-    std::vector<std::vector<double>> values(basket.size());
-    fixings->get(common, values[0], basket[0]);
-    for (std::size_t j = 1; j < basket.size(); ++j) {
-        fixings->get(dates, values[j], basket[j]);
-        if (dates.size() != common.size()) ZUR_THROW("different fixing dates");
-        for (std::size_t i = 0; i < dates.size(); ++i)
-            if (dates[i] != common[i]) ZUR_THROW("different fixing dates");
+    const std::size_t b = basket.size();
+    const double none = std::numeric_limits<double>::quiet_NaN();
+    std::map<boost::posix_time::ptime, std::vector<double>> rows;
+    std::vector<boost::posix_time::ptime> dates;
+    std::vector<double> values;
+    for (std::size_t i = 0; i < b; ++i) {
+        fixings->get(dates, values, basket[i]);
+        for (std::size_t k = 0; k < dates.size(); ++k) {
+            ZUR_ASSERT(!dates[k].is_special(), "fixing of " << basket[i] << " without a valid date: " << dates[k]);
+            ZUR_ASSERT(!std::isnan(values[k]), "fixing of " << basket[i] << " on "
+                                                            << boost::posix_time::to_iso_string(dates[k])
+                                                            << " is not a number");
+            auto& row = rows[dates[k]];
+            if (row.empty()) row.assign(b, none);
+            ZUR_ASSERT(std::isnan(row[i]) || row[i] == values[k],
+                       "two different fixings of " << basket[i] << " on "
+                                                   << boost::posix_time::to_iso_string(dates[k]) << ": " << row[i]
+                                                   << " and " << values[k]);
+            row[i] = values[k];
+        }
     }
-    for (std::size_t i = 0; i < common.size(); ++i) {
-        std::vector<double> spots(basket.size());
-        for (std::size_t j = 0; j < basket.size(); ++j) spots[j] = values[j][i];
-        result.emplace_back(common[i], std::move(spots));
+    for (auto& row : rows) {
+        for (std::size_t i = 0; i < b; ++i) {
+            const bool present = !std::isnan(row.second[i]);
+            if (!present && missing == MissingFixingReport::DifferentDates) ZUR_THROW("different fixing dates");
+            ZUR_ASSERT(present, "no fixing of " << basket[i] << " on " << boost::posix_time::to_iso_string(row.first)
+                                                << ", where another basket member has one");
+        }
+        result.emplace_back(row.first, std::move(row.second));
     }
     return result;
 }

@@ -99,9 +99,18 @@ public:
                                                                 const boost::posix_time::ptime& referenceDate,
                                                                 const PastFixings& pastFixingSpots);
 
-    // Past fixings of the basket members on common dates; an empty table gives none.
+    // How a date on which some basket members have a fixing and others none
+    // is reported: "different fixing dates", or naming the member and date.
+    enum class MissingFixingReport { DifferentDates, NameMember };
+
+    // Past fixings of the basket members on each date that any of them has,
+    // matched by date and in date order, one value per member. A member
+    // without a fixing on such a date, two different fixings of one member on
+    // one date, a fixing without a valid date and a fixing that is not a
+    // number raise. An empty table or basket gives none.
     static PastFixings pastFixingsFromTable(const std::vector<std::string>& basket,
-                                            const std::shared_ptr<const FixingTable>& fixings);
+                                            const std::shared_ptr<const FixingTable>& fixings,
+                                            MissingFixingReport missing = MissingFixingReport::DifferentDates);
 
     template <class Archive>
     void save(Archive& ar, const std::uint32_t /*version*/) const {

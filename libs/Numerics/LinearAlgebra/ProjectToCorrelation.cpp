@@ -101,9 +101,15 @@ void ProjectToCorrelation::setElements(Matrix& out, const Matrix& A, const HeldE
 
 double ProjectToCorrelation::projectToCorrelationMatrixCholesky(Matrix& B, std::vector<double>* v, const Matrix& A,
                                                                 double floor) {
+    CholeskyWorkspace workspace;
+    return projectToCorrelationMatrixCholesky(B, v, A, floor, workspace);
+}
+
+double ProjectToCorrelation::projectToCorrelationMatrixCholesky(Matrix& B, std::vector<double>* v, const Matrix& A,
+                                                                double floor, CholeskyWorkspace& workspace) {
     checkFloor(floor, "projectToCorrelationMatrixCholesky");
-    std::vector<double> lambda;
-    SymmetricSchurDecomposition::compute(B, lambda, A);
+    std::vector<double>& lambda = workspace.lambda;
+    SymmetricSchurDecomposition::compute(B, lambda, A, workspace.schur);
     const std::size_t n = lambda.size();
 
     double lambdaMin = std::numeric_limits<double>::max();
@@ -118,7 +124,8 @@ double ProjectToCorrelation::projectToCorrelationMatrixCholesky(Matrix& B, std::
         if (floor > lambda[k]) lambda[k] = floor;
     }
 
-    std::vector<double> t(n);
+    std::vector<double>& t = workspace.t;
+    t.resize(n);
     for (std::size_t i = 0; i < n; ++i) {
         double q = 0.0;
         for (std::size_t k = 0; k < n; ++k) q += lambda[k] * B(i, k) * B(i, k);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Numerics/LinearAlgebra/Matrix.h"
+#include "Numerics/LinearAlgebra/SymmetricSchurDecomposition.h"
 
 namespace Zureduzad {
 namespace Numerics {
@@ -38,6 +39,16 @@ public:
     // Returns lambda_min / max(lambda_max, 1e-10) of A before the floor.
     static double projectToCorrelationMatrixCholesky(Matrix& B, std::vector<double>* v, const Matrix& A,
                                                      double floor);
+
+    // Scratch storage of projectToCorrelationMatrixCholesky: once it has the
+    // size of A, the call allocates nothing (nor do B and v of that size).
+    struct CholeskyWorkspace {
+        SymmetricSchurDecomposition::Workspace schur;
+        std::vector<double> lambda;
+        std::vector<double> t;
+    };
+    static double projectToCorrelationMatrixCholesky(Matrix& B, std::vector<double>* v, const Matrix& A,
+                                                     double floor, CholeskyWorkspace& workspace);
 };
 
 }  // namespace LinearAlgebra

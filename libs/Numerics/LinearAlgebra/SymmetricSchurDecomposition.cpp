@@ -24,17 +24,31 @@ inline void rotate(double& g, double& h, double sigma, double rho) {
 }  // namespace
 
 void SymmetricSchurDecomposition::compute(Matrix& V, std::vector<double>& lambda, const Matrix& A) {
+    Workspace workspace;
+    compute(V, lambda, A, workspace);
+}
+
+void SymmetricSchurDecomposition::compute(Matrix& V, std::vector<double>& lambda, const Matrix& A,
+                                          Workspace& workspace) {
     const std::size_t n = A.size1();
     lambda.resize(n);
-    V.resize(A.size1(), A.size2(), false);
+    if (V.size1() != A.size1() || V.size2() != A.size2()) V.resize(A.size1(), A.size2(), false);
     ZUR_ASSERT(A.size1() == A.size2(),
                "SymmetricSchurDecomposition::compute: number of matrix rows must equal number of matrix columns!");
     ZUR_ASSERT(n > 0, "SymmetricSchurDecomposition::compute: null matrix given");
 
-    Matrix S(A);
-    std::vector<double> b(n), z(n, 0.0);
+    Matrix& S = workspace.S;
+    if (S.size1() != n || S.size2() != n) S.resize(n, n, false);
+    std::vector<double>& b = workspace.b;
+    std::vector<double>& z = workspace.z;
+    b.resize(n);
+    z.assign(n, 0.0);
+    for (std::size_t i = 0; i < n; ++i)
+        for (std::size_t j = 0; j < n; ++j) {
+            S(i, j) = A(i, j);
+            V(i, j) = i == j ? 1.0 : 0.0;
+        }
     for (std::size_t i = 0; i < n; ++i) lambda[i] = b[i] = A(i, i);
-    V = boost::numeric::ublas::identity_matrix<double>(n);
 
     int sweep = 1;
     bool converged = n == 1;
@@ -91,21 +105,31 @@ void SymmetricSchurDecomposition::compute(Matrix& V, std::vector<double>& lambda
     ZUR_ASSERT(converged && sweep < kMaxSweeps,
                "SymmetricSchurDecomposition::compute: number of iterations exceeded maximum number of iterations");
 
-    std::vector<std::pair<double, std::vector<double> > > pairs(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        pairs[i].first = lambda[i];
-        pairs[i].second.resize(n);
-        for (std::size_t l = 0; l < n; ++l) pairs[i].second[l] = V(l, i);
-    }
-    std::sort(pairs.begin(), pairs.end(),
-              [](const std::pair<double, std::vector<double> >& a, const std::pair<double, std::vector<double> >& b) {
-                  return a > b;
-              });
-    const double largest = pairs[0].first;
+    // Decreasing eigenvalues; equal ones ordered by their eigenvectors,
+    // compared entry by entry (the larger first).
+    std::vector<std::size_t>& order = workspace.order;
+    order.resize(n);
+    for (std::size_t i = 0; i < n; ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&lambda, &V, n](std::size_t a, std::size_t b) {
+        if (lambda[a] != lambda[b]) return lambda[a] > lambda[b];
+        for (std::size_t l = 0; l < n; ++l)
+            if (V(l, a) != V(l, b)) return V(l, a) > V(l, b);
+        return false;
+    });
+    std::vector<double>& sortedLambda = workspace.sortedLambda;
+    Matrix& sortedV = workspace.sortedV;
+    sortedLambda.resize(n);
+    if (sortedV.size1() != n || sortedV.size2() != n) sortedV.resize(n, n, false);
+    const double largest = lambda[order[0]];
     for (std::size_t l = 0; l < n; ++l) {
-        lambda[l] = std::fabs(pairs[l].first / largest) < 1e-16 ? 0.0 : pairs[l].first;
-        const double sign = pairs[l].second[0] < 0.0 ? -1.0 : 1.0;
-        for (std::size_t i = 0; i < n; ++i) V(i, l) = sign * pairs[l].second[i];
+        const std::size_t k = order[l];
+        sortedLambda[l] = std::fabs(lambda[k] / largest) < 1e-16 ? 0.0 : lambda[k];
+        const double sign = V(0, k) < 0.0 ? -1.0 : 1.0;
+        for (std::size_t i = 0; i < n; ++i) sortedV(i, l) = sign * V(i, k);
+    }
+    for (std::size_t l = 0; l < n; ++l) {
+        lambda[l] = sortedLambda[l];
+        for (std::size_t i = 0; i < n; ++i) V(i, l) = sortedV(i, l);
     }
 }
 

@@ -3,6 +3,7 @@
 // upper triangle of A are read.
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 #include "Numerics/LinearAlgebra/Matrix.h"
@@ -17,6 +18,19 @@ public:
     // largest set to 0), unit eigenvectors as the columns of V, each with a
     // non-negative first component.
     static void compute(Matrix& V, std::vector<double>& lambda, const Matrix& A);
+
+    // Scratch storage of compute, for callers that decompose many matrices
+    // of one size: once it has the size, compute allocates nothing (nor do V
+    // and lambda of that size).
+    struct Workspace {
+        Matrix S;
+        Matrix sortedV;
+        std::vector<double> b;
+        std::vector<double> z;
+        std::vector<double> sortedLambda;
+        std::vector<std::size_t> order;
+    };
+    static void compute(Matrix& V, std::vector<double>& lambda, const Matrix& A, Workspace& workspace);
 };
 
 }  // namespace LinearAlgebra

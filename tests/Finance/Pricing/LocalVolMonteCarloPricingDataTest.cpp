@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -8,7 +7,6 @@
 #include <boost/date_time/posix_time/posix_time.hpp>
 #include <rapidjson/document.h>
 
-#include "Finance/MarketData/EquityForwardCurve.h"
 #include "Finance/Model/CorrelationModelConstant.h"
 #include "Finance/Model/CorrelationModelLocalPairwise.h"
 #include "Finance/Pricing/LocalVolMonteCarloPricingData.h"
@@ -16,6 +14,7 @@
 #include "support/ArchiveRoundTrip.h"
 #include "support/CompactJson.h"
 #include "support/ErrorText.h"
+#include "support/MonteCarloPricingDataSamples.h"
 #include "Utilities/Clonable.h"
 
 namespace {
@@ -29,36 +28,14 @@ using Rows = LocalVolMonteCarloPricingData::Rows;
 
 const ptime kRef = time_from_string("2024-01-02 00:00:00");
 const ptime kExpiry = time_from_string("2025-06-30 00:00:00");
-constexpr double kMax = std::numeric_limits<double>::max();
 
-std::shared_ptr<const RainbowSpecification> rainbow() {
-    auto u = std::make_shared<RainbowUnderlyingSpec>(
-        std::vector<std::string>{"A", "B"}, std::vector<double>{0.5, 0.5}, std::vector<double>(),
-        std::vector<double>(), std::vector<double>{1, 1}, std::vector<double>{1, 1}, kMax, -kMax, 0.0,
-        RainbowUnderlyingSpec::ReferenceValueType::None, RainbowUnderlyingSpec::TimeAggregationType::None,
-        RainbowUnderlyingSpec::Dates(), 0.0, RainbowUnderlyingSpec::TimeAggregationType::None,
-        RainbowUnderlyingSpec::Dates(), RainbowUnderlyingSpec::PastFixings(),
-        RainbowUnderlyingSpec::AggregationType::Basket);
-    auto b = std::make_shared<RainbowBarrierSpec>(kExpiry, kExpiry, std::vector<ptime>(), 0.0, kMax, 0,
-                                                  RainbowBarrierSpec::Activations(), true, nullptr, nullptr, kExpiry,
-                                                  ptime(), 0.0);
-    return std::make_shared<RainbowSpecification>("RB", "ISS", "SENIOR_UNSECURED", "EUR", kExpiry,
-                                                  RainbowSpecification::Barriers{b},
-                                                  RainbowSpecification::Underlyings{u});
-}
+std::shared_ptr<const RainbowSpecification> rainbow() { return TessrinTest::basketRainbowAB(kExpiry); }
 
 std::shared_ptr<const VolatilitySurface> surface(const std::string& id, double sigma) {
-    auto ir = std::make_shared<DiscountCurve>(id + "-IR", kRef, 0.03, DayCounter::Act365Fixed);
-    auto fwd = std::make_shared<EquityForwardCurve>(kRef, 100.0, ir, nullptr, nullptr, nullptr, true);
-    return std::make_shared<VolatilitySurface>(id, kRef, fwd, DayCounter::Act365Fixed, sigma);
+    return TessrinTest::flatSurface(id, kRef, sigma);
 }
 
-std::shared_ptr<const Matrix> matrixOf(const Rows& rows) {
-    auto m = std::make_shared<Matrix>(rows.size(), rows.empty() ? 0 : rows[0].size());
-    for (std::size_t i = 0; i < rows.size(); ++i)
-        for (std::size_t j = 0; j < rows[i].size(); ++j) (*m)(i, j) = rows[i][j];
-    return m;
-}
+std::shared_ptr<const Matrix> matrixOf(const Rows& rows) { return TessrinTest::matrixOfRows(rows); }
 
 std::shared_ptr<LocalVolMonteCarloPricingData> fullData() {
     auto d = std::make_shared<LocalVolMonteCarloPricingData>();

@@ -465,7 +465,6 @@ TEST(ParameterManager, ReadOnlyParameterStoreWithoutEnvironmentFails) {
 // built yet; they are listed here, and a pricer leaves this list in the change
 // that registers it, so that no list can miss a new pricer.
 const std::set<std::string> kPricersStillToBeBuilt = {
-    "LocalVolMonteCarloPricer", "StochasticVolMonteCarloPricer",
 };
 
 void expectRegisteredOrStillToBeBuilt(const std::string& pricer, const std::string& where) {

@@ -226,6 +226,51 @@ TEST(RainbowUnderlying, PastFixingsFromATable) {
     EXPECT_TRUE(plain->referenceDates_.empty());
 }
 
+// Members are matched by date, whatever the order of the table's rows; the
+// result is in date order. A date that only some members have is refused,
+// reported as different dates or naming the member; so are two different
+// fixings of a member on one date and a fixing that is not a number.
+TEST(RainbowUnderlying, PastFixingsAreMatchedByDate) {
+    FixingTable table;
+    table.add("B", at("2025-01-03"), 21);
+    table.add("A", at("2025-01-02"), 10);
+    table.add("A", at("2025-01-03"), 11);
+    table.add("B", at("2025-01-02"), 20);
+    table.add("B", at("2025-01-02"), 20);  // repeated, same value
+    const auto fixings = U::pastFixingsFromTable({"A", "B"}, std::make_shared<const FixingTable>(table));
+    ASSERT_EQ(fixings.size(), 2u);
+    EXPECT_EQ(fixings[0].first, at("2025-01-02"));
+    EXPECT_EQ(fixings[0].second, (std::vector<double>{10, 20}));
+    EXPECT_EQ(fixings[1].first, at("2025-01-03"));
+    EXPECT_EQ(fixings[1].second, (std::vector<double>{11, 21}));
+    EXPECT_TRUE(U::pastFixingsFromTable({}, std::make_shared<const FixingTable>(table)).empty());
+
+    struct Case {
+        const char* udl;
+        const char* date;
+        double value;
+        const char* differentDates;
+        const char* namingTheMember;
+    };
+    const Case cases[] = {
+        {"A", "2025-01-04", 12, "Exception different fixing dates",
+         "Assertion failed no fixing of B on 20250104T000000, where another basket member has one"},
+        {"B", "2025-01-03", 22, "Assertion failed two different fixings of B on 20250103T000000: 21 and 22",
+         "Assertion failed two different fixings of B on 20250103T000000: 21 and 22"},
+        {"A", "2025-01-05", std::nan(""), "Assertion failed fixing of A on 20250105T000000 is not a number",
+         "Assertion failed fixing of A on 20250105T000000 is not a number"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.differentDates);
+        FixingTable bad = table;
+        bad.add(c.udl, at(c.date), c.value);
+        const auto shared = std::make_shared<const FixingTable>(bad);
+        EXPECT_RAISES(U::pastFixingsFromTable({"A", "B"}, shared), c.differentDates);
+        EXPECT_RAISES(U::pastFixingsFromTable({"A", "B"}, shared, U::MissingFixingReport::NameMember),
+                      c.namingTheMember);
+    }
+}
+
 TEST(RainbowBarrier, DateChecks) {
     const auto make = [](const std::string& from, const std::string& to, const std::vector<ptime>& obs) {
         return RainbowBarrierSpec(from.empty() ? ptime() : at(from), to.empty() ? ptime() : at(to), obs, 0, 0, 0, {},

@@ -152,5 +152,23 @@ TEST(ProjectToCorrelation, CholeskySubstitute) {
         for (std::size_t j = 0; j < 3; ++j) EXPECT_NEAR(BB(i, j), A(i, j), 1e-14);
 }
 
+TEST(ProjectToCorrelation, CholeskySubstituteWithAReusedWorkspace) {
+    const Matrix matrices[] = {kInvalid, squareMatrix(2, {1, 2, 2, 1}), kInvalid,
+                               squareMatrix(3, {1, 0.3, 0.2, 0.3, 1, 0.1, 0.2, 0.1, 1})};
+    ProjectToCorrelation::CholeskyWorkspace workspace;
+    Matrix B;
+    std::vector<double> v;
+    for (const Matrix& A : matrices) {
+        Matrix freshB;
+        std::vector<double> freshV;
+        const double fresh = ProjectToCorrelation::projectToCorrelationMatrixCholesky(freshB, &freshV, A, 1e-5);
+        EXPECT_EQ(ProjectToCorrelation::projectToCorrelationMatrixCholesky(B, &v, A, 1e-5, workspace), fresh);
+        EXPECT_EQ(v, freshV);
+        ASSERT_EQ(B.size1(), freshB.size1());
+        for (std::size_t i = 0; i < B.size1(); ++i)
+            for (std::size_t j = 0; j < B.size2(); ++j) EXPECT_EQ(B(i, j), freshB(i, j)) << i << " " << j;
+    }
+}
+
 }  // namespace ProjectToCorrelationTestUnit
 }  // namespace

@@ -70,6 +70,36 @@ TEST(SymmetricSchur, ReconstructsLargerMatrices) {
     }
 }
 
+TEST(SymmetricSchur, ReusedWorkspaceGivesTheResultsOfFreshStorage) {
+    // Sizes change and return, ties among eigenvalues included; every call
+    // through one workspace must equal a call with fresh storage.
+    Matrix random(5, 5);
+    for (std::size_t i = 0; i < 5; ++i)
+        for (std::size_t j = i; j < 5; ++j) random(i, j) = random(j, i) = std::cos(1.1 + i * 0.7 + j * 2.3);
+    const Matrix matrices[] = {
+        random,
+        squareMatrix(3, {1, 0, 0, 0, 1, 0, 0, 0, 1}),
+        squareMatrix(2, {2, 1, 5, 2}),
+        squareMatrix(3, {1, 0.5, 0.5, 0.5, 1, 0.5, 0.5, 0.5, 1}),
+        squareMatrix(3, {1, 0.5, 0.5, 0.5, 1, 0.5, 0.5, 0.5, 1}),
+        random,
+    };
+    SymmetricSchurDecomposition::Workspace workspace;
+    Matrix V(7, 7, 3.0);
+    std::vector<double> lambda(9, 3.0);
+    for (const Matrix& A : matrices) {
+        Matrix freshV;
+        std::vector<double> freshLambda;
+        SymmetricSchurDecomposition::compute(freshV, freshLambda, A);
+        SymmetricSchurDecomposition::compute(V, lambda, A, workspace);
+        EXPECT_EQ(lambda, freshLambda);
+        ASSERT_EQ(V.size1(), freshV.size1());
+        ASSERT_EQ(V.size2(), freshV.size2());
+        for (std::size_t i = 0; i < V.size1(); ++i)
+            for (std::size_t j = 0; j < V.size2(); ++j) EXPECT_EQ(V(i, j), freshV(i, j)) << i << " " << j;
+    }
+}
+
 TEST(SymmetricSchur, Errors) {
     Matrix V;
     std::vector<double> lambda;

@@ -1,0 +1,124 @@
+// One fitted step of the local correlation calibration (moneyness grid of 25
+// points, strike grid of 400, the positivity cuts on every path) for 10^4 and
+// 5 10^4 paths of 3 and 10 constituents; the states are lognormal baskets at
+// t = 0.25 drawn from a fixed seed. The standard output of the steps is
+// discarded.
+#include <cmath>
+#include <cstdint>
+#include <iostream>
+#include <memory>
+#include <random>
+#include <streambuf>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+#include <boost/date_time/posix_time/posix_time.hpp>
+
+#include "Finance/Definition/DayCounter.h"
+#include "Finance/MarketData/EquityForwardCurve.h"
+#include "Finance/MarketData/VolatilitySurface.h"
+#include "Finance/MonteCarlo/UniversalPairLocalCorrelationCalibrationPricingFunction.h"
+#include "Finance/PathGeneration/UniversalPairLocalCorrelationGaussianGenerator.h"
+#include "Numerics/Grid/Grid1D.h"
+#include "Numerics/LinearAlgebra/Matrix.h"
+
+namespace {
+
+using Zureduzad::Finance::DayCounter;
+using Zureduzad::Finance::EquityForwardCurve;
+using Zureduzad::Finance::VolatilitySurface;
+typedef Zureduzad::Finance::MonteCarlo::UniversalPairLocalCorrelationCalibrationPricingFunction
+    LocalCorrelationCalibrationBenchFit;
+using Zureduzad::Numerics::Grid::Grid1D;
+using Zureduzad::Numerics::LinearAlgebra::Matrix;
+
+const boost::posix_time::ptime kLocalCorrelationCalibrationBenchDate(boost::gregorian::date(2024, 1, 15));
+
+std::shared_ptr<const VolatilitySurface> localCorrelationCalibrationBenchSurface(const std::string& id, double spot,
+                                                                                  double vol) {
+    auto curve = std::make_shared<EquityForwardCurve>(kLocalCorrelationCalibrationBenchDate, spot, nullptr, nullptr,
+                                                      nullptr, nullptr, false);
+    return std::make_shared<VolatilitySurface>(id, kLocalCorrelationCalibrationBenchDate, curve,
+                                               DayCounter::Act365Fixed, vol);
+}
+
+// Spot, variance 0.04 and no dividends per constituent; log returns over t
+// share one factor with weight sqrt(0.5).
+Matrix localCorrelationCalibrationBenchState(std::size_t paths, std::size_t n, double t) {
+    std::mt19937 engine(17);
+    std::normal_distribution<double> normal;
+    Matrix state(paths, 3 * n, 0.0);
+    for (std::size_t p = 0; p < paths; ++p) {
+        const double common = normal(engine);
+        for (std::size_t i = 0; i < n; ++i) {
+            const double z = std::sqrt(0.5) * (common + normal(engine));
+            state(p, 3 * i) = 100.0 * std::exp(0.2 * std::sqrt(t) * z - 0.02 * t);
+            state(p, 3 * i + 1) = 0.04;
+        }
+    }
+    return state;
+}
+
+class LocalCorrelationCalibrationBenchNullBuffer : public std::streambuf {
+protected:
+    int overflow(int c) override { return c; }
+};
+
+void BM_LocalCorrelationCalibrationFittedStep(benchmark::State& bench) {
+    const std::size_t paths = static_cast<std::size_t>(bench.range(0));
+    const std::size_t n = static_cast<std::size_t>(bench.range(1));
+    std::vector<std::string> names;
+    std::vector<std::shared_ptr<const VolatilitySurface> > surfaces;
+    for (std::size_t i = 0; i < n; ++i) {
+        names.push_back("S" + std::to_string(i));
+        surfaces.push_back(localCorrelationCalibrationBenchSurface("V" + std::to_string(i), 100.0, 0.2));
+    }
+    Matrix correlation(n, n, 0.3);
+    for (std::size_t i = 0; i < n; ++i) correlation(i, i) = 1.0;
+    LocalCorrelationCalibrationBenchFit::Parameters params;  // L = 25, K = 400
+    params.penaltyType = 2;  // strictly convex where no path reaches the grid
+    params.maxCorrectionIterations = 5;
+    auto calibration = std::make_shared<LocalCorrelationCalibrationBenchFit>(
+        kLocalCorrelationCalibrationBenchDate, std::make_shared<const DayCounter>(DayCounter::Act365Fixed), "INDEX",
+        names, std::vector<double>(n, 1.0 / n), false, 0.0,
+        localCorrelationCalibrationBenchSurface("INDEX", 100.0, 0.17), surfaces, params, correlation,
+        std::vector<double>(n, 100.0), paths);
+    std::vector<double> times;
+    for (std::size_t k = 0; k < 64; ++k) times.push_back(0.25 + 0.01 * k);
+    times[0] = 0.0;
+    const Grid1D grid(times);
+    calibration->generator()->set(0, 1, grid, paths, nullptr);
+    const Matrix start = localCorrelationCalibrationBenchState(paths, n, 0.0);
+    const Matrix state = localCorrelationCalibrationBenchState(paths, n, 0.25);
+
+    LocalCorrelationCalibrationBenchNullBuffer sink;
+    std::streambuf* const previous = std::cout.rdbuf(&sink);
+    const auto restart = [&]() {
+        calibration->initialize(start, grid, {}, {}, {0, paths});
+        calibration->updateFwd(state, 1, Matrix());
+    };
+    restart();
+    std::size_t k = 2;
+    for (auto _ : bench) {
+        if (k == times.size()) {
+            bench.PauseTiming();
+            restart();
+            k = 2;
+            bench.ResumeTiming();
+        }
+        calibration->updateFwd(state, k++, Matrix());
+    }
+    std::cout.rdbuf(previous);
+    bench.counters["correctiveSolves"] = static_cast<double>(calibration->lastFitReport().correctionIterations);
+}
+
+BENCHMARK(BM_LocalCorrelationCalibrationFittedStep)
+    ->ArgNames({"paths", "n"})
+    ->Args({10000, 3})
+    ->Args({50000, 3})
+    ->Args({10000, 10})
+    ->Args({50000, 10})
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,73 @@
+// Monte Carlo pricer of every product that converts into the rainbow
+// description: one Buehler local-volatility process per underlying,
+// correlated Gaussian increments from a correlation model (a constant one
+// made from the data's matrix unless the data holds a model), the rainbow
+// payoff evaluated path by path, and the equity sensitivities from bumped
+// scenarios simulated on the same paths in the same run. Writes the price
+// with its standard error, spot and forward of each underlying and the
+// sensitivities the request asks for, scaled by the product's share ratio.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <boost/date_time/posix_time/ptime.hpp>
+
+#include "Finance/MarketData/DiscountCurve.h"
+#include "Finance/MarketData/VolatilitySurface.h"
+#include "Finance/Model/CorrelationModel.h"
+#include "Finance/Pricing/BasePricer.h"
+#include "Finance/Pricing/MonteCarloPricingParameter.h"
+#include "Finance/Pricing/PricingRequest.h"
+#include "Finance/Pricing/PricingResults.h"
+#include "Finance/Specification/RainbowSpecification.h"
+
+namespace Zureduzad {
+namespace Finance {
+
+class FixingMap;
+class FixingTable;
+class LocalVolMonteCarloPricingData;
+
+class LocalVolMonteCarloPricer : public BasePricer {
+public:
+    typedef std::vector<std::shared_ptr<const VolatilitySurface> > Surfaces;
+
+    std::string getClassName() const override { return "LocalVolMonteCarloPricer"; }
+    std::unique_ptr<BasePricer> create() const override;
+    // The product (anything that converts into the rainbow description), one
+    // surface per underlying id in ascending order with the quanto inputs of
+    // the underlyings not in the product currency, the discount curve, the
+    // correlation matrix and the Monte Carlo parameter. The storage is not read.
+    std::shared_ptr<BasePricingData> getPricingData(CalibrationStorage& storage, const boost::posix_time::ptime& valDate,
+                                                    std::shared_ptr<const BaseSpecification> spec,
+                                                    const MarketDataManager& marketData,
+                                                    const ParameterManager& parameters,
+                                                    const std::shared_ptr<const PricingRequest>& request) const override;
+    // Converts the product with the data's past fixings and prices it.
+    void priceImpl(PricingResults& results, const std::shared_ptr<const BasePricingData>& data) const override;
+
+    // Simulates the base scenario and the bumped scenarios the request asks
+    // for in one run. vols, qtoCorrs and fxVols follow the specification's
+    // underlying ids, ascending.
+    static void price(PricingResults& results, const boost::posix_time::ptime& valDate,
+                      const std::shared_ptr<const RainbowSpecification>& spec, const Surfaces& vols,
+                      const std::vector<double>& qtoCorrs, const Surfaces& fxVols,
+                      const std::shared_ptr<const DiscountCurve>& dsc,
+                      const std::shared_ptr<const CorrelationModel>& correlationModel, const PricingRequest& request,
+                      const MonteCarloPricingParameter& param);
+
+    // The rainbow description the data prices: its product when that is one
+    // already, else the product converted with the past fixings of the
+    // data's fixing map. An empty conversion and a description on other
+    // underlyings than the product's are refused.
+    static std::shared_ptr<const RainbowSpecification> rainbowSpecificationOf(const LocalVolMonteCarloPricingData& data);
+
+    // The fixings of the map as a table, one row per (underlying, date,
+    // value); empty when the map is empty or holds no fixing.
+    static std::shared_ptr<const FixingTable> fixingTableOf(const std::shared_ptr<const FixingMap>& fixings);
+};
+
+}  // namespace Finance
+}  // namespace Zureduzad

@@ -1,0 +1,143 @@
+#include "Finance/Pricing/StochasticVolMonteCarloPricer.h"
+
+#include <cmath>
+#include <cstddef>
+
+#include "Finance/Definition/DayCounter.h"
+#include "Finance/MarketData/ForwardCurve.h"
+#include "Finance/Model/BuehlerModel.h"
+#include "Finance/Model/ModelType.h"
+#include "Finance/MonteCarlo/RainbowPricingFunction.h"
+#include "Finance/PathGeneration/DiscretizedHestonProcess.h"
+#include "Finance/PathGeneration/PathGenerator.h"
+#include "Finance/PathGeneration/Scenario.h"
+#include "Finance/Pricing/CalibrationStorage.h"
+#include "Finance/Pricing/LocalVolMonteCarloPricer.h"
+#include "Finance/Pricing/ParameterManager.h"
+#include "Finance/Pricing/StochasticVolMonteCarloPricingData.h"
+#include "Utilities/Exception.h"
+#include "Utilities/Log.h"
+
+namespace Zureduzad {
+namespace Finance {
+
+std::unique_ptr<BasePricer> StochasticVolMonteCarloPricer::create() const {
+    return std::make_unique<StochasticVolMonteCarloPricer>();
+}
+
+std::shared_ptr<BasePricingData> StochasticVolMonteCarloPricer::getPricingData(
+    CalibrationStorage& storage, const boost::posix_time::ptime& valDate, std::shared_ptr<const BaseSpecification> spec,
+    const MarketDataManager& marketData, const ParameterManager& parameters,
+    const std::shared_ptr<const PricingRequest>& request) const {
+    auto data = std::make_shared<StochasticVolMonteCarloPricingData>();
+    // The common inputs as the local-volatility pricer gathers them.
+    const auto common = std::dynamic_pointer_cast<const LocalVolMonteCarloPricingData>(
+        LocalVolMonteCarloPricer().getPricingData(storage, valDate, spec, marketData, parameters, request));
+    ZUR_REQUIRE(common, "StochasticVolMonteCarloPricer: no local-volatility Monte Carlo pricing data gathered");
+    data->corr = common->corr;
+    data->dsc = common->dsc;
+    data->fxVols = common->fxVols;
+    data->param = std::dynamic_pointer_cast<const MonteCarloPricingParameter>(
+        parameters.getPricingParameter(getClassName(), spec->getProductType()));
+    if (!data->param) ZUR_THROW("Cannot cast parameter to MonteCarloPricingParameter.");
+    data->qtoCorrs = common->qtoCorrs;
+    data->spec = common->spec;
+    data->vols = common->vols;
+    // One calibrated Heston model per underlying, in the order of the
+    // surfaces (ids ascending; the empty id that a basket product keeps
+    // beside its members names no underlying). The cross correlations stay
+    // 0 x 0 and are derived from the spot correlations when pricing.
+    for (const auto& id : spec->getUdlIds())
+        if (!id.first.empty()) data->models.push_back(storage.get(id.first, ModelType::HESTON));
+    data->valDate = valDate;
+    data->pricingRequest = request;
+    return data;
+}
+
+void StochasticVolMonteCarloPricer::priceImpl(PricingResults& results,
+                                              const std::shared_ptr<const BasePricingData>& data) const {
+    const auto d = std::dynamic_pointer_cast<const StochasticVolMonteCarloPricingData>(data);
+    if (!d) ZUR_THROW("Cannot cast pricing data to specific heston mc pricing data.");
+    ZUR_REQUIRE(d->pricingRequest, "PricingRequest must not be null!");
+    ZUR_REQUIRE(d->param, "param must not be null!");
+    ZUR_REQUIRE(d->corr, "correlations must not be null!");
+    // Converted with the past fixings of the data, as the local-volatility
+    // pricer does, so a seasoned product is priced on what it has fixed.
+    const std::shared_ptr<const RainbowSpecification> rainbow = LocalVolMonteCarloPricer::rainbowSpecificationOf(*d);
+    // The matrices are present after validation or reading; an object filled
+    // by hand may lack the cross matrices, which then are derived.
+    const Matrix none;
+    price(results, d->models, d->valDate, rainbow, d->vols, d->qtoCorrs, d->fxVols, d->dsc, *d->corr,
+          d->sVCorrelations ? *d->sVCorrelations : none, d->vVCorrelations ? *d->vVCorrelations : none,
+          *d->pricingRequest, *d->param);
+}
+
+void StochasticVolMonteCarloPricer::price(PricingResults& results, const Models& models,
+                                          const boost::posix_time::ptime& valDate,
+                                          const std::shared_ptr<const RainbowSpecification>& spec,
+                                          const Surfaces& vols, const std::vector<double>&, const Surfaces& fxVols,
+                                          const std::shared_ptr<const DiscountCurve>& dsc,
+                                          const Matrix& spotCorrelation, const Matrix& spotVarianceCorrelation,
+                                          const Matrix& varianceVarianceCorrelation, const PricingRequest& request,
+                                          const MonteCarloPricingParameter& param) {
+    for (const auto& fxVol : fxVols)
+        if (fxVol) ZUR_THROW("Quanto feature not yet implemented for Heston model.");
+    ZUR_REQUIRE(spec, "StochasticVolMonteCarloPricer: no rainbow specification");
+    ZUR_LOG(DEBUG) << "Start pricing Rainbow with stoch vol " << spec->getObjectId()
+                   << ", basket dimension: " << vols.size();
+
+    // The rainbow pricing function numbers the processes as the product's
+    // underlying ids, ascending; the surfaces and models come in that order
+    // too, so process j, its model, its surface and its state names all
+    // belong to the j-th id.
+    std::vector<std::string> ids;
+    for (const auto& id : spec->getUdlIds()) ids.push_back(id.first);
+    const std::size_t n = ids.size();
+    if (vols.size() != n || models.size() != n)
+        ZUR_THROW("StochasticVolMonteCarloPricer: the product has " << n << " underlyings but the data "
+                                                                    << vols.size() << " volatility surfaces and "
+                                                                    << models.size() << " models");
+
+    PathGeneration::Scenario scenario;
+    scenario.name = "base";
+    scenario.processes.resize(n);
+    for (std::size_t j = 0; j < n; ++j) {
+        ZUR_REQUIRE(vols[j], "StochasticVolMonteCarloPricer: volatility surface " << j << " is not set");
+        // The Buehler model only reads the inner model (its type, day counter
+        // and process) and is released before anything else could use it.
+        const BuehlerModel buehler("BUEHLER", valDate, std::const_pointer_cast<BaseModel>(models[j]),
+                                   vols[j]->getForwardCurve(), 0.0, 0.0);
+        auto process = buehler.getDiscretizedProcess(nullptr);
+        process->setRank(j);
+        process->setDescriptions({"SPOT_" + ids[j], "VARIANCE_" + ids[j]});
+        scenario.processes[j] = process;
+    }
+    scenario.rng = PathGeneration::createProcessRandomNumberGeneratorForStochasticVolProcess(
+        scenario.processes, spotCorrelation, spotVarianceCorrelation, varianceVarianceCorrelation);
+    const std::vector<PathGeneration::Scenario> scenarios{scenario};
+
+    if (request.delta_) ZUR_THROW("Greeks not yet implemented for HESTON model.");
+
+    const auto dayCounter = std::make_shared<const DayCounter>(DayCounter::Act365Fixed);
+    const auto function = std::make_shared<MonteCarlo::RainbowPricingFunction>(
+        valDate, dayCounter, spec, dsc, nullptr, 0.0, std::vector<boost::posix_time::ptime>());
+    PathGeneration::PathGenerator generator(scenarios, function->simTimes(), param.mcParam);
+    std::vector<double> means;
+    Matrix moments;
+    generator.evaluate(means, moments, {function});
+
+    // The price goes out with its Monte Carlo standard error, as the
+    // local-volatility pricer writes it, so a caller can judge it.
+    const double mean = means.at(0);
+    const double paths = static_cast<double>(param.mcParam.numberOfSimulations);
+    const double variance = moments(0, 0) - mean * mean;
+    const double stdErr = variance > 0.0 && paths > 0.0 ? std::sqrt(variance / paths) : 0.0;
+    results.set(PricingResults::PRICE, "", "", PricingResults::ValueError(mean, stdErr));
+    results.set(PricingResults::CLEAN_PRICE, "", "", PricingResults::ValueError(mean, stdErr));
+    ZUR_LOG(DEBUG) << "Num sims " << param.mcParam.numberOfSimulations;
+    ZUR_LOG(INFO) << "Rainbow price, price = " << mean << "  stdErr = " << stdErr;
+    results.applyShareRatio(spec->getShareRatio());
+}
+
+}  // namespace Finance
+}  // namespace Zureduzad

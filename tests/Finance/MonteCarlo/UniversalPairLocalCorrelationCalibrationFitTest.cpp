@@ -1,0 +1,1049 @@
+// The local correlation calibration as a pricing function: its settings and
+// grids, the index quantities of its set-up, the per-step fit inside a path
+// generator, its debug files and its errors.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <Eigen/Dense>
+#include <boost/date_time/posix_time/posix_time.hpp>
+#include <boost/random/mersenne_twister.hpp>
+#include <boost/random/normal_distribution.hpp>
+
+#include "Finance/Definition/DayCounter.h"
+#include "Finance/MarketData/EquityForwardCurve.h"
+#include "Finance/MarketData/VolatilitySurface.h"
+#include "Finance/Model/CorrelationModelLocalPairwise.h"
+#include "Finance/MonteCarlo/UniversalPairLocalCorrelationCalibrationPricingFunction.h"
+#include "Finance/PathGeneration/PathGenerator.h"
+#include "Finance/PathGeneration/PathGeneratorParameter.h"
+#include "Finance/PathGeneration/UniversalPairLocalCorrelationGaussianGenerator.h"
+#include "Finance/Specification/OptionType.h"
+#include "Finance/Utils/BlackScholesEuropean.h"
+#include "support/ErrorText.h"
+#include "support/GuyonBasketTestProcess.h"
+#include "support/LogCapture.h"
+
+namespace {
+namespace UniversalPairLocalCorrelationCalibrationFitTestUnit {
+
+using boost::posix_time::ptime;
+using Zureduzad::Finance::DayCounter;
+using Zureduzad::Finance::EquityForwardCurve;
+using Zureduzad::Finance::VolatilitySurface;
+using Zureduzad::Finance::MonteCarlo::UniversalPairLocalCorrelationCalibrationPricingFunction;
+using Zureduzad::Finance::PathGeneration::PathGenerator;
+using Zureduzad::Finance::PathGeneration::PathGeneratorParameter;
+using Zureduzad::Finance::PathGeneration::PricingFunction;
+using Zureduzad::Finance::PathGeneration::Scenario;
+typedef UniversalPairLocalCorrelationCalibrationPricingFunction Calibration;
+typedef Calibration::Matrix Matrix;
+typedef Calibration::Grid1D Grid1D;
+typedef std::shared_ptr<const VolatilitySurface> Surface;
+
+const ptime kVal(boost::gregorian::date(2024, 1, 15));
+
+std::shared_ptr<const DayCounter> act365() { return std::make_shared<const DayCounter>(DayCounter::Act365Fixed); }
+
+Surface flatSurface(const std::string& id, double spot, double vol) {
+    auto curve = std::make_shared<EquityForwardCurve>(kVal, spot, nullptr, nullptr, nullptr, nullptr, false);
+    return std::make_shared<VolatilitySurface>(id, kVal, curve, DayCounter::Act365Fixed, vol);
+}
+
+// A basket of lognormal constituents without drift or dividends.
+struct Basket {
+    std::vector<double> spots, sigmas, weights;
+    Matrix correlation;
+
+    double indexSpot() const {
+        double s = 0.0;
+        for (std::size_t i = 0; i < spots.size(); ++i) s += weights[i] * spots[i];
+        return s;
+    }
+    std::vector<std::string> names() const {
+        std::vector<std::string> out;
+        for (std::size_t i = 0; i < spots.size(); ++i) out.push_back("UDL" + std::to_string(i));
+        return out;
+    }
+    std::vector<Surface> surfaces() const {
+        std::vector<Surface> out;
+        for (std::size_t i = 0; i < spots.size(); ++i) out.push_back(flatSurface("VOL" + std::to_string(i), spots[i], sigmas[i]));
+        return out;
+    }
+};
+
+// Whether m is size x size with every entry equal to value.
+bool filledWith(const Matrix& m, std::size_t size, double value) {
+    if (m.size1() != size || m.size2() != size) return false;
+    for (std::size_t i = 0; i < size; ++i)
+        for (std::size_t j = 0; j < size; ++j)
+            if (m(i, j) != value) return false;
+    return true;
+}
+
+Matrix flatCorrelation(std::size_t n, double rho) { return TessrinTest::guyonFlatCorrelation(n, rho); }
+
+Basket threeNames(double rho = 0.3) {
+    Basket b;
+    b.spots = {100.0, 100.0, 100.0};
+    b.sigmas = {0.2, 0.2, 0.2};
+    b.weights = {1.0 / 3.0, 1.0 / 3.0, 1.0 / 3.0};
+    b.correlation = flatCorrelation(3, rho);
+    return b;
+}
+
+Calibration::Parameters smallGrids() {
+    Calibration::Parameters p;
+    p.numMoneynessPoints = 9;
+    p.minMoneyness = 0.5;
+    p.maxMoneyness = 2.0;
+    p.numStrikePoints = 41;
+    p.minStrikeFactor = 0.5;
+    p.maxStrikeFactor = 1.8;
+    p.penaltyType = 2;
+    return p;
+}
+
+std::shared_ptr<Calibration> makeCalibration(const Basket& b, const Surface& index, const Calibration::Parameters& p,
+                                             std::size_t paths) {
+    return std::make_shared<Calibration>(kVal, act365(), "INDEX", b.names(), b.weights, false, 0.0, index,
+                                         b.surfaces(), p, b.correlation, b.spots, paths);
+}
+
+// Simulates the basket with the calibration's generator and the calibration
+// as the scenario's pricing function.
+void simulate(const std::shared_ptr<Calibration>& calibration, const Basket& b, std::size_t paths, double maturity,
+              std::uint64_t stepsPerYear, std::size_t threads = 1) {
+    Scenario scenario;
+    scenario.name = "base";
+    for (std::size_t i = 0; i < b.spots.size(); ++i) {
+        auto process = std::make_shared<TessrinTest::GuyonBasketTestProcess>(b.spots[i], b.sigmas[i], 0.0);
+        process->setRank(i);
+        const std::string id = "UDL" + std::to_string(i);
+        process->setDescriptions({"SPOT_" + id, "VARIANCE_" + id, "TOTALDIVIDEND_" + id});
+        scenario.processes.push_back(process);
+    }
+    scenario.rng = calibration->generator();
+    PathGeneratorParameter param;
+    param.numberOfSimulations = paths;
+    param.maxNumThreads = threads;
+    param.numberOfTimeStepsPerYear = stepsPerYear;
+    PathGenerator generator({scenario}, {0.0, maturity}, param);
+    std::vector<double> means;
+    Matrix moments;
+    generator.evaluate(means, moments, {std::shared_ptr<PricingFunction>(calibration)});
+}
+
+// ---------------------------------------------------------------------------
+// Driving the calibration directly: states of lognormal constituents at the
+// points of a small time grid, drawn from one seed.
+
+const std::vector<double> kSmallTimes{0.0, 0.1, 0.2, 0.3, 0.4};
+
+// N paths x 3n columns (spot, variance, dividend 0) of a basket whose log
+// returns share one factor with weight sqrt(0.5), at time t.
+Matrix basketState(const Basket& b, std::size_t paths, double t, std::uint32_t seed) {
+    boost::random::mt19937 engine(seed);
+    boost::random::normal_distribution<double> normal;
+    const std::size_t n = b.spots.size();
+    Matrix state(paths, 3 * n, 0.0);
+    for (std::size_t p = 0; p < paths; ++p) {
+        const double common = normal(engine);
+        for (std::size_t i = 0; i < n; ++i) {
+            const double z = std::sqrt(0.5) * common + std::sqrt(0.5) * normal(engine);
+            const double s = b.sigmas[i];
+            state(p, 3 * i) = b.spots[i] * std::exp(s * std::sqrt(t) * z - 0.5 * s * s * t);
+            state(p, 3 * i + 1) = s * s;
+        }
+    }
+    return state;
+}
+
+struct DirectRun {
+    Basket basket = threeNames();
+    std::size_t paths = 60;
+    std::vector<double> times = kSmallTimes;
+    Calibration::Parameters params = smallGrids();
+    Surface index;
+    std::shared_ptr<Calibration> calibration;
+
+    void start() {
+        if (!index) index = flatSurface("IDX", basket.indexSpot(), 0.17);
+        calibration = makeCalibration(basket, index, params, paths);
+        calibration->generator()->set(0, 1, Grid1D(times), paths, nullptr);
+        testing::internal::CaptureStdout();
+        try {
+            calibration->initialize(basketState(basket, paths, 0.0, 1), Grid1D(times), {}, {}, {0, paths});
+        } catch (...) {
+            testing::internal::GetCapturedStdout();
+            throw;
+        }
+        testing::internal::GetCapturedStdout();
+    }
+    // The step to time index k, its standard output returned.
+    std::string step(std::size_t k) {
+        const Matrix state = basketState(basket, paths, times[k], 100 + static_cast<std::uint32_t>(k));
+        testing::internal::CaptureStdout();
+        try {
+            calibration->updateFwd(state, k, Matrix());
+        } catch (...) {
+            testing::internal::GetCapturedStdout();
+            throw;
+        }
+        return testing::internal::GetCapturedStdout();
+    }
+};
+
+TEST(LocalCorrelationCalibrationSettings, DefaultsAndTheirGrids) {
+    const Calibration::Parameters p;
+    EXPECT_EQ(p.minMoneyness, 0.15);
+    EXPECT_EQ(p.maxMoneyness, 2.5);
+    EXPECT_EQ(p.numMoneynessPoints, 25u);
+    EXPECT_EQ(p.minStrikeFactor, 0.3);
+    EXPECT_EQ(p.maxStrikeFactor, 2.0);
+    EXPECT_EQ(p.numStrikePoints, 400u);
+    EXPECT_EQ(p.lowerBound, 0.0);
+    EXPECT_EQ(p.upperBound, 1.5);
+    EXPECT_EQ(p.penaltyWeight, 1e-6);
+    EXPECT_EQ(p.penaltyType, 1u);
+    EXPECT_EQ(p.fittingWeightExponent, 0.5);
+    EXPECT_FALSE(p.skipSetG);
+    EXPECT_FALSE(p.useWindowAveragedSpots);
+    EXPECT_EQ(p.averagingDecay, 1.0);
+    EXPECT_EQ(p.defectWeight, 4.0);
+    EXPECT_EQ(p.reserved, 0u);
+    EXPECT_EQ(p.maxCorrectionIterations, 1u);
+    EXPECT_EQ(p.pathStride, 1u);
+    EXPECT_EQ(p.iterationPathStride, 1u);
+    EXPECT_EQ(p.priorWeight, 0.0);
+    EXPECT_EQ(p.maxDefectAveraging, 1.0);
+    EXPECT_TRUE(p.debugFolder.empty());
+
+    // Index spot 80: strikes from 24 to 160; both grids uniform in log.
+    Basket b = threeNames();
+    b.weights = {0.2, 0.3, 0.3};
+    const auto calibration = makeCalibration(b, flatSurface("IDX", 80.0, 0.2), p, 10);
+    EXPECT_FALSE(calibration->callAtSimTimesOnly());
+    struct Case {
+        const Grid1D* grid;
+        std::size_t size;
+        double first, last;
+    };
+    const Case cases[] = {{&calibration->moneynessGrid(), 25, 0.15, 2.5}, {&calibration->strikeGrid(), 400, 24.0, 160.0}};
+    for (const Case& c : cases) {
+        ASSERT_EQ(c.grid->size(), c.size);
+        EXPECT_DOUBLE_EQ((*c.grid)[0], c.first);
+        EXPECT_DOUBLE_EQ((*c.grid)[c.size - 1], c.last);
+        const double step = std::log(c.last / c.first) / (c.size - 1.0);
+        for (std::size_t i = 1; i < c.size; ++i) EXPECT_NEAR(std::log((*c.grid)[i] / (*c.grid)[i - 1]), step, 1e-12);
+    }
+    EXPECT_EQ(calibration->varianceDefect(), std::vector<double>(400, 0.0));
+    EXPECT_EQ(calibration->penaltyMatrix().size1(), 625u);
+    EXPECT_EQ(calibration->lastTimeIndex(), -1);
+}
+
+TEST(LocalCorrelationCalibrationSettings, TheGeneratorItOwns) {
+    const Basket b = threeNames(0.4);
+    const auto calibration = makeCalibration(b, flatSurface("IDX", 100.0, 0.2), smallGrids(), 7);
+    const auto& generator = *calibration->generator();
+    const std::size_t L = smallGrids().numMoneynessPoints;
+    for (std::size_t i = 0; i < 3; ++i)
+        for (std::size_t j = 0; j < 3; ++j) {
+            EXPECT_EQ(generator.corr0()(i, j), b.correlation(i, j));
+            EXPECT_EQ(generator.corr1()(i, j), 1.0);
+        }
+    EXPECT_EQ(generator.F(), b.spots);
+    EXPECT_EQ(generator.seed(), 1u);
+    EXPECT_FALSE(generator.flag());
+    EXPECT_TRUE(filledWith(generator.getG(0), L, 1.0));
+    ASSERT_TRUE(generator.getPathMoneynessScales());
+    EXPECT_EQ(generator.getPathMoneynessScales()->size1(), 7u);
+    EXPECT_EQ(generator.getPathMoneynessScales()->size2(), 3u);
+}
+
+TEST(LocalCorrelationCalibrationSettings, RefusedInputs) {
+    const Basket b = threeNames();
+    const Surface index = flatSurface("IDX", 100.0, 0.2);
+    const auto make = [&](const Basket& basket, const Calibration::Parameters& p, const Surface& idx,
+                          std::vector<Surface> surfaces) {
+        Calibration(kVal, act365(), "I", basket.names(), basket.weights, false, 0.0, idx, surfaces, p,
+                    basket.correlation, basket.spots, 10);
+    };
+    Basket shortWeights = b;
+    shortWeights.weights.pop_back();
+    EXPECT_RAISES_STARTING(make(shortWeights, smallGrids(), index, b.surfaces()),
+                           "Exception Error: 2 weights need as many constituents (3)");
+    EXPECT_RAISES_STARTING(make(b, smallGrids(), nullptr, b.surfaces()),
+                           "Exception Error: the calibration needs an index volatility surface");
+    std::vector<Surface> withHole = b.surfaces();
+    withHole[1] = nullptr;
+    EXPECT_RAISES(make(b, smallGrids(), index, withHole),
+                  "Exception Error: constituent 1 has no volatility surface with a forward curve");
+    Basket badF = b;
+    badF.spots[2] = 0.0;
+    EXPECT_RAISES(make(badF, smallGrids(), index, b.surfaces()),
+                  "Exception Error: the moneyness reference of constituent 2 must be positive, found 0");
+
+    struct Case {
+        void (*change)(Calibration::Parameters&);
+        const char* error;
+    };
+    const Case cases[] = {
+        {[](Calibration::Parameters& p) { p.numStrikePoints = 2; }, "Exception Error: numStrikePoints 2 must be at least 3"},
+        {[](Calibration::Parameters& p) { p.minMoneyness = 0.0; },
+         "Exception Error: the moneyness grid needs 0 < minMoneyness < maxMoneyness, found 0 and 2"},
+        {[](Calibration::Parameters& p) { p.lowerBound = 2.0; },
+         "Exception Error: the bounds of the fit need lowerBound <= upperBound, found 2 and 1.5"},
+        {[](Calibration::Parameters& p) { p.pathStride = 0; }, "Exception Error: pathStride must be at least 1"},
+        {[](Calibration::Parameters& p) {
+             p.pathStride = 2;
+             p.iterationPathStride = 3;
+         },
+         "Exception Error: iterationPathStride 3 must be a multiple of pathStride 2"},
+        {[](Calibration::Parameters& p) { p.maxDefectAveraging = 0.5; },
+         "Exception Error: maxDefectAveraging 0.5 must be at least 1"},
+        {[](Calibration::Parameters& p) { p.penaltyType = 4; }, "Exception penalty type 4 is not supported"},
+    };
+    for (const Case& c : cases) {
+        Calibration::Parameters p = smallGrids();
+        c.change(p);
+        EXPECT_RAISES(make(b, p, index, b.surfaces()), c.error);
+    }
+}
+
+// The caller's vector of surfaces may go away: the calibration keeps its own.
+TEST(LocalCorrelationCalibrationSettings, ConstituentSurfacesOutliveTheCallersVector) {
+    DirectRun run;
+    {
+        auto surfaces = std::make_unique<std::vector<Surface> >(run.basket.surfaces());
+        run.index = flatSurface("IDX", run.basket.indexSpot(), 0.17);
+        run.calibration = std::make_shared<Calibration>(kVal, act365(), "I", run.basket.names(), run.basket.weights,
+                                                        false, 0.0, run.index, *surfaces, run.params,
+                                                        run.basket.correlation, run.basket.spots, run.paths);
+    }
+    run.calibration->generator()->set(0, 1, Grid1D(kSmallTimes), run.paths, nullptr);
+    testing::internal::CaptureStdout();
+    run.calibration->initialize(basketState(run.basket, run.paths, 0.0, 1), Grid1D(kSmallTimes), {}, {},
+                                {0, run.paths});
+    testing::internal::GetCapturedStdout();
+    ASSERT_EQ(run.calibration->constituentDividends().size(), kSmallTimes.size());
+    EXPECT_EQ(run.calibration->constituentDividends()[3], std::vector<double>(3, 0.0));
+}
+
+// ---------------------------------------------------------------------------
+// Set-up of the index quantities.
+
+TEST(LocalCorrelationCalibrationSetUp, IndexDensityIsTheLognormalDensityOfTheNormalisedIndex) {
+    DirectRun run;
+    run.params.numStrikePoints = 400;
+    run.start();
+    const Calibration& c = *run.calibration;
+    const double F = run.basket.indexSpot(), sigma = 0.17;
+    ASSERT_EQ(c.indexForwards().size(), kSmallTimes.size());
+    for (std::size_t k = 0; k < kSmallTimes.size(); ++k) {
+        EXPECT_NEAR(c.indexForwards()[k], F, 1e-12);
+        EXPECT_EQ(c.indexDividends()[k], 0.0);
+    }
+    // d2C/dK2 of the call on X = K / F is the density of X at K / F over F^2.
+    const std::size_t k = 3;
+    const double t = kSmallTimes[k], s = sigma * std::sqrt(t);
+    const Grid1D& K = c.strikeGrid();
+    for (std::size_t j = 1; j + 1 < K.size(); j += 7) {
+        if (K[j] < 0.75 * F || K[j] > 1.3 * F) continue;  // the second difference is least exact in the tails
+        const double x = K[j] / F;
+        const double d = (std::log(x) + 0.5 * s * s) / s;
+        const double density = std::exp(-0.5 * d * d) / (x * s * std::sqrt(2.0 * M_PI)) / (F * F);
+        EXPECT_NEAR(c.indexDensity()[k][j], density, 2e-3 * density + 1e-12) << K[j];
+        EXPECT_NEAR(c.indexImpliedVol()(k, j), sigma, 1e-12);
+        EXPECT_NEAR(c.indexLocalVol()(k, j), sigma, 1e-6);
+    }
+    EXPECT_EQ(c.indexDensity()[k][0], c.indexDensity()[k][1]);
+    EXPECT_EQ(c.indexDensity()[k][K.size() - 1], c.indexDensity()[k][K.size() - 2]);
+    EXPECT_EQ(c.lastTimeIndex(), 0);
+    ASSERT_EQ(c.gByStep().size(), kSmallTimes.size());
+    EXPECT_TRUE(filledWith(c.gByStep()[0], 9, 1.0));
+    // Every path weighs the constituents as the index does, and moneyness starts against F.
+    for (std::size_t p = 0; p < run.paths; ++p)
+        for (std::size_t i = 0; i < 3; ++i) {
+            EXPECT_EQ(c.pathWeights()(p, i), run.basket.weights[i]);
+            EXPECT_EQ((*c.generator()->getPathMoneynessScales())(p, i), run.basket.spots[i]);
+        }
+}
+
+// The positivity directions start as standard normals from MT19937 (seed
+// 5489) in Box-Muller pairs, one per path and constituent, kept for the
+// first path of every block of pathStride paths.
+TEST(LocalCorrelationCalibrationSetUp, MinimalVectorsStartAsNormalDrawsPerBlockOfPaths) {
+    for (std::uint64_t stride : {1u, 2u, 7u}) {
+        DirectRun run;
+        run.paths = 20;
+        run.params.pathStride = stride;
+        run.params.iterationPathStride = stride;
+        run.start();
+        boost::random::mt19937 engine;
+        std::vector<double> normals;
+        while (normals.size() < run.paths * 3) {
+            const double u1 = engine() / 4294967296.0, u2 = engine() / 4294967296.0;
+            const double r = std::sqrt(-2.0 * std::log(1.0 - u2));
+            normals.push_back(r * std::cos(2.0 * M_PI * u1));
+            normals.push_back(r * std::sin(2.0 * M_PI * u1));
+        }
+        const Matrix& minimal = run.calibration->minimalVectors();
+        ASSERT_EQ(minimal.size1(), run.paths / stride) << stride;
+        ASSERT_EQ(minimal.size2(), 3u);
+        for (std::size_t r = 0; r < minimal.size1(); ++r)
+            for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(minimal(r, i), normals[r * stride * 3 + i]) << stride;
+    }
+}
+
+TEST(LocalCorrelationCalibrationSetUp, APathCountOtherThanTheConstructorsIsRefused) {
+    DirectRun run;
+    run.start();
+    const Matrix twice = basketState(run.basket, 2 * run.paths, 0.0, 1);
+    EXPECT_RAISES(run.calibration->initialize(twice, Grid1D(kSmallTimes), {}, {}, {0, 2 * run.paths}),
+                  "Exception Matrix for averaged spots has wrong size1 60 should be 120");
+    // Nothing was taken over: the calibration still runs its 60 paths.
+    EXPECT_EQ(run.calibration->lastTimeIndex(), 0);
+    EXPECT_EQ(run.calibration->pathWeights().size1(), 60u);
+    EXPECT_NO_THROW(run.step(1));
+}
+
+// ---------------------------------------------------------------------------
+// The per-step fit and its errors.
+
+TEST(LocalCorrelationCalibrationStep, StepsMustComeInOrderAndCarryDividends) {
+    DirectRun run;
+    run.start();
+    run.step(1);
+    EXPECT_RAISES(run.step(1), "Exception Error: incorrect order when calling updateFwd() 1 1");
+    EXPECT_RAISES(run.step(0), "Exception Error: incorrect order when calling updateFwd() 1 0");
+    // Two values per constituent (no dividends) are refused.
+    Matrix twoValues(run.paths, 6, 1.0);
+    testing::internal::CaptureStdout();
+    EXPECT_RAISES(run.calibration->updateFwd(twoValues, 2, Matrix()),
+                  "Exception we need spot,var and total dividends per underlying for 3 udls, but found only 2 values");
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(run.calibration->lastTimeIndex(), 1);
+    EXPECT_TRUE(filledWith(run.calibration->gByStep()[1], 9, 1.0));
+}
+
+// The step prints with 20 digits, and the caller's format comes back.
+TEST(LocalCorrelationCalibrationStep, StandardOutputFormatIsRestored) {
+    DirectRun run;
+    run.start();
+    const std::streamsize before = std::cout.precision(7);
+    const std::string printed = run.step(1);
+    EXPECT_EQ(std::cout.precision(), 7);
+    std::cout.precision(before);
+    // The forward of a constituent printed with 20 significant digits.
+    const std::size_t at = printed.find("FORWARDS 0 ");
+    ASSERT_NE(at, std::string::npos);
+    const std::string value = printed.substr(at + 11, printed.find('\n', at) - at - 11);
+    EXPECT_GE(value.size(), 20u) << value;
+    EXPECT_NE(printed.find("UniversalPairLocalCorrelationCalibrationPricingFunction::updateFwd() 1\n"),
+              std::string::npos);
+}
+
+// An error in a fitted step leaves the calibration as it was before: the
+// step can be done again once the cause is gone.
+TEST(LocalCorrelationCalibrationStep, AFailedStepCanBeRetried) {
+    DirectRun run;
+    run.params.useWindowAveragedSpots = true;
+    run.start();
+    run.step(1);
+    const Matrix scales = *run.calibration->generator()->getPathMoneynessScales();
+    // A generator without a function for step 2 (never set up for this grid).
+    const Grid1D shortGrid(std::vector<double>{0.0, 0.1});
+    run.calibration->generator()->set(0, 1, shortGrid, run.paths, nullptr);
+    const std::vector<double> defect = run.calibration->varianceDefect();
+    EXPECT_RAISES_STARTING(run.step(2), "Exception illegal time index 2 >= 2");
+    EXPECT_EQ(run.calibration->lastTimeIndex(), 1);
+    EXPECT_EQ(run.calibration->gByStep()[2].size1(), 0u);
+    EXPECT_EQ(run.calibration->fittedSteps(), 0u);
+    const Matrix& after = *run.calibration->generator()->getPathMoneynessScales();
+    for (std::size_t p = 0; p < run.paths; ++p)
+        for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(after(p, i), scales(p, i));
+    run.calibration->generator()->set(0, 1, Grid1D(kSmallTimes), run.paths, nullptr);
+    run.step(2);
+    EXPECT_EQ(run.calibration->lastTimeIndex(), 2);
+    EXPECT_EQ(run.calibration->fittedSteps(), 1u);
+    EXPECT_NE(run.calibration->varianceDefect(), defect);
+}
+
+// Moneyness against averaged spots: step 1 takes the spots (no history
+// before t = 0.1), step 2 weighs them with gamma = (1 - e^-0.1) e^-0.1 /
+// (1 - e^-0.2) for a decay of 1. With skipSetG the fits are recorded but the
+// generator keeps its functions.
+TEST(LocalCorrelationCalibrationStep, AveragedSpotsAndSkippedFunctions) {
+    DirectRun run;
+    run.params.useWindowAveragedSpots = true;
+    run.params.skipSetG = true;
+    run.start();
+    run.step(1);
+    run.step(2);
+    const Matrix s1 = basketState(run.basket, run.paths, kSmallTimes[1], 101);
+    const Matrix s2 = basketState(run.basket, run.paths, kSmallTimes[2], 102);
+    const double gamma = -std::expm1(-0.1) * std::exp(-0.1) / -std::expm1(-0.2);
+    const Matrix& scales = *run.calibration->generator()->getPathMoneynessScales();
+    for (std::size_t p = 0; p < run.paths; ++p)
+        for (std::size_t i = 0; i < 3; ++i)
+            EXPECT_NEAR(scales(p, i), (1.0 - gamma) * s2(p, 3 * i) + gamma * s1(p, 3 * i), 1e-12);
+    EXPECT_TRUE(filledWith(run.calibration->generator()->getG(2), 9, 1.0));
+    EXPECT_FALSE(filledWith(run.calibration->gByStep()[2], 9, 1.0));
+}
+
+// A step whose programme cannot be solved stops the fit instead of going on
+// with whatever the solver left, and leaves the calibration as it was:
+// - G = 0 (correlation one) cannot satisfy the positivity cuts of directions
+//   z with (sum z)^2 < 0.01 |z|^2: the programme is infeasible;
+// - a base correlation that is not positive semidefinite (-0.6 between three
+//   names) with g >= 1 leaves failing paths after the first solve, and no
+//   corrective solve is allowed.
+TEST(LocalCorrelationCalibrationStep, AStepThatCannotBeSolvedStopsTheFit) {
+    struct Case {
+        double rho, lower, upper;
+        const char* error;
+    };
+    const Case cases[] = {
+        {0.3, 0.0, 0.0,
+         "Exception Error: the quadratic programme at time index 2 failed with status 0: the constraints are "
+         "infeasible"},
+        {-0.6, 1.0, 1.5,
+         "Exception Error: the local correlation matrices at time index 2 are not positive semidefinite after 0 "
+         "corrective solves (worst relative eigenvalue -"},
+    };
+    for (const Case& c : cases) {
+        DirectRun run;
+        run.basket.correlation = flatCorrelation(3, c.rho);
+        run.params.lowerBound = c.lower;
+        run.params.upperBound = c.upper;
+        run.params.maxCorrectionIterations = 0;
+        run.start();
+        run.step(1);
+        EXPECT_RAISES_STARTING(run.step(2), c.error);
+        EXPECT_EQ(run.calibration->lastTimeIndex(), 1);
+        EXPECT_TRUE(filledWith(run.calibration->generator()->getG(2), 9, 1.0));
+        EXPECT_EQ(run.calibration->varianceDefect(), std::vector<double>(41, 0.0));
+        EXPECT_TRUE(run.calibration->previousBeta().empty());
+        EXPECT_EQ(run.calibration->fittedSteps(), 0u);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Debug data files: only at log level FILE_OUTPUT, only into the folder the
+// caller names, never over a file this calibration did not write.
+
+struct TemporaryFolder {
+    std::filesystem::path path;
+    // In memory where the system offers it: the files are synced one by one.
+    TemporaryFolder() {
+        char shm[] = "/dev/shm/tessrin_lcc_XXXXXX";
+        char tmp[] = "/tmp/tessrin_lcc_XXXXXX";
+        const char* made = std::filesystem::is_directory("/dev/shm") ? mkdtemp(shm) : nullptr;
+        path = made ? made : mkdtemp(tmp);
+    }
+    ~TemporaryFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+    bool has(const std::string& name) const { return std::filesystem::exists(path / name); }
+    std::string text(const std::string& name) const {
+        std::ifstream in(path / name);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+    std::vector<std::string> names() const {
+        std::vector<std::string> out;
+        for (const auto& entry : std::filesystem::directory_iterator(path)) out.push_back(entry.path().filename());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+};
+
+// Rows of whitespace-separated numbers.
+std::vector<std::vector<double> > numbersOf(const std::string& text) {
+    std::vector<std::vector<double> > rows;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream values(line);
+        std::vector<double> row;
+        double v;
+        while (values >> v) row.push_back(v);
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+TEST(LocalCorrelationCalibrationDebugFiles, WrittenOnlyAtFileOutputIntoTheCallersFolder) {
+    struct Case {
+        Zureduzad::TLogLevel level;
+        bool folder;
+        bool files;
+    };
+    const Case cases[] = {{Zureduzad::DEBUG, true, false}, {Zureduzad::FILE_OUTPUT, false, false},
+                          {Zureduzad::FILE_OUTPUT, true, true}};
+    for (const Case& c : cases) {
+        TemporaryFolder folder;
+        const bool inWorkingFolder = std::filesystem::exists("moneynessGrid.dat");
+        {
+            TessrinTest::LogCapture log(c.level);
+            DirectRun run;
+            if (c.folder) run.params.debugFolder = folder.path.string();
+            run.start();
+            run.step(1);
+            run.step(2);
+        }
+        EXPECT_EQ(std::filesystem::exists("moneynessGrid.dat"), inWorkingFolder);
+        if (!c.files) {
+            EXPECT_TRUE(folder.names().empty()) << c.level;
+            continue;
+        }
+        const std::vector<std::string> expected{"DBGS_0002.dat", "G_0002.dat", "IV_Defect_0002.dat",
+                                                "IV_Index_0002.dat", "IV_Simulated_0002.dat", "IndexStrikeGrid.dat",
+                                                "Index_Density.dat", "Index_Forward.dat", "Index_IV.dat",
+                                                "Index_LV.dat", "LOCILLEGAL_0000.dat", "moneynessGrid.dat",
+                                                "timeGrid.dat"};
+        EXPECT_EQ(folder.names(), expected);
+        const auto grid = numbersOf(folder.text("moneynessGrid.dat"));
+        ASSERT_EQ(grid.size(), 1u);
+        ASSERT_EQ(grid[0].size(), 9u);
+        EXPECT_DOUBLE_EQ(grid[0][0], 0.5);
+        EXPECT_DOUBLE_EQ(grid[0][8], 2.0);
+        EXPECT_EQ(numbersOf(folder.text("timeGrid.dat")), std::vector<std::vector<double> >{kSmallTimes});
+        EXPECT_EQ(numbersOf(folder.text("G_0002.dat")).size(), 9u);
+        EXPECT_EQ(numbersOf(folder.text("Index_IV.dat")).size(), kSmallTimes.size());
+        const auto dbgs = numbersOf(folder.text("DBGS_0002.dat"));
+        ASSERT_EQ(dbgs.size(), 41u);
+        for (const auto& row : dbgs) EXPECT_EQ(row.size(), 7u);
+        // Values separated by two blanks, 20 significant digits.
+        EXPECT_EQ(folder.text("IV_Index_0002.dat").find("0.17000000000000001221  0.17000000000000001221  "), 0u);
+    }
+}
+
+TEST(LocalCorrelationCalibrationDebugFiles, FilesFoundInTheFolderAreLeftAlone) {
+    TemporaryFolder folder;
+    { std::ofstream("" + (folder.path / "G_0002.dat").string()) << "keep\n"; }
+    TessrinTest::LogCapture log(Zureduzad::FILE_OUTPUT);
+    DirectRun run;
+    run.params.debugFolder = folder.path.string();
+    run.start();
+    run.step(1);
+    run.step(2);
+    EXPECT_EQ(folder.text("G_0002.dat"), "keep\n");
+    EXPECT_NE(log.text().find("G_0002.dat' exists already; it is left as it is and not written"), std::string::npos);
+    EXPECT_EQ(run.calibration->lastTimeIndex(), 2);
+    // Its own files a calibration replaces when it starts again.
+    const std::string before = folder.text("timeGrid.dat");
+    testing::internal::CaptureStdout();
+    run.calibration->initialize(basketState(run.basket, run.paths, 0.0, 1), Grid1D(kSmallTimes), {}, {},
+                                {0, run.paths});
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(folder.text("timeGrid.dat"), before);
+    EXPECT_EQ(log.text().find("timeGrid.dat' exists already"), std::string::npos);
+}
+
+TEST(LocalCorrelationCalibrationDebugFiles, AFolderThatCannotBeWrittenDoesNotStopTheFit) {
+    TessrinTest::LogCapture log(Zureduzad::FILE_OUTPUT);
+    DirectRun run;
+    run.params.debugFolder = "/nonexistent/tessrin/debug";
+    run.start();
+    run.step(1);
+    run.step(2);
+    run.step(3);
+    EXPECT_EQ(run.calibration->lastTimeIndex(), 3);
+    EXPECT_NE(log.text().find("could not be written to '/nonexistent/tessrin/debug/G_0002.dat'"), std::string::npos);
+}
+
+// Every calibration numbers its own files: its repair reports from 0000, its
+// programme files at its own 204th fitted step.
+TEST(LocalCorrelationCalibrationDebugFiles, NumberingBelongsToEachCalibration) {
+    TemporaryFolder first, second;
+    TessrinTest::LogCapture log(Zureduzad::FILE_OUTPUT);
+    DirectRun a, b;
+    a.params.numMoneynessPoints = 3;
+    a.paths = 20;
+    a.times.clear();
+    for (std::size_t k = 0; k < 207; ++k) a.times.push_back(0.002 * k);
+    a.params.debugFolder = first.path.string();
+    b.params.debugFolder = second.path.string();
+    a.start();
+    b.start();
+    for (std::size_t k = 1; k < 4; ++k) {
+        a.step(k);
+        b.step(k);
+    }
+    for (const TemporaryFolder* folder : {&first, &second}) {
+        EXPECT_TRUE(folder->has("LOCILLEGAL_0000.dat"));
+        EXPECT_TRUE(folder->has("LOCILLEGAL_0001.dat"));
+        EXPECT_FALSE(folder->has("LOCILLEGAL_0002.dat"));
+    }
+    for (std::size_t k = 4; k < a.times.size(); ++k) a.step(k);
+    EXPECT_EQ(a.calibration->fittedSteps(), 205u);
+    std::vector<std::string> programme;
+    for (const std::string& name : first.names())
+        if (name.find("G_") != 0 && name.find("IV_") != 0 && name.find("DBGS_") != 0 && name.find("LOCILLEGAL_") != 0 &&
+            name.find("Index") != 0 && name != "moneynessGrid.dat" && name != "timeGrid.dat")
+            programme.push_back(name);
+    const std::vector<std::string> expected{"C2_0203.dat", "M2_0203.dat", "b_0203.dat",
+                                            "bl2_0203.dat", "bu2_0203.dat", "d2_0203.dat"};
+    EXPECT_EQ(programme, expected);
+    EXPECT_EQ(numbersOf(first.text("C2_0203.dat")).size(), 6u);  // 3 (3 + 1) / 2 packed unknowns
+    EXPECT_TRUE(first.has("G_0206.dat"));
+}
+
+
+// ---------------------------------------------------------------------------
+// The fitted values against an independent solve of the same programme.
+
+// Minimises 1/2 y'Qy + r'y subject to rows C y + d >= 0 by trying every set
+// of active rows (at most as many as unknowns): the one whose KKT point is
+// feasible with non-negative multipliers is the solution of the strictly
+// convex programme. Rows 2k and 2k + 1 are the two bounds of unknown k and
+// are never active together.
+Eigen::VectorXd solveByActiveSets(const Eigen::MatrixXd& Q, const Eigen::VectorXd& r, const Eigen::MatrixXd& C,
+                                  const Eigen::VectorXd& d, std::size_t boundRows) {
+    const int n = static_cast<int>(Q.rows()), m = static_cast<int>(C.rows());
+    std::vector<int> active;
+    Eigen::VectorXd best;
+    std::function<bool(int)> search = [&](int from) -> bool {
+        const int k = static_cast<int>(active.size());
+        Eigen::MatrixXd kkt = Eigen::MatrixXd::Zero(n + k, n + k);
+        Eigen::VectorXd rhs(n + k);
+        kkt.topLeftCorner(n, n) = Q;
+        rhs.head(n) = -r;
+        for (int i = 0; i < k; ++i) {
+            kkt.block(0, n + i, n, 1) = -C.row(active[i]).transpose();
+            kkt.block(n + i, 0, 1, n) = C.row(active[i]);
+            rhs(n + i) = -d(active[i]);
+        }
+        Eigen::FullPivLU<Eigen::MatrixXd> lu(kkt);
+        if (lu.isInvertible()) {
+            const Eigen::VectorXd solution = lu.solve(rhs);
+            const Eigen::VectorXd y = solution.head(n);
+            bool ok = (solution.tail(k).array() >= -1e-10).all();
+            for (int row = 0; ok && row < m; ++row) ok = C.row(row).dot(y) + d(row) >= -1e-10;
+            if (ok) {
+                best = y;
+                return true;
+            }
+        }
+        if (k == n) return false;
+        for (int row = from; row < m; ++row) {
+            // The two bounds of one unknown exclude each other.
+            if (row < static_cast<int>(boundRows) && row % 2 == 1 && !active.empty() && active.back() == row - 1)
+                continue;
+            active.push_back(row);
+            if (search(row + 1)) return true;
+            active.pop_back();
+        }
+        return false;
+    };
+    search(0);
+    return best;
+}
+
+TEST(LocalCorrelationCalibrationFit, SmallGridsAgreeWithAnIndependentSolve) {
+    // Interior solutions, values on the upper bound, and active positivity
+    // cuts (a base correlation of -0.45 and a low index volatility push g up).
+    // With the index at the basket's volatility at correlation one, g wants
+    // to be 0, where the cuts of nearly uncorrelated directions bind; the
+    // corrective check may sample fewer paths than the cuts.
+    struct Case {
+        std::uint64_t L, stride, iterationStride;
+        double rho, upper, indexVol;
+        bool cuts;
+    };
+    const Case cases[] = {{2, 10, 10, 0.3, 1.5, 0.17, false}, {3, 10, 10, 0.3, 1.5, 0.17, false},
+                          {3, 10, 10, 0.3, 0.6, 0.17, false}, {2, 1, 1, 0.3, 1.5, 0.2, true},
+                          {2, 1, 4, 0.3, 1.5, 0.2, true},     {2, 2, 2, 0.3, 1.5, 0.2, false}};
+    for (const Case& cs : cases) {
+        const std::uint64_t L = cs.L;
+        DirectRun run;
+        run.basket.correlation = flatCorrelation(3, cs.rho);
+        run.index = flatSurface("IDX", run.basket.indexSpot(), cs.indexVol);
+        run.params.upperBound = cs.upper;
+        run.paths = 40;
+        run.params.numMoneynessPoints = L;
+        run.params.minMoneyness = 0.8;
+        run.params.maxMoneyness = 1.25;
+        run.params.penaltyType = 2;
+        run.params.penaltyWeight = 1e-2;
+        run.params.pathStride = cs.stride;
+        run.params.iterationPathStride = cs.iterationStride;
+        run.start();
+        run.step(1);
+        const Calibration& c = *run.calibration;
+        const Matrix minimal = c.minimalVectors();
+        const std::vector<double> defect = c.varianceDefect();
+        run.step(2);
+
+        // The programme from its building blocks.
+        const Matrix state = basketState(run.basket, run.paths, kSmallTimes[2], 102);
+        const auto& generator = *c.generator();
+        const std::size_t n = 3, K = c.strikeGrid().size(), q = L * L;
+        Matrix weights(run.paths, n);
+        for (std::size_t p = 0; p < run.paths; ++p)
+            for (std::size_t i = 0; i < n; ++i) weights(p, i) = run.basket.weights[i];
+        std::vector<double> index;
+        Calibration::computeIndexValues(index, state, weights);
+        Matrix PUA, PUB, PUD, PM, ZAZ, ZBZ, ZZ, MZ, P;
+        std::vector<double> mass, w;
+        Calibration::buildPUandPM(PUA, PUB, PUD, PM, mass, state, std::vector<double>(n, 0.0), weights,
+                                  generator.corr0(), generator.corr1(), generator.F(), generator.moneynessGrid(),
+                                  c.strikeGrid(), index);
+        Calibration::computeFittingWeights(w, mass, c.indexDensity()[2], c.strikeGrid(), 0.5);
+        Calibration::computePenaltyMatrix(P, generator.moneynessGrid(), 2);
+        Eigen::MatrixXd H = Eigen::MatrixXd::Zero(q, q);
+        Eigen::VectorXd h = Eigen::VectorXd::Zero(q);
+        for (std::size_t i = 0; i < K; ++i) {
+            if (!(std::fabs(PUB(i, 0)) > 0.0)) continue;
+            const double lv = c.indexLocalVol()(2, i) * c.strikeGrid()[i];
+            const double y = defect[i] * 4.0 * c.strikeGrid()[i] * c.strikeGrid()[i] + lv * lv - PUB(i, 0);
+            for (std::size_t a = 0; a < q; ++a) {
+                h(a) -= PM(i, a) * y * w[i];
+                for (std::size_t b = 0; b < q; ++b) H(a, b) += w[i] * PM(i, a) * PM(i, b);
+            }
+        }
+        for (std::size_t a = 0; a < q; ++a)
+            for (std::size_t b = 0; b < q; ++b) H(a, b) += 1e-2 * P(a, b);
+        // Symmetric grid values from the upper triangle (row-major), G = E y.
+        std::vector<std::pair<std::size_t, std::size_t> > pairs;
+        for (std::size_t a = 0; a < L; ++a)
+            for (std::size_t b = a; b < L; ++b) pairs.push_back({a, b});
+        const std::size_t m = pairs.size();
+        Eigen::MatrixXd E = Eigen::MatrixXd::Zero(q, m);
+        for (std::size_t k = 0; k < m; ++k) {
+            E(pairs[k].first * L + pairs[k].second, k) = 1.0;
+            E(pairs[k].second * L + pairs[k].first, k) = 1.0;
+        }
+        // The programme with the cuts of the given directions.
+        const auto solve = [&](const Matrix& directions, Eigen::VectorXd& values) {
+            Calibration::buildZandMZ(ZAZ, ZBZ, ZZ, MZ, directions, state, generator.corr0(), generator.corr1(),
+                                     generator.F(), generator.moneynessGrid(), cs.stride);
+            const std::size_t rows = MZ.size1();
+            Eigen::MatrixXd C = Eigen::MatrixXd::Zero(2 * m + rows, m);
+            Eigen::VectorXd d(2 * m + rows);
+            for (std::size_t k = 0; k < m; ++k) {
+                C(2 * k, k) = 1.0;  // y >= 0
+                d(2 * k) = 0.0;
+                C(2 * k + 1, k) = -1.0;  // y <= upper
+                d(2 * k + 1) = cs.upper;
+            }
+            for (std::size_t r = 0; r < rows; ++r) {
+                for (std::size_t a = 0; a < q; ++a)
+                    for (std::size_t k = 0; k < m; ++k) C(2 * m + r, k) += MZ(r, a) * E(a, k);
+                d(2 * m + r) = ZBZ(r, 0) - 0.01 * ZZ(r, 0);
+            }
+            const Eigen::VectorXd y = solveByActiveSets(E.transpose() * H * E, E.transpose() * h, C, d, 2 * m);
+            values = y;
+            // The number of active cuts.
+            std::size_t activeCuts = 0;
+            for (std::size_t r = 0; r < rows && y.size() > 0; ++r)
+                if (std::fabs(C.row(2 * m + r).dot(y) + d(2 * m + r)) < 1e-9) ++activeCuts;
+            return activeCuts;
+        };
+        Eigen::VectorXd y;
+        std::size_t activeCuts = solve(minimal, y);
+        // One corrective solve when some tested path's matrix is indefinite.
+        Matrix directions = minimal;
+        std::vector<double> beta(q);
+        for (std::size_t a = 0; a < q; ++a) beta[a] = (E * y)(a);
+        testing::internal::CaptureStdout();
+        const double worst = Calibration::computeMinimalvectors(directions, beta, L, state, generator, cs.stride, "x");
+        testing::internal::GetCapturedStdout();
+        const std::vector<double> firstBeta = beta;
+        if (worst < 0.0) {
+            activeCuts = solve(directions, y);
+            for (std::size_t a = 0; a < q; ++a) beta[a] = (E * y)(a);
+        }
+        EXPECT_EQ(c.lastFitReport().correctionIterations, worst < 0.0 ? 1u : 0u);
+        // The directions left for the next step: row r belongs to path r
+        // stride; the corrective check renewed those of the paths it tested
+        // (multiples of iterationStride), the others are the first check's.
+        const Matrix& left = c.minimalVectors();
+        for (std::size_t r = 0; r < run.paths / cs.stride; ++r) {
+            const std::size_t path = r * cs.stride;
+            const bool renewed = worst < 0.0 && path % cs.iterationStride == 0;
+            Matrix g, correlation;
+            Calibration::computeGfromBeta(g, renewed ? beta : firstBeta, L);
+            std::vector<double> spots(n), F = generator.F();
+            std::vector<std::size_t> leftNodes, rightNodes;
+            std::vector<double> leftWeights;
+            for (std::size_t i = 0; i < n; ++i) spots[i] = state(path, 3 * i);
+            Zureduzad::Finance::PathGeneration::UniversalPairLocalCorrelationGaussianGenerator::computeCorrelationMatrix(
+                correlation, spots, F, g, generator.moneynessGrid(), generator.corr0(), generator.corr1(), leftNodes,
+                rightNodes, leftWeights);
+            Eigen::Matrix3d rho;
+            for (std::size_t i = 0; i < n; ++i)
+                for (std::size_t j = 0; j < n; ++j) rho(i, j) = correlation(i, j);
+            // A unit vector of the smallest eigenvalue (which may be double).
+            const double smallest = Eigen::SelfAdjointEigenSolver<Eigen::Matrix3d>(rho).eigenvalues()(0);
+            const Eigen::Vector3d v(left(r, 0), left(r, 1), left(r, 2));
+            EXPECT_NEAR(v.norm(), 1.0, 1e-10);
+            EXPECT_NEAR(v.dot(rho * v), smallest, 1e-10) << L << " " << cs.stride << " " << cs.iterationStride << " " << r;
+        }
+        EXPECT_EQ(activeCuts > 0, cs.cuts) << L << " " << cs.stride;
+        ASSERT_EQ(static_cast<std::size_t>(y.size()), m) << L;
+        const Matrix& g = c.gByStep()[2];
+        for (std::size_t k = 0; k < m; ++k) {
+            EXPECT_NEAR(g(pairs[k].first, pairs[k].second), y(k), 1e-7) << L << " " << k;
+            EXPECT_EQ(g(pairs[k].first, pairs[k].second), g(pairs[k].second, pairs[k].first));
+        }
+        // The generator draws the next step with the fitted function.
+        const Matrix& set = generator.getG(2);
+        for (std::size_t a = 0; a < L; ++a)
+            for (std::size_t b = 0; b < L; ++b) EXPECT_EQ(set(a, b), g(a, b));
+    }
+}
+
+
+// ---------------------------------------------------------------------------
+// Fits inside the path generator.
+
+// Equal lognormal constituents at correlation one make a lognormal index of
+// their own volatility: with that index surface, no defect and no cuts, the
+// fit is g = 0, a correlation of one, where the paths are.
+TEST(LocalCorrelationCalibrationFit, AnIndexAtCorrelationOneGivesCorrelationOne) {
+    const Basket b = threeNames(0.3);
+    const std::size_t paths = 4000;
+    Calibration::Parameters p = smallGrids();
+    p.defectWeight = 0.0;
+    p.pathStride = paths + 1;  // no positivity cuts
+    p.iterationPathStride = paths + 1;
+    auto calibration = makeCalibration(b, flatSurface("IDX", b.indexSpot(), 0.2), p, paths);
+    testing::internal::CaptureStdout();
+    simulate(calibration, b, paths, 0.5, 12);
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_NE(printed.find(" ATM Vars 0 : 0\n"), std::string::npos);
+    const auto& model = calibration->fittedModel();
+    ASSERT_TRUE(model);
+    const std::vector<Matrix>& g = calibration->gByStep();
+    ASSERT_EQ(model->local_correlation_function.size(), g.size());
+    EXPECT_TRUE(filledWith(g[0], 9, 1.0));
+    EXPECT_TRUE(filledWith(g[1], 9, 1.0));
+    // rho = 1 + g (0.3 - 1) at the money at every step, and at the nodes
+    // around it (0.84 to 1.19) once the paths have spread over them (t >=
+    // 0.25); the projection on strike hats of finite width leaves a small
+    // bias of the conditional variances. Nodes no path reaches are set by
+    // the smoothness penalty alone.
+    for (std::size_t k = 2; k < g.size(); ++k) {
+        EXPECT_NEAR(1.0 - 0.7 * g[k](4, 4), 1.0, 1e-3) << k;
+        for (std::size_t i = 3; i <= 5 && model->timeGrid[k] >= 0.25; ++i)
+            for (std::size_t j = 3; j <= 5; ++j) EXPECT_NEAR(1.0 - 0.7 * g[k](i, j), 1.0, 2e-2) << k << " " << i << " " << j;
+        for (std::size_t i = 0; i < 9; ++i)
+            for (std::size_t j = 0; j < 9; ++j) EXPECT_EQ(model->local_correlation_function[k](i, j), g[k](i, j));
+    }
+    EXPECT_EQ(calibration->varianceDefect(), std::vector<double>(41, 0.0));
+    EXPECT_EQ(model->timeGrid.size(), g.size());
+    EXPECT_EQ(model->moneynessScales, b.spots);
+}
+
+// Records the index value of every path at the last grid point.
+class TerminalIndex : public PricingFunction {
+public:
+    explicit TerminalIndex(std::vector<double> weights)
+        : PricingFunction(kVal, nullptr), weights_(std::move(weights)) {}
+    void initialize(const Matrix& state, const Grid1D& grid, const std::vector<std::size_t>& offsets,
+                    const std::vector<std::vector<std::string> >&, const std::vector<std::size_t>&) override {
+        offsets_ = offsets;
+        last_ = grid.size() - 1;
+        results_.assign(state.size1(), 0.0);
+    }
+    bool callAtSimTimesOnly() const override { return true; }
+    void updateFwd(const Matrix& state, std::size_t timeIndex, const Matrix&) override {
+        if (timeIndex != last_) return;
+        for (std::size_t p = 0; p < state.size1(); ++p) {
+            double index = 0.0;
+            for (std::size_t i = 0; i < weights_.size(); ++i) index += weights_[i] * state(p, offsets_[i]);
+            results_[p] = index;
+        }
+    }
+
+private:
+    std::vector<double> weights_;
+    std::vector<std::size_t> offsets_;
+    std::size_t last_ = 0;
+};
+
+// The fitted model reprices the index options it was fitted to: an index
+// smile with a skew, between the basket's volatilities at the base
+// correlation and at correlation one.
+TEST(LocalCorrelationCalibrationFit, TheFittedModelRepricesTheIndexSmile) {
+    const Basket b = threeNames(0.2);
+    const double T = 1.0;
+    const ptime expiry = act365()->date(kVal, T);
+    auto curve = std::make_shared<EquityForwardCurve>(kVal, b.indexSpot(), nullptr, nullptr, nullptr, nullptr, false);
+    const Surface index = std::make_shared<VolatilitySurface>(
+        "IDX", kVal, curve, DayCounter::Act365Fixed, std::vector<ptime>{expiry, act365()->date(kVal, 2.0)},
+        std::vector<double>{0.16, 0.16}, -0.3, 0.5, 0.5);
+    Calibration::Parameters p = smallGrids();
+    p.pathStride = 10;
+    p.iterationPathStride = 10;
+    p.maxCorrectionIterations = 20;
+    const std::size_t fitPaths = 20000;
+    auto calibration = makeCalibration(b, index, p, fitPaths);
+    testing::internal::CaptureStdout();
+    simulate(calibration, b, fitPaths, T, 24);
+    testing::internal::GetCapturedStdout();
+    const auto model = calibration->fittedModel();
+    ASSERT_TRUE(model);
+
+    // A new simulation with the fitted pairwise model.
+    Scenario scenario;
+    scenario.name = "fitted";
+    for (std::size_t i = 0; i < 3; ++i) {
+        auto process = std::make_shared<TessrinTest::GuyonBasketTestProcess>(b.spots[i], b.sigmas[i], 0.0);
+        process->setRank(i);
+        process->setDescriptions({"SPOT_" + std::to_string(i), "VARIANCE_" + std::to_string(i),
+                                  "TOTALDIVIDEND_" + std::to_string(i)});
+        scenario.processes.push_back(process);
+    }
+    scenario.rng = model->createProcessRandomNumberGenerator(5);
+    PathGeneratorParameter param;
+    param.numberOfSimulations = 40000;
+    param.numberOfTimeStepsPerYear = 24;
+    param.maxNumThreads = 2;
+    PathGenerator generator({scenario}, {0.0, T}, param);
+    auto terminal = std::make_shared<TerminalIndex>(b.weights);
+    std::vector<double> means;
+    Matrix moments;
+    generator.evaluate(means, moments, {terminal});
+    const std::vector<double>& values = terminal->results();
+    for (double strike : {90.0, 100.0, 110.0}) {
+        double sum = 0.0, squares = 0.0;
+        for (double v : values) {
+            const double payoff = std::max(v - strike, 0.0);
+            sum += payoff;
+            squares += payoff * payoff;
+        }
+        const double N = static_cast<double>(values.size());
+        const double price = sum / N;
+        const double error = std::sqrt((squares / N - price * price) / N);
+        const double vol = index->calcImpliedVol(kVal, expiry, strike / 100.0);
+        const double market = Zureduzad::Finance::BlackScholes::calcEuropeanPrice(
+            strike, T, 1.0, 100.0, vol, Zureduzad::Finance::OptionType::Call);
+        EXPECT_NEAR(price, market, 3.0 * error) << strike << " vol " << vol;
+        // The base correlation alone would miss the smile by far.
+        const double baseVol = 0.2 * std::sqrt((1.0 + 2.0 * 0.2) / 3.0);
+        const double basePrice = Zureduzad::Finance::BlackScholes::calcEuropeanPrice(
+            strike, T, 1.0, 100.0, baseVol, Zureduzad::Finance::OptionType::Call);
+        EXPECT_GT(std::fabs(basePrice - market), 10.0 * error) << strike;
+    }
+}
+
+}  // namespace UniversalPairLocalCorrelationCalibrationFitTestUnit
+}  // namespace

@@ -1,0 +1,698 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include <boost/date_time/posix_time/posix_time.hpp>
+
+#include "Finance/Configuration/CurrencyFxUnderlyingMapping.h"
+#include "Finance/Configuration/IssuerDiscountMapping.h"
+#include "Finance/Definition/EquityUnderlying.h"
+#include "Finance/Definition/FixingMap.h"
+#include "Finance/Definition/FxUnderlying.h"
+#include "Finance/Interface/InMemoryInterface.h"
+#include "Finance/MarketData/CorrelationObject.h"
+#include "Finance/MarketData/EquityForwardCurve.h"
+#include "Finance/MarketData/FxForwardCurve.h"
+#include "Finance/Model/CorrelationModelConstant.h"
+#include "Finance/Model/CorrelationModelLocalPairwise.h"
+#include "Finance/Pricing/BasePricer.h"
+#include "Finance/Pricing/CalibrationStorage.h"
+#include "Finance/Pricing/LocalVolMonteCarloPricer.h"
+#include "Finance/Pricing/LocalVolMonteCarloPricingData.h"
+#include "Finance/Pricing/LocalVolPdePricingData.h"
+#include "Finance/Pricing/MarketDataManager.h"
+#include "Finance/Pricing/ParameterManager.h"
+#include "Finance/Pricing/ProductPricingInformationMapping.h"
+#include "Finance/Pricing/SpotInterface.h"
+#include "Finance/Specification/BarrierSpecification.h"
+#include "Finance/Specification/EuropeanVanillaSpecification.h"
+#include "Finance/Specification/FixingTable.h"
+#include "Finance/Specification/MultiMemoryExpressSpecification.h"
+#include "Finance/Specification/PayoffStructure.h"
+#include "support/ErrorText.h"
+#include "support/LogCapture.h"
+
+// Everything below is local to this file, also when files are compiled in batches.
+namespace {
+namespace LocalVolMonteCarloPricerTestUnit {
+
+using namespace Zureduzad::Finance;
+using Matrix = Zureduzad::Numerics::LinearAlgebra::Matrix;
+using boost::posix_time::ptime;
+using boost::posix_time::time_from_string;
+
+namespace {
+
+const ptime kVal = time_from_string("2024-01-02 00:00:00");
+const ptime kOneYear = kVal + boost::gregorian::days(365);
+
+double normCdf(double x) { return 0.5 * std::erfc(-x / std::sqrt(2.0)); }
+double normPdf(double x) { return std::exp(-0.5 * x * x) / std::sqrt(2.0 * M_PI); }
+
+// Black-Scholes call on a spot S with forward F = S exp(mu T), discounted
+// with D: price and its derivatives in S and sigma, in closed form.
+struct BlackCall {
+    double price, delta, gamma, vega;
+    BlackCall(double S, double K, double T, double mu, double sigma, double D) {
+        const double F = S * std::exp(mu * T), sd = sigma * std::sqrt(T);
+        const double d1 = std::log(F / K) / sd + 0.5 * sd, d2 = d1 - sd;
+        price = D * (F * normCdf(d1) - K * normCdf(d2));
+        delta = D * F / S * normCdf(d1);
+        gamma = D * F / S * normPdf(d1) / (S * sd);
+        vega = D * F * normPdf(d1) * std::sqrt(T);
+    }
+};
+
+std::shared_ptr<const VolatilitySurface> flatSurface(const std::string& id, double spot, double rate, double sigma) {
+    auto ir = std::make_shared<DiscountCurve>(id + "-IR", kVal, rate, DayCounter::Act365Fixed);
+    auto fwd = std::make_shared<EquityForwardCurve>(kVal, spot, ir, nullptr, nullptr, nullptr, true);
+    return std::make_shared<VolatilitySurface>(id, kVal, fwd, DayCounter::Act365Fixed, sigma);
+}
+
+std::shared_ptr<const VolatilitySurface> flatFxSurface(double sigma) {
+    auto placeholder = std::make_shared<FxForwardCurve>(kVal, 1.0, nullptr, nullptr, nullptr);
+    return std::make_shared<VolatilitySurface>("FX-VOL", kVal, placeholder, DayCounter::Act365Fixed, sigma);
+}
+
+std::shared_ptr<const EuropeanVanillaSpecification> call(double strike, double shareRatio = 1.0,
+                                                         const std::string& udl = "UDL") {
+    return std::make_shared<EuropeanVanillaSpecification>("CALL", "ISS", SecuritizationLevel::SENIOR_UNSECURED,
+                                                          Currency("EUR"), udl, OptionType::Call, kOneYear, strike,
+                                                          shareRatio, "", 0, 0, BaseSpecification::StringMap(),
+                                                          "EUROPEAN_PV");
+}
+
+std::shared_ptr<MonteCarloPricingParameter> mcParameter(std::uint64_t paths, std::uint64_t threads = 1,
+                                                        std::uint64_t seed = 7) {
+    auto p = std::make_shared<MonteCarloPricingParameter>();
+    p->mcParam.numberOfSimulations = paths;
+    p->mcParam.maxNumThreads = threads;
+    p->mcParam.rngSeed = seed;
+    return p;
+}
+
+std::shared_ptr<const Matrix> correlation(std::size_t n, double rho) {
+    auto m = std::make_shared<Matrix>(n, n, rho);
+    for (std::size_t i = 0; i < n; ++i) (*m)(i, i) = 1.0;
+    return m;
+}
+
+// Pricing data gathered by hand: one flat surface per id (spot 100, rate
+// 3%, volatility 25%), no quanto, discounting at 3%.
+std::shared_ptr<LocalVolMonteCarloPricingData> handData(const std::shared_ptr<const LocalVolMonteCarloSpecification>& spec,
+                                                        const std::vector<std::string>& ids, double rho,
+                                                        const std::shared_ptr<const MonteCarloPricingParameter>& param,
+                                                        const PricingRequest& request) {
+    auto d = std::make_shared<LocalVolMonteCarloPricingData>();
+    d->valDate = kVal;
+    d->pricingRequest = std::make_shared<PricingRequest>(request);
+    d->spec = spec;
+    for (const auto& id : ids) d->vols.push_back(flatSurface(id, 100.0, 0.03, 0.25));
+    d->qtoCorrs.assign(ids.size(), 0.0);
+    d->fxVols.assign(ids.size(), nullptr);
+    d->dsc = std::make_shared<DiscountCurve>("EUR-DSC", kVal, 0.03, DayCounter::Act365Fixed);
+    d->corr = correlation(ids.size(), rho);
+    d->param = param;
+    return d;
+}
+
+PricingResults priced(const std::shared_ptr<const BasePricingData>& data) {
+    PricingResults results;
+    LocalVolMonteCarloPricer().priceImpl(results, data);
+    return results;
+}
+
+PricingResults::ValueError entry(const PricingResults& r, PricingResults::ResultType type, const std::string& f1,
+                                 const std::string& f2 = "") {
+    const auto found = r.getResults().find(PricingResults::makeKey(type, f1, f2));
+    EXPECT_NE(found, r.getResults().end()) << PricingResults::makeKey(type, f1, f2);
+    return found == r.getResults().end() ? PricingResults::ValueError(NAN, NAN) : found->second;
+}
+
+// |value - expected| within three standard errors (and the error is positive).
+::testing::AssertionResult withinThreeErrors(const PricingResults::ValueError& v, double expected) {
+    if (v.second > 0.0 && std::fabs(v.first - expected) <= 3.0 * v.second) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "value " << v.first << " +- " << v.second << ", expected " << expected
+                                         << " (" << (v.first - expected) / v.second << " errors)";
+}
+
+PricingRequest allSensitivities() {
+    PricingRequest r;
+    r.delta_ = r.crossGamma_ = r.vega_ = r.crossVolga_ = true;
+    return r;
+}
+
+// A worst-of autocallable on A, B and C (spots 100): on each of four quarterly
+// dates it redeems at 100 plus the coupons due when the worst performance is
+// at least 1, pays a coupon of 2 per date (with memory) when it is at least
+// 0.8, and at expiry pays 100, or the worst performance times 100 below 0.6.
+std::shared_ptr<MultiMemoryExpressSpecification> worstOfAutocallable(const std::vector<ptime>& couponDates,
+                                                                     const std::vector<ptime>& payDates,
+                                                                     const ptime& expiry) {
+    using Kind = MultiMemoryExpressSpecification::UnderlyingType;
+    const auto finalPayoff = std::make_shared<PayoffStructure>(std::vector<double>{0.0, 0.6, 0.6000001, 1e6},
+                                                               std::vector<double>{0.0, 60.0, 100.0, 100.0});
+    const std::size_t n = couponDates.size();
+    return std::make_shared<MultiMemoryExpressSpecification>(
+        "WOA", "ISS", SecuritizationLevel::SENIOR_UNSECURED, Currency("EUR"), std::vector<std::string>{"A", "B", "C"},
+        std::vector<double>{0.01, 0.01, 0.01}, Kind::WorstOf, expiry, finalPayoff, 100.0, std::vector<double>(n, 1.0),
+        true, 2.0, std::vector<double>(n, 0.8), true, couponDates, payDates, 1.0, "", 0, 0,
+        BaseSpecification::StringMap());
+}
+
+std::shared_ptr<MultiMemoryExpressSpecification> quarterlyAutocallable() {
+    std::vector<ptime> dates, pays;
+    for (int q = 1; q <= 4; ++q) {
+        dates.push_back(kVal + boost::gregorian::days(91 * q));
+        pays.push_back(dates.back() + boost::gregorian::days(2));
+    }
+    return worstOfAutocallable(dates, pays, dates.back());
+}
+
+}  // namespace
+
+// ---- gathering the pricing data ----
+
+namespace {
+class LvmcSpots : public SpotInterface {
+public:
+    double getReferenceSpot(const std::string& udl, const ptime&) const override {
+        return udl == "A" || udl == "B" || udl == "Q" ? 100.0 : -1.0;
+    }
+};
+
+// A store with equities A and B in EUR and Q in USD, each on its own flat
+// surface, the USD/EUR volatility and the discount curve of the issuer.
+struct LvmcStores {
+    std::shared_ptr<InMemoryInterface> mkt = std::make_shared<InMemoryInterface>(false);
+    std::shared_ptr<InMemoryInterface> env = std::make_shared<InMemoryInterface>(false);
+    LvmcStores() {
+        auto placeholder = std::make_shared<FxForwardCurve>(kVal, 1.0, nullptr, nullptr, nullptr);
+        mkt->addObject(std::make_shared<DiscountCurve>("EUR-IR", kVal, 0.02, DayCounter::Act365Fixed));
+        mkt->addObject(std::make_shared<DiscountCurve>("USD-IR", kVal, 0.04, DayCounter::Act365Fixed));
+        mkt->addObject(std::make_shared<DiscountCurve>("EUR-DSC", kVal, 0.025, DayCounter::Act365Fixed));
+        mkt->addObject(std::make_shared<VolatilitySurface>("USDEUR-VOL", kVal, placeholder, DayCounter::Act365Fixed, 0.12));
+        const std::tuple<const char*, const char*, double> equities[] = {
+            {"A", "EUR", 0.2}, {"B", "EUR", 0.3}, {"Q", "USD", 0.25}};
+        for (const auto& e : equities) {
+            const std::string id = std::get<0>(e), ccy = std::get<1>(e);
+            mkt->addObject(std::make_shared<VolatilitySurface>(id + "-VOL", kVal, placeholder, DayCounter::Act365Fixed,
+                                                               std::get<2>(e)));
+            auto equity = std::make_shared<EquityUnderlying>(id);
+            equity->setCurrency(ccy);
+            equity->irKey = ccy + "-IR";
+            equity->volKey = id + "-VOL";
+            env->addObject(equity);
+        }
+        auto fx = std::make_shared<FxUnderlying>("USDEUR");
+        fx->setCurrency("EUR");
+        fx->setBaseCurrency("USD");
+        fx->volKey = "USDEUR-VOL";
+        env->addObject(fx);
+        env->addObject(std::make_shared<CurrencyFxUnderlyingMapping>("USD:EUR", "USDEUR"));
+        env->addObject(std::make_shared<IssuerDiscountMapping>("ISS:EUR:SENIOR_UNSECURED", "EUR-DSC", ""));
+    }
+    MarketDataManager manager() const { return MarketDataManager(mkt, env, std::make_shared<LvmcSpots>(), kVal, false); }
+};
+
+std::shared_ptr<MultiMemoryExpressSpecification> basketOf(const std::vector<std::string>& basket) {
+    using Kind = MultiMemoryExpressSpecification::UnderlyingType;
+    return std::make_shared<MultiMemoryExpressSpecification>(
+        "MME", "ISS", SecuritizationLevel::SENIOR_UNSECURED, Currency("EUR"), basket,
+        std::vector<double>(basket.size(), 0.01), Kind::WorstOf, kOneYear, std::make_shared<PayoffStructure>(100.0),
+        100.0, std::vector<double>{1.0}, true, 2.0, std::vector<double>{0.8}, true,
+        std::vector<ptime>{kVal + boost::gregorian::days(180)}, std::vector<ptime>{kVal + boost::gregorian::days(182)},
+        1.0, "", 0, 0, BaseSpecification::StringMap());
+}
+
+std::shared_ptr<const LocalVolMonteCarloPricingData> gather(const MarketDataManager& mdm, const ParameterManager& pm,
+                                                            const std::shared_ptr<const BaseSpecification>& spec) {
+    CalibrationStorage storage;
+    const auto data = LocalVolMonteCarloPricer().getPricingData(storage, kVal, spec, mdm, pm,
+                                                                std::make_shared<PricingRequest>());
+    return std::dynamic_pointer_cast<const LocalVolMonteCarloPricingData>(data);
+}
+}  // namespace
+
+TEST(LocalVolMonteCarloPricer, RegisteredUnderItsName) {
+    const auto pricer = BasePricer::PricerFactory::Instance().get("LocalVolMonteCarloPricer");
+    ASSERT_TRUE(pricer);
+    EXPECT_EQ(pricer->getClassName(), "LocalVolMonteCarloPricer");
+    EXPECT_TRUE(dynamic_cast<LocalVolMonteCarloPricer*>(pricer->create().get()));
+    const ParameterManager pm;
+    EXPECT_EQ(pm.getPricerType("MULTI_MEMORY_EXPRESS"), "LocalVolMonteCarloPricer");
+}
+
+// A basket in EUR of two EUR underlyings and one in USD: surfaces in id
+// order, the quanto inputs only for the USD member, the correlation matrix
+// of the manager (its fallback 0.7), the issuer's discount curve and the
+// product type's Monte Carlo parameter. The empty id that the basket product
+// carries among its underlying ids names no underlying and is skipped.
+TEST(LocalVolMonteCarloPricer, PricingDataFromTheManagers) {
+    const LvmcStores stores;
+    const MarketDataManager mdm = stores.manager();
+    const ParameterManager pm;
+    const auto spec = basketOf({"Q", "A", "B"});
+    ASSERT_EQ(spec->getUdlIds().count(""), 1u);
+    std::shared_ptr<const LocalVolMonteCarloPricingData> data;
+    {
+        TessrinTest::LogCapture quiet(Zureduzad::ERROR);
+        data = gather(mdm, pm, spec);
+    }
+    ASSERT_TRUE(data);
+    EXPECT_EQ(data->pricer, "LocalVolMonteCarloPricer");
+    EXPECT_EQ(data->valDate, kVal);
+    EXPECT_TRUE(data->pricingRequest);
+    EXPECT_EQ(std::dynamic_pointer_cast<const BaseSpecification>(data->spec), spec);
+    ASSERT_EQ(data->vols.size(), 3u);
+    const double sigmas[] = {0.2, 0.3, 0.25};  // A, B, Q
+    for (std::size_t i = 0; i < 3; ++i) {
+        ASSERT_TRUE(data->vols[i]);
+        EXPECT_DOUBLE_EQ(data->vols[i]->calcImpliedVol(kVal, kOneYear, 1.0), sigmas[i]) << i;
+    }
+    EXPECT_EQ(data->qtoCorrs, (std::vector<double>{0.0, 0.0, -0.3}));
+    ASSERT_EQ(data->fxVols.size(), 3u);
+    EXPECT_FALSE(data->fxVols[0]);
+    EXPECT_FALSE(data->fxVols[1]);
+    ASSERT_TRUE(data->fxVols[2]);
+    EXPECT_DOUBLE_EQ(data->fxVols[2]->calcImpliedVol(kVal, kOneYear, 1.0), 0.12);
+    ASSERT_TRUE(data->dsc);
+    EXPECT_EQ(data->dsc->getObjectId(), "EUR-DSC");
+    ASSERT_TRUE(data->corr);
+    ASSERT_EQ(data->corr->size1(), 3u);
+    ASSERT_EQ(data->corr->size2(), 3u);
+    for (std::size_t i = 0; i < 3; ++i)
+        for (std::size_t j = 0; j < 3; ++j) EXPECT_EQ((*data->corr)(i, j), i == j ? 1.0 : 0.7);
+    ASSERT_TRUE(data->param);
+    EXPECT_EQ(data->param->getObjectId(), "MonteCarloPricingParameter_LVMC_MultiMemoryExpress");
+    EXPECT_FALSE(data->correlationModel);
+    EXPECT_NO_THROW(data->validate());
+}
+
+// One underlying gets the 1 x 1 matrix without asking for correlations: a
+// stored correlation object, whose queries fail, is not asked then.
+TEST(LocalVolMonteCarloPricer, OneUnderlyingAsksForNoCorrelation) {
+    const LvmcStores stores;
+    stores.mkt->addObject(std::make_shared<CorrelationObject>("DEFAULT_CORRELATION", kVal));
+    const MarketDataManager mdm = stores.manager();
+    const ParameterManager pm;
+    const auto data = gather(mdm, pm, basketOf({"A"}));
+    ASSERT_TRUE(data);
+    ASSERT_EQ(data->corr->size1(), 1u);
+    ASSERT_EQ(data->corr->size2(), 1u);
+    EXPECT_EQ((*data->corr)(0, 0), 1.0);
+    EXPECT_EQ(data->qtoCorrs, std::vector<double>{0.0});
+    EXPECT_RAISES(gather(mdm, pm, basketOf({"A", "B"})), "Exception Not yet implemented!");
+}
+
+TEST(LocalVolMonteCarloPricer, PricingDataRefusals) {
+    const LvmcStores stores;
+    const MarketDataManager mdm = stores.manager();
+    const ParameterManager pm;
+    // A product that does not convert into the rainbow description, and none.
+    const auto barrier = std::make_shared<BarrierSpecification>(
+        "BAR", "ISS", SecuritizationLevel::SENIOR_UNSECURED, Currency("EUR"), "A", kOneYear, nullptr,
+        std::make_shared<PayoffStructure>(OptionType::Call, 100.0), 1.0, nullptr, "", 0, 0,
+        BarrierSpecification::StringMap(), "MULTI_MEMORY_EXPRESS");
+    for (const std::shared_ptr<const BaseSpecification>& spec : {std::shared_ptr<const BaseSpecification>(barrier),
+                                                                 std::shared_ptr<const BaseSpecification>()}) {
+        EXPECT_RAISES(gather(mdm, pm, spec),
+                      "Exception LocalVolMonteCarloPricer::price(): Unable to cast specification into rainbow "
+                      "specification!");
+    }
+    // The parameter found for the pricer and product type is of another class.
+    pm.getParameterInterface()->addObject(std::make_shared<ProductPricingInformationMapping>(
+        "PricingParameter_DEFAULT", "LocalVolMonteCarloPricer", "EUROPEAN_PV"));
+    EXPECT_RAISES(gather(mdm, pm, call(100.0, 1.0, "A")), "Exception Cannot cast parameter to MonteCarloPricingParameter.");
+    // An unknown underlying: the store's error passes through.
+    EXPECT_RAISES_STARTING(gather(mdm, pm, basketOf({"A", "NOPE"})), "Exception");
+}
+
+// ---- pricing ----
+
+TEST(LocalVolMonteCarloPricer, PricingRefusals) {
+    auto pde = std::make_shared<LocalVolPdePricingData>();
+    pde->pricingRequest = std::make_shared<PricingRequest>();
+    EXPECT_RAISES(priced(pde), "Exception Cannot cast pricing data to LocalVolMonteCarloPricingData.");
+    EXPECT_RAISES(priced(nullptr), "Exception Cannot cast pricing data to LocalVolMonteCarloPricingData.");
+    // Surfaces for another number of underlyings than the product has.
+    auto data = handData(call(100.0), {"UDL", "OTHER"}, 0.0, mcParameter(100), PricingRequest());
+    PricingResults results;
+    EXPECT_RAISES(priced(data), "Exception LocalVolMonteCarloPricer::price(): CALL has 1 underlyings but 2 volatility "
+                                "surfaces are given");
+    // Quanto inputs of another length: the scenario builder refuses them.
+    data = handData(call(100.0), {"UDL"}, 0.0, mcParameter(100), PricingRequest());
+    data->qtoCorrs = {0.0, 0.0};
+    EXPECT_RAISES(priced(data), "Exception Number of quanto correlations must equal the number of fx vols.");
+}
+
+namespace {
+// A product that converts into the rainbow description of another product.
+class ConvertsInto : public BaseSpecification, public LocalVolMonteCarloSpecification {
+public:
+    explicit ConvertsInto(std::shared_ptr<RainbowSpecification> into) : into_(std::move(into)) {
+        objId_ = "ODD";
+        udlIds_["UDL"] = "";
+    }
+    std::string getClassName() const override { return "ConvertsInto"; }
+    std::shared_ptr<RainbowSpecification> convertIntoRainbowSpecification(
+        const std::shared_ptr<const FixingTable>&) const override {
+        return into_;
+    }
+
+private:
+    std::shared_ptr<RainbowSpecification> into_;
+};
+}  // namespace
+
+// A conversion that gives no description, or one on other underlyings, is
+// refused before anything is simulated.
+TEST(LocalVolMonteCarloPricer, ConversionsThatCannotBePriced) {
+    auto data = handData(std::make_shared<ConvertsInto>(nullptr), {"UDL"}, 0.0, mcParameter(100), PricingRequest());
+    EXPECT_RAISES(priced(data), "Exception LocalVolMonteCarloPricer::priceImpl(): the conversion of ODD into a rainbow "
+                                "specification gave none");
+    data->spec = std::make_shared<ConvertsInto>(call(100.0, 1.0, "OTHER")->convertIntoRainbowSpecification(nullptr));
+    EXPECT_RAISES(priced(data), "Exception LocalVolMonteCarloPricer::priceImpl(): the rainbow specification of ODD is "
+                                "on other underlyings than the product");
+    data->spec = std::make_shared<ConvertsInto>(call(100.0)->convertIntoRainbowSpecification(nullptr));
+    EXPECT_GT(priced(data).getPrice(), 0.0);
+}
+
+// A European call under a flat volatility: the price, delta, gamma and vega
+// agree with the Black-Scholes closed form within three standard errors; the
+// results carry spot and forward, and PRICE equals CLEAN_PRICE.
+TEST(LocalVolMonteCarloPricer, EuropeanCallAgreesWithBlackScholes) {
+    PricingRequest request;
+    request.delta_ = request.vega_ = true;
+    const auto param = mcParameter(60000, 2, 11);
+    param->spotShift = 0.02;
+    param->volShift = 0.01;
+    const auto data = handData(call(105.0), {"UDL"}, 0.0, param, request);
+    const PricingResults r = priced(data);
+    const BlackCall exact(100.0, 105.0, 1.0, 0.03, 0.25, std::exp(-0.03));
+    EXPECT_TRUE(withinThreeErrors(entry(r, PricingResults::PRICE, ""), exact.price));
+    EXPECT_EQ(entry(r, PricingResults::CLEAN_PRICE, ""), entry(r, PricingResults::PRICE, ""));
+    EXPECT_TRUE(withinThreeErrors(entry(r, PricingResults::DELTA, "UDL"), exact.delta));
+    EXPECT_TRUE(withinThreeErrors(entry(r, PricingResults::GAMMA, "UDL", "UDL"), exact.gamma));
+    EXPECT_TRUE(withinThreeErrors(entry(r, PricingResults::VEGA, "UDL"), 0.01 * exact.vega));
+    // The errors are those of a 60,000-path estimate, not of a degenerate one.
+    EXPECT_LT(entry(r, PricingResults::PRICE, "").second, 0.01 * exact.price);
+    EXPECT_LT(entry(r, PricingResults::DELTA, "UDL").second, 0.02 * exact.delta);
+    EXPECT_EQ(entry(r, PricingResults::SPOT, "UDL"), PricingResults::ValueError(100.0, 0.0));
+    EXPECT_NEAR(entry(r, PricingResults::FORWARD, "UDL").first, 100.0 * std::exp(0.03), 1e-9);
+    EXPECT_EQ(entry(r, PricingResults::FORWARD, "UDL").second, 0.0);
+    // No cross sensitivities and no volga beyond the one underlying's.
+    for (const auto& e : r.getResults()) EXPECT_EQ(e.first.find("OTHER"), std::string::npos);
+    EXPECT_FALSE(r.cashflowSlices_);
+}
+
+// An underlying in USD paid in EUR: the quanto drift moves the forward by
+// exp(-rho sigma sigmaFx T); the price agrees with Black on that forward,
+// discounted in EUR.
+TEST(LocalVolMonteCarloPricer, QuantoCallAgreesWithTheQuantoClosedForm) {
+    const auto param = mcParameter(60000, 2, 5);
+    auto data = handData(call(100.0), {"UDL"}, 0.0, param, PricingRequest());
+    data->vols = {flatSurface("UDL", 100.0, 0.04, 0.25)};
+    data->dsc = std::make_shared<DiscountCurve>("EUR-DSC", kVal, 0.02, DayCounter::Act365Fixed);
+    data->fxVols = {flatFxSurface(0.12)};
+    struct Case {
+        double rho;
+    };
+    for (const Case& c : {Case{-0.3}, Case{0.6}}) {
+        SCOPED_TRACE(c.rho);
+        data->qtoCorrs = {c.rho};
+        const PricingResults r = priced(data);
+        const BlackCall exact(100.0, 100.0, 1.0, 0.04 - c.rho * 0.25 * 0.12, 0.25, std::exp(-0.02));
+        EXPECT_TRUE(withinThreeErrors(entry(r, PricingResults::PRICE, ""), exact.price));
+        // The adjustment is many errors wide: without it the test would fail.
+        const BlackCall plain(100.0, 100.0, 1.0, 0.04, 0.25, std::exp(-0.02));
+        EXPECT_GT(std::fabs(exact.price - plain.price), 6.0 * entry(r, PricingResults::PRICE, "").second);
+    }
+}
+
+// The share ratio scales price, sensitivities and their errors, not spot and
+// forward; with cash-flow dates the results carry the base function's
+// slices, whose mean is the unscaled price.
+TEST(LocalVolMonteCarloPricer, ShareRatioAndCashflowSlices) {
+    PricingRequest request;
+    request.delta_ = true;
+    request.cashflowTimes_ = {kOneYear};
+    const auto one = priced(handData(call(100.0, 1.0), {"UDL"}, 0.0, mcParameter(4000), request));
+    const auto two = priced(handData(call(100.0, -2.0), {"UDL"}, 0.0, mcParameter(4000), request));
+    for (const auto& e : one.getResults()) {
+        const auto& other = two.getResults().at(e.first);
+        if (e.first.rfind("SPOT", 0) == 0 || e.first.rfind("FORWARD", 0) == 0) {
+            EXPECT_EQ(other, e.second) << e.first;
+        } else {
+            EXPECT_DOUBLE_EQ(other.first, -2.0 * e.second.first) << e.first;
+            EXPECT_DOUBLE_EQ(other.second, 2.0 * e.second.second) << e.first;
+        }
+    }
+    ASSERT_TRUE(one.cashflowSlices_);
+    ASSERT_EQ(one.cashflowSlices_->cashflowSlices.size(), 1u);
+    const auto& slice = one.cashflowSlices_->cashflowSlices[0];
+    ASSERT_EQ(slice.size(), 4000u);
+    double sum = 0.0;
+    for (double x : slice) sum += x;
+    EXPECT_NEAR(sum / slice.size(), one.getPrice(), 1e-9 * one.getPrice());
+}
+
+// A fixed seed and thread count give bit-identical results, call after call
+// and from new objects; another seed gives other paths.
+TEST(LocalVolMonteCarloPricer, FixedSeedAndThreadsRepeatBitForBit) {
+    for (std::uint64_t threads : {1u, 3u}) {
+        SCOPED_TRACE(threads);
+        const auto param = mcParameter(3000, threads, 42);
+        const auto data = handData(quarterlyAutocallable(), {"A", "B", "C"}, 0.5, param, allSensitivities());
+        const PricingResults first = priced(data);
+        EXPECT_EQ(first.getResults().size(), 2u + 3u + 6u + 3u + 6u + 3u + 3u);
+        for (int run = 0; run < 2; ++run) {
+            const auto again = handData(quarterlyAutocallable(), {"A", "B", "C"}, 0.5,
+                                        mcParameter(3000, threads, 42), allSensitivities());
+            EXPECT_EQ(priced(again).getResults(), first.getResults());
+        }
+        const PricingResults otherSeed = priced(handData(quarterlyAutocallable(), {"A", "B", "C"}, 0.5,
+                                                         mcParameter(3000, threads, 43), allSensitivities()));
+        EXPECT_NE(otherSeed.getPrice(), first.getPrice());
+    }
+}
+
+// A correlation model in the data replaces the matrix: a constant model of
+// correlation 0.6 over a data matrix of 0 prices as the data matrix 0.6 does.
+TEST(LocalVolMonteCarloPricer, CorrelationModelOfTheDataIsUsed) {
+    const auto spec = quarterlyAutocallable();
+    auto withModel = handData(spec, {"A", "B", "C"}, 0.0, mcParameter(2000), PricingRequest());
+    withModel->correlationModel = std::make_shared<CorrelationModelConstant>(*correlation(3, 0.6));
+    const auto withMatrix = handData(spec, {"A", "B", "C"}, 0.6, mcParameter(2000), PricingRequest());
+    const auto independent = handData(spec, {"A", "B", "C"}, 0.0, mcParameter(2000), PricingRequest());
+    EXPECT_EQ(priced(withModel).getResults(), priced(withMatrix).getResults());
+    EXPECT_NE(priced(withModel).getPrice(), priced(independent).getPrice());
+}
+
+// A pairwise local-correlation model between a base matrix of 0.5 and a
+// worst-case matrix of 0 correlates as the constant model of 0.5 when its
+// function weighs the base fully and as that of 0 when it weighs the worst
+// case fully: price, deltas and vegas agree within three standard errors of
+// their difference (the scenario builder bumps the local model for them).
+TEST(LocalVolMonteCarloPricer, LocalCorrelationModelOfConstantCorrelation) {
+    PricingRequest request;
+    request.delta_ = request.vega_ = true;
+    const auto param = mcParameter(8000, 2, 21);
+    param->spotShift = param->volShift = 0.01;
+    const std::vector<std::string> ids{"A", "B", "C"};
+    auto agree = [](const PricingResults::ValueError& a, const PricingResults::ValueError& b) {
+        return std::fabs(a.first - b.first) <= 3.0 * std::hypot(a.second, b.second);
+    };
+    std::map<double, double> prices;
+    for (double weight : {1.0, 0.0}) {
+        SCOPED_TRACE(weight);
+        const double rho = 0.5 * weight;
+        const auto constant = priced(handData(quarterlyAutocallable(), ids, rho, param, request));
+        auto local = std::make_shared<CorrelationModelLocalPairwise>(
+            *correlation(3, 0.5), *correlation(3, 0.0), ids,
+            Zureduzad::Numerics::Grid::Grid1D(std::vector<double>{0.5, 1.5}), std::vector<double>(3, 100.0));
+        local->addLocalCorrelationFunction(0.0, Matrix(2, 2, weight));
+        auto data = handData(quarterlyAutocallable(), ids, 0.5, param, request);
+        data->correlationModel = local;
+        PricingResults withLocal;
+        {
+            TessrinTest::LogCapture quiet(Zureduzad::ERROR);
+            testing::internal::CaptureStdout();
+            withLocal = priced(data);
+            testing::internal::GetCapturedStdout();
+        }
+        prices[weight] = withLocal.getPrice();
+        EXPECT_TRUE(agree(entry(withLocal, PricingResults::PRICE, ""), entry(constant, PricingResults::PRICE, "")));
+        for (const auto& id : ids) {
+            EXPECT_TRUE(agree(entry(withLocal, PricingResults::DELTA, id), entry(constant, PricingResults::DELTA, id)))
+                << id;
+            EXPECT_TRUE(agree(entry(withLocal, PricingResults::VEGA, id), entry(constant, PricingResults::VEGA, id)))
+                << id;
+        }
+    }
+    // The data's matrix (0.5) is not what correlates the paths.
+    EXPECT_GT(std::fabs(prices[1.0] - prices[0.0]), 0.1);
+}
+
+// The worst-of autocallable with every sensitivity: the keys the request asks
+// for (lower triangles only), and for three identical underlyings with equal
+// correlations equal deltas, gammas and vegas within their errors. (Its
+// delta may be negative: an early redemption ends a coupon of 8% a year.)
+TEST(LocalVolMonteCarloPricer, WorstOfAutocallableWithAllSensitivities) {
+    const auto param = mcParameter(20000, 2, 3);
+    param->spotShift = 0.01;
+    param->volShift = 0.01;
+    const PricingResults r = priced(handData(quarterlyAutocallable(), {"A", "B", "C"}, 0.5, param, allSensitivities()));
+    const std::vector<std::string> ids{"A", "B", "C"};
+    for (std::size_t i = 0; i < 3; ++i)
+        for (std::size_t j = 0; j < 3; ++j) {
+            const auto gammaKey = PricingResults::makeKey(PricingResults::GAMMA, ids[i], ids[j]);
+            const auto volgaKey = PricingResults::makeKey(PricingResults::VOLGA, ids[i], ids[j]);
+            EXPECT_EQ(r.getResults().count(gammaKey), j <= i ? 1u : 0u) << gammaKey;
+            EXPECT_EQ(r.getResults().count(volgaKey), j <= i ? 1u : 0u) << volgaKey;
+        }
+    const double price = r.getPrice();
+    EXPECT_GT(price, 80.0);
+    EXPECT_LT(price, 106.0);
+    auto sameWithinErrors = [](const PricingResults::ValueError& a, const PricingResults::ValueError& b) {
+        return std::fabs(a.first - b.first) <= 3.0 * std::hypot(a.second, b.second);
+    };
+    for (PricingResults::ResultType type : {PricingResults::DELTA, PricingResults::VEGA}) {
+        const auto a = entry(r, type, "A");
+        EXPECT_GT(a.second, 0.0);
+        for (const char* other : {"B", "C"}) EXPECT_TRUE(sameWithinErrors(a, entry(r, type, other))) << other;
+    }
+    EXPECT_TRUE(sameWithinErrors(entry(r, PricingResults::GAMMA, "B", "A"), entry(r, PricingResults::GAMMA, "C", "B")));
+}
+
+// ---- seasoned products ----
+
+namespace {
+// Coupon dates a month ago (paid two days later) and in three and nine
+// months, the expiry.
+std::shared_ptr<MultiMemoryExpressSpecification> seasonedAutocallable() {
+    return worstOfAutocallable({kVal - boost::gregorian::days(30), kVal + boost::gregorian::days(91),
+                                kVal + boost::gregorian::days(273)},
+                               {kVal - boost::gregorian::days(28), kVal + boost::gregorian::days(93),
+                                kVal + boost::gregorian::days(275)},
+                               kVal + boost::gregorian::days(273));
+}
+
+std::shared_ptr<FixingMap> fixingsOf(const std::vector<std::tuple<std::string, ptime, double>>& rows) {
+    FixingMap::Table table;
+    for (const auto& r : rows) {
+        table[std::get<0>(r)].first.push_back(std::get<1>(r));
+        table[std::get<0>(r)].second.push_back(std::get<2>(r));
+    }
+    return std::make_shared<FixingMap>(table);
+}
+}  // namespace
+
+// The past fixings of the data reach the conversion. A worst performance of
+// 1.04 a month ago redeemed the certificate (and paid it since): nothing is
+// left to pay. At 0.9 the coupon was paid, at 0.7 it was missed and the
+// memory adds it to every later coupon, so on the same paths the certificate
+// is worth more. Without the fixings no barrier of the past date fires, the
+// later coupons are never switched on, and the price is neither.
+TEST(LocalVolMonteCarloPricer, SeasonedProductUsesThePastFixings) {
+    const ptime past = kVal - boost::gregorian::days(30);
+    auto data = handData(seasonedAutocallable(), {"A", "B", "C"}, 0.5, mcParameter(4000), PricingRequest());
+    auto worstAt = [&](double b) {
+        data->fixingMap_ = fixingsOf({{"A", past, 110.0}, {"B", past, b}, {"C", past, 121.0}});
+        return priced(data);
+    };
+    const PricingResults redeemed = worstAt(104.0);
+    EXPECT_EQ(redeemed.getPrice(), 0.0);
+    EXPECT_EQ(redeemed.getPriceStdError(), 0.0);
+
+    const PricingResults paid = worstAt(90.0), missed = worstAt(70.0);
+    EXPECT_GT(paid.getPrice(), 80.0);
+    EXPECT_GT(missed.getPrice() - paid.getPrice(), 1.0);
+    data->fixingMap_ = std::make_shared<FixingMap>();
+    const double unseasoned = priced(data).getPrice();
+    EXPECT_LT(unseasoned, paid.getPrice() - 1.0);
+
+    // Converting with the same fixings as a table prices the same.
+    auto table = std::make_shared<FixingTable>();
+    table->add("A", past, 110.0);
+    table->add("B", past, 90.0);
+    table->add("C", past, 121.0);
+    PricingResults byHand;
+    LocalVolMonteCarloPricer::price(byHand, kVal, seasonedAutocallable()->convertIntoRainbowSpecification(table),
+                                    data->vols, data->qtoCorrs, data->fxVols, data->dsc,
+                                    std::make_shared<CorrelationModelConstant>(*data->corr), PricingRequest(),
+                                    *data->param);
+    EXPECT_EQ(byHand.getResults(), paid.getResults());
+
+    // A member without a fixing on a date another member has is refused.
+    data->fixingMap_ = fixingsOf({{"A", past, 110.0}, {"C", past, 121.0}});
+    EXPECT_RAISES_STARTING(priced(data), "Assertion failed no fixing of B on ");
+}
+
+TEST(LocalVolMonteCarloPricer, FixingTableOfTheFixingMap) {
+    EXPECT_FALSE(LocalVolMonteCarloPricer::fixingTableOf(nullptr));
+    EXPECT_FALSE(LocalVolMonteCarloPricer::fixingTableOf(std::make_shared<FixingMap>()));
+    const ptime d1 = kVal - boost::gregorian::days(2), d2 = kVal - boost::gregorian::days(1);
+    const auto table = LocalVolMonteCarloPricer::fixingTableOf(fixingsOf({{"A", d1, 1.0}, {"A", d2, 2.0}, {"B", d1, 3.0}}));
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table->size(), 3u);
+    std::vector<ptime> dates;
+    std::vector<double> values;
+    table->get(dates, values, "A");
+    EXPECT_EQ(dates, (std::vector<ptime>{d1, d2}));
+    EXPECT_EQ(values, (std::vector<double>{1.0, 2.0}));
+    // Dates and values of different lengths are refused.
+    FixingMap::Table ragged;
+    ragged["A"] = {{d1, d2}, {1.0}};
+    EXPECT_RAISES_STARTING(LocalVolMonteCarloPricer::fixingTableOf(std::make_shared<FixingMap>(ragged)),
+                           "Exception LocalVolMonteCarloPricer: the fixings of A hold 2 dates and 1 values");
+}
+
+// Through the framework: the multi-memory-express is mapped to this pricer,
+// whose data prices as the data gathered by hand.
+TEST(LocalVolMonteCarloPricer, PricesThroughTheFramework) {
+    const LvmcStores stores;
+    const MarketDataManager mdm = stores.manager();
+    const ParameterManager pm;
+    const auto param = std::dynamic_pointer_cast<const MonteCarloPricingParameter>(
+        pm.getPricingParameter("LocalVolMonteCarloPricer", "MULTI_MEMORY_EXPRESS"));
+    ASSERT_TRUE(param);
+    const auto spec = basketOf({"A", "B", "Q"});
+    auto request = std::make_shared<PricingRequest>();
+    request->delta_ = true;
+    PricingResults results;
+    CalibrationStorage storage;
+    {
+        TessrinTest::LogCapture quiet(Zureduzad::ERROR);
+        BasePricer::price(results, storage, kVal, spec, mdm, pm, request);
+    }
+    EXPECT_EQ(results.getInsId(), "MME");
+    const auto price = entry(results, PricingResults::PRICE, "");
+    EXPECT_GT(price.second, 0.0);
+    // Between the final 100 paid in a year and 102 paid in half a year.
+    EXPECT_GT(price.first, 100.0 * std::exp(-0.025));
+    EXPECT_LT(price.first, 102.0 * std::exp(-0.025 * 182.0 / 365.0));
+    for (const char* id : {"A", "B", "Q"}) {
+        EXPECT_EQ(entry(results, PricingResults::SPOT, id).first, 100.0) << id;
+        EXPECT_GT(entry(results, PricingResults::DELTA, id).first, 0.0) << id;
+    }
+    std::shared_ptr<const LocalVolMonteCarloPricingData> data;
+    {
+        TessrinTest::LogCapture quiet(Zureduzad::ERROR);
+        data = gather(mdm, pm, spec);
+    }
+    PricingResults again;
+    LocalVolMonteCarloPricer::price(again, kVal, spec->convertIntoRainbowSpecification(nullptr), data->vols,
+                                    data->qtoCorrs, data->fxVols, data->dsc,
+                                    std::make_shared<CorrelationModelConstant>(*data->corr), *request, *param);
+    EXPECT_EQ(again.getPrice(), results.getPrice());
+}
+
+}  // namespace LocalVolMonteCarloPricerTestUnit
+}  // namespace

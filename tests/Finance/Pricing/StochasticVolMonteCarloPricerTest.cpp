@@ -1,0 +1,500 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <boost/date_time/posix_time/posix_time.hpp>
+
+#include "Finance/Configuration/IssuerDiscountMapping.h"
+#include "Finance/Definition/EquityUnderlying.h"
+#include "Finance/Definition/FixingMap.h"
+#include "Finance/Interface/InMemoryInterface.h"
+#include "Finance/MarketData/EquityForwardCurve.h"
+#include "Finance/MarketData/FxForwardCurve.h"
+#include "Finance/Model/HestonModel.h"
+#include "Finance/Pricing/BasePricer.h"
+#include "Finance/Pricing/Black76PricingData.h"
+#include "Finance/Pricing/CalibrationStorage.h"
+#include "Finance/Pricing/MarketDataManager.h"
+#include "Finance/Pricing/ParameterManager.h"
+#include "Finance/Pricing/ProductPricingInformationMapping.h"
+#include "Finance/Pricing/SpotInterface.h"
+#include "Finance/Pricing/StochasticVolMonteCarloPricer.h"
+#include "Finance/Pricing/StochasticVolMonteCarloPricingData.h"
+#include "Finance/Specification/EuropeanVanillaSpecification.h"
+#include "Finance/Specification/MultiMemoryExpressSpecification.h"
+#include "Finance/Specification/PayoffStructure.h"
+#include "Finance/Specification/RainbowSpecification.h"
+#include "Numerics/Functions/GridFunction1D.h"
+#include "Numerics/Grid/Grid1D.h"
+#include "support/ArchiveRoundTrip.h"
+#include "support/ErrorText.h"
+#include "support/LogCapture.h"
+
+namespace {
+namespace StochasticVolMonteCarloPricerTestUnit {
+
+using namespace Zureduzad::Finance;
+using boost::posix_time::ptime;
+using Zureduzad::Numerics::Functions::GridFunction1D;
+using Zureduzad::Numerics::Grid::Grid1D;
+using Matrix = StochasticVolMonteCarloPricingData::Matrix;
+using U = RainbowUnderlyingSpec;
+
+constexpr double kMax = std::numeric_limits<double>::max();
+const ptime kVal(boost::gregorian::date(2025, 1, 2));
+const ptime kExpiry = kVal + boost::gregorian::days(365);  // one Act/365 year
+
+struct Heston {
+    double v0, theta, kappa, sigma, rho;
+};
+
+std::shared_ptr<const BaseModel> hestonModel(const std::string& id, const Heston& h) {
+    HestonParameters p;
+    p.initialSpot = 1.0;
+    p.shortVariance = h.v0;
+    p.longVariance = h.theta;
+    p.speedOfMeanReversion = h.kappa;
+    p.volOfVar = h.sigma;
+    p.correlation = h.rho;
+    return std::make_shared<HestonModel>(id, kVal, p);
+}
+
+// The surface only lends its forward curve to the pricer.
+std::shared_ptr<const VolatilitySurface> surface(const std::string& id, double spot, double rate) {
+    auto ir = std::make_shared<DiscountCurve>(id + "-IR", kVal, rate, DayCounter::Act365Fixed);
+    auto fwd = std::make_shared<EquityForwardCurve>(kVal, spot, ir, nullptr, nullptr, nullptr, true);
+    return std::make_shared<VolatilitySurface>(id, kVal, fwd, DayCounter::Act365Fixed, 0.2);
+}
+
+std::shared_ptr<U> basket(const std::vector<std::string>& ids, U::AggregationType::Type type = U::AggregationType::Basket) {
+    // A basket averages the members; a worst-of takes the lowest performance.
+    const bool worst = type == U::AggregationType::WorstOf;
+    const std::vector<double> w(ids.size(), worst ? 1.0 : 1.0 / ids.size()), ones(ids.size(), 1.0);
+    std::vector<double> afterSort = ones;
+    if (worst) afterSort.assign(ids.size(), 0.0), afterSort[0] = 1.0;
+    return std::make_shared<U>(ids, w, std::vector<double>(), std::vector<double>(), ones, afterSort, kMax, -kMax, 0.0,
+                               U::ReferenceValueType::None, U::TimeAggregationType::None, U::Dates(), 0.0,
+                               U::TimeAggregationType::None, U::Dates(), U::PastFixings(), type);
+}
+
+// A call struck at k on total underlying `udl`, paid at expiry.
+std::shared_ptr<RainbowSpecification> call(double k, const RainbowSpecification::Underlyings& udls,
+                                           std::uint64_t udl = 0, double shareRatio = 1.0) {
+    auto payoff = std::make_shared<GridFunction1D>(Grid1D(std::vector<double>{k, k + 1.0}),
+                                                   std::vector<double>{0.0, 1.0},
+                                                   Zureduzad::Numerics::Interpolation::LINEAR,
+                                                   Zureduzad::Numerics::Extrapolation::LINEAR);
+    auto bar = std::make_shared<RainbowBarrierSpec>(kExpiry, kExpiry, std::vector<ptime>(), k, kMax, udl,
+                                                    RainbowBarrierSpec::Activations(), true, payoff, nullptr, kExpiry,
+                                                    ptime(), 0.0);
+    return std::make_shared<RainbowSpecification>("CALL", "ISS", "SENIOR_UNSECURED", "EUR", kExpiry,
+                                                  RainbowSpecification::Barriers{bar}, udls, shareRatio);
+}
+
+std::shared_ptr<const Matrix> matrixOf(std::size_t n, const std::vector<double>& values) {
+    auto m = std::make_shared<Matrix>(n, n);
+    for (std::size_t i = 0; i < n; ++i)
+        for (std::size_t j = 0; j < n; ++j) (*m)(i, j) = values.at(i * n + j);
+    return m;
+}
+
+const std::shared_ptr<const DiscountCurve> kDsc =
+    std::make_shared<DiscountCurve>("DSC", kVal, 0.02, DayCounter::Act365Fixed);
+
+// Data over the underlyings named in `ids` (ascending), one surface and model each.
+std::shared_ptr<StochasticVolMonteCarloPricingData> dataOf(const std::shared_ptr<const LocalVolMonteCarloSpecification>& spec,
+                                                           const std::vector<double>& spots,
+                                                           const std::vector<Heston>& models, double correlation,
+                                                           std::uint64_t paths = 20000, std::uint64_t threads = 2) {
+    auto d = std::make_shared<StochasticVolMonteCarloPricingData>();
+    d->valDate = kVal;
+    d->pricingRequest = std::make_shared<PricingRequest>();
+    d->spec = spec;
+    const std::vector<std::string> ids{"A", "B", "C"};
+    const std::size_t n = spots.size();
+    std::vector<double> corr(n * n, correlation);
+    for (std::size_t i = 0; i < n; ++i) {
+        d->vols.push_back(surface(ids[i], spots[i], 0.03 + 0.01 * i));
+        d->qtoCorrs.push_back(0.0);
+        d->fxVols.push_back(nullptr);
+        d->models.push_back(hestonModel("HESTON_" + ids[i], models[i]));
+        corr[i * n + i] = 1.0;
+    }
+    d->corr = matrixOf(n, corr);
+    d->dsc = kDsc;
+    auto param = std::make_shared<MonteCarloPricingParameter>("MC");
+    param->mcParam.numberOfSimulations = paths;
+    param->mcParam.maxNumThreads = threads;
+    param->mcParam.numberOfTimeStepsPerYear = 100;
+    d->param = param;
+    return d;
+}
+
+PricingResults::ValueError priced(const std::shared_ptr<const BasePricingData>& data) {
+    PricingResults results;
+    StochasticVolMonteCarloPricer().priceImpl(results, data);
+    return results.getFull(PricingResults::PRICE, "", "");
+}
+
+// The closed form for a call on underlying `id` of the data: the Buehler
+// spot without dividends is F(T) X(T), X a Heston martingale from 1.
+double closedForm(const StochasticVolMonteCarloPricingData& d, std::size_t i, double k, const Heston& h) {
+    const double F = d.vols[i]->getForwardCurve()->value(kVal, kExpiry);
+    const double DF = kDsc->value(kVal, kExpiry);
+    return HestonModel::calcEuropeanCall(k, 1.0, DF, DF, F, h.v0, h.kappa, h.theta, h.sigma, h.rho);
+}
+
+const Heston kA{0.04, 0.06, 1.5, 0.4, -0.7};
+const Heston kB{0.09, 0.05, 2.0, 0.6, -0.2};
+
+TEST(StochasticVolMonteCarloPricer, CallsAgreeWithTheHestonClosedForm) {
+    struct Case {
+        const char* name;
+        double strike;
+        std::uint64_t threads;
+        bool twoUnderlyings;  // the call on A inside a product that lists B's total underlying first
+    };
+    const std::vector<Case> cases = {{"at the money", 103.0, 2, false},
+                                     {"in the money, one thread", 90.0, 1, false},
+                                     {"out of the money, three threads", 115.0, 3, false},
+                                     {"A behind B", 103.0, 2, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::shared_ptr<StochasticVolMonteCarloPricingData> d;
+        if (c.twoUnderlyings) {
+            // Underlying B (process 1) differs from A in spot, rate and model;
+            // pricing A with B's pieces would miss the closed form by far.
+            d = dataOf(call(c.strike, {basket({"B"}), basket({"A"})}, 1), {100.0, 50.0}, {kA, kB}, 0.5, 100000,
+                       c.threads);
+        } else {
+            d = dataOf(call(c.strike, {basket({"A"})}), {100.0}, {kA}, 0.0, 100000, c.threads);
+        }
+        d->validate();
+        const auto mc = priced(d);
+        const double exact = closedForm(*d, 0, c.strike, kA);
+        ASSERT_GT(mc.second, 0.0);
+        EXPECT_LT(mc.second, 0.01 * exact);
+        EXPECT_NEAR(mc.first, exact, 3.0 * mc.second) << "exact " << exact << " se " << mc.second;
+    }
+}
+
+TEST(StochasticVolMonteCarloPricer, ConvertedProductAgreesWithTheClosedForm) {
+    const auto option = std::make_shared<EuropeanVanillaSpecification>(
+        "OPT", "ISS", SecuritizationLevel::SENIOR_UNSECURED, Currency("EUR"), "A", OptionType::Call, kExpiry, 100.0,
+        2.0, "", 0, 0, EuropeanVanillaSpecification::StringMap(), "EUROPEAN_PV");
+    const auto d = dataOf(option, {100.0}, {kA}, 0.0, 100000);
+    const auto mc = priced(d);
+    // The share ratio scales the price and its error.
+    const double exact = 2.0 * closedForm(*d, 0, 100.0, kA);
+    EXPECT_NEAR(mc.first, exact, 3.0 * mc.second) << "exact " << exact << " se " << mc.second;
+}
+
+TEST(StochasticVolMonteCarloPricer, SameThreadsSamePriceWhateverTheSeed) {
+    const auto spec = call(100.0, {basket({"A", "B"}, U::AggregationType::WorstOf)});
+    const auto d = dataOf(spec, {100.0, 100.0}, {kA, kB}, 0.4);
+    const auto first = priced(d);
+    EXPECT_EQ(priced(d), first);
+    auto reseeded = std::make_shared<StochasticVolMonteCarloPricingData>(*d);
+    auto param = std::make_shared<MonteCarloPricingParameter>(*d->param);
+    param->mcParam.rngSeed = 12345;
+    reseeded->param = param;
+    EXPECT_EQ(priced(reseeded), first);
+
+    // Through the registry by the data's pricer name, and after a JSON round trip.
+    PricingResults results;
+    BasePricer::price(results, d);
+    EXPECT_EQ(results.getFull(PricingResults::PRICE, "", ""), first);
+    EXPECT_EQ(results.getFull(PricingResults::CLEAN_PRICE, "", ""), first);
+    const std::shared_ptr<const BasePricingData> base = d;
+    EXPECT_EQ(priced(TessrinTest::fromJsonText<std::shared_ptr<const BasePricingData> >(TessrinTest::jsonText(base))),
+              first);
+
+    // Twice the share ratio, twice the price on the same paths.
+    const auto doubled = dataOf(call(100.0, {basket({"A", "B"}, U::AggregationType::WorstOf)}, 0, 2.0),
+                                {100.0, 100.0}, {kA, kB}, 0.4);
+    const auto two = priced(doubled);
+    EXPECT_EQ(two.first, 2.0 * first.first);
+    EXPECT_EQ(two.second, 2.0 * first.second);
+}
+
+TEST(StochasticVolMonteCarloPricer, CrossCorrelationsGivenOrDerived) {
+    const auto spec = call(100.0, {basket({"A", "B"})});
+    const double c = 0.4;
+    const auto derived = dataOf(spec, {100.0, 100.0}, {kA, kB}, c);
+    const auto base = priced(derived);
+    // Spot i with variance k: the spot correlation times k's own rho; the
+    // variances: the spot correlation times both rhos.
+    auto explicitMatrices = std::make_shared<StochasticVolMonteCarloPricingData>(*derived);
+    explicitMatrices->sVCorrelations = matrixOf(2, {1.0, kB.rho * c, kA.rho * c, 1.0});
+    explicitMatrices->vVCorrelations = matrixOf(2, {1.0, kA.rho * kB.rho * c, kA.rho * kB.rho * c, 1.0});
+    EXPECT_EQ(priced(explicitMatrices), base);
+    // Given entries are used: uncorrelated variances change the price.
+    auto other = std::make_shared<StochasticVolMonteCarloPricingData>(*explicitMatrices);
+    other->vVCorrelations = matrixOf(2, {1.0, 0.3, 0.3, 1.0});
+    EXPECT_NE(priced(other).first, base.first);
+    // The two matrices go to their own places: swapping them changes the price.
+    auto swapped = std::make_shared<StochasticVolMonteCarloPricingData>(*explicitMatrices);
+    swapped->sVCorrelations = explicitMatrices->vVCorrelations;
+    swapped->vVCorrelations = explicitMatrices->sVCorrelations;
+    EXPECT_NE(priced(swapped).first, base.first);
+}
+
+TEST(StochasticVolMonteCarloPricer, OnlyThePriceIsWritten) {
+    auto d = dataOf(call(100.0, {basket({"A"})}), {100.0}, {kA}, 0.0, 2000);
+    auto request = std::make_shared<PricingRequest>();
+    request->vega_ = true;
+    request->crossGamma_ = true;
+    d->pricingRequest = request;
+    d->qtoCorrs = {-0.3};  // not read without an FX volatility
+    PricingResults results;
+    StochasticVolMonteCarloPricer().priceImpl(results, d);
+    std::vector<std::string> keys;
+    for (const auto& r : results.getResults()) keys.push_back(r.first);
+    EXPECT_EQ(keys, (std::vector<std::string>{PricingResults::makeKey(PricingResults::CLEAN_PRICE, "", ""),
+                                              PricingResults::makeKey(PricingResults::PRICE, "", "")}));
+}
+
+TEST(StochasticVolMonteCarloPricer, Errors) {
+    struct Case {
+        const char* name;
+        void (*change)(StochasticVolMonteCarloPricingData&);
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {"quanto", [](StochasticVolMonteCarloPricingData& d) { d.fxVols[1] = surface("FX", 1.1, 0.0); },
+         "Exception Quanto feature not yet implemented for Heston model."},
+        {"quanto before delta",
+         [](StochasticVolMonteCarloPricingData& d) {
+             d.fxVols[0] = surface("FX", 1.1, 0.0);
+             auto r = std::make_shared<PricingRequest>();
+             r->delta_ = true;
+             d.pricingRequest = r;
+         },
+         "Exception Quanto feature not yet implemented for Heston model."},
+        {"delta",
+         [](StochasticVolMonteCarloPricingData& d) {
+             auto r = std::make_shared<PricingRequest>();
+             r->delta_ = true;
+             d.pricingRequest = r;
+         },
+         "Exception Greeks not yet implemented for HESTON model."},
+        {"model missing", [](StochasticVolMonteCarloPricingData& d) { d.models[1].reset(); },
+         "Exception BaseModel not set."},
+        {"too few models", [](StochasticVolMonteCarloPricingData& d) { d.models.pop_back(); },
+         "Exception StochasticVolMonteCarloPricer: the product has 2 underlyings but the data 2 volatility "
+         "surfaces and 1 models"},
+        {"too many surfaces",
+         [](StochasticVolMonteCarloPricingData& d) {
+             d.vols.push_back(d.vols[0]);
+             d.fxVols.push_back(nullptr);
+         },
+         "Exception StochasticVolMonteCarloPricer: the product has 2 underlyings but the data 3 volatility "
+         "surfaces and 2 models"},
+        {"spot correlation of another size", [](StochasticVolMonteCarloPricingData& d) { d.corr = matrixOf(1, {1.0}); },
+         "Exception Error dimension mismatch between stock correlation matrix and number of processes 1 2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto d = dataOf(call(100.0, {basket({"A", "B"})}), {100.0, 100.0}, {kA, kB}, 0.3, 100);
+        c.change(*d);
+        PricingResults results;
+        EXPECT_RAISES(StochasticVolMonteCarloPricer().priceImpl(results, d), c.error);
+        EXPECT_TRUE(results.getResults().empty());
+    }
+    PricingResults results;
+    const std::shared_ptr<const BasePricingData> other = std::make_shared<Black76PricingData>();
+    EXPECT_RAISES(StochasticVolMonteCarloPricer().priceImpl(results, other),
+                  "Exception Cannot cast pricing data to specific heston mc pricing data.");
+    EXPECT_RAISES(StochasticVolMonteCarloPricer().priceImpl(results, nullptr),
+                  "Exception Cannot cast pricing data to specific heston mc pricing data.");
+    // A plain local-volatility data object is not this pricer's either.
+    EXPECT_RAISES(StochasticVolMonteCarloPricer().priceImpl(results, std::make_shared<LocalVolMonteCarloPricingData>()),
+                  "Exception Cannot cast pricing data to specific heston mc pricing data.");
+}
+
+TEST(StochasticVolMonteCarloPricer, RegisteredUnderItsName) {
+    const auto pricer = BasePricer::PricerFactory::Instance().get("StochasticVolMonteCarloPricer");
+    ASSERT_TRUE(pricer);
+    EXPECT_EQ(pricer->getClassName(), "StochasticVolMonteCarloPricer");
+    EXPECT_TRUE(dynamic_cast<StochasticVolMonteCarloPricer*>(pricer->create().get()));
+}
+
+// ---- gathering the pricing data from the managers ----
+
+class SvmcSpots : public SpotInterface {
+public:
+    double getReferenceSpot(const std::string& udl, const ptime&) const override {
+        return udl == "A" || udl == "B" ? 100.0 : -1.0;
+    }
+};
+
+// Equities A and B in EUR on flat surfaces, the issuer's discount curve, and
+// a calibration storage with a Heston model for each.
+struct SvmcStores {
+    std::shared_ptr<InMemoryInterface> mkt = std::make_shared<InMemoryInterface>(false);
+    std::shared_ptr<InMemoryInterface> env = std::make_shared<InMemoryInterface>(false);
+    std::shared_ptr<InMemoryInterface> models = std::make_shared<InMemoryInterface>(false);
+    SvmcStores() {
+        auto placeholder = std::make_shared<FxForwardCurve>(kVal, 1.0, nullptr, nullptr, nullptr);
+        mkt->addObject(std::make_shared<DiscountCurve>("EUR-IR", kVal, 0.02, DayCounter::Act365Fixed));
+        mkt->addObject(std::make_shared<DiscountCurve>("EUR-DSC", kVal, 0.025, DayCounter::Act365Fixed));
+        for (const char* id : {"A", "B"}) {
+            mkt->addObject(std::make_shared<VolatilitySurface>(std::string(id) + "-VOL", kVal, placeholder,
+                                                               DayCounter::Act365Fixed, 0.2));
+            auto equity = std::make_shared<EquityUnderlying>(id);
+            equity->setCurrency("EUR");
+            equity->irKey = "EUR-IR";
+            equity->volKey = std::string(id) + "-VOL";
+            env->addObject(equity);
+        }
+        env->addObject(std::make_shared<IssuerDiscountMapping>("ISS:EUR:SENIOR_UNSECURED", "EUR-DSC", ""));
+    }
+    MarketDataManager manager() const { return MarketDataManager(mkt, env, std::make_shared<SvmcSpots>(), kVal, false); }
+    CalibrationStorage storage(bool withB = true) const {
+        CalibrationStorage s(kVal, models);
+        s.add("A", std::const_pointer_cast<BaseModel>(hestonModel("", kA)));
+        if (withB) s.add("B", std::const_pointer_cast<BaseModel>(hestonModel("", kB)));
+        return s;
+    }
+};
+
+// A worst-of on the basket: 100 at expiry after a coupon chance in half a year.
+std::shared_ptr<MultiMemoryExpressSpecification> basketOf(const std::vector<std::string>& basket) {
+    using Kind = MultiMemoryExpressSpecification::UnderlyingType;
+    return std::make_shared<MultiMemoryExpressSpecification>(
+        "MME", "ISS", SecuritizationLevel::SENIOR_UNSECURED, Currency("EUR"), basket,
+        std::vector<double>(basket.size(), 0.01), Kind::WorstOf, kExpiry, std::make_shared<PayoffStructure>(100.0),
+        100.0, std::vector<double>{1.0}, true, 2.0, std::vector<double>{0.8}, true,
+        std::vector<ptime>{kVal + boost::gregorian::days(180)}, std::vector<ptime>{kVal + boost::gregorian::days(182)},
+        1.0, "", 0, 0, BaseSpecification::StringMap());
+}
+
+std::shared_ptr<const StochasticVolMonteCarloPricingData> gather(CalibrationStorage& storage,
+                                                                 const ParameterManager& pm,
+                                                                 const std::shared_ptr<const BaseSpecification>& spec,
+                                                                 const std::shared_ptr<const PricingRequest>& request) {
+    const SvmcStores stores;
+    const MarketDataManager mdm = stores.manager();
+    TessrinTest::LogCapture quiet(Zureduzad::ERROR);
+    return std::dynamic_pointer_cast<const StochasticVolMonteCarloPricingData>(
+        StochasticVolMonteCarloPricer().getPricingData(storage, kVal, spec, mdm, pm, request));
+}
+
+// The models come from the storage in the order of the surfaces (ids
+// ascending, whatever the basket's order), with the pricer's own parameter,
+// the valuation date and the request, so the data validates and prices.
+TEST(StochasticVolMonteCarloPricer, PricingDataFromTheManagers) {
+    const SvmcStores stores;
+    CalibrationStorage storage = stores.storage();
+    const ParameterManager pm;
+    const auto spec = basketOf({"B", "A"});
+    const auto request = std::make_shared<PricingRequest>();
+    const auto data = gather(storage, pm, spec, request);
+    ASSERT_TRUE(data);
+    EXPECT_EQ(data->pricer, "StochasticVolMonteCarloPricer");
+    EXPECT_EQ(data->valDate, kVal);
+    EXPECT_EQ(data->pricingRequest, request);
+    EXPECT_EQ(std::dynamic_pointer_cast<const BaseSpecification>(data->spec), spec);
+    ASSERT_EQ(data->vols.size(), 2u);
+    EXPECT_EQ(data->vols[0]->getObjectId(), "A-VOL");
+    EXPECT_EQ(data->vols[1]->getObjectId(), "B-VOL");
+    ASSERT_EQ(data->models.size(), 2u);
+    EXPECT_EQ(data->models[0]->getObjectId(), "HESTON_A");
+    EXPECT_EQ(data->models[1]->getObjectId(), "HESTON_B");
+    EXPECT_EQ(data->qtoCorrs, (std::vector<double>{0.0, 0.0}));
+    EXPECT_EQ(data->fxVols.size(), 2u);
+    ASSERT_TRUE(data->dsc);
+    EXPECT_EQ(data->dsc->getObjectId(), "EUR-DSC");
+    ASSERT_TRUE(data->corr);
+    EXPECT_EQ((*data->corr)(0, 1), 0.7);
+    ASSERT_TRUE(data->param);
+    EXPECT_EQ(data->param->getObjectId(), "MonteCarloPricingParameter_HESTON_MultiMemoryExpress");
+    EXPECT_EQ(data->sVCorrelations->size1(), 0u);
+    EXPECT_EQ(data->vVCorrelations->size1(), 0u);
+    EXPECT_FALSE(data->correlationModel);
+    EXPECT_NO_THROW(data->validate());
+}
+
+TEST(StochasticVolMonteCarloPricer, PricingDataRefusals) {
+    const SvmcStores stores;
+    const ParameterManager pm;
+    const auto request = std::make_shared<PricingRequest>();
+    CalibrationStorage storage = stores.storage();
+    // A product that does not convert into the rainbow description, and none.
+    const auto option = std::make_shared<EuropeanVanillaSpecification>(
+        "OPT", "ISS", SecuritizationLevel::SENIOR_UNSECURED, Currency("EUR"), "A", OptionType::Call, kExpiry, 100.0,
+        1.0, "", 0, 0, EuropeanVanillaSpecification::StringMap(), "EUROPEAN_PV");
+    EXPECT_RAISES(gather(storage, pm, nullptr, request),
+                  "Exception LocalVolMonteCarloPricer::price(): Unable to cast specification into rainbow "
+                  "specification!");
+    // No model for B in the storage: the storage's error passes through.
+    const SvmcStores fresh;
+    CalibrationStorage onlyA = fresh.storage(false);
+    EXPECT_RAISES_STARTING(gather(onlyA, pm, basketOf({"A", "B"}), request), "Exception");
+    // The parameter found for this pricer and product type is of another class.
+    pm.getParameterInterface()->addObject(std::make_shared<ProductPricingInformationMapping>(
+        "MonteCarloPricingParameter_DEFAULT", "LocalVolMonteCarloPricer", "EUROPEAN_PV"));
+    pm.getParameterInterface()->addObject(std::make_shared<ProductPricingInformationMapping>(
+        "PricingParameter_DEFAULT", "StochasticVolMonteCarloPricer", "EUROPEAN_PV"));
+    EXPECT_RAISES(gather(storage, pm, option, request), "Exception Cannot cast parameter to MonteCarloPricingParameter.");
+}
+
+// Through the framework once the product type is mapped to this pricer: the
+// price is that of the gathered data priced directly.
+TEST(StochasticVolMonteCarloPricer, PricesThroughTheFramework) {
+    const SvmcStores stores;
+    const MarketDataManager mdm = stores.manager();
+    ParameterManager pm;
+    pm.setPricerType("MULTI_MEMORY_EXPRESS", "StochasticVolMonteCarloPricer");
+    CalibrationStorage storage = stores.storage();
+    const auto spec = basketOf({"A", "B"});
+    const auto request = std::make_shared<PricingRequest>();
+    PricingResults results;
+    {
+        TessrinTest::LogCapture quiet(Zureduzad::ERROR);
+        BasePricer::price(results, storage, kVal, spec, mdm, pm, request);
+    }
+    EXPECT_EQ(results.getInsId(), "MME");
+    const auto price = results.getFull(PricingResults::PRICE, "", "");
+    EXPECT_GT(price.second, 0.0);
+    // Between the final 100 paid in a year and 102 paid in half a year.
+    EXPECT_GT(price.first, 100.0 * std::exp(-0.025));
+    EXPECT_LT(price.first, 102.0 * std::exp(-0.025 * 182.0 / 365.0));
+    EXPECT_EQ(priced(gather(storage, pm, spec, request)), price);
+}
+
+// The data's past fixings reach the conversion. A worst performance of 1.04
+// on a date a month ago redeemed the certificate: nothing is left to pay.
+// Without the fixings the past date fires no barrier and the certificate
+// still pays.
+TEST(StochasticVolMonteCarloPricer, SeasonedProductUsesThePastFixings) {
+    using Kind = MultiMemoryExpressSpecification::UnderlyingType;
+    const ptime past = kVal - boost::gregorian::days(30);
+    const auto spec = std::make_shared<MultiMemoryExpressSpecification>(
+        "MME", "ISS", SecuritizationLevel::SENIOR_UNSECURED, Currency("EUR"), std::vector<std::string>{"A", "B"},
+        std::vector<double>{0.01, 0.01}, Kind::WorstOf, kExpiry, std::make_shared<PayoffStructure>(100.0), 100.0,
+        std::vector<double>{1.0, 1.0}, true, 2.0, std::vector<double>{0.8, 0.8}, true,
+        std::vector<ptime>{past, kVal + boost::gregorian::days(180)},
+        std::vector<ptime>{past + boost::gregorian::days(2), kVal + boost::gregorian::days(182)}, 1.0, "", 0, 0,
+        BaseSpecification::StringMap());
+    auto d = dataOf(spec, {100.0, 100.0}, {kA, kB}, 0.5, 2000);
+    const auto worstAt = [&](double b) {
+        FixingMap::Table table;
+        table["A"] = {{past}, {110.0}};
+        table["B"] = {{past}, {b}};
+        d->fixingMap_ = std::make_shared<FixingMap>(table);
+        return priced(d);
+    };
+    EXPECT_EQ(worstAt(104.0), PricingResults::ValueError(0.0, 0.0));
+    const auto paid = worstAt(90.0);
+    EXPECT_GT(paid.first, 90.0);
+    d->fixingMap_ = std::make_shared<FixingMap>();
+    EXPECT_GT(priced(d).first, 90.0);
+}
+
+}  // namespace StochasticVolMonteCarloPricerTestUnit
+}  // namespace

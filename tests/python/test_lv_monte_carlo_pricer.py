@@ -1,0 +1,215 @@
+"""The local-volatility Monte Carlo pricer from Python: pricing data gathered
+by the framework, prices and sensitivities of a worst-of autocallable, a
+European call against Black-Scholes, and repeatable results."""
+import json
+import math
+import os
+import subprocess
+import sys
+
+import pytest
+
+import tessrin_swig as ts
+
+
+def at(y, m, d):
+    return ts.ptime(y, m, d, 0, 0, 0)
+
+
+VAL = at(2024, 3, 15)
+SPOTS = {"A": 100.0, "B": 50.0, "Q": 200.0}
+
+
+class Spots(ts.SpotInterface):
+    def getReferenceSpot(self, udlKey, timeStamp):
+        return SPOTS.get(udlKey, -1.0)
+
+
+def flat_curve(obj_id, rate):
+    end = at(2074, 1, 1)
+    t = ts.DayCounter(ts.DayCounterType.Act365Fixed).yf(VAL, end)
+    return ts.DiscountCurve(obj_id, VAL, [VAL, end], [1.0, math.exp(-rate * t)], ts.DayCounterType.Act365Fixed)
+
+
+def days(n):
+    out = ts.ptime()
+    VAL.addDays(out, n)
+    return out
+
+
+@pytest.fixture
+def road(tmp_path, monkeypatch):
+    """A and B in EUR, Q in USD on flat surfaces; a working folder of its own."""
+    monkeypatch.chdir(tmp_path)
+    mkt, env = ts.InMemoryInterface(False), ts.InMemoryInterface(False)
+    mkt.addObject(flat_curve("EUR-OIS", 0.02))
+    mkt.addObject(flat_curve("USD-OIS", 0.04))
+    placeholder = ts.EquityForwardCurve(VAL, 1.0)
+    mkt.addObject(ts.VolatilitySurface("USDEUR-VOL", VAL, placeholder, "Act365Fixed",
+                                       ts.VolatilityParametrizationFlat(0.1)))
+    for name, sigma, ccy in (("A", 0.2, "EUR"), ("B", 0.3, "EUR"), ("Q", 0.25, "USD")):
+        mkt.addObject(ts.VolatilitySurface(name + "-VOL", VAL, placeholder, "Act365Fixed",
+                                           ts.VolatilityParametrizationFlat(sigma)))
+        eq = ts.EquityUnderlying(name)
+        eq.setCurrency(ccy)
+        eq.irKey = ccy + "-OIS"
+        eq.volKey = name + "-VOL"
+        env.addObject(eq)
+    fx = ts.FxUnderlying("USDEUR")
+    fx.setCurrency("EUR")
+    fx.setBaseCurrency("USD")
+    fx.volKey = "USDEUR-VOL"
+    env.addObject(fx)
+    env.addObject(ts.CurrencyFxUnderlyingMapping("USD:EUR", "USDEUR"))
+    env.addObject(ts.IssuerDiscountMapping("ISS:EUR:SENIOR_UNSECURED", "EUR-OIS", ""))
+    env.addObject(ts.DefaultCurrencyMapping("DefaultDiscountMapping_DEFAULT", {"EUR": "EUR-OIS", "USD": "USD-OIS"}))
+    spots = Spots()
+    mdm = ts.MarketDataManager(mkt, env, spots, VAL)
+    return dict(mdm=mdm, pm=ts.ParameterManager(), store=ts.CalibrationStorage(), spots=spots)
+
+
+def autocallable():
+    """Worst-of on A, B and Q: quarterly redemption at 100% and coupons of 2
+    at 80% with memory, 100 at expiry unless the worst ends below 60%."""
+    dates = [days(91 * q) for q in range(1, 5)]
+    pays = [days(91 * q + 2) for q in range(1, 5)]
+    final = ts.PayoffStructure([0.0, 0.6, 0.6000001, 1e6], [0.0, 60.0, 100.0, 100.0])
+    names = ["A", "B", "Q"]
+    return ts.MultiMemoryExpressSpecification(
+        "WOA", "ISS", "SENIOR_UNSECURED", "EUR", names, [1.0 / SPOTS[n] for n in names], "WorstOf", dates[-1],
+        final, 100.0, [1.0] * 4, True, 2.0, [0.8] * 4, True, dates, pays)
+
+
+def mc_parameter(paths=4000, threads=2, seed=5):
+    p = ts.MonteCarloPricingParameter("MC")
+    p.spotShift = p.volShift = 0.01
+    p.mcParam.numberOfSimulations = paths
+    p.mcParam.maxNumThreads = threads
+    p.mcParam.rngSeed = seed
+    return p
+
+
+def sensitivities():
+    r = ts.PricingRequest()
+    r.setDeltaGamma(True)
+    r.setVega(True)
+    return r
+
+
+def entries(results):
+    data = json.loads(ts.Clonable.getString(results))["value0"]["ptr_wrapper"]["data"]
+    return {e["key"]: (e["value"]["first"], e["value"]["second"]) for e in data["results_"]}
+
+
+def test_pricing_data_from_the_framework(road):
+    data = ts.BasePricer.getPricingData(autocallable(), VAL, sensitivities(), road["mdm"], road["pm"],
+                                        road["store"])
+    assert type(data) is ts.LocalVolMonteCarloPricingData
+    assert data.pricer == "LocalVolMonteCarloPricer"
+    assert [v.calcImpliedVol(VAL, days(365), 1.0) for v in data.vols] == pytest.approx([0.2, 0.3, 0.25], abs=1e-14)
+    assert list(data.qtoCorrs) == [0.0, 0.0, -0.3]
+    assert data.fxVols[0] is None and data.fxVols[1] is None
+    assert data.fxVols[2].calcImpliedVol(VAL, days(365), 1.0) == pytest.approx(0.1, abs=1e-14)
+    rows = ts.vectorVectorDouble()
+    data.getCorrelations(rows)
+    assert [list(r) for r in rows] == [[1.0, 0.7, 0.7], [0.7, 1.0, 0.7], [0.7, 0.7, 1.0]]
+    assert data.param.getObjectId() == "MonteCarloPricingParameter_LVMC_MultiMemoryExpress"
+    assert data.param.mcParam.numberOfSimulations == 50000
+
+
+def test_worst_of_autocallable_with_its_sensitivities(road):
+    data = ts.BasePricer.getPricingData(autocallable(), VAL, sensitivities(), road["mdm"], road["pm"],
+                                        road["store"])
+    data.param = mc_parameter()
+    results = ts.BasePricer.price(data)
+    # Between the final 100 in a year and 100 plus all four coupons.
+    assert 100.0 * math.exp(-0.02) < results.getPrice() < 108.0
+    assert 0.0 < results.getPriceStdError() < 0.5
+    assert set(results.getDeltas()) == {"A", "B", "Q"}
+    assert set(results.getVegas()) == {"A", "B", "Q"}
+    for name, spot in SPOTS.items():
+        assert results.getSpot(name) == spot
+    assert results.getForward("A") == pytest.approx(100.0 * math.exp(0.02 * 364 / 365), rel=1e-12)
+    table = entries(results)
+    for name in SPOTS:
+        assert table["GAMMA__%s__%s" % (name, name)][1] > 0.0
+        assert table["VOLGA__%s__%s" % (name, name)][1] > 0.0
+    # No cross gamma without the request's cross flag.
+    assert not [k for k in table if k.startswith("GAMMA__") and k.split("__")[1] != k.split("__")[2]]
+    # The same data prices bit for bit the same again.
+    again = ts.BasePricer.price(data)
+    assert entries(again) == table
+
+
+def test_the_full_road_prices_as_the_data_road(road):
+    request = ts.PricingRequest()
+    spec = autocallable()
+    full = ts.BasePricer.price(spec, VAL, request, road["mdm"], road["pm"], road["store"])
+    assert full.getInsId() == "WOA"
+    data = ts.BasePricer.getPricingData(spec, VAL, request, road["mdm"], road["pm"], road["store"])
+    assert ts.BasePricer.price(data).getPrice() == full.getPrice()
+    assert full.getPriceStdError() > 0.0
+
+
+def norm_cdf(x):
+    return 0.5 * math.erfc(-x / math.sqrt(2.0))
+
+
+def test_european_call_against_black_scholes():
+    data = ts.LocalVolMonteCarloPricingData()
+    data.valDate = VAL
+    data.pricingRequest = sensitivities()
+    # A call struck at 100 in a year: a certificate on U alone that is never
+    # redeemed early, pays no coupon and pays the call at expiry, as its
+    # rainbow description.
+    expiry = days(365)
+    call = ts.PayoffStructure([0.0, 100.0, 1e6], [0.0, 0.0, 1e6 - 100.0])
+    spec = ts.MultiMemoryExpressSpecification("C", "", "NONE", "EUR", ["U"], [1.0], "Basket", expiry, call, 0.0,
+                                              [1e9], True, 0.0, [1e9], True, [expiry], [expiry])
+    data.spec = spec.convertIntoRainbowSpecification()
+    data.vols = [ts.VolatilitySurface("U", VAL, ts.EquityForwardCurve(VAL, 100.0, flat_curve("IR", 0.03)),
+                                      "Act365Fixed", ts.VolatilityParametrizationFlat(0.2))]
+    data.qtoCorrs = [0.0]
+    data.fxVols = [None]
+    data.dsc = flat_curve("DSC", 0.03)
+    data.setCorrelations([[1.0]])
+    data.param = mc_parameter(paths=40000, seed=9)
+    results = ts.BasePricer.price(data)
+    d1 = (0.03 + 0.02) / 0.2
+    price = 100.0 * norm_cdf(d1) - 100.0 * math.exp(-0.03) * norm_cdf(d1 - 0.2)
+    vega = 100.0 * math.exp(-0.5 * d1 * d1) / math.sqrt(2.0 * math.pi) * 0.01
+    table = entries(results)
+    for key, exact in (("PRICE____", price), ("DELTA__U__", norm_cdf(d1)), ("VEGA__U__", vega)):
+        value, error = table[key]
+        assert abs(value - exact) < 3.0 * error, key
+    assert results.getDelta1D() == table["DELTA__U__"][0]
+
+
+def test_two_runs_give_bit_identical_results(tmp_path):
+    """The worst-of with its sensitivities, priced in two separate processes
+    with the same seed and thread count, gives the same numbers to the bit."""
+    script = tmp_path / "run.py"
+    script.write_text(
+        "import sys, json\n"
+        "sys.path[:0] = %r\n"
+        "import test_lv_monte_carlo_pricer as t\n"
+        "import tessrin_swig as ts\n"
+        "data = t.ts.LocalVolMonteCarloPricingData()\n"
+        "data.valDate = t.VAL\n"
+        "data.pricingRequest = t.sensitivities()\n"
+        "data.spec = t.autocallable().convertIntoRainbowSpecification()\n"
+        "curve = t.flat_curve('IR', 0.02)\n"
+        "data.vols = [ts.VolatilitySurface(n, t.VAL, ts.EquityForwardCurve(t.VAL, t.SPOTS[n], curve), 'Act365Fixed',\n"
+        "                                  ts.VolatilityParametrizationFlat(0.25)) for n in ('A', 'B', 'Q')]\n"
+        "data.qtoCorrs = [0.0] * 3\n"
+        "data.fxVols = [None] * 3\n"
+        "data.dsc = curve\n"
+        "data.setCorrelations([[1.0, 0.5, 0.5], [0.5, 1.0, 0.5], [0.5, 0.5, 1.0]])\n"
+        "data.param = t.mc_parameter(paths=2000, threads=3, seed=17)\n"
+        "print(json.dumps({k: [v[0].hex(), v[1].hex()] for k, v in t.entries(ts.BasePricer.price(data)).items()}))\n"
+        % ([os.path.dirname(os.path.abspath(__file__))] + [p for p in sys.path if p],))
+    runs = [subprocess.run([sys.executable, str(script)], capture_output=True, text=True, check=True).stdout
+            for _ in range(2)]
+    first = json.loads(runs[0])
+    assert {k.split("__")[0] for k in first} >= {"PRICE", "DELTA", "GAMMA", "VEGA", "VOLGA"}
+    assert runs[0] == runs[1]
