@@ -40,10 +40,9 @@ def test_bases_without_constructors():
             cls()
 
 
-def test_full_calibrate_never_raises(road):
-    # No request, or no managers: the empty result comes back.
-    for args in ([CAL, None, road["mdm"], road["pm"], road["store"]],
-                 [CAL, None, None, road["pm"], road["store"]],
+def test_full_calibrate_without_managers_gives_the_empty_result(road):
+    # No managers: the empty result comes back.
+    for args in ([CAL, None, None, road["pm"], road["store"]],
                  [CAL, None, road["mdm"], None, road["store"]],
                  [CAL, None, road["mdm"], road["pm"], None]):
         result = ts.BaseCalibrator.calibrate(*args)
@@ -63,17 +62,18 @@ def test_calibrate_overloads_refuse_other_argument_lists(road):
 def test_calibrate_and_get_data_take_a_specification_manager(road):
     specs = ts.SpecificationManager(ts.InMemoryInterface(False))
     for manager in (None, specs):
-        result = ts.BaseCalibrator.calibrate(CAL, None, road["mdm"], road["pm"], road["store"], manager)
-        assert type(result) is ts.CalibrationResult
-        with pytest.raises(RuntimeError, match="^unknown exception$"):
+        # No request: gathering fails, and both calls say why.
+        with pytest.raises(RuntimeError, match="^Exception CalibrationRequest must not be null"):
+            ts.BaseCalibrator.calibrate(CAL, None, road["mdm"], road["pm"], road["store"], manager)
+        with pytest.raises(RuntimeError, match="^Exception CalibrationRequest must not be null"):
             ts.BaseCalibrator.getCalibrationData(CAL, None, road["mdm"], road["pm"], road["store"], manager)
 
 
 def test_calibrate_from_data_and_get_data_raise(road):
     with pytest.raises(RuntimeError, match="^Assertion failed calibrationData must not be null!"):
         ts.BaseCalibrator.calibrate(None)
-    # Gathering fails without a request: logged, then a plain exception.
-    with pytest.raises(RuntimeError, match="^unknown exception$"):
+    # Gathering fails without a request: logged, then raised with its text.
+    with pytest.raises(RuntimeError, match="^Exception CalibrationRequest must not be null"):
         ts.BaseCalibrator.getCalibrationData(CAL, None, road["mdm"], road["pm"], road["store"])
     with pytest.raises(RuntimeError, match="^Exception calibStore must not be None!"):
         ts.BaseCalibrator.getCalibrationData(CAL, None, road["mdm"], road["pm"], None)

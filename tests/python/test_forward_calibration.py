@@ -216,7 +216,7 @@ def test_result_as_json_text_and_empty_request(tmp_path):
     assert (request.udlId, request.quoteTableId, request.targetId, request.paramId) == ("", "", "", "")
 
 
-def test_full_calibrate_of_a_forward_request_without_market_gives_the_empty_result(tmp_path, monkeypatch):
+def test_full_calibrate_of_a_forward_request_without_market_raises_with_the_reason(tmp_path, monkeypatch):
     monkeypatch.chdir(tmp_path)
 
     class NoSpots(ts.SpotInterface):
@@ -227,9 +227,9 @@ def test_full_calibrate_of_a_forward_request_without_market_gives_the_empty_resu
     mdm = ts.MarketDataManager(ts.InMemoryInterface(False), ts.InMemoryInterface(False), spots, REF)
     request = ts.ForwardCalibrationRequest("REQ_FWD")
     request.udlId = "UDL1"
-    result = ts.BaseCalibrator.calibrate(REF, request, mdm, ts.ParameterManager(), ts.CalibrationStorage())
-    assert type(result) is ts.CalibrationResult
-    assert result.getObjectId() == "CalibResult_DEFAULT"
+    with pytest.raises(RuntimeError, match="No object with id UDL1 and object type UNDERLYING"):
+        ts.BaseCalibrator.calibrate(REF, request, mdm, ts.ParameterManager(), ts.CalibrationStorage())
+    assert list(tmp_path.iterdir()) == []
 
 
 class Spots(ts.SpotInterface):
@@ -303,7 +303,7 @@ def test_requests_run_the_whole_road(tmp_path, monkeypatch):
     text, bid, ask = FX_ROWS[-1]
     assert result.fwd.value(REF, at(2022, 1, 4)) == pytest.approx(1.1 + 0.5 * (bid + ask), abs=1.1e-5)
 
-    # A parameter id the store does not hold: the road's empty result, nothing dumped.
+    # A parameter id the store does not hold: gathering fails with the reason.
     equity.paramId = "NO_SUCH_PARAM"
-    result = ts.BaseCalibrator.calibrate(REF, equity, road["mdm"], road["pm"], road["store"])
-    assert type(result) is ts.CalibrationResult
+    with pytest.raises(RuntimeError, match="No object with id NO_SUCH_PARAM and object type CALIBRATION_PARAMETER"):
+        ts.BaseCalibrator.calibrate(REF, equity, road["mdm"], road["pm"], road["store"])

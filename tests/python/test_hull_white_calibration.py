@@ -195,10 +195,10 @@ def test_road_reports_missing_inputs(example, capfd):
     with pytest.raises(RuntimeError):
         ts.BaseCalibrator.getCalibrationData(VAL, no_tenor, market, pm, ts.CalibrationStorage())
     assert "no swap curve given for the floating tenor 6M of swaption S01x05" in capfd.readouterr().err
-    # No quote table of that number: the road gives an empty result.
+    # No quote table of that number: gathering fails with the reason.
     request.calibrationSetId_ = 4
-    failed = ts.BaseCalibrator.calibrate(VAL, request, market, pm, ts.CalibrationStorage())
-    assert not isinstance(failed, ts.HullWhiteCalibrationResult)
+    with pytest.raises(RuntimeError, match="No object with id 4 and object type SWAPTION_QUOTE_TABLE"):
+        ts.BaseCalibrator.calibrate(VAL, request, market, pm, ts.CalibrationStorage())
     with pytest.raises(RuntimeError, match="must not be empty"):
         request.setSwapCurveId(ts.Period(0, 6, 0), "")
 

@@ -87,7 +87,8 @@ def test_full_price_with_missing_managers_gives_empty_results(road):
 
 
 def test_get_pricing_data_failures_reach_python(road):
-    with pytest.raises(RuntimeError, match="^unknown exception$"):
+    with pytest.raises(RuntimeError, match="^Exception No object with id DefaultDiscountMapping_DEFAULT and object type "
+                                          "DEFAULT_DSC_MAPPING could be found"):
         ts.BasePricer.getPricingData(option(), VAL, road["pr"], road["mdm"], road["pm"], road["store"])
     with pytest.raises(RuntimeError, match="^Exception calibStore must not be None!"):
         ts.BasePricer.getPricingData(option(), VAL, road["pr"], road["mdm"], road["pm"], None)

@@ -154,7 +154,7 @@ def test_failures_reach_python(market):
     empty = ts.BasePricer.price(swaption(ul="NOCUBE"), REF, m["pr"], m["mdm"], m["pm"], m["store"])
     with pytest.raises(RuntimeError, match="No result of type"):
         empty.getPrice()
-    with pytest.raises(RuntimeError, match="unknown exception"):
+    with pytest.raises(RuntimeError, match="No object with id :NOCUBE: and object type SWAP_CURVE_MAPPING"):
         ts.BasePricer.getPricingData(swaption(ul="NOCUBE"), REF, m["pr"], m["mdm"], m["pm"], m["store"])
     data = ts.BasePricer.getPricingData(cap(), REF, m["pr"], m["mdm"], m["pm"], m["store"])
     data.valDate = at(2024, 9, 1)

@@ -218,3 +218,23 @@ def test_calibration_road_with_a_volatility_request(tmp_path):
     assert isinstance(result, ts.VolatilityCalibrationResult)
     ssvi = ts.VolatilityParametrizationSSVI.fromVolParametrization(result.vol.getVolParametrization())
     assert (ssvi.getRho(), ssvi.getEta(), ssvi.getGamma()) == pytest.approx((RHO, ETA, GAMMA), abs=1e-6)
+
+    # Gathering succeeds but the fit itself fails: the full road gives the empty
+    # result (the reason is in the log and the failure dump), while a failure to
+    # gather raises with its text.
+    grid = ts.VolatilityCalibratorGridParameter()
+    params.addObject(grid)
+    request.paramId = grid.getObjectId()
+    run = tmp_path / "run"
+    run.mkdir()
+    here = os.getcwd()
+    os.chdir(run)
+    try:
+        failed = ts.BaseCalibrator.calibrate(VAL, request, manager, ts.ParameterManager(params), storage)
+    finally:
+        os.chdir(here)
+    assert type(failed) is ts.CalibrationResult and failed.getObjectId() == "CalibResult_DEFAULT"
+    assert len(list(run.iterdir())) == 1  # the failure dump
+    request.quoteTableId = "NO_SUCH_TABLE"
+    with pytest.raises(RuntimeError, match="NO_SUCH_TABLE"):
+        ts.BaseCalibrator.calibrate(VAL, request, manager, ts.ParameterManager(params), storage)

@@ -101,9 +101,9 @@ def test_failed_calibration_and_bad_settings(example):
     request.calibrationSetId_ = 8  # no such quote table
     request.paramId_ = "YieldCurveCalibrationParameter_DEFAULT"
     request.setCurve("EUR_DSC", 2, 2, 3)
-    result = ts.BaseCalibrator.calibrate(CALC, request, market, ts.ParameterManager(), ts.CalibrationStorage())
-    assert result.getClassName() == "CalibrationResult"
-    assert ts.YieldCurveCalibrationResult.create_from(result) is None
+    with pytest.raises(RuntimeError, match="No object with id 8 and object type IR_QUOTE_TABLE"):
+        ts.BaseCalibrator.calibrate(CALC, request, market, ts.ParameterManager(), ts.CalibrationStorage())
+    assert ts.YieldCurveCalibrationResult.create_from(ts.CalibrationResult()) is None
     for args in ((0, 2, 3), (2, 6, 3), (2, 2, 5), (2, -1, 3)):
         with pytest.raises(RuntimeError, match="setCurve: no"):
             request.setCurve("X", *args)

@@ -266,8 +266,9 @@ TEST_F(CalibrationRoad, GetFailuresAreLoggedAndRaisedWithTheirText) {
     }
     // An empty request is refused by either road.
     TessrinTest::LogCapture log(Zureduzad::ERROR);
-    EXPECT_RAISES(F::BaseCalibrator::get(storage, calDate, marketData, parameters, nullptr, nullptr),
-                  "Exception CalibrationRequest must not be null");
+    EXPECT_EQ(plainExceptionOf([&] { F::BaseCalibrator::get(storage, calDate, marketData, parameters, nullptr, nullptr); })
+                  .rfind("not plain: Exception CalibrationRequest must not be null", 0),
+              0u);
     EXPECT_TRUE(contains(log.text(), "Error retrieving results for calibrator: Exception CalibrationRequest must not be null"));
     EXPECT_RAISES(calibrate(nullptr), "Exception CalibrationRequest must not be null");
 }
