@@ -21,15 +21,22 @@ import test_local_vol_mc_data as lv_mc
 import test_local_vol_pde_data as lv_pde
 import test_models as models
 import test_rate_options as rate_options
+from test_rate_options import market  # noqa: F401 (the rates market fixture)
 import test_rates_specification as rates_spec
 import test_specification as specification
 import test_structured_products as structured
 import test_volatility as volatility
 
 
-def from_document(tmp_path, doc):
+def tmp(request):
+    return request.getfixturevalue("tmp_path")
+
+
+def from_document(request, make_document):
     """A model that Python cannot construct, read from its persisted form."""
-    path = str(tmp_path / "model-doc.json")
+    folder = tmp(request)
+    doc = make_document(folder)
+    path = str(folder / "model-doc.json")
     with open(path, "w") as f:
         json.dump(doc, f)
     return ts.BaseModel.load(path)
@@ -109,11 +116,17 @@ def yield_curve_road(ex, valuation):
     return (request, market), ts.ParameterManager()
 
 
-# (declared class, builder taking tmp_path, class of the object, proxy class that load returns)
+def rates_option_data(request, spec):
+    """The data that the pricing road gathers for a rates option in the rates market."""
+    m = request.getfixturevalue("market")
+    return ts.BasePricer.getPricingData(spec, rate_options.REF, m["pr"], m["mdm"], m["pm"], m["store"])
+
+
+# (declared class, builder taking the test's request, class of the object, proxy class that load returns)
 CASES = [
     (ts.BaseModel, lambda p: ts.BaseModel(), "BaseModel", ts.BaseModel),
-    (ts.BaseModel, lambda p: from_document(p, models.heston_document(p)), "HestonModel", ts.BaseModel),
-    (ts.BaseModel, lambda p: from_document(p, callable_pde.cir_document(p)), "CIRModel", ts.BaseModel),
+    (ts.BaseModel, lambda p: from_document(p, models.heston_document), "HestonModel", ts.BaseModel),
+    (ts.BaseModel, lambda p: from_document(p, callable_pde.cir_document), "CIRModel", ts.BaseModel),
     (ts.BaseSpecification, lambda p: specification.european(), "EuropeanVanillaSpecification", ts.BaseSpecification),
     (ts.BaseSpecification,
      lambda p: ts.AmericanVanillaSpecification("A1", "ISS", "EQUITY", "USD", "SPX", "P", specification.EXPIRY, 95.0),
@@ -134,6 +147,15 @@ CASES = [
      "CallableBondSpecification", ts.BaseSpecification),
     (ts.BaseSpecification, lambda p: interest_rate_swap(), "InterestRateSwapSpecification", ts.BaseSpecification),
     (ts.BaseSpecification, lambda p: rate_options.swaption(), "SwaptionSpecification", ts.BaseSpecification),
+    (ts.BaseSpecification,
+     lambda p: ts.InterestRateBasisSwapSpecification("B", "", "NONE", "EUR", rates_spec.d(2025, 1, 15),
+                                                     rates_spec.float_leg(), rates_spec.float_leg(),
+                                                     rates_spec.fixed_leg(0.0025), "", 0, 0),
+     "InterestRateBasisSwapSpecification", ts.BaseSpecification),
+    (ts.BaseSpecification,
+     lambda p: ts.DepositSpecification("D", "", "none", "eur", rates_spec.d(2023, 6, 29), rates_spec.d(2023, 7, 3),
+                                       rates_spec.d(2023, 8, 3), 1.0, 0.035, "act360"),
+     "DepositSpecification", ts.BaseSpecification),
     (ts.BasePricingData, lambda p: black76.pricing_data(104.0, "C", black76.full_request()), "Black76PricingData",
      ts.Black76PricingData),
     (ts.BasePricingData, lambda p: lv_pde.pde_data(), "LocalVolPdePricingData", ts.LocalVolPdePricingData),
@@ -149,6 +171,10 @@ CASES = [
     (ts.BasePricingData, lambda p: bond_pricers.bond_data(), "BondPricingData", ts.BondPricingData),
     (ts.BasePricingData, lambda p: linker_data(), "InflationLinkedBondPricingData",
      ts.InflationLinkedBondPricingData),
+    (ts.BasePricingData, lambda p: rates_option_data(p, rate_options.cap()), "AnalyticCapPricingData",
+     ts.BasePricingData),
+    (ts.BasePricingData, lambda p: rates_option_data(p, rate_options.swaption()), "ZureduzaDwaptionPricingData",
+     ts.BasePricingData),
     (ts.BaseCalibrationData,
      lambda p: calibration_data("hull_white_calibration.py", hull_white_road, ts.ptime(2024, 1, 15, 0, 0, 0)),
      "HullWhiteCalibrationData", ts.BaseCalibrationData),
@@ -171,8 +197,8 @@ def root_class(text):
 
 
 @pytest.mark.parametrize("declared,build,class_name,proxy", CASES, ids=[c[2] for c in CASES])
-def test_save_load_and_compare(tmp_path, declared, build, class_name, proxy):
-    obj = build(tmp_path)
+def test_save_load_and_compare(request, tmp_path, declared, build, class_name, proxy):
+    obj = build(request)
     path = str(tmp_path / "obj.json")
     declared.save(path, obj)
     with open(path) as f:
