@@ -206,6 +206,9 @@ def test_save_load_and_compare(request, tmp_path, declared, build, class_name, p
     # The root names the class unless the object is exactly the declared class.
     expected = None if class_name == declared.__name__ else "Finance::" + class_name
     assert root_class(saved) == expected
+    if expected:
+        # Written through another declared class, the file is the object's JSON text.
+        assert saved == ts.Clonable.getString(obj)
     back = declared.load(path)
     assert type(back) is proxy
     assert back.getClassName() == obj.getClassName()
