@@ -42,6 +42,23 @@ def from_document(request, make_document):
     return ts.BaseModel.load(path)
 
 
+def hull_white_document(folder):
+    """A Hull-White model with constant coefficients, in the file form of the short-rate models (the CIR
+    model's, with the Hull-White parameter set in place of the CIR one)."""
+    doc = callable_pde.cir_document(folder)
+    doc["value0"]["polymorphic_name"] = "Finance::HullWhiteModel"
+    data = doc["value0"]["ptr_wrapper"]["data"]
+    data["value0"]["value0"]["modelT_"] = "HULL_WHITE"
+    data["value0"]["value0"]["value0"]["objId_"] = "HW"
+    empty = {"polymorphic_id": 0}
+    params = {"cereal_class_version": 0,
+              "HullWhiteParameters": {"cereal_class_version": 0, "dsc_": empty, "r0_": 0.03},
+              "x0_": 0.0, "meanRev_": 0.04, "sigma_": 0.0085, "alpha_": empty, "df_": empty}
+    data["params_"] = {"polymorphic_id": 2147483650, "polymorphic_name": "Finance::HullWhiteParametersConstCoeff",
+                       "ptr_wrapper": {"id": 2147483650, "data": params}}
+    return doc
+
+
 def surface():
     return ts.VolatilitySurface("SX5E-VOL", volatility.REF, ts.EquityForwardCurve(volatility.REF, 100.0),
                                 "Act365Fixed", ts.VolatilityParametrizationFlat(0.2))
@@ -127,6 +144,7 @@ CASES = [
     (ts.BaseModel, lambda p: ts.BaseModel(), "BaseModel", ts.BaseModel),
     (ts.BaseModel, lambda p: from_document(p, models.heston_document), "HestonModel", ts.BaseModel),
     (ts.BaseModel, lambda p: from_document(p, callable_pde.cir_document), "CIRModel", ts.BaseModel),
+    (ts.BaseModel, lambda p: from_document(p, hull_white_document), "HullWhiteModel", ts.BaseModel),
     (ts.BaseSpecification, lambda p: specification.european(), "EuropeanVanillaSpecification", ts.BaseSpecification),
     (ts.BaseSpecification,
      lambda p: ts.AmericanVanillaSpecification("A1", "ISS", "EQUITY", "USD", "SPX", "P", specification.EXPIRY, 95.0),
@@ -221,7 +239,7 @@ def test_save_load_and_compare(request, tmp_path, declared, build, class_name, p
         assert f.read() == saved
 
 
-def test_loaded_fields_match(tmp_path):
+def test_loaded_fields_match(request, tmp_path):
     """A few fields read through the loaded proxies, beyond the text."""
     path = str(tmp_path / "f.json")
     ts.BasePricingData.save(path, lv_mc.mc_data())
@@ -230,6 +248,11 @@ def test_loaded_fields_match(tmp_path):
     assert list(back.qtoCorrs) == [0.0, -0.3]
     assert back.valDate.to_string() == lv_mc.VAL.to_string()
     assert back.fxVols[0] is None and back.fxVols[1].getObjectId() == "FX"
+
+    hull_white = from_document(request, hull_white_document)
+    ts.BaseModel.save(path, hull_white)
+    model = ts.BaseModel.load(path)
+    assert (model.getObjectId(), model.getModelType()) == ("HW", "HULL_WHITE")
 
     spec = bonds.explicit_bond(250.0)
     ts.BaseSpecification.save(path, spec)
