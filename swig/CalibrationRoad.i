@@ -43,6 +43,7 @@ void tessrinRequireCalibrationInputs(const std::shared_ptr<const Zureduzad::Fina
         $result = SWIG_Py_Void();
         done = true;
     }
+    %tessrin_downcast_candidate(Zureduzad::Finance::ForwardCalibrationData)
     %tessrin_downcast_candidate(Zureduzad::Finance::BaseCalibrationData)
 }
 // -- end of calibration-data downcast --
@@ -55,6 +56,7 @@ void tessrinRequireCalibrationInputs(const std::shared_ptr<const Zureduzad::Fina
         $result = SWIG_Py_Void();
         done = true;
     }
+    %tessrin_downcast_candidate(Zureduzad::Finance::ForwardCalibrationResult)
     %tessrin_downcast_candidate(Zureduzad::Finance::HullWhiteCalibrationResult)
     %tessrin_downcast_candidate(Zureduzad::Finance::CalibrationResult)
 }

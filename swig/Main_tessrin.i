@@ -206,6 +206,7 @@ static PyObject* tessrinInstanceMethodNew(PyObject*, PyObject* args) {
 %include "CalibrationRoad.i"
 %include "YieldCurves.i"
 %include "HullWhiteCalibration.i"
+%include "ForwardCalibration.i"
 %include "PricingPricers.i"
 %include "SwapPricing.i"
 %include "BondPricing.i"

@@ -65,6 +65,7 @@ Zureduzad::Finance::SecuritizationLevel tessrinLevel(const std::string& text) {
         $result = SWIG_Py_Void();
         done = true;
     }
+    %tessrin_downcast_candidate(Zureduzad::Finance::ForwardCalibratorParameter)
     %tessrin_downcast_candidate(Zureduzad::Finance::VolatilityCalibratorGridParameter)
     %tessrin_downcast_candidate(Zureduzad::Finance::VolatilityCalibratorBackboneParameter)
     %tessrin_downcast_candidate(Zureduzad::Finance::VolatilityCalibratorSSVIParameter)

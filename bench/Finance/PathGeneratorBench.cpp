@@ -1,7 +1,7 @@
 // Monte Carlo path generation: paths per second of a European call under a
 // constant-volatility lognormal spot (and under Heston) on 1, 2, 4 and 8
 // worker shares, for the shortest grid of a one-year date (15 steps) and for
-// 252 steps a year; one grid step over all paths; the cost of one correlated
+// 252 steps a year; the fixed cost of a pricing; one grid step over all paths; the cost of one correlated
 // draw; and the machine's own ceiling for such loops on the worker pool.
 #include <algorithm>
 #include <cmath>
@@ -107,6 +107,26 @@ BENCHMARK(BM_EuropeanPaths)
     ->ArgNames({"stepsPerYear", "threads"})
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
+
+// The fixed cost of one pricing, without paths to speak of (64): building
+// the generator (grid, generator clones, buffers, the worker pool), the
+// start, the sweep's hand-overs, the reduction and the release. Arguments as
+// above.
+void BM_PricingFixedCost(benchmark::State& state) {
+    const std::vector<Scenario> scenarios = benchScenarios();
+    for (auto _ : state) {
+        PathGenerator pg(scenarios, {0.0, 1.0}, benchParam(64, state.range(1), state.range(0)));
+        std::vector<double> values;
+        Matrix moments;
+        pg.evaluate(values, moments, {std::make_shared<BenchCallFunction>()});
+        benchmark::DoNotOptimize(values[0]);
+    }
+}
+BENCHMARK(BM_PricingFixedCost)
+    ->ArgsProduct({{1, 252}, {1, 8}})
+    ->ArgNames({"stepsPerYear", "threads"})
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
 
 // The same under Heston: two correlated numbers and a variance per step.
 void BM_HestonEuropeanPaths(benchmark::State& state) { runEuropeanPaths(state, hestonBenchScenarios()); }

@@ -413,8 +413,7 @@ MODULE_FUNCTIONS = [
 # Classes whose library side is still being written; the set must shrink as
 # each arrives (a class that exists and is still listed here fails).
 STILL_TO_BE_BUILT = {
-    "ForwardCalibrationData", "ForwardCalibrationRequest", "ForwardCalibrationResult", "ForwardCalibrator",
-    "ForwardCalibratorParameter", "VolatilityCalibrationData", "VolatilityCalibrationRequest",
+    "VolatilityCalibrationData", "VolatilityCalibrationRequest",
     "VolatilityCalibrationResult", "VolatilityCalibrator",
 }
 

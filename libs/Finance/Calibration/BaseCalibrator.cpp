@@ -13,6 +13,7 @@
 // -- include TransitionMatrixCalibrator --
 #include "Finance/Calibration/TransitionMatrixCalibrator.h"
 // -- include ForwardCalibrator --
+#include "Finance/Calibration/ForwardCalibrator.h"
 // -- include VolatilityCalibrator --
 
 namespace Zureduzad {
@@ -50,6 +51,7 @@ BaseCalibrator::CalibratorFactory::CalibratorFactory() {
     // -- add TransitionMatrixCalibrator --
     add("TransitionMatrixCalibrator", std::make_unique<TransitionMatrixCalibrator>());
     // -- add ForwardCalibrator --
+    add("ForwardCalibrator", std::make_unique<ForwardCalibrator>());
     // -- add VolatilityCalibrator --
 }
 
@@ -74,9 +76,23 @@ std::unique_ptr<BaseCalibrator> BaseCalibrator::CalibratorFactory::get(const std
 std::unique_ptr<BaseCalibrator> BaseCalibrator::CalibratorFactory::get(CalibrationType::Enum type,
                                                                        const ParameterManager&) const {
     const char* name = calibratorNameOf(type);
-    if (!name) ZUR_THROW("Unknown calibration type: " << CalibrationType::toString(type));
+    if (!name) {
+        const auto routed = routes_.find(type);
+        if (routed == routes_.end()) ZUR_THROW("Unknown calibration type: " << CalibrationType::toString(type));
+        name = routed->second.c_str();
+    }
     ZUR_LOG(DEBUG) << "Creating calibrator " << name << " for calibration type " << CalibrationType::toString(type);
     return get(std::string(name));
+}
+
+void BaseCalibrator::CalibratorFactory::route(CalibrationType::Enum type, const std::string& name) {
+    const std::string typeText = CalibrationType::toString(type);
+    if (calibratorNameOf(type))
+        ZUR_THROW("Calibration type " << typeText << " has a calibrator of its own and is not routed");
+    if (name.empty())
+        routes_.erase(type);
+    else
+        routes_[type] = name;
 }
 
 std::vector<std::string> BaseCalibrator::CalibratorFactory::getNames() const {

@@ -89,6 +89,11 @@ public:
         // calibrator raise "Unknown calibration type: <type>". The parameter
         // manager is not consulted.
         std::unique_ptr<BaseCalibrator> get(CalibrationType::Enum type, const ParameterManager& param) const;
+        // Sends a calibration type without a calibrator of its own (OTHER) to
+        // the calibrator registered under name, for calibrators that live
+        // outside the library such as test doubles; an empty name removes
+        // the route. A type with its own calibrator raises.
+        void route(CalibrationType::Enum type, const std::string& name);
         // The registered names, in ascending order.
         std::vector<std::string> getNames() const;
 
@@ -99,6 +104,7 @@ public:
     private:
         CalibratorFactory();
         std::map<std::string, std::unique_ptr<BaseCalibrator> > prototypes_;
+        std::map<CalibrationType::Enum, std::string> routes_;
     };
 
 private:

@@ -13,6 +13,12 @@ FxForwardCurve::FxForwardCurve(const boost::posix_time::ptime& refDate, double s
     : ForwardCurve(refDate, nonNegativeSpot(spot, "FxForwardCurve"), std::move(quoteCurrIR), std::move(baseCurrIR),
                    nullptr, std::move(sc), false) {}
 
+FxForwardCurve::FxForwardCurve(const std::string& objId, const boost::posix_time::ptime& refDate, double spot,
+                               std::shared_ptr<const DiscountCurve> quoteCurrIR,
+                               std::shared_ptr<const DiscountCurve> baseCurrIR, std::shared_ptr<const DiscountCurve> sc)
+    : ForwardCurve(objId, refDate, nonNegativeSpot(spot, "FxForwardCurve"), std::move(quoteCurrIR),
+                   std::move(baseCurrIR), nullptr, std::move(sc), false) {}
+
 FxForwardCurve::~FxForwardCurve() = default;
 
 std::string FxForwardCurve::getClassName() const { return "FxForwardCurve"; }

@@ -20,6 +20,10 @@ public:
     FxForwardCurve(const boost::posix_time::ptime& refDate, double spot,
                    std::shared_ptr<const DiscountCurve> quoteCurrIR, std::shared_ptr<const DiscountCurve> baseCurrIR,
                    std::shared_ptr<const DiscountCurve> sc);
+    // The same curve under the id objId.
+    FxForwardCurve(const std::string& objId, const boost::posix_time::ptime& refDate, double spot,
+                   std::shared_ptr<const DiscountCurve> quoteCurrIR, std::shared_ptr<const DiscountCurve> baseCurrIR,
+                   std::shared_ptr<const DiscountCurve> sc);
     ~FxForwardCurve() override;
 
     std::string getClassName() const override;

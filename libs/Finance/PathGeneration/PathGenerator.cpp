@@ -312,12 +312,13 @@ PathGenerator::PathGenerator(const std::vector<Scenario>& scenarios, const std::
     timeIndex_ = -1;
     simDateIndex_ = -1;
     for (std::size_t t = 0; t < nThr; ++t) jobs_.push_back(std::make_shared<stepSingleJob_>(this, &stateA_, t));
-    threadPool_ = std::make_shared<Numerics::ThreadParallelization>(nThr - 1);
+    threadPool_ = Numerics::ThreadParallelization::lease(nThr - 1);
     step0();
 }
 
 PathGenerator::~PathGenerator() {
-    // The workers stop before anything they read is released.
+    // The workers finish before anything they read is released; the pool
+    // goes back to the process for the next generator.
     threadPool_.reset();
     PathGeneratorMatrixStore& store = PathGeneratorMatrixStore::instance();
     store.give(stateA_);
@@ -418,10 +419,17 @@ void PathGenerator::runShares_(Matrix* target, std::size_t from, std::size_t to)
     runJobs_();
 }
 
+void PathGenerator::leaseLivePool_() {
+    // A generator built before a fork() and used in the child finds no
+    // workers there: it takes a pool of this process.
+    if (!threadPool_->workersAlive()) threadPool_ = Numerics::ThreadParallelization::lease(threadRanges_.size() - 2);
+}
+
 void PathGenerator::runJobs_() {
     abort_.store(false, std::memory_order_relaxed);
     const std::size_t nShares = threadRanges_.size() - 1;
     std::exception_ptr error;
+    leaseLivePool_();
     for (std::size_t t = 1; t < nShares; ++t) threadPool_->startJob(jobs_[t], t - 1);
     try {
         jobs_[0]->doJob();
@@ -665,6 +673,7 @@ void PathGenerator::reduceResults_(std::vector<double>& values, Matrix& moments,
     for (std::size_t t = 0; t < nShares; ++t)
         jobs.push_back(std::make_shared<PathGeneratorReductionJob>(results, count * t / nShares,
                                                                    count * (t + 1) / nShares));
+    leaseLivePool_();
     for (std::size_t t = 1; t < nShares; ++t) threadPool_->startJob(jobs[t], t - 1);
     jobs[0]->doJob();
     threadPool_->wait();

@@ -3,7 +3,8 @@
 // the merged state row holds the columns of each distinct process, and every
 // scenario reads the columns of the processes it uses. Paths are split into
 // consecutive shares; share 0 runs on the caller's thread and the others on a
-// pool of worker threads, each with its own reseeded generator clones, so the
+// pool of worker threads (leased for the generator's life and kept alive
+// for the next one), each with its own reseeded generator clones, so the
 // paths depend only on the inputs and the number of shares. A binomial
 // checkpoint schedule keeps a few states for the backward sweep and rebuilds
 // the others by re-simulating with the generators restored.
@@ -149,6 +150,8 @@ private:
     // Hands every share its job (share 0 on the caller's thread), waits and
     // raises the first error of any share.
     void runJobs_();
+    // Replaces a pool whose workers were lost in a fork.
+    void leaseLivePool_();
     void cloneRngsInto_(std::size_t slot);
     void releaseShares_();
 

@@ -44,6 +44,13 @@
 #include "Finance/Calibration/TransitionMatrixCalibrationRequest.h"
 #include "Finance/Calibration/TransitionMatrixCalibrationResult.h"
 // -- end of transition matrix --
+// -- forward calibration --
+#include "Finance/Calibration/ForwardCalibrationData.h"
+#include "Finance/Calibration/ForwardCalibrationDatabaseRequest.h"
+#include "Finance/Calibration/ForwardCalibrationRequest.h"
+#include "Finance/Calibration/ForwardCalibrationResult.h"
+#include "Finance/Calibration/ForwardCalibratorParameter.h"
+// -- end of forward calibration --
 
 // -- registrations --
 // -- calibration road --
@@ -126,6 +133,24 @@ CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::TransitionMatrixCalibrationRe
 CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::TransitionMatrixCalibrationData,
                                "Finance::TransitionMatrixCalibrationData")
 // -- end of transition matrix --
+// -- forward calibration --
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::ForwardCalibrationResult, "Finance::ForwardCalibrationResult")
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::ForwardCalibrationData, "Finance::ForwardCalibrationData")
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::ForwardCalibratorParameter, "Finance::ForwardCalibratorParameter")
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::ForwardCalibrationDatabaseRequest,
+                               "Finance::ForwardCalibrationDatabaseRequest")
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::ForwardCalibrationRequest, "Finance::ForwardCalibrationRequest")
+CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Finance::CalibrationResult,
+                                     Zureduzad::Finance::ForwardCalibrationResult)
+CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Finance::BaseCalibrationData,
+                                     Zureduzad::Finance::ForwardCalibrationData)
+CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Utilities::BaseParameter,
+                                     Zureduzad::Finance::ForwardCalibratorParameter)
+CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Finance::CalibrationRequest,
+                                     Zureduzad::Finance::ForwardCalibrationDatabaseRequest)
+CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Finance::CalibrationRequest,
+                                     Zureduzad::Finance::ForwardCalibrationRequest)
+// -- end of forward calibration --
 
 namespace Zureduzad {
 namespace Finance {

@@ -5,6 +5,14 @@
 // sleeps on the slot's condition variable, so an idle pool uses no processor.
 // An error raised inside a job is caught on the worker and raised again by
 // the next wait() of the controlling thread.
+//
+// Starting threads is dear next to a short pricing, so lease() hands out
+// pools from a process-wide store of idle ones: a leased pool is the
+// caller's alone, and goes back to the store, its workers asleep, when the
+// last pointer to it goes. A child process after fork() has none of its
+// parent's threads: pools built before the fork refuse work there (instead
+// of waiting for ever), lease() builds fresh ones, and destroying an old one
+// leaves its threads alone.
 #pragma once
 
 #include <atomic>
@@ -36,6 +44,16 @@ public:
     ThreadParallelization& operator=(const ThreadParallelization&) = delete;
     // Waits for running jobs, stops and joins every worker.
     ~ThreadParallelization();
+
+    // A pool of n workers for the caller's use alone: an idle one from the
+    // store, or a new one. Releasing the last pointer waits for its jobs
+    // and returns it to the store (or ends it when the store holds enough
+    // idle workers already).
+    static std::shared_ptr<ThreadParallelization> lease(unsigned long n);
+
+    // Whether the workers run in this process: false in the child of a
+    // fork() for a pool built before it.
+    bool workersAlive() const;
 
     unsigned long numberOfThreads() const { return n_; }
 
@@ -73,6 +91,8 @@ private:
     };
 
     void checkIndex(unsigned long i) const;
+    // Raises when the workers were lost in a fork.
+    void checkWorkersAlive_() const;
     // Stores p in the slot and wakes whoever sleeps on it.
     static void publish_(Slot& slot, Job* p);
     // Blocks until the predicate on the slot holds: polling first, then asleep.
@@ -81,6 +101,8 @@ private:
     void stopAll_();
 
     unsigned long n_;
+    // The fork generation of the process that started the workers.
+    unsigned forkGeneration_;
     std::vector<std::unique_ptr<Slot> > slots_;
     std::vector<std::thread> threads_;
 };

@@ -65,7 +65,7 @@ TEST(CalibrationType, NamesBothWays) {
 TEST(CalibrationRequest, ConstructorsAndFlag) {
     const ProbeCalibrationRequest byType;
     EXPECT_EQ(byType.getObjectId(), "CalibRequest_DEFAULT");
-    EXPECT_EQ(byType.calibrationType_, "FWD");
+    EXPECT_EQ(byType.calibrationType_, "OTHER");
     EXPECT_FALSE(byType.getCalibrationData());
 
     ProbeCalibrationRequest byId("REQ7", 3.0);
@@ -76,7 +76,7 @@ TEST(CalibrationRequest, ConstructorsAndFlag) {
     byId.setCalibrationData(true);
     EXPECT_TRUE(byId.getCalibrationData());
 
-    EXPECT_EQ(byId.getCalibrationTime(), "FWD");
+    EXPECT_EQ(byId.getCalibrationTime(), "OTHER");
     byId.calibrationType_ = "VOLSURFACE";
     EXPECT_EQ(byId.getCalibrationTime(), "VOLSURFACE");
     byId.calibrationType_ = "volsurface";
@@ -155,7 +155,7 @@ TEST(BaseCalibrationData, DumpContentAndOrder) {
         "\"CalibrationRequest\":{\"cereal_class_version\":0,\"BaseObject\":{\"cereal_class_version\":0,"
         "\"Clonable\":{},\"objId_\":\"REQ1\",\"UID_\":\"" +
         request +
-        "\"},\"calibrationType_\":\"FWD\",\"calibrationData_\":true},\"target\":1.25}}},"
+        "\"},\"calibrationType_\":\"OTHER\",\"calibrationData_\":true},\"target\":1.25}}},"
         "\"calibrator\":\"HullWhiteCalibrator\"},\"target\":1.25,\"refuse\":false}}}}";
     EXPECT_EQ(text, expected);
 }

@@ -41,10 +41,20 @@ using TessrinTest::ProbeCalibrationResult;
 using TessrinTest::ProbeCalibrator;
 namespace Targets = TessrinTest::ProbeTargets;
 
-// The probe stands in for the calibrator of the forward type, which
-// the library does not provide yet; the data-only runs use its own name.
-const char* const kStandIn = "ForwardCalibrator";
+// The probe calibrates the requests of the type OTHER, which has no
+// calibrator of its own, through a route set for these tests; the data-only
+// runs use a second name.
+const char* const kStandIn = "ProbeCalibrator";
 const char* const kProbe = "TestProbeCalibrator";
+
+// Takes the probe's route away for the lifetime of the object.
+class WithoutProbeRoute {
+public:
+    WithoutProbeRoute() { F::BaseCalibrator::CalibratorFactory::Instance().route(F::CalibrationType::OTHER, ""); }
+    ~WithoutProbeRoute() {
+        F::BaseCalibrator::CalibratorFactory::Instance().route(F::CalibrationType::OTHER, kStandIn);
+    }
+};
 
 class NoSpots : public F::SpotInterface {
 public:
@@ -72,11 +82,15 @@ protected:
         auto& factory = F::BaseCalibrator::CalibratorFactory::Instance();
         factory.add(kStandIn, std::make_unique<ProbeCalibrator>(kStandIn));
         factory.add(kProbe, std::make_unique<ProbeCalibrator>(kProbe));
+        factory.route(F::CalibrationType::OTHER, kStandIn);
+    }
+    static void TearDownTestSuite() {
+        F::BaseCalibrator::CalibratorFactory::Instance().route(F::CalibrationType::OTHER, "");
     }
 
     void SetUp() override {
         ASSERT_EQ(F::BaseCalibrator::CalibratorFactory::Instance().get(kStandIn)->getClassName(), kStandIn)
-            << "the probe no longer stands in for the forward calibrator";
+            << "the probe is not registered";
     }
 
     std::shared_ptr<ProbeCalibrationRequest> request(double target, bool dump = false,
@@ -156,8 +170,28 @@ TEST_F(CalibrationRoad, RegistryByType) {
                                              F::CalibrationType::toString(c.first)))
             << log.text();
     }
-    EXPECT_RAISES(factory.get(F::CalibrationType::OTHER, parameters), "Exception Unknown calibration type: OTHER");
+    EXPECT_EQ(factory.get(F::CalibrationType::OTHER, parameters)->getClassName(), kStandIn);
+    {
+        const WithoutProbeRoute unrouted;
+        EXPECT_RAISES(factory.get(F::CalibrationType::OTHER, parameters), "Exception Unknown calibration type: OTHER");
+    }
     EXPECT_RAISES(factory.get(static_cast<F::CalibrationType::Enum>(9), parameters), "Exception Error in Fancy Enum");
+}
+
+TEST_F(CalibrationRoad, OnlyTypesWithoutCalibratorAreRouted) {
+    auto& factory = F::BaseCalibrator::CalibratorFactory::Instance();
+    for (const auto type : {F::CalibrationType::TRANSITION_MATRIX, F::CalibrationType::YIELDCURVES,
+                            F::CalibrationType::HULLWHITE, F::CalibrationType::FWD, F::CalibrationType::VOLSURFACE}) {
+        EXPECT_RAISES(factory.route(type, kProbe), "Exception Calibration type " + F::CalibrationType::toString(type) +
+                                                       " has a calibrator of its own and is not routed");
+    }
+    EXPECT_EQ(factory.get(F::CalibrationType::FWD, parameters)->getClassName(), "ForwardCalibrator");
+    // A route to a name nobody registered fails at use, like any unknown name.
+    factory.route(F::CalibrationType::OTHER, "NobodyCalibrator");
+    EXPECT_RAISES(factory.get(F::CalibrationType::OTHER, parameters),
+                  "Exception No calibrator for calibrator type NobodyCalibrator defined.");
+    factory.route(F::CalibrationType::OTHER, kStandIn);
+    EXPECT_EQ(factory.get(F::CalibrationType::OTHER, parameters)->getClassName(), kStandIn);
 }
 
 TEST_F(CalibrationRoad, FullRoadMakesTwoCalibratorsAndReleasesThem) {
@@ -173,12 +207,12 @@ TEST_F(CalibrationRoad, FullRoadMakesTwoCalibratorsAndReleasesThem) {
     // Without the flag a successful calibration writes nothing.
     EXPECT_TRUE(folder.dir().files().empty());
     const std::string text = log.text();
-    const std::vector<std::string> records{"Start calibrating REQ1 of type FWD",
+    const std::vector<std::string> records{"Start calibrating REQ1 of type OTHER",
                                            "Retrieving calibration data.",
-                                           "Creating calibrator ForwardCalibrator for calibration type "
-                                           "FWD",
-                                           "Start calibration with calibrator ForwardCalibrator",
-                                           "Finished calibration with calibrator ForwardCalibrator",
+                                           "Creating calibrator ProbeCalibrator for calibration type "
+                                           "OTHER",
+                                           "Start calibration with calibrator ProbeCalibrator",
+                                           "Finished calibration with calibrator ProbeCalibrator",
                                            "Finished calibrating REQ1"};
     std::size_t at = 0;
     for (const std::string& record : records) {
@@ -208,12 +242,11 @@ TEST_F(CalibrationRoad, GetFailuresAreLoggedAndRaisedWithoutText) {
     };
     const std::vector<Case> cases{
         {"BOGUS", 1.0, "Error retrieving results for calibrator: Exception Error in Fancy Enum: "},
-        {"OTHER", 1.0, "Error retrieving results for calibrator: Exception Unknown calibration type: OTHER: "},
         {"HULLWHITE_X", 1.0, "Error retrieving results for calibrator: Exception Error in Fancy Enum: "},
-        {"FWD", Targets::gatherFails,
-         "Error retrieving results for calibrator ForwardCalibrator: probe gathering failed"},
-        {"FWD", Targets::gatherNothing,
-         "Error retrieving results for calibrator ForwardCalibrator: Exception No results returned.: "},
+        {"OTHER", Targets::gatherFails,
+         "Error retrieving results for calibrator ProbeCalibrator: probe gathering failed"},
+        {"OTHER", Targets::gatherNothing,
+         "Error retrieving results for calibrator ProbeCalibrator: Exception No results returned.: "},
     };
     for (const Case& c : cases) {
         auto r = request(c.target);
@@ -303,7 +336,7 @@ TEST_F(CalibrationRoad, DumpOnRequestReadBackAndReplay) {
     const auto r = request(4.0, true, "REQ_DUMP");
     const auto first = std::dynamic_pointer_cast<ProbeCalibrationResult>(calibrate(r));
     ASSERT_TRUE(first);
-    const std::string name = "ForwardCalibrator_20200131T000000_REQ_DUMP.json";
+    const std::string name = "ProbeCalibrator_20200131T000000_REQ_DUMP.json";
     ASSERT_EQ(folder.dir().files(), std::vector<std::string>{name});
     // The dump alone is enough: the data names its calibrator.
     const auto back = F::BaseCalibrationData::readJSON(name);

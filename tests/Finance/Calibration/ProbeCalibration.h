@@ -1,7 +1,8 @@
 // A calibration that exists only in the tests: request, data, result and a
 // calibrator (registered for persistence as "Test::ProbeCalibration..." in
-// BaseCalibrationDataTest.cpp). The result's value is twice the request's
-// target; special targets make the steps fail.
+// BaseCalibrationDataTest.cpp). Its requests carry the calibration type OTHER,
+// which the road tests route to the probe. The result's value is twice the
+// request's target; special targets make the steps fail.
 #pragma once
 
 #include <atomic>
@@ -32,9 +33,9 @@ const double logicFails = -2.0;                                         // logic
 class ProbeCalibrationRequest : public Zureduzad::Finance::CalibrationRequest {
 public:
     ProbeCalibrationRequest()
-        : CalibrationRequest(Zureduzad::Finance::CalibrationType::FWD) {}
+        : CalibrationRequest(Zureduzad::Finance::CalibrationType::OTHER) {}
     ProbeCalibrationRequest(const std::string& id, double t)
-        : CalibrationRequest(id, Zureduzad::Finance::CalibrationType::FWD), target(t) {}
+        : CalibrationRequest(id, Zureduzad::Finance::CalibrationType::OTHER), target(t) {}
     std::string getClassName() const override { return "ProbeCalibrationRequest"; }
 
     double target = 0.0;

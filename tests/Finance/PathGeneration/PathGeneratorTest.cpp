@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -24,6 +25,7 @@
 #include "Finance/PathGeneration/PricingFunction.h"
 #include "Numerics/LinearAlgebra/Matrix.h"
 #include "support/ErrorText.h"
+#include "support/ForkedChild.h"
 #include "support/LogCapture.h"
 #include "support/LognormalTestProcess.h"
 
@@ -427,6 +429,73 @@ TEST(PathGenerator, ReproducibleForSeedAndThreads) {
     }
     EXPECT_NE(price(1, 7), price(2, 7));
     EXPECT_NE(price(2, 7), price(2, 8));
+}
+
+// Worker pools outlive their generators and go to the next one: pricings
+// in a row, after a pricing that failed on a worker, and from two caller
+// threads at once all give the prices of fresh pools, bit for bit.
+TEST(PathGenerator, ReusedAndConcurrentPoolsGiveTheSamePrices) {
+    const auto price = [](std::uint64_t threads, std::uint64_t seed) {
+        PathGenerator pg({scenarioOf({lognormal(0)}, generatorOf(1, seed))}, {0.0, 0.5, 1.0},
+                         paramOf(12000, threads, 24));
+        std::vector<double> v;
+        Matrix m;
+        pg.evaluate(v, m, {std::make_shared<CallFunction>(100.0, 0.03, 1.0)});
+        return v[0];
+    };
+    std::vector<std::uint64_t> counts;
+    for (std::uint64_t threads : {1u, 2u, 4u})
+        if (threads <= std::thread::hardware_concurrency()) counts.push_back(threads);
+    std::map<std::uint64_t, double> first;
+    for (std::uint64_t threads : counts) first[threads] = price(threads, 5);
+    for (int run = 0; run < 3; ++run)
+        for (std::uint64_t threads : counts) EXPECT_EQ(price(threads, 5), first[threads]) << threads;
+
+    for (std::uint64_t threads : counts) {
+        PathGenerator failing({scenarioOf({lognormal(0)}, std::make_shared<FailingGenerator>(11000))}, {0.0, 1.0},
+                              paramOf(12000, threads, 24));
+        std::vector<double> v;
+        Matrix m;
+        EXPECT_EQ(TessrinTest::errorOf([&] {
+                      failing.evaluate(v, m, {std::make_shared<CallFunction>(100.0, 0.03, 1.0)});
+                  }),
+                  "draw failed for path 11000");
+    }
+    for (std::uint64_t threads : counts) EXPECT_EQ(price(threads, 5), first[threads]) << threads << " after an error";
+
+    std::vector<std::vector<double> > seen(2);
+    const auto caller = [&](std::size_t c) {
+        for (int run = 0; run < 4; ++run)
+            for (std::uint64_t threads : counts) seen[c].push_back(price(threads, 5));
+    };
+    std::thread one(caller, 0), two(caller, 1);
+    one.join();
+    two.join();
+    for (const auto& values : seen) {
+        ASSERT_EQ(values.size(), 4 * counts.size());
+        for (std::size_t k = 0; k < values.size(); ++k) EXPECT_EQ(values[k], first[counts[k % counts.size()]]) << k;
+    }
+}
+
+// A generator built before fork() prices in the child, where its workers do
+// not exist, on workers of the child: the price of a twin generator priced
+// in the parent, bit for bit.
+TEST(PathGenerator, PricesInAForkedChild) {
+    const std::uint64_t threads = std::min(3u, std::max(1u, std::thread::hardware_concurrency()));
+    const auto build = [threads] {
+        return std::make_unique<PathGenerator>(std::vector<Scenario>{scenarioOf({lognormal(0)}, generatorOf(1, 9))},
+                                               std::vector<double>{0.0, 1.0}, paramOf(9000, threads, 12));
+    };
+    const auto price = [](PathGenerator& pg) {
+        std::vector<double> v;
+        Matrix m;
+        pg.evaluate(v, m, {std::make_shared<CallFunction>(100.0, 0.03, 1.0)});
+        return v[0];
+    };
+    auto inParent = build(), twin = build();
+    const double expected = price(*inParent);
+    EXPECT_EQ(TessrinTest::exitCodeOfChild([&] { return price(*twin) == expected ? 0 : 1; }), 0);
+    EXPECT_EQ(price(*twin), expected);
 }
 
 // Independent check: a call under the exactly stepped lognormal process

@@ -1,5 +1,6 @@
 #include <atomic>
 #include <chrono>
+#include <ctime>
 #include <random>
 #include <stdexcept>
 #include <thread>
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "support/ErrorText.h"
+#include "support/ForkedChild.h"
 #include "Numerics/ThreadParallelization/ThreadParallelization.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
@@ -231,6 +233,129 @@ TEST(ThreadParallelization, StressNoJobIsLostAndEveryFailureIsReported) {
         }
         EXPECT_EQ(reported, failingRounds) << n << " threads";
     }
+}
+
+// One round of counting jobs on every worker of the pool; true when each
+// job ran exactly once.
+bool runsARound(ThreadParallelization& pool) {
+    const unsigned long n = pool.numberOfThreads();
+    std::vector<long> out(n, 0);
+    std::atomic<int> destroyed(0);
+    for (unsigned long i = 0; i < n; ++i) {
+        std::shared_ptr<ThreadParallelization::Job> job = std::make_shared<CountingJob>(out, i, long(i + 1), destroyed);
+        pool.startJob(job, i);
+    }
+    pool.wait();
+    for (unsigned long i = 0; i < n; ++i)
+        if (out[i] != long(i + 1)) return false;
+    return destroyed.load() == int(n);
+}
+
+// A released pool goes back to the process and is handed out again, its
+// workers still running; pools leased at the same time are distinct. (Five
+// workers: a size no other test of this file leases.)
+TEST(ThreadParallelization, LeasedPoolsAreReusedAndExclusive) {
+    std::shared_ptr<ThreadParallelization> a = ThreadParallelization::lease(5);
+    std::shared_ptr<ThreadParallelization> b = ThreadParallelization::lease(5);
+    ASSERT_NE(a.get(), b.get());
+    EXPECT_EQ(a->numberOfThreads(), 5u);
+    EXPECT_TRUE(a->workersAlive());
+    EXPECT_TRUE(runsARound(*a));
+    EXPECT_TRUE(runsARound(*b));
+    ThreadParallelization* first = a.get();
+    a.reset();
+    std::shared_ptr<ThreadParallelization> c = ThreadParallelization::lease(5);
+    EXPECT_EQ(c.get(), first);
+    EXPECT_TRUE(runsARound(*c));
+    EXPECT_EQ(ThreadParallelization::lease(2)->numberOfThreads(), 2u);
+    EXPECT_EQ(ThreadParallelization::lease(0)->numberOfThreads(), 0u);
+}
+
+// A pool released with a job still running and an error not yet collected
+// comes back clean: the job has finished and the old error is not raised
+// on the next holder.
+TEST(ThreadParallelization, AReleasedPoolComesBackClean) {
+    std::shared_ptr<ThreadParallelization> pool = ThreadParallelization::lease(6);
+    ThreadParallelization* raw = pool.get();
+    std::vector<long> out(1, 0);
+    std::atomic<int> destroyed(0);
+    std::shared_ptr<ThreadParallelization::Job> bad = std::make_shared<ThrowingJob>("left behind");
+    std::shared_ptr<ThreadParallelization::Job> slow =
+        std::make_shared<CountingJob>(out, 0, 7, destroyed, std::chrono::milliseconds(30));
+    pool->startJob(bad, 0);
+    pool->startJob(slow, 1);
+    slow.reset();
+    pool.reset();
+    EXPECT_EQ(out[0], 7);
+    EXPECT_EQ(destroyed.load(), 1);
+    pool = ThreadParallelization::lease(6);
+    ASSERT_EQ(pool.get(), raw);
+    EXPECT_NO_THROW(pool->wait());
+    EXPECT_TRUE(runsARound(*pool));
+}
+
+// Idle workers of a released pool sleep: over a pause they use next to no
+// processor time (four spinning workers would use about four times the pause).
+TEST(ThreadParallelization, IdleWorkersDoNotSpin) {
+    const auto processSeconds = [] {
+        timespec t{};
+        ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+    };
+    std::shared_ptr<ThreadParallelization> pool = ThreadParallelization::lease(4);
+    ASSERT_TRUE(runsARound(*pool));
+    pool.reset();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // past the polling time
+    const double before = processSeconds();
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    EXPECT_LT(processSeconds() - before, 0.1);
+}
+
+// After fork() the child has none of the parent's workers: a pool from
+// before the fork refuses work instead of hanging, and destroying it does
+// not hang; leased pools in the child are new and work. The parent's pools
+// go on working.
+TEST(ThreadParallelization, AForkedChildBuildsItsOwnWorkers) {
+    std::shared_ptr<ThreadParallelization> held = ThreadParallelization::lease(3);
+    ThreadParallelization::lease(3).reset();  // an idle pool in the store as well
+    const int code = TessrinTest::exitCodeOfChild(
+        [&]() -> int {
+            if (held->workersAlive()) return 1;
+            std::shared_ptr<ThreadParallelization::Job> job = std::make_shared<ThrowingJob>("never");
+            if (!TessrinTest::raisesWith(TessrinTest::quietErrorOf([&] { held->startJob(job, 0); }),
+                                         "Exception Error the worker threads of this pool do not exist in this "
+                                         "process (fork)"))
+                return 2;
+            if (!TessrinTest::raisesWith(TessrinTest::quietErrorOf([&] { held->wait(); }),
+                                         "Exception Error the worker threads of this pool do not exist in this "
+                                         "process (fork)"))
+                return 3;
+            std::shared_ptr<ThreadParallelization> fresh = ThreadParallelization::lease(3);
+            if (fresh.get() == held.get() || !fresh->workersAlive()) return 4;
+            if (!runsARound(*fresh)) return 5;
+            held.reset();
+            fresh.reset();
+            std::shared_ptr<ThreadParallelization> again = ThreadParallelization::lease(3);
+            if (!runsARound(*again)) return 6;
+            return 0;
+        },
+        false);
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(held->workersAlive());
+    EXPECT_TRUE(runsARound(*held));
+}
+
+// A process that ends normally (static destructors and all) while its store
+// holds idle workers and while it holds a leased pool ends at once.
+TEST(ThreadParallelization, ProcessExitWithLiveWorkers) {
+    const int code = TessrinTest::exitCodeOfChild(
+        [] {
+            ThreadParallelization::lease(4).reset();
+            static std::shared_ptr<ThreadParallelization> kept = ThreadParallelization::lease(2);
+            return runsARound(*kept) ? 0 : 1;
+        },
+        true);
+    EXPECT_EQ(code, 0);
 }
 
 }  // namespace ThreadParallelizationTestUnit

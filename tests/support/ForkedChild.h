@@ -1,0 +1,39 @@
+// Runs a piece of a test in a child process made by fork(), for behaviour
+// that only a child shows (no worker threads of the parent, process exit).
+#pragma once
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace TessrinTest {
+
+// Runs body in a child process, which ends with body's value (through
+// std::exit, static destructors and all, when runExitHandlers is set, else
+// through _exit) and is killed by an alarm after 20 seconds, so that a hang
+// fails the test instead of stopping it. Returns the child's exit code, 98
+// when body raised, or 100 plus the signal that ended the child.
+inline int exitCodeOfChild(const std::function<int()>& body, bool runExitHandlers = false) {
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::alarm(20);
+        int code = 99;
+        try {
+            code = body();
+        } catch (...) {
+            code = 98;
+        }
+        if (runExitHandlers) std::exit(code);
+        ::_exit(code);
+    }
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return -1;
+    if (WIFEXITED(status)) return WEXITSTATUS(status);
+    return WIFSIGNALED(status) ? 100 + WTERMSIG(status) : -2;
+}
+
+}  // namespace TessrinTest
