@@ -17,6 +17,7 @@ import test_black76 as black76
 import test_bond_pricers as bond_pricers
 import test_bonds as bonds
 import test_callable_bond_pde as callable_pde
+import test_forward_calibration as forward_calibration
 import test_local_vol_mc_data as lv_mc
 import test_local_vol_pde_data as lv_pde
 import test_models as models
@@ -193,6 +194,8 @@ CASES = [
      ts.BasePricingData),
     (ts.BasePricingData, lambda p: rates_option_data(p, rate_options.swaption()), "ZureduzaDwaptionPricingData",
      ts.BasePricingData),
+    (ts.BaseCalibrationData, lambda p: forward_calibration.forward_data(tmp(p)), "ForwardCalibrationData",
+     ts.ForwardCalibrationData),
     (ts.BaseCalibrationData,
      lambda p: calibration_data("hull_white_calibration.py", hull_white_road, ts.ptime(2024, 1, 15, 0, 0, 0)),
      "HullWhiteCalibrationData", ts.BaseCalibrationData),
