@@ -11,7 +11,8 @@ build_dir="${TESSRIN_BUILD_DIR:-$here/build}"
 packages=(g++ cmake ninja-build pkg-config
           libboost-dev libboost-date-time-dev libboost-filesystem-dev libboost-math-dev
           libcereal-dev libeigen3-dev swig python3-dev python3-pytest
-          libgtest-dev libbenchmark-dev)
+          libgtest-dev libbenchmark-dev
+          python3-matplotlib)  # the plot of examples/ssvi_calibration.py
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

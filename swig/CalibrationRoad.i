@@ -7,6 +7,8 @@
 #include "Finance/Calibration/CalibrationRequest.h"
 #include "Finance/Calibration/CalibrationResult.h"
 #include "Finance/Calibration/HullWhiteCalibrationResult.h"
+#include "Finance/Calibration/VolatilityCalibrationData.h"
+#include "Finance/Calibration/VolatilityCalibrationResult.h"
 #include "Finance/Pricing/CalibrationStorage.h"
 #include "Finance/Pricing/MarketDataManager.h"
 #include "Finance/Pricing/ParameterManager.h"
@@ -44,6 +46,7 @@ void tessrinRequireCalibrationInputs(const std::shared_ptr<const Zureduzad::Fina
         done = true;
     }
     %tessrin_downcast_candidate(Zureduzad::Finance::ForwardCalibrationData)
+    %tessrin_downcast_candidate(Zureduzad::Finance::VolatilityCalibrationData)
     %tessrin_downcast_candidate(Zureduzad::Finance::BaseCalibrationData)
 }
 // -- end of calibration-data downcast --
@@ -57,6 +60,7 @@ void tessrinRequireCalibrationInputs(const std::shared_ptr<const Zureduzad::Fina
         done = true;
     }
     %tessrin_downcast_candidate(Zureduzad::Finance::ForwardCalibrationResult)
+    %tessrin_downcast_candidate(Zureduzad::Finance::VolatilityCalibrationResult)
     %tessrin_downcast_candidate(Zureduzad::Finance::HullWhiteCalibrationResult)
     %tessrin_downcast_candidate(Zureduzad::Finance::CalibrationResult)
 }

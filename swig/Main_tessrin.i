@@ -207,6 +207,7 @@ static PyObject* tessrinInstanceMethodNew(PyObject*, PyObject* args) {
 %include "YieldCurves.i"
 %include "HullWhiteCalibration.i"
 %include "ForwardCalibration.i"
+%include "VolatilityCalibration.i"
 %include "PricingPricers.i"
 %include "SwapPricing.i"
 %include "BondPricing.i"

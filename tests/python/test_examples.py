@@ -48,3 +48,47 @@ def test_worst_of_autocallable_runs(capsys):
     for kind in ("gamma", "volga"):
         labels = {line.split()[1] for line in out.splitlines() if line.startswith(kind)}
         assert labels == {"DAX/DAX", "SPX/DAX", "SPX/SPX", "SX5E/DAX", "SX5E/SPX", "SX5E/SX5E"}, kind
+
+
+def run_ssvi_example(png, capsys):
+    try:
+        runpy.run_path(os.path.join(EXAMPLES, "ssvi_calibration.py"))["main"](png)
+    finally:
+        ts.Logger.setLogLevel("ERROR")
+    return capsys.readouterr().out
+
+
+def test_ssvi_example_fits_and_plots(tmp_path, capsys):
+    png = str(tmp_path / "smiles.png")
+    out = run_ssvi_example(png, capsys)
+    assert "converged            : True" in out
+    assert "quotes used          : 65 of 65" in out
+    assert "saved and loaded     : SX5E_VOL, surface SX5E_VOL" in out
+    # The quotes lie 1 % around the prices of the surface they come from, so
+    # the fitted at-the-money volatilities stay within a few tenths of a point.
+    atm = [line for line in out.splitlines() if line.startswith("ATMF vol")]
+    assert len(atm) == 5
+    for line in atm:
+        fitted, quoted = float(line.split(":")[1].split()[0]), float(line.split("from")[1].strip(" )"))
+        assert abs(fitted - quoted) < 2e-3, line
+    try:
+        import matplotlib  # noqa: F401
+    except ImportError:
+        assert "plot skipped" in out
+        assert not os.path.exists(png)
+    else:
+        assert "smiles plotted to    : " + png in out
+        with open(png, "rb") as f:
+            assert f.read(8) == b"\x89PNG\r\n\x1a\n"
+    # Only the picture is left behind: no temporary file, no result file.
+    assert os.listdir(str(tmp_path)) == (["smiles.png"] if os.path.exists(png) else [])
+
+
+def test_ssvi_example_runs_without_matplotlib(tmp_path, capsys, monkeypatch):
+    import sys
+    monkeypatch.setitem(sys.modules, "matplotlib", None)  # import matplotlib raises ImportError
+    png = str(tmp_path / "smiles.png")
+    out = run_ssvi_example(png, capsys)
+    assert "converged            : True" in out
+    assert "plot skipped" in out
+    assert not os.path.exists(png)

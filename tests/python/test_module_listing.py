@@ -410,25 +410,15 @@ MODULE_FUNCTIONS = [
 ]
 
 
-# Classes whose library side is still being written; the set must shrink as
-# each arrives (a class that exists and is still listed here fails).
-STILL_TO_BE_BUILT = {
-    "VolatilityCalibrationData", "VolatilityCalibrationRequest",
-    "VolatilityCalibrationResult", "VolatilityCalibrator",
-}
-
-
 def test_every_proxy_class_is_a_class_of_the_module():
-    missing = {name for name in PROXY_CLASSES if not isinstance(getattr(ts, name, None), type)}
-    assert missing == STILL_TO_BE_BUILT
-    unregistered = [name for name in PROXY_CLASSES
-                    if name not in missing and not hasattr(_tessrin_swig, name + "_swigregister")]
+    missing = [name for name in PROXY_CLASSES if not isinstance(getattr(ts, name, None), type)]
+    assert missing == []
+    unregistered = [name for name in PROXY_CLASSES if not hasattr(_tessrin_swig, name + "_swigregister")]
     assert unregistered == []
 
 
 def test_every_listed_member_is_reachable_from_its_class():
-    missing = {cls: [m for m in names if not hasattr(getattr(ts, cls), m)]
-               for cls, names in MEMBERS.items() if cls not in STILL_TO_BE_BUILT}
+    missing = {cls: [m for m in names if not hasattr(getattr(ts, cls), m)] for cls, names in MEMBERS.items()}
     assert {cls: names for cls, names in missing.items() if names} == {}
 
 

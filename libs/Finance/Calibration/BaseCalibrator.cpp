@@ -15,6 +15,7 @@
 // -- include ForwardCalibrator --
 #include "Finance/Calibration/ForwardCalibrator.h"
 // -- include VolatilityCalibrator --
+#include "Finance/Calibration/VolatilityCalibrator.h"
 
 namespace Zureduzad {
 namespace Finance {
@@ -53,6 +54,7 @@ BaseCalibrator::CalibratorFactory::CalibratorFactory() {
     // -- add ForwardCalibrator --
     add("ForwardCalibrator", std::make_unique<ForwardCalibrator>());
     // -- add VolatilityCalibrator --
+    add("VolatilityCalibrator", std::make_unique<VolatilityCalibrator>());
 }
 
 BaseCalibrator::CalibratorFactory::~CalibratorFactory() = default;

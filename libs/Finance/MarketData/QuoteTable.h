@@ -45,6 +45,8 @@ public:
     // archive does not parse.
     Currency getCurrency() const;
     SecuritizationLevel getSecLevel() const;
+    // The stored text of the quote category ("SETTLE" or "LIVE").
+    const std::string& getQuoteCategoryText() const { return quoteCategory_; }
 
     template <class Archive>
     void serialize(Archive& ar, const std::uint32_t /*version*/) {

@@ -51,6 +51,11 @@
 #include "Finance/Calibration/ForwardCalibrationResult.h"
 #include "Finance/Calibration/ForwardCalibratorParameter.h"
 // -- end of forward calibration --
+// -- volatility calibration --
+#include "Finance/Calibration/VolatilityCalibrationData.h"
+#include "Finance/Calibration/VolatilityCalibrationRequest.h"
+#include "Finance/Calibration/VolatilityCalibrationResult.h"
+// -- end of volatility calibration --
 
 // -- registrations --
 // -- calibration road --
@@ -151,6 +156,18 @@ CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Finance::CalibrationRequest,
 CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Finance::CalibrationRequest,
                                      Zureduzad::Finance::ForwardCalibrationRequest)
 // -- end of forward calibration --
+// -- volatility calibration --
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::VolatilityCalibrationResult, "Finance::VolatilityCalibrationResult")
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::VolatilityCalibrationData, "Finance::VolatilityCalibrationData")
+CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::VolatilityCalibrationRequest,
+                               "Finance::VolatilityCalibrationRequest")
+CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Finance::CalibrationResult,
+                                     Zureduzad::Finance::VolatilityCalibrationResult)
+CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Finance::BaseCalibrationData,
+                                     Zureduzad::Finance::VolatilityCalibrationData)
+CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Finance::CalibrationRequest,
+                                     Zureduzad::Finance::VolatilityCalibrationRequest)
+// -- end of volatility calibration --
 
 namespace Zureduzad {
 namespace Finance {

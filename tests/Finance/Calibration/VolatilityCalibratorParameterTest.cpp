@@ -25,6 +25,7 @@
 #include "support/ArchiveRoundTrip.h"
 #include "support/CompactJson.h"
 #include "support/ErrorText.h"
+#include "support/JsonNodes.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
 namespace {
@@ -168,19 +169,9 @@ std::shared_ptr<VolatilityCalibratorSSVIParameter> changedSSVI() {
     return p;
 }
 
-// The parsed document, for comparisons that ignore the layout.
-rapidjson::Document parse(const std::string& text) {
-    rapidjson::Document d;
-    d.Parse(text.c_str());
-    EXPECT_FALSE(d.HasParseError()) << text;
-    return d;
-}
-
-std::vector<std::string> keysOf(const rapidjson::Value& node) {
-    std::vector<std::string> keys;
-    for (auto it = node.MemberBegin(); it != node.MemberEnd(); ++it) keys.emplace_back(it->name.GetString());
-    return keys;
-}
+// The parsed document, for comparisons that ignore the layout, and the keys of a node.
+rapidjson::Document parse(const std::string& text) { return TessrinTest::parseJson(text); }
+std::vector<std::string> keysOf(const rapidjson::Value& node) { return TessrinTest::jsonKeysOf(node); }
 
 }  // namespace
 
@@ -283,9 +274,21 @@ TEST(VolatilityCalibratorParameters, PreprocessingFromTable) {
     EXPECT_TRUE(PreprocessingParameter("F", textTable(with(kPrepRow, "dilate_settle_quotes", "1"))).dilateSettleQuotes);
     EXPECT_TRUE(PreprocessingParameter("F", textTable(with(kPrepRow, "dilate_settle_quotes", "+001")))
                     .dilateSettleQuotes);
-    EXPECT_EQ(PreprocessingParameter("F", textTable(with(kPrepRow, "min_number_of_quotes_per_expiry", "-1")))
+    // Counts refuse a negative text instead of wrapping it to 2^64 - 1; a
+    // signed zero is still zero.
+    for (const char* key : {"min_number_of_quotes_per_expiry", "target_number_of_put_quotes_per_expiry",
+                            "target_number_of_call_quotes_per_expiry"}) {
+        SCOPED_TRACE(key);
+        EXPECT_RAISES(PreprocessingParameter("F", textTable(with(kPrepRow, key, "-1"))),
+                      std::string("Exception Column with name ") + key +
+                          " holds the negative value -1 where a count is expected");
+        EXPECT_RAISES(PreprocessingParameter("F", textTable(with(kPrepRow, key, "-18446744073709551615"))),
+                      std::string("Exception Column with name ") + key +
+                          " holds the negative value -18446744073709551615 where a count is expected");
+    }
+    EXPECT_EQ(PreprocessingParameter("F", textTable(with(kPrepRow, "min_number_of_quotes_per_expiry", "-0")))
                   .minNumberOfQuotesPerExpiry,
-              std::numeric_limits<std::size_t>::max());
+              0u);
     const PreprocessingParameter odd("F", textTable(with(with(kPrepRow, "min_expiry", "NaN"), "max_expiry", "-inf")));
     EXPECT_TRUE(std::isnan(odd.minExpiry));
     EXPECT_EQ(odd.maxExpiry, -std::numeric_limits<double>::infinity());
