@@ -27,6 +27,7 @@ import test_rates_specification as rates_spec
 import test_specification as specification
 import test_structured_products as structured
 import test_volatility as volatility
+import test_volatility_calibration as vol_calibration
 
 
 def tmp(request):
@@ -58,6 +59,16 @@ def hull_white_document(folder):
     data["params_"] = {"polymorphic_id": 2147483650, "polymorphic_name": "Finance::HullWhiteParametersConstCoeff",
                        "ptr_wrapper": {"id": 2147483650, "data": params}}
     return doc
+
+
+def volatility_calibration_data(folder):
+    fwd, dsc = vol_calibration.market()
+    data = ts.VolatilityCalibrationData()
+    data.calDate, data.calibrator = vol_calibration.VAL, "VolatilityCalibrator"
+    data.calibrationRequest = ts.VolatilityCalibrationRequest("REQ")
+    data.quoteTable = ts.QuoteTable.load(vol_calibration.quote_file(folder / "quotes.json", fwd, dsc))
+    data.fwdCurve, data.dsc, data.param = fwd, dsc, vol_calibration.keep_all()
+    return data
 
 
 def surface():
@@ -196,6 +207,8 @@ CASES = [
      ts.BasePricingData),
     (ts.BaseCalibrationData, lambda p: forward_calibration.forward_data(tmp(p)), "ForwardCalibrationData",
      ts.ForwardCalibrationData),
+    (ts.BaseCalibrationData, lambda p: volatility_calibration_data(tmp(p)), "VolatilityCalibrationData",
+     ts.VolatilityCalibrationData),
     (ts.BaseCalibrationData,
      lambda p: calibration_data("hull_white_calibration.py", hull_white_road, ts.ptime(2024, 1, 15, 0, 0, 0)),
      "HullWhiteCalibrationData", ts.BaseCalibrationData),
