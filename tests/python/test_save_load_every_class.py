@@ -12,7 +12,6 @@ import pytest
 
 import tessrin_swig as ts
 
-import test_asian_risk_control as arc
 import test_black76 as black76
 import test_bond_pricers as bond_pricers
 import test_bonds as bonds
