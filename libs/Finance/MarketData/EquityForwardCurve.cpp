@@ -12,7 +12,7 @@ EquityForwardCurve::EquityForwardCurve(const std::string& objId, const boost::po
                                        std::shared_ptr<const DiscountCurve> bc,
                                        std::shared_ptr<const DividendTable> div,
                                        std::shared_ptr<const DiscountCurve> sc, bool skipFutureDividendCheck)
-    : ForwardCurve(objId, refDate, nonNegativeSpot(spot, "EquityForwardCurve"), std::move(ir), std::move(bc),
+    : ForwardCurve(objId, refDate, checkedSpot(spot, "an EquityForwardCurve"), std::move(ir), std::move(bc),
                    std::move(div), std::move(sc), skipFutureDividendCheck) {}
 
 EquityForwardCurve::EquityForwardCurve(const boost::posix_time::ptime& refDate, double spot,

@@ -92,7 +92,7 @@ ForwardCurve::ForwardCurve(const std::string& objId, const ptime& refDate, doubl
       hr_(std::move(sc)),
       div_(std::move(div)) {
     ZUR_REQUIRE(!refDate.is_special(), "Reference date " << refDate << " of a forward curve is not a date-time");
-    ZUR_REQUIRE(std::isfinite(spot), "Spot " << spot << " of a forward curve is not a finite number");
+    checkedSpot(spot, "a forward curve");
     init(skipFutureDividendCheck);
 }
 
@@ -130,8 +130,9 @@ std::string ForwardCurve::uidOf(const std::shared_ptr<const MarketDataObject>& p
     return part ? part->getUID() : std::string();
 }
 
-double ForwardCurve::nonNegativeSpot(double spot, const char* className) {
-    ZUR_REQUIRE(!(spot < 0.0), "Spot " << spot << " of an " << className << " must not be negative");
+double ForwardCurve::checkedSpot(double spot, const char* owner) {
+    ZUR_REQUIRE(std::isfinite(spot), "Spot " << spot << " of a forward curve is not a finite number");
+    ZUR_REQUIRE(spot >= 0.0, "Spot " << spot << " of " << owner << " must not be negative");
     return spot;
 }
 

@@ -93,14 +93,20 @@ public:
     void serialize(Archive& ar, const std::uint32_t /*version*/) {
         ar(cereal::make_nvp("BaseDatedCurve", cereal::base_class<BaseDatedCurve>(this)), CEREAL_NVP(refSpot_),
            CEREAL_NVP(ir_), CEREAL_NVP(bc_), CEREAL_NVP(div_), CEREAL_NVP(hr_));
-        if (Archive::is_loading::value) skipFutureDividendCheck_ = true;
+        if (Archive::is_loading::value) {
+            checkedSpot(refSpot_, "a forward curve");
+            skipFutureDividendCheck_ = true;
+        }
     }
 
 protected:
     // UID_ of a part, "" for an absent one.
     static std::string uidOf(const std::shared_ptr<const MarketDataObject>& part);
-    // The spot of an equity or FX curve, refused when it is negative.
-    static double nonNegativeSpot(double spot, const char* className);
+    // The spot, refused unless it is a finite number of at least 0 (a
+    // negative spot makes every forward negative, and options on it price
+    // 0); owner names the curve in the error, e.g. "an EquityForwardCurve".
+    // Also checked on reading.
+    static double checkedSpot(double spot, const char* owner);
     // Spot at the calculation date.
     double spotAt(const boost::posix_time::ptime& calcDate) const;
     // Pay-date weight of dividend i: the forward discount factors of ir_ and

@@ -10,13 +10,13 @@ FxForwardCurve::FxForwardCurve() = default;
 FxForwardCurve::FxForwardCurve(const boost::posix_time::ptime& refDate, double spot,
                                std::shared_ptr<const DiscountCurve> quoteCurrIR,
                                std::shared_ptr<const DiscountCurve> baseCurrIR, std::shared_ptr<const DiscountCurve> sc)
-    : ForwardCurve(refDate, nonNegativeSpot(spot, "FxForwardCurve"), std::move(quoteCurrIR), std::move(baseCurrIR),
+    : ForwardCurve(refDate, checkedSpot(spot, "an FxForwardCurve"), std::move(quoteCurrIR), std::move(baseCurrIR),
                    nullptr, std::move(sc), false) {}
 
 FxForwardCurve::FxForwardCurve(const std::string& objId, const boost::posix_time::ptime& refDate, double spot,
                                std::shared_ptr<const DiscountCurve> quoteCurrIR,
                                std::shared_ptr<const DiscountCurve> baseCurrIR, std::shared_ptr<const DiscountCurve> sc)
-    : ForwardCurve(objId, refDate, nonNegativeSpot(spot, "FxForwardCurve"), std::move(quoteCurrIR),
+    : ForwardCurve(objId, refDate, checkedSpot(spot, "an FxForwardCurve"), std::move(quoteCurrIR),
                    std::move(baseCurrIR), nullptr, std::move(sc), false) {}
 
 FxForwardCurve::~FxForwardCurve() = default;

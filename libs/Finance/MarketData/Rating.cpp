@@ -15,7 +15,14 @@ double gridStep() { return 1.0 / static_cast<double>(Rating::ratings_.size() - 1
 Rating::Rating() = default;
 
 Rating::Rating(const std::string& id, const boost::posix_time::ptime& refDate, const std::string& rating)
-    : MarketDataObject(id, refDate), rating_(getRating(rating)) {}
+    : MarketDataObject(id, refDate), rating_(getRating(rating)) {
+    checkRatingValue(rating_);
+}
+
+void Rating::checkRatingValue(double rating) {
+    ZUR_REQUIRE(rating >= 0.0 && rating <= 1.0,
+                "Rating value " << rating << " lies outside the rating scale [0, 1]");
+}
 
 Rating::~Rating() = default;
 

@@ -16,7 +16,7 @@ public:
     // The 18 grades, best first; the last, "D", is default.
     static const std::vector<std::string> ratings_;
 
-    // Archive target: rating_ is read.
+    // Archive target: rating_ is read and checked as the constructor's is.
     Rating();
     // Raises "Unknown rating <text>" for a grade not on the scale.
     Rating(const std::string& id, const boost::posix_time::ptime& refDate, const std::string& rating);
@@ -35,9 +35,14 @@ public:
     std::vector<double> getWeights() const;
     double getRatingValue() const { return rating_; }
 
+    // A rating lies on the scale's range [0, 1]: anything else (a value from
+    // an edited file) would weight the transition rows by extrapolation.
+    static void checkRatingValue(double rating);
+
     template <class Archive>
     void serialize(Archive& ar, const std::uint32_t /*version*/) {
         ar(cereal::base_class<MarketDataObject>(this), CEREAL_NVP(rating_));
+        if (Archive::is_loading::value) checkRatingValue(rating_);
     }
 
 protected:

@@ -14,6 +14,19 @@ CIRModel::CIRModel(const std::string& objId, const boost::posix_time::ptime& ref
                    const std::shared_ptr<CIRParameters>& params)
     : ShortRateModel1D(objId, referenceDate, ModelType::CIR), params_(params) {
     ZUR_REQUIRE(params_, "CIRModel: parameters must not be nullptr");
+    checkParameters(*params_, objId_);
+}
+
+void CIRModel::checkParameters(const CIRParameters& p, const std::string& id) {
+    const struct {
+        const char* name;
+        double value;
+    } positive[] = {{"kappa", p.kappa_}, {"theta", p.theta_}, {"sigma", p.sigma_}};
+    for (const auto& q : positive)
+        ZUR_REQUIRE(std::isfinite(q.value) && q.value > 0.0,
+                    "CIRModel " << id << ": " << q.name << " " << q.value << " must be a positive finite number");
+    ZUR_REQUIRE(std::isfinite(p.r0_) && p.r0_ >= 0.0,
+                "CIRModel " << id << ": r0 " << p.r0_ << " must be a finite number of at least 0");
 }
 
 CIRModel::~CIRModel() = default;
@@ -25,6 +38,7 @@ const CIRParameters& CIRModel::params() const {
 
 std::shared_ptr<PathGeneration::DiscretizedProcess> CIRModel::getDiscretizedProcess() const {
     const CIRParameters& p = params();
+    checkParameters(p, objId_);
     return std::make_shared<PathGeneration::DiscretizedCIRProcess>(p.r0_, p.theta_, p.kappa_, p.sigma_);
 }
 
@@ -71,6 +85,7 @@ void CIRModel::getPdeCoefficients(const std::shared_ptr<const DiscountCurve>&,
                                   const Numerics::Grid::Grid1D& stateGrid,
                                   const Numerics::Grid::Grid1D& timeGrid) const {
     const CIRParameters& p = params();
+    checkParameters(p, objId_);
     const std::size_t nt = timeGrid.size(), nx = stateGrid.size();
     reaction.resize(nt, nx, false);
     convection.resize(nt, nx, false);

@@ -56,9 +56,17 @@ public:
 
     const std::shared_ptr<CIRParameters>& getParameters() const { return params_; }
 
+    // The model needs kappa, theta and sigma finite and positive (the closed
+    // forms divide by kappa and sigma^2; a level theta <= 0 has no square-root
+    // diffusion) and r0 finite and not negative. Checked on construction, on
+    // reading, and before the record (which holders share and may change) is
+    // simulated or solved on a grid.
+    static void checkParameters(const CIRParameters& p, const std::string& id);
+
     template <class Archive>
     void serialize(Archive& ar, const std::uint32_t /*version*/) {
         ar(cereal::base_class<ShortRateModel1D>(this), CEREAL_NVP(params_));
+        if (Archive::is_loading::value && params_) checkParameters(*params_, objId_);
     }
 
 private:

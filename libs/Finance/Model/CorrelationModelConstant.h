@@ -12,8 +12,15 @@ namespace Finance {
 
 class CorrelationModelConstant : public CorrelationModel {
 public:
-    // Copies the matrix; it is checked when a generator is made.
+    // Copies the matrix after checkCorrelationMatrix; whether it can be
+    // factored is checked when a generator is made.
     explicit CorrelationModelConstant(const Numerics::LinearAlgebra::Matrix& correlation);
+
+    // Raises unless the matrix is square and every entry is a finite number
+    // in [-1, 1]: a stored correlation of -inf or 5 would otherwise reach the
+    // factorisation or the paths. For every holder of correlations read from
+    // a file or given by a caller.
+    static void checkCorrelationMatrix(const Numerics::LinearAlgebra::Matrix& correlation);
 
     // A constant-correlation Gaussian generator without antithetic draws.
     std::shared_ptr<PathGeneration::ProcessRandomNumberGenerator> createProcessRandomNumberGenerator(

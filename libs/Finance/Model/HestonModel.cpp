@@ -1,5 +1,7 @@
 #include "Finance/Model/HestonModel.h"
 
+#include <cmath>
+
 #include "Finance/PathGeneration/DiscretizedHestonProcess.h"
 #include "Finance/Utils/HestonZureduzad.h"
 #include "Utilities/Exception.h"
@@ -11,7 +13,35 @@ HestonModel::HestonModel() = default;
 
 HestonModel::HestonModel(const std::string& objId, const boost::posix_time::ptime& referenceDate,
                          const HestonParameters& params)
-    : BaseModel(objId, referenceDate, ModelType::HESTON), params_(std::make_shared<HestonParameters>(params)) {}
+    : BaseModel(objId, referenceDate, ModelType::HESTON), params_(std::make_shared<HestonParameters>(params)) {
+    checkParameters(*params_, objId_);
+}
+
+void HestonModel::checkParameters(const HestonParameters& p, const std::string& id) {
+    const struct {
+        const char* name;
+        double value;
+        double lowest;
+        bool lowestIncluded;
+        double highest;
+        const char* why;
+    } terms[] = {
+        {"initialSpot", p.initialSpot, 0.0, false, HUGE_VAL, "the spot's logarithm is simulated"},
+        {"shortVariance", p.shortVariance, 0.0, true, kMaxVariance, "a variance is at least 0 and at most 100"},
+        {"longVariance", p.longVariance, 0.0, true, kMaxVariance, "a variance is at least 0 and at most 100"},
+        {"speedOfMeanReversion", p.speedOfMeanReversion, 0.0, false, kMaxRate,
+         "the variance reverts at a positive speed of at most 1000"},
+        {"volOfVar", p.volOfVar, 0.0, false, kMaxRate, "the variance has a positive volatility of at most 1000"},
+        {"correlation", p.correlation, -1.0, true, 1.0, "a correlation lies in [-1, 1]"},
+    };
+    for (const auto& t : terms) {
+        ZUR_REQUIRE(std::isfinite(t.value), "HestonModel " << id << ": " << t.name << " " << t.value
+                                                           << " is not a finite number");
+        const bool above = t.lowestIncluded ? t.value >= t.lowest : t.value > t.lowest;
+        ZUR_REQUIRE(above && t.value <= t.highest, "HestonModel " << id << ": " << t.name << " " << t.value
+                                                                  << " cannot be simulated: " << t.why);
+    }
+}
 
 HestonModel::~HestonModel() = default;
 
@@ -21,6 +51,7 @@ const HestonParameters& HestonModel::params() const {
 }
 
 std::shared_ptr<PathGeneration::DiscretizedProcess> HestonModel::getDiscretizedProcess() const {
+    if (params_) checkParameters(*params_, objId_);
     return std::make_shared<PathGeneration::DiscretizedHestonProcess>(params_, 0, "");
 }
 

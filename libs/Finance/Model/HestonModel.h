@@ -49,9 +49,26 @@ public:
     // The record itself, for readers; empty only for a model read without one.
     const std::shared_ptr<HestonParameters>& getHestonParameters() const { return params_; }
 
+    // Largest variance (start and long run) that the simulation can follow: a
+    // volatility of 1,000%. Beyond it the log-spot drift -v/2 drives every
+    // path to 0 within a year (e^-50 and below) and products of the
+    // parameters overflow long before 1e300.
+    static constexpr double kMaxVariance = 100.0;
+    // Largest speed of mean reversion and volatility of variance: a
+    // half-life of variance shocks below an hour, a variance that moves by
+    // more than 1,000 times itself in a year.
+    static constexpr double kMaxRate = 1000.0;
+    // The numbers a simulation needs: all finite; initial spot > 0 (its log is
+    // taken); both variances in [0, kMaxVariance]; kappa and sigma in
+    // (0, kMaxRate]; rho in [-1, 1]. Checked on construction, on reading and
+    // when a process is made (setParameters, a calibration's trial step,
+    // takes any numbers).
+    static void checkParameters(const HestonParameters& p, const std::string& id);
+
     template <class Archive>
     void serialize(Archive& ar, const std::uint32_t /*version*/) {
         ar(cereal::base_class<BaseModel>(this), CEREAL_NVP(params_));
+        if (Archive::is_loading::value && params_) checkParameters(*params_, objId_);
     }
 
 private:

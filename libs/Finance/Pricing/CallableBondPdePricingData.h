@@ -54,8 +54,13 @@ public:
 
 protected:
     // Bond, curve, model, recovery and parameter, then the rating and the
-    // transition model or the survival curve, as the parameter chooses.
+    // transition model or the survival curve, as the parameter chooses; then
+    // the parameter's bump sizes and the recovery rates.
     void validateImpl() const override;
+    // The recovery is a share of the notional: in [0, 1] at the valuation
+    // date, the expiry and every call and payment date from the valuation
+    // date on (a recovery of -0.5 priced the bond at 90.44).
+    void checkRecovery() const;
 };
 
 }  // namespace Finance

@@ -7,9 +7,20 @@
 namespace Zureduzad {
 namespace Finance {
 
-PricingParameter::PricingParameter() : BaseParameter("PricingParameter_DEFAULT") {}
+PricingParameter::PricingParameter() : BaseParameter("PricingParameter_DEFAULT") { PricingParameter::validate(); }
 
-PricingParameter::PricingParameter(const std::string& objId) : BaseParameter(objId) {}
+PricingParameter::PricingParameter(const std::string& objId) : BaseParameter(objId) { PricingParameter::validate(); }
+
+void PricingParameter::validate() const {
+    ZUR_ASSERT(std::isfinite(spotShift) && spotShift > 0.0 && spotShift < 1.0,
+               "PricingParameter " << objId_ << ": spotShift " << spotShift
+                                   << " must be a finite number above 0 and below 1");
+    ZUR_ASSERT(std::isfinite(volShift) && volShift > 0.0,
+               "PricingParameter " << objId_ << ": volShift " << volShift << " must be a positive finite number");
+    ZUR_ASSERT(numDaysTimeShift >= 1 && numDaysTimeShift <= kMaxDaysTimeShift,
+               "PricingParameter " << objId_ << ": numDaysTimeShift " << numDaysTimeShift << " must be from 1 to "
+                                   << kMaxDaysTimeShift << " days");
+}
 
 void PricingParameter::applyScenarioFactor(double factor) { checkScenarioFactor(factor); }
 

@@ -23,6 +23,19 @@ public:
     // is refused.
     virtual void applyScenarioFactor(double factor);
 
+    // Raises unless the bump sizes can make the sensitivities: spotShift
+    // finite in (0, 1) (the spot bumped down stays positive), volShift finite
+    // and positive, numDaysTimeShift from 1 to kMaxDaysTimeShift. A bump of
+    // 0 divides by 0 in every finite difference. Made on construction and
+    // on reading; the fields are public, so holders that take them from a
+    // caller call it before pricing.
+    void validate() const override;
+
+    // 100 years: a theta shift longer than that lies beyond any instrument
+    // and, added to a valuation date, beyond what the date arithmetic holds
+    // (a shift of 10^9 days overflowed it).
+    static constexpr std::size_t kMaxDaysTimeShift = 36500;
+
     // Relative spot bump: the bumped spots are spot * (1 +- spotShift).
     double spotShift = 0.005;
     // Absolute volatility bump of vega, volga and vanna.
@@ -48,6 +61,7 @@ protected:
     void serializeFields(Archive& ar) {
         ar(CEREAL_NVP(spotShift), CEREAL_NVP(volShift), CEREAL_NVP(numDaysTimeShift), CEREAL_NVP(rateShift),
            CEREAL_NVP(spotMinSpline), CEREAL_NVP(spotMaxSpline), CEREAL_NVP(nSplinePoints));
+        if (Archive::is_loading::value) PricingParameter::validate();
     }
 };
 

@@ -1,6 +1,7 @@
 #include "Finance/Specification/AsianVanillaSpecification.h"
 
 #include <cctype>
+#include <cmath>
 
 #include <boost/date_time/posix_time/posix_time.hpp>
 
@@ -43,9 +44,16 @@ AsianVanillaSpecification::AsianVanillaSpecification(
       asianDates_(asianDates),
       strike_(strike),
       shareRatio_(shareRatio) {
+    checkTerms();
+}
+
+void AsianVanillaSpecification::checkTerms() const {
     if (optionType_ != OptionType::toString(OptionType::Call) && optionType_ != OptionType::toString(OptionType::Put))
         ZUR_THROW("Error: currently only option type Call or Put is allowed, but is " << optionType_);
     for (const auto& d : asianDates_) ZUR_ASSERT(!(d > expiry_), "Asian Dates after the expiry are not allowed!");
+    ZUR_REQUIRE(std::isfinite(strike_), "Asian option " << objId_ << ": strike " << strike_ << " is not a finite number");
+    ZUR_REQUIRE(std::isfinite(shareRatio_),
+                "Asian option " << objId_ << ": share ratio " << shareRatio_ << " is not a finite number");
 }
 
 std::shared_ptr<RainbowSpecification> AsianVanillaSpecification::convertIntoRainbowSpecification(

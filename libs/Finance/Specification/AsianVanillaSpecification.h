@@ -52,9 +52,15 @@ public:
         ar(cereal::make_nvp("BaseSpecification", cereal::base_class<BaseSpecification>(this)),
            CEREAL_NVP(optionType_), CEREAL_NVP(asianType_), CEREAL_NVP(asianDates_), CEREAL_NVP(strike_),
            CEREAL_NVP(shareRatio_));
+        if (Archive::is_loading::value) checkTerms();
     }
 
 protected:
+    // The constructor's checks, made again on reading: a call or a put, no
+    // averaging date after the expiry, and a finite strike and share ratio
+    // (a NaN strike would price NaN).
+    void checkTerms() const;
+
     std::string optionType_;
     std::string asianType_;
     std::vector<boost::posix_time::ptime> asianDates_;

@@ -1,6 +1,7 @@
 #include "Finance/Specification/BondSpecification.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "Finance/Utils/ScheduleGenerator.h"
 #include "Utilities/Exception.h"
@@ -30,7 +31,13 @@ BondSpecification::BondSpecification(const std::string& id, const std::string& i
       issueDate_(issueDate),
       notional_(notional),
       floatingRateUnderlying_(floatingRateUnderlying) {
-    if (positiveNotional && !(notional_ > 0.0)) ZUR_THROW("BondSpecification(): Notional must be positive!");
+    checkNotional(positiveNotional);
+}
+
+void BondSpecification::checkNotional(bool positive) const {
+    if (positive && !(notional_ > 0.0)) ZUR_THROW("BondSpecification(): Notional must be positive!");
+    if (!std::isfinite(notional_))
+        ZUR_THROW("BondSpecification " << objId_ << ": Notional must be a finite number, not " << notional_ << "!");
 }
 
 std::vector<ptime> BondSpecification::scheduleDates(const ScheduleSpecification& schedule) {

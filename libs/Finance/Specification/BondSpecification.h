@@ -81,9 +81,16 @@ public:
            CEREAL_NVP(notional_), CEREAL_NVP(dc_), CEREAL_NVP(fixedCouponSchedule_),
            CEREAL_NVP(floatingRateUnderlying_), CEREAL_NVP(floatingCouponPeriods_), CEREAL_NVP(floatingRateSpreads_),
            CEREAL_NVP(couponSchedule_));
+        if (Archive::is_loading::value) checkNotional(false);
     }
 
 protected:
+    // Raises unless the notional is finite and, when asked, positive. Every
+    // constructor checks it; reading checks that it is finite, as the
+    // coupon-list constructor takes a notional of any sign. (The coupons
+    // check their own terms, when added and when read.)
+    void checkNotional(bool positive) const;
+
     // The dates of the schedule; raises what the generator raises.
     static std::vector<boost::posix_time::ptime> scheduleDates(const ScheduleSpecification& schedule);
 

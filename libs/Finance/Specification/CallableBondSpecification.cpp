@@ -1,5 +1,7 @@
 #include "Finance/Specification/CallableBondSpecification.h"
 
+#include <cmath>
+
 #include "Utilities/Exception.h"
 
 namespace Zureduzad {
@@ -31,12 +33,8 @@ CallableBondSpecification::CallableBondSpecification(
       callDates_(callDates),
       callPrices_(callPrices) {
     productType_ = "CALLABLE_BOND";
-    if (callPrices_.empty()) {
-        callPrices_.assign(callDates_.size(), kParCallPrice);
-    } else if (callPrices_.size() < callDates_.size()) {
-        ZUR_THROW("CallableBondSpecification(): " << callPrices_.size() << " call prices for " << callDates_.size()
-                                                  << " call dates, one price per call date needed!");
-    }
+    if (callPrices_.empty()) callPrices_.assign(callDates_.size(), kParCallPrice);
+    checkCallSchedule();
 }
 
 void CallableBondSpecification::checkCallSchedule() const {
@@ -44,6 +42,12 @@ void CallableBondSpecification::checkCallSchedule() const {
         ZUR_THROW("CallableBondSpecification " << getObjectId() << ": " << callPrices_.size() << " call prices for "
                                                << callDates_.size()
                                                << " call dates, one price per call date needed!");
+    // A call price caps the bond's value per unit of notional: one that is
+    // not a positive finite amount would price the bond at or below zero.
+    for (std::size_t i = 0; i < callPrices_.size(); ++i)
+        if (!(std::isfinite(callPrices_[i]) && callPrices_[i] > 0.0))
+            ZUR_THROW("CallableBondSpecification " << getObjectId() << ": call price " << callPrices_[i] << " (entry "
+                                                   << i << ") must be a positive finite amount per unit of notional");
 }
 
 CallableBondSpecification::CallableBondSpecification(const std::string& id, const std::string& issuer,

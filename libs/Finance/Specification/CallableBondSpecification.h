@@ -69,7 +69,8 @@ public:
 
 private:
     // Raises unless every call date has its call price (extra prices are
-    // kept and never used).
+    // kept and never used) and every call price is a positive finite amount;
+    // made by every constructor and on reading.
     void checkCallSchedule() const;
 
     std::vector<boost::posix_time::ptime> callDates_;

@@ -1,6 +1,7 @@
 #include "Finance/Specification/CouponDescription.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "Finance/MarketData/DiscountCurve.h"
 #include "Utilities/Exception.h"
@@ -63,6 +64,28 @@ double CouponDescription::getCashflowSpread() const {
 
 double CouponDescription::boundedRate(double rate) const {
     return std::min(floatingRateCap_, std::max(floatingRateFloor_, rate));
+}
+
+namespace {
+
+// A term that is not a number turns every amount of the coupon into NaN, an
+// infinite one into an infinite price.
+void requireFinite(double value, const char* term) {
+    if (std::isnan(value)) ZUR_THROW("Coupon " << term << " must be a number, not NaN.");
+    if (std::isinf(value)) ZUR_THROW("Coupon " << term << " must be finite, not " << value << ".");
+}
+
+}  // namespace
+
+void CouponDescription::checkTerms() const {
+    requireFinite(anualizedFixedCoupon_, "rate");
+    requireFinite(floatingSpread_, "spread");
+    if (std::isnan(floatingRateCap_)) ZUR_THROW("Coupon cap must be a number, not NaN.");
+    if (std::isnan(floatingRateFloor_)) ZUR_THROW("Coupon floor must be a number, not NaN.");
+    if (floatingRateCap_ == -HUGE_VAL) ZUR_THROW("Coupon cap must not be -inf.");
+    if (floatingRateFloor_ == HUGE_VAL) ZUR_THROW("Coupon floor must not be inf.");
+    requireFinite(amortizationFactor_, "amortization factor");
+    requireFinite(accrualPeriodLength_, "accrual length");
 }
 
 double CouponDescription::getAccruedRate(double lastFixing) const {

@@ -81,6 +81,12 @@ public:
     // The rate within the coupon's cap and floor.
     double boundedRate(double rate) const;
 
+    // Raises unless the rate, spread, amortization factor and accrual length
+    // are finite, and cap and floor are numbers that bound (a cap of -inf or
+    // a floor of +inf would make the rate infinite). The schedule checks each
+    // coupon it takes; reading checks each coupon read.
+    void checkTerms() const;
+
     template <class Archive>
     void save(Archive& ar, const std::uint32_t /*version*/) const {
         ar(CEREAL_NVP(accrualStart_), CEREAL_NVP(accrualEnd_), CEREAL_NVP(paymentDate_), CEREAL_NVP(fixingDate_),
@@ -98,6 +104,7 @@ public:
         ar(CEREAL_NVP(floatingSpread_), CEREAL_NVP(floatingRateCap_), CEREAL_NVP(floatingRateFloor_),
            CEREAL_NVP(anualizedFixedCoupon_), CEREAL_NVP(accrualPeriodLength_), CEREAL_NVP(floatingFixingUdl_),
            CEREAL_NVP(amortizationFactor_));
+        checkTerms();
     }
 
 private:

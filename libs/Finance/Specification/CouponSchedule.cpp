@@ -13,14 +13,9 @@ namespace Finance {
 using boost::posix_time::ptime;
 using boost::posix_time::to_iso_string;
 
-namespace {
-
-// A NaN term would turn every amount of the coupon into NaN.
-void requireNumber(double value, const char* term) {
-    if (std::isnan(value)) ZUR_THROW("Coupon " << term << " must be a number, not NaN.");
+CouponSchedule::CouponSchedule(std::vector<CouponDescription> coupons) : coupons_(std::move(coupons)) {
+    for (const auto& c : coupons_) c.checkTerms();
 }
-
-}  // namespace
 
 void CouponSchedule::sort_() const { ZUR_THROW("Not yet implemented."); }
 
@@ -35,13 +30,12 @@ void CouponSchedule::checkNewCoupon(const ptime& accrualStart, const ptime& accr
 void CouponSchedule::add(const ptime& accrualStart, const ptime& accrualEnd, const ptime& paymentDate,
                          DayCounter::Type dc, double anualizedFixedCoupon, double amortizationFactor) {
     checkNewCoupon(accrualStart, accrualEnd, paymentDate);
-    requireNumber(anualizedFixedCoupon, "rate");
-    requireNumber(amortizationFactor, "amortization factor");
     // Coupons are kept in order of payment; one paid before the last is refused
     // before it is appended.
     if (!coupons_.empty() && paymentDate < coupons_.back().paymentDate_) sort_();
     CouponDescription coupon(accrualStart, accrualEnd, paymentDate, dc, anualizedFixedCoupon);
     coupon.amortizationFactor_ = amortizationFactor;
+    coupon.checkTerms();
     coupons_.push_back(coupon);
     ZUR_LOG(DEBUG) << "Added fixed coupon, accrual-start: " << to_iso_string(accrualStart)
                    << ", accrual-end: " << to_iso_string(accrualEnd) << ", paymentdate: " << to_iso_string(paymentDate)
@@ -57,15 +51,12 @@ void CouponSchedule::add(const ptime& accrualStart, const ptime& accrualEnd, con
     if (floatingPeriodStart < fixingDate)
         ZUR_THROW("Fixing date (" << to_iso_string(fixingDate) << ") must be before floating start date ("
                                   << to_iso_string(floatingPeriodStart) << ")");
-    requireNumber(floatingSpread, "spread");
-    requireNumber(floatingRateCap, "cap");
-    requireNumber(floatingRateFloor, "floor");
-    requireNumber(amortizationFactor, "amortization factor");
     if (!coupons_.empty() && paymentDate < coupons_.back().paymentDate_) sort_();
     CouponDescription coupon(accrualStart, accrualEnd, paymentDate, dc, 0.0, fixingDate, floatingPeriodStart,
                              floatingPeriodEnd, floatingSpread, floatingRateCap, floatingRateFloor,
                              floatingFixingUdl);
     coupon.amortizationFactor_ = amortizationFactor;
+    coupon.checkTerms();
     coupons_.push_back(coupon);
 }
 

@@ -20,8 +20,9 @@ namespace Finance {
 class CouponSchedule {
 public:
     CouponSchedule() = default;
-    // Takes the coupons as given, unchecked and in their order.
-    explicit CouponSchedule(std::vector<CouponDescription> coupons) : coupons_(std::move(coupons)) {}
+    // Takes the coupons in their order; only their terms are checked
+    // (CouponDescription::checkTerms), not their dates.
+    explicit CouponSchedule(std::vector<CouponDescription> coupons);
 
     // Appends a fixed coupon. The accrual period must have positive length,
     // the payment lie on or after the accrual end and not before the payment

@@ -22,12 +22,29 @@ RiskControlStrategy::RiskControlStrategy(double targetVol, double volFactor, con
       maxWeight_(maxWeight),
       updateThreshold_(updateThreshold),
       excessReturn_(excessReturn) {
+    checkTerms();
+}
+
+void RiskControlStrategy::checkTerms() const {
     ZUR_ASSERT(!nVolDays_.empty(), "RiskControlStrategy: at least one volatility window is needed");
     for (const auto n : nVolDays_)
         ZUR_ASSERT(n > 0, "RiskControlStrategy: a volatility window must hold at least one return");
     for (const double v : {targetVol_, volFactor_, maxWeight_, updateThreshold_})
         ZUR_ASSERT(!std::isnan(v), "RiskControlStrategy: the target volatility, factor, cap and threshold must be "
                                    "numbers");
+    const struct {
+        const char* name;
+        double value;
+        bool signed_;
+    } terms[] = {{"target volatility", targetVol_, false},
+                 {"volatility factor", volFactor_, false},
+                 {"weight cap", maxWeight_, false},
+                 {"update threshold", updateThreshold_, true}};
+    for (const auto& t : terms) {
+        ZUR_ASSERT(std::isfinite(t.value), "RiskControlStrategy: the " << t.name << " " << t.value << " is not finite");
+        ZUR_ASSERT(t.signed_ || t.value >= 0.0, "RiskControlStrategy: the " << t.name << " " << t.value
+                                                                            << " is negative");
+    }
 }
 
 void RiskControlStrategy::get(double& index, double previousIndex, double spot, double previousSpot, double weight,

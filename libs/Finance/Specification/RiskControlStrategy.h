@@ -25,7 +25,8 @@ public:
     // Archive constructor: no windows, every number 0.
     RiskControlStrategy() = default;
     // Each window is a number of most recent returns; at least one window,
-    // none of length 0; no NaN among the numbers.
+    // none of length 0; the numbers finite, the target volatility, the
+    // factor and the cap not negative (checkTerms).
     RiskControlStrategy(double targetVol, double volFactor, const std::vector<std::uint64_t>& nVolDays,
                         double maxWeight, double updateThreshold, bool excessReturn);
 
@@ -57,9 +58,14 @@ public:
         ar(cereal::make_nvp("Clonable", cereal::base_class<Utilities::Clonable>(this)), CEREAL_NVP(targetVol_),
            CEREAL_NVP(volFactor_), CEREAL_NVP(nVolDays_), CEREAL_NVP(lambda_), CEREAL_NVP(maxWeight_),
            CEREAL_NVP(updateThreshold_), CEREAL_NVP(excessReturn_));
+        if (Archive::is_loading::value) checkTerms();
     }
 
 private:
+    // The constructor's checks, made again on reading: a target volatility
+    // of -inf made every weight -inf, a NaN one every price NaN.
+    void checkTerms() const;
+
     double targetVol_ = 0.0;
     double volFactor_ = 0.0;
     std::vector<std::uint64_t> nVolDays_;

@@ -16,6 +16,7 @@
 #include "Finance/MarketData/FxForwardCurveDescription.h"
 #include "support/ArchiveRoundTrip.h"
 #include "Finance/MarketData/CurveTestSupport.h"
+#include "support/EditedJson.h"
 #include "support/ErrorText.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
@@ -139,6 +140,33 @@ TEST(ForwardCurvePersistence, FullCurvesRoundTripInBothArchives) {
     // An FX curve writes an empty dividend table.
     const std::string text = TessrinTest::jsonText(fx);
     EXPECT_NE(text.find("\"div_\": {\n                        \"polymorphic_id\": 0\n"), std::string::npos) << text;
+}
+
+// A saved curve whose spot was edited to a negative number priced 0.0: it is
+// refused when read, as its constructor refuses it; the saved text still reads.
+TEST(ForwardCurvePersistence, ReadingRefusesANegativeSpot) {
+    const FwdPtr eq = std::make_shared<EquityForwardCurve>(kRef, 100.0, nullptr, nullptr, nullptr, nullptr, true);
+    const FwdPtr fx = std::make_shared<FxForwardCurve>(kRef, 1.1, nullptr, nullptr, nullptr);
+    for (const FwdPtr& fwd : {eq, fx}) {
+        const std::string text = TessrinTest::jsonText(fwd);
+        EXPECT_EQ(TessrinTest::fromJsonText<std::shared_ptr<ForwardCurve>>(text)->getRefSpot(), fwd->getRefSpot());
+        const struct {
+            const char* stored;
+            const char* printed;
+        } cases[] = {{"-100.0", "-100"}, {"-1e-300", "-1e-300"}};
+        for (const auto& c : cases)
+            EXPECT_RAISES(TessrinTest::fromJsonText<std::shared_ptr<ForwardCurve>>(
+                              TessrinTest::withNumber(text, "refSpot_", c.stored)),
+                          std::string("Exception Spot ") + c.printed + " of a forward curve must not be negative");
+        EXPECT_EQ(TessrinTest::fromJsonText<std::shared_ptr<ForwardCurve>>(TessrinTest::withNumber(text, "refSpot_", "0.0"))
+                      ->getRefSpot(),
+                  0.0);
+        for (const char* bad : {"NaN", "Infinity", "-Infinity"})
+            EXPECT_RAISES_STARTING(TessrinTest::fromJsonText<std::shared_ptr<ForwardCurve>>(
+                                       TessrinTest::withNumber(text, "refSpot_", bad)),
+                                   "Exception Spot ")
+                << bad;
+    }
 }
 
 TEST(ForwardCurvePersistence, SharedCurvesAreWrittenOnce) {

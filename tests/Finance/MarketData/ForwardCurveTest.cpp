@@ -167,6 +167,8 @@ TEST(ForwardCurve, EquityAndFxCurvesRefuseANegativeSpot) {
                   "Exception Spot -1e-300 of an EquityForwardCurve must not be negative");
     EXPECT_RAISES(FxForwardCurve(kRef, -1.1, nullptr, nullptr, nullptr),
                   "Exception Spot -1.1 of an FxForwardCurve must not be negative");
+    EXPECT_RAISES(FxForwardCurve(kRef, HUGE_VAL, nullptr, nullptr, nullptr),
+                  "Exception Spot inf of a forward curve is not a finite number");
     // A spot of 0 is a forward of 0.
     const EquityForwardCurve zero(kRef, 0.0, nullptr, nullptr, nullptr, nullptr, true);
     EXPECT_EQ(zero.value(kRef, day(2025, 1, 2)), 0.0);

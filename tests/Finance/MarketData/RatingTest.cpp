@@ -9,6 +9,7 @@
 #include "Finance/MarketData/CurveTestSupport.h"
 #include "Finance/MarketData/Rating.h"
 #include "support/ArchiveRoundTrip.h"
+#include "support/EditedJson.h"
 #include "support/ErrorText.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
@@ -37,6 +38,12 @@ std::shared_ptr<Rating> ratingWithValue(double value) {
     return std::dynamic_pointer_cast<Rating>(
         TessrinTest::fromJsonText<std::shared_ptr<Zureduzad::Finance::MarketDataObject>>(edited));
 }
+
+// A value off the scale's range, which archives refuse: only a derived class
+// can hold one, to show what getWeights would make of it.
+struct RatingHolding : Rating {
+    explicit RatingHolding(double value) { rating_ = value; }
+};
 
 }  // namespace
 
@@ -75,9 +82,8 @@ TEST(Rating, WeightsInterpolateOnTheScale) {
         double wLeft, wRight;
     } cases[] = {{0.5, 8, 0.5, 0.5}, {1.1, 16, -1.7, 2.7}, {-0.1, 16, 18.7, -17.7}};
     for (const auto& c : cases) {
-        const auto rating = ratingWithValue(c.value);
-        ASSERT_TRUE(rating);
-        const std::vector<double> w = rating->getWeights();
+        const std::vector<double> w =
+            c.value == 0.5 ? ratingWithValue(c.value)->getWeights() : RatingHolding(c.value).getWeights();
         ASSERT_EQ(w.size(), 18u);
         EXPECT_NEAR(w[c.left], c.wLeft, 1e-12) << c.value;
         EXPECT_NEAR(w[c.left + 1], c.wRight, 1e-12) << c.value;
@@ -104,6 +110,26 @@ TEST(Rating, PersistsThroughTheMarketDataBase) {
         EXPECT_EQ(r->getRefDate(), day(2024, 1, 2));
         EXPECT_EQ(r->getRatingValue(), 9.0 / 17.0);
     }
+}
+
+// A file edited to a value off [0, 1] (or not a number) is refused when read,
+// as no constructor can make one; the bounds themselves still read.
+TEST(Rating, ReadingRefusesValuesOffTheScale) {
+    const std::string text = TessrinTest::jsonText(std::shared_ptr<Zureduzad::Finance::MarketDataObject>(
+        std::make_shared<Rating>("R", day(2024, 1, 2), "AAA")));
+    using Read = std::shared_ptr<Zureduzad::Finance::MarketDataObject>;
+    for (const char* bad : {"-0.0001", "1.0000001", "NaN", "Infinity", "-Infinity", "1e300"})
+        EXPECT_RAISES_STARTING(TessrinTest::fromJsonText<Read>(TessrinTest::withNumber(text, "rating_", bad)),
+                               "Exception Rating value ")
+            << bad;
+    for (const char* good : {"0.0", "1.0", "0.5"}) {
+        const auto back = std::dynamic_pointer_cast<Rating>(
+            TessrinTest::fromJsonText<Read>(TessrinTest::withNumber(text, "rating_", good)));
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->getRatingValue(), std::stod(good));
+    }
+    EXPECT_RAISES(TessrinTest::fromJsonText<Read>(TessrinTest::withNumber(text, "rating_", "-0.0001")),
+                  "Exception Rating value -0.0001 lies outside the rating scale [0, 1]");
 }
 
 }  // namespace RatingTestUnit

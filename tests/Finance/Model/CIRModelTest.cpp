@@ -14,6 +14,7 @@
 #include "Finance/Model/CIRModel.h"
 #include "Finance/PathGeneration/DiscretizedCIRProcess.h"
 #include "support/ArchiveRoundTrip.h"
+#include "support/EditedJson.h"
 #include "support/ErrorText.h"
 
 namespace {
@@ -159,6 +160,48 @@ TEST(CIRModel, SharedRecordProcessCopiesAndPersistence) {
         EXPECT_EQ(a->getParameters()->sigma_, 0.1);
         EXPECT_EQ(a->getModelType(), ModelType::CIR);
     }
+}
+
+// theta -1 priced a callable bond at 1,399.42; the closed forms divide by
+// kappa and sigma^2. Such records are refused when a model is made, when one
+// is read, and when a shared record changed since is simulated or solved.
+TEST(CIRModel, RefusesParametersTheModelCannotHold) {
+    const double nan = std::nan(""), inf = HUGE_VAL;
+    const struct {
+        double kappa, theta, sigma, r0;
+        const char* message;
+    } cases[] = {
+        {0.5, -1.0, 0.1, 0.03, "Exception CIRModel cir: theta -1 must be a positive finite number"},
+        {0.5, 0.0, 0.1, 0.03, "Exception CIRModel cir: theta 0 must be a positive finite number"},
+        {0.0, 0.04, 0.1, 0.03, "Exception CIRModel cir: kappa 0 must be a positive finite number"},
+        {-0.5, 0.04, 0.1, 0.03, "Exception CIRModel cir: kappa -0.5 must be a positive finite number"},
+        {0.5, 0.04, 0.0, 0.03, "Exception CIRModel cir: sigma 0 must be a positive finite number"},
+        {0.5, 0.04, inf, 0.03, "Exception CIRModel cir: sigma inf must be a positive finite number"},
+        {nan, 0.04, 0.1, 0.03, "Exception CIRModel cir: kappa nan must be a positive finite number"},
+        {0.5, 0.04, 0.1, -0.01, "Exception CIRModel cir: r0 -0.01 must be a finite number of at least 0"},
+        {0.5, 0.04, 0.1, nan, "Exception CIRModel cir: r0 nan must be a finite number of at least 0"},
+    };
+    for (const auto& c : cases) EXPECT_RAISES(CIRModel("cir", kRef, params(c.kappa, c.theta, c.sigma, c.r0)), c.message);
+    EXPECT_EQ(CIRModel("cir", kRef, params(0.5, 0.04, 0.1, 0.0)).getInitialValue(nullptr, kRef), 0.0);
+
+    // A saved model edited by hand.
+    const std::shared_ptr<BaseModel> model = std::make_shared<CIRModel>("cir", kRef, params());
+    const std::string text = TessrinTest::jsonText(model);
+    ASSERT_TRUE(TessrinTest::fromJsonText<std::shared_ptr<BaseModel>>(text));
+    EXPECT_RAISES(TessrinTest::fromJsonText<std::shared_ptr<BaseModel>>(TessrinTest::withNumber(text, "theta_", "-1.0")),
+                  "Exception CIRModel cir: theta -1 must be a positive finite number");
+    EXPECT_RAISES(TessrinTest::fromJsonText<std::shared_ptr<BaseModel>>(TessrinTest::withNumber(text, "sigma_", "Infinity")),
+                  "Exception CIRModel cir: sigma inf must be a positive finite number");
+
+    // The record is shared: a holder that spoils it finds the model refusing to simulate or solve.
+    auto shared = params();
+    CIRModel cir("cir", kRef, shared);
+    shared->kappa_ = -1.0;
+    EXPECT_RAISES(cir.getDiscretizedProcess(), "Exception CIRModel cir: kappa -1 must be a positive finite number");
+    Matrix a, b, c;
+    const Zureduzad::Numerics::Grid::Grid1D grid(std::vector<double>{0.0, 0.1});
+    EXPECT_RAISES(cir.getPdeCoefficients(nullptr, a, b, c, kRef, grid, grid),
+                  "Exception CIRModel cir: kappa -1 must be a positive finite number");
 }
 
 }  // namespace CIRModelTestUnit

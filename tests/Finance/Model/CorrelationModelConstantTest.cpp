@@ -62,9 +62,30 @@ TEST(CorrelationModelConstant, ScalarMatrixAndFailures) {
     EXPECT_EQ(m1.createProcessRandomNumberGenerator(0)->getCholeskyDecompOfCurrentProxyCorrelationMatrix()(0, 0), 1.0);
 
     Matrix bad(2, 2, 1.0);
-    CorrelationModelConstant m2(bad);  // the constructor checks nothing
+    CorrelationModelConstant m2(bad);  // entries in range, but singular: found by the factorisation
     EXPECT_RAISES(m2.createProcessRandomNumberGenerator(1), "Exception Cholesky decomposition failed");
     EXPECT_EQ(m2.correlation()(0, 1), 1.0);
+}
+
+// A correlation of -inf was kept and reached the paths; 5 or NaN likewise.
+TEST(CorrelationModelConstant, RefusesEntriesThatAreNotCorrelations) {
+    const struct {
+        double entry;
+        const char* message;
+    } cases[] = {{-HUGE_VAL, "Exception Correlation -inf at (0, 1) is not a number in [-1, 1]"},
+                 {std::nan(""), "Exception Correlation nan at (0, 1) is not a number in [-1, 1]"},
+                 {5.0, "Exception Correlation 5 at (0, 1) is not a number in [-1, 1]"},
+                 {-1.0000001, "Exception Correlation -1 at (0, 1) is not a number in [-1, 1]"}};
+    for (const auto& c : cases) {
+        Matrix m(2, 2, 1.0);
+        m(0, 1) = c.entry;
+        m(1, 0) = 0.5;
+        EXPECT_RAISES(CorrelationModelConstant{m}, c.message);
+    }
+    EXPECT_RAISES(CorrelationModelConstant(Matrix(2, 3, 0.0)), "Exception Correlation matrix of 2 x 3 entries is not square");
+    Matrix edge(2, 2, 1.0);
+    edge(0, 1) = edge(1, 0) = -1.0;
+    EXPECT_NO_THROW(CorrelationModelConstant::checkCorrelationMatrix(edge));
 }
 
 }  // namespace CorrelationModelConstantTestUnit

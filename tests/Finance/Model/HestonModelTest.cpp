@@ -18,6 +18,8 @@
 #include "Finance/Model/HestonModel.h"
 #include "Finance/PathGeneration/DiscretizedHestonProcess.h"
 #include "Numerics/Integration/GaussianQuadratures.h"
+#include "support/ArchiveRoundTrip.h"
+#include "support/EditedJson.h"
 #include "support/ErrorText.h"
 
 namespace {
@@ -208,6 +210,62 @@ TEST(HestonModel, ModelReadWithoutParametersRefusesUse) {
     EXPECT_RAISES_STARTING(empty.calcEuropeanCall(100.0, 1.0, 1.0, 1.0, 100.0),
                            "Exception HestonModel: the model has no parameters");
     EXPECT_RAISES_STARTING(empty.getDiscretizedProcess(), "Exception Heston parameters are not set!");
+}
+
+// NaN, infinite, +-1e300 or negative-variance parameters made the
+// stochastic-volatility Monte Carlo price exactly 0.0 with error 0.0. They are
+// refused when a model is made, when one is read, and when a process is made
+// from a record that setParameters (which takes anything) has spoilt.
+TEST(HestonModel, RefusesParametersThatCannotBeSimulated) {
+    const std::string H = "Exception HestonModel H: ";
+    const struct {
+        double HestonParameters::*field;
+        double value;
+        std::string message;
+    } cases[] = {
+        {&HestonParameters::initialSpot, 0.0, H + "initialSpot 0 cannot be simulated: the spot's logarithm is simulated"},
+        {&HestonParameters::shortVariance, -0.01, H + "shortVariance -0.01 cannot be simulated: a variance is at least 0 and at most 100"},
+        {&HestonParameters::longVariance, 1e300, H + "longVariance 1e+300 cannot be simulated: a variance is at least 0 and at most 100"},
+        {&HestonParameters::longVariance, std::nan(""), H + "longVariance nan is not a finite number"},
+        {&HestonParameters::speedOfMeanReversion, 0.0, H + "speedOfMeanReversion 0 cannot be simulated: the variance reverts at a positive speed of at most 1000"},
+        {&HestonParameters::speedOfMeanReversion, -1e300, H + "speedOfMeanReversion -1e+300 cannot be simulated: the variance reverts at a positive speed of at most 1000"},
+        {&HestonParameters::volOfVar, HUGE_VAL, H + "volOfVar inf is not a finite number"},
+        {&HestonParameters::volOfVar, 0.0, H + "volOfVar 0 cannot be simulated: the variance has a positive volatility of at most 1000"},
+        {&HestonParameters::correlation, -1.0000001, H + "correlation -1 cannot be simulated: a correlation lies in [-1, 1]"},
+        {&HestonParameters::correlation, 5.0, H + "correlation 5 cannot be simulated: a correlation lies in [-1, 1]"},
+    };
+    for (const auto& c : cases) {
+        HestonParameters p = lewisParameters();
+        p.*c.field = c.value;
+        EXPECT_RAISES(HestonModel("H", kRef, p), c.message);
+    }
+    // The bounds themselves are parameters.
+    EXPECT_NO_THROW(HestonModel("H", kRef, HestonParameters{1.0, 0.0, HestonModel::kMaxVariance, HestonModel::kMaxRate,
+                                                            HestonModel::kMaxRate, -1.0}));
+
+    // A saved model edited by hand.
+    const std::shared_ptr<BaseModel> model = std::make_shared<HestonModel>("H", kRef, lewisParameters());
+    const std::string text = TessrinTest::jsonText(model);
+    ASSERT_TRUE(TessrinTest::fromJsonText<std::shared_ptr<BaseModel>>(text));
+    const struct {
+        const char* key;
+        const char* stored;
+        std::string message;
+    } edits[] = {
+        {"shortVariance", "-0.04", H + "shortVariance -0.04 cannot be simulated: a variance is at least 0 and at most 100"},
+        {"volOfVar", "NaN", H + "volOfVar nan is not a finite number"},
+        {"longVariance", "1e300", H + "longVariance 1e+300 cannot be simulated: a variance is at least 0 and at most 100"},
+        {"correlation", "-Infinity", H + "correlation -inf is not a finite number"},
+    };
+    for (const auto& e : edits)
+        EXPECT_RAISES(TessrinTest::fromJsonText<std::shared_ptr<BaseModel>>(TessrinTest::withNumber(text, e.key, e.stored)),
+                      e.message);
+
+    // setParameters takes trial values; the process refuses them.
+    HestonModel spoilt("H", kRef, lewisParameters());
+    spoilt.setParameters({-0.04, 0.25, 4.0, 1.0, -0.5});
+    EXPECT_RAISES(spoilt.getDiscretizedProcess(),
+                  H + "shortVariance -0.04 cannot be simulated: a variance is at least 0 and at most 100");
 }
 
 }  // namespace HestonModelTestUnit

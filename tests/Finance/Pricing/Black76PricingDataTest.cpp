@@ -93,8 +93,10 @@ TEST(Black76PricingData, DumpKeepsTheMostDerivedClasses) {
 }
 
 TEST(Black76PricingData, ADumpWithTermsThatCannotBePricedIsRefused) {
-    // A dump is read without the checks of the constructors; the pricer
-    // refuses it instead of returning a negative price or a NaN.
+    // A dump whose forward curve holds a negative spot is refused when read,
+    // as the curve's constructor refuses it; what the curve accepts and the
+    // pricer cannot price, the pricer refuses instead of returning a negative
+    // price or a NaN.
     TessrinTest::TempDir dir;
     const struct {
         double spot, strike, ratio;
@@ -123,6 +125,11 @@ TEST(Black76PricingData, ADumpWithTermsThatCannotBePricedIsRefused) {
         {
             std::ofstream out(dir.file("bad.json"), std::ios::trunc);
             out << text;
+        }
+        if (c.spot < 0.0) {
+            EXPECT_RAISES(BasePricingData::readJSON(dir.file("bad.json")),
+                          "Exception Spot -100 of a forward curve must not be negative");
+            continue;
         }
         const auto back = BasePricingData::readJSON(dir.file("bad.json"));
         back->validate();

@@ -10,6 +10,7 @@
 #include "Finance/Specification/AsianRiskControlSpecification.h"
 #include "Finance/Specification/RiskControlStrategy.h"
 #include "Finance/Specification/SpecificationTestSupport.h"
+#include "support/EditedJson.h"
 #include "support/ErrorText.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
@@ -107,18 +108,52 @@ TEST(RiskControlStrategy, Refusals) {
     EXPECT_RAISES(s.update(index, weight, bufferOf({0.01, 0.01, 0.01}), 101.0, 100.0, 0.0),
                   e + "RiskControlStrategy: volatility window of 5 returns is longer than the 3 returns in the buffer");
     EXPECT_EQ(weight, 0.7);
-    // A strategy read from an archive is checked when it is used.
+    // A strategy read from an archive is checked as the constructor checks it;
+    // one made by the default constructor is checked when it is used.
     std::string text = TessrinTest::jsonText(RiskControlStrategy(0.1, 1.0, {2}, 1.0, 0.0, false));
     const auto windows = text.find("\"nVolDays_\": [");
     text.replace(windows, text.find(']', windows) - windows + 1, "\"nVolDays_\": []");
-    const auto noWindow = TessrinTest::fromJsonText<RiskControlStrategy>(text);
-    EXPECT_RAISES(noWindow.updateWeight(weight, bufferOf({0.01})),
+    EXPECT_RAISES(TessrinTest::fromJsonText<RiskControlStrategy>(text),
+                  a + "RiskControlStrategy: at least one volatility window is needed");
+    EXPECT_RAISES(RiskControlStrategy().updateWeight(weight, bufferOf({0.01})),
                   e + "RiskControlStrategy: no volatility window to estimate the weight from");
     text = TessrinTest::jsonText(RiskControlStrategy(0.1, 1.0, {2}, 1.0, 0.0, false));
     text.replace(text.find("\"lambda_\": []"), 13, "\"lambda_\": [0.5]");
     const auto withLambda = TessrinTest::fromJsonText<RiskControlStrategy>(text);
     EXPECT_RAISES(withLambda.updateWeight(weight, bufferOf({0.01, 0.01})), e + "Not implemented yet.");
     EXPECT_EQ(weight, 0.7);
+}
+
+// A target volatility of -inf made every weight -inf. Numbers that are not
+// finite, and a negative target, factor or cap, are refused when made and
+// when read; a negative threshold only means "always reset" and is kept.
+TEST(RiskControlStrategy, RefusesNumbersThatMakeNoWeight) {
+    const std::string a = "Assertion failed RiskControlStrategy: the ";
+    const double inf = HUGE_VAL;
+    const struct {
+        double target, factor, cap, threshold;
+        const char* key;
+        const char* stored;
+        std::string message;
+    } cases[] = {
+        {-inf, 1.0, 1.0, 0.0, "targetVol_", "-Infinity", a + "target volatility -inf is not finite"},
+        {-0.1, 1.0, 1.0, 0.0, "targetVol_", "-0.1", a + "target volatility -0.1 is negative"},
+        {0.1, inf, 1.0, 0.0, "volFactor_", "Infinity", a + "volatility factor inf is not finite"},
+        {0.1, -252.0, 1.0, 0.0, "volFactor_", "-252.0", a + "volatility factor -252 is negative"},
+        {0.1, 1.0, inf, 0.0, "maxWeight_", "Infinity", a + "weight cap inf is not finite"},
+        {0.1, 1.0, -1.5, 0.0, "maxWeight_", "-1.5", a + "weight cap -1.5 is negative"},
+        {0.1, 1.0, 1.0, -inf, "updateThreshold_", "-Infinity", a + "update threshold -inf is not finite"},
+    };
+    const std::string text = TessrinTest::jsonText(RiskControlStrategy(0.1, 1.0, {2}, 1.0, 0.0, false));
+    for (const auto& c : cases) {
+        EXPECT_RAISES(RiskControlStrategy(c.target, c.factor, {2}, c.cap, c.threshold, false), c.message);
+        EXPECT_RAISES(TessrinTest::fromJsonText<RiskControlStrategy>(TessrinTest::withNumber(text, c.key, c.stored)),
+                      c.message);
+    }
+    EXPECT_EQ(TessrinTest::fromJsonText<RiskControlStrategy>(TessrinTest::withNumber(text, "updateThreshold_", "-0.5"))
+                  .getUpdateThreshold(),
+              -0.5);
+    EXPECT_EQ(RiskControlStrategy(0.0, 0.0, {2}, 0.0, 0.0, false).getTargetVol(), 0.0);
 }
 
 TEST(RiskControlStrategy, PersistedLayout) {
@@ -195,6 +230,28 @@ TEST(AsianRiskControl, TermsAndChecks) {
                            "risk-control index");
     const std::shared_ptr<const LocalVolMonteCarloSpecification> mc = p;
     EXPECT_RAISES_STARTING(mc->convertIntoRainbowSpecification(nullptr), "Exception AsianRiskControlSpecification");
+}
+
+// A NaN strike priced NaN. The Asian terms are checked when made and again
+// when read, with the same words.
+TEST(AsianRiskControl, StrikeAndShareRatioAreFiniteWhenMadeAndWhenRead) {
+    const auto strategy = std::make_shared<RiskControlStrategy>(0.1, 1.0, std::vector<std::uint64_t>{20}, 1.5, 0.0,
+                                                                false);
+    const auto made = [&](double strike, double ratio) {
+        return A(strategy, "ARC", "ISS", SecuritizationLevel::SENIOR_SECURED, Currency::USD, "SPX", OptionType::Put,
+                 kExpiry, strike, {kExpiry}, A::AsianingType::ARITHMETIC, ratio, "", 0, 0, {});
+    };
+    EXPECT_RAISES(made(std::nan(""), 1.0), "Exception Asian option ARC: strike nan is not a finite number");
+    EXPECT_RAISES(made(HUGE_VAL, 1.0), "Exception Asian option ARC: strike inf is not a finite number");
+    EXPECT_RAISES(made(100.0, -HUGE_VAL), "Exception Asian option ARC: share ratio -inf is not a finite number");
+    EXPECT_EQ(made(0.0, 1.0).getStrike(), 0.0);
+
+    const std::string text = TessrinTest::jsonText(SpecTest::SpecPtr(riskControl(strategy)));
+    ASSERT_TRUE(TessrinTest::fromJsonText<SpecTest::SpecPtr>(text));
+    EXPECT_RAISES(TessrinTest::fromJsonText<SpecTest::SpecPtr>(TessrinTest::withNumber(text, "strike_", "NaN")),
+                  "Exception Asian option ARC: strike nan is not a finite number");
+    EXPECT_RAISES(TessrinTest::fromJsonText<SpecTest::SpecPtr>(TessrinTest::withNumber(text, "targetVol_", "-Infinity")),
+                  "Assertion failed RiskControlStrategy: the target volatility -inf is not finite");
 }
 
 TEST(AsianRiskControl, PersistedLayoutAndSharedStrategy) {

@@ -2,6 +2,7 @@
 // persisted record with its coupon schedule.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "Finance/Specification/BondSpecification.h"
 #include "SpecificationTestSupport.h"
 #include "support/CompactJson.h"
+#include "support/EditedJson.h"
 #include "support/ErrorText.h"
 #include "support/LogCapture.h"
 
@@ -124,6 +126,11 @@ TEST(BondSpecificationTest, GeneralConstructorChecks) {
     const std::vector<Case> cases{
         {"zero notional", 0.0, {}, {}, {}, B + "Notional must be positive!"},
         {"NaN notional", std::nan(""), {}, {}, {}, B + "Notional must be positive!"},
+        // Positive, yet every amount of the bond would be infinite.
+        {"infinite notional", HUGE_VAL, {}, {}, {}, "Exception BondSpecification B1: Notional must be a finite number, not inf!"},
+        {"infinite rate", 1.0, {{at("2025-01-15"), HUGE_VAL}}, {}, {}, "Exception Coupon rate must be finite, not inf."},
+        {"infinite amortization", 1.0, {{at("2025-01-15"), 0.01}, {at("2026-01-15"), 0.01}}, {}, {1.0, HUGE_VAL},
+         "Exception Coupon amortization factor must be finite, not inf."},
         {"before issue", 1.0, {{at("2024-01-14"), 0.01}}, {}, {}, B + "Coupon exDates must be after issue Date!"},
         {"after expiry", 1.0, {{at("2027-01-16"), 0.01}}, {}, {}, B + "Coupon exDates must not be after the Expiry!"},
         {"negative rate", 1.0, {{at("2025-01-15"), -0.01}}, {}, {}, B + "Coupons must be non-negative!"},
@@ -225,6 +232,59 @@ TEST(BondSpecificationTest, BondFromCouponsTakesThemAsGiven) {
     EXPECT_EQ(paymentDates(*b), (Dates{at("2026-01-01"), at("2025-01-01")}));
     EXPECT_EQ(b->getHolidays(), "");
     EXPECT_TRUE(b->hasFloat());
+}
+
+// The coupon-list constructor takes any finite notional and checks the terms
+// of the coupons it is given, not their dates.
+TEST(BondSpecificationTest, BondFromCouponsRefusesTermsThatAreNotFinite) {
+    const auto bond = [](double notional, double rate) {
+        return BondSpecification("C", "", SecuritizationLevel::NONE, Currency::EUR, kExpiry, kIssue, notional,
+                                 {CouponDescription(at("2024-01-01"), at("2025-01-01"), at("2025-01-01"),
+                                                    DayCounter::Act360, rate)},
+                                 0, 0, BaseSpecification::StringMap(), "");
+    };
+    EXPECT_RAISES(bond(-HUGE_VAL, 0.01), "Exception BondSpecification C: Notional must be a finite number, not -inf!");
+    EXPECT_RAISES(bond(std::nan(""), 0.01), "Exception BondSpecification C: Notional must be a finite number, not nan!");
+    EXPECT_RAISES(bond(1.0, -HUGE_VAL), "Exception Coupon rate must be finite, not -inf.");
+    EXPECT_RAISES(bond(1.0, std::nan("")), "Exception Coupon rate must be a number, not NaN.");
+    EXPECT_EQ(bond(0.0, 0.01).getNotional(), 0.0);
+}
+
+// A saved bond edited by hand: each number that its constructors refuse is
+// refused on reading too, with the words of the constructor's check.
+TEST(BondSpecificationTest, ReadingRefusesNumbersThatAreNotFinite) {
+    const auto fixedAndFloating =
+        general(250.0, {{at("2025-01-15"), 0.04}}, "U", {at("2025-01-15"), at("2026-01-15")}, {0.001}, {0.08}, {0.0});
+    const std::string text = TessrinTest::jsonText(SpecTest::SpecPtr(fixedAndFloating));
+    ASSERT_TRUE(TessrinTest::fromJsonText<SpecTest::SpecPtr>(text));
+    const struct {
+        const char* key;
+        std::size_t occurrence;
+        const char* stored;
+        const char* message;
+    } cases[] = {
+        {"notional_", 0, "Infinity", "Exception BondSpecification B1: Notional must be a finite number, not inf!"},
+        {"notional_", 0, "NaN", "Exception BondSpecification B1: Notional must be a finite number, not nan!"},
+        {"anualizedFixedCoupon_", 0, "-Infinity", "Exception Coupon rate must be finite, not -inf."},
+        {"anualizedFixedCoupon_", 0, "NaN", "Exception Coupon rate must be a number, not NaN."},
+        {"floatingSpread_", 1, "Infinity", "Exception Coupon spread must be finite, not inf."},
+        {"floatingRateCap_", 1, "NaN", "Exception Coupon cap must be a number, not NaN."},
+        {"floatingRateCap_", 1, "-Infinity", "Exception Coupon cap must not be -inf."},
+        {"floatingRateFloor_", 1, "Infinity", "Exception Coupon floor must not be inf."},
+        {"amortizationFactor_", 1, "Infinity", "Exception Coupon amortization factor must be finite, not inf."},
+        {"accrualPeriodLength_", 0, "NaN", "Exception Coupon accrual length must be a number, not NaN."},
+    };
+    for (const auto& c : cases)
+        EXPECT_RAISES(
+            TessrinTest::fromJsonText<SpecTest::SpecPtr>(TessrinTest::withNumber(text, c.key, c.stored, c.occurrence)),
+            c.message)
+            << c.key << " " << c.stored;
+    // A cap of +inf and a floor of -inf bound nothing and read; so does a
+    // notional of any sign, as the coupon-list constructor makes one.
+    for (const auto& edit : {std::make_pair("floatingRateCap_", "Infinity"), std::make_pair("floatingRateFloor_", "-Infinity"),
+                             std::make_pair("notional_", "-5.0")})
+        EXPECT_TRUE(TessrinTest::fromJsonText<SpecTest::SpecPtr>(TessrinTest::withNumber(text, edit.first, edit.second, 0)))
+            << edit.first;
 }
 
 TEST(BondSpecificationTest, PersistedRecord) {

@@ -2,6 +2,7 @@
 // persisted record.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -77,7 +78,7 @@ TEST(CallableBondTest, ExplicitCallSchedule) {
     EXPECT_EQ(b->getHolidays(), "TARGET");
     EXPECT_EQ(b->getExSettle(), 0);
     EXPECT_RAISES(explicitForm(unsorted, {1.0, 1.0}),
-                  "Exception CallableBondSpecification(): 2 call prices for 3 call dates, one price per call date "
+                  "Exception CallableBondSpecification CB: 2 call prices for 3 call dates, one price per call date "
                   "needed!");
     EXPECT_RAISES(explicitForm(unsorted, {}, 0.0), "Exception BondSpecification(): Notional must be positive!");
 }
@@ -166,6 +167,32 @@ TEST(CallableBondTest, AFileMustGiveEveryCallDateItsPrice) {
     EXPECT_EQ(back->getCallDates(), (Dates{at("2025-01-15")}));
     EXPECT_TRUE(std::dynamic_pointer_cast<const CallableBondSpecification>(
         TessrinTest::fromJsonText<SpecTest::SpecPtr>(withPrices(R"("callPrices_":[1.01,1.02,1.03])"))));
+}
+
+// A call price caps the value per unit of notional: -1 priced the bond at
+// -85.86, 0 at 0. Such prices are refused by the constructor and on reading.
+TEST(CallableBondTest, CallPricesArePositiveFiniteAmounts) {
+    const Dates dates{at("2025-01-15"), at("2025-07-15")};
+    const std::string text = TessrinTest::compactJson(TessrinTest::jsonText(SpecTest::SpecPtr(explicitForm(dates, {1.01, 1.02}))));
+    const std::string written = R"("callPrices_":[1.01,1.02])";
+    ASSERT_NE(text.find(written), std::string::npos) << text;
+    const struct {
+        double price;
+        const char* stored;
+        const char* printed;
+    } cases[] = {{-1.0, "-1.0", "-1"},
+                 {0.0, "0.0", "0"},
+                 {std::nan(""), "NaN", "nan"},
+                 {HUGE_VAL, "Infinity", "inf"},
+                 {-HUGE_VAL, "-Infinity", "-inf"}};
+    for (const auto& c : cases) {
+        const std::string expected = std::string("Exception CallableBondSpecification CB: call price ") + c.printed +
+                                     " (entry 1) must be a positive finite amount per unit of notional";
+        EXPECT_RAISES(explicitForm(dates, {1.01, c.price}), expected);
+        std::string edited = text;
+        edited.replace(edited.find(written), written.size(), std::string(R"("callPrices_":[1.01,)") + c.stored + "]");
+        EXPECT_RAISES(TessrinTest::fromJsonText<SpecTest::SpecPtr>(edited), expected);
+    }
 }
 
 }  // namespace CallableBondTestUnit

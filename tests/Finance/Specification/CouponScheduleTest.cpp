@@ -102,6 +102,18 @@ TEST(CouponScheduleTest, AddChecksAndLeavesARefusedCouponOut) {
                   "Exception Coupon cap must be a number, not NaN.");
     EXPECT_RAISES(s.add(a, b, b, DayCounter::Act360, a, a, b, 0.0, 1e10, nan, "U", 1.0),
                   "Exception Coupon floor must be a number, not NaN.");
+    // Infinite terms would price at infinity; an infinite cap or floor that
+    // bounds nothing is what "no cap" means.
+    const double inf = HUGE_VAL;
+    EXPECT_RAISES(s.add(a, b, b, DayCounter::Act360, inf, 1.0), "Exception Coupon rate must be finite, not inf.");
+    EXPECT_RAISES(s.add(a, b, b, DayCounter::Act360, 0.01, -inf),
+                  "Exception Coupon amortization factor must be finite, not -inf.");
+    EXPECT_RAISES(s.add(a, b, b, DayCounter::Act360, a, a, b, -inf, 1e10, -1e10, "U", 1.0),
+                  "Exception Coupon spread must be finite, not -inf.");
+    EXPECT_RAISES(s.add(a, b, b, DayCounter::Act360, a, a, b, 0.0, -inf, -1e10, "U", 1.0),
+                  "Exception Coupon cap must not be -inf.");
+    EXPECT_RAISES(s.add(a, b, b, DayCounter::Act360, a, a, b, 0.0, 1e10, inf, "U", 1.0),
+                  "Exception Coupon floor must not be inf.");
     EXPECT_TRUE(s.empty());
     // Payment on the accrual end and fixing on the floating start are accepted;
     // equal payment dates are in order either way.
