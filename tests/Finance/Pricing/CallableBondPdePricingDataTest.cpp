@@ -101,6 +101,35 @@ TEST(CallableBondPdePricingData, ValidationNamesTheFirstMissingMember) {
     for (bool includeTransition : {false, true}) EXPECT_NO_THROW(completeData(includeTransition)->validate());
 }
 
+// A recovery of -0.5 priced the bond at 90.44. The recovery is a share of the
+// notional: validation reads it where the bond can pay or be called and
+// refuses values off [0, 1]; it also refuses bump sizes the greeks cannot use.
+TEST(CallableBondPdePricingData, ValidationRefusesRecoveriesOffTheUnitRangeAndZeroBumps) {
+    for (const auto& r : {std::make_pair(-0.5, "-0.5"), std::make_pair(1.2, "1.2")}) {
+        auto d = completeData(false);
+        d->recovery = flatRecovery(r.first);
+        EXPECT_RAISES_STARTING(d->validate(), std::string("Assertion failed recovery EUR:SENIOR_UNSECURED:Financial gives ") +
+                                                  r.second + " at ");
+    }
+    // Valid at the valuation date, below 0 before the expiry.
+    auto falling = completeData(false);
+    falling->recovery = std::make_shared<const F::DatedCurve>(
+        "FALLING", kCbVal, Dates{kCbVal, cbAt(2026, 1, 1), cbAt(2080, 1, 1)}, Doubles{0.4, -0.2, -0.2},
+        std::make_shared<const F::DayCounter>(F::DayCounter::Act365Fixed), Zureduzad::Numerics::Interpolation::LINEAR,
+        Zureduzad::Numerics::Extrapolation::NONE);
+    EXPECT_RAISES_STARTING(falling->validate(), "Assertion failed recovery FALLING gives -");
+    for (double r : {0.0, 1.0}) {
+        auto d = completeData(true);
+        d->recovery = flatRecovery(r);
+        EXPECT_NO_THROW(d->validate()) << r;
+    }
+    auto zeroBump = completeData(false);
+    auto param = sharedParameter(false);
+    param->spotShift = 0.0;
+    zeroBump->param = param;
+    EXPECT_RAISES_STARTING(zeroBump->validate(), "Assertion failed PricingParameter ");
+}
+
 TEST(CallableBondPdePricingData, PersistedFormKeepsEveryMemberAndItsOrder) {
     for (bool includeTransition : {false, true}) {
         const std::shared_ptr<const F::BasePricingData> data = completeData(includeTransition);

@@ -16,6 +16,7 @@
 #include "Finance/Pricing/PdePricingParameter.h"
 #include "Finance/Pricing/PricingParameter.h"
 #include "support/ArchiveRoundTrip.h"
+#include "support/EditedJson.h"
 #include "support/ErrorText.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
@@ -259,4 +260,54 @@ TEST(PricingParameter, SwapParameterCopiesThroughItsBase) {
 }
 
 }  // namespace PricingParameterTestUnit
+}  // namespace
+
+namespace {
+namespace PricingParameterBumpsTestUnit {
+
+using namespace Zureduzad::Finance;
+
+// A bump of 0 made every delta, gamma, vega, volga or theta NaN, and a theta
+// shift of 10^9 days overflowed the date arithmetic. Saved parameters edited
+// that way are refused on reading, by every class that carries the bumps;
+// parameters whose public fields were set so refuse validation.
+TEST(PricingParameterBumps, RefusedOnReadingAndOnValidation) {
+    const std::string P = "Assertion failed PricingParameter ";
+    const struct {
+        const char* key;
+        const char* stored;
+        std::string tail;
+    } cases[] = {
+        {"spotShift", "0.0", "spotShift 0 must be a finite number above 0 and below 1"},
+        {"spotShift", "1.0", "spotShift 1 must be a finite number above 0 and below 1"},
+        {"spotShift", "NaN", "spotShift nan must be a finite number above 0 and below 1"},
+        {"volShift", "0.0", "volShift 0 must be a positive finite number"},
+        {"volShift", "Infinity", "volShift inf must be a positive finite number"},
+        {"numDaysTimeShift", "0", "numDaysTimeShift 0 must be from 1 to 36500 days"},
+        {"numDaysTimeShift", "1000000000", "numDaysTimeShift 1000000000 must be from 1 to 36500 days"},
+    };
+    const std::string pde = TessrinTest::jsonText(PdePricingParameter("P1"));
+    const std::string mc = TessrinTest::jsonText(MonteCarloPricingParameter("P2"));
+    const std::string bond = TessrinTest::jsonText(BondPricingParameter("P3"));
+    for (const auto& c : cases) {
+        EXPECT_RAISES(TessrinTest::fromJsonText<PdePricingParameter>(TessrinTest::withNumber(pde, c.key, c.stored)),
+                      P + "P1: " + c.tail);
+        EXPECT_RAISES(TessrinTest::fromJsonText<MonteCarloPricingParameter>(TessrinTest::withNumber(mc, c.key, c.stored)),
+                      P + "P2: " + c.tail);
+        EXPECT_RAISES(TessrinTest::fromJsonText<BondPricingParameter>(TessrinTest::withNumber(bond, c.key, c.stored)),
+                      P + "P3: " + c.tail);
+    }
+    // The largest shift the calendar holds, and the unedited files, read.
+    EXPECT_EQ(TessrinTest::fromJsonText<PdePricingParameter>(TessrinTest::withNumber(pde, "numDaysTimeShift", "36500"))
+                  .numDaysTimeShift,
+              36500u);
+    EXPECT_NO_THROW(TessrinTest::fromJsonText<MonteCarloPricingParameter>(mc));
+
+    PdePricingParameter set("P4");
+    EXPECT_NO_THROW(set.validate());
+    set.volShift = 0.0;
+    EXPECT_RAISES(set.validate(), P + "P4: volShift 0 must be a positive finite number");
+}
+
+}  // namespace PricingParameterBumpsTestUnit
 }  // namespace
