@@ -5,7 +5,9 @@
 // and the same quote sets, at QuantLib's default accuracy and at 1e-12 (the
 // same value in this release, set explicitly in the second case). Built only
 // when CMake finds QuantLib; the counter maxDfDiff is the largest difference
-// of the two curves' discount factors at QuantLib's pillars for quote set 0.
+// of the two curves' discount factors at QuantLib's pillars for quote set 0
+// (about 1e-5: our floating rate periods run one tenor from the adjusted
+// period start, QuantLib's par coupons over the accrual period).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
