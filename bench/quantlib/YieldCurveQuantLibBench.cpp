@@ -6,8 +6,8 @@
 // same value in this release, set explicitly in the second case). Built only
 // when CMake finds QuantLib; the counter maxDfDiff is the largest difference
 // of the two curves' discount factors at QuantLib's pillars for quote set 0
-// (about 1e-5: our floating rate periods run one tenor from the adjusted
-// period start, QuantLib's par coupons over the accrual period).
+// (about 1e-5: the two libraries' instruments differ in date conventions, for
+// one the floating rate periods; the cause has not been pinned down further).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
