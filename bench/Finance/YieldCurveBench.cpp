@@ -1,108 +1,23 @@
 // Curve bootstrapping: a single curve from 4 deposits and 10 swaps, and a set
 // of three curves (discount, 3-month and 6-month projection) from 70
 // deposits, FRAs and swaps built in dependency order by the calibrator. The
-// quotes are those of smooth reference curves, tilted at random per set; the
-// counters report the refinement passes per curve.
+// quotes are those of smooth reference curves, tilted at random per set (one
+// set throughout in the fixed cases); the counters report the refinement
+// passes per curve.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <memory>
-#include <random>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "Finance/Calibration/YieldCurveBootstrapper.h"
 #include "Finance/Calibration/YieldCurveCalibrationResult.h"
-#include "Finance/Calibration/YieldCurveCalibrator.h"
-#include "Finance/Calibration/YieldCurveFixture.h"
+#include "YieldCurveBenchMarket.h"
 
-using namespace Zureduzad::Finance;
-using namespace YieldCurveTest;
+using namespace YieldCurveBench;
 
 namespace {
-
-const ptime kYcBenchDate = at(2024, 1, 2);
-
-// A smooth curve: zero rate level + slope x (1 - exp(-t / 3)).
-std::shared_ptr<DiscountCurve> ycBenchCurve(const std::string& id, double level, double slope) {
-    std::vector<ptime> dates;
-    std::vector<double> dfs;
-    for (int m = 0; m <= 12 * 31; m += 1) {
-        dates.push_back(kYcBenchDate + boost::gregorian::months(m));
-        const double t = m / 12.0;
-        dfs.push_back(std::exp(-(level + slope * (1.0 - std::exp(-t / 3.0))) * t));
-    }
-    return std::make_shared<DiscountCurve>(id, kYcBenchDate, dates, dfs, DayCounter::Act365Fixed);
-}
-
-Row ycBenchFra(const std::string& name, int startMonths, const std::string& curve) {
-    return Row{{"crv_forward", curve},
-               {"calendar", "WE"},
-               {"index_dcc", "Act360"},
-               {"index_roll", "ModifiedFollowing"},
-               {"dcc", "Act360"},
-               {"roll", "ModifiedFollowing"},
-               {"freq", "3M"},
-               {"start", std::to_string(startMonths) + "M"},
-               {"spot_days", "2"},
-               {"ccy", "EUR"},
-               {"name", name}};
-}
-
-Row ycBenchSwap(const std::string& name, int years, const std::string& discount, const std::string& forward,
-                const std::string& floatFreq) {
-    Row row = swapRow(name, std::to_string(years) + "Y", discount, forward, floatFreq);
-    row["calendar"] = "WE";
-    row["spot_days"] = "2";
-    for (const char* leg : {"rate", "float", "fix"}) row[std::string(leg) + "_roll"] = "ModifiedFollowing";
-    return row;
-}
-
-Row ycBenchDeposit(const std::string& name, const std::string& maturity) {
-    Row row = depositRow(name, maturity, "DSC");
-    row["calendar"] = "WE";
-    row["spot_days"] = "2";
-    row["roll"] = "ModifiedFollowing";
-    return row;
-}
-
-struct YcBenchMarket {
-    YieldCurveCalibrator::Instruments instruments;
-    YieldCurveCalibrator::CurveParams curves;
-    // Quote sets, each from the reference curves with a random tilt.
-    std::vector<YieldCurveCalibrator::Quotes> quoteSets;
-
-    YcBenchMarket(const InstrumentTables& tables, const std::vector<std::string>& curveNames) {
-        const auto store = calendarStore();
-        const auto table = irQuoteTable("IR", kYcBenchDate, {}, tables);
-        const auto all = table->getBootstrapInstruments(kYcBenchDate.date(), *store);
-        instruments.insert(all->begin(), all->end());
-        for (const std::string& name : curveNames) curves[name] = YieldCurveCalibrator::CurveBootstrapParameters();
-        std::mt19937_64 rng(42);
-        std::uniform_real_distribution<double> level(0.0, 0.04), slope(-0.01, 0.02);
-        for (int s = 0; s < 16; ++s) {
-            const double l = level(rng), k = slope(rng);
-            const BootstrapInstrument::Curves reference{ycBenchCurve("DSC", l, k),
-                                                        ycBenchCurve("FWD3M", l + 0.001, k),
-                                                        ycBenchCurve("FWD6M", l + 0.002, k)};
-            YieldCurveCalibrator::Quotes quotes;
-            for (const auto& entry : instruments) quotes[entry.first] = entry.second->getQuote(kYcBenchDate, reference);
-            quoteSets.push_back(quotes);
-        }
-    }
-};
-
-const YcBenchMarket& ycBenchSingleCurve() {
-    static const YcBenchMarket market = [] {
-        InstrumentTables t;
-        for (const char* m : {"1M", "3M", "6M", "9M"}) t.deposits.push_back(ycBenchDeposit(std::string("D") + m, m));
-        for (int y = 1; y <= 10; ++y)
-            t.swaps.push_back(ycBenchSwap("S" + std::to_string(y) + "Y", y, "DSC", "DSC", "6M"));
-        return YcBenchMarket(t, {"DSC"});
-    }();
-    return market;
-}
 
 const YcBenchMarket& ycBenchThreeCurves() {
     static const YcBenchMarket market = [] {
@@ -121,25 +36,21 @@ const YcBenchMarket& ycBenchThreeCurves() {
     return market;
 }
 
-// One curve: the bootstrapper on its own.
+// One curve: the bootstrapper on its own, at the calibration's default
+// tolerance (1e-8) and at 1e-12; arg 0 the quote set index (-1 cycles through
+// the random sets).
 void BM_YieldCurve_SingleCurve4Deposits10Swaps(benchmark::State& state) {
     const YcBenchMarket& market = ycBenchSingleCurve();
-    YieldCurveBootstrapper::Instruments instruments;
-    std::vector<std::vector<double>> quoteSets;
-    for (const auto& entry : market.instruments) instruments.push_back(entry.second);
-    for (const auto& set : market.quoteSets) {
-        std::vector<double> q;
-        for (const auto& entry : market.instruments) q.push_back(set.at(entry.first));
-        quoteSets.push_back(q);
-    }
+    const auto instruments = market.instrumentList();
+    const auto quoteSets = market.quoteLists();
+    const double tolerance = state.range(1) == 0 ? 1e-8 : 1e-12;
+    const bool fixed = state.range(0) >= 0;
     std::size_t i = 0;
     std::uint64_t passes = 0, runs = 0;
     for (auto _ : state) {
         std::uint64_t p = 0;
-        auto curve = YieldCurveBootstrapper::compute(kYcBenchDate, "DSC", instruments, quoteSets[i++ % quoteSets.size()],
-                                                     {}, DayCounter::Act365Fixed,
-                                                     Zureduzad::Numerics::Interpolation::LINEARLOG,
-                                                     Zureduzad::Numerics::Extrapolation::LINEARLOG, "", 1e-8, 50, &p);
+        const auto& quotes = quoteSets[fixed ? static_cast<std::size_t>(state.range(0)) : i++ % quoteSets.size()];
+        auto curve = ycBenchBootstrap(instruments, quotes, tolerance, &p);
         benchmark::DoNotOptimize(curve);
         passes += p;
         ++runs;
@@ -147,7 +58,13 @@ void BM_YieldCurve_SingleCurve4Deposits10Swaps(benchmark::State& state) {
     state.counters["instruments"] = static_cast<double>(instruments.size());
     state.counters["passes"] = static_cast<double>(passes) / static_cast<double>(runs);
 }
-BENCHMARK(BM_YieldCurve_SingleCurve4Deposits10Swaps)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_YieldCurve_SingleCurve4Deposits10Swaps)
+    ->ArgNames({"quotes", "tol1e-12"})
+    ->Args({0, 0})
+    ->Args({-1, 0})
+    ->Args({0, 1})
+    ->Args({-1, 1})
+    ->Unit(benchmark::kMicrosecond);
 
 // Three curves from 70 instruments, through the calibrator.
 void BM_YieldCurve_ThreeCurves70Instruments(benchmark::State& state) {

@@ -24,6 +24,8 @@ public:
         : BootstrapInstrumentFromSpec(spec, curveMapping) {}
 
     double getQuote(const boost::posix_time::ptime& calcDate, Curves curves) const override;
+    void getQuoteForm(const boost::posix_time::ptime& calcDate, const Curves& curves, const std::string& curveId,
+                      BootstrapQuoteForm& form) const override;
 
     template <class Archive>
     void serialize(Archive& ar, const std::uint32_t /*version*/) {

@@ -31,5 +31,17 @@ double BootstrapFxForward::getQuote(const boost::posix_time::ptime& calcDate, Cu
     return (forward - fxSpot_) / pointValue_;
 }
 
+void BootstrapFxForward::getQuoteForm(const boost::posix_time::ptime& calcDate, const Curves& curves,
+                                      const std::string& curveId, BootstrapQuoteForm& form) const {
+    form.reset(calcDate);
+    const DiscountCurve* domestic = formCurve(CRV_DOMESTIC, curves, curveId);
+    const DiscountCurve* foreign = formCurve(CRV_FOREIGN, curves, curveId);
+    if (startDate_ < calcDate || endDate_ < startDate_) return form.refuse();
+    // (spot x (foreign(end) / foreign(start)) / (domestic(end) / domestic(start)) - spot) / point value
+    form.add(false, fxSpot_ / pointValue_,
+             {{foreign, endDate_, 1}, {foreign, startDate_, -1}, {domestic, endDate_, -1}, {domestic, startDate_, 1}});
+    form.add(false, -fxSpot_ / pointValue_, {});
+}
+
 }  // namespace Finance
 }  // namespace Zureduzad

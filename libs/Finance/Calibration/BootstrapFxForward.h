@@ -35,6 +35,8 @@ public:
     // (F - fxSpot) / pointValue, F = fxSpot x (foreign factor over the
     // forward period) / (domestic factor over the forward period).
     double getQuote(const boost::posix_time::ptime& calcDate, Curves curves) const override;
+    void getQuoteForm(const boost::posix_time::ptime& calcDate, const Curves& curves, const std::string& curveId,
+                      BootstrapQuoteForm& form) const override;
 
     double getFxSpot() const { return fxSpot_; }
     double getPointValue() const { return pointValue_; }

@@ -19,6 +19,18 @@ std::shared_ptr<DiscountCurve> BootstrapInstrument::getCurve(const std::string& 
     return found->second;
 }
 
+void BootstrapInstrument::getQuoteForm(const boost::posix_time::ptime& calcDate, const Curves& /*curves*/,
+                                       const std::string& /*curveId*/, BootstrapQuoteForm& form) const {
+    form.reset(calcDate);
+    form.refuse();
+}
+
+const DiscountCurve* BootstrapInstrument::formCurve(const std::string& role, const Curves& curves,
+                                                    const std::string& curveId) const {
+    const std::string& id = curveIdOf(role);
+    return id == curveId ? nullptr : findCurve(id, curves).get();
+}
+
 BootstrapInstrument::CurvesById BootstrapInstrument::byId(const Curves& curves) {
     CurvesById result;
     for (const auto& curve : curves)

@@ -14,6 +14,7 @@
 #include <cereal/types/map.hpp>
 #include <cereal/types/string.hpp>
 
+#include "Finance/Calibration/BootstrapQuoteForm.h"
 #include "Finance/MarketData/DiscountCurve.h"
 
 namespace Zureduzad {
@@ -35,6 +36,12 @@ public:
     // The model quote on the curves of the instrument's roles, found by curve
     // id (objId_) among the given curves.
     virtual double getQuote(const boost::posix_time::ptime& calcDate, Curves curves) const = 0;
+    // The same quote written out in the discount factors of the curve curveId,
+    // the curves of the other roles found among the given curves as getQuote
+    // finds them, into form (reset first). An instrument that cannot be
+    // written so leaves the form unusable; this one always does.
+    virtual void getQuoteForm(const boost::posix_time::ptime& calcDate, const Curves& curves,
+                              const std::string& curveId, BootstrapQuoteForm& form) const;
 
     // The curve that plays role: "no " + role + " curve given" without a
     // mapping for the role, "curve " + id + " not provided" when the mapped id
@@ -47,6 +54,9 @@ public:
     static std::shared_ptr<DiscountCurve> findCurve(const std::string& id, const Curves& curves);
     // The curve id mapped to role, "no " + role + " curve given" when there is none.
     const std::string& curveIdOf(const std::string& role) const;
+    // The curve of role for a quote form: null for the curve curveId being
+    // built, else the first of its id among curves.
+    const DiscountCurve* formCurve(const std::string& role, const Curves& curves, const std::string& curveId) const;
 
     const CurveMapping& getCurveMapping() const { return curveMapping_; }
 

@@ -1,6 +1,8 @@
 #include "Finance/Calibration/YieldCurveBootstrapper.h"
 
+#include <algorithm>
 #include <cmath>
+#include <exception>
 #include <limits>
 #include <map>
 #include <utility>
@@ -87,6 +89,108 @@ double bootstrapSolve(const boost::function<double(double)>& f, double tol, doub
     return root;
 }
 
+// The quote of one pillar's instrument as a function of the node being solved
+// alone, on a log-linear curve: every discount factor of the built curve is
+// then exp(a + w ln x), with a and w fixed by the other nodes. prepare reads the
+// instrument's quote form once per solve; the root function evaluates
+// (n0 + sum n_i x^(w_i)) / (d0 + sum d_j x^(v_j)) - quote and allocates nothing.
+class PillarRoot {
+public:
+    // times: the years of the form's dates from the calculation date; nodeTimes
+    // and nodeValues: the nodes 0 .. m of the curve; k the node solved.
+    // False where a date lies outside what the interpolation reaches (before
+    // the first node, or after the last without extrapolation) or the quote's
+    // denominator cannot move away from 0: the instrument is then repriced in full.
+    bool prepare(const BootstrapQuoteForm& form, const std::vector<double>& times,
+                 const std::vector<double>& nodeTimes, const std::vector<double>& nodeValues, std::size_t m,
+                 std::size_t k, ExtrapolationType extrapolation, double quote) {
+        quote_ = quote;
+        logs_.resize(m + 1);
+        for (std::size_t i = 0; i <= m; ++i) logs_[i] = std::log(nodeValues[i]);
+        const std::size_t nDates = times.size();
+        dateA_.resize(nDates);
+        dateW_.resize(nDates);
+        for (std::size_t d = 0; d < nDates; ++d) {
+            const double t = times[d];
+            std::size_t i1 = 0, i2 = 0;
+            double w1 = 1.0, w2 = 0.0;
+            if (!(t >= 0.0)) return false;
+            if (t < nodeTimes[m]) {
+                // The cell [T_i1, T_i2] holding t.
+                i2 = static_cast<std::size_t>(std::upper_bound(nodeTimes.begin(), nodeTimes.begin() + m + 1, t) -
+                                              nodeTimes.begin());
+                i1 = i2 - 1;
+                const double inv = 1.0 / (nodeTimes[i2] - nodeTimes[i1]);
+                w1 = (nodeTimes[i2] - t) * inv;
+                w2 = (t - nodeTimes[i1]) * inv;
+            } else if (t == nodeTimes[m]) {
+                i1 = i2 = m;
+            } else if (extrapolation == Numerics::Extrapolation::LINEARLOG) {
+                i1 = m - 1;
+                i2 = m;
+                const double s = (t - nodeTimes[m - 1]) / (nodeTimes[m] - nodeTimes[m - 1]);
+                w1 = 1.0 - s;
+                w2 = s;
+            } else if (extrapolation == Numerics::Extrapolation::CONSTANT_DF) {
+                // The last node's zero rate held: ln P(t) = ln P(T_m) t / T_m.
+                i1 = i2 = m;
+                w1 = t / nodeTimes[m];
+            } else {
+                return false;
+            }
+            double a = 0.0, w = 0.0;
+            (i1 == k ? w : a) += w1 * (i1 == k ? 1.0 : logs_[i1]);
+            if (i2 != i1) (i2 == k ? w : a) += w2 * (i2 == k ? 1.0 : logs_[i2]);
+            dateA_[d] = a;
+            dateW_[d] = w;
+        }
+        num0_ = den0_ = 0.0;
+        num_.clear();
+        den_.clear();
+        bool anyDenominator = false;
+        for (const BootstrapQuoteForm::Term& term : form.getTerms()) {
+            double a = 0.0, w = 0.0;
+            for (std::uint32_t j = 0; j < term.count; ++j) {
+                a += term.factors[j].power * dateA_[term.factors[j].date];
+                w += term.factors[j].power * dateW_[term.factors[j].date];
+            }
+            const double c = term.count == 0 ? term.coefficient : term.coefficient * std::exp(a);
+            anyDenominator = anyDenominator || term.denominator;
+            if (w == 0.0)
+                (term.denominator ? den0_ : num0_) += c;
+            else
+                (term.denominator ? den_ : num_).push_back(Power{c, w});
+        }
+        if (!anyDenominator) den0_ = 1.0;
+        return den_.size() > 0 || (std::fabs(den0_) > 0.0 && std::isfinite(den0_));
+    }
+
+    double operator()(double x) const {
+        const double l = std::log(x);
+        double num = num0_, den = den0_;
+        for (const Power& p : num_) num += p.c * std::exp(p.w * l);
+        for (const Power& p : den_) den += p.c * std::exp(p.w * l);
+        return num / den - quote_;
+    }
+
+    // Room for the largest form, so that no solve allocates.
+    void reserve(std::size_t dates, std::size_t terms, std::size_t nodes) {
+        dateA_.reserve(dates);
+        dateW_.reserve(dates);
+        num_.reserve(terms);
+        den_.reserve(terms);
+        logs_.reserve(nodes);
+    }
+
+private:
+    struct Power {
+        double c, w;
+    };
+    std::vector<double> logs_, dateA_, dateW_;
+    std::vector<Power> num_, den_;
+    double num0_ = 0.0, den0_ = 1.0, quote_ = 0.0;
+};
+
 }  // namespace
 
 double YieldCurveBootstrapper::computeError2(double x, const ptime& calcDate, const CurveBuilder& builder,
@@ -152,17 +256,57 @@ std::shared_ptr<DiscountCurve> YieldCurveBootstrapper::compute(const ptime& calc
     std::vector<double> yfs(n + 1, 0.0);
     for (std::size_t k = 1; k <= n; ++k) yfs[k] = dc.yf(calcDate, pillarList[k - 1].first);
 
+    // The instruments' quotes written out in this curve's discount factors, read
+    // once: a node is then solved on its own instrument alone. Without a base
+    // curve only; an instrument that has no form, or whose form raises, is
+    // repriced in full (and raises there as it always did).
+    std::vector<BootstrapQuoteForm> forms(n + 1);
+    std::vector<std::vector<double>> formTimes(n + 1);
+    std::size_t maxDates = 0, maxTerms = 0;
+    for (std::size_t k = 1; k <= n; ++k) {
+        BootstrapQuoteForm& form = forms[k];
+        form.reset(calcDate);
+        if (baseCurve) {
+            form.refuse();
+            continue;
+        }
+        try {
+            pillarList[k - 1].second.second->getQuoteForm(calcDate, others, curveId, form);
+        } catch (const std::exception&) {
+            form.refuse();
+        }
+        if (!form.isUsable()) continue;
+        for (const ptime& d : form.getDates()) formTimes[k].push_back(dc.yf(calcDate, d));
+        maxDates = std::max(maxDates, form.getDates().size());
+        maxTerms = std::max(maxTerms, form.getTerms().size());
+    }
+    std::vector<double> nodeTimes{0.0};
+    nodeTimes.insert(nodeTimes.end(), yfs.begin() + 1, yfs.end());
+    PillarRoot root;
+    root.reserve(maxDates, maxTerms, n + 1);
+    const boost::function<double(double)> rootFunction = [&root](double x) { return root(x); };
+    // Node k solved on the nodes 0 .. m of the log-linear curve with the given extrapolation.
+    const auto prepare = [&](std::size_t k, std::size_t m, ExtrapolationType extrapolation) {
+        return forms[k].isUsable() &&
+               root.prepare(forms[k], formTimes[k], nodeTimes, values, m, k, extrapolation, pillarList[k - 1].second.first);
+    };
+    const bool passesLogLinear = interType == Numerics::Interpolation::LINEARLOG;
+
     // First sweep: each node solved log-linearly on the nodes up to it.
     for (std::size_t k = 1; k <= n; ++k) {
         dates.push_back(pillarList[k - 1].first);
         values.push_back(values.back());
+        std::uint64_t nEval = 0;
+        if (prepare(k, k, Numerics::Extrapolation::LINEARLOG)) {
+            values[k] = bootstrapSolve(rootFunction, kBootstrapFirstSweepTolerance, values[k], nEval);
+            continue;
+        }
         const std::vector<ptime> datesNow(dates);
         const CurveBuilder builder =
             trialBuilder(datesNow, Numerics::Interpolation::LINEARLOG, Numerics::Extrapolation::LINEARLOG);
         const std::vector<double> valuesNow(values);
         const Instrument& instrument = pillarList[k - 1].second.second;
         const double quote = pillarList[k - 1].second.first;
-        std::uint64_t nEval = 0;
         values[k] = bootstrapSolve(
             [&](double x) { return computeError2(x, calcDate, builder, others, valuesNow, k, instrument, quote); },
             kBootstrapFirstSweepTolerance, values[k], nEval);
@@ -179,8 +323,13 @@ std::shared_ptr<DiscountCurve> YieldCurveBootstrapper::compute(const ptime& calc
                 const Instrument& instrument = pillarList[k - 1].second.second;
                 const double quote = pillarList[k - 1].second.first;
                 const double tol = 0.1 * tolerance * values[k] * yfs[k];
-                const std::vector<double> valuesNow(values);
                 std::uint64_t nEval = 0;
+                if (passesLogLinear && prepare(k, n, extraType)) {
+                    values[k] = bootstrapSolve(rootFunction, tol, values[k], nEval);
+                    evaluations += nEval;
+                    continue;
+                }
+                const std::vector<double> valuesNow(values);
                 values[k] = bootstrapSolve(
                     [&](double x) {
                         return computeError2(x, calcDate, fullBuilder, others, valuesNow, k, instrument, quote);
@@ -195,9 +344,13 @@ std::shared_ptr<DiscountCurve> YieldCurveBootstrapper::compute(const ptime& calc
             for (std::size_t k = 1; k <= n; ++k) {
                 const Instrument& instrument = pillarList[k - 1].second.second;
                 const double quote = pillarList[k - 1].second.first;
-                const double e0 = computeError2(values[k], calcDate, fullBuilder, others, values, k, instrument, quote);
-                const double e1 = computeError2(values[k] + kBootstrapMeasureBump, calcDate, fullBuilder, others,
-                                                values, k, instrument, quote);
+                const bool fast = passesLogLinear && prepare(k, n, extraType);
+                const double e0 = fast ? root(values[k])
+                                       : computeError2(values[k], calcDate, fullBuilder, others, values, k, instrument,
+                                                       quote);
+                const double e1 = fast ? root(values[k] + kBootstrapMeasureBump)
+                                       : computeError2(values[k] + kBootstrapMeasureBump, calcDate, fullBuilder, others,
+                                                       values, k, instrument, quote);
                 const double d = (e1 - e0) / kBootstrapMeasureBump;
                 const double e = std::fabs(-e0 / (yfs[k] * d * values[k]));
                 if (std::isnan(e) || std::isinf(e)) {

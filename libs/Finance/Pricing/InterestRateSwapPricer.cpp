@@ -514,7 +514,12 @@ void InterestRateSwapPricer::populateCashFlowTableOIS(CashFlowTable& table, cons
                 r = swapPastFixing(fixings.get(), key, dayResets[j]);
                 if (std::isnan(r) && !paid) {
                     if (valDate - dayResets[j] > fixingGracePeriod) raiseMissingSwapFixing(key, dayResets[j]);
-                    r = (1.0 / fix.valueFwd(valDate, dayStarts[j], dayEnds[j]) - 1.0) / dyf;
+                    // A daily period that began before valDate lies partly before the fixing curve: estimate
+                    // it, as the floating leg does, over a period as long starting at valDate.
+                    const bool started = dayStarts[j] < valDate;
+                    const ptime start = started ? valDate : dayStarts[j];
+                    const ptime end = started ? valDate + (dayEnds[j] - dayStarts[j]) : dayEnds[j];
+                    r = (1.0 / fix.valueFwd(valDate, start, end) - 1.0) / dyf;
                 }
             }
             factor *= 1.0 + (r + spread) * dyf;

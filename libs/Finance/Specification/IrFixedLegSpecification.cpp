@@ -12,6 +12,10 @@ IrFixedLegSpecification::IrFixedLegSpecification(double fixedRate,
                                                  const Dates& startDates, const Dates& endDates,
                                                  const Dates& payDates, const Currency& cur, DayCounter::Type dc)
     : IrSwapLegSpecification(notionalStructure, startDates, endDates, payDates, cur, dc), fixedRate_(fixedRate) {
+    checkRate();
+}
+
+void IrFixedLegSpecification::checkRate() const {
     ZUR_REQUIRE(std::isfinite(fixedRate_), "fixedRate must be a finite number, not " << fixedRate_);
 }
 

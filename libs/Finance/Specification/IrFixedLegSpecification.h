@@ -39,9 +39,16 @@ public:
     void serialize(Archive& ar, const std::uint32_t /*version*/) {
         ar(cereal::make_nvp("IrSwapLegSpecification", cereal::base_class<IrSwapLegSpecification>(this)),
            CEREAL_NVP(fixedRate_));
+        // A leg read from a file is checked as the constructor checks it.
+        if (Archive::is_loading::value) {
+            checkPeriods();
+            checkRate();
+        }
     }
 
 private:
+    void checkRate() const;
+
     double fixedRate_ = 0.0;
 };
 

@@ -21,9 +21,24 @@ IrFloatLegSpecification::IrFloatLegSpecification(const std::shared_ptr<const Not
       udlId_(udlId),
       fixingId_(fixingId),
       rateDc_(std::make_shared<const DayCounter>(rateDc)) {
+    checkRates();
+}
+
+void IrFloatLegSpecification::checkRates() const {
     requireOnePerPeriod(resetDates_.size(), "resetDates");
     requireOnePerPeriod(rateStartDates_.size(), "rateStartDates");
     requireOnePerPeriod(rateEndDates_.size(), "rateEndDates");
+    ZUR_REQUIRE(rateDc_, "the floating leg has no rate day counter");
+    // A rate period of no length has no rate (0 / 0), and one that runs backwards no forward.
+    for (std::size_t i = 0; i < rateStartDates_.size(); ++i) {
+        ZUR_REQUIRE(!resetDates_[i].is_special(), "resetDates[" << i << "] is not a date-time");
+        ZUR_ASSERT(!rateStartDates_[i].is_special() && !rateEndDates_[i].is_special() &&
+                       rateStartDates_[i] < rateEndDates_[i],
+                   "rateStartDates[" << i << "] must be before rateEndDates[" << i << "]");
+    }
+    for (std::size_t i = 1; i < rateStartDates_.size(); ++i)
+        ZUR_ASSERT(rateStartDates_[i - 1] < rateStartDates_[i],
+                   "rateStartDates[" << i - 1 << "] must be before rateStartDates[" << i << "]");
     ZUR_REQUIRE(std::isfinite(spread_), "spread must be a finite number, not " << spread_);
 }
 

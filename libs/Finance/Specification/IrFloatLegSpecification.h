@@ -18,8 +18,9 @@ class IrFloatLegSpecification : public IrSwapLegSpecification {
 public:
     // Archive constructor.
     IrFloatLegSpecification() = default;
-    // Reset, rate start and rate end dates hold one entry per period; the spread
-    // (per year, as a fraction) must be finite.
+    // Reset, rate start and rate end dates hold one entry per period, each rate
+    // period starts before it ends and after the one before it; the spread (per
+    // year, as a fraction) must be finite.
     IrFloatLegSpecification(const std::shared_ptr<const NotionalStructure>& notionalStructure, const Dates& resetDates,
                             const Dates& startDates, const Dates& endDates, const Dates& rateStartDates,
                             const Dates& rateEndDates, const Dates& payDates, const Currency& cur,
@@ -69,9 +70,18 @@ public:
         ar(cereal::make_nvp("IrSwapLegSpecification", cereal::base_class<IrSwapLegSpecification>(this)),
            CEREAL_NVP(resetDates_), CEREAL_NVP(rateStartDates_), CEREAL_NVP(rateEndDates_), CEREAL_NVP(rateDc_),
            CEREAL_NVP(udlId_), CEREAL_NVP(fixingId_), CEREAL_NVP(spread_));
+        // A leg read from a file is checked as the constructor checks it.
+        if (Archive::is_loading::value) {
+            checkPeriods();
+            checkRates();
+        }
     }
 
 private:
+    // One reset date and one rate period per period, each rate period starting
+    // before it ends, the rate periods starting in order, a finite spread.
+    void checkRates() const;
+
     Dates resetDates_;
     Dates rateStartDates_;
     Dates rateEndDates_;

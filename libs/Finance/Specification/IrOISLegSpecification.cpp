@@ -22,6 +22,10 @@ IrOISLegSpecification::IrOISLegSpecification(const std::shared_ptr<const Notiona
       udlId_(udlId),
       fixingId_(fixingId),
       rateDc_(std::make_shared<const DayCounter>(rateDc)) {
+    checkDailyRates();
+}
+
+void IrOISLegSpecification::checkDailyRates() const {
     requireOnePerPeriod(dailyResetDates_.size(), "dailyResetDates");
     requireOnePerPeriod(dailyRateStartDates_.size(), "dailyRateStartDates");
     requireOnePerPeriod(dailyRateEndDates_.size(), "dailyRateEndDates");
@@ -32,6 +36,7 @@ IrOISLegSpecification::IrOISLegSpecification(const std::shared_ptr<const Notiona
                                        << "] must be vectors of same length, not " << m << ", "
                                        << dailyRateStartDates_[i].size() << " and " << dailyRateEndDates_[i].size());
     }
+    ZUR_REQUIRE(rateDc_, "the overnight leg has no rate day counter");
     ZUR_REQUIRE(std::isfinite(spread_), "spread must be a finite number, not " << spread_);
 }
 

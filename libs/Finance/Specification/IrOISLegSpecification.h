@@ -63,9 +63,18 @@ public:
         ar(cereal::make_nvp("IrSwapLegSpecification", cereal::base_class<IrSwapLegSpecification>(this)),
            CEREAL_NVP(dailyResetDates_), CEREAL_NVP(dailyRateStartDates_), CEREAL_NVP(dailyRateEndDates_),
            CEREAL_NVP(rateDc_), CEREAL_NVP(udlId_), CEREAL_NVP(fixingId_), CEREAL_NVP(spread_));
+        // A leg read from a file is checked as the constructor checks it.
+        if (Archive::is_loading::value) {
+            checkPeriods();
+            checkDailyRates();
+        }
     }
 
 private:
+    // One list of daily dates per period, the three lists of a period of one
+    // length, a rate day counter and a finite spread.
+    void checkDailyRates() const;
+
     DailyDates dailyResetDates_;
     DailyDates dailyRateStartDates_;
     DailyDates dailyRateEndDates_;

@@ -14,6 +14,10 @@ IrSwapLegSpecification::IrSwapLegSpecification(const std::shared_ptr<const Notio
       startDates_(startDates),
       endDates_(endDates),
       payDates_(payDates) {
+    checkPeriods();
+}
+
+void IrSwapLegSpecification::checkPeriods() const {
     const std::size_t n = startDates_.size();
     ZUR_REQUIRE(endDates_.size() == n, "startDates and endDates must be vectors of same length");
     ZUR_REQUIRE(payDates_.size() == endDates_.size(), "startDates and payDates must be vectors of same length");
@@ -28,6 +32,7 @@ IrSwapLegSpecification::IrSwapLegSpecification(const std::shared_ptr<const Notio
     for (std::size_t i = 1; i < n; ++i)
         ZUR_ASSERT(startDates_[i - 1] < startDates_[i],
                    "startDates[" << i - 1 << "] must be before startDates[" << i << "]");
+    ZUR_REQUIRE(dc_, "the leg has no day counter");
     ZUR_REQUIRE(notionalStructure_, "notionalStructure must not be empty");
     ZUR_REQUIRE(notionalStructure_->coversPeriods(n),
                 "notionalStructure must give a notional for each of the " << n << " periods");

@@ -81,6 +81,11 @@ protected:
                            const Dates& startDates, const Dates& endDates, const Dates& payDates, const Currency& cur,
                            DayCounter::Type dc);
 
+    // The periods as the constructor checks them: start, end and payment dates
+    // of equal length n >= 1, start < end <= payment in every period, strictly
+    // increasing starts, a day counter and a notional structure that covers
+    // the n periods. The concrete legs run it again on what they load.
+    void checkPeriods() const;
     // Raises unless a per-period vector of the leg (named `what`) has one entry per period.
     void requireOnePerPeriod(std::size_t size, const char* what) const;
 

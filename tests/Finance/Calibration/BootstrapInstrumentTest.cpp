@@ -121,6 +121,59 @@ TEST(BootstrapInstrument, RolesCurvesAndEndDates) {
     EXPECT_RAISES(ccs.validate(), "Exception Cannot cast to swap spec");
 }
 
+// A smooth curve on Act/365 with monthly nodes: zero rate level + slope x (1 - exp(-t / 3)).
+std::shared_ptr<DiscountCurve> smoothCurve(const std::string& id, double level, double slope) {
+    std::vector<ptime> dates;
+    std::vector<double> dfs;
+    for (int m = 0; m <= 12 * 12; ++m) {
+        dates.push_back(kDate + boost::gregorian::months(m));
+        const double t = m / 12.0;
+        dfs.push_back(std::exp(-(level + slope * (1.0 - std::exp(-t / 3.0))) * t));
+    }
+    return std::make_shared<DiscountCurve>(id, kDate, dates, dfs, DayCounter::Act365Fixed);
+}
+
+// The quote written out in the factors of one curve, the others held, is the
+// instrument's quote: for every kind that can be written so and every curve it uses.
+TEST(BootstrapInstrument, QuoteFormsAreTheQuotes) {
+    Row spotSwap = swapRow("IRS", "3Y", "DSC", "E6M", "6M");
+    spotSwap["calendar"] = "WE";
+    spotSwap["spot_days"] = "2";
+    for (const char* leg : {"rate", "float", "fix"}) spotSwap[std::string(leg) + "_roll"] = "ModifiedFollowing";
+    Row ois = swapRow("OIS", "2Y", "DSC", "DSC", "1Y");
+    ois["float_type"] = "OIS";
+    ois["pay_lag"] = "2";
+    Row spotDeposit = depositRow("DEP", "6M");
+    spotDeposit["spot_days"] = "2";
+    spotDeposit["calendar"] = "WE";
+    const auto instruments =
+        instrumentsOf({{spotSwap, ois}, {spotDeposit}, {basisRow("BAS")}, {fraRow("FRA")}, {fxForwardRow("FXF", "1Y")}, {}});
+    const BootstrapInstrument::Curves curves{smoothCurve("DSC", 0.02, 0.01),  smoothCurve("E3M", 0.025, 0.008),
+                                             smoothCurve("E6M", 0.027, 0.012), smoothCurve("EUR", 0.03, -0.005),
+                                             smoothCurve("USD", 0.045, -0.01)};
+    for (const auto& entry : instruments) {
+        const double quote = entry.second->getQuote(kDate, curves);
+        for (const auto& role : entry.second->getCurveMapping()) {
+            const std::string& built = role.second;
+            BootstrapQuoteForm form;
+            entry.second->getQuoteForm(kDate, curves, built, form);
+            ASSERT_TRUE(form.isUsable()) << entry.first << " on " << built;
+            // Rates of a few percent (the basis spread a small difference of two legs), FX points in the hundreds.
+            EXPECT_NEAR(form.evaluate(*BootstrapInstrument::findCurve(built, curves)), quote,
+                        1e-14 + 1e-13 * std::fabs(quote))
+                << entry.first << " on " << built;
+        }
+    }
+
+    // What cannot be written so is refused and repriced in full: a cross-currency swap.
+    const auto refused = instrumentsOf({{}, {}, {}, {}, {}, {ccsRow("CCS", "", "")}});
+    for (const auto& entry : refused) {
+        BootstrapQuoteForm form;
+        entry.second->getQuoteForm(kDate, curves, entry.second->getCurveMapping().begin()->second, form);
+        EXPECT_FALSE(form.isUsable()) << entry.first;
+    }
+}
+
 TEST(BootstrapInstrument, FxForwardDatesAndPoints) {
     const auto we = calendarStore()->getObject<HolidayCalendar>("WE", Zureduzad::Utilities::ObjectType::CALENDAR,
                                                                  kDate, true);

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <functional>
 #include <limits>
+#include <memory>
+#include <utility>
 
 #include "Finance/Calibration/BootstrapDeposit.h"
 #include "Finance/Calibration/BootstrapSwap.h"
@@ -140,6 +143,51 @@ TEST(YieldCurveBootstrapper, AgreesWithAnIndependentLogLinearBootstrap) {
     }
     for (std::size_t k = 1; k < reference.times.size(); ++k)
         EXPECT_NEAR(std::log(curve->getNodeValues()[k]), reference.logDfs[k], 1e-10) << k;
+}
+
+// An instrument that offers no written-out quote: every node is solved by full repricing.
+class RepricedInFull : public BootstrapInstrument {
+public:
+    explicit RepricedInFull(std::shared_ptr<const BootstrapInstrument> inner)
+        : BootstrapInstrument(inner->getCurveMapping()), inner_(std::move(inner)) {}
+    ptime getEndDate() const override { return inner_->getEndDate(); }
+    double getQuote(const ptime& calcDate, Curves curves) const override {
+        return inner_->getQuote(calcDate, std::move(curves));
+    }
+
+private:
+    std::shared_ptr<const BootstrapInstrument> inner_;
+};
+
+// Solving each node on its instrument's written-out quote gives the curve that
+// full repricing gives, log-linear (both sweeps on the written-out quotes) and
+// linear (the passes reprice in full), with each extrapolation.
+TEST(YieldCurveBootstrapper, WrittenOutQuotesGiveTheCurveOfFullRepricing) {
+    const SingleCurveMarket market;
+    Instruments full;
+    for (const auto& i : market.instruments) full.push_back(std::make_shared<const RepricedInFull>(i));
+    const struct {
+        InterpolationType it;
+        ExtrapolationType et;
+    } cases[] = {{Interp::LINEARLOG, Extrap::LINEARLOG}, {Interp::LINEARLOG, Extrap::CONSTANT_DF},
+                 {Interp::LINEARLOG, Extrap::NONE}, {Interp::LINEAR, Extrap::LINEAR}};
+    for (const auto& c : cases) {
+        for (const double tolerance : {1e-8, 1e-12}) {
+            const auto compute = [&](const Instruments& instruments) {
+                return YieldCurveBootstrapper::compute(kCalcDate, "DSC", instruments, market.quotes, {},
+                                                       DayCounter::Act365Fixed, c.it, c.et, "", tolerance, 50);
+            };
+            const auto fast = compute(market.instruments), reference = compute(full);
+            for (std::size_t k = 0; k < fast->getNodeValues().size(); ++k)
+                EXPECT_NEAR(std::log(fast->getNodeValues()[k]), std::log(reference->getNodeValues()[k]),
+                            std::max(1e-13, 10.0 * tolerance))
+                    << k << " " << c.it << " " << c.et << " " << tolerance;
+            if (tolerance < 1e-10) {
+                for (std::size_t i = 0; i < market.instruments.size(); ++i)
+                    EXPECT_NEAR(market.instruments[i]->getQuote(kCalcDate, {fast}), market.quotes[i], 1e-10) << i;
+            }
+        }
+    }
 }
 
 TEST(YieldCurveBootstrapper, RepricesEveryInputWhateverTheInputOrder) {

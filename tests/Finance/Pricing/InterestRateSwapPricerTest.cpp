@@ -27,6 +27,7 @@
 #include "Finance/Specification/VariableNotionalStructure.h"
 #include "Utilities/JsonArchive.h"
 #include "support/ErrorText.h"
+#include "InTempFolder.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
 namespace {
@@ -370,6 +371,32 @@ TEST(InterestRateSwapCashFlowTable, OvernightRatesCompoundWithTheSpread) {
                   "Exception Fixing for udl ESTR, date " + boost::posix_time::to_iso_string(t1) + " not provided");
 }
 
+TEST(InterestRateSwapCashFlowTable, OvernightFixingMissingInGraceIsEstimatedFromTheValuationDate) {
+    // One week of daily rates from three days before V, paid at its end, on a flat
+    // continuously compounded curve that starts at V. The fixings of the first two days
+    // are known, yesterday's is missing but within a grace period of two days.
+    const double r = 0.03, n = 1e6;
+    const auto day = [](int k) { return kVal + boost::posix_time::hours(24 * k); };
+    Dates resets, ends;
+    for (int k = -3; k < 4; ++k) {
+        resets.push_back(day(k));
+        ends.push_back(day(k + 1));
+    }
+    const auto ois = std::make_shared<F::IrOISLegSpecification>(
+        constant(n), F::IrOISLegSpecification::DailyDates{resets}, Dates{day(-3)}, Dates{day(4)},
+        F::IrOISLegSpecification::DailyDates{resets}, F::IrOISLegSpecification::DailyDates{ends}, Dates{day(4)},
+        F::Currency("EUR"), "ESTR", "ESTR", F::DayCounter::Act365Fixed, F::DayCounter::Act365Fixed, 0.0);
+    const auto flat = std::make_shared<F::DiscountCurve>("FLAT", kVal, r, F::DayCounter::Act365Fixed);
+    const auto known = fixings("ESTR", {day(-3), day(-2)}, {0.031, 0.032});
+    // The missing day is a one-day rate from V: its growth is exp(r / 365), like every later day.
+    const double growth = (1.0 + 0.031 / 365.0) * (1.0 + 0.032 / 365.0) * std::exp(5.0 * r / 365.0);
+    const double expected = n * (growth - 1.0) * std::exp(-r * 4.0 / 365.0);
+    EXPECT_NEAR(legValue(ois, flat, flat, known, 2), expected, 1e-9 * n);
+    // Beyond the grace period the missing fixing is named.
+    EXPECT_RAISES(legValue(ois, flat, flat, known, 0),
+                  "Exception Fixing for udl ESTR, date " + boost::posix_time::to_iso_string(day(-1)) + " not provided");
+}
+
 TEST(InterestRateSwapCashFlowTable, MissingInputsAreNamed) {
     const auto curve = humpedCurve();
     const Schedule s = schedule(kVal, 2, 6);
@@ -491,7 +518,8 @@ TEST(InterestRateSwapPricer, LegsAddUpWithTheirWeightsAndFxRates) {
     EXPECT_EQ(empty.curr_, "EUR");
     EXPECT_RAISES_STARTING(empty.getPrice(), "Exception No result of type");
 
-    // Broken data names what is missing.
+    // Broken data names what is missing; a failure after validation dumps its data in the working folder.
+    const TessrinTest::InTempFolder folder;
     EXPECT_RAISES(framePrice(swapData({nullptr})), "Exception legPricingData[0] must not be null!");
     auto noParam = swapData({legData(floatLeg(s), curve, 1.0, 1.0, curve)});
     noParam->param = nullptr;

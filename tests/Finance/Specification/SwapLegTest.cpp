@@ -5,6 +5,8 @@
 #include <boost/date_time/posix_time/posix_time.hpp>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <string>
@@ -21,6 +23,8 @@
 #include "support/ArchiveRoundTrip.h"
 #include "support/CompactJson.h"
 #include "support/ErrorText.h"
+#include "Utilities/JsonArchive.h"
+#include "Utilities/TempFolder.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
 namespace {
@@ -38,6 +42,13 @@ namespace {
 
 ptime at(int y, int m, int d) { return ptime(boost::gregorian::date(y, m, d)); }
 const ptime nadt(boost::posix_time::not_a_date_time);
+
+std::string readText(const std::string& file) {
+    std::ifstream in(file);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void writeText(const std::string& file, const std::string& text) { std::ofstream(file) << text; }
 
 std::shared_ptr<const NotionalStructure> unit() { return std::make_shared<ConstNotionalStructure>(1.0); }
 
@@ -405,22 +416,55 @@ TEST(SwapLegTest, RoundTripsKeepEveryMember) {
     }
 }
 
-// Reading runs none of the construction checks; the fixing-date questions then
-// refuse periods that do not line up instead of reading past them.
-TEST(SwapLegTest, ReadLegsAreTakenAsStored) {
+// A floating leg's rate periods: each starts before it ends, and they start in order
+// (a rate period of no length would price 0 / 0).
+TEST(SwapLegTest, FloatLegRatePeriodsAreChecked) {
     const Periods p(2);
-    std::string text = TessrinTest::jsonText(LegPtr(floatLeg(p)), "leg");
-    const std::string resets = "\"resetDates_\": [";
-    const auto from = text.find(resets) + resets.size();
-    const auto to = text.find("],", from);
-    text.replace(from, to - from, "{\"Date\": \"20240101T000000\"}");
-    const auto leg = TessrinTest::fromJsonText<LegPtr>(text);
-    EXPECT_EQ(leg->getResetDates().size(), 1u);
-    EXPECT_EQ(leg->getPayDates().size(), 2u);
-    std::set<ptime> fixings;
-    EXPECT_RAISES(leg->getFixingDates(fixings, "EURIBOR6M", at(2024, 2, 1)),
-                  "Exception resetDates and payDates must be vectors of same length");
-    EXPECT_TRUE(fixings.empty());
+    const auto floating = [&](const Dates& rateStarts) {
+        IrFloatLegSpecification(unit(), p.starts, p.starts, p.ends, rateStarts, p.ends, p.pays, Currency::EUR, "U",
+                                "F", DayCounter::Act360, DayCounter::Act360, 0.0);
+    };
+    EXPECT_RAISES(floating(Dates{p.starts[1], p.starts[0]}),
+                  "Assertion failed rateStartDates[0] must be before rateEndDates[0]");
+    EXPECT_RAISES(floating(Dates{p.starts[0] + boost::posix_time::hours(24), p.starts[0]}),
+                  "Assertion failed rateStartDates[0] must be before rateStartDates[1]");
+    EXPECT_RAISES(floating(Dates{p.starts[0], nadt}), "Assertion failed rateStartDates[1] must be before rateEndDates[1]");
+}
+
+// A leg read from a file is checked as the constructor checks it; a leg written
+// before still reads back whole.
+TEST(SwapLegTest, ReadLegsAreCheckedAsConstructed) {
+    const Periods p(2);
+    const TessrinTest::TempDir dir;
+    const std::string file = dir.file("leg.json");
+    const LegPtr leg = floatLeg(p);
+    Zureduzad::Utilities::JsonArchive::save(file, leg);
+    const std::string text = readText(file);
+    expectSameLegs(Zureduzad::Utilities::JsonArchive::load<const IrSwapLegSpecification>(file), leg);
+
+    // The array of `key` in the saved text replaced by `dates`.
+    const auto edited = [&](const std::string& key, const std::string& dates) {
+        std::string t = text;
+        const std::string open = "\"" + key + "\": [";
+        const auto from = t.find(open) + open.size();
+        t.replace(from, t.find(']', from) - from, dates);
+        return t;
+    };
+    const auto date = [](const ptime& d) { return "{\"Date\": \"" + boost::posix_time::to_iso_string(d) + "\"}"; };
+    const struct {
+        std::string key, dates, error;
+    } cases[] = {
+        // Rate start dates swapped: the first rate period has no length.
+        {"rateStartDates_", date(p.starts[1]) + ", " + date(p.starts[0]),
+         "Assertion failed rateStartDates[0] must be before rateEndDates[0]"},
+        {"resetDates_", date(p.starts[0]), "Exception resetDates must hold one element per period: 1 elements for 2 periods"},
+        {"payDates_", date(p.pays[0]) + ", " + date(p.starts[1]),
+         "Assertion failed endDates[1] must be before or equal to payDates[1]"},
+    };
+    for (const auto& c : cases) {
+        writeText(file, edited(c.key, c.dates));
+        EXPECT_RAISES(Zureduzad::Utilities::JsonArchive::load<const IrSwapLegSpecification>(file), c.error) << c.key;
+    }
 }
 
 }  // namespace SwapLegTestUnit
