@@ -674,6 +674,17 @@ TEST(EquityGreeksScenariosSimulation, FixedSeedAndThreadsGiveIdenticalSensitivit
     EXPECT_EQ(first.results.getResults(), second.results.getResults());
 }
 
+// Every scenario priced with the same terminal payoff over one year.
+void evaluateOneYear(std::vector<double>& prices, Matrix& moments, const EquityGreeksScenarios::Scenarios& scenarios,
+                     const TessrinTest::TerminalPayoff::Payoff& payoff,
+                     const PathGeneration::PathGeneratorParameter& param) {
+    std::vector<std::shared_ptr<PathGeneration::PricingFunction> > functions;
+    for (std::size_t k = 0; k < scenarios.size(); ++k)
+        functions.push_back(std::make_shared<TessrinTest::TerminalPayoff>(payoff));
+    PathGeneration::PathGenerator generator(scenarios, {0.0, 1.0}, param);
+    generator.evaluate(prices, moments, functions);
+}
+
 // Vega under both local-correlation models: the volatility scenarios run on
 // the local-correlation generators like the base scenario does.
 TEST(EquityGreeksScenariosSimulation, VegaUnderLocalCorrelationModels) {
@@ -691,13 +702,9 @@ TEST(EquityGreeksScenariosSimulation, VegaUnderLocalCorrelationModels) {
         EquityGreeksScenarios::createBuehlerLocalVolScenarios(scenarios, spot, shifts, vol, request, param, kRef, ids,
                                                               vols, {}, {}, kExpiry, model);
         const auto basket = [](const std::vector<double>& s) { return std::max(0.5 * (s[0] + s[1]) - 100.0, 0.0); };
-        std::vector<std::shared_ptr<PathGeneration::PricingFunction> > functions;
-        for (std::size_t k = 0; k < scenarios.size(); ++k)
-            functions.push_back(std::make_shared<TessrinTest::TerminalPayoff>(basket));
-        PathGeneration::PathGenerator generator(scenarios, {0.0, 1.0}, param.mcParam);
         std::vector<double> prices;
         Matrix moments;
-        generator.evaluate(prices, moments, functions);
+        evaluateOneYear(prices, moments, scenarios, basket, param.mcParam);
         PricingResults results;
         EquityGreeksScenarios::computeGreeks(results, prices, moments, 4000, spot, shifts, {100.0, 100.0}, vol,
                                              param.volShift, ids, request);
@@ -743,13 +750,9 @@ TEST(EquityGreeksScenariosSimulation, GuyonDeltaAgreesWithAFullRevaluation) {
         std::vector<double> shifts;
         EquityGreeksScenarios::createBuehlerLocalVolScenarios(scenarios, spot, shifts, vol, request, param, kRef, ids,
                                                               vols, {}, {}, kExpiry, m);
-        std::vector<std::shared_ptr<PathGeneration::PricingFunction> > functions;
-        for (std::size_t k = 0; k < scenarios.size(); ++k)
-            functions.push_back(std::make_shared<TessrinTest::TerminalPayoff>(basket));
-        PathGeneration::PathGenerator generator(scenarios, {0.0, 1.0}, param.mcParam);
         std::vector<double> prices;
         Matrix moments;
-        generator.evaluate(prices, moments, functions);
+        evaluateOneYear(prices, moments, scenarios, basket, param.mcParam);
         EquityGreeksScenarios::computeGreeks(results, prices, moments, paths, spot, shifts, {spot0, 100.0}, vol,
                                              param.volShift, ids, request);
         return prices[0];
