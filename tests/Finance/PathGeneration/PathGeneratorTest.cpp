@@ -292,12 +292,13 @@ TEST(PathGenerator, SharesDoNotDependOnTheWorkerCount) {
     for (std::size_t workers : {2u, 3u, 8u}) EXPECT_EQ(run(workers, 16), reference) << workers;
     EXPECT_NE(run(8, 8)[0], reference[0]);
 
-    // an error in the share of the paths 2600 .. is raised whatever thread runs it
-    for (std::size_t workers : {1u, 3u}) {
+    // an error in the last share (paths 2820 ..) is raised whether the
+    // caller's thread (1 worker) or another (2 workers) runs that share
+    for (std::size_t workers : {1u, 2u}) {
         PathGenerator::setWorkerCountOverride(workers);
-        PathGenerator pg({scenarioOf({lognormal(0)}, std::make_shared<FailingGenerator>(2600))}, {0.0, 1.0},
+        PathGenerator pg({scenarioOf({lognormal(0)}, std::make_shared<FailingGenerator>(2990))}, {0.0, 1.0},
                          paramOf(3000, 16));
-        EXPECT_EQ(TessrinTest::errorOf([&] { pg.stepSingle(); }), "draw failed for path 2600") << workers;
+        EXPECT_EQ(TessrinTest::errorOf([&] { pg.stepSingle(); }), "draw failed for path 2990") << workers;
     }
 }
 
