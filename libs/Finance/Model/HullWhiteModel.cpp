@@ -188,7 +188,9 @@ void HullWhiteModel::getPdeCoefficients(const std::shared_ptr<const DiscountCurv
                                         const boost::posix_time::ptime& valDate,
                                         const Numerics::Grid::Grid1D& stateGrid,
                                         const Numerics::Grid::Grid1D& timeGrid) const {
-    params().getPdeCoefficients(curve, reaction, convection, diffusion, valDate, stateGrid, timeGrid);
+    ZUR_REQUIRE(curve, "HullWhiteModel: discount curve must not be nullptr");
+    params().getShiftedStatePdeCoefficients(*curve, getInitialValue(curve, valDate), reaction, convection, diffusion,
+                                            valDate, stateGrid, timeGrid);
 }
 
 void HullWhiteModel::getPdeBoundaryConditions(const std::shared_ptr<const DiscountCurve>& curve,

@@ -245,27 +245,48 @@ TEST(HullWhiteModel, SharesItsParametersWithTheCaller) {
     EXPECT_RAISES(HullWhiteModel("x", kRef, nullptr), "Exception HullWhiteModel: parameters must not be nullptr");
 }
 
-TEST(HullWhiteModel, PdeHooksAreThoseOfTheParameters) {
+// The model's PDE runs in y = x + y0 (y0 the one-day zero rate the pricers
+// read the solution at): no curve in the convection, the curve's forward
+// and the convexity s^2 (1 - e^{-at})^2 / (2 a^2) in the reaction. The
+// forward per time point is its average over the point's half cells, so
+// that the trapezoidal sum of the reactions integrates the forward to
+// -ln P exactly, across the node at one year where it jumps.
+TEST(HullWhiteModel, PdeRunsInTheShiftedStateWithTheCurveInTheReaction) {
     auto p = constParams();
     HullWhiteModel model("hw", kRef, p);
+    const Textbook tb{p->dsc_, kA, kS};
     const Grid1D x(std::vector<double>{-0.02, 0.0, 0.03, 0.07});
-    const Grid1D t(std::vector<double>{0.0, 0.5, 1.0, 1.5});
-    Matrix a1, b1, c1, a2, b2, c2;
-    model.getPdeCoefficients(p->dsc_, a1, b1, c1, kRef, x, t);
-    p->getPdeCoefficients(p->dsc_, a2, b2, c2, kRef, x, t);
-    ASSERT_EQ(b1.size1(), 4u);
-    for (std::size_t i = 0; i < 4; ++i)
+    const Grid1D t(std::vector<double>{0.0, 0.5, 1.0, 1.5, 2.0});
+    Matrix reaction, convection, diffusion;
+    model.getPdeCoefficients(p->dsc_, reaction, convection, diffusion, kRef, x, t);
+    const double y0 = model.getInitialValue(p->dsc_, kRef);
+    EXPECT_NEAR(y0, 0.02, 1e-9);
+    ASSERT_EQ(reaction.size1(), 5u);
+    ASSERT_EQ(reaction.size2(), 4u);
+    double integral = 0.0;
+    for (std::size_t i = 0; i < 5; ++i) {
+        const double e = 1.0 - std::exp(-kA * t[i]);
+        const double forward = -(reaction(i, 1) + (x[1] - y0)) - kS * kS / (2.0 * kA * kA) * e * e;
+        const double weight = 0.5 * ((i > 0 ? t[i] - t[i - 1] : 0.0) + (i < 4 ? t[i + 1] - t[i] : 0.0));
+        integral += weight * forward;
         for (std::size_t j = 0; j < 4; ++j) {
-            EXPECT_EQ(a1(i, j), a2(i, j));
-            EXPECT_EQ(b1(i, j), b2(i, j));
-            EXPECT_EQ(c1(i, j), c2(i, j));
+            EXPECT_NEAR(reaction(i, j) - reaction(i, 1), -(x[j] - x[1]), 1e-15);
+            EXPECT_NEAR(convection(i, j), -kA * (x[j] - y0), 1e-15);
+            EXPECT_EQ(diffusion(i, j), kS * kS / 2.0);
         }
+    }
+    // inside the first interval the forward is the instantaneous one, 2 %
+    EXPECT_NEAR(-(reaction(1, 1) + (x[1] - y0)) - kS * kS / (2.0 * kA * kA) * std::pow(1.0 - std::exp(-kA * 0.5), 2),
+                tb.f(0.5), 1e-12);
+    EXPECT_NEAR(integral, -std::log(tb.P(2.0)), 1e-14);
     Zureduzad::Numerics::FiniteDifference::BoundaryConditionType::Type lo, up;
     std::vector<double> lv, uv;
     model.getPdeBoundaryConditions(p->dsc_, lo, lv, up, uv, kRef, x, t);
     EXPECT_EQ(lo, Zureduzad::Numerics::FiniteDifference::BoundaryConditionType::SecondDerivative);
-    EXPECT_EQ(uv.size(), 4u);
-    EXPECT_NEAR(model.getInitialValue(p->dsc_, kRef), 0.02, 1e-9);
+    EXPECT_EQ(uv.size(), 5u);
+    EXPECT_RAISES(model.getPdeCoefficients(p->dsc_, reaction, convection, diffusion, kRef, x,
+                                           Grid1D(std::vector<double>{0.0})),
+                  "Exception HullWhiteParameters: the short-rate PDE needs at least two time points");
 }
 
 TEST(HullWhiteModel, CalibratedModelSavesAndLoads) {
