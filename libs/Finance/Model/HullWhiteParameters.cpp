@@ -39,10 +39,12 @@ const DiscountCurve& HullWhiteParameters::curve() const {
 double HullWhiteParameters::A(double t, double T) const {
     const DiscountCurve& dsc = curve();
     const boost::posix_time::ptime& ref = dsc.getRefDate();
-    const DayCounter& dc = *dsc.getDayCounter();
-    const double f = t > 0.002 ? dsc.forwardShortRate(ref, dc.date(ref, t)) : r0_;
-    const double PT = dsc.value(ref, dc.date(ref, T));
-    const double Pt = dsc.value(ref, dc.date(ref, t));
+    const std::shared_ptr<const DayCounter>& dc = dsc.getDayCounter();
+    const double f = t > 0.002 ? dsc.forwardShortRate(ref, dc->date(ref, t)) : r0_;
+    // The curve read at the times themselves, not at dates rounded from them:
+    // the model's zero bonds are the curve's at any time.
+    const double PT = dsc.value(ref, dc, T);
+    const double Pt = dsc.value(ref, dc, t);
     return std::exp(0.5 * V(t, T) + (f * B(t, T) - mu(t, T))) * (PT / Pt);
 }
 

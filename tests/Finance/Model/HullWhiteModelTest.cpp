@@ -100,10 +100,14 @@ TEST(HullWhiteModel, ZeroBondsReproduceTheFittedCurve) {
                            std::vector<double>{0.01, 0.015, 0.008})};
     for (const auto& p : sets) {
         HullWhiteModel model("hw", kRef, p);
-        for (double T : {0.001, 0.25, 1.0, 2.5, 7.0, 19.5, 40.0}) {
-            EXPECT_NEAR(model.calcZeroBond(T, 0.0, nullptr), dsc->value(kRef, dsc->getDayCounter(), T), 1e-12) << T;
+        // Between the nodes as well as on them, the zero bonds are the curve's
+        // to rounding; the closed form A(0, T) exp(-B r0) from the state r0
+        // agrees to rounding too (its exponent V/2 - mu vanishes).
+        for (double T : {0.001, 0.25, 1.0, 1.0027397, 1.3141, 2.5, 4.999, 7.0, 19.5, 40.0, 59.77}) {
+            const double onCurve = dsc->value(kRef, dsc->getDayCounter(), T);
+            EXPECT_NEAR(model.calcZeroBond(T, 0.0, nullptr), onCurve, 1e-14 * onCurve) << T;
             const double r0 = p->r0_;
-            EXPECT_EQ(model.calcZeroBond(T, 0.0, &r0), model.calcZeroBond(T, 0.0, nullptr));
+            EXPECT_NEAR(model.calcZeroBond(T, 0.0, &r0), onCurve, 1e-13 * onCurve) << T;
         }
         const ptime d = at("2031-05-20");
         EXPECT_NEAR(model.calcZeroBond(d, kRef, nullptr), dsc->value(kRef, d), 1e-12);
@@ -307,7 +311,11 @@ TEST(HullWhiteModel, CalibratedModelSavesAndLoads) {
             EXPECT_EQ(hw->getObjectId(), "hw");
             EXPECT_EQ(hw->getUID(), model->getUID());
             EXPECT_EQ(hw->getReferenceDate(), kRef);
-            for (double T : {0.5, 3.0, 12.0}) EXPECT_DOUBLE_EQ(hw->calcZeroBond(T, 0.0, nullptr), p->A(0.0, T) * std::exp(-p->B(0.0, T) * p->r0_));
+            for (double T : {0.5, 3.0, 12.0}) {
+                EXPECT_NEAR(hw->calcZeroBond(T, 0.0, nullptr), p->A(0.0, T) * std::exp(-p->B(0.0, T) * p->r0_), 1e-15);
+                const double r = 0.031;
+                EXPECT_EQ(hw->calcZeroBond(T, 0.5, &r), HullWhiteModel("x", kRef, p).calcZeroBond(T, 0.5, &r));
+            }
             EXPECT_NEAR(hw->calcZeroBondOption(1.0, 4.0, 0.9, true, 0.0, nullptr),
                         HullWhiteModel("x", kRef, p).calcZeroBondOption(1.0, 4.0, 0.9, true, 0.0, nullptr), 1e-15);
         }
