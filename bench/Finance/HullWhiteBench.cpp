@@ -2,7 +2,8 @@
 // parameter vector: a European swaption by Jamshidian's decomposition on a
 // fitted constant-coefficient set, for random swaptions (expiry 1 to 10 years,
 // tenor 1 to 20 years, strike 1 % to 5 %) and on a sweep of tenors; and the
-// fit of a parameter set to a curve, which the calibration repeats per trial.
+// fit of a parameter set to a curve, which the calibration repeats per trial;
+// zero-bond options on random terms.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -87,6 +88,44 @@ void HullWhiteSwaptionTenorSweep(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(HullWhiteSwaptionTenorSweep)->Arg(1)->Arg(5)->Arg(10)->Arg(20)->Arg(30);
+
+// Zero-bond options at time 0 on random expiries (0.5 to 10 years), bond
+// maturities (0.5 to 20 years after them) and strikes (0.9 to 1.1 times the
+// forward bond price), calls and puts; bench/quantlib holds the same
+// options priced by QuantLib's HullWhite::discountBondOption on the same curve.
+struct ZeroBondOption {
+    double T, S, K;
+    bool call;
+};
+
+std::vector<ZeroBondOption> randomZeroBondOptions(const DiscountCurve& curve) {
+    std::mt19937 rng(17);
+    std::uniform_real_distribution<double> expiry(0.5, 10.0), length(0.5, 20.0), moneyness(0.9, 1.1);
+    const auto dc = curve.getDayCounter();
+    std::vector<ZeroBondOption> options;
+    for (int i = 0; i < 256; ++i) {
+        ZeroBondOption o;
+        o.T = expiry(rng);
+        o.S = o.T + length(rng);
+        o.K = moneyness(rng) * curve.value(kRef, dc, o.S) / curve.value(kRef, dc, o.T);
+        o.call = i % 2 == 0;
+        options.push_back(o);
+    }
+    return options;
+}
+
+void HullWhiteZeroBondOptionRandom(benchmark::State& state) {
+    const HullWhiteModel& model = benchModel();
+    const std::vector<ZeroBondOption> options = randomZeroBondOptions(*model.getParameters()->dsc_);
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const ZeroBondOption& o = options[i];
+        benchmark::DoNotOptimize(model.calcZeroBondOption(o.T, o.S, o.K, o.call, 0.0, nullptr));
+        if (++i == options.size()) i = 0;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(HullWhiteZeroBondOptionRandom);
 
 void HullWhiteParameterFit(benchmark::State& state) {
     const auto curve = benchCurve();

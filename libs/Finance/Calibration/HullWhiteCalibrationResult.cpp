@@ -5,6 +5,8 @@
 namespace Zureduzad {
 namespace Finance {
 
+const char* const HullWhiteCalibrationResult::kNoVerdict = "no solver verdict: not known to have converged";
+
 HullWhiteCalibrationResult::HullWhiteCalibrationResult() = default;
 
 HullWhiteCalibrationResult::HullWhiteCalibrationResult(const std::shared_ptr<const HullWhiteParameters>& params,

@@ -59,7 +59,9 @@ public:
     double getSwaptionCalibratedVola(std::size_t i) const;
 
     // Whether the least-squares solver reported convergence, and its own
-    // account of how it stopped; neither is persisted.
+    // account of how it stopped. A result made without a verdict, and one
+    // read from a file written before the verdict was stored, is not known
+    // to have converged.
     bool isConverged() const { return converged_; }
     const std::string& getSolverMessage() const { return solverMessage_; }
     void setSolverOutcome(bool converged, const std::string& message) {
@@ -71,21 +73,30 @@ public:
     double r2_ = 0.0;
     std::vector<SwaptionData> swaptionData_;
 
+    static const char* const kNoVerdict;
+
+    // Version 1 adds the verdict and the solver's message.
     template <class Archive>
-    void serialize(Archive& ar, const std::uint32_t /*version*/) {
+    void serialize(Archive& ar, const std::uint32_t version) {
         ar(cereal::make_nvp("CalibrationResult", cereal::base_class<CalibrationResult>(this)), CEREAL_NVP(params_),
            CEREAL_NVP(r2_), CEREAL_NVP(swaptionData_));
+        if (Archive::is_saving::value || version >= 1) {
+            ar(CEREAL_NVP(converged_), CEREAL_NVP(solverMessage_));
+        } else {
+            converged_ = false;
+            solverMessage_ = kNoVerdict;
+        }
     }
 
 private:
     const SwaptionData& swaption(std::size_t i) const;
 
-    bool converged_ = true;
-    std::string solverMessage_;
+    bool converged_ = false;
+    std::string solverMessage_ = kNoVerdict;
 };
 
 }  // namespace Finance
 }  // namespace Zureduzad
 
-CEREAL_CLASS_VERSION(Zureduzad::Finance::HullWhiteCalibrationResult, 0)
+CEREAL_CLASS_VERSION(Zureduzad::Finance::HullWhiteCalibrationResult, 1)
 CEREAL_CLASS_VERSION(Zureduzad::Finance::HullWhiteCalibrationResult::SwaptionData, 0)

@@ -157,6 +157,16 @@ std::shared_ptr<HullWhiteCalibrationResult> HullWhiteCalibrator::calibrateImpl(
         ZUR_REQUIRE(std::isfinite(weights[i]) && weights[i] >= 0.0,
                     "HullWhiteCalibrator: the weight " << weights[i] << " of swaption " << i
                                                        << " is not a non-negative number");
+        // A volatility of 0 or below prices no option: the fit would chase
+        // it to a negative mean reversion and call that convergence.
+        ZUR_REQUIRE(std::isfinite(quotes[i]) && quotes[i] > 0.0,
+                    "HullWhiteCalibrator: the volatility quote " << quotes[i] << " of swaption " << i << " ("
+                                                                 << (swaptions[i]->payer_ ? "payer" : "receiver")
+                                                                 << ", expiry " << swaptions[i]->expiry_ << ", "
+                                                                 << CalibrationSwaption::tenorText(
+                                                                        swaptions[i]->swapLength_)
+                                                                 << " swap, strike " << swaptions[i]->swapRate_
+                                                                 << ") is not a positive number");
         swapCurveOf(swapCurves, *swaptions[i], i);
     }
     if (method != ConstantParameters && method != PwConstantParameters) ZUR_THROW("Unimplemented method");

@@ -5,6 +5,8 @@
 namespace Zureduzad {
 namespace Finance {
 
+const char* const TransitionMatrixCalibrationResult::kNoVerdict = "no solver verdict: not known to have converged";
+
 std::map<std::string, double> TransitionMatrixCalibrationResult::getResultForRegression() const {
     ZUR_THROW("Not yet implemented.");
 }

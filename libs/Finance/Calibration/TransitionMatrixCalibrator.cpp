@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <sstream>
 
 #include <boost/bind/bind.hpp>
 #include <boost/date_time/posix_time/posix_time.hpp>
@@ -149,7 +150,7 @@ void computeError(std::vector<double>& errors, const std::vector<double>& x,
     }
 }
 
-void calibrateTimeSlice(const std::shared_ptr<TimeDependentRatingTransition>& transition, double t0, double t1,
+bool calibrateTimeSlice(const std::shared_ptr<TimeDependentRatingTransition>& transition, double t0, double t1,
                         const std::shared_ptr<const TransitionMatrixCalibrationData>& data) {
     ZUR_LOG(INFO) << "Start calibrating time slice [" << t0 << ", " << t1 << "]";
     if (!transition) ZUR_THROW("calibrateTimeSlice: no rating transition to extend.");
@@ -205,7 +206,8 @@ void calibrateTimeSlice(const std::shared_ptr<TimeDependentRatingTransition>& tr
     std::vector<double> x(1, 1.0);
     ZUR_LOG(INFO) << "Start LevenbergMarquardt.";
     Numerics::Optimization::LevenbergMarquardt solver;
-    if (solver.solve(x, objective, quotes.size(), *data->calibrationParameter->lmParam, {}, {}) != 0) {
+    const bool converged = solver.solve(x, objective, quotes.size(), *data->calibrationParameter->lmParam, {}, {}) == 0;
+    if (!converged) {
         ZUR_LOG(WARNING) << "LevenbergMarquardt did not converge.";
     }
     x[0] = std::fabs(x[0]);
@@ -217,6 +219,7 @@ void calibrateTimeSlice(const std::shared_ptr<TimeDependentRatingTransition>& tr
 
     transition->addTransition(t1, slice);
     ZUR_LOG(INFO) << "Finished calibrating time slice " << t0 << " " << t1 << ", mean squared error: " << mse;
+    return converged && std::isfinite(mse);
 }
 
 std::shared_ptr<CalibrationResult> TransitionMatrixCalibrator::calibrateImpl(
@@ -229,15 +232,26 @@ std::shared_ptr<CalibrationResult> TransitionMatrixCalibrator::calibrateImpl(
                                 << tmData->calibrationParameter->getObjectId() << " is empty.");
     auto transition = std::make_shared<TimeDependentRatingTransition>(tmData->transitionMatrixId, tmData->calDate);
     double start = 0.0;
+    std::ostringstream failed;
     for (const double end : grid) {
         if (!std::isfinite(end) || !(end > start))
             ZUR_THROW("TransitionMatrixCalibrator: the time grid of " << tmData->calibrationParameter->getObjectId()
                                                                        << " must increase from above 0.");
-        calibrateTimeSlice(transition, start, end, tmData);
+        if (!calibrateTimeSlice(transition, start, end, tmData))
+            failed << (failed.tellp() > 0 ? ", " : "") << "[" << start << ", " << end << "]";
         start = end;
     }
     auto result = std::make_shared<TransitionMatrixCalibrationResult>();
     result->transitionMatrix = transition;
+    if (failed.tellp() == 0) {
+        result->setSolverOutcome(true, "converged");
+    } else {
+        const std::string message = "the least-squares fit of the time slices " + failed.str() +
+                                    " did not converge (iteration limit, singular system, no further reduction or "
+                                    "invalid residuals)";
+        result->setSolverOutcome(false, message);
+        ZUR_LOG(WARNING) << "TransitionMatrixCalibrator: " << message;
+    }
     return result;
 }
 

@@ -33,7 +33,8 @@ public:
         const ParameterManager& param, const std::shared_ptr<const CalibrationRequest>& calibRequest,
         const std::shared_ptr<const SpecificationManager>& specs) const override;
     // Fits the slices [0, g0], [g0, g1], ... of the parameter's time grid in
-    // turn and returns the time-dependent transition made of them.
+    // turn and returns the time-dependent transition made of them, with the
+    // verdict: converged when every slice's fit converged.
     std::shared_ptr<CalibrationResult> calibrateImpl(std::shared_ptr<const BaseCalibrationData> data) const override;
 };
 
@@ -55,8 +56,9 @@ void computeError(std::vector<double>& errors, const std::vector<double>& x,
 // Fits a time-scaled copy of the reference transition to the bonds maturing
 // between t0 and t1 years and appends it to transition as its slice up to t1. The fit works
 // on copies: transition gains the slice only once the fit has ended, and the
-// pricing data held by data are left as they were.
-void calibrateTimeSlice(const std::shared_ptr<TimeDependentRatingTransition>& transition, double t0, double t1,
+// pricing data held by data are left as they were. True when the solver
+// converged to a finite error.
+bool calibrateTimeSlice(const std::shared_ptr<TimeDependentRatingTransition>& transition, double t0, double t1,
                         const std::shared_ptr<const TransitionMatrixCalibrationData>& data);
 
 }  // namespace Finance

@@ -56,6 +56,16 @@ void HullWhiteModel::setFromSimulatedValues(const std::vector<double>& values, c
 
 double HullWhiteModel::calcZeroBond(double T, double t, const double* state) const {
     const HullWhiteParameters& p = params();
+    if (!state && t == 0.0 && p.dsc_) {
+        // At the start with the initial short rate, A(0, T) exp(-B r0) is the
+        // curve's P(0, T) / P(0, 0): the exponent V(0, T) / 2 - mu(0, T) is 0
+        // for every parameter set (m(0, u) = C(0, u) = dV(0, u)/du / 2), and the
+        // forward A reads at 0 is r0 itself. Read so, the zero bonds are the
+        // curve's to the last bit and cost two curve lookups.
+        const DiscountCurve& M = *p.dsc_;
+        const std::shared_ptr<const DayCounter>& dc = M.getDayCounter();
+        return M.value(M.getRefDate(), dc, T) / M.value(M.getRefDate(), dc, 0.0);
+    }
     const double r = state ? state[0] : p.r0_;
     return p.A(t, T) * std::exp(-p.B(t, T) * r);
 }
@@ -188,7 +198,9 @@ void HullWhiteModel::getPdeCoefficients(const std::shared_ptr<const DiscountCurv
                                         const boost::posix_time::ptime& valDate,
                                         const Numerics::Grid::Grid1D& stateGrid,
                                         const Numerics::Grid::Grid1D& timeGrid) const {
-    params().getPdeCoefficients(curve, reaction, convection, diffusion, valDate, stateGrid, timeGrid);
+    ZUR_REQUIRE(curve, "HullWhiteModel: discount curve must not be nullptr");
+    params().getShiftedStatePdeCoefficients(*curve, getInitialValue(curve, valDate), reaction, convection, diffusion,
+                                            valDate, stateGrid, timeGrid);
 }
 
 void HullWhiteModel::getPdeBoundaryConditions(const std::shared_ptr<const DiscountCurve>& curve,

@@ -69,6 +69,26 @@ public:
 
     double A(double t, double T) const;
 
+    // The short-rate PDE in the state y = x + y0, which is the short rate
+    // less its deterministic part alpha(t) plus y0 (the short rate a pricer
+    // reads the solution at, at the valuation date): convection -kappa (y - y0)
+    // holds no curve at all, and the curve enters only the reaction
+    // -(y - y0 + alpha). A curve whose forward rate jumps at its nodes (a
+    // log-linear one) thus makes no drift spike that a convection step would
+    // have to carry across an exercise date. Per time point, alpha is the
+    // curve's forward averaged over the point's half cells (exact from the
+    // discount factors, so that the scheme's sum of reactions integrates the
+    // forward exactly) plus the convexity C(t0, t) from the valuation time t0.
+    // Times are Act365Fixed years from the valuation date; the grid needs two
+    // points.
+    void getShiftedStatePdeCoefficients(const DiscountCurve& curve, double y0,
+                                        Numerics::LinearAlgebra::Matrix& reaction,
+                                        Numerics::LinearAlgebra::Matrix& convection,
+                                        Numerics::LinearAlgebra::Matrix& diffusion,
+                                        const boost::posix_time::ptime& valDate,
+                                        const Numerics::Grid::Grid1D& stateGrid,
+                                        const Numerics::Grid::Grid1D& timeGrid) const;
+
     // The curve's instantaneous forward rate at t by a one-sided quotient over
     // six hours (Act365Fixed), as the fits of alpha read it.
     static double sixHourForward(const DiscountCurve& curve, double t);

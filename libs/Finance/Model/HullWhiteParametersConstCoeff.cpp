@@ -1,6 +1,8 @@
 #include "Finance/Model/HullWhiteParametersConstCoeff.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "Numerics/Grid/GridGenerator1D.h"
 #include "Numerics/Interpolation/Interpolation1D_Factory.h"
@@ -23,13 +25,33 @@ std::shared_ptr<HullWhiteParametersConstCoeff> HullWhiteParametersConstCoeff::cr
     ZUR_REQUIRE(!dates.empty(), "HullWhiteParametersConstCoeff: the discount curve has no node dates to fit on");
     if (ref < dates.front()) dates.insert(dates.begin(), ref);
 
+    // The curve is read in Act365Fixed times: a curve that does not
+    // extrapolate ends the fitting grid at its last node, in those times
+    // (targets placed by another day counter could lie beyond it).
+    const bool extrapolates = curve->getExtrapolationType() != Numerics::Extrapolation::NONE;
+    const double curveEnd = extrapolates ? std::numeric_limits<double>::infinity()
+                                         : DayCounter::yf_Act365Fixed(ref, curve->getNodeDates().back());
     const DayCounter& curveDc = *curve->getDayCounter();
     std::vector<Numerics::Grid::TargetGridPoint> targets;
-    for (const auto& d : dates) targets.push_back({curveDc.yf(ref, d), 1.0, 1.0, 0.0, 1.0});
-    targets.push_back({50.0, 1.0, 1.0, 0.0, 1.0});
+    for (const auto& d : dates) targets.push_back({std::min(curveDc.yf(ref, d), curveEnd), 1.0, 1.0, 0.0, 1.0});
+    if (extrapolates) targets.push_back({50.0, 1.0, 1.0, 0.0, 1.0});
     Numerics::Grid::GridGenerator1D::sortAndRemoveDoubleEntries(targets, 1.0 / 365.0);
+    ZUR_REQUIRE(targets.size() >= 2 || extrapolates,
+                "HullWhiteParametersConstCoeff: the discount curve " << curve->getObjectId()
+                                                                     << " does not extrapolate and ends at its "
+                                                                        "reference date: nothing to fit on");
     Numerics::Grid::Grid1D grid;
     Numerics::Grid::GridGenerator1D::generate(grid, targets, 1000, Numerics::Grid::GridGenerator1D::BOTH_SIDES);
+    if (!extrapolates) {
+        // The generator's last node may round past the last target.
+        std::vector<double> times(grid.begin(), grid.end());
+        while (!times.empty() && times.back() > curveEnd) times.pop_back();
+        if (!times.empty() && times.back() > curveEnd - 1e-12)
+            times.back() = curveEnd;
+        else
+            times.push_back(curveEnd);
+        grid = Numerics::Grid::Grid1D(times);
+    }
 
     const auto act365 = std::make_shared<const DayCounter>(DayCounter::Act365Fixed);
     const double sixHours = 0.25 / 365.0;
@@ -38,9 +60,6 @@ std::shared_ptr<HullWhiteParametersConstCoeff> HullWhiteParametersConstCoeff::cr
     // Forward quotients over the next six hours; where these would leave a
     // curve that does not extrapolate (its last node ends the fitting grid),
     // over the six hours before.
-    const double curveEnd = curve->getExtrapolationType() == Numerics::Extrapolation::NONE
-                                ? DayCounter::yf_Act365Fixed(ref, curve->getNodeDates().back())
-                                : 1e300;
     std::size_t nForward = grid.size();
     while (nForward > 0 && grid[nForward - 1] + sixHours > curveEnd) --nForward;
     std::vector<double> forward(grid.size());

@@ -18,6 +18,7 @@
 #include "Finance/Model/HullWhiteParametersConstCoeff.h"
 #include "support/ArchiveRoundTrip.h"
 #include "support/ErrorText.h"
+#include "support/SolverVerdictArchive.h"
 #include "Utilities/TempFolder.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
@@ -205,6 +206,38 @@ TEST(HullWhiteCalibrationResult, AccessorsAndPersistedForm) {
     const HullWhiteCalibrationResult empty;
     EXPECT_FALSE(empty.getParams());
     EXPECT_EQ(empty.getNSwaptions(), 0u);
+}
+
+// The verdict survives saving and loading; a result without one, and a file
+// written before results stored it, are not known to have converged.
+TEST(HullWhiteCalibrationResult, VerdictIsPersistedAndAnOldFileLoadsAsNotConverged) {
+    const auto curve = std::make_shared<const F::DiscountCurve>("FLAT", refDate(), 0.03, F::DayCounter::Act365Fixed);
+    const auto params = F::HullWhiteParametersConstCoeff::createFromMarketData(
+        0.05, 0.01, curve, Zureduzad::Numerics::Interpolation::LINEAR, 0.0);
+    EXPECT_FALSE(HullWhiteCalibrationResult().isConverged());
+    EXPECT_FALSE(HullWhiteCalibrationResult(params, 0.0, {}).isConverged());
+    const auto load = [](const std::string& json) {
+        return std::dynamic_pointer_cast<const HullWhiteCalibrationResult>(
+            TessrinTest::fromJsonText<std::shared_ptr<const F::CalibrationResult>>(json));
+    };
+    for (const bool converged : {true, false}) {
+        auto written = std::make_shared<HullWhiteCalibrationResult>(params, 1e-9, std::vector<HullWhiteCalibrationResult::SwaptionData>{{0.01, 0.011, 0.008, 0.0085}});
+        written->setSolverOutcome(converged, converged ? "converged" : "stopped after 2 iterations");
+        const std::string json = TessrinTest::jsonText(std::shared_ptr<const F::CalibrationResult>(written));
+        const auto back = load(json);
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->isConverged(), converged);
+        EXPECT_EQ(back->getSolverMessage(), written->getSolverMessage());
+
+        const std::string old = TessrinTest::withoutSolverVerdict(json, "Finance::HullWhiteCalibrationResult");
+        ASSERT_EQ(old.find("converged_"), std::string::npos) << old;
+        const auto oldBack = load(old);
+        ASSERT_TRUE(oldBack);
+        EXPECT_FALSE(oldBack->isConverged());
+        EXPECT_EQ(oldBack->getSolverMessage(), "no solver verdict: not known to have converged");
+        EXPECT_EQ(oldBack->getR2(), 1e-9);
+        EXPECT_EQ(oldBack->getSwaptionCalibratedVola(0), 0.0085);
+    }
 }
 
 }  // namespace HullWhiteCalibrationInputsTestUnit

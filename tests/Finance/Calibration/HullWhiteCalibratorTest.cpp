@@ -58,7 +58,9 @@ struct GeneratedMarket {
     // Expiry and swap length in years per swaption; by default a grid of
     // expiries 1, 2, 3, 5 and lengths 2, 5.
     explicit GeneratedMarket(const std::vector<std::pair<int, int>>& terms = {{1, 2}, {1, 5}, {2, 2}, {2, 5},
-                                                                             {3, 2}, {3, 5}, {5, 2}, {5, 5}}) {
+                                                                             {3, 2}, {3, 5}, {5, 2}, {5, 5}},
+                             const std::shared_ptr<const F::DiscountCurve>& onCurve = nullptr) {
+        if (onCurve) curve = onCurve;
         const auto libor = liborCurveOn(curve);
         swapCurve = std::make_shared<const F::SwapCurve>("SWAP6M", refDate(), libor, curve,
                                                          swapIndex(libor->getLiborIndex()));
@@ -170,6 +172,64 @@ TEST(HullWhiteCalibrator, PiecewiseFitReproducesThePrices) {
         EXPECT_NEAR(params->getKappa()[i], kKappa, 1e-4) << i;
         EXPECT_NEAR(params->getSigma()[i], kSigma, 1e-5) << i;
     }
+}
+
+// A curve without extrapolation that ends at 12 years, beyond the last swap
+// (10 years) but far short of the 50 years the fit's grid would otherwise
+// reach: the fit reads it no further than its last node and recovers the
+// generating model.
+TEST(HullWhiteCalibrator, FitsOnACurveThatDoesNotExtrapolate) {
+    const std::vector<ptime> dates{refDate(), refDate() + boost::gregorian::years(2),
+                                   refDate() + boost::gregorian::years(5), refDate() + boost::gregorian::years(12)};
+    const std::vector<double> zeros{0.0, 0.025, 0.03, 0.035};
+    std::vector<double> dfs;
+    for (std::size_t i = 0; i < dates.size(); ++i) dfs.push_back(std::exp(-zeros[i] * act365(refDate(), dates[i])));
+    const auto curve = std::make_shared<const F::DiscountCurve>("SHORT", refDate(), dates, dfs,
+                                                                F::DayCounter::Act365Fixed,
+                                                                Zureduzad::Numerics::Interpolation::LINEARLOG,
+                                                                Zureduzad::Numerics::Extrapolation::NONE);
+    const GeneratedMarket m({{1, 2}, {1, 5}, {2, 5}, {5, 5}}, curve);
+    const auto result = HullWhiteCalibrator().calibrateImpl(HullWhiteCalibrator::ConstantParameters, refDate(),
+                                                            m.swaptions, m.quotes, m.weights, m.curve, m.curves,
+                                                            defaultParameter());
+    const auto params = std::dynamic_pointer_cast<const F::HullWhiteParametersConstCoeff>(result->getParams());
+    ASSERT_TRUE(params);
+    EXPECT_TRUE(result->isConverged()) << result->getSolverMessage();
+    EXPECT_NEAR(params->getKappa(), kKappa, 1e-6);
+    EXPECT_NEAR(params->getSigma(), kSigma, 1e-6);
+    // The fitted alpha ends at the curve's last node; the model's zero bonds are the curve's up to it.
+    const double end = act365(refDate(), dates.back());
+    EXPECT_NO_THROW(params->alpha(end));
+    const F::HullWhiteModel model("m", refDate(), std::const_pointer_cast<F::HullWhiteParameters>(result->getParams()));
+    for (double t : {0.5, 3.0, 7.5, end})
+        EXPECT_NEAR(model.calcZeroBond(t, 0.0, nullptr), curve->value(refDate(), curve->getDayCounter(), t), 1e-12)
+            << t;
+}
+
+// A quote of zero or below prices no option: refused, naming the swaption,
+// before any fit (it once "converged" to a negative mean reversion). Quotes
+// so large that their squared price errors overflow leave the fit
+// unconverged.
+TEST(HullWhiteCalibrator, RefusesVolatilitiesThatPriceNothing) {
+    const GeneratedMarket m;
+    for (const double bad : {0.0, -0.002, std::nan("")}) {
+        std::vector<double> quotes = m.quotes;
+        quotes[2] = bad;
+        const std::string message = TessrinTest::messageOf([&] {
+            HullWhiteCalibrator().calibrateImpl(HullWhiteCalibrator::ConstantParameters, refDate(), m.swaptions,
+                                                quotes, m.weights, m.curve, m.curves, defaultParameter());
+        });
+        EXPECT_EQ(message.rfind("Exception HullWhiteCalibrator: the volatility quote ", 0), 0u) << message;
+        EXPECT_NE(message.find(" of swaption 2 (payer, expiry "), std::string::npos) << message;
+        EXPECT_NE(message.find(", 2Y swap, strike "), std::string::npos) << message;
+        EXPECT_NE(message.find(") is not a positive number"), std::string::npos) << message;
+    }
+    TessrinTest::LogCapture log(Zureduzad::WARNING);
+    const auto huge = HullWhiteCalibrator().calibrateImpl(
+        HullWhiteCalibrator::ConstantParameters, refDate(), m.swaptions, std::vector<double>(m.quotes.size(), 1e300),
+        m.weights, m.curve, m.curves, defaultParameter());
+    EXPECT_FALSE(huge->isConverged());
+    EXPECT_NE(huge->getSolverMessage().find("did not converge"), std::string::npos);
 }
 
 TEST(HullWhiteCalibrator, NonConvergenceIsReported) {

@@ -24,6 +24,7 @@
 #include "Finance/Specification/CouponSchedule.h"
 #include "Numerics/LinearAlgebra/Matrix.h"
 #include "support/ErrorText.h"
+#include "support/SolverVerdictArchive.h"
 #include "Utilities/JsonArchive.h"
 
 namespace {
@@ -215,6 +216,32 @@ TEST(TransitionMatrixCalibrator, CalibrationFitsTheGridAndTheResultSaves) {
     const auto backSlice = std::dynamic_pointer_cast<F::TimeScaledRatingTransition>(backTd->getTransitions().front());
     ASSERT_TRUE(backSlice);
     EXPECT_EQ(backSlice->getScaleFactors(), slice->getScaleFactors());
+    EXPECT_TRUE(result->isConverged()) << result->getSolverMessage();
+    EXPECT_TRUE(back->isConverged());
+    EXPECT_EQ(back->getSolverMessage(), "converged");
+    // A file written before results stored the verdict is not known to have converged.
+    const auto old = std::dynamic_pointer_cast<F::TransitionMatrixCalibrationResult>(
+        JsonArchive::fromText<Clonable>(TessrinTest::withoutSolverVerdict(
+            JsonArchive::getString(std::shared_ptr<Clonable>(result)), "Finance::TransitionMatrixCalibrationResult")));
+    ASSERT_TRUE(old);
+    EXPECT_FALSE(old->isConverged());
+    EXPECT_EQ(old->getSolverMessage(), "no solver verdict: not known to have converged");
+    EXPECT_TRUE(std::dynamic_pointer_cast<F::TimeDependentRatingTransition>(old->transitionMatrix));
+
+    // One iteration is not enough: the result says so and names the slice.
+    param->lmParam = std::make_shared<Zureduzad::Numerics::Optimization::LevenbergMarquardtParameter>(*param->lmParam);
+    param->lmParam->maxIter = 1;
+    const auto stopped =
+        std::dynamic_pointer_cast<F::TransitionMatrixCalibrationResult>(calibrator->calibrateImpl(m.data));
+    ASSERT_TRUE(stopped);
+    EXPECT_FALSE(stopped->isConverged());
+    EXPECT_NE(stopped->getSolverMessage().find("time slices [0, 10] did not converge"), std::string::npos)
+        << stopped->getSolverMessage();
+    const auto stoppedBack = std::dynamic_pointer_cast<F::TransitionMatrixCalibrationResult>(
+        JsonArchive::fromText<Clonable>(JsonArchive::getString(std::shared_ptr<Clonable>(stopped))));
+    ASSERT_TRUE(stoppedBack);
+    EXPECT_FALSE(stoppedBack->isConverged());
+    EXPECT_EQ(stoppedBack->getSolverMessage(), stopped->getSolverMessage());
 
     param->timeGrid = {5.0, 3.0};
     EXPECT_RAISES(calibrator->calibrateImpl(m.data),

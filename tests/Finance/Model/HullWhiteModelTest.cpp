@@ -100,10 +100,14 @@ TEST(HullWhiteModel, ZeroBondsReproduceTheFittedCurve) {
                            std::vector<double>{0.01, 0.015, 0.008})};
     for (const auto& p : sets) {
         HullWhiteModel model("hw", kRef, p);
-        for (double T : {0.001, 0.25, 1.0, 2.5, 7.0, 19.5, 40.0}) {
-            EXPECT_NEAR(model.calcZeroBond(T, 0.0, nullptr), dsc->value(kRef, dsc->getDayCounter(), T), 1e-12) << T;
+        // Between the nodes as well as on them, the zero bonds are the curve's
+        // to rounding; the closed form A(0, T) exp(-B r0) from the state r0
+        // agrees to rounding too (its exponent V/2 - mu vanishes).
+        for (double T : {0.001, 0.25, 1.0, 1.0027397, 1.3141, 2.5, 4.999, 7.0, 19.5, 40.0, 59.77}) {
+            const double onCurve = dsc->value(kRef, dsc->getDayCounter(), T);
+            EXPECT_NEAR(model.calcZeroBond(T, 0.0, nullptr), onCurve, 1e-14 * onCurve) << T;
             const double r0 = p->r0_;
-            EXPECT_EQ(model.calcZeroBond(T, 0.0, &r0), model.calcZeroBond(T, 0.0, nullptr));
+            EXPECT_NEAR(model.calcZeroBond(T, 0.0, &r0), onCurve, 1e-13 * onCurve) << T;
         }
         const ptime d = at("2031-05-20");
         EXPECT_NEAR(model.calcZeroBond(d, kRef, nullptr), dsc->value(kRef, d), 1e-12);
@@ -245,27 +249,48 @@ TEST(HullWhiteModel, SharesItsParametersWithTheCaller) {
     EXPECT_RAISES(HullWhiteModel("x", kRef, nullptr), "Exception HullWhiteModel: parameters must not be nullptr");
 }
 
-TEST(HullWhiteModel, PdeHooksAreThoseOfTheParameters) {
+// The model's PDE runs in y = x + y0 (y0 the one-day zero rate the pricers
+// read the solution at): no curve in the convection, the curve's forward
+// and the convexity s^2 (1 - e^{-at})^2 / (2 a^2) in the reaction. The
+// forward per time point is its average over the point's half cells, so
+// that the trapezoidal sum of the reactions integrates the forward to
+// -ln P exactly, across the node at one year where it jumps.
+TEST(HullWhiteModel, PdeRunsInTheShiftedStateWithTheCurveInTheReaction) {
     auto p = constParams();
     HullWhiteModel model("hw", kRef, p);
+    const Textbook tb{p->dsc_, kA, kS};
     const Grid1D x(std::vector<double>{-0.02, 0.0, 0.03, 0.07});
-    const Grid1D t(std::vector<double>{0.0, 0.5, 1.0, 1.5});
-    Matrix a1, b1, c1, a2, b2, c2;
-    model.getPdeCoefficients(p->dsc_, a1, b1, c1, kRef, x, t);
-    p->getPdeCoefficients(p->dsc_, a2, b2, c2, kRef, x, t);
-    ASSERT_EQ(b1.size1(), 4u);
-    for (std::size_t i = 0; i < 4; ++i)
+    const Grid1D t(std::vector<double>{0.0, 0.5, 1.0, 1.5, 2.0});
+    Matrix reaction, convection, diffusion;
+    model.getPdeCoefficients(p->dsc_, reaction, convection, diffusion, kRef, x, t);
+    const double y0 = model.getInitialValue(p->dsc_, kRef);
+    EXPECT_NEAR(y0, 0.02, 1e-9);
+    ASSERT_EQ(reaction.size1(), 5u);
+    ASSERT_EQ(reaction.size2(), 4u);
+    double integral = 0.0;
+    for (std::size_t i = 0; i < 5; ++i) {
+        const double e = 1.0 - std::exp(-kA * t[i]);
+        const double forward = -(reaction(i, 1) + (x[1] - y0)) - kS * kS / (2.0 * kA * kA) * e * e;
+        const double weight = 0.5 * ((i > 0 ? t[i] - t[i - 1] : 0.0) + (i < 4 ? t[i + 1] - t[i] : 0.0));
+        integral += weight * forward;
         for (std::size_t j = 0; j < 4; ++j) {
-            EXPECT_EQ(a1(i, j), a2(i, j));
-            EXPECT_EQ(b1(i, j), b2(i, j));
-            EXPECT_EQ(c1(i, j), c2(i, j));
+            EXPECT_NEAR(reaction(i, j) - reaction(i, 1), -(x[j] - x[1]), 1e-15);
+            EXPECT_NEAR(convection(i, j), -kA * (x[j] - y0), 1e-15);
+            EXPECT_EQ(diffusion(i, j), kS * kS / 2.0);
         }
+    }
+    // inside the first interval the forward is the instantaneous one, 2 %
+    EXPECT_NEAR(-(reaction(1, 1) + (x[1] - y0)) - kS * kS / (2.0 * kA * kA) * std::pow(1.0 - std::exp(-kA * 0.5), 2),
+                tb.f(0.5), 1e-12);
+    EXPECT_NEAR(integral, -std::log(tb.P(2.0)), 1e-14);
     Zureduzad::Numerics::FiniteDifference::BoundaryConditionType::Type lo, up;
     std::vector<double> lv, uv;
     model.getPdeBoundaryConditions(p->dsc_, lo, lv, up, uv, kRef, x, t);
     EXPECT_EQ(lo, Zureduzad::Numerics::FiniteDifference::BoundaryConditionType::SecondDerivative);
-    EXPECT_EQ(uv.size(), 4u);
-    EXPECT_NEAR(model.getInitialValue(p->dsc_, kRef), 0.02, 1e-9);
+    EXPECT_EQ(uv.size(), 5u);
+    EXPECT_RAISES(model.getPdeCoefficients(p->dsc_, reaction, convection, diffusion, kRef, x,
+                                           Grid1D(std::vector<double>{0.0})),
+                  "Exception HullWhiteParameters: the short-rate PDE needs at least two time points");
 }
 
 TEST(HullWhiteModel, CalibratedModelSavesAndLoads) {
@@ -286,7 +311,11 @@ TEST(HullWhiteModel, CalibratedModelSavesAndLoads) {
             EXPECT_EQ(hw->getObjectId(), "hw");
             EXPECT_EQ(hw->getUID(), model->getUID());
             EXPECT_EQ(hw->getReferenceDate(), kRef);
-            for (double T : {0.5, 3.0, 12.0}) EXPECT_DOUBLE_EQ(hw->calcZeroBond(T, 0.0, nullptr), p->A(0.0, T) * std::exp(-p->B(0.0, T) * p->r0_));
+            for (double T : {0.5, 3.0, 12.0}) {
+                EXPECT_NEAR(hw->calcZeroBond(T, 0.0, nullptr), p->A(0.0, T) * std::exp(-p->B(0.0, T) * p->r0_), 1e-15);
+                const double r = 0.031;
+                EXPECT_EQ(hw->calcZeroBond(T, 0.5, &r), HullWhiteModel("x", kRef, p).calcZeroBond(T, 0.5, &r));
+            }
             EXPECT_NEAR(hw->calcZeroBondOption(1.0, 4.0, 0.9, true, 0.0, nullptr),
                         HullWhiteModel("x", kRef, p).calcZeroBondOption(1.0, 4.0, 0.9, true, 0.0, nullptr), 1e-15);
         }

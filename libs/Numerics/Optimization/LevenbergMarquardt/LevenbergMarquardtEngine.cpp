@@ -69,7 +69,9 @@ int LevenbergMarquardtEngine::minimise(Function func, double* pOut, int m, int n
     const int refreshInterval = std::max(m, 10);
     const double stepTol2 = options.stepTol * options.stepTol;
 
-    if (!hx.allFinite()) stop = INVALID_VALUES;
+    // Finite residuals may still square to an infinite sum (every one 1e300):
+    // no step can be judged against it, and it is no convergence.
+    if (!hx.allFinite() || !std::isfinite(error)) stop = INVALID_VALUES;
     while (stop == 0) {
         if (error <= options.errorTol) {
             stop = SMALL_ERROR;
@@ -122,11 +124,11 @@ int LevenbergMarquardtEngine::minimise(Function func, double* pOut, int m, int n
                 }
                 pNew = p + dp;
                 problem.evaluate(pNew, hxNew);
-                if (!hxNew.allFinite()) {
+                const double errorNew = hxNew.squaredNorm();
+                if (!hxNew.allFinite() || !std::isfinite(errorNew)) {
                     stop = INVALID_VALUES;
                     break;
                 }
-                const double errorNew = hxNew.squaredNorm();
                 // secant update J += ((hxNew - hx) - J dp) dp^T / |dp|^2, skipped
                 // on a rejected step once an exact Jacobian is wanted, and for
                 // steps shorter than the difference step, whose quotients

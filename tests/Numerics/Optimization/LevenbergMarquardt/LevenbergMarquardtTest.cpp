@@ -177,6 +177,12 @@ TEST(LevenbergMarquardt, StatusOfSolve) {
         {"zero residuals", [](Vector& f, const Vector& x) { f[0] = x[0] - 2.0; }, 1, 100, 0, true},
         {"NaN at the start", [](Vector& f, const Vector&) { f[0] = std::nan(""); }, 1, 100, 1, false},
         {"infinite at the start", [](Vector& f, const Vector&) { f[0] = HUGE_VAL; }, 1, 100, 1, false},
+        // every residual finite, their sum of squares not: no convergence
+        {"sum of squares overflows at the start",
+         [](Vector& f, const Vector& x) { f[0] = 1e300 + x[0]; f[1] = 1e300; }, 2, 100, 1, false},
+        // a step that lands where the squares overflow stops the fit as well
+        {"sum of squares overflows after a step",
+         [](Vector& f, const Vector& x) { f[0] = x[0] > 0.5 ? 1e300 : x[0] - 0.5 + 1e-3; f[1] = x[0] - 1.0; }, 2, 100, 1, false},
     };
     for (const Case& c : cases) {
         Vector x(c.n == 2 ? 2 : 1, 0.5);
