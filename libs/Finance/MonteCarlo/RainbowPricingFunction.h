@@ -126,6 +126,18 @@ private:
     std::shared_ptr<CashflowSlices> cashflowSlices_;
     std::vector<std::vector<std::size_t> > udlStateOffsets_;
     std::vector<std::vector<std::vector<std::string> > > udlDescriptions_;
+    // Per barrier: watched continuously, no drawn extreme can reach its
+    // levels (the minimum never falls below 1e-10, the maximum never rises
+    // above 1e100), so only the value of its total underlying is needed.
+    std::vector<char> unreachable_;
+    // Per node, from minMaxAggregators_: the aggregators whose extremes are
+    // drawn and those only some unreachable barrier watches; and whether the
+    // node draws variates at all.
+    Schedule bridgeAggregators_, valueAggregators_;
+    std::vector<char> drawsAt_;
+    // The cash flows one barrier books for one path, before they are paid or
+    // kept; reused so that booking allocates nothing per path.
+    std::vector<CashFlow> booked_;
 };
 
 }  // namespace MonteCarlo
