@@ -1,5 +1,6 @@
 #include "Finance/PathGeneration/DiscretizedBuehlerLocalVolProcess.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "Finance/Model/BuehlerLocalVolParameters.h"
@@ -44,18 +45,22 @@ void DiscretizedBuehlerLocalVolProcess::setSimulationTimeGrid(const Numerics::Gr
         for (std::size_t k = 0; k < localVol_.size2(); ++k) localVol_(i, k) = std::sqrt(localVol_(i, k));
 
     // Rows that hold one volatility for every x (a flat or time-only
-    // surface) need no lookup: their steps use that volatility and a drift
-    // computed here, with the same operations as the general step.
+    // surface, up to the rounding of the derivatives that made them: a spread
+    // of 1e-12 relative) need no lookup: their steps use the value at x = 0
+    // and a drift computed here, with the same operations as the general step.
     const std::size_t steps = grid.size() > 0 ? grid.size() - 1 : 0;
     flatSigma_.assign(steps, 0.0);
     flatDrift_.assign(steps, 0.0);
     flatRow_.assign(steps, 0);
     for (std::size_t e = 0; e < steps && localVol_.size2() > 0; ++e) {
         const double* row = &localVol_(e, 0);
-        const double sigma = row[0];
-        bool flat = sigma == sigma;
-        for (std::size_t k = 1; flat && k < localVol_.size2(); ++k) flat = row[k] == sigma;
-        if (!flat) continue;
+        const double* const end = row + localVol_.size2();
+        const auto range = std::minmax_element(row, end);
+        const double sigma = row[localVol_.size2() / 2];
+        if (!(*range.second - *range.first <= 1e-12 * *range.first) || std::find_if(row, end, [](double v) {
+                return !std::isfinite(v);
+            }) != end)
+            continue;
         flatRow_[e] = 1;
         flatSigma_[e] = sigma;
         flatDrift_[e] = (quanto_[e] * sigma + (0.5 * sigma) * sigma) * dt_[e];
