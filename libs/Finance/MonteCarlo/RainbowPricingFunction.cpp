@@ -124,6 +124,9 @@ void RainbowPricingFunction::initialize(const Matrix& state, const Numerics::Gri
         known.push_back(CashFlow{0, static_cast<std::uint64_t>(node), k.second});
     }
     pathCashflows_.assign(paths, known);
+    dueAt_.assign(timeGrid.size(), 0);
+    for (const CashFlow& c : known)
+        if (c.payIndex < dueAt_.size()) dueAt_[c.payIndex] += paths;
 
     // Process numbers: the underlying ids in ascending order.
     std::map<std::string, std::size_t> processOf;
@@ -320,6 +323,30 @@ void RainbowPricingFunction::buildSchedule_() {
             (std::binary_search(reached.begin(), reached.end(), k) ? bridgeAggregators_ : valueAggregators_)[t].push_back(k);
         drawsAt_[t] = reached.empty() ? 0 : 1;
     }
+
+    // A value-only aggregator at node t is skipped when the next node
+    // computes it again without the bridge (which would read it as the start
+    // of its step) and nothing at t reads it: no discrete barrier and no
+    // window end on it. Its unreachable barriers are then not tested at t.
+    testedContinuous_.assign(nodes, {});
+    for (std::size_t t = 0; t < nodes; ++t) {
+        std::vector<std::size_t> kept;
+        for (const std::size_t k : valueAggregators_[t]) {
+            bool readAt = t + 1 >= nodes;
+            for (const std::size_t b : discreteBarriers_[t]) readAt = readAt || s.barriers_[b]->tUdlId_ == k;
+            for (const std::size_t b : windowEndBarriers_[t]) readAt = readAt || s.barriers_[b]->tUdlId_ == k;
+            const auto has = [k](const std::vector<std::size_t>& list) {
+                return std::find(list.begin(), list.end(), k) != list.end();
+            };
+            const bool recomputed = !readAt && (has(valueAggregators_[t + 1]) || has(computeAggregators_[t + 1])) &&
+                                    !has(bridgeAggregators_[t + 1]);
+            if (!recomputed) kept.push_back(k);
+        }
+        for (const std::size_t b : continuousBarriers_[t])
+            if (!unreachable_[b] || std::find(kept.begin(), kept.end(), s.barriers_[b]->tUdlId_) != kept.end())
+                testedContinuous_[t].push_back(b);
+        valueAggregators_[t] = kept;
+    }
 }
 
 void RainbowPricingFunction::updateFwd(const Matrix& state, std::size_t timeIndex, const Matrix& cholesky) {
@@ -355,7 +382,7 @@ void RainbowPricingFunction::updateFwd(const Matrix& state, std::size_t timeInde
     const auto payIndexOf = [&](std::size_t b) {
         return std::max<std::uint64_t>(timeIndex, static_cast<std::uint64_t>(payIndices_[b]));
     };
-    const auto& continuous = continuousBarriers_[timeIndex];
+    const auto& continuous = testedContinuous_[timeIndex];
     const auto& discrete = discreteBarriers_[timeIndex];
     const auto& windowEnds = windowEndBarriers_[timeIndex];
     std::vector<double>* slice =
@@ -370,10 +397,16 @@ void RainbowPricingFunction::updateFwd(const Matrix& state, std::size_t timeInde
                 if (slice) (*slice)[i] += a;
             } else {
                 flows.push_back(c);
+                if (c.payIndex < dueAt_.size()) ++dueAt_[c.payIndex];
             }
         }
         booked_.clear();
     };
+    // Nothing to test and nothing due: the paths stay as they are.
+    if (continuous.empty() && discrete.empty() && windowEnds.empty() && dueAt_[timeIndex] == 0) {
+        if (std::fabs(maxDelta_) > 1e-13 && paths > 0) ZUR_THROW("Error: maxDelta != 0 not yet supported.");
+        return;
+    }
     for (std::size_t i = 0; i < paths; ++i) {
         auto& flows = pathCashflows_[i];
         for (const std::size_t b : continuous) {
