@@ -169,9 +169,12 @@ public:
     PyObject* fxVols_get() const { return tessrinSurfacesOut($self->fxVols); }
     void fxVols_set(PyObject* fxVols) { $self->fxVols = tessrinSurfacesIn(fxVols, "fxVols"); }
     // Replaces the correlation matrix by a new n x n matrix from n rows of n
-    // finite numbers; a refused matrix leaves the data's matrix as it was.
+    // finite numbers in [-1, 1], symmetric; a refused matrix leaves the
+    // data's matrix as it was.
     void setCorrelations(const std::vector<std::vector<double> >& correlations) {
-        $self->corr = tessrinSquareMatrixIn(correlations);
+        const auto m = tessrinSquareMatrixIn(correlations);
+        Zureduzad::Finance::LocalVolMonteCarloPricingData::checkCorrelations(*m);
+        $self->corr = m;
     }
     // Fills the given vectorVectorDouble with the rows of the matrix (none
     // when there is no matrix).

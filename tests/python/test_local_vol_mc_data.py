@@ -1,5 +1,6 @@
 import json
 import math
+import re
 
 import pytest
 
@@ -70,16 +71,24 @@ def test_members_and_correlations():
     ([[1.0, 0.4], [0.4]], "Correlation matrix must be squared but has a different vector length in 1-th row."),
     ([[1.0, 0.4, 0.0], [0.4, 1.0]], "Correlation matrix must be squared but has a different vector length in 0-th row."),
     ([[1.0, float("nan")], [0.4, 1.0]], "Correlation (0, 1) is not a finite number: nan"),
+    ([[1.0, 0.9], [-0.9, 1.0]], "Correlation matrix must be symmetric, but (1, 0) is -0.9 and (0, 1) is 0.9"),
+    ([[1.0, 1.5], [1.5, 1.0]], "Correlation (0, 1) must be a finite number in [-1, 1], is 1.5"),
 ])
 def test_refused_correlations_leave_the_matrix(rows, message):
     d = mc_data()
-    with pytest.raises(RuntimeError, match="^Exception " + message.replace("(", r"\(").replace(")", r"\)")):
+    with pytest.raises(RuntimeError, match="^Exception " + re.escape(message)):
         d.setCorrelations(rows)
     assert correlations_of(d) == [[1.0, 0.4], [0.4, 1.0]]
     d.setCorrelations(ts.vectorVectorDouble([[1.0]]))
     assert correlations_of(d) == [[1.0]]
     d.setCorrelations([])
     assert correlations_of(d) == []
+
+
+def test_stochastic_vol_data_refuses_an_asymmetric_matrix_too():
+    d = ts.StochasticVolMonteCarloPricingData()
+    with pytest.raises(RuntimeError, match=r"^Exception Correlation matrix must be symmetric"):
+        d.setCorrelations([[1.0, 0.9], [-0.9, 1.0]])
 
 
 @pytest.mark.parametrize("missing,message", [

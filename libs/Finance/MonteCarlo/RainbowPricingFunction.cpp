@@ -124,6 +124,9 @@ void RainbowPricingFunction::initialize(const Matrix& state, const Numerics::Gri
         known.push_back(CashFlow{0, static_cast<std::uint64_t>(node), k.second});
     }
     pathCashflows_.assign(paths, known);
+    dueAt_.assign(timeGrid.size(), 0);
+    for (const CashFlow& c : known)
+        if (c.payIndex < dueAt_.size()) dueAt_[c.payIndex] += paths;
 
     // Process numbers: the underlying ids in ascending order.
     std::map<std::string, std::size_t> processOf;
@@ -192,9 +195,11 @@ void RainbowPricingFunction::initialize(const Matrix& state, const Numerics::Gri
         cashflowSlices_->cashflowSlices.assign(cashflowDates_.size(), std::vector<double>(paths, 0.0));
     }
 
+    // Extremes and variates only where some barrier can be reached by them.
+    const bool draws = std::find(drawsAt_.begin(), drawsAt_.end(), 1) != drawsAt_.end();
     udlValues_ = Matrix(udlCount, paths, 0.0);
-    udlMins_ = Matrix(udlCount, paths, 0.0);
-    udlMaxs_ = Matrix(udlCount, paths, 0.0);
+    udlMins_ = draws ? Matrix(udlCount, paths, 0.0) : Matrix();
+    udlMaxs_ = draws ? Matrix(udlCount, paths, 0.0) : Matrix();
     results_.assign(paths, 0.0);
 
     // Activity at the valuation date: the barriers' own flags, then the
@@ -222,7 +227,10 @@ void RainbowPricingFunction::initialize(const Matrix& state, const Numerics::Gri
     activeBarriers_ = Utilities::matrixBool(paths, active);
     barrierHits_ = Utilities::matrixBool(paths, pastHits_);
 
-    if (baseFunction_) {
+    if (!draws) {
+        ownLogUniforms_.clear();
+        logUniforms_ = &ownLogUniforms_;
+    } else if (baseFunction_) {
         ZUR_REQUIRE(baseFunction_->logUniforms_->size() == paths,
                     "Error the base function holds " << baseFunction_->logUniforms_->size() << " variates for "
                                                      << paths << " paths; initialise it first");
@@ -295,6 +303,50 @@ void RainbowPricingFunction::buildSchedule_() {
             }
         }
     }
+
+    // Continuous barriers that no drawn extreme can reach: a European payoff
+    // converted into a window with the levels 0 and 0, for one. Their total
+    // underlyings still get their values at every node, with the same checks,
+    // but no extremes and no variates.
+    unreachable_.assign(barrierCount, 0);
+    const auto unreachableLevel = [](double level) { return !(level >= 1e-10 && level <= 1e100); };
+    for (std::size_t b = 0; b < barrierCount; ++b)
+        unreachable_[b] = unreachableLevel(s.barriers_[b]->lowerLevel_) && unreachableLevel(s.barriers_[b]->upperLevel_);
+    bridgeAggregators_.assign(nodes, {});
+    valueAggregators_.assign(nodes, {});
+    drawsAt_.assign(nodes, 0);
+    for (std::size_t t = 0; t < nodes; ++t) {
+        std::vector<std::size_t> reached;
+        for (const std::size_t b : continuousBarriers_[t])
+            if (!unreachable_[b]) rainbowInsertSorted(reached, s.barriers_[b]->tUdlId_);
+        for (const std::size_t k : minMaxAggregators_[t])
+            (std::binary_search(reached.begin(), reached.end(), k) ? bridgeAggregators_ : valueAggregators_)[t].push_back(k);
+        drawsAt_[t] = reached.empty() ? 0 : 1;
+    }
+
+    // A value-only aggregator at node t is skipped when the next node
+    // computes it again without the bridge (which would read it as the start
+    // of its step) and nothing at t reads it: no discrete barrier and no
+    // window end on it. Its unreachable barriers are then not tested at t.
+    testedContinuous_.assign(nodes, {});
+    for (std::size_t t = 0; t < nodes; ++t) {
+        std::vector<std::size_t> kept;
+        for (const std::size_t k : valueAggregators_[t]) {
+            bool readAt = t + 1 >= nodes;
+            for (const std::size_t b : discreteBarriers_[t]) readAt = readAt || s.barriers_[b]->tUdlId_ == k;
+            for (const std::size_t b : windowEndBarriers_[t]) readAt = readAt || s.barriers_[b]->tUdlId_ == k;
+            const auto has = [k](const std::vector<std::size_t>& list) {
+                return std::find(list.begin(), list.end(), k) != list.end();
+            };
+            const bool recomputed = !readAt && (has(valueAggregators_[t + 1]) || has(computeAggregators_[t + 1])) &&
+                                    !has(bridgeAggregators_[t + 1]);
+            if (!recomputed) kept.push_back(k);
+        }
+        for (const std::size_t b : continuousBarriers_[t])
+            if (!unreachable_[b] || std::find(kept.begin(), kept.end(), s.barriers_[b]->tUdlId_) != kept.end())
+                testedContinuous_[t].push_back(b);
+        valueAggregators_[t] = kept;
+    }
 }
 
 void RainbowPricingFunction::updateFwd(const Matrix& state, std::size_t timeIndex, const Matrix& cholesky) {
@@ -308,7 +360,7 @@ void RainbowPricingFunction::updateFwd(const Matrix& state, std::size_t timeInde
 
     for (const std::size_t a : aggregatorUpdates_[timeIndex]) aggregators_[a]->update(state, d);
 
-    if (!continuousBarriers_[timeIndex].empty() && !baseFunction_ && paths > 0) {
+    if (drawsAt_[timeIndex] && !baseFunction_ && paths > 0) {
         for (std::size_t i = 0; i < paths; ++i) {
             const double u = static_cast<double>(rng_()) / 4294967296.0;
             ownLogUniforms_[i] = std::log(1.0 - u);
@@ -317,9 +369,11 @@ void RainbowPricingFunction::updateFwd(const Matrix& state, std::size_t timeInde
     // Without paths the value rows are empty: there is no first element to hand out.
     if (paths > 0) {
         const double* logUniforms = logUniforms_->data();
-        for (const std::size_t k : minMaxAggregators_[timeIndex])
+        for (const std::size_t k : bridgeAggregators_[timeIndex])
             aggregators_[k]->computeInclMinMax(&udlValues_(k, 0), &udlMins_(k, 0), &udlMaxs_(k, 0), state, d,
                                                logUniforms, cholesky);
+        for (const std::size_t k : valueAggregators_[timeIndex])
+            aggregators_[k]->computeInclMinMax(&udlValues_(k, 0), nullptr, nullptr, state, d, logUniforms, cholesky);
         for (const std::size_t k : computeAggregators_[timeIndex])
             aggregators_[k]->compute(&udlValues_(k, 0), state, d);
     }
@@ -328,17 +382,47 @@ void RainbowPricingFunction::updateFwd(const Matrix& state, std::size_t timeInde
     const auto payIndexOf = [&](std::size_t b) {
         return std::max<std::uint64_t>(timeIndex, static_cast<std::uint64_t>(payIndices_[b]));
     };
-    const auto& continuous = continuousBarriers_[timeIndex];
+    const auto& continuous = testedContinuous_[timeIndex];
     const auto& discrete = discreteBarriers_[timeIndex];
     const auto& windowEnds = windowEndBarriers_[timeIndex];
     std::vector<double>* slice =
         cashflowBuckets_.empty() ? nullptr : &cashflowSlices_->cashflowSlices[cashflowBuckets_[timeIndex]];
+    // A booked cash flow due at this node on a path with nothing pending is
+    // paid at once: the order of the payments is the order of the list.
+    const auto settle = [&](std::vector<CashFlow>& flows, std::size_t i) {
+        for (const CashFlow& c : booked_) {
+            if (flows.empty() && c.payIndex == timeIndex) {
+                const double a = c.amount * f;
+                results_[i] += a;
+                if (slice) (*slice)[i] += a;
+            } else {
+                flows.push_back(c);
+                if (c.payIndex < dueAt_.size()) ++dueAt_[c.payIndex];
+            }
+        }
+        booked_.clear();
+    };
+    // Nothing to test and nothing due: the paths stay as they are.
+    if (continuous.empty() && discrete.empty() && windowEnds.empty() && dueAt_[timeIndex] == 0) {
+        if (std::fabs(maxDelta_) > 1e-13 && paths > 0) ZUR_THROW("Error: maxDelta != 0 not yet supported.");
+        return;
+    }
     for (std::size_t i = 0; i < paths; ++i) {
         auto& flows = pathCashflows_[i];
         for (const std::size_t b : continuous) {
             if (!activeBarriers_.test(i, b)) continue;
             const RainbowBarrierSpec& bar = *s.barriers_[b];
             const std::size_t k = bar.tUdlId_;
+            if (unreachable_[b]) {
+                // The drawn minimum is 1e-10 exactly when the value is not above
+                // it, the maximum 1e100 when the value is above that: the
+                // extremes' check fails for the same values.
+                const double v = udlValues_(k, i);
+                if (1e-10 > v + 1e-10 || v > 1e100)
+                    ZUR_THROW("Error: wrong min / max. " << std::setprecision(20) << (v > 1e100 ? v : 1e-10) << " "
+                                                         << v << " " << (v > 1e100 ? 1e100 : v));
+                continue;
+            }
             const double m = udlMins_(k, i), v = udlValues_(k, i), M = udlMaxs_(k, i);
             if (m > v + 1e-10 || M < v - 1e-10)
                 ZUR_THROW("Error: wrong min / max. " << std::setprecision(20) << m << " " << v << " " << M);
@@ -349,7 +433,8 @@ void RainbowPricingFunction::updateFwd(const Matrix& state, std::size_t timeInde
                 level = bar.lowerLevel_;
             else
                 continue;
-            bar.hitAction(activeBarriers_, flows, i, level, timeIndex, payIndexOf(b));
+            bar.hitAction(activeBarriers_, booked_, i, level, timeIndex, payIndexOf(b));
+            settle(flows, i);
             barrierHits_.set(i, b);
             activeBarriers_.reset(i, b);
         }
@@ -358,14 +443,17 @@ void RainbowPricingFunction::updateFwd(const Matrix& state, std::size_t timeInde
             const RainbowBarrierSpec& bar = *s.barriers_[b];
             const double v = udlValues_(bar.tUdlId_, i);
             if (!(bar.lowerLevel_ <= v && v <= bar.upperLevel_)) continue;
-            bar.hitAction(activeBarriers_, flows, i, v, timeIndex, payIndexOf(b));
+            bar.hitAction(activeBarriers_, booked_, i, v, timeIndex, payIndexOf(b));
+            settle(flows, i);
             barrierHits_.set(i, b);
             activeBarriers_.reset(i, b);
         }
         for (const std::size_t b : windowEnds) {
             const RainbowBarrierSpec& bar = *s.barriers_[b];
-            if (bar.noHitPayoff_ && activeBarriers_.test(i, b) && !barrierHits_.test(i, b))
-                bar.noHitAction(flows, udlValues_(bar.tUdlId_, i), timeIndex, payIndexOf(b));
+            if (bar.noHitPayoff_ && activeBarriers_.test(i, b) && !barrierHits_.test(i, b)) {
+                bar.noHitAction(booked_, udlValues_(bar.tUdlId_, i), timeIndex, payIndexOf(b));
+                settle(flows, i);
+            }
         }
         if (std::fabs(maxDelta_) > 1e-13) ZUR_THROW("Error: maxDelta != 0 not yet supported.");
         if (flows.empty()) continue;

@@ -126,6 +126,26 @@ private:
     std::shared_ptr<CashflowSlices> cashflowSlices_;
     std::vector<std::vector<std::size_t> > udlStateOffsets_;
     std::vector<std::vector<std::vector<std::string> > > udlDescriptions_;
+    // Per barrier: watched continuously, no drawn extreme can reach its
+    // levels (the minimum never falls below 1e-10, the maximum never rises
+    // above 1e100), so only the value of its total underlying is needed.
+    std::vector<char> unreachable_;
+    // Per node, from minMaxAggregators_: the aggregators whose extremes are
+    // drawn and those only some unreachable barrier watches; and whether the
+    // node draws variates at all.
+    Schedule bridgeAggregators_, valueAggregators_;
+    std::vector<char> drawsAt_;
+    // Per node: the continuous barriers tested there (unreachable ones only
+    // where their total underlying's value is computed), and whether the
+    // value-only aggregators of the node may be skipped because nothing reads
+    // their values before the next node computes them again.
+    Schedule testedContinuous_;
+    // Per node: the number of pending cash flows (all paths) that fall due
+    // there; a node with none and no barrier to test leaves the paths alone.
+    std::vector<std::uint64_t> dueAt_;
+    // The cash flows one barrier books for one path, before they are paid or
+    // kept; reused so that booking allocates nothing per path.
+    std::vector<CashFlow> booked_;
 };
 
 }  // namespace MonteCarlo

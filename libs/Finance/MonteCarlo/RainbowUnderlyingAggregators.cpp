@@ -316,6 +316,19 @@ void RainbowUnderlyingAggregator::computeInclMinMax(double* value, double* minim
         for (std::size_t m = k; m < n; ++m) factorSums[k] += cholesky(k, m);
     }
     const bool forwardBasket = u.refType_ == AggregatorReferenceType::FwdStartBasket;
+    if (!minimum || !maximum) {
+        // The value alone, as the bridge would leave it.
+        for (std::size_t i = 0; i < pathCount_; ++i) {
+            const double s = forwardBasket ? 1.0 / basketReference_[i] : 1.0;
+            for (std::size_t j = 0; j < n; ++j)
+                memberPairs_[j] = {w[j] * b[j] * referenceFactors_(i, j) * state(i, memberOffsets_[j]), 0.0};
+            if (u.sortIsNeeded_) std::sort(memberPairs_.begin(), memberPairs_.end());
+            double v = u.additiveOffset_;
+            for (std::size_t k = 0; k < n; ++k) v += a[k] * memberPairs_[k].first;
+            value[i] = s * v;
+        }
+        return;
+    }
     for (std::size_t i = 0; i < pathCount_; ++i) {
         const double s = forwardBasket ? 1.0 / basketReference_[i] : 1.0;
         for (std::size_t j = 0; j < n; ++j) {
@@ -394,6 +407,10 @@ void WorstOfAggregator::computeInclMinMax(double* value, double* minimum, double
                 x = xj;
                 worst = j;
             }
+        }
+        if (!minimum || !maximum) {
+            value[i] = a0 * x;
+            continue;
         }
         const double v = x * x * state(i, memberOffsets_[worst] + 1);
         bridgeExtremes(value[i], minimum[i], maximum[i], value[i], a0 * x, a0 * a0 * v * dt, logUniforms[i]);

@@ -53,6 +53,8 @@ public:
     // timeIndex on return; minimum and maximum get the extremes over the step
     // drawn from the log-uniform variates logUniforms[i] = ln(1 - u) <= 0.
     // cholesky: the factor of the simulation's current correlation matrix.
+    // With an empty minimum or maximum only the value is computed (with the
+    // same checks), for barriers whose levels no drawn extreme can reach.
     virtual void computeInclMinMax(double* value, double* minimum, double* maximum, const Matrix& state,
                                    long timeIndex, const double* logUniforms, const Matrix& cholesky);
     // Replays the dates before the valuation date from the past fixings.

@@ -1,5 +1,6 @@
 #include "Finance/PathGeneration/DiscretizedBuehlerLocalVolProcess.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "Finance/Model/BuehlerLocalVolParameters.h"
@@ -43,6 +44,28 @@ void DiscretizedBuehlerLocalVolProcess::setSimulationTimeGrid(const Numerics::Gr
     for (std::size_t i = 0; i < localVol_.size1(); ++i)
         for (std::size_t k = 0; k < localVol_.size2(); ++k) localVol_(i, k) = std::sqrt(localVol_(i, k));
 
+    // Rows that hold one volatility for every x (a flat or time-only
+    // surface, up to the rounding of the derivatives that made them: a spread
+    // of 1e-12 relative) need no lookup: their steps use the value at x = 0
+    // and a drift computed here, with the same operations as the general step.
+    const std::size_t steps = grid.size() > 0 ? grid.size() - 1 : 0;
+    flatSigma_.assign(steps, 0.0);
+    flatDrift_.assign(steps, 0.0);
+    flatRow_.assign(steps, 0);
+    for (std::size_t e = 0; e < steps && localVol_.size2() > 0; ++e) {
+        const double* row = &localVol_(e, 0);
+        const double* const end = row + localVol_.size2();
+        const auto range = std::minmax_element(row, end);
+        const double sigma = row[localVol_.size2() / 2];
+        if (!(*range.second - *range.first <= 1e-12 * *range.first) || std::find_if(row, end, [](double v) {
+                return !std::isfinite(v);
+            }) != end)
+            continue;
+        flatRow_[e] = 1;
+        flatSigma_[e] = sigma;
+        flatDrift_[e] = (quanto_[e] * sigma + (0.5 * sigma) * sigma) * dt_[e];
+    }
+
     if (simulateDividends_) params_->computeDividends(cashDivs_, propDivs_, grid);
 }
 
@@ -75,8 +98,14 @@ inline void DiscretizedBuehlerLocalVolProcess::step(double* newState, double* au
                                                     std::size_t p, std::size_t e, const double* randoms) const {
     if (simulateDividends_) newState[p + 2] = propDivs_[e] * previousState[p] + cashDivs_[e];
     const double x = aux[0];
-    const double sigma = localVolatility(e, x);
-    const double next = (x - (quanto_[e] * sigma + (0.5 * sigma) * sigma) * dt_[e]) + sigma * randoms[0];
+    double sigma, next;
+    if (flatRow_[e]) {
+        sigma = flatSigma_[e];
+        next = (x - flatDrift_[e]) + sigma * randoms[0];
+    } else {
+        sigma = localVolatility(e, x);
+        next = (x - (quanto_[e] * sigma + (0.5 * sigma) * sigma) * dt_[e]) + sigma * randoms[0];
+    }
     aux[0] = next;
     newState[p] = std::exp(next) * a_[e + 1] + D_[e + 1];
     newState[p + 1] = sigma * sigma;

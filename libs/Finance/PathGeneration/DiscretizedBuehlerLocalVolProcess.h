@@ -46,6 +46,7 @@ public:
                        const double* randoms, std::size_t randomStride, std::size_t count) const override;
 
     // The local volatility on row timeIndex at x, interpolated linearly.
+    // Steps from a row that holds one value for every x use it directly.
     double localVolatility(std::size_t timeIndex, double x) const;
 
     const std::vector<double>& aValues() const { return a_; }
@@ -73,6 +74,11 @@ private:
     double xUpper_ = 1.6;
     double xInverseSpacing_ = 156.25;
     std::size_t xLastIndex_ = 500;
+    // Per step e: whether row e holds one volatility for every x, that
+    // volatility and the step's drift (q_e sigma + sigma^2 / 2) dt_e.
+    std::vector<char> flatRow_;
+    std::vector<double> flatSigma_;
+    std::vector<double> flatDrift_;
 };
 
 }  // namespace PathGeneration

@@ -21,6 +21,7 @@
 #include "Finance/Pricing/AsianRiskControlPricingData.h"
 #include "Finance/Pricing/MarketDataManager.h"
 #include "Finance/Pricing/ParameterManager.h"
+#include "Finance/Pricing/StochasticVolMonteCarloPricer.h"
 #include "Finance/Specification/OptionType.h"
 #include "Numerics/LinearAlgebra/Matrix.h"
 #include "Utilities/Exception.h"
@@ -208,6 +209,8 @@ void AsianRiskControlMonteCarloPricer::price(PricingResults& results, const ptim
     ZUR_REQUIRE(currentRCI > 0.0 && std::isfinite(currentRCI),
                 "currentRCI must be the index's positive current level, is " << currentRCI);
     ZUR_REQUIRE(std::isfinite(qtoCorr), "qtoCorr is not a finite number: " << qtoCorr);
+    ZUR_REQUIRE(qtoCorr >= -1.0 && qtoCorr <= 1.0, "qtoCorr lies outside [-1, 1]: " << qtoCorr);
+    if (model) StochasticVolMonteCarloPricer::checkHestonModel(model, "AsianRiskControlMonteCarloPricer");
     const std::uint64_t N = param.mcParam.numberOfSimulations;
     ZUR_REQUIRE(N > 0, "numberOfSimulations is 0: no path to average a price over.");
     const ptime& expiry = spec->getExpiry();

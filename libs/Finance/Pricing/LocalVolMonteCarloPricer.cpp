@@ -133,6 +133,7 @@ void LocalVolMonteCarloPricer::priceImpl(PricingResults& results, const std::sha
     ZUR_REQUIRE(lv->pricingRequest, "PricingRequest must not be null!");
     ZUR_REQUIRE(lv->param, "param must not be null!");
     ZUR_REQUIRE(lv->corr, "correlations must not be null!");
+    LocalVolMonteCarloPricingData::checkCorrelations(*lv->corr);
     std::shared_ptr<const CorrelationModel> model = lv->correlationModel;
     if (!model) model = std::make_shared<CorrelationModelConstant>(*lv->corr);
     price(results, lv->valDate, rainbowSpecificationOf(*lv), lv->vols, lv->qtoCorrs, lv->fxVols, lv->dsc, model,
@@ -148,6 +149,8 @@ void LocalVolMonteCarloPricer::price(PricingResults& results, const ptime& valDa
     ZUR_REQUIRE(spec, "LocalVolMonteCarloPricer::price(): spec must not be null!");
     ZUR_REQUIRE(dsc, "LocalVolMonteCarloPricer::price(): dsc must not be null!");
     ZUR_REQUIRE(correlationModel, "LocalVolMonteCarloPricer::price(): the correlation model must not be null!");
+    LocalVolMonteCarloPricingData::checkPaths(param.mcParam.numberOfSimulations);
+    LocalVolMonteCarloPricingData::checkQuantoInputs(qtoCorrs, fxVols, vols.size());
     ZUR_LOG(DEBUG) << "Start pricing Rainbow with local vol" << spec->getObjectId()
                    << ", basket dimension: " << vols.size();
 

@@ -44,6 +44,19 @@ public:
     // with fewer than n values is refused (the square form the writer makes
     // is the only one read).
     static void vectorVectorToMatrix(Matrix& m, const Rows& rows);
+    // Refuses a correlation matrix that is not square, holds a value that is
+    // not finite or lies outside [-1, 1], or is not symmetric (entries (i, j)
+    // and (j, i) more than 1e-12 apart).
+    static void checkCorrelations(const Matrix& m);
+    // Refuses quanto inputs the simulation cannot use: a quanto correlation
+    // that is not finite or lies outside [-1, 1], FX volatilities that are
+    // neither none nor one per underlying, and another number of quanto
+    // correlations than of FX volatilities.
+    static void checkQuantoInputs(const std::vector<double>& qtoCorrs,
+                                  const std::vector<std::shared_ptr<const VolatilitySurface> >& fxVols,
+                                  std::size_t underlyings);
+    // Refuses fewer than one path: a price is the mean over the paths.
+    static void checkPaths(std::uint64_t paths);
 
     std::shared_ptr<const LocalVolMonteCarloSpecification> spec;
     std::vector<std::shared_ptr<const VolatilitySurface> > vols;

@@ -2,10 +2,12 @@
 
 #include <cmath>
 #include <cstddef>
+#include <utility>
 
 #include "Finance/Definition/DayCounter.h"
 #include "Finance/MarketData/ForwardCurve.h"
 #include "Finance/Model/BuehlerModel.h"
+#include "Finance/Model/HestonModel.h"
 #include "Finance/Model/ModelType.h"
 #include "Finance/MonteCarlo/RainbowPricingFunction.h"
 #include "Finance/PathGeneration/DiscretizedHestonProcess.h"
@@ -61,6 +63,7 @@ void StochasticVolMonteCarloPricer::priceImpl(PricingResults& results,
     ZUR_REQUIRE(d->pricingRequest, "PricingRequest must not be null!");
     ZUR_REQUIRE(d->param, "param must not be null!");
     ZUR_REQUIRE(d->corr, "correlations must not be null!");
+    LocalVolMonteCarloPricingData::checkCorrelations(*d->corr);
     // Converted with the past fixings of the data, as the local-volatility
     // pricer does, so a seasoned product is priced on what it has fixed.
     const std::shared_ptr<const RainbowSpecification> rainbow = LocalVolMonteCarloPricer::rainbowSpecificationOf(*d);
@@ -75,14 +78,16 @@ void StochasticVolMonteCarloPricer::priceImpl(PricingResults& results,
 void StochasticVolMonteCarloPricer::price(PricingResults& results, const Models& models,
                                           const boost::posix_time::ptime& valDate,
                                           const std::shared_ptr<const RainbowSpecification>& spec,
-                                          const Surfaces& vols, const std::vector<double>&, const Surfaces& fxVols,
+                                          const Surfaces& vols, const std::vector<double>& qtoCorrs,
+                                          const Surfaces& fxVols,
                                           const std::shared_ptr<const DiscountCurve>& dsc,
                                           const Matrix& spotCorrelation, const Matrix& spotVarianceCorrelation,
                                           const Matrix& varianceVarianceCorrelation, const PricingRequest& request,
                                           const MonteCarloPricingParameter& param) {
+    ZUR_REQUIRE(spec, "StochasticVolMonteCarloPricer: no rainbow specification");
+    LocalVolMonteCarloPricingData::checkPaths(param.mcParam.numberOfSimulations);
     for (const auto& fxVol : fxVols)
         if (fxVol) ZUR_THROW("Quanto feature not yet implemented for Heston model.");
-    ZUR_REQUIRE(spec, "StochasticVolMonteCarloPricer: no rainbow specification");
     ZUR_LOG(DEBUG) << "Start pricing Rainbow with stoch vol " << spec->getObjectId()
                    << ", basket dimension: " << vols.size();
 
@@ -97,12 +102,14 @@ void StochasticVolMonteCarloPricer::price(PricingResults& results, const Models&
         ZUR_THROW("StochasticVolMonteCarloPricer: the product has " << n << " underlyings but the data "
                                                                     << vols.size() << " volatility surfaces and "
                                                                     << models.size() << " models");
+    LocalVolMonteCarloPricingData::checkQuantoInputs(qtoCorrs, fxVols, n);
 
     PathGeneration::Scenario scenario;
     scenario.name = "base";
     scenario.processes.resize(n);
     for (std::size_t j = 0; j < n; ++j) {
         ZUR_REQUIRE(vols[j], "StochasticVolMonteCarloPricer: volatility surface " << j << " is not set");
+        checkHestonModel(models[j], "StochasticVolMonteCarloPricer: model " + std::to_string(j) + " of " + ids[j]);
         // The Buehler model only reads the inner model (its type, day counter
         // and process) and is released before anything else could use it.
         const BuehlerModel buehler("BUEHLER", valDate, std::const_pointer_cast<BaseModel>(models[j]),
@@ -137,6 +144,30 @@ void StochasticVolMonteCarloPricer::price(PricingResults& results, const Models&
     ZUR_LOG(DEBUG) << "Num sims " << param.mcParam.numberOfSimulations;
     ZUR_LOG(INFO) << "Rainbow price, price = " << mean << "  stdErr = " << stdErr;
     results.applyShareRatio(spec->getShareRatio());
+}
+
+void StochasticVolMonteCarloPricer::checkHestonModel(const std::shared_ptr<const BaseModel>& model,
+                                                     const std::string& who) {
+    if (!model) ZUR_THROW("BaseModel not set.");
+    const ModelType::Enum type = model->getModelType();
+    const auto heston = std::dynamic_pointer_cast<const HestonModel>(model);
+    if (type != ModelType::HESTON || !heston)
+        ZUR_THROW(who << ": cannot simulate a model of type " << ModelType::toString(type)
+                      << "; a HESTON model is needed.");
+    ZUR_REQUIRE(heston->getHestonParameters(), who << ": the Heston model holds no parameters.");
+    const HestonParameters& p = *heston->getHestonParameters();
+    const std::pair<const char*, double> values[] = {{"initialSpot", p.initialSpot},
+                                                     {"shortVariance", p.shortVariance},
+                                                     {"longVariance", p.longVariance},
+                                                     {"speedOfMeanReversion", p.speedOfMeanReversion},
+                                                     {"volOfVar", p.volOfVar},
+                                                     {"correlation", p.correlation}};
+    for (const auto& v : values)
+        if (!std::isfinite(v.second)) ZUR_THROW(who << ": the Heston " << v.first << " is not finite: " << v.second);
+    for (const auto& v : {values[1], values[2], values[4]})
+        if (v.second < 0.0) ZUR_THROW(who << ": the Heston " << v.first << " is negative: " << v.second);
+    if (std::fabs(p.correlation) > 1.0)
+        ZUR_THROW(who << ": the Heston correlation lies outside [-1, 1]: " << p.correlation);
 }
 
 }  // namespace Finance

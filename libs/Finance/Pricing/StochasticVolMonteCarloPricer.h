@@ -57,6 +57,13 @@ public:
                       const std::shared_ptr<const DiscountCurve>& dsc, const Matrix& spotCorrelation,
                       const Matrix& spotVarianceCorrelation, const Matrix& varianceVarianceCorrelation,
                       const PricingRequest& request, const MonteCarloPricingParameter& param);
+
+    // Refuses a model the Monte Carlo pricers cannot simulate as an equity's
+    // stochastic variance: an empty one, one of another type than HESTON
+    // (the error names its type), and a Heston model whose values are not
+    // finite, whose variances or volatility of variance are negative or whose
+    // correlation lies outside [-1, 1]. who: the pricer, for the message.
+    static void checkHestonModel(const std::shared_ptr<const BaseModel>& model, const std::string& who);
 };
 
 }  // namespace Finance

@@ -114,6 +114,40 @@ struct Drive {
     }
 };
 
+// A European payoff converted into a window watched continuously with both
+// levels at 0: no drawn extreme (never below 1e-10) reaches it, so nothing is
+// drawn and no extremes are kept, and the window's end pays max(S - 100, 0).
+// The same window with both levels at 95 draws and tests the extremes: the
+// path through 95 is hit there and pays the payoff at 95, which is 0 too.
+TEST(RainbowPricingFunction, WindowNoExtremeCanReachDrawsNothing) {
+    const auto call = std::make_shared<GridFunction1D>(Grid1D(std::vector<double>{0.0, 100.0, 101.0}),
+                                                       std::vector<double>{0.0, 0.0, 1.0},
+                                                       Zureduzad::Numerics::Interpolation::LINEAR,
+                                                       Zureduzad::Numerics::Extrapolation::LINEAR);
+    for (const double level : {0.0, 95.0}) {
+        SCOPED_TRACE(level);
+        Bar b;
+        b.start = day(-400);
+        b.lower = b.upper = level;
+        b.hit = b.noHit = call;
+        Drive d(functionOf(productOf({b}, {single()})), {{100, 100, 100}, {90, 110, 130}});
+        d.run();
+        const bool draws = level > 0.0;
+        EXPECT_EQ(d.f->logUniforms().size(), draws ? 3u : 0u);
+        EXPECT_EQ(d.f->udlMins().size1(), draws ? 1u : 0u);
+        EXPECT_EQ(d.f->barrierHits().test(0, 0), draws);
+        EXPECT_EQ(d.f->results(), (std::vector<double>{0.0, 10.0, 30.0}));
+    }
+    // A value at or below 0 is still refused, as the drawn extremes would be.
+    Bar b;
+    b.start = day(-400);
+    b.lower = b.upper = 0.0;
+    b.noHit = call;
+    Drive d(functionOf(productOf({b}, {single()})), {{100}, {-5}});
+    d.init();
+    EXPECT_RAISES(d.step(1), "Exception Error: wrong min / max. 1.0000000000000000364e-10 -5 -5");
+}
+
 TEST(RainbowPricingFunction, SetUpErrors) {
     const auto spec = productOf({Bar()}, {single()});
     struct Case {

@@ -127,6 +127,50 @@ TEST(DiscretizedBuehlerLocalVolProcess, StartAndStep) {
                            "Exception ERROR a[0]= 0 is too close to zero ");
 }
 
+// Implied variance 0.04 + 0.02 t whatever the strike: total variance
+// 0.04 t + 0.02 t^2, local variance 0.04 + 0.04 t at every x.
+class TermSurface : public VolatilitySurface {
+public:
+    TermSurface() : VolatilitySurface("TERM", kRef, forward(100.0, 0.0, 0.0), DayCounter::Act365Fixed, 0.2) {}
+    void calcImpliedVar(Matrix& M, const ptime&, const std::shared_ptr<const DayCounter>&, const Grid1D& t,
+                        const std::vector<double>&, const std::vector<double>& y) const override {
+        M.resize(t.size(), y.size(), false);
+        for (std::size_t j = 0; j < t.size(); ++j)
+            for (std::size_t l = 0; l < y.size(); ++l) M(j, l) = 0.04 + 0.02 * t[j];
+    }
+};
+
+// A step from row e uses the local volatility of row e at x: a row that is
+// the same for every x (a time-only surface) gives its own value wherever x
+// lies, a smile row the interpolated value at x, and both follow
+// x' = x - (q sigma + sigma^2 / 2) dt + sigma Z.
+TEST(DiscretizedBuehlerLocalVolProcess, TimeOnlyAndSmileRowsStepFromTheirOwnRow) {
+    const std::vector<double> times{0.0, 0.25, 0.5, 0.75, 1.0};
+    const std::vector<std::size_t> offsets = {0};
+    for (const bool smile : {false, true}) {
+        SCOPED_TRACE(smile ? "smile" : "time only");
+        std::shared_ptr<const VolatilitySurface> surface;
+        if (smile)
+            surface = std::make_shared<SmileSurface>();
+        else
+            surface = std::make_shared<TermSurface>();
+        DiscretizedBuehlerLocalVolProcess process(std::make_shared<BuehlerLocalVolParameters>(kRef, surface, 0.3, 0.2),
+                                                  0, "", 1, false);
+        process.setSimulationTimeGrid(Grid1D(times));
+        const double q = process.quantoValues()[2];
+        for (const double x0 : {-1.2, 0.0, 0.2, 1.5}) {
+            double prev[2] = {0.0, 0.0}, next[2] = {0.0, 0.0};
+            double aux = x0;
+            const double z = -0.3;
+            process.simulate(next, &aux, prev, offsets, 2, &z);
+            const double sigma = smile ? process.localVolatility(2, x0) : std::sqrt(0.04 + 0.04 * 0.5);
+            EXPECT_NEAR(next[1], sigma * sigma, smile ? 1e-15 : 1e-6) << x0;
+            EXPECT_NEAR(aux, x0 - (q * sigma + 0.5 * sigma * sigma) * 0.25 + sigma * z, smile ? 1e-14 : 1e-6) << x0;
+            EXPECT_NEAR(next[0], std::exp(aux) * process.aValues()[3] + process.dividendValues()[3], 1e-12);
+        }
+    }
+}
+
 TEST(DiscretizedBuehlerLocalVolProcess, TotalDividendState) {
     // Cash 3 and 1% proportional go ex on day 73 = t_1 and are paid in step 1.
     DiscretizedBuehlerLocalVolProcess process(flat(100.0, 0.02, 3.0, 0.01), 0, "X", 1, true);

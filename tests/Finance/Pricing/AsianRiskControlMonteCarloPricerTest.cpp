@@ -19,6 +19,7 @@
 #include "Finance/Definition/EquityUnderlying.h"
 #include "Finance/Interface/InMemoryInterface.h"
 #include "Finance/MarketData/FxForwardCurve.h"
+#include "Finance/Model/CIRModel.h"
 #include "Finance/Model/HestonModel.h"
 #include "Finance/Pricing/AsianRiskControlMonteCarloPricer.h"
 #include "Finance/Pricing/AsianRiskControlPricingData.h"
@@ -229,6 +230,10 @@ TEST(AsianRiskControlMonteCarloPricer, RefusesInputItCannotPrice) {
         {"no averaging date",
          [&](AsianRiskControlPricingData& d) { d.spec = product(rule, expiry, 100.0, {}); },
          "Exception The specification ARC has no averaging date: the average is undefined."},
+        {"a model the pricer cannot simulate", [](AsianRiskControlPricingData& d) { d.model = std::make_shared<CIRModel>(); },
+         "Exception AsianRiskControlMonteCarloPricer: cannot simulate a model of type CIR; a HESTON model is needed."},
+        {"a quanto correlation above 1", [](AsianRiskControlPricingData& d) { d.qtoCorr = 5.0; },
+         "Exception qtoCorr lies outside [-1, 1]: 5"},
         {"no paths", [](AsianRiskControlPricingData& d) { d.param = mcParameter(0); },
          "Exception numberOfSimulations is 0: no path to average a price over."},
         {"an index level left unset", [](AsianRiskControlPricingData& d) { d.currentRCI = 0.0; },

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -9,6 +10,9 @@
 #include <vector>
 
 #include <boost/date_time/posix_time/posix_time.hpp>
+#include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
 
 #include "Finance/Configuration/CurrencyFxUnderlyingMapping.h"
 #include "Finance/Configuration/IssuerDiscountMapping.h"
@@ -35,6 +39,7 @@
 #include "Finance/Specification/FixingTable.h"
 #include "Finance/Specification/MultiMemoryExpressSpecification.h"
 #include "Finance/Specification/PayoffStructure.h"
+#include "support/ArchiveRoundTrip.h"
 #include "support/ErrorText.h"
 #include "support/LogCapture.h"
 
@@ -350,6 +355,78 @@ TEST(LocalVolMonteCarloPricer, PricingRefusals) {
     data = handData(call(100.0), {"UDL"}, 0.0, mcParameter(100), PricingRequest());
     data->qtoCorrs = {0.0, 0.0};
     EXPECT_RAISES(priced(data), "Exception Number of quanto correlations must equal the number of fx vols.");
+}
+
+// Inputs that the simulation cannot use are refused before a path is drawn:
+// quanto correlations that are not finite or outside [-1, 1], a correlation
+// matrix that is not symmetric or holds a value outside [-1, 1], no paths.
+TEST(LocalVolMonteCarloPricer, RefusesQuantoCorrelationsCorrelationsAndPathsItCannotUse) {
+    struct Case {
+        const char* name;
+        std::function<void(LocalVolMonteCarloPricingData&)> change;
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {"infinite quanto correlation", [](LocalVolMonteCarloPricingData& d) { d.qtoCorrs[1] = INFINITY; },
+         "Exception Quanto correlation 1 must be a finite number in [-1, 1], is inf"},
+        {"quanto correlation that is no number", [](LocalVolMonteCarloPricingData& d) { d.qtoCorrs[0] = NAN; },
+         "Exception Quanto correlation 0 must be a finite number in [-1, 1], is nan"},
+        {"quanto correlation above 1", [](LocalVolMonteCarloPricingData& d) { d.qtoCorrs[0] = 5.0; },
+         "Exception Quanto correlation 0 must be a finite number in [-1, 1], is 5"},
+        {"one FX volatility for two underlyings",
+         [](LocalVolMonteCarloPricingData& d) {
+             d.qtoCorrs.pop_back();
+             d.fxVols.pop_back();
+         },
+         "Exception Number of fxVols must equal number of underlyings or equal to zero."},
+        {"correlation matrix that is not symmetric",
+         [](LocalVolMonteCarloPricingData& d) {
+             auto m = std::make_shared<Matrix>(*d.corr);
+             (*m)(1, 0) = -0.9;
+             (*m)(0, 1) = 0.9;
+             d.corr = m;
+         },
+         "Exception Correlation matrix must be symmetric, but (1, 0) is -0.9 and (0, 1) is 0.9"},
+        {"correlation outside [-1, 1]", [](LocalVolMonteCarloPricingData& d) { d.corr = correlation(2, 1.5); },
+         "Exception Correlation (0, 1) must be a finite number in [-1, 1], is 1.5"},
+        {"no paths", [](LocalVolMonteCarloPricingData& d) { d.param = mcParameter(0); },
+         "Exception numberOfSimulations is 0: no path to average a price over."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto d = handData(basketOf({"A", "B"}), {"A", "B"}, 0.3, mcParameter(200), PricingRequest());
+        c.change(*d);
+        PricingResults results;
+        EXPECT_RAISES(LocalVolMonteCarloPricer().priceImpl(results, d), c.error);
+        EXPECT_EQ(results.getResults().count(PricingResults::makeKey(PricingResults::PRICE, "", "")), 0u);
+    }
+}
+
+// The same refusals hold for a saved pricing file whose numbers were changed
+// before it was read back: a quanto correlation of 5, a matrix whose lower
+// triangle disagrees with its upper one.
+TEST(LocalVolMonteCarloPricer, RefusesEditedSavedData) {
+    const std::shared_ptr<const BasePricingData> saved =
+        handData(basketOf({"A", "B"})->convertIntoRainbowSpecification(nullptr), {"A", "B"}, 0.3, mcParameter(200),
+                 PricingRequest());
+    const std::string text = TessrinTest::jsonText(saved);
+    PricingResults results;
+    ASSERT_NO_THROW(LocalVolMonteCarloPricer().priceImpl(results, TessrinTest::fromJsonText<std::shared_ptr<const BasePricingData> >(text)));
+    const auto edited = [&](const std::function<void(rapidjson::Value&, rapidjson::Document::AllocatorType&)>& edit) {
+        rapidjson::Document doc;
+        doc.Parse(text.c_str());
+        edit(doc["v"]["ptr_wrapper"]["data"], doc.GetAllocator());
+        rapidjson::StringBuffer out;
+        rapidjson::Writer<rapidjson::StringBuffer> writer(out);
+        doc.Accept(writer);
+        return TessrinTest::fromJsonText<std::shared_ptr<const BasePricingData> >(out.GetString());
+    };
+    EXPECT_RAISES(LocalVolMonteCarloPricer().priceImpl(
+                      results, edited([](rapidjson::Value& d, rapidjson::Document::AllocatorType&) { d["qtoCorrs"][0] = 5.0; })),
+                  "Exception Quanto correlation 0 must be a finite number in [-1, 1], is 5");
+    EXPECT_RAISES(LocalVolMonteCarloPricer().priceImpl(
+                      results, edited([](rapidjson::Value& d, rapidjson::Document::AllocatorType&) { d["corr"][1][0] = -0.9; })),
+                  "Exception Correlation matrix must be symmetric, but (1, 0) is -0.9 and (0, 1) is 0.3");
 }
 
 namespace {

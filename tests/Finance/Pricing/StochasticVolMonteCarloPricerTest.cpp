@@ -14,6 +14,7 @@
 #include "Finance/Interface/InMemoryInterface.h"
 #include "Finance/MarketData/EquityForwardCurve.h"
 #include "Finance/MarketData/FxForwardCurve.h"
+#include "Finance/Model/CIRModel.h"
 #include "Finance/Model/HestonModel.h"
 #include "Finance/Pricing/BasePricer.h"
 #include "Finance/Pricing/Black76PricingData.h"
@@ -296,6 +297,42 @@ TEST(StochasticVolMonteCarloPricer, Errors) {
          "surfaces and 2 models"},
         {"spot correlation of another size", [](StochasticVolMonteCarloPricingData& d) { d.corr = matrixOf(1, {1.0}); },
          "Exception Error dimension mismatch between stock correlation matrix and number of processes 1 2"},
+        {"spot correlation that is not symmetric",
+         [](StochasticVolMonteCarloPricingData& d) { d.corr = matrixOf(2, {1.0, 0.9, -0.9, 1.0}); },
+         "Exception Correlation matrix must be symmetric, but (1, 0) is -0.9 and (0, 1) is 0.9"},
+        {"a model the pricer cannot simulate",
+         [](StochasticVolMonteCarloPricingData& d) { d.models[1] = std::make_shared<CIRModel>(); },
+         "Exception StochasticVolMonteCarloPricer: model 1 of B: cannot simulate a model of type CIR; a HESTON "
+         "model is needed."},
+        {"a Heston value that is no number",
+         [](StochasticVolMonteCarloPricingData& d) {
+             std::dynamic_pointer_cast<const HestonModel>(d.models[0])->getHestonParameters()->volOfVar = NAN;
+         },
+         "Exception StochasticVolMonteCarloPricer: model 0 of A: the Heston volOfVar is not finite: nan"},
+        {"a negative variance",
+         [](StochasticVolMonteCarloPricingData& d) {
+             auto h = std::dynamic_pointer_cast<const HestonModel>(d.models[1]);
+             h->getHestonParameters()->longVariance = -0.04;
+         },
+         "Exception StochasticVolMonteCarloPricer: model 1 of B: the Heston longVariance is negative: -0.04"},
+        {"an infinite initial spot",
+         [](StochasticVolMonteCarloPricingData& d) {
+             std::dynamic_pointer_cast<const HestonModel>(d.models[0])->getHestonParameters()->initialSpot = INFINITY;
+         },
+         "Exception StochasticVolMonteCarloPricer: model 0 of A: the Heston initialSpot is not finite: inf"},
+        {"quanto correlations of another length than the FX volatilities",
+         [](StochasticVolMonteCarloPricingData& d) { d.qtoCorrs.pop_back(); },
+         "Exception Number of quanto correlations must equal the number of fx vols."},
+        {"a quanto correlation that is no number",
+         [](StochasticVolMonteCarloPricingData& d) { d.qtoCorrs[1] = NAN; },
+         "Exception Quanto correlation 1 must be a finite number in [-1, 1], is nan"},
+        {"no paths",
+         [](StochasticVolMonteCarloPricingData& d) {
+             auto p = std::make_shared<MonteCarloPricingParameter>(*d.param);
+             p->mcParam.numberOfSimulations = 0;
+             d.param = p;
+         },
+         "Exception numberOfSimulations is 0: no path to average a price over."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
