@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <functional>
 #include <limits>
+#include <map>
 #include <set>
 #include <sstream>
 #include <typeinfo>
@@ -104,6 +105,68 @@ void lvPdeIntervalRates(std::vector<double>& rates, const DiscountCurve& curve, 
 std::shared_ptr<const VolatilitySurface> lvPdeSpotBumpedSurface(const std::shared_ptr<const VolatilitySurface>& vol,
                                                                 double spot) {
     return VolatilitySurface::createVolatilitySurfaceShiftedFwd(vol, SpotBumpedMarket::movedForwardCurve(*vol, spot));
+}
+
+// The number of nodes the generator gives for n wanted nodes with two
+// critical points apart (a spot and a strike, say): every spot grid of that
+// nominal size gets this many, so that the matrices of one pricing fit the
+// next whatever its spot, strike or volatility.
+std::size_t lvPdeSpotNodeCount(unsigned int n) {
+    thread_local std::map<unsigned int, std::size_t> counts;
+    const auto found = counts.find(n);
+    if (found != counts.end()) return found->second;
+    std::vector<TargetGridPoint> targets(4);
+    targets[0].location = -1.0;
+    targets[0].factor = 0.0;
+    targets[1].location = 1.0;
+    targets[1].factor = 0.0;
+    for (std::size_t i = 2; i < 4; ++i) {
+        targets[i].location = 0.25 * static_cast<double>(i - 2);
+        targets[i].width = 0.2;
+        targets[i].base = 0.1;
+    }
+    LvPdeGrid grid;
+    GridGenerator1D::generate(grid, targets, n, GridGenerator1D::BOTH_SIDES);
+    if (counts.size() > 64) counts.clear();
+    counts[n] = grid.size();
+    return grid.size();
+}
+
+// The generator's grid for the targets with exactly lvPdeSpotNodeCount(n)
+// nodes: generated with a base count scaled until it gives no more, then the
+// widest cells halved until the count is reached. Targets so many that even
+// the coarsest base gives more keep the generator's grid.
+void lvPdeGenerateSpotGrid(LvPdeGrid& grid, const std::vector<TargetGridPoint>& targets, unsigned int n) {
+    const std::size_t count = lvPdeSpotNodeCount(n);
+    auto generate = [&](unsigned int k) {
+        std::vector<TargetGridPoint> t(targets);
+        GridGenerator1D::generate(grid, t, k, GridGenerator1D::BOTH_SIDES);
+        return grid.size();
+    };
+    std::size_t size = generate(n);
+    if (size == count) return;
+    unsigned int k = n;
+    // Fewer nodes than wanted: one proportional step up, kept when it fits.
+    if (size < count) {
+        const unsigned int up = static_cast<unsigned int>(
+            std::floor(static_cast<double>(k) * static_cast<double>(count) / static_cast<double>(size)));
+        if (up > k && generate(up) <= count) k = up;
+        size = generate(k);
+    }
+    for (int attempt = 0; attempt < 16 && size > count && k > 4; ++attempt) {
+        const double scaled = std::floor(static_cast<double>(k) * static_cast<double>(count) / static_cast<double>(size));
+        k = std::max(4u, std::min(k - 1, static_cast<unsigned int>(scaled)));
+        size = generate(k);
+    }
+    if (size > count) return;
+    std::vector<double> x(grid.getGridPoints());
+    while (x.size() < count) {
+        std::size_t widest = 0;
+        for (std::size_t i = 1; i + 1 < x.size(); ++i)
+            if (x[i + 1] - x[i] > x[widest + 1] - x[widest]) widest = i;
+        x.insert(x.begin() + static_cast<std::ptrdiff_t>(widest) + 1, 0.5 * (x[widest] + x[widest + 1]));
+    }
+    grid = LvPdeGrid(x);
 }
 
 // The local volatility of a surface that is flat in strike and time and
@@ -769,7 +832,7 @@ void LocalVolPdePricer::computeLogSpotAndSpotGrid(Grid1D& logSpotGrid, Grid1D& s
         targets.push_back(target);
     }
     ZUR_LOG(DEBUG) << "Generating spotgrid, nTargetPoints: " << targets.size() << ", nSpotSteps: " << nSpotSteps;
-    GridGenerator1D::generate(logSpotGrid, targets, static_cast<unsigned int>(nSpotSteps), GridGenerator1D::BOTH_SIDES);
+    lvPdeGenerateSpotGrid(logSpotGrid, targets, static_cast<unsigned int>(nSpotSteps));
     std::vector<double> spots(logSpotGrid.getGridPoints());
     for (double& x : spots) x = std::exp(x);
     spotGrid = Grid1D(spots);

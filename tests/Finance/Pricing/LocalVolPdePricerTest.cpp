@@ -22,6 +22,7 @@
 #include "Finance/MarketData/DividendTable.h"
 #include "Finance/MarketData/EquityForwardCurve.h"
 #include "Finance/MarketData/FxForwardCurve.h"
+#include "Finance/MarketData/VolatilitySurfaceShifted.h"
 #include "Finance/Pricing/BasePricer.h"
 #include "Finance/Pricing/CalibrationStorage.h"
 #include "Finance/Pricing/LocalVolPdePricer.h"
@@ -257,7 +258,7 @@ TEST(LocalVolPdePricer, AmericanPutAgreesWithBinomialReferences) {
                                    binomialAmericanPut(c.spot, 40.0, 0.06, c.vol, 1.0, 2001));
         EXPECT_NEAR(value / tree - 1.0, 0.0, 1e-3) << c.spot << " " << c.vol << " " << value << " " << tree;
         if (c.spot == 36.0 && c.vol == 0.2) {
-            EXPECT_NEAR(value / 4.4867 - 1.0, 0.0, 1e-3);
+            EXPECT_NEAR(value, 4.4867, 1e-4);
         }
         // Early exercise is worth something.
         EXPECT_GT(value, pdePrice(s, product(put, kOneYear), grid(200, 400)));
@@ -737,15 +738,40 @@ TEST(LocalVolPdePricer, TimeGridNodeCounts) {
         const double estimate = (T - 0.9 * width) / dx + width * std::log(10.0) / dx + 1.0;
         EXPECT_NEAR(static_cast<double>(time.size()), estimate, 2.0);
     }
-    // The reference grid of 200 steps per year over one year: 270 time nodes,
-    // and 511 spot nodes for 400 spot steps with the strike at the spot.
-    Grid1D time, logSpot, spot;
+    // The reference grid of 200 steps per year over one year: 270 time nodes.
+    Grid1D time;
     LocalVolPdePricer::computeTimeGrid(time, kVal, kOneYear, nullptr, s.vol, 200, nullptr);
     EXPECT_EQ(time.size(), 270u);
-    LocalVolPdePricer::computeLogSpotAndSpotGrid(logSpot, spot, 100.0, nullptr,
-                                                 std::make_shared<PayoffStructure>(OptionType::Put, 100.0), 1.0, 4.0,
-                                                 5.0, 400);
-    EXPECT_EQ(spot.size(), 511u);
+}
+
+// Spot grids of one nominal size have one node count whatever the spot, the
+// strike, the barriers or the volatility (so that one pricing's matrices fit
+// the next), at least the generator's 511 nodes for 400 steps with the strike
+// at the spot, and keep their critical spots as nodes.
+TEST(LocalVolPdePricer, SpotGridsOfOneNominalSizeHaveOneNodeCount) {
+    struct Case {
+        double spot, strike, barrier, vol;
+    };
+    const std::vector<Case> cases{{100.0, 100.0, 0.0, 0.4}, {36.0, 40.0, 0.0, 0.4}, {80.0, 120.0, 0.0, 0.4},
+                                  {100.0, 110.0, 80.0, 0.4}, {100.0, 100.0, 0.0, 2.0}, {150.0, 60.0, 0.0, 0.9}};
+    std::size_t count = 0;
+    for (const Case& c : cases) {
+        Grid1D logSpot, spot;
+        LocalVolPdePricer::computeLogSpotAndSpotGrid(
+            logSpot, spot, c.spot, c.barrier > 0.0 ? knockOut(c.barrier, true) : nullptr,
+            std::make_shared<PayoffStructure>(OptionType::Put, c.strike), 1.0, 4.0, 5.0, 400, c.vol);
+        if (count == 0) count = spot.size();
+        EXPECT_EQ(spot.size(), count) << c.spot << " " << c.strike;
+        EXPECT_EQ(logSpot.size(), count);
+        for (double level : {c.spot, c.strike, c.barrier}) {
+            if (level <= 0.0) continue;
+            bool found = false;
+            for (std::size_t j = 0; j < spot.size(); ++j) found = found || std::fabs(spot[j] - level) < 1e-9;
+            EXPECT_TRUE(found) << level;
+        }
+        for (std::size_t j = 1; j < logSpot.size(); ++j) ASSERT_GT(logSpot[j], logSpot[j - 1]);
+    }
+    EXPECT_GE(count, 511u);
 }
 
 // Below twelve hours to expiry a barrier on no spot node is ignored even when
@@ -882,6 +908,34 @@ TEST(LocalVolPdePricer, VannaNeedsDeltaAndVega) {
                                            s.vol, s.dsc, request, grid(30, 60), nullptr, 0.0),
                   "Exception Vanna calculation aborted! Vanna calculation needs delta/gamma and vega calculation!");
     EXPECT_EQ(results.getResults().count(PricingResults::makeKey(PricingResults::DELTA, "UDL", "")), 1u);
+}
+
+// A flat surface takes its volatility as local volatility directly; the
+// general differencing of the implied variance (reached through a surface
+// shifted by nothing) gives the same coefficients.
+TEST(LocalVolPdePricer, FlatSurfacesGiveTheCoefficientsOfTheGeneralPath) {
+    const Curves s = makeMarket(Market());
+    Grid1D time, logSpot, spot;
+    LocalVolPdePricer::computeTimeGrid(time, kVal, kOneYear, nullptr, s.vol, 30, nullptr);
+    LocalVolPdePricer::computeLogSpotAndSpotGrid(logSpot, spot, 100.0, nullptr,
+                                                 std::make_shared<PayoffStructure>(OptionType::Call, 100.0), 1.0, 4.0,
+                                                 5.0, 60);
+    LocalVolPdePricer::Matrix diff, conv, reac, diffGeneral, convGeneral, reacGeneral;
+    std::vector<double> h;
+    LocalVolPdePricer::computePdeCoefficients(diff, conv, reac, h, kVal, 100.0, time, spot, s.vol, s.dsc, nullptr, 0.0);
+    LocalVolPdePricer::computePdeCoefficients(diffGeneral, convGeneral, reacGeneral, h, kVal, 100.0, time, spot,
+                                              std::make_shared<VolatilitySurfaceShifted>(s.vol, 0.0), s.dsc, nullptr,
+                                              0.0);
+    ASSERT_EQ(diff.size1(), diffGeneral.size1());
+    ASSERT_EQ(diff.size2(), diffGeneral.size2());
+    for (std::size_t i = 0; i + 1 < time.size(); ++i) {
+        for (std::size_t j = 0; j < spot.size(); ++j) {
+            EXPECT_NEAR(diff(i, j), 0.5 * 0.25 * 0.25, 1e-15);
+            EXPECT_NEAR(diff(i, j), diffGeneral(i, j), 1e-12) << i << " " << j;
+            EXPECT_NEAR(conv(i, j), convGeneral(i, j), 1e-12) << i << " " << j;
+            EXPECT_EQ(reac(i, j), reacGeneral(i, j));
+        }
+    }
 }
 
 // ---- diagnostic files at FILE_OUTPUT ----
