@@ -3,15 +3,20 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <limits>
+#include <map>
 #include <set>
 #include <sstream>
+#include <typeinfo>
 
 #include <boost/bind/bind.hpp>
 
 #include "Finance/Definition/Currency.h"
 #include "Finance/Definition/Issuer.h"
 #include "Finance/MarketData/DiscountCurveShifted.h"
+#include "Finance/MarketData/EquityForwardCurve.h"
+#include "Finance/MarketData/VolatilityParametrizationFlat.h"
 #include "Finance/MarketData/VolatilitySurfaceShifted.h"
 #include "Finance/Model/LocalVolParametersFromImpliedVol.h"
 #include "Finance/Pricing/GlobalSettings.h"
@@ -27,9 +32,9 @@
 #include "Numerics/FiniteDifference/DividendJumpModifier.h"
 #include "Numerics/FiniteDifference/Pde1D.h"
 #include "Numerics/Grid/GridGenerator1D.h"
-#include "Numerics/Interpolation/InterpolationLinear1D.h"
 #include "Numerics/LinearAlgebra/MatrixIO.h"
 #include "Numerics/Optimization/Brent.h"
+#include "Utilities/AtomicFileWriter.h"
 #include "Utilities/Exception.h"
 #include "Utilities/Log.h"
 #include "Utilities/ThreadLocalLease.h"
@@ -51,13 +56,38 @@ typedef LocalVolPdePricer::Grid1D LvPdeGrid;
 
 const boost::posix_time::time_duration kLvPdeShortDuration = boost::posix_time::hours(12);
 
-// Price at spot x: row 0 of the surface, linear in ln x over the log-spot grid.
+// Price at spot x: a row of the surface (row 0 unless said otherwise), read
+// in ln x by the cubic through the four nodes around it (the three nearest at
+// either end), so that the reading error is of higher order than the scheme's
+// and a difference quotient over bumps smaller than the grid spacing keeps its
+// accuracy. A spot outside the grid is refused.
 double lvPdePriceAt(const LvPdeMatrix& surface, const LvPdeGrid& logSpotGrid, double x, std::size_t row = 0) {
-    std::vector<double> values(surface.size2());
-    for (std::size_t j = 0; j < values.size(); ++j) values[j] = surface(row, j);
-    const Numerics::Interpolation::InterpolationLinear1D interpolation(logSpotGrid, values,
-                                                                      Numerics::Extrapolation::NONE);
-    return interpolation.compute(std::log(x));
+    const std::vector<double>& g = logSpotGrid.getGridPoints();
+    const std::size_t n = g.size();
+    const double xv = std::log(x);
+    if (n == 0 || !(g[0] <= xv && xv <= g[n - 1]))
+        ZUR_THROW("Error: Extrapolation::NONE: x value "
+                  << xv << " for interpolation must lie within the domain defined by the interpolation points "
+                  << (n ? g[0] : 0.0) << " " << (n ? g[n - 1] : 0.0));
+    const double* v = &surface.data()[row * surface.size2()];
+    if (n < 4) {
+        const std::size_t i = std::min<std::size_t>(std::upper_bound(g.begin(), g.end(), xv) - g.begin(), n - 1);
+        if (i == 0) return v[0];
+        const double w = (xv - g[i - 1]) / (g[i] - g[i - 1]);
+        return (1.0 - w) * v[i - 1] + w * v[i];
+    }
+    // Cell [g[i], g[i + 1]] holding xv, stencil i - 1 ... i + 2 kept inside.
+    std::size_t i = static_cast<std::size_t>(std::upper_bound(g.begin(), g.end(), xv) - g.begin());
+    i = i == 0 ? 0 : i - 1;
+    const std::size_t first = std::min(i > 0 ? i - 1 : 0, n - 4);
+    double value = 0.0;
+    for (std::size_t a = first; a < first + 4; ++a) {
+        double weight = 1.0;
+        for (std::size_t b = first; b < first + 4; ++b)
+            if (b != a) weight *= (xv - g[b]) / (g[a] - g[b]);
+        value += weight * v[a];
+    }
+    return value;
 }
 
 // Interval rates ln(P(t_i) / P(t_i+1)) / (t_i+1 - t_i) of a curve on the time grid.
@@ -75,6 +105,80 @@ void lvPdeIntervalRates(std::vector<double>& rates, const DiscountCurve& curve, 
 std::shared_ptr<const VolatilitySurface> lvPdeSpotBumpedSurface(const std::shared_ptr<const VolatilitySurface>& vol,
                                                                 double spot) {
     return VolatilitySurface::createVolatilitySurfaceShiftedFwd(vol, SpotBumpedMarket::movedForwardCurve(*vol, spot));
+}
+
+// The number of nodes the generator gives for n wanted nodes with two
+// critical points apart (a spot and a strike, say): every spot grid of that
+// nominal size gets this many, so that the matrices of one pricing fit the
+// next whatever its spot, strike or volatility.
+std::size_t lvPdeSpotNodeCount(unsigned int n) {
+    thread_local std::map<unsigned int, std::size_t> counts;
+    const auto found = counts.find(n);
+    if (found != counts.end()) return found->second;
+    std::vector<TargetGridPoint> targets(4);
+    targets[0].location = -1.0;
+    targets[0].factor = 0.0;
+    targets[1].location = 1.0;
+    targets[1].factor = 0.0;
+    for (std::size_t i = 2; i < 4; ++i) {
+        targets[i].location = 0.25 * static_cast<double>(i - 2);
+        targets[i].width = 0.2;
+        targets[i].base = 0.1;
+    }
+    LvPdeGrid grid;
+    GridGenerator1D::generate(grid, targets, n, GridGenerator1D::BOTH_SIDES);
+    if (counts.size() > 64) counts.clear();
+    counts[n] = grid.size();
+    return grid.size();
+}
+
+// The generator's grid for the targets with exactly lvPdeSpotNodeCount(n)
+// nodes: generated with a base count scaled until it gives no more, then the
+// widest cells halved until the count is reached. Targets so many that even
+// the coarsest base gives more keep the generator's grid.
+void lvPdeGenerateSpotGrid(LvPdeGrid& grid, const std::vector<TargetGridPoint>& targets, unsigned int n) {
+    const std::size_t count = lvPdeSpotNodeCount(n);
+    auto generate = [&](unsigned int k) {
+        std::vector<TargetGridPoint> t(targets);
+        GridGenerator1D::generate(grid, t, k, GridGenerator1D::BOTH_SIDES);
+        return grid.size();
+    };
+    std::size_t size = generate(n);
+    if (size == count) return;
+    unsigned int k = n;
+    // Fewer nodes than wanted: one proportional step up, kept when it fits.
+    if (size < count) {
+        const unsigned int up = static_cast<unsigned int>(
+            std::floor(static_cast<double>(k) * static_cast<double>(count) / static_cast<double>(size)));
+        if (up > k && generate(up) <= count) k = up;
+        size = generate(k);
+    }
+    for (int attempt = 0; attempt < 16 && size > count && k > 4; ++attempt) {
+        const double scaled = std::floor(static_cast<double>(k) * static_cast<double>(count) / static_cast<double>(size));
+        k = std::max(4u, std::min(k - 1, static_cast<unsigned int>(scaled)));
+        size = generate(k);
+    }
+    if (size > count) return;
+    std::vector<double> x(grid.getGridPoints());
+    while (x.size() < count) {
+        std::size_t widest = 0;
+        for (std::size_t i = 1; i + 1 < x.size(); ++i)
+            if (x[i + 1] - x[i] > x[widest + 1] - x[widest]) widest = i;
+        x.insert(x.begin() + static_cast<std::ptrdiff_t>(widest) + 1, 0.5 * (x[widest] + x[widest + 1]));
+    }
+    grid = LvPdeGrid(x);
+}
+
+// The local volatility of a surface that is flat in strike and time and
+// whose forward curve has no dividends (the volatility of S itself then
+// equals that of S - D): its one volatility; not-a-number for any other
+// surface, derived classes included.
+double lvPdeFlatLocalVolatility(const VolatilitySurface& vol) {
+    const double none = std::numeric_limits<double>::quiet_NaN();
+    if (typeid(vol) != typeid(VolatilitySurface) || vol.getBackBone()) return none;
+    if (!vol.getForwardCurve() || vol.getForwardCurve()->getDIV()) return none;
+    const auto* flat = dynamic_cast<const VolatilityParametrizationFlat*>(vol.getVolParametrization().get());
+    return flat && typeid(*flat) == typeid(VolatilityParametrizationFlat) ? flat->getVol() : none;
 }
 
 LUType::Type lvPdeLuTypeOf(const PayoffStructure& payoff) {
@@ -103,6 +207,28 @@ std::string lvPdeNumber17(double x) {
     out.precision(17);
     out << x;
     return out.str();
+}
+
+// A diagnostic file of the FILE_OUTPUT level: written whole or not at all,
+// as a regular file only (a link, a folder or a device of that name is left
+// alone), and a file that cannot be written is logged without stopping the
+// pricing.
+void lvPdeWriteDiagnosticFile(const char* name, const std::function<void(std::ostream&)>& write) {
+    try {
+        Utilities::AtomicFileWriter::writeRegular(name, write);
+        ZUR_LOG(FILE_OUTPUT) << name;
+    } catch (const std::exception& e) {
+        ZUR_LOG(ERROR) << "LocalVolPdePricer: " << e.what();
+    }
+}
+
+void lvPdeWriteDiagnosticFile(const char* name, const LvPdeMatrix& m) {
+    lvPdeWriteDiagnosticFile(name, [&m](std::ostream& os) { Numerics::LinearAlgebra::writeMatlab(os, m); });
+}
+
+void lvPdeWriteDiagnosticFile(const char* name, const LvPdeGrid& grid) {
+    lvPdeWriteDiagnosticFile(
+        name, [&grid](std::ostream& os) { Numerics::LinearAlgebra::writeMatlab(os, grid.getGridPoints(), false); });
 }
 
 // Storage of the matrices of an outer solve, reused by the next one on the
@@ -340,7 +466,7 @@ void LocalVolPdePricer::price(PricingResults& results, const ptime& valDate,
     }
     const auto end = boost::posix_time::microsec_clock::local_time();
     if (Log<Output2FILE>::messageLevel_ >= FILE_OUTPUT) {
-        ZUR_LOG(FILE_OUTPUT) << Numerics::LinearAlgebra::writeMatLab("price.txt", surface);
+        lvPdeWriteDiagnosticFile("price.txt", surface);
     }
     ZUR_LOG(INFO) << LVPDE_HEAD << " price " << results.getPrice() << ", Calculation time: " << (end - start);
 
@@ -408,10 +534,21 @@ void LocalVolPdePricer::price(PricingResults& results, const ptime& valDate,
             ZUR_LOG(WARNING) << LVPDE_HEAD << " RhoDsc Requested for Specification << " << id
                              << ", but dsc == nullptr -> rhoDsc is set to 0.0";
         }
+        // The borrow curve raised on its own: a higher borrow rate lowers the
+        // forward.
+        double rhoBorrow = 0.0;
+        if (fwd->getBC()) {
+            const auto shiftedBc = std::make_shared<DiscountCurveShifted>("", fwd->getBC(), m);
+            const auto moved = std::make_shared<EquityForwardCurve>(fwd->getRefDate(), S, fwd->getIR(), shiftedBc,
+                                                                    fwd->getDIV(), fwd->getSC(), false);
+            solve(valDate, S, timeGrid, VolatilitySurface::createVolatilitySurfaceShiftedFwd(vol, moved), dsc);
+            rhoBorrow = (priceAt(S) - p) / m * request.rhoScale_;
+        }
         if (fwd->getIR()) results.setRho(fwd->getIR()->getObjectId(), rhoFwd);
-        if (fwd->getBC()) results.setRho(fwd->getBC()->getObjectId(), rhoFwd);
+        if (fwd->getBC()) results.setRho(fwd->getBC()->getObjectId(), rhoBorrow);
         if (dsc) results.setRho(dsc->getObjectId(), rhoDsc);
         ZUR_LOG(INFO) << LVPDE_HEAD << " fwdRho: " << rhoFwd;
+        ZUR_LOG(INFO) << LVPDE_HEAD << " borrowRho: " << rhoBorrow;
         ZUR_LOG(INFO) << LVPDE_HEAD << " dscRho: " << rhoDsc;
     }
     if (request.theta_) {
@@ -466,8 +603,9 @@ void LocalVolPdePricer::computePriceSurface(
                        << ": exceptionBarrierNotInGrid set to false due to a short duration ";
     }
     if (logSpotGrid.empty()) {
-        computeLogSpotAndSpotGrid(logSpotGrid, spotGrid, spot, barriers, payoff, timeGrid[timeGrid.size() - 1],
-                                  nStdDev, nStdDevLimit, nSpotSteps);
+        const double T = timeGrid[timeGrid.size() - 1];
+        computeLogSpotAndSpotGrid(logSpotGrid, spotGrid, spot, barriers, payoff, T, nStdDev, nStdDevLimit, nSpotSteps,
+                                  computeGridVolatility(valDate, T, *vol));
         ZUR_LOG(DEBUG) << "LocalVolPdePricer::computePriceSurface: " << id
                        << ": LogSpotGrid computed, size() = " << logSpotGrid.size() << ", spotMin: " << spotGrid[0]
                        << ", spotMax: " << spotGrid[spotGrid.size() - 1] << ", nStdDev: " << nStdDev
@@ -656,10 +794,18 @@ void LocalVolPdePricer::computeTimeGrid(Grid1D& timeGrid, const ptime& valDate, 
 void LocalVolPdePricer::computeLogSpotAndSpotGrid(Grid1D& logSpotGrid, Grid1D& spotGrid, double spot,
                                                   const std::shared_ptr<const BarrierSchedule>& barriers,
                                                   const std::shared_ptr<const PayoffStructure>& payoff, double T,
-                                                  double nStdDev, double nStdDevLimit, std::size_t nSpotSteps) {
+                                                  double nStdDev, double nStdDevLimit, std::size_t nSpotSteps,
+                                                  double gridVolatility) {
     const double x0 = std::log(spot);
     const double s = std::sqrt(T);
-    const double lo = x0 - 0.4 * nStdDev * s, hi = x0 + 0.4 * nStdDev * s;
+    // Above the minimum volatility the means of ln S under the pricing and
+    // the share measure move apart by sigma^2 T: the grid takes that drift
+    // beyond what the minimum's deviations cover, so that a call's upper and
+    // a put's lower tail stay nStdDev deviations inside.
+    const double drift =
+        0.5 * std::max(0.0, gridVolatility * gridVolatility - kMinGridVolatility * kMinGridVolatility) * T;
+    const double halfWidth = gridVolatility * nStdDev * s + drift;
+    const double lo = x0 - halfWidth, hi = x0 + halfWidth;
     std::vector<TargetGridPoint> targets(2);
     targets[0].location = lo;
     targets[0].factor = 0.0;
@@ -669,7 +815,10 @@ void LocalVolPdePricer::computeLogSpotAndSpotGrid(Grid1D& logSpotGrid, Grid1D& s
     for (double p : payoff->getPayoffSpots())
         if (p > 0.0) critical.insert(p);
     if (barriers) barriers->getCriticalSpotPoints(critical);
-    const double bandLo = x0 - nStdDevLimit * s, bandHi = x0 + nStdDevLimit * s;
+    // The band grows with a grid wider than it, so that every critical spot
+    // on the grid is a node.
+    const double band = std::max(nStdDevLimit * s * std::max(1.0, gridVolatility), halfWidth);
+    const double bandLo = x0 - band, bandHi = x0 + band;
     for (double p : critical) {
         if (!(p > 0.0)) continue;
         const double x = std::log(p);
@@ -683,10 +832,32 @@ void LocalVolPdePricer::computeLogSpotAndSpotGrid(Grid1D& logSpotGrid, Grid1D& s
         targets.push_back(target);
     }
     ZUR_LOG(DEBUG) << "Generating spotgrid, nTargetPoints: " << targets.size() << ", nSpotSteps: " << nSpotSteps;
-    GridGenerator1D::generate(logSpotGrid, targets, static_cast<unsigned int>(nSpotSteps), GridGenerator1D::BOTH_SIDES);
+    lvPdeGenerateSpotGrid(logSpotGrid, targets, static_cast<unsigned int>(nSpotSteps));
     std::vector<double> spots(logSpotGrid.getGridPoints());
     for (double& x : spots) x = std::exp(x);
     spotGrid = Grid1D(spots);
+}
+
+double LocalVolPdePricer::computeGridVolatility(const ptime& valDate, double T, const VolatilitySurface& vol) {
+    double sigma = kMinGridVolatility;
+    if (!(T > 0.0) || !std::isfinite(T)) return sigma;
+    const auto& dc = vol.getDayCounter();
+    // A wider grid reaches further strikes: look again until it stops growing.
+    for (int pass = 0; pass < 4; ++pass) {
+        double largest = sigma;
+        for (double f : {0.125, 0.25, 0.5, 0.75, 1.0}) {
+            const ptime date = dc->date(valDate, f * T);
+            if (!(date > valDate)) continue;
+            const double sd = sigma * std::sqrt(f * T);
+            for (int k = -4; k <= 4; ++k) {
+                const double s = vol.calcImpliedVol(valDate, date, std::exp(0.5 * k * sd)) * std::sqrt(f);
+                if (std::isfinite(s)) largest = std::max(largest, s);
+            }
+        }
+        if (!(largest > sigma * (1.0 + 1e-9))) break;
+        sigma = largest;
+    }
+    return sigma;
 }
 
 void LocalVolPdePricer::createUniformIndexSubGrid(std::vector<std::size_t>& indices, double lower, double upper,
@@ -725,8 +896,17 @@ void LocalVolPdePricer::computePdeCoefficients(Matrix& diff, Matrix& conv, Matri
     const auto& fwd = vol->getForwardCurve();
     const std::size_t nT = timeGrid.size(), nS = spotGrid.size();
     Matrix& sigma = lvPdeWorkspace().localVol;
-    const LocalVolParametersFromImpliedVol localVol(valDate, dc, vol);
-    localVol.computeLocalVolatilitySminusDdivS(sigma, timeGrid, spotGrid, fwd, false);
+    // A flat surface without dividends has its one volatility as local
+    // volatility everywhere: no total-variance grid and no differencing.
+    const double flatVol = lvPdeFlatLocalVolatility(*vol);
+    const bool flat = !std::isnan(flatVol);
+    std::vector<double> flatRow;
+    if (flat) {
+        flatRow.assign(nS, flatVol);
+    } else {
+        const LocalVolParametersFromImpliedVol localVol(valDate, dc, vol);
+        localVol.computeLocalVolatilitySminusDdivS(sigma, timeGrid, spotGrid, fwd, false);
+    }
     ZUR_LOG(DEBUG) << "LocalVolPdePricer::computePdeCoefficients: local-volatility grid computed";
 
     std::vector<double> r(nT, 0.0), d(nT, 0.0), b(nT, 0.0);
@@ -782,7 +962,7 @@ void LocalVolPdePricer::computePdeCoefficients(Matrix& diff, Matrix& conv, Matri
         const double drift = r[i] + intensity[i] - b[i];
         const double discount = -(d[i] + intensity[i]);
         const double quanto = qtoCorr * v[i];
-        const double* sigmaRow = &sigma.data()[i * nS];
+        const double* sigmaRow = flat ? flatRow.data() : &sigma.data()[i * nS];
         double* diffRow = &diff.data()[i * nS];
         double* convRow = &conv.data()[i * nS];
         double* reacRow = &reac.data()[i * nS];
@@ -803,11 +983,11 @@ void LocalVolPdePricer::computePdeCoefficients(Matrix& diff, Matrix& conv, Matri
         }
     }
     if (Log<Output2FILE>::messageLevel_ >= FILE_OUTPUT) {
-        ZUR_LOG(FILE_OUTPUT) << Numerics::LinearAlgebra::writeMatLab("diff.txt", diff);
-        ZUR_LOG(FILE_OUTPUT) << Numerics::LinearAlgebra::writeMatLab("conv.txt", conv);
-        ZUR_LOG(FILE_OUTPUT) << Numerics::LinearAlgebra::writeMatLab("reac.txt", reac);
-        ZUR_LOG(FILE_OUTPUT) << Numerics::LinearAlgebra::writeMatLab("timeGrid.txt", timeGrid.getGridPoints(), false);
-        ZUR_LOG(FILE_OUTPUT) << Numerics::LinearAlgebra::writeMatLab("spotGrid.txt", spotGrid.getGridPoints(), false);
+        lvPdeWriteDiagnosticFile("diff.txt", diff);
+        lvPdeWriteDiagnosticFile("conv.txt", conv);
+        lvPdeWriteDiagnosticFile("reac.txt", reac);
+        lvPdeWriteDiagnosticFile("timeGrid.txt", timeGrid);
+        lvPdeWriteDiagnosticFile("spotGrid.txt", spotGrid);
     }
 }
 

@@ -147,10 +147,23 @@ public:
                                 const std::shared_ptr<const BarrierSchedule>& barriers,
                                 const std::shared_ptr<const VolatilitySurface>& vol, int nTimeStepsPerYear,
                                 const std::shared_ptr<const ExerciseSchedule>& exercise);
+    // The spot grid spans x0 -/+ (nStdDev standard deviations of the
+    // volatility gridVolatility over T, plus the drift 0.5 (gridVolatility^2 -
+    // kMinGridVolatility^2) T when positive), and takes as nodes the critical
+    // spots within nStdDevLimit standard deviations of max(1, gridVolatility)
+    // or on the grid.
     static void computeLogSpotAndSpotGrid(Grid1D& logSpotGrid, Grid1D& spotGrid, double spot,
                                           const std::shared_ptr<const BarrierSchedule>& barriers,
                                           const std::shared_ptr<const PayoffStructure>& payoff, double T,
-                                          double nStdDev, double nStdDevLimit, std::size_t nSpotSteps);
+                                          double nStdDev, double nStdDevLimit, std::size_t nSpotSteps,
+                                          double gridVolatility = kMinGridVolatility);
+    // The volatility the spot grid must span up to T: kMinGridVolatility, or
+    // more when the surface's implied volatility sigma(t, k) times sqrt(t / T)
+    // (the spread of ln S at t measured against T) is larger anywhere within
+    // two standard deviations of the forward at t <= T.
+    static double computeGridVolatility(const boost::posix_time::ptime& valDate, double T,
+                                        const VolatilitySurface& vol);
+    static constexpr double kMinGridVolatility = 0.4;
     static void createUniformIndexSubGrid(std::vector<std::size_t>& indices, double lower, double upper, std::size_t n,
                                           const Grid1D& spotGrid);
     static void getUniformSubIndizes(std::size_t lo, std::size_t hi, std::vector<std::size_t>& indices);

@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <sstream>
 #include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <boost/date_time/posix_time/posix_time.hpp>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "Finance/Configuration/CurrencyFxUnderlyingMapping.h"
 #include "Finance/Configuration/IssuerDiscountMapping.h"
@@ -17,6 +22,7 @@
 #include "Finance/MarketData/DividendTable.h"
 #include "Finance/MarketData/EquityForwardCurve.h"
 #include "Finance/MarketData/FxForwardCurve.h"
+#include "Finance/MarketData/VolatilitySurfaceShifted.h"
 #include "Finance/Pricing/BasePricer.h"
 #include "Finance/Pricing/CalibrationStorage.h"
 #include "Finance/Pricing/LocalVolPdePricer.h"
@@ -30,6 +36,7 @@
 #include "Numerics/Grid/GridGenerator1D.h"
 #include "support/ErrorText.h"
 #include "support/LogCapture.h"
+#include "InTempFolder.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
 namespace {
@@ -134,18 +141,83 @@ TEST(LocalVolPdePricer, EuropeanCallAgreesWithBlackAtTheReferenceGrid) {
     EXPECT_NEAR(call - put, parity, 2e-3);
 }
 
-// Halving both steps divides the error by about four.
+// S 100, r 5 %, no borrow, at a flat volatility.
+Curves highVolMarket(double vol) {
+    Market m;
+    m.r = m.dscRate = 0.05;
+    m.b = 0.0;
+    m.vol = vol;
+    return makeMarket(m);
+}
+
+// Halving both steps divides the error by about four, at an everyday and at
+// a very high volatility (where a grid too narrow for it leaves an error that
+// does not shrink).
 TEST(LocalVolPdePricer, EuropeanCallConvergesAtSecondOrder) {
-    const Curves s = makeMarket(Market());
     const auto spec = product(std::make_shared<PayoffStructure>(OptionType::Call, 100.0), kOneYear);
-    const double exact = blackValue(s, 100.0, true, kOneYear);
-    std::vector<double> errors;
-    for (std::size_t n : {25, 50, 100, 200}) errors.push_back(std::fabs(pdePrice(s, spec, grid(n, 2 * n)) - exact));
-    for (std::size_t k = 1; k < errors.size(); ++k) {
-        const double order = std::log2(errors[k - 1] / errors[k]);
-        EXPECT_GT(order, 1.5) << k << " errors " << errors[k - 1] << " " << errors[k];
-        EXPECT_LT(order, 2.7) << k;
+    for (const Curves& s : {makeMarket(Market()), highVolMarket(1.5)}) {
+        const double exact = blackValue(s, 100.0, true, kOneYear);
+        std::vector<double> errors;
+        for (std::size_t n : {25, 50, 100, 200}) errors.push_back(std::fabs(pdePrice(s, spec, grid(n, 2 * n)) - exact));
+        for (std::size_t k = 1; k < errors.size(); ++k) {
+            const double order = std::log2(errors[k - 1] / errors[k]);
+            EXPECT_GT(order, 1.5) << k << " errors " << errors[k - 1] << " " << errors[k];
+            EXPECT_LT(order, 2.7) << k;
+        }
     }
+}
+
+// ---- Volatilities from 20 % to 200 %: the spot grid spans the volatility
+// priced, so a one-year ATM call (S 100, r 5 %) stays on Black ----
+TEST(LocalVolPdePricer, CallsFromLowToVeryHighVolatilityAgreeWithBlack) {
+    const auto spec = product(std::make_shared<PayoffStructure>(OptionType::Call, 100.0), kOneYear);
+    struct Case {
+        double vol, tolDefault, tol200x400;
+    };
+    // Relative tolerances: the grid error, which grows with the volatility
+    // at a fixed number of nodes per deviation (the scheme's error of a
+    // 20 % call at 25 x 50 is 1e-3, at 200 x 400 3e-5).
+    const std::vector<Case> cases{{0.2, 2e-3, 1e-4}, {0.4, 2e-3, 1e-4}, {0.8, 2e-3, 1e-4},
+                                  {1.0, 2e-3, 1e-4}, {1.5, 4e-3, 3e-4}, {2.0, 8e-3, 6e-4}};
+    double previous = 0.0;
+    for (const Case& c : cases) {
+        const Curves s = highVolMarket(c.vol);
+        const double exact = blackValue(s, 100.0, true, kOneYear);
+        const double atDefault = pdePrice(s, spec, PdePricingParameter());
+        const double fine = pdePrice(s, spec, grid(200, 400));
+        EXPECT_NEAR(atDefault / exact - 1.0, 0.0, c.tolDefault) << c.vol << " " << atDefault << " " << exact;
+        EXPECT_NEAR(fine / exact - 1.0, 0.0, c.tol200x400) << c.vol << " " << fine << " " << exact;
+        // Vega stays positive.
+        EXPECT_GT(fine, previous) << c.vol;
+        previous = fine;
+    }
+}
+
+// The grid's volatility: 40 % up to a flat 40 %, the flat volatility above,
+// and for a term structure the largest sigma(t) sqrt(t / T).
+TEST(LocalVolPdePricer, GridVolatilityFollowsTheSurface) {
+    for (double vol : {0.1, 0.4, 0.9, 2.0}) {
+        const Curves s = highVolMarket(vol);
+        EXPECT_NEAR(LocalVolPdePricer::computeGridVolatility(kVal, 1.0, *s.vol), std::max(0.4, vol), 1e-12) << vol;
+    }
+    // A falling term structure: 150 % over three months, 90 % over the year.
+    // The spread of ln S grows with the total variance, so the year's 90 %
+    // decides, not the larger short volatility.
+    const Curves s = highVolMarket(0.2);
+    const auto term = std::make_shared<VolatilitySurface>(
+        "TERM", kVal, s.fwd, DayCounter::Act365Fixed,
+        std::vector<ptime>{kVal + boost::gregorian::days(91), kOneYear}, std::vector<double>{1.5, 0.9});
+    const double sigma = LocalVolPdePricer::computeGridVolatility(kVal, 1.0, *term);
+    EXPECT_GE(sigma, 0.9 - 1e-12);
+    EXPECT_LT(sigma, 0.95);
+    // The grid spans nStdDev deviations of the grid's volatility and the
+    // drift apart of the pricing and the share measure.
+    Grid1D logSpot, spot;
+    const auto call = std::make_shared<PayoffStructure>(OptionType::Call, 100.0);
+    LocalVolPdePricer::computeLogSpotAndSpotGrid(logSpot, spot, 100.0, nullptr, call, 1.0, 4.0, 5.0, 200, 2.0);
+    // 4 deviations of 200 % and the drift 0.5 (4 - 0.16) beyond those of 40 %.
+    EXPECT_NEAR(logSpot[0], std::log(100.0) - 9.92, 1e-12);
+    EXPECT_NEAR(logSpot[logSpot.size() - 1], std::log(100.0) + 9.92, 1e-12);
 }
 
 // ---- American put against a Cox-Ross-Rubinstein tree written out here
@@ -186,7 +258,7 @@ TEST(LocalVolPdePricer, AmericanPutAgreesWithBinomialReferences) {
                                    binomialAmericanPut(c.spot, 40.0, 0.06, c.vol, 1.0, 2001));
         EXPECT_NEAR(value / tree - 1.0, 0.0, 1e-3) << c.spot << " " << c.vol << " " << value << " " << tree;
         if (c.spot == 36.0 && c.vol == 0.2) {
-            EXPECT_NEAR(value / 4.4867 - 1.0, 0.0, 1e-3);
+            EXPECT_NEAR(value, 4.4867, 1e-4);
         }
         // Early exercise is worth something.
         EXPECT_GT(value, pdePrice(s, product(put, kOneYear), grid(200, 400)));
@@ -395,15 +467,32 @@ TEST(LocalVolPdePricer, SensitivitiesAgreeWithBlackScholes) {
     const double gamma = growth * std::exp(-0.5 * d1 * d1) / std::sqrt(2.0 * M_PI) / (S * sd);
     const double vega = 0.01 * S * growth * std::exp(-0.5 * d1 * d1) / std::sqrt(2.0 * M_PI) * std::sqrt(T);
     EXPECT_NEAR(resultOf(results, PricingResults::DELTA, "UDL", ""), delta, 1e-3);
-    // Bumped spots fall between nodes: the linear reading costs gamma ~1%.
-    EXPECT_NEAR(resultOf(results, PricingResults::GAMMA, "UDL", "UDL"), gamma, 2e-4);
+    // Bumped spots fall between nodes; read at the scheme's order they keep
+    // gamma within the grid error, here and at the default grid.
+    EXPECT_NEAR(resultOf(results, PricingResults::GAMMA, "UDL", "UDL") / gamma - 1.0, 0.0, 1e-3);
+    PricingRequest deltaOnly;
+    deltaOnly.delta_ = true;
+    PricingResults atDefault;
+    pdePrice(s, spec, PdePricingParameter(), deltaOnly, &atDefault);
+    EXPECT_NEAR(resultOf(atDefault, PricingResults::GAMMA, "UDL", "UDL") / gamma - 1.0, 0.0, 3e-3);
+    EXPECT_NEAR(resultOf(atDefault, PricingResults::DELTA, "UDL", "") / delta - 1.0, 0.0, 2e-3);
     EXPECT_NEAR(resultOf(results, PricingResults::VEGA, "VOL", ""), vega, 2e-3);
-    // The forward rho under the IR and the borrow curve ids, the discount rho
-    // under the discount curve's.
-    const double price = results.getPrice();
-    EXPECT_NEAR(results.getRho("DSC"), -T * price * 1e-4, 1e-6);
-    EXPECT_NEAR(results.getRho("IR"), S * growth * normCdf(d1) * T * 1e-4, 2e-5);
-    EXPECT_NEAR(results.getRho("BC"), results.getRho("IR"), 1e-15);
+    // Each curve raised on its own against the same bump of the closed form:
+    // the forward rho under the IR curve's id, the borrow rho (a higher
+    // borrow rate lowers the forward) under the borrow curve's, the discount
+    // rho under the discount curve's; all per basis point.
+    auto closedForm = [&](double rate, double borrow, double discount) {
+        const double F = S * std::exp((rate - borrow) * T);
+        return std::exp(-discount * T) * black(K, T, F, sigma, true);
+    };
+    const double m = PdePricingParameter().rateShift, p0 = closedForm(r, b, r);
+    const double rhoIr = (closedForm(r + m, b, r) - p0) / m * 1e-4;
+    const double rhoBorrow = (closedForm(r, b + m, r) - p0) / m * 1e-4;
+    const double rhoDsc = (closedForm(r, b, r + m) - p0) / m * 1e-4;
+    EXPECT_LT(rhoBorrow, 0.0);
+    EXPECT_NEAR(results.getRho("IR") / rhoIr - 1.0, 0.0, 3e-3);
+    EXPECT_NEAR(results.getRho("BC") / rhoBorrow - 1.0, 0.0, 3e-3);
+    EXPECT_NEAR(results.getRho("DSC") / rhoDsc - 1.0, 0.0, 3e-3);
     EXPECT_LT(results.getTheta(), 0.0);
 }
 
@@ -649,15 +738,40 @@ TEST(LocalVolPdePricer, TimeGridNodeCounts) {
         const double estimate = (T - 0.9 * width) / dx + width * std::log(10.0) / dx + 1.0;
         EXPECT_NEAR(static_cast<double>(time.size()), estimate, 2.0);
     }
-    // The reference grid of 200 steps per year over one year: 270 time nodes,
-    // and 511 spot nodes for 400 spot steps with the strike at the spot.
-    Grid1D time, logSpot, spot;
+    // The reference grid of 200 steps per year over one year: 270 time nodes.
+    Grid1D time;
     LocalVolPdePricer::computeTimeGrid(time, kVal, kOneYear, nullptr, s.vol, 200, nullptr);
     EXPECT_EQ(time.size(), 270u);
-    LocalVolPdePricer::computeLogSpotAndSpotGrid(logSpot, spot, 100.0, nullptr,
-                                                 std::make_shared<PayoffStructure>(OptionType::Put, 100.0), 1.0, 4.0,
-                                                 5.0, 400);
-    EXPECT_EQ(spot.size(), 511u);
+}
+
+// Spot grids of one nominal size have one node count whatever the spot, the
+// strike, the barriers or the volatility (so that one pricing's matrices fit
+// the next), at least the generator's 511 nodes for 400 steps with the strike
+// at the spot, and keep their critical spots as nodes.
+TEST(LocalVolPdePricer, SpotGridsOfOneNominalSizeHaveOneNodeCount) {
+    struct Case {
+        double spot, strike, barrier, vol;
+    };
+    const std::vector<Case> cases{{100.0, 100.0, 0.0, 0.4}, {36.0, 40.0, 0.0, 0.4}, {80.0, 120.0, 0.0, 0.4},
+                                  {100.0, 110.0, 80.0, 0.4}, {100.0, 100.0, 0.0, 2.0}, {150.0, 60.0, 0.0, 0.9}};
+    std::size_t count = 0;
+    for (const Case& c : cases) {
+        Grid1D logSpot, spot;
+        LocalVolPdePricer::computeLogSpotAndSpotGrid(
+            logSpot, spot, c.spot, c.barrier > 0.0 ? knockOut(c.barrier, true) : nullptr,
+            std::make_shared<PayoffStructure>(OptionType::Put, c.strike), 1.0, 4.0, 5.0, 400, c.vol);
+        if (count == 0) count = spot.size();
+        EXPECT_EQ(spot.size(), count) << c.spot << " " << c.strike;
+        EXPECT_EQ(logSpot.size(), count);
+        for (double level : {c.spot, c.strike, c.barrier}) {
+            if (level <= 0.0) continue;
+            bool found = false;
+            for (std::size_t j = 0; j < spot.size(); ++j) found = found || std::fabs(spot[j] - level) < 1e-9;
+            EXPECT_TRUE(found) << level;
+        }
+        for (std::size_t j = 1; j < logSpot.size(); ++j) ASSERT_GT(logSpot[j], logSpot[j - 1]);
+    }
+    EXPECT_GE(count, 511u);
 }
 
 // Below twelve hours to expiry a barrier on no spot node is ignored even when
@@ -794,6 +908,75 @@ TEST(LocalVolPdePricer, VannaNeedsDeltaAndVega) {
                                            s.vol, s.dsc, request, grid(30, 60), nullptr, 0.0),
                   "Exception Vanna calculation aborted! Vanna calculation needs delta/gamma and vega calculation!");
     EXPECT_EQ(results.getResults().count(PricingResults::makeKey(PricingResults::DELTA, "UDL", "")), 1u);
+}
+
+// A flat surface takes its volatility as local volatility directly; the
+// general differencing of the implied variance (reached through a surface
+// shifted by nothing) gives the same coefficients.
+TEST(LocalVolPdePricer, FlatSurfacesGiveTheCoefficientsOfTheGeneralPath) {
+    const Curves s = makeMarket(Market());
+    Grid1D time, logSpot, spot;
+    LocalVolPdePricer::computeTimeGrid(time, kVal, kOneYear, nullptr, s.vol, 30, nullptr);
+    LocalVolPdePricer::computeLogSpotAndSpotGrid(logSpot, spot, 100.0, nullptr,
+                                                 std::make_shared<PayoffStructure>(OptionType::Call, 100.0), 1.0, 4.0,
+                                                 5.0, 60);
+    LocalVolPdePricer::Matrix diff, conv, reac, diffGeneral, convGeneral, reacGeneral;
+    std::vector<double> h;
+    LocalVolPdePricer::computePdeCoefficients(diff, conv, reac, h, kVal, 100.0, time, spot, s.vol, s.dsc, nullptr, 0.0);
+    LocalVolPdePricer::computePdeCoefficients(diffGeneral, convGeneral, reacGeneral, h, kVal, 100.0, time, spot,
+                                              std::make_shared<VolatilitySurfaceShifted>(s.vol, 0.0), s.dsc, nullptr,
+                                              0.0);
+    ASSERT_EQ(diff.size1(), diffGeneral.size1());
+    ASSERT_EQ(diff.size2(), diffGeneral.size2());
+    for (std::size_t i = 0; i + 1 < time.size(); ++i) {
+        for (std::size_t j = 0; j < spot.size(); ++j) {
+            EXPECT_NEAR(diff(i, j), 0.5 * 0.25 * 0.25, 1e-15);
+            EXPECT_NEAR(diff(i, j), diffGeneral(i, j), 1e-12) << i << " " << j;
+            EXPECT_NEAR(conv(i, j), convGeneral(i, j), 1e-12) << i << " " << j;
+            EXPECT_EQ(reac(i, j), reacGeneral(i, j));
+        }
+    }
+}
+
+// ---- diagnostic files at FILE_OUTPUT ----
+
+// The matrices go to regular files only: a folder or a link of a file's name
+// is left as it was, the failure is logged, and the pricing goes on.
+TEST(LocalVolPdePricer, DiagnosticFilesNeverFollowLinksAndNeverStopThePricing) {
+    TessrinTest::InTempFolder folder;
+    const std::string outside = folder.dir().file("outside.txt");
+    {
+        std::ofstream(outside) << "keep";
+    }
+    ASSERT_EQ(::mkdir(folder.dir().file("diff.txt").c_str(), 0700), 0);
+    ASSERT_EQ(::symlink(outside.c_str(), folder.dir().file("conv.txt").c_str()), 0);
+    const Curves s = makeMarket(Market());
+    const auto spec = product(std::make_shared<PayoffStructure>(OptionType::Call, 100.0), kOneYear);
+    double price = 0.0;
+    std::string log;
+    {
+        TessrinTest::LogCapture capture(Zureduzad::FILE_OUTPUT);
+        price = pdePrice(s, spec, grid(20, 40));
+        log = capture.text();
+    }
+    EXPECT_NEAR(price, pdePrice(s, spec, grid(20, 40)), 1e-12);
+    struct stat info;
+    ASSERT_EQ(::lstat(folder.dir().file("diff.txt").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISDIR(info.st_mode));
+    ASSERT_EQ(::lstat(folder.dir().file("conv.txt").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    std::stringstream kept;
+    kept << std::ifstream(outside).rdbuf();
+    EXPECT_EQ(kept.str(), "keep");
+    EXPECT_NE(log.find("diff.txt"), std::string::npos);
+    EXPECT_NE(log.find("conv.txt"), std::string::npos);
+    // The other files are written whole: the reaction matrix has one row per
+    // time node, the price surface too.
+    for (const char* name : {"reac.txt", "price.txt", "timeGrid.txt", "spotGrid.txt"}) {
+        ASSERT_EQ(::lstat(folder.dir().file(name).c_str(), &info), 0) << name;
+        EXPECT_TRUE(S_ISREG(info.st_mode)) << name;
+        EXPECT_GT(info.st_size, 0) << name;
+    }
 }
 
 }  // namespace LocalVolPdePricerTestUnit
