@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Shows that the tests leave no file behind: `record` lists the source tree
-# (without .git and the build folder) and the folder the tests are started in;
+# (without .git, the build folder and the ignored build*/ folders beside it)
+# and the folder the tests are started in;
 # `compare` lists them again and fails, naming each new or vanished entry, when
 # anything differs.
 # Usage: scripts/check-leftovers.sh record|compare SOURCE_DIR BUILD_DIR WORK_DIR STATE_FILE
@@ -8,7 +9,7 @@ set -euo pipefail
 mode="$1" src="$2" build="$3" work="$4" state="$5"
 
 listing() {
-  find "$src" \( -path "$src/.git" -o -path "$build" \) -prune -o -print
+  find "$src" \( -path "$src/.git" -o -path "$build" -o -path "$src/build*" \) -prune -o -print
   find "$work" -mindepth 1 -maxdepth 1 -print
 }
 
