@@ -1,23 +1,51 @@
 #!/usr/bin/env bash
-# Checks that every header of the library compiles on its own: each is parsed
-# alone as a C++17 unit (syntax and semantics, no code generation), in parallel.
-# Usage: scripts/check-headers.sh [compiler]   (default: c++)
+# Checks that every header of the library compiles on its own (syntax and
+# semantics, no code generation; a warning counts as a failure).
+#
+# The headers are checked in chains (scripts/header-chains.py): a unit that
+# includes h1, h2, ... where each header includes all the earlier ones checks
+# each of them as if it stood alone, for about the cost of its last header.
+# A chain that fails is checked again header by header, each in a unit of its
+# own, so that the report names exactly the headers that do not compile alone.
+# Usage: scripts/check-headers.sh [compiler [root]]   (default: c++, the library's libs/)
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cxx="${1:-c++}"
+root="$(cd "${2:-$here/libs}" && pwd)"
 jobs="${TESSRIN_JOBS:-$(nproc)}"
-cd "$here/libs"
-failed="$(mktemp)"
-trap 'rm -f "$failed"' EXIT
-export cxx failed
-find . -name '*.h' -printf '%P\n' | sort | xargs -P "$jobs" -I{} sh -c '
-  if ! out=$(printf "#include \"%s\"\n" "{}" | "$cxx" -std=c++17 -fsyntax-only -Wall -Wextra -I. -isystem /usr/include/eigen3 -x c++ - 2>&1) || [ -n "$out" ]; then
-    printf "%s\n%s\n\n" "{} does not compile on its own (or warns):" "$out" >> "$failed"
-  fi'
-count=$(find . -name '*.h' | wc -l)
-if [ -s "$failed" ]; then
-  cat "$failed"
-  echo "Headers: $(grep -c 'does not compile on its own' "$failed") of $count fail to compile alone."
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+cd "$root"
+python3 "$here/scripts/header-chains.py" . > "$work/chains"
+export cxx work
+
+# One chain per call: the chain's unit; on failure, each member alone.
+check_chain() {
+  compile() {  # the headers named, included in order, as one unit; prints the compiler's output
+    printf '#include "%s"\n' "$@" |
+      "$cxx" -std=c++17 -fsyntax-only -Wall -Wextra -I. -isystem /usr/include/eigen3 -x c++ - 2>&1
+  }
+  if out=$(compile "$@") && [ -z "$out" ]; then return 0; fi
+  local named=0 h
+  for h in "$@"; do
+    if ! out=$(compile "$h") || [ -n "$out" ]; then
+      printf '%s\n%s\n\n' "$h does not compile on its own (or warns):" "$out" > "$work/failed.$$.${h//\//_}"
+      named=1
+    fi
+  done
+  if [ "$named" -eq 0 ]; then  # never expected: the chain fails while each member passes alone
+    printf '%s\n%s\n\n' "The chain $* does not compile as one unit (each header compiles alone):" "$out" \
+      > "$work/failed.$$.chain"
+  fi
+}
+export -f check_chain
+xargs -P "$jobs" -L 1 bash -c 'check_chain "$@"' _ < "$work/chains"
+
+count=$(awk '{ n += NF } END { print n }' "$work/chains")
+units=$(wc -l < "$work/chains")
+if compgen -G "$work/failed.*" > /dev/null; then
+  cat "$work"/failed.*
+  echo "Headers: $(cat "$work"/failed.* | grep -c 'does not compile on its own') of $count fail to compile alone."
   exit 1
 fi
-echo "Headers: all $count compile on their own."
+echo "Headers: all $count compile on their own (checked in $units units)."

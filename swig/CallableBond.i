@@ -1,18 +1,14 @@
 // The callable-bond PDE pricer and its pricing data. The short-rate model
-// has no proxy class and crosses as an opaque handle.
+// crosses as a model proxy that shares the model with the data.
 %{
 #include "Finance/Pricing/CallableBondPdePricer.h"
 #include "Finance/Pricing/CallableBondPdePricingData.h"
 %}
 
 %shared_ptr(Zureduzad::Finance::CallableBondPdePricer)
-// Read as a copy of the pointer, so that the handle keeps the model alive.
-%naturalvar Zureduzad::Finance::CallableBondPdePricingData::model;
 
 namespace Zureduzad {
 namespace Finance {
-
-class ShortRateModel1D;
 
 class CallableBondPdePricingData : public BasePricingData {
 public:
@@ -20,7 +16,6 @@ public:
     std::string getClassName() const;
     std::shared_ptr<const CallableBondSpecification> spec;
     std::shared_ptr<const DiscountCurve> riskfreeCurve;
-    std::shared_ptr<const ShortRateModel1D> model;
     std::shared_ptr<const BaseDatedCurve> recovery;
     std::shared_ptr<const SurvivalCurve> sc;
     std::shared_ptr<const CallableBondPdePricingParameter> param;
@@ -30,6 +25,20 @@ public:
 };
 
 %extend CallableBondPdePricingData {
+    // The model proxy holds its own share of the model, so that it stays alive
+    // after the data has gone; the model is set from any model proxy that holds
+    // a short-rate model. The flat functions keep the names of member
+    // accessors; the proxy's property `model` calls them.
+    std::shared_ptr<const Zureduzad::Finance::BaseModel> model_get() const { return $self->model; }
+    void model_set(const std::shared_ptr<const Zureduzad::Finance::BaseModel>& model) {
+        auto shortRate = std::dynamic_pointer_cast<const Zureduzad::Finance::ShortRateModel1D>(model);
+        ZUR_REQUIRE(!model || shortRate,
+                    "CallableBondPdePricingData.model: the model " + model->getObjectId() + " is not a short-rate model");
+        $self->model = shortRate;
+    }
+    %pythoncode %{
+        model = property(model_get, model_set)
+    %}
     // The same object seen as callable-bond PDE data; None for other data.
     static std::shared_ptr<Zureduzad::Finance::CallableBondPdePricingData> create_from(
         std::shared_ptr<Zureduzad::Finance::BasePricingData> p) {

@@ -4,6 +4,7 @@
 #include "Finance/MarketData/DatedCurve.h"
 #include "Finance/MarketData/DiscountCurve.h"
 #include "Finance/MarketData/DividendTable.h"
+#include "Finance/MarketData/MarketDataQualityScore.h"
 %}
 
 %shared_ptr(Zureduzad::Finance::MarketDataQualityScore)
@@ -16,10 +17,14 @@
 namespace Zureduzad {
 namespace Finance {
 
-// A quality score crosses as an opaque handle; None is no score.
+// How well fitted data meets its quotes (made by the fits only); None is no score.
 %nodefaultctor MarketDataQualityScore;
-%nodefaultdtor MarketDataQualityScore;
-class MarketDataQualityScore {};
+class MarketDataQualityScore {
+public:
+    double getObjectiveValue() const;
+    double getRmsError() const;
+    std::size_t getNumberOfQuotes() const;
+};
 
 %nodefaultctor MarketDataObject;
 class MarketDataObject : public Zureduzad::Utilities::BaseObject {

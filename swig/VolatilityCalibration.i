@@ -9,18 +9,6 @@
 #include "Finance/Calibration/VolatilityCalibrator.h"
 %}
 
-// The quality score of a result has no class of its own yet: it crosses as
-// an opaque handle, and an empty score as None.
-%typemap(out) std::shared_ptr<const Zureduzad::Finance::MarketDataQualityScore> * {
-    if (!$1 || !*$1) {
-        $result = SWIG_Py_Void();
-    } else {
-        $result = SWIG_NewPointerObj(new std::shared_ptr<const Zureduzad::Finance::MarketDataQualityScore>(*$1),
-                                     $descriptor(std::shared_ptr<const Zureduzad::Finance::MarketDataQualityScore> *),
-                                     SWIG_POINTER_OWN);
-    }
-}
-
 %shared_ptr(Zureduzad::Finance::VolatilityCalibrationRequest)
 %shared_ptr(Zureduzad::Finance::VolatilityCalibrationData)
 %shared_ptr(Zureduzad::Finance::VolatilityCalibrationResult)

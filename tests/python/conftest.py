@@ -6,3 +6,13 @@ import sys
 _default = os.path.join(os.path.dirname(__file__), "..", "..", "build", "python")
 if not any(os.path.exists(os.path.join(p, "tessrin_swig.py")) for p in sys.path):
     sys.path.insert(0, os.path.abspath(_default))
+
+import pytest
+
+
+@pytest.fixture(autouse=True)
+def _work_in_tmp_path(tmp_path, monkeypatch):
+    """Every test works in its own temporary folder: a failed pricing or
+    calibration dumps its inputs into the working folder, which must never be
+    the source tree or the folder the tests were started from."""
+    monkeypatch.chdir(tmp_path)

@@ -1,6 +1,9 @@
 import copy
 import json
 import math
+import os
+import subprocess
+import sys
 
 import pytest
 
@@ -51,9 +54,8 @@ def cir_document(tmp_path):
 
 
 def with_model(data, tmp_path):
-    """The data with the CIR model as its short-rate model, through its persisted form: Python holds no
-    short-rate model of its own (it crosses as an opaque handle), so the model node is written into the
-    data's file and the file is read back."""
+    """The data with the CIR model as its short-rate model, through the data's persisted form: the model
+    node is written into the data's file and the file is read back."""
     path = str(tmp_path / "data.json")
     ts.BasePricingData.save(path, data)
     with open(path) as f:
@@ -137,7 +139,7 @@ def test_callable_bond_prices_through_the_framework(tmp_path):
         callable_ = ts.BasePricer.price(with_model(d, tmp_path)).getPrice()
         assert previous < callable_ <= price + 1e-9
         previous = callable_
-    # The model's opaque handle moves to other data; without it the data is refused.
+    # The model moves to other data; without it the data is refused.
     other = market_data()
     other.spec = bond()
     with pytest.raises(RuntimeError, match=r"^Assertion failed model must not be null!"):
@@ -168,3 +170,51 @@ def test_the_full_road_gathers_callable_bond_data(tmp_path, monkeypatch):
 class NoSpots(ts.SpotInterface):
     def getReferenceSpot(self, udlKey, timeStamp):
         return -1.0
+
+
+def test_model_proxy_keeps_its_model_and_refuses_other_models(tmp_path):
+    d = market_data()
+    d.spec = bond()
+    straight = with_model(d, tmp_path)
+    price = ts.BasePricer.price(straight).getPrice()
+    model = straight.model
+    assert isinstance(model, ts.BaseModel) and model.getModelType() == "CIR"
+    # The proxy holds its own share: the data going does not take the model with it.
+    del straight
+    other = market_data()
+    other.spec = bond()
+    other.model = model
+    assert ts.BasePricer.price(other).getPrice() == price
+    # A short-rate model read from its own file goes in directly.
+    path = str(tmp_path / "cir_model.json")
+    with open(path, "w") as f:
+        json.dump(cir_document(tmp_path), f)
+    other.model = ts.BaseModel.load(path)
+    assert ts.BasePricer.price(other).getPrice() == price
+    with pytest.raises(RuntimeError, match="is not a short-rate model"):
+        other.model = ts.BaseModel()
+    other.model = None
+    assert other.model is None
+    with pytest.raises(RuntimeError, match=r"^Assertion failed model must not be null!"):
+        ts.BasePricer.price(other)
+
+
+def test_model_of_a_temporary_prices_in_a_fresh_interpreter(tmp_path):
+    """Taking the model of data that is gone at once, then pricing with it: a
+    dangling model would crash the interpreter, so this runs in a child."""
+    d = market_data()
+    d.spec = bond()
+    priced = with_model(d, tmp_path)
+    path = str(tmp_path / "with_model.json")
+    ts.BasePricingData.save(path, priced)
+    code = (
+        "import tessrin_swig as ts\n"
+        f"model = ts.BasePricingData.load({path!r}).model\n"
+        "import gc; gc.collect()\n"
+        f"data = ts.BasePricingData.load({path!r})\n"
+        "data.model = model\n"
+        "print(repr(ts.BasePricer.price(data).getPrice()))\n")
+    child = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, timeout=120, cwd=tmp_path,
+                           env=dict(os.environ, PYTHONPATH=os.pathsep.join(sys.path)))
+    assert child.returncode == 0, child.stderr
+    assert float(child.stdout.strip().splitlines()[-1]) == ts.BasePricer.price(priced).getPrice()

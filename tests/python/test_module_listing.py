@@ -34,7 +34,7 @@ PROXY_CLASSES = [
     "IrFloatLegSpecification", "IrSwapLegSpecification", "IrUnderlying", "Issuer", "IssuerToCreditMapping",
     "LevenbergMarquardtParameter", "LiborCurve", "LiborIndex", "LocalVolMonteCarloPricingData",
     "LocalVolMonteCarloSpecification", "LocalVolPdePricer", "LocalVolPdePricingData", "Logger",
-    "MarketDataManager", "MarketDataObject", "MemoryExpressSpecification", "MonteCarloPricingParameter",
+    "MarketDataManager", "MarketDataObject", "MarketDataQualityScore", "MemoryExpressSpecification", "MonteCarloPricingParameter",
     "MultiMemoryExpressSpecification", "OptionQuote", "ParameterManager", "PathGeneratorParameter",
     "PayoffStructure", "PdePricingParameter", "Period", "PiecewiseLinearRegression1DParameter",
     "PolynomialRegression1DParameter", "PreprocessingParameter", "PricingParameter", "PricingRequest",
@@ -117,6 +117,8 @@ MEMBERS = {
         "add", "get"],
     "CalibrationSwaption": [
         "createSwaption"],
+    "MarketDataQualityScore": [
+        "getObjectiveValue", "getRmsError", "getNumberOfQuotes"],
     "CallableBondPdePricingData": [
         "getClassName", "spec", "riskfreeCurve", "model", "recovery", "sc", "param", "issuerRating",
         "transition", "pastFixing"],
@@ -409,6 +411,17 @@ MODULE_FUNCTIONS = [
     "setEnumClassContainer",
 ]
 
+# Static methods that the module also offers as flat functions, class name and
+# method name joined by an underscore, beside the class's own static method.
+FLAT_STATIC_FUNCTIONS = {
+    "ComboPricingData_create_from": ("ComboPricingData", "create_from"),
+    "LocalVolPdePricingData_create_from": ("LocalVolPdePricingData", "create_from"),
+    "Black76PricingData_create_from": ("Black76PricingData", "create_from"),
+    "ProjectToCorrelation_projectToCorrelationMatrix": ("ProjectToCorrelation", "projectToCorrelationMatrix"),
+    "VolatilityParametrizationSSVI_fromVolParametrization": ("VolatilityParametrizationSSVI",
+                                                             "fromVolParametrization"),
+}
+
 
 def test_every_proxy_class_is_a_class_of_the_module():
     missing = [name for name in PROXY_CLASSES if not isinstance(getattr(ts, name, None), type)]
@@ -425,6 +438,25 @@ def test_every_listed_member_is_reachable_from_its_class():
 def test_module_functions_are_callable():
     assert [name for name in MODULE_FUNCTIONS if not callable(getattr(ts, name, None))] == []
     assert callable(_tessrin_swig.SWIG_PyInstanceMethod_New)
+
+
+def test_flat_static_functions_are_the_static_methods():
+    assert [name for name in FLAT_STATIC_FUNCTIONS if not callable(getattr(ts, name, None))] == []
+    # Casts that share the object; None, or for combinations an error, for other data.
+    data = ts.LocalVolPdePricingData()
+    data.pricer = "LocalVolPdePricer"
+    same = ts.LocalVolPdePricingData_create_from(data)
+    same.pricer = "changed"
+    assert data.pricer == "changed"
+    assert ts.Black76PricingData_create_from(data) is None
+    with pytest.raises(RuntimeError, match="^Exception Could not cast to ComboPricingData."):
+        ts.ComboPricingData_create_from(data)
+    valid = [[1.0, 0.3], [0.3, 1.0]]
+    assert ts.ProjectToCorrelation_projectToCorrelationMatrix(valid, [], []) == \
+        ts.ProjectToCorrelation.projectToCorrelationMatrix(valid, [], [])
+    ssvi = ts.VolatilityParametrizationSSVI([0.5, 1.0], [0.2, 0.2], -0.3, 0.5, 0.5)
+    back = ts.VolatilityParametrizationSSVI_fromVolParametrization(ssvi)
+    assert (back.getRho(), back.getEta(), back.getGamma()) == (-0.3, 0.5, 0.5)
 
 
 def test_integer_constants_have_their_values():

@@ -40,11 +40,12 @@ def expiries():
     return out
 
 
-def quote_file(path, fwd, dsc):
-    """Exact European prices (bid = ask) of an SSVI surface, as a quote table file."""
+def quote_rows(fwd, dsc, atms=ATM):
+    """Exact European prices (bid = ask) of an SSVI surface with the given at-the-money volatilities:
+    (expiry, strike, is call, price) per quote."""
     act365 = ts.DayCounter(ts.DayCounterType.Act365Fixed)
     rows = []
-    for e, atm in zip(expiries(), ATM):
+    for e, atm in zip(expiries(), atms):
         t = act365.yf(VAL, e)
         f, df = fwd.value(VAL, e), dsc.value(VAL, e)
         theta = atm * atm * t
@@ -54,8 +55,13 @@ def quote_file(path, fwd, dsc):
             x = math.log(k / f)
             w = theta / 2 * (1 + RHO * phi * x + math.sqrt((phi * x + RHO) ** 2 + 1 - RHO * RHO))
             call = k >= f
-            price = df * EXAMPLE["black"](k, t, f, math.sqrt(w / t), call)
-            rows.append((e.to_string(), e, k, call, price, price))
+            rows.append((e, k, call, df * EXAMPLE["black"](k, t, f, math.sqrt(w / t), call)))
+    return rows
+
+
+def quote_file(path, fwd, dsc, atms=ATM):
+    """The quotes of quote_rows as a quote table file."""
+    rows = [(e.to_string(), e, k, call, price, price) for e, k, call, price in quote_rows(fwd, dsc, atms)]
     EXAMPLE["write_quote_table"](str(path), rows)
     return str(path)
 
@@ -84,12 +90,18 @@ def test_ssvi_fit_from_a_quote_table_file_saves_and_loads(tmp_path):
     for e, atm in zip(expiries(), ATM):
         assert result.vol.calcImpliedVol(VAL, e, 1.0) == pytest.approx(atm, abs=1e-6)
     assert result.quoteTable.getDataTable().nRows() == 36
+    # The fit's score: the objective and the RMS of the price residuals, here all but zero.
+    assert isinstance(result.score, ts.MarketDataQualityScore)
+    assert result.score.getNumberOfQuotes() == 36
+    assert result.score.getRmsError() < 1e-6
+    assert result.score.getObjectiveValue() == pytest.approx(36 * result.score.getRmsError() ** 2, rel=1e-12)
 
     path = str(tmp_path / "result.json")
     ts.VolatilityCalibrationResult.save(path, result)
     node = json.loads(open(path).read())["value0"]
     assert node["polymorphic_name"] == "Finance::VolatilityCalibrationResult"
-    assert list(node["ptr_wrapper"]["data"]) == ["cereal_class_version", "value0", "vol", "quoteTable"]
+    assert list(node["ptr_wrapper"]["data"]) == ["cereal_class_version", "value0", "vol", "quoteTable", "converged",
+                                                 "solverMessage"]
     back = ts.VolatilityCalibrationResult.load(path)
     assert back.getObjectId() == "UDL_VOL"
     assert back.vol.calcImpliedVol(VAL, expiries()[2], 0.8) == pytest.approx(
@@ -99,6 +111,50 @@ def test_ssvi_fit_from_a_quote_table_file_saves_and_loads(tmp_path):
     ts.VolatilitySurface.save(str(tmp_path / "vol.json"), result.vol)
     with pytest.raises(RuntimeError):
         ts.VolatilityCalibrationResult.load(str(tmp_path / "vol.json"))
+
+
+def test_score_shows_a_fit_to_quotes_it_cannot_meet(tmp_path):
+    """At-the-money volatilities whose total variance falls from the first expiry to the second (calendar
+    arbitrage): no SSVI surface meets these prices, however the optimiser ends. The score is the RMS of the
+    price residuals, recomputed here from the fitted surface with the Black formula."""
+    fwd, dsc = market()
+    atms = [0.4, 0.1, 0.12, 0.12]
+    table = ts.QuoteTable.load(quote_file(tmp_path / "quotes.json", fwd, dsc, atms))
+    result = ts.VolatilityCalibrator.calibrate("UDL_VOL", VAL, table, dsc, fwd, keep_all(), None)
+    act365 = ts.DayCounter(ts.DayCounterType.Act365Fixed)
+    squares = []
+    for e, k, call, price in quote_rows(fwd, dsc, atms):
+        t, f, df = act365.yf(VAL, e), fwd.value(VAL, e), dsc.value(VAL, e)
+        model = df * EXAMPLE["black"](k, t, f, result.vol.calcImpliedVol(VAL, e, k / f), call)
+        squares.append((model - price) ** 2)
+    rms = math.sqrt(sum(squares) / len(squares))
+    assert rms > 0.1
+    assert result.score.getNumberOfQuotes() == 36
+    assert result.score.getRmsError() == pytest.approx(rms, rel=1e-6)
+    assert result.score.getObjectiveValue() == pytest.approx(sum(squares), rel=1e-6)
+
+
+def test_verdict_is_kept_in_the_file_and_an_old_file_is_not_converged(tmp_path):
+    fwd, dsc = market()
+    table = ts.QuoteTable.load(quote_file(tmp_path / "quotes.json", fwd, dsc))
+    result = ts.VolatilityCalibrator.calibrate("UDL_VOL", VAL, table, dsc, fwd, keep_all(), None)
+    assert result.isConverged()
+    path = str(tmp_path / "result.json")
+    ts.VolatilityCalibrationResult.save(path, result)
+    back = ts.VolatilityCalibrationResult.load(path)
+    assert back.isConverged() and back.getSolverMessage() == "converged"
+    assert back.score is None  # the score is not kept
+    # The file as a result without the verdict was written (class version 0).
+    doc = json.loads(open(path).read())
+    node = doc["value0"]["ptr_wrapper"]["data"]
+    assert node["cereal_class_version"] == 1
+    del node["converged"], node["solverMessage"]
+    node["cereal_class_version"] = 0
+    with open(path, "w") as f:
+        json.dump(doc, f)
+    old = ts.VolatilityCalibrationResult.load(path)
+    assert old.vol is not None and not old.isConverged()
+    assert old.getSolverMessage().startswith("not known to have converged")
 
 
 def test_unbuilt_fits_and_empty_inputs_raise(tmp_path):

@@ -1,6 +1,6 @@
 // The outcome of a volatility calibration: the fitted surface and the quotes
 // it was fitted to (after preprocessing), with the optimiser's verdict. The
-// quality score and the verdict are not persisted.
+// verdict is persisted (from class version 1 on); the quality score is not.
 #pragma once
 
 #include <cstdint>
@@ -47,14 +47,21 @@ public:
     std::shared_ptr<const VolatilitySurface> vol;
     std::shared_ptr<const EquityOptionQuoteTable> quoteTable;
 
+    // The message of a result read from a file written without the verdict.
+    static constexpr const char* kVerdictUnknown =
+        "not known to have converged: the result was stored without the fit's verdict";
+
     // The base part is written without a key of its own ("value0"); reading
     // also accepts it under "CalibrationResult", as older files have it.
+    // Version 1 adds the verdict; a result of version 0 loads as not known to
+    // have converged.
     template <class Archive>
     void save(Archive& ar, const std::uint32_t /*version*/) const {
         ar(cereal::base_class<CalibrationResult>(this), CEREAL_NVP(vol), CEREAL_NVP(quoteTable));
+        ar(cereal::make_nvp("converged", converged_), cereal::make_nvp("solverMessage", solverMessage_));
     }
     template <class Archive>
-    void load(Archive& ar, const std::uint32_t /*version*/) {
+    void load(Archive& ar, const std::uint32_t version) {
         if constexpr (std::is_same<Archive, cereal::JSONInputArchive>::value) {
             const char* name = ar.getNodeName();
             if (name && std::strcmp(name, "CalibrationResult") == 0)
@@ -65,11 +72,18 @@ public:
             ar(cereal::base_class<CalibrationResult>(this));
         }
         ar(CEREAL_NVP(vol), CEREAL_NVP(quoteTable));
+        if (version >= 1) {
+            ar(cereal::make_nvp("converged", converged_), cereal::make_nvp("solverMessage", solverMessage_));
+        } else {
+            converged_ = false;
+            solverMessage_ = kVerdictUnknown;
+        }
         score.reset();
     }
 
 private:
-    bool converged_ = true;
+    // Nothing fitted yet: no convergence to report.
+    bool converged_ = false;
     std::string solverMessage_;
 };
 
@@ -79,4 +93,4 @@ private:
 // The base class serializes with one function, this class with save and load.
 CEREAL_SPECIALIZE_FOR_ALL_ARCHIVES(Zureduzad::Finance::VolatilityCalibrationResult,
                                    cereal::specialization::member_load_save);
-CEREAL_CLASS_VERSION(Zureduzad::Finance::VolatilityCalibrationResult, 0)
+CEREAL_CLASS_VERSION(Zureduzad::Finance::VolatilityCalibrationResult, 1)

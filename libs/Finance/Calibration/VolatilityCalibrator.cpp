@@ -289,6 +289,7 @@ std::shared_ptr<VolatilityCalibrationResult> VolatilityCalibrator::calibrate(
     auto result = std::make_shared<VolatilityCalibrationResult>(id);
     result->vol = VolatilityCalibratorSSVI::calibrate(id, prepared, dsc, fwd, ssvi, startVol, &converged);
     result->quoteTable = prepared;
+    result->score = result->vol->getScore();
     result->setSolverOutcome(converged, converged ? "converged"
                                                   : "the least-squares fit did not converge, also after its restart");
     return result;

@@ -7,6 +7,7 @@
 #include <boost/date_time/posix_time/posix_time.hpp>
 
 #include "Finance/Calibration/VolatilityCalibrator.h"
+#include "Finance/MarketData/MarketDataQualityScore.h"
 #include "Finance/MarketData/VolatilityParametrizationSSVI.h"
 #include "Finance/Pricing/PdePricingParameter.h"
 #include "Finance/Specification/BaseSpecification.h"
@@ -232,6 +233,11 @@ std::shared_ptr<VolatilitySurface> VolatilityCalibratorSSVI::calibrate(
                        << v;
     }
     auto surface = std::make_shared<VolatilitySurface>(targetId, calDate, fwd, dcType, expiries, vols, rho, eta, gamma);
+    // The fit's quality at its end point: a fit that converges from quotes it
+    // cannot match (an arbitrage-ridden table) is told apart by this score.
+    std::vector<double> endResiduals;
+    cost.eval(endResiduals, x);
+    surface->setScore(std::make_shared<MarketDataQualityScore>(MarketDataQualityScore::fromResiduals(endResiduals)));
     ZUR_LOG(DEBUG) << "New Volatility Surface created: RefDate: " << boost::posix_time::to_iso_string(calDate);
     ZUR_LOG(DEBUG) << "Rho: " << rho << ", Eta: " << eta << ", Gamma: " << gamma;
     for (std::size_t i = 0; i < expiries.size(); ++i) {

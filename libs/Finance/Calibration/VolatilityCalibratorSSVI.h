@@ -40,7 +40,10 @@ public:
     // least one per variable: expiries + 3). When the first run does not
     // converge it raises if the quote filter asks for that, else it restarts
     // once from the restart point; converged (when given) receives whether
-    // the run that produced the surface converged. A parameter without
+    // the run that produced the surface converged. The surface's score holds
+    // the objective and the RMS of the residuals at the end point, in the
+    // units of the fit (prices, or volatilities with calibrateToVols, weighted
+    // as the fit weights them). A parameter without
     // optimiser settings or quote filter uses their defaults.
     static std::shared_ptr<VolatilitySurface> calibrate(const std::string& targetId,
                                                         std::shared_ptr<const EquityOptionQuoteTable> quotes,

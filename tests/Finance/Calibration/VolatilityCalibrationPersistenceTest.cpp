@@ -9,6 +9,8 @@
 #include <cereal/types/memory.hpp>
 #include <cereal/types/polymorphic.hpp>
 #include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
 
 #include "Finance/Calibration/VolatilityCalibrationData.h"
 #include "Finance/Calibration/VolatilityCalibrationRequest.h"
@@ -127,7 +129,9 @@ TEST(VolatilityCalibrationPersistence, ResultBaseNodeHasNoKeyAndBothFormsLoad) {
     const rapidjson::Document d = parse(text);
     EXPECT_EQ(std::string(d["value0"]["polymorphic_name"].GetString()), "Finance::VolatilityCalibrationResult");
     const rapidjson::Value& node = d["value0"]["ptr_wrapper"]["data"];
-    EXPECT_EQ(keysOf(node), (std::vector<std::string>{"cereal_class_version", "value0", "vol", "quoteTable"}));
+    EXPECT_EQ(keysOf(node), (std::vector<std::string>{"cereal_class_version", "value0", "vol", "quoteTable",
+                                                      "converged", "solverMessage"}));
+    EXPECT_EQ(node["cereal_class_version"].GetUint(), 1u);
     EXPECT_EQ(keysOf(node["value0"]), (std::vector<std::string>{"cereal_class_version", "BaseObject"}));
 
     // The same document with the base node under "CalibrationResult".
@@ -147,12 +151,47 @@ TEST(VolatilityCalibrationPersistence, ResultBaseNodeHasNoKeyAndBothFormsLoad) {
                          result->vol->calcImpliedVol(calDate(), SsviQuoteFixture::expiries(SsviQuoteFixture::Ssvi())[1], 0.9));
         EXPECT_EQ(back->quoteTable->getDataTable()->nRows(), result->quoteTable->getDataTable()->nRows());
         EXPECT_FALSE(back->score);
-        EXPECT_TRUE(back->isConverged());  // the verdict is not persisted
+        EXPECT_FALSE(back->isConverged());
+        EXPECT_EQ(back->getSolverMessage(), "stopped");
     }
     const auto copy = std::dynamic_pointer_cast<VolatilityCalibrationResult>(Clonable::clone(result));
     ASSERT_TRUE(copy && copy->vol && copy->quoteTable);
     EXPECT_FALSE(copy->score);
     EXPECT_EQ(copy->getUID(), result->getUID());
+    EXPECT_FALSE(copy->isConverged());
+    EXPECT_EQ(copy->getSolverMessage(), "stopped");
+}
+
+TEST(VolatilityCalibrationPersistence, VerdictSurvivesFilesAndOldFilesAreNotConverged) {
+    auto result = fittedResult();
+    result->setSolverOutcome(true, "converged");
+    const std::string text = JsonArchive::getString(result);
+    const auto back = std::dynamic_pointer_cast<VolatilityCalibrationResult>(JsonArchive::fromText<Clonable>(text));
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(back->isConverged());
+    EXPECT_EQ(back->getSolverMessage(), "converged");
+    const auto copy = std::dynamic_pointer_cast<VolatilityCalibrationResult>(Clonable::clone(result));
+    ASSERT_TRUE(copy);
+    EXPECT_TRUE(copy->isConverged());
+
+    // The same converged result in the form of class version 0, without the
+    // verdict: it loads, but never as converged.
+    rapidjson::Document d = parse(text);
+    rapidjson::Value& node = d["value0"]["ptr_wrapper"]["data"];
+    node["cereal_class_version"].SetUint(0);
+    node.RemoveMember("converged");
+    node.RemoveMember("solverMessage");
+    rapidjson::StringBuffer buffer;
+    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+    d.Accept(writer);
+    const auto old = std::dynamic_pointer_cast<VolatilityCalibrationResult>(
+        JsonArchive::fromText<Clonable>(buffer.GetString()));
+    ASSERT_TRUE(old && old->vol && old->quoteTable);
+    EXPECT_FALSE(old->isConverged());
+    EXPECT_EQ(old->getSolverMessage(), VolatilityCalibrationResult::kVerdictUnknown);
+
+    // A result that nothing has fitted reports no convergence either.
+    EXPECT_FALSE(VolatilityCalibrationResult("EMPTY").isConverged());
 }
 
 TEST(VolatilityCalibrationPersistence, TwoResultsShareTheirSurface) {

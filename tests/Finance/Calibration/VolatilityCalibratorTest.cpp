@@ -16,6 +16,7 @@
 #include "Finance/Calibration/VolatilityCalibrationData.h"
 #include "Finance/Calibration/VolatilityCalibrationRequest.h"
 #include "Finance/Calibration/VolatilityCalibrationResult.h"
+#include "Finance/MarketData/MarketDataQualityScore.h"
 #include "Finance/Calibration/VolatilityCalibrator.h"
 #include "Finance/Calibration/VolatilityCalibratorBackboneParameter.h"
 #include "Finance/Calibration/VolatilityCalibratorGridParameter.h"
@@ -117,6 +118,15 @@ TEST(VolatilityCalibrator, CalibrateDispatchesTheSsviParameter) {
     EXPECT_EQ(result->vol->getObjectId(), "SX5E-VOL");
     EXPECT_TRUE(result->isConverged());
     EXPECT_EQ(result->quoteTable->getDataTable()->nRows(), quotes->getDataTable()->nRows());
+    // Exact prices of an SSVI surface are met: the score of the fit is the
+    // surface's, over every quote, with an RMS error that is sqrt(objective / n).
+    ASSERT_TRUE(result->score);
+    EXPECT_EQ(result->score, result->vol->getScore());
+    EXPECT_EQ(result->score->getNumberOfQuotes(), quotes->getDataTable()->nRows());
+    EXPECT_LT(result->score->getRmsError(), 1e-6);
+    EXPECT_DOUBLE_EQ(result->score->getRmsError() * result->score->getRmsError() *
+                         static_cast<double>(result->score->getNumberOfQuotes()),
+                     result->score->getObjectiveValue());
     EXPECT_NEAR(ssviOf(*result->vol).getRho(), s.rho, 1e-6);
     EXPECT_NEAR(ssviOf(*result->vol).getGamma(), s.gamma, 1e-6);
 
@@ -144,6 +154,9 @@ TEST(VolatilityCalibrator, ASecondRunThatFailsIsReportedAsNotConverged) {
     ASSERT_TRUE(result->vol);
     EXPECT_FALSE(result->isConverged());
     EXPECT_NE(result->getSolverMessage().find("did not converge"), std::string::npos);
+    // One step from the start cannot meet the quotes: the score says so.
+    ASSERT_TRUE(result->score);
+    EXPECT_GT(result->score->getRmsError(), 1e-4);
     param->prepParam->exceptionLMNotConverged = true;
     EXPECT_RAISES(VolatilityCalibrator::calibrate("V", calDate(), quotes, m.dsc, m.fwd, param, nullptr),
                   "Exception LevenbergMarquardt did not converge, calibration not successsful for targetId V");
