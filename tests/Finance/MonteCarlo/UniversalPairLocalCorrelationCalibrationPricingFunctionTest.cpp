@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <Eigen/Dense>
+
 #include <cmath>
 #include <cstdint>
 #include <sstream>
@@ -416,10 +418,25 @@ Matrix penaltyOf(const Grid1D& grid, std::uint64_t type) {
     return P;
 }
 
-TEST(LocalCorrelationPenalty, SymmetricAndTypesZeroAndOneAgree) {
+TEST(LocalCorrelationPenalty, SymmetricAndTypeOneIsSemidefinite) {
     const Grid1D grid(std::vector<double>{0.3, 0.6, 0.9, 1.0, 1.4, 2.5});
     const std::size_t n = 36;
+    // Type 0 (minus the second derivative without rows at the ends) is
+    // indefinite; type 1 gives the ends their own terms and is semidefinite,
+    // zero exactly on constants.
     const Matrix zero = penaltyOf(grid, 0), one = penaltyOf(grid, 1);
+    Eigen::MatrixXd e0(n, n), e1(n, n);
+    for (std::size_t r = 0; r < n; ++r)
+        for (std::size_t s = 0; s < n; ++s) {
+            e0(r, s) = zero(r, s);
+            e1(r, s) = one(r, s);
+        }
+    const Eigen::VectorXd l0 = Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd>(e0).eigenvalues();
+    const Eigen::VectorXd l1 = Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd>(e1).eigenvalues();
+    EXPECT_LT(l0(0), -1e-3 * l0(n - 1));
+    EXPECT_NEAR(l1(0), 0.0, 1e-10 * l1(n - 1));
+    EXPECT_GT(l1(1), 1e-6 * l1(n - 1));
+    EXPECT_NEAR(quadraticForm(one, std::vector<double>(n, 0.7)), 0.0, 1e-10);
     for (std::uint64_t type = 0; type <= 3; ++type) {
         const Matrix P = penaltyOf(grid, type);
         ASSERT_EQ(P.size1(), n);
@@ -427,9 +444,6 @@ TEST(LocalCorrelationPenalty, SymmetricAndTypesZeroAndOneAgree) {
         for (std::size_t r = 0; r < n; ++r)
             for (std::size_t s = 0; s < n; ++s) {
                 EXPECT_EQ(P(r, s), P(s, r)) << type;
-                if (type == 0) {
-                    EXPECT_EQ(zero(r, s), one(r, s));
-                }
             }
     }
     // Two points have no interior node: every type is zero.
@@ -460,8 +474,10 @@ TEST(LocalCorrelationPenalty, UniformLogGridGivesSecondDifferences) {
     EXPECT_NEAR(P(2 * L + 2, 1 * L + 2), -unit, 1e-9 * unit);
     EXPECT_NEAR(P(2 * L + 2, 2 * L + 3), -unit, 1e-9 * unit);
     EXPECT_NEAR(P(2 * L + 2, 3 * L + 3), 0.0, 1e-9 * unit);
-    // A corner node carries no second difference of its own.
-    EXPECT_NEAR(P(0, 0), 0.0, 1e-9 * unit);
+    // A corner node has one neighbour in each direction: (1, -1)/h^2 twice.
+    EXPECT_NEAR(P(0, 0), 2.0 * unit, 1e-9 * unit);
+    EXPECT_NEAR(P(0, 1), -unit, 1e-9 * unit);
+    EXPECT_NEAR(P(0, L), -unit, 1e-9 * unit);
 }
 
 TEST(LocalCorrelationPenalty, QuadraticFormsMeasureCurvatureInLogMoneyness) {
@@ -478,13 +494,9 @@ TEST(LocalCorrelationPenalty, QuadraticFormsMeasureCurvatureInLogMoneyness) {
     // Type 2 sums the squared second derivatives over every grid line: -2 at the
     // L - 2 interior nodes of each of the L lines in the first direction.
     EXPECT_NEAR(quadraticForm(penaltyOf(grid, 2), quadratic), 4.0 * L * (L - 2), 1e-8);
-    // Type 1: sum over the lines of line . (D line), D being minus the second
-    // derivative: x^2 times -2 at the interior nodes (not a positive form).
-    double expectedOne = 0.0;
-    for (std::size_t a = 1; a + 1 < L; ++a) expectedOne -= 2.0 * x[a] * x[a] * L;
-    EXPECT_NEAR(quadraticForm(penaltyOf(grid, 1), quadratic), expectedOne, 1e-8);
-    // Planes in log-moneyness carry no penalty of any type.
-    for (std::uint64_t type = 0; type <= 3; ++type)
+    // Planes in log-moneyness carry no second-difference penalty (type 1
+    // penalises first differences, checked on uniform grids above).
+    for (std::uint64_t type : {0, 2, 3})
         EXPECT_NEAR(quadraticForm(penaltyOf(grid, type), linear), 0.0, 1e-6) << type;
     // Types 2 and 3 are sums of squares: never negative.
     std::vector<double> wiggle(L * L);
