@@ -1,14 +1,12 @@
 // One fitted step of the local correlation calibration (moneyness grid of 25
 // points, strike grid of 400, the positivity cuts on every path) for 10^4 and
 // 5 10^4 paths of 3 and 10 constituents; the states are lognormal baskets at
-// t = 0.25 drawn from a fixed seed. The standard output of the steps is
-// discarded.
+// t = 0.25 drawn from a fixed seed; every setting at its default.
 #include <cmath>
 #include <cstdint>
 #include <iostream>
 #include <memory>
 #include <random>
-#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -60,11 +58,6 @@ Matrix localCorrelationCalibrationBenchState(std::size_t paths, std::size_t n, d
     return state;
 }
 
-class LocalCorrelationCalibrationBenchNullBuffer : public std::streambuf {
-protected:
-    int overflow(int c) override { return c; }
-};
-
 void BM_LocalCorrelationCalibrationFittedStep(benchmark::State& bench) {
     const std::size_t paths = static_cast<std::size_t>(bench.range(0));
     const std::size_t n = static_cast<std::size_t>(bench.range(1));
@@ -76,9 +69,7 @@ void BM_LocalCorrelationCalibrationFittedStep(benchmark::State& bench) {
     }
     Matrix correlation(n, n, 0.3);
     for (std::size_t i = 0; i < n; ++i) correlation(i, i) = 1.0;
-    LocalCorrelationCalibrationBenchFit::Parameters params;  // L = 25, K = 400
-    params.penaltyType = 2;  // strictly convex where no path reaches the grid
-    params.maxCorrectionIterations = 5;
+    const LocalCorrelationCalibrationBenchFit::Parameters params;  // every default: L = 25, K = 400
     auto calibration = std::make_shared<LocalCorrelationCalibrationBenchFit>(
         kLocalCorrelationCalibrationBenchDate, std::make_shared<const DayCounter>(DayCounter::Act365Fixed), "INDEX",
         names, std::vector<double>(n, 1.0 / n), false, 0.0,
@@ -92,8 +83,6 @@ void BM_LocalCorrelationCalibrationFittedStep(benchmark::State& bench) {
     const Matrix start = localCorrelationCalibrationBenchState(paths, n, 0.0);
     const Matrix state = localCorrelationCalibrationBenchState(paths, n, 0.25);
 
-    LocalCorrelationCalibrationBenchNullBuffer sink;
-    std::streambuf* const previous = std::cout.rdbuf(&sink);
     const auto restart = [&]() {
         calibration->initialize(start, grid, {}, {}, {0, paths});
         calibration->updateFwd(state, 1, Matrix());
@@ -109,8 +98,11 @@ void BM_LocalCorrelationCalibrationFittedStep(benchmark::State& bench) {
         }
         calibration->updateFwd(state, k++, Matrix());
     }
-    std::cout.rdbuf(previous);
-    bench.counters["correctiveSolves"] = static_cast<double>(calibration->lastFitReport().correctionIterations);
+    const auto& report = calibration->lastFitReport();
+    bench.counters["correctiveSolves"] = static_cast<double>(report.correctionIterations);
+    bench.counters["activeCuts"] = static_cast<double>(report.activeCuts);
+    bench.counters["activeBounds"] = static_cast<double>(report.activeBounds);
+    bench.counters["projection"] = report.boundProjection;
 }
 
 BENCHMARK(BM_LocalCorrelationCalibrationFittedStep)

@@ -153,9 +153,17 @@ public:
     // Empty until the step to the last grid point (of at least three) is done.
     const std::shared_ptr<CorrelationModelLocalPairwise>& fittedModel() const { return fittedModel_; }
 
-    // The status and the iterations of the last fitted step's programme.
+    // The programme and the checks of the last fitted step. solverStatus is
+    // ActiveSetQuadraticProgramming's (0 solved, 2 not converged: the best
+    // point, a warning logged); boundProjection is the largest move of the
+    // final projection onto the bounds, cutViolation the largest violation
+    // of a positivity cut relative to its size.
     struct FitReport {
         std::int32_t solverStatus = 0;
+        double boundProjection = 0.0;
+        double cutViolation = 0.0;
+        std::size_t activeBounds = 0;
+        std::size_t activeCuts = 0;
         std::uint64_t correctionIterations = 0;
         double worstRelativeEigenvalue = 0.0;
         double calibrationError = 0.0;

@@ -523,6 +523,13 @@ void ql0002_(std::int32_t n, std::int32_t m, std::int32_t meq, std::int32_t mmax
 
 double LinearQuadraticProgramming::solve_quadprog(Matrix& G, Vector& g0, const Matrix& CE, const Vector& ce0,
                                                   const Matrix& CI, const Vector& ci0, Vector& x) {
+    return solve_quadprog(G, g0, CE, ce0, CI, ci0, x, nullptr);
+}
+
+double LinearQuadraticProgramming::solve_quadprog(Matrix& G, Vector& g0, const Matrix& CE, const Vector& ce0,
+                                                  const Matrix& CI, const Vector& ci0, Vector& x,
+                                                  std::vector<std::int32_t>* activeInequalities) {
+    if (activeInequalities) activeInequalities->clear();
     const std::int32_t n = static_cast<std::int32_t>(G.size1());
     if (G.size2() != G.size1())
         ZUR_THROW("Error: The matrix G is not a squared matrix " << G.size2() << " x " << n);
@@ -590,6 +597,11 @@ double LinearQuadraticProgramming::solve_quadprog(Matrix& G, Vector& g0, const M
     };
 
     std::int32_t ip = 0, l = 0;
+    const auto finish = [&](double value) {
+        if (activeInequalities)
+            for (std::int32_t i = p; i < iq; ++i) activeInequalities->push_back(A[i]);
+        return value;
+    };
     for (;;) {
         // Step 1: values of all inequality constraints at the current point
         for (std::int32_t i = p; i < iq; ++i) iai[A[i]] = -1;
@@ -607,7 +619,7 @@ double LinearQuadraticProgramming::solve_quadprog(Matrix& G, Vector& g0, const M
             s[i] = sum;
             psi += std::min(0.0, sum);
         }
-        if (std::fabs(psi) <= m * epsilon * c1 * c2 * 100.0) return f;
+        if (std::fabs(psi) <= m * epsilon * c1 * c2 * 100.0) return finish(f);
         for (std::int32_t i = 0; i < iq; ++i) {
             u_old[i] = u[i];
             A_old[i] = A[i];
@@ -626,7 +638,7 @@ double LinearQuadraticProgramming::solve_quadprog(Matrix& G, Vector& g0, const M
                     ip = i;
                 }
             }
-            if (ss >= 0.0) return f;
+            if (ss >= 0.0) return finish(f);
             for (std::int32_t j = 0; j < n; ++j) np[j] = CI(ip, j);
             u[iq] = 0.0;
             A[iq] = ip;
@@ -653,7 +665,7 @@ double LinearQuadraticProgramming::solve_quadprog(Matrix& G, Vector& g0, const M
                 const double t = t1 <= t2 ? t1 : t2;
 
                 // Step 2c
-                if (t >= inf) return inf;
+                if (t >= inf) return finish(inf);
                 if (t2 >= inf) {
                     for (std::int32_t k = 0; k < iq; ++k) u[k] -= t * r[k];
                     u[iq] += t;

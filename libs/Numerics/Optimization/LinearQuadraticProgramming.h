@@ -32,6 +32,9 @@ public:
     // be satisfied.
     static double solve_quadprog(Matrix& G, Vector& g0, const Matrix& CE, const Vector& ce0, const Matrix& CI,
                                  const Vector& ci0, Vector& x);
+    // The same, and the rows of CI active at the end (when given).
+    static double solve_quadprog(Matrix& G, Vector& g0, const Matrix& CE, const Vector& ce0, const Matrix& CI,
+                                 const Vector& ci0, Vector& x, std::vector<std::int32_t>* activeInequalities);
 
     // solve's problem by solve_quadprog; empty bound vectors mean no bounds and
     // bounds beyond the finite doubles are absent. Returns 0.

@@ -439,21 +439,18 @@ TEST(LocalCorrelationCalibrationStep, StepsMustComeInOrderAndCarryDividends) {
     EXPECT_TRUE(filledWith(run.calibration->gByStep()[1], 9, 1.0));
 }
 
-// The step prints with 20 digits, and the caller's format comes back.
-TEST(LocalCorrelationCalibrationStep, StandardOutputFormatIsRestored) {
+// The fit reports through the log only: one INFO line per fitted step, the
+// trace at DEBUG, nothing on the standard output.
+TEST(LocalCorrelationCalibrationStep, ReportsThroughTheLogOnly) {
     DirectRun run;
     run.start();
-    const std::streamsize before = std::cout.precision(7);
-    const std::string printed = run.step(1);
-    EXPECT_EQ(std::cout.precision(), 7);
-    std::cout.precision(before);
-    // The forward of a constituent printed with 20 significant digits.
-    const std::size_t at = printed.find("FORWARDS 0 ");
-    ASSERT_NE(at, std::string::npos);
-    const std::string value = printed.substr(at + 11, printed.find('\n', at) - at - 11);
-    EXPECT_GE(value.size(), 20u) << value;
-    EXPECT_NE(printed.find("UniversalPairLocalCorrelationCalibrationPricingFunction::updateFwd() 1\n"),
-              std::string::npos);
+    TessrinTest::LogCapture log(Zureduzad::INFO);
+    EXPECT_EQ(run.step(1), "");
+    EXPECT_EQ(run.step(2), "");
+    const std::string text = log.text();
+    EXPECT_NE(text.find("INFO: "), std::string::npos);
+    EXPECT_NE(text.find("local correlation fit at time index 2 (t = "), std::string::npos);
+    EXPECT_EQ(text.find("DEBUG: "), std::string::npos);
 }
 
 // An error in a fitted step leaves the calibration as it was before: the
@@ -518,11 +515,9 @@ TEST(LocalCorrelationCalibrationStep, AStepThatCannotBeSolvedStopsTheFit) {
     };
     const Case cases[] = {
         {0.3, 0.0, 0.0,
-         "Exception Error: the quadratic programme at time index 2 failed with status 0: the constraints are "
-         "infeasible"},
-        {-0.6, 1.0, 1.5,
-         "Exception Error: the local correlation matrices at time index 2 are not positive semidefinite after 0 "
-         "corrective solves (worst relative eigenvalue -"},
+         "Exception Error: the local correlation fit at time index 2: its quadratic programme is infeasible, no "
+         "grid values within [0, 0] keep the sampled correlation matrices positive (constraints violated by at "
+         "least "},
     };
     for (const Case& c : cases) {
         DirectRun run;
@@ -539,6 +534,33 @@ TEST(LocalCorrelationCalibrationStep, AStepThatCannotBeSolvedStopsTheFit) {
         EXPECT_TRUE(run.calibration->previousBeta().empty());
         EXPECT_EQ(run.calibration->fittedSteps(), 0u);
     }
+}
+
+// A base correlation of -0.6 with g held in [1, 1.5] leaves indefinite
+// matrices that no corrective solve can mend: the step keeps its best
+// solution, warns with the worst eigenvalue and the simulation goes on.
+TEST(LocalCorrelationCalibrationStep, AnUnfinishedCorrectiveLoopWarnsAndGoesOn) {
+    DirectRun run;
+    run.basket.correlation = flatCorrelation(3, -0.6);
+    run.params.lowerBound = 1.0;
+    run.params.upperBound = 1.5;
+    run.params.maxCorrectionIterations = 0;
+    run.start();
+    run.step(1);
+    TessrinTest::LogCapture log(Zureduzad::WARNING);
+    run.step(2);
+    EXPECT_EQ(run.calibration->lastTimeIndex(), 2);
+    const double worst = run.calibration->lastFitReport().worstRelativeEigenvalue;
+    EXPECT_LT(worst, 0.0);
+    EXPECT_NE(log.text().find("leaves indefinite correlation matrices on some sampled paths after 0 corrective "
+                              "solves (worst relative eigenvalue -"),
+              std::string::npos);
+    const Matrix& g = run.calibration->gByStep()[2];
+    for (std::size_t a = 0; a < g.size1(); ++a)
+        for (std::size_t b = 0; b < g.size2(); ++b) {
+            EXPECT_GE(g(a, b), 1.0);
+            EXPECT_LE(g(a, b), 1.5);
+        }
 }
 
 // ---------------------------------------------------------------------------
@@ -925,9 +947,12 @@ TEST(LocalCorrelationCalibrationFit, AnIndexAtCorrelationOneGivesCorrelationOne)
     p.pathStride = paths + 1;  // no positivity cuts
     p.iterationPathStride = paths + 1;
     auto calibration = makeCalibration(b, flatSurface("IDX", b.indexSpot(), 0.2), p, paths);
-    testing::internal::CaptureStdout();
-    simulate(calibration, b, paths, 0.5, 12);
-    const std::string printed = testing::internal::GetCapturedStdout();
+    std::string printed;
+    {
+        TessrinTest::LogCapture log(Zureduzad::DEBUG);
+        simulate(calibration, b, paths, 0.5, 12);
+        printed = log.text();
+    }
     EXPECT_NE(printed.find(" ATM Vars 0 : 0\n"), std::string::npos);
     const auto& model = calibration->fittedModel();
     ASSERT_TRUE(model);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <Eigen/Dense>
+
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <sstream>
@@ -11,8 +14,27 @@
 
 #include "Finance/MonteCarlo/UniversalPairLocalCorrelationCalibrationPricingFunction.h"
 #include "support/ErrorText.h"
+#include "support/LogCapture.h"
 
 namespace {
+
+// The messages of the DEBUG records logged while f runs, one per line.
+template <class F>
+std::string debugMessagesOf(F f) {
+    TessrinTest::LogCapture log(std::max(Zureduzad::Log<Zureduzad::Output2FILE>::messageLevel_, Zureduzad::DEBUG));
+    f();
+    const std::string text = log.text();
+    std::string out;
+    std::size_t at = 0;
+    while ((at = text.find(" DEBUG: ", at)) != std::string::npos) {
+        const std::size_t first = text.find('\t', at), second = text.find('\t', first + 1);
+        const std::size_t end = std::min(text.find('\n', second), text.size());
+        out += text.substr(second + 1, end - second - 1) + "\n";
+        at = end;
+    }
+    return out;
+}
+
 namespace UniversalPairLocalCorrelationCalibrationPricingFunctionTestUnit {
 
 using Zureduzad::Finance::MonteCarlo::UniversalPairLocalCorrelationCalibrationPricingFunction;
@@ -224,9 +246,7 @@ TEST(LocalCorrelationDefectImpliedVariance, AveragingWeightsFollowStepAndCap) {
     for (const Case& c : cases) {
         // The current defect is 0 at the first strike, so what is left of the old one is 1 - omega.
         std::vector<double> defect{1.0};
-        testing::internal::CaptureStdout();
-        Calibration::computeDefectImpliedVariance(defect, {0.2, 0.25}, {0.2, 0.3}, 0, 1, {}, 0.0, c.step, c.cap);
-        const std::string printed = testing::internal::GetCapturedStdout();
+        const std::string printed = debugMessagesOf([&] { Calibration::computeDefectImpliedVariance(defect, {0.2, 0.25}, {0.2, 0.3}, 0, 1, {}, 0.0, c.step, c.cap); });
         ASSERT_EQ(defect.size(), 2u);
         EXPECT_NEAR(defect[0], 1.0 - c.omega, 1e-14) << c.step << " " << c.cap;
         EXPECT_NEAR(defect[1], c.omega * (0.09 - 0.0625), 1e-14) << c.step << " " << c.cap;  // new entries start at 0
@@ -325,9 +345,7 @@ TEST(LocalCorrelationFitHelpers, ShiftCorrelationMatrix) {
     const Case cases[] = {{1.0, 0.0, 1.0, 0.4}, {0.0, 0.2, 1.0, 1.2}, {0.5, 0.1, 1.0, 0.8}, {0.5, 0.0, 1.0, 0.7}};
     for (const Case& c : cases) {
         Matrix m = matrixOf({{1.0, 0.4, 0.4}, {0.4, 1.0, 0.4}, {0.4, 0.4, 1.0}});
-        testing::internal::CaptureStdout();
-        Calibration::shiftCorrelationMatrix(m, c.a, c.s);
-        const std::string printed = testing::internal::GetCapturedStdout();
+        const std::string printed = debugMessagesOf([&] { Calibration::shiftCorrelationMatrix(m, c.a, c.s); });
         std::ostringstream expected;
         expected << "Shift correlation matrix | relative shift " << c.a << " | absolute shift " << c.s << "\n";
         EXPECT_EQ(printed, expected.str());
@@ -416,10 +434,25 @@ Matrix penaltyOf(const Grid1D& grid, std::uint64_t type) {
     return P;
 }
 
-TEST(LocalCorrelationPenalty, SymmetricAndTypesZeroAndOneAgree) {
+TEST(LocalCorrelationPenalty, SymmetricAndTypeOneIsSemidefinite) {
     const Grid1D grid(std::vector<double>{0.3, 0.6, 0.9, 1.0, 1.4, 2.5});
     const std::size_t n = 36;
+    // Type 0 (minus the second derivative without rows at the ends) is
+    // indefinite; type 1 gives the ends their own terms and is semidefinite,
+    // zero exactly on constants.
     const Matrix zero = penaltyOf(grid, 0), one = penaltyOf(grid, 1);
+    Eigen::MatrixXd e0(n, n), e1(n, n);
+    for (std::size_t r = 0; r < n; ++r)
+        for (std::size_t s = 0; s < n; ++s) {
+            e0(r, s) = zero(r, s);
+            e1(r, s) = one(r, s);
+        }
+    const Eigen::VectorXd l0 = Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd>(e0).eigenvalues();
+    const Eigen::VectorXd l1 = Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd>(e1).eigenvalues();
+    EXPECT_LT(l0(0), -1e-3 * l0(n - 1));
+    EXPECT_NEAR(l1(0), 0.0, 1e-10 * l1(n - 1));
+    EXPECT_GT(l1(1), 1e-6 * l1(n - 1));
+    EXPECT_NEAR(quadraticForm(one, std::vector<double>(n, 0.7)), 0.0, 1e-10);
     for (std::uint64_t type = 0; type <= 3; ++type) {
         const Matrix P = penaltyOf(grid, type);
         ASSERT_EQ(P.size1(), n);
@@ -427,9 +460,6 @@ TEST(LocalCorrelationPenalty, SymmetricAndTypesZeroAndOneAgree) {
         for (std::size_t r = 0; r < n; ++r)
             for (std::size_t s = 0; s < n; ++s) {
                 EXPECT_EQ(P(r, s), P(s, r)) << type;
-                if (type == 0) {
-                    EXPECT_EQ(zero(r, s), one(r, s));
-                }
             }
     }
     // Two points have no interior node: every type is zero.
@@ -460,8 +490,10 @@ TEST(LocalCorrelationPenalty, UniformLogGridGivesSecondDifferences) {
     EXPECT_NEAR(P(2 * L + 2, 1 * L + 2), -unit, 1e-9 * unit);
     EXPECT_NEAR(P(2 * L + 2, 2 * L + 3), -unit, 1e-9 * unit);
     EXPECT_NEAR(P(2 * L + 2, 3 * L + 3), 0.0, 1e-9 * unit);
-    // A corner node carries no second difference of its own.
-    EXPECT_NEAR(P(0, 0), 0.0, 1e-9 * unit);
+    // A corner node has one neighbour in each direction: (1, -1)/h^2 twice.
+    EXPECT_NEAR(P(0, 0), 2.0 * unit, 1e-9 * unit);
+    EXPECT_NEAR(P(0, 1), -unit, 1e-9 * unit);
+    EXPECT_NEAR(P(0, L), -unit, 1e-9 * unit);
 }
 
 TEST(LocalCorrelationPenalty, QuadraticFormsMeasureCurvatureInLogMoneyness) {
@@ -478,13 +510,9 @@ TEST(LocalCorrelationPenalty, QuadraticFormsMeasureCurvatureInLogMoneyness) {
     // Type 2 sums the squared second derivatives over every grid line: -2 at the
     // L - 2 interior nodes of each of the L lines in the first direction.
     EXPECT_NEAR(quadraticForm(penaltyOf(grid, 2), quadratic), 4.0 * L * (L - 2), 1e-8);
-    // Type 1: sum over the lines of line . (D line), D being minus the second
-    // derivative: x^2 times -2 at the interior nodes (not a positive form).
-    double expectedOne = 0.0;
-    for (std::size_t a = 1; a + 1 < L; ++a) expectedOne -= 2.0 * x[a] * x[a] * L;
-    EXPECT_NEAR(quadraticForm(penaltyOf(grid, 1), quadratic), expectedOne, 1e-8);
-    // Planes in log-moneyness carry no penalty of any type.
-    for (std::uint64_t type = 0; type <= 3; ++type)
+    // Planes in log-moneyness carry no second-difference penalty (type 1
+    // penalises first differences, checked on uniform grids above).
+    for (std::uint64_t type : {0, 2, 3})
         EXPECT_NEAR(quadraticForm(penaltyOf(grid, type), linear), 0.0, 1e-6) << type;
     // Types 2 and 3 are sums of squares: never negative.
     std::vector<double> wiggle(L * L);
@@ -558,9 +586,7 @@ struct PackedProgramme {
 PackedProgramme eliminate(const Matrix& C, const std::vector<double>& d, const Matrix& MZ,
                           const std::vector<double>& lb, const std::vector<double>& ub, std::uint64_t L) {
     PackedProgramme out;
-    testing::internal::CaptureStdout();
-    Calibration::eliminateSymmetryConstraints(out.C2, out.d2, out.MZ2, out.lb2, out.ub2, C, d, MZ, lb, ub, L);
-    out.printed = testing::internal::GetCapturedStdout();
+    out.printed = debugMessagesOf([&] { Calibration::eliminateSymmetryConstraints(out.C2, out.d2, out.MZ2, out.lb2, out.ub2, C, d, MZ, lb, ub, L); });
     return out;
 }
 

@@ -1,0 +1,82 @@
+// A convex quadratic programme with bounds and many inequality rows, solved
+// to rounding:
+//
+//   minimise 1/2 x'Hx + c'x  subject to  lower <= x <= upper,  a_r x + b_r >= 0.
+//
+// The rows are handed over as an oracle (all values at a point, one row on
+// demand), so that a programme with tens of thousands of rows, of which a
+// few bind, never forms them all. The dual active-set method of Goldfarb and
+// Idnani finds the active set of the bounds and of a working set of rows on
+// the diagonally scaled programme; the KKT system of that active set is then
+// solved directly, with iterative refinement, and the active set corrected
+// one constraint at a time until the point is feasible and every multiplier
+// has its sign; rows that the point violates join the working set and the
+// solve repeats. The bounds are met exactly by a last projection, whose size
+// is reported.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include <Eigen/Dense>
+
+namespace Zureduzad {
+namespace Numerics {
+namespace Optimization {
+
+class ActiveSetQuadraticProgramming {
+public:
+    typedef Eigen::MatrixXd Dense;
+    typedef Eigen::VectorXd Vec;
+
+    // The inequality rows a_r x + b_r >= 0, r < count.
+    struct Rows {
+        std::size_t count = 0;
+        // values[r] = a_r x + b_r for every row (values has count entries).
+        std::function<void(const Vec& x, Vec& values)> values;
+        // a (n entries, overwritten) and b of row r.
+        std::function<void(std::size_t r, Vec& a, double& b)> row;
+        // A size per row against which its violation is measured (|b_r| plus
+        // the size of a_r x over the box, say); empty means 1 for every row.
+        std::vector<double> scale;
+    };
+
+    enum Status {
+        SOLVED = 0,         // feasible to rounding, multipliers of the right sign
+        INFEASIBLE = 1,     // no point meets the bounds and the rows
+        NOT_CONVERGED = 2,  // the best point found, with the violation reported
+    };
+    static const char* statusName(Status status);
+
+    struct Report {
+        Status status = SOLVED;
+        // Largest move of the final projection onto the bounds.
+        double boundProjection = 0.0;
+        // Largest violation of a row after the projection, relative to its scale.
+        double rowViolation = 0.0;
+        // For INFEASIBLE: the smallest violation the dual method reached.
+        double infeasibility = 0.0;
+        std::size_t activeBounds = 0;
+        std::size_t activeRows = 0;
+        std::size_t workingRows = 0;  // rows handed to the active-set solves
+        std::size_t passes = 0;       // solves over a growing working set
+        std::size_t corrections = 0;  // changes of the active set after the dual method
+    };
+
+    // H symmetric positive semidefinite (n x n), strictly convex on the
+    // feasible set for a unique answer; lower <= upper, entries may be
+    // infinite. x receives the solution (also for NOT_CONVERGED; unchanged
+    // for INFEASIBLE). Rows whose violation is at most `tolerance` times
+    // their scale count as met.
+    static Report solve(Vec& x, const Dense& H, const Vec& c, const Vec& lower, const Vec& upper, const Rows& rows,
+                        double tolerance = 1e-12);
+
+    // The rows of a dense matrix A (rows x n) and offsets b.
+    static Rows denseRows(const Dense& A, const Vec& b);
+};
+
+}  // namespace Optimization
+}  // namespace Numerics
+}  // namespace Zureduzad
