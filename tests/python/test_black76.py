@@ -99,6 +99,24 @@ def test_implied_vol_and_errors():
     assert ts.Black76PricingData().pricer == "Black76Pricer"
 
 
+@pytest.mark.parametrize("field,value,text", [
+    ("spotShift", 0.0, "spotShift 0 must be a finite number above 0 and below 1"),
+    ("volShift", 0.0, "volShift 0 must be a positive finite number"),
+    ("volShift", float("nan"), "volShift nan must be a positive finite number"),
+    ("numDaysTimeShift", 0, "numDaysTimeShift 0 must be from 1 to 36500 days"),
+    ("numDaysTimeShift", 10 ** 9, "numDaysTimeShift 1000000000 must be from 1 to 36500 days"),
+])
+def test_bump_sizes_set_after_construction_are_refused_before_pricing(field, value, text):
+    # The fields are plain attributes; a zero bump would divide by zero in the
+    # finite differences, and a shift of 10^9 days leaves the calendar.
+    data = pricing_data(100.0, "C", full_request())
+    param = ts.PricingParameter()
+    setattr(param, field, value)
+    data.param = param
+    with pytest.raises(RuntimeError, match=text):
+        ts.BasePricer.price(data)
+
+
 def test_combo_pricing_data():
     combo = ts.ComboPricingData()
     assert combo.pricer == "ComboPricer"

@@ -12,6 +12,8 @@ void Black76PricingData::validateImpl() const {
     ZUR_ASSERT(vol, "vol must not be null!");
     ZUR_ASSERT(dsc, "dsc must not be null!");
     ZUR_ASSERT(param, "param must not be null!");
+    // The bump sizes are public fields a caller may have set after construction.
+    param->validate();
 }
 
 }  // namespace Finance

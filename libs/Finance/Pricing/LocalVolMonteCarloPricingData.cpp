@@ -68,6 +68,8 @@ void LocalVolMonteCarloPricingData::validateImpl() const {
     ZUR_ASSERT(corr, "correlations must not be null!");
     ZUR_ASSERT(dsc, "dsc must not be null!");
     ZUR_ASSERT(param, "param must not be null!");
+    // The bump sizes are public fields a caller may have set after construction.
+    param->validate();
     for (const auto& vol : vols)
         if (!vol) ZUR_THROW("Volatility must not be empty.");
 }

@@ -16,6 +16,8 @@ void LocalVolPdePricingData::validateImpl() const {
     ZUR_ASSERT(vol, "vol must not be null!");
     ZUR_ASSERT(dsc, "dsc must not be null!");
     ZUR_ASSERT(param, "param must not be null!");
+    // The bump sizes are public fields a caller may have set after construction.
+    param->validate();
     // A NaN would run through the whole solve into a NaN price.
     ZUR_ASSERT(std::isfinite(qtoCorr), "qtoCorr must be a finite number!");
 }
