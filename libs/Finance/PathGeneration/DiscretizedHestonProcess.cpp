@@ -1,6 +1,8 @@
 #include "Finance/PathGeneration/DiscretizedHestonProcess.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "Utilities/Exception.h"
 
@@ -20,10 +22,10 @@ const HestonParameters& requireHestonParameters(const std::shared_ptr<const Hest
 DiscretizedHestonProcess::DiscretizedHestonProcess(const std::shared_ptr<const HestonParameters>& params,
                                                    std::uint64_t rank, const std::string& nameSuffix)
     : params_(std::make_shared<const HestonParameters>(requireHestonParameters(params))),
-      halfVolOfVar_(0.5 * params_->volOfVar),
-      quarterVolOfVarSquared_((params_->volOfVar * params_->volOfVar) * 0.25),
       longVariance_(params_->longVariance),
-      speedOfMeanReversion_(params_->speedOfMeanReversion) {
+      speedOfMeanReversion_(params_->speedOfMeanReversion),
+      volOfVar_(params_->volOfVar),
+      rho_(params_->volOfVar > 0.0 ? params_->correlation : 0.0) {
     stateDimension_ = 2;
     randomNumberDimension_ = 2;
     auxDimension_ = 2;
@@ -50,19 +52,79 @@ void DiscretizedHestonProcess::getAux(double* aux, const double* state, std::siz
     aux[1] = std::sqrt(state[1]);
 }
 
-// The spot step uses the auxiliary square root, the variance step the
-// state's variance, both of the previous time point; the new spot is written
-// before the variance is read again, at another position, so the step may
-// work in place.
+void DiscretizedHestonProcess::setSimulationTimeGrid(const Numerics::Grid::Grid1D& grid) {
+    DiscretizedProcess::setSimulationTimeGrid(grid);
+    steps_.resize(dt_.size());
+    for (std::size_t e = 0; e < dt_.size(); ++e) steps_[e] = stepConstants(dt_[e], 1.0);
+}
+
+DiscretizedHestonProcess::StepConstants DiscretizedHestonProcess::stepConstants(double dt, double q) const {
+    const double kappa = speedOfMeanReversion_, theta = longVariance_, sigma = volOfVar_, rho = rho_;
+    StepConstants c;
+    // E = exp(-kappa dt) and (1 - E) / kappa, which tends to dt as kappa -> 0.
+    const double oneMinusE = -std::expm1(-kappa * dt);
+    const double oneMinusEOverKappa = kappa * dt > 1e-12 ? oneMinusE / kappa : dt;
+    c.E = 1.0 - oneMinusE;
+    c.thetaOneMinusE = theta * oneMinusE;
+    c.c1 = sigma * sigma * c.E * oneMinusEOverKappa;
+    c.c2 = 0.5 * theta * sigma * sigma * oneMinusE * oneMinusEOverKappa;
+    c.invSqrtDt = 1.0 / std::sqrt(dt);
+    // Trapezoidal weights 1/2 on both ends of the step. With r = q rho / sigma:
+    // K0 = -r kappa theta dt, K1 = dt/2 (kappa r - q^2/2) - r,
+    // K2 = dt/2 (kappa r - q^2/2) + r, K3 = K4 = dt/2 q^2 (1 - rho^2).
+    const double r = sigma > 0.0 ? q * rho / sigma : 0.0;
+    const double drift = 0.5 * dt * (kappa * r - 0.5 * q * q);
+    c.K0 = -r * kappa * theta * dt;
+    c.K2 = drift + r;
+    c.halfK3 = 0.25 * dt * q * q * (1.0 - rho * rho);
+    c.K1PlusHalfK3 = drift - r + c.halfK3;
+    c.A = c.K2 + c.halfK3;
+    c.q = q;
+    return c;
+}
+
 inline void DiscretizedHestonProcess::step(double* newState, double* aux, const double* previousState,
-                                           std::size_t p, double dt, const double* randoms, double q) const {
-    const double v = previousState[p + 1], s = aux[1];
-    const double L = (aux[0] - (((0.5 * v) * q) * q) * dt) + ((q * s) * randoms[0]);
+                                           std::size_t p, const double* randoms, const StepConstants& c) const {
+    const double v = previousState[p + 1];
+    const double z0 = randoms[0], z1 = randoms[1];
+    const double m = c.thetaOneMinusE + c.E * v;
+    const double s2 = c.c1 * v + c.c2;
+    const double zv = z1 * c.invSqrtDt;
+    double V, shift;
+    bool corrected;
+    // psi = s2 / m^2 against the switching level 1.5.
+    if (s2 <= 1.5 * (m * m)) {
+        if (s2 > 0.0) {
+            const double x = 2.0 * (m * m) / s2;  // 2 / psi
+            const double b2 = (x - 1.0) + std::sqrt(x * (x - 1.0));
+            const double a = m / (1.0 + b2);
+            const double w = std::sqrt(b2) + zv;
+            V = a * (w * w);
+            // E[exp(A V')] = exp(A b^2 a / (1 - 2 A a)) / sqrt(1 - 2 A a)
+            const double d = 1.0 - 2.0 * c.A * a;
+            corrected = d > 0.0;
+            shift = corrected ? 0.5 * std::log(d) - c.A * b2 * a / d : 0.0;
+        } else {  // no volatility of variance: the variance follows its mean
+            V = m;
+            corrected = true;
+            shift = -c.A * m;
+        }
+    } else {
+        // A mass p at zero and an exponential tail of rate beta, drawn by
+        // inverting the distribution at U = N(zv).
+        const double sum = s2 + m * m;
+        const double oneMinusP = 2.0 * (m * m) / sum;  // 1 - p, p = (psi - 1) / (psi + 1)
+        const double beta = 2.0 * m / sum;              // (1 - p) / m
+        const double oneMinusU = std::max(0.5 * std::erfc(zv * M_SQRT1_2), std::numeric_limits<double>::min());
+        V = oneMinusU >= oneMinusP ? 0.0 : std::log(oneMinusP / oneMinusU) / beta;
+        // E[exp(A V')] = p + beta (1 - p) / (beta - A)
+        corrected = c.A < beta;
+        shift = corrected ? -std::log((1.0 - oneMinusP) + beta * oneMinusP / (beta - c.A)) : 0.0;
+    }
+    if (!corrected) shift = c.K0 + c.K1PlusHalfK3 * v;
+    const double L = (aux[0] + shift - c.halfK3 * v + c.K2 * V) + c.q * std::sqrt(0.5 * (v + V)) * (z0 - rho_ * z1);
     aux[0] = L;
     newState[p] = std::exp(L);
-    const double b = halfVolOfVar_ * randoms[1] + s;
-    const double c = ((v - longVariance_) * speedOfMeanReversion_ + quarterVolOfVarSquared_) * dt;
-    const double V = std::fabs(b * b - c);
     newState[p + 1] = V;
     aux[1] = std::sqrt(V);
 }
@@ -70,13 +132,13 @@ inline void DiscretizedHestonProcess::step(double* newState, double* aux, const 
 void DiscretizedHestonProcess::simulate(double* newState, double* aux, const double* previousState,
                                         const std::vector<std::size_t>& offsets, std::size_t e,
                                         const double* randoms) const {
-    step(newState, aux, previousState, offsets[rank_], dt_[e], randoms, 1.0);
+    step(newState, aux, previousState, offsets[rank_], randoms, steps_[e]);
 }
 
 void DiscretizedHestonProcess::simulate(double* newState, double* aux, const double* previousState,
                                         const std::vector<std::size_t>& offsets, std::size_t e, const double* randoms,
                                         double q) const {
-    step(newState, aux, previousState, offsets[rank_], dt_[e], randoms, q);
+    step(newState, aux, previousState, offsets[rank_], randoms, stepConstants(dt_[e], q));
 }
 
 void DiscretizedHestonProcess::simulatePaths(double* newStates, const double* previousStates,
@@ -85,10 +147,10 @@ void DiscretizedHestonProcess::simulatePaths(double* newStates, const double* pr
                                              const double* randoms, std::size_t randomStride,
                                              std::size_t count) const {
     const std::size_t p = offsets[rank_];
-    const double dt = dt_[e];
+    const StepConstants& c = steps_[e];
     for (std::size_t k = 0; k < count; ++k)
-        step(newStates + k * stateStride, aux + k * auxStride, previousStates + k * stateStride, p, dt,
-             randoms + k * randomStride, 1.0);
+        step(newStates + k * stateStride, aux + k * auxStride, previousStates + k * stateStride, p,
+             randoms + k * randomStride, c);
 }
 
 bool DiscretizedHestonProcess::simulateCanWorkInPlace() const { return true; }

@@ -19,6 +19,15 @@ namespace Zureduzad {
 namespace Finance {
 namespace PathGeneration {
 
+// The variance follows Andersen's quadratic-exponential scheme: the next
+// variance matches the mean and variance of the exact (non-central
+// chi-squared) transition, drawn as a scaled square of a shifted normal when
+// the transition is narrow (psi <= 1.5) and from a mass at zero with an
+// exponential tail when it is wide. The log spot integrates the variance
+// over the step by the trapezoidal rule, takes the part correlated with the
+// variance's driver from the variance step itself and is corrected so that
+// the spot stays a martingale. The scheme stays unbiased where the Feller
+// condition fails, where an Euler or Milstein step is not.
 class DiscretizedHestonProcess : public DiscretizedStochasticVolatilityProcess {
 public:
     // Keeps a copy of the parameters: a model changed later does not alter a
@@ -33,6 +42,10 @@ public:
     void getInitialState(double* state) const override;
     // aux = (ln S, sqrt V) of the state.
     void getAux(double* aux, const double* state, std::size_t timeIndex) const override;
+    // The base grid, and the constants of the step on every interval.
+    void setSimulationTimeGrid(const Numerics::Grid::Grid1D& grid) override;
+    // randoms[0] drives the spot and randoms[1] the variance; they carry the
+    // spot-variance correlation and the variance of the step.
     void simulate(double* newState, double* aux, const double* previousState, const std::vector<std::size_t>& offsets,
                   std::size_t timeIndex, const double* randoms) const override;
     void simulate(double* newState, double* aux, const double* previousState, const std::vector<std::size_t>& offsets,
@@ -45,25 +58,30 @@ public:
 
     const HestonParameters& parameters() const { return *params_; }
 
+    // The constants of one step of length dt with the spot volatility scaled
+    // by q. Next variance: mean thetaOneMinusE + E V, variance c1 V + c2.
+    // Log spot: + shift - halfK3 V + K2 V' + q sqrt((V + V') / 2) (Z0 - rho Z1),
+    // where shift = -ln E[exp(A V')] (the martingale correction) when that
+    // expectation exists, else K0 + K1PlusHalfK3 V (the uncorrected step).
+    struct StepConstants {
+        double E, thetaOneMinusE, c1, c2, invSqrtDt, K0, K1PlusHalfK3, K2, halfK3, A, q;
+    };
+    StepConstants stepConstants(double dt, double q) const;
+
 private:
-    // One path's step with the spot volatility scaled by q.
-    void step(double* newState, double* aux, const double* previousState, std::size_t p, double dt,
-              const double* randoms, double q) const;
+    void step(double* newState, double* aux, const double* previousState, std::size_t p, const double* randoms,
+              const StepConstants& c) const;
 
     std::shared_ptr<const HestonParameters> params_;
-    double halfVolOfVar_;
-    double quarterVolOfVarSquared_;
     double longVariance_;
     double speedOfMeanReversion_;
+    double volOfVar_;
+    // The correlation the step reads: 0 without volatility of variance, where
+    // the spot takes all its noise from randoms[0].
+    double rho_;
+    std::vector<StepConstants> steps_;
 };
 
-// The generator of the spots and variances of n stochastic-volatility
-// processes (each answering a 2 x 2 correlation matrix and drawing the spot's
-// number first): 2n numbers, spot i at 2i and its variance at 2i + 1, seed 1,
-// not antithetic. stockCorrelation is the n x n correlation of the spots;
-// spotVarianceCorrelation(k, l) correlates spot k with variance l and
-// varianceCorrelation the variances; an empty one of these two is derived
-// from the spots' correlation and each process's spot-variance correlation.
 std::unique_ptr<ConstantCorrelationGaussianGenerator> createProcessRandomNumberGeneratorForStochasticVolProcess(
     const std::vector<std::shared_ptr<DiscretizedProcess> >& processes,
     const Numerics::LinearAlgebra::Matrix& stockCorrelation,

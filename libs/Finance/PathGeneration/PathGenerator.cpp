@@ -22,18 +22,34 @@ using Numerics::LinearAlgebra::Matrix;
 
 namespace {
 
-// Number of worker shares actually used: at least one, at most the
-// machine's hardware threads.
-std::size_t pathGeneratorShareCount(std::uint64_t requested) {
-    ZUR_REQUIRE(requested >= 1, "Error maxNumThreads must be at least 1 but is " << requested);
-    const unsigned hardware = std::thread::hardware_concurrency();
-    if (hardware > 0 && requested > hardware) {
-        ZUR_LOG(WARNING) << "maxNumThreads " << requested << " exceeds the " << hardware
-                         << " hardware threads of this machine; using " << hardware << ".";
-        return hardware;
-    }
-    return static_cast<std::size_t>(requested);
+// Worker count of every generator made from now on, 0 for the machine's.
+std::atomic<std::size_t> pathGeneratorWorkerOverride{0};
+
+// Threads that run the shares of a generator: the caller's and the pool's
+// workers, at most one per share and, unless overridden, at most the
+// machine's hardware threads. The shares themselves (their paths and seeds)
+// follow maxNumThreads alone.
+std::size_t pathGeneratorWorkerCount(std::size_t shares) {
+    std::size_t workers = pathGeneratorWorkerOverride.load();
+    if (workers == 0) workers = std::max(1u, std::thread::hardware_concurrency());
+    return std::min(shares, workers);
 }
+
+// Runs the jobs of the shares first, first + stride, ... in that order on one
+// thread; the first error ends the group.
+class PathGeneratorShareGroup : public Numerics::ThreadParallelization::Job {
+public:
+    PathGeneratorShareGroup(const std::vector<std::shared_ptr<Numerics::ThreadParallelization::Job> >* jobs,
+                            std::size_t first, std::size_t stride)
+        : jobs_(jobs), first_(first), stride_(stride) {}
+    void doJob() override {
+        for (std::size_t t = first_; t < jobs_->size(); t += stride_) (*jobs_)[t]->doJob();
+    }
+
+private:
+    const std::vector<std::shared_ptr<Numerics::ThreadParallelization::Job> >* jobs_;
+    std::size_t first_, stride_;
+};
 
 // The large per-path matrices of finished generators, kept for the next
 // generator that needs as many numbers: the first touch of fresh pages (a
@@ -151,9 +167,15 @@ PathGenerator::PathGenerator(const std::vector<Scenario>& scenarios, const std::
                                                            << simDates[i - 1]);
     for (std::size_t i = 0; i < m; ++i)
         ZUR_REQUIRE(std::isfinite(simDates[i]), "Error simTimes not finite at index " << i);
-    const std::size_t nThr = pathGeneratorShareCount(param.maxNumThreads);
+    ZUR_REQUIRE(param.maxNumThreads >= 1, "Error maxNumThreads must be at least 1 but is " << param.maxNumThreads);
+    ZUR_REQUIRE(param.maxNumThreads <= 4096, "Error maxNumThreads must be at most 4096 but is " << param.maxNumThreads);
+    const std::size_t nThr = static_cast<std::size_t>(param.maxNumThreads);
     ZUR_REQUIRE(param.numberOfCheckpoints >= 1,
                 "Error numberOfCheckpoints must be at least 1 but is " << param.numberOfCheckpoints);
+    // Every pricing reads at least one path; a count whose matrices the
+    // address space cannot hold is refused here rather than wrapping around.
+    ZUR_REQUIRE(param.numberOfSimulations >= 1,
+                "Error numberOfSimulations must be at least 1 but is " << param.numberOfSimulations);
     const std::size_t nSim = static_cast<std::size_t>(param.numberOfSimulations);
 
     // Scenarios.
@@ -229,6 +251,10 @@ PathGenerator::PathGenerator(const std::vector<Scenario>& scenarios, const std::
         }
         if (g == rngs_.size()) rngs_.emplace_back(s, scenarios_[s].rng);
     }
+    ZUR_REQUIRE(std::max(stateDimension_, std::max(auxDimension_, scenarioStateDimension_)) <=
+                    std::numeric_limits<std::size_t>::max() / sizeof(double) / nSim,
+                "Error " << nSim << " paths of " << std::max(stateDimension_, scenarioStateDimension_)
+                         << " state values do not fit into memory");
     processOffsets_.assign(processes_.size(), std::vector<std::size_t>());
     for (std::size_t u = 0; u < processes_.size(); ++u) {
         processOffsets_[u].assign(numProcesses_, std::numeric_limits<std::size_t>::max());
@@ -312,7 +338,10 @@ PathGenerator::PathGenerator(const std::vector<Scenario>& scenarios, const std::
     timeIndex_ = -1;
     simDateIndex_ = -1;
     for (std::size_t t = 0; t < nThr; ++t) jobs_.push_back(std::make_shared<stepSingleJob_>(this, &stateA_, t));
-    threadPool_ = Numerics::ThreadParallelization::lease(nThr - 1);
+    workers_ = pathGeneratorWorkerCount(nThr);
+    for (std::size_t w = 0; w < workers_; ++w)
+        workerJobs_.push_back(std::make_shared<PathGeneratorShareGroup>(&jobs_, w, workers_));
+    threadPool_ = Numerics::ThreadParallelization::lease(workers_ - 1);
     step0();
 }
 
@@ -422,17 +451,17 @@ void PathGenerator::runShares_(Matrix* target, std::size_t from, std::size_t to)
 void PathGenerator::leaseLivePool_() {
     // A generator built before a fork() and used in the child finds no
     // workers there: it takes a pool of this process.
-    if (!threadPool_->workersAlive()) threadPool_ = Numerics::ThreadParallelization::lease(threadRanges_.size() - 2);
+    if (!threadPool_->workersAlive()) threadPool_ = Numerics::ThreadParallelization::lease(workers_ - 1);
 }
 
-void PathGenerator::runJobs_() {
-    abort_.store(false, std::memory_order_relaxed);
-    const std::size_t nShares = threadRanges_.size() - 1;
+void PathGenerator::setWorkerCountOverride(std::size_t workers) { pathGeneratorWorkerOverride.store(workers); }
+
+std::exception_ptr PathGenerator::runOnWorkers_(std::vector<std::shared_ptr<Numerics::ThreadParallelization::Job> >& groups) {
     std::exception_ptr error;
     leaseLivePool_();
-    for (std::size_t t = 1; t < nShares; ++t) threadPool_->startJob(jobs_[t], t - 1);
+    for (std::size_t w = 1; w < groups.size(); ++w) threadPool_->startJob(groups[w], w - 1);
     try {
-        jobs_[0]->doJob();
+        groups[0]->doJob();
     } catch (...) {
         error = std::current_exception();
     }
@@ -441,6 +470,12 @@ void PathGenerator::runJobs_() {
     } catch (...) {
         if (!error) error = std::current_exception();
     }
+    return error;
+}
+
+void PathGenerator::runJobs_() {
+    abort_.store(false, std::memory_order_relaxed);
+    const std::exception_ptr error = runOnWorkers_(workerJobs_);
     if (error) {
         // The paths are only partly stepped: the generator must start again.
         timeIndex_ = -1;
@@ -673,10 +708,10 @@ void PathGenerator::reduceResults_(std::vector<double>& values, Matrix& moments,
     for (std::size_t t = 0; t < nShares; ++t)
         jobs.push_back(std::make_shared<PathGeneratorReductionJob>(results, count * t / nShares,
                                                                    count * (t + 1) / nShares));
-    leaseLivePool_();
-    for (std::size_t t = 1; t < nShares; ++t) threadPool_->startJob(jobs[t], t - 1);
-    jobs[0]->doJob();
-    threadPool_->wait();
+    std::vector<std::shared_ptr<Numerics::ThreadParallelization::Job> > groups;
+    for (std::size_t w = 0; w < workers_; ++w) groups.push_back(std::make_shared<PathGeneratorShareGroup>(&jobs, w, workers_));
+    const std::exception_ptr error = runOnWorkers_(groups);
+    if (error) std::rethrow_exception(error);
     std::vector<long double> sums(n, 0.0L), products(n * n, 0.0L);
     for (const auto& job : jobs) {
         const auto& part = static_cast<const PathGeneratorReductionJob&>(*job);

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <map>
 #include <memory>
 #include <tuple>
@@ -82,7 +83,16 @@ public:
     int simDateIndex() const { return simDateIndex_; }
     const std::vector<std::size_t>& simDateIndices() const { return simDateIndices_; }
     const std::vector<std::size_t>& threadRanges() const { return threadRanges_; }
+    // Worker shares: maxNumThreads of the parameter. Their paths and seeds
+    // depend on it alone, whatever the machine.
     std::size_t numberOfThreads() const { return threadRanges_.size() - 1; }
+    // Threads that run the shares (the caller's included), each taking the
+    // shares w, w + workers, ... in turn: min(shares, hardware threads).
+    std::size_t numberOfWorkers() const { return workers_; }
+    // Runs every generator made afterwards on at most this many threads
+    // instead of the machine's hardware threads (0 restores them); for
+    // tests that show results independent of the machine.
+    static void setWorkerCountOverride(std::size_t workers);
     const std::vector<std::shared_ptr<DiscretizedProcess> >& processes() const { return processes_; }
     const std::vector<std::pair<std::size_t, std::shared_ptr<ProcessRandomNumberGenerator> > >& rngs() const {
         return rngs_;
@@ -150,6 +160,9 @@ private:
     // Hands every share its job (share 0 on the caller's thread), waits and
     // raises the first error of any share.
     void runJobs_();
+    // Runs groups[0] on the caller's thread and groups[w] on worker w - 1;
+    // returns the first error.
+    std::exception_ptr runOnWorkers_(std::vector<std::shared_ptr<Numerics::ThreadParallelization::Job> >& groups);
     // Replaces a pool whose workers were lost in a fork.
     void leaseLivePool_();
     void cloneRngsInto_(std::size_t slot);
@@ -198,6 +211,9 @@ private:
     std::vector<std::vector<StateAccess> > stateAccess_;
     // Per share: its reusable job (share 0's runs on the caller's thread).
     std::vector<std::shared_ptr<Numerics::ThreadParallelization::Job> > jobs_;
+    std::size_t workers_ = 1;
+    // Job of worker w: the shares w, w + workers_, ... of jobs_.
+    std::vector<std::shared_ptr<Numerics::ThreadParallelization::Job> > workerJobs_;
     // Set by a share whose step failed; the others stop at their next block.
     std::atomic<bool> abort_{false};
     std::shared_ptr<Numerics::ThreadParallelization> threadPool_;

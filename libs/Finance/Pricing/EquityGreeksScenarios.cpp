@@ -290,7 +290,9 @@ EquityGreeksScenarios::CorrelationModelPtr EquityGreeksScenarios::shiftedCorrela
     }
     if (auto guyon = std::dynamic_pointer_cast<const CorrelationModelLocalGuyon>(correlationModel)) {
         auto shifted = std::make_shared<CorrelationModelLocalGuyon>(*guyon);
-        shifted->shiftIndexLevels(guyon->indexWeights().at(index) * spots.at(index) * (1.0 + shift));
+        // The index moves by the constituent's move w_i S_i shift, and the
+        // levels of the correlation function follow it by as much.
+        shifted->shiftIndexLevels(guyon->indexWeights().at(index) * spots.at(index) * shift);
         shifted->setIndexName("shifted index");
         return shifted;
     }

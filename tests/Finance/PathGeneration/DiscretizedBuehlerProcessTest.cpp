@@ -107,7 +107,14 @@ TEST(DiscretizedBuehlerProcess, StartAndStepUseTheCurvesOfTheReachedPoint) {
     std::vector<double> next(5, 0.0);
     process.simulate(next.data(), aux, row.data(), offsets, 1, z);
     const double X = next[3];
-    EXPECT_NEAR(X, std::exp(-0.5 * 0.04 * 0.75 + 0.2 * 0.1), 1e-14);
+    // X takes the Heston step of the inner process from (1, 0.04) at index 1.
+    DiscretizedHestonProcess driver(hestonParameters(1.0), 0, "");
+    driver.setSimulationTimeGrid(Grid1D(std::vector<double>{0.0, 0.25, 1.0}));
+    double driven[2] = {1.0, 0.04}, driverAux[2];
+    driver.getAux(driverAux, driven, 0);
+    driver.simulate(driven, driverAux, driven, {0}, 1, z);
+    EXPECT_EQ(X, driven[0]);
+    EXPECT_EQ(next[4], driven[1]);
     EXPECT_NEAR(next[2], a[2] * X + D[2], 1e-12);
     EXPECT_EQ(D[2], 0.0);  // the dividend has gone ex by t = 1
 }

@@ -57,50 +57,105 @@ TEST(DiscretizedHestonProcess, DimensionsNamesAndErrors) {
     EXPECT_RAISES_STARTING(DiscretizedHestonProcess(nullptr, 0, ""), "Exception Heston parameters are not set!");
 }
 
-TEST(DiscretizedHestonProcess, SingleSteps) {
-    const double sigma = 0.3, theta = 0.04, dt = 0.25;
-    DiscretizedHestonProcess process(parameters(theta, theta, 1.5, sigma), 1, "");
+// Mean and variance of the variance after a step of the exact (CIR)
+// transition from v: theta + (v - theta) e^{-kappa dt} and
+// v sigma^2 e^{-kappa dt} (1 - e^{-kappa dt}) / kappa + theta sigma^2 (1 - e^{-kappa dt})^2 / (2 kappa).
+struct CirMoments {
+    double mean, variance;
+};
+CirMoments cirMoments(double v, double theta, double kappa, double sigma, double dt) {
+    const double e = std::exp(-kappa * dt);
+    return {theta + (v - theta) * e,
+            v * sigma * sigma * e * (1.0 - e) / kappa + theta * sigma * sigma * (1.0 - e) * (1.0 - e) / (2.0 * kappa)};
+}
+
+// Expectations over one step from a fixed state by the trapezoidal rule on
+// the standard normals (zv of the variance, zp independent of it), both on
+// [-10, 10]: E[V'], E[V'^2] and E[S']. The integrand is smooth in zp (a few
+// nodes are exact) and has a kink in zv where the mass at zero ends.
+struct StepExpectations {
+    double meanV, meanV2, meanS;
+};
+StepExpectations expectationsOfOneStep(const DiscretizedHestonProcess& process, double spot, double v, double rho,
+                                       double dt, double q) {
+    const std::vector<std::size_t> offsets = {0};
+    const double sq = std::sqrt(dt), rhoBar = std::sqrt(1.0 - rho * rho), pi = std::acos(-1.0);
+    const int nv = 40000, np = 40;
+    const double hv = 20.0 / nv, hp = 20.0 / np;
+    StepExpectations out{0.0, 0.0, 0.0};
+    for (int i = 0; i <= nv; ++i) {
+        const double zv = -10.0 + i * hv, wv = (i == 0 || i == nv ? 0.5 : 1.0) * hv * std::exp(-0.5 * zv * zv) /
+                                                   std::sqrt(2.0 * pi);
+        for (int j = 0; j <= np; ++j) {
+            const double zp = -10.0 + j * hp, wp = (j == 0 || j == np ? 0.5 : 1.0) * hp *
+                                                   std::exp(-0.5 * zp * zp) / std::sqrt(2.0 * pi);
+            double state[2] = {spot, v}, aux[2];
+            process.getAux(aux, state, 0);
+            const double z[2] = {sq * (rho * zv + rhoBar * zp), sq * zv};
+            if (q == 1.0)
+                process.simulate(state, aux, state, offsets, 0, z);
+            else
+                process.simulate(state, aux, state, offsets, 0, z, q);
+            EXPECT_GE(state[1], 0.0);
+            EXPECT_NEAR(aux[0], std::log(state[0]), 1e-12);
+            EXPECT_NEAR(aux[1], std::sqrt(state[1]), 1e-15);
+            if (j == 0) {
+                out.meanV += wv * state[1];
+                out.meanV2 += wv * state[1] * state[1];
+            }
+            out.meanS += wv * wp * state[0];
+        }
+    }
+    // every zp gives the same variance: the sums over zv carry the weight of all zp
+    return out;
+}
+
+// One step from a fixed state, in both regimes of the scheme (a narrow
+// transition drawn from a shifted square, a wide one with a mass at zero):
+// the next variance has the mean and variance of the exact transition, is
+// never negative, and the spot is a martingale, also with its volatility
+// scaled; rho 0.9 with a small volatility of variance leaves the martingale
+// correction undefined and the uncorrected step is taken.
+TEST(DiscretizedHestonProcess, StepMatchesTheTransitionMomentsAndKeepsTheSpotAMartingale) {
+    struct Case {
+        double v, theta, kappa, sigma, rho, dt, q;
+        bool corrected;
+    };
+    for (const Case& c : {Case{0.04, 0.04, 1.5, 0.3, -0.7, 0.02, 1.0, true},    // psi small
+                          Case{0.04, 0.04, 1.5, 0.7, -0.7, 0.25, 1.0, true},    // psi 0.95
+                          Case{0.002, 0.05, 1.0, 1.0, -0.8, 0.02, 1.0, true},   // psi > 1.5: zero mass
+                          Case{0.0, 0.04, 1.5, 0.7, 0.3, 0.02, 1.0, true},      // from zero variance
+                          Case{0.09, 0.05, 1.0, 1.0, -0.8, 0.02, 1.3, true},    // scaled spot volatility
+                          Case{0.04, 0.04, 0.0, 0.5, 0.0, 0.1, 1.0, true},      // no mean reversion
+                          Case{0.04, 0.04, 1.5, 0.01, 0.9, 1.0, 1.0, false}}) { // no correction
+        DiscretizedHestonProcess process(parameters(c.v, c.theta, c.kappa, c.sigma, c.rho), 0, "");
+        process.setSimulationTimeGrid(Grid1D(std::vector<double>{0.0, c.dt, 1.0 + c.dt}));
+        const StepExpectations e = expectationsOfOneStep(process, 100.0, c.v, c.rho, c.dt, c.q);
+        const CirMoments exact = c.kappa > 0.0 ? cirMoments(c.v, c.theta, c.kappa, c.sigma, c.dt)
+                                               : CirMoments{c.v, c.v * c.sigma * c.sigma * c.dt};
+        EXPECT_NEAR(e.meanV, exact.mean, 1e-7 * exact.mean) << c.v << " " << c.sigma;
+        EXPECT_NEAR(e.meanV2 - e.meanV * e.meanV, exact.variance, 1e-6 * exact.variance) << c.v << " " << c.sigma;
+        if (c.corrected)
+            EXPECT_NEAR(e.meanS, 100.0, 1e-6) << c.v << " " << c.sigma;
+        else
+            EXPECT_NEAR(e.meanS, 100.0, 1e-3);  // the trapezoidal integral of the variance, uncorrected
+    }
+}
+
+// Without volatility of variance the variance follows its mean exactly and
+// the spot is lognormal with the integrated variance of the step.
+TEST(DiscretizedHestonProcess, StepWithoutVolatilityOfVariance) {
+    const double v = 0.09, theta = 0.04, kappa = 2.0, dt = 0.1;
+    DiscretizedHestonProcess process(parameters(v, theta, kappa, 0.0, -0.5), 0, "");
     process.setSimulationTimeGrid(Grid1D(std::vector<double>{0.0, dt, 1.0}));
-    const std::vector<std::size_t> offsets = {0, 2};
-    // Without noise at the long-run variance: V = v - sigma^2 dt / 4, and the
-    // spot moves by exp(-v dt / 2).
-    {
-        double prev[4] = {0.0, 0.0, 100.0, theta}, next[4] = {};
-        double aux[2];
-        process.getAux(aux, prev + 2, 0);
-        const double z[2] = {0.0, 0.0};
-        process.simulate(next, aux, prev, offsets, 0, z);
-        EXPECT_NEAR(next[2], 100.0 * std::exp(-0.5 * theta * dt), 1e-12);
-        EXPECT_NEAR(next[3], theta - 0.25 * sigma * sigma * dt, 1e-15);
-        EXPECT_NEAR(aux[0], std::log(next[2]), 1e-14);
-        EXPECT_NEAR(aux[1], std::sqrt(next[3]), 1e-15);
-    }
-    // The Milstein step against its expanded form, and the scaled spot step.
-    {
-        const double v = 0.05, z0 = 0.3, z1 = -0.2, q = 1.5;
-        double prev[4] = {0.0, 0.0, 80.0, v}, next[4] = {};
-        double aux[2];
-        process.getAux(aux, prev + 2, 0);
-        const double z[2] = {z0, z1};
-        process.simulate(next, aux, prev, offsets, 0, z, q);
-        const double expectedV = v + 1.5 * (theta - v) * dt + sigma * std::sqrt(v) * z1 +
-                                 sigma * sigma * (z1 * z1 - dt) / 4.0;
-        EXPECT_NEAR(next[3], expectedV, 1e-15);
-        EXPECT_NEAR(next[2], 80.0 * std::exp(-0.5 * v * q * q * dt + q * std::sqrt(v) * z0), 1e-12);
-    }
-    // An unreflected negative variance is written as its absolute value, in place.
-    {
-        const double v = 0.09, z1 = -1.9;
-        double row[4] = {0.0, 0.0, 100.0, v};
-        double aux[2];
-        process.getAux(aux, row + 2, 0);
-        const double z[2] = {0.0, z1};
-        const double b = 0.5 * sigma * z1 + 0.3, c = ((v - theta) * 1.5 + 0.25 * sigma * sigma) * dt;
-        ASSERT_LT(b * b - c, 0.0);
-        process.simulate(row, aux, row, offsets, 0, z);
-        EXPECT_NEAR(row[3], c - b * b, 1e-15);
-        EXPECT_NEAR(aux[1], std::sqrt(c - b * b), 1e-15);
-        EXPECT_NEAR(row[2], 100.0 * std::exp(-0.5 * v * dt), 1e-12);
+    for (double z0 : {-0.3, 0.0, 0.2}) {
+        double state[2] = {100.0, v}, aux[2];
+        process.getAux(aux, state, 0);
+        const double z[2] = {z0, 0.7};  // the variance ignores its number
+        process.simulate(state, aux, state, {0}, 0, z);
+        const double next = theta + (v - theta) * std::exp(-kappa * dt), integrated = 0.5 * (v + next) * dt;
+        EXPECT_NEAR(state[1], next, 1e-16);
+        EXPECT_NEAR(state[0], 100.0 * std::exp(-0.5 * integrated + std::sqrt(integrated / dt) * z0), 1e-11);
     }
 }
 
@@ -252,6 +307,57 @@ TEST(DiscretizedHestonProcess, PathGeneratorAgreesWithClosedForm) {
         const double se = std::sqrt((moments(0, 0) - values[0] * values[0]) / param.numberOfSimulations);
         const double exact = HestonModel::calcEuropeanCall(strike, T, 1.0, 1.0, S0, v0, kappa, theta, sigma, rho);
         EXPECT_NEAR(values[0], exact, 3.0 * se) << strike << " se " << se;
+    }
+}
+
+// The closed form against the published prices of Andersen's test cases
+// (S 100, K 100, r 0), both far from the Feller condition; then at
+// the default 50 steps a year with 200,000 paths, the simulated one-year ATM
+// call agrees with it within 3 standard errors for two sets where the Feller
+// condition fails badly (2 kappa theta / sigma^2 = 0.24 and 0.1) and two
+// where it holds, and the mean spot is the start.
+TEST(DiscretizedHestonProcess, DefaultGridAgreesWithClosedFormWhereFellerFails) {
+    struct Published {
+        double v0, kappa, theta, sigma, rho, T, price;
+    };
+    for (const Published& c : {Published{0.04, 0.5, 0.04, 1.0, -0.9, 10.0, 13.0847},
+                               Published{0.04, 0.3, 0.04, 0.9, -0.5, 15.0, 16.649}})
+        EXPECT_NEAR(HestonModel::calcEuropeanCall(100.0, c.T, 1.0, 1.0, 100.0, c.v0, c.kappa, c.theta, c.sigma, c.rho),
+                    c.price, 2e-3)
+            << c.T;
+
+    struct Case {
+        double v0, kappa, theta, sigma, rho;
+    };
+    for (const Case& c : {Case{0.04, 1.5, 0.04, 0.7, -0.7}, Case{0.09, 1.0, 0.05, 1.0, -0.8},
+                          Case{0.04, 2.0, 0.04, 0.3, -0.7}, Case{0.0625, 3.0, 0.09, 0.5, -0.5}}) {
+        std::shared_ptr<DiscretizedProcess> process =
+            std::make_shared<DiscretizedHestonProcess>(parameters(c.v0, c.theta, c.kappa, c.sigma, c.rho), 0, "");
+        Scenario scenario;
+        scenario.name = "base";
+        scenario.processes = {process};
+        scenario.rng = createProcessRandomNumberGeneratorForStochasticVolProcess({process}, matrixOf(1, {1.0}), {}, {});
+        PathGeneratorParameter param;
+        param.numberOfSimulations = 200000;
+        param.maxNumThreads = 8;
+        PathGenerator generator({scenario}, {0.0, 1.0}, param);
+        generator.step();
+        const Matrix& state = generator.state(0);
+        double sumS = 0.0, sumS2 = 0.0, sum = 0.0, sum2 = 0.0;
+        const double n = static_cast<double>(state.size1());
+        for (std::size_t i = 0; i < state.size1(); ++i) {
+            const double s = state(i, 0), payoff = std::max(s - 100.0, 0.0);
+            sumS += s;
+            sumS2 += s * s;
+            sum += payoff;
+            sum2 += payoff * payoff;
+        }
+        const double price = sum / n, se = std::sqrt((sum2 / n - price * price) / n);
+        const double mean = sumS / n, seMean = std::sqrt((sumS2 / n - mean * mean) / n);
+        const double exact =
+            HestonModel::calcEuropeanCall(100.0, 1.0, 1.0, 1.0, 100.0, c.v0, c.kappa, c.theta, c.sigma, c.rho);
+        EXPECT_NEAR(price, exact, 3.0 * se) << c.v0 << " " << c.sigma << " se " << se;
+        EXPECT_NEAR(mean, 100.0, 3.0 * seMean) << c.v0 << " " << c.sigma;
     }
 }
 

@@ -202,6 +202,10 @@ TEST(PathGenerator, ConstructionFailures) {
     cases.push_back({{scenarioOf({p0, lognormal(1), lognormal(2)}, generatorOf(2, 1))}, dates, paramOf(10, 1),
                      "Exception Error: the sum of process rnd dimensions and the dimension of the rng does not agree"});
     cases.push_back({{good}, dates, paramOf(10, 0), "Exception Error maxNumThreads must be at least 1 but is 0"});
+    cases.push_back({{good}, dates, paramOf(10, 5000), "Exception Error maxNumThreads must be at most 4096 but is 5000"});
+    cases.push_back({{good}, dates, paramOf(0, 2), "Exception Error numberOfSimulations must be at least 1 but is 0"});
+    cases.push_back({{good}, dates, paramOf(std::numeric_limits<std::uint64_t>::max() / 4, 2),
+                     "Exception Error 4611686018427387903 paths of 1 state values do not fit into memory"});
     cases.push_back({{good}, dates, paramOf(10, 1, 50, 0), "Exception Error numberOfCheckpoints must be at least 1 but is 0"});
     for (const Case& c : cases) {
         EXPECT_RAISES(PathGenerator(c.scenarios, c.dates, c.param), c.error);
@@ -244,21 +248,57 @@ TEST(PathGenerator, ThreadRangesAndThreadCount) {
     };
     for (const Case& c : {Case{10000, 3, {0, 3334, 6668, 10000}}, Case{10000, 4, {0, 2501, 5002, 7503, 10000}},
                           Case{2, 4, {0, 1, 2, 2, 2}}, Case{5, 1, {0, 5}}}) {
-        if (c.threads > std::thread::hardware_concurrency()) continue;
         PathGenerator pg({scenarioOf({p0}, generatorOf(1, 1))}, {0.0, 1.0}, paramOf(c.paths, c.threads));
         EXPECT_EQ(pg.threadRanges(), c.ranges);
         pg.step();  // empty shares step nothing
         EXPECT_EQ(pg.simDateIndex(), 1);
         for (std::size_t i = 0; i < c.paths; ++i) EXPECT_NE(pg.currentState()(i, 0), 100.0);
     }
-    // more threads than the machine has: capped, with a warning
-    const unsigned hardware = std::thread::hardware_concurrency();
-    if (hardware > 0) {
-        TessrinTest::LogCapture log(Zureduzad::WARNING);
-        PathGenerator pg({scenarioOf({p0}, generatorOf(1, 1))}, {0.0, 1.0}, paramOf(100, hardware + 7));
-        EXPECT_EQ(pg.numberOfThreads(), hardware);
-        EXPECT_NE(log.text().find("WARNING"), std::string::npos);
-        EXPECT_NE(log.text().find("exceeds the"), std::string::npos);
+    // More shares than the machine has threads: the shares stay, the
+    // machine's threads take them in turn.
+    const std::size_t hardware = std::max(1u, std::thread::hardware_concurrency());
+    PathGenerator pg({scenarioOf({p0}, generatorOf(1, 1))}, {0.0, 1.0}, paramOf(100, hardware + 7));
+    EXPECT_EQ(pg.numberOfThreads(), hardware + 7);
+    EXPECT_EQ(pg.threadRanges().size(), hardware + 8);
+    EXPECT_EQ(pg.numberOfWorkers(), hardware);
+}
+
+// Prices and second moments depend on maxNumThreads only: 16 shares on 1, 2,
+// 3 or 8 threads (as on machines of that many cores) give the same numbers,
+// bit for bit, also through a backward sweep, an error in one share and the
+// reduction; 16 shares differ from 8.
+TEST(PathGenerator, SharesDoNotDependOnTheWorkerCount) {
+    struct Restore {
+        ~Restore() { PathGenerator::setWorkerCountOverride(0); }
+    } restore;
+    const auto run = [](std::size_t workers, std::uint64_t shares) {
+        PathGenerator::setWorkerCountOverride(workers);
+        PathGenerator pg({scenarioOf({lognormal(0)}, generatorOf(1, 3)), scenarioOf({lognormal(0, 101.0)}, nullptr)},
+                         {0.0, 0.5, 1.0}, paramOf(3001, shares, 24, 3));
+        EXPECT_EQ(pg.numberOfWorkers(), std::min<std::size_t>(workers, shares));
+        std::vector<double> v;
+        Matrix m;
+        pg.evaluate(v, m, {std::make_shared<CallFunction>(100.0, 0.03, 1.0),
+                           std::make_shared<RecordingFunction>(true, true)});
+        // after the backward sweep the generator is back at the start and
+        // runs the same paths again
+        pg.step();
+        pg.step();
+        std::vector<double> out{v[0], v[1], m(0, 0), m(0, 1), m(1, 1)};
+        for (std::size_t i = 0; i < 3001; i += 250) out.push_back(pg.currentState()(i, 0));
+        return out;
+    };
+    const std::vector<double> reference = run(1, 16);
+    for (std::size_t workers : {2u, 3u, 8u}) EXPECT_EQ(run(workers, 16), reference) << workers;
+    EXPECT_NE(run(8, 8)[0], reference[0]);
+
+    // an error in the last share (paths 2820 ..) is raised whether the
+    // caller's thread (1 worker) or another (2 workers) runs that share
+    for (std::size_t workers : {1u, 2u}) {
+        PathGenerator::setWorkerCountOverride(workers);
+        PathGenerator pg({scenarioOf({lognormal(0)}, std::make_shared<FailingGenerator>(2990))}, {0.0, 1.0},
+                         paramOf(3000, 16));
+        EXPECT_EQ(TessrinTest::errorOf([&] { pg.stepSingle(); }), "draw failed for path 2990") << workers;
     }
 }
 
@@ -423,7 +463,6 @@ TEST(PathGenerator, ReproducibleForSeedAndThreads) {
         return v[0];
     };
     for (std::uint64_t threads : {1u, 3u, 4u}) {
-        if (threads > std::thread::hardware_concurrency()) continue;
         const double first = price(threads, 7);
         for (int run = 0; run < 3; ++run) EXPECT_EQ(price(threads, 7), first) << threads;
     }
@@ -698,7 +737,6 @@ TEST(PathGenerator, ReductionOnSharesGivesTheExactSums) {
 // An error inside a worker's share reaches the caller as the same error; the
 // process goes on, and the generator starts again after step0().
 TEST(PathGenerator, WorkerErrorIsRaisedOnTheCallingThread) {
-    if (std::thread::hardware_concurrency() < 4) GTEST_SKIP();
     auto rng = std::make_shared<FailingGenerator>(2600);  // only the last share fails
     PathGenerator pg({scenarioOf({lognormal(0)}, rng)}, {0.0, 1.0}, paramOf(3000, 4));
     EXPECT_EQ(TessrinTest::errorOf([&] { pg.stepSingle(); }), "draw failed for path 2600");

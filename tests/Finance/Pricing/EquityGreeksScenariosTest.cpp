@@ -564,7 +564,7 @@ TEST(EquityGreeksScenariosBuild, ShiftedCopiesMoveOnlyTheirSpotDependentFields) 
     const auto shiftedGuyon = std::dynamic_pointer_cast<const CorrelationModelLocalGuyon>(
         EquityGreeksScenarios::shiftedCorrelationModel(guyon, 0.005, 0, {100.0, 110.0}));
     ASSERT_TRUE(shiftedGuyon);
-    const double delta = 0.5 * 100.0 * 1.005;
+    const double delta = 0.5 * 100.0 * 0.005;  // the index's move
     EXPECT_EQ(shiftedGuyon->indexName(), "shifted index");
     EXPECT_DOUBLE_EQ(shiftedGuyon->indexGrid()[0], 90.0 + delta);
     EXPECT_DOUBLE_EQ(shiftedGuyon->indexGrid()[1], 110.0 + delta);
@@ -674,6 +674,17 @@ TEST(EquityGreeksScenariosSimulation, FixedSeedAndThreadsGiveIdenticalSensitivit
     EXPECT_EQ(first.results.getResults(), second.results.getResults());
 }
 
+// Every scenario priced with the same terminal payoff over one year.
+void evaluateOneYear(std::vector<double>& prices, Matrix& moments, const EquityGreeksScenarios::Scenarios& scenarios,
+                     const TessrinTest::TerminalPayoff::Payoff& payoff,
+                     const PathGeneration::PathGeneratorParameter& param) {
+    std::vector<std::shared_ptr<PathGeneration::PricingFunction> > functions;
+    for (std::size_t k = 0; k < scenarios.size(); ++k)
+        functions.push_back(std::make_shared<TessrinTest::TerminalPayoff>(payoff));
+    PathGeneration::PathGenerator generator(scenarios, {0.0, 1.0}, param);
+    generator.evaluate(prices, moments, functions);
+}
+
 // Vega under both local-correlation models: the volatility scenarios run on
 // the local-correlation generators like the base scenario does.
 TEST(EquityGreeksScenariosSimulation, VegaUnderLocalCorrelationModels) {
@@ -691,13 +702,9 @@ TEST(EquityGreeksScenariosSimulation, VegaUnderLocalCorrelationModels) {
         EquityGreeksScenarios::createBuehlerLocalVolScenarios(scenarios, spot, shifts, vol, request, param, kRef, ids,
                                                               vols, {}, {}, kExpiry, model);
         const auto basket = [](const std::vector<double>& s) { return std::max(0.5 * (s[0] + s[1]) - 100.0, 0.0); };
-        std::vector<std::shared_ptr<PathGeneration::PricingFunction> > functions;
-        for (std::size_t k = 0; k < scenarios.size(); ++k)
-            functions.push_back(std::make_shared<TessrinTest::TerminalPayoff>(basket));
-        PathGeneration::PathGenerator generator(scenarios, {0.0, 1.0}, param.mcParam);
         std::vector<double> prices;
         Matrix moments;
-        generator.evaluate(prices, moments, functions);
+        evaluateOneYear(prices, moments, scenarios, basket, param.mcParam);
         PricingResults results;
         EquityGreeksScenarios::computeGreeks(results, prices, moments, 4000, spot, shifts, {100.0, 100.0}, vol,
                                              param.volShift, ids, request);
@@ -708,6 +715,67 @@ TEST(EquityGreeksScenariosSimulation, VegaUnderLocalCorrelationModels) {
             EXPECT_GT(results.get(PricingResults::DELTA, id, ""), 0.0) << id;
         }
     }
+}
+
+// The Guyon delta and gamma of a basket call under the shifted correlation
+// model against a full revaluation: two pricings with the spot of U0 bumped by
+// +-1 % and the correlation function moved along with the index by the
+// index's own move (w_0 S_0 shift), same seed. The correlation runs from
+// -0.8 below the index grid to 0.9 above it, so a grid moved by anything
+// else reads another correlation at the start of the bumped paths.
+TEST(EquityGreeksScenariosSimulation, GuyonDeltaAgreesWithAFullRevaluation) {
+    StickinessGuard guard("SHIFTED_CORRELATION_MODEL");
+    Matrix lambda(2, 2);
+    lambda(0, 0) = lambda(1, 0) = 0.0;
+    lambda(0, 1) = lambda(1, 1) = 1.0;
+    const auto model = std::make_shared<CorrelationModelLocalGuyon>(
+        correlationOf(2, 0.9), correlationOf(2, -0.8), lambda, std::vector<double>{0.5, 1.0},
+        std::vector<double>{90.0, 110.0}, "IDX", std::vector<std::string>{"U0", "U1"},
+        std::vector<double>{0.5, 0.5}, false, std::vector<double>{});
+    const std::vector<std::string> ids = {"U0", "U1"};
+    const std::uint64_t paths = 80000;
+    MonteCarloPricingParameter param;
+    param.mcParam.rngSeed = 11;
+    param.mcParam.numberOfSimulations = paths;
+    param.mcParam.maxNumThreads = 4;
+    param.mcParam.numberOfTimeStepsPerYear = 12;
+    param.spotShift = 0.01;
+    const auto basket = [](const std::vector<double>& s) { return std::max(0.5 * (s[0] + s[1]) - 100.0, 0.0); };
+    // Prices of every scenario, with the greeks when asked.
+    const auto price = [&](double spot0, const std::shared_ptr<const CorrelationModel>& m, const PricingRequest& request,
+                           PricingResults& results) {
+        EquityGreeksScenarios::Surfaces vols = {surfaceOf("U0", spot0, 0.2), surfaceOf("U1", 100.0, 0.2)};
+        EquityGreeksScenarios::Scenarios scenarios;
+        Table spot, vol;
+        std::vector<double> shifts;
+        EquityGreeksScenarios::createBuehlerLocalVolScenarios(scenarios, spot, shifts, vol, request, param, kRef, ids,
+                                                              vols, {}, {}, kExpiry, m);
+        std::vector<double> prices;
+        Matrix moments;
+        evaluateOneYear(prices, moments, scenarios, basket, param.mcParam);
+        EquityGreeksScenarios::computeGreeks(results, prices, moments, paths, spot, shifts, {spot0, 100.0}, vol,
+                                             param.volShift, ids, request);
+        return prices[0];
+    };
+    PricingResults greeks;
+    const double base = price(100.0, model, requestOf(true, false, false, false), greeks);
+    const auto delta = greeks.getFull(PricingResults::DELTA, "U0", "");
+    const auto gamma = greeks.getFull(PricingResults::GAMMA, "U0", "U0");
+    ASSERT_GT(delta.second, 0.0);
+    ASSERT_GT(gamma.second, 0.0);
+
+    double full[2];
+    for (int up = 0; up < 2; ++up) {
+        const double shift = up ? 0.01 : -0.01;
+        auto moved = std::make_shared<CorrelationModelLocalGuyon>(*model);
+        moved->shiftIndexLevels(0.5 * 100.0 * shift);
+        PricingResults ignored;
+        full[up] = price(100.0 * (1.0 + shift), moved, PricingRequest(), ignored);
+    }
+    const double fullDelta = (full[1] - full[0]) / (2.0 * 0.01 * 100.0);
+    const double fullGamma = (full[1] + full[0] - 2.0 * base) / (1.0 * 1.0);
+    EXPECT_NEAR(delta.first, fullDelta, 3.0 * delta.second) << "se " << delta.second;
+    EXPECT_NEAR(gamma.first, fullGamma, 3.0 * gamma.second) << "se " << gamma.second;
 }
 
 }  // namespace EquityGreeksScenariosTestUnit

@@ -316,8 +316,16 @@ TEST(ThreadParallelization, IdleWorkersDoNotSpin) {
 // not hang; leased pools in the child are new and work. The parent's pools
 // go on working.
 TEST(ThreadParallelization, AForkedChildBuildsItsOwnWorkers) {
+    // Both pools run a round before the fork, so that their workers have
+    // finished starting: a thread still inside its start-up may hold a lock
+    // of the allocator (the address sanitizer's, which takes none around
+    // fork), and the child would inherit it held.
     std::shared_ptr<ThreadParallelization> held = ThreadParallelization::lease(3);
-    ThreadParallelization::lease(3).reset();  // an idle pool in the store as well
+    ASSERT_TRUE(runsARound(*held));
+    {
+        std::shared_ptr<ThreadParallelization> idle = ThreadParallelization::lease(3);
+        ASSERT_TRUE(runsARound(*idle));
+    }  // an idle pool in the store as well
     const int code = TessrinTest::exitCodeOfChild(
         [&]() -> int {
             if (held->workersAlive()) return 1;
