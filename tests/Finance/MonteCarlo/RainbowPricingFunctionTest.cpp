@@ -257,7 +257,7 @@ TEST(RainbowPricingFunction, PastHitsAndKnownCashflows) {
         EXPECT_TRUE(d.f->barrierHits().test(i, 0));
         EXPECT_FALSE(d.f->barrierHits().test(i, 2));
         EXPECT_FALSE(d.f->activeBarriers().test(i, 3));
-        EXPECT_TRUE(d.f->pathCashflows()[i].empty());
+        EXPECT_TRUE(d.f->pathCashflows(i).empty());
     }
 }
 
@@ -284,10 +284,10 @@ TEST(RainbowPricingFunction, PayIndicesDecideWhenBookedFlowsArePaid) {
     EXPECT_EQ(d.f->payIndices(), (std::vector<long>{0, -1}));
     EXPECT_EQ(d.f->results()[0], 2.0);
     EXPECT_EQ(d.f->results()[1], 0.0);
-    ASSERT_EQ(d.f->pathCashflows()[0].size(), 1u);
-    EXPECT_EQ(d.f->pathCashflows()[0][0].timeIndex, static_cast<std::int64_t>(node20));
-    EXPECT_EQ(d.f->pathCashflows()[0][0].payIndex, std::numeric_limits<std::uint64_t>::max());
-    EXPECT_EQ(d.f->pathCashflows()[0][0].amount, 5.0);
+    ASSERT_EQ(d.f->pathCashflows(0).size(), 1u);
+    EXPECT_EQ(d.f->pathCashflows(0)[0].timeIndex, static_cast<std::int64_t>(node20));
+    EXPECT_EQ(d.f->pathCashflows(0)[0].payIndex, std::numeric_limits<std::uint64_t>::max());
+    EXPECT_EQ(d.f->pathCashflows(0)[0].amount, 5.0);
 }
 
 TEST(RainbowPricingFunction, ScheduleOfAContinuousWindow) {
