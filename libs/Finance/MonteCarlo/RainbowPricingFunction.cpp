@@ -27,8 +27,14 @@ void rainbowInsertSorted(std::vector<std::size_t>& list, std::size_t value) {
 // Sets m to `rows` copies of row; a plain loop, since a copy call per row
 // would cost more than the row's few words.
 void rainbowRepeatRow(Utilities::matrixBool& m, std::size_t rows, const Utilities::vectorBool& row) {
-    m = Utilities::matrixBool(rows, row.nBits_);
+    m = Utilities::matrixBool(0, row.nBits_);
+    m.nRows_ = rows;
     const std::size_t width = row.words_.size();
+    if (width == 1) {
+        m.words_.assign(rows, row.words_[0]);
+        return;
+    }
+    m.words_.resize(rows * width);
     std::uint64_t* out = m.words_.data();
     const std::uint64_t* in = row.words_.data();
     for (std::size_t r = 0; r < rows; ++r)

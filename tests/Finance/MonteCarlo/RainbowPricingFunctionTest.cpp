@@ -261,6 +261,29 @@ TEST(RainbowPricingFunction, PastHitsAndKnownCashflows) {
     }
 }
 
+// More barriers than one word of flags holds: every path starts with the
+// same two-word rows of activity and past hits, whatever its index.
+TEST(RainbowPricingFunction, FlagRowsOfManyBarriersStartEqualOnEveryPath) {
+    std::vector<Bar> bars(70);
+    for (Bar& b : bars) {
+        b.obs = {day(30)};
+        b.lower = 1e9;  // never hit
+    }
+    bars[1].active = false;
+    bars[66].active = false;
+    bars[65].start = day(-30);
+    bars[65].wasHit = day(-5);
+    bars[3].start = day(-30);
+    bars[3].wasHit = day(-5);
+    Drive d(functionOf(productOf(bars, {single()})), std::vector<std::vector<double> >(3, std::vector<double>(5, 100)));
+    d.init();
+    for (std::size_t i = 0; i < 5; ++i)
+        for (std::size_t b = 0; b < bars.size(); ++b) {
+            EXPECT_EQ(d.f->activeBarriers().test(i, b), b != 1 && b != 66) << "path " << i << " barrier " << b;
+            EXPECT_EQ(d.f->barrierHits().test(i, b), b == 3 || b == 65) << "path " << i << " barrier " << b;
+        }
+}
+
 TEST(RainbowPricingFunction, PayIndicesDecideWhenBookedFlowsArePaid) {
     Bar paysAtHit;  // pay date before the window start: paid at the hit node
     paysAtHit.start = day(10);
