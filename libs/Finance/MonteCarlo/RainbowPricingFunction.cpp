@@ -222,9 +222,10 @@ void RainbowPricingFunction::initialize(const Matrix& state, const Numerics::Gri
 
     // Extremes and variates only where some barrier can be reached by them.
     const bool draws = std::find(drawsAt_.begin(), drawsAt_.end(), 1) != drawsAt_.end();
-    udlValues_ = Matrix(udlCount, paths, 0.0);
-    udlMins_ = draws ? Matrix(udlCount, paths, 0.0) : Matrix();
-    udlMaxs_ = draws ? Matrix(udlCount, paths, 0.0) : Matrix();
+    // Swapped in rather than assigned, which would copy every number.
+    Matrix(udlCount, paths, 0.0).swap(udlValues_);
+    (draws ? Matrix(udlCount, paths, 0.0) : Matrix()).swap(udlMins_);
+    (draws ? Matrix(udlCount, paths, 0.0) : Matrix()).swap(udlMaxs_);
     results_.assign(paths, 0.0);
 
     // Activity at the valuation date: the barriers' own flags, then the
