@@ -24,7 +24,29 @@ void rainbowInsertSorted(std::vector<std::size_t>& list, std::size_t value) {
     if (at == list.end() || *at != value) list.insert(at, value);
 }
 
+// Sets m to `rows` copies of row; a plain loop, since a copy call per row
+// would cost more than the row's few words.
+void rainbowRepeatRow(Utilities::matrixBool& m, std::size_t rows, const Utilities::vectorBool& row) {
+    m = Utilities::matrixBool(0, row.nBits_);
+    m.nRows_ = rows;
+    const std::size_t width = row.words_.size();
+    if (width == 1) {
+        m.words_.assign(rows, row.words_[0]);
+        return;
+    }
+    m.words_.resize(rows * width);
+    std::uint64_t* out = m.words_.data();
+    const std::uint64_t* in = row.words_.data();
+    for (std::size_t r = 0; r < rows; ++r)
+        for (std::size_t w = 0; w < width; ++w) out[r * width + w] = in[w];
+}
+
 }  // namespace
+
+const std::vector<RainbowPricingFunction::CashFlow>& RainbowPricingFunction::pathCashflows(std::size_t path) const {
+    static const std::vector<CashFlow> none;
+    return path < pathCashflows_.size() ? pathCashflows_[path] : none;
+}
 
 RainbowPricingFunction::RainbowPricingFunction(const boost::posix_time::ptime& valDate,
                                                const std::shared_ptr<const DayCounter>& dayCounter,
@@ -123,7 +145,10 @@ void RainbowPricingFunction::initialize(const Matrix& state, const Numerics::Gri
         if (node == notOnGrid) ZUR_THROW("Error could not find future cash flow date in time grid");
         known.push_back(CashFlow{0, static_cast<std::uint64_t>(node), k.second});
     }
-    pathCashflows_.assign(paths, known);
+    // Per-path lists only once some path keeps a cash flow for later: a
+    // product that pays everything when it books it never needs them.
+    pathCashflows_.clear();
+    if (!known.empty()) pathCashflows_.assign(paths, known);
     dueAt_.assign(timeGrid.size(), 0);
     for (const CashFlow& c : known)
         if (c.payIndex < dueAt_.size()) dueAt_[c.payIndex] += paths;
@@ -197,9 +222,10 @@ void RainbowPricingFunction::initialize(const Matrix& state, const Numerics::Gri
 
     // Extremes and variates only where some barrier can be reached by them.
     const bool draws = std::find(drawsAt_.begin(), drawsAt_.end(), 1) != drawsAt_.end();
-    udlValues_ = Matrix(udlCount, paths, 0.0);
-    udlMins_ = draws ? Matrix(udlCount, paths, 0.0) : Matrix();
-    udlMaxs_ = draws ? Matrix(udlCount, paths, 0.0) : Matrix();
+    // Swapped in rather than assigned, which would copy every number.
+    Matrix(udlCount, paths, 0.0).swap(udlValues_);
+    (draws ? Matrix(udlCount, paths, 0.0) : Matrix()).swap(udlMins_);
+    (draws ? Matrix(udlCount, paths, 0.0) : Matrix()).swap(udlMaxs_);
     results_.assign(paths, 0.0);
 
     // Activity at the valuation date: the barriers' own flags, then the
@@ -224,8 +250,8 @@ void RainbowPricingFunction::initialize(const Matrix& state, const Numerics::Gri
                 active.reset(link.first);
         }
     }
-    activeBarriers_ = Utilities::matrixBool(paths, active);
-    barrierHits_ = Utilities::matrixBool(paths, pastHits_);
+    rainbowRepeatRow(activeBarriers_, paths, active);
+    rainbowRepeatRow(barrierHits_, paths, pastHits_);
 
     if (!draws) {
         ownLogUniforms_.clear();
@@ -389,14 +415,15 @@ void RainbowPricingFunction::updateFwd(const Matrix& state, std::size_t timeInde
         cashflowBuckets_.empty() ? nullptr : &cashflowSlices_->cashflowSlices[cashflowBuckets_[timeIndex]];
     // A booked cash flow due at this node on a path with nothing pending is
     // paid at once: the order of the payments is the order of the list.
-    const auto settle = [&](std::vector<CashFlow>& flows, std::size_t i) {
+    const auto settle = [&](std::size_t i) {
         for (const CashFlow& c : booked_) {
-            if (flows.empty() && c.payIndex == timeIndex) {
+            if ((pathCashflows_.empty() || pathCashflows_[i].empty()) && c.payIndex == timeIndex) {
                 const double a = c.amount * f;
                 results_[i] += a;
                 if (slice) (*slice)[i] += a;
             } else {
-                flows.push_back(c);
+                if (pathCashflows_.empty()) pathCashflows_.resize(paths);
+                pathCashflows_[i].push_back(c);
                 if (c.payIndex < dueAt_.size()) ++dueAt_[c.payIndex];
             }
         }
@@ -408,7 +435,6 @@ void RainbowPricingFunction::updateFwd(const Matrix& state, std::size_t timeInde
         return;
     }
     for (std::size_t i = 0; i < paths; ++i) {
-        auto& flows = pathCashflows_[i];
         for (const std::size_t b : continuous) {
             if (!activeBarriers_.test(i, b)) continue;
             const RainbowBarrierSpec& bar = *s.barriers_[b];
@@ -434,7 +460,7 @@ void RainbowPricingFunction::updateFwd(const Matrix& state, std::size_t timeInde
             else
                 continue;
             bar.hitAction(activeBarriers_, booked_, i, level, timeIndex, payIndexOf(b));
-            settle(flows, i);
+            settle(i);
             barrierHits_.set(i, b);
             activeBarriers_.reset(i, b);
         }
@@ -444,7 +470,7 @@ void RainbowPricingFunction::updateFwd(const Matrix& state, std::size_t timeInde
             const double v = udlValues_(bar.tUdlId_, i);
             if (!(bar.lowerLevel_ <= v && v <= bar.upperLevel_)) continue;
             bar.hitAction(activeBarriers_, booked_, i, v, timeIndex, payIndexOf(b));
-            settle(flows, i);
+            settle(i);
             barrierHits_.set(i, b);
             activeBarriers_.reset(i, b);
         }
@@ -452,10 +478,12 @@ void RainbowPricingFunction::updateFwd(const Matrix& state, std::size_t timeInde
             const RainbowBarrierSpec& bar = *s.barriers_[b];
             if (bar.noHitPayoff_ && activeBarriers_.test(i, b) && !barrierHits_.test(i, b)) {
                 bar.noHitAction(booked_, udlValues_(bar.tUdlId_, i), timeIndex, payIndexOf(b));
-                settle(flows, i);
+                settle(i);
             }
         }
         if (std::fabs(maxDelta_) > 1e-13) ZUR_THROW("Error: maxDelta != 0 not yet supported.");
+        if (pathCashflows_.empty()) continue;
+        auto& flows = pathCashflows_[i];
         if (flows.empty()) continue;
         std::size_t kept = 0;
         for (std::size_t c = 0; c < flows.size(); ++c) {

@@ -86,7 +86,8 @@ public:
     const Matrix& udlValues() const { return udlValues_; }
     const Matrix& udlMins() const { return udlMins_; }
     const Matrix& udlMaxs() const { return udlMaxs_; }
-    const std::vector<std::vector<CashFlow> >& pathCashflows() const { return pathCashflows_; }
+    // The cash flows path i keeps for later payment, in booking order.
+    const std::vector<CashFlow>& pathCashflows(std::size_t path) const;
     const Utilities::vectorBool& pastHits() const { return pastHits_; }
     const Utilities::matrixBool& barrierHits() const { return barrierHits_; }
     const Utilities::matrixBool& activeBarriers() const { return activeBarriers_; }

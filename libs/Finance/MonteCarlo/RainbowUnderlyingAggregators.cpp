@@ -113,9 +113,9 @@ RainbowUnderlyingAggregator::RainbowUnderlyingAggregator(const std::shared_ptr<c
         if (!u.fixingDates_.empty() && !(date < u.fixingDates_.front())) fixingIndices_.push_back(index);
     }
 
-    referenceFactors_ = Matrix(pathCount_, n, 1.0);
-    basketReference_.assign(pathCount_, 1.0);
-    scratch_.assign(pathCount_, 0.0);
+    // Per-path factors and basket references only from the first reference
+    // date on: until then every path reads the common row and 1.
+    unitFactors_.assign(n, 1.0);
     if (u.timeAggType_ != AggregatorTimeAggregation::None) timeAggregate_.assign(pathCount_, 0.0);
     stepLengths_.resize(timeGrid.size() > 0 ? timeGrid.size() - 1 : 0);
     for (std::size_t k = 0; k < stepLengths_.size(); ++k) stepLengths_[k] = timeGrid[k + 1] - timeGrid[k];
@@ -125,6 +125,15 @@ RainbowUnderlyingAggregator::RainbowUnderlyingAggregator(const std::shared_ptr<c
 }
 
 RainbowUnderlyingAggregator::~RainbowUnderlyingAggregator() = default;
+
+Numerics::LinearAlgebra::Matrix& RainbowUnderlyingAggregator::referenceFactorsForWriting_() {
+    if (referenceFactors_.size1() != pathCount_ || referenceFactors_.size2() != memberCount_) {
+        referenceFactors_.resize(pathCount_, memberCount_, false);
+        for (std::size_t i = 0; i < pathCount_; ++i)
+            for (std::size_t j = 0; j < memberCount_; ++j) referenceFactors_(i, j) = unitFactors_[j];
+    }
+    return referenceFactors_;
+}
 
 std::vector<long> RainbowUnderlyingAggregator::updateIndices() const {
     std::vector<long> result(referenceIndices_);
@@ -174,7 +183,7 @@ void RainbowUnderlyingAggregator::computeU0(double* out, const Matrix& state) co
     double* x = memberValues_.data();
     for (std::size_t i = 0; i < pathCount_; ++i) {
         const double* s = &state(i, 0);
-        const double* f = n > 0 ? &referenceFactors_(i, 0) : nullptr;
+        const double* f = factorRow_(i);
         for (std::size_t j = 0; j < n; ++j) {
             x[j] = w[j] * b[j] * f[j] * s[memberOffsets_[j]];
             if (bounded) x[j] = std::max(floorOf(j), std::min(capOf(j), x[j]));
@@ -194,9 +203,9 @@ void RainbowUnderlyingAggregator::computeU0(double* out, const Matrix& state) co
 void RainbowUnderlyingAggregator::computeU1(double* values) const {
     const RainbowUnderlyingSpec& u = *udlSpec_;
     if (u.refType_ == AggregatorReferenceType::FwdStartBasket) {
-        for (std::size_t i = 0; i < pathCount_; ++i) values[i] /= basketReference_[i];
+        for (std::size_t i = 0; i < pathCount_; ++i) values[i] /= basketReferenceOf_(i);
     } else if (u.refType_ == AggregatorReferenceType::FloatingStrikeBasket) {
-        for (std::size_t i = 0; i < pathCount_; ++i) values[i] -= u.floatingStrike_ * basketReference_[i];
+        for (std::size_t i = 0; i < pathCount_; ++i) values[i] -= u.floatingStrike_ * basketReferenceOf_(i);
     }
 }
 
@@ -213,7 +222,7 @@ void RainbowUnderlyingAggregator::update(const Matrix& state, long timeIndex) {
                 for (std::size_t j = 0; j < n; ++j) {
                     double z = state(i, memberOffsets_[j]) * u.underlyingWeights_[j];
                     if (u.hasCapsOrFloors_) z = std::max(floorOf(j), std::min(capOf(j), z));
-                    double& f = referenceFactors_(i, j);
+                    double& f = referenceFactorsForWriting_()(i, j);
                     f = r == 0 ? z : aggregatorCombine(u.refTimeAggType_, f, z);
                     if (last) f = q / f;
                 }
@@ -221,8 +230,10 @@ void RainbowUnderlyingAggregator::update(const Matrix& state, long timeIndex) {
         } else if (u.refType_ == AggregatorReferenceType::FwdStartBasket ||
                    u.refType_ == AggregatorReferenceType::FloatingStrikeBasket) {
             if (r == 0) {
+                basketReference_.assign(pathCount_, 1.0);
                 computeU0(basketReference_.data(), state);
             } else {
+                scratch_.resize(pathCount_);
                 computeU0(scratch_.data(), state);
                 for (std::size_t i = 0; i < pathCount_; ++i)
                     basketReference_[i] = aggregatorCombine(u.refTimeAggType_, basketReference_[i], scratch_[i]);
@@ -242,6 +253,7 @@ void RainbowUnderlyingAggregator::update(const Matrix& state, long timeIndex) {
         computeU1(timeAggregate_.data());
         return;
     }
+    scratch_.resize(pathCount_);
     computeU0(scratch_.data(), state);
     computeU1(scratch_.data());
     const bool lastFixing = fixingCursor_ + 1 == fixingCount;
@@ -319,9 +331,10 @@ void RainbowUnderlyingAggregator::computeInclMinMax(double* value, double* minim
     if (!minimum || !maximum) {
         // The value alone, as the bridge would leave it.
         for (std::size_t i = 0; i < pathCount_; ++i) {
-            const double s = forwardBasket ? 1.0 / basketReference_[i] : 1.0;
+            const double s = forwardBasket ? 1.0 / basketReferenceOf_(i) : 1.0;
+            const double* f = factorRow_(i);
             for (std::size_t j = 0; j < n; ++j)
-                memberPairs_[j] = {w[j] * b[j] * referenceFactors_(i, j) * state(i, memberOffsets_[j]), 0.0};
+                memberPairs_[j] = {w[j] * b[j] * f[j] * state(i, memberOffsets_[j]), 0.0};
             if (u.sortIsNeeded_) std::sort(memberPairs_.begin(), memberPairs_.end());
             double v = u.additiveOffset_;
             for (std::size_t k = 0; k < n; ++k) v += a[k] * memberPairs_[k].first;
@@ -330,10 +343,11 @@ void RainbowUnderlyingAggregator::computeInclMinMax(double* value, double* minim
         return;
     }
     for (std::size_t i = 0; i < pathCount_; ++i) {
-        const double s = forwardBasket ? 1.0 / basketReference_[i] : 1.0;
+        const double s = forwardBasket ? 1.0 / basketReferenceOf_(i) : 1.0;
+        const double* f = factorRow_(i);
         for (std::size_t j = 0; j < n; ++j) {
             const std::size_t c = memberOffsets_[j];
-            memberPairs_[j].first = w[j] * b[j] * referenceFactors_(i, j) * state(i, c);
+            memberPairs_[j].first = w[j] * b[j] * f[j] * state(i, c);
             memberPairs_[j].second = std::sqrt(state(i, c + 1));
         }
         if (u.sortIsNeeded_) std::sort(memberPairs_.begin(), memberPairs_.end());
@@ -361,8 +375,7 @@ WorstOfAggregator::WorstOfAggregator(const std::shared_ptr<const RainbowUnderlyi
                   << static_cast<int>(u.type_));
     for (std::size_t k = 1; k < u.weightsAfterSort_.size(); ++k)
         if (u.weightsAfterSort_[k] != 0.0) ZUR_THROW("Error weights after sort are not (a,0,0,0)");
-    for (std::size_t i = 0; i < pathCount_; ++i)
-        for (std::size_t j = 0; j < memberCount_; ++j) referenceFactors_(i, j) = u.underlyingWeights_[j];
+    unitFactors_ = u.underlyingWeights_;
     handlePastFixings();
 }
 
@@ -371,8 +384,9 @@ WorstOfAggregator::~WorstOfAggregator() = default;
 void WorstOfAggregator::update(const Matrix& state, long timeIndex) {
     if (referenceCursor_ >= referenceIndices_.size() || timeIndex != referenceIndices_[referenceCursor_]) return;
     const auto& w = udlSpec_->underlyingWeights_;
+    Matrix& factors = referenceFactorsForWriting_();
     for (std::size_t i = 0; i < pathCount_; ++i)
-        for (std::size_t j = 0; j < memberCount_; ++j) referenceFactors_(i, j) = w[j] / state(i, memberOffsets_[j]);
+        for (std::size_t j = 0; j < memberCount_; ++j) factors(i, j) = w[j] / state(i, memberOffsets_[j]);
     ++referenceCursor_;
 }
 
@@ -382,8 +396,8 @@ void WorstOfAggregator::compute(double* out, const Matrix& state, long timeIndex
     const double a0 = memberCount_ > 0 ? udlSpec_->weightsAfterSort_[0] : 0.0;
     for (std::size_t i = 0; i < pathCount_; ++i) {
         double smallest = std::numeric_limits<double>::infinity();
-        for (std::size_t j = 0; j < memberCount_; ++j)
-            smallest = std::min(smallest, referenceFactors_(i, j) * state(i, memberOffsets_[j]));
+        const double* f = factorRow_(i);
+        for (std::size_t j = 0; j < memberCount_; ++j) smallest = std::min(smallest, f[j] * state(i, memberOffsets_[j]));
         out[i] = a0 * smallest;
     }
 }
@@ -401,8 +415,9 @@ void WorstOfAggregator::computeInclMinMax(double* value, double* minimum, double
     for (std::size_t i = 0; i < pathCount_; ++i) {
         std::size_t worst = 0;
         double x = std::numeric_limits<double>::infinity();
+        const double* f = factorRow_(i);
         for (std::size_t j = 0; j < memberCount_; ++j) {
-            const double xj = referenceFactors_(i, j) * state(i, memberOffsets_[j]);
+            const double xj = f[j] * state(i, memberOffsets_[j]);
             if (xj < x) {
                 x = xj;
                 worst = j;

@@ -67,7 +67,10 @@ public:
     // The time indices at which update() must be called: the reference
     // indices and the fixing indices after the last of them, ascending.
     std::vector<long> updateIndices() const;
+    // Per path and member from the first reference date on (empty before:
+    // every path then reads the common row, 1 or the weights of a worst-of).
     const Matrix& referenceFactors() const { return referenceFactors_; }
+    // Per path from the first reference date on (empty before: 1 on every path).
     const std::vector<double>& basketReference() const { return basketReference_; }
     const std::vector<double>& timeAggregate() const { return timeAggregate_; }
 
@@ -103,7 +106,15 @@ protected:
     std::vector<long> fixingIndices_;
     std::size_t referenceCursor_ = 0;
     std::size_t fixingCursor_ = 0;
+    // The per-path factors, filled from the common row on first use.
+    Matrix& referenceFactorsForWriting_();
+    const double* factorRow_(std::size_t i) const {
+        return referenceFactors_.size1() > 0 ? &referenceFactors_(i, 0) : unitFactors_.data();
+    }
+    double basketReferenceOf_(std::size_t i) const { return basketReference_.empty() ? 1.0 : basketReference_[i]; }
+
     Matrix referenceFactors_;
+    std::vector<double> unitFactors_;
     std::vector<double> basketReference_;
     std::vector<double> scratch_;
     std::vector<double> timeAggregate_;

@@ -257,8 +257,31 @@ TEST(RainbowPricingFunction, PastHitsAndKnownCashflows) {
         EXPECT_TRUE(d.f->barrierHits().test(i, 0));
         EXPECT_FALSE(d.f->barrierHits().test(i, 2));
         EXPECT_FALSE(d.f->activeBarriers().test(i, 3));
-        EXPECT_TRUE(d.f->pathCashflows()[i].empty());
+        EXPECT_TRUE(d.f->pathCashflows(i).empty());
     }
+}
+
+// More barriers than one word of flags holds: every path starts with the
+// same two-word rows of activity and past hits, whatever its index.
+TEST(RainbowPricingFunction, FlagRowsOfManyBarriersStartEqualOnEveryPath) {
+    std::vector<Bar> bars(70);
+    for (Bar& b : bars) {
+        b.obs = {day(30)};
+        b.lower = 1e9;  // never hit
+    }
+    bars[1].active = false;
+    bars[66].active = false;
+    bars[65].start = day(-30);
+    bars[65].wasHit = day(-5);
+    bars[3].start = day(-30);
+    bars[3].wasHit = day(-5);
+    Drive d(functionOf(productOf(bars, {single()})), std::vector<std::vector<double> >(3, std::vector<double>(5, 100)));
+    d.init();
+    for (std::size_t i = 0; i < 5; ++i)
+        for (std::size_t b = 0; b < bars.size(); ++b) {
+            EXPECT_EQ(d.f->activeBarriers().test(i, b), b != 1 && b != 66) << "path " << i << " barrier " << b;
+            EXPECT_EQ(d.f->barrierHits().test(i, b), b == 3 || b == 65) << "path " << i << " barrier " << b;
+        }
 }
 
 TEST(RainbowPricingFunction, PayIndicesDecideWhenBookedFlowsArePaid) {
@@ -284,10 +307,10 @@ TEST(RainbowPricingFunction, PayIndicesDecideWhenBookedFlowsArePaid) {
     EXPECT_EQ(d.f->payIndices(), (std::vector<long>{0, -1}));
     EXPECT_EQ(d.f->results()[0], 2.0);
     EXPECT_EQ(d.f->results()[1], 0.0);
-    ASSERT_EQ(d.f->pathCashflows()[0].size(), 1u);
-    EXPECT_EQ(d.f->pathCashflows()[0][0].timeIndex, static_cast<std::int64_t>(node20));
-    EXPECT_EQ(d.f->pathCashflows()[0][0].payIndex, std::numeric_limits<std::uint64_t>::max());
-    EXPECT_EQ(d.f->pathCashflows()[0][0].amount, 5.0);
+    ASSERT_EQ(d.f->pathCashflows(0).size(), 1u);
+    EXPECT_EQ(d.f->pathCashflows(0)[0].timeIndex, static_cast<std::int64_t>(node20));
+    EXPECT_EQ(d.f->pathCashflows(0)[0].payIndex, std::numeric_limits<std::uint64_t>::max());
+    EXPECT_EQ(d.f->pathCashflows(0)[0].amount, 5.0);
 }
 
 TEST(RainbowPricingFunction, ScheduleOfAContinuousWindow) {
