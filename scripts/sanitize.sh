@@ -2,7 +2,7 @@
 # Builds the library, the module and the tests with AddressSanitizer and
 # UndefinedBehaviorSanitizer into ./build-asan and runs every test through
 # CTest; any finding fails the run. Extra arguments go to ctest
-# (e.g. scripts/sanitize.sh -R Grid1D). Expects the packages of setup.sh.
+# (e.g. scripts/sanitize.sh -R Numerics). Expects the packages of setup.sh.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build_dir="${TESSRIN_ASAN_BUILD_DIR:-$here/build-asan}"
