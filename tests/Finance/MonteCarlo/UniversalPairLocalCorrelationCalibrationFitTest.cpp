@@ -1070,5 +1070,102 @@ TEST(LocalCorrelationCalibrationFit, TheFittedModelRepricesTheIndexSmile) {
     }
 }
 
+// With every setting at its default (25 x 400 grids, penalty type 1, the
+// positivity cuts on every path), flat 20 % constituents and an SSVI index
+// smile below the base level: the fit completes with 3 and with 10
+// constituents, 2 threads, and a fresh simulation of the fitted model
+// reprices index calls from 80 % to 120 % within 3 standard errors, where the
+// base correlation misses them. The fitted weight g of the base correlation
+// stays in [0, 1.5], so the reachable correlation is at least
+// 1 - 1.5 (1 - rho): the smiles keep clear of that floor (3 names at rho 0.3:
+// index volatility at least 0.11; 10 names at rho 0.5: at least 0.114).
+struct DefaultFitCase {
+    std::size_t constituents;
+    std::size_t fitPaths;
+    double rho;     // base correlation
+    double atmVol;  // of the index, below the base level sigma sqrt((1 + (n - 1) rho) / n)
+};
+
+class LocalCorrelationCalibrationDefaults : public testing::TestWithParam<DefaultFitCase> {};
+
+TEST_P(LocalCorrelationCalibrationDefaults, TheFittedModelRepricesTheIndexSmile) {
+    const std::size_t n = GetParam().constituents;
+    const double rho = GetParam().rho;
+    Basket b;
+    b.spots.assign(n, 100.0);
+    b.sigmas.assign(n, 0.2);
+    b.weights.assign(n, 1.0 / static_cast<double>(n));
+    b.correlation = flatCorrelation(n, rho);
+    const double T = 0.5;
+    const std::uint64_t stepsPerYear = 12;
+    const ptime expiry = act365()->date(kVal, T);
+    auto curve = std::make_shared<EquityForwardCurve>(kVal, b.indexSpot(), nullptr, nullptr, nullptr, nullptr, false);
+    const Surface index = std::make_shared<VolatilitySurface>(
+        "IDX", kVal, curve, DayCounter::Act365Fixed, std::vector<ptime>{expiry, act365()->date(kVal, 2.0)},
+        std::vector<double>{GetParam().atmVol, GetParam().atmVol}, -0.3, 0.5, 0.5);
+    const Calibration::Parameters defaults;
+    auto calibration = makeCalibration(b, index, defaults, GetParam().fitPaths);
+    std::string warnings;
+    {
+        TessrinTest::LogCapture log(Zureduzad::WARNING);
+        simulate(calibration, b, GetParam().fitPaths, T, stepsPerYear, 2);
+        warnings = log.text();
+    }
+    const auto model = calibration->fittedModel();
+    ASSERT_TRUE(model) << warnings;
+
+    Scenario scenario;
+    scenario.name = "fitted";
+    for (std::size_t i = 0; i < n; ++i) {
+        auto process = std::make_shared<TessrinTest::GuyonBasketTestProcess>(b.spots[i], b.sigmas[i], 0.0);
+        process->setRank(i);
+        process->setDescriptions({"SPOT_" + std::to_string(i), "VARIANCE_" + std::to_string(i),
+                                  "TOTALDIVIDEND_" + std::to_string(i)});
+        scenario.processes.push_back(process);
+    }
+    scenario.rng = model->createProcessRandomNumberGenerator(11);
+    PathGeneratorParameter param;
+    param.numberOfSimulations = 40000;
+    param.numberOfTimeStepsPerYear = stepsPerYear;
+    param.maxNumThreads = 2;
+    PathGenerator generator({scenario}, {0.0, T}, param);
+    auto terminal = std::make_shared<TerminalIndex>(b.weights);
+    std::vector<double> means;
+    Matrix moments;
+    generator.evaluate(means, moments, {terminal});
+    const std::vector<double>& values = terminal->results();
+    // The index volatility at the base correlation: sigma^2 (1 + (n - 1) rho) / n.
+    const double baseVol = 0.2 * std::sqrt((1.0 + (static_cast<double>(n) - 1.0) * rho) / static_cast<double>(n));
+    double worstBaseMiss = 0.0;
+    for (double strike : {80.0, 90.0, 100.0, 110.0, 120.0}) {
+        double sum = 0.0, squares = 0.0;
+        for (double v : values) {
+            const double payoff = std::max(v - strike, 0.0);
+            sum += payoff;
+            squares += payoff * payoff;
+        }
+        const double N = static_cast<double>(values.size());
+        const double price = sum / N;
+        const double error = std::sqrt((squares / N - price * price) / N);
+        const double vol = index->calcImpliedVol(kVal, expiry, strike / 100.0);
+        const double market = Zureduzad::Finance::BlackScholes::calcEuropeanPrice(
+            strike, T, 1.0, 100.0, vol, Zureduzad::Finance::OptionType::Call);
+        EXPECT_NEAR(price, market, 3.0 * error) << n << " constituents, strike " << strike << " vol " << vol << "\n" << warnings;
+        const double basePrice = Zureduzad::Finance::BlackScholes::calcEuropeanPrice(
+            strike, T, 1.0, 100.0, baseVol, Zureduzad::Finance::OptionType::Call);
+        worstBaseMiss = std::max(worstBaseMiss, std::fabs(basePrice - market) / error);
+        if (strike >= 100.0) {  // below the base level from the money upwards
+            EXPECT_GT(std::fabs(basePrice - market), 10.0 * error) << n << " constituents, strike " << strike;
+        }
+    }
+    EXPECT_GT(worstBaseMiss, 10.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(ThreeAndTen, LocalCorrelationCalibrationDefaults,
+                         testing::Values(DefaultFitCase{3, 10000, 0.3, 0.135}, DefaultFitCase{10, 10000, 0.5, 0.13}),
+                         [](const testing::TestParamInfo<DefaultFitCase>& info) {
+                             return std::to_string(info.param.constituents) + "Constituents";
+                         });
+
 }  // namespace UniversalPairLocalCorrelationCalibrationFitTestUnit
 }  // namespace
