@@ -1004,6 +1004,45 @@ private:
     std::size_t last_ = 0;
 };
 
+// Terminal index values of 40,000 paths of a fresh simulation of the fitted
+// pairwise model over [0, T].
+std::vector<double> fittedIndexValues(const std::shared_ptr<Zureduzad::Finance::CorrelationModelLocalPairwise>& model,
+                                      const Basket& b, double T, std::uint64_t stepsPerYear, std::uint64_t seed) {
+    Scenario scenario;
+    scenario.name = "fitted";
+    for (std::size_t i = 0; i < b.spots.size(); ++i) {
+        auto process = std::make_shared<TessrinTest::GuyonBasketTestProcess>(b.spots[i], b.sigmas[i], 0.0);
+        process->setRank(i);
+        process->setDescriptions({"SPOT_" + std::to_string(i), "VARIANCE_" + std::to_string(i),
+                                  "TOTALDIVIDEND_" + std::to_string(i)});
+        scenario.processes.push_back(process);
+    }
+    scenario.rng = model->createProcessRandomNumberGenerator(seed);
+    PathGeneratorParameter param;
+    param.numberOfSimulations = 40000;
+    param.numberOfTimeStepsPerYear = stepsPerYear;
+    param.maxNumThreads = 2;
+    PathGenerator generator({scenario}, {0.0, T}, param);
+    auto terminal = std::make_shared<TerminalIndex>(b.weights);
+    std::vector<double> means;
+    Matrix moments;
+    generator.evaluate(means, moments, {terminal});
+    return terminal->results();
+}
+
+// Monte Carlo call price on the index values and its standard error.
+std::pair<double, double> callPrice(const std::vector<double>& values, double strike) {
+    double sum = 0.0, squares = 0.0;
+    for (double v : values) {
+        const double payoff = std::max(v - strike, 0.0);
+        sum += payoff;
+        squares += payoff * payoff;
+    }
+    const double N = static_cast<double>(values.size());
+    const double price = sum / N;
+    return {price, std::sqrt((squares / N - price * price) / N)};
+}
+
 // The fitted model reprices the index options it was fitted to: an index
 // smile with a skew, between the basket's volatilities at the base
 // correlation and at correlation one.
@@ -1028,36 +1067,9 @@ TEST(LocalCorrelationCalibrationFit, TheFittedModelRepricesTheIndexSmile) {
     ASSERT_TRUE(model);
 
     // A new simulation with the fitted pairwise model.
-    Scenario scenario;
-    scenario.name = "fitted";
-    for (std::size_t i = 0; i < 3; ++i) {
-        auto process = std::make_shared<TessrinTest::GuyonBasketTestProcess>(b.spots[i], b.sigmas[i], 0.0);
-        process->setRank(i);
-        process->setDescriptions({"SPOT_" + std::to_string(i), "VARIANCE_" + std::to_string(i),
-                                  "TOTALDIVIDEND_" + std::to_string(i)});
-        scenario.processes.push_back(process);
-    }
-    scenario.rng = model->createProcessRandomNumberGenerator(5);
-    PathGeneratorParameter param;
-    param.numberOfSimulations = 40000;
-    param.numberOfTimeStepsPerYear = 24;
-    param.maxNumThreads = 2;
-    PathGenerator generator({scenario}, {0.0, T}, param);
-    auto terminal = std::make_shared<TerminalIndex>(b.weights);
-    std::vector<double> means;
-    Matrix moments;
-    generator.evaluate(means, moments, {terminal});
-    const std::vector<double>& values = terminal->results();
+    const std::vector<double> values = fittedIndexValues(model, b, T, 24, 5);
     for (double strike : {90.0, 100.0, 110.0}) {
-        double sum = 0.0, squares = 0.0;
-        for (double v : values) {
-            const double payoff = std::max(v - strike, 0.0);
-            sum += payoff;
-            squares += payoff * payoff;
-        }
-        const double N = static_cast<double>(values.size());
-        const double price = sum / N;
-        const double error = std::sqrt((squares / N - price * price) / N);
+        const auto [price, error] = callPrice(values, strike);
         const double vol = index->calcImpliedVol(kVal, expiry, strike / 100.0);
         const double market = Zureduzad::Finance::BlackScholes::calcEuropeanPrice(
             strike, T, 1.0, 100.0, vol, Zureduzad::Finance::OptionType::Call);
@@ -1114,39 +1126,12 @@ TEST_P(LocalCorrelationCalibrationDefaults, TheFittedModelRepricesTheIndexSmile)
     const auto model = calibration->fittedModel();
     ASSERT_TRUE(model) << warnings;
 
-    Scenario scenario;
-    scenario.name = "fitted";
-    for (std::size_t i = 0; i < n; ++i) {
-        auto process = std::make_shared<TessrinTest::GuyonBasketTestProcess>(b.spots[i], b.sigmas[i], 0.0);
-        process->setRank(i);
-        process->setDescriptions({"SPOT_" + std::to_string(i), "VARIANCE_" + std::to_string(i),
-                                  "TOTALDIVIDEND_" + std::to_string(i)});
-        scenario.processes.push_back(process);
-    }
-    scenario.rng = model->createProcessRandomNumberGenerator(11);
-    PathGeneratorParameter param;
-    param.numberOfSimulations = 40000;
-    param.numberOfTimeStepsPerYear = stepsPerYear;
-    param.maxNumThreads = 2;
-    PathGenerator generator({scenario}, {0.0, T}, param);
-    auto terminal = std::make_shared<TerminalIndex>(b.weights);
-    std::vector<double> means;
-    Matrix moments;
-    generator.evaluate(means, moments, {terminal});
-    const std::vector<double>& values = terminal->results();
+    const std::vector<double> values = fittedIndexValues(model, b, T, stepsPerYear, 11);
     // The index volatility at the base correlation: sigma^2 (1 + (n - 1) rho) / n.
     const double baseVol = 0.2 * std::sqrt((1.0 + (static_cast<double>(n) - 1.0) * rho) / static_cast<double>(n));
     double worstBaseMiss = 0.0;
     for (double strike : {80.0, 90.0, 100.0, 110.0, 120.0}) {
-        double sum = 0.0, squares = 0.0;
-        for (double v : values) {
-            const double payoff = std::max(v - strike, 0.0);
-            sum += payoff;
-            squares += payoff * payoff;
-        }
-        const double N = static_cast<double>(values.size());
-        const double price = sum / N;
-        const double error = std::sqrt((squares / N - price * price) / N);
+        const auto [price, error] = callPrice(values, strike);
         const double vol = index->calcImpliedVol(kVal, expiry, strike / 100.0);
         const double market = Zureduzad::Finance::BlackScholes::calcEuropeanPrice(
             strike, T, 1.0, 100.0, vol, Zureduzad::Finance::OptionType::Call);
