@@ -12,6 +12,7 @@
 #include <sstream>
 #include <system_error>
 
+#include <Eigen/Eigenvalues>
 #include <boost/date_time/posix_time/posix_time.hpp>
 #include <boost/random/mersenne_twister.hpp>
 
@@ -47,6 +48,33 @@ typedef UniversalPairLocalCorrelationCalibrationPricingFunction LocalCorrelation
 
 // Eigenvalue floor of the repaired correlation matrices.
 const double kLocalCorrelationRepairFloor = 1e-5;
+
+// The smallest eigenvalue of a symmetric matrix relative to its largest
+// (min(lambda_min / max(lambda_max, 1e-10), ...) as the repair reports it)
+// and its eigenvector (first entry not negative; a ratio below 1e-16 in size
+// counts as 0), by a tridiagonal QR that allocates nothing once sized.
+class LocalCorrelationSmallestEigenpair {
+public:
+    explicit LocalCorrelationSmallestEigenpair(std::size_t n)
+        : matrix_(static_cast<Eigen::Index>(n), static_cast<Eigen::Index>(n)),
+          solver_(static_cast<Eigen::Index>(n)) {}
+    double compute(const LocalCorrelationCalibration::Matrix& correlation, std::vector<double>& vector) {
+        const Eigen::Index n = matrix_.rows();
+        for (Eigen::Index i = 0; i < n; ++i)
+            for (Eigen::Index j = 0; j < n; ++j)
+                matrix_(i, j) = correlation(static_cast<std::size_t>(i), static_cast<std::size_t>(j));
+        solver_.compute(matrix_, Eigen::ComputeEigenvectors);
+        // Signed so that the first entry is not negative.
+        const double sign = solver_.eigenvectors()(0, 0) < 0.0 ? -1.0 : 1.0;
+        for (Eigen::Index i = 0; i < n; ++i) vector[static_cast<std::size_t>(i)] = sign * solver_.eigenvectors()(i, 0);
+        const double largest = std::max(solver_.eigenvalues()(n - 1), 1e-10), smallest = solver_.eigenvalues()(0);
+        return std::fabs(smallest / largest) < 1e-16 ? 0.0 : smallest / largest;
+    }
+
+private:
+    Eigen::MatrixXd matrix_;
+    Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> solver_;
+};
 
 // Rows a path stride of `stride` samples from `paths` paths; a stride of 0
 // samples nothing sensible and is refused.
@@ -215,6 +243,7 @@ double UniversalPairLocalCorrelationCalibrationPricingFunction::computeMinimalve
     std::vector<double> leftWeights(n);
     Matrix correlation(n, n), factor(n, n);
     Numerics::LinearAlgebra::ProjectToCorrelation::CholeskyWorkspace projection;
+    LocalCorrelationSmallestEigenpair eigenpair(n);
     std::uint64_t misses = 0;
     double sum = 0.0, worst = 0.0;
     for (std::uint64_t r = 0; r < sampled; ++r) {
@@ -222,8 +251,10 @@ double UniversalPairLocalCorrelationCalibrationPricingFunction::computeMinimalve
         for (std::size_t j = 0; j < n; ++j) spots[j] = states(p, j * v);
         PathGeneration::UniversalPairLocalCorrelationGaussianGenerator::computeCorrelationMatrix(
             correlation, spots, F, g, generator.moneynessGrid(), A, B, leftNodes, rightNodes, leftWeights);
-        const double lambda = Numerics::LinearAlgebra::ProjectToCorrelation::projectToCorrelationMatrixCholesky(
-            factor, &minimal, correlation, kLocalCorrelationRepairFloor, projection);
+        double lambda = eigenpair.compute(correlation, minimal);
+        if (!(lambda >= 0.0))  // the repaired factor for the report
+            lambda = Numerics::LinearAlgebra::ProjectToCorrelation::projectToCorrelationMatrixCholesky(
+                factor, &minimal, correlation, kLocalCorrelationRepairFloor, projection);
         const std::size_t row = p / rowStride;
         for (std::size_t j = 0; j < n; ++j) minimalVectors(row, j) = minimal[j];
         if (!(lambda < 0.0)) continue;
@@ -281,8 +312,8 @@ void UniversalPairLocalCorrelationCalibrationPricingFunction::checkCorrelationMa
 
     std::vector<double> spots(n), scales(n), minimal(n), leftWeights(n);
     std::vector<std::size_t> leftNodes(n), rightNodes(n);
-    Matrix correlation(n, n), factor(n, n);
-    Numerics::LinearAlgebra::ProjectToCorrelation::CholeskyWorkspace projection;
+    Matrix correlation(n, n);
+    LocalCorrelationSmallestEigenpair eigenpair(n);
     std::uint64_t misses = 0;
     double sum = 0.0, worst = 0.0;
     for (std::size_t p = 0; p < paths; ++p) {
@@ -293,8 +324,7 @@ void UniversalPairLocalCorrelationCalibrationPricingFunction::checkCorrelationMa
         PathGeneration::UniversalPairLocalCorrelationGaussianGenerator::computeCorrelationMatrix(
             correlation, spots, scales, g, generator.moneynessGrid(), generator.corr0(), generator.corr1(),
             leftNodes, rightNodes, leftWeights);
-        const double lambda = Numerics::LinearAlgebra::ProjectToCorrelation::projectToCorrelationMatrixCholesky(
-            factor, &minimal, correlation, kLocalCorrelationRepairFloor, projection);
+        const double lambda = eigenpair.compute(correlation, minimal);
         for (std::size_t j = 0; j < n; ++j) minimalVectors(p, j) = minimal[j];
         if (lambda < 0.0) {
             ++misses;

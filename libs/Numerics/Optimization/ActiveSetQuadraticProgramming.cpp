@@ -98,10 +98,16 @@ bool correctActiveSet(const Restricted& p, ActiveSet& set, Vec& x, double tolera
     const std::size_t n = static_cast<std::size_t>(p.H.rows()), w = p.a.size();
     const double dualScale = 1.0 + (p.scale.asDiagonal() * p.c).lpNorm<Eigen::Infinity>();
     std::vector<bool> refused(w, false);  // rows that made the system singular
+    std::vector<double> scaledNorm(w);     // of each working row in the scaled unknowns
+    for (std::size_t r = 0; r < w; ++r) scaledNorm[r] = (p.scale.asDiagonal() * p.a[r]).norm();
+    // Nearly parallel binding rows make the system singular again and again;
+    // after a few such refusals the dual method's point stands.
+    const std::size_t maxRefusals = 3;
+    std::size_t refusals = 0;
     Vec trial(x), mu;
     for (std::size_t iteration = 0; iteration < 60; ++iteration) {
         if (!solveKkt(p, set, trial, mu)) {
-            if (set.rows.empty()) return false;
+            if (set.rows.empty() || ++refusals > maxRefusals) return false;
             refused[set.rows.back()] = true;
             set.rows.pop_back();
             ++changes;
@@ -144,7 +150,7 @@ bool correctActiveSet(const Restricted& p, ActiveSet& set, Vec& x, double tolera
             if (set.bound[i] != 0 && signedValue > wrong) wrong = signedValue, release = 1, index = i;
         }
         for (std::size_t r = 0; r < set.rows.size(); ++r) {
-            const double norm = (p.scale.asDiagonal() * p.a[set.rows[r]]).norm();
+            const double norm = scaledNorm[set.rows[r]];
             if (-mu(r) * norm > wrong) wrong = -mu(r) * norm, release = 2, index = r;
         }
         if (release == 1) {

@@ -1004,6 +1004,45 @@ private:
     std::size_t last_ = 0;
 };
 
+// Terminal index values of 40,000 paths of a fresh simulation of the fitted
+// pairwise model over [0, T].
+std::vector<double> fittedIndexValues(const std::shared_ptr<Zureduzad::Finance::CorrelationModelLocalPairwise>& model,
+                                      const Basket& b, double T, std::uint64_t stepsPerYear, std::uint64_t seed) {
+    Scenario scenario;
+    scenario.name = "fitted";
+    for (std::size_t i = 0; i < b.spots.size(); ++i) {
+        auto process = std::make_shared<TessrinTest::GuyonBasketTestProcess>(b.spots[i], b.sigmas[i], 0.0);
+        process->setRank(i);
+        process->setDescriptions({"SPOT_" + std::to_string(i), "VARIANCE_" + std::to_string(i),
+                                  "TOTALDIVIDEND_" + std::to_string(i)});
+        scenario.processes.push_back(process);
+    }
+    scenario.rng = model->createProcessRandomNumberGenerator(seed);
+    PathGeneratorParameter param;
+    param.numberOfSimulations = 40000;
+    param.numberOfTimeStepsPerYear = stepsPerYear;
+    param.maxNumThreads = 2;
+    PathGenerator generator({scenario}, {0.0, T}, param);
+    auto terminal = std::make_shared<TerminalIndex>(b.weights);
+    std::vector<double> means;
+    Matrix moments;
+    generator.evaluate(means, moments, {terminal});
+    return terminal->results();
+}
+
+// Monte Carlo call price on the index values and its standard error.
+std::pair<double, double> callPrice(const std::vector<double>& values, double strike) {
+    double sum = 0.0, squares = 0.0;
+    for (double v : values) {
+        const double payoff = std::max(v - strike, 0.0);
+        sum += payoff;
+        squares += payoff * payoff;
+    }
+    const double N = static_cast<double>(values.size());
+    const double price = sum / N;
+    return {price, std::sqrt((squares / N - price * price) / N)};
+}
+
 // The fitted model reprices the index options it was fitted to: an index
 // smile with a skew, between the basket's volatilities at the base
 // correlation and at correlation one.
@@ -1028,36 +1067,9 @@ TEST(LocalCorrelationCalibrationFit, TheFittedModelRepricesTheIndexSmile) {
     ASSERT_TRUE(model);
 
     // A new simulation with the fitted pairwise model.
-    Scenario scenario;
-    scenario.name = "fitted";
-    for (std::size_t i = 0; i < 3; ++i) {
-        auto process = std::make_shared<TessrinTest::GuyonBasketTestProcess>(b.spots[i], b.sigmas[i], 0.0);
-        process->setRank(i);
-        process->setDescriptions({"SPOT_" + std::to_string(i), "VARIANCE_" + std::to_string(i),
-                                  "TOTALDIVIDEND_" + std::to_string(i)});
-        scenario.processes.push_back(process);
-    }
-    scenario.rng = model->createProcessRandomNumberGenerator(5);
-    PathGeneratorParameter param;
-    param.numberOfSimulations = 40000;
-    param.numberOfTimeStepsPerYear = 24;
-    param.maxNumThreads = 2;
-    PathGenerator generator({scenario}, {0.0, T}, param);
-    auto terminal = std::make_shared<TerminalIndex>(b.weights);
-    std::vector<double> means;
-    Matrix moments;
-    generator.evaluate(means, moments, {terminal});
-    const std::vector<double>& values = terminal->results();
+    const std::vector<double> values = fittedIndexValues(model, b, T, 24, 5);
     for (double strike : {90.0, 100.0, 110.0}) {
-        double sum = 0.0, squares = 0.0;
-        for (double v : values) {
-            const double payoff = std::max(v - strike, 0.0);
-            sum += payoff;
-            squares += payoff * payoff;
-        }
-        const double N = static_cast<double>(values.size());
-        const double price = sum / N;
-        const double error = std::sqrt((squares / N - price * price) / N);
+        const auto [price, error] = callPrice(values, strike);
         const double vol = index->calcImpliedVol(kVal, expiry, strike / 100.0);
         const double market = Zureduzad::Finance::BlackScholes::calcEuropeanPrice(
             strike, T, 1.0, 100.0, vol, Zureduzad::Finance::OptionType::Call);
@@ -1069,6 +1081,76 @@ TEST(LocalCorrelationCalibrationFit, TheFittedModelRepricesTheIndexSmile) {
         EXPECT_GT(std::fabs(basePrice - market), 10.0 * error) << strike;
     }
 }
+
+// With every setting at its default (25 x 400 grids, penalty type 1, the
+// positivity cuts on every path), flat 20 % constituents and an SSVI index
+// smile below the base level: the fit completes with 3 and with 10
+// constituents, 2 threads, and a fresh simulation of the fitted model
+// reprices index calls from 80 % to 120 % within 3 standard errors, where the
+// base correlation misses them. The fitted weight g of the base correlation
+// stays in [0, 1.5], so the reachable correlation is at least
+// 1 - 1.5 (1 - rho): the smiles keep clear of that floor (3 names at rho 0.3:
+// index volatility at least 0.11; 10 names at rho 0.5: at least 0.114).
+struct DefaultFitCase {
+    std::size_t constituents;
+    std::size_t fitPaths;
+    double rho;     // base correlation
+    double atmVol;  // of the index, below the base level sigma sqrt((1 + (n - 1) rho) / n)
+};
+
+class LocalCorrelationCalibrationDefaults : public testing::TestWithParam<DefaultFitCase> {};
+
+TEST_P(LocalCorrelationCalibrationDefaults, TheFittedModelRepricesTheIndexSmile) {
+    const std::size_t n = GetParam().constituents;
+    const double rho = GetParam().rho;
+    Basket b;
+    b.spots.assign(n, 100.0);
+    b.sigmas.assign(n, 0.2);
+    b.weights.assign(n, 1.0 / static_cast<double>(n));
+    b.correlation = flatCorrelation(n, rho);
+    const double T = 0.5;
+    const std::uint64_t stepsPerYear = 12;
+    const ptime expiry = act365()->date(kVal, T);
+    auto curve = std::make_shared<EquityForwardCurve>(kVal, b.indexSpot(), nullptr, nullptr, nullptr, nullptr, false);
+    const Surface index = std::make_shared<VolatilitySurface>(
+        "IDX", kVal, curve, DayCounter::Act365Fixed, std::vector<ptime>{expiry, act365()->date(kVal, 2.0)},
+        std::vector<double>{GetParam().atmVol, GetParam().atmVol}, -0.3, 0.5, 0.5);
+    const Calibration::Parameters defaults;
+    auto calibration = makeCalibration(b, index, defaults, GetParam().fitPaths);
+    std::string warnings;
+    {
+        TessrinTest::LogCapture log(Zureduzad::WARNING);
+        simulate(calibration, b, GetParam().fitPaths, T, stepsPerYear, 2);
+        warnings = log.text();
+    }
+    const auto model = calibration->fittedModel();
+    ASSERT_TRUE(model) << warnings;
+
+    const std::vector<double> values = fittedIndexValues(model, b, T, stepsPerYear, 11);
+    // The index volatility at the base correlation: sigma^2 (1 + (n - 1) rho) / n.
+    const double baseVol = 0.2 * std::sqrt((1.0 + (static_cast<double>(n) - 1.0) * rho) / static_cast<double>(n));
+    double worstBaseMiss = 0.0;
+    for (double strike : {80.0, 90.0, 100.0, 110.0, 120.0}) {
+        const auto [price, error] = callPrice(values, strike);
+        const double vol = index->calcImpliedVol(kVal, expiry, strike / 100.0);
+        const double market = Zureduzad::Finance::BlackScholes::calcEuropeanPrice(
+            strike, T, 1.0, 100.0, vol, Zureduzad::Finance::OptionType::Call);
+        EXPECT_NEAR(price, market, 3.0 * error) << n << " constituents, strike " << strike << " vol " << vol << "\n" << warnings;
+        const double basePrice = Zureduzad::Finance::BlackScholes::calcEuropeanPrice(
+            strike, T, 1.0, 100.0, baseVol, Zureduzad::Finance::OptionType::Call);
+        worstBaseMiss = std::max(worstBaseMiss, std::fabs(basePrice - market) / error);
+        if (strike >= 100.0) {  // below the base level from the money upwards
+            EXPECT_GT(std::fabs(basePrice - market), 10.0 * error) << n << " constituents, strike " << strike;
+        }
+    }
+    EXPECT_GT(worstBaseMiss, 10.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(ThreeAndTen, LocalCorrelationCalibrationDefaults,
+                         testing::Values(DefaultFitCase{3, 10000, 0.3, 0.135}, DefaultFitCase{10, 10000, 0.5, 0.13}),
+                         [](const testing::TestParamInfo<DefaultFitCase>& info) {
+                             return std::to_string(info.param.constituents) + "Constituents";
+                         });
 
 }  // namespace UniversalPairLocalCorrelationCalibrationFitTestUnit
 }  // namespace
