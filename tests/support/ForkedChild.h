@@ -11,6 +11,14 @@
 
 namespace TessrinTest {
 
+// Set in a child made by exitCodeOfChild. Such a child inherits the pools its
+// parent leased but not their threads, and ends without them by design; the
+// leak sanitizer's exit check (support/TempWorkingFolder.cpp) is off there.
+inline bool& inForkedChild() {
+    static bool flag = false;
+    return flag;
+}
+
 // Runs body in a child process, which ends with body's value (through
 // std::exit, static destructors and all, when runExitHandlers is set, else
 // through _exit) and is killed by an alarm after 20 seconds, so that a hang
@@ -20,6 +28,7 @@ inline int exitCodeOfChild(const std::function<int()>& body, bool runExitHandler
     std::fflush(nullptr);
     const pid_t pid = ::fork();
     if (pid == 0) {
+        inForkedChild() = true;
         ::alarm(20);
         int code = 99;
         try {

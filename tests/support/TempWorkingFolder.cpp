@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "Utilities/TempFolder.h"
+#include "support/ForkedChild.h"
 
 namespace {
 
@@ -35,3 +36,8 @@ private:
 ::testing::Environment* const registered = ::testing::AddGlobalTestEnvironment(new TempWorkingFolder);
 
 }  // namespace
+
+// The leak sanitizer asks this hook before its check at exit (a sanitizer
+// build only; elsewhere nothing calls it). A forked test child exits holding
+// pools whose threads stayed with the parent: not a leak of the library.
+extern "C" int __lsan_is_turned_off() { return TessrinTest::inForkedChild() ? 1 : 0; }

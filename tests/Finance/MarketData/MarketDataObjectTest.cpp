@@ -6,22 +6,18 @@
 #include <boost/date_time/posix_time/posix_time.hpp>
 
 #include "Finance/MarketData/DividendTable.h"
+#include "Finance/MarketData/MarketDataQualityScore.h"
 #include "support/ArchiveRoundTrip.h"
 #include "Utilities/BaseInterfaceTestObjects.h"
 #include "support/ErrorText.h"
 #include "support/LogCapture.h"
 
+namespace {
+namespace MarketDataObjectTestUnit {
+
 using namespace Zureduzad::Finance;
 using boost::posix_time::microseconds;
 using boost::posix_time::ptime;
-
-namespace Zureduzad {
-namespace Finance {
-class MarketDataQualityScore {};
-}  // namespace Finance
-}  // namespace Zureduzad
-
-namespace {
 
 class PlainMarketData : public MarketDataObject {
 public:
@@ -34,8 +30,6 @@ const ptime kRef(boost::gregorian::date(2020, 1, 2));
 const ptime kNaDT(boost::posix_time::not_a_date_time);
 const ptime kPosInf(boost::posix_time::pos_infin);
 const ptime kNegInf(boost::posix_time::neg_infin);
-
-}  // namespace
 
 TEST(MarketDataObject, ConstructorsSetThePeriod) {
     const PlainMarketData md("MD1", kRef);
@@ -55,7 +49,7 @@ TEST(MarketDataObject, ConstructorsSetThePeriod) {
 
 TEST(MarketDataObject, ScoreIsHeldAndCleared) {
     PlainMarketData md("MD1", kRef);
-    auto score = std::make_shared<MarketDataQualityScore>();
+    auto score = std::make_shared<MarketDataQualityScore>(0.5, 2);
     md.setScore(score);
     EXPECT_EQ(md.getScore(), score);
     md.setScore(nullptr);
@@ -157,10 +151,13 @@ TEST(MarketDataObject, PersistedBaseNodeCarriesVersionOneOnce) {
 TEST(MarketDataObject, CloneDropsTheScore) {
     auto table = std::make_shared<DividendTable>("DIV1", kRef, std::vector<ptime>{}, std::vector<double>{},
                                                  std::vector<double>{}, std::vector<double>{}, std::vector<ptime>{});
-    table->setScore(std::make_shared<MarketDataQualityScore>());
+    table->setScore(std::make_shared<MarketDataQualityScore>(0.5, 2));
     const auto copy = Zureduzad::Utilities::Clonable::cloneObject<DividendTable>(table);
     ASSERT_TRUE(copy);
     EXPECT_FALSE(copy->getScore());
     EXPECT_EQ(copy->getUID(), table->getUID());
     EXPECT_EQ(copy->getRefDate(), kRef);
 }
+
+}  // namespace MarketDataObjectTestUnit
+}  // namespace
