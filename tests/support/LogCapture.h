@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <unistd.h>
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -41,5 +42,22 @@ private:
     Zureduzad::TLogLevel previous_;
     std::string path_;
 };
+
+// The messages of the DEBUG records logged while f runs, one per line.
+template <class F>
+std::string debugMessagesOf(F f) {
+    LogCapture log(std::max(Zureduzad::Log<Zureduzad::Output2FILE>::messageLevel_, Zureduzad::DEBUG));
+    f();
+    const std::string text = log.text();
+    std::string out;
+    std::size_t at = 0;
+    while ((at = text.find(" DEBUG: ", at)) != std::string::npos) {
+        const std::size_t first = text.find('\t', at), second = text.find('\t', first + 1);
+        const std::size_t end = std::min(text.find('\n', second), text.size());
+        out += text.substr(second + 1, end - second - 1) + "\n";
+        at = end;
+    }
+    return out;
+}
 
 }  // namespace TessrinTest

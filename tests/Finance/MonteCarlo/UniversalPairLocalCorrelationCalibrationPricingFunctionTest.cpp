@@ -18,23 +18,6 @@
 
 namespace {
 
-// The messages of the DEBUG records logged while f runs, one per line.
-template <class F>
-std::string debugMessagesOf(F f) {
-    TessrinTest::LogCapture log(std::max(Zureduzad::Log<Zureduzad::Output2FILE>::messageLevel_, Zureduzad::DEBUG));
-    f();
-    const std::string text = log.text();
-    std::string out;
-    std::size_t at = 0;
-    while ((at = text.find(" DEBUG: ", at)) != std::string::npos) {
-        const std::size_t first = text.find('\t', at), second = text.find('\t', first + 1);
-        const std::size_t end = std::min(text.find('\n', second), text.size());
-        out += text.substr(second + 1, end - second - 1) + "\n";
-        at = end;
-    }
-    return out;
-}
-
 namespace UniversalPairLocalCorrelationCalibrationPricingFunctionTestUnit {
 
 using Zureduzad::Finance::MonteCarlo::UniversalPairLocalCorrelationCalibrationPricingFunction;
@@ -246,7 +229,7 @@ TEST(LocalCorrelationDefectImpliedVariance, AveragingWeightsFollowStepAndCap) {
     for (const Case& c : cases) {
         // The current defect is 0 at the first strike, so what is left of the old one is 1 - omega.
         std::vector<double> defect{1.0};
-        const std::string printed = debugMessagesOf([&] { Calibration::computeDefectImpliedVariance(defect, {0.2, 0.25}, {0.2, 0.3}, 0, 1, {}, 0.0, c.step, c.cap); });
+        const std::string printed = TessrinTest::debugMessagesOf([&] { Calibration::computeDefectImpliedVariance(defect, {0.2, 0.25}, {0.2, 0.3}, 0, 1, {}, 0.0, c.step, c.cap); });
         ASSERT_EQ(defect.size(), 2u);
         EXPECT_NEAR(defect[0], 1.0 - c.omega, 1e-14) << c.step << " " << c.cap;
         EXPECT_NEAR(defect[1], c.omega * (0.09 - 0.0625), 1e-14) << c.step << " " << c.cap;  // new entries start at 0
@@ -345,7 +328,7 @@ TEST(LocalCorrelationFitHelpers, ShiftCorrelationMatrix) {
     const Case cases[] = {{1.0, 0.0, 1.0, 0.4}, {0.0, 0.2, 1.0, 1.2}, {0.5, 0.1, 1.0, 0.8}, {0.5, 0.0, 1.0, 0.7}};
     for (const Case& c : cases) {
         Matrix m = matrixOf({{1.0, 0.4, 0.4}, {0.4, 1.0, 0.4}, {0.4, 0.4, 1.0}});
-        const std::string printed = debugMessagesOf([&] { Calibration::shiftCorrelationMatrix(m, c.a, c.s); });
+        const std::string printed = TessrinTest::debugMessagesOf([&] { Calibration::shiftCorrelationMatrix(m, c.a, c.s); });
         std::ostringstream expected;
         expected << "Shift correlation matrix | relative shift " << c.a << " | absolute shift " << c.s << "\n";
         EXPECT_EQ(printed, expected.str());
@@ -586,7 +569,7 @@ struct PackedProgramme {
 PackedProgramme eliminate(const Matrix& C, const std::vector<double>& d, const Matrix& MZ,
                           const std::vector<double>& lb, const std::vector<double>& ub, std::uint64_t L) {
     PackedProgramme out;
-    out.printed = debugMessagesOf([&] { Calibration::eliminateSymmetryConstraints(out.C2, out.d2, out.MZ2, out.lb2, out.ub2, C, d, MZ, lb, ub, L); });
+    out.printed = TessrinTest::debugMessagesOf([&] { Calibration::eliminateSymmetryConstraints(out.C2, out.d2, out.MZ2, out.lb2, out.ub2, C, d, MZ, lb, ub, L); });
     return out;
 }
 

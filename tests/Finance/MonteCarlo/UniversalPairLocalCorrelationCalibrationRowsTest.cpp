@@ -18,23 +18,6 @@
 
 namespace {
 
-// The messages of the DEBUG records logged while f runs, one per line.
-template <class F>
-std::string rowsDebugMessagesOf(F f) {
-    TessrinTest::LogCapture log(std::max(Zureduzad::Log<Zureduzad::Output2FILE>::messageLevel_, Zureduzad::DEBUG));
-    f();
-    const std::string text = log.text();
-    std::string out;
-    std::size_t at = 0;
-    while ((at = text.find(" DEBUG: ", at)) != std::string::npos) {
-        const std::size_t first = text.find('\t', at), second = text.find('\t', first + 1);
-        const std::size_t end = std::min(text.find('\n', second), text.size());
-        out += text.substr(second + 1, end - second - 1) + "\n";
-        at = end;
-    }
-    return out;
-}
-
 namespace UniversalPairLocalCorrelationCalibrationRowsTestUnit {
 
 using Zureduzad::Finance::MonteCarlo::UniversalPairLocalCorrelationCalibrationPricingFunction;
@@ -439,7 +422,7 @@ TEST_F(LocalCorrelationMinimalVectorFixture, TestsEveryStrideThPathAndReportsThe
     for (const Case& c : cases) {
         Matrix minimal;
         double worst = 0.0;
-        const std::string printed = rowsDebugMessagesOf([&] {
+        const std::string printed = TessrinTest::debugMessagesOf([&] {
             worst = Calibration::computeMinimalvectors(minimal, betaOf(g), 2, statesOf(kinds), generator, c.stride,
                                                        "check");
         });
@@ -559,7 +542,7 @@ TEST_F(LocalCorrelationMinimalVectorFixture, RepairReportFilesAreNumberedPerCali
     const Matrix states = statesOf("LL");
     Matrix minimal;
     auto check = [&](const std::string& label) {
-        return rowsDebugMessagesOf([&] { Calibration::computeMinimalvectors(minimal, betaOf(g), 2, states, generator, 1, label, 0, &files); });
+        return TessrinTest::debugMessagesOf([&] { Calibration::computeMinimalvectors(minimal, betaOf(g), 2, states, generator, 1, label, 0, &files); });
     };
     // Below the file level: the line is printed, no file is written.
     {
@@ -601,7 +584,7 @@ TEST_F(LocalCorrelationMinimalVectorFixture, CheckWithPerPathMoneynessScales) {
     const Matrix states = statesOf("LLL");
     const Matrix scales = matrixOf({{1.0, 1.0, 1.0}, {0.5, 0.5, 0.5}, {1.0, 1.0, 1.0}});
     Matrix minimal;
-    const std::string printed = rowsDebugMessagesOf([&] { Calibration::checkCorrelationMatrices(minimal, betaOf(g), 2, states, scales, generator, 3); });
+    const std::string printed = TessrinTest::debugMessagesOf([&] { Calibration::checkCorrelationMatrices(minimal, betaOf(g), 2, states, scales, generator, 3); });
     std::ostringstream line;
     line << "CheckCorrelation #misses 1 sum " << highRelative << " min EV " << highRelative << "\n";
     EXPECT_EQ(printed, line.str());
