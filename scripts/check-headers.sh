@@ -8,6 +8,12 @@
 # A chain that fails is checked again header by header, each in a unit of its
 # own, so that the report names exactly the headers that do not compile alone.
 # Usage: scripts/check-headers.sh [compiler [root]]   (default: c++, the library's libs/)
+#
+# TESSRIN_HEADER_CHECK=changed checks only the headers that the working copy
+# changed against its upstream branch (committed since the branch left it,
+# uncommitted or new) and every header that includes one of them; the chains
+# holding none of them are skipped. Where there is no upstream branch (or no
+# git), every header is checked, as with TESSRIN_HEADER_CHECK=all (the default).
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cxx="${1:-c++}"
@@ -16,7 +22,21 @@ jobs="${TESSRIN_JOBS:-$(nproc)}"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 cd "$root"
-python3 "$here/scripts/header-chains.py" . > "$work/chains"
+mode="${TESSRIN_HEADER_CHECK:-all}"
+case "$mode" in
+  all|changed) ;;
+  *) echo "TESSRIN_HEADER_CHECK must be all or changed, not '$mode'" >&2; exit 2 ;;
+esac
+if [ "$mode" = changed ] && upstream=$(git rev-parse --verify -q '@{upstream}' 2>/dev/null) &&
+   base=$(git merge-base HEAD "$upstream" 2>/dev/null); then
+  { git diff --name-only --relative "$base" -- '*.h'
+    git ls-files --others --exclude-standard -- '*.h'; } | sort -u > "$work/changed"
+  python3 "$here/scripts/header-chains.py" . "$work/changed" > "$work/chains"
+  scope="the $(wc -l < "$work/changed") headers changed against $upstream and those including them; CI checks all"
+else
+  python3 "$here/scripts/header-chains.py" . > "$work/chains"
+  scope=""
+fi
 export cxx work
 
 # One chain per call: the chain's unit; on failure, each member alone.
@@ -39,13 +59,17 @@ check_chain() {
   fi
 }
 export -f check_chain
-xargs -P "$jobs" -L 1 bash -c 'check_chain "$@"' _ < "$work/chains"
+xargs -r -P "$jobs" -L 1 bash -c 'check_chain "$@"' _ < "$work/chains"
 
-count=$(awk '{ n += NF } END { print n }' "$work/chains")
+count=$(awk '{ n += NF } END { print n + 0 }' "$work/chains")
 units=$(wc -l < "$work/chains")
 if compgen -G "$work/failed.*" > /dev/null; then
   cat "$work"/failed.*
   echo "Headers: $(cat "$work"/failed.* | grep -c 'does not compile on its own') of $count fail to compile alone."
   exit 1
 fi
-echo "Headers: all $count compile on their own (checked in $units units)."
+if [ -n "$scope" ]; then
+  echo "Headers: all $count checked compile on their own (checked in $units units; $scope)."
+else
+  echo "Headers: all $count compile on their own (checked in $units units)."
+fi

@@ -14,8 +14,11 @@ much less than a unit per header.
 Headers on an include cycle, and headers with an include after their first line
 of code, see different text in a different order; each is checked alone.
 
-Prints one chain per line, headers separated by blanks, earliest first.
-Usage: header-chains.py ROOT   (headers are named relative to ROOT, as -IROOT finds them)
+Prints one chain per line, headers separated by blanks, earliest first. Given
+a file that lists changed headers (one per line, relative to ROOT), prints only
+the chains that hold a header affected by them: a changed header, or one that
+includes a changed header directly or not.
+Usage: header-chains.py ROOT [CHANGED]   (headers are named relative to ROOT, as -IROOT finds them)
 """
 import os
 import re
@@ -49,7 +52,9 @@ def project_includes(path, known):
     return found, late
 
 
-def plan(root):
+def closures(root):
+    """The headers under root, each header's include closure (cycles included)
+    and the headers that must be checked alone (late includes)."""
     headers = sorted(os.path.relpath(os.path.join(d, f), root)
                      for d, _, files in os.walk(root) for f in files if f.endswith(".h"))
     known = set(headers)
@@ -58,8 +63,6 @@ def plan(root):
         direct[h], late = project_includes(os.path.join(root, h), known)
         if late:
             alone.add(h)
-
-    # Include closures by fixpoint (cycles included).
     closure = {h: set(direct[h]) for h in headers}
     changed = True
     while changed:
@@ -71,7 +74,20 @@ def plan(root):
             if grown != closure[h]:
                 closure[h] = grown
                 changed = True
-    alone |= {h for h in headers if h in closure[h]}  # on a cycle
+    return headers, closure, alone
+
+
+def affected(root, changed):
+    """The headers whose check a change of the given headers can alter: the
+    changed headers and every header that includes one of them."""
+    headers, closure, _ = closures(root)
+    changed = set(changed) & set(headers)
+    return {h for h in headers if h in changed or closure[h] & changed}
+
+
+def plan(root):
+    headers, closure, alone = closures(root)
+    alone = set(alone) | {h for h in headers if h in closure[h]}  # on a cycle
 
     chains = [[h] for h in sorted(alone)]
     covered = set(alone)
@@ -97,5 +113,10 @@ def plan(root):
 
 
 if __name__ == "__main__":
-    for chain in plan(sys.argv[1]):
+    chains = plan(sys.argv[1])
+    if len(sys.argv) > 2:
+        with open(sys.argv[2], encoding="utf-8") as f:
+            wanted = affected(sys.argv[1], [line.strip() for line in f if line.strip()])
+        chains = [chain for chain in chains if wanted.intersection(chain)]
+    for chain in chains:
         print(" ".join(chain))

@@ -29,9 +29,10 @@ def write_tree(root, files):
         path.write_text(text)
 
 
-def run_check(root):
+def run_check(root, mode="all"):
     return subprocess.run(["bash", os.path.join(SCRIPTS, "check-headers.sh"), "c++", str(root)],
-                          capture_output=True, text=True, timeout=300, env=dict(os.environ, TESSRIN_JOBS="2"))
+                          capture_output=True, text=True, timeout=300,
+                          env=dict(os.environ, TESSRIN_JOBS="2", TESSRIN_HEADER_CHECK=mode))
 
 
 def failing_headers(output):
@@ -89,3 +90,46 @@ def test_chains_of_the_library_cover_each_header_once_and_each_includes_its_pred
             assert h not in closure and set(chain[:k]) <= closure, chain
     # The point of the chains: far fewer units than headers.
     assert len(chains) < 0.75 * len(headers)
+
+
+def git(cwd, *args):
+    subprocess.run(["git", "-c", "user.name=Tessrin", "-c", "user.email=tessrin@example.invalid", *args],
+                   cwd=cwd, check=True, capture_output=True)
+
+
+def test_changed_mode_checks_the_changed_headers_and_their_includers(tmp_path):
+    # The library with d.h not self-contained, committed upstream and cloned.
+    upstream = tmp_path / "upstream"
+    write_tree(upstream, TREE)
+    git(upstream, "init", "-q", "-b", "main")
+    git(upstream, "add", ".")
+    git(upstream, "commit", "-q", "-m", "library")
+    git(tmp_path, "clone", "-q", str(upstream), "clone")
+    clone = tmp_path / "clone"
+
+    # Nothing changed: nothing to check, though the full check fails.
+    result = run_check(clone, "changed")
+    assert result.returncode == 0 and failing_headers(result.stdout) == [], result.stdout + result.stderr
+    assert failing_headers(run_check(clone, "all").stdout) == ["X/d.h"]
+
+    # c changed (uncommitted): c and e are checked, and compile alone.
+    (clone / "X/c.h").write_text(TREE["X/c.h"] + "// changed\n")
+    result = run_check(clone, "changed")
+    assert result.returncode == 0 and "headers changed against" in result.stdout, result.stdout + result.stderr
+
+    # a changed and committed: every header includes it, so d is checked and fails.
+    (clone / "X/a.h").write_text(TREE["X/a.h"] + "// changed\n")
+    git(clone, "commit", "-q", "-am", "change a")
+    result = run_check(clone, "changed")
+    assert failing_headers(result.stdout) == ["X/d.h"] and result.returncode == 1, result.stdout + result.stderr
+
+    # A new header that does not compile alone is checked too.
+    (clone / "X/n.h").write_text('#pragma once\nstruct N { std::vector<int> v; };\n')
+    assert failing_headers(run_check(clone, "changed").stdout) == ["X/d.h", "X/n.h"]
+
+
+def test_affected_headers_are_the_changed_ones_and_their_includers(tmp_path):
+    write_tree(tmp_path, TREE)
+    assert PLANNER["affected"](str(tmp_path), ["X/c.h"]) == {"X/c.h", "X/e.h"}
+    assert PLANNER["affected"](str(tmp_path), ["X/d.h", "X/gone.h"]) == {"X/d.h", "X/e.h"}
+    assert PLANNER["affected"](str(tmp_path), ["X/a.h"]) == set(TREE)
