@@ -5,14 +5,16 @@
 //
 // The rows are handed over as an oracle (all values at a point, one row on
 // demand), so that a programme with tens of thousands of rows, of which a
-// few bind, never forms them all. The dual active-set method of Goldfarb and
-// Idnani finds the active set of the bounds and of a working set of rows on
-// the diagonally scaled programme; the KKT system of that active set is then
-// solved directly, with iterative refinement, and the active set corrected
-// one constraint at a time until the point is feasible and every multiplier
-// has its sign; rows that the point violates join the working set and the
-// solve repeats. The bounds are met exactly by a last projection, whose size
-// is reported.
+// few bind, never forms them all: the rows that the current point violates
+// most are fetched once and cached. The dual active-set method of Goldfarb
+// and Idnani runs on the diagonally scaled programme with a tiny ridge over
+// the bounds and the cached rows, adding and dropping constraints by plane
+// rotations of its factors (O(n^2) each). Proximal steps over the final
+// active set then remove the ridge: each solves the active set's KKT system
+// for the true Hessian from its true residuals (an iterative refinement),
+// releases multipliers of the wrong sign, and the dual method takes up any
+// constraint the step violates. The bounds are met exactly by a last
+// projection, whose size is reported.
 #pragma once
 
 #include <cstddef>
@@ -60,9 +62,13 @@ public:
         double infeasibility = 0.0;
         std::size_t activeBounds = 0;
         std::size_t activeRows = 0;
-        std::size_t workingRows = 0;  // rows handed to the active-set solves
-        std::size_t passes = 0;       // solves over a growing working set
-        std::size_t corrections = 0;  // changes of the active set after the dual method
+        std::size_t workingRows = 0;  // rows fetched from the oracle
+        std::size_t passes = 0;       // evaluations of all rows
+        std::size_t corrections = 0;  // changes of the active set during the proximal steps
+        std::size_t iterations = 0;   // steps of the dual method
+        std::size_t refinements = 0;  // proximal steps
+        // The smallest multiplier of the active set (negative only by rounding).
+        double smallestMultiplier = 0.0;
     };
 
     // H symmetric positive semidefinite (n x n), strictly convex on the
