@@ -134,7 +134,7 @@ public:
                 firstSolve = false;
                 changesBeforeRefinement_ = changes_;
             }
-            const double step = proximalStep(report);
+            const double step = proximalStep();
             ++proximalSteps;
             ++report.refinements;
             const double size = std::max(1.0, y_.lpNorm<Eigen::Infinity>());
@@ -307,8 +307,14 @@ private:
                 const double primalStep =
                     curvature > kDependent * kDependent * d_.squaredNorm() ? -gap / curvature : kInfinity;
                 if (primalStep == kInfinity && dualStep == kInfinity) {
+                    // p depends on active constraints that block it. The
+                    // rounding of a long path may fake that: refine the
+                    // point once and look again.
                     infeasibility_ = violation(p);
-                    return INFEASIBLE;
+                    if (refinedFor_ == p) return INFEASIBLE;
+                    refinedFor_ = p;
+                    proximalStep();
+                    break;
                 }
                 if (primalStep == kInfinity) {
                     u_.head(q0) -= dualStep * r_.head(q0);
@@ -318,15 +324,26 @@ private:
                 }
                 const double t = std::min(primalStep, dualStep);
                 y_ += t * z_;
+                snapBounds();
                 u_.head(q0) -= t * r_.head(q0);
                 multiplier += t;
                 if (primalStep <= dualStep) {
                     add(p, multiplier);
+                    snapBounds();
+                    refinedFor_ = -1;
                     break;
                 }
                 drop(leaving);
                 gap = slack(p, y_);
             }
+        }
+    }
+
+    // The unknowns at their active bounds exactly.
+    void snapBounds() {
+        for (Index id : active_) {
+            if (id < n_) y_(id) = lower_(id);
+            else if (id < 2 * n_) y_(id - n_) = upper_(id - n_);
         }
     }
 
@@ -390,7 +407,7 @@ private:
     // iterative refinement of the active set's KKT system from its true
     // residuals. Multipliers of the wrong sign leave the active set.
     // Returns the size of the step.
-    double proximalStep(ActiveSetQuadraticProgramming::Report&) {
+    double proximalStep() {
         gradient_.noalias() = H_ * y_;
         gradient_ += c_;
         for (;;) {
@@ -414,6 +431,7 @@ private:
             drop(wrong);
         }
         y_ += step_;
+        snapBounds();
         return step_.lpNorm<Eigen::Infinity>();
     }
 
@@ -425,6 +443,7 @@ private:
     Vec scale_, c_, lower_, upper_, boundTolerance_;
     Dense H_, J_, R_;
     double ridge_ = 0.0, multiplierTolerance_ = 0.0, infeasibility_ = 0.0;
+    Index refinedFor_ = -1;  // the constraint whose blocking led to a refinement
     Vec y_, u_, d_, z_, r_, step_, gradient_, work_, row_, x_, values_;
     std::vector<Index> active_;
     std::vector<char> boundActive_, cacheActive_;
