@@ -328,7 +328,7 @@ void UniversalPairLocalCorrelationCalibrationPricingFunction::updateFwd(const Ma
     const auto solve = [&]() {
         const LocalCorrelationCuts cuts(minimal, state, A, B, F, moneyness, params_.pathStride, boundSize);
         try {
-            programme = LocalCorrelationProgramme::solve(y, H2, d2, lower2, upper2, cuts.rows(), 1e-9);
+            programme = LocalCorrelationProgramme::solve(y, H2, d2, lower2, upper2, cuts.rows(), 1e-12);
         } catch (const std::exception& e) {
             ZUR_THROW("Error: the local correlation fit at time index "
                       << timeIndex << " (penaltyType " << params_.penaltyType << ", penaltyWeight "

@@ -84,16 +84,19 @@ public:
         }
         multiplierTolerance_ = 1e-11 * (1.0 + c_.lpNorm<Eigen::Infinity>());
 
-        // Only a positive semidefinite Hessian leaves the ridged one definite.
+        // Only a positive semidefinite Hessian leaves the ridged one
+        // definite. Its factor is formed in the storage of R.
         ridge_ = kRidge * std::max(1.0, H_.diagonal().maxCoeff());
-        Dense G = H_;
-        G.diagonal().array() += ridge_;
-        Eigen::LLT<Dense> llt(G);
-        ZUR_REQUIRE(llt.info() == Eigen::Success,
-                    "Error: the Hessian of the quadratic programme is not positive semidefinite");
-        J_.setIdentity(n_, n_);
-        llt.matrixU().solveInPlace(J_);  // L^-T
-        R_.setZero(n_, n_);
+        R_ = H_;
+        R_.diagonal().array() += ridge_;
+        {
+            Eigen::LLT<Eigen::Ref<Dense> > llt(R_);
+            ZUR_REQUIRE(llt.info() == Eigen::Success,
+                        "Error: the Hessian of the quadratic programme is not positive semidefinite");
+            J_.setIdentity(n_, n_);
+            llt.matrixU().solveInPlace(J_);  // L^-T
+        }
+        R_.setZero();
         u_.setZero(n_ + 1);
         d_.resize(n_);
         z_.resize(n_);
@@ -102,6 +105,7 @@ public:
         gradient_.resize(n_);
         work_.resize(n_);
         row_.resize(n_);
+        essential_.resize(n_);
         x_.resize(n_);
         active_.reserve(static_cast<std::size_t>(n_));
         boundActive_.assign(2 * static_cast<std::size_t>(n_), 0);
@@ -165,10 +169,14 @@ public:
         return projection;
     }
 
-    // The largest violation of a row at x relative to its scale (0 if none).
-    double rowViolation(const Vec& x) {
+    // The largest violation of a row at x relative to its scale (0 if none);
+    // the values of the last evaluation serve again when x is its point.
+    double rowViolation(const Vec& x, ActiveSetQuadraticProgramming::Report& report) {
         if (rows_.count == 0) return 0.0;
-        rows_.values(x, values_);
+        if (!(evaluated_ && x == x_)) {
+            rows_.values(x, values_);
+            ++report.passes;
+        }
         double worst = 0.0;
         for (std::size_t r = 0; r < rows_.count; ++r) worst = std::max(worst, -values_(static_cast<Index>(r)) / rowScale(r));
         return worst;
@@ -236,16 +244,17 @@ private:
         return worst;
     }
 
-    // Adds the constraint whose d = J' n is in d_.
+    // Adds the constraint whose d = J' n is in d_: a reflection of the free
+    // columns of J turns d's free part into a multiple of its first entry,
+    // the new diagonal entry of R.
     void add(Index id, double multiplier) {
-        const Index q0 = q();
-        for (Index j = n_ - 1; j > q0; --j) {
-            double c, s, h;
-            givens(d_(j - 1), d_(j), c, s, h);
-            if (s == 0.0) continue;
-            d_(j - 1) = h;
-            d_(j) = 0.0;
-            rotateColumns(J_, j - 1, j, c, s);
+        const Index q0 = q(), free = n_ - q0;
+        if (free > 1) {
+            double tau = 0.0, beta = 0.0;
+            Eigen::VectorBlock<Vec> essential = essential_.head(free - 1);
+            d_.tail(free).makeHouseholder(essential, tau, beta);
+            J_.rightCols(free).applyHouseholderOnTheRight(essential, tau, work_.data());
+            d_(q0) = beta;
         }
         R_.col(q0).head(q0 + 1) = d_.head(q0 + 1);
         u_(q0) = multiplier;
@@ -307,12 +316,13 @@ private:
                 const double primalStep =
                     curvature > kDependent * kDependent * d_.squaredNorm() ? -gap / curvature : kInfinity;
                 if (primalStep == kInfinity && dualStep == kInfinity) {
-                    // p depends on active constraints that block it. The
-                    // rounding of a long path may fake that: refine the
-                    // point once and look again.
+                    // p depends on active constraints that block it: no
+                    // point meets them all. The rounding of a long path may
+                    // fake a small violation: then the point is refined and
+                    // looked at again, a few times per solve at most.
                     infeasibility_ = violation(p);
-                    if (refinedFor_ == p) return INFEASIBLE;
-                    refinedFor_ = p;
+                    if (infeasibility_ > 1e-6 || blockedRefinements_ == 3) return INFEASIBLE;
+                    ++blockedRefinements_;
                     proximalStep();
                     break;
                 }
@@ -330,7 +340,6 @@ private:
                 if (primalStep <= dualStep) {
                     add(p, multiplier);
                     snapBounds();
-                    refinedFor_ = -1;
                     break;
                 }
                 drop(leaving);
@@ -361,6 +370,7 @@ private:
         ++report.passes;
         x_ = scale_.cwiseProduct(y_);
         rows_.values(x_, values_);
+        evaluated_ = true;
         violated_.clear();
         for (std::size_t r = 0; r < rows_.count; ++r) {
             const double v = -values_(static_cast<Index>(r)) / rowScale(r);
@@ -443,8 +453,9 @@ private:
     Vec scale_, c_, lower_, upper_, boundTolerance_;
     Dense H_, J_, R_;
     double ridge_ = 0.0, multiplierTolerance_ = 0.0, infeasibility_ = 0.0;
-    Index refinedFor_ = -1;  // the constraint whose blocking led to a refinement
-    Vec y_, u_, d_, z_, r_, step_, gradient_, work_, row_, x_, values_;
+    bool evaluated_ = false;  // whether values_ holds the rows at x_
+    std::size_t blockedRefinements_ = 0;  // refinements after a blocked constraint
+    Vec y_, u_, d_, z_, r_, step_, gradient_, work_, row_, x_, values_, essential_;
     std::vector<Index> active_;
     std::vector<char> boundActive_, cacheActive_;
     std::vector<std::ptrdiff_t> inCache_;
@@ -509,8 +520,7 @@ ActiveSetQuadraticProgramming::Report ActiveSetQuadraticProgramming::solve(Vec& 
         return report;
     }
     report.boundProjection = method.point(x);
-    report.rowViolation = method.rowViolation(x);
-    ++report.passes;
+    report.rowViolation = method.rowViolation(x, report);
     report.status = outcome == DualActiveSet::DONE && report.rowViolation <= tolerance ? SOLVED : NOT_CONVERGED;
     return report;
 }

@@ -73,6 +73,16 @@ TEST(ActiveSetQuadraticProgramming, InfeasibleProgrammesAndBadInput) {
     EXPECT_EQ(report.status, QP::INFEASIBLE);
     EXPECT_GT(report.infeasibility, 0.0);
     EXPECT_EQ(x, VectorXd::Constant(2, 7.0));
+    // Every unknown fixed (lower = upper) where a row needs them to move.
+    {
+        VectorXd fixed = VectorXd::Constant(3, 7.0);
+        const MatrixXd A = (MatrixXd(2, 3) << 1.0, 1.0, 0.0, 1.0, -2.0, 1.0).finished();
+        const QP::Report none = QP::solve(fixed, MatrixXd::Identity(3, 3), VectorXd::Ones(3), VectorXd::Zero(3),
+                                          VectorXd::Zero(3), QP::denseRows(A, (VectorXd(2) << -1.0, 0.0).finished()));
+        EXPECT_EQ(none.status, QP::INFEASIBLE);
+        EXPECT_NEAR(none.infeasibility, 1.0, 1e-12);
+        EXPECT_EQ(fixed, VectorXd::Constant(3, 7.0));
+    }
     EXPECT_STREQ(QP::statusName(QP::INFEASIBLE), "infeasible");
     EXPECT_STREQ(QP::statusName(QP::SOLVED), "solved");
 
