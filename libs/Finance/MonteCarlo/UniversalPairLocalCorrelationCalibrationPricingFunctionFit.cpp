@@ -351,9 +351,10 @@ void UniversalPairLocalCorrelationCalibrationPricingFunction::updateFwd(const Ma
         ZUR_LOG(DEBUG) << "local correlation fit " << b << ": programme "
                        << LocalCorrelationProgramme::statusName(programme.status) << ", " << programme.activeBounds
                        << " bounds and " << programme.activeRows << " of " << programme.workingRows
-                       << " working cuts active, " << programme.passes << " passes, " << programme.corrections
-                       << " corrections, projection " << programme.boundProjection << ", cut violation "
-                       << programme.rowViolation;
+                       << " fetched cuts active, " << programme.passes << " evaluations of all cuts, "
+                       << programme.iterations << " dual steps, " << programme.refinements << " refinements, "
+                       << programme.corrections << " corrections, projection " << programme.boundProjection
+                       << ", cut violation " << programme.rowViolation;
     };
     solve();
     const Clock::time_point tSolve = Clock::now();

@@ -376,7 +376,7 @@ private:
             const double v = -values_(static_cast<Index>(r)) / rowScale(r);
             if (v > tolerance_ && inCache_[r] < 0) violated_.push_back({v, r});
         }
-        const std::size_t batch = std::max<std::size_t>(16, static_cast<std::size_t>(n_) / 8);
+        const std::size_t batch = std::max<std::size_t>(16, static_cast<std::size_t>(n_) / 2);
         if (violated_.size() > batch) {
             std::nth_element(violated_.begin(), violated_.begin() + static_cast<std::ptrdiff_t>(batch), violated_.end(),
                              std::greater<std::pair<double, std::size_t> >());
