@@ -59,8 +59,9 @@ inline void rotateColumns(Dense& M, Index i, Index j, double c, double s) {
 //
 // With G = H + ridge I = L L', the factors J = L^-T Q and R (upper
 // triangular) satisfy J' N = [R; 0] for the matrix N of the active normals
-// (columns); J1 and J2 are the first q and the other columns of J. Adding or
-// dropping a constraint updates J and R by plane rotations in O(n^2).
+// (columns); J1 and J2 are the first q and the other columns of J. Adding a
+// constraint updates J by one reflection of its free columns, dropping one
+// by plane rotations, each in O(n^2).
 //
 // Constraints are numbered: i < n the lower bound of unknown i, n + i its
 // upper bound, 2 n + k the cached row k. Every constraint reads n'y >= e.

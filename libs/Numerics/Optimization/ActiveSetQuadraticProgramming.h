@@ -48,7 +48,7 @@ public:
     enum Status {
         SOLVED = 0,         // feasible to rounding, multipliers of the right sign
         INFEASIBLE = 1,     // no point meets the bounds and the rows
-        NOT_CONVERGED = 2,  // the best point found, with the violation reported
+        NOT_CONVERGED = 2,  // the dual method ran out of steps: its last point, with the violation reported
     };
     static const char* statusName(Status status);
 
@@ -58,7 +58,9 @@ public:
         double boundProjection = 0.0;
         // Largest violation of a row after the projection, relative to its scale.
         double rowViolation = 0.0;
-        // For INFEASIBLE: the smallest violation the dual method reached.
+        // For INFEASIBLE: the violation, relative to its size, of the
+        // constraint that the active constraints block (a bound relative to
+        // max(1, |bound|), a row to its scale).
         double infeasibility = 0.0;
         std::size_t activeBounds = 0;
         std::size_t activeRows = 0;
@@ -71,11 +73,13 @@ public:
         double smallestMultiplier = 0.0;
     };
 
-    // H symmetric positive semidefinite (n x n), strictly convex on the
-    // feasible set for a unique answer; lower <= upper, entries may be
-    // infinite. x receives the solution (also for NOT_CONVERGED; unchanged
-    // for INFEASIBLE). Rows whose violation is at most `tolerance` times
-    // their scale count as met.
+    // H symmetric positive semidefinite (n x n; one of several minimisers
+    // where it is singular on the feasible set); lower <= upper, entries may
+    // be infinite (a programme unbounded below needs finite bounds). x
+    // receives the solution (also for NOT_CONVERGED; unchanged for
+    // INFEASIBLE). Rows whose violation is at most `tolerance` times their
+    // scale, and bounds missed by at most `tolerance` max(1, |bound|), count
+    // as met; the bounds then hold exactly after the projection.
     static Report solve(Vec& x, const Dense& H, const Vec& c, const Vec& lower, const Vec& upper, const Rows& rows,
                         double tolerance = 1e-12);
 
