@@ -102,51 +102,56 @@ TEST(ActiveSetQuadraticProgramming, InfeasibleProgrammesAndBadInput) {
                            "Exception Error: the Hessian or the linear term holds a value that is not finite");
 }
 
-// An ill-conditioned programme (eigenvalues from 1 to 1e-9) with 4000 random
-// rows, the box [0, 1.5] and a minimum outside both: the answer must satisfy
-// the KKT conditions to rounding, checked here from the answer alone: the
-// bounds and rows hold, and the gradient is a non-negative combination of
-// the normals of the binding constraints.
+// Ill-conditioned programmes (eigenvalues from 1 to 1e-9; or half of them 0,
+// a rank-deficient Hessian, with the size of an unknown taken from its
+// scale) with 4000 random rows, the box [0, 1.5] and a minimum outside both:
+// the answer must satisfy the KKT conditions to rounding, checked here from
+// the answer alone: the bounds and rows hold, and the gradient is a
+// non-negative combination of the normals of the binding constraints.
 TEST(ActiveSetQuadraticProgramming, ManyRowsMeetTheOptimalityConditions) {
-    std::mt19937 engine(11);
-    std::normal_distribution<double> normal;
-    const int n = 60, rows = 4000;
-    MatrixXd Q = MatrixXd::NullaryExpr(n, n, [&]() { return normal(engine); });
-    Q = Eigen::HouseholderQR<MatrixXd>(Q).householderQ();
-    VectorXd spectrum(n);
-    for (int i = 0; i < n; ++i) spectrum(i) = std::pow(10.0, -9.0 * i / (n - 1));
-    const MatrixXd H = Q * spectrum.asDiagonal() * Q.transpose();
-    const VectorXd c = VectorXd::NullaryExpr(n, [&]() { return normal(engine); });
-    MatrixXd A = MatrixXd::NullaryExpr(rows, n, [&]() { return normal(engine); });
-    VectorXd b = VectorXd::NullaryExpr(rows, [&]() { return 3.0 + std::fabs(normal(engine)); });
-    VectorXd x;
-    const QP::Report report =
-        QP::solve(x, H, c, VectorXd::Zero(n), VectorXd::Constant(n, 1.5), QP::denseRows(A, b), 1e-12);
-    ASSERT_EQ(report.status, QP::SOLVED);
-    EXPECT_GT(report.activeRows, 0u);
-    EXPECT_GT(report.activeBounds, 0u);
-    EXPECT_LT(report.workingRows, static_cast<std::size_t>(rows) / 4);  // the rows were screened
-    EXPECT_LT(report.boundProjection, 1e-10);
-    for (int i = 0; i < n; ++i) {
-        EXPECT_GE(x(i), 0.0);
-        EXPECT_LE(x(i), 1.5);
+    for (const bool rankDeficient : {false, true}) {
+        std::mt19937 engine(rankDeficient ? 12 : 11);
+        std::normal_distribution<double> normal;
+        const int n = 60, rows = 4000;
+        MatrixXd Q = MatrixXd::NullaryExpr(n, n, [&]() { return normal(engine); });
+        Q = Eigen::HouseholderQR<MatrixXd>(Q).householderQ();
+        VectorXd spectrum(n);
+        for (int i = 0; i < n; ++i)
+            spectrum(i) = rankDeficient ? (i < n / 2 ? 1.0 + i : 0.0) : std::pow(10.0, -9.0 * i / (n - 1));
+        const MatrixXd H = Q * spectrum.asDiagonal() * Q.transpose();
+        const VectorXd c = VectorXd::NullaryExpr(n, [&]() { return normal(engine); });
+        MatrixXd A = MatrixXd::NullaryExpr(rows, n, [&]() { return normal(engine); });
+        VectorXd b = VectorXd::NullaryExpr(rows, [&]() { return 3.0 + std::fabs(normal(engine)); });
+        VectorXd x;
+        const QP::Report report =
+            QP::solve(x, H, c, VectorXd::Zero(n), VectorXd::Constant(n, 1.5), QP::denseRows(A, b), 1e-12);
+        ASSERT_EQ(report.status, QP::SOLVED) << rankDeficient;
+        EXPECT_GT(report.activeRows, 0u);
+        EXPECT_GT(report.activeBounds, 0u);
+        EXPECT_LT(report.workingRows, static_cast<std::size_t>(rows) / 4);  // the rows were screened
+        EXPECT_LT(report.boundProjection, 1e-10);
+        EXPECT_GE(report.smallestMultiplier, -1e-10);
+        for (int i = 0; i < n; ++i) {
+            EXPECT_GE(x(i), 0.0);
+            EXPECT_LE(x(i), 1.5);
+        }
+        const VectorXd values = A * x + b;
+        EXPECT_GE(values.minCoeff(), -1e-11);
+        // Binding constraints and the multipliers that make the gradient vanish.
+        std::vector<VectorXd> normals;
+        for (int i = 0; i < n; ++i) {
+            if (x(i) <= 1e-12) normals.push_back(VectorXd::Unit(n, i));
+            if (x(i) >= 1.5 - 1e-12) normals.push_back(-VectorXd::Unit(n, i));
+        }
+        for (int r = 0; r < rows; ++r)
+            if (values(r) <= 1e-9) normals.push_back(A.row(r).transpose());
+        MatrixXd N(n, static_cast<Eigen::Index>(normals.size()));
+        for (std::size_t k = 0; k < normals.size(); ++k) N.col(static_cast<Eigen::Index>(k)) = normals[k];
+        const VectorXd gradient = H * x + c;
+        const VectorXd multipliers = N.colPivHouseholderQr().solve(gradient);
+        EXPECT_LT((N * multipliers - gradient).norm(), 1e-9 * (1.0 + gradient.norm())) << rankDeficient;
+        EXPECT_GE(multipliers.minCoeff(), -1e-9) << rankDeficient;
     }
-    const VectorXd values = A * x + b;
-    EXPECT_GE(values.minCoeff(), -1e-11);
-    // Binding constraints and the multipliers that make the gradient vanish.
-    std::vector<VectorXd> normals;
-    for (int i = 0; i < n; ++i) {
-        if (x(i) <= 1e-12) normals.push_back(VectorXd::Unit(n, i));
-        if (x(i) >= 1.5 - 1e-12) normals.push_back(-VectorXd::Unit(n, i));
-    }
-    for (int r = 0; r < rows; ++r)
-        if (values(r) <= 1e-9) normals.push_back(A.row(r).transpose());
-    MatrixXd N(n, static_cast<Eigen::Index>(normals.size()));
-    for (std::size_t k = 0; k < normals.size(); ++k) N.col(static_cast<Eigen::Index>(k)) = normals[k];
-    const VectorXd gradient = H * x + c;
-    const VectorXd multipliers = N.colPivHouseholderQr().solve(gradient);
-    EXPECT_LT((N * multipliers - gradient).norm(), 1e-9 * (1.0 + gradient.norm()));
-    EXPECT_GE(multipliers.minCoeff(), -1e-9);
 }
 
 // The optimum of a small programme by enumeration: every subset of the
