@@ -2,8 +2,10 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <limits>
 #include <random>
 
+#include "Numerics/Optimization/ActiveSetQuadraticProgramming.h"
 #include "Numerics/Optimization/Brent.h"
 #include "Numerics/Optimization/LevenbergMarquardt/LevenbergMarquardt.h"
 #include "Numerics/Optimization/LinearQuadraticProgramming.h"
@@ -78,6 +80,39 @@ void BM_QuadraticProgramming(benchmark::State& state, bool kernel) {
 }
 BENCHMARK_CAPTURE(BM_QuadraticProgramming, solveNeu, false)->Arg(50);
 BENCHMARK_CAPTURE(BM_QuadraticProgramming, kernel, true)->Arg(50);
+
+// The active-set programme at the size of one local correlation step: 325
+// unknowns in [0, 1.5], a Hessian with eigenvalues from 1 to 1e-7 and a
+// minimum outside the box, and thousands of random rows given by their
+// values (a dense product), of which a few dozen bind.
+void BM_ActiveSetQuadraticProgramming(benchmark::State& state) {
+    typedef ActiveSetQuadraticProgramming QP;
+    const Eigen::Index n = state.range(0), rows = state.range(1);
+    std::mt19937 rng(5);
+    std::normal_distribution<double> normal;
+    Eigen::MatrixXd Q = Eigen::MatrixXd::NullaryExpr(n, n, [&]() { return normal(rng); });
+    Q = Eigen::HouseholderQR<Eigen::MatrixXd>(Q).householderQ();
+    Eigen::VectorXd spectrum(n);
+    for (Eigen::Index i = 0; i < n; ++i) spectrum(i) = std::pow(10.0, -7.0 * static_cast<double>(i) / static_cast<double>(n - 1));
+    const Eigen::MatrixXd H = Q * spectrum.asDiagonal() * Q.transpose();
+    const Eigen::VectorXd c = Eigen::VectorXd::NullaryExpr(n, [&]() { return normal(rng); });
+    const Eigen::MatrixXd A = Eigen::MatrixXd::NullaryExpr(rows, n, [&]() { return normal(rng); });
+    const Eigen::VectorXd b = Eigen::VectorXd::NullaryExpr(rows, [&]() { return 3.0 + std::fabs(normal(rng)); });
+    const QP::Rows cuts = QP::denseRows(A, b);
+    const Eigen::VectorXd lower = Eigen::VectorXd::Zero(n), upper = Eigen::VectorXd::Constant(n, 1.5);
+    Eigen::VectorXd x;
+    QP::Report report;
+    for (auto _ : state) {
+        report = QP::solve(x, H, c, lower, upper, cuts);
+        benchmark::DoNotOptimize(x.data());
+    }
+    state.counters["activeBounds"] = static_cast<double>(report.activeBounds);
+    state.counters["activeRows"] = static_cast<double>(report.activeRows);
+    state.counters["iterations"] = static_cast<double>(report.iterations);
+    state.counters["passes"] = static_cast<double>(report.passes);
+    state.counters["solved"] = report.status == QP::SOLVED ? 1.0 : 0.0;
+}
+BENCHMARK(BM_ActiveSetQuadraticProgramming)->Args({325, 10000})->Unit(benchmark::kMillisecond);
 
 void BM_BrentImpliedLevel(benchmark::State& state) {
     const auto f = [](double s) { return std::erf(s) + 0.1 * s; };

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <iostream>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -20,6 +19,7 @@
 #include "Finance/PathGeneration/UniversalPairLocalCorrelationGaussianGenerator.h"
 #include "Numerics/Grid/Grid1D.h"
 #include "Numerics/LinearAlgebra/Matrix.h"
+#include "support/LocalCorrelationBasketStates.h"
 
 namespace {
 
@@ -39,23 +39,6 @@ std::shared_ptr<const VolatilitySurface> localCorrelationCalibrationBenchSurface
                                                       nullptr, nullptr, false);
     return std::make_shared<VolatilitySurface>(id, kLocalCorrelationCalibrationBenchDate, curve,
                                                DayCounter::Act365Fixed, vol);
-}
-
-// Spot, variance 0.04 and no dividends per constituent; log returns over t
-// share one factor with weight sqrt(0.5).
-Matrix localCorrelationCalibrationBenchState(std::size_t paths, std::size_t n, double t) {
-    std::mt19937 engine(17);
-    std::normal_distribution<double> normal;
-    Matrix state(paths, 3 * n, 0.0);
-    for (std::size_t p = 0; p < paths; ++p) {
-        const double common = normal(engine);
-        for (std::size_t i = 0; i < n; ++i) {
-            const double z = std::sqrt(0.5) * (common + normal(engine));
-            state(p, 3 * i) = 100.0 * std::exp(0.2 * std::sqrt(t) * z - 0.02 * t);
-            state(p, 3 * i + 1) = 0.04;
-        }
-    }
-    return state;
 }
 
 void BM_LocalCorrelationCalibrationFittedStep(benchmark::State& bench) {
@@ -80,8 +63,8 @@ void BM_LocalCorrelationCalibrationFittedStep(benchmark::State& bench) {
     times[0] = 0.0;
     const Grid1D grid(times);
     calibration->generator()->set(0, 1, grid, paths, nullptr);
-    const Matrix start = localCorrelationCalibrationBenchState(paths, n, 0.0);
-    const Matrix state = localCorrelationCalibrationBenchState(paths, n, 0.25);
+    const Matrix start = TessrinTest::localCorrelationBasketStates(paths, n, 0.0);
+    const Matrix state = TessrinTest::localCorrelationBasketStates(paths, n, 0.25);
 
     const auto restart = [&]() {
         calibration->initialize(start, grid, {}, {}, {0, paths});

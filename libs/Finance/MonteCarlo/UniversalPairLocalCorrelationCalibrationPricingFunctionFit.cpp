@@ -328,7 +328,7 @@ void UniversalPairLocalCorrelationCalibrationPricingFunction::updateFwd(const Ma
     const auto solve = [&]() {
         const LocalCorrelationCuts cuts(minimal, state, A, B, F, moneyness, params_.pathStride, boundSize);
         try {
-            programme = LocalCorrelationProgramme::solve(y, H2, d2, lower2, upper2, cuts.rows(), 1e-9);
+            programme = LocalCorrelationProgramme::solve(y, H2, d2, lower2, upper2, cuts.rows(), 1e-12);
         } catch (const std::exception& e) {
             ZUR_THROW("Error: the local correlation fit at time index "
                       << timeIndex << " (penaltyType " << params_.penaltyType << ", penaltyWeight "
@@ -351,9 +351,10 @@ void UniversalPairLocalCorrelationCalibrationPricingFunction::updateFwd(const Ma
         ZUR_LOG(DEBUG) << "local correlation fit " << b << ": programme "
                        << LocalCorrelationProgramme::statusName(programme.status) << ", " << programme.activeBounds
                        << " bounds and " << programme.activeRows << " of " << programme.workingRows
-                       << " working cuts active, " << programme.passes << " passes, " << programme.corrections
-                       << " corrections, projection " << programme.boundProjection << ", cut violation "
-                       << programme.rowViolation;
+                       << " fetched cuts active, " << programme.passes << " evaluations of all cuts, "
+                       << programme.iterations << " dual steps, " << programme.refinements << " refinements, "
+                       << programme.corrections << " corrections, projection " << programme.boundProjection
+                       << ", cut violation " << programme.rowViolation;
     };
     solve();
     const Clock::time_point tSolve = Clock::now();

@@ -5,7 +5,6 @@
 #include <limits>
 #include <utility>
 
-#include "Numerics/Optimization/LinearQuadraticProgramming.h"
 #include "Utilities/Exception.h"
 
 namespace Zureduzad {
@@ -16,155 +15,458 @@ namespace {
 
 typedef ActiveSetQuadraticProgramming::Dense Dense;
 typedef ActiveSetQuadraticProgramming::Vec Vec;
+typedef Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, Eigen::RowMajor> RowMajorDense;
+typedef Eigen::Index Index;
 
 const double kInfinity = std::numeric_limits<double>::infinity();
 
-// Where each constraint of the active set stands: -1 at its lower bound, +1
-// at its upper bound, 0 free; the active rows by their place in the
-// working set.
-struct ActiveSet {
-    std::vector<int> bound;
-    std::vector<std::size_t> rows;
-};
+// The ridge added to the unit-diagonal Hessian for the dual method; the
+// proximal steps remove its effect.
+const double kRidge = 1e-9;
+// A violated constraint whose normal lies within this relative distance of
+// the span of the active normals counts as dependent on them.
+const double kDependent = 1e-12;
+// Proximal steps per solve at most.
+const std::size_t kMaxProximalSteps = 60;
 
-// The programme restricted to the bounds and the working rows.
-struct Restricted {
-    const Dense& H;
-    const Vec& c;
-    const Vec& lower;
-    const Vec& upper;
-    const Vec& scale;               // diagonal scaling of the unknowns
-    std::vector<Vec> a;             // working rows
-    std::vector<double> b;
-    std::vector<double> rowScale;   // their violation scales
-};
-
-// Solves the KKT system of the active set: the fixed unknowns at their
-// bounds, the active rows as equations. Returns false when the system is
-// singular. x receives the point, mu the multipliers of the active rows.
-bool solveKkt(const Restricted& p, const ActiveSet& set, Vec& x, Vec& mu) {
-    const std::size_t n = static_cast<std::size_t>(p.H.rows());
-    std::vector<std::size_t> free;
-    for (std::size_t i = 0; i < n; ++i) {
-        if (set.bound[i] < 0) x(i) = p.lower(i);
-        else if (set.bound[i] > 0) x(i) = p.upper(i);
-        else free.push_back(i);
+// The rotation (c, s) with c a + s b = h >= 0 and -s a + c b = 0.
+inline void givens(double a, double b, double& c, double& s, double& h) {
+    h = std::hypot(a, b);
+    if (h == 0.0) {
+        c = 1.0;
+        s = 0.0;
+    } else {
+        c = a / h;
+        s = b / h;
     }
-    const std::size_t f = free.size(), w = set.rows.size();
-    Dense K = Dense::Zero(f + w, f + w);
-    Vec rhs(f + w), D(f + w);
-    for (std::size_t k = 0; k < f; ++k) D(k) = p.scale(free[k]);
-    Vec fixedPart = p.c;  // c + H x over the fixed unknowns
-    for (std::size_t j = 0; j < n; ++j)
-        if (set.bound[j] != 0) fixedPart += p.H.col(j) * x(j);
-    for (std::size_t k = 0; k < f; ++k) {
-        for (std::size_t l = 0; l < f; ++l) K(k, l) = p.H(free[k], free[l]) * D(k) * D(l);
-        rhs(k) = -fixedPart(free[k]) * D(k);
-    }
-    for (std::size_t r = 0; r < w; ++r) {
-        const Vec& a = p.a[set.rows[r]];
-        double norm = 0.0, fixed = p.b[set.rows[r]];
-        for (std::size_t k = 0; k < f; ++k) norm += std::pow(a(free[k]) * D(k), 2);
-        for (std::size_t j = 0; j < n; ++j)
-            if (set.bound[j] != 0) fixed += a(j) * x(j);
-        if (!(norm > 0.0)) return false;  // a row of fixed unknowns only
-        D(f + r) = 1.0 / std::sqrt(norm);
-        for (std::size_t k = 0; k < f; ++k) {
-            const double v = a(free[k]) * D(k) * D(f + r);
-            K(f + r, k) = v;
-            K(k, f + r) = v;
-        }
-        rhs(f + r) = -fixed * D(f + r);
-    }
-    if (f + w == 0) {
-        mu.resize(0);
-        return true;
-    }
-    const Eigen::PartialPivLU<Dense> lu(K);
-    Vec z = lu.solve(rhs);
-    for (int refinement = 0; refinement < 2; ++refinement) z += lu.solve(rhs - K * z);
-    const double residual = (rhs - K * z).lpNorm<Eigen::Infinity>();
-    if (!z.allFinite() || residual > 1e-8 * (1.0 + rhs.lpNorm<Eigen::Infinity>())) return false;
-    for (std::size_t k = 0; k < f; ++k) x(free[k]) = z(k) * D(k);
-    mu.resize(static_cast<Eigen::Index>(w));
-    for (std::size_t r = 0; r < w; ++r) mu(r) = -z(f + r) * D(f + r);
-    return true;
 }
 
-// Corrects the active set from the dual method's one change at a time: adds
-// the worst violated constraint, else releases the worst multiplier of the
-// wrong sign. Returns true with x the solution of the restricted programme.
-bool correctActiveSet(const Restricted& p, ActiveSet& set, Vec& x, double tolerance, std::size_t& changes) {
-    const std::size_t n = static_cast<std::size_t>(p.H.rows()), w = p.a.size();
-    const double dualScale = 1.0 + (p.scale.asDiagonal() * p.c).lpNorm<Eigen::Infinity>();
-    std::vector<bool> refused(w, false);  // rows that made the system singular
-    std::vector<double> scaledNorm(w);     // of each working row in the scaled unknowns
-    for (std::size_t r = 0; r < w; ++r) scaledNorm[r] = (p.scale.asDiagonal() * p.a[r]).norm();
-    // Nearly parallel binding rows make the system singular again and again;
-    // after a few such refusals the dual method's point stands.
-    const std::size_t maxRefusals = 3;
-    std::size_t refusals = 0;
-    Vec trial(x), mu;
-    for (std::size_t iteration = 0; iteration < 60; ++iteration) {
-        if (!solveKkt(p, set, trial, mu)) {
-            if (set.rows.empty() || ++refusals > maxRefusals) return false;
-            refused[set.rows.back()] = true;
-            set.rows.pop_back();
-            ++changes;
-            continue;
-        }
-        // Primal: free unknowns outside their bounds, working rows violated.
-        double worst = tolerance;
-        int kind = 0;
-        std::size_t which = 0;
-        for (std::size_t i = 0; i < n; ++i) {
-            if (set.bound[i] != 0) continue;
-            const double below = (p.lower(i) - trial(i)) / (1.0 + std::fabs(p.lower(i)));
-            const double above = (trial(i) - p.upper(i)) / (1.0 + std::fabs(p.upper(i)));
-            if (below > worst) worst = below, kind = -1, which = i;
-            if (above > worst) worst = above, kind = 1, which = i;
-        }
-        std::vector<bool> active(w, false);
-        for (std::size_t r : set.rows) active[r] = true;
-        for (std::size_t r = 0; r < w; ++r) {
-            if (active[r] || refused[r]) continue;
-            const double violation = -(p.a[r].dot(trial) + p.b[r]) / p.rowScale[r];
-            if (violation > worst) worst = violation, kind = 2, which = r;
-        }
-        if (kind != 0) {
-            if (kind == 2) set.rows.push_back(which);
-            else set.bound[which] = kind;
-            ++changes;
-            continue;
-        }
-        // Dual: the gradient of the Lagrangian at the fixed unknowns, and the
-        // multipliers of the rows, must have their signs.
-        Vec gradient = p.H * trial + p.c;
-        for (std::size_t r = 0; r < set.rows.size(); ++r) gradient -= mu(r) * p.a[set.rows[r]];
-        double wrong = 1e-11 * dualScale;
-        int release = 0;
-        std::size_t index = 0;
-        for (std::size_t i = 0; i < n; ++i) {
-            // At a lower bound the gradient must not be negative, at an upper bound not positive.
-            const double signedValue = set.bound[i] * gradient(i) * p.scale(i);
-            if (set.bound[i] != 0 && signedValue > wrong) wrong = signedValue, release = 1, index = i;
-        }
-        for (std::size_t r = 0; r < set.rows.size(); ++r) {
-            const double norm = scaledNorm[set.rows[r]];
-            if (-mu(r) * norm > wrong) wrong = -mu(r) * norm, release = 2, index = r;
-        }
-        if (release == 1) {
-            set.bound[index] = 0;
-        } else if (release == 2) {
-            set.rows.erase(set.rows.begin() + static_cast<std::ptrdiff_t>(index));
-        } else {
-            x = trial;
-            return true;
-        }
-        ++changes;
+// Columns i and j of M become c M_i + s M_j and -s M_i + c M_j.
+inline void rotateColumns(Dense& M, Index i, Index j, double c, double s) {
+    double* x = M.col(i).data();
+    double* y = M.col(j).data();
+    for (Index k = 0, n = M.rows(); k < n; ++k) {
+        const double a = x[k], b = y[k];
+        x[k] = c * a + s * b;
+        y[k] = -s * a + c * b;
     }
-    return false;
 }
+
+// The dual active-set method of Goldfarb and Idnani on the programme in the
+// scaled unknowns y = x / scale (unit Hessian diagonal), over the bounds and
+// a cache of rows fetched from the oracle, followed by proximal steps that
+// take the programme's own Hessian back from the ridged one.
+//
+// With G = H + ridge I = L L', the factors J = L^-T Q and R (upper
+// triangular) satisfy J' N = [R; 0] for the matrix N of the active normals
+// (columns); J1 and J2 are the first q and the other columns of J. Adding a
+// constraint updates J by one reflection of its free columns, dropping one
+// by plane rotations, each in O(n^2).
+//
+// Constraints are numbered: i < n the lower bound of unknown i, n + i its
+// upper bound, 2 n + k the cached row k. Every constraint reads n'y >= e.
+class DualActiveSet {
+public:
+    enum Outcome { DONE, INFEASIBLE, LIMIT };
+
+    DualActiveSet(const Dense& H, const Vec& c, const Vec& lower, const Vec& upper,
+                  const ActiveSetQuadraticProgramming::Rows& rows, double tolerance)
+        : n_(H.rows()), rows_(rows), tolerance_(tolerance), lowerX_(lower), upperX_(upper) {
+        scale_.resize(n_);
+        for (Index i = 0; i < n_; ++i) scale_(i) = H(i, i) > 0.0 ? 1.0 / std::sqrt(H(i, i)) : 1.0;
+        H_ = scale_.asDiagonal() * H * scale_.asDiagonal();
+        c_ = scale_.asDiagonal() * c;
+        lower_ = lower.cwiseQuotient(scale_);
+        upper_ = upper.cwiseQuotient(scale_);
+        boundTolerance_.resize(2 * n_);
+        for (Index i = 0; i < n_; ++i) {
+            boundTolerance_(i) = tolerance * std::max(1.0, std::fabs(lower(i))) / scale_(i);
+            boundTolerance_(n_ + i) = tolerance * std::max(1.0, std::fabs(upper(i))) / scale_(i);
+        }
+        multiplierTolerance_ = 1e-11 * (1.0 + c_.lpNorm<Eigen::Infinity>());
+
+        // Only a positive semidefinite Hessian leaves the ridged one
+        // definite. Its factor is formed in the storage of R.
+        ridge_ = kRidge * std::max(1.0, H_.diagonal().maxCoeff());
+        R_ = H_;
+        R_.diagonal().array() += ridge_;
+        {
+            Eigen::LLT<Eigen::Ref<Dense> > llt(R_);
+            ZUR_REQUIRE(llt.info() == Eigen::Success,
+                        "Error: the Hessian of the quadratic programme is not positive semidefinite");
+            J_.setIdentity(n_, n_);
+            llt.matrixU().solveInPlace(J_);  // L^-T
+        }
+        R_.setZero();
+        u_.setZero(n_ + 1);
+        d_.resize(n_);
+        z_.resize(n_);
+        r_.resize(n_);
+        step_.resize(n_);
+        gradient_.resize(n_);
+        work_.resize(n_);
+        row_.resize(n_);
+        essential_.resize(n_);
+        x_.resize(n_);
+        active_.reserve(static_cast<std::size_t>(n_));
+        boundActive_.assign(2 * static_cast<std::size_t>(n_), 0);
+        inCache_.assign(rows.count, -1);
+        values_.resize(static_cast<Index>(rows.count));
+        // The minimum of the ridged objective without constraints.
+        work_.noalias() = J_.transpose() * c_;
+        y_.noalias() = -(J_ * work_);
+    }
+
+    // Runs the method; on DONE y holds the solution.
+    Outcome run(ActiveSetQuadraticProgramming::Report& report) {
+        bool needRows = rows_.count > 0, converged = false, firstSolve = true;
+        double previousStep = kInfinity;
+        std::size_t proximalSteps = 0;
+        for (;;) {
+            const Outcome outcome = addViolated(report);
+            if (outcome != DONE) return outcome;
+            if (needRows) {
+                const std::size_t added = fetchViolatedRows(report);
+                if (added == kInfeasibleRow) return INFEASIBLE;
+                needRows = added > 0;
+                if (needRows) {
+                    converged = false;
+                    continue;
+                }
+            }
+            if (converged || proximalSteps == kMaxProximalSteps) return DONE;
+            if (firstSolve) {
+                firstSolve = false;
+                changesBeforeRefinement_ = changes_;
+            }
+            const double step = proximalStep();
+            ++proximalSteps;
+            ++report.refinements;
+            const double size = std::max(1.0, y_.lpNorm<Eigen::Infinity>());
+            // Converged when the step is at rounding, or when it stalls at a
+            // level that only rounding explains.
+            if (step <= 1e-15 * size || (step <= 1e-11 * size && step > 0.7 * previousStep)) {
+                converged = true;
+                needRows = rows_.count > 0;
+            }
+            previousStep = step;
+        }
+    }
+
+    // The point in the caller's unknowns: active bounds exactly, the others
+    // projected onto the box; returns the size of the projection.
+    double point(Vec& x) const {
+        x = scale_.cwiseProduct(y_);
+        for (Index id : active_) {
+            if (id < n_) x(id) = lowerX_(id);
+            else if (id < 2 * n_) x(id - n_) = upperX_(id - n_);
+        }
+        double projection = 0.0;
+        for (Index i = 0; i < n_; ++i) {
+            const double clipped = std::min(std::max(x(i), lowerX_(i)), upperX_(i));
+            projection = std::max(projection, std::fabs(clipped - scale_(i) * y_(i)));
+            x(i) = clipped;
+        }
+        return projection;
+    }
+
+    // The largest violation of a row at x relative to its scale (0 if none);
+    // the values of the last evaluation serve again when x is its point.
+    double rowViolation(const Vec& x, ActiveSetQuadraticProgramming::Report& report) {
+        if (rows_.count == 0) return 0.0;
+        if (!(evaluated_ && x == x_)) {
+            rows_.values(x, values_);
+            ++report.passes;
+        }
+        double worst = 0.0;
+        for (std::size_t r = 0; r < rows_.count; ++r) worst = std::max(worst, -values_(static_cast<Index>(r)) / rowScale(r));
+        return worst;
+    }
+
+    void count(ActiveSetQuadraticProgramming::Report& report) const {
+        report.activeBounds = report.activeRows = 0;
+        for (Index id : active_) (id < 2 * n_ ? report.activeBounds : report.activeRows) += 1;
+        report.workingRows = cached_;
+        report.corrections = changes_ - std::min(changes_, changesBeforeRefinement_);
+        report.smallestMultiplier = active_.empty() ? 0.0 : u_.head(static_cast<Index>(active_.size())).minCoeff();
+    }
+
+    double infeasibility() const { return infeasibility_; }
+
+private:
+    static const std::size_t kInfeasibleRow = static_cast<std::size_t>(-1);
+
+    double rowScale(std::size_t r) const { return rows_.scale.empty() ? 1.0 : std::max(rows_.scale[r], 1e-300); }
+
+    Index q() const { return static_cast<Index>(active_.size()); }
+
+    // n'y - e of constraint id at y.
+    double slack(Index id, const Vec& y) const {
+        if (id < n_) return y(id) - lower_(id);
+        if (id < 2 * n_) return upper_(id - n_) - y(id - n_);
+        const Index k = id - 2 * n_;
+        return cache_.row(k).dot(y) + offset_(k);
+    }
+
+    // d = J' n of constraint id.
+    void transformNormal(Index id) {
+        if (id < n_) d_ = J_.row(id).transpose();
+        else if (id < 2 * n_) d_ = -J_.row(id - n_).transpose();
+        else d_.noalias() = J_.transpose() * cache_.row(id - 2 * n_).transpose();
+    }
+
+    void setActive(Index id, char on) {
+        if (id < 2 * n_) boundActive_[static_cast<std::size_t>(id)] = on;
+        else cacheActive_[static_cast<std::size_t>(id - 2 * n_)] = on;
+    }
+
+    // The most violated constraint at y (by its distance in the scaled
+    // unknowns), among those violated beyond the tolerance; -1 if none.
+    Index mostViolated() {
+        Index worst = -1;
+        double largest = 0.0;
+        for (Index i = 0; i < n_; ++i) {
+            const double below = lower_(i) - y_(i), above = y_(i) - upper_(i);
+            if (below > boundTolerance_(i) && below > largest && !boundActive_[static_cast<std::size_t>(i)])
+                largest = below, worst = i;
+            if (above > boundTolerance_(n_ + i) && above > largest && !boundActive_[static_cast<std::size_t>(n_ + i)])
+                largest = above, worst = n_ + i;
+        }
+        if (cached_ > 0) {
+            const Index w = static_cast<Index>(cached_);
+            cacheSlack_.head(w).noalias() = cache_.topRows(w) * y_;
+            for (Index k = 0; k < w; ++k) {
+                const double violation = -(cacheSlack_(k) + offset_(k));
+                if (violation * relative_(k) > tolerance_ && violation > largest &&
+                    !cacheActive_[static_cast<std::size_t>(k)])
+                    largest = violation, worst = 2 * n_ + k;
+            }
+        }
+        return worst;
+    }
+
+    // Adds the constraint whose d = J' n is in d_: a reflection of the free
+    // columns of J turns d's free part into a multiple of its first entry,
+    // the new diagonal entry of R.
+    void add(Index id, double multiplier) {
+        const Index q0 = q(), free = n_ - q0;
+        if (free > 1) {
+            double tau = 0.0, beta = 0.0;
+            Eigen::VectorBlock<Vec> essential = essential_.head(free - 1);
+            d_.tail(free).makeHouseholder(essential, tau, beta);
+            J_.rightCols(free).applyHouseholderOnTheRight(essential, tau, work_.data());
+            d_(q0) = beta;
+        }
+        R_.col(q0).head(q0 + 1) = d_.head(q0 + 1);
+        u_(q0) = multiplier;
+        active_.push_back(id);
+        setActive(id, 1);
+        ++changes_;
+    }
+
+    // Drops active constraint l.
+    void drop(Index l) {
+        const Index q0 = q();
+        setActive(active_[static_cast<std::size_t>(l)], 0);
+        for (Index j = l; j + 1 < q0; ++j) {
+            active_[static_cast<std::size_t>(j)] = active_[static_cast<std::size_t>(j + 1)];
+            u_(j) = u_(j + 1);
+            R_.col(j).head(j + 2) = R_.col(j + 1).head(j + 2);
+        }
+        active_.pop_back();
+        for (Index j = l; j + 1 < q0; ++j) {
+            double c, s, h;
+            givens(R_(j, j), R_(j + 1, j), c, s, h);
+            R_(j, j) = h;
+            R_(j + 1, j) = 0.0;
+            for (Index k = j + 1; k + 1 < q0; ++k) {
+                const double a = R_(j, k), b = R_(j + 1, k);
+                R_(j, k) = c * a + s * b;
+                R_(j + 1, k) = -s * a + c * b;
+            }
+            rotateColumns(J_, j, j + 1, c, s);
+        }
+        ++changes_;
+    }
+
+    // The dual method's iterations: adds violated bounds and cached rows
+    // until none is left.
+    Outcome addViolated(ActiveSetQuadraticProgramming::Report& report) {
+        const std::size_t limit = 20 * static_cast<std::size_t>(n_) + 2000;
+        for (;;) {
+            const Index p = mostViolated();
+            if (p < 0) return DONE;
+            double multiplier = 0.0, gap = slack(p, y_);
+            for (;;) {
+                if (++report.iterations > limit) return LIMIT;
+                transformNormal(p);
+                const Index q0 = q(), free = n_ - q0;
+                z_.noalias() = J_.rightCols(free) * d_.tail(free);
+                r_.head(q0) = d_.head(q0);
+                R_.topLeftCorner(q0, q0).triangularView<Eigen::Upper>().solveInPlace(r_.head(q0));
+                // The longest dual step that keeps the multipliers non-negative.
+                double dualStep = kInfinity;
+                Index leaving = -1;
+                for (Index j = 0; j < q0; ++j) {
+                    if (r_(j) <= 0.0) continue;
+                    const double t = std::max(u_(j), 0.0) / r_(j);
+                    if (t < dualStep) dualStep = t, leaving = j;
+                }
+                // The primal step that makes constraint p hold: n'z = |d2|^2.
+                const double curvature = d_.tail(free).squaredNorm();
+                const double primalStep =
+                    curvature > kDependent * kDependent * d_.squaredNorm() ? -gap / curvature : kInfinity;
+                if (primalStep == kInfinity && dualStep == kInfinity) {
+                    // p depends on active constraints that block it: no
+                    // point meets them all. The rounding of a long path may
+                    // fake a small violation: then the point is refined and
+                    // looked at again, a few times per solve at most.
+                    infeasibility_ = violation(p);
+                    if (infeasibility_ > 1e-6 || blockedRefinements_ == 3) return INFEASIBLE;
+                    ++blockedRefinements_;
+                    proximalStep();
+                    break;
+                }
+                if (primalStep == kInfinity) {
+                    u_.head(q0) -= dualStep * r_.head(q0);
+                    multiplier += dualStep;
+                    drop(leaving);
+                    continue;
+                }
+                const double t = std::min(primalStep, dualStep);
+                y_ += t * z_;
+                snapBounds();
+                u_.head(q0) -= t * r_.head(q0);
+                multiplier += t;
+                if (primalStep <= dualStep) {
+                    add(p, multiplier);
+                    snapBounds();
+                    break;
+                }
+                drop(leaving);
+                gap = slack(p, y_);
+            }
+        }
+    }
+
+    // The unknowns at their active bounds exactly.
+    void snapBounds() {
+        for (Index id : active_) {
+            if (id < n_) y_(id) = lower_(id);
+            else if (id < 2 * n_) y_(id - n_) = upper_(id - n_);
+        }
+    }
+
+    // The violation of constraint id at y relative to its size.
+    double violation(Index id) const {
+        const double gap = -slack(id, y_);
+        if (id < n_) return gap * scale_(id) / std::max(1.0, std::fabs(lowerX_(id)));
+        if (id < 2 * n_) return gap * scale_(id - n_) / std::max(1.0, std::fabs(upperX_(id - n_)));
+        return gap * relative_(id - 2 * n_);
+    }
+
+    // Evaluates every row at y and caches the most violated ones that are
+    // not cached yet; returns how many.
+    std::size_t fetchViolatedRows(ActiveSetQuadraticProgramming::Report& report) {
+        ++report.passes;
+        x_ = scale_.cwiseProduct(y_);
+        rows_.values(x_, values_);
+        evaluated_ = true;
+        violated_.clear();
+        for (std::size_t r = 0; r < rows_.count; ++r) {
+            const double v = -values_(static_cast<Index>(r)) / rowScale(r);
+            if (v > tolerance_ && inCache_[r] < 0) violated_.push_back({v, r});
+        }
+        const std::size_t batch = std::max<std::size_t>(16, static_cast<std::size_t>(n_) / 2);
+        if (violated_.size() > batch) {
+            std::nth_element(violated_.begin(), violated_.begin() + static_cast<std::ptrdiff_t>(batch), violated_.end(),
+                             std::greater<std::pair<double, std::size_t> >());
+            violated_.resize(batch);
+        }
+        std::size_t added = 0;
+        for (const auto& v : violated_) {
+            double b = 0.0;
+            row_.setZero();
+            rows_.row(v.second, row_, b);
+            row_.array() *= scale_.array();
+            const double norm = row_.norm();
+            if (!(norm > 0.0)) {
+                // A row without unknowns that fails holds nowhere.
+                infeasibility_ = v.first;
+                return kInfeasibleRow;
+            }
+            if (cached_ == static_cast<std::size_t>(cache_.rows())) {
+                const Index capacity = std::max<Index>(32, 2 * cache_.rows());
+                cache_.conservativeResize(capacity, n_);
+                offset_.conservativeResize(capacity);
+                relative_.conservativeResize(capacity);
+                cacheSlack_.resize(capacity);
+            }
+            const Index k = static_cast<Index>(cached_++);
+            cache_.row(k) = row_.transpose() / norm;
+            offset_(k) = b / norm;
+            relative_(k) = norm / rowScale(v.second);
+            cacheActive_.push_back(0);
+            inCache_[v.second] = static_cast<std::ptrdiff_t>(k);
+            ++added;
+        }
+        return added;
+    }
+
+    // One proximal step from y: the minimum of the programme plus ridge/2
+    // |y' - y|^2 over the active constraints as equations, which is also an
+    // iterative refinement of the active set's KKT system from its true
+    // residuals. Multipliers of the wrong sign leave the active set.
+    // Returns the size of the step.
+    double proximalStep() {
+        gradient_.noalias() = H_ * y_;
+        gradient_ += c_;
+        for (;;) {
+            const Index q0 = q(), free = n_ - q0;
+            // step = -J2 J2' gradient - J1 R^-T slack
+            for (Index j = 0; j < q0; ++j) r_(j) = slack(active_[static_cast<std::size_t>(j)], y_);
+            R_.topLeftCorner(q0, q0).transpose().triangularView<Eigen::Lower>().solveInPlace(r_.head(q0));
+            work_.head(free).noalias() = J_.rightCols(free).transpose() * gradient_;
+            step_.noalias() = -(J_.rightCols(free) * work_.head(free));
+            step_.noalias() -= J_.leftCols(q0) * r_.head(q0);
+            // Multipliers at y + step: R^-1 J1' (gradient + G step).
+            z_ = gradient_ + ridge_ * step_;
+            z_.noalias() += H_ * step_;
+            u_.head(q0).noalias() = J_.leftCols(q0).transpose() * z_;
+            R_.topLeftCorner(q0, q0).triangularView<Eigen::Upper>().solveInPlace(u_.head(q0));
+            Index wrong = -1;
+            double most = -multiplierTolerance_;
+            for (Index j = 0; j < q0; ++j)
+                if (u_(j) < most) most = u_(j), wrong = j;
+            if (wrong < 0) break;
+            drop(wrong);
+        }
+        y_ += step_;
+        snapBounds();
+        return step_.lpNorm<Eigen::Infinity>();
+    }
+
+    const Index n_;
+    const ActiveSetQuadraticProgramming::Rows& rows_;
+    const double tolerance_;
+    const Vec& lowerX_;
+    const Vec& upperX_;
+    Vec scale_, c_, lower_, upper_, boundTolerance_;
+    Dense H_, J_, R_;
+    double ridge_ = 0.0, multiplierTolerance_ = 0.0, infeasibility_ = 0.0;
+    bool evaluated_ = false;  // whether values_ holds the rows at x_
+    std::size_t blockedRefinements_ = 0;  // refinements after a blocked constraint
+    Vec y_, u_, d_, z_, r_, step_, gradient_, work_, row_, x_, values_, essential_;
+    std::vector<Index> active_;
+    std::vector<char> boundActive_, cacheActive_;
+    std::vector<std::ptrdiff_t> inCache_;
+    std::vector<std::pair<double, std::size_t> > violated_;
+    // The cached rows, scaled to unit normals: cache_ y + offset_ >= 0, and
+    // relative_ turning their slack into a violation relative to the row's scale.
+    RowMajorDense cache_;
+    Vec offset_, relative_, cacheSlack_;
+    std::size_t cached_ = 0, changes_ = 0, changesBeforeRefinement_ = static_cast<std::size_t>(-1);
+};
 
 }  // namespace
 
@@ -181,7 +483,7 @@ ActiveSetQuadraticProgramming::Rows ActiveSetQuadraticProgramming::denseRows(con
     ZUR_REQUIRE(A.rows() == b.size(), "Error: #rows " << A.rows() << " != #offsets " << b.size());
     Rows rows;
     rows.count = static_cast<std::size_t>(A.rows());
-    rows.values = [A, b](const Vec& x, Vec& values) { values = A * x + b; };
+    rows.values = [A, b](const Vec& x, Vec& values) { values.noalias() = A * x + b; };
     rows.row = [A, b](std::size_t r, Vec& a, double& offset) {
         a = A.row(static_cast<Eigen::Index>(r)).transpose();
         offset = b(static_cast<Eigen::Index>(r));
@@ -210,147 +512,17 @@ ActiveSetQuadraticProgramming::Report ActiveSetQuadraticProgramming::solve(Vec& 
         x.resize(0);
         return report;
     }
-    const auto rowScale = [&rows](std::size_t r) { return rows.scale.empty() ? 1.0 : std::max(rows.scale[r], 1e-300); };
-    Vec scale(n);
-    for (Eigen::Index i = 0; i < n; ++i) scale(i) = H(i, i) > 0.0 ? 1.0 / std::sqrt(H(i, i)) : 1.0;
-
-    // The scaled Hessian with a ridge small enough to leave the active set
-    // alone: the dual method needs a definite matrix; the corrections below
-    // solve the programme without it.
-    Dense scaled = scale.asDiagonal() * H * scale.asDiagonal();
-    double ridge = 1e-9;
-    for (;; ridge *= 100.0) {
-        ZUR_REQUIRE(ridge < 1.0, "Error: the Hessian of the quadratic programme is not positive semidefinite");
-        Dense trial = scaled;
-        trial.diagonal().array() += ridge;
-        Eigen::LLT<Dense> llt(trial);
-        if (llt.info() == Eigen::Success && (llt.matrixL().toDenseMatrix().diagonal().array() > 1e-7).all()) break;
+    DualActiveSet method(H, c, lower, upper, rows, tolerance);
+    const DualActiveSet::Outcome outcome = method.run(report);
+    method.count(report);
+    if (outcome == DualActiveSet::INFEASIBLE) {
+        report.status = INFEASIBLE;
+        report.infeasibility = method.infeasibility();
+        return report;
     }
-
-    Restricted programme{H, c, lower, upper, scale, {}, {}, {}};
-    std::vector<std::size_t> working;
-    std::vector<bool> inWorking(rows.count, false);
-    Vec values(static_cast<Eigen::Index>(rows.count)), candidate(n), a(n);
-    std::vector<std::size_t> lowerRows, upperRows;
-    for (Eigen::Index i = 0; i < n; ++i) {
-        if (std::isfinite(lower(i))) lowerRows.push_back(static_cast<std::size_t>(i));
-        if (std::isfinite(upper(i))) upperRows.push_back(static_cast<std::size_t>(i));
-    }
-    // Rows join the working set in batches of at most this many.
-    const std::size_t batch = std::max<std::size_t>(20, static_cast<std::size_t>(n) / 4);
-    bool haveCandidate = false, haveBest = false;
-    Vec best;
-    Report bestReport;
-    for (std::size_t pass = 0; pass < 50; ++pass) {
-        report.passes = pass + 1;
-        // The dual method on the scaled programme over the bounds and the
-        // working rows: y = x / scale.
-        const std::size_t w = working.size(), nn = static_cast<std::size_t>(n);
-        const std::size_t m = lowerRows.size() + upperRows.size() + w;
-        LinearQuadraticProgramming::Matrix G(nn, nn), CE(0, nn),
-            CI = boost::numeric::ublas::zero_matrix<double>(m, nn);
-        LinearQuadraticProgramming::Vector g0(nn), ce0, ci0(m), y(nn, 0.0);
-        for (std::size_t i = 0; i < nn; ++i) {
-            for (std::size_t j = 0; j < nn; ++j) G(i, j) = scaled(i, j);
-            G(i, i) += ridge;
-            g0[i] = c(i) * scale(i);
-        }
-        std::size_t row = 0;
-        for (std::size_t i : lowerRows) {
-            CI(row, i) = 1.0;
-            ci0[row++] = -lower(i) / scale(i);
-        }
-        for (std::size_t i : upperRows) {
-            CI(row, i) = -1.0;
-            ci0[row++] = upper(i) / scale(i);
-        }
-        for (std::size_t k = 0; k < w; ++k, ++row) {
-            double norm = 0.0;
-            for (std::size_t j = 0; j < nn; ++j) norm += std::pow(programme.a[k](j) * scale(j), 2);
-            const double unit = norm > 0.0 ? 1.0 / std::sqrt(norm) : 1.0;
-            for (std::size_t j = 0; j < nn; ++j) CI(row, j) = programme.a[k](j) * scale(j) * unit;
-            ci0[row] = programme.b[k] * unit;
-        }
-        std::vector<std::int32_t> activeRows;
-        const double objective =
-            LinearQuadraticProgramming::solve_quadprog(G, g0, CE, ce0, CI, ci0, y, &activeRows);
-        for (std::size_t i = 0; i < nn; ++i) candidate(i) = y[i] * scale(i);
-        if (std::isinf(objective)) {
-            double violation = 0.0;
-            for (std::size_t i : lowerRows) violation = std::max(violation, lower(i) - candidate(i));
-            for (std::size_t i : upperRows) violation = std::max(violation, candidate(i) - upper(i));
-            for (std::size_t k = 0; k < w; ++k)
-                violation = std::max(violation, -(programme.a[k].dot(candidate) + programme.b[k]) / programme.rowScale[k]);
-            report.status = INFEASIBLE;
-            report.infeasibility = violation;
-            report.workingRows = w;
-            return report;
-        }
-        ActiveSet set;
-        set.bound.assign(nn, 0);
-        for (std::int32_t r : activeRows) {
-            const std::size_t k = static_cast<std::size_t>(r);
-            if (k < lowerRows.size()) set.bound[lowerRows[k]] = -1;
-            else if (k < lowerRows.size() + upperRows.size()) set.bound[upperRows[k - lowerRows.size()]] = 1;
-            else set.rows.push_back(k - lowerRows.size() - upperRows.size());
-        }
-        Vec corrected = candidate;
-        const bool correctedOk = correctActiveSet(programme, set, corrected, tolerance, report.corrections);
-        if (correctedOk) {
-            candidate = corrected;
-            report.activeBounds = 0;
-            for (int s : set.bound) report.activeBounds += s != 0 ? 1 : 0;
-            report.activeRows = set.rows.size();
-        }
-        haveCandidate = true;
-
-        // The bounds exactly; then the rows outside the working set.
-        report.boundProjection = 0.0;
-        for (Eigen::Index i = 0; i < n; ++i) {
-            const double clipped = std::min(std::max(candidate(i), lower(i)), upper(i));
-            report.boundProjection = std::max(report.boundProjection, std::fabs(clipped - candidate(i)));
-            candidate(i) = clipped;
-        }
-        std::vector<std::pair<double, std::size_t> > violated;
-        report.rowViolation = 0.0;
-        if (rows.count > 0) {
-            rows.values(candidate, values);
-            for (std::size_t r = 0; r < rows.count; ++r) {
-                const double violation = -values(static_cast<Eigen::Index>(r)) / rowScale(r);
-                report.rowViolation = std::max(report.rowViolation, violation);
-                if (violation > tolerance && !inWorking[r]) violated.push_back({violation, r});
-            }
-        }
-        report.workingRows = w;
-        // The point with the smallest row violation so far is the answer
-        // when the passes run out.
-        if (!haveBest || report.rowViolation < bestReport.rowViolation) {
-            haveBest = true;
-            best = candidate;
-            bestReport = report;
-        }
-        if (violated.empty()) break;
-        std::sort(violated.begin(), violated.end(), std::greater<std::pair<double, std::size_t> >());
-        if (violated.size() > batch) violated.resize(batch);
-        for (const auto& v : violated) {
-            double offset = 0.0;
-            rows.row(v.second, a, offset);
-            programme.a.push_back(a);
-            programme.b.push_back(offset);
-            programme.rowScale.push_back(rowScale(v.second));
-            working.push_back(v.second);
-            inWorking[v.second] = true;
-        }
-    }
-    if (haveBest && bestReport.rowViolation < report.rowViolation) {
-        const std::size_t passes = report.passes, corrections = report.corrections;
-        report = bestReport;
-        report.passes = passes;
-        report.corrections = corrections;
-        candidate = best;
-    }
-    if (haveCandidate) x = candidate;
-    report.status = report.rowViolation <= tolerance ? SOLVED : NOT_CONVERGED;
+    report.boundProjection = method.point(x);
+    report.rowViolation = method.rowViolation(x, report);
+    report.status = outcome == DualActiveSet::DONE && report.rowViolation <= tolerance ? SOLVED : NOT_CONVERGED;
     return report;
 }
 

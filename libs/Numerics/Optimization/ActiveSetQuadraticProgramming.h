@@ -5,14 +5,16 @@
 //
 // The rows are handed over as an oracle (all values at a point, one row on
 // demand), so that a programme with tens of thousands of rows, of which a
-// few bind, never forms them all. The dual active-set method of Goldfarb and
-// Idnani finds the active set of the bounds and of a working set of rows on
-// the diagonally scaled programme; the KKT system of that active set is then
-// solved directly, with iterative refinement, and the active set corrected
-// one constraint at a time until the point is feasible and every multiplier
-// has its sign; rows that the point violates join the working set and the
-// solve repeats. The bounds are met exactly by a last projection, whose size
-// is reported.
+// few bind, never forms them all: the rows that the current point violates
+// most are fetched once and cached. The dual active-set method of Goldfarb
+// and Idnani runs on the diagonally scaled programme with a tiny ridge over
+// the bounds and the cached rows, adding and dropping constraints by plane
+// rotations of its factors (O(n^2) each). Proximal steps over the final
+// active set then remove the ridge: each solves the active set's KKT system
+// for the true Hessian from its true residuals (an iterative refinement),
+// releases multipliers of the wrong sign, and the dual method takes up any
+// constraint the step violates. The bounds are met exactly by a last
+// projection, whose size is reported.
 #pragma once
 
 #include <cstddef>
@@ -46,7 +48,7 @@ public:
     enum Status {
         SOLVED = 0,         // feasible to rounding, multipliers of the right sign
         INFEASIBLE = 1,     // no point meets the bounds and the rows
-        NOT_CONVERGED = 2,  // the best point found, with the violation reported
+        NOT_CONVERGED = 2,  // the dual method ran out of steps: its last point, with the violation reported
     };
     static const char* statusName(Status status);
 
@@ -56,20 +58,28 @@ public:
         double boundProjection = 0.0;
         // Largest violation of a row after the projection, relative to its scale.
         double rowViolation = 0.0;
-        // For INFEASIBLE: the smallest violation the dual method reached.
+        // For INFEASIBLE: the violation, relative to its size, of the
+        // constraint that the active constraints block (a bound relative to
+        // max(1, |bound|), a row to its scale).
         double infeasibility = 0.0;
         std::size_t activeBounds = 0;
         std::size_t activeRows = 0;
-        std::size_t workingRows = 0;  // rows handed to the active-set solves
-        std::size_t passes = 0;       // solves over a growing working set
-        std::size_t corrections = 0;  // changes of the active set after the dual method
+        std::size_t workingRows = 0;  // rows fetched from the oracle
+        std::size_t passes = 0;       // evaluations of all rows
+        std::size_t corrections = 0;  // changes of the active set during the proximal steps
+        std::size_t iterations = 0;   // steps of the dual method
+        std::size_t refinements = 0;  // proximal steps
+        // The smallest multiplier of the active set (negative only by rounding).
+        double smallestMultiplier = 0.0;
     };
 
-    // H symmetric positive semidefinite (n x n), strictly convex on the
-    // feasible set for a unique answer; lower <= upper, entries may be
-    // infinite. x receives the solution (also for NOT_CONVERGED; unchanged
-    // for INFEASIBLE). Rows whose violation is at most `tolerance` times
-    // their scale count as met.
+    // H symmetric positive semidefinite (n x n; one of several minimisers
+    // where it is singular on the feasible set); lower <= upper, entries may
+    // be infinite (a programme unbounded below needs finite bounds). x
+    // receives the solution (also for NOT_CONVERGED; unchanged for
+    // INFEASIBLE). Rows whose violation is at most `tolerance` times their
+    // scale, and bounds missed by at most `tolerance` max(1, |bound|), count
+    // as met; the bounds then hold exactly after the projection.
     static Report solve(Vec& x, const Dense& H, const Vec& c, const Vec& lower, const Vec& upper, const Rows& rows,
                         double tolerance = 1e-12);
 

@@ -1,8 +1,11 @@
 // The bounded quadratic programme with many inequality rows: closed forms,
-// an infeasible programme, and an optimality certificate (KKT) for a
-// programme with thousands of rows of which few bind.
+// an infeasible programme, an optimality certificate (KKT) for a programme
+// with thousands of rows of which few bind, and small random programmes
+// (rank-deficient Hessians, dependent and degenerate rows, infeasible ones)
+// against an enumeration of their active sets.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -70,6 +73,16 @@ TEST(ActiveSetQuadraticProgramming, InfeasibleProgrammesAndBadInput) {
     EXPECT_EQ(report.status, QP::INFEASIBLE);
     EXPECT_GT(report.infeasibility, 0.0);
     EXPECT_EQ(x, VectorXd::Constant(2, 7.0));
+    // Every unknown fixed (lower = upper) where a row needs them to move.
+    {
+        VectorXd fixed = VectorXd::Constant(3, 7.0);
+        const MatrixXd A = (MatrixXd(2, 3) << 1.0, 1.0, 0.0, 1.0, -2.0, 1.0).finished();
+        const QP::Report none = QP::solve(fixed, MatrixXd::Identity(3, 3), VectorXd::Ones(3), VectorXd::Zero(3),
+                                          VectorXd::Zero(3), QP::denseRows(A, (VectorXd(2) << -1.0, 0.0).finished()));
+        EXPECT_EQ(none.status, QP::INFEASIBLE);
+        EXPECT_NEAR(none.infeasibility, 1.0, 1e-12);
+        EXPECT_EQ(fixed, VectorXd::Constant(3, 7.0));
+    }
     EXPECT_STREQ(QP::statusName(QP::INFEASIBLE), "infeasible");
     EXPECT_STREQ(QP::statusName(QP::SOLVED), "solved");
 
@@ -89,51 +102,207 @@ TEST(ActiveSetQuadraticProgramming, InfeasibleProgrammesAndBadInput) {
                            "Exception Error: the Hessian or the linear term holds a value that is not finite");
 }
 
-// An ill-conditioned programme (eigenvalues from 1 to 1e-9) with 4000 random
-// rows, the box [0, 1.5] and a minimum outside both: the answer must satisfy
-// the KKT conditions to rounding, checked here from the answer alone: the
-// bounds and rows hold, and the gradient is a non-negative combination of
-// the normals of the binding constraints.
+// Ill-conditioned programmes (eigenvalues from 1 to 1e-9; or half of them 0,
+// a rank-deficient Hessian, with the size of an unknown taken from its
+// scale) with 4000 random rows, the box [0, 1.5] and a minimum outside both:
+// the answer must satisfy the KKT conditions to rounding, checked here from
+// the answer alone: the bounds and rows hold, and the gradient is a
+// non-negative combination of the normals of the binding constraints.
 TEST(ActiveSetQuadraticProgramming, ManyRowsMeetTheOptimalityConditions) {
-    std::mt19937 engine(11);
-    std::normal_distribution<double> normal;
-    const int n = 60, rows = 4000;
-    MatrixXd Q = MatrixXd::NullaryExpr(n, n, [&]() { return normal(engine); });
-    Q = Eigen::HouseholderQR<MatrixXd>(Q).householderQ();
-    VectorXd spectrum(n);
-    for (int i = 0; i < n; ++i) spectrum(i) = std::pow(10.0, -9.0 * i / (n - 1));
-    const MatrixXd H = Q * spectrum.asDiagonal() * Q.transpose();
-    const VectorXd c = VectorXd::NullaryExpr(n, [&]() { return normal(engine); });
-    MatrixXd A = MatrixXd::NullaryExpr(rows, n, [&]() { return normal(engine); });
-    VectorXd b = VectorXd::NullaryExpr(rows, [&]() { return 3.0 + std::fabs(normal(engine)); });
+    for (const bool rankDeficient : {false, true}) {
+        std::mt19937 engine(rankDeficient ? 12 : 11);
+        std::normal_distribution<double> normal;
+        const int n = 60, rows = 4000;
+        MatrixXd Q = MatrixXd::NullaryExpr(n, n, [&]() { return normal(engine); });
+        Q = Eigen::HouseholderQR<MatrixXd>(Q).householderQ();
+        VectorXd spectrum(n);
+        for (int i = 0; i < n; ++i)
+            spectrum(i) = rankDeficient ? (i < n / 2 ? 1.0 + i : 0.0) : std::pow(10.0, -9.0 * i / (n - 1));
+        const MatrixXd H = Q * spectrum.asDiagonal() * Q.transpose();
+        const VectorXd c = VectorXd::NullaryExpr(n, [&]() { return normal(engine); });
+        MatrixXd A = MatrixXd::NullaryExpr(rows, n, [&]() { return normal(engine); });
+        VectorXd b = VectorXd::NullaryExpr(rows, [&]() { return 3.0 + std::fabs(normal(engine)); });
+        VectorXd x;
+        const QP::Report report =
+            QP::solve(x, H, c, VectorXd::Zero(n), VectorXd::Constant(n, 1.5), QP::denseRows(A, b), 1e-12);
+        ASSERT_EQ(report.status, QP::SOLVED) << rankDeficient;
+        EXPECT_GT(report.activeRows, 0u);
+        EXPECT_GT(report.activeBounds, 0u);
+        EXPECT_LT(report.workingRows, static_cast<std::size_t>(rows) / 4);  // the rows were screened
+        EXPECT_LT(report.boundProjection, 1e-10);
+        EXPECT_GE(report.smallestMultiplier, -1e-10);
+        for (int i = 0; i < n; ++i) {
+            EXPECT_GE(x(i), 0.0);
+            EXPECT_LE(x(i), 1.5);
+        }
+        const VectorXd values = A * x + b;
+        EXPECT_GE(values.minCoeff(), -1e-11);
+        // Binding constraints and the multipliers that make the gradient vanish.
+        std::vector<VectorXd> normals;
+        for (int i = 0; i < n; ++i) {
+            if (x(i) <= 1e-12) normals.push_back(VectorXd::Unit(n, i));
+            if (x(i) >= 1.5 - 1e-12) normals.push_back(-VectorXd::Unit(n, i));
+        }
+        for (int r = 0; r < rows; ++r)
+            if (values(r) <= 1e-9) normals.push_back(A.row(r).transpose());
+        MatrixXd N(n, static_cast<Eigen::Index>(normals.size()));
+        for (std::size_t k = 0; k < normals.size(); ++k) N.col(static_cast<Eigen::Index>(k)) = normals[k];
+        const VectorXd gradient = H * x + c;
+        const VectorXd multipliers = N.colPivHouseholderQr().solve(gradient);
+        EXPECT_LT((N * multipliers - gradient).norm(), 1e-9 * (1.0 + gradient.norm())) << rankDeficient;
+        EXPECT_GE(multipliers.minCoeff(), -1e-9) << rankDeficient;
+    }
+}
+
+// The optimum of a small programme by enumeration: every subset of the
+// constraints (bounds and rows, each read n'x >= e) taken as equations gives
+// the KKT system [H -N; N' 0] [x; mu] = [-c; e]; its least-norm solution, when
+// consistent and feasible, is a candidate, and the best candidate is the
+// optimum. With all unknowns boxed the optimal set has a vertex, whose
+// active constraints fix x uniquely, so the enumeration finds the optimum
+// also for a singular H. Returns false when no subset gives a feasible
+// point (an infeasible programme).
+struct EnumeratedOptimum {
+    bool feasible = false;
+    double objective = 0.0;
     VectorXd x;
-    const QP::Report report =
-        QP::solve(x, H, c, VectorXd::Zero(n), VectorXd::Constant(n, 1.5), QP::denseRows(A, b), 1e-12);
-    ASSERT_EQ(report.status, QP::SOLVED);
-    EXPECT_GT(report.activeRows, 0u);
-    EXPECT_GT(report.activeBounds, 0u);
-    EXPECT_LT(report.workingRows, static_cast<std::size_t>(rows) / 4);  // the rows were screened
-    EXPECT_LT(report.boundProjection, 1e-10);
-    for (int i = 0; i < n; ++i) {
-        EXPECT_GE(x(i), 0.0);
-        EXPECT_LE(x(i), 1.5);
-    }
-    const VectorXd values = A * x + b;
-    EXPECT_GE(values.minCoeff(), -1e-11);
-    // Binding constraints and the multipliers that make the gradient vanish.
+};
+
+EnumeratedOptimum enumerateActiveSets(const MatrixXd& H, const VectorXd& c, const VectorXd& lower,
+                                      const VectorXd& upper, const MatrixXd& A, const VectorXd& b) {
+    const int n = static_cast<int>(H.rows());
     std::vector<VectorXd> normals;
+    std::vector<double> targets;
     for (int i = 0; i < n; ++i) {
-        if (x(i) <= 1e-12) normals.push_back(VectorXd::Unit(n, i));
-        if (x(i) >= 1.5 - 1e-12) normals.push_back(-VectorXd::Unit(n, i));
+        if (std::isfinite(lower(i))) normals.push_back(VectorXd::Unit(n, i)), targets.push_back(lower(i));
+        if (std::isfinite(upper(i))) normals.push_back(-VectorXd::Unit(n, i)), targets.push_back(-upper(i));
     }
-    for (int r = 0; r < rows; ++r)
-        if (values(r) <= 1e-9) normals.push_back(A.row(r).transpose());
-    MatrixXd N(n, static_cast<Eigen::Index>(normals.size()));
-    for (std::size_t k = 0; k < normals.size(); ++k) N.col(static_cast<Eigen::Index>(k)) = normals[k];
-    const VectorXd gradient = H * x + c;
-    const VectorXd multipliers = N.colPivHouseholderQr().solve(gradient);
-    EXPECT_LT((N * multipliers - gradient).norm(), 1e-9 * (1.0 + gradient.norm()));
-    EXPECT_GE(multipliers.minCoeff(), -1e-9);
+    for (int r = 0; r < A.rows(); ++r) normals.push_back(A.row(r).transpose()), targets.push_back(-b(r));
+    const int m = static_cast<int>(normals.size());
+    EnumeratedOptimum best;
+    for (long mask = 0; mask < (1L << m); ++mask) {
+        std::vector<int> set;
+        for (int k = 0; k < m; ++k)
+            if (mask & (1L << k)) set.push_back(k);
+        const int s = static_cast<int>(set.size());
+        MatrixXd K = MatrixXd::Zero(n + s, n + s);
+        VectorXd rhs(n + s);
+        K.topLeftCorner(n, n) = H;
+        rhs.head(n) = -c;
+        for (int k = 0; k < s; ++k) {
+            K.block(0, n + k, n, 1) = -normals[static_cast<std::size_t>(set[static_cast<std::size_t>(k)])];
+            K.block(n + k, 0, 1, n) = normals[static_cast<std::size_t>(set[static_cast<std::size_t>(k)])].transpose();
+            rhs(n + k) = targets[static_cast<std::size_t>(set[static_cast<std::size_t>(k)])];
+        }
+        const VectorXd solution = K.completeOrthogonalDecomposition().solve(rhs);
+        if ((K * solution - rhs).norm() > 1e-9 * (1.0 + rhs.norm())) continue;
+        const VectorXd x = solution.head(n);
+        bool feasible = true;
+        for (int k = 0; k < m && feasible; ++k)
+            feasible = normals[static_cast<std::size_t>(k)].dot(x) - targets[static_cast<std::size_t>(k)] >= -1e-9;
+        if (!feasible) continue;
+        const double objective = 0.5 * x.dot(H * x) + c.dot(x);
+        if (!best.feasible || objective < best.objective) {
+            best.feasible = true;
+            best.objective = objective;
+            best.x = x;
+        }
+    }
+    return best;
+}
+
+TEST(ActiveSetQuadraticProgramming, AgreesWithAnEnumerationOfActiveSets) {
+    std::mt19937 engine(2024);
+    std::normal_distribution<double> normal;
+    std::uniform_int_distribution<int> pick(0, 1 << 20);
+    enum Hessian { DEFINITE, RANK_DEFICIENT, DIAGONAL_WITH_ZEROS, ZERO };
+    int infeasible = 0, solved = 0, rowsBinding = 0;
+    for (int problem = 0; problem < 240; ++problem) {
+        const int n = 2 + problem % 3;
+        const Hessian kind = static_cast<Hessian>((problem / 3) % 4);
+        MatrixXd H(n, n);
+        if (kind == DEFINITE) {
+            const MatrixXd M = MatrixXd::NullaryExpr(n, n, [&]() { return normal(engine); });
+            H = M * M.transpose() + 0.01 * MatrixXd::Identity(n, n);
+        } else if (kind == RANK_DEFICIENT) {
+            const MatrixXd M = MatrixXd::NullaryExpr(n, n - 1, [&]() { return normal(engine); });
+            H = M * M.transpose();
+        } else if (kind == DIAGONAL_WITH_ZEROS) {
+            H = MatrixXd::Zero(n, n);
+            H(0, 0) = 1.0 + std::fabs(normal(engine));
+        } else {
+            H = MatrixXd::Zero(n, n);
+        }
+        const VectorXd c = 3.0 * VectorXd::NullaryExpr(n, [&]() { return normal(engine); });
+        // The box, one side open now and then for a definite Hessian.
+        VectorXd lower = VectorXd::NullaryExpr(n, [&]() { return -1.0 - std::fabs(normal(engine)); });
+        VectorXd upper = VectorXd::NullaryExpr(n, [&]() { return 1.0 + std::fabs(normal(engine)); });
+        if (kind == DEFINITE && problem % 5 == 0) lower(0) = -kInf;
+        if (kind == DEFINITE && problem % 7 == 0) upper(n - 1) = kInf;
+        if (problem % 11 == 0) upper(1) = lower(1);  // a fixed unknown
+        // Rows through a point of the box (so feasible), some through it
+        // exactly (degenerate), a duplicate, a sum of two rows, and now and
+        // then a row no point of the box meets.
+        const VectorXd inside = VectorXd::NullaryExpr(n, [&]() { return 0.5 * normal(engine); })
+                                    .cwiseMax(lower)
+                                    .cwiseMin(upper);
+        const int rows = problem % 4 + (problem % 6 == 0 ? 2 : 0);
+        MatrixXd A(rows, n);
+        VectorXd b(rows);
+        for (int r = 0; r < rows; ++r) {
+            if (r >= 2 && pick(engine) % 3 == 0) {
+                A.row(r) = A.row(r - 1);  // duplicate
+                b(r) = b(r - 1);
+            } else if (r >= 2 && pick(engine) % 2 == 0) {
+                A.row(r) = A.row(r - 1) + A.row(r - 2);  // dependent
+                b(r) = b(r - 1) + b(r - 2);
+            } else {
+                A.row(r) = VectorXd::NullaryExpr(n, [&]() { return normal(engine); }).transpose();
+                b(r) = -A.row(r).dot(inside) + (pick(engine) % 3 == 0 ? 0.0 : 0.3 * std::fabs(normal(engine)));
+            }
+        }
+        const bool impossible = rows > 0 && problem % 13 == 0;
+        if (impossible) {
+            // a_0 x + b_0 >= 0 asks more than the box can give.
+            double most = 0.0;
+            for (int i = 0; i < n; ++i) most += std::max(A(0, i) * lower(i), A(0, i) * upper(i));
+            if (!std::isfinite(most)) continue;
+            b(0) = -most - 0.5;
+        }
+        const EnumeratedOptimum expected = enumerateActiveSets(H, c, lower, upper, A, b);
+        const std::string name = "problem " + std::to_string(problem);
+        VectorXd x = VectorXd::Constant(n, 9.0);
+        const QP::Report report = QP::solve(x, H, c, lower, upper, QP::denseRows(A, b), 1e-12);
+        if (!expected.feasible) {
+            ++infeasible;
+            EXPECT_EQ(report.status, QP::INFEASIBLE) << name;
+            EXPECT_GT(report.infeasibility, 1e-3) << name;
+            EXPECT_EQ(x, VectorXd::Constant(n, 9.0)) << name;
+            continue;
+        }
+        ++solved;
+        ASSERT_EQ(report.status, QP::SOLVED) << name << " infeasibility " << report.infeasibility << " iterations " << report.iterations << " kind " << kind << " rows " << rows << "\n" << A << "\n" << b.transpose() << "\n" << lower.transpose() << "\n" << upper.transpose() << "\nc " << c.transpose() << "\nexpected " << expected.x.transpose();
+        for (int i = 0; i < n; ++i) {
+            EXPECT_GE(x(i), lower(i)) << name;
+            EXPECT_LE(x(i), upper(i)) << name;
+        }
+        if (rows > 0) {
+            const VectorXd values = A * x + b;
+            const double size = 1.0 + A.cwiseAbs().rowwise().sum().maxCoeff() * 3.0 + b.cwiseAbs().maxCoeff();
+            EXPECT_GE(values.minCoeff(), -1e-12 * size) << name;
+            if (values.minCoeff() < 1e-9 * size) ++rowsBinding;
+        }
+        const double objective = 0.5 * x.dot(H * x) + c.dot(x);
+        EXPECT_NEAR(objective, expected.objective, 1e-10 * (1.0 + std::fabs(expected.objective))) << name;
+        if (kind == DEFINITE) {
+            EXPECT_LT((x - expected.x).lpNorm<Eigen::Infinity>(), 1e-8) << name << "\n" << x.transpose() << "\n"
+                                                                        << expected.x.transpose();
+        }
+    }
+    // The draws cover every case.
+    EXPECT_GT(infeasible, 5);
+    EXPECT_GT(solved, 150);
+    EXPECT_GT(rowsBinding, 30);
 }
 
 }  // namespace
