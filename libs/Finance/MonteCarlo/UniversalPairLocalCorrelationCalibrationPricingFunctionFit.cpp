@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -55,26 +56,36 @@ std::size_t localCorrelationPacked(std::size_t a, std::size_t b) {
 // The positivity cuts z_r' rho(G) z_r >= 0.01 z_r' z_r of the sampled paths
 // (path r stride, z_r row r of the directions) as rows of the packed
 // programme: row r is the packed form of buildZandMZ's MZ row and its offset
-// ZBZ - 0.01 ZZ. The rows are kept as the pair coefficients (A_ij - B_ij)
-// z_i z_j and the hat decompositions of the constituents' moneyness, so
-// that all cuts are evaluated in n^2 look-ups each and only the binding
-// ones are ever formed.
+// ZBZ - 0.01 ZZ. The rows are kept as the directions, the pair coefficients
+// A - B and the hat decompositions of the constituents' moneyness, so that
+// all cuts are evaluated in n (n - 1) / 2 look-ups each (the pair terms of
+// (i, j) and (j, i) are one, the grid values being symmetric, and pairs of
+// coefficient 0 are skipped) and only the binding ones are ever formed.
 class LocalCorrelationCuts {
 public:
     LocalCorrelationCuts(const LocalCorrelationFit::Matrix& directions, const LocalCorrelationFit::Matrix& states,
                          const LocalCorrelationFit::Matrix& A, const LocalCorrelationFit::Matrix& B,
                          const std::vector<double>& F, const LocalCorrelationFit::Grid1D& grid, std::uint64_t stride,
                          double boundSize)
-        : n_(A.size1()), L_(grid.size()) {
+        : directions_(directions), n_(A.size1()), L_(grid.size()) {
         const std::uint64_t v = LocalCorrelationFit::computeNumberOfConstituentProcessValues(states.size2(), n_);
         rows_ = std::min<std::size_t>(states.size1() / stride, directions.size1());
         ZUR_REQUIRE(directions.size2() == n_ || rows_ == 0,
                     "Error: we need exactly 1 data for Z but found " << directions.size2() / std::max<std::size_t>(n_, 1)
                                                                       << " values ");
-        left_.resize(rows_ * n_);
-        right_.resize(rows_ * n_);
-        weight_.resize(rows_ * n_);
-        pair_.resize(rows_ * n_ * n_);
+        // The pair coefficients: D = A - B, and the symmetric sums D_ij + D_ji
+        // (i < j) of the pairs that count.
+        difference_.resize(n_ * n_);
+        for (std::size_t i = 0; i < n_; ++i)
+            for (std::size_t j = 0; j < n_; ++j) difference_[i * n_ + j] = A(i, j) - B(i, j);
+        for (std::size_t i = 0; i < n_; ++i)
+            for (std::size_t j = i; j < n_; ++j) {
+                const double c = i == j ? difference_[i * n_ + i] : difference_[i * n_ + j] + difference_[j * n_ + i];
+                if (c != 0.0) pairs_.push_back(Pair{static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(j), c});
+            }
+        left_.reset(new std::uint32_t[rows_ * n_]);
+        right_.reset(new std::uint32_t[rows_ * n_]);
+        weight_.reset(new double[rows_ * n_]);
         offset_.resize(rows_);
         scale_.resize(rows_);
         const std::vector<double>& points = grid.getGridPoints();
@@ -92,10 +103,8 @@ public:
                 zz += directions(r, i) * directions(r, i);
                 for (std::size_t j = 0; j < n_; ++j) {
                     const double zizj = directions(r, i) * directions(r, j);
-                    const double c = (A(i, j) - B(i, j)) * zizj;
-                    pair_[(r * n_ + i) * n_ + j] = c;
                     zbz += B(i, j) * zizj;
-                    size += std::fabs(c);
+                    size += std::fabs(difference_[i * n_ + j] * zizj);
                 }
             }
             offset_[r] = zbz - 0.01 * zz;
@@ -112,22 +121,24 @@ public:
             std::vector<double> G(L_ * L_);
             for (std::size_t a = 0; a < L_; ++a)
                 for (std::size_t b = 0; b < L_; ++b) G[a * L_ + b] = x(static_cast<Eigen::Index>(localCorrelationPacked(a, b)));
+            const Pair* const pairs = pairs_.data();
+            const std::size_t count = pairs_.size();
             for (std::size_t r = 0; r < rows_; ++r) {
-                double sum = offset_[r];
                 const std::size_t o = r * n_;
-                for (std::size_t i = 0; i < n_; ++i) {
-                    const double wi = weight_[o + i];
-                    const double* lower = &G[left_[o + i] * L_];
-                    const double* upper = &G[right_[o + i] * L_];
-                    const double* c = &pair_[(o + i) * n_];
-                    for (std::size_t j = 0; j < n_; ++j) {
-                        if (c[j] == 0.0) continue;
-                        const std::size_t lj = left_[o + j], rj = right_[o + j];
-                        const double wj = weight_[o + j];
-                        const double g = wi * (wj * lower[lj] + (1.0 - wj) * lower[rj]) +
-                                         (1.0 - wi) * (wj * upper[lj] + (1.0 - wj) * upper[rj]);
-                        sum += c[j] * g;
-                    }
+                const double* z = &directions_(r, 0);
+                const std::uint32_t* left = &left_[o];
+                const std::uint32_t* right = &right_[o];
+                const double* weight = &weight_[o];
+                double sum = offset_[r];
+                for (std::size_t k = 0; k < count; ++k) {
+                    const std::size_t i = pairs[k].i, j = pairs[k].j;
+                    const double wi = weight[i], wj = weight[j];
+                    const double* lower = &G[left[i] * L_];
+                    const double* upper = &G[right[i] * L_];
+                    const std::size_t lj = left[j], rj = right[j];
+                    const double g = wi * (wj * lower[lj] + (1.0 - wj) * lower[rj]) +
+                                     (1.0 - wi) * (wj * upper[lj] + (1.0 - wj) * upper[rj]);
+                    sum += pairs[k].c * (z[i] * z[j]) * g;
                 }
                 values(static_cast<Eigen::Index>(r)) = sum;
             }
@@ -137,7 +148,7 @@ public:
             const std::size_t o = r * n_;
             for (std::size_t i = 0; i < n_; ++i)
                 for (std::size_t j = 0; j < n_; ++j) {
-                    const double c = pair_[(o + i) * n_ + j];
+                    const double c = difference_[i * n_ + j] * (directions_(r, i) * directions_(r, j));
                     const double wi = weight_[o + i], wj = weight_[o + j];
                     const std::size_t li = left_[o + i], ri = right_[o + i], lj = left_[o + j], rj = right_[o + j];
                     a(static_cast<Eigen::Index>(localCorrelationPacked(li, lj))) += wi * wj * c;
@@ -153,9 +164,17 @@ public:
     const std::vector<double>& offsets() const { return offset_; }
 
 private:
+    struct Pair {
+        std::uint32_t i, j;
+        double c;
+    };
+    const LocalCorrelationFit::Matrix& directions_;
     std::size_t n_, L_, rows_ = 0;
-    std::vector<std::uint32_t> left_, right_;
-    std::vector<double> weight_, pair_, offset_, scale_;
+    std::vector<double> difference_;
+    std::vector<Pair> pairs_;
+    std::unique_ptr<std::uint32_t[]> left_, right_;
+    std::unique_ptr<double[]> weight_;
+    std::vector<double> offset_, scale_;
 };
 
 }  // namespace
