@@ -50,9 +50,10 @@ typedef UniversalPairLocalCorrelationCalibrationPricingFunction LocalCorrelation
 const double kLocalCorrelationRepairFloor = 1e-5;
 
 // The smallest eigenvalue of a symmetric matrix relative to its largest
-// (min(lambda_min / max(lambda_max, 1e-10), ...) as the repair reports it)
-// and its unit eigenvector (first entry not negative; a ratio below 1e-16 in
-// size counts as 0); allocates nothing once sized.
+// (lambda_min / max(lambda_max, 1e-10), as the repair reports it; a ratio
+// below 1e-16 in size counts as 0, and so does every positive one, which the
+// callers do not use) and its unit eigenvector (first entry not negative);
+// allocates nothing once sized.
 class LocalCorrelationSmallestEigenpair {
 public:
     explicit LocalCorrelationSmallestEigenpair(std::size_t n) : eigenpair_(std::max<std::size_t>(n, 1)) {}
@@ -60,7 +61,9 @@ public:
         eigenpair_.compute(correlation);
         const Eigen::VectorXd& e = eigenpair_.vector();
         for (std::size_t i = 0; i < vector.size(); ++i) vector[i] = e(static_cast<Eigen::Index>(i));
-        const double largest = std::max(eigenpair_.largest(), 1e-10), smallest = eigenpair_.smallest();
+        const double smallest = eigenpair_.smallest();
+        if (!(smallest < 0.0)) return smallest >= 0.0 ? 0.0 : smallest;  // 0, or no number
+        const double largest = std::max(eigenpair_.largest(), 1e-10);
         return std::fabs(smallest / largest) < 1e-16 ? 0.0 : smallest / largest;
     }
 

@@ -23,7 +23,7 @@ SmallestSymmetricEigenpair::SmallestSymmetricEigenpair(std::size_t n)
       tridiagonal_(smallestEigenpairIndex(n > 1 ? n : 2)),
       diagonal_(smallestEigenpairIndex(n)),
       subDiagonal_(smallestEigenpairIndex(n > 1 ? n - 1 : 0)),
-      eigenvalues_(smallestEigenpairIndex(n)),
+      squared_(smallestEigenpairIndex(n > 1 ? n - 1 : 0)),
       pivot_(smallestEigenpairIndex(n)),
       upper1_(smallestEigenpairIndex(n)),
       upper2_(smallestEigenpairIndex(n)),
@@ -40,6 +40,7 @@ void SmallestSymmetricEigenpair::compute(const Matrix& A) {
                                                         << n_ << "x" << n_);
     const Eigen::Index n = smallestEigenpairIndex(n_);
     usedFullSolver_ = false;
+    largestKnown_ = true;
     // The lower triangle scaled to entries in [-1, 1], as the full solver does.
     double scale = 0.0;
     bool finite = true;
@@ -67,22 +68,25 @@ void SmallestSymmetricEigenpair::compute(const Matrix& A) {
     tridiagonal_.compute(scaled_);
     diagonal_ = tridiagonal_.diagonal();
     subDiagonal_ = tridiagonal_.subDiagonal();
-    eigenvalues_.computeFromTridiagonal(diagonal_, subDiagonal_, Eigen::EigenvaluesOnly);
-    if (eigenvalues_.info() != Eigen::Success) {
-        computeFull(A);
-        return;
-    }
-    smallest_ = eigenvalues_.eigenvalues()(0) * scale;
-    largest_ = eigenvalues_.eigenvalues()(n - 1) * scale;
-
     double norm = 0.0;
     for (Eigen::Index i = 0; i < n; ++i) {
         double row = std::fabs(diagonal_(i));
         if (i > 0) row += std::fabs(subDiagonal_(i - 1));
         if (i + 1 < n) row += std::fabs(subDiagonal_(i));
         norm = std::max(norm, row);
+        if (i + 1 < n) squared_(i) = subDiagonal_(i) * subDiagonal_(i);
     }
-    inverseIteration(eigenvalues_.eigenvalues()(0), std::numeric_limits<double>::epsilon() * std::max(norm, 1.0));
+    // A nonzero scaled matrix has an entry of size 1, so its norm is at least 1.
+    norm = std::max(norm, 1.0);
+    norm_ = norm;
+    double low = 0.0;
+    if (!lowestEigenvalue(1.0, norm, low)) {
+        computeFull(A);
+        return;
+    }
+    smallest_ = low * scale;
+    largestKnown_ = false;
+    inverseIteration(low, std::numeric_limits<double>::epsilon() * norm);
 
     // Back through the reflections: v = H_0 H_1 ... H_{n-2} y, where H_k
     // acts on rows k + 1 ... n - 1 with the vector (1, packed(k + 2.., k)).
@@ -106,6 +110,103 @@ void SmallestSymmetricEigenpair::compute(const Matrix& A) {
         residual = std::max(residual, std::fabs(sum));
     }
     if (!(residual <= 1e-10 * scale)) computeFull(A);
+}
+
+double SmallestSymmetricEigenpair::largest() const {
+    if (!largestKnown_) {
+        double high = 0.0;
+        if (lowestEigenvalue(-1.0, norm_, high)) {
+            largest_ = -high * scale_;
+        } else {  // Eigen's tridiagonal QR
+            Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> values(diagonal_.size());
+            values.computeFromTridiagonal(diagonal_, subDiagonal_, Eigen::EigenvaluesOnly);
+            largest_ = values.eigenvalues()(diagonal_.size() - 1) * scale_;
+        }
+        largestKnown_ = true;
+    }
+    return largest_;
+}
+
+bool SmallestSymmetricEigenpair::pivots(double sign, double x, double& g, double& h) const {
+    // The pivots d_k of T - x I (T of diagonal sign * diagonal_) and their
+    // first two derivatives in x give G = sum 1 / (x - lambda_i) and
+    // H = sum 1 / (x - lambda_i)^2; all pivots are positive exactly when x
+    // lies below every eigenvalue.
+    const Eigen::Index n = smallestEigenpairIndex(n_);
+    double d = sign * diagonal_(0) - x, dp = -1.0, dpp = 0.0;
+    if (!(d > 0.0)) return false;
+    double inverse = 1.0 / d;
+    g = dp * inverse;
+    h = g * g;
+    for (Eigen::Index k = 1; k < n; ++k) {
+        const double t = squared_(k - 1) * inverse, q = t * inverse;
+        dpp = q * (dpp - 2.0 * dp * dp * inverse);
+        dp = -1.0 + q * dp;
+        d = sign * diagonal_(k) - x - t;
+        if (!(d > 0.0)) return false;
+        inverse = 1.0 / d;
+        const double r = dp * inverse;
+        g += r;
+        h += r * r - dpp * inverse;
+    }
+    return true;
+}
+
+bool SmallestSymmetricEigenpair::lowestEigenvalue(double sign, double norm, double& lowest) const {
+    // Laguerre's method on det(T - x I) from below the lower Gershgorin
+    // bound: it moves up and never past the smallest eigenvalue (all roots
+    // are real), cubically near a simple one. Near a cluster of m roots it
+    // slows to a linear rate, so each step first tries Laguerre's step for a
+    // root of multiplicity m = G^2 / H (rounded), then m / 2, ..., and keeps
+    // the first the pivots say stays below the smallest eigenvalue; a step
+    // past it bounds the eigenvalue from above and halves the multiplicities
+    // tried from then on.
+    const Eigen::Index n = smallestEigenpairIndex(n_);
+    const double degree = static_cast<double>(n);
+    double x = std::numeric_limits<double>::max();
+    for (Eigen::Index i = 0; i < n; ++i) {
+        double radius = 0.0;
+        if (i > 0) radius += std::fabs(subDiagonal_(i - 1));
+        if (i + 1 < n) radius += std::fabs(subDiagonal_(i));
+        x = std::min(x, sign * diagonal_(i) - radius);
+    }
+    x -= 4.0 * std::numeric_limits<double>::epsilon() * norm;
+    const double tolerance = 2.0 * std::numeric_limits<double>::epsilon() * norm;
+    double g = 0.0, h = 0.0, above = std::numeric_limits<double>::infinity();
+    if (!pivots(sign, x, g, h)) {  // the bound is an eigenvalue to rounding
+        lowest = x;
+        return std::isfinite(x);
+    }
+    double cap = degree;  // halved by every step that went past the eigenvalue
+    for (int iteration = 0; iteration < 100; ++iteration) {
+        const double spread = std::max(0.0, degree * h - g * g);
+        const double safe = x - degree / (g - std::sqrt((degree - 1.0) * spread));
+        double next = safe;
+        for (double m = std::min(cap, std::round(g * g / h)); m > 1.0; m = std::floor(m / 2.0)) {
+            const double bold = x - degree / (g - std::sqrt((degree - m) / m * spread));
+            if (!(bold > safe)) break;
+            if (bold >= above) continue;
+            double gBold = 0.0, hBold = 0.0;
+            if (pivots(sign, bold, gBold, hBold)) {
+                next = bold;
+                g = gBold;
+                h = hBold;
+                break;
+            }
+            above = bold;
+            cap = std::floor(m / 2.0);
+        }
+        if (!(next > x) || next - x <= tolerance || above - next <= tolerance) {
+            lowest = next > x ? next : x;
+            return std::isfinite(lowest);
+        }
+        if (next == safe && !pivots(sign, safe, g, h)) {  // past it by rounding only
+            lowest = safe;
+            return std::isfinite(lowest);
+        }
+        x = next;
+    }
+    return false;
 }
 
 void SmallestSymmetricEigenpair::inverseIteration(double shift, double tiny) {
@@ -178,6 +279,7 @@ void SmallestSymmetricEigenpair::computeFull(const Matrix& A) {
     full_.compute(scaled_, Eigen::ComputeEigenvectors);
     smallest_ = full_.eigenvalues()(0);
     largest_ = full_.eigenvalues()(n - 1);
+    largestKnown_ = true;
     const double sign = full_.eigenvectors()(0, 0) < 0.0 ? -1.0 : 1.0;
     vector_ = sign * full_.eigenvectors().col(0);
 }

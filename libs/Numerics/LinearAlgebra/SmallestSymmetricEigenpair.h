@@ -1,14 +1,17 @@
 // The smallest eigenvalue of a real symmetric matrix, its largest, and a unit
 // eigenvector of the smallest, for callers that decompose many small matrices
-// of one size. The eigenvalues are those of Eigen's SelfAdjointEigenSolver
-// (the same scaling, tridiagonalisation and tridiagonal QR, bit for bit),
-// computed without accumulating the eigenvectors; the vector comes from
-// inverse iteration on the tridiagonal matrix, shifted by the computed
-// eigenvalue, carried back through the Householder reflections. A vector
-// whose residual |A v - lambda v| exceeds 1e-10 times the largest entry of
-// A (a case inverse iteration should not produce) is replaced by the full
-// solver's. When the smallest eigenvalue is repeated, the vector is some unit
-// vector of its eigenspace, not necessarily the one the full solver picks.
+// of one size. The matrix is scaled to entries in [-1, 1] and brought to
+// tridiagonal form (Eigen's Householder reduction); the two extreme
+// eigenvalues come from Laguerre's method on its characteristic polynomial,
+// evaluated through the pivots of T - x I (no eigenvalue in between is
+// computed; the largest only when asked for), and the vector from inverse iteration on T shifted by the
+// smallest, carried back through the reflections. Both eigenvalues agree with
+// those of a full eigensolver to rounding (a few units of 1e-16 times the
+// largest entry). Should the iteration not settle, or the vector's residual
+// |A v - lambda v| exceed 1e-10 times the largest entry of A, Eigen's full
+// solver gives the pair instead. When the smallest eigenvalue is repeated,
+// the vector is some unit vector of its eigenspace, not necessarily the one a
+// full solver picks.
 #pragma once
 
 #include <cstddef>
@@ -34,7 +37,8 @@ public:
 
     std::size_t size() const { return n_; }
     double smallest() const { return smallest_; }
-    double largest() const { return largest_; }
+    // Found on the first request after compute.
+    double largest() const;
     // The unit eigenvector of the smallest eigenvalue, its first entry not
     // negative.
     const Eigen::VectorXd& vector() const { return vector_; }
@@ -44,15 +48,18 @@ public:
 
 private:
     void computeFull(const Matrix& A);
+    bool pivots(double sign, double x, double& g, double& h) const;
+    bool lowestEigenvalue(double sign, double norm, double& lowest) const;
     void inverseIteration(double shift, double tiny);
 
     std::size_t n_;
-    double smallest_ = 0.0, largest_ = 0.0, scale_ = 1.0;
+    double smallest_ = 0.0, scale_ = 1.0, norm_ = 1.0;
+    mutable double largest_ = 0.0;
+    mutable bool largestKnown_ = true;
     bool usedFullSolver_ = false;
     Eigen::MatrixXd scaled_;
     Eigen::Tridiagonalization<Eigen::MatrixXd> tridiagonal_;
-    Eigen::VectorXd diagonal_, subDiagonal_;
-    Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> eigenvalues_;
+    Eigen::VectorXd diagonal_, subDiagonal_, squared_;
     // The LU factors (partial pivoting) of the shifted tridiagonal matrix.
     Eigen::VectorXd pivot_, upper1_, upper2_, multiplier_;
     Eigen::Matrix<bool, Eigen::Dynamic, 1> swapped_;

@@ -57,7 +57,7 @@ void expectEigenpair(const Matrix& A, const SmallestSymmetricEigenpair& pair, do
 }  // namespace
 
 // Random symmetric matrices of sizes 1 to 12: the eigenvalues are the full
-// solver's to the bit, the vector is its vector (up to the sign convention)
+// solver's to rounding, the vector is its vector (up to the sign convention)
 // where the smallest eigenvalue is well separated, and the full solver is
 // never needed.
 TEST(SmallestSymmetricEigenpair, AgreesWithTheFullSolverOnRandomMatrices) {
@@ -74,8 +74,9 @@ TEST(SmallestSymmetricEigenpair, AgreesWithTheFullSolverOnRandomMatrices) {
             const Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> full(toEigen(A));
             const Eigen::VectorXd& lambda = full.eigenvalues();
             const Eigen::Index last = static_cast<Eigen::Index>(n) - 1;
-            EXPECT_EQ(pair.smallest(), lambda(0)) << n << " " << trial;
-            EXPECT_EQ(pair.largest(), lambda(last)) << n << " " << trial;
+            const double rounding = 1e-15 * static_cast<double>(n) * size;
+            EXPECT_NEAR(pair.smallest(), lambda(0), rounding) << n << " " << trial;
+            EXPECT_NEAR(pair.largest(), lambda(last), rounding) << n << " " << trial;
             EXPECT_FALSE(pair.usedFullSolver());
             expectEigenpair(A, pair, 1e-13);
             if (n > 1 && lambda(1) - lambda(0) > 1e-3 * size) {
@@ -126,7 +127,7 @@ TEST(SmallestSymmetricEigenpair, ClosedForms) {
             const double high = std::max(1.0 - rho, 1.0 + (n - 1.0) * rho);
             EXPECT_NEAR(pair.smallest(), low, 1e-14 * n);
             EXPECT_NEAR(pair.largest(), high, 1e-14 * n);
-            expectEigenpair(A, pair, 1e-14);
+            expectEigenpair(A, pair, 4e-14);
             if (rho > 0.0) {
                 EXPECT_NEAR(pair.vector().sum(), 0.0, 1e-13) << n << " " << rho;
             }
