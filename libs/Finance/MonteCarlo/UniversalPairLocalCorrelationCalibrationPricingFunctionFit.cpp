@@ -56,59 +56,88 @@ std::size_t localCorrelationPacked(std::size_t a, std::size_t b) {
 // The positivity cuts z_r' rho(G) z_r >= 0.01 z_r' z_r of the sampled paths
 // (path r stride, z_r row r of the directions) as rows of the packed
 // programme: row r is the packed form of buildZandMZ's MZ row and its offset
-// ZBZ - 0.01 ZZ. The rows are kept as the directions, the pair coefficients
-// A - B and the hat decompositions of the constituents' moneyness, so that
-// all cuts are evaluated in n (n - 1) / 2 look-ups each (the pair terms of
-// (i, j) and (j, i) are one, the grid values being symmetric, and pairs of
-// coefficient 0 are skipped) and only the binding ones are ever formed.
+// ZBZ - 0.01 ZZ. A row has entries only at the packed grid positions of its
+// constituents' hat decompositions (a few dozen of the L (L + 1) / 2, as the
+// moneyness of the constituents lies close together), so the rows are kept
+// sparse: every evaluation of all cuts and every row formed costs a few
+// dozen look-ups per path.
 class LocalCorrelationCuts {
 public:
     LocalCorrelationCuts(const LocalCorrelationFit::Matrix& directions, const LocalCorrelationFit::Matrix& states,
                          const LocalCorrelationFit::Matrix& A, const LocalCorrelationFit::Matrix& B,
                          const std::vector<double>& F, const LocalCorrelationFit::Grid1D& grid, std::uint64_t stride,
                          double boundSize)
-        : directions_(directions), n_(A.size1()), L_(grid.size()) {
-        const std::uint64_t v = LocalCorrelationFit::computeNumberOfConstituentProcessValues(states.size2(), n_);
+        : L_(grid.size()) {
+        const std::size_t n = A.size1(), m = L_ * (L_ + 1) / 2;
+        const std::uint64_t v = LocalCorrelationFit::computeNumberOfConstituentProcessValues(states.size2(), n);
         rows_ = std::min<std::size_t>(states.size1() / stride, directions.size1());
-        ZUR_REQUIRE(directions.size2() == n_ || rows_ == 0,
-                    "Error: we need exactly 1 data for Z but found " << directions.size2() / std::max<std::size_t>(n_, 1)
+        ZUR_REQUIRE(directions.size2() == n || rows_ == 0,
+                    "Error: we need exactly 1 data for Z but found " << directions.size2() / std::max<std::size_t>(n, 1)
                                                                       << " values ");
-        // The pair coefficients: D = A - B, and the symmetric sums D_ij + D_ji
-        // (i < j) of the pairs that count.
-        difference_.resize(n_ * n_);
-        for (std::size_t i = 0; i < n_; ++i)
-            for (std::size_t j = 0; j < n_; ++j) difference_[i * n_ + j] = A(i, j) - B(i, j);
-        for (std::size_t i = 0; i < n_; ++i)
-            for (std::size_t j = i; j < n_; ++j) {
-                const double c = i == j ? difference_[i * n_ + i] : difference_[i * n_ + j] + difference_[j * n_ + i];
-                if (c != 0.0) pairs_.push_back(Pair{static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(j), c});
-            }
-        left_.reset(new std::uint32_t[rows_ * n_]);
-        right_.reset(new std::uint32_t[rows_ * n_]);
-        weight_.reset(new double[rows_ * n_]);
+        // The pair coefficients D = A - B; the pairs (i, j) and (j, i) meet
+        // at the same packed positions, so each unordered pair counts once
+        // with D_ij + D_ji.
+        std::vector<double> difference(n * n), pair(n * n, 0.0);
+        for (std::size_t i = 0; i < n; ++i)
+            for (std::size_t j = 0; j < n; ++j) difference[i * n + j] = A(i, j) - B(i, j);
+        for (std::size_t i = 0; i < n; ++i)
+            for (std::size_t j = i; j < n; ++j)
+                pair[i * n + j] = i == j ? difference[i * n + i] : difference[i * n + j] + difference[j * n + i];
+        std::vector<std::uint32_t> left(n), right(n), touched;
+        std::vector<double> weight(n), sum(m, 0.0);
+        std::vector<char> seen(m, 0);
+        start_.assign(1, 0);
+        start_.reserve(rows_ + 1);
         offset_.resize(rows_);
         scale_.resize(rows_);
         const std::vector<double>& points = grid.getGridPoints();
+        const auto add = [&](std::size_t a, std::size_t b, double value) {
+            const std::size_t k = localCorrelationPacked(a, b);
+            if (!seen[k]) {
+                seen[k] = 1;
+                touched.push_back(static_cast<std::uint32_t>(k));
+            }
+            sum[k] += value;
+        };
         for (std::size_t r = 0; r < rows_; ++r) {
             const std::size_t p = r * stride;
+            const double* z = &directions(r, 0);
             double zbz = 0.0, zz = 0.0, size = 0.0;
-            for (std::size_t i = 0; i < n_; ++i) {
+            for (std::size_t i = 0; i < n; ++i) {
                 std::uint64_t node = 0;
                 double w = 1.0;
                 LocalCorrelationFit::computeFirstNonVanishingDecompositionFunction(node, w, states(p, i * v) / F[i],
                                                                                    points);
-                left_[r * n_ + i] = static_cast<std::uint32_t>(node);
-                right_[r * n_ + i] = static_cast<std::uint32_t>(std::min<std::size_t>(node + 1, L_ - 1));
-                weight_[r * n_ + i] = w;
-                zz += directions(r, i) * directions(r, i);
-                for (std::size_t j = 0; j < n_; ++j) {
-                    const double zizj = directions(r, i) * directions(r, j);
+                left[i] = static_cast<std::uint32_t>(node);
+                right[i] = static_cast<std::uint32_t>(std::min<std::size_t>(node + 1, L_ - 1));
+                weight[i] = w;
+                zz += z[i] * z[i];
+                for (std::size_t j = 0; j < n; ++j) {
+                    const double zizj = z[i] * z[j];
                     zbz += B(i, j) * zizj;
-                    size += std::fabs(difference_[i * n_ + j] * zizj);
+                    size += std::fabs(difference[i * n + j] * zizj);
                 }
             }
             offset_[r] = zbz - 0.01 * zz;
             scale_[r] = std::fabs(offset_[r]) + size * boundSize;
+            touched.clear();
+            for (std::size_t i = 0; i < n; ++i)
+                for (std::size_t j = i; j < n; ++j) {
+                    const double c = pair[i * n + j] * (z[i] * z[j]);
+                    if (c == 0.0) continue;
+                    const double wi = weight[i], wj = weight[j];
+                    add(left[i], left[j], wi * wj * c);
+                    add(right[i], left[j], (1.0 - wi) * wj * c);
+                    add(left[i], right[j], wi * (1.0 - wj) * c);
+                    add(right[i], right[j], (1.0 - wi) * (1.0 - wj) * c);
+                }
+            for (std::uint32_t k : touched) {
+                index_.push_back(k);
+                coefficient_.push_back(sum[k]);
+                sum[k] = 0.0;
+                seen[k] = 0;
+            }
+            start_.push_back(index_.size());
         }
     }
 
@@ -118,44 +147,19 @@ public:
         rows.scale = scale_;
         rows.values = [this](const LocalCorrelationProgramme::Vec& x, LocalCorrelationProgramme::Vec& values) {
             values.resize(static_cast<Eigen::Index>(rows_));
-            std::vector<double> G(L_ * L_);
-            for (std::size_t a = 0; a < L_; ++a)
-                for (std::size_t b = 0; b < L_; ++b) G[a * L_ + b] = x(static_cast<Eigen::Index>(localCorrelationPacked(a, b)));
-            const Pair* const pairs = pairs_.data();
-            const std::size_t count = pairs_.size();
+            const double* y = x.data();
+            const std::uint32_t* index = index_.data();
+            const double* coefficient = coefficient_.data();
             for (std::size_t r = 0; r < rows_; ++r) {
-                const std::size_t o = r * n_;
-                const double* z = &directions_(r, 0);
-                const std::uint32_t* left = &left_[o];
-                const std::uint32_t* right = &right_[o];
-                const double* weight = &weight_[o];
                 double sum = offset_[r];
-                for (std::size_t k = 0; k < count; ++k) {
-                    const std::size_t i = pairs[k].i, j = pairs[k].j;
-                    const double wi = weight[i], wj = weight[j];
-                    const double* lower = &G[left[i] * L_];
-                    const double* upper = &G[right[i] * L_];
-                    const std::size_t lj = left[j], rj = right[j];
-                    const double g = wi * (wj * lower[lj] + (1.0 - wj) * lower[rj]) +
-                                     (1.0 - wi) * (wj * upper[lj] + (1.0 - wj) * upper[rj]);
-                    sum += pairs[k].c * (z[i] * z[j]) * g;
-                }
+                for (std::size_t k = start_[r]; k < start_[r + 1]; ++k) sum += coefficient[k] * y[index[k]];
                 values(static_cast<Eigen::Index>(r)) = sum;
             }
         };
         rows.row = [this](std::size_t r, LocalCorrelationProgramme::Vec& a, double& b) {
             a.setZero(static_cast<Eigen::Index>(L_ * (L_ + 1) / 2));
-            const std::size_t o = r * n_;
-            for (std::size_t i = 0; i < n_; ++i)
-                for (std::size_t j = 0; j < n_; ++j) {
-                    const double c = difference_[i * n_ + j] * (directions_(r, i) * directions_(r, j));
-                    const double wi = weight_[o + i], wj = weight_[o + j];
-                    const std::size_t li = left_[o + i], ri = right_[o + i], lj = left_[o + j], rj = right_[o + j];
-                    a(static_cast<Eigen::Index>(localCorrelationPacked(li, lj))) += wi * wj * c;
-                    a(static_cast<Eigen::Index>(localCorrelationPacked(ri, lj))) += (1.0 - wi) * wj * c;
-                    a(static_cast<Eigen::Index>(localCorrelationPacked(li, rj))) += wi * (1.0 - wj) * c;
-                    a(static_cast<Eigen::Index>(localCorrelationPacked(ri, rj))) += (1.0 - wi) * (1.0 - wj) * c;
-                }
+            for (std::size_t k = start_[r]; k < start_[r + 1]; ++k)
+                a(static_cast<Eigen::Index>(index_[k])) = coefficient_[k];
             b = offset_[r];
         };
         return rows;
@@ -164,16 +168,12 @@ public:
     const std::vector<double>& offsets() const { return offset_; }
 
 private:
-    struct Pair {
-        std::uint32_t i, j;
-        double c;
-    };
-    const LocalCorrelationFit::Matrix& directions_;
-    std::size_t n_, L_, rows_ = 0;
-    std::vector<double> difference_;
-    std::vector<Pair> pairs_;
-    std::unique_ptr<std::uint32_t[]> left_, right_;
-    std::unique_ptr<double[]> weight_;
+    std::size_t L_, rows_ = 0;
+    // Row r has the entries coefficient_[k] at packed positions index_[k],
+    // k from start_[r] to start_[r + 1].
+    std::vector<std::size_t> start_;
+    std::vector<std::uint32_t> index_;
+    std::vector<double> coefficient_;
     std::vector<double> offset_, scale_;
 };
 
