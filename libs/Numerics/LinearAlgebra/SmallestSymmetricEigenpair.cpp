@@ -20,7 +20,9 @@ Eigen::Index smallestEigenpairIndex(std::size_t i) { return static_cast<Eigen::I
 SmallestSymmetricEigenpair::SmallestSymmetricEigenpair(std::size_t n)
     : n_(n),
       scaled_(smallestEigenpairIndex(n), smallestEigenpairIndex(n)),
-      tridiagonal_(smallestEigenpairIndex(n > 1 ? n : 2)),
+      work_(n * n),
+      tau_(n),
+      p_(n),
       diagonal_(smallestEigenpairIndex(n)),
       subDiagonal_(smallestEigenpairIndex(n > 1 ? n - 1 : 0)),
       squared_(smallestEigenpairIndex(n > 1 ? n - 1 : 0)),
@@ -62,12 +64,11 @@ void SmallestSymmetricEigenpair::compute(const Matrix& A) {
     }
     if (scale == 0.0) scale = 1.0;
     scale_ = scale;
-    for (Eigen::Index i = 0; i < n; ++i)
-        for (Eigen::Index j = 0; j < n; ++j)
-            scaled_(i, j) = j <= i ? A(static_cast<std::size_t>(i), static_cast<std::size_t>(j)) / scale : 0.0;
-    tridiagonal_.compute(scaled_);
-    diagonal_ = tridiagonal_.diagonal();
-    subDiagonal_ = tridiagonal_.subDiagonal();
+    const double inverseScale = 1.0 / scale;
+    double* a = work_.data();
+    for (std::size_t i = 0; i < n_; ++i)
+        for (std::size_t j = 0; j <= i; ++j) a[i * n_ + j] = a[j * n_ + i] = A(i, j) * inverseScale;
+    tridiagonalise();
     double norm = 0.0;
     for (Eigen::Index i = 0; i < n; ++i) {
         double row = std::fabs(diagonal_(i));
@@ -88,16 +89,15 @@ void SmallestSymmetricEigenpair::compute(const Matrix& A) {
     largestKnown_ = false;
     inverseIteration(low, std::numeric_limits<double>::epsilon() * norm);
 
-    // Back through the reflections: v = H_0 H_1 ... H_{n-2} y, where H_k
-    // acts on rows k + 1 ... n - 1 with the vector (1, packed(k + 2.., k)).
-    const Eigen::MatrixXd& packed = tridiagonal_.packedMatrix();
-    const Eigen::VectorXd& tau = tridiagonal_.householderCoefficients();
-    for (Eigen::Index k = n - 2; k >= 0; --k) {
+    // Back through the reflections: v = H_0 H_1 ... H_{n-3} y, where H_k
+    // acts on rows k + 1 ... n - 1 with the vector (1, a(k + 2.., k)).
+    for (Eigen::Index k = n - 3; k >= 0; --k) {
+        const double* column = &a[static_cast<std::size_t>(k)];
         double dot = vector_(k + 1);
-        for (Eigen::Index i = k + 2; i < n; ++i) dot += packed(i, k) * vector_(i);
-        dot *= tau(k);
+        for (Eigen::Index i = k + 2; i < n; ++i) dot += column[i * n] * vector_(i);
+        dot *= tau_[static_cast<std::size_t>(k)];
         vector_(k + 1) -= dot;
-        for (Eigen::Index i = k + 2; i < n; ++i) vector_(i) -= dot * packed(i, k);
+        for (Eigen::Index i = k + 2; i < n; ++i) vector_(i) -= dot * column[i * n];
     }
     vector_ /= vector_.norm();
     if (vector_(0) < 0.0) vector_ = -vector_;
@@ -125,6 +125,50 @@ double SmallestSymmetricEigenpair::largest() const {
         largestKnown_ = true;
     }
     return largest_;
+}
+
+void SmallestSymmetricEigenpair::tridiagonalise() {
+    // Householder reflections H_k = I - tau_k v v' (v = (1, essential) on
+    // rows k + 1 ... n - 1) bring the symmetric matrix in work_ (both
+    // triangles) to tridiagonal form; the essential parts stay below the
+    // subdiagonal of work_.
+    const std::size_t n = n_;
+    double* a = work_.data();
+    double* p = p_.data();
+    for (std::size_t k = 0; k + 2 < n; ++k) {
+        const double x0 = a[(k + 1) * n + k];
+        double tail = 0.0;
+        for (std::size_t i = k + 2; i < n; ++i) tail += a[i * n + k] * a[i * n + k];
+        diagonal_(static_cast<Eigen::Index>(k)) = a[k * n + k];
+        if (tail == 0.0) {
+            tau_[k] = 0.0;
+            subDiagonal_(static_cast<Eigen::Index>(k)) = x0;
+            continue;
+        }
+        const double beta = x0 >= 0.0 ? -std::sqrt(x0 * x0 + tail) : std::sqrt(x0 * x0 + tail);
+        const double tau = (beta - x0) / beta, factor = 1.0 / (x0 - beta);
+        tau_[k] = tau;
+        subDiagonal_(static_cast<Eigen::Index>(k)) = beta;
+        a[(k + 1) * n + k] = 1.0;
+        for (std::size_t i = k + 2; i < n; ++i) a[i * n + k] *= factor;
+        // p = tau A22 v, w = p - (tau / 2) (p'v) v, A22 -= v w' + w v'.
+        double pv = 0.0;
+        for (std::size_t i = k + 1; i < n; ++i) {
+            double sum = 0.0;
+            for (std::size_t j = k + 1; j < n; ++j) sum += a[i * n + j] * a[j * n + k];
+            p[i] = tau * sum;
+            pv += p[i] * a[i * n + k];
+        }
+        const double half = 0.5 * tau * pv;
+        for (std::size_t i = k + 1; i < n; ++i) p[i] -= half * a[i * n + k];
+        for (std::size_t i = k + 1; i < n; ++i) {
+            const double vi = a[i * n + k], wi = p[i];
+            for (std::size_t j = k + 1; j < n; ++j) a[i * n + j] -= vi * p[j] + wi * a[j * n + k];
+        }
+    }
+    diagonal_(static_cast<Eigen::Index>(n - 2)) = a[(n - 2) * n + n - 2];
+    subDiagonal_(static_cast<Eigen::Index>(n - 2)) = a[(n - 1) * n + n - 2];
+    diagonal_(static_cast<Eigen::Index>(n - 1)) = a[(n - 1) * n + n - 1];
 }
 
 bool SmallestSymmetricEigenpair::pivots(double sign, double x, double& g, double& h) const {
@@ -240,22 +284,24 @@ void SmallestSymmetricEigenpair::inverseIteration(double shift, double tiny) {
         }
     }
     // Pivots below the rounding of the shift count as that size.
-    for (Eigen::Index i = 0; i < n; ++i)
+    for (Eigen::Index i = 0; i < n; ++i) {
         if (std::fabs(pivot_(i)) < tiny) pivot_(i) = pivot_(i) < 0.0 ? -tiny : tiny;
+        pivot_(i) = 1.0 / pivot_(i);  // kept as its reciprocal
+    }
 
     const auto backSubstitute = [&]() {
         for (Eigen::Index i = n - 1; i >= 0; --i) {
             double x = vector_(i);
             if (i + 1 < n) x -= upper1_(i) * vector_(i + 1);
             if (i + 2 < n) x -= upper2_(i) * vector_(i + 2);
-            x /= pivot_(i);
+            x *= pivot_(i);
             if (std::fabs(x) > 1e200) {  // the right side scaled down with the solution
                 vector_ *= 1e-200;
                 x *= 1e-200;
             }
             vector_(i) = x;
         }
-        vector_ /= vector_.cwiseAbs().maxCoeff();
+        vector_ *= 1.0 / vector_.cwiseAbs().maxCoeff();
     };
     // The first step solves U y = (1, ..., 1), which no eigenvector of an
     // unreduced matrix is orthogonal to; two full steps follow.

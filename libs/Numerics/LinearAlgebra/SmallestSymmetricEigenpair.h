@@ -1,7 +1,7 @@
 // The smallest eigenvalue of a real symmetric matrix, its largest, and a unit
 // eigenvector of the smallest, for callers that decompose many small matrices
 // of one size. The matrix is scaled to entries in [-1, 1] and brought to
-// tridiagonal form (Eigen's Householder reduction); the two extreme
+// tridiagonal form by Householder reflections; the two extreme
 // eigenvalues come from Laguerre's method on its characteristic polynomial,
 // evaluated through the pivots of T - x I (no eigenvalue in between is
 // computed; the largest only when asked for), and the vector from inverse iteration on T shifted by the
@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstddef>
+#include <vector>
 
 #include <Eigen/Eigenvalues>
 
@@ -48,6 +49,7 @@ public:
 
 private:
     void computeFull(const Matrix& A);
+    void tridiagonalise();
     bool pivots(double sign, double x, double& g, double& h) const;
     bool lowestEigenvalue(double sign, double norm, double& lowest) const;
     void inverseIteration(double shift, double tiny);
@@ -58,9 +60,11 @@ private:
     mutable bool largestKnown_ = true;
     bool usedFullSolver_ = false;
     Eigen::MatrixXd scaled_;
-    Eigen::Tridiagonalization<Eigen::MatrixXd> tridiagonal_;
+    // The scaled matrix in row-major order, and its reflections.
+    std::vector<double> work_, tau_, p_;
     Eigen::VectorXd diagonal_, subDiagonal_, squared_;
-    // The LU factors (partial pivoting) of the shifted tridiagonal matrix.
+    // The LU factors (partial pivoting) of the shifted tridiagonal matrix,
+    // the diagonal of U as its reciprocals.
     Eigen::VectorXd pivot_, upper1_, upper2_, multiplier_;
     Eigen::Matrix<bool, Eigen::Dynamic, 1> swapped_;
     Eigen::VectorXd vector_;
