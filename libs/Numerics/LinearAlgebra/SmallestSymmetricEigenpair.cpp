@@ -221,6 +221,22 @@ bool SmallestSymmetricEigenpair::lowestEigenvalue(double sign, double norm, doub
         lowest = x;
         return std::isfinite(x);
     }
+    // The smallest diagonal entry bounds the eigenvalue from above; a point
+    // just below it, when still below the eigenvalue, is a far better start
+    // (clustered eigenvalues near the diagonal are common).
+    double top = std::numeric_limits<double>::max();
+    for (Eigen::Index i = 0; i < n; ++i) top = std::min(top, sign * diagonal_(i));
+    const double probe = top - 0.01 * (top - x);
+    if (probe > x) {
+        double gProbe = 0.0, hProbe = 0.0;
+        if (pivots(sign, probe, gProbe, hProbe)) {
+            x = probe;
+            g = gProbe;
+            h = hProbe;
+        } else {
+            above = probe;
+        }
+    }
     double cap = degree;  // halved by every step that went past the eigenvalue
     for (int iteration = 0; iteration < 100; ++iteration) {
         const double spread = std::max(0.0, degree * h - g * g);
