@@ -83,26 +83,21 @@ public:
         for (std::size_t i = 0; i < n; ++i)
             for (std::size_t j = i; j < n; ++j)
                 pair[i * n + j] = i == j ? difference[i * n + i] : difference[i * n + j] + difference[j * n + i];
-        std::vector<std::uint32_t> left(n), right(n), touched;
-        std::vector<double> weight(n), sum(m, 0.0);
-        std::vector<char> seen(m, 0);
+        std::vector<std::uint32_t> left(n), right(n), nodes;
+        std::vector<std::size_t> at(L_, 0), leftAt(n), rightAt(n);
+        std::vector<double> zLeft(n), zRight(n), sum;
         start_.assign(1, 0);
         start_.reserve(rows_ + 1);
+        index_.reserve(rows_ * std::min<std::size_t>(m, 32));
+        coefficient_.reserve(rows_ * std::min<std::size_t>(m, 32));
         offset_.resize(rows_);
         scale_.resize(rows_);
         const std::vector<double>& points = grid.getGridPoints();
-        const auto add = [&](std::size_t a, std::size_t b, double value) {
-            const std::size_t k = localCorrelationPacked(a, b);
-            if (!seen[k]) {
-                seen[k] = 1;
-                touched.push_back(static_cast<std::uint32_t>(k));
-            }
-            sum[k] += value;
-        };
         for (std::size_t r = 0; r < rows_; ++r) {
             const std::size_t p = r * stride;
             const double* z = &directions(r, 0);
             double zbz = 0.0, zz = 0.0, size = 0.0;
+            nodes.clear();
             for (std::size_t i = 0; i < n; ++i) {
                 std::uint64_t node = 0;
                 double w = 1.0;
@@ -110,7 +105,10 @@ public:
                                                                                    points);
                 left[i] = static_cast<std::uint32_t>(node);
                 right[i] = static_cast<std::uint32_t>(std::min<std::size_t>(node + 1, L_ - 1));
-                weight[i] = w;
+                nodes.push_back(left[i]);
+                nodes.push_back(right[i]);
+                zLeft[i] = z[i] * w;
+                zRight[i] = z[i] * (1.0 - w);
                 zz += z[i] * z[i];
                 for (std::size_t j = 0; j < n; ++j) {
                     const double zizj = z[i] * z[j];
@@ -120,23 +118,36 @@ public:
             }
             offset_[r] = zbz - 0.01 * zz;
             scale_[r] = std::fabs(offset_[r]) + size * boundSize;
-            touched.clear();
+            // The grid nodes the row reaches, in increasing order, and a
+            // lower-triangular accumulator over them.
+            std::sort(nodes.begin(), nodes.end());
+            nodes.erase(std::unique(nodes.begin(), nodes.end()), nodes.end());
+            const std::size_t k = nodes.size();
+            for (std::size_t a = 0; a < k; ++a) at[nodes[a]] = a;
+            for (std::size_t i = 0; i < n; ++i) {
+                leftAt[i] = at[left[i]];
+                rightAt[i] = at[right[i]];
+            }
+            sum.assign(k * k, 0.0);
+            const auto add = [&](std::size_t a, std::size_t b, double value) {
+                sum[a >= b ? a * k + b : b * k + a] += value;
+            };
             for (std::size_t i = 0; i < n; ++i)
                 for (std::size_t j = i; j < n; ++j) {
-                    const double c = pair[i * n + j] * (z[i] * z[j]);
+                    const double c = pair[i * n + j];
                     if (c == 0.0) continue;
-                    const double wi = weight[i], wj = weight[j];
-                    add(left[i], left[j], wi * wj * c);
-                    add(right[i], left[j], (1.0 - wi) * wj * c);
-                    add(left[i], right[j], wi * (1.0 - wj) * c);
-                    add(right[i], right[j], (1.0 - wi) * (1.0 - wj) * c);
+                    add(leftAt[i], leftAt[j], c * zLeft[i] * zLeft[j]);
+                    add(rightAt[i], leftAt[j], c * zRight[i] * zLeft[j]);
+                    add(leftAt[i], rightAt[j], c * zLeft[i] * zRight[j]);
+                    add(rightAt[i], rightAt[j], c * zRight[i] * zRight[j]);
                 }
-            for (std::uint32_t k : touched) {
-                index_.push_back(k);
-                coefficient_.push_back(sum[k]);
-                sum[k] = 0.0;
-                seen[k] = 0;
-            }
+            for (std::size_t a = 0; a < k; ++a)
+                for (std::size_t b = 0; b <= a; ++b) {
+                    const double value = sum[a * k + b];
+                    if (value == 0.0) continue;
+                    index_.push_back(static_cast<std::uint32_t>(localCorrelationPacked(nodes[a], nodes[b])));
+                    coefficient_.push_back(value);
+                }
             start_.push_back(index_.size());
         }
     }
