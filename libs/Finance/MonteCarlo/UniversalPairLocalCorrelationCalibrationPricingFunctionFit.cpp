@@ -61,6 +61,32 @@ std::size_t localCorrelationPacked(std::size_t a, std::size_t b) {
 // moneyness of the constituents lies close together), so the rows are kept
 // sparse: every evaluation of all cuts and every row formed costs a few
 // dozen look-ups per path.
+}  // namespace
+
+// The rows of the cuts, lent by the calibration to the cuts of each solve
+// while a step runs on this thread (see LocalCorrelationFitStorageScope), so
+// that their pages are in use already.
+struct UniversalPairLocalCorrelationCalibrationPricingFunction::FitStorage {
+    std::vector<std::size_t> start;
+    std::vector<std::uint32_t> index;
+    std::vector<double> coefficient, offset, scale;
+    bool lent = false;
+
+    void swap(FitStorage& other) {
+        start.swap(other.start);
+        index.swap(other.index);
+        coefficient.swap(other.coefficient);
+        offset.swap(other.offset);
+        scale.swap(other.scale);
+    }
+};
+
+namespace {
+
+typedef LocalCorrelationFit::FitStorage LocalCorrelationCutRows;
+
+thread_local LocalCorrelationCutRows* localCorrelationLentCutRows = nullptr;
+
 class LocalCorrelationCuts {
 public:
     LocalCorrelationCuts(const LocalCorrelationFit::Matrix& directions, const LocalCorrelationFit::Matrix& states,
@@ -86,12 +112,21 @@ public:
         std::vector<std::uint32_t> left(n), right(n), nodes;
         std::vector<std::size_t> at(L_, 0), leftAt(n), rightAt(n);
         std::vector<double> zLeft(n), zRight(n), sum;
-        start_.assign(1, 0);
-        start_.reserve(rows_ + 1);
-        index_.reserve(rows_ * std::min<std::size_t>(m, 32));
-        coefficient_.reserve(rows_ * std::min<std::size_t>(m, 32));
-        offset_.resize(rows_);
-        scale_.resize(rows_);
+        // Storage from the step's fit storage when it is free: its pages are
+        // in use already.
+        if (localCorrelationLentCutRows != nullptr && !localCorrelationLentCutRows->lent) {
+            lender_ = localCorrelationLentCutRows;
+            lender_->lent = true;
+            storage_.swap(*lender_);
+        }
+        storage_.start.assign(1, 0);
+        storage_.start.reserve(rows_ + 1);
+        storage_.index.clear();
+        storage_.coefficient.clear();
+        storage_.index.reserve(rows_ * std::min<std::size_t>(m, 32));
+        storage_.coefficient.reserve(rows_ * std::min<std::size_t>(m, 32));
+        storage_.offset.resize(rows_);
+        storage_.scale.resize(rows_);
         const std::vector<double>& points = grid.getGridPoints();
         for (std::size_t r = 0; r < rows_; ++r) {
             const std::size_t p = r * stride;
@@ -116,8 +151,8 @@ public:
                     size += std::fabs(difference[i * n + j] * zizj);
                 }
             }
-            offset_[r] = zbz - 0.01 * zz;
-            scale_[r] = std::fabs(offset_[r]) + size * boundSize;
+            storage_.offset[r] = zbz - 0.01 * zz;
+            storage_.scale[r] = std::fabs(storage_.offset[r]) + size * boundSize;
             // The grid nodes the row reaches, in increasing order, and a
             // lower-triangular accumulator over them.
             std::sort(nodes.begin(), nodes.end());
@@ -145,47 +180,70 @@ public:
                 for (std::size_t b = 0; b <= a; ++b) {
                     const double value = sum[a * k + b];
                     if (value == 0.0) continue;
-                    index_.push_back(static_cast<std::uint32_t>(localCorrelationPacked(nodes[a], nodes[b])));
-                    coefficient_.push_back(value);
+                    storage_.index.push_back(static_cast<std::uint32_t>(localCorrelationPacked(nodes[a], nodes[b])));
+                    storage_.coefficient.push_back(value);
                 }
-            start_.push_back(index_.size());
+            storage_.start.push_back(storage_.index.size());
         }
     }
 
     LocalCorrelationProgramme::Rows rows() const {
         LocalCorrelationProgramme::Rows rows;
         rows.count = rows_;
-        rows.scale = scale_;
+        rows.scale = storage_.scale;
         rows.values = [this](const LocalCorrelationProgramme::Vec& x, LocalCorrelationProgramme::Vec& values) {
             values.resize(static_cast<Eigen::Index>(rows_));
             const double* y = x.data();
-            const std::uint32_t* index = index_.data();
-            const double* coefficient = coefficient_.data();
+            const std::uint32_t* index = storage_.index.data();
+            const double* coefficient = storage_.coefficient.data();
             for (std::size_t r = 0; r < rows_; ++r) {
-                double sum = offset_[r];
-                for (std::size_t k = start_[r]; k < start_[r + 1]; ++k) sum += coefficient[k] * y[index[k]];
+                double sum = storage_.offset[r];
+                for (std::size_t k = storage_.start[r]; k < storage_.start[r + 1]; ++k) sum += coefficient[k] * y[index[k]];
                 values(static_cast<Eigen::Index>(r)) = sum;
             }
         };
         rows.row = [this](std::size_t r, LocalCorrelationProgramme::Vec& a, double& b) {
             a.setZero(static_cast<Eigen::Index>(L_ * (L_ + 1) / 2));
-            for (std::size_t k = start_[r]; k < start_[r + 1]; ++k)
-                a(static_cast<Eigen::Index>(index_[k])) = coefficient_[k];
-            b = offset_[r];
+            for (std::size_t k = storage_.start[r]; k < storage_.start[r + 1]; ++k)
+                a(static_cast<Eigen::Index>(storage_.index[k])) = storage_.coefficient[k];
+            b = storage_.offset[r];
         };
         return rows;
     }
 
-    const std::vector<double>& offsets() const { return offset_; }
+    const std::vector<double>& offsets() const { return storage_.offset; }
+
+    LocalCorrelationCuts(const LocalCorrelationCuts&) = delete;
+    LocalCorrelationCuts& operator=(const LocalCorrelationCuts&) = delete;
+    ~LocalCorrelationCuts() {
+        if (lender_ == nullptr) return;
+        storage_.swap(*lender_);
+        lender_->lent = false;
+    }
 
 private:
     std::size_t L_, rows_ = 0;
-    // Row r has the entries coefficient_[k] at packed positions index_[k],
-    // k from start_[r] to start_[r + 1].
-    std::vector<std::size_t> start_;
-    std::vector<std::uint32_t> index_;
-    std::vector<double> coefficient_;
-    std::vector<double> offset_, scale_;
+    // Row r has the entries coefficient[k] at packed positions index[k], k
+    // from start[r] to start[r + 1]; offset[r] and scale[r] are its offset
+    // and size.
+    LocalCorrelationCutRows storage_;
+    LocalCorrelationCutRows* lender_ = nullptr;
+};
+
+// Lends a calibration's fit storage to the cuts built on this thread while
+// it lives.
+class LocalCorrelationFitStorageScope {
+public:
+    explicit LocalCorrelationFitStorageScope(LocalCorrelationFit::FitStorage& storage)
+        : previous_(localCorrelationLentCutRows) {
+        localCorrelationLentCutRows = &storage;
+    }
+    ~LocalCorrelationFitStorageScope() { localCorrelationLentCutRows = previous_; }
+    LocalCorrelationFitStorageScope(const LocalCorrelationFitStorageScope&) = delete;
+    LocalCorrelationFitStorageScope& operator=(const LocalCorrelationFitStorageScope&) = delete;
+
+private:
+    LocalCorrelationCutRows* previous_;
 };
 
 }  // namespace
@@ -349,6 +407,9 @@ void UniversalPairLocalCorrelationCalibrationPricingFunction::updateFwd(const Ma
                         [&](std::ostream& os) { writeMatlab(os, offsets, false); });
     }
     ++fittedSteps;
+
+    if (!fitStorage_) fitStorage_ = std::make_shared<FitStorage>();
+    const LocalCorrelationFitStorageScope storageScope(*fitStorage_);
 
     // One solve of the packed programme with the cuts of the current
     // directions; an infeasible programme stops the step.
