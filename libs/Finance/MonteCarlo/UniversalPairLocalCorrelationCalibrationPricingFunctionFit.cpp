@@ -111,6 +111,8 @@ public:
                 pair[i * n + j] = i == j ? difference[i * n + i] : difference[i * n + j] + difference[j * n + i];
         std::vector<std::uint32_t> left(n), right(n), nodes;
         std::vector<std::size_t> at(L_, 0), leftAt(n), rightAt(n);
+        std::vector<char> reached(L_, 0);
+        std::vector<double> b(B.data().begin(), B.data().end());  // row-major n x n
         std::vector<double> zLeft(n), zRight(n), sum;
         // Storage from the step's fit storage when it is free: its pages are
         // in use already.
@@ -132,7 +134,7 @@ public:
             const std::size_t p = r * stride;
             const double* z = &directions(r, 0);
             double zbz = 0.0, zz = 0.0, size = 0.0;
-            nodes.clear();
+            std::size_t lowest = L_, highest = 0;
             for (std::size_t i = 0; i < n; ++i) {
                 std::uint64_t node = 0;
                 double w = 1.0;
@@ -140,25 +142,32 @@ public:
                                                                                    points);
                 left[i] = static_cast<std::uint32_t>(node);
                 right[i] = static_cast<std::uint32_t>(std::min<std::size_t>(node + 1, L_ - 1));
-                nodes.push_back(left[i]);
-                nodes.push_back(right[i]);
+                reached[left[i]] = reached[right[i]] = 1;
+                lowest = std::min<std::size_t>(lowest, left[i]);
+                highest = std::max<std::size_t>(highest, right[i]);
                 zLeft[i] = z[i] * w;
                 zRight[i] = z[i] * (1.0 - w);
                 zz += z[i] * z[i];
+                const double* bi = &b[i * n];
+                const double* di = &difference[i * n];
                 for (std::size_t j = 0; j < n; ++j) {
                     const double zizj = z[i] * z[j];
-                    zbz += B(i, j) * zizj;
-                    size += std::fabs(difference[i * n + j] * zizj);
+                    zbz += bi[j] * zizj;
+                    size += std::fabs(di[j] * zizj);
                 }
             }
             storage_.offset[r] = zbz - 0.01 * zz;
             storage_.scale[r] = std::fabs(storage_.offset[r]) + size * boundSize;
             // The grid nodes the row reaches, in increasing order, and a
             // lower-triangular accumulator over them.
-            std::sort(nodes.begin(), nodes.end());
-            nodes.erase(std::unique(nodes.begin(), nodes.end()), nodes.end());
+            nodes.clear();
+            for (std::size_t node = lowest; node <= highest; ++node)
+                if (reached[node]) {
+                    reached[node] = 0;
+                    at[node] = nodes.size();
+                    nodes.push_back(static_cast<std::uint32_t>(node));
+                }
             const std::size_t k = nodes.size();
-            for (std::size_t a = 0; a < k; ++a) at[nodes[a]] = a;
             for (std::size_t i = 0; i < n; ++i) {
                 leftAt[i] = at[left[i]];
                 rightAt[i] = at[right[i]];

@@ -66,8 +66,9 @@ void SmallestSymmetricEigenpair::compute(const Matrix& A) {
     scale_ = scale;
     const double inverseScale = 1.0 / scale;
     double* a = work_.data();
+    const double* entries = &A.data()[0];  // row-major
     for (std::size_t i = 0; i < n_; ++i)
-        for (std::size_t j = 0; j <= i; ++j) a[i * n_ + j] = a[j * n_ + i] = A(i, j) * inverseScale;
+        for (std::size_t j = 0; j <= i; ++j) a[i * n_ + j] = a[j * n_ + i] = entries[i * n_ + j] * inverseScale;
     tridiagonalise();
     double norm = 0.0;
     for (Eigen::Index i = 0; i < n; ++i) {
@@ -320,10 +321,12 @@ void SmallestSymmetricEigenpair::inverseIteration(double shift, double tiny) {
         vector_ *= 1.0 / vector_.cwiseAbs().maxCoeff();
     };
     // The first step solves U y = (1, ..., 1), which no eigenvector of an
-    // unreduced matrix is orthogonal to; two full steps follow.
+    // unreduced matrix is orthogonal to; one full step follows (the shift is
+    // the eigenvalue to rounding, so each step shrinks the other components
+    // by that rounding over their distance to it).
     vector_.setOnes();
     backSubstitute();
-    for (int step = 0; step < 2; ++step) {
+    for (int step = 0; step < 1; ++step) {
         for (Eigen::Index i = 0; i + 1 < n; ++i) {
             if (swapped_(i)) std::swap(vector_(i), vector_(i + 1));
             vector_(i + 1) -= multiplier_(i) * vector_(i);
