@@ -218,24 +218,20 @@ bool SmallestSymmetricEigenpair::lowestEigenvalue(double sign, double norm, doub
     x -= 4.0 * std::numeric_limits<double>::epsilon() * norm;
     const double tolerance = 2.0 * std::numeric_limits<double>::epsilon() * norm;
     double g = 0.0, h = 0.0, above = std::numeric_limits<double>::infinity();
-    if (!pivots(sign, x, g, h)) {  // the bound is an eigenvalue to rounding
-        lowest = x;
-        return std::isfinite(x);
-    }
     // The smallest diagonal entry bounds the eigenvalue from above; a point
     // just below it, when still below the eigenvalue, is a far better start
-    // (clustered eigenvalues near the diagonal are common).
+    // than the Gershgorin bound (clustered eigenvalues near the diagonal are
+    // common).
     double top = std::numeric_limits<double>::max();
     for (Eigen::Index i = 0; i < n; ++i) top = std::min(top, sign * diagonal_(i));
     const double probe = top - 0.01 * (top - x);
-    if (probe > x) {
-        double gProbe = 0.0, hProbe = 0.0;
-        if (pivots(sign, probe, gProbe, hProbe)) {
-            x = probe;
-            g = gProbe;
-            h = hProbe;
-        } else {
-            above = probe;
+    if (probe > x && pivots(sign, probe, g, h)) {
+        x = probe;
+    } else {
+        if (probe > x) above = probe;
+        if (!pivots(sign, x, g, h)) {  // the bound is an eigenvalue to rounding
+            lowest = x;
+            return std::isfinite(x);
         }
     }
     double cap = degree;  // halved by every step that went past the eigenvalue
