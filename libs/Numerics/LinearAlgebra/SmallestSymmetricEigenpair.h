@@ -1,17 +1,18 @@
 // The smallest eigenvalue of a real symmetric matrix, its largest, and a unit
 // eigenvector of the smallest, for callers that decompose many small matrices
 // of one size. The matrix is scaled to entries in [-1, 1] and brought to
-// tridiagonal form by Householder reflections; the two extreme
-// eigenvalues come from Laguerre's method on its characteristic polynomial,
+// tridiagonal form T by Householder reflections. The extreme eigenvalues
+// come from Laguerre's method on the characteristic polynomial of T,
 // evaluated through the pivots of T - x I (no eigenvalue in between is
-// computed; the largest only when asked for), and the vector from inverse iteration on T shifted by the
-// smallest, carried back through the reflections. Both eigenvalues agree with
-// those of a full eigensolver to rounding (a few units of 1e-16 times the
-// largest entry). Should the iteration not settle, or the vector's residual
-// |A v - lambda v| exceed 1e-10 times the largest entry of A, Eigen's full
-// solver gives the pair instead. When the smallest eigenvalue is repeated,
-// the vector is some unit vector of its eigenspace, not necessarily the one a
-// full solver picks.
+// computed, and the largest only when asked for); the vector comes from
+// inverse iteration on T shifted by the smallest, carried back through the
+// reflections. Both eigenvalues agree with those of a full eigensolver to
+// rounding (a few units of 1e-16 times the largest entry). Should Laguerre's
+// method not settle, or the vector's residual |A v - lambda v| exceed 1e-10
+// times the largest entry of A, Eigen's full solver gives the pair instead.
+// When the smallest eigenvalue is repeated (or nearly so), the vector is
+// some unit vector of its eigenspace, not necessarily the one a full solver
+// picks.
 #pragma once
 
 #include <cstddef>
@@ -27,7 +28,8 @@ namespace LinearAlgebra {
 
 class SmallestSymmetricEigenpair {
 public:
-    // Sized for n x n matrices; once sized, compute allocates nothing.
+    // Sized for n x n matrices; compute and largest allocate nothing (but in
+    // the fallbacks to Eigen's solvers).
     explicit SmallestSymmetricEigenpair(std::size_t n);
 
     // Decomposes the symmetric n x n matrix A (only its lower triangle is
@@ -43,8 +45,8 @@ public:
     // The unit eigenvector of the smallest eigenvalue, its first entry not
     // negative.
     const Eigen::VectorXd& vector() const { return vector_; }
-    // Whether the last compute needed the full solver (no convergence of
-    // the tridiagonal QR, or a vector whose residual was too large).
+    // Whether the last compute needed the full solver (Laguerre's method did
+    // not settle, or the vector's residual was too large).
     bool usedFullSolver() const { return usedFullSolver_; }
 
 private:
