@@ -212,6 +212,14 @@ private:
     std::set<std::string> writtenDebugFiles_;
 
 public:
+    // Scratch storage of the fitted step, kept from one step to the next so
+    // that the step's large buffers are allocated once per calibration.
+    struct FitStorage;
+
+private:
+    std::shared_ptr<FitStorage> fitStorage_;
+
+public:
     // The number of values per constituent, size / n, of a compressed state
     // row of that size for n constituents (n >= 1). A size that is no
     // multiple of n raises "Error: the compressed state has a size ...".

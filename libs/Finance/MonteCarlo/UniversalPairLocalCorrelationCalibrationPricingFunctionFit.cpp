@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -55,107 +56,203 @@ std::size_t localCorrelationPacked(std::size_t a, std::size_t b) {
 // The positivity cuts z_r' rho(G) z_r >= 0.01 z_r' z_r of the sampled paths
 // (path r stride, z_r row r of the directions) as rows of the packed
 // programme: row r is the packed form of buildZandMZ's MZ row and its offset
-// ZBZ - 0.01 ZZ. The rows are kept as the pair coefficients (A_ij - B_ij)
-// z_i z_j and the hat decompositions of the constituents' moneyness, so
-// that all cuts are evaluated in n^2 look-ups each and only the binding
-// ones are ever formed.
+// ZBZ - 0.01 ZZ. A row has entries only at the packed grid positions of its
+// constituents' hat decompositions (a few dozen of the L (L + 1) / 2, as the
+// moneyness of the constituents lies close together), so the rows are kept
+// sparse: every evaluation of all cuts and every row formed costs a few
+// dozen look-ups per path.
+}  // namespace
+
+// The rows of the cuts, lent by the calibration to the cuts of each solve
+// while a step runs on this thread (see LocalCorrelationFitStorageScope), so
+// that their pages are in use already.
+struct UniversalPairLocalCorrelationCalibrationPricingFunction::FitStorage {
+    std::vector<std::size_t> start;
+    std::vector<std::uint32_t> index;
+    std::vector<double> coefficient, offset, scale;
+    bool lent = false;
+
+    void swap(FitStorage& other) {
+        start.swap(other.start);
+        index.swap(other.index);
+        coefficient.swap(other.coefficient);
+        offset.swap(other.offset);
+        scale.swap(other.scale);
+    }
+};
+
+namespace {
+
+typedef LocalCorrelationFit::FitStorage LocalCorrelationCutRows;
+
+thread_local LocalCorrelationCutRows* localCorrelationLentCutRows = nullptr;
+
 class LocalCorrelationCuts {
 public:
     LocalCorrelationCuts(const LocalCorrelationFit::Matrix& directions, const LocalCorrelationFit::Matrix& states,
                          const LocalCorrelationFit::Matrix& A, const LocalCorrelationFit::Matrix& B,
                          const std::vector<double>& F, const LocalCorrelationFit::Grid1D& grid, std::uint64_t stride,
                          double boundSize)
-        : n_(A.size1()), L_(grid.size()) {
-        const std::uint64_t v = LocalCorrelationFit::computeNumberOfConstituentProcessValues(states.size2(), n_);
+        : L_(grid.size()) {
+        const std::size_t n = A.size1(), m = L_ * (L_ + 1) / 2;
+        const std::uint64_t v = LocalCorrelationFit::computeNumberOfConstituentProcessValues(states.size2(), n);
         rows_ = std::min<std::size_t>(states.size1() / stride, directions.size1());
-        ZUR_REQUIRE(directions.size2() == n_ || rows_ == 0,
-                    "Error: we need exactly 1 data for Z but found " << directions.size2() / std::max<std::size_t>(n_, 1)
+        ZUR_REQUIRE(directions.size2() == n || rows_ == 0,
+                    "Error: we need exactly 1 data for Z but found " << directions.size2() / std::max<std::size_t>(n, 1)
                                                                       << " values ");
-        left_.resize(rows_ * n_);
-        right_.resize(rows_ * n_);
-        weight_.resize(rows_ * n_);
-        pair_.resize(rows_ * n_ * n_);
-        offset_.resize(rows_);
-        scale_.resize(rows_);
+        // The pair coefficients D = A - B; the pairs (i, j) and (j, i) meet
+        // at the same packed positions, so each unordered pair counts once
+        // with D_ij + D_ji.
+        std::vector<double> difference(n * n), pair(n * n, 0.0);
+        for (std::size_t i = 0; i < n; ++i)
+            for (std::size_t j = 0; j < n; ++j) difference[i * n + j] = A(i, j) - B(i, j);
+        for (std::size_t i = 0; i < n; ++i)
+            for (std::size_t j = i; j < n; ++j)
+                pair[i * n + j] = i == j ? difference[i * n + i] : difference[i * n + j] + difference[j * n + i];
+        std::vector<std::uint32_t> left(n), right(n), nodes;
+        std::vector<std::size_t> at(L_, 0), leftAt(n), rightAt(n);
+        std::vector<char> reached(L_, 0);
+        std::vector<double> b(B.data().begin(), B.data().end());  // row-major n x n
+        std::vector<double> zLeft(n), zRight(n), sum;
+        // Storage from the step's fit storage when it is free: its pages are
+        // in use already.
+        if (localCorrelationLentCutRows != nullptr && !localCorrelationLentCutRows->lent) {
+            lender_ = localCorrelationLentCutRows;
+            lender_->lent = true;
+            storage_.swap(*lender_);
+        }
+        storage_.start.assign(1, 0);
+        storage_.start.reserve(rows_ + 1);
+        storage_.index.clear();
+        storage_.coefficient.clear();
+        storage_.index.reserve(rows_ * std::min<std::size_t>(m, 32));
+        storage_.coefficient.reserve(rows_ * std::min<std::size_t>(m, 32));
+        storage_.offset.resize(rows_);
+        storage_.scale.resize(rows_);
         const std::vector<double>& points = grid.getGridPoints();
         for (std::size_t r = 0; r < rows_; ++r) {
             const std::size_t p = r * stride;
+            const double* z = &directions(r, 0);
             double zbz = 0.0, zz = 0.0, size = 0.0;
-            for (std::size_t i = 0; i < n_; ++i) {
+            std::size_t lowest = L_, highest = 0;
+            for (std::size_t i = 0; i < n; ++i) {
                 std::uint64_t node = 0;
                 double w = 1.0;
                 LocalCorrelationFit::computeFirstNonVanishingDecompositionFunction(node, w, states(p, i * v) / F[i],
                                                                                    points);
-                left_[r * n_ + i] = static_cast<std::uint32_t>(node);
-                right_[r * n_ + i] = static_cast<std::uint32_t>(std::min<std::size_t>(node + 1, L_ - 1));
-                weight_[r * n_ + i] = w;
-                zz += directions(r, i) * directions(r, i);
-                for (std::size_t j = 0; j < n_; ++j) {
-                    const double zizj = directions(r, i) * directions(r, j);
-                    const double c = (A(i, j) - B(i, j)) * zizj;
-                    pair_[(r * n_ + i) * n_ + j] = c;
-                    zbz += B(i, j) * zizj;
-                    size += std::fabs(c);
+                left[i] = static_cast<std::uint32_t>(node);
+                right[i] = static_cast<std::uint32_t>(std::min<std::size_t>(node + 1, L_ - 1));
+                reached[left[i]] = reached[right[i]] = 1;
+                lowest = std::min<std::size_t>(lowest, left[i]);
+                highest = std::max<std::size_t>(highest, right[i]);
+                zLeft[i] = z[i] * w;
+                zRight[i] = z[i] * (1.0 - w);
+                zz += z[i] * z[i];
+                const double* bi = &b[i * n];
+                const double* di = &difference[i * n];
+                for (std::size_t j = 0; j < n; ++j) {
+                    const double zizj = z[i] * z[j];
+                    zbz += bi[j] * zizj;
+                    size += std::fabs(di[j] * zizj);
                 }
             }
-            offset_[r] = zbz - 0.01 * zz;
-            scale_[r] = std::fabs(offset_[r]) + size * boundSize;
+            storage_.offset[r] = zbz - 0.01 * zz;
+            storage_.scale[r] = std::fabs(storage_.offset[r]) + size * boundSize;
+            // The grid nodes the row reaches, in increasing order, and a
+            // lower-triangular accumulator over them.
+            nodes.clear();
+            for (std::size_t node = lowest; node <= highest; ++node)
+                if (reached[node]) {
+                    reached[node] = 0;
+                    at[node] = nodes.size();
+                    nodes.push_back(static_cast<std::uint32_t>(node));
+                }
+            const std::size_t k = nodes.size();
+            for (std::size_t i = 0; i < n; ++i) {
+                leftAt[i] = at[left[i]];
+                rightAt[i] = at[right[i]];
+            }
+            sum.assign(k * k, 0.0);
+            const auto add = [&](std::size_t a, std::size_t b, double value) {
+                sum[a >= b ? a * k + b : b * k + a] += value;
+            };
+            for (std::size_t i = 0; i < n; ++i)
+                for (std::size_t j = i; j < n; ++j) {
+                    const double c = pair[i * n + j];
+                    if (c == 0.0) continue;
+                    add(leftAt[i], leftAt[j], c * zLeft[i] * zLeft[j]);
+                    add(rightAt[i], leftAt[j], c * zRight[i] * zLeft[j]);
+                    add(leftAt[i], rightAt[j], c * zLeft[i] * zRight[j]);
+                    add(rightAt[i], rightAt[j], c * zRight[i] * zRight[j]);
+                }
+            for (std::size_t a = 0; a < k; ++a)
+                for (std::size_t b = 0; b <= a; ++b) {
+                    const double value = sum[a * k + b];
+                    if (value == 0.0) continue;
+                    storage_.index.push_back(static_cast<std::uint32_t>(localCorrelationPacked(nodes[a], nodes[b])));
+                    storage_.coefficient.push_back(value);
+                }
+            storage_.start.push_back(storage_.index.size());
         }
     }
 
     LocalCorrelationProgramme::Rows rows() const {
         LocalCorrelationProgramme::Rows rows;
         rows.count = rows_;
-        rows.scale = scale_;
+        rows.scale = storage_.scale;
         rows.values = [this](const LocalCorrelationProgramme::Vec& x, LocalCorrelationProgramme::Vec& values) {
             values.resize(static_cast<Eigen::Index>(rows_));
-            std::vector<double> G(L_ * L_);
-            for (std::size_t a = 0; a < L_; ++a)
-                for (std::size_t b = 0; b < L_; ++b) G[a * L_ + b] = x(static_cast<Eigen::Index>(localCorrelationPacked(a, b)));
+            const double* y = x.data();
+            const std::uint32_t* index = storage_.index.data();
+            const double* coefficient = storage_.coefficient.data();
             for (std::size_t r = 0; r < rows_; ++r) {
-                double sum = offset_[r];
-                const std::size_t o = r * n_;
-                for (std::size_t i = 0; i < n_; ++i) {
-                    const double wi = weight_[o + i];
-                    const double* lower = &G[left_[o + i] * L_];
-                    const double* upper = &G[right_[o + i] * L_];
-                    const double* c = &pair_[(o + i) * n_];
-                    for (std::size_t j = 0; j < n_; ++j) {
-                        if (c[j] == 0.0) continue;
-                        const std::size_t lj = left_[o + j], rj = right_[o + j];
-                        const double wj = weight_[o + j];
-                        const double g = wi * (wj * lower[lj] + (1.0 - wj) * lower[rj]) +
-                                         (1.0 - wi) * (wj * upper[lj] + (1.0 - wj) * upper[rj]);
-                        sum += c[j] * g;
-                    }
-                }
+                double sum = storage_.offset[r];
+                for (std::size_t k = storage_.start[r]; k < storage_.start[r + 1]; ++k) sum += coefficient[k] * y[index[k]];
                 values(static_cast<Eigen::Index>(r)) = sum;
             }
         };
         rows.row = [this](std::size_t r, LocalCorrelationProgramme::Vec& a, double& b) {
             a.setZero(static_cast<Eigen::Index>(L_ * (L_ + 1) / 2));
-            const std::size_t o = r * n_;
-            for (std::size_t i = 0; i < n_; ++i)
-                for (std::size_t j = 0; j < n_; ++j) {
-                    const double c = pair_[(o + i) * n_ + j];
-                    const double wi = weight_[o + i], wj = weight_[o + j];
-                    const std::size_t li = left_[o + i], ri = right_[o + i], lj = left_[o + j], rj = right_[o + j];
-                    a(static_cast<Eigen::Index>(localCorrelationPacked(li, lj))) += wi * wj * c;
-                    a(static_cast<Eigen::Index>(localCorrelationPacked(ri, lj))) += (1.0 - wi) * wj * c;
-                    a(static_cast<Eigen::Index>(localCorrelationPacked(li, rj))) += wi * (1.0 - wj) * c;
-                    a(static_cast<Eigen::Index>(localCorrelationPacked(ri, rj))) += (1.0 - wi) * (1.0 - wj) * c;
-                }
-            b = offset_[r];
+            for (std::size_t k = storage_.start[r]; k < storage_.start[r + 1]; ++k)
+                a(static_cast<Eigen::Index>(storage_.index[k])) = storage_.coefficient[k];
+            b = storage_.offset[r];
         };
         return rows;
     }
 
-    const std::vector<double>& offsets() const { return offset_; }
+    const std::vector<double>& offsets() const { return storage_.offset; }
+
+    LocalCorrelationCuts(const LocalCorrelationCuts&) = delete;
+    LocalCorrelationCuts& operator=(const LocalCorrelationCuts&) = delete;
+    ~LocalCorrelationCuts() {
+        if (lender_ == nullptr) return;
+        storage_.swap(*lender_);
+        lender_->lent = false;
+    }
 
 private:
-    std::size_t n_, L_, rows_ = 0;
-    std::vector<std::uint32_t> left_, right_;
-    std::vector<double> weight_, pair_, offset_, scale_;
+    std::size_t L_, rows_ = 0;
+    // Row r has the entries coefficient[k] at packed positions index[k], k
+    // from start[r] to start[r + 1]; offset[r] and scale[r] are its offset
+    // and size.
+    LocalCorrelationCutRows storage_;
+    LocalCorrelationCutRows* lender_ = nullptr;
+};
+
+// Lends a calibration's fit storage to the cuts built on this thread while
+// it lives.
+class LocalCorrelationFitStorageScope {
+public:
+    explicit LocalCorrelationFitStorageScope(LocalCorrelationFit::FitStorage& storage)
+        : previous_(localCorrelationLentCutRows) {
+        localCorrelationLentCutRows = &storage;
+    }
+    ~LocalCorrelationFitStorageScope() { localCorrelationLentCutRows = previous_; }
+    LocalCorrelationFitStorageScope(const LocalCorrelationFitStorageScope&) = delete;
+    LocalCorrelationFitStorageScope& operator=(const LocalCorrelationFitStorageScope&) = delete;
+
+private:
+    LocalCorrelationCutRows* previous_;
 };
 
 }  // namespace
@@ -319,6 +416,9 @@ void UniversalPairLocalCorrelationCalibrationPricingFunction::updateFwd(const Ma
                         [&](std::ostream& os) { writeMatlab(os, offsets, false); });
     }
     ++fittedSteps;
+
+    if (!fitStorage_) fitStorage_ = std::make_shared<FitStorage>();
+    const LocalCorrelationFitStorageScope storageScope(*fitStorage_);
 
     // One solve of the packed programme with the cuts of the current
     // directions; an infeasible programme stops the step.

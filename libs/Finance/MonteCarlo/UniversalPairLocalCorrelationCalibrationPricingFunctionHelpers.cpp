@@ -136,10 +136,32 @@ void UniversalPairLocalCorrelationCalibrationPricingFunction::computeSimulatedIn
     const std::size_t K = strikes.size();
     std::vector<double> result(K, 0.0);
     std::vector<bool> usable(K, false);
+    // The payoff sums over the sorted values: the terms above the strike, or
+    // all terms less those below it, whichever are fewer (values that are no
+    // finite numbers, which admit no order, are summed as they come).
+    const bool ordered = std::all_of(indexValues.begin(), indexValues.end(), [](double x) { return std::isfinite(x); });
+    std::vector<double> sorted(indexValues);
+    if (ordered) std::sort(sorted.begin(), sorted.end());
+    double total = 0.0;
+    for (double value : sorted) total += value;
     for (std::size_t k = 0; k < K; ++k) {
-        const double strike = strikes[k];
+        const double level = shift + strikes[k];
+        const std::size_t above =
+            ordered ? static_cast<std::size_t>(sorted.end() - std::upper_bound(sorted.begin(), sorted.end(), level))
+                    : 0;
+        const std::size_t below = sorted.size() - above;
         double payoff = 0.0;
-        for (double value : indexValues) payoff += std::max(value - shift - strike, 0.0);
+        if (!ordered) {
+            for (double value : indexValues) payoff += std::max(value - level, 0.0);
+        } else if (above <= below) {
+            for (std::size_t i = below; i < sorted.size(); ++i) payoff += sorted[i] - level;
+        } else {
+            double under = 0.0;
+            for (std::size_t i = 0; i < below; ++i) under += level - sorted[i];
+            payoff = (total - n * level) + under;
+        }
+        payoff = std::max(payoff, 0.0);
+        const double strike = strikes[k];
         const double price = payoff / n / (forward - dividends);
         const double xStrike = Buehler::computeXStrike(strike, forward, dividends);
         // Only a price strictly between those of the solver's volatility

@@ -12,7 +12,6 @@
 #include <sstream>
 #include <system_error>
 
-#include <Eigen/Eigenvalues>
 #include <boost/date_time/posix_time/posix_time.hpp>
 #include <boost/random/mersenne_twister.hpp>
 
@@ -29,6 +28,7 @@
 #include "Numerics/LinearAlgebra/Matrix.h"
 #include "Numerics/LinearAlgebra/MatrixIO.h"
 #include "Numerics/LinearAlgebra/ProjectToCorrelation.h"
+#include "Numerics/LinearAlgebra/SmallestSymmetricEigenpair.h"
 #include "Numerics/Optimization/LinearQuadraticProgramming.h"
 #include "Utilities/DumpFile.h"
 #include "Utilities/Exception.h"
@@ -50,30 +50,25 @@ typedef UniversalPairLocalCorrelationCalibrationPricingFunction LocalCorrelation
 const double kLocalCorrelationRepairFloor = 1e-5;
 
 // The smallest eigenvalue of a symmetric matrix relative to its largest
-// (min(lambda_min / max(lambda_max, 1e-10), ...) as the repair reports it)
-// and its eigenvector (first entry not negative; a ratio below 1e-16 in size
-// counts as 0), by a tridiagonal QR that allocates nothing once sized.
+// (lambda_min / max(lambda_max, 1e-10), as the repair reports it; a ratio
+// below 1e-16 in size counts as 0, and so does every positive one, which the
+// callers do not use) and its unit eigenvector (first entry not negative);
+// allocates nothing once sized.
 class LocalCorrelationSmallestEigenpair {
 public:
-    explicit LocalCorrelationSmallestEigenpair(std::size_t n)
-        : matrix_(static_cast<Eigen::Index>(n), static_cast<Eigen::Index>(n)),
-          solver_(static_cast<Eigen::Index>(n)) {}
+    explicit LocalCorrelationSmallestEigenpair(std::size_t n) : eigenpair_(std::max<std::size_t>(n, 1)) {}
     double compute(const LocalCorrelationCalibration::Matrix& correlation, std::vector<double>& vector) {
-        const Eigen::Index n = matrix_.rows();
-        for (Eigen::Index i = 0; i < n; ++i)
-            for (Eigen::Index j = 0; j < n; ++j)
-                matrix_(i, j) = correlation(static_cast<std::size_t>(i), static_cast<std::size_t>(j));
-        solver_.compute(matrix_, Eigen::ComputeEigenvectors);
-        // Signed so that the first entry is not negative.
-        const double sign = solver_.eigenvectors()(0, 0) < 0.0 ? -1.0 : 1.0;
-        for (Eigen::Index i = 0; i < n; ++i) vector[static_cast<std::size_t>(i)] = sign * solver_.eigenvectors()(i, 0);
-        const double largest = std::max(solver_.eigenvalues()(n - 1), 1e-10), smallest = solver_.eigenvalues()(0);
+        eigenpair_.compute(correlation);
+        const Eigen::VectorXd& e = eigenpair_.vector();
+        for (std::size_t i = 0; i < vector.size(); ++i) vector[i] = e(static_cast<Eigen::Index>(i));
+        const double smallest = eigenpair_.smallest();
+        if (!(smallest < 0.0)) return smallest >= 0.0 ? 0.0 : smallest;  // 0, or no number
+        const double largest = std::max(eigenpair_.largest(), 1e-10);
         return std::fabs(smallest / largest) < 1e-16 ? 0.0 : smallest / largest;
     }
 
 private:
-    Eigen::MatrixXd matrix_;
-    Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> solver_;
+    Numerics::LinearAlgebra::SmallestSymmetricEigenpair eigenpair_;
 };
 
 // Rows a path stride of `stride` samples from `paths` paths; a stride of 0
@@ -237,7 +232,9 @@ double UniversalPairLocalCorrelationCalibrationPricingFunction::computeMinimalve
     prepareLocalCorrelationMinimalVectors(minimalVectors, paths, n,
                                           sampled == 0 ? 0 : (sampled - 1) * stride / rowStride + 1);
 
-    Matrix report(sampled, 5, 0.0);
+    // The repaired factors and the report are formed only for a report that is written.
+    const bool reporting = !label.empty() && reports != nullptr && Log<Output2FILE>::messageLevel_ >= FILE_OUTPUT;
+    Matrix report(reporting ? sampled : 0, 5, 0.0);
     std::vector<double> spots(n), minimal(n);
     std::vector<std::size_t> leftNodes(n), rightNodes(n);
     std::vector<double> leftWeights(n);
@@ -251,16 +248,16 @@ double UniversalPairLocalCorrelationCalibrationPricingFunction::computeMinimalve
         for (std::size_t j = 0; j < n; ++j) spots[j] = states(p, j * v);
         PathGeneration::UniversalPairLocalCorrelationGaussianGenerator::computeCorrelationMatrix(
             correlation, spots, F, g, generator.moneynessGrid(), A, B, leftNodes, rightNodes, leftWeights);
-        double lambda = eigenpair.compute(correlation, minimal);
-        if (!(lambda >= 0.0))  // the repaired factor for the report
-            lambda = Numerics::LinearAlgebra::ProjectToCorrelation::projectToCorrelationMatrixCholesky(
-                factor, &minimal, correlation, kLocalCorrelationRepairFloor, projection);
+        const double lambda = eigenpair.compute(correlation, minimal);
         const std::size_t row = p / rowStride;
         for (std::size_t j = 0; j < n; ++j) minimalVectors(row, j) = minimal[j];
         if (!(lambda < 0.0)) continue;
         ++misses;
         sum += lambda;
         worst = std::min(worst, lambda);
+        if (!reporting) continue;
+        Numerics::LinearAlgebra::ProjectToCorrelation::projectToCorrelationMatrixCholesky(
+            factor, nullptr, correlation, kLocalCorrelationRepairFloor, projection);
         double moneyness = 0.0;
         for (std::size_t j = 0; j < n; ++j) moneyness += spots[j] / F[j];
         // Delta = factor factor^T - C, and its effect on the basket of moneyness.
@@ -287,8 +284,7 @@ double UniversalPairLocalCorrelationCalibrationPricingFunction::computeMinimalve
     }
     if (!label.empty()) {
         ZUR_LOG(DEBUG) << label << "  " << misses << " sum " << sum << " min EV " << worst;
-        if (reports != nullptr && Log<Output2FILE>::messageLevel_ >= FILE_OUTPUT)
-            writeLocalCorrelationRepairReport(*reports, report);
+        if (reporting) writeLocalCorrelationRepairReport(*reports, report);
     }
     return worst;
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <random>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -197,6 +198,14 @@ TEST(LocalCorrelationSimulatedIndexVols, RecoverTheVolatilityOfLognormalQuantile
         EXPECT_EQ(first, 0u);
         EXPECT_EQ(last, 4u);
         for (double vol : vols) EXPECT_NEAR(vol, c.sigma, 2e-3) << c.sigma << " " << c.dividends;
+        // The order of the paths does not matter.
+        std::vector<double> shuffled(values.rbegin(), values.rend()), again;
+        std::mt19937 engine(3);
+        std::shuffle(shuffled.begin(), shuffled.end(), engine);
+        Calibration::computeSimulatedIndexImpliedVolatilities(again, first, last, c.expiry, shuffled, simulated,
+                                                              c.forward, strikes, c.dividends);
+        ASSERT_EQ(again.size(), vols.size());
+        for (std::size_t k = 0; k < vols.size(); ++k) EXPECT_NEAR(again[k], vols[k], 1e-12) << k;
     }
 }
 
