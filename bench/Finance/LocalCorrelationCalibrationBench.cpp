@@ -1,7 +1,9 @@
 // One fitted step of the local correlation calibration (moneyness grid of 25
 // points, strike grid of 400, the positivity cuts on every path) for 10^4 and
 // 5 10^4 paths of 3 and 10 constituents; the states are lognormal baskets at
-// t = 0.25 drawn from a fixed seed; every setting at its default.
+// t = 0.25 drawn from a fixed seed; every setting at its default. Every
+// setting times the same ten steps (2 to 11), so that the settings compare
+// like with like.
 #include <cmath>
 #include <cstdint>
 #include <iostream>
@@ -94,6 +96,7 @@ BENCHMARK(BM_LocalCorrelationCalibrationFittedStep)
     ->Args({50000, 3})
     ->Args({10000, 10})
     ->Args({50000, 10})
+    ->Iterations(10)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
