@@ -212,12 +212,19 @@ private:
     std::set<std::string> writtenDebugFiles_;
 
 public:
-    // Scratch storage of the fitted step, kept from one step to the next so
-    // that the step's large buffers are allocated once per calibration.
-    struct FitStorage;
+    // The rows of a fitted step's positivity cuts, kept from one solve and
+    // one step to the next so that their buffers are allocated once per
+    // calibration: row r has the entries coefficient[k] at packed grid
+    // positions index[k], k from start[r] to start[r + 1]; offset[r] and
+    // scale[r] are its offset and size.
+    struct CutRows {
+        std::vector<std::size_t> start;
+        std::vector<std::uint32_t> index;
+        std::vector<double> coefficient, offset, scale;
+    };
 
 private:
-    std::shared_ptr<FitStorage> fitStorage_;
+    CutRows cutRows_;
 
 public:
     // The number of values per constituent, size / n, of a compressed state

@@ -60,40 +60,15 @@ std::size_t localCorrelationPacked(std::size_t a, std::size_t b) {
 // constituents' hat decompositions (a few dozen of the L (L + 1) / 2, as the
 // moneyness of the constituents lies close together), so the rows are kept
 // sparse: every evaluation of all cuts and every row formed costs a few
-// dozen look-ups per path.
-}  // namespace
-
-// The rows of the cuts, lent by the calibration to the cuts of each solve
-// while a step runs on this thread (see LocalCorrelationFitStorageScope), so
-// that their pages are in use already.
-struct UniversalPairLocalCorrelationCalibrationPricingFunction::FitStorage {
-    std::vector<std::size_t> start;
-    std::vector<std::uint32_t> index;
-    std::vector<double> coefficient, offset, scale;
-    bool lent = false;
-
-    void swap(FitStorage& other) {
-        start.swap(other.start);
-        index.swap(other.index);
-        coefficient.swap(other.coefficient);
-        offset.swap(other.offset);
-        scale.swap(other.scale);
-    }
-};
-
-namespace {
-
-typedef LocalCorrelationFit::FitStorage LocalCorrelationCutRows;
-
-thread_local LocalCorrelationCutRows* localCorrelationLentCutRows = nullptr;
-
+// dozen look-ups per path. The rows live in the calibration's storage,
+// which the cuts of each solve refill (one cuts object at a time).
 class LocalCorrelationCuts {
 public:
     LocalCorrelationCuts(const LocalCorrelationFit::Matrix& directions, const LocalCorrelationFit::Matrix& states,
                          const LocalCorrelationFit::Matrix& A, const LocalCorrelationFit::Matrix& B,
                          const std::vector<double>& F, const LocalCorrelationFit::Grid1D& grid, std::uint64_t stride,
-                         double boundSize)
-        : L_(grid.size()) {
+                         double boundSize, LocalCorrelationFit::CutRows& storage)
+        : L_(grid.size()), storage_(storage) {
         const std::size_t n = A.size1(), m = L_ * (L_ + 1) / 2;
         const std::uint64_t v = LocalCorrelationFit::computeNumberOfConstituentProcessValues(states.size2(), n);
         rows_ = std::min<std::size_t>(states.size1() / stride, directions.size1());
@@ -112,15 +87,7 @@ public:
         std::vector<std::uint32_t> left(n), right(n), nodes;
         std::vector<std::size_t> at(L_, 0), leftAt(n), rightAt(n);
         std::vector<char> reached(L_, 0);
-        std::vector<double> b(B.data().begin(), B.data().end());  // row-major n x n
         std::vector<double> zLeft(n), zRight(n), sum;
-        // Storage from the step's fit storage when it is free: its pages are
-        // in use already.
-        if (localCorrelationLentCutRows != nullptr && !localCorrelationLentCutRows->lent) {
-            lender_ = localCorrelationLentCutRows;
-            lender_->lent = true;
-            storage_.swap(*lender_);
-        }
         storage_.start.assign(1, 0);
         storage_.start.reserve(rows_ + 1);
         storage_.index.clear();
@@ -148,7 +115,7 @@ public:
                 zLeft[i] = z[i] * w;
                 zRight[i] = z[i] * (1.0 - w);
                 zz += z[i] * z[i];
-                const double* bi = &b[i * n];
+                const double* bi = &B(i, 0);  // row-major
                 const double* di = &difference[i * n];
                 for (std::size_t j = 0; j < n; ++j) {
                     const double zizj = z[i] * z[j];
@@ -222,37 +189,9 @@ public:
 
     const std::vector<double>& offsets() const { return storage_.offset; }
 
-    LocalCorrelationCuts(const LocalCorrelationCuts&) = delete;
-    LocalCorrelationCuts& operator=(const LocalCorrelationCuts&) = delete;
-    ~LocalCorrelationCuts() {
-        if (lender_ == nullptr) return;
-        storage_.swap(*lender_);
-        lender_->lent = false;
-    }
-
 private:
     std::size_t L_, rows_ = 0;
-    // Row r has the entries coefficient[k] at packed positions index[k], k
-    // from start[r] to start[r + 1]; offset[r] and scale[r] are its offset
-    // and size.
-    LocalCorrelationCutRows storage_;
-    LocalCorrelationCutRows* lender_ = nullptr;
-};
-
-// Lends a calibration's fit storage to the cuts built on this thread while
-// it lives.
-class LocalCorrelationFitStorageScope {
-public:
-    explicit LocalCorrelationFitStorageScope(LocalCorrelationFit::FitStorage& storage)
-        : previous_(localCorrelationLentCutRows) {
-        localCorrelationLentCutRows = &storage;
-    }
-    ~LocalCorrelationFitStorageScope() { localCorrelationLentCutRows = previous_; }
-    LocalCorrelationFitStorageScope(const LocalCorrelationFitStorageScope&) = delete;
-    LocalCorrelationFitStorageScope& operator=(const LocalCorrelationFitStorageScope&) = delete;
-
-private:
-    LocalCorrelationCutRows* previous_;
+    LocalCorrelationFit::CutRows& storage_;
 };
 
 }  // namespace
@@ -417,16 +356,13 @@ void UniversalPairLocalCorrelationCalibrationPricingFunction::updateFwd(const Ma
     }
     ++fittedSteps;
 
-    if (!fitStorage_) fitStorage_ = std::make_shared<FitStorage>();
-    const LocalCorrelationFitStorageScope storageScope(*fitStorage_);
-
     // One solve of the packed programme with the cuts of the current
     // directions; an infeasible programme stops the step.
     Eigen::VectorXd y = Eigen::VectorXd::Ones(static_cast<Eigen::Index>(m));
     std::vector<double> x(m), beta;
     LocalCorrelationProgramme::Report programme;
     const auto solve = [&]() {
-        const LocalCorrelationCuts cuts(minimal, state, A, B, F, moneyness, params_.pathStride, boundSize);
+        const LocalCorrelationCuts cuts(minimal, state, A, B, F, moneyness, params_.pathStride, boundSize, cutRows_);
         try {
             programme = LocalCorrelationProgramme::solve(y, H2, d2, lower2, upper2, cuts.rows(), 1e-12);
         } catch (const std::exception& e) {
