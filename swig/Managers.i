@@ -248,24 +248,31 @@ public:
 };
 
 %extend BasePricer {
-    // The full road. Any failure gives a new, empty results object; the
-    // reason is in the log and, after validation, in the dump file. A Python
-    // interrupt raised by the spot source is not a failure of the road.
+    // The full road. Any failure gives a new results object without entries
+    // whose message holds the cause ("Pricing of <id> failed: <error>"), so
+    // that its getters raise with it; the reason is also in the log and,
+    // after validation, in the dump file. A Python interrupt raised by the
+    // spot source is not a failure of the road.
     static std::shared_ptr<Zureduzad::Finance::PricingResults> price(
         const std::shared_ptr<const Zureduzad::Finance::BaseSpecification>& spec, const ptime& valDate,
         const std::shared_ptr<const Zureduzad::Finance::PricingRequest>& pr,
         const std::shared_ptr<const Zureduzad::Finance::MarketDataManager>& mktData,
         const std::shared_ptr<const Zureduzad::Finance::ParameterManager> param,
         const std::shared_ptr<Zureduzad::Finance::CalibrationStorage>& calibStore) {
+        std::string cause = "unknown exception";
         try {
             tessrinRequireRoadInputs(pr, mktData, param, calibStore);
             auto results = std::make_shared<Zureduzad::Finance::PricingResults>();
             Zureduzad::Finance::BasePricer::price(*results, *calibStore, valDate, spec, *mktData, *param, pr);
             return results;
+        } catch (const std::exception& e) {
+            cause = tessrinTextOf(e);
         } catch (...) {
-            tessrinSwallowFailure();
-            return std::make_shared<Zureduzad::Finance::PricingResults>();
         }
+        tessrinSwallowFailure();
+        auto failed = std::make_shared<Zureduzad::Finance::PricingResults>();
+        failed->message_ = "Pricing" + (spec ? " of " + spec->getObjectId() : std::string()) + " failed: " + cause;
+        return failed;
     }
     // Prices prepared or loaded pricing data; errors are raised.
     static std::shared_ptr<Zureduzad::Finance::PricingResults> price(

@@ -28,10 +28,12 @@
 %{
 namespace {
 // The value of the one entry of a type, by the rule of the single-value accessors.
+// `why` follows the message when there is none (PricingResults::whyMissing).
 template <class Map>
-double tessrinSingleValue(const Map& values, const char* name, const char* accessor) {
+double tessrinSingleValue(const Map& values, const char* name, const char* accessor, const std::string& why) {
     if (values.empty())
-        ZUR_THROW("No " << name << " found: " << name << " calculation not implemented for this product type?");
+        ZUR_THROW("No " << name << " found: " << name << " calculation not implemented for this product type?"
+                        << why);
     if (values.size() > 1)
         ZUR_THROW("More than 1 " << name << " found: " << accessor << "() only allowed for single underlying products.");
     return values.begin()->second;
@@ -40,13 +42,13 @@ double tessrinSingleFirstOrder(const Zureduzad::Finance::PricingResults& r,
                                Zureduzad::Finance::PricingResults::ResultType type, const std::string& name) {
     std::map<std::string, double> values;
     r.get1stD(values, type);
-    return tessrinSingleValue(values, name.c_str(), ("get" + name + "1D").c_str());
+    return tessrinSingleValue(values, name.c_str(), ("get" + name + "1D").c_str(), r.whyMissing());
 }
 double tessrinSingleSecondOrder(const Zureduzad::Finance::PricingResults& r,
                                 Zureduzad::Finance::PricingResults::ResultType type, const std::string& name) {
     std::map<std::pair<std::string, std::string>, double> values;
     r.get2ndD(values, type);
-    return tessrinSingleValue(values, name.c_str(), ("get" + name + "1D").c_str());
+    return tessrinSingleValue(values, name.c_str(), ("get" + name + "1D").c_str(), r.whyMissing());
 }
 const Zureduzad::Finance::PricingResults::SplineResults& tessrinSplineOf(const Zureduzad::Finance::PricingResults& r) {
     if (!r.splineResults_) ZUR_THROW("No spline found in results.");

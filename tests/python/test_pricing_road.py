@@ -79,6 +79,33 @@ def test_full_price_failures_give_empty_results(road, spec_of):
     assert results.getCurrency() == "UNDEFINED"
 
 
+def test_results_of_a_failed_or_expired_pricing_raise_with_the_cause(road):
+    """The cause was in the log alone; the getters said only "No result of type PRICE for ,  found."."""
+    expired = ts.BasePricer.price(option(expiry=at(2024, 3, 14)), VAL, road["pr"], road["mdm"], road["pm"],
+                                  road["store"])
+    missing = "^Exception No result of type PRICE for ,  found. "
+    with pytest.raises(RuntimeError, match=missing + "OPT1: Valuation Date after the instrument expiry!: "):
+        expired.getPrice()
+    failed = ts.BasePricer.price(option(), VAL, road["pr"], road["mdm"], road["pm"], road["store"])
+    cause = ("Pricing of OPT1 failed: Exception No object with id DefaultDiscountMapping_DEFAULT and object type "
+             "DEFAULT_DSC_MAPPING could be found")
+    with pytest.raises(RuntimeError, match=missing + re.escape(cause)):
+        failed.getPrice()
+    with pytest.raises(RuntimeError, match="^Exception No result of type THETA for ,  found. " + re.escape(cause)):
+        failed.getTheta()
+    with pytest.raises(RuntimeError, match="^Exception No Delta found: Delta calculation not implemented for this "
+                                           "product type\\? " + re.escape(cause)):
+        failed.getDelta1D()
+    # The cause travels with the results: a saved and loaded record raises the same.
+    path = str(road["folder"] / "failed.json")
+    ts.PricingResults.save(path, failed)
+    with pytest.raises(RuntimeError, match=missing + re.escape(cause)):
+        ts.PricingResults.load(path).getPrice()
+    missing_spec = ts.BasePricer.price(None, VAL, road["pr"], road["mdm"], road["pm"], road["store"])
+    with pytest.raises(RuntimeError, match=missing + "Pricing failed: Exception spec must not be null!"):
+        missing_spec.getPrice()
+
+
 def test_full_price_with_missing_managers_gives_empty_results(road):
     for i in range(2, 6):
         args = [option(), VAL, road["pr"], road["mdm"], road["pm"], road["store"]]

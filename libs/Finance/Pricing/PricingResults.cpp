@@ -94,8 +94,14 @@ PricingResults::ValueError PricingResults::getFull(ResultType type, const std::s
                                                    const std::string& factor2) const {
     const auto found = results_.find(makeKey(type, factor1, factor2));
     if (found == results_.end())
-        ZUR_THROW("No result of type " << toString(type) << " for " << factor1 << ", " << factor2 << " found.");
+        ZUR_THROW("No result of type " << toString(type) << " for " << factor1 << ", " << factor2 << " found."
+                                        << whyMissing());
     return found->second;
+}
+
+std::string PricingResults::whyMissing() const {
+    if (message_.empty()) return "";
+    return " " + (insId_.empty() ? std::string() : insId_ + ": ") + message_;
 }
 
 double PricingResults::get(ResultType type, const std::string& factor1, const std::string& factor2) const {

@@ -91,6 +91,10 @@ public:
     // The value, or the whole pair; a missing entry raises.
     double get(ResultType type, const std::string& factor1, const std::string& factor2) const;
     ValueError getFull(ResultType type, const std::string& factor1, const std::string& factor2) const;
+    // Why an entry may be missing, to follow the text of a missing-entry error:
+    // " " + (instrument id + ": ") + the message of the pricing (an expired
+    // instrument, the cause of a failed pricing), or "" without a message.
+    std::string whyMissing() const;
 
     // PRICE and CLEAN_PRICE alike.
     void setPrice(double price);

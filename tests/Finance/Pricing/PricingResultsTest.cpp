@@ -131,6 +131,31 @@ TEST(PricingResults, SettersAndGetters) {
     EXPECT_EQ(record("eur").getCurrency().toString(), "EUR");
 }
 
+TEST(PricingResults, MissingEntriesNameTheMessageOfThePricing) {
+    struct Case {
+        const char* insId;
+        const char* message;
+        const char* tail;  // what follows "found."
+    };
+    const Case cases[] = {
+        {"", "", ""},
+        {"OPT1", "", ""},
+        {"OPT1", "Valuation Date after the instrument expiry!", " OPT1: Valuation Date after the instrument expiry!"},
+        {"", "Pricing of OPT1 failed: Exception No pricer for pricer type X defined.",
+         " Pricing of OPT1 failed: Exception No pricer for pricer type X defined."},
+    };
+    for (const auto& c : cases) {
+        R r;
+        r.insId_ = c.insId;
+        r.message_ = c.message;
+        r.setForward("U", 1.0);
+        EXPECT_EQ(r.whyMissing(), c.tail);
+        EXPECT_RAISES(r.getPrice(), std::string("Exception No result of type PRICE for ,  found.") + c.tail);
+        EXPECT_RAISES(r.getForward("V"), std::string("Exception No result of type FORWARD for V,  found.") + c.tail);
+        EXPECT_EQ(r.getForward("U"), 1.0);  // present entries do not look at the message
+    }
+}
+
 TEST(PricingResults, MultiplyAndAddFollowTheTypeRanges) {
     TessrinTest::LogCapture log(Zureduzad::WARNING);
     // type, entry, factor -> scaled entry
