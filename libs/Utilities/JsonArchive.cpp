@@ -1,9 +1,13 @@
 #include "Utilities/JsonArchive.h"
 
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <streambuf>
 #include <vector>
+
+#include <rapidjson/error/en.h>
+#include <rapidjson/istreamwrapper.h>
 
 #include "Utilities/AtomicFileWriter.h"
 #include "Utilities/Exception.h"
@@ -172,10 +176,54 @@ private:
     bool nulEscape_ = false;
 };
 
-void parse(std::istream& in, const JsonArchive::Reader& read) {
+// Why the document of `in` cannot be read as an archive before any member is
+// read: "" when it is a well-formed JSON object or array, else where and why
+// the parser stops (the archive's own parser flags).
+std::string documentFault(std::istream& in) {
+    rapidjson::IStreamWrapper stream(in);
+    rapidjson::Document doc;
+    doc.ParseStream<>(stream);
+    std::ostringstream why;
+    if (doc.HasParseError())
+        why << "not well-formed JSON at byte " << doc.GetErrorOffset() << ": "
+            << rapidjson::GetParseError_En(doc.GetParseError());
+    else if (!doc.IsObject() && !doc.IsArray())
+        why << "the document is not a JSON object";
+    return why.str();
+}
+
+// The archive's error (cereal's own, or a rapidjson assertion) raised again,
+// of the same kind, with its text followed by " (" + where + ")".
+[[noreturn]] void raiseNamed(const cereal::Exception& e, const std::string& where) {
+    const std::string text = std::string(e.what()) + " (" + where + ")";
+    if (dynamic_cast<const cereal::RapidJSONException*>(&e)) throw cereal::RapidJSONException(text.c_str());
+    throw cereal::Exception(text);
+}
+
+// Reads the document of `in` into `read`. An error of the archive names
+// `source` and, as far as the parser knows it, the place: the byte at which a
+// document stops being JSON (`fault` re-reads the document to find it), or
+// the member whose value has the wrong kind. Errors of the objects' own
+// checks pass unchanged.
+void parse(std::istream& in, const JsonArchive::Reader& read, const std::string& source,
+           const std::function<std::string()>& fault) {
     SharedReferenceCheck::MemberScope members;
-    cereal::JSONInputArchive ar(in);
-    read(ar);
+    std::unique_ptr<cereal::JSONInputArchive> ar;
+    try {
+        ar = std::make_unique<cereal::JSONInputArchive>(in);
+    } catch (const cereal::Exception& e) {
+        const std::string why = fault();
+        raiseNamed(e, source + (why.empty() ? std::string() : ": " + why));
+    }
+    try {
+        read(*ar);
+    } catch (const cereal::RapidJSONException& e) {
+        // The archive stands at the member whose value it could not take.
+        const char* member = ar->getNodeName();
+        raiseNamed(e, source + (member ? ", member '" + std::string(member) + "'" : std::string()));
+    } catch (const cereal::Exception& e) {
+        raiseNamed(e, source);
+    }
 }
 
 }  // namespace
@@ -187,6 +235,7 @@ void JsonArchive::writeFile(const std::string& fileName, const Writer& write) {
 void JsonArchive::readFile(const std::string& fileName, const Reader& read) {
     // A file that cannot be opened reads as empty, which the archive rejects.
     std::ifstream in(fileName, std::ios::binary);
+    const bool opened = static_cast<bool>(in);
     // The file is scanned before it is parsed, then read again from its start;
     // what cannot be read twice (a pipe) is kept from the scan.
     const bool rereadable = in && in.tellg() != std::ifstream::pos_type(-1);
@@ -198,20 +247,33 @@ void JsonArchive::readFile(const std::string& fileName, const Reader& read) {
         scan.feed(chunk.data(), count);
         if (!rereadable) kept.append(chunk.data(), count);
     }
+    const std::string source = "JSON file '" + fileName + "'";
+    const auto fault = [&]() -> std::string {
+        if (!opened) return "the file cannot be opened for reading";
+        if (!rereadable) {
+            std::istringstream again(kept);
+            return documentFault(again);
+        }
+        std::ifstream again(fileName, std::ios::binary);
+        return documentFault(again);
+    };
     if (rereadable) {
         in.clear();
         in.seekg(0);
-        parse(in, read);
+        parse(in, read, source, fault);
     } else {
         std::istringstream text(kept);
-        parse(text, read);
+        parse(text, read, source, fault);
     }
 }
 
 void JsonArchive::readText(const std::string& text, const Reader& read) {
     checkDocument(text, "text");
     std::istringstream in(text);
-    parse(in, read);
+    parse(in, read, "JSON text", [&text] {
+        std::istringstream again(text);
+        return documentFault(again);
+    });
 }
 
 void JsonArchive::checkDocument(const std::string& text, const std::string& source) {

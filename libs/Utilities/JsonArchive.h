@@ -48,10 +48,17 @@ public:
     // missing, unreadable, empty or not well-formed raises the archive's
     // "rapidjson internal assertion failure: IsObject()"; one nested deeper
     // than maxDepth, or holding the escape of a NUL character, raises before
-    // it is parsed.
+    // it is parsed. Every error of the archive (the kinds of cereal's
+    // exceptions are kept) carries its own text followed by
+    // " (JSON file '<fileName>'" and what the parser knows of the place:
+    // ": the file cannot be opened for reading", ": not well-formed JSON at
+    // byte <offset>: <parser's reason>", or ", member '<name>'" for a value of
+    // the wrong kind; then ")". Errors of the objects' own checks pass
+    // unchanged.
     static void readFile(const std::string& fileName, const Reader& read);
 
-    // Parses a document held in `text`, as readFile does a file.
+    // Parses a document held in `text`, as readFile does a file; its errors
+    // name the "JSON text" in place of a file.
     static void readText(const std::string& text, const Reader& read);
 
     // The finished document as text.

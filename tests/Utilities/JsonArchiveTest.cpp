@@ -252,6 +252,51 @@ TEST(JsonArchive, ReadingErrorsCarryTheArchiveTexts) {
     }
 }
 
+TEST(JsonArchive, ReadingErrorsNameTheFileAndThePlace) {
+    TempDir dir;
+    const std::string path = dir.file("bad.json");
+    const std::string file = "JSON file '" + path + "'";
+    struct Case {
+        const char* content;  // nullptr: no file at all
+        std::string tail;     // what follows the archive's own text
+    };
+    const Case cases[] = {
+        {nullptr, " (" + file + ": the file cannot be opened for reading)"},
+        {"", " (" + file + ": not well-formed JSON at byte 0: The document is empty.)"},
+        {"{ not json", " (" + file + ": not well-formed JSON at byte 2: Missing a name for object member.)"},
+        // A document cut short: the parser stops at its end.
+        {"{\"value0\": ", " (" + file + ": not well-formed JSON at byte 11: Invalid value.)"},
+        {"{\"value0\": {\"polymorphic_id\": 0}} x",
+         " (" + file + ": not well-formed JSON at byte 34: The document root must not be followed by other values.)"},
+        {"5", " (" + file + ": the document is not a JSON object)"},
+        // Well-formed, a value of the wrong kind: the member that holds it.
+        {"{\"value0\": 5}", " (" + file + ", member 'value0')"},
+        {"{\"value0\": {\"polymorphic_id\": -1}}", " (" + file + ", member 'polymorphic_id')"},
+        {"{\"value0\": {\"polymorphic_id\": 2147483649, \"polymorphic_name\": 7}}",
+         " (" + file + ", member 'polymorphic_name')"},
+        // The archive's own text names the missing member already.
+        {"{\"value0\": {}}", " (" + file + ")"},
+    };
+    for (const auto& c : cases) {
+        std::remove(path.c_str());
+        if (c.content) writeAll(path, c.content);
+        const std::string what = errorOf([&] { JsonArchive::load<Clonable>(path); });
+        const auto open = what.find(" (");
+        ASSERT_NE(open, std::string::npos) << what;
+        EXPECT_EQ(what.substr(open), c.tail) << (c.content ? c.content : "(missing)");
+        // The archive's text comes first, so that callers matching it still match.
+        EXPECT_TRUE(what.rfind("rapidjson internal assertion failure: ", 0) == 0 ||
+                    what.rfind("JSON Parsing failed - provided NVP (", 0) == 0)
+            << what;
+    }
+    // A document in a text names the text, and the kind of the archive's error stays.
+    EXPECT_EQ(errorOf([] { JsonArchive::fromText<Clonable>("{\"value0\": [1"); }),
+              "rapidjson internal assertion failure: IsObject() (JSON text: not well-formed JSON at byte 13: Missing "
+              "a comma or ']' after an array element.)");
+    EXPECT_THROW(JsonArchive::fromText<Clonable>("{\"value0\": 5}"), cereal::RapidJSONException);
+    EXPECT_THROW(JsonArchive::fromText<Clonable>("{\"value0\": {}}"), cereal::Exception);
+}
+
 TEST(JsonArchive, UnwritablePathRaisesAnErrorNamingIt) {
     TessrinTest::LogCapture quiet(Zureduzad::VERBOSE);
     TempDir dir;

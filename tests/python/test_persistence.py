@@ -127,12 +127,33 @@ def test_load_accepts_another_root_key(table, tmp_path):
     assert ts.DataTable.load(path).nRows() == 2
 
 
+def test_truncated_and_mutated_files_name_the_file_and_the_place(table, tmp_path):
+    """A truncated or edited file used to give the parser's bare text, without the file."""
+    path = str(tmp_path / "table.json")
+    ts.DataTable.save(path, table)
+    text = read(path)
+    cut = str(tmp_path / "cut.json")
+    with open(cut, "w") as f:
+        f.write(text[:len(text) // 2])
+    with pytest.raises(RuntimeError, match=r"^rapidjson internal assertion failure: IsObject\(\) \(JSON file '"
+                                           + re.escape(cut) + r"': not well-formed JSON at byte \d+: "):
+        ts.DataTable.load(cut)
+    # A number where the file had an object: the member is named.
+    edited = str(tmp_path / "edited.json")
+    with open(edited, "w") as f:
+        f.write(text.replace('"ptr_wrapper": {', '"ptr_wrapper": 7, "was": {', 1))
+    with pytest.raises(RuntimeError, match=r"^rapidjson internal assertion failure: IsObject\(\) \(JSON file '"
+                                           + re.escape(edited) + r"', member 'ptr_wrapper'\)$"):
+        ts.DataTable.load(edited)
+
+
 def test_save_and_load_failures(table, tmp_path, log_file):
     missing = str(tmp_path / "missing" / "table.json")
     with pytest.raises(RuntimeError, match="^Exception Cannot open file '" + re.escape(missing) + "' for writing"):
         ts.DataTable.save(missing, table)
     assert not os.path.exists(str(tmp_path / "missing"))
-    with pytest.raises(RuntimeError, match=r"^rapidjson internal assertion failure: IsObject\(\)$"):
+    with pytest.raises(RuntimeError, match=r"^rapidjson internal assertion failure: IsObject\(\) \(JSON file '"
+                                           + re.escape(missing) + r"': the file cannot be opened for reading\)$"):
         ts.DataTable.load(missing)
     bad = str(tmp_path / "bad.json")
     with open(bad, "w") as f:
