@@ -147,10 +147,8 @@ void tessrinSwallowFailure() {
     $1 = $input;
 %}
 
-// The date types report the date library's range errors without their text.
-%tessrin_translate_errors("unknown exception")
-%include "Dates.i"
 %tessrin_translate_errors(tessrinTextOf(e))
+%include "Dates.i"
 
 // The first and last element of a container: an empty one raises IndexError
 // instead of reading before its storage.

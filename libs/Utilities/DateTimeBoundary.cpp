@@ -5,6 +5,7 @@
 #include <boost/date_time/posix_time/posix_time.hpp>
 
 #include "Utilities/DateArithmetic.h"
+#include "Utilities/Exception.h"
 
 namespace Zureduzad {
 namespace Utilities {
@@ -14,6 +15,8 @@ using boost::posix_time::time_duration;
 
 namespace {
 constexpr long long kMicrosPerSecond = 1000000LL;
+constexpr int kFirstYear = 1400;
+constexpr int kLastYear = 9999;
 
 long long signedSum(long long h, long long m, long long s, long long micros) {
     const bool negative = h < 0 || m < 0 || s < 0 || micros < 0;
@@ -22,13 +25,29 @@ long long signedSum(long long h, long long m, long long s, long long micros) {
     return negative ? -total : total;
 }
 
-void requireOrdinary(const ptime& value) {
-    if (value.is_special()) throw std::out_of_range("special date-time value");
+// The calendar fields of a special value mean nothing: `field` names the one asked for.
+void requireOrdinary(const ptime& value, const char* field) {
+    if (value.is_special())
+        ZUR_THROW("The date-time " << DateTimeBoundary::toString(value) << " has no " << field);
+}
+
+// The calendar day, or an error that names the fields and the one out of range.
+boost::gregorian::date checkedDate(int year, int month, int day) {
+    const auto fail = [&](const std::string& why) {
+        ZUR_THROW("Invalid date: year " << year << ", month " << month << ", day " << day << ": " << why);
+    };
+    if (year < kFirstYear || year > kLastYear)
+        fail("the year must be from " + std::to_string(kFirstYear) + " to " + std::to_string(kLastYear));
+    if (month < 1 || month > 12) fail("the month must be from 1 to 12");
+    const int last = boost::gregorian::gregorian_calendar::end_of_month_day(static_cast<unsigned short>(year),
+                                                                            static_cast<unsigned short>(month));
+    if (day < 1 || day > last) fail("the day must be from 1 to " + std::to_string(last) + " in that month");
+    return boost::gregorian::date(year, month, day);
 }
 }  // namespace
 
 ptime DateTimeBoundary::makePtime(int year, int month, int day, int hour, int minute, int second) {
-    const boost::gregorian::date d(year, month, day);  // checks year, month and day
+    const boost::gregorian::date d = checkedDate(year, month, day);
     // At most 3661 * 2^31 seconds, about 7.9e18 microseconds either way: with
     // the date's own count (below 4.7e17) the sum stays inside the 64-bit count
     // and clear of its special values. A time part that runs past the
@@ -48,19 +67,24 @@ std::string DateTimeBoundary::toString(const ptime& value) {
 }
 
 ptime DateTimeBoundary::addDays(const ptime& value, int days) {
-    return DateArithmetic::addDays(value, days);
+    try {
+        return DateArithmetic::addDays(value, days);
+    } catch (const std::out_of_range&) {
+        ZUR_THROW("Moving " << toString(value) << " by " << days << " days leaves the years " << kFirstYear << " to "
+                            << kLastYear);
+    }
 }
 
 int DateTimeBoundary::year(const ptime& value) {
-    requireOrdinary(value);
+    requireOrdinary(value, "year");
     return value.date().year();
 }
 int DateTimeBoundary::month(const ptime& value) {
-    requireOrdinary(value);
+    requireOrdinary(value, "month");
     return value.date().month();
 }
 int DateTimeBoundary::day(const ptime& value) {
-    requireOrdinary(value);
+    requireOrdinary(value, "day");
     return value.date().day();
 }
 int DateTimeBoundary::hours(const ptime& value) { return static_cast<int>(value.time_of_day().hours()); }

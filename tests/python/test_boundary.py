@@ -160,10 +160,11 @@ def test_a_malformed_date_in_a_file_is_reported_with_its_text(saved_pricing_data
         ts.BasePricingData.load(str(saved_pricing_data))
 
 
-def test_the_date_types_keep_their_opaque_range_errors():
-    with pytest.raises(RuntimeError, match="^unknown exception$"):
+def test_the_date_types_say_what_is_out_of_range():
+    with pytest.raises(RuntimeError, match="^Exception Invalid date: year 1399, month 1, day 1: the year must be "
+                                           "from 1400 to 9999"):
         ts.ptime(1399, 1, 1, 0, 0, 0)
-    with pytest.raises(RuntimeError, match="^unknown exception$"):
+    with pytest.raises(RuntimeError, match="^Exception The date-time not-a-date-time has no month"):
         ts.ptime().month()
 
 

@@ -55,15 +55,30 @@ def test_ptime_construction_and_text(args, text):
     assert ts.ptime(*args).to_string() == text
 
 
+@pytest.mark.parametrize("fields, why", [
+    ((10000, 1, 1), "the year must be from 1400 to 9999"),
+    ((1399, 12, 31), "the year must be from 1400 to 9999"),
+    ((2020, 13, 1), "the month must be from 1 to 12"),
+    ((2020, 0, 1), "the month must be from 1 to 12"),
+    ((2021, 2, 29), "the day must be from 1 to 28 in that month"),
+    ((2024, 4, 31), "the day must be from 1 to 30 in that month"),
+    ((2024, 1, 0), "the day must be from 1 to 31 in that month"),
+])
+def test_impossible_dates_say_which_field_is_out_of_range(fields, why):
+    text = "^Exception Invalid date: year %d, month %d, day %d: %s: DateTimeBoundary.cpp" % (fields + (why,))
+    with pytest.raises(RuntimeError, match=text):
+        ts.ptime(*fields, 0, 0, 0)
+
+
 def test_ptime_special_values_and_errors():
     assert ts.ptime().to_string() == "not-a-date-time"
-    for bad in [(2021, 2, 29, 0, 0, 0), (2020, 13, 1, 0, 0, 0), (1399, 1, 1, 0, 0, 0)]:
-        with pytest.raises(RuntimeError, match="^unknown exception$"):
-            ts.ptime(*bad)
-    with pytest.raises(RuntimeError, match="^unknown exception$"):
+    # The date library's own texts for the days it builds itself.
+    with pytest.raises(RuntimeError, match="^Month number is out of range 1..12$"):
         ts.gregorian_date(2020, 13, 1)
-    with pytest.raises(RuntimeError, match="^unknown exception$"):
+    with pytest.raises(RuntimeError, match="^Exception The date-time not-a-date-time has no year: "):
         ts.ptime().year()
+    with pytest.raises(RuntimeError, match="^Exception The date-time not-a-date-time has no day: "):
+        ts.ptime().day()
     assert isinstance(ts.ptime().hours(), int)
     with pytest.raises(TypeError, match="Wrong number or type of arguments for overloaded function 'new_ptime'"):
         ts.ptime(2**31, 1, 1, 0, 0, 0)
@@ -98,7 +113,8 @@ def test_add_days_stays_within_the_calendar():
     p = ts.ptime(2020, 1, 1, 0, 0, 0)
     r = ts.ptime(2000, 1, 1, 0, 0, 0)
     for days in (213503982, -213503982, 2**31 - 1, -2**31, 2914635, -226451):
-        with pytest.raises(RuntimeError, match="^unknown exception$"):
+        with pytest.raises(RuntimeError, match="^Exception Moving 20200101T000000 by %d days leaves the years "
+                                               "1400 to 9999: " % days):
             p.addDays(r, days)
         assert r.to_string() == "20000101T000000"
     p.addDays(r, 2914634)
