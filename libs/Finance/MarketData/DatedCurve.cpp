@@ -1,5 +1,7 @@
 #include "Finance/MarketData/DatedCurve.h"
 
+#include <boost/date_time/posix_time/posix_time.hpp>
+
 #include "Numerics/Interpolation/Interpolation1D_Factory.h"
 #include "Utilities/Exception.h"
 
@@ -11,8 +13,14 @@ using Numerics::Grid::Grid1D;
 namespace Interpolation = Numerics::Interpolation;
 namespace Extrapolation = Numerics::Extrapolation;
 
-void DatedCurve::NonPersistent::init(const ptime& refDate, const Data& data) {
+void DatedCurve::NonPersistent::init(const std::string& curveId, const ptime& refDate, const Data& data) {
     if (data.dates.size() != data.values.size()) ZUR_THROW("Number of dates and number of values must be the same.");
+    // A one-point curve without extrapolation has a value at its node only and
+    // would fail at the first query at another date.
+    if (data.dates.size() == 1 && Extrapolation::fromString(data.extrapolation) == Extrapolation::NONE)
+        ZUR_THROW("DatedCurve " << curveId << " has a single node, at " << data.dates.front()
+                                << ", and extrapolation NONE: it gives no value at any other date; add a node or "
+                                   "choose an extrapolation");
     auto dc = std::make_shared<const DayCounter>(data.dayCounter);
     std::vector<double> t;
     dc->yf(t, refDate, data.dates);
@@ -36,7 +44,7 @@ DatedCurve::DatedCurve(const std::string& objId, const ptime& refDate, const std
     data_.dayCounter = DayCounter::toString(dc->getType());
     data_.interpolation = Interpolation::toString(interpolation);
     data_.extrapolation = Extrapolation::toString(extrapolation);
-    nonPersistent_.init(validFrom_, data_);
+    nonPersistent_.init(objId_, validFrom_, data_);
 }
 
 DatedCurve::~DatedCurve() = default;

@@ -44,7 +44,8 @@ public:
         // Raises when the sizes differ, a name does not parse, the year
         // fractions do not increase strictly or the interpolation refuses the
         // extrapolation; nothing is changed then.
-        void init(const boost::posix_time::ptime& refDate, const Data& data);
+        // Refuses a single node without extrapolation, naming the curve.
+        void init(const std::string& curveId, const boost::posix_time::ptime& refDate, const Data& data);
     };
 
     // Archive target only: empty, not evaluable.
@@ -80,7 +81,7 @@ public:
     template <class Archive>
     void serialize(Archive& ar, const std::uint32_t /*version*/) {
         ar(cereal::make_nvp("BaseDatedCurve", cereal::base_class<BaseDatedCurve>(this)), CEREAL_NVP(data_));
-        if (Archive::is_loading::value) nonPersistent_.init(validFrom_, data_);
+        if (Archive::is_loading::value) nonPersistent_.init(objId_, validFrom_, data_);
     }
 
 protected:

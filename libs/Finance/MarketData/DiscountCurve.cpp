@@ -139,6 +139,14 @@ void DiscountCurve::init() {
     if (dates.front() < validFrom_) ZUR_THROW("First date must be >= refdate: " << dates.front() << " < " << validFrom_);
     for (std::size_t i = 1; i < dates.size(); ++i)
         if (dates[i - 1] >= dates[i]) ZUR_THROW("Dates must be sorted: " << dates[i - 1] << " >= " << dates[i]);
+    // Nothing is put in front of a node at the reference date: one such node
+    // alone is a one-point curve, which without extrapolation has no value
+    // after the reference date and would fail at the first pricing.
+    if (dates.size() == 1 && dates.front() == validFrom_ &&
+        Extrapolation::fromString(data_.exType) == Extrapolation::NONE)
+        ZUR_THROW("DiscountCurve " << objId_ << " has a single node, at its reference date " << validFrom_
+                                   << ", and extrapolation NONE: it gives no discount factor after that date; add a "
+                                      "node after the reference date or choose an extrapolation");
     if (dfColumn.type == DataTable::DOUBLE) {
         // A factor at or below 0 is no discount factor, whatever the
         // interpolation between the nodes.

@@ -130,6 +130,14 @@ TEST(DatedCurve, ConstructionErrors) {
         c.value(kRef, d1);
     });
     EXPECT_NE(empty, "");
+    // A single node without extrapolation has a value at that date only; with
+    // an extrapolation it is flat.
+    EXPECT_RAISES(DatedCurve("R", kRef, {d1}, {0.4}, dayCounter(DayCounter::Act365Fixed), Interp::LINEAR, Extrap::NONE),
+                  "Exception DatedCurve R has a single node, at 2020-Jan-02 00:00:00, and extrapolation NONE: it gives "
+                  "no value at any other date; add a node or choose an extrapolation");
+    const DatedCurve flat("R", kRef, {d1}, {0.4}, dayCounter(DayCounter::Act365Fixed), Interp::LINEAR,
+                          Extrap::CONSTANT);
+    EXPECT_EQ(flat.value(kRef, d4), 0.4);
     // A curve that was never initialised raises instead of reading nothing.
     EXPECT_RAISES(DatedCurve().value(ptime(), d1), "Exception DatedCurve  is empty: it was never initialised");
 }

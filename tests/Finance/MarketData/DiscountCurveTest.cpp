@@ -302,6 +302,34 @@ TEST(DiscountCurve, LoadingChecksTheTable) {
                   "Exception Reference date not-a-date-time of DiscountCurve EUR is not a date-time");
 }
 
+// One node at the reference date is a one-point curve: without extrapolation
+// it has no factor at any later date, so it is refused when built or loaded;
+// with an extrapolation it is flat. A single node after the reference date
+// gets the 1 in front of it.
+TEST(DiscountCurve, SingleNodeAtTheReferenceDate) {
+    const std::string refused =
+        "Exception DiscountCurve EUR has a single node, at its reference date 2020-Jan-01 00:00:00, and extrapolation "
+        "NONE: it gives no discount factor after that date; add a node after the reference date or choose an "
+        "extrapolation";
+    for (const auto type : {Interp::LINEAR, Interp::LINEARLOG, Interp::HAGAN_DF})
+        EXPECT_RAISES(DiscountCurve("EUR", kRef, {kRef}, {1.0}, DayCounter::Act365Fixed, type, Extrap::NONE), refused)
+            << Interp::toString(type);
+    const DiscountCurve flat("EUR", kRef, {kRef}, {1.0}, DayCounter::Act365Fixed, Interp::LINEAR, Extrap::CONSTANT);
+    EXPECT_EQ(flat.value(kRef, day(2025, 1, 1)), 1.0);
+    const DiscountCurve later("EUR", kRef, {day(2021, 1, 1)}, {0.98}, DayCounter::Act365Fixed);
+    EXPECT_NEAR(later.value(kRef, day(2020, 7, 2)), std::pow(0.98, 183.0 / 366.0), 1e-15);
+    // A stored curve of one node at the reference date is refused when read.
+    const auto stored = std::make_shared<const DiscountCurve>("EUR", kRef, std::vector<ptime>{kRef},
+                                                              std::vector<double>{1.0}, DayCounter::Act365Fixed,
+                                                              Interp::LINEARLOG, Extrap::CONSTANT);
+    std::string text = TessrinTest::jsonText(stored);
+    const std::string constant = "\"exType\": \"CONSTANT\"";
+    const auto at = text.find(constant);
+    ASSERT_NE(at, std::string::npos) << text;
+    text.replace(at, constant.size(), "\"exType\": \"NONE\"");
+    EXPECT_RAISES(TessrinTest::fromJsonText<std::shared_ptr<DiscountCurve>>(text), refused);
+}
+
 TEST(DiscountCurve, BinaryCopyKeepsEverything) {
     const auto c = std::make_shared<const DiscountCurve>("EUR", kRef, std::vector<ptime>{day(2021, 1, 1), day(2025, 1, 1)},
                                                          std::vector<double>{0.98, 0.9}, DayCounter::Act360,
