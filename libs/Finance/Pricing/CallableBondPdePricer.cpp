@@ -233,7 +233,7 @@ std::shared_ptr<BasePricingData> CallableBondPdePricer::getPricingData(
     const auto irUdl = marketData.getDefaultIrUnderlying(currency);
     ZUR_REQUIRE(irUdl, "No default interest-rate underlying for " << currency.toString() << " found.");
     data->model = std::dynamic_pointer_cast<const ShortRateModel1D>(
-        storage.get(irUdl->getObjectId(), ModelType::fromString(data->param->model)));
+        storage.get(irUdl->getObjectId(), data->param->modelType()));
     return data;
 }
 

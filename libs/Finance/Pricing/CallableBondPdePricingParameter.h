@@ -1,6 +1,7 @@
 // Grid and model settings of the callable-bond finite-difference pricer.
 #pragma once
 
+#include "Finance/Model/ModelType.h"
 #include "Finance/Pricing/PricingParameter.h"
 
 namespace Zureduzad {
@@ -13,10 +14,19 @@ public:
 
     std::string getClassName() const override { return "CallableBondPdePricingParameter"; }
 
+    // The checks of PricingParameter and those of modelType.
+    void validate() const override;
+
+    // The model type that `model` names, exactly as ModelType writes it. Only
+    // the one-factor short-rate models the pricer solves, CIR and HULL_WHITE,
+    // are accepted; any other text raises an error naming this parameter.
+    ModelType::Enum modelType() const;
+
     // The grid sizes are not scaled by a scenario factor.
     std::size_t nTimeStepsPerYear = 60;
     std::size_t nSpotSteps = 200;
-    // Short-rate model name.
+    // Name of the short-rate model the pricing road takes from the
+    // calibration storage (modelType).
     std::string model = "CIR";
     // Whether rating transitions enter the valuation; off unless the caller asks.
     bool includeTransition = false;
@@ -25,6 +35,7 @@ public:
     void serialize(Archive& ar, const std::uint32_t /*version*/) {
         ar(cereal::make_nvp("PricingParameter", cereal::base_class<PricingParameter>(this)),
            CEREAL_NVP(nTimeStepsPerYear), CEREAL_NVP(nSpotSteps), CEREAL_NVP(model), CEREAL_NVP(includeTransition));
+        if (Archive::is_loading::value) modelType();
     }
 };
 

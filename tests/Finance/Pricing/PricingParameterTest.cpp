@@ -309,5 +309,31 @@ TEST(PricingParameterBumps, RefusedOnReadingAndOnValidation) {
     EXPECT_RAISES(set.validate(), P + "P4: volShift 0 must be a positive finite number");
 }
 
+// The callable-bond parameter's model names the short-rate model the pricing
+// road takes; a name that no such model has (it used to price as if it were
+// "CIR") is refused on validation, on reading and by modelType.
+TEST(PricingParameterBumps, CallableBondModelNamesAShortRateModel) {
+    CallableBondPdePricingParameter p("CB");
+    EXPECT_EQ(p.modelType(), ModelType::CIR);
+    p.model = "HULL_WHITE";
+    EXPECT_EQ(p.modelType(), ModelType::HULL_WHITE);
+    EXPECT_NO_THROW(p.validate());
+    const std::string good = TessrinTest::jsonText(p);
+    for (const char* bad : {"nonsense", "cir", "BLACK76", "VASICEK", ""}) {
+        SCOPED_TRACE(bad);
+        const std::string refused = std::string("Exception CallableBondPdePricingParameter CB: model '") + bad +
+                                    "' names no short-rate model of the callable-bond pricer; it takes CIR or HULL_WHITE";
+        p.model = bad;
+        EXPECT_RAISES(p.modelType(), refused);
+        EXPECT_RAISES(p.validate(), refused);
+        std::string text = good;
+        const std::string stored = "\"model\": \"HULL_WHITE\"";
+        const auto at = text.find(stored);
+        ASSERT_NE(at, std::string::npos) << text;
+        text.replace(at, stored.size(), std::string("\"model\": \"") + bad + "\"");
+        EXPECT_RAISES(TessrinTest::fromJsonText<CallableBondPdePricingParameter>(text), refused);
+    }
+}
+
 }  // namespace PricingParameterBumpsTestUnit
 }  // namespace
