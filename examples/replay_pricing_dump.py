@@ -6,8 +6,8 @@ the working folder. Loading that file gives back the same pricing data, which
 prices again to the same figures, without the stores it was gathered from:
 this is how a pricing is reproduced, or sent to someone else to reproduce.
 
-The dump is written into the folder given as the first argument, or into a new
-temporary folder.
+The dump is written into the folder given as the first argument, where it
+stays; without one, into a temporary folder that is removed at the end.
 """
 import glob
 import os
@@ -47,7 +47,16 @@ def replay(dump):
 
 
 def main(folder=None):
-    folder = folder or tempfile.mkdtemp(prefix="tessrin_replay_")
+    if folder is None:
+        with tempfile.TemporaryDirectory(prefix="tessrin_replay_") as temporary:
+            replay_in(temporary)
+        print("(the temporary folder is removed; give a folder as the first argument to keep the dump)")
+    else:
+        replay_in(folder)
+
+
+def replay_in(folder):
+    """Prices with a dump into folder, replays the dump and compares."""
     valuation = ts.ptime(2026, 12, 14, 0, 0, 0)
     first, dump = price_with_dump(folder, valuation)
     print("dump written     : %s" % dump)

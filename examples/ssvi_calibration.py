@@ -9,8 +9,10 @@ surface and the quotes it was fitted to, and saves and loads as JSON.
 
 Usage: python3 examples/ssvi_calibration.py [PNG]
 The fitted smiles are plotted against the quotes' implied volatilities into
-PNG (default "ssvi_smiles.png" in the current folder) when matplotlib is
-installed (Debian package python3-matplotlib); without it the plot is skipped.
+the file PNG when one is given and matplotlib is installed (Debian package
+python3-matplotlib); otherwise the plot is skipped. The quote table and the
+result are written into a temporary folder that is removed at the end, so a
+run without PNG leaves no file behind.
 """
 import json
 import math
@@ -185,7 +187,7 @@ def plot_smiles(png_path, result, rows, fwd, dsc):
     return png_path
 
 
-def main(png_path="ssvi_smiles.png"):
+def main(png_path=None):
     ts.Logger.setLogLevel("ERROR")
     ir = flat_curve("EUR_IR", 0.03)
     borrow = flat_curve("SX5E_BORROW", 0.01)
@@ -221,6 +223,9 @@ def main(png_path="ssvi_smiles.png"):
         again = ts.VolatilityCalibrationResult.load(result_file)
         print("saved and loaded     : %s, surface %s" % (again.getObjectId(), again.vol.getObjectId()))
 
+    if png_path is None:
+        print("no PNG path given    : plot skipped (python3 examples/ssvi_calibration.py smiles.png plots it)")
+        return result
     written = plot_smiles(png_path, result, rows, fwd, dsc)
     if written:
         print("smiles plotted to    : %s" % written)

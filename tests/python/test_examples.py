@@ -1,5 +1,10 @@
+import glob
+import math
 import os
 import runpy
+import tempfile
+
+import pytest
 
 import tessrin_swig as ts
 
@@ -92,3 +97,86 @@ def test_ssvi_example_runs_without_matplotlib(tmp_path, capsys, monkeypatch):
     assert "converged            : True" in out
     assert "plot skipped" in out
     assert not os.path.exists(png)
+
+
+# Every example with the arguments of a quick run; each runs from an empty
+# working folder with an empty temporary folder of its own and leaves both empty.
+QUICK_RUNS = {
+    "quickstart.py": (),
+    "yield_curve_calibration.py": (),
+    "hull_white_calibration.py": (),
+    "ssvi_calibration.py": (),
+    "worst_of_autocallable.py": (2000,),
+    "replay_pricing_dump.py": (),
+    "black76_timing.py": (50,),
+    "callable_bond_hull_white.py": (),
+}
+
+
+def test_every_example_has_a_quick_run():
+    assert sorted(QUICK_RUNS) == sorted(os.path.basename(p) for p in glob.glob(os.path.join(EXAMPLES, "*.py")))
+
+
+@pytest.fixture
+def empty_folders(tmp_path, monkeypatch):
+    """An empty working folder and an empty temporary folder (TMPDIR and Python's tempfile)."""
+    cwd, tmp = tmp_path / "cwd", tmp_path / "tmp"
+    cwd.mkdir()
+    tmp.mkdir()
+    monkeypatch.chdir(cwd)
+    monkeypatch.setenv("TMPDIR", str(tmp))
+    monkeypatch.setattr(tempfile, "tempdir", str(tmp))
+    monkeypatch.syspath_prepend(EXAMPLES)  # black76_timing imports quickstart
+    return cwd, tmp
+
+
+@pytest.mark.parametrize("example", sorted(QUICK_RUNS))
+def test_example_leaves_nothing_behind(example, empty_folders, capsys):
+    cwd, tmp = empty_folders
+    try:
+        runpy.run_path(os.path.join(EXAMPLES, example), run_name="example")["main"](*QUICK_RUNS[example])
+    finally:
+        ts.Logger.setLogLevel("ERROR")
+    assert capsys.readouterr().out
+    assert os.listdir(str(cwd)) == [] and os.listdir(str(tmp)) == []
+
+
+def test_black76_timing_takes_a_count(capsys, monkeypatch):
+    monkeypatch.syspath_prepend(EXAMPLES)  # it imports quickstart
+    example = runpy.run_path(os.path.join(EXAMPLES, "black76_timing.py"), run_name="example")
+    example["main"](20)
+    assert "full Black-76 pricing through Python: " in capsys.readouterr().out
+    with pytest.raises(ValueError, match="at least 1"):
+        example["main"](0)
+
+
+def test_callable_bond_under_hull_white_from_its_model_file(tmp_path, capsys):
+    folder = tmp_path / "model"
+    folder.mkdir()
+    example = runpy.run_path(os.path.join(EXAMPLES, "callable_bond_hull_white.py"), run_name="example")
+    example["main"](str(folder))
+    out = capsys.readouterr().out
+    # The model file stays where it was asked for, and loads as a Hull-White model.
+    path = str(folder / "hull_white_model.json")
+    assert os.listdir(str(folder)) == ["hull_white_model.json"]
+    assert "model file       : " + path in out
+    assert ts.BaseModel.load(path).getModelType() == "HULL_WHITE"
+    assert "loaded model     : EUR_HW, HULL_WHITE" in out
+    figures = {line.split(":")[0].strip(): line.split(":", 1)[1] for line in out.splitlines() if ":" in line}
+    straight = float(figures["straight bond"].split()[0])
+    callable_ = float(figures["callable bond"].split()[0])
+    # Without default the straight bond is its cash flows discounted on the flat 3 % curve, whatever the model.
+    yf = ts.DayCounter(ts.DayCounterType.Act365Fixed).yf
+    val = example["VALUATION"]
+    expected, previous = 0.0, val
+    for payment in example["PAYMENTS"]:
+        expected += 0.04 * yf(previous, payment) * math.exp(-0.03 * yf(val, payment))
+        previous = payment
+    expected = 100.0 * (expected + math.exp(-0.03 * yf(val, example["PAYMENTS"][-1])))
+    assert straight == pytest.approx(expected, rel=2e-4)
+    # The issuer's call at par is worth something, and less than the premium over par.
+    assert 0.5 < straight - callable_ < straight - 100.0
+    risky, risky_callable = (float(x.split()[-1]) for x in figures["2% hazard rate"].split(","))
+    assert risky < straight and risky_callable < callable_ and risky_callable <= risky
+    assert ("refused          : Exception CallableBondPdePricingParameter "
+            "CallableBondPdePricingParameter_DEFAULT: model 'nonsense' names no short-rate model") in out
