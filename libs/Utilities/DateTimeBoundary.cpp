@@ -67,12 +67,7 @@ std::string DateTimeBoundary::toString(const ptime& value) {
 }
 
 ptime DateTimeBoundary::addDays(const ptime& value, int days) {
-    try {
-        return DateArithmetic::addDays(value, days);
-    } catch (const std::out_of_range&) {
-        ZUR_THROW("Moving " << toString(value) << " by " << days << " days leaves the years " << kFirstYear << " to "
-                            << kLastYear);
-    }
+    return DateArithmetic::addDays(value, days);
 }
 
 int DateTimeBoundary::year(const ptime& value) {

@@ -21,7 +21,7 @@ public:
     // ISO basic text; special values as "not-a-date-time", "+infinity", "-infinity".
     static std::string toString(const boost::posix_time::ptime& value);
     // Moves by whole days; special values stay as they are. A result outside
-    // the years 1400 to 9999 raises an error naming the value and the days.
+    // the years 1400 to 9999 raises the year-range error.
     static boost::posix_time::ptime addDays(const boost::posix_time::ptime& value, int days);
     // The calendar fields; a special value raises an error naming it.
     static int year(const boost::posix_time::ptime& value);

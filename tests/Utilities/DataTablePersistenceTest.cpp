@@ -239,8 +239,9 @@ TEST(DataTablePersistence, ReadingRejectsUnknownTypesAndNames) {
         EXPECT_EQ(what.rfind(std::string("Trying to load an unregistered polymorphic type (") + name + ").", 0), 0u)
             << what;
     }
-    EXPECT_EQ(errorOf([&] { fromText(with("\"dV\"", "\"values\"")); }),
-              "JSON Parsing failed - provided NVP (dV) not found");
+    // The reader's text, then the file it read.
+    const std::string missing = errorOf([&] { fromText(with("\"dV\"", "\"values\"")); });
+    EXPECT_EQ(missing.rfind("JSON Parsing failed - provided NVP (dV) not found (JSON file '", 0), 0u) << missing;
     EXPECT_THROW(fromText(with("20240131T000000.250000", "20240131")), std::exception);
 }
 

@@ -281,7 +281,7 @@ TEST(JsonArchive, ReadingErrorsNameTheFileAndThePlace) {
         std::remove(path.c_str());
         if (c.content) writeAll(path, c.content);
         const std::string what = errorOf([&] { JsonArchive::load<Clonable>(path); });
-        const auto open = what.find(" (");
+        const auto open = what.rfind(" (JSON file");
         ASSERT_NE(open, std::string::npos) << what;
         EXPECT_EQ(what.substr(open), c.tail) << (c.content ? c.content : "(missing)");
         // The archive's text comes first, so that callers matching it still match.

@@ -113,8 +113,7 @@ def test_add_days_stays_within_the_calendar():
     p = ts.ptime(2020, 1, 1, 0, 0, 0)
     r = ts.ptime(2000, 1, 1, 0, 0, 0)
     for days in (213503982, -213503982, 2**31 - 1, -2**31, 2914635, -226451):
-        with pytest.raises(RuntimeError, match="^Exception Moving 20200101T000000 by %d days leaves the years "
-                                               "1400 to 9999: " % days):
+        with pytest.raises(RuntimeError, match=r"^Year is out of valid range: 1400\.\.9999$"):
             p.addDays(r, days)
         assert r.to_string() == "20000101T000000"
     p.addDays(r, 2914634)

@@ -715,7 +715,7 @@ TEST(VolatilityCalibratorParametersPersistence, PreprocessingReadsMoneynessInEit
     std::string noWing = document;
     noWing.replace(noWing.find("\"wingVolSpread\""), std::strlen("\"wingVolSpread\""), "\"wingVolSpreadX\"");
     EXPECT_EQ(TessrinTest::quietErrorOf([&] { JsonArchive::fromText<Clonable>(noWing); }),
-              "JSON Parsing failed - provided NVP (wingVolSpread) not found");
+              "JSON Parsing failed - provided NVP (wingVolSpread) not found (JSON text)");
 }
 
 TEST(VolatilityCalibratorParametersPersistence, BinaryLayoutOfTheFilter) {

@@ -321,7 +321,7 @@ TEST(DiscountCurve, SingleNodeAtTheReferenceDate) {
     // A stored curve of one node at the reference date is refused when read.
     const auto stored = std::make_shared<const DiscountCurve>("EUR", kRef, std::vector<ptime>{kRef},
                                                               std::vector<double>{1.0}, DayCounter::Act365Fixed,
-                                                              Interp::LINEARLOG, Extrap::CONSTANT);
+                                                              Interp::LINEAR, Extrap::CONSTANT);
     std::string text = TessrinTest::jsonText(stored);
     const std::string constant = "\"exType\": \"CONSTANT\"";
     const auto at = text.find(constant);

@@ -223,12 +223,12 @@ TEST(PricingParameter, EveryFieldSurvivesSaveLoadAndClone) {
     auto callable = std::make_shared<CallableBondPdePricingParameter>();
     setBumps(*callable);
     callable->includeTransition = true;
-    callable->model = "HW";
+    callable->model = "HULL_WHITE";
     const auto callableBack = Clonable::cloneObject<CallableBondPdePricingParameter>(callable);
     ASSERT_TRUE(callableBack);
     expectBumps(*callableBack);
     EXPECT_TRUE(callableBack->includeTransition);
-    EXPECT_EQ(callableBack->model, "HW");
+    EXPECT_EQ(callableBack->model, "HULL_WHITE");
 }
 
 TEST(PricingParameter, OlderFilesWithoutTheAddedKeysLoad) {
