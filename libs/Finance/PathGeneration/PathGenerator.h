@@ -87,7 +87,7 @@ public:
     // depend on it alone, whatever the machine.
     std::size_t numberOfThreads() const { return threadRanges_.size() - 1; }
     // Threads that run the shares (the caller's included), each taking the
-    // shares w, w + workers, ... in turn: min(shares, hardware threads).
+    // shares w, w + workers, ... in turn: min(shares, processors the process may use).
     std::size_t numberOfWorkers() const { return workers_; }
     // Runs every generator made afterwards on at most this many threads
     // instead of the machine's hardware threads (0 restores them); for
