@@ -90,7 +90,7 @@ public:
     // shares w, w + workers, ... in turn: min(shares, processors the process may use).
     std::size_t numberOfWorkers() const { return workers_; }
     // Runs every generator made afterwards on at most this many threads
-    // instead of the machine's hardware threads (0 restores them); for
+    // instead of the processors the process may use (0 restores them); for
     // tests that show results independent of the machine.
     static void setWorkerCountOverride(std::size_t workers);
     const std::vector<std::shared_ptr<DiscretizedProcess> >& processes() const { return processes_; }
