@@ -1,6 +1,6 @@
 #include "Finance/PathGeneration/DiscretizedCIRProcess.h"
 
-#include <cmath>
+#include <algorithm>
 
 namespace Zureduzad {
 namespace Finance {
@@ -11,6 +11,12 @@ DiscretizedCIRProcess::DiscretizedCIRProcess(double x0, double theta, double kap
 
 DiscretizedCIRProcess::~DiscretizedCIRProcess() = default;
 
+void DiscretizedCIRProcess::setSimulationTimeGrid(const Numerics::Grid::Grid1D& grid) {
+    DiscretizedProcess::setSimulationTimeGrid(grid);
+    steps_.resize(dt_.size());
+    for (std::size_t e = 0; e < dt_.size(); ++e) steps_[e] = QuadraticExponentialStep(kappa_, theta_, sigma_, dt_[e]);
+}
+
 void DiscretizedCIRProcess::getInitialState(double* state) const { state[0] = x0_; }
 
 void DiscretizedCIRProcess::getAux(double*, const double*, std::size_t) const {}
@@ -19,9 +25,8 @@ void DiscretizedCIRProcess::simulate(double* newState, double*, const double* pr
                                      const std::vector<std::size_t>& offsets, std::size_t e,
                                      const double* randoms) const {
     const std::size_t p = offsets[rank_];
-    const double x = previousState[p];
-    const double y = ((theta_ - x) * kappa_) * dt_[e] + x + (std::sqrt(x) * sigma_) * randoms[0];
-    newState[p] = std::fabs(y);
+    const QuadraticExponentialStep& step = steps_[e];
+    newState[p] = step.next(std::max(previousState[p], 0.0), randoms[0] * step.invSqrtDt);
 }
 
 }  // namespace PathGeneration

@@ -61,14 +61,7 @@ void DiscretizedHestonProcess::setSimulationTimeGrid(const Numerics::Grid::Grid1
 DiscretizedHestonProcess::StepConstants DiscretizedHestonProcess::stepConstants(double dt, double q) const {
     const double kappa = speedOfMeanReversion_, theta = longVariance_, sigma = volOfVar_, rho = rho_;
     StepConstants c;
-    // E = exp(-kappa dt) and (1 - E) / kappa, which tends to dt as kappa -> 0.
-    const double oneMinusE = -std::expm1(-kappa * dt);
-    const double oneMinusEOverKappa = kappa * dt > 1e-12 ? oneMinusE / kappa : dt;
-    c.E = 1.0 - oneMinusE;
-    c.thetaOneMinusE = theta * oneMinusE;
-    c.c1 = sigma * sigma * c.E * oneMinusEOverKappa;
-    c.c2 = 0.5 * theta * sigma * sigma * oneMinusE * oneMinusEOverKappa;
-    c.invSqrtDt = 1.0 / std::sqrt(dt);
+    c.variance = QuadraticExponentialStep(kappa, theta, sigma, dt);
     // Trapezoidal weights 1/2 on both ends of the step. With r = q rho / sigma:
     // K0 = -r kappa theta dt, K1 = dt/2 (kappa r - q^2/2) - r,
     // K2 = dt/2 (kappa r - q^2/2) + r, K3 = K4 = dt/2 q^2 (1 - rho^2).
@@ -87,39 +80,28 @@ inline void DiscretizedHestonProcess::step(double* newState, double* aux, const 
                                            std::size_t p, const double* randoms, const StepConstants& c) const {
     const double v = previousState[p + 1];
     const double z0 = randoms[0], z1 = randoms[1];
-    const double m = c.thetaOneMinusE + c.E * v;
-    const double s2 = c.c1 * v + c.c2;
-    const double zv = z1 * c.invSqrtDt;
-    double V, shift;
+    QuadraticExponentialStep::Draw d;
+    c.variance.draw(d, v, z1 * c.variance.invSqrtDt);
+    const double V = d.next;
+    double shift = 0.0;
     bool corrected;
-    // psi = s2 / m^2 against the switching level 1.5.
-    if (s2 <= 1.5 * (m * m)) {
-        if (s2 > 0.0) {
-            const double x = 2.0 * (m * m) / s2;  // 2 / psi
-            const double b2 = (x - 1.0) + std::sqrt(x * (x - 1.0));
-            const double a = m / (1.0 + b2);
-            const double w = std::sqrt(b2) + zv;
-            V = a * (w * w);
+    switch (d.kind) {
+        case QuadraticExponentialStep::Draw::Narrow: {
             // E[exp(A V')] = exp(A b^2 a / (1 - 2 A a)) / sqrt(1 - 2 A a)
-            const double d = 1.0 - 2.0 * c.A * a;
-            corrected = d > 0.0;
-            shift = corrected ? 0.5 * std::log(d) - c.A * b2 * a / d : 0.0;
-        } else {  // no volatility of variance: the variance follows its mean
-            V = m;
-            corrected = true;
-            shift = -c.A * m;
+            const double q = 1.0 - 2.0 * c.A * d.a;
+            corrected = q > 0.0;
+            if (corrected) shift = 0.5 * std::log(q) - c.A * d.b2 * d.a / q;
+            break;
         }
-    } else {
-        // A mass p at zero and an exponential tail of rate beta, drawn by
-        // inverting the distribution at U = N(zv).
-        const double sum = s2 + m * m;
-        const double oneMinusP = 2.0 * (m * m) / sum;  // 1 - p, p = (psi - 1) / (psi + 1)
-        const double beta = 2.0 * m / sum;              // (1 - p) / m
-        const double oneMinusU = std::max(0.5 * std::erfc(zv * M_SQRT1_2), std::numeric_limits<double>::min());
-        V = oneMinusU >= oneMinusP ? 0.0 : std::log(oneMinusP / oneMinusU) / beta;
-        // E[exp(A V')] = p + beta (1 - p) / (beta - A)
-        corrected = c.A < beta;
-        shift = corrected ? -std::log((1.0 - oneMinusP) + beta * oneMinusP / (beta - c.A)) : 0.0;
+        case QuadraticExponentialStep::Draw::Deterministic:
+            corrected = true;
+            shift = -c.A * d.mean;
+            break;
+        default:
+            // E[exp(A V')] = p + beta (1 - p) / (beta - A)
+            corrected = c.A < d.beta;
+            if (corrected) shift = -std::log((1.0 - d.oneMinusP) + d.beta * d.oneMinusP / (d.beta - c.A));
+            break;
     }
     if (!corrected) shift = c.K0 + c.K1PlusHalfK3 * v;
     const double L = (aux[0] + shift - c.halfK3 * v + c.K2 * V) + c.q * std::sqrt(0.5 * (v + V)) * (z0 - rho_ * z1);
@@ -159,7 +141,7 @@ std::unique_ptr<ConstantCorrelationGaussianGenerator> createProcessRandomNumberG
     const std::vector<std::shared_ptr<DiscretizedProcess> >& processes,
     const Numerics::LinearAlgebra::Matrix& stockCorrelation,
     const Numerics::LinearAlgebra::Matrix& spotVarianceCorrelation,
-    const Numerics::LinearAlgebra::Matrix& varianceCorrelation) {
+    const Numerics::LinearAlgebra::Matrix& varianceCorrelation, std::uint64_t seed) {
     const std::size_t n = processes.size();
     const Numerics::LinearAlgebra::Matrix& S = stockCorrelation;
     const Numerics::LinearAlgebra::Matrix& A = spotVarianceCorrelation;
@@ -201,7 +183,7 @@ std::unique_ptr<ConstantCorrelationGaussianGenerator> createProcessRandomNumberG
             M(2 * i + 1, 2 * j + 1) = M(2 * j + 1, 2 * i + 1) = B.size1() > 0 ? B(i, j) : rho[i] * rho[j] * S(i, j);
         }
     }
-    return std::unique_ptr<ConstantCorrelationGaussianGenerator>(new ConstantCorrelationGaussianGenerator(M, false, 1));
+    return std::unique_ptr<ConstantCorrelationGaussianGenerator>(new ConstantCorrelationGaussianGenerator(M, false, seed));
 }
 
 }  // namespace PathGeneration

@@ -1,5 +1,5 @@
-// The Heston process: the spot by a log-Euler step, the variance by a
-// Milstein step reflected at zero. State: spot, variance; auxiliary values:
+// The Heston process: the variance by the quadratic-exponential step, the
+// spot by the log step that goes with it. State: spot, variance; auxiliary values:
 // ln spot and the square root of the variance; random numbers: the spot's
 // driver, then the variance's.
 #pragma once
@@ -13,6 +13,7 @@
 #include "Finance/Model/HestonParameters.h"
 #include "Finance/PathGeneration/ConstantCorrelationGaussianGenerator.h"
 #include "Finance/PathGeneration/DiscretizedStochasticVolatilityProcess.h"
+#include "Finance/PathGeneration/QuadraticExponentialStep.h"
 #include "Numerics/LinearAlgebra/Matrix.h"
 
 namespace Zureduzad {
@@ -59,12 +60,13 @@ public:
     const HestonParameters& parameters() const { return *params_; }
 
     // The constants of one step of length dt with the spot volatility scaled
-    // by q. Next variance: mean thetaOneMinusE + E V, variance c1 V + c2.
+    // by q: the variance's quadratic-exponential step and the log spot's.
     // Log spot: + shift - halfK3 V + K2 V' + q sqrt((V + V') / 2) (Z0 - rho Z1),
     // where shift = -ln E[exp(A V')] (the martingale correction) when that
     // expectation exists, else K0 + K1PlusHalfK3 V (the uncorrected step).
     struct StepConstants {
-        double E, thetaOneMinusE, c1, c2, invSqrtDt, K0, K1PlusHalfK3, K2, halfK3, A, q;
+        QuadraticExponentialStep variance;
+        double K0, K1PlusHalfK3, K2, halfK3, A, q;
     };
     StepConstants stepConstants(double dt, double q) const;
 
@@ -82,11 +84,13 @@ private:
     std::vector<StepConstants> steps_;
 };
 
+// The generator (antithetic draws off) of the spots and variances of the
+// processes, ordered spot 0, variance 0, spot 1, ..., seeded with seed.
 std::unique_ptr<ConstantCorrelationGaussianGenerator> createProcessRandomNumberGeneratorForStochasticVolProcess(
     const std::vector<std::shared_ptr<DiscretizedProcess> >& processes,
     const Numerics::LinearAlgebra::Matrix& stockCorrelation,
     const Numerics::LinearAlgebra::Matrix& spotVarianceCorrelation,
-    const Numerics::LinearAlgebra::Matrix& varianceCorrelation);
+    const Numerics::LinearAlgebra::Matrix& varianceCorrelation, std::uint64_t seed = 1);
 
 }  // namespace PathGeneration
 }  // namespace Finance

@@ -27,11 +27,12 @@ std::atomic<std::size_t> pathGeneratorWorkerOverride{0};
 
 // Threads that run the shares of a generator: the caller's and the pool's
 // workers, at most one per share and, unless overridden, at most the
-// machine's hardware threads. The shares themselves (their paths and seeds)
-// follow maxNumThreads alone.
+// processors the process may use (its affinity and its container's CPU
+// quota). The shares themselves (their paths and seeds) follow maxNumThreads
+// alone, so the count never changes a result.
 std::size_t pathGeneratorWorkerCount(std::size_t shares) {
     std::size_t workers = pathGeneratorWorkerOverride.load();
-    if (workers == 0) workers = std::max(1u, std::thread::hardware_concurrency());
+    if (workers == 0) workers = Numerics::ThreadParallelization::availableProcessors();
     return std::min(shares, workers);
 }
 

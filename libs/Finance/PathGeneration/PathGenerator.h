@@ -87,10 +87,10 @@ public:
     // depend on it alone, whatever the machine.
     std::size_t numberOfThreads() const { return threadRanges_.size() - 1; }
     // Threads that run the shares (the caller's included), each taking the
-    // shares w, w + workers, ... in turn: min(shares, hardware threads).
+    // shares w, w + workers, ... in turn: min(shares, processors the process may use).
     std::size_t numberOfWorkers() const { return workers_; }
     // Runs every generator made afterwards on at most this many threads
-    // instead of the machine's hardware threads (0 restores them); for
+    // instead of the processors the process may use (0 restores them); for
     // tests that show results independent of the machine.
     static void setWorkerCountOverride(std::size_t workers);
     const std::vector<std::shared_ptr<DiscretizedProcess> >& processes() const { return processes_; }

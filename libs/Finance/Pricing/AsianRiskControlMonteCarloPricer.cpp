@@ -34,7 +34,8 @@ using boost::posix_time::ptime;
 
 namespace {
 
-// The seed of the pricer's generator: the parameter's rngSeed is not used.
+// The seed of the pricer's generator is this one moved on by the parameter's
+// rngSeed: the default seed 0 draws the paths this pricer has always drawn.
 constexpr std::uint64_t kAsianRiskControlSeed = 42;
 // The daily observation time of the underlying and the index.
 const boost::posix_time::time_duration kAsianRiskControlCloseTime = boost::posix_time::hours(17);
@@ -252,16 +253,16 @@ void AsianRiskControlMonteCarloPricer::price(PricingResults& results, const ptim
             params, 0, spec->getUdlIds().begin()->first, 1, false));
         Numerics::LinearAlgebra::Matrix one(1, 1);
         one(0, 0) = 1.0;
-        scenario.rng =
-            std::make_shared<PathGeneration::ConstantCorrelationGaussianGenerator>(one, true, kAsianRiskControlSeed);
+        scenario.rng = std::make_shared<PathGeneration::ConstantCorrelationGaussianGenerator>(
+            one, true, kAsianRiskControlSeed + param.mcParam.rngSeed);
     } else {
         ZUR_LOG(DEBUG) << "Seting up buehler model for " << model->getClassName();
         const BuehlerModel buehler("BUEHLER", valDate, std::const_pointer_cast<BaseModel>(model),
                                    vol->getForwardCurve(), 0.0, 0.0);
         Numerics::LinearAlgebra::Matrix correlation;
         model->getCorrelationMatrix(correlation);
-        scenario.rng = std::make_shared<PathGeneration::ConstantCorrelationGaussianGenerator>(correlation, true,
-                                                                                             kAsianRiskControlSeed);
+        scenario.rng = std::make_shared<PathGeneration::ConstantCorrelationGaussianGenerator>(
+            correlation, true, kAsianRiskControlSeed + param.mcParam.rngSeed);
         scenario.processes.push_back(buehler.getDiscretizedProcess(vol->getForwardCurve()));
     }
     ZUR_LOG(DEBUG) << "Setting up pathgenerator.";

@@ -52,15 +52,15 @@ struct Black76Option {
     double payoff(double S) const { return type == OptionType::Put ? std::max(K - S, 0.0) : std::max(S - K, 0.0); }
 };
 
-// The surface's forward curve moved to another spot, with the surface on it.
+// The surface's forward curve moved to another spot at the valuation date, with the surface on it.
 struct BumpedMarket {
     std::shared_ptr<const ForwardCurve> fwd;
     std::shared_ptr<const VolatilitySurface> vol;
 };
 
-BumpedMarket bumpSpot(const std::shared_ptr<const VolatilitySurface>& vol, double spot) {
+BumpedMarket bumpSpot(const std::shared_ptr<const VolatilitySurface>& vol, const ptime& valDate, double spot) {
     BumpedMarket bumped;
-    bumped.fwd = SpotBumpedMarket::movedForwardCurve(*vol, spot);
+    bumped.fwd = SpotBumpedMarket::movedForwardCurve(*vol, valDate, spot);
     bumped.vol = std::make_shared<VolatilitySurfaceShiftedFwd>(vol, bumped.fwd);
     return bumped;
 }
@@ -241,7 +241,7 @@ void Black76Pricer::price(PricingResults& results, const ptime& valDate,
         }
         if (lo < K && K < hi) spline->x[nearest] = K;
         for (std::size_t i = 0; i < n; ++i) {
-            const BumpedMarket bumped = bumpSpot(vol, spline->x[i]);
+            const BumpedMarket bumped = bumpSpot(vol, valDate, spline->x[i]);
             const double Fi = bumped.fwd->value(valDate, E);
             const double xi = Buehler::computeXStrike(K, Fi, D);
             const double pi = opt.normPrice(xi, T, opt.vol(*bumped.vol, valDate, xi));
@@ -264,7 +264,7 @@ void Black76Pricer::price(PricingResults& results, const ptime& valDate,
         ZUR_LOG(DEBUG) << B76_HEAD << " PricingRequest::ForwardStickyType: "
                        << GlobalSettings::volStickyType.toString();
         ZUR_LOG(DEBUG) << ", SpotShift (rel) = " << param.spotShift << ",  SpotUp = " << SUp << ", spotDown = " << SDown;
-        const BumpedMarket up = bumpSpot(vol, SUp), down = bumpSpot(vol, SDown);
+        const BumpedMarket up = bumpSpot(vol, valDate, SUp), down = bumpSpot(vol, valDate, SDown);
         FUp = up.fwd->value(valDate, E);
         const double FDown = down.fwd->value(valDate, E);
         xUp = Buehler::computeXStrike(K, FUp, D);

@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "Finance/MarketData/EquityForwardCurve.h"
 #include "Finance/MarketData/ForwardCurve.h"
 #include "Finance/MarketData/VolatilitySurfaceShifted.h"
 #include "Finance/MarketData/VolatilitySurfaceShiftedFwd.h"
@@ -12,6 +11,7 @@
 #include "Finance/Model/CorrelationModelLocalPairwise.h"
 #include "Finance/PathGeneration/DiscretizedBuehlerLocalVolProcess.h"
 #include "Finance/Pricing/GlobalSettings.h"
+#include "Finance/Pricing/SpotBumpedMarket.h"
 #include "Utilities/Exception.h"
 #include "Utilities/Log.h"
 
@@ -204,7 +204,6 @@ void EquityGreeksScenarios::addBuehlerLocalVolDeltaGammaScenarios_(
     spotShifts.resize(n);
     const bool simulateDividends = correlationModel->simulateDividends();
     for (std::size_t i = 0; i < n; ++i) {
-        const auto& fwd = vols[i]->getForwardCurve();
         spotShifts[i] = spots[i] * spotShift;
         for (int up = 1; up >= 0; --up) {
             const double relative = up ? spotShift : -spotShift;
@@ -217,8 +216,8 @@ void EquityGreeksScenarios::addBuehlerLocalVolDeltaGammaScenarios_(
             PathGeneration::Scenario scenario;
             scenario.name = (up ? "spotUp " : "spotDown ") + udlIds[i];
             scenario.processes.resize(n);
-            auto bumpedCurve = std::make_shared<const EquityForwardCurve>(
-                fwd->getRefDate(), bumpedSpot, fwd->getIR(), fwd->getBC(), fwd->getDIV(), fwd->getSC(), false);
+            // The spot moves at the valuation date, whatever the curve's reference date.
+            auto bumpedCurve = SpotBumpedMarket::movedForwardCurve(*vols[i], valDate, bumpedSpot);
             auto bumpedSurface = std::make_shared<const VolatilitySurfaceShiftedFwd>(vols[i], bumpedCurve);
             scenario.processes[i] = equityGreeksProcess(valDate, bumpedSurface, quantoCorrelations.at(i),
                                                         fxVolatilities.at(i), i, udlIds[i], simulateDividends);

@@ -101,10 +101,11 @@ void lvPdeIntervalRates(std::vector<double>& rates, const DiscountCurve& curve, 
     for (std::size_t i = 0; i + 1 < nT; ++i) rates[i] = std::log(df[i] / df[i + 1]) / (timeGrid[i + 1] - timeGrid[i]);
 }
 
-// The surface's forward curve moved onto another spot, and the surface on it.
+// The surface's forward curve moved onto another spot at valDate, and the surface on it.
 std::shared_ptr<const VolatilitySurface> lvPdeSpotBumpedSurface(const std::shared_ptr<const VolatilitySurface>& vol,
-                                                                double spot) {
-    return VolatilitySurface::createVolatilitySurfaceShiftedFwd(vol, SpotBumpedMarket::movedForwardCurve(*vol, spot));
+                                                                const ptime& valDate, double spot) {
+    return VolatilitySurface::createVolatilitySurfaceShiftedFwd(
+        vol, SpotBumpedMarket::movedForwardCurve(*vol, valDate, spot));
 }
 
 // The number of nodes the generator gives for n wanted nodes with two
@@ -448,13 +449,13 @@ void LocalVolPdePricer::price(PricingResults& results, const ptime& valDate,
             ZUR_LOG(DEBUG) << "Using volatility adjustment in spline computation.";
             const double sL = spotGrid[spotGrid.getLeftIndex(S, 0)];
             const double sMax = spline->x[n - 1], sMin = spline->x[0];
-            solve(valDate, sMax, timeGrid, lvPdeSpotBumpedSurface(vol, sMax), dsc);
+            solve(valDate, sMax, timeGrid, lvPdeSpotBumpedSurface(vol, valDate, sMax), dsc);
             for (std::size_t i = 0; i < n; ++i) {
                 if (spline->x[i] < sL || sMax <= sL) continue;
                 const double w = std::pow((spline->x[i] - sL) / (sMax - sL), param.splineLambda);
                 spline->y[i] += w * (surface(0, k[i]) - spline->y[i]);
             }
-            solve(valDate, sMin, timeGrid, lvPdeSpotBumpedSurface(vol, sMin), dsc);
+            solve(valDate, sMin, timeGrid, lvPdeSpotBumpedSurface(vol, valDate, sMin), dsc);
             for (std::size_t i = 0; i < n; ++i) {
                 if (spline->x[i] > sL || sL <= sMin) continue;
                 const double w = std::pow((sL - spline->x[i]) / (sL - sMin), param.splineLambda);
@@ -481,9 +482,9 @@ void LocalVolPdePricer::price(PricingResults& results, const ptime& valDate,
             }
         }
         const double sUp = (1.0 + hRel) * S, sDown = (1.0 - hRel) * S;
-        solve(valDate, sUp, timeGrid, lvPdeSpotBumpedSurface(vol, sUp), dsc);
+        solve(valDate, sUp, timeGrid, lvPdeSpotBumpedSurface(vol, valDate, sUp), dsc);
         pUp = priceAt(sUp);
-        solve(valDate, sDown, timeGrid, lvPdeSpotBumpedSurface(vol, sDown), dsc);
+        solve(valDate, sDown, timeGrid, lvPdeSpotBumpedSurface(vol, valDate, sDown), dsc);
         const double pDown = priceAt(sDown);
         h = hRel * S;
         const double delta = (pUp - pDown) / (2.0 * h);
@@ -508,7 +509,7 @@ void LocalVolPdePricer::price(PricingResults& results, const ptime& valDate,
         if (!request.delta_ || !request.vega_)
             ZUR_THROW("Vanna calculation aborted! Vanna calculation needs delta/gamma and vega calculation!");
         const double sUp = (1.0 + hRel) * S;
-        const auto bumped = std::make_shared<VolatilitySurfaceShifted>(lvPdeSpotBumpedSurface(vol, sUp), k);
+        const auto bumped = std::make_shared<VolatilitySurfaceShifted>(lvPdeSpotBumpedSurface(vol, valDate, sUp), k);
         solve(valDate, sUp, timeGrid, bumped, dsc);
         const double pUU = priceAt(sUp);
         const double vanna = request.vegaScale_ * (pUU - pVolUp - pUp + p) / (h * k);
@@ -520,7 +521,7 @@ void LocalVolPdePricer::price(PricingResults& results, const ptime& valDate,
         double rhoFwd = 0.0, rhoDsc = 0.0;
         if (fwd->getIR()) {
             const auto shiftedIr = std::make_shared<DiscountCurveShifted>("", fwd->getIR(), m);
-            const auto moved = SpotBumpedMarket::movedForwardCurve(*vol, S, shiftedIr);
+            const auto moved = SpotBumpedMarket::movedForwardCurve(*vol, valDate, S, shiftedIr);
             solve(valDate, S, timeGrid, VolatilitySurface::createVolatilitySurfaceShiftedFwd(vol, moved), dsc);
             rhoFwd = (priceAt(S) - p) / m * request.rhoScale_;
         } else {
@@ -539,8 +540,7 @@ void LocalVolPdePricer::price(PricingResults& results, const ptime& valDate,
         double rhoBorrow = 0.0;
         if (fwd->getBC()) {
             const auto shiftedBc = std::make_shared<DiscountCurveShifted>("", fwd->getBC(), m);
-            const auto moved = std::make_shared<EquityForwardCurve>(fwd->getRefDate(), S, fwd->getIR(), shiftedBc,
-                                                                    fwd->getDIV(), fwd->getSC(), false);
+            const auto moved = SpotBumpedMarket::movedForwardCurve(*vol, valDate, S, nullptr, shiftedBc);
             solve(valDate, S, timeGrid, VolatilitySurface::createVolatilitySurfaceShiftedFwd(vol, moved), dsc);
             rhoBorrow = (priceAt(S) - p) / m * request.rhoScale_;
         }

@@ -23,6 +23,13 @@
 namespace Zureduzad {
 namespace Finance {
 
+namespace {
+
+// The seed of the pricer's generator before the parameter's rngSeed moves it on.
+constexpr std::uint64_t kStochasticVolSeed = 1;
+
+}  // namespace
+
 std::unique_ptr<BasePricer> StochasticVolMonteCarloPricer::create() const {
     return std::make_unique<StochasticVolMonteCarloPricer>();
 }
@@ -119,8 +126,11 @@ void StochasticVolMonteCarloPricer::price(PricingResults& results, const Models&
         process->setDescriptions({"SPOT_" + ids[j], "VARIANCE_" + ids[j]});
         scenario.processes[j] = process;
     }
+    // The generator's seed is 1 moved on by the parameter's rngSeed: the
+    // default seed 0 draws the paths this pricer has always drawn.
     scenario.rng = PathGeneration::createProcessRandomNumberGeneratorForStochasticVolProcess(
-        scenario.processes, spotCorrelation, spotVarianceCorrelation, varianceVarianceCorrelation);
+        scenario.processes, spotCorrelation, spotVarianceCorrelation, varianceVarianceCorrelation,
+        kStochasticVolSeed + param.mcParam.rngSeed);
     const std::vector<PathGeneration::Scenario> scenarios{scenario};
 
     if (request.delta_) ZUR_THROW("Greeks not yet implemented for HESTON model.");

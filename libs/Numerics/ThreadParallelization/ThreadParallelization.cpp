@@ -1,8 +1,13 @@
 #include "Numerics/ThreadParallelization/ThreadParallelization.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <fstream>
 #include <pthread.h>
+#include <sstream>
 
 #include "Utilities/Exception.h"
 
@@ -22,6 +27,68 @@ inline void relax() {
 // Bumped in the child after a fork: pools of an older generation have no
 // threads in this process.
 std::atomic<unsigned> gThreadPoolForkGeneration{0};
+
+// The first line of a file, empty when it cannot be read.
+std::string threadPoolFirstLine(const std::string& path) {
+    std::ifstream in(path);
+    std::string line;
+    if (in) std::getline(in, line);
+    return line;
+}
+
+// The smallest positive limit of the group at path (below the mount point
+// root) and of its ancestors up to the root; limitAt reads one directory's.
+template <class LimitAt>
+unsigned threadPoolGroupLimit(const std::string& root, std::string path, LimitAt limitAt) {
+    unsigned limit = 0;
+    for (;;) {
+        const unsigned here = limitAt(root + path);
+        if (here > 0 && (limit == 0 || here < limit)) limit = here;
+        if (path.empty() || path == "/") break;
+        const std::size_t slash = path.find_last_of('/');
+        path = slash == std::string::npos ? std::string() : path.substr(0, slash);
+    }
+    return limit;
+}
+
+// The processors of the CPU quota of the process's control groups, 0 for none.
+unsigned threadPoolCpuQuotaProcessors() {
+    std::ifstream groups("/proc/self/cgroup");
+    std::string line;
+    unsigned limit = 0;
+    const auto keep = [&limit](unsigned found) {
+        if (found > 0 && (limit == 0 || found < limit)) limit = found;
+    };
+    while (std::getline(groups, line)) {
+        // hierarchy-id:controllers:path
+        const std::size_t first = line.find(':');
+        const std::size_t second = first == std::string::npos ? first : line.find(':', first + 1);
+        if (second == std::string::npos) continue;
+        const std::string controllers = line.substr(first + 1, second - first - 1);
+        const std::string path = line.substr(second + 1);
+        if (controllers.empty()) {
+            for (const char* root : {"/sys/fs/cgroup", "/sys/fs/cgroup/unified"})
+                keep(threadPoolGroupLimit(root, path, [](const std::string& dir) {
+                    return ThreadParallelization::processorsOfCpuMax(threadPoolFirstLine(dir + "/cpu.max"));
+                }));
+            continue;
+        }
+        std::stringstream list(controllers);
+        std::string controller;
+        bool cpu = false;
+        while (std::getline(list, controller, ',')) cpu = cpu || controller == "cpu";
+        if (!cpu) continue;
+        for (const std::string& root : {"/sys/fs/cgroup/" + controllers, std::string("/sys/fs/cgroup/cpu")})
+            keep(threadPoolGroupLimit(root, path, [](const std::string& dir) {
+                long long quota = 0, period = 0;
+                std::istringstream q(threadPoolFirstLine(dir + "/cpu.cfs_quota_us"));
+                std::istringstream t(threadPoolFirstLine(dir + "/cpu.cfs_period_us"));
+                if (!(q >> quota) || !(t >> period)) return 0u;
+                return ThreadParallelization::processorsOfCfsQuota(quota, period);
+            }));
+    }
+    return limit;
+}
 
 unsigned threadPoolForkGeneration() { return gThreadPoolForkGeneration.load(std::memory_order_acquire); }
 
@@ -249,6 +316,39 @@ void ThreadParallelization::Worker_::operator()() const {
         }
         publish_(slot, nullptr);
     }
+}
+
+unsigned ThreadParallelization::processorsOfCfsQuota(long long quota, long long period) {
+    if (quota <= 0 || period <= 0) return 0;
+    const long long processors = (quota + period - 1) / period;
+    return processors > 0 && processors < 1000000 ? static_cast<unsigned>(processors) : 0u;
+}
+
+unsigned ThreadParallelization::processorsOfCpuMax(const std::string& text) {
+    std::istringstream in(text);
+    std::string quota;
+    long long period = 0;
+    if (!(in >> quota >> period) || quota == "max") return 0;
+    std::size_t used = 0;
+    long long value = 0;
+    try {
+        value = std::stoll(quota, &used);
+    } catch (const std::exception&) {
+        return 0;
+    }
+    return used == quota.size() ? processorsOfCfsQuota(value, period) : 0u;
+}
+
+unsigned ThreadParallelization::availableProcessors() {
+    // The quota is read once: it is set when a container starts.
+    static const unsigned quota = threadPoolCpuQuotaProcessors();
+    unsigned processors = 0;
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof(set), &set) == 0) processors = static_cast<unsigned>(CPU_COUNT(&set));
+    if (processors == 0) processors = std::thread::hardware_concurrency();
+    if (quota > 0 && (processors == 0 || quota < processors)) processors = quota;
+    return std::max(1u, processors);
 }
 
 }  // namespace Numerics

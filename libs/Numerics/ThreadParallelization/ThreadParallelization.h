@@ -20,6 +20,7 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -34,6 +35,18 @@ public:
         virtual ~Job() = default;
         virtual void doJob() = 0;
     };
+
+    // The processors the calling thread may run on: those of its affinity
+    // mask, but no more than the CPU quota of its control group (cgroup v2
+    // cpu.max, v1 cpu.cfs_quota_us over cpu.cfs_period_us), rounded up; at
+    // least 1. The hardware's thread count where the system tells neither.
+    static unsigned availableProcessors();
+    // The processors of a CPU quota, rounded up: from the text of a cgroup
+    // v2 cpu.max file ("max 100000", "150000 100000"), or from a cgroup v1
+    // quota and period in microseconds (quota -1 for none). 0 means no
+    // limit, and so does a text or number that makes no sense.
+    static unsigned processorsOfCpuMax(const std::string& text);
+    static unsigned processorsOfCfsQuota(long long quota, long long period);
 
     // Time for which a waiting thread polls its slot before it goes to sleep.
     static const int spinMicroseconds_ = 50;

@@ -62,28 +62,77 @@ TEST(DiscretizedProcess, GridStepsNamesAndDefaults) {
     EXPECT_RAISES(p.getCorrelationMatrix(m), "Exception Not implemented for the discretized process.");
 }
 
-TEST(DiscretizedCIRProcess, EulerStepReflectedAtZero) {
-    DiscretizedCIRProcess p(0.03, 0.04, 0.5, 0.1);
-    p.setSimulationTimeGrid(Grid1D(std::vector<double>{0.0, 0.25, 0.5}));
+// Without volatility the rate follows the exact CIR mean theta + (x0 -
+// theta) exp(-kappa t) at every step, from any grid; the rank picks the
+// state slot and the step leaves the other slots alone.
+TEST(DiscretizedCIRProcess, WithoutVolatilityTheRateFollowsItsMean) {
+    DiscretizedCIRProcess p(0.03, 0.04, 0.5, 0.0);
+    p.setSimulationTimeGrid(Grid1D(std::vector<double>{0.0, 0.25, 0.3, 1.0}));
     p.setRank(1);
     double start = 0.0;
     p.getInitialState(&start);
     EXPECT_EQ(start, 0.03);
     const std::vector<std::size_t> offsets = {0, 2};
-    struct Case {
-        double x, z, expected;
-    };
-    const std::vector<Case> cases = {
-        {0.03, 0.1, (0.04 - 0.03) * 0.5 * 0.25 + 0.03 + std::sqrt(0.03) * 0.1 * 0.1},
-        {0.0, 0.7, 0.04 * 0.5 * 0.25},
-        {0.01, -6.0, std::fabs((0.04 - 0.01) * 0.5 * 0.25 + 0.01 - std::sqrt(0.01) * 0.1 * 6.0)},  // reflected
-    };
-    for (const auto& c : cases) {
-        std::vector<double> prev = {9.0, 9.0, c.x}, next(3, -1.0);
+    std::vector<double> row = {9.0, 9.0, 0.03}, next(3, -1.0);
+    for (std::size_t e = 0; e < 3; ++e) {
+        const double z = 0.7 * std::sqrt(p.timeSteps()[e]);  // ignored without volatility
         double aux = 0.0;
-        p.simulate(next.data(), &aux, prev.data(), offsets, 0, &c.z);
-        EXPECT_NEAR(next[2], c.expected, 1e-17);
+        p.simulate(next.data(), &aux, row.data(), offsets, e, &z);
+        const double t = p.timeGrid()[e + 1];
+        EXPECT_NEAR(next[2], 0.04 + (0.03 - 0.04) * std::exp(-0.5 * t), 1e-15) << e;
         EXPECT_EQ(next[0], -1.0);
+        row[2] = next[2];
+    }
+    // A step from a negative rate starts from 0.
+    std::vector<double> negative = {9.0, 9.0, -0.01};
+    const double z = 0.0;
+    double aux = 0.0;
+    p.simulate(next.data(), &aux, negative.data(), offsets, 0, &z);
+    EXPECT_NEAR(next[2], 0.04 * (1.0 - std::exp(-0.5 * 0.25)), 1e-15);
+}
+
+// The rate after a year matches the exact CIR mean
+// x0 e^(-kT) + theta (1 - e^(-kT)) and variance
+// x0 s^2 / k (e^(-kT) - e^(-2kT)) + theta s^2 / (2k) (1 - e^(-kT))^2
+// within three standard errors, where the Feller condition fails badly
+// (2 k theta / s^2 = 0.1, a mass of paths at zero) and where it holds, at 50
+// and at 500 steps a year.
+TEST(DiscretizedCIRProcess, MatchesTheExactMomentsWhetherOrNotFellerHolds) {
+    struct Case {
+        double feller;
+        int steps, paths;
+    };
+    const double x0 = 0.04, theta = 0.04, kappa = 0.5, T = 1.0;
+    for (const Case& c : {Case{0.1, 50, 50000}, Case{0.1, 500, 5000}, Case{1.0, 50, 50000}}) {
+        const double sigma = std::sqrt(2.0 * kappa * theta / c.feller);
+        DiscretizedCIRProcess p(x0, theta, kappa, sigma);
+        p.setSimulationTimeGrid(uniform(T, c.steps));
+        const std::vector<std::size_t> offsets = {0};
+        std::mt19937 rng(20240115);
+        std::normal_distribution<double> normal;
+        std::vector<double> finals(static_cast<std::size_t>(c.paths));
+        for (double& r : finals) {
+            r = x0;
+            double aux = 0.0;
+            for (int e = 0; e < c.steps; ++e) {
+                const double z = normal(rng) * p.sqrtTimeSteps()[e], previous = r;
+                p.simulate(&r, &aux, &previous, offsets, static_cast<std::size_t>(e), &z);
+            }
+        }
+        const double n = c.paths;
+        double mean = 0.0, var = 0.0, fourth = 0.0;
+        for (double r : finals) mean += r / n;
+        for (double r : finals) {
+            var += (r - mean) * (r - mean) / n;
+            fourth += std::pow(r - mean, 4) / n;
+        }
+        const double E = std::exp(-kappa * T);
+        const double exactMean = x0 * E + theta * (1.0 - E);
+        const double exactVar = x0 * sigma * sigma / kappa * (E - E * E) +
+                                theta * sigma * sigma / (2.0 * kappa) * (1.0 - E) * (1.0 - E);
+        const std::string label = "Feller " + std::to_string(c.feller) + ", " + std::to_string(c.steps) + " steps";
+        EXPECT_NEAR(mean, exactMean, 3.0 * std::sqrt(var / n)) << label;
+        EXPECT_NEAR(var, exactVar, 3.0 * std::sqrt((fourth - var * var) / n)) << label;
     }
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sched.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -254,9 +256,9 @@ TEST(PathGenerator, ThreadRangesAndThreadCount) {
         EXPECT_EQ(pg.simDateIndex(), 1);
         for (std::size_t i = 0; i < c.paths; ++i) EXPECT_NE(pg.currentState()(i, 0), 100.0);
     }
-    // More shares than the machine has threads: the shares stay, the
-    // machine's threads take them in turn.
-    const std::size_t hardware = std::max(1u, std::thread::hardware_concurrency());
+    // More shares than the process has processors: the shares stay, the
+    // processors take them in turn.
+    const std::size_t hardware = Zureduzad::Numerics::ThreadParallelization::availableProcessors();
     PathGenerator pg({scenarioOf({p0}, generatorOf(1, 1))}, {0.0, 1.0}, paramOf(100, hardware + 7));
     EXPECT_EQ(pg.numberOfThreads(), hardware + 7);
     EXPECT_EQ(pg.threadRanges().size(), hardware + 8);
@@ -300,6 +302,45 @@ TEST(PathGenerator, SharesDoNotDependOnTheWorkerCount) {
                          paramOf(3000, 16));
         EXPECT_EQ(TessrinTest::errorOf([&] { pg.stepSingle(); }), "draw failed for path 2990") << workers;
     }
+}
+
+// Under an affinity of one processor (as under taskset -c 4 or in a
+// one-CPU container) a generator runs its shares on one thread, not on as
+// many as the machine has, and its results are those of the same shares on
+// all the processors, bit for bit.
+TEST(PathGenerator, OneProcessorAffinityRunsOneWorker) {
+    cpu_set_t saved;
+    CPU_ZERO(&saved);
+    ASSERT_EQ(sched_getaffinity(0, sizeof(saved), &saved), 0);
+    int first = 0;
+    while (first < CPU_SETSIZE && !CPU_ISSET(first, &saved)) ++first;
+    ASSERT_LT(first, CPU_SETSIZE);
+    const auto run = [](std::size_t& workers) {
+        PathGenerator pg({scenarioOf({lognormal(0)}, generatorOf(1, 3))}, {0.0, 0.5, 1.0}, paramOf(3001, 4, 24));
+        workers = pg.numberOfWorkers();
+        std::vector<double> v;
+        Matrix m;
+        pg.evaluate(v, m, {std::make_shared<CallFunction>(100.0, 0.03, 1.0)});
+        return std::vector<double>{v[0], m(0, 0)};
+    };
+    std::size_t allWorkers = 0, oneWorkers = 0;
+    const std::vector<double> all = run(allWorkers);
+    EXPECT_EQ(allWorkers, std::min<std::size_t>(4, Zureduzad::Numerics::ThreadParallelization::availableProcessors()));
+    {
+        struct Restore {
+            cpu_set_t set;
+            ~Restore() { sched_setaffinity(0, sizeof(set), &set); }
+        } restore{saved};
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(first, &one);
+        ASSERT_EQ(sched_setaffinity(0, sizeof(one), &one), 0);
+        EXPECT_EQ(run(oneWorkers), all);
+        EXPECT_EQ(oneWorkers, 1u);
+    }
+    cpu_set_t restored;
+    ASSERT_EQ(sched_getaffinity(0, sizeof(restored), &restored), 0);
+    EXPECT_TRUE(CPU_EQUAL(&restored, &saved));
 }
 
 TEST(PathGenerator, MergingOfScenarios) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iomanip>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -378,7 +379,7 @@ TEST(AsianRiskControlMonteCarloPricer, BuehlerOverAFrozenHestonModelIsTheSameAri
         << "simulated " << got.first << " +- " << got.second << ", plain " << ref.first << " +- " << ref.second;
 }
 
-TEST(AsianRiskControlMonteCarloPricer, SameSeedAndThreadsGiveTheSamePrice) {
+TEST(AsianRiskControlMonteCarloPricer, SameSeedAndThreadsSamePriceOtherSeedsOtherPaths) {
     FlatMarket market;
     market.valDate = at("2024-01-15 10:00:00");
     const ptime expiry = at("2024-03-15 17:00:00");
@@ -394,11 +395,21 @@ TEST(AsianRiskControlMonteCarloPricer, SameSeedAndThreadsGiveTheSamePrice) {
         EXPECT_GT(first.first, 0.0);
         EXPECT_EQ(first.first, second.first);
         EXPECT_EQ(first.second, second.second);
-        // The parameter's seed is not the pricer's.
-        auto seeded = std::make_shared<MonteCarloPricingParameter>(*d->param);
-        seeded->mcParam.rngSeed = 777;
-        d->param = seeded;
-        EXPECT_EQ(priceOf(d).first, first.first);
+        // The default seed 0 draws the paths drawn before the pricer read the
+        // seed (the prices recorded then); other seeds draw other paths.
+        EXPECT_EQ(first.first, threads == 1 ? 2.844796874886184 : 3.0396155389615132) << std::setprecision(17)
+                                                                                      << first.first;
+        std::vector<double> prices{first.first};
+        for (const std::uint64_t seed : {1u, 2u, 777u}) {
+            auto seeded = std::make_shared<MonteCarloPricingParameter>(*d->param);
+            seeded->mcParam.rngSeed = seed;
+            d->param = seeded;
+            const auto price = priceOf(d);
+            EXPECT_EQ(priceOf(d).first, price.first) << seed;
+            for (double other : prices) EXPECT_NE(price.first, other) << seed;
+            EXPECT_NEAR(price.first, first.first, 3.0 * std::hypot(price.second, first.second)) << seed;
+            prices.push_back(price.first);
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iomanip>
 #include <limits>
 #include <memory>
 #include <string>
@@ -194,16 +195,34 @@ TEST(StochasticVolMonteCarloPricer, ConvertedProductAgreesWithTheClosedForm) {
     EXPECT_NEAR(mc.first, exact, 3.0 * mc.second) << "exact " << exact << " se " << mc.second;
 }
 
-TEST(StochasticVolMonteCarloPricer, SameThreadsSamePriceWhateverTheSeed) {
+// The same seed and threads give the same price; other seeds other paths,
+// and the default seed 0 the paths that the pricer drew before it read the
+// seed (the price recorded then), so stored runs replay.
+TEST(StochasticVolMonteCarloPricer, SameSeedAndThreadsSamePriceOtherSeedsOtherPaths) {
     const auto spec = call(100.0, {basket({"A", "B"}, U::AggregationType::WorstOf)});
     const auto d = dataOf(spec, {100.0, 100.0}, {kA, kB}, 0.4);
     const auto first = priced(d);
     EXPECT_EQ(priced(d), first);
-    auto reseeded = std::make_shared<StochasticVolMonteCarloPricingData>(*d);
-    auto param = std::make_shared<MonteCarloPricingParameter>(*d->param);
-    param->mcParam.rngSeed = 12345;
-    reseeded->param = param;
-    EXPECT_EQ(priced(reseeded), first);
+    EXPECT_EQ(first.first, 4.7874899231932604) << std::setprecision(17) << first.first;
+    // Other seeds, on a smaller pricing: other paths, the same price within
+    // the errors, and each seed its own paths again.
+    const auto small = dataOf(call(100.0, {basket({"A"})}), {100.0}, {kA}, 0.0, 4000, 2);
+    std::vector<PricingResults::ValueError> prices;
+    for (const std::uint64_t seed : {0u, 1u, 2u, 12345u}) {
+        auto reseeded = std::make_shared<StochasticVolMonteCarloPricingData>(*small);
+        auto param = std::make_shared<MonteCarloPricingParameter>(*small->param);
+        param->mcParam.rngSeed = seed;
+        reseeded->param = param;
+        const auto price = priced(reseeded);
+        for (const auto& other : prices) {
+            EXPECT_NE(price.first, other.first) << seed;
+            EXPECT_NEAR(price.first, other.first, 3.0 * std::hypot(price.second, other.second)) << seed;
+        }
+        prices.push_back(price);
+        if (seed == 12345u) {
+            EXPECT_EQ(priced(reseeded), price);
+        }
+    }
 
     // Through the registry by the data's pricer name, and after a JSON round trip.
     PricingResults results;

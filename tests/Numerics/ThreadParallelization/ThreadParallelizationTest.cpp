@@ -1,3 +1,5 @@
+#include <sched.h>
+
 #include <atomic>
 #include <chrono>
 #include <ctime>
@@ -49,6 +51,43 @@ private:
 };
 
 }  // namespace
+
+// CPU quotas in processors, rounded up; no limit (0) for "max", for a
+// quota of -1 and for texts or numbers that make no sense.
+TEST(ThreadParallelization, ProcessorsOfACpuQuota) {
+    const struct {
+        const char* text;
+        unsigned processors;
+    } cpuMax[] = {{"max 100000", 0},      {"100000 100000", 1}, {"150000 100000", 2}, {"50000 100000", 1},
+                  {"800000 100000\n", 8}, {"", 0},              {"max", 0},           {"abc 100000", 0},
+                  {"100000x 100000", 0},  {"100000 0", 0},      {"-5 100000", 0},     {"100000", 0}};
+    for (const auto& c : cpuMax) EXPECT_EQ(ThreadParallelization::processorsOfCpuMax(c.text), c.processors) << c.text;
+    EXPECT_EQ(ThreadParallelization::processorsOfCfsQuota(-1, 100000), 0u);
+    EXPECT_EQ(ThreadParallelization::processorsOfCfsQuota(250000, 100000), 3u);
+    EXPECT_EQ(ThreadParallelization::processorsOfCfsQuota(100000, 0), 0u);
+}
+
+// The processors the thread may run on follow its affinity mask: one under a
+// mask of one processor, whatever the hardware has; the mask is restored.
+TEST(ThreadParallelization, AvailableProcessorsFollowTheAffinity) {
+    cpu_set_t saved;
+    CPU_ZERO(&saved);
+    ASSERT_EQ(sched_getaffinity(0, sizeof(saved), &saved), 0);
+    const unsigned all = ThreadParallelization::availableProcessors();
+    EXPECT_GE(all, 1u);
+    EXPECT_LE(all, static_cast<unsigned>(CPU_COUNT(&saved)));
+    int first = 0;
+    while (first < CPU_SETSIZE && !CPU_ISSET(first, &saved)) ++first;
+    ASSERT_LT(first, CPU_SETSIZE);
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(first, &one);
+    ASSERT_EQ(sched_setaffinity(0, sizeof(one), &one), 0);
+    const unsigned underOne = ThreadParallelization::availableProcessors();
+    ASSERT_EQ(sched_setaffinity(0, sizeof(saved), &saved), 0);
+    EXPECT_EQ(underOne, 1u);
+    EXPECT_EQ(ThreadParallelization::availableProcessors(), all);
+}
 
 TEST(ThreadParallelization, RoundsOfJobsFinishBeforeWaitReturns) {
     const unsigned long n = 4;
