@@ -32,9 +32,10 @@ const std::size_t kMaxProximalSteps = 60;
 // proximal steps that fail to shrink before a search.
 const std::size_t kMaxRaySearches = 8;
 const std::size_t kStalledSteps = 2;
-// Refinements of the point per solve after a blocked constraint without a
-// certificate of infeasibility, at most.
-const std::size_t kMaxBlockedRefinements = 8;
+// Constraints blocked without a certificate of infeasibility, and returns to
+// those set aside that the refined point still violates, per solve at most.
+const std::size_t kMaxBlockedConstraints = 200;
+const std::size_t kMaxSetAsideRetries = 8;
 const double kEpsilon = std::numeric_limits<double>::epsilon();
 
 // The rotation (c, s) with c a + s b = h >= 0 and -s a + c b = 0.
@@ -135,13 +136,6 @@ public:
         for (;;) {
             const Outcome outcome = addViolated(report);
             if (outcome != DONE) return outcome;
-            if (setAsideViolated()) {
-                // A constraint set aside as implied by the active ones is
-                // violated after all: it is looked at again, a few times.
-                clearSetAside();
-                if (++setAsideRetries_ > kMaxBlockedRefinements) return LIMIT;
-                continue;
-            }
             if (needRows) {
                 const std::size_t added = fetchViolatedRows(report);
                 if (added == kInfeasibleRow) return INFEASIBLE;
@@ -151,7 +145,16 @@ public:
                     continue;
                 }
             }
-            if (converged || proximalSteps == kMaxProximalSteps) return DONE;
+            if (converged || proximalSteps == kMaxProximalSteps) {
+                if (!setAsideViolated()) return DONE;
+                // A constraint set aside as implied by the active ones is
+                // still violated at the refined point: it is looked at
+                // again, a few times.
+                clearSetAside();
+                if (++setAsideRetries_ > kMaxSetAsideRetries) return LIMIT;
+                converged = false;
+                continue;
+            }
             if (firstSolve) {
                 firstSolve = false;
                 changesBeforeRefinement_ = changes_;
@@ -275,10 +278,18 @@ private:
         setAside_.clear();
     }
 
+    // The rounding of a cached row's slack at a point of norm size: a
+    // violation below it is none, however small the tolerance (far from the
+    // origin, which the ridged steps of a semidefinite programme visit).
+    double rowRounding(Index k, double size) const { return 16.0 * kEpsilon * (size + std::fabs(offset_(k))); }
+
     // Whether a constraint set aside is violated beyond its tolerance.
     bool setAsideViolated() const {
-        for (Index id : setAside_)
-            if (-slack(id, y_) > toleranceOf(id)) return true;
+        const double size = y_.norm();
+        for (Index id : setAside_) {
+            const double violation = -slack(id, y_);
+            if (violation > toleranceOf(id) && (id < 2 * n_ || violation > rowRounding(id - 2 * n_, size))) return true;
+        }
         return false;
     }
 
@@ -353,9 +364,10 @@ private:
         if (cached_ > 0) {
             const Index w = static_cast<Index>(cached_);
             cacheSlack_.head(w).noalias() = cache_.topRows(w) * y_;
+            const double size = y_.norm();
             for (Index k = 0; k < w; ++k) {
                 const double violation = -(cacheSlack_(k) + offset_(k));
-                if (violation * relative_(k) > tolerance_ && violation > largest &&
+                if (violation * relative_(k) > tolerance_ && violation > rowRounding(k, size) && violation > largest &&
                     !cacheActive_[static_cast<std::size_t>(k)] && !cacheSetAside_[static_cast<std::size_t>(k)])
                     largest = violation, worst = 2 * n_ + k;
             }
@@ -440,14 +452,15 @@ private:
                     // p depends on active constraints that block it: either
                     // no point meets them all (with a certificate), or p
                     // follows from them within their tolerances and its
-                    // violation is rounding. Then p is set aside until a
-                    // constraint leaves the active set, and the point is
-                    // refined (which also sets the multipliers that the dual
-                    // steps towards p changed back).
+                    // violation is the rounding of their slacks, which the
+                    // refinements remove. Then p is set aside until a
+                    // constraint leaves the active set; the dual steps
+                    // towards p are undone in the multipliers: with n_p =
+                    // N r, the part multiplier n_p of the gradient is N's.
                     if (certifiesInfeasibility(p, q0)) return INFEASIBLE;
-                    if (++blockedRefinements_ > 20 * kMaxBlockedRefinements) return LIMIT;
+                    if (++blockedConstraints_ > kMaxBlockedConstraints) return LIMIT;
+                    u_.head(q0) += multiplier * r_.head(q0);
                     setAside(p);
-                    proximalStep();
                     break;
                 }
                 if (primalStep == kInfinity) {
@@ -640,7 +653,7 @@ private:
     Dense H_, J_, R_;
     double ridge_ = 0.0, multiplierTolerance_ = 0.0, infeasibility_ = 0.0;
     bool evaluated_ = false;  // whether values_ holds the rows at x_
-    std::size_t blockedRefinements_ = 0;  // refinements after a blocked constraint
+    std::size_t blockedConstraints_ = 0;  // blocked constraints without a certificate
     std::size_t setAsideRetries_ = 0;     // returns to constraints set aside
     Vec ray_, combination_;
     double descent_ = 0.0;

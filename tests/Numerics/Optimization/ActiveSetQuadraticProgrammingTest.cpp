@@ -310,7 +310,9 @@ TEST(ActiveSetQuadraticProgramming, AgreesWithAnEnumerationOfActiveSets) {
 }
 
 // A feasible programme built around a chosen minimiser x*: a semidefinite
-// Hessian, bounds of which some bind at x* (fixed unknowns among them), and
+// Hessian of rank n/2 to n - 1 (or none: a linear programme), bounds of
+// which some bind at x* (fixed unknowns among them) and some are infinite
+// (not for a linear programme, which keeps its box), and
 // rows through x* that repeat, negate (an equal pair, that is an equation),
 // add up or cancel (a row equal to minus the sum of two others: three rows
 // that hold only as equations) rows through x*, with rows that x* meets with
@@ -325,12 +327,12 @@ struct BuiltProgramme {
     double optimum = 0.0;
 };
 
-BuiltProgramme degenerateProgramme(std::mt19937& engine, int n, int rows, double spread) {
+BuiltProgramme degenerateProgramme(std::mt19937& engine, int n, int rows, double spread, bool linear) {
     std::normal_distribution<double> normal;
     std::uniform_int_distribution<int> pick(0, 1 << 20);
     std::uniform_real_distribution<double> uniform(-spread, spread);
     BuiltProgramme p;
-    const int rank = n / 2 + pick(engine) % (n - n / 2);
+    const int rank = linear ? 0 : n / 2 + pick(engine) % (n - n / 2);
     const MatrixXd M = MatrixXd::NullaryExpr(n, rank, [&]() { return normal(engine); });
     p.H = M * M.transpose();
     const VectorXd x = VectorXd::NullaryExpr(n, [&]() { return normal(engine); });
@@ -345,6 +347,8 @@ BuiltProgramme degenerateProgramme(std::mt19937& engine, int n, int rows, double
             case 0: p.lower(i) = x(i), gradient(i) += multiplier(); break;
             case 1: p.upper(i) = x(i), gradient(i) -= multiplier(); break;
             case 2: p.lower(i) = p.upper(i) = x(i), gradient(i) += normal(engine); break;
+            case 3: p.lower(i) = linear ? p.lower(i) : -kInf; break;
+            case 4: p.upper(i) = linear ? p.upper(i) : kInf; break;
             default: break;
         }
     }
@@ -386,7 +390,8 @@ BuiltProgramme degenerateProgramme(std::mt19937& engine, int n, int rows, double
 // objective is the optimum.
 void expectOptimal(const BuiltProgramme& p, const QP::Report& report, const VectorXd& x, const std::string& name) {
     ASSERT_EQ(report.status, QP::SOLVED) << name << ": " << QP::statusName(report.status) << ", infeasibility "
-                                         << report.infeasibility << ", row violation " << report.rowViolation;
+                                         << report.infeasibility << ", row violation " << report.rowViolation << " after "
+                                         << report.iterations << " dual steps";
     ASSERT_EQ(x.size(), p.H.rows()) << name;
     for (Eigen::Index i = 0; i < x.size(); ++i) {
         EXPECT_GE(x(i), p.lower(i)) << name;
@@ -403,11 +408,11 @@ void expectOptimal(const BuiltProgramme& p, const QP::Report& report, const Vect
 
 TEST(ActiveSetQuadraticProgramming, DegenerateProgrammesSolveToTheirOptimum) {
     // n from 10 to 25 and 5 to 29 rows; every other programme with rows of
-    // sizes from 10^-6 to 10^6.
+    // sizes from 10^-6 to 10^6, every third a linear programme.
     std::mt19937 engine(52);
-    for (int problem = 0; problem < 200; ++problem) {
+    for (int problem = 0; problem < 240; ++problem) {
         const int n = 10 + problem % 16, rows = 5 + (problem * 7) % 25;
-        const BuiltProgramme p = degenerateProgramme(engine, n, rows, problem % 2 ? 6.0 : 0.0);
+        const BuiltProgramme p = degenerateProgramme(engine, n, rows, problem % 2 ? 6.0 : 0.0, problem % 3 == 0);
         VectorXd x;
         const QP::Report report = QP::solve(x, p.H, p.c, p.lower, p.upper, QP::denseRows(p.A, p.b), 1e-12);
         expectOptimal(p, report, x,
