@@ -68,9 +68,10 @@ public:
         double boundProjection = 0.0;
         // Largest violation of a row after the projection, relative to its scale.
         double rowViolation = 0.0;
-        // For INFEASIBLE: the violation, relative to its size, of the
-        // constraint that the active constraints block (a bound relative to
-        // max(1, |bound|), a row to its scale).
+        // For INFEASIBLE: the shortfall, relative to its size, that the
+        // certificate proves for the constraint that the active constraints
+        // block (what it lacks at any point that meets them; a bound relative
+        // to max(1, |bound|), a row to its scale).
         double infeasibility = 0.0;
         std::size_t activeBounds = 0;
         std::size_t activeRows = 0;
