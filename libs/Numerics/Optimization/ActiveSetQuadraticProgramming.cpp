@@ -28,6 +28,15 @@ const double kRidge = 1e-9;
 const double kDependent = 1e-12;
 // Proximal steps per solve at most.
 const std::size_t kMaxProximalSteps = 60;
+// Searches for a ray of zero curvature per solve at most; and consecutive
+// proximal steps that fail to shrink before a search.
+const std::size_t kMaxRaySearches = 8;
+const std::size_t kStalledSteps = 2;
+// Constraints blocked without a certificate of infeasibility, and returns to
+// those set aside that the refined point still violates, per solve at most.
+const std::size_t kMaxBlockedConstraints = 200;
+const std::size_t kMaxSetAsideRetries = 8;
+const double kEpsilon = std::numeric_limits<double>::epsilon();
 
 // The rotation (c, s) with c a + s b = h >= 0 and -s a + c b = 0.
 inline void givens(double a, double b, double& c, double& s, double& h) {
@@ -67,7 +76,7 @@ inline void rotateColumns(Dense& M, Index i, Index j, double c, double s) {
 // upper bound, 2 n + k the cached row k. Every constraint reads n'y >= e.
 class DualActiveSet {
 public:
-    enum Outcome { DONE, INFEASIBLE, LIMIT };
+    enum Outcome { DONE, INFEASIBLE, LIMIT, UNBOUNDED };
 
     DualActiveSet(const Dense& H, const Vec& c, const Vec& lower, const Vec& upper,
                   const ActiveSetQuadraticProgramming::Rows& rows, double tolerance)
@@ -110,6 +119,8 @@ public:
         x_.resize(n_);
         active_.reserve(static_cast<std::size_t>(n_));
         boundActive_.assign(2 * static_cast<std::size_t>(n_), 0);
+        boundSetAside_.assign(2 * static_cast<std::size_t>(n_), 0);
+        combination_.resize(n_);
         inCache_.assign(rows.count, -1);
         values_.resize(static_cast<Index>(rows.count));
         // The minimum of the ridged objective without constraints.
@@ -121,7 +132,7 @@ public:
     Outcome run(ActiveSetQuadraticProgramming::Report& report) {
         bool needRows = rows_.count > 0, converged = false, firstSolve = true;
         double previousStep = kInfinity;
-        std::size_t proximalSteps = 0;
+        std::size_t proximalSteps = 0, stalled = 0, raySearches = 0;
         for (;;) {
             const Outcome outcome = addViolated(report);
             if (outcome != DONE) return outcome;
@@ -134,7 +145,16 @@ public:
                     continue;
                 }
             }
-            if (converged || proximalSteps == kMaxProximalSteps) return DONE;
+            if (converged || proximalSteps == kMaxProximalSteps) {
+                if (!setAsideViolated()) return DONE;
+                // A constraint set aside as implied by the active ones is
+                // still violated at the refined point: it is looked at
+                // again, a few times.
+                clearSetAside();
+                if (++setAsideRetries_ > kMaxSetAsideRetries) return LIMIT;
+                converged = false;
+                continue;
+            }
             if (firstSolve) {
                 firstSolve = false;
                 changesBeforeRefinement_ = changes_;
@@ -143,6 +163,22 @@ public:
             ++proximalSteps;
             ++report.refinements;
             const double size = std::max(1.0, y_.lpNorm<Eigen::Infinity>());
+            // Steps that do not shrink move along a direction of zero
+            // curvature: either a ray that nothing blocks, or one that is
+            // followed at once to the first constraint that blocks it.
+            stalled = step > 1e-11 * size && step > 0.5 * previousStep ? stalled + 1 : 0;
+            if (stalled >= kStalledSteps && raySearches < kMaxRaySearches) {
+                ++raySearches;
+                stalled = 0;
+                const RaySearch search = followFlatRay(report);
+                if (search == RAY) return UNBOUNDED;
+                if (search == MOVED) {
+                    converged = false;
+                    needRows = rows_.count > 0;
+                    previousStep = kInfinity;
+                    continue;
+                }
+            }
             // Converged when the step is at rounding, or when it stalls at a
             // level that only rounding explains.
             if (step <= 1e-15 * size || (step <= 1e-11 * size && step > 0.7 * previousStep)) {
@@ -193,6 +229,13 @@ public:
 
     double infeasibility() const { return infeasibility_; }
 
+    // The ray of an unbounded programme in the caller's unknowns; returns
+    // the objective's change per unit step along it.
+    double ray(Vec& ray) const {
+        ray = ray_;
+        return descent_;
+    }
+
 private:
     static const std::size_t kInfeasibleRow = static_cast<std::size_t>(-1);
 
@@ -220,6 +263,90 @@ private:
         else cacheActive_[static_cast<std::size_t>(id - 2 * n_)] = on;
     }
 
+    char& setAsideFlag(Index id) {
+        return id < 2 * n_ ? boundSetAside_[static_cast<std::size_t>(id)]
+                           : cacheSetAside_[static_cast<std::size_t>(id - 2 * n_)];
+    }
+
+    void setAside(Index id) {
+        setAsideFlag(id) = 1;
+        setAside_.push_back(id);
+    }
+
+    void clearSetAside() {
+        for (Index id : setAside_) setAsideFlag(id) = 0;
+        setAside_.clear();
+    }
+
+    // The rounding of a cached row's slack at a point of norm size: a
+    // violation below it is none, however small the tolerance (far from the
+    // origin, which the ridged steps of a semidefinite programme visit).
+    double rowRounding(Index k, double size) const { return 16.0 * kEpsilon * (size + std::fabs(offset_(k))); }
+
+    // Whether a constraint set aside is violated beyond its tolerance.
+    bool setAsideViolated() const {
+        const double size = y_.norm();
+        for (Index id : setAside_) {
+            const double violation = -slack(id, y_);
+            if (violation > toleranceOf(id) && (id < 2 * n_ || violation > rowRounding(id - 2 * n_, size))) return true;
+        }
+        return false;
+    }
+
+    // The constraint id reads n'y >= target(id) in the scaled unknowns, with
+    // a unit normal n; it counts as met when missed by toleranceOf(id).
+    double target(Index id) const {
+        if (id < n_) return lower_(id);
+        if (id < 2 * n_) return -upper_(id - n_);
+        return -offset_(id - 2 * n_);
+    }
+
+    double toleranceOf(Index id) const {
+        return id < 2 * n_ ? boundTolerance_(id) : tolerance_ / relative_(id - 2 * n_);
+    }
+
+    // v += weight n of constraint id.
+    void addNormal(Index id, double weight, Vec& v) const {
+        if (id < n_) v(id) += weight;
+        else if (id < 2 * n_) v(id - n_) -= weight;
+        else v += weight * cache_.row(id - 2 * n_).transpose();
+    }
+
+    // Turns a shortfall of constraint id in the scaled unknowns into one
+    // relative to its size.
+    double relativeFactor(Index id) const {
+        if (id < n_) return scale_(id) / std::max(1.0, std::fabs(lowerX_(id)));
+        if (id < 2 * n_) return scale_(id - n_) / std::max(1.0, std::fabs(upperX_(id - n_)));
+        return relative_(id - 2 * n_);
+    }
+
+    // Constraint p is violated, its normal depends on the active normals,
+    // n_p = sum r_j n_j (r in r_), and no r_j is positive. With lambda_j =
+    // -r_j >= 0 the combination n_p + sum lambda_j n_j is (nearly) zero,
+    // so every point that meets them all has
+    //   (n_p + sum lambda_j n_j)' y >= target_p + sum lambda_j target_j,
+    // which no point meets when the right-hand side is positive beyond the
+    // tolerances of the constraints involved (each may be missed by its own),
+    // the rounding of the sum and the reach of the combination's residual.
+    // Returns whether that certificate holds; sets the infeasibility.
+    bool certifiesInfeasibility(Index p, Index q0) {
+        combination_.setZero();
+        addNormal(p, 1.0, combination_);
+        double contradiction = target(p), size = std::fabs(target(p)), allowance = toleranceOf(p);
+        for (Index j = 0; j < q0; ++j) {
+            const double lambda = -r_(j);
+            if (!(lambda > 0.0)) continue;
+            const Index id = active_[static_cast<std::size_t>(j)];
+            addNormal(id, lambda, combination_);
+            contradiction += lambda * target(id);
+            size += lambda * std::fabs(target(id));
+            allowance += lambda * toleranceOf(id);
+        }
+        allowance += 64.0 * kEpsilon * size + combination_.norm() * y_.norm();
+        infeasibility_ = std::max(contradiction, 0.0) * relativeFactor(p);
+        return contradiction > allowance;
+    }
+
     // The most violated constraint at y (by its distance in the scaled
     // unknowns), among those violated beyond the tolerance; -1 if none.
     Index mostViolated() {
@@ -227,18 +354,21 @@ private:
         double largest = 0.0;
         for (Index i = 0; i < n_; ++i) {
             const double below = lower_(i) - y_(i), above = y_(i) - upper_(i);
-            if (below > boundTolerance_(i) && below > largest && !boundActive_[static_cast<std::size_t>(i)])
+            if (below > boundTolerance_(i) && below > largest && !boundActive_[static_cast<std::size_t>(i)] &&
+                !boundSetAside_[static_cast<std::size_t>(i)])
                 largest = below, worst = i;
-            if (above > boundTolerance_(n_ + i) && above > largest && !boundActive_[static_cast<std::size_t>(n_ + i)])
+            if (above > boundTolerance_(n_ + i) && above > largest && !boundActive_[static_cast<std::size_t>(n_ + i)] &&
+                !boundSetAside_[static_cast<std::size_t>(n_ + i)])
                 largest = above, worst = n_ + i;
         }
         if (cached_ > 0) {
             const Index w = static_cast<Index>(cached_);
             cacheSlack_.head(w).noalias() = cache_.topRows(w) * y_;
+            const double size = y_.norm();
             for (Index k = 0; k < w; ++k) {
                 const double violation = -(cacheSlack_(k) + offset_(k));
-                if (violation * relative_(k) > tolerance_ && violation > largest &&
-                    !cacheActive_[static_cast<std::size_t>(k)])
+                if (violation * relative_(k) > tolerance_ && violation > rowRounding(k, size) && violation > largest &&
+                    !cacheActive_[static_cast<std::size_t>(k)] && !cacheSetAside_[static_cast<std::size_t>(k)])
                     largest = violation, worst = 2 * n_ + k;
             }
         }
@@ -274,6 +404,8 @@ private:
             R_.col(j).head(j + 2) = R_.col(j + 1).head(j + 2);
         }
         active_.pop_back();
+        // What followed from the active set before may not follow now.
+        clearSetAside();
         for (Index j = l; j + 1 < q0; ++j) {
             double c, s, h;
             givens(R_(j, j), R_(j + 1, j), c, s, h);
@@ -317,14 +449,18 @@ private:
                 const double primalStep =
                     curvature > kDependent * kDependent * d_.squaredNorm() ? -gap / curvature : kInfinity;
                 if (primalStep == kInfinity && dualStep == kInfinity) {
-                    // p depends on active constraints that block it: no
-                    // point meets them all. The rounding of a long path may
-                    // fake a small violation: then the point is refined and
-                    // looked at again, a few times per solve at most.
-                    infeasibility_ = violation(p);
-                    if (infeasibility_ > 1e-6 || blockedRefinements_ == 3) return INFEASIBLE;
-                    ++blockedRefinements_;
-                    proximalStep();
+                    // p depends on active constraints that block it: either
+                    // no point meets them all (with a certificate), or p
+                    // follows from them within their tolerances and its
+                    // violation is the rounding of their slacks, which the
+                    // refinements remove. Then p is set aside until a
+                    // constraint leaves the active set; the dual steps
+                    // towards p are undone in the multipliers: with n_p =
+                    // N r, the part multiplier n_p of the gradient is N's.
+                    if (certifiesInfeasibility(p, q0)) return INFEASIBLE;
+                    if (++blockedConstraints_ > kMaxBlockedConstraints) return LIMIT;
+                    u_.head(q0) += multiplier * r_.head(q0);
+                    setAside(p);
                     break;
                 }
                 if (primalStep == kInfinity) {
@@ -349,20 +485,81 @@ private:
         }
     }
 
+    enum RaySearch { NO_RAY, RAY, MOVED };
+
+    // The objective's steepest descent at y within the directions of zero
+    // curvature that keep the active constraints: if there is one, it is a
+    // ray of the programme when no bound and no row blocks it (RAY), and
+    // otherwise y moves along it to the first constraint that blocks it
+    // (MOVED), which the proximal steps would reach only in many steps. Runs
+    // in O(n^3) and O(rows) evaluations; only when the proximal steps stall.
+    RaySearch followFlatRay(ActiveSetQuadraticProgramming::Report& report) {
+        const Index q0 = q(), free = n_ - q0;
+        if (free == 0) return NO_RAY;
+        // An orthonormal basis of the directions that keep the active
+        // constraints (the span of J2), and the Hessian on it.
+        const Eigen::HouseholderQR<Dense> qr(J_.rightCols(free));
+        const Dense basis = qr.householderQ() * Dense::Identity(n_, free);
+        const Eigen::SelfAdjointEigenSolver<Dense> eigen(basis.transpose() * H_ * basis);
+        if (eigen.info() != Eigen::Success) return NO_RAY;
+        const double flat = 64.0 * kEpsilon * static_cast<double>(n_) * std::max(1.0, H_.diagonal().maxCoeff());
+        gradient_.noalias() = H_ * y_;
+        gradient_ += c_;
+        const Vec reduced = basis.transpose() * gradient_;
+        Vec direction = Vec::Zero(n_);
+        for (Index k = 0; k < free && eigen.eigenvalues()(k) <= flat; ++k) {
+            const auto w = eigen.eigenvectors().col(k);
+            direction.noalias() -= w.dot(reduced) * (basis * w);
+        }
+        double descent = gradient_.dot(direction);
+        if (!(std::sqrt(-descent) > multiplierTolerance_)) return NO_RAY;
+        // The direction in the caller's unknowns, largest entry 1.
+        Vec ray = scale_.cwiseProduct(direction);
+        const double size = ray.lpNorm<Eigen::Infinity>();
+        if (!(size > 0.0) || !std::isfinite(size)) return NO_RAY;
+        ray /= size;
+        direction /= size;
+        descent /= size;
+        // The longest step before a bound or a row stops the ray.
+        double longest = kInfinity;
+        const Vec x = scale_.cwiseProduct(y_);
+        for (Index i = 0; i < n_; ++i) {
+            if (ray(i) < -1e-12 && !boundActive_[static_cast<std::size_t>(i)] && std::isfinite(lowerX_(i)))
+                longest = std::min(longest, std::max(0.0, x(i) - lowerX_(i)) / -ray(i));
+            if (ray(i) > 1e-12 && !boundActive_[static_cast<std::size_t>(n_ + i)] && std::isfinite(upperX_(i)))
+                longest = std::min(longest, std::max(0.0, upperX_(i) - x(i)) / ray(i));
+        }
+        if (rows_.count > 0) {
+            // a_r ray from the values at the ray and at the origin (whose
+            // rounding is that of b_r and a_r ray, not of a_r x).
+            Vec atRay, atOrigin, atPoint;
+            rows_.values(ray, atRay);
+            rows_.values(Vec::Zero(n_), atOrigin);
+            rows_.values(x, atPoint);
+            report.passes += 3;
+            for (std::size_t r = 0; r < rows_.count; ++r) {
+                const Index k = static_cast<Index>(r);
+                const double rate = atRay(k) - atOrigin(k);
+                if (rate < -1e-10 * rowScale(r)) longest = std::min(longest, std::max(0.0, atPoint(k)) / -rate);
+            }
+        }
+        if (longest == kInfinity) {
+            ray_ = ray;
+            descent_ = descent;
+            return RAY;
+        }
+        y_ += longest * direction;
+        snapBounds();
+        evaluated_ = false;
+        return MOVED;
+    }
+
     // The unknowns at their active bounds exactly.
     void snapBounds() {
         for (Index id : active_) {
             if (id < n_) y_(id) = lower_(id);
             else if (id < 2 * n_) y_(id - n_) = upper_(id - n_);
         }
-    }
-
-    // The violation of constraint id at y relative to its size.
-    double violation(Index id) const {
-        const double gap = -slack(id, y_);
-        if (id < n_) return gap * scale_(id) / std::max(1.0, std::fabs(lowerX_(id)));
-        if (id < 2 * n_) return gap * scale_(id - n_) / std::max(1.0, std::fabs(upperX_(id - n_)));
-        return gap * relative_(id - 2 * n_);
     }
 
     // Evaluates every row at y and caches the most violated ones that are
@@ -407,6 +604,7 @@ private:
             offset_(k) = b / norm;
             relative_(k) = norm / rowScale(v.second);
             cacheActive_.push_back(0);
+            cacheSetAside_.push_back(0);
             inCache_[v.second] = static_cast<std::ptrdiff_t>(k);
             ++added;
         }
@@ -455,7 +653,14 @@ private:
     Dense H_, J_, R_;
     double ridge_ = 0.0, multiplierTolerance_ = 0.0, infeasibility_ = 0.0;
     bool evaluated_ = false;  // whether values_ holds the rows at x_
-    std::size_t blockedRefinements_ = 0;  // refinements after a blocked constraint
+    std::size_t blockedConstraints_ = 0;  // blocked constraints without a certificate
+    std::size_t setAsideRetries_ = 0;     // returns to constraints set aside
+    Vec ray_, combination_;
+    double descent_ = 0.0;
+    // Constraints violated by rounding only, which follow from the active
+    // ones: left alone until the active set loses a constraint.
+    std::vector<char> boundSetAside_, cacheSetAside_;
+    std::vector<Index> setAside_;
     Vec y_, u_, d_, z_, r_, step_, gradient_, work_, row_, x_, values_, essential_;
     std::vector<Index> active_;
     std::vector<char> boundActive_, cacheActive_;
@@ -475,6 +680,7 @@ const char* ActiveSetQuadraticProgramming::statusName(Status status) {
         case SOLVED: return "solved";
         case INFEASIBLE: return "infeasible";
         case NOT_CONVERGED: return "not converged";
+        case UNBOUNDED: return "unbounded";
     }
     return "unknown";
 }
@@ -483,6 +689,13 @@ ActiveSetQuadraticProgramming::Rows ActiveSetQuadraticProgramming::denseRows(con
     ZUR_REQUIRE(A.rows() == b.size(), "Error: #rows " << A.rows() << " != #offsets " << b.size());
     Rows rows;
     rows.count = static_cast<std::size_t>(A.rows());
+    // A row's violation counts against its own size, so that multiplying a
+    // row and its offset by a factor changes nothing.
+    rows.scale.resize(rows.count);
+    for (Eigen::Index r = 0; r < A.rows(); ++r) {
+        const double size = std::max(A.row(r).norm(), std::fabs(b(r)));
+        rows.scale[static_cast<std::size_t>(r)] = size > 0.0 && std::isfinite(size) ? size : 1.0;
+    }
     rows.values = [A, b](const Vec& x, Vec& values) { values.noalias() = A * x + b; };
     rows.row = [A, b](std::size_t r, Vec& a, double& offset) {
         a = A.row(static_cast<Eigen::Index>(r)).transpose();
@@ -518,6 +731,11 @@ ActiveSetQuadraticProgramming::Report ActiveSetQuadraticProgramming::solve(Vec& 
     if (outcome == DualActiveSet::INFEASIBLE) {
         report.status = INFEASIBLE;
         report.infeasibility = method.infeasibility();
+        return report;
+    }
+    if (outcome == DualActiveSet::UNBOUNDED) {
+        report.status = UNBOUNDED;
+        report.descent = method.ray(report.ray);
         return report;
     }
     report.boundProjection = method.point(x);

@@ -15,6 +15,14 @@
 // releases multipliers of the wrong sign, and the dual method takes up any
 // constraint the step violates. The bounds are met exactly by a last
 // projection, whose size is reported.
+//
+// A programme is reported infeasible only with a certificate: a violated
+// constraint that the active ones block, whose normal is a non-negative
+// combination of theirs (to rounding) while its right-hand side asks more
+// than the combination of theirs by more than the tolerances of all the
+// constraints involved allow. It is reported unbounded only with a ray: a
+// direction of zero curvature along which the objective falls and which
+// no bound and no row blocks.
 #pragma once
 
 #include <cstddef>
@@ -42,6 +50,7 @@ public:
         std::function<void(std::size_t r, Vec& a, double& b)> row;
         // A size per row against which its violation is measured (|b_r| plus
         // the size of a_r x over the box, say); empty means 1 for every row.
+        // denseRows gives max(|a_r|, |b_r|) (1 for a row of zeros).
         std::vector<double> scale;
     };
 
@@ -49,6 +58,7 @@ public:
         SOLVED = 0,         // feasible to rounding, multipliers of the right sign
         INFEASIBLE = 1,     // no point meets the bounds and the rows
         NOT_CONVERGED = 2,  // the dual method ran out of steps: its last point, with the violation reported
+        UNBOUNDED = 3,      // the objective falls without bound along a ray that every bound and row allow
     };
     static const char* statusName(Status status);
 
@@ -58,9 +68,10 @@ public:
         double boundProjection = 0.0;
         // Largest violation of a row after the projection, relative to its scale.
         double rowViolation = 0.0;
-        // For INFEASIBLE: the violation, relative to its size, of the
-        // constraint that the active constraints block (a bound relative to
-        // max(1, |bound|), a row to its scale).
+        // For INFEASIBLE: the shortfall, relative to its size, that the
+        // certificate proves for the constraint that the active constraints
+        // block (what it lacks at any point that meets them; a bound relative
+        // to max(1, |bound|), a row to its scale).
         double infeasibility = 0.0;
         std::size_t activeBounds = 0;
         std::size_t activeRows = 0;
@@ -71,13 +82,17 @@ public:
         std::size_t refinements = 0;  // proximal steps
         // The smallest multiplier of the active set (negative only by rounding).
         double smallestMultiplier = 0.0;
+        // For UNBOUNDED: the ray (in the caller's unknowns, largest entry 1 in
+        // absolute value; H ray = 0 to rounding) and the objective's change
+        // per unit step along it (negative).
+        Vec ray;
+        double descent = 0.0;
     };
 
     // H symmetric positive semidefinite (n x n; one of several minimisers
     // where it is singular on the feasible set); lower <= upper, entries may
-    // be infinite (a programme unbounded below needs finite bounds). x
-    // receives the solution (also for NOT_CONVERGED; unchanged for
-    // INFEASIBLE). Rows whose violation is at most `tolerance` times their
+    // be infinite. x receives the solution (also for NOT_CONVERGED;
+    // unchanged for INFEASIBLE and UNBOUNDED). Rows whose violation is at most `tolerance` times their
     // scale, and bounds missed by at most `tolerance` max(1, |bound|), count
     // as met; the bounds then hold exactly after the projection.
     static Report solve(Vec& x, const Dense& H, const Vec& c, const Vec& lower, const Vec& upper, const Rows& rows,

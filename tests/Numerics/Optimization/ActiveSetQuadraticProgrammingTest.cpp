@@ -18,6 +18,7 @@
 #include "support/ErrorText.h"
 
 namespace {
+namespace ActiveSetQuadraticProgrammingTestUnit {
 
 using Zureduzad::Numerics::Optimization::ActiveSetQuadraticProgramming;
 typedef ActiveSetQuadraticProgramming QP;
@@ -26,17 +27,20 @@ using Eigen::VectorXd;
 
 const double kInf = std::numeric_limits<double>::infinity();
 
+// A programme with the diagonal Hessian diag(h) and its answer.
+struct Case {
+    const char* name;
+    VectorXd h, c, lower, upper;
+    MatrixXd A;
+    VectorXd b;
+    VectorXd expected;
+    bool unbounded = false;  // expected is then the ray
+};
+
 TEST(ActiveSetQuadraticProgramming, ClosedForms) {
     // Separable cases: the minimiser of h x^2 / 2 + c x clipped to the box;
     // and the projection of -c onto one half-space a x + b >= 0 when the
     // point -c violates it: x = -c + (-(a.(-c)) - b) a / |a|^2.
-    struct Case {
-        const char* name;
-        VectorXd h, c, lower, upper;
-        MatrixXd A;
-        VectorXd b;
-        VectorXd expected;
-    };
     std::vector<Case> cases;
     cases.push_back({"interior", VectorXd::Constant(3, 2.0), (VectorXd(3) << 1.0, -1.0, 0.5).finished(),
                      VectorXd::Constant(3, -kInf), VectorXd::Constant(3, kInf), MatrixXd(0, 3), VectorXd(0),
@@ -305,4 +309,199 @@ TEST(ActiveSetQuadraticProgramming, AgreesWithAnEnumerationOfActiveSets) {
     EXPECT_GT(rowsBinding, 30);
 }
 
+// A feasible programme built around a chosen minimiser x*: a semidefinite
+// Hessian of rank n/2 to n - 1 (or none: a linear programme), bounds of
+// which some bind at x* (fixed unknowns among them) and some are infinite
+// (not for a linear programme, which keeps its box), and
+// rows through x* that repeat, negate (an equal pair, that is an equation),
+// add up or cancel (a row equal to minus the sum of two others: three rows
+// that hold only as equations) rows through x*, with rows that x* meets with
+// room to spare. The linear term is chosen so that the gradient at x* is a
+// non-negative combination of the binding normals (some with multiplier 0, a
+// degenerate vertex): x* is a minimiser by the KKT conditions, so the
+// optimum is its objective. Each row and its offset are finally multiplied
+// by 10^u, u uniform in [-spread, spread].
+struct BuiltProgramme {
+    MatrixXd H, A;
+    VectorXd c, lower, upper, b, minimiser;
+    double optimum = 0.0;
+};
+
+BuiltProgramme degenerateProgramme(std::mt19937& engine, int n, int rows, double spread, bool linear) {
+    std::normal_distribution<double> normal;
+    std::uniform_int_distribution<int> pick(0, 1 << 20);
+    std::uniform_real_distribution<double> uniform(-spread, spread);
+    BuiltProgramme p;
+    const int rank = linear ? 0 : n / 2 + pick(engine) % (n - n / 2);
+    const MatrixXd M = MatrixXd::NullaryExpr(n, rank, [&]() { return normal(engine); });
+    p.H = M * M.transpose();
+    const VectorXd x = VectorXd::NullaryExpr(n, [&]() { return normal(engine); });
+    VectorXd gradient = VectorXd::Zero(n);  // sum of multiplier times normal
+    const auto multiplier = [&]() { return pick(engine) % 4 == 0 ? 0.0 : std::fabs(normal(engine)); };
+    p.lower.resize(n);
+    p.upper.resize(n);
+    for (int i = 0; i < n; ++i) {
+        p.lower(i) = x(i) - 1.0 - std::fabs(normal(engine));
+        p.upper(i) = x(i) + 1.0 + std::fabs(normal(engine));
+        switch (pick(engine) % 6) {
+            case 0: p.lower(i) = x(i), gradient(i) += multiplier(); break;
+            case 1: p.upper(i) = x(i), gradient(i) -= multiplier(); break;
+            case 2: p.lower(i) = p.upper(i) = x(i), gradient(i) += normal(engine); break;
+            case 3: p.lower(i) = linear ? p.lower(i) : -kInf; break;
+            case 4: p.upper(i) = linear ? p.upper(i) : kInf; break;
+            default: break;
+        }
+    }
+    p.A.resize(rows, n);
+    p.b.resize(rows);
+    std::vector<int> through;  // the rows through x*
+    for (int r = 0; r < rows; ++r) {
+        // 0 fresh through x*, 1 fresh with room, 2 a repeat, 3 a negation,
+        // 4 a sum, 5 minus a sum.
+        const int kind = through.size() < 2 ? pick(engine) % 2 : pick(engine) % 6;
+        const int i = through.empty() ? 0 : through[static_cast<std::size_t>(pick(engine)) % through.size()];
+        const int j = through.empty() ? 0 : through[static_cast<std::size_t>(pick(engine)) % through.size()];
+        if (kind <= 1) p.A.row(r) = VectorXd::NullaryExpr(n, [&]() { return normal(engine); }).transpose();
+        else if (kind == 2) p.A.row(r) = p.A.row(i);
+        else if (kind == 3) p.A.row(r) = -p.A.row(i);
+        else if (kind == 4) p.A.row(r) = p.A.row(i) + 0.5 * p.A.row(j);
+        else p.A.row(r) = -(p.A.row(i) + p.A.row(j));
+        p.b(r) = -p.A.row(r).dot(x);
+        if (kind == 1) {
+            p.b(r) += 0.2 + std::fabs(normal(engine));
+        } else {
+            through.push_back(r);
+            gradient += multiplier() * p.A.row(r).transpose();
+        }
+    }
+    p.c = gradient - p.H * x;
+    p.minimiser = x;
+    p.optimum = 0.5 * x.dot(p.H * x) + p.c.dot(x);
+    for (int r = 0; r < rows; ++r) {
+        const double factor = std::pow(10.0, uniform(engine));
+        p.A.row(r) *= factor;
+        p.b(r) *= factor;
+    }
+    return p;
+}
+
+// Checks a SOLVED answer of a built programme: the bounds hold, each row to
+// 1e-12 of its size (its norm, or its offset when larger), and the
+// objective is the optimum.
+void expectOptimal(const BuiltProgramme& p, const QP::Report& report, const VectorXd& x, const std::string& name) {
+    ASSERT_EQ(report.status, QP::SOLVED) << name << ": " << QP::statusName(report.status) << ", infeasibility "
+                                         << report.infeasibility << ", row violation " << report.rowViolation << " after "
+                                         << report.iterations << " dual steps";
+    ASSERT_EQ(x.size(), p.H.rows()) << name;
+    for (Eigen::Index i = 0; i < x.size(); ++i) {
+        EXPECT_GE(x(i), p.lower(i)) << name;
+        EXPECT_LE(x(i), p.upper(i)) << name;
+    }
+    for (Eigen::Index r = 0; r < p.A.rows(); ++r) {
+        const double size = std::max({p.A.row(r).norm(), std::fabs(p.b(r)), 1e-300});
+        EXPECT_GE((p.A.row(r).dot(x) + p.b(r)) / size, -1e-12) << name << " row " << r;
+    }
+    const double objective = 0.5 * x.dot(p.H * x) + p.c.dot(x);
+    const double size = 1.0 + std::fabs(p.optimum) + p.c.cwiseAbs().dot(p.minimiser.cwiseAbs());
+    EXPECT_NEAR(objective, p.optimum, 1e-10 * size) << name;
+}
+
+TEST(ActiveSetQuadraticProgramming, DegenerateProgrammesSolveToTheirOptimum) {
+    // n from 10 to 25 and 5 to 29 rows; every other programme with rows of
+    // sizes from 10^-6 to 10^6, every third a linear programme.
+    std::mt19937 engine(52);
+    for (int problem = 0; problem < 240; ++problem) {
+        const int n = 10 + problem % 16, rows = 5 + (problem * 7) % 25;
+        const BuiltProgramme p = degenerateProgramme(engine, n, rows, problem % 2 ? 6.0 : 0.0, problem % 3 == 0);
+        VectorXd x;
+        const QP::Report report = QP::solve(x, p.H, p.c, p.lower, p.upper, QP::denseRows(p.A, p.b), 1e-12);
+        expectOptimal(p, report, x,
+                      "programme " + std::to_string(problem) + " (n " + std::to_string(n) + ", rows " +
+                          std::to_string(rows) + ")");
+    }
+}
+
+// A semidefinite programme is unbounded exactly when a direction of zero
+// curvature along which the objective falls is allowed by every bound and
+// row: then the status says so, with that ray and the objective's rate along
+// it (both found here by hand); when a row or a bound, however far, blocks
+// every such ray, the minimum is found.
+TEST(ActiveSetQuadraticProgramming, UnboundedProgrammesAreReportedWithTheirRay) {
+    const VectorXd free2 = VectorXd::Constant(2, -kInf), open2 = VectorXd::Constant(2, kInf);
+    std::vector<Case> cases;
+    // No Hessian, no bounds, no rows: the ray is -c scaled to largest entry 1
+    // and the rate c'ray = -|c|^2 / |c|_inf.
+    cases.push_back({"zero Hessian", VectorXd::Zero(3), (VectorXd(3) << 1.0, -2.0, 0.5).finished(),
+                     VectorXd::Constant(3, -kInf), VectorXd::Constant(3, kInf), MatrixXd(0, 3), VectorXd(0),
+                     (VectorXd(3) << -0.5, 1.0, -0.25).finished(), true});
+    // h = (1, 0), c = (-1, 1): x0 = 1 and x1 falls for ever; the row
+    // x0 - x1 >= -5 does not stop it.
+    const VectorXd h = (VectorXd(2) << 1.0, 0.0).finished(), c = (VectorXd(2) << -1.0, 1.0).finished();
+    cases.push_back({"row along the ray", h, c, free2, open2, (MatrixXd(1, 2) << 1.0, -1.0).finished(),
+                     VectorXd::Constant(1, 5.0), (VectorXd(2) << 0.0, -1.0).finished(), true});
+    // The row x1 >= -10^6, or the bound x1 >= -10^12, stops it.
+    cases.push_back({"row across the ray", h, c, free2, open2, (MatrixXd(1, 2) << 0.0, 1.0).finished(),
+                     VectorXd::Constant(1, 1e6), (VectorXd(2) << 1.0, -1e6).finished(), false});
+    cases.push_back({"far bound", h, c, (VectorXd(2) << -kInf, -1e12).finished(), open2, MatrixXd(0, 2), VectorXd(0),
+                     (VectorXd(2) << 1.0, -1e12).finished(), false});
+    // A linear programme over the cone x0 >= 0, x0 + x1 >= 0: c = (0.5, 1)
+    // falls along (1, -1), which the cone allows.
+    const MatrixXd cone = (MatrixXd(1, 2) << 1.0, 1.0).finished();
+    cases.push_back({"cone", VectorXd::Zero(2), (VectorXd(2) << 0.5, 1.0).finished(),
+                     (VectorXd(2) << 0.0, -kInf).finished(), open2, cone, VectorXd::Zero(1),
+                     (VectorXd(2) << 1.0, -1.0).finished(), true});
+    // c = (1, 0.5) rises along every direction of the cone: the minimum 0
+    // at the origin.
+    cases.push_back({"bounded cone", VectorXd::Zero(2), (VectorXd(2) << 1.0, 0.5).finished(),
+                     (VectorXd(2) << 0.0, -kInf).finished(), open2, cone, VectorXd::Zero(1), VectorXd::Zero(2), false});
+    for (const Case& cs : cases) {
+        const MatrixXd H = cs.h.asDiagonal();
+        VectorXd x = VectorXd::Constant(cs.c.size(), 7.0);
+        const QP::Report report = QP::solve(x, H, cs.c, cs.lower, cs.upper, QP::denseRows(cs.A, cs.b));
+        if (cs.unbounded) {
+            ASSERT_EQ(report.status, QP::UNBOUNDED) << cs.name << ": " << QP::statusName(report.status);
+            EXPECT_EQ(x, VectorXd::Constant(cs.c.size(), 7.0)) << cs.name;
+            ASSERT_EQ(report.ray.size(), cs.expected.size()) << cs.name;
+            EXPECT_LT((report.ray - cs.expected).lpNorm<Eigen::Infinity>(), 1e-12)
+                << cs.name << ": " << report.ray.transpose();
+            EXPECT_NEAR(report.descent, cs.c.dot(cs.expected), 1e-12) << cs.name;
+        } else {
+            ASSERT_EQ(report.status, QP::SOLVED) << cs.name << ": " << QP::statusName(report.status);
+            const double size = std::max(1.0, cs.expected.lpNorm<Eigen::Infinity>());
+            EXPECT_LT((x - cs.expected).lpNorm<Eigen::Infinity>(), 1e-12 * size) << cs.name << ": " << x.transpose();
+        }
+    }
+    EXPECT_STREQ(QP::statusName(QP::UNBOUNDED), "unbounded");
+}
+
+// Infeasibility needs a certificate beyond the tolerances: the equal pair
+// x0 + x1 >= 1 and x0 + x1 <= 1 - gap (multiplied by 10^6 and 10^-6, with a
+// semidefinite Hessian) is infeasible by gap relative to the rows' size,
+// which the report gives; a gap within the tolerance counts as met.
+TEST(ActiveSetQuadraticProgramming, InfeasibilityNeedsACertificateBeyondTheTolerance) {
+    const MatrixXd H = (MatrixXd(3, 3) << 1.0, 1.0, 0.0, 1.0, 1.0, 0.0, 0.0, 0.0, 0.0).finished();
+    const VectorXd c = (VectorXd(3) << 1.0, -1.0, 0.5).finished();
+    const VectorXd lower = VectorXd::Constant(3, -2.0), upper = VectorXd::Constant(3, 2.0);
+    for (const double gap : {1e-8, 1e-10, 1e-14, 0.0}) {
+        MatrixXd A = (MatrixXd(2, 3) << 1.0, 1.0, 0.0, -1.0, -1.0, 0.0).finished();
+        VectorXd b = (VectorXd(2) << -1.0, 1.0 - gap).finished();
+        A.row(0) *= 1e6, b(0) *= 1e6;
+        A.row(1) *= 1e-6, b(1) *= 1e-6;
+        VectorXd x = VectorXd::Constant(3, 7.0);
+        const QP::Report report = QP::solve(x, H, c, lower, upper, QP::denseRows(A, b), 1e-12);
+        const std::string name = "gap " + std::to_string(gap);
+        if (gap > 1e-12 * std::sqrt(2.0)) {
+            ASSERT_EQ(report.status, QP::INFEASIBLE) << name << ": " << QP::statusName(report.status);
+            EXPECT_NEAR(report.infeasibility, gap / std::sqrt(2.0), 1e-3 * gap) << name;
+            EXPECT_EQ(x, VectorXd::Constant(3, 7.0)) << name;
+        } else {
+            ASSERT_EQ(report.status, QP::SOLVED) << name << ": " << QP::statusName(report.status);
+            // On the line x0 + x1 = 1 the objective is 1/2 + x0 - x1 + x2 / 2:
+            // x0 = -1, x1 = 2 (the bound), x2 = -2.
+            EXPECT_LT((x - (VectorXd(3) << -1.0, 2.0, -2.0).finished()).lpNorm<Eigen::Infinity>(), 1e-10) << name;
+        }
+    }
+}
+
+}  // namespace ActiveSetQuadraticProgrammingTestUnit
 }  // namespace
