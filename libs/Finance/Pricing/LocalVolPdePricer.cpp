@@ -101,6 +101,29 @@ void lvPdeIntervalRates(std::vector<double>& rates, const DiscountCurve& curve, 
     for (std::size_t i = 0; i + 1 < nT; ++i) rates[i] = std::log(df[i] / df[i + 1]) / (timeGrid[i + 1] - timeGrid[i]);
 }
 
+// Per spot node, the engine's three-point first and second derivatives in
+// x = ln S of e^x, over e^x: 1 + O(h^2), but far from 1 where the grid is
+// coarse (a call at 250 % over ten years lives where the spacing is 0.6).
+// The convection is fitted with them so that the discrete operator takes
+// S itself exactly: the stock grows at its drift however coarse the grid,
+// and with it every value linear in the spot (forward contracts, deep
+// in-the-money options, put-call parity) stays on its line.
+void lvPdeSpotStencilFactors(std::vector<double>& inverseSlope, std::vector<double>& curvature,
+                             const LvPdeGrid& spotGrid) {
+    const std::size_t n = spotGrid.size();
+    inverseSlope.assign(n, 1.0);
+    curvature.assign(n, 1.0);
+    if (n < 2) return;
+    for (std::size_t j = 0; j < n; ++j) {
+        const double hMinus = std::log(j == 0 ? spotGrid[1] / spotGrid[0] : spotGrid[j] / spotGrid[j - 1]);
+        const double hPlus =
+            std::log(j == n - 1 ? spotGrid[n - 1] / spotGrid[n - 2] : spotGrid[j + 1] / spotGrid[j]);
+        const double span = hMinus + hPlus;
+        inverseSlope[j] = span / (std::expm1(hPlus) - std::expm1(-hMinus));
+        curvature[j] = 2.0 / span * (std::expm1(-hMinus) / hMinus + std::expm1(hPlus) / hPlus);
+    }
+}
+
 // The surface's forward curve moved onto another spot, and the surface on it.
 std::shared_ptr<const VolatilitySurface> lvPdeSpotBumpedSurface(const std::shared_ptr<const VolatilitySurface>& vol,
                                                                 double spot) {
@@ -361,6 +384,16 @@ void LocalVolPdePricer::price(PricingResults& results, const ptime& valDate,
     ZUR_REQUIRE(fwd, "LocalVolPdePricer::price: " << id << " the volatility surface has no forward curve.");
     ZUR_REQUIRE(spec->getPayoff(), "LocalVolPdePricer::price: " << id << " has no payoff.");
     ZUR_REQUIRE(!spec->getUdlIds().empty(), "LocalVolPdePricer::price: " << id << " has no underlying.");
+    // The quanto drift takes -rho sigma sigmaFx: a correlation outside
+    // [-1, 1] gives a price of no market.
+    ZUR_REQUIRE(std::isfinite(qtoCorr) && qtoCorr >= -1.0 && qtoCorr <= 1.0,
+                "LocalVolPdePricer::price: " << id << " the quanto correlation must be a finite number in [-1, 1], is "
+                                             << qtoCorr);
+    // Rho divides by the rate shift.
+    ZUR_REQUIRE(!request.rho_ || (param.rateShift > 0.0 && std::isfinite(param.rateShift)),
+                "LocalVolPdePricer::price: " << id << " rateShift must be a positive finite number when rho is "
+                                                      "requested, got "
+                                             << param.rateShift << ".");
     const ptime& expiry = spec->getExpiry();
     const std::string& udl = spec->getUdlIds().begin()->first;
 
@@ -902,7 +935,14 @@ void LocalVolPdePricer::computePdeCoefficients(Matrix& diff, Matrix& conv, Matri
     const bool flat = !std::isnan(flatVol);
     std::vector<double> flatRow;
     if (flat) {
-        flatRow.assign(nS, flatVol);
+        // The limits of the general path, so that a volatility prices the
+        // same whichever form of surface holds it.
+        const double variance = flatVol * flatVol;
+        if (variance > LocalVolParameters::kMaxLocalVariance)
+            LocalVolParameters::warnLocalVarianceCapped("LocalVolPdePricer::computePdeCoefficients",
+                                                        vol->getObjectId(), nT * nS, nT * nS, variance);
+        flatRow.assign(nS, std::sqrt(std::min(std::max(variance, LocalVolParameters::kMinLocalVariance),
+                                              LocalVolParameters::kMaxLocalVariance)));
     } else {
         const LocalVolParametersFromImpliedVol localVol(valDate, dc, vol);
         localVol.computeLocalVolatilitySminusDdivS(sigma, timeGrid, spotGrid, fwd, false);
@@ -957,6 +997,8 @@ void LocalVolPdePricer::computePdeCoefficients(Matrix& diff, Matrix& conv, Matri
     diff.resize(nT, nS, false);
     conv.resize(nT, nS, false);
     reac.resize(nT, nS, false);
+    std::vector<double> inverseSlope, curvature;
+    lvPdeSpotStencilFactors(inverseSlope, curvature, spotGrid);
     // Row-major storage: one contiguous row per time node.
     for (std::size_t i = 0; i + 1 < nT; ++i) {
         const double drift = r[i] + intensity[i] - b[i];
@@ -970,7 +1012,9 @@ void LocalVolPdePricer::computePdeCoefficients(Matrix& diff, Matrix& conv, Matri
             const double s = sigmaRow[j];
             const double halfVar = 0.5 * s * s;
             diffRow[j] = halfVar;
-            convRow[j] = drift - halfVar - quanto * s;
+            // drift - halfVar - quanto s, fitted: conv D1(e^x) + diff D2(e^x)
+            // = (drift - quanto s) e^x on the grid.
+            convRow[j] = (drift - quanto * s - halfVar * curvature[j]) * inverseSlope[j];
             reacRow[j] = discount;
         }
     }
@@ -1127,7 +1171,10 @@ void LocalVolPdePricer::computeBoundaryConditions(std::vector<BoundaryCondition1
     ZUR_LOG(DEBUG) << "LocalVolPdePricer::computeBoundaryConditions: Compute boundary conditions for "
                    << (lowerSide ? "lower" : "upper");
     const std::size_t nT = timeGrid.size(), nS = spotGrid.size();
-    const BoundaryCondition1D plain(BoundaryConditionType::SecondDerivative, std::vector<double>{0.0},
+    // Away from barriers the value is linear in the spot at the grid ends,
+    // as every payoff is far out (a forward contract, a call deep in the
+    // money); a zero second derivative in ln S would bend it there.
+    const BoundaryCondition1D plain(BoundaryConditionType::LinearInSpot, std::vector<double>{0.0},
                                     lowerSide ? 0 : nS - 1);
     conditions.assign(nT > 0 ? nT - 1 : 0, plain);
     if (nT < 2) return;

@@ -169,6 +169,11 @@ public:
     static void getUniformSubIndizes(std::size_t lo, std::size_t hi, std::vector<std::size_t>& indices);
 
     // ---- coefficients, recovery term and exercise types ----
+    // diff = sigma^2 / 2 (the local volatility within the limits of
+    // LocalVolParameters, also for a flat surface), reac = -(d + h), and conv
+    // = r + h - b - sigma^2 / 2 - rho sigma sigmaFx fitted on the spot grid
+    // (up to its O(h^2)) so that the discrete operator grows S at exactly
+    // r + h - b - rho sigma sigmaFx: values linear in the spot stay so.
     static void computePdeCoefficients(Matrix& diff, Matrix& conv, Matrix& reac, std::vector<double>& intensity,
                                        const boost::posix_time::ptime& valDate, double spot, const Grid1D& timeGrid,
                                        const Grid1D& spotGrid, const std::shared_ptr<const VolatilitySurface>& vol,
