@@ -43,20 +43,36 @@ void lvPdeIntervalRates(std::vector<double>& rates, const DiscountCurve& curve, 
 // S itself exactly: the stock grows at its drift however coarse the grid,
 // and with it every value linear in the spot (forward contracts, deep
 // in-the-money options, put-call parity) stays on its line.
-void lvPdeSpotStencilFactors(std::vector<double>& inverseSlope, std::vector<double>& curvature,
-                             const LvPdeGrid& spotGrid) {
-    const std::size_t n = spotGrid.size();
-    inverseSlope.assign(n, 1.0);
-    curvature.assign(n, 1.0);
-    if (n < 2) return;
-    for (std::size_t j = 0; j < n; ++j) {
-        const double hMinus = std::log(j == 0 ? spotGrid[1] / spotGrid[0] : spotGrid[j] / spotGrid[j - 1]);
-        const double hPlus =
-            std::log(j == n - 1 ? spotGrid[n - 1] / spotGrid[n - 2] : spotGrid[j + 1] / spotGrid[j]);
-        const double span = hMinus + hPlus;
-        inverseSlope[j] = span / (std::expm1(hPlus) - std::expm1(-hMinus));
-        curvature[j] = 2.0 / span * (std::expm1(-hMinus) / hMinus + std::expm1(hPlus) / hPlus);
+// Computed once per spot grid on a thread: a pricing's solves share one.
+struct LvPdeSpotFactors {
+    std::vector<double> nodes, inverseSlope, curvature;
+};
+
+const LvPdeSpotFactors& lvPdeSpotStencilFactors(const LvPdeGrid& spotGrid) {
+    thread_local LvPdeSpotFactors factors;
+    const std::vector<double>& x = spotGrid.getGridPoints();
+    if (factors.nodes == x && factors.inverseSlope.size() == x.size()) return factors;
+    const std::size_t n = x.size();
+    factors.nodes = x;
+    factors.inverseSlope.assign(n, 1.0);
+    factors.curvature.assign(n, 1.0);
+    if (n < 2) return factors;
+    // Per cell k: its width in ln S and e^(+-width) - 1.
+    std::vector<double> h(n - 1), up(n - 1), down(n - 1);
+    for (std::size_t k = 0; k + 1 < n; ++k) {
+        h[k] = std::log(x[k + 1] / x[k]);
+        up[k] = std::expm1(h[k]);
+        down[k] = std::expm1(-h[k]);
     }
+    for (std::size_t j = 0; j < n; ++j) {
+        // The stencil's left and right cells (the end nodes take their one
+        // cell on both sides).
+        const std::size_t left = j == 0 ? 0 : j - 1, right = j == n - 1 ? n - 2 : j;
+        const double span = h[left] + h[right];
+        factors.inverseSlope[j] = span / (up[right] - down[left]);
+        factors.curvature[j] = 2.0 / span * (down[left] / h[left] + up[right] / h[right]);
+    }
+    return factors;
 }
 
 // The local volatility of a surface that is flat in strike and time and
@@ -168,8 +184,9 @@ void LocalVolPdePricer::computePdeCoefficients(Matrix& diff, Matrix& conv, Matri
     diff.resize(nT, nS, false);
     conv.resize(nT, nS, false);
     reac.resize(nT, nS, false);
-    std::vector<double> inverseSlope, curvature;
-    lvPdeSpotStencilFactors(inverseSlope, curvature, spotGrid);
+    const LvPdeSpotFactors& fitted = lvPdeSpotStencilFactors(spotGrid);
+    const double* inverseSlope = fitted.inverseSlope.data();
+    const double* curvature = fitted.curvature.data();
     // Row-major storage: one contiguous row per time node.
     for (std::size_t i = 0; i + 1 < nT; ++i) {
         const double drift = r[i] + intensity[i] - b[i];
