@@ -237,6 +237,30 @@ void Pde1D::BackwardPde1DSolve(LinearAlgebra::Matrix& result, const Grid::Grid1D
     std::size_t prevLowIndex = 0, prevUpIndex = nX - 1;
     int prevLowType = BoundaryConditionType::None, prevUpType = BoundaryConditionType::None;
 
+    // Weights q of the nodes beyond a LinearInSpot boundary, for the index
+    // the boundary had last (it rarely moves): the lower side's node beyond
+    // is (1 + q) u[i] - q u[i + 1], the upper side's (1 + q) u[i] - q u[i - 1].
+    std::size_t linearLowIndex = nX, linearUpIndex = nX;
+    double linearLowWeight = 0.0, linearUpWeight = 0.0;
+    auto linearLow = [&](std::size_t i) {
+        if (i != linearLowIndex) {
+            const double hL = i > 0 ? xGrid[i] - xGrid[i - 1] : xGrid[1] - xGrid[0];
+            const double hR = i + 1 < nX ? xGrid[i + 1] - xGrid[i] : hL;
+            linearLowWeight = -std::expm1(-hL) / std::expm1(hR);
+            linearLowIndex = i;
+        }
+        return linearLowWeight;
+    };
+    auto linearUp = [&](std::size_t i) {
+        if (i != linearUpIndex) {
+            const double hR = i + 1 < nX ? xGrid[i + 1] - xGrid[i] : xGrid[nX - 1] - xGrid[nX - 2];
+            const double hL = i > 0 ? xGrid[i] - xGrid[i - 1] : hR;
+            linearUpWeight = std::expm1(hR) / -std::expm1(-hL);
+            linearUpIndex = i;
+        }
+        return linearUpWeight;
+    };
+
     // 7. Time loop.
     for (std::size_t k = nT - 1; k-- > 0;) {
         const double* u = pdeRow(result, k + 1);
@@ -325,9 +349,7 @@ void Pde1D::BackwardPde1DSolve(LinearAlgebra::Matrix& result, const Grid::Grid1D
                 // The node beyond, at the stencil's left spacing, takes the
                 // value of the line in e^x through the boundary node and its
                 // right neighbour: (1 + q) u[il] - q u[il + 1].
-                const double hL = il > 0 ? xGrid[il] - xGrid[il - 1] : xGrid[1] - xGrid[0];
-                const double hR = il + 1 < nX ? xGrid[il + 1] - xGrid[il] : hL;
-                const double q = -std::expm1(-hL) / std::expm1(hR);
+                const double q = linearLow(il);
                 oD[il] += oL[il] * (1.0 + q);
                 oU[il] -= oL[il] * q;
                 oL[il] = 0.0;
@@ -372,9 +394,7 @@ void Pde1D::BackwardPde1DSolve(LinearAlgebra::Matrix& result, const Grid::Grid1D
             }
             case BoundaryConditionType::LinearInSpot: {
                 // The same beyond the upper node: (1 + q) u[iu] - q u[iu - 1].
-                const double hR = iu + 1 < nX ? xGrid[iu + 1] - xGrid[iu] : xGrid[nX - 1] - xGrid[nX - 2];
-                const double hL = iu > 0 ? xGrid[iu] - xGrid[iu - 1] : hR;
-                const double q = std::expm1(hR) / -std::expm1(-hL);
+                const double q = linearUp(iu);
                 oD[iu] += oU[iu] * (1.0 + q);
                 oL[iu] -= oU[iu] * q;
                 oU[iu] = 0.0;
