@@ -94,10 +94,11 @@ def test_validation_names_the_missing_member(missing, message):
         ts.BasePricer.price(d)
 
 
-def test_validation_refuses_a_correlation_that_is_no_number():
+@pytest.mark.parametrize("correlation", [float("nan"), 1.5, -1e300])
+def test_validation_refuses_a_correlation_that_is_no_correlation(correlation):
     d = pde_data()
-    d.qtoCorr = float("nan")
-    with pytest.raises(RuntimeError, match="^Assertion failed qtoCorr must be a finite number!"):
+    d.qtoCorr = correlation
+    with pytest.raises(RuntimeError, match=r"^Assertion failed qtoCorr must be a finite number in \[-1, 1\]!"):
         ts.BasePricer.price(d)
 
 

@@ -6,6 +6,7 @@
 
 #include "Finance/MarketData/ForwardCurve.h"
 #include "Utilities/Exception.h"
+#include "Utilities/Log.h"
 
 namespace Zureduzad {
 namespace Finance {
@@ -13,6 +14,14 @@ namespace Finance {
 LocalVolParameters::LocalVolParameters(const boost::posix_time::ptime& referenceDate,
                                        const std::shared_ptr<const DayCounter>& dayCounter)
     : referenceDate_(referenceDate), dayCounter_(dayCounter) {}
+
+void LocalVolParameters::warnLocalVarianceCapped(const std::string& who, const std::string& surfaceId,
+                                                 std::size_t count, std::size_t nodes, double largestVariance) {
+    ZUR_LOG(WARNING) << who << ": the local volatility of the surface " << surfaceId << " reaches "
+                     << 100.0 * std::sqrt(largestVariance) << " % at " << count << " of " << nodes
+                     << " nodes, above the cap of " << 100.0 * std::sqrt(kMaxLocalVariance)
+                     << " %; those nodes are priced at the cap";
+}
 
 void LocalVolParameters::computeLocalVolatilitySminusDdivS(Numerics::LinearAlgebra::Matrix& localVol,
                                                            const Numerics::Grid::Grid1D& timeGrid,

@@ -6,7 +6,9 @@
 // (x-strike volatility times (S - D(t)) / S).
 #pragma once
 
+#include <cstddef>
 #include <memory>
+#include <string>
 
 #include <boost/date_time/posix_time/ptime.hpp>
 
@@ -40,6 +42,21 @@ public:
                                                    bool xStrikeVol) const;
 
     const boost::posix_time::ptime& getReferenceDate() const { return referenceDate_; }
+
+    // Range of the local variance that Dupire's formula may give. Below the
+    // floor the quotient is noise around zero; above the cap (local
+    // volatility 1000 %) it is a denominator near zero (a smile close to
+    // butterfly arbitrage) rather than a volatility. Every surface up to the
+    // cap, flat or not, keeps its own volatility; both pricing schemes stay
+    // stable there (the PDE's steps are implicit, the Monte Carlo steps ln S).
+    static constexpr double kMinLocalVariance = 1e-6;
+    static constexpr double kMaxLocalVariance = 100.0;
+    // The WARNING record of a local variance limited to the cap: who limited
+    // it, the surface, at how many of how many nodes, and the largest local
+    // volatility found, so that a price never silently comes from a
+    // volatility other than the surface's.
+    static void warnLocalVarianceCapped(const std::string& who, const std::string& surfaceId, std::size_t count,
+                                        std::size_t nodes, double largestVariance);
 
 protected:
     // Destroyed through the concrete class only.

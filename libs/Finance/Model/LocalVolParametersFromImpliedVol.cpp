@@ -56,6 +56,8 @@ void LocalVolParametersFromImpliedVol::computeLocalVariance(Numerics::LinearAlge
     const double* yl = y.getGridPoints().data();
 
     localVariance.resize(nt, n, false);
+    std::size_t capped = 0;
+    double largest = 0.0;
     // Rows are contiguous (row-major): the inner loop runs on plain arrays.
     for (std::size_t j = 1; j + 1 < nt; ++j) {
         const double* before = &W.data()[(j - 1) * n];
@@ -72,11 +74,18 @@ void LocalVolParametersFromImpliedVol::computeLocalVariance(Numerics::LinearAlge
             const double wYY = d2m[l] * now[l - 1] + d2c[l] * w + d2p[l] * now[l + 1];
             const double denominator = 1.0 - k * wY + 0.25 * (-0.25 - inverseW + k * k) * wY * wY + 0.5 * wYY;
             const double v = std::max(wT, 1e-8) / std::max(denominator, 1e-8);
-            out[l] = std::min(std::max(v, 1e-6), 6.25);
+            if (v > kMaxLocalVariance) {
+                ++capped;
+                largest = std::max(largest, v);
+            }
+            out[l] = std::min(std::max(v, kMinLocalVariance), kMaxLocalVariance);
         }
         out[0] = out[1];
         out[n - 1] = out[n - 2];
     }
+    if (capped > 0)
+        warnLocalVarianceCapped("LocalVolParametersFromImpliedVol", volSurface_->getObjectId(), capped,
+                                (nt - 2) * (n - 2), largest);
     for (std::size_t l = 0; l < n; ++l) {
         localVariance(0, l) = localVariance(1, l);
         localVariance(nt - 1, l) = localVariance(nt - 2, l);

@@ -20,8 +20,9 @@ public:
     ~LocalVolParametersFromImpliedVol();
 
     // Interior nodes by Dupire's formula, the local variance limited to
-    // [1e-6, 6.25]; the edge rows and columns copy their neighbours. Both
-    // grids need at least three points.
+    // [kMinLocalVariance, kMaxLocalVariance] (a WARNING names the surface
+    // when the cap binds); the edge rows and columns copy their neighbours.
+    // Both grids need at least three points.
     void computeLocalVariance(Numerics::LinearAlgebra::Matrix& localVariance, const Numerics::Grid::Grid1D& timeGrid,
                               const Numerics::Grid::Grid1D& logXStrikeGrid,
                               const Numerics::Grid::Grid1D& xStrikeGrid) const override;

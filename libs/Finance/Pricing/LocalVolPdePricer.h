@@ -169,6 +169,11 @@ public:
     static void getUniformSubIndizes(std::size_t lo, std::size_t hi, std::vector<std::size_t>& indices);
 
     // ---- coefficients, recovery term and exercise types ----
+    // diff = sigma^2 / 2 (the local volatility within the limits of
+    // LocalVolParameters, also for a flat surface), reac = -(d + h), and conv
+    // = r + h - b - sigma^2 / 2 - rho sigma sigmaFx fitted on the spot grid
+    // (up to its O(h^2)) so that the discrete operator grows S at exactly
+    // r + h - b - rho sigma sigmaFx: values linear in the spot stay so.
     static void computePdeCoefficients(Matrix& diff, Matrix& conv, Matrix& reac, std::vector<double>& intensity,
                                        const boost::posix_time::ptime& valDate, double spot, const Grid1D& timeGrid,
                                        const Grid1D& spotGrid, const std::shared_ptr<const VolatilitySurface>& vol,
@@ -221,6 +226,62 @@ public:
                                  DayCounter::Type dcType);
     // Tolerance of the root search in volatility.
     static constexpr double kImpliedVolTolerance = 1e-8;
+
+private:
+    // One pricing's product, settings and grids: solves the product on a
+    // market (bumped or not) into the pricing's surface, on the grids of its
+    // first solve, and reads prices off the surface.
+    struct Reprice {
+        const std::string& id;
+        Matrix& surface;
+        Grid1D& logSpotGrid;
+        Grid1D& spotGrid;
+        const BarrierSpecification& spec;
+        const PdePricingParameter& param;
+        const std::shared_ptr<const VolatilitySurface>& fxVol;
+        double qtoCorr;
+
+        void solve(const boost::posix_time::ptime& date, double spot, Grid1D& timeGrid,
+                   const std::shared_ptr<const VolatilitySurface>& vol,
+                   const std::shared_ptr<const DiscountCurve>& dsc) const;
+        // The price at spot x on a row of the surface (row 0: the solve's
+        // valuation date); a spot outside the grid is refused.
+        double priceAt(double x, std::size_t row = 0) const;
+    };
+
+    // The price spline of the request (after the base solve).
+    static void computeSpline(PricingResults& results, const Reprice& reprice, Grid1D& timeGrid,
+                              const boost::posix_time::ptime& valDate,
+                              const std::shared_ptr<const VolatilitySurface>& vol,
+                              const std::shared_ptr<const DiscountCurve>& dsc, double S);
+    // Delta and gamma, vega and volga, vanna, rho and theta by bump and
+    // reprice on the grids of the base solve (price p at spot S, forward F).
+    static void computeSensitivities(PricingResults& results, const Reprice& reprice, Grid1D& timeGrid,
+                                     const boost::posix_time::ptime& valDate,
+                                     const std::shared_ptr<const VolatilitySurface>& vol,
+                                     const std::shared_ptr<const DiscountCurve>& dsc, const PricingRequest& request,
+                                     double S, double F, double p);
+
+    // The surface moved onto a forward curve whose spot at valDate is spot.
+    static std::shared_ptr<const VolatilitySurface> spotBumpedSurface(
+        const std::shared_ptr<const VolatilitySurface>& vol, const boost::posix_time::ptime& valDate, double spot);
+    // Diagnostic files of the FILE_OUTPUT level, written whole or not at all,
+    // as regular files only; a failure is logged and the pricing goes on.
+    static void writeDiagnosticFile(const char* name, const Matrix& m);
+    static void writeDiagnosticFile(const char* name, const Grid1D& grid);
+    // A product closer than this to its expiry is short: delta's spot shift
+    // stays on the grid and barriers off the grid are not refused.
+    static boost::posix_time::time_duration shortDuration() { return boost::posix_time::hours(12); }
+
+    // Storage of the matrices of an outer solve, kept per thread and reused
+    // by the next one: a pricing makes several solves on the same grids, and
+    // fresh matrices of this size would cost more in page faults than the
+    // solve itself. Outer solves never nest (nested products go through the
+    // inner function).
+    struct Workspace {
+        Matrix diff, conv, reac, inhom, exerciseValues, localVol;
+    };
+    static Workspace& workspace();
 };
 
 }  // namespace Finance

@@ -17,6 +17,11 @@ public:
         // Backward solve: prescribed second derivative. Theta-step solver: the
         // equation at the boundary without its diffusion term.
         SecondDerivative = 3,
+        // Backward solve only: the value is linear in e^x at the boundary
+        // (zero second derivative in the spot when x is its logarithm), so
+        // that a payoff linear in the spot keeps the interior's accuracy
+        // there; no value is read.
+        LinearInSpot = 4,
         // First-order upwind transport with a given speed (theta-step solver only).
         Advection = 5
     };

@@ -141,10 +141,11 @@ std::vector<double> Pde1D::stepWeights(const Grid::Grid1D& timeGrid, std::size_t
             ZUR_THROW("Error: upBCs[" << k << "] with Dirichlet conditions not the right number of values must be "
                                       << nX - up.gridIndex << " is " << up.values.size());
         // Derivative conditions read values[0].
-        if (downType != BoundaryConditionType::Dirichlet && down.values.empty())
-            ZUR_THROW("Error: downBCs[" << k << "] needs a value");
-        if (upType != BoundaryConditionType::Dirichlet && up.values.empty())
-            ZUR_THROW("Error: upBCs[" << k << "] needs a value");
+        auto readsValue = [](int type) {
+            return type != BoundaryConditionType::Dirichlet && type != BoundaryConditionType::LinearInSpot;
+        };
+        if (readsValue(downType) && down.values.empty()) ZUR_THROW("Error: downBCs[" << k << "] needs a value");
+        if (readsValue(upType) && up.values.empty()) ZUR_THROW("Error: upBCs[" << k << "] needs a value");
         if (up.gridIndex > down.gridIndex && up.gridIndex - down.gridIndex <= 2)
             ZUR_THROW("Error: not enough grid points between down and up barrier.");
 
@@ -236,6 +237,30 @@ void Pde1D::BackwardPde1DSolve(LinearAlgebra::Matrix& result, const Grid::Grid1D
     std::size_t prevLowIndex = 0, prevUpIndex = nX - 1;
     int prevLowType = BoundaryConditionType::None, prevUpType = BoundaryConditionType::None;
 
+    // Weights q of the nodes beyond a LinearInSpot boundary, for the index
+    // the boundary had last (it rarely moves): the lower side's node beyond
+    // is (1 + q) u[i] - q u[i + 1], the upper side's (1 + q) u[i] - q u[i - 1].
+    std::size_t linearLowIndex = nX, linearUpIndex = nX;
+    double linearLowWeight = 0.0, linearUpWeight = 0.0;
+    auto linearLow = [&](std::size_t i) {
+        if (i != linearLowIndex) {
+            const double hL = i > 0 ? xGrid[i] - xGrid[i - 1] : xGrid[1] - xGrid[0];
+            const double hR = i + 1 < nX ? xGrid[i + 1] - xGrid[i] : hL;
+            linearLowWeight = -std::expm1(-hL) / std::expm1(hR);
+            linearLowIndex = i;
+        }
+        return linearLowWeight;
+    };
+    auto linearUp = [&](std::size_t i) {
+        if (i != linearUpIndex) {
+            const double hR = i + 1 < nX ? xGrid[i + 1] - xGrid[i] : xGrid[nX - 1] - xGrid[nX - 2];
+            const double hL = i > 0 ? xGrid[i] - xGrid[i - 1] : hR;
+            linearUpWeight = std::expm1(hR) / -std::expm1(-hL);
+            linearUpIndex = i;
+        }
+        return linearUpWeight;
+    };
+
     // 7. Time loop.
     for (std::size_t k = nT - 1; k-- > 0;) {
         const double* u = pdeRow(result, k + 1);
@@ -265,18 +290,19 @@ void Pde1D::BackwardPde1DSolve(LinearAlgebra::Matrix& result, const Grid::Grid1D
                 rows.systemRow(j);
             }
         } else {
-            // A derivative boundary at an inner index: its row has no weight
-            // beyond the boundary, where the slice may not be solved yet; the
-            // product is taken over the domain only.
+            // The explicit half of a boundary row that is an equation (not
+            // prescribed values), at the grid ends as at an inner index: the
+            // row has no weight beyond the boundary, where the slice may not
+            // be solved yet, so the product is taken over the domain only.
             double lowRowProduct = 0.0, upRowProduct = 0.0;
-            const bool innerLow =
-                prevLowType != BoundaryConditionType::Dirichlet && prevLowIndex > 0 && prevLowIndex + 1 < nX;
-            const bool innerUp =
-                prevUpType != BoundaryConditionType::Dirichlet && prevUpIndex > 0 && prevUpIndex + 1 < nX;
+            const bool innerLow = prevLowType != BoundaryConditionType::Dirichlet &&
+                                  prevLowType != BoundaryConditionType::None && prevLowIndex + 1 < nX;
+            const bool innerUp = prevUpType != BoundaryConditionType::Dirichlet &&
+                                 prevUpType != BoundaryConditionType::None && prevUpIndex > 0;
             if (innerLow) lowRowProduct = oD[prevLowIndex] * u[prevLowIndex] + oU[prevLowIndex] * u[prevLowIndex + 1];
             if (innerUp) upRowProduct = oL[prevUpIndex] * u[prevUpIndex - 1] + oD[prevUpIndex] * u[prevUpIndex];
 
-            // The grid ends take no explicit half.
+            // The grid ends outside any boundary row keep their values.
             for (std::size_t j : {std::size_t(0), nX - 1}) {
                 r[j] = u[j];
                 rows.operatorRow(j);
@@ -319,6 +345,17 @@ void Pde1D::BackwardPde1DSolve(LinearAlgebra::Matrix& result, const Grid::Grid1D
                 r[il] += cNew * lowTerm;
                 break;
             }
+            case BoundaryConditionType::LinearInSpot: {
+                // The node beyond, at the stencil's left spacing, takes the
+                // value of the line in e^x through the boundary node and its
+                // right neighbour: (1 + q) u[il] - q u[il + 1].
+                const double q = linearLow(il);
+                oD[il] += oL[il] * (1.0 + q);
+                oU[il] -= oL[il] * q;
+                oL[il] = 0.0;
+                lowTerm = 0.0;
+                break;
+            }
             case BoundaryConditionType::Dirichlet:
                 for (std::size_t j = 0; j <= il; ++j) {
                     oL[j] = oD[j] = oU[j] = 0.0;
@@ -353,6 +390,15 @@ void Pde1D::BackwardPde1DSolve(LinearAlgebra::Matrix& result, const Grid::Grid1D
                 oD[iu] = ak[iu] + bk[iu] * (d1C[iu] - d1U[iu] * d2C[iu] / d2U[iu]);
                 upTerm = v * (ck[iu] + bk[iu] * d1U[iu] / d2U[iu]);
                 r[iu] += cNew * upTerm;
+                break;
+            }
+            case BoundaryConditionType::LinearInSpot: {
+                // The same beyond the upper node: (1 + q) u[iu] - q u[iu - 1].
+                const double q = linearUp(iu);
+                oD[iu] += oU[iu] * (1.0 + q);
+                oL[iu] -= oU[iu] * q;
+                oU[iu] = 0.0;
+                upTerm = 0.0;
                 break;
             }
             case BoundaryConditionType::Dirichlet:

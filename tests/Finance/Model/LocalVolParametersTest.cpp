@@ -14,6 +14,7 @@
 #include "Finance/Model/LocalVolParametersFromGridFunction.h"
 #include "Finance/Model/LocalVolParametersFromImpliedVol.h"
 #include "support/ErrorText.h"
+#include "support/LogCapture.h"
 
 namespace {
 namespace LocalVolParametersTestUnit {
@@ -44,7 +45,7 @@ std::shared_ptr<const DayCounter> act365() { return std::make_shared<DayCounter>
 template <class F>
 class FunctionSurface : public VolatilitySurface {
 public:
-    explicit FunctionSurface(F f) : f_(f) {}
+    explicit FunctionSurface(F f) : f_(f) { objId_ = "FN"; }
     void calcImpliedVar(Matrix& M, const ptime&, const std::shared_ptr<const DayCounter>&, const Grid1D& t,
                         const std::vector<double>&, const std::vector<double>& y) const override {
         M.resize(t.size(), y.size(), false);
@@ -115,16 +116,26 @@ TEST(LocalVolParameters, SafeguardsOfDupire) {
         double expected;
     };
     const Case cases[] = {
-        {[](double, double) { return 9.0; }, 6.25},                  // capped at 2.5 volatility
+        {[](double, double) { return 9.0; }, 9.0},                   // 300 %: kept
+        {[](double, double) { return 16.0; }, 16.0},                 // 400 %: kept
+        {[](double, double) { return 400.0; }, 100.0},               // 2000 %: capped at 1000 %
         {[](double, double) { return 1e-8; }, 1e-6},                 // floored
         {[](double tt, double) { return 0.04 / (tt * tt); }, 1e-6},  // falling total variance, denominator ~1
     };
     for (const auto& c : cases) {
         LocalVolParametersFromImpliedVol lv(kRef, act365(), surface(c.f));
         Matrix var;
+        TessrinTest::LogCapture log(Zureduzad::WARNING);
         lv.computeLocalVariance(var, t, y, x);
         for (std::size_t j = 0; j < 3; ++j)
-            for (std::size_t l = 0; l < 3; ++l) EXPECT_NEAR(var(j, l), c.expected, 1e-15);
+            for (std::size_t l = 0; l < 3; ++l) EXPECT_NEAR(var(j, l), c.expected, 1e-15 * c.expected);
+        // A capped volatility is never used without a word: the warning
+        // names the surface, the volatility found and the cap.
+        const bool capped = c.expected == LocalVolParameters::kMaxLocalVariance;
+        EXPECT_EQ(log.text().find("the local volatility of the surface FN reaches 2000 % at 1 of 1 nodes, above the "
+                                  "cap of 1000 %") != std::string::npos,
+                  capped)
+            << log.text();
     }
     // Dupire on a smile with known slope: W = t (v + b y^2) at y = 0 gives
     // W_T = v, W_y = 0, W_yy = 2 b t, denominator 1 + b t.

@@ -489,6 +489,25 @@ TEST(LocalVolMonteCarloPricer, EuropeanCallAgreesWithBlackScholes) {
     EXPECT_FALSE(r.cashflowSlices_);
 }
 
+// Flat volatilities of 300 % and 400 %, above the old cap of the local
+// variance (250 %, at which both priced the same without a word): a put
+// (whose payoff is bounded, so that its standard error is a fair one) agrees
+// with Black at the volatility of the surface.
+TEST(LocalVolMonteCarloPricer, VeryHighFlatVolatilitiesAgreeWithBlack) {
+    const auto put = std::make_shared<EuropeanVanillaSpecification>(
+        "PUT", "ISS", SecuritizationLevel::SENIOR_UNSECURED, Currency("EUR"), "UDL", OptionType::Put, kOneYear, 100.0,
+        1.0, "", 0, 0, BaseSpecification::StringMap(), "EUROPEAN_PV");
+    for (double sigma : {3.0, 4.0}) {
+        auto d = handData(put, {"UDL"}, 0.0, mcParameter(20000, 2, 5), PricingRequest());
+        d->vols[0] = flatSurface("UDL", 100.0, 0.03, sigma);
+        const PricingResults r = priced(d);
+        // Put from call by parity: D (K - F) + call.
+        const BlackCall c(100.0, 100.0, 1.0, 0.03, sigma, std::exp(-0.03));
+        const double exact = c.price - std::exp(-0.03) * (100.0 * std::exp(0.03) - 100.0);
+        EXPECT_TRUE(withinThreeErrors(entry(r, PricingResults::PRICE, ""), exact)) << sigma;
+    }
+}
+
 // An underlying in USD paid in EUR: the quanto drift moves the forward by
 // exp(-rho sigma sigmaFx T); the price agrees with Black on that forward,
 // discounted in EUR.

@@ -193,6 +193,89 @@ TEST(LocalVolPdePricer, CallsFromLowToVeryHighVolatilityAgreeWithBlack) {
     }
 }
 
+// Flat volatilities from 250 % to 400 %: a flat surface and a flat term
+// surface of one volatility give one price, Black's within the grid error,
+// and a vega within 5 % of Black's. (A local variance capped below the
+// volatility priced the capped volatility instead, with a vega of 0, or of
+// half Black's where only the upward bump met the cap.)
+TEST(LocalVolPdePricer, HighVolatilitiesPriceAndBumpAsBlackWhicheverSurfaceHoldsThem) {
+    const auto spec = product(std::make_shared<PayoffStructure>(OptionType::Call, 100.0), kOneYear);
+    PricingRequest request;
+    request.vega_ = true;
+    for (double vol : {2.5, 2.6, 3.0, 4.0}) {
+        const Curves s = highVolMarket(vol);
+        const auto term = std::make_shared<VolatilitySurface>(
+            "TERM", kVal, s.fwd, DayCounter::Act365Fixed,
+            std::vector<ptime>{kVal + boost::gregorian::days(182), kOneYear, kOneYear + boost::gregorian::days(365)},
+            std::vector<double>{vol, vol, vol});
+        const double exact = blackValue(s, 100.0, true, kOneYear);
+        const double F = s.fwd->value(kVal, kOneYear), D = s.dsc->value(kVal, kOneYear);
+        const double d1 = std::log(F / 100.0) / vol + 0.5 * vol;
+        const double vega = 0.01 * D * F * std::exp(-0.5 * d1 * d1) / std::sqrt(2.0 * M_PI);
+        PricingResults flat, termResults;
+        pdePrice(s, spec, grid(200, 400), request, &flat);
+        LocalVolPdePricer::price(termResults, kVal, spec, term, s.dsc, request, grid(200, 400), nullptr, 0.0);
+        EXPECT_NEAR(flat.getPrice() / exact - 1.0, 0.0, 1e-3) << vol << " " << flat.getPrice() << " " << exact;
+        EXPECT_NEAR(termResults.getPrice() / flat.getPrice() - 1.0, 0.0, 1e-4) << vol << " " << termResults.getPrice();
+        EXPECT_NEAR(resultOf(flat, PricingResults::VEGA, "VOL", "") / vega - 1.0, 0.0, 0.05) << vol;
+        EXPECT_NEAR(resultOf(termResults, PricingResults::VEGA, "TERM", "") / vega - 1.0, 0.0, 0.05) << vol;
+    }
+    // Ten years at 250 %: the call's value lies where the default grid is
+    // coarsest (the call was 38 % low there); S grows at its drift on any
+    // grid, so the call is Black's within the put's grid error.
+    const Curves s250 = highVolMarket(2.5);
+    const ptime tenYears = kVal + boost::gregorian::days(3650);
+    for (OptionType::Type type : {OptionType::Call, OptionType::Put}) {
+        const double exact = blackValue(s250, 100.0, type == OptionType::Call, tenYears);
+        const double pde = pdePrice(s250, product(std::make_shared<PayoffStructure>(type, 100.0), tenYears),
+                                    PdePricingParameter());
+        EXPECT_NEAR(pde / exact - 1.0, 0.0, 2e-5) << type << " " << pde << " " << exact;
+    }
+    // Beyond the cap of 1000 % the price is that of the cap, and a WARNING
+    // names the surface, the volatility and the cap.
+    const Curves s = highVolMarket(12.0);
+    TessrinTest::LogCapture log(Zureduzad::WARNING);
+    const double capped = pdePrice(s, spec, grid(30, 60));
+    const double atCap = pdePrice(highVolMarket(10.0), spec, grid(30, 60));
+    EXPECT_NEAR(capped, atCap, 1e-4);
+    EXPECT_NE(log.text().find("the local volatility of the surface VOL reaches 1200 % at"), std::string::npos)
+        << log.text();
+    EXPECT_NE(log.text().find("above the cap of 1000 %"), std::string::npos);
+}
+
+// A strong smile (SSVI, rho -0.65, eta 0.9): the far ends of the grid lie in
+// wings of high local volatility, where a forward contract and a deep
+// in-the-money option are linear in the spot. They hold that line, so the
+// three-year forward contract and put-call parity come out within the grid
+// error of the calls; a zero second derivative in ln S bent them there, by
+// -6.7e-3 on every grid.
+TEST(LocalVolPdePricer, ForwardContractAndParityHoldOnAStrongSmile) {
+    const Curves s = makeMarket(Market());
+    const ptime threeYears = kVal + boost::gregorian::days(3 * 365);
+    const auto ssvi = std::make_shared<VolatilitySurface>(
+        "SSVI", kVal, s.fwd, DayCounter::Act365Fixed,
+        std::vector<ptime>{kVal + boost::gregorian::days(91), kOneYear, threeYears, threeYears + boost::gregorian::days(730)},
+        std::vector<double>{0.25, 0.25, 0.25, 0.25}, -0.65, 0.9, 0.5);
+    const double F = s.fwd->value(kVal, threeYears), D = s.dsc->value(kVal, threeYears);
+    auto priceOn = [&](const std::shared_ptr<PayoffStructure>& payoff, const PdePricingParameter& param) {
+        PricingResults results;
+        LocalVolPdePricer::price(results, kVal, product(payoff, threeYears), ssvi, s.dsc, PricingRequest(), param,
+                                 nullptr, 0.0);
+        return results.getPrice();
+    };
+    const auto forward = std::make_shared<PayoffStructure>(std::vector<double>{0.0, 100.0},
+                                                           std::vector<double>{-100.0, 0.0});
+    for (const PdePricingParameter& param : {PdePricingParameter(), grid(240, 800)}) {
+        const double tolerance = param.nSpotSteps > 200 ? 5e-4 : 2e-3;
+        EXPECT_NEAR(priceOn(forward, param), D * (F - 100.0), tolerance) << param.nSpotSteps;
+        for (double K : {60.0, 100.0, 150.0}) {
+            const double call = priceOn(std::make_shared<PayoffStructure>(OptionType::Call, K), param);
+            const double put = priceOn(std::make_shared<PayoffStructure>(OptionType::Put, K), param);
+            EXPECT_NEAR(call - put, D * (F - K), tolerance) << K << " " << param.nSpotSteps;
+        }
+    }
+}
+
 // The grid's volatility: 40 % up to a flat 40 %, the flat volatility above,
 // and for a term structure the largest sigma(t) sqrt(t / T).
 TEST(LocalVolPdePricer, GridVolatilityFollowsTheSurface) {
@@ -651,12 +734,12 @@ TEST(LocalVolPdePricer, BarrierConditions) {
     LocalVolPdePricer::CashflowMap cashflows;
     std::vector<Zureduzad::Numerics::FiniteDifference::BoundaryCondition1D> conditions;
     using Zureduzad::Numerics::FiniteDifference::BoundaryConditionType;
-    // No barriers: the plain condition at the grid end.
+    // No barriers: the plain condition at the grid end, linear in the spot.
     LocalVolPdePricer::computeBoundaryConditions(conditions, kVal, spots, time, {}, s.dsc, false, dc, cache, false,
                                                  cashflows);
     ASSERT_EQ(conditions.size(), 4u);
     for (const auto& c : conditions) {
-        EXPECT_EQ(c.type, BoundaryConditionType::SecondDerivative);
+        EXPECT_EQ(c.type, BoundaryConditionType::LinearInSpot);
         EXPECT_EQ(c.gridIndex, 4u);
     }
     // A rebate of 3 on a down barrier at 80 from about 0.25 to 0.75 years.
@@ -666,7 +749,7 @@ TEST(LocalVolPdePricer, BarrierConditions) {
     LocalVolPdePricer::computeBoundaryConditions(
         conditions, kVal, spots, time, {std::make_shared<BarrierDefinition>(from, to, rebate, 80.0, true)}, s.dsc, true,
         dc, cache, false, cashflows);
-    EXPECT_EQ(conditions[0].type, BoundaryConditionType::SecondDerivative);
+    EXPECT_EQ(conditions[0].type, BoundaryConditionType::LinearInSpot);
     for (std::size_t m : {1, 2, 3}) {
         EXPECT_EQ(conditions[m].type, BoundaryConditionType::Dirichlet) << m;
         EXPECT_EQ(conditions[m].gridIndex, 1u);
@@ -676,7 +759,7 @@ TEST(LocalVolPdePricer, BarrierConditions) {
     const auto off = std::make_shared<BarrierDefinition>(from, to, rebate, 90.0, true);
     LocalVolPdePricer::computeBoundaryConditions(conditions, kVal, spots, time, {off}, s.dsc, true, dc, cache, false,
                                                  cashflows);
-    EXPECT_EQ(conditions[2].type, BoundaryConditionType::SecondDerivative);
+    EXPECT_EQ(conditions[2].type, BoundaryConditionType::LinearInSpot);
     EXPECT_RAISES(LocalVolPdePricer::computeBoundaryConditions(conditions, kVal, spots, time, {off}, s.dsc, true, dc,
                                                                cache, true, cashflows),
                   "Exception Barrier level 90 not included in spot grid");
@@ -896,6 +979,50 @@ TEST(LocalVolPdePricer, QuantoPricingThroughTheMarketDataManager) {
     mkt->addObject(std::make_shared<CorrelationObject>("DEFAULT_CORRELATION", kVal));
     EXPECT_RAISES(pricer.getPricingData(storage, kVal, spec, mdm, pm, std::make_shared<PricingRequest>()),
                   "Exception Not yet implemented!");
+}
+
+// A quanto correlation outside [-1, 1] (1.5 priced a quanto call at 10.54,
+// -1e300 at not-a-number) and a rate shift of 0 with rho requested (a rho of
+// not-a-number) are refused before anything is solved; the bounds are kept.
+TEST(LocalVolPdePricer, RefusesCorrelationsOutsideMinusOneToOneAndAZeroRateShift) {
+    const Curves s = makeMarket(Market());
+    const auto fxFwd = std::make_shared<EquityForwardCurve>(kVal, 1.1, nullptr, nullptr, nullptr, nullptr, false);
+    const auto fxVol = std::make_shared<VolatilitySurface>("FXVOL", kVal, fxFwd, DayCounter::Act365Fixed, 0.1);
+    const auto spec = product(std::make_shared<PayoffStructure>(OptionType::Call, 100.0), kOneYear);
+    for (double rho : {1.5, -1.0000001, -1e300, std::nan("")}) {
+        PricingResults results;
+        const std::string error = TessrinTest::quietErrorOf([&] {
+            LocalVolPdePricer::price(results, kVal, spec, s.vol, s.dsc, PricingRequest(), grid(30, 60), fxVol, rho);
+        });
+        EXPECT_NE(error.find("LocalVolPdePricer::price: PDE the quanto correlation must be a finite number in [-1, "
+                             "1], is "),
+                  std::string::npos)
+            << rho << " " << error;
+        EXPECT_EQ(results.getResults().count(PricingResults::makeKey(PricingResults::PRICE, "", "")), 0u);
+    }
+    for (double rho : {-1.0, 1.0}) {
+        PricingResults results;
+        LocalVolPdePricer::price(results, kVal, spec, s.vol, s.dsc, PricingRequest(), grid(30, 60), fxVol, rho);
+        EXPECT_TRUE(std::isfinite(results.getPrice())) << rho;
+    }
+    PricingRequest rho;
+    rho.rho_ = true;
+    for (double shift : {0.0, -1e-4, std::nan("")}) {
+        PdePricingParameter param = grid(30, 60);
+        param.rateShift = shift;
+        const std::string error = TessrinTest::quietErrorOf([&] {
+            PricingResults results;
+            LocalVolPdePricer::price(results, kVal, spec, s.vol, s.dsc, rho, param, nullptr, 0.0);
+        });
+        EXPECT_NE(error.find("LocalVolPdePricer::price: PDE rateShift must be a positive finite number when rho is "
+                             "requested, got "),
+                  std::string::npos)
+            << shift << " " << error;
+        // Without rho the shift is not read.
+        PricingResults results;
+        LocalVolPdePricer::price(results, kVal, spec, s.vol, s.dsc, PricingRequest(), param, nullptr, 0.0);
+        EXPECT_TRUE(std::isfinite(results.getPrice()));
+    }
 }
 
 TEST(LocalVolPdePricer, VannaNeedsDeltaAndVega) {

@@ -151,11 +151,17 @@ TEST(LocalVolPdePricingData, ValidationNamesTheFirstMissingMember) {
         const std::string what = TessrinTest::quietErrorOf([&] { d.validate(); });
         EXPECT_NE(what.find("LocalVolPdePricingData.cpp"), std::string::npos) << what;
     }
-    // A correlation read from a file or set from Python must be a number.
-    for (double bad : {std::nan(""), std::numeric_limits<double>::infinity()}) {
+    // A correlation read from a file or set from Python must be a number in
+    // [-1, 1]; the bounds themselves are correlations.
+    for (double bad : {std::nan(""), std::numeric_limits<double>::infinity(), 1.5, -1.0000001, -1e300}) {
         LocalVolPdePricingData d = *full;
         d.qtoCorr = bad;
-        EXPECT_RAISES(d.validate(), "Assertion failed qtoCorr must be a finite number!");
+        EXPECT_RAISES(d.validate(), "Assertion failed qtoCorr must be a finite number in [-1, 1]!");
+    }
+    for (double good : {-1.0, 1.0}) {
+        LocalVolPdePricingData d = *full;
+        d.qtoCorr = good;
+        d.validate();
     }
     // fxVol and qtoCorr are optional: a product that is not quanto validates.
     LocalVolPdePricingData plain = *full;

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -126,8 +127,8 @@ TEST(Pde1D, SizeErrorsInTheirOrder) {
          "Exception Error impinging corners require Dirichlet conditions on the smaller domain."},
         {"advection in the solve", [](Problem& p) { p.down[0].type = BC::Advection; },
          "Exception Error: unkown boundary condition type 5 for downBC[0]"},
-        {"type 4 in the solve", [](Problem& p) { p.up[1].type = BC::Type(4); },
-         "Exception Error: unkown boundary condition type 4 for upBC[1]"},
+        {"type 6 in the solve", [](Problem& p) { p.up[1].type = BC::Type(6); },
+         "Exception Error: unkown boundary condition type 6 for upBC[1]"},
         {"lu type 5", [](Problem& p) { p.lu.assign(4, LUType::Type(5)); p.d.resize(4, 6); },
          "Exception Error: invalid lu type 5"},
     };
@@ -223,9 +224,9 @@ TEST(Pde1D, ZeroOperatorWithTerminalDirichletValuesKeepsTheSlice) {
         for (std::size_t j = 0; j < 7; ++j) EXPECT_DOUBLE_EQ(result(k, j), p.g[j]) << k << " " << j;
 }
 
-// a = -r, b = c = 0: inner points follow the theta factor of every step; the
-// end points take no explicit half, so in Crank-Nicolson steps they follow
-// 1 / (1 + theta r dt).
+// a = -r, b = c = 0: every point, the grid ends included, follows the theta
+// factor of every step (an end point whose Crank-Nicolson step dropped the
+// explicit half would follow 1 / (1 + theta r dt) and lose half its rate).
 TEST(Pde1D, DiscountingFollowsTheThetaFactors) {
     const double r = 0.08;
     Problem p(Grid1D(std::vector<double>{0.0, 0.3, 0.5, 0.9, 1.0, 1.6}), Grid1D(6, 0.0, 1.0), -r, 0.0, 0.0);
@@ -235,15 +236,42 @@ TEST(Pde1D, DiscountingFollowsTheThetaFactors) {
     const Matrix result = p.solve();
     for (std::size_t k = 5; k-- > 0;) {
         const double dt = p.t[k + 1] - p.t[k], th = theta[k];
-        const double inner = (1.0 - (1.0 - th) * r * dt) / (1.0 + th * r * dt);
-        const double end = th >= 1.0 ? inner : 1.0 / (1.0 + th * r * dt);
-        for (std::size_t j = 0; j < 6; ++j) {
-            const double factor = (j == 0 || j == 5) ? end : inner;
+        const double factor = (1.0 - (1.0 - th) * r * dt) / (1.0 + th * r * dt);
+        for (std::size_t j = 0; j < 6; ++j)
             EXPECT_NEAR(result(k, j), result(k + 1, j) * factor, 1e-14) << k << " " << j;
-        }
     }
     EXPECT_EQ(theta[3], 1.0);
     EXPECT_EQ(theta[1], 0.5);
+}
+
+// A forward contract in x = ln S: a = -r, b = r - sigma^2 / 2, c = sigma^2 / 2
+// and g = e^x - K have the value e^x - K e^(-r tau) everywhere. Held linear
+// in e^x at both ends, every node, the ends included, converges to it at
+// second order; a zero second derivative in x bends the ends, by an error
+// that halving the steps leaves as it is.
+TEST(Pde1D, LinearInSpotKeepsAForwardContractOnItsLine) {
+    const double r = 0.05, sigma = 0.8, K = 100.0, T = 1.0;
+    auto worstError = [&](std::size_t n, BC::Type type) {
+        Problem p(Grid1D(n + 1, 0.0, T), Grid1D(2 * n + 1, std::log(K) - 3.0, std::log(K) + 3.0), -r,
+                  r - 0.5 * sigma * sigma, 0.5 * sigma * sigma);
+        for (std::size_t j = 0; j < p.x.size(); ++j) p.g[j] = std::exp(p.x[j]) - K;
+        for (auto& bc : p.down) bc = BoundaryCondition1D(type, {0.0}, 0);
+        for (auto& bc : p.up) bc = BoundaryCondition1D(type, {0.0}, p.x.size() - 1);
+        p.nEuler = 2;
+        const Matrix result = p.solve();
+        double worst = 0.0;
+        for (std::size_t j = 0; j < p.x.size(); ++j) {
+            const double S = std::exp(p.x[j]);
+            worst = std::max(worst, std::fabs(result(0, j) - (S - K * std::exp(-r * T))) / std::max(S, K));
+        }
+        return worst;
+    };
+    const double coarse = worstError(40, BC::LinearInSpot), fine = worstError(80, BC::LinearInSpot);
+    EXPECT_LT(fine, 1e-3);
+    EXPECT_GT(std::log2(coarse / fine), 1.7) << coarse << " " << fine;
+    const double bentCoarse = worstError(40, BC::SecondDerivative), bent = worstError(80, BC::SecondDerivative);
+    EXPECT_GT(bent, 10.0 * fine);
+    EXPECT_LT(std::log2(bentCoarse / bent), 0.5) << bentCoarse << " " << bent;
 }
 
 // Modifiers: nT - 1 entries apply no terminal modifier; entry k acts at t[k]

@@ -1,0 +1,299 @@
+// Coefficients of LocalVolPdePricer: diffusion, convection and reaction from
+// the local volatility, the rates and the quanto drift; the recovery term;
+// the exercise types and values of early exercise.
+#include "Finance/Pricing/LocalVolPdePricer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <typeinfo>
+#include <vector>
+
+#include "Finance/MarketData/VolatilityParametrizationFlat.h"
+#include "Finance/Model/LocalVolParametersFromImpliedVol.h"
+#include "Finance/Specification/OptionType.h"
+#include "Utilities/Exception.h"
+#include "Utilities/Log.h"
+
+namespace Zureduzad {
+namespace Finance {
+
+using boost::posix_time::ptime;
+using Numerics::FiniteDifference::LUType;
+
+namespace {
+
+typedef LocalVolPdePricer::Grid1D LvPdeGrid;
+
+// Interval rates ln(P(t_i) / P(t_i+1)) / (t_i+1 - t_i) of a curve on the time grid.
+void lvPdeIntervalRates(std::vector<double>& rates, const DiscountCurve& curve, const ptime& valDate,
+                        const std::shared_ptr<const DayCounter>& dayCounter, const LvPdeGrid& timeGrid) {
+    const std::size_t nT = timeGrid.size();
+    rates.assign(nT, 0.0);
+    if (nT < 2) return;
+    std::vector<double> df;
+    curve.value(df, valDate, dayCounter, timeGrid);
+    for (std::size_t i = 0; i + 1 < nT; ++i) rates[i] = std::log(df[i] / df[i + 1]) / (timeGrid[i + 1] - timeGrid[i]);
+}
+
+// Per spot node, the engine's three-point first and second derivatives in
+// x = ln S of e^x, over e^x: 1 + O(h^2), but far from 1 where the grid is
+// coarse (a call at 250 % over ten years lives where the spacing is 0.6).
+// The convection is fitted with them so that the discrete operator takes
+// S itself exactly: the stock grows at its drift however coarse the grid,
+// and with it every value linear in the spot (forward contracts, deep
+// in-the-money options, put-call parity) stays on its line.
+// Computed once per spot grid on a thread: a pricing's solves share one.
+struct LvPdeSpotFactors {
+    std::vector<double> nodes, inverseSlope, curvature;
+};
+
+const LvPdeSpotFactors& lvPdeSpotStencilFactors(const LvPdeGrid& spotGrid) {
+    thread_local LvPdeSpotFactors factors;
+    const std::vector<double>& x = spotGrid.getGridPoints();
+    if (factors.nodes == x && factors.inverseSlope.size() == x.size()) return factors;
+    const std::size_t n = x.size();
+    factors.nodes = x;
+    factors.inverseSlope.assign(n, 1.0);
+    factors.curvature.assign(n, 1.0);
+    if (n < 2) return factors;
+    // Per cell k: its width in ln S and e^(+-width) - 1.
+    std::vector<double> h(n - 1), up(n - 1), down(n - 1);
+    for (std::size_t k = 0; k + 1 < n; ++k) {
+        h[k] = std::log(x[k + 1] / x[k]);
+        up[k] = std::expm1(h[k]);
+        down[k] = std::expm1(-h[k]);
+    }
+    for (std::size_t j = 0; j < n; ++j) {
+        // The stencil's left and right cells (the end nodes take their one
+        // cell on both sides).
+        const std::size_t left = j == 0 ? 0 : j - 1, right = j == n - 1 ? n - 2 : j;
+        const double span = h[left] + h[right];
+        factors.inverseSlope[j] = span / (up[right] - down[left]);
+        factors.curvature[j] = 2.0 / span * (down[left] / h[left] + up[right] / h[right]);
+    }
+    return factors;
+}
+
+// The local volatility of a surface that is flat in strike and time and
+// whose forward curve has no dividends (the volatility of S itself then
+// equals that of S - D): its one volatility; not-a-number for any other
+// surface, derived classes included.
+double lvPdeFlatLocalVolatility(const VolatilitySurface& vol) {
+    const double none = std::numeric_limits<double>::quiet_NaN();
+    if (typeid(vol) != typeid(VolatilitySurface) || vol.getBackBone()) return none;
+    if (!vol.getForwardCurve() || vol.getForwardCurve()->getDIV()) return none;
+    const auto* flat = dynamic_cast<const VolatilityParametrizationFlat*>(vol.getVolParametrization().get());
+    return flat && typeid(*flat) == typeid(VolatilityParametrizationFlat) ? flat->getVol() : none;
+}
+
+LUType::Type lvPdeLuTypeOf(const PayoffStructure& payoff) {
+    switch (OptionType::fromString(payoff.getOptionType())) {
+        case OptionType::Call:
+        case OptionType::LongStock:
+            return LUType::AmericanCall;
+        case OptionType::Put:
+        case OptionType::Rebate:
+            return LUType::AmericanPut;
+        case OptionType::ShortStock:
+            return static_cast<LUType::Type>(3);
+        case OptionType::ShortRebate:
+            return static_cast<LUType::Type>(4);
+        default:
+            ZUR_THROW("Solver for early exercise for products different to Call or Put not implemented");
+    }
+}
+
+}  // namespace
+
+void LocalVolPdePricer::computePdeCoefficients(Matrix& diff, Matrix& conv, Matrix& reac,
+                                               std::vector<double>& intensity, const ptime& valDate, double /*spot*/,
+                                               const Grid1D& timeGrid, const Grid1D& spotGrid,
+                                               const std::shared_ptr<const VolatilitySurface>& vol,
+                                               const std::shared_ptr<const DiscountCurve>& dsc,
+                                               const std::shared_ptr<const VolatilitySurface>& fxVol, double qtoCorr) {
+    const auto& dc = vol->getDayCounter();
+    const auto& fwd = vol->getForwardCurve();
+    const std::size_t nT = timeGrid.size(), nS = spotGrid.size();
+    Matrix& sigma = workspace().localVol;
+    // A flat surface without dividends has its one volatility as local
+    // volatility everywhere: no total-variance grid and no differencing.
+    const double flatVol = lvPdeFlatLocalVolatility(*vol);
+    const bool flat = !std::isnan(flatVol);
+    std::vector<double> flatRow;
+    if (flat) {
+        // The limits of the general path, so that a volatility prices the
+        // same whichever form of surface holds it.
+        const double variance = flatVol * flatVol;
+        if (variance > LocalVolParameters::kMaxLocalVariance)
+            LocalVolParameters::warnLocalVarianceCapped("LocalVolPdePricer::computePdeCoefficients",
+                                                        vol->getObjectId(), nT * nS, nT * nS, variance);
+        flatRow.assign(nS, std::sqrt(std::min(std::max(variance, LocalVolParameters::kMinLocalVariance),
+                                              LocalVolParameters::kMaxLocalVariance)));
+    } else {
+        const LocalVolParametersFromImpliedVol localVol(valDate, dc, vol);
+        localVol.computeLocalVolatilitySminusDdivS(sigma, timeGrid, spotGrid, fwd, false);
+    }
+    ZUR_LOG(DEBUG) << "LocalVolPdePricer::computePdeCoefficients: local-volatility grid computed";
+
+    std::vector<double> r(nT, 0.0), d(nT, 0.0), b(nT, 0.0);
+    if (fwd->getIR()) {
+        lvPdeIntervalRates(r, *fwd->getIR(), valDate, dc, timeGrid);
+        ZUR_LOG(DEBUG) << "LocalVolPdePricer::computePdeCoefficients: fwd rate grid computed";
+    } else {
+        ZUR_LOG(DEBUG) << "LocalVolPdePricer::computePdeCoefficients: Empty UdlDiscountCurve, assuming trivial Curve";
+    }
+    if (dsc) {
+        lvPdeIntervalRates(d, *dsc, valDate, dc, timeGrid);
+        ZUR_LOG(DEBUG) << "LocalVolPdePricer::computePdeCoefficients: cpy discount rate grid computed";
+    } else {
+        ZUR_LOG(DEBUG)
+            << "LocalVolPdePricer::computePdeCoefficients: Empty counterparty discount curve, assuming trivial Curve";
+    }
+    if (fwd->getBC()) {
+        lvPdeIntervalRates(b, *fwd->getBC(), valDate, dc, timeGrid);
+        ZUR_LOG(DEBUG) << "LocalVolPdePricer::computePdeCoefficients: borrow rate grid computed";
+    } else {
+        ZUR_LOG(DEBUG) << "LocalVolPdePricer::computePdeCoefficients: Empty borrowCurve, assuming trivial Curve";
+    }
+    intensity.assign(nT, 0.0);
+    if (fwd->getSC()) {
+        lvPdeIntervalRates(intensity, *fwd->getSC(), valDate, dc, timeGrid);
+        if (nT > 0) intensity[nT - 1] = 0.0;
+        ZUR_LOG(DEBUG) << "LocalVolPdePricer::computePdeCoefficients: hazard rate grid computed";
+    } else {
+        ZUR_LOG(DEBUG) << "LocalVolPdePricer::computePdeCoefficients: Empty survival Curve, assuming trivial Curve";
+    }
+    std::vector<double> v(nT, 0.0);
+    if (fxVol) {
+        std::vector<double> var(nT, 0.0);
+        for (std::size_t i = 1; i < nT; ++i) {
+            const double s = fxVol->calcImpliedVol(valDate, dc->date(valDate, timeGrid[i]), 1.0);
+            var[i] = s * s * timeGrid[i];
+        }
+        for (std::size_t i = 0; i + 1 < nT; ++i) {
+            const double radicand = (var[i + 1] - var[i]) / (timeGrid[i + 1] - timeGrid[i]);
+            // A total variance that falls between two nodes has no forward
+            // volatility: the interval takes none rather than a NaN.
+            v[i] = radicand > 0.0 ? std::sqrt(radicand) : 0.0;
+        }
+        ZUR_LOG(DEBUG) << "LocalVolPdePricer::computePdeCoefficients: fx volatility grid computed";
+    } else {
+        ZUR_LOG(DEBUG) << "LocalVolPdePricer::computePdeCoefficients: Empty fxVol -> no quanto product";
+    }
+    diff.resize(nT, nS, false);
+    conv.resize(nT, nS, false);
+    reac.resize(nT, nS, false);
+    const LvPdeSpotFactors& fitted = lvPdeSpotStencilFactors(spotGrid);
+    const double* inverseSlope = fitted.inverseSlope.data();
+    const double* curvature = fitted.curvature.data();
+    // Row-major storage: one contiguous row per time node.
+    for (std::size_t i = 0; i + 1 < nT; ++i) {
+        const double drift = r[i] + intensity[i] - b[i];
+        const double discount = -(d[i] + intensity[i]);
+        const double quanto = qtoCorr * v[i];
+        const double* sigmaRow = flat ? flatRow.data() : &sigma.data()[i * nS];
+        double* diffRow = &diff.data()[i * nS];
+        double* convRow = &conv.data()[i * nS];
+        double* reacRow = &reac.data()[i * nS];
+        for (std::size_t j = 0; j < nS; ++j) {
+            const double s = sigmaRow[j];
+            const double halfVar = 0.5 * s * s;
+            diffRow[j] = halfVar;
+            // drift - halfVar - quanto s, fitted: conv D1(e^x) + diff D2(e^x)
+            // = (drift - quanto s) e^x on the grid.
+            convRow[j] = (drift - quanto * s - halfVar * curvature[j]) * inverseSlope[j];
+            reacRow[j] = discount;
+        }
+    }
+    // The last row is read by no step; keep it defined.
+    if (nT > 0) {
+        for (std::size_t j = 0; j < nS; ++j) {
+            diff(nT - 1, j) = nT > 1 ? diff(nT - 2, j) : 0.0;
+            conv(nT - 1, j) = nT > 1 ? conv(nT - 2, j) : 0.0;
+            reac(nT - 1, j) = nT > 1 ? reac(nT - 2, j) : 0.0;
+        }
+    }
+    if (Log<Output2FILE>::messageLevel_ >= FILE_OUTPUT) {
+        writeDiagnosticFile("diff.txt", diff);
+        writeDiagnosticFile("conv.txt", conv);
+        writeDiagnosticFile("reac.txt", reac);
+        writeDiagnosticFile("timeGrid.txt", timeGrid);
+        writeDiagnosticFile("spotGrid.txt", spotGrid);
+    }
+}
+
+void LocalVolPdePricer::computeInhomogenuousTerm(Matrix& inhom, const ptime& valDate, const Grid1D& timeGrid,
+                                                 std::size_t nS, const std::shared_ptr<const BarrierSchedule>& barriers,
+                                                 const std::shared_ptr<const PayoffStructure>& payoff,
+                                                 const std::shared_ptr<const DayCounter>& dayCounter,
+                                                 const std::shared_ptr<const DiscountCurve>& dsc,
+                                                 const std::vector<double>& intensity) {
+    const std::size_t nT = timeGrid.size();
+    // Every row is written below.
+    inhom.resize(nT, nS, false);
+    if (nT == 0) return;
+    const bool anyIntensity = std::any_of(intensity.begin(), intensity.end(), [](double h) { return h != 0.0; });
+    if (!anyIntensity) {
+        // Without default intensity there is no recovery term.
+        std::fill(inhom.data().begin(), inhom.data().end(), 0.0);
+        return;
+    }
+    const ptime last = dayCounter->date(valDate, timeGrid[nT - 1]);
+    const double recovery = payoff->value(0.0);
+    for (std::size_t i = 0; i < nT; ++i) {
+        const ptime ti = dayCounter->date(valDate, timeGrid[i]);
+        const double R = dsc ? recovery * dsc->valueFwd(valDate, ti, last) : recovery;
+        for (std::size_t j = 0; j < nS; ++j) inhom(i, j) = intensity[i] * R;
+    }
+    if (!barriers) return;
+    for (std::size_t m = 0; m < nT; ++m) {
+        const ptime tm = dayCounter->date(valDate, timeGrid[m]);
+        for (const auto& b : barriers->getDownBarriers()) {
+            if (!(b->getStartDate() <= tm && tm <= b->getEndDate())) continue;
+            const auto& bp = b->getBarrierPayoff();
+            if (bp->getBarriers())
+                ZUR_THROW("Survival curve for barrier instruments that knock into a new barrier instrument is not yet "
+                          "supported");
+            double R = bp->getPayoff()->value(0.0);
+            if (dsc && !bp->getExpiry().is_not_a_date_time()) R *= dsc->valueFwd(valDate, tm, bp->getExpiry());
+            for (std::size_t j = 0; j < nS; ++j) inhom(m, j) = intensity[m] * R;
+        }
+    }
+}
+
+void LocalVolPdePricer::setLUType(std::vector<LUType::Type>& luTypes, Matrix& exerciseValues, const ptime& valDate,
+                                  const std::shared_ptr<const ExerciseSchedule>& exercise,
+                                  const std::shared_ptr<const DayCounter>& dayCounter, const Grid1D& spotGrid,
+                                  const Grid1D& timeGrid) {
+    if (!exercise) {
+        luTypes.clear();
+        return;
+    }
+    const std::size_t nT = timeGrid.size(), nS = spotGrid.size();
+    luTypes.assign(nT > 0 ? nT - 1 : 0, LUType::Regular);
+    // Rows outside the exercise windows are read by no step.
+    exerciseValues.resize(nT > 0 ? nT - 1 : 0, nS, false);
+    std::size_t i = 0;
+    std::vector<double> values;
+    for (std::size_t w = 0; w < exercise->getStartDates().size(); ++w) {
+        const ptime& startDate = exercise->getStartDates()[w];
+        const ptime& endDate = exercise->getEndDates()[w];
+        if (endDate < valDate) continue;
+        const double tEnd = dayCounter->yf(valDate, endDate);
+        const double tStart = startDate < valDate ? 0.0 : dayCounter->yf(valDate, startDate);
+        const PayoffStructure& payoff = *exercise->getPayoffs()[w];
+        payoff.value(values, spotGrid);
+        const LUType::Type type = lvPdeLuTypeOf(payoff);
+        for (; i + 1 < nT; ++i) {
+            if (timeGrid[i] > tEnd) break;
+            if (timeGrid[i] >= tStart) {
+                for (std::size_t j = 0; j < nS; ++j) exerciseValues(i, j) = values[j];
+                luTypes[i] = type;
+            }
+        }
+    }
+}
+
+}  // namespace Finance
+}  // namespace Zureduzad

@@ -1,0 +1,190 @@
+// Conditions of LocalVolPdePricer: the dividend jumps at the ex-dates and
+// the boundary conditions of barrier windows (rebates, nested products, cash
+// flows) and of the grid ends.
+#include "Finance/Pricing/LocalVolPdePricer.h"
+
+#include <cmath>
+#include <sstream>
+#include <vector>
+
+#include "Finance/Specification/BarrierPayoff.h"
+#include "Finance/Specification/OptionType.h"
+#include "Numerics/FiniteDifference/CashflowModifier.h"
+#include "Numerics/FiniteDifference/DividendJumpModifier.h"
+#include "Utilities/Exception.h"
+#include "Utilities/Log.h"
+
+namespace Zureduzad {
+namespace Finance {
+
+using boost::posix_time::ptime;
+using Numerics::FiniteDifference::BoundaryCondition1D;
+using Numerics::FiniteDifference::BoundaryConditionType;
+
+namespace {
+
+bool lvPdeIsRebate(const PayoffStructure& payoff) {
+    return OptionType::fromString(payoff.getOptionType()) == OptionType::Rebate;
+}
+
+std::string lvPdeNumber17(double x) {
+    std::ostringstream out;
+    out.precision(17);
+    out << x;
+    return out.str();
+}
+
+}  // namespace
+
+void LocalVolPdePricer::createDividendJumpConditions(Modifiers& modifiers, const ptime& valDate, const ptime& expiry,
+                                                     const Grid1D& timeGrid,
+                                                     const std::shared_ptr<const DayCounter>& dayCounter,
+                                                     const std::shared_ptr<const DividendTable>& dividends,
+                                                     const std::shared_ptr<const DiscountCurve>& ir,
+                                                     const std::shared_ptr<const DiscountCurve>& sc) {
+    const std::size_t nT = timeGrid.size();
+    modifiers.assign(nT, nullptr);
+    if (!dividends) return;
+    const auto& exDates = dividends->getExDates();
+    const auto& payDates = dividends->getPayDates();
+    const auto& cash = dividends->getCashDivs();
+    const auto& yield = dividends->getYieldDivs();
+    const auto& tax = dividends->getTaxFactors();
+    // Per node: the total cash amount and the product of the factors (1 - q)
+    // of every dividend going ex there, so that dividends sharing an ex-date
+    // all apply: S -> (1 - q1)(1 - q2) S - D1 - D2.
+    std::vector<double> nodeCash(nT, 0.0), nodeKeep(nT, 1.0);
+    std::vector<bool> used(nT, false);
+    std::size_t k = 0;
+    for (std::size_t row = 0; row < exDates.size(); ++row) {
+        const ptime& ex = exDates[row];
+        if (!(valDate < ex && ex <= expiry)) continue;
+        const double tau = dayCounter->yf(valDate, ex);
+        double F = ir ? ir->valueFwd(valDate, ex, payDates[row]) : 1.0;
+        if (sc) F *= sc->valueFwd(valDate, ex, payDates[row]);
+        k = timeGrid.getLeftIndex(tau, k);
+        bool found = k < nT;
+        if (found && std::fabs(timeGrid[k] - tau) > 1e-10) {
+            if (k + 1 < nT && std::fabs(timeGrid[k + 1] - tau) <= 1e-10) {
+                ++k;
+            } else {
+                found = false;
+            }
+        }
+        if (!found) {
+            ZUR_THROW("LocalVolPdePricer::createDividendJumpConditions: Could not find divTime "
+                      << tau << " in timeGrid. This error occurs e.g. if the dividend table contains multiple "
+                                "dividends for the same exDate!");
+        }
+        nodeCash[k] += cash[row] * tax[row] * F;
+        nodeKeep[k] *= 1.0 - yield[row] * tax[row] * F;
+        used[k] = true;
+    }
+    for (std::size_t i = 0; i < nT; ++i) {
+        if (used[i])
+            modifiers[i] =
+                std::make_shared<Numerics::FiniteDifference::DividendJumpModifier>(nodeCash[i], 1.0 - nodeKeep[i]);
+    }
+}
+
+void LocalVolPdePricer::computeBoundaryConditions(std::vector<BoundaryCondition1D>& conditions, const ptime& valDate,
+                                                  const Grid1D& spotGrid, const Grid1D& timeGrid,
+                                                  const std::vector<std::shared_ptr<BarrierDefinition> >& barriers,
+                                                  const std::shared_ptr<const DiscountCurve>& dsc, bool lowerSide,
+                                                  const std::shared_ptr<const DayCounter>& dayCounter, Cache& cache,
+                                                  bool exceptionBarrierNotInGrid, CashflowMap& cashflows) {
+    ZUR_LOG(DEBUG) << "LocalVolPdePricer::computeBoundaryConditions: Compute boundary conditions for "
+                   << (lowerSide ? "lower" : "upper");
+    const std::size_t nT = timeGrid.size(), nS = spotGrid.size();
+    // Away from barriers the value is linear in the spot at the grid ends,
+    // as every payoff is far out (a forward contract, a call deep in the
+    // money); a zero second derivative in ln S would bend it there.
+    const BoundaryCondition1D plain(BoundaryConditionType::LinearInSpot, std::vector<double>{0.0},
+                                    lowerSide ? 0 : nS - 1);
+    conditions.assign(nT > 0 ? nT - 1 : 0, plain);
+    if (nT < 2) return;
+
+    struct Window {
+        std::size_t first, last, barrier;
+    };
+    std::vector<Window> windows;
+    std::size_t cursor = nT - 1;
+    for (std::size_t pos = 0; pos < barriers.size(); ++pos) {
+        const BarrierDefinition& b = *barriers[pos];
+        if (!exceptionBarrierNotInGrid) {
+            if (lowerSide && b.getLevel() < spotGrid[0]) continue;
+            if (!lowerSide && b.getLevel() > spotGrid[nS - 1]) continue;
+        }
+        if (b.getEndDate() < valDate) break;
+        const double tStart = b.getStartDate() > valDate ? dayCounter->yf(valDate, b.getStartDate()) : 0.0;
+        const double tEnd = dayCounter->yf(valDate, b.getEndDate());
+        for (std::size_t n = cursor + 1; n-- > 0;) {
+            if (std::fabs(timeGrid[n] - tEnd) < 1e-10) windows.push_back(Window{n, n, pos});
+            if (std::fabs(timeGrid[n] - tStart) < 1e-10) {
+                if (!windows.empty()) windows.back().first = n;
+                cursor = n;
+                break;
+            }
+        }
+    }
+
+    for (Window& w : windows) {
+        const BarrierDefinition& b = *barriers[w.barrier];
+        const double L = b.getLevel();
+        std::size_t jb = nS;
+        if (!lowerSide && L < spotGrid[0]) {
+            jb = 0;
+        } else if (lowerSide && L > spotGrid[nS - 1]) {
+            jb = nS - 1;
+        } else {
+            for (std::size_t j = 0; j < nS; ++j) {
+                if (std::fabs(spotGrid[j] - L) < 1e-10) {
+                    jb = j;
+                    break;
+                }
+            }
+        }
+        if (jb == nS) {
+            if (exceptionBarrierNotInGrid) ZUR_THROW("Barrier level " << lvPdeNumber17(L) << " not included in spot grid");
+            ZUR_LOG(INFO) << "Barrier level " << L << " not included in spot grid";
+            continue;
+        }
+        const std::size_t c = lowerSide ? jb + 1 : nS - jb;
+        const auto& bp = b.getBarrierPayoff();
+        const PayoffStructure& bpPayoff = *bp->getPayoff();
+        const bool rebate = lvPdeIsRebate(bpPayoff);
+        if (b.isCallable() && rebate && !bp->getBarriers()) {
+            ZUR_LOG(DEBUG) << "Simple rebate boundarycondition for barrier " << w.barrier << " with level "
+                           << lvPdeNumber17(L);
+            const std::vector<double> points = bpPayoff.getPayoffValues();
+            const double A = points.empty() ? bpPayoff.value(0.0) : points.front();
+            for (std::size_t m = w.first; m <= std::min(w.last, nT - 2); ++m) {
+                double D = 1.0;
+                if (!bp->getExpiry().is_not_a_date_time()) {
+                    ZUR_REQUIRE(dsc, "LocalVolPdePricer::computeBoundaryConditions: a rebate with a pay date needs a "
+                                     "discount curve");
+                    D = dsc->valueFwd(valDate, dayCounter->date(valDate, timeGrid[m]), bp->getExpiry());
+                }
+                conditions[m] = BoundaryCondition1D(BoundaryConditionType::Dirichlet, std::vector<double>(c, A * D), jb);
+            }
+        } else if (b.isCallable()) {
+            ZUR_LOG(DEBUG) << "Need to solve PDE for boundarycondition for barrier " << w.barrier
+                           << "  payoff-id: " << bp->getId();
+            const Matrix& P = cache.getPriceSurface(bp->getId(), bp->getBarriers(), bp->getExerciseSchedule(),
+                                                    bp->getPayoff());
+            for (std::size_t m = w.first; m < w.last; ++m) {
+                std::vector<double> values(c);
+                for (std::size_t q = 0; q < c; ++q) values[q] = P(m, lowerSide ? q : jb + q);
+                conditions[m] = BoundaryCondition1D(BoundaryConditionType::Dirichlet, values, jb);
+            }
+        } else if (!lowerSide && L == 0.0 && b.getStartDate() == b.getEndDate() && rebate && !bp->getBarriers() &&
+                   !bp->getExerciseSchedule()) {
+            cashflows[w.first] = std::make_shared<Numerics::FiniteDifference::CashflowModifier>(bpPayoff.value(0.0));
+        } else {
+            ZUR_THROW("Non-Callable barriers are not yet implemented");
+        }
+    }
+}
+
+}  // namespace Finance
+}  // namespace Zureduzad

@@ -1,0 +1,228 @@
+// Grids of LocalVolPdePricer: the time grid with a node on every event, the
+// log-spot and spot grids around the spot and the payoff's kinks, and the
+// index sub-grid of the price spline.
+#include "Finance/Pricing/LocalVolPdePricer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
+#include <vector>
+
+#include "Numerics/Grid/GridGenerator1D.h"
+#include "Utilities/Exception.h"
+#include "Utilities/Log.h"
+
+namespace Zureduzad {
+namespace Finance {
+
+using boost::posix_time::ptime;
+using Numerics::Grid::GridGenerator1D;
+using Numerics::Grid::TargetGridPoint;
+
+namespace {
+
+typedef LocalVolPdePricer::Grid1D LvPdeGrid;
+
+// The number of nodes the generator gives for n wanted nodes with two
+// critical points apart (a spot and a strike, say): every spot grid of that
+// nominal size gets this many, so that the matrices of one pricing fit the
+// next whatever its spot, strike or volatility.
+std::size_t lvPdeSpotNodeCount(unsigned int n) {
+    thread_local std::map<unsigned int, std::size_t> counts;
+    const auto found = counts.find(n);
+    if (found != counts.end()) return found->second;
+    std::vector<TargetGridPoint> targets(4);
+    targets[0].location = -1.0;
+    targets[0].factor = 0.0;
+    targets[1].location = 1.0;
+    targets[1].factor = 0.0;
+    for (std::size_t i = 2; i < 4; ++i) {
+        targets[i].location = 0.25 * static_cast<double>(i - 2);
+        targets[i].width = 0.2;
+        targets[i].base = 0.1;
+    }
+    LvPdeGrid grid;
+    GridGenerator1D::generate(grid, targets, n, GridGenerator1D::BOTH_SIDES);
+    if (counts.size() > 64) counts.clear();
+    counts[n] = grid.size();
+    return grid.size();
+}
+
+// The generator's grid for the targets with exactly lvPdeSpotNodeCount(n)
+// nodes: generated with a base count scaled until it gives no more, then the
+// widest cells halved until the count is reached. Targets so many that even
+// the coarsest base gives more keep the generator's grid.
+void lvPdeGenerateSpotGrid(LvPdeGrid& grid, const std::vector<TargetGridPoint>& targets, unsigned int n) {
+    const std::size_t count = lvPdeSpotNodeCount(n);
+    auto generate = [&](unsigned int k) {
+        std::vector<TargetGridPoint> t(targets);
+        GridGenerator1D::generate(grid, t, k, GridGenerator1D::BOTH_SIDES);
+        return grid.size();
+    };
+    std::size_t size = generate(n);
+    if (size == count) return;
+    unsigned int k = n;
+    // Fewer nodes than wanted: one proportional step up, kept when it fits.
+    if (size < count) {
+        const unsigned int up = static_cast<unsigned int>(
+            std::floor(static_cast<double>(k) * static_cast<double>(count) / static_cast<double>(size)));
+        if (up > k && generate(up) <= count) k = up;
+        size = generate(k);
+    }
+    for (int attempt = 0; attempt < 16 && size > count && k > 4; ++attempt) {
+        const double scaled = std::floor(static_cast<double>(k) * static_cast<double>(count) / static_cast<double>(size));
+        k = std::max(4u, std::min(k - 1, static_cast<unsigned int>(scaled)));
+        size = generate(k);
+    }
+    if (size > count) return;
+    std::vector<double> x(grid.getGridPoints());
+    while (x.size() < count) {
+        std::size_t widest = 0;
+        for (std::size_t i = 1; i + 1 < x.size(); ++i)
+            if (x[i + 1] - x[i] > x[widest + 1] - x[widest]) widest = i;
+        x.insert(x.begin() + static_cast<std::ptrdiff_t>(widest) + 1, 0.5 * (x[widest] + x[widest + 1]));
+    }
+    grid = LvPdeGrid(x);
+}
+
+}  // namespace
+
+void LocalVolPdePricer::computeTimeGrid(Grid1D& timeGrid, const ptime& valDate, const ptime& expiry,
+                                        const std::shared_ptr<const BarrierSchedule>& barriers,
+                                        const std::shared_ptr<const VolatilitySurface>& vol, int nTimeStepsPerYear,
+                                        const std::shared_ptr<const ExerciseSchedule>& exercise) {
+    const auto& dc = vol->getDayCounter();
+    auto t = [&](const ptime& d) { return dc->yf(valDate, d); };
+    const double T = t(expiry);
+    const double w = std::min(0.5, 0.5 * T);
+    std::vector<TargetGridPoint> targets;
+    auto add = [&](double location, double width, double base, double factor, double exponent) {
+        TargetGridPoint p;
+        p.location = location;
+        p.width = width;
+        p.base = base;
+        p.factor = factor;
+        p.exponent = exponent;
+        targets.push_back(p);
+    };
+    add(0.0, 1.0, 1.0, 0.0, 1.0);
+    if (const auto& div = vol->getForwardCurve()->getDIV()) {
+        for (const ptime& d : div->getExDates())
+            if (valDate < d && d < expiry) add(t(d), 0.05, 0.5, 1.0, 1.0);
+    }
+    if (barriers) {
+        std::set<ptime> starts, ends;
+        barriers->getDates(starts, ends);
+        for (const ptime& d : starts)
+            if (d > valDate) add(t(d), w, 0.2, 1.0, 1.0);
+        for (const ptime& d : ends)
+            if (valDate < d && d <= expiry) add(t(d), w, 0.2, 1.0, 1.0);
+    }
+    if (exercise) {
+        for (const ptime& d : exercise->getStartDates())
+            if (d >= valDate) add(t(d), 1.0, 1.0, 1.0, 1.0);
+        for (const ptime& d : exercise->getEndDates())
+            if (valDate < d && d < expiry) add(t(d), 1.0, 1.0, 1.0, 1.0);
+    }
+    add(T, T > 1.0 ? 0.25 : 0.25 * T, 0.1, 1.0, 1.0);
+    const unsigned int n = T > 1.0 ? static_cast<unsigned int>(nTimeStepsPerYear * T)
+                                   : static_cast<unsigned int>(nTimeStepsPerYear);
+    ZUR_LOG(DEBUG) << "LocalVolPdePricer::computeTimeGrid: Compute timegrid with " << targets.size()
+                   << " targetpoints and " << n << " nTimePoints";
+    GridGenerator1D::generate(timeGrid, targets, n, GridGenerator1D::LEFT_SIDE);
+}
+
+void LocalVolPdePricer::computeLogSpotAndSpotGrid(Grid1D& logSpotGrid, Grid1D& spotGrid, double spot,
+                                                  const std::shared_ptr<const BarrierSchedule>& barriers,
+                                                  const std::shared_ptr<const PayoffStructure>& payoff, double T,
+                                                  double nStdDev, double nStdDevLimit, std::size_t nSpotSteps,
+                                                  double gridVolatility) {
+    const double x0 = std::log(spot);
+    const double s = std::sqrt(T);
+    // Above the minimum volatility the means of ln S under the pricing and
+    // the share measure move apart by sigma^2 T: the grid takes that drift
+    // beyond what the minimum's deviations cover, so that a call's upper and
+    // a put's lower tail stay nStdDev deviations inside.
+    const double drift =
+        0.5 * std::max(0.0, gridVolatility * gridVolatility - kMinGridVolatility * kMinGridVolatility) * T;
+    const double halfWidth = gridVolatility * nStdDev * s + drift;
+    const double lo = x0 - halfWidth, hi = x0 + halfWidth;
+    std::vector<TargetGridPoint> targets(2);
+    targets[0].location = lo;
+    targets[0].factor = 0.0;
+    targets[1].location = hi;
+    targets[1].factor = 0.0;
+    std::set<double> critical{spot};
+    for (double p : payoff->getPayoffSpots())
+        if (p > 0.0) critical.insert(p);
+    if (barriers) barriers->getCriticalSpotPoints(critical);
+    // The band grows with a grid wider than it, so that every critical spot
+    // on the grid is a node.
+    const double band = std::max(nStdDevLimit * s * std::max(1.0, gridVolatility), halfWidth);
+    const double bandLo = x0 - band, bandHi = x0 + band;
+    for (double p : critical) {
+        if (!(p > 0.0)) continue;
+        const double x = std::log(p);
+        if (x < bandLo || x > bandHi) continue;
+        TargetGridPoint target;
+        target.location = x;
+        target.width = 0.1 * (hi - lo);
+        target.base = 0.1;
+        target.factor = 1.0;
+        target.exponent = 1.0;
+        targets.push_back(target);
+    }
+    ZUR_LOG(DEBUG) << "Generating spotgrid, nTargetPoints: " << targets.size() << ", nSpotSteps: " << nSpotSteps;
+    lvPdeGenerateSpotGrid(logSpotGrid, targets, static_cast<unsigned int>(nSpotSteps));
+    std::vector<double> spots(logSpotGrid.getGridPoints());
+    for (double& x : spots) x = std::exp(x);
+    spotGrid = Grid1D(spots);
+}
+
+double LocalVolPdePricer::computeGridVolatility(const ptime& valDate, double T, const VolatilitySurface& vol) {
+    double sigma = kMinGridVolatility;
+    if (!(T > 0.0) || !std::isfinite(T)) return sigma;
+    const auto& dc = vol.getDayCounter();
+    // A wider grid reaches further strikes: look again until it stops growing.
+    for (int pass = 0; pass < 4; ++pass) {
+        double largest = sigma;
+        for (double f : {0.125, 0.25, 0.5, 0.75, 1.0}) {
+            const ptime date = dc->date(valDate, f * T);
+            if (!(date > valDate)) continue;
+            const double sd = sigma * std::sqrt(f * T);
+            for (int k = -4; k <= 4; ++k) {
+                const double s = vol.calcImpliedVol(valDate, date, std::exp(0.5 * k * sd)) * std::sqrt(f);
+                if (std::isfinite(s)) largest = std::max(largest, s);
+            }
+        }
+        if (!(largest > sigma * (1.0 + 1e-9))) break;
+        sigma = largest;
+    }
+    return sigma;
+}
+
+void LocalVolPdePricer::createUniformIndexSubGrid(std::vector<std::size_t>& indices, double lower, double upper,
+                                                  std::size_t n, const Grid1D& spotGrid) {
+    std::size_t iLow = spotGrid.getLeftIndex(lower, 0);
+    if (iLow >= spotGrid.size()) iLow = 0;
+    std::size_t iHigh = spotGrid.getLeftIndex(upper, 0);
+    // An upper level below the first node names no node: take the first.
+    if (iHigh >= spotGrid.size()) iHigh = 0;
+    indices.resize(n);
+    if (n <= 1) ZUR_THROW("Can only create subgrid with at least two points.");
+    indices[0] = iLow;
+    indices[n - 1] = iHigh;
+    getUniformSubIndizes(0, n - 1, indices);
+}
+
+void LocalVolPdePricer::getUniformSubIndizes(std::size_t lo, std::size_t hi, std::vector<std::size_t>& indices) {
+    if (lo + 1 >= hi) return;
+    const std::size_t mid = (lo + hi) / 2;
+    indices[mid] = (indices[lo] + indices[hi]) / 2;
+    getUniformSubIndizes(lo, mid, indices);
+    getUniformSubIndizes(mid, hi, indices);
+}
+
+}  // namespace Finance
+}  // namespace Zureduzad

@@ -1,0 +1,140 @@
+// Sensitivities of LocalVolPdePricer by bump and reprice on the grids of the
+// base solve: delta and gamma, vega and volga, vanna, rho and theta.
+#include "Finance/Pricing/LocalVolPdePricer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Finance/MarketData/DiscountCurveShifted.h"
+#include "Finance/MarketData/EquityForwardCurve.h"
+#include "Finance/MarketData/VolatilitySurfaceShifted.h"
+#include "Finance/Pricing/SpotBumpedMarket.h"
+#include "Utilities/Exception.h"
+#include "Utilities/Log.h"
+
+namespace Zureduzad {
+namespace Finance {
+
+using boost::posix_time::ptime;
+
+#define LVPDE_HEAD "LocalVolPdePricer::price: " << id
+
+void LocalVolPdePricer::computeSensitivities(PricingResults& results, const Reprice& reprice, Grid1D& timeGrid,
+                                             const ptime& valDate, const std::shared_ptr<const VolatilitySurface>& vol,
+                                             const std::shared_ptr<const DiscountCurve>& dsc,
+                                             const PricingRequest& request, double S, double F, double p) {
+    const std::string& id = reprice.id;
+    const std::string& udl = reprice.spec.getUdlIds().begin()->first;
+    const ptime& expiry = reprice.spec.getExpiry();
+    const std::shared_ptr<const ForwardCurve> fwd = vol->getForwardCurve();
+    const Grid1D& spotGrid = reprice.spotGrid;
+    const PdePricingParameter& param = reprice.param;
+    double hRel = param.spotShift, h = 0.0, pUp = 0.0, k = param.volShift, pVolUp = 0.0;
+    if (request.delta_) {
+        if (spotGrid.size() >= 2 && expiry - valDate < shortDuration()) {
+            const double w = (spotGrid[spotGrid.size() - 1] - spotGrid[0]) * 0.5;
+            if (w > 1e-9) {
+                hRel = std::min(hRel, 0.75 * w / S);
+                ZUR_LOG(DEBUG) << LVPDE_HEAD << " delta Spot Shift reduced to " << hRel;
+            }
+        }
+        const double sUp = (1.0 + hRel) * S, sDown = (1.0 - hRel) * S;
+        reprice.solve(valDate, sUp, timeGrid, spotBumpedSurface(vol, valDate, sUp), dsc);
+        pUp = reprice.priceAt(sUp);
+        reprice.solve(valDate, sDown, timeGrid, spotBumpedSurface(vol, valDate, sDown), dsc);
+        const double pDown = reprice.priceAt(sDown);
+        h = hRel * S;
+        const double delta = (pUp - pDown) / (2.0 * h);
+        const double gamma = (pUp - 2.0 * p + pDown) / (h * h);
+        results.set(PricingResults::DELTA, udl, "", delta);
+        results.set(PricingResults::GAMMA, udl, udl, gamma);
+        ZUR_LOG(INFO) << LVPDE_HEAD << " delta: " << delta << " gamma: " << gamma;
+    }
+    const std::string& volId = vol->getObjectId();
+    if (request.vega_) {
+        reprice.solve(valDate, S, timeGrid, std::make_shared<VolatilitySurfaceShifted>(vol, k), dsc);
+        pVolUp = reprice.priceAt(S);
+        reprice.solve(valDate, S, timeGrid, std::make_shared<VolatilitySurfaceShifted>(vol, -k), dsc);
+        const double pVolDown = reprice.priceAt(S);
+        const double vega = request.vegaScale_ * (pVolUp - pVolDown) / (2.0 * k);
+        const double volga = (pVolDown + pVolUp - 2.0 * p) / (k * k) * request.vegaScale_ * request.vegaScale_;
+        results.set(PricingResults::VEGA, volId, "", vega);
+        results.set(PricingResults::VOLGA, volId, volId, volga);
+        ZUR_LOG(INFO) << LVPDE_HEAD << " vega: " << vega << " volga: " << volga;
+    }
+    if (request.vanna_) {
+        if (!request.delta_ || !request.vega_)
+            ZUR_THROW("Vanna calculation aborted! Vanna calculation needs delta/gamma and vega calculation!");
+        const double sUp = (1.0 + hRel) * S;
+        const auto bumped = std::make_shared<VolatilitySurfaceShifted>(spotBumpedSurface(vol, valDate, sUp), k);
+        reprice.solve(valDate, sUp, timeGrid, bumped, dsc);
+        const double pUU = reprice.priceAt(sUp);
+        const double vanna = request.vegaScale_ * (pUU - pVolUp - pUp + p) / (h * k);
+        results.set(PricingResults::VANNA, udl, volId, vanna);
+        ZUR_LOG(INFO) << LVPDE_HEAD << " vanna: " << vanna;
+    }
+    if (request.rho_) {
+        const double m = param.rateShift;
+        double rhoFwd = 0.0, rhoDsc = 0.0;
+        if (fwd->getIR()) {
+            const auto shiftedIr = std::make_shared<DiscountCurveShifted>("", fwd->getIR(), m);
+            const auto moved = SpotBumpedMarket::movedForwardCurve(*vol, valDate, S, shiftedIr);
+            reprice.solve(valDate, S, timeGrid, VolatilitySurface::createVolatilitySurfaceShiftedFwd(vol, moved), dsc);
+            rhoFwd = (reprice.priceAt(S) - p) / m * request.rhoScale_;
+        } else {
+            ZUR_LOG(WARNING) << LVPDE_HEAD << " RhoFwd Requested for Specification << " << id
+                             << ", but fwdCurve()->getIR() == nullptr -> rhoFwd is set to 0.0";
+        }
+        if (dsc) {
+            reprice.solve(valDate, S, timeGrid, vol, std::make_shared<DiscountCurveShifted>("", dsc, m));
+            rhoDsc = (reprice.priceAt(S) - p) / m * request.rhoScale_;
+        } else {
+            ZUR_LOG(WARNING) << LVPDE_HEAD << " RhoDsc Requested for Specification << " << id
+                             << ", but dsc == nullptr -> rhoDsc is set to 0.0";
+        }
+        // The borrow curve raised on its own: a higher borrow rate lowers the
+        // forward.
+        double rhoBorrow = 0.0;
+        if (fwd->getBC()) {
+            const auto shiftedBc = std::make_shared<DiscountCurveShifted>("", fwd->getBC(), m);
+            const auto moved = SpotBumpedMarket::movedForwardCurve(*vol, valDate, S, nullptr, shiftedBc);
+            reprice.solve(valDate, S, timeGrid, VolatilitySurface::createVolatilitySurfaceShiftedFwd(vol, moved), dsc);
+            rhoBorrow = (reprice.priceAt(S) - p) / m * request.rhoScale_;
+        }
+        if (fwd->getIR()) results.setRho(fwd->getIR()->getObjectId(), rhoFwd);
+        if (fwd->getBC()) results.setRho(fwd->getBC()->getObjectId(), rhoBorrow);
+        if (dsc) results.setRho(dsc->getObjectId(), rhoDsc);
+        ZUR_LOG(INFO) << LVPDE_HEAD << " fwdRho: " << rhoFwd;
+        ZUR_LOG(INFO) << LVPDE_HEAD << " borrowRho: " << rhoBorrow;
+        ZUR_LOG(INFO) << LVPDE_HEAD << " dscRho: " << rhoDsc;
+    }
+    if (request.theta_) {
+        const std::size_t n = param.numDaysTimeShift;
+        const ptime d = valDate + boost::gregorian::days(static_cast<long>(n));
+        double theta = 0.0;
+        if (d < expiry) {
+            const double Sd = fwd->value(d, d);
+            const double delta = vol->getDayCounter()->yf(valDate, d);
+            std::vector<double> shifted;
+            for (std::size_t i = 0; i < timeGrid.size(); ++i)
+                if (timeGrid[i] > delta) shifted.push_back(timeGrid[i] - delta);
+            if (shifted.empty() || shifted.front() > 1e-10) shifted.insert(shifted.begin(), 0.0);
+            Grid1D shiftedGrid(shifted);
+            reprice.solve(d, Sd, shiftedGrid, vol, dsc);
+            const double pT = reprice.priceAt(Sd);
+            theta = (pT - p) / static_cast<double>(n) * request.thetaScale_;
+            ZUR_LOG(INFO) << LVPDE_HEAD << " price time shifted: " << pT;
+        } else {
+            theta = reprice.priceAt(F, reprice.surface.size1() - 1) - p;
+        }
+        results.setTheta(theta);
+    }
+}
+
+#undef LVPDE_HEAD
+
+}  // namespace Finance
+}  // namespace Zureduzad

@@ -1,0 +1,181 @@
+// Price surfaces of LocalVolPdePricer: the outer solve that assembles grids,
+// dividend jumps, exercise types and coefficients, the inner solve with the
+// barrier conditions, and the memo of the nested products' surfaces.
+#include "Finance/Pricing/LocalVolPdePricer.h"
+
+#include <sstream>
+#include <vector>
+
+#include "Numerics/FiniteDifference/CombiningModifier.h"
+#include "Numerics/FiniteDifference/Pde1D.h"
+#include "Utilities/Exception.h"
+#include "Utilities/Log.h"
+
+namespace Zureduzad {
+namespace Finance {
+
+using boost::posix_time::ptime;
+using Numerics::FiniteDifference::BoundaryCondition1D;
+using Numerics::FiniteDifference::LUType;
+
+void LocalVolPdePricer::computePriceSurface(
+    const std::string& id, Matrix& priceSurface, Grid1D& logSpotGrid, Grid1D& spotGrid, Grid1D& timeGrid,
+    const ptime& valDate, double spot, const ptime& expiry, const std::shared_ptr<const BarrierSchedule>& barriers,
+    const std::shared_ptr<const PayoffStructure>& payoff, const std::shared_ptr<const ExerciseSchedule>& exercise,
+    const std::shared_ptr<const VolatilitySurface>& vol, const std::shared_ptr<const DiscountCurve>& dsc,
+    std::size_t nTimeStepsPerYear, double nStdDev, double nStdDevLimit, std::size_t nSpotSteps,
+    std::size_t nEulerStepsAfterSingularity, const std::shared_ptr<const VolatilitySurface>& fxVol, double qtoCorr,
+    bool exceptionBarrierNotInGrid, double minEulerDomainAfterSingularity) {
+    ZUR_REQUIRE(vol && vol->getForwardCurve(), "LocalVolPdePricer::computePriceSurface: " << id
+                                                                                          << " needs a volatility surface with a forward curve");
+    ZUR_REQUIRE(payoff, "LocalVolPdePricer::computePriceSurface: " << id << " needs a payoff");
+    const auto& dayCounter = vol->getDayCounter();
+    if (timeGrid.empty()) {
+        computeTimeGrid(timeGrid, valDate, expiry, barriers, vol, static_cast<int>(nTimeStepsPerYear), exercise);
+        ZUR_LOG(DEBUG) << "LocalVolPdePricer::computePriceSurface: " << id
+                       << ": Time grid computed, size() = " << timeGrid.size();
+    }
+    if (expiry - valDate < shortDuration() && exceptionBarrierNotInGrid) {
+        exceptionBarrierNotInGrid = false;
+        ZUR_LOG(DEBUG) << "LocalVolPdePricer::computePriceSurface: " << id
+                       << ": exceptionBarrierNotInGrid set to false due to a short duration ";
+    }
+    if (logSpotGrid.empty()) {
+        const double T = timeGrid[timeGrid.size() - 1];
+        computeLogSpotAndSpotGrid(logSpotGrid, spotGrid, spot, barriers, payoff, T, nStdDev, nStdDevLimit, nSpotSteps,
+                                  computeGridVolatility(valDate, T, *vol));
+        ZUR_LOG(DEBUG) << "LocalVolPdePricer::computePriceSurface: " << id
+                       << ": LogSpotGrid computed, size() = " << logSpotGrid.size() << ", spotMin: " << spotGrid[0]
+                       << ", spotMax: " << spotGrid[spotGrid.size() - 1] << ", nStdDev: " << nStdDev
+                       << ", nStdDevLimit: " << nStdDevLimit;
+    }
+    const auto& fwd = vol->getForwardCurve();
+    Modifiers dividendModifiers;
+    if (fwd->getDIV()) {
+        createDividendJumpConditions(dividendModifiers, valDate, expiry, timeGrid, dayCounter, fwd->getDIV(),
+                                     fwd->getIR(), fwd->getSC());
+        ZUR_LOG(DEBUG) << "LocalVolPdePricer::computePriceSurface: " << id << ": DividendJumpConditions created";
+    }
+    // The matrices of one outer solve live in the thread's workspace.
+    Workspace& work = workspace();
+    std::vector<LUType::Type> luTypes;
+    Matrix& exerciseValues = work.exerciseValues;
+    if (exercise) {
+        setLUType(luTypes, exerciseValues, valDate, exercise, dayCounter, spotGrid, timeGrid);
+        ZUR_LOG(DEBUG) << "LocalVolPdePricer::computePriceSurface: " << id << ": LUTypes set";
+    } else {
+        exerciseValues.resize(0, 0, false);
+    }
+    Matrix& diff = work.diff;
+    Matrix& conv = work.conv;
+    Matrix& reac = work.reac;
+    Matrix& inhom = work.inhom;
+    std::vector<double> intensity;
+    computePdeCoefficients(diff, conv, reac, intensity, valDate, spot, timeGrid, spotGrid, vol, dsc, fxVol, qtoCorr);
+    ZUR_LOG(DEBUG) << "LocalVolPdePricer::computePriceSurface: " << id << ": PdeCoefficients computed";
+    computeInhomogenuousTerm(inhom, valDate, timeGrid, spotGrid.size(), barriers, payoff, dayCounter, dsc, intensity);
+    ZUR_LOG(DEBUG) << "LocalVolPdePricer::computePriceSurface: " << id << ": inhomogeneousTerm computed";
+
+    Cache cache(valDate, timeGrid, logSpotGrid, spotGrid, diff, conv, reac, inhom, dsc, dayCounter, dividendModifiers,
+                nEulerStepsAfterSingularity, exceptionBarrierNotInGrid, minEulerDomainAfterSingularity);
+    computePriceSurface(id, priceSurface, valDate, logSpotGrid, spotGrid, timeGrid, barriers, payoff, diff, conv, reac,
+                        inhom, exerciseValues, dsc, luTypes, dividendModifiers, dayCounter, cache,
+                        nEulerStepsAfterSingularity, exceptionBarrierNotInGrid, minEulerDomainAfterSingularity);
+}
+
+void LocalVolPdePricer::computePriceSurface(
+    const std::string& id, Matrix& priceSurface, const ptime& valDate, const Grid1D& logSpotGrid,
+    const Grid1D& spotGrid, const Grid1D& timeGrid, const std::shared_ptr<const BarrierSchedule>& barriers,
+    const std::shared_ptr<const PayoffStructure>& payoff, const Matrix& diff, const Matrix& conv, const Matrix& reac,
+    const Matrix& inhom, const Matrix& exerciseValues, const std::shared_ptr<const DiscountCurve>& dsc,
+    const std::vector<LUType::Type>& luTypes, const Modifiers& dividendModifiers,
+    const std::shared_ptr<const DayCounter>& dayCounter, Cache& cache, std::size_t nEulerStepsAfterSingularity,
+    bool exceptionBarrierNotInGrid, double minEulerDomainAfterSingularity) {
+    const std::vector<std::shared_ptr<BarrierDefinition> > none;
+    std::vector<BoundaryCondition1D> lower, upper;
+    CashflowMap cashflows;
+    computeBoundaryConditions(lower, valDate, spotGrid, timeGrid, barriers ? barriers->getDownBarriers() : none, dsc,
+                              true, dayCounter, cache, exceptionBarrierNotInGrid, cashflows);
+    ZUR_LOG(DEBUG) << "LocalVolPdePricer::computePriceSurface: " << id << " lower boundary conditions computed";
+    computeBoundaryConditions(upper, valDate, spotGrid, timeGrid, barriers ? barriers->getUpBarriers() : none, dsc,
+                              false, dayCounter, cache, exceptionBarrierNotInGrid, cashflows);
+    ZUR_LOG(DEBUG) << "LocalVolPdePricer::computePriceSurface: " << id << " upper boundary conditions computed";
+    std::vector<double> g;
+    payoff->value(g, spotGrid);
+    ZUR_LOG(DEBUG) << "LocalVolPdePricer::computePriceSurface: " << id << " finalPayoff computed";
+
+    const std::size_t nT = timeGrid.size();
+    Modifiers combined;
+    const Modifiers* modifiers = &dividendModifiers;
+    if (!cashflows.empty()) {
+        combined = dividendModifiers.empty() ? Modifiers(nT) : dividendModifiers;
+        combined.resize(nT);
+        for (const auto& entry : cashflows) {
+            auto& slot = combined[entry.first];
+            slot = slot ? std::make_shared<Numerics::FiniteDifference::CombiningModifier>(slot, entry.second)
+                        : entry.second;
+        }
+        modifiers = &combined;
+    }
+    Numerics::FiniteDifference::Pde1D::BackwardPde1DSolve(priceSurface, timeGrid, logSpotGrid, reac, conv, diff,
+                                                          exerciseValues, inhom, g, lower, upper, luTypes, *modifiers,
+                                                          nEulerStepsAfterSingularity, minEulerDomainAfterSingularity);
+}
+
+LocalVolPdePricer::Cache::Cache(const ptime& valDate, const Grid1D& timeGrid, const Grid1D& logSpotGrid,
+                                const Grid1D& spotGrid, const Matrix& diff, const Matrix& conv, const Matrix& reac,
+                                const Matrix& inhom, const std::shared_ptr<const DiscountCurve>& dsc,
+                                const std::shared_ptr<const DayCounter>& dayCounter, const Modifiers& modifiers,
+                                std::size_t nEulerSteps, bool exceptionBarrierNotInGrid, double minEulerDomain)
+    : valDate_(valDate),
+      timeGrid_(timeGrid),
+      logSpotGrid_(logSpotGrid),
+      spotGrid_(spotGrid),
+      diff_(diff),
+      conv_(conv),
+      reac_(reac),
+      inhom_(inhom),
+      modifiers_(modifiers),
+      dayCounter_(dayCounter),
+      dsc_(dsc),
+      nEulerSteps_(nEulerSteps),
+      exceptionBarrierNotInGrid_(exceptionBarrierNotInGrid),
+      minEulerDomain_(minEulerDomain) {}
+
+std::string LocalVolPdePricer::Cache::keyOf(const std::string& id, const BarrierSchedule* barriers,
+                                            const ExerciseSchedule* exercise, const PayoffStructure* payoff) const {
+    // The objects are alive for the whole outer solve, so their addresses
+    // identify them; the grids and coefficient matrices name the market.
+    std::ostringstream key;
+    key << id << '|' << static_cast<const void*>(payoff) << '|' << static_cast<const void*>(barriers) << '|'
+        << static_cast<const void*>(exercise) << '|' << static_cast<const void*>(&timeGrid_) << '|'
+        << static_cast<const void*>(&logSpotGrid_) << '|' << static_cast<const void*>(&diff_) << '|'
+        << static_cast<const void*>(&conv_) << '|' << static_cast<const void*>(&reac_) << '|'
+        << static_cast<const void*>(&inhom_) << '|' << static_cast<const void*>(dsc_.get());
+    return key.str();
+}
+
+const LocalVolPdePricer::Matrix& LocalVolPdePricer::Cache::getPriceSurface(
+    const std::string& id, const std::shared_ptr<const BarrierSchedule>& barriers,
+    const std::shared_ptr<const ExerciseSchedule>& exercise, const std::shared_ptr<const PayoffStructure>& payoff) {
+    const std::string key = keyOf(id, barriers.get(), exercise.get(), payoff.get());
+    const auto found = surfaces_.find(key);
+    if (found != surfaces_.end()) {
+        ZUR_LOG(DEBUG) << "LocalVolPdePricer::Cache::getPriceSurface: " << id << " found in cache.";
+        return *found->second;
+    }
+    ZUR_LOG(DEBUG) << "LocalVolPdePricer::Cache::getPriceSurface: " << id
+                   << " not found in cache, surface will be computed.";
+    auto surface = std::make_shared<Matrix>();
+    std::vector<LUType::Type> luTypes;
+    Matrix exerciseValues;
+    if (exercise) setLUType(luTypes, exerciseValues, valDate_, exercise, dayCounter_, spotGrid_, timeGrid_);
+    computePriceSurface(id, *surface, valDate_, logSpotGrid_, spotGrid_, timeGrid_, barriers, payoff, diff_, conv_,
+                        reac_, inhom_, exerciseValues, dsc_, luTypes, modifiers_, dayCounter_, *this, nEulerSteps_,
+                        exceptionBarrierNotInGrid_, minEulerDomain_);
+    surfaces_[key] = surface;
+    return *surface;
+}
+
+}  // namespace Finance
+}  // namespace Zureduzad
