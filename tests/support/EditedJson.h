@@ -3,8 +3,12 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
+
+#include "support/ArchiveRoundTrip.h"
+#include "support/ErrorText.h"
 
 namespace TessrinTest {
 
@@ -43,6 +47,27 @@ inline std::string withFirstNumber(const std::string& text, const std::string& k
                                    std::size_t occurrence = 0) {
     const std::size_t at = afterKey(text, key, occurrence);
     return replacedFrom(text, at == std::string::npos ? at : text.find_first_of("-0123456789", at), number);
+}
+
+// One edit of a saved file: the number after the occurrence-th key `key`
+// replaced by `stored`, and the error that reading the edited text raises.
+struct NumberEdit {
+    const char* key;
+    std::size_t occurrence;
+    const char* stored;
+    std::string message;
+};
+
+// Expects reading each edited text as a T to raise the edit's message; with
+// `firstNumber` the edit replaces the first number after the key (the first
+// element of an array).
+template <class T>
+void expectEditsRefused(const std::string& text, const std::vector<NumberEdit>& edits, bool firstNumber = false) {
+    for (const auto& e : edits) {
+        const std::string edited = firstNumber ? withFirstNumber(text, e.key, e.stored, e.occurrence)
+                                               : withNumber(text, e.key, e.stored, e.occurrence);
+        EXPECT_RAISES(fromJsonText<T>(edited), e.message) << e.key << " " << e.occurrence << " " << e.stored;
+    }
 }
 
 }  // namespace TessrinTest

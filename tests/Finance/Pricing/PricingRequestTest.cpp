@@ -150,21 +150,14 @@ TEST(PricingRequest, ScalesMustBeFinite) {
 // reading (a NaN or infinite vegaScale or thetaScale gave NaN greeks).
 TEST(PricingRequest, ReadingRefusesScalesThatAreNotFinite) {
     const std::string text = TessrinTest::jsonText(PricingRequest());
-    const struct {
-        const char* key;
-        const char* stored;
-        const char* message;
-    } cases[] = {
-        {"vegaScale_", "Infinity", "Assertion failed vegaScale must be a finite number, but is inf"},
-        {"vegaScale_", "-Infinity", "Assertion failed vegaScale must be a finite number, but is -inf"},
-        {"vegaScale_", "NaN", "Assertion failed vegaScale must be a finite number, but is nan"},
-        {"thetaScale_", "NaN", "Assertion failed thetaScale must be a finite number, but is nan"},
-        {"rhoScale_", "-Infinity", "Assertion failed rhoScale must be a finite number, but is -inf"},
-    };
-    for (const auto& c : cases)
-        EXPECT_RAISES(TessrinTest::fromJsonText<PricingRequest>(TessrinTest::withNumber(text, c.key, c.stored)),
-                      c.message)
-            << c.key << " " << c.stored;
+    TessrinTest::expectEditsRefused<PricingRequest>(
+        text, {
+                  {"vegaScale_", 0, "Infinity", "Assertion failed vegaScale must be a finite number, but is inf"},
+                  {"vegaScale_", 0, "-Infinity", "Assertion failed vegaScale must be a finite number, but is -inf"},
+                  {"vegaScale_", 0, "NaN", "Assertion failed vegaScale must be a finite number, but is nan"},
+                  {"thetaScale_", 0, "NaN", "Assertion failed thetaScale must be a finite number, but is nan"},
+                  {"rhoScale_", 0, "-Infinity", "Assertion failed rhoScale must be a finite number, but is -inf"},
+              });
     EXPECT_DOUBLE_EQ(
         TessrinTest::fromJsonText<PricingRequest>(TessrinTest::withNumber(text, "vegaScale_", "-1e300")).vegaScale_,
         -1e300);

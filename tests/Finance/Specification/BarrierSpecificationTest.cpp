@@ -166,21 +166,13 @@ TEST(BarrierSpecification, LevelsAndShareRatioAreNumbers) {
     const auto spec = product({window("2025-03-01", "2025-03-31", 130, kRebate5())},
                               {window("2025-01-01", "2025-02-01", 80, kRebate5())});
     const std::string text = TessrinTest::jsonText(SpecTest::SpecPtr(spec));
-    const struct {
-        const char* key;
-        std::size_t occurrence;
-        const char* stored;
-        const char* message;
-    } cases[] = {
-        {"level_", 0, "NaN", "Exception BarrierDefinition: barrier level must be a number, not NaN!"},
-        {"level_", 1, "NaN", "Exception BarrierDefinition: barrier level must be a number, not NaN!"},
-        {"shareRatio_", 0, "-Infinity", "Exception BarrierSpecification B1: shareRatio must be a finite number, not -inf"},
-    };
-    for (const auto& c : cases)
-        EXPECT_RAISES(
-            TessrinTest::fromJsonText<SpecTest::SpecPtr>(TessrinTest::withNumber(text, c.key, c.stored, c.occurrence)),
-            c.message)
-            << c.key << " " << c.occurrence;
+    TessrinTest::expectEditsRefused<SpecTest::SpecPtr>(
+        text, {
+                  {"level_", 0, "NaN", "Exception BarrierDefinition: barrier level must be a number, not NaN!"},
+                  {"level_", 1, "NaN", "Exception BarrierDefinition: barrier level must be a number, not NaN!"},
+                  {"shareRatio_", 0, "-Infinity",
+                   "Exception BarrierSpecification B1: shareRatio must be a finite number, not -inf"},
+              });
 }
 
 TEST(BarrierHit, WhichBarriersAreHit) {

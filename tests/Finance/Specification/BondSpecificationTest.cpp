@@ -262,12 +262,7 @@ TEST(BondSpecificationTest, ReadingRefusesNumbersThatAreNotFinite) {
         general(250.0, {{at("2025-01-15"), 0.04}}, "U", {at("2025-01-15"), at("2026-01-15")}, {0.001}, {0.08}, {0.0});
     const std::string text = TessrinTest::jsonText(SpecTest::SpecPtr(fixedAndFloating));
     ASSERT_TRUE(TessrinTest::fromJsonText<SpecTest::SpecPtr>(text));
-    const struct {
-        const char* key;
-        std::size_t occurrence;
-        const char* stored;
-        const char* message;
-    } cases[] = {
+    TessrinTest::expectEditsRefused<SpecTest::SpecPtr>(text, {
         {"notional_", 0, "Infinity", "Exception BondSpecification B1: Notional must be a finite number, not inf!"},
         {"notional_", 0, "NaN", "Exception BondSpecification(): Notional must be positive!"},
         // A bond of notional 0 priced 0.0, one of notional -1 priced -1.07.
@@ -292,12 +287,7 @@ TEST(BondSpecificationTest, ReadingRefusesNumbersThatAreNotFinite) {
         {"accrualPeriodLength_", 1, "0.5",
          "Exception Coupon accrual length 0.5 is not the year fraction 1 of its accrual period 20250115T000000 to "
          "20260115T000000 under Act365Fixed."},
-    };
-    for (const auto& c : cases)
-        EXPECT_RAISES(
-            TessrinTest::fromJsonText<SpecTest::SpecPtr>(TessrinTest::withNumber(text, c.key, c.stored, c.occurrence)),
-            c.message)
-            << c.key << " " << c.stored;
+    });
     // A cap of +inf and a floor of -inf bound nothing and read; so do a fully
     // amortised coupon and an accrual length that differs from the dates' by
     // rounding only (366/365 written with 15 digits).

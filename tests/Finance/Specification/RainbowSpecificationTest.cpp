@@ -386,25 +386,20 @@ TEST(RainbowSpecification, RefusesNumbersThatAreNotNumbers) {
                                                                 RainbowSpecification::Underlyings{u}, 2.0);
     const std::string text = TessrinTest::jsonText(SpecTest::SpecPtr(r));
     ASSERT_TRUE(TessrinTest::fromJsonText<SpecTest::SpecPtr>(text));
-    const struct {
-        const char* key;
-        const char* stored;
-        const char* message;
-    } cases[] = {
-        {"shareRatio_", "-Infinity", "Exception RainbowSpecification R: shareRatio must be a finite number, not -inf"},
-        {"lowerLevel_", "NaN", "Exception Error barrier levels must be numbers, not NaN: lowerLevel nan, upperLevel 120"},
-        {"upperLevel_", "NaN", "Exception Error barrier levels must be numbers, not NaN: lowerLevel 80, upperLevel nan"},
-        {"pastCashFlow_", "Infinity", "Exception Error pastCashFlow must be a finite number, not inf"},
-        {"underlyingWeights_", "NaN", "Exception Error: underlyingWeights[0] is nan, not a finite number"},
-        {"weightsBeforeSort_", "-Infinity", "Exception Error: weightsBeforeSort[0] is -inf, not a finite number"},
-        {"weightsAfterSort_", "NaN", "Exception Error: weightsAfterSort[0] is nan, not a finite number"},
-        {"basketLevelCap_", "NaN", "Exception Error: basketLevelCap is nan, not a number"},
-        {"additiveOffset_", "Infinity", "Exception Error: additiveOffset is inf, not a finite number"},
-    };
-    for (const auto& c : cases)
-        EXPECT_RAISES(TessrinTest::fromJsonText<SpecTest::SpecPtr>(TessrinTest::withFirstNumber(text, c.key, c.stored)),
-                      c.message)
-            << c.key << " " << c.stored;
+    TessrinTest::expectEditsRefused<SpecTest::SpecPtr>(
+        text,
+        {
+            {"shareRatio_", 0, "-Infinity", "Exception RainbowSpecification R: shareRatio must be a finite number, not -inf"},
+            {"lowerLevel_", 0, "NaN", "Exception Error barrier levels must be numbers, not NaN: lowerLevel nan, upperLevel 120"},
+            {"upperLevel_", 0, "NaN", "Exception Error barrier levels must be numbers, not NaN: lowerLevel 80, upperLevel nan"},
+            {"pastCashFlow_", 0, "Infinity", "Exception Error pastCashFlow must be a finite number, not inf"},
+            {"underlyingWeights_", 0, "NaN", "Exception Error: underlyingWeights[0] is nan, not a finite number"},
+            {"weightsBeforeSort_", 0, "-Infinity", "Exception Error: weightsBeforeSort[0] is -inf, not a finite number"},
+            {"weightsAfterSort_", 0, "NaN", "Exception Error: weightsAfterSort[0] is nan, not a finite number"},
+            {"basketLevelCap_", 0, "NaN", "Exception Error: basketLevelCap is nan, not a number"},
+            {"additiveOffset_", 0, "Infinity", "Exception Error: additiveOffset is inf, not a finite number"},
+        },
+        true);
     // Levels of +-inf bound nothing and read.
     EXPECT_TRUE(TessrinTest::fromJsonText<SpecTest::SpecPtr>(TessrinTest::withFirstNumber(text, "upperLevel_", "Infinity")));
 }
