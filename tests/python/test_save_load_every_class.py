@@ -6,6 +6,7 @@ through its declared class, loaded back and compared by the proxy class that
 the load hands out, by its JSON text and by a few fields."""
 import json
 import os
+import re
 import runpy
 
 import pytest
@@ -284,6 +285,61 @@ def test_loaded_fields_match(request, tmp_path):
     results = ts.BasePricer.price(black76.pricing_data(104.0, "C", black76.full_request()))
     ts.PricingResults.save(path, results)
     assert ts.PricingResults.load(path).getPrice() == results.getPrice()
+
+
+def edited(text, key, stored, occurrence=0):
+    """The JSON text with the first number after the occurrence-th key `key` (its value, or the first element
+    of its array) replaced by `stored`."""
+    at = -1
+    for _ in range(occurrence + 1):
+        at = text.index('"%s": ' % key, at + 1)
+    match = re.compile(r"-?[0-9][0-9.eE+-]*").search(text, at + len(key) + 3)
+    return text[:match.start()] + stored + text[match.end():]
+
+
+# (declared class, builder, key, occurrence, stored text, error the load raises): a value that the class's
+# constructor or setter refuses is refused when a saved file brings it in, and the error names the field.
+EDITED = [
+    (ts.BaseSpecification, lambda p: bonds.explicit_bond(), "notional_", 0, "0.0",
+     r"BondSpecification\(\): Notional must be positive"),
+    (ts.BaseSpecification, lambda p: bonds.explicit_bond(), "notional_", 0, "-1.0",
+     r"BondSpecification\(\): Notional must be positive"),
+    (ts.BaseSpecification, lambda p: bonds.explicit_bond(), "amortizationFactor_", 1, "-1e300",
+     r"Coupon amortization factor must not be negative, not -1e\+300"),
+    (ts.BaseSpecification, lambda p: bonds.explicit_bond(), "accrualPeriodLength_", 0, "-1e300",
+     r"Coupon accrual length -1.*e\+300 is not the year fraction .* of its accrual period"),
+    (ts.BaseSpecification, lambda p: interest_rate_swap(), "notional_", 0, "NaN",
+     r"notional must be a finite number, not nan"),
+    (ts.BaseSpecification, lambda p: specification.european(), "shareRatio_", 0, "-Infinity",
+     r"EuropeanVanillaSpecification E1: shareRatio must be a finite number, not -inf"),
+    (ts.BaseSpecification, lambda p: ts.ExpressPlusSpecification(*structured.express_args()), "shareRatio_", 0,
+     "-Infinity", r"ExpressPlusSpecification XP: shareRatio must be a finite number, not -inf"),
+    (ts.BaseSpecification, lambda p: lv_pde.barrier(), "level_", 0, "NaN",
+     r"BarrierDefinition: barrier level must be a number, not NaN"),
+    (ts.BasePricingData, lambda p: black76.pricing_data(104.0, "C", black76.full_request()), "vegaScale_", 0,
+     "Infinity", r"vegaScale must be a finite number, but is inf"),
+    (ts.BasePricingData, lambda p: black76.pricing_data(104.0, "C", black76.full_request()), "thetaScale_", 0,
+     "NaN", r"thetaScale must be a finite number, but is nan"),
+    (ts.BasePricingData, lambda p: linker_data(), "values", 0, "-1.0",
+     r"InflationIndexForwardCurve HICP: index level 0 is -1, not a positive finite number"),
+    (ts.BaseModel, lambda p: from_document(p, hull_white_document), "meanRev_", 0, "NaN",
+     r"HullWhiteParametersConstCoeff: meanRev_ must be a finite number, not nan"),
+]
+
+
+@pytest.mark.parametrize("declared,build,key,occurrence,stored,message", EDITED,
+                         ids=["%s-%s" % (e[2], e[4]) for e in EDITED])
+def test_edited_file_with_a_refused_value_is_refused(request, tmp_path, declared, build, key, occurrence, stored,
+                                                     message):
+    path = str(tmp_path / "obj.json")
+    declared.save(path, build(request))
+    with open(path) as f:
+        text = f.read()
+    declared.load(path)  # as saved, it loads
+    with open(path, "w") as f:
+        f.write(edited(text, key, stored, occurrence))
+    with pytest.raises(RuntimeError, match=r"^(Exception|Assertion failed) .*" + message):
+        declared.load(path)
 
 
 DECLARED = [ts.BaseModel, ts.BaseSpecification, ts.BasePricingData, ts.BaseCalibrationData, ts.PricingResults,

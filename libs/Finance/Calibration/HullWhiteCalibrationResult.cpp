@@ -1,5 +1,7 @@
 #include "Finance/Calibration/HullWhiteCalibrationResult.h"
 
+#include <cmath>
+
 #include "Utilities/Exception.h"
 
 namespace Zureduzad {
@@ -14,6 +16,21 @@ HullWhiteCalibrationResult::HullWhiteCalibrationResult(const std::shared_ptr<con
     : params_(params), r2_(r2), swaptionData_(swaptionData) {}
 
 HullWhiteCalibrationResult::~HullWhiteCalibrationResult() = default;
+
+void HullWhiteCalibrationResult::setSolverOutcome(bool converged, const std::string& message) {
+    checkVerdict(converged);
+    converged_ = converged;
+    solverMessage_ = message;
+}
+
+void HullWhiteCalibrationResult::checkVerdict() const { checkVerdict(converged_); }
+
+void HullWhiteCalibrationResult::checkVerdict(bool converged) const {
+    if (!converged) return;
+    ZUR_REQUIRE(r2_ >= 0.0 && std::isfinite(r2_),
+                "HullWhiteCalibrationResult: the result claims convergence, but its sum of squared errors r2_ is "
+                    << r2_ << ", not a finite number of at least 0");
+}
 
 std::map<std::string, double> HullWhiteCalibrationResult::getResultForRegression() const {
     ZUR_THROW("Not yet implemented.");

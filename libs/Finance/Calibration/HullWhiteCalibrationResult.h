@@ -64,10 +64,12 @@ public:
     // to have converged.
     bool isConverged() const { return converged_; }
     const std::string& getSolverMessage() const { return solverMessage_; }
-    void setSolverOutcome(bool converged, const std::string& message) {
-        converged_ = converged;
-        solverMessage_ = message;
-    }
+    // A verdict of convergence needs a sum of squared errors that is a finite
+    // number of at least 0; another one is refused and nothing is changed.
+    void setSolverOutcome(bool converged, const std::string& message);
+    // Raises when the result claims convergence with a sum of squared errors
+    // r2_ that is not a finite number of at least 0; reading runs it.
+    void checkVerdict() const;
 
     std::shared_ptr<const HullWhiteParameters> params_;
     double r2_ = 0.0;
@@ -82,6 +84,7 @@ public:
            CEREAL_NVP(r2_), CEREAL_NVP(swaptionData_));
         if (Archive::is_saving::value || version >= 1) {
             ar(CEREAL_NVP(converged_), CEREAL_NVP(solverMessage_));
+            if (Archive::is_loading::value) checkVerdict();
         } else {
             converged_ = false;
             solverMessage_ = kNoVerdict;
@@ -90,6 +93,8 @@ public:
 
 private:
     const SwaptionData& swaption(std::size_t i) const;
+    // Raises when the verdict `converged` is not borne out by r2_.
+    void checkVerdict(bool converged) const;
 
     bool converged_ = false;
     std::string solverMessage_ = kNoVerdict;

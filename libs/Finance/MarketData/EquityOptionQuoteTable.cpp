@@ -161,6 +161,9 @@ void EquityOptionQuoteTable::init_() {
         const auto& ask = column_("ASK", DataTable::DOUBLE).dV;
         const auto& bid = column_("BID", DataTable::DOUBLE).dV;
         const auto& isEuropean = column_("IS_EUROPEAN", DataTable::DOUBLE).dV;
+        requireFlags_("IS_CALL");
+        requireFlags_("IS_EUROPEAN");
+        if (hasColumn(table_(), "CALIB_QUOTE")) requireFlags_("CALIB_QUOTE");
         for (std::size_t i = 0; i < n; ++i) {
             // Expiries are ordered below; not-a-date-time has no place in that order.
             if (expiry[i].is_not_a_date_time())
@@ -191,6 +194,14 @@ void EquityOptionQuoteTable::init_() {
     }
     column_("BID_IV", DataTable::DOUBLE);
     column_("ASK_IV", DataTable::DOUBLE);
+}
+
+void EquityOptionQuoteTable::requireFlags_(const char* name) const {
+    const std::vector<double>& flags = column_(name, DataTable::DOUBLE).dV;
+    for (std::size_t i = 0; i < flags.size(); ++i)
+        if (flags[i] != 0.0 && flags[i] != 1.0)
+            ZUR_THROW("EquityOptionQuoteTable " << objId_ << ": column " << name << " holds " << flags[i] << " in row "
+                                                << i << ", a flag is 0 or 1!");
 }
 
 std::size_t EquityOptionQuoteTable::getExpiryIndex_(const ptime& expiry) {

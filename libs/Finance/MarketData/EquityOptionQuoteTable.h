@@ -2,9 +2,11 @@
 // option, grouped by expiry (ascending) and strike so that the call and the
 // put of a strike stand side by side.
 //
-// Columns: EXPIRY (dates), STRIKE, IS_CALL (0 for a put), IS_EUROPEAN (0 for
-// American), BID, ASK (doubles); BID_IV and ASK_IV (doubles, -1.0 for none)
-// are added when absent; CALIB_QUOTE (0: not for calibration) is optional.
+// Columns: EXPIRY (dates), STRIKE, IS_CALL (1 for a call, 0 for a put),
+// IS_EUROPEAN (1, or 0 for American), BID, ASK (doubles); BID_IV and ASK_IV
+// (doubles, -1.0 for none) are added when absent; CALIB_QUOTE (1, or 0: not
+// for calibration) is optional. The three flags hold 0 or 1 only, in a table
+// made and in one read.
 #pragma once
 
 #include <cstdint>
@@ -76,11 +78,13 @@ protected:
     void init_() override;
 
 private:
+    // Raises unless every value of the flag column `name` is 0 or 1.
+    void requireFlags_(const char* name) const;
     std::size_t getExpiryIndex_(const boost::posix_time::ptime& expiry);
     OptionQuote& getQuote_(const boost::posix_time::ptime& expiry, double strike);
     void sortExpiries_();
     // The indices of the rows to use, in table order: all, or with
-    // calibQuotesOnly those whose CALIB_QUOTE is not 0 (not-a-number kept).
+    // calibQuotesOnly those whose CALIB_QUOTE is not 0.
     std::vector<std::size_t> rowsToUse_(bool calibQuotesOnly) const;
 
     std::vector<std::vector<OptionQuote> > quotes_;

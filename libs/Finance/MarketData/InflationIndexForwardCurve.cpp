@@ -1,5 +1,7 @@
 #include "Finance/MarketData/InflationIndexForwardCurve.h"
 
+#include <cmath>
+
 #include <boost/date_time/posix_time/posix_time.hpp>
 
 #include "Utilities/Exception.h"
@@ -25,10 +27,15 @@ InflationIndexForwardCurve::InflationIndexForwardCurve(const std::string& objId,
     : DatedCurve(objId, refDate, getEOM(dates), values, std::make_shared<const DayCounter>(DayCounter::Act365Fixed),
                  Numerics::Interpolation::CONSTANT, Numerics::Extrapolation::CONSTANT),
       inflationInterp_(inflationInterp) {
-    requireKnownConvention();
+    checkCurve();
 }
 
-void InflationIndexForwardCurve::requireKnownConvention() const {
+void InflationIndexForwardCurve::checkCurve() const {
+    const std::vector<double> levels = getNodeValues();
+    for (std::size_t i = 0; i < levels.size(); ++i)
+        ZUR_REQUIRE(levels[i] > 0.0 && std::isfinite(levels[i]),
+                    "InflationIndexForwardCurve " << objId_ << ": index level " << i << " is " << levels[i]
+                                                  << ", not a positive finite number");
     // UNDEFINED is known: such a curve is read with a convention named at each call.
     for (std::int32_t i = InflationInterpolation::UNDEFINED; i <= InflationInterpolation::JAPAN; ++i)
         if (inflationInterp_ == InflationInterpolation::toString(static_cast<InflationInterpolation::Enum>(i))) return;

@@ -17,7 +17,8 @@ public:
     // Archive target only.
     InflationIndexForwardCurve();
     // Each date is moved to the end of its month (two dates in one month are
-    // refused); the convention name must be one of InflationInterpolation.
+    // refused); the convention name must be one of InflationInterpolation and
+    // the index levels positive finite numbers.
     InflationIndexForwardCurve(const std::string& objId, const boost::posix_time::ptime& refDate,
                                const std::vector<boost::posix_time::ptime>& dates, const std::vector<double>& values,
                                const std::string& inflationInterp = "UNDEFINED");
@@ -47,12 +48,14 @@ public:
     template <class Archive>
     void serialize(Archive& ar, const std::uint32_t /*version*/) {
         ar(cereal::make_nvp("DatedCurve", cereal::base_class<DatedCurve>(this)), CEREAL_NVP(inflationInterp_));
-        if (Archive::is_loading::value) requireKnownConvention();
+        if (Archive::is_loading::value) checkCurve();
     }
 
 protected:
-    // Raises unless inflationInterp_ names an InflationInterpolation.
-    void requireKnownConvention() const;
+    // Raises unless inflationInterp_ names an InflationInterpolation and every
+    // index level is a positive finite number (a price index of 0 or below
+    // prices an inflation-linked bond at 0 or below). Made and read.
+    void checkCurve() const;
 
     std::string inflationInterp_;
 };

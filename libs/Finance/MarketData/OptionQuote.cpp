@@ -1,5 +1,7 @@
 #include "Finance/MarketData/OptionQuote.h"
 
+#include <cmath>
+
 namespace Zureduzad {
 namespace Finance {
 
@@ -8,7 +10,7 @@ double OptionQuote::UNDEFINED = -1.0;
 OptionQuote::OptionQuote()
     : bidCall(UNDEFINED), bidPut(UNDEFINED), askCall(UNDEFINED), askPut(UNDEFINED), strike(UNDEFINED) {}
 
-bool OptionQuote::isValid(double x) { return x > 0.0; }
+bool OptionQuote::isValid(double x) { return x > 0.0 && x < HUGE_VAL; }
 
 bool OptionQuote::isValid() const {
     return isValid(bidCall) && isValid(askCall) && isValid(bidPut) && isValid(askPut);

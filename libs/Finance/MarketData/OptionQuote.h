@@ -13,11 +13,11 @@ struct OptionQuote {
     // All five fields UNDEFINED.
     OptionQuote();
 
-    // x > 0 (a not-a-number price is missing).
+    // 0 < x < inf (a not-a-number or infinite price is missing).
     static bool isValid(double x);
-    // All four prices are positive.
+    // All four prices are positive and finite.
     bool isValid() const;
-    // The mean of bid and ask when both are positive, else UNDEFINED.
+    // The mean of bid and ask when both are valid prices, else UNDEFINED.
     double midCall() const;
     double midPut() const;
 

@@ -24,6 +24,12 @@ QuoteTable::QuoteTable(const std::string& objId, const boost::posix_time::ptime&
       quoteCategory_(QuoteCategory::toString(quoteCategory)),
       data_(data) {
     ZUR_REQUIRE(data_, "QuoteTable(): the data table must not be null!");
+    checkRefSpot();
+}
+
+void QuoteTable::checkRefSpot() const {
+    ZUR_REQUIRE(std::isfinite(refSpot_),
+                "QuoteTable " << objId_ << ": refSpot must be a finite number, not " << refSpot_ << "!");
 }
 
 QuoteTable::~QuoteTable() = default;

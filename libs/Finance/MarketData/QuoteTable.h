@@ -27,8 +27,9 @@ public:
     // Archive target: empty texts and no table until read.
     QuoteTable();
     // Keeps the texts of the three enumerations and shares the table; a null
-    // table is refused. Neither checks nor digests the rows: each concrete
-    // table does so once its own members exist.
+    // table and a reference spot that is not a finite number are refused.
+    // Neither checks nor digests the rows: each concrete table does so once
+    // its own members exist.
     QuoteTable(const std::string& objId, const boost::posix_time::ptime& refDate, double refSpot,
                const std::string& udlId, const std::string& issuer, const SecuritizationLevel& secLvl,
                const Currency& currency, QuoteCategory::Enum quoteCategory,
@@ -53,12 +54,19 @@ public:
         ar(cereal::make_nvp("MarketDataObject", cereal::base_class<MarketDataObject>(this)), CEREAL_NVP(udlId_),
            CEREAL_NVP(refSpot_), CEREAL_NVP(issuer_), CEREAL_NVP(secLvl_), CEREAL_NVP(currency_),
            CEREAL_NVP(quoteCategory_), CEREAL_NVP(data_));
-        // A table read back digests its rows before its derived part is read;
-        // it is not checked.
-        if (Archive::is_loading::value) init_();
+        // A table read back has its reference spot checked as the constructor
+        // checks it, and digests its rows (checking what init_ checks) before
+        // its derived part is read.
+        if (Archive::is_loading::value) {
+            checkRefSpot();
+            init_();
+        }
     }
 
 protected:
+    // Raises unless refSpot_ is a finite number (any sign: the tables of
+    // rates quote no spot).
+    void checkRefSpot() const;
     // The three texts parse and the table has a column "EXPIRY".
     virtual void validate_() const;
     // Digests the rows into derived members; nothing here.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "Numerics/Grid/GridGenerator1D.h"
 #include "Numerics/Interpolation/Interpolation1D_Factory.h"
@@ -90,6 +91,15 @@ std::shared_ptr<HullWhiteParametersConstCoeff> HullWhiteParametersConstCoeff::cr
     set->meanRev_ = a;
     set->sigma_ = s;
     return set;
+}
+
+void HullWhiteParametersConstCoeff::checkCoefficients() const {
+    const std::pair<const char*, double> values[] = {
+        {"r0_", r0_}, {"x0_", x0_}, {"meanRev_", meanRev_}, {"sigma_", sigma_}};
+    for (const auto& v : values)
+        ZUR_REQUIRE(std::isfinite(v.second),
+                    "HullWhiteParametersConstCoeff: " << v.first << " must be a finite number, not " << v.second);
+    ZUR_REQUIRE(meanRev_ != 0.0, "HullWhiteParametersConstCoeff: meanRev_ must not be 0 (the forms divide by it)");
 }
 
 double HullWhiteParametersConstCoeff::K(double t, double T) const { return (T - t) * meanRev_; }

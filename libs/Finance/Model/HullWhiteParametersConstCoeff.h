@@ -77,7 +77,13 @@ public:
     void serialize(Archive& ar, const std::uint32_t /*version*/) {
         ar(cereal::make_nvp("HullWhiteParameters", cereal::base_class<HullWhiteParameters>(this)), CEREAL_NVP(x0_),
            CEREAL_NVP(meanRev_), CEREAL_NVP(sigma_), CEREAL_NVP(alpha_), CEREAL_NVP(df_));
+        if (Archive::is_loading::value) checkCoefficients();
     }
+
+    // Raises unless r0, x0, the mean reversion and the volatility are finite
+    // numbers and the mean reversion is not 0 (the closed forms divide by
+    // it). Reading runs it; the fit leaves its trial values to the solver.
+    void checkCoefficients() const;
 
 private:
     double x0_ = 0.0;

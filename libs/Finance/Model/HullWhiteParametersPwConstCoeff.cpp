@@ -105,6 +105,19 @@ void HullWhiteParametersPwConstCoeff::checkSizes() const {
     ZUR_REQUIRE(!grid_.empty(), "HullWhiteParametersPwConstCoeff: the grid must hold at least one time");
 }
 
+void HullWhiteParametersPwConstCoeff::checkCoefficients() const {
+    ZUR_REQUIRE(std::isfinite(r0_), "HullWhiteParametersPwConstCoeff: r0_ must be a finite number, not " << r0_);
+    const auto requireFinite = [](const std::vector<double>& values, const char* name) {
+        for (std::size_t i = 0; i < values.size(); ++i)
+            ZUR_REQUIRE(std::isfinite(values[i]), "HullWhiteParametersPwConstCoeff: " << name << "[" << i
+                                                                                       << "] must be a finite number, not "
+                                                                                       << values[i]);
+    };
+    requireFinite(grid_.getGridPoints(), "grid_");
+    requireFinite(kappa_, "kappa_");
+    requireFinite(sigma_, "sigma_");
+}
+
 std::size_t HullWhiteParametersPwConstCoeff::idx(double s) const {
     const std::size_t i = grid_.getLeftIndex(s, 0);
     if (i >= grid_.size())

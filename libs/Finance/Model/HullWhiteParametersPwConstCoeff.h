@@ -90,6 +90,7 @@ public:
            CEREAL_NVP(grid_), CEREAL_NVP(kappa_), CEREAL_NVP(sigma_));
         if (Archive::is_loading::value) {
             checkSizes();
+            checkCoefficients();
             bTable_.clear();
             vTable_.clear();
             init();
@@ -98,6 +99,9 @@ public:
 
 private:
     void checkSizes() const;
+    // Raises unless r0, the grid times, the kappas and the sigmas are finite
+    // numbers; reading runs it before the tables are built.
+    void checkCoefficients() const;
     std::size_t idx(double s) const;
     // The piece sums of C, V, m and mu: P_i(t) - sum_k P_k(t_k+1) - P_j(T).
     template <class Piece>

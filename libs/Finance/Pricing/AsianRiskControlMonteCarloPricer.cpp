@@ -207,6 +207,11 @@ void AsianRiskControlMonteCarloPricer::price(PricingResults& results, const ptim
                                       << longest << " returns needs " << longest + 1 << " spot fixings, but "
                                       << m << " are given.");
     ZUR_REQUIRE(std::isfinite(lastWeight), "lastWeight is not a finite number: " << lastWeight);
+    // The strategy keeps the index's weight in [0, maxWeight]; a weight outside
+    // is no state of this index.
+    ZUR_REQUIRE(lastWeight >= 0.0 && lastWeight <= strategy.getMaxWeight(),
+                "lastWeight " << lastWeight << " lies outside [0, " << strategy.getMaxWeight()
+                              << "], the weights of the risk-control strategy of " << spec->getObjectId());
     ZUR_REQUIRE(currentRCI > 0.0 && std::isfinite(currentRCI),
                 "currentRCI must be the index's positive current level, is " << currentRCI);
     ZUR_REQUIRE(std::isfinite(qtoCorr), "qtoCorr is not a finite number: " << qtoCorr);

@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include <boost/core/demangle.hpp>
+
 #include <boost/date_time/posix_time/posix_time.hpp>
 
 #include "Finance/Definition/Currency.h"
@@ -170,6 +172,20 @@ void BasePricer::price(PricingResults& results, const std::shared_ptr<const Base
         ZUR_LOG(ERROR) << "Pricing not successfully finished.";
         throw;
     }
+}
+
+void BasePricer::requireDataClass(const BasePricingData& data, const std::type_info& expected,
+                                  const char* expectedName, const std::string& pricer) {
+    if (typeid(data) == expected) return;
+    // The data's own class, without namespaces (getClassName may be inherited).
+    std::string dataClass = boost::core::demangle(typeid(data).name());
+    const std::size_t colon = dataClass.rfind("::");
+    if (colon != std::string::npos) dataClass.erase(0, colon + 2);
+    ZUR_THROW(pricer << ": pricing data of class " << dataClass << " carries inputs that " << pricer
+                     << " does not read; it takes " << expectedName << " only"
+                     << (data.pricer.empty() || data.pricer == pricer ? std::string()
+                                                                      : " (the data names the pricer " + data.pricer +
+                                                                            ")"));
 }
 
 }  // namespace Finance

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <typeinfo>
 
 #include <boost/date_time/posix_time/ptime.hpp>
 
@@ -72,6 +73,14 @@ public:
     // after any runtime error of the pricing, which is then raised again
     // unchanged.
     static void price(PricingResults& results, const std::shared_ptr<const BasePricingData>& data);
+
+    // Raises unless the data is exactly of the class `expected` (named
+    // `expectedName`) that the pricer `pricer` reads: a derived class carries
+    // inputs (an index curve, stochastic-volatility models) that this pricer
+    // would silently leave out. The message names the data's own class and
+    // the pricer its data names.
+    static void requireDataClass(const BasePricingData& data, const std::type_info& expected,
+                                 const char* expectedName, const std::string& pricer);
 
     // The registry of pricer prototypes, filled once when first used.
     class PricerFactory {

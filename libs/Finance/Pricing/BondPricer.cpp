@@ -111,6 +111,7 @@ std::shared_ptr<BasePricingData> BondPricer::getPricingData(CalibrationStorage& 
 void BondPricer::priceImpl(PricingResults& results, const std::shared_ptr<const BasePricingData>& data) const {
     auto bond = std::dynamic_pointer_cast<const BondPricingData>(data);
     if (!bond) ZUR_THROW("Cannot cast prcing data to bond specific pricign data.");
+    requireDataClass(*bond, typeid(BondPricingData), "BondPricingData", getClassName());
     // Data built by hand or read from a dump has not passed the managers.
     ZUR_REQUIRE(bond->spec && bond->param && bond->pricingRequest,
                 "BondPricer: the pricing data needs spec, param and pricingRequest.");

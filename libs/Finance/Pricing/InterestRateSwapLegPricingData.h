@@ -5,6 +5,7 @@
 // the curve that projects their rates.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 
@@ -16,6 +17,7 @@
 #include "Finance/MarketData/DiscountCurve.h"
 #include "Finance/MarketData/FxForwardCurve.h"
 #include "Finance/Specification/IrSwapLegSpecification.h"
+#include "Utilities/Exception.h"
 
 namespace Zureduzad {
 namespace Finance {
@@ -37,6 +39,15 @@ public:
     void serialize(Archive& ar, const std::uint32_t version) {
         ar(CEREAL_NVP(spec), CEREAL_NVP(discountCurve), CEREAL_NVP(fxRate), CEREAL_NVP(weight));
         if (version >= 1) ar(CEREAL_NVP(fxForwardCurve));
+        if (Archive::is_loading::value) checkFxRate();
+    }
+
+    // Raises unless fxRate is a positive finite number, as an exchange rate
+    // is: the pricer checks it before it prices the leg, reading checks the
+    // one it read.
+    void checkFxRate() const {
+        ZUR_REQUIRE(fxRate > 0.0 && std::isfinite(fxRate),
+                    "fxRate of the swap leg must be a positive finite number, not " << fxRate);
     }
 };
 

@@ -237,7 +237,7 @@ void InterestRateSwapPricer::priceLeg(PricingResults& results, const ptime& valD
                                       std::shared_ptr<const FixingMap> fixings,
                                       std::shared_ptr<const InterestRateSwapPricingParameter> param) {
     ZUR_REQUIRE(legData && legData->spec, "SwapLegSpecification must not be NULL");
-    ZUR_REQUIRE(std::isfinite(legData->fxRate), "fxRate of the swap leg is not a finite number");
+    legData->checkFxRate();
     CashFlowTable table;
     switch (legData->spec->getType()) {
         case IrLegType::FIXED:

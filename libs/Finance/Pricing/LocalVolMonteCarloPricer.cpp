@@ -130,6 +130,7 @@ std::shared_ptr<const RainbowSpecification> LocalVolMonteCarloPricer::rainbowSpe
 void LocalVolMonteCarloPricer::priceImpl(PricingResults& results, const std::shared_ptr<const BasePricingData>& data) const {
     const auto lv = std::dynamic_pointer_cast<const LocalVolMonteCarloPricingData>(data);
     if (!lv) ZUR_THROW("Cannot cast pricing data to LocalVolMonteCarloPricingData.");
+    requireDataClass(*lv, typeid(LocalVolMonteCarloPricingData), "LocalVolMonteCarloPricingData", getClassName());
     ZUR_REQUIRE(lv->pricingRequest, "PricingRequest must not be null!");
     ZUR_REQUIRE(lv->param, "param must not be null!");
     ZUR_REQUIRE(lv->corr, "correlations must not be null!");

@@ -31,6 +31,12 @@ void PricingRequest::setVegaScale(double vegaScale) { vegaScale_ = checkedScale(
 void PricingRequest::setRhoScale(double rhoScale) { rhoScale_ = checkedScale(rhoScale, "rhoScale"); }
 void PricingRequest::setThetaScale(double thetaScale) { thetaScale_ = checkedScale(thetaScale, "thetaScale"); }
 
+void PricingRequest::checkScales() const {
+    checkedScale(vegaScale_, "vegaScale");
+    checkedScale(rhoScale_, "rhoScale");
+    checkedScale(thetaScale_, "thetaScale");
+}
+
 void PricingRequest::setTheta(bool theta) {
     theta_ = theta;
     if (GlobalSettings::discountCurveTimeShiftType.getType() == DiscountCurveTimeShiftType::NONE ||

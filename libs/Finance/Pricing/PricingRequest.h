@@ -44,6 +44,9 @@ public:
     void setVegaScale(double vegaScale);
     void setRhoScale(double rhoScale);
     void setThetaScale(double thetaScale);
+    // Raises unless the three reporting scales are finite numbers, as their
+    // setters require; reading runs it on what it read.
+    void checkScales() const;
     void setCashflowTimes(const std::vector<boost::posix_time::ptime>& cashflowTimes) { cashflowTimes_ = cashflowTimes; }
 
     bool delta_ = false;
@@ -82,6 +85,7 @@ public:
            CEREAL_NVP(pricingData_), CEREAL_NVP(additionalInformation_), CEREAL_NVP(expectedCashflows_),
            CEREAL_NVP(simulationData_), CEREAL_NVP(maxExpectedCashflowDate_), CEREAL_NVP(cashflowTimes_),
            CEREAL_NVP(macaulayDuration_), CEREAL_NVP(zSpread_), CEREAL_NVP(ytm_), CEREAL_NVP(convexity_));
+        if (Archive::is_loading::value) checkScales();
     }
 };
 

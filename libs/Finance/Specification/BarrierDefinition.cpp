@@ -1,5 +1,7 @@
 #include "Finance/Specification/BarrierDefinition.h"
 
+#include <cmath>
+
 #include "Utilities/DateTimeOrder.h"
 #include "Utilities/Exception.h"
 
@@ -15,6 +17,8 @@ BarrierDefinition::BarrierDefinition(const boost::posix_time::ptime& startDate,
 
 void BarrierDefinition::checkPayoff() const {
     ZUR_REQUIRE(barrierPayoff_, "BarrierDefinition: barrier payoff must not be null!");
+    // A level that is not a number is never hit and never missed.
+    ZUR_REQUIRE(!std::isnan(level_), "BarrierDefinition: barrier level must be a number, not NaN!");
 }
 
 void BarrierDefinition::checkLoaded() {

@@ -49,6 +49,7 @@ public:
     }
 
 private:
+    // The payoff is set and the level is a number; made and read.
     void checkPayoff() const;
     // The payoff is set and its schedule holds no loop; a refused barrier
     // lets go of its payoff, so that a loop read from a file does not keep

@@ -28,6 +28,7 @@ BarrierSpecification::BarrierSpecification(const std::string& id, const std::str
       payoff_(payoff),
       shareRatio_(shareRatio) {
     checkPayoff();
+    checkShareRatio(shareRatio_);
     checkConsistency();
 }
 

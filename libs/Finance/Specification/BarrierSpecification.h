@@ -56,7 +56,10 @@ public:
     void serialize(Archive& ar, const std::uint32_t /*version*/) {
         ar(cereal::make_nvp("BaseSpecification", cereal::base_class<BaseSpecification>(this)), CEREAL_NVP(barriers_),
            CEREAL_NVP(exerciseSchedule_), CEREAL_NVP(payoff_), CEREAL_NVP(shareRatio_));
-        if (Archive::is_loading::value) checkPayoff();
+        if (Archive::is_loading::value) {
+            checkPayoff();
+            checkShareRatio(shareRatio_);
+        }
     }
 
 private:

@@ -1,6 +1,7 @@
 #include "Finance/Specification/BaseSpecification.h"
 
 #include <cctype>
+#include <cmath>
 
 #include "Utilities/Exception.h"
 
@@ -81,6 +82,11 @@ void BaseSpecification::validate_() const {
     for (auto& c : level) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     if (level == "NONE") return;
     ZUR_THROW("Invalid combination: Empty issuer and secLvl = " << secLvl_);
+}
+
+void BaseSpecification::checkShareRatio(double shareRatio) const {
+    ZUR_REQUIRE(std::isfinite(shareRatio),
+                getClassName() << " " << objId_ << ": shareRatio must be a finite number, not " << shareRatio);
 }
 
 Currency BaseSpecification::getCurrency() const { return Currency(curr_); }

@@ -91,6 +91,11 @@ public:
     }
 
 protected:
+    // Raises unless a product's share ratio (the number of underlying units
+    // one product refers to) is a finite number; the products that have one
+    // check it when made and when read.
+    void checkShareRatio(double shareRatio) const;
+
     boost::posix_time::ptime expiry_;
     std::string issuer_;
     std::string curr_;

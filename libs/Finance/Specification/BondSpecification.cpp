@@ -25,17 +25,17 @@ BondSpecification::BondSpecification(const std::string& id, const std::string& i
                                      const ptime& issueDate, double notional,
                                      const std::string& floatingRateUnderlying, const std::string& holidays,
                                      std::int32_t exSettle, std::int32_t tradeSettle,
-                                     const StringMap& descriptionFields, bool positiveNotional)
+                                     const StringMap& descriptionFields)
     : BaseSpecification(id, expiry, issuer, curr, secLvl, {}, holidays, exSettle, tradeSettle, descriptionFields,
                         "BOND"),
       issueDate_(issueDate),
       notional_(notional),
       floatingRateUnderlying_(floatingRateUnderlying) {
-    checkNotional(positiveNotional);
+    checkNotional();
 }
 
-void BondSpecification::checkNotional(bool positive) const {
-    if (positive && !(notional_ > 0.0)) ZUR_THROW("BondSpecification(): Notional must be positive!");
+void BondSpecification::checkNotional() const {
+    if (!(notional_ > 0.0)) ZUR_THROW("BondSpecification(): Notional must be positive!");
     if (!std::isfinite(notional_))
         ZUR_THROW("BondSpecification " << objId_ << ": Notional must be a finite number, not " << notional_ << "!");
 }
@@ -58,7 +58,7 @@ BondSpecification::BondSpecification(const std::string& id, const std::string& i
                                      const StringMap& descriptionFields,
                                      const std::vector<double>& amortizationFactors)
     : BondSpecification(id, issuer, secLvl, curr, expiry, issueDate, notional, floatingRateUnderlying, holidays,
-                        exSettle, tradeSettle, descriptionFields, true) {
+                        exSettle, tradeSettle, descriptionFields) {
     for (const auto& c : fixedCouponSchedule) {
         if (c.first < issueDate_) ZUR_THROW("BondSpecification(): Coupon exDates must be after issue Date!");
         if (c.first > expiry_) ZUR_THROW("BondSpecification(): Coupon exDates must not be after the Expiry!");
@@ -96,7 +96,7 @@ BondSpecification::BondSpecification(const std::string& id, const std::string& i
                                      const std::string& holidays, std::int32_t exSettle, std::int32_t tradeSettle,
                                      const StringMap& descriptionFields)
     : BondSpecification(id, issuer, secLvl, curr, expiry, issueDate, notional, "", holidays, exSettle, tradeSettle,
-                        descriptionFields, true) {
+                        descriptionFields) {
     const auto dates = scheduleDates(schedule);
     if (dates.size() < 2) {
         ZUR_LOG(WARNING) << "Couponschedule " << id << " does not contain an element.";
@@ -112,7 +112,7 @@ BondSpecification::BondSpecification(const std::string& id, const std::string& i
                                      std::int32_t tradeSettle, const StringMap& descriptionFields,
                                      const std::string& floatingRateUnderlying)
     : BondSpecification(id, issuer, secLvl, curr, expiry, issueDate, notional, floatingRateUnderlying, "", exSettle,
-                        tradeSettle, descriptionFields, false) {
+                        tradeSettle, descriptionFields) {
     couponSchedule_ = CouponSchedule(coupons);
 }
 
@@ -124,7 +124,7 @@ BondSpecification::BondSpecification(const std::string& id, const std::string& i
                                      double floor, const std::string& holidays, std::int32_t exSettle,
                                      std::int32_t tradeSettle, const StringMap& descriptionFields)
     : BondSpecification(id, issuer, secLvl, curr, expiry, issueDate, notional, floatingRateUnderlying, holidays,
-                        exSettle, tradeSettle, descriptionFields, true) {
+                        exSettle, tradeSettle, descriptionFields) {
     if (floatingRateUnderlying_.empty()) return;
     const auto dates = scheduleDates(schedule);
     for (std::size_t i = 1; i < dates.size(); ++i)

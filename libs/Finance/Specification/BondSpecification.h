@@ -48,7 +48,8 @@ public:
                       const boost::posix_time::ptime& issueDate, double notional, double fixedRate,
                       const ScheduleSpecification& schedule, DayCounter::Type dc, const std::string& holidays,
                       std::int32_t exSettle, std::int32_t tradeSettle, const StringMap& descriptionFields);
-    // Bond from ready coupons, taken unchecked and in their order.
+    // Bond from ready coupons, taken in their order with their terms checked
+    // (not their dates); the notional must be positive, as for every bond.
     BondSpecification(const std::string& id, const std::string& issuer, const SecuritizationLevel& secLvl,
                       const Currency& curr, const boost::posix_time::ptime& expiry,
                       const boost::posix_time::ptime& issueDate, double notional,
@@ -81,15 +82,15 @@ public:
            CEREAL_NVP(notional_), CEREAL_NVP(dc_), CEREAL_NVP(fixedCouponSchedule_),
            CEREAL_NVP(floatingRateUnderlying_), CEREAL_NVP(floatingCouponPeriods_), CEREAL_NVP(floatingRateSpreads_),
            CEREAL_NVP(couponSchedule_));
-        if (Archive::is_loading::value) checkNotional(false);
+        if (Archive::is_loading::value) checkNotional();
     }
 
 protected:
-    // Raises unless the notional is finite and, when asked, positive. Every
-    // constructor checks it; reading checks that it is finite, as the
-    // coupon-list constructor takes a notional of any sign. (The coupons
-    // check their own terms, when added and when read.)
-    void checkNotional(bool positive) const;
+    // Raises unless the notional is positive and finite: a bond of notional
+    // 0 prices 0 and one of a negative notional a negative price. Every
+    // constructor and reading check it. (The coupons check their own terms,
+    // when added and when read.)
+    void checkNotional() const;
 
     // The dates of the schedule; raises what the generator raises.
     static std::vector<boost::posix_time::ptime> scheduleDates(const ScheduleSpecification& schedule);
@@ -105,13 +106,13 @@ protected:
 
 private:
     // The terms every constructor stores: the base with product type "BOND" and
-    // no underlying ids, issue date, notional (checked positive on request) and
+    // no underlying ids, issue date, notional (checked positive and finite) and
     // floating-rate underlying; no coupons yet.
     BondSpecification(const std::string& id, const std::string& issuer, const SecuritizationLevel& secLvl,
                       const Currency& curr, const boost::posix_time::ptime& expiry,
                       const boost::posix_time::ptime& issueDate, double notional,
                       const std::string& floatingRateUnderlying, const std::string& holidays, std::int32_t exSettle,
-                      std::int32_t tradeSettle, const StringMap& descriptionFields, bool positiveNotional);
+                      std::int32_t tradeSettle, const StringMap& descriptionFields);
 };
 
 }  // namespace Finance

@@ -7,8 +7,10 @@
 namespace Zureduzad {
 namespace Finance {
 
-ConstNotionalStructure::ConstNotionalStructure(double notional) : notional_(notional) {
-    ZUR_REQUIRE(std::isfinite(notional), "notional must be a finite number, not " << notional);
+ConstNotionalStructure::ConstNotionalStructure(double notional) : notional_(notional) { check(); }
+
+void ConstNotionalStructure::check() const {
+    ZUR_REQUIRE(std::isfinite(notional_), "notional must be a finite number, not " << notional_);
 }
 
 }  // namespace Finance

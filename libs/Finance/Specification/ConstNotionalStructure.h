@@ -23,9 +23,13 @@ public:
     template <class Archive>
     void serialize(Archive& ar, const std::uint32_t /*version*/) {
         ar(CEREAL_NVP(notional_));
+        if (Archive::is_loading::value) check();
     }
 
 private:
+    // The constructor's check, run again on what is read.
+    void check() const;
+
     double notional_ = 0.0;
 };
 

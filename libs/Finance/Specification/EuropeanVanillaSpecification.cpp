@@ -21,6 +21,7 @@ EuropeanVanillaSpecification::EuropeanVanillaSpecification(
       shareRatio_(shareRatio) {
     if (optionType_ != OptionType::toString(OptionType::Call) && optionType_ != OptionType::toString(OptionType::Put))
         ZUR_THROW("Error: currently only option type Call or Put is allowed, but is " << optionType_);
+    checkShareRatio(shareRatio_);
 }
 
 const std::string& EuropeanVanillaSpecification::getUdlId() const {

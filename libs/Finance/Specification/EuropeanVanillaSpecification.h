@@ -51,6 +51,7 @@ public:
     void serialize(Archive& ar, const std::uint32_t /*version*/) {
         ar(cereal::make_nvp("BaseSpecification", cereal::base_class<BaseSpecification>(this)), CEREAL_NVP(strike_),
            CEREAL_NVP(optionType_), CEREAL_NVP(shareRatio_));
+        if (Archive::is_loading::value) checkShareRatio(shareRatio_);
     }
 
 protected:

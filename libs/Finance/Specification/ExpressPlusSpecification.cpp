@@ -145,7 +145,23 @@ void ExpressPlusSpecification::checkPeriods() const {
     check(redemptionLevelUpper_, "redemptionLevelUpper");
     check(plusPayoffX_, "plusPayoffX");
     check(plusPayoffY_, "plusPayoffY");
-    check({plusLevelLower_, plusLevelUpper_, shareRatio_}, "a plus level or the share ratio");
+    check({plusLevelLower_, plusLevelUpper_}, "a plus level");
+    checkShareRatio(shareRatio_);
+    checkPlusWindow();
+}
+
+void ExpressPlusSpecification::checkPlusWindow() const {
+    if (!plus_) return;
+    using boost::posix_time::to_iso_string;
+    ZUR_REQUIRE(!plusStart_.is_special() && !plusEnd_.is_special(),
+                getClassName() << " " << objId_ << ": the plus window needs a start and an end date, not "
+                               << plusStart_ << " and " << plusEnd_);
+    ZUR_REQUIRE(!(plusEnd_ < plusStart_), getClassName() << " " << objId_ << ": the plus window ends ("
+                                                         << to_iso_string(plusEnd_) << ") before it starts ("
+                                                         << to_iso_string(plusStart_) << ")");
+    ZUR_REQUIRE(!expiry_.is_special() && !(expiry_ < plusEnd_),
+                getClassName() << " " << objId_ << ": the plus window ends (plusEnd " << to_iso_string(plusEnd_)
+                               << ") after the expiry (" << to_iso_string(expiry_) << ")");
 }
 
 ExpressPlusSpecification::StringMap ExpressPlusSpecification::createUdlWithoutFixingIds(

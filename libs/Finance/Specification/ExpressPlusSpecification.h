@@ -127,8 +127,13 @@ public:
 
 private:
     // Every per-period list has nPeriods_ entries, and nPeriods_ is the number
-    // of coupon payoff grids; no level, weight or payoff value is a NaN.
+    // of coupon payoff grids; no level, weight or payoff value is a NaN; the
+    // share ratio is finite; and the plus window is checked.
     void checkPeriods() const;
+    // With a plus: the window has a start and an end, in this order, and ends
+    // on or before the expiry (a later end would be priced on a time grid
+    // beyond the product's life).
+    void checkPlusWindow() const;
     std::uint64_t plusOffset() const { return plus_ ? 3 : 0; }
 
     std::vector<std::string> basket_;

@@ -29,6 +29,11 @@ RainbowBarrierSpec::RainbowBarrierSpec(const boost::posix_time::ptime& startDate
       noHitPayoff_(noHitPayoff),
       wasHitAt_(wasHitAt),
       pastCashFlow_(pastCashFlow) {
+    check();
+    if (startDate_ == endDate_ && observationDates_.empty()) observationDates_.push_back(startDate_);
+}
+
+void RainbowBarrierSpec::check() const {
     if (startDate_.is_not_a_date_time()) ZUR_THROW("Error start date is not set " << startDate_);
     if (endDate_.is_not_a_date_time()) ZUR_THROW("Error end date is not set " << endDate_);
     if (observationDates_.empty()) {
@@ -47,7 +52,11 @@ RainbowBarrierSpec::RainbowBarrierSpec(const boost::posix_time::ptime& startDate
                 ZUR_THROW("Error observation dates must be ordered " << observationDates_[i - 1] << " "
                                                                      << observationDates_[i]);
     }
-    if (startDate_ == endDate_ && observationDates_.empty()) observationDates_.push_back(startDate_);
+    // A level that is not a number makes the band test false on every path.
+    if (std::isnan(lowerLevel_) || std::isnan(upperLevel_))
+        ZUR_THROW("Error barrier levels must be numbers, not NaN: lowerLevel " << lowerLevel_ << ", upperLevel "
+                                                                             << upperLevel_);
+    if (!std::isfinite(pastCashFlow_)) ZUR_THROW("Error pastCashFlow must be a finite number, not " << pastCashFlow_);
 }
 
 void RainbowBarrierSpec::record(std::vector<CashFlow>& cashFlows, double amount, unsigned long timeIndex,

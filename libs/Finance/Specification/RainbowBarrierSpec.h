@@ -55,6 +55,7 @@ public:
            CEREAL_NVP(lowerLevel_), CEREAL_NVP(upperLevel_), CEREAL_NVP(tUdlId_), CEREAL_NVP(barrierActivations_),
            CEREAL_NVP(isActive_), CEREAL_NVP(hitPayoff_), CEREAL_NVP(noHitPayoff_), CEREAL_NVP(wasHitAt_),
            CEREAL_NVP(pastCashFlow_));
+        if (Archive::is_loading::value) check();
     }
 
     boost::posix_time::ptime startDate_;
@@ -72,6 +73,10 @@ public:
     double pastCashFlow_ = 0.0;
 
 private:
+    // The constructor's checks, run again on what is read: start and end date
+    // set, observation dates set, in order and inside [start, end], levels
+    // that are numbers and a finite past cash flow.
+    void check() const;
     static void record(std::vector<CashFlow>& cashFlows, double amount, unsigned long timeIndex,
                        unsigned long payIndex);
 };

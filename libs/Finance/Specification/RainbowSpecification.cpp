@@ -38,6 +38,7 @@ RainbowSpecification::RainbowSpecification(const std::string& id, const std::str
       aggregation_(aggregation),
       isAmerican_(isAmerican) {
     checkBarriers();
+    checkShareRatio(shareRatio_);
 }
 
 RainbowSpecification::RainbowSpecification(const std::string& id, const std::string& issuer,

@@ -59,6 +59,7 @@ public:
         if (Archive::is_loading::value) {
             aggregation_ = sum();
             checkBarriers();
+            checkShareRatio(shareRatio_);
         }
     }
 

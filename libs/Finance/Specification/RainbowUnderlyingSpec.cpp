@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <string>
 
 #include <boost/date_time/posix_time/posix_time.hpp>
 
@@ -137,6 +138,24 @@ void RainbowUnderlyingSpec::checkMembers() const {
         ZUR_THROW("Error: dim underlying caps != dim basket " << underlyingCaps_.size() << " " << n);
     if (!underlyingFloors_.empty() && underlyingFloors_.size() != n)
         ZUR_THROW("Error: dim underlying floors != dim basket " << underlyingFloors_.size() << " " << n);
+    // A weight that is not a finite number makes every level of the basket
+    // NaN or infinite; a bound that is not a number bounds nothing.
+    const auto requireNumber = [](double value, const auto& name, bool finite) {
+        if (finite ? !std::isfinite(value) : std::isnan(value))
+            ZUR_THROW("Error: " << name << " is " << value << ", not a " << (finite ? "finite number" : "number"));
+    };
+    const auto requireNumbers = [&requireNumber](const std::vector<double>& values, const char* name, bool finite) {
+        for (std::size_t i = 0; i < values.size(); ++i)
+            requireNumber(values[i], std::string(name) + "[" + std::to_string(i) + "]", finite);
+    };
+    requireNumbers(underlyingWeights_, "underlyingWeights", true);
+    requireNumbers(weightsBeforeSort_, "weightsBeforeSort", true);
+    requireNumbers(weightsAfterSort_, "weightsAfterSort", true);
+    requireNumbers(underlyingCaps_, "underlyingCaps", false);
+    requireNumbers(underlyingFloors_, "underlyingFloors", false);
+    requireNumber(basketLevelCap_, "basketLevelCap", false);
+    requireNumber(basketLevelFloor_, "basketLevelFloor", false);
+    requireNumber(additiveOffset_, "additiveOffset", true);
 
     if (refType_ != ReferenceValueType::None && referenceDates_.empty())
         ZUR_THROW("Error: reference value type != None (" << static_cast<int>(refType_)

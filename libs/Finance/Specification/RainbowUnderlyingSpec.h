@@ -164,8 +164,9 @@ public:
     bool sortIsNeeded_ = false;
 
 private:
-    // Raises unless the members fit together: a weight per basket member,
-    // caps and floors none or one per member, reference dates exactly when a
+    // Raises unless the members fit together: a finite weight per basket
+    // member, caps and floors none or one per member, no bound that is not a
+    // number, a finite additive offset, reference dates exactly when a
     // reference value type is set, dates in order.
     void checkMembers() const;
     // hasCapsOrFloors_ and sortIsNeeded_ from the members they summarise.

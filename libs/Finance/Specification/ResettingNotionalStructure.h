@@ -51,6 +51,9 @@ public:
     void serialize(Archive& ar, const std::uint32_t /*version*/) {
         ar(CEREAL_NVP(refCurr_), CEREAL_NVP(fxFixingId_), CEREAL_NVP(notional_), CEREAL_NVP(payDateStart_),
            CEREAL_NVP(payDateEnd_), CEREAL_NVP(fixingDate_));
+        // Vectors read keep their stored lengths (the accessors are bounded);
+        // an amount that is not finite is refused, as when made.
+        if (Archive::is_loading::value) requireFiniteAmounts(notional_);
     }
 
 private:

@@ -42,6 +42,9 @@ public:
     template <class Archive>
     void serialize(Archive& ar, const std::uint32_t /*version*/) {
         ar(CEREAL_NVP(notional_), CEREAL_NVP(payDateStart_), CEREAL_NVP(payDateEnd_));
+        // Vectors read keep their stored lengths (the accessors are bounded);
+        // an amount that is not finite is refused, as when made.
+        if (Archive::is_loading::value) requireFiniteAmounts(notional_);
     }
 
 private:

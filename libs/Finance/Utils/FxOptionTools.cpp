@@ -73,12 +73,22 @@ double logMoneynessOfLargestDelta(double s) {
     return root;
 }
 
+// The at-the-money forms take exp(-+vol^2 maturity / 2): a negative maturity
+// would grow the strike without bound, an infinite vol or maturity make it 0
+// or infinite.
+void checkAtmTerms(const char* function, double maturity, double vol) {
+    ZUR_ASSERT(maturity >= 0.0 && std::isfinite(maturity),
+               function << ": maturity must be a finite number of at least 0, but is " << maturity);
+    ZUR_ASSERT(std::isfinite(vol), function << ": vol must be a finite number, but is " << vol);
+}
+
 }  // namespace
 
 double calcATMStrike(double fwd, double maturity, double vol, bool premiumAdjustedDelta) {
     if (std::isnan(fwd) || std::isnan(maturity) || std::isnan(vol))
         ZUR_THROW("calcATMStrike(): fwd, maturity and vol must be numbers, but are " << fwd << ", " << maturity
                                                                                      << ", " << vol);
+    checkAtmTerms("calcATMStrike()", maturity, vol);
     const double halfVariance = 0.5 * vol * vol * maturity;
     return fwd * std::exp(premiumAdjustedDelta ? -halfVariance : halfVariance);
 }
@@ -87,6 +97,7 @@ double calcATMDelta(double forDf, double maturity, double vol, bool premiumAdjus
     if (std::isnan(maturity) || std::isnan(vol) || (spotDelta && std::isnan(forDf)))
         ZUR_THROW("calcATMDelta(): forDf, maturity and vol must be numbers, but are " << forDf << ", " << maturity
                                                                                       << ", " << vol);
+    checkAtmTerms("calcATMDelta()", maturity, vol);
     double delta = 0.5;
     if (premiumAdjustedDelta) delta *= std::exp(-0.5 * vol * vol * maturity);
     return spotDelta ? delta * forDf : delta;

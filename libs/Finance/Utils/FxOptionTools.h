@@ -11,7 +11,8 @@ namespace Zureduzad {
 namespace Finance {
 namespace FxOptionTools {
 
-// F*exp(+vol^2 T/2), or F*exp(-vol^2 T/2) premium adjusted.
+// F*exp(+vol^2 T/2), or F*exp(-vol^2 T/2) premium adjusted. Both ATM forms
+// refuse a maturity that is negative or not finite and a vol that is not finite.
 double calcATMStrike(double fwd, double maturity, double vol, bool premiumAdjustedDelta);
 // The call delta at the at-the-money strike of the convention.
 double calcATMDelta(double forDf, double maturity, double vol, bool premiumAdjustedDelta, bool spotDelta);

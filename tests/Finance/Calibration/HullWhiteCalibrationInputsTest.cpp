@@ -2,6 +2,7 @@
 // their persisted forms.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -17,6 +18,7 @@
 #include "Finance/MarketData/RatesVolatilityFixture.h"
 #include "Finance/Model/HullWhiteParametersConstCoeff.h"
 #include "support/ArchiveRoundTrip.h"
+#include "support/EditedJson.h"
 #include "support/ErrorText.h"
 #include "support/SolverVerdictArchive.h"
 #include "Utilities/TempFolder.h"
@@ -238,6 +240,36 @@ TEST(HullWhiteCalibrationResult, VerdictIsPersistedAndAnOldFileLoadsAsNotConverg
         EXPECT_EQ(oldBack->getR2(), 1e-9);
         EXPECT_EQ(oldBack->getSwaptionCalibratedVola(0), 0.0085);
     }
+}
+
+// A verdict of convergence is checked against the stored sum of squared
+// errors: a file claiming convergence with r2_ infinite, NaN or negative
+// loaded as converged. The setter refuses such a verdict too.
+TEST(HullWhiteCalibrationResult, ConvergenceNeedsAFiniteSumOfSquares) {
+    const auto curve = std::make_shared<const F::DiscountCurve>("FLAT", refDate(), 0.03, F::DayCounter::Act365Fixed);
+    const auto params = F::HullWhiteParametersConstCoeff::createFromMarketData(
+        0.05, 0.01, curve, Zureduzad::Numerics::Interpolation::LINEAR, 0.0);
+    const std::string message =
+        "Exception HullWhiteCalibrationResult: the result claims convergence, but its sum of squared errors r2_ is ";
+    HullWhiteCalibrationResult nan(params, std::nan(""), {});
+    EXPECT_RAISES(nan.setSolverOutcome(true, "converged"), message + "nan, not a finite number of at least 0");
+    EXPECT_FALSE(nan.isConverged());
+    nan.setSolverOutcome(false, "stopped");
+    EXPECT_EQ(nan.getSolverMessage(), "stopped");
+
+    auto written = std::make_shared<HullWhiteCalibrationResult>(params, 1e-9, std::vector<HullWhiteCalibrationResult::SwaptionData>{});
+    written->setSolverOutcome(true, "converged");
+    const std::string json = TessrinTest::jsonText(std::shared_ptr<const F::CalibrationResult>(written));
+    for (const auto& r2 : {std::make_pair("Infinity", "inf"), std::make_pair("NaN", "nan"), std::make_pair("-1e-9", "-1e-09")})
+        EXPECT_RAISES(TessrinTest::fromJsonText<std::shared_ptr<const F::CalibrationResult>>(
+                          TessrinTest::withNumber(json, "r2_", r2.first)),
+                      message + r2.second + ", not a finite number of at least 0")
+            << r2.first;
+    // Not claiming convergence, any stored sum reads.
+    std::string notConverged = json;
+    notConverged.replace(notConverged.find("\"converged_\": true"), 18, "\"converged_\": false");
+    EXPECT_TRUE(TessrinTest::fromJsonText<std::shared_ptr<const F::CalibrationResult>>(
+        TessrinTest::withNumber(notConverged, "r2_", "NaN")));
 }
 
 }  // namespace HullWhiteCalibrationInputsTestUnit

@@ -62,13 +62,12 @@ TEST(EquityOptionInstruments, InstrumentIds) {
 
 TEST(EquityOptionInstruments, QuoteDataInTableOrder) {
     const ptime march = at(2021, 3, 19, 17, 30), june = at(2021, 6, 18), dec = at(2024, 12, 20);
-    // Not sorted by expiry or strike; IS_EUROPEAN 1e-12 counts as European
-    // here although the grouping calls the table American.
+    // Not sorted by expiry or strike; one American row makes the table American.
     const auto t = equityTable(equityData({
         {june, 3300.0, 1.0, 1.0, 10.0, 11.0},
-        {march, 3250.0, 1.0, 1e-12, 20.0, 21.0},
+        {march, 3250.0, 1.0, 1.0, 20.0, 21.0},
         {dec, 95.5, 0.0, 0.0, 3.0, 3.5},
-        {march, 3100.0, kNaN, kNaN, 30.0, 31.0},
+        {march, 3100.0, 1.0, 1.0, 30.0, 31.0},
     }));
     ASSERT_EQ(t->getExerciseType(), "AMERICAN");
     BidAsk quotes{{9.0, 9.0}};
@@ -114,7 +113,7 @@ TEST(EquityOptionInstruments, CalibrationFlagSelectsRows) {
     const ptime e = at(2021, 3, 19);
     auto data = equityData({{e, 100.0, 1.0, 1.0, 1.0, 2.0}, {e, 110.0, 1.0, 1.0, 3.0, 4.0},
                             {e, 120.0, 0.0, 1.0, 5.0, 6.0}, {e, 130.0, 0.0, 1.0, 7.0, 8.0}});
-    data->addColumn("CALIB_QUOTE", std::vector<double>{1.0, 0.0, kNaN, -0.0});
+    data->addColumn("CALIB_QUOTE", std::vector<double>{1.0, 0.0, 1.0, -0.0});
     const auto t = equityTable(data);
     struct Case {
         bool calibQuotesOnly;
@@ -166,7 +165,7 @@ TEST(EquityOptionInstruments, FlatRecords) {
         EXPECT_EQ(v, -1.0);
 
     const ptime e = at(2021, 3, 19, 17, 30);
-    auto data = equityData({{e, 100.0, 0.0, 0.0, 1.0, 2.0}, {e, 110.0, kNaN, 1e-12, 3.0, 4.0}});
+    auto data = equityData({{e, 100.0, 0.0, 0.0, 1.0, 2.0}, {e, 110.0, 1.0, 1.0, 3.0, 4.0}});
     data->addColumn("BID_IV", std::vector<double>{0.21, 0.22});
     const auto t = equityTable(data);
     std::vector<PlainVanillaMarketQuote> records;

@@ -8,6 +8,7 @@
 #include "Finance/MarketData/QuoteTableFixtures.h"
 #include "support/ArchiveRoundTrip.h"
 #include "support/CompactJson.h"
+#include "support/EditedJson.h"
 #include "support/ErrorText.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
@@ -56,6 +57,8 @@ TEST(OptionQuote, MissingPricesAndMids) {
     EXPECT_EQ(q.strike, -1.0);
     EXPECT_FALSE(OptionQuote::isValid(0.0));
     EXPECT_FALSE(OptionQuote::isValid(kNaN));
+    // An infinite price is no price: a quote with an infinite bid is not valid.
+    EXPECT_FALSE(OptionQuote::isValid(HUGE_VAL));
     EXPECT_TRUE(OptionQuote::isValid(0.01));
     q.bidCall = 2.0;
     q.askCall = 3.0;
@@ -68,6 +71,10 @@ TEST(OptionQuote, MissingPricesAndMids) {
     q.askPut = 1.5;
     EXPECT_TRUE(q.isValid());
     EXPECT_EQ(q.midPut(), 1.25);
+    q.bidCall = HUGE_VAL;
+    EXPECT_FALSE(q.isValid());
+    EXPECT_EQ(q.midCall(), -1.0);
+    q.bidCall = 2.0;
     // The marker is read at each call.
     OptionQuote::UNDEFINED = -2.0;
     q.askPut = kNaN;
@@ -113,7 +120,7 @@ TEST(EquityOptionQuoteTable, GroupsByExpiryAndStrike) {
         {late, 100.0, 0.0, 1.0, 4.0, 4.4},         // put 100: same quote
         {late, 100.0 + 5e-11, 1.0, 1.0, 6.0, 6.6}, // the same strike, later row wins
         {late, 110.0, 0.0, 1.0, 9.0, 9.9},         // put alone
-        {lateSecond, 100.0, kNaN, 1.0, 1.0, 1.1},  // one second later: own expiry; NaN IS_CALL is a call
+        {lateSecond, 100.0, 1.0, 1.0, 1.0, 1.1},   // one second later: own expiry
         {early, 95.5, 1.0, 1.0, 7.0, 7.7},
         {early, 95.5, 1.0, 1.0, 8.0, 8.8},         // equal row: second wins
     }));
@@ -146,10 +153,72 @@ TEST(EquityOptionQuoteTable, GroupsByExpiryAndStrike) {
 
 TEST(EquityOptionQuoteTable, ExerciseType) {
     const ptime e = at(2021, 3, 19);
-    EXPECT_EQ(equityTable(equityData({{e, 100, 1, 1, 1, 2}, {e, 110, 1, 1e-12, 1, 2}}))->getExerciseType(),
-              "AMERICAN");
+    EXPECT_EQ(equityTable(equityData({{e, 100, 1, 1, 1, 2}, {e, 110, 1, 0, 1, 2}}))->getExerciseType(), "AMERICAN");
     EXPECT_EQ(equityTable(equityData({{e, 100, 1, -0.0, 1, 2}}))->getExerciseType(), "AMERICAN");
-    EXPECT_EQ(equityTable(equityData({{e, 100, 1, 1e-9, 1, 2}}))->getExerciseType(), "EUROPEAN");
+    EXPECT_EQ(equityTable(equityData({{e, 100, 1, 1, 1, 2}}))->getExerciseType(), "EUROPEAN");
+}
+
+// The flags IS_CALL, IS_EUROPEAN and CALIB_QUOTE hold 0 or 1: a NaN, -inf or
+// 0.5 read as "not 0" made a call (a NaN flag moved an SSVI fit). Refused in
+// a table made and in one read from a file, naming the column.
+TEST(EquityOptionQuoteTable, FlagsAreZeroOrOne) {
+    const ptime e = at(2021, 3, 19);
+    const auto withCalib = [](const std::shared_ptr<DataTable>& data, double flag) {
+        data->addColumn("CALIB_QUOTE", std::vector<double>(data->nRows(), flag));
+        return data;
+    };
+    const std::string T = "Exception EquityOptionQuoteTable EQ_TABLE: column ";
+    EXPECT_RAISES(equityTable(equityData({{e, 100, 1, 1, 1, 2}, {e, 100, kNaN, 1, 1, 2}})),
+                  T + "IS_CALL holds nan in row 1, a flag is 0 or 1!");
+    EXPECT_RAISES(equityTable(equityData({{e, 100, 1, 0.5, 1, 2}})), T + "IS_EUROPEAN holds 0.5 in row 0, a flag is 0 or 1!");
+    EXPECT_RAISES(equityTable(withCalib(equityData({{e, 100, 1, 1, 1, 2}}), -HUGE_VAL)),
+                  T + "CALIB_QUOTE holds -inf in row 0, a flag is 0 or 1!");
+    EXPECT_NO_THROW(equityTable(withCalib(equityData({{e, 100, 1, 1, 1, 2}, {e, 100, 0, 0, 1, 2}}), 0.0)));
+
+    // A saved table edited by hand: the first value of a column replaced.
+    const auto saved = equityTable(withCalib(equityData({{e, 100, 1, 1, 1, 2}, {e, 110, 0, 1, 3, 4}}), 1.0));
+    const std::string text = jsonText(std::shared_ptr<const MarketDataObject>(saved));
+    const auto edited = [&text](const std::string& column, const std::string& value) {
+        std::string t = text;
+        const std::size_t values = t.find("\"dV\"", t.find("\"name\": \"" + column + "\""));
+        const std::size_t start = t.find_first_of("-0123456789", values);
+        t.replace(start, t.find_first_of(",]\n ", start) - start, value);
+        return t;
+    };
+    const struct {
+        const char* column;
+        const char* stored;
+        std::string message;
+    } cases[] = {
+        {"IS_CALL", "NaN", T + "IS_CALL holds nan in row 0, a flag is 0 or 1!"},
+        {"IS_CALL", "-Infinity", T + "IS_CALL holds -inf in row 0, a flag is 0 or 1!"},
+        {"IS_EUROPEAN", "0.5", T + "IS_EUROPEAN holds 0.5 in row 0, a flag is 0 or 1!"},
+        {"CALIB_QUOTE", "NaN", T + "CALIB_QUOTE holds nan in row 0, a flag is 0 or 1!"},
+    };
+    for (const auto& c : cases)
+        EXPECT_RAISES(fromJsonText<std::shared_ptr<MarketDataObject>>(edited(c.column, c.stored)), c.message)
+            << c.column << " " << c.stored;
+    // Flags stored as 1.0 and 0.0, as earlier versions wrote them, read.
+    EXPECT_NO_THROW(fromJsonText<std::shared_ptr<MarketDataObject>>(edited("IS_CALL", "0.0")));
+}
+
+// The reference spot of every quote table is a finite number, when made and
+// when read ("refSpot_" edited to inf in a saved table).
+TEST(QuoteTable, RefSpotIsFinite) {
+    const auto data = equityData({{at(2021, 3, 19), 100, 1, 1, 1, 2}});
+    const auto table = [&data](double refSpot) {
+        return std::make_shared<EquityOptionQuoteTable>("EQ_TABLE", at(2021, 1, 4), refSpot, "UDL1", "ISSUER",
+                                                        ZF::SecuritizationLevel::SENIOR_UNSECURED,
+                                                        ZF::Currency(ZF::Currency::EUR), QuoteCategory::SETTLE, data);
+    };
+    const std::string Q = "Exception QuoteTable EQ_TABLE: refSpot must be a finite number, not ";
+    EXPECT_RAISES(table(HUGE_VAL), Q + "inf!");
+    EXPECT_RAISES(table(kNaN), Q + "nan!");
+    EXPECT_EQ(table(0.0)->getRefSpot(), 0.0);
+    const std::string text = jsonText(std::shared_ptr<const MarketDataObject>(equityTable(data)));
+    for (const auto& stored : {std::make_pair("Infinity", "inf!"), std::make_pair("NaN", "nan!")})
+        EXPECT_RAISES(fromJsonText<std::shared_ptr<MarketDataObject>>(withNumber(text, "refSpot_", stored.first)),
+                      Q + stored.second);
 }
 
 TEST(EquityOptionQuoteTable, ImpliedVolatilityColumnsAreAddedToACopy) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 #include <boost/date_time/posix_time/posix_time.hpp>
@@ -8,6 +9,7 @@
 #include "Finance/MarketData/CurveTestSupport.h"
 #include "Finance/MarketData/InflationIndexForwardCurve.h"
 #include "support/ArchiveRoundTrip.h"
+#include "support/EditedJson.h"
 #include "support/ErrorText.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
@@ -119,6 +121,33 @@ TEST(InflationIndexForwardCurve, UnknownConventionIsRefusedAtConstruction) {
     text.replace(text.find(stored), stored.size(), "\"inflationInterp_\": \"japan\"");
     EXPECT_TRUE(raisesStarting(quietErrorOf([&] { TessrinTest::fromJsonText<std::shared_ptr<DatedCurve>>(text); }),
                                "Exception InflationIndexForwardCurve CPI: unknown inflation interpolation japan"));
+}
+
+// A price index is positive: a curve of level 0 priced an inflation-linked
+// bond at 0.0, one of level -1 at -0.957. Such levels, and levels that are
+// not finite, are refused when the curve is made and when it is read.
+TEST(InflationIndexForwardCurve, LevelsArePositiveAndFinite) {
+    const auto curve = [](double level) {
+        return InflationIndexForwardCurve("CPI", kRef, {day(2023, 1, 15), day(2023, 2, 15)}, {100.0, level}, "GERMAN");
+    };
+    const std::string L = "Exception InflationIndexForwardCurve CPI: index level 1 is ";
+    for (const auto& level : {std::make_pair(0.0, "0"), std::make_pair(-1.0, "-1"), std::make_pair(-1e-300, "-1e-300")})
+        EXPECT_TRUE(raisesWith(quietErrorOf([&] { curve(level.first); }),
+                               L + level.second + ", not a positive finite number"))
+            << level.second;
+    // Levels that are not finite the curve's interpolation refuses first.
+    EXPECT_TRUE(raisesWith(quietErrorOf([&] { curve(HUGE_VAL); }),
+                           "Exception Error: interpolation value 1 is not finite: inf"));
+    const std::string text = TessrinTest::jsonText(std::shared_ptr<DatedCurve>(
+        std::make_shared<InflationIndexForwardCurve>(curve(101.0))));
+    for (const auto& stored : {std::make_pair("0.0", "0"), std::make_pair("-1.0", "-1")})
+        EXPECT_TRUE(raisesWith(quietErrorOf([&] {
+                                   TessrinTest::fromJsonText<std::shared_ptr<DatedCurve>>(
+                                       TessrinTest::withFirstNumber(text, "values", stored.first));
+                               }),
+                               "Exception InflationIndexForwardCurve CPI: index level 0 is " +
+                                   std::string(stored.second) + ", not a positive finite number"))
+            << stored.first;
 }
 
 TEST(InflationIndexForwardCurve, PersistsThroughItsBases) {

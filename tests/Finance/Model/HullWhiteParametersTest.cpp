@@ -15,6 +15,7 @@
 #include "Finance/Model/HullWhiteParametersPwConstCoeff.h"
 #include "Utilities/DataTable.h"
 #include "support/ArchiveRoundTrip.h"
+#include "support/EditedJson.h"
 #include "support/ErrorText.h"
 
 namespace {
@@ -371,6 +372,40 @@ TEST(HullWhiteParametersPwConstCoeff, ConstructionChecksAndPersistence) {
     bad.replace(open, bad.find(']', open) - open + 1, "[0.01]");
     EXPECT_RAISES(TessrinTest::fromJsonText<std::shared_ptr<HullWhiteParameters>>(bad),
                   "Exception sizes of grid, kappa, sigma do not match");
+}
+
+// Saved parameters edited by hand: a coefficient that is not a finite number
+// (NaN was read and used) and a constant mean reversion of 0 (the closed forms
+// divide by it) are refused on reading, naming the member.
+TEST(HullWhiteParameters, ReadingRefusesCoefficientsThatCannotBeUsed) {
+    const std::shared_ptr<HullWhiteParameters> constant = HullWhiteParametersConstCoeff::createFromMarketData(
+        0.05, 0.01, slopedCurve(), Zureduzad::Numerics::Interpolation::LINEAR, 0.0);
+    const std::shared_ptr<HullWhiteParameters> piecewise =
+        std::make_shared<PW>(flatCurve(0.02), Grid1D(std::vector<double>{0.0, 1.0}), std::vector<double>{0.1, 0.2},
+                             std::vector<double>{0.01, 0.02});
+    const std::string C = "Exception HullWhiteParametersConstCoeff: ", P = "Exception HullWhiteParametersPwConstCoeff: ";
+    const struct {
+        const std::shared_ptr<HullWhiteParameters>& saved;
+        const char* key;
+        const char* stored;
+        std::string message;
+    } cases[] = {
+        {constant, "meanRev_", "NaN", C + "meanRev_ must be a finite number, not nan"},
+        {constant, "meanRev_", "0.0", C + "meanRev_ must not be 0 (the forms divide by it)"},
+        {constant, "sigma_", "Infinity", C + "sigma_ must be a finite number, not inf"},
+        {constant, "x0_", "NaN", C + "x0_ must be a finite number, not nan"},
+        {constant, "r0_", "-Infinity", C + "r0_ must be a finite number, not -inf"},
+        {piecewise, "kappa_", "NaN", P + "kappa_[0] must be a finite number, not nan"},
+        {piecewise, "sigma_", "Infinity", P + "sigma_[0] must be a finite number, not inf"},
+        {piecewise, "r0_", "NaN", P + "r0_ must be a finite number, not nan"},
+    };
+    for (const auto& c : cases) {
+        const std::string text = TessrinTest::jsonText(c.saved);
+        EXPECT_RAISES(TessrinTest::fromJsonText<std::shared_ptr<HullWhiteParameters>>(
+                          TessrinTest::withFirstNumber(text, c.key, c.stored)),
+                      c.message)
+            << c.key << " " << c.stored;
+    }
 }
 
 }  // namespace HullWhiteParametersTestUnit

@@ -241,6 +241,12 @@ TEST(AsianRiskControlMonteCarloPricer, RefusesInputItCannotPrice) {
          "Exception currentRCI must be the index's positive current level, is 0"},
         {"a weight that is no number", [](AsianRiskControlPricingData& d) { d.lastWeight = INFINITY; },
          "Exception lastWeight is not a finite number: inf"},
+        // The strategy keeps the weight in [0, maxWeight = 1]; near 1e300 the
+        // standard error overflowed to inf.
+        {"a weight above the strategy's cap", [](AsianRiskControlPricingData& d) { d.lastWeight = 1e300; },
+         "Exception lastWeight 1e+300 lies outside [0, 1], the weights of the risk-control strategy of ARC"},
+        {"a negative weight", [](AsianRiskControlPricingData& d) { d.lastWeight = -0.1; },
+         "Exception lastWeight -0.1 lies outside [0, 1], the weights of the risk-control strategy of ARC"},
         {"a past averaging date without its index fixing",
          [&](AsianRiskControlPricingData& d) {
              d.spec = product(rule, expiry, 100.0, {at("2024-01-10 17:00:00"), expiry});

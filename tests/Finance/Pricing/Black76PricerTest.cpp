@@ -408,6 +408,12 @@ TEST(Black76Pricer, RefusesMarketDataAndTermsItCannotPrice) {
             continue;
         }
         ASSERT_EQ(text, "");
+        // A share ratio that is not finite the option itself refuses, made or read.
+        if (!std::isfinite(c.ratio)) {
+            EXPECT_RAISES_STARTING(option(c.K, OptionType::Call, kExpiry, c.ratio),
+                                   "Exception EuropeanVanillaSpecification OPT: shareRatio must be a finite number");
+            continue;
+        }
         const Curves s = makeMarket(m);
         for (const auto type : {OptionType::Call, OptionType::Put})
             for (const ptime& expiry : {kExpiry, ptime(), kVal}) {

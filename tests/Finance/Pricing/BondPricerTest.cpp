@@ -18,6 +18,7 @@
 #include "Finance/Pricing/BondPricer.h"
 #include "Finance/Pricing/BondPricingData.h"
 #include "Finance/Pricing/CalibrationStorage.h"
+#include "Finance/Pricing/InflationLinkedBondPricingData.h"
 #include "Finance/Pricing/MarketDataManager.h"
 #include "Finance/Pricing/ParameterManager.h"
 #include "Finance/Pricing/SpotInterface.h"
@@ -424,6 +425,24 @@ TEST(BondPricingData, PricesThroughTheFrameworkInBothModels) {
     PricingResults res;
     EXPECT_RAISES(BondPricer().priceImpl(res, nullptr),
                   "Exception Cannot cast prcing data to bond specific pricign data.");
+}
+
+// Inflation-linked data run by the bond pricer gave the nominal price: the
+// pricer takes bond data of exactly its own class and names the one it got.
+TEST(BondPricingData, DataOfADerivedClassIsRefused) {
+    auto linker = std::make_shared<InflationLinkedBondPricingData>();
+    static_cast<BondPricingData&>(*linker) = *completeData(false);
+    linker->pricer = "InflationLinkedBondPricer";
+    PricingResults res;
+    EXPECT_RAISES(BondPricer().priceImpl(res, linker),
+                  "Exception BondPricer: pricing data of class InflationLinkedBondPricingData carries inputs that "
+                  "BondPricer does not read; it takes BondPricingData only (the data names the pricer "
+                  "InflationLinkedBondPricer)");
+    EXPECT_TRUE(res.getResults().empty());
+    linker->pricer = "BondPricer";  // named for this pricer, still refused
+    EXPECT_RAISES(BasePricer::price(res, linker),
+                  "Exception BondPricer: pricing data of class InflationLinkedBondPricingData carries inputs that "
+                  "BondPricer does not read; it takes BondPricingData only");
 }
 
 TEST(BondPricingData, PastFixingIsKeptInJsonAndBinaryArchives) {

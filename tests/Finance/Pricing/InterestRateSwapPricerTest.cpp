@@ -26,6 +26,7 @@
 #include "Finance/Specification/ResettingNotionalStructure.h"
 #include "Finance/Specification/VariableNotionalStructure.h"
 #include "Utilities/JsonArchive.h"
+#include "support/EditedJson.h"
 #include "support/ErrorText.h"
 #include "InTempFolder.h"
 
@@ -526,8 +527,18 @@ TEST(InterestRateSwapPricer, LegsAddUpWithTheirWeightsAndFxRates) {
     EXPECT_RAISES(framePrice(noParam), "Exception InterestRateSwapPricingParameter must not be null");
     EXPECT_RAISES(framePrice(swapData({legData(floatLeg(s), curve, 1.0)})),
                   "Exception fwdCurve needed for populating a floating leg cashflow table");
-    EXPECT_RAISES(framePrice(swapData({legData(fixedLeg(0.02, s), curve, 1.0, kNaN)})),
-                  "Exception fxRate of the swap leg is not a finite number");
+    // An exchange rate is a positive finite number: -1e300 priced the leg at -1e300 times its value.
+    for (const auto& fx : {std::make_pair(kNaN, "nan"), std::make_pair(-1e300, "-1e+300"), std::make_pair(0.0, "0"),
+                           std::make_pair(HUGE_VAL, "inf")})
+        EXPECT_RAISES(framePrice(swapData({legData(fixedLeg(0.02, s), curve, 1.0, fx.first)})),
+                      std::string("Exception fxRate of the swap leg must be a positive finite number, not ") +
+                          fx.second);
+    // The same read from a dump edited by hand.
+    const std::string text = Zureduzad::Utilities::JsonArchive::toText(
+        std::shared_ptr<const F::BasePricingData>(swapData({legData(fixedLeg(0.02, s), curve, 1.0, 1.1)})));
+    EXPECT_RAISES(Zureduzad::Utilities::JsonArchive::fromText<F::BasePricingData>(
+                      TessrinTest::withNumber(text, "fxRate", "-1e300")),
+                  "Exception fxRate of the swap leg must be a positive finite number, not -1e+300");
     EXPECT_RAISES(Pricer().priceImpl(*std::make_shared<F::PricingResults>(), nullptr),
                   "Exception Cannot cast pricing data to interest rate swap pricing data.");
     EXPECT_EQ(F::InterestRateSwapPricingData().getClassName(), "BasePricingData");

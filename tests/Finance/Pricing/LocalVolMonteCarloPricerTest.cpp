@@ -33,6 +33,7 @@
 #include "Finance/Pricing/MarketDataManager.h"
 #include "Finance/Pricing/ParameterManager.h"
 #include "Finance/Pricing/ProductPricingInformationMapping.h"
+#include "Finance/Pricing/StochasticVolMonteCarloPricingData.h"
 #include "Finance/Pricing/SpotInterface.h"
 #include "Finance/Specification/BarrierSpecification.h"
 #include "Finance/Specification/EuropeanVanillaSpecification.h"
@@ -346,6 +347,14 @@ TEST(LocalVolMonteCarloPricer, PricingRefusals) {
     pde->pricingRequest = std::make_shared<PricingRequest>();
     EXPECT_RAISES(priced(pde), "Exception Cannot cast pricing data to LocalVolMonteCarloPricingData.");
     EXPECT_RAISES(priced(nullptr), "Exception Cannot cast pricing data to LocalVolMonteCarloPricingData.");
+    // Stochastic-volatility data would have its Heston models left out: refused, naming its class.
+    auto sv = std::make_shared<StochasticVolMonteCarloPricingData>();
+    static_cast<LocalVolMonteCarloPricingData&>(*sv) = *handData(call(100.0), {"UDL"}, 0.0, mcParameter(100), PricingRequest());
+    sv->pricer = "StochasticVolMonteCarloPricer";
+    EXPECT_RAISES(priced(sv), "Exception LocalVolMonteCarloPricer: pricing data of class StochasticVolMonteCarloPricingData "
+                              "carries inputs that LocalVolMonteCarloPricer does not read; it takes "
+                              "LocalVolMonteCarloPricingData only (the data names the pricer "
+                              "StochasticVolMonteCarloPricer)");
     // Surfaces for another number of underlyings than the product has.
     auto data = handData(call(100.0), {"UDL", "OTHER"}, 0.0, mcParameter(100), PricingRequest());
     PricingResults results;

@@ -11,6 +11,7 @@
 #include "Finance/Pricing/GlobalSettings.h"
 #include "Finance/Pricing/PricingRequest.h"
 #include "support/ArchiveRoundTrip.h"
+#include "support/EditedJson.h"
 #include "support/ErrorText.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
@@ -143,6 +144,23 @@ TEST(PricingRequest, ScalesMustBeFinite) {
     EXPECT_DOUBLE_EQ(r.vegaScale_, 0.01);
     EXPECT_DOUBLE_EQ(r.rhoScale_, 0.0001);
     EXPECT_DOUBLE_EQ(r.thetaScale_, 1.0);
+}
+
+// A saved request edited by hand: a scale its setter refuses is refused on
+// reading (a NaN or infinite vegaScale or thetaScale gave NaN greeks).
+TEST(PricingRequest, ReadingRefusesScalesThatAreNotFinite) {
+    const std::string text = TessrinTest::jsonText(PricingRequest());
+    TessrinTest::expectEditsRefused<PricingRequest>(
+        text, {
+                  {"vegaScale_", 0, "Infinity", "Assertion failed vegaScale must be a finite number, but is inf"},
+                  {"vegaScale_", 0, "-Infinity", "Assertion failed vegaScale must be a finite number, but is -inf"},
+                  {"vegaScale_", 0, "NaN", "Assertion failed vegaScale must be a finite number, but is nan"},
+                  {"thetaScale_", 0, "NaN", "Assertion failed thetaScale must be a finite number, but is nan"},
+                  {"rhoScale_", 0, "-Infinity", "Assertion failed rhoScale must be a finite number, but is -inf"},
+              });
+    EXPECT_DOUBLE_EQ(
+        TessrinTest::fromJsonText<PricingRequest>(TessrinTest::withNumber(text, "vegaScale_", "-1e300")).vegaScale_,
+        -1e300);
 }
 
 TEST(PricingRequest, JsonLayoutAndRoundTrips) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <regex>
 #include <set>
@@ -11,6 +12,7 @@
 #include "Finance/Specification/EuropeanVanillaSpecification.h"
 #include "Finance/Specification/LifecycleBarrierHitEvent.h"
 #include "SpecificationTestSupport.h"
+#include "support/EditedJson.h"
 #include "support/ErrorText.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
@@ -148,6 +150,29 @@ TEST(BarrierSpecification, PersistedRoundTrip) {
         // The product read back converts again: its level came back.
         EXPECT_TRUE(back->apply(hitAt("2025-03-15", 131), true));
     }
+}
+
+// A barrier level that is not a number is never hit (a NaN level moved a
+// price from 12.99 to 11.40) and a share ratio that is not finite scales every
+// price out of range: both are refused when made and when read.
+TEST(BarrierSpecification, LevelsAndShareRatioAreNumbers) {
+    EXPECT_RAISES(window("2025-03-01", "2025-03-31", std::nan(""), kRebate5()),
+                  "Exception BarrierDefinition: barrier level must be a number, not NaN!");
+    Product infinite;
+    infinite.shareRatio = -HUGE_VAL;
+    EXPECT_RAISES(product({}, {}, infinite),
+                  "Exception BarrierSpecification B1: shareRatio must be a finite number, not -inf");
+
+    const auto spec = product({window("2025-03-01", "2025-03-31", 130, kRebate5())},
+                              {window("2025-01-01", "2025-02-01", 80, kRebate5())});
+    const std::string text = TessrinTest::jsonText(SpecTest::SpecPtr(spec));
+    TessrinTest::expectEditsRefused<SpecTest::SpecPtr>(
+        text, {
+                  {"level_", 0, "NaN", "Exception BarrierDefinition: barrier level must be a number, not NaN!"},
+                  {"level_", 1, "NaN", "Exception BarrierDefinition: barrier level must be a number, not NaN!"},
+                  {"shareRatio_", 0, "-Infinity",
+                   "Exception BarrierSpecification B1: shareRatio must be a finite number, not -inf"},
+              });
 }
 
 TEST(BarrierHit, WhichBarriersAreHit) {

@@ -131,6 +131,8 @@ TEST(BondSpecificationTest, GeneralConstructorChecks) {
         {"infinite rate", 1.0, {{at("2025-01-15"), HUGE_VAL}}, {}, {}, "Exception Coupon rate must be finite, not inf."},
         {"infinite amortization", 1.0, {{at("2025-01-15"), 0.01}, {at("2026-01-15"), 0.01}}, {}, {1.0, HUGE_VAL},
          "Exception Coupon amortization factor must be finite, not inf."},
+        {"negative amortization", 1.0, {{at("2025-01-15"), 0.01}, {at("2026-01-15"), 0.01}}, {}, {1.0, -0.5},
+         "Exception Coupon amortization factor must not be negative, not -0.5."},
         {"before issue", 1.0, {{at("2024-01-14"), 0.01}}, {}, {}, B + "Coupon exDates must be after issue Date!"},
         {"after expiry", 1.0, {{at("2027-01-16"), 0.01}}, {}, {}, B + "Coupon exDates must not be after the Expiry!"},
         {"negative rate", 1.0, {{at("2025-01-15"), -0.01}}, {}, {}, B + "Coupons must be non-negative!"},
@@ -226,16 +228,18 @@ TEST(BondSpecificationTest, BondFromCouponsTakesThemAsGiven) {
         CouponDescription(at("2025-01-01"), at("2026-01-01"), at("2026-01-01"), DayCounter::Act360, 0.02),
         CouponDescription(at("2024-01-01"), at("2025-01-01"), at("2025-01-01"), DayCounter::Act360, 0.01)};
     const auto b = std::make_shared<const BondSpecification>("C", "", SecuritizationLevel::NONE, Currency::EUR,
-                                                             kExpiry, kIssue, -5.0, coupons, 0, 0,
+                                                             kExpiry, kIssue, 5.0, coupons, 0, 0,
                                                              BaseSpecification::StringMap(), "U");
-    EXPECT_EQ(b->getNotional(), -5.0);
+    EXPECT_EQ(b->getNotional(), 5.0);
     EXPECT_EQ(paymentDates(*b), (Dates{at("2026-01-01"), at("2025-01-01")}));
     EXPECT_EQ(b->getHolidays(), "");
     EXPECT_TRUE(b->hasFloat());
 }
 
-// The coupon-list constructor takes any finite notional and checks the terms
-// of the coupons it is given, not their dates.
+// The coupon-list constructor takes a positive finite notional, as every
+// constructor does (a bond of notional 0 priced 0, one of notional -1 a
+// negative price), and checks the terms of the coupons it is given, not their
+// dates.
 TEST(BondSpecificationTest, BondFromCouponsRefusesTermsThatAreNotFinite) {
     const auto bond = [](double notional, double rate) {
         return BondSpecification("C", "", SecuritizationLevel::NONE, Currency::EUR, kExpiry, kIssue, notional,
@@ -243,11 +247,12 @@ TEST(BondSpecificationTest, BondFromCouponsRefusesTermsThatAreNotFinite) {
                                                     DayCounter::Act360, rate)},
                                  0, 0, BaseSpecification::StringMap(), "");
     };
-    EXPECT_RAISES(bond(-HUGE_VAL, 0.01), "Exception BondSpecification C: Notional must be a finite number, not -inf!");
-    EXPECT_RAISES(bond(std::nan(""), 0.01), "Exception BondSpecification C: Notional must be a finite number, not nan!");
+    for (const double notional : {0.0, -1.0, -HUGE_VAL, std::nan("")})
+        EXPECT_RAISES(bond(notional, 0.01), "Exception BondSpecification(): Notional must be positive!") << notional;
+    EXPECT_RAISES(bond(HUGE_VAL, 0.01), "Exception BondSpecification C: Notional must be a finite number, not inf!");
     EXPECT_RAISES(bond(1.0, -HUGE_VAL), "Exception Coupon rate must be finite, not -inf.");
     EXPECT_RAISES(bond(1.0, std::nan("")), "Exception Coupon rate must be a number, not NaN.");
-    EXPECT_EQ(bond(0.0, 0.01).getNotional(), 0.0);
+    EXPECT_EQ(bond(1e-9, 0.01).getNotional(), 1e-9);
 }
 
 // A saved bond edited by hand: each number that its constructors refuse is
@@ -257,14 +262,12 @@ TEST(BondSpecificationTest, ReadingRefusesNumbersThatAreNotFinite) {
         general(250.0, {{at("2025-01-15"), 0.04}}, "U", {at("2025-01-15"), at("2026-01-15")}, {0.001}, {0.08}, {0.0});
     const std::string text = TessrinTest::jsonText(SpecTest::SpecPtr(fixedAndFloating));
     ASSERT_TRUE(TessrinTest::fromJsonText<SpecTest::SpecPtr>(text));
-    const struct {
-        const char* key;
-        std::size_t occurrence;
-        const char* stored;
-        const char* message;
-    } cases[] = {
+    TessrinTest::expectEditsRefused<SpecTest::SpecPtr>(text, {
         {"notional_", 0, "Infinity", "Exception BondSpecification B1: Notional must be a finite number, not inf!"},
-        {"notional_", 0, "NaN", "Exception BondSpecification B1: Notional must be a finite number, not nan!"},
+        {"notional_", 0, "NaN", "Exception BondSpecification(): Notional must be positive!"},
+        // A bond of notional 0 priced 0.0, one of notional -1 priced -1.07.
+        {"notional_", 0, "0.0", "Exception BondSpecification(): Notional must be positive!"},
+        {"notional_", 0, "-1.0", "Exception BondSpecification(): Notional must be positive!"},
         {"anualizedFixedCoupon_", 0, "-Infinity", "Exception Coupon rate must be finite, not -inf."},
         {"anualizedFixedCoupon_", 0, "NaN", "Exception Coupon rate must be a number, not NaN."},
         {"floatingSpread_", 1, "Infinity", "Exception Coupon spread must be finite, not inf."},
@@ -272,17 +275,25 @@ TEST(BondSpecificationTest, ReadingRefusesNumbersThatAreNotFinite) {
         {"floatingRateCap_", 1, "-Infinity", "Exception Coupon cap must not be -inf."},
         {"floatingRateFloor_", 1, "Infinity", "Exception Coupon floor must not be inf."},
         {"amortizationFactor_", 1, "Infinity", "Exception Coupon amortization factor must be finite, not inf."},
+        // Finite, yet negative prices.
+        {"amortizationFactor_", 0, "-1e300", "Exception Coupon amortization factor must not be negative, not -1e+300."},
+        {"amortizationFactor_", 1, "-0.5", "Exception Coupon amortization factor must not be negative, not -0.5."},
         {"accrualPeriodLength_", 0, "NaN", "Exception Coupon accrual length must be a number, not NaN."},
-    };
-    for (const auto& c : cases)
-        EXPECT_RAISES(
-            TessrinTest::fromJsonText<SpecTest::SpecPtr>(TessrinTest::withNumber(text, c.key, c.stored, c.occurrence)),
-            c.message)
-            << c.key << " " << c.stored;
-    // A cap of +inf and a floor of -inf bound nothing and read; so does a
-    // notional of any sign, as the coupon-list constructor makes one.
+        // The accrual length is the year fraction of the accrual dates
+        // (2024-01-15 to 2025-01-15 under Act365Fixed: 366/365).
+        {"accrualPeriodLength_", 0, "-1e300",
+         "Exception Coupon accrual length -1.0000000000000001e+300 is not the year fraction 1.0027397260273974 of its "
+         "accrual period 20240115T000000 to 20250115T000000 under Act365Fixed."},
+        {"accrualPeriodLength_", 1, "0.5",
+         "Exception Coupon accrual length 0.5 is not the year fraction 1 of its accrual period 20250115T000000 to "
+         "20260115T000000 under Act365Fixed."},
+    });
+    // A cap of +inf and a floor of -inf bound nothing and read; so do a fully
+    // amortised coupon and an accrual length that differs from the dates' by
+    // rounding only (366/365 written with 15 digits).
     for (const auto& edit : {std::make_pair("floatingRateCap_", "Infinity"), std::make_pair("floatingRateFloor_", "-Infinity"),
-                             std::make_pair("notional_", "-5.0")})
+                             std::make_pair("amortizationFactor_", "0.0"),
+                             std::make_pair("accrualPeriodLength_", "1.00273972602740")})
         EXPECT_TRUE(TessrinTest::fromJsonText<SpecTest::SpecPtr>(TessrinTest::withNumber(text, edit.first, edit.second, 0)))
             << edit.first;
 }

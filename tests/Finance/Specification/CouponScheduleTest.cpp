@@ -296,10 +296,17 @@ TEST(CouponScheduleTest, PersistedRecord) {
         EXPECT_TRUE(back.getCoupons()[0].getFixingDate().is_not_a_date_time());
         EXPECT_EQ(back.getCoupons()[0].getPaymentDate(), at("2024-07-03"));
     }
-    // The stored accrual length is taken as written, not recomputed.
+    // The stored accrual length is taken as written when it is the year
+    // fraction of the accrual dates up to rounding; one that belongs to other
+    // dates (a quarter for a half year) is refused.
+    std::string rounded = expected;
+    rounded.replace(rounded.find("0.4986301369863014"), 18, "0.498630136986301");
+    EXPECT_EQ(TessrinTest::fromJsonText<CouponSchedule>(rounded).getCoupons()[0].getAccrualPeriod(), 0.498630136986301);
     std::string edited = expected;
     edited.replace(edited.find("0.4986301369863014"), 18, "0.25");
-    EXPECT_EQ(TessrinTest::fromJsonText<CouponSchedule>(edited).getCoupons()[0].getAccrualPeriod(), 0.25);
+    EXPECT_RAISES(TessrinTest::fromJsonText<CouponSchedule>(edited),
+                  "Exception Coupon accrual length 0.25 is not the year fraction 0.49863013698630138 of its accrual "
+                  "period 20240101T000000 to 20240701T000000 under Act365Fixed.");
     std::string badDc = expected;
     badDc.replace(badDc.find("30E360"), 6, "30X360");
     EXPECT_RAISES(TessrinTest::fromJsonText<CouponSchedule>(badDc),

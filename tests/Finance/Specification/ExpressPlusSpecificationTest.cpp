@@ -15,6 +15,8 @@
 #include "Finance/Specification/FixingTable.h"
 #include "Finance/Specification/RainbowSpecification.h"
 #include "Finance/Specification/SpecificationTestSupport.h"
+#include "support/ArchiveRoundTrip.h"
+#include "support/EditedJson.h"
 #include "support/ErrorText.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
@@ -186,7 +188,7 @@ TEST(ExpressPlus, ConstructorRefusesNaN) {
         {"redemptionPayoffX", [nan](Terms& t) { t.redX[0][1] = nan; }},
         {"redemptionLevelLower", [nan](Terms& t) { t.redLow[1] = nan; }},
         {"plusPayoffY", [nan](Terms& t) { t.plusY[0] = nan; }},
-        {"a plus level or the share ratio", [nan](Terms& t) { t.plusUp = nan; }},
+        {"a plus level", [nan](Terms& t) { t.plusUp = nan; }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -194,6 +196,55 @@ TEST(ExpressPlus, ConstructorRefusesNaN) {
         c.change(t);
         EXPECT_RAISES(t.make(), std::string("Assertion failed ExpressPlusSpecification XP: ") + c.what + " holds a NaN");
     }
+}
+
+// The plus window lies inside the product's life: one that ended after the
+// expiry was priced without a word, and one ending in 9999 was refused only
+// after the checkpoint schedule of 8000 years of steps had been built. Made
+// or read, such a product is refused at once.
+TEST(ExpressPlus, PlusWindowEndsByTheExpiry) {
+    const std::string X = "Exception ExpressPlusSpecification XP: ";
+    const struct {
+        const char* what;
+        ptime start, end;
+        std::string message;
+    } cases[] = {
+        {"after the expiry", at("2025-12-01"), at("2026-01-16"),
+         X + "the plus window ends (plusEnd 20260116T000000) after the expiry (20260115T000000)"},
+        {"in 9999", at("2025-12-01"), at("9999-12-31"),
+         X + "the plus window ends (plusEnd 99991231T000000) after the expiry (20260115T000000)"},
+        {"before its start", at("2025-12-10"), at("2025-12-01"),
+         X + "the plus window ends (20251201T000000) before it starts (20251210T000000)"},
+        {"without an end", at("2025-12-01"), ptime(),
+         X + "the plus window needs a start and an end date, not 2025-Dec-01 00:00:00 and not-a-date-time"},
+    };
+    for (const auto& c : cases) {
+        Terms t(2);
+        t.plus = true;
+        t.plusStart = c.start;
+        t.plusEnd = c.end;
+        EXPECT_RAISES(t.make(), c.message) << c.what;
+        t.plus = false;  // without a plus its window is not read
+        EXPECT_NO_THROW(t.make()) << c.what;
+    }
+    Terms onExpiry(2);
+    onExpiry.plus = true;
+    onExpiry.plusEnd = at("2026-01-15");
+    EXPECT_NO_THROW(onExpiry.make());
+
+    // A saved product edited by hand.
+    Terms t(2);
+    t.plus = true;
+    const std::string text = TessrinTest::jsonText(SpecTest::SpecPtr(t.make()));
+    ASSERT_TRUE(TessrinTest::fromJsonText<SpecTest::SpecPtr>(text));
+    std::string lateEnd = text;
+    const std::size_t date = lateEnd.find("\"Date\": \"", lateEnd.find("\"plusEnd_\"")) + 9;
+    ASSERT_EQ(lateEnd.substr(date, 15), "20251210T000000");
+    lateEnd.replace(date, 15, "99991231T000000");
+    EXPECT_RAISES(TessrinTest::fromJsonText<SpecTest::SpecPtr>(lateEnd),
+                  X + "the plus window ends (plusEnd 99991231T000000) after the expiry (20260115T000000)");
+    EXPECT_RAISES(TessrinTest::fromJsonText<SpecTest::SpecPtr>(TessrinTest::withNumber(text, "shareRatio_", "-Infinity")),
+                  X + "shareRatio must be a finite number, not -inf");
 }
 
 TEST(ExpressPlus, TermsAndTexts) {

@@ -181,5 +181,34 @@ TEST(NotionalStructureTest, ReadingKeepsStoredShapes) {
     EXPECT_RAISES(n->getPayDateEnd(0), "Exception Period 0 is beyond the notional structure: payDateEnd has 0 elements");
 }
 
+// A saved structure edited by hand: an amount that is not finite (a NaN
+// notional priced a swap leg at inf) is refused on reading as when made.
+TEST(NotionalStructureTest, ReadingRefusesAmountsThatAreNotFinite) {
+    const std::vector<ptime> one{nadt};
+    const struct {
+        NotionalPtr saved;
+        const char* stored;
+        const char* message;
+    } cases[] = {
+        {std::make_shared<ConstNotionalStructure>(1e6), "NaN", "Exception notional must be a finite number, not nan"},
+        {std::make_shared<ConstNotionalStructure>(1e6), "-Infinity",
+         "Exception notional must be a finite number, not -inf"},
+        {std::make_shared<VariableNotionalStructure>(std::vector<double>{1e6}), "NaN",
+         "Exception notional[0] must be a finite number, not nan"},
+        {std::make_shared<ResettingNotionalStructure>(Currency::USD, "", std::vector<double>{1e6}, one, one, one),
+         "Infinity", "Exception notional[0] must be a finite number, not inf"},
+    };
+    for (const auto& c : cases) {
+        std::string text = TessrinTest::jsonText(c.saved, "n");
+        // The amount is the only number after "notional_" (a scalar or the one element of an array).
+        const std::size_t at = text.find("\"notional_\": ");
+        ASSERT_NE(at, std::string::npos);
+        const std::size_t start = text.find_first_of("-0123456789", at + 12);
+        const std::size_t end = text.find_first_of(",]}\n ", start);
+        text.replace(start, end - start, c.stored);
+        EXPECT_RAISES(TessrinTest::fromJsonText<NotionalPtr>(text), c.message) << text;
+    }
+}
+
 }  // namespace NotionalStructureTestUnit
 }  // namespace

@@ -9,6 +9,7 @@
 #include "Finance/Specification/RainbowSpecification.h"
 #include "SpecificationTestSupport.h"
 #include "support/CompactJson.h"
+#include "support/EditedJson.h"
 #include "support/ErrorText.h"
 #include "support/LogCapture.h"
 
@@ -364,6 +365,43 @@ TEST(RainbowSpecification, ConstructionAndRoundTrips) {
     const std::shared_ptr<const LocalVolMonteCarloSpecification> held = r;
     const auto back = TessrinTest::binaryRoundTrip(held);
     EXPECT_TRUE(std::dynamic_pointer_cast<const RainbowSpecification>(back));
+}
+
+// Numbers that make every path's level or cash flow NaN, or a price infinite,
+// are refused when made and when read from a saved rainbow edited by hand (a
+// NaN barrier level was never hit: 12.99 became 11.40).
+TEST(RainbowSpecification, RefusesNumbersThatAreNotNumbers) {
+    UdlArgs nanWeight;
+    nanWeight.weights = {0.5, std::nan("")};
+    EXPECT_RAISES(make(nanWeight), "Exception Error: underlyingWeights[1] is nan, not a finite number");
+    EXPECT_RAISES(RainbowBarrierSpec(at("2025-01-01"), at("2025-06-30"), {}, std::nan(""), 120, 0, {}, true, nullptr,
+                                     nullptr, at("2025-07-02"), ptime(), 0.0),
+                  "Exception Error barrier levels must be numbers, not NaN: lowerLevel nan, upperLevel 120");
+    const auto u = std::make_shared<U>(make(UdlArgs()));
+    EXPECT_RAISES(RainbowSpecification("R", "", "NONE", "EUR", at("2025-06-30"), {barrierOn(0)}, {u}, -HUGE_VAL),
+                  "Exception RainbowSpecification R: shareRatio must be a finite number, not -inf");
+
+    const auto r = std::make_shared<const RainbowSpecification>("R", "", "NONE", "EUR", at("2025-06-30"),
+                                                                RainbowSpecification::Barriers{barrierOn(0)},
+                                                                RainbowSpecification::Underlyings{u}, 2.0);
+    const std::string text = TessrinTest::jsonText(SpecTest::SpecPtr(r));
+    ASSERT_TRUE(TessrinTest::fromJsonText<SpecTest::SpecPtr>(text));
+    TessrinTest::expectEditsRefused<SpecTest::SpecPtr>(
+        text,
+        {
+            {"shareRatio_", 0, "-Infinity", "Exception RainbowSpecification R: shareRatio must be a finite number, not -inf"},
+            {"lowerLevel_", 0, "NaN", "Exception Error barrier levels must be numbers, not NaN: lowerLevel nan, upperLevel 120"},
+            {"upperLevel_", 0, "NaN", "Exception Error barrier levels must be numbers, not NaN: lowerLevel 80, upperLevel nan"},
+            {"pastCashFlow_", 0, "Infinity", "Exception Error pastCashFlow must be a finite number, not inf"},
+            {"underlyingWeights_", 0, "NaN", "Exception Error: underlyingWeights[0] is nan, not a finite number"},
+            {"weightsBeforeSort_", 0, "-Infinity", "Exception Error: weightsBeforeSort[0] is -inf, not a finite number"},
+            {"weightsAfterSort_", 0, "NaN", "Exception Error: weightsAfterSort[0] is nan, not a finite number"},
+            {"basketLevelCap_", 0, "NaN", "Exception Error: basketLevelCap is nan, not a number"},
+            {"additiveOffset_", 0, "Infinity", "Exception Error: additiveOffset is inf, not a finite number"},
+        },
+        true);
+    // Levels of +-inf bound nothing and read.
+    EXPECT_TRUE(TessrinTest::fromJsonText<SpecTest::SpecPtr>(TessrinTest::withFirstNumber(text, "upperLevel_", "Infinity")));
 }
 
 }  // namespace RainbowSpecificationTestUnit

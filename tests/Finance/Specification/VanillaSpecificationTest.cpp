@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 #include <memory>
 
@@ -12,6 +13,7 @@
 #include "Finance/Specification/RainbowSpecification.h"
 #include "Finance/Specification/TrackerSpecification.h"
 #include "SpecificationTestSupport.h"
+#include "support/EditedJson.h"
 #include "support/ErrorText.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
@@ -67,6 +69,28 @@ TEST(EuropeanVanilla, ConstructionAndTerms) {
     EXPECT_NO_THROW(european(OptionType::Call, 0, -1));
     EXPECT_RAISES(european(OptionType::DigitalCall, 100),
                   "Exception Error: currently only option type Call or Put is allowed, but is DigitalCall");
+}
+
+// A share ratio scales every price: one that is not a finite number is
+// refused when the option is made and when it is read from a file.
+TEST(EuropeanVanilla, ShareRatioIsFinite) {
+    EXPECT_RAISES(european(OptionType::Call, 100, -HUGE_VAL),
+                  "Exception EuropeanVanillaSpecification E1: shareRatio must be a finite number, not -inf");
+    EXPECT_RAISES(european(OptionType::Call, 100, std::nan("")),
+                  "Exception EuropeanVanillaSpecification E1: shareRatio must be a finite number, not nan");
+    const struct {
+        SpecTest::SpecPtr saved;
+        const char* message;
+    } cases[] = {
+        {european(OptionType::Put, 100), "Exception EuropeanVanillaSpecification E1: shareRatio must be a finite number, not -inf"},
+        {american(OptionType::Call), "Exception AmericanVanillaSpecification A1: shareRatio must be a finite number, not -inf"},
+    };
+    for (const auto& c : cases) {
+        const std::string text = TessrinTest::jsonText(c.saved);
+        ASSERT_TRUE(TessrinTest::fromJsonText<SpecTest::SpecPtr>(text));
+        EXPECT_RAISES(TessrinTest::fromJsonText<SpecTest::SpecPtr>(TessrinTest::withNumber(text, "shareRatio_", "-Infinity")),
+                      c.message);
+    }
 }
 
 TEST(EuropeanVanilla, BarrierConversion) {

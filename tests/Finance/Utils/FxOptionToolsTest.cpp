@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <random>
+#include <string>
 
 #include "Finance/Utils/FxOptionTools.h"
 #include "support/ErrorText.h"
@@ -49,9 +50,28 @@ TEST(FxOptionTools, AtTheMoney) {
             EXPECT_NEAR(Fx::calcFxOptionCallDelta(k, T, 0.97, F, vol, 0.98, pa, spot),
                         Fx::calcATMDelta(0.98, T, vol, pa, spot), 1e-14);
         }
-    // Zero or negative volatilities and maturities pass unchecked.
+    // A zero maturity and a zero or negative volatility (it enters squared) pass.
     EXPECT_DOUBLE_EQ(Fx::calcATMStrike(F, 0.0, -0.1, false), F);
-    EXPECT_DOUBLE_EQ(Fx::calcATMDelta(1.0, -1.0, 0.0, true, false), 0.5);
+    EXPECT_DOUBLE_EQ(Fx::calcATMDelta(1.0, 0.0, 0.0, true, false), 0.5);
+}
+
+// A negative maturity grew the at-the-money strike without bound (inf at
+// -1e300); it is refused, as are a maturity or a volatility that are not finite.
+TEST(FxOptionTools, AtTheMoneyFormsRefuseNegativeOrInfiniteTerms) {
+    const struct {
+        double maturity, vol;
+        std::string message;
+    } cases[] = {
+        {-1.0, 0.1, "maturity must be a finite number of at least 0, but is -1"},
+        {-1e300, 0.1, "maturity must be a finite number of at least 0, but is -1e+300"},
+        {HUGE_VAL, 0.1, "maturity must be a finite number of at least 0, but is inf"},
+        {1.0, -HUGE_VAL, "vol must be a finite number, but is -inf"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_RAISES(Fx::calcATMStrike(1.2, c.maturity, c.vol, false), "Assertion failed calcATMStrike(): " + c.message);
+        EXPECT_RAISES(Fx::calcATMDelta(0.98, c.maturity, c.vol, true, true),
+                      "Assertion failed calcATMDelta(): " + c.message);
+    }
 }
 
 TEST(FxOptionTools, StrikesOfDeltas) {
