@@ -129,7 +129,7 @@ UniversalPairLocalCorrelationCalibrationPricingFunction::UniversalPairLocalCorre
         localCorrelationLogUniformGrid(params_.numMoneynessPoints, params_.minMoneyness, params_.maxMoneyness);
     const std::size_t L = moneyness.size();
     generator_ = std::make_shared<Generator>(correlation, Matrix(n, n, 1.0), F, moneyness, Matrix(L, L, 1.0), false,
-                                             1);
+                                             params_.seed);
     const double spot = indexVolSurface_->getForwardCurve()->getRefSpot();
     ZUR_REQUIRE(std::isfinite(spot) && spot > 0.0, "Error: the index spot must be positive, found " << spot);
     strikeGrid_ = localCorrelationLogUniformGrid(params_.numStrikePoints, params_.minStrikeFactor * spot,
@@ -293,6 +293,7 @@ void UniversalPairLocalCorrelationCalibrationPricingFunction::initialize(
     for (std::size_t p = 0; p < N; ++p)
         for (std::size_t c = 0; c < n; ++c) (*averagedSpots_)(p, c) = F[c];
     gByStep_.resize(T);
+    fitReports_.clear();
 
     using Numerics::LinearAlgebra::writeMatlab;
     writeDebugFile_("IndexStrikeGrid.dat",
