@@ -1,11 +1,7 @@
 #include "Finance/MonteCarlo/UniversalPairLocalCorrelationCalibrationPricingFunction.h"
 
-#include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
-#include <initializer_list>
-#include <iostream>
 #include <limits>
 #include <sstream>
 #include <system_error>
@@ -22,10 +18,8 @@
 #include "Finance/Utils/BlackScholesEuropean.h"
 #include "Finance/PathGeneration/UniversalPairLocalCorrelationGaussianGenerator.h"
 #include "Finance/Utils/BuehlerUtils.h"
-#include "Numerics/Interpolation/InterpolationLinear1D.h"
 #include "Numerics/LinearAlgebra/Matrix.h"
 #include "Numerics/LinearAlgebra/MatrixIO.h"
-#include "Numerics/LinearAlgebra/ProjectToCorrelation.h"
 #include "Utilities/DumpFile.h"
 #include "Utilities/Exception.h"
 #include "Utilities/Log.h"
