@@ -85,19 +85,21 @@ void BM_LocalCorrelationCalibrationFittedStep(benchmark::State& bench) {
         calibration->updateFwd(state, k++, Matrix());
     }
     // Means over the timed steps (those since the last restart).
-    double corrective = 0.0, indefinite = 0.0, cuts = 0.0, bounds = 0.0;
+    double corrective = 0.0, indefinite = 0.0, cuts = 0.0, bounds = 0.0, attained = 0.0;
     const auto& reports = calibration->fitReports();
     for (const auto& report : reports) {
         corrective += static_cast<double>(report.correctionIterations);
         indefinite += static_cast<double>(report.indefinitePaths);
         cuts += static_cast<double>(report.activeCuts);
         bounds += static_cast<double>(report.activeBounds);
+        attained += report.attained ? 1.0 : 0.0;
     }
     const double steps = static_cast<double>(std::max<std::size_t>(reports.size(), 1));
     bench.counters["correctiveSolves"] = corrective / steps;
     bench.counters["indefinitePaths"] = indefinite / steps;
     bench.counters["activeCuts"] = cuts / steps;
     bench.counters["activeBounds"] = bounds / steps;
+    bench.counters["attained"] = attained / steps;
 }
 
 BENCHMARK(BM_LocalCorrelationCalibrationFittedStep)

@@ -12,6 +12,15 @@
 // universal-pair generator it owns for the following steps. After the last
 // step it holds the fitted model as a CorrelationModelLocalPairwise.
 //
+// The fit is a Monte Carlo estimate with noise of its own: fits with other
+// seeds (Parameters::seed) differ. Measured over independent fits of mild
+// index smiles, each repriced on fresh paths, one fit's implied volatility
+// at strikes from the money to 120 % has a standard deviation of about
+// 0.15 volatility points times sqrt(10,000 / paths) at 3 constituents (0.26
+// to 0.35 at 2,500 paths, 0.12 to 0.15 at 10,000, 0.03 to 0.06 at 40,000),
+// somewhat less at 10: a fit accurate to 0.05 points needs about 100,000
+// paths. Averaged over fits, the repriced smile has no bias beyond that.
+//
 // A host builds it, puts generator() into the scenario it simulates (the
 // basket's constituent processes, in the order of the weights, each with
 // spot, variance and total dividends as its state) and runs a path generator

@@ -259,9 +259,8 @@ struct UniversalPairLocalCorrelationCalibrationPricingFunction::FitStep {
     std::uint64_t fittedSteps = 0;
     RepairReportFiles reports;
 
-    // The verdict: the model's index variance per strike, at the solution
-    // and at the minimum of the programme without bounds and cuts.
-    std::vector<double> modelVariance, freeVariance;
+    // The verdict: the model's index variance per strike.
+    std::vector<double> modelVariance;
     FitReport report;
 
     // The defect and the simulated smile.
@@ -551,126 +550,148 @@ void UniversalPairLocalCorrelationCalibrationPricingFunction::settlePositivity_(
 }
 
 // The model's index variance at each strike, PUB + PM beta, against the
-// target variance, and its standard error from the paths: the kernel
-// average over the paths of z' rho z, with z the index diffusion and rho the
-// fitted correlation of the path, has the variance sum_p psi_k(I_p)^2 (y_p -
-// mean)^2 / mass^2.
+// target. The strikes are judged in bins of neighbouring strikes that hold
+// at least kVerdictPaths paths' worth of kernel mass (strikes beyond the
+// last full bin are not judged), on the bin's mass-weighted averages. A bin
+// whose miss exceeds kVerdictFloor is then weighed against the noise of the
+// paths and against the programme without bounds and cuts: the kernel
+// average over the paths of y = z' rho z, with z the index diffusion and rho
+// the fitted correlation of the path, has the variance sum_p psi(I_p)^2 (y_p
+// - mean)^2 / mass^2; the part of the miss that the bounds and cuts cause is
+// what exceeds the miss of the free minimum in the same direction.
 void UniversalPairLocalCorrelationCalibrationPricingFunction::judgeFit_(FitStep& step) const {
-    const std::size_t K = step.K, n = step.n, v = step.v, L = step.L;
-    const Matrix& state = step.state;
-    const Matrix& weights = performanceBasket_ ? step.weights : pathWeights_;
-    const std::vector<double>& dividends = constituentDividends_[step.timeIndex];
-    computeGfromBeta(step.g, step.beta, L);
-
-    // The programme without bounds and cuts, solved with a ridge of 1e-10
-    // of its largest diagonal entry (its Hessian may be singular where no
-    // path reaches a grid value). Where it cannot be solved (penalty type 0
-    // is indefinite), every miss counts as caused by the bounds and cuts.
-    Eigen::MatrixXd free = step.H2;
-    const double ridge = 1e-10 * std::max(free.diagonal().cwiseAbs().maxCoeff(), 1e-300);
-    free.diagonal().array() += ridge;
-    const Eigen::LLT<Eigen::Ref<Eigen::MatrixXd> > factor(free);
-    Eigen::VectorXd freeY = -step.d2;
-    if (factor.info() == Eigen::Success) factor.solveInPlace(freeY);
-    const bool freeSolved = factor.info() == Eigen::Success && freeY.allFinite();
-    const Eigen::VectorXd fittedRows = step.PM2 * step.y;
-    const Eigen::VectorXd freeRows = freeSolved ? Eigen::VectorXd(step.PM2 * freeY) : fittedRows;
-    step.modelVariance.assign(K, 0.0);
-    step.freeVariance.assign(K, 0.0);
-    for (std::size_t i = 0; i < K; ++i) {
-        step.modelVariance[i] = step.PUB(i, 0) + fittedRows(static_cast<Eigen::Index>(i));
-        step.freeVariance[i] =
-            freeSolved ? step.PUB(i, 0) + freeRows(static_cast<Eigen::Index>(i)) : step.targetVariance[i];
-    }
-    // Kernel sums over the paths: psi, psi^2, psi^2 y and psi^2 y^2.
-    std::vector<double> mass(K, 0.0), mass2(K, 0.0), first2(K, 0.0), second2(K, 0.0);
-    std::vector<double> spots(n), z(n), leftWeights(n);
-    std::vector<std::size_t> leftNodes(n), rightNodes(n);
-    Matrix correlation(n, n);
+    const std::size_t K = step.K;
     const std::vector<double>& strikes = strikeGrid_.getGridPoints();
-    for (std::size_t p = 0; p < step.N; ++p) {
-        for (std::size_t j = 0; j < n; ++j) {
-            spots[j] = state(p, j * v);
-            z[j] = (spots[j] - dividends[j]) * weights(p, j) * std::sqrt(state(p, j * v + 1));
-        }
-        PathGeneration::UniversalPairLocalCorrelationGaussianGenerator::computeCorrelationMatrix(
-            correlation, spots, generator_->F(), step.g, moneynessGrid(), generator_->corr0(), generator_->corr1(),
-            leftNodes, rightNodes, leftWeights);
-        double y = 0.0;
-        for (std::size_t i = 0; i < n; ++i) {
-            double row = 0.0;
-            for (std::size_t j = 0; j < n; ++j) row += correlation(i, j) * z[j];
-            y += z[i] * row;
-        }
-        std::uint64_t node = 0;
-        double omega = 1.0;
-        computeFirstNonVanishingDecompositionFunction(node, omega, step.indexValues[p], strikes);
-        const auto add = [&](std::size_t k, double psi) {
-            mass[k] += psi;
-            mass2[k] += psi * psi;
-            first2[k] += psi * psi * y;
-            second2[k] += psi * psi * y * y;
-        };
-        add(node, omega);
-        if (node + 1 < K) add(node + 1, 1.0 - omega);
-    }
+    computeGfromBeta(step.g, step.beta, step.L);
+    const Eigen::VectorXd fittedRows = step.PM2 * step.y;
+    step.modelVariance.assign(K, 0.0);
+    for (std::size_t i = 0; i < K; ++i)
+        step.modelVariance[i] = step.PUB(i, 0) + fittedRows(static_cast<Eigen::Index>(i));
 
-    // The strikes are judged in bins of neighbouring strikes that hold at
-    // least kVerdictPaths paths' worth of kernel mass (strikes beyond the
-    // last full bin are not judged), on the bin's mass-weighted averages.
-    FitReport& report = step.report;
-    double squares = 0.0, judgedMass = 0.0, worstSize = -1.0, worstModel = 0.0, worstTarget = 0.0;
+    // The bins, their averages and misses in volatility points.
     struct Bin {
-        std::size_t from = 0;
-        double mass = 0.0, strike = 0.0, model = 0.0, local = 0.0, target = 0.0, free = 0.0;
-        double mass2 = 0.0, first2 = 0.0, second2 = 0.0;
-    } bin;
+        std::size_t from = 0, to = 0;
+        double mass = 0.0, strike = 0.0, model = 0.0, target = 0.0, miss = 0.0;
+        double vol(double variance) const { return 100.0 * std::sqrt(std::max(variance, 0.0)) / strike; }
+        // The strike-weighted average of values over the bin.
+        double average(const std::vector<double>& mass, const std::vector<double>& values) const {
+            double sum = 0.0;
+            for (std::size_t i = from; i <= to; ++i) sum += mass[i] * values[i];
+            return sum / this->mass;
+        }
+    };
+    std::vector<Bin> bins;
+    Bin bin;
     for (std::size_t i = 0; i < K; ++i) {
         if (bin.mass == 0.0) bin.from = i;
-        bin.mass += mass[i];
-        bin.strike += mass[i] * strikes[i];
-        bin.model += mass[i] * step.modelVariance[i];
-        bin.local += mass[i] * step.localVariance[i];
-        bin.target += mass[i] * step.targetVariance[i];
-        bin.free += mass[i] * step.freeVariance[i];
-        bin.mass2 += mass2[i];
-        bin.first2 += first2[i];
-        bin.second2 += second2[i];
+        bin.mass += step.mass[i];
         if (!(bin.mass >= kVerdictPaths)) continue;
-        const double weight = bin.mass, strike = bin.strike / weight, model = bin.model / weight;
-        const double local = bin.local / weight, programmeTarget = bin.target / weight, free = bin.free / weight;
-        const double spread = bin.second2 - 2.0 * model * bin.first2 + model * model * bin.mass2;
-        const double standardError = std::sqrt(std::max(spread, 0.0)) / weight;
-        const std::size_t from = bin.from;
-        bin = Bin();
+        bin.to = i;
+        bin.strike = bin.average(step.mass, strikes);
+        bin.model = bin.average(step.mass, step.modelVariance);
         // The target: the nearer end of the range between the index's local
         // variance and the programme's target (with the defect term).
-        const double target =
-            std::min(std::max(model, std::min(local, programmeTarget)), std::max(local, programmeTarget));
-        const auto vol = [strike](double variance) { return 100.0 * std::sqrt(std::max(variance, 0.0)) / strike; };
-        const double miss = vol(model) - vol(target);
-        squares += weight * miss * miss;
-        judgedMass += weight;
-        // The part of the miss that the bounds and cuts cause: beyond the
-        // miss of the free minimum, in the same direction.
-        const double side = miss > 0.0 ? 1.0 : -1.0;
-        const double excess = side * std::max(side * miss - std::max(side * (vol(free) - vol(target)), 0.0), 0.0);
-        const double excessVariance =
-            side * std::max(side * (model - target) - std::max(side * (free - target), 0.0), 0.0);
-        if (std::fabs(excessVariance) <= kVerdictStandardErrors * standardError || std::fabs(excess) <= kVerdictFloor)
-            continue;
-        if (report.missedStrikes == 0) report.missFrom = strikes[from];
-        report.missTo = strikes[i];
-        report.missedStrikes += i + 1 - from;
-        if (std::fabs(miss) > worstSize) {
-            worstSize = std::fabs(miss);
-            report.worstMiss = miss;
-            report.worstMissStrike = strike;
-            worstModel = vol(model);
-            worstTarget = vol(target);
-        }
+        const double local = bin.average(step.mass, step.localVariance);
+        const double programme = bin.average(step.mass, step.targetVariance);
+        bin.target = std::min(std::max(bin.model, std::min(local, programme)), std::max(local, programme));
+        bin.miss = bin.vol(bin.model) - bin.vol(bin.target);
+        bins.push_back(bin);
+        bin = Bin();
+    }
+    FitReport& report = step.report;
+    double squares = 0.0, judgedMass = 0.0;
+    bool suspect = false;
+    for (const Bin& judged : bins) {
+        squares += judged.mass * judged.miss * judged.miss;
+        judgedMass += judged.mass;
+        suspect = suspect || std::fabs(judged.miss) > kVerdictFloor;
     }
     report.calibrationError = judgedMass > 0.0 ? std::sqrt(squares / judgedMass) : 0.0;
+
+    double worstModel = 0.0, worstTarget = 0.0;
+    if (suspect) {
+        // The programme without bounds and cuts, solved with a ridge of
+        // 1e-10 of its largest diagonal entry (its Hessian may be singular
+        // where no path reaches a grid value). Where it cannot be solved
+        // (penalty type 0 is indefinite), every miss counts as caused by the
+        // bounds and cuts.
+        Eigen::MatrixXd free = step.H2;
+        free.diagonal().array() += 1e-10 * std::max(free.diagonal().cwiseAbs().maxCoeff(), 1e-300);
+        const Eigen::LLT<Eigen::Ref<Eigen::MatrixXd> > factor(free);
+        Eigen::VectorXd freeY = -step.d2;
+        if (factor.info() == Eigen::Success) factor.solveInPlace(freeY);
+        const bool freeSolved = factor.info() == Eigen::Success && freeY.allFinite();
+        std::vector<double> freeVariance(step.targetVariance);
+        if (freeSolved) {
+            const Eigen::VectorXd freeRows = step.PM2 * freeY;
+            for (std::size_t i = 0; i < K; ++i) freeVariance[i] = step.PUB(i, 0) + freeRows(static_cast<Eigen::Index>(i));
+        }
+        // Kernel sums over the paths: psi^2, psi^2 y and psi^2 y^2.
+        const std::size_t n = step.n, v = step.v;
+        const Matrix& state = step.state;
+        const Matrix& weights = performanceBasket_ ? step.weights : pathWeights_;
+        const std::vector<double>& dividends = constituentDividends_[step.timeIndex];
+        std::vector<double> mass2(K, 0.0), first2(K, 0.0), second2(K, 0.0);
+        std::vector<double> spots(n), z(n), leftWeights(n);
+        std::vector<std::size_t> leftNodes(n), rightNodes(n);
+        Matrix correlation(n, n);
+        for (std::size_t p = 0; p < step.N; ++p) {
+            for (std::size_t j = 0; j < n; ++j) {
+                spots[j] = state(p, j * v);
+                z[j] = (spots[j] - dividends[j]) * weights(p, j) * std::sqrt(state(p, j * v + 1));
+            }
+            PathGeneration::UniversalPairLocalCorrelationGaussianGenerator::computeCorrelationMatrix(
+                correlation, spots, generator_->F(), step.g, moneynessGrid(), generator_->corr0(), generator_->corr1(),
+                leftNodes, rightNodes, leftWeights);
+            double y = 0.0;
+            for (std::size_t i = 0; i < n; ++i) {
+                double row = 0.0;
+                for (std::size_t j = 0; j < n; ++j) row += correlation(i, j) * z[j];
+                y += z[i] * row;
+            }
+            std::uint64_t node = 0;
+            double omega = 1.0;
+            computeFirstNonVanishingDecompositionFunction(node, omega, step.indexValues[p], strikes);
+            const auto add = [&](std::size_t k, double psi) {
+                mass2[k] += psi * psi;
+                first2[k] += psi * psi * y;
+                second2[k] += psi * psi * y * y;
+            };
+            add(node, omega);
+            if (node + 1 < K) add(node + 1, 1.0 - omega);
+        }
+        double worstSize = -1.0;
+        for (const Bin& judged : bins) {
+            if (!(std::fabs(judged.miss) > kVerdictFloor)) continue;
+            double sum2 = 0.0, sumFirst = 0.0, sumSecond = 0.0;
+            for (std::size_t i = judged.from; i <= judged.to; ++i) {
+                sum2 += mass2[i];
+                sumFirst += first2[i];
+                sumSecond += second2[i];
+            }
+            const double model = judged.model, target = judged.target;
+            const double spread = sumSecond - 2.0 * model * sumFirst + model * model * sum2;
+            const double standardError = std::sqrt(std::max(spread, 0.0)) / judged.mass;
+            const double free = judged.average(step.mass, freeVariance);
+            const double side = judged.miss > 0.0 ? 1.0 : -1.0;
+            const double excess =
+                side * std::max(side * judged.miss - std::max(side * (judged.vol(free) - judged.vol(target)), 0.0), 0.0);
+            const double excessVariance =
+                side * std::max(side * (model - target) - std::max(side * (free - target), 0.0), 0.0);
+            if (std::fabs(excessVariance) <= kVerdictStandardErrors * standardError || std::fabs(excess) <= kVerdictFloor)
+                continue;
+            if (report.missedStrikes == 0) report.missFrom = strikes[judged.from];
+            report.missTo = strikes[judged.to];
+            report.missedStrikes += judged.to + 1 - judged.from;
+            if (std::fabs(judged.miss) > worstSize) {
+                worstSize = std::fabs(judged.miss);
+                report.worstMiss = judged.miss;
+                report.worstMissStrike = judged.strike;
+                worstModel = judged.vol(model);
+                worstTarget = judged.vol(target);
+            }
+        }
+    }
     report.attained = report.missedStrikes == 0;
     report.timeIndex = step.timeIndex;
     report.time = timeGrid_[step.timeIndex];
