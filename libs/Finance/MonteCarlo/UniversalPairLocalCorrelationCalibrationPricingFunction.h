@@ -17,7 +17,7 @@
 // index smiles, each repriced on fresh paths, one fit's implied volatility
 // at strikes from the money to 120 % has a standard deviation of about
 // 0.15 volatility points times sqrt(10,000 / paths) at 3 constituents (0.26
-// to 0.35 at 2,500 paths, 0.12 to 0.15 at 10,000, 0.03 to 0.06 at 40,000),
+// to 0.35 at 2,500 paths, 0.08 to 0.15 at 10,000, 0.03 to 0.06 at 40,000),
 // somewhat less at 10: a fit accurate to 0.05 points needs about 100,000
 // paths. Averaged over fits, the repriced smile has no bias beyond that.
 //
@@ -188,18 +188,23 @@ public:
     // the worst with relative smallest eigenvalue worstRelativeEigenvalue
     // (0 when none).
     //
-    // The fit against its target, at every strike the paths reach (at least
-    // kVerdictPaths paths' worth of kernel mass): the model's index local
-    // volatility, sqrt(PUB + PM beta) / K, against the target's, sqrt((LV K)^2
-    // + defect term) / K, both in volatility points (0.01 = 1 point).
-    // calibrationError is the root mean square of the miss, model less
-    // target, weighted by the paths at each strike. A strike is missed where
-    // the miss exceeds kVerdictStandardErrors standard errors of the model's
-    // variance there (the noise of the paths) and kVerdictFloor points;
-    // attained is false when some strike is missed, and missedStrikes,
-    // missFrom and missTo (the lowest and highest missed strike) and
-    // worstMiss at worstMissStrike (signed: negative where the model is too
-    // low) tell where and by how much.
+    // The fit against its target, where the paths reach: the strikes are
+    // taken in bins of neighbouring strikes holding at least kVerdictPaths
+    // paths' worth of kernel mass, and in each bin the model's index local
+    // volatility, sqrt(PUB + PM beta) / K, is set against the target's, the
+    // nearer end of the range between the index's own sqrt(LV^2) and the
+    // programme's target sqrt((LV K)^2 + defect term) / K, both in volatility
+    // points (0.01 = 1 point). calibrationError is the root mean square of
+    // the miss, model less target, weighted by the paths of each bin. A bin
+    // is missed where its miss, beyond what the same programme without
+    // bounds and cuts misses in the same direction (so the bounds and cuts
+    // cause it), exceeds kVerdictStandardErrors standard errors of the
+    // model's variance there (the noise of the paths) and kVerdictFloor
+    // points. attained is false when some bin is missed; missedStrikes (the
+    // strikes of the missed bins), missFrom and missTo (the lowest and
+    // highest of them) and worstMiss at worstMissStrike (a bin's average
+    // strike; signed, negative where the model is too low) tell where and by
+    // how much. A step whose paths fill no bin is not judged (attained).
     struct FitReport {
         std::size_t timeIndex = 0;
         double time = 0.0;
@@ -218,7 +223,7 @@ public:
         double worstMiss = 0.0;
         double worstMissStrike = 0.0;
     };
-    // Kernel mass a strike needs to be judged, and the bounds of a miss.
+    // Kernel mass of a judged bin, and the bounds of a miss.
     static constexpr double kVerdictPaths = 200.0;
     static constexpr double kVerdictStandardErrors = 5.0;
     static constexpr double kVerdictFloor = 1.5;

@@ -35,6 +35,7 @@
 #include "support/ErrorText.h"
 #include "support/GuyonBasketTestProcess.h"
 #include "support/LogCapture.h"
+#include "support/TerminalPayoff.h"
 
 namespace {
 namespace UniversalPairLocalCorrelationCalibrationFitTestUnit {
@@ -1020,33 +1021,6 @@ TEST(LocalCorrelationCalibrationFit, AnIndexAtCorrelationOneGivesCorrelationOne)
     EXPECT_EQ(model->moneynessScales, b.spots);
 }
 
-// Records the index value of every path at the last grid point.
-class TerminalIndex : public PricingFunction {
-public:
-    explicit TerminalIndex(std::vector<double> weights)
-        : PricingFunction(kVal, nullptr), weights_(std::move(weights)) {}
-    void initialize(const Matrix& state, const Grid1D& grid, const std::vector<std::size_t>& offsets,
-                    const std::vector<std::vector<std::string> >&, const std::vector<std::size_t>&) override {
-        offsets_ = offsets;
-        last_ = grid.size() - 1;
-        results_.assign(state.size1(), 0.0);
-    }
-    bool callAtSimTimesOnly() const override { return true; }
-    void updateFwd(const Matrix& state, std::size_t timeIndex, const Matrix&) override {
-        if (timeIndex != last_) return;
-        for (std::size_t p = 0; p < state.size1(); ++p) {
-            double index = 0.0;
-            for (std::size_t i = 0; i < weights_.size(); ++i) index += weights_[i] * state(p, offsets_[i]);
-            results_[p] = index;
-        }
-    }
-
-private:
-    std::vector<double> weights_;
-    std::vector<std::size_t> offsets_;
-    std::size_t last_ = 0;
-};
-
 // Terminal index values of a fresh simulation (40,000 paths by default) of
 // the fitted pairwise model over [0, T].
 std::vector<double> fittedIndexValues(const std::shared_ptr<Zureduzad::Finance::CorrelationModelLocalPairwise>& model,
@@ -1067,7 +1041,11 @@ std::vector<double> fittedIndexValues(const std::shared_ptr<Zureduzad::Finance::
     param.numberOfTimeStepsPerYear = stepsPerYear;
     param.maxNumThreads = 2;
     PathGenerator generator({scenario}, {0.0, T}, param);
-    auto terminal = std::make_shared<TerminalIndex>(b.weights);
+    auto terminal = std::make_shared<TessrinTest::TerminalPayoff>([&](const std::vector<double>& spots) {
+        double index = 0.0;  // the weighted index of the last spots
+        for (std::size_t i = 0; i < spots.size(); ++i) index += b.weights[i] * spots[i];
+        return index;
+    });
     std::vector<double> means;
     Matrix moments;
     generator.evaluate(means, moments, {terminal});
