@@ -1052,6 +1052,17 @@ std::vector<double> fittedIndexValues(const std::shared_ptr<Zureduzad::Finance::
     return terminal->results();
 }
 
+// The noise of one fit's implied volatility, measured over independent fits
+// (see the README): at most kFitNoise volatility points at 10,000 fit paths,
+// falling with the square root of the paths.
+const double kFitNoise = 0.2;
+
+// That noise as a price: vega (per volatility point) times the noise of a
+// fit on `paths` paths.
+double fitNoiseInPrice(double vega, std::size_t paths) {
+    return kFitNoise * std::sqrt(1e4 / static_cast<double>(paths)) * vega;
+}
+
 // Monte Carlo call price on the index values and its standard error.
 std::pair<double, double> callPrice(const std::vector<double>& values, double strike) {
     double sum = 0.0, squares = 0.0;
@@ -1095,7 +1106,12 @@ TEST(LocalCorrelationCalibrationFit, TheFittedModelRepricesTheIndexSmile) {
         const double vol = index->calcImpliedVol(kVal, expiry, strike / 100.0);
         const double market = Zureduzad::Finance::BlackScholes::calcEuropeanPrice(
             strike, T, 1.0, 100.0, vol, Zureduzad::Finance::OptionType::Call);
-        EXPECT_NEAR(price, market, 3.0 * error) << strike << " vol " << vol;
+        // Within the combined noise of the fit and of the repricing.
+        const double vega = (Zureduzad::Finance::BlackScholes::calcEuropeanPrice(
+                                 strike, T, 1.0, 100.0, vol + 1e-4, Zureduzad::Finance::OptionType::Call) -
+                             market) * 1e2;
+        const double fitNoise = fitNoiseInPrice(vega, fitPaths);
+        EXPECT_NEAR(price, market, 3.0 * std::sqrt(error * error + fitNoise * fitNoise)) << strike << " vol " << vol;
         // The base correlation alone would miss the smile by far.
         const double baseVol = 0.2 * std::sqrt((1.0 + 2.0 * 0.2) / 3.0);
         const double basePrice = Zureduzad::Finance::BlackScholes::calcEuropeanPrice(
@@ -1228,10 +1244,7 @@ TEST(LocalCorrelationCalibrationVerdict, UnreachableSmilesAreReportedAndRankedAb
 // Independent fits of reachable smiles (their seeds differ) at 3 and 10
 // constituents, each repriced on fresh paths: averaged over the fits, the
 // index calls from 80 to 120 are within the combined noise of fit and
-// repricing, where the base correlation misses them. The noise of one fit
-// in implied volatility (measured over independent fits, see the README)
-// is at most kFitNoise volatility points at 10,000 paths and falls with the
-// square root of the paths. The fits attain their targets and settle
+// repricing, where the base correlation misses them. The fits attain their targets and settle
 // positivity within each step: no warning at all at 3 constituents, none
 // about indefinite matrices at 10.
 struct ReachableFitCase {
@@ -1239,8 +1252,6 @@ struct ReachableFitCase {
     double rho;     // base correlation
     double atmVol;  // of the index, away from the base level sigma sqrt((1 + (n - 1) rho) / n)
 };
-
-const double kFitNoise = 0.2;  // volatility points at 10,000 paths, times sqrt(10,000 / paths)
 
 class LocalCorrelationCalibrationDefaults : public testing::TestWithParam<ReachableFitCase> {};
 
@@ -1280,7 +1291,7 @@ TEST_P(LocalCorrelationCalibrationDefaults, IndependentFitsRepriceTheIndexSmileW
         const std::vector<double> values = fittedIndexValues(model, b, T, 12, 100 + seed, GetParam().repricingPaths);
         for (std::size_t s = 0; s < strikes.size(); ++s) {
             const auto [price, error] = callPrice(values, strikes[s]);
-            const double fitNoise = kFitNoise * std::sqrt(1e4 / static_cast<double>(fitPaths)) * vega[s];
+            const double fitNoise = fitNoiseInPrice(vega[s], fitPaths);
             miss[s] += (price - market[s]) / fits;
             squares[s] += (price - market[s]) * (price - market[s]);
             noise[s] += fitNoise * fitNoise + error * error;
