@@ -4,6 +4,7 @@
 // t = 0.25 drawn from a fixed seed; every setting at its default. Every
 // setting times the same ten steps (2 to 11), so that the settings compare
 // like with like.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <iostream>
@@ -83,11 +84,22 @@ void BM_LocalCorrelationCalibrationFittedStep(benchmark::State& bench) {
         }
         calibration->updateFwd(state, k++, Matrix());
     }
-    const auto& report = calibration->lastFitReport();
-    bench.counters["correctiveSolves"] = static_cast<double>(report.correctionIterations);
-    bench.counters["activeCuts"] = static_cast<double>(report.activeCuts);
-    bench.counters["activeBounds"] = static_cast<double>(report.activeBounds);
-    bench.counters["projection"] = report.boundProjection;
+    // Means over the timed steps (those since the last restart).
+    double corrective = 0.0, indefinite = 0.0, cuts = 0.0, bounds = 0.0, attained = 0.0;
+    const auto& reports = calibration->fitReports();
+    for (const auto& report : reports) {
+        corrective += static_cast<double>(report.correctionIterations);
+        indefinite += static_cast<double>(report.indefinitePaths);
+        cuts += static_cast<double>(report.activeCuts);
+        bounds += static_cast<double>(report.activeBounds);
+        attained += report.attained ? 1.0 : 0.0;
+    }
+    const double steps = static_cast<double>(std::max<std::size_t>(reports.size(), 1));
+    bench.counters["correctiveSolves"] = corrective / steps;
+    bench.counters["indefinitePaths"] = indefinite / steps;
+    bench.counters["activeCuts"] = cuts / steps;
+    bench.counters["activeBounds"] = bounds / steps;
+    bench.counters["attained"] = attained / steps;
 }
 
 BENCHMARK(BM_LocalCorrelationCalibrationFittedStep)

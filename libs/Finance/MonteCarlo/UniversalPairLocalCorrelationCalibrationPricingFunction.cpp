@@ -1,11 +1,7 @@
 #include "Finance/MonteCarlo/UniversalPairLocalCorrelationCalibrationPricingFunction.h"
 
-#include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
-#include <initializer_list>
-#include <iostream>
 #include <limits>
 #include <sstream>
 #include <system_error>
@@ -22,10 +18,8 @@
 #include "Finance/Utils/BlackScholesEuropean.h"
 #include "Finance/PathGeneration/UniversalPairLocalCorrelationGaussianGenerator.h"
 #include "Finance/Utils/BuehlerUtils.h"
-#include "Numerics/Interpolation/InterpolationLinear1D.h"
 #include "Numerics/LinearAlgebra/Matrix.h"
 #include "Numerics/LinearAlgebra/MatrixIO.h"
-#include "Numerics/LinearAlgebra/ProjectToCorrelation.h"
 #include "Utilities/DumpFile.h"
 #include "Utilities/Exception.h"
 #include "Utilities/Log.h"
@@ -129,7 +123,7 @@ UniversalPairLocalCorrelationCalibrationPricingFunction::UniversalPairLocalCorre
         localCorrelationLogUniformGrid(params_.numMoneynessPoints, params_.minMoneyness, params_.maxMoneyness);
     const std::size_t L = moneyness.size();
     generator_ = std::make_shared<Generator>(correlation, Matrix(n, n, 1.0), F, moneyness, Matrix(L, L, 1.0), false,
-                                             1);
+                                             params_.seed);
     const double spot = indexVolSurface_->getForwardCurve()->getRefSpot();
     ZUR_REQUIRE(std::isfinite(spot) && spot > 0.0, "Error: the index spot must be positive, found " << spot);
     strikeGrid_ = localCorrelationLogUniformGrid(params_.numStrikePoints, params_.minStrikeFactor * spot,
@@ -293,6 +287,7 @@ void UniversalPairLocalCorrelationCalibrationPricingFunction::initialize(
     for (std::size_t p = 0; p < N; ++p)
         for (std::size_t c = 0; c < n; ++c) (*averagedSpots_)(p, c) = F[c];
     gByStep_.resize(T);
+    fitReports_.clear();
 
     using Numerics::LinearAlgebra::writeMatlab;
     writeDebugFile_("IndexStrikeGrid.dat",

@@ -12,6 +12,15 @@
 // universal-pair generator it owns for the following steps. After the last
 // step it holds the fitted model as a CorrelationModelLocalPairwise.
 //
+// The fit is a Monte Carlo estimate with noise of its own: fits with other
+// seeds (Parameters::seed) differ. Measured over independent fits of mild
+// index smiles, each repriced on fresh paths, one fit's implied volatility
+// at strikes from the money to 120 % has a standard deviation of about
+// 0.15 volatility points times sqrt(10,000 / paths) at 3 constituents (0.26
+// to 0.35 at 2,500 paths, 0.08 to 0.15 at 10,000, 0.03 to 0.06 at 40,000),
+// somewhat less at 10: a fit accurate to 0.05 points needs about 100,000
+// paths. Averaged over fits, the repriced smile has no bias beyond that.
+//
 // A host builds it, puts generator() into the scenario it simulates (the
 // basket's constituent processes, in the order of the weights, each with
 // spot, variance and total dividends as its state) and runs a path generator
@@ -67,10 +76,11 @@ public:
         double lowerBound = 0.0;                 // bounds of every fitted grid value
         double upperBound = 1.5;
         double penaltyWeight = 1e-6;             // weight of the smoothness penalty
-        // See computePenaltyMatrix. Type 1 is not positive semidefinite: when
-        // some grid value is reached by no path, the programme is not convex
-        // there and the solver refuses it; types 2 and 3 leave only smooth
-        // directions free.
+        // See computePenaltyMatrix. Types 1 to 3 are positive semidefinite
+        // (type 1 zero only on constants, types 2 and 3 on functions linear in
+        // each log-moneyness); type 0 is not: when some grid value is reached
+        // by no path, its programme is not convex there and the solver
+        // refuses it.
         std::uint64_t penaltyType = 1;
         double fittingWeightExponent = 0.5;      // power of the index density in the weights
         bool skipSetG = false;                   // record the fits, leave the generator alone
@@ -78,11 +88,19 @@ public:
         double averagingDecay = 1.0;             // decay rate of that average
         double defectWeight = 4.0;               // factor of the variance defect in the target; 0 off
         std::uint64_t reserved = 0;              // read by nothing
-        std::uint64_t maxCorrectionIterations = 1;  // corrective re-solves per step
+        // Corrective solves per step: each adds the minimal vectors of the
+        // sampled paths still indefinite to the positivity cuts (the earlier
+        // cuts stay) and solves again, until no sampled path is indefinite.
+        std::uint64_t maxCorrectionIterations = 10;
         std::uint64_t pathStride = 1;            // sampling of the positivity cuts
         std::uint64_t iterationPathStride = 1;   // sampling inside the corrective loop (a multiple of pathStride)
         double priorWeight = 0.0;                // pull towards the previous step's solution
         double maxDefectAveraging = 1.0;         // cap on the averaging length of the defect
+        // Seed of the generator the calibration owns, which draws the paths of
+        // its simulation (mixed with the thread index of each of its clones).
+        // Fits with other seeds are independent: their spread is the noise of
+        // the fit.
+        std::uint64_t seed = 1;
         // Folder of the debug data files. They are written only while the
         // log level admits FILE_OUTPUT and this names a folder; a file found
         // there that this calibration did not write is left alone.
@@ -121,11 +139,15 @@ public:
     bool callAtSimTimesOnly() const override { return false; }
     // The fit of the step to grid point timeIndex (strictly increasing).
     // Steps 0 and 1 record g = 1; later steps solve the programme and, unless
-    // skipSetG, set the generator's function of that step. A programme whose
-    // solution violates its constraints, and sampled correlation matrices
-    // that are still indefinite after maxCorrectionIterations corrective
-    // solves, raise. On an error the calibration is as before the call, so
-    // the step can be retried. The standard output keeps its format.
+    // skipSetG, set the generator's function of that step. An infeasible
+    // programme (or one the solver ends with another failure than running
+    // out of steps) raises; on an error the calibration is as before the
+    // call, so the step can be retried. A programme that did not converge,
+    // sampled correlation matrices still indefinite after the corrective
+    // solves, and an index variance the fit misses beyond the noise of the
+    // paths are logged as WARNINGs and recorded in the step's FitReport; the
+    // simulation goes on with the step's solution. Nothing is printed on the
+    // standard output.
     void updateFwd(const Numerics::LinearAlgebra::Matrix& state, std::size_t timeIndex,
                    const Numerics::LinearAlgebra::Matrix& cholesky) override;
 
@@ -153,28 +175,88 @@ public:
     // Empty until the step to the last grid point (of at least three) is done.
     const std::shared_ptr<CorrelationModelLocalPairwise>& fittedModel() const { return fittedModel_; }
 
-    // The programme and the checks of the last fitted step. solverStatus is
-    // ActiveSetQuadraticProgramming's (0 solved, 2 not converged: the best
-    // point, a warning logged); boundProjection is the largest move of the
-    // final projection onto the bounds, cutViolation the largest violation
-    // of a positivity cut relative to its size.
+    // The verdict of a fitted step.
+    //
+    // The programme: solverStatus is ActiveSetQuadraticProgramming's (0
+    // solved, 2 not converged: the best point, a warning logged);
+    // boundProjection is the largest move of the final projection onto the
+    // bounds, cutViolation the largest violation of a positivity cut relative
+    // to its size; activeBounds and activeCuts bind at the solution.
+    //
+    // Positivity: correctionIterations corrective solves were made;
+    // indefinitePaths sampled paths keep an indefinite correlation matrix,
+    // the worst with relative smallest eigenvalue worstRelativeEigenvalue
+    // (0 when none).
+    //
+    // The fit against its target, where the paths reach: the strikes are
+    // taken in bins of neighbouring strikes holding at least kVerdictPaths
+    // paths' worth of kernel mass, and in each bin the model's index local
+    // volatility, sqrt(PUB + PM beta) / K, is set against the target's, the
+    // nearer end of the range between the index's own sqrt(LV^2) and the
+    // programme's target sqrt((LV K)^2 + defect term) / K, both in volatility
+    // points (0.01 = 1 point). calibrationError is the root mean square of
+    // the miss, model less target, weighted by the paths of each bin. A bin
+    // is missed where its miss, beyond what the same programme without
+    // bounds and cuts misses in the same direction (so the bounds and cuts
+    // cause it), exceeds kVerdictStandardErrors standard errors of the
+    // model's variance there (the noise of the paths) and kVerdictFloor
+    // points. attained is false when some bin is missed; missedStrikes (the
+    // strikes of the missed bins), missFrom and missTo (the lowest and
+    // highest of them) and worstMiss at worstMissStrike (a bin's average
+    // strike; signed, negative where the model is too low) tell where and by
+    // how much. A step whose paths fill no bin is not judged (attained).
     struct FitReport {
+        std::size_t timeIndex = 0;
+        double time = 0.0;
         std::int32_t solverStatus = 0;
         double boundProjection = 0.0;
         double cutViolation = 0.0;
         std::size_t activeBounds = 0;
         std::size_t activeCuts = 0;
         std::uint64_t correctionIterations = 0;
+        std::size_t indefinitePaths = 0;
         double worstRelativeEigenvalue = 0.0;
         double calibrationError = 0.0;
+        bool attained = true;
+        std::size_t missedStrikes = 0;
+        double missFrom = 0.0, missTo = 0.0;
+        double worstMiss = 0.0;
+        double worstMissStrike = 0.0;
     };
+    // Kernel mass of a judged bin, and the bounds of a miss.
+    static constexpr double kVerdictPaths = 200.0;
+    static constexpr double kVerdictStandardErrors = 5.0;
+    static constexpr double kVerdictFloor = 1.5;
+    // The report of the last fitted step, and those of every fitted step of
+    // the simulation since initialize, in order.
     const FitReport& lastFitReport() const { return lastFitReport_; }
+    const std::vector<FitReport>& fitReports() const { return fitReports_; }
+    // Whether every fitted step since initialize attained its target.
+    bool attained() const;
 
 private:
     // Writes a debug data file into the debug folder when debug files are on;
     // never raises.
     void writeDebugFile_(const std::string& fileName, const std::function<void(std::ostream&)>& writer);
     bool debugFilesOn_() const;
+
+    // The steps of a fitted step, in order, on its working data (defined
+    // with them): the index values and weights of the paths; the programme
+    // (index rows, target, Hessian and linear term over the packed grid
+    // values); the programme files of the 204th fitted step; the solve with
+    // its positivity cuts and the corrective solves; the verdict against
+    // the target; the variance defect; the trace; and the record, which
+    // alone changes the calibration.
+    struct FitStep;
+    void prepareStep_(FitStep& step) const;
+    void assembleProgramme_(FitStep& step) const;
+    void writeProgrammeFiles_(const FitStep& step);
+    void solveProgramme_(FitStep& step);
+    void settlePositivity_(FitStep& step);
+    void judgeFit_(FitStep& step) const;
+    void updateDefect_(FitStep& step) const;
+    void traceStep_(const FitStep& step) const;
+    void recordStep_(FitStep& step);
 
     std::vector<std::vector<std::string> > processDescriptions_;
     std::vector<std::size_t> pathRangeBounds_;
@@ -208,6 +290,7 @@ private:
     std::uint64_t fittedSteps_ = 0;
     std::uint64_t repairReportCounter_ = 0;
     FitReport lastFitReport_;
+    std::vector<FitReport> fitReports_;
     // The debug files this calibration wrote, which it may replace.
     std::set<std::string> writtenDebugFiles_;
 
@@ -303,8 +386,11 @@ public:
     static double computePhilAtM(double x, const Grid1D& grid, std::uint64_t l);
     // The L^2 x L^2 smoothness penalty over G: the symmetric part of
     // diag(w x w) (P1 x I + I x P1), P1 built from minus the second derivative
-    // D in log-moneyness (type 0, 1: D; 2: D^T D; 3: (D^T D)^2 with node
-    // weights of the log-moneyness cells, otherwise unit weights).
+    // D in log-moneyness (type 0: D itself, whose end rows are empty, an
+    // indefinite form; 1: the same second differences as a sum of squared
+    // first differences with one-sided end terms, a semidefinite Laplacian
+    // form zero only on constants; 2: D^T D; 3: (D^T D)^2 with node weights
+    // of the log-moneyness cells, otherwise unit weights).
     static void computePenaltyMatrix(Matrix& penalty, const Grid1D& grid, std::uint64_t type);
     // The L^2 grid values of the packed unknowns.
     static void expandSymmetry(std::vector<double>& beta, const std::vector<double>& beta2, std::uint64_t L);
@@ -348,11 +434,18 @@ public:
     // sum and the worst of their relative minimal eigenvalues, and hands the
     // repair report (paths / stride rows: sum of moneyness, relative minimal
     // eigenvalue, norms of the diagonal and of the whole repair, relative
-    // change of the equally weighted basket variance) to `reports`.
+    // change of the equally weighted basket variance) to `reports`. When
+    // given, failingPaths receives the tested paths whose matrix is
+    // indefinite, in increasing order. With onlyIndefinite, a path whose
+    // matrix has a Cholesky factor (positive definite) passes without its
+    // eigenpair and keeps its row: a check that looks for the failing paths
+    // only, at a fraction of the cost.
     static double computeMinimalvectors(Matrix& minimalVectors, const std::vector<double>& beta, std::uint64_t L,
                                         const Matrix& states, const Generator& generator, std::uint64_t stride,
                                         const std::string& label, std::uint64_t rowStride = 0,
-                                        RepairReportFiles* reports = nullptr);
+                                        RepairReportFiles* reports = nullptr,
+                                        std::vector<std::size_t>* failingPaths = nullptr,
+                                        bool onlyIndefinite = false);
     // Tests every path of n constituents with its own row of moneyness
     // scales (paths x n) under the grid values beta; row p of minimalVectors
     // receives path p's minimal vector. Prints one summary line.

@@ -53,10 +53,12 @@ std::size_t localCorrelationPacked(std::size_t a, std::size_t b) {
     return a >= b ? a * (a + 1) / 2 + b : b * (b + 1) / 2 + a;
 }
 
-// The positivity cuts z_r' rho(G) z_r >= 0.01 z_r' z_r of the sampled paths
-// (path r stride, z_r row r of the directions) as rows of the packed
-// programme: row r is the packed form of buildZandMZ's MZ row and its offset
-// ZBZ - 0.01 ZZ. A row has entries only at the packed grid positions of its
+// The positivity cuts z_r' rho(G) z_r >= 0.01 z_r' z_r, one per direction
+// z_r (entries r n to r n + n - 1 of the directions) on path paths[r], as
+// rows of the packed programme: row r is the packed form of buildZandMZ's MZ
+// row and its offset ZBZ - 0.01 ZZ. A path may carry several cuts. The rows
+// before `built` are those the storage holds from the last solve of the
+// step, which the new rows extend. A row has entries only at the packed grid positions of its
 // constituents' hat decompositions (a few dozen of the L (L + 1) / 2, as the
 // moneyness of the constituents lies close together), so the rows are kept
 // sparse: every evaluation of all cuts and every row formed costs a few
@@ -64,17 +66,18 @@ std::size_t localCorrelationPacked(std::size_t a, std::size_t b) {
 // which the cuts of each solve refill (one cuts object at a time).
 class LocalCorrelationCuts {
 public:
-    LocalCorrelationCuts(const LocalCorrelationFit::Matrix& directions, const LocalCorrelationFit::Matrix& states,
-                         const LocalCorrelationFit::Matrix& A, const LocalCorrelationFit::Matrix& B,
-                         const std::vector<double>& F, const LocalCorrelationFit::Grid1D& grid, std::uint64_t stride,
-                         double boundSize, LocalCorrelationFit::CutRows& storage)
+    LocalCorrelationCuts(const std::vector<double>& directions, const std::vector<std::size_t>& paths,
+                         const LocalCorrelationFit::Matrix& states, const LocalCorrelationFit::Matrix& A,
+                         const LocalCorrelationFit::Matrix& B, const std::vector<double>& F,
+                         const LocalCorrelationFit::Grid1D& grid, double boundSize, std::size_t built,
+                         LocalCorrelationFit::CutRows& storage)
         : L_(grid.size()), storage_(storage) {
         const std::size_t n = A.size1(), m = L_ * (L_ + 1) / 2;
         const std::uint64_t v = LocalCorrelationFit::computeNumberOfConstituentProcessValues(states.size2(), n);
-        rows_ = std::min<std::size_t>(states.size1() / stride, directions.size1());
-        ZUR_REQUIRE(directions.size2() == n || rows_ == 0,
-                    "Error: we need exactly 1 data for Z but found " << directions.size2() / std::max<std::size_t>(n, 1)
-                                                                      << " values ");
+        rows_ = paths.size();
+        ZUR_REQUIRE(directions.size() == rows_ * n,
+                    "Error: " << directions.size() << " direction entries for " << rows_ << " cuts of " << n
+                              << " constituents");
         // The pair coefficients D = A - B; the pairs (i, j) and (j, i) meet
         // at the same packed positions, so each unordered pair counts once
         // with D_ij + D_ji.
@@ -88,18 +91,21 @@ public:
         std::vector<std::size_t> at(L_, 0), leftAt(n), rightAt(n);
         std::vector<char> reached(L_, 0);
         std::vector<double> zLeft(n), zRight(n), sum;
-        storage_.start.assign(1, 0);
+        if (built == 0 || storage_.start.size() != built + 1) {
+            built = 0;
+            storage_.start.assign(1, 0);
+            storage_.index.clear();
+            storage_.coefficient.clear();
+        }
         storage_.start.reserve(rows_ + 1);
-        storage_.index.clear();
-        storage_.coefficient.clear();
         storage_.index.reserve(rows_ * std::min<std::size_t>(m, 32));
         storage_.coefficient.reserve(rows_ * std::min<std::size_t>(m, 32));
         storage_.offset.resize(rows_);
         storage_.scale.resize(rows_);
         const std::vector<double>& points = grid.getGridPoints();
-        for (std::size_t r = 0; r < rows_; ++r) {
-            const std::size_t p = r * stride;
-            const double* z = &directions(r, 0);
+        for (std::size_t r = built; r < rows_; ++r) {
+            const std::size_t p = paths[r];
+            const double* z = directions.data() + r * n;
             double zbz = 0.0, zz = 0.0, size = 0.0;
             std::size_t lowest = L_, highest = 0;
             for (std::size_t i = 0; i < n; ++i) {
@@ -194,92 +200,169 @@ private:
     LocalCorrelationFit::CutRows& storage_;
 };
 
+
+// The directions of the cuts of the sampled paths r stride (rows r of the
+// minimal vectors): path list and directions, n per path.
+void localCorrelationBaseCuts(std::vector<std::size_t>& paths, std::vector<double>& directions,
+                              const LocalCorrelationFit::Matrix& minimal, std::size_t pathCount, std::size_t stride) {
+    const std::size_t rows = std::min<std::size_t>(pathCount / stride, minimal.size1());
+    const std::size_t n = minimal.size2();
+    paths.resize(rows);
+    directions.resize(rows * n);
+    for (std::size_t r = 0; r < rows; ++r) {
+        paths[r] = r * stride;
+        for (std::size_t j = 0; j < n; ++j) directions[r * n + j] = minimal(r, j);
+    }
+}
+
 }  // namespace
+
+// The working data of one fitted step; the calibration takes over what it
+// keeps in recordStep_.
+struct UniversalPairLocalCorrelationCalibrationPricingFunction::FitStep {
+    typedef std::chrono::steady_clock Clock;
+    FitStep(const Matrix& s, std::size_t k) : state(s), timeIndex(k), b(static_cast<std::int64_t>(k)) {}
+
+    const Matrix& state;
+    const std::size_t timeIndex;
+    const std::int64_t b;
+    std::size_t n = 0, v = 0, N = 0, L = 0, K = 0, q = 0, m = 0;
+    Clock::time_point start = Clock::now(), setUp, solved, checked, settled, judged;
+
+    // The paths: index weights and averaged spots after this step (copies
+    // of the calibration's when they change), the index values.
+    Matrix weights, averaged;
+    std::vector<double> indexValues;
+    double simulatedForward = 0.0, standardError = 0.0, forward = 0.0, dividends = 0.0;
+
+    // The programme: index rows, fitting weights w, the index's local
+    // variance (LV K)^2 and the target variance with the defect term per
+    // strike, the weighted target t, and the packed programme.
+    Matrix PUA, PUB, PUD, PM;
+    std::vector<double> mass, w, localVariance, targetVariance, target;
+    Eigen::MatrixXd PM2, H2;  // PM over the packed grid values
+    Eigen::VectorXd d2, lower2, upper2;
+    double boundSize = 1.0;
+
+    // The solve: cuts (paths and directions, n per cut), the directions of
+    // the sampled paths, the solution and its report.
+    std::vector<std::size_t> cutPaths;
+    std::vector<double> cutDirections;
+    std::size_t builtCuts = 0;  // cut rows formed by the last solve
+    Matrix minimal;
+    Eigen::VectorXd y;
+    std::vector<double> beta;
+    LocalCorrelationProgramme::Report programme;
+    std::uint64_t corrections = 0;
+    std::size_t indefinitePaths = 0;
+    double worst = 0.0;
+    std::uint64_t fittedSteps = 0;
+    RepairReportFiles reports;
+
+    // The verdict: the model's index variance per strike.
+    std::vector<double> modelVariance;
+    FitReport report;
+
+    // The defect and the simulated smile.
+    std::vector<double> simulatedVols, indexVols, defect;
+    double indexAtmVariance = 0.0, simulatedAtmVariance = 0.0;
+
+    Matrix g;
+    std::shared_ptr<CorrelationModelLocalPairwise> model;
+};
+
+bool UniversalPairLocalCorrelationCalibrationPricingFunction::attained() const {
+    for (const FitReport& report : fitReports_)
+        if (!report.attained) return false;
+    return true;
+}
 
 void UniversalPairLocalCorrelationCalibrationPricingFunction::updateFwd(const Matrix& state, std::size_t timeIndex,
                                                                        const Matrix&) {
-    using Numerics::LinearAlgebra::writeMatlab;
-    typedef std::chrono::steady_clock Clock;
-    const auto seconds = [](Clock::time_point from, Clock::time_point to) {
-        return std::chrono::duration<double>(to - from).count();
-    };
-    const std::int64_t b = static_cast<std::int64_t>(timeIndex);
-    ZUR_REQUIRE(b > lastTimeIndex_, "Error: incorrect order when calling updateFwd() " << lastTimeIndex_ << " " << b);
+    FitStep step(state, timeIndex);
+    ZUR_REQUIRE(step.b > lastTimeIndex_,
+                "Error: incorrect order when calling updateFwd() " << lastTimeIndex_ << " " << step.b);
     ZUR_REQUIRE(timeIndex < timeGrid_.size() && timeIndex < gByStep_.size(),
                 "Error: time index " << timeIndex << " outside the time grid of " << timeGrid_.size()
                                      << " points (is the calibration initialised?)");
-    const Clock::time_point t0 = Clock::now();
-    const bool trace = localCorrelationLogs(DEBUG);
-
-    const std::size_t n = constituents_.size();
-    const std::uint64_t v = computeNumberOfConstituentProcessValues(state.size2(), n);
-    ZUR_REQUIRE(v > 2, "we need spot,var and total dividends per underlying for " << n << " udls, but found only " << v
-                                                                                  << " values");
-    const std::size_t N = state.size1();
-    ZUR_REQUIRE(N == pathWeights_.size1() && N == averagedSpots_->size1(),
-                "Error: #paths " << N << " != #paths of the calibration " << pathWeights_.size1());
-
-    if (trace) {
-        std::ostringstream forwards;
-        forwards.precision(20);
-        for (std::size_t c = 0; c < n; ++c) {
-            double sum = 0.0;
-            for (std::size_t p = 0; p < N; ++p) sum += state(p, c * v);
-            forwards << " " << sum / static_cast<double>(N);
-        }
-        ZUR_LOG(DEBUG) << "local correlation fit " << b << ": constituent forwards" << forwards.str();
-    }
-
-    // The step works on copies; the calibration takes them over at the end.
-    Matrix weights;
-    if (performanceBasket_) {
-        weights = pathWeights_;
-        updateIndexWeightsForPerformanceBasket(weights, state, constituents_);
-    }
-    const Matrix& stepWeights = performanceBasket_ ? weights : pathWeights_;
-    std::vector<double> indexValues;
-    computeIndexValues(indexValues, state, stepWeights);
-    double simulatedForward = 0.0, standardError = 0.0;
-    computeSimulatedIndexForward(simulatedForward, standardError, indexValues);
-    const double forward = indexForwards_[timeIndex], dividends = indexDividends_[timeIndex];
-    ZUR_LOG(DEBUG) << "local correlation fit " << b << ": index forward " << forward << " simulated "
-                   << simulatedForward << " stdError " << standardError;
-    Matrix averaged;
-    if (params_.useWindowAveragedSpots) {
-        averaged = *averagedSpots_;
-        updateWindowAveragedSpots(averaged, state, timeGrid_, timeIndex, params_.averagingDecay);
-    }
-    const std::size_t L = moneynessGrid().size();
-
-    if (b < 2) {
-        gByStep_[timeIndex] = Matrix(L, L, 1.0);
-        if (performanceBasket_) pathWeights_.swap(weights);
-        if (params_.useWindowAveragedSpots) averagedSpots_->swap(averaged);
-        lastTimeIndex_ = b;
+    prepareStep_(step);
+    if (step.b < 2) {
+        gByStep_[timeIndex] = Matrix(step.L, step.L, 1.0);
+        if (performanceBasket_) pathWeights_.swap(step.weights);
+        if (params_.useWindowAveragedSpots) averagedSpots_->swap(step.averaged);
+        lastTimeIndex_ = step.b;
         return;
     }
-
     generator_->getG(timeIndex);  // the generator must hold a function for this step
-    const Matrix& A = generator_->corr0();
-    const Matrix& B = generator_->corr1();
-    const std::vector<double>& F = generator_->F();
-    const Grid1D& moneyness = moneynessGrid();
-    const std::size_t K = strikeGrid_.size(), q = L * L, m = L * (L + 1) / 2;
-    Matrix PUA, PUB, PUD, PM;
-    std::vector<double> mass;
-    buildPUandPM(PUA, PUB, PUD, PM, mass, state, constituentDividends_[timeIndex], stepWeights, A, B, F, moneyness,
-                 strikeGrid_, indexValues);
+    assembleProgramme_(step);
+    step.setUp = FitStep::Clock::now();
+    step.fittedSteps = fittedSteps_;
+    if (step.fittedSteps == 203 && debugFilesOn_()) writeProgrammeFiles_(step);
+    ++step.fittedSteps;
+    settlePositivity_(step);
+    step.settled = FitStep::Clock::now();
+    judgeFit_(step);
+    step.judged = FitStep::Clock::now();
+    updateDefect_(step);
+    traceStep_(step);
+    recordStep_(step);
+}
 
-    std::vector<double> w;
-    computeFittingWeights(w, mass, indexDensity_[timeIndex], strikeGrid_, params_.fittingWeightExponent);
-    std::vector<double> target(K, 0.0), localVariance(K, 0.0);
+void UniversalPairLocalCorrelationCalibrationPricingFunction::prepareStep_(FitStep& step) const {
+    const Matrix& state = step.state;
+    step.n = constituents_.size();
+    step.v = computeNumberOfConstituentProcessValues(state.size2(), step.n);
+    ZUR_REQUIRE(step.v > 2, "we need spot,var and total dividends per underlying for "
+                                << step.n << " udls, but found only " << step.v << " values");
+    step.N = state.size1();
+    ZUR_REQUIRE(step.N == pathWeights_.size1() && step.N == averagedSpots_->size1(),
+                "Error: #paths " << step.N << " != #paths of the calibration " << pathWeights_.size1());
+    step.L = moneynessGrid().size();
+    step.K = strikeGrid_.size();
+    step.q = step.L * step.L;
+    step.m = step.L * (step.L + 1) / 2;
+
+    if (localCorrelationLogs(DEBUG)) {
+        std::ostringstream forwards;
+        forwards.precision(20);
+        for (std::size_t c = 0; c < step.n; ++c) {
+            double sum = 0.0;
+            for (std::size_t p = 0; p < step.N; ++p) sum += state(p, c * step.v);
+            forwards << " " << sum / static_cast<double>(step.N);
+        }
+        ZUR_LOG(DEBUG) << "local correlation fit " << step.b << ": constituent forwards" << forwards.str();
+    }
+    if (performanceBasket_) {
+        step.weights = pathWeights_;
+        updateIndexWeightsForPerformanceBasket(step.weights, state, constituents_);
+    }
+    computeIndexValues(step.indexValues, state, performanceBasket_ ? step.weights : pathWeights_);
+    computeSimulatedIndexForward(step.simulatedForward, step.standardError, step.indexValues);
+    step.forward = indexForwards_[step.timeIndex];
+    step.dividends = indexDividends_[step.timeIndex];
+    ZUR_LOG(DEBUG) << "local correlation fit " << step.b << ": index forward " << step.forward << " simulated "
+                   << step.simulatedForward << " stdError " << step.standardError;
+    if (params_.useWindowAveragedSpots) {
+        step.averaged = *averagedSpots_;
+        updateWindowAveragedSpots(step.averaged, state, timeGrid_, step.timeIndex, params_.averagingDecay);
+    }
+}
+
+void UniversalPairLocalCorrelationCalibrationPricingFunction::assembleProgramme_(FitStep& step) const {
+    const std::size_t K = step.K, q = step.q, m = step.m, L = step.L, timeIndex = step.timeIndex;
+    buildPUandPM(step.PUA, step.PUB, step.PUD, step.PM, step.mass, step.state, constituentDividends_[timeIndex],
+                 performanceBasket_ ? step.weights : pathWeights_, generator_->corr0(), generator_->corr1(),
+                 generator_->F(), moneynessGrid(), strikeGrid_, step.indexValues);
+    computeFittingWeights(step.w, step.mass, indexDensity_[timeIndex], strikeGrid_, params_.fittingWeightExponent);
+    step.target.assign(K, 0.0);
+    step.localVariance.assign(K, 0.0);
+    step.targetVariance.assign(K, 0.0);
     for (std::size_t i = 0; i < K; ++i) {
         const double lv = indexLocalVol_(timeIndex, i) * strikeGrid_[i];
-        localVariance[i] = lv * lv;
-        if (std::fabs(PUB(i, 0)) > 0.0)
-            target[i] = (varianceDefect_[i] * params_.defectWeight * strikeGrid_[i] * strikeGrid_[i] +
-                         localVariance[i] - PUB(i, 0)) *
-                        w[i];
+        step.localVariance[i] = lv * lv;
+        step.targetVariance[i] =
+            varianceDefect_[i] * params_.defectWeight * strikeGrid_[i] * strikeGrid_[i] + step.localVariance[i];
+        if (std::fabs(step.PUB(i, 0)) > 0.0) step.target[i] = (step.targetVariance[i] - step.PUB(i, 0)) * step.w[i];
     }
     const bool prior = !previousBeta_.empty();
     ZUR_REQUIRE(!prior || previousBeta_.size() == q,
@@ -292,267 +375,462 @@ void UniversalPairLocalCorrelationCalibrationPricingFunction::updateFwd(const Ma
     std::vector<std::size_t> packed(q);
     for (std::size_t a = 0; a < L; ++a)
         for (std::size_t c = 0; c < L; ++c) packed[a * L + c] = localCorrelationPacked(a, c);
-    Eigen::MatrixXd PM2 = Eigen::MatrixXd::Zero(static_cast<Eigen::Index>(K), static_cast<Eigen::Index>(m));
+    const Eigen::Index rows = static_cast<Eigen::Index>(K), columns = static_cast<Eigen::Index>(m);
+    Eigen::MatrixXd& PM2 = step.PM2;
+    PM2 = Eigen::MatrixXd::Zero(rows, columns);
     for (std::size_t i = 0; i < K; ++i)
-        for (std::size_t j = 0; j < q; ++j) PM2(static_cast<Eigen::Index>(i), static_cast<Eigen::Index>(packed[j])) += PM(i, j);
-    Eigen::VectorXd sqrtW(static_cast<Eigen::Index>(K)), t(static_cast<Eigen::Index>(K));
+        for (std::size_t j = 0; j < q; ++j)
+            PM2(static_cast<Eigen::Index>(i), static_cast<Eigen::Index>(packed[j])) += step.PM(i, j);
+    Eigen::VectorXd sqrtW(rows), t(rows);
     for (std::size_t i = 0; i < K; ++i) {
-        sqrtW(static_cast<Eigen::Index>(i)) = std::sqrt(std::max(w[i], 0.0));
-        t(static_cast<Eigen::Index>(i)) = target[i];
+        sqrtW(static_cast<Eigen::Index>(i)) = std::sqrt(std::max(step.w[i], 0.0));
+        t(static_cast<Eigen::Index>(i)) = step.target[i];
     }
     const Eigen::MatrixXd WPM2 = sqrtW.asDiagonal() * PM2;
-    Eigen::MatrixXd H2 = Eigen::MatrixXd::Zero(static_cast<Eigen::Index>(m), static_cast<Eigen::Index>(m));
-    H2.selfadjointView<Eigen::Lower>().rankUpdate(WPM2.transpose());
-    H2.triangularView<Eigen::StrictlyUpper>() = H2.transpose();
+    step.H2 = Eigen::MatrixXd::Zero(columns, columns);
+    step.H2.selfadjointView<Eigen::Lower>().rankUpdate(WPM2.transpose());
+    step.H2.triangularView<Eigen::StrictlyUpper>() = step.H2.transpose();
     for (std::size_t r = 0; r < q; ++r)
         for (std::size_t c = 0; c < q; ++c)
-            H2(static_cast<Eigen::Index>(packed[r]), static_cast<Eigen::Index>(packed[c])) +=
+            step.H2(static_cast<Eigen::Index>(packed[r]), static_cast<Eigen::Index>(packed[c])) +=
                 params_.penaltyWeight * penaltyMatrix_(r, c);
-    Eigen::VectorXd d2 = -(PM2.transpose() * t);
+    step.d2 = -(PM2.transpose() * t);
     if (prior) {
         for (std::size_t j = 0; j < q; ++j) {
             const Eigen::Index k = static_cast<Eigen::Index>(packed[j]);
-            H2(k, k) += params_.priorWeight;
-            d2(k) -= params_.priorWeight * previousBeta_[j];
+            step.H2(k, k) += params_.priorWeight;
+            step.d2(k) -= params_.priorWeight * previousBeta_[j];
         }
     }
-    const Eigen::VectorXd lower2 = Eigen::VectorXd::Constant(static_cast<Eigen::Index>(m), params_.lowerBound);
-    const Eigen::VectorXd upper2 = Eigen::VectorXd::Constant(static_cast<Eigen::Index>(m), params_.upperBound);
-    const double boundSize = std::max({std::fabs(params_.lowerBound), std::fabs(params_.upperBound), 1.0});
-    const Clock::time_point tSetUp = Clock::now();
+    step.lower2 = Eigen::VectorXd::Constant(columns, params_.lowerBound);
+    step.upper2 = Eigen::VectorXd::Constant(columns, params_.upperBound);
+    step.boundSize = std::max({std::fabs(params_.lowerBound), std::fabs(params_.upperBound), 1.0});
+    step.minimal = minimalVectors_;
+    localCorrelationBaseCuts(step.cutPaths, step.cutDirections, step.minimal, step.N, params_.pathStride);
+}
 
-    std::uint64_t fittedSteps = fittedSteps_;
-    Matrix minimal = minimalVectors_;
-    if (fittedSteps == 203 && debugFilesOn_()) {
-        // The programme files of the 204th fitted step, in the full form.
-        Matrix ZAZ, ZBZ, ZZ, MZ, C2, M2, H(q, q, 0.0);
-        std::vector<double> offsets, linear(q, 0.0), d2Full, lower2Full, upper2Full;
-        buildZandMZ(ZAZ, ZBZ, ZZ, MZ, minimal, state, A, B, F, moneyness, params_.pathStride);
-        offsets.resize(ZBZ.size1());
-        for (std::size_t r = 0; r < offsets.size(); ++r) offsets[r] = ZBZ(r, 0) - 0.01 * ZZ(r, 0);
-        for (std::size_t r = 0; r < q; ++r) {
-            for (std::size_t c = 0; c < q; ++c) {
-                double sum = params_.penaltyWeight * penaltyMatrix_(r, c);
-                for (std::size_t i = 0; i < K; ++i) sum += PM(i, r) * w[i] * PM(i, c);
-                H(r, c) = sum;
-            }
-            if (prior) H(r, r) += params_.priorWeight;
-            for (std::size_t i = 0; i < K; ++i) linear[r] -= PM(i, r) * target[i];
-            if (prior) linear[r] -= params_.priorWeight * previousBeta_[r];
+void UniversalPairLocalCorrelationCalibrationPricingFunction::writeProgrammeFiles_(const FitStep& step) {
+    using Numerics::LinearAlgebra::writeMatlab;
+    const std::size_t K = step.K, q = step.q;
+    const bool prior = !previousBeta_.empty();
+    Matrix ZAZ, ZBZ, ZZ, MZ, C2, M2, H(q, q, 0.0);
+    std::vector<double> offsets, linear(q, 0.0), d2, lower2, upper2;
+    buildZandMZ(ZAZ, ZBZ, ZZ, MZ, step.minimal, step.state, generator_->corr0(), generator_->corr1(),
+                generator_->F(), moneynessGrid(), params_.pathStride);
+    offsets.resize(ZBZ.size1());
+    for (std::size_t r = 0; r < offsets.size(); ++r) offsets[r] = ZBZ(r, 0) - 0.01 * ZZ(r, 0);
+    for (std::size_t r = 0; r < q; ++r) {
+        for (std::size_t c = 0; c < q; ++c) {
+            double sum = params_.penaltyWeight * penaltyMatrix_(r, c);
+            for (std::size_t i = 0; i < K; ++i) sum += step.PM(i, r) * step.w[i] * step.PM(i, c);
+            H(r, c) = sum;
         }
-        eliminateSymmetryConstraints(C2, d2Full, M2, lower2Full, upper2Full, H, linear, MZ,
-                                     std::vector<double>(q, params_.lowerBound),
-                                     std::vector<double>(q, params_.upperBound), L);
-        writeDebugFile_(localCorrelationFileNumber("C2", fittedSteps), [&](std::ostream& os) { writeMatlab(os, C2); });
-        writeDebugFile_(localCorrelationFileNumber("d2", fittedSteps),
-                        [&](std::ostream& os) { writeMatlab(os, d2Full, false); });
-        writeDebugFile_(localCorrelationFileNumber("M2", fittedSteps), [&](std::ostream& os) { writeMatlab(os, M2); });
-        writeDebugFile_(localCorrelationFileNumber("bl2", fittedSteps),
-                        [&](std::ostream& os) { writeMatlab(os, lower2Full, false); });
-        writeDebugFile_(localCorrelationFileNumber("bu2", fittedSteps),
-                        [&](std::ostream& os) { writeMatlab(os, upper2Full, false); });
-        writeDebugFile_(localCorrelationFileNumber("b", fittedSteps),
-                        [&](std::ostream& os) { writeMatlab(os, offsets, false); });
+        if (prior) H(r, r) += params_.priorWeight;
+        for (std::size_t i = 0; i < K; ++i) linear[r] -= step.PM(i, r) * step.target[i];
+        if (prior) linear[r] -= params_.priorWeight * previousBeta_[r];
     }
-    ++fittedSteps;
+    eliminateSymmetryConstraints(C2, d2, M2, lower2, upper2, H, linear, MZ, std::vector<double>(q, params_.lowerBound),
+                                 std::vector<double>(q, params_.upperBound), step.L);
+    const std::uint64_t number = step.fittedSteps;
+    writeDebugFile_(localCorrelationFileNumber("C2", number), [&](std::ostream& os) { writeMatlab(os, C2); });
+    writeDebugFile_(localCorrelationFileNumber("d2", number), [&](std::ostream& os) { writeMatlab(os, d2, false); });
+    writeDebugFile_(localCorrelationFileNumber("M2", number), [&](std::ostream& os) { writeMatlab(os, M2); });
+    writeDebugFile_(localCorrelationFileNumber("bl2", number),
+                    [&](std::ostream& os) { writeMatlab(os, lower2, false); });
+    writeDebugFile_(localCorrelationFileNumber("bu2", number),
+                    [&](std::ostream& os) { writeMatlab(os, upper2, false); });
+    writeDebugFile_(localCorrelationFileNumber("b", number), [&](std::ostream& os) { writeMatlab(os, offsets, false); });
+}
 
-    // One solve of the packed programme with the cuts of the current
-    // directions; an infeasible programme stops the step.
-    Eigen::VectorXd y = Eigen::VectorXd::Ones(static_cast<Eigen::Index>(m));
-    std::vector<double> x(m), beta;
-    LocalCorrelationProgramme::Report programme;
-    const auto solve = [&]() {
-        const LocalCorrelationCuts cuts(minimal, state, A, B, F, moneyness, params_.pathStride, boundSize, cutRows_);
-        try {
-            programme = LocalCorrelationProgramme::solve(y, H2, d2, lower2, upper2, cuts.rows(), 1e-12);
-        } catch (const std::exception& e) {
-            ZUR_THROW("Error: the local correlation fit at time index "
-                      << timeIndex << " (penaltyType " << params_.penaltyType << ", penaltyWeight "
-                      << params_.penaltyWeight << "): " << e.what());
-        }
-        ZUR_REQUIRE(programme.status != LocalCorrelationProgramme::INFEASIBLE,
-                    "Error: the local correlation fit at time index "
-                        << timeIndex << ": its quadratic programme is infeasible, no grid values within ["
-                        << params_.lowerBound << ", " << params_.upperBound
-                        << "] keep the sampled correlation matrices positive (constraints violated by at least "
-                        << programme.infeasibility << ")");
-        if (programme.status == LocalCorrelationProgramme::NOT_CONVERGED) {
-            ZUR_LOG(WARNING) << "the local correlation fit at time index " << timeIndex
-                             << ": its quadratic programme did not converge; the best point violates a positivity cut "
-                                "by "
-                             << programme.rowViolation << " of its size";
-        }
-        for (std::size_t k = 0; k < m; ++k) x[k] = y(static_cast<Eigen::Index>(k));
-        expandSymmetry(beta, x, L);
-        ZUR_LOG(DEBUG) << "local correlation fit " << b << ": programme "
-                       << LocalCorrelationProgramme::statusName(programme.status) << ", " << programme.activeBounds
-                       << " bounds and " << programme.activeRows << " of " << programme.workingRows
-                       << " fetched cuts active, " << programme.passes << " evaluations of all cuts, "
-                       << programme.iterations << " dual steps, " << programme.refinements << " refinements, "
-                       << programme.corrections << " corrections, projection " << programme.boundProjection
-                       << ", cut violation " << programme.rowViolation;
-    };
-    solve();
-    const Clock::time_point tSolve = Clock::now();
-
-    std::vector<double> fitted(K, 0.0);
-    for (std::size_t i = 0; i < K; ++i) {
-        double sum = 0.0;
-        for (std::size_t j = 0; j < q; ++j) sum += PM(i, j) * beta[j];
-        fitted[i] = w[i] * sum;
+void UniversalPairLocalCorrelationCalibrationPricingFunction::solveProgramme_(FitStep& step) {
+    const LocalCorrelationCuts cuts(step.cutDirections, step.cutPaths, step.state, generator_->corr0(),
+                                    generator_->corr1(), generator_->F(), moneynessGrid(), step.boundSize,
+                                    step.builtCuts, cutRows_);
+    step.builtCuts = step.cutPaths.size();
+    if (step.y.size() != static_cast<Eigen::Index>(step.m)) step.y = Eigen::VectorXd::Ones(static_cast<Eigen::Index>(step.m));
+    LocalCorrelationProgramme::Report& programme = step.programme;
+    try {
+        programme = LocalCorrelationProgramme::solve(step.y, step.H2, step.d2, step.lower2, step.upper2, cuts.rows(),
+                                                     1e-12);
+    } catch (const std::exception& e) {
+        ZUR_THROW("Error: the local correlation fit at time index "
+                  << step.timeIndex << " (penaltyType " << params_.penaltyType << ", penaltyWeight "
+                  << params_.penaltyWeight << "): " << e.what());
     }
-    writeDebugFile_(localCorrelationFileNumber("DBGS", timeIndex), [&](std::ostream& os) {
-        Matrix rows(K, 7);
-        for (std::size_t i = 0; i < K; ++i) {
-            rows(i, 0) = strikeGrid_[i];
-            rows(i, 1) = PUA(i, 0);
-            rows(i, 2) = PUB(i, 0);
-            rows(i, 3) = PUD(i, 0);
-            rows(i, 4) = localVariance[i];
-            rows(i, 5) = w[i];
-            rows(i, 6) = fitted[i];
-        }
-        writeMatlab(os, rows);
-    });
+    ZUR_REQUIRE(programme.status != LocalCorrelationProgramme::INFEASIBLE,
+                "Error: the local correlation fit at time index "
+                    << step.timeIndex << ": its quadratic programme is infeasible, no grid values within ["
+                    << params_.lowerBound << ", " << params_.upperBound
+                    << "] keep the sampled correlation matrices positive (constraints violated by at least "
+                    << programme.infeasibility << ")");
+    // Running out of steps leaves the best point, which the step uses; any
+    // other failure leaves no point to use.
+    ZUR_REQUIRE(programme.status == LocalCorrelationProgramme::SOLVED ||
+                    programme.status == LocalCorrelationProgramme::NOT_CONVERGED,
+                "Error: the local correlation fit at time index "
+                    << step.timeIndex << ": its quadratic programme ended "
+                    << LocalCorrelationProgramme::statusName(programme.status));
+    if (programme.status == LocalCorrelationProgramme::NOT_CONVERGED) {
+        ZUR_LOG(WARNING) << "the local correlation fit at time index " << step.timeIndex
+                         << ": its quadratic programme did not converge; the best point violates a positivity cut by "
+                         << programme.rowViolation << " of its size";
+    }
+    std::vector<double> x(step.m);
+    for (std::size_t k = 0; k < step.m; ++k) x[k] = step.y(static_cast<Eigen::Index>(k));
+    expandSymmetry(step.beta, x, step.L);
+    ZUR_LOG(DEBUG) << "local correlation fit " << step.b << ": programme "
+                   << LocalCorrelationProgramme::statusName(programme.status) << ", " << programme.activeBounds
+                   << " bounds and " << programme.activeRows << " of " << programme.workingRows
+                   << " fetched cuts (of " << step.cutPaths.size() << ") active, " << programme.passes
+                   << " evaluations of all cuts, " << programme.iterations << " dual steps, "
+                   << programme.refinements << " refinements, " << programme.corrections
+                   << " corrections, projection " << programme.boundProjection << ", cut violation "
+                   << programme.rowViolation;
+}
 
-    std::vector<double> residual;
-    computeErrors(residual, strikeGrid_, w, Matrix(), Matrix(), Matrix(), PM, target, beta, 0);
+// The solve with the cuts of the directions kept from the last check, then
+// corrective solves: each adds a cut along the minimal vector of every
+// sampled path still indefinite, keeping the cuts before, so that every
+// direction found stays cut; the best solution (the least negative worst
+// eigenvalue) is kept.
+void UniversalPairLocalCorrelationCalibrationPricingFunction::settlePositivity_(FitStep& step) {
+    const std::size_t n = step.n, L = step.L;
+    solveProgramme_(step);
+    step.solved = FitStep::Clock::now();
 
-    RepairReportFiles reports;
-    reports.folder = params_.debugFolder;
-    reports.counter = repairReportCounter_;
-    RepairReportFiles* reportFiles = debugFilesOn_() ? &reports : nullptr;
-    const std::string label = "CheckCorrelation t=" + localCorrelationExactText(timeGrid_[timeIndex]) + " #misses ";
-    double worst = computeMinimalvectors(minimal, beta, L, state, *generator_, params_.pathStride, label,
-                                         params_.pathStride, reportFiles);
-    const Clock::time_point tCheck = Clock::now();
+    step.reports.folder = params_.debugFolder;
+    step.reports.counter = repairReportCounter_;
+    RepairReportFiles* reportFiles = debugFilesOn_() ? &step.reports : nullptr;
+    const std::string label =
+        "CheckCorrelation t=" + localCorrelationExactText(timeGrid_[step.timeIndex]) + " #misses ";
+    std::vector<std::size_t> failing;
+    step.worst = computeMinimalvectors(step.minimal, step.beta, L, step.state, *generator_, params_.pathStride, label,
+                                       params_.pathStride, reportFiles, &failing);
+    step.checked = FitStep::Clock::now();
 
-    // Corrective solves with the cuts of the directions just found; the
-    // best solution (the least negative worst eigenvalue) is kept.
-    std::vector<double> bestBeta = beta;
-    double bestWorst = worst;
-    LocalCorrelationProgramme::Report bestProgramme = programme;
+    std::vector<double> bestBeta = step.beta;
+    double bestWorst = step.worst;
+    std::size_t bestFailing = failing.size();
+    LocalCorrelationProgramme::Report bestProgramme = step.programme;
     std::uint64_t k = 0;
-    while (worst < 0.0 && k < params_.maxCorrectionIterations) {
-        solve();
+    while (step.worst < 0.0 && k < params_.maxCorrectionIterations) {
+        for (std::size_t p : failing) {
+            const std::size_t row = p / params_.pathStride;
+            step.cutPaths.push_back(p);
+            for (std::size_t j = 0; j < n; ++j) step.cutDirections.push_back(step.minimal(row, j));
+        }
+        solveProgramme_(step);
         // Rows stay those of the paths r pathStride, whatever stride the check samples.
-        worst = computeMinimalvectors(minimal, beta, L, state, *generator_, params_.iterationPathStride, "",
-                                      params_.pathStride, nullptr);
-        ZUR_LOG(DEBUG) << "local correlation fit " << b << ": corrective solve " << k << ", worst relative eigenvalue "
-                       << worst;
+        step.worst = computeMinimalvectors(step.minimal, step.beta, L, step.state, *generator_,
+                                           params_.iterationPathStride, "", params_.pathStride, nullptr, &failing,
+                                           true);
+        ZUR_LOG(DEBUG) << "local correlation fit " << step.b << ": corrective solve " << k << ", " << failing.size()
+                       << " indefinite sampled paths, worst relative eigenvalue " << step.worst;
         ++k;
-        if (worst > bestWorst) {
-            bestWorst = worst;
-            bestBeta = beta;
-            bestProgramme = programme;
+        if (step.worst > bestWorst) {
+            bestWorst = step.worst;
+            bestBeta = step.beta;
+            bestProgramme = step.programme;
+            bestFailing = failing.size();
         }
     }
     if (k > 0) {
-        beta.swap(bestBeta);
-        worst = bestWorst;
-        programme = bestProgramme;
-        residual.clear();
-        computeErrors(residual, strikeGrid_, w, Matrix(), Matrix(), Matrix(), PM, target, beta, 0);
+        step.beta.swap(bestBeta);
+        step.worst = bestWorst;
+        step.programme = bestProgramme;
     }
-    if (worst < 0.0) {
-        ZUR_LOG(WARNING) << "the local correlation fit at time index " << timeIndex
-                         << " leaves indefinite correlation matrices on some sampled paths after " << k
-                         << " corrective solves (worst relative eigenvalue " << worst
-                         << "); the generator projects them to the nearest correlation matrix";
+    step.corrections = k;
+    step.indefinitePaths = step.worst < 0.0 ? bestFailing : 0;
+    if (step.worst < 0.0) {
+        ZUR_LOG(WARNING) << "the local correlation fit at time index " << step.timeIndex
+                         << " leaves indefinite correlation matrices on " << step.indefinitePaths
+                         << " sampled paths after " << k << " corrective solves (worst relative eigenvalue "
+                         << step.worst << "); the generator projects them to the nearest correlation matrix";
     }
-    double fitError = 0.0;
-    for (double r : residual) fitError += r * r;
+}
 
-    std::vector<double> simulatedVols;
-    std::uint64_t first = 0, last = 0;
-    computeSimulatedIndexImpliedVolatilities(simulatedVols, first, last, timeGrid_[timeIndex], indexValues,
-                                             simulatedForward, forward, strikeGrid_, dividends);
-    std::vector<double> indexVols(K);
-    for (std::size_t i = 0; i < K; ++i) indexVols[i] = indexImpliedVol_(timeIndex, i);
-    std::vector<double> defect = varianceDefect_;
-    double indexAtmVariance = 0.0, simulatedAtmVariance = 0.0;
-    if (params_.defectWeight != 0.0) {
-        std::size_t i0 = 0, i1 = 0;
-        double w0 = 0.0, w1 = 0.0;
-        Numerics::Interpolation::InterpolationLinear1D::interpolationWeights(i0, w0, i1, w1, forward, strikeGrid_,
-                                                                             Numerics::Extrapolation::CONSTANT);
-        const double simulatedAtm = w0 * simulatedVols[i0] + w1 * simulatedVols[i1];
-        const double indexAtm = w0 * indexVols[i0] + w1 * indexVols[i1];
-        simulatedAtmVariance = simulatedAtm * simulatedAtm;
-        indexAtmVariance = indexAtm * indexAtm;
-        // The defect is measured where the simulated smile has volatilities
-        // of its own; elsewhere its current value is 0.
-        std::vector<double> measured(simulatedVols);
-        for (std::size_t i = 0; i < K; ++i)
-            if (i < first || i > last) measured[i] = indexVols[i];
-        computeDefectImpliedVariance(defect, measured, indexVols, first, last, std::vector<double>(), 0.0, b,
-                                     params_.maxDefectAveraging);
+// The model's index variance at each strike, PUB + PM beta, against the
+// target. The strikes are judged in bins of neighbouring strikes that hold
+// at least kVerdictPaths paths' worth of kernel mass (strikes beyond the
+// last full bin are not judged), on the bin's mass-weighted averages. A bin
+// whose miss exceeds kVerdictFloor is then weighed against the noise of the
+// paths and against the programme without bounds and cuts: the kernel
+// average over the paths of y = z' rho z, with z the index diffusion and rho
+// the fitted correlation of the path, has the variance sum_p psi(I_p)^2 (y_p
+// - mean)^2 / mass^2; the part of the miss that the bounds and cuts cause is
+// what exceeds the miss of the free minimum in the same direction.
+void UniversalPairLocalCorrelationCalibrationPricingFunction::judgeFit_(FitStep& step) const {
+    const std::size_t K = step.K;
+    const std::vector<double>& strikes = strikeGrid_.getGridPoints();
+    computeGfromBeta(step.g, step.beta, step.L);
+    const Eigen::VectorXd fittedRows = step.PM2 * step.y;
+    step.modelVariance.assign(K, 0.0);
+    for (std::size_t i = 0; i < K; ++i)
+        step.modelVariance[i] = step.PUB(i, 0) + fittedRows(static_cast<Eigen::Index>(i));
+
+    // The bins, their averages and misses in volatility points.
+    struct Bin {
+        std::size_t from = 0, to = 0;
+        double mass = 0.0, strike = 0.0, model = 0.0, target = 0.0, miss = 0.0;
+        double vol(double variance) const { return 100.0 * std::sqrt(std::max(variance, 0.0)) / strike; }
+        // The strike-weighted average of values over the bin.
+        double average(const std::vector<double>& mass, const std::vector<double>& values) const {
+            double sum = 0.0;
+            for (std::size_t i = from; i <= to; ++i) sum += mass[i] * values[i];
+            return sum / this->mass;
+        }
+    };
+    std::vector<Bin> bins;
+    Bin bin;
+    for (std::size_t i = 0; i < K; ++i) {
+        if (bin.mass == 0.0) bin.from = i;
+        bin.mass += step.mass[i];
+        if (!(bin.mass >= kVerdictPaths)) continue;
+        bin.to = i;
+        bin.strike = bin.average(step.mass, strikes);
+        bin.model = bin.average(step.mass, step.modelVariance);
+        // The target: the nearer end of the range between the index's local
+        // variance and the programme's target (with the defect term).
+        const double local = bin.average(step.mass, step.localVariance);
+        const double programme = bin.average(step.mass, step.targetVariance);
+        bin.target = std::min(std::max(bin.model, std::min(local, programme)), std::max(local, programme));
+        bin.miss = bin.vol(bin.model) - bin.vol(bin.target);
+        bins.push_back(bin);
+        bin = Bin();
     }
-    ZUR_LOG(DEBUG) << "local correlation fit " << b << ": Fwd Adjustment " << b << " " << timeGrid_[timeIndex] << " "
-                   << simulatedForward - forward << " ATM Vars " << indexAtmVariance << " : " << simulatedAtmVariance;
-    if (trace) {
-        for (std::size_t i = 0; i < K; ++i) {
-            const double indexLocalVariance = std::fabs(PUB(i, 0)) > 0.0 ? indexLocalVol_(timeIndex, i) *
-                                                                               indexLocalVol_(timeIndex, i)
-                                                                         : 0.0;
-            ZUR_LOG(DEBUG) << "local correlation fit " << b << ": Errors " << b << " " << i << " " << strikeGrid_[i]
-                           << " indexLVar " << indexLocalVariance << " fitted " << indexLocalVariance - residual[i]
-                           << " diff " << -residual[i] << " indexIV " << indexVols[i] << " simulated "
-                           << simulatedVols[i];
+    FitReport& report = step.report;
+    double squares = 0.0, judgedMass = 0.0;
+    bool suspect = false;
+    for (const Bin& judged : bins) {
+        squares += judged.mass * judged.miss * judged.miss;
+        judgedMass += judged.mass;
+        suspect = suspect || std::fabs(judged.miss) > kVerdictFloor;
+    }
+    report.calibrationError = judgedMass > 0.0 ? std::sqrt(squares / judgedMass) : 0.0;
+
+    double worstModel = 0.0, worstTarget = 0.0;
+    if (suspect) {
+        // The programme without bounds and cuts, solved with a ridge of
+        // 1e-10 of its largest diagonal entry (its Hessian may be singular
+        // where no path reaches a grid value). Where it cannot be solved
+        // (penalty type 0 is indefinite), every miss counts as caused by the
+        // bounds and cuts.
+        Eigen::MatrixXd free = step.H2;
+        free.diagonal().array() += 1e-10 * std::max(free.diagonal().cwiseAbs().maxCoeff(), 1e-300);
+        const Eigen::LLT<Eigen::Ref<Eigen::MatrixXd> > factor(free);
+        Eigen::VectorXd freeY = -step.d2;
+        if (factor.info() == Eigen::Success) factor.solveInPlace(freeY);
+        const bool freeSolved = factor.info() == Eigen::Success && freeY.allFinite();
+        std::vector<double> freeVariance(step.targetVariance);
+        if (freeSolved) {
+            const Eigen::VectorXd freeRows = step.PM2 * freeY;
+            for (std::size_t i = 0; i < K; ++i) freeVariance[i] = step.PUB(i, 0) + freeRows(static_cast<Eigen::Index>(i));
+        }
+        // Kernel sums over the paths: psi^2, psi^2 y and psi^2 y^2.
+        const std::size_t n = step.n, v = step.v;
+        const Matrix& state = step.state;
+        const Matrix& weights = performanceBasket_ ? step.weights : pathWeights_;
+        const std::vector<double>& dividends = constituentDividends_[step.timeIndex];
+        std::vector<double> mass2(K, 0.0), first2(K, 0.0), second2(K, 0.0);
+        std::vector<double> spots(n), z(n), leftWeights(n);
+        std::vector<std::size_t> leftNodes(n), rightNodes(n);
+        Matrix correlation(n, n);
+        for (std::size_t p = 0; p < step.N; ++p) {
+            for (std::size_t j = 0; j < n; ++j) {
+                spots[j] = state(p, j * v);
+                z[j] = (spots[j] - dividends[j]) * weights(p, j) * std::sqrt(state(p, j * v + 1));
+            }
+            PathGeneration::UniversalPairLocalCorrelationGaussianGenerator::computeCorrelationMatrix(
+                correlation, spots, generator_->F(), step.g, moneynessGrid(), generator_->corr0(), generator_->corr1(),
+                leftNodes, rightNodes, leftWeights);
+            double y = 0.0;
+            for (std::size_t i = 0; i < n; ++i) {
+                double row = 0.0;
+                for (std::size_t j = 0; j < n; ++j) row += correlation(i, j) * z[j];
+                y += z[i] * row;
+            }
+            std::uint64_t node = 0;
+            double omega = 1.0;
+            computeFirstNonVanishingDecompositionFunction(node, omega, step.indexValues[p], strikes);
+            const auto add = [&](std::size_t k, double psi) {
+                mass2[k] += psi * psi;
+                first2[k] += psi * psi * y;
+                second2[k] += psi * psi * y * y;
+            };
+            add(node, omega);
+            if (node + 1 < K) add(node + 1, 1.0 - omega);
+        }
+        double worstSize = -1.0;
+        for (const Bin& judged : bins) {
+            if (!(std::fabs(judged.miss) > kVerdictFloor)) continue;
+            double sum2 = 0.0, sumFirst = 0.0, sumSecond = 0.0;
+            for (std::size_t i = judged.from; i <= judged.to; ++i) {
+                sum2 += mass2[i];
+                sumFirst += first2[i];
+                sumSecond += second2[i];
+            }
+            const double model = judged.model, target = judged.target;
+            const double spread = sumSecond - 2.0 * model * sumFirst + model * model * sum2;
+            const double standardError = std::sqrt(std::max(spread, 0.0)) / judged.mass;
+            const double free = judged.average(step.mass, freeVariance);
+            const double side = judged.miss > 0.0 ? 1.0 : -1.0;
+            const double excess =
+                side * std::max(side * judged.miss - std::max(side * (judged.vol(free) - judged.vol(target)), 0.0), 0.0);
+            const double excessVariance =
+                side * std::max(side * (model - target) - std::max(side * (free - target), 0.0), 0.0);
+            if (std::fabs(excessVariance) <= kVerdictStandardErrors * standardError || std::fabs(excess) <= kVerdictFloor)
+                continue;
+            if (report.missedStrikes == 0) report.missFrom = strikes[judged.from];
+            report.missTo = strikes[judged.to];
+            report.missedStrikes += judged.to + 1 - judged.from;
+            if (std::fabs(judged.miss) > worstSize) {
+                worstSize = std::fabs(judged.miss);
+                report.worstMiss = judged.miss;
+                report.worstMissStrike = judged.strike;
+                worstModel = judged.vol(model);
+                worstTarget = judged.vol(target);
+            }
         }
     }
-    writeDebugFile_(localCorrelationFileNumber("IV_Index", timeIndex),
-                    [&](std::ostream& os) { writeMatlab(os, indexVols, false); });
-    writeDebugFile_(localCorrelationFileNumber("IV_Simulated", timeIndex),
-                    [&](std::ostream& os) { writeMatlab(os, simulatedVols, false); });
-    writeDebugFile_(localCorrelationFileNumber("IV_Defect", timeIndex),
-                    [&](std::ostream& os) { writeMatlab(os, defect, false); });
+    report.attained = report.missedStrikes == 0;
+    report.timeIndex = step.timeIndex;
+    report.time = timeGrid_[step.timeIndex];
+    report.solverStatus = static_cast<std::int32_t>(step.programme.status);
+    report.boundProjection = step.programme.boundProjection;
+    report.cutViolation = step.programme.rowViolation;
+    report.activeBounds = step.programme.activeBounds;
+    report.activeCuts = step.programme.activeRows;
+    report.correctionIterations = step.corrections;
+    report.indefinitePaths = step.indefinitePaths;
+    report.worstRelativeEigenvalue = step.worst;
+    if (!report.attained) {
+        ZUR_LOG(WARNING) << "the local correlation fit at time index " << step.timeIndex << " (t = " << report.time
+                         << ") misses its target index local volatility beyond the noise of the paths at "
+                         << report.missedStrikes << " strikes from " << report.missFrom << " to " << report.missTo
+                         << ", by up to " << report.worstMiss << " volatility points at strike "
+                         << report.worstMissStrike << " (model " << worstModel << ", target " << worstTarget
+                         << "), with " << report.activeBounds << " bounds and " << report.activeCuts
+                         << " positivity cuts binding: the index smile is out of the model's reach there";
+    }
+}
 
-    Matrix g;
-    computeGfromBeta(g, beta, L);
-    writeDebugFile_(localCorrelationFileNumber("G", timeIndex), [&](std::ostream& os) { writeMatlab(os, g); });
+void UniversalPairLocalCorrelationCalibrationPricingFunction::updateDefect_(FitStep& step) const {
+    const std::size_t K = step.K, timeIndex = step.timeIndex;
+    std::uint64_t first = 0, last = 0;
+    computeSimulatedIndexImpliedVolatilities(step.simulatedVols, first, last, timeGrid_[timeIndex], step.indexValues,
+                                             step.simulatedForward, step.forward, strikeGrid_, step.dividends);
+    step.indexVols.resize(K);
+    for (std::size_t i = 0; i < K; ++i) step.indexVols[i] = indexImpliedVol_(timeIndex, i);
+    step.defect = varianceDefect_;
+    if (params_.defectWeight == 0.0) return;
+    std::size_t i0 = 0, i1 = 0;
+    double w0 = 0.0, w1 = 0.0;
+    Numerics::Interpolation::InterpolationLinear1D::interpolationWeights(i0, w0, i1, w1, step.forward, strikeGrid_,
+                                                                         Numerics::Extrapolation::CONSTANT);
+    const double simulatedAtm = w0 * step.simulatedVols[i0] + w1 * step.simulatedVols[i1];
+    const double indexAtm = w0 * step.indexVols[i0] + w1 * step.indexVols[i1];
+    step.simulatedAtmVariance = simulatedAtm * simulatedAtm;
+    step.indexAtmVariance = indexAtm * indexAtm;
+    // The defect is measured where the simulated smile has volatilities of
+    // its own; elsewhere its current value is 0.
+    std::vector<double> measured(step.simulatedVols);
+    for (std::size_t i = 0; i < K; ++i)
+        if (i < first || i > last) measured[i] = step.indexVols[i];
+    computeDefectImpliedVariance(step.defect, measured, step.indexVols, first, last, std::vector<double>(), 0.0, step.b,
+                                 params_.maxDefectAveraging);
+}
+
+void UniversalPairLocalCorrelationCalibrationPricingFunction::traceStep_(const FitStep& step) const {
+    const std::int64_t b = step.b;
+    ZUR_LOG(DEBUG) << "local correlation fit " << b << ": Fwd Adjustment " << b << " " << timeGrid_[step.timeIndex]
+                   << " " << step.simulatedForward - step.forward << " ATM Vars " << step.indexAtmVariance << " : "
+                   << step.simulatedAtmVariance;
+    if (!localCorrelationLogs(DEBUG)) return;
+    // Local variances per unit of squared strike: the index's, the target's
+    // (with the defect term), the model's and model less target.
+    for (std::size_t i = 0; i < step.K; ++i) {
+        const double K2 = strikeGrid_[i] * strikeGrid_[i];
+        const bool reached = std::fabs(step.PUB(i, 0)) > 0.0;
+        const double indexLocalVariance = reached ? step.localVariance[i] / K2 : 0.0;
+        const double target = reached ? step.targetVariance[i] / K2 : 0.0;
+        const double model = reached ? step.modelVariance[i] / K2 : 0.0;
+        ZUR_LOG(DEBUG) << "local correlation fit " << b << ": Errors " << b << " " << i << " " << strikeGrid_[i]
+                       << " indexLVar " << indexLocalVariance << " target " << target << " fitted " << model
+                       << " diff " << model - target << " indexIV " << step.indexVols[i] << " simulated "
+                       << step.simulatedVols[i];
+    }
+}
+
+void UniversalPairLocalCorrelationCalibrationPricingFunction::recordStep_(FitStep& step) {
+    using Numerics::LinearAlgebra::writeMatlab;
+    const std::size_t K = step.K, timeIndex = step.timeIndex;
+    writeDebugFile_(localCorrelationFileNumber("DBGS", timeIndex), [&](std::ostream& os) {
+        Matrix rows(K, 7);
+        for (std::size_t i = 0; i < K; ++i) {
+            double fitted = 0.0;
+            for (std::size_t j = 0; j < step.q; ++j) fitted += step.PM(i, j) * step.beta[j];
+            rows(i, 0) = strikeGrid_[i];
+            rows(i, 1) = step.PUA(i, 0);
+            rows(i, 2) = step.PUB(i, 0);
+            rows(i, 3) = step.PUD(i, 0);
+            rows(i, 4) = step.localVariance[i];
+            rows(i, 5) = step.w[i];
+            rows(i, 6) = step.w[i] * fitted;
+        }
+        writeMatlab(os, rows);
+    });
+    writeDebugFile_(localCorrelationFileNumber("IV_Index", timeIndex),
+                    [&](std::ostream& os) { writeMatlab(os, step.indexVols, false); });
+    writeDebugFile_(localCorrelationFileNumber("IV_Simulated", timeIndex),
+                    [&](std::ostream& os) { writeMatlab(os, step.simulatedVols, false); });
+    writeDebugFile_(localCorrelationFileNumber("IV_Defect", timeIndex),
+                    [&](std::ostream& os) { writeMatlab(os, step.defect, false); });
+    writeDebugFile_(localCorrelationFileNumber("G", timeIndex), [&](std::ostream& os) { writeMatlab(os, step.g); });
 
     // The model after the last step, built before anything is changed.
-    std::shared_ptr<CorrelationModelLocalPairwise> model;
     if (timeIndex + 1 == timeGrid_.size()) {
-        model = std::make_shared<CorrelationModelLocalPairwise>(A, B, constituents_, moneyness, F);
+        step.model = std::make_shared<CorrelationModelLocalPairwise>(generator_->corr0(), generator_->corr1(),
+                                                                     constituents_, moneynessGrid(), generator_->F());
         for (std::size_t j = 0; j < timeGrid_.size(); ++j)
-            model->addLocalCorrelationFunction(timeGrid_[j], j == timeIndex ? g : gByStep_[j]);
-        model->checkSizes();
+            step.model->addLocalCorrelationFunction(timeGrid_[j], j == timeIndex ? step.g : gByStep_[j]);
+        step.model->checkSizes();
     }
-    if (!params_.skipSetG) generator_->setG(timeIndex, g);
+    if (!params_.skipSetG) generator_->setG(timeIndex, step.g);
+    fitReports_.reserve(timeGrid_.size());
 
     // Take the step over; nothing below raises.
-    lastFitReport_.solverStatus = static_cast<std::int32_t>(programme.status);
-    lastFitReport_.correctionIterations = k;
-    lastFitReport_.worstRelativeEigenvalue = worst;
-    lastFitReport_.calibrationError = fitError;
-    lastFitReport_.boundProjection = programme.boundProjection;
-    lastFitReport_.cutViolation = programme.rowViolation;
-    lastFitReport_.activeBounds = programme.activeBounds;
-    lastFitReport_.activeCuts = programme.activeRows;
-    for (std::size_t i = 0; i < K; ++i) simulatedImpliedVols_(timeIndex, i) = simulatedVols[i];
-    varianceDefect_.swap(defect);
-    previousBeta_ = beta;
-    gByStep_[timeIndex].swap(g);
-    minimalVectors_.swap(minimal);
-    if (performanceBasket_) pathWeights_.swap(weights);
-    if (params_.useWindowAveragedSpots) averagedSpots_->swap(averaged);
-    fittedSteps_ = fittedSteps;
-    repairReportCounter_ = reports.counter;
-    if (model) fittedModel_ = model;
-    lastTimeIndex_ = b;
+    const FitReport& report = step.report;
+    lastFitReport_ = report;
+    fitReports_.push_back(report);
+    for (std::size_t i = 0; i < K; ++i) simulatedImpliedVols_(timeIndex, i) = step.simulatedVols[i];
+    varianceDefect_.swap(step.defect);
+    previousBeta_ = step.beta;
+    gByStep_[timeIndex].swap(step.g);
+    minimalVectors_.swap(step.minimal);
+    if (performanceBasket_) pathWeights_.swap(step.weights);
+    if (params_.useWindowAveragedSpots) averagedSpots_->swap(step.averaged);
+    fittedSteps_ = step.fittedSteps;
+    repairReportCounter_ = step.reports.counter;
+    if (step.model) fittedModel_ = step.model;
+    lastTimeIndex_ = step.b;
 
-    const Clock::time_point tEnd = Clock::now();
-    ZUR_LOG(INFO) << "local correlation fit at time index " << b << " (t = " << timeGrid_[timeIndex]
-                  << "): error " << fitError << ", programme "
-                  << LocalCorrelationProgramme::statusName(programme.status) << " (" << programme.activeBounds
-                  << " bounds, " << programme.activeRows << " cuts active, projection " << programme.boundProjection
-                  << "), " << k << " corrective solves, worst relative eigenvalue " << worst << ", "
-                  << seconds(t0, tEnd) << " s";
-    ZUR_LOG(DEBUG) << "local correlation fit " << b << ": times set-up " << seconds(t0, tSetUp) << " s, solve "
-                   << seconds(tSetUp, tSolve) << " s, check " << seconds(tSolve, tCheck) << " s, corrections and record "
-                   << seconds(tCheck, tEnd) << " s";
+    typedef FitStep::Clock Clock;
+    const auto seconds = [](Clock::time_point from, Clock::time_point to) {
+        return std::chrono::duration<double>(to - from).count();
+    };
+    const Clock::time_point end = Clock::now();
+    ZUR_LOG(INFO) << "local correlation fit at time index " << step.b << " (t = " << report.time << "): "
+                  << (report.attained ? "target attained" : "target missed") << ", error " << report.calibrationError
+                  << " volatility points, programme "
+                  << LocalCorrelationProgramme::statusName(step.programme.status) << " (" << report.activeBounds
+                  << " bounds, " << report.activeCuts << " cuts active, projection " << report.boundProjection
+                  << "), " << report.correctionIterations << " corrective solves, worst relative eigenvalue "
+                  << report.worstRelativeEigenvalue << ", " << seconds(step.start, end) << " s";
+    ZUR_LOG(DEBUG) << "local correlation fit " << step.b << ": times set-up " << seconds(step.start, step.setUp)
+                   << " s, solve " << seconds(step.setUp, step.solved) << " s, check "
+                   << seconds(step.solved, step.checked) << " s, corrections " << seconds(step.checked, step.settled)
+                   << " s, verdict " << seconds(step.settled, step.judged) << " s, defect and record "
+                   << seconds(step.judged, end) << " s";
 }
 
 }  // namespace MonteCarlo

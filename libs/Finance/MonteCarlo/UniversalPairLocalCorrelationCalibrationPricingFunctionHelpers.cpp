@@ -4,32 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <filesystem>
-#include <initializer_list>
-#include <iostream>
-#include <limits>
-#include <sstream>
-#include <system_error>
+#include <string>
+#include <vector>
 
-#include <boost/date_time/posix_time/posix_time.hpp>
-#include <boost/random/mersenne_twister.hpp>
-
-#include "Finance/Definition/DayCounter.h"
-#include "Finance/MarketData/ForwardCurve.h"
-#include "Finance/MarketData/VolatilitySurface.h"
-#include "Finance/Model/CorrelationModelLocalPairwise.h"
-#include "Finance/Model/LocalVolParametersFromImpliedVol.h"
 #include "Finance/Specification/OptionType.h"
 #include "Finance/Utils/BlackScholesEuropean.h"
-#include "Finance/PathGeneration/UniversalPairLocalCorrelationGaussianGenerator.h"
 #include "Finance/Utils/BuehlerUtils.h"
-#include "Numerics/Interpolation/InterpolationLinear1D.h"
 #include "Numerics/LinearAlgebra/Matrix.h"
-#include "Numerics/LinearAlgebra/MatrixIO.h"
-#include "Numerics/LinearAlgebra/ProjectToCorrelation.h"
-#include "Numerics/Optimization/LinearQuadraticProgramming.h"
-#include "Utilities/DumpFile.h"
 #include "Utilities/Exception.h"
 #include "Utilities/Log.h"
 

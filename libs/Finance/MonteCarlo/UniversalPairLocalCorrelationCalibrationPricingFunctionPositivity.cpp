@@ -7,29 +7,18 @@
 #include <cstdio>
 #include <filesystem>
 #include <initializer_list>
-#include <iostream>
 #include <limits>
 #include <sstream>
+#include <string>
 #include <system_error>
+#include <vector>
 
-#include <boost/date_time/posix_time/posix_time.hpp>
-#include <boost/random/mersenne_twister.hpp>
-
-#include "Finance/Definition/DayCounter.h"
-#include "Finance/MarketData/ForwardCurve.h"
-#include "Finance/MarketData/VolatilitySurface.h"
-#include "Finance/Model/CorrelationModelLocalPairwise.h"
-#include "Finance/Model/LocalVolParametersFromImpliedVol.h"
-#include "Finance/Specification/OptionType.h"
-#include "Finance/Utils/BlackScholesEuropean.h"
 #include "Finance/PathGeneration/UniversalPairLocalCorrelationGaussianGenerator.h"
-#include "Finance/Utils/BuehlerUtils.h"
 #include "Numerics/Interpolation/InterpolationLinear1D.h"
 #include "Numerics/LinearAlgebra/Matrix.h"
 #include "Numerics/LinearAlgebra/MatrixIO.h"
 #include "Numerics/LinearAlgebra/ProjectToCorrelation.h"
 #include "Numerics/LinearAlgebra/SmallestSymmetricEigenpair.h"
-#include "Numerics/Optimization/LinearQuadraticProgramming.h"
 #include "Utilities/DumpFile.h"
 #include "Utilities/Exception.h"
 #include "Utilities/Log.h"
@@ -70,6 +59,25 @@ public:
 private:
     Numerics::LinearAlgebra::SmallestSymmetricEigenpair eigenpair_;
 };
+
+// Whether the symmetric matrix has a Cholesky factor with positive pivots
+// (factor: n x n scratch).
+bool localCorrelationPositiveDefinite(const LocalCorrelationCalibration::Matrix& matrix, std::vector<double>& factor) {
+    const std::size_t n = matrix.size1();
+    for (std::size_t j = 0; j < n; ++j) {
+        double pivot = matrix(j, j);
+        for (std::size_t k = 0; k < j; ++k) pivot -= factor[j * n + k] * factor[j * n + k];
+        if (!(pivot > 0.0)) return false;
+        const double root = std::sqrt(pivot);
+        factor[j * n + j] = root;
+        for (std::size_t i = j + 1; i < n; ++i) {
+            double sum = matrix(i, j);
+            for (std::size_t k = 0; k < j; ++k) sum -= factor[i * n + k] * factor[j * n + k];
+            factor[i * n + j] = sum / root;
+        }
+    }
+    return true;
+}
 
 // Rows a path stride of `stride` samples from `paths` paths; a stride of 0
 // samples nothing sensible and is refused.
@@ -214,7 +222,7 @@ void writeLocalCorrelationRepairReport(LocalCorrelationCalibration::RepairReport
 double UniversalPairLocalCorrelationCalibrationPricingFunction::computeMinimalvectors(
     Matrix& minimalVectors, const std::vector<double>& beta, std::uint64_t L, const Matrix& states,
     const Generator& generator, std::uint64_t stride, const std::string& label, std::uint64_t rowStride,
-    RepairReportFiles* reports) {
+    RepairReportFiles* reports, std::vector<std::size_t>* failingPaths, bool onlyIndefinite) {
     const Matrix& A = generator.corr0();
     const Matrix& B = generator.corr1();
     const std::vector<double>& F = generator.F();
@@ -235,7 +243,7 @@ double UniversalPairLocalCorrelationCalibrationPricingFunction::computeMinimalve
     // The repaired factors and the report are formed only for a report that is written.
     const bool reporting = !label.empty() && reports != nullptr && Log<Output2FILE>::messageLevel_ >= FILE_OUTPUT;
     Matrix report(reporting ? sampled : 0, 5, 0.0);
-    std::vector<double> spots(n), minimal(n);
+    std::vector<double> spots(n), minimal(n), cholesky(n * n);
     std::vector<std::size_t> leftNodes(n), rightNodes(n);
     std::vector<double> leftWeights(n);
     Matrix correlation(n, n), factor(n, n);
@@ -243,15 +251,18 @@ double UniversalPairLocalCorrelationCalibrationPricingFunction::computeMinimalve
     LocalCorrelationSmallestEigenpair eigenpair(n);
     std::uint64_t misses = 0;
     double sum = 0.0, worst = 0.0;
+    if (failingPaths != nullptr) failingPaths->clear();
     for (std::uint64_t r = 0; r < sampled; ++r) {
         const std::size_t p = r * stride;
         for (std::size_t j = 0; j < n; ++j) spots[j] = states(p, j * v);
         PathGeneration::UniversalPairLocalCorrelationGaussianGenerator::computeCorrelationMatrix(
             correlation, spots, F, g, generator.moneynessGrid(), A, B, leftNodes, rightNodes, leftWeights);
+        if (onlyIndefinite && localCorrelationPositiveDefinite(correlation, cholesky)) continue;
         const double lambda = eigenpair.compute(correlation, minimal);
         const std::size_t row = p / rowStride;
         for (std::size_t j = 0; j < n; ++j) minimalVectors(row, j) = minimal[j];
         if (!(lambda < 0.0)) continue;
+        if (failingPaths != nullptr) failingPaths->push_back(p);
         ++misses;
         sum += lambda;
         worst = std::min(worst, lambda);

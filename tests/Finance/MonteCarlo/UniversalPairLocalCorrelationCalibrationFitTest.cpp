@@ -35,6 +35,7 @@
 #include "support/ErrorText.h"
 #include "support/GuyonBasketTestProcess.h"
 #include "support/LogCapture.h"
+#include "support/TerminalPayoff.h"
 
 namespace {
 namespace UniversalPairLocalCorrelationCalibrationFitTestUnit {
@@ -224,11 +225,12 @@ TEST(LocalCorrelationCalibrationSettings, DefaultsAndTheirGrids) {
     EXPECT_EQ(p.averagingDecay, 1.0);
     EXPECT_EQ(p.defectWeight, 4.0);
     EXPECT_EQ(p.reserved, 0u);
-    EXPECT_EQ(p.maxCorrectionIterations, 1u);
+    EXPECT_EQ(p.maxCorrectionIterations, 10u);
     EXPECT_EQ(p.pathStride, 1u);
     EXPECT_EQ(p.iterationPathStride, 1u);
     EXPECT_EQ(p.priorWeight, 0.0);
     EXPECT_EQ(p.maxDefectAveraging, 1.0);
+    EXPECT_EQ(p.seed, 1u);
     EXPECT_TRUE(p.debugFolder.empty());
 
     // Index spot 80: strikes from 24 to 160; both grids uniform in log.
@@ -266,6 +268,9 @@ TEST(LocalCorrelationCalibrationSettings, TheGeneratorItOwns) {
         }
     EXPECT_EQ(generator.F(), b.spots);
     EXPECT_EQ(generator.seed(), 1u);
+    Calibration::Parameters seeded = smallGrids();
+    seeded.seed = 12345;
+    EXPECT_EQ(makeCalibration(b, flatSurface("IDX", 100.0, 0.2), seeded, 7)->generator()->seed(), 12345u);
     EXPECT_FALSE(generator.flag());
     EXPECT_TRUE(filledWith(generator.getG(0), L, 1.0));
     ASSERT_TRUE(generator.getPathMoneynessScales());
@@ -552,9 +557,12 @@ TEST(LocalCorrelationCalibrationStep, AnUnfinishedCorrectiveLoopWarnsAndGoesOn) 
     EXPECT_EQ(run.calibration->lastTimeIndex(), 2);
     const double worst = run.calibration->lastFitReport().worstRelativeEigenvalue;
     EXPECT_LT(worst, 0.0);
-    EXPECT_NE(log.text().find("leaves indefinite correlation matrices on some sampled paths after 0 corrective "
-                              "solves (worst relative eigenvalue -"),
+    EXPECT_NE(log.text().find("leaves indefinite correlation matrices on "), std::string::npos);
+    EXPECT_NE(log.text().find(" sampled paths after 0 corrective solves (worst relative eigenvalue -"),
               std::string::npos);
+    const Calibration::FitReport& report = run.calibration->lastFitReport();
+    EXPECT_GT(report.indefinitePaths, 0u);
+    EXPECT_EQ(report.worstRelativeEigenvalue, worst);
     const Matrix& g = run.calibration->gByStep()[2];
     for (std::size_t a = 0; a < g.size1(); ++a)
         for (std::size_t b = 0; b < g.size2(); ++b) {
@@ -852,11 +860,20 @@ TEST(LocalCorrelationCalibrationFit, SmallGridsAgreeWithAnIndependentSolve) {
             E(pairs[k].first * L + pairs[k].second, k) = 1.0;
             E(pairs[k].second * L + pairs[k].first, k) = 1.0;
         }
-        // The programme with the cuts of the given directions.
-        const auto solve = [&](const Matrix& directions, Eigen::VectorXd& values) {
+        // The programme with the cuts of the given directions (row r of
+        // path r stride) and the extra cuts (a path and a direction each).
+        typedef std::pair<std::size_t, std::vector<double> > ExtraCut;
+        const auto solve = [&](const Matrix& directions, const std::vector<ExtraCut>& extra, Eigen::VectorXd& values) {
             Calibration::buildZandMZ(ZAZ, ZBZ, ZZ, MZ, directions, state, generator.corr0(), generator.corr1(),
                                      generator.F(), generator.moneynessGrid(), cs.stride);
-            const std::size_t rows = MZ.size1();
+            Matrix extraStates(extra.size(), state.size2()), extraZ(extra.size(), n), XAZ, XBZ, XZ, XM;
+            for (std::size_t e = 0; e < extra.size(); ++e) {
+                for (std::size_t c = 0; c < state.size2(); ++c) extraStates(e, c) = state(extra[e].first, c);
+                for (std::size_t i = 0; i < n; ++i) extraZ(e, i) = extra[e].second[i];
+            }
+            Calibration::buildZandMZ(XAZ, XBZ, XZ, XM, extraZ, extraStates, generator.corr0(), generator.corr1(),
+                                     generator.F(), generator.moneynessGrid(), 1);
+            const std::size_t base = MZ.size1(), rows = base + extra.size();
             Eigen::MatrixXd C = Eigen::MatrixXd::Zero(2 * m + rows, m);
             Eigen::VectorXd d(2 * m + rows);
             for (std::size_t k = 0; k < m; ++k) {
@@ -866,9 +883,11 @@ TEST(LocalCorrelationCalibrationFit, SmallGridsAgreeWithAnIndependentSolve) {
                 d(2 * k + 1) = cs.upper;
             }
             for (std::size_t r = 0; r < rows; ++r) {
+                const Matrix& rowsOf = r < base ? MZ : XM;
+                const std::size_t at = r < base ? r : r - base;
                 for (std::size_t a = 0; a < q; ++a)
-                    for (std::size_t k = 0; k < m; ++k) C(2 * m + r, k) += MZ(r, a) * E(a, k);
-                d(2 * m + r) = ZBZ(r, 0) - 0.01 * ZZ(r, 0);
+                    for (std::size_t k = 0; k < m; ++k) C(2 * m + r, k) += rowsOf(at, a) * E(a, k);
+                d(2 * m + r) = r < base ? ZBZ(at, 0) - 0.01 * ZZ(at, 0) : XBZ(at, 0) - 0.01 * XZ(at, 0);
             }
             const Eigen::VectorXd y = solveByActiveSets(E.transpose() * H * E, E.transpose() * h, C, d, 2 * m);
             values = y;
@@ -878,30 +897,15 @@ TEST(LocalCorrelationCalibrationFit, SmallGridsAgreeWithAnIndependentSolve) {
                 if (std::fabs(C.row(2 * m + r).dot(y) + d(2 * m + r)) < 1e-9) ++activeCuts;
             return activeCuts;
         };
-        Eigen::VectorXd y;
-        std::size_t activeCuts = solve(minimal, y);
-        // One corrective solve when some tested path's matrix is indefinite.
-        Matrix directions = minimal;
-        std::vector<double> beta(q);
-        for (std::size_t a = 0; a < q; ++a) beta[a] = (E * y)(a);
-        testing::internal::CaptureStdout();
-        const double worst = Calibration::computeMinimalvectors(directions, beta, L, state, generator, cs.stride, "x");
-        testing::internal::GetCapturedStdout();
-        const std::vector<double> firstBeta = beta;
-        if (worst < 0.0) {
-            activeCuts = solve(directions, y);
+        const auto betaOf = [&](const Eigen::VectorXd& y) {
+            std::vector<double> beta(q);
             for (std::size_t a = 0; a < q; ++a) beta[a] = (E * y)(a);
-        }
-        EXPECT_EQ(c.lastFitReport().correctionIterations, worst < 0.0 ? 1u : 0u);
-        // The directions left for the next step: row r belongs to path r
-        // stride; the corrective check renewed those of the paths it tested
-        // (multiples of iterationStride), the others are the first check's.
-        const Matrix& left = c.minimalVectors();
-        for (std::size_t r = 0; r < run.paths / cs.stride; ++r) {
-            const std::size_t path = r * cs.stride;
-            const bool renewed = worst < 0.0 && path % cs.iterationStride == 0;
+            return beta;
+        };
+        // The correlation matrix of a path under the grid values beta.
+        const auto correlationOf = [&](std::size_t path, const std::vector<double>& beta) {
             Matrix g, correlation;
-            Calibration::computeGfromBeta(g, renewed ? beta : firstBeta, L);
+            Calibration::computeGfromBeta(g, beta, L);
             std::vector<double> spots(n), F = generator.F();
             std::vector<std::size_t> leftNodes, rightNodes;
             std::vector<double> leftWeights;
@@ -912,6 +916,46 @@ TEST(LocalCorrelationCalibrationFit, SmallGridsAgreeWithAnIndependentSolve) {
             Eigen::Matrix3d rho;
             for (std::size_t i = 0; i < n; ++i)
                 for (std::size_t j = 0; j < n; ++j) rho(i, j) = correlation(i, j);
+            return rho;
+        };
+        Eigen::VectorXd y;
+        std::vector<ExtraCut> extra;
+        std::size_t activeCuts = solve(minimal, extra, y);
+        // Corrective solves while some tested path's matrix is indefinite:
+        // each adds the cuts of the failing paths' minimal vectors to those
+        // before. The directions left for the next step: row r belongs to
+        // path r stride; the first check sets them all, a corrective check
+        // (of the multiples of iterationStride) those of the paths whose
+        // matrix is not definite.
+        Matrix directions = minimal;
+        std::vector<std::vector<double> > betas{betaOf(y)};
+        std::vector<std::size_t> rowFrom(run.paths / cs.stride, 0), failing;
+        testing::internal::CaptureStdout();
+        double worst = Calibration::computeMinimalvectors(directions, betas[0], L, state, generator, cs.stride, "x",
+                                                          0, nullptr, &failing);
+        testing::internal::GetCapturedStdout();
+        std::uint64_t rounds = 0;
+        while (worst < 0.0 && rounds < 10) {
+            for (std::size_t path : failing) {
+                std::vector<double> z(n);
+                for (std::size_t i = 0; i < n; ++i) z[i] = directions(path / cs.stride, i);
+                extra.push_back({path, z});
+            }
+            activeCuts = solve(minimal, extra, y);
+            betas.push_back(betaOf(y));
+            ++rounds;
+            worst = Calibration::computeMinimalvectors(directions, betas.back(), L, state, generator,
+                                                       cs.iterationStride, "", cs.stride, nullptr, &failing, true);
+            for (std::size_t path = 0; path < run.paths / cs.stride * cs.stride; path += cs.iterationStride)
+                if (Eigen::LLT<Eigen::Matrix3d>(correlationOf(path, betas.back())).info() != Eigen::Success)
+                    rowFrom[path / cs.stride] = rounds;
+        }
+        EXPECT_GE(worst, 0.0) << L << " " << cs.stride;
+        EXPECT_EQ(c.lastFitReport().correctionIterations, rounds);
+        EXPECT_EQ(c.lastFitReport().indefinitePaths, 0u);
+        const Matrix& left = c.minimalVectors();
+        for (std::size_t r = 0; r < run.paths / cs.stride; ++r) {
+            const Eigen::Matrix3d rho = correlationOf(r * cs.stride, betas[rowFrom[r]]);
             // A unit vector of the smallest eigenvalue (which may be double).
             const double smallest = Eigen::SelfAdjointEigenSolver<Eigen::Matrix3d>(rho).eigenvalues()(0);
             const Eigen::Vector3d v(left(r, 0), left(r, 1), left(r, 2));
@@ -977,37 +1021,11 @@ TEST(LocalCorrelationCalibrationFit, AnIndexAtCorrelationOneGivesCorrelationOne)
     EXPECT_EQ(model->moneynessScales, b.spots);
 }
 
-// Records the index value of every path at the last grid point.
-class TerminalIndex : public PricingFunction {
-public:
-    explicit TerminalIndex(std::vector<double> weights)
-        : PricingFunction(kVal, nullptr), weights_(std::move(weights)) {}
-    void initialize(const Matrix& state, const Grid1D& grid, const std::vector<std::size_t>& offsets,
-                    const std::vector<std::vector<std::string> >&, const std::vector<std::size_t>&) override {
-        offsets_ = offsets;
-        last_ = grid.size() - 1;
-        results_.assign(state.size1(), 0.0);
-    }
-    bool callAtSimTimesOnly() const override { return true; }
-    void updateFwd(const Matrix& state, std::size_t timeIndex, const Matrix&) override {
-        if (timeIndex != last_) return;
-        for (std::size_t p = 0; p < state.size1(); ++p) {
-            double index = 0.0;
-            for (std::size_t i = 0; i < weights_.size(); ++i) index += weights_[i] * state(p, offsets_[i]);
-            results_[p] = index;
-        }
-    }
-
-private:
-    std::vector<double> weights_;
-    std::vector<std::size_t> offsets_;
-    std::size_t last_ = 0;
-};
-
-// Terminal index values of 40,000 paths of a fresh simulation of the fitted
-// pairwise model over [0, T].
+// Terminal index values of a fresh simulation (40,000 paths by default) of
+// the fitted pairwise model over [0, T].
 std::vector<double> fittedIndexValues(const std::shared_ptr<Zureduzad::Finance::CorrelationModelLocalPairwise>& model,
-                                      const Basket& b, double T, std::uint64_t stepsPerYear, std::uint64_t seed) {
+                                      const Basket& b, double T, std::uint64_t stepsPerYear, std::uint64_t seed,
+                                      std::size_t paths = 40000) {
     Scenario scenario;
     scenario.name = "fitted";
     for (std::size_t i = 0; i < b.spots.size(); ++i) {
@@ -1019,15 +1037,30 @@ std::vector<double> fittedIndexValues(const std::shared_ptr<Zureduzad::Finance::
     }
     scenario.rng = model->createProcessRandomNumberGenerator(seed);
     PathGeneratorParameter param;
-    param.numberOfSimulations = 40000;
+    param.numberOfSimulations = paths;
     param.numberOfTimeStepsPerYear = stepsPerYear;
     param.maxNumThreads = 2;
     PathGenerator generator({scenario}, {0.0, T}, param);
-    auto terminal = std::make_shared<TerminalIndex>(b.weights);
+    auto terminal = std::make_shared<TessrinTest::TerminalPayoff>([&](const std::vector<double>& spots) {
+        double index = 0.0;  // the weighted index of the last spots
+        for (std::size_t i = 0; i < spots.size(); ++i) index += b.weights[i] * spots[i];
+        return index;
+    });
     std::vector<double> means;
     Matrix moments;
     generator.evaluate(means, moments, {terminal});
     return terminal->results();
+}
+
+// The noise of one fit's implied volatility, measured over independent fits
+// (see the README): at most kFitNoise volatility points at 10,000 fit paths,
+// falling with the square root of the paths.
+const double kFitNoise = 0.2;
+
+// That noise as a price: vega (per volatility point) times the noise of a
+// fit on `paths` paths.
+double fitNoiseInPrice(double vega, std::size_t paths) {
+    return kFitNoise * std::sqrt(1e4 / static_cast<double>(paths)) * vega;
 }
 
 // Monte Carlo call price on the index values and its standard error.
@@ -1073,7 +1106,12 @@ TEST(LocalCorrelationCalibrationFit, TheFittedModelRepricesTheIndexSmile) {
         const double vol = index->calcImpliedVol(kVal, expiry, strike / 100.0);
         const double market = Zureduzad::Finance::BlackScholes::calcEuropeanPrice(
             strike, T, 1.0, 100.0, vol, Zureduzad::Finance::OptionType::Call);
-        EXPECT_NEAR(price, market, 3.0 * error) << strike << " vol " << vol;
+        // Within the combined noise of the fit and of the repricing.
+        const double vega = (Zureduzad::Finance::BlackScholes::calcEuropeanPrice(
+                                 strike, T, 1.0, 100.0, vol + 1e-4, Zureduzad::Finance::OptionType::Call) -
+                             market) * 1e2;
+        const double fitNoise = fitNoiseInPrice(vega, fitPaths);
+        EXPECT_NEAR(price, market, 3.0 * std::sqrt(error * error + fitNoise * fitNoise)) << strike << " vol " << vol;
         // The base correlation alone would miss the smile by far.
         const double baseVol = 0.2 * std::sqrt((1.0 + 2.0 * 0.2) / 3.0);
         const double basePrice = Zureduzad::Finance::BlackScholes::calcEuropeanPrice(
@@ -1082,73 +1120,203 @@ TEST(LocalCorrelationCalibrationFit, TheFittedModelRepricesTheIndexSmile) {
     }
 }
 
-// With every setting at its default (25 x 400 grids, penalty type 1, the
-// positivity cuts on every path), flat 20 % constituents and an SSVI index
-// smile below the base level: the fit completes with 3 and with 10
-// constituents, 2 threads, and a fresh simulation of the fitted model
-// reprices index calls from 80 % to 120 % within 3 standard errors, where the
-// base correlation misses them. The fitted weight g of the base correlation
-// stays in [0, 1.5], so the reachable correlation is at least
-// 1 - 1.5 (1 - rho): the smiles keep clear of that floor (3 names at rho 0.3:
-// index volatility at least 0.11; 10 names at rho 0.5: at least 0.114).
-struct DefaultFitCase {
-    std::size_t constituents;
-    std::size_t fitPaths;
-    double rho;     // base correlation
-    double atmVol;  // of the index, below the base level sigma sqrt((1 + (n - 1) rho) / n)
-};
+// ---------------------------------------------------------------------------
+// Fits at every default (25 x 400 grids, penalty type 1, the positivity cuts
+// on every path, corrective solves until no sampled path is indefinite) of
+// flat 20 % constituents.
 
-class LocalCorrelationCalibrationDefaults : public testing::TestWithParam<DefaultFitCase> {};
-
-TEST_P(LocalCorrelationCalibrationDefaults, TheFittedModelRepricesTheIndexSmile) {
-    const std::size_t n = GetParam().constituents;
-    const double rho = GetParam().rho;
+Basket flatBasket(std::size_t n, double rho) {
     Basket b;
     b.spots.assign(n, 100.0);
     b.sigmas.assign(n, 0.2);
     b.weights.assign(n, 1.0 / static_cast<double>(n));
     b.correlation = flatCorrelation(n, rho);
-    const double T = 0.5;
-    const std::uint64_t stepsPerYear = 12;
-    const ptime expiry = act365()->date(kVal, T);
-    auto curve = std::make_shared<EquityForwardCurve>(kVal, b.indexSpot(), nullptr, nullptr, nullptr, nullptr, false);
-    const Surface index = std::make_shared<VolatilitySurface>(
-        "IDX", kVal, curve, DayCounter::Act365Fixed, std::vector<ptime>{expiry, act365()->date(kVal, 2.0)},
-        std::vector<double>{GetParam().atmVol, GetParam().atmVol}, -0.3, 0.5, 0.5);
-    const Calibration::Parameters defaults;
-    auto calibration = makeCalibration(b, index, defaults, GetParam().fitPaths);
-    std::string warnings;
-    {
-        TessrinTest::LogCapture log(Zureduzad::WARNING);
-        simulate(calibration, b, GetParam().fitPaths, T, stepsPerYear, 2);
-        warnings = log.text();
-    }
-    const auto model = calibration->fittedModel();
-    ASSERT_TRUE(model) << warnings;
+    return b;
+}
 
-    const std::vector<double> values = fittedIndexValues(model, b, T, stepsPerYear, 11);
-    // The index volatility at the base correlation: sigma^2 (1 + (n - 1) rho) / n.
-    const double baseVol = 0.2 * std::sqrt((1.0 + (static_cast<double>(n) - 1.0) * rho) / static_cast<double>(n));
-    double worstBaseMiss = 0.0;
-    for (double strike : {80.0, 90.0, 100.0, 110.0, 120.0}) {
-        const auto [price, error] = callPrice(values, strike);
-        const double vol = index->calcImpliedVol(kVal, expiry, strike / 100.0);
-        const double market = Zureduzad::Finance::BlackScholes::calcEuropeanPrice(
-            strike, T, 1.0, 100.0, vol, Zureduzad::Finance::OptionType::Call);
-        EXPECT_NEAR(price, market, 3.0 * error) << n << " constituents, strike " << strike << " vol " << vol << "\n" << warnings;
-        const double basePrice = Zureduzad::Finance::BlackScholes::calcEuropeanPrice(
-            strike, T, 1.0, 100.0, baseVol, Zureduzad::Finance::OptionType::Call);
-        worstBaseMiss = std::max(worstBaseMiss, std::fabs(basePrice - market) / error);
-        if (strike >= 100.0) {  // below the base level from the money upwards
-            EXPECT_GT(std::fabs(basePrice - market), 10.0 * error) << n << " constituents, strike " << strike;
+// An SSVI index smile (skew rho, curvature eta, gamma 0.5) of the given
+// at-the-money volatility; eta 0 gives a flat surface.
+Surface indexSmile(double atmVol, double skew, double eta) {
+    if (eta == 0.0) return flatSurface("IDX", 100.0, atmVol);
+    auto curve = std::make_shared<EquityForwardCurve>(kVal, 100.0, nullptr, nullptr, nullptr, nullptr, false);
+    return std::make_shared<VolatilitySurface>(
+        "IDX", kVal, curve, DayCounter::Act365Fixed,
+        std::vector<ptime>{act365()->date(kVal, 1.0), act365()->date(kVal, 2.0)}, std::vector<double>{atmVol, atmVol},
+        skew, eta, 0.5);
+}
+
+struct DefaultFit {
+    std::shared_ptr<Calibration> calibration;
+    std::string warnings;  // the WARNING records of the fit
+};
+
+DefaultFit fitAtDefaults(const Basket& b, const Surface& index, std::size_t paths, double T, std::uint64_t seed) {
+    Calibration::Parameters params;
+    params.seed = seed;
+    DefaultFit fit;
+    fit.calibration = makeCalibration(b, index, params, paths);
+    TessrinTest::LogCapture log(Zureduzad::WARNING);
+    simulate(fit.calibration, b, paths, T, 12, 2);
+    fit.warnings = log.text();
+    return fit;
+}
+
+double meanCalibrationError(const Calibration& calibration) {
+    double sum = 0.0;
+    for (const Calibration::FitReport& report : calibration.fitReports()) sum += report.calibrationError;
+    return sum / static_cast<double>(std::max<std::size_t>(calibration.fitReports().size(), 1));
+}
+
+// Smiles the model cannot reach with constituents at 20 %: an index at 25 %
+// (correlation above one), one at 5 % with three names (below the floor
+// 1 - 1.5 (1 - 0.3) of the correlation), a skewed index at an implied
+// correlation of 0.9 at the money (above one at low strikes), and an SSVI
+// smile of curvature 0.5 whose short-dated local volatility at low strikes
+// exceeds 20 %. Every step keeps its verdict; a missed step logs a WARNING
+// naming the step, the strikes and the miss, the report says so, and the
+// calibration error (in volatility points) ranks each of them above a fit of
+// a reachable smile, which attains its target with no warning.
+TEST(LocalCorrelationCalibrationVerdict, UnreachableSmilesAreReportedAndRankedAboveReachableOnes) {
+    struct Case {
+        const char* name;
+        double rho, atmVol, eta;
+        std::size_t paths;
+        int side;         // sign of the miss of the flat smiles, 0 for a reachable smile
+        bool everyStep;   // missed at every step
+    };
+    const Case cases[] = {
+        {"index at 25 %", 0.3, 0.25, 0.0, 2000, -1, true},
+        {"index at 5 %", 0.3, 0.05, 0.0, 2000, 1, true},
+        {"skewed index at implied correlation 0.9", 0.3, 0.2 * std::sqrt(2.8 / 3.0), 0.5, 2000, -1, false},
+        {"SSVI of curvature 0.5 at 16 %", 0.2, 0.16, 0.5, 2000, -1, false},
+        {"reachable SSVI of curvature 0.15 at 17 %", 0.3, 0.17, 0.15, 4000, 0, false},
+    };
+    double lowestError = 1e300, highestAttained = 0.0;
+    for (const Case& c : cases) {
+        const Basket b = flatBasket(3, c.rho);
+        const DefaultFit fit = fitAtDefaults(b, indexSmile(c.atmVol, -0.3, c.eta), c.paths, 0.25, 1);
+        const Calibration& calibration = *fit.calibration;
+        const std::vector<Calibration::FitReport>& reports = calibration.fitReports();
+        ASSERT_EQ(reports.size(), calibration.fittedSteps()) << c.name;
+        for (std::size_t k = 0; k < reports.size(); ++k) EXPECT_EQ(reports[k].timeIndex, k + 2) << c.name;
+        EXPECT_EQ(calibration.lastFitReport().timeIndex, reports.back().timeIndex);
+        const double error = meanCalibrationError(calibration);
+        if (c.side == 0) {
+            EXPECT_TRUE(calibration.attained()) << c.name << "\n" << fit.warnings;
+            EXPECT_EQ(fit.warnings, "") << c.name;
+            highestAttained = std::max(highestAttained, error);
+            continue;
+        }
+        lowestError = std::min(lowestError, error);
+        EXPECT_FALSE(calibration.attained()) << c.name;
+        std::size_t missed = 0;
+        for (const Calibration::FitReport& report : reports) {
+            if (report.attained) {
+                EXPECT_FALSE(c.everyStep) << c.name << " step " << report.timeIndex;
+                continue;
+            }
+            ++missed;
+            EXPECT_GT(report.missedStrikes, 0u);
+            EXPECT_LE(report.missFrom, report.worstMissStrike);
+            EXPECT_GE(report.missTo, report.worstMissStrike);
+            EXPECT_GT(std::fabs(report.worstMiss), 1.0) << c.name << " step " << report.timeIndex;
+            const std::string named = "the local correlation fit at time index " + std::to_string(report.timeIndex) +
+                                      " (t = ";
+            EXPECT_NE(fit.warnings.find(named), std::string::npos) << c.name << "\n" << fit.warnings;
+        }
+        EXPECT_GT(missed, 0u);
+        EXPECT_NE(fit.warnings.find(") misses its target index local volatility beyond the noise of the paths at "),
+                  std::string::npos)
+            << c.name;
+        EXPECT_NE(fit.warnings.find(" volatility points at strike "), std::string::npos) << c.name;
+        double lowestMissed = 1e300;
+        for (const Calibration::FitReport& report : reports) {
+            if (c.everyStep) {  // the flat smiles, by about 5 and 6 points
+                EXPECT_GT(c.side * report.worstMiss, 3.0) << c.name << " step " << report.timeIndex;
+            }
+            if (!report.attained) lowestMissed = std::min(lowestMissed, report.missFrom);
+        }
+        EXPECT_LT(lowestMissed, 100.0) << c.name;  // the skewed smiles at low strikes
+    }
+    EXPECT_GT(lowestError, 2.0 * highestAttained);
+}
+
+// Independent fits of reachable smiles (their seeds differ) at 3 and 10
+// constituents, each repriced on fresh paths: averaged over the fits, the
+// index calls from 80 to 120 are within the combined noise of fit and
+// repricing, where the base correlation misses them. The fits attain their targets and settle
+// positivity within each step: no warning at all at 3 constituents, none
+// about indefinite matrices at 10.
+struct ReachableFitCase {
+    std::size_t constituents, fitPaths, repricingPaths;
+    double rho;     // base correlation
+    double atmVol;  // of the index, away from the base level sigma sqrt((1 + (n - 1) rho) / n)
+};
+
+class LocalCorrelationCalibrationDefaults : public testing::TestWithParam<ReachableFitCase> {};
+
+TEST_P(LocalCorrelationCalibrationDefaults, IndependentFitsRepriceTheIndexSmileWithinTheirNoise) {
+    const std::size_t n = GetParam().constituents, fitPaths = GetParam().fitPaths, fits = 3;
+    const double rho = GetParam().rho, T = 0.5;
+    const Basket b = flatBasket(n, rho);
+    const Surface index = indexSmile(GetParam().atmVol, -0.3, 0.15);
+    const ptime expiry = act365()->date(kVal, T);
+    const std::vector<double> strikes{80.0, 90.0, 100.0, 110.0, 120.0};
+    std::vector<double> miss(strikes.size(), 0.0), squares(strikes.size(), 0.0), noise(strikes.size(), 0.0);
+    std::vector<double> market(strikes.size()), vega(strikes.size());
+    for (std::size_t s = 0; s < strikes.size(); ++s) {
+        const double vol = index->calcImpliedVol(kVal, expiry, strikes[s] / 100.0);
+        using Zureduzad::Finance::BlackScholes::calcEuropeanPrice;
+        market[s] = calcEuropeanPrice(strikes[s], T, 1.0, 100.0, vol, Zureduzad::Finance::OptionType::Call);
+        vega[s] = (calcEuropeanPrice(strikes[s], T, 1.0, 100.0, vol + 1e-4, Zureduzad::Finance::OptionType::Call) -
+                   market[s]) * 1e2;  // per volatility point
+    }
+    Matrix firstG;
+    for (std::uint64_t seed = 1; seed <= fits; ++seed) {
+        const DefaultFit fit = fitAtDefaults(b, index, fitPaths, T, seed);
+        const auto model = fit.calibration->fittedModel();
+        ASSERT_TRUE(model) << fit.warnings;
+        EXPECT_TRUE(fit.calibration->attained()) << n << " constituents, seed " << seed << "\n" << fit.warnings;
+        if (n == 3) {
+            EXPECT_EQ(fit.warnings, "") << seed;
+        } else {
+            EXPECT_EQ(fit.warnings.find("indefinite"), std::string::npos) << seed << "\n" << fit.warnings;
+        }
+        // Other seeds, other paths, another fit.
+        const Matrix& g = fit.calibration->gByStep().back();
+        if (seed == 1) firstG = g;
+        else EXPECT_NE(std::vector<double>(g.data().begin(), g.data().end()),
+                       std::vector<double>(firstG.data().begin(), firstG.data().end()));
+
+        const std::vector<double> values = fittedIndexValues(model, b, T, 12, 100 + seed, GetParam().repricingPaths);
+        for (std::size_t s = 0; s < strikes.size(); ++s) {
+            const auto [price, error] = callPrice(values, strikes[s]);
+            const double fitNoise = fitNoiseInPrice(vega[s], fitPaths);
+            miss[s] += (price - market[s]) / fits;
+            squares[s] += (price - market[s]) * (price - market[s]);
+            noise[s] += fitNoise * fitNoise + error * error;
         }
     }
-    EXPECT_GT(worstBaseMiss, 10.0);
+    // The index volatility at the base correlation: sigma^2 (1 + (n - 1) rho) / n.
+    const double baseVol = 0.2 * std::sqrt((1.0 + (static_cast<double>(n) - 1.0) * rho) / static_cast<double>(n));
+    for (std::size_t s = 0; s < strikes.size(); ++s) {
+        // The noise of the mean of the fits: stated, or seen among the fits
+        // if larger.
+        const double spread = std::sqrt(std::max(squares[s] / fits - miss[s] * miss[s], 0.0) / (fits - 1.0));
+        const double combined = std::max(std::sqrt(noise[s]) / fits, spread);
+        EXPECT_NEAR(miss[s], 0.0, 4.0 * combined) << n << " constituents, strike " << strikes[s];
+        if (strikes[s] >= 100.0) {  // the base correlation misses them by far
+            const double basePrice = Zureduzad::Finance::BlackScholes::calcEuropeanPrice(
+                strikes[s], T, 1.0, 100.0, baseVol, Zureduzad::Finance::OptionType::Call);
+            EXPECT_GT(std::fabs(basePrice - market[s]), 5.0 * combined) << n << " constituents, strike " << strikes[s];
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(ThreeAndTen, LocalCorrelationCalibrationDefaults,
-                         testing::Values(DefaultFitCase{3, 10000, 0.3, 0.135}, DefaultFitCase{10, 10000, 0.5, 0.13}),
-                         [](const testing::TestParamInfo<DefaultFitCase>& info) {
+                         testing::Values(ReachableFitCase{3, 10000, 40000, 0.3, 0.17},
+                                         ReachableFitCase{10, 4000, 20000, 0.5, 0.13}),
+                         [](const testing::TestParamInfo<ReachableFitCase>& info) {
                              return std::to_string(info.param.constituents) + "Constituents";
                          });
 

@@ -439,6 +439,28 @@ TEST_F(LocalCorrelationMinimalVectorFixture, TestsEveryStrideThPathAndReportsThe
     }
 }
 
+// The failing paths are handed back; a check for them only passes the
+// definite paths by their Cholesky factor and leaves their rows alone.
+TEST_F(LocalCorrelationMinimalVectorFixture, FailingPathsAndACheckForThemOnly) {
+    const std::string kinds = "LHLLHLLLHL";
+    const Matrix states = statesOf(kinds);
+    for (const bool onlyIndefinite : {false, true}) {
+        Matrix minimal = filled(10, 3, 9.0);
+        std::vector<std::size_t> failing{42};
+        const double worst = Calibration::computeMinimalvectors(minimal, betaOf(g), 2, states, generator, 1, "", 0,
+                                                                nullptr, &failing, onlyIndefinite);
+        EXPECT_NEAR(worst, highRelative, 1e-12);
+        EXPECT_EQ(failing, (std::vector<std::size_t>{1, 4, 8}));
+        for (std::size_t r = 0; r < 10; ++r) {
+            if (kinds[r] == 'H') {
+                expectRow(minimal, r, highVector);
+            } else {
+                expectRow(minimal, r, onlyIndefinite ? std::vector<double>{9.0, 9.0, 9.0} : lowVector);
+            }
+        }
+    }
+}
+
 TEST_F(LocalCorrelationMinimalVectorFixture, ConstraintRowsStayWithTheirPathsWhenTheStridesDiffer) {
     // Rows in blocks of two paths (six rows for twelve paths); a check that
     // tests every fourth path writes paths 0, 4 and 8 into rows 0, 2 and 4.

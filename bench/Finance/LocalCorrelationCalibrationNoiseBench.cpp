@@ -1,0 +1,173 @@
+// The noise of the local correlation fit against its paths: for 2,500,
+// 10,000 and 40,000 fit paths of 3 and 10 constituents (flat 20 %, base
+// correlation 0.3 and 0.5), eight fits with the seeds 1 to 8 of a mild SSVI
+// index smile (17 % and 13 % at the money, skew -0.3, curvature 0.15) over
+// half a year, at every default setting; each fitted model is repriced on
+// 200,000 fresh paths. Counters per strike K (80 to 120): the standard
+// deviation of one fit's implied volatility with the repricing noise taken
+// out (fitNoiseK), the mean miss over the fits (meanMissK) and the repricing
+// noise (repricingK), in volatility points. Slow (minutes): run it by its
+// name, e.g. --benchmark_filter=LocalCorrelationCalibrationFitNoise.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+#include <boost/date_time/posix_time/posix_time.hpp>
+
+#include "Finance/Definition/DayCounter.h"
+#include "Finance/MarketData/EquityForwardCurve.h"
+#include "Finance/MarketData/VolatilitySurface.h"
+#include "Finance/Model/CorrelationModelLocalPairwise.h"
+#include "Finance/MonteCarlo/UniversalPairLocalCorrelationCalibrationPricingFunction.h"
+#include "Finance/PathGeneration/PathGenerator.h"
+#include "Finance/PathGeneration/PathGeneratorParameter.h"
+#include "Finance/PathGeneration/PricingFunction.h"
+#include "Finance/PathGeneration/UniversalPairLocalCorrelationGaussianGenerator.h"
+#include "Finance/Specification/OptionType.h"
+#include "Finance/Utils/BlackScholesEuropean.h"
+#include "Numerics/Grid/Grid1D.h"
+#include "Numerics/LinearAlgebra/Matrix.h"
+#include "support/GuyonBasketTestProcess.h"
+#include "support/TerminalPayoff.h"
+
+namespace {
+
+using boost::posix_time::ptime;
+using Zureduzad::Finance::DayCounter;
+using Zureduzad::Finance::EquityForwardCurve;
+using Zureduzad::Finance::VolatilitySurface;
+using Zureduzad::Finance::PathGeneration::PathGenerator;
+using Zureduzad::Finance::PathGeneration::PathGeneratorParameter;
+using Zureduzad::Finance::PathGeneration::PricingFunction;
+using Zureduzad::Finance::PathGeneration::Scenario;
+typedef Zureduzad::Finance::MonteCarlo::UniversalPairLocalCorrelationCalibrationPricingFunction
+    LocalCorrelationNoiseBenchFit;
+using Zureduzad::Numerics::Grid::Grid1D;
+using Zureduzad::Numerics::LinearAlgebra::Matrix;
+
+const ptime kLocalCorrelationNoiseBenchDate(boost::gregorian::date(2024, 1, 15));
+
+// n flat 20 % constituents at 100 in a scenario drawn by rng.
+Scenario localCorrelationNoiseBenchScenario(
+    std::size_t n, const std::shared_ptr<Zureduzad::Finance::PathGeneration::ProcessRandomNumberGenerator>& rng) {
+    Scenario scenario;
+    scenario.name = "basket";
+    for (std::size_t i = 0; i < n; ++i) {
+        auto process = std::make_shared<TessrinTest::GuyonBasketTestProcess>(100.0, 0.2, 0.0);
+        process->setRank(i);
+        const std::string id = std::to_string(i);
+        process->setDescriptions({"SPOT_" + id, "VARIANCE_" + id, "TOTALDIVIDEND_" + id});
+        scenario.processes.push_back(process);
+    }
+    scenario.rng = rng;
+    return scenario;
+}
+
+void BM_LocalCorrelationCalibrationFitNoise(benchmark::State& bench) {
+    const std::size_t paths = static_cast<std::size_t>(bench.range(0));
+    const std::size_t n = static_cast<std::size_t>(bench.range(1));
+    const double rho = n == 3 ? 0.3 : 0.5, atm = n == 3 ? 0.17 : 0.13, T = 0.5;
+    const std::size_t fits = 8, repricingPaths = 200000;
+    const auto dayCounter = std::make_shared<const DayCounter>(DayCounter::Act365Fixed);
+    const ptime expiry = dayCounter->date(kLocalCorrelationNoiseBenchDate, T);
+    auto indexCurve = std::make_shared<EquityForwardCurve>(kLocalCorrelationNoiseBenchDate, 100.0, nullptr, nullptr,
+                                                           nullptr, nullptr, false);
+    const auto index = std::make_shared<const VolatilitySurface>(
+        "INDEX", kLocalCorrelationNoiseBenchDate, indexCurve, DayCounter::Act365Fixed,
+        std::vector<ptime>{dayCounter->date(kLocalCorrelationNoiseBenchDate, 1.0),
+                           dayCounter->date(kLocalCorrelationNoiseBenchDate, 2.0)},
+        std::vector<double>{atm, atm}, -0.3, 0.15, 0.5);
+    std::vector<std::string> names;
+    std::vector<std::shared_ptr<const VolatilitySurface> > surfaces;
+    for (std::size_t i = 0; i < n; ++i) {
+        names.push_back("S" + std::to_string(i));
+        auto curve = std::make_shared<EquityForwardCurve>(kLocalCorrelationNoiseBenchDate, 100.0, nullptr, nullptr,
+                                                          nullptr, nullptr, false);
+        surfaces.push_back(std::make_shared<const VolatilitySurface>("V" + std::to_string(i),
+                                                                     kLocalCorrelationNoiseBenchDate, curve,
+                                                                     DayCounter::Act365Fixed, 0.2));
+    }
+    Matrix correlation(n, n, rho);
+    for (std::size_t i = 0; i < n; ++i) correlation(i, i) = 1.0;
+    const std::vector<double> weights(n, 1.0 / static_cast<double>(n));
+    const std::vector<double> strikes{80.0, 90.0, 100.0, 110.0, 120.0};
+    std::vector<double> sum(strikes.size(), 0.0), squares(strikes.size(), 0.0), repricing(strikes.size(), 0.0);
+    for (auto _ : bench) {
+        for (std::uint64_t seed = 1; seed <= fits; ++seed) {
+            LocalCorrelationNoiseBenchFit::Parameters params;
+            params.seed = seed;
+            auto fit = std::make_shared<LocalCorrelationNoiseBenchFit>(
+                kLocalCorrelationNoiseBenchDate, dayCounter, "INDEX", names, weights, false, 0.0, index, surfaces,
+                params, correlation, std::vector<double>(n, 100.0), paths);
+            PathGeneratorParameter fitting;
+            fitting.numberOfSimulations = paths;
+            fitting.numberOfTimeStepsPerYear = 12;
+            fitting.maxNumThreads = 1;
+            std::vector<double> means;
+            Matrix moments;
+            PathGenerator({localCorrelationNoiseBenchScenario(n, fit->generator())}, {0.0, T}, fitting)
+                .evaluate(means, moments, {std::shared_ptr<PricingFunction>(fit)});
+
+            PathGeneratorParameter pricing = fitting;
+            pricing.numberOfSimulations = repricingPaths;
+            auto terminal = std::make_shared<TessrinTest::TerminalPayoff>([&](const std::vector<double>& spots) {
+                double index = 0.0;  // the weighted index of the last spots
+                for (std::size_t i = 0; i < spots.size(); ++i) index += weights[i] * spots[i];
+                return index;
+            });
+            PathGenerator(
+                {localCorrelationNoiseBenchScenario(n, fit->fittedModel()->createProcessRandomNumberGenerator(100 + seed))},
+                {0.0, T}, pricing)
+                .evaluate(means, moments, {terminal});
+            const std::vector<double>& values = terminal->results();
+            for (std::size_t s = 0; s < strikes.size(); ++s) {
+                double payoffs = 0.0, payoffSquares = 0.0;
+                for (double v : values) {
+                    const double payoff = std::max(v - strikes[s], 0.0);
+                    payoffs += payoff;
+                    payoffSquares += payoff * payoff;
+                }
+                const double N = static_cast<double>(values.size());
+                const double price = payoffs / N;
+                const double error = std::sqrt(std::max(payoffSquares / N - price * price, 0.0) / N);
+                using Zureduzad::Finance::BlackScholes::calcEuropeanPrice;
+                const double vol = index->calcImpliedVol(kLocalCorrelationNoiseBenchDate, expiry, strikes[s] / 100.0);
+                const double market =
+                    calcEuropeanPrice(strikes[s], T, 1.0, 100.0, vol, Zureduzad::Finance::OptionType::Call);
+                const double vega =
+                    (calcEuropeanPrice(strikes[s], T, 1.0, 100.0, vol + 1e-4, Zureduzad::Finance::OptionType::Call) -
+                     market) * 1e2;  // per volatility point
+                const double miss = (price - market) / vega;
+                sum[s] += miss;
+                squares[s] += miss * miss;
+                repricing[s] += (error / vega) * (error / vega);
+            }
+        }
+    }
+    const double count = static_cast<double>(fits * bench.iterations());
+    for (std::size_t s = 0; s < strikes.size(); ++s) {
+        const double mean = sum[s] / count;
+        const double variance = (squares[s] - count * mean * mean) / (count - 1.0);
+        const std::string K = std::to_string(static_cast<int>(strikes[s]));
+        bench.counters["fitNoise" + K] = std::sqrt(std::max(variance - repricing[s] / count, 0.0));
+        bench.counters["meanMiss" + K] = mean;
+        bench.counters["repricing" + K] = std::sqrt(repricing[s] / count);
+    }
+}
+
+BENCHMARK(BM_LocalCorrelationCalibrationFitNoise)
+    ->ArgNames({"paths", "n"})
+    ->Args({2500, 3})
+    ->Args({10000, 3})
+    ->Args({40000, 3})
+    ->Args({2500, 10})
+    ->Args({10000, 10})
+    ->Args({40000, 10})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+
+}  // namespace
