@@ -35,8 +35,9 @@ std::shared_ptr<const Issuer> issuer(const std::string& sector, const std::strin
     return std::make_shared<const Issuer>("ISS", "Issuer", nullptr, country, sector);
 }
 
-// Three clusters: by sector, by country, and one whose rating filter no
-// unrated issuer meets (its id sorts last, so it is never asked).
+// Three clusters: by sector, by country, and one with all three filters
+// (its id sorts last: the issuers below meet one of the first two, so its
+// rating filter never needs their ratings).
 std::shared_ptr<IssuerToCreditMapping> mapping() {
     auto m = std::make_shared<IssuerToCreditMapping>();
     m->addCluster(std::make_shared<const CreditCluster>("fin", "TR-FIN", "SURV-FIN", Strings{}, Strings{"Financial"},
@@ -61,7 +62,6 @@ void expectSameMapping(const std::shared_ptr<Clonable>& loaded,
     EXPECT_EQ(back->getCluster("top")->getTransitionId(), "TR-TOP");
     EXPECT_EQ(back->getTransitionId(issuer("Financial", "GER")), "TR-FIN");
     EXPECT_EQ(back->getTransitionId(issuer("Utilities", "AUT")), "TR-GER");
-    EXPECT_EQ(back->getTransitionId(issuer("financial", "FRA")), "financial:FRA");
     EXPECT_EQ(JsonArchive::getString(back), JsonArchive::getString(original));
 }
 
@@ -91,13 +91,19 @@ TEST(IssuerToCreditMappingPersistence, JsonTextNamesTheClassAndHoldsTheClusters)
     const auto& clusters = data["clusters_"];
     ASSERT_EQ(clusters.Size(), 3u);
     EXPECT_EQ(std::string(clusters[2]["key"].GetString()), "top");
-    // A cluster is written as its own class, without a registered name.
-    const auto& top = clusters[2]["value"];
-    EXPECT_EQ(top["polymorphic_id"].GetUint(), 1073741824u);
-    EXPECT_EQ(TessrinTest::jsonKeysOf(top["ptr_wrapper"]["data"]),
+    // A cluster is written as its own class, without a registered name; its
+    // class version comes with the first one.
+    const auto& fin = clusters[0]["value"];
+    EXPECT_EQ(fin["polymorphic_id"].GetUint(), 1073741824u);
+    EXPECT_EQ(TessrinTest::jsonKeysOf(fin["ptr_wrapper"]["data"]),
               (std::vector<std::string>{"cereal_class_version", "id_", "transitionId_", "survivalId_", "ratingFilter_",
                                         "sectorFilter_", "countryFilter_"}));
-    EXPECT_EQ(top["ptr_wrapper"]["data"]["ratingFilter_"].Size(), 2u);
+    const auto& top = clusters[2]["value"]["ptr_wrapper"]["data"];
+    EXPECT_EQ(TessrinTest::jsonKeysOf(top), (std::vector<std::string>{"id_", "transitionId_", "survivalId_",
+                                                                      "ratingFilter_", "sectorFilter_",
+                                                                      "countryFilter_"}));
+    EXPECT_EQ(std::string(top["ratingFilter_"][1].GetString()), "AAA");
+    EXPECT_EQ(std::string(top["countryFilter_"][0].GetString()), "FRA");
 
     expectSameMapping(JsonArchive::fromText<Clonable>(text), original);
 }
