@@ -17,16 +17,26 @@ log="$build_dir/.ninja_log"
 import sys
 
 log, rows = sys.argv[1], int(sys.argv[2])
-latest = {}  # output -> seconds of its latest build step
+latest = {}  # output -> its latest build step (start, end, command hash)
 with open(log) as f:
     for line in f:
         if line.startswith("#"):
             continue
         parts = line.rstrip("\n").split("\t")
-        if len(parts) < 4:
+        if len(parts) < 5:
             continue
-        start, end, output = int(parts[0]), int(parts[1]), parts[3]
-        latest[output] = (end - start) / 1000.0
+        latest[parts[3]] = (int(parts[0]), int(parts[1]), parts[4])
+
+# A step with several outputs (the generated wrapper and its Python module,
+# each also under its absolute path) has a line per output: it counts once,
+# under its first output named relative to the build folder.
+step_outputs = {}
+for output, step in latest.items():
+    step_outputs.setdefault(step, []).append(output)
+latest = {}
+for (start, end, _), outputs in step_outputs.items():
+    named = [o for o in outputs if not o.startswith("/")] or outputs
+    latest[named[0]] = (end - start) / 1000.0
 
 def area(output):
     if "/Serialization/Register" in output and output.startswith("libs/"):

@@ -398,3 +398,21 @@ def test_failed_save_keeps_the_old_file(tmp_path, declared, build, message):
     with open(path, "rb") as f:
         assert f.read() == before
     assert os.listdir(str(tmp_path)) == ["old.json"]
+
+
+def test_issuer_to_credit_mapping_writes_its_clusters():
+    """The issuer-to-credit mapping, which no declared class saves, has a JSON text with its registered name and
+    its clusters, each written as its own class (the round trip through a file is tested in C++)."""
+    mapping = ts.IssuerToCreditMapping()
+    mapping.addCluster(ts.CreditCluster("fin", "TR-FIN", "SURV-FIN", [], ["Financial"], []))
+    mapping.addCluster(ts.CreditCluster("ger", "TR-GER", "SURV-GER", ["AA", "A"], [], ["GER"]))
+    root = json.loads(ts.Clonable.getString(mapping))["value0"]
+    assert root["polymorphic_name"] == "Finance::IssuerToCreditMapping"
+    data = root["ptr_wrapper"]["data"]
+    assert data["BaseObject"]["objId_"] == "ISSUER_CREDIT_MAPPING"
+    assert [c["key"] for c in data["clusters_"]] == ["fin", "ger"]
+    ger = data["clusters_"][1]["value"]
+    assert "polymorphic_name" not in ger
+    fields = ger["ptr_wrapper"]["data"]
+    assert (fields["id_"], fields["transitionId_"], fields["survivalId_"]) == ("ger", "TR-GER", "SURV-GER")
+    assert (fields["ratingFilter_"], fields["sectorFilter_"], fields["countryFilter_"]) == (["A", "AA"], [], ["GER"])

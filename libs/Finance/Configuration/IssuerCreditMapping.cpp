@@ -53,6 +53,16 @@ void IssuerToCreditMapping::addCluster(const std::shared_ptr<const CreditCluster
     clusters_[cluster->getId()] = cluster;
 }
 
+void IssuerToCreditMapping::checkClusters() const {
+    for (const auto& entry : clusters_) {
+        if (!entry.second)
+            ZUR_THROW("IssuerToCreditMapping: the cluster stored under '" << entry.first << "' is empty");
+        if (entry.second->getId() != entry.first)
+            ZUR_THROW("IssuerToCreditMapping: the cluster stored under '" << entry.first << "' has the id '"
+                                                                         << entry.second->getId() << "'");
+    }
+}
+
 void IssuerToCreditMapping::removeCluster(const std::string& cluster) { clusters_.erase(cluster); }
 
 std::shared_ptr<const CreditCluster> IssuerToCreditMapping::getCluster(const std::string& cluster) const {

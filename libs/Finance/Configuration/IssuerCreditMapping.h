@@ -3,11 +3,19 @@
 // through credit clusters that group issuers.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
+
+#include <cereal/access.hpp>
+#include <cereal/types/base_class.hpp>
+#include <cereal/types/map.hpp>
+#include <cereal/types/memory.hpp>
+#include <cereal/types/set.hpp>
+#include <cereal/types/string.hpp>
 
 #include "Finance/Definition/Currency.h"
 #include "Finance/Definition/Issuer.h"
@@ -39,7 +47,17 @@ public:
     // survivalId_ + ":" + the issuer's rating class.
     virtual std::string getSurvivalId(const std::shared_ptr<const Issuer>& issuer) const;
 
+    template <class Archive>
+    void serialize(Archive& ar, const std::uint32_t /*version*/) {
+        ar(CEREAL_NVP(id_), CEREAL_NVP(transitionId_), CEREAL_NVP(survivalId_), CEREAL_NVP(ratingFilter_),
+           CEREAL_NVP(sectorFilter_), CEREAL_NVP(countryFilter_));
+    }
+
 private:
+    // An empty cluster, made only by the archive before it reads the fields.
+    friend class cereal::access;
+    CreditCluster() = default;
+
     std::string id_;
     std::string transitionId_;
     std::string survivalId_;
@@ -95,7 +113,16 @@ public:
     // The rating class of the issuer's rating; raises when the issuer has no rating.
     static std::string ratingClassOf(const Issuer& issuer);
 
+    template <class Archive>
+    void serialize(Archive& ar, const std::uint32_t /*version*/) {
+        ar(cereal::make_nvp("BaseObject", cereal::base_class<Utilities::BaseObject>(this)), CEREAL_NVP(clusters_));
+        if (Archive::is_loading::value) checkClusters();
+    }
+
 private:
+    // Raises unless every cluster read is there and stored under its own id.
+    void checkClusters() const;
+
     std::map<std::string, std::shared_ptr<const CreditCluster>> clusters_;
 };
 

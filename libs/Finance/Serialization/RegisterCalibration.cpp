@@ -3,6 +3,7 @@
 #include <cereal/archives/json.hpp>
 #include <cereal/types/polymorphic.hpp>
 
+#include "Finance/Serialization/PolymorphicBinding.h"
 #include "Finance/Serialization/RegisterAll.h"
 #include "Utilities/Log.h"
 
@@ -66,10 +67,10 @@ CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Utilities::BaseObject, Zureduzad
 CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Utilities::Clonable, Zureduzad::Finance::BaseCalibrationData)
 // -- end of calibration road --
 // -- hull-white calibration --
-CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::HullWhiteCalibrationResult, "Finance::HullWhiteCalibrationResult")
-CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::HullWhiteCalibrationRequest,
-                               "Finance::HullWhiteCalibrationRequest")
-CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::HullWhiteCalibrationData, "Finance::HullWhiteCalibrationData")
+TESSRIN_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::HullWhiteCalibrationResult, "Finance::HullWhiteCalibrationResult")
+TESSRIN_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::HullWhiteCalibrationRequest,
+                                "Finance::HullWhiteCalibrationRequest")
+TESSRIN_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::HullWhiteCalibrationData, "Finance::HullWhiteCalibrationData")
 CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Finance::CalibrationResult,
                                      Zureduzad::Finance::HullWhiteCalibrationResult)
 CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Finance::CalibrationRequest,
@@ -78,15 +79,15 @@ CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Finance::BaseCalibrationData,
                                      Zureduzad::Finance::HullWhiteCalibrationData)
 // -- end of hull-white calibration --
 // -- calibration parameters --
-CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::YieldCurveCalibrationParameter,
-                               "Finance::YieldCurveCalibrationParameter")
-CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::PreprocessingParameter, "Finance::PreprocessingParameter")
-CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::VolatilityCalibratorBackboneParameter,
-                               "Finance::VolatilityCalibratorBackboneParameter")
-CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::VolatilityCalibratorSSVIParameter,
-                               "Finance::VolatilityCalibratorSSVIParameter")
-CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::VolatilityCalibratorGridParameter,
-                               "Finance::VolatilityCalibratorGridParameter")
+TESSRIN_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::YieldCurveCalibrationParameter,
+                                "Finance::YieldCurveCalibrationParameter")
+TESSRIN_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::PreprocessingParameter, "Finance::PreprocessingParameter")
+TESSRIN_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::VolatilityCalibratorBackboneParameter,
+                                "Finance::VolatilityCalibratorBackboneParameter")
+TESSRIN_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::VolatilityCalibratorSSVIParameter,
+                                "Finance::VolatilityCalibratorSSVIParameter")
+TESSRIN_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::VolatilityCalibratorGridParameter,
+                                "Finance::VolatilityCalibratorGridParameter")
 // The abstract base of the volatility-fit settings, and the classes persisted
 // inside calibration data and parameters without a name of their own.
 CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Utilities::BaseParameter,
@@ -97,13 +98,13 @@ CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Utilities::BaseParameter,
                                      Zureduzad::Numerics::Optimization::LevenbergMarquardtParameter)
 // -- end of calibration parameters --
 // -- bootstrap instruments --
-CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::BootstrapCrossCurrencySwap, "Finance::BootstrapCrossCurrencySwap")
-CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::BootstrapFxForward, "Finance::BootstrapFxForward")
-CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::BootstrapForwardRateAgreement,
-                               "Finance::BootstrapForwardRateAgreement")
-CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::BootstrapDeposit, "Finance::BootstrapDeposit")
-CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::BootstrapSwap, "Finance::BootstrapSwap")
-CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::BootstrapBasisSwap, "Finance::BootstrapBasisSwap")
+TESSRIN_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::BootstrapCrossCurrencySwap, "Finance::BootstrapCrossCurrencySwap")
+TESSRIN_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::BootstrapFxForward, "Finance::BootstrapFxForward")
+TESSRIN_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::BootstrapForwardRateAgreement,
+                                "Finance::BootstrapForwardRateAgreement")
+TESSRIN_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::BootstrapDeposit, "Finance::BootstrapDeposit")
+TESSRIN_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::BootstrapSwap, "Finance::BootstrapSwap")
+TESSRIN_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::BootstrapBasisSwap, "Finance::BootstrapBasisSwap")
 CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Finance::BootstrapInstrument,
                                      Zureduzad::Finance::BootstrapInstrumentFromSpec)
 CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Finance::BootstrapInstrumentFromSpec,
@@ -118,9 +119,9 @@ CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Finance::BootstrapInstrumentFrom
 CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Finance::BootstrapInstrument, Zureduzad::Finance::BootstrapFxForward)
 // -- end of bootstrap instruments --
 // -- yield-curve calibration --
-CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::YieldCurveCalibrationResult, "Finance::YieldCurveCalibrationResult")
-CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::YieldCurveCalibrationData, "Finance::YieldCurveCalibrationData")
-CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::YieldCurveCalibRequest, "Finance::YieldCurveCalibRequest")
+TESSRIN_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::YieldCurveCalibrationResult, "Finance::YieldCurveCalibrationResult")
+TESSRIN_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::YieldCurveCalibrationData, "Finance::YieldCurveCalibrationData")
+TESSRIN_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::YieldCurveCalibRequest, "Finance::YieldCurveCalibRequest")
 CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Finance::CalibrationResult,
                                      Zureduzad::Finance::YieldCurveCalibrationResult)
 CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Finance::BaseCalibrationData,
@@ -128,23 +129,23 @@ CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Finance::BaseCalibrationData,
 CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Finance::CalibrationRequest, Zureduzad::Finance::YieldCurveCalibRequest)
 // -- end of yield-curve calibration --
 // -- transition matrix --
-CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::TransitionMatrixCalibrationParameter,
-                               "Finance::TransitionMatrixCalibrationParameter")
-CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::TransitionMatrixCalibrationRequest,
-                               "Finance::TransitionMatrixCalibrationRequest")
-CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::TransitionMatrixCalibrationResult,
-                               "Finance::TransitionMatrixCalibrationResult")
+TESSRIN_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::TransitionMatrixCalibrationParameter,
+                                "Finance::TransitionMatrixCalibrationParameter")
+TESSRIN_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::TransitionMatrixCalibrationRequest,
+                                "Finance::TransitionMatrixCalibrationRequest")
+TESSRIN_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::TransitionMatrixCalibrationResult,
+                                "Finance::TransitionMatrixCalibrationResult")
 // Persisted so that a dump of the gathered inputs can be calibrated again.
-CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::TransitionMatrixCalibrationData,
-                               "Finance::TransitionMatrixCalibrationData")
+TESSRIN_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::TransitionMatrixCalibrationData,
+                                "Finance::TransitionMatrixCalibrationData")
 // -- end of transition matrix --
 // -- forward calibration --
-CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::ForwardCalibrationResult, "Finance::ForwardCalibrationResult")
-CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::ForwardCalibrationData, "Finance::ForwardCalibrationData")
-CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::ForwardCalibratorParameter, "Finance::ForwardCalibratorParameter")
-CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::ForwardCalibrationDatabaseRequest,
-                               "Finance::ForwardCalibrationDatabaseRequest")
-CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::ForwardCalibrationRequest, "Finance::ForwardCalibrationRequest")
+TESSRIN_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::ForwardCalibrationResult, "Finance::ForwardCalibrationResult")
+TESSRIN_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::ForwardCalibrationData, "Finance::ForwardCalibrationData")
+TESSRIN_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::ForwardCalibratorParameter, "Finance::ForwardCalibratorParameter")
+TESSRIN_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::ForwardCalibrationDatabaseRequest,
+                                "Finance::ForwardCalibrationDatabaseRequest")
+TESSRIN_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::ForwardCalibrationRequest, "Finance::ForwardCalibrationRequest")
 CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Finance::CalibrationResult,
                                      Zureduzad::Finance::ForwardCalibrationResult)
 CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Finance::BaseCalibrationData,
@@ -157,10 +158,10 @@ CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Finance::CalibrationRequest,
                                      Zureduzad::Finance::ForwardCalibrationRequest)
 // -- end of forward calibration --
 // -- volatility calibration --
-CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::VolatilityCalibrationResult, "Finance::VolatilityCalibrationResult")
-CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::VolatilityCalibrationData, "Finance::VolatilityCalibrationData")
-CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::VolatilityCalibrationRequest,
-                               "Finance::VolatilityCalibrationRequest")
+TESSRIN_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::VolatilityCalibrationResult, "Finance::VolatilityCalibrationResult")
+TESSRIN_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::VolatilityCalibrationData, "Finance::VolatilityCalibrationData")
+TESSRIN_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::VolatilityCalibrationRequest,
+                                "Finance::VolatilityCalibrationRequest")
 CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Finance::CalibrationResult,
                                      Zureduzad::Finance::VolatilityCalibrationResult)
 CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Finance::BaseCalibrationData,

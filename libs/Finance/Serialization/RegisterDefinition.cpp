@@ -3,6 +3,7 @@
 #include <cereal/archives/json.hpp>
 #include <cereal/types/polymorphic.hpp>
 
+#include "Finance/Serialization/PolymorphicBinding.h"
 #include "Finance/Serialization/RegisterAll.h"
 #include "Utilities/Log.h"
 
@@ -10,7 +11,7 @@
 #include "Finance/Definition/SimpleHolidayCalendar.h"
 
 // -- registrations --
-CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::SimpleHolidayCalendar, "Finance::SimpleHolidayCalendar")
+TESSRIN_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::SimpleHolidayCalendar, "Finance::SimpleHolidayCalendar")
 
 namespace Zureduzad {
 namespace Finance {

@@ -3,6 +3,7 @@
 #include <cereal/archives/json.hpp>
 #include <cereal/types/polymorphic.hpp>
 
+#include "Finance/Serialization/PolymorphicBinding.h"
 #include "Finance/Serialization/RegisterAll.h"
 #include "Utilities/Log.h"
 
@@ -57,17 +58,17 @@
 // -- registrations --
 // The dated curves write the market-data entries inside their "BaseDatedCurve"
 // node, so their relation to MarketDataObject is made here, not by a base node.
-CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::DatedCurve, "Finance::DatedCurve")
+TESSRIN_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::DatedCurve, "Finance::DatedCurve")
 CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Finance::MarketDataObject, Zureduzad::Finance::DatedCurve)
-CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::DiscountCurve, "Finance::DiscountCurve")
+TESSRIN_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::DiscountCurve, "Finance::DiscountCurve")
 CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Finance::MarketDataObject, Zureduzad::Finance::DiscountCurve)
-CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::DividendTable, "Finance::DividendTable")
+TESSRIN_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::DividendTable, "Finance::DividendTable")
 // Shifted, Libor and swap curves. The shifted curve and the Libor curve are
 // related to their bases by the base nodes they write. The swap curve has no
 // name: it is written only behind a pointer of its own class. The indices that
 // the Libor and swap curves persist write a BaseUnderlying node.
-CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::DiscountCurveShifted, "Finance::DiscountCurveShifted")
-CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::LiborCurve, "Finance::LiborCurve")
+TESSRIN_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::DiscountCurveShifted, "Finance::DiscountCurveShifted")
+TESSRIN_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::LiborCurve, "Finance::LiborCurve")
 CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Finance::MarketDataObject, Zureduzad::Finance::SwapCurve)
 CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Utilities::BaseObject, Zureduzad::Finance::BaseUnderlying)
 CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Finance::BaseUnderlying, Zureduzad::Finance::LiborIndex)
@@ -79,52 +80,52 @@ CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Finance::BaseUnderlying, Zureduz
 // so its relation to MarketDataObject is made here; the other relations follow
 // from the base-class nodes.
 CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Finance::MarketDataObject, Zureduzad::Finance::ForwardCurve)
-CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::EquityForwardCurve, "Finance::EquityForwardCurve")
-CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::FxForwardCurve, "Finance::FxForwardCurve")
-CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::EquityForwardCurveDescription,
-                               "Finance::EquityForwardCurveDescription")
-CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::FxForwardCurveDescription, "Finance::FxForwardCurveDescription")
+TESSRIN_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::EquityForwardCurve, "Finance::EquityForwardCurve")
+TESSRIN_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::FxForwardCurve, "Finance::FxForwardCurve")
+TESSRIN_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::EquityForwardCurveDescription,
+                                "Finance::EquityForwardCurveDescription")
+TESSRIN_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::FxForwardCurveDescription, "Finance::FxForwardCurveDescription")
 // -- end of forward curves --
 
 // -- credit curves --
-CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::SurvivalCurve, "Finance::SurvivalCurve")
+TESSRIN_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::SurvivalCurve, "Finance::SurvivalCurve")
 CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Finance::MarketDataObject, Zureduzad::Finance::SurvivalCurve)
-CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::Rating, "Finance::Rating")
+TESSRIN_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::Rating, "Finance::Rating")
 CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Finance::MarketDataObject, Zureduzad::Finance::RatingTransitionBase)
-CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::RatingTransition, "Finance::RatingTransition")
-CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::TimeDependentRatingTransition,
-                               "Finance::TimeDependentRatingTransition")
+TESSRIN_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::RatingTransition, "Finance::RatingTransition")
+TESSRIN_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::TimeDependentRatingTransition,
+                                "Finance::TimeDependentRatingTransition")
 // Calibrated time-dependent transitions hold time-scaled slices.
-CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::TimeScaledRatingTransition, "Finance::TimeScaledRatingTransition")
-CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::InflationIndexForwardCurve, "Finance::InflationIndexForwardCurve")
+TESSRIN_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::TimeScaledRatingTransition, "Finance::TimeScaledRatingTransition")
+TESSRIN_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::InflationIndexForwardCurve, "Finance::InflationIndexForwardCurve")
 // -- credit curves end --
 
 // -- smile slices and the time-slice parametrization --
 // The slices relate to their base through the base node they write; no
 // relation leads from Clonable to the slice base.
-CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::VolSliceParametrizationSSVI, "Finance::VolSliceParametrizationSSVI")
-CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::VolSliceParametrizationSpline,
-                               "Finance::VolSliceParametrizationSpline")
-CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::VolatilityParametrizationTimeSlice,
-                               "Finance::VolatilityParametrizationTimeSlice")
+TESSRIN_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::VolSliceParametrizationSSVI, "Finance::VolSliceParametrizationSSVI")
+TESSRIN_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::VolSliceParametrizationSpline,
+                                "Finance::VolSliceParametrizationSpline")
+TESSRIN_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::VolatilityParametrizationTimeSlice,
+                                "Finance::VolatilityParametrizationTimeSlice")
 // -- end of smile slices --
 // -- volatility surfaces and parametrizations --
 // The surfaces relate to MarketDataObject and the parametrizations to their
 // bases through the base-class nodes they write. The parametrizations have no
 // relation up to Clonable: they are written behind parametrization pointers.
-CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::VolatilitySurface, "Finance::VolatilitySurface")
-CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::VolatilitySurfaceSparse, "Finance::VolatilitySurfaceSparse")
-CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::VolatilityParametrizationFlat,
-                               "Finance::VolatilityParametrizationFlat")
-CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::VolatilityParametrizationTerm,
-                               "Finance::VolatilityParametrizationTerm")
-CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::VolatilityParametrizationSSVI,
-                               "Finance::VolatilityParametrizationSSVI")
+TESSRIN_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::VolatilitySurface, "Finance::VolatilitySurface")
+TESSRIN_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::VolatilitySurfaceSparse, "Finance::VolatilitySurfaceSparse")
+TESSRIN_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::VolatilityParametrizationFlat,
+                                "Finance::VolatilityParametrizationFlat")
+TESSRIN_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::VolatilityParametrizationTerm,
+                                "Finance::VolatilityParametrizationTerm")
+TESSRIN_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::VolatilityParametrizationSSVI,
+                                "Finance::VolatilityParametrizationSSVI")
 // -- end of volatility surfaces and parametrizations --
 // -- volatility scenario surfaces --
 // The forward-shifted surface is related to VolatilitySurface by its base node.
 // The parallel- and bucket-shifted surfaces are transient and never persisted.
-CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::VolatilitySurfaceShiftedFwd, "Finance::VolatilitySurfaceShiftedFwd")
+TESSRIN_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::VolatilitySurfaceShiftedFwd, "Finance::VolatilitySurfaceShiftedFwd")
 // -- end of volatility scenario surfaces --
 
 // -- rates volatility --
@@ -134,20 +135,20 @@ CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Finance::MarketDataObject,
                                      Zureduzad::Finance::AbstractCapletVolatilitySurface)
 CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Finance::MarketDataObject,
                                      Zureduzad::Finance::AbstractSwaptionVolatilityCube)
-CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::CapletVolatilitySurface, "Finance::CapletVolatilitySurface")
-CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::CapletVolatilitySurfaceShiftedCurve,
-                               "Finance::CapletVolatilitySurfaceShiftedCurve")
-CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::SwaptionVolatilityCube, "Finance::SwaptionVolatilityCube")
-CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::SwaptionVolatilityCubeShiftedCurve,
-                               "Finance::SwaptionVolatilityCubeShiftedCurve")
-CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::RatesVolatilityCubeParametrizationFlat,
-                               "Finance::RatesVolatilityCubeParametrizationFlat")
-CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::RatesVolatilitySurfaceParametrizationFlat,
-                               "Finance::RatesVolatilitySurfaceParametrizationFlat")
-CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::RatesVolatilityCubeParametrizationTimeSlice,
-                               "Finance::RatesVolatilityCubeParametrizationTimeSlice")
-CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::RatesVolatilitySurfaceParametrizationTimeSlice,
-                               "Finance::RatesVolatilitySurfaceParametrizationTimeSlice")
+TESSRIN_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::CapletVolatilitySurface, "Finance::CapletVolatilitySurface")
+TESSRIN_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::CapletVolatilitySurfaceShiftedCurve,
+                                "Finance::CapletVolatilitySurfaceShiftedCurve")
+TESSRIN_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::SwaptionVolatilityCube, "Finance::SwaptionVolatilityCube")
+TESSRIN_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::SwaptionVolatilityCubeShiftedCurve,
+                                "Finance::SwaptionVolatilityCubeShiftedCurve")
+TESSRIN_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::RatesVolatilityCubeParametrizationFlat,
+                                "Finance::RatesVolatilityCubeParametrizationFlat")
+TESSRIN_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::RatesVolatilitySurfaceParametrizationFlat,
+                                "Finance::RatesVolatilitySurfaceParametrizationFlat")
+TESSRIN_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::RatesVolatilityCubeParametrizationTimeSlice,
+                                "Finance::RatesVolatilityCubeParametrizationTimeSlice")
+TESSRIN_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::RatesVolatilitySurfaceParametrizationTimeSlice,
+                                "Finance::RatesVolatilitySurfaceParametrizationTimeSlice")
 // -- rates volatility end --
 
 namespace Zureduzad {

@@ -3,6 +3,7 @@
 #include <cereal/archives/json.hpp>
 #include <cereal/types/polymorphic.hpp>
 
+#include "Finance/Serialization/PolymorphicBinding.h"
 #include "Finance/Serialization/RegisterAll.h"
 #include "Utilities/Log.h"
 
@@ -17,31 +18,31 @@
 #include "Numerics/Interpolation/InterpolationLinear1D.h"
 
 // -- registrations --
-CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::CorrelationModelLocalPairwise,
-                               "Finance::CorrelationModelLocalPairwise")
+TESSRIN_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::CorrelationModelLocalPairwise,
+                                "Finance::CorrelationModelLocalPairwise")
 CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Finance::CorrelationModel,
                                      Zureduzad::Finance::CorrelationModelLocalPairwise)
-CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::BaseModel, "Finance::BaseModel")
+TESSRIN_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::BaseModel, "Finance::BaseModel")
 CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Utilities::BaseObject, Zureduzad::Finance::BaseModel)
-CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::HullWhiteModel, "Finance::HullWhiteModel")
+TESSRIN_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::HullWhiteModel, "Finance::HullWhiteModel")
 CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Finance::BaseModel, Zureduzad::Finance::ShortRateModel1D)
 CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Finance::ShortRateModel1D, Zureduzad::Finance::HullWhiteModel)
-CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::CIRModel, "Finance::CIRModel")
+TESSRIN_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::CIRModel, "Finance::CIRModel")
 CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Finance::ShortRateModel1D, Zureduzad::Finance::CIRModel)
-CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::HestonModel, "Finance::HestonModel")
+TESSRIN_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::HestonModel, "Finance::HestonModel")
 CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Finance::BaseModel, Zureduzad::Finance::HestonModel)
-CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::HullWhiteParametersConstCoeff,
-                               "Finance::HullWhiteParametersConstCoeff")
-CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::HullWhiteParametersPwConstCoeff,
-                               "Finance::HullWhiteParametersPwConstCoeff")
+TESSRIN_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::HullWhiteParametersConstCoeff,
+                                "Finance::HullWhiteParametersConstCoeff")
+TESSRIN_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::HullWhiteParametersPwConstCoeff,
+                                "Finance::HullWhiteParametersPwConstCoeff")
 CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Finance::HullWhiteParameters,
                                      Zureduzad::Finance::HullWhiteParametersConstCoeff)
 CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Finance::HullWhiteParameters,
                                      Zureduzad::Finance::HullWhiteParametersPwConstCoeff)
 // The discount factors of a fitted constant-coefficient set are kept
 // log-linearly: without this a calibrated Hull-White model could not be saved.
-CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Numerics::Interpolation::InterpolationLinearLog1D,
-                               "Interpolation::InterpolationLinearLog1D")
+TESSRIN_REGISTER_TYPE_WITH_NAME(Zureduzad::Numerics::Interpolation::InterpolationLinearLog1D,
+                                "Interpolation::InterpolationLinearLog1D")
 
 namespace Zureduzad {
 namespace Finance {

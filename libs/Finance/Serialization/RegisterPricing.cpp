@@ -3,6 +3,7 @@
 #include <cereal/archives/json.hpp>
 #include <cereal/types/polymorphic.hpp>
 
+#include "Finance/Serialization/PolymorphicBinding.h"
 #include "Finance/Serialization/RegisterAll.h"
 #include "Utilities/Log.h"
 
@@ -57,57 +58,57 @@
 CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Finance::BaseSpecification, Zureduzad::Finance::CapSpecification)
 // -- end of cap --
 // -- requests, results and parameters --
-CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::PricingRequest, "Finance::PricingRequest")
-CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::PricingResults, "Finance::PricingResults")
-CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::Black76PricingData, "Finance::Black76PricingData")
-CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::ComboPricingData, "Finance::ComboPricingData")
-CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::PricingParameter, "Finance::PricingParameter")
-CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::PdePricingParameter, "Finance::PdePricingParameter")
-CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::MonteCarloPricingParameter, "Finance::MonteCarloPricingParameter")
-CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::BondPricingParameter, "Finance::BondPricingParameter")
-CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::CallableBondPdePricingParameter,
-                               "Finance::CallableBondPdePricingParameter")
-CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::InterestRateSwapPricingParameter,
-                               "Finance::InterestRateSwapPricingParameter")
-CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::PathGeneration::PathGeneratorParameter,
-                               "Finance::PathGeneration::PathGeneratorParameter")
+TESSRIN_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::PricingRequest, "Finance::PricingRequest")
+TESSRIN_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::PricingResults, "Finance::PricingResults")
+TESSRIN_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::Black76PricingData, "Finance::Black76PricingData")
+TESSRIN_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::ComboPricingData, "Finance::ComboPricingData")
+TESSRIN_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::PricingParameter, "Finance::PricingParameter")
+TESSRIN_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::PdePricingParameter, "Finance::PdePricingParameter")
+TESSRIN_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::MonteCarloPricingParameter, "Finance::MonteCarloPricingParameter")
+TESSRIN_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::BondPricingParameter, "Finance::BondPricingParameter")
+TESSRIN_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::CallableBondPdePricingParameter,
+                                "Finance::CallableBondPdePricingParameter")
+TESSRIN_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::InterestRateSwapPricingParameter,
+                                "Finance::InterestRateSwapPricingParameter")
+TESSRIN_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::PathGeneration::PathGeneratorParameter,
+                                "Finance::PathGeneration::PathGeneratorParameter")
 // -- end of requests, results and parameters --
 // -- local-volatility PDE pricing data --
-CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::LocalVolPdePricingData, "Finance::LocalVolPdePricingData")
+TESSRIN_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::LocalVolPdePricingData, "Finance::LocalVolPdePricingData")
 // -- end of local-volatility PDE pricing data --
 // -- analytic rate options --
-CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::ZureduzaDwaptionPricingData, "Finance::ZureduzaDwaptionPricingData")
-CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::AnalyticCapPricingData, "Finance::AnalyticCapPricingData")
+TESSRIN_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::ZureduzaDwaptionPricingData, "Finance::ZureduzaDwaptionPricingData")
+TESSRIN_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::AnalyticCapPricingData, "Finance::AnalyticCapPricingData")
 // -- end of analytic rate options --
 // -- swap and FRA pricing data --
-CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::InterestRateSwapPricingData, "Finance::InterestRateSwapPricingData")
-CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::InterestRateSwapLegPricingData,
-                               "Finance::InterestRateSwapLegPricingData")
-CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::InterestRateSwapFloatLegPricingData,
-                               "Finance::InterestRateSwapFloatLegPricingData")
-CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::ForwardRateAgreementPricingData,
-                               "Finance::ForwardRateAgreementPricingData")
+TESSRIN_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::InterestRateSwapPricingData, "Finance::InterestRateSwapPricingData")
+TESSRIN_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::InterestRateSwapLegPricingData,
+                                "Finance::InterestRateSwapLegPricingData")
+TESSRIN_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::InterestRateSwapFloatLegPricingData,
+                                "Finance::InterestRateSwapFloatLegPricingData")
+TESSRIN_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::ForwardRateAgreementPricingData,
+                                "Finance::ForwardRateAgreementPricingData")
 // -- end of swap and FRA pricing data --
 // -- bond and inflation-linked bond pricing data --
-CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::BondPricingData, "Finance::BondPricingData")
-CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::InflationLinkedBondPricingData,
-                               "Finance::InflationLinkedBondPricingData")
+TESSRIN_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::BondPricingData, "Finance::BondPricingData")
+TESSRIN_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::InflationLinkedBondPricingData,
+                                "Finance::InflationLinkedBondPricingData")
 // -- end of bond and inflation-linked bond pricing data --
 // -- callable-bond PDE pricing data --
-CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::CallableBondPdePricingData, "Finance::CallableBondPdePricingData")
+TESSRIN_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::CallableBondPdePricingData, "Finance::CallableBondPdePricingData")
 // -- end of callable-bond PDE pricing data --
 // -- local-volatility Monte Carlo pricing data --
-CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::LocalVolMonteCarloPricingData,
-                               "Finance::LocalVolMonteCarloPricingData")
+TESSRIN_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::LocalVolMonteCarloPricingData,
+                                "Finance::LocalVolMonteCarloPricingData")
 // -- end of local-volatility Monte Carlo pricing data --
 // -- stochastic-volatility Monte Carlo pricing data --
-CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::StochasticVolMonteCarloPricingData,
-                               "Finance::StochasticVolMonteCarloPricingData")
+TESSRIN_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::StochasticVolMonteCarloPricingData,
+                                "Finance::StochasticVolMonteCarloPricingData")
 // -- end of stochastic-volatility Monte Carlo pricing data --
 // -- Asian risk-control pricing data --
 // Registered so that the dump written after a failed pricing holds the data.
-CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::AsianRiskControlPricingData,
-                               "Finance::AsianRiskControlPricingData")
+TESSRIN_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::AsianRiskControlPricingData,
+                                "Finance::AsianRiskControlPricingData")
 // -- end of Asian risk-control pricing data --
 
 namespace Zureduzad {

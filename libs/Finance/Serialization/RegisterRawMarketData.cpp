@@ -3,6 +3,7 @@
 #include <cereal/archives/json.hpp>
 #include <cereal/types/polymorphic.hpp>
 
+#include "Finance/Serialization/PolymorphicBinding.h"
 #include "Finance/Serialization/RegisterAll.h"
 #include "Utilities/Log.h"
 
@@ -16,11 +17,11 @@
 
 // -- registrations --
 // -- quote tables --
-CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::FxOptionQuoteTable, "Finance::FxOptionQuoteTable")
-CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::FxForwardQuoteTable, "Finance::FxForwardQuoteTable")
-CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::EquityOptionQuoteTable, "Finance::EquityOptionQuoteTable")
+TESSRIN_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::FxOptionQuoteTable, "Finance::FxOptionQuoteTable")
+TESSRIN_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::FxForwardQuoteTable, "Finance::FxForwardQuoteTable")
+TESSRIN_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::EquityOptionQuoteTable, "Finance::EquityOptionQuoteTable")
 // -- end of quote tables --
-CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Utilities::DataTable, "Utilities::DataTable")
+TESSRIN_REGISTER_TYPE_WITH_NAME(Zureduzad::Utilities::DataTable, "Utilities::DataTable")
 
 namespace Zureduzad {
 namespace Finance {

@@ -3,6 +3,7 @@
 #include <cereal/archives/json.hpp>
 #include <cereal/types/polymorphic.hpp>
 
+#include "Finance/Serialization/PolymorphicBinding.h"
 #include "Finance/Serialization/RegisterAll.h"
 #include "Utilities/Log.h"
 
@@ -38,7 +39,7 @@
 CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Utilities::BaseObject, Zureduzad::Finance::BaseSpecification)
 
 #define ZUR_REGISTER_SPECIFICATION(Class, Base)                                                \
-    CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::Class, "Finance::" #Class)                \
+    TESSRIN_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::Class, "Finance::" #Class)                \
     CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Finance::Base, Zureduzad::Finance::Class)
 
 ZUR_REGISTER_SPECIFICATION(EuropeanVanillaSpecification, BaseSpecification)
@@ -54,32 +55,32 @@ CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Finance::LocalVolMonteCarloSpeci
                                      Zureduzad::Finance::RainbowSpecification)
 
 // Lifecycle events: a plain event is written as its own class, a barrier hit under its name.
-CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::LifecycleBarrierHitEvent, "Finance::LifecycleBarrierHitEvent")
+TESSRIN_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::LifecycleBarrierHitEvent, "Finance::LifecycleBarrierHitEvent")
 CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Finance::BaseLifecycleEvent,
                                      Zureduzad::Finance::LifecycleBarrierHitEvent)
 
 // Swap legs: related to IrSwapLegSpecification through the base node each writes.
-CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::IrFixedLegSpecification, "Finance::IrFixedLegSpecification")
-CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::IrFloatLegSpecification, "Finance::IrFloatLegSpecification")
-CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::IrOISLegSpecification, "Finance::IrOISLegSpecification")
+TESSRIN_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::IrFixedLegSpecification, "Finance::IrFixedLegSpecification")
+TESSRIN_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::IrFloatLegSpecification, "Finance::IrFloatLegSpecification")
+TESSRIN_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::IrOISLegSpecification, "Finance::IrOISLegSpecification")
 // Notional structures write no base node: their relations are declared.
-CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::ConstNotionalStructure, "Finance::ConstNotionalStructure")
-CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::VariableNotionalStructure, "Finance::VariableNotionalStructure")
-CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::ResettingNotionalStructure, "Finance::ResettingNotionalStructure")
+TESSRIN_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::ConstNotionalStructure, "Finance::ConstNotionalStructure")
+TESSRIN_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::VariableNotionalStructure, "Finance::VariableNotionalStructure")
+TESSRIN_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::ResettingNotionalStructure, "Finance::ResettingNotionalStructure")
 CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Finance::NotionalStructure, Zureduzad::Finance::ConstNotionalStructure)
 CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Finance::NotionalStructure, Zureduzad::Finance::VariableNotionalStructure)
 CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Finance::NotionalStructure, Zureduzad::Finance::ResettingNotionalStructure)
 // -- end of swap legs and notional structures --
 
 // -- rates products --
-CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::InterestRateSwapSpecification,
-                               "Finance::InterestRateSwapSpecification")
-CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::InterestRateBasisSwapSpecification,
-                               "Finance::InterestRateBasisSwapSpecification")
-CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::DepositSpecification, "Finance::DepositSpecification")
-CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::ForwardRateAgreementSpecification,
-                               "Finance::ForwardRateAgreementSpecification")
-CEREAL_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::SwaptionSpecification, "Finance::SwaptionSpecification")
+TESSRIN_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::InterestRateSwapSpecification,
+                                "Finance::InterestRateSwapSpecification")
+TESSRIN_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::InterestRateBasisSwapSpecification,
+                                "Finance::InterestRateBasisSwapSpecification")
+TESSRIN_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::DepositSpecification, "Finance::DepositSpecification")
+TESSRIN_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::ForwardRateAgreementSpecification,
+                                "Finance::ForwardRateAgreementSpecification")
+TESSRIN_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::SwaptionSpecification, "Finance::SwaptionSpecification")
 // -- end of rates products --
 
 // -- bonds --

@@ -51,7 +51,8 @@ Entry fin(const std::string& unit, const std::string& cls, Names bases, Names ro
 
 std::vector<Entry> registryTable() {
     const std::string M = "Model", R = "RawMarketData", D = "Definition", I = "InterpolationLinear1D",
-                      C = "Calibration", MD = "MarketData", P = "Pricing", S = "Specifications";
+                      C = "Calibration", MD = "MarketData", P = "Pricing", S = "Specifications",
+                      CF = "Configuration";
     const Names noClonable = {kClonable};
     const Names noLocalVolMc = {"LocalVolMonteCarloSpecification"};
     std::vector<Entry> t = {
@@ -76,6 +77,8 @@ std::vector<Entry> registryTable() {
         Entry{M, "Interpolation::InterpolationLinearLog1D", "Numerics::Interpolation::InterpolationLinearLog1D",
               {"Numerics::Interpolation::InterpolationLinear1D"}, {kClonable, "Numerics::Interpolation::Interpolation1D"},
               {}},
+        // Configuration
+        fin(CF, "IssuerToCreditMapping", {"Utilities::BaseObject"}),
         // Calibration
         fin(C, "VolatilityCalibrationResult", {"CalibrationResult"}),
         fin(C, "VolatilityCalibrationData", {"BaseCalibrationData"}),
@@ -336,8 +339,8 @@ TEST(RegistryTable, TableHoldsEveryRegisteredName) {
         EXPECT_TRUE(names.insert(e.name).second) << "twice: " << e.name;
         if (std::find(e.roots.begin(), e.roots.end(), kClonable) != e.roots.end()) ++reachClonable;
     }
-    EXPECT_EQ(names.size(), 122u);
-    EXPECT_EQ(reachClonable, 94u);  // the classes whose JSON text a Clonable pointer writes
+    EXPECT_EQ(names.size(), 123u);
+    EXPECT_EQ(reachClonable, 95u);  // the classes whose JSON text a Clonable pointer writes
 }
 
 TEST(RegistryTable, ExistingClassesAreRegisteredWithTheirRelations) {
