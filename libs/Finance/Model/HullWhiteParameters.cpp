@@ -116,12 +116,12 @@ void HullWhiteParameters::getPdeDiscountFactors(const DiscountCurve& curve, cons
     double c = 1.0;
     modelTimes(valDate, timeGrid, times, c);
     const double t0 = times.empty() ? 0.0 : times[0] - c * timeGrid[0];
-    const auto act365 = std::make_shared<const DayCounter>(DayCounter::Act365Fixed);
-    curve.value(factors, valDate, act365, timeGrid);
-    ZUR_REQUIRE(factors.size() == timeGrid.size(), "HullWhiteParameters: the discount curve "
-                                                       << curve.getObjectId() << " gives no factor per time point");
+    // Point by point at the dates of the grid times: a curve whose day
+    // counter counts whole days gives equal times to two points of one day,
+    // which its vector form would refuse.
+    factors.resize(timeGrid.size());
     for (std::size_t i = 0; i < factors.size(); ++i) {
-        const double d = factors[i];
+        const double d = curve.value(valDate, DayCounter::fromYf_Act365Fixed(valDate, timeGrid[i]));
         ZUR_REQUIRE(d > 0.0 && std::isfinite(d),
                     "HullWhiteParameters: the discount curve " << curve.getObjectId() << " gives the discount factor "
                                                                << d << " on the time grid");

@@ -151,16 +151,34 @@ TEST(CallableBondPdeHullWhite, CallOnACurveNodeAgreesWithJamshidian) {
     }
 }
 
+// The kinked curve's discount factors on a curve that counts `dc`.
+std::shared_ptr<const F::DiscountCurve> kinkedCurveCounting(F::DayCounter::Type dc) {
+    const auto kinked = kinkedCurve();
+    return std::make_shared<const F::DiscountCurve>("EUR-OIS", kCbVal, kinked->getNodeDates(), kinked->getNodeValues(),
+                                                    dc, Zureduzad::Numerics::Interpolation::LINEARLOG);
+}
+
+// The European call at par on `call` by Jamshidian, in years of the day counter `type`.
+double callOptionInYearsOf(F::DayCounter::Type type, const F::CallableBondSpecification& bond,
+                           const F::HullWhiteModel& model, const ptime& call) {
+    const F::DayCounter dc(type);
+    Doubles times, amounts;
+    for (const auto& cpn : bond.getCouponSchedule())
+        if (cpn.getPaymentDate() > call) {
+            times.push_back(dc.yf(kCbVal, cpn.getPaymentDate()));
+            amounts.push_back(cpn.getCashflowFixedCoupon());
+        }
+    return model.calcCouponBondOption(dc.yf(kCbVal, call), dc.yf(kCbVal, bond.getExpiry()), 1.0, times, amounts, true,
+                                      0.0, nullptr);
+}
+
 // On a curve that counts Act360 the model's mean reversion and volatility
 // are per 360-day year: the PDE agrees with the same model on the same
-// discount factors in Act365Fixed years, and with Jamshidian in the curve's
-// own time. Before, the steps were taken as the model's years: 93.14185
-// against 93.12900.
+// discount factors in Act365Fixed years. Before, the steps were taken as
+// the model's years: 93.14185 against 93.12900.
 TEST(CallableBondPdeHullWhite, Act360CurveRunsInItsOwnTime) {
     const auto kinked = kinkedCurve();
-    const auto act360 = std::make_shared<const F::DiscountCurve>("EUR-OIS", kCbVal, kinked->getNodeDates(),
-                                                                 kinked->getNodeValues(), F::DayCounter::Act360,
-                                                                 Zureduzad::Numerics::Interpolation::LINEARLOG);
+    const auto act360 = kinkedCurveCounting(F::DayCounter::Act360);
     // A rate per 360-day year is c = 365/360 times the same rate per 365-day
     // year, and its clock runs c times as fast: a' = c a, s' = c^1.5 s.
     const double c = 365.0 / 360.0, a = 0.05, sigma = 0.01;
@@ -168,24 +186,31 @@ TEST(CallableBondPdeHullWhite, Act360CurveRunsInItsOwnTime) {
     const auto twin = hullWhite(kinked, a * c, sigma * c * std::sqrt(c));
     const Dates dates = semiAnnualDates(10);
     const auto bond = fixedBond(10, 0.04, {dates[3]}, {1.0});
-    const double onAct360 = survivalPrice(bond, act360, model, 0.4, 0.0, cbParameter(200, 801));
-    const double onTwin = survivalPrice(bond, kinked, twin, 0.4, 0.0, cbParameter(200, 801));
     // The two rate grids differ by the unit of the rate, and so do their
     // errors at the exercise (5e-4 here, 4e-6 at 3201 rate nodes); the
     // steps in the wrong years were 1.3e-2 off.
-    EXPECT_NEAR(onAct360, onTwin, 1e-3);
-    // Jamshidian in the Act360 curve's time
-    Doubles times, amounts;
-    for (const auto& cpn : bond->getCouponSchedule())
-        if (cpn.getPaymentDate() > dates[3]) {
-            times.push_back(F::DayCounter(F::DayCounter::Act360).yf(kCbVal, cpn.getPaymentDate()));
-            amounts.push_back(cpn.getCashflowFixedCoupon());
-        }
-    const F::DayCounter dc360(F::DayCounter::Act360);
-    const double option = model->calcCouponBondOption(dc360.yf(kCbVal, dates[3]), dc360.yf(kCbVal, bond->getExpiry()),
-                                                      1.0, times, amounts, true, 0.0, nullptr);
-    EXPECT_NEAR(onAct360, 100.0 * (straightValue(*bond, *act360) - option), 1e-3);
-    EXPECT_NEAR(option, europeanCallOption(*bond, *twin, dates[3], 1.0), 1e-12);
+    EXPECT_NEAR(survivalPrice(bond, act360, model, 0.4, 0.0, cbParameter(200, 801)),
+                survivalPrice(bond, kinked, twin, 0.4, 0.0, cbParameter(200, 801)), 1e-3);
+    EXPECT_NEAR(europeanCallOption(*bond, *twin, dates[3], 1.0),
+                callOptionInYearsOf(F::DayCounter::Act360, *bond, *model, dates[3]), 1e-12);
+}
+
+// On a curve of any day counter the PDE and Jamshidian price the model in
+// the curve's years (the PDE's clock at the curve's mean rate of years per
+// Act365Fixed year over the grid). Before, every day counter but
+// Act365Fixed raised "... .date: Not implemented" in Jamshidian's formula.
+TEST(CallableBondPdeHullWhite, EveryDayCounterGivesTheModelInItsCurvesYears) {
+    const Dates dates = semiAnnualDates(10);
+    const auto bond = fixedBond(10, 0.04, {dates[3]}, {1.0});
+    for (F::DayCounter::Type type : {F::DayCounter::ActAct, F::DayCounter::Act365Fixed, F::DayCounter::Act360,
+                                     F::DayCounter::ThirtyU360, F::DayCounter::ThirtyE360, F::DayCounter::Act252}) {
+        const auto curve = kinkedCurveCounting(type);
+        const auto model = hullWhite(curve, 0.05, 0.01);
+        const double option = callOptionInYearsOf(type, *bond, *model, dates[3]);
+        EXPECT_NEAR(survivalPrice(bond, curve, model, 0.4, 0.0, cbParameter(200, 801)),
+                    100.0 * (straightValue(*bond, *curve) - option), 1e-3)
+            << F::DayCounter::toString(type);
+    }
 }
 
 // Calls on every coupon date from one year to 4.5 years, three of them on
