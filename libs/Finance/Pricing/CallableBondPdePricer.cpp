@@ -195,6 +195,50 @@ void setUpCallableBondSweep(CallableBondSweep& s, const ptime& valDate,
     s.zeros.assign(M, 0.0);
 }
 
+// Integral over a segment of length `length` of the positive part of the
+// linear function from a to b.
+double positivePartIntegral(double a, double b, double length) {
+    if (a >= 0.0 && b >= 0.0) return 0.5 * length * (a + b);
+    if (a <= 0.0 && b <= 0.0) return 0.0;
+    const double p = std::max(a, b);
+    return 0.5 * length * p * p / (std::fabs(a) + std::fabs(b));
+}
+
+// The issuer's call at `call`: values capped at the call price. Where the
+// cap starts between two rate nodes, the nodes of the cells it cuts take
+// their value less the cell average of the excess over the call of the
+// linear interpolant, not the cap of the node value alone: the kink of the
+// capped values then weighs in at its place between the nodes, and the
+// error of the exercise falls regularly with the rate step instead of
+// jumping with the place of the kink relative to the nodes.
+void exerciseCall(std::vector<double>& values, double call, const Grid1D& rateGrid) {
+    const std::size_t n = values.size();
+    if (n < 2) {
+        for (double& v : values) v = std::min(v, call);
+        return;
+    }
+    // Excess over the call at the nodes and at the cell bounds (midpoints),
+    // read before any node is changed.
+    double previousExcess = values[0] - call;
+    for (std::size_t j = 0; j < n; ++j) {
+        const double excess = values[j] - call;
+        const double nextExcess = j + 1 < n ? values[j + 1] - call : excess;
+        const double left = j > 0 ? 0.5 * (previousExcess + excess) : excess;
+        const double right = j + 1 < n ? 0.5 * (excess + nextExcess) : excess;
+        previousExcess = excess;
+        const bool cut = (left > 0.0 || excess > 0.0 || right > 0.0) && (left < 0.0 || excess < 0.0 || right < 0.0);
+        if (!cut) {
+            values[j] = std::min(values[j], call);
+            continue;
+        }
+        const double hl = j > 0 ? 0.5 * (rateGrid[j] - rateGrid[j - 1]) : 0.0;
+        const double hr = j + 1 < n ? 0.5 * (rateGrid[j + 1] - rateGrid[j]) : 0.0;
+        const double average = (positivePartIntegral(left, excess, hl) + positivePartIntegral(excess, right, hr)) /
+                               (hl + hr);
+        values[j] -= average;
+    }
+}
+
 // The solution at r0 by the cubic through the four nodes around it (three at
 // a grid of three nodes, two at two), of the order of the scheme: a linear
 // read-off would add the curvature times the squared distance to the next
@@ -334,9 +378,9 @@ void CallableBondPdePricer::price(PricingResults& results, const ptime& valDate,
             const double weight = survival[k] > 0.0 ? survival[p] / survival[k] : 0.0;
             for (std::size_t j = 0; j < M; ++j) current[j] += coupon[j] * weight;
         }
-        const double call = s.callPrice[k];
         const double cash = s.cashFlow[k];
-        for (double& v : current) v = std::min(v, call) + cash;
+        if (s.callFlag[k]) exerciseCall(current, s.callPrice[k], s.rateGrid);
+        for (double& v : current) v += cash;
         if (writeFile) Numerics::LinearAlgebra::writeMatlab(solution, current, false);
         next.swap(current);
     }
@@ -418,10 +462,11 @@ void CallableBondPdePricer::price(PricingResults& results, const ptime& valDate,
                 for (std::size_t x = 0; x < M; ++x) mixed[i][x] += survive * coupon[x];
             }
         }
-        const double call = s.callPrice[k];
         const double cash = s.cashFlow[k];
-        for (std::size_t i = 0; i < D; ++i)
-            for (std::size_t x = 0; x < M; ++x) next[i][x] = std::min(mixed[i][x], call) + cash;
+        for (std::size_t i = 0; i < D; ++i) {
+            if (s.callFlag[k]) exerciseCall(mixed[i], s.callPrice[k], s.rateGrid);
+            for (std::size_t x = 0; x < M; ++x) next[i][x] = mixed[i][x] + cash;
+        }
     }
 
     const double r0 = model->getInitialValue(riskfreeCurve, valDate);

@@ -123,31 +123,26 @@ TEST(CallableBondPdeHullWhite, ForwardJumpOnACouponDateConvergesLikeOneBetweenDa
 
 // A call on a curve node: the forward jumps there, which must not bias the
 // exercise. The error against Jamshidian is the rate grid's (the same at 200
-// and 800 steps a year): within 5e-5 per 100 at 800 steps a year and 1601
-// rate nodes on the 2- and 3-year nodes and between nodes. On the 1-year
-// node the exercise boundary falls less well between those rate nodes
-// (1.7e-4; 3e-5 at 3201 nodes). Before, the call on the 2-year node stayed
-// 3.0e-4 off at 800 steps a year, whatever the rate grid.
+// and 800 steps a year) and falls at second order with the rate step, on a
+// node as between nodes: within 5e-5 per 100 at 800 steps a year and 1601
+// rate nodes. Before, the call on the 2-year node stayed 3.0e-4 off at 800
+// steps a year, and the error jumped with the place of the exercise
+// boundary between the rate nodes (1.7e-4 on the 1-year node at 1601).
 TEST(CallableBondPdeHullWhite, CallOnACurveNodeAgreesWithJamshidian) {
     const auto curve = kinkedCurve();
     const auto model = hullWhite(curve, 0.05, 0.01);
     const Dates dates = semiAnnualDates(10);
     // the 1-, 2- and 3-year nodes, and 2.5 years between nodes
-    const struct {
-        int idx;
-        double bound;
-    } cases[] = {{1, 2.5e-4}, {3, 5e-5}, {4, 5e-5}, {5, 5e-5}};
-    for (const auto& c : cases) {
-        const auto bond = fixedBond(10, 0.04, {dates[c.idx]}, {1.0});
-        const double exact =
-            100.0 * (straightValue(*bond, *curve) - europeanCallOption(*bond, *model, dates[c.idx], 1.0));
+    for (int idx : {1, 3, 4, 5}) {
+        const auto bond = fixedBond(10, 0.04, {dates[idx]}, {1.0});
+        const double exact = 100.0 * (straightValue(*bond, *curve) - europeanCallOption(*bond, *model, dates[idx], 1.0));
         std::vector<double> errors;
         for (std::size_t level : {1u, 4u}) {
             const double pde = survivalPrice(bond, curve, model, 0.4, 0.0, cbParameter(200 * level, 400 * level + 1));
             errors.push_back(std::fabs(pde - exact));
         }
-        EXPECT_LT(errors[1], errors[0]) << c.idx;
-        EXPECT_LT(errors[1], c.bound) << c.idx;
+        EXPECT_LT(errors[1], errors[0] / 8.0) << idx << ": " << errors[0] << " -> " << errors[1];
+        EXPECT_LT(errors[1], 5e-5) << idx;
     }
 }
 
