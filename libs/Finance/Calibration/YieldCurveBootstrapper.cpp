@@ -213,8 +213,11 @@ std::shared_ptr<DiscountCurve> YieldCurveBootstrapper::compute(const ptime& calc
     typedef std::shared_ptr<const BootstrapInstrument> Instrument;
     const auto pillars = bootstrapPillars<Instrument>(calcDate, instruments, quotes,
                                                       [](const Instrument& i) { return i->getEndDate(); });
-    if (!(tolerance >= 0.0) || !std::isfinite(tolerance))
-        ZUR_THROW("Bootstrap tolerance must be a finite number of at least 0, not " << tolerance);
+    // The refinement passes stop once the measure is at or below the
+    // tolerance; the measure of a curve in floating point is never exactly 0,
+    // so a tolerance of 0 or below could only end in "no convergence".
+    if (!(tolerance > 0.0) || !std::isfinite(tolerance))
+        ZUR_THROW("Bootstrap tolerance must be a finite number above 0, not " << tolerance);
     const DayCounter dc(dcType);
     std::vector<ptime> dates{calcDate};
     std::vector<double> values{1.0};

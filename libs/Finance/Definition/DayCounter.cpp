@@ -52,8 +52,48 @@ void requireOrdinary(const ptime& d1, const ptime& d2) {
     }
 }
 
-[[noreturn]] void raiseNoDate(double t) {
-    ZUR_THROW("fromYearFraction_Act365: the year fraction " << t << " does not lead to a date");
+[[noreturn]] void raiseNoDate(const char* name, double t) {
+    ZUR_THROW(name << ": the year fraction " << t << " does not lead to a date");
+}
+
+// The date-time t years of `daysPerYear` actual days after d1, to the
+// millisecond: the inverse of the Act/365 Fixed and Act/360 year fractions.
+ptime fromActualYearFraction(const ptime& d1, double t, int daysPerYear, const char* name) {
+    if (t < 0) {
+        ZUR_THROW("boost::posix_time::ptime " << name << " for t<0 with t = " << t << " not yet supported ");
+    }
+    const double perYear = daysPerYear;
+    // The whole days must fit the 32-bit count of the date arithmetic.
+    if (!std::isfinite(t) || perYear * t >= static_cast<double>(std::numeric_limits<std::int32_t>::max())) {
+        raiseNoDate(name, t);
+    }
+    if (d1.is_special()) return d1;
+    const int days = static_cast<int>(perYear * t);
+    double rest = t - days / perYear;
+    const double hoursPerYear = 24.0 * perYear, minutesPerYear = 60.0 * hoursPerYear,
+                 secondsPerYear = 60.0 * minutesPerYear;
+    const long hours = static_cast<long>(hoursPerYear * rest);
+    rest -= hours / hoursPerYear;
+    const long minutes = static_cast<long>(minutesPerYear * rest);
+    rest -= minutes / minutesPerYear;
+    const long seconds = static_cast<long>(secondsPerYear * rest);
+    rest -= seconds / secondsPerYear;
+    const long milliseconds = static_cast<long>(1000.0 * secondsPerYear * rest + 0.5);
+    // The days move the date in checked arithmetic: added to the 64-bit
+    // microsecond count, 213503982 days and more wrap round to a date in range.
+    ptime result;
+    try {
+        result = Utilities::DateArithmetic::addDays(d1, days);
+    } catch (const std::out_of_range&) {
+        raiseNoDate(name, t);
+    }
+    result += boost::posix_time::hours(hours) + boost::posix_time::minutes(minutes) +
+              boost::posix_time::seconds(seconds) + boost::posix_time::milliseconds(milliseconds);
+    // The time part can still cross the end of 9999-12-31.
+    if (result > ptime(boost::posix_time::max_date_time)) {
+        raiseNoDate(name, t);
+    }
+    return result;
 }
 
 // 360 (Y2 - Y1) + 30 (M2 - M1) + D2 - D1 over 360 with the days already adjusted.
@@ -97,7 +137,9 @@ public:
     using DayCounterImpl::yf;
     DayCounter::Type getType() const override { return DayCounter::Act360; }
     double yf(const ptime& d1, const ptime& d2) const override { return actualDays(d1, d2) / 360.0; }
-    ptime date(const ptime&, double) const override { ZUR_THROW("DayCounterAct360.date: Not implemented"); }
+    ptime date(const ptime& d, double t) const override {
+        return fromActualYearFraction(d, t, 360, "DayCounterAct360.date");
+    }
 };
 
 class DayCounter30U360 : public DayCounterImpl {
@@ -243,38 +285,7 @@ double DayCounter::yf_Act365Fixed(const ptime& t1, const ptime& t2) {
 }
 
 ptime DayCounter::fromYf_Act365Fixed(const ptime& d1, double t) {
-    if (t < 0) {
-        ZUR_THROW("boost::posix_time::ptime fromYearFraction_Act365 for t<0 with t = " << t << " not yet supported ");
-    }
-    // The whole days must fit the 32-bit count of the date arithmetic.
-    if (!std::isfinite(t) || 365.0 * t >= static_cast<double>(std::numeric_limits<std::int32_t>::max())) {
-        raiseNoDate(t);
-    }
-    if (d1.is_special()) return d1;
-    const int days = static_cast<int>(365.0 * t);
-    double rest = t - days / 365.0;
-    const long hours = static_cast<long>(8760.0 * rest);
-    rest -= hours / 8760.0;
-    const long minutes = static_cast<long>(525600.0 * rest);
-    rest -= minutes / 525600.0;
-    const long seconds = static_cast<long>(31536000.0 * rest);
-    rest -= seconds / 31536000.0;
-    const long milliseconds = static_cast<long>(31536000000.0 * rest + 0.5);
-    // The days move the date in checked arithmetic: added to the 64-bit
-    // microsecond count, 213503982 days and more wrap round to a date in range.
-    ptime result;
-    try {
-        result = Utilities::DateArithmetic::addDays(d1, days);
-    } catch (const std::out_of_range&) {
-        raiseNoDate(t);
-    }
-    result += boost::posix_time::hours(hours) + boost::posix_time::minutes(minutes) +
-              boost::posix_time::seconds(seconds) + boost::posix_time::milliseconds(milliseconds);
-    // The time part can still cross the end of 9999-12-31.
-    if (result > ptime(boost::posix_time::max_date_time)) {
-        raiseNoDate(t);
-    }
-    return result;
+    return fromActualYearFraction(d1, t, 365, "fromYearFraction_Act365");
 }
 
 }  // namespace Finance

@@ -1,5 +1,6 @@
 // Year fractions between date-times under six day-count conventions, and the
-// Act/365 Fixed inverse. A day counter is named, and persisted, by its type.
+// inverses of the two that count actual time, Act/365 Fixed and Act/360. A
+// day counter is named, and persisted, by its type.
 #pragma once
 
 #include <cstdint>

@@ -24,6 +24,7 @@ HullWhiteModel::HullWhiteModel(const std::string& objId, const boost::posix_time
                                const std::shared_ptr<HullWhiteParameters>& params)
     : ShortRateModel1D(objId, referenceDate, ModelType::HULL_WHITE), params_(params) {
     ZUR_REQUIRE(params_, "HullWhiteModel: parameters must not be nullptr");
+    if (params_->dsc_) setDayCounter(DayCounter::fromString(params_->dsc_->getDayCounterType()));
 }
 
 HullWhiteModel::HullWhiteModel(const std::string& objId, const boost::posix_time::ptime& referenceDate,
@@ -199,8 +200,15 @@ void HullWhiteModel::getPdeCoefficients(const std::shared_ptr<const DiscountCurv
                                         const Numerics::Grid::Grid1D& stateGrid,
                                         const Numerics::Grid::Grid1D& timeGrid) const {
     ZUR_REQUIRE(curve, "HullWhiteModel: discount curve must not be nullptr");
-    params().getShiftedStatePdeCoefficients(*curve, getInitialValue(curve, valDate), reaction, convection, diffusion,
-                                            valDate, stateGrid, timeGrid);
+    params().getShiftedStatePdeCoefficients(getInitialValue(curve, valDate), reaction, convection, diffusion, valDate,
+                                            stateGrid, timeGrid);
+}
+
+void HullWhiteModel::getPdeDiscountFactors(const std::shared_ptr<const DiscountCurve>& curve,
+                                           const boost::posix_time::ptime& valDate,
+                                           const Numerics::Grid::Grid1D& timeGrid, std::vector<double>& factors) const {
+    ZUR_REQUIRE(curve, "HullWhiteModel: discount curve must not be nullptr");
+    params().getPdeDiscountFactors(*curve, valDate, timeGrid, factors);
 }
 
 void HullWhiteModel::getPdeBoundaryConditions(const std::shared_ptr<const DiscountCurve>& curve,

@@ -26,7 +26,8 @@ public:
     // Archive target: empty id, type HULL_WHITE, no parameters.
     HullWhiteModel();
     // Shares the parameters with the caller: what the model writes into them
-    // (setFromSimulatedValues) the caller sees.
+    // (setFromSimulatedValues) the caller sees. The model counts time like
+    // the parameters' curve, whose years the parameters are given in.
     HullWhiteModel(const std::string& objId, const boost::posix_time::ptime& referenceDate,
                    const std::shared_ptr<HullWhiteParameters>& params);
     // Constant coefficients fitted to the curve with the given interpolation
@@ -61,6 +62,12 @@ public:
                                   std::vector<double>& upperValues, const boost::posix_time::ptime& valDate,
                                   const Numerics::Grid::Grid1D& stateGrid,
                                   const Numerics::Grid::Grid1D& timeGrid) const override;
+
+    // The curve's discount factors from the valuation date times the
+    // convexity's: what getPdeCoefficients leaves out of the PDE.
+    void getPdeDiscountFactors(const std::shared_ptr<const DiscountCurve>& curve,
+                               const boost::posix_time::ptime& valDate, const Numerics::Grid::Grid1D& timeGrid,
+                               std::vector<double>& factors) const override;
 
     // European option expiring at T on the stream of amounts paid at the
     // times, by Jamshidian's decomposition (a strike is a negative amount at T).

@@ -1,6 +1,9 @@
 #include "Finance/Model/HullWhiteParameters.h"
 
+#include <algorithm>
 #include <cmath>
+
+#include <boost/date_time/posix_time/posix_time.hpp>
 
 #include "Utilities/Exception.h"
 
@@ -40,7 +43,7 @@ double HullWhiteParameters::A(double t, double T) const {
     const DiscountCurve& dsc = curve();
     const boost::posix_time::ptime& ref = dsc.getRefDate();
     const std::shared_ptr<const DayCounter>& dc = dsc.getDayCounter();
-    const double f = t > 0.002 ? dsc.forwardShortRate(ref, dc->date(ref, t)) : r0_;
+    const double f = t > 0.002 ? forwardAt(dsc, t) : r0_;
     // The curve read at the times themselves, not at dates rounded from them:
     // the model's zero bonds are the curve's at any time.
     const double PT = dsc.value(ref, dc, T);
@@ -48,8 +51,39 @@ double HullWhiteParameters::A(double t, double T) const {
     return std::exp(0.5 * V(t, T) + (f * B(t, T) - mu(t, T))) * (PT / Pt);
 }
 
-void HullWhiteParameters::getShiftedStatePdeCoefficients(const DiscountCurve& curve, double y0,
-                                                         Numerics::LinearAlgebra::Matrix& reaction,
+double HullWhiteParameters::forwardAt(const DiscountCurve& curve, double t) {
+    const boost::posix_time::ptime& ref = curve.getRefDate();
+    const std::shared_ptr<const DayCounter>& dc = curve.getDayCounter();
+    const DayCounter::Type type = dc->getType();
+    // Conventions of actual time turn the time into its date exactly.
+    if (type == DayCounter::Act365Fixed || type == DayCounter::Act360)
+        return curve.forwardShortRate(ref, dc->date(ref, t));
+    // The others count whole days and have no inverse: a central quotient in
+    // the curve's own time over a minute on either side.
+    static const double kStep = 1.0 / (365.0 * 1440.0);
+    const double lower = std::max(0.0, t - kStep), upper = t + kStep;
+    return -(std::log(curve.value(ref, dc, upper)) - std::log(curve.value(ref, dc, lower))) / (upper - lower);
+}
+
+void HullWhiteParameters::modelTimes(const boost::posix_time::ptime& valDate, const Numerics::Grid::Grid1D& timeGrid,
+                                     std::vector<double>& times, double& rate) const {
+    const DiscountCurve& own = curve();
+    const DayCounter& dc = *own.getDayCounter();
+    const std::size_t nt = timeGrid.size();
+    // Model years per Act365Fixed year over the grid's span in whole days, a
+    // year at least: exactly 1 for an Act365Fixed curve and 365/360 for an
+    // Act360 one, the mean for conventions that do not count actual time.
+    const double span = nt > 0 ? timeGrid[nt - 1] - timeGrid[0] : 0.0;
+    const long days = std::max(365L, std::lround(365.0 * span));
+    rate = dc.yf(valDate, valDate + boost::gregorian::days(days)) / (static_cast<double>(days) / 365.0);
+    ZUR_REQUIRE(std::isfinite(rate) && rate > 0.0, "HullWhiteParameters: the day counter of the curve "
+                                                        << own.getObjectId() << " counts no time over the grid");
+    const double t0 = dc.yf(own.getRefDate(), valDate);
+    times.resize(nt);
+    for (std::size_t i = 0; i < nt; ++i) times[i] = t0 + rate * timeGrid[i];
+}
+
+void HullWhiteParameters::getShiftedStatePdeCoefficients(double y0, Numerics::LinearAlgebra::Matrix& reaction,
                                                          Numerics::LinearAlgebra::Matrix& convection,
                                                          Numerics::LinearAlgebra::Matrix& diffusion,
                                                          const boost::posix_time::ptime& valDate,
@@ -57,44 +91,49 @@ void HullWhiteParameters::getShiftedStatePdeCoefficients(const DiscountCurve& cu
                                                          const Numerics::Grid::Grid1D& timeGrid) const {
     const std::size_t nt = timeGrid.size(), nx = stateGrid.size();
     ZUR_REQUIRE(nt >= 2, "HullWhiteParameters: the short-rate PDE needs at least two time points");
-    const DiscountCurve& own = this->curve();
-    const double t0 = own.getDayCounter()->yf(own.getRefDate(), valDate);
-    const auto act365 = std::make_shared<const DayCounter>(DayCounter::Act365Fixed);
-    // Cell bounds: the midpoints between time points, and the two ends.
-    std::vector<double> bounds(nt + 1);
-    bounds[0] = timeGrid[0];
-    for (std::size_t i = 1; i < nt; ++i) bounds[i] = 0.5 * (timeGrid[i - 1] + timeGrid[i]);
-    bounds[nt] = timeGrid[nt - 1];
-    std::vector<double> logDf;
-    curve.value(logDf, valDate, act365, Numerics::Grid::Grid1D(bounds));
-    for (double& d : logDf) {
-        ZUR_REQUIRE(d > 0.0 && std::isfinite(d),
-                    "HullWhiteParameters: the discount curve " << curve.getObjectId() << " gives the discount factor "
-                                                               << d << " on the time grid");
-        d = std::log(d);
-    }
+    std::vector<double> times;
+    double c = 1.0;
+    modelTimes(valDate, timeGrid, times, c);
     reaction.resize(nt, nx, false);
     convection.resize(nt, nx, false);
     diffusion.resize(nt, nx, false);
     for (std::size_t i = 0; i < nt; ++i) {
-        const double forward = -(logDf[i + 1] - logDf[i]) / (bounds[i + 1] - bounds[i]);
-        const double t = t0 + timeGrid[i];
-        const double alpha = forward + C(t0, t);
-        const double kappa = meanRev(t), s = sigma(t);
+        const double kappa = meanRev(times[i]), s = sigma(times[i]);
+        const double halfVariance = c * 0.5 * s * s;
         for (std::size_t j = 0; j < nx; ++j) {
             const double x = stateGrid[j] - y0;
-            reaction(i, j) = -(x + alpha);
-            convection(i, j) = -kappa * x;
-            diffusion(i, j) = 0.5 * s * s;
+            reaction(i, j) = -c * x;
+            convection(i, j) = -c * kappa * x;
+            diffusion(i, j) = halfVariance;
         }
+    }
+}
+
+void HullWhiteParameters::getPdeDiscountFactors(const DiscountCurve& curve, const boost::posix_time::ptime& valDate,
+                                                const Numerics::Grid::Grid1D& timeGrid,
+                                                std::vector<double>& factors) const {
+    std::vector<double> times;
+    double c = 1.0;
+    modelTimes(valDate, timeGrid, times, c);
+    const double t0 = times.empty() ? 0.0 : times[0] - c * timeGrid[0];
+    // Point by point at the dates of the grid times: a curve whose day
+    // counter counts whole days gives equal times to two points of one day,
+    // which its vector form would refuse.
+    factors.resize(timeGrid.size());
+    for (std::size_t i = 0; i < factors.size(); ++i) {
+        const double d = curve.value(valDate, DayCounter::fromYf_Act365Fixed(valDate, timeGrid[i]));
+        ZUR_REQUIRE(d > 0.0 && std::isfinite(d),
+                    "HullWhiteParameters: the discount curve " << curve.getObjectId() << " gives the discount factor "
+                                                               << d << " on the time grid");
+        factors[i] = d * std::exp(-0.5 * V(t0, times[i]));
     }
 }
 
 double HullWhiteParameters::sixHourForward(const DiscountCurve& curve, double t) {
     static const double kSixHours = 0.25 / 365.0;
-    const auto act365 = std::make_shared<const DayCounter>(DayCounter::Act365Fixed);
+    const std::shared_ptr<const DayCounter>& dc = curve.getDayCounter();
     const boost::posix_time::ptime& ref = curve.getRefDate();
-    return -(std::log(curve.value(ref, act365, t + kSixHours)) - std::log(curve.value(ref, act365, t))) / kSixHours;
+    return -(std::log(curve.value(ref, dc, t + kSixHours)) - std::log(curve.value(ref, dc, t))) / kSixHours;
 }
 
 void HullWhiteParameters::zeroCurvatureBoundaries(Numerics::FiniteDifference::BoundaryConditionType::Type& lowerType,

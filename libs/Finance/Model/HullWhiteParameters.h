@@ -69,28 +69,38 @@ public:
 
     double A(double t, double T) const;
 
-    // The short-rate PDE in the state y = x + y0, which is the short rate
-    // less its deterministic part alpha(t) plus y0 (the short rate a pricer
-    // reads the solution at, at the valuation date): convection -kappa (y - y0)
-    // holds no curve at all, and the curve enters only the reaction
-    // -(y - y0 + alpha). A curve whose forward rate jumps at its nodes (a
-    // log-linear one) thus makes no drift spike that a convection step would
-    // have to carry across an exercise date. Per time point, alpha is the
-    // curve's forward averaged over the point's half cells (exact from the
-    // discount factors, so that the scheme's sum of reactions integrates the
-    // forward exactly) plus the convexity C(t0, t) from the valuation time t0.
-    // Times are Act365Fixed years from the valuation date; the grid needs two
-    // points.
-    void getShiftedStatePdeCoefficients(const DiscountCurve& curve, double y0,
-                                        Numerics::LinearAlgebra::Matrix& reaction,
+    // The short-rate PDE without its deterministic part, in the state
+    // y = x + y0 (x = r - alpha(t) the state of the model, y0 the short rate
+    // a pricer reads the solution at, at the valuation date): the value is
+    // D(t) W(y, t) with D the factors of getPdeDiscountFactors, and W solves
+    //   W_t + c (s^2 / 2 W_yy - kappa (y - y0) W_y - (y - y0) W) = 0,
+    // so the curve enters no coefficient and a forward that jumps at the
+    // curve's nodes costs the scheme nothing. The time grid is Act365Fixed
+    // years from the valuation date (the pricer's clock); kappa and s are read
+    // at the model time of each point (years from the curve's reference date
+    // under its day counter), and c converts model years to the grid's years
+    // (365/360 for an Act360 curve: the grid's span in model years over its
+    // own). The grid needs two points.
+    void getShiftedStatePdeCoefficients(double y0, Numerics::LinearAlgebra::Matrix& reaction,
                                         Numerics::LinearAlgebra::Matrix& convection,
                                         Numerics::LinearAlgebra::Matrix& diffusion,
                                         const boost::posix_time::ptime& valDate,
                                         const Numerics::Grid::Grid1D& stateGrid,
                                         const Numerics::Grid::Grid1D& timeGrid) const;
+    // The deterministic part of that PDE's solution, per time point: the
+    // curve's discount factor from the valuation date to the point's date
+    // times exp(-V(t0, t) / 2), the convexity integrated from the valuation
+    // time t0 (the integral of C(t0, u) over [t0, t]). A step from point k+1
+    // to point k multiplies the value by factors[k+1] / factors[k].
+    void getPdeDiscountFactors(const DiscountCurve& curve, const boost::posix_time::ptime& valDate,
+                               const Numerics::Grid::Grid1D& timeGrid, std::vector<double>& factors) const;
 
+    // The curve's instantaneous forward rate t model years after its
+    // reference date, in the curve's own time.
+    static double forwardAt(const DiscountCurve& curve, double t);
     // The curve's instantaneous forward rate at t by a one-sided quotient over
-    // six hours (Act365Fixed), as the fits of alpha read it.
+    // six hours (0.25 / 365 years), in the curve's own time, as the fits of
+    // alpha read it.
     static double sixHourForward(const DiscountCurve& curve, double t);
     // One value per grid point: central difference quotients inside,
     // one-sided at the two ends; needs two points and a value per point.
@@ -107,6 +117,10 @@ public:
 
 protected:
     const DiscountCurve& curve() const;
+    // Model times of the points of a pricer's time grid (Act365Fixed years
+    // from the valuation date) and the model years per grid year.
+    void modelTimes(const boost::posix_time::ptime& valDate, const Numerics::Grid::Grid1D& timeGrid,
+                    std::vector<double>& times, double& rate) const;
     // SecondDerivative with value 0 on both sides at every time point.
     static void zeroCurvatureBoundaries(Numerics::FiniteDifference::BoundaryConditionType::Type& lowerType,
                                         std::vector<double>& lowerValues,

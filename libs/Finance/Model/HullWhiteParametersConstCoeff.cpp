@@ -13,6 +13,40 @@
 namespace Zureduzad {
 namespace Finance {
 
+namespace {
+
+// phi_n(y) = sum_k (-y)^k / (k + n)!: phi1 = (1 - e^{-y}) / y,
+// phi2 = (y - 1 + e^{-y}) / y^2, phi3 = (y^2 / 2 - y + 1 - e^{-y}) / y^3, the
+// integrals of exponentials the closed forms are made of, finite and exact
+// to rounding down to y = 0 (no mean reversion): the series near 0, where
+// the closed forms would cancel, the closed forms from |y| = 1/2 on, where
+// each step of the recursion phi_{n+1} = (1/n! - phi_n) / y loses at most a
+// few bits.
+struct ExpIntegrals {
+    explicit ExpIntegrals(double y) {
+        if (std::fabs(y) < 0.5) {
+            // 15 terms: the next is below 2^-15 / 18!, far under one ulp of phi3.
+            static const double kInverseFactorials[] = {
+                1.0 / 6, 1.0 / 24, 1.0 / 120, 1.0 / 720, 1.0 / 5040, 1.0 / 40320, 1.0 / 362880, 1.0 / 3628800,
+                1.0 / 39916800, 1.0 / 479001600, 1.0 / 6227020800.0, 1.0 / 87178291200.0, 1.0 / 1307674368000.0,
+                1.0 / 20922789888000.0, 1.0 / 355687428096000.0};
+            const int n = static_cast<int>(sizeof(kInverseFactorials) / sizeof(kInverseFactorials[0]));
+            double sum = kInverseFactorials[n - 1];
+            for (int k = n - 2; k >= 0; --k) sum = kInverseFactorials[k] - y * sum;
+            phi3 = sum;
+            phi2 = 0.5 - y * phi3;
+            phi1 = 1.0 - y * phi2;
+        } else {
+            phi1 = -std::expm1(-y) / y;
+            phi2 = (1.0 - phi1) / y;
+            phi3 = (0.5 - phi2) / y;
+        }
+    }
+    double phi1, phi2, phi3;
+};
+
+}  // namespace
+
 
 HullWhiteParametersConstCoeff::HullWhiteParametersConstCoeff() = default;
 HullWhiteParametersConstCoeff::~HullWhiteParametersConstCoeff() = default;
@@ -26,13 +60,13 @@ std::shared_ptr<HullWhiteParametersConstCoeff> HullWhiteParametersConstCoeff::cr
     ZUR_REQUIRE(!dates.empty(), "HullWhiteParametersConstCoeff: the discount curve has no node dates to fit on");
     if (ref < dates.front()) dates.insert(dates.begin(), ref);
 
-    // The curve is read in Act365Fixed times: a curve that does not
-    // extrapolate ends the fitting grid at its last node, in those times
-    // (targets placed by another day counter could lie beyond it).
+    // The curve is read in its own time, the model's: a curve that does not
+    // extrapolate ends the fitting grid at its last node.
     const bool extrapolates = curve->getExtrapolationType() != Numerics::Extrapolation::NONE;
+    const std::shared_ptr<const DayCounter>& curveDcPtr = curve->getDayCounter();
+    const DayCounter& curveDc = *curveDcPtr;
     const double curveEnd = extrapolates ? std::numeric_limits<double>::infinity()
-                                         : DayCounter::yf_Act365Fixed(ref, curve->getNodeDates().back());
-    const DayCounter& curveDc = *curve->getDayCounter();
+                                         : curveDc.yf(ref, curve->getNodeDates().back());
     std::vector<Numerics::Grid::TargetGridPoint> targets;
     for (const auto& d : dates) targets.push_back({std::min(curveDc.yf(ref, d), curveEnd), 1.0, 1.0, 0.0, 1.0});
     if (extrapolates) targets.push_back({50.0, 1.0, 1.0, 0.0, 1.0});
@@ -54,10 +88,9 @@ std::shared_ptr<HullWhiteParametersConstCoeff> HullWhiteParametersConstCoeff::cr
         grid = Numerics::Grid::Grid1D(times);
     }
 
-    const auto act365 = std::make_shared<const DayCounter>(DayCounter::Act365Fixed);
     const double sixHours = 0.25 / 365.0;
     std::vector<double> D;
-    curve->value(D, ref, act365, grid);
+    curve->value(D, ref, curveDcPtr, grid);
     // Forward quotients over the next six hours; where these would leave a
     // curve that does not extrapolate (its last node ends the fitting grid),
     // over the six hours before.
@@ -67,17 +100,17 @@ std::shared_ptr<HullWhiteParametersConstCoeff> HullWhiteParametersConstCoeff::cr
     if (nForward > 0) {
         std::vector<double> shifted(nForward), Dplus;
         for (std::size_t i = 0; i < nForward; ++i) shifted[i] = grid[i] + sixHours;
-        curve->value(Dplus, ref, act365, Numerics::Grid::Grid1D(shifted));
+        curve->value(Dplus, ref, curveDcPtr, Numerics::Grid::Grid1D(shifted));
         for (std::size_t i = 0; i < nForward; ++i) forward[i] = -(std::log(Dplus[i]) - std::log(D[i])) / sixHours;
     }
     for (std::size_t i = nForward; i < grid.size(); ++i)
-        forward[i] = -(std::log(D[i]) - std::log(curve->value(ref, act365, grid[i] - sixHours))) / sixHours;
+        forward[i] = -(std::log(D[i]) - std::log(curve->value(ref, curveDcPtr, grid[i] - sixHours))) / sixHours;
 
-    const double c = s * s / ((a + a) * a);
+    // The convexity (1 - exp(-a t))^2 s^2 / (2 a^2).
     std::vector<double> alpha(grid.size());
     for (std::size_t i = 0; i < grid.size(); ++i) {
-        const double e = 1.0 - std::exp(-a * grid[i]);
-        alpha[i] = forward[i] + e * e * c;
+        const double b = grid[i] * ExpIntegrals(a * grid[i]).phi1;
+        alpha[i] = forward[i] + 0.5 * s * s * b * b;
     }
 
     auto set = std::make_shared<HullWhiteParametersConstCoeff>();
@@ -105,43 +138,45 @@ void HullWhiteParametersConstCoeff::checkCoefficients() const {
 double HullWhiteParametersConstCoeff::K(double t, double T) const { return (T - t) * meanRev_; }
 
 double HullWhiteParametersConstCoeff::B(double t, double T) const {
-    return (1.0 - std::exp(-meanRev_ * (T - t))) / meanRev_;
+    const double tau = T - t;
+    return tau * ExpIntegrals(meanRev_ * tau).phi1;
 }
 
 double HullWhiteParametersConstCoeff::m(double t, double T) const {
-    const double a = meanRev_, s = sigma_;
-    return (1.0 - std::exp(-a * (T - t)) + std::exp(-2.0 * a * T) - std::exp(-a * (T + t))) * (0.5 * s * s / (a * a));
+    // s^2 / 2 (1 - e^{-a (T - t)}) (1 - e^{-a (T + t)}) / a^2
+    const double tau = T - t, sum = T + t;
+    return 0.5 * sigma_ * sigma_ * (tau * ExpIntegrals(meanRev_ * tau).phi1) *
+           (sum * ExpIntegrals(meanRev_ * sum).phi1);
 }
 
 double HullWhiteParametersConstCoeff::mu(double t, double T) const {
-    const double a = meanRev_, s = sigma_;
-    const double tau = T - t;
-    return 0.5 * s * s / (a * a) *
-           (tau + (0.5 / a) * (std::exp(-2.0 * a * T) - std::exp(-2.0 * a * t)) - (1.0 / a) * (1.0 - std::exp(-a * tau)) -
-            (1.0 / a) * (std::exp(-2.0 * a * T) - std::exp(-a * (T + t))));
+    // int_t^T m(0, u) du - B(t, T) m(0, t), gathered so that no power of a
+    // divides: s^2 tau^2 (tau (2 phi3(2y) - phi3(y)) + t phi1(2 a t) (2 phi2(2y) - phi2(y))).
+    const double a = meanRev_, tau = T - t, y = a * tau;
+    const ExpIntegrals one(y), two(2.0 * y);
+    const double head = tau * (2.0 * two.phi3 - one.phi3);
+    const double tail = t == 0.0 ? 0.0 : t * ExpIntegrals(2.0 * a * t).phi1 * (2.0 * two.phi2 - one.phi2);
+    return sigma_ * sigma_ * tau * tau * (head + tail);
 }
 
 double HullWhiteParametersConstCoeff::V(double t, double T) const {
-    const double a = meanRev_, s = sigma_, tau = T - t;
-    const double E1 = std::exp(-a * tau), E2 = std::exp(-2.0 * a * tau);
-    return ((4.0 * E1 - 3.0 - E2) / a + 2.0 * tau) * (0.5 * s * s / (a * a));
+    // s^2 / a^3 (a tau - 2 (1 - E1) + (1 - E2) / 2) = 2 s^2 tau^3 (2 phi3(2y) - phi3(y))
+    const double tau = T - t, y = meanRev_ * tau;
+    return 2.0 * sigma_ * sigma_ * tau * tau * tau * (2.0 * ExpIntegrals(2.0 * y).phi3 - ExpIntegrals(y).phi3);
 }
 
 double HullWhiteParametersConstCoeff::v(double t, double T) const {
-    const double a = meanRev_, s = sigma_;
-    return (1.0 - std::exp(-2.0 * a * (T - t))) * (0.5 * s * s / a);
+    const double tau = T - t;
+    return sigma_ * sigma_ * tau * ExpIntegrals(2.0 * meanRev_ * tau).phi1;
 }
 
 double HullWhiteParametersConstCoeff::C(double t, double T) const {
-    const double a = meanRev_, s = sigma_, tau = T - t;
-    const double E1 = std::exp(-a * tau), E2 = std::exp(-2.0 * a * tau);
-    return (0.5 * E2 + (0.5 - E1)) * (s * s / (a * a));
+    // s^2 (1 - E1)^2 / (2 a^2) = s^2 B^2 / 2
+    const double b = B(t, T);
+    return 0.5 * sigma_ * sigma_ * b * b;
 }
 
-double HullWhiteParametersConstCoeff::var(double t, double T) const {
-    const double a = meanRev_, s = sigma_;
-    return s * s * (1.0 - std::exp(-2.0 * a * (T - t))) / (a + a);
-}
+double HullWhiteParametersConstCoeff::var(double t, double T) const { return v(t, T); }
 
 double HullWhiteParametersConstCoeff::mean(double x, double t, double T) const {
     const double E1 = std::exp(-meanRev_ * (T - t));
@@ -175,7 +210,8 @@ void HullWhiteParametersConstCoeff::getParameters(Utilities::DataTable& table) c
 }
 
 double HullWhiteParametersConstCoeff::thetaLeft(double a, double s, double t) {
-    return (1.0 - std::exp(-2.0 * a * t)) * (s * s * 0.5 / a);
+    // (1 - exp(-2 a t)) s^2 / (2 a)
+    return s * s * t * ExpIntegrals(2.0 * a * t).phi1;
 }
 
 std::vector<double> HullWhiteParametersConstCoeff::theta_(const DiscountCurve& curve,

@@ -1,6 +1,7 @@
 // Hull-White parameters with constant mean reversion a and volatility s:
 // every function in closed form, alpha fitted to the discount curve on a
-// generated grid. a = 0 is outside this class (the forms divide by a).
+// generated grid. The forms are evaluated so that no power of a divides:
+// every a >= 0 is exact to rounding, a = 0 (Ho-Lee) included.
 #pragma once
 
 #include <cstdint>

@@ -32,18 +32,19 @@ void RatesModel::computeAnalyticPrice(PricingResults& results, const boost::posi
 }
 
 // Fixed coupons and the principal at expiry discounted with the model's zero
-// bonds, the valuation date taken as model time 0 (as for bond options).
+// bonds, the valuation date taken as model time 0 (as for bond options);
+// times are years under the model's day counter, the model's own time.
 double RatesModel::priceBond(const boost::posix_time::ptime& valDate, const BondSpecification& bond) const {
+    const DayCounter dc(DayCounter::fromString(getDayCounterName()));
     double sum = 0.0;
     for (const CouponDescription& c : bond.getCouponSchedule()) {
         if (!(c.getPaymentDate() > valDate)) continue;
         ZUR_REQUIRE(c.isFixedCoupon() && c.getAmortizationFactor() == 1.0,
                     "RatesModel: Cannot evaluate a bond with floating or amortizing coupons, spec: "
                         << bond.getObjectId());
-        sum += c.getCashflowFixedCoupon() * calcZeroBond(DayCounter::yf_Act365Fixed(valDate, c.getPaymentDate()),
-                                                          0.0, nullptr);
+        sum += c.getCashflowFixedCoupon() * calcZeroBond(dc.yf(valDate, c.getPaymentDate()), 0.0, nullptr);
     }
-    sum += calcZeroBond(DayCounter::yf_Act365Fixed(valDate, bond.getExpiry()), 0.0, nullptr);
+    sum += calcZeroBond(dc.yf(valDate, bond.getExpiry()), 0.0, nullptr);
     return sum * bond.getNotional();
 }
 
@@ -51,18 +52,19 @@ double RatesModel::priceBondOption(const boost::posix_time::ptime& valDate,
                                    const BondOptionSpecification& option) const {
     if (option.getExpiry() < valDate) return 0.0;
     const BondSpecification& bond = *option.getBond();
+    const DayCounter dc(DayCounter::fromString(getDayCounterName()));
     std::vector<double> times, amounts;
     for (const CouponDescription& c : bond.getCouponSchedule()) {
         if (!(c.getPaymentDate() > valDate)) continue;
         amounts.push_back(c.getCashflowFixedCoupon());
-        times.push_back(DayCounter::yf_Act365Fixed(valDate, c.getPaymentDate()));
+        times.push_back(dc.yf(valDate, c.getPaymentDate()));
     }
     if (option.getExSettle() != 0 || option.getTradeSettle() != 0 || bond.getExSettle() != 0 ||
         bond.getTradeSettle() != 0)
         ZUR_THROW("RatesModel: Cannot evaluate BondOption with exercise or trade settlemente != 0, spec: "
                   << option.getObjectId());
-    const double tBond = DayCounter::yf_Act365Fixed(valDate, bond.getExpiry());
-    const double tOption = DayCounter::yf_Act365Fixed(valDate, option.getExpiry());
+    const double tBond = dc.yf(valDate, bond.getExpiry());
+    const double tOption = dc.yf(valDate, option.getExpiry());
     return calcCouponBondOption(tOption, tBond, option.getStrike(), times, amounts, option.isCall(), 0.0, nullptr) *
            bond.getNotional();
 }

@@ -35,6 +35,12 @@ void ShortRateModel1D::getPdeBoundaryConditions(const std::shared_ptr<const Disc
     ZUR_THROW("Not yet implemented.");
 }
 
+void ShortRateModel1D::getPdeDiscountFactors(const std::shared_ptr<const DiscountCurve>&,
+                                             const boost::posix_time::ptime&, const Numerics::Grid::Grid1D& timeGrid,
+                                             std::vector<double>& factors) const {
+    factors.assign(timeGrid.size(), 1.0);
+}
+
 double ShortRateModel1D::getInitialValue(const std::shared_ptr<const DiscountCurve>& curve,
                                          const boost::posix_time::ptime& date) const {
     ZUR_REQUIRE(curve, "ShortRateModel1D: discount curve must not be nullptr");

@@ -42,6 +42,13 @@ public:
                                           std::vector<double>& upperValues, const boost::posix_time::ptime& valDate,
                                           const Numerics::Grid::Grid1D& stateGrid,
                                           const Numerics::Grid::Grid1D& timeGrid) const;
+    // The deterministic part of the PDE's solution per time point, taken out
+    // of its coefficients: a step from point k+1 to point k multiplies the
+    // value by factors[k+1] / factors[k]. A model whose PDE holds all of its
+    // discounting (the default) gives 1 everywhere.
+    virtual void getPdeDiscountFactors(const std::shared_ptr<const DiscountCurve>& curve,
+                                       const boost::posix_time::ptime& valDate,
+                                       const Numerics::Grid::Grid1D& timeGrid, std::vector<double>& factors) const;
     // The one-day zero rate of the curve at the date.
     virtual double getInitialValue(const std::shared_ptr<const DiscountCurve>& curve,
                                    const boost::posix_time::ptime& date) const;

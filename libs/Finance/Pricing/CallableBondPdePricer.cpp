@@ -19,7 +19,6 @@
 #include "Finance/Pricing/MarketDataManager.h"
 #include "Finance/Pricing/ParameterManager.h"
 #include "Numerics/Grid/GridGenerator1D.h"
-#include "Numerics/Interpolation/InterpolationLinear1D.h"
 #include "Numerics/LinearAlgebra/MatrixIO.h"
 #include "Utilities/AtomicFileWriter.h"
 #include "Utilities/Exception.h"
@@ -86,6 +85,9 @@ struct CallableBondSweep {
     CallableBondPdePricer::BoundaryConditionType::Type upperType =
         CallableBondPdePricer::BoundaryConditionType::None;
     std::vector<double> lowerValues, upperValues, recovery, theta, ones, zeros;
+    // The model's deterministic discount per node, and the factor
+    // discount[k+1] / discount[k] of the step into node k.
+    std::vector<double> discount, stepDiscount;
     std::shared_ptr<const DayCounter> act365;
 
     std::size_t N() const { return timeGrid.size(); }
@@ -97,12 +99,14 @@ struct CallableBondSweep {
                   std::size_t k) const {
         solver.step(out, next, zeros.data(), zeros.data(), row(reaction, k), row(convection, k), row(diffusion, k),
                     timeGrid[k] - timeGrid[k + 1], theta[k], lowerType, lowerValues[k], upperType, upperValues[k]);
+        const double f = stepDiscount[k];
+        if (f != 1.0)
+            for (double& v : out) v *= f;
     }
-    void floatingCoupon(std::vector<double>& out, ParabolicSolver1D& solver, std::size_t k,
-                        const std::vector<double>& scale) const {
+    void floatingCoupon(std::vector<double>& out, ParabolicSolver1D& solver, std::size_t k) const {
         CallableBondPdePricer::computePVFloatingCoupon(
             out, k, static_cast<std::size_t>(floatingEnd[k]), static_cast<std::size_t>(floatingPayment[k]),
-            floatingAccrual[k], scale, solver, timeGrid, diffusion, convection, reaction, lowerValues, upperValues,
+            floatingAccrual[k], discount, solver, timeGrid, diffusion, convection, reaction, lowerValues, upperValues,
             lowerType, upperType, cap[k], floor[k]);
     }
 };
@@ -158,6 +162,17 @@ void setUpCallableBondSweep(CallableBondSweep& s, const ptime& valDate,
     for (std::size_t k = 0; k < N; ++k)
         for (std::size_t j = 0; j < M; ++j)
             if (s.diffusion(k, j) < 0.0) s.diffusion(k, j) = 0.0;
+    model->getPdeDiscountFactors(riskfreeCurve, valDate, s.timeGrid, s.discount);
+    ZUR_REQUIRE(s.discount.size() == N, "CallableBondPdePricer: the short-rate model "
+                                            << model->getObjectId() << " gives no discount factor per time node.");
+    s.stepDiscount.assign(N, 1.0);
+    for (std::size_t k = 0; k < N; ++k) {
+        ZUR_REQUIRE(std::isfinite(s.discount[k]) && s.discount[k] > 0.0,
+                    "CallableBondPdePricer: the short-rate model " << model->getObjectId()
+                                                                   << " gives the discount factor " << s.discount[k]
+                                                                   << " on the time grid.");
+        if (k > 0) s.stepDiscount[k - 1] = s.discount[k] / s.discount[k - 1];
+    }
     s.act365 = std::make_shared<const DayCounter>(DayCounter::Act365Fixed);
     recovery->value(s.recovery, valDate, s.act365, s.timeGrid);
     ZUR_REQUIRE(s.recovery.size() == N, "CallableBondPdePricer: the recovery curve gives no value per time node.");
@@ -180,10 +195,74 @@ void setUpCallableBondSweep(CallableBondSweep& s, const ptime& valDate,
     s.zeros.assign(M, 0.0);
 }
 
+// Integral over a segment of length `length` of the positive part of the
+// linear function from a to b.
+double positivePartIntegral(double a, double b, double length) {
+    if (a >= 0.0 && b >= 0.0) return 0.5 * length * (a + b);
+    if (a <= 0.0 && b <= 0.0) return 0.0;
+    const double p = std::max(a, b);
+    return 0.5 * length * p * p / (std::fabs(a) + std::fabs(b));
+}
+
+// The issuer's call at `call`: values capped at the call price. Where the
+// cap starts between two rate nodes, the nodes of the cells it cuts take
+// their value less the cell average of the excess over the call of the
+// linear interpolant, not the cap of the node value alone: the kink of the
+// capped values then weighs in at its place between the nodes, and the
+// error of the exercise falls regularly with the rate step instead of
+// jumping with the place of the kink relative to the nodes.
+void exerciseCall(std::vector<double>& values, double call, const Grid1D& rateGrid) {
+    const std::size_t n = values.size();
+    if (n < 2) {
+        for (double& v : values) v = std::min(v, call);
+        return;
+    }
+    // Excess over the call at the nodes and at the cell bounds (midpoints),
+    // read before any node is changed.
+    double previousExcess = values[0] - call;
+    for (std::size_t j = 0; j < n; ++j) {
+        const double excess = values[j] - call;
+        const double nextExcess = j + 1 < n ? values[j + 1] - call : excess;
+        const double left = j > 0 ? 0.5 * (previousExcess + excess) : excess;
+        const double right = j + 1 < n ? 0.5 * (excess + nextExcess) : excess;
+        previousExcess = excess;
+        const bool cut = (left > 0.0 || excess > 0.0 || right > 0.0) && (left < 0.0 || excess < 0.0 || right < 0.0);
+        if (!cut) {
+            values[j] = std::min(values[j], call);
+            continue;
+        }
+        const double hl = j > 0 ? 0.5 * (rateGrid[j] - rateGrid[j - 1]) : 0.0;
+        const double hr = j + 1 < n ? 0.5 * (rateGrid[j + 1] - rateGrid[j]) : 0.0;
+        const double average = (positivePartIntegral(left, excess, hl) + positivePartIntegral(excess, right, hr)) /
+                               (hl + hr);
+        values[j] -= average;
+    }
+}
+
+// The solution at r0 by the cubic through the four nodes around it (three at
+// a grid of three nodes, two at two), of the order of the scheme: a linear
+// read-off would add the curvature times the squared distance to the next
+// node, an error of the first order in the rate step where the grid does
+// not hold r0.
 double interpolateAtShortRate(const Grid1D& rateGrid, const std::vector<double>& values, double r0) {
-    const Numerics::Interpolation::InterpolationLinear1D interpolation(rateGrid, values,
-                                                                       Numerics::Extrapolation::NONE);
-    return interpolation.compute(r0);
+    const std::size_t n = rateGrid.size();
+    ZUR_REQUIRE(n >= 2 && values.size() >= n && rateGrid[0] <= r0 && r0 <= rateGrid[n - 1],
+                "CallableBondPdePricer: the short rate " << r0 << " lies outside the rate grid from "
+                                                         << (n > 0 ? rateGrid[0] : 0.0) << " to "
+                                                         << (n > 0 ? rateGrid[n - 1] : 0.0) << ".");
+    const std::size_t points = std::min<std::size_t>(4, n);
+    std::size_t left = std::min(rateGrid.getLeftIndex(r0, 0), n - 2);
+    // the nodes left - 1 .. left + 2, moved inside the grid
+    std::size_t first = left >= 1 ? left - 1 : 0;
+    if (first + points > n) first = n - points;
+    double value = 0.0;
+    for (std::size_t i = first; i < first + points; ++i) {
+        double weight = 1.0;
+        for (std::size_t j = first; j < first + points; ++j)
+            if (j != i) weight *= (r0 - rateGrid[j]) / (rateGrid[i] - rateGrid[j]);
+        value += weight * values[i];
+    }
+    return value;
 }
 
 }  // namespace
@@ -294,14 +373,14 @@ void CallableBondPdePricer::price(PricingResults& results, const ptime& valDate,
         const double R = s.recovery[k + 1];
         for (double& v : current) v = q * v + (1.0 - q) * R;
         if (s.floatingEnd[k] != -1) {
-            s.floatingCoupon(coupon, couponSolver, k, s.ones);
+            s.floatingCoupon(coupon, couponSolver, k);
             const std::size_t p = static_cast<std::size_t>(s.floatingPayment[k]);
             const double weight = survival[k] > 0.0 ? survival[p] / survival[k] : 0.0;
             for (std::size_t j = 0; j < M; ++j) current[j] += coupon[j] * weight;
         }
-        const double call = s.callPrice[k];
         const double cash = s.cashFlow[k];
-        for (double& v : current) v = std::min(v, call) + cash;
+        if (s.callFlag[k]) exerciseCall(current, s.callPrice[k], s.rateGrid);
+        for (double& v : current) v += cash;
         if (writeFile) Numerics::LinearAlgebra::writeMatlab(solution, current, false);
         next.swap(current);
     }
@@ -357,7 +436,7 @@ void CallableBondPdePricer::price(PricingResults& results, const ptime& valDate,
     for (std::size_t k = N - 1; k-- > 0;) {
         for (std::size_t i = 0; i < D; ++i) s.mainStep(*solvers[i], continued[i], next[i], k);
         const bool floating = s.floatingEnd[k] != -1;
-        if (floating) s.floatingCoupon(coupon, couponSolver, k, s.ones);
+        if (floating) s.floatingCoupon(coupon, couponSolver, k);
 
         transition->computeTransition(transitionOverStep, s.timeGrid[k], s.timeGrid[k + 1] - s.timeGrid[k]);
         requireScale(transitionOverStep);
@@ -383,10 +462,11 @@ void CallableBondPdePricer::price(PricingResults& results, const ptime& valDate,
                 for (std::size_t x = 0; x < M; ++x) mixed[i][x] += survive * coupon[x];
             }
         }
-        const double call = s.callPrice[k];
         const double cash = s.cashFlow[k];
-        for (std::size_t i = 0; i < D; ++i)
-            for (std::size_t x = 0; x < M; ++x) next[i][x] = std::min(mixed[i][x], call) + cash;
+        for (std::size_t i = 0; i < D; ++i) {
+            if (s.callFlag[k]) exerciseCall(mixed[i], s.callPrice[k], s.rateGrid);
+            for (std::size_t x = 0; x < M; ++x) next[i][x] = mixed[i][x] + cash;
+        }
     }
 
     const double r0 = model->getInitialValue(riskfreeCurve, valDate);
@@ -438,7 +518,7 @@ void CallableBondPdePricer::computePVFloatingCoupon(
     const std::vector<double> ones(M, 1.0);
     std::vector<double> zeroBond(M, 1.0);
     computePV(zeroBond, ones, start, end, solver, timeGrid, diffusion, convection, reaction, lowerValues,
-              upperValues, lowerType, upperType, std::vector<double>());
+              upperValues, lowerType, upperType, scale);
     std::vector<double> discount(M, 1.0);
     computePV(discount, ones, start, payment, solver, timeGrid, diffusion, convection, reaction, lowerValues,
               upperValues, lowerType, upperType, scale);
@@ -478,7 +558,7 @@ void CallableBondPdePricer::computeTimeGrid(Grid1D& grid, const ptime& valDate,
 
 void CallableBondPdePricer::computeSpotRateGrid(Grid1D& grid, std::shared_ptr<const ShortRateModel1D> /*model*/,
                                                 std::size_t nSpotSteps) {
-    ZUR_LOG(WARNING) << "This method must be improved substantially.";
+    ZUR_LOG(DEBUG) << "This method must be improved substantially.";
     grid = Grid1D(nSpotSteps, -0.2, 0.5);
 }
 

@@ -81,7 +81,9 @@ public:
     // Value at node `start`, per rate node, of a floating coupon of the
     // period from `start` to `end` paid at `payment`: accrual times the
     // simply compounded forward rate of the period, bounded by cap and floor,
-    // times the discount factor to the payment node (scaled by `scale`).
+    // times the discount factor to the payment node. Both the period's zero
+    // bond and that discount factor are swept with `scale` (the model's
+    // deterministic discount per node, or empty for none).
     static void computePVFloatingCoupon(std::vector<double>& result, std::size_t start, std::size_t end,
                                         std::size_t payment, double accrual, const std::vector<double>& scale,
                                         Numerics::FiniteDifference::ParabolicSolver1D& solver,
@@ -98,7 +100,9 @@ public:
     static void computeTimeGrid(Numerics::Grid::Grid1D& grid, const boost::posix_time::ptime& valDate,
                                 const std::shared_ptr<const CallableBondSpecification>& spec,
                                 std::size_t nTimeStepsPerYear, double);
-    // nSpotSteps equally spaced short rates from -0.2 to 0.5, whatever the model.
+    // nSpotSteps equally spaced short rates from -0.2 to 0.5, whatever the
+    // model; the pricer reads its result at the initial short rate by the
+    // cubic through the four nearest nodes.
     static void computeSpotRateGrid(Numerics::Grid::Grid1D& grid, std::shared_ptr<const ShortRateModel1D> model,
                                     std::size_t nSpotSteps);
     // The bond's events per time node: calls and call prices, deterministic

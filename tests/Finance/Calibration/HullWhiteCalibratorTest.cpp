@@ -178,32 +178,77 @@ TEST(HullWhiteCalibrator, PiecewiseFitReproducesThePrices) {
 // (10 years) but far short of the 50 years the fit's grid would otherwise
 // reach: the fit reads it no further than its last node and recovers the
 // generating model.
-TEST(HullWhiteCalibrator, FitsOnACurveThatDoesNotExtrapolate) {
+// Zero rates 2.5 %, 3 % and 3.5 % (Act365Fixed) at 2, 5 and `years` years,
+// log-linear between, on a curve that counts `dc`.
+std::shared_ptr<const F::DiscountCurve> risingCurve(
+    const std::string& id, int years, F::DayCounter::Type dc,
+    Zureduzad::Numerics::Extrapolation::ExtrapolationType extrapolation = Zureduzad::Numerics::Extrapolation::NONE) {
     const std::vector<ptime> dates{refDate(), refDate() + boost::gregorian::years(2),
-                                   refDate() + boost::gregorian::years(5), refDate() + boost::gregorian::years(12)};
+                                   refDate() + boost::gregorian::years(5), refDate() + boost::gregorian::years(years)};
     const std::vector<double> zeros{0.0, 0.025, 0.03, 0.035};
     std::vector<double> dfs;
     for (std::size_t i = 0; i < dates.size(); ++i) dfs.push_back(std::exp(-zeros[i] * act365(refDate(), dates[i])));
-    const auto curve = std::make_shared<const F::DiscountCurve>("SHORT", refDate(), dates, dfs,
-                                                                F::DayCounter::Act365Fixed,
-                                                                Zureduzad::Numerics::Interpolation::LINEARLOG,
-                                                                Zureduzad::Numerics::Extrapolation::NONE);
-    const GeneratedMarket m({{1, 2}, {1, 5}, {2, 5}, {5, 5}}, curve);
+    return std::make_shared<const F::DiscountCurve>(id, refDate(), dates, dfs, dc,
+                                                    Zureduzad::Numerics::Interpolation::LINEARLOG, extrapolation);
+}
+
+// The constant fit of the market: converged on the generating model.
+std::shared_ptr<const F::HullWhiteParameters> expectConstantFitRecovers(const GeneratedMarket& m) {
     const auto result = HullWhiteCalibrator().calibrateImpl(HullWhiteCalibrator::ConstantParameters, refDate(),
                                                             m.swaptions, m.quotes, m.weights, m.curve, m.curves,
                                                             defaultParameter());
     const auto params = std::dynamic_pointer_cast<const F::HullWhiteParametersConstCoeff>(result->getParams());
-    ASSERT_TRUE(params);
+    EXPECT_TRUE(params);
     EXPECT_TRUE(result->isConverged()) << result->getSolverMessage();
-    EXPECT_NEAR(params->getKappa(), kKappa, 1e-6);
-    EXPECT_NEAR(params->getSigma(), kSigma, 1e-6);
+    if (params) {
+        EXPECT_NEAR(params->getKappa(), kKappa, 1e-6);
+        EXPECT_NEAR(params->getSigma(), kSigma, 1e-6);
+    }
+    return result->getParams();
+}
+
+TEST(HullWhiteCalibrator, FitsOnACurveThatDoesNotExtrapolate) {
+    const auto curve = risingCurve("SHORT", 12, F::DayCounter::Act365Fixed, Zureduzad::Numerics::Extrapolation::NONE);
+    const std::vector<ptime> dates = curve->getNodeDates();
+    const GeneratedMarket m({{1, 2}, {1, 5}, {2, 5}, {5, 5}}, curve);
+    const auto fitted = expectConstantFitRecovers(m);
+    const auto params = std::dynamic_pointer_cast<const F::HullWhiteParametersConstCoeff>(fitted);
+    ASSERT_TRUE(params);
     // The fitted alpha ends at the curve's last node; the model's zero bonds are the curve's up to it.
     const double end = act365(refDate(), dates.back());
     EXPECT_NO_THROW(params->alpha(end));
-    const F::HullWhiteModel model("m", refDate(), std::const_pointer_cast<F::HullWhiteParameters>(result->getParams()));
+    const F::HullWhiteModel model("m", refDate(), std::const_pointer_cast<F::HullWhiteParameters>(fitted));
     for (double t : {0.5, 3.0, 7.5, end})
         EXPECT_NEAR(model.calcZeroBond(t, 0.0, nullptr), curve->value(refDate(), curve->getDayCounter(), t), 1e-12)
             << t;
+}
+
+// On a curve that counts Act360 the model counts the curve's years: its
+// swaption prices are those of the same model on the same discount factors
+// in Act365Fixed years, and the fit recovers the generating model in the
+// curve's time.
+// Before, the prices raised "DayCounterAct360.date: Not implemented".
+TEST(HullWhiteCalibrator, FitsOnAnAct360CurveInItsOwnTime) {
+    const auto act360 = risingCurve("C360", 40, F::DayCounter::Act360);
+    const auto twin = risingCurve("C365", 40, F::DayCounter::Act365Fixed);
+    GeneratedMarket m({{1, 2}, {1, 5}, {2, 5}, {5, 5}}, act360);
+    // The quotes as the calibrator reads them: normal volatilities in the curve's years.
+    for (std::size_t i = 0; i < m.swaptions.size(); ++i)
+        m.quotes[i] = m.swaptions[i]->calcImpliedVola(refDate(), true, m.truePrices[i], act360, m.swapCurve);
+    // A rate per 360-day year is c = 365/360 times the same rate per 365-day
+    // year, and its clock runs c times as fast: a' = c a, s' = c^1.5 s.
+    const double c = 365.0 / 360.0;
+    const F::HullWhiteModel same(
+        "twin", refDate(),
+        F::HullWhiteParametersConstCoeff::createFromMarketData(kKappa * c, kSigma * c * std::sqrt(c), twin,
+                                                               Zureduzad::Numerics::Interpolation::LINEAR, 0.0));
+    for (std::size_t i = 0; i < m.swaptions.size(); ++i) {
+        const auto& s = *m.swaptions[i];
+        EXPECT_NEAR(same.calcEuropeanSwaption(s.expiry_, true, s.fixedCashflows_, s.floatPeriods_, twin),
+                    m.truePrices[i], 1e-10 * m.truePrices[i])
+            << i;
+    }
+    expectConstantFitRecovers(m);
 }
 
 // A quote of zero or below prices no option: refused, naming the swaption,

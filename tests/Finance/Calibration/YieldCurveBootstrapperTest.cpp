@@ -277,6 +277,17 @@ TEST(YieldCurveBootstrapper, PillarRulesAndFailures) {
                            "Exception Error: function values at interval boundaries must have different sign");
     // A deposit curve that is not given: the instrument's error.
     EXPECT_RAISES(bootstrap({deposit(3, "OTHER")}, {0.03}), "Exception curve OTHER not provided");
+    // A tolerance no measure can meet is refused before anything is solved
+    // (before, 0 ran every pass and then failed with "no convergence").
+    const struct {
+        double tolerance;
+        const char* text;
+    } tolerances[] = {{0.0, "0"}, {-1e-8, "-1e-08"}, {std::numeric_limits<double>::quiet_NaN(), "nan"},
+                      {std::numeric_limits<double>::infinity(), "inf"}};
+    for (const auto& c : tolerances)
+        for (std::uint64_t passes : {0u, 50u})
+            EXPECT_RAISES(bootstrap(three, quotes, {}, "", c.tolerance, passes),
+                          std::string("Exception Bootstrap tolerance must be a finite number above 0, not ") + c.text);
 }
 
 TEST(YieldCurveBootstrapper, MeasureThatIsNotANumberIsNoConvergence) {

@@ -192,18 +192,47 @@ TEST(DayCounterTest, Act365FixedInverse) {
     EXPECT_EQ(dc.date(at(2024, 1, 1), 1.0 / (2 * 31536000.0)), at(2024, 1, 1, 0, 0, 0, 500000));
     EXPECT_EQ(DayCounter::fromYf_Act365Fixed(at(2024, 1, 1), 0.0), at(2024, 1, 1));
     EXPECT_TRUE(DayCounter::fromYf_Act365Fixed(ptime(boost::posix_time::not_a_date_time), 1.0).is_not_a_date_time());
-    // Round trip at millisecond resolution.
-    std::mt19937_64 rng(7);
-    std::uniform_real_distribution<double> t(0.0, 40.0);
-    for (int i = 0; i < 500; ++i) {
-        const double x = t(rng);
-        const ptime d = dc.date(at(2001, 3, 4, 5, 6, 7), x);
-        EXPECT_NEAR(dc.yf(at(2001, 3, 4, 5, 6, 7), d), x, 1.0 / (365.0 * 86400.0));
-    }
     std::vector<ptime> dates;
     dc.date(dates, at(2024, 1, 1), {0.0, 0.5});
     ASSERT_EQ(dates.size(), 2u);
     EXPECT_EQ(dates[1], at(2024, 7, 1, 12));
+}
+
+// Both conventions that count actual time have an inverse to the
+// millisecond: a year of 365 or 360 days.
+TEST(DayCounterTest, ActualTimeInversesRoundTrip) {
+    const struct {
+        DayCounter::Type type;
+        double daysPerYear;
+        ptime halfYear, quarter;
+    } cases[] = {{DayCounter::Act365Fixed, 365.0, at(2024, 7, 1, 12), at(2024, 4, 1, 6)},
+                 {DayCounter::Act360, 360.0, at(2024, 6, 29), at(2024, 3, 31)}};
+    for (const auto& c : cases) {
+        const DayCounter dc(c.type);
+        EXPECT_EQ(dc.date(at(2024, 1, 1), 0.5), c.halfYear) << c.daysPerYear;
+        EXPECT_EQ(dc.date(at(2024, 1, 1), 0.25), c.quarter) << c.daysPerYear;
+        EXPECT_EQ(dc.date(at(2024, 1, 1), 0.0), at(2024, 1, 1));
+        EXPECT_EQ(dc.date(at(2024, 1, 1), 1.0 / (2 * 86400.0 * c.daysPerYear)), at(2024, 1, 1, 0, 0, 0, 500000));
+        EXPECT_TRUE(dc.date(ptime(boost::posix_time::not_a_date_time), 1.0).is_not_a_date_time());
+        std::mt19937_64 rng(7);
+        std::uniform_real_distribution<double> t(0.0, 40.0);
+        for (int i = 0; i < 500; ++i) {
+            const double x = t(rng);
+            const ptime d = dc.date(at(2001, 3, 4, 5, 6, 7), x);
+            EXPECT_NEAR(dc.yf(at(2001, 3, 4, 5, 6, 7), d), x, 1.0 / (c.daysPerYear * 86400.0));
+        }
+    }
+    const DayCounter act360(DayCounter::Act360);
+    EXPECT_EQ(act360.date(at(2024, 1, 1), 1.0), at(2024, 12, 26));
+    TessrinTest::LogCapture quiet(Zureduzad::VERBOSE);
+    EXPECT_NE(TessrinTest::errorOf([&] { act360.date(at(2024, 1, 1), -0.01); })
+                  .find("DayCounterAct360.date for t<0 with t = -0.01 not yet supported"),
+              std::string::npos);
+    for (double t : {std::nan(""), 1e10, 8200.0})
+        EXPECT_NE(TessrinTest::errorOf([&] { act360.date(at(2024, 1, 1), t); })
+                      .find("DayCounterAct360.date: the year fraction"),
+                  std::string::npos)
+            << t;
 }
 
 TEST(DayCounterTest, Errors) {
@@ -224,7 +253,6 @@ TEST(DayCounterTest, Errors) {
     EXPECT_EQ(act365.date(at(9999, 1, 1), 364.0 / 365), at(9999, 12, 31));
     const std::pair<DayCounter::Type, const char*> notImplemented[] = {
         {DayCounter::ActAct, "DayCounterActAct.date: Not implemented"},
-        {DayCounter::Act360, "DayCounterAct360.date: Not implemented"},
         {DayCounter::ThirtyU360, "DayCounter30U360.date: Not implemented"},
         {DayCounter::ThirtyE360, "DayCounter30E360.date: Not implemented"},
         {DayCounter::Act252, "DayCounterAct252.date: Not implemented"}};

@@ -197,8 +197,8 @@ TEST(DiscountCurveEvaluation, StickyTimeToMaturityKeepsTheTimeToMaturity) {
     EXPECT_DOUBLE_EQ(c.value(C, a365, 1.5), c.value(kRef, a365, 1.5));
     c.value(out, C, a365, Grid1D(std::vector<double>{1.5}));
     EXPECT_DOUBLE_EQ(out[0], c.value(kRef, a365, 1.5));
-    const DiscountCurve c360 = humped(DayCounter::Act360);
-    EXPECT_RAISES(c360.value(C, C + hours(24 * 365)), "Exception DayCounterAct360.date: Not implemented");
+    const DiscountCurve cActAct = humped(DayCounter::ActAct);
+    EXPECT_RAISES(cActAct.value(C, C + hours(24 * 365)), "Exception DayCounterActAct.date: Not implemented");
 }
 
 TEST(DiscountCurveEvaluation, CalculationDateErrors) {
@@ -264,7 +264,7 @@ TEST(DiscountCurveEvaluation, VectorAndYearFractionForms) {
     // Act/365 Fixed on an Act/360 curve: the Act/360 year fraction of the date R + t.
     const DiscountCurve c360 = humped(DayCounter::Act360);
     EXPECT_DOUBLE_EQ(c360.valueImpl(kRef, dayCounter(DayCounter::Act365Fixed), t), c360.value(kRef, d));
-    EXPECT_RAISES(c.valueImpl(kRef, dayCounter(DayCounter::Act360), 1.0), "Exception DayCounterAct360.date: Not implemented");
+    EXPECT_RAISES(c.valueImpl(kRef, dayCounter(DayCounter::ActAct), 1.0), "Exception DayCounterActAct.date: Not implemented");
     EXPECT_RAISES(c.value(kRef, nullptr, 1.0), "Exception DiscountCurve EUR: the day counter must not be empty");
     // zero rates under a caller's day counter take the curve's own year fraction.
     EXPECT_DOUBLE_EQ(c.zeroRate(kRef, dayCounter(DayCounter::Act365Fixed), t), c.zeroRate(kRef, d));

@@ -445,8 +445,8 @@ TEST_F(MixedDividends, DiscountedFutureCashDivsCurveAnswersTheCashPart) {
         // The forward net of the cash still to come grows with the growth factor.
         EXPECT_NEAR(f[j] - g[j], handGrowth(d) * (S - handFutureCash(kRef)), 1e-12 * S);
     }
-    const auto act360 = TessrinTest::dayCounter(DayCounter::Act360);
-    EXPECT_RAISES(cash.value(kRef, act360, 0.5), "Exception DayCounterAct360.date: Not implemented");
+    const auto actAct = TessrinTest::dayCounter(DayCounter::ActAct);
+    EXPECT_RAISES(cash.value(kRef, actAct, 0.5), "Exception DayCounterActAct.date: Not implemented");
 
     const DiscountedFutureCashDivsCurve none(kRef, 100.0, ir, bc, nullptr, nullptr, false);
     cash.value(v, kRef, act365, grid);

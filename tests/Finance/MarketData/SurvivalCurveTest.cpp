@@ -155,8 +155,8 @@ TEST(SurvivalCurve, EvaluationErrors) {
     for (const auto type : {DayCounter::Act365Fixed, DayCounter::Act360})
         EXPECT_TRUE(raisesWith(quietErrorOf([&] { curve.value(kRef, dayCounter(type), -0.5); }),
                                "Exception SurvivalCurve SC: time -0.5 must not be negative"));
-    EXPECT_NE(quietErrorOf([&] { curve.value(kRef, dayCounter(DayCounter::Act360), 1.0); }), "")
-        << "only Act365Fixed maps times to dates";
+    EXPECT_NE(quietErrorOf([&] { curve.value(kRef, dayCounter(DayCounter::ActAct), 1.0); }), "")
+        << "only Act365Fixed and Act360 map times to dates";
     EXPECT_NE(quietErrorOf([] { SurvivalCurve().value(kRef, kRef); }), "");
 }
 

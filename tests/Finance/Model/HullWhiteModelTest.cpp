@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -90,6 +91,91 @@ struct Textbook {
 std::shared_ptr<HullWhiteParametersConstCoeff> constParams() {
     return HullWhiteParametersConstCoeff::createFromMarketData(kA, kS, curve(), Zureduzad::Numerics::Interpolation::LINEAR,
                                                                0.0);
+}
+
+// The same closed forms in long double for any a >= 0, written so that no
+// power of a divides (expm1 of the exponents): at a = 0 they are Ho-Lee's,
+// P(t, T) = P(T) / P(t) exp((T - t) f(t) - s^2 t (T - t)^2 / 2 - (T - t) r).
+// Options on streams by Jamshidian with the critical rate by bisection.
+struct ExactReference {
+    typedef long double Real;
+    std::shared_ptr<const DiscountCurve> dsc;
+    Real a, s;
+    Real P(double T) const { return dsc->value(kRef, dsc->getDayCounter(), T); }
+    Real f(double t) const { return dsc->forwardShortRate(kRef, dsc->getDayCounter()->date(kRef, t)); }
+    // (1 - e^{-a tau}) / a and the variance factor (1 - e^{-2 a t}) / (2 a)
+    Real B(double t, double T) const { return a == 0 ? Real(T - t) : -std::expm1(-a * (T - t)) / a; }
+    Real w(double t) const { return a == 0 ? Real(t) : -std::expm1(-2 * a * t) / (2 * a); }
+    Real A(double t, double T) const {
+        const Real b = B(t, T);
+        return P(T) / P(t) * std::exp(b * f(t) - s * s / 2 * w(t) * b * b);
+    }
+    Real zeroBond(double t, double T, Real r) const { return A(t, T) * std::exp(-B(t, T) * r); }
+    static Real N(Real x) { return std::erfc(-x / std::sqrt(Real(2))) / 2; }
+    Real zbo(bool call, double T, double S, Real K) const {
+        const Real sp = s * std::sqrt(w(T)) * B(T, S);
+        if (sp == 0) return std::max(call ? P(S) - K * P(T) : K * P(T) - P(S), Real(0));
+        const Real h = std::log(P(S) / (P(T) * K)) / sp + sp / 2;
+        return call ? P(S) * N(h) - K * P(T) * N(h - sp) : K * P(T) * N(-h + sp) - P(S) * N(-h);
+    }
+    Real streamOption(bool call, double T, const std::vector<double>& times, const std::vector<double>& amounts) const {
+        const auto value = [&](Real r) {
+            Real v = 0;
+            for (std::size_t i = 0; i < times.size(); ++i) v += amounts[i] * A(T, times[i]) * std::exp(-B(T, times[i]) * r);
+            return v;
+        };
+        Real lo = -1, hi = 1;
+        const bool rising = value(hi) > value(lo);
+        for (int i = 0; i < 200; ++i) {
+            const Real mid = (lo + hi) / 2;
+            ((value(mid) > 0) == rising ? hi : lo) = mid;
+        }
+        const Real rStar = (lo + hi) / 2;
+        Real price = 0;
+        for (std::size_t i = 0; i < times.size(); ++i)
+            price += amounts[i] * zbo(call, T, times[i], A(T, times[i]) * std::exp(-B(T, times[i]) * rStar));
+        return price;
+    }
+};
+
+// Small mean reversion and none (Ho-Lee): the closed forms stay exact where
+// the textbook forms divide by powers of a. Before, a zero bond from a state
+// was 3.5e-3 off at a = 1e-6 and a = 0 did not build.
+TEST(HullWhiteModel, SmallAndZeroMeanReversionAreExact) {
+    const auto dsc = curve();
+    for (double a : {0.0, 1e-7, 1e-6, 1e-5, 1e-3, kA}) {
+        SCOPED_TRACE(a);
+        const auto p = HullWhiteParametersConstCoeff::createFromMarketData(a, kS, dsc,
+                                                                           Zureduzad::Numerics::Interpolation::LINEAR, 0.0);
+        const HullWhiteModel model("hw", kRef, p);
+        const ExactReference ref{dsc, a, kS};
+        for (const auto& tT : std::vector<std::pair<double, double>>{{0.5, 3.0}, {2.0, 10.0}, {5.0, 30.0}})
+            for (double r : {-0.01, 0.03}) {
+                const double exact = static_cast<double>(ref.zeroBond(tT.first, tT.second, r));
+                EXPECT_NEAR(model.calcZeroBond(tT.second, tT.first, &r), exact, 1e-12 * exact) << tT.first;
+            }
+        for (bool call : {true, false}) {
+            const double exact = static_cast<double>(ref.zbo(call, 2.0, 7.0, 0.88));
+            EXPECT_NEAR(model.calcZeroBondOption(2.0, 7.0, 0.88, call, 0.0, nullptr), exact, 1e-11 * exact);
+        }
+        // A 2y x 5y swaption on the discount curve: a receiver swap as a bond
+        // (-1 at its start, the annual 3 % coupons and +1 at its end).
+        std::map<ptime, double> fixed;
+        std::map<ptime, ptime> floating;
+        std::vector<double> times{DayCounter::yf_Act365Fixed(kRef, at("2026-01-15"))}, amounts{-1.0};
+        for (int y = 2027; y <= 2031; ++y) {
+            const ptime start = at(std::to_string(y - 1) + "-01-15"), end = at(std::to_string(y) + "-01-15");
+            floating[start] = end;
+            fixed[end] = 0.03 * DayCounter::yf_Act365Fixed(start, end);
+            times.push_back(DayCounter::yf_Act365Fixed(kRef, end));
+            amounts.push_back(fixed[end] + (y == 2031 ? 1.0 : 0.0));
+        }
+        for (bool payer : {true, false}) {
+            const double exact = static_cast<double>(ref.streamOption(!payer, times[0], times, amounts));
+            EXPECT_NEAR(model.calcEuropeanSwaption(at("2026-01-15"), payer, fixed, floating, dsc), exact, 1e-9 * exact)
+                << payer;
+        }
+    }
 }
 
 TEST(HullWhiteModel, ZeroBondsReproduceTheFittedCurve) {
@@ -250,47 +336,50 @@ TEST(HullWhiteModel, SharesItsParametersWithTheCaller) {
 }
 
 // The model's PDE runs in y = x + y0 (y0 the one-day zero rate the pricers
-// read the solution at): no curve in the convection, the curve's forward
-// and the convexity s^2 (1 - e^{-at})^2 / (2 a^2) in the reaction. The
-// forward per time point is its average over the point's half cells, so
-// that the trapezoidal sum of the reactions integrates the forward to
-// -ln P exactly, across the node at one year where it jumps.
-TEST(HullWhiteModel, PdeRunsInTheShiftedStateWithTheCurveInTheReaction) {
-    auto p = constParams();
-    HullWhiteModel model("hw", kRef, p);
-    const Textbook tb{p->dsc_, kA, kS};
+// read the solution at) with no curve in any coefficient: the curve's
+// discount and the convexity's, P(t) exp(-V(t0, t) / 2), are given apart and
+// applied exactly per step, whatever the forward does between the points.
+// The grid counts Act365Fixed years; an Act360 curve's model runs 365/360
+// of its years per grid year.
+TEST(HullWhiteModel, PdeHoldsTheStateAloneAndItsDiscountApart) {
     const Grid1D x(std::vector<double>{-0.02, 0.0, 0.03, 0.07});
     const Grid1D t(std::vector<double>{0.0, 0.5, 1.0, 1.5, 2.0});
-    Matrix reaction, convection, diffusion;
-    model.getPdeCoefficients(p->dsc_, reaction, convection, diffusion, kRef, x, t);
-    const double y0 = model.getInitialValue(p->dsc_, kRef);
-    EXPECT_NEAR(y0, 0.02, 1e-9);
-    ASSERT_EQ(reaction.size1(), 5u);
-    ASSERT_EQ(reaction.size2(), 4u);
-    double integral = 0.0;
-    for (std::size_t i = 0; i < 5; ++i) {
-        const double e = 1.0 - std::exp(-kA * t[i]);
-        const double forward = -(reaction(i, 1) + (x[1] - y0)) - kS * kS / (2.0 * kA * kA) * e * e;
-        const double weight = 0.5 * ((i > 0 ? t[i] - t[i - 1] : 0.0) + (i < 4 ? t[i + 1] - t[i] : 0.0));
-        integral += weight * forward;
-        for (std::size_t j = 0; j < 4; ++j) {
-            EXPECT_NEAR(reaction(i, j) - reaction(i, 1), -(x[j] - x[1]), 1e-15);
-            EXPECT_NEAR(convection(i, j), -kA * (x[j] - y0), 1e-15);
-            EXPECT_EQ(diffusion(i, j), kS * kS / 2.0);
+    for (DayCounter::Type type : {DayCounter::Act365Fixed, DayCounter::Act360}) {
+        const auto base = curve();
+        const auto dsc = std::make_shared<const DiscountCurve>("EUR", kRef, base->getNodeDates(),
+                                                               base->getNodeValues(), type);
+        const auto p = HullWhiteParametersConstCoeff::createFromMarketData(
+            kA, kS, dsc, Zureduzad::Numerics::Interpolation::LINEAR, 0.0);
+        HullWhiteModel model("hw", kRef, p);
+        EXPECT_EQ(model.getDayCounterName(), DayCounter::toString(type));
+        const double c = type == DayCounter::Act360 ? 365.0 / 360.0 : 1.0;
+        Matrix reaction, convection, diffusion;
+        model.getPdeCoefficients(dsc, reaction, convection, diffusion, kRef, x, t);
+        const double y0 = model.getInitialValue(dsc, kRef);
+        ASSERT_EQ(reaction.size1(), 5u);
+        ASSERT_EQ(reaction.size2(), 4u);
+        for (std::size_t i = 0; i < 5; ++i)
+            for (std::size_t j = 0; j < 4; ++j) {
+                EXPECT_NEAR(reaction(i, j), -c * (x[j] - y0), 1e-15);
+                EXPECT_NEAR(convection(i, j), -c * kA * (x[j] - y0), 1e-15);
+                EXPECT_NEAR(diffusion(i, j), c * kS * kS / 2.0, 1e-18);
+            }
+        std::vector<double> factors;
+        model.getPdeDiscountFactors(dsc, kRef, t, factors);
+        ASSERT_EQ(factors.size(), 5u);
+        for (std::size_t i = 0; i < 5; ++i) {
+            const ptime date = DayCounter::fromYf_Act365Fixed(kRef, t[i]);
+            EXPECT_NEAR(factors[i], dsc->value(kRef, date) * std::exp(-0.5 * p->V(0.0, c * t[i])), 1e-15) << i;
         }
+        Zureduzad::Numerics::FiniteDifference::BoundaryConditionType::Type lo, up;
+        std::vector<double> lv, uv;
+        model.getPdeBoundaryConditions(dsc, lo, lv, up, uv, kRef, x, t);
+        EXPECT_EQ(lo, Zureduzad::Numerics::FiniteDifference::BoundaryConditionType::SecondDerivative);
+        EXPECT_EQ(uv.size(), 5u);
+        EXPECT_RAISES(model.getPdeCoefficients(dsc, reaction, convection, diffusion, kRef, x,
+                                               Grid1D(std::vector<double>{0.0})),
+                      "Exception HullWhiteParameters: the short-rate PDE needs at least two time points");
     }
-    // inside the first interval the forward is the instantaneous one, 2 %
-    EXPECT_NEAR(-(reaction(1, 1) + (x[1] - y0)) - kS * kS / (2.0 * kA * kA) * std::pow(1.0 - std::exp(-kA * 0.5), 2),
-                tb.f(0.5), 1e-12);
-    EXPECT_NEAR(integral, -std::log(tb.P(2.0)), 1e-14);
-    Zureduzad::Numerics::FiniteDifference::BoundaryConditionType::Type lo, up;
-    std::vector<double> lv, uv;
-    model.getPdeBoundaryConditions(p->dsc_, lo, lv, up, uv, kRef, x, t);
-    EXPECT_EQ(lo, Zureduzad::Numerics::FiniteDifference::BoundaryConditionType::SecondDerivative);
-    EXPECT_EQ(uv.size(), 5u);
-    EXPECT_RAISES(model.getPdeCoefficients(p->dsc_, reaction, convection, diffusion, kRef, x,
-                                           Grid1D(std::vector<double>{0.0})),
-                  "Exception HullWhiteParameters: the short-rate PDE needs at least two time points");
 }
 
 TEST(HullWhiteModel, CalibratedModelSavesAndLoads) {

@@ -118,6 +118,92 @@ TEST(HullWhiteParametersConstCoeff, ClosedFormsAgreeWithTheirDefinitions) {
     EXPECT_EQ(p->boundaryRangeRecom(0.02, 1.0, 2.0, 0.0), std::make_pair(M, M));
 }
 
+// The defining integrals for constant a and s in long double by composite
+// Gauss-Legendre quadrature (analytic integrands: exact to far below double
+// rounding), a reference for any a >= 0 that shares no formula with the class.
+struct QuadratureReference {
+    typedef long double Real;
+    Real a, s;
+    std::vector<Real> nodes, weights;  // on [-1, 1]
+    QuadratureReference(Real a_, Real s_) : a(a_), s(s_) {
+        const int n = 12;
+        const Real pi = 3.141592653589793238462643383279502884L;
+        for (int i = 1; i <= n; ++i) {
+            Real z = std::cos(pi * (i - 0.25L) / (n + 0.5L)), dp = 0;
+            for (int it = 0; it < 100; ++it) {
+                Real p0 = 1, p1 = z;
+                for (int j = 2; j <= n; ++j) {
+                    const Real p2 = ((2 * j - 1) * z * p1 - (j - 1) * p0) / j;
+                    p0 = p1;
+                    p1 = p2;
+                }
+                dp = n * (z * p1 - p0) / (z * z - 1);
+                const Real step = p1 / dp;
+                z -= step;
+                if (std::fabs(step) < 1e-21L) break;
+            }
+            nodes.push_back(z);
+            weights.push_back(2 / ((1 - z * z) * dp * dp));
+        }
+    }
+    // over [lo, hi] in four pieces
+    Real integral(const std::function<Real(Real)>& f, Real lo, Real hi) const {
+        Real sum = 0;
+        const Real piece = (hi - lo) / 4;
+        for (int k = 0; k < 4; ++k) {
+            const Real mid = lo + (k + 0.5L) * piece;
+            for (std::size_t i = 0; i < nodes.size(); ++i) sum += weights[i] * f(mid + nodes[i] * piece / 2);
+        }
+        return sum * piece / 2;
+    }
+    Real B(Real t, Real T) const { return integral([&](Real u) { return std::exp(-a * (u - t)); }, t, T); }
+    Real v(Real t, Real T) const { return integral([&](Real u) { return s * s * std::exp(-2 * a * (T - u)); }, t, T); }
+    Real C(Real t, Real T) const {
+        return integral([&](Real u) { return s * s * std::exp(-a * (T - u)) * B(u, T); }, t, T);
+    }
+    Real V(Real t, Real T) const {
+        return integral([&](Real u) { return s * s * B(u, T) * B(u, T); }, t, T);
+    }
+    Real m(Real t, Real T) const {
+        return integral([&](Real u) { return v(0, u) * std::exp(-a * (T - u)); }, t, T);
+    }
+    Real mu(Real t, Real T) const { return integral([&](Real u) { return m(0, u); }, t, T) - B(t, T) * m(0, t); }
+};
+
+// Every a >= 0 to rounding, Ho-Lee's a = 0 included, where the textbook
+// forms divide by a, a^2 or a^3 and cancel (before, a = 0 did not build).
+TEST(HullWhiteParametersConstCoeff, ClosedFormsAreExactForEveryMeanReversion) {
+    const double s = 0.012;
+    for (double a : {0.0, 1e-9, 1e-6, 1e-4, 0.02, 0.3}) {
+        const auto p = HullWhiteParametersConstCoeff::createFromMarketData(
+            a, s, slopedCurve(), Zureduzad::Numerics::Interpolation::LINEAR, 0.0);
+        const QuadratureReference ref(a, s);
+        for (const auto& tT : std::vector<std::pair<double, double>>{{0.0, 0.01}, {0.0, 1.0}, {0.5, 3.0}, {2.0, 30.0}}) {
+            const double t = tT.first, T = tT.second;
+            SCOPED_TRACE(std::to_string(a) + " " + std::to_string(t) + " " + std::to_string(T));
+            const auto close = [](double value, long double exact) {
+                return std::fabs(value - static_cast<double>(exact)) <= 1e-13 * std::fabs(static_cast<double>(exact));
+            };
+            EXPECT_TRUE(close(p->B(t, T), ref.B(t, T))) << p->B(t, T);
+            EXPECT_TRUE(close(p->v(t, T), ref.v(t, T))) << p->v(t, T);
+            EXPECT_TRUE(close(p->var(t, T), ref.v(t, T))) << p->var(t, T);
+            EXPECT_TRUE(close(p->C(t, T), ref.C(t, T))) << p->C(t, T);
+            EXPECT_TRUE(close(p->V(t, T), ref.V(t, T))) << p->V(t, T);
+            EXPECT_TRUE(close(p->m(t, T), ref.m(t, T))) << p->m(t, T);
+            EXPECT_TRUE(close(p->mu(t, T), ref.mu(t, T))) << p->mu(t, T);
+            EXPECT_TRUE(close(HullWhiteParametersConstCoeff::thetaLeft(a, s, T), ref.v(0, T)));
+        }
+        EXPECT_TRUE(std::isfinite(p->alpha(10.0)));
+    }
+    // Ho-Lee in closed form
+    const auto hoLee = HullWhiteParametersConstCoeff::createFromMarketData(
+        0.0, s, slopedCurve(), Zureduzad::Numerics::Interpolation::LINEAR, 0.0);
+    EXPECT_DOUBLE_EQ(hoLee->B(1.0, 4.0), 3.0);
+    EXPECT_DOUBLE_EQ(hoLee->V(1.0, 4.0), s * s * 27.0 / 3.0);
+    EXPECT_DOUBLE_EQ(hoLee->mu(1.0, 4.0), s * s * 9.0 * (0.5 + 0.5));
+    EXPECT_DOUBLE_EQ(hoLee->m(1.0, 4.0), s * s * (16.0 - 1.0) / 2.0);
+}
+
 TEST(HullWhiteParametersConstCoeff, AlphaIsTheFittedForwardPlusConvexity) {
     const auto curve = slopedCurve();
     const double a = 0.05, s = 0.01;

@@ -60,12 +60,74 @@ double europeanCallOption(const F::CallableBondSpecification& bond, const F::Hul
 }
 
 
+// A fixed bond paying `coupon` a year (per unit notional, by Act365Fixed
+// accrual) on the given dates, the last its maturity.
+std::shared_ptr<const F::CallableBondSpecification> bondPaying(const Dates& dates, double coupon) {
+    F::BondSpecification::FixedCoupons coupons;
+    for (const ptime& d : dates) coupons.emplace_back(d, coupon);
+    return std::make_shared<const F::CallableBondSpecification>(
+        "CB", "ISS", F::SecuritizationLevel::SENIOR_UNSECURED, F::Currency::EUR, dates.back(), kCbVal, 100.0,
+        F::DayCounter::Act365Fixed, coupons, "", Dates(), Dates(), Doubles(), Doubles(), Doubles(), Doubles());
+}
+
+// Log-linear curve with the forward `before` up to `jump` and `after` from there.
+std::shared_ptr<const F::DiscountCurve> jumpingCurve(const ptime& jump, double before, double after) {
+    const ptime end = cbAt(2040, 1, 15);
+    const double tj = cbYf(jump);
+    return std::make_shared<const F::DiscountCurve>(
+        "EUR-OIS", kCbVal, Dates{kCbVal, jump, end},
+        Doubles{1.0, std::exp(-before * tj), std::exp(-before * tj - after * (cbYf(end) - tj))},
+        F::DayCounter::Act365Fixed, Zureduzad::Numerics::Interpolation::LINEARLOG);
+}
+
+// A cash flow on a date where the curve's forward jumps is discounted with
+// the curve's own factor: the model's deterministic discount is applied per
+// step exactly, also over the fully implicit steps at maturity. Before, the
+// forward was averaged over each point's half cells, which those steps do
+// not weigh half and half: a bond maturing 3 days after the 4.5-point drop
+// at 2 years was 3.45e-2 per 100 off at the default grids (first order).
+TEST(CallableBondPdeHullWhite, CashFlowsNextToAForwardJumpAreDiscountedByTheCurve) {
+    const auto curve = kinkedCurve();
+    const auto model = hullWhite(curve, 0.05, 0.01);
+    const ptime node = kCbVal + boost::gregorian::months(24);
+    for (const ptime& maturity : {node + boost::gregorian::days(3), node - boost::gregorian::days(3), node,
+                                  node + boost::gregorian::days(1)}) {
+        const Dates dates{kCbVal + boost::gregorian::months(6), kCbVal + boost::gregorian::months(12),
+                          kCbVal + boost::gregorian::months(18), maturity};
+        const auto bond = bondPaying(dates, 0.04);
+        const double exact = 100.0 * straightValue(*bond, *curve);
+        EXPECT_NEAR(survivalPrice(bond, curve, model, 0.4, 0.0, cbParameter()), exact, 2e-4) << maturity;
+    }
+}
+
+// A 4-point jump of the forward on the 5-year coupon date of a 10-year bond
+// costs the scheme no more than the same jump 10 days later, on every grid.
+// Before, the first was first order (-7.1e-4 ... -9.5e-5 per 100 from 50
+// to 400 steps a year) while the second converged at second order.
+TEST(CallableBondPdeHullWhite, ForwardJumpOnACouponDateConvergesLikeOneBetweenDates) {
+    const auto bond = fixedBond(20, 0.04);
+    const ptime fiveYears = kCbVal + boost::gregorian::months(60);
+    const auto onDate = jumpingCurve(fiveYears, 0.03, 0.07);
+    const auto later = jumpingCurve(fiveYears + boost::gregorian::days(10), 0.03, 0.07);
+    for (std::size_t steps : {50u, 100u, 200u, 400u}) {
+        const double errorOn = std::fabs(survivalPrice(bond, onDate, hullWhite(onDate, 0.05, 0.01), 0.4, 0.0,
+                                                       cbParameter(steps)) -
+                                         100.0 * straightValue(*bond, *onDate));
+        const double errorLater = std::fabs(survivalPrice(bond, later, hullWhite(later, 0.05, 0.01), 0.4, 0.0,
+                                                          cbParameter(steps)) -
+                                            100.0 * straightValue(*bond, *later));
+        EXPECT_LE(errorOn, 3.0 * errorLater + 1e-9) << steps << ": " << errorOn << " " << errorLater;
+        EXPECT_LT(errorOn, 5e-5) << steps;  // what is left is the rate grid's
+    }
+}
+
 // A call on a curve node: the forward jumps there, which must not bias the
-// exercise. The error against Jamshidian falls as the grids refine (the
-// rate grid's linear read-off at the initial short rate and the kink of the
-// exercise keep it near first order) and is below 1e-5 of the notional on
-// the finest grid. Before, the jump's drift spike put it 0.1 to 0.4 per
-// 100 off on every grid.
+// exercise. The error against Jamshidian is the rate grid's (the same at 200
+// and 800 steps a year) and falls at second order with the rate step, on a
+// node as between nodes: within 5e-5 per 100 at 800 steps a year and 1601
+// rate nodes. Before, the call on the 2-year node stayed 3.0e-4 off at 800
+// steps a year, and the error jumped with the place of the exercise
+// boundary between the rate nodes (1.7e-4 on the 1-year node at 1601).
 TEST(CallableBondPdeHullWhite, CallOnACurveNodeAgreesWithJamshidian) {
     const auto curve = kinkedCurve();
     const auto model = hullWhite(curve, 0.05, 0.01);
@@ -75,12 +137,74 @@ TEST(CallableBondPdeHullWhite, CallOnACurveNodeAgreesWithJamshidian) {
         const auto bond = fixedBond(10, 0.04, {dates[idx]}, {1.0});
         const double exact = 100.0 * (straightValue(*bond, *curve) - europeanCallOption(*bond, *model, dates[idx], 1.0));
         std::vector<double> errors;
-        for (std::size_t level : {2u, 4u, 8u}) {
-            const double pde = survivalPrice(bond, curve, model, 0.4, 0.0, cbParameter(60 * level, 200 * level + 1));
+        for (std::size_t level : {1u, 4u}) {
+            const double pde = survivalPrice(bond, curve, model, 0.4, 0.0, cbParameter(200 * level, 400 * level + 1));
             errors.push_back(std::fabs(pde - exact));
         }
-        EXPECT_LT(errors[2], errors[0]) << idx;
-        EXPECT_LT(errors[2], 1e-3) << idx;
+        EXPECT_LT(errors[1], errors[0] / 8.0) << idx << ": " << errors[0] << " -> " << errors[1];
+        EXPECT_LT(errors[1], 5e-5) << idx;
+    }
+}
+
+// The kinked curve's discount factors on a curve that counts `dc`.
+std::shared_ptr<const F::DiscountCurve> kinkedCurveCounting(F::DayCounter::Type dc) {
+    const auto kinked = kinkedCurve();
+    return std::make_shared<const F::DiscountCurve>("EUR-OIS", kCbVal, kinked->getNodeDates(), kinked->getNodeValues(),
+                                                    dc, Zureduzad::Numerics::Interpolation::LINEARLOG);
+}
+
+// The European call at par on `call` by Jamshidian, in years of the day counter `type`.
+double callOptionInYearsOf(F::DayCounter::Type type, const F::CallableBondSpecification& bond,
+                           const F::HullWhiteModel& model, const ptime& call) {
+    const F::DayCounter dc(type);
+    Doubles times, amounts;
+    for (const auto& cpn : bond.getCouponSchedule())
+        if (cpn.getPaymentDate() > call) {
+            times.push_back(dc.yf(kCbVal, cpn.getPaymentDate()));
+            amounts.push_back(cpn.getCashflowFixedCoupon());
+        }
+    return model.calcCouponBondOption(dc.yf(kCbVal, call), dc.yf(kCbVal, bond.getExpiry()), 1.0, times, amounts, true,
+                                      0.0, nullptr);
+}
+
+// On a curve that counts Act360 the model's mean reversion and volatility
+// are per 360-day year: the PDE agrees with the same model on the same
+// discount factors in Act365Fixed years. Before, the steps were taken as
+// the model's years: 93.14185 against 93.12900.
+TEST(CallableBondPdeHullWhite, Act360CurveRunsInItsOwnTime) {
+    const auto kinked = kinkedCurve();
+    const auto act360 = kinkedCurveCounting(F::DayCounter::Act360);
+    // A rate per 360-day year is c = 365/360 times the same rate per 365-day
+    // year, and its clock runs c times as fast: a' = c a, s' = c^1.5 s.
+    const double c = 365.0 / 360.0, a = 0.05, sigma = 0.01;
+    const auto model = hullWhite(act360, a, sigma);
+    const auto twin = hullWhite(kinked, a * c, sigma * c * std::sqrt(c));
+    const Dates dates = semiAnnualDates(10);
+    const auto bond = fixedBond(10, 0.04, {dates[3]}, {1.0});
+    // The two rate grids differ by the unit of the rate, and so do their
+    // errors at the exercise (5e-4 here, 4e-6 at 3201 rate nodes); the
+    // steps in the wrong years were 1.3e-2 off.
+    EXPECT_NEAR(survivalPrice(bond, act360, model, 0.4, 0.0, cbParameter(200, 801)),
+                survivalPrice(bond, kinked, twin, 0.4, 0.0, cbParameter(200, 801)), 1e-3);
+    EXPECT_NEAR(europeanCallOption(*bond, *twin, dates[3], 1.0),
+                callOptionInYearsOf(F::DayCounter::Act360, *bond, *model, dates[3]), 1e-12);
+}
+
+// On a curve of any day counter the PDE and Jamshidian price the model in
+// the curve's years (the PDE's clock at the curve's mean rate of years per
+// Act365Fixed year over the grid). Before, every day counter but
+// Act365Fixed raised "... .date: Not implemented" in Jamshidian's formula.
+TEST(CallableBondPdeHullWhite, EveryDayCounterGivesTheModelInItsCurvesYears) {
+    const Dates dates = semiAnnualDates(10);
+    const auto bond = fixedBond(10, 0.04, {dates[3]}, {1.0});
+    for (F::DayCounter::Type type : {F::DayCounter::ActAct, F::DayCounter::Act365Fixed, F::DayCounter::Act360,
+                                     F::DayCounter::ThirtyU360, F::DayCounter::ThirtyE360, F::DayCounter::Act252}) {
+        const auto curve = kinkedCurveCounting(type);
+        const auto model = hullWhite(curve, 0.05, 0.01);
+        const double option = callOptionInYearsOf(type, *bond, *model, dates[3]);
+        EXPECT_NEAR(survivalPrice(bond, curve, model, 0.4, 0.0, cbParameter(200, 801)),
+                    100.0 * (straightValue(*bond, *curve) - option), 1e-3)
+            << F::DayCounter::toString(type);
     }
 }
 

@@ -95,13 +95,21 @@ TEST(CallableBondPdeGrids, TimeGridHasNodesOnEveryEventAndScalesWithTheStepsPerY
     EXPECT_LT(twenty.grid.size(), forty.grid.size());
 }
 
-TEST(CallableBondPdeGrids, RateGridIsFixedAndWarnsAtWarningOnly) {
+// The fixed grid is no fault of the pricing (the result is read off at the
+// initial short rate to the scheme's order): its record is written at DEBUG,
+// not at WARNING on every pricing.
+TEST(CallableBondPdeGrids, RateGridIsFixedAndLogsAtDebugOnly) {
     Grid1D grid;
     {
-        TessrinTest::LogCapture log(Zureduzad::WARNING);
+        TessrinTest::LogCapture log(Zureduzad::DEBUG);
         Pricer::computeSpotRateGrid(grid, cir(), 200);
         EXPECT_NE(log.text().find("This method must be improved substantially."), std::string::npos);
         EXPECT_NE(log.text().find("CallableBondPdePricer"), std::string::npos);
+    }
+    {
+        TessrinTest::LogCapture log(Zureduzad::WARNING);
+        Pricer::computeSpotRateGrid(grid, cir(), 200);
+        EXPECT_EQ(log.text().find("This method must be improved substantially."), std::string::npos);
     }
     ASSERT_EQ(grid.size(), 200u);
     EXPECT_DOUBLE_EQ(grid[0], -0.2);
