@@ -132,7 +132,6 @@ void HullWhiteParametersConstCoeff::checkCoefficients() const {
     for (const auto& v : values)
         ZUR_REQUIRE(std::isfinite(v.second),
                     "HullWhiteParametersConstCoeff: " << v.first << " must be a finite number, not " << v.second);
-    ZUR_REQUIRE(meanRev_ != 0.0, "HullWhiteParametersConstCoeff: meanRev_ must not be 0 (the forms divide by it)");
 }
 
 double HullWhiteParametersConstCoeff::K(double t, double T) const { return (T - t) * meanRev_; }

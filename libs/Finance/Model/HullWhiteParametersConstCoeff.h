@@ -82,8 +82,8 @@ public:
     }
 
     // Raises unless r0, x0, the mean reversion and the volatility are finite
-    // numbers and the mean reversion is not 0 (the closed forms divide by
-    // it). Reading runs it; the fit leaves its trial values to the solver.
+    // numbers (a mean reversion of 0 is the Ho-Lee limit, which the closed
+    // forms hold). Reading runs it; the fit leaves its trial values to the solver.
     void checkCoefficients() const;
 
 private:

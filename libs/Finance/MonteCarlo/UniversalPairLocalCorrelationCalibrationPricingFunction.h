@@ -178,7 +178,8 @@ public:
     // The verdict of a fitted step.
     //
     // The programme: solverStatus is ActiveSetQuadraticProgramming's (0
-    // solved, 2 not converged: the best point, a warning logged);
+    // solved, 2 not converged: the best point, a warning logged; an
+    // infeasible or unbounded programme raises, so no report holds 1 or 3);
     // boundProjection is the largest move of the final projection onto the
     // bounds, cutViolation the largest violation of a positivity cut relative
     // to its size; activeBounds and activeCuts bind at the solution.

@@ -461,8 +461,7 @@ TEST(HullWhiteParametersPwConstCoeff, ConstructionChecksAndPersistence) {
 }
 
 // Saved parameters edited by hand: a coefficient that is not a finite number
-// (NaN was read and used) and a constant mean reversion of 0 (the closed forms
-// divide by it) are refused on reading, naming the member.
+// (NaN was read and used) is refused on reading, naming the member.
 TEST(HullWhiteParameters, ReadingRefusesCoefficientsThatCannotBeUsed) {
     const std::shared_ptr<HullWhiteParameters> constant = HullWhiteParametersConstCoeff::createFromMarketData(
         0.05, 0.01, slopedCurve(), Zureduzad::Numerics::Interpolation::LINEAR, 0.0);
@@ -477,7 +476,6 @@ TEST(HullWhiteParameters, ReadingRefusesCoefficientsThatCannotBeUsed) {
         std::string message;
     } cases[] = {
         {constant, "meanRev_", "NaN", C + "meanRev_ must be a finite number, not nan"},
-        {constant, "meanRev_", "0.0", C + "meanRev_ must not be 0 (the forms divide by it)"},
         {constant, "sigma_", "Infinity", C + "sigma_ must be a finite number, not inf"},
         {constant, "x0_", "NaN", C + "x0_ must be a finite number, not nan"},
         {constant, "r0_", "-Infinity", C + "r0_ must be a finite number, not -inf"},
@@ -492,6 +490,11 @@ TEST(HullWhiteParameters, ReadingRefusesCoefficientsThatCannotBeUsed) {
                       c.message)
             << c.key << " " << c.stored;
     }
+    // A zero mean reversion is the Ho-Lee limit, which the closed forms hold:
+    // it loads, and B(t, T) is the plain span.
+    const auto hoLee = TessrinTest::fromJsonText<std::shared_ptr<HullWhiteParameters>>(
+        TessrinTest::withFirstNumber(TessrinTest::jsonText(constant), "meanRev_", "0.0"));
+    EXPECT_DOUBLE_EQ(std::dynamic_pointer_cast<HullWhiteParametersConstCoeff>(hoLee)->B(0.5, 2.0), 1.5);
 }
 
 }  // namespace HullWhiteParametersTestUnit
