@@ -15,8 +15,8 @@ using boost::posix_time::time_duration;
 
 namespace {
 constexpr long long kMicrosPerSecond = 1000000LL;
-constexpr int kFirstYear = 1400;
-constexpr int kLastYear = 9999;
+constexpr int kCalendarFirstYear = 1400;
+constexpr int kCalendarLastYear = 9999;
 
 long long signedSum(long long h, long long m, long long s, long long micros) {
     const bool negative = h < 0 || m < 0 || s < 0 || micros < 0;
@@ -36,8 +36,8 @@ boost::gregorian::date checkedDate(int year, int month, int day) {
     const auto fail = [&](const std::string& why) {
         ZUR_THROW("Invalid date: year " << year << ", month " << month << ", day " << day << ": " << why);
     };
-    if (year < kFirstYear || year > kLastYear)
-        fail("the year must be from " + std::to_string(kFirstYear) + " to " + std::to_string(kLastYear));
+    if (year < kCalendarFirstYear || year > kCalendarLastYear)
+        fail("the year must be from " + std::to_string(kCalendarFirstYear) + " to " + std::to_string(kCalendarLastYear));
     if (month < 1 || month > 12) fail("the month must be from 1 to 12");
     const int last = boost::gregorian::gregorian_calendar::end_of_month_day(static_cast<unsigned short>(year),
                                                                             static_cast<unsigned short>(month));
