@@ -250,7 +250,7 @@ public:
 %extend BasePricer {
     // The full road. Any failure gives a new results object without entries
     // whose message holds the cause ("Pricing of <id> failed: <error>"), so
-    // that its getters raise with it; the reason is also in the log and,
+    // that its single-result and spline getters raise with it; the reason is also in the log and,
     // after validation, in the dump file. A Python interrupt raised by the
     // spot source is not a failure of the road.
     static std::shared_ptr<Zureduzad::Finance::PricingResults> price(

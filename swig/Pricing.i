@@ -51,7 +51,7 @@ double tessrinSingleSecondOrder(const Zureduzad::Finance::PricingResults& r,
     return tessrinSingleValue(values, name.c_str(), ("get" + name + "1D").c_str(), r.whyMissing());
 }
 const Zureduzad::Finance::PricingResults::SplineResults& tessrinSplineOf(const Zureduzad::Finance::PricingResults& r) {
-    if (!r.splineResults_) ZUR_THROW("No spline found in results.");
+    if (!r.splineResults_) ZUR_THROW("No spline found in results." << r.whyMissing());
     return *r.splineResults_;
 }
 }  // namespace

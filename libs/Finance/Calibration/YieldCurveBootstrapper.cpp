@@ -214,8 +214,9 @@ std::shared_ptr<DiscountCurve> YieldCurveBootstrapper::compute(const ptime& calc
     const auto pillars = bootstrapPillars<Instrument>(calcDate, instruments, quotes,
                                                       [](const Instrument& i) { return i->getEndDate(); });
     // The refinement passes stop once the measure is at or below the
-    // tolerance; the measure of a curve in floating point is never exactly 0,
-    // so a tolerance of 0 or below could only end in "no convergence".
+    // tolerance; with a tolerance of 0 or below (or not a number) they would
+    // run to "no convergence" in all but exact cases, so it is refused here,
+    // also when no pass is asked for.
     if (!(tolerance > 0.0) || !std::isfinite(tolerance))
         ZUR_THROW("Bootstrap tolerance must be a finite number above 0, not " << tolerance);
     const DayCounter dc(dcType);

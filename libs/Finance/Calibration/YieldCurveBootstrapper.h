@@ -36,7 +36,8 @@ public:
     // quotes, given the curves already built (a curve with the id curveId
     // among them is not used to price). With a base curve name the result is
     // a DiscountCurveShifted: the base curve (the last curve of that id)
-    // times the bootstrapped factors. maxPasses 0 skips the refinement.
+    // times the bootstrapped factors. maxPasses 0 skips the refinement; the
+    // tolerance must be a finite number above 0 (raises otherwise).
     // passesRun, when given, receives the number of refinement passes made.
     static std::shared_ptr<DiscountCurve> compute(const boost::posix_time::ptime& calcDate,
                                                   const std::string& curveId, const Instruments& instruments,

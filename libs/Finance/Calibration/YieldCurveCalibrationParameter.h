@@ -21,7 +21,8 @@ public:
     std::string getClassName() const override;
     Utilities::ObjectType::Enum getObjectType() const override;
 
-    // Tolerance of the bootstrapper's convergence measure.
+    // Tolerance of the bootstrapper's convergence measure: a finite number
+    // above 0 (the bootstrap refuses any other).
     double tolerance = 1e-8;
     // Largest number of refinement passes.
     std::uint64_t maxIterations = 50;

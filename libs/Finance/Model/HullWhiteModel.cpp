@@ -24,7 +24,11 @@ HullWhiteModel::HullWhiteModel(const std::string& objId, const boost::posix_time
                                const std::shared_ptr<HullWhiteParameters>& params)
     : ShortRateModel1D(objId, referenceDate, ModelType::HULL_WHITE), params_(params) {
     ZUR_REQUIRE(params_, "HullWhiteModel: parameters must not be nullptr");
-    if (params_->dsc_) setDayCounter(DayCounter::fromString(params_->dsc_->getDayCounterType()));
+    adoptCurveDayCounter();
+}
+
+void HullWhiteModel::adoptCurveDayCounter() {
+    if (params_ && params_->dsc_) setDayCounter(DayCounter::fromString(params_->dsc_->getDayCounterType()));
 }
 
 HullWhiteModel::HullWhiteModel(const std::string& objId, const boost::posix_time::ptime& referenceDate,
@@ -34,7 +38,7 @@ HullWhiteModel::HullWhiteModel(const std::string& objId, const boost::posix_time
     : ShortRateModel1D(objId, referenceDate, ModelType::HULL_WHITE),
       params_(HullWhiteParametersConstCoeff::createFromMarketData(meanReversion, volatility, curve,
                                                                   interpolationType, 0.0)) {
-    setDayCounter(DayCounter::fromString(curve->getDayCounterType()));
+    adoptCurveDayCounter();
 }
 
 HullWhiteModel::~HullWhiteModel() = default;

@@ -92,10 +92,15 @@ public:
     template <class Archive>
     void serialize(Archive& ar, const std::uint32_t /*version*/) {
         ar(cereal::base_class<ShortRateModel1D>(this), CEREAL_NVP(params_));
+        // The model counts time as its curve does, as when it is built; a
+        // file that stored another day counter reads with the curve's.
+        if constexpr (Archive::is_loading::value) adoptCurveDayCounter();
     }
 
 private:
     const HullWhiteParameters& params() const;
+    // Sets the model's day counter to that of the parameters' curve, if any.
+    void adoptCurveDayCounter();
 
     std::shared_ptr<HullWhiteParameters> params_;
 };

@@ -78,7 +78,7 @@ public:
     // curve's nodes costs the scheme nothing. The time grid is Act365Fixed
     // years from the valuation date (the pricer's clock); kappa and s are read
     // at the model time of each point (years from the curve's reference date
-    // under its day counter), and c converts model years to the grid's years
+    // under its day counter), and c is the model years per grid year
     // (365/360 for an Act360 curve: the grid's span in model years over its
     // own). The grid needs two points.
     void getShiftedStatePdeCoefficients(double y0, Numerics::LinearAlgebra::Matrix& reaction,

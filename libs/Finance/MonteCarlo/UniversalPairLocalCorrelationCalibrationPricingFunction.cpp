@@ -288,6 +288,8 @@ void UniversalPairLocalCorrelationCalibrationPricingFunction::initialize(
         for (std::size_t c = 0; c < n; ++c) (*averagedSpots_)(p, c) = F[c];
     gByStep_.resize(T);
     fitReports_.clear();
+    fitReports_.reserve(T);
+    lastFitReport_ = FitReport();
 
     using Numerics::LinearAlgebra::writeMatlab;
     writeDebugFile_("IndexStrikeGrid.dat",

@@ -508,7 +508,10 @@ void UniversalPairLocalCorrelationCalibrationPricingFunction::settlePositivity_(
                                        params_.pathStride, reportFiles, &failing);
     step.checked = FitStep::Clock::now();
 
+    // The best solve is kept whole: its grid values, its reduced unknowns
+    // (which the verdict reads) and its programme's report.
     std::vector<double> bestBeta = step.beta;
+    Eigen::VectorXd bestY = step.y;
     double bestWorst = step.worst;
     std::size_t bestFailing = failing.size();
     LocalCorrelationProgramme::Report bestProgramme = step.programme;
@@ -530,12 +533,14 @@ void UniversalPairLocalCorrelationCalibrationPricingFunction::settlePositivity_(
         if (step.worst > bestWorst) {
             bestWorst = step.worst;
             bestBeta = step.beta;
+            bestY = step.y;
             bestProgramme = step.programme;
             bestFailing = failing.size();
         }
     }
     if (k > 0) {
         step.beta.swap(bestBeta);
+        step.y.swap(bestY);
         step.worst = bestWorst;
         step.programme = bestProgramme;
     }
@@ -796,7 +801,6 @@ void UniversalPairLocalCorrelationCalibrationPricingFunction::recordStep_(FitSte
         step.model->checkSizes();
     }
     if (!params_.skipSetG) generator_->setG(timeIndex, step.g);
-    fitReports_.reserve(timeGrid_.size());
 
     // Take the step over; nothing below raises.
     const FitReport& report = step.report;

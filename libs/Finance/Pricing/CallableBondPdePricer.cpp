@@ -84,7 +84,7 @@ struct CallableBondSweep {
         CallableBondPdePricer::BoundaryConditionType::None;
     CallableBondPdePricer::BoundaryConditionType::Type upperType =
         CallableBondPdePricer::BoundaryConditionType::None;
-    std::vector<double> lowerValues, upperValues, recovery, theta, ones, zeros;
+    std::vector<double> lowerValues, upperValues, recovery, theta, zeros;
     // The model's deterministic discount per node, and the factor
     // discount[k+1] / discount[k] of the step into node k.
     std::vector<double> discount, stepDiscount;
@@ -191,7 +191,6 @@ void setUpCallableBondSweep(CallableBondSweep& s, const ptime& valDate,
     // steps there would blow up once dt exceeds dr^2 / (2 diffusion).)
     s.theta.assign(N, 0.5);
     for (std::size_t k = N >= 3 ? N - 3 : 0; k < N; ++k) s.theta[k] = 1.0;
-    s.ones.assign(N, 1.0);
     s.zeros.assign(M, 0.0);
 }
 

@@ -2,7 +2,8 @@
 // per unit of notional, a function of the short rate, is carried backwards
 // from maturity to the valuation date with the theta scheme; coupons are
 // added at their payment nodes, floating coupons valued on the grid at the
-// start of their period, calls cap the value at their nodes, and the
+// start of their period, a call caps the value at its date (where the cap
+// cuts between two rate nodes, by the average excess over the cell), and the
 // issuer's default enters through a survival curve or by rating migration.
 #pragma once
 

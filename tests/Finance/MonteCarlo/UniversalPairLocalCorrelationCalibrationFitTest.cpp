@@ -508,11 +508,9 @@ TEST(LocalCorrelationCalibrationStep, AveragedSpotsAndSkippedFunctions) {
 
 // A step whose programme cannot be solved stops the fit instead of going on
 // with whatever the solver left, and leaves the calibration as it was:
-// - G = 0 (correlation one) cannot satisfy the positivity cuts of directions
-//   z with (sum z)^2 < 0.01 |z|^2: the programme is infeasible;
-// - a base correlation that is not positive semidefinite (-0.6 between three
-//   names) with g >= 1 leaves failing paths after the first solve, and no
-//   corrective solve is allowed.
+// G = 0 (correlation one) cannot satisfy the positivity cuts of directions
+// z with (sum z)^2 < 0.01 |z|^2, so the programme is infeasible. (A step whose
+// corrective solves leave paths indefinite warns and goes on: next test.)
 TEST(LocalCorrelationCalibrationStep, AStepThatCannotBeSolvedStopsTheFit) {
     struct Case {
         double rho, lower, upper;

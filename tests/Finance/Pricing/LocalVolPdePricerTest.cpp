@@ -232,12 +232,17 @@ TEST(LocalVolPdePricer, HighVolatilitiesPriceAndBumpAsBlackWhicheverSurfaceHolds
         EXPECT_NEAR(pde / exact - 1.0, 0.0, 2e-5) << type << " " << pde << " " << exact;
     }
     // Beyond the cap of 1000 % the price is that of the cap, and a WARNING
-    // names the surface, the volatility and the cap.
+    // names the surface, the volatility and the cap. A one-week call tells
+    // the two volatilities apart (Black: about 51 at 1000 %, 59 at 1200 %).
+    const ptime oneWeek = kVal + boost::gregorian::days(7);
+    const auto weekCall = product(std::make_shared<PayoffStructure>(OptionType::Call, 100.0), oneWeek);
     const Curves s = highVolMarket(12.0);
     TessrinTest::LogCapture log(Zureduzad::WARNING);
-    const double capped = pdePrice(s, spec, grid(30, 60));
-    const double atCap = pdePrice(highVolMarket(10.0), spec, grid(30, 60));
-    EXPECT_NEAR(capped, atCap, 1e-4);
+    const double capped = pdePrice(s, weekCall, PdePricingParameter());
+    const double atCap = blackValue(highVolMarket(10.0), 100.0, true, oneWeek);
+    const double uncapped = blackValue(s, 100.0, true, oneWeek);
+    ASSERT_GT(uncapped - atCap, 5.0);
+    EXPECT_NEAR(capped / atCap - 1.0, 0.0, 1e-2) << capped << " " << atCap << " " << uncapped;
     EXPECT_NE(log.text().find("the local volatility of the surface VOL reaches 1200 % at"), std::string::npos)
         << log.text();
     EXPECT_NE(log.text().find("above the cap of 1000 %"), std::string::npos);
