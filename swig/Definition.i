@@ -309,6 +309,8 @@ public:
 }  // namespace Finance
 }  // namespace Zureduzad
 
+%tessrin_save_load(Zureduzad::Finance::IssuerToCreditMapping)
+
 %pythoncode %{
 import enum as _enum
 

@@ -25,6 +25,8 @@ public:
     virtual void getParameters(std::vector<double>& parameters) const;
     virtual void setParameters(const std::vector<double>& parameters);
     virtual std::vector<std::string> getParameterDescripion() const;
+    // The name of the day counter the model counts time with, e.g. "Act360".
+    const std::string& getDayCounterName() const;
 };
 
 %extend BaseModel {

@@ -48,11 +48,16 @@ boost::gregorian::date checkedDate(int year, int month, int day) {
 
 ptime DateTimeBoundary::makePtime(int year, int month, int day, int hour, int minute, int second) {
     const boost::gregorian::date d = checkedDate(year, month, day);
-    // At most 3661 * 2^31 seconds, about 7.9e18 microseconds either way: with
-    // the date's own count (below 4.7e17) the sum stays inside the 64-bit count
-    // and clear of its special values. A time part that runs past the
-    // calendar gives a value whose fields raise when they are read.
-    return ptime(d) + boost::posix_time::microseconds(signedSum(hour, minute, second, 0));
+    // The time of day is checked like the day: a field out of its range is a
+    // typo, not a move to another day.
+    const auto fail = [&](const char* why) {
+        ZUR_THROW("Invalid time of day: hour " << hour << ", minute " << minute << ", second " << second << ": "
+                                               << why);
+    };
+    if (hour < 0 || hour > 23) fail("the hour must be from 0 to 23");
+    if (minute < 0 || minute > 59) fail("the minute must be from 0 to 59");
+    if (second < 0 || second > 59) fail("the second must be from 0 to 59");
+    return ptime(d, time_duration(hour, minute, second));
 }
 
 time_duration DateTimeBoundary::makeDuration(int hours, int minutes, int seconds, int micros) {

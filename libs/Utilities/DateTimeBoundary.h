@@ -11,10 +11,9 @@ namespace Utilities {
 
 class DateTimeBoundary {
 public:
-    // Calendar day plus a time of day of whole seconds; a negative part makes
-    // the whole duration negative. The day is checked (year 1400 to 9999,
-    // month, day of that month: an error names the fields and the one out of
-    // range), the time is not.
+    // Calendar day plus a time of day of whole seconds. Both are checked
+    // (year 1400 to 9999, month, day of that month; hour 0 to 23, minute and
+    // second 0 to 59): an error names the fields and the one out of range.
     static boost::posix_time::ptime makePtime(int year, int month, int day, int hour, int minute, int second);
     // hours:minutes:seconds plus a count of microseconds, negated when any part is negative.
     static boost::posix_time::time_duration makeDuration(int hours, int minutes, int seconds, int micros);

@@ -1,13 +1,19 @@
 #include "Utilities/JsonArchive.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdlib>
 #include <fstream>
+#include <iomanip>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <streambuf>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include <rapidjson/error/en.h>
-#include <rapidjson/istreamwrapper.h>
 
 #include "Utilities/AtomicFileWriter.h"
 #include "Utilities/Exception.h"
@@ -176,35 +182,235 @@ private:
     bool nulEscape_ = false;
 };
 
-// Why the document of `in` cannot be read as an archive before any member is
-// read: "" when it is a well-formed JSON object or array, else where and why
-// the parser stops (the archive's own parser flags).
-std::string documentFault(std::istream& in) {
-    rapidjson::IStreamWrapper stream(in);
+// Line and column (both from 1, the column counted in characters) of the
+// byte at `offset` of `text`.
+std::string jsonArchiveLineAndColumn(const std::string& text, std::size_t offset) {
+    std::size_t line = 1, column = 1;
+    for (std::size_t i = 0; i < offset && i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c == '\n') {
+            ++line;
+            column = 1;
+        } else if ((c & 0xC0) != 0x80) {  // not the continuation of a UTF-8 character
+            ++column;
+        }
+    }
+    return "line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+
+// Why `text` cannot be read as an archive before any member is read: "" when
+// it is a well-formed JSON object or array, else where and why the parser
+// stops (the archive's own parser flags).
+std::string documentFault(const std::string& text) {
     rapidjson::Document doc;
-    doc.ParseStream<>(stream);
+    doc.Parse(text.data(), text.size());
     std::ostringstream why;
     if (doc.HasParseError())
-        why << "not well-formed JSON at byte " << doc.GetErrorOffset() << ": "
-            << rapidjson::GetParseError_En(doc.GetParseError());
+        why << "not well-formed JSON at " << jsonArchiveLineAndColumn(text, doc.GetErrorOffset()) << " (byte "
+            << doc.GetErrorOffset() << "): " << rapidjson::GetParseError_En(doc.GetParseError());
     else if (!doc.IsObject() && !doc.IsArray())
         why << "the document is not a JSON object";
     return why.str();
 }
 
-// The archive's error (cereal's own, or a rapidjson assertion) raised again,
-// of the same kind, with its text followed by " (" + where + ")".
-[[noreturn]] void raiseNamed(const cereal::Exception& e, const std::string& where) {
-    const std::string text = std::string(e.what()) + " (" + where + ")";
+// The kind of value a failed assertion of the reader asked for, in the words
+// of a document ("" for an assertion that asks for no kind).
+std::string jsonArchiveExpectedKind(const std::string& assertion) {
+    static const std::pair<const char*, const char*> kinds[] = {
+        {"IsNumber()", "a number"},
+        {"IsString()", "a text"},
+        {"IsBool()", "true or false"},
+        {"IsNull()", "null"},
+        {"IsObject()", "an object or a list"},
+        {"IsArray()", "a list"},
+        {"kIntFlag", "a whole number from -2147483648 to 2147483647"},
+        {"kUintFlag", "a whole number from 0 to 4294967295"},
+        {"kInt64Flag", "a whole number from -9223372036854775808 to 9223372036854775807"},
+        {"kUint64Flag", "a whole number from 0 to 18446744073709551615"},
+    };
+    for (const auto& kind : kinds)
+        if (assertion.find(kind.first) != std::string::npos) return kind.second;
+    return "";
+}
+
+// The value the archive stands at, in the words of a document, read by
+// trying each kind in turn (a failed try leaves the archive where it was);
+// "" when none fits.
+std::string jsonArchiveHeldValue(cereal::JSONInputArchive& ar) {
+    try {
+        std::string text;
+        ar.loadValue(text);
+        if (text.size() > 40) text = text.substr(0, 40) + "...";
+        return "the text \"" + text + "\"";
+    } catch (const cereal::Exception&) {
+    }
+    try {
+        bool flag = false;
+        ar.loadValue(flag);
+        return flag ? "true" : "false";
+    } catch (const cereal::Exception&) {
+    }
+    try {
+        std::nullptr_t null;
+        ar.loadValue(null);
+        return "null";
+    } catch (const cereal::Exception&) {
+    }
+    try {
+        double number = 0.0;
+        ar.loadValue(number);
+        // The shortest text that reads back as the number.
+        std::string shortest;
+        for (int digits = 1; digits <= 17; ++digits) {
+            std::ostringstream shorter;
+            shorter << std::setprecision(digits) << number;
+            shortest = shorter.str();
+            if (std::strtod(shortest.c_str(), nullptr) == number) break;
+        }
+        return "the number " + shortest;
+    } catch (const std::exception&) {
+    }
+    try {
+        ar.startNode();
+    } catch (const cereal::Exception&) {
+        return "";
+    }
+    // An object with members names its first one; an empty object has no
+    // size, a list has one.
+    if (ar.getNodeName()) return "an object";
+    try {
+        cereal::size_type size = 0;
+        ar.loadSize(size);
+        return size == 0 ? "an empty list" : "a list";
+    } catch (const cereal::Exception&) {
+        return "an empty object";
+    }
+}
+
+// What a failed assertion of the reader means: the member (named by the
+// archive) holds a value of another kind than is read from it.
+std::string jsonArchiveWrongKind(const std::string& assertion, cereal::JSONInputArchive& ar) {
+    const std::string expected = jsonArchiveExpectedKind(assertion);
+    if (expected == "a list")
+        // The size of a list is asked once its node has been entered: what
+        // stands there is an object, and the archive names its first member.
+        return "an object stands where a list is expected";
+    const char* name = ar.getNodeName();
+    const std::string member = name ? "member '" + std::string(name) + "'" : std::string("an element of a list");
+    const std::string held = jsonArchiveHeldValue(ar);
+    if (expected.empty()) return member + " holds a value that cannot be read";
+    return member + " holds " + (held.empty() ? std::string("another kind of value") : held) + " where " + expected +
+           " is expected";
+}
+
+// The text between `open` and the first `close` after it in `text`, or "".
+std::string jsonArchiveBetween(const std::string& text, const std::string& open, const std::string& close) {
+    const auto from = text.find(open);
+    if (from == std::string::npos) return "";
+    const auto start = from + open.size();
+    const auto to = text.find(close, start);
+    return to == std::string::npos ? std::string() : text.substr(start, to - start);
+}
+
+// Edit distance between two names (insertions, deletions, replacements).
+std::size_t jsonArchiveNameDistance(const std::string& a, const std::string& b) {
+    std::vector<std::size_t> row(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        std::size_t diagonal = row[0];
+        row[0] = i;
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const std::size_t above = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+// The registered class names near `name` (a few edits away, in full or after
+// the last "::"), nearest first, at most three.
+std::vector<std::string> jsonArchiveNearNames(const std::string& name) {
+    const auto shortName = [](const std::string& full) {
+        const auto at = full.rfind("::");
+        return at == std::string::npos ? full : full.substr(at + 2);
+    };
+    std::vector<std::pair<std::size_t, std::string>> near;
+    const auto& registered =
+        cereal::detail::StaticObject<cereal::detail::InputBindingMap<cereal::JSONInputArchive>>::getInstance().map;
+    for (const auto& entry : registered) {
+        const std::string& known = entry.first;
+        const std::size_t distance = std::min(jsonArchiveNameDistance(name, known),
+                                              jsonArchiveNameDistance(shortName(name), shortName(known)));
+        if (distance <= std::max<std::size_t>(2, shortName(known).size() / 5)) near.emplace_back(distance, known);
+    }
+    std::sort(near.begin(), near.end());
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < near.size() && i < 3; ++i) names.push_back(near[i].second);
+    return names;
+}
+
+// A C++ class name as the documents write it.
+std::string jsonArchiveDocumentName(std::string name) {
+    const std::string outer = "Zureduzad::";
+    if (name.rfind(outer, 0) == 0) name.erase(0, outer.size());
+    return name;
+}
+
+// What an error of the archive (other than a failed assertion) means, in the
+// words of a document; the archive's own text when it is none of the known.
+std::string jsonArchiveReason(const std::string& what, cereal::JSONInputArchive& ar) {
+    const std::string missing = jsonArchiveBetween(what, "provided NVP (", ") not found");
+    if (!missing.empty()) return "member '" + missing + "' is missing";
+    const std::string unknown = jsonArchiveBetween(what, "Trying to load an unregistered polymorphic type (", ").");
+    if (!unknown.empty()) {
+        std::string reason = "unknown class name '" + unknown + "'";
+        const std::vector<std::string> near = jsonArchiveNearNames(unknown);
+        for (std::size_t i = 0; i < near.size(); ++i)
+            reason += (i == 0 ? "; known names near it: '" : ", '") + near[i] + "'";
+        return reason;
+    }
+    const std::string base = jsonArchiveBetween(what, "Could not find a path to a base class (", ") for type: ");
+    if (!base.empty()) {
+        const std::string derived = jsonArchiveDocumentName(jsonArchiveBetween(what, ") for type: ", "\n"));
+        if (derived == jsonArchiveDocumentName(base))
+            // Read as exactly its own class, an object is written without
+            // its class name; a file that names it cannot be read so.
+            return "the object names its class '" + derived +
+                   "', which an object read as exactly that class must not name";
+        return "the class '" + derived + "' stands where a '" + jsonArchiveDocumentName(base) + "' is expected";
+    }
+    const std::string typeId = "Could not find type id ";
+    if (what.find(typeId) != std::string::npos)
+        return "the class id " + what.substr(what.find(typeId) + typeId.size()) +
+               " (\"polymorphic_id\") is none that the document named before";
+    const std::string objectId = "a smart pointer. Could not find id ";
+    if (what.find(objectId) != std::string::npos)
+        return "the object id " + what.substr(what.find(objectId) + objectId.size()) +
+               " (\"id\") is none that the document held before";
+    if (what.rfind("Cannot load a polymorphic type that is not default constructable", 0) == 0)
+        return "the object names no class (\"polymorphic_name\") and the class read here cannot be made without one";
+    if (what == "No more objects in input") {
+        const char* name = ar.getNodeName();
+        return std::string("a list or object ends before all its values are read") +
+               (name ? " (after member '" + std::string(name) + "')" : std::string());
+    }
+    if (what.rfind("JSONInputArchive internal error: null or empty iterator", 0) == 0)
+        return "an empty list or object stands where values are expected";
+    return what;
+}
+
+// The archive's error raised again, of the same kind, with the text `text`.
+[[noreturn]] void raiseNamed(const cereal::Exception& e, const std::string& text) {
     if (dynamic_cast<const cereal::RapidJSONException*>(&e)) throw cereal::RapidJSONException(text.c_str());
     throw cereal::Exception(text);
 }
 
-// Reads the document of `in` into `read`. An error of the archive names
-// `source` and, as far as the parser knows it, the place: the byte at which a
-// document stops being JSON (`fault` re-reads the document to find it), or
-// the member whose value has the wrong kind. Errors of the objects' own
-// checks pass unchanged.
+// Reads the document of `in` into `read`. An error of the archive is told in
+// the words of the document, after `source`: where a document stops being
+// JSON (`fault` re-reads the document to find it), the member that is missing
+// or holds a value of the wrong kind, the class name that is unknown. Errors
+// of the objects' own checks pass unchanged.
 void parse(std::istream& in, const JsonArchive::Reader& read, const std::string& source,
            const std::function<std::string()>& fault) {
     SharedReferenceCheck::MemberScope members;
@@ -213,16 +419,15 @@ void parse(std::istream& in, const JsonArchive::Reader& read, const std::string&
         ar = std::make_unique<cereal::JSONInputArchive>(in);
     } catch (const cereal::Exception& e) {
         const std::string why = fault();
-        raiseNamed(e, source + (why.empty() ? std::string() : ": " + why));
+        raiseNamed(e, source + ": " + (why.empty() ? std::string("the document cannot be read") : why));
     }
     try {
         read(*ar);
     } catch (const cereal::RapidJSONException& e) {
-        // The archive stands at the member whose value it could not take.
-        const char* member = ar->getNodeName();
-        raiseNamed(e, source + (member ? ", member '" + std::string(member) + "'" : std::string()));
+        // The archive stands at the value it could not take.
+        raiseNamed(e, source + ": " + jsonArchiveWrongKind(e.what(), *ar));
     } catch (const cereal::Exception& e) {
-        raiseNamed(e, source);
+        raiseNamed(e, source + ": " + jsonArchiveReason(e.what(), *ar));
     }
 }
 
@@ -250,12 +455,9 @@ void JsonArchive::readFile(const std::string& fileName, const Reader& read) {
     const std::string source = "JSON file '" + fileName + "'";
     const auto fault = [&]() -> std::string {
         if (!opened) return "the file cannot be opened for reading";
-        if (!rereadable) {
-            std::istringstream again(kept);
-            return documentFault(again);
-        }
+        if (!rereadable) return documentFault(kept);
         std::ifstream again(fileName, std::ios::binary);
-        return documentFault(again);
+        return documentFault(std::string(std::istreambuf_iterator<char>(again), std::istreambuf_iterator<char>()));
     };
     if (rereadable) {
         in.clear();
@@ -270,10 +472,7 @@ void JsonArchive::readFile(const std::string& fileName, const Reader& read) {
 void JsonArchive::readText(const std::string& text, const Reader& read) {
     checkDocument(text, "text");
     std::istringstream in(text);
-    parse(in, read, "JSON text", [&text] {
-        std::istringstream again(text);
-        return documentFault(again);
-    });
+    parse(in, read, "JSON text", [&text] { return documentFault(text); });
 }
 
 void JsonArchive::checkDocument(const std::string& text, const std::string& source) {

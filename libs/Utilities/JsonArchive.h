@@ -44,17 +44,16 @@ public:
     // it was.
     static void writeFile(const std::string& fileName, const Writer& write);
 
-    // Parses `fileName` and hands the archive to `read`. A file that is
-    // missing, unreadable, empty or not well-formed raises the archive's
-    // "rapidjson internal assertion failure: IsObject()"; one nested deeper
+    // Parses `fileName` and hands the archive to `read`. A file nested deeper
     // than maxDepth, or holding the escape of a NUL character, raises before
-    // it is parsed. Every error of the archive (the kinds of cereal's
-    // exceptions are kept) carries its own text followed by
-    // " (JSON file '<fileName>'" and what the parser knows of the place:
-    // ": the file cannot be opened for reading", ": not well-formed JSON at
-    // byte <offset>: <parser's reason>", or ", member '<name>'" for a value of
-    // the wrong kind; then ")". Errors of the objects' own checks pass
-    // unchanged.
+    // it is parsed. Every other error of the archive (the kinds of cereal's
+    // exceptions are kept) is told in the words of the document:
+    // "JSON file '<fileName>': " followed by "the file cannot be opened for
+    // reading", "not well-formed JSON at line <l>, column <c> (byte <offset>):
+    // <parser's reason>", "member '<name>' is missing", "member '<name>' holds
+    // <value> where <kind> is expected", or "unknown class name '<name>'"
+    // with the registered names near it. Errors of the objects' own checks
+    // pass unchanged.
     static void readFile(const std::string& fileName, const Reader& read);
 
     // Parses a document held in `text`, as readFile does a file; its errors

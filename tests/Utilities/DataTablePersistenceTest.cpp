@@ -236,12 +236,16 @@ TEST(DataTablePersistence, ReadingRejectsUnknownTypesAndNames) {
 
     for (const char* name : {"Finance::DataTable", "DataTable", "Zureduzad::Utilities::DataTable", "utilities::DataTable"}) {
         const std::string what = errorOf([&] { fromText(with("Utilities::DataTable", name)); });
-        EXPECT_EQ(what.rfind(std::string("Trying to load an unregistered polymorphic type (") + name + ").", 0), 0u)
+        // The name is unknown; the registered name of the table is near it.
+        EXPECT_NE(what.find(std::string("': unknown class name '") + name + "'; known names near it: "),
+                  std::string::npos)
             << what;
+        EXPECT_NE(what.find("'Utilities::DataTable'"), std::string::npos) << what;
     }
-    // The reader's text, then the file it read.
+    // The file it read, then the member that is missing.
     const std::string missing = errorOf([&] { fromText(with("\"dV\"", "\"values\"")); });
-    EXPECT_EQ(missing.rfind("JSON Parsing failed - provided NVP (dV) not found (JSON file '", 0), 0u) << missing;
+    EXPECT_EQ(missing.rfind("JSON file '", 0), 0u) << missing;
+    EXPECT_NE(missing.find("': member 'dV' is missing"), std::string::npos) << missing;
     EXPECT_THROW(fromText(with("20240131T000000.250000", "20240131")), std::exception);
 }
 

@@ -2,12 +2,15 @@
 
 #include <cstdint>
 #include <limits>
+#include <string>
+#include <tuple>
 
 #include <boost/date_time/gregorian/gregorian.hpp>
 #include <boost/date_time/posix_time/posix_time.hpp>
 
 #include "Utilities/DateArithmetic.h"
 #include "Utilities/DateTimeBoundary.h"
+#include "support/ErrorText.h"
 #include "support/YearRangeError.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
@@ -113,6 +116,24 @@ TEST(DateTimeBoundaryTest, AddDaysRaisesInsteadOfWrapping) {
     EXPECT_EQ(DateTimeBoundary::toString(DateTimeBoundary::addDays(at(2020, 3, 1, 12), -1)), "20200229T120000");
     EXPECT_EQ(DateTimeBoundary::toString(DateTimeBoundary::addDays(ptime(), std::numeric_limits<int>::max())),
               "not-a-date-time");
+}
+
+// Each time field is checked like the day: one out of its range is refused
+// with its name and range, not rolled into the next or previous day.
+TEST(DateTimeBoundaryTest, TimeFieldsOutOfRangeAreRefused) {
+    EXPECT_EQ(DateTimeBoundary::makePtime(2024, 1, 1, 23, 59, 59), at(2024, 1, 1, 23) + boost::posix_time::seconds(3599));
+    EXPECT_EQ(DateTimeBoundary::makePtime(9999, 12, 31, 0, 0, 0), at(9999, 12, 31));
+    const std::tuple<int, int, int, std::string> cases[] = {
+        {25, 0, 0, "hour 25, minute 0, second 0: the hour must be from 0 to 23"},
+        {24, 0, 0, "hour 24, minute 0, second 0: the hour must be from 0 to 23"},
+        {-5, 0, 0, "hour -5, minute 0, second 0: the hour must be from 0 to 23"},
+        {0, 60, 0, "hour 0, minute 60, second 0: the minute must be from 0 to 59"},
+        {0, -1, 0, "hour 0, minute -1, second 0: the minute must be from 0 to 59"},
+        {0, 0, 60, "hour 0, minute 0, second 60: the second must be from 0 to 59"},
+        {0, 0, -1, "hour 0, minute 0, second -1: the second must be from 0 to 59"},
+    };
+    for (const auto& [h, m, s, why] : cases)
+        EXPECT_RAISES(DateTimeBoundary::makePtime(2024, 1, 1, h, m, s), "Exception Invalid time of day: " + why);
 }
 
 }  // namespace DateArithmeticTestUnit

@@ -217,84 +217,102 @@ TEST(JsonArchive, RootKeyAndMemberOrderDoNotMatterOnReading) {
     EXPECT_EQ(back->text_, "t");
 }
 
-TEST(JsonArchive, ReadingErrorsCarryTheArchiveTexts) {
-    TempDir dir;
-    struct Case {
-        const char* content;  // nullptr: no file at all
-        const char* expected;
-    };
-    const Case cases[] = {
-        {nullptr, "rapidjson internal assertion failure: IsObject()"},
-        {"", "rapidjson internal assertion failure: IsObject()"},
-        {"{ not json", "rapidjson internal assertion failure: IsObject()"},
-        {"{\"value0\": 5}", "rapidjson internal assertion failure: IsObject()"},
-        {"{\"value0\": {}}", "JSON Parsing failed - provided NVP (polymorphic_id) not found"},
-        {"{\"value0\": {\"polymorphic_id\": -1}}", "rapidjson internal assertion failure: data_.f.flags & kUintFlag"},
-        {"{\"value0\": {\"polymorphic_id\": 2147483649, \"polymorphic_name\": 7}}",
-         "rapidjson internal assertion failure: IsString()"},
-        {"{\"value0\": {\"polymorphic_id\": 1073741824}}",
-         "Cannot load a polymorphic type that is not default constructable and does not have a load_and_construct "
-         "function"},
-        {"{\"value0\": {\"polymorphic_id\": 3}}",
-         "Error while trying to deserialize a polymorphic pointer. Could not find type id 3"},
-        {"{\"value0\": {\"polymorphic_id\": 2147483649, \"polymorphic_name\": \"Test::archivenode\"}}",
-         "Trying to load an unregistered polymorphic type (Test::archivenode).\n"},
-        {"{\"value0\": {\"polymorphic_id\": 2147483649, \"polymorphic_name\": \"Test::ArchiveNode\", "
-         "\"ptr_wrapper\": {\"id\": 5}}}",
-         "Error while trying to deserialize a smart pointer. Could not find id 5"},
-    };
-    for (const auto& c : cases) {
-        const std::string path = dir.file("bad.json");
-        std::remove(path.c_str());
-        if (c.content) writeAll(path, c.content);
-        const std::string what = errorOf([&] { JsonArchive::load<Clonable>(path); });
-        EXPECT_EQ(what.rfind(c.expected, 0), 0u) << (c.content ? c.content : "(missing)") << " -> " << what;
-    }
-}
-
-TEST(JsonArchive, ReadingErrorsNameTheFileAndThePlace) {
+// A file that cannot be read is told in the words of the document: the file,
+// then the line, column and byte where it stops being JSON, the member that is
+// missing or holds a value of another kind, the class name that is unknown,
+// or the reference that leads nowhere; never the reader's internals.
+TEST(JsonArchive, ReadingErrorsNameTheFileAndTellThePlaceInPlainWords) {
     TempDir dir;
     const std::string path = dir.file("bad.json");
-    const std::string file = "JSON file '" + path + "'";
+    const std::string single = kSingleNode;
+    const auto edited = [&single](const std::string& from, const std::string& to) {
+        std::string text = single;
+        text.replace(text.find(from), from.size(), to);
+        return text;
+    };
+    const std::string list =
+        "{\"value0\": {\"polymorphic_id\": 2147483649, \"polymorphic_name\": \"Test::ListNode\", \"ptr_wrapper\": "
+        "{\"id\": 2147483649, \"data\": {\"cereal_class_version\": 0, \"Clonable\": {\"cereal_class_version\": 0}, "
+        "\"items_\": ITEMS}}}}";
+    const auto withItems = [&list](const std::string& items) {
+        std::string text = list;
+        text.replace(text.find("ITEMS"), 5, items);
+        return text;
+    };
     struct Case {
-        const char* content;  // nullptr: no file at all
-        std::string tail;     // what follows the archive's own text
+        bool exists;
+        std::string content;
+        std::string reason;  // what follows "JSON file '<path>': "
     };
     const Case cases[] = {
-        {nullptr, " (" + file + ": the file cannot be opened for reading)"},
-        {"", " (" + file + ": not well-formed JSON at byte 0: The document is empty.)"},
-        {"{ not json", " (" + file + ": not well-formed JSON at byte 2: Missing a name for object member.)"},
+        {false, "", "the file cannot be opened for reading"},
+        {true, "", "not well-formed JSON at line 1, column 1 (byte 0): The document is empty."},
+        {true, "{ not json", "not well-formed JSON at line 1, column 3 (byte 2): Missing a name for object member."},
         // A document cut short: the parser stops at its end.
-        {"{\"value0\": ", " (" + file + ": not well-formed JSON at byte 11: Invalid value.)"},
-        {"{\"value0\": {\"polymorphic_id\": 0}} x",
-         " (" + file + ": not well-formed JSON at byte 34: The document root must not be followed by other values.)"},
-        {"5", " (" + file + ": the document is not a JSON object)"},
-        // Well-formed, a value of the wrong kind: the member that holds it.
-        {"{\"value0\": 5}", " (" + file + ", member 'value0')"},
-        {"{\"value0\": {\"polymorphic_id\": -1}}", " (" + file + ", member 'polymorphic_id')"},
-        {"{\"value0\": {\"polymorphic_id\": 2147483649, \"polymorphic_name\": 7}}",
-         " (" + file + ", member 'polymorphic_name')"},
-        // The archive's own text names the missing member already.
-        {"{\"value0\": {}}", " (" + file + ")"},
+        {true, "{\"value0\": ", "not well-formed JSON at line 1, column 12 (byte 11): Invalid value."},
+        {true, "{\"value0\": {\"polymorphic_id\": 0}} x",
+         "not well-formed JSON at line 1, column 35 (byte 34): The document root must not be followed by other "
+         "values."},
+        // The comma after "value_" taken out: the parser stops at the next
+        // member, the 17th character of line 13 (byte 366); a character of
+        // two bytes (e acute) before the place on its line counts once.
+        {true, edited("\"value_\": 0.1,", "\"value_\": 0.1"),
+         "not well-formed JSON at line 13, column 17 (byte 366): Missing a comma or '}' after an object member."},
+        {true, edited("\"value_\": 0.1,\n                \"text_\"", "\"value_\": 0.1, \"\xc3\xa9\": 1 \"text_\""),
+         "not well-formed JSON at line 12, column 39 (byte 359): Missing a comma or '}' after an object member."},
+        {true, "5", "the document is not a JSON object"},
+        // Well-formed, a value of the wrong kind: the member that holds it,
+        // what it holds and what it should.
+        {true, "{\"value0\": 5}", "member 'value0' holds the number 5 where an object or a list is expected"},
+        {true, "{\"value0\": {\"polymorphic_id\": -1}}",
+         "member 'polymorphic_id' holds the number -1 where a whole number from 0 to 4294967295 is expected"},
+        {true, "{\"value0\": {\"polymorphic_id\": 2147483649, \"polymorphic_name\": 7}}",
+         "member 'polymorphic_name' holds the number 7 where a text is expected"},
+        {true, edited("\"value_\": 0.1", "\"value_\": \"0.1\""),
+         "member 'value_' holds the text \"0.1\" where a number is expected"},
+        {true, edited("\"value_\": 0.1", "\"value_\": false"), "member 'value_' holds false where a number is expected"},
+        {true, edited("\"value_\": 0.1", "\"value_\": {\"x\": 1}"),
+         "member 'value_' holds an object where a number is expected"},
+        {true, edited("\"value_\": 0.1", "\"value_\": []"),
+         "member 'value_' holds an empty list where a number is expected"},
+        {true, edited("\"text_\": \"a\"", "\"text_\": null"), "member 'text_' holds null where a text is expected"},
+        {true, edited("\"text_\": \"a\"", "\"text_\": 1e300"),
+         "member 'text_' holds the number 1e+300 where a text is expected"},
+        {true, withItems("5"), "member 'items_' holds the number 5 where an object or a list is expected"},
+        {true, withItems("{\"a\": 1}"), "an object stands where a list is expected"},
+        {true, withItems("[0.25]"), "an element of a list holds the number 0.25 where an object or a list is expected"},
+        // A member that is not there.
+        {true, "{\"value0\": {}}", "member 'polymorphic_id' is missing"},
+        {true, edited("\"value_\": 0.1,", ""), "member 'value_' is missing"},
+        // Class names and references.
+        {true, "{\"value0\": {\"polymorphic_id\": 2147483649, \"polymorphic_name\": \"Test::archivenode\"}}",
+         "unknown class name 'Test::archivenode'; known names near it: 'Test::ArchiveNode'"},
+        {true, edited("Test::ArchiveNode", "Test::NoSuchNode"), "unknown class name 'Test::NoSuchNode'"},
+        {true, "{\"value0\": {\"polymorphic_id\": 1073741824}}",
+         "the object names no class (\"polymorphic_name\") and the class read here cannot be made without one"},
+        {true, "{\"value0\": {\"polymorphic_id\": 3}}",
+         "the class id 3 (\"polymorphic_id\") is none that the document named before"},
+        {true,
+         "{\"value0\": {\"polymorphic_id\": 2147483649, \"polymorphic_name\": \"Test::ArchiveNode\", "
+         "\"ptr_wrapper\": {\"id\": 5}}}",
+         "the object id 5 (\"id\") is none that the document held before"},
     };
     for (const auto& c : cases) {
         std::remove(path.c_str());
-        if (c.content) writeAll(path, c.content);
-        const std::string what = errorOf([&] { JsonArchive::load<Clonable>(path); });
-        const auto open = what.rfind(" (JSON file");
-        ASSERT_NE(open, std::string::npos) << what;
-        EXPECT_EQ(what.substr(open), c.tail) << (c.content ? c.content : "(missing)");
-        // The archive's text comes first, so that callers matching it still match.
-        EXPECT_TRUE(what.rfind("rapidjson internal assertion failure: ", 0) == 0 ||
-                    what.rfind("JSON Parsing failed - provided NVP (", 0) == 0)
-            << what;
+        if (c.exists) writeAll(path, c.content);
+        EXPECT_EQ(errorOf([&] { JsonArchive::load<Clonable>(path); }), "JSON file '" + path + "': " + c.reason)
+            << c.content;
     }
-    // A document in a text names the text, and the kind of the archive's error stays.
+    // The byte of the missing comma, found apart from the parser.
+    EXPECT_EQ(edited("\"value_\": 0.1,", "\"value_\": 0.1").find("\"text_\""), 366u);
+    // A document in a text names the text, and the kinds of the archive's
+    // errors stay.
     EXPECT_EQ(errorOf([] { JsonArchive::fromText<Clonable>("{\"value0\": [1"); }),
-              "rapidjson internal assertion failure: IsObject() (JSON text: not well-formed JSON at byte 13: Missing "
-              "a comma or ']' after an array element.)");
+              "JSON text: not well-formed JSON at line 1, column 14 (byte 13): Missing a comma or ']' after an array "
+              "element.");
     EXPECT_THROW(JsonArchive::fromText<Clonable>("{\"value0\": 5}"), cereal::RapidJSONException);
     EXPECT_THROW(JsonArchive::fromText<Clonable>("{\"value0\": {}}"), cereal::Exception);
+    EXPECT_THROW(JsonArchive::fromText<Clonable>("{\"value0\": {"), cereal::RapidJSONException);
 }
 
 TEST(JsonArchive, UnwritablePathRaisesAnErrorNamingIt) {

@@ -89,7 +89,7 @@ def test_save_and_load_of_calibration_data(tmp_path):
     ts.BaseCalibrationData.save(path, None)
     assert json.load(open(path)) == {"value0": {"polymorphic_id": 0}}
     assert ts.BaseCalibrationData.load(path) is None
-    with pytest.raises(RuntimeError, match="IsObject"):
+    with pytest.raises(RuntimeError, match="missing.json': the file cannot be opened for reading$"):
         ts.BaseCalibrationData.load(str(tmp_path / "missing.json"))
     # A name that no calibration-data class is registered under.
     with open(path, "w") as f:

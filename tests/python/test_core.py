@@ -46,13 +46,28 @@ def test_log_level_filters_records(log_file):
     "args, text",
     [
         ((2020, 1, 31, 0, 0, 0), "20200131T000000"),
-        ((2020, 1, 31, 25, 0, 0), "20200201T010000"),
-        ((2020, 1, 1, -1, 30, 0), "20191231T223000"),
         ((2020, 1, 31, 10, 0, 1), "20200131T100001"),
+        ((2020, 12, 31, 23, 59, 59), "20201231T235959"),
     ],
 )
 def test_ptime_construction_and_text(args, text):
     assert ts.ptime(*args).to_string() == text
+
+
+# A time field out of its range is a typo: refused, not rolled into the next or previous day.
+@pytest.mark.parametrize("time, why", [
+    ((25, 0, 0), "the hour must be from 0 to 23"),
+    ((24, 0, 0), "the hour must be from 0 to 23"),
+    ((-5, 0, 0), "the hour must be from 0 to 23"),
+    ((10, 60, 0), "the minute must be from 0 to 59"),
+    ((10, -1, 0), "the minute must be from 0 to 59"),
+    ((10, 0, 60), "the second must be from 0 to 59"),
+    ((10, 0, -1), "the second must be from 0 to 59"),
+])
+def test_time_fields_out_of_range_are_refused(time, why):
+    text = "^Exception Invalid time of day: hour %d, minute %d, second %d: %s: DateTimeBoundary.cpp" % (time + (why,))
+    with pytest.raises(RuntimeError, match=text):
+        ts.ptime(2024, 1, 1, *time)
 
 
 @pytest.mark.parametrize("fields, why", [

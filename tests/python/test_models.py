@@ -166,3 +166,31 @@ def test_heston_model_without_parameters_is_refused_at_use(tmp_path):
         model.getParameters(ts.vectorDouble())
     with pytest.raises(RuntimeError, match=r"^Exception HestonModel: the model has no parameters"):
         model.setParameters([0.1, 0.2, 0.3, 0.4, 0.5])
+
+
+def test_hull_white_model_file_counts_time_as_its_curve(tmp_path):
+    """A Hull-White model file keeps the day counter it stores when it is its curve's, and Python reads it; a file
+    that stores another is refused naming both, not read on the curve's clock without a word."""
+    import os
+    import runpy
+    example = runpy.run_path(os.path.join(os.path.dirname(__file__), "..", "..", "examples",
+                                          "callable_bond_hull_white.py"))
+    valuation = example["VALUATION"]
+    end = ts.ptime(2074, 1, 15, 0, 0, 0)
+    for counter, stored, refused in [(ts.DayCounterType.Act365Fixed, "Act365Fixed", "Act360"),
+                                     (ts.DayCounterType.Act360, "Act360", "Act365Fixed")]:
+        curve = ts.DiscountCurve("EUR_OIS", valuation, [valuation, end], [1.0, 0.2], counter)
+        doc = example["hull_white_document"]("HW", valuation, 0.03, 0.01, curve)
+        base = doc["value0"]["ptr_wrapper"]["data"]["value0"]["value0"]
+        for day_counter in (stored, refused):
+            base["dayCounter_"] = day_counter
+            path = str(tmp_path / ("hw-%s-%s.json" % (stored, day_counter)))
+            with open(path, "w") as f:
+                json.dump(doc, f)
+            if day_counter == stored:
+                assert ts.BaseModel.load(path).getDayCounterName() == stored
+            else:
+                with pytest.raises(RuntimeError, match=r"^Exception HullWhiteModel HW: the stored day counter "
+                                                       + refused + " is not that of its curve, " + stored
+                                                       + ": the model's parameters count time in the curve's years"):
+                    ts.BaseModel.load(path)

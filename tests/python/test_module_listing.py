@@ -85,7 +85,7 @@ MEMBERS = {
         "clearCache", "addObject", "getObject"],
     "BaseModel": [
         "getObjectId", "getParameters", "setParameters", "getParameterDescripion", "getClassName",
-        "getModelType", "load", "save"],
+        "getModelType", "getDayCounterName", "load", "save"],
     "BaseObject": [
         "getObjectId", "getType", "getCategory"],
     "BasePricer": [
@@ -257,7 +257,8 @@ MEMBERS = {
         "getFullName", "getSector", "getCountry", "getRating", "getClassName"],
     "IssuerToCreditMapping": [
         "getRecovery", "getRecoveryId", "getClusterKeys", "getTransitionMatrix", "getSurvivalCurve",
-        "getTransitionId", "getSurvivalId", "addCluster", "removeCluster", "getCluster", "getClassName"],
+        "getTransitionId", "getSurvivalId", "addCluster", "removeCluster", "getCluster", "getClassName", "load",
+        "save"],
     "LevenbergMarquardtParameter": [
         "maxIter", "fTol", "xTol", "gTol", "epsfcn", "maxFEval"],
     "LiborCurve": [

@@ -135,16 +135,81 @@ def test_truncated_and_mutated_files_name_the_file_and_the_place(table, tmp_path
     cut = str(tmp_path / "cut.json")
     with open(cut, "w") as f:
         f.write(text[:len(text) // 2])
-    with pytest.raises(RuntimeError, match=r"^rapidjson internal assertion failure: IsObject\(\) \(JSON file '"
-                                           + re.escape(cut) + r"': not well-formed JSON at byte \d+: "):
+    with pytest.raises(RuntimeError, match=r"^JSON file '" + re.escape(cut)
+                                           + r"': not well-formed JSON at line \d+, column \d+ \(byte \d+\): "):
         ts.DataTable.load(cut)
     # A number where the file had an object: the member is named.
     edited = str(tmp_path / "edited.json")
     with open(edited, "w") as f:
         f.write(text.replace('"ptr_wrapper": {', '"ptr_wrapper": 7, "was": {', 1))
-    with pytest.raises(RuntimeError, match=r"^rapidjson internal assertion failure: IsObject\(\) \(JSON file '"
-                                           + re.escape(edited) + r"', member 'ptr_wrapper'\)$"):
+    with pytest.raises(RuntimeError, match=r"^JSON file '" + re.escape(edited) + r"': member 'ptr_wrapper' holds "
+                                           r"the number 7 where an object or a list is expected$"):
         ts.DataTable.load(edited)
+
+
+def european_file(tmp_path, edit):
+    """A saved European option whose text `edit` changes, and the path of the file."""
+    spec = ts.EuropeanVanillaSpecification("E1", "ISS", "senior_unsecured", "eur", "SX5E", "C",
+                                           ts.ptime(2025, 6, 20, 0, 0, 0), 100.0)
+    path = str(tmp_path / "european.json")
+    ts.BaseSpecification.save(path, spec)
+    text = read(path)
+    with open(path, "w") as f:
+        f.write(edit(text))
+    return path, text
+
+
+# An edited file is told in the user's terms: the file, the line and column of a syntax error, the member
+# that is missing or holds the wrong kind of value, the class name that is unknown; no reader internals.
+@pytest.mark.parametrize("edit, message", [
+    # A comma taken out after the strike: the place is the next member's line.
+    (lambda t: t.replace('"strike_": 100.0,', '"strike_": 100.0', 1),
+     r"not well-formed JSON at line (\d+), column \d+ \(byte (\d+)\): Missing a comma or '}' after an object "
+     r"member\.$"),
+    (lambda t: t.replace('"strike_": 100.0', '"strike_": "100"', 1),
+     r"member 'strike_' holds the text \"100\" where a number is expected$"),
+    (lambda t: t.replace('"strike_": 100.0', '"strike_": true', 1),
+     r"member 'strike_' holds true where a number is expected$"),
+    (lambda t: t.replace('"strike_": 100.0', '"strike_": [100.0]', 1),
+     r"member 'strike_' holds a list where a number is expected$"),
+    (lambda t: t.replace('"strike_"', '"strike"', 1), r"member 'strike_' is missing$"),
+    (lambda t: t.replace('"objId_": "E1"', '"objId_": 1', 1),
+     r"member 'objId_' holds the number 1 where a text is expected$"),
+    (lambda t: t.replace("Finance::EuropeanVanillaSpecification", "Finance::EuropeanVanilaSpecification", 1),
+     r"unknown class name 'Finance::EuropeanVanilaSpecification'; known names near it: "
+     r"'Finance::EuropeanVanillaSpecification'"),
+    (lambda t: t.replace("Finance::EuropeanVanillaSpecification", "Finance::NoSuchThing", 1),
+     r"unknown class name 'Finance::NoSuchThing'$"),
+])
+def test_edited_files_are_told_in_plain_words(tmp_path, edit, message):
+    path, text = european_file(tmp_path, edit)
+    with pytest.raises(RuntimeError) as error:
+        ts.BaseSpecification.load(path)
+    said = str(error.value)
+    assert said.startswith("JSON file '" + path + "': "), said
+    found = re.search(message, said)
+    assert found, said
+    for internal in ("rapidjson", "assertion", "IsObject", "IsNumber", "NVP", "CEREAL", "polymorphic"):
+        assert internal not in said
+    if "line" in message:
+        # The line and byte point at the member after the strike, where the comma is missing.
+        line, byte = int(found.group(1)), int(found.group(2))
+        edited = edit(text)
+        assert edited[:byte].count("\n") + 1 == line
+        assert edited[byte:].lstrip().startswith('"')
+
+
+def test_a_file_of_another_class_names_both_classes(table, tmp_path):
+    path = str(tmp_path / "table.json")
+    with open(path, "w") as f:
+        f.write(ts.Clonable.getString(table))
+    with pytest.raises(RuntimeError, match=r"^JSON file '" + re.escape(path) + r"': the object names its class "
+                                           r"'Utilities::DataTable', which an object read as exactly that class must "
+                                           r"not name$"):
+        ts.DataTable.load(path)
+    with pytest.raises(RuntimeError, match=r"^JSON file '" + re.escape(path) + r"': the class 'Utilities::DataTable' "
+                                           r"stands where a 'Finance::BaseSpecification' is expected$"):
+        ts.BaseSpecification.load(path)
 
 
 def test_save_and_load_failures(table, tmp_path, log_file):
@@ -152,13 +217,14 @@ def test_save_and_load_failures(table, tmp_path, log_file):
     with pytest.raises(RuntimeError, match="^Exception Cannot open file '" + re.escape(missing) + "' for writing"):
         ts.DataTable.save(missing, table)
     assert not os.path.exists(str(tmp_path / "missing"))
-    with pytest.raises(RuntimeError, match=r"^rapidjson internal assertion failure: IsObject\(\) \(JSON file '"
-                                           + re.escape(missing) + r"': the file cannot be opened for reading\)$"):
+    with pytest.raises(RuntimeError, match=r"^JSON file '" + re.escape(missing)
+                                           + r"': the file cannot be opened for reading$"):
         ts.DataTable.load(missing)
     bad = str(tmp_path / "bad.json")
     with open(bad, "w") as f:
         f.write('{"value0": {"polymorphic_id": 2147483649, "polymorphic_name": "Finance::DataTable"}}')
-    with pytest.raises(RuntimeError, match=r"^Trying to load an unregistered polymorphic type \(Finance::DataTable\)\."):
+    with pytest.raises(RuntimeError, match=r"^JSON file '" + re.escape(bad) + r"': unknown class name "
+                                           r"'Finance::DataTable'; known names near it: 'Utilities::DataTable'$"):
         ts.DataTable.load(bad)
     with pytest.raises(TypeError):
         ts.DataTable.save(bad)

@@ -146,7 +146,8 @@ def test_fx_tables_from_files(tmp_path):
     # A file of another object is not read as a quote table.
     other = str(tmp_path / "table.json")
     ts.DataTable.save(other, ts.DataTable("T"))
-    with pytest.raises(RuntimeError, match="Cannot load a polymorphic type"):
+    with pytest.raises(RuntimeError, match=r"table.json': the object names no class \(\"polymorphic_name\"\) and "
+                                           r"the class read here cannot be made without one$"):
         ts.QuoteTable.load(other)
 
 

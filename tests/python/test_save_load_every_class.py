@@ -307,7 +307,7 @@ EDITED = [
     (ts.BaseSpecification, lambda p: bonds.explicit_bond(), "amortizationFactor_", 1, "-1e300",
      r"Coupon amortization factor must not be negative, not -1e\+300"),
     (ts.BaseSpecification, lambda p: bonds.explicit_bond(), "accrualPeriodLength_", 0, "-1e300",
-     r"Coupon accrual length -1.*e\+300 is not the year fraction .* of its accrual period"),
+     r"Coupon accrual length must be positive, not -1e\+300"),
     (ts.BaseSpecification, lambda p: interest_rate_swap(), "notional_", 0, "NaN",
      r"notional must be a finite number, not nan"),
     (ts.BaseSpecification, lambda p: specification.european(), "shareRatio_", 0, "-Infinity",
@@ -401,8 +401,8 @@ def test_failed_save_keeps_the_old_file(tmp_path, declared, build, message):
 
 
 def test_issuer_to_credit_mapping_writes_its_clusters():
-    """The issuer-to-credit mapping, which no declared class saves, has a JSON text with its registered name and
-    its clusters, each written as its own class (the round trip through a file is tested in C++)."""
+    """The issuer-to-credit mapping has a JSON text with its registered name and its clusters, each written as its
+    own class."""
     mapping = ts.IssuerToCreditMapping()
     mapping.addCluster(ts.CreditCluster("fin", "TR-FIN", "SURV-FIN", [], ["Financial"], []))
     mapping.addCluster(ts.CreditCluster("ger", "TR-GER", "SURV-GER", ["AA", "A"], [], ["GER"]))
@@ -416,3 +416,62 @@ def test_issuer_to_credit_mapping_writes_its_clusters():
     fields = ger["ptr_wrapper"]["data"]
     assert (fields["id_"], fields["transitionId_"], fields["survivalId_"]) == ("ger", "TR-GER", "SURV-GER")
     assert (fields["ratingFilter_"], fields["sectorFilter_"], fields["countryFilter_"]) == (["A", "AA"], [], ["GER"])
+
+
+def test_issuer_to_credit_mapping_saves_and_loads(tmp_path):
+    """The mapping is saved and loaded as the other persisted classes are; the loaded one maps issuers as before."""
+    mapping = ts.IssuerToCreditMapping()
+    mapping.addCluster(ts.CreditCluster("fin", "TR-FIN", "SURV-FIN", [], ["Financial"], []))
+    mapping.addCluster(ts.CreditCluster("ger", "TR-GER", "SURV-GER", ["AA", "A"], [], ["GER"]))
+    path = str(tmp_path / "mapping.json")
+    ts.IssuerToCreditMapping.save(path, mapping)
+    back = ts.IssuerToCreditMapping.load(path)
+    assert isinstance(back, ts.IssuerToCreditMapping)
+    assert back.getObjectId() == "ISSUER_CREDIT_MAPPING"
+    assert back.getClusterKeys() == ("fin", "ger")
+    assert ts.Clonable.getString(back) == ts.Clonable.getString(mapping)
+    financial = ts.Issuer("ISS1", "Issuer One", None, "GER", "Financial")
+    assert back.getTransitionId(financial) == "TR-FIN"
+    assert back.getCluster("ger").getTransitionId() == "TR-GER"
+    ts.IssuerToCreditMapping.save(path, None)
+    assert ts.IssuerToCreditMapping.load(path) is None
+
+
+# The objects that Python can make but that have no file form, as the README names them: underlyings, issuers,
+# combined calendars, the rates quote tables, swap curves, the issuer-to-curve and currency mappings other than the
+# credit one, bucket-shifted surfaces and these instruments.
+NO_FILE_FORM = {
+    "EquityUnderlying", "FxUnderlying", "IrUnderlying", "LiborIndex", "SwapIndex", "Issuer", "CombinedHolidayCalendar",
+    "BondQuoteTable", "IrQuoteTable", "SwaptionQuoteTable", "SwapCurve", "IssuerDiscountMapping",
+    "IssuerLiborCurveMapping", "IssuerSwapCurveMapping", "CurrencyFxUnderlyingMapping", "DefaultCurrencyMapping",
+    "VolatilitySurfaceBucketShifted", "AsianVanillaSpecification", "CapSpecification", "ConvertibleBondSpecification",
+    "InflationLinkedBondSpecification", "InterestRateFutureSpecification", "MemoryExpressSpecification",
+    "MultiMemoryExpressSpecification"}
+
+
+def test_the_objects_without_file_form_are_those_the_readme_names(tmp_path):
+    """Every concrete proxy class of the instruments, pricing data, market data, calibration data and reference
+    data is looked up by its file name: a class without a file form is an unknown class name on loading (and
+    raises "Trying to save an unregistered polymorphic type" on saving)."""
+    import inspect
+    bases = (ts.BaseSpecification, ts.BasePricingData, ts.MarketDataObject, ts.BaseCalibrationData, ts.BaseModel,
+             ts.HolidayCalendar, ts.BaseUnderlying, ts.Issuer, ts.IssuerToCreditMapping, ts.IssuerDiscountMapping,
+             ts.IssuerLiborCurveMapping, ts.IssuerSwapCurveMapping, ts.CurrencyFxUnderlyingMapping,
+             ts.DefaultCurrencyMapping)
+    # Abstract bases that no file names.
+    abstract = {"BaseSpecification", "BasePricingData", "MarketDataObject", "BaseCalibrationData", "BaseModel",
+                "HolidayCalendar", "BaseUnderlying", "ForwardCurve", "QuoteTable", "BaseDatedCurve",
+                "AbstractCapletVolatilitySurface", "AbstractSwaptionVolatilityCube", "RatingTransitionBase"}
+    path = str(tmp_path / "probe.json")
+    unknown = set()
+    for name, cls in sorted(vars(ts).items()):
+        if not inspect.isclass(cls) or not issubclass(cls, bases) or name in abstract:
+            continue
+        with open(path, "w") as f:
+            json.dump({"value0": {"polymorphic_id": 2147483649, "polymorphic_name": "Finance::" + name,
+                                  "ptr_wrapper": {"id": 2147483649, "data": {}}}}, f)
+        with pytest.raises(RuntimeError) as error:
+            ts.BaseSpecification.load(path)
+        if "unknown class name 'Finance::%s'" % name in str(error.value):
+            unknown.add(name)
+    assert unknown == NO_FILE_FORM

@@ -31,6 +31,16 @@ void HullWhiteModel::adoptCurveDayCounter() {
     if (params_ && params_->dsc_) setDayCounter(DayCounter::fromString(params_->dsc_->getDayCounterType()));
 }
 
+void HullWhiteModel::requireCurveDayCounter() const {
+    if (!params_ || !params_->dsc_) return;
+    const DayCounter::Type own = DayCounter::fromString(getDayCounterName());
+    const DayCounter::Type curve = DayCounter::fromString(params_->dsc_->getDayCounterType());
+    if (own != curve)
+        ZUR_THROW("HullWhiteModel " << objId_ << ": the stored day counter " << DayCounter::toString(own)
+                                    << " is not that of its curve, " << DayCounter::toString(curve)
+                                    << ": the model's parameters count time in the curve's years");
+}
+
 HullWhiteModel::HullWhiteModel(const std::string& objId, const boost::posix_time::ptime& referenceDate,
                                double meanReversion, double volatility,
                                const std::shared_ptr<const DiscountCurve>& curve,

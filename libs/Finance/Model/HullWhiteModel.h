@@ -92,15 +92,19 @@ public:
     template <class Archive>
     void serialize(Archive& ar, const std::uint32_t /*version*/) {
         ar(cereal::base_class<ShortRateModel1D>(this), CEREAL_NVP(params_));
-        // The model counts time as its curve does, as when it is built; a
-        // file that stored another day counter reads with the curve's.
-        if constexpr (Archive::is_loading::value) adoptCurveDayCounter();
+        // The model counts time as its curve does, as when it is built: its
+        // parameters are given in the curve's years. A file that stores
+        // another day counter is refused, naming both.
+        if constexpr (Archive::is_loading::value) requireCurveDayCounter();
     }
 
 private:
     const HullWhiteParameters& params() const;
     // Sets the model's day counter to that of the parameters' curve, if any.
     void adoptCurveDayCounter();
+    // Raises unless the model's day counter is that of the parameters' curve
+    // (when they have one).
+    void requireCurveDayCounter() const;
 
     std::shared_ptr<HullWhiteParameters> params_;
 };

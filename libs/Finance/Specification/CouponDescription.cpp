@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iomanip>
 
 #include <boost/date_time/posix_time/posix_time.hpp>
 
@@ -71,11 +70,6 @@ double CouponDescription::boundedRate(double rate) const {
 
 namespace {
 
-// Relative difference between a stored accrual length and the year fraction of
-// its dates that rounding (of the text form, of another evaluation order) may
-// leave; a day is 1/366 or more of a year.
-constexpr double kAccrualRounding = 1e-12;
-
 // A term that is not a number turns every amount of the coupon into NaN, an
 // infinite one into an infinite price.
 void requireFinite(double value, const char* term) {
@@ -98,16 +92,10 @@ void CouponDescription::checkTerms() const {
     if (amortizationFactor_ < 0.0)
         ZUR_THROW("Coupon amortization factor must not be negative, not " << amortizationFactor_ << ".");
     requireFinite(accrualPeriodLength_, "accrual length");
-    // The accrual length is the year fraction of the accrual period; a stored
-    // one that differs from it beyond rounding belongs to other dates.
-    if (dc_ == DayCounter::UNDEF || accrualStart_.is_special() || accrualEnd_.is_special()) return;
-    const double derived = getDayCounter().yf(accrualStart_, accrualEnd_);
-    if (!(std::fabs(accrualPeriodLength_ - derived) <= kAccrualRounding * std::max(1.0, std::fabs(derived))))
-        ZUR_THROW("Coupon accrual length " << std::setprecision(17) << accrualPeriodLength_
-                                           << " is not the year fraction " << derived << " of its accrual period "
-                                           << boost::posix_time::to_iso_string(accrualStart_) << " to "
-                                           << boost::posix_time::to_iso_string(accrualEnd_) << " under "
-                                           << DayCounter::toString(dc_) << ".");
+    // The accrual length is taken as stored (a hand-set stub, another
+    // system's count of the period); it only has to be a length.
+    if (!(accrualPeriodLength_ > 0.0))
+        ZUR_THROW("Coupon accrual length must be positive, not " << accrualPeriodLength_ << ".");
 }
 
 double CouponDescription::getAccruedRate(double lastFixing) const {

@@ -84,9 +84,9 @@ public:
     // Raises unless the rate, spread, amortization factor and accrual length
     // are finite, cap and floor are numbers that bound (a cap of -inf or a
     // floor of +inf would make the rate infinite), the amortization factor is
-    // not negative and the accrual length is the year fraction of the accrual
-    // period under the day counter (up to rounding; not compared while the
-    // day counter or a date is unset). The schedule checks each coupon it
+    // not negative and the accrual length is positive (a stored length is
+    // taken as it stands, not compared with the year fraction of the accrual
+    // dates). The schedule checks each coupon it
     // takes; reading checks each coupon read.
     void checkTerms() const;
 

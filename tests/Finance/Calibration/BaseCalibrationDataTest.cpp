@@ -215,10 +215,10 @@ TEST(BaseCalibrationData, WriteAndReadFailures) {
 
     // Missing, malformed, empty-pointer and request-less files.
     EXPECT_RAISES_STARTING(F::BaseCalibrationData::readJSON(dir.file("none.json")),
-                  "rapidjson internal assertion failure: IsObject()");
+                           "JSON file '" + dir.file("none.json") + "': the file cannot be opened for reading");
     TessrinTest::writeAll(dir.file("bad.json"), "{\"value0\": ");
     EXPECT_RAISES_STARTING(F::BaseCalibrationData::readJSON(dir.file("bad.json")),
-                  "rapidjson internal assertion failure: IsObject()");
+                           "JSON file '" + dir.file("bad.json") + "': not well-formed JSON at line 1, column 12 (byte 11)");
     Zureduzad::Utilities::JsonArchive::save(dir.file("null.json"), std::shared_ptr<F::BaseCalibrationData>());
     EXPECT_RAISES(F::BaseCalibrationData::readJSON(dir.file("null.json")),
                   "Exception The file '" + dir.file("null.json") + "' holds no calibration data.");

@@ -711,11 +711,11 @@ TEST(VolatilityCalibratorParametersPersistence, PreprocessingReadsMoneynessInEit
     expectPrepEqual(*read, expected);
     EXPECT_EQ(read->getUID(), "u");
 
-    // A missing key fails the whole read with the reader's words.
+    // A missing key fails the whole read, naming the key.
     std::string noWing = document;
     noWing.replace(noWing.find("\"wingVolSpread\""), std::strlen("\"wingVolSpread\""), "\"wingVolSpreadX\"");
     EXPECT_EQ(TessrinTest::quietErrorOf([&] { JsonArchive::fromText<Clonable>(noWing); }),
-              "JSON Parsing failed - provided NVP (wingVolSpread) not found (JSON text)");
+              "JSON text: member 'wingVolSpread' is missing");
 }
 
 TEST(VolatilityCalibratorParametersPersistence, BinaryLayoutOfTheFilter) {

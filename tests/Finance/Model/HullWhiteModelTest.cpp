@@ -43,6 +43,12 @@ std::shared_ptr<const DiscountCurve> curve() {
     return std::make_shared<DiscountCurve>("EUR", kRef, dates, dfs, DayCounter::Act365Fixed);
 }
 
+// The same discount factors at the same dates under another day counter.
+std::shared_ptr<const DiscountCurve> curveCountedBy(DayCounter::Type type) {
+    const auto base = curve();
+    return std::make_shared<const DiscountCurve>("EUR", kRef, base->getNodeDates(), base->getNodeValues(), type);
+}
+
 double normalCdf(double x) { return 0.5 * std::erfc(-x / std::sqrt(2.0)); }
 
 // Closed forms of the constant-coefficient Hull-White model as the textbooks
@@ -345,9 +351,7 @@ TEST(HullWhiteModel, PdeHoldsTheStateAloneAndItsDiscountApart) {
     const Grid1D x(std::vector<double>{-0.02, 0.0, 0.03, 0.07});
     const Grid1D t(std::vector<double>{0.0, 0.5, 1.0, 1.5, 2.0});
     for (DayCounter::Type type : {DayCounter::Act365Fixed, DayCounter::Act360}) {
-        const auto base = curve();
-        const auto dsc = std::make_shared<const DiscountCurve>("EUR", kRef, base->getNodeDates(),
-                                                               base->getNodeValues(), type);
+        const auto dsc = curveCountedBy(type);
         const auto p = HullWhiteParametersConstCoeff::createFromMarketData(
             kA, kS, dsc, Zureduzad::Numerics::Interpolation::LINEAR, 0.0);
         HullWhiteModel model("hw", kRef, p);
@@ -408,6 +412,30 @@ TEST(HullWhiteModel, CalibratedModelSavesAndLoads) {
             EXPECT_NEAR(hw->calcZeroBondOption(1.0, 4.0, 0.9, true, 0.0, nullptr),
                         HullWhiteModel("x", kRef, p).calcZeroBondOption(1.0, 4.0, 0.9, true, 0.0, nullptr), 1e-15);
         }
+    }
+}
+
+// The model's parameters are given in its curve's years, so the model counts
+// time as its curve does. A file keeps the day counter it stores when it is
+// the curve's; one that stores another is refused, naming both, rather than
+// read on a clock the file does not say.
+TEST(HullWhiteModel, LoadedModelKeepsItsCurvesDayCounterOrIsRefused) {
+    for (DayCounter::Type type : {DayCounter::Act365Fixed, DayCounter::Act360}) {
+        const auto p = HullWhiteParametersConstCoeff::createFromMarketData(
+            kA, kS, curveCountedBy(type), Zureduzad::Numerics::Interpolation::LINEAR, 0.0);
+        const std::shared_ptr<BaseModel> model = std::make_shared<HullWhiteModel>("hw", kRef, p);
+        const std::string text = TessrinTest::jsonText(model);
+        const std::string own = DayCounter::toString(type);
+        const auto back = TessrinTest::fromJsonText<std::shared_ptr<BaseModel>>(text);
+        EXPECT_EQ(back->getDayCounterName(), own);
+        const std::string other = type == DayCounter::Act360 ? "Act365Fixed" : "Act360";
+        std::string edited = text;
+        const std::string stored = "\"dayCounter_\": \"" + own + "\"";
+        ASSERT_NE(edited.find(stored), std::string::npos);
+        edited.replace(edited.find(stored), stored.size(), "\"dayCounter_\": \"" + other + "\"");
+        EXPECT_RAISES(TessrinTest::fromJsonText<std::shared_ptr<BaseModel>>(edited),
+                      "Exception HullWhiteModel hw: the stored day counter " + other + " is not that of its curve, " +
+                          own + ": the model's parameters count time in the curve's years");
     }
 }
 

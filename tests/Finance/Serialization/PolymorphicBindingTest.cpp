@@ -30,8 +30,8 @@ TEST(PolymorphicBinding, SingleOwnerPointersAreRefused) {
     const std::string text = JsonArchive::getString(std::make_shared<IssuerToCreditMapping>());
     std::unique_ptr<Clonable> read;
     const auto readInto = [&read](cereal::JSONInputArchive& ar) { ar(read); };
-    // Reading errors name where they were read from after the cause.
-    EXPECT_EQ(TessrinTest::errorOf([&] { JsonArchive::readText(text, readInto); }), kRefused + " (JSON text)");
+    // Reading errors name where they were read from before the cause.
+    EXPECT_EQ(TessrinTest::errorOf([&] { JsonArchive::readText(text, readInto); }), "JSON text: " + kRefused);
     EXPECT_FALSE(read);
 }
 

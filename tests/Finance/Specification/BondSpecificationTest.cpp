@@ -279,21 +279,18 @@ TEST(BondSpecificationTest, ReadingRefusesNumbersThatAreNotFinite) {
         {"amortizationFactor_", 0, "-1e300", "Exception Coupon amortization factor must not be negative, not -1e+300."},
         {"amortizationFactor_", 1, "-0.5", "Exception Coupon amortization factor must not be negative, not -0.5."},
         {"accrualPeriodLength_", 0, "NaN", "Exception Coupon accrual length must be a number, not NaN."},
-        // The accrual length is the year fraction of the accrual dates
-        // (2024-01-15 to 2025-01-15 under Act365Fixed: 366/365).
-        {"accrualPeriodLength_", 0, "-1e300",
-         "Exception Coupon accrual length -1.0000000000000001e+300 is not the year fraction 1.0027397260273974 of its "
-         "accrual period 20240115T000000 to 20250115T000000 under Act365Fixed."},
-        {"accrualPeriodLength_", 1, "0.5",
-         "Exception Coupon accrual length 0.5 is not the year fraction 1 of its accrual period 20250115T000000 to "
-         "20260115T000000 under Act365Fixed."},
+        // A stored accrual length is taken as stored, so long as it is one.
+        {"accrualPeriodLength_", 0, "-1e300", "Exception Coupon accrual length must be positive, not -1e+300."},
+        {"accrualPeriodLength_", 1, "0.0", "Exception Coupon accrual length must be positive, not 0."},
     });
     // A cap of +inf and a floor of -inf bound nothing and read; so do a fully
     // amortised coupon and an accrual length that differs from the dates' by
-    // rounding only (366/365 written with 15 digits).
+    // rounding only (366/365 written with 15 digits) and a hand-set one that
+    // the dates do not give (a full year for 366 days).
     for (const auto& edit : {std::make_pair("floatingRateCap_", "Infinity"), std::make_pair("floatingRateFloor_", "-Infinity"),
                              std::make_pair("amortizationFactor_", "0.0"),
-                             std::make_pair("accrualPeriodLength_", "1.00273972602740")})
+                             std::make_pair("accrualPeriodLength_", "1.00273972602740"),
+                             std::make_pair("accrualPeriodLength_", "1.0")})
         EXPECT_TRUE(TessrinTest::fromJsonText<SpecTest::SpecPtr>(TessrinTest::withNumber(text, edit.first, edit.second, 0)))
             << edit.first;
 }

@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iomanip>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Finance/MarketData/DiscountCurve.h"
@@ -296,17 +299,27 @@ TEST(CouponScheduleTest, PersistedRecord) {
         EXPECT_TRUE(back.getCoupons()[0].getFixingDate().is_not_a_date_time());
         EXPECT_EQ(back.getCoupons()[0].getPaymentDate(), at("2024-07-03"));
     }
-    // The stored accrual length is taken as written when it is the year
-    // fraction of the accrual dates up to rounding; one that belongs to other
-    // dates (a quarter for a half year) is refused.
-    std::string rounded = expected;
-    rounded.replace(rounded.find("0.4986301369863014"), 18, "0.498630136986301");
-    EXPECT_EQ(TessrinTest::fromJsonText<CouponSchedule>(rounded).getCoupons()[0].getAccrualPeriod(), 0.498630136986301);
-    std::string edited = expected;
-    edited.replace(edited.find("0.4986301369863014"), 18, "0.25");
-    EXPECT_RAISES(TessrinTest::fromJsonText<CouponSchedule>(edited),
-                  "Exception Coupon accrual length 0.25 is not the year fraction 0.49863013698630138 of its accrual "
-                  "period 20240101T000000 to 20240701T000000 under Act365Fixed.");
+    // The stored accrual length is taken as written, whatever the accrual
+    // dates give: a rounded one, and a hand-set stub (a quarter for a half
+    // year) whose fixed amount it makes. Only a length that is no length is
+    // refused.
+    for (const double stored : {0.498630136986301, 0.25, 1e-6}) {
+        std::string edited = expected;
+        std::ostringstream written;
+        written << std::setprecision(17) << stored;
+        edited.replace(edited.find("0.4986301369863014"), 18, written.str());
+        const CouponDescription c = TessrinTest::fromJsonText<CouponSchedule>(edited).getCoupons()[0];
+        EXPECT_EQ(c.getAccrualPeriod(), stored);
+        EXPECT_EQ(c.getCashflowFixedCoupon(), stored * 0.05);
+    }
+    for (const auto& bad : {std::make_pair("0.0", "Exception Coupon accrual length must be positive, not 0."),
+                            std::make_pair("-0.25", "Exception Coupon accrual length must be positive, not -0.25."),
+                            std::make_pair("Infinity", "Exception Coupon accrual length must be finite, not inf."),
+                            std::make_pair("NaN", "Exception Coupon accrual length must be a number, not NaN.")}) {
+        std::string edited = expected;
+        edited.replace(edited.find("0.4986301369863014"), 18, bad.first);
+        EXPECT_RAISES(TessrinTest::fromJsonText<CouponSchedule>(edited), bad.second) << bad.first;
+    }
     std::string badDc = expected;
     badDc.replace(badDc.find("30E360"), 6, "30X360");
     EXPECT_RAISES(TessrinTest::fromJsonText<CouponSchedule>(badDc),
