@@ -140,14 +140,37 @@ public:
         std::shared_ptr<const Zureduzad::Finance::SwapCurve> curve = swapCurve;
         return $self->calcPrice(valuationDate, payer, vola, discountCurve, curve);
     }
-    // The normal volatility whose price is price (the bracket's nearer end
-    // for a price outside it, with a WARNING record).
+    // The normal volatility whose price is price. A price outside the prices
+    // that the search bracket spans has no such volatility: it raises, naming
+    // the price and that span (the end of the bracket would claim a price,
+    // the intrinsic value at 0, that it is not).
     double calcImpliedVola(const ptime& valuationDate, bool payer, double price,
                            const std::shared_ptr<const Zureduzad::Finance::DiscountCurve>& discountCurve,
                            const std::shared_ptr<const Zureduzad::Finance::SwapCurve>& swapCurve) const {
         ZUR_REQUIRE(discountCurve && swapCurve, "CalibrationSwaption.calcImpliedVola: the curves must not be None");
         std::shared_ptr<const Zureduzad::Finance::SwapCurve> curve = swapCurve;
-        return $self->calcImpliedVola(valuationDate, payer, price, discountCurve, curve);
+        bool outOfBracket = false;
+        const double vola = $self->calcImpliedVola(valuationDate, payer, price, discountCurve, curve, outOfBracket);
+        if (outOfBracket)
+            ZUR_THROW("CalibrationSwaption.calcImpliedVola: no normal volatility from "
+                      << $self->minVola_ << " to " << $self->maxVola_ << " gives the price " << price
+                      << "; their prices run from "
+                      << $self->calcPrice(valuationDate, payer, $self->minVola_, discountCurve, curve) << " to "
+                      << $self->calcPrice(valuationDate, payer, $self->maxVola_, discountCurve, curve));
+        return vola;
+    }
+    // The search of the library with its out-of-bracket flag: the pair
+    // (volatility, outOfBracket), where a price outside the span gives the
+    // nearer end of the bracket and True.
+    PyObject* calcImpliedVolaWithFlag(const ptime& valuationDate, bool payer, double price,
+                                      const std::shared_ptr<const Zureduzad::Finance::DiscountCurve>& discountCurve,
+                                      const std::shared_ptr<const Zureduzad::Finance::SwapCurve>& swapCurve) const {
+        ZUR_REQUIRE(discountCurve && swapCurve,
+                    "CalibrationSwaption.calcImpliedVolaWithFlag: the curves must not be None");
+        std::shared_ptr<const Zureduzad::Finance::SwapCurve> curve = swapCurve;
+        bool outOfBracket = false;
+        const double vola = $self->calcImpliedVola(valuationDate, payer, price, discountCurve, curve, outOfBracket);
+        return Py_BuildValue("(dO)", vola, outOfBracket ? Py_True : Py_False);
     }
     // Price per unit notional of this swaption (its own side) under the
     // Hull-White model with constant mean reversion kappa and volatility

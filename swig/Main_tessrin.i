@@ -8,6 +8,7 @@
 %feature("autodoc", "1");
 
 %{
+#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <typeinfo>
@@ -63,9 +64,19 @@ bool tessrinRaisePendingInterrupt() {
 }
 
 // Sets the Python error of a failed call: the kept interrupt if there is one,
-// else RuntimeError with the text.
+// else RuntimeError with the text. A text that is not UTF-8 (a message that
+// quotes a byte read from a file) keeps every readable part and shows the
+// other bytes as \xNN escapes, where a strict decoding would leave no text.
 void tessrinSetCallError(const char* text) {
-    if (!tessrinRaisePendingInterrupt()) PyErr_SetString(PyExc_RuntimeError, text);
+    if (tessrinRaisePendingInterrupt()) return;
+    PyObject* message = PyUnicode_DecodeUTF8(text, static_cast<Py_ssize_t>(std::strlen(text)), "backslashreplace");
+    if (!message) {
+        PyErr_Clear();
+        PyErr_SetString(PyExc_RuntimeError, "unknown exception");
+        return;
+    }
+    PyErr_SetObject(PyExc_RuntimeError, message);
+    Py_DECREF(message);
 }
 
 // The text of a standard exception; a bare std::exception carries none.

@@ -181,6 +181,9 @@ public:
 
 %extend PricingResults {
     std::string getCurrency() const { return $self->getCurrency().toString(); }
+    // The message of the pricing: why there is no price, or the note of an
+    // expired instrument priced at 0; empty otherwise.
+    std::string getMessage() const { return $self->message_; }
     // The one entry of a single-underlying product's sensitivity.
     double getDelta1D() const { return tessrinSingleFirstOrder(*$self, Zureduzad::Finance::PricingResults::DELTA, "Delta"); }
     double getVega1D() const { return tessrinSingleFirstOrder(*$self, Zureduzad::Finance::PricingResults::VEGA, "Vega"); }

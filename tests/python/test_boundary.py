@@ -160,6 +160,24 @@ def test_a_malformed_date_in_a_file_is_reported_with_its_text(saved_pricing_data
         ts.BasePricingData.load(str(saved_pricing_data))
 
 
+def test_a_message_that_quotes_a_byte_that_is_not_utf8_keeps_its_text(tmp_path):
+    """An interpolation name holding the byte 0xff in a file raised RuntimeError(''): the library logged
+    "could not parse InterpolationType ...", but the text did not survive its way to Python."""
+    d = ts.Black76PricingData()
+    d.valDate = VAL
+    d.dsc = ts.DiscountCurve("EUR-OIS", VAL, [VAL, at(2034, 3, 15)], [1.0, 0.7], ts.DayCounterType.Act365Fixed,
+                             ts.InterpolationType.LINEARLOG, ts.ExtrapolationType.LINEARLOG)
+    path = tmp_path / "data.json"
+    ts.BasePricingData.save(str(path), d)
+    raw = path.read_bytes()
+    assert raw.count(b'"LINEARLOG"') == 2
+    path.write_bytes(raw.replace(b'"LINEARLOG"', b'"LINEAR\xffLOG"', 1))
+    with pytest.raises(RuntimeError) as caught:
+        ts.BasePricingData.load(str(path))
+    # The byte shows as an escape, the rest as it stands.
+    assert str(caught.value).startswith("Exception Error: could not parse InterpolationType LINEAR\\xffLOG: ")
+
+
 def test_the_date_types_say_what_is_out_of_range():
     with pytest.raises(RuntimeError, match="^Exception Invalid date: year 1399, month 1, day 1: the year must be "
                                            "from 1400 to 9999"):

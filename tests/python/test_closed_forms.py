@@ -68,6 +68,32 @@ def test_fx_strike_errors():
         ts.calcATMDelta(1.0, 1.0, 0.1, False)
 
 
+@pytest.mark.parametrize("bad, shown", [(-1.0, "-1"), (0.0, "0"), (-math.inf, "-inf"), (math.inf, "inf")])
+def test_fx_at_the_money_refuses_a_forward_or_factor_that_is_not_positive(bad, shown):
+    """calcATMStrike(-1, 1, 0.2, True) gave -0.9802, a forward or factor of 0 or -inf gave 0 or -inf."""
+    with pytest.raises(RuntimeError, match=r"^Assertion failed calcATMStrike\(\): fwd must be a positive finite number, "
+                                           r"but is %s:" % shown):
+        ts.calcATMStrike(bad, 1.0, 0.2, True)
+    with pytest.raises(RuntimeError, match=r"^Assertion failed calcATMDelta\(\): forDf must be a positive finite "
+                                           r"number, but is %s:" % shown):
+        ts.calcATMDelta(bad, 1.0, 0.2, True, True)
+    with pytest.raises(RuntimeError, match=r"^Assertion failed calcFxOptionDelta\(\): (dfBaseCurr must be a positive"
+                                           r"|Base currency discount factor must be a number)"):
+        ts.calcFxOptionPutDelta(1.2, 1.0, 1.0, 1.2, 0.1, bad, False, True)
+    # A forward delta does not read the factor.
+    assert ts.calcATMDelta(bad, 1.0, 0.2, True, False) == pytest.approx(0.5 * math.exp(-0.02), abs=1e-15)
+
+
+def test_fx_at_the_money_refuses_a_negative_volatility():
+    """A volatility of -1 gave the figures of +1."""
+    with pytest.raises(RuntimeError, match=r"^Assertion failed calcATMStrike\(\): vol must not be negative, but is -1:"):
+        ts.calcATMStrike(1.0, 1.0, -1.0, False)
+    with pytest.raises(RuntimeError, match=r"^Assertion failed calcATMDelta\(\): vol must not be negative, but is -1:"):
+        ts.calcATMDelta(0.98, 1.0, -1.0, True, True)
+    assert ts.calcATMStrike(1.0, 1.0, 0.0, False) == 1.0
+    assert ts.calcATMStrike(1.0, 1.0, 1.0, False) == pytest.approx(math.exp(0.5), abs=1e-15)
+
+
 def test_buehler_strikes():
     assert ts.computeXStrike(100, 110, 10) == pytest.approx(0.9, abs=1e-15)
     assert ts.computeRealStrike(0.9, 110, 10) == pytest.approx(100, abs=1e-13)

@@ -94,6 +94,39 @@ def test_errors_are_runtime_errors_with_text():
         calibrator.calibrateImpl(0, REF, s, [0.01] * len(s), [1.0] * len(s), curve, only3m, param)
 
 
+@pytest.mark.parametrize("price, shown, end", [(-1.0, "-1", 0.0), (1e300, r"1e\+300", 1.0), ("below", None, 0.0),
+                                               ("above", None, 1.0)])
+def test_implied_volatility_outside_the_bracket_raises_and_the_flag_says_so(price, shown, end):
+    """A price of -1 gave the volatility 0.0 and 1e300 gave 1.0, the ends of the search bracket, with only a
+    WARNING record: a volatility of 0 claims that the price is the intrinsic value, which it is not."""
+    curve, swap_index, swap, _ = market()
+    s = swaptions(swap_index, swap)[1]
+    low, high = s.calcPrice(REF, True, 0.0, curve, swap), s.calcPrice(REF, True, 1.0, curve, swap)
+    assert 0.0 <= low < 0.01 < 0.5 < high
+    if price == "below":
+        price, shown = low - 1e-4, None
+    elif price == "above":
+        price, shown = high * 1.001, None
+    message = r"^Exception CalibrationSwaption.calcImpliedVola: no normal volatility from 0 to 1 gives the price "
+    message += (shown if shown else "") + r".*; their prices run from "
+    with pytest.raises(RuntimeError, match=message):
+        s.calcImpliedVola(REF, True, price, curve, swap)
+    assert s.calcImpliedVolaWithFlag(REF, True, price, curve, swap) == (end, True)
+
+
+def test_implied_volatility_inside_the_bracket_is_found_and_flagged_inside():
+    curve, swap_index, swap, _ = market()
+    s = swaptions(swap_index, swap)[1]
+    for vola in (0.0, 0.0075, 0.3, 1.0):
+        price = s.calcPrice(REF, True, vola, curve, swap)
+        assert s.calcImpliedVola(REF, True, price, curve, swap) == pytest.approx(vola, abs=1e-8)
+        found, outside = s.calcImpliedVolaWithFlag(REF, True, price, curve, swap)
+        assert found == pytest.approx(vola, abs=1e-8) and outside is False
+    with pytest.raises(RuntimeError, match="^Exception CalibrationSwaption::calcImpliedVola\\(\\): the price nan is not a "
+                                           "finite number"):
+        s.calcImpliedVolaWithFlag(REF, True, float("nan"), curve, swap)
+
+
 def test_result_on_the_road_comes_back_as_its_own_class():
     with pytest.raises(AttributeError):
         ts.HullWhiteCalibrationResult()

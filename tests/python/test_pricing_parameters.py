@@ -110,3 +110,43 @@ def test_black76_pricing_data_members(tmp_path):
     back = ts.BasePricingData.load(path)
     assert back.pricer == "Black76Pricer"
     assert back.pricingRequest.getObjectId() == "Default-Request"
+
+
+def test_grids_and_paths_beyond_the_memory_are_refused_naming_their_sizes(tmp_path, monkeypatch):
+    """Sizes of 10^9 ended after up to 16 s in a bare std::bad_alloc. Each size alone is now capped, and a grid
+    or a set of paths whose sizes pass one by one but together exceed the machine's memory is refused before it
+    is allocated, with the sizes that make it."""
+    import pathlib
+    import test_asian_risk_control as asian
+    import test_callable_bond_pde as callable_pde
+    import test_local_vol_pde_pricer as lv_pde
+    monkeypatch.chdir(tmp_path)  # the failure dumps
+    beyond = r" needs [0-9.e+]+ GiB for [0-9.e+]+ values, more than the [0-9.]+ GiB of memory of this machine:"
+
+    _, vol, ir = lv_pde.market()
+    american = ts.AmericanVanillaSpecification("A", "ISS", "NONE", "EUR", "UDL", "CALL", lv_pde.EXPIRY, 100.0)
+    pde = lv_pde.pde_data(american.convertIntoBarrierSpecification(), vol, ir)
+    pde.param.nSpotSteps, pde.param.nTimeStepsPerYear = 1000000, 20000
+    bond = callable_pde.market_data()
+    bond.spec = callable_pde.bond([callable_pde.at(2026, 1, 15)], [101.0])
+    bond = callable_pde.with_model(bond, pathlib.Path(tmp_path))
+    bond.param.nSpotSteps, bond.param.nTimeStepsPerYear = 1000000, 20000
+    paths = asian.data()
+    paths.param.mcParam.numberOfSimulations = 100000000
+    paths.param.mcParam.numberOfCheckpoints = 1000000
+    for data, sizes in [
+        (pde, r"LocalVolPdePricer: A: the grid of \d+ time points \(nTimeStepsPerYear 20000\) by \d+ spot points "
+              r"\(nSpotSteps 1000000\)"),
+        (bond, r"CallableBondPdePricer: CB: the grid of \d+ time points \(nTimeStepsPerYear 20000\) by 1000000 rate "
+               r"points \(nSpotSteps 1000000\)"),
+        (paths, r"PathGenerator: the state of 100000000 paths \(numberOfSimulations\) with 1000000 checkpoints "
+                r"\(numberOfCheckpoints\)"),
+    ]:
+        with pytest.raises(RuntimeError, match="^Exception " + sizes + beyond):
+            ts.BasePricer.price(data)
+    # One size above its cap is refused by the parameter itself.
+    paths.param.mcParam.numberOfSimulations = 1000000000
+    with pytest.raises(RuntimeError, match=r"^Assertion failed MonteCarloPricingParameter MC: "
+                                           r"mcParam.numberOfSimulations 1000000000 is more than the largest size "
+                                           r"100000000 that the pricers can allocate:"):
+        ts.BasePricer.price(paths)

@@ -6,6 +6,15 @@ import pytest
 
 import tessrin_swig as ts
 
+import test_asian_risk_control as asian
+import test_black76 as black76
+import test_bond_pricers as bond_pricers
+import test_callable_bond_pde as callable_pde
+import test_local_vol_mc_data as lv_mc
+import test_local_vol_pde_data as lv_pde
+import test_rate_options as rate_options
+from test_rate_options import market  # noqa: F401 (the rates market fixture)
+
 
 def at(y, m, d):
     return ts.ptime(y, m, d, 0, 0, 0)
@@ -234,3 +243,42 @@ def test_a_planted_link_at_the_dump_name_is_left_alone(road, tmp_path_factory):
     assert os.path.islink(road["folder"] / "NoSuchPricer__20240315T000000.json")
     assert (outside / "kept").read_text() == "outside"
     assert os.listdir(outside) == ["kept"]
+
+
+def rates_data(request, spec):
+    m = request.getfixturevalue("market")
+    return ts.BasePricer.getPricingData(spec, rate_options.REF, m["pr"], m["mdm"], m["pm"], m["store"])
+
+
+def callable_data(request):
+    data = callable_pde.market_data()
+    data.spec = callable_pde.bond([callable_pde.at(2026, 1, 15)], [101.0])
+    return callable_pde.with_model(data, request.getfixturevalue("tmp_path"))
+
+
+@pytest.mark.parametrize("make", [
+    lambda r: black76.pricing_data(104.0, "C", black76.full_request()),
+    lambda r: lv_pde.pde_data(),
+    lambda r: lv_mc.mc_data(),
+    lambda r: asian.data(),
+    lambda r: bond_pricers.bond_data(),
+    lambda r: bond_pricers.bond_data(jlt=True),
+    callable_data,
+    lambda r: rates_data(r, rate_options.cap()),
+    lambda r: rates_data(r, rate_options.swaption()),
+], ids=["black76", "local-vol-pde", "local-vol-mc", "asian-risk-control", "bond", "jlt-bond", "callable-bond", "cap",
+        "swaption"])
+def test_an_expired_trade_priced_from_its_data_is_worth_zero_with_a_note(request, make):
+    """Priced from its data after its expiry, a trade gave results that said only "No result of type PRICE for ,
+    found." (the JLT bond, the swap and the cap gave 0.0): every pricer now gives 0 and says why."""
+    data = make(request)
+    data.valDate = at(2100, 1, 1)
+    results = ts.BasePricer.price(data)
+    assert results.getPrice() == 0.0
+    note = re.match(r"^Valuation Date after the instrument expiry! (.+) expired on (\d{4}-\w{3}-\d\d [0-9:]{8}), "
+                    r"before the valuation date 2100-Jan-01 00:00:00; priced at 0\.$", results.getMessage())
+    assert note, results.getMessage()
+    assert note.group(1) == results.getInsId() != ""
+    with pytest.raises(RuntimeError, match="^Exception No result of type THETA for ,  found. " +
+                                           re.escape(results.getInsId() + ": " + results.getMessage())):
+        results.getTheta()

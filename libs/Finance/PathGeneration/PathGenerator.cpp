@@ -11,6 +11,7 @@
 #include "Numerics/Grid/GridGenerator1D.h"
 #include "Utilities/Exception.h"
 #include "Utilities/Log.h"
+#include "Utilities/MemoryLimit.h"
 
 namespace Zureduzad {
 namespace Finance {
@@ -318,6 +319,17 @@ PathGenerator::PathGenerator(const std::vector<Scenario>& scenarios, const std::
     inPlace_ = true;
     for (const auto& process : processes_) inPlace_ = inPlace_ && process->simulateCanWorkInPlace();
 
+    // Every path keeps its rows: the auxiliary values, the state (twice when
+    // processes cannot step in place), the scenario state and one state for
+    // each checkpoint after the first.
+    const double rowWidth = static_cast<double>(std::max<std::size_t>(1, auxDimension_)) +
+                            static_cast<double>(stateDimension_) * (inPlace_ ? 1.0 : 2.0) +
+                            static_cast<double>(scenarioStateDimension_) +
+                            static_cast<double>(param.numberOfCheckpoints - 1) * static_cast<double>(stateDimension_);
+    Utilities::MemoryLimit::require(static_cast<double>(nSim) * rowWidth, sizeof(double),
+                                    "PathGenerator: the state of " + std::to_string(nSim) +
+                                        " paths (numberOfSimulations) with " +
+                                        std::to_string(param.numberOfCheckpoints) + " checkpoints (numberOfCheckpoints)");
     PathGeneratorMatrixStore& store = PathGeneratorMatrixStore::instance();
     store.take(aux_, nSim, std::max<std::size_t>(1, auxDimension_));
     store.take(stateA_, nSim, stateDimension_);

@@ -1,5 +1,6 @@
 #include "Finance/Pricing/BasePricer.h"
 
+#include <sstream>
 #include <stdexcept>
 
 #include <boost/core/demangle.hpp>
@@ -155,8 +156,36 @@ void BasePricer::writeDump(const std::shared_ptr<const BasePricingData>& data, c
     Utilities::DumpFile::write(fileName, "The pricing data", [&data] { return Utilities::JsonArchive::toText(data); });
 }
 
+namespace {
+
+// Pricing data whose instrument expired before the data's valuation date
+// (data read from a file, or gathered for that date without the check of the
+// full road) is priced by no pricer: the instrument is worth 0, and the
+// results say so with the instrument's id, its expiry and the valuation date,
+// the same for every pricer. False for live instruments and for data that
+// holds no specification.
+bool basePricerPricedExpiredInstrument(PricingResults& results, const BasePricingData& data) {
+    const std::shared_ptr<const BaseSpecification> spec = data.getSpecification();
+    if (!spec || spec->getExpiry().is_special() || data.valDate.is_special() || !(spec->getExpiry() < data.valDate))
+        return false;
+    const std::string& id = spec->getObjectId();
+    std::ostringstream note;
+    note << "Valuation Date after the instrument expiry! " << id << " expired on "
+         << boost::posix_time::to_simple_string(spec->getExpiry()) << ", before the valuation date "
+         << boost::posix_time::to_simple_string(data.valDate) << "; priced at 0.";
+    ZUR_LOG(WARNING) << note.str();
+    if (results.insId_.empty()) results.insId_ = id;
+    results.message_ = note.str();
+    results.setPrice(0.0);
+    return true;
+}
+
+}  // namespace
+
 void BasePricer::price(PricingResults& results, const std::shared_ptr<const BasePricingData>& data) {
     ZUR_ASSERT(data, "pricingData must not be null!");
+    // Before validation: nothing of an expired instrument's market is read.
+    if (basePricerPricedExpiredInstrument(results, *data)) return;
     data->validate();
     const std::string dumpName = BasePricingData::dumpFileName(data->pricer, results.insId_, data->valDate);
     try {

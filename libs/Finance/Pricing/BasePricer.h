@@ -68,10 +68,12 @@ public:
     static void setPastFixings(const std::shared_ptr<BasePricingData>& data, const boost::posix_time::ptime& valDate,
                                const BaseSpecification& spec, const MarketDataManager& marketData);
 
-    // Prices prepared data with the pricer named in it. The data is validated
-    // first; it is dumped before pricing when its request asks for it, and
-    // after any runtime error of the pricing, which is then raised again
-    // unchanged.
+    // Prices prepared data with the pricer named in it. Data whose
+    // specification expired before its valuation date is priced by no pricer:
+    // it gets the price 0 and a message naming the instrument and its expiry.
+    // Other data is validated first; it is dumped before pricing when its
+    // request asks for it, and after any runtime error of the pricing, which
+    // is then raised again unchanged.
     static void price(PricingResults& results, const std::shared_ptr<const BasePricingData>& data);
 
     // Raises unless the data is exactly of the class `expected` (named

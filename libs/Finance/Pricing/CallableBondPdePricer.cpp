@@ -23,6 +23,7 @@
 #include "Utilities/AtomicFileWriter.h"
 #include "Utilities/Exception.h"
 #include "Utilities/Log.h"
+#include "Utilities/MemoryLimit.h"
 #include "Utilities/ThreadLocalLease.h"
 
 namespace Zureduzad {
@@ -139,6 +140,12 @@ void setUpCallableBondSweep(CallableBondSweep& s, const ptime& valDate,
                                          s.floatingAccrual, s.cap, s.floor, s.timeGrid, valDate, spec, pastFixing);
     CallableBondPdePricer::computeSpotRateGrid(s.rateGrid, model, param.nSpotSteps);
     const std::size_t N = s.N(), M = s.M();
+    // Three coefficient matrices of time points by rate points.
+    Utilities::MemoryLimit::require(static_cast<double>(N) * static_cast<double>(M), 3.0 * sizeof(double),
+                                    "CallableBondPdePricer: " + spec->getObjectId() + ": the grid of " +
+                                        std::to_string(N) + " time points (nTimeStepsPerYear " +
+                                        std::to_string(param.nTimeStepsPerYear) + ") by " + std::to_string(M) +
+                                        " rate points (nSpotSteps " + std::to_string(param.nSpotSteps) + ")");
 
     // The matrices may come filled from an earlier pricing on these grids:
     // marked, so that a model that leaves them alone is not taken for one

@@ -14,6 +14,12 @@ CallableBondPdePricingParameter::CallableBondPdePricingParameter(const std::stri
 void CallableBondPdePricingParameter::validate() const {
     PricingParameter::validate();
     modelType();
+    checkGridSizes();
+}
+
+void CallableBondPdePricingParameter::checkGridSizes() const {
+    checkSize("nTimeStepsPerYear", nTimeStepsPerYear, kMaxGridSteps);
+    checkSize("nSpotSteps", nSpotSteps, kMaxGridSteps);
 }
 
 ModelType::Enum CallableBondPdePricingParameter::modelType() const {

@@ -14,8 +14,15 @@ public:
 
     std::string getClassName() const override { return "CallableBondPdePricingParameter"; }
 
-    // The checks of PricingParameter and those of modelType.
+    // The checks of PricingParameter, those of modelType and the grid sizes.
     void validate() const override;
+    // nTimeStepsPerYear and nSpotSteps at most kMaxGridSteps each; made on
+    // reading too.
+    void checkGridSizes() const;
+
+    // A million steps a dimension: the pricer keeps matrices of time points by
+    // rate points, so a larger count cannot be held by any memory.
+    static constexpr std::size_t kMaxGridSteps = 1000000;
 
     // The model type that `model` names, exactly as ModelType writes it. Only
     // the one-factor short-rate models the pricer solves, CIR and HULL_WHITE,
@@ -35,7 +42,10 @@ public:
     void serialize(Archive& ar, const std::uint32_t /*version*/) {
         ar(cereal::make_nvp("PricingParameter", cereal::base_class<PricingParameter>(this)),
            CEREAL_NVP(nTimeStepsPerYear), CEREAL_NVP(nSpotSteps), CEREAL_NVP(model), CEREAL_NVP(includeTransition));
-        if (Archive::is_loading::value) modelType();
+        if (Archive::is_loading::value) {
+            modelType();
+            checkGridSizes();
+        }
     }
 };
 

@@ -10,6 +10,7 @@
 #include "Numerics/FiniteDifference/Pde1D.h"
 #include "Utilities/Exception.h"
 #include "Utilities/Log.h"
+#include "Utilities/MemoryLimit.h"
 
 namespace Zureduzad {
 namespace Finance {
@@ -49,6 +50,14 @@ void LocalVolPdePricer::computePriceSurface(
                        << ", spotMax: " << spotGrid[spotGrid.size() - 1] << ", nStdDev: " << nStdDev
                        << ", nStdDevLimit: " << nStdDevLimit;
     }
+    // Five matrices of time points by spot points (coefficients, the
+    // inhomogeneous term and the prices), a sixth for an exercise schedule.
+    Utilities::MemoryLimit::require(static_cast<double>(timeGrid.size()) * static_cast<double>(logSpotGrid.size()),
+                                    (exercise ? 6.0 : 5.0) * sizeof(double),
+                                    "LocalVolPdePricer: " + id + ": the grid of " + std::to_string(timeGrid.size()) +
+                                        " time points (nTimeStepsPerYear " + std::to_string(nTimeStepsPerYear) +
+                                        ") by " + std::to_string(logSpotGrid.size()) + " spot points (nSpotSteps " +
+                                        std::to_string(nSpotSteps) + ")");
     const auto& fwd = vol->getForwardCurve();
     Modifiers dividendModifiers;
     if (fwd->getDIV()) {

@@ -9,6 +9,16 @@ MonteCarloPricingParameter::MonteCarloPricingParameter() : PricingParameter("Mon
 
 MonteCarloPricingParameter::MonteCarloPricingParameter(const std::string& objId) : PricingParameter(objId) {}
 
+void MonteCarloPricingParameter::validate() const {
+    PricingParameter::validate();
+    checkSimulationSizes();
+}
+
+void MonteCarloPricingParameter::checkSimulationSizes() const {
+    checkSize("mcParam.numberOfSimulations", mcParam.numberOfSimulations, kMaxSimulations);
+    checkSize("mcParam.numberOfTimeStepsPerYear", mcParam.numberOfTimeStepsPerYear, kMaxTimeStepsPerYear);
+}
+
 void MonteCarloPricingParameter::applyScenarioFactor(double factor) {
     checkScenarioFactor(factor);
     const double s = std::sqrt(factor);

@@ -18,6 +18,17 @@ public:
     // Divides the number of paths and the time steps per year by the square
     // root of the factor (truncated).
     void applyScenarioFactor(double factor) override;
+    // The checks of PricingParameter, and the path and step counts.
+    void validate() const override;
+    // mcParam.numberOfSimulations at most kMaxSimulations and
+    // mcParam.numberOfTimeStepsPerYear at most kMaxTimeStepsPerYear; made on
+    // reading too.
+    void checkSimulationSizes() const;
+
+    // The generator keeps every path's state in memory: 10^8 paths of a few
+    // numbers each fill gigabytes already.
+    static constexpr std::uint64_t kMaxSimulations = 100000000;
+    static constexpr std::uint64_t kMaxTimeStepsPerYear = 1000000;
 
     PathGeneration::PathGeneratorParameter mcParam;
     std::string model = "LV";
@@ -30,6 +41,7 @@ public:
         ar(cereal::make_nvp("PricingParameter", cereal::base_class<Utilities::BaseObject>(this)), CEREAL_NVP(mcParam),
            CEREAL_NVP(model));
         if (version >= 1) serializeFields(ar);
+        if (Archive::is_loading::value) checkSimulationSizes();
     }
 };
 

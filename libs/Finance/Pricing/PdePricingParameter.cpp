@@ -9,6 +9,16 @@ PdePricingParameter::PdePricingParameter() : PricingParameter("PdePricingParamet
 
 PdePricingParameter::PdePricingParameter(const std::string& objId) : PricingParameter(objId) {}
 
+void PdePricingParameter::validate() const {
+    PricingParameter::validate();
+    checkGridSizes();
+}
+
+void PdePricingParameter::checkGridSizes() const {
+    checkSize("nTimeStepsPerYear", nTimeStepsPerYear, kMaxGridSteps);
+    checkSize("nSpotSteps", nSpotSteps, kMaxGridSteps);
+}
+
 void PdePricingParameter::applyScenarioFactor(double factor) {
     checkScenarioFactor(factor);
     const double s = std::sqrt(factor);

@@ -16,6 +16,15 @@ public:
     // Divides both grid sizes by the square root of the factor (truncated), so
     // the number of grid nodes changes by about the factor.
     void applyScenarioFactor(double factor) override;
+    // The checks of PricingParameter, and the grid sizes.
+    void validate() const override;
+    // nTimeStepsPerYear and nSpotSteps at most kMaxGridSteps each; made on
+    // reading too.
+    void checkGridSizes() const;
+
+    // A million steps a dimension: the solver keeps several matrices of time
+    // points by spot points, so a larger count cannot be held by any memory.
+    static constexpr std::size_t kMaxGridSteps = 1000000;
 
     std::size_t nTimeStepsPerYear = 60;
     // The two widths, in standard deviations, from which the spot grid is built.
@@ -38,6 +47,7 @@ public:
            CEREAL_NVP(minEulerDomainAfterSingularity), CEREAL_NVP(exceptionBarrierNotInGrid),
            CEREAL_NVP(splineLambda));
         if (version >= 1) ar(CEREAL_NVP(nEulerStepsAfterSingularity));
+        if (Archive::is_loading::value) checkGridSizes();
     }
 };
 

@@ -20,9 +20,16 @@ void PricingParameter::validate() const {
     ZUR_ASSERT(numDaysTimeShift >= 1 && numDaysTimeShift <= kMaxDaysTimeShift,
                "PricingParameter " << objId_ << ": numDaysTimeShift " << numDaysTimeShift << " must be from 1 to "
                                    << kMaxDaysTimeShift << " days");
+    checkSize("nSplinePoints", nSplinePoints, kMaxSplinePoints);
 }
 
 void PricingParameter::applyScenarioFactor(double factor) { checkScenarioFactor(factor); }
+
+void PricingParameter::checkSize(const char* member, std::uint64_t value, std::uint64_t largest) const {
+    ZUR_ASSERT(value <= largest, getClassName() << " " << objId_ << ": " << member << " " << value
+                                                << " is more than the largest size " << largest
+                                                << " that the pricers can allocate");
+}
 
 void PricingParameter::checkScenarioFactor(double factor) {
     ZUR_ASSERT(std::isfinite(factor) && factor > 0.0,

@@ -25,7 +25,8 @@ public:
 
     // Raises unless the bump sizes can make the sensitivities: spotShift
     // finite in (0, 1) (the spot bumped down stays positive), volShift finite
-    // and positive, numDaysTimeShift from 1 to kMaxDaysTimeShift. A bump of
+    // and positive, numDaysTimeShift from 1 to kMaxDaysTimeShift and
+    // nSplinePoints at most kMaxSplinePoints. A bump of
     // 0 divides by 0 in every finite difference. Made on construction and
     // on reading; the fields are public, so holders that take them from a
     // caller call it before pricing.
@@ -35,6 +36,9 @@ public:
     // and, added to a valuation date, beyond what the date arithmetic holds
     // (a shift of 10^9 days overflowed it).
     static constexpr std::size_t kMaxDaysTimeShift = 36500;
+    // A million points: the price spline is read off a grid point by point,
+    // and a larger count cannot be allocated with it.
+    static constexpr std::size_t kMaxSplinePoints = 1000000;
 
     // Relative spot bump: the bumped spots are spot * (1 +- spotShift).
     double spotShift = 0.005;
@@ -55,6 +59,11 @@ public:
 
 protected:
     static void checkScenarioFactor(double factor);
+    // Raises, naming this parameter and the member, when a grid or path
+    // count is above `largest`: a size that the pricers cannot allocate is
+    // refused here rather than after a long wait in an allocation failure
+    // that names nothing.
+    void checkSize(const char* member, std::uint64_t value, std::uint64_t largest) const;
 
     // The seven fields of this class, without a base node.
     template <class Archive>

@@ -29,6 +29,13 @@ inline bool aboveFloor(double x) { return x > kTiny && x < std::numeric_limits<d
 
 inline double sign(OptionType::Type type) { return type == OptionType::Call ? 1.0 : -1.0; }
 
+// A forward or a discount factor scales every result: one that is zero,
+// negative or infinite gives a strike or delta of that sign or size.
+void checkFxPositiveFinite(const char* function, const char* name, double value) {
+    ZUR_ASSERT(value > 0.0 && std::isfinite(value),
+               function << ": " << name << " must be a positive finite number, but is " << value);
+}
+
 // The checks every strike search starts with, in their order.
 void checkStrikeInputs(double delta, double maturity, double forward, double volatility, double dfBaseCurr,
                        OptionType::Type optionType, bool spotDelta) {
@@ -40,6 +47,7 @@ void checkStrikeInputs(double delta, double maturity, double forward, double vol
     if (std::isnan(delta)) ZUR_THROW("computeFxOptionStrike(): delta out of range: " << delta);
     ZUR_ASSERT(!spotDelta || std::isfinite(dfBaseCurr),
                "calcFxOptionStrike(): Base currency discount factor must be a number!");
+    if (spotDelta) checkFxPositiveFinite("calcFxOptionStrike()", "dfBaseCurr", dfBaseCurr);
 }
 
 // The strike of a delta that is not premium adjusted, in closed form.
@@ -75,11 +83,12 @@ double logMoneynessOfLargestDelta(double s) {
 
 // The at-the-money forms take exp(-+vol^2 maturity / 2): a negative maturity
 // would grow the strike without bound, an infinite vol or maturity make it 0
-// or infinite.
+// or infinite, and a negative vol would pass as its absolute value.
 void checkAtmTerms(const char* function, double maturity, double vol) {
     ZUR_ASSERT(maturity >= 0.0 && std::isfinite(maturity),
                function << ": maturity must be a finite number of at least 0, but is " << maturity);
     ZUR_ASSERT(std::isfinite(vol), function << ": vol must be a finite number, but is " << vol);
+    ZUR_ASSERT(vol >= 0.0, function << ": vol must not be negative, but is " << vol);
 }
 
 }  // namespace
@@ -88,6 +97,7 @@ double calcATMStrike(double fwd, double maturity, double vol, bool premiumAdjust
     if (std::isnan(fwd) || std::isnan(maturity) || std::isnan(vol))
         ZUR_THROW("calcATMStrike(): fwd, maturity and vol must be numbers, but are " << fwd << ", " << maturity
                                                                                      << ", " << vol);
+    checkFxPositiveFinite("calcATMStrike()", "fwd", fwd);
     checkAtmTerms("calcATMStrike()", maturity, vol);
     const double halfVariance = 0.5 * vol * vol * maturity;
     return fwd * std::exp(premiumAdjustedDelta ? -halfVariance : halfVariance);
@@ -97,6 +107,8 @@ double calcATMDelta(double forDf, double maturity, double vol, bool premiumAdjus
     if (std::isnan(maturity) || std::isnan(vol) || (spotDelta && std::isnan(forDf)))
         ZUR_THROW("calcATMDelta(): forDf, maturity and vol must be numbers, but are " << forDf << ", " << maturity
                                                                                       << ", " << vol);
+    // The base-currency factor enters a spot delta only.
+    if (spotDelta) checkFxPositiveFinite("calcATMDelta()", "forDf", forDf);
     checkAtmTerms("calcATMDelta()", maturity, vol);
     double delta = 0.5;
     if (premiumAdjustedDelta) delta *= std::exp(-0.5 * vol * vol * maturity);
@@ -119,6 +131,7 @@ double calcFxOptionDelta(double strike, double maturity, double /*dfQuoteCurr*/,
         ZUR_THROW("calcFxOptionDelta(): Only OptionType::Call and OptionType::Put allowed!");
     ZUR_ASSERT(!spotDelta || std::isfinite(dfBaseCurr),
                "calcFxOptionDelta(): Base currency discount factor must be a number!");
+    if (spotDelta) checkFxPositiveFinite("calcFxOptionDelta()", "dfBaseCurr", dfBaseCurr);
     const double w = sign(optionType);
     const double s = volatility * std::sqrt(maturity);
     const double d1 = (std::log(forward / strike) + 0.5 * volatility * volatility * maturity) / s;

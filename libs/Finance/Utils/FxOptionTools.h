@@ -12,7 +12,9 @@ namespace Finance {
 namespace FxOptionTools {
 
 // F*exp(+vol^2 T/2), or F*exp(-vol^2 T/2) premium adjusted. Both ATM forms
-// refuse a maturity that is negative or not finite and a vol that is not finite.
+// refuse a maturity or a vol that is negative or not finite; the strike a
+// forward, and a spot delta a discount factor forDf, that is not positive and
+// finite. The spot-delta forms below refuse such a dfBaseCurr too.
 double calcATMStrike(double fwd, double maturity, double vol, bool premiumAdjustedDelta);
 // The call delta at the at-the-money strike of the convention.
 double calcATMDelta(double forDf, double maturity, double vol, bool premiumAdjustedDelta, bool spotDelta);

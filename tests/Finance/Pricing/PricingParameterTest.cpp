@@ -309,6 +309,59 @@ TEST(PricingParameterBumps, RefusedOnReadingAndOnValidation) {
     EXPECT_RAISES(set.validate(), P + "P4: volShift 0 must be a positive finite number");
 }
 
+// A size of 10^9 (grid steps, paths, spline points) ended after up to 16 s
+// in a bare std::bad_alloc; it is refused on reading and on validation,
+// naming the parameter and the member, and the largest size still reads.
+TEST(PricingParameterBumps, SizesThatCannotBeAllocatedAreRefused) {
+    const std::string pde = TessrinTest::jsonText(PdePricingParameter("P1"));
+    const std::string mc = TessrinTest::jsonText(MonteCarloPricingParameter("P2"));
+    const std::string cb = TessrinTest::jsonText(CallableBondPdePricingParameter("P3"));
+    const auto readPde = [&](const char* key, const char* value) {
+        return TessrinTest::fromJsonText<PdePricingParameter>(TessrinTest::withNumber(pde, key, value));
+    };
+    const auto readMc = [&](const char* key, const char* value) {
+        return TessrinTest::fromJsonText<MonteCarloPricingParameter>(TessrinTest::withNumber(mc, key, value));
+    };
+    const auto readCb = [&](const char* key, const char* value) {
+        return TessrinTest::fromJsonText<CallableBondPdePricingParameter>(TessrinTest::withNumber(cb, key, value));
+    };
+    const std::string tail = " 1000000000 is more than the largest size ";
+    const std::string end = " that the pricers can allocate";
+    for (const char* key : {"nSpotSteps", "nTimeStepsPerYear"}) {
+        EXPECT_RAISES(readPde(key, "1000000000"),
+                      std::string("Assertion failed PdePricingParameter P1: ") + key + tail + "1000000" + end);
+        EXPECT_RAISES(readCb(key, "1000000000"),
+                      std::string("Assertion failed CallableBondPdePricingParameter P3: ") + key + tail + "1000000" +
+                          end);
+    }
+    EXPECT_RAISES(readPde("nSplinePoints", "1000000000"),
+                  "Assertion failed PdePricingParameter P1: nSplinePoints" + tail + "1000000" + end);
+    EXPECT_RAISES(readMc("numberOfSimulations", "1000000000"),
+                  "Assertion failed MonteCarloPricingParameter P2: mcParam.numberOfSimulations" + tail + "100000000" +
+                      end);
+    EXPECT_RAISES(readMc("numberOfTimeStepsPerYear", "1000000000"),
+                  "Assertion failed MonteCarloPricingParameter P2: mcParam.numberOfTimeStepsPerYear" + tail + "1000000" +
+                      end);
+    EXPECT_EQ(readPde("nSpotSteps", "1000000").nSpotSteps, PdePricingParameter::kMaxGridSteps);
+    EXPECT_EQ(readCb("nTimeStepsPerYear", "1000000").nTimeStepsPerYear, CallableBondPdePricingParameter::kMaxGridSteps);
+    EXPECT_EQ(readMc("numberOfSimulations", "100000000").mcParam.numberOfSimulations,
+              MonteCarloPricingParameter::kMaxSimulations);
+
+    // The fields are public: validation before pricing catches what was set.
+    PdePricingParameter p("P4");
+    p.nSpotSteps = 1000001;
+    EXPECT_RAISES(p.validate(),
+                  "Assertion failed PdePricingParameter P4: nSpotSteps 1000001 is more than the largest size 1000000" + end);
+    MonteCarloPricingParameter m("P5");
+    m.mcParam.numberOfSimulations = 1000000000;
+    EXPECT_RAISES(m.validate(), "Assertion failed MonteCarloPricingParameter P5: mcParam.numberOfSimulations" + tail +
+                                    "100000000" + end);
+    CallableBondPdePricingParameter c("P6");
+    c.nSpotSteps = 1000000000;
+    EXPECT_RAISES(c.validate(),
+                  "Assertion failed CallableBondPdePricingParameter P6: nSpotSteps" + tail + "1000000" + end);
+}
+
 // The callable-bond parameter's model names the short-rate model the pricing
 // road takes; a name that no such model has (it used to price as if it were
 // "CIR") is refused on validation, on reading and by modelType.

@@ -285,6 +285,58 @@ TEST_F(PricingRoad, ExpiryAndCurrencyChecksComeFirst) {
     EXPECT_TRUE(folder.dir().files().empty());
 }
 
+// Probe data that holds the specification it prices, as the pricers' own data do.
+class SpecifiedProbeData : public ProbePricingData {
+public:
+    std::shared_ptr<const F::BaseSpecification> spec;
+    std::shared_ptr<const F::BaseSpecification> getSpecification() const override { return spec; }
+};
+
+// Priced from its data, an expired instrument reached the pricer, which left
+// no price: the results said only "No result of type PRICE for ,  found.".
+// Whatever the pricer, it is now worth 0, with a note naming it and its expiry.
+TEST_F(PricingRoad, ExpiredInstrumentPricedFromItsDataIsWorthZeroWithANote) {
+    InTempFolder folder;
+    TessrinTest::LogCapture log(Zureduzad::WARNING);
+    const auto prepare = [this](ProbePricingData& d, double strike, const ptime& at) {
+        d.strike = strike;
+        d.pricer = "TestRoadPricer";
+        d.pricingRequest = request;
+        d.valDate = at;
+    };
+    auto data = std::make_shared<SpecifiedProbeData>();
+    data->spec = spec("ROAD_FAILING");  // the pricer would fail if it ran
+    prepare(*data, -1.0, expiry + boost::posix_time::seconds(1));
+    F::PricingResults expired;
+    F::BasePricer::price(expired, data);
+    EXPECT_EQ(expired.getPrice(), 0.0);
+    EXPECT_EQ(expired.get(F::PricingResults::CLEAN_PRICE, "", ""), 0.0);
+    EXPECT_EQ(expired.getInsId(), "INS1");
+    const std::string note =
+        "Valuation Date after the instrument expiry! INS1 expired on 2025-Jun-30 00:00:00, before the valuation date "
+        "2025-Jun-30 00:00:01; priced at 0.";
+    EXPECT_EQ(expired.message_, note);
+    EXPECT_NE(log.text().find(note), std::string::npos) << log.text();
+    // A result that the pricer would have written says why it is missing.
+    EXPECT_RAISES(expired.get(F::PricingResults::DELTA, "UDL", ""),
+                  "Exception No result of type DELTA for UDL,  found. INS1: " + note);
+    EXPECT_TRUE(folder.dir().files().empty());
+
+    // On the expiry itself the pricer runs, and data without a specification
+    // is left to its pricer.
+    data->spec = spec();
+    prepare(*data, 13.0, expiry);
+    F::PricingResults onExpiry;
+    F::BasePricer::price(onExpiry, data);
+    EXPECT_EQ(onExpiry.getPrice(), 13.0);
+    EXPECT_TRUE(onExpiry.message_.empty());
+    auto bare = std::make_shared<ProbePricingData>();
+    prepare(*bare, 7.0, expiry + boost::posix_time::hours(24));
+    F::PricingResults noSpec;
+    F::BasePricer::price(noSpec, bare);
+    EXPECT_EQ(noSpec.getPrice(), 7.0);
+}
+
 TEST_F(PricingRoad, DumpOnRequestLoadsBackAndPricesWithoutManagers) {
     InTempFolder folder;
     request->setPricingData(true);

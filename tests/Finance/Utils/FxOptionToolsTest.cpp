@@ -50,9 +50,48 @@ TEST(FxOptionTools, AtTheMoney) {
             EXPECT_NEAR(Fx::calcFxOptionCallDelta(k, T, 0.97, F, vol, 0.98, pa, spot),
                         Fx::calcATMDelta(0.98, T, vol, pa, spot), 1e-14);
         }
-    // A zero maturity and a zero or negative volatility (it enters squared) pass.
-    EXPECT_DOUBLE_EQ(Fx::calcATMStrike(F, 0.0, -0.1, false), F);
+    // A zero maturity and a zero volatility pass.
+    EXPECT_DOUBLE_EQ(Fx::calcATMStrike(F, 0.0, 0.1, false), F);
+    EXPECT_DOUBLE_EQ(Fx::calcATMStrike(F, T, 0.0, true), F);
     EXPECT_DOUBLE_EQ(Fx::calcATMDelta(1.0, 0.0, 0.0, true, false), 0.5);
+}
+
+// A negative forward gave a negative strike (-0.9802 for -1), a forward or a
+// spot delta's discount factor of 0 or -inf gave 0 or -inf, and a volatility
+// of -1 the figures of +1: each is refused, naming the argument.
+TEST(FxOptionTools, AtTheMoneyFormsRefuseForwardsAndFactorsThatAreNotPositive) {
+    const double inf = HUGE_VAL;
+    const struct {
+        double value;
+        const char* shown;
+    } bad[] = {{-1.0, "-1"}, {0.0, "0"}, {-inf, "-inf"}, {inf, "inf"}};
+    for (const auto& b : bad) {
+        for (bool pa : {false, true})
+            EXPECT_RAISES(Fx::calcATMStrike(b.value, 1.0, 0.2, pa),
+                          std::string("Assertion failed calcATMStrike(): fwd must be a positive finite number, but is ") +
+                              b.shown);
+        EXPECT_RAISES(Fx::calcATMDelta(b.value, 1.0, 0.2, true, true),
+                      std::string("Assertion failed calcATMDelta(): forDf must be a positive finite number, but is ") +
+                          b.shown);
+        // The factor enters only a spot delta: a forward delta does not read it.
+        EXPECT_NEAR(Fx::calcATMDelta(b.value, 1.0, 0.2, true, false), 0.5 * std::exp(-0.02), 1e-15);
+        if (!std::isfinite(b.value)) continue;  // an infinite factor of a spot delta keeps its older message
+        EXPECT_RAISES(Fx::calcFxOptionCallDelta(1.2, 1.0, 1.0, 1.2, 0.1, b.value, false, true),
+                      std::string("Assertion failed calcFxOptionDelta(): dfBaseCurr must be a positive finite number, "
+                                  "but is ") +
+                          b.shown);
+        EXPECT_RAISES(Fx::calcFxOptionCallStrike(0.25, 1.0, 1.0, 1.2, 0.1, b.value, false, true),
+                      std::string("Assertion failed calcFxOptionStrike(): dfBaseCurr must be a positive finite number, "
+                                  "but is ") +
+                          b.shown);
+    }
+    for (bool pa : {false, true}) {
+        EXPECT_RAISES(Fx::calcATMStrike(1.0, 1.0, -1.0, pa),
+                      "Assertion failed calcATMStrike(): vol must not be negative, but is -1");
+        EXPECT_RAISES(Fx::calcATMDelta(0.98, 1.0, -0.2, pa, true),
+                      "Assertion failed calcATMDelta(): vol must not be negative, but is -0.2");
+    }
+    EXPECT_NEAR(Fx::calcATMStrike(1.0, 1.0, 0.2, true), std::exp(-0.02), 1e-15);
 }
 
 // A negative maturity grew the at-the-money strike without bound (inf at
