@@ -50,7 +50,6 @@ using Zureduzad::Finance::VolatilitySurface;
 using Zureduzad::Finance::PathGeneration::PathGenerator;
 using Zureduzad::Finance::PathGeneration::PathGeneratorParameter;
 using Zureduzad::Finance::PathGeneration::PricingFunction;
-using Zureduzad::Finance::PathGeneration::Scenario;
 typedef Zureduzad::Finance::MonteCarlo::UniversalPairLocalCorrelationCalibrationPricingFunction
     LocalCorrelationVerdictBenchFit;
 using Zureduzad::Numerics::LinearAlgebra::Matrix;
@@ -128,23 +127,14 @@ LocalCorrelationVerdictBenchOutcome localCorrelationVerdictBenchFit(const LocalC
         kLocalCorrelationVerdictBenchDate, dayCounter, "INDEX", names, c.weights, false, 0.0,
         localCorrelationVerdictBenchSmile("INDEX", c.atm, -0.3, c.eta), surfaces, params, correlation,
         std::vector<double>(n, 100.0), paths);
-    Scenario scenario;
-    scenario.name = "basket";
-    for (std::size_t i = 0; i < n; ++i) {
-        auto process = std::make_shared<TessrinTest::GuyonBasketTestProcess>(100.0, c.sigmas[i], 0.0);
-        process->setRank(i);
-        const std::string id = std::to_string(i);
-        process->setDescriptions({"SPOT_" + id, "VARIANCE_" + id, "TOTALDIVIDEND_" + id});
-        scenario.processes.push_back(process);
-    }
-    scenario.rng = fit->generator();
     PathGeneratorParameter fitting;
     fitting.numberOfSimulations = paths;
     fitting.numberOfTimeStepsPerYear = 12;
     fitting.maxNumThreads = 1;
     std::vector<double> means;
     Matrix moments;
-    PathGenerator({scenario}, {0.0, T}, fitting).evaluate(means, moments, {std::shared_ptr<PricingFunction>(fit)});
+    PathGenerator({TessrinTest::guyonBasketScenario(c.sigmas, fit->generator())}, {0.0, T}, fitting)
+        .evaluate(means, moments, {std::shared_ptr<PricingFunction>(fit)});
     LocalCorrelationVerdictBenchOutcome outcome;
     outcome.attained = fit->attained();
     for (const LocalCorrelationVerdictBenchFit::FitReport& report : fit->fitReports()) {
