@@ -43,29 +43,12 @@ using Zureduzad::Finance::VolatilitySurface;
 using Zureduzad::Finance::PathGeneration::PathGenerator;
 using Zureduzad::Finance::PathGeneration::PathGeneratorParameter;
 using Zureduzad::Finance::PathGeneration::PricingFunction;
-using Zureduzad::Finance::PathGeneration::Scenario;
 typedef Zureduzad::Finance::MonteCarlo::UniversalPairLocalCorrelationCalibrationPricingFunction
     LocalCorrelationNoiseBenchFit;
 using Zureduzad::Numerics::Grid::Grid1D;
 using Zureduzad::Numerics::LinearAlgebra::Matrix;
 
 const ptime kLocalCorrelationNoiseBenchDate(boost::gregorian::date(2024, 1, 15));
-
-// n flat 20 % constituents at 100 in a scenario drawn by rng.
-Scenario localCorrelationNoiseBenchScenario(
-    std::size_t n, const std::shared_ptr<Zureduzad::Finance::PathGeneration::ProcessRandomNumberGenerator>& rng) {
-    Scenario scenario;
-    scenario.name = "basket";
-    for (std::size_t i = 0; i < n; ++i) {
-        auto process = std::make_shared<TessrinTest::GuyonBasketTestProcess>(100.0, 0.2, 0.0);
-        process->setRank(i);
-        const std::string id = std::to_string(i);
-        process->setDescriptions({"SPOT_" + id, "VARIANCE_" + id, "TOTALDIVIDEND_" + id});
-        scenario.processes.push_back(process);
-    }
-    scenario.rng = rng;
-    return scenario;
-}
 
 void BM_LocalCorrelationCalibrationFitNoise(benchmark::State& bench) {
     const std::size_t paths = static_cast<std::size_t>(bench.range(0));
@@ -109,7 +92,8 @@ void BM_LocalCorrelationCalibrationFitNoise(benchmark::State& bench) {
             fitting.maxNumThreads = 1;
             std::vector<double> means;
             Matrix moments;
-            PathGenerator({localCorrelationNoiseBenchScenario(n, fit->generator())}, {0.0, T}, fitting)
+            PathGenerator({TessrinTest::guyonBasketScenario(std::vector<double>(n, 0.2), fit->generator())}, {0.0, T},
+                          fitting)
                 .evaluate(means, moments, {std::shared_ptr<PricingFunction>(fit)});
 
             PathGeneratorParameter pricing = fitting;
@@ -120,7 +104,8 @@ void BM_LocalCorrelationCalibrationFitNoise(benchmark::State& bench) {
                 return index;
             });
             PathGenerator(
-                {localCorrelationNoiseBenchScenario(n, fit->fittedModel()->createProcessRandomNumberGenerator(100 + seed))},
+                {TessrinTest::guyonBasketScenario(std::vector<double>(n, 0.2),
+                                                fit->fittedModel()->createProcessRandomNumberGenerator(100 + seed))},
                 {0.0, T}, pricing)
                 .evaluate(means, moments, {terminal});
             const std::vector<double>& values = terminal->results();

@@ -6,11 +6,13 @@
 
 #include <cmath>
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "Finance/PathGeneration/DiscretizedProcess.h"
 #include "Finance/PathGeneration/ProcessRandomNumberGenerator.h"
+#include "Finance/PathGeneration/Scenario.h"
 #include "Numerics/Grid/Grid1D.h"
 #include "Numerics/LinearAlgebra/Matrix.h"
 
@@ -77,5 +79,24 @@ public:
 private:
     double spot_, sigma_, fraction_;
 };
+
+// A basket of one GuyonBasketTestProcess per volatility (spot 100, no
+// dividends; state values "SPOT_i", "VARIANCE_i", "TOTALDIVIDEND_i") drawn
+// by rng.
+inline Zureduzad::Finance::PathGeneration::Scenario guyonBasketScenario(
+    const std::vector<double>& sigmas,
+    const std::shared_ptr<Zureduzad::Finance::PathGeneration::ProcessRandomNumberGenerator>& rng) {
+    Zureduzad::Finance::PathGeneration::Scenario scenario;
+    scenario.name = "basket";
+    for (std::size_t i = 0; i < sigmas.size(); ++i) {
+        auto process = std::make_shared<GuyonBasketTestProcess>(100.0, sigmas[i], 0.0);
+        process->setRank(i);
+        const std::string id = std::to_string(i);
+        process->setDescriptions({"SPOT_" + id, "VARIANCE_" + id, "TOTALDIVIDEND_" + id});
+        scenario.processes.push_back(process);
+    }
+    scenario.rng = rng;
+    return scenario;
+}
 
 }  // namespace TessrinTest

@@ -189,23 +189,36 @@ public:
     // the worst with relative smallest eigenvalue worstRelativeEigenvalue
     // (0 when none).
     //
-    // The fit against its target, where the paths reach: the strikes are
-    // taken in bins of neighbouring strikes holding at least kVerdictPaths
-    // paths' worth of kernel mass, and in each bin the model's index local
-    // volatility, sqrt(PUB + PM beta) / K, is set against the target's, the
-    // nearer end of the range between the index's own sqrt(LV^2) and the
-    // programme's target sqrt((LV K)^2 + defect term) / K, both in volatility
-    // points (0.01 = 1 point). calibrationError is the root mean square of
-    // the miss, model less target, weighted by the paths of each bin. A bin
-    // is missed where its miss, beyond what the same programme without
-    // bounds and cuts misses in the same direction (so the bounds and cuts
-    // cause it), exceeds kVerdictStandardErrors standard errors of the
-    // model's variance there (the noise of the paths) and kVerdictFloor
-    // points. attained is false when some bin is missed; missedStrikes (the
-    // strikes of the missed bins), missFrom and missTo (the lowest and
-    // highest of them) and worstMiss at worstMissStrike (a bin's average
-    // strike; signed, negative where the model is too low) tell where and by
-    // how much. A step whose paths fill no bin is not judged (attained).
+    // The fit against its target, where the paths reach (see
+    // UniversalPairLocalCorrelationCalibrationVerdict): the strikes are taken
+    // in bins of neighbouring strikes holding at least kVerdictPaths paths'
+    // worth of kernel mass (the strikes after the last full bin join it), and
+    // in each bin the model's index local volatility, sqrt(PUB + PM beta) /
+    // K, is set against the target's, the nearer end of the range between
+    // the index's own sqrt(LV^2) and the programme's target sqrt((LV K)^2 +
+    // defect term) / K, both in volatility points (0.01 = 1 point).
+    // calibrationError is the root mean square of the miss, model less
+    // target, weighted by the paths of each bin; judgedBins counts the bins.
+    // A bin is missed where its miss exceeds missThreshold standard errors
+    // of the noise of its paths, or where the step's average miss over all
+    // its bins does so and the bin misses on the same side. missThreshold
+    // allows for every bin of every fitted step being a test: a fit of a
+    // reachable smile reports a miss with probability at most
+    // kVerdictFalseAlarmRate. At 10,000 paths the smallest miss reported is
+    // about half a point spread over a whole step, or 3 to 4 points confined
+    // to a bin of 200 paths; measured over 96 fits of each of two reachable
+    // smiles, one fit of each reported a miss, and an index out of reach by
+    // a point was reported at every step of 10 fits of 10. attained is false
+    // when some bin is missed; missedStrikes (the strikes of the missed
+    // bins), missFrom and missTo (the lowest and highest of them) and
+    // worstMiss at worstMissStrike (a bin's average strike; signed, negative
+    // where the model is too low) tell where and by how much. outOfReach
+    // tells that the programme within the model's own limits (every
+    // correlation in [-1, 1], no positivity cuts) misses some missed bin
+    // too: the index smile is out of the model's reach there; a miss it
+    // does not share is the bounds' or the positivity cuts' doing, and the
+    // WARNING names them. A step whose paths fill no bin is not judged
+    // (attained).
     struct FitReport {
         std::size_t timeIndex = 0;
         double time = 0.0;
@@ -223,11 +236,14 @@ public:
         double missFrom = 0.0, missTo = 0.0;
         double worstMiss = 0.0;
         double worstMissStrike = 0.0;
+        bool outOfReach = false;
+        std::size_t judgedBins = 0;
+        double missThreshold = 0.0;  // in standard errors
     };
-    // Kernel mass of a judged bin, and the bounds of a miss.
+    // Kernel mass of a judged bin, and the probability that a fit of a
+    // reachable smile reports a miss.
     static constexpr double kVerdictPaths = 200.0;
-    static constexpr double kVerdictStandardErrors = 5.0;
-    static constexpr double kVerdictFloor = 1.5;
+    static constexpr double kVerdictFalseAlarmRate = 0.01;
     // The report of the last fitted step, and those of every fitted step of
     // the simulation since initialize, in order.
     const FitReport& lastFitReport() const { return lastFitReport_; }
@@ -255,6 +271,9 @@ private:
     void solveProgramme_(FitStep& step);
     void settlePositivity_(FitStep& step);
     void judgeFit_(FitStep& step) const;
+    void computePathIndexVariances_(const FitStep& step, std::vector<double>& variances) const;
+    void modelLimits_(double& lowest, double& highest) const;
+    bool solveReferenceProgramme_(const FitStep& step, std::vector<double>& variances) const;
     void updateDefect_(FitStep& step) const;
     void traceStep_(const FitStep& step) const;
     void recordStep_(FitStep& step);

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -15,6 +16,7 @@
 #include <Eigen/Dense>
 
 #include "Finance/Model/CorrelationModelLocalPairwise.h"
+#include "Finance/MonteCarlo/UniversalPairLocalCorrelationCalibrationVerdict.h"
 #include "Finance/PathGeneration/UniversalPairLocalCorrelationGaussianGenerator.h"
 #include "Numerics/Interpolation/InterpolationLinear1D.h"
 #include "Numerics/LinearAlgebra/Matrix.h"
@@ -554,17 +556,93 @@ void UniversalPairLocalCorrelationCalibrationPricingFunction::settlePositivity_(
     }
 }
 
+// The index variance y_p = z' rho z of every path under the step's fitted
+// correlation rho, with z the index diffusion of the path: the values whose
+// kernel averages are the model's index variance per strike.
+void UniversalPairLocalCorrelationCalibrationPricingFunction::computePathIndexVariances_(
+    const FitStep& step, std::vector<double>& variances) const {
+    const std::size_t n = step.n, v = step.v;
+    const Matrix& state = step.state;
+    const Matrix& weights = performanceBasket_ ? step.weights : pathWeights_;
+    const std::vector<double>& dividends = constituentDividends_[step.timeIndex];
+    std::vector<double> spots(n), z(n), leftWeights(n);
+    std::vector<std::size_t> leftNodes(n), rightNodes(n);
+    Matrix correlation(n, n);
+    variances.resize(step.N);
+    for (std::size_t p = 0; p < step.N; ++p) {
+        for (std::size_t j = 0; j < n; ++j) {
+            spots[j] = state(p, j * v);
+            z[j] = (spots[j] - dividends[j]) * weights(p, j) * std::sqrt(state(p, j * v + 1));
+        }
+        PathGeneration::UniversalPairLocalCorrelationGaussianGenerator::computeCorrelationMatrix(
+            correlation, spots, generator_->F(), step.g, moneynessGrid(), generator_->corr0(), generator_->corr1(),
+            leftNodes, rightNodes, leftWeights);
+        double y = 0.0;
+        for (std::size_t i = 0; i < n; ++i) {
+            double row = 0.0;
+            for (std::size_t j = 0; j < n; ++j) row += correlation(i, j) * z[j];
+            y += z[i] * row;
+        }
+        variances[p] = y;
+    }
+}
+
+// The range of the grid values within which every pair's correlation
+// corr1 + g (corr0 - corr1) stays in [-1, 1]: the model's own limits (with
+// corr1 one, g from 0, correlation one, to 2 / (1 - corr0)); infinite where
+// no pair limits it.
+void UniversalPairLocalCorrelationCalibrationPricingFunction::modelLimits_(double& lowest, double& highest) const {
+    const Matrix& A = generator_->corr0();
+    const Matrix& B = generator_->corr1();
+    lowest = -std::numeric_limits<double>::infinity();
+    highest = std::numeric_limits<double>::infinity();
+    for (std::size_t i = 0; i < A.size1(); ++i)
+        for (std::size_t j = 0; j < A.size2(); ++j) {
+            const double d = A(i, j) - B(i, j);
+            if (i == j || d == 0.0) continue;
+            const double a = (-1.0 - B(i, j)) / d, b = (1.0 - B(i, j)) / d;
+            lowest = std::max(lowest, std::min(a, b));
+            highest = std::min(highest, std::max(a, b));
+        }
+}
+
+// The step's programme within the model's own limits alone (no bounds of
+// the caller's, no positivity cuts): its index variance per strike. False
+// when it cannot be solved (the grid values' range is empty, or the solver
+// fails), the variances then unset.
+bool UniversalPairLocalCorrelationCalibrationPricingFunction::solveReferenceProgramme_(
+    const FitStep& step, std::vector<double>& variances) const {
+    double lowest = 0.0, highest = 0.0;
+    modelLimits_(lowest, highest);
+    if (!(lowest <= highest)) return false;
+    const Eigen::Index m = static_cast<Eigen::Index>(step.m);
+    Eigen::VectorXd y = step.y.cwiseMax(lowest).cwiseMin(highest);
+    LocalCorrelationProgramme::Rows none;
+    none.values = [](const LocalCorrelationProgramme::Vec&, LocalCorrelationProgramme::Vec& values) {
+        values.resize(0);
+    };
+    none.row = [](std::size_t, LocalCorrelationProgramme::Vec&, double&) {};
+    LocalCorrelationProgramme::Report report;
+    try {
+        report = LocalCorrelationProgramme::solve(y, step.H2, step.d2, Eigen::VectorXd::Constant(m, lowest),
+                                                  Eigen::VectorXd::Constant(m, highest), none, 1e-12);
+    } catch (const std::exception& e) {
+        ZUR_LOG(DEBUG) << "local correlation fit " << step.b << ": the reference programme failed: " << e.what();
+        return false;
+    }
+    if (report.status != LocalCorrelationProgramme::SOLVED && report.status != LocalCorrelationProgramme::NOT_CONVERGED)
+        return false;
+    const Eigen::VectorXd rows = step.PM2 * y;
+    variances.resize(step.K);
+    for (std::size_t i = 0; i < step.K; ++i) variances[i] = step.PUB(i, 0) + rows(static_cast<Eigen::Index>(i));
+    return true;
+}
+
 // The model's index variance at each strike, PUB + PM beta, against the
-// target. The strikes are judged in bins of neighbouring strikes that hold
-// at least kVerdictPaths paths' worth of kernel mass (strikes beyond the
-// last full bin are not judged), on the bin's mass-weighted averages. A bin
-// whose miss exceeds kVerdictFloor is then weighed against the noise of the
-// paths and against the programme without bounds and cuts: the kernel
-// average over the paths of y = z' rho z, with z the index diffusion and rho
-// the fitted correlation of the path, has the variance sum_p psi(I_p)^2 (y_p
-// - mean)^2 / mass^2; the part of the miss that the bounds and cuts cause is
-// what exceeds the miss of the free minimum in the same direction.
+// target, bin by bin (see UniversalPairLocalCorrelationCalibrationVerdict),
+// and the record of the verdict in the step's report.
 void UniversalPairLocalCorrelationCalibrationPricingFunction::judgeFit_(FitStep& step) const {
+    typedef UniversalPairLocalCorrelationCalibrationVerdict Verdict;
     const std::size_t K = step.K;
     const std::vector<double>& strikes = strikeGrid_.getGridPoints();
     computeGfromBeta(step.g, step.beta, step.L);
@@ -573,131 +651,58 @@ void UniversalPairLocalCorrelationCalibrationPricingFunction::judgeFit_(FitStep&
     for (std::size_t i = 0; i < K; ++i)
         step.modelVariance[i] = step.PUB(i, 0) + fittedRows(static_cast<Eigen::Index>(i));
 
-    // The bins, their averages and misses in volatility points.
-    struct Bin {
-        std::size_t from = 0, to = 0;
-        double mass = 0.0, strike = 0.0, model = 0.0, target = 0.0, miss = 0.0;
-        double vol(double variance) const { return 100.0 * std::sqrt(std::max(variance, 0.0)) / strike; }
-        // The strike-weighted average of values over the bin.
-        double average(const std::vector<double>& mass, const std::vector<double>& values) const {
-            double sum = 0.0;
-            for (std::size_t i = from; i <= to; ++i) sum += mass[i] * values[i];
-            return sum / this->mass;
-        }
-    };
-    std::vector<Bin> bins;
-    Bin bin;
-    for (std::size_t i = 0; i < K; ++i) {
-        if (bin.mass == 0.0) bin.from = i;
-        bin.mass += step.mass[i];
-        if (!(bin.mass >= kVerdictPaths)) continue;
-        bin.to = i;
-        bin.strike = bin.average(step.mass, strikes);
-        bin.model = bin.average(step.mass, step.modelVariance);
-        // The target: the nearer end of the range between the index's local
-        // variance and the programme's target (with the defect term).
-        const double local = bin.average(step.mass, step.localVariance);
-        const double programme = bin.average(step.mass, step.targetVariance);
-        bin.target = std::min(std::max(bin.model, std::min(local, programme)), std::max(local, programme));
-        bin.miss = bin.vol(bin.model) - bin.vol(bin.target);
-        bins.push_back(bin);
-        bin = Bin();
+    std::vector<Verdict::Bin> bins = Verdict::formBins(step.mass, kVerdictPaths);
+    Verdict::averageBins(bins, strikes, step.mass, step.modelVariance, step.localVariance, step.targetVariance);
+    std::vector<double> pathVariances;
+    computePathIndexVariances_(step, pathVariances);
+    Verdict::addPathNoise(bins, strikes, step.indexValues, pathVariances, step.localVariance);
+    // Every bin of every fitted step of the fit is one test.
+    const double fittedSteps = static_cast<double>(std::max<std::size_t>(timeGrid_.size(), 3) - 2);
+    const double threshold =
+        bins.empty() ? 0.0
+                     : Verdict::standardErrorsForMiss(fittedSteps * static_cast<double>(bins.size() + 1),
+                                                      kVerdictFalseAlarmRate);
+    double pooledZ = 0.0;
+    const std::size_t missedBins = Verdict::judge(bins, threshold, pooledZ);
+    ZUR_LOG(DEBUG) << "local correlation fit " << step.b << ": average miss of the step " << pooledZ
+                   << " standard errors, threshold " << threshold;
+    bool referenceSolved = false;
+    if (missedBins > 0) {
+        std::vector<double> referenceVariance;
+        referenceSolved = solveReferenceProgramme_(step, referenceVariance);
+        if (referenceSolved) Verdict::compareWithReference(bins, step.mass, referenceVariance, threshold);
     }
+
     FitReport& report = step.report;
+    report.judgedBins = bins.size();
+    report.missThreshold = threshold;
     double squares = 0.0, judgedMass = 0.0;
-    bool suspect = false;
-    for (const Bin& judged : bins) {
-        squares += judged.mass * judged.miss * judged.miss;
-        judgedMass += judged.mass;
-        suspect = suspect || std::fabs(judged.miss) > kVerdictFloor;
+    for (const Verdict::Bin& bin : bins) {
+        squares += bin.mass * bin.miss * bin.miss;
+        judgedMass += bin.mass;
     }
     report.calibrationError = judgedMass > 0.0 ? std::sqrt(squares / judgedMass) : 0.0;
-
-    double worstModel = 0.0, worstTarget = 0.0;
-    if (suspect) {
-        // The programme without bounds and cuts, solved with a ridge of
-        // 1e-10 of its largest diagonal entry (its Hessian may be singular
-        // where no path reaches a grid value). Where it cannot be solved
-        // (penalty type 0 is indefinite), every miss counts as caused by the
-        // bounds and cuts.
-        Eigen::MatrixXd free = step.H2;
-        free.diagonal().array() += 1e-10 * std::max(free.diagonal().cwiseAbs().maxCoeff(), 1e-300);
-        const Eigen::LLT<Eigen::Ref<Eigen::MatrixXd> > factor(free);
-        Eigen::VectorXd freeY = -step.d2;
-        if (factor.info() == Eigen::Success) factor.solveInPlace(freeY);
-        const bool freeSolved = factor.info() == Eigen::Success && freeY.allFinite();
-        std::vector<double> freeVariance(step.targetVariance);
-        if (freeSolved) {
-            const Eigen::VectorXd freeRows = step.PM2 * freeY;
-            for (std::size_t i = 0; i < K; ++i) freeVariance[i] = step.PUB(i, 0) + freeRows(static_cast<Eigen::Index>(i));
-        }
-        // Kernel sums over the paths: psi^2, psi^2 y and psi^2 y^2.
-        const std::size_t n = step.n, v = step.v;
-        const Matrix& state = step.state;
-        const Matrix& weights = performanceBasket_ ? step.weights : pathWeights_;
-        const std::vector<double>& dividends = constituentDividends_[step.timeIndex];
-        std::vector<double> mass2(K, 0.0), first2(K, 0.0), second2(K, 0.0);
-        std::vector<double> spots(n), z(n), leftWeights(n);
-        std::vector<std::size_t> leftNodes(n), rightNodes(n);
-        Matrix correlation(n, n);
-        for (std::size_t p = 0; p < step.N; ++p) {
-            for (std::size_t j = 0; j < n; ++j) {
-                spots[j] = state(p, j * v);
-                z[j] = (spots[j] - dividends[j]) * weights(p, j) * std::sqrt(state(p, j * v + 1));
-            }
-            PathGeneration::UniversalPairLocalCorrelationGaussianGenerator::computeCorrelationMatrix(
-                correlation, spots, generator_->F(), step.g, moneynessGrid(), generator_->corr0(), generator_->corr1(),
-                leftNodes, rightNodes, leftWeights);
-            double y = 0.0;
-            for (std::size_t i = 0; i < n; ++i) {
-                double row = 0.0;
-                for (std::size_t j = 0; j < n; ++j) row += correlation(i, j) * z[j];
-                y += z[i] * row;
-            }
-            std::uint64_t node = 0;
-            double omega = 1.0;
-            computeFirstNonVanishingDecompositionFunction(node, omega, step.indexValues[p], strikes);
-            const auto add = [&](std::size_t k, double psi) {
-                mass2[k] += psi * psi;
-                first2[k] += psi * psi * y;
-                second2[k] += psi * psi * y * y;
-            };
-            add(node, omega);
-            if (node + 1 < K) add(node + 1, 1.0 - omega);
-        }
-        double worstSize = -1.0;
-        for (const Bin& judged : bins) {
-            if (!(std::fabs(judged.miss) > kVerdictFloor)) continue;
-            double sum2 = 0.0, sumFirst = 0.0, sumSecond = 0.0;
-            for (std::size_t i = judged.from; i <= judged.to; ++i) {
-                sum2 += mass2[i];
-                sumFirst += first2[i];
-                sumSecond += second2[i];
-            }
-            const double model = judged.model, target = judged.target;
-            const double spread = sumSecond - 2.0 * model * sumFirst + model * model * sum2;
-            const double standardError = std::sqrt(std::max(spread, 0.0)) / judged.mass;
-            const double free = judged.average(step.mass, freeVariance);
-            const double side = judged.miss > 0.0 ? 1.0 : -1.0;
-            const double excess =
-                side * std::max(side * judged.miss - std::max(side * (judged.vol(free) - judged.vol(target)), 0.0), 0.0);
-            const double excessVariance =
-                side * std::max(side * (model - target) - std::max(side * (free - target), 0.0), 0.0);
-            if (std::fabs(excessVariance) <= kVerdictStandardErrors * standardError || std::fabs(excess) <= kVerdictFloor)
-                continue;
-            if (report.missedStrikes == 0) report.missFrom = strikes[judged.from];
-            report.missTo = strikes[judged.to];
-            report.missedStrikes += judged.to + 1 - judged.from;
-            if (std::fabs(judged.miss) > worstSize) {
-                worstSize = std::fabs(judged.miss);
-                report.worstMiss = judged.miss;
-                report.worstMissStrike = judged.strike;
-                worstModel = judged.vol(model);
-                worstTarget = judged.vol(target);
-            }
-        }
+    const Verdict::Bin* worst = nullptr;
+    std::size_t outOfReachBins = 0;
+    for (const Verdict::Bin& bin : bins) {
+        ZUR_LOG(DEBUG) << "local correlation fit " << step.b << ": bin of strikes " << strikes[bin.from] << " to "
+                       << strikes[bin.to] << ", " << bin.effectivePaths << " effective paths, model "
+                       << bin.vol(bin.model) << " target " << bin.vol(bin.target) << " reference "
+                       << bin.vol(bin.reference) << ", " << bin.z << " standard errors"
+                       << (bin.missed ? (bin.referenceMisses ? ", missed, out of reach" : ", missed") : "");
+        if (!bin.missed) continue;
+        if (report.missedStrikes == 0) report.missFrom = strikes[bin.from];
+        report.missTo = strikes[bin.to];
+        report.missedStrikes += bin.to + 1 - bin.from;
+        if (bin.referenceMisses) ++outOfReachBins;
+        if (!worst || std::fabs(bin.miss) > std::fabs(worst->miss)) worst = &bin;
     }
     report.attained = report.missedStrikes == 0;
+    report.outOfReach = outOfReachBins > 0;
+    if (worst) {
+        report.worstMiss = worst->miss;
+        report.worstMissStrike = worst->strike;
+    }
     report.timeIndex = step.timeIndex;
     report.time = timeGrid_[step.timeIndex];
     report.solverStatus = static_cast<std::int32_t>(step.programme.status);
@@ -708,15 +713,52 @@ void UniversalPairLocalCorrelationCalibrationPricingFunction::judgeFit_(FitStep&
     report.correctionIterations = step.corrections;
     report.indefinitePaths = step.indefinitePaths;
     report.worstRelativeEigenvalue = step.worst;
-    if (!report.attained) {
-        ZUR_LOG(WARNING) << "the local correlation fit at time index " << step.timeIndex << " (t = " << report.time
-                         << ") misses its target index local volatility beyond the noise of the paths at "
-                         << report.missedStrikes << " strikes from " << report.missFrom << " to " << report.missTo
-                         << ", by up to " << report.worstMiss << " volatility points at strike "
-                         << report.worstMissStrike << " (model " << worstModel << ", target " << worstTarget
-                         << "), with " << report.activeBounds << " bounds and " << report.activeCuts
-                         << " positivity cuts binding: the index smile is out of the model's reach there";
+    if (report.attained) return;
+
+    // What keeps the fit from its target: the model's own limits where the
+    // reference programme misses too, otherwise the caller's bounds (the
+    // grid values on a bound inside the model's limits) or the cuts.
+    double lowest = 0.0, highest = 0.0;
+    modelLimits_(lowest, highest);
+    std::size_t onLower = 0, onUpper = 0;
+    for (std::size_t k = 0; k < step.m; ++k) {
+        const double y = step.y(static_cast<Eigen::Index>(k));
+        if (params_.lowerBound > lowest && y <= params_.lowerBound) ++onLower;
+        if (params_.upperBound < highest && y >= params_.upperBound) ++onUpper;
     }
+    std::ostringstream cause;
+    if (outOfReachBins == missedBins) {
+        cause << "the programme within the model's own limits (every correlation within [-1, 1], no positivity "
+                 "cuts) misses there too: the index smile is out of the model's reach there";
+    } else {
+        std::ostringstream binding;
+        if (onLower + onUpper > 0) {
+            binding << "the bounds [" << params_.lowerBound << ", " << params_.upperBound
+                    << "] of the correlation function (" << onLower << " grid values on the lower, " << onUpper
+                    << " on the upper bound)";
+            if (report.activeCuts > 0) binding << " and " << report.activeCuts << " positivity cuts";
+        } else if (report.activeCuts > 0) {
+            binding << report.activeCuts << " positivity cuts";
+        } else {
+            binding << "the bounds and positivity cuts";
+        }
+        if (!referenceSolved) {
+            cause << binding.str() << " bind there (the programme without them could not be solved)";
+        } else {
+            cause << binding.str() << " keep the fit from its target there: the programme within the model's own "
+                                      "limits reaches it";
+            if (outOfReachBins > 0) cause << " but at " << outOfReachBins << " of the " << missedBins
+                                          << " missed bins, where the index smile is out of the model's reach";
+        }
+    }
+    ZUR_LOG(WARNING) << "the local correlation fit at time index " << step.timeIndex << " (t = " << report.time
+                     << ") misses its target index local volatility beyond the noise of the paths at "
+                     << report.missedStrikes << " strikes from " << report.missFrom << " to " << report.missTo
+                     << ", by up to " << report.worstMiss << " volatility points at strike " << report.worstMissStrike
+                     << " (model " << worst->vol(worst->model) << ", target " << worst->vol(worst->target) << ", "
+                     << std::fabs(worst->z) << " standard errors of the paths against " << threshold << "), with "
+                     << report.activeBounds << " bounds and " << report.activeCuts << " positivity cuts binding: "
+                     << cause.str();
 }
 
 void UniversalPairLocalCorrelationCalibrationPricingFunction::updateDefect_(FitStep& step) const {

@@ -560,8 +560,45 @@ TEST(LocalCorrelationCalibrationStep, AnUnfinishedCorrectiveLoopWarnsAndGoesOn) 
               std::string::npos);
     const Calibration::FitReport& report = run.calibration->lastFitReport();
     EXPECT_GT(report.indefinitePaths, 0u);
-    EXPECT_EQ(report.worstRelativeEigenvalue, worst);
     const Matrix& g = run.calibration->gByStep()[2];
+    // The worst relative eigenvalue recomputed from the fitted grid values:
+    // on every path rho_ij = 1 + g(m_i, m_j) (corr0_ij - 1) with g bilinear
+    // in the moneyness m = spot / 100 (flat beyond the grid).
+    const Matrix state = basketState(run.basket, run.paths, run.times[2], 102);
+    const std::vector<double>& nodes = run.calibration->moneynessGrid().getGridPoints();
+    const auto hats = [&](double m) {
+        std::vector<double> phi(nodes.size(), 0.0);
+        if (m <= nodes.front()) phi.front() = 1.0;
+        else if (m >= nodes.back()) phi.back() = 1.0;
+        else
+            for (std::size_t a = 0; a + 1 < nodes.size(); ++a)
+                if (m >= nodes[a] && m < nodes[a + 1]) {
+                    phi[a] = (nodes[a + 1] - m) / (nodes[a + 1] - nodes[a]);
+                    phi[a + 1] = 1.0 - phi[a];
+                }
+        return phi;
+    };
+    double recomputed = 0.0;
+    std::size_t indefinite = 0;
+    for (std::size_t p = 0; p < run.paths; ++p) {
+        std::vector<std::vector<double> > phi;
+        for (std::size_t i = 0; i < 3; ++i) phi.push_back(hats(state(p, 3 * i) / 100.0));
+        Eigen::Matrix3d rho = Eigen::Matrix3d::Identity();
+        for (std::size_t i = 0; i < 3; ++i)
+            for (std::size_t j = 0; j < 3; ++j) {
+                if (i == j) continue;
+                double gij = 0.0;
+                for (std::size_t a = 0; a < nodes.size(); ++a)
+                    for (std::size_t b = 0; b < nodes.size(); ++b) gij += phi[i][a] * phi[j][b] * g(a, b);
+                rho(i, j) = 1.0 + gij * (-0.6 - 1.0);
+            }
+        const Eigen::Vector3d lambda = Eigen::SelfAdjointEigenSolver<Eigen::Matrix3d>(rho).eigenvalues();
+        recomputed = std::min(recomputed, lambda(0) / std::max(lambda(2), 1e-10));
+        if (lambda(0) < 0.0) ++indefinite;
+    }
+    EXPECT_NEAR(report.worstRelativeEigenvalue, recomputed, 1e-9);
+    EXPECT_EQ(report.indefinitePaths, indefinite);
+    EXPECT_LT(recomputed, 0.0);
     for (std::size_t a = 0; a < g.size1(); ++a)
         for (std::size_t b = 0; b < g.size2(); ++b) {
             EXPECT_GE(g(a, b), 1.0);
@@ -1148,13 +1185,13 @@ struct DefaultFit {
     std::string warnings;  // the WARNING records of the fit
 };
 
-DefaultFit fitAtDefaults(const Basket& b, const Surface& index, std::size_t paths, double T, std::uint64_t seed) {
-    Calibration::Parameters params;
+DefaultFit fitAtDefaults(const Basket& b, const Surface& index, std::size_t paths, double T, std::uint64_t seed,
+                         Calibration::Parameters params = Calibration::Parameters(), std::size_t threads = 2) {
     params.seed = seed;
     DefaultFit fit;
     fit.calibration = makeCalibration(b, index, params, paths);
     TessrinTest::LogCapture log(Zureduzad::WARNING);
-    simulate(fit.calibration, b, paths, T, 12, 2);
+    simulate(fit.calibration, b, paths, T, 12, threads);
     fit.warnings = log.text();
     return fit;
 }
@@ -1237,6 +1274,85 @@ TEST(LocalCorrelationCalibrationVerdict, UnreachableSmilesAreReportedAndRankedAb
         EXPECT_LT(lowestMissed, 100.0) << c.name;  // the skewed smiles at low strikes
     }
     EXPECT_GT(lowestError, 2.0 * highestAttained);
+}
+
+// The index volatility of a basket at a flat correlation rho.
+double basketVolatility(const Basket& b, double rho) {
+    double variance = 0.0;
+    for (std::size_t i = 0; i < b.spots.size(); ++i)
+        for (std::size_t j = 0; j < b.spots.size(); ++j)
+            variance += b.weights[i] * b.weights[j] * b.sigmas[i] * b.sigmas[j] * (i == j ? 1.0 : rho);
+    return std::sqrt(variance);
+}
+
+// An index out of reach by a point: flat 21 % over three names at 20 %,
+// where correlation one gives 20 %. Every step misses by about a point,
+// within the noise of any one bin's paths but far beyond that of the step's
+// 10,000, and says that the smile is out of the model's reach.
+TEST(LocalCorrelationCalibrationVerdict, AnIndexOutOfReachByAPointIsReportedAtEveryStep) {
+    for (std::uint64_t seed : {1u, 2u}) {
+        const DefaultFit fit = fitAtDefaults(flatBasket(3, 0.3), indexSmile(0.21, -0.3, 0.0), 10000, 0.25, seed);
+        const Calibration& calibration = *fit.calibration;
+        EXPECT_FALSE(calibration.attained()) << seed;
+        ASSERT_FALSE(calibration.fitReports().empty());
+        for (const Calibration::FitReport& report : calibration.fitReports()) {
+            EXPECT_FALSE(report.attained) << seed << " step " << report.timeIndex;
+            EXPECT_TRUE(report.outOfReach) << seed << " step " << report.timeIndex;
+            EXPECT_LT(report.worstMiss, -0.9) << seed << " step " << report.timeIndex;
+            EXPECT_GT(report.judgedBins, 10u);
+            EXPECT_GT(report.missThreshold, 3.0);
+        }
+        EXPECT_NE(fit.warnings.find("the index smile is out of the model's reach there"), std::string::npos)
+            << fit.warnings;
+        EXPECT_EQ(fit.warnings.find("keep the fit from its target"), std::string::npos) << fit.warnings;
+    }
+}
+
+// Bounds narrower than the smile needs: g at most 0.3 (correlations of at
+// least 0.79) under a smile at the volatility of correlation 0.5. The fit
+// misses, and as the programme within the model's own limits reaches the
+// smile, the warning names the bounds, never the model's reach.
+TEST(LocalCorrelationCalibrationVerdict, BoundsNarrowerThanTheSmileNeedsAreNamed) {
+    const Basket b = flatBasket(3, 0.3);
+    Calibration::Parameters params;
+    params.upperBound = 0.3;
+    const DefaultFit fit = fitAtDefaults(b, indexSmile(basketVolatility(b, 0.5), -0.3, 0.15), 10000, 0.25, 1, params);
+    const Calibration& calibration = *fit.calibration;
+    EXPECT_FALSE(calibration.attained());
+    std::size_t missed = 0;
+    for (const Calibration::FitReport& report : calibration.fitReports()) {
+        EXPECT_FALSE(report.outOfReach) << "step " << report.timeIndex;
+        if (report.attained) continue;
+        ++missed;
+        EXPECT_GT(report.worstMiss, 1.0) << "step " << report.timeIndex;  // correlation too high
+    }
+    EXPECT_GT(missed, calibration.fitReports().size() / 2);
+    EXPECT_NE(fit.warnings.find("the bounds [0, 0.3] of the correlation function ("), std::string::npos)
+        << fit.warnings;
+    EXPECT_NE(fit.warnings.find("keep the fit from its target there: the programme within the model's own limits "
+                                "reaches it"),
+              std::string::npos)
+        << fit.warnings;
+    EXPECT_EQ(fit.warnings.find("out of the model's reach"), std::string::npos) << fit.warnings;
+}
+
+// Reachable smiles, fitted from eight seeds each at 10,000 paths over half
+// a year: three names at 20 % and three at 20/24/28 % with weights
+// 0.4/0.35/0.25, each under an SSVI smile at the volatility of correlation
+// 0.5. Their sparse early tails, where the fit may sit on its bounds, are
+// within the noise of their few paths: every fit attains its target.
+TEST(LocalCorrelationCalibrationVerdict, ReachableSmilesAreAttainedFromEverySeed) {
+    Basket unequal = flatBasket(3, 0.3);
+    unequal.sigmas = {0.2, 0.24, 0.28};
+    unequal.weights = {0.4, 0.35, 0.25};
+    for (const Basket& b : {flatBasket(3, 0.3), unequal}) {
+        const Surface index = indexSmile(basketVolatility(b, 0.5), -0.3, 0.15);
+        for (std::uint64_t seed = 1; seed <= 8; ++seed) {
+            const DefaultFit fit = fitAtDefaults(b, index, 10000, 0.5, seed, Calibration::Parameters(), 1);
+            EXPECT_TRUE(fit.calibration->attained()) << "volatility " << b.sigmas[2] << ", seed " << seed << "\n"
+                                                     << fit.warnings;
+        }
+    }
 }
 
 // Independent fits of reachable smiles (their seeds differ) at 3 and 10

@@ -1,0 +1,217 @@
+// The verdict of the local correlation fit over many independent fits (seeds
+// 1 to `fits`, 10,000 paths, every default setting, half a year at 12 steps
+// a year on the path generator's refined grid), three fits at a time on
+// three threads, each fit on one. The cases:
+//  0  reachable: 3 names at 20 % (base correlation 0.3) under an SSVI index
+//     smile (skew -0.3, curvature 0.15) at the volatility of correlation 0.5;
+//  1  reachable: 3 names at 20/24/28 % with weights 0.4/0.35/0.25, the same
+//     kind of smile at the volatility of correlation 0.5;
+//  2  out of reach by a point: a flat index at 21 % over 3 names at 20 %;
+//  3  reachable smile of case 0 with g held in [0, 0.3]: the bounds bind.
+// Counters: missedFits (fits whose attained() is false), missedSteps,
+// blamedOnReach (missed steps said out of the model's reach),
+// smallestMiss (the smallest worstMiss of a missed step, volatility points)
+// and judgedBins (bins judged per fitted step). Slow (about a minute per
+// case): run it by its name, e.g.
+// --benchmark_filter=LocalCorrelationCalibrationVerdict.
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+#include <boost/date_time/posix_time/posix_time.hpp>
+
+#include "Finance/Definition/DayCounter.h"
+#include "Finance/MarketData/EquityForwardCurve.h"
+#include "Finance/MarketData/VolatilitySurface.h"
+#include "Finance/MonteCarlo/UniversalPairLocalCorrelationCalibrationPricingFunction.h"
+#include "Finance/PathGeneration/PathGenerator.h"
+#include "Finance/PathGeneration/PathGeneratorParameter.h"
+#include "Finance/PathGeneration/PricingFunction.h"
+#include "Finance/PathGeneration/UniversalPairLocalCorrelationGaussianGenerator.h"
+#include "Numerics/LinearAlgebra/Matrix.h"
+#include "Utilities/Log.h"
+#include "Utilities/Logger.h"
+#include "support/GuyonBasketTestProcess.h"
+
+namespace {
+
+using boost::posix_time::ptime;
+using Zureduzad::Finance::DayCounter;
+using Zureduzad::Finance::EquityForwardCurve;
+using Zureduzad::Finance::VolatilitySurface;
+using Zureduzad::Finance::PathGeneration::PathGenerator;
+using Zureduzad::Finance::PathGeneration::PathGeneratorParameter;
+using Zureduzad::Finance::PathGeneration::PricingFunction;
+typedef Zureduzad::Finance::MonteCarlo::UniversalPairLocalCorrelationCalibrationPricingFunction
+    LocalCorrelationVerdictBenchFit;
+using Zureduzad::Numerics::LinearAlgebra::Matrix;
+
+const ptime kLocalCorrelationVerdictBenchDate(boost::gregorian::date(2024, 1, 15));
+
+std::shared_ptr<const VolatilitySurface> localCorrelationVerdictBenchSmile(const std::string& id, double atm,
+                                                                           double skew, double eta) {
+    const auto dayCounter = std::make_shared<const DayCounter>(DayCounter::Act365Fixed);
+    auto curve = std::make_shared<EquityForwardCurve>(kLocalCorrelationVerdictBenchDate, 100.0, nullptr, nullptr,
+                                                      nullptr, nullptr, false);
+    if (eta == 0.0)
+        return std::make_shared<const VolatilitySurface>(id, kLocalCorrelationVerdictBenchDate, curve,
+                                                         DayCounter::Act365Fixed, atm);
+    return std::make_shared<const VolatilitySurface>(
+        id, kLocalCorrelationVerdictBenchDate, curve, DayCounter::Act365Fixed,
+        std::vector<ptime>{dayCounter->date(kLocalCorrelationVerdictBenchDate, 1.0),
+                           dayCounter->date(kLocalCorrelationVerdictBenchDate, 2.0)},
+        std::vector<double>{atm, atm}, skew, eta, 0.5);
+}
+
+struct LocalCorrelationVerdictBenchCase {
+    std::vector<double> sigmas, weights;
+    double rho = 0.3;                 // base correlation
+    double atm = 0.2, eta = 0.0;      // index smile
+    double upperBound = 1.5;
+};
+
+LocalCorrelationVerdictBenchCase localCorrelationVerdictBenchCase(int which) {
+    LocalCorrelationVerdictBenchCase c;
+    c.sigmas = {0.2, 0.2, 0.2};
+    c.weights = {1.0 / 3.0, 1.0 / 3.0, 1.0 / 3.0};
+    if (which == 1) {
+        c.sigmas = {0.2, 0.24, 0.28};
+        c.weights = {0.4, 0.35, 0.25};
+    }
+    // The index volatility at a flat correlation of 0.5.
+    double variance = 0.0;
+    for (std::size_t i = 0; i < 3; ++i)
+        for (std::size_t j = 0; j < 3; ++j)
+            variance += c.weights[i] * c.weights[j] * c.sigmas[i] * c.sigmas[j] * (i == j ? 1.0 : 0.5);
+    c.atm = std::sqrt(variance);
+    c.eta = 0.15;
+    if (which == 2) {
+        c.atm = 0.21;
+        c.eta = 0.0;
+    }
+    if (which == 3) c.upperBound = 0.3;
+    return c;
+}
+
+struct LocalCorrelationVerdictBenchOutcome {
+    bool attained = true;
+    std::size_t missedSteps = 0, blamedOnReach = 0, steps = 0, judgedBins = 0;
+    double smallestMiss = 1e300;
+};
+
+LocalCorrelationVerdictBenchOutcome localCorrelationVerdictBenchFit(const LocalCorrelationVerdictBenchCase& c,
+                                                                    std::uint64_t seed, std::size_t paths) {
+    const std::size_t n = c.sigmas.size();
+    const double T = 0.5;
+    const auto dayCounter = std::make_shared<const DayCounter>(DayCounter::Act365Fixed);
+    std::vector<std::string> names;
+    std::vector<std::shared_ptr<const VolatilitySurface> > surfaces;
+    for (std::size_t i = 0; i < n; ++i) {
+        names.push_back("S" + std::to_string(i));
+        surfaces.push_back(localCorrelationVerdictBenchSmile("V" + std::to_string(i), c.sigmas[i], 0.0, 0.0));
+    }
+    Matrix correlation(n, n, c.rho);
+    for (std::size_t i = 0; i < n; ++i) correlation(i, i) = 1.0;
+    LocalCorrelationVerdictBenchFit::Parameters params;
+    params.seed = seed;
+    params.upperBound = c.upperBound;
+    auto fit = std::make_shared<LocalCorrelationVerdictBenchFit>(
+        kLocalCorrelationVerdictBenchDate, dayCounter, "INDEX", names, c.weights, false, 0.0,
+        localCorrelationVerdictBenchSmile("INDEX", c.atm, -0.3, c.eta), surfaces, params, correlation,
+        std::vector<double>(n, 100.0), paths);
+    PathGeneratorParameter fitting;
+    fitting.numberOfSimulations = paths;
+    fitting.numberOfTimeStepsPerYear = 12;
+    fitting.maxNumThreads = 1;
+    std::vector<double> means;
+    Matrix moments;
+    PathGenerator({TessrinTest::guyonBasketScenario(c.sigmas, fit->generator())}, {0.0, T}, fitting)
+        .evaluate(means, moments, {std::shared_ptr<PricingFunction>(fit)});
+    LocalCorrelationVerdictBenchOutcome outcome;
+    outcome.attained = fit->attained();
+    for (const LocalCorrelationVerdictBenchFit::FitReport& report : fit->fitReports()) {
+        ++outcome.steps;
+        outcome.judgedBins += report.judgedBins;
+        if (report.attained) continue;
+        ++outcome.missedSteps;
+        if (report.outOfReach) ++outcome.blamedOnReach;
+        outcome.smallestMiss = std::min(outcome.smallestMiss, std::fabs(report.worstMiss));
+    }
+    return outcome;
+}
+
+void BM_LocalCorrelationCalibrationVerdict(benchmark::State& bench) {
+    const LocalCorrelationVerdictBenchCase c = localCorrelationVerdictBenchCase(static_cast<int>(bench.range(0)));
+    const std::size_t fits = static_cast<std::size_t>(bench.range(1)), paths = 10000, threads = 3;
+    const Zureduzad::TLogLevel level = Zureduzad::Log<Zureduzad::Output2FILE>::messageLevel_;
+    Zureduzad::Log<Zureduzad::Output2FILE>::messageLevel_ = Zureduzad::ERROR;
+    std::vector<LocalCorrelationVerdictBenchOutcome> outcomes(fits);
+    for (auto _ : bench) {
+        std::atomic<std::size_t> next(0);
+        std::vector<std::thread> workers;
+        for (std::size_t t = 0; t < threads; ++t)
+            workers.emplace_back([&]() {
+                for (std::size_t k = next++; k < fits; k = next++)
+                    outcomes[k] = localCorrelationVerdictBenchFit(c, k + 1, paths);
+            });
+        for (std::thread& worker : workers) worker.join();
+    }
+    Zureduzad::Log<Zureduzad::Output2FILE>::messageLevel_ = level;
+    double missedFits = 0.0, missedSteps = 0.0, blamed = 0.0, steps = 0.0, bins = 0.0, smallest = 1e300;
+    for (const LocalCorrelationVerdictBenchOutcome& outcome : outcomes) {
+        missedFits += outcome.attained ? 0.0 : 1.0;
+        missedSteps += static_cast<double>(outcome.missedSteps);
+        blamed += static_cast<double>(outcome.blamedOnReach);
+        steps += static_cast<double>(outcome.steps);
+        bins += static_cast<double>(outcome.judgedBins);
+        smallest = std::min(smallest, outcome.smallestMiss);
+    }
+    bench.counters["fits"] = static_cast<double>(fits);
+    bench.counters["missedFits"] = missedFits;
+    bench.counters["missedSteps"] = missedSteps;
+    bench.counters["blamedOnReach"] = blamed;
+    bench.counters["smallestMiss"] = smallest < 1e300 ? smallest : 0.0;
+    bench.counters["judgedBins"] = steps > 0.0 ? bins / steps : 0.0;
+}
+
+// One fit (case, seed) with the DEBUG records of its bins logged into the
+// file that TESSRIN_VERDICT_TRACE names: a look at the bins of one fit.
+void BM_LocalCorrelationCalibrationVerdictTrace(benchmark::State& bench) {
+    const LocalCorrelationVerdictBenchCase c = localCorrelationVerdictBenchCase(static_cast<int>(bench.range(0)));
+    const char* file = std::getenv("TESSRIN_VERDICT_TRACE");
+    const Zureduzad::TLogLevel level = Zureduzad::Log<Zureduzad::Output2FILE>::messageLevel_;
+    if (file) Zureduzad::Logger::setLogFile(file);
+    Zureduzad::Log<Zureduzad::Output2FILE>::messageLevel_ = file ? Zureduzad::DEBUG : Zureduzad::ERROR;
+    LocalCorrelationVerdictBenchOutcome outcome;
+    for (auto _ : bench) outcome = localCorrelationVerdictBenchFit(c, static_cast<std::uint64_t>(bench.range(1)), 10000);
+    Zureduzad::Log<Zureduzad::Output2FILE>::messageLevel_ = level;
+    bench.counters["attained"] = outcome.attained ? 1.0 : 0.0;
+    bench.counters["missedSteps"] = static_cast<double>(outcome.missedSteps);
+}
+
+BENCHMARK(BM_LocalCorrelationCalibrationVerdictTrace)
+    ->ArgNames({"case", "seed"})
+    ->Args({0, 1})
+    ->Args({2, 1})
+    ->Args({3, 1})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+
+BENCHMARK(BM_LocalCorrelationCalibrationVerdict)
+    ->ArgNames({"case", "fits"})
+    ->Args({0, 96})
+    ->Args({1, 96})
+    ->Args({2, 10})
+    ->Args({3, 10})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+
+}  // namespace
