@@ -163,75 +163,101 @@ double readAtShortRate(const CallableBondSweep& s, const std::vector<double>& va
 // scheme's error on exp(-B x), steep for long bonds at high variance, then
 // leaves the bond's zero bonds alone. Only the linear part of the boundary
 // rows enters (the pricing's boundary values are 0).
+// Whether rows k and l of a coefficient matrix hold the same values.
+bool callableBondSameRow(const CallableBondPdePricer::matrix& m, std::size_t k, std::size_t l, std::size_t n) {
+    const double* a = &m(k, 0);
+    const double* b = &m(l, 0);
+    return std::equal(a, a + n, b);
+}
+
 void fitCallableBondDiscount(CallableBondSweep& s, const std::vector<double>& zeroBonds, const std::string& modelId) {
     using Numerics::FiniteDifference::DiscreteOperator;
     using Numerics::FiniteDifference::FiniteDifferenceStencil;
     const std::size_t N = s.N(), M = s.M();
     const auto stencil = std::make_shared<const FiniteDifferenceStencil>(s.rateGrid);
-    DiscreteOperator current(stencil), next(stencil);
+    DiscreteOperator first(stencil), second(stencil);
+    DiscreteOperator* current = &first;  // L_k
+    DiscreteOperator* next = &second;    // L_k+1 where it differs from L_k
     // Boundary rows come from the solver itself, with zero and unit values
     // to tell the boundary's weight of the old value from its constant.
     ParabolicSolver1D boundaries(s.rateGrid);
     const std::vector<double> ones(M, 1.0);
-    std::vector<double> q(M, 0.0), z(M, 0.0), sub(M, 0.0), diag(M, 0.0), sup(M, 0.0), factor(M, 0.0);
+    std::vector<double> q(M, 0.0), z(M, 0.0), sub(M, 0.0), diag(M, 0.0), sup(M, 0.0), factor(M, 0.0),
+        inverse(M, 0.0);
     for (std::size_t i = 0; i < s.readWeights.size(); ++i) q[s.readFirst + i] = s.readWeights[i];
     s.discount.assign(N, 1.0);
     s.stepDiscount.assign(N, 1.0);
     double previous = zeroBonds[0];
     s.discount[0] = previous;
-    if (N > 1) next.setCoefficients(s.row(s.reaction, 0), s.row(s.convection, 0), s.row(s.diffusion, 0));
+    if (N > 1) current->setCoefficients(s.row(s.reaction, 0), s.row(s.convection, 0), s.row(s.diffusion, 0));
+    double lowWeight = 0.0, upWeight = 0.0;
+    bool sameAsBefore = false;  // row k equals row k-1
     for (std::size_t k = 0; k + 1 < N; ++k) {
         // The step into node k: A u_k = E u_k+1 with A = I + theta dt L_k inside,
         // E = I - (1 - theta) dt L_k+1 inside (L_k at the sweep's first step).
-        std::swap(current, next);
-        const bool first = k + 2 == N;
-        if (!first) next.setCoefficients(s.row(s.reaction, k + 1), s.row(s.convection, k + 1), s.row(s.diffusion, k + 1));
-        const DiscreteOperator& old = first ? current : next;
+        const bool firstOfSweep = k + 2 == N;
+        const bool nextSame = !firstOfSweep && callableBondSameRow(s.reaction, k, k + 1, M) &&
+                              callableBondSameRow(s.convection, k, k + 1, M) &&
+                              callableBondSameRow(s.diffusion, k, k + 1, M);
+        if (!firstOfSweep && !nextSame)
+            next->setCoefficients(s.row(s.reaction, k + 1), s.row(s.convection, k + 1), s.row(s.diffusion, k + 1));
+        const DiscreteOperator& old = firstOfSweep || nextSame ? *current : *next;
         const double dt = s.timeGrid[k] - s.timeGrid[k + 1], theta = s.theta[k];
         const double cNew = theta * dt, cOld = (1.0 - theta) * dt;
-        boundaries.applyBc_(s.zeros.data(), dt, s.lowerType, s.lowerValues[k], s.upperType, s.upperValues[k],
-                            s.row(s.reaction, k), s.row(s.convection, k), s.row(s.diffusion, k));
-        const double lowConstant = boundaries.rightHandSide()[0], upConstant = boundaries.rightHandSide()[M - 1];
-        boundaries.applyBc_(ones.data(), dt, s.lowerType, s.lowerValues[k], s.upperType, s.upperValues[k],
-                            s.row(s.reaction, k), s.row(s.convection, k), s.row(s.diffusion, k));
-        const double lowWeight = boundaries.rightHandSide()[0] - lowConstant;
-        const double upWeight = boundaries.rightHandSide()[M - 1] - upConstant;
-        const std::vector<double>&cl = current.lower(), &cd = current.diagonal(), &cu = current.upper();
-        for (std::size_t j = 1; j + 1 < M; ++j) {
-            sub[j] = cNew * cl[j];
-            diag[j] = 1.0 + cNew * cd[j];
-            sup[j] = cNew * cu[j];
-        }
-        diag[0] = boundaries.diagonal()[0];
-        sup[0] = boundaries.upper()[0];
-        sub[M - 1] = boundaries.lower()[M - 1];
-        diag[M - 1] = boundaries.diagonal()[M - 1];
-        // z = A^-T q: A^T has sup[j-1] below and sub[j+1] above its diagonal.
-        double denominator = diag[0];
-        factor[0] = sub[1] / denominator;
-        z[0] = q[0] / denominator;
-        for (std::size_t j = 1; j < M; ++j) {
-            denominator = diag[j] - sup[j - 1] * factor[j - 1];
-            factor[j] = j + 1 < M ? sub[j + 1] / denominator : 0.0;
-            z[j] = (q[j] - sup[j - 1] * z[j - 1]) / denominator;
+        // A_k and its factors are those of the step before where nothing they
+        // are made of changed (constant coefficients on equal steps).
+        const bool sameSystem = k > 0 && sameAsBefore && dt == s.timeGrid[k - 1] - s.timeGrid[k] &&
+                                theta == s.theta[k - 1] && s.lowerValues[k] == s.lowerValues[k - 1] &&
+                                s.upperValues[k] == s.upperValues[k - 1];
+        if (!sameSystem) {
+            boundaries.applyBc_(s.zeros.data(), dt, s.lowerType, s.lowerValues[k], s.upperType, s.upperValues[k],
+                                s.row(s.reaction, k), s.row(s.convection, k), s.row(s.diffusion, k));
+            const double lowConstant = boundaries.rightHandSide()[0], upConstant = boundaries.rightHandSide()[M - 1];
+            boundaries.applyBc_(ones.data(), dt, s.lowerType, s.lowerValues[k], s.upperType, s.upperValues[k],
+                                s.row(s.reaction, k), s.row(s.convection, k), s.row(s.diffusion, k));
+            lowWeight = boundaries.rightHandSide()[0] - lowConstant;
+            upWeight = boundaries.rightHandSide()[M - 1] - upConstant;
+            const std::vector<double>&cl = current->lower(), &cd = current->diagonal(), &cu = current->upper();
+            for (std::size_t j = 1; j + 1 < M; ++j) {
+                sub[j] = cNew * cl[j];
+                diag[j] = 1.0 + cNew * cd[j];
+                sup[j] = cNew * cu[j];
+            }
+            diag[0] = boundaries.diagonal()[0];
+            sup[0] = boundaries.upper()[0];
+            sub[M - 1] = boundaries.lower()[M - 1];
+            diag[M - 1] = boundaries.diagonal()[M - 1];
+            // z = A^-T q, eliminating A^T (sup[j-1] below, sub[j+1] above its
+            // diagonal) in the same pass; the factors are kept for the steps
+            // with the same system.
+            inverse[0] = 1.0 / diag[0];
+            factor[0] = sub[1] * inverse[0];
+            z[0] = q[0] * inverse[0];
+            for (std::size_t j = 1; j + 1 < M; ++j) {
+                inverse[j] = 1.0 / (diag[j] - sup[j - 1] * factor[j - 1]);
+                factor[j] = sub[j + 1] * inverse[j];
+                z[j] = (q[j] - sup[j - 1] * z[j - 1]) * inverse[j];
+            }
+            inverse[M - 1] = 1.0 / (diag[M - 1] - sup[M - 2] * factor[M - 2]);
+            factor[M - 1] = 0.0;
+            z[M - 1] = (q[M - 1] - sup[M - 2] * z[M - 2]) * inverse[M - 1];
+        } else {
+            z[0] = q[0] * inverse[0];
+            for (std::size_t j = 1; j < M; ++j) z[j] = (q[j] - sup[j - 1] * z[j - 1]) * inverse[j];
         }
         for (std::size_t j = M - 1; j-- > 0;) z[j] -= factor[j] * z[j + 1];
         // q = E^T z, E's boundary rows their weight of the old value alone.
         const std::vector<double>&ol = old.lower(), &od = old.diagonal(), &ou = old.upper();
-        double sum = 0.0;
-        for (std::size_t i = 0; i < M; ++i) {
-            double v;
-            if (i == 0)
-                v = lowWeight * z[0];
-            else if (i + 1 == M)
-                v = upWeight * z[M - 1];
-            else
-                v = (1.0 - cOld * od[i]) * z[i];
+        q[0] = lowWeight * z[0] - (M > 2 ? cOld * ol[1] * z[1] : 0.0);
+        for (std::size_t i = 1; i + 1 < M; ++i) {
+            double v = (1.0 - cOld * od[i]) * z[i];
             if (i >= 2) v -= cOld * ou[i - 1] * z[i - 1];
             if (i + 2 < M) v -= cOld * ol[i + 1] * z[i + 1];
             q[i] = v;
-            sum += v;
         }
+        q[M - 1] = upWeight * z[M - 1] - (M > 2 ? cOld * ou[M - 2] * z[M - 2] : 0.0);
+        double sum = 0.0;
+        for (double v : q) sum += v;
         const double discount = zeroBonds[k + 1] / sum;
         ZUR_REQUIRE(std::isfinite(discount) && discount > 0.0,
                     "CallableBondPdePricer: the scheme of the short-rate model "
@@ -240,6 +266,8 @@ void fitCallableBondDiscount(CallableBondSweep& s, const std::vector<double>& ze
         s.discount[k + 1] = discount;
         s.stepDiscount[k] = discount / previous;
         previous = discount;
+        if (!firstOfSweep && !nextSame) std::swap(current, next);
+        sameAsBefore = nextSame;
     }
 }
 
