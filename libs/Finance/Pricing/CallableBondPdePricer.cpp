@@ -205,8 +205,11 @@ void fitCallableBondDiscount(CallableBondSweep& s, const std::vector<double>& ze
         const double dt = s.timeGrid[k] - s.timeGrid[k + 1], theta = s.theta[k];
         const double cNew = theta * dt, cOld = (1.0 - theta) * dt;
         // A_k and its factors are those of the step before where nothing they
-        // are made of changed (constant coefficients on equal steps).
-        const bool sameSystem = k > 0 && sameAsBefore && dt == s.timeGrid[k - 1] - s.timeGrid[k] &&
+        // are made of changed (constant coefficients on equal steps; the time
+        // grid's steps between its targets differ by rounding only, which
+        // moves the fitted discount by less than 1e-13).
+        const double previousDt = k > 0 ? s.timeGrid[k - 1] - s.timeGrid[k] : 0.0;
+        const bool sameSystem = k > 0 && sameAsBefore && std::fabs(dt - previousDt) <= 1e-12 * std::fabs(dt) &&
                                 theta == s.theta[k - 1] && s.lowerValues[k] == s.lowerValues[k - 1] &&
                                 s.upperValues[k] == s.upperValues[k - 1];
         if (!sameSystem) {
@@ -248,14 +251,17 @@ void fitCallableBondDiscount(CallableBondSweep& s, const std::vector<double>& ze
         for (std::size_t j = M - 1; j-- > 0;) z[j] -= factor[j] * z[j + 1];
         // q = E^T z, E's boundary rows their weight of the old value alone.
         const std::vector<double>&ol = old.lower(), &od = old.diagonal(), &ou = old.upper();
-        q[0] = lowWeight * z[0] - (M > 2 ? cOld * ol[1] * z[1] : 0.0);
-        for (std::size_t i = 1; i + 1 < M; ++i) {
-            double v = (1.0 - cOld * od[i]) * z[i];
-            if (i >= 2) v -= cOld * ou[i - 1] * z[i - 1];
-            if (i + 2 < M) v -= cOld * ol[i + 1] * z[i + 1];
-            q[i] = v;
+        // (Rows 1 and M-2 are the inner rows next to the boundary rows.)
+        q[0] = lowWeight * z[0] - cOld * ol[1] * z[1];
+        q[M - 1] = upWeight * z[M - 1] - cOld * ou[M - 2] * z[M - 2];
+        if (M == 3) {
+            q[1] = (1.0 - cOld * od[1]) * z[1];
+        } else {
+            q[1] = (1.0 - cOld * od[1]) * z[1] - cOld * ol[2] * z[2];
+            q[M - 2] = (1.0 - cOld * od[M - 2]) * z[M - 2] - cOld * ou[M - 3] * z[M - 3];
         }
-        q[M - 1] = upWeight * z[M - 1] - (M > 2 ? cOld * ou[M - 2] * z[M - 2] : 0.0);
+        for (std::size_t i = 2; i + 2 < M; ++i)
+            q[i] = (1.0 - cOld * od[i]) * z[i] - cOld * (ou[i - 1] * z[i - 1] + ol[i + 1] * z[i + 1]);
         double sum = 0.0;
         for (double v : q) sum += v;
         const double discount = zeroBonds[k + 1] / sum;
