@@ -315,10 +315,11 @@ TEST(CallableBondPdeHullWhite, LongBondsAtHighVarianceAreTheirDiscountedCashFlow
 
 // At low volatility (a = 0.2, sigma = 0.5 %: the state's deviation stays
 // below 0.8 points) callables on the stepped curve at the default grids
-// agree with an independent trinomial tree of 8,000 steps (QuantLib 1.29,
+// agree with an independent trinomial tree of 4,000 steps (QuantLib 1.29,
 // TreeCallableFixedRateBondEngine, Act365Fixed, calls at a clean 100 on the
-// coupon dates). The tree moves by at most 7e-4 from 4,000 to 8,000 steps.
-// Before, the fixed grid's step of 0.35 points was 5e-3 to 1e-2 off.
+// coupon dates), which moves by at most 7e-4 from 2,000 to 4,000 steps; the
+// PDE moves by at most 1.2e-4 from these grids to 4x. Before, the fixed
+// grid's step of 0.35 points left them 2e-3 to 6.7e-3 below the tree.
 TEST(CallableBondPdeHullWhite, CallablesAtLowVolatilityAgreeWithAFineTree) {
     struct Case {
         int years;
@@ -328,11 +329,34 @@ TEST(CallableBondPdeHullWhite, CallablesAtLowVolatilityAgreeWithAFineTree) {
     };
     const auto curve = stepForwardCurve();
     const auto model = hullWhite(curve, 0.2, 0.005);
-    for (const Case& c : std::vector<Case>{{10, 0.04, 1, 100.905687}, {10, 0.04, 5, 104.032878}, {20, 0.045, 5, 106.482583},
-                                           {10, 0.03, 2, 97.255521}, {30, 0.04, 10, 103.202343}})
+    for (const Case& c : std::vector<Case>{{10, 0.04, 1, 100.905687},
+                                           {10, 0.04, 5, 104.032878},
+                                           {20, 0.045, 5, 106.482583},
+                                           {10, 0.03, 2, 97.255521},
+                                           {30, 0.04, 10, 103.202343}})
         EXPECT_NEAR(survivalPrice(annualBond(c.years, c.coupon, c.callFrom), curve, model, 0.4, 0.0, cbParameter()),
                     c.tree, 2e-3)
             << c.years << "y " << c.coupon << " from " << c.callFrom;
+}
+
+// Default at a constant hazard with nothing recovered discounts every step
+// by the survival over it, as the curve shifted by the hazard does: the
+// defaultable callable is the default-free one on the shifted curve. The
+// discount fitted to the shifted curve is the one fitted to the curve times
+// the survival, so the two agree to rounding (before, 1.2e-4 apart at the
+// default grids).
+TEST(CallableBondPdeHullWhite, ZeroRecoveryIsTheDefaultFreeBondOnTheShiftedCurve) {
+    const double hazard = 0.02;
+    const auto curve = stepForwardCurve();
+    Doubles shiftedFactors;
+    for (const ptime& d : curve->getNodeDates())
+        shiftedFactors.push_back(stepForwardDiscount(d) * std::exp(-hazard * cbYf(d)));
+    const auto shifted =
+        std::make_shared<const F::DiscountCurve>("EUR-OIS", kCbVal, curve->getNodeDates(), shiftedFactors,
+                                                 F::DayCounter::Act365Fixed, Zureduzad::Numerics::Interpolation::LINEARLOG);
+    const auto bond = annualBond(10, 0.05, 2);
+    EXPECT_NEAR(survivalPrice(bond, curve, hullWhite(curve, 0.05, 0.01), 0.0, hazard, cbParameter()),
+                survivalPrice(bond, shifted, hullWhite(shifted, 0.05, 0.01), 0.0, 0.0, cbParameter()), 1e-9);
 }
 
 }  // namespace CallableBondPdeHullWhiteTestUnit

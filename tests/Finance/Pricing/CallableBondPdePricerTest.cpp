@@ -101,7 +101,8 @@ TEST(CallableBondPdeGrids, TimeGridHasNodesOnEveryEventAndScalesWithTheStepsPerY
 // C = sigma^2 (1 - e^-at)^2 / (2 a^2) and five deviations sqrt(v),
 // v = sigma^2 (1 - e^-2at) / (2a), to five deviations above; for CIR from
 // 0, the bound of its rate, to the mean plus ten deviations (its right tail
-// is long). The initial rate is a node; the nodes are equally spaced. Before, every model had the fixed grid from -0.2 to 0.5.
+// is long). The initial rate is a node; the nodes are equally spaced.
+// Before, every model had the fixed grid from -0.2 to 0.5.
 TEST(CallableBondPdeGrids, RateGridSpansTheModelsDistributionWithTheInitialRateOnANode) {
     const auto curve = flatCurve(0.03);
     const double T = 10.0, a = 0.05, sigma = 0.01;
@@ -109,7 +110,8 @@ TEST(CallableBondPdeGrids, RateGridSpansTheModelsDistributionWithTheInitialRateO
     const auto deviation = [&](double t) { return sigma * std::sqrt((1.0 - std::exp(-2.0 * a * t)) / (2.0 * a)); };
     // The upper end peaks before the maturity, where the shift outgrows the deviation.
     double hwHighest = 0.0;
-    for (int i = 1; i <= 10000; ++i) hwHighest = std::max(hwHighest, 5.0 * deviation(T * i / 10000.0) - shift(T * i / 10000.0));
+    for (int i = 1; i <= 10000; ++i)
+        hwHighest = std::max(hwHighest, 5.0 * deviation(T * i / 10000.0) - shift(T * i / 10000.0));
     const auto hw = hullWhite(curve, a, sigma);
     const double y0 = hw->getInitialValue(curve, kCbVal);
     const auto cirModel = cir(0.025, 0.045, 0.3, 0.08);
