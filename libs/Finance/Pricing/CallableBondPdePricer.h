@@ -101,12 +101,15 @@ public:
     static void computeTimeGrid(Numerics::Grid::Grid1D& grid, const boost::posix_time::ptime& valDate,
                                 const std::shared_ptr<const CallableBondSpecification>& spec,
                                 std::size_t nTimeStepsPerYear, double);
-    // nSpotSteps equally spaced states of the model's PDE over the span the
-    // model gives for the horizon (Act365Fixed years) at
-    // kCallableBondStateDeviations standard deviations, from its lower end,
-    // with the initial short rate on a node unless it lies within half a
-    // step of that end (the pricer reads its result there, by the cubic
-    // through the four nearest nodes where it is no node). At least 3 nodes.
+    // nSpotSteps equally spaced states of the model's PDE from the lower end
+    // of the span the model gives for the horizon (Act365Fixed years) at
+    // kCallableBondStateDeviations standard deviations, the span widened to
+    // take in the initial short rate r0; the step is widened by a factor of
+    // at most 1 + 1/j, j the whole steps from the lower end to r0, to put r0
+    // on a node, unless r0 lies within a step of the lower end. The pricer reads its
+    // result at r0, by the cubic through the four nearest nodes where it is
+    // no node. At least 3 nodes ("Spotgrid must contain at least 3 points."
+    // otherwise).
     static void computeSpotRateGrid(Numerics::Grid::Grid1D& grid, const std::shared_ptr<const ShortRateModel1D>& model,
                                     const std::shared_ptr<const DiscountCurve>& curve,
                                     const boost::posix_time::ptime& valDate, double horizon, std::size_t nSpotSteps);
