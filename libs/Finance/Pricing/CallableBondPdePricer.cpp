@@ -123,7 +123,7 @@ struct CallableBondSweep {
 // read-off would add the curvature times the squared distance to the next
 // node, an error of the first order in the rate step where the grid does
 // not hold r0. On a node the weights are that node's alone.
-void shortRateReadWeights(const Grid1D& rateGrid, double r0, std::size_t& first, std::vector<double>& weights) {
+void callableBondReadWeights(const Grid1D& rateGrid, double r0, std::size_t& first, std::vector<double>& weights) {
     const std::size_t n = rateGrid.size();
     ZUR_REQUIRE(n >= 2 && rateGrid[0] <= r0 && r0 <= rateGrid[n - 1],
                 "CallableBondPdePricer: the short rate " << r0 << " lies outside the rate grid from "
@@ -148,7 +148,7 @@ void shortRateReadWeights(const Grid1D& rateGrid, double r0, std::size_t& first,
     }
 }
 
-double readAtShortRate(const CallableBondSweep& s, const std::vector<double>& values) {
+double callableBondReadAtShortRate(const CallableBondSweep& s, const std::vector<double>& values) {
     double value = 0.0;
     for (std::size_t i = 0; i < s.readWeights.size(); ++i) value += s.readWeights[i] * values[s.readFirst + i];
     return value;
@@ -306,7 +306,7 @@ void setUpCallableBondSweep(CallableBondSweep& s, const ptime& valDate,
     CallableBondPdePricer::computeSpotRateGrid(s.rateGrid, model, riskfreeCurve, valDate,
                                                s.timeGrid[s.timeGrid.size() - 1], param.nSpotSteps);
     s.r0 = model->getInitialValue(riskfreeCurve, valDate);
-    shortRateReadWeights(s.rateGrid, s.r0, s.readFirst, s.readWeights);
+    callableBondReadWeights(s.rateGrid, s.r0, s.readFirst, s.readWeights);
     const std::size_t N = s.N(), M = s.M();
 
     // The matrices may come filled from an earlier pricing on these grids:
@@ -540,7 +540,7 @@ void CallableBondPdePricer::price(PricingResults& results, const ptime& valDate,
         next.swap(current);
     }
 
-    const double price = spec->getNotional() * readAtShortRate(s, next);
+    const double price = spec->getNotional() * callableBondReadAtShortRate(s, next);
     if (writeFile) {
         try {
             Utilities::AtomicFileWriter::write(kCallableBondSolutionFile,
@@ -626,7 +626,7 @@ void CallableBondPdePricer::price(PricingResults& results, const ptime& valDate,
     const std::vector<double> weights = issuerRating->getWeights();
     double value = 0.0;
     for (std::size_t i = 0; i < D && i < weights.size(); ++i)
-        if (std::fabs(weights[i]) > 1e-10) value += weights[i] * readAtShortRate(s, next[i]);
+        if (std::fabs(weights[i]) > 1e-10) value += weights[i] * callableBondReadAtShortRate(s, next[i]);
     results.setPrice(spec->getNotional() * value);
 }
 
