@@ -1,5 +1,6 @@
 #include "Finance/Model/CIRModel.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "Finance/PathGeneration/DiscretizedCIRProcess.h"
@@ -72,6 +73,28 @@ double CIRModel::calcVarianceShortRate(double t) const {
     const double e = std::exp(-p.kappa_ * t);
     const double s2 = p.sigma_ * p.sigma_;
     return s2 * p.r0_ * (e - e * e) / p.kappa_ + (1.0 - e) * (1.0 - e) * s2 * p.theta_ / (2.0 * p.kappa_);
+}
+
+std::pair<double, double> CIRModel::getPdeStateRange(const std::shared_ptr<const DiscountCurve>&,
+                                                    const boost::posix_time::ptime&, double horizon,
+                                                    double deviations) const {
+    const CIRParameters& p = params();
+    checkParameters(p, objId_);
+    ZUR_REQUIRE(std::isfinite(horizon) && horizon > 0.0 && std::isfinite(deviations) && deviations > 0.0,
+                "CIRModel " << objId_ << ": the state range needs a positive horizon and number of deviations, not "
+                            << horizon << " and " << deviations);
+    // The square-root diffusion's distribution has a long right tail, and the
+    // upper boundary holds the value flat where a bond's value still falls
+    // with the rate: the upper end lies twice as many deviations above the
+    // mean (a 10-year bond at 5 deviations stayed 5e-3 per 100 off however
+    // fine the grid, at 10 within 3e-5 and falling at second order).
+    constexpr int kSamples = 32;
+    double highest = p.r0_;
+    for (int i = 1; i <= kSamples; ++i) {
+        const double t = horizon * static_cast<double>(i) / kSamples;
+        highest = std::max(highest, calcExpectedShortRate(t) + 2.0 * deviations * std::sqrt(calcVarianceShortRate(t)));
+    }
+    return {0.0, highest};
 }
 
 double CIRModel::getInitialValue(const std::shared_ptr<const DiscountCurve>&, const boost::posix_time::ptime&) const {

@@ -47,6 +47,13 @@ public:
                                   std::vector<double>& upperValues, const boost::posix_time::ptime& valDate,
                                   const Numerics::Grid::Grid1D& stateGrid,
                                   const Numerics::Grid::Grid1D& timeGrid) const override;
+    // From 0, the bound of the short rate, to the highest mean plus twice
+    // `deviations` standard deviations of the short rate up to the horizon
+    // (its right tail is long; the forward measures lower the mean), r0
+    // included.
+    std::pair<double, double> getPdeStateRange(const std::shared_ptr<const DiscountCurve>& curve,
+                                               const boost::posix_time::ptime& valDate, double horizon,
+                                               double deviations) const override;
     // r0; neither the curve nor the date is read.
     double getInitialValue(const std::shared_ptr<const DiscountCurve>& curve,
                            const boost::posix_time::ptime& date) const override;

@@ -225,6 +225,24 @@ void HullWhiteModel::getPdeDiscountFactors(const std::shared_ptr<const DiscountC
     params().getPdeDiscountFactors(*curve, valDate, timeGrid, factors);
 }
 
+std::pair<double, double> HullWhiteModel::getPdeStateRange(const std::shared_ptr<const DiscountCurve>& curve,
+                                                          const boost::posix_time::ptime& valDate, double horizon,
+                                                          double deviations) const {
+    ZUR_REQUIRE(curve, "HullWhiteModel: discount curve must not be nullptr");
+    const double y0 = getInitialValue(curve, valDate);
+    const std::pair<double, double> x = params().forwardStateRange(valDate, horizon, deviations);
+    return {y0 + x.first, y0 + x.second};
+}
+
+void HullWhiteModel::getPdeZeroBonds(const std::shared_ptr<const DiscountCurve>& curve,
+                                     const boost::posix_time::ptime& valDate, const Numerics::Grid::Grid1D& timeGrid,
+                                     std::vector<double>& zeroBonds) const {
+    ZUR_REQUIRE(curve, "HullWhiteModel: discount curve must not be nullptr");
+    zeroBonds.resize(timeGrid.size());
+    for (std::size_t i = 0; i < timeGrid.size(); ++i)
+        zeroBonds[i] = curve->value(valDate, DayCounter::fromYf_Act365Fixed(valDate, timeGrid[i]));
+}
+
 void HullWhiteModel::getPdeBoundaryConditions(const std::shared_ptr<const DiscountCurve>& curve,
                                               Numerics::FiniteDifference::BoundaryConditionType::Type& lowerType,
                                               std::vector<double>& lowerValues,

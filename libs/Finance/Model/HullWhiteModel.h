@@ -69,6 +69,15 @@ public:
                                const boost::posix_time::ptime& valDate, const Numerics::Grid::Grid1D& timeGrid,
                                std::vector<double>& factors) const override;
 
+    // The shifted state (see HullWhiteParameters::getShiftedStatePdeCoefficients)
+    // over the forward measures up to the horizon.
+    std::pair<double, double> getPdeStateRange(const std::shared_ptr<const DiscountCurve>& curve,
+                                               const boost::posix_time::ptime& valDate, double horizon,
+                                               double deviations) const override;
+    // The curve's discount factors from the valuation date.
+    void getPdeZeroBonds(const std::shared_ptr<const DiscountCurve>& curve, const boost::posix_time::ptime& valDate,
+                         const Numerics::Grid::Grid1D& timeGrid, std::vector<double>& zeroBonds) const override;
+
     // European option expiring at T on the stream of amounts paid at the
     // times, by Jamshidian's decomposition (a strike is a negative amount at T).
     double calcCashflowOption(double T, const std::vector<double>& times, const std::vector<double>& amounts,

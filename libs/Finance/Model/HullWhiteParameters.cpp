@@ -83,6 +83,29 @@ void HullWhiteParameters::modelTimes(const boost::posix_time::ptime& valDate, co
     for (std::size_t i = 0; i < nt; ++i) times[i] = t0 + rate * timeGrid[i];
 }
 
+std::pair<double, double> HullWhiteParameters::forwardStateRange(const boost::posix_time::ptime& valDate,
+                                                                double horizon, double deviations) const {
+    ZUR_REQUIRE(std::isfinite(horizon) && horizon > 0.0 && std::isfinite(deviations) && deviations > 0.0,
+                "HullWhiteParameters: the state range needs a positive horizon and number of deviations, not "
+                    << horizon << " and " << deviations);
+    std::vector<double> times;
+    double c = 1.0;
+    modelTimes(valDate, Numerics::Grid::Grid1D(2, 0.0, horizon), times, c);
+    // Mean and deviation grow with t for the usual parameters; sampled, so
+    // that a volatility that falls over time is covered as well.
+    constexpr int kSamples = 32;
+    double lowest = 0.0, highest = 0.0;
+    for (int i = 1; i <= kSamples; ++i) {
+        const double t = times[0] + (times[1] - times[0]) * static_cast<double>(i) / kSamples;
+        const double mean = -C(times[0], t), deviation = std::sqrt(std::max(0.0, v(times[0], t)));
+        lowest = std::min(lowest, mean - deviations * deviation);
+        highest = std::max(highest, mean + deviations * deviation);
+    }
+    ZUR_REQUIRE(std::isfinite(lowest) && std::isfinite(highest),
+                "HullWhiteParameters: the state's distribution up to " << horizon << " years is not finite");
+    return {lowest, highest};
+}
+
 void HullWhiteParameters::getShiftedStatePdeCoefficients(double y0, Numerics::LinearAlgebra::Matrix& reaction,
                                                          Numerics::LinearAlgebra::Matrix& convection,
                                                          Numerics::LinearAlgebra::Matrix& diffusion,

@@ -95,6 +95,13 @@ public:
     void getPdeDiscountFactors(const DiscountCurve& curve, const boost::posix_time::ptime& valDate,
                                const Numerics::Grid::Grid1D& timeGrid, std::vector<double>& factors) const;
 
+    // The lowest and the highest of mean -/+ `deviations` standard deviations
+    // of x(t) under the t-forward measure (-C(t0, t) and v(t0, t)), x being 0
+    // at the valuation time t0, for t from t0 to `horizon` Act365Fixed years
+    // after the valuation date.
+    std::pair<double, double> forwardStateRange(const boost::posix_time::ptime& valDate, double horizon,
+                                                double deviations) const;
+
     // The curve's instantaneous forward rate t model years after its
     // reference date, in the curve's own time.
     static double forwardAt(const DiscountCurve& curve, double t);

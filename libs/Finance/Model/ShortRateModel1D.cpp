@@ -41,6 +41,16 @@ void ShortRateModel1D::getPdeDiscountFactors(const std::shared_ptr<const Discoun
     factors.assign(timeGrid.size(), 1.0);
 }
 
+std::pair<double, double> ShortRateModel1D::getPdeStateRange(const std::shared_ptr<const DiscountCurve>&,
+                                                             const boost::posix_time::ptime&, double, double) const {
+    return {-0.2, 0.5};
+}
+
+void ShortRateModel1D::getPdeZeroBonds(const std::shared_ptr<const DiscountCurve>&, const boost::posix_time::ptime&,
+                                       const Numerics::Grid::Grid1D&, std::vector<double>& zeroBonds) const {
+    zeroBonds.clear();
+}
+
 double ShortRateModel1D::getInitialValue(const std::shared_ptr<const DiscountCurve>& curve,
                                          const boost::posix_time::ptime& date) const {
     ZUR_REQUIRE(curve, "ShortRateModel1D: discount curve must not be nullptr");

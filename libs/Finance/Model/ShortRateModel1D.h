@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <cereal/types/base_class.hpp>
@@ -49,6 +50,22 @@ public:
     virtual void getPdeDiscountFactors(const std::shared_ptr<const DiscountCurve>& curve,
                                        const boost::posix_time::ptime& valDate,
                                        const Numerics::Grid::Grid1D& timeGrid, std::vector<double>& factors) const;
+    // The span of the PDE's state that the values from the valuation date to
+    // `horizon` (Act365Fixed years) need: from the lowest to the highest of
+    // the state's mean -/+ `deviations` standard deviations under the
+    // forward measures of the dates in that span (where the state prices of
+    // the date lie), within the bounds of the state. The default is the span
+    // from -0.2 to 0.5.
+    virtual std::pair<double, double> getPdeStateRange(const std::shared_ptr<const DiscountCurve>& curve,
+                                                       const boost::posix_time::ptime& valDate, double horizon,
+                                                       double deviations) const;
+    // The model's zero bonds from the valuation date to each time point, at
+    // the initial short rate: what the discrete PDE's discounting is fitted
+    // to reprice. Empty (the default) for a model whose PDE holds all of its
+    // discounting and is taken as it stands.
+    virtual void getPdeZeroBonds(const std::shared_ptr<const DiscountCurve>& curve,
+                                 const boost::posix_time::ptime& valDate, const Numerics::Grid::Grid1D& timeGrid,
+                                 std::vector<double>& zeroBonds) const;
     // The one-day zero rate of the curve at the date.
     virtual double getInitialValue(const std::shared_ptr<const DiscountCurve>& curve,
                                    const boost::posix_time::ptime& date) const;

@@ -18,6 +18,8 @@
 #include "Finance/Pricing/CallableBondPdePricingData.h"
 #include "Finance/Pricing/MarketDataManager.h"
 #include "Finance/Pricing/ParameterManager.h"
+#include "Numerics/FiniteDifference/DiscreteOperator.h"
+#include "Numerics/FiniteDifference/FiniteDifferenceStencil.h"
 #include "Numerics/Grid/GridGenerator1D.h"
 #include "Numerics/LinearAlgebra/MatrixIO.h"
 #include "Utilities/AtomicFileWriter.h"
@@ -90,6 +92,11 @@ struct CallableBondSweep {
     // discount[k+1] / discount[k] of the step into node k.
     std::vector<double> discount, stepDiscount;
     std::shared_ptr<const DayCounter> act365;
+    // The initial short rate and the weights that read the solution there
+    // from the nodes readFirst, readFirst + 1, ...
+    double r0 = 0.0;
+    std::size_t readFirst = 0;
+    std::vector<double> readWeights;
 
     std::size_t N() const { return timeGrid.size(); }
     std::size_t M() const { return rateGrid.size(); }
@@ -111,6 +118,165 @@ struct CallableBondSweep {
             lowerType, upperType, cap[k], floor[k]);
     }
 };
+
+// Weights of the solution at r0 by the cubic through the four nodes around
+// it (three at a grid of three nodes), of the order of the scheme: a linear
+// read-off would add the curvature times the squared distance to the next
+// node, an error of the first order in the rate step where the grid does
+// not hold r0. On a node the weights are that node's alone.
+void callableBondReadWeights(const Grid1D& rateGrid, double r0, std::size_t& first, std::vector<double>& weights) {
+    const std::size_t n = rateGrid.size();
+    ZUR_REQUIRE(n >= 2 && rateGrid[0] <= r0 && r0 <= rateGrid[n - 1],
+                "CallableBondPdePricer: the short rate " << r0 << " lies outside the rate grid from "
+                                                         << (n > 0 ? rateGrid[0] : 0.0) << " to "
+                                                         << (n > 0 ? rateGrid[n - 1] : 0.0) << ".");
+    const std::size_t points = std::min<std::size_t>(4, n);
+    const std::size_t left = std::min(rateGrid.getLeftIndex(r0, 0), n - 2);
+    weights.assign(points, 0.0);
+    if (rateGrid[left] == r0) {
+        first = left;
+        weights.assign(1, 1.0);
+        return;
+    }
+    // the nodes left - 1 .. left + 2, moved inside the grid
+    first = left >= 1 ? left - 1 : 0;
+    if (first + points > n) first = n - points;
+    for (std::size_t i = first; i < first + points; ++i) {
+        double weight = 1.0;
+        for (std::size_t j = first; j < first + points; ++j)
+            if (j != i) weight *= (r0 - rateGrid[j]) / (rateGrid[i] - rateGrid[j]);
+        weights[i - first] = weight;
+    }
+}
+
+double callableBondReadAtShortRate(const CallableBondSweep& s, const std::vector<double>& values) {
+    double value = 0.0;
+    for (std::size_t i = 0; i < s.readWeights.size(); ++i) value += s.readWeights[i] * values[s.readFirst + i];
+    return value;
+}
+
+// The discount per step that makes the discrete scheme reprice the model's
+// zero bonds at every time node, as a tree's shift is fitted to the curve on
+// its own lattice. The state prices of the scheme (the read-off weights at
+// the valuation date, carried forward through the transposed steps of the
+// main sweep) sum at node n to the scheme's zero bond to n before any
+// discount; the discount to n is the model's zero bond over that sum. The
+// scheme's error on exp(-B x), steep for long bonds at high variance, then
+// leaves the bond's zero bonds alone. Only the linear part of the boundary
+// rows enters (the pricing's boundary values are 0).
+// Whether rows k and l of a coefficient matrix hold the same values.
+bool callableBondSameRow(const CallableBondPdePricer::matrix& m, std::size_t k, std::size_t l, std::size_t n) {
+    const double* a = &m(k, 0);
+    const double* b = &m(l, 0);
+    return std::equal(a, a + n, b);
+}
+
+void fitCallableBondDiscount(CallableBondSweep& s, const std::vector<double>& zeroBonds, const std::string& modelId) {
+    using Numerics::FiniteDifference::DiscreteOperator;
+    using Numerics::FiniteDifference::FiniteDifferenceStencil;
+    const std::size_t N = s.N(), M = s.M();
+    const auto stencil = std::make_shared<const FiniteDifferenceStencil>(s.rateGrid);
+    DiscreteOperator first(stencil), second(stencil);
+    DiscreteOperator* current = &first;  // L_k
+    DiscreteOperator* next = &second;    // L_k+1 where it differs from L_k
+    // Boundary rows come from the solver itself, with zero and unit values
+    // to tell the boundary's weight of the old value from its constant.
+    ParabolicSolver1D boundaries(s.rateGrid);
+    const std::vector<double> ones(M, 1.0);
+    std::vector<double> q(M, 0.0), z(M, 0.0), sub(M, 0.0), diag(M, 0.0), sup(M, 0.0), factor(M, 0.0),
+        inverse(M, 0.0);
+    for (std::size_t i = 0; i < s.readWeights.size(); ++i) q[s.readFirst + i] = s.readWeights[i];
+    s.discount.assign(N, 1.0);
+    s.stepDiscount.assign(N, 1.0);
+    double previous = zeroBonds[0];
+    s.discount[0] = previous;
+    if (N > 1) current->setCoefficients(s.row(s.reaction, 0), s.row(s.convection, 0), s.row(s.diffusion, 0));
+    double lowWeight = 0.0, upWeight = 0.0;
+    bool sameAsBefore = false;  // row k equals row k-1
+    for (std::size_t k = 0; k + 1 < N; ++k) {
+        // The step into node k: A u_k = E u_k+1 with A = I + theta dt L_k inside,
+        // E = I - (1 - theta) dt L_k+1 inside (L_k at the sweep's first step).
+        const bool firstOfSweep = k + 2 == N;
+        const bool nextSame = !firstOfSweep && callableBondSameRow(s.reaction, k, k + 1, M) &&
+                              callableBondSameRow(s.convection, k, k + 1, M) &&
+                              callableBondSameRow(s.diffusion, k, k + 1, M);
+        if (!firstOfSweep && !nextSame)
+            next->setCoefficients(s.row(s.reaction, k + 1), s.row(s.convection, k + 1), s.row(s.diffusion, k + 1));
+        const DiscreteOperator& old = firstOfSweep || nextSame ? *current : *next;
+        const double dt = s.timeGrid[k] - s.timeGrid[k + 1], theta = s.theta[k];
+        const double cNew = theta * dt, cOld = (1.0 - theta) * dt;
+        // A_k and its factors are those of the step before where nothing they
+        // are made of changed (constant coefficients on equal steps; the time
+        // grid's steps between its targets differ by rounding only, which
+        // moves the fitted discount by less than 1e-13).
+        const double previousDt = k > 0 ? s.timeGrid[k - 1] - s.timeGrid[k] : 0.0;
+        const bool sameSystem = k > 0 && sameAsBefore && std::fabs(dt - previousDt) <= 1e-12 * std::fabs(dt) &&
+                                theta == s.theta[k - 1] && s.lowerValues[k] == s.lowerValues[k - 1] &&
+                                s.upperValues[k] == s.upperValues[k - 1];
+        if (!sameSystem) {
+            boundaries.applyBc_(s.zeros.data(), dt, s.lowerType, s.lowerValues[k], s.upperType, s.upperValues[k],
+                                s.row(s.reaction, k), s.row(s.convection, k), s.row(s.diffusion, k));
+            const double lowConstant = boundaries.rightHandSide()[0], upConstant = boundaries.rightHandSide()[M - 1];
+            boundaries.applyBc_(ones.data(), dt, s.lowerType, s.lowerValues[k], s.upperType, s.upperValues[k],
+                                s.row(s.reaction, k), s.row(s.convection, k), s.row(s.diffusion, k));
+            lowWeight = boundaries.rightHandSide()[0] - lowConstant;
+            upWeight = boundaries.rightHandSide()[M - 1] - upConstant;
+            const std::vector<double>&cl = current->lower(), &cd = current->diagonal(), &cu = current->upper();
+            for (std::size_t j = 1; j + 1 < M; ++j) {
+                sub[j] = cNew * cl[j];
+                diag[j] = 1.0 + cNew * cd[j];
+                sup[j] = cNew * cu[j];
+            }
+            diag[0] = boundaries.diagonal()[0];
+            sup[0] = boundaries.upper()[0];
+            sub[M - 1] = boundaries.lower()[M - 1];
+            diag[M - 1] = boundaries.diagonal()[M - 1];
+            // z = A^-T q, eliminating A^T (sup[j-1] below, sub[j+1] above its
+            // diagonal) in the same pass; the factors are kept for the steps
+            // with the same system.
+            inverse[0] = 1.0 / diag[0];
+            factor[0] = sub[1] * inverse[0];
+            z[0] = q[0] * inverse[0];
+            for (std::size_t j = 1; j + 1 < M; ++j) {
+                inverse[j] = 1.0 / (diag[j] - sup[j - 1] * factor[j - 1]);
+                factor[j] = sub[j + 1] * inverse[j];
+                z[j] = (q[j] - sup[j - 1] * z[j - 1]) * inverse[j];
+            }
+            inverse[M - 1] = 1.0 / (diag[M - 1] - sup[M - 2] * factor[M - 2]);
+            factor[M - 1] = 0.0;
+            z[M - 1] = (q[M - 1] - sup[M - 2] * z[M - 2]) * inverse[M - 1];
+        } else {
+            z[0] = q[0] * inverse[0];
+            for (std::size_t j = 1; j < M; ++j) z[j] = (q[j] - sup[j - 1] * z[j - 1]) * inverse[j];
+        }
+        for (std::size_t j = M - 1; j-- > 0;) z[j] -= factor[j] * z[j + 1];
+        // q = E^T z, E's boundary rows their weight of the old value alone.
+        const std::vector<double>&ol = old.lower(), &od = old.diagonal(), &ou = old.upper();
+        // (Rows 1 and M-2 are the inner rows next to the boundary rows.)
+        q[0] = lowWeight * z[0] - cOld * ol[1] * z[1];
+        q[M - 1] = upWeight * z[M - 1] - cOld * ou[M - 2] * z[M - 2];
+        if (M == 3) {
+            q[1] = (1.0 - cOld * od[1]) * z[1];
+        } else {
+            q[1] = (1.0 - cOld * od[1]) * z[1] - cOld * ol[2] * z[2];
+            q[M - 2] = (1.0 - cOld * od[M - 2]) * z[M - 2] - cOld * ou[M - 3] * z[M - 3];
+        }
+        for (std::size_t i = 2; i + 2 < M; ++i)
+            q[i] = (1.0 - cOld * od[i]) * z[i] - cOld * (ou[i - 1] * z[i - 1] + ol[i + 1] * z[i + 1]);
+        double sum = 0.0;
+        for (double v : q) sum += v;
+        const double discount = zeroBonds[k + 1] / sum;
+        ZUR_REQUIRE(std::isfinite(discount) && discount > 0.0,
+                    "CallableBondPdePricer: the scheme of the short-rate model "
+                        << modelId << " gives the state prices " << sum << " at " << s.timeGrid[k + 1]
+                        << " years; the discount cannot be fitted to the zero bond " << zeroBonds[k + 1] << ".");
+        s.discount[k + 1] = discount;
+        s.stepDiscount[k] = discount / previous;
+        previous = discount;
+        if (!firstOfSweep && !nextSame) std::swap(current, next);
+        sameAsBefore = nextSame;
+    }
+}
 
 void requireFiniteCurveValues(const std::vector<double>& values, const char* what, const std::string& id) {
     for (double v : values)
@@ -138,7 +304,10 @@ void setUpCallableBondSweep(CallableBondSweep& s, const ptime& valDate,
     CallableBondPdePricer::computeTimeGrid(s.timeGrid, valDate, spec, param.nTimeStepsPerYear, pastFixing);
     CallableBondPdePricer::computeHelper(s.cashFlow, s.callFlag, s.callPrice, s.floatingEnd, s.floatingPayment,
                                          s.floatingAccrual, s.cap, s.floor, s.timeGrid, valDate, spec, pastFixing);
-    CallableBondPdePricer::computeSpotRateGrid(s.rateGrid, model, param.nSpotSteps);
+    CallableBondPdePricer::computeSpotRateGrid(s.rateGrid, model, riskfreeCurve, valDate,
+                                               s.timeGrid[s.timeGrid.size() - 1], param.nSpotSteps);
+    s.r0 = model->getInitialValue(riskfreeCurve, valDate);
+    callableBondReadWeights(s.rateGrid, s.r0, s.readFirst, s.readWeights);
     const std::size_t N = s.N(), M = s.M();
     // Three coefficient matrices of time points by rate points.
     Utilities::MemoryLimit::require(static_cast<double>(N) * static_cast<double>(M), 3.0 * sizeof(double),
@@ -163,23 +332,12 @@ void setUpCallableBondSweep(CallableBondSweep& s, const ptime& valDate,
                                                                    << " gives no PDE coefficients on the grids ("
                                                                    << m->size1() << " x " << m->size2() << " for "
                                                                    << N << " x " << M << ").");
-    // The rate grid reaches below zero whatever the model; where a model's
-    // diffusion turns negative there (CIR: sigma^2 r / 2) the backward
-    // equation is ill-posed and the sweep would blow up: no diffusion there.
+    // Where a model's diffusion turns negative on the grid (CIR below 0, if
+    // its range reached there: sigma^2 r / 2) the backward equation is
+    // ill-posed and the sweep would blow up: no diffusion there.
     for (std::size_t k = 0; k < N; ++k)
         for (std::size_t j = 0; j < M; ++j)
             if (s.diffusion(k, j) < 0.0) s.diffusion(k, j) = 0.0;
-    model->getPdeDiscountFactors(riskfreeCurve, valDate, s.timeGrid, s.discount);
-    ZUR_REQUIRE(s.discount.size() == N, "CallableBondPdePricer: the short-rate model "
-                                            << model->getObjectId() << " gives no discount factor per time node.");
-    s.stepDiscount.assign(N, 1.0);
-    for (std::size_t k = 0; k < N; ++k) {
-        ZUR_REQUIRE(std::isfinite(s.discount[k]) && s.discount[k] > 0.0,
-                    "CallableBondPdePricer: the short-rate model " << model->getObjectId()
-                                                                   << " gives the discount factor " << s.discount[k]
-                                                                   << " on the time grid.");
-        if (k > 0) s.stepDiscount[k - 1] = s.discount[k] / s.discount[k - 1];
-    }
     s.act365 = std::make_shared<const DayCounter>(DayCounter::Act365Fixed);
     recovery->value(s.recovery, valDate, s.act365, s.timeGrid);
     ZUR_REQUIRE(s.recovery.size() == N, "CallableBondPdePricer: the recovery curve gives no value per time node.");
@@ -199,6 +357,30 @@ void setUpCallableBondSweep(CallableBondSweep& s, const ptime& valDate,
     s.theta.assign(N, 0.5);
     for (std::size_t k = N >= 3 ? N - 3 : 0; k < N; ++k) s.theta[k] = 1.0;
     s.zeros.assign(M, 0.0);
+
+    std::vector<double> zeroBonds;
+    model->getPdeZeroBonds(riskfreeCurve, valDate, s.timeGrid, zeroBonds);
+    if (!zeroBonds.empty()) {
+        ZUR_REQUIRE(zeroBonds.size() == N, "CallableBondPdePricer: the short-rate model "
+                                               << model->getObjectId() << " gives no zero bond per time node.");
+        for (double z : zeroBonds)
+            ZUR_REQUIRE(std::isfinite(z) && z > 0.0, "CallableBondPdePricer: the short-rate model "
+                                                         << model->getObjectId() << " gives the zero bond " << z
+                                                         << " on the time grid.");
+        fitCallableBondDiscount(s, zeroBonds, model->getObjectId());
+        return;
+    }
+    model->getPdeDiscountFactors(riskfreeCurve, valDate, s.timeGrid, s.discount);
+    ZUR_REQUIRE(s.discount.size() == N, "CallableBondPdePricer: the short-rate model "
+                                            << model->getObjectId() << " gives no discount factor per time node.");
+    s.stepDiscount.assign(N, 1.0);
+    for (std::size_t k = 0; k < N; ++k) {
+        ZUR_REQUIRE(std::isfinite(s.discount[k]) && s.discount[k] > 0.0,
+                    "CallableBondPdePricer: the short-rate model " << model->getObjectId()
+                                                                   << " gives the discount factor " << s.discount[k]
+                                                                   << " on the time grid.");
+        if (k > 0) s.stepDiscount[k - 1] = s.discount[k] / s.discount[k - 1];
+    }
 }
 
 // Integral over a segment of length `length` of the positive part of the
@@ -243,32 +425,6 @@ void exerciseCall(std::vector<double>& values, double call, const Grid1D& rateGr
                                (hl + hr);
         values[j] -= average;
     }
-}
-
-// The solution at r0 by the cubic through the four nodes around it (three at
-// a grid of three nodes, two at two), of the order of the scheme: a linear
-// read-off would add the curvature times the squared distance to the next
-// node, an error of the first order in the rate step where the grid does
-// not hold r0.
-double interpolateAtShortRate(const Grid1D& rateGrid, const std::vector<double>& values, double r0) {
-    const std::size_t n = rateGrid.size();
-    ZUR_REQUIRE(n >= 2 && values.size() >= n && rateGrid[0] <= r0 && r0 <= rateGrid[n - 1],
-                "CallableBondPdePricer: the short rate " << r0 << " lies outside the rate grid from "
-                                                         << (n > 0 ? rateGrid[0] : 0.0) << " to "
-                                                         << (n > 0 ? rateGrid[n - 1] : 0.0) << ".");
-    const std::size_t points = std::min<std::size_t>(4, n);
-    std::size_t left = std::min(rateGrid.getLeftIndex(r0, 0), n - 2);
-    // the nodes left - 1 .. left + 2, moved inside the grid
-    std::size_t first = left >= 1 ? left - 1 : 0;
-    if (first + points > n) first = n - points;
-    double value = 0.0;
-    for (std::size_t i = first; i < first + points; ++i) {
-        double weight = 1.0;
-        for (std::size_t j = first; j < first + points; ++j)
-            if (j != i) weight *= (r0 - rateGrid[j]) / (rateGrid[i] - rateGrid[j]);
-        value += weight * values[i];
-    }
-    return value;
 }
 
 }  // namespace
@@ -391,8 +547,7 @@ void CallableBondPdePricer::price(PricingResults& results, const ptime& valDate,
         next.swap(current);
     }
 
-    const double r0 = model->getInitialValue(riskfreeCurve, valDate);
-    const double price = spec->getNotional() * interpolateAtShortRate(s.rateGrid, next, r0);
+    const double price = spec->getNotional() * callableBondReadAtShortRate(s, next);
     if (writeFile) {
         try {
             Utilities::AtomicFileWriter::write(kCallableBondSolutionFile,
@@ -475,11 +630,10 @@ void CallableBondPdePricer::price(PricingResults& results, const ptime& valDate,
         }
     }
 
-    const double r0 = model->getInitialValue(riskfreeCurve, valDate);
     const std::vector<double> weights = issuerRating->getWeights();
     double value = 0.0;
     for (std::size_t i = 0; i < D && i < weights.size(); ++i)
-        if (std::fabs(weights[i]) > 1e-10) value += weights[i] * interpolateAtShortRate(s.rateGrid, next[i], r0);
+        if (std::fabs(weights[i]) > 1e-10) value += weights[i] * callableBondReadAtShortRate(s, next[i]);
     results.setPrice(spec->getNotional() * value);
 }
 
@@ -562,10 +716,29 @@ void CallableBondPdePricer::computeTimeGrid(Grid1D& grid, const ptime& valDate,
     GridGenerator1D::generate(grid, targets, static_cast<unsigned int>(count), GridGenerator1D::LEFT_SIDE);
 }
 
-void CallableBondPdePricer::computeSpotRateGrid(Grid1D& grid, std::shared_ptr<const ShortRateModel1D> /*model*/,
-                                                std::size_t nSpotSteps) {
-    ZUR_LOG(DEBUG) << "This method must be improved substantially.";
-    grid = Grid1D(nSpotSteps, -0.2, 0.5);
+void CallableBondPdePricer::computeSpotRateGrid(Grid1D& grid, const std::shared_ptr<const ShortRateModel1D>& model,
+                                                const std::shared_ptr<const DiscountCurve>& curve,
+                                                const ptime& valDate, double horizon, std::size_t nSpotSteps) {
+    ZUR_REQUIRE(model, "CallableBondPdePricer: the short-rate model must not be null.");
+    if (nSpotSteps < 3) ZUR_THROW("Spotgrid must contain at least 3 points.");
+    const std::pair<double, double> span =
+        model->getPdeStateRange(curve, valDate, horizon, kCallableBondStateDeviations);
+    const double r0 = model->getInitialValue(curve, valDate);
+    ZUR_REQUIRE(std::isfinite(span.first) && std::isfinite(span.second) && span.first < span.second &&
+                    std::isfinite(r0),
+                "CallableBondPdePricer: the short-rate model " << model->getObjectId() << " gives the state range "
+                                                               << span.first << " to " << span.second
+                                                               << " and the initial short rate " << r0 << ".");
+    const double lower = std::min(span.first, r0), upper = std::max(span.second, r0);
+    // The step of nSpotSteps nodes over the span, widened where needed to put
+    // r0 on a node; within a step of the lower end r0 is read between nodes.
+    double step = (upper - lower) / static_cast<double>(nSpotSteps - 1);
+    const double below = std::floor((r0 - lower) / step);
+    if (below >= 1.0) step = (r0 - lower) / below;
+    std::vector<double> nodes(nSpotSteps);
+    for (std::size_t j = 0; j < nSpotSteps; ++j) nodes[j] = lower + step * static_cast<double>(j);
+    if (below >= 1.0) nodes[static_cast<std::size_t>(below)] = r0;
+    grid = Grid1D(nodes);
 }
 
 void CallableBondPdePricer::computeHelper(std::vector<double>& cashFlow, std::vector<bool>& callFlag,

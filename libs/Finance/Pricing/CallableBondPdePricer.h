@@ -101,11 +101,20 @@ public:
     static void computeTimeGrid(Numerics::Grid::Grid1D& grid, const boost::posix_time::ptime& valDate,
                                 const std::shared_ptr<const CallableBondSpecification>& spec,
                                 std::size_t nTimeStepsPerYear, double);
-    // nSpotSteps equally spaced short rates from -0.2 to 0.5, whatever the
-    // model; the pricer reads its result at the initial short rate by the
-    // cubic through the four nearest nodes.
-    static void computeSpotRateGrid(Numerics::Grid::Grid1D& grid, std::shared_ptr<const ShortRateModel1D> model,
-                                    std::size_t nSpotSteps);
+    // nSpotSteps equally spaced states of the model's PDE from the lower end
+    // of the span the model gives for the horizon (Act365Fixed years) at
+    // kCallableBondStateDeviations standard deviations, the span widened to
+    // take in the initial short rate r0; the step is widened by a factor of
+    // at most 1 + 1/j, j the whole steps from the lower end to r0, to put r0
+    // on a node, unless r0 lies within a step of the lower end. The pricer reads its
+    // result at r0, by the cubic through the four nearest nodes where it is
+    // no node. At least 3 nodes ("Spotgrid must contain at least 3 points."
+    // otherwise).
+    static void computeSpotRateGrid(Numerics::Grid::Grid1D& grid, const std::shared_ptr<const ShortRateModel1D>& model,
+                                    const std::shared_ptr<const DiscountCurve>& curve,
+                                    const boost::posix_time::ptime& valDate, double horizon, std::size_t nSpotSteps);
+    // Standard deviations of the state on either side of its mean that the rate grid spans.
+    static constexpr double kCallableBondStateDeviations = 5.0;
     // The bond's events per time node: calls and call prices, deterministic
     // cash flows (fixed coupons, spreads, and the floating amount of a coupon
     // fixed before the valuation date at pastFixing plus its spread) and the

@@ -181,19 +181,23 @@ TEST(CallableBondPdeHullWhite, Act360CurveRunsInItsOwnTime) {
     const auto twin = hullWhite(kinked, a * c, sigma * c * std::sqrt(c));
     const Dates dates = semiAnnualDates(10);
     const auto bond = fixedBond(10, 0.04, {dates[3]}, {1.0});
-    // The two rate grids differ by the unit of the rate, and so do their
-    // errors at the exercise (5e-4 here, 4e-6 at 3201 rate nodes); the
-    // steps in the wrong years were 1.3e-2 off.
+    // The two rate grids span the same distribution, each in its own unit of
+    // the rate, and the discounts are fitted to the same discount factors:
+    // one scheme, the same price to rounding (before, with the fixed grid,
+    // 9.6e-7 apart; the steps in the wrong years were 1.3e-2 off).
     EXPECT_NEAR(survivalPrice(bond, act360, model, 0.4, 0.0, cbParameter(200, 801)),
-                survivalPrice(bond, kinked, twin, 0.4, 0.0, cbParameter(200, 801)), 1e-3);
+                survivalPrice(bond, kinked, twin, 0.4, 0.0, cbParameter(200, 801)), 1e-8);
     EXPECT_NEAR(europeanCallOption(*bond, *twin, dates[3], 1.0),
                 callOptionInYearsOf(F::DayCounter::Act360, *bond, *model, dates[3]), 1e-12);
 }
 
 // On a curve of any day counter the PDE and Jamshidian price the model in
 // the curve's years (the PDE's clock at the curve's mean rate of years per
-// Act365Fixed year over the grid). Before, every day counter but
-// Act365Fixed raised "... .date: Not implemented" in Jamshidian's formula.
+// Act365Fixed year over the grid). Where the curve counts actual time the
+// clock is exact and what is left is the scheme's (6e-6 per 100; 7.8e-5
+// with the fixed rate grid); the others count days unevenly, which the
+// clock's mean rate leaves out (2e-4 to 3.4e-4). Before, every day counter
+// but Act365Fixed raised "... .date: Not implemented" in Jamshidian's formula.
 TEST(CallableBondPdeHullWhite, EveryDayCounterGivesTheModelInItsCurvesYears) {
     const Dates dates = semiAnnualDates(10);
     const auto bond = fixedBond(10, 0.04, {dates[3]}, {1.0});
@@ -202,8 +206,9 @@ TEST(CallableBondPdeHullWhite, EveryDayCounterGivesTheModelInItsCurvesYears) {
         const auto curve = kinkedCurveCounting(type);
         const auto model = hullWhite(curve, 0.05, 0.01);
         const double option = callOptionInYearsOf(type, *bond, *model, dates[3]);
+        const bool actualTime = type == F::DayCounter::Act365Fixed || type == F::DayCounter::Act360;
         EXPECT_NEAR(survivalPrice(bond, curve, model, 0.4, 0.0, cbParameter(200, 801)),
-                    100.0 * (straightValue(*bond, *curve) - option), 1e-3)
+                    100.0 * (straightValue(*bond, *curve) - option), actualTime ? 2e-5 : 5e-4)
             << F::DayCounter::toString(type);
     }
 }
@@ -233,6 +238,125 @@ TEST(CallableBondPdeHullWhite, BermudanThroughTheNodesLiesWithinItsBoundsAndSett
     EXPECT_GT(prices[2], straight - sum - 1e-3);
     EXPECT_LT(std::fabs(prices[2] - prices[1]), std::fabs(prices[1] - prices[0]) + 1e-5);
     EXPECT_LT(std::fabs(prices[2] - prices[1]), 1e-3);
+}
+
+// Log-linear curve whose instantaneous forward is 3, 3.5, 4, 4.5, 4 and then
+// 3.5 % over five-year spans from the valuation date.
+const double kStepForwards[6] = {0.03, 0.035, 0.04, 0.045, 0.04, 0.035};
+
+// exp(-integral of the forward to d), by hand.
+double stepForwardDiscount(const ptime& d) {
+    const double t = cbYf(d);
+    double integral = 0.0;
+    for (int i = 0; i < 6; ++i) {
+        const double from = cbYf(cbAt(2024 + 5 * i, 1, 15));
+        const double to = i < 5 ? cbYf(cbAt(2029 + 5 * i, 1, 15)) : 1e9;
+        if (t > from) integral += kStepForwards[i] * (std::min(t, to) - from);
+    }
+    return std::exp(-integral);
+}
+
+std::shared_ptr<const F::DiscountCurve> stepForwardCurve() {
+    Dates dates;
+    Doubles df;
+    for (int i = 0; i < 6; ++i) dates.push_back(cbAt(2024 + 5 * i, 1, 15));
+    dates.push_back(cbAt(2070, 1, 15));
+    for (const ptime& d : dates) df.push_back(stepForwardDiscount(d));
+    return std::make_shared<const F::DiscountCurve>("EUR-OIS", kCbVal, dates, df, F::DayCounter::Act365Fixed,
+                                                    Zureduzad::Numerics::Interpolation::LINEARLOG);
+}
+
+// Annual coupons on the valuation day from one year on; callable at par on
+// the coupon dates from `callFrom` years to the year before maturity (none
+// for 0).
+std::shared_ptr<const F::CallableBondSpecification> annualBond(int years, double coupon, int callFrom = 0) {
+    F::BondSpecification::FixedCoupons coupons;
+    Dates calls;
+    for (int y = 1; y <= years; ++y) {
+        coupons.emplace_back(cbAt(2024 + y, 1, 15), coupon);
+        if (callFrom > 0 && y >= callFrom && y < years) calls.push_back(cbAt(2024 + y, 1, 15));
+    }
+    return std::make_shared<const F::CallableBondSpecification>(
+        "CB", "ISS", F::SecuritizationLevel::SENIOR_UNSECURED, F::Currency::EUR, coupons.back().first, kCbVal, 100.0,
+        F::DayCounter::Act365Fixed, coupons, "", Dates(), calls, Doubles(calls.size(), 1.0), Doubles(), Doubles(),
+        Doubles());
+}
+
+// Straight bonds of 20 and 30 years at high variance (the state's standard
+// deviation reaches 16 points, its forward-measure mean -40 points): the
+// scheme's discount is fitted on the grid to the curve, so the bond is its
+// cash flows discounted by the curve (Act365Fixed accrual, forwards
+// integrated by hand) on every grid. Before, a fixed rate grid from -0.2 to
+// 0.5 cut the distribution: -0.055 to -24.7 per 100 at the default grids,
+// worse at 4x.
+TEST(CallableBondPdeHullWhite, LongBondsAtHighVarianceAreTheirDiscountedCashFlows) {
+    struct Case {
+        int years;
+        double meanReversion, volatility;
+    };
+    const auto curve = stepForwardCurve();
+    for (const Case& c : std::vector<Case>{{20, 0.001, 0.02}, {30, 0.0, 0.015}, {30, 0.01, 0.02},
+                                           {30, 0.001, 0.02}, {30, 0.001, 0.03}}) {
+        const auto bond = annualBond(c.years, 0.04);
+        double exact = stepForwardDiscount(bond->getExpiry());
+        ptime previous = kCbVal;
+        for (const auto& cpn : bond->getCouponSchedule()) {
+            exact += 0.04 * F::DayCounter::yf_Act365Fixed(previous, cpn.getPaymentDate()) *
+                     stepForwardDiscount(cpn.getPaymentDate());
+            previous = cpn.getPaymentDate();
+        }
+        const auto model = hullWhite(curve, c.meanReversion, c.volatility);
+        for (std::size_t level : {1u, 2u, 4u})
+            EXPECT_NEAR(survivalPrice(bond, curve, model, 0.4, 0.0, cbParameter(60 * level, 200 * level)),
+                        100.0 * exact, 1e-6)
+                << c.years << "y a " << c.meanReversion << " sigma " << c.volatility << " level " << level;
+    }
+}
+
+// At low volatility (a = 0.2, sigma = 0.5 %: the state's deviation stays
+// below 0.8 points) callables on the stepped curve at the default grids
+// agree with an independent trinomial tree of 4,000 steps (QuantLib 1.29,
+// TreeCallableFixedRateBondEngine, Act365Fixed, calls at a clean 100 on the
+// coupon dates), which moves by at most 7e-4 from 2,000 to 4,000 steps; the
+// PDE moves by at most 1.2e-4 from these grids to 4x. Before, the fixed
+// grid's step of 0.35 points left them 2e-3 to 6.7e-3 below the tree.
+TEST(CallableBondPdeHullWhite, CallablesAtLowVolatilityAgreeWithAFineTree) {
+    struct Case {
+        int years;
+        double coupon;
+        int callFrom;
+        double tree;
+    };
+    const auto curve = stepForwardCurve();
+    const auto model = hullWhite(curve, 0.2, 0.005);
+    for (const Case& c : std::vector<Case>{{10, 0.04, 1, 100.905687},
+                                           {10, 0.04, 5, 104.032878},
+                                           {20, 0.045, 5, 106.482583},
+                                           {10, 0.03, 2, 97.255521},
+                                           {30, 0.04, 10, 103.202343}})
+        EXPECT_NEAR(survivalPrice(annualBond(c.years, c.coupon, c.callFrom), curve, model, 0.4, 0.0, cbParameter()),
+                    c.tree, 2e-3)
+            << c.years << "y " << c.coupon << " from " << c.callFrom;
+}
+
+// Default at a constant hazard with nothing recovered discounts every step
+// by the survival over it, as the curve shifted by the hazard does: the
+// defaultable callable is the default-free one on the shifted curve. The
+// discount fitted to the shifted curve is the one fitted to the curve times
+// the survival, so the two agree to rounding (before, 1.2e-4 apart at the
+// default grids).
+TEST(CallableBondPdeHullWhite, ZeroRecoveryIsTheDefaultFreeBondOnTheShiftedCurve) {
+    const double hazard = 0.02;
+    const auto curve = stepForwardCurve();
+    Doubles shiftedFactors;
+    for (const ptime& d : curve->getNodeDates())
+        shiftedFactors.push_back(stepForwardDiscount(d) * std::exp(-hazard * cbYf(d)));
+    const auto shifted =
+        std::make_shared<const F::DiscountCurve>("EUR-OIS", kCbVal, curve->getNodeDates(), shiftedFactors,
+                                                 F::DayCounter::Act365Fixed, Zureduzad::Numerics::Interpolation::LINEARLOG);
+    const auto bond = annualBond(10, 0.05, 2);
+    EXPECT_NEAR(survivalPrice(bond, curve, hullWhite(curve, 0.05, 0.01), 0.0, hazard, cbParameter()),
+                survivalPrice(bond, shifted, hullWhite(shifted, 0.05, 0.01), 0.0, 0.0, cbParameter()), 1e-9);
 }
 
 }  // namespace CallableBondPdeHullWhiteTestUnit

@@ -95,32 +95,53 @@ TEST(CallableBondPdeGrids, TimeGridHasNodesOnEveryEventAndScalesWithTheStepsPerY
     EXPECT_LT(twenty.grid.size(), forty.grid.size());
 }
 
-// The fixed grid is no fault of the pricing (the result is read off at the
-// initial short rate to the scheme's order): its record is written at DEBUG,
-// not at WARNING on every pricing.
-TEST(CallableBondPdeGrids, RateGridIsFixedAndLogsAtDebugOnly) {
+// The rate grid spans the model's distribution over the bond's life: for
+// Hull-White (a = 0.05, sigma = 1 %) over the forward measures of the
+// dates to 10 years, from the initial rate less the mean shift
+// C = sigma^2 (1 - e^-at)^2 / (2 a^2) and five deviations sqrt(v),
+// v = sigma^2 (1 - e^-2at) / (2a), to five deviations above; for CIR from
+// 0, the bound of its rate, to the mean plus ten deviations (its right tail
+// is long). The initial rate is a node; the nodes are equally spaced.
+// Before, every model had the fixed grid from -0.2 to 0.5.
+TEST(CallableBondPdeGrids, RateGridSpansTheModelsDistributionWithTheInitialRateOnANode) {
+    const auto curve = flatCurve(0.03);
+    const double T = 10.0, a = 0.05, sigma = 0.01;
+    const auto shift = [&](double t) { return sigma * sigma * std::pow(1.0 - std::exp(-a * t), 2) / (2.0 * a * a); };
+    const auto deviation = [&](double t) { return sigma * std::sqrt((1.0 - std::exp(-2.0 * a * t)) / (2.0 * a)); };
+    // The upper end peaks before the maturity, where the shift outgrows the deviation.
+    double hwHighest = 0.0;
+    for (int i = 1; i <= 10000; ++i)
+        hwHighest = std::max(hwHighest, 5.0 * deviation(T * i / 10000.0) - shift(T * i / 10000.0));
+    const auto hw = hullWhite(curve, a, sigma);
+    const double y0 = hw->getInitialValue(curve, kCbVal);
+    const auto cirModel = cir(0.025, 0.045, 0.3, 0.08);
+    const double e = std::exp(-0.3 * T);
+    const double cirMean = 0.045 + (0.025 - 0.045) * e;
+    const double cirDeviation =
+        std::sqrt(0.0064 * 0.025 * (e - e * e) / 0.3 + 0.0064 * 0.045 * (1.0 - e) * (1.0 - e) / 0.6);
+    struct Case {
+        const char* what;
+        std::shared_ptr<const F::ShortRateModel1D> model;
+        double r0, lowest, highest;
+    };
+    for (const Case& c : std::vector<Case>{{"Hull-White", hw, y0, y0 - shift(T) - 5.0 * deviation(T), y0 + hwHighest},
+                                           {"CIR", cirModel, 0.025, 0.0, cirMean + 10.0 * cirDeviation}}) {
+        Grid1D grid;
+        Pricer::computeSpotRateGrid(grid, c.model, curve, kCbVal, T, 200);
+        ASSERT_EQ(grid.size(), 200u) << c.what;
+        EXPECT_NEAR(grid[0], c.lowest, 1e-12) << c.what;
+        // the ends sampled at 32 times of the life
+        EXPECT_GE(grid[199], c.highest - 1e-3 * (c.highest - c.lowest)) << c.what;
+        // the step widened by at most a step over r0's distance from the lower end, to put r0 on a node
+        const double nominal = (c.highest - c.lowest) / 199.0;
+        EXPECT_LE(grid[1] - grid[0], nominal * (1.0 + nominal / (c.r0 - c.lowest)) + 1e-15) << c.what;
+        EXPECT_NE(std::find(grid.begin(), grid.end(), c.r0), grid.end()) << c.what;
+        for (std::size_t j = 2; j < grid.size(); ++j)
+            EXPECT_NEAR(grid[j] - grid[j - 1], grid[1] - grid[0], 1e-12) << c.what << " " << j;
+    }
     Grid1D grid;
-    {
-        TessrinTest::LogCapture log(Zureduzad::DEBUG);
-        Pricer::computeSpotRateGrid(grid, cir(), 200);
-        EXPECT_NE(log.text().find("This method must be improved substantially."), std::string::npos);
-        EXPECT_NE(log.text().find("CallableBondPdePricer"), std::string::npos);
-    }
-    {
-        TessrinTest::LogCapture log(Zureduzad::WARNING);
-        Pricer::computeSpotRateGrid(grid, cir(), 200);
-        EXPECT_EQ(log.text().find("This method must be improved substantially."), std::string::npos);
-    }
-    ASSERT_EQ(grid.size(), 200u);
-    EXPECT_DOUBLE_EQ(grid[0], -0.2);
-    EXPECT_NEAR(grid.back(), 0.5, 1e-14);
-    EXPECT_NEAR(grid[1] - grid[0], 0.7 / 199, 1e-15);
-    {
-        TessrinTest::LogCapture log(Zureduzad::ERROR);
-        Pricer::computeSpotRateGrid(grid, nullptr, 3);
-        EXPECT_EQ(log.text().find("This method must be improved substantially."), std::string::npos);
-    }
-    EXPECT_EQ(grid.size(), 3u);
+    EXPECT_THROW(Pricer::computeSpotRateGrid(grid, nullptr, curve, kCbVal, T, 200), std::exception);
+    EXPECT_THROW(Pricer::computeSpotRateGrid(grid, hw, curve, kCbVal, T, 2), std::exception);
 }
 
 // ---------------------------------------------------------------- events
@@ -278,8 +299,7 @@ double cirCashflows(const F::CIRModel& model, int periods, double coupon, double
 }
 
 // Without calls and credit risk the PDE gives the discounted cash flows of
-// the model's own curve. (The initial short rate 0.031 is a node of the
-// rate grid.)
+// the model's own curve.
 TEST(CallableBondPdePrices, StraightBondEqualsItsDiscountedCashflows) {
     struct Case {
         int periods;
@@ -296,6 +316,37 @@ TEST(CallableBondPdePrices, StraightBondEqualsItsDiscountedCashflows) {
 
 // Zero recovery: every step keeps the surviving share, so each payment is
 // weighted by its survival probability.
+// A CIR straight bond of 10 years (kappa 0.3, theta 4.5 %, sigma 8 %, r0
+// 2.5 %, annual 4 % coupons) against the affine closed form written out
+// here, at the default grids and refined. Before, the grid reached down to
+// -0.2, where the CIR equation has no diffusion: 1.63e-2 per 100 off at the
+// default grids.
+TEST(CallableBondPdePrices, CirBondAtTheDefaultGridIsItsClosedForm) {
+    const double kappa = 0.3, theta = 0.045, sigma = 0.08, r0 = 0.025;
+    const auto zeroBond = [&](double t) {
+        const double h = std::sqrt(kappa * kappa + 2.0 * sigma * sigma), g = std::exp(h * t) - 1.0;
+        const double d = 2.0 * h + (kappa + h) * g;
+        return std::pow(2.0 * h * std::exp(0.5 * (kappa + h) * t) / d, 2.0 * kappa * theta / (sigma * sigma)) *
+               std::exp(-2.0 * g / d * r0);
+    };
+    F::BondSpecification::FixedCoupons coupons;
+    double exact = 0.0;
+    ptime previous = kCbVal;
+    for (int y = 1; y <= 10; ++y) {
+        const ptime d = cbAt(2024 + y, 1, 15);
+        coupons.emplace_back(d, 0.04);
+        exact += 0.04 * F::DayCounter::yf_Act365Fixed(previous, d) * zeroBond(cbYf(d));
+        previous = d;
+    }
+    exact = 100.0 * (exact + zeroBond(cbYf(previous)));
+    const auto bond = generalBond(kCbVal, previous, coupons);
+    const auto model = cir(r0, theta, kappa, sigma);
+    const double atDefault = survivalPrice(bond, flatCurve(0.03), model, 0.4, 0.0, cbParameter());
+    EXPECT_NEAR(atDefault, exact, 2e-3);
+    EXPECT_LT(std::fabs(survivalPrice(bond, flatCurve(0.03), model, 0.4, 0.0, cbParameter(240, 800)) - exact),
+              std::fabs(atDefault - exact) / 4.0);
+}
+
 TEST(CallableBondPdePrices, ZeroRecoveryWeighsPaymentsBySurvival) {
     const auto curve = flatCurve(0.03);
     const auto model = cir(0.031);
@@ -396,8 +447,8 @@ TEST(CallableBondPdePrices, FloaterWithoutSpreadIsWorthPar) {
 }
 
 // Refining both grids together, the error against the closed form falls at
-// second order. The initial short rate 0.031 is a node of every rate grid,
-// so only the scheme's error is measured. (CIR: its coefficients do not
+// second order. The initial short rate is a node of every rate grid, so
+// only the scheme's error is measured. (CIR: its coefficients do not
 // depend on the time grid.)
 TEST(CallableBondPdePrices, ConvergesAtSecondOrderInTheGridSize) {
     const auto model = cir(0.031);
@@ -454,8 +505,11 @@ TEST(CallableBondPdePrices, RefusesWhatCannotBePriced) {
     // The rate grid needs three nodes.
     EXPECT_RAISES(survivalPrice(bond, curve, hullWhite(curve), 0.4, 0.01, cbParameter(60, 2)),
                   "Exception Spotgrid must contain at least 3 points.");
-    // An initial short rate outside the rate grid cannot be read off.
-    EXPECT_RAISES_STARTING(survivalPrice(bond, curve, cir(0.6), 0.4, 0.01, cbParameter()), "Exception ");
+    // An initial short rate far from the usual rates is taken in by the rate
+    // grid (before, the fixed grid to 0.5 refused 0.6).
+    const auto high = cir(0.6);
+    EXPECT_NEAR(survivalPrice(bond, curve, high, 0.0, 0.01, cbParameter()) / 100.0, cirCashflows(*high, 4, 0.04, 0.01),
+                1e-4);
     // A bond that has matured.
     F::PricingResults results;
     EXPECT_RAISES_STARTING(F::CallableBondPdePricer::price(results, cbAt(2030, 1, 1), bond, curve, hullWhite(curve),
