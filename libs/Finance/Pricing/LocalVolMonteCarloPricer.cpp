@@ -195,9 +195,9 @@ void LocalVolMonteCarloPricer::priceImpl(PricingResults& results, const std::sha
 // draws lies near sqrt(2 ln N). Once 2 s passes it, the draws no longer reach
 // the region that makes up the variance: the sample variance and with it the
 // reported standard error come out far too small, while the estimate itself
-// falls ever further short of F as s approaches sqrt(2 ln N) (a call at
-// 500 %, s^2 = 25, over 100,000 paths priced at a fifth of its value, 22
-// reported standard errors low). Hence the estimate with its error is
+// falls ever further short of F as s approaches sqrt(2 ln N) (a one-year
+// call at 500 %, s^2 = 25, over 100,000 paths comes out at a third of its
+// value or less, and at 900 % at 0 +- 0). Hence the estimate with its error is
 // trusted while 2 s <= sqrt(2 ln N), that is s^2 <= ln(N) / 2; there the true
 // relative error of the mean, sqrt((exp(s^2) - 1) / N), is at most about
 // N^(-1/4). Options pay a part of S_T and share the bound; the local
