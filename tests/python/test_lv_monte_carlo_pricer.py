@@ -294,7 +294,7 @@ def log_file(tmp_path):
 
 
 @pytest.mark.parametrize("sigma, years, paths, warned", [
-    (5.0, 1, 100000, True),     # total variance 25 > ln(1e5) / 2 = 5.76: 20 % of the value, 22 errors low
+    (5.0, 1, 100000, True),     # total variance 25 > ln(1e5) / 2 = 5.76: a third of the value
     (9.0, 1, 10000, True),      # 81: priced 0.0 +- 0.0
     (2.5, 1, 10000, True),      # 6.25 > 4.61
     (2.0, 1, 10000, False),     # 4 < 4.61
