@@ -34,7 +34,7 @@ def test_replay_example_prices_its_dump_again_to_the_same_figures(tmp_path, caps
     monkeypatch.chdir(elsewhere)
     runpy.run_path(os.path.join(EXAMPLES, "replay_pricing_dump.py"), run_name="example")["main"](str(folder))
     out = capsys.readouterr().out
-    assert [p.name for p in folder.iterdir()] == ["Black76Pricer__20261214T000000.json"]
+    assert [p.name for p in folder.iterdir()] == ["Black76Pricer_SX5E_C105_20261214T000000.json"]
     assert list(elsewhere.iterdir()) == []  # the replay writes no second dump
     assert "replayed data    : Black76PricingData, pricer Black76Pricer, instrument SX5E_C105" in out
     assert out.count(" same\n") == 5 and "DIFFERENT" not in out

@@ -213,3 +213,101 @@ def test_two_runs_give_bit_identical_results(tmp_path):
     first = json.loads(runs[0])
     assert {k.split("__")[0] for k in first} >= {"PRICE", "DELTA", "GAMMA", "VEGA", "VOLGA"}
     assert runs[0] == runs[1]
+
+
+def black_call(forward, strike, sigma, t, discount):
+    s = sigma * math.sqrt(t)
+    d1 = math.log(forward / strike) / s + 0.5 * s
+    return discount * (forward * norm_cdf(d1) - strike * norm_cdf(d1 - s)), norm_cdf(d1)
+
+
+def call_data(sigma, request, paths, expiry_days=365, strike=100.0):
+    """A European call on U (spot 100, funding 3 %, borrow 1 %) discounted at
+    2.5 %, on a flat surface, as rainbow data."""
+    data = ts.LocalVolMonteCarloPricingData()
+    data.valDate = VAL
+    data.pricingRequest = request
+    expiry = days(expiry_days)
+    call = ts.PayoffStructure([0.0, strike, 1e9], [0.0, 0.0, 1e9 - strike])
+    spec = ts.MultiMemoryExpressSpecification("C", "", "NONE", "EUR", ["U"], [1.0], "Basket", expiry, call, 0.0,
+                                              [1e12], True, 0.0, [1e12], True, [expiry], [expiry])
+    data.spec = spec.convertIntoRainbowSpecification()
+    forward = ts.EquityForwardCurve(VAL, 100.0, flat_curve("U_IR", 0.03), flat_curve("U_BORROW", 0.01))
+    data.vols = [ts.VolatilitySurface("U", VAL, forward, "Act365Fixed", ts.VolatilityParametrizationFlat(sigma))]
+    data.qtoCorrs = [0.0]
+    data.fxVols = [None]
+    data.dsc = flat_curve("DSC", 0.025)
+    data.setCorrelations([[1.0]])
+    data.param = mc_parameter(paths=paths, seed=11)
+    return data
+
+
+def test_rho_per_curve_and_theta_against_black_on_flat_volatility():
+    """Rho of the funding, borrow and discount curves (per basis point, each
+    curve raised on its own) and theta (per day, forwards held) from scenarios
+    on the same paths, against Black's formula on the same inputs."""
+    request = ts.PricingRequest()
+    request.setRho(True)
+    request.setTheta(True)
+    sigma, strike, t = 0.2, 105.0, 1.0
+    data = call_data(sigma, request, 100000, strike=strike)
+    results = ts.BasePricer.price(data)
+    table = entries(results)
+    forward = 100.0 * math.exp((0.03 - 0.01) * t)
+    price, nd1 = black_call(forward, strike, sigma, t, math.exp(-0.025 * t))
+    bp = 1e-4
+    # One-sided bumps of one basis point: the forward grows by exp(bp t) for
+    # the funding curve and shrinks so for the borrow curve; the discount
+    # factor shrinks by exp(-bp t).
+    up = black_call(forward * math.exp(bp * t), strike, sigma, t, math.exp(-0.025 * t))[0]
+    down = black_call(forward * math.exp(-bp * t), strike, sigma, t, math.exp(-0.025 * t))[0]
+    exact = {"RHO__U_IR__": up - price, "RHO__U_BORROW__": down - price,
+             "RHO__DSC__": price * (math.exp(-bp * t) - 1.0)}
+    # A day later the forward is held and the call has a day less, discounted
+    # from that day.
+    later = t - 1.0 / 365.0
+    exact["THETA____"] = black_call(forward, strike, sigma, later, math.exp(-0.025 * later))[0] - price
+    assert exact["RHO__U_IR__"] == pytest.approx(math.exp(-0.025) * forward * t * nd1 * bp, rel=1e-3)
+    value, error = table["PRICE____"]
+    assert abs(value - price) < 3.0 * error
+    for key, reference in exact.items():
+        value, error = table[key]
+        # The common paths make each difference far more exact than the price.
+        assert 0.0 < error < 0.05 * abs(reference), key
+        assert abs(value - reference) < 3.0 * error, (key, value, reference, error)
+    assert results.getRho("U_IR") == table["RHO__U_IR__"][0]
+    assert results.getTheta() == table["THETA____"][0]
+    # Without the request neither is there, and the price stays the same bit.
+    plain = ts.BasePricer.price(call_data(sigma, ts.PricingRequest(), 100000, strike=strike))
+    assert plain.getPrice() == results.getPrice()
+    assert not [k for k in entries(plain) if k.startswith(("RHO", "THETA"))]
+
+
+@pytest.fixture
+def log_file(tmp_path):
+    path = tmp_path / "log.txt"
+    ts.Logger.setLogFile(str(path))
+    ts.Logger.setLogLevel("WARNING")
+    yield path
+    ts.Logger.setLogLevel("ERROR")
+    ts.Logger.setLogFile("")
+
+
+@pytest.mark.parametrize("sigma, years, paths, warned", [
+    (5.0, 1, 100000, True),     # total variance 25 > ln(1e5) / 2 = 5.76: a third of the value
+    (9.0, 1, 10000, True),      # 81: priced 0.0 +- 0.0
+    (2.5, 1, 10000, True),      # 6.25 > 4.61
+    (2.0, 1, 10000, False),     # 4 < 4.61
+    (0.2, 1, 10000, False),
+    (0.6, 10, 10000, False),    # 3.6 over ten years
+    (1.0, 10, 100000, True),    # 10 over ten years
+])
+def test_a_total_variance_beyond_the_paths_reach_is_reported(log_file, sigma, years, paths, warned):
+    data = call_data(sigma, ts.PricingRequest(), paths, expiry_days=365 * years)
+    ts.BasePricer.price(data)
+    text = log_file.read_text()
+    assert ("WARNING" in text) == warned, text
+    if warned:
+        assert "the volatility %g %% of U over the %g years to the expiry" % (100.0 * sigma, years) in text
+        assert "total variance of %g" % (sigma * sigma * years) in text
+        assert "for N = %d paths" % paths in text

@@ -153,13 +153,30 @@ def test_price_from_data_raises_and_dumps_after_validation(road):
     # A pricer name that is not registered fails after validation: the data is dumped.
     with pytest.raises(RuntimeError, match="^Exception No pricer for pricer type NoSuchPricer defined."):
         ts.BasePricer.price(black76_data("NoSuchPricer"))
-    assert os.listdir(road["folder"]) == ["NoSuchPricer__20240315T000000.json"]
+    assert os.listdir(road["folder"]) == ["NoSuchPricer_OPT1_20240315T000000.json"]
     # The dump loads back as Black-76 data and fails the same way again.
-    back = ts.BasePricingData.load(str(road["folder"] / "NoSuchPricer__20240315T000000.json"))
+    back = ts.BasePricingData.load(str(road["folder"] / "NoSuchPricer_OPT1_20240315T000000.json"))
     assert type(back) is ts.Black76PricingData
     assert back.spec.getStrike() == 100.0
     with pytest.raises(RuntimeError, match="No pricer for pricer type NoSuchPricer defined."):
         ts.BasePricer.price(back)
+
+
+def test_failure_dumps_of_different_instruments_keep_their_own_files(road):
+    # Data priced without the road names its dump by the id of the
+    # specification it holds; an id that would leave the folder is escaped.
+    names = []
+    for ins_id in ("OPT1", "OPT2", "../up/OPT3"):
+        data = black76_data("NoSuchPricer")
+        data.spec = ts.EuropeanVanillaSpecification(ins_id, "", "NONE", "EUR", "NOUDL", "CALL", at(2025, 6, 30),
+                                                    100.0)
+        with pytest.raises(RuntimeError, match="No pricer for pricer type NoSuchPricer defined."):
+            ts.BasePricer.price(data)
+        names.append("NoSuchPricer_%s_20240315T000000.json" % ins_id.replace("/", "%2F"))
+    assert sorted(os.listdir(road["folder"])) == sorted(names)
+    assert names[2] == "NoSuchPricer_..%2Fup%2FOPT3_20240315T000000.json"
+    for name, ins_id in zip(names, ("OPT1", "OPT2", "../up/OPT3")):
+        assert ts.BasePricingData.load(str(road["folder"] / name)).spec.getObjectId() == ins_id
 
 
 def test_pricing_data_downcast_and_create_from(tmp_path):
@@ -237,10 +254,10 @@ def test_a_combination_file_that_holds_itself_does_not_load(tmp_path):
 def test_a_planted_link_at_the_dump_name_is_left_alone(road, tmp_path_factory):
     outside = tmp_path_factory.mktemp("outside")
     (outside / "kept").write_text("outside")
-    os.symlink(outside / "kept", road["folder"] / "NoSuchPricer__20240315T000000.json")
+    os.symlink(outside / "kept", road["folder"] / "NoSuchPricer_OPT1_20240315T000000.json")
     with pytest.raises(RuntimeError, match="^Exception No pricer for pricer type NoSuchPricer defined."):
         ts.BasePricer.price(black76_data("NoSuchPricer"))
-    assert os.path.islink(road["folder"] / "NoSuchPricer__20240315T000000.json")
+    assert os.path.islink(road["folder"] / "NoSuchPricer_OPT1_20240315T000000.json")
     assert (outside / "kept").read_text() == "outside"
     assert os.listdir(outside) == ["kept"]
 

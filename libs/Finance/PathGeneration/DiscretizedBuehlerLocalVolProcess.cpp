@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "Finance/Model/BuehlerLocalVolParameters.h"
 #include "Finance/PathGeneration/DiscretizedBuehlerProcess.h"
@@ -13,9 +14,14 @@ namespace PathGeneration {
 
 DiscretizedBuehlerLocalVolProcess::DiscretizedBuehlerLocalVolProcess(
     const std::shared_ptr<const BuehlerLocalVolParameters>& params, std::uint64_t rank, const std::string& nameSuffix,
-    std::uint64_t randomNumberDimension, bool simulateDividends)
-    : params_(params), simulateDividends_(simulateDividends) {
+    std::uint64_t randomNumberDimension, bool simulateDividends, double timeShift, double catchUpTime)
+    : params_(params), simulateDividends_(simulateDividends), timeShift_(timeShift) {
     ZUR_REQUIRE(params_, "DiscretizedBuehlerLocalVolProcess: the parameters must be set");
+    ZUR_REQUIRE(std::isfinite(timeShift) && timeShift >= 0.0,
+                "DiscretizedBuehlerLocalVolProcess: the time shift must be finite and not negative, got " << timeShift);
+    ZUR_REQUIRE(!std::isnan(catchUpTime) && catchUpTime < std::numeric_limits<double>::infinity(),
+                "DiscretizedBuehlerLocalVolProcess: the catch-up time must be finite, got " << catchUpTime);
+    catchUpTime_ = std::max(catchUpTime, timeShift);
     stateDimension_ = simulateDividends ? 3 : 2;
     randomNumberDimension_ = randomNumberDimension;
     auxDimension_ = 1;
@@ -26,12 +32,35 @@ DiscretizedBuehlerLocalVolProcess::DiscretizedBuehlerLocalVolProcess(
 
 DiscretizedBuehlerLocalVolProcess::~DiscretizedBuehlerLocalVolProcess() = default;
 
+double DiscretizedBuehlerLocalVolProcess::ownTime(double t) const {
+    if (timeShift_ <= 0.0) return t;
+    if (t >= catchUpTime_) return t - timeShift_;
+    // Held up to the shift when there is no time to catch up in.
+    if (!(catchUpTime_ > timeShift_)) return 0.0;
+    return std::max(0.0, t) * ((catchUpTime_ - timeShift_) / catchUpTime_);
+}
+
 void DiscretizedBuehlerLocalVolProcess::setSimulationTimeGrid(const Numerics::Grid::Grid1D& grid) {
     DiscretizedProcess::setSimulationTimeGrid(grid);
-    evaluateBuehlerCurve(a_, params_->aCurve(), grid, 1.0);
+    const std::size_t steps = grid.size() > 0 ? grid.size() - 1 : 0;
+    // With a time shift the tables are made on the distinct own times (the
+    // grid itself without one), and ownRow[k] is the row of grid index k.
+    std::vector<double> ownTimes;
+    std::vector<std::size_t> ownRow(grid.size(), 0);
+    for (std::size_t k = 0; k < grid.size(); ++k) {
+        const double own = ownTime(grid[k]);
+        if (ownTimes.empty() || own > ownTimes.back() + 1e-14) ownTimes.push_back(own);
+        ownRow[k] = ownTimes.size() - 1;
+    }
+    // The local volatility wants three times at least: one shifted nearly to
+    // the grid's end has fewer, and gets unused ones a day apart after them.
+    while (ownTimes.size() < 3) ownTimes.push_back(ownTimes.back() + 1.0 / 365.0);
+    const bool shifted = timeShift_ > 0.0;
+    const Numerics::Grid::Grid1D ownGrid = shifted ? Numerics::Grid::Grid1D(ownTimes) : grid;
+    evaluateBuehlerCurve(a_, params_->aCurve(), ownGrid, 1.0);
     checkBuehlerAValues(a_);
-    evaluateBuehlerCurve(D_, params_->divCurve(), grid, 0.0);
-    evaluateBuehlerCurve(quanto_, params_->quantoCurve(), grid, 0.0);
+    evaluateBuehlerCurve(D_, params_->divCurve(), ownGrid, 0.0);
+    evaluateBuehlerCurve(quanto_, params_->quantoCurve(), ownGrid, 0.0);
 
     xLower_ = -1.6;
     xUpper_ = 1.6;
@@ -40,15 +69,37 @@ void DiscretizedBuehlerLocalVolProcess::setSimulationTimeGrid(const Numerics::Gr
     const Numerics::Grid::Grid1D xGrid(xLastIndex_ + 1, xLower_, xUpper_);
     std::vector<double> xStrikes(xGrid.size());
     for (std::size_t k = 0; k < xGrid.size(); ++k) xStrikes[k] = std::exp(xGrid[k]);
-    params_->localVol()->computeLocalVariance(localVol_, grid, xGrid, Numerics::Grid::Grid1D(xStrikes));
+    params_->localVol()->computeLocalVariance(localVol_, ownGrid, xGrid, Numerics::Grid::Grid1D(xStrikes));
     for (std::size_t i = 0; i < localVol_.size1(); ++i)
         for (std::size_t k = 0; k < localVol_.size2(); ++k) localVol_(i, k) = std::sqrt(localVol_(i, k));
+    // Dividends are dated from the surface's reference date, as the grid is.
+    if (simulateDividends_) params_->computeDividends(cashDivs_, propDivs_, grid);
+
+    stepDt_ = dt_;
+    randomScale_.assign(steps, 1.0);
+    if (shifted) {
+        const auto spread = [&ownRow](std::vector<double>& values) {
+            const std::vector<double> own(values);
+            values.resize(ownRow.size());
+            for (std::size_t k = 0; k < ownRow.size(); ++k) values[k] = own[ownRow[k]];
+        };
+        spread(a_);
+        spread(D_);
+        spread(quanto_);
+        const Numerics::LinearAlgebra::Matrix own(localVol_);
+        localVol_.resize(grid.size(), own.size2(), false);
+        for (std::size_t k = 0; k < grid.size(); ++k)
+            for (std::size_t c = 0; c < own.size2(); ++c) localVol_(k, c) = own(ownRow[k], c);
+        for (std::size_t e = 0; e < steps; ++e) {
+            stepDt_[e] = ownTimes[ownRow[e + 1]] - ownTimes[ownRow[e]];
+            randomScale_[e] = stepDt_[e] > 0.0 && dt_[e] > 0.0 ? std::sqrt(stepDt_[e] / dt_[e]) : 0.0;
+        }
+    }
 
     // Rows that hold one volatility for every x (a flat or time-only
     // surface, up to the rounding of the derivatives that made them: a spread
     // of 1e-12 relative) need no lookup: their steps use the value at x = 0
     // and a drift computed here, with the same operations as the general step.
-    const std::size_t steps = grid.size() > 0 ? grid.size() - 1 : 0;
     flatSigma_.assign(steps, 0.0);
     flatDrift_.assign(steps, 0.0);
     flatRow_.assign(steps, 0);
@@ -63,10 +114,8 @@ void DiscretizedBuehlerLocalVolProcess::setSimulationTimeGrid(const Numerics::Gr
             continue;
         flatRow_[e] = 1;
         flatSigma_[e] = sigma;
-        flatDrift_[e] = (quanto_[e] * sigma + (0.5 * sigma) * sigma) * dt_[e];
+        flatDrift_[e] = (quanto_[e] * sigma + (0.5 * sigma) * sigma) * stepDt_[e];
     }
-
-    if (simulateDividends_) params_->computeDividends(cashDivs_, propDivs_, grid);
 }
 
 double DiscretizedBuehlerLocalVolProcess::localVolatility(std::size_t i, double x) const {
@@ -99,12 +148,14 @@ inline void DiscretizedBuehlerLocalVolProcess::step(double* newState, double* au
     if (simulateDividends_) newState[p + 2] = propDivs_[e] * previousState[p] + cashDivs_[e];
     const double x = aux[0];
     double sigma, next;
+    // The random scale is 1 but for a process with a start time.
+    const double dW = randomScale_[e] * randoms[0];
     if (flatRow_[e]) {
         sigma = flatSigma_[e];
-        next = (x - flatDrift_[e]) + sigma * randoms[0];
+        next = (x - flatDrift_[e]) + sigma * dW;
     } else {
         sigma = localVolatility(e, x);
-        next = (x - (quanto_[e] * sigma + (0.5 * sigma) * sigma) * dt_[e]) + sigma * randoms[0];
+        next = (x - (quanto_[e] * sigma + (0.5 * sigma) * sigma) * stepDt_[e]) + sigma * dW;
     }
     aux[0] = next;
     newState[p] = std::exp(next) * a_[e + 1] + D_[e + 1];

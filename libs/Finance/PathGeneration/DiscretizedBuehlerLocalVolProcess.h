@@ -4,6 +4,16 @@
 // interpolated linearly in the steps. State: S, the local variance of the
 // step that reached the point and, when asked, the total dividend paid in
 // that step; auxiliary value: x.
+//
+// A process with a time shift s > 0 stands for the same equity valued s years
+// after the grid's origin (as a theta reprice does): its parameters are those
+// seen from that later date, and grid time t is its own time t - s from a
+// catch-up time e >= s on. Before e its own time runs slower, t (e - s) / e,
+// driven by the grid's draws scaled by sqrt((e - s) / e), so that it reaches
+// e - s at e; with e = s it holds its spot up to s. On the draws of an
+// unshifted process it then ends where that one ends up to a difference of
+// order s, not sqrt(s): with e the first date a product reads, the difference
+// of the two values is a finite difference in time on common paths.
 #pragma once
 
 #include <cstddef>
@@ -26,9 +36,12 @@ class DiscretizedBuehlerLocalVolProcess : public DiscretizedProcess {
 public:
     // The parameters must be set. State names "SPOT_", "VARIANCE_" and, with
     // simulateDividends, "TOTALDIVIDEND_", each + nameSuffix.
+    // The time shift must be finite and not negative; a catch-up time below
+    // it counts as the shift itself.
     DiscretizedBuehlerLocalVolProcess(const std::shared_ptr<const BuehlerLocalVolParameters>& params,
                                       std::uint64_t rank, const std::string& nameSuffix,
-                                      std::uint64_t randomNumberDimension, bool simulateDividends);
+                                      std::uint64_t randomNumberDimension, bool simulateDividends,
+                                      double timeShift = 0.0, double catchUpTime = 0.0);
     ~DiscretizedBuehlerLocalVolProcess() override;
 
     // Evaluates the curves, the local volatility table and, with the flag,
@@ -57,6 +70,15 @@ public:
     const std::vector<double>& proportionalDividendAmounts() const { return propDivs_; }
     const std::shared_ptr<const BuehlerLocalVolParameters>& parameters() const { return params_; }
     bool simulatesDividends() const { return simulateDividends_; }
+    double timeShift() const { return timeShift_; }
+    double catchUpTime() const { return catchUpTime_; }
+    // The own time of a grid time.
+    double ownTime(double t) const;
+    // Per grid step: the length of the step in the process's own time and the
+    // factor of the step's random increment that drives it (the grid's step
+    // and 1 without a time shift).
+    const std::vector<double>& ownTimeSteps() const { return stepDt_; }
+    const std::vector<double>& randomScales() const { return randomScale_; }
 
 private:
     void step(double* newState, double* aux, const double* previousState, std::size_t p, std::size_t e,
@@ -79,6 +101,10 @@ private:
     std::vector<char> flatRow_;
     std::vector<double> flatSigma_;
     std::vector<double> flatDrift_;
+    double timeShift_ = 0.0;
+    double catchUpTime_ = 0.0;
+    std::vector<double> stepDt_;
+    std::vector<double> randomScale_;
 };
 
 }  // namespace PathGeneration

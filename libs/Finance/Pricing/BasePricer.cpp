@@ -187,7 +187,13 @@ void BasePricer::price(PricingResults& results, const std::shared_ptr<const Base
     // Before validation: nothing of an expired instrument's market is read.
     if (basePricerPricedExpiredInstrument(results, *data)) return;
     data->validate();
-    const std::string dumpName = BasePricingData::dumpFileName(data->pricer, results.insId_, data->valDate);
+    // Prepared or loaded data comes without the road's instrument id: the id
+    // of the specification it prices names the dump then, so that the dumps
+    // of different instruments never replace one another.
+    std::string insId = results.insId_;
+    if (insId.empty())
+        if (const auto spec = data->getSpecification()) insId = spec->getObjectId();
+    const std::string dumpName = BasePricingData::dumpFileName(data->pricer, insId, data->valDate);
     try {
         if (data->pricingRequest->pricingData_) writeDump(data, dumpName);
         const std::unique_ptr<BasePricer> pricer = PricerFactory::Instance().get(data->pricer);

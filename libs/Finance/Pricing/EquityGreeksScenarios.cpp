@@ -42,6 +42,16 @@ PricingResults::ValueError equityGreeksDifferenceQuotient(
     return PricingResults::ValueError(value, error);
 }
 
+}  // namespace
+
+PricingResults::ValueError EquityGreeksScenarios::differenceQuotient(
+    const std::vector<std::pair<std::size_t, double> >& weights, double divisor, const std::vector<double>& prices,
+    const Matrix& moments, double numberOfPaths) {
+    return equityGreeksDifferenceQuotient(weights, divisor, prices, moments, numberOfPaths);
+}
+
+namespace {
+
 std::size_t equityGreeksScenarioAt(const EquityGreeksScenarios::ScenarioIndexTable& table, int a, int b,
                                    std::size_t i, std::size_t j) {
     return table.at(a).at(b).at(std::make_pair(i, j));

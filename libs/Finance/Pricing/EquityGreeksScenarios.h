@@ -108,6 +108,14 @@ public:
     // is the number of underlyings for delta and gamma, that of udlIds for
     // vega and volga. Vega and its error are scaled by the request's
     // vegaScale_, volga and its error by its square.
+    // The difference quotient (sum of weight * prices[scenario]) / divisor
+    // over the (scenario, weight) pairs, with its Monte Carlo standard error
+    // from the pathwise second moments of the quotient over numberOfPaths
+    // paths. A scenario without a price is refused.
+    static PricingResults::ValueError differenceQuotient(const std::vector<std::pair<std::size_t, double> >& weights,
+                                                         double divisor, const std::vector<double>& prices,
+                                                         const Matrix& moments, double numberOfPaths);
+
     static void computeGreeks(PricingResults& results, const std::vector<double>& prices, const Matrix& moments,
                               std::uint64_t numberOfPaths, const ScenarioIndexTable& deltaGammaIndex,
                               const std::vector<double>& spotShifts, const std::vector<double>& spots,

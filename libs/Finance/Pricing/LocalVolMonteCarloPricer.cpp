@@ -1,16 +1,23 @@
 #include "Finance/Pricing/LocalVolMonteCarloPricer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <sstream>
+#include <utility>
+
+#include <boost/date_time/posix_time/posix_time.hpp>
 
 #include "Finance/Definition/Currency.h"
 #include "Finance/Definition/DayCounter.h"
 #include "Finance/Definition/FixingMap.h"
 #include "Finance/Definition/Issuer.h"
+#include "Finance/MarketData/DiscountCurveShifted.h"
 #include "Finance/MarketData/ForwardCurve.h"
+#include "Finance/Model/BuehlerLocalVolParameters.h"
 #include "Finance/Model/CorrelationModelConstant.h"
 #include "Finance/MonteCarlo/RainbowPricingFunction.h"
+#include "Finance/PathGeneration/DiscretizedBuehlerLocalVolProcess.h"
 #include "Finance/PathGeneration/PathGenerator.h"
 #include "Finance/PathGeneration/PricingFunction.h"
 #include "Finance/PathGeneration/Scenario.h"
@@ -18,6 +25,7 @@
 #include "Finance/Pricing/LocalVolMonteCarloPricingData.h"
 #include "Finance/Pricing/MarketDataManager.h"
 #include "Finance/Pricing/ParameterManager.h"
+#include "Finance/Pricing/SpotBumpedMarket.h"
 #include "Finance/Specification/BaseSpecification.h"
 #include "Finance/Specification/FixingTable.h"
 #include "Finance/Specification/LocalVolMonteCarloSpecification.h"
@@ -41,6 +49,43 @@ std::vector<std::string> lvmcUnderlyingIds(const BaseSpecification& spec) {
         if (!udl.first.empty()) ids.push_back(udl.first);
     return ids;
 }
+
+// The quanto inputs of underlying i as the scenario builder makes them: the
+// quanto correlation and the at-the-money FX volatility to the expiry, both 0
+// without an FX surface.
+std::pair<double, double> lvmcQuantoInputs(std::size_t i, const ptime& valDate, const ptime& expiry,
+                                           const std::vector<double>& qtoCorrs,
+                                           const LocalVolMonteCarloPricer::Surfaces& fxVols) {
+    if (i < qtoCorrs.size() && i < fxVols.size() && fxVols[i])
+        return std::make_pair(qtoCorrs[i], fxVols[i]->calcImpliedVol(valDate, expiry, 1.0));
+    return std::make_pair(0.0, 0.0);
+}
+
+std::shared_ptr<PathGeneration::DiscretizedProcess> lvmcProcess(const ptime& refDate,
+                                                                const std::shared_ptr<const VolatilitySurface>& surface,
+                                                                const std::pair<double, double>& quanto,
+                                                                std::size_t rank, const std::string& id,
+                                                                bool simulateDividends, double timeShift,
+                                                                double catchUpTime) {
+    const auto params = std::make_shared<const BuehlerLocalVolParameters>(refDate, surface, quanto.first, quanto.second);
+    return std::make_shared<PathGeneration::DiscretizedBuehlerLocalVolProcess>(params, rank, id, 1, simulateDividends,
+                                                                               timeShift, catchUpTime);
+}
+
+// The rho and theta scenarios, appended after the equity bumps and run on
+// the same paths: one scenario per curve id (the funding or borrow curve of
+// any underlying, the discount curve), with that curve raised by the rate
+// shift wherever the pricing reads it, and one scenario valued
+// numDaysTimeShift days later with the forwards held.
+struct LvmcRateAndTimeScenarios {
+    // Per scenario: the discount curve of its pricing function.
+    std::vector<std::shared_ptr<const DiscountCurve> > discountCurves;
+    std::vector<std::pair<std::string, std::size_t> > rhos;
+    std::size_t theta = 0;
+    // The factor that turns a value discounted to the valuation date into
+    // one discounted to the shifted date.
+    double thetaDiscount = 1.0;
+};
 
 }  // namespace
 
@@ -141,6 +186,45 @@ void LocalVolMonteCarloPricer::priceImpl(PricingResults& results, const std::sha
           *lv->pricingRequest, *lv->param);
 }
 
+// Why the total variance decides whether a Monte Carlo estimate can be
+// trusted. Let S_T = F exp(s Z - s^2 / 2) with Z standard normal and s^2 =
+// sigma^2 T the total variance. The mean E[S_T] = F is carried by the paths
+// near Z = s (weighting the normal density by exp(s Z) shifts it by s), and
+// the second moment E[S_T^2] = F^2 exp(s^2), which the standard error
+// estimates, by the paths near Z = 2 s. The largest of N standard normal
+// draws lies near sqrt(2 ln N). Once 2 s passes it, the draws no longer reach
+// the region that makes up the variance: the sample variance and with it the
+// reported standard error come out far too small, while the estimate itself
+// falls ever further short of F as s approaches sqrt(2 ln N) (a one-year
+// call at 500 %, s^2 = 25, over 100,000 paths comes out at a third of its
+// value or less, and at 900 % at 0 +- 0). Hence the estimate with its error is
+// trusted while 2 s <= sqrt(2 ln N), that is s^2 <= ln(N) / 2; there the true
+// relative error of the mean, sqrt((exp(s^2) - 1) / N), is at most about
+// N^(-1/4). Options pay a part of S_T and share the bound; the local
+// volatility's smile moves it a little either way, which the at-the-money
+// volatility to the expiry measures well enough for a warning.
+bool LocalVolMonteCarloPricer::warnOfUnreliableVariance(const ptime& valDate, const ptime& expiry,
+                                                        const std::vector<std::string>& ids, const Surfaces& vols,
+                                                        std::uint64_t numberOfPaths) {
+    if (numberOfPaths < 2 || valDate.is_special() || expiry.is_special() || !(expiry > valDate)) return false;
+    const double T = DayCounter(DayCounter::Act365Fixed).yf(valDate, expiry);
+    const double bound = 0.5 * std::log(static_cast<double>(numberOfPaths));
+    bool warned = false;
+    for (std::size_t i = 0; i < vols.size() && i < ids.size(); ++i) {
+        if (!vols[i]) continue;
+        const double sigma = vols[i]->calcImpliedVol(valDate, expiry, 1.0);
+        const double variance = sigma * sigma * T;
+        if (!(variance > bound)) continue;
+        ZUR_LOG(WARNING) << "LocalVolMonteCarloPricer::price(): the volatility " << 100.0 * sigma << " % of " << ids[i]
+                         << " over the " << T << " years to the expiry gives a total variance of " << variance
+                         << ", above ln(N) / 2 = " << bound << " for N = " << numberOfPaths
+                         << " paths: the paths that carry the value are rarely drawn, so the price and its standard "
+                            "error are unreliable (mostly too low); use more paths or the PDE";
+        warned = true;
+    }
+    return warned;
+}
+
 void LocalVolMonteCarloPricer::price(PricingResults& results, const ptime& valDate,
                                      const std::shared_ptr<const RainbowSpecification>& spec, const Surfaces& vols,
                                      const std::vector<double>& qtoCorrs, const Surfaces& fxVols,
@@ -173,6 +257,8 @@ void LocalVolMonteCarloPricer::price(PricingResults& results, const ptime& valDa
         results.set(PricingResults::FORWARD, ids[i], "", fwd->value(valDate, spec->getExpiry()));
     }
 
+    warnOfUnreliableVariance(valDate, spec->getExpiry(), ids, vols, param.mcParam.numberOfSimulations);
+
     ZUR_LOG(DEBUG) << "Create Buehler local vol scenarios";
     EquityGreeksScenarios::Scenarios scenarios;
     EquityGreeksScenarios::ScenarioIndexTable deltaGammaIndex, vegaVolgaIndex;
@@ -180,17 +266,99 @@ void LocalVolMonteCarloPricer::price(PricingResults& results, const ptime& valDa
     EquityGreeksScenarios::createBuehlerLocalVolScenarios(scenarios, deltaGammaIndex, spotShifts, vegaVolgaIndex,
                                                           request, param, valDate, ids, vols, qtoCorrs, fxVols,
                                                           spec->getExpiry(), correlationModel);
-
     const auto dayCounter = std::make_shared<const DayCounter>(DayCounter::Act365Fixed);
+    const auto base = std::make_shared<MonteCarlo::RainbowPricingFunction>(valDate, dayCounter, spec, dsc, nullptr, 0.0,
+                                                                          request.cashflowTimes_);
+    LvmcRateAndTimeScenarios rateAndTime;
+    rateAndTime.discountCurves.assign(scenarios.size(), dsc);
+    const bool simulateDividends = correlationModel->simulateDividends();
+    if (request.rho_) {
+        const double m = param.rateShift;
+        ZUR_REQUIRE(std::isfinite(m) && m > 0.0,
+                    "LocalVolMonteCarloPricer::price(): " << spec->getObjectId()
+                                                          << ": rateShift must be positive and finite, got " << m);
+        // The curve ids in the order met: each underlying's funding and
+        // borrow curves, then the discount curve.
+        std::vector<std::string> curveIds;
+        const auto addCurve = [&curveIds](const std::shared_ptr<const DiscountCurve>& curve) {
+            if (curve && std::find(curveIds.begin(), curveIds.end(), curve->getObjectId()) == curveIds.end())
+                curveIds.push_back(curve->getObjectId());
+        };
+        for (const auto& vol : vols) {
+            addCurve(vol->getForwardCurve()->getIR());
+            addCurve(vol->getForwardCurve()->getBC());
+        }
+        addCurve(dsc);
+        for (const std::string& curveId : curveIds) {
+            const auto raised = [&](const std::shared_ptr<const DiscountCurve>& curve) {
+                return curve && curve->getObjectId() == curveId
+                           ? std::make_shared<const DiscountCurveShifted>("", curve, m)
+                           : std::shared_ptr<const DiscountCurveShifted>();
+            };
+            PathGeneration::Scenario scenario;
+            scenario.name = "rateUp " + curveId;
+            scenario.processes.resize(vols.size());
+            for (std::size_t i = 0; i < vols.size(); ++i) {
+                const auto& fwd = vols[i]->getForwardCurve();
+                const auto ir = raised(fwd->getIR()), bc = raised(fwd->getBC());
+                if (!ir && !bc) continue;
+                const auto moved = SpotBumpedMarket::movedForwardCurve(*vols[i], valDate, spots[i], ir, bc);
+                scenario.processes[i] = lvmcProcess(
+                    valDate, VolatilitySurface::createVolatilitySurfaceShiftedFwd(vols[i], moved),
+                    lvmcQuantoInputs(i, valDate, spec->getExpiry(), qtoCorrs, fxVols), i, ids[i], simulateDividends,
+                    0.0, 0.0);
+            }
+            const auto raisedDsc = raised(dsc);
+            rateAndTime.rhos.emplace_back(curveId, scenarios.size());
+            rateAndTime.discountCurves.push_back(raisedDsc ? raisedDsc : dsc);
+            scenarios.push_back(scenario);
+        }
+    }
+    const ptime thetaDate = valDate + boost::gregorian::days(static_cast<long>(param.numDaysTimeShift));
+    if (request.theta_) {
+        ZUR_REQUIRE(param.numDaysTimeShift > 0,
+                    "LocalVolMonteCarloPricer::price(): " << spec->getObjectId() << ": numDaysTimeShift must be positive");
+        // Valued numDaysTimeShift days later with the forwards held: each
+        // underlying starts from its spot rolled to that date along its
+        // forward, under the surface seen from there, and runs on its own
+        // time (the grid's less the shift) from the first date the product
+        // reads on; up to that date its time runs slower on the base paths'
+        // draws, so that the two values differ by a difference of order
+        // the shift on common paths. Discounted to the later date.
+        const double shift = dayCounter->yf(valDate, thetaDate);
+        const std::vector<double>& simTimes = base->simTimes();
+        const auto firstRead = std::upper_bound(simTimes.begin(), simTimes.end(), shift + 1e-10);
+        const double catchUp = firstRead == simTimes.end() ? shift : *firstRead;
+        PathGeneration::Scenario scenario;
+        scenario.name = "timeShift " + std::to_string(param.numDaysTimeShift) + " days";
+        for (std::size_t i = 0; i < vols.size(); ++i)
+            scenario.processes.push_back(lvmcProcess(thetaDate, vols[i],
+                                                     lvmcQuantoInputs(i, valDate, spec->getExpiry(), qtoCorrs, fxVols),
+                                                     i, ids[i], simulateDividends, shift, catchUp));
+        rateAndTime.theta = scenarios.size();
+        // The paths are discounted to the valuation date; seen from the later
+        // date the curve discounts the expiry by dsc(thetaDate, expiry), as the
+        // closed-form pricer's theta does under either of the curve's time
+        // shift rules. Payments before the expiry take the same factor.
+        rateAndTime.thetaDiscount =
+            thetaDate < spec->getExpiry()
+                ? dsc->value(valDate, spec->getExpiry()) / dsc->value(thetaDate, spec->getExpiry())
+                : dsc->value(valDate, thetaDate);
+        ZUR_REQUIRE(std::isfinite(rateAndTime.thetaDiscount) && rateAndTime.thetaDiscount > 0.0,
+                    "LocalVolMonteCarloPricer::price(): " << spec->getObjectId() << ": the discount factor to "
+                                                          << boost::posix_time::to_simple_string(thetaDate) << " is "
+                                                          << rateAndTime.thetaDiscount);
+        rateAndTime.discountCurves.push_back(dsc);
+        scenarios.push_back(scenario);
+    }
+
     ZUR_LOG(DEBUG) << "Setup pricing functions.";
     std::vector<std::shared_ptr<PathGeneration::PricingFunction> > functions;
     functions.reserve(scenarios.size());
-    const auto base = std::make_shared<MonteCarlo::RainbowPricingFunction>(valDate, dayCounter, spec, dsc, nullptr, 0.0,
-                                                                          request.cashflowTimes_);
     functions.push_back(base);
     for (std::size_t j = 1; j < scenarios.size(); ++j)
         functions.push_back(std::make_shared<MonteCarlo::RainbowPricingFunction>(
-            valDate, dayCounter, spec, dsc, base, 0.0, std::vector<ptime>()));
+            valDate, dayCounter, spec, rateAndTime.discountCurves[j], base, 0.0, std::vector<ptime>()));
 
     std::vector<double> means;
     Numerics::LinearAlgebra::Matrix moments;
@@ -201,6 +369,24 @@ void LocalVolMonteCarloPricer::price(PricingResults& results, const ptime& valDa
 
     EquityGreeksScenarios::computeGreeks(results, means, moments, param.mcParam.numberOfSimulations, deltaGammaIndex,
                                          spotShifts, spots, vegaVolgaIndex, param.volShift, ids, request);
+    const double paths = static_cast<double>(param.mcParam.numberOfSimulations);
+    for (const auto& rho : rateAndTime.rhos) {
+        // One-sided, as the closed-form and PDE pricers bump their curves.
+        const auto value = EquityGreeksScenarios::differenceQuotient({{rho.second, 1.0}, {0, -1.0}},
+                                                                     param.rateShift / request.rhoScale_, means,
+                                                                     moments, paths);
+        results.set(PricingResults::RHO, rho.first, "", value);
+        ZUR_LOG(INFO) << "LocalVolMonteCarloPricer::price: " << spec->getObjectId() << " rho " << rho.first << ": "
+                      << value.first << " stdErr = " << value.second;
+    }
+    if (request.theta_) {
+        const auto value = EquityGreeksScenarios::differenceQuotient(
+            {{rateAndTime.theta, 1.0 / rateAndTime.thetaDiscount}, {0, -1.0}},
+            static_cast<double>(param.numDaysTimeShift) / request.thetaScale_, means, moments, paths);
+        results.set(PricingResults::THETA, "", "", value);
+        ZUR_LOG(INFO) << "LocalVolMonteCarloPricer::price: " << spec->getObjectId() << " theta: " << value.first
+                      << " stdErr = " << value.second;
+    }
 
     ZUR_LOG(INFO) << "Rainbow price, price = " << means.front() << "  stdErr = " << results.getPriceStdError();
     ZUR_LOG(DEBUG) << "RainbowInstrument::price: " << spec->getObjectId() << " Apply share ratio "

@@ -6,8 +6,13 @@
 // scenarios simulated on the same paths in the same run. Writes the price
 // with its standard error, spot and forward of each underlying and the
 // sensitivities the request asks for, scaled by the product's share ratio.
+// Beside delta, gamma, vega and volga it gives, on request, rho per curve
+// id (each funding, borrow and discount curve raised by the rate shift on
+// its own, one-sided) and theta (the value numDaysTimeShift days later with
+// the forwards held, per day), each from a scenario on the same paths.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -57,6 +62,15 @@ public:
                       const std::shared_ptr<const DiscountCurve>& dsc,
                       const std::shared_ptr<const CorrelationModel>& correlationModel, const PricingRequest& request,
                       const MonteCarloPricingParameter& param);
+
+    // Warns (WARNING, naming the volatility, the total variance and the
+    // horizon) of each underlying whose at-the-money total variance to the
+    // expiry, sigma^2 T, exceeds ln(numberOfPaths) / 2: beyond it the paths
+    // that carry the price are rarely drawn, and price and standard error
+    // are unreliable. Returns whether it warned.
+    static bool warnOfUnreliableVariance(const boost::posix_time::ptime& valDate,
+                                         const boost::posix_time::ptime& expiry, const std::vector<std::string>& ids,
+                                         const Surfaces& vols, std::uint64_t numberOfPaths);
 
     // The rainbow description the data prices: its product when that is one
     // already, else the product converted with the past fixings of the

@@ -3,6 +3,7 @@
 // simulation under a flat surface against Black's formula.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <random>
@@ -139,6 +140,96 @@ public:
             for (std::size_t l = 0; l < y.size(); ++l) M(j, l) = 0.04 + 0.02 * t[j];
     }
 };
+
+// A process shifted by 0.2 years (parameters seen 73 days later, as for a
+// theta) on the grid 0, 0.1, 0.25, 0.5, 1 runs on its own time: caught up at
+// 0.5, its time runs at 0.6 of the grid's up to 0.5 (own times 0, 0.06, 0.15,
+// 0.3, then 0.8) with the draws scaled by sqrt(0.6); caught up at the shift
+// itself, it holds its spot up to 0.2 and the step across 0.2 takes the part
+// of its draw after 0.2. Each row of its local volatility is the row of its
+// own time: that of an unshifted process on the own times (on the term
+// surface the local variance grows with time, so a row of the grid's time
+// would differ).
+TEST(DiscretizedBuehlerLocalVolProcess, ATimeShiftRunsOnItsOwnTime) {
+    const auto params = std::make_shared<BuehlerLocalVolParameters>(kRef + days(73), std::make_shared<TermSurface>(),
+                                                                    0.0, 0.0);
+    const std::vector<double> times = {0.0, 0.1, 0.25, 0.5, 1.0};
+    const std::vector<std::size_t> offsets = {0};
+    struct Case {
+        double catchUp;
+        std::vector<double> own;
+    };
+    for (const Case& c : {Case{0.5, {0.0, 0.06, 0.15, 0.3, 0.8}}, Case{0.2, {0.0, 0.0, 0.05, 0.3, 0.8}},
+                          Case{0.0, {0.0, 0.0, 0.05, 0.3, 0.8}}}) {
+        SCOPED_TRACE(c.catchUp);
+        DiscretizedBuehlerLocalVolProcess process(params, 0, "", 1, false, 0.2, c.catchUp);
+        EXPECT_EQ(process.timeShift(), 0.2);
+        EXPECT_EQ(process.catchUpTime(), std::max(0.2, c.catchUp));
+        process.setSimulationTimeGrid(Grid1D(times));
+        ASSERT_EQ(process.ownTimeSteps().size(), 4u);
+        for (std::size_t e = 0; e < 4; ++e) {
+            const double own = c.own[e + 1] - c.own[e];
+            EXPECT_NEAR(process.ownTimeSteps()[e], own, 1e-15) << e;
+            EXPECT_NEAR(process.randomScales()[e], std::sqrt(own / (times[e + 1] - times[e])), 1e-15) << e;
+        }
+        std::vector<double> distinct;
+        std::vector<std::size_t> rowOf;
+        for (double t : c.own) {
+            if (distinct.empty() || t > distinct.back()) distinct.push_back(t);
+            rowOf.push_back(distinct.size() - 1);
+        }
+        DiscretizedBuehlerLocalVolProcess reference(params, 0, "", 1, false);
+        reference.setSimulationTimeGrid(Grid1D(distinct));
+        const auto sigmaAt = [&](std::size_t k) { return reference.localVolatility(rowOf[k], 0.0); };
+        for (std::size_t k = 0; k < times.size(); ++k) {
+            EXPECT_EQ(process.localVolatility(k, 0.0), sigmaAt(k)) << k;
+            EXPECT_EQ(process.aValues()[k], reference.aValues()[rowOf[k]]) << k;
+        }
+        EXPECT_GT(sigmaAt(4), sigmaAt(1) + 0.02);
+
+        double state[2];
+        process.getInitialState(state);
+        EXPECT_EQ(state[0], 100.0);
+        double x = 0.0, expected = 0.0;
+        process.getAux(&x, state, 0);
+        const double z[] = {1.3, -0.4, 0.7, 0.2};
+        for (std::size_t e = 0; e < 4; ++e) {
+            const double dt = times[e + 1] - times[e], draw = z[e] * std::sqrt(dt);
+            const double own = c.own[e + 1] - c.own[e], sigma = sigmaAt(e);
+            expected += -0.5 * sigma * sigma * own + sigma * std::sqrt(own / dt) * draw;
+            double next[2];
+            process.simulate(next, &x, state, offsets, e, &draw);
+            EXPECT_NEAR(x, expected, 1e-14) << e;
+            EXPECT_NEAR(next[0], 100.0 * std::exp(expected), 1e-12) << e;
+            if (c.own[e + 1] == 0.0) {
+                EXPECT_EQ(next[0], 100.0) << e;  // held
+            }
+            state[0] = next[0];
+            state[1] = next[1];
+        }
+    }
+
+    // Shifted to or beyond the last grid time, it never moves.
+    DiscretizedBuehlerLocalVolProcess idle(params, 0, "", 1, false, 1.0, 0.5);
+    idle.setSimulationTimeGrid(Grid1D(times));
+    for (double scale : idle.randomScales()) EXPECT_EQ(scale, 0.0);
+    double state[2], x = 0.0;
+    idle.getInitialState(state);
+    idle.getAux(&x, state, 0);
+    for (std::size_t e = 0; e < 4; ++e) {
+        const double draw = 1.0;
+        double next[2];
+        idle.simulate(next, &x, state, offsets, e, &draw);
+        EXPECT_EQ(next[0], 100.0) << e;
+    }
+
+    for (double bad : {-0.1, std::nan(""), HUGE_VAL})
+        EXPECT_RAISES_STARTING(DiscretizedBuehlerLocalVolProcess(params, 0, "", 1, false, bad),
+                               "Exception DiscretizedBuehlerLocalVolProcess: the time shift must be finite and not "
+                               "negative");
+    EXPECT_RAISES_STARTING(DiscretizedBuehlerLocalVolProcess(params, 0, "", 1, false, 0.2, std::nan("")),
+                           "Exception DiscretizedBuehlerLocalVolProcess: the catch-up time must be finite");
+}
 
 // A step from row e uses the local volatility of row e at x: a row that is
 // the same for every x (a time-only surface) gives its own value wherever x

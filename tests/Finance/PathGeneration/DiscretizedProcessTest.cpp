@@ -96,14 +96,19 @@ TEST(DiscretizedCIRProcess, WithoutVolatilityTheRateFollowsItsMean) {
 // x0 s^2 / k (e^(-kT) - e^(-2kT)) + theta s^2 / (2k) (1 - e^(-kT))^2
 // within three standard errors, where the Feller condition fails badly
 // (2 k theta / s^2 = 0.1, a mass of paths at zero) and where it holds, at 50
-// and at 500 steps a year.
+// and at 500 steps a year. The paths start away from the long-run mean, above
+// and below it: started at theta, the mean would be theta whatever factor the
+// step reverts with.
 TEST(DiscretizedCIRProcess, MatchesTheExactMomentsWhetherOrNotFellerHolds) {
     struct Case {
         double feller;
         int steps, paths;
+        double x0;
     };
-    const double x0 = 0.04, theta = 0.04, kappa = 0.5, T = 1.0;
-    for (const Case& c : {Case{0.1, 50, 50000}, Case{0.1, 500, 5000}, Case{1.0, 50, 50000}}) {
+    const double theta = 0.04, kappa = 0.5, T = 1.0;
+    for (const Case& c : {Case{0.1, 50, 50000, 0.12}, Case{0.1, 500, 5000, 0.12}, Case{1.0, 50, 50000, 0.12},
+                          Case{1.0, 50, 50000, 0.005}}) {
+        const double x0 = c.x0;
         const double sigma = std::sqrt(2.0 * kappa * theta / c.feller);
         DiscretizedCIRProcess p(x0, theta, kappa, sigma);
         p.setSimulationTimeGrid(uniform(T, c.steps));
@@ -130,7 +135,8 @@ TEST(DiscretizedCIRProcess, MatchesTheExactMomentsWhetherOrNotFellerHolds) {
         const double exactMean = x0 * E + theta * (1.0 - E);
         const double exactVar = x0 * sigma * sigma / kappa * (E - E * E) +
                                 theta * sigma * sigma / (2.0 * kappa) * (1.0 - E) * (1.0 - E);
-        const std::string label = "Feller " + std::to_string(c.feller) + ", " + std::to_string(c.steps) + " steps";
+        const std::string label = "Feller " + std::to_string(c.feller) + ", " + std::to_string(c.steps) +
+                                  " steps, x0 " + std::to_string(x0);
         EXPECT_NEAR(mean, exactMean, 3.0 * std::sqrt(var / n)) << label;
         EXPECT_NEAR(var, exactVar, 3.0 * std::sqrt((fourth - var * var) / n)) << label;
     }

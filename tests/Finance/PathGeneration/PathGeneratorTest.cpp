@@ -306,8 +306,10 @@ TEST(PathGenerator, SharesDoNotDependOnTheWorkerCount) {
 
 // Under an affinity of one processor (as under taskset -c 4 or in a
 // one-CPU container) a generator runs its shares on one thread, not on as
-// many as the machine has, and its results are those of the same shares on
-// all the processors, bit for bit.
+// many as the machine has, and its results are those of the same shares run
+// by four threads, bit for bit. The four threads are forced by the override,
+// so that the comparison sets several workers against one also where the
+// test itself runs on one processor.
 TEST(PathGenerator, OneProcessorAffinityRunsOneWorker) {
     cpu_set_t saved;
     CPU_ZERO(&saved);
@@ -315,6 +317,9 @@ TEST(PathGenerator, OneProcessorAffinityRunsOneWorker) {
     int first = 0;
     while (first < CPU_SETSIZE && !CPU_ISSET(first, &saved)) ++first;
     ASSERT_LT(first, CPU_SETSIZE);
+    struct RestoreOverride {
+        ~RestoreOverride() { PathGenerator::setWorkerCountOverride(0); }
+    } restoreOverride;
     const auto run = [](std::size_t& workers) {
         PathGenerator pg({scenarioOf({lognormal(0)}, generatorOf(1, 3))}, {0.0, 0.5, 1.0}, paramOf(3001, 4, 24));
         workers = pg.numberOfWorkers();
@@ -323,9 +328,11 @@ TEST(PathGenerator, OneProcessorAffinityRunsOneWorker) {
         pg.evaluate(v, m, {std::make_shared<CallFunction>(100.0, 0.03, 1.0)});
         return std::vector<double>{v[0], m(0, 0)};
     };
-    std::size_t allWorkers = 0, oneWorkers = 0;
-    const std::vector<double> all = run(allWorkers);
-    EXPECT_EQ(allWorkers, std::min<std::size_t>(4, Zureduzad::Numerics::ThreadParallelization::availableProcessors()));
+    std::size_t severalWorkers = 0, oneWorkers = 0;
+    PathGenerator::setWorkerCountOverride(4);
+    const std::vector<double> several = run(severalWorkers);
+    EXPECT_EQ(severalWorkers, 4u);
+    PathGenerator::setWorkerCountOverride(0);
     {
         struct Restore {
             cpu_set_t set;
@@ -335,7 +342,7 @@ TEST(PathGenerator, OneProcessorAffinityRunsOneWorker) {
         CPU_ZERO(&one);
         CPU_SET(first, &one);
         ASSERT_EQ(sched_setaffinity(0, sizeof(one), &one), 0);
-        EXPECT_EQ(run(oneWorkers), all);
+        EXPECT_EQ(run(oneWorkers), several);
         EXPECT_EQ(oneWorkers, 1u);
     }
     cpu_set_t restored;
