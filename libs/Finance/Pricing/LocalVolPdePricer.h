@@ -204,6 +204,8 @@ public:
                                          const std::shared_ptr<const DayCounter>& dayCounter,
                                          const std::shared_ptr<const DiscountCurve>& dsc,
                                          const std::vector<double>& intensity);
+    // The exercise type of every step and the exercise values: a row per
+    // step, or one row for every step when the schedule has one window.
     static void setLUType(std::vector<Numerics::FiniteDifference::LUType::Type>& luTypes, Matrix& exerciseValues,
                           const boost::posix_time::ptime& valDate,
                           const std::shared_ptr<const ExerciseSchedule>& exercise,
@@ -296,11 +298,18 @@ private:
     // fresh matrices of this size would cost more in page faults than the
     // solve itself. Outer solves never nest (nested products go through the
     // inner function).
+    // Coefficients of one row (a flat surface) have matrices of their own, so
+    // that the solves of a pricing's bumps (on surfaces of a row per time)
+    // and its base solve keep theirs.
     struct Workspace {
-        Matrix diff, conv, reac, inhom, exerciseValues, localVol;
+        Matrix diff, conv, diffOneRow, convOneRow, reac, inhom, exerciseValues, localVol;
         Numerics::FiniteDifference::PdeStepRates stepRates;
     };
     static Workspace& workspace();
+    // Whether the coefficients are the same at every time point: a flat
+    // surface without dividends and no quanto drift.
+    static bool coefficientsConstantInTime(const VolatilitySurface& vol,
+                                           const std::shared_ptr<const VolatilitySurface>& fxVol);
 };
 
 }  // namespace Finance

@@ -106,6 +106,11 @@ LUType::Type lvPdeLuTypeOf(const PayoffStructure& payoff) {
 
 }  // namespace
 
+bool LocalVolPdePricer::coefficientsConstantInTime(const VolatilitySurface& vol,
+                                                   const std::shared_ptr<const VolatilitySurface>& fxVol) {
+    return !fxVol && !std::isnan(lvPdeFlatLocalVolatility(vol));
+}
+
 void LocalVolPdePricer::computePdeCoefficients(Matrix& diff, Matrix& conv, Matrix& reac,
                                                Numerics::FiniteDifference::PdeStepRates& stepRates,
                                                const ptime& valDate, double /*spot*/, const Grid1D& timeGrid,
@@ -183,7 +188,7 @@ void LocalVolPdePricer::computePdeCoefficients(Matrix& diff, Matrix& conv, Matri
     // The rates are the steps': no reaction at the time points. A flat
     // surface without a quanto drift has one row for every time.
     reac.resize(0, 0, false);
-    const std::size_t nRows = flat && !fxVol ? std::min<std::size_t>(nT, 1) : nT;
+    const std::size_t nRows = coefficientsConstantInTime(*vol, fxVol) ? std::min<std::size_t>(nT, 1) : nT;
     diff.resize(nRows, nS, false);
     conv.resize(nRows, nS, false);
     const double* inverseSlope = fitted.inverseSlope.data();
@@ -267,8 +272,10 @@ void LocalVolPdePricer::setLUType(std::vector<LUType::Type>& luTypes, Matrix& ex
     }
     const std::size_t nT = timeGrid.size(), nS = spotGrid.size();
     luTypes.assign(nT > 0 ? nT - 1 : 0, LUType::Regular);
-    // Rows outside the exercise windows are read by no step.
-    exerciseValues.resize(nT > 0 ? nT - 1 : 0, nS, false);
+    // Rows outside the exercise windows are read by no step; one window
+    // (an American option) has one row for every step.
+    const bool oneRow = exercise->getStartDates().size() == 1;
+    exerciseValues.resize(oneRow ? 1 : (nT > 0 ? nT - 1 : 0), nS, false);
     std::size_t i = 0;
     std::vector<double> values;
     for (std::size_t w = 0; w < exercise->getStartDates().size(); ++w) {
@@ -280,10 +287,11 @@ void LocalVolPdePricer::setLUType(std::vector<LUType::Type>& luTypes, Matrix& ex
         const PayoffStructure& payoff = *exercise->getPayoffs()[w];
         payoff.value(values, spotGrid);
         const LUType::Type type = lvPdeLuTypeOf(payoff);
+        if (oneRow) std::copy(values.begin(), values.end(), &exerciseValues.data()[0]);
         for (; i + 1 < nT; ++i) {
             if (timeGrid[i] > tEnd) break;
             if (timeGrid[i] >= tStart) {
-                for (std::size_t j = 0; j < nS; ++j) exerciseValues(i, j) = values[j];
+                if (!oneRow) std::copy(values.begin(), values.end(), &exerciseValues.data()[i * nS]);
                 luTypes[i] = type;
             }
         }

@@ -66,8 +66,9 @@ void LocalVolPdePricer::computePriceSurface(
     } else {
         exerciseValues.resize(0, 0, false);
     }
-    Matrix& diff = work.diff;
-    Matrix& conv = work.conv;
+    const bool oneRow = coefficientsConstantInTime(*vol, fxVol);
+    Matrix& diff = oneRow ? work.diffOneRow : work.diff;
+    Matrix& conv = oneRow ? work.convOneRow : work.conv;
     Matrix& reac = work.reac;
     Matrix& inhom = work.inhom;
     Numerics::FiniteDifference::PdeStepRates& stepRates = work.stepRates;

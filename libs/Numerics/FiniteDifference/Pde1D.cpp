@@ -331,8 +331,12 @@ void Pde1DBackwardSolver::stepCoefficients(std::size_t k) {
         storeRow(j, operatorRow(k, j, rates));
         systemRow(j, cNew);
     }
-    const double dReaction = rates.reaction - opRates_.reaction, dDrift = rates.drift - opRates_.drift;
-    const bool sameRates = dReaction == 0.0 && dDrift == 0.0;
+    // Rates that differ by rounding only (a flat curve's over steps of
+    // different lengths) are the same: the rows in op* stand for them.
+    auto roundingApart = [](double x, double y) { return std::fabs(x - y) <= 1e-13 * std::fabs(y); };
+    const bool sameRates = roundingApart(rates.reaction, opRates_.reaction) && roundingApart(rates.drift, opRates_.drift);
+    const double dReaction = sameRates ? 0.0 : rates.reaction - opRates_.reaction;
+    const double dDrift = sameRates ? 0.0 : rates.drift - opRates_.drift;
     const bool keep = sameRates && opRows_[0] == ak && opRows_[1] == bk && opRows_[2] == ck;
     const auto sweep = !sameRates ? &pde1DCrankNicolsonSweep<true, false>
                                   : keep ? &pde1DCrankNicolsonSweep<false, true> : &pde1DCrankNicolsonSweep<false, false>;
@@ -342,7 +346,7 @@ void Pde1DBackwardSolver::stepCoefficients(std::size_t k) {
           opDiagonal_.data(), opUpper_.data(), sysLower_.data(), sysDiagonal_.data(), sysUpper_.data(), r, cNew, cOld,
           sourceNew, sourceOld, rates, dReaction, dDrift);
     opRows_ = {ak, bk, ck};
-    opRates_ = rates;
+    if (!sameRates) opRates_ = rates;
     if (innerLow) r[il] = u[il] + cOld * lowExplicit + sourceNew * ek[il] + sourceOld * eOld[il];
     if (innerUp) r[iu] = u[iu] + cOld * upExplicit + sourceNew * ek[iu] + sourceOld * eOld[iu];
 }
@@ -458,7 +462,7 @@ void Pde1DBackwardSolver::solve(std::size_t k, std::size_t from, std::size_t to)
     const int lu = luTypes_.empty() ? LUType::Regular : static_cast<int>(luTypes_[k]);
     double *lower = sysLower_.data(), *upper = sysUpper_.data(), *r = rhs_.data();
     const double* diagonal = sysDiagonal_.data();
-    const double* g = lu == LUType::Regular ? nullptr : pdeRow(d_, k);
+    const double* g = lu == LUType::Regular ? nullptr : pdeRow(d_, d_.size1() == 1 ? 0 : k);
     typedef LinearAlgebra::LU_Solver Lu;
     switch (lu) {
         case LUType::Regular:
@@ -562,7 +566,7 @@ void Pde1D::BackwardPde1DSolve(LinearAlgebra::Matrix& result, const Grid::Grid1D
         const bool obstacle =
             std::any_of(luTypes.begin(), luTypes.end(), [](LUType::Type type) { return type != LUType::Regular; });
         if (obstacle) {
-            if (d.size1() != nT - 1)
+            if (d.size1() != nT - 1 && d.size1() != 1)
                 ZUR_THROW("Error: coefficient d.size1() != timeGrid.size()-1 " << d.size1() << " " << nT - 1);
             if (d.size2() != nX) ZUR_THROW("Error: coefficient d.size2() != xGrid.size() " << d.size2() << " " << nX);
         }

@@ -32,8 +32,8 @@ public:
     // solves stay not-a-number.
     // a, b, c, e: nT x nX coefficients at (t[k], x[j]), or 1 x nX for the same
     // at every time; a and e may also be empty (zero); d: (nT - 1) x nX, the
-    // obstacle of the step that computes row k (read only for LU types other
-    // than Regular); g: the nX terminal values.
+    // obstacle of the step that computes row k, or 1 x nX for every step (read
+    // only for LU types other than Regular); g: the nX terminal values.
     // downBCs, upBCs: nT - 1 boundaries, entry k for the step that computes row k.
     // luTypes: empty or nT - 1 entries (values 0 ... 4).
     // modifiers: empty, nT - 1 or nT entries; entry k (possibly null) changes

@@ -773,6 +773,15 @@ TEST(LocalVolPdePricer, ExerciseTypesFollowTheWindowsAndTheirPayoffs) {
                                                 LUType::AmericanCall}));
     EXPECT_EQ(values(0, 0), 50.0);
     EXPECT_EQ(values(3, 2), 50.0);
+    // One window: one row of exercise values for every step.
+    LocalVolPdePricer::setLUType(types, values, kVal,
+                                 std::make_shared<ExerciseSchedule>(std::vector<ptime>{kVal}, std::vector<ptime>{kOneYear},
+                                                                    std::vector<std::shared_ptr<PayoffStructure> >{put}),
+                                 dc, spots, time);
+    EXPECT_EQ(types, std::vector<LUType::Type>(4, LUType::AmericanPut));
+    ASSERT_EQ(values.size1(), 1u);
+    EXPECT_EQ(values(0, 0), 50.0);
+    EXPECT_EQ(values(0, 2), 0.0);
     LocalVolPdePricer::setLUType(types, values, kVal, nullptr, dc, spots, time);
     EXPECT_TRUE(types.empty());
 }
