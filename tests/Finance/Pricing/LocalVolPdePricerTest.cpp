@@ -253,7 +253,8 @@ TEST(LocalVolPdePricer, HighVolatilitiesPriceAndBumpAsBlackWhicheverSurfaceHolds
 // caps at 1000 %. The grid spans the capped variance as far as the numbers
 // go (it was sized from the uncapped volatility, and its ends came out
 // infinite: "gridpoints are not monotonically increasing: inf inf"), and
-// calls and puts price within 0.5 % of Black at the capped volatility.
+// calls and puts price as Black at the capped volatility (within 1e-6; the
+// values are near their limits, S and K D).
 TEST(LocalVolPdePricer, TotalVariancesBeyondTheGridPriceAtTheCap) {
     struct Case {
         double vol;
@@ -266,7 +267,7 @@ TEST(LocalVolPdePricer, TotalVariancesBeyondTheGridPriceAtTheCap) {
             const auto spec = product(std::make_shared<PayoffStructure>(type, 100.0), expiry);
             const double exact = blackValue(highVolMarket(std::min(c.vol, 10.0)), 100.0, type == OptionType::Call, expiry);
             const double pde = pdePrice(highVolMarket(c.vol), spec, PdePricingParameter());
-            EXPECT_NEAR(pde / exact - 1.0, 0.0, 5e-3) << c.vol << " " << c.years << " " << type << " " << pde << " "
+            EXPECT_NEAR(pde / exact - 1.0, 0.0, 1e-6) << c.vol << " " << c.years << " " << type << " " << pde << " "
                                                       << exact;
         }
     }
