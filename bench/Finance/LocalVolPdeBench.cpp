@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -77,5 +78,45 @@ void BM_LocalVolPdeAmericanPutAllSensitivities(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(c.price(request));
 }
 BENCHMARK(BM_LocalVolPdeAmericanPutAllSensitivities)->Unit(benchmark::kMillisecond);
+
+// A curve of daily nodes over six years with the zero rate base + slope (1 - e^(-t / 2)).
+std::shared_ptr<DiscountCurve> lvPdeBenchSlopedCurve(const std::string& id, double base, double slope) {
+    std::vector<ptime> dates;
+    std::vector<double> factors;
+    for (int day = 0; day <= 6 * 365; ++day) {
+        const double t = day / 365.0;
+        dates.push_back(kBenchVal + boost::gregorian::days(day));
+        factors.push_back(std::exp(-(base + slope * (1.0 - std::exp(-t / 2.0))) * t));
+    }
+    return std::make_shared<DiscountCurve>(id, kBenchVal, dates, factors, DayCounter::Act365Fixed);
+}
+
+// A five-year European call at the default grid on a smile (SSVI, local
+// volatility at every node), on flat curves (range(0) = 0) and on sloped
+// discount, funding and borrow curves (range(0) = 1).
+void BM_LocalVolPdeEuropeanOnASmile(benchmark::State& state) {
+    const bool sloped = state.range(0) != 0;
+    const auto ir = sloped ? lvPdeBenchSlopedCurve("IR", 0.03, 0.02) : lvPdeBenchSlopedCurve("IR", 0.03, 0.0);
+    const auto bc = sloped ? lvPdeBenchSlopedCurve("BC", 0.012, -0.006) : lvPdeBenchSlopedCurve("BC", 0.012, 0.0);
+    const auto dsc = sloped ? lvPdeBenchSlopedCurve("DSC", 0.02, 0.012) : lvPdeBenchSlopedCurve("DSC", 0.02, 0.0);
+    const auto fwd = std::make_shared<EquityForwardCurve>(kBenchVal, 100.0, ir, bc, nullptr, nullptr, false);
+    const ptime expiry = kBenchVal + boost::gregorian::days(5 * 365);
+    std::vector<ptime> expiries{kBenchExpiry, kBenchVal + boost::gregorian::days(3 * 365), expiry};
+    const auto vol = std::make_shared<VolatilitySurface>("SSVI", kBenchVal, fwd, DayCounter::Act365Fixed, expiries,
+                                                         std::vector<double>(3, 0.25), -0.65, 0.9, 0.5);
+    const auto call = std::make_shared<PayoffStructure>(OptionType::Call, 100.0);
+    const auto spec = std::make_shared<BarrierSpecification>("CALL", "ISS", SecuritizationLevel::SENIOR_UNSECURED,
+                                                             Currency("EUR"), "UDL", expiry, nullptr, call, 1.0,
+                                                             nullptr, "", 0, 0, BarrierSpecification::StringMap(),
+                                                             "BARRIER_OTHER");
+    const PdePricingParameter param;
+    const PricingRequest request;
+    for (auto _ : state) {
+        PricingResults results;
+        LocalVolPdePricer::price(results, kBenchVal, spec, vol, dsc, request, param, nullptr, 0.0);
+        benchmark::DoNotOptimize(results.getPrice());
+    }
+}
+BENCHMARK(BM_LocalVolPdeEuropeanOnASmile)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace LocalVolPdeBenchUnit

@@ -1,7 +1,8 @@
 // The American put by the local-volatility PDE beside QuantLib's
 // FdBlackScholesVanillaEngine (200 time steps, 400 x-grid points, its default
-// scheme) in one binary: twelve cases of spot, volatility and expiry, and
-// random inputs. Built only when CMake finds QuantLib; the library does not
+// scheme) in one binary: twelve cases of spot, volatility and expiry, the
+// twelve textbook cases (S 36, 40, 44, K 40, volatility 20 % and 40 %,
+// expiry one and two years, r 6 %), and random inputs. Built only when CMake finds QuantLib; the library does not
 // depend on it. The counter "price_diff" is the largest difference of the two
 // prices over a benchmark's cases.
 #include <algorithm>
@@ -36,11 +37,10 @@ namespace tz = Zureduzad::Finance;
 using boost::posix_time::ptime;
 
 const ptime kVal = boost::posix_time::time_from_string("2024-01-02 00:00:00");
-const double kStrike = 100.0;
-
 struct Inputs {
     double spot, vol, rate;
     int days;
+    double strike = 100.0;
 };
 
 // Ours: the put with exercise from today to expiry.
@@ -57,7 +57,7 @@ struct Tessrin {
         auto fwd = std::make_shared<tz::EquityForwardCurve>(kVal, in.spot, ir, nullptr, nullptr, nullptr, false);
         vol = std::make_shared<tz::VolatilitySurface>("VOL", kVal, fwd, tz::DayCounter::Act365Fixed, in.vol);
         dsc = ir;
-        auto put = std::make_shared<tz::PayoffStructure>(tz::OptionType::Put, kStrike);
+        auto put = std::make_shared<tz::PayoffStructure>(tz::OptionType::Put, in.strike);
         auto exercise = std::make_shared<tz::ExerciseSchedule>(
             std::vector<ptime>{kVal}, std::vector<ptime>{expiry}, std::vector<std::shared_ptr<tz::PayoffStructure> >{put});
         spec = std::make_shared<tz::BarrierSpecification>("PUT", "ISS", tz::SecuritizationLevel::SENIOR_UNSECURED,
@@ -88,7 +88,7 @@ struct QuantLibPut {
         const ql::Handle<ql::BlackVolTermStructure> vol(
             ext_make<ql::BlackConstantVol>(today, ql::NullCalendar(), in.vol, dc));
         auto process = ext_make<ql::BlackScholesMertonProcess>(spot, dividend, rate, vol);
-        auto payoff = ext_make<ql::PlainVanillaPayoff>(ql::Option::Put, kStrike);
+        auto payoff = ext_make<ql::PlainVanillaPayoff>(ql::Option::Put, in.strike);
         auto exercise = ext_make<ql::AmericanExercise>(today, today + in.days);
         option = std::make_unique<ql::VanillaOption>(payoff, exercise);
         option->setPricingEngine(ext_make<ql::FdBlackScholesVanillaEngine>(process, 200, 400));
@@ -109,6 +109,16 @@ std::vector<Inputs> twelveCases() {
     for (double spot : {80.0, 100.0, 120.0})
         for (double vol : {0.2, 0.4})
             for (int days : {182, 365}) cases.push_back(Inputs{spot, vol, 0.05, days});
+    return cases;
+}
+
+// The textbook table: S 36, 40, 44 against K 40, 20 % and 40 %, one and two
+// years, r 6 %.
+std::vector<Inputs> textbookCases() {
+    std::vector<Inputs> cases;
+    for (double spot : {36.0, 40.0, 44.0})
+        for (double vol : {0.2, 0.4})
+            for (int days : {365, 730}) cases.push_back(Inputs{spot, vol, 0.06, days, 40.0});
     return cases;
 }
 
@@ -157,6 +167,10 @@ void runCases(benchmark::State& state, const std::vector<Inputs>& inputs, bool o
 
 void BM_AmericanPut12Cases_Tessrin(benchmark::State& state) { runCases<Tessrin>(state, twelveCases(), false); }
 void BM_AmericanPut12Cases_QuantLib(benchmark::State& state) { runCases<QuantLibPut>(state, twelveCases(), false); }
+void BM_AmericanPutTextbook_Tessrin(benchmark::State& state) { runCases<Tessrin>(state, textbookCases(), false); }
+void BM_AmericanPutTextbook_QuantLib(benchmark::State& state) {
+    runCases<QuantLibPut>(state, textbookCases(), false);
+}
 void BM_AmericanPutRandom_Tessrin(benchmark::State& state) { runCases<Tessrin>(state, randomCases(), true); }
 void BM_AmericanPutRandom_QuantLib(benchmark::State& state) { runCases<QuantLibPut>(state, randomCases(), true); }
 // One case again and again (spot 100, 20 %, one year): the fixed case.
@@ -169,6 +183,8 @@ void BM_AmericanPutFixed_QuantLib(benchmark::State& state) {
 
 BENCHMARK(BM_AmericanPut12Cases_Tessrin)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AmericanPut12Cases_QuantLib)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AmericanPutTextbook_Tessrin)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AmericanPutTextbook_QuantLib)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AmericanPutFixed_Tessrin)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AmericanPutFixed_QuantLib)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AmericanPutRandom_Tessrin)->Unit(benchmark::kMillisecond);

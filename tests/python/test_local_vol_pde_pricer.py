@@ -38,10 +38,10 @@ def all_sensitivities():
     return request
 
 
-def pde_data(spec, vol, dsc):
+def pde_data(spec, vol, dsc, val=VAL, request=None):
     d = ts.LocalVolPdePricingData()
-    d.valDate = VAL
-    d.pricingRequest = all_sensitivities()
+    d.valDate = val
+    d.pricingRequest = request if request is not None else all_sensitivities()
     d.spec = spec
     d.vol = vol
     d.dsc = dsc
@@ -52,25 +52,107 @@ def pde_data(spec, vol, dsc):
     return d
 
 
-def check_sensitivities(results):
-    for value in (results.getDelta1D(), results.getGamma1D(), results.getVega1D(), results.getVanna1D(),
-                  results.getVolga1D(), results.getRho("IR"), results.getTheta()):
-        assert math.isfinite(value)
+# The pricer's bumps (PricingParameter's defaults) and the request's scales:
+# vega and vanna per volatility point, volga per point squared, rho per basis
+# point, theta per day.
+SPOT_SHIFT, VOL_SHIFT, RATE_SHIFT = 0.005, 0.001, 0.0001
+VEGA_SCALE, RHO_SCALE = 0.01, 1e-4
+
+
+def bumped_greeks(value, spot, sigma, rate):
+    """The greeks as the pricer's bumps make them, from value(spot, sigma, rate,
+    days_later), a pricing made independently of the pricer's own bumps."""
+    h, k, m = SPOT_SHIFT * spot, VOL_SHIFT, RATE_SHIFT
+    p = value(spot, sigma, rate, 0)
+    up, down = value(spot + h, sigma, rate, 0), value(spot - h, sigma, rate, 0)
+    vol_up, vol_down = value(spot, sigma + k, rate, 0), value(spot, sigma - k, rate, 0)
+    return {
+        "delta": (up - down) / (2 * h),
+        "gamma": (up - 2 * p + down) / (h * h),
+        "vega": VEGA_SCALE * (vol_up - vol_down) / (2 * k),
+        "volga": VEGA_SCALE ** 2 * (vol_up - 2 * p + vol_down) / (k * k),
+        "vanna": VEGA_SCALE * (value(spot + h, sigma + k, rate, 0) - vol_up - up + p) / (h * k),
+        "rho": RHO_SCALE * (value(spot, sigma, rate + m, 0) - p) / m,
+        # One day on, the spot at its forward.
+        "theta": value(spot * math.exp(rate / 365.0), sigma, rate, 1) - p,
+    }
+
+
+def greeks_of(results):
+    return {"delta": results.getDelta1D(), "gamma": results.getGamma1D(), "vega": results.getVega1D(),
+            "volga": results.getVolga1D(), "vanna": results.getVanna1D(), "rho": results.getRho("IR"),
+            "theta": results.getTheta()}
+
+
+def check_sensitivities(results, reference, tolerances):
+    """Each greek against its reference, within a tolerance relative to it."""
+    greeks = greeks_of(results)
+    for name, tolerance in tolerances.items():
+        assert greeks[name] == pytest.approx(reference[name], rel=tolerance), name
     x, y = ts.vectorDouble(), ts.vectorDouble()
     results.getSplineX(x)
     results.getSplineY(y)
     assert len(x) == len(y) == 20
 
 
+def black_scholes_call(spot, sigma, rate, days_later, strike=100.0, days=365):
+    t = (days - days_later) / 365.0
+    sd = sigma * math.sqrt(t)
+    d1 = (math.log(spot / strike) + (rate + 0.5 * sigma * sigma) * t) / sd
+    return spot * norm_cdf(d1) - strike * math.exp(-rate * t) * norm_cdf(d1 - sd)
+
+
+def test_european_call_sensitivities_agree_with_black_scholes():
+    # The closed form's own derivatives, and the same bumps of the closed form
+    # where the pricer's bumps are one-sided (rho, theta, vanna).
+    S, sigma, r, T = 100.0, 0.3, 0.05, 1.0
+    fwd, vol, ir = market(spot=S, rate=r, sigma=sigma)
+    call = ts.PayoffStructure([0.0, 100.0, 200.0], [0.0, 0.0, 100.0])
+    spec = ts.BarrierSpecification("EC", "ISS", "NONE", "EUR", "UDL", EXPIRY, ts.BarrierSchedule([], []), call)
+    results = ts.BasePricer.price(pde_data(spec, vol, ir))
+    sd = sigma * math.sqrt(T)
+    d1 = (math.log(S / 100.0) + (r + 0.5 * sigma * sigma) * T) / sd
+    density = math.exp(-0.5 * d1 * d1) / math.sqrt(2.0 * math.pi)
+    reference = bumped_greeks(black_scholes_call, S, sigma, r)
+    assert reference["delta"] == pytest.approx(norm_cdf(d1), rel=1e-4)
+    assert reference["gamma"] == pytest.approx(density / (S * sd), rel=1e-4)
+    assert reference["vega"] == pytest.approx(VEGA_SCALE * S * density * math.sqrt(T), rel=1e-4)
+    assert results.getPrice() == pytest.approx(black_scholes_call(S, sigma, r, 0), rel=1e-4)
+    check_sensitivities(results, reference, {"delta": 5e-5, "gamma": 1e-4, "vega": 5e-5, "volga": 3e-2,
+                                             "vanna": 5e-3, "rho": 5e-4, "theta": 1e-4})
+
+
 def test_american_put_prices_through_the_framework_with_every_sensitivity():
-    # Published binomial value of this put: 4.4867.
+    # Published binomial value of this put: 4.4867. The greeks against the
+    # same bumps of puts priced on their own markets.
     fwd, vol, ir = market(spot=36.0, rate=0.06, sigma=0.2)
     american = ts.AmericanVanillaSpecification("AP", "ISS", "NONE", "EUR", "UDL", "PUT", EXPIRY, 40.0)
-    results = ts.BasePricer.price(pde_data(american.convertIntoBarrierSpecification(), vol, ir))
+    spec = american.convertIntoBarrierSpecification()
+    results = ts.BasePricer.price(pde_data(spec, vol, ir))
     assert results.getPrice() == pytest.approx(4.4867, rel=1e-3)
-    check_sensitivities(results)
-    assert -1.0 < results.getDelta1D() < -0.5
-    assert results.getGamma1D() > 0.0
+
+    def put(spot, sigma, rate, days_later):
+        # The curves start today: the spot days later is the forward to then.
+        _, v, c = market(spot=spot * math.exp(-rate * days_later / 365.0), rate=rate, sigma=sigma)
+        val = at(2024, 1, 2 + days_later)
+        return ts.BasePricer.price(pde_data(spec, v, c, val, ts.PricingRequest())).getPrice()
+
+    reference = bumped_greeks(put, 36.0, 0.2, 0.06)
+    assert -1.0 < reference["delta"] < -0.5
+    check_sensitivities(results, reference, {"delta": 3e-4, "gamma": 5e-3, "vega": 1e-6, "volga": 1e-5,
+                                             "vanna": 2e-2, "rho": 1e-3, "theta": 1e-3})
+
+
+def down_and_out_call(spot, sigma, rate, days_later, strike=100.0, barrier=90.0):
+    # Merton, Reiner-Rubinstein: vanilla minus down-and-in.
+    t = (365 - days_later) / 365.0
+    sd = sigma * math.sqrt(t)
+    lam = (rate + 0.5 * sigma * sigma) / (sigma * sigma)
+    y = math.log(barrier * barrier / (spot * strike)) / sd + lam * sd
+    vanilla = black_scholes_call(spot, sigma, rate, days_later, strike)
+    down_in = (spot * (barrier / spot) ** (2 * lam) * norm_cdf(y)
+               - strike * math.exp(-rate * t) * (barrier / spot) ** (2 * lam - 2) * norm_cdf(y - sd))
+    return vanilla - down_in
 
 
 def test_down_and_out_call_prices_through_the_framework_with_every_sensitivity():
@@ -80,16 +162,10 @@ def test_down_and_out_call_prices_through_the_framework_with_every_sensitivity()
     call = ts.PayoffStructure([0.0, 100.0, 200.0], [0.0, 0.0, 100.0])
     spec = ts.BarrierSpecification("DOC", "ISS", "NONE", "EUR", "UDL", EXPIRY, ts.BarrierSchedule([], [down]), call)
     results = ts.BasePricer.price(pde_data(spec, vol, ir))
-    # Merton, Reiner-Rubinstein: vanilla minus down-and-in.
-    S, K, H, T, r, s = 100.0, 100.0, 90.0, 1.0, 0.05, 0.3
-    sd = s * math.sqrt(T)
-    lam = (r + 0.5 * s * s) / (s * s)
-    y = math.log(H * H / (S * K)) / sd + lam * sd
-    d1 = (math.log(S / K) + (r + 0.5 * s * s) * T) / sd
-    vanilla = S * norm_cdf(d1) - K * math.exp(-r * T) * norm_cdf(d1 - sd)
-    down_in = S * (H / S) ** (2 * lam) * norm_cdf(y) - K * math.exp(-r * T) * (H / S) ** (2 * lam - 2) * norm_cdf(y - sd)
-    assert results.getPrice() == pytest.approx(vanilla - down_in, rel=2e-3)
-    check_sensitivities(results)
+    assert results.getPrice() == pytest.approx(down_and_out_call(100.0, 0.3, 0.05, 0), rel=2e-3)
+    check_sensitivities(results, bumped_greeks(down_and_out_call, 100.0, 0.3, 0.05),
+                        {"delta": 1e-5, "gamma": 5e-4, "vega": 1e-3, "volga": 1e-3, "vanna": 5e-4, "rho": 1e-3,
+                         "theta": 5e-4})
 
 
 def test_implied_volatility_from_python():

@@ -2,7 +2,8 @@
 // products (barrier, bonus, express, knock-in and knock-out products, quanto
 // and American options). The value V(t, x) in x = ln S solves backwards
 //   V_t + diff V_xx + conv V_x + reac V + inhom = 0
-// from the final payoff, with barrier windows as boundary conditions (rebates,
+// from the final payoff (the rates of the curves over each time step, the
+// local volatility at the time points), with barrier windows as boundary conditions (rebates,
 // or the nested price surface of the product a hit delivers), dividends as
 // jump conditions at their ex-dates and early exercise as an obstacle.
 // Sensitivities come from bump and reprice on the grids of the base solve.
@@ -33,6 +34,7 @@
 #include "Numerics/FiniteDifference/BoundaryCondition1D.h"
 #include "Numerics/FiniteDifference/ExplicitSliceModifier.h"
 #include "Numerics/FiniteDifference/LUType.h"
+#include "Numerics/FiniteDifference/PdeStepRates.h"
 #include "Numerics/Grid/Grid1D.h"
 #include "Numerics/LinearAlgebra/Matrix.h"
 
@@ -60,7 +62,7 @@ public:
     public:
         Cache(const boost::posix_time::ptime& valDate, const Grid1D& timeGrid, const Grid1D& logSpotGrid,
               const Grid1D& spotGrid, const Matrix& diff, const Matrix& conv, const Matrix& reac, const Matrix& inhom,
-              const std::shared_ptr<const DiscountCurve>& dsc, const std::shared_ptr<const DayCounter>& dayCounter,
+              const Numerics::FiniteDifference::PdeStepRates& stepRates, const std::shared_ptr<const DiscountCurve>& dsc, const std::shared_ptr<const DayCounter>& dayCounter,
               const Modifiers& modifiers, std::size_t nEulerSteps, bool exceptionBarrierNotInGrid,
               double minEulerDomain);
         Cache(const Cache&) = delete;
@@ -85,6 +87,7 @@ public:
         const Matrix& conv_;
         const Matrix& reac_;
         const Matrix& inhom_;
+        const Numerics::FiniteDifference::PdeStepRates& stepRates_;
         const Modifiers& modifiers_;
         std::shared_ptr<const DayCounter> dayCounter_;
         std::shared_ptr<const DiscountCurve> dsc_;
@@ -134,6 +137,7 @@ public:
                                     const std::shared_ptr<const BarrierSchedule>& barriers,
                                     const std::shared_ptr<const PayoffStructure>& payoff, const Matrix& diff,
                                     const Matrix& conv, const Matrix& reac, const Matrix& inhom,
+                                    const Numerics::FiniteDifference::PdeStepRates& stepRates,
                                     const Matrix& exerciseValues, const std::shared_ptr<const DiscountCurve>& dsc,
                                     const std::vector<Numerics::FiniteDifference::LUType::Type>& luTypes,
                                     const Modifiers& dividendModifiers,
@@ -158,27 +162,41 @@ public:
                                           double nStdDev, double nStdDevLimit, std::size_t nSpotSteps,
                                           double gridVolatility = kMinGridVolatility);
     // The volatility the spot grid must span up to T: kMinGridVolatility, or
-    // more when the surface's implied volatility sigma(t, k) times sqrt(t / T)
+    // more (up to kMaxGridVolatility) when the surface's implied volatility sigma(t, k) times sqrt(t / T)
     // (the spread of ln S at t measured against T) is larger anywhere within
     // two standard deviations of the forward at t <= T.
     static double computeGridVolatility(const boost::posix_time::ptime& valDate, double T,
                                         const VolatilitySurface& vol);
     static constexpr double kMinGridVolatility = 0.4;
+    // The largest grid volatility: that of the largest local variance the
+    // engine takes (LocalVolParameters::kMaxLocalVariance, 1000 %).
+    static constexpr double kMaxGridVolatility = 10.0;
+    // The largest distance in ln S from the spot to a grid end, e^500 about
+    // 1.4e217: far enough for any total variance, with every value finite.
+    static constexpr double kMaxLogSpotHalfWidth = 500.0;
     static void createUniformIndexSubGrid(std::vector<std::size_t>& indices, double lower, double upper, std::size_t n,
                                           const Grid1D& spotGrid);
     static void getUniformSubIndizes(std::size_t lo, std::size_t hi, std::vector<std::size_t>& indices);
 
     // ---- coefficients, recovery term and exercise types ----
-    // diff = sigma^2 / 2 (the local volatility within the limits of
-    // LocalVolParameters, also for a flat surface), reac = -(d + h), and conv
-    // = r + h - b - sigma^2 / 2 - rho sigma sigmaFx fitted on the spot grid
-    // (up to its O(h^2)) so that the discrete operator grows S at exactly
+    // At the time points: diff = sigma^2 / 2 (the local volatility within the
+    // limits of LocalVolParameters, also for a flat surface) and conv =
+    // -sigma^2 / 2 - rho sigma sigmaFx, one row for all times when they do not
+    // change (a flat surface, no quanto), and reac empty. Over each step, the
+    // rates of the curves over the step, ln(D(t_k) / D(t_k+1)) / (t_k+1 - t_k):
+    // the reaction -(d + h), the drift r + h - b, and the default intensity h
+    // as the scale of the recovery term (none without a survival curve). The
+    // convection is fitted on the spot grid (up to its O(h^2)), the drift by
+    // its weights, so that the discrete operator grows S at exactly
     // r + h - b - rho sigma sigmaFx: values linear in the spot stay so.
-    static void computePdeCoefficients(Matrix& diff, Matrix& conv, Matrix& reac, std::vector<double>& intensity,
+    static void computePdeCoefficients(Matrix& diff, Matrix& conv, Matrix& reac,
+                                       Numerics::FiniteDifference::PdeStepRates& stepRates,
                                        const boost::posix_time::ptime& valDate, double spot, const Grid1D& timeGrid,
                                        const Grid1D& spotGrid, const std::shared_ptr<const VolatilitySurface>& vol,
                                        const std::shared_ptr<const DiscountCurve>& dsc,
                                        const std::shared_ptr<const VolatilitySurface>& fxVol, double qtoCorr);
+    // The recovery's value at every time point (the default intensity of the
+    // steps scales it); empty (no source) when no intensity is non-zero.
     static void computeInhomogenuousTerm(Matrix& inhom, const boost::posix_time::ptime& valDate,
                                          const Grid1D& timeGrid, std::size_t nS,
                                          const std::shared_ptr<const BarrierSchedule>& barriers,
@@ -186,6 +204,8 @@ public:
                                          const std::shared_ptr<const DayCounter>& dayCounter,
                                          const std::shared_ptr<const DiscountCurve>& dsc,
                                          const std::vector<double>& intensity);
+    // The exercise type of every step and the exercise values: a row per
+    // step, or one row for every step when the schedule has one window.
     static void setLUType(std::vector<Numerics::FiniteDifference::LUType::Type>& luTypes, Matrix& exerciseValues,
                           const boost::posix_time::ptime& valDate,
                           const std::shared_ptr<const ExerciseSchedule>& exercise,
@@ -278,10 +298,18 @@ private:
     // fresh matrices of this size would cost more in page faults than the
     // solve itself. Outer solves never nest (nested products go through the
     // inner function).
+    // Coefficients of one row (a flat surface) have matrices of their own, so
+    // that the solves of a pricing's bumps (on surfaces of a row per time)
+    // and its base solve keep theirs.
     struct Workspace {
-        Matrix diff, conv, reac, inhom, exerciseValues, localVol;
+        Matrix diff, conv, diffOneRow, convOneRow, reac, inhom, exerciseValues, localVol;
+        Numerics::FiniteDifference::PdeStepRates stepRates;
     };
     static Workspace& workspace();
+    // Whether the coefficients are the same at every time point: a flat
+    // surface without dividends and no quanto drift.
+    static bool coefficientsConstantInTime(const VolatilitySurface& vol,
+                                           const std::shared_ptr<const VolatilitySurface>& fxVol);
 };
 
 }  // namespace Finance

@@ -106,9 +106,15 @@ LUType::Type lvPdeLuTypeOf(const PayoffStructure& payoff) {
 
 }  // namespace
 
+bool LocalVolPdePricer::coefficientsConstantInTime(const VolatilitySurface& vol,
+                                                   const std::shared_ptr<const VolatilitySurface>& fxVol) {
+    return !fxVol && !std::isnan(lvPdeFlatLocalVolatility(vol));
+}
+
 void LocalVolPdePricer::computePdeCoefficients(Matrix& diff, Matrix& conv, Matrix& reac,
-                                               std::vector<double>& intensity, const ptime& valDate, double /*spot*/,
-                                               const Grid1D& timeGrid, const Grid1D& spotGrid,
+                                               Numerics::FiniteDifference::PdeStepRates& stepRates,
+                                               const ptime& valDate, double /*spot*/, const Grid1D& timeGrid,
+                                               const Grid1D& spotGrid,
                                                const std::shared_ptr<const VolatilitySurface>& vol,
                                                const std::shared_ptr<const DiscountCurve>& dsc,
                                                const std::shared_ptr<const VolatilitySurface>& fxVol, double qtoCorr) {
@@ -136,34 +142,32 @@ void LocalVolPdePricer::computePdeCoefficients(Matrix& diff, Matrix& conv, Matri
     }
     ZUR_LOG(DEBUG) << "LocalVolPdePricer::computePdeCoefficients: local-volatility grid computed";
 
-    std::vector<double> r(nT, 0.0), d(nT, 0.0), b(nT, 0.0);
-    if (fwd->getIR()) {
-        lvPdeIntervalRates(r, *fwd->getIR(), valDate, dc, timeGrid);
-        ZUR_LOG(DEBUG) << "LocalVolPdePricer::computePdeCoefficients: fwd rate grid computed";
-    } else {
-        ZUR_LOG(DEBUG) << "LocalVolPdePricer::computePdeCoefficients: Empty UdlDiscountCurve, assuming trivial Curve";
+    // The rates of the curves over every step.
+    std::vector<double> r(nT, 0.0), d(nT, 0.0), b(nT, 0.0), h(nT, 0.0);
+    if (fwd->getIR()) lvPdeIntervalRates(r, *fwd->getIR(), valDate, dc, timeGrid);
+    if (dsc) lvPdeIntervalRates(d, *dsc, valDate, dc, timeGrid);
+    if (fwd->getBC()) lvPdeIntervalRates(b, *fwd->getBC(), valDate, dc, timeGrid);
+    if (fwd->getSC()) lvPdeIntervalRates(h, *fwd->getSC(), valDate, dc, timeGrid);
+    ZUR_LOG(DEBUG) << "LocalVolPdePricer::computePdeCoefficients: step rates of the curves computed"
+                   << (fwd->getIR() ? "" : ", no funding curve") << (dsc ? "" : ", no discount curve")
+                   << (fwd->getBC() ? "" : ", no borrow curve") << (fwd->getSC() ? "" : ", no survival curve");
+    const std::size_t nSteps = nT > 0 ? nT - 1 : 0;
+    const LvPdeSpotFactors& fitted = lvPdeSpotStencilFactors(spotGrid);
+    stepRates.reaction.resize(nSteps);
+    stepRates.drift.resize(nSteps);
+    stepRates.driftWeights = fitted.inverseSlope;
+    for (std::size_t i = 0; i < nSteps; ++i) {
+        stepRates.reaction[i] = -(d[i] + h[i]);
+        stepRates.drift[i] = r[i] + h[i] - b[i];
     }
-    if (dsc) {
-        lvPdeIntervalRates(d, *dsc, valDate, dc, timeGrid);
-        ZUR_LOG(DEBUG) << "LocalVolPdePricer::computePdeCoefficients: cpy discount rate grid computed";
+    // The default intensity of a step scales the recovery term.
+    const bool anyIntensity = std::any_of(h.begin(), h.end(), [](double x) { return x != 0.0; });
+    if (anyIntensity) {
+        stepRates.sourceScale.assign(h.begin(), h.begin() + static_cast<std::ptrdiff_t>(nSteps));
     } else {
-        ZUR_LOG(DEBUG)
-            << "LocalVolPdePricer::computePdeCoefficients: Empty counterparty discount curve, assuming trivial Curve";
+        stepRates.sourceScale.clear();
     }
-    if (fwd->getBC()) {
-        lvPdeIntervalRates(b, *fwd->getBC(), valDate, dc, timeGrid);
-        ZUR_LOG(DEBUG) << "LocalVolPdePricer::computePdeCoefficients: borrow rate grid computed";
-    } else {
-        ZUR_LOG(DEBUG) << "LocalVolPdePricer::computePdeCoefficients: Empty borrowCurve, assuming trivial Curve";
-    }
-    intensity.assign(nT, 0.0);
-    if (fwd->getSC()) {
-        lvPdeIntervalRates(intensity, *fwd->getSC(), valDate, dc, timeGrid);
-        if (nT > 0) intensity[nT - 1] = 0.0;
-        ZUR_LOG(DEBUG) << "LocalVolPdePricer::computePdeCoefficients: hazard rate grid computed";
-    } else {
-        ZUR_LOG(DEBUG) << "LocalVolPdePricer::computePdeCoefficients: Empty survival Curve, assuming trivial Curve";
-    }
+
     std::vector<double> v(nT, 0.0);
     if (fxVol) {
         std::vector<double> var(nT, 0.0);
@@ -181,43 +185,39 @@ void LocalVolPdePricer::computePdeCoefficients(Matrix& diff, Matrix& conv, Matri
     } else {
         ZUR_LOG(DEBUG) << "LocalVolPdePricer::computePdeCoefficients: Empty fxVol -> no quanto product";
     }
-    diff.resize(nT, nS, false);
-    conv.resize(nT, nS, false);
-    reac.resize(nT, nS, false);
-    const LvPdeSpotFactors& fitted = lvPdeSpotStencilFactors(spotGrid);
+    // The rates are the steps': no reaction at the time points. A flat
+    // surface without a quanto drift has one row for every time.
+    reac.resize(0, 0, false);
+    const std::size_t nRows = coefficientsConstantInTime(*vol, fxVol) ? std::min<std::size_t>(nT, 1) : nT;
+    diff.resize(nRows, nS, false);
+    conv.resize(nRows, nS, false);
     const double* inverseSlope = fitted.inverseSlope.data();
     const double* curvature = fitted.curvature.data();
     // Row-major storage: one contiguous row per time node.
-    for (std::size_t i = 0; i + 1 < nT; ++i) {
-        const double drift = r[i] + intensity[i] - b[i];
-        const double discount = -(d[i] + intensity[i]);
-        const double quanto = qtoCorr * v[i];
-        const double* sigmaRow = flat ? flatRow.data() : &sigma.data()[i * nS];
+    for (std::size_t i = 0; i < nRows; ++i) {
+        // The last row is read by no step: it repeats the one before.
+        const std::size_t node = i + 1 < nT ? i : (nT > 1 ? nT - 2 : 0);
+        const double quanto = qtoCorr * v[node];
+        const double* sigmaRow = flat ? flatRow.data() : &sigma.data()[node * nS];
         double* diffRow = &diff.data()[i * nS];
         double* convRow = &conv.data()[i * nS];
-        double* reacRow = &reac.data()[i * nS];
         for (std::size_t j = 0; j < nS; ++j) {
             const double s = sigmaRow[j];
             const double halfVar = 0.5 * s * s;
             diffRow[j] = halfVar;
-            // drift - halfVar - quanto s, fitted: conv D1(e^x) + diff D2(e^x)
-            // = (drift - quanto s) e^x on the grid.
-            convRow[j] = (drift - quanto * s - halfVar * curvature[j]) * inverseSlope[j];
-            reacRow[j] = discount;
-        }
-    }
-    // The last row is read by no step; keep it defined.
-    if (nT > 0) {
-        for (std::size_t j = 0; j < nS; ++j) {
-            diff(nT - 1, j) = nT > 1 ? diff(nT - 2, j) : 0.0;
-            conv(nT - 1, j) = nT > 1 ? conv(nT - 2, j) : 0.0;
-            reac(nT - 1, j) = nT > 1 ? reac(nT - 2, j) : 0.0;
+            // With the step's drift times inverseSlope: -halfVar - quanto s
+            // fitted, conv D1(e^x) + diff D2(e^x) = (drift - quanto s) e^x
+            // on the grid.
+            convRow[j] = (-quanto * s - halfVar * curvature[j]) * inverseSlope[j];
         }
     }
     if (Log<Output2FILE>::messageLevel_ >= FILE_OUTPUT) {
         writeDiagnosticFile("diff.txt", diff);
         writeDiagnosticFile("conv.txt", conv);
-        writeDiagnosticFile("reac.txt", reac);
+        // The reaction of every step (one row per step).
+        Matrix stepReaction(nSteps, 1);
+        for (std::size_t i = 0; i < nSteps; ++i) stepReaction(i, 0) = stepRates.reaction[i];
+        writeDiagnosticFile("reac.txt", stepReaction);
         writeDiagnosticFile("timeGrid.txt", timeGrid);
         writeDiagnosticFile("spotGrid.txt", spotGrid);
     }
@@ -230,21 +230,21 @@ void LocalVolPdePricer::computeInhomogenuousTerm(Matrix& inhom, const ptime& val
                                                  const std::shared_ptr<const DiscountCurve>& dsc,
                                                  const std::vector<double>& intensity) {
     const std::size_t nT = timeGrid.size();
-    // Every row is written below.
-    inhom.resize(nT, nS, false);
-    if (nT == 0) return;
     const bool anyIntensity = std::any_of(intensity.begin(), intensity.end(), [](double h) { return h != 0.0; });
-    if (!anyIntensity) {
+    if (nT == 0 || !anyIntensity) {
         // Without default intensity there is no recovery term.
-        std::fill(inhom.data().begin(), inhom.data().end(), 0.0);
+        inhom.resize(0, 0, false);
         return;
     }
+    // Every row is written below.
+    inhom.resize(nT, nS, false);
+    // The recovery's value at every node; the steps' intensities scale it.
     const ptime last = dayCounter->date(valDate, timeGrid[nT - 1]);
     const double recovery = payoff->value(0.0);
     for (std::size_t i = 0; i < nT; ++i) {
         const ptime ti = dayCounter->date(valDate, timeGrid[i]);
         const double R = dsc ? recovery * dsc->valueFwd(valDate, ti, last) : recovery;
-        for (std::size_t j = 0; j < nS; ++j) inhom(i, j) = intensity[i] * R;
+        for (std::size_t j = 0; j < nS; ++j) inhom(i, j) = R;
     }
     if (!barriers) return;
     for (std::size_t m = 0; m < nT; ++m) {
@@ -257,7 +257,7 @@ void LocalVolPdePricer::computeInhomogenuousTerm(Matrix& inhom, const ptime& val
                           "supported");
             double R = bp->getPayoff()->value(0.0);
             if (dsc && !bp->getExpiry().is_not_a_date_time()) R *= dsc->valueFwd(valDate, tm, bp->getExpiry());
-            for (std::size_t j = 0; j < nS; ++j) inhom(m, j) = intensity[m] * R;
+            for (std::size_t j = 0; j < nS; ++j) inhom(m, j) = R;
         }
     }
 }
@@ -272,8 +272,10 @@ void LocalVolPdePricer::setLUType(std::vector<LUType::Type>& luTypes, Matrix& ex
     }
     const std::size_t nT = timeGrid.size(), nS = spotGrid.size();
     luTypes.assign(nT > 0 ? nT - 1 : 0, LUType::Regular);
-    // Rows outside the exercise windows are read by no step.
-    exerciseValues.resize(nT > 0 ? nT - 1 : 0, nS, false);
+    // Rows outside the exercise windows are read by no step; one window
+    // (an American option) has one row for every step.
+    const bool oneRow = exercise->getStartDates().size() == 1;
+    exerciseValues.resize(oneRow ? 1 : (nT > 0 ? nT - 1 : 0), nS, false);
     std::size_t i = 0;
     std::vector<double> values;
     for (std::size_t w = 0; w < exercise->getStartDates().size(); ++w) {
@@ -285,10 +287,11 @@ void LocalVolPdePricer::setLUType(std::vector<LUType::Type>& luTypes, Matrix& ex
         const PayoffStructure& payoff = *exercise->getPayoffs()[w];
         payoff.value(values, spotGrid);
         const LUType::Type type = lvPdeLuTypeOf(payoff);
+        if (oneRow) std::copy(values.begin(), values.end(), &exerciseValues.data()[0]);
         for (; i + 1 < nT; ++i) {
             if (timeGrid[i] > tEnd) break;
             if (timeGrid[i] >= tStart) {
-                for (std::size_t j = 0; j < nS; ++j) exerciseValues(i, j) = values[j];
+                if (!oneRow) std::copy(values.begin(), values.end(), &exerciseValues.data()[i * nS]);
                 luTypes[i] = type;
             }
         }

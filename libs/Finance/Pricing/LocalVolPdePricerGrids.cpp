@@ -9,6 +9,7 @@
 #include <set>
 #include <vector>
 
+#include "Finance/Model/LocalVolParameters.h"
 #include "Numerics/Grid/GridGenerator1D.h"
 #include "Utilities/Exception.h"
 #include "Utilities/Log.h"
@@ -19,6 +20,10 @@ namespace Finance {
 using boost::posix_time::ptime;
 using Numerics::Grid::GridGenerator1D;
 using Numerics::Grid::TargetGridPoint;
+
+static_assert(LocalVolPdePricer::kMaxGridVolatility * LocalVolPdePricer::kMaxGridVolatility ==
+                  LocalVolParameters::kMaxLocalVariance,
+              "the grid spans the largest local variance the engine takes");
 
 namespace {
 
@@ -140,13 +145,21 @@ void LocalVolPdePricer::computeLogSpotAndSpotGrid(Grid1D& logSpotGrid, Grid1D& s
                                                   double gridVolatility) {
     const double x0 = std::log(spot);
     const double s = std::sqrt(T);
+    // The engine caps the local variance: no wider spread to span.
+    gridVolatility = std::min(gridVolatility, kMaxGridVolatility);
     // Above the minimum volatility the means of ln S under the pricing and
     // the share measure move apart by sigma^2 T: the grid takes that drift
     // beyond what the minimum's deviations cover, so that a call's upper and
-    // a put's lower tail stay nStdDev deviations inside.
+    // a put's lower tail stay nStdDev deviations inside. A total variance so
+    // large that this leaves the numbers (e^x) keeps kMaxLogSpotHalfWidth:
+    // the values are linear in the spot at either end, as the boundaries
+    // take them.
     const double drift =
         0.5 * std::max(0.0, gridVolatility * gridVolatility - kMinGridVolatility * kMinGridVolatility) * T;
-    const double halfWidth = gridVolatility * nStdDev * s + drift;
+    const double halfWidth = std::min(gridVolatility * nStdDev * s + drift, kMaxLogSpotHalfWidth);
+    ZUR_REQUIRE(std::isfinite(halfWidth) && halfWidth > 0.0,
+                "LocalVolPdePricer::computeLogSpotAndSpotGrid: no spot grid for the volatility "
+                    << gridVolatility << ", the expiry " << T << " and " << nStdDev << " standard deviations");
     const double lo = x0 - halfWidth, hi = x0 + halfWidth;
     std::vector<TargetGridPoint> targets(2);
     targets[0].location = lo;
@@ -196,6 +209,8 @@ double LocalVolPdePricer::computeGridVolatility(const ptime& valDate, double T, 
                 if (std::isfinite(s)) largest = std::max(largest, s);
             }
         }
+        // The local variance the engine takes is capped, and so the spread.
+        largest = std::min(largest, kMaxGridVolatility);
         if (!(largest > sigma * (1.0 + 1e-9))) break;
         sigma = largest;
     }

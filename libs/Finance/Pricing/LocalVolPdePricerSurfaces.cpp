@@ -75,20 +75,23 @@ void LocalVolPdePricer::computePriceSurface(
     } else {
         exerciseValues.resize(0, 0, false);
     }
-    Matrix& diff = work.diff;
-    Matrix& conv = work.conv;
+    const bool oneRow = coefficientsConstantInTime(*vol, fxVol);
+    Matrix& diff = oneRow ? work.diffOneRow : work.diff;
+    Matrix& conv = oneRow ? work.convOneRow : work.conv;
     Matrix& reac = work.reac;
     Matrix& inhom = work.inhom;
-    std::vector<double> intensity;
-    computePdeCoefficients(diff, conv, reac, intensity, valDate, spot, timeGrid, spotGrid, vol, dsc, fxVol, qtoCorr);
+    Numerics::FiniteDifference::PdeStepRates& stepRates = work.stepRates;
+    computePdeCoefficients(diff, conv, reac, stepRates, valDate, spot, timeGrid, spotGrid, vol, dsc, fxVol, qtoCorr);
     ZUR_LOG(DEBUG) << "LocalVolPdePricer::computePriceSurface: " << id << ": PdeCoefficients computed";
-    computeInhomogenuousTerm(inhom, valDate, timeGrid, spotGrid.size(), barriers, payoff, dayCounter, dsc, intensity);
+    computeInhomogenuousTerm(inhom, valDate, timeGrid, spotGrid.size(), barriers, payoff, dayCounter, dsc,
+                             stepRates.sourceScale);
     ZUR_LOG(DEBUG) << "LocalVolPdePricer::computePriceSurface: " << id << ": inhomogeneousTerm computed";
 
-    Cache cache(valDate, timeGrid, logSpotGrid, spotGrid, diff, conv, reac, inhom, dsc, dayCounter, dividendModifiers,
-                nEulerStepsAfterSingularity, exceptionBarrierNotInGrid, minEulerDomainAfterSingularity);
+    Cache cache(valDate, timeGrid, logSpotGrid, spotGrid, diff, conv, reac, inhom, stepRates, dsc, dayCounter,
+                dividendModifiers, nEulerStepsAfterSingularity, exceptionBarrierNotInGrid,
+                minEulerDomainAfterSingularity);
     computePriceSurface(id, priceSurface, valDate, logSpotGrid, spotGrid, timeGrid, barriers, payoff, diff, conv, reac,
-                        inhom, exerciseValues, dsc, luTypes, dividendModifiers, dayCounter, cache,
+                        inhom, stepRates, exerciseValues, dsc, luTypes, dividendModifiers, dayCounter, cache,
                         nEulerStepsAfterSingularity, exceptionBarrierNotInGrid, minEulerDomainAfterSingularity);
 }
 
@@ -96,8 +99,8 @@ void LocalVolPdePricer::computePriceSurface(
     const std::string& id, Matrix& priceSurface, const ptime& valDate, const Grid1D& logSpotGrid,
     const Grid1D& spotGrid, const Grid1D& timeGrid, const std::shared_ptr<const BarrierSchedule>& barriers,
     const std::shared_ptr<const PayoffStructure>& payoff, const Matrix& diff, const Matrix& conv, const Matrix& reac,
-    const Matrix& inhom, const Matrix& exerciseValues, const std::shared_ptr<const DiscountCurve>& dsc,
-    const std::vector<LUType::Type>& luTypes, const Modifiers& dividendModifiers,
+    const Matrix& inhom, const Numerics::FiniteDifference::PdeStepRates& stepRates, const Matrix& exerciseValues,
+    const std::shared_ptr<const DiscountCurve>& dsc, const std::vector<LUType::Type>& luTypes, const Modifiers& dividendModifiers,
     const std::shared_ptr<const DayCounter>& dayCounter, Cache& cache, std::size_t nEulerStepsAfterSingularity,
     bool exceptionBarrierNotInGrid, double minEulerDomainAfterSingularity) {
     const std::vector<std::shared_ptr<BarrierDefinition> > none;
@@ -128,12 +131,14 @@ void LocalVolPdePricer::computePriceSurface(
     }
     Numerics::FiniteDifference::Pde1D::BackwardPde1DSolve(priceSurface, timeGrid, logSpotGrid, reac, conv, diff,
                                                           exerciseValues, inhom, g, lower, upper, luTypes, *modifiers,
-                                                          nEulerStepsAfterSingularity, minEulerDomainAfterSingularity);
+                                                          nEulerStepsAfterSingularity, minEulerDomainAfterSingularity,
+                                                          stepRates);
 }
 
 LocalVolPdePricer::Cache::Cache(const ptime& valDate, const Grid1D& timeGrid, const Grid1D& logSpotGrid,
                                 const Grid1D& spotGrid, const Matrix& diff, const Matrix& conv, const Matrix& reac,
-                                const Matrix& inhom, const std::shared_ptr<const DiscountCurve>& dsc,
+                                const Matrix& inhom, const Numerics::FiniteDifference::PdeStepRates& stepRates,
+                                const std::shared_ptr<const DiscountCurve>& dsc,
                                 const std::shared_ptr<const DayCounter>& dayCounter, const Modifiers& modifiers,
                                 std::size_t nEulerSteps, bool exceptionBarrierNotInGrid, double minEulerDomain)
     : valDate_(valDate),
@@ -144,6 +149,7 @@ LocalVolPdePricer::Cache::Cache(const ptime& valDate, const Grid1D& timeGrid, co
       conv_(conv),
       reac_(reac),
       inhom_(inhom),
+      stepRates_(stepRates),
       modifiers_(modifiers),
       dayCounter_(dayCounter),
       dsc_(dsc),
@@ -180,7 +186,7 @@ const LocalVolPdePricer::Matrix& LocalVolPdePricer::Cache::getPriceSurface(
     Matrix exerciseValues;
     if (exercise) setLUType(luTypes, exerciseValues, valDate_, exercise, dayCounter_, spotGrid_, timeGrid_);
     computePriceSurface(id, *surface, valDate_, logSpotGrid_, spotGrid_, timeGrid_, barriers, payoff, diff_, conv_,
-                        reac_, inhom_, exerciseValues, dsc_, luTypes, modifiers_, dayCounter_, *this, nEulerSteps_,
+                        reac_, inhom_, stepRates_, exerciseValues, dsc_, luTypes, modifiers_, dayCounter_, *this, nEulerSteps_,
                         exceptionBarrierNotInGrid_, minEulerDomain_);
     surfaces_[key] = surface;
     return *surface;

@@ -1,10 +1,12 @@
 #include "Numerics/FiniteDifference/Pde1D.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <initializer_list>
 #include <limits>
+#include <utility>
 
 #include "Numerics/FiniteDifference/FiniteDifferenceStencil.h"
 #include "Numerics/Grid/GridGenerator1D.h"
@@ -19,16 +21,38 @@ namespace {
 
 typedef LinearAlgebra::Matrix PdeMatrix;
 
+// A coefficient has a row per time point or one row for all of them; a and
+// e may also be empty (zero).
 void checkPdeCoefficientShapes(const PdeMatrix& a, const PdeMatrix& b, const PdeMatrix& c, const PdeMatrix& e,
                                std::size_t nT, std::size_t nX) {
-    if (a.size1() != nT) ZUR_THROW("Error: coefficient a.size1() != timeGrid.size() " << a.size1() << " " << nT);
-    if (b.size1() != nT) ZUR_THROW("Error: coefficient b.size1() != timeGrid.size() " << b.size1() << " " << nT);
-    if (c.size1() != nT) ZUR_THROW("Error: coefficient c.size1() != timeGrid.size() " << c.size1() << " " << nT);
-    if (e.size1() != nT) ZUR_THROW("Error: coefficient e.size1() != timeGrid.size() " << e.size1() << " " << nT);
-    if (a.size2() != nX) ZUR_THROW("Error: coefficient a.size2() != xGrid.size() " << a.size2() << " " << nX);
+    auto rowsFit = [nT](const PdeMatrix& m) { return m.size1() == nT || m.size1() == 1; };
+    auto empty = [](const PdeMatrix& m) { return m.size1() == 0 && m.size2() == 0; };
+    if (!rowsFit(a) && !empty(a))
+        ZUR_THROW("Error: coefficient a.size1() != timeGrid.size() " << a.size1() << " " << nT);
+    if (!rowsFit(b)) ZUR_THROW("Error: coefficient b.size1() != timeGrid.size() " << b.size1() << " " << nT);
+    if (!rowsFit(c)) ZUR_THROW("Error: coefficient c.size1() != timeGrid.size() " << c.size1() << " " << nT);
+    if (!rowsFit(e) && !empty(e))
+        ZUR_THROW("Error: coefficient e.size1() != timeGrid.size() " << e.size1() << " " << nT);
+    if (a.size2() != nX && !empty(a))
+        ZUR_THROW("Error: coefficient a.size2() != xGrid.size() " << a.size2() << " " << nX);
     if (b.size2() != nX) ZUR_THROW("Error: coefficient b.size2() != xGrid.size() " << b.size2() << " " << nX);
     if (c.size2() != nX) ZUR_THROW("Error: coefficient c.size2() != xGrid.size() " << c.size2() << " " << nX);
-    if (e.size2() != nX) ZUR_THROW("Error: coefficient e.size2() != xGrid.size() " << e.size2() << " " << nX);
+    if (e.size2() != nX && !empty(e))
+        ZUR_THROW("Error: coefficient e.size2() != xGrid.size() " << e.size2() << " " << nX);
+}
+
+void checkPdeStepRates(const PdeStepRates& rates, std::size_t nT, std::size_t nX) {
+    auto check = [nT](const std::vector<double>& v, const char* name) {
+        if (!v.empty() && v.size() != nT - 1)
+            ZUR_THROW("Error: step rates " << name << " for " << v.size() << " steps, expected none or " << nT - 1);
+        for (double r : v)
+            if (!std::isfinite(r)) ZUR_THROW("Error: step rates " << name << " not finite: " << r);
+    };
+    check(rates.reaction, "reaction");
+    check(rates.drift, "drift");
+    check(rates.sourceScale, "sourceScale");
+    if (!rates.drift.empty() && rates.driftWeights.size() != nX)
+        ZUR_THROW("Error: step rates driftWeights for " << rates.driftWeights.size() << " points, expected " << nX);
 }
 
 // Marks the steps first ... k implicit for a singularity at step k.
@@ -51,61 +75,415 @@ void markImplicitStepsAfterSingularity(std::vector<double>& theta, const Grid::G
     for (std::size_t j = first; j <= k; ++j) theta[j] = 1.0;
 }
 
-// The operator rows of one time level (the stencil weights combined with the
-// coefficients a, b, c of that time) and the rows of the implicit system
-// 1 - theta dt L with cNew = theta dt.
-struct PdeStepRows {
-    const double *d1L, *d1C, *d1U, *d2L, *d2C, *d2U;
-    const double *a, *b, *c;
-    double *opLower, *opDiagonal, *opUpper;
-    double *sysLower, *sysDiagonal, *sysUpper;
-    double cNew;
+// The row of a matrix as contiguous doubles (row-major storage).
+inline const double* pdeRow(const PdeMatrix& m, std::size_t k) { return &m.data()[k * m.size2()]; }
+inline double* pdeRow(PdeMatrix& m, std::size_t k) { return &m.data()[k * m.size2()]; }
 
-    void operatorRow(std::size_t j) const {
-        opLower[j] = b[j] * d1L[j] + c[j] * d2L[j];
-        opDiagonal[j] = b[j] * d1C[j] + a[j] + c[j] * d2C[j];
-        opUpper[j] = b[j] * d1U[j] + c[j] * d2U[j];
-    }
-    void systemRow(std::size_t j) const {
-        sysLower[j] = -cNew * opLower[j];
-        sysDiagonal[j] = 1.0 - cNew * opDiagonal[j];
-        sysUpper[j] = -cNew * opUpper[j];
-    }
+// The rates of one step: reaction and drift added to a and b (the drift
+// times the point's weight), and the factor of the source.
+struct Pde1DStepConstants {
+    double reaction, drift, sourceScale;
 };
 
-// The Crank-Nicolson sweep over the inner nodes 1 ... n - 2 of one step: the
-// right-hand side with the operator rows of the later time (read from op*
-// before they are replaced), then the operator rows of the earlier time from
-// its coefficients a, b, c and the rows of the implicit system. The arrays do
-// not overlap, which lets the compiler run the sweep on vector registers.
-void pdeCrankNicolsonSweep(std::size_t n, const double* __restrict__ u, const double* __restrict__ eNew,
-                           const double* __restrict__ eOld, const double* __restrict__ a,
-                           const double* __restrict__ b, const double* __restrict__ c,
-                           const double* __restrict__ d1L, const double* __restrict__ d1C,
-                           const double* __restrict__ d1U, const double* __restrict__ d2L,
-                           const double* __restrict__ d2C, const double* __restrict__ d2U,
-                           double* __restrict__ opLower, double* __restrict__ opDiagonal,
-                           double* __restrict__ opUpper, double* __restrict__ sysLower,
-                           double* __restrict__ sysDiagonal, double* __restrict__ sysUpper,
-                           double* __restrict__ rhs, double cNew, double cOld) {
+// The operator row L = a + b D1 + c D2 at point j, with the step's rates.
+struct Pde1DOperatorRow {
+    double lower, diagonal, upper;
+};
+
+// The Crank-Nicolson sweep over the inner points 1 ... n - 2 of one step:
+// the right-hand side with the operator rows of the later time (read from
+// op* before they are replaced), then the operator rows of the earlier time
+// and the rows of the implicit system. The rows in op* carry the rates of
+// the step before; with Correct the explicit part adds the change of rates,
+// dReaction + dDrift w D1, so that both halves take this step's rates.
+// With KeepOperator the earlier time's rows are those of the later (the same
+// coefficient rows and rates) and stay. The arrays do not overlap, which lets
+// the compiler keep the sweep on vector registers.
+template <bool Correct, bool KeepOperator>
+void pde1DCrankNicolsonSweep(std::size_t n, const double* __restrict__ u, const double* __restrict__ eNew,
+                             const double* __restrict__ eOld, const double* __restrict__ a,
+                             const double* __restrict__ b, const double* __restrict__ c,
+                             const double* __restrict__ w, const double* __restrict__ d1L,
+                             const double* __restrict__ d1C, const double* __restrict__ d1U,
+                             const double* __restrict__ d2L, const double* __restrict__ d2C,
+                             const double* __restrict__ d2U, double* __restrict__ opLower,
+                             double* __restrict__ opDiagonal, double* __restrict__ opUpper,
+                             double* __restrict__ sysLower, double* __restrict__ sysDiagonal,
+                             double* __restrict__ sysUpper, double* __restrict__ rhs, double cNew, double cOld,
+                             double sourceNew, double sourceOld, const Pde1DStepConstants& rates,
+                             double dReaction, double dDrift) {
+    const double reaction = rates.reaction, drift = rates.drift;
     for (std::size_t j = 1; j + 1 < n; ++j) {
-        const double explicitPart = opLower[j] * u[j - 1] + opDiagonal[j] * u[j] + opUpper[j] * u[j + 1];
-        rhs[j] = u[j] + cOld * explicitPart + cNew * eNew[j] + cOld * eOld[j];
-        const double lower = b[j] * d1L[j] + c[j] * d2L[j];
-        const double diagonal = b[j] * d1C[j] + a[j] + c[j] * d2C[j];
-        const double upper = b[j] * d1U[j] + c[j] * d2U[j];
-        opLower[j] = lower;
-        opDiagonal[j] = diagonal;
-        opUpper[j] = upper;
+        double explicitPart = opLower[j] * u[j - 1] + opDiagonal[j] * u[j] + opUpper[j] * u[j + 1];
+        if (Correct)
+            explicitPart += dReaction * u[j] + dDrift * w[j] * (d1L[j] * u[j - 1] + d1C[j] * u[j] + d1U[j] * u[j + 1]);
+        rhs[j] = u[j] + cOld * explicitPart + sourceNew * eNew[j] + sourceOld * eOld[j];
+        double lower = opLower[j], diagonal = opDiagonal[j], upper = opUpper[j];
+        if (!KeepOperator) {
+            const double bj = b[j] + drift * w[j];
+            lower = bj * d1L[j] + c[j] * d2L[j];
+            diagonal = bj * d1C[j] + (a[j] + reaction) + c[j] * d2C[j];
+            upper = bj * d1U[j] + c[j] * d2U[j];
+            opLower[j] = lower;
+            opDiagonal[j] = diagonal;
+            opUpper[j] = upper;
+        }
         sysLower[j] = -cNew * lower;
         sysDiagonal[j] = 1.0 - cNew * diagonal;
         sysUpper[j] = -cNew * upper;
     }
 }
 
-// The row of a matrix as contiguous doubles (row-major storage).
-inline const double* pdeRow(const PdeMatrix& m, std::size_t k) { return &m.data()[k * m.size2()]; }
-inline double* pdeRow(PdeMatrix& m, std::size_t k) { return &m.data()[k * m.size2()]; }
+// One backward solve, step by step. Each step runs the stages
+//   coefficients  right-hand side and the rows of the implicit system,
+//   boundaries    the rows of the lower and upper boundary conditions,
+//   solve         the tridiagonal solve, with the exercise obstacle inside,
+// then applies the modifier of its time and stores the slice.
+class Pde1DBackwardSolver {
+public:
+    Pde1DBackwardSolver(PdeMatrix& result, const Grid::Grid1D& t, const Grid::Grid1D& x, const PdeMatrix& a,
+                        const PdeMatrix& b, const PdeMatrix& c, const PdeMatrix& d, const PdeMatrix& e,
+                        const std::vector<BoundaryCondition1D>& downBCs, const std::vector<BoundaryCondition1D>& upBCs,
+                        const std::vector<LUType::Type>& luTypes, const Pde1D::Modifiers& modifiers,
+                        const std::vector<double>& theta, const PdeStepRates& rates)
+        : result_(result), t_(t), x_(x), a_(a), b_(b), c_(c), d_(d), e_(e), downBCs_(downBCs), upBCs_(upBCs),
+          luTypes_(luTypes), modifiers_(modifiers), theta_(theta), rates_(rates), nX_(x.size()), stencil_(x),
+          staggered_(Grid::GridGenerator1D::createStaggeredGrid(x)) {
+        std::vector<double> spots(staggered_->getGridPoints());
+        for (double& s : spots) s = std::exp(s);
+        spotGrid_ = Grid::Grid1D(spots);
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        for (std::vector<double>* v : {&opLower_, &opDiagonal_, &opUpper_, &sysLower_, &sysDiagonal_, &sysUpper_,
+                                       &rhs_, &slice_})
+            v->assign(nX_, nan);
+        driftWeights_ = rates.drift.empty() ? std::vector<double>(nX_, 0.0) : rates.driftWeights;
+        zeros_.assign(nX_, 0.0);
+    }
+
+    // The terminal slice (row nT - 1, after its modifier) and every step back to row 0.
+    void run(const std::vector<double>& g) {
+        const std::size_t nT = t_.size();
+        std::copy(g.begin(), g.end(), pdeRow(result_, nT - 1));
+        sliceSolved_ = false;
+        if (modifiers_.size() == nT && modifiers_[nT - 1]) {
+            modify(nT - 1);
+            sliceSolved_ = true;
+        }
+        for (std::size_t k = nT - 1; k-- > 0;) {
+            stepCoefficients(k);
+            const std::pair<std::size_t, std::size_t> range = boundaryRows(k);
+            solve(k, range.first, range.second);
+            if (k < modifiers_.size() && modifiers_[k]) modify(k);
+        }
+    }
+
+private:
+    // The modifier of time k on row k of the result.
+    void modify(std::size_t k) {
+        std::copy(pdeRow(result_, k), pdeRow(result_, k) + nX_, slice_.begin());
+        modifiers_[k]->modify(slice_, x_, *staggered_, spotGrid_);
+        std::copy(slice_.begin(), slice_.end(), pdeRow(result_, k));
+    }
+    // Row k of a coefficient: its only row if it has one, zeros if none.
+    const double* coefficientRow(const PdeMatrix& m, std::size_t k) const {
+        return m.size1() == 0 ? zeros_.data() : pdeRow(m, m.size1() == 1 ? 0 : k);
+    }
+    Pde1DStepConstants ratesOf(std::size_t k) const {
+        return Pde1DStepConstants{rates_.reaction.empty() ? 0.0 : rates_.reaction[k],
+                                  rates_.drift.empty() ? 0.0 : rates_.drift[k],
+                                  rates_.sourceScale.empty() ? 1.0 : rates_.sourceScale[k]};
+    }
+    // The operator row at point j from the coefficients of time row m and the step's rates.
+    Pde1DOperatorRow operatorRow(std::size_t m, std::size_t j, const Pde1DStepConstants& rates) const {
+        const double bj = coefficientRow(b_, m)[j] + rates.drift * driftWeights_[j], cj = coefficientRow(c_, m)[j];
+        const FiniteDifferenceStencil& s = stencil_;
+        return Pde1DOperatorRow{bj * s.d1Lower()[j] + cj * s.d2Lower()[j],
+                                bj * s.d1Center()[j] + (coefficientRow(a_, m)[j] + rates.reaction) + cj * s.d2Center()[j],
+                                bj * s.d1Upper()[j] + cj * s.d2Upper()[j]};
+    }
+    void storeRow(std::size_t j, const Pde1DOperatorRow& row) {
+        opLower_[j] = row.lower;
+        opDiagonal_[j] = row.diagonal;
+        opUpper_[j] = row.upper;
+    }
+    void systemRow(std::size_t j, double cNew) {
+        sysLower_[j] = -cNew * opLower_[j];
+        sysDiagonal_[j] = 1.0 - cNew * opDiagonal_[j];
+        sysUpper_[j] = -cNew * opUpper_[j];
+    }
+
+    void stepCoefficients(std::size_t k);
+    std::pair<std::size_t, std::size_t> boundaryRows(std::size_t k);
+    // The row of an equation boundary (not Dirichlet) and its term, from the
+    // coefficients of time row m and the step's rates.
+    Pde1DOperatorRow boundaryRow(const BoundaryCondition1D& bc, bool lowerSide, std::size_t m,
+                                 const Pde1DStepConstants& rates, double& term);
+    void solve(std::size_t k, std::size_t from, std::size_t to);
+    double linearLowWeight(std::size_t i);
+    double linearUpWeight(std::size_t i);
+
+    PdeMatrix& result_;
+    const Grid::Grid1D& t_;
+    const Grid::Grid1D& x_;
+    const PdeMatrix &a_, &b_, &c_, &d_, &e_;
+    const std::vector<BoundaryCondition1D>& downBCs_;
+    const std::vector<BoundaryCondition1D>& upBCs_;
+    const std::vector<LUType::Type>& luTypes_;
+    const Pde1D::Modifiers& modifiers_;
+    const std::vector<double>& theta_;
+    const PdeStepRates& rates_;
+    const std::size_t nX_;
+    const FiniteDifferenceStencil stencil_;
+    const std::shared_ptr<Grid::Grid1D> staggered_;
+    Grid::Grid1D spotGrid_;
+    std::vector<double> driftWeights_, zeros_;
+    std::vector<double> opLower_, opDiagonal_, opUpper_, sysLower_, sysDiagonal_, sysUpper_, rhs_, slice_;
+    // Whether the slice was solved or modified yet (the points outside the
+    // first step's domain are not-a-number).
+    bool sliceSolved_ = false;
+    // The rates whose operator rows op* hold (those of the step before).
+    Pde1DStepConstants opRates_{0.0, 0.0, 1.0};
+    // The coefficient rows of a, b, c that the rows in op* were made from.
+    std::array<const double*, 3> opRows_{{nullptr, nullptr, nullptr}};
+    // Weights q of the nodes beyond a LinearInSpot boundary, for the index
+    // the boundary had last (it rarely moves).
+    std::size_t linearLowIndex_ = std::numeric_limits<std::size_t>::max();
+    std::size_t linearUpIndex_ = std::numeric_limits<std::size_t>::max();
+    double linearLow_ = 0.0, linearUp_ = 0.0;
+};
+
+// The lower side's node beyond a LinearInSpot boundary at i, at the
+// stencil's left spacing, takes the value of the line in e^x through u[i]
+// and u[i + 1]: (1 + q) u[i] - q u[i + 1].
+double Pde1DBackwardSolver::linearLowWeight(std::size_t i) {
+    if (i != linearLowIndex_) {
+        const double hL = i > 0 ? x_[i] - x_[i - 1] : x_[1] - x_[0];
+        const double hR = i + 1 < nX_ ? x_[i + 1] - x_[i] : hL;
+        linearLow_ = -std::expm1(-hL) / std::expm1(hR);
+        linearLowIndex_ = i;
+    }
+    return linearLow_;
+}
+
+// The same beyond the upper node: (1 + q) u[i] - q u[i - 1].
+double Pde1DBackwardSolver::linearUpWeight(std::size_t i) {
+    if (i != linearUpIndex_) {
+        const double hR = i + 1 < nX_ ? x_[i + 1] - x_[i] : x_[nX_ - 1] - x_[nX_ - 2];
+        const double hL = i > 0 ? x_[i] - x_[i - 1] : hR;
+        linearUp_ = std::expm1(hR) / -std::expm1(-hL);
+        linearUpIndex_ = i;
+    }
+    return linearUp_;
+}
+
+// Stage 1: the right-hand side from the slice of time k + 1, the operator
+// rows of time k with the step's rates and the rows of the implicit system
+// 1 - theta dt L, in one sweep; row j reads only its own previous row before
+// replacing it. The boundary rows of a Crank-Nicolson step take the explicit
+// half of their condition here.
+void Pde1DBackwardSolver::stepCoefficients(std::size_t k) {
+    const double* u = pdeRow(result_, k + 1);
+    const double dt = t_[k + 1] - t_[k];
+    const double th = theta_[k];
+    const double cNew = th * dt, cOld = (1.0 - th) * dt;
+    const Pde1DStepConstants rates = ratesOf(k);
+    const double sourceNew = cNew * rates.sourceScale, sourceOld = cOld * rates.sourceScale;
+    const double* ak = coefficientRow(a_, k);
+    const double* bk = coefficientRow(b_, k);
+    const double* ck = coefficientRow(c_, k);
+    const double* ek = coefficientRow(e_, k);
+    const double* eOld = coefficientRow(e_, k + 1);
+    double* r = rhs_.data();
+    if (th >= 1.0) {
+        for (std::size_t j = 0; j < nX_; ++j) {
+            r[j] = u[j] + sourceNew * ek[j] + sourceOld * eOld[j];
+            storeRow(j, operatorRow(k, j, rates));
+            systemRow(j, cNew);
+        }
+        opRates_ = rates;
+        opRows_ = {ak, bk, ck};
+        return;
+    }
+    // A Crank-Nicolson step keeps the boundaries of the step before (a change
+    // is a singularity, solved implicitly). The explicit half of a boundary
+    // row that is an equation, at the grid ends as at an inner index, has no
+    // weight beyond the boundary, where the slice may not be solved yet: the
+    // product is taken over the domain only.
+    double lowExplicit = 0.0, upExplicit = 0.0;
+    const BoundaryCondition1D& prevDown = downBCs_[k + 1];
+    const BoundaryCondition1D& prevUp = upBCs_[k + 1];
+    const std::size_t il = prevDown.gridIndex, iu = prevUp.gridIndex;
+    const bool innerLow = prevDown.type != BoundaryConditionType::Dirichlet && il + 1 < nX_;
+    const bool innerUp = prevUp.type != BoundaryConditionType::Dirichlet && iu > 0;
+    if (innerLow) {
+        double term = 0.0;
+        const Pde1DOperatorRow row = boundaryRow(prevDown, true, k + 1, rates, term);
+        lowExplicit = row.diagonal * u[il] + row.upper * u[il + 1] + term;
+    }
+    if (innerUp) {
+        double term = 0.0;
+        const Pde1DOperatorRow row = boundaryRow(prevUp, false, k + 1, rates, term);
+        upExplicit = row.lower * u[iu - 1] + row.diagonal * u[iu] + term;
+    }
+    // The grid ends outside any boundary row keep their values.
+    for (std::size_t j : {std::size_t(0), nX_ - 1}) {
+        r[j] = u[j];
+        storeRow(j, operatorRow(k, j, rates));
+        systemRow(j, cNew);
+    }
+    // Rates that differ by rounding only (a flat curve's over steps of
+    // different lengths) are the same: the rows in op* stand for them.
+    auto roundingApart = [](double x, double y) { return std::fabs(x - y) <= 1e-13 * std::fabs(y); };
+    const bool sameRates = roundingApart(rates.reaction, opRates_.reaction) && roundingApart(rates.drift, opRates_.drift);
+    const double dReaction = sameRates ? 0.0 : rates.reaction - opRates_.reaction;
+    const double dDrift = sameRates ? 0.0 : rates.drift - opRates_.drift;
+    const bool keep = sameRates && opRows_[0] == ak && opRows_[1] == bk && opRows_[2] == ck;
+    const auto sweep = !sameRates ? &pde1DCrankNicolsonSweep<true, false>
+                                  : keep ? &pde1DCrankNicolsonSweep<false, true> : &pde1DCrankNicolsonSweep<false, false>;
+    const FiniteDifferenceStencil& s = stencil_;
+    sweep(nX_, u, ek, eOld, ak, bk, ck, driftWeights_.data(), s.d1Lower().data(), s.d1Center().data(),
+          s.d1Upper().data(), s.d2Lower().data(), s.d2Center().data(), s.d2Upper().data(), opLower_.data(),
+          opDiagonal_.data(), opUpper_.data(), sysLower_.data(), sysDiagonal_.data(), sysUpper_.data(), r, cNew, cOld,
+          sourceNew, sourceOld, rates, dReaction, dDrift);
+    opRows_ = {ak, bk, ck};
+    if (!sameRates) opRates_ = rates;
+    if (innerLow) r[il] = u[il] + cOld * lowExplicit + sourceNew * ek[il] + sourceOld * eOld[il];
+    if (innerUp) r[iu] = u[iu] + cOld * upExplicit + sourceNew * ek[iu] + sourceOld * eOld[iu];
+}
+
+Pde1DOperatorRow Pde1DBackwardSolver::boundaryRow(const BoundaryCondition1D& bc, bool lowerSide, std::size_t m,
+                                                  const Pde1DStepConstants& rates, double& term) {
+    const std::size_t i = bc.gridIndex;
+    const FiniteDifferenceStencil& s = stencil_;
+    const double d1L = s.d1Lower()[i], d1C = s.d1Center()[i], d1U = s.d1Upper()[i];
+    const double d2L = s.d2Lower()[i], d2C = s.d2Center()[i], d2U = s.d2Upper()[i];
+    const double ai = coefficientRow(a_, m)[i] + rates.reaction;
+    const double bi = coefficientRow(b_, m)[i] + rates.drift * driftWeights_[i], ci = coefficientRow(c_, m)[i];
+    term = 0.0;
+    switch (bc.type) {
+        case BoundaryConditionType::Neumann: {
+            // The node beyond from the prescribed first derivative v.
+            const double v = bc.values[0];
+            if (lowerSide) {
+                term = v * (bi + ci * d2L / d1L);
+                return Pde1DOperatorRow{0.0, ai + ci * (d2C - d2L * d1C / d1L), ci * (d2U - d2L * d1U / d1L)};
+            }
+            term = v * (bi + ci * d2U / d1U);
+            return Pde1DOperatorRow{ci * (d2L - d2U * d1L / d1U), ai + ci * (d2C - d2U * d1C / d1U), 0.0};
+        }
+        case BoundaryConditionType::SecondDerivative: {
+            // The node beyond from the prescribed second derivative v.
+            const double v = bc.values[0];
+            if (lowerSide) {
+                term = v * (ci + bi * d1L / d2L);
+                return Pde1DOperatorRow{0.0, ai + bi * (d1C - d1L * d2C / d2L), bi * (d1U - d1L * d2U / d2L)};
+            }
+            term = v * (ci + bi * d1U / d2U);
+            return Pde1DOperatorRow{bi * (d1L - d1U * d2L / d2U), ai + bi * (d1C - d1U * d2C / d2U), 0.0};
+        }
+        case BoundaryConditionType::LinearInSpot: {
+            // The node beyond on the line in e^x through the boundary node
+            // and its inner neighbour.
+            Pde1DOperatorRow row = operatorRow(m, i, rates);
+            if (lowerSide) {
+                const double q = linearLowWeight(i);
+                row.diagonal += row.lower * (1.0 + q);
+                row.upper -= row.lower * q;
+                row.lower = 0.0;
+            } else {
+                const double q = linearUpWeight(i);
+                row.diagonal += row.upper * (1.0 + q);
+                row.lower -= row.upper * q;
+                row.upper = 0.0;
+            }
+            return row;
+        }
+        default: {
+            const int type = bc.type;
+            ZUR_THROW("Error: unkown boundary condition type " << type << " for " << (lowerSide ? "downBC" : "upBC")
+                                                                << "[" << m << "]");
+        }
+    }
+}
+
+// Stage 2: the rows of the step's lower and upper boundaries (identity rows
+// for the points of a Dirichlet range), the implicit half of their terms in
+// the right-hand side. Returns the range of rows to solve.
+std::pair<std::size_t, std::size_t> Pde1DBackwardSolver::boundaryRows(std::size_t k) {
+    const double cNew = theta_[k] * (t_[k + 1] - t_[k]);
+    const Pde1DStepConstants rates = ratesOf(k);
+    double* r = rhs_.data();
+    const BoundaryCondition1D& down = downBCs_[k];
+    const std::size_t il = down.gridIndex;
+    std::size_t from = il;
+    if (down.type == BoundaryConditionType::Dirichlet) {
+        for (std::size_t j = 0; j <= il; ++j) {
+            storeRow(j, Pde1DOperatorRow{0.0, 0.0, 0.0});
+            r[j] = down.values[j];
+            systemRow(j, cNew);
+        }
+        from = 0;
+    } else {
+        double term = 0.0;
+        storeRow(il, boundaryRow(down, true, k, rates, term));
+        r[il] += cNew * term;
+        systemRow(il, cNew);
+    }
+    const BoundaryCondition1D& up = upBCs_[k];
+    const std::size_t iu = up.gridIndex;
+    std::size_t to = iu;
+    if (up.type == BoundaryConditionType::Dirichlet) {
+        for (std::size_t j = iu; j < nX_; ++j) {
+            storeRow(j, Pde1DOperatorRow{0.0, 0.0, 0.0});
+            r[j] = up.values[j - iu];
+            systemRow(j, cNew);
+        }
+        to = nX_ - 1;
+    } else {
+        double term = 0.0;
+        storeRow(iu, boundaryRow(up, false, k, rates, term));
+        r[iu] += cNew * term;
+        systemRow(iu, cNew);
+    }
+    return std::make_pair(from, to);
+}
+
+// Stage 3: the tridiagonal solve of rows from ... to into row k of the
+// result, with the exercise obstacle of the step inside the solve. The points
+// outside keep what the slice held: row k + 1's, not-a-number before the
+// first solve.
+void Pde1DBackwardSolver::solve(std::size_t k, std::size_t from, std::size_t to) {
+    double* x = pdeRow(result_, k);
+    const double* before = pdeRow(result_, k + 1);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (std::size_t j = 0; j < from; ++j) x[j] = sliceSolved_ ? before[j] : nan;
+    for (std::size_t j = to + 1; j < nX_; ++j) x[j] = sliceSolved_ ? before[j] : nan;
+    sliceSolved_ = true;
+    const int lu = luTypes_.empty() ? LUType::Regular : static_cast<int>(luTypes_[k]);
+    double *lower = sysLower_.data(), *upper = sysUpper_.data(), *r = rhs_.data();
+    const double* diagonal = sysDiagonal_.data();
+    const double* g = lu == LUType::Regular ? nullptr : pdeRow(d_, d_.size1() == 1 ? 0 : k);
+    typedef LinearAlgebra::LU_Solver Lu;
+    switch (lu) {
+        case LUType::Regular:
+            Lu::solveTridiagonal(x, lower, diagonal, upper, r, from, to);
+            break;
+        case LUType::AmericanCall:
+            Lu::solveTridiagonalFromRight<std::less<double> >(x, lower, diagonal, upper, r, g, from, to);
+            break;
+        case LUType::AmericanPut:
+            Lu::solveTridiagonalFromLeft<std::less<double> >(x, lower, diagonal, upper, r, g, from, to);
+            break;
+        case LUType::UpperObstacleFromRight:
+            Lu::solveTridiagonalFromRight<std::greater<double> >(x, lower, diagonal, upper, r, g, from, to);
+            break;
+        case LUType::UpperObstacleFromLeft:
+            Lu::solveTridiagonalFromLeft<std::greater<double> >(x, lower, diagonal, upper, r, g, from, to);
+            break;
+        default:
+            ZUR_THROW("Error: invalid lu type " << lu);
+    }
+}
 
 }  // namespace
 
@@ -174,8 +552,8 @@ void Pde1D::BackwardPde1DSolve(LinearAlgebra::Matrix& result, const Grid::Grid1D
                                const std::vector<double>& g, const std::vector<BoundaryCondition1D>& downBCs,
                                const std::vector<BoundaryCondition1D>& upBCs, const std::vector<LUType::Type>& luTypes,
                                const Modifiers& modifiers, std::size_t nEulerStepsAfterSingularity,
-                               double minEulerDomainAfterSingularity) {
-    // 1. Sizes.
+                               double minEulerDomainAfterSingularity, const PdeStepRates& stepRates) {
+    // Sizes.
     if (timeGrid.empty()) ZUR_THROW("Error: empty timeGrid.");
     if (xGrid.size() < 4) ZUR_THROW("Error: xGrid.size() < 4.");
     const std::size_t nT = timeGrid.size();
@@ -188,7 +566,7 @@ void Pde1D::BackwardPde1DSolve(LinearAlgebra::Matrix& result, const Grid::Grid1D
         const bool obstacle =
             std::any_of(luTypes.begin(), luTypes.end(), [](LUType::Type type) { return type != LUType::Regular; });
         if (obstacle) {
-            if (d.size1() != nT - 1)
+            if (d.size1() != nT - 1 && d.size1() != 1)
                 ZUR_THROW("Error: coefficient d.size1() != timeGrid.size()-1 " << d.size1() << " " << nT - 1);
             if (d.size2() != nX) ZUR_THROW("Error: coefficient d.size2() != xGrid.size() " << d.size2() << " " << nX);
         }
@@ -198,268 +576,18 @@ void Pde1D::BackwardPde1DSolve(LinearAlgebra::Matrix& result, const Grid::Grid1D
     if (upBCs.size() != nT - 1) ZUR_THROW("Error: upBCs.size() != timeGrid.size()-1 " << upBCs.size() << " " << nT - 1);
     if (!modifiers.empty() && modifiers.size() != nT - 1 && modifiers.size() != nT)
         ZUR_THROW("Error: modifiers must be either empty or have size " << nT - 1);
+    checkPdeStepRates(stepRates, nT, nX);
 
-    // 2., 3. Step weights and the checks of the boundaries.
+    // Step weights and the checks of the boundaries.
     const std::vector<double> theta = stepWeights(timeGrid, nX, downBCs, upBCs, modifiers,
                                                   nEulerStepsAfterSingularity, minEulerDomainAfterSingularity);
 
-    // 4. Grids of the modifiers and the terminal slice.
-    const std::shared_ptr<Grid::Grid1D> staggeredGrid = Grid::GridGenerator1D::createStaggeredGrid(xGrid);
-    std::vector<double> spots(staggeredGrid->getGridPoints());
-    for (double& s : spots) s = std::exp(s);
-    const Grid::Grid1D spotGrid(spots);
-
-    const double nan = std::numeric_limits<double>::quiet_NaN();
+    // Every row is written whole: the last from g, the others from the work
+    // slice, whose unsolved points are not-a-number.
     result.resize(nT, nX, false);
-    // Every row is written whole below: the last from g, the others from the
-    // work slice, whose unsolved points are not-a-number.
-    std::copy(g.begin(), g.end(), pdeRow(result, nT - 1));
-
-    std::vector<double> slice(nX, nan);
-    // 5. Terminal modifier.
-    if (modifiers.size() == nT && modifiers[nT - 1]) {
-        std::copy(g.begin(), g.end(), slice.begin());
-        modifiers[nT - 1]->modify(slice, xGrid, *staggeredGrid, spotGrid);
-        std::copy(slice.begin(), slice.end(), pdeRow(result, nT - 1));
-    }
-
-    // 6. Stencil weights and work vectors, allocated once per call.
-    const FiniteDifferenceStencil stencil(xGrid);
-    const double* d1L = stencil.d1Lower().data();
-    const double* d1C = stencil.d1Center().data();
-    const double* d1U = stencil.d1Upper().data();
-    const double* d2L = stencil.d2Lower().data();
-    const double* d2C = stencil.d2Center().data();
-    const double* d2U = stencil.d2Upper().data();
-    std::vector<double> opLower(nX, nan), opDiagonal(nX, nan), opUpper(nX, nan);
-    std::vector<double> sysLower(nX, nan), sysDiagonal(nX, nan), sysUpper(nX, nan), rhs(nX, nan), obstacle(nX, nan);
-    double lowTerm = 0.0, upTerm = 0.0;
-    std::size_t prevLowIndex = 0, prevUpIndex = nX - 1;
-    int prevLowType = BoundaryConditionType::None, prevUpType = BoundaryConditionType::None;
-
-    // Weights q of the nodes beyond a LinearInSpot boundary, for the index
-    // the boundary had last (it rarely moves): the lower side's node beyond
-    // is (1 + q) u[i] - q u[i + 1], the upper side's (1 + q) u[i] - q u[i - 1].
-    std::size_t linearLowIndex = nX, linearUpIndex = nX;
-    double linearLowWeight = 0.0, linearUpWeight = 0.0;
-    auto linearLow = [&](std::size_t i) {
-        if (i != linearLowIndex) {
-            const double hL = i > 0 ? xGrid[i] - xGrid[i - 1] : xGrid[1] - xGrid[0];
-            const double hR = i + 1 < nX ? xGrid[i + 1] - xGrid[i] : hL;
-            linearLowWeight = -std::expm1(-hL) / std::expm1(hR);
-            linearLowIndex = i;
-        }
-        return linearLowWeight;
-    };
-    auto linearUp = [&](std::size_t i) {
-        if (i != linearUpIndex) {
-            const double hR = i + 1 < nX ? xGrid[i + 1] - xGrid[i] : xGrid[nX - 1] - xGrid[nX - 2];
-            const double hL = i > 0 ? xGrid[i] - xGrid[i - 1] : hR;
-            linearUpWeight = std::expm1(hR) / -std::expm1(-hL);
-            linearUpIndex = i;
-        }
-        return linearUpWeight;
-    };
-
-    // 7. Time loop.
-    for (std::size_t k = nT - 1; k-- > 0;) {
-        const double* u = pdeRow(result, k + 1);
-        const double dt = timeGrid[k + 1] - timeGrid[k];
-        const double th = theta[k];
-        const double cNew = th * dt;
-        const double cOld = (1.0 - th) * dt;
-        const double* ak = pdeRow(a, k);
-        const double* bk = pdeRow(b, k);
-        const double* ck = pdeRow(c, k);
-        const double* ek = pdeRow(e, k);
-        const double* eOld = pdeRow(e, k + 1);
-        double* oL = opLower.data();
-        double* oD = opDiagonal.data();
-        double* oU = opUpper.data();
-        double* r = rhs.data();
-        const PdeStepRows rows{d1L, d1C, d1U, d2L, d2C, d2U, ak, bk, ck, oL, oD, oU,
-                               sysLower.data(), sysDiagonal.data(), sysUpper.data(), cNew};
-
-        // Right-hand side with the rows of time k + 1, then the rows of time k
-        // and the implicit system, in one sweep; row j reads only its own
-        // previous row before replacing it.
-        if (th >= 1.0) {
-            for (std::size_t j = 0; j < nX; ++j) {
-                r[j] = u[j] + cNew * ek[j] + cOld * eOld[j];
-                rows.operatorRow(j);
-                rows.systemRow(j);
-            }
-        } else {
-            // The explicit half of a boundary row that is an equation (not
-            // prescribed values), at the grid ends as at an inner index: the
-            // row has no weight beyond the boundary, where the slice may not
-            // be solved yet, so the product is taken over the domain only.
-            double lowRowProduct = 0.0, upRowProduct = 0.0;
-            const bool innerLow = prevLowType != BoundaryConditionType::Dirichlet &&
-                                  prevLowType != BoundaryConditionType::None && prevLowIndex + 1 < nX;
-            const bool innerUp = prevUpType != BoundaryConditionType::Dirichlet &&
-                                 prevUpType != BoundaryConditionType::None && prevUpIndex > 0;
-            if (innerLow) lowRowProduct = oD[prevLowIndex] * u[prevLowIndex] + oU[prevLowIndex] * u[prevLowIndex + 1];
-            if (innerUp) upRowProduct = oL[prevUpIndex] * u[prevUpIndex - 1] + oD[prevUpIndex] * u[prevUpIndex];
-
-            // The grid ends outside any boundary row keep their values.
-            for (std::size_t j : {std::size_t(0), nX - 1}) {
-                r[j] = u[j];
-                rows.operatorRow(j);
-                rows.systemRow(j);
-            }
-            pdeCrankNicolsonSweep(nX, u, ek, eOld, ak, bk, ck, d1L, d1C, d1U, d2L, d2C, d2U, oL, oD, oU,
-                                  sysLower.data(), sysDiagonal.data(), sysUpper.data(), r, cNew, cOld);
-            if (innerLow) {
-                const std::size_t j = prevLowIndex;
-                r[j] = u[j] + cOld * lowRowProduct + cNew * ek[j] + cOld * eOld[j];
-            }
-            if (innerUp) {
-                const std::size_t j = prevUpIndex;
-                r[j] = u[j] + cOld * upRowProduct + cNew * ek[j] + cOld * eOld[j];
-            }
-            r[prevLowIndex] += cOld * lowTerm;
-            r[prevUpIndex] += cOld * upTerm;
-        }
-
-        // Lower boundary.
-        const BoundaryCondition1D& down = downBCs[k];
-        const std::size_t il = down.gridIndex;
-        std::size_t from = il;
-        switch (down.type) {
-            case BoundaryConditionType::Neumann: {
-                const double v = down.values[0];
-                oL[il] = 0.0;
-                oD[il] = ak[il] + ck[il] * (d2C[il] - d2L[il] * d1C[il] / d1L[il]);
-                oU[il] = ck[il] * (d2U[il] - d2L[il] * d1U[il] / d1L[il]);
-                lowTerm = v * (bk[il] + ck[il] * d2L[il] / d1L[il]);
-                r[il] += cNew * lowTerm;
-                break;
-            }
-            case BoundaryConditionType::SecondDerivative: {
-                const double v = down.values[0];
-                oL[il] = 0.0;
-                oD[il] = ak[il] + bk[il] * (d1C[il] - d1L[il] * d2C[il] / d2L[il]);
-                oU[il] = bk[il] * (d1U[il] - d1L[il] * d2U[il] / d2L[il]);
-                lowTerm = v * (ck[il] + bk[il] * d1L[il] / d2L[il]);
-                r[il] += cNew * lowTerm;
-                break;
-            }
-            case BoundaryConditionType::LinearInSpot: {
-                // The node beyond, at the stencil's left spacing, takes the
-                // value of the line in e^x through the boundary node and its
-                // right neighbour: (1 + q) u[il] - q u[il + 1].
-                const double q = linearLow(il);
-                oD[il] += oL[il] * (1.0 + q);
-                oU[il] -= oL[il] * q;
-                oL[il] = 0.0;
-                lowTerm = 0.0;
-                break;
-            }
-            case BoundaryConditionType::Dirichlet:
-                for (std::size_t j = 0; j <= il; ++j) {
-                    oL[j] = oD[j] = oU[j] = 0.0;
-                    r[j] = down.values[j];
-                }
-                lowTerm = 0.0;
-                from = 0;
-                break;
-            default: {
-                const int type = down.type;
-                ZUR_THROW("Error: unkown boundary condition type " << type << " for downBC[" << k << "]");
-            }
-        }
-        // Upper boundary.
-        const BoundaryCondition1D& up = upBCs[k];
-        const std::size_t iu = up.gridIndex;
-        std::size_t to = iu;
-        switch (up.type) {
-            case BoundaryConditionType::Neumann: {
-                const double v = up.values[0];
-                oU[iu] = 0.0;
-                oL[iu] = ck[iu] * (d2L[iu] - d2U[iu] * d1L[iu] / d1U[iu]);
-                oD[iu] = ak[iu] + ck[iu] * (d2C[iu] - d2U[iu] * d1C[iu] / d1U[iu]);
-                upTerm = v * (bk[iu] + ck[iu] * d2U[iu] / d1U[iu]);
-                r[iu] += cNew * upTerm;
-                break;
-            }
-            case BoundaryConditionType::SecondDerivative: {
-                const double v = up.values[0];
-                oU[iu] = 0.0;
-                oL[iu] = bk[iu] * (d1L[iu] - d1U[iu] * d2L[iu] / d2U[iu]);
-                oD[iu] = ak[iu] + bk[iu] * (d1C[iu] - d1U[iu] * d2C[iu] / d2U[iu]);
-                upTerm = v * (ck[iu] + bk[iu] * d1U[iu] / d2U[iu]);
-                r[iu] += cNew * upTerm;
-                break;
-            }
-            case BoundaryConditionType::LinearInSpot: {
-                // The same beyond the upper node: (1 + q) u[iu] - q u[iu - 1].
-                const double q = linearUp(iu);
-                oD[iu] += oU[iu] * (1.0 + q);
-                oL[iu] -= oU[iu] * q;
-                oU[iu] = 0.0;
-                upTerm = 0.0;
-                break;
-            }
-            case BoundaryConditionType::Dirichlet:
-                for (std::size_t j = iu; j < nX; ++j) {
-                    oL[j] = oD[j] = oU[j] = 0.0;
-                    r[j] = up.values[j - iu];
-                }
-                upTerm = 0.0;
-                to = nX - 1;
-                break;
-            default: {
-                const int type = up.type;
-                ZUR_THROW("Error: unkown boundary condition type " << type << " for upBC[" << k << "]");
-            }
-        }
-        // System rows of the boundaries (identity rows for Dirichlet ranges).
-        if (down.type == BoundaryConditionType::Dirichlet) {
-            for (std::size_t j = 0; j <= il; ++j) rows.systemRow(j);
-        } else {
-            rows.systemRow(il);
-        }
-        if (up.type == BoundaryConditionType::Dirichlet) {
-            for (std::size_t j = iu; j < nX; ++j) rows.systemRow(j);
-        } else {
-            rows.systemRow(iu);
-        }
-
-        // Solve, with the exercise projection inside the solve.
-        const int lu = luTypes.empty() ? LUType::Regular : static_cast<int>(luTypes[k]);
-        if (lu == LUType::Regular) {
-            LinearAlgebra::LU_Solver::solveTridiagonal(slice, sysLower, sysDiagonal, sysUpper, rhs, from, to);
-        } else {
-            if (lu < 0 || lu > 4) ZUR_THROW("Error: invalid lu type " << lu);
-            std::copy(pdeRow(d, k), pdeRow(d, k) + nX, obstacle.begin());
-            switch (lu) {
-                case LUType::AmericanCall:
-                    LinearAlgebra::LU_Solver::solveTridiagonalFromRight<std::less<double> >(
-                        slice, sysLower, sysDiagonal, sysUpper, rhs, obstacle, from, to);
-                    break;
-                case LUType::AmericanPut:
-                    LinearAlgebra::LU_Solver::solveTridiagonalFromLeft<std::less<double> >(
-                        slice, sysLower, sysDiagonal, sysUpper, rhs, obstacle, from, to);
-                    break;
-                case LUType::UpperObstacleFromRight:
-                    LinearAlgebra::LU_Solver::solveTridiagonalFromRight<std::greater<double> >(
-                        slice, sysLower, sysDiagonal, sysUpper, rhs, obstacle, from, to);
-                    break;
-                default:
-                    LinearAlgebra::LU_Solver::solveTridiagonalFromLeft<std::greater<double> >(
-                        slice, sysLower, sysDiagonal, sysUpper, rhs, obstacle, from, to);
-                    break;
-            }
-        }
-        if (k < modifiers.size() && modifiers[k]) modifiers[k]->modify(slice, xGrid, *staggeredGrid, spotGrid);
-        std::copy(slice.begin(), slice.end(), pdeRow(result, k));
-
-        prevLowIndex = il;
-        prevUpIndex = iu;
-        prevLowType = down.type;
-        prevUpType = up.type;
-    }
+    Pde1DBackwardSolver solver(result, timeGrid, xGrid, a, b, c, d, e, downBCs, upBCs, luTypes, modifiers, theta,
+                               stepRates);
+    solver.run(g);
 }
 
 }  // namespace FiniteDifference

@@ -5,7 +5,8 @@
 // shrink and grow over time), an early-exercise obstacle solved inside the
 // tridiagonal solve, slice modifiers at the time points, and fully implicit
 // steps after every singularity (the terminal condition, a change of the
-// boundaries, a modifier), Crank-Nicolson steps elsewhere.
+// boundaries, a modifier), Crank-Nicolson steps elsewhere. Rates that hold
+// over a step (PdeStepRates) enter both halves of that step.
 #pragma once
 
 #include <cstddef>
@@ -15,6 +16,7 @@
 #include "Numerics/FiniteDifference/BoundaryCondition1D.h"
 #include "Numerics/FiniteDifference/ExplicitSliceModifier.h"
 #include "Numerics/FiniteDifference/LUType.h"
+#include "Numerics/FiniteDifference/PdeStepRates.h"
 #include "Numerics/Grid/Grid1D.h"
 #include "Numerics/LinearAlgebra/Matrix.h"
 
@@ -28,15 +30,18 @@ public:
 
     // result: nT x nX, row k the slice at timeGrid[k]; points that no step
     // solves stay not-a-number.
-    // a, b, c, e: nT x nX coefficients at (t[k], x[j]); d: (nT - 1) x nX, the
-    // obstacle of the step that computes row k (read only for LU types other
-    // than Regular); g: the nX terminal values.
+    // a, b, c, e: nT x nX coefficients at (t[k], x[j]), or 1 x nX for the same
+    // at every time; a and e may also be empty (zero); d: (nT - 1) x nX, the
+    // obstacle of the step that computes row k, or 1 x nX for every step (read
+    // only for LU types other than Regular); g: the nX terminal values.
     // downBCs, upBCs: nT - 1 boundaries, entry k for the step that computes row k.
     // luTypes: empty or nT - 1 entries (values 0 ... 4).
     // modifiers: empty, nT - 1 or nT entries; entry k (possibly null) changes
     // the slice at t[k], after the step that computes it.
     // Each singular step and at least nEulerStepsAfterSingularity steps before
     // it, covering at least minEulerDomainAfterSingularity in time, are implicit.
+    // stepRates: rates of each step added to a and b and scaling e in both
+    // halves of the step (none by default).
     static void BackwardPde1DSolve(LinearAlgebra::Matrix& result, const Grid::Grid1D& timeGrid,
                                    const Grid::Grid1D& xGrid, const LinearAlgebra::Matrix& a,
                                    const LinearAlgebra::Matrix& b, const LinearAlgebra::Matrix& c,
@@ -44,7 +49,8 @@ public:
                                    const std::vector<double>& g, const std::vector<BoundaryCondition1D>& downBCs,
                                    const std::vector<BoundaryCondition1D>& upBCs,
                                    const std::vector<LUType::Type>& luTypes, const Modifiers& modifiers,
-                                   std::size_t nEulerStepsAfterSingularity, double minEulerDomainAfterSingularity);
+                                   std::size_t nEulerStepsAfterSingularity, double minEulerDomainAfterSingularity,
+                                   const PdeStepRates& stepRates = PdeStepRates());
 
     // The theta of every step (1 for the implicit steps, 0.5 elsewhere), after
     // checking the boundaries as the solve does.

@@ -32,7 +32,9 @@ double stepAt(double q, const std::vector<TargetGridPoint>& targets, double dx, 
     double step = 1e10;
     for (const TargetGridPoint& p : targets) {
         if ((p.location <= q && (type & 1u)) || (p.location >= q && (type & 2u))) {
-            const double s = p.base + p.factor * std::pow(std::fabs(p.location - q) / p.width, p.exponent);
+            // Most targets grow linearly: no pow for them (pow(d, 1) is d).
+            const double d = std::fabs(p.location - q) / p.width;
+            const double s = p.base + p.factor * (p.exponent == 1.0 ? d : std::pow(d, p.exponent));
             step = std::min(step, dx * std::min(1.0, s));
         }
     }

@@ -30,12 +30,13 @@ void checkRange(const std::vector<double>& a, const std::vector<double>& b, cons
 // q[k] and q[k-1] are rescaled together by a power of two (exactly) when q[k]
 // leaves [2^-256, 2^256].
 //
-// Leaves upper[r] divided by the pivot of row r, diag[r] the pivot (but for
-// the first row), and the swept right-hand side in x; rhs is not written, so
-// that a singular pivot leaves it unchanged.
+// Leaves upper[r] divided by the pivot of row r, pivots[r] the pivot (but
+// for the first row; pivots may be diag, or null to keep none, which saves a
+// division per row), and the swept right-hand side in x; rhs is not written,
+// so that a singular pivot leaves it unchanged.
 template <int Dir>
-void eliminateTridiagonal(double* lower, double* diag, double* upper, const double* rhs, double* x, long first,
-                          long count) {
+void eliminateTridiagonal(double* lower, const double* diag, double* pivots, double* upper, const double* rhs,
+                          double* x, long first, long count) {
     long r = first;
     int exponent = 0;
     double qPrev = std::frexp(diag[r], &exponent);   // q[0]
@@ -57,7 +58,7 @@ void eliminateTridiagonal(double* lower, double* diag, double* upper, const doub
             qPrev = std::ldexp(qPrev, -exponent);
         }
         inverse = qPrev / q;
-        diag[r] = q / qPrev;
+        if (pivots) pivots[r] = q / qPrev;
         swept = rhs[r] * inverse - (l * inverse) * swept;
         x[r] = swept;
         qPrev2 = qPrev;
@@ -104,7 +105,7 @@ void LU_Solver::solveTridiagonal(std::vector<double>& x, std::vector<double>& a,
     checkRange(a, b, c, d, nullptr, start, end);
     x.resize(d.size(), 0.0);
     const long count = long(end - start) + 1;
-    eliminateTridiagonal<1>(a.data(), b.data(), c.data(), d.data(), x.data(), long(start), count);
+    eliminateTridiagonal<1>(a.data(), b.data(), b.data(), c.data(), d.data(), x.data(), long(start), count);
     substituteTridiagonal<1, std::less<double> >(c.data(), d.data(), x.data(), nullptr, long(start), count, 0);
 }
 
@@ -115,7 +116,7 @@ int LU_Solver::solveTridiagonalFromRight(std::vector<double>& x, std::vector<dou
     checkRange(a, b, c, d, &g, start, end);
     x.resize(d.size(), 0.0);
     const long count = long(end - start) + 1;
-    eliminateTridiagonal<1>(a.data(), b.data(), c.data(), d.data(), x.data(), long(start), count);
+    eliminateTridiagonal<1>(a.data(), b.data(), b.data(), c.data(), d.data(), x.data(), long(start), count);
     return substituteTridiagonal<1, Compare>(c.data(), d.data(), x.data(), g.data(), long(start), count,
                                              int(end) + 1);
 }
@@ -127,9 +128,35 @@ int LU_Solver::solveTridiagonalFromLeft(std::vector<double>& x, std::vector<doub
     checkRange(a, b, c, d, &g, start, end);
     x.resize(d.size(), 0.0);
     const long count = long(end - start) + 1;
-    eliminateTridiagonal<-1>(c.data(), b.data(), a.data(), d.data(), x.data(), long(end), count);
+    eliminateTridiagonal<-1>(c.data(), b.data(), b.data(), a.data(), d.data(), x.data(), long(end), count);
     return substituteTridiagonal<-1, Compare>(a.data(), d.data(), x.data(), g.data(), long(end), count,
                                               int(start) - 1);
+}
+
+void LU_Solver::solveTridiagonal(double* x, double* a, const double* b, double* c, double* d, unsigned long start,
+                                 unsigned long end) {
+    ZUR_REQUIRE(start <= end, "Error: illegal row range " << start << " ... " << end);
+    const long count = long(end - start) + 1;
+    eliminateTridiagonal<1>(a, b, nullptr, c, d, x, long(start), count);
+    substituteTridiagonal<1, std::less<double> >(c, d, x, nullptr, long(start), count, 0);
+}
+
+template <class Compare>
+int LU_Solver::solveTridiagonalFromRight(double* x, double* a, const double* b, double* c, double* d,
+                                         const double* g, unsigned long start, unsigned long end) {
+    ZUR_REQUIRE(start <= end, "Error: illegal row range " << start << " ... " << end);
+    const long count = long(end - start) + 1;
+    eliminateTridiagonal<1>(a, b, nullptr, c, d, x, long(start), count);
+    return substituteTridiagonal<1, Compare>(c, d, x, g, long(start), count, int(end) + 1);
+}
+
+template <class Compare>
+int LU_Solver::solveTridiagonalFromLeft(double* x, double* a, const double* b, double* c, double* d,
+                                        const double* g, unsigned long start, unsigned long end) {
+    ZUR_REQUIRE(start <= end, "Error: illegal row range " << start << " ... " << end);
+    const long count = long(end - start) + 1;
+    eliminateTridiagonal<-1>(c, b, nullptr, a, d, x, long(end), count);
+    return substituteTridiagonal<-1, Compare>(a, d, x, g, long(end), count, int(start) - 1);
 }
 
 template int LU_Solver::solveTridiagonalFromRight<std::less<double> >(
@@ -144,6 +171,18 @@ template int LU_Solver::solveTridiagonalFromLeft<std::less<double> >(
 template int LU_Solver::solveTridiagonalFromLeft<std::greater<double> >(
     std::vector<double>&, std::vector<double>&, std::vector<double>&, std::vector<double>&, std::vector<double>&,
     const std::vector<double>&, unsigned long, unsigned long);
+template int LU_Solver::solveTridiagonalFromRight<std::less<double> >(double*, double*, const double*, double*,
+                                                                      double*, const double*, unsigned long,
+                                                                      unsigned long);
+template int LU_Solver::solveTridiagonalFromRight<std::greater<double> >(double*, double*, const double*, double*,
+                                                                         double*, const double*, unsigned long,
+                                                                         unsigned long);
+template int LU_Solver::solveTridiagonalFromLeft<std::less<double> >(double*, double*, const double*, double*,
+                                                                     double*, const double*, unsigned long,
+                                                                     unsigned long);
+template int LU_Solver::solveTridiagonalFromLeft<std::greater<double> >(double*, double*, const double*, double*,
+                                                                        double*, const double*, unsigned long,
+                                                                        unsigned long);
 
 void LU_Solver::solve(boost::numeric::ublas::banded_matrix<double>& A, std::vector<double>& r,
                       std::vector<double>& x) {

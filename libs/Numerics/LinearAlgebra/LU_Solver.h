@@ -39,6 +39,20 @@ public:
     static int solveTridiagonalFromLeft(std::vector<double>& x, std::vector<double>& a, std::vector<double>& b,
                                         std::vector<double>& c, std::vector<double>& d,
                                         const std::vector<double>& g, unsigned long start, unsigned long end);
+
+    // The same three solves on arrays of at least end + 1 entries, for a
+    // caller that solves into storage of its own (x may be a row of a
+    // matrix); only x[start ... end] is written. They write a, c and d as the
+    // others do, but leave b as it was (no pivots kept), a division per row
+    // less.
+    static void solveTridiagonal(double* x, double* a, const double* b, double* c, double* d, unsigned long start,
+                                 unsigned long end);
+    template <class Compare>
+    static int solveTridiagonalFromRight(double* x, double* a, const double* b, double* c, double* d,
+                                         const double* g, unsigned long start, unsigned long end);
+    template <class Compare>
+    static int solveTridiagonalFromLeft(double* x, double* a, const double* b, double* c, double* d,
+                                        const double* g, unsigned long start, unsigned long end);
 };
 
 extern template int LU_Solver::solveTridiagonalFromRight<std::less<double> >(
@@ -53,6 +67,18 @@ extern template int LU_Solver::solveTridiagonalFromLeft<std::less<double> >(
 extern template int LU_Solver::solveTridiagonalFromLeft<std::greater<double> >(
     std::vector<double>&, std::vector<double>&, std::vector<double>&, std::vector<double>&, std::vector<double>&,
     const std::vector<double>&, unsigned long, unsigned long);
+extern template int LU_Solver::solveTridiagonalFromRight<std::less<double> >(double*, double*, const double*, double*,
+                                                                             double*, const double*, unsigned long,
+                                                                             unsigned long);
+extern template int LU_Solver::solveTridiagonalFromRight<std::greater<double> >(double*, double*, const double*,
+                                                                                double*, double*, const double*,
+                                                                                unsigned long, unsigned long);
+extern template int LU_Solver::solveTridiagonalFromLeft<std::less<double> >(double*, double*, const double*, double*,
+                                                                            double*, const double*, unsigned long,
+                                                                            unsigned long);
+extern template int LU_Solver::solveTridiagonalFromLeft<std::greater<double> >(double*, double*, const double*,
+                                                                               double*, double*, const double*,
+                                                                               unsigned long, unsigned long);
 
 }  // namespace LinearAlgebra
 }  // namespace Numerics

@@ -248,36 +248,127 @@ TEST(LocalVolPdePricer, HighVolatilitiesPriceAndBumpAsBlackWhicheverSurfaceHolds
     EXPECT_NE(log.text().find("above the cap of 1000 %"), std::string::npos);
 }
 
-// A strong smile (SSVI, rho -0.65, eta 0.9): the far ends of the grid lie in
-// wings of high local volatility, where a forward contract and a deep
-// in-the-money option are linear in the spot. They hold that line, so the
-// three-year forward contract and put-call parity come out within the grid
-// error of the calls; a zero second derivative in ln S bent them there, by
-// -6.7e-3 on every grid.
-TEST(LocalVolPdePricer, ForwardContractAndParityHoldOnAStrongSmile) {
-    const Curves s = makeMarket(Market());
-    const ptime threeYears = kVal + boost::gregorian::days(3 * 365);
-    const auto ssvi = std::make_shared<VolatilitySurface>(
-        "SSVI", kVal, s.fwd, DayCounter::Act365Fixed,
-        std::vector<ptime>{kVal + boost::gregorian::days(91), kOneYear, threeYears, threeYears + boost::gregorian::days(730)},
-        std::vector<double>{0.25, 0.25, 0.25, 0.25}, -0.65, 0.9, 0.5);
-    const double F = s.fwd->value(kVal, threeYears), D = s.dsc->value(kVal, threeYears);
-    auto priceOn = [&](const std::shared_ptr<PayoffStructure>& payoff, const PdePricingParameter& param) {
-        PricingResults results;
-        LocalVolPdePricer::price(results, kVal, product(payoff, threeYears), ssvi, s.dsc, PricingRequest(), param,
-                                 nullptr, 0.0);
-        return results.getPrice();
+// Total variances beyond any grid of finite numbers: 900 % over 15 years,
+// 1000 % over 12, and 1100 % over 10 and 1500 % over 12, which the engine
+// caps at 1000 %. The grid spans the capped variance as far as the numbers
+// go (it was sized from the uncapped volatility, and its ends came out
+// infinite: "gridpoints are not monotonically increasing: inf inf"), and
+// calls and puts price as Black at the capped volatility (within 1e-6; the
+// values are near their limits, S and K D).
+TEST(LocalVolPdePricer, TotalVariancesBeyondTheGridPriceAtTheCap) {
+    struct Case {
+        double vol;
+        int years;
     };
-    const auto forward = std::make_shared<PayoffStructure>(std::vector<double>{0.0, 100.0},
-                                                           std::vector<double>{-100.0, 0.0});
-    for (const PdePricingParameter& param : {PdePricingParameter(), grid(240, 800)}) {
-        const double tolerance = param.nSpotSteps > 200 ? 5e-4 : 2e-3;
-        EXPECT_NEAR(priceOn(forward, param), D * (F - 100.0), tolerance) << param.nSpotSteps;
-        for (double K : {60.0, 100.0, 150.0}) {
-            const double call = priceOn(std::make_shared<PayoffStructure>(OptionType::Call, K), param);
-            const double put = priceOn(std::make_shared<PayoffStructure>(OptionType::Put, K), param);
-            EXPECT_NEAR(call - put, D * (F - K), tolerance) << K << " " << param.nSpotSteps;
+    TessrinTest::LogCapture quiet(Zureduzad::ERROR);
+    for (const Case& c : {Case{9.0, 15}, Case{10.0, 12}, Case{11.0, 10}, Case{15.0, 12}}) {
+        const ptime expiry = kVal + boost::gregorian::days(365 * c.years);
+        for (OptionType::Type type : {OptionType::Call, OptionType::Put}) {
+            const auto spec = product(std::make_shared<PayoffStructure>(type, 100.0), expiry);
+            const double exact = blackValue(highVolMarket(std::min(c.vol, 10.0)), 100.0, type == OptionType::Call, expiry);
+            const double pde = pdePrice(highVolMarket(c.vol), spec, PdePricingParameter());
+            EXPECT_NEAR(pde / exact - 1.0, 0.0, 1e-6) << c.vol << " " << c.years << " " << type << " " << pde << " "
+                                                      << exact;
         }
+    }
+}
+
+// ---- Sloped curves: every step takes the curves' rates over the step ----
+
+// A curve of daily nodes with the zero rate z(t), Act/365 over 31 years.
+std::shared_ptr<DiscountCurve> zeroRateCurve(const std::string& id, double (*z)(double)) {
+    std::vector<ptime> dates;
+    std::vector<double> factors;
+    for (int day = 0; day <= 31 * 365; ++day) {
+        const double t = day / 365.0;
+        dates.push_back(kVal + boost::gregorian::days(day));
+        factors.push_back(std::exp(-z(t) * t));
+    }
+    return std::make_shared<DiscountCurve>(id, kVal, dates, factors, DayCounter::Act365Fixed);
+}
+double slopedDiscountRate(double t) { return 0.02 + 0.012 * (1.0 - std::exp(-t / 2.0)); }
+double slopedFundingRate(double t) {
+    return 0.03 + 0.02 * (1.0 - std::exp(-t / 3.0)) - 0.004 * t * std::exp(-t);
+}
+double slopedBorrowRate(double t) { return 0.012 - 0.006 * (1.0 - std::exp(-t)); }
+
+// Spot 100 on the sloped discount, funding and borrow curves, at a flat
+// volatility.
+Curves slopedMarket(double vol) {
+    Curves s;
+    s.fwd = std::make_shared<EquityForwardCurve>(kVal, 100.0, zeroRateCurve("IR", slopedFundingRate),
+                                                 zeroRateCurve("BC", slopedBorrowRate), nullptr, nullptr, false);
+    s.vol = std::make_shared<VolatilitySurface>("VOL", kVal, s.fwd, DayCounter::Act365Fixed, vol);
+    s.dsc = zeroRateCurve("DSC", slopedDiscountRate);
+    return s;
+}
+
+// A strong smile on the same forward: SSVI, rho -0.65, eta 0.9.
+std::shared_ptr<VolatilitySurface> strongSmile(const Curves& s) {
+    std::vector<ptime> expiries;
+    for (int years : {1, 3, 10, 31}) expiries.push_back(kVal + boost::gregorian::days(365 * years));
+    return std::make_shared<VolatilitySurface>("SSVI", kVal, s.fwd, DayCounter::Act365Fixed, expiries,
+                                               std::vector<double>(expiries.size(), 0.25), -0.65, 0.9, 0.5);
+}
+
+// A forward contract struck at the forward is worth nothing, and calls less
+// puts are the discounted forward less strike, on any surface: both are
+// linear in the spot, which the engine keeps on its line, so what is left is
+// the discounting and growth over the steps. Read at one time per step, the
+// rates of sloped curves missed both by 1.2e-2 at one year and 2.5e-2 at
+// five on the default grid (first order in the step), on flat volatility and
+// on the smile alike; over each step they miss by the rounding. Flat curves
+// hold them as before.
+TEST(LocalVolPdePricer, ForwardContractAndParityHoldOnSlopedCurves) {
+    const Curves sloped = slopedMarket(0.25), flat = makeMarket(Market());
+    struct Case {
+        const Curves* market;
+        bool smile;
+        int years;
+    };
+    const std::vector<Case> cases{{&sloped, false, 1}, {&sloped, false, 5}, {&sloped, true, 1},
+                                  {&sloped, true, 5},  {&sloped, false, 30}, {&flat, false, 5}};
+    for (const Case& c : cases) {
+        const Curves& s = *c.market;
+        const ptime expiry = kVal + boost::gregorian::days(365 * c.years);
+        const std::shared_ptr<const VolatilitySurface> vol = c.smile ? strongSmile(s) : s.vol;
+        const double F = s.fwd->value(kVal, expiry), D = s.dsc->value(kVal, expiry);
+        auto priceOf = [&](const std::shared_ptr<PayoffStructure>& payoff) {
+            PricingResults results;
+            LocalVolPdePricer::price(results, kVal, product(payoff, expiry), vol, s.dsc, PricingRequest(),
+                                     PdePricingParameter(), nullptr, 0.0);
+            return results.getPrice();
+        };
+        const std::string label = std::to_string(c.years) + (c.smile ? " years, smile" : " years, flat volatility");
+        const auto forward = std::make_shared<PayoffStructure>(std::vector<double>{0.0, F},
+                                                               std::vector<double>{-F, 0.0});
+        // The implicit steps after the expiry leave a few 1e-7, more over 30 years.
+        const double tolerance = c.years > 5 ? 5e-6 : 2e-6;
+        EXPECT_NEAR(priceOf(forward), 0.0, tolerance) << label;
+        for (double K : {60.0, 100.0, 150.0}) {
+            const double call = priceOf(std::make_shared<PayoffStructure>(OptionType::Call, K));
+            const double put = priceOf(std::make_shared<PayoffStructure>(OptionType::Put, K));
+            EXPECT_NEAR(call - put, D * (F - K), tolerance) << label << " K " << K;
+        }
+    }
+}
+
+// A two-year call at 25 % on the sloped curves against Black on the curves'
+// own forward and discount: the error falls about four times per halving of
+// both steps, and is within 3e-3 on the default grid. (With the rates read
+// at one time per step it fell 1.8 and 1.9 times, from 8.4e-3.)
+TEST(LocalVolPdePricer, EuropeanOnSlopedCurvesConvergesAtSecondOrder) {
+    const Curves s = slopedMarket(0.25);
+    const ptime expiry = kVal + boost::gregorian::days(2 * 365);
+    const auto spec = product(std::make_shared<PayoffStructure>(OptionType::Call, 100.0), expiry);
+    const double exact = black(100.0, 2.0, s.fwd->value(kVal, expiry), 0.25, true) * s.dsc->value(kVal, expiry);
+    std::vector<double> errors;
+    for (std::size_t refine : {1, 2, 4}) errors.push_back(pdePrice(s, spec, grid(60 * refine, 200 * refine)) - exact);
+    EXPECT_LT(std::fabs(errors[0]), 3e-3) << errors[0];
+    for (std::size_t k = 1; k < errors.size(); ++k) {
+        const double ratio = errors[k - 1] / errors[k];
+        EXPECT_GT(ratio, 3.0) << k << " errors " << errors[k - 1] << " " << errors[k];
+        EXPECT_LT(ratio, 6.0) << k << " errors " << errors[k - 1] << " " << errors[k];
     }
 }
 
@@ -306,6 +397,15 @@ TEST(LocalVolPdePricer, GridVolatilityFollowsTheSurface) {
     // 4 deviations of 200 % and the drift 0.5 (4 - 0.16) beyond those of 40 %.
     EXPECT_NEAR(logSpot[0], std::log(100.0) - 9.92, 1e-12);
     EXPECT_NEAR(logSpot[logSpot.size() - 1], std::log(100.0) + 9.92, 1e-12);
+    // Above the engine's cap of 1000 % the grid spans the cap, and a total
+    // variance too large for numbers keeps every node finite.
+    EXPECT_NEAR(LocalVolPdePricer::computeGridVolatility(kVal, 1.0, *highVolMarket(15.0).vol), 10.0, 1e-12);
+    LocalVolPdePricer::computeLogSpotAndSpotGrid(logSpot, spot, 100.0, nullptr, call, 1.0, 4.0, 5.0, 200, 15.0);
+    EXPECT_NEAR(logSpot[logSpot.size() - 1] - std::log(100.0), 4.0 * 10.0 + 0.5 * (100.0 - 0.16), 1e-9);
+    LocalVolPdePricer::computeLogSpotAndSpotGrid(logSpot, spot, 100.0, nullptr, call, 15.0, 4.0, 5.0, 200, 10.0);
+    EXPECT_NEAR(logSpot[0], std::log(100.0) - LocalVolPdePricer::kMaxLogSpotHalfWidth, 1e-9);
+    EXPECT_TRUE(std::isfinite(spot[spot.size() - 1]));
+    EXPECT_GT(spot[0], 0.0);
 }
 
 // ---- American put against a Cox-Ross-Rubinstein tree written out here
@@ -674,6 +774,15 @@ TEST(LocalVolPdePricer, ExerciseTypesFollowTheWindowsAndTheirPayoffs) {
                                                 LUType::AmericanCall}));
     EXPECT_EQ(values(0, 0), 50.0);
     EXPECT_EQ(values(3, 2), 50.0);
+    // One window: one row of exercise values for every step.
+    LocalVolPdePricer::setLUType(types, values, kVal,
+                                 std::make_shared<ExerciseSchedule>(std::vector<ptime>{kVal}, std::vector<ptime>{kOneYear},
+                                                                    std::vector<std::shared_ptr<PayoffStructure> >{put}),
+                                 dc, spots, time);
+    EXPECT_EQ(types, std::vector<LUType::Type>(4, LUType::AmericanPut));
+    ASSERT_EQ(values.size1(), 1u);
+    EXPECT_EQ(values(0, 0), 50.0);
+    EXPECT_EQ(values(0, 2), 0.0);
     LocalVolPdePricer::setLUType(types, values, kVal, nullptr, dc, spots, time);
     EXPECT_TRUE(types.empty());
 }
@@ -735,7 +844,8 @@ TEST(LocalVolPdePricer, BarrierConditions) {
     const Grid1D spots(std::vector<double>{50.0, 80.0, 100.0, 120.0, 150.0});
     LocalVolPdePricer::Matrix m;
     LocalVolPdePricer::Modifiers none;
-    LocalVolPdePricer::Cache cache(kVal, time, spots, spots, m, m, m, m, s.dsc, dc, none, 3, false, 0.0);
+    const Zureduzad::Numerics::FiniteDifference::PdeStepRates rates;
+    LocalVolPdePricer::Cache cache(kVal, time, spots, spots, m, m, m, m, rates, s.dsc, dc, none, 3, false, 0.0);
     LocalVolPdePricer::CashflowMap cashflows;
     std::vector<Zureduzad::Numerics::FiniteDifference::BoundaryCondition1D> conditions;
     using Zureduzad::Numerics::FiniteDifference::BoundaryConditionType;
@@ -1053,21 +1163,33 @@ TEST(LocalVolPdePricer, FlatSurfacesGiveTheCoefficientsOfTheGeneralPath) {
                                                  std::make_shared<PayoffStructure>(OptionType::Call, 100.0), 1.0, 4.0,
                                                  5.0, 60);
     LocalVolPdePricer::Matrix diff, conv, reac, diffGeneral, convGeneral, reacGeneral;
-    std::vector<double> h;
-    LocalVolPdePricer::computePdeCoefficients(diff, conv, reac, h, kVal, 100.0, time, spot, s.vol, s.dsc, nullptr, 0.0);
-    LocalVolPdePricer::computePdeCoefficients(diffGeneral, convGeneral, reacGeneral, h, kVal, 100.0, time, spot,
+    Zureduzad::Numerics::FiniteDifference::PdeStepRates rates;
+    LocalVolPdePricer::computePdeCoefficients(diff, conv, reac, rates, kVal, 100.0, time, spot, s.vol, s.dsc, nullptr,
+                                              0.0);
+    LocalVolPdePricer::computePdeCoefficients(diffGeneral, convGeneral, reacGeneral, rates, kVal, 100.0, time, spot,
                                               std::make_shared<VolatilitySurfaceShifted>(s.vol, 0.0), s.dsc, nullptr,
                                               0.0);
-    ASSERT_EQ(diff.size1(), diffGeneral.size1());
+    // The flat surface has one row for all times, the general path one per
+    // time point; neither has a reaction (the rates are the steps').
+    ASSERT_EQ(diff.size1(), 1u);
+    ASSERT_EQ(diffGeneral.size1(), time.size());
     ASSERT_EQ(diff.size2(), diffGeneral.size2());
+    EXPECT_EQ(reac.size1() + reacGeneral.size1(), 0u);
     for (std::size_t i = 0; i + 1 < time.size(); ++i) {
         for (std::size_t j = 0; j < spot.size(); ++j) {
-            EXPECT_NEAR(diff(i, j), 0.5 * 0.25 * 0.25, 1e-15);
-            EXPECT_NEAR(diff(i, j), diffGeneral(i, j), 1e-12) << i << " " << j;
-            EXPECT_NEAR(conv(i, j), convGeneral(i, j), 1e-12) << i << " " << j;
-            EXPECT_EQ(reac(i, j), reacGeneral(i, j));
+            EXPECT_NEAR(diff(0, j), 0.5 * 0.25 * 0.25, 1e-15);
+            EXPECT_NEAR(diff(0, j), diffGeneral(i, j), 1e-12) << i << " " << j;
+            EXPECT_NEAR(conv(0, j), convGeneral(i, j), 1e-12) << i << " " << j;
         }
     }
+    // The steps' rates: r + h - b and -(d + h) over each step, the drift
+    // weighted by the fitted inverse slope of the grid.
+    ASSERT_EQ(rates.drift.size(), time.size() - 1);
+    for (std::size_t k = 0; k + 1 < time.size(); ++k) {
+        EXPECT_NEAR(rates.drift[k], 0.03 - 0.01, 1e-12) << k;
+        EXPECT_NEAR(rates.reaction[k], -0.03, 1e-12) << k;
+    }
+    EXPECT_TRUE(rates.sourceScale.empty());
 }
 
 // ---- diagnostic files at FILE_OUTPUT ----

@@ -11,6 +11,7 @@
 #include "support/ErrorText.h"
 #include "Numerics/FiniteDifference/CashflowModifier.h"
 #include "Numerics/FiniteDifference/DividendJumpModifier.h"
+#include "Numerics/FiniteDifference/FiniteDifferenceStencil.h"
 #include "Numerics/FiniteDifference/Pde1D.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
@@ -272,6 +273,98 @@ TEST(Pde1D, LinearInSpotKeepsAForwardContractOnItsLine) {
     const double bentCoarse = worstError(40, BC::SecondDerivative), bent = worstError(80, BC::SecondDerivative);
     EXPECT_GT(bent, 10.0 * fine);
     EXPECT_LT(std::log2(bentCoarse / bent), 0.5) << bentCoarse << " " << bent;
+}
+
+// Rates of a step enter both halves of it. A steep reaction rate r_k per
+// step discounts every point by the steps' own theta factors
+// (1 + (1 - theta) r dt) / (1 - theta r dt); the same rates read at the time
+// points (in a) mix two steps' rates in each Crank-Nicolson step and miss by
+// O(dt). A drift beta_k with the weights that make the stencil exact on e^x
+// grows e^x by the same factors of beta, the ends held linear in e^x
+// included; and a source scaled per step adds sum s_k dt_k exactly. Flat
+// rates give what the coefficients give.
+TEST(Pde1D, StepRatesEnterBothHalvesOfTheStep) {
+    const std::size_t nT = 41, nX = 31;
+    const Grid1D t(nT, 0.0, 2.0), x(nX, std::log(50.0), std::log(200.0));
+    PdeStepRates rates;
+    for (std::size_t k = 0; k + 1 < nT; ++k) rates.reaction.push_back(-(0.02 + 0.4 * (t[k] + t[k + 1])));
+    auto factors = [&](const std::vector<double>& stepRates, const std::vector<double>& theta, std::size_t last) {
+        double f = 1.0;
+        for (std::size_t k = last; k-- > 0;) {
+            const double dt = t[k + 1] - t[k], th = theta[k];
+            f *= (1.0 + (1.0 - th) * stepRates[k] * dt) / (1.0 - th * stepRates[k] * dt);
+        }
+        return f;
+    };
+    Problem discount(t, x, 0.0, 0.0, 0.01);
+    discount.nEuler = 2;
+    const std::vector<double> theta = discount.weights();
+    Matrix result;
+    Pde1D::BackwardPde1DSolve(result, t, x, discount.a, discount.b, discount.c, discount.d, discount.e, discount.g,
+                              discount.down, discount.up, discount.lu, discount.modifiers, discount.nEuler, 0.0, rates);
+    const double exact = factors(rates.reaction, theta, nT - 1);
+    double integral = 0.0;
+    for (std::size_t k = 0; k + 1 < nT; ++k) integral += rates.reaction[k] * (t[k + 1] - t[k]);
+    EXPECT_NEAR(exact / std::exp(integral) - 1.0, 0.0, 1e-2);
+    for (std::size_t j = 0; j < nX; ++j) EXPECT_NEAR(result(0, j) / exact - 1.0, 0.0, 1e-13) << j;
+    // The same rates at the time points: step k reads r_k and r_k+1.
+    for (std::size_t k = 0; k + 1 < nT; ++k)
+        for (std::size_t j = 0; j < nX; ++j) discount.a(k, j) = rates.reaction[k];
+    EXPECT_GT(std::fabs(discount.solve()(0, 0) / exact - 1.0), 1e-2);
+
+    // The drift: weights w with w D1(e^x) = e^x at every point.
+    const FiniteDifferenceStencil stencil(x);
+    PdeStepRates growth;
+    growth.drift = rates.reaction;
+    for (std::size_t j = 0; j < nX; ++j) {
+        const double slope = stencil.d1Lower()[j] * std::exp(x[j] - (j > 0 ? x[j] - x[j - 1] : x[1] - x[0])) +
+                             stencil.d1Center()[j] * std::exp(x[j]) +
+                             stencil.d1Upper()[j] * std::exp(x[j] + (j + 1 < nX ? x[j + 1] - x[j] : x[j] - x[j - 1]));
+        growth.driftWeights.push_back(std::exp(x[j]) / slope);
+    }
+    Problem spot(t, x, 0.0, 0.0, 0.0);
+    spot.nEuler = 2;
+    for (std::size_t j = 0; j < nX; ++j) spot.g[j] = std::exp(x[j]);
+    for (auto& bc : spot.down) bc = BoundaryCondition1D(BC::LinearInSpot, {0.0}, 0);
+    for (auto& bc : spot.up) bc = BoundaryCondition1D(BC::LinearInSpot, {0.0}, nX - 1);
+    Pde1D::BackwardPde1DSolve(result, t, x, spot.a, spot.b, spot.c, spot.d, spot.e, spot.g, spot.down, spot.up,
+                              spot.lu, spot.modifiers, spot.nEuler, 0.0, growth);
+    for (std::size_t j = 0; j < nX; ++j) EXPECT_NEAR(result(0, j) / (std::exp(x[j]) * exact) - 1.0, 0.0, 1e-11) << j;
+
+    // The source: e = 1 scaled by s_k.
+    PdeStepRates source;
+    for (std::size_t k = 0; k + 1 < nT; ++k) source.sourceScale.push_back(1.0 + t[k] * t[k + 1]);
+    Problem paid(t, x, 0.0, 0.0, 0.01);
+    paid.nEuler = 2;
+    paid.e = Matrix(nT, nX, 1.0);
+    std::fill(paid.g.begin(), paid.g.end(), 0.0);
+    Pde1D::BackwardPde1DSolve(result, t, x, paid.a, paid.b, paid.c, paid.d, paid.e, paid.g, paid.down, paid.up,
+                              paid.lu, paid.modifiers, paid.nEuler, 0.0, source);
+    double paidTotal = 0.0;
+    for (std::size_t k = 0; k + 1 < nT; ++k) paidTotal += source.sourceScale[k] * (t[k + 1] - t[k]);
+    for (std::size_t j = 0; j < nX; ++j) EXPECT_NEAR(result(0, j), paidTotal, 1e-13) << j;
+
+    // Flat rates as step rates give the values of the same rates in a and b.
+    Problem flat(t, x, -0.05, 0.03, 0.02);
+    flat.nEuler = 2;
+    for (std::size_t j = 0; j < nX; ++j) flat.g[j] = std::max(std::exp(x[j]) - 100.0, 0.0);
+    const Matrix inCoefficients = flat.solve();
+    PdeStepRates flatRates;
+    flatRates.reaction.assign(nT - 1, -0.05);
+    flatRates.drift.assign(nT - 1, 0.03);
+    flatRates.driftWeights.assign(nX, 1.0);
+    flat.a = Matrix(nT, nX, 0.0);
+    flat.b = Matrix(nT, nX, 0.0);
+    Pde1D::BackwardPde1DSolve(result, t, x, flat.a, flat.b, flat.c, flat.d, flat.e, flat.g, flat.down, flat.up,
+                              flat.lu, flat.modifiers, flat.nEuler, 0.0, flatRates);
+    for (std::size_t j = 0; j < nX; ++j) EXPECT_NEAR(result(0, j), inCoefficients(0, j), 1e-12) << j;
+
+    // Step rates of the wrong length are refused.
+    PdeStepRates wrong;
+    wrong.reaction.assign(nT, 0.0);
+    EXPECT_RAISES(Pde1D::BackwardPde1DSolve(result, t, x, flat.a, flat.b, flat.c, flat.d, flat.e, flat.g, flat.down,
+                                            flat.up, flat.lu, flat.modifiers, 0, 0.0, wrong),
+                  "Exception Error: step rates reaction for 41 steps, expected none or 40");
 }
 
 // Modifiers: nT - 1 entries apply no terminal modifier; entry k acts at t[k]
