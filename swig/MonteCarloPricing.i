@@ -140,6 +140,7 @@ std::shared_ptr<const Zureduzad::Numerics::LinearAlgebra::Matrix> tessrinSquareM
 
 // The numbers are read as a copy and set from any sequence.
 %naturalvar Zureduzad::Finance::LocalVolMonteCarloPricingData::qtoCorrs;
+%naturalvar Zureduzad::Finance::LocalVolMonteCarloPricingData::underlyings;
 %naturalvar Zureduzad::Finance::AsianRiskControlPricingData::spotFixings;
 %naturalvar Zureduzad::Finance::AsianRiskControlPricingData::indexFixings;
 
@@ -158,6 +159,8 @@ public:
     std::shared_ptr<const DiscountCurve> dsc;
     std::shared_ptr<const MonteCarloPricingParameter> param;
     std::shared_ptr<const CorrelationModel> correlationModel;
+    // The underlying id of each surface; empty: the surfaces' own ids.
+    std::vector<std::string> underlyings;
 };
 
 

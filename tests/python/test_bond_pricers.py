@@ -118,6 +118,37 @@ def test_z_spread_and_jlt_directly():
     assert res2.getPrice() == pytest.approx(res.getPrice(), rel=1e-14)
 
 
+@pytest.mark.parametrize("recovery", [-1.0, -1e-9, 1.5])
+def test_jlt_refuses_a_recovery_outside_zero_to_one(recovery):
+    """A recovery of -1 once priced at 102.27 and one of 1.5 at 108.21."""
+    bond, dsc = fixed_bond(), flat("DSC", 0.03)
+    sc = ts.SurvivalCurve("SC", VAL, [VAL, d(2060, 1, 1)], [0.01, 0.01])
+    rec = ts.DatedCurve("REC", VAL, [VAL, d(2060, 1, 1)], [recovery, recovery], "Act365Fixed", "LINEAR", "CONSTANT")
+    message = r"the recovery %g of curve REC at 2024-Jan-02 00:00:00 lies outside \[0, 1\]" % recovery
+    with pytest.raises(RuntimeError, match=message):
+        ts.BondPricer.price(ts.PricingResults(), VAL, bond, dsc, sc, rec, ts.PricingRequest())
+    data = bond_data(True)
+    data.sc, data.recoveryCurve = sc, rec
+    with pytest.raises(RuntimeError, match=message):
+        ts.BasePricer.price(data)
+
+
+def test_jlt_recoveries_at_the_ends_of_zero_to_one():
+    """Full recovery on a default at the hazard rate h: the notional leg and
+    the recovery leg sum to the notional discounted at the risk-free rate;
+    zero recovery discounts every flow at r + h."""
+    bond, dsc = fixed_bond(), flat("DSC", 0.03)
+    sc = ts.SurvivalCurve("SC", VAL, [VAL, d(2060, 1, 1)], [0.01, 0.01])
+    prices = {}
+    for recovery in (0.0, 1.0):
+        rec = ts.DatedCurve("REC", VAL, [VAL, d(2060, 1, 1)], [recovery] * 2, "Act365Fixed", "LINEAR", "CONSTANT")
+        res = ts.PricingResults()
+        ts.BondPricer.price(res, VAL, bond, dsc, sc, rec, ts.PricingRequest())
+        prices[recovery] = res.getPrice()
+    assert prices[0.0] == pytest.approx(textbook(0.05, 0.04), rel=1e-12)
+    assert prices[0.0] < prices[1.0] < textbook(0.05, 0.03)
+
+
 def linker(interp="CONSTANT", lag=1):
     starts = [ISSUE] + PAY[:-1]
     coupons = [ts.CouponDescription(s, e, e, "Act365Fixed", 0.01) for s, e in zip(starts, PAY)]

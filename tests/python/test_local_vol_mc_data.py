@@ -114,7 +114,7 @@ def test_save_and_load(tmp_path):
     assert node["polymorphic_name"] == "Finance::LocalVolMonteCarloPricingData"
     data = node["ptr_wrapper"]["data"]
     assert list(data) == ["cereal_class_version", "value0", "spec", "vols", "qtoCorrs", "fxVols", "dsc", "corr",
-                          "param", "correlationModel"]
+                          "param", "correlationModel", "underlyings"]
     assert data["corr"] == [[1.0, 0.4], [0.4, 1.0]]
     back = ts.BasePricingData.load(path)
     assert isinstance(back, ts.LocalVolMonteCarloPricingData)

@@ -311,3 +311,143 @@ def test_a_total_variance_beyond_the_paths_reach_is_reported(log_file, sigma, ye
         assert "the volatility %g %% of U over the %g years to the expiry" % (100.0 * sigma, years) in text
         assert "total variance of %g" % (sigma * sigma * years) in text
         assert "for N = %d paths" % paths in text
+
+
+def named_data(order, names=None, spec=None):
+    """The worst-of on A, B and Q with its surfaces, quanto inputs and
+    correlations listed in `order`: distinct spots and volatilities, Q quanto,
+    correlations that differ by pair."""
+    sigma = {"A": 0.2, "B": 0.35, "Q": 0.25}
+    qto = {"A": 0.0, "B": 0.0, "Q": -0.3}
+    rho = {("A", "B"): 0.6, ("A", "Q"): 0.2, ("B", "Q"): -0.1}
+    curve = flat_curve("IR", 0.02)
+    data = ts.LocalVolMonteCarloPricingData()
+    data.valDate = VAL
+    data.pricingRequest = sensitivities()
+    data.spec = (spec or autocallable()).convertIntoRainbowSpecification()
+    data.vols = [ts.VolatilitySurface(n if names is None else n + "-VOL", VAL,
+                                      ts.EquityForwardCurve(VAL, SPOTS[n], curve), "Act365Fixed",
+                                      ts.VolatilityParametrizationFlat(sigma[n])) for n in order]
+    if names is not None:
+        data.underlyings = names
+    data.qtoCorrs = [qto[n] for n in order]
+    fx = ts.VolatilitySurface("FX", VAL, ts.EquityForwardCurve(VAL, 1.0), "Act365Fixed",
+                              ts.VolatilityParametrizationFlat(0.1))
+    data.fxVols = [fx if qto[n] else None for n in order]
+    data.dsc = curve
+    data.setCorrelations([[1.0 if a == b else rho.get((a, b), rho.get((b, a))) for b in order] for a in order])
+    data.param = mc_parameter(paths=3000, threads=2, seed=11)
+    return data
+
+
+def test_surfaces_belong_to_their_names_in_any_order():
+    """Listed B, A, Q, a worst-of once priced at 0.0816 against 3.2027 for
+    A, B, Q: the names were sorted and paired with the surfaces by position."""
+    reference = entries(ts.BasePricer.price(named_data("ABQ")))
+    for order in ("BAQ", "QBA", "BQA"):
+        permuted = ts.BasePricer.price(named_data(order))
+        assert entries(permuted) == reference, order
+        assert [permuted.getSpot(n) for n in "ABQ"] == [SPOTS[n] for n in "ABQ"]
+        # Surfaces named otherwise, their underlyings listed beside them.
+        assert entries(ts.BasePricer.price(named_data(order, names=list(order)))) == reference, order
+
+
+def test_a_name_without_its_surface_is_refused():
+    xyz = ts.MultiMemoryExpressSpecification(
+        "XYZ", "ISS", "SENIOR_UNSECURED", "EUR", ["X", "Y", "Z"], [0.01] * 3, "WorstOf", days(364),
+        ts.PayoffStructure([0.0, 1e6], [0.0, 0.0]), 100.0, [1.0], True, 2.0, [0.8], True, [days(364)], [days(366)])
+    with pytest.raises(RuntimeError, match=r"no volatility surface for underlying X of XYZ; the surfaces are for "
+                                           r"'A', 'B', 'Q'"):
+        ts.BasePricer.price(named_data("ABQ", spec=xyz))
+    # Surfaces named by the market data's keys need their underlyings.
+    with pytest.raises(RuntimeError, match="no volatility surface for underlying A of WOA; the surfaces are for "
+                                           "'A-VOL', 'B-VOL', 'Q-VOL'"):
+        ts.BasePricer.price(named_data("ABQ", names=[]))
+    with pytest.raises(RuntimeError, match="two volatility surfaces for underlying A of WOA"):
+        ts.BasePricer.price(named_data("ABQ", names=["A", "A", "Q"]))
+    with pytest.raises(RuntimeError, match="2 underlyings named for 3 volatility surfaces of WOA"):
+        ts.BasePricer.price(named_data("ABQ", names=["A", "B"]))
+
+
+def test_a_saved_file_of_the_earlier_form_keeps_its_order(tmp_path):
+    """Files written before the names were kept hold the surfaces in the
+    ascending order of the ids, whatever the surfaces are called."""
+    data = named_data("ABQ", names=["A", "B", "Q"])
+    path = tmp_path / "data.json"
+    ts.BasePricingData.save(str(path), data)
+    text = path.read_text()
+    assert '"underlyings": [\n' in text
+    doc = json.loads(text)
+    node = doc["value0"]["ptr_wrapper"]["data"]
+    assert node["cereal_class_version"] == 1 and node["underlyings"] == ["A", "B", "Q"]
+    del node["underlyings"]
+    node["cereal_class_version"] = 0
+    path.write_text(json.dumps(doc, indent=4))
+    back = ts.BasePricingData.load(str(path))
+    assert list(back.underlyings) == ["A", "B", "Q"]
+    assert entries(ts.BasePricer.price(back)) == entries(ts.BasePricer.price(data))
+
+
+def priced_after_the_first_observation(levels, after=1, paths=3000):
+    """The worst-of autocallable valued `after` days after its first
+    observation, its members fixed there at `levels` times their spots (no
+    fixing: None)."""
+    first = days(91)
+    table = ts.FixingTable()
+    if levels is not None:
+        for n in "ABQ":
+            table.add(n, first, levels[n] * SPOTS[n])
+    data = named_data("ABQ")
+    data.valDate = days(91 + after)
+    data.pricingRequest = ts.PricingRequest()
+    data.spec = autocallable().convertIntoRainbowSpecification(table)
+    data.param = mc_parameter(paths=paths, threads=2, seed=11)
+    end = at(2074, 1, 1)
+    data.dsc = ts.DiscountCurve("IR2", data.valDate, [data.valDate, end],
+                                [1.0, math.exp(-0.02 * ts.DayCounter(ts.DayCounterType.Act365Fixed).yf(data.valDate, end))],
+                                ts.DayCounterType.Act365Fixed)
+    data.vols = [ts.VolatilitySurface(n, data.valDate, ts.EquityForwardCurve(data.valDate, SPOTS[n], data.dsc),
+                                      "Act365Fixed", ts.VolatilityParametrizationFlat(0.25)) for n in "ABQ"]
+    data.qtoCorrs = [0.0] * 3
+    data.fxVols = [None] * 3
+    return ts.BasePricer.price(data), data
+
+
+def test_an_observation_before_the_valuation_date_needs_its_fixing():
+    """Observed yesterday without a fixing, the autocallable once priced at
+    96.62 against 99.95 with every observation ahead."""
+    with pytest.raises(RuntimeError, match="WOA: the observation on 2024-06-14 lies before the valuation date "
+                                           "2024-06-15, but no fixing of A, B, Q on that date is given; give the "
+                                           "fixing"):
+        priced_after_the_first_observation(None)
+
+
+def test_a_past_observation_decides_with_its_fixing():
+    """Valued three days after the first observation, whose payments fell two
+    days after it: what the fixed path leaves is priced."""
+    # Every member at or above its start: redeemed and paid, nothing is left.
+    res, _ = priced_after_the_first_observation({"A": 1.05, "B": 1.0, "Q": 1.2}, after=3)
+    assert res.getPrice() == 0.0 and res.getPriceStdError() == 0.0
+    # Valued the day after, the redemption of 100 and the coupon of 2 are
+    # still to be paid, the day after that: their discounted sum on every path.
+    res, data = priced_after_the_first_observation({"A": 1.05, "B": 1.0, "Q": 1.2}, after=1)
+    assert res.getPrice() == pytest.approx(102.0 * data.dsc.value(data.valDate, days(93)), rel=1e-14)
+    assert res.getPriceStdError() == 0.0
+    # The worst at 90%: the coupon was paid, no memory is carried, and the
+    # certificate is the same one on the three later dates.
+    res, data = priced_after_the_first_observation({"A": 1.05, "B": 0.9, "Q": 1.2}, after=3, paths=20000)
+    dates = [days(91 * q) for q in range(2, 5)]
+    later = ts.MultiMemoryExpressSpecification(
+        "WOA", "ISS", "SENIOR_UNSECURED", "EUR", ["A", "B", "Q"], [1.0 / SPOTS[n] for n in "ABQ"], "WorstOf",
+        dates[-1], ts.PayoffStructure([0.0, 0.6, 0.6000001, 1e6], [0.0, 60.0, 100.0, 100.0]), 100.0, [1.0] * 3, True,
+        2.0, [0.8] * 3, True, dates, [days(91 * q + 2) for q in range(2, 5)])
+    data.spec = later.convertIntoRainbowSpecification()
+    data.param = mc_parameter(paths=20000, threads=2, seed=23)
+    alone = ts.BasePricer.price(data)
+    error = math.hypot(res.getPriceStdError(), alone.getPriceStdError())
+    assert abs(res.getPrice() - alone.getPrice()) < 3.0 * error
+    assert 0.0 < error < 0.2
+    # The worst at 70%: no coupon, one remembered; the next coupon date pays
+    # two coupons where the later certificate pays one, so it is worth more.
+    res, _ = priced_after_the_first_observation({"A": 1.05, "B": 0.7, "Q": 1.2}, after=3, paths=20000)
+    assert res.getPrice() > alone.getPrice() + 3.0 * math.hypot(res.getPriceStdError(), alone.getPriceStdError())

@@ -69,10 +69,14 @@ def test_discount_curve_constructor_errors():
 @pytest.mark.parametrize("interpolation", ["LINEAR", "LINEARLOG", "HAGAN_DF"])
 def test_first_node_at_the_reference_date_keeps_its_factor(interpolation):
     dates = [REF] + NODES
-    dfs = [0.99, 0.985, 0.97, 0.88]
+    dfs = [1.0, 0.985, 0.97, 0.88]
     c = ts.DiscountCurve("EUR", REF, dates, dfs, ts.DayCounterType.Act365Fixed, interpolation)
     for d, df in zip(dates, dfs):
         assert c.value(REF, d) == pytest.approx(df, abs=1e-10)
+    # Any other factor at the reference date would scale every price.
+    with pytest.raises(RuntimeError, match=r"DiscountCurve EUR: the discount factor at the reference date "
+                                           r"2020-Jan-01 00:00:00 must be 1, is 0.99"):
+        ts.DiscountCurve("EUR", REF, dates, [0.99] + dfs[1:], ts.DayCounterType.Act365Fixed, interpolation)
 
 
 def test_discount_factors_rates_and_forwards():

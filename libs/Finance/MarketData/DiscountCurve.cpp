@@ -1,6 +1,7 @@
 #include "Finance/MarketData/DiscountCurve.h"
 
 #include <cmath>
+#include <iomanip>
 
 #include <boost/date_time/posix_time/posix_time.hpp>
 
@@ -157,6 +158,13 @@ void DiscountCurve::init() {
                 ZUR_THROW("Discount factor " << v << " at " << dates[i] << " must be positive for interpolation "
                                              << data_.intType);
         }
+        // Money at the reference date is worth itself: a factor other than 1
+        // there would scale every price discounted on the curve. Rounding of
+        // a stored or computed 1 is let through.
+        const double first = dfColumn.dV.front();
+        if (dates.front() == validFrom_ && !(std::fabs(first - 1.0) <= 1e-12))
+            ZUR_THROW("DiscountCurve " << objId_ << ": the discount factor at the reference date " << validFrom_
+                                       << " must be 1, is " << std::setprecision(15) << first);
     }
     nonPersistent_.init(data_, validFrom_);
 }

@@ -6,6 +6,7 @@
 #include <limits>
 #include <map>
 #include <set>
+#include <sstream>
 
 #include <boost/date_time/posix_time/posix_time.hpp>
 
@@ -39,6 +40,40 @@ void rainbowRepeatRow(Utilities::matrixBool& m, std::size_t rows, const Utilitie
     const std::uint64_t* in = row.words_.data();
     for (std::size_t r = 0; r < rows; ++r)
         for (std::size_t w = 0; w < width; ++w) out[r * width + w] = in[w];
+}
+
+// A barrier observed before the valuation date and not recorded as hit is
+// decided by the fixing of its total underlying on that date: without one the
+// observation would count as missed on a guess. Products past their expiry
+// are left to the caller.
+void rainbowRequirePastObservationFixings(const RainbowSpecification& s, const boost::posix_time::ptime& valDate) {
+    if (s.getExpiry() < valDate) return;
+    std::vector<boost::posix_time::ptime> past;
+    for (std::size_t b = 0; b < s.barriers_.size(); ++b) {
+        const RainbowBarrierSpec& bar = *s.barriers_[b];
+        if (!bar.wasHitAt_.is_not_a_date_time() && !(bar.wasHitAt_ < bar.startDate_)) continue;
+        past.clear();
+        if (bar.startDate_ == bar.endDate_ && bar.endDate_ < valDate) past.push_back(bar.endDate_);
+        for (const auto& o : bar.observationDates_)
+            if (o < valDate) past.push_back(o);
+        if (past.empty()) continue;
+        ZUR_REQUIRE(bar.tUdlId_ < s.udls_.size() && s.udls_[bar.tUdlId_],
+                    "Error barrier " << b << " watches total underlying " << bar.tUdlId_ << " of "
+                                     << s.udls_.size());
+        const RainbowUnderlyingSpec& u = *s.udls_[bar.tUdlId_];
+        for (const auto& date : past) {
+            bool fixed = false;
+            for (const auto& spot : u.pastFixingSpots_) fixed = fixed || spot.first.date() == date.date();
+            if (fixed) continue;
+            std::ostringstream members;
+            for (std::size_t m = 0; m < u.basket_.size(); ++m) members << (m ? ", " : "") << u.basket_[m];
+            ZUR_THROW(s.getObjectId() << ": the observation on " << boost::gregorian::to_iso_extended_string(date.date())
+                                      << " lies before the valuation date "
+                                      << boost::gregorian::to_iso_extended_string(valDate.date())
+                                      << ", but no fixing of " << members.str()
+                                      << " on that date is given; give the fixing");
+        }
+    }
 }
 
 }  // namespace
@@ -93,6 +128,8 @@ RainbowPricingFunction::RainbowPricingFunction(const boost::posix_time::ptime& v
             if (d > valDate_) dates.insert(d);
     }
     for (const auto& d : dates) simTimes_.push_back(dayCounter_->yf(valDate_, d));
+
+    rainbowRequirePastObservationFixings(s, valDate_);
 
     const std::size_t barrierCount = s.barriers_.size();
     pastHits_ = Utilities::vectorBool(barrierCount);

@@ -379,6 +379,11 @@ double BondPricer::computeDefaultPV(const ptime& valDate, const ptime& endDate,
     for (std::size_t i = 0; i < grid.size(); ++i) {
         S[i] = sc->value(valDate, grid[i]);
         R[i] = recoveryCurve->value(valDate, grid[i]);
+        // A recovery is a fraction of the notional: outside [0, 1] it pays
+        // more than the bond or takes money on default.
+        if (!(R[i] >= 0.0 && R[i] <= 1.0))
+            ZUR_THROW("BondPricer: the recovery " << R[i] << " of curve " << recoveryCurve->getObjectId() << " at "
+                                                  << grid[i] << " lies outside [0, 1]");
         DF[i] = dsc->value(valDate, grid[i]);
         tau[i] = bondCurveYearFraction(*dsc, valDate, grid[i]);
     }

@@ -111,6 +111,7 @@ std::shared_ptr<BasePricingData> LocalVolMonteCarloPricer::getPricingData(
 
     const std::vector<std::string> ids = lvmcUnderlyingIds(*spec);
     const std::size_t n = ids.size();
+    data->underlyings = ids;
     data->vols.assign(n, nullptr);
     data->qtoCorrs.assign(n, 0.0);
     data->fxVols.assign(n, nullptr);
@@ -180,9 +181,12 @@ void LocalVolMonteCarloPricer::priceImpl(PricingResults& results, const std::sha
     ZUR_REQUIRE(lv->param, "param must not be null!");
     ZUR_REQUIRE(lv->corr, "correlations must not be null!");
     LocalVolMonteCarloPricingData::checkCorrelations(*lv->corr);
+    const auto rainbow = rainbowSpecificationOf(*lv);
+    // Surfaces, quanto inputs and correlations in the order of the ids simulated.
+    const auto ordered = lv->orderedBy(lvmcUnderlyingIds(*rainbow));
     std::shared_ptr<const CorrelationModel> model = lv->correlationModel;
-    if (!model) model = std::make_shared<CorrelationModelConstant>(*lv->corr);
-    price(results, lv->valDate, rainbowSpecificationOf(*lv), lv->vols, lv->qtoCorrs, lv->fxVols, lv->dsc, model,
+    if (!model) model = std::make_shared<CorrelationModelConstant>(*ordered.corr);
+    price(results, lv->valDate, rainbow, ordered.vols, ordered.qtoCorrs, ordered.fxVols, lv->dsc, model,
           *lv->pricingRequest, *lv->param);
 }
 

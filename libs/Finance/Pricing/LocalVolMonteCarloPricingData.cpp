@@ -1,6 +1,8 @@
 #include "Finance/Pricing/LocalVolMonteCarloPricingData.h"
 
+#include <algorithm>
 #include <cmath>
+#include <sstream>
 
 #include "Finance/Specification/BaseSpecification.h"
 #include "Utilities/Exception.h"
@@ -61,6 +63,81 @@ void LocalVolMonteCarloPricingData::checkQuantoInputs(const std::vector<double>&
 
 void LocalVolMonteCarloPricingData::checkPaths(std::uint64_t paths) {
     if (paths < 1) ZUR_THROW("numberOfSimulations is 0: no path to average a price over.");
+}
+
+std::vector<std::size_t> LocalVolMonteCarloPricingData::positionsOf(const std::vector<std::string>& ids,
+                                                                    const std::vector<std::string>& names,
+                                                                    const std::string& product) {
+    const auto listed = [&names]() {
+        std::ostringstream out;
+        for (std::size_t i = 0; i < names.size(); ++i) out << (i ? ", " : "") << '\'' << names[i] << '\'';
+        return out.str();
+    };
+    std::vector<std::size_t> positions(ids.size());
+    for (std::size_t k = 0; k < ids.size(); ++k) {
+        const auto first = std::find(names.begin(), names.end(), ids[k]);
+        if (first == names.end())
+            ZUR_THROW("LocalVolMonteCarloPricingData: no volatility surface for underlying " << ids[k] << " of "
+                                                                                             << product
+                                                                                             << "; the surfaces are for "
+                                                                                             << listed());
+        if (std::find(first + 1, names.end(), ids[k]) != names.end())
+            ZUR_THROW("LocalVolMonteCarloPricingData: two volatility surfaces for underlying " << ids[k] << " of "
+                                                                                               << product);
+        positions[k] = static_cast<std::size_t>(first - names.begin());
+    }
+    return positions;
+}
+
+LocalVolMonteCarloPricingData::Ordered LocalVolMonteCarloPricingData::orderedBy(const std::vector<std::string>& ids) const {
+    Ordered out{vols, qtoCorrs, fxVols, corr};
+    const auto base = getSpecification();
+    const std::string product = base ? base->getObjectId() : std::string();
+    std::vector<std::string> names = underlyings;
+    if (names.empty()) {
+        for (const auto& vol : vols) names.push_back(vol ? vol->getObjectId() : std::string());
+    } else if (names.size() != vols.size()) {
+        ZUR_THROW("LocalVolMonteCarloPricingData: " << names.size() << " underlyings named for " << vols.size()
+                                                    << " volatility surfaces of " << product);
+    }
+    const std::vector<std::size_t> at = positionsOf(ids, names, product);
+    bool inOrder = vols.size() == ids.size();
+    for (std::size_t k = 0; k < at.size(); ++k) inOrder = inOrder && at[k] == k;
+    if (inOrder) return out;
+    // A surface no underlying takes is one too many for the product.
+    if (vols.size() != ids.size()) {
+        std::vector<bool> taken(names.size(), false);
+        for (const std::size_t i : at) taken[i] = true;
+        for (std::size_t i = 0; i < names.size(); ++i)
+            if (!taken[i])
+                ZUR_THROW("LocalVolMonteCarloPricingData: the volatility surface for '" << names[i]
+                                                                                        << "' belongs to no underlying of "
+                                                                                        << product);
+    }
+    const std::size_t n = ids.size();
+    for (std::size_t k = 0; k < n; ++k) out.vols[k] = vols[at[k]];
+    // Lists of another length are left for the pricer to refuse.
+    if (qtoCorrs.size() == n)
+        for (std::size_t k = 0; k < n; ++k) out.qtoCorrs[k] = qtoCorrs[at[k]];
+    if (fxVols.size() == n)
+        for (std::size_t k = 0; k < n; ++k) out.fxVols[k] = fxVols[at[k]];
+    if (corr && corr->size1() == n && corr->size2() == n) {
+        auto m = std::make_shared<Matrix>(n, n, 0.0);
+        for (std::size_t k = 0; k < n; ++k)
+            for (std::size_t l = 0; l < n; ++l) (*m)(k, l) = (*corr)(at[k], at[l]);
+        out.corr = m;
+    }
+    return out;
+}
+
+void LocalVolMonteCarloPricingData::nameSurfacesInIdOrder() {
+    underlyings.clear();
+    const auto base = getSpecification();
+    if (!base) return;
+    std::vector<std::string> ids;
+    for (const auto& udl : base->getUdlIds())
+        if (!udl.first.empty()) ids.push_back(udl.first);
+    if (ids.size() == vols.size()) underlyings = ids;
 }
 
 void LocalVolMonteCarloPricingData::validateImpl() const {

@@ -2,8 +2,12 @@
 // that converts into the rainbow description), one implied-volatility surface
 // per underlying with its quanto inputs, the discount curve, the correlation
 // of the underlyings, the Monte Carlo settings and, optionally, a correlation
-// model that replaces the constant correlation. Underlyings are ordered by
-// their ids, ascending. Market data is shared, never copied.
+// model that replaces the constant correlation. The surfaces, the quanto
+// inputs and the rows and columns of the correlation matrix come in one order,
+// any order: each surface belongs to the underlying `underlyings` names at its
+// position or, without names, to the underlying of its own id. The pricer
+// puts them in the ascending order of the ids it simulates in; a correlation
+// model is taken in that ascending order. Market data is shared, never copied.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +17,7 @@
 
 #include <cereal/types/base_class.hpp>
 #include <cereal/types/memory.hpp>
+#include <cereal/types/string.hpp>
 #include <cereal/types/vector.hpp>
 
 #include "Finance/MarketData/DiscountCurve.h"
@@ -58,6 +63,21 @@ public:
     // Refuses fewer than one path: a price is the mean over the paths.
     static void checkPaths(std::uint64_t paths);
 
+    // The surfaces, quanto inputs and correlations in the order of `ids` (the
+    // product's underlying ids), each surface matched to its underlying by
+    // name. Refuses an id without a surface and a name with two surfaces,
+    // naming them. In the order given already, the data's own objects.
+    struct Ordered {
+        std::vector<std::shared_ptr<const VolatilitySurface> > vols;
+        std::vector<double> qtoCorrs;
+        std::vector<std::shared_ptr<const VolatilitySurface> > fxVols;
+        std::shared_ptr<const Matrix> corr;
+    };
+    Ordered orderedBy(const std::vector<std::string>& ids) const;
+    // The position in a list of names of the surface of each of `ids`.
+    static std::vector<std::size_t> positionsOf(const std::vector<std::string>& ids,
+                                                const std::vector<std::string>& names, const std::string& product);
+
     std::shared_ptr<const LocalVolMonteCarloSpecification> spec;
     std::vector<std::shared_ptr<const VolatilitySurface> > vols;
     std::vector<double> qtoCorrs;
@@ -68,22 +88,29 @@ public:
     std::shared_ptr<const Matrix> corr;
     std::shared_ptr<const MonteCarloPricingParameter> param;
     std::shared_ptr<const CorrelationModel> correlationModel;
+    // The underlying id of each entry of vols; empty: the surfaces' own ids.
+    std::vector<std::string> underlyings;
 
     // The base part goes without a name of its own (written as "value0"); the
     // correlation matrix as a list of rows, an empty pointer as no rows, read
     // back always as a matrix. One function for both directions: the base's
     // serialize must stay hidden, or the archive would find two forms.
+    // The names of the underlyings follow from version 1 on; a file of
+    // version 0 holds its surfaces in the ascending order of the ids, which
+    // reading turns into names.
     template <class Archive>
-    void serialize(Archive& ar, const std::uint32_t /*version*/) {
+    void serialize(Archive& ar, const std::uint32_t version) {
         Rows rows;
         if (!Archive::is_loading::value && corr) matrixToVectorVector(rows, *corr);
         ar(cereal::base_class<BasePricingData>(this), CEREAL_NVP(spec), CEREAL_NVP(vols), CEREAL_NVP(qtoCorrs),
            CEREAL_NVP(fxVols), CEREAL_NVP(dsc), cereal::make_nvp("corr", rows), CEREAL_NVP(param),
            CEREAL_NVP(correlationModel));
+        if (version >= 1) ar(CEREAL_NVP(underlyings));
         if (Archive::is_loading::value) {
             auto m = std::make_shared<Matrix>();
             vectorVectorToMatrix(*m, rows);
             corr = m;
+            if (version < 1) nameSurfacesInIdOrder();
         }
     }
 
@@ -91,9 +118,14 @@ protected:
     // spec, corr, dsc and param must be set, in this order, and no volatility
     // surface may be empty.
     void validateImpl() const override;
+
+private:
+    // underlyings becomes the product's ids, ascending, when there are as
+    // many as surfaces.
+    void nameSurfacesInIdOrder();
 };
 
 }  // namespace Finance
 }  // namespace Zureduzad
 
-CEREAL_CLASS_VERSION(Zureduzad::Finance::LocalVolMonteCarloPricingData, 0)
+CEREAL_CLASS_VERSION(Zureduzad::Finance::LocalVolMonteCarloPricingData, 1)

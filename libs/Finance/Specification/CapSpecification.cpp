@@ -56,6 +56,11 @@ CapSpecification::CapSpecification(const TablePtr& specification, const TablePtr
     takeTermsFromLeg();
 }
 
+void CapSpecification::checkLoaded() const {
+    requireLeg(underlyingLeg_);
+    requireFiniteStrike(strike_);
+}
+
 void CapSpecification::takeTermsFromLeg() {
     const auto& payDates = underlyingLeg_->getPayDates();
     expiry_ = payDates.empty() ? boost::posix_time::ptime() : payDates.back();

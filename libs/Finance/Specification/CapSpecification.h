@@ -67,9 +67,12 @@ public:
     void serialize(Archive& ar, const std::uint32_t /*version*/) {
         ar(cereal::make_nvp("BaseSpecification", cereal::base_class<BaseSpecification>(this)),
            CEREAL_NVP(underlyingLeg_), CEREAL_NVP(strike_), CEREAL_NVP(optionType_), CEREAL_NVP(longPosition_));
+        if (Archive::is_loading::value) checkLoaded();
     }
 
 private:
+    // The constructor's checks on what was read: a leg and a finite strike.
+    void checkLoaded() const;
     // Expiry and underlying map from the leg.
     void takeTermsFromLeg();
 

@@ -146,6 +146,26 @@ boost::posix_time::ptime MemoryExpressSpecification::pastHit(std::size_t d, cons
     return d < pastValues.size() && band.contains(pastValues[d]) ? couponDates_[d] : ptime();
 }
 
+MemoryExpressSpecification::PastPayments MemoryExpressSpecification::pastPayments(
+    const std::vector<double>& pastValues) const {
+    const std::size_t n = couponDates_.size();
+    PastPayments paid{std::vector<long>(n, -1), std::vector<bool>(n, false)};
+    long missed = 0;
+    for (std::size_t d = 0; d < n && d < pastValues.size() && !std::isnan(pastValues[d]); ++d) {
+        if (couponBand(d).contains(pastValues[d])) {
+            paid.couponState[d] = missed;
+            missed = 0;
+        } else {
+            ++missed;
+        }
+        if (redemptionBand(d).contains(pastValues[d])) {
+            paid.redeemed[d] = true;
+            break;
+        }
+    }
+    return paid;
+}
+
 // ---- past fixings ----
 
 std::vector<std::pair<boost::posix_time::ptime, std::vector<double>>> MemoryExpressSpecification::fixingsByDate(
@@ -211,6 +231,9 @@ void MemoryExpressSpecification::createRedemptionBarriers(RainbowSpecification::
     const std::size_t n = couponDates_.size();
     const std::size_t N = rainbowBarrierCount();
     const auto price = constantPayoff(redemptionPrice_);
+    // A redemption on the fixed path is a cash flow known before the
+    // valuation date, due at its payment date.
+    const PastPayments paid = pastPayments(pastValues);
     for (std::size_t d = 0; d < n; ++d) {
         RainbowBarrierSpec::Activations links;
         for (std::size_t i = 0; i <= n; ++i)
@@ -218,9 +241,9 @@ void MemoryExpressSpecification::createRedemptionBarriers(RainbowSpecification::
         for (std::size_t i = couponBarrierIndex(d + 1, 0); i < N; ++i) links.emplace_back(i, false);
         const Band band = redemptionBand(d);
         const ptime& date = couponDates_[d];
-        barriers.push_back(std::make_shared<RainbowBarrierSpec>(date, date, Dates(), band.lower, band.upper, 0, links,
-                                                                true, price, nullptr, couponPaymentDates_[d],
-                                                                pastHit(d, pastValues, band), 0.0));
+        barriers.push_back(std::make_shared<RainbowBarrierSpec>(
+            date, date, Dates(), band.lower, band.upper, 0, links, true, price, nullptr, couponPaymentDates_[d],
+            pastHit(d, pastValues, band), paid.redeemed[d] ? redemptionPrice_ : 0.0));
         ZUR_LOG(DEBUG) << "Add redemption barrier for coupon date " << boost::posix_time::to_iso_string(date);
     }
 }
@@ -237,6 +260,9 @@ void MemoryExpressSpecification::createCouponBarriers(RainbowSpecification::Barr
                                                       const std::vector<double>& pastValues) const {
     // One payoff per memory state, shared by the coupon barriers of every date.
     std::vector<std::shared_ptr<GridFunction1D>> payoffs;
+    // The coupon of the memory state reached on the fixed path is a cash flow
+    // known before the valuation date.
+    const PastPayments paid = pastPayments(pastValues);
     for (std::size_t d = 0; d < couponDates_.size(); ++d) {
         const Band band = couponBand(d);
         const ptime& date = couponDates_[d];
@@ -245,7 +271,8 @@ void MemoryExpressSpecification::createCouponBarriers(RainbowSpecification::Barr
             if (payoffs.size() == j) payoffs.push_back(constantPayoff(amount));
             barriers.push_back(std::make_shared<RainbowBarrierSpec>(
                 windowStart(d), date, Dates(), band.lower, band.upper, 0, RainbowBarrierSpec::Activations(), d == 0,
-                payoffs[j], nullptr, couponPaymentDates_[d], pastHit(d, pastValues, band), 0.0));
+                payoffs[j], nullptr, couponPaymentDates_[d], pastHit(d, pastValues, band),
+                paid.couponState[d] == static_cast<long>(j) ? amount : 0.0));
             ZUR_LOG(DEBUG) << "Add coupon barrier for coupon date " << boost::posix_time::to_iso_string(date) << ": ";
             ZUR_LOG(DEBUG) << "Coupon: " << amount << " Level: " << couponLevels_[d];
         }

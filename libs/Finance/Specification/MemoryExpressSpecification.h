@@ -146,6 +146,15 @@ private:
     const boost::posix_time::ptime& windowStart(std::size_t d) const;
     // D_d when the past value of date d lies in the band, else not-a-date-time.
     boost::posix_time::ptime pastHit(std::size_t d, const std::vector<double>& pastValues, const Band& band) const;
+    // What the path of the past values paid on each coupon date: the memory
+    // state whose coupon barrier paid (-1 for none) and whether the
+    // certificate was redeemed there. Dates after the first without a value,
+    // or after the redemption, paid nothing.
+    struct PastPayments {
+        std::vector<long> couponState;
+        std::vector<bool> redeemed;
+    };
+    PastPayments pastPayments(const std::vector<double>& pastValues) const;
     // The first coupon not yet paid: one past the last coupon date whose past value met the coupon level.
     std::size_t firstUnpaidCoupon(const std::vector<double>& pastValues) const;
     std::shared_ptr<const BarrierSpecification> barrierPart(const std::shared_ptr<const BarrierSchedule>& barriers,

@@ -52,6 +52,10 @@ MultiMemoryExpressSpecification::MultiMemoryExpressSpecification(
     ZUR_ASSERT(basket_.size() == underlyingWeights_.size(), "basket must have same size as underlyingWeights");
     ZUR_ASSERT(!basket_.empty(), "a multi memory express needs at least one basket member");
     for (double w : underlyingWeights_) ZUR_ASSERT(!std::isnan(w), "underlying weights must be numbers, not NaN");
+    // A weight of 0 or below makes a worst-of 0 or negative on every path.
+    for (std::size_t i = 0; i < basket_.size(); ++i)
+        ZUR_ASSERT(underlyingWeights_[i] > 0.0,
+                   "the weight " << underlyingWeights_[i] << " of basket member " << basket_[i] << " must be positive");
 }
 
 double MultiMemoryExpressSpecification::basketValue(const std::vector<double>& levels) const {

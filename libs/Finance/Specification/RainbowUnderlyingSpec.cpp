@@ -150,6 +150,14 @@ void RainbowUnderlyingSpec::checkMembers() const {
     };
     requireNumbers(underlyingWeights_, "underlyingWeights", true);
     requireNumbers(weightsBeforeSort_, "weightsBeforeSort", true);
+    // A member weighted 0 or below turns a worst-of into 0 or into its
+    // negative and drops out of a basket: no member is held that way.
+    const auto requirePositive = [](const std::vector<double>& values, const char* name) {
+        for (std::size_t i = 0; i < values.size(); ++i)
+            if (!(values[i] > 0.0)) ZUR_THROW("Error: " << name << "[" << i << "] is " << values[i] << ", not positive");
+    };
+    requirePositive(underlyingWeights_, "underlyingWeights");
+    requirePositive(weightsBeforeSort_, "weightsBeforeSort");
     requireNumbers(weightsAfterSort_, "weightsAfterSort", true);
     requireNumbers(underlyingCaps_, "underlyingCaps", false);
     requireNumbers(underlyingFloors_, "underlyingFloors", false);

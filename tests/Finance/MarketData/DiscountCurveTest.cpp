@@ -5,6 +5,8 @@
 #include <cereal/types/polymorphic.hpp>
 
 #include <cmath>
+#include <iomanip>
+#include <sstream>
 
 #include <boost/date_time/posix_time/posix_time.hpp>
 
@@ -48,18 +50,55 @@ TEST(DiscountCurve, FirstNodeAfterTheReferenceDateGetsAPrependedOne) {
     EXPECT_EQ(c.getDayCounter()->getType(), DayCounter::Act365Fixed);
 }
 
-TEST(DiscountCurve, FirstNodeAtTheReferenceDateIsKept) {
-    const DiscountCurve c("EUR", kRef, {kRef, day(2021, 1, 1)}, {0.99, 0.95}, DayCounter::Act365Fixed, Interp::LINEAR);
-    EXPECT_EQ(c.value(kRef, kRef), 0.99);
-    EXPECT_DOUBLE_EQ(c.value(kRef, kRef + hours(24 * 183)), 0.99 - 0.04 * 183.0 / 366.0);
+// Money at the reference date is worth itself: a curve whose factor there is
+// 0.5 or 2 once halved or doubled a Black-76 call. It is refused when built and
+// when read, naming the date and the factor; a 1 off by rounding is taken.
+TEST(DiscountCurve, FactorAtTheReferenceDateMustBeOne) {
+    const ptime y1 = day(2021, 1, 1);
+    for (const double first : {0.5, 2.0, 0.99, 1.0 + 1e-9, 1.0 - 1e-11}) {
+        std::ostringstream expected;
+        expected << "Exception DiscountCurve C: the discount factor at the reference date 2020-Jan-01 00:00:00 must be "
+                    "1, is "
+                 << std::setprecision(15) << first;
+        for (const auto type : {Interp::LINEAR, Interp::LINEARLOG, Interp::HAGAN_DF})
+            EXPECT_RAISES(DiscountCurve("C", kRef, {kRef, y1}, {first, 0.95}, DayCounter::Act365Fixed, type),
+                          expected.str())
+                << first << " " << Interp::toString(type);
+    }
+    // Within rounding of 1 the curve is that of an exact 1 (log-linear:
+    // exp(ln(0.95) t / t1) from the node (0, 1)).
+    const DiscountCurve exact("C", kRef, {kRef, y1}, {1.0, 0.95}, DayCounter::Act365Fixed);
+    const DiscountCurve rounded("C", kRef, {kRef, y1}, {1.0 - 4e-13, 0.95}, DayCounter::Act365Fixed);
+    const ptime mid = kRef + hours(24 * 183);
+    EXPECT_NEAR(exact.value(kRef, mid), std::pow(0.95, 183.0 / 366.0), 1e-15);
+    EXPECT_NEAR(rounded.value(kRef, mid), exact.value(kRef, mid), 1e-12);
+    EXPECT_EQ(exact.value(kRef, kRef), 1.0);
+
+    // Read from a saved curve edited by hand.
+    const auto stored = std::make_shared<const DiscountCurve>("C", kRef, std::vector<ptime>{kRef, y1},
+                                                              std::vector<double>{1.0, 0.95}, DayCounter::Act365Fixed);
+    const std::string text = TessrinTest::jsonText(stored);
+    for (const char* edited : {"0.5", "2.0"}) {
+        std::string t = text;
+        const std::string one = "\"dV\": [\n                                    1.0,";
+        const auto at = t.find(one);
+        ASSERT_NE(at, std::string::npos) << t;
+        t.replace(at, one.size(), std::string("\"dV\": [\n                                    ") + edited + ",");
+        EXPECT_RAISES(TessrinTest::fromJsonText<std::shared_ptr<DiscountCurve>>(t),
+                      std::string("Exception DiscountCurve C: the discount factor at the reference date 2020-Jan-01 "
+                                  "00:00:00 must be 1, is ") +
+                          (edited[0] == '0' ? "0.5" : "2"));
+    }
+    EXPECT_NEAR(TessrinTest::fromJsonText<std::shared_ptr<DiscountCurve>>(text)->value(kRef, mid),
+                exact.value(kRef, mid), 0.0);
 }
 
-// Every interpolation returns the stored factors at the nodes, also when the
-// first node is the reference date with a factor other than 1.
+// Every interpolation returns the stored factors at the nodes, the first node
+// at the reference date included.
 TEST(DiscountCurve, FirstNodeAtTheReferenceDateIsKeptByEveryInterpolation) {
     const ptime y1 = day(2021, 1, 1), y2 = day(2022, 1, 1), y3 = day(2023, 1, 1);
     const std::vector<ptime> dates{kRef, y1, y2, y3};
-    const std::vector<double> dfs{0.99, 0.985, 0.95, 0.9};
+    const std::vector<double> dfs{1.0, 0.985, 0.95, 0.9};
     for (const auto type : {Interp::CONSTANT, Interp::LINEAR, Interp::LINEARLOG, Interp::CONSTRAINED_SPLINE,
                             Interp::HAGAN_DF}) {
         SCOPED_TRACE(Interp::toString(type));
@@ -75,27 +114,6 @@ TEST(DiscountCurve, FirstNodeAtTheReferenceDateIsKeptByEveryInterpolation) {
         c.value(values, kRef, act365, Zureduzad::Numerics::Grid::Grid1D({0.0, 366.0 / 365.0}));
         EXPECT_NEAR(values[0], dfs[0], tol);
         EXPECT_NEAR(values[1], dfs[1], tol);
-    }
-}
-
-// The Hagan curve over the factors divided by the first is the same curve
-// divided by that factor: same shape, same forward rates.
-TEST(DiscountCurve, HaganCurveWithAFirstFactorBelowOneIsTheScaledUnitCurve) {
-    const std::vector<ptime> dates{kRef, day(2021, 1, 1), day(2022, 1, 1), day(2023, 1, 1)};
-    const std::vector<double> dfs{0.99, 0.985, 0.95, 0.9};
-    std::vector<double> unit(dfs);
-    for (double& v : unit) v /= dfs[0];
-    for (const auto extra : {Extrap::NONE, Extrap::CONSTANT_DF}) {
-        const DiscountCurve c("C", kRef, dates, dfs, DayCounter::Act365Fixed, Interp::HAGAN_DF, extra);
-        const DiscountCurve u("U", kRef, dates, unit, DayCounter::Act365Fixed, Interp::HAGAN_DF, extra);
-        for (const ptime& d : {kRef + hours(24 * 100), day(2021, 7, 1), day(2022, 10, 1), day(2023, 1, 1)}) {
-            SCOPED_TRACE(d);
-            EXPECT_NEAR(c.value(kRef, d), dfs[0] * u.value(kRef, d), 1e-15);
-            EXPECT_NEAR(c.valueDerivative(kRef, d), dfs[0] * u.valueDerivative(kRef, d), 1e-15);
-            EXPECT_NEAR(c.forwardShortRate(kRef, d), u.forwardShortRate(kRef, d), 1e-14);
-            // Forward factors do not see the scale.
-            EXPECT_NEAR(c.valueFwd(kRef, kRef, d), u.valueFwd(kRef, kRef, d), 1e-15);
-        }
     }
     // The zero rate to the reference date's own node is 0, to the next one the stored factor's.
     const DiscountCurve c("C", kRef, dates, dfs, DayCounter::Act365Fixed, Interp::HAGAN_DF);

@@ -194,7 +194,7 @@ TEST(FxForwardCurve, CoveredInterestParity) {
     // Quote currency: log-linear nodes; base currency: a flat 4% curve; the
     // discount factors are formed here from the nodes and the rate.
     const std::vector<ptime> nodes{day(2024, 3, 1), day(2024, 9, 2), day(2025, 3, 3), day(2029, 3, 1)};
-    const std::vector<double> quoteDf{0.996, 0.978, 0.957, 0.83};
+    const std::vector<double> quoteDf{1.0, 0.978, 0.957, 0.83};
     const Curve quote = std::make_shared<DiscountCurve>("USD", day(2024, 3, 1), nodes, quoteDf, DayCounter::Act365Fixed);
     const Curve base = flat("EUR", 0.04, day(2024, 3, 1));
     const FxForwardCurve fx(day(2024, 3, 1), 1.1, quote, base, nullptr);

@@ -389,12 +389,50 @@ TEST(RainbowPricingFunction, WindowEndReadsAComputedValue) {
     pastObservations.lower = 1e9;
     pastObservations.noHit = minus(0.0);
     pastObservations.udl = 1;
-    Drive d(functionOf(productOf({observed, pastObservations}, {single(), single()})),
+    // The past observation has its fixing (not in the band: not hit).
+    auto fixed = single();
+    fixed->pastFixingSpots_ = {{day(-10), {97.0}}};
+    Drive d(functionOf(productOf({observed, pastObservations}, {single(), fixed})),
             {{100}, {90}, {95}});  // nodes 0, 10, 30
     d.run();
     EXPECT_DOUBLE_EQ(d.f->results()[0], 90 + 95);
     using L = std::vector<std::size_t>;
     EXPECT_EQ(d.f->computeAggregators(), (RainbowPricingFunction::Schedule{L{}, L{0}, L{1}}));
+}
+
+// An observation before the valuation date that is not recorded as hit is
+// decided by the fixing of that date: without one it was dropped as missed
+// (an autocallable observed yesterday priced 96.62 against 99.95).
+TEST(RainbowPricingFunction, PastObservationsNeedTheirFixings) {
+    Bar yesterday;
+    yesterday.start = yesterday.end = day(-1);
+    yesterday.pay = day(1);
+    Bar listed;
+    listed.start = day(-20);
+    listed.end = day(30);
+    listed.obs = {day(-10), day(10)};
+    auto basket = std::make_shared<U>(std::vector<std::string>{"A", "B"}, std::vector<double>{1.0, 1.0},
+                                      std::vector<double>(), std::vector<double>(), std::vector<double>{1.0, 1.0},
+                                      std::vector<double>{1.0, 0.0}, kMax, -kMax, 0.0, U::ReferenceValueType::None,
+                                      U::TimeAggregationType::None, U::Dates(), 0.0, U::TimeAggregationType::None,
+                                      U::Dates(), U::PastFixings(), U::AggregationType::WorstOf);
+    EXPECT_RAISES(functionOf(productOf({yesterday}, {basket})),
+                  "Exception R: the observation on 2024-12-31 lies before the valuation date 2025-01-01, but no "
+                  "fixing of A, B on that date is given; give the fixing");
+    EXPECT_RAISES(functionOf(productOf({listed}, {basket})),
+                  "Exception R: the observation on 2024-12-22 lies before the valuation date 2025-01-01, but no "
+                  "fixing of A, B on that date is given; give the fixing");
+    // With the fixing (matched by calendar date), or recorded as hit, or
+    // observed on the valuation date itself, the product is priced.
+    basket->pastFixingSpots_ = {{day(-1) + boost::posix_time::hours(17), {101.0, 99.0}}};
+    EXPECT_NO_THROW(functionOf(productOf({yesterday}, {basket})));
+    basket->pastFixingSpots_.clear();
+    Bar hit = yesterday;
+    hit.wasHit = day(-1);
+    EXPECT_NO_THROW(functionOf(productOf({hit}, {basket})));
+    Bar today = yesterday;
+    today.start = today.end = kVal;
+    EXPECT_NO_THROW(functionOf(productOf({today}, {basket})));
 }
 
 TEST(RainbowPricingFunction, CashflowSlicesByPayNode) {

@@ -355,11 +355,12 @@ TEST(LocalVolMonteCarloPricer, PricingRefusals) {
                               "carries inputs that LocalVolMonteCarloPricer does not read; it takes "
                               "LocalVolMonteCarloPricingData only (the data names the pricer "
                               "StochasticVolMonteCarloPricer)");
-    // Surfaces for another number of underlyings than the product has.
+    // Surfaces for another number of underlyings than the product has: the
+    // one no underlying takes is named.
     auto data = handData(call(100.0), {"UDL", "OTHER"}, 0.0, mcParameter(100), PricingRequest());
     PricingResults results;
-    EXPECT_RAISES(priced(data), "Exception LocalVolMonteCarloPricer::price(): CALL has 1 underlyings but 2 volatility "
-                                "surfaces are given");
+    EXPECT_RAISES(priced(data), "Exception LocalVolMonteCarloPricingData: the volatility surface for 'OTHER' belongs "
+                                "to no underlying of CALL");
     // Quanto inputs of another length: the scenario builder refuses them.
     data = handData(call(100.0), {"UDL"}, 0.0, mcParameter(100), PricingRequest());
     data->qtoCorrs = {0.0, 0.0};
@@ -719,9 +720,12 @@ TEST(LocalVolMonteCarloPricer, SeasonedProductUsesThePastFixings) {
     const PricingResults paid = worstAt(90.0), missed = worstAt(70.0);
     EXPECT_GT(paid.getPrice(), 80.0);
     EXPECT_GT(missed.getPrice() - paid.getPrice(), 1.0);
+    // Without the fixings the past observation is refused, not dropped (it
+    // once priced as if the coupon had been missed).
     data->fixingMap_ = std::make_shared<FixingMap>();
-    const double unseasoned = priced(data).getPrice();
-    EXPECT_LT(unseasoned, paid.getPrice() - 1.0);
+    EXPECT_RAISES_STARTING(priced(data), "Exception WOA: the observation on 2023-12-03 lies before the valuation "
+                                         "date 2024-01-02, but no fixing of A, B, C on that date is given; give the "
+                                         "fixing");
 
     // Converting with the same fixings as a table prices the same.
     auto table = std::make_shared<FixingTable>();

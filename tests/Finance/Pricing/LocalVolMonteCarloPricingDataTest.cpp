@@ -103,6 +103,56 @@ TEST(LocalVolMonteCarloPricingData, ValidationInTheOrderOfItsChecks) {
     EXPECT_RAISES(model.validate(), "Assertion failed correlations must not be null!");
 }
 
+// Each surface belongs to the underlying of its name, whatever the order of
+// the list; the quanto inputs and the correlations follow the surfaces.
+TEST(LocalVolMonteCarloPricingData, OrderedByTheNamesOfTheSurfaces) {
+    const std::vector<std::string> ids{"A", "B", "Q"};
+    LocalVolMonteCarloPricingData d = *fullData();
+    d.vols = {surface("Q", 0.25), surface("A", 0.2), surface("B", 0.3)};
+    d.qtoCorrs = {-0.3, 0.0, 0.1};
+    d.fxVols = {surface("FX", 0.1), nullptr, nullptr};
+    d.corr = matrixOf({{1.0, 0.2, -0.1}, {0.2, 1.0, 0.6}, {-0.1, 0.6, 1.0}});  // Q, A, B
+    const auto o = d.orderedBy(ids);
+    ASSERT_EQ(o.vols.size(), 3u);
+    EXPECT_EQ(o.vols[0], d.vols[1]);
+    EXPECT_EQ(o.vols[1], d.vols[2]);
+    EXPECT_EQ(o.vols[2], d.vols[0]);
+    EXPECT_EQ(o.qtoCorrs, (std::vector<double>{0.0, 0.1, -0.3}));
+    EXPECT_EQ(o.fxVols[2], d.fxVols[0]);
+    EXPECT_FALSE(o.fxVols[0] || o.fxVols[1]);
+    Rows rows;
+    LocalVolMonteCarloPricingData::matrixToVectorVector(rows, *o.corr);
+    EXPECT_EQ(rows, (Rows{{1.0, 0.6, 0.2}, {0.6, 1.0, -0.1}, {0.2, -0.1, 1.0}}));  // A, B, Q
+    EXPECT_EQ(rows[0][1], (*d.corr)(1, 2));
+
+    // Named beside the surfaces, the names hold whatever the surfaces are called.
+    LocalVolMonteCarloPricingData named = d;
+    named.vols = {surface("Q-VOL", 0.25), surface("A-VOL", 0.2), surface("B-VOL", 0.3)};
+    named.underlyings = {"Q", "A", "B"};
+    const auto n = named.orderedBy(ids);
+    EXPECT_EQ(n.vols[0], named.vols[1]);
+    EXPECT_EQ(n.qtoCorrs, o.qtoCorrs);
+    named.underlyings.clear();
+    EXPECT_RAISES(named.orderedBy(ids), "Exception LocalVolMonteCarloPricingData: no volatility surface for "
+                                        "underlying A of RB; the surfaces are for 'Q-VOL', 'A-VOL', 'B-VOL'");
+
+    // In order already: the data's own objects, the matrix not copied.
+    LocalVolMonteCarloPricingData ordered = *fullData();
+    const auto same = ordered.orderedBy({"A", "B"});
+    EXPECT_EQ(same.corr, ordered.corr);
+    EXPECT_EQ(same.vols, ordered.vols);
+    // A surface that no underlying takes, and one underlying named twice.
+    EXPECT_RAISES(ordered.orderedBy({"B"}),
+                  "Exception LocalVolMonteCarloPricingData: the volatility surface for 'A' belongs to no underlying "
+                  "of RB");
+    ordered.underlyings = {"B", "B"};
+    EXPECT_RAISES(ordered.orderedBy({"A", "B"}),
+                  "Exception LocalVolMonteCarloPricingData: no volatility surface for underlying A of RB; the "
+                  "surfaces are for 'B', 'B'");
+    EXPECT_RAISES(ordered.orderedBy({"B"}),
+                  "Exception LocalVolMonteCarloPricingData: two volatility surfaces for underlying B of RB");
+}
+
 TEST(LocalVolMonteCarloPricingData, MatrixRowConversions) {
     Rows rows;
     LocalVolMonteCarloPricingData::matrixToVectorVector(rows, *matrixOf({{1, 2, 3}, {4, 5, 6}}));
@@ -134,8 +184,8 @@ TEST(LocalVolMonteCarloPricingData, PersistedForm) {
     std::vector<std::string> keys;
     for (auto m = data.MemberBegin(); m != data.MemberEnd(); ++m) keys.push_back(m->name.GetString());
     EXPECT_EQ(keys, (std::vector<std::string>{"cereal_class_version", "value0", "spec", "vols", "qtoCorrs", "fxVols",
-                                              "dsc", "corr", "param", "correlationModel"}));
-    EXPECT_EQ(data["cereal_class_version"].GetUint(), 0u);
+                                              "dsc", "corr", "param", "correlationModel", "underlyings"}));
+    EXPECT_EQ(data["cereal_class_version"].GetUint(), 1u);
     EXPECT_STREQ(data["spec"]["polymorphic_name"].GetString(), "Finance::RainbowSpecification");
     EXPECT_EQ(data["corr"].Size(), 2u);
     EXPECT_EQ(data["corr"][1][0].GetDouble(), 0.4);
@@ -145,8 +195,8 @@ TEST(LocalVolMonteCarloPricingData, PersistedForm) {
     // A second object of the class in the same archive carries no version.
     const std::vector<std::shared_ptr<const BasePricingData> > two{full, fullData()};
     const std::string both = TessrinTest::compactJson(TessrinTest::jsonText(two));
-    EXPECT_EQ(both.find("\"cereal_class_version\":0,\"value0\":{\"cereal_class_version\":0,\"value0\""),
-              both.rfind("\"cereal_class_version\":0,\"value0\":{\"cereal_class_version\":0,\"value0\""));
+    EXPECT_EQ(both.find("\"cereal_class_version\":1,\"value0\":{\"cereal_class_version\":0,\"value0\""),
+              both.rfind("\"cereal_class_version\":1,\"value0\":{\"cereal_class_version\":0,\"value0\""));
 
     // An empty corr is written as no rows and read back as a 0 x 0 matrix.
     auto empty = fullData();

@@ -548,8 +548,13 @@ TEST(StochasticVolMonteCarloPricer, SeasonedProductUsesThePastFixings) {
     EXPECT_EQ(worstAt(104.0), PricingResults::ValueError(0.0, 0.0));
     const auto paid = worstAt(90.0);
     EXPECT_GT(paid.first, 90.0);
+    // Without the fixing the past observation is not guessed.
     d->fixingMap_ = std::make_shared<FixingMap>();
-    EXPECT_GT(priced(d).first, 90.0);
+    EXPECT_RAISES_STARTING(priced(d), "Exception MME: the observation on " +
+                                          boost::gregorian::to_iso_extended_string(past.date()) +
+                                          " lies before the valuation date " +
+                                          boost::gregorian::to_iso_extended_string(kVal.date()) +
+                                          ", but no fixing of A, B on that date is given; give the fixing");
 }
 
 }  // namespace StochasticVolMonteCarloPricerTestUnit

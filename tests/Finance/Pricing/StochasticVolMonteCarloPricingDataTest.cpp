@@ -115,8 +115,9 @@ TEST(StochasticVolMonteCarloPricingData, PersistedForm) {
     EXPECT_EQ(data["cereal_class_version"].GetUint(), 0u);
     const auto& base = data["value0"];
     EXPECT_EQ(keysOf(base), (std::vector<std::string>{"cereal_class_version", "value0", "spec", "vols", "qtoCorrs",
-                                                      "fxVols", "dsc", "corr", "param", "correlationModel"}));
-    EXPECT_EQ(base["cereal_class_version"].GetUint(), 0u);
+                                                      "fxVols", "dsc", "corr", "param", "correlationModel",
+                                                      "underlyings"}));
+    EXPECT_EQ(base["cereal_class_version"].GetUint(), 1u);
     ASSERT_EQ(data["models"].Size(), 2u);
     EXPECT_STREQ(data["models"][0]["polymorphic_name"].GetString(), "Finance::HestonModel");
     EXPECT_EQ(data["sVCorrelationsV"][1][0].GetDouble(), -0.25);

@@ -17,6 +17,7 @@
 #include "SpecificationTestSupport.h"
 #include "support/ArchiveRoundTrip.h"
 #include "support/CompactJson.h"
+#include "support/EditedJson.h"
 #include "support/ErrorText.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
@@ -262,6 +263,26 @@ TEST(CapSpecificationTest, PersistedBehindItsOwnType) {
     // Through the specification base it is an unregistered type.
     const SpecTest::SpecPtr base = cap;
     EXPECT_THROW(TessrinTest::jsonText(base), cereal::Exception);
+}
+
+// A saved cap edited by hand is read through the constructor's checks: an
+// infinite strike once loaded and priced at 0.0.
+TEST(CapSpecificationTest, ReadingRefusesWhatTheConstructorRefuses) {
+    const CapPtr cap = std::make_shared<const CapSpecification>(
+        "CAP1", "BANK", SecuritizationLevel::SENIOR_UNSECURED, quarterlyLeg(1), OptionType::Put, 0.035, "NYC", 2, 1);
+    const std::string json = TessrinTest::jsonText(cap);
+    TessrinTest::expectEditsRefused<CapPtr>(
+        json, {
+                  {"strike_", 0, "Infinity", "Exception Strike of cap/floor must be a finite number but is inf"},
+                  {"strike_", 0, "-Infinity", "Exception Strike of cap/floor must be a finite number but is -inf"},
+                  {"strike_", 0, "NaN", "Exception Strike of cap/floor must be a finite number but is nan"},
+              });
+    const std::string noLeg = json.substr(0, json.find("\"underlyingLeg_\"")) +
+                              "\"underlyingLeg_\": {\"polymorphic_id\": 0},\n" +
+                              json.substr(json.find("\"strike_\""));
+    EXPECT_RAISES(TessrinTest::fromJsonText<CapPtr>(noLeg), "Exception Cap/floor needs an underlying leg");
+    // Any finite strike, a negative one included, still reads.
+    EXPECT_EQ(TessrinTest::fromJsonText<CapPtr>(TessrinTest::withNumber(json, "strike_", "-0.01"))->getStrike(), -0.01);
 }
 
 }  // namespace CapSpecificationTestUnit

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -337,35 +338,54 @@ TEST(MemoryExpressRainbow, DownwardCouponAndRedemptionBands) {
     EXPECT_EQ(std::make_pair(b[7]->lowerLevel_, b[7]->upperLevel_), std::make_pair(kLow, 70.0));
 }
 
+// A past fixing marks the barriers of its coupon date whose band holds it.
+// The path of the past fixings pays its coupons and its redemption at their
+// payment dates: those amounts are the barriers' known cash flows (a
+// certificate redeemed yesterday and paid tomorrow is worth the payment),
+// carried only by the barrier that paid on that path: the coupon of the
+// memory state reached, the redemption of the date it happened.
 TEST(MemoryExpressRainbow, PastFixingsMarkBarriersOfTheirCouponDate) {
     Terms t;
     t.n = 3;
     const auto me = t.make();
     const std::size_t N = 15;
+    using Paid = std::map<std::size_t, double>;
     struct Case {
         const char* what;
         std::shared_ptr<FixingTable> fixings;
         std::vector<std::size_t> hit;
+        Paid paid;
     };
-    // Date 0: coupon level 70, redemption level 100; date 1: 75 and 95.
+    // Date 0: coupon level 70, redemption level 100; date 1: 75 and 95; coupon
+    // 5. Coupon barrier (d, j) at 4 + d(d+1)/2 + j, redemption d at d.
     const Case cases[] = {
-        {"no table", nullptr, {}},
+        {"no table", nullptr, {}, {}},
         {"exactly at the coupon level: coupon and paid barriers only",
-         table({{"SX5E", "2025-03-31", 70.0}}), {4, 13}},
-        {"in the coupon band", table({{"SX5E", "2025-03-31", 80.0}}), {4, 13}},
-        {"short of the coupon level", table({{"SX5E", "2025-03-31", 69.0}}), {10}},
-        {"redemption", table({{"SX5E", "2025-03-31", 100.0}}), {0, 4, 13}},
-        {"date 1 in its coupon band", table({{"SX5E", "2025-06-30", 76.0}}), {5, 6, 14}},
-        {"date 1 short of it", table({{"SX5E", "2025-06-30", 74.0}}), {11, 12}},
+         table({{"SX5E", "2025-03-31", 70.0}}), {4, 13}, Paid{{4, 5.0}}},
+        {"in the coupon band", table({{"SX5E", "2025-03-31", 80.0}}), {4, 13}, Paid{{4, 5.0}}},
+        {"short of the coupon level", table({{"SX5E", "2025-03-31", 69.0}}), {10}, {}},
+        {"redemption with its coupon", table({{"SX5E", "2025-03-31", 100.0}}), {0, 4, 13},
+         Paid{{0, 100.0}, {4, 5.0}}},
+        {"date 1 in its coupon band, nothing known of date 0", table({{"SX5E", "2025-06-30", 76.0}}), {5, 6, 14},
+         {}},
+        {"date 1 short of it", table({{"SX5E", "2025-06-30", 74.0}}), {11, 12}, {}},
         {"rows matched by date, other underlyings ignored",
          table({{"OTHER", "2025-03-31", 200.0}, {"SX5E", "2025-06-30", 74.0}, {"SX5E", "2025-01-15", 90.0},
                 {"SX5E", "2025-03-31", 60.0}}),
-         {10, 11, 12}},
-        {"a fixing between coupon dates counts for none", table({{"SX5E", "2025-05-01", 200.0}}), {}},
+         {10, 11, 12}, {}},
+        {"a fixing between coupon dates counts for none", table({{"SX5E", "2025-05-01", 200.0}}), {}, {}},
         {"a fixing stamped at the close counts for its coupon date",
-         table({{"SX5E", "2025-03-31 17:30:00", 80.0}}), {4, 13}},
+         table({{"SX5E", "2025-03-31 17:30:00", 80.0}}), {4, 13}, Paid{{4, 5.0}}},
         {"the same value twice on one coupon date", table({{"SX5E", "2025-06-30", 74.0}, {"SX5E", "2025-06-30 17:30:00", 74.0}}),
-         {11, 12}},
+         {11, 12}, {}},
+        {"missed, then two coupons on date 1",
+         table({{"SX5E", "2025-03-31", 69.0}, {"SX5E", "2025-06-30", 76.0}}), {5, 6, 10, 14}, Paid{{6, 10.0}}},
+        {"coupon, then redeemed with one coupon on date 1",
+         table({{"SX5E", "2025-03-31", 80.0}, {"SX5E", "2025-06-30", 96.0}}), {1, 4, 5, 6, 13, 14},
+         Paid{{1, 100.0}, {4, 5.0}, {5, 5.0}}},
+        {"nothing paid after the redemption",
+         table({{"SX5E", "2025-03-31", 100.0}, {"SX5E", "2025-06-30", 80.0}}), {0, 4, 5, 6, 13, 14},
+         Paid{{0, 100.0}, {4, 5.0}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -373,10 +393,15 @@ TEST(MemoryExpressRainbow, PastFixingsMarkBarriersOfTheirCouponDate) {
         std::vector<bool> expected(N, false);
         for (auto i : c.hit) expected[i] = true;
         EXPECT_EQ(pastHits(*r), expected);
-        for (const auto& b : r->getBarriers())
+        Paid paid;
+        for (std::size_t i = 0; i < r->getBarriers().size(); ++i) {
+            const auto& b = r->getBarriers()[i];
             if (!b->wasHitAt_.is_not_a_date_time()) {
                 EXPECT_EQ(b->wasHitAt_, b->endDate_);
             }
+            if (b->pastCashFlow_ != 0.0) paid[i] = b->pastCashFlow_;
+        }
+        EXPECT_EQ(paid, c.paid);
     }
 }
 

@@ -90,6 +90,20 @@ TEST(MultiMemoryExpress, ConstructorRefusals) {
     t = Terms();
     t.weights[1] = std::numeric_limits<double>::quiet_NaN();
     EXPECT_RAISES(t.make(), "Assertion failed underlying weights must be numbers, not NaN");
+    // Worst-of weights of 0, -0.01 and -1 once priced at exactly 0.0, and a
+    // basket member weighted 0 dropped out unnoticed.
+    for (const Kind::Type kind : {Kind::Basket, Kind::WorstOf, Kind::BestOf})
+        for (const auto& w : std::vector<std::pair<double, const char*>>{{0.0, "0"}, {-0.01, "-0.01"}, {-1.0, "-1"}}) {
+            t = Terms();
+            t.kind = kind;
+            t.weights[2] = w.first;
+            EXPECT_RAISES(t.make(), std::string("Assertion failed the weight ") + w.second +
+                                        " of basket member C must be positive")
+                << Kind::toString(kind);
+        }
+    t = Terms();
+    t.weights = {1e-300, 1.0, 1.0};
+    EXPECT_EQ(t.make()->getUnderlyingWeights().front(), 1e-300);
     t = Terms();
     t.finalPayoff = nullptr;
     EXPECT_RAISES(t.make(), "Assertion failed a memory express needs a final payoff");

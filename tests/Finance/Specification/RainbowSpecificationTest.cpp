@@ -4,6 +4,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <sstream>
 
 #include "Finance/Specification/FixingTable.h"
 #include "Finance/Specification/RainbowSpecification.h"
@@ -398,6 +399,22 @@ TEST(RainbowSpecification, RefusesNumbersThatAreNotNumbers) {
             {"weightsAfterSort_", 0, "NaN", "Exception Error: weightsAfterSort[0] is nan, not a finite number"},
             {"basketLevelCap_", 0, "NaN", "Exception Error: basketLevelCap is nan, not a number"},
             {"additiveOffset_", 0, "Infinity", "Exception Error: additiveOffset is inf, not a finite number"},
+        },
+        true);
+    // A member weighted 0 or below, made or read.
+    for (const double w : {0.0, -0.01, -1.0}) {
+        UdlArgs weak;
+        weak.weights = {0.5, w};
+        std::ostringstream expected;
+        expected << "Exception Error: underlyingWeights[1] is " << w << ", not positive";
+        EXPECT_RAISES(make(weak), expected.str());
+    }
+    TessrinTest::expectEditsRefused<SpecTest::SpecPtr>(
+        text,
+        {
+            {"underlyingWeights_", 0, "0", "Exception Error: underlyingWeights[0] is 0, not positive"},
+            {"underlyingWeights_", 0, "-1", "Exception Error: underlyingWeights[0] is -1, not positive"},
+            {"weightsBeforeSort_", 0, "0.0", "Exception Error: weightsBeforeSort[0] is 0, not positive"},
         },
         true);
     // Levels of +-inf bound nothing and read.
