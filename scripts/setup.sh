@@ -28,6 +28,7 @@ fi
 # One compile job per processor, as many as the memory holds (scripts/jobs.sh).
 source "$here/scripts/jobs.sh"
 jobs="$(tessrin_jobs)"
+[ -n "${TESSRIN_JOBS:-}" ] || echo "Building with $jobs parallel jobs (one per processor, 2.5 GB of free memory each; TESSRIN_JOBS sets another number)."
 cmake -S "$here" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="$build_type" \
       -DPython3_EXECUTABLE=/usr/bin/python3
 cmake --build "$build_dir" -j "$jobs" ${targets[@]:+--target "${targets[@]}"}
