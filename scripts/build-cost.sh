@@ -39,7 +39,8 @@ for (start, end, _), outputs in step_outputs.items():
     latest[named[0]] = (end - start) / 1000.0
 
 def area(output):
-    if "/Serialization/Register" in output and output.startswith("libs/"):
+    # The units alone (TESSRIN_UNITY=OFF) or their batches.
+    if output.startswith("libs/") and ("/Serialization/Register" in output or "/tessrin_registration.dir/" in output):
         return "registration units"
     for prefix, name in (("libs/", "library"), ("swig/", "Python module"), ("tests/", "tests"),
                          ("bench/", "benchmarks"), ("python/", "Python module")):

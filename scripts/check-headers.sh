@@ -18,7 +18,8 @@ set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cxx="${1:-c++}"
 root="$(cd "${2:-$here/libs}" && pwd)"
-jobs="${TESSRIN_JOBS:-$(nproc)}"
+source "$here/scripts/jobs.sh"
+jobs="$(tessrin_jobs "$TESSRIN_HEADER_CHECK_KB")"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 cd "$root"

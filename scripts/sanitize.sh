@@ -6,7 +6,8 @@
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build_dir="${TESSRIN_ASAN_BUILD_DIR:-$here/build-asan}"
-jobs="${TESSRIN_JOBS:-$(nproc)}"
+source "$here/scripts/jobs.sh"
+jobs="$(tessrin_jobs)"
 
 cmake -S "$here" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DPython3_EXECUTABLE=/usr/bin/python3 -DTESSRIN_SANITIZE=ON -DTESSRIN_BUILD_BENCH=OFF

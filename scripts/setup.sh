@@ -25,7 +25,10 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq "${missing[@]}"
 fi
 
-jobs="${TESSRIN_JOBS:-$(nproc)}"
+# One compile job per processor, as many as the memory holds (scripts/jobs.sh).
+source "$here/scripts/jobs.sh"
+jobs="$(tessrin_jobs)"
+[ -n "${TESSRIN_JOBS:-}" ] || echo "Building with $jobs parallel jobs (one per processor, 2.5 GB of free memory each; TESSRIN_JOBS sets another number)."
 cmake -S "$here" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="$build_type" \
       -DPython3_EXECUTABLE=/usr/bin/python3
 cmake --build "$build_dir" -j "$jobs" ${targets[@]:+--target "${targets[@]}"}

@@ -25,4 +25,5 @@ else
 fi
 build_dir="${TESSRIN_BUILD_DIR:-$here/build}"
 cd "$build_dir"
-ctest --output-on-failure -j "${TESSRIN_JOBS:-$(nproc)}"
+source "$here/scripts/jobs.sh"
+ctest --output-on-failure -j "$(tessrin_jobs "$TESSRIN_TEST_KB")"
