@@ -252,6 +252,20 @@ private:
     double linearLow_ = 0.0, linearUp_ = 0.0;
 };
 
+// The boundary row a + p P + o O at a grid node whose stencils P (that of the
+// prescribed derivative, value v) and O reach one node beyond: P's equation
+// P u = v gives that node's value, which O then reads. Returns the row on the
+// nodes inside; term, the part from v.
+Pde1DOperatorRow pde1DRowWithoutNodeBeyond(bool lowerSide, double v, double a, double p, double pL, double pC,
+                                           double pU, double o, double oL, double oC, double oU, double& term) {
+    if (lowerSide) {
+        term = v * (p + o * oL / pL);
+        return Pde1DOperatorRow{0.0, a + o * (oC - oL * pC / pL), o * (oU - oL * pU / pL)};
+    }
+    term = v * (p + o * oU / pU);
+    return Pde1DOperatorRow{o * (oL - oU * pL / pU), a + o * (oC - oU * pC / pU), 0.0};
+}
+
 // The lower side's node beyond a LinearInSpot boundary at i, at the
 // stencil's left spacing, takes the value of the line in e^x through u[i]
 // and u[i + 1]: (1 + q) u[i] - q u[i + 1].
@@ -361,26 +375,12 @@ Pde1DOperatorRow Pde1DBackwardSolver::boundaryRow(const BoundaryCondition1D& bc,
     const double bi = coefficientRow(b_, m)[i] + rates.drift * driftWeights_[i], ci = coefficientRow(c_, m)[i];
     term = 0.0;
     switch (bc.type) {
-        case BoundaryConditionType::Neumann: {
-            // The node beyond from the prescribed first derivative v.
-            const double v = bc.values[0];
-            if (lowerSide) {
-                term = v * (bi + ci * d2L / d1L);
-                return Pde1DOperatorRow{0.0, ai + ci * (d2C - d2L * d1C / d1L), ci * (d2U - d2L * d1U / d1L)};
-            }
-            term = v * (bi + ci * d2U / d1U);
-            return Pde1DOperatorRow{ci * (d2L - d2U * d1L / d1U), ai + ci * (d2C - d2U * d1C / d1U), 0.0};
-        }
-        case BoundaryConditionType::SecondDerivative: {
-            // The node beyond from the prescribed second derivative v.
-            const double v = bc.values[0];
-            if (lowerSide) {
-                term = v * (ci + bi * d1L / d2L);
-                return Pde1DOperatorRow{0.0, ai + bi * (d1C - d1L * d2C / d2L), bi * (d1U - d1L * d2U / d2L)};
-            }
-            term = v * (ci + bi * d1U / d2U);
-            return Pde1DOperatorRow{bi * (d1L - d1U * d2L / d2U), ai + bi * (d1C - d1U * d2C / d2U), 0.0};
-        }
+        case BoundaryConditionType::Neumann:
+            // The node beyond from the prescribed first derivative.
+            return pde1DRowWithoutNodeBeyond(lowerSide, bc.values[0], ai, bi, d1L, d1C, d1U, ci, d2L, d2C, d2U, term);
+        case BoundaryConditionType::SecondDerivative:
+            // The node beyond from the prescribed second derivative.
+            return pde1DRowWithoutNodeBeyond(lowerSide, bc.values[0], ai, ci, d2L, d2C, d2U, bi, d1L, d1C, d1U, term);
         case BoundaryConditionType::LinearInSpot: {
             // The node beyond on the line in e^x through the boundary node
             // and its inner neighbour.

@@ -420,6 +420,64 @@ TEST(Pde1D, DirichletRangesHoldTheirValues) {
     }
 }
 
+// Derivative conditions with non-zero values, at the grid ends and at inner
+// indices: the node beyond, eliminated through the prescribed derivative,
+// takes the value of any function the stencils are exact on, which are
+// quadratics for the second derivative, and for the first lines on an uneven
+// grid and quadratics on an even one; Crank-Nicolson and Euler steps are
+// exact on values linear in time. So
+//   Neumann v = beta, uneven grid:  u = beta x + b beta tau  (tau = T - t)
+//   second derivative 2 with b = 0, uneven grid:  u = x^2 + 2 c tau
+// are met to rounding. With a drift, on an even grid,
+// u = x^2 + 2 b tau x + 2 c tau + b^2 tau^2 solves u_t + b u_x + c u_xx = 0;
+// the only error is the first (Euler) step's on the constant mode,
+// + b^2 h^2 for a first step h, which then stays.
+TEST(Pde1D, DerivativeConditionsAreExactOnPolynomials) {
+    const Grid1D t(std::vector<double>{0.0, 0.15, 0.4, 0.45, 0.8, 1.0});
+    const Grid1D uneven(std::vector<double>{-0.6, -0.45, -0.2, 0.0, 0.1, 0.35, 0.5, 0.9, 1.0, 1.4});
+    const Grid1D even(10, -0.6, 1.4);
+    const double T = 1.0, h = T - t[t.size() - 2];
+    struct Case {
+        std::string name;
+        const Grid1D* x;
+        BC::Type type;
+        double value, convection, diffusion;
+        std::size_t low, high;
+        std::function<double(double, double)> exact;  // of x and tau
+    };
+    const double beta = -0.7, b = 0.3, c = 0.25;
+    const std::vector<Case> cases = {
+        {"Neumann at the ends", &uneven, BC::Neumann, beta, b, c, 0, 9,
+         [=](double y, double tau) { return beta * y + b * beta * tau; }},
+        {"Neumann inside", &uneven, BC::Neumann, beta, b, c, 2, 7,
+         [=](double y, double tau) { return beta * y + b * beta * tau; }},
+        {"second derivative at the ends", &uneven, BC::SecondDerivative, 2.0, 0.0, c, 0, 9,
+         [=](double y, double tau) { return y * y + 2.0 * c * tau; }},
+        {"second derivative inside", &uneven, BC::SecondDerivative, 2.0, 0.0, c, 1, 8,
+         [=](double y, double tau) { return y * y + 2.0 * c * tau; }},
+        {"second derivative with a drift", &even, BC::SecondDerivative, 2.0, b, c, 0, 9,
+         [=](double y, double tau) {
+             return y * y + 2.0 * b * tau * y + 2.0 * c * tau + b * b * tau * tau + (tau > 0.0 ? b * b * h * h : 0.0);
+         }},
+        {"second derivative with a drift inside", &even, BC::SecondDerivative, 2.0, b, c, 2, 6,
+         [=](double y, double tau) {
+             return y * y + 2.0 * b * tau * y + 2.0 * c * tau + b * b * tau * tau + (tau > 0.0 ? b * b * h * h : 0.0);
+         }},
+    };
+    for (const Case& k : cases) {
+        const Grid1D& x = *k.x;
+        Problem p(t, x, 0.0, k.convection, k.diffusion);
+        for (std::size_t j = 0; j < x.size(); ++j) p.g[j] = k.exact(x[j], 0.0);
+        for (auto& bc : p.down) bc = BoundaryCondition1D(k.type, {k.value}, k.low);
+        for (auto& bc : p.up) bc = BoundaryCondition1D(k.type, {k.value}, k.high);
+        const Matrix result = p.solve();
+        ASSERT_EQ(p.weights()[0], 0.5) << k.name;
+        for (std::size_t m = 0; m < t.size(); ++m)
+            for (std::size_t j = k.low; j <= k.high; ++j)
+                EXPECT_NEAR(result(m, j), k.exact(x[j], T - t[m]), 1e-13) << k.name << " " << m << " " << j;
+    }
+}
+
 namespace {
 
 // A European option in log spot on a uniform grid with the strike on a node,
