@@ -353,6 +353,21 @@ TEST(LocalVolPdePricer, ForwardContractAndParityHoldOnSlopedCurves) {
     }
 }
 
+// The error against exact at the default grid (60 steps a year, 200 spot
+// steps) and at 2x and 4x in both: within 3e-3 at the default, and falling
+// about four times per doubling.
+void expectSecondOrderFromTheDefaultGrid(const Curves& s, const std::shared_ptr<const BarrierSpecification>& spec,
+                                         double exact) {
+    std::vector<double> errors;
+    for (std::size_t refine : {1, 2, 4}) errors.push_back(pdePrice(s, spec, grid(60 * refine, 200 * refine)) - exact);
+    EXPECT_LT(std::fabs(errors[0]), 3e-3) << errors[0];
+    for (std::size_t k = 1; k < errors.size(); ++k) {
+        const double ratio = errors[k - 1] / errors[k];
+        EXPECT_GT(ratio, 3.0) << k << " errors " << errors[k - 1] << " " << errors[k];
+        EXPECT_LT(ratio, 6.0) << k << " errors " << errors[k - 1] << " " << errors[k];
+    }
+}
+
 // A two-year call at 25 % on the sloped curves against Black on the curves'
 // own forward and discount: the error falls about four times per halving of
 // both steps, and is within 3e-3 on the default grid. (With the rates read
@@ -362,14 +377,36 @@ TEST(LocalVolPdePricer, EuropeanOnSlopedCurvesConvergesAtSecondOrder) {
     const ptime expiry = kVal + boost::gregorian::days(2 * 365);
     const auto spec = product(std::make_shared<PayoffStructure>(OptionType::Call, 100.0), expiry);
     const double exact = black(100.0, 2.0, s.fwd->value(kVal, expiry), 0.25, true) * s.dsc->value(kVal, expiry);
-    std::vector<double> errors;
-    for (std::size_t refine : {1, 2, 4}) errors.push_back(pdePrice(s, spec, grid(60 * refine, 200 * refine)) - exact);
-    EXPECT_LT(std::fabs(errors[0]), 3e-3) << errors[0];
-    for (std::size_t k = 1; k < errors.size(); ++k) {
-        const double ratio = errors[k - 1] / errors[k];
-        EXPECT_GT(ratio, 3.0) << k << " errors " << errors[k - 1] << " " << errors[k];
-        EXPECT_LT(ratio, 6.0) << k << " errors " << errors[k - 1] << " " << errors[k];
+    expectSecondOrderFromTheDefaultGrid(s, spec, exact);
+}
+
+// A share that may default, on a sloped survival curve (hazard zero rate
+// 0.02 + 0.03 (1 - e^(-t/2))) besides the sloped discount, funding and borrow
+// curves. The hazard h enters the steps three times: in the drift (r + h - b),
+// in the discounting (d + h) and as the weight of the recovery, the payoff at
+// spot 0 paid at expiry. So a payoff of 100 at any spot is worth 100 D(T)
+// whatever the hazard (survival Q(T) and default 1 - Q(T) both pay 100), and
+// a call, which recovers nothing, D(T) Q(T) Black(F, K) on the forward F of
+// the curves, which includes the hazard; the call converges at second order.
+TEST(LocalVolPdePricer, SurvivalCurveOnSlopedCurvesEntersDriftDiscountAndRecovery) {
+    Curves s = slopedMarket(0.25);
+    const auto survival = zeroRateCurve("SC", [](double t) { return 0.02 + 0.03 * (1.0 - std::exp(-t / 2.0)); });
+    s.fwd = std::make_shared<EquityForwardCurve>(kVal, 100.0, zeroRateCurve("IR", slopedFundingRate),
+                                                 zeroRateCurve("BC", slopedBorrowRate), nullptr, survival, false);
+    s.vol = std::make_shared<VolatilitySurface>("VOL", kVal, s.fwd, DayCounter::Act365Fixed, 0.25);
+    const auto constant = std::make_shared<PayoffStructure>(std::vector<double>{0.0, 200.0},
+                                                            std::vector<double>{100.0, 100.0});
+    for (int years : {1, 5, 30}) {
+        const ptime expiry = kVal + boost::gregorian::days(365 * years);
+        EXPECT_NEAR(pdePrice(s, product(constant, expiry), PdePricingParameter()), 100.0 * s.dsc->value(kVal, expiry),
+                    1e-5)
+            << years;
     }
+    const ptime expiry = kVal + boost::gregorian::days(2 * 365);
+    const auto spec = product(std::make_shared<PayoffStructure>(OptionType::Call, 100.0), expiry);
+    const double exact = black(100.0, 2.0, s.fwd->value(kVal, expiry), 0.25, true) * s.dsc->value(kVal, expiry) *
+                         survival->value(kVal, expiry);
+    expectSecondOrderFromTheDefaultGrid(s, spec, exact);
 }
 
 // The grid's volatility: 40 % up to a flat 40 %, the flat volatility above,
