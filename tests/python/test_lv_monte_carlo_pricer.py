@@ -186,8 +186,9 @@ def test_european_call_against_black_scholes():
 
 
 def test_two_runs_give_bit_identical_results(tmp_path):
-    """The worst-of with its sensitivities, priced in two separate processes
-    with the same seed and thread count, gives the same numbers to the bit."""
+    """The worst-of with its sensitivities, rho and theta among them, priced in
+    two separate processes with the same seed and thread count, gives the same
+    numbers to the bit."""
     script = tmp_path / "run.py"
     script.write_text(
         "import sys, json\n"
@@ -197,6 +198,8 @@ def test_two_runs_give_bit_identical_results(tmp_path):
         "data = t.ts.LocalVolMonteCarloPricingData()\n"
         "data.valDate = t.VAL\n"
         "data.pricingRequest = t.sensitivities()\n"
+        "data.pricingRequest.setRho(True)\n"
+        "data.pricingRequest.setTheta(True)\n"
         "data.spec = t.autocallable().convertIntoRainbowSpecification()\n"
         "curve = t.flat_curve('IR', 0.02)\n"
         "data.vols = [ts.VolatilitySurface(n, t.VAL, ts.EquityForwardCurve(t.VAL, t.SPOTS[n], curve), 'Act365Fixed',\n"
@@ -211,7 +214,7 @@ def test_two_runs_give_bit_identical_results(tmp_path):
     runs = [subprocess.run([sys.executable, str(script)], capture_output=True, text=True, check=True).stdout
             for _ in range(2)]
     first = json.loads(runs[0])
-    assert {k.split("__")[0] for k in first} >= {"PRICE", "DELTA", "GAMMA", "VEGA", "VOLGA"}
+    assert {k.split("__")[0] for k in first} >= {"PRICE", "DELTA", "GAMMA", "VEGA", "VOLGA", "RHO", "THETA"}
     assert runs[0] == runs[1]
 
 
@@ -281,6 +284,57 @@ def test_rho_per_curve_and_theta_against_black_on_flat_volatility():
     plain = ts.BasePricer.price(call_data(sigma, ts.PricingRequest(), 100000, strike=strike))
     assert plain.getPrice() == results.getPrice()
     assert not [k for k in entries(plain) if k.startswith(("RHO", "THETA"))]
+
+
+def sloped_curve(obj_id, zero_rate):
+    """A curve of zero rates zero_rate(t), t in years, with monthly nodes
+    over 32 years."""
+    dc = ts.DayCounter(ts.DayCounterType.Act365Fixed)
+    dates = [VAL] + [days(round(365.25 * m / 12.0)) for m in range(1, 12 * 32 + 1)]
+    factors = [1.0] + [math.exp(-zero_rate(dc.yf(VAL, d)) * dc.yf(VAL, d)) for d in dates[1:]]
+    return ts.DiscountCurve(obj_id, VAL, dates, factors, ts.DayCounterType.Act365Fixed)
+
+
+@pytest.mark.parametrize("years, sigma, strike", [(10, 0.2, 110.0), (30, 0.1, 150.0)])
+def test_rho_and_theta_on_sloped_curves_over_long_horizons(years, sigma, strike):
+    """Rho per curve and theta on curves that are not flat, at 10 and 30
+    years, against Black's formula on the curves' own forward and discount
+    factors: the funding curve raised by a basis point moves the forward by
+    exp(bp T), the borrow curve by exp(-bp T), the discount curve the value by
+    exp(-bp T); a day later the forward is held and the discount is the
+    curve's from that day."""
+    request = ts.PricingRequest()
+    request.setRho(True)
+    request.setTheta(True)
+    data = call_data(sigma, request, 40000, expiry_days=round(365.25 * years), strike=strike)
+    funding = sloped_curve("U_IR", lambda t: 0.03 + 0.02 * (1.0 - math.exp(-t / 3.0)) - 0.004 * t * math.exp(-t))
+    borrow = sloped_curve("U_BORROW", lambda t: 0.012 - 0.006 * (1.0 - math.exp(-t)))
+    data.dsc = sloped_curve("DSC", lambda t: 0.02 + 0.012 * (1.0 - math.exp(-t / 2.0)))
+    forward_curve = ts.EquityForwardCurve(VAL, 100.0, funding, borrow)
+    data.vols = [ts.VolatilitySurface("U", VAL, forward_curve, "Act365Fixed", ts.VolatilityParametrizationFlat(sigma))]
+    table = entries(ts.BasePricer.price(data))
+
+    expiry = days(round(365.25 * years))
+    dc = ts.DayCounter(ts.DayCounterType.Act365Fixed)
+    t = dc.yf(VAL, expiry)
+    forward, discount = forward_curve.value(VAL, expiry), data.dsc.value(VAL, expiry)
+    assert forward / 100.0 == pytest.approx(borrow.value(VAL, expiry) / funding.value(VAL, expiry), rel=1e-12)
+    price = black_call(forward, strike, sigma, t, discount)[0]
+    bp = 1e-4
+    exact = {"PRICE____": price,
+             "RHO__U_IR__": black_call(forward * math.exp(bp * t), strike, sigma, t, discount)[0] - price,
+             "RHO__U_BORROW__": black_call(forward * math.exp(-bp * t), strike, sigma, t, discount)[0] - price,
+             "RHO__DSC__": price * (math.exp(-bp * t) - 1.0)}
+    later = days(1)
+    exact["THETA____"] = black_call(forward, strike, sigma, dc.yf(later, expiry), data.dsc.value(later, expiry))[0] - price
+    for key, reference in exact.items():
+        value, error = table[key]
+        # Carry and decay nearly cancel in the 10-year theta: its error is
+        # measured against a day's interest on the price (about 3e-3 there),
+        # which a theta discounted wrongly by a day would miss by.
+        band = 0.01 * price / 365.0 if key == "THETA____" else 0.05 * abs(reference)
+        assert 0.0 < error < band, (key, value, reference, error)
+        assert abs(value - reference) < 3.0 * error, (key, value, reference, error)
 
 
 @pytest.fixture

@@ -61,10 +61,14 @@ void rainbowRequirePastObservationFixings(const RainbowSpecification& s, const b
                     "Error barrier " << b << " watches total underlying " << bar.tUdlId_ << " of "
                                      << s.udls_.size());
         const RainbowUnderlyingSpec& u = *s.udls_[bar.tUdlId_];
+        // The fixing days, sorted: a barrier observed daily has as many
+        // fixings as past dates.
+        std::vector<boost::gregorian::date> fixedDays;
+        fixedDays.reserve(u.pastFixingSpots_.size());
+        for (const auto& spot : u.pastFixingSpots_) fixedDays.push_back(spot.first.date());
+        std::sort(fixedDays.begin(), fixedDays.end());
         for (const auto& date : past) {
-            bool fixed = false;
-            for (const auto& spot : u.pastFixingSpots_) fixed = fixed || spot.first.date() == date.date();
-            if (fixed) continue;
+            if (std::binary_search(fixedDays.begin(), fixedDays.end(), date.date())) continue;
             std::ostringstream members;
             for (std::size_t m = 0; m < u.basket_.size(); ++m) members << (m ? ", " : "") << u.basket_[m];
             ZUR_THROW(s.getObjectId() << ": the observation on " << boost::gregorian::to_iso_extended_string(date.date())
@@ -129,7 +133,10 @@ RainbowPricingFunction::RainbowPricingFunction(const boost::posix_time::ptime& v
     }
     for (const auto& d : dates) simTimes_.push_back(dayCounter_->yf(valDate_, d));
 
-    rainbowRequirePastObservationFixings(s, valDate_);
+    // A scenario's function prices its base function's product on the same
+    // date: the base has checked the past observations already.
+    if (!baseFunction_ || baseFunction_->spec_ != spec_ || baseFunction_->valDate_ != valDate_)
+        rainbowRequirePastObservationFixings(s, valDate_);
 
     const std::size_t barrierCount = s.barriers_.size();
     pastHits_ = Utilities::vectorBool(barrierCount);

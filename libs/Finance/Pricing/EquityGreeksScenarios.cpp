@@ -18,13 +18,9 @@
 namespace Zureduzad {
 namespace Finance {
 
-namespace {
-
-// One difference quotient (sum of weight * scenario result) / divisor, with its
-// Monte Carlo standard error from the pathwise second moments of the quotient.
-PricingResults::ValueError equityGreeksDifferenceQuotient(
+PricingResults::ValueError EquityGreeksScenarios::differenceQuotient(
     const std::vector<std::pair<std::size_t, double> >& weights, double divisor, const std::vector<double>& prices,
-    const EquityGreeksScenarios::Matrix& moments, double paths) {
+    const Matrix& moments, double numberOfPaths) {
     for (const auto& a : weights) {
         ZUR_REQUIRE(a.first < prices.size() && a.first < moments.size1() && a.first < moments.size2(),
                     "Scenario " << a.first << " has no price: " << prices.size() << " scenario prices given.");
@@ -36,18 +32,10 @@ PricingResults::ValueError equityGreeksDifferenceQuotient(
         for (const auto& b : weights) second += a.second * b.second * moments(a.first, b.first);
     }
     const double value = sum / divisor;
-    const double variance = (second / (divisor * divisor) - value * value) / paths;
+    const double variance = (second / (divisor * divisor) - value * value) / numberOfPaths;
     // Rounding may leave a zero or negative estimate; a zero bump leaves NaN.
     const double error = variance > 0.0 ? std::sqrt(variance) : 0.0;
     return PricingResults::ValueError(value, error);
-}
-
-}  // namespace
-
-PricingResults::ValueError EquityGreeksScenarios::differenceQuotient(
-    const std::vector<std::pair<std::size_t, double> >& weights, double divisor, const std::vector<double>& prices,
-    const Matrix& moments, double numberOfPaths) {
-    return equityGreeksDifferenceQuotient(weights, divisor, prices, moments, numberOfPaths);
 }
 
 namespace {
@@ -65,7 +53,7 @@ PricingResults::ValueError equityGreeksScaled(const PricingResults::ValueError& 
 PricingResults::ValueError equityGreeksFirst(const EquityGreeksScenarios::ScenarioIndexTable& table, std::size_t i,
                                              double h, const std::vector<double>& prices,
                                              const EquityGreeksScenarios::Matrix& moments, double paths) {
-    return equityGreeksDifferenceQuotient(
+    return EquityGreeksScenarios::differenceQuotient(
         {{equityGreeksScenarioAt(table, 1, 1, i, i), 1.0}, {equityGreeksScenarioAt(table, 0, 0, i, i), -1.0}},
         2.0 * h, prices, moments, paths);
 }
@@ -76,16 +64,16 @@ PricingResults::ValueError equityGreeksSecond(const EquityGreeksScenarios::Scena
                                               std::size_t j, double hi, double hj, const std::vector<double>& prices,
                                               const EquityGreeksScenarios::Matrix& moments, double paths) {
     if (i == j) {
-        return equityGreeksDifferenceQuotient({{equityGreeksScenarioAt(table, 1, 1, i, i), 1.0},
-                                               {0, -2.0},
-                                               {equityGreeksScenarioAt(table, 0, 0, i, i), 1.0}},
-                                              hi * hi, prices, moments, paths);
+        return EquityGreeksScenarios::differenceQuotient({{equityGreeksScenarioAt(table, 1, 1, i, i), 1.0},
+                                                          {0, -2.0},
+                                                          {equityGreeksScenarioAt(table, 0, 0, i, i), 1.0}},
+                                                         hi * hi, prices, moments, paths);
     }
-    return equityGreeksDifferenceQuotient({{equityGreeksScenarioAt(table, 1, 1, i, j), 1.0},
-                                           {equityGreeksScenarioAt(table, 1, 0, i, j), -1.0},
-                                           {equityGreeksScenarioAt(table, 0, 1, i, j), -1.0},
-                                           {equityGreeksScenarioAt(table, 0, 0, i, j), 1.0}},
-                                          4.0 * hi * hj, prices, moments, paths);
+    return EquityGreeksScenarios::differenceQuotient({{equityGreeksScenarioAt(table, 1, 1, i, j), 1.0},
+                                                      {equityGreeksScenarioAt(table, 1, 0, i, j), -1.0},
+                                                      {equityGreeksScenarioAt(table, 0, 1, i, j), -1.0},
+                                                      {equityGreeksScenarioAt(table, 0, 0, i, j), 1.0}},
+                                                     4.0 * hi * hj, prices, moments, paths);
 }
 
 typedef std::shared_ptr<PathGeneration::DiscretizedProcess> EquityGreeksProcessPtr;
@@ -323,7 +311,7 @@ void EquityGreeksScenarios::computeGreeks(PricingResults& results, const std::ve
                                           const std::vector<std::string>& udlIds, const PricingRequest& request) {
     const double paths = static_cast<double>(numberOfPaths);
 
-    const PricingResults::ValueError price = equityGreeksDifferenceQuotient({{0, 1.0}}, 1.0, prices, moments, paths);
+    const PricingResults::ValueError price = differenceQuotient({{0, 1.0}}, 1.0, prices, moments, paths);
     results.set(PricingResults::PRICE, "", "", price);
     results.set(PricingResults::CLEAN_PRICE, "", "", price);
 

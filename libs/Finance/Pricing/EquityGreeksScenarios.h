@@ -100,14 +100,6 @@ public:
                                                                     double shift, std::size_t index,
                                                                     std::uint64_t seed);
 
-    // Writes PRICE and CLEAN_PRICE, and as the request asks DELTA, GAMMA
-    // (lower triangle), VEGA and VOLGA (lower triangle), each with its
-    // standard error. prices[k] is the mean of scenario k's per-path result,
-    // moments(a, b) the mean of the product of scenarios a's and b's results;
-    // scenario 0 is the base scenario. Only the length of spots is used: it
-    // is the number of underlyings for delta and gamma, that of udlIds for
-    // vega and volga. Vega and its error are scaled by the request's
-    // vegaScale_, volga and its error by its square.
     // The difference quotient (sum of weight * prices[scenario]) / divisor
     // over the (scenario, weight) pairs, with its Monte Carlo standard error
     // from the pathwise second moments of the quotient over numberOfPaths
@@ -116,6 +108,14 @@ public:
                                                          double divisor, const std::vector<double>& prices,
                                                          const Matrix& moments, double numberOfPaths);
 
+    // Writes PRICE and CLEAN_PRICE, and as the request asks DELTA, GAMMA
+    // (lower triangle), VEGA and VOLGA (lower triangle), each with its
+    // standard error. prices[k] is the mean of scenario k's per-path result,
+    // moments(a, b) the mean of the product of scenarios a's and b's results;
+    // scenario 0 is the base scenario. Only the length of spots is used: it
+    // is the number of underlyings for delta and gamma, that of udlIds for
+    // vega and volga. Vega and its error are scaled by the request's
+    // vegaScale_, volga and its error by its square.
     static void computeGreeks(PricingResults& results, const std::vector<double>& prices, const Matrix& moments,
                               std::uint64_t numberOfPaths, const ScenarioIndexTable& deltaGammaIndex,
                               const std::vector<double>& spotShifts, const std::vector<double>& spots,
