@@ -240,7 +240,12 @@ std::string jsonArchiveHeldValue(cereal::JSONInputArchive& ar) {
     try {
         std::string text;
         ar.loadValue(text);
-        if (text.size() > 40) text = text.substr(0, 40) + "...";
+        if (text.size() > 40) {
+            // Cut before a character, not inside one of several bytes.
+            std::size_t cut = 40;
+            while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+            text = text.substr(0, cut) + "...";
+        }
         return "the text \"" + text + "\"";
     } catch (const cereal::Exception&) {
     }

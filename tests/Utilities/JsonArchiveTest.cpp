@@ -271,6 +271,10 @@ TEST(JsonArchive, ReadingErrorsNameTheFileAndTellThePlaceInPlainWords) {
         {true, edited("\"value_\": 0.1", "\"value_\": \"0.1\""),
          "member 'value_' holds the text \"0.1\" where a number is expected"},
         {true, edited("\"value_\": 0.1", "\"value_\": false"), "member 'value_' holds false where a number is expected"},
+        // A long text is shortened before a character, not inside one (the
+        // 40th byte starts the two of e acute).
+        {true, edited("\"value_\": 0.1", "\"value_\": \"" + std::string(39, 'a') + "\xc3\xa9" "bc\""),
+         "member 'value_' holds the text \"" + std::string(39, 'a') + "...\" where a number is expected"},
         {true, edited("\"value_\": 0.1", "\"value_\": {\"x\": 1}"),
          "member 'value_' holds an object where a number is expected"},
         {true, edited("\"value_\": 0.1", "\"value_\": []"),
