@@ -12,6 +12,7 @@
 
 #include "Utilities/JsonArchive.h"
 #include <cereal/archives/binary.hpp>
+#include <cereal/types/array.hpp>
 #include <cereal/types/base_class.hpp>
 #include <cereal/types/string.hpp>
 #include <cereal/types/vector.hpp>
@@ -317,6 +318,15 @@ TEST(JsonArchive, ReadingErrorsNameTheFileAndTellThePlaceInPlainWords) {
     EXPECT_THROW(JsonArchive::fromText<Clonable>("{\"value0\": 5}"), cereal::RapidJSONException);
     EXPECT_THROW(JsonArchive::fromText<Clonable>("{\"value0\": {}}"), cereal::Exception);
     EXPECT_THROW(JsonArchive::fromText<Clonable>("{\"value0\": {"), cereal::RapidJSONException);
+    // A list shorter than the values read from it (three numbers read
+    // without a size from a list of two).
+    EXPECT_EQ(errorOf([] {
+                  JsonArchive::readText("{\"v\": [1, 2]}", [](cereal::JSONInputArchive& ar) {
+                      std::array<double, 3> v{};
+                      ar(cereal::make_nvp("v", v));
+                  });
+              }),
+              "JSON text: a list or object ends before all its values are read");
 }
 
 TEST(JsonArchive, UnwritablePathRaisesAnErrorNamingIt) {
