@@ -32,9 +32,12 @@ _tessrin_group_room_kb() {
   case "$limit" in ''|*[!0-9]*) return 0 ;; esac  # "max": no limit
   case "$usage" in ''|*[!0-9]*) return 0 ;; esac
   # cgroup v1 writes "no limit" as a number near 2^63.
-  [ ${#limit} -le 18 ] || return 0
+  [ ${#limit} -le 18 ] && [ ${#usage} -le 18 ] || return 0
   inactive=$(awk -v key="$stat_key" '$1 == key { print $2; exit }' "$dir/memory.stat" 2>/dev/null || true)
   case "$inactive" in ''|*[!0-9]*) inactive=0 ;; esac
+  [ ${#inactive} -le 18 ] || inactive=0
+  # Read in base 10: a leading 0 would make the shell read the digits as octal.
+  limit=$((10#$limit)) usage=$((10#$usage)) inactive=$((10#$inactive))
   usage=$((usage > inactive ? usage - inactive : 0))
   echo $(( (limit > usage ? limit - usage : 0) / 1024 ))
 }
@@ -64,7 +67,7 @@ tessrin_available_kb() {
   local meminfo="${TESSRIN_MEMINFO:-/proc/meminfo}" groups="${TESSRIN_PROC_CGROUP:-/proc/self/cgroup}"
   local fs="${TESSRIN_CGROUP_FS:-/sys/fs/cgroup}" least="" room line path
   room=$(awk '$1 == "MemAvailable:" { print $2; exit }' "$meminfo" 2>/dev/null || true)
-  case "$room" in ''|*[!0-9]*) ;; *) least="$room" ;; esac
+  case "$room" in ''|*[!0-9]*) ;; *) [ ${#room} -gt 18 ] || least=$((10#$room)) ;; esac
   if [ -r "$groups" ]; then
     while IFS= read -r line; do
       path="${line#*:*:}"

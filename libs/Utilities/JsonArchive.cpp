@@ -240,7 +240,12 @@ std::string jsonArchiveHeldValue(cereal::JSONInputArchive& ar) {
     try {
         std::string text;
         ar.loadValue(text);
-        if (text.size() > 40) text = text.substr(0, 40) + "...";
+        if (text.size() > 40) {
+            // Cut before a character, not inside one of several bytes.
+            std::size_t cut = 40;
+            while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+            text = text.substr(0, cut) + "...";
+        }
         return "the text \"" + text + "\"";
     } catch (const cereal::Exception&) {
     }
@@ -359,7 +364,7 @@ std::string jsonArchiveDocumentName(std::string name) {
 
 // What an error of the archive (other than a failed assertion) means, in the
 // words of a document; the archive's own text when it is none of the known.
-std::string jsonArchiveReason(const std::string& what, cereal::JSONInputArchive& ar) {
+std::string jsonArchiveReason(const std::string& what) {
     const std::string missing = jsonArchiveBetween(what, "provided NVP (", ") not found");
     if (!missing.empty()) return "member '" + missing + "' is missing";
     const std::string unknown = jsonArchiveBetween(what, "Trying to load an unregistered polymorphic type (", ").");
@@ -390,11 +395,8 @@ std::string jsonArchiveReason(const std::string& what, cereal::JSONInputArchive&
                " (\"id\") is none that the document held before";
     if (what.rfind("Cannot load a polymorphic type that is not default constructable", 0) == 0)
         return "the object names no class (\"polymorphic_name\") and the class read here cannot be made without one";
-    if (what == "No more objects in input") {
-        const char* name = ar.getNodeName();
-        return std::string("a list or object ends before all its values are read") +
-               (name ? " (after member '" + std::string(name) + "')" : std::string());
-    }
+    // The archive stands past the last value then, where it knows no name.
+    if (what == "No more objects in input") return "a list or object ends before all its values are read";
     if (what.rfind("JSONInputArchive internal error: null or empty iterator", 0) == 0)
         return "an empty list or object stands where values are expected";
     return what;
@@ -427,7 +429,7 @@ void parse(std::istream& in, const JsonArchive::Reader& read, const std::string&
         // The archive stands at the value it could not take.
         raiseNamed(e, source + ": " + jsonArchiveWrongKind(e.what(), *ar));
     } catch (const cereal::Exception& e) {
-        raiseNamed(e, source + ": " + jsonArchiveReason(e.what(), *ar));
+        raiseNamed(e, source + ": " + jsonArchiveReason(e.what()));
     }
 }
 

@@ -12,6 +12,7 @@
 
 #include "Utilities/JsonArchive.h"
 #include <cereal/archives/binary.hpp>
+#include <cereal/types/array.hpp>
 #include <cereal/types/base_class.hpp>
 #include <cereal/types/string.hpp>
 #include <cereal/types/vector.hpp>
@@ -271,6 +272,10 @@ TEST(JsonArchive, ReadingErrorsNameTheFileAndTellThePlaceInPlainWords) {
         {true, edited("\"value_\": 0.1", "\"value_\": \"0.1\""),
          "member 'value_' holds the text \"0.1\" where a number is expected"},
         {true, edited("\"value_\": 0.1", "\"value_\": false"), "member 'value_' holds false where a number is expected"},
+        // A long text is shortened before a character, not inside one (the
+        // 40th byte starts the two of e acute).
+        {true, edited("\"value_\": 0.1", "\"value_\": \"" + std::string(39, 'a') + "\xc3\xa9" "bc\""),
+         "member 'value_' holds the text \"" + std::string(39, 'a') + "...\" where a number is expected"},
         {true, edited("\"value_\": 0.1", "\"value_\": {\"x\": 1}"),
          "member 'value_' holds an object where a number is expected"},
         {true, edited("\"value_\": 0.1", "\"value_\": []"),
@@ -313,6 +318,15 @@ TEST(JsonArchive, ReadingErrorsNameTheFileAndTellThePlaceInPlainWords) {
     EXPECT_THROW(JsonArchive::fromText<Clonable>("{\"value0\": 5}"), cereal::RapidJSONException);
     EXPECT_THROW(JsonArchive::fromText<Clonable>("{\"value0\": {}}"), cereal::Exception);
     EXPECT_THROW(JsonArchive::fromText<Clonable>("{\"value0\": {"), cereal::RapidJSONException);
+    // A list shorter than the values read from it (three numbers read
+    // without a size from a list of two).
+    EXPECT_EQ(errorOf([] {
+                  JsonArchive::readText("{\"v\": [1, 2]}", [](cereal::JSONInputArchive& ar) {
+                      std::array<double, 3> v{};
+                      ar(cereal::make_nvp("v", v));
+                  });
+              }),
+              "JSON text: a list or object ends before all its values are read");
 }
 
 TEST(JsonArchive, UnwritablePathRaisesAnErrorNamingIt) {

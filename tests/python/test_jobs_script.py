@@ -12,10 +12,12 @@ GB = 1024 * 1024  # in KB
 COMPILE_KB = 2560 * 1024  # the script's memory per compile job
 
 
-def jobs(tmp_path, cores, meminfo_kb=None, cgroup_lines=(), files=None, per_job=None, env_jobs=None):
+def jobs(tmp_path, cores, meminfo_kb=None, cgroup_lines=(), files=None, per_job=None, env_jobs=None,
+         meminfo_text=None):
     """tessrin_jobs with `cores` processors (a fake nproc), MemAvailable of
-    `meminfo_kb` (no /proc/meminfo when None), /proc/self/cgroup holding
-    `cgroup_lines` and the cgroup file system holding `files`."""
+    `meminfo_kb` (no /proc/meminfo when None; `meminfo_text` is the whole
+    file instead), /proc/self/cgroup holding `cgroup_lines` and the cgroup
+    file system holding `files`."""
     fake_bin = tmp_path / "bin"
     fake_bin.mkdir()
     (fake_bin / "nproc").write_text(f"#!/bin/sh\necho {cores}\n")
@@ -24,6 +26,8 @@ def jobs(tmp_path, cores, meminfo_kb=None, cgroup_lines=(), files=None, per_job=
     if meminfo_kb is not None:
         meminfo.write_text(f"MemTotal:       {2 * meminfo_kb} kB\nMemFree:         1000 kB\n"
                            f"MemAvailable:   {meminfo_kb} kB\nBuffers:          100 kB\n")
+    if meminfo_text is not None:
+        meminfo.write_text(meminfo_text)
     proc_cgroup = tmp_path / "cgroup"
     proc_cgroup.write_text("".join(line + "\n" for line in cgroup_lines))
     fs = tmp_path / "fs"
@@ -102,3 +106,18 @@ def test_memory_per_job_is_the_callers(tmp_path):
 ])
 def test_jobs_follow_the_control_groups_limit(tmp_path, lines, files, expected):
     assert jobs(tmp_path, 4, 16 * GB, cgroup_lines=lines, files=files) == expected
+
+
+@pytest.mark.parametrize("meminfo_text, files, expected", [
+    # Numbers with leading zeros are decimal, not octal (08 is no octal number at all).
+    ("MemAvailable:   0008388608 kB\n", {}, 3),
+    ("MemAvailable:   0016777216 kB\n", {"box/memory.max": "0006442450944", "box/memory.current": "08",
+                                         "box/memory.stat": "inactive_file 09"}, 2),
+    # Numbers too long for the shell's arithmetic, or no number at all, say nothing.
+    ("MemAvailable:   99999999999999999999999 kB\n", {}, 4),
+    ("MemAvailable: lots\nMemAvailable: 1 kB\n", {"box/memory.max": "99999999999999999999999",
+                                                  "box/memory.current": "1"}, 4),
+    ("", {"box/memory.max": "6442450944", "box/memory.current": "99999999999999999999999"}, 4),
+])
+def test_odd_numbers_in_the_files_never_stop_the_script(tmp_path, meminfo_text, files, expected):
+    assert jobs(tmp_path, 4, 0, cgroup_lines=["0::/box"], files=files, meminfo_text=meminfo_text) == expected

@@ -93,7 +93,12 @@ void CouponDescription::checkTerms() const {
         ZUR_THROW("Coupon amortization factor must not be negative, not " << amortizationFactor_ << ".");
     requireFinite(accrualPeriodLength_, "accrual length");
     // The accrual length is taken as stored (a hand-set stub, another
-    // system's count of the period); it only has to be a length.
+    // system's count of the period); it only has to be a length. A length of
+    // 0 is one only where the day counter gives the accrual dates none (30/360
+    // from the 30th to the 31st, Act/252 over a weekend).
+    if (accrualPeriodLength_ == 0.0 && dc_ != DayCounter::UNDEF && !accrualStart_.is_special() &&
+        !accrualEnd_.is_special() && getDayCounter().yf(accrualStart_, accrualEnd_) == 0.0)
+        return;
     if (!(accrualPeriodLength_ > 0.0))
         ZUR_THROW("Coupon accrual length must be positive, not " << accrualPeriodLength_ << ".");
 }

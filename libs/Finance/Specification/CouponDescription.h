@@ -84,10 +84,11 @@ public:
     // Raises unless the rate, spread, amortization factor and accrual length
     // are finite, cap and floor are numbers that bound (a cap of -inf or a
     // floor of +inf would make the rate infinite), the amortization factor is
-    // not negative and the accrual length is positive (a stored length is
-    // taken as it stands, not compared with the year fraction of the accrual
-    // dates). The schedule checks each coupon it
-    // takes; reading checks each coupon read.
+    // not negative and the accrual length is positive, or 0 where the day
+    // counter gives the accrual dates no length (a stored length is taken as
+    // it stands, not compared with the year fraction of the accrual dates).
+    // The schedule checks each coupon it takes; reading checks each coupon
+    // read.
     void checkTerms() const;
 
     template <class Archive>

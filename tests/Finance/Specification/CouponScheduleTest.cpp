@@ -135,6 +135,30 @@ TEST(CouponScheduleTest, AddChecksAndLeavesARefusedCouponOut) {
     EXPECT_EQ(s.size(), 2u);
 }
 
+// A period that its day counter gives no length (30/360 from the 30th to the
+// 31st, Act/252 from a Friday to the Sunday) has an accrual length of 0 and
+// pays nothing: it is taken when added and when read back. A stored 0 on a
+// period of some length is no length and stays refused.
+TEST(CouponScheduleTest, PeriodsOfNoLengthUnderTheirDayCounterAreKept) {
+    CouponSchedule s;
+    s.add(at("2024-01-30"), at("2024-01-31"), at("2024-02-01"), DayCounter::ThirtyU360, 0.05, 1.0);
+    s.add(at("2024-02-29"), at("2024-03-01"), at("2024-03-01"), DayCounter::Act360, 0.05, 1.0);
+    s.add(at("2024-03-01"), at("2024-03-03"), at("2024-03-04"), DayCounter::Act252, 0.05, 1.0);
+    ASSERT_EQ(s.size(), 3u);
+    EXPECT_EQ(s.getCoupons()[0].getAccrualPeriod(), 0.0);
+    EXPECT_EQ(s.getCoupons()[0].getCashflowFixedCoupon(), 0.0);
+    EXPECT_EQ(s.getCoupons()[1].getAccrualPeriod(), 1.0 / 360.0);
+    EXPECT_EQ(s.getCoupons()[2].getAccrualPeriod(), 0.0);
+    const std::string text = TessrinTest::jsonText(s);
+    EXPECT_EQ(TessrinTest::fromJsonText<CouponSchedule>(text).size(), 3u);
+    std::string edited = text;
+    const std::string oneDay = "\"accrualPeriodLength_\": 0.002777777777777778";
+    ASSERT_NE(edited.find(oneDay), std::string::npos) << edited;
+    edited.replace(edited.find(oneDay), oneDay.size(), "\"accrualPeriodLength_\": 0.0");
+    EXPECT_RAISES(TessrinTest::fromJsonText<CouponSchedule>(edited),
+                  "Exception Coupon accrual length must be positive, not 0.");
+}
+
 TEST(CouponScheduleTest, FixedCouponIsLoggedAtDebug) {
     TessrinTest::LogCapture log(Zureduzad::DEBUG);
     CouponSchedule s;
