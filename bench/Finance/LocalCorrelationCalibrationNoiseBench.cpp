@@ -19,8 +19,6 @@
 #include <boost/date_time/posix_time/posix_time.hpp>
 
 #include "Finance/Definition/DayCounter.h"
-#include "Finance/MarketData/EquityForwardCurve.h"
-#include "Finance/MarketData/VolatilitySurface.h"
 #include "Finance/Model/CorrelationModelLocalPairwise.h"
 #include "Finance/MonteCarlo/UniversalPairLocalCorrelationCalibrationPricingFunction.h"
 #include "Finance/PathGeneration/PathGenerator.h"
@@ -29,6 +27,7 @@
 #include "Finance/PathGeneration/UniversalPairLocalCorrelationGaussianGenerator.h"
 #include "Finance/Specification/OptionType.h"
 #include "Finance/Utils/BlackScholesEuropean.h"
+#include "LocalCorrelationBenchSupport.h"
 #include "Numerics/Grid/Grid1D.h"
 #include "Numerics/LinearAlgebra/Matrix.h"
 #include "support/GuyonBasketTestProcess.h"
@@ -38,8 +37,6 @@ namespace {
 
 using boost::posix_time::ptime;
 using Zureduzad::Finance::DayCounter;
-using Zureduzad::Finance::EquityForwardCurve;
-using Zureduzad::Finance::VolatilitySurface;
 using Zureduzad::Finance::PathGeneration::PathGenerator;
 using Zureduzad::Finance::PathGeneration::PathGeneratorParameter;
 using Zureduzad::Finance::PathGeneration::PricingFunction;
@@ -48,34 +45,16 @@ typedef Zureduzad::Finance::MonteCarlo::UniversalPairLocalCorrelationCalibration
 using Zureduzad::Numerics::Grid::Grid1D;
 using Zureduzad::Numerics::LinearAlgebra::Matrix;
 
-const ptime kLocalCorrelationNoiseBenchDate(boost::gregorian::date(2024, 1, 15));
-
 void BM_LocalCorrelationCalibrationFitNoise(benchmark::State& bench) {
     const std::size_t paths = static_cast<std::size_t>(bench.range(0));
     const std::size_t n = static_cast<std::size_t>(bench.range(1));
     const double rho = n == 3 ? 0.3 : 0.5, atm = n == 3 ? 0.17 : 0.13, T = 0.5;
     const std::size_t fits = 8, repricingPaths = 200000;
     const auto dayCounter = std::make_shared<const DayCounter>(DayCounter::Act365Fixed);
-    const ptime expiry = dayCounter->date(kLocalCorrelationNoiseBenchDate, T);
-    auto indexCurve = std::make_shared<EquityForwardCurve>(kLocalCorrelationNoiseBenchDate, 100.0, nullptr, nullptr,
-                                                           nullptr, nullptr, false);
-    const auto index = std::make_shared<const VolatilitySurface>(
-        "INDEX", kLocalCorrelationNoiseBenchDate, indexCurve, DayCounter::Act365Fixed,
-        std::vector<ptime>{dayCounter->date(kLocalCorrelationNoiseBenchDate, 1.0),
-                           dayCounter->date(kLocalCorrelationNoiseBenchDate, 2.0)},
-        std::vector<double>{atm, atm}, -0.3, 0.15, 0.5);
-    std::vector<std::string> names;
-    std::vector<std::shared_ptr<const VolatilitySurface> > surfaces;
-    for (std::size_t i = 0; i < n; ++i) {
-        names.push_back("S" + std::to_string(i));
-        auto curve = std::make_shared<EquityForwardCurve>(kLocalCorrelationNoiseBenchDate, 100.0, nullptr, nullptr,
-                                                          nullptr, nullptr, false);
-        surfaces.push_back(std::make_shared<const VolatilitySurface>("V" + std::to_string(i),
-                                                                     kLocalCorrelationNoiseBenchDate, curve,
-                                                                     DayCounter::Act365Fixed, 0.2));
-    }
-    Matrix correlation(n, n, rho);
-    for (std::size_t i = 0; i < n; ++i) correlation(i, i) = 1.0;
+    const ptime expiry = dayCounter->date(TessrinBench::kLocalCorrelationBenchDate, T);
+    const auto index = TessrinBench::localCorrelationBenchSurface("INDEX", atm, -0.3, 0.15);
+    const TessrinBench::LocalCorrelationBenchBasket basket =
+        TessrinBench::localCorrelationBenchBasket(std::vector<double>(n, 0.2), rho);
     const std::vector<double> weights(n, 1.0 / static_cast<double>(n));
     const std::vector<double> strikes{80.0, 90.0, 100.0, 110.0, 120.0};
     std::vector<double> sum(strikes.size(), 0.0), squares(strikes.size(), 0.0), repricing(strikes.size(), 0.0);
@@ -84,8 +63,8 @@ void BM_LocalCorrelationCalibrationFitNoise(benchmark::State& bench) {
             LocalCorrelationNoiseBenchFit::Parameters params;
             params.seed = seed;
             auto fit = std::make_shared<LocalCorrelationNoiseBenchFit>(
-                kLocalCorrelationNoiseBenchDate, dayCounter, "INDEX", names, weights, false, 0.0, index, surfaces,
-                params, correlation, std::vector<double>(n, 100.0), paths);
+                TessrinBench::kLocalCorrelationBenchDate, dayCounter, "INDEX", basket.names, weights, false, 0.0, index,
+                basket.surfaces, params, basket.correlation, std::vector<double>(n, 100.0), paths);
             PathGeneratorParameter fitting;
             fitting.numberOfSimulations = paths;
             fitting.numberOfTimeStepsPerYear = 12;
@@ -120,7 +99,7 @@ void BM_LocalCorrelationCalibrationFitNoise(benchmark::State& bench) {
                 const double price = payoffs / N;
                 const double error = std::sqrt(std::max(payoffSquares / N - price * price, 0.0) / N);
                 using Zureduzad::Finance::BlackScholes::calcEuropeanPrice;
-                const double vol = index->calcImpliedVol(kLocalCorrelationNoiseBenchDate, expiry, strikes[s] / 100.0);
+                const double vol = index->calcImpliedVol(TessrinBench::kLocalCorrelationBenchDate, expiry, strikes[s] / 100.0);
                 const double market =
                     calcEuropeanPrice(strikes[s], T, 1.0, 100.0, vol, Zureduzad::Finance::OptionType::Call);
                 const double vega =

@@ -20,7 +20,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,13 +28,12 @@
 #include <boost/date_time/posix_time/posix_time.hpp>
 
 #include "Finance/Definition/DayCounter.h"
-#include "Finance/MarketData/EquityForwardCurve.h"
-#include "Finance/MarketData/VolatilitySurface.h"
 #include "Finance/MonteCarlo/UniversalPairLocalCorrelationCalibrationPricingFunction.h"
 #include "Finance/PathGeneration/PathGenerator.h"
 #include "Finance/PathGeneration/PathGeneratorParameter.h"
 #include "Finance/PathGeneration/PricingFunction.h"
 #include "Finance/PathGeneration/UniversalPairLocalCorrelationGaussianGenerator.h"
+#include "LocalCorrelationBenchSupport.h"
 #include "Numerics/LinearAlgebra/Matrix.h"
 #include "Utilities/Log.h"
 #include "Utilities/Logger.h"
@@ -43,33 +41,13 @@
 
 namespace {
 
-using boost::posix_time::ptime;
 using Zureduzad::Finance::DayCounter;
-using Zureduzad::Finance::EquityForwardCurve;
-using Zureduzad::Finance::VolatilitySurface;
 using Zureduzad::Finance::PathGeneration::PathGenerator;
 using Zureduzad::Finance::PathGeneration::PathGeneratorParameter;
 using Zureduzad::Finance::PathGeneration::PricingFunction;
 typedef Zureduzad::Finance::MonteCarlo::UniversalPairLocalCorrelationCalibrationPricingFunction
     LocalCorrelationVerdictBenchFit;
 using Zureduzad::Numerics::LinearAlgebra::Matrix;
-
-const ptime kLocalCorrelationVerdictBenchDate(boost::gregorian::date(2024, 1, 15));
-
-std::shared_ptr<const VolatilitySurface> localCorrelationVerdictBenchSmile(const std::string& id, double atm,
-                                                                           double skew, double eta) {
-    const auto dayCounter = std::make_shared<const DayCounter>(DayCounter::Act365Fixed);
-    auto curve = std::make_shared<EquityForwardCurve>(kLocalCorrelationVerdictBenchDate, 100.0, nullptr, nullptr,
-                                                      nullptr, nullptr, false);
-    if (eta == 0.0)
-        return std::make_shared<const VolatilitySurface>(id, kLocalCorrelationVerdictBenchDate, curve,
-                                                         DayCounter::Act365Fixed, atm);
-    return std::make_shared<const VolatilitySurface>(
-        id, kLocalCorrelationVerdictBenchDate, curve, DayCounter::Act365Fixed,
-        std::vector<ptime>{dayCounter->date(kLocalCorrelationVerdictBenchDate, 1.0),
-                           dayCounter->date(kLocalCorrelationVerdictBenchDate, 2.0)},
-        std::vector<double>{atm, atm}, skew, eta, 0.5);
-}
 
 struct LocalCorrelationVerdictBenchCase {
     std::vector<double> sigmas, weights;
@@ -112,21 +90,14 @@ LocalCorrelationVerdictBenchOutcome localCorrelationVerdictBenchFit(const LocalC
     const std::size_t n = c.sigmas.size();
     const double T = 0.5;
     const auto dayCounter = std::make_shared<const DayCounter>(DayCounter::Act365Fixed);
-    std::vector<std::string> names;
-    std::vector<std::shared_ptr<const VolatilitySurface> > surfaces;
-    for (std::size_t i = 0; i < n; ++i) {
-        names.push_back("S" + std::to_string(i));
-        surfaces.push_back(localCorrelationVerdictBenchSmile("V" + std::to_string(i), c.sigmas[i], 0.0, 0.0));
-    }
-    Matrix correlation(n, n, c.rho);
-    for (std::size_t i = 0; i < n; ++i) correlation(i, i) = 1.0;
+    const TessrinBench::LocalCorrelationBenchBasket basket = TessrinBench::localCorrelationBenchBasket(c.sigmas, c.rho);
     LocalCorrelationVerdictBenchFit::Parameters params;
     params.seed = seed;
     params.upperBound = c.upperBound;
     auto fit = std::make_shared<LocalCorrelationVerdictBenchFit>(
-        kLocalCorrelationVerdictBenchDate, dayCounter, "INDEX", names, c.weights, false, 0.0,
-        localCorrelationVerdictBenchSmile("INDEX", c.atm, -0.3, c.eta), surfaces, params, correlation,
-        std::vector<double>(n, 100.0), paths);
+        TessrinBench::kLocalCorrelationBenchDate, dayCounter, "INDEX", basket.names, c.weights, false, 0.0,
+        TessrinBench::localCorrelationBenchSurface("INDEX", c.atm, -0.3, c.eta), basket.surfaces, params,
+        basket.correlation, std::vector<double>(n, 100.0), paths);
     PathGeneratorParameter fitting;
     fitting.numberOfSimulations = paths;
     fitting.numberOfTimeStepsPerYear = 12;

@@ -25,6 +25,13 @@ double localCorrelationVerdictAverage(const LocalCorrelationVerdict::Bin& bin, c
     return sum / bin.mass;
 }
 
+// The target of a bin for an index variance: the nearer end of the range
+// between the index's local variance and the programme's target, the
+// variance itself where it lies within.
+double localCorrelationVerdictTarget(const LocalCorrelationVerdict::Bin& bin, double variance) {
+    return std::min(std::max(variance, std::min(bin.local, bin.programme)), std::max(bin.local, bin.programme));
+}
+
 }  // namespace
 
 double UniversalPairLocalCorrelationCalibrationVerdict::Bin::vol(double variance) const {
@@ -64,7 +71,7 @@ void UniversalPairLocalCorrelationCalibrationVerdict::averageBins(std::vector<Bi
         bin.model = localCorrelationVerdictAverage(bin, mass, model);
         bin.local = localCorrelationVerdictAverage(bin, mass, local);
         bin.programme = localCorrelationVerdictAverage(bin, mass, programme);
-        bin.target = std::min(std::max(bin.model, std::min(bin.local, bin.programme)), std::max(bin.local, bin.programme));
+        bin.target = localCorrelationVerdictTarget(bin, bin.model);
     }
 }
 
@@ -155,9 +162,14 @@ void UniversalPairLocalCorrelationCalibrationVerdict::compareWithReference(std::
                                                                            const std::vector<double>& mass,
                                                                            const std::vector<double>& referenceVariance,
                                                                            double threshold) {
-    // The reference judged as the model was, against the same noise.
+    // The reference judged as the model was, against the same noise and its
+    // own target: where the model's target is the model itself (within the
+    // range), a reference elsewhere within the range does not miss.
     std::vector<Bin> reference(bins);
-    for (Bin& bin : reference) bin.model = localCorrelationVerdictAverage(bin, mass, referenceVariance);
+    for (Bin& bin : reference) {
+        bin.model = localCorrelationVerdictAverage(bin, mass, referenceVariance);
+        bin.target = localCorrelationVerdictTarget(bin, bin.model);
+    }
     double pooledZ = 0.0;
     judge(reference, threshold, pooledZ);
     for (std::size_t j = 0; j < bins.size(); ++j) {

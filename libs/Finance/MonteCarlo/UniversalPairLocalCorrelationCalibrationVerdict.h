@@ -100,8 +100,10 @@ public:
 
     // Fills reference of every bin from the reference programme's variance
     // per strike, judges the reference as judge judges the model (same
-    // noise, same threshold, the step as a whole included) and marks the
-    // missed bins that the reference misses too, on the same side.
+    // noise, same threshold, the step as a whole included; its target the
+    // nearer end of the bin's range between local and programme, as
+    // averageBins gives the model's) and marks the missed bins that the
+    // reference misses too, on the same side.
     static void compareWithReference(std::vector<Bin>& bins, const std::vector<double>& mass,
                                      const std::vector<double>& referenceVariance, double threshold);
 };

@@ -155,6 +155,13 @@ double callableBondReadAtShortRate(const CallableBondSweep& s, const std::vector
     return value;
 }
 
+// Whether rows k and l of a coefficient matrix hold the same values.
+bool callableBondSameRow(const CallableBondPdePricer::matrix& m, std::size_t k, std::size_t l, std::size_t n) {
+    const double* a = &m(k, 0);
+    const double* b = &m(l, 0);
+    return std::equal(a, a + n, b);
+}
+
 // The discount per step that makes the discrete scheme reprice the model's
 // zero bonds at every time node, as a tree's shift is fitted to the curve on
 // its own lattice. The state prices of the scheme (the read-off weights at
@@ -164,13 +171,6 @@ double callableBondReadAtShortRate(const CallableBondSweep& s, const std::vector
 // scheme's error on exp(-B x), steep for long bonds at high variance, then
 // leaves the bond's zero bonds alone. Only the linear part of the boundary
 // rows enters (the pricing's boundary values are 0).
-// Whether rows k and l of a coefficient matrix hold the same values.
-bool callableBondSameRow(const CallableBondPdePricer::matrix& m, std::size_t k, std::size_t l, std::size_t n) {
-    const double* a = &m(k, 0);
-    const double* b = &m(l, 0);
-    return std::equal(a, a + n, b);
-}
-
 void fitCallableBondDiscount(CallableBondSweep& s, const std::vector<double>& zeroBonds, const std::string& modelId) {
     using Numerics::FiniteDifference::DiscreteOperator;
     using Numerics::FiniteDifference::FiniteDifferenceStencil;

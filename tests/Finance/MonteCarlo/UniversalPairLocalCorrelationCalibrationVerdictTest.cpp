@@ -99,7 +99,7 @@ std::vector<Verdict::Bin> verdictBinsOf(const std::vector<double>& paths, const 
         bin.strike = 100.0;
         bin.mass = bin.effectivePaths = paths[j];
         bin.model = models[j] * models[j] * 1e4;
-        bin.target = target * target * 1e4;
+        bin.target = bin.local = bin.programme = target * target * 1e4;
         bin.standardError = std::sqrt(2.0 / paths[j]) * bin.model;
     }
     return bins;
@@ -161,6 +161,33 @@ TEST(LocalCorrelationVerdictJudge, TheReferenceTellsReachFromBounds) {
     EXPECT_TRUE(bins[1].referenceMisses);
     EXPECT_FALSE(bins[2].referenceMisses);
     EXPECT_DOUBLE_EQ(bins[1].reference, 0.23 * 0.23 * 1e4);
+}
+
+// The reference is judged against its own target: where the target is a
+// range (the index's local variance at 20 %, the programme's target at 22 %),
+// a reference anywhere within it does not miss, though the model sits at the
+// other end; a missed bin whose reference is within its noise is then not
+// out of reach, the step's test of the reference included.
+TEST(LocalCorrelationVerdictJudge, TheReferenceMeetsItsOwnTarget) {
+    const double k = 4.0;
+    double pooled = 0.0;
+    std::vector<Verdict::Bin> bins = verdictBinsOf({3000.0, 3000.0}, {0.2, 0.23});
+    bins[0].programme = 0.22 * 0.22 * 1e4;
+    ASSERT_EQ(Verdict::judge(bins, k, pooled), 1u);
+    ASSERT_TRUE(bins[1].missed);
+    // At 22 % in bin 0 (within its range) and 20.3 % in bin 1 (within a
+    // standard error of 20 %).
+    const std::vector<double> mass{3000.0, 3000.0};
+    const std::vector<double> reference{0.22 * 0.22 * 1e4, 0.203 * 0.203 * 1e4};
+    Verdict::compareWithReference(bins, mass, reference, k);
+    EXPECT_FALSE(bins[0].referenceMisses);
+    EXPECT_FALSE(bins[1].referenceMisses);
+    // Above the range in bin 1 the reference misses as the model does.
+    std::vector<Verdict::Bin> again = verdictBinsOf({3000.0, 3000.0}, {0.2, 0.23});
+    again[0].programme = 0.22 * 0.22 * 1e4;
+    Verdict::judge(again, k, pooled);
+    Verdict::compareWithReference(again, mass, {0.22 * 0.22 * 1e4, 0.225 * 0.225 * 1e4}, k);
+    EXPECT_TRUE(again[1].referenceMisses);
 }
 
 }  // namespace UniversalPairLocalCorrelationCalibrationVerdictTestUnit
