@@ -91,8 +91,8 @@ std::shared_ptr<DiscountCurve> lvPdeBenchSlopedCurve(const std::string& id, doub
     return std::make_shared<DiscountCurve>(id, kBenchVal, dates, factors, DayCounter::Act365Fixed);
 }
 
-// A five-year European call at the default grid on a smile (SSVI, local
-// volatility at every node), on flat curves (range(0) = 0) and on sloped
+// A five-year European call at the default grid on a smile (SSVI, a local
+// volatility over every step), on flat curves (range(0) = 0) and on sloped
 // discount, funding and borrow curves (range(0) = 1).
 void BM_LocalVolPdeEuropeanOnASmile(benchmark::State& state) {
     const bool sloped = state.range(0) != 0;

@@ -29,11 +29,53 @@ void LocalVolParameters::computeLocalVolatilitySminusDdivS(Numerics::LinearAlgeb
                                                            const std::shared_ptr<const ForwardCurve>& forwardCurve,
                                                            bool xStrikeVol) const {
     ZUR_REQUIRE(forwardCurve, "LocalVolParameters: forward curve must not be nullptr");
-    const std::size_t nt = timeGrid.size();
-    const std::size_t m = spotGrid.size();
     std::vector<double> F, D;
     forwardCurve->value(F, referenceDate_, dayCounter_, timeGrid);
     forwardCurve->discountedFutureCashDivs(D, referenceDate_, dayCounter_, timeGrid);
+    mapLocalVolatilityOntoSpots(localVol, F, D, spotGrid, xStrikeVol,
+                                [&](const Numerics::Grid::Grid1D& logX, const Numerics::Grid::Grid1D& X) {
+                                    computeLocalVariance(localVol, timeGrid, logX, X);
+                                });
+}
+
+void LocalVolParameters::computeStepLocalVolatilitySminusDdivS(Numerics::LinearAlgebra::Matrix& localVol,
+                                                               const Numerics::Grid::Grid1D& timeGrid,
+                                                               const Numerics::Grid::Grid1D& spotGrid,
+                                                               const std::shared_ptr<const ForwardCurve>& forwardCurve,
+                                                               bool xStrikeVol) const {
+    ZUR_REQUIRE(forwardCurve, "LocalVolParameters: forward curve must not be nullptr");
+    ZUR_REQUIRE(timeGrid.size() >= 2, "LocalVolParameters: a time grid of intervals needs at least two points, has "
+                                          << timeGrid.size());
+    std::vector<double> midpoints(timeGrid.size() - 1);
+    for (std::size_t k = 0; k + 1 < timeGrid.size(); ++k) midpoints[k] = 0.5 * (timeGrid[k] + timeGrid[k + 1]);
+    const Numerics::Grid::Grid1D middle(midpoints);
+    std::vector<double> F, D;
+    forwardCurve->value(F, referenceDate_, dayCounter_, middle);
+    forwardCurve->discountedFutureCashDivs(D, referenceDate_, dayCounter_, middle);
+    mapLocalVolatilityOntoSpots(localVol, F, D, spotGrid, xStrikeVol,
+                                [&](const Numerics::Grid::Grid1D& logX, const Numerics::Grid::Grid1D& X) {
+                                    computeStepLocalVariance(localVol, timeGrid, logX, X);
+                                });
+}
+
+void LocalVolParameters::computeStepLocalVariance(Numerics::LinearAlgebra::Matrix& localVariance,
+                                                  const Numerics::Grid::Grid1D& timeGrid,
+                                                  const Numerics::Grid::Grid1D& logXStrikeGrid,
+                                                  const Numerics::Grid::Grid1D& xStrikeGrid) const {
+    const std::size_t nt = timeGrid.size(), n = logXStrikeGrid.size();
+    Numerics::LinearAlgebra::Matrix atNodes;
+    computeLocalVariance(atNodes, timeGrid, logXStrikeGrid, xStrikeGrid);
+    localVariance.resize(nt > 0 ? nt - 1 : 0, n, false);
+    for (std::size_t k = 0; k + 1 < nt; ++k)
+        for (std::size_t l = 0; l < n; ++l) localVariance(k, l) = 0.5 * (atNodes(k, l) + atNodes(k + 1, l));
+}
+
+void LocalVolParameters::mapLocalVolatilityOntoSpots(
+    Numerics::LinearAlgebra::Matrix& localVol, const std::vector<double>& F, const std::vector<double>& D,
+    const Numerics::Grid::Grid1D& spotGrid, bool xStrikeVol,
+    const std::function<void(const Numerics::Grid::Grid1D&, const Numerics::Grid::Grid1D&)>& fill) const {
+    const std::size_t nt = F.size();
+    const std::size_t m = spotGrid.size();
 
     double xmin = 1e100, xmax = -1e100;
     for (std::size_t j = 0; j < nt; ++j) {
@@ -51,7 +93,10 @@ void LocalVolParameters::computeLocalVolatilitySminusDdivS(Numerics::LinearAlgeb
     for (std::size_t l = 0; l < m; ++l) xNodes[l] = std::exp(logX[l]);
     const Numerics::Grid::Grid1D X(xNodes);
 
-    computeLocalVariance(localVol, timeGrid, logX, X);
+    fill(logX, X);
+    ZUR_REQUIRE(localVol.size1() == nt && localVol.size2() == m,
+                "LocalVolParameters: " << localVol.size1() << " x " << localVol.size2() << " local variances for "
+                                       << nt << " x " << m << " nodes");
 
     std::vector<double> invS(m), invDx(m, 0.0), vol(m);
     for (std::size_t i = 0; i < m; ++i) invS[i] = spotGrid[i] > 1e-10 ? 1.0 / spotGrid[i] : 0.0;

@@ -7,8 +7,10 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <boost/date_time/posix_time/ptime.hpp>
 
@@ -41,6 +43,25 @@ public:
                                                    const std::shared_ptr<const ForwardCurve>& forwardCurve,
                                                    bool xStrikeVol) const;
 
+    // Resizes to (time points - 1) x (log x-strikes): the local variance of
+    // the x-strike process over each interval [t_k, t_k+1] of the time grid,
+    // the one a step of a scheme takes over its whole interval. Here the
+    // mean of the two ends' values; a variant that knows more (the total
+    // variance, say) takes it over the interval itself.
+    virtual void computeStepLocalVariance(Numerics::LinearAlgebra::Matrix& localVariance,
+                                          const Numerics::Grid::Grid1D& timeGrid,
+                                          const Numerics::Grid::Grid1D& logXStrikeGrid,
+                                          const Numerics::Grid::Grid1D& xStrikeGrid) const;
+
+    // As computeLocalVolatilitySminusDdivS, with one row per interval of the
+    // time grid (at least two points): the interval's local variance, mapped
+    // onto the spots with the forward and the dividends at its midpoint.
+    void computeStepLocalVolatilitySminusDdivS(Numerics::LinearAlgebra::Matrix& localVol,
+                                               const Numerics::Grid::Grid1D& timeGrid,
+                                               const Numerics::Grid::Grid1D& spotGrid,
+                                               const std::shared_ptr<const ForwardCurve>& forwardCurve,
+                                               bool xStrikeVol) const;
+
     const boost::posix_time::ptime& getReferenceDate() const { return referenceDate_; }
 
     // Range of the local variance that Dupire's formula may give. Below the
@@ -64,6 +85,16 @@ protected:
 
     boost::posix_time::ptime referenceDate_;
     std::shared_ptr<const DayCounter> dayCounter_;
+
+private:
+    // Both forms: the local variance on a log x-strike grid spanning the
+    // spot grid at the forwards F and dividends D of the rows (computed by
+    // fill from the time grid and that x-strike grid), then each row mapped
+    // onto the spot grid at its row's F and D.
+    void mapLocalVolatilityOntoSpots(
+        Numerics::LinearAlgebra::Matrix& localVol, const std::vector<double>& F, const std::vector<double>& D,
+        const Numerics::Grid::Grid1D& spotGrid, bool xStrikeVol,
+        const std::function<void(const Numerics::Grid::Grid1D&, const Numerics::Grid::Grid1D&)>& fill) const;
 };
 
 }  // namespace Finance

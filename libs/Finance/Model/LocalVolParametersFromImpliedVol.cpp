@@ -16,19 +16,70 @@ LocalVolParametersFromImpliedVol::LocalVolParametersFromImpliedVol(
 
 LocalVolParametersFromImpliedVol::~LocalVolParametersFromImpliedVol() = default;
 
-void LocalVolParametersFromImpliedVol::computeLocalVariance(Numerics::LinearAlgebra::Matrix& localVariance,
-                                                            const Numerics::Grid::Grid1D& timeGrid,
-                                                            const Numerics::Grid::Grid1D& logXStrikeGrid,
-                                                            const Numerics::Grid::Grid1D& xStrikeGrid) const {
+namespace {
+
+// Dupire's formula in log x-strike, row by row: out[l] from the time
+// derivative wT[l] of the total variance and the smile w of the row (its
+// strike derivatives by the three-point weights), limited to the engine's
+// range; the edge columns copy their neighbours. Counts the nodes above the
+// cap and keeps the largest variance found there.
+struct DupireRows {
+    std::vector<double> d1m, d1c, d1p, d2m, d2c, d2p;
+    const double* y = nullptr;
+    std::size_t n = 0, capped = 0;
+    double largest = 0.0;
+
+    explicit DupireRows(const Numerics::Grid::Grid1D& logXStrikeGrid)
+        : d1m(logXStrikeGrid.size()), d1c(logXStrikeGrid.size()), d1p(logXStrikeGrid.size()),
+          d2m(logXStrikeGrid.size()), d2c(logXStrikeGrid.size()), d2p(logXStrikeGrid.size()),
+          y(logXStrikeGrid.getGridPoints().data()), n(logXStrikeGrid.size()) {
+        // Derivative weights in log x-strike, shared by every time row.
+        for (std::size_t l = 1; l + 1 < n; ++l) {
+            const double dl = y[l] - y[l - 1], du = y[l + 1] - y[l];
+            d1m[l] = -1.0 / (2.0 * dl);
+            d1c[l] = 1.0 / (2.0 * dl) - 1.0 / (2.0 * du);
+            d1p[l] = 1.0 / (2.0 * du);
+            d2m[l] = 2.0 / (dl * (dl + du));
+            d2p[l] = 2.0 / (du * (dl + du));
+            d2c[l] = -(d2m[l] + d2p[l]);
+        }
+    }
+
+    // The row's smile is the mean of smile0 and smile1 (one row twice for a
+    // time node), its time derivative (after - before) * inverseSpan.
+    void row(double* out, const double* smile0, const double* smile1, const double* before, const double* after,
+             double inverseSpan) {
+        const auto smile = [smile0, smile1](std::size_t l) { return 0.5 * (smile0[l] + smile1[l]); };
+        for (std::size_t l = 1; l + 1 < n; ++l) {
+            const double w = smile(l), wm = smile(l - 1), wp = smile(l + 1);
+            const double inverseW = 1.0 / w;
+            const double k = y[l] * inverseW;
+            const double wT = (after[l] - before[l]) * inverseSpan;
+            const double wY = d1m[l] * wm + d1c[l] * w + d1p[l] * wp;
+            const double wYY = d2m[l] * wm + d2c[l] * w + d2p[l] * wp;
+            const double denominator = 1.0 - k * wY + 0.25 * (-0.25 - inverseW + k * k) * wY * wY + 0.5 * wYY;
+            const double v = std::max(wT, 1e-8) / std::max(denominator, 1e-8);
+            if (v > LocalVolParameters::kMaxLocalVariance) {
+                ++capped;
+                largest = std::max(largest, v);
+            }
+            out[l] = std::min(std::max(v, LocalVolParameters::kMinLocalVariance), LocalVolParameters::kMaxLocalVariance);
+        }
+        out[0] = out[1];
+        out[n - 1] = out[n - 2];
+    }
+};
+
+}  // namespace
+
+const Numerics::LinearAlgebra::Matrix& LocalVolParametersFromImpliedVol::totalVariance(
+    const Numerics::Grid::Grid1D& timeGrid, const Numerics::Grid::Grid1D& logXStrikeGrid,
+    const Numerics::Grid::Grid1D& xStrikeGrid) const {
     ZUR_REQUIRE(volSurface_, "LocalVolParametersFromImpliedVol: volatility surface must not be nullptr");
     const std::size_t nt = timeGrid.size();
     const std::size_t n = logXStrikeGrid.size();
-    ZUR_REQUIRE(nt >= 3 && n >= 3 && xStrikeGrid.size() == n,
-                "LocalVolParametersFromImpliedVol: the time and log x-strike grids need at least 3 points and the "
-                "x-strike grid one point per log x-strike");
-    // The total variance lives in storage kept per thread: the PDE pricers
-    // fill a matrix of this size on every solve, and a fresh one would cost
-    // more in page faults than the fill itself.
+    // The PDE pricers fill a matrix of this size on every solve, and a fresh
+    // one would cost more in page faults than the fill itself.
     thread_local Numerics::LinearAlgebra::Matrix W;
     volSurface_->calcImpliedVar(W, referenceDate_, dayCounter_, timeGrid, xStrikeGrid.getGridPoints(),
                                 logXStrikeGrid.getGridPoints());
@@ -40,56 +91,57 @@ void LocalVolParametersFromImpliedVol::computeLocalVariance(Numerics::LinearAlge
         double* row = &W.data()[j * n];
         for (std::size_t l = 0; l < n; ++l) row[l] *= timeGrid[j];
     }
+    return W;
+}
 
-    // Derivative weights in log x-strike, shared by every time row.
-    std::vector<double> d1m(n), d1c(n), d1p(n), d2m(n), d2c(n), d2p(n);
-    const Numerics::Grid::Grid1D& y = logXStrikeGrid;
-    for (std::size_t l = 1; l + 1 < n; ++l) {
-        const double dl = y[l] - y[l - 1], du = y[l + 1] - y[l];
-        d1m[l] = -1.0 / (2.0 * dl);
-        d1c[l] = 1.0 / (2.0 * dl) - 1.0 / (2.0 * du);
-        d1p[l] = 1.0 / (2.0 * du);
-        d2m[l] = 2.0 / (dl * (dl + du));
-        d2p[l] = 2.0 / (du * (dl + du));
-        d2c[l] = -(d2m[l] + d2p[l]);
-    }
-    const double* yl = y.getGridPoints().data();
-
+void LocalVolParametersFromImpliedVol::computeLocalVariance(Numerics::LinearAlgebra::Matrix& localVariance,
+                                                            const Numerics::Grid::Grid1D& timeGrid,
+                                                            const Numerics::Grid::Grid1D& logXStrikeGrid,
+                                                            const Numerics::Grid::Grid1D& xStrikeGrid) const {
+    const std::size_t nt = timeGrid.size();
+    const std::size_t n = logXStrikeGrid.size();
+    ZUR_REQUIRE(nt >= 3 && n >= 3 && xStrikeGrid.size() == n,
+                "LocalVolParametersFromImpliedVol: the time and log x-strike grids need at least 3 points and the "
+                "x-strike grid one point per log x-strike");
+    const Numerics::LinearAlgebra::Matrix& W = totalVariance(timeGrid, logXStrikeGrid, xStrikeGrid);
+    DupireRows dupire(logXStrikeGrid);
     localVariance.resize(nt, n, false);
-    std::size_t capped = 0;
-    double largest = 0.0;
     // Rows are contiguous (row-major): the inner loop runs on plain arrays.
+    // Node j: the smile at t_j and the central difference over its neighbours.
     for (std::size_t j = 1; j + 1 < nt; ++j) {
-        const double* before = &W.data()[(j - 1) * n];
         const double* now = &W.data()[j * n];
-        const double* after = &W.data()[(j + 1) * n];
-        double* out = &localVariance.data()[j * n];
-        const double inverseSpan = 1.0 / (timeGrid[j + 1] - timeGrid[j - 1]);
-        for (std::size_t l = 1; l + 1 < n; ++l) {
-            const double w = now[l];
-            const double inverseW = 1.0 / w;
-            const double k = yl[l] * inverseW;
-            const double wT = (after[l] - before[l]) * inverseSpan;
-            const double wY = d1m[l] * now[l - 1] + d1c[l] * w + d1p[l] * now[l + 1];
-            const double wYY = d2m[l] * now[l - 1] + d2c[l] * w + d2p[l] * now[l + 1];
-            const double denominator = 1.0 - k * wY + 0.25 * (-0.25 - inverseW + k * k) * wY * wY + 0.5 * wYY;
-            const double v = std::max(wT, 1e-8) / std::max(denominator, 1e-8);
-            if (v > kMaxLocalVariance) {
-                ++capped;
-                largest = std::max(largest, v);
-            }
-            out[l] = std::min(std::max(v, kMinLocalVariance), kMaxLocalVariance);
-        }
-        out[0] = out[1];
-        out[n - 1] = out[n - 2];
+        dupire.row(&localVariance.data()[j * n], now, now, &W.data()[(j - 1) * n], &W.data()[(j + 1) * n],
+                   1.0 / (timeGrid[j + 1] - timeGrid[j - 1]));
     }
-    if (capped > 0)
-        warnLocalVarianceCapped("LocalVolParametersFromImpliedVol", volSurface_->getObjectId(), capped,
-                                (nt - 2) * (n - 2), largest);
+    if (dupire.capped > 0)
+        warnLocalVarianceCapped("LocalVolParametersFromImpliedVol", volSurface_->getObjectId(), dupire.capped,
+                                (nt - 2) * (n - 2), dupire.largest);
     for (std::size_t l = 0; l < n; ++l) {
         localVariance(0, l) = localVariance(1, l);
         localVariance(nt - 1, l) = localVariance(nt - 2, l);
     }
+}
+
+void LocalVolParametersFromImpliedVol::computeStepLocalVariance(Numerics::LinearAlgebra::Matrix& localVariance,
+                                                                const Numerics::Grid::Grid1D& timeGrid,
+                                                                const Numerics::Grid::Grid1D& logXStrikeGrid,
+                                                                const Numerics::Grid::Grid1D& xStrikeGrid) const {
+    const std::size_t nt = timeGrid.size();
+    const std::size_t n = logXStrikeGrid.size();
+    ZUR_REQUIRE(nt >= 2 && n >= 3 && xStrikeGrid.size() == n,
+                "LocalVolParametersFromImpliedVol: the time grid needs at least 2 points, the log x-strike grid at "
+                "least 3 and the x-strike grid one point per log x-strike");
+    const Numerics::LinearAlgebra::Matrix& W = totalVariance(timeGrid, logXStrikeGrid, xStrikeGrid);
+    DupireRows dupire(logXStrikeGrid);
+    localVariance.resize(nt - 1, n, false);
+    for (std::size_t k = 0; k + 1 < nt; ++k) {
+        const double* before = &W.data()[k * n];
+        const double* after = &W.data()[(k + 1) * n];
+        dupire.row(&localVariance.data()[k * n], before, after, before, after, 1.0 / (timeGrid[k + 1] - timeGrid[k]));
+    }
+    if (dupire.capped > 0)
+        warnLocalVarianceCapped("LocalVolParametersFromImpliedVol", volSurface_->getObjectId(), dupire.capped,
+                                (nt - 1) * (n - 2), dupire.largest);
 }
 
 }  // namespace Finance

@@ -27,7 +27,23 @@ public:
                               const Numerics::Grid::Grid1D& logXStrikeGrid,
                               const Numerics::Grid::Grid1D& xStrikeGrid) const override;
 
+    // Over each interval of the time grid: Dupire's formula with the growth
+    // of the total variance over the interval, (w(t_k+1) - w(t_k)) / (t_k+1 -
+    // t_k), and the mean of its two ends' smiles for the strike terms. A step
+    // of a scheme then takes the variance the surface adds over it, also
+    // where the local variance is singular (an SSVI smile off the money near
+    // t = 0, where w grows as sqrt(t)); limits and edge columns as above.
+    void computeStepLocalVariance(Numerics::LinearAlgebra::Matrix& localVariance,
+                                  const Numerics::Grid::Grid1D& timeGrid,
+                                  const Numerics::Grid::Grid1D& logXStrikeGrid,
+                                  const Numerics::Grid::Grid1D& xStrikeGrid) const override;
+
 private:
+    // The total implied variance at every node, in storage kept per thread.
+    const Numerics::LinearAlgebra::Matrix& totalVariance(const Numerics::Grid::Grid1D& timeGrid,
+                                                         const Numerics::Grid::Grid1D& logXStrikeGrid,
+                                                         const Numerics::Grid::Grid1D& xStrikeGrid) const;
+
     std::shared_ptr<const VolatilitySurface> volSurface_;
 };
 

@@ -2,8 +2,8 @@
 // products (barrier, bonus, express, knock-in and knock-out products, quanto
 // and American options). The value V(t, x) in x = ln S solves backwards
 //   V_t + diff V_xx + conv V_x + reac V + inhom = 0
-// from the final payoff (the rates of the curves over each time step, the
-// local volatility at the time points), with barrier windows as boundary conditions (rebates,
+// from the final payoff (the rates of the curves and the local volatility
+// over each time step), with barrier windows as boundary conditions (rebates,
 // or the nested price surface of the product a hit delivers), dividends as
 // jump conditions at their ex-dates and early exercise as an obstacle.
 // Sensitivities come from bump and reprice on the grids of the base solve.
@@ -179,10 +179,12 @@ public:
     static void getUniformSubIndizes(std::size_t lo, std::size_t hi, std::vector<std::size_t>& indices);
 
     // ---- coefficients, recovery term and exercise types ----
-    // At the time points: diff = sigma^2 / 2 (the local volatility within the
-    // limits of LocalVolParameters, also for a flat surface) and conv =
-    // -sigma^2 / 2 - rho sigma sigmaFx, one row for all times when they do not
-    // change (a flat surface, no quanto), and reac empty. Over each step, the
+    // Over each step, one row per step: diff = sigma^2 / 2 (the local
+    // volatility over the step's interval, from the growth of the total
+    // variance over it, within the limits of LocalVolParameters, also for a
+    // flat surface) and conv = -sigma^2 / 2 - rho sigma sigmaFx, one row for
+    // all steps when they do not change (a flat surface, no quanto), and reac
+    // empty; the engine reads a step's row in both its halves. Over each step, the
     // rates of the curves over the step, ln(D(t_k) / D(t_k+1)) / (t_k+1 - t_k):
     // the reaction -(d + h), the drift r + h - b, and the default intensity h
     // as the scale of the recovery term (none without a survival curve). The
@@ -275,7 +277,9 @@ private:
                               const std::shared_ptr<const VolatilitySurface>& vol,
                               const std::shared_ptr<const DiscountCurve>& dsc, double S);
     // Delta and gamma, vega and volga, vanna, rho and theta by bump and
-    // reprice on the grids of the base solve (price p at spot S, forward F).
+    // reprice on the grids of the base solve (price p at spot S, forward F);
+    // theta on the spot grid of the base solve and a time grid built from
+    // the later date as the base's was.
     static void computeSensitivities(PricingResults& results, const Reprice& reprice, Grid1D& timeGrid,
                                      const boost::posix_time::ptime& valDate,
                                      const std::shared_ptr<const VolatilitySurface>& vol,
@@ -299,14 +303,14 @@ private:
     // solve itself. Outer solves never nest (nested products go through the
     // inner function).
     // Coefficients of one row (a flat surface) have matrices of their own, so
-    // that the solves of a pricing's bumps (on surfaces of a row per time)
+    // that the solves of a pricing's bumps (on surfaces of a row per step)
     // and its base solve keep theirs.
     struct Workspace {
         Matrix diff, conv, diffOneRow, convOneRow, reac, inhom, exerciseValues, localVol;
         Numerics::FiniteDifference::PdeStepRates stepRates;
     };
     static Workspace& workspace();
-    // Whether the coefficients are the same at every time point: a flat
+    // Whether the coefficients are the same over every step: a flat
     // surface without dividends and no quanto drift.
     static bool coefficientsConstantInTime(const VolatilitySurface& vol,
                                            const std::shared_ptr<const VolatilitySurface>& fxVol);

@@ -137,8 +137,13 @@ void LocalVolPdePricer::computePdeCoefficients(Matrix& diff, Matrix& conv, Matri
         flatRow.assign(nS, std::sqrt(std::min(std::max(variance, LocalVolParameters::kMinLocalVariance),
                                               LocalVolParameters::kMaxLocalVariance)));
     } else {
+        // One local volatility per step, taken over the step's interval and
+        // read by both halves of it, as the rates are: the step takes the
+        // variance the surface adds over it, also where the local variance
+        // varies fast or is singular (an SSVI smile off the money grows its
+        // total variance as sqrt(t) near the valuation date).
         const LocalVolParametersFromImpliedVol localVol(valDate, dc, vol);
-        localVol.computeLocalVolatilitySminusDdivS(sigma, timeGrid, spotGrid, fwd, false);
+        localVol.computeStepLocalVolatilitySminusDdivS(sigma, timeGrid, spotGrid, fwd, false);
     }
     ZUR_LOG(DEBUG) << "LocalVolPdePricer::computePdeCoefficients: local-volatility grid computed";
 
@@ -185,20 +190,22 @@ void LocalVolPdePricer::computePdeCoefficients(Matrix& diff, Matrix& conv, Matri
     } else {
         ZUR_LOG(DEBUG) << "LocalVolPdePricer::computePdeCoefficients: Empty fxVol -> no quanto product";
     }
-    // The rates are the steps': no reaction at the time points. A flat
-    // surface without a quanto drift has one row for every time.
+    // The rates are the steps': no reaction at the time points. The
+    // diffusion and convection hold over the steps, one row each (the
+    // engine reads row k in both halves of step k); a flat surface without a
+    // quanto drift has one row for every step.
     reac.resize(0, 0, false);
-    const std::size_t nRows = coefficientsConstantInTime(*vol, fxVol) ? std::min<std::size_t>(nT, 1) : nT;
+    const std::size_t nRows = coefficientsConstantInTime(*vol, fxVol) ? std::min<std::size_t>(nT, 1)
+                                                                      : std::max<std::size_t>(nSteps, 1);
     diff.resize(nRows, nS, false);
     conv.resize(nRows, nS, false);
     const double* inverseSlope = fitted.inverseSlope.data();
     const double* curvature = fitted.curvature.data();
-    // Row-major storage: one contiguous row per time node.
+    // Row-major storage: one contiguous row per step.
     for (std::size_t i = 0; i < nRows; ++i) {
-        // The last row is read by no step: it repeats the one before.
-        const std::size_t node = i + 1 < nT ? i : (nT > 1 ? nT - 2 : 0);
-        const double quanto = qtoCorr * v[node];
-        const double* sigmaRow = flat ? flatRow.data() : &sigma.data()[node * nS];
+        // Step i: its local volatility and the fx volatility over it.
+        const double quanto = qtoCorr * v[i];
+        const double* sigmaRow = flat ? flatRow.data() : &sigma.data()[i * nS];
         double* diffRow = &diff.data()[i * nS];
         double* convRow = &conv.data()[i * nS];
         for (std::size_t j = 0; j < nS; ++j) {

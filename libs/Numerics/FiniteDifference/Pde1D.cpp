@@ -21,17 +21,33 @@ namespace {
 
 typedef LinearAlgebra::Matrix PdeMatrix;
 
+// Whether a, b and c hold over the steps (a row per step, in both halves of
+// it) rather than at the time points: some of them has a row per step, and
+// there are at least two steps (one row for one step is both).
+bool pdeCoefficientsOverSteps(const PdeMatrix& a, const PdeMatrix& b, const PdeMatrix& c, std::size_t nT) {
+    return nT > 2 && (a.size1() == nT - 1 || b.size1() == nT - 1 || c.size1() == nT - 1);
+}
+
 // A coefficient has a row per time point or one row for all of them; a and
-// e may also be empty (zero).
+// e may also be empty (zero). a, b and c may instead have a row per step,
+// all of them that have more than one row.
 void checkPdeCoefficientShapes(const PdeMatrix& a, const PdeMatrix& b, const PdeMatrix& c, const PdeMatrix& e,
                                std::size_t nT, std::size_t nX) {
-    auto rowsFit = [nT](const PdeMatrix& m) { return m.size1() == nT || m.size1() == 1; };
+    const bool overSteps = pdeCoefficientsOverSteps(a, b, c, nT);
+    const std::size_t rows = overSteps ? nT - 1 : nT;
+    auto rowsFit = [rows](const PdeMatrix& m) { return m.size1() == rows || m.size1() == 1; };
     auto empty = [](const PdeMatrix& m) { return m.size1() == 0 && m.size2() == 0; };
+    if (overSteps && (!(rowsFit(a) || empty(a)) || !rowsFit(b) || !rowsFit(c)))
+        ZUR_THROW("Error: coefficients a, b, c with " << a.size1() << ", " << b.size1() << ", " << c.size1()
+                                                      << " rows: a row per step (" << nT - 1
+                                                      << ") for some of them needs one for all of them with more than "
+                                                         "one row");
+    auto nodeRowsFit = [nT](const PdeMatrix& m) { return m.size1() == nT || m.size1() == 1; };
     if (!rowsFit(a) && !empty(a))
         ZUR_THROW("Error: coefficient a.size1() != timeGrid.size() " << a.size1() << " " << nT);
     if (!rowsFit(b)) ZUR_THROW("Error: coefficient b.size1() != timeGrid.size() " << b.size1() << " " << nT);
     if (!rowsFit(c)) ZUR_THROW("Error: coefficient c.size1() != timeGrid.size() " << c.size1() << " " << nT);
-    if (!rowsFit(e) && !empty(e))
+    if (!nodeRowsFit(e) && !empty(e))
         ZUR_THROW("Error: coefficient e.size1() != timeGrid.size() " << e.size1() << " " << nT);
     if (a.size2() != nX && !empty(a))
         ZUR_THROW("Error: coefficient a.size2() != xGrid.size() " << a.size2() << " " << nX);
@@ -97,9 +113,11 @@ struct Pde1DOperatorRow {
 // the step before; with Correct the explicit part adds the change of rates,
 // dReaction + dDrift w D1, so that both halves take this step's rates.
 // With KeepOperator the earlier time's rows are those of the later (the same
-// coefficient rows and rates) and stay. The arrays do not overlap, which lets
-// the compiler keep the sweep on vector registers.
-template <bool Correct, bool KeepOperator>
+// coefficient rows and rates) and stay. With OneOperator the coefficient
+// rows hold over the step: the explicit half takes the step's own rows, made
+// first. The arrays do not overlap, which lets the compiler keep the sweep
+// on vector registers.
+template <bool Correct, bool KeepOperator, bool OneOperator>
 void pde1DCrankNicolsonSweep(std::size_t n, const double* __restrict__ u, const double* __restrict__ eNew,
                              const double* __restrict__ eOld, const double* __restrict__ a,
                              const double* __restrict__ b, const double* __restrict__ c,
@@ -112,13 +130,17 @@ void pde1DCrankNicolsonSweep(std::size_t n, const double* __restrict__ u, const 
                              double* __restrict__ sysUpper, double* __restrict__ rhs, double cNew, double cOld,
                              double sourceNew, double sourceOld, const Pde1DStepConstants& rates,
                              double dReaction, double dDrift) {
+    static_assert(!(Correct && OneOperator), "one operator for the step has the step's rates in its rows");
     const double reaction = rates.reaction, drift = rates.drift;
     for (std::size_t j = 1; j + 1 < n; ++j) {
-        double explicitPart = opLower[j] * u[j - 1] + opDiagonal[j] * u[j] + opUpper[j] * u[j + 1];
-        if (Correct)
-            explicitPart += dReaction * u[j] + dDrift * w[j] * (d1L[j] * u[j - 1] + d1C[j] * u[j] + d1U[j] * u[j + 1]);
-        rhs[j] = u[j] + cOld * explicitPart + sourceNew * eNew[j] + sourceOld * eOld[j];
         double lower = opLower[j], diagonal = opDiagonal[j], upper = opUpper[j];
+        double explicitPart = 0.0;
+        if (!OneOperator) {
+            explicitPart = lower * u[j - 1] + diagonal * u[j] + upper * u[j + 1];
+            if (Correct)
+                explicitPart +=
+                    dReaction * u[j] + dDrift * w[j] * (d1L[j] * u[j - 1] + d1C[j] * u[j] + d1U[j] * u[j + 1]);
+        }
         if (!KeepOperator) {
             const double bj = b[j] + drift * w[j];
             lower = bj * d1L[j] + c[j] * d2L[j];
@@ -128,6 +150,8 @@ void pde1DCrankNicolsonSweep(std::size_t n, const double* __restrict__ u, const 
             opDiagonal[j] = diagonal;
             opUpper[j] = upper;
         }
+        if (OneOperator) explicitPart = lower * u[j - 1] + diagonal * u[j] + upper * u[j + 1];
+        rhs[j] = u[j] + cOld * explicitPart + sourceNew * eNew[j] + sourceOld * eOld[j];
         sysLower[j] = -cNew * lower;
         sysDiagonal[j] = 1.0 - cNew * diagonal;
         sysUpper[j] = -cNew * upper;
@@ -147,7 +171,8 @@ public:
                         const std::vector<LUType::Type>& luTypes, const Pde1D::Modifiers& modifiers,
                         const std::vector<double>& theta, const PdeStepRates& rates)
         : result_(result), t_(t), x_(x), a_(a), b_(b), c_(c), d_(d), e_(e), downBCs_(downBCs), upBCs_(upBCs),
-          luTypes_(luTypes), modifiers_(modifiers), theta_(theta), rates_(rates), nX_(x.size()), stencil_(x),
+          luTypes_(luTypes), modifiers_(modifiers), theta_(theta), rates_(rates), nX_(x.size()),
+          perStep_(pdeCoefficientsOverSteps(a, b, c, t.size())), stencil_(x),
           staggered_(Grid::GridGenerator1D::createStaggeredGrid(x)) {
         std::vector<double> spots(staggered_->getGridPoints());
         for (double& s : spots) s = std::exp(s);
@@ -233,6 +258,8 @@ private:
     const std::vector<double>& theta_;
     const PdeStepRates& rates_;
     const std::size_t nX_;
+    // a, b, c hold over the steps: both halves of step k take row k.
+    const bool perStep_;
     const FiniteDifferenceStencil stencil_;
     const std::shared_ptr<Grid::Grid1D> staggered_;
     Grid::Grid1D spotGrid_;
@@ -322,8 +349,10 @@ void Pde1DBackwardSolver::stepCoefficients(std::size_t k) {
     // is a singularity, solved implicitly). The explicit half of a boundary
     // row that is an equation, at the grid ends as at an inner index, has no
     // weight beyond the boundary, where the slice may not be solved yet: the
-    // product is taken over the domain only.
+    // product is taken over the domain only. It takes the coefficients of
+    // the later time, or the step's own where they hold over the step.
     double lowExplicit = 0.0, upExplicit = 0.0;
+    const std::size_t explicitRow = perStep_ ? k : k + 1;
     const BoundaryCondition1D& prevDown = downBCs_[k + 1];
     const BoundaryCondition1D& prevUp = upBCs_[k + 1];
     const std::size_t il = prevDown.gridIndex, iu = prevUp.gridIndex;
@@ -331,12 +360,12 @@ void Pde1DBackwardSolver::stepCoefficients(std::size_t k) {
     const bool innerUp = prevUp.type != BoundaryConditionType::Dirichlet && iu > 0;
     if (innerLow) {
         double term = 0.0;
-        const Pde1DOperatorRow row = boundaryRow(prevDown, true, k + 1, rates, term);
+        const Pde1DOperatorRow row = boundaryRow(prevDown, true, explicitRow, rates, term);
         lowExplicit = row.diagonal * u[il] + row.upper * u[il + 1] + term;
     }
     if (innerUp) {
         double term = 0.0;
-        const Pde1DOperatorRow row = boundaryRow(prevUp, false, k + 1, rates, term);
+        const Pde1DOperatorRow row = boundaryRow(prevUp, false, explicitRow, rates, term);
         upExplicit = row.lower * u[iu - 1] + row.diagonal * u[iu] + term;
     }
     // The grid ends outside any boundary row keep their values.
@@ -352,15 +381,17 @@ void Pde1DBackwardSolver::stepCoefficients(std::size_t k) {
     const double dReaction = sameRates ? 0.0 : rates.reaction - opRates_.reaction;
     const double dDrift = sameRates ? 0.0 : rates.drift - opRates_.drift;
     const bool keep = sameRates && opRows_[0] == ak && opRows_[1] == bk && opRows_[2] == ck;
-    const auto sweep = !sameRates ? &pde1DCrankNicolsonSweep<true, false>
-                                  : keep ? &pde1DCrankNicolsonSweep<false, true> : &pde1DCrankNicolsonSweep<false, false>;
+    const auto sweep = keep ? &pde1DCrankNicolsonSweep<false, true, false>
+                       : perStep_ ? &pde1DCrankNicolsonSweep<false, false, true>
+                       : !sameRates ? &pde1DCrankNicolsonSweep<true, false, false>
+                                    : &pde1DCrankNicolsonSweep<false, false, false>;
     const FiniteDifferenceStencil& s = stencil_;
     sweep(nX_, u, ek, eOld, ak, bk, ck, driftWeights_.data(), s.d1Lower().data(), s.d1Center().data(),
           s.d1Upper().data(), s.d2Lower().data(), s.d2Center().data(), s.d2Upper().data(), opLower_.data(),
           opDiagonal_.data(), opUpper_.data(), sysLower_.data(), sysDiagonal_.data(), sysUpper_.data(), r, cNew, cOld,
           sourceNew, sourceOld, rates, dReaction, dDrift);
     opRows_ = {ak, bk, ck};
-    if (!sameRates) opRates_ = rates;
+    if (!sameRates || perStep_) opRates_ = rates;
     if (innerLow) r[il] = u[il] + cOld * lowExplicit + sourceNew * ek[il] + sourceOld * eOld[il];
     if (innerUp) r[iu] = u[iu] + cOld * upExplicit + sourceNew * ek[iu] + sourceOld * eOld[iu];
 }

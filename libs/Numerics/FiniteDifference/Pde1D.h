@@ -6,7 +6,8 @@
 // tridiagonal solve, slice modifiers at the time points, and fully implicit
 // steps after every singularity (the terminal condition, a change of the
 // boundaries, a modifier), Crank-Nicolson steps elsewhere. Rates that hold
-// over a step (PdeStepRates) enter both halves of that step.
+// over a step (PdeStepRates) enter both halves of that step, and so do
+// coefficients given per step.
 #pragma once
 
 #include <cstddef>
@@ -31,7 +32,11 @@ public:
     // result: nT x nX, row k the slice at timeGrid[k]; points that no step
     // solves stay not-a-number.
     // a, b, c, e: nT x nX coefficients at (t[k], x[j]), or 1 x nX for the same
-    // at every time; a and e may also be empty (zero); d: (nT - 1) x nX, the
+    // at every time; a and e may also be empty (zero). a, b and c may instead
+    // hold over the steps, (nT - 1) x nX (those with more than one row): both
+    // halves of step k then take row k, the operator of the step's interval
+    // (a time-dependent operator at its mean or midpoint keeps the scheme's
+    // second order however the coefficients vary in time); d: (nT - 1) x nX, the
     // obstacle of the step that computes row k, or 1 x nX for every step (read
     // only for LU types other than Regular); g: the nX terminal values.
     // downBCs, upBCs: nT - 1 boundaries, entry k for the step that computes row k.

@@ -182,5 +182,56 @@ TEST(LocalVolParameters, GridFunctionVariantSquaresItsValues) {
     }
 }
 
+// Over a step the local variance is Dupire's (Gatheral's form in total
+// variance w and log x-strike y, wT / (1 - y wY / w + (-1/4 - 1/w + y^2 /
+// w^2) wY^2 / 4 + wYY / 2)) with wT the growth of w over the step and the
+// smile at the mean of its ends. A smile flat in y takes the growth itself,
+// also from t = 0 where the local variance 0.04 + 0.025 / sqrt(t) of w =
+// 0.04 t + 0.05 sqrt(t) has no value (the time points' form copies its
+// neighbour there). w quadratic in y on a uniform grid keeps the three-point
+// derivatives exact.
+// A variant without its own form takes the mean of the two ends.
+TEST(LocalVolParameters, StepVarianceTakesTheGrowthOverTheStep) {
+    const Grid1D t = G({0.0, 0.01, 0.05, 0.3, 1.0, 1.1});
+    const Grid1D y = G({-0.8, -0.4, 0.0, 0.4, 0.8, 1.2});
+    std::vector<double> x;
+    for (double v : y) x.push_back(std::exp(v));
+    auto total = [](double tk, double yl) { return (0.04 + 0.01 * yl * yl) * tk + 0.05 * std::sqrt(tk); };
+    const auto smile = surface([&](double tk, double yl) { return tk > 0.0 ? total(tk, yl) / tk : 1.0; });
+    const auto flat = surface([&](double tk, double) { return tk > 0.0 ? total(tk, 0.0) / tk : 1.0; });
+    Matrix var;
+    LocalVolParametersFromImpliedVol(kRef, act365(), flat).computeStepLocalVariance(var, t, y, Grid1D(x));
+    ASSERT_EQ(var.size1(), t.size() - 1);
+    ASSERT_EQ(var.size2(), y.size());
+    for (std::size_t k = 0; k + 1 < t.size(); ++k) {
+        const double growth = (total(t[k + 1], 0.0) - total(t[k], 0.0)) / (t[k + 1] - t[k]);
+        for (std::size_t l = 0; l < y.size(); ++l) EXPECT_NEAR(var(k, l) / growth - 1.0, 0.0, 1e-12) << k << " " << l;
+    }
+    LocalVolParametersFromImpliedVol(kRef, act365(), smile).computeStepLocalVariance(var, t, y, Grid1D(x));
+    for (std::size_t k = 0; k + 1 < t.size(); ++k) {
+        for (std::size_t l = 1; l + 1 < y.size(); ++l) {
+            const double w = 0.5 * (total(t[k], y[l]) + total(t[k + 1], y[l]));
+            const double slope = 0.5 * (t[k] + t[k + 1]) * 0.01;  // w = slope y^2 + ...
+            const double wY = 2.0 * slope * y[l], wYY = 2.0 * slope;
+            const double wT = (total(t[k + 1], y[l]) - total(t[k], y[l])) / (t[k + 1] - t[k]);
+            const double dupire =
+                wT / (1.0 - y[l] * wY / w + 0.25 * (-0.25 - 1.0 / w + y[l] * y[l] / (w * w)) * wY * wY + 0.5 * wYY);
+            EXPECT_NEAR(var(k, l) / dupire - 1.0, 0.0, 1e-12) << k << " " << l;
+        }
+        EXPECT_EQ(var(k, 0), var(k, 1)) << k;
+        EXPECT_EQ(var(k, y.size() - 1), var(k, y.size() - 2)) << k;
+    }
+
+    const Grid1D ft({0.0, 2.0}), fy({-1.0, 1.0});
+    Matrix values(2, 2);
+    values(0, 0) = values(0, 1) = 0.1;
+    values(1, 0) = values(1, 1) = 0.3;
+    auto f = std::make_shared<Zureduzad::Numerics::Functions::GridFunction2D>(ft, fy, values);
+    LocalVolParametersFromGridFunction(kRef, act365(), f).computeStepLocalVariance(var, G({0.0, 1.0, 2.0}), fy, Grid1D());
+    ASSERT_EQ(var.size1(), 2u);
+    EXPECT_NEAR(var(0, 0), 0.5 * (0.01 + 0.04), 1e-15);
+    EXPECT_NEAR(var(1, 1), 0.5 * (0.04 + 0.09), 1e-15);
+}
+
 }  // namespace LocalVolParametersTestUnit
 }  // namespace

@@ -380,6 +380,109 @@ TEST(LocalVolPdePricer, EuropeanOnSlopedCurvesConvergesAtSecondOrder) {
     expectSecondOrderFromTheDefaultGrid(s, spec, exact);
 }
 
+// ---- A smile: the local volatility over each step, theta ----
+
+// The volatility of the smile of strongSmile, written out: ATM total
+// variance theta = 0.25^2 t, curvature phi = eta / (theta^gamma (1 +
+// theta)^(1 - gamma)) and w = theta / 2 (1 + rho phi k + sqrt((phi k +
+// rho)^2 + 1 - rho^2)) at k = ln(K / F), F the forward to the expiry.
+double strongSmileVolatility(double t, double K, double F) {
+    const double rho = -0.65, eta = 0.9, gamma = 0.5;
+    const double theta = 0.0625 * t, phi = eta / (std::pow(theta, gamma) * std::pow(1.0 + theta, 1.0 - gamma));
+    const double pk = phi * std::log(K / F);
+    return std::sqrt(0.5 * theta * (1.0 + rho * pk + std::sqrt((pk + rho) * (pk + rho) + 1.0 - rho * rho)) / t);
+}
+
+// A European option on the smile as of valuation date + days: Black at the
+// smile's volatility for the time left, on the forward to the expiry (the
+// spot a day later is on its forward, and the forward to the expiry stays),
+// discounted from that date.
+double blackOnTheSmile(const Curves& s, double K, bool call, const ptime& expiry, int days) {
+    const ptime from = kVal + boost::gregorian::days(days);
+    const double T = (expiry - from).hours() / (24.0 * 365.0);
+    const double F = s.fwd->value(kVal, expiry);
+    return s.dsc->value(kVal, expiry) / s.dsc->value(kVal, from) * black(K, T, F, strongSmileVolatility(T, K, F), call);
+}
+
+struct SmileCase {
+    bool sloped;
+    int years;
+    bool call;
+    double K;
+};
+
+std::string labelOf(const SmileCase& c) {
+    return std::to_string(c.years) + (c.sloped ? " years, sloped curves, " : " years, flat curves, ") +
+           (c.call ? "call " : "put ") + std::to_string(c.K);
+}
+
+Curves smileMarket(bool sloped) {
+    Curves s = sloped ? slopedMarket(0.25) : makeMarket(Market());
+    s.vol = strongSmile(s);
+    return s;
+}
+
+// On the smile the local variance changes fast in time (off the money it
+// grows as 1 / sqrt(t) towards t = 0). Read at the time points, with the
+// first point's copied from the second, it left the prices 5.3e-4 to 7.3e-4
+// from Black at the smile's own volatility at 240 x 800 on these four cases;
+// taken over each step from the growth of the total variance, 1.1e-4 to
+// 2.2e-4.
+TEST(LocalVolPdePricer, EuropeanOnASmileTakesTheVarianceOfEachStep) {
+    const std::vector<SmileCase> cases{
+        {false, 1, false, 80.0}, {false, 3, true, 100.0}, {true, 1, true, 120.0}, {true, 3, false, 80.0}};
+    for (const SmileCase& c : cases) {
+        const Curves s = smileMarket(c.sloped);
+        const ptime expiry = kVal + boost::gregorian::days(365 * c.years);
+        const auto spec = product(std::make_shared<PayoffStructure>(c.call ? OptionType::Call : OptionType::Put, c.K),
+                                  expiry);
+        EXPECT_NEAR(pdePrice(s, spec, grid(240, 800)), blackOnTheSmile(s, c.K, c.call, expiry, 0), 3e-4) << labelOf(c);
+    }
+}
+
+// Theta reprices a day later. On the base grid's time points shifted by the
+// day, the later solve's first step had another length than the base's, at
+// the start of the life where the smile's local variance changes fastest (off
+// the money it grows as 1 / sqrt(t) towards t = 0): the two solves' time
+// errors did not cancel, and theta on the smile was 10 to 25 % too small here
+// (-0.00766 against -0.00853 for the one-year put at 80 at the default grid).
+// On a time grid built from the later date as the base's was, it is within
+// 1 % of Black at the smile read a day later, at the default grid and at
+// 200 x 800; flat volatility stays right.
+TEST(LocalVolPdePricer, ThetaOnASmileIsTheValueADayLater) {
+    const std::vector<SmileCase> cases{
+        {false, 1, false, 80.0}, {false, 3, true, 100.0}, {true, 1, true, 110.0}, {true, 3, false, 90.0}};
+    PricingRequest request;
+    request.theta_ = true;
+    for (const SmileCase& c : cases) {
+        const Curves s = smileMarket(c.sloped);
+        const ptime expiry = kVal + boost::gregorian::days(365 * c.years);
+        const auto spec = product(std::make_shared<PayoffStructure>(c.call ? OptionType::Call : OptionType::Put, c.K),
+                                  expiry);
+        const double exact =
+            blackOnTheSmile(s, c.K, c.call, expiry, 1) - blackOnTheSmile(s, c.K, c.call, expiry, 0);
+        for (const PdePricingParameter& param : {PdePricingParameter(), grid(200, 800)}) {
+            PricingResults results;
+            pdePrice(s, spec, param, request, &results);
+            EXPECT_NEAR(results.getTheta() / exact - 1.0, 0.0, 1e-2)
+                << labelOf(c) << " at " << param.nTimeStepsPerYear << " x " << param.nSpotSteps << ": "
+                << results.getTheta() << " against " << exact;
+        }
+    }
+    // A flat 25 % on the sloped curves: Black on the curves' forward.
+    const Curves flat = slopedMarket(0.25);
+    const ptime expiry = kVal + boost::gregorian::days(365);
+    const ptime tomorrow = kVal + boost::gregorian::days(1);
+    const double F = flat.fwd->value(kVal, expiry);
+    const double exact = flat.dsc->value(kVal, expiry) / flat.dsc->value(kVal, tomorrow) *
+                             black(80.0, 364.0 / 365.0, F, 0.25, false) -
+                         flat.dsc->value(kVal, expiry) * black(80.0, 1.0, F, 0.25, false);
+    PricingResults results;
+    pdePrice(flat, product(std::make_shared<PayoffStructure>(OptionType::Put, 80.0), expiry), PdePricingParameter(),
+             request, &results);
+    EXPECT_NEAR(results.getTheta() / exact - 1.0, 0.0, 1e-2) << results.getTheta() << " against " << exact;
+}
+
 // A share that may default, on a sloped survival curve (hazard zero rate
 // 0.02 + 0.03 (1 - e^(-t/2))) besides the sloped discount, funding and borrow
 // curves. The hazard h enters the steps three times: in the drift (r + h - b),
@@ -1206,10 +1309,10 @@ TEST(LocalVolPdePricer, FlatSurfacesGiveTheCoefficientsOfTheGeneralPath) {
     LocalVolPdePricer::computePdeCoefficients(diffGeneral, convGeneral, reacGeneral, rates, kVal, 100.0, time, spot,
                                               std::make_shared<VolatilitySurfaceShifted>(s.vol, 0.0), s.dsc, nullptr,
                                               0.0);
-    // The flat surface has one row for all times, the general path one per
-    // time point; neither has a reaction (the rates are the steps').
+    // The flat surface has one row for all steps, the general path one per
+    // step; neither has a reaction (the rates are the steps').
     ASSERT_EQ(diff.size1(), 1u);
-    ASSERT_EQ(diffGeneral.size1(), time.size());
+    ASSERT_EQ(diffGeneral.size1(), time.size() - 1);
     ASSERT_EQ(diff.size2(), diffGeneral.size2());
     EXPECT_EQ(reac.size1() + reacGeneral.size1(), 0u);
     for (std::size_t i = 0; i + 1 < time.size(); ++i) {

@@ -92,7 +92,10 @@ TEST(Pde1D, SizeErrorsInTheirOrder) {
         {"empty time grid", [](Problem& p) { p.t = Grid1D(); }, "Exception Error: empty timeGrid."},
         {"three points", [](Problem& p) { p.x = Grid1D(3, 0.0, 1.0); }, "Exception Error: xGrid.size() < 4."},
         {"g", [](Problem& p) { p.g.pop_back(); }, "Exception Error: g.size() != 6"},
-        {"a rows", [](Problem& p) { p.a.resize(4, 6); }, "Exception Error: coefficient a.size1() != timeGrid.size() 4 5"},
+        {"a rows", [](Problem& p) { p.a.resize(3, 6); }, "Exception Error: coefficient a.size1() != timeGrid.size() 3 5"},
+        {"a per step, b per time point", [](Problem& p) { p.a.resize(4, 6); },
+         "Exception Error: coefficients a, b, c with 4, 5, 5 rows: a row per step (4) for some of them needs one for "
+         "all of them with more than one row"},
         {"c rows before b columns", [](Problem& p) { p.c.resize(3, 6); p.b.resize(5, 2); },
          "Exception Error: coefficient c.size1() != timeGrid.size() 3 5"},
         {"e rows", [](Problem& p) { p.e.resize(6, 6); }, "Exception Error: coefficient e.size1() != timeGrid.size() 6 5"},
@@ -365,6 +368,55 @@ TEST(Pde1D, StepRatesEnterBothHalvesOfTheStep) {
     EXPECT_RAISES(Pde1D::BackwardPde1DSolve(result, t, x, flat.a, flat.b, flat.c, flat.d, flat.e, flat.g, flat.down,
                                             flat.up, flat.lu, flat.modifiers, 0, 0.0, wrong),
                   "Exception Error: step rates reaction for 41 steps, expected none or 40");
+}
+
+// Coefficients given per step (nT - 1 rows) hold over the step: both halves
+// of step k take row k, where rows per time point give the explicit half
+// row k + 1. On a slice whose operator value is known exactly the scheme's
+// result follows in closed form: a reaction a_k scales by (1 + (1 - theta)
+// a_k dt) / (1 - theta a_k dt) per step, and a diffusion c_k on x^2 (D2 = 2
+// exactly on any grid, the second derivative 2 prescribed at the ends) adds
+// 2 c_k dt per step whatever theta.
+TEST(Pde1D, CoefficientsPerStepHoldInBothHalvesOfTheStep) {
+    const std::size_t nT = 21, nX = 11;
+    const Grid1D t(nT, 0.0, 1.0), x(std::vector<double>{-1.0, -0.7, -0.5, -0.2, 0.0, 0.1, 0.3, 0.6, 0.8, 1.1, 1.5});
+    auto rateOf = [](double tk) { return -(0.02 + 0.3 * tk * tk); };
+    auto diffusionOf = [](double tk) { return 0.05 + 0.4 * tk; };
+
+    Problem discount(t, x, 0.0, 0.0, 0.0);
+    discount.nEuler = 2;
+    discount.a = Matrix(nT - 1, nX, 0.0);
+    discount.b = discount.c = Matrix(1, nX, 0.0);
+    for (std::size_t k = 0; k + 1 < nT; ++k)
+        for (std::size_t j = 0; j < nX; ++j) discount.a(k, j) = rateOf(0.5 * (t[k] + t[k + 1]));
+    const std::vector<double> theta = discount.weights();
+    double factor = 1.0;
+    for (std::size_t k = nT - 1; k-- > 0;) {
+        const double dt = t[k + 1] - t[k], a = discount.a(k, 0);
+        factor *= (1.0 + (1.0 - theta[k]) * a * dt) / (1.0 - theta[k] * a * dt);
+    }
+    const Matrix discounted = discount.solve();
+    for (std::size_t j = 0; j < nX; ++j) EXPECT_NEAR(discounted(0, j) / factor - 1.0, 0.0, 1e-13) << j;
+
+    Problem spread(t, x, 0.0, 0.0, 0.0);
+    spread.nEuler = 2;
+    spread.c = Matrix(nT - 1, nX, 0.0);
+    spread.a = spread.b = Matrix(1, nX, 0.0);
+    double added = 0.0;
+    for (std::size_t k = 0; k + 1 < nT; ++k) {
+        for (std::size_t j = 0; j < nX; ++j) spread.c(k, j) = diffusionOf(0.5 * (t[k] + t[k + 1]));
+        added += 2.0 * spread.c(k, 0) * (t[k + 1] - t[k]);
+    }
+    for (std::size_t j = 0; j < nX; ++j) spread.g[j] = x[j] * x[j];
+    for (auto& bc : spread.down) bc = BoundaryCondition1D(BC::SecondDerivative, {2.0}, 0);
+    for (auto& bc : spread.up) bc = BoundaryCondition1D(BC::SecondDerivative, {2.0}, nX - 1);
+    const Matrix spreadOut = spread.solve();
+    for (std::size_t j = 0; j < nX; ++j) EXPECT_NEAR(spreadOut(0, j), x[j] * x[j] + added, 1e-12) << j;
+
+    // One step: one row is both forms.
+    Problem single(Grid1D(2, 0.0, 0.5), x, -0.1, 0.0, 0.0);
+    single.a = Matrix(1, nX, -0.1);
+    EXPECT_NEAR(single.solve()(0, 3), std::exp(0.0) / (1.0 + 0.1 * 0.5), 1e-14);
 }
 
 // Modifiers: nT - 1 entries apply no terminal modifier; entry k acts at t[k]
