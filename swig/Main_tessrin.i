@@ -9,6 +9,7 @@
 
 %{
 #include <cstring>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <typeinfo>
@@ -79,8 +80,16 @@ void tessrinSetCallError(const char* text) {
     Py_DECREF(message);
 }
 
-// The text of a standard exception; a bare std::exception carries none.
+// An allocation that failed although the sizes passed their checks (the
+// memory was taken by others meanwhile, or a size no check covers).
+const char* const tessrinOutOfMemoryText =
+    "Out of memory: an allocation failed (std::bad_alloc); the computation needs more memory than this process "
+    "may use (its address-space limit, its control group's limit or the memory available on the machine)";
+
+// The text of a standard exception; a bare std::exception carries none, and
+// a failed allocation says what it means.
 const char* tessrinTextOf(const std::exception& e) {
+    if (dynamic_cast<const std::bad_alloc*>(&e)) return tessrinOutOfMemoryText;
     return typeid(e) == typeid(std::exception) ? "unknown exception" : e.what();
 }
 
@@ -108,7 +117,8 @@ void tessrinSwallowFailure() {
 
 // Error translation of every call. Library errors, and the standard errors
 // that carry a text (a date out of the calendar, a malformed number), arrive
-// as RuntimeError with their text; a bare std::exception, and anything that is
+// as RuntimeError with their text; a failed allocation as RuntimeError
+// saying so; a bare std::exception, and anything that is
 // no standard exception, as RuntimeError("unknown exception"). A Python
 // interrupt raised inside the call reaches the caller as itself. OTHER_TEXT is
 // the message of a standard exception outside the runtime-error family.

@@ -1,13 +1,102 @@
 #include "Utilities/MemoryLimit.h"
 
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cmath>
+#include <fstream>
+#include <sstream>
+#include <vector>
 
+#include "Utilities/ControlGroups.h"
 #include "Utilities/Exception.h"
 
 namespace Zureduzad {
 namespace Utilities {
+
+namespace {
+
+constexpr double kGiB = 1024.0 * 1024.0 * 1024.0;
+
+// A count written as decimal digits, at most 18 of them (cgroup v1 writes "no
+// limit" as a number near 2^63, v2 as "max"); false for anything else.
+bool memoryLimitCount(const std::string& text, double& value) {
+    if (text.empty() || text.size() > 18) return false;
+    double v = 0.0;
+    for (const char c : text) {
+        if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+        v = 10.0 * v + static_cast<double>(c - '0');
+    }
+    value = v;
+    return true;
+}
+
+// The first word of a file, as a count.
+bool memoryLimitFileCount(const std::string& path, double& value) {
+    std::ifstream in(path);
+    std::string word;
+    return in >> word && memoryLimitCount(word, value);
+}
+
+// The count after `key` on the first line that starts with it ("key value").
+bool memoryLimitKeyedCount(const std::string& path, const std::string& key, double& value) {
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        std::string first, second;
+        if (!(words >> first) || first != key) continue;
+        return words >> second && memoryLimitCount(second, value);
+    }
+    return false;
+}
+
+std::string memoryLimitGiB(double bytes) {
+    std::ostringstream out;
+    out.precision(4);
+    out << bytes / kGiB;
+    return out.str();
+}
+
+void memoryLimitTake(MemoryLimit::Room& least, bool& known, double bytes, const std::string& source) {
+    if (!(bytes >= 0.0)) bytes = 0.0;
+    if (known && !(bytes < least.bytes)) return;
+    least.bytes = bytes;
+    least.source = source;
+    known = true;
+}
+
+// What the groups from the process's own group up to the root of the
+// hierarchy mounted at `mount` leave to it.
+void memoryLimitHierarchy(MemoryLimit::Room& least, bool& known, const std::string& mount, const std::string& path,
+                          const char* limitFile, const char* usageFile, const char* inactiveKey) {
+    std::string group = path;
+    while (!group.empty() && group.back() == '/') group.pop_back();
+    // Inside a container's own cgroup namespace the group's path may name a
+    // folder the container cannot see; its root is then the group itself.
+    struct stat folder;
+    if (::stat((mount + group).c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode)) group.clear();
+    for (;;) {
+        const std::string dir = mount + group;
+        double limit = 0.0, usage = 0.0;
+        if (memoryLimitFileCount(dir + "/" + limitFile, limit) && memoryLimitFileCount(dir + "/" + usageFile, usage)) {
+            double inactive = 0.0;
+            if (!memoryLimitKeyedCount(dir + "/memory.stat", inactiveKey, inactive)) inactive = 0.0;
+            const double used = usage > inactive ? usage - inactive : 0.0;
+            memoryLimitTake(least, known, limit > used ? limit - used : 0.0,
+                            "the limit of " + memoryLimitGiB(limit) + " GiB of the control group " +
+                                (group.empty() ? std::string("/") : group) + " less the " + memoryLimitGiB(used) +
+                                " GiB it uses");
+        }
+        if (group.empty()) break;
+        const std::size_t slash = group.rfind('/');
+        group.erase(slash == std::string::npos ? 0 : slash);
+    }
+}
+
+}  // namespace
 
 double MemoryLimit::physicalBytes() {
     const long pages = sysconf(_SC_PHYS_PAGES);
@@ -16,14 +105,83 @@ double MemoryLimit::physicalBytes() {
     return static_cast<double>(pages) * static_cast<double>(pageSize);
 }
 
+MemoryLimit::Room MemoryLimit::available() { return available(Sources()); }
+
+MemoryLimit::Room MemoryLimit::available(const Sources& sources) {
+    Room least;
+    bool known = false;
+    double kb = 0.0;
+    if (memoryLimitKeyedCount(sources.meminfo, "MemAvailable:", kb))
+        memoryLimitTake(least, known, kb * 1024.0, "the memory available on this machine");
+
+    if (sources.processLimits) {
+        const long pageSize = sysconf(_SC_PAGE_SIZE);
+        double mapped = 0.0, data = 0.0;
+        {
+            std::ifstream statm(sources.statm);
+            std::string size, resident, shared, text, lib, dataPages;
+            if (statm >> size >> resident >> shared >> text >> lib >> dataPages && pageSize > 0) {
+                if (memoryLimitCount(size, mapped)) mapped *= static_cast<double>(pageSize);
+                if (memoryLimitCount(dataPages, data)) data *= static_cast<double>(pageSize);
+            }
+        }
+        const struct {
+            int resource;
+            double used;
+            const char* limitName;
+            const char* usedName;
+        } limits[] = {{RLIMIT_AS, mapped, "the address-space limit of ", " GiB the process maps"},
+                      {RLIMIT_DATA, data, "the data-segment limit of ", " GiB of data the process holds"}};
+        for (const auto& l : limits) {
+            struct rlimit r;
+            if (::getrlimit(l.resource, &r) != 0 || r.rlim_cur == RLIM_INFINITY) continue;
+            const double limit = static_cast<double>(r.rlim_cur);
+            memoryLimitTake(least, known, limit > l.used ? limit - l.used : 0.0,
+                            l.limitName + memoryLimitGiB(limit) + " GiB less the " + memoryLimitGiB(l.used) +
+                                l.usedName);
+        }
+    }
+
+    for (const ControlGroup& group : readControlGroups(sources.procCgroup)) {
+        if (group.hierarchy == "0" && group.controllers.empty()) {
+            memoryLimitHierarchy(least, known, sources.cgroupRoot, group.path, "memory.max", "memory.current",
+                                 "inactive_file");
+            continue;
+        }
+        std::istringstream names(group.controllers);
+        std::string name;
+        while (std::getline(names, name, ','))
+            if (name == "memory") {
+                memoryLimitHierarchy(least, known, sources.cgroupRoot + "/memory", group.path,
+                                     "memory.limit_in_bytes", "memory.usage_in_bytes", "total_inactive_file");
+                break;
+            }
+    }
+
+    if (!known && physicalBytes() > 0.0) {
+        least.bytes = physicalBytes();
+        least.source = "the physical memory of this machine";
+    }
+    return least;
+}
+
 void MemoryLimit::require(double count, double bytesPerValue, const std::string& what) {
+    require(count, bytesPerValue, what, Sources());
+}
+
+void MemoryLimit::require(double count, double bytesPerValue, const std::string& what, const Sources& sources) {
     const double bytes = count * bytesPerValue;
-    const double available = physicalBytes();
-    const double gib = 1024.0 * 1024.0 * 1024.0;
-    // A count that is not a number is refused too.
-    if (!(bytes <= available) && available > 0.0)
-        ZUR_THROW(what << " needs " << bytes / gib << " GiB for " << count << " values, more than the "
-                       << available / gib << " GiB of memory of this machine");
+    // Small needs are not worth reading the system's files for: a machine
+    // short of a few megabytes fails in any case.
+    if (bytes <= 16.0 * 1024.0 * 1024.0) return;
+    const Room room = available(sources);
+    // A count that is not a number is refused too. When nothing says how much
+    // memory there is, the allocation itself is left to tell.
+    if (room.source.empty() && !std::isnan(bytes)) return;
+    if (!(bytes <= room.bytes))
+        ZUR_THROW(what << " needs " << memoryLimitGiB(bytes) << " GiB for " << count << " values, more than the "
+                       << memoryLimitGiB(room.bytes) << " GiB this process may use ("
+                       << (room.source.empty() ? std::string("nothing says how much") : room.source) << ")");
 }
 
 }  // namespace Utilities

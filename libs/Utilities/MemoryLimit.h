@@ -1,7 +1,8 @@
 // The memory that one computation may ask for. Sizes read from parameters or
-// files (grid points, paths) are checked against it before anything is
-// allocated, so that a size the machine cannot hold is refused with its name
-// instead of ending in a bare allocation failure after a long wait.
+// files (grid points, paths, time steps) are checked against it before
+// anything is allocated, so that a size the process cannot hold is refused
+// with its name instead of ending in a bare allocation failure after a long
+// wait.
 #pragma once
 
 #include <string>
@@ -11,13 +12,40 @@ namespace Utilities {
 
 class MemoryLimit {
 public:
+    // Where the figures are read from; the defaults are the system's own.
+    // Tests point them at files of their own.
+    struct Sources {
+        std::string meminfo = "/proc/meminfo";
+        std::string statm = "/proc/self/statm";
+        std::string procCgroup = "/proc/self/cgroup";
+        std::string cgroupRoot = "/sys/fs/cgroup";
+        // Whether the process's own address-space and data limits count.
+        bool processLimits = true;
+    };
+
+    // The memory this process may still use, in bytes, and what sets it.
+    struct Room {
+        double bytes = 0.0;
+        // What sets it, e.g. "the memory available on this machine"; empty
+        // when nothing says.
+        std::string source;
+    };
+
     // The machine's physical memory in bytes; 0 when the system does not say.
     static double physicalBytes();
+    // The least of the memory available on the machine (MemAvailable), the
+    // address-space and data limits less what the process maps, and, for its
+    // control group and each group above it with a limit, the limit less what
+    // the group uses (file pages the kernel can drop count as free). The
+    // physical memory when none of them can be read.
+    static Room available();
+    static Room available(const Sources& sources);
     // Raises, with `what` (the names and values of the sizes that set the
-    // count), when count values of bytesPerValue bytes each exceed the
-    // physical memory. The count is a double, so that a product of sizes
-    // cannot wrap around.
+    // count), when count values of bytesPerValue bytes each exceed the memory
+    // this process may use, giving both figures. The count is a double, so
+    // that a product of sizes cannot wrap around.
     static void require(double count, double bytesPerValue, const std::string& what);
+    static void require(double count, double bytesPerValue, const std::string& what, const Sources& sources);
 };
 
 }  // namespace Utilities

@@ -1,11 +1,18 @@
 // The memory check made before grids and paths are allocated.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+
 #include <cmath>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "Utilities/MemoryLimit.h"
 #include "support/ErrorText.h"
+#include "TempFolder.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
 namespace {
@@ -13,22 +20,194 @@ namespace MemoryLimitTestUnit {
 
 using Zureduzad::Utilities::MemoryLimit;
 
+constexpr double kGiB = 1024.0 * 1024.0 * 1024.0;
+
 TEST(MemoryLimit, RefusesWhatNoMemoryHoldsAndNamesIt) {
-    const double physical = MemoryLimit::physicalBytes();
-    ASSERT_GT(physical, 1e8);  // a machine that runs these tests has more than 100 MB
+    const MemoryLimit::Room room = MemoryLimit::available();
+    ASSERT_GT(room.bytes, 1e8) << room.source;  // a machine that runs these tests has more than 100 MB free
+    EXPECT_LE(room.bytes, MemoryLimit::physicalBytes());
     EXPECT_NO_THROW(MemoryLimit::require(1000.0, sizeof(double), "small"));
-    // Half the memory passes; a byte more than all of it does not.
-    EXPECT_NO_THROW(MemoryLimit::require(physical / 2.0, 1.0, "half"));
-    EXPECT_RAISES_STARTING(MemoryLimit::require(physical + 1.0, 1.0, "one more"), "Exception one more needs ");
+    // Half the room passes; a byte more than the machine's memory does not.
+    EXPECT_NO_THROW(MemoryLimit::require(room.bytes / 2.0, 1.0, "half"));
+    EXPECT_RAISES_STARTING(MemoryLimit::require(MemoryLimit::physicalBytes() + 1.0, 1.0, "one more"),
+                           "Exception one more needs ");
     // 10^9 by 10^9 grid points: the count is a product in double, never wrapped.
     const std::string what = TessrinTest::quietErrorOf([] {
         MemoryLimit::require(1e9 * 1e9, 8.0, "the grid of 1000000000 time points (nTimeStepsPerYear 1000000000)");
     });
-    EXPECT_EQ(what.rfind("Exception the grid of 1000000000 time points (nTimeStepsPerYear 1000000000) needs ", 0), 0u)
+    EXPECT_EQ(what.rfind("Exception the grid of 1000000000 time points (nTimeStepsPerYear 1000000000) needs "
+                         "7.451e+09 GiB for 1e+18 values, more than the ",
+                         0),
+              0u)
         << what;
-    EXPECT_NE(what.find(" GiB for 1e+18 values, more than the "), std::string::npos) << what;
-    EXPECT_NE(what.find(" GiB of memory of this machine"), std::string::npos) << what;
+    EXPECT_NE(what.find(" GiB this process may use (" + room.source + ")"), std::string::npos) << what;
     EXPECT_RAISES_STARTING(MemoryLimit::require(std::nan(""), 8.0, "nan"), "Exception nan needs ");
+}
+
+// A fake /proc and cgroup tree: the figures come from the files, read as
+// the build scripts read them.
+struct FakeSystem {
+    TessrinTest::TempDir dir;
+    MemoryLimit::Sources sources;
+
+    FakeSystem() {
+        sources.meminfo = dir.file("meminfo");
+        sources.statm = dir.file("statm");
+        sources.procCgroup = dir.file("cgroup");
+        sources.cgroupRoot = dir.file("fs");
+        sources.processLimits = false;
+        ::mkdir(sources.cgroupRoot.c_str(), 0700);
+    }
+    void folder(const std::string& relative) const {
+        std::string path = sources.cgroupRoot;
+        std::string rest = relative;
+        while (!rest.empty()) {
+            const std::size_t slash = rest.find('/', 1);
+            path += rest.substr(0, slash);
+            ::mkdir(path.c_str(), 0700);
+            rest = slash == std::string::npos ? std::string() : rest.substr(slash);
+        }
+    }
+    void file(const std::string& relative, const std::string& text) const {
+        TessrinTest::writeAll(sources.cgroupRoot + relative, text);
+    }
+};
+
+TEST(MemoryLimit, TakesTheLeastOfAvailableMemoryAndTheControlGroupsLimits) {
+    const std::string gib2 = "2147483648", gib4 = "4294967296";
+    struct Case {
+        const char* name;
+        std::string meminfo;
+        std::string cgroup;
+        std::vector<std::pair<std::string, std::string> > files;  // folders end in '/'
+        double gib;
+        std::string source;
+    };
+    const std::vector<Case> cases = {
+        {"MemAvailable alone", "MemTotal: 99 kB\nMemAvailable:    8388608 kB\n", "", {}, 8.0,
+         "the memory available on this machine"},
+        {"v2: the group's limit less its use, its dropped file pages free",
+         "MemAvailable: 8388608 kB\n",
+         "0::/box/job\n",
+         {{"/box/", ""},
+          {"/box/job/", ""},
+          {"/box/job/memory.max", gib2},
+          {"/box/job/memory.current", "1610612736"},
+          {"/box/job/memory.stat", "anon 5\ninactive_file 536870912\n"}},
+         1.0,
+         "the limit of 2 GiB of the control group /box/job less the 1 GiB it uses"},
+        {"v2: a parent's tighter limit, 'max' no limit",
+         "MemAvailable: 8388608 kB\n",
+         "0::/box/job/\n",
+         {{"/box/", ""},
+          {"/box/job/", ""},
+          {"/box/job/memory.max", "max"},
+          {"/box/job/memory.current", "5"},
+          {"/box/memory.max", gib4},
+          {"/box/memory.current", "3221225472"}},
+         1.0,
+         "the limit of 4 GiB of the control group /box less the 3 GiB it uses"},
+        {"v2: a group used beyond its limit leaves nothing",
+         "MemAvailable: 8388608 kB\n",
+         "0::/\n",
+         {{"/memory.max", gib2}, {"/memory.current", gib4}},
+         0.0,
+         "the limit of 2 GiB of the control group / less the 4 GiB it uses"},
+        {"v2: a group the namespace cannot see is its root",
+         "MemAvailable: 8388608 kB\n",
+         "0::/elsewhere/job\n",
+         {{"/memory.max", gib2}, {"/memory.current", "1073741824"}},
+         1.0,
+         "the limit of 2 GiB of the control group / less the 1 GiB it uses"},
+        {"v1: the memory controller's hierarchy, 2^63 is no limit",
+         "MemAvailable: 8388608 kB\n",
+         "12:cpu,cpuacct:/x\n5:memory,hugetlb:/box\n",
+         {{"/memory/", ""},
+          {"/memory/box/", ""},
+          {"/memory/box/memory.limit_in_bytes", "3221225472"},
+          {"/memory/box/memory.usage_in_bytes", gib2},
+          {"/memory/box/memory.stat", "total_inactive_file 536870912\n"},
+          {"/memory/memory.limit_in_bytes", "9223372036854771712"},
+          {"/memory/memory.usage_in_bytes", "1"}},
+         1.5,
+         "the limit of 3 GiB of the control group /box less the 1.5 GiB it uses"},
+        {"unreadable figures count as none", "MemAvailable: lots\n", "0::/\n",
+         {{"/memory.max", "99999999999999999999999"}, {"/memory.current", "1"}}, -1.0,
+         "the physical memory of this machine"},
+    };
+    for (const Case& c : cases) {
+        FakeSystem system;
+        TessrinTest::writeAll(system.sources.meminfo, c.meminfo);
+        TessrinTest::writeAll(system.sources.procCgroup, c.cgroup);
+        for (const auto& f : c.files) {
+            if (f.first.back() == '/')
+                system.folder(f.first.substr(0, f.first.size() - 1));
+            else
+                system.file(f.first, f.second);
+        }
+        const MemoryLimit::Room room = MemoryLimit::available(system.sources);
+        const double expected = c.gib < 0.0 ? MemoryLimit::physicalBytes() : c.gib * kGiB;
+        EXPECT_EQ(room.bytes, expected) << c.name;
+        EXPECT_EQ(room.source, c.source) << c.name;
+        // The check refuses a need just above the room, with both figures.
+        if (c.gib > 0.0) {
+            EXPECT_NO_THROW(MemoryLimit::require(expected / 8.0, 8.0, "fits", system.sources)) << c.name;
+            EXPECT_RAISES_STARTING(MemoryLimit::require(expected / 8.0 + 1e6, 8.0, "the grid (nSpotSteps 9)",
+                                                        system.sources),
+                                   "Exception the grid (nSpotSteps 9) needs ")
+                << c.name;
+        }
+    }
+    // A group with no room refuses any sizeable need, naming both figures.
+    FakeSystem full;
+    TessrinTest::writeAll(full.sources.meminfo, "MemAvailable: 8388608 kB\n");
+    TessrinTest::writeAll(full.sources.procCgroup, "0::/\n");
+    full.file("/memory.max", gib2);
+    full.file("/memory.current", gib2);
+    EXPECT_EQ(TessrinTest::messageOf([&] {
+                  TessrinTest::LogCapture quiet(Zureduzad::VERBOSE);
+                  MemoryLimit::require(1e8, 8.0, "the state of 100000000 paths (numberOfSimulations)", full.sources);
+              }),
+              "Exception the state of 100000000 paths (numberOfSimulations) needs 0.7451 GiB for 1e+08 values, more "
+              "than the 0 GiB this process may use (the limit of 2 GiB of the control group / less the 2 GiB it "
+              "uses)");
+}
+
+TEST(MemoryLimit, TakesTheAddressSpaceLimitLessWhatTheProcessMaps) {
+    FakeSystem system;
+    TessrinTest::writeAll(system.sources.meminfo, "MemAvailable: 1073741824 kB\n");  // 1 TiB
+    const long page = ::sysconf(_SC_PAGE_SIZE);
+    // 2 GiB mapped, of which 1 GiB data.
+    TessrinTest::writeAll(system.sources.statm, std::to_string(2 * 1024 * 1024 * 1024L / page) + " 1 1 1 0 " +
+                                                    std::to_string(1024 * 1024 * 1024L / page) + " 0\n");
+    system.sources.processLimits = true;
+    struct rlimit saved;
+    ASSERT_EQ(::getrlimit(RLIMIT_AS, &saved), 0);
+    if (saved.rlim_cur != RLIM_INFINITY) GTEST_SKIP() << "the tests run under an address-space limit already";
+    struct rlimit limited = saved;
+    limited.rlim_cur = static_cast<rlim_t>(64) << 40;  // 64 TiB: far above what the process maps
+    ASSERT_EQ(::setrlimit(RLIMIT_AS, &limited), 0);
+    const MemoryLimit::Room room = MemoryLimit::available(system.sources);
+    ::setrlimit(RLIMIT_AS, &saved);
+    EXPECT_EQ(room.bytes, 1024.0 * kGiB) << room.source;  // MemAvailable is less than 64 TiB - 2 GiB
+
+    // A limit 1 GiB above what the fake statm says is mapped; it lies above
+    // what this process really maps, so that reading the files still works.
+    std::ifstream real("/proc/self/statm");
+    double realPages = 0.0;
+    ASSERT_TRUE(real >> realPages);
+    const double limitGiB = std::ceil(realPages * static_cast<double>(page) / kGiB) + 3.0;
+    TessrinTest::writeAll(system.sources.statm,
+                          std::to_string(static_cast<long>((limitGiB - 1.0) * kGiB) / page) + " 1 1 1 0 1 0\n");
+    limited.rlim_cur = static_cast<rlim_t>(limitGiB * kGiB);
+    ASSERT_EQ(::setrlimit(RLIMIT_AS, &limited), 0);
+    const MemoryLimit::Room tight = MemoryLimit::available(system.sources);
+    ::setrlimit(RLIMIT_AS, &saved);
+    EXPECT_EQ(tight.bytes, kGiB);
+    std::ostringstream source;
+    source << "the address-space limit of " << limitGiB << " GiB less the " << limitGiB - 1.0
+           << " GiB the process maps";
+    EXPECT_EQ(tight.source, source.str());
 }
 
 }  // namespace MemoryLimitTestUnit

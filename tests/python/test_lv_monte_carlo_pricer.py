@@ -505,3 +505,18 @@ def test_a_past_observation_decides_with_its_fixing():
     # two coupons where the later certificate pays one, so it is worth more.
     res, _ = priced_after_the_first_observation({"A": 1.05, "B": 0.7, "Q": 1.2}, after=3, paths=20000)
     assert res.getPrice() > alone.getPrice() + 3.0 * math.hypot(res.getPriceStdError(), alone.getPriceStdError())
+
+
+@pytest.mark.parametrize("paths, error", [
+    (0, "numberOfSimulations is 0: no path to average a price over."),
+    # One path gave the price with a standard error of 0.0; it has none.
+    (1, "numberOfSimulations is 1: one path has no standard error; at least 2 paths are needed."),
+])
+def test_fewer_than_two_paths_are_refused(tmp_path, monkeypatch, paths, error):
+    monkeypatch.chdir(tmp_path)  # the failure dump
+    data = call_data(0.2, ts.PricingRequest(), paths)
+    with pytest.raises(RuntimeError, match="^Exception " + error + ": "):
+        ts.BasePricer.price(data)
+    # Two paths give a standard error that is a number.
+    results = ts.BasePricer.price(call_data(0.2, ts.PricingRequest(), 2))
+    assert math.isfinite(results.getPriceStdError())

@@ -115,13 +115,13 @@ def test_black76_pricing_data_members(tmp_path):
 def test_grids_and_paths_beyond_the_memory_are_refused_naming_their_sizes(tmp_path, monkeypatch):
     """Sizes of 10^9 ended after up to 16 s in a bare std::bad_alloc. Each size alone is now capped, and a grid
     or a set of paths whose sizes pass one by one but together exceed the machine's memory is refused before it
-    is allocated, with the sizes that make it."""
+    is allocated, with the sizes that make it and both figures."""
     import pathlib
     import test_asian_risk_control as asian
     import test_callable_bond_pde as callable_pde
     import test_local_vol_pde_pricer as lv_pde
     monkeypatch.chdir(tmp_path)  # the failure dumps
-    beyond = r" needs [0-9.e+]+ GiB for [0-9.e+]+ values, more than the [0-9.]+ GiB of memory of this machine:"
+    beyond = r" needs [0-9.e+]+ GiB for [0-9.e+]+ values, more than the [0-9.e+]+ GiB this process may use \(.*\):"
 
     _, vol, ir = lv_pde.market()
     american = ts.AmericanVanillaSpecification("A", "ISS", "NONE", "EUR", "UDL", "CALL", lv_pde.EXPIRY, 100.0)

@@ -130,3 +130,14 @@ def test_express_prices_reproducibly_and_survives_a_dump(tmp_path):
     d.models = [model_a]
     with pytest.raises(RuntimeError, match="^Exception StochasticVolMonteCarloPricer: the product has 2 underlyings"):
         ts.BasePricer.price(d)
+
+
+def test_one_path_is_refused_for_it_has_no_standard_error(tmp_path, monkeypatch):
+    """One path gave the price with a standard error of 0.0."""
+    monkeypatch.chdir(tmp_path)  # the failure dump
+    models = [heston(tmp_path, "HESTON_A", 0.04, 0.06, 0.4, -0.7),
+              heston(tmp_path, "HESTON_B", 0.09, 0.05, 0.6, -0.2)]
+    d = sv_data(tmp_path, ts.ExpressPlusSpecification(*express_args(2)), models, paths=1)
+    with pytest.raises(RuntimeError, match=r"^Exception numberOfSimulations is 1: one path has no standard error; "
+                                           r"at least 2 paths are needed\.: "):
+        ts.BasePricer.price(d)

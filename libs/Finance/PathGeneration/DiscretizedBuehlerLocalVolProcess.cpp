@@ -118,6 +118,10 @@ void DiscretizedBuehlerLocalVolProcess::setSimulationTimeGrid(const Numerics::Gr
     }
 }
 
+double DiscretizedBuehlerLocalVolProcess::valuesPerTimePoint() const {
+    return DiscretizedProcess::valuesPerTimePoint() + 10.0 + 3.0 * static_cast<double>(xLastIndex_ + 1);
+}
+
 double DiscretizedBuehlerLocalVolProcess::localVolatility(std::size_t i, double x) const {
     // A point that is not a number (S - D not positive) reads the first column.
     if (!(x > xLower_)) return localVol_(i, 0);

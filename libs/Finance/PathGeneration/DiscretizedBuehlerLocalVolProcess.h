@@ -58,6 +58,11 @@ public:
                        std::size_t auxStride, const std::vector<std::size_t>& offsets, std::size_t timeIndex,
                        const double* randoms, std::size_t randomStride, std::size_t count) const override;
 
+    // The local volatility table and the total variances it is derived from
+    // (a row of each per time point, and a copy while a time shift spreads
+    // it), the curves and the per-step values.
+    double valuesPerTimePoint() const override;
+
     // The local volatility on row timeIndex at x, interpolated linearly.
     // Steps from a row that holds one value for every x use it directly.
     double localVolatility(std::size_t timeIndex, double x) const;

@@ -57,6 +57,10 @@ void DiscretizedBuehlerProcess::setSimulationTimeGrid(const Numerics::Grid::Grid
     evaluateBuehlerCurve(D_, params_->divCurve(), grid, 0.0);
 }
 
+double DiscretizedBuehlerProcess::valuesPerTimePoint() const {
+    return DiscretizedProcess::valuesPerTimePoint() + 2.0 + inner_->valuesPerTimePoint();
+}
+
 void DiscretizedBuehlerProcess::getInitialState(double* state) const {
     inner_->getInitialState(state + 1);
     state[1] = 1.0;

@@ -46,6 +46,8 @@ public:
                        std::size_t auxStride, const std::vector<std::size_t>& offsets, std::size_t timeIndex,
                        const double* randoms, std::size_t randomStride, std::size_t count) const override;
     bool simulateCanWorkInPlace() const override;
+    // a and D besides the inner process's values.
+    double valuesPerTimePoint() const override;
 
     const std::shared_ptr<DiscretizedProcess>& inner() const { return inner_; }
     const std::vector<double>& aValues() const { return a_; }

@@ -58,6 +58,10 @@ void DiscretizedHestonProcess::setSimulationTimeGrid(const Numerics::Grid::Grid1
     for (std::size_t e = 0; e < dt_.size(); ++e) steps_[e] = stepConstants(dt_[e], 1.0);
 }
 
+double DiscretizedHestonProcess::valuesPerTimePoint() const {
+    return DiscretizedProcess::valuesPerTimePoint() + static_cast<double>(sizeof(StepConstants)) / sizeof(double);
+}
+
 DiscretizedHestonProcess::StepConstants DiscretizedHestonProcess::stepConstants(double dt, double q) const {
     const double kappa = speedOfMeanReversion_, theta = longVariance_, sigma = volOfVar_, rho = rho_;
     StepConstants c;

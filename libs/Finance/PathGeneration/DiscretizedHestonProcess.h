@@ -56,6 +56,8 @@ public:
                        std::size_t auxStride, const std::vector<std::size_t>& offsets, std::size_t timeIndex,
                        const double* randoms, std::size_t randomStride, std::size_t count) const override;
     bool simulateCanWorkInPlace() const override;
+    // The step constants besides the base's values.
+    double valuesPerTimePoint() const override;
 
     const HestonParameters& parameters() const { return *params_; }
 

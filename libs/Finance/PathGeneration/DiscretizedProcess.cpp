@@ -34,6 +34,8 @@ void DiscretizedProcess::setSimulationTimeGrid(const Numerics::Grid::Grid1D& gri
 
 bool DiscretizedProcess::simulateCanWorkInPlace() const { return false; }
 
+double DiscretizedProcess::valuesPerTimePoint() const { return 3.0; }
+
 void DiscretizedProcess::simulatePaths(double* newStates, const double* previousStates, std::size_t stateStride,
                                        double* aux, std::size_t auxStride, const std::vector<std::size_t>& offsets,
                                        std::size_t timeIndex, const double* randoms, std::size_t randomStride,

@@ -47,6 +47,10 @@ public:
                                double* aux, std::size_t auxStride, const std::vector<std::size_t>& offsets,
                                std::size_t timeIndex, const double* randoms, std::size_t randomStride,
                                std::size_t count) const;
+    // How many doubles the process keeps per point of its time grid once
+    // setSimulationTimeGrid has run (the grid, its steps and their roots in
+    // the base), so that a grid no memory holds is refused before it is set.
+    virtual double valuesPerTimePoint() const;
 
     std::uint64_t stateDimension() const { return stateDimension_; }
     std::uint64_t randomNumberDimension() const { return randomNumberDimension_; }

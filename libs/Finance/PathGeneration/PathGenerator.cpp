@@ -6,6 +6,7 @@
 #include <limits>
 #include <list>
 #include <mutex>
+#include <sstream>
 #include <thread>
 
 #include "Numerics/Grid/GridGenerator1D.h"
@@ -22,6 +23,12 @@ using Numerics::Grid::TargetGridPoint;
 using Numerics::LinearAlgebra::Matrix;
 
 namespace {
+
+// Doubles kept per point of the time grid by the generator itself (the grid,
+// the checkpoint schedule) and by a scenario's pricing function (its
+// discount factors and the per-node lists of its barriers and aggregators).
+constexpr double kPathGeneratorValuesPerTimePoint = 4.0;
+constexpr double kPathGeneratorFunctionValuesPerTimePoint = 32.0;
 
 // Worker count of every generator made from now on, 0 for the machine's.
 std::atomic<std::size_t> pathGeneratorWorkerOverride{0};
@@ -279,6 +286,22 @@ PathGenerator::PathGenerator(const std::vector<Scenario>& scenarios, const std::
     const int nPoints = std::max(10, static_cast<int>(wanted));
     GridGenerator1D::generate(timeGrid_, targets, static_cast<unsigned int>(nPoints), GridGenerator1D::BOTH_SIDES);
     ZUR_LOG(DEBUG) << "Finished computing timegrid of pathgenerator, timeGrid_.size() = " << timeGrid_.size();
+    // What every point of the grid costs: the processes' tables, the grid
+    // and the checkpoint schedule here, the steps of each generator's clone
+    // per share, and the tables per point that each scenario's pricing
+    // function keeps.
+    double perPoint = kPathGeneratorValuesPerTimePoint + static_cast<double>(nThr * rngs_.size()) +
+                      kPathGeneratorFunctionValuesPerTimePoint * static_cast<double>(scenarios_.size());
+    for (const auto& process : processes_) perPoint += process->valuesPerTimePoint();
+    std::ostringstream span;
+    span << simDates[m - 1] - simDates[0];
+    // Checked on the grid made (the refinements add points to those asked
+    // for), before anything is set on it.
+    Utilities::MemoryLimit::require(static_cast<double>(timeGrid_.size()) * perPoint, sizeof(double),
+                                    "PathGenerator: the time grid of " + std::to_string(timeGrid_.size()) +
+                                        " points (numberOfTimeStepsPerYear " +
+                                        std::to_string(param.numberOfTimeStepsPerYear) + " over " + span.str() +
+                                        " years) for " + std::to_string(processes_.size()) + " processes");
 
     simDateIndices_.assign(m, 0);
     const std::vector<double>& grid = timeGrid_.getGridPoints();
@@ -322,10 +345,13 @@ PathGenerator::PathGenerator(const std::vector<Scenario>& scenarios, const std::
     // Every path keeps its rows: the auxiliary values, the state (twice when
     // processes cannot step in place), the scenario state and one state for
     // each checkpoint after the first.
+    // The pricing function of each scenario keeps its result and a few
+    // values per process of every path.
     const double rowWidth = static_cast<double>(std::max<std::size_t>(1, auxDimension_)) +
                             static_cast<double>(stateDimension_) * (inPlace_ ? 1.0 : 2.0) +
                             static_cast<double>(scenarioStateDimension_) +
-                            static_cast<double>(param.numberOfCheckpoints - 1) * static_cast<double>(stateDimension_);
+                            static_cast<double>(param.numberOfCheckpoints - 1) * static_cast<double>(stateDimension_) +
+                            static_cast<double>(scenarios_.size()) * (1.0 + 3.0 * static_cast<double>(numProcesses_));
     Utilities::MemoryLimit::require(static_cast<double>(nSim) * rowWidth, sizeof(double),
                                     "PathGenerator: the state of " + std::to_string(nSim) +
                                         " paths (numberOfSimulations) with " +

@@ -1,5 +1,6 @@
 #include "Finance/Pricing/BasePricer.h"
 
+#include <cmath>
 #include <sstream>
 #include <stdexcept>
 
@@ -182,6 +183,40 @@ bool basePricerPricedExpiredInstrument(PricingResults& results, const BasePricin
 
 }  // namespace
 
+namespace {
+
+// A price, greek or any other result that is not a finite number (inputs of
+// extreme magnitude overflow a sum or a grid) is no answer: such entries are
+// taken out of the results, and the pricing fails naming the pricer, the
+// instrument and the price among them, else the first.
+void basePricerRequireFiniteResults(PricingResults& results, const std::string& pricer, const std::string& insId,
+                                    const BasePricingData& data) {
+    std::size_t bad = 0;
+    std::string firstKey;
+    PricingResults::ValueError firstValue;
+    for (auto entry = results.results_.begin(); entry != results.results_.end();) {
+        if (std::isfinite(entry->second.first) && std::isfinite(entry->second.second)) {
+            ++entry;
+            continue;
+        }
+        if (bad++ == 0 || entry->first == PricingResults::makeKey(PricingResults::PRICE, "", "")) {
+            firstKey = entry->first;
+            firstValue = entry->second;
+        }
+        entry = results.results_.erase(entry);
+    }
+    if (bad == 0) return;
+    const std::shared_ptr<const BaseSpecification> spec = data.getSpecification();
+    ZUR_THROW(pricer << ": the pricing of " << (spec ? spec->getClassName() + " " : std::string()) << insId
+                     << " gave results that are not finite numbers: " << firstKey << " = " << firstValue.first
+                     << " (standard error " << firstValue.second << ")"
+                     << (bad > 1 ? " and " + std::to_string(bad - 1) + " more" : std::string())
+                     << "; an input of extreme magnitude leaves the pricing without meaning, and no such result is "
+                        "returned.");
+}
+
+}  // namespace
+
 void BasePricer::price(PricingResults& results, const std::shared_ptr<const BasePricingData>& data) {
     ZUR_ASSERT(data, "pricingData must not be null!");
     // Before validation: nothing of an expired instrument's market is read.
@@ -200,6 +235,7 @@ void BasePricer::price(PricingResults& results, const std::shared_ptr<const Base
         if (!pricer) ZUR_THROW("No pricer found for specification.");
         ZUR_LOG(INFO) << "Start pricing with pricer " << pricer->getClassName();
         pricer->priceImpl(results, data);
+        basePricerRequireFiniteResults(results, pricer->getClassName(), insId, *data);
         ZUR_LOG(INFO) << "Finished pricing with pricer " << pricer->getClassName();
     } catch (const std::runtime_error&) {
         // The failure dump never replaces the pricing error.

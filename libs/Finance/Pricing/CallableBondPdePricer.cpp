@@ -41,6 +41,8 @@ namespace {
 
 // Call price of a node without a call: no bond value reaches it.
 constexpr double kCallableBondNoCall = 1e15;
+// The largest short rate, in either direction, that a rate grid may reach.
+constexpr double kCallableBondLargestRate = 100.0;
 constexpr const char* kCallableBondSolutionFile = "solution_callable_bond_pde_pricer.txt";
 
 double callableBondTime(const ptime& valDate, const ptime& date) { return DayCounter::yf_Act365Fixed(valDate, date); }
@@ -730,6 +732,16 @@ void CallableBondPdePricer::computeSpotRateGrid(Grid1D& grid, const std::shared_
                                                                << span.first << " to " << span.second
                                                                << " and the initial short rate " << r0 << ".");
     const double lower = std::min(span.first, r0), upper = std::max(span.second, r0);
+    // Rates of extreme magnitude (parameters such as a long-term level of
+    // 1e300) stretch the grid until its steps resolve nothing and the sweep's
+    // values are no prices (negative ones, for one).
+    ZUR_REQUIRE(lower >= -kCallableBondLargestRate && upper <= kCallableBondLargestRate,
+                "CallableBondPdePricer: the short-rate model " << model->getObjectId() << " gives short rates from "
+                                                               << lower << " to " << upper
+                                                               << " (the initial short rate " << r0
+                                                               << "); a rate grid beyond -" << kCallableBondLargestRate
+                                                               << " to " << kCallableBondLargestRate
+                                                               << " (10,000 % a year) prices nothing.");
     // The step of nSpotSteps nodes over the span, widened where needed to put
     // r0 on a node; within a step of the lower end r0 is read between nodes.
     double step = (upper - lower) / static_cast<double>(nSpotSteps - 1);

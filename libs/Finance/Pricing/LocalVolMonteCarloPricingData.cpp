@@ -63,6 +63,8 @@ void LocalVolMonteCarloPricingData::checkQuantoInputs(const std::vector<double>&
 
 void LocalVolMonteCarloPricingData::checkPaths(std::uint64_t paths) {
     if (paths < 1) ZUR_THROW("numberOfSimulations is 0: no path to average a price over.");
+    if (paths < 2)
+        ZUR_THROW("numberOfSimulations is 1: one path has no standard error; at least 2 paths are needed.");
 }
 
 std::vector<std::size_t> LocalVolMonteCarloPricingData::positionsOf(const std::vector<std::string>& ids,

@@ -60,7 +60,8 @@ public:
     static void checkQuantoInputs(const std::vector<double>& qtoCorrs,
                                   const std::vector<std::shared_ptr<const VolatilitySurface> >& fxVols,
                                   std::size_t underlyings);
-    // Refuses fewer than one path: a price is the mean over the paths.
+    // Refuses fewer than two paths: a price is the mean over the paths, and
+    // its standard error needs a second path to be a number at all.
     static void checkPaths(std::uint64_t paths);
 
     // The surfaces, quanto inputs and correlations in the order of `ids` (the

@@ -8,6 +8,7 @@
 #include <pthread.h>
 #include <sstream>
 
+#include "Utilities/ControlGroups.h"
 #include "Utilities/Exception.h"
 
 namespace Zureduzad {
@@ -52,19 +53,13 @@ unsigned threadPoolGroupLimit(const std::string& root, std::string path, LimitAt
 
 // The processors of the CPU quota of the process's control groups, 0 for none.
 unsigned threadPoolCpuQuotaProcessors() {
-    std::ifstream groups("/proc/self/cgroup");
-    std::string line;
     unsigned limit = 0;
     const auto keep = [&limit](unsigned found) {
         if (found > 0 && (limit == 0 || found < limit)) limit = found;
     };
-    while (std::getline(groups, line)) {
-        // hierarchy-id:controllers:path
-        const std::size_t first = line.find(':');
-        const std::size_t second = first == std::string::npos ? first : line.find(':', first + 1);
-        if (second == std::string::npos) continue;
-        const std::string controllers = line.substr(first + 1, second - first - 1);
-        const std::string path = line.substr(second + 1);
+    for (const Utilities::ControlGroup& group : Utilities::readControlGroups("/proc/self/cgroup")) {
+        const std::string& controllers = group.controllers;
+        const std::string& path = group.path;
         if (controllers.empty()) {
             for (const char* root : {"/sys/fs/cgroup", "/sys/fs/cgroup/unified"})
                 keep(threadPoolGroupLimit(root, path, [](const std::string& dir) {

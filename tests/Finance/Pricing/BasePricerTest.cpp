@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <fstream>
 #include <memory>
 #include <stdexcept>
@@ -35,7 +36,8 @@ struct ProbeFailure : std::runtime_error {
 };
 
 // Reports the probe data's strike as the price; a negative strike fails, -2
-// with a ProbeFailure.
+// with a ProbeFailure; -3 gives the price 1 with a standard error that is no
+// number.
 class ProbePricer : public BasePricer {
 public:
     std::string getClassName() const override { return "TestProbePricer"; }
@@ -50,6 +52,10 @@ public:
         const auto& probe = dynamic_cast<const ProbePricingData&>(*data);
         results.setDelta("UDL", 1.0);
         if (probe.strike == -2) throw ProbeFailure();
+        if (probe.strike == -3) {
+            results.set(PricingResults::PRICE, "", "", PricingResults::ValueError(1.0, std::nan("")));
+            return;
+        }
         if (probe.strike < 0) throw std::runtime_error("probe pricing failed");
         results.setPrice(probe.strike);
     }
@@ -132,6 +138,37 @@ TEST(BasePricer, FailureDumpsAndRaisesThePricingError) {
     EXPECT_TRUE(TessrinTest::raisesWith(TessrinTest::errorOf([&] { BasePricer::price(results, unknown); }),
                                         "Exception No pricer for pricer type Nope defined."));
     EXPECT_EQ(folder.dir().files().size(), 2u);
+}
+
+TEST(BasePricer, NoResultIsANonFiniteNumber) {
+    InTempFolder folder;
+    const struct {
+        double strike;
+        const char* error;
+    } cases[] = {
+        {std::nan(""), "PRICE____ = nan (standard error 0) and 1 more"},
+        {HUGE_VAL, "PRICE____ = inf (standard error 0) and 1 more"},
+        // An undefined standard error is no answer either.
+        {-3.0, "PRICE____ = 1 (standard error nan)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.strike);
+        TessrinTest::LogCapture log(Zureduzad::ERROR);
+        PricingResults results;
+        results.insId_ = "OPT1";
+        EXPECT_TRUE(TessrinTest::raisesWith(
+            TessrinTest::errorOf([&] { BasePricer::price(results, probeData(c.strike, false)); }),
+            std::string("Exception TestProbePricer: the pricing of OPT1 gave results that are not finite numbers: ") +
+                c.error +
+                "; an input of extreme magnitude leaves the pricing without meaning, and no such result is "
+                "returned."));
+        // The finite results stay; none that is not finite is left.
+        EXPECT_EQ(results.get(PricingResults::DELTA, "UDL", ""), 1.0);
+        EXPECT_EQ(results.getResults().size(), 1u);
+        // A failed pricing: dumped and logged like any other.
+        EXPECT_NE(log.text().find("Pricing not successfully finished."), std::string::npos);
+    }
+    EXPECT_EQ(folder.dir().files(), (std::vector<std::string>{"TestProbePricer_OPT1_20200115T000000.json"}));
 }
 
 TEST(BasePricer, ADumpThatCannotBeWrittenKeepsThePricingError) {

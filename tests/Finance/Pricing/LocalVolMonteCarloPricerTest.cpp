@@ -401,6 +401,9 @@ TEST(LocalVolMonteCarloPricer, RefusesQuantoCorrelationsCorrelationsAndPathsItCa
          "Exception Correlation (0, 1) must be a finite number in [-1, 1], is 1.5"},
         {"no paths", [](LocalVolMonteCarloPricingData& d) { d.param = mcParameter(0); },
          "Exception numberOfSimulations is 0: no path to average a price over."},
+        // One path gives a mean but no standard error (its variance is 0 / 0).
+        {"one path", [](LocalVolMonteCarloPricingData& d) { d.param = mcParameter(1); },
+         "Exception numberOfSimulations is 1: one path has no standard error; at least 2 paths are needed."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

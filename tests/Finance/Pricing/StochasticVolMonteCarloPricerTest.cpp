@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <iomanip>
 #include <limits>
 #include <memory>
@@ -148,6 +149,13 @@ double closedForm(const StochasticVolMonteCarloPricingData& d, std::size_t i, do
     const double F = d.vols[i]->getForwardCurve()->value(kVal, kExpiry);
     const double DF = kDsc->value(kVal, kExpiry);
     return HestonModel::calcEuropeanCall(k, 1.0, DF, DF, F, h.v0, h.kappa, h.theta, h.sigma, h.rho);
+}
+
+// The data priced with a copy of its parameter that simulates `paths` paths.
+void withPaths(StochasticVolMonteCarloPricingData& d, std::uint64_t paths) {
+    auto p = std::make_shared<MonteCarloPricingParameter>(*d.param);
+    p->mcParam.numberOfSimulations = paths;
+    d.param = p;
 }
 
 const Heston kA{0.04, 0.06, 1.5, 0.4, -0.7};
@@ -345,13 +353,10 @@ TEST(StochasticVolMonteCarloPricer, Errors) {
         {"a quanto correlation that is no number",
          [](StochasticVolMonteCarloPricingData& d) { d.qtoCorrs[1] = NAN; },
          "Exception Quanto correlation 1 must be a finite number in [-1, 1], is nan"},
-        {"no paths",
-         [](StochasticVolMonteCarloPricingData& d) {
-             auto p = std::make_shared<MonteCarloPricingParameter>(*d.param);
-             p->mcParam.numberOfSimulations = 0;
-             d.param = p;
-         },
+        {"no paths", [](StochasticVolMonteCarloPricingData& d) { withPaths(d, 0); },
          "Exception numberOfSimulations is 0: no path to average a price over."},
+        {"one path, which has no standard error", [](StochasticVolMonteCarloPricingData& d) { withPaths(d, 1); },
+         "Exception numberOfSimulations is 1: one path has no standard error; at least 2 paths are needed."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
