@@ -44,6 +44,7 @@ class BaseSpecification : public Zureduzad::Utilities::BaseObject {
 public:
     virtual std::string getClassName() const = 0;
     ptime getExpiry() const;
+    virtual ptime getLastPaymentDate() const;
     virtual const std::string& getIssuer() const;
     const std::string& getSecuritizationLevel() const;
     const std::string& getProductType() const;

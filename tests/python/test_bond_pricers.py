@@ -190,3 +190,38 @@ def test_inflation_linked_bond_direct_and_through_the_framework():
     ts.InflationLinkedBondPricer.price(japan, VAL, linker("JAPAN", 7), flat("DSC", 0.03), ts.PricingRequest(),
                                        index_curve(110.0), 100.0, 101.0, 104.0, 105.0, None, 0.0, 99.0, 103.0)
     assert japan.getPrice() > 0.0
+
+
+def late_linker(days_late):
+    """The linker with its last coupon paid `days_late` days after the maturity."""
+    starts = [ISSUE] + PAY[:-1]
+    pays = PAY[:-1] + [d(2026, 7, 1 + days_late)]
+    coupons = [ts.CouponDescription(s, e, p, "Act365Fixed", 0.01) for s, e, p in zip(starts, PAY, pays)]
+    return ts.InflationLinkedBondSpecification("IL", "TSY", "NONE", "EUR", ISSUE, PAY[-1], 100.0, coupons, 1,
+                                               "CONSTANT", "HICP", False, d(2023, 4, 1))
+
+
+@pytest.mark.parametrize("val, owed", [
+    # The day after the maturity the last coupon, 1 % of 100 over a year
+    # at the index ratio 110 / 100, is still to be paid 8 days later.
+    (d(2026, 7, 2), 1.1 * math.exp(-0.03 * 8 / 365)),
+    # The day after that payment nothing is owed.
+    (d(2026, 7, 11), 0.0),
+])
+def test_a_linker_owes_a_coupon_paid_after_its_maturity(val, owed):
+    """Paid 9 days after the maturity, the last coupon was lost the day after
+    the maturity: the bond priced 0 as expired."""
+    data = ts.InflationLinkedBondPricingData()
+    data.valDate = val
+    data.pricingRequest = ts.PricingRequest()
+    data.spec = late_linker(9)
+    data.discountCurve = flat("DSC", 0.03, ref=val)
+    data.param = ts.BondPricingParameter()
+    data.inflationFwdCurve = ts.InflationIndexForwardCurve("HICP", val, [val, d(2032, 1, 31)], [110.0, 110.0])
+    data.inflationFixingReference1, data.inflationFixingReference2 = 100.0, 101.0
+    # The index of the coupon's month (June 2026) is a past fixing by then.
+    data.inflationFixing1 = data.inflationFixing2 = 110.0
+    res = ts.BasePricer.price(data)
+    assert res.getPrice() == pytest.approx(owed, rel=1e-12, abs=1e-14)
+    assert late_linker(9).getExpiry() == PAY[-1] and late_linker(9).getLastPaymentDate() == d(2026, 7, 10)
+    assert ("Valuation Date after the instrument expiry!" in res.getMessage()) == (owed == 0.0)

@@ -1,6 +1,7 @@
 """The local-volatility Monte Carlo pricer from Python: pricing data gathered
 by the framework, prices and sensitivities of a worst-of autocallable, a
 European call against Black-Scholes, and repeatable results."""
+import datetime
 import json
 import math
 import os
@@ -442,29 +443,56 @@ def test_a_saved_file_of_the_earlier_form_keeps_its_order(tmp_path):
     assert entries(ts.BasePricer.price(back)) == entries(ts.BasePricer.price(data))
 
 
-def priced_after_the_first_observation(levels, after=1, paths=3000):
-    """The worst-of autocallable valued `after` days after its first
-    observation, its members fixed there at `levels` times their spots (no
-    fixing: None)."""
-    first = days(91)
+def stamp(n, hour=0, minute=0):
+    """n days after VAL, at the given time of day."""
+    day = datetime.date(2024, 3, 15) + datetime.timedelta(days=n)
+    return ts.ptime(day.year, day.month, day.day, hour, minute, 0)
+
+
+def certificate(observations):
+    """The worst-of autocallable's terms on the given observation days (after
+    VAL), each paid two days later; the last one is the expiry."""
+    dates = [days(n) for n in observations]
+    return ts.MultiMemoryExpressSpecification(
+        "WOA", "ISS", "SENIOR_UNSECURED", "EUR", ["A", "B", "Q"], [1.0 / SPOTS[n] for n in "ABQ"], "WorstOf",
+        dates[-1], ts.PayoffStructure([0.0, 0.6, 0.6000001, 1e6], [0.0, 60.0, 100.0, 100.0]), 100.0,
+        [1.0] * len(dates), True, 2.0, [0.8] * len(dates), True, dates, [days(n + 2) for n in observations])
+
+
+def valued(val, fixings=(), spec=None, paths=3000, seed=11):
+    """The worst-of autocallable (or `spec`) valued at `val` on flat 25 %
+    surfaces and a flat 2 % curve seen from that date, with the fixings
+    [(date, {name: level})], levels as fractions of the spots."""
     table = ts.FixingTable()
-    if levels is not None:
+    for when, levels in fixings:
         for n in "ABQ":
-            table.add(n, first, levels[n] * SPOTS[n])
+            table.add(n, when, levels[n] * SPOTS[n])
     data = named_data("ABQ")
-    data.valDate = days(91 + after)
+    data.valDate = val
     data.pricingRequest = ts.PricingRequest()
-    data.spec = autocallable().convertIntoRainbowSpecification(table)
-    data.param = mc_parameter(paths=paths, threads=2, seed=11)
+    data.spec = (spec or autocallable()).convertIntoRainbowSpecification(table)
+    data.param = mc_parameter(paths=paths, threads=2, seed=seed)
     end = at(2074, 1, 1)
-    data.dsc = ts.DiscountCurve("IR2", data.valDate, [data.valDate, end],
-                                [1.0, math.exp(-0.02 * ts.DayCounter(ts.DayCounterType.Act365Fixed).yf(data.valDate, end))],
+    data.dsc = ts.DiscountCurve("IR2", val, [val, end],
+                                [1.0, math.exp(-0.02 * ts.DayCounter(ts.DayCounterType.Act365Fixed).yf(val, end))],
                                 ts.DayCounterType.Act365Fixed)
-    data.vols = [ts.VolatilitySurface(n, data.valDate, ts.EquityForwardCurve(data.valDate, SPOTS[n], data.dsc),
+    data.vols = [ts.VolatilitySurface(n, val, ts.EquityForwardCurve(val, SPOTS[n], data.dsc),
                                       "Act365Fixed", ts.VolatilityParametrizationFlat(0.25)) for n in "ABQ"]
     data.qtoCorrs = [0.0] * 3
     data.fxVols = [None] * 3
     return ts.BasePricer.price(data), data
+
+
+def priced_after_the_first_observation(levels, after=1, paths=3000):
+    """The worst-of autocallable valued `after` days after its first
+    observation, its members fixed there at `levels` times their spots (no
+    fixing: None)."""
+    return valued(days(91 + after), [] if levels is None else [(days(91), levels)], paths=paths)
+
+
+def discounted(amount, val, pay):
+    """amount paid at `pay`, discounted to `val` at the flat 2 % of valued()."""
+    return amount * math.exp(-0.02 * ts.DayCounter(ts.DayCounterType.Act365Fixed).yf(val, pay))
 
 
 def test_an_observation_before_the_valuation_date_needs_its_fixing():
@@ -520,3 +548,89 @@ def test_fewer_than_two_paths_are_refused(tmp_path, monkeypatch, paths, error):
     # Two paths give a standard error that is a number.
     results = ts.BasePricer.price(call_data(0.2, ts.PricingRequest(), 2))
     assert math.isfinite(results.getPriceStdError())
+
+
+UP, AT90, AT70, AT50 = ({"A": 1.05, "B": w, "Q": 1.2} for w in (1.0, 0.9, 0.7, 0.5))
+
+
+@pytest.mark.parametrize("observations, fixing, expected", [
+    # Redeemed on the valuation day: 100 and the coupon of 2, two days later.
+    ([91, 182, 273, 364], (0, UP), lambda v: discounted(102.0, v, days(93))),
+    # The same fixing stamped at the close counts for the day.
+    ([91, 182, 273, 364], (17, UP), lambda v: discounted(102.0, v, days(93))),
+    # On the expiry: the coupon and the final payoff of the fixed level.
+    ([91], (0, UP), lambda v: discounted(102.0, v, days(93))),
+    ([91], (0, AT90), lambda v: 100.0 + discounted(2.0, v, days(93))),
+    ([91], (0, AT70), lambda v: 100.0),
+    ([91], (0, AT50), lambda v: 50.0),
+    # Without its fixing the day is still ahead: the spots (all at their
+    # start, the worst at 100 %) decide it.
+    ([91], None, lambda v: discounted(102.0, v, days(93))),
+])
+def test_the_valuation_days_fixing_decides_its_observation(observations, fixing, expected):
+    """Valued on an observation day whose fixing redeems it, the autocallable
+    once priced the coupon alone (the redemption lost), and a fixing that
+    missed the coupon was overruled by the spot: the fixing decides, exactly."""
+    val = days(91)
+    fixings = [] if fixing is None else [(stamp(91, hour=fixing[0], minute=30 if fixing[0] else 0), fixing[1])]
+    res, _ = valued(val, fixings, spec=certificate(observations))
+    assert res.getPrice() == pytest.approx(expected(val), rel=1e-13, abs=1e-12)
+    assert res.getPriceStdError() == 0.0
+
+
+@pytest.mark.parametrize("levels", [AT70, AT90])
+def test_the_valuation_days_fixing_prices_as_a_fixing_of_the_morning(levels):
+    """Valued at midnight of the first observation day with its fixing, the
+    autocallable is the one valued at noon, when that observation has passed:
+    with the coupon missed (and remembered) it once priced 103.08 against
+    97.95."""
+    midnight, _ = valued(days(91), [(days(91), levels)], paths=20000, seed=23)
+    noon, _ = valued(stamp(91, hour=12), [(days(91), levels)], paths=20000, seed=29)
+    error = math.hypot(midnight.getPriceStdError(), noon.getPriceStdError())
+    assert 0.0 < error < 0.2
+    assert abs(midnight.getPrice() - noon.getPrice()) < 3.0 * error
+
+
+@pytest.mark.parametrize("later", [
+    [(days(91), UP)],                      # a redemption on the next observation
+    [(days(91), AT70), (days(182), UP)],   # a missed coupon, then a redemption
+    [(days(40), AT50)],                    # a row on no observation day (read by nothing before either)
+])
+def test_fixings_after_the_valuation_date_are_not_used(later):
+    """A fixing row of a later day once counted as a recorded barrier hit
+    while the paths paid (98.21 without it, 21.11 with it). Valued on day 30
+    of a full history, the product prices bit for bit as without the rows
+    after that day."""
+    history = [(days(30), UP)]
+    without, _ = valued(days(30), history)
+    with_later, _ = valued(days(30), history + later)
+    assert entries(with_later) == entries(without)
+    assert 95.0 < without.getPrice() < 108.0
+
+
+@pytest.mark.parametrize("val", [days(365), stamp(364, hour=12)])
+@pytest.mark.parametrize("last, expected", [
+    (UP, 102.0),    # redeemed on the last observation: 100 and the coupon
+    (AT90, 2.0),    # the coupon; the final payoff was paid on the expiry
+    (AT70, 0.0),    # nothing: the coupon missed, the final payoff paid
+])
+def test_a_worst_of_past_its_last_observation_prices_what_it_still_pays(val, last, expected):
+    """Valued the day after its last observation, or at noon on it, with the
+    payments two days after it, the worst-of once priced 0.0 as expired."""
+    fixings = [(days(91), AT90), (days(182), AT90), (days(273), AT90), (days(364), last)]
+    res, _ = valued(val, fixings)
+    assert res.getPrice() == pytest.approx(discounted(expected, val, days(366)), rel=1e-13, abs=1e-12)
+    assert res.getPriceStdError() == 0.0
+    assert res.getMessage() == ""
+
+
+def test_a_worst_of_after_its_last_payment_is_worth_zero():
+    fixings = [(days(91), AT90), (days(182), AT90), (days(273), AT90), (days(364), UP)]
+    res, _ = valued(days(367), fixings)
+    assert res.getPrice() == 0.0
+    assert res.getMessage() == ("Valuation Date after the instrument expiry! WOA expired on 2025-Mar-14 00:00:00 "
+                                "and made its last payment on 2025-Mar-16 00:00:00, before the valuation date "
+                                "2025-Mar-17 00:00:00; priced at 0.")
+    rainbow = autocallable().convertIntoRainbowSpecification()
+    assert rainbow.getExpiry() == days(364) and rainbow.getLastPaymentDate() == days(366)
+    assert autocallable().getLastPaymentDate() == days(366)

@@ -44,10 +44,11 @@ void rainbowRepeatRow(Utilities::matrixBool& m, std::size_t rows, const Utilitie
 
 // A barrier observed before the valuation date and not recorded as hit is
 // decided by the fixing of its total underlying on that date: without one the
-// observation would count as missed on a guess. Products past their expiry
-// are left to the caller.
+// observation would count as missed on a guess. Products whose last payment
+// is behind the valuation date are left to the caller; a product past its
+// expiry that still owes a payment needs the fixings that decide it.
 void rainbowRequirePastObservationFixings(const RainbowSpecification& s, const boost::posix_time::ptime& valDate) {
-    if (s.getExpiry() < valDate) return;
+    if (s.getLastPaymentDate() < valDate) return;
     std::vector<boost::posix_time::ptime> past;
     for (std::size_t b = 0; b < s.barriers_.size(); ++b) {
         const RainbowBarrierSpec& bar = *s.barriers_[b];
@@ -78,6 +79,29 @@ void rainbowRequirePastObservationFixings(const RainbowSpecification& s, const b
                                       << " on that date is given; give the fixing");
         }
     }
+}
+
+// The fixings of the members of u on the calendar day of the valuation date,
+// in basket order; empty when that day has none. Rows of other days, later
+// ones included, are not read here.
+std::vector<double> rainbowValuationDaySpots(const RainbowUnderlyingSpec& u, const boost::posix_time::ptime& valDate) {
+    std::vector<double> spots;
+    const std::size_t n = u.basket_.size();
+    for (const auto& row : u.pastFixingSpots_) {
+        if (row.first.is_special() || row.first.date() != valDate.date()) continue;
+        const std::string when = boost::posix_time::to_simple_string(row.first);
+        ZUR_REQUIRE(row.second.size() >= n,
+                    "Error the fixings of " << when << " hold " << row.second.size() << " spots for a basket of " << n);
+        for (std::size_t j = 0; j < n; ++j)
+            ZUR_REQUIRE(std::isfinite(row.second[j]), "Error the fixing of " << u.basket_[j] << " on " << when << " is "
+                                                                            << row.second[j]
+                                                                            << ", not a finite number");
+        const std::vector<double> day(row.second.begin(), row.second.begin() + static_cast<long>(n));
+        ZUR_REQUIRE(spots.empty() || spots == day, "Error two different fixings of the basket on the valuation day "
+                                                       << boost::gregorian::to_iso_extended_string(valDate.date()));
+        spots = day;
+    }
+    return spots;
 }
 
 }  // namespace
@@ -273,15 +297,16 @@ void RainbowPricingFunction::initialize(const Matrix& state, const Numerics::Gri
     results_.assign(paths, 0.0);
 
     // Activity at the valuation date: the barriers' own flags, then the
-    // links of the past hits in the order of their dates.
+    // links of the past hits in the order of their dates. A hit recorded at
+    // or after the valuation date is no past hit: the paths decide it (on the
+    // valuation day's fixing when there is one), its links and its payment
+    // alike.
     Utilities::vectorBool active(barrierCount);
     for (std::size_t b = 0; b < barrierCount; ++b)
         if (s.barriers_[b]->isActive_) active.set(b);
     std::vector<std::pair<boost::posix_time::ptime, std::size_t> > hits;
-    for (std::size_t b = 0; b < barrierCount; ++b) {
-        const auto& w = s.barriers_[b]->wasHitAt_;
-        if (!w.is_not_a_date_time() && !(w < s.barriers_[b]->startDate_)) hits.emplace_back(w, b);
-    }
+    for (std::size_t b = 0; b < barrierCount; ++b)
+        if (pastHits_.test(b)) hits.emplace_back(s.barriers_[b]->wasHitAt_, b);
     std::sort(hits.begin(), hits.end());
     for (const auto& h : hits) {
         if (!active.test(h.second)) continue;
@@ -313,11 +338,25 @@ void RainbowPricingFunction::initialize(const Matrix& state, const Numerics::Gri
     discountFactors_.assign(timeGrid_.size(), 1.0);
     if (discountCurve_) discountCurve_->value(discountFactors_, valDate_, discountCurve_->getDayCounter(), timeGrid);
 
+    // The valuation day's fixing decides the observations at the valuation
+    // date as any past fixing does: the total underlyings read it at node 0
+    // in place of the spots the paths start from.
+    valuationDayStates_.assign(udlCount, Matrix());
+    for (std::size_t u = 0; u < udlCount; ++u) {
+        const std::vector<double> spots = rainbowValuationDaySpots(*s.udls_[u], valDate_);
+        if (spots.empty()) continue;
+        Matrix day(state);
+        for (std::size_t i = 0; i < paths; ++i)
+            for (std::size_t j = 0; j < spots.size(); ++j) day(i, udlStateOffsets_[u][j]) = spots[j];
+        valuationDayStates_[u].swap(day);
+    }
+
     lastIndex_ = -1;
     const std::size_t factorSize = s.udls_.empty() ? 0 : s.udls_.front()->basket_.size();
     Matrix identity(factorSize, factorSize, 0.0);
     for (std::size_t k = 0; k < factorSize; ++k) identity(k, k) = 1.0;
     updateFwd(state, 0, identity);
+    valuationDayStates_.clear();
 }
 
 void RainbowPricingFunction::buildSchedule_() {
@@ -428,7 +467,12 @@ void RainbowPricingFunction::updateFwd(const Matrix& state, std::size_t timeInde
     const RainbowSpecification& s = *spec_;
     const std::size_t paths = results_.size();
 
-    for (const std::size_t a : aggregatorUpdates_[timeIndex]) aggregators_[a]->update(state, d);
+    // The state a total underlying reads at this node: the paths' own, or at
+    // the valuation date the one that holds the valuation day's fixings.
+    const auto stateOf = [&](std::size_t k) -> const Matrix& {
+        return k < valuationDayStates_.size() && valuationDayStates_[k].size1() > 0 ? valuationDayStates_[k] : state;
+    };
+    for (const std::size_t a : aggregatorUpdates_[timeIndex]) aggregators_[a]->update(stateOf(a), d);
 
     if (drawsAt_[timeIndex] && !baseFunction_ && paths > 0) {
         for (std::size_t i = 0; i < paths; ++i) {
@@ -440,12 +484,13 @@ void RainbowPricingFunction::updateFwd(const Matrix& state, std::size_t timeInde
     if (paths > 0) {
         const double* logUniforms = logUniforms_->data();
         for (const std::size_t k : bridgeAggregators_[timeIndex])
-            aggregators_[k]->computeInclMinMax(&udlValues_(k, 0), &udlMins_(k, 0), &udlMaxs_(k, 0), state, d,
+            aggregators_[k]->computeInclMinMax(&udlValues_(k, 0), &udlMins_(k, 0), &udlMaxs_(k, 0), stateOf(k), d,
                                                logUniforms, cholesky);
         for (const std::size_t k : valueAggregators_[timeIndex])
-            aggregators_[k]->computeInclMinMax(&udlValues_(k, 0), nullptr, nullptr, state, d, logUniforms, cholesky);
+            aggregators_[k]->computeInclMinMax(&udlValues_(k, 0), nullptr, nullptr, stateOf(k), d, logUniforms,
+                                               cholesky);
         for (const std::size_t k : computeAggregators_[timeIndex])
-            aggregators_[k]->compute(&udlValues_(k, 0), state, d);
+            aggregators_[k]->compute(&udlValues_(k, 0), stateOf(k), d);
     }
 
     const double f = discountFactors_[timeIndex];

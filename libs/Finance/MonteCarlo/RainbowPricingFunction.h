@@ -127,6 +127,10 @@ private:
     std::shared_ptr<CashflowSlices> cashflowSlices_;
     std::vector<std::vector<std::size_t> > udlStateOffsets_;
     std::vector<std::vector<std::vector<std::string> > > udlDescriptions_;
+    // Per total underlying: the state at the valuation date with its members'
+    // spots replaced by their fixings of the valuation day, or an empty matrix
+    // when that day has no fixing. Read at node 0 only, then released.
+    std::vector<Matrix> valuationDayStates_;
     // Per barrier: watched continuously, no drawn extreme can reach its
     // levels (the minimum never falls below 1e-10, the maximum never rises
     // above 1e100), so only the value of its total underlying is needed.

@@ -140,7 +140,9 @@ void BasePricer::price(PricingResults& results, CalibrationStorage& storage, con
     ZUR_LOG(DEBUG) << "Start pricing " << spec->getObjectId();
     getFxRateToEUR(results, *spec, marketData);
     results.insId_ = spec->getObjectId();
-    if (spec->getExpiry() < valDate) {
+    // Over only once its last payment is behind the valuation date: until
+    // then the trade is worth what it still pays.
+    if (spec->getLastPaymentDate() < valDate) {
         ZUR_LOG(INFO) << "The valuation date of " << spec->getObjectId()
                       << " is after the instrument expiry. Abort the calculation!";
         results.message_ = "Valuation Date after the instrument expiry!";
@@ -159,21 +161,25 @@ void BasePricer::writeDump(const std::shared_ptr<const BasePricingData>& data, c
 
 namespace {
 
-// Pricing data whose instrument expired before the data's valuation date
-// (data read from a file, or gathered for that date without the check of the
-// full road) is priced by no pricer: the instrument is worth 0, and the
-// results say so with the instrument's id, its expiry and the valuation date,
-// the same for every pricer. False for live instruments and for data that
-// holds no specification.
+// Pricing data whose instrument made its last payment before the data's
+// valuation date (data read from a file, or gathered for that date without
+// the check of the full road) is priced by no pricer: the instrument is worth
+// 0, and the results say so with the instrument's id, its expiry (and its last
+// payment when that comes later) and the valuation date, the same for every
+// pricer. An instrument past its expiry that still owes a payment is priced.
+// False for live instruments and for data that holds no specification.
 bool basePricerPricedExpiredInstrument(PricingResults& results, const BasePricingData& data) {
     const std::shared_ptr<const BaseSpecification> spec = data.getSpecification();
-    if (!spec || spec->getExpiry().is_special() || data.valDate.is_special() || !(spec->getExpiry() < data.valDate))
-        return false;
+    if (!spec || data.valDate.is_special()) return false;
+    const boost::posix_time::ptime lastPayment = spec->getLastPaymentDate();
+    if (lastPayment.is_special() || !(lastPayment < data.valDate)) return false;
     const std::string& id = spec->getObjectId();
     std::ostringstream note;
     note << "Valuation Date after the instrument expiry! " << id << " expired on "
-         << boost::posix_time::to_simple_string(spec->getExpiry()) << ", before the valuation date "
-         << boost::posix_time::to_simple_string(data.valDate) << "; priced at 0.";
+         << boost::posix_time::to_simple_string(spec->getExpiry());
+    if (lastPayment != spec->getExpiry())
+        note << " and made its last payment on " << boost::posix_time::to_simple_string(lastPayment);
+    note << ", before the valuation date " << boost::posix_time::to_simple_string(data.valDate) << "; priced at 0.";
     ZUR_LOG(WARNING) << note.str();
     if (results.insId_.empty()) results.insId_ = id;
     results.message_ = note.str();

@@ -252,13 +252,18 @@ void LocalVolMonteCarloPricer::price(PricingResults& results, const ptime& valDa
         if (!vols[i] || !vols[i]->getForwardCurve())
             ZUR_THROW("LocalVolMonteCarloPricer::price(): no volatility surface with a forward curve for " << ids[i]);
 
+    // The expiry, or for a product valued after it that still owes payments
+    // its last payment date: the forwards and the quanto volatilities look
+    // no further than that.
+    const ptime horizon = spec->getExpiry() < valDate ? spec->getLastPaymentDate() : spec->getExpiry();
+
     ZUR_LOG(DEBUG) << "Get underlying spot and forward data.";
     std::vector<double> spots(vols.size());
     for (std::size_t i = 0; i < vols.size(); ++i) {
         const auto& fwd = vols[i]->getForwardCurve();
         spots[i] = fwd->value(valDate, valDate);
         results.set(PricingResults::SPOT, ids[i], "", spots[i]);
-        results.set(PricingResults::FORWARD, ids[i], "", fwd->value(valDate, spec->getExpiry()));
+        results.set(PricingResults::FORWARD, ids[i], "", fwd->value(valDate, horizon));
     }
 
     warnOfUnreliableVariance(valDate, spec->getExpiry(), ids, vols, param.mcParam.numberOfSimulations);
@@ -269,7 +274,7 @@ void LocalVolMonteCarloPricer::price(PricingResults& results, const ptime& valDa
     std::vector<double> spotShifts;
     EquityGreeksScenarios::createBuehlerLocalVolScenarios(scenarios, deltaGammaIndex, spotShifts, vegaVolgaIndex,
                                                           request, param, valDate, ids, vols, qtoCorrs, fxVols,
-                                                          spec->getExpiry(), correlationModel);
+                                                          horizon, correlationModel);
     const auto dayCounter = std::make_shared<const DayCounter>(DayCounter::Act365Fixed);
     const auto base = std::make_shared<MonteCarlo::RainbowPricingFunction>(valDate, dayCounter, spec, dsc, nullptr, 0.0,
                                                                           request.cashflowTimes_);
@@ -309,7 +314,7 @@ void LocalVolMonteCarloPricer::price(PricingResults& results, const ptime& valDa
                 const auto moved = SpotBumpedMarket::movedForwardCurve(*vols[i], valDate, spots[i], ir, bc);
                 scenario.processes[i] = lvmcProcess(
                     valDate, VolatilitySurface::createVolatilitySurfaceShiftedFwd(vols[i], moved),
-                    lvmcQuantoInputs(i, valDate, spec->getExpiry(), qtoCorrs, fxVols), i, ids[i], simulateDividends,
+                    lvmcQuantoInputs(i, valDate, horizon, qtoCorrs, fxVols), i, ids[i], simulateDividends,
                     0.0, 0.0);
             }
             const auto raisedDsc = raised(dsc);
@@ -337,7 +342,7 @@ void LocalVolMonteCarloPricer::price(PricingResults& results, const ptime& valDa
         scenario.name = "timeShift " + std::to_string(param.numDaysTimeShift) + " days";
         for (std::size_t i = 0; i < vols.size(); ++i)
             scenario.processes.push_back(lvmcProcess(thetaDate, vols[i],
-                                                     lvmcQuantoInputs(i, valDate, spec->getExpiry(), qtoCorrs, fxVols),
+                                                     lvmcQuantoInputs(i, valDate, horizon, qtoCorrs, fxVols),
                                                      i, ids[i], simulateDividends, shift, catchUp));
         rateAndTime.theta = scenarios.size();
         // The paths are discounted to the valuation date; seen from the later

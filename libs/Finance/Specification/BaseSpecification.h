@@ -69,6 +69,10 @@ public:
     virtual void validate_() const;
 
     const boost::posix_time::ptime& getExpiry() const { return expiry_; }
+    // The date of the product's last payment: the expiry here, later for
+    // products that pay after their last observation. A product is over only
+    // once this date lies before the valuation date.
+    virtual boost::posix_time::ptime getLastPaymentDate() const { return expiry_; }
     // The currency parsed from its text; an unknown code raises here.
     Currency getCurrency() const;
     const std::string& getCurrencyText() const { return curr_; }
@@ -95,6 +99,11 @@ protected:
     // one product refers to) is a finite number; the products that have one
     // check it when made and when read.
     void checkShareRatio(double shareRatio) const;
+    // Moves last on to date when both are ordinary date-times and date is
+    // later: an expiry that is not a date stays as it is.
+    static void keepLater(boost::posix_time::ptime& last, const boost::posix_time::ptime& date) {
+        if (!last.is_special() && !date.is_special() && date > last) last = date;
+    }
 
     boost::posix_time::ptime expiry_;
     std::string issuer_;

@@ -85,5 +85,12 @@ void ComboSpecification::getFixingDates(std::set<boost::posix_time::ptime>& date
     for (const auto& m : specs_) m->getFixingDates(dates, date);
 }
 
+boost::posix_time::ptime ComboSpecification::getLastPaymentDate() const {
+    boost::posix_time::ptime last = expiry_;
+    for (const auto& m : specs_)
+        if (m) keepLater(last, m->getLastPaymentDate());
+    return last;
+}
+
 }  // namespace Finance
 }  // namespace Zureduzad

@@ -29,6 +29,8 @@ public:
     using BaseSpecification::getFixingDates;
     // The union of the members' fixing dates.
     void getFixingDates(std::set<boost::posix_time::ptime>& dates, const boost::posix_time::ptime& date) const override;
+    // The latest of the members' last payment dates and the expiry.
+    boost::posix_time::ptime getLastPaymentDate() const override;
 
     const Members& getMemberSpecs() const { return specs_; }
     const std::vector<double>& getMemberWeights() const { return weights_; }

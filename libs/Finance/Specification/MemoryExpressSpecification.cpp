@@ -101,6 +101,12 @@ void MemoryExpressSpecification::getFixingDates(std::set<boost::posix_time::ptim
     if (date.is_not_a_date_time() || !Utilities::earlierByCount(date, expiry_)) dates.insert(expiry_);
 }
 
+boost::posix_time::ptime MemoryExpressSpecification::getLastPaymentDate() const {
+    ptime last = expiry_;
+    for (const auto& d : couponPaymentDates_) keepLater(last, d);
+    return last;
+}
+
 // ---- barrier layout of the rainbow description ----
 
 std::size_t MemoryExpressSpecification::couponBarrierIndex(std::size_t d, std::size_t j) const {

@@ -48,6 +48,8 @@ public:
     // is not before it; an unset cut-off admits every date.
     void getFixingDates(std::set<boost::posix_time::ptime>& dates,
                         const boost::posix_time::ptime& date) const override;
+    // The latest of the expiry and the coupon payment dates.
+    boost::posix_time::ptime getLastPaymentDate() const override;
 
     // n coupon dates give n^2 + 2n barriers on one total underlying; the
     // coupon memory is carried by which barriers are switched on.

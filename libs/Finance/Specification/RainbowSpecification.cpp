@@ -63,5 +63,12 @@ std::shared_ptr<RainbowSpecification> RainbowSpecification::convertIntoRainbowSp
     return nullptr;
 }
 
+boost::posix_time::ptime RainbowSpecification::getLastPaymentDate() const {
+    boost::posix_time::ptime last = expiry_;
+    for (const auto& b : barriers_)
+        if (b) keepLater(last, b->payDate_);
+    return last;
+}
+
 }  // namespace Finance
 }  // namespace Zureduzad

@@ -46,6 +46,9 @@ public:
     std::shared_ptr<RainbowSpecification> convertIntoRainbowSpecification(
         const std::shared_ptr<const FixingTable>& fixingTable) const override;
 
+    // The latest of the expiry and the barriers' payment dates.
+    boost::posix_time::ptime getLastPaymentDate() const override;
+
     double getShareRatio() const { return shareRatio_; }
     const Barriers& getBarriers() const { return barriers_; }
     const Underlyings& getUnderlyings() const { return udls_; }

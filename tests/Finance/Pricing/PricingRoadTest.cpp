@@ -337,6 +337,59 @@ TEST_F(PricingRoad, ExpiredInstrumentPricedFromItsDataIsWorthZeroWithANote) {
     EXPECT_EQ(noSpec.getPrice(), 7.0);
 }
 
+// A product that pays two days after its expiry (its last observation).
+class LatePayingRoadSpecification : public RoadSpecification {
+public:
+    using RoadSpecification::RoadSpecification;
+    ptime getLastPaymentDate() const override { return getExpiry() + boost::gregorian::days(2); }
+};
+
+// Valued after its expiry, a product that still owed its payments was priced
+// 0 on both roads. It is priced until its last payment is behind the
+// valuation date, and only then is it worth 0.
+TEST_F(PricingRoad, AProductIsPricedUntilItsLastPayment) {
+    InTempFolder folder;
+    const auto late = std::make_shared<LatePayingRoadSpecification>(
+        "INS1", expiry, "EUR", F::BaseSpecification::StringMap{{"A", "FIX_A"}}, "ROAD_PRODUCT");
+    const ptime lastPayment = expiry + boost::gregorian::days(2);
+    const struct {
+        ptime at;
+        bool owed;
+    } cases[] = {
+        {expiry + boost::posix_time::hours(12), true},
+        {expiry + boost::gregorian::days(1), true},
+        {lastPayment, true},
+        {lastPayment + boost::posix_time::seconds(1), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(boost::posix_time::to_simple_string(c.at));
+        marketData.setCalcDate(c.at);
+        F::PricingResults full;
+        F::BasePricer::price(full, storage, c.at, late, marketData, parameters, request);
+        auto data = std::make_shared<SpecifiedProbeData>();
+        data->spec = late;
+        data->strike = 13.0;
+        data->pricer = "TestRoadPricer";
+        data->pricingRequest = request;
+        data->valDate = c.at;
+        F::PricingResults prepared;
+        F::BasePricer::price(prepared, data);
+        if (c.owed) {
+            EXPECT_EQ(full.getPrice(), 11.0);  // 10 plus its one underlying
+            EXPECT_EQ(prepared.getPrice(), 13.0);
+            EXPECT_TRUE(prepared.message_.empty()) << prepared.message_;
+        } else {
+            EXPECT_EQ(full.message_, "Valuation Date after the instrument expiry!");
+            EXPECT_TRUE(full.getResults().empty());
+            EXPECT_EQ(prepared.getPrice(), 0.0);
+            EXPECT_EQ(prepared.message_,
+                      "Valuation Date after the instrument expiry! INS1 expired on 2025-Jun-30 00:00:00 and made its "
+                      "last payment on 2025-Jul-02 00:00:00, before the valuation date 2025-Jul-02 00:00:01; priced "
+                      "at 0.");
+        }
+    }
+}
+
 TEST_F(PricingRoad, DumpOnRequestLoadsBackAndPricesWithoutManagers) {
     InTempFolder folder;
     request->setPricingData(true);
