@@ -574,9 +574,9 @@ TEST(CallableBondPdePrices, FloaterWithoutSpreadIsWorthPar) {
 }
 
 // Refining both grids together, the error against the closed form falls at
-// second order. The initial short rate is a node of every rate grid, so
-// only the scheme's error is measured. (CIR: its coefficients do not
-// depend on the time grid.)
+// second order. The initial short rate is read by a cubic, whose error is
+// of higher order, so only the scheme's error is measured. (CIR: its
+// coefficients do not depend on the time grid.)
 TEST(CallableBondPdePrices, ConvergesAtSecondOrderInTheGridSize) {
     const auto model = cir(0.031);
     const double exact = cirCashflows(*model, 10, 0.05);
