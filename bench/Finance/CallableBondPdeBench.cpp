@@ -138,4 +138,52 @@ BENCHMARK(BM_CallableBondSurvivalGridSweep)
     ->Args({240, 800})
     ->Unit(benchmark::kMillisecond);
 
+// A 30-year bond of annual 5 % coupons under CIR beyond the Feller bound
+// (kappa 0.05, theta 6 %, sigma 10 %, r0 0.1 %), and a 20-year one under
+// Hull-White with hazard 5 % and recovery 0.4, at the default grids (60
+// steps a year, 200 short rates) times the argument.
+std::shared_ptr<const CallableBondSpecification> annualBond(int years, double coupon) {
+    BondSpecification::FixedCoupons coupons;
+    for (int y = 1; y <= years; ++y) coupons.emplace_back(kCbBenchVal + boost::gregorian::years(y), coupon);
+    return std::make_shared<const CallableBondSpecification>(
+        "CB", "ISS", SecuritizationLevel::SENIOR_UNSECURED, Currency::EUR, coupons.back().first, kCbBenchVal, 100.0,
+        DayCounter::Act365Fixed, coupons, "", std::vector<ptime>(), std::vector<ptime>(), std::vector<double>(),
+        std::vector<double>(), std::vector<double>(), std::vector<double>());
+}
+
+void BM_CallableBondLongBondGrid(benchmark::State& state) {
+    const CallableBondBenchMarket m;
+    const bool cir = state.range(0) == 1;
+    auto p = std::make_shared<CIRParameters>();
+    p->kappa_ = 0.05;
+    p->theta_ = 0.06;
+    p->sigma_ = 0.10;
+    p->r0_ = 0.001;
+    const std::shared_ptr<const ShortRateModel1D> model =
+        cir ? std::shared_ptr<const ShortRateModel1D>(std::make_shared<const CIRModel>("CIR", kCbBenchVal, p))
+            : m.hullWhite;
+    const auto survival = std::make_shared<const SurvivalCurve>(
+        "SC", kCbBenchVal, std::vector<ptime>{time_from_string("2060-01-01 00:00:00")},
+        std::vector<double>{cir ? 0.0 : 0.05});
+    const auto bond = annualBond(cir ? 30 : 20, 0.05);
+    CallableBondPdePricingParameter param;
+    param.nTimeStepsPerYear = 60 * static_cast<std::size_t>(state.range(1));
+    param.nSpotSteps = 200 * static_cast<std::size_t>(state.range(1));
+    for (auto _ : state) {
+        PricingResults results;
+        CallableBondPdePricer::price(results, kCbBenchVal, bond, m.curve, model, m.recovery, survival,
+                                     PricingRequest(), param, 0.0);
+        benchmark::DoNotOptimize(results.getPrice());
+    }
+    state.SetLabel(cir ? "CIR beyond Feller, 30y" : "Hull-White, hazard 5 %, 20y");
+}
+BENCHMARK(BM_CallableBondLongBondGrid)
+    ->Args({0, 1})
+    ->Args({0, 2})
+    ->Args({0, 4})
+    ->Args({1, 1})
+    ->Args({1, 2})
+    ->Args({1, 4})
+    ->Unit(benchmark::kMillisecond);
+
 }  // namespace

@@ -85,14 +85,15 @@ std::pair<double, double> CIRModel::getPdeStateRange(const std::shared_ptr<const
                             << horizon << " and " << deviations);
     // The square-root diffusion's distribution has a long right tail, and the
     // upper boundary holds the value flat where a bond's value still falls
-    // with the rate: the upper end lies twice as many deviations above the
-    // mean (a 10-year bond at 5 deviations stayed 5e-3 per 100 off however
-    // fine the grid, at 10 within 3e-5 and falling at second order).
+    // with the rate: the upper end lies four times as many deviations above
+    // the mean (a 10-year bond at 5 deviations stayed 5e-3 per 100 off
+    // however fine the grid; a 30-year zero bond at kappa 1.5, theta 2 %,
+    // sigma 25 % kept 1.1e-3 at 10, and leaves 1e-5 at 20).
     constexpr int kSamples = 32;
     double highest = p.r0_;
     for (int i = 1; i <= kSamples; ++i) {
         const double t = horizon * static_cast<double>(i) / kSamples;
-        highest = std::max(highest, calcExpectedShortRate(t) + 2.0 * deviations * std::sqrt(calcVarianceShortRate(t)));
+        highest = std::max(highest, calcExpectedShortRate(t) + 4.0 * deviations * std::sqrt(calcVarianceShortRate(t)));
     }
     return {0.0, highest};
 }
@@ -129,7 +130,9 @@ void CIRModel::getPdeBoundaryConditions(const std::shared_ptr<const DiscountCurv
                                         std::vector<double>& upperValues, const boost::posix_time::ptime&,
                                         const Numerics::Grid::Grid1D&, const Numerics::Grid::Grid1D& timeGrid) const {
     const CIRParameters& p = params();
-    lowerType = Numerics::FiniteDifference::BoundaryConditionType::Advection;
+    // At zero the diffusion vanishes and the drift kappa theta points
+    // inwards: the equation itself holds there, taken at second order.
+    lowerType = Numerics::FiniteDifference::BoundaryConditionType::DegenerateEquation;
     upperType = Numerics::FiniteDifference::BoundaryConditionType::Neumann;
     lowerValues.resize(timeGrid.size(), p.kappa_ * p.theta_);
     upperValues.resize(timeGrid.size(), 0.0);

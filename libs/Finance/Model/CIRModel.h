@@ -38,8 +38,9 @@ public:
                             Numerics::LinearAlgebra::Matrix& convection, Numerics::LinearAlgebra::Matrix& diffusion,
                             const boost::posix_time::ptime& valDate, const Numerics::Grid::Grid1D& stateGrid,
                             const Numerics::Grid::Grid1D& timeGrid) const override;
-    // Lower end Advection at speed kappa theta, upper end Neumann 0; entries
-    // already present keep their values.
+    // Lower end DegenerateEquation (the equation at zero, where the diffusion
+    // vanishes; the value kappa theta, its drift there, is not read), upper
+    // end Neumann 0; entries already present keep their values.
     void getPdeBoundaryConditions(const std::shared_ptr<const DiscountCurve>& curve,
                                   Numerics::FiniteDifference::BoundaryConditionType::Type& lowerType,
                                   std::vector<double>& lowerValues,
@@ -47,7 +48,7 @@ public:
                                   std::vector<double>& upperValues, const boost::posix_time::ptime& valDate,
                                   const Numerics::Grid::Grid1D& stateGrid,
                                   const Numerics::Grid::Grid1D& timeGrid) const override;
-    // From 0, the bound of the short rate, to the highest mean plus twice
+    // From 0, the bound of the short rate, to the highest mean plus four times
     // `deviations` standard deviations of the short rate up to the horizon
     // (its right tail is long; the forward measures lower the mean), r0
     // included.

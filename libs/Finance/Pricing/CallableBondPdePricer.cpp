@@ -13,6 +13,8 @@
 #include "Finance/Definition/DayCounter.h"
 #include "Finance/Definition/IrUnderlying.h"
 #include "Finance/Definition/Issuer.h"
+#include "Finance/MarketData/DatedCurve.h"
+#include "Finance/Model/CIRModel.h"
 #include "Finance/Model/ModelType.h"
 #include "Finance/Pricing/CalibrationStorage.h"
 #include "Finance/Pricing/CallableBondPdePricingData.h"
@@ -343,9 +345,26 @@ void setUpCallableBondSweep(CallableBondSweep& s, const ptime& valDate,
     s.act365 = std::make_shared<const DayCounter>(DayCounter::Act365Fixed);
     recovery->value(s.recovery, valDate, s.act365, s.timeGrid);
     ZUR_REQUIRE(s.recovery.size() == N, "CallableBondPdePricer: the recovery curve gives no value per time node.");
-    for (double r : s.recovery)
-        ZUR_REQUIRE(std::isfinite(r), "CallableBondPdePricer: the recovery curve " << recovery->getObjectId()
-                                                                                   << " gives the value " << r << ".");
+    // The sweep reads the recovery at every time node, interpolated between
+    // the curve's own nodes. A recovery is a fraction of the notional:
+    // outside [0, 1] it pays more than the bond or takes money on default.
+    if (const auto* dated = dynamic_cast<const DatedCurve*>(recovery.get())) {
+        const std::vector<ptime> dates = dated->getNodeDates();
+        const std::vector<double> values = dated->getNodeValues();
+        for (std::size_t i = 0; i < dates.size() && i < values.size(); ++i)
+            if (dates[i] >= valDate && dates[i] <= spec->getExpiry() && !(values[i] >= 0.0 && values[i] <= 1.0))
+                ZUR_THROW("CallableBondPdePricer: the recovery " << values[i] << " of curve "
+                                                                 << recovery->getObjectId() << " at " << dates[i]
+                                                                 << " lies outside [0, 1]");
+    }
+    for (std::size_t k = 0; k < N; ++k) {
+        const double r = s.recovery[k];
+        if (r >= 0.0 && r <= 1.0) continue;
+        const ptime at = valDate + boost::posix_time::seconds(std::llround(s.timeGrid[k] * 365.0 * 86400.0));
+        ZUR_THROW("CallableBondPdePricer: the recovery " << r << " of curve " << recovery->getObjectId() << " at "
+                                                         << at << " (" << s.timeGrid[k]
+                                                         << " years) lies outside [0, 1]");
+    }
     model->getPdeBoundaryConditions(riskfreeCurve, s.lowerType, s.lowerValues, s.upperType, s.upperValues, valDate,
                                     s.rateGrid, s.timeGrid);
     ZUR_REQUIRE(s.lowerValues.size() >= N && s.upperValues.size() >= N &&
@@ -383,6 +402,27 @@ void setUpCallableBondSweep(CallableBondSweep& s, const ptime& valDate,
                                                                    << " on the time grid.");
         if (k > 0) s.stepDiscount[k - 1] = s.discount[k] / s.discount[k - 1];
     }
+}
+
+// The rate grid of the square-root diffusion (CIR): its span reaches far
+// into the long right tail, and where its diffusion vanishes at zero (beyond
+// the Feller bound the rate reaches it) the bond's value bends most for the
+// mass there. The nodes lie at c sinh(s) for equally spaced s from the lower
+// end to the upper, c half the larger of the long-term level and r0: spaced
+// by about asinh(upper / c) / (n - 1) times c near zero, and widening
+// smoothly (so the three-point differences keep second order) to about
+// upper times that at the top. r0 is read between nodes.
+void callableBondSquareRootGrid(Grid1D& grid, const CIRModel& model, double lower, double upper, double r0,
+                                std::size_t n) {
+    const CIRParameters& p = *model.getParameters();
+    const double c = std::max(0.5 * std::max(p.theta_, r0), (upper - lower) / 200.0);
+    const double first = std::asinh(lower / c), last = std::asinh(upper / c);
+    std::vector<double> nodes(n);
+    for (std::size_t j = 0; j < n; ++j)
+        nodes[j] = c * std::sinh(first + (last - first) * static_cast<double>(j) / static_cast<double>(n - 1));
+    nodes.front() = lower;
+    nodes.back() = upper;
+    grid = Grid1D(nodes);
 }
 
 // Integral over a segment of length `length` of the positive part of the
@@ -527,15 +567,20 @@ void CallableBondPdePricer::price(PricingResults& results, const ptime& valDate,
     requireFiniteCurveValues(survival, "survival", sc->getObjectId());
 
     ParabolicSolver1D mainSolver(s.rateGrid), couponSolver(s.rateGrid);
-    std::vector<double> next(M, 1.0 + s.cashFlow[N - 1]), current(M, 0.0), coupon(M, 0.0);
+    std::vector<double> next(M, 1.0 + s.cashFlow[N - 1]), current(M, 0.0), coupon(M, 0.0), carried(M, 0.0);
     if (writeFile) Numerics::LinearAlgebra::writeMatlab(solution, next, false);
 
     for (std::size_t k = N - 1; k-- > 0;) {
-        s.mainStep(mainSolver, current, next, k);
-        // Default in (t_k, t_k+1] pays the recovery at t_k+1.
+        // Default in (t_k, t_k+1] pays the recovery at the default time: by
+        // the trapezoid rule over the step, half of the defaulting share at
+        // t_k+1, carried back through the step with the surviving value, and
+        // half at t_k.
         const double q = survival[k] > 0.0 ? survival[k + 1] / survival[k] : 0.0;
-        const double R = s.recovery[k + 1];
-        for (double& v : current) v = q * v + (1.0 - q) * R;
+        const double half = 0.5 * (1.0 - q);
+        const double atEnd = half * s.recovery[k + 1], atStart = half * s.recovery[k];
+        for (std::size_t j = 0; j < M; ++j) carried[j] = q * next[j] + atEnd;
+        s.mainStep(mainSolver, current, carried, k);
+        for (double& v : current) v += atStart;
         if (s.floatingEnd[k] != -1) {
             s.floatingCoupon(coupon, couponSolver, k);
             const std::size_t p = static_cast<std::size_t>(s.floatingPayment[k]);
@@ -588,6 +633,10 @@ void CallableBondPdePricer::price(PricingResults& results, const ptime& valDate,
     std::vector<std::vector<double> > continued(D, std::vector<double>(M, 0.0));
     std::vector<std::vector<double> > mixed(D, std::vector<double>(M, 0.0));
     std::vector<double> coupon(M, 0.0);
+    // The discount over each step per rate node, for the recovery paid within it.
+    ParabolicSolver1D stepSolver(s.rateGrid);
+    const std::vector<double> ones(M, 1.0);
+    std::vector<double> stepValue(M, 1.0);
     matrix transitionOverStep, transitionToPayment;
 
     const auto requireScale = [nR](const matrix& m) {
@@ -603,10 +652,14 @@ void CallableBondPdePricer::price(PricingResults& results, const ptime& valDate,
 
         transition->computeTransition(transitionOverStep, s.timeGrid[k], s.timeGrid[k + 1] - s.timeGrid[k]);
         requireScale(transitionOverStep);
-        const double R = s.recovery[k + 1];
+        // Default within the step pays the recovery at the default time, by
+        // the trapezoid rule: half at t_k, half at t_k+1 discounted through the step.
+        s.mainStep(stepSolver, stepValue, ones, k);
+        const double atStart = 0.5 * s.recovery[k], atEnd = 0.5 * s.recovery[k + 1];
         for (std::size_t i = 0; i < D; ++i) {
             std::vector<double>& w = mixed[i];
-            std::fill(w.begin(), w.end(), transitionOverStep(i, D) * R);
+            const double toDefault = transitionOverStep(i, D);
+            for (std::size_t x = 0; x < M; ++x) w[x] = toDefault * (atStart + atEnd * stepValue[x]);
             for (std::size_t j = 0; j < D; ++j) {
                 const double m = transitionOverStep(i, j);
                 if (m == 0.0) continue;
@@ -742,6 +795,10 @@ void CallableBondPdePricer::computeSpotRateGrid(Grid1D& grid, const std::shared_
                                                                << "); a rate grid beyond -" << kCallableBondLargestRate
                                                                << " to " << kCallableBondLargestRate
                                                                << " (10,000 % a year) prices nothing.");
+    if (const auto* cir = dynamic_cast<const CIRModel*>(model.get())) {
+        callableBondSquareRootGrid(grid, *cir, lower, upper, r0, nSpotSteps);
+        return;
+    }
     // The step of nSpotSteps nodes over the span, widened where needed to put
     // r0 on a node; within a step of the lower end r0 is read between nodes.
     double step = (upper - lower) / static_cast<double>(nSpotSteps - 1);

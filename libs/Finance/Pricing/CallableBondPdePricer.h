@@ -49,7 +49,9 @@ public:
     void priceImpl(PricingResults& results, const std::shared_ptr<const BasePricingData>& data) const override;
 
     // With the issuer's survival curve: default between two nodes pays the
-    // recovery at the later one.
+    // recovery at the default time, taken by the trapezoid rule over the
+    // step (half at either node). A recovery outside [0, 1] at any time node
+    // is refused.
     static void price(PricingResults& results, const boost::posix_time::ptime& valDate,
                       const std::shared_ptr<const CallableBondSpecification>& spec,
                       const std::shared_ptr<const DiscountCurve>& riskfreeCurve,
@@ -109,7 +111,8 @@ public:
     // on a node, unless r0 lies within a step of the lower end. The pricer reads its
     // result at r0, by the cubic through the four nearest nodes where it is
     // no node. At least 3 nodes ("Spotgrid must contain at least 3 points."
-    // otherwise).
+    // otherwise). The CIR model's nodes instead lie on a sinh stretch over
+    // its span, closest at zero, and r0 is read between them.
     static void computeSpotRateGrid(Numerics::Grid::Grid1D& grid, const std::shared_ptr<const ShortRateModel1D>& model,
                                     const std::shared_ptr<const DiscountCurve>& curve,
                                     const boost::posix_time::ptime& valDate, double horizon, std::size_t nSpotSteps);

@@ -23,7 +23,12 @@ public:
         // there; no value is read.
         LinearInSpot = 4,
         // First-order upwind transport with a given speed (theta-step solver only).
-        Advection = 5
+        Advection = 5,
+        // Theta-step solver only: the equation itself at a boundary where its
+        // diffusion vanishes and its drift points inwards (the square-root
+        // diffusion at zero), with a second-order one-sided first derivative
+        // and the inner rows' theta weighting; no value is read.
+        DegenerateEquation = 6
     };
 };
 

@@ -27,7 +27,9 @@ ParabolicSolver1D::ParabolicSolver1D(const Grid::Grid1D& grid)
       diagonal_(grid.size(), 0.0),
       upper_(grid.size(), 0.0),
       firstSpacing_(grid[1] - grid[0]),
-      lastSpacing_(grid.back() - grid[grid.size() - 2]) {}
+      lastSpacing_(grid.back() - grid[grid.size() - 2]),
+      secondSpacing_(grid[2] - grid[1]),
+      secondLastSpacing_(grid[grid.size() - 2] - grid[grid.size() - 3]) {}
 
 ParabolicSolver1D::~ParabolicSolver1D() = default;
 
@@ -41,6 +43,8 @@ void ParabolicSolver1D::assemble_(const double* u, const double* sourceNew, cons
     // explicit half with its own coefficients, later steps with the operator
     // the previous step left loaded.
     const bool firstStepOfSweep = rhs_.empty();
+    firstStepOfSweep_ = firstStepOfSweep;
+    theta_ = theta;
     if (theta < 1.0) {
         rhs_.resize(n, 0.0);
         if (firstStepOfSweep) discreteOperator_->setCoefficients(reaction, convection, diffusion);
@@ -147,6 +151,9 @@ void ParabolicSolver1D::applyBc_(const double* u, double dt, const BoundaryCondi
             upper_[0] = v * dt;
             rhs_[0] = h * u[0];
             break;
+        case BoundaryConditionType::DegenerateEquation:
+            if (reaction != nullptr) applyDegenerateEquation_(0, u, dt, reaction, convection);
+            break;
         default:
             break;
     }
@@ -179,8 +186,65 @@ void ParabolicSolver1D::applyBc_(const double* u, double dt, const BoundaryCondi
             upper_[last] = 0.0;
             rhs_[last] = h * u[last];
             break;
+        case BoundaryConditionType::DegenerateEquation:
+            if (reaction != nullptr) applyDegenerateEquation_(1, u, dt, reaction, convection);
+            break;
         default:
             break;
+    }
+}
+
+void ParabolicSolver1D::applyDegenerateEquation_(std::size_t side, const double* u, double dt,
+                                                 const double* reaction, const double* convection) {
+    const std::size_t n = lower_.size();
+    // The end e, its inner neighbour i and the next point o, at the spacings
+    // h1 = |x_i - x_e| and h2 = |x_o - x_i|; the upper end mirrors the lower.
+    const std::size_t e = side == 0 ? 0 : n - 1;
+    const std::size_t i = side == 0 ? 1 : n - 2;
+    const std::size_t o = side == 0 ? 2 : n - 3;
+    const double h1 = side == 0 ? firstSpacing_ : lastSpacing_;
+    const double h2 = side == 0 ? secondSpacing_ : secondLastSpacing_;
+    // u_x at the end from the three points, exact for quadratics (sign
+    // turned at the upper end, where the points run inwards to lower x).
+    const double sign = side == 0 ? 1.0 : -1.0;
+    const double wi = sign * (h1 + h2) / (h1 * h2);
+    const double wo = -sign * h1 / (h2 * (h1 + h2));
+    const double we = -(wi + wo);
+    const double a = reaction[e], b = convection[e];
+    const double aOld = firstStepOfSweep_ ? a : endReaction_[side];
+    const double bOld = firstStepOfSweep_ ? b : endConvection_[side];
+    endReaction_[side] = a;
+    endConvection_[side] = b;
+    const double cNew = theta_ * dt, cOld = (1.0 - theta_) * dt;
+    // (u_e - u_old,e) / dt + theta L u_e + (1 - theta) L_old u_old,e = 0 with
+    // L u_e = a u_e + b (we u_e + wi u_i + wo u_o).
+    double diagonal = 1.0 + cNew * (a + b * we);
+    double inner = cNew * b * wi;
+    const double outer = cNew * b * wo;
+    double right = u[e] - cOld * (aOld * u[e] + bOld * (we * u[e] + wi * u[i] + wo * u[o]));
+    if (outer != 0.0) {
+        // u_o from the inner row i: its coefficient of u_o is its upper (lower end) or lower (upper end) entry.
+        const double toOuter = side == 0 ? upper_[i] : lower_[i];
+        const double toEnd = side == 0 ? lower_[i] : upper_[i];
+        if (toOuter != 0.0) {
+            const double f = outer / toOuter;
+            diagonal -= f * toEnd;
+            inner -= f * diagonal_[i];
+            right -= f * rhs_[i];
+        } else {
+            // No inner row to eliminate with: the two-point difference.
+            diagonal = 1.0 + cNew * (a - sign * b / h1);
+            inner = cNew * sign * b / h1;
+        }
+    }
+    diagonal_[e] = diagonal;
+    rhs_[e] = right;
+    if (side == 0) {
+        lower_[0] = 0.0;
+        upper_[0] = inner;
+    } else {
+        lower_[n - 1] = inner;
+        upper_[n - 1] = 0.0;
     }
 }
 

@@ -12,6 +12,12 @@
 //   SecondDerivative  the equation at the boundary without diffusion, with a
 //                     one-sided first derivative (value not read)
 //   Advection         upwind transport with speed value
+// except DegenerateEquation, the equation at a boundary where the diffusion
+// vanishes, with the three-point one-sided first derivative and weighted by
+// theta as the inner rows (value not read; the coefficients of the old level
+// are those of the previous step on that side, of this step on the first
+// step of a sweep). Its third point is eliminated with the neighbouring
+// inner row, so the system stays tridiagonal.
 #pragma once
 
 #include <cstddef>
@@ -62,7 +68,8 @@ public:
               const BoundaryConditionType::Type& upType, double upValue);
 
     // Writes rows 0 and n-1 of the system and the two end entries of the
-    // right-hand side (all four boundary types).
+    // right-hand side (all five boundary types; DegenerateEquation needs the
+    // inner rows of the step assembled first, as step does).
     void applyBc_(const double* u, double dt, const BoundaryConditionType::Type& lowType, double lowValue,
                   const BoundaryConditionType::Type& upType, double upValue, const double* reaction,
                   const double* convection, const double* diffusion);
@@ -101,6 +108,9 @@ private:
     void assemble_(const double* u, const double* sourceNew, const double* sourceOld, const double* reaction,
                    const double* convection, const double* diffusion, double dt, double theta);
     void solve_(std::vector<double>& result);
+    // The DegenerateEquation row at the end `side` (0 lower, 1 upper).
+    void applyDegenerateEquation_(std::size_t side, const double* u, double dt, const double* reaction,
+                                  const double* convection);
 
     std::shared_ptr<DiscreteOperator> discreteOperator_;
     std::vector<double> lower_;
@@ -109,6 +119,16 @@ private:
     std::vector<double> rhs_;
     double firstSpacing_ = 0.0;
     double lastSpacing_ = 0.0;
+    // x[2] - x[1] and x[n-2] - x[n-3].
+    double secondSpacing_ = 0.0;
+    double secondLastSpacing_ = 0.0;
+    // The theta and first-step mark of the step being assembled, and per end
+    // (lower, upper) the reaction and convection of the last DegenerateEquation
+    // row: the old level's coefficients of the next.
+    double theta_ = 1.0;
+    bool firstStepOfSweep_ = true;
+    double endReaction_[2] = {0.0, 0.0};
+    double endConvection_[2] = {0.0, 0.0};
     // Solution of the view forms.
     std::vector<double> viewResult_;
 };

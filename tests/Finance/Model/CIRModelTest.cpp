@@ -116,7 +116,7 @@ TEST(CIRModel, PdeCoefficientsBoundariesAndInitialValue) {
     BoundaryConditionType::Type lo, up;
     std::vector<double> lv, uv = {9.0};
     model.getPdeBoundaryConditions(nullptr, lo, lv, up, uv, kRef, x, t);
-    EXPECT_EQ(lo, BoundaryConditionType::Advection);
+    EXPECT_EQ(lo, BoundaryConditionType::DegenerateEquation);
     EXPECT_EQ(up, BoundaryConditionType::Neumann);
     EXPECT_EQ(lv, (std::vector<double>{0.02, 0.02}));
     EXPECT_EQ(uv, (std::vector<double>{9.0, 0.0}));  // entries present keep their values

@@ -99,10 +99,10 @@ TEST(CallableBondPdeGrids, TimeGridHasNodesOnEveryEventAndScalesWithTheStepsPerY
 // Hull-White (a = 0.05, sigma = 1 %) over the forward measures of the
 // dates to 10 years, from the initial rate less the mean shift
 // C = sigma^2 (1 - e^-at)^2 / (2 a^2) and five deviations sqrt(v),
-// v = sigma^2 (1 - e^-2at) / (2a), to five deviations above; for CIR from
-// 0, the bound of its rate, to the mean plus ten deviations (its right tail
-// is long). The initial rate is a node; the nodes are equally spaced.
-// Before, every model had the fixed grid from -0.2 to 0.5.
+// v = sigma^2 (1 - e^-2at) / (2a), to five deviations above. The initial
+// rate is a node; the nodes are equally spaced. (CIR's stretched grid is
+// tested with its prices.) Before, every model had the fixed grid from -0.2
+// to 0.5.
 TEST(CallableBondPdeGrids, RateGridSpansTheModelsDistributionWithTheInitialRateOnANode) {
     const auto curve = flatCurve(0.03);
     const double T = 10.0, a = 0.05, sigma = 0.01;
@@ -114,18 +114,12 @@ TEST(CallableBondPdeGrids, RateGridSpansTheModelsDistributionWithTheInitialRateO
         hwHighest = std::max(hwHighest, 5.0 * deviation(T * i / 10000.0) - shift(T * i / 10000.0));
     const auto hw = hullWhite(curve, a, sigma);
     const double y0 = hw->getInitialValue(curve, kCbVal);
-    const auto cirModel = cir(0.025, 0.045, 0.3, 0.08);
-    const double e = std::exp(-0.3 * T);
-    const double cirMean = 0.045 + (0.025 - 0.045) * e;
-    const double cirDeviation =
-        std::sqrt(0.0064 * 0.025 * (e - e * e) / 0.3 + 0.0064 * 0.045 * (1.0 - e) * (1.0 - e) / 0.6);
     struct Case {
         const char* what;
         std::shared_ptr<const F::ShortRateModel1D> model;
         double r0, lowest, highest;
     };
-    for (const Case& c : std::vector<Case>{{"Hull-White", hw, y0, y0 - shift(T) - 5.0 * deviation(T), y0 + hwHighest},
-                                           {"CIR", cirModel, 0.025, 0.0, cirMean + 10.0 * cirDeviation}}) {
+    for (const Case& c : std::vector<Case>{{"Hull-White", hw, y0, y0 - shift(T) - 5.0 * deviation(T), y0 + hwHighest}}) {
         Grid1D grid;
         Pricer::computeSpotRateGrid(grid, c.model, curve, kCbVal, T, 200);
         ASSERT_EQ(grid.size(), 200u) << c.what;
@@ -347,6 +341,139 @@ TEST(CallableBondPdePrices, CirBondAtTheDefaultGridIsItsClosedForm) {
               std::fabs(atDefault - exact) / 4.0);
 }
 
+// CIR on both sides of the Feller bound (2 kappa theta against sigma^2):
+// long zero and coupon bonds against the affine closed form, at the default
+// grids and refined, a callable under refinement, and the rate grid's shape.
+
+struct CirSet {
+    const char* what;
+    double kappa, theta, sigma, r0;
+};
+
+// The CIR zero bond over tau years at the short rate r: A exp(-B r) with
+// h = sqrt(kappa^2 + 2 sigma^2), B = 2 (e^(h tau) - 1) / ((h + kappa)(e^(h tau) - 1) + 2h),
+// A = (2h e^((kappa + h) tau / 2) / (same denominator))^(2 kappa theta / sigma^2).
+double cirZeroBond(const CirSet& p, double tau) {
+    const double h = std::sqrt(p.kappa * p.kappa + 2.0 * p.sigma * p.sigma);
+    const double g = std::expm1(h * tau), d = (h + p.kappa) * g + 2.0 * h;
+    return std::pow(2.0 * h * std::exp(0.5 * (p.kappa + h) * tau) / d, 2.0 * p.kappa * p.theta / (p.sigma * p.sigma)) *
+           std::exp(-2.0 * g / d * p.r0);
+}
+
+// `years` years of annual coupons (or none): the bond and its closed-form value per 100.
+std::shared_ptr<const F::CallableBondSpecification> cirAnnualBond(int years, double coupon, const CirSet& p,
+                                                                double& exact) {
+    F::BondSpecification::FixedCoupons coupons;
+    exact = 0.0;
+    ptime previous = kCbVal;
+    for (int y = 1; y <= years; ++y) {
+        const ptime d = kCbVal + boost::gregorian::years(y);
+        coupons.emplace_back(d, coupon);
+        exact += coupon * F::DayCounter::yf_Act365Fixed(previous, d) * cirZeroBond(p, cbYf(d));
+        previous = d;
+    }
+    exact = 100.0 * (exact + cirZeroBond(p, cbYf(previous)));
+    return std::make_shared<const F::CallableBondSpecification>(
+        "CB", "ISS", F::SecuritizationLevel::SENIOR_UNSECURED, F::Currency::EUR, previous, kCbVal, 100.0,
+        F::DayCounter::Act365Fixed, coupons, "", Dates(), Dates(), Doubles(), Doubles(), Doubles(), Doubles());
+}
+
+double cirSetPrice(const std::shared_ptr<const F::CallableBondSpecification>& bond, const CirSet& p,
+                std::size_t level) {
+    return survivalPrice(bond, flatCurve(0.03), cir(p.r0, p.theta, p.kappa, p.sigma), 0.4, 0.0,
+                         cbParameter(60 * level, 200 * level));
+}
+
+// Long zero and coupon bonds are within 2e-3 per 100 of the closed form at
+// the default grids, and the error falls at second order refining both
+// grids. Before, beyond the Feller bound the rate grid's first-order
+// boundary at zero left (0.05, 6 %, 10 %, 0.1 %) +0.113 (zero) / +0.182
+// (coupon) off at 30 years, +0.061 / +0.081 at 20 and +0.0097 at 10, falling
+// at first order; at (1.5, 2 %, 25 %, 4 %) ten deviations above the mean
+// cut the right tail under a bias of +7e-4 to +1.9e-3 that no refinement
+// removed.
+TEST(CallableBondPdeCir, LongBondsOnBothSidesOfTheFellerBoundConvergeAtSecondOrder) {
+    const std::vector<CirSet> sets{
+        {"beyond Feller, slow reversion from near zero", 0.05, 0.06, 0.10, 0.001},
+        {"beyond Feller, fast reversion", 1.5, 0.02, 0.25, 0.04},
+        {"beyond Feller, r0 below theta", 0.2, 0.03, 0.20, 0.01},
+        {"within Feller", 0.3, 0.05, 0.10, 0.03},
+    };
+    for (const CirSet& p : sets) {
+        for (int years : {10, 20, 30}) {
+            for (double coupon : {0.0, 0.05}) {
+                double exact = 0.0;
+                const auto bond = cirAnnualBond(years, coupon, p, exact);
+                std::vector<double> errors;
+                for (std::size_t level : {1u, 2u, 4u}) errors.push_back(cirSetPrice(bond, p, level) - exact);
+                const std::string what = std::string(p.what) + ", " + std::to_string(years) + " years, coupon " +
+                                         std::to_string(coupon);
+                EXPECT_LT(std::fabs(errors[0]), 2e-3) << what;
+                // Second order quarters the error with each refinement (first
+                // order would halve it), up to 1e-6 where two error terms of
+                // opposite sign cross.
+                for (std::size_t i = 0; i + 1 < errors.size(); ++i)
+                    EXPECT_LT(std::fabs(errors[i + 1]), std::fabs(errors[i]) / 3.0 + 1e-6)
+                        << what << ": " << errors[i] << " -> " << errors[i + 1];
+            }
+        }
+    }
+}
+
+// A callable beyond the Feller bound converges at second order to the same
+// price as a much finer grid and lies below the straight bond.
+TEST(CallableBondPdeCir, CallableBeyondTheFellerBoundSettlesAtSecondOrder) {
+    const CirSet p{"beyond Feller", 0.05, 0.06, 0.10, 0.001};
+    double straight = 0.0;
+    const auto plain = cirAnnualBond(20, 0.04, p, straight);
+    Dates calls;
+    for (int y = 5; y < 20; ++y) calls.push_back(kCbVal + boost::gregorian::years(y));
+    F::BondSpecification::FixedCoupons coupons;
+    for (int y = 1; y <= 20; ++y) coupons.emplace_back(kCbVal + boost::gregorian::years(y), 0.04);
+    const auto callable = std::make_shared<const F::CallableBondSpecification>(
+        "CB", "ISS", F::SecuritizationLevel::SENIOR_UNSECURED, F::Currency::EUR, coupons.back().first, kCbVal,
+        100.0, F::DayCounter::Act365Fixed, coupons, "", Dates(), calls, Doubles(calls.size(), 1.0), Doubles(),
+        Doubles(), Doubles());
+    std::vector<double> prices;
+    for (std::size_t level : {1u, 2u, 4u, 8u}) prices.push_back(cirSetPrice(callable, p, level));
+    EXPECT_LT(prices[0], straight);
+    const double first = prices[1] - prices[0], second = prices[2] - prices[1], third = prices[3] - prices[2];
+    EXPECT_GT(std::log2(std::fabs(first / second)), 1.5) << first << " " << second;
+    EXPECT_GT(std::log2(std::fabs(second / third)), 1.5) << second << " " << third;
+    // Richardson's limit against the default grid.
+    EXPECT_LT(std::fabs(prices[0] - (prices[3] + third / 3.0)), 2e-3);
+}
+
+// The rate grid from 0 to the highest mean plus twenty deviations over the
+// life, closest at zero and widening smoothly: the ratio of neighbouring
+// steps stays near 1 (second-order differences), the first step is well
+// below the uniform one and the last above it.
+TEST(CallableBondPdeCir, RateGridStretchesFromZeroIntoTheTail) {
+    const double kappa = 0.05, theta = 0.06, sigma = 0.10, r0 = 0.001, T = 30.0;
+    const auto model = cir(r0, theta, kappa, sigma);
+    double highest = 0.0;
+    for (int i = 1; i <= 3000; ++i) {
+        const double t = T * i / 3000.0, e = std::exp(-kappa * t);
+        const double mean = theta + (r0 - theta) * e;
+        const double variance =
+            sigma * sigma * r0 * (e - e * e) / kappa + sigma * sigma * theta * (1.0 - e) * (1.0 - e) / (2.0 * kappa);
+        highest = std::max(highest, mean + 20.0 * std::sqrt(variance));
+    }
+    Grid1D grid;
+    F::CallableBondPdePricer::computeSpotRateGrid(grid, model, flatCurve(0.03), kCbVal, T, 200);
+    ASSERT_EQ(grid.size(), 200u);
+    EXPECT_EQ(grid[0], 0.0);
+    EXPECT_NEAR(grid[199], highest, 1e-3 * highest);
+    const double uniform = grid[199] / 199.0;
+    EXPECT_LT(grid[1] - grid[0], uniform / 4.0);
+    EXPECT_GT(grid[199] - grid[198], uniform);
+    for (std::size_t j = 2; j < grid.size(); ++j) {
+        const double ratio = (grid[j] - grid[j - 1]) / (grid[j - 1] - grid[j - 2]);
+        EXPECT_GT(ratio, 1.0) << j;
+        EXPECT_LT(ratio, 1.05) << j;
+    }
+}
+
 TEST(CallableBondPdePrices, ZeroRecoveryWeighsPaymentsBySurvival) {
     const auto curve = flatCurve(0.03);
     const auto model = cir(0.031);
@@ -447,9 +574,9 @@ TEST(CallableBondPdePrices, FloaterWithoutSpreadIsWorthPar) {
 }
 
 // Refining both grids together, the error against the closed form falls at
-// second order. The initial short rate is a node of every rate grid, so
-// only the scheme's error is measured. (CIR: its coefficients do not
-// depend on the time grid.)
+// second order. The initial short rate is read by a cubic, whose error is
+// of higher order, so only the scheme's error is measured. (CIR: its
+// coefficients do not depend on the time grid.)
 TEST(CallableBondPdePrices, ConvergesAtSecondOrderInTheGridSize) {
     const auto model = cir(0.031);
     const double exact = cirCashflows(*model, 10, 0.05);

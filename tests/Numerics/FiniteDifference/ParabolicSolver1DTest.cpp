@@ -246,6 +246,60 @@ TEST(ParabolicSolver1D, BoundaryRowsSolveTheirEquations) {
     }
 }
 
+// The DegenerateEquation row is the equation at the end, where the diffusion
+// vanishes, with the three-point one-sided first derivative on a non-uniform
+// grid and theta weighting: checked on the solved slices of two steps, the
+// second taking its old level from the first step's coefficients. Its third
+// point, outside the tridiagonal band, is eliminated with the inner row.
+// Pure transport of a quadratic on an even grid is exact (the one-sided and
+// central differences of a quadratic are, and Crank-Nicolson integrates the
+// linear-in-time slope exactly), in both directions of the drift.
+TEST(ParabolicSolver1D, DegenerateEquationRowsSolveTheEquationAtSecondOrder) {
+    const std::size_t n = kGrid.size();
+    const auto slope = [](const std::vector<double>& x, const std::vector<double>& v, std::size_t e, std::size_t i,
+                          std::size_t o) {
+        // the derivative at x[e] of the parabola through the three points
+        const double a = x[i] - x[e], b = x[o] - x[e];
+        return (v[i] - v[e]) * b / (a * (b - a)) - (v[o] - v[e]) * a / (b * (b - a));
+    };
+    const std::vector<double>& x = kGrid.getGridPoints();
+    for (double theta : {0.5, 1.0}) {
+        ParabolicSolver1D solver(kGrid);
+        std::vector<double> u = smoothSlice(kGrid), next;
+        double rOld = 0.0, cOld = 0.0;
+        for (int s = 0; s < 2; ++s) {
+            const double dt = -0.05, r = s == 0 ? -0.03 : -0.05, c = s == 0 ? 0.4 : 0.6;
+            const Coefficients coeff(n, r, c, 0.25 * (1 - s));
+            if (s == 0) rOld = r, cOld = c;
+            solver.step(next, u, coeff.reaction.data(), coeff.convection.data(), coeff.diffusion.data(), dt, theta,
+                        BC::DegenerateEquation, 9.0, BC::DegenerateEquation, 9.0);
+            for (std::size_t e : {std::size_t(0), n - 1}) {
+                const std::size_t i = e == 0 ? 1 : n - 2, o = e == 0 ? 2 : n - 3;
+                const double residual = (next[e] - u[e]) / dt + theta * (r * next[e] + c * slope(x, next, e, i, o)) +
+                                        (1.0 - theta) * (rOld * u[e] + cOld * slope(x, u, e, i, o));
+                EXPECT_NEAR(residual, 0.0, 1e-11) << theta << " step " << s << " end " << e;
+            }
+            rOld = r;
+            cOld = c;
+            u = next;
+        }
+    }
+    const Grid1D even(9, 0.0, 0.8);
+    for (double drift : {0.3, -0.3}) {
+        const auto quadratic = [](double y) { return 1.0 - 0.5 * y + 2.0 * y * y; };
+        std::vector<double> u(even.size()), next;
+        for (std::size_t j = 0; j < even.size(); ++j) u[j] = quadratic(even[j]);
+        const Coefficients coeff(even.size(), 0.0, drift, 0.0);
+        ParabolicSolver1D solver(even);
+        const double dt = -0.1;
+        solver.step(next, u, coeff.reaction.data(), coeff.convection.data(), coeff.diffusion.data(), dt, 0.5,
+                    BC::DegenerateEquation, 0.0, BC::DegenerateEquation, 0.0);
+        // u_t + drift u_x = 0: the new slice is the old one moved by drift dt.
+        for (std::size_t j = 0; j < even.size(); ++j)
+            EXPECT_NEAR(next[j], quadratic(even[j] - drift * dt), 1e-13) << drift << " " << j;
+    }
+}
+
 TEST(ParabolicSolver1D, NeumannZeroCopiesTheNeighbourAndThreePointsWork) {
     const Grid1D grid(3, 0.0, 1.0);
     ParabolicSolver1D solver(grid);
