@@ -200,6 +200,12 @@ def main(png_path=None):
     param.prepParam.minCallMoneyness = 1.0
     param.prepParam.maxPutMoneyness = 1.0
     param.lmParam.maxIter = 500
+    # The fit matches prices (the default), so each quote counts by its vega
+    # and the wings of short expiries count little. These quotes lie on an
+    # SSVI surface and are met either way; on market quotes with short
+    # expiries and a steep skew, fit the implied volatilities instead
+    # (a 30-day 70 % strike missed by 7.7 points came to 2.2):
+    # param.calibrateToVols = True
 
     with tempfile.TemporaryDirectory() as folder:
         table_file = os.path.join(folder, "sx5e_quotes.json")

@@ -342,7 +342,11 @@ _DAY_COUNTER_TEXTS = {name.upper(): member for name, member in DayCounterType.__
 _DAY_COUNTER_TEXTS.update({"30U360": DayCounterType.ThirtyU360, "30E360": DayCounterType.ThirtyE360})
 
 
-def _enumFromPython(enumClass, texts):
+def _enumFromPython(enumClass, texts, accepted=None):
+    """Converter of an argument into a value of enumClass: a member, a value,
+    or a text that `texts` maps; a text it does not map is refused with the
+    accepted texts (the member names unless `accepted` lists them)."""
+    accepted = ", ".join(accepted if accepted is not None else enumClass.__members__)
     def convert(value):
         if isinstance(value, enumClass):
             return int(value)
@@ -350,14 +354,16 @@ def _enumFromPython(enumClass, texts):
             try:
                 return int(texts(value))
             except KeyError:
-                raise ValueError("%r is not a %s" % (value, enumClass.__name__)) from None
+                raise ValueError("%r is not a %s; accepted values: %s" % (value, enumClass.__name__, accepted)) from None
         if isinstance(value, int) and not isinstance(value, bool):
             return int(enumClass(value))
         raise TypeError("%s expected, got %s" % (enumClass.__name__, type(value).__name__))
     return convert
 
 
-_dayCounterTypeFromPython = _enumFromPython(DayCounterType, lambda text: _DAY_COUNTER_TEXTS[text.upper()])
+_dayCounterTypeFromPython = _enumFromPython(
+    DayCounterType, lambda text: _DAY_COUNTER_TEXTS[text.upper()],
+    ["%s (in any letter case)" % ", ".join(list(DayCounterType.__members__) + ["30U360", "30E360"])])
 _rollConventionTypeFromPython = _enumFromPython(RollConventionType, lambda text: RollConventionType[text])
 
 setEnumClass("DayCounter", "Type", DayCounterType, _dayCounterTypeFromPython)

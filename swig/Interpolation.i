@@ -117,7 +117,8 @@ def _enum_value_converter(cls):
             try:
                 return int(cls[obj.upper()])
             except KeyError:
-                raise ValueError("Error: could not parse %s %s" % (cls.__name__, obj)) from None
+                raise ValueError("Error: could not parse %s %s; accepted values (in any letter case): %s"
+                                 % (cls.__name__, obj, ", ".join(cls.__members__))) from None
         return int(cls(obj))
     return convert
 

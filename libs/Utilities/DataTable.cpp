@@ -13,6 +13,7 @@
 
 #include "Utilities/AtomicFileWriter.h"
 #include "Utilities/DateTimeSerialization.h"
+#include "Utilities/TextCase.h"
 
 namespace Zureduzad {
 namespace Utilities {
@@ -128,7 +129,7 @@ DataTable::DataType DataTable::toEnum(const std::string& text) {
     if (text == "STRING") return STRING;
     if (text == "DOUBLE") return DOUBLE;
     if (text == "DATE") return DATE;
-    ZUR_THROW("Unknown DataType " << text);
+    ZUR_THROW("Unknown DataType " << text << acceptedValues({"STRING", "DOUBLE", "DATE"}));
 }
 
 void DataTable::addColumn(const std::string& name, DataType type) {

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <memory>
 #include <sstream>
+#include <stdexcept>
 #include <streambuf>
 #include <string>
 #include <utility>
@@ -402,6 +403,57 @@ std::string jsonArchiveReason(const std::string& what) {
     return what;
 }
 
+// cereal keeps the reader's position, a stack of iterators with one level per
+// node entered, private. The errors take the path of members to the value
+// being read from it: an explicit instantiation may name private members, and
+// PrivateMember hands out pointers to the three that are read.
+struct IteratorStackTag {
+    friend auto privateMemberOf(IteratorStackTag);
+};
+struct IteratorIndexTag {
+    friend auto privateMemberOf(IteratorIndexTag);
+};
+struct IteratorKindTag {
+    friend auto privateMemberOf(IteratorKindTag);
+};
+template <class Tag, auto Member>
+struct PrivateMember {
+    friend auto privateMemberOf(Tag) { return Member; }
+};
+
+}  // namespace
+
+template struct PrivateMember<IteratorStackTag, &cereal::JSONInputArchive::itsIteratorStack>;
+template struct PrivateMember<IteratorIndexTag, &cereal::JSONInputArchive::Iterator::itsIndex>;
+template struct PrivateMember<IteratorKindTag, &cereal::JSONInputArchive::Iterator::itsType>;
+
+namespace {
+
+// Where the archive stands, as a path of members and list positions from the
+// root ("value0.ptr_wrapper.data.legs_[2]"). Each level names the member or
+// element it is reading; `withValue` adds the innermost level, the value the
+// archive is about to read, which an error raised once a value has been read
+// (or a member searched for in vain) leaves out: then the path ends at the
+// object being read.
+std::string jsonArchivePath(cereal::JSONInputArchive& ar, bool withValue) {
+    const auto& stack = ar.*privateMemberOf(IteratorStackTag{});
+    const std::size_t levels = withValue || stack.empty() ? stack.size() : stack.size() - 1;
+    std::string path;
+    for (std::size_t i = 0; i < levels; ++i) {
+        const auto& level = stack[i];
+        if (const char* name = level.name()) {
+            if (!path.empty()) path += '.';
+            path += name;
+        } else if (static_cast<int>(level.*privateMemberOf(IteratorKindTag{})) == 0) {  // the elements of a list
+            path += '[' + std::to_string(level.*privateMemberOf(IteratorIndexTag{})) + ']';
+        }
+    }
+    return path;
+}
+
+// ", at <path>", or "" at the root.
+std::string jsonArchiveWhere(const std::string& path) { return path.empty() ? std::string() : ", at " + path; }
+
 // The archive's error raised again, of the same kind, with the text `text`.
 [[noreturn]] void raiseNamed(const cereal::Exception& e, const std::string& text) {
     if (dynamic_cast<const cereal::RapidJSONException*>(&e)) throw cereal::RapidJSONException(text.c_str());
@@ -411,8 +463,9 @@ std::string jsonArchiveReason(const std::string& what) {
 // Reads the document of `in` into `read`. An error of the archive is told in
 // the words of the document, after `source`: where a document stops being
 // JSON (`fault` re-reads the document to find it), the member that is missing
-// or holds a value of the wrong kind, the class name that is unknown. Errors
-// of the objects' own checks pass unchanged.
+// or holds a value of the wrong kind, the class name that is unknown; then
+// the path of members to it. An error of an object's own check keeps its
+// text, between `source` and the path of the object being read.
 void parse(std::istream& in, const JsonArchive::Reader& read, const std::string& source,
            const std::function<std::string()>& fault) {
     SharedReferenceCheck::MemberScope members;
@@ -426,10 +479,18 @@ void parse(std::istream& in, const JsonArchive::Reader& read, const std::string&
     try {
         read(*ar);
     } catch (const cereal::RapidJSONException& e) {
-        // The archive stands at the value it could not take.
-        raiseNamed(e, source + ": " + jsonArchiveWrongKind(e.what(), *ar));
+        // The archive stands at the value it could not take, or inside the
+        // node where a list is expected. The path is taken first: telling
+        // what the value holds moves the archive.
+        const bool atValue = jsonArchiveExpectedKind(e.what()) != "a list";
+        const std::string where = jsonArchiveWhere(jsonArchivePath(*ar, atValue));
+        raiseNamed(e, source + ": " + jsonArchiveWrongKind(e.what(), *ar) + where);
     } catch (const cereal::Exception& e) {
-        raiseNamed(e, source + ": " + jsonArchiveReason(e.what()));
+        raiseNamed(e, source + ": " + jsonArchiveReason(e.what()) + jsonArchiveWhere(jsonArchivePath(*ar, false)));
+    } catch (const std::runtime_error& e) {
+        // An object's own check refused what was read: the error is told
+        // whole, after the document, with the object that was being read.
+        throw std::runtime_error(source + ": " + e.what() + jsonArchiveWhere(jsonArchivePath(*ar, false)));
     }
 }
 

@@ -52,8 +52,11 @@ public:
     // reading", "not well-formed JSON at line <l>, column <c> (byte <offset>):
     // <parser's reason>", "member '<name>' is missing", "member '<name>' holds
     // <value> where <kind> is expected", or "unknown class name '<name>'"
-    // with the registered names near it. Errors of the objects' own checks
-    // pass unchanged.
+    // with the registered names near it, then ", at " and the path of members
+    // to the place ("value0.ptr_wrapper.data.legs_[2]"). An error of an
+    // object's own check keeps its text and kind (a runtime error) and is
+    // told between "JSON file '<fileName>': " and the path of the object
+    // being read.
     static void readFile(const std::string& fileName, const Reader& read);
 
     // Parses a document held in `text`, as readFile does a file; its errors

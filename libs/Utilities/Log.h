@@ -21,10 +21,14 @@ public:
     Log() = default;
     Log(const Log&) = delete;
     Log& operator=(const Log&) = delete;
-    virtual ~Log() { OutputPolicy::Output(os_.str()); }
+    // A record is one line: it ends with its line break, so that what the
+    // program writes next to the same stream starts on a line of its own.
+    virtual ~Log() {
+        os_ << '\n';
+        OutputPolicy::Output(os_.str());
+    }
 
     std::ostringstream& Get(TLogLevel level) {
-        os_ << std::endl;
         os_ << logTimeStamp();
         os_ << std::string(level > 0 ? static_cast<std::size_t>(level) : 0, '\t');
         os_ << " " << logLevelName(level) << ": ";

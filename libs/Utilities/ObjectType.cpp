@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Utilities/Exception.h"
+#include "Utilities/TextCase.h"
 
 namespace Zureduzad {
 namespace Utilities {
@@ -35,7 +36,7 @@ ObjectType::Enum ObjectType::fromString(const char* text) {
             if (std::strcmp(text, kObjectTypeNames[i]) == 0) return static_cast<Enum>(i);
         }
     }
-    ZUR_THROW("Error in Fancy Enum");
+    ZUR_THROW("Error in Fancy Enum" << acceptedValues(kObjectTypeNames));
 }
 
 }  // namespace Utilities

@@ -226,13 +226,17 @@ TEST(DataTablePersistence, ReadingRejectsUnknownTypesAndNames) {
         text.replace(text.find(from), from.size(), to);
         return text;
     };
-    EXPECT_EQ(messageOf([&] { fromText(with("\"STRING\"", "\"UNDEFINED\"")); }), "Exception Unknown DataType UNDEFINED");
-    EXPECT_EQ(messageOf([&] { fromText(with("\"DOUBLE\"", "\"double\"")); }), "Exception Unknown DataType double");
+    // The table's own error, after the file, with the types that would do.
+    const std::string file = "JSON file '" + tempPath("in") + "': ";
+    const std::string types = "; accepted values: STRING, DOUBLE, DATE";
+    EXPECT_EQ(messageOf([&] { fromText(with("\"STRING\"", "\"UNDEFINED\"")); }),
+              file + "Exception Unknown DataType UNDEFINED" + types);
+    EXPECT_EQ(messageOf([&] { fromText(with("\"DOUBLE\"", "\"double\"")); }), file + "Exception Unknown DataType double" + types);
     // A table with an UNDEFINED column is written but cannot be read back.
     DataTable u;
     u.addColumn("u", DataTable::UNDEFINED);
     const std::string text = JsonArchive::getString(std::make_shared<DataTable>(u));
-    EXPECT_EQ(messageOf([&] { fromText(text); }), "Exception Unknown DataType UNDEFINED");
+    EXPECT_EQ(messageOf([&] { fromText(text); }), file + "Exception Unknown DataType UNDEFINED" + types);
 
     for (const char* name : {"Finance::DataTable", "DataTable", "Zureduzad::Utilities::DataTable", "utilities::DataTable"}) {
         const std::string what = errorOf([&] { fromText(with("Utilities::DataTable", name)); });
@@ -314,8 +318,12 @@ TEST(DataTablePersistence, ColumnsOfUnequalLengthAreRefusedOnReading) {
          "Exception DataTable columns differ in length: column d has 1 values, column x has 2"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(messageOf([&] { fromText(c.text); }), c.message);
-        EXPECT_EQ(messageOf([&] { JsonArchive::fromText<Clonable>(c.text); }), c.message);
+        EXPECT_EQ(messageOf([&] { fromText(c.text); }), "JSON file '" + tempPath("in") + "': " + c.message);
+        // Read as a document, the table's own check comes after the document
+        // and is followed by the path to the table.
+        const std::string said = errorOf([&] { JsonArchive::fromText<Clonable>(c.text); });
+        EXPECT_EQ(said.rfind("JSON text: " + c.message + ": ", 0), 0u) << said;
+        EXPECT_EQ(said.substr(said.rfind(", at ") + 5), "value0.ptr_wrapper.data") << said;
     }
 
     // The binary form is checked alike.

@@ -59,7 +59,7 @@ TEST_F(DataTableTest, TypeNames) {
     EXPECT_EQ(DataTable::toEnum("DOUBLE"), DataTable::DOUBLE);
     EXPECT_EQ(DataTable::toEnum("DATE"), DataTable::DATE);
     for (const char* bad : {"double", "UNDEFINED", ""})
-        EXPECT_EQ(messageOf([&] { DataTable::toEnum(bad); }), std::string("Exception Unknown DataType ") + bad);
+        EXPECT_EQ(messageOf([&] { DataTable::toEnum(bad); }), std::string("Exception Unknown DataType ") + bad + "; accepted values: STRING, DOUBLE, DATE");
     const std::string full = errorOf([] { DataTable::toEnum("double"); });
     EXPECT_NE(full.find(": DataTable.cpp, ("), std::string::npos) << full;
 }

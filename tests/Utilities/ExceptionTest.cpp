@@ -29,7 +29,8 @@ TEST(Exception, ThrowLogsOneRecordEndingWithTheMessage) {
     const std::string text = capture.text();
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1);
     EXPECT_NE(text.find(" ERROR: ExceptionTest.cpp\t"), std::string::npos);
-    EXPECT_EQ(text.substr(text.size() - what.size()), what);
+    // The record ends with the message and its line break.
+    EXPECT_EQ(text.substr(text.size() - what.size() - 1), what + "\n");
 }
 
 TEST(Exception, AssertionForm) {

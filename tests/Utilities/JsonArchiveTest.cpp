@@ -243,7 +243,7 @@ TEST(JsonArchive, ReadingErrorsNameTheFileAndTellThePlaceInPlainWords) {
     struct Case {
         bool exists;
         std::string content;
-        std::string reason;  // what follows "JSON file '<path>': "
+        std::string reason;  // what follows "JSON file '<path>': ", with the path of members to the place
     };
     const Case cases[] = {
         {false, "", "the file cannot be opened for reading"},
@@ -264,43 +264,47 @@ TEST(JsonArchive, ReadingErrorsNameTheFileAndTellThePlaceInPlainWords) {
         {true, "5", "the document is not a JSON object"},
         // Well-formed, a value of the wrong kind: the member that holds it,
         // what it holds and what it should.
-        {true, "{\"value0\": 5}", "member 'value0' holds the number 5 where an object or a list is expected"},
+        {true, "{\"value0\": 5}", "member 'value0' holds the number 5 where an object or a list is expected, at value0"},
         {true, "{\"value0\": {\"polymorphic_id\": -1}}",
-         "member 'polymorphic_id' holds the number -1 where a whole number from 0 to 4294967295 is expected"},
+         "member 'polymorphic_id' holds the number -1 where a whole number from 0 to 4294967295 is expected, at "
+         "value0.polymorphic_id"},
         {true, "{\"value0\": {\"polymorphic_id\": 2147483649, \"polymorphic_name\": 7}}",
-         "member 'polymorphic_name' holds the number 7 where a text is expected"},
+         "member 'polymorphic_name' holds the number 7 where a text is expected, at value0.polymorphic_name"},
         {true, edited("\"value_\": 0.1", "\"value_\": \"0.1\""),
-         "member 'value_' holds the text \"0.1\" where a number is expected"},
-        {true, edited("\"value_\": 0.1", "\"value_\": false"), "member 'value_' holds false where a number is expected"},
+         "member 'value_' holds the text \"0.1\" where a number is expected, at value0.ptr_wrapper.data.value_"},
+        {true, edited("\"value_\": 0.1", "\"value_\": false"), "member 'value_' holds false where a number is expected, at value0.ptr_wrapper.data.value_"},
         // A long text is shortened before a character, not inside one (the
         // 40th byte starts the two of e acute).
         {true, edited("\"value_\": 0.1", "\"value_\": \"" + std::string(39, 'a') + "\xc3\xa9" "bc\""),
-         "member 'value_' holds the text \"" + std::string(39, 'a') + "...\" where a number is expected"},
+         "member 'value_' holds the text \"" + std::string(39, 'a') + "...\" where a number is expected, at value0.ptr_wrapper.data.value_"},
         {true, edited("\"value_\": 0.1", "\"value_\": {\"x\": 1}"),
-         "member 'value_' holds an object where a number is expected"},
+         "member 'value_' holds an object where a number is expected, at value0.ptr_wrapper.data.value_"},
         {true, edited("\"value_\": 0.1", "\"value_\": []"),
-         "member 'value_' holds an empty list where a number is expected"},
-        {true, edited("\"text_\": \"a\"", "\"text_\": null"), "member 'text_' holds null where a text is expected"},
+         "member 'value_' holds an empty list where a number is expected, at value0.ptr_wrapper.data.value_"},
+        {true, edited("\"text_\": \"a\"", "\"text_\": null"), "member 'text_' holds null where a text is expected, at value0.ptr_wrapper.data.text_"},
         {true, edited("\"text_\": \"a\"", "\"text_\": 1e300"),
-         "member 'text_' holds the number 1e+300 where a text is expected"},
-        {true, withItems("5"), "member 'items_' holds the number 5 where an object or a list is expected"},
-        {true, withItems("{\"a\": 1}"), "an object stands where a list is expected"},
-        {true, withItems("[0.25]"), "an element of a list holds the number 0.25 where an object or a list is expected"},
+         "member 'text_' holds the number 1e+300 where a text is expected, at value0.ptr_wrapper.data.text_"},
+        {true, withItems("5"), "member 'items_' holds the number 5 where an object or a list is expected, at "
+         "value0.ptr_wrapper.data.items_"},
+        {true, withItems("{\"a\": 1}"), "an object stands where a list is expected, at value0.ptr_wrapper.data.items_"},
+        {true, withItems("[0.25]"), "an element of a list holds the number 0.25 where an object or a list is expected, at "
+         "value0.ptr_wrapper.data.items_[0]"},
         // A member that is not there.
-        {true, "{\"value0\": {}}", "member 'polymorphic_id' is missing"},
-        {true, edited("\"value_\": 0.1,", ""), "member 'value_' is missing"},
+        {true, "{\"value0\": {}}", "member 'polymorphic_id' is missing, at value0"},
+        {true, edited("\"value_\": 0.1,", ""), "member 'value_' is missing, at value0.ptr_wrapper.data"},
         // Class names and references.
         {true, "{\"value0\": {\"polymorphic_id\": 2147483649, \"polymorphic_name\": \"Test::archivenode\"}}",
-         "unknown class name 'Test::archivenode'; known names near it: 'Test::ArchiveNode'"},
-        {true, edited("Test::ArchiveNode", "Test::NoSuchNode"), "unknown class name 'Test::NoSuchNode'"},
+         "unknown class name 'Test::archivenode'; known names near it: 'Test::ArchiveNode', at value0"},
+        {true, edited("Test::ArchiveNode", "Test::NoSuchNode"), "unknown class name 'Test::NoSuchNode', at value0"},
         {true, "{\"value0\": {\"polymorphic_id\": 1073741824}}",
-         "the object names no class (\"polymorphic_name\") and the class read here cannot be made without one"},
+         "the object names no class (\"polymorphic_name\") and the class read here cannot be made without one, at "
+         "value0"},
         {true, "{\"value0\": {\"polymorphic_id\": 3}}",
-         "the class id 3 (\"polymorphic_id\") is none that the document named before"},
+         "the class id 3 (\"polymorphic_id\") is none that the document named before, at value0"},
         {true,
          "{\"value0\": {\"polymorphic_id\": 2147483649, \"polymorphic_name\": \"Test::ArchiveNode\", "
          "\"ptr_wrapper\": {\"id\": 5}}}",
-         "the object id 5 (\"id\") is none that the document held before"},
+         "the object id 5 (\"id\") is none that the document held before, at value0.ptr_wrapper"},
     };
     for (const auto& c : cases) {
         std::remove(path.c_str());
@@ -326,7 +330,42 @@ TEST(JsonArchive, ReadingErrorsNameTheFileAndTellThePlaceInPlainWords) {
                       ar(cereal::make_nvp("v", v));
                   });
               }),
-              "JSON text: a list or object ends before all its values are read");
+              "JSON text: a list or object ends before all its values are read, at v");
+}
+
+// Where one of several like objects holds the fault, the path of members
+// tells which: the third element of the list here.
+TEST(JsonArchive, ErrorsNameThePathOfMembersToTheValue) {
+    TessrinTest::LogCapture quiet(Zureduzad::VERBOSE);
+    auto list = std::make_shared<ListNode>();
+    list->items_ = {node(1.0, "a"), node(2.0, "b"), node(3.0, "c")};
+    const std::string text = JsonArchive::getString(list);
+    const auto edited = [&text](const std::string& from, const std::string& to) {
+        std::string copy = text;
+        const auto at = copy.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        if (at != std::string::npos) copy.replace(at, from.size(), to);
+        return copy;
+    };
+    const std::string third = "value0.ptr_wrapper.data.items_[2].ptr_wrapper.data";
+    struct Case {
+        std::string document;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {edited("\"value_\": 3.0,", ""), "member 'value_' is missing, at " + third},
+        {edited("\"text_\": \"c\"", "\"text_\": 5"),
+         "member 'text_' holds the number 5 where a text is expected, at " + third + ".text_"},
+        {edited("\"text_\": \"b\"", "\"text_\": false"),
+         "member 'text_' holds false where a text is expected, at value0.ptr_wrapper.data.items_[1].ptr_wrapper.data.text_"},
+    };
+    TempDir dir;
+    const std::string path = dir.file("list.json");
+    for (const auto& c : cases) {
+        EXPECT_EQ(errorOf([&] { JsonArchive::fromText<Clonable>(c.document); }), "JSON text: " + c.reason);
+        writeAll(path, c.document);
+        EXPECT_EQ(errorOf([&] { JsonArchive::load<Clonable>(path); }), "JSON file '" + path + "': " + c.reason);
+    }
 }
 
 TEST(JsonArchive, UnwritablePathRaisesAnErrorNamingIt) {
@@ -548,24 +587,27 @@ TEST(JsonArchive, ASharedReferenceToAnObjectOfAnotherClassIsRefused) {
     struct Case {
         std::string root;
         std::string expected;  // empty: the document loads
+        std::string at;        // the path of members to the reference
     };
     const Case cases[] = {
         // Both members refer to one object of the class they name: shared.
         {nodeRecord(archiveNodeFirst, 2147483649u,
                     archiveNodeData(nodeRecord(keylessFirst, 2147483650u, keylessData),
                                     nodeRecord("\"polymorphic_id\": 2", 2))),
-         ""},
+         "", ""},
         // The root, read as a KeylessNode, would be read past its end.
         {nodeRecord(archiveNodeFirst, 2147483649u,
                     archiveNodeData(nodeRecord(keylessFirst, 1), kNullRecord)),
          "Exception Cannot read the member \"left_\": its shared reference (id 1) names an object of class "
-         "TessrinTest::ArchiveNode, not an object of class TessrinTest::KeylessNode"},
+         "TessrinTest::ArchiveNode, not an object of class TessrinTest::KeylessNode",
+         "value0.ptr_wrapper.data.left_.ptr_wrapper"},
         // Exact class: a KeylessNode is not taken as an ArchiveNode either.
         {nodeRecord(archiveNodeFirst, 2147483649u,
                     archiveNodeData(nodeRecord(keylessFirst, 2147483650u, keylessData),
                                     nodeRecord(archiveNodeAgain, 2))),
          "Exception Cannot read the member \"right_\": its shared reference (id 2) names an object of class "
-         "TessrinTest::KeylessNode, not an object of class TessrinTest::ArchiveNode"},
+         "TessrinTest::KeylessNode, not an object of class TessrinTest::ArchiveNode",
+         "value0.ptr_wrapper.data.right_.ptr_wrapper"},
         // A pointer of a list names the member that holds the list's owner.
         {nodeRecord(archiveNodeFirst, 2147483649u,
                     archiveNodeData(nodeRecord("\"polymorphic_id\": 2147483650, \"polymorphic_name\": \"Test::ListNode\"",
@@ -576,7 +618,8 @@ TEST(JsonArchive, ASharedReferenceToAnObjectOfAnotherClassIsRefused) {
                                     kNullRecord)),
          "Exception Cannot read an unnamed shared pointer (an element of a list) inside the member \"left_\": its "
          "shared reference (id 1) names an object of class TessrinTest::ArchiveNode, not an object of class "
-         "TessrinTest::ListNode"},
+         "TessrinTest::ListNode",
+         "value0.ptr_wrapper.data.left_.ptr_wrapper.data.items_[1].ptr_wrapper"},
     };
     TempDir dir;
     const std::string path = dir.file("reference.json");
@@ -591,8 +634,12 @@ TEST(JsonArchive, ASharedReferenceToAnObjectOfAnotherClassIsRefused) {
             EXPECT_EQ(std::dynamic_pointer_cast<KeylessNode>(back->left_)->extra_, 7);
             continue;
         }
-        EXPECT_EQ(messageOf([&] { JsonArchive::load<Clonable>(path); }), c.expected) << text;
-        EXPECT_EQ(messageOf([&] { JsonArchive::fromText<Clonable>(text); }), c.expected);
+        // The object's own error, after the document and before the path to it.
+        EXPECT_EQ(messageOf([&] { JsonArchive::load<Clonable>(path); }), "JSON file '" + path + "': " + c.expected)
+            << text;
+        EXPECT_EQ(messageOf([&] { JsonArchive::fromText<Clonable>(text); }), "JSON text: " + c.expected);
+        const std::string said = errorOf([&] { JsonArchive::load<Clonable>(path); });
+        EXPECT_EQ(said.substr(said.rfind(", at ") + 5), c.at) << said;
     }
     // A list whose elements share an object of the class they name.
     auto list = std::make_shared<ListNode>();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <regex>
 #include <thread>
 
@@ -23,9 +24,10 @@ TEST(Log, RecordLayoutPerLevel) {
         LogCapture capture(FILE_OUTPUT);
         ZUR_LOG(c.level) << "hello";
         const std::string text = capture.text();
-        const std::string pattern = std::string("\n\\d{4}-(Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec)-\\d{2} "
+        // One line: the record ends with its line break and holds no other.
+        const std::string pattern = std::string("\\d{4}-(Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec)-\\d{2} "
                                                 "\\d{2}:\\d{2}:\\d{2}") +
-                                    std::string(c.tabs, '\t') + " " + c.name + ": LogTest\\.cpp\t\\d+\thello";
+                                    std::string(c.tabs, '\t') + " " + c.name + ": LogTest\\.cpp\t\\d+\thello\n";
         EXPECT_TRUE(std::regex_match(text, std::regex(pattern))) << c.name << ": [" << text << "]";
     }
 }
@@ -61,16 +63,18 @@ TEST(Log, SetLogLevelExactNamesOnly) {
     EXPECT_THROW(Logger::setLogLevel("DEBUG "), std::runtime_error);
 }
 
-TEST(Log, NewFileStartsWithLineBreakAndAppendsOnReopen) {
+// Every record is a line of its own, ended by its line break: what is
+// written next, by the library or by anyone else, starts on a new line.
+TEST(Log, RecordsAreWholeLinesAndAppendOnReopen) {
     LogCapture capture(ERROR);
     ZUR_LOG(ERROR) << "first";
     Logger::setLogFile(capture.path());
     ZUR_LOG(ERROR) << "second";
+    std::fputs("refused\n", Output2FILE::Stream());
+    std::fflush(Output2FILE::Stream());
     const std::string text = capture.text();
-    EXPECT_EQ(text.front(), '\n');
-    EXPECT_NE(text.find("first"), std::string::npos);
-    EXPECT_NE(text.find("second"), std::string::npos);
-    EXPECT_NE(text.back(), '\n');
+    const std::regex lines("[^\n]+ ERROR: LogTest\\.cpp\t\\d+\tfirst\n[^\n]+ ERROR: LogTest\\.cpp\t\\d+\tsecond\nrefused\n");
+    EXPECT_TRUE(std::regex_match(text, lines)) << "[" << text << "]";
 }
 
 TEST(Log, UnopenableFileFallsBackToStandardError) {
@@ -96,7 +100,7 @@ TEST(Log, ConcurrentRecordsStayWhole) {
         });
     for (auto& th : threads) th.join();
     const std::string text = capture.text();
-    std::regex record("\n[^\n]*ERROR: LogTest\\.cpp\t\\d+\tthread\\d-x{50}-end");
+    std::regex record("[^\n]*ERROR: LogTest\\.cpp\t\\d+\tthread\\d-x{50}-end\n");
     auto begin = std::sregex_iterator(text.begin(), text.end(), record);
     EXPECT_EQ(std::distance(begin, std::sregex_iterator()), 800);
 }

@@ -41,8 +41,13 @@ TEST(ObjectType, RoundTripAllValues) {
 TEST(ObjectType, RejectsInexactNames) {
     TessrinTest::LogCapture quiet(Zureduzad::VERBOSE);
     for (const char* bad : {"", "discount_curve", "Discount_Curve", "DISCOUNT_CURVE ", "DISCOUNT_CURVES"}) {
-        EXPECT_EQ(errorOf([&] { ObjectType::fromString(bad); }).rfind("Exception Error in Fancy Enum: ", 0), 0u)
+        // The names that would do follow, in the order of the values.
+        const std::string said = errorOf([&] { ObjectType::fromString(bad); });
+        EXPECT_EQ(said.rfind("Exception Error in Fancy Enum; accepted values: BLACK76_REQUEST, BLACK76_RESULT_TABLE, "
+                             "CALENDAR, DISCOUNT_CURVE, ", 0),
+                  0u)
             << bad;
+        EXPECT_NE(said.find(", BOND_QUOTE_TABLE, TR_CALIB_REQUEST: ObjectType.cpp"), std::string::npos) << said;
     }
     EXPECT_NE(errorOf([] { ObjectType::toString(static_cast<ObjectType::Enum>(60)); }), "");
 }

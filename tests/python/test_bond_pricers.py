@@ -72,6 +72,20 @@ def test_bond_priced_through_the_framework(jlt):
         assert res.getYTM() == pytest.approx(0.03, abs=1e-7)
 
 
+@pytest.mark.parametrize("rate", [-0.01, 0.0])
+def test_a_coupon_of_either_sign_prices_as_its_flows(rate, tmp_path):
+    """A negative coupon was refused by this constructor, while files holding one loaded and priced."""
+    data = bond_data()
+    data.pricingRequest = ts.PricingRequest()
+    data.spec = fixed_bond(rate)
+    price = ts.BasePricer.price(data).getPrice()
+    assert price == pytest.approx(textbook(rate, 0.03), rel=1e-12)
+    # Saved and loaded (as a pricing dump), the bond keeps its coupons and its price.
+    path = str(tmp_path / "bond.json")
+    ts.BasePricingData.save(path, data)
+    assert ts.BasePricer.price(ts.BasePricingData.load(path)).getPrice() == price
+
+
 def test_bond_pricing_data_members_and_errors():
     data = ts.BondPricingData()
     assert data.getClassName() == "BondPricingData"

@@ -175,7 +175,9 @@ def test_a_message_that_quotes_a_byte_that_is_not_utf8_keeps_its_text(tmp_path):
     with pytest.raises(RuntimeError) as caught:
         ts.BasePricingData.load(str(path))
     # The byte shows as an escape, the rest as it stands.
-    assert str(caught.value).startswith("Exception Error: could not parse InterpolationType LINEAR\\xffLOG: ")
+    assert str(caught.value).startswith("JSON file '" + str(path) + "': Exception Error: could not parse "
+                                        "InterpolationType LINEAR\\xffLOG; accepted values (in any letter case): "
+                                        "CONSTANT, LINEAR, LINEARLOG, ")
 
 
 def test_the_date_types_say_what_is_out_of_range():

@@ -88,19 +88,19 @@ def market_data():
     return d
 
 
-def bond(call_dates=(), call_prices=()):
-    """Four years of 4% annual coupons on 100, Act/365 Fixed."""
+def bond(call_dates=(), call_prices=(), rate=0.04):
+    """Four years of annual coupons (4% unless given) on 100, Act/365 Fixed."""
     dates = [at(2025, 1, 15), at(2026, 1, 15), at(2027, 1, 15), at(2028, 1, 15)]
     return ts.CallableBondSpecification("CB", "ISS", "SENIOR_UNSECURED", "EUR", dates[-1], VAL, 100.0,
-                                        "act365fixed", dates, [0.04] * 4, "", [], list(call_dates),
+                                        "act365fixed", dates, [rate] * 4, "", [], list(call_dates),
                                         list(call_prices), [], [], [])
 
 
-def straight_value():
+def straight_value(rate=0.04):
     dates = [at(2025, 1, 15), at(2026, 1, 15), at(2027, 1, 15), at(2028, 1, 15)]
     value, previous = 0.0, VAL
     for d in dates:
-        value += 0.04 * yf(previous, d) * cir_zero_bond(yf(VAL, d))
+        value += rate * yf(previous, d) * cir_zero_bond(yf(VAL, d))
         previous = d
     return 100.0 * (value + cir_zero_bond(yf(VAL, dates[-1])))
 
@@ -147,6 +147,19 @@ def test_callable_bond_prices_through_the_framework(tmp_path):
     other.model = straight.model
     assert ts.BasePricer.price(other).getPrice() == price
     assert ts.CallableBondPdePricingData.create_from(other) is not None
+
+
+def test_a_negative_coupon_is_taken_by_the_constructor_and_prices_as_its_flows(tmp_path):
+    """The dates-and-rates constructor refused a coupon of -0.01 that a stored file carried and priced."""
+    d = market_data()
+    d.spec = bond(rate=-0.01)
+    priced = with_model(d, tmp_path)
+    price = ts.BasePricer.price(priced).getPrice()
+    assert price == pytest.approx(straight_value(-0.01), rel=2e-4)
+    # Saved and loaded (as a pricing dump), the bond keeps its coupons and its price.
+    path = str(tmp_path / "negative.json")
+    ts.BasePricingData.save(path, priced)
+    assert ts.BasePricer.price(ts.BasePricingData.load(path)).getPrice() == price
 
 
 def test_the_full_road_gathers_callable_bond_data(tmp_path, monkeypatch):

@@ -30,9 +30,10 @@ def test_library_error_arrives_as_runtime_error_with_its_text(log_file):
         ts.Logger.setLogLevel("error")
     assert re.match(r"^Exception Unknown logLevel error: Log\.cpp, \(\d+\)$", str(err.value))
     text = read(log_file)
-    assert text.startswith("\n")
+    # One record, one line: it ends with its line break, so what follows starts a line of its own.
+    assert text.count("\n") == 1 and text.endswith("\n")
     assert "\t ERROR: Log.cpp\t" in text
-    assert text.endswith(str(err.value))
+    assert text.endswith(str(err.value) + "\n")
 
 
 def test_log_level_filters_records(log_file):

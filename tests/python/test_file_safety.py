@@ -134,8 +134,10 @@ def test_ragged_saved_table_is_refused_at_load(table, tmp_path, quiet):
     text = read(path)
     with open(path, "w") as f:
         f.write(text.replace('"q"', '"q",\n"r"', 1))
-    with pytest.raises(RuntimeError, match=r"^Exception DataTable columns differ in length: column y has 3 values, "
-                                           r"column x has 2"):
+    # The table's own check, after the file and before the place.
+    with pytest.raises(RuntimeError, match=r"^JSON file '" + re.escape(path) + r"': Exception DataTable columns differ "
+                                           r"in length: column y has 3 values, column x has 2: .*, at value0\.ptr_wrapper"
+                                           r"\.data$"):
         ts.DataTable.load(path)
 
 

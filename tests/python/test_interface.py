@@ -52,14 +52,32 @@ def test_add_empty_object(make, text):
         ts.BaseInterface.addObject(store, None)
 
 
+# The object types by number, as a name that is none of them is told.
+OBJECT_TYPES = [
+    "BLACK76_REQUEST", "BLACK76_RESULT_TABLE", "CALENDAR", "DISCOUNT_CURVE", "FORWARD_CURVE", "LIBOR_CURVE",
+    "SWAP_CURVE", "VOLATILITY", "CAPLET_VOLATILITY", "SWAPTION_VOLATILITY", "QUOTE", "EQ_OPTION_QUOTE_TABLE",
+    "FX_OPTION_QUOTE_TABLE", "FX_FORWARD_QUOTE_TABLE", "IR_QUOTE_TABLE", "SWAPTION_QUOTE_TABLE",
+    "DIVIDEND_TABLE", "RAW_DIVIDEND_TABLE", "RAW_DISCOUNT_CURVE", "CORRELATION", "FLAT_VOL_OBJECT",
+    "SPECIFICATION", "FIXING_SPECIFICATION", "FIXING_TABLE", "UNDERLYING", "QUOTE_RULE", "LIBOR_INDEX",
+    "DEFAULT_DSC_MAPPING", "CURRENCY_FXUDL_MAPPING", "ISSUER_DSC_MAPPING", "DISCOUNT_CURVE_MAPPING",
+    "LIBOR_CURVE_MAPPING", "SWAP_CURVE_MAPPING", "PRODUCT_PRICER_MAPPING", "PRICING_CONFIGURATION",
+    "FWD_CALIB_REQUEST", "DIV_CALIB_REQUEST", "VOL_CALIB_REQUEST", "YC_CALIB_REQUEST", "YC_CAL_REQUEST",
+    "HULLWHITE_CALIB_REQUEST", "PRICING_REQUEST", "CALC_REQUEST", "TICKET", "PRICING_RESULT",
+    "PRICING_RESULT_TABLE", "PRICING_PARAMETER", "NUMERICAL_PARAMETER", "CALIBRATION_PARAMETER", "RATING",
+    "RATING_TRANSITION", "SURVIVAL_CURVE", "ISSUER", "RECOVERY_CURVE", "CREDIT_ISSUER_MAPPING", "MODEL",
+    "SCENARIO", "DIVIDEND_SCENARIO", "BOND_QUOTE_TABLE", "TR_CALIB_REQUEST",
+]
+UNKNOWN_TYPE = "Error in Fancy Enum; accepted values: " + ", ".join(OBJECT_TYPES)
+
+
 @pytest.mark.parametrize("make", [lambda: ts.InMemoryInterface(False), lambda: ts.InMemoryInterface(True), ts.InMemoryCache])
 @pytest.mark.parametrize(
     "obj_id, type_name, text",
     [
         ("EUR", "DISCOUNT_CURVE", "No object could be retrieved for id EUR and objectType DISCOUNT_CURVE"),
         ("", "DISCOUNT_CURVE", "No object could be retrieved for id  and objectType DISCOUNT_CURVE"),
-        ("EUR", "discount_curve", "Error in Fancy Enum"),
-        ("EUR", "", "Error in Fancy Enum"),
+        ("EUR", "discount_curve", UNKNOWN_TYPE),
+        ("EUR", "", UNKNOWN_TYPE),
     ],
 )
 def test_lookup_by_type_name_errors(make, obj_id, type_name, text):

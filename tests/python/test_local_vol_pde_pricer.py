@@ -184,3 +184,34 @@ def test_implied_volatility_from_python():
     assert ts.LocalVolPdePricer.calcImpliedVol(target, VAL, barrier.convertIntoBarrierSpecification(), None, ir) == -1.0
     assert spec.getClassName() == "EuropeanVanillaSpecification"
     assert ts.LocalVolPdePricer().getClassName() == "LocalVolPdePricer"
+
+
+def test_delta_on_a_skewed_surface_moves_the_smile_with_the_spot():
+    """Delta is sticky in moneyness: the bumped spot reads its volatility at the same strike over forward.
+    Checked against the closed form at the surface's implied volatility, bumped both ways."""
+    S, r, K = 100.0, 0.05, 90.0
+    ir = flat_curve("IR", r)
+    fwd = ts.EquityForwardCurve(VAL, S, ir)
+    vol = ts.VolatilitySurface("VOL", VAL, fwd, "Act365Fixed",
+                               ts.VolatilityParametrizationSSVI([1.0], [0.2], -0.5, 1.0, 0.5))
+    put = ts.PayoffStructure([0.0, K, 200.0], [K, 0.0, 0.0])
+    spec = ts.BarrierSpecification("EP", "ISS", "NONE", "EUR", "UDL", EXPIRY, ts.BarrierSchedule([], []), put)
+    request = ts.PricingRequest()
+    request.setDeltaGamma(True)
+    results = ts.BasePricer.price(pde_data(spec, vol, ir, request=request))
+    T = ts.DayCounter(ts.DayCounterType.Act365Fixed).yf(VAL, EXPIRY)
+
+    def put_value(spot, sigma):
+        forward, sd = spot * math.exp(r * T), sigma * math.sqrt(T)
+        d1 = math.log(forward / K) / sd + 0.5 * sd
+        return math.exp(-r * T) * (K * norm_cdf(sd - d1) - forward * norm_cdf(-d1))
+
+    def smile(spot):  # the surface's volatility at the strike over the forward from this spot
+        return vol.calcImpliedVol(VAL, EXPIRY, K / (spot * math.exp(r * T)))
+
+    h = 0.5
+    moving = (put_value(S + h, smile(S + h)) - put_value(S - h, smile(S - h))) / (2 * h)
+    fixed = (put_value(S + h, smile(S)) - put_value(S - h, smile(S))) / (2 * h)
+    assert results.getPrice() == pytest.approx(put_value(S, smile(S)), rel=1e-3)
+    assert results.getDelta1D() == pytest.approx(moving, abs=1e-3)
+    assert abs(moving - fixed) > 0.05  # the two rules lie far apart on this skew

@@ -104,7 +104,9 @@ def test_multi_memory_express_builds_and_converts():
 
 
 def test_multi_memory_express_errors():
-    with pytest.raises(RuntimeError, match="Could not parse underlying type Worst"):
+    # The accepted values follow the text that names none.
+    with pytest.raises(RuntimeError, match=r"^Exception Could not parse underlying type Worst; accepted values \(in any "
+                                           r"letter case\): Basket, WorstOf, BestOf: "):
         multi_memory_express("Worst")
     with pytest.raises(RuntimeError, match="a multi memory express needs at least one basket member"):
         multi_memory_express(basket=())

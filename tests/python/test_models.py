@@ -1,4 +1,5 @@
 import json
+import re
 
 import pytest
 
@@ -51,7 +52,8 @@ def test_base_model_saves_and_loads(tmp_path):
     data["modelT_"] = "Hull_White"
     with open(path, "w") as f:
         json.dump(doc, f)
-    with pytest.raises(RuntimeError, match=r"^Exception Error in Fancy Enum"):
+    with pytest.raises(RuntimeError, match=r"^JSON file '" + re.escape(path) + r"': Exception Error in Fancy Enum; "
+                                           r"accepted values: NONE, BLACK76, CIR, HULL_WHITE, "):
         ts.BaseModel.load(path)
     ts.BaseModel.save(path, None)
     assert ts.BaseModel.load(path) is None
@@ -190,7 +192,8 @@ def test_hull_white_model_file_counts_time_as_its_curve(tmp_path):
             if day_counter == stored:
                 assert ts.BaseModel.load(path).getDayCounterName() == stored
             else:
-                with pytest.raises(RuntimeError, match=r"^Exception HullWhiteModel HW: the stored day counter "
+                with pytest.raises(RuntimeError, match=r"^JSON file '" + re.escape(path) + r"': Exception HullWhiteModel "
+                                                       r"HW: the stored day counter "
                                                        + refused + " is not that of its curve, " + stored
                                                        + ": the model's parameters count time in the curve's years"):
                     ts.BaseModel.load(path)

@@ -143,7 +143,8 @@ def test_truncated_and_mutated_files_name_the_file_and_the_place(table, tmp_path
     with open(edited, "w") as f:
         f.write(text.replace('"ptr_wrapper": {', '"ptr_wrapper": 7, "was": {', 1))
     with pytest.raises(RuntimeError, match=r"^JSON file '" + re.escape(edited) + r"': member 'ptr_wrapper' holds "
-                                           r"the number 7 where an object or a list is expected$"):
+                                           r"the number 7 where an object or a list is expected, at "
+                                           r"value0\.ptr_wrapper$"):
         ts.DataTable.load(edited)
 
 
@@ -167,19 +168,19 @@ def european_file(tmp_path, edit):
      r"not well-formed JSON at line (\d+), column \d+ \(byte (\d+)\): Missing a comma or '}' after an object "
      r"member\.$"),
     (lambda t: t.replace('"strike_": 100.0', '"strike_": "100"', 1),
-     r"member 'strike_' holds the text \"100\" where a number is expected$"),
+     r"member 'strike_' holds the text \"100\" where a number is expected, at value0\.ptr_wrapper\.data\.strike_$"),
     (lambda t: t.replace('"strike_": 100.0', '"strike_": true', 1),
-     r"member 'strike_' holds true where a number is expected$"),
+     r"member 'strike_' holds true where a number is expected, at value0\.ptr_wrapper\.data\.strike_$"),
     (lambda t: t.replace('"strike_": 100.0', '"strike_": [100.0]', 1),
-     r"member 'strike_' holds a list where a number is expected$"),
-    (lambda t: t.replace('"strike_"', '"strike"', 1), r"member 'strike_' is missing$"),
+     r"member 'strike_' holds a list where a number is expected, at value0\.ptr_wrapper\.data\.strike_$"),
+    (lambda t: t.replace('"strike_"', '"strike"', 1), r"member 'strike_' is missing, at value0\.ptr_wrapper\.data$"),
     (lambda t: t.replace('"objId_": "E1"', '"objId_": 1', 1),
-     r"member 'objId_' holds the number 1 where a text is expected$"),
+     r"member 'objId_' holds the number 1 where a text is expected, at value0\.ptr_wrapper\.data\.BaseSpecification\.BaseObject\.objId_$"),
     (lambda t: t.replace("Finance::EuropeanVanillaSpecification", "Finance::EuropeanVanilaSpecification", 1),
      r"unknown class name 'Finance::EuropeanVanilaSpecification'; known names near it: "
-     r"'Finance::EuropeanVanillaSpecification'"),
+     r"'Finance::EuropeanVanillaSpecification', at value0$"),
     (lambda t: t.replace("Finance::EuropeanVanillaSpecification", "Finance::NoSuchThing", 1),
-     r"unknown class name 'Finance::NoSuchThing'$"),
+     r"unknown class name 'Finance::NoSuchThing', at value0$"),
 ])
 def test_edited_files_are_told_in_plain_words(tmp_path, edit, message):
     path, text = european_file(tmp_path, edit)
@@ -205,10 +206,10 @@ def test_a_file_of_another_class_names_both_classes(table, tmp_path):
         f.write(ts.Clonable.getString(table))
     with pytest.raises(RuntimeError, match=r"^JSON file '" + re.escape(path) + r"': the object names its class "
                                            r"'Utilities::DataTable', which an object read as exactly that class must "
-                                           r"not name$"):
+                                           r"not name, at value0$"):
         ts.DataTable.load(path)
     with pytest.raises(RuntimeError, match=r"^JSON file '" + re.escape(path) + r"': the class 'Utilities::DataTable' "
-                                           r"stands where a 'Finance::BaseSpecification' is expected$"):
+                                           r"stands where a 'Finance::BaseSpecification' is expected, at value0$"):
         ts.BaseSpecification.load(path)
 
 
@@ -224,7 +225,8 @@ def test_save_and_load_failures(table, tmp_path, log_file):
     with open(bad, "w") as f:
         f.write('{"value0": {"polymorphic_id": 2147483649, "polymorphic_name": "Finance::DataTable"}}')
     with pytest.raises(RuntimeError, match=r"^JSON file '" + re.escape(bad) + r"': unknown class name "
-                                           r"'Finance::DataTable'; known names near it: 'Utilities::DataTable'$"):
+                                           r"'Finance::DataTable'; known names near it: 'Utilities::DataTable', at "
+                                           r"value0$"):
         ts.DataTable.load(bad)
     with pytest.raises(TypeError):
         ts.DataTable.save(bad)
@@ -270,9 +272,86 @@ def test_a_shared_reference_to_an_object_of_another_class_is_refused(tmp_path):
         json.dump(document, f)
     with pytest.raises(RuntimeError) as err:
         ts.BasePricingData.load(path)
+    # The check's own text between the file and the path to the reference.
     assert re.match(
-        r'^Exception Cannot read the member "dsc": its shared reference \(id ' + str(vol_id) +
+        r"^JSON file '" + re.escape(path) + r"': "
+        r'Exception Cannot read the member "dsc": its shared reference \(id ' + str(vol_id) +
         r"\) names an object of class Finance::VolatilitySurface, not an object of class Finance::DiscountCurve: "
-        r"SharedReferenceCheck\.cpp, \(\d+\)$",
+        r"SharedReferenceCheck\.cpp, \(\d+\), at value0\.ptr_wrapper\.data\.dsc\.ptr_wrapper$",
         str(err.value),
     )
+
+
+def json_paths_of(node, key, path=""):
+    """The paths (as the reading errors write them) of the objects holding `key`, in document order."""
+    found = []
+    if isinstance(node, dict):
+        for name, value in node.items():
+            if name == key:
+                found.append(path)
+            found += json_paths_of(value, key, path + ("." if path else "") + name)
+    elif isinstance(node, list):
+        for i, value in enumerate(node):
+            found += json_paths_of(value, key, "%s[%d]" % (path, i))
+    return found
+
+
+def test_an_error_of_a_value_names_the_file_and_the_path_to_it(tmp_path):
+    """A malformed date gave "Cannot read the date-time ..." without the file or the member."""
+    path, text = european_file(tmp_path, lambda t: t.replace('"20250620T000000"', '"2025-06-20"', 1))
+    with pytest.raises(RuntimeError) as error:
+        ts.BaseSpecification.load(path)
+    said = str(error.value)
+    assert said.startswith("JSON file '" + path + "': Exception Cannot read the date-time \"2025-06-20\": "), said
+    assert said.endswith(", at value0.ptr_wrapper.data.BaseSpecification.expiry_"), said
+
+
+def test_a_missing_member_names_the_object_it_is_missing_from(tmp_path):
+    """Deleting one objId_ of several said "member 'objId_' is missing" without saying which object."""
+    data = ts.BondPricingData()
+    data.valDate = ts.ptime(2024, 1, 2, 0, 0, 0)
+    data.pricer = "BondPricer"
+    data.pricingRequest = ts.PricingRequest()
+    data.spec = ts.BondSpecification("B", "ISS", "SENIOR_UNSECURED", "EUR", ts.ptime(2026, 7, 1, 0, 0, 0),
+                                     ts.ptime(2023, 7, 1, 0, 0, 0), 100.0, "Act365Fixed",
+                                     [ts.ptime(2025, 7, 1, 0, 0, 0), ts.ptime(2026, 7, 1, 0, 0, 0)], [0.05, 0.05],
+                                     "", [], [])
+    end = ts.ptime(2060, 1, 1, 0, 0, 0)
+    data.discountCurve = ts.DiscountCurve("DSC", data.valDate, [data.valDate, end], [1.0, 0.3],
+                                          ts.DayCounterType.Act365Fixed)
+    data.param = ts.BondPricingParameter()
+    path = str(tmp_path / "dump.json")
+    ts.BasePricingData.save(path, data)
+    text = read(path)
+    holders = json_paths_of(json.loads(text), "objId_")
+    assert len(holders) >= 3
+    # The third objId_ taken out, with its line.
+    members = list(re.finditer(r'\n\s*"objId_": "[^"]*",', text))
+    third = members[2]
+    with open(path, "w") as f:
+        f.write(text[:third.start()] + text[third.end():])
+    with pytest.raises(RuntimeError, match="^JSON file '" + re.escape(path) + "': member 'objId_' is missing, at "
+                                           + re.escape(holders[2]) + "$"):
+        ts.BasePricingData.load(path)
+
+
+@pytest.mark.parametrize("stored", ["Cal", "Call ", "Digital Call", ""])
+def test_a_misspelt_option_type_is_refused_on_loading(tmp_path, stored):
+    """"Cal" loaded without a word and failed only when priced, as "Error: could not parse Cal"."""
+    path, _ = european_file(tmp_path, lambda t: t.replace('"optionType_": "Call"', '"optionType_": "%s"' % stored, 1))
+    if stored == "":
+        # The text of an option made by default, which names no type yet, loads as before.
+        assert ts.BaseSpecification.load(path).getObjectId() == "E1"
+        return
+    with pytest.raises(RuntimeError) as error:
+        ts.BaseSpecification.load(path)
+    said = str(error.value)
+    assert said.startswith("JSON file '" + path + "': Exception EuropeanVanillaSpecification 'E1': member "
+                           "'optionType_' holds \"" + stored + "\", which names no option type; accepted values (in "
+                           "any letter case): Rebate, Call or C, Put or P, DigitalCall, "), said
+    assert said.endswith(", at value0.ptr_wrapper.data"), said
+
+
+def test_option_types_stored_in_another_spelling_still_load(tmp_path):
+    path, _ = european_file(tmp_path, lambda t: t.replace('"optionType_": "Call"', '"optionType_": "c"', 1))
+    assert ts.BaseSpecification.load(path).getObjectId() == "E1"

@@ -241,7 +241,8 @@ def test_a_combination_file_that_holds_itself_does_not_load(tmp_path):
                     text)
     assert looped != text
     path.write_text(looped)
-    with pytest.raises(RuntimeError, match="^Assertion failed Combo Specification C contains itself!"):
+    with pytest.raises(RuntimeError, match="^JSON file '" + re.escape(str(path))
+                                           + "': Assertion failed Combo Specification C contains itself!"):
         ts.BaseSpecification.load(str(path))
     # What cannot be loaded is not saved.
     with pytest.raises(RuntimeError, match="^Assertion failed ComboSpecs needs at least one member!"):

@@ -147,7 +147,7 @@ def test_fx_tables_from_files(tmp_path):
     other = str(tmp_path / "table.json")
     ts.DataTable.save(other, ts.DataTable("T"))
     with pytest.raises(RuntimeError, match=r"table.json': the object names no class \(\"polymorphic_name\"\) and "
-                                           r"the class read here cannot be made without one$"):
+                                           r"the class read here cannot be made without one, at value0$"):
         ts.QuoteTable.load(other)
 
 

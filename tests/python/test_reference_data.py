@@ -1,4 +1,5 @@
 import math
+import re
 
 import pytest
 
@@ -33,7 +34,10 @@ def test_day_counter_errors():
     for bad in (0, 7):
         with pytest.raises(RuntimeError, match="Unknown daycounter type"):
             ts.DayCounter(bad)
-    with pytest.raises(ValueError):
+    # A text that names no type is told with the texts that would do.
+    accepted = ", ".join(list(ts.DayCounterType.__members__) + ["30U360", "30E360"])
+    with pytest.raises(ValueError, match=r"^'Act999' is not a DayCounterType; accepted values: "
+                                         + re.escape(accepted) + r" \(in any letter case\)$"):
         ts.DayCounter("Act999")
     with pytest.raises(ValueError):
         ts.DayCounter(-1)  # no member -1: the converter refuses it
@@ -61,7 +65,9 @@ def test_roll_conventions():
     assert ts.RollConvention(5).toString() == "Unadjusted"
     assert ts.RollConvention("Preceding").toString() == "Preceding"
     assert ts.RollConvention(7).toString() == "Error"
-    with pytest.raises(ValueError):
+    with pytest.raises(ValueError, match=r"^'following' is not a RollConventionType; accepted values: Following, "
+                                         r"ModifiedFollowing, ModifiedFollowingEOM, Preceding, ModifiedPreceding, "
+                                         r"Unadjusted$"):
         ts.RollConvention("following")
 
 

@@ -338,7 +338,9 @@ def test_edited_file_with_a_refused_value_is_refused(request, tmp_path, declared
     declared.load(path)  # as saved, it loads
     with open(path, "w") as f:
         f.write(edited(text, key, stored, occurrence))
-    with pytest.raises(RuntimeError, match=r"^(Exception|Assertion failed) .*" + message):
+    # The object's own check, after the file and followed by the path to the object read.
+    with pytest.raises(RuntimeError, match=r"^JSON file '" + re.escape(path) + r"': (Exception|Assertion failed) .*"
+                                           + message + r".*, at value0\.ptr_wrapper\.data"):
         declared.load(path)
 
 

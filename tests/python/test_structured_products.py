@@ -83,7 +83,8 @@ def test_express_plus_errors():
     worst_of = list(args)
     worst_of[39] = "Worst Of"
     x = ts.ExpressPlusSpecification(*worst_of)
-    with pytest.raises(RuntimeError, match="Could not parse underlying type Worst Of"):
+    with pytest.raises(RuntimeError, match=r"Could not parse underlying type Worst Of; accepted values \(in any letter "
+                                           r"case\): PerformanceOfBasket, BasketOfPerformances, WorstOf, BestOf: "):
         x.convertIntoRainbowSpecification()
     none = express_args(0, plus=True)
     with pytest.raises(RuntimeError, match="has no periods"):

@@ -1,5 +1,6 @@
 import json
 import math
+import re
 
 import pytest
 
@@ -98,7 +99,8 @@ def test_surface_over_a_forward_curve(fwd, ssvi):
 
 
 def test_surface_errors(fwd, ssvi):
-    with pytest.raises(RuntimeError, match=r"^Exception Error: could not parse DayCounter::Type Act999: "):
+    with pytest.raises(RuntimeError, match=r"^Exception Error: could not parse DayCounter::Type Act999; accepted values "
+                                           r"\(in any letter case\): ActAct, Act365Fixed, Act360, 30U360, 30E360, Act252: "):
         ts.VolatilitySurface("VOL", REF, fwd, "Act999", ssvi)
     with pytest.raises(RuntimeError, match=r"^Assertion failed ForwardCurve cannot be NULL: "):
         ts.VolatilitySurface("VOL", REF, None, "Act365Fixed", ssvi)
@@ -147,5 +149,6 @@ def test_load_refuses_a_surface_without_forward_curve(fwd, tmp_path):
     doc["value0"]["ptr_wrapper"]["data"]["fwdCurve_"] = {"polymorphic_id": 0}
     with open(path, "w") as f:
         json.dump(doc, f)
-    with pytest.raises(RuntimeError, match=r"^Assertion failed ForwardCurve cannot be NULL: "):
+    with pytest.raises(RuntimeError, match=r"^JSON file '" + re.escape(path) + r"': Assertion failed ForwardCurve "
+                                           r"cannot be NULL: .*, at value0\.ptr_wrapper\.data$"):
         ts.VolatilitySurface.load(path)

@@ -1,6 +1,7 @@
 #include "Finance/Calibration/CalibrationRequest.h"
 
 #include "Utilities/Exception.h"
+#include "Utilities/TextCase.h"
 
 namespace Zureduzad {
 namespace Finance {
@@ -18,7 +19,7 @@ std::string CalibrationType::toString(Enum e) {
 CalibrationType::Enum CalibrationType::fromString(const std::string& text) {
     for (std::int32_t i = TRANSITION_MATRIX; i <= OTHER; ++i)
         if (text == kCalibrationTypeNames[i]) return static_cast<Enum>(i);
-    ZUR_THROW("Error in Fancy Enum");
+    ZUR_THROW("Error in Fancy Enum" << Utilities::acceptedValues(kCalibrationTypeNames));
 }
 
 CalibrationRequest::CalibrationRequest(CalibrationType::Enum type)

@@ -5,6 +5,7 @@
 #include <boost/algorithm/string/case_conv.hpp>
 
 #include "Utilities/Exception.h"
+#include "Utilities/TextCase.h"
 
 namespace Zureduzad {
 namespace Finance {
@@ -42,7 +43,7 @@ Currency::Enum Currency::fromString(const std::string& text) {
     for (int code = 0; code < count; ++code) {
         if (upper == kCodes[code]) return static_cast<Enum>(code);
     }
-    ZUR_THROW("Unknown currency " << upper);
+    ZUR_THROW("Unknown currency " << upper << Utilities::acceptedValues(kCodes, true) << ", UNDEFINED");
 }
 
 }  // namespace Finance

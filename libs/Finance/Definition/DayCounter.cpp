@@ -9,6 +9,7 @@
 
 #include "Utilities/DateArithmetic.h"
 #include "Utilities/Exception.h"
+#include "Utilities/TextCase.h"
 
 namespace Zureduzad {
 namespace Finance {
@@ -271,7 +272,9 @@ DayCounter::Type DayCounter::fromString(const std::string& text) {
     if (upper == "30U360") return ThirtyU360;
     if (upper == "30E360") return ThirtyE360;
     if (upper == "ACT252") return Act252;
-    ZUR_THROW("Error: could not parse DayCounter::Type " << text);
+    ZUR_THROW("Error: could not parse DayCounter::Type "
+              << text
+              << Utilities::acceptedValues({"ActAct", "Act365Fixed", "Act360", "30U360", "30E360", "Act252"}, true));
 }
 
 std::string DayCounter::nameForArchive() const {

@@ -5,6 +5,7 @@
 #include <boost/algorithm/string/case_conv.hpp>
 
 #include "Utilities/Exception.h"
+#include "Utilities/TextCase.h"
 
 namespace Zureduzad {
 namespace Finance {
@@ -43,7 +44,7 @@ std::string SecuritizationLevel::toString() const {
 
 SecuritizationLevel::Enum SecuritizationLevel::fromString(const std::string& text) {
     const int found = findUpper(text, kLevelNames, 7);
-    if (found < 0) ZUR_THROW("Error: could not parse SecuritizationLevel " << text);
+    if (found < 0) ZUR_THROW("Error: could not parse SecuritizationLevel " << text << ::Zureduzad::Utilities::acceptedValues(kLevelNames, true));
     return static_cast<Enum>(found);
 }
 
@@ -55,7 +56,7 @@ std::string Country::toString(Code code) {
 
 Country::Code Country::fromString(const std::string& text) {
     const int found = findUpper(text, kCountryNames, 9);
-    if (found < 0) ZUR_THROW("Error: could not parse " << text);
+    if (found < 0) ZUR_THROW("Error: could not parse " << text << ::Zureduzad::Utilities::acceptedValues(kCountryNames, true));
     return static_cast<Code>(found);
 }
 
@@ -67,7 +68,7 @@ std::string Sector::toString(Code code) {
 
 Sector::Code Sector::fromString(const std::string& text) {
     const int found = findUpper(text, kSectorNames, 9);
-    if (found < 0) ZUR_THROW("Error: could not parse " << text);
+    if (found < 0) ZUR_THROW("Error: could not parse " << text << ::Zureduzad::Utilities::acceptedValues(kSectorNames, true));
     return static_cast<Code>(found);
 }
 

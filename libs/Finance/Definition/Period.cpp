@@ -10,6 +10,7 @@
 
 #include "Utilities/DateArithmetic.h"
 #include "Utilities/Exception.h"
+#include "Utilities/TextCase.h"
 
 namespace Zureduzad {
 namespace Utilities {
@@ -32,7 +33,7 @@ Period::Enum Period::fromString(const std::string& text) {
     if (upper == "Q") return Quarterly;
     if (upper == "M") return Monthly;
     if (upper == "D") return Daily;
-    ZUR_THROW("Conversion to Frequency was not possible");
+    ZUR_THROW("Conversion to Frequency was not possible" << acceptedValues({"A", "SA", "Q", "M", "D"}, true));
 }
 
 Period Period::buildFromString(const std::string& text) {

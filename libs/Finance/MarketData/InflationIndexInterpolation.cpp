@@ -3,6 +3,7 @@
 #include <boost/date_time/gregorian/gregorian.hpp>
 
 #include "Utilities/Exception.h"
+#include "Utilities/TextCase.h"
 #include "Utilities/Log.h"
 
 namespace Zureduzad {
@@ -22,7 +23,7 @@ std::string InflationInterpolation::toString(Enum e) {
 InflationInterpolation::Enum InflationInterpolation::fromString(const std::string& text) {
     for (std::int32_t i = UNDEFINED; i <= JAPAN; ++i)
         if (text == kInterpolationNames[i]) return static_cast<Enum>(i);
-    ZUR_THROW("Error in Fancy Enum");
+    ZUR_THROW("Error in Fancy Enum" << Utilities::acceptedValues(kInterpolationNames));
 }
 
 std::shared_ptr<InflationIndexInterpolation> InflationIndexInterpolation::create(InflationInterpolation::Enum e) {

@@ -1,6 +1,7 @@
 #include "Finance/MarketData/QuoteCategory.h"
 
 #include "Utilities/Exception.h"
+#include "Utilities/TextCase.h"
 
 namespace Zureduzad {
 namespace Finance {
@@ -17,7 +18,7 @@ std::string QuoteCategory::toString(Enum e) {
 QuoteCategory::Enum QuoteCategory::fromString(const std::string& text) {
     for (std::int32_t i = SETTLE; i <= LIVE; ++i)
         if (text == kQuoteCategoryNames[i]) return static_cast<Enum>(i);
-    ZUR_THROW("Error in Fancy Enum");
+    ZUR_THROW("Error in Fancy Enum" << Utilities::acceptedValues(kQuoteCategoryNames));
 }
 
 }  // namespace Finance

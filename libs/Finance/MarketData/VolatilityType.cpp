@@ -5,6 +5,7 @@
 #include <boost/algorithm/string/case_conv.hpp>
 
 #include "Utilities/Exception.h"
+#include "Utilities/TextCase.h"
 
 namespace Zureduzad {
 namespace Finance {
@@ -18,7 +19,8 @@ VolatilityType::VolatilityType(const std::string& text) {
     } else if (upper == "UNDEFINED") {
         type_ = UNDEFINED;
     } else {
-        ZUR_THROW("Error: could not parse VolatilityType " << text);
+        ZUR_THROW("Error: could not parse VolatilityType " << text
+                                                             << Utilities::acceptedValues({"NORMAL", "LOGNORMAL", "UNDEFINED"}, true));
     }
 }
 

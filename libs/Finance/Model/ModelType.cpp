@@ -1,6 +1,7 @@
 #include "Finance/Model/ModelType.h"
 
 #include "Utilities/Exception.h"
+#include "Utilities/TextCase.h"
 
 namespace Zureduzad {
 namespace Finance {
@@ -18,7 +19,7 @@ std::string ModelType::toString(Enum e) {
 ModelType::Enum ModelType::fromString(const std::string& text) {
     for (std::int32_t i = NONE; i <= EXP_OU; ++i)
         if (text == kModelTypeNames[i]) return static_cast<Enum>(i);
-    ZUR_THROW("Error in Fancy Enum");
+    ZUR_THROW("Error in Fancy Enum" << Utilities::acceptedValues(kModelTypeNames));
 }
 
 }  // namespace Finance

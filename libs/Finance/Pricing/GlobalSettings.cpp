@@ -2,6 +2,7 @@
 
 #include "Numerics/Extrapolation/ExtrapolationType.h"
 #include "Utilities/Exception.h"
+#include "Utilities/TextCase.h"
 
 namespace Zureduzad {
 namespace Finance {
@@ -24,10 +25,12 @@ std::string settingName(const char* const (&names)[N], int value, const char* wo
     return names[value];
 }
 
+// The value whose upper-case form equals the text in upper case; the error
+// lists the printed names.
 template <class Type, std::size_t N>
-Type parse(const char* const (&forms)[N], const std::string& text, const char* words) {
+Type parse(const char* const (&forms)[N], const char* const (&names)[N], const std::string& text, const char* words) {
     const int i = Numerics::Extrapolation::indexOfName(text, forms, static_cast<int>(N));
-    if (i < 0) ZUR_THROW(words << text);
+    if (i < 0) ZUR_THROW(words << text << Utilities::acceptedValues(names, true));
     return static_cast<Type>(i);
 }
 
@@ -44,28 +47,28 @@ std::string DiscountCurveTimeShiftType::toString(const Type& type) {
     return settingName(kTimeShiftNames, type, kUnknownTimeShift);
 }
 DiscountCurveTimeShiftType::Type DiscountCurveTimeShiftType::fromString(const std::string& text) {
-    return parse<Type>(kTimeShiftForms, text, kParseTimeShift);
+    return parse<Type>(kTimeShiftForms, kTimeShiftNames, text, kParseTimeShift);
 }
 
 std::string VolatilitySurfaceTimeShiftType::toString(const Type& type) {
     return settingName(kVolTimeShiftNames, type, kUnknownTimeShift);
 }
 VolatilitySurfaceTimeShiftType::Type VolatilitySurfaceTimeShiftType::fromString(const std::string& text) {
-    return parse<Type>(kVolTimeShiftForms, text, kParseTimeShift);
+    return parse<Type>(kVolTimeShiftForms, kVolTimeShiftNames, text, kParseTimeShift);
 }
 
 std::string ForwardStickyType::toString(const Type& type) {
     return settingName(kForwardStickyNames, type, kUnknownForwardSticky);
 }
 ForwardStickyType::Type ForwardStickyType::fromString(const std::string& text) {
-    return parse<Type>(kForwardStickyForms, text, kParseForwardSticky);
+    return parse<Type>(kForwardStickyForms, kForwardStickyNames, text, kParseForwardSticky);
 }
 
 std::string CorrelationStickyType::toString(const Type& type) {
     return settingName(kCorrelationNames, type, kUnknownCorrelation);
 }
 CorrelationStickyType::Type CorrelationStickyType::fromString(const std::string& text) {
-    return parse<Type>(kCorrelationNames, text, kParseCorrelation);
+    return parse<Type>(kCorrelationNames, kCorrelationNames, text, kParseCorrelation);
 }
 
 DiscountCurveTimeShiftType GlobalSettings::discountCurveTimeShiftType(DiscountCurveTimeShiftType::StickyFwdConsistent);

@@ -10,6 +10,7 @@
 #include "Numerics/Grid/Grid1D.h"
 #include "Numerics/Interpolation/InterpolationMonotoneSpline1D.h"
 #include "Utilities/Exception.h"
+#include "Utilities/TextCase.h"
 #include "Utilities/Log.h"
 
 namespace Zureduzad {
@@ -61,7 +62,7 @@ PricingResults::ResultType PricingResults::fromString(const std::string& text) {
     const std::string upper = boost::algorithm::to_upper_copy(text);
     for (int i = 0; i < kTypeCount; ++i)
         if (upper == kTypeNames[i]) return static_cast<ResultType>(i);
-    ZUR_THROW("Cannot interpret " << upper << " as ResultType");
+    ZUR_THROW("Cannot interpret " << upper << " as ResultType" << Utilities::acceptedValues(kTypeNames, true));
 }
 
 std::string PricingResults::makeKey(ResultType type, const std::string& factor1, const std::string& factor2) {

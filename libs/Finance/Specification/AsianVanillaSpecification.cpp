@@ -8,6 +8,7 @@
 #include "Finance/Specification/PayoffStructure.h"
 #include "Finance/Specification/RainbowSpecification.h"
 #include "Utilities/Exception.h"
+#include "Utilities/TextCase.h"
 
 namespace Zureduzad {
 namespace Finance {
@@ -29,7 +30,7 @@ AsianVanillaSpecification::AsianingType::Type AsianVanillaSpecification::Asianin
     for (auto& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     if (upper == "ARITHMETIC") return ARITHMETIC;
     if (upper == "GEOMETRIC") return GEOMETRIC;
-    ZUR_THROW("Error: unknown asianing type " << text);
+    ZUR_THROW("Error: unknown asianing type " << text << Utilities::acceptedValues({"ARITHMETIC", "GEOMETRIC"}, true));
 }
 
 AsianVanillaSpecification::AsianVanillaSpecification(

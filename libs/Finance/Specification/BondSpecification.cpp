@@ -59,10 +59,12 @@ BondSpecification::BondSpecification(const std::string& id, const std::string& i
                                      const std::vector<double>& amortizationFactors)
     : BondSpecification(id, issuer, secLvl, curr, expiry, issueDate, notional, floatingRateUnderlying, holidays,
                         exSettle, tradeSettle, descriptionFields) {
+    // A rate may be negative, as the schedule and coupon-list constructors and
+    // stored files allow: the bond then charges its holder that coupon. The
+    // coupons refuse rates that are not finite numbers when they are added.
     for (const auto& c : fixedCouponSchedule) {
         if (c.first < issueDate_) ZUR_THROW("BondSpecification(): Coupon exDates must be after issue Date!");
         if (c.first > expiry_) ZUR_THROW("BondSpecification(): Coupon exDates must not be after the Expiry!");
-        if (!(c.second >= 0.0)) ZUR_THROW("BondSpecification(): Coupons must be non-negative!");
     }
     for (std::size_t i = 1; i < fixedCouponSchedule.size(); ++i)
         if (!(fixedCouponSchedule[i - 1].first < fixedCouponSchedule[i].first))

@@ -27,8 +27,8 @@ public:
 
     BondSpecification() = default;
     // General constructor. The notional must be positive; fixed coupons lie
-    // between issue date and expiry, are non-negative and strictly increasing
-    // in date; fixed coupon k accrues from the previous coupon date (the issue
+    // between issue date and expiry and are strictly increasing in date, with
+    // finite rates of either sign; fixed coupon k accrues from the previous coupon date (the issue
     // date for the first). Floating coupon k runs from floating period k to
     // k + 1 and fixes at its start, with spread, cap and floor k (0, 1e10 and
     // -1e10 beyond their lists). Two or more amortization factors give coupon

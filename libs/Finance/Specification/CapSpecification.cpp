@@ -59,6 +59,7 @@ CapSpecification::CapSpecification(const TablePtr& specification, const TablePtr
 void CapSpecification::checkLoaded() const {
     requireLeg(underlyingLeg_);
     requireFiniteStrike(strike_);
+    OptionType::checkStored(optionType_, getClassName() + " '" + objId_ + "'", "optionType_");
 }
 
 void CapSpecification::takeTermsFromLeg() {
@@ -88,6 +89,7 @@ void CapSpecification::parseOptionData(double& strike, std::string& optionType, 
                 "Option data row " << row << " lies outside the table of " << optionData->nRows() << " rows");
     strike = RateTableReader::value<double>(*optionData, "strike", row);
     optionType = RateTableReader::text(*optionData, "option_type", row);
+    OptionType::fromString(optionType);  // refused here, not when priced
     longPosition = RateTableReader::value<bool>(*optionData, "long", row);
 }
 

@@ -53,7 +53,7 @@ public:
                         const std::string& udlId) const override;
 
     // Reads row `row` of an option-data table: "strike" (a number), "option_type"
-    // (taken as written) and "long" ("1" or "0"), each written before the next
+    // (kept as written, once it names an option type) and "long" ("1" or "0"), each written before the next
     // is read.
     static void parseOptionData(double& strike, std::string& optionType, bool& longPosition,
                                 const TablePtr& optionData, std::uint64_t row);
@@ -71,7 +71,8 @@ public:
     }
 
 private:
-    // The constructor's checks on what was read: a leg and a finite strike.
+    // The constructor's checks on what was read: a leg, a finite strike and
+    // an option type.
     void checkLoaded() const;
     // Expiry and underlying map from the leg.
     void takeTermsFromLeg();

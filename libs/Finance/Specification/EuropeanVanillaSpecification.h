@@ -51,7 +51,13 @@ public:
     void serialize(Archive& ar, const std::uint32_t /*version*/) {
         ar(cereal::make_nvp("BaseSpecification", cereal::base_class<BaseSpecification>(this)), CEREAL_NVP(strike_),
            CEREAL_NVP(optionType_), CEREAL_NVP(shareRatio_));
-        if (Archive::is_loading::value) checkShareRatio(shareRatio_);
+        if (Archive::is_loading::value) {
+            checkShareRatio(shareRatio_);
+            // A text that names no option type is refused here, not when the
+            // option is priced. Stored options of another type than call or
+            // put load as before: their conversions say what they can take.
+            OptionType::checkStored(optionType_, getClassName() + " '" + objId_ + "'", "optionType_");
+        }
     }
 
 protected:

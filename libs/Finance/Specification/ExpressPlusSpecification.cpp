@@ -53,7 +53,7 @@ ExpressPlusSpecification::UnderlyingType::Type ExpressPlusSpecification::Underly
     const std::string u = Utilities::upperCase(text);
     for (int i = 0; i < 4; ++i)
         if (Utilities::upperCase(kUnderlyingTypeNames[i]) == u) return static_cast<Type>(i);
-    ZUR_THROW("Could not parse underlying type " << text);
+    ZUR_THROW("Could not parse underlying type " << text << Utilities::acceptedValues(kUnderlyingTypeNames, true));
 }
 
 ExpressPlusSpecification::ExpressPlusSpecification() = default;

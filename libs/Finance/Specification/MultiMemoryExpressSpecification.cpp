@@ -8,6 +8,7 @@
 #include <boost/date_time/posix_time/posix_time.hpp>
 
 #include "Utilities/Exception.h"
+#include "Utilities/TextCase.h"
 
 namespace Zureduzad {
 namespace Finance {
@@ -30,7 +31,8 @@ MultiMemoryExpressSpecification::UnderlyingType::Type MultiMemoryExpressSpecific
     if (upper == "BASKET") return Basket;
     if (upper == "WORSTOF") return WorstOf;
     if (upper == "BESTOF") return BestOf;
-    ZUR_THROW("Could not parse underlying type " << text);
+    ZUR_THROW("Could not parse underlying type " << text
+                                                  << Utilities::acceptedValues({"Basket", "WorstOf", "BestOf"}, true));
 }
 
 MultiMemoryExpressSpecification::MultiMemoryExpressSpecification(

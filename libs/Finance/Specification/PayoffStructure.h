@@ -52,7 +52,10 @@ public:
     void serialize(Archive& ar, const std::uint32_t /*version*/) {
         ar(cereal::make_nvp("Clonable", cereal::base_class<Utilities::Clonable>(this)), CEREAL_NVP(optionType_),
            CEREAL_NVP(sPoints_), CEREAL_NVP(pPoints_));
-        if (Archive::is_loading::value) init();
+        if (Archive::is_loading::value) {
+            OptionType::checkStored(optionType_, getClassName(), "optionType_");
+            init();
+        }
     }
 
 private:

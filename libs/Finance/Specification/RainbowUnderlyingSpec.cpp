@@ -30,7 +30,7 @@ Type parseName(const char* const (&names)[N], const std::string& text, const cha
     const std::string u = Utilities::upperCase(text);
     for (std::size_t i = 0; i < N; ++i)
         if (Utilities::upperCase(names[i]) == u) return static_cast<Type>(i);
-    ZUR_THROW("Error: could not parse " << kind << " " << text);
+    ZUR_THROW("Error: could not parse " << kind << " " << text << Utilities::acceptedValues(names, true));
 }
 
 const char* const kAggregationNames[] = {"None",  "Basket", "WorstOf", "BestOf", "General", "BasketOfPerformances",

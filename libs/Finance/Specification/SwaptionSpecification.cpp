@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cctype>
 
+#include "Utilities/Exception.h"
+#include "Utilities/TextCase.h"
+
 namespace Zureduzad {
 namespace Finance {
 
@@ -15,7 +18,7 @@ SwaptionSpecification::SettlementMethod::Type SwaptionSpecification::SettlementM
                                         "ZERO_YIELD_ADJUSTED", "PAR_YIELD_UNADJUSTED"};
     for (std::int32_t i = 0; i < 6; ++i)
         if (upper == names[i]) return static_cast<Type>(i);
-    ZUR_THROW("Unknown settlement method: " << text);
+    ZUR_THROW("Unknown settlement method: " << text << Utilities::acceptedValues(names, true));
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #include "Finance/Utils/RollConvention.h"
 
 #include "Utilities/Exception.h"
+#include "Utilities/TextCase.h"
 
 namespace Zureduzad {
 namespace Finance {
@@ -19,7 +20,7 @@ RollConvention::Type RollConvention::fromString(const std::string& text) {
     for (int i = Following; i <= Unadjusted; ++i) {
         if (text == kRollConventionNames[i]) return static_cast<Type>(i);
     }
-    ZUR_THROW("Unknown rollconvention " << text);
+    ZUR_THROW("Unknown rollconvention " << text << Utilities::acceptedValues(kRollConventionNames));
 }
 
 }  // namespace Finance

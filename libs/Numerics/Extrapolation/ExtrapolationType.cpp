@@ -3,6 +3,7 @@
 #include <locale>
 
 #include "Utilities/Exception.h"
+#include "Utilities/TextCase.h"
 
 namespace Zureduzad {
 namespace Numerics {
@@ -33,7 +34,7 @@ std::string toString(ExtrapolationType type) { return names[fromInteger(static_c
 ExtrapolationType fromString(const std::string& text) {
     const int i = indexOfName(text, names, nNames);
     if (i >= 0) return static_cast<ExtrapolationType>(i);
-    ZUR_THROW("Error: could not parse ExtrapolationType " << text);
+    ZUR_THROW("Error: could not parse ExtrapolationType " << text << Utilities::acceptedValues(names, true));
 }
 
 }  // namespace Extrapolation

@@ -4,6 +4,7 @@
 #include <locale>
 
 #include "Utilities/Exception.h"
+#include "Utilities/TextCase.h"
 
 namespace Zureduzad {
 namespace Numerics {
@@ -32,7 +33,8 @@ LUType::Type LUType::fromString(const std::string& text) {
     if (upper == "REGULAR") return Regular;
     if (upper == "AMERICANCALL") return AmericanCall;
     if (upper == "AMERICANPUT") return AmericanPut;
-    ZUR_THROW("Error: could not parse '" << text << "'");
+    ZUR_THROW("Error: could not parse '" << text << "'"
+                                          << Utilities::acceptedValues({"Regular", "AmericanCall", "AmericanPut"}, true));
 }
 
 }  // namespace FiniteDifference

@@ -2,6 +2,7 @@
 
 #include "Numerics/Extrapolation/ExtrapolationType.h"
 #include "Utilities/Exception.h"
+#include "Utilities/TextCase.h"
 
 namespace Zureduzad {
 namespace Numerics {
@@ -22,7 +23,7 @@ std::string toString(InterpolationType type) { return names[fromInteger(static_c
 InterpolationType fromString(const std::string& text) {
     const int i = Extrapolation::indexOfName(text, names, nNames);
     if (i >= 0) return static_cast<InterpolationType>(i);
-    ZUR_THROW("Error: could not parse InterpolationType " << text);
+    ZUR_THROW("Error: could not parse InterpolationType " << text << Utilities::acceptedValues(names, true));
 }
 
 }  // namespace Interpolation

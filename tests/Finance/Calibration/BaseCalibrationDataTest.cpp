@@ -55,7 +55,10 @@ TEST(CalibrationType, NamesBothWays) {
     }
     // Exact comparison: case, blanks and abbreviations are refused.
     for (const std::string text : {"hullwhite", "HULLWHITE ", " FWD", "", "YIELDCURVE", "VOLSURFACE\n"})
-        EXPECT_RAISES(F::CalibrationType::fromString(text), "Exception Error in Fancy Enum") << text;
+        EXPECT_RAISES(F::CalibrationType::fromString(text),
+                      "Exception Error in Fancy Enum; accepted values: TRANSITION_MATRIX, YIELDCURVES, HULLWHITE, FWD, "
+                      "VOLSURFACE, OTHER")
+            << text;
     for (const int value : {-1, 6, 100})
         EXPECT_RAISES(F::CalibrationType::toString(static_cast<F::CalibrationType::Enum>(value)),
                       "Exception Error in Fancy Enum")
@@ -80,7 +83,7 @@ TEST(CalibrationRequest, ConstructorsAndFlag) {
     byId.calibrationType_ = "VOLSURFACE";
     EXPECT_EQ(byId.getCalibrationTime(), "VOLSURFACE");
     byId.calibrationType_ = "volsurface";
-    EXPECT_RAISES(byId.getCalibrationTime(), "Exception Error in Fancy Enum");
+    EXPECT_RAISES(byId.getCalibrationTime(), "Exception Error in Fancy Enum; accepted values: TRANSITION_MATRIX, YIELDCURVES, HULLWHITE, FWD, VOLSURFACE, OTHER");
     // A request class that names no object type of its own.
     EXPECT_RAISES(byId.getObjectType(), "Exception Not implemented.");
 }

@@ -241,8 +241,8 @@ TEST_F(CalibrationRoad, GetFailuresAreLoggedAndRaisedWithTheirText) {
         std::string logged;
     };
     const std::vector<Case> cases{
-        {"BOGUS", 1.0, "Error retrieving results for calibrator: Exception Error in Fancy Enum: "},
-        {"HULLWHITE_X", 1.0, "Error retrieving results for calibrator: Exception Error in Fancy Enum: "},
+        {"BOGUS", 1.0, "Error retrieving results for calibrator: Exception Error in Fancy Enum; accepted values: TRANSITION_MATRIX, YIELDCURVES, HULLWHITE, FWD, VOLSURFACE, OTHER: "},
+        {"HULLWHITE_X", 1.0, "Error retrieving results for calibrator: Exception Error in Fancy Enum; accepted values: TRANSITION_MATRIX, YIELDCURVES, HULLWHITE, FWD, VOLSURFACE, OTHER: "},
         {"OTHER", Targets::gatherFails,
          "Error retrieving results for calibrator ProbeCalibrator: probe gathering failed"},
         {"OTHER", Targets::gatherNothing,
@@ -277,7 +277,9 @@ TEST_F(CalibrationRoad, UnknownTypeTextUnderDebugReachesTheCaller) {
     auto r = request(1.0);
     r->calibrationType_ = "BOGUS";
     TessrinTest::LogCapture log(Zureduzad::DEBUG);
-    EXPECT_TRUE(TessrinTest::raisesWith(TessrinTest::errorOf([&] { calibrate(r); }), "Exception Error in Fancy Enum"));
+    EXPECT_TRUE(TessrinTest::raisesWith(TessrinTest::errorOf([&] { calibrate(r); }),
+                                        "Exception Error in Fancy Enum; accepted values: TRANSITION_MATRIX, "
+                                        "YIELDCURVES, HULLWHITE, FWD, VOLSURFACE, OTHER"));
 }
 
 TEST_F(CalibrationRoad, RunFromDataFailuresBeforeTheCalibration) {

@@ -360,7 +360,8 @@ TEST(IrQuoteTableInstruments, BadCells) {
     const std::vector<Case> cases{
         {"float type in lower case", {{lowerIbor}, {}, {}, {}, {}, {}},
          "Exception Invalid float leg type:  ibor, allowed values: IBOR, OIS", false},
-        {"roll", {{}, {badRoll}, {}, {}, {}, {}}, "Exception Unknown rollconvention Sideways", false},
+        {"roll", {{}, {badRoll}, {}, {}, {}, {}}, "Exception Unknown rollconvention Sideways; accepted values: Following, ModifiedFollowing, "
+         "ModifiedFollowingEOM, Preceding, ModifiedPreceding, Unadjusted", false},
         {"tenor", {{}, {badTenor}, {}, {}, {}, {}}, "Exception Error: unknown period 1Q", true},
         {"day counter", {{}, {badDc}, {}, {}, {}, {}}, "Exception Error: could not parse DayCounter::Type Act999",
          true},

@@ -715,7 +715,7 @@ TEST(VolatilityCalibratorParametersPersistence, PreprocessingReadsMoneynessInEit
     std::string noWing = document;
     noWing.replace(noWing.find("\"wingVolSpread\""), std::strlen("\"wingVolSpread\""), "\"wingVolSpreadX\"");
     EXPECT_EQ(TessrinTest::quietErrorOf([&] { JsonArchive::fromText<Clonable>(noWing); }),
-              "JSON text: member 'wingVolSpread' is missing");
+              "JSON text: member 'wingVolSpread' is missing, at value0.ptr_wrapper.data");
 }
 
 TEST(VolatilityCalibratorParametersPersistence, BinaryLayoutOfTheFilter) {

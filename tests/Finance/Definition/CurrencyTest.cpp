@@ -52,9 +52,10 @@ TEST(CurrencyTest, CodesAndTexts) {
 
 TEST(CurrencyTest, UnknownTextsRaiseWithUpperCasedText) {
     TessrinTest::LogCapture quiet(Zureduzad::VERBOSE);
-    EXPECT_EQ(errorOf("usd ").rfind("Exception Unknown currency USD : Currency.cpp", 0), 0u) << errorOf("usd ");
-    EXPECT_EQ(errorOf("eu").rfind("Exception Unknown currency EU: ", 0), 0u);
-    EXPECT_EQ(errorOf("").rfind("Exception Unknown currency : ", 0), 0u);
+    // The text as upper-cased, then every code that would do.
+    EXPECT_EQ(errorOf("usd ").rfind(TessrinTest::unknownCurrency("USD ") + ": Currency.cpp", 0), 0u) << errorOf("usd ");
+    EXPECT_EQ(errorOf("eu").rfind(TessrinTest::unknownCurrency("EU") + ": ", 0), 0u) << errorOf("eu");
+    EXPECT_EQ(errorOf("").rfind(TessrinTest::unknownCurrency("") + ": ", 0), 0u);
 }
 
 TEST(CurrencyTest, PersistsItsText) {

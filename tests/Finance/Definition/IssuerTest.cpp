@@ -48,9 +48,11 @@ TEST(IssuerTest, SecuritizationLevels) {
     EXPECT_EQ(SecuritizationLevel::fromString("senior_unsecured"), SecuritizationLevel::SENIOR_UNSECURED);
     TessrinTest::LogCapture quiet(Zureduzad::VERBOSE);
     EXPECT_TRUE(startsWith(errorOf([] { SecuritizationLevel::fromString("SENIOR UNSECURED"); }),
-                           "Exception Error: could not parse SecuritizationLevel SENIOR UNSECURED: "));
+                           "Exception Error: could not parse SecuritizationLevel SENIOR UNSECURED; accepted values (in any letter case): NONE, COLLATERALIZED, SENIOR_SECURED, SENIOR_UNSECURED, SUBORDINATED, "
+                           "MEZZANINE, EQUITY: "));
     EXPECT_TRUE(startsWith(errorOf([] { SecuritizationLevel::fromString("UNDEFINED"); }),
-                           "Exception Error: could not parse SecuritizationLevel UNDEFINED: "));
+                           "Exception Error: could not parse SecuritizationLevel UNDEFINED; accepted values (in any letter case): NONE, COLLATERALIZED, SENIOR_SECURED, SENIOR_UNSECURED, SUBORDINATED, "
+                           "MEZZANINE, EQUITY: "));
     EXPECT_TRUE(startsWith(errorOf([] { SecuritizationLevel(static_cast<SecuritizationLevel::Enum>(7)).toString(); }),
                            "Exception Error: unknown SecuritizationLevel type 7: "));
     EXPECT_TRUE(startsWith(errorOf([] { SecuritizationLevel(static_cast<SecuritizationLevel::Enum>(-1)).toString(); }),
@@ -75,13 +77,17 @@ TEST(IssuerTest, CountrySectorSubsector) {
     EXPECT_EQ(Subsector::fromString("anything"), Subsector::UNDEFINED);
     EXPECT_NE(log.text().find("Issuer.cpp\t"), std::string::npos);
     EXPECT_NE(log.text().find("Subsector not yet implemented"), std::string::npos);
-    EXPECT_TRUE(startsWith(errorOf([] { Country::fromString("uk"); }), "Exception Error: could not parse uk: "));
+    EXPECT_TRUE(startsWith(errorOf([] { Country::fromString("uk"); }),
+                           "Exception Error: could not parse uk; accepted values (in any letter case): AUS, GER, JPN, "
+                           "CHE, FRA, ESP, GBR, ITA, USA: "));
     EXPECT_TRUE(startsWith(errorOf([] { Country::toString(static_cast<Country::Code>(9)); }),
                            "Exception Error: unknown country code 9: "));
     EXPECT_TRUE(startsWith(errorOf([] { Country::toString(static_cast<Country::Code>(-1)); }),
                            "Exception Error: unknown country code -1: "));
     EXPECT_TRUE(startsWith(errorOf([] { Sector::fromString("IndustrialGoods"); }),
-                           "Exception Error: could not parse IndustrialGoods: "));
+                           "Exception Error: could not parse IndustrialGoods; accepted values (in any letter case): "
+                           "BasicMaterials, Conglomerates, ConsumerGoods, Financial, Healthcare, InsdustrialGoods, "
+                           "Services, Technology, Utilities: "));
     EXPECT_TRUE(startsWith(errorOf([] { Sector::toString(static_cast<Sector::Code>(9)); }),
                            "Exception Error: unknown sector 9: "));
     EXPECT_TRUE(startsWith(errorOf([] { Subsector::toString(static_cast<Subsector::Code>(0)); }),

@@ -45,8 +45,8 @@ TEST(QuoteCategory, NamesAreExact) {
     EXPECT_EQ(QuoteCategory::toString(QuoteCategory::LIVE), "LIVE");
     EXPECT_EQ(QuoteCategory::fromString("SETTLE"), QuoteCategory::SETTLE);
     EXPECT_EQ(QuoteCategory::fromString("LIVE"), QuoteCategory::LIVE);
-    EXPECT_RAISES(QuoteCategory::fromString("live"), "Exception Error in Fancy Enum");
-    EXPECT_RAISES(QuoteCategory::fromString(""), "Exception Error in Fancy Enum");
+    EXPECT_RAISES(QuoteCategory::fromString("live"), "Exception Error in Fancy Enum; accepted values: SETTLE, LIVE");
+    EXPECT_RAISES(QuoteCategory::fromString(""), "Exception Error in Fancy Enum; accepted values: SETTLE, LIVE");
     EXPECT_RAISES(QuoteCategory::toString(static_cast<QuoteCategory::Enum>(2)), "Exception Error in Fancy Enum");
 }
 

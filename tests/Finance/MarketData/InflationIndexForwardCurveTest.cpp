@@ -86,7 +86,7 @@ TEST(InflationIndexForwardCurve, StoredConventionAndErrors) {
     EXPECT_TRUE(raisesWith(quietErrorOf([&] { undefined.value(kRef, day(2023, 3, 15)); }),
                            "Exception No interpolation of type UNDEFINED  implemented."));
     EXPECT_TRUE(raisesWith(quietErrorOf([&] { undefined.value(kRef, day(2023, 3, 15), "german"); }),
-                           "Exception Error in Fancy Enum"));
+                           "Exception Error in Fancy Enum; accepted values: UNDEFINED, CONSTANT, GERMAN, JAPAN"));
     EXPECT_TRUE(raisesWith(quietErrorOf([&] { undefined.value(kRef, day(2022, 12, 20), "CONSTANT"); }),
                            "Exception Date 20221220T000000 is before refDate 20230101T000000"));
     // Earlier in the reference month: read at the reference date.

@@ -339,7 +339,7 @@ TEST(RatesVolatilityTimeSliceTest, PersistedFormMatchesTheSample) {
     std::string unknown = sample;
     unknown.replace(unknown.find("\"NORMAL\""), 8, "\"BLACK\"");
     EXPECT_RAISES(TessrinTest::fromJsonText<SurfaceParamPtr>(unknown),
-                  "Exception Error: could not parse VolatilityType BLACK");
+                  "Exception Error: could not parse VolatilityType BLACK; accepted values (in any letter case): NORMAL, LOGNORMAL, UNDEFINED");
     std::string noTimes = sample;
     noTimes.replace(noTimes.find("[0.5,1.0]"), 9, "[0.5]");
     EXPECT_RAISES(TessrinTest::fromJsonText<SurfaceParamPtr>(noTimes),

@@ -258,7 +258,8 @@ TEST(SwaptionVolatilityCubePersistenceTest, WritesTheKeysInOrderAndReadsBackTheS
                   "of its parametrization");
     std::string unknown = text;
     unknown.replace(unknown.find("\"NORMAL\""), 8, "\"BLACK\"");
-    EXPECT_RAISES(TessrinTest::fromJsonText<CubePtr>(unknown), "Exception Error: could not parse VolatilityType BLACK");
+    EXPECT_RAISES(TessrinTest::fromJsonText<CubePtr>(unknown),
+                  "Exception Error: could not parse VolatilityType BLACK; accepted values (in any letter case): NORMAL, LOGNORMAL, UNDEFINED");
 }
 
 TEST(SwaptionVolatilityCubePersistenceTest, AnUnfilledCubeIsWrittenButRefusedAtLoading) {

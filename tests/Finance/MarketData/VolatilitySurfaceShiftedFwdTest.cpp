@@ -337,7 +337,7 @@ TEST(VolatilitySurfaceShiftedFwdTest, FileWithoutUnshiftedSurfaceIsRefused) {
         VolatilitySurface::createVolatilitySurfaceShiftedFwd(flatSurface(forward(100.0)), forward(110.0));
     const std::string text = replaceObject(JsonArchive::toText(s), "unshiftedVol_", "{\"polymorphic_id\": 0}");
     ASSERT_NE(text.find("\"unshiftedVol_\": {\"polymorphic_id\": 0}"), std::string::npos);
-    EXPECT_RAISES(JsonArchive::fromText<VolatilitySurface>(text), "Exception unshifted vol must not be empty");
+    EXPECT_RAISES(JsonArchive::fromText<VolatilitySurface>(text), "JSON text: Exception unshifted vol must not be empty");
 }
 
 namespace {

@@ -38,7 +38,8 @@ TEST(VolatilityTypeTest, PrintsItsNameAndUndefinedForOtherValues) {
 TEST(VolatilityTypeTest, RefusesOtherTextsNamingTheTextAsGiven) {
     for (const std::string text : {" NORMAL", "NORMAL ", "", "BLACK", "normaI", "log-normal"}) {
         SCOPED_TRACE(text);
-        EXPECT_RAISES(VolatilityType{text}, "Exception Error: could not parse VolatilityType " + text);
+        EXPECT_RAISES(VolatilityType{text}, "Exception Error: could not parse VolatilityType " + text +
+                                                "; accepted values (in any letter case): NORMAL, LOGNORMAL, UNDEFINED");
     }
 }
 

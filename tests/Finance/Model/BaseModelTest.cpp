@@ -30,8 +30,10 @@ TEST(ModelType, NamesBothWays) {
     }
     EXPECT_RAISES(ModelType::toString(static_cast<ModelType::Enum>(11)), "Exception Error in Fancy Enum");
     EXPECT_RAISES(ModelType::toString(static_cast<ModelType::Enum>(-1)), "Exception Error in Fancy Enum");
-    EXPECT_RAISES(ModelType::fromString("Hull_White"), "Exception Error in Fancy Enum");
-    EXPECT_RAISES(ModelType::fromString(""), "Exception Error in Fancy Enum");
+    // A text that names no type is told with the names that would do.
+    const std::string accepted = "; accepted values: NONE, BLACK76, CIR, HULL_WHITE, HESTON, SCOTT_CHESNEY, LV, GBM, G2PP, VASICEK, EXP_OU";
+    EXPECT_RAISES(ModelType::fromString("Hull_White"), "Exception Error in Fancy Enum" + accepted);
+    EXPECT_RAISES(ModelType::fromString(""), "Exception Error in Fancy Enum" + accepted);
 }
 
 TEST(BaseModel, DefaultsAndIdentity) {
@@ -100,7 +102,8 @@ TEST(BaseModel, StoredTypeNameIsParsedExactly) {
     EXPECT_EQ(TessrinTest::fromJsonText<std::shared_ptr<BaseModel>>(hw)->getModelType(), ModelType::HULL_WHITE);
     std::string mixed = text;
     mixed.replace(pos, 6, "\"Hull_White\"");
-    EXPECT_RAISES(TessrinTest::fromJsonText<std::shared_ptr<BaseModel>>(mixed), "Exception Error in Fancy Enum");
+    EXPECT_RAISES(TessrinTest::fromJsonText<std::shared_ptr<BaseModel>>(mixed),
+                  "Exception Error in Fancy Enum; accepted values: NONE, BLACK76, CIR, HULL_WHITE, HESTON, SCOTT_CHESNEY, LV, GBM, G2PP, VASICEK, EXP_OU");
 }
 
 }  // namespace BaseModelTestUnit

@@ -127,8 +127,10 @@ TEST(Black76PricingData, ADumpWithTermsThatCannotBePricedIsRefused) {
             out << text;
         }
         if (c.spot < 0.0) {
+            // The curve's own check, after the file.
             EXPECT_RAISES(BasePricingData::readJSON(dir.file("bad.json")),
-                          "Exception Spot -100 of a forward curve must not be negative");
+                          "JSON file '" + dir.file("bad.json") +
+                              "': Exception Spot -100 of a forward curve must not be negative");
             continue;
         }
         const auto back = BasePricingData::readJSON(dir.file("bad.json"));

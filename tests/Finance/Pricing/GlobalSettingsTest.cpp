@@ -52,6 +52,13 @@ std::vector<EnumCase> cases() {
     };
 }
 
+// The end of a parse error: the printed names, which are read in any case.
+std::string acceptedNames(const std::vector<std::string>& names) {
+    std::string list = "; accepted values (in any letter case): ";
+    for (std::size_t i = 0; i < names.size(); ++i) list += (i == 0 ? "" : ", ") + names[i];
+    return list;
+}
+
 std::string lower(std::string s) {
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
@@ -85,13 +92,14 @@ TEST(GlobalSettings, UnknownNumbersAndTextsRaiseWithTheClassWords) {
         const int past = static_cast<int>(c.names.size());
         EXPECT_RAISES(c.toText(past), "Exception " + c.unknownWords + std::to_string(past));
         EXPECT_RAISES(c.toText(-1), "Exception " + c.unknownWords + "-1");
-        EXPECT_RAISES(c.parse(""), "Exception " + c.parseWords);
-        EXPECT_RAISES(c.parse(" NONE"), "Exception " + c.parseWords + " NONE");
+        EXPECT_RAISES(c.parse(""), "Exception " + c.parseWords + acceptedNames(c.names));
+        EXPECT_RAISES(c.parse(" NONE"), "Exception " + c.parseWords + " NONE" + acceptedNames(c.names));
         // The text is quoted as it was passed.
-        EXPECT_RAISES(c.parse("Sticky Mixed"), "Exception " + c.parseWords + "Sticky Mixed");
+        EXPECT_RAISES(c.parse("Sticky Mixed"), "Exception " + c.parseWords + "Sticky Mixed" + acceptedNames(c.names));
     }
     EXPECT_RAISES(CorrelationStickyType::fromString("STICKYCORRELATIONS"),
-                  "Exception Error: could not parse CorrelationStickyType STICKYCORRELATIONS");
+                  "Exception Error: could not parse CorrelationStickyType STICKYCORRELATIONS; accepted values (in any "
+                  "letter case): NONE, STICKY_CORRELATIONS, STICKY_CORRELATION_MODEL, SHIFTED_CORRELATION_MODEL");
     EXPECT_EQ(CorrelationStickyType::fromString("sticky_correlations"), CorrelationStickyType::STICKY_CORRELATIONS);
 }
 

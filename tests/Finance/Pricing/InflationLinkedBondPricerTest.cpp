@@ -103,7 +103,7 @@ TEST(InflationIndexAtADate, CurveForCurrentMonthsFixingsForPastOnes) {
                            "Exception The inflation index of 2023-Jul-01 00:00:00 is read from the inflation forward "
                            "curve, but none is given.");
     EXPECT_RAISES(getInflationIndex(september, june16, 1, 1, 1, indexCurve(1.0, september), "LINEAR"),
-                  "Exception Error in Fancy Enum");
+                  "Exception Error in Fancy Enum; accepted values: UNDEFINED, CONSTANT, GERMAN, JAPAN");
 }
 
 TEST(InflationIndexAtADate, JapanResolvesPastMonthsFromThePreviousMonthsIndex) {

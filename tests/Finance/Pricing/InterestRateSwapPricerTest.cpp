@@ -538,7 +538,7 @@ TEST(InterestRateSwapPricer, LegsAddUpWithTheirWeightsAndFxRates) {
         std::shared_ptr<const F::BasePricingData>(swapData({legData(fixedLeg(0.02, s), curve, 1.0, 1.1)})));
     EXPECT_RAISES(Zureduzad::Utilities::JsonArchive::fromText<F::BasePricingData>(
                       TessrinTest::withNumber(text, "fxRate", "-1e300")),
-                  "Exception fxRate of the swap leg must be a positive finite number, not -1e+300");
+                  "JSON text: Exception fxRate of the swap leg must be a positive finite number, not -1e+300");
     EXPECT_RAISES(Pricer().priceImpl(*std::make_shared<F::PricingResults>(), nullptr),
                   "Exception Cannot cast pricing data to interest rate swap pricing data.");
     EXPECT_EQ(F::InterestRateSwapPricingData().getClassName(), "BasePricingData");

@@ -69,7 +69,9 @@ TEST(PricingResults, TypeNamesAndKeys) {
     }
     EXPECT_EQ(R::fromString("vanna"), R::VANNA);
     EXPECT_EQ(R::fromString("Delta"), R::DELTA);
-    EXPECT_RAISES(R::fromString("foo"), "Exception Cannot interpret FOO as ResultType");
+    EXPECT_RAISES(R::fromString("foo"), "Exception Cannot interpret FOO as ResultType; accepted values (in any letter case): PRICE, CLEAN_PRICE, DELTA, GAMMA, VEGA, VOLGA, VANNA, RHO, THETA, SPOT, "
+                  "FORWARD, DIV_RATE, BORROW_RATE, FUNDING_RATE, DISCOUNT_FACTOR, IMPLIED_VOL, N_SPOT_POINTS, N_TIME_POINTS, "
+                  "TRAILING_MIN_BID, TRAILING_MAX_ASK, MACAULAY_DURATION, YTM, CONVEXITY");
     EXPECT_RAISES(R::toString(static_cast<R::ResultType>(23)), "Exception Unknown ResultType");
     EXPECT_EQ(R::makeKey(R::PRICE, "", ""), "PRICE____");
     EXPECT_EQ(R::makeKey(R::DELTA, "UDL1", ""), "DELTA__UDL1__");
@@ -91,7 +93,7 @@ TEST(PricingResults, TypeNamesAndKeys) {
         EXPECT_EQ(key.factor1, k.f1) << k.key;
         EXPECT_EQ(key.factor2, k.f2) << k.key;
     }
-    EXPECT_RAISES(R::ResultKey("FOO__A__B"), "Exception Cannot interpret FOO as ResultType");
+    EXPECT_RAISES_STARTING(R::ResultKey("FOO__A__B"), "Exception Cannot interpret FOO as ResultType; accepted values");
 }
 
 TEST(PricingResults, SettersAndGetters) {
@@ -407,7 +409,8 @@ TEST(PricingResults, HandWrittenBodies) {
     // A key that names no result type is refused at load.
     std::string badKey = body;
     badKey.replace(badKey.find("\"PRICE____\""), 11, "\"FOO__A__B\"");
-    EXPECT_RAISES(TessrinTest::fromJsonText<R>(badKey), "Exception Cannot interpret FOO as ResultType");
+    EXPECT_RAISES_STARTING(TessrinTest::fromJsonText<R>(badKey),
+                           "Exception Cannot interpret FOO as ResultType; accepted values");
 }
 
 TEST(PricingResults, SimulationDataSharesRepeatedEvents) {

@@ -141,7 +141,7 @@ TEST(IssuerToCreditMappingPersistence, ReadingRefusesAnEmptyOrMisfiledCluster) {
         {empty, "the cluster stored under 'ger' is empty"},
         {misfiled, "the cluster stored under 'zzz' has the id 'top'"}};
     for (const auto& c : cases)
-        EXPECT_RAISES(JsonArchive::fromText<Clonable>(c.first), "Exception IssuerToCreditMapping: " + c.second);
+        EXPECT_RAISES(JsonArchive::fromText<Clonable>(c.first), "JSON text: Exception IssuerToCreditMapping: " + c.second);
     // The unedited text reads.
     EXPECT_TRUE(std::dynamic_pointer_cast<IssuerToCreditMapping>(JsonArchive::fromText<Clonable>(text)));
 }

@@ -31,7 +31,7 @@ TEST(PolymorphicBinding, SingleOwnerPointersAreRefused) {
     std::unique_ptr<Clonable> read;
     const auto readInto = [&read](cereal::JSONInputArchive& ar) { ar(read); };
     // Reading errors name where they were read from before the cause.
-    EXPECT_EQ(TessrinTest::errorOf([&] { JsonArchive::readText(text, readInto); }), "JSON text: " + kRefused);
+    EXPECT_EQ(TessrinTest::errorOf([&] { JsonArchive::readText(text, readInto); }), "JSON text: " + kRefused + ", at value0");
     EXPECT_FALSE(read);
 }
 

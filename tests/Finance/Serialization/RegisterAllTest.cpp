@@ -72,8 +72,8 @@ TEST(RegisterAll, DebugRecordsInOrderAndRegistryUnchanged) {
                                             "Pricing",     "Specifications", "Model",         "Definition"};
     std::string pattern;
     for (const auto& unit : units)
-        pattern += "\n\\d{4}-[A-Z][a-z]{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}\t\t\t\t DEBUG: Register" + unit + "\\.cpp\t\\d+\t" +
-                   unit + " registered\\.";
+        pattern += "\\d{4}-[A-Z][a-z]{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}\t\t\t\t DEBUG: Register" + unit + "\\.cpp\t\\d+\t" +
+                   unit + " registered\\.\n";
     EXPECT_TRUE(std::regex_match(text, std::regex(pattern))) << text;
 }
 
@@ -95,7 +95,7 @@ TEST(RegisterAll, EachMethodWritesOneRecordPerCall) {
         ASSERT_NE(first, std::string::npos) << text;
         EXPECT_NE(text.find(record, first + 1), std::string::npos) << text;
         EXPECT_EQ(text.find(record, text.find(record, first + 1) + 1), std::string::npos) << text;
-        EXPECT_EQ(text.substr(text.size() - (m.second.size() + 12)), m.second + " registered.") << text;
+        EXPECT_EQ(text.substr(text.size() - (m.second.size() + 13)), m.second + " registered.\n") << text;
     }
 }
 

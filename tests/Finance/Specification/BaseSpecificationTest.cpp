@@ -142,7 +142,7 @@ TEST(BaseSpecification, TableConstructorReadsFirstRow) {
         EXPECT_NO_THROW(p.validate_());
     }
     EXPECT_RAISES(ProbeSpecification("DEPOSIT", tableView(true, true, "XYZ")).getCurrency(),
-                  "Exception Unknown currency XYZ");
+                  TessrinTest::unknownCurrency("XYZ"));
 }
 
 TEST(BaseSpecification, TableConstructorErrors) {

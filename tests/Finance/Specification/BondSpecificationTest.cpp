@@ -135,12 +135,11 @@ TEST(BondSpecificationTest, GeneralConstructorChecks) {
          "Exception Coupon amortization factor must not be negative, not -0.5."},
         {"before issue", 1.0, {{at("2024-01-14"), 0.01}}, {}, {}, B + "Coupon exDates must be after issue Date!"},
         {"after expiry", 1.0, {{at("2027-01-16"), 0.01}}, {}, {}, B + "Coupon exDates must not be after the Expiry!"},
-        {"negative rate", 1.0, {{at("2025-01-15"), -0.01}}, {}, {}, B + "Coupons must be non-negative!"},
-        {"NaN rate", 1.0, {{at("2025-01-15"), std::nan("")}}, {}, {}, B + "Coupons must be non-negative!"},
+        {"NaN rate", 1.0, {{at("2025-01-15"), std::nan("")}}, {}, {}, "Exception Coupon rate must be a number, not NaN."},
         {"same dates", 1.0, {{at("2025-01-15"), 0.01}, {at("2025-01-15"), 0.01}}, {}, {},
          B + "Coupon payDates must be sorted!"},
-        {"rate checked before order", 1.0, {{at("2025-01-15"), 0.01}, {at("2025-01-15"), -0.01}}, {}, {},
-         B + "Coupons must be non-negative!"},
+        {"negative rate, dates out of order", 1.0, {{at("2025-01-15"), 0.01}, {at("2025-01-15"), -0.01}}, {}, {},
+         B + "Coupon payDates must be sorted!"},
         {"coupon on the issue date", 1.0, {{kIssue, 0.01}}, {}, {},
          "Exception Accrual start (20240115T000000) must be before accrual end (20240115T000000)."},
         {"floating before the last fixed", 1.0, {{at("2026-01-15"), 0.01}}, {at("2025-01-15"), at("2025-07-15")}, {},
@@ -153,6 +152,26 @@ TEST(BondSpecificationTest, GeneralConstructorChecks) {
     };
     for (const auto& c : cases)
         EXPECT_RAISES(general(c.notional, c.fixed, "U", c.periods, {}, {}, {}, c.amortization), c.message) << c.what;
+}
+
+// A negative fixed rate, which the schedule constructor and stored files
+// carry, is taken by the dates-and-rates constructor too: the coupon pays
+// rate times accrual, below zero.
+TEST(BondSpecificationTest, NegativeFixedRatesAreTakenAsGiven) {
+    const auto b = general(100.0, {{at("2025-01-15"), -0.01}, {at("2026-01-15"), 0.02}});
+    const auto& c = b->getCouponSchedule();
+    ASSERT_EQ(c.size(), 2u);
+    EXPECT_EQ(c[0].getFixedCoupon(), -0.01);
+    EXPECT_DOUBLE_EQ(c[0].getAccrualPeriod(), 366.0 / 365.0);  // Act/365 Fixed over 2024, a leap year
+    EXPECT_DOUBLE_EQ(c[0].getCashflowFixedCoupon(), -0.01 * 366.0 / 365.0);
+    EXPECT_EQ(c[1].getFixedCoupon(), 0.02);
+    // The same rate through the schedule constructor.
+    const auto s = std::make_shared<const BondSpecification>(
+        "BF", "ISS", SecuritizationLevel::NONE, Currency::USD, at("2025-01-15"), kIssue, 100.0, -0.01,
+        schedule(kIssue, at("2025-01-15"), Period(1, 0, 0)), DayCounter::Act365Fixed, "", 0, 0,
+        BaseSpecification::StringMap());
+    ASSERT_EQ(s->getCouponSchedule().size(), 1u);
+    EXPECT_EQ(s->getCouponSchedule()[0].getCashflowFixedCoupon(), c[0].getCashflowFixedCoupon());
 }
 
 TEST(BondSpecificationTest, EdgesOfTheGeneralConstructor) {

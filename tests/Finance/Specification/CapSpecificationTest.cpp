@@ -217,6 +217,10 @@ TEST(CapSpecificationTest, OptionDataCells) {
                   "Exception Option data row 2 lies outside the table of 2 rows");
     EXPECT_RAISES(CapSpecification::parseOptionData(strike, type, isLong, view({{"strike", {"0.01"}}}), 0),
                   "Exception Column with name option_type not found!");
+    // A type that names no option type is refused with the table, not when priced.
+    EXPECT_RAISES(CapSpecification::parseOptionData(
+                      strike, type, isLong, view({{"strike", {"0.01"}}, {"option_type", {"Cal"}}, {"long", {"1"}}}), 0),
+                  "Exception Error: could not parse Cal" + TessrinTest::optionTypesAccepted());
 }
 
 TEST(CapSpecificationTest, PersistedBehindItsOwnType) {

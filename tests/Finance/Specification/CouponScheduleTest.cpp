@@ -347,7 +347,8 @@ TEST(CouponScheduleTest, PersistedRecord) {
     std::string badDc = expected;
     badDc.replace(badDc.find("30E360"), 6, "30X360");
     EXPECT_RAISES(TessrinTest::fromJsonText<CouponSchedule>(badDc),
-                  "Exception Error: could not parse DayCounter::Type 30X360");
+                  "Exception Error: could not parse DayCounter::Type 30X360; accepted values (in any letter case): "
+                  "ActAct, Act365Fixed, Act360, 30U360, 30E360, Act252");
 }
 
 }  // namespace CouponScheduleTestUnit

@@ -267,7 +267,9 @@ TEST(ExpressPlus, TermsAndTexts) {
     EXPECT_EQ(T::fromString("bestOf"), T::BestOf);
     EXPECT_EQ(T::toString(T::BasketOfPerformances), "BasketOfPerformances");
     EXPECT_EQ(T(T::BestOf).toString(), "BestOf");
-    EXPECT_RAISES(T::fromString("Worst Of"), "Exception Could not parse underlying type Worst Of");
+    EXPECT_RAISES(T::fromString("Worst Of"),
+                  "Exception Could not parse underlying type Worst Of; accepted values (in any letter case): "
+                  "PerformanceOfBasket, BasketOfPerformances, WorstOf, BestOf");
     EXPECT_RAISES(T::toString(static_cast<T::Type>(4)), "Exception Unknown underlying type 4");
 }
 
@@ -562,7 +564,8 @@ TEST(ExpressPlus, ConversionRefusals) {
         {"payoff nodes not increasing", 1, [](Terms& t) { t.cpnX[0] = {1.0, 0.0}; },
          e + "Error: gridpoints are not monotonically increasing: 1 0 at position 1"},
         {"unknown basket type", 1, [](Terms& t) { t.type = "Worst Of"; },
-         e + "Could not parse underlying type Worst Of"},
+         e + "Could not parse underlying type Worst Of; accepted values (in any letter case): PerformanceOfBasket, "
+             "BasketOfPerformances, WorstOf, BestOf"},
         {"empty basket", 1,
          [](Terms& t) {
              t.basket.clear();

@@ -186,7 +186,7 @@ TEST(LegTableTest, TableErrors) {
         const char* what;
         void (*edit)(T&);
         std::uint64_t row;
-        const char* message;
+        std::string message;
     };
     const Case cases[] = {
         {"no period table", [](T& t) { t.periods.clear(); }, 0, "Exception No payment data for swap leg"},
@@ -232,11 +232,12 @@ TEST(LegTableTest, TableErrors) {
          "Exception Invalid notional type: const"},
         {"no period rows", [](T& t) { col(t.periods, "leg_id") = {"11", "11", "11", "11", "11", "11"}; }, 0,
          "Exception startDates must contain at least one element"},
-        {"unknown currency", [](T& t) { col(t.legs, "curr")[0] = "XXX"; }, 0, "Exception Unknown currency XXX"},
+        {"unknown currency", [](T& t) { col(t.legs, "curr")[0] = "XXX"; }, 0, TessrinTest::unknownCurrency("XXX")},
         {"unknown period", [](T& t) { col(t.floats, "rate_frequency")[0] = "6Q"; }, 1,
          "Exception Error: unknown period 6Q"},
         {"unknown roll", [](T& t) { col(t.floats, "rate_roll_conv")[0] = "following"; }, 1,
-         "Exception Unknown rollconvention following"},
+         "Exception Unknown rollconvention following; accepted values: Following, ModifiedFollowing, "
+         "ModifiedFollowingEOM, Preceding, ModifiedPreceding, Unadjusted"},
         {"absent column", [](T& t) { t.floats.pop_back(); }, 1, "Exception Column with name rate_roll_conv not found!"},
         {"text cell not a date", [](T& t) { col(t.periods, "accr_end_date")[3] = "15.01.2027"; }, 0,
          "Exception Cannot read the date-time '15.01.2027' of column accr_end_date, row 3: expected the form "

@@ -59,7 +59,8 @@ TEST(MultiMemoryExpressKind, NamesInAnyCase) {
     EXPECT_EQ(Kind::toString(Kind::Basket), "Basket");
     EXPECT_EQ(Kind::toString(Kind::WorstOf), "WorstOf");
     EXPECT_EQ(Kind(Kind::BestOf).toString(), "BestOf");
-    EXPECT_RAISES(Kind::fromString("Worst"), "Exception Could not parse underlying type Worst");
+    EXPECT_RAISES(Kind::fromString("Worst"), "Exception Could not parse underlying type Worst; accepted values (in any "
+                                             "letter case): Basket, WorstOf, BestOf");
     EXPECT_RAISES(Kind::toString(static_cast<Kind::Type>(3)), "Exception Unknown underlying type 3");
 }
 

@@ -37,7 +37,8 @@ TEST(OptionType, Errors) {
         EXPECT_RAISES(OptionType::toString(static_cast<OptionType::Type>(v)),
                       "Exception Error: unknown option type " + std::to_string(v));
     for (const std::string text : {"Digital Call", "", " call", "CALLS"})
-        EXPECT_RAISES(OptionType::fromString(text), "Exception Error: could not parse " + text);
+        EXPECT_RAISES(OptionType::fromString(text),
+                      "Exception Error: could not parse " + text + TessrinTest::optionTypesAccepted());
 }
 
 TEST(FixingTable, RowsInInsertionOrder) {

@@ -171,6 +171,12 @@ TEST(PayoffStructure, RoundTripsEvaluateAlike) {
         EXPECT_EQ(back->getPayoffSpots(), p->getPayoffSpots());
         for (const double s : {-5.0, 50.0, 79.99, 80.0, 130.0, 500.0}) EXPECT_DOUBLE_EQ(back->value(s), p->value(s));
     }
+    // A stored type that names none is refused on reading, not when priced.
+    std::string misspelt = json;
+    misspelt.replace(misspelt.find("\"Bonus\""), 7, "\"Bonnus\"");
+    EXPECT_RAISES(TessrinTest::fromJsonText<std::shared_ptr<PayoffStructure>>(misspelt),
+                  "Exception PayoffStructure: member 'optionType_' holds \"Bonnus\", which names no option type" +
+                      TessrinTest::optionTypesAccepted());
 }
 
 }  // namespace PayoffStructureTestUnit

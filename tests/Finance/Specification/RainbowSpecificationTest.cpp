@@ -193,10 +193,14 @@ TEST(RainbowUnderlying, EnumerationNames) {
     EXPECT_EQ(U::TimeAggregationType::fromString("mean"), U::TimeAggregationType::Mean);
     EXPECT_EQ(U::ReferenceValueType::toString(U::ReferenceValueType::FloatingStrikeBasket), "FloatingStrikeBasket");
     EXPECT_RAISES(U::AggregationType::fromString("worst of"),
-                  "Exception Error: could not parse underlying aggregation type worst of");
+                  "Exception Error: could not parse underlying aggregation type worst of; accepted values (in any letter "
+                  "case): None, Basket, WorstOf, BestOf, General, BasketOfPerformances, PerformanceOfBasket, Asian, "
+                  "LookbackBestOf, LookbackWorstOf");
     EXPECT_RAISES(U::TimeAggregationType::toString(static_cast<U::TimeAggregationType::Type>(4)),
                   "Exception Error: unknown time aggregation type 4");
-    EXPECT_RAISES(U::ReferenceValueType::fromString("x"), "Exception Error: could not parse reference value type x");
+    EXPECT_RAISES(U::ReferenceValueType::fromString("x"),
+                  "Exception Error: could not parse reference value type x; accepted values (in any letter case): "
+                  "None, FwdStartSingle, FwdStartBasket, FloatingStrikeBasket");
 }
 
 TEST(RainbowUnderlying, PastFixingsFromATable) {
@@ -348,7 +352,7 @@ TEST(RainbowSpecification, ConstructionAndRoundTrips) {
                                        RainbowSpecification::Underlyings{u1, u2}),
                   "Exception Error: illegal total udl id for barrier 1");
     EXPECT_RAISES(RainbowSpecification("R", "", "NONE", "XYZ", at("2025-06-30"), {}, {}),
-                  "Exception Unknown currency XYZ");
+                  TessrinTest::unknownCurrency("XYZ"));
 
     for (const auto& back : {SpecTest::jsonBack(r), SpecTest::binaryBack(r)}) {
         ASSERT_TRUE(back);

@@ -42,7 +42,7 @@ template <class Tables>
 struct ErrorCase {
     const char* what;
     void (*edit)(Tables&);
-    const char* message;
+    std::string message;
 };
 
 // Each edit applied to fresh tables makes build(tables) raise its error.

@@ -463,7 +463,9 @@ TEST(SwapLegTest, ReadLegsAreCheckedAsConstructed) {
     };
     for (const auto& c : cases) {
         writeText(file, edited(c.key, c.dates));
-        EXPECT_RAISES(Zureduzad::Utilities::JsonArchive::load<const IrSwapLegSpecification>(file), c.error) << c.key;
+        EXPECT_RAISES(Zureduzad::Utilities::JsonArchive::load<const IrSwapLegSpecification>(file),
+                      "JSON file '" + file + "': " + c.error)
+            << c.key;
     }
 }
 

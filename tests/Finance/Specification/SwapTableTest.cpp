@@ -264,9 +264,10 @@ TEST(SwaptionTableTest, SwaptionErrors) {
          "Exception Exercise 2 of swaption S names swap leg 10, which the legs table does not hold"},
         {"no swaption table", [](SwaptionTables& t) { t.swaption.clear(); }, "Exception No swaption data provided"},
         {"unknown settlement", [](SwaptionTables& t) { col(t.swaption, "settlement_method")[0] = "CASHY"; },
-         "Exception Unknown settlement method: CASHY"},
+         "Exception Unknown settlement method: CASHY; accepted values (in any letter case): PHYSICAL, CASH, "
+         "CASH_ALTERNATE, PAR_YIELD_ADJUSTED, ZERO_YIELD_ADJUSTED, PAR_YIELD_UNADJUSTED"},
         {"unknown product currency", [](SwaptionTables& t) { col(t.spec, "currency")[0] = "EUX"; },
-         "Exception Unknown currency EUX"},
+         TessrinTest::unknownCurrency("EUX")},
         {"undated exercise", [](SwaptionTables& t) { col(t.exercises, "exercise_date")[1] = ""; },
          "Exception Row 1 has no date in column exercise_date"},
         {"unreadable exercise date", [](SwaptionTables& t) { col(t.exercises, "exercise_date")[1] = "13.01.2025"; },

@@ -100,7 +100,9 @@ TEST(SwaptionTest, SettlementMethodNames) {
     EXPECT_EQ(Swaption::SettlementMethod::fromString("Par_Yield_Unadjusted"),
               Swaption::SettlementMethod::PAR_YIELD_UNADJUSTED);
     EXPECT_EQ(Swaption::SettlementMethod::fromString("PHYSICAL"), 0);
-    EXPECT_RAISES(Swaption::SettlementMethod::fromString(" cash"), "Exception Unknown settlement method:  cash");
+    EXPECT_RAISES(Swaption::SettlementMethod::fromString(" cash"),
+                  "Exception Unknown settlement method:  cash; accepted values (in any letter case): PHYSICAL, CASH, "
+                  "CASH_ALTERNATE, PAR_YIELD_ADJUSTED, ZERO_YIELD_ADJUSTED, PAR_YIELD_UNADJUSTED");
 }
 
 TEST(SwaptionTest, EuropeanFromConventions) {

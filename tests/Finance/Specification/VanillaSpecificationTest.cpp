@@ -177,6 +177,18 @@ TEST(EuropeanVanilla, PersistedFormAndStoredOtherTypes) {
     const auto digital = std::dynamic_pointer_cast<const EuropeanVanillaSpecification>(loaded);
     ASSERT_TRUE(digital);
     EXPECT_RAISES(digital->convertIntoRainbowSpecification(nullptr), "Exception Cannot handle option type DigitalCall");
+    // A text that names no option type is refused on reading, with the member
+    // and what it may hold; a stored spelling of any case is taken.
+    std::string misspelt = json;
+    misspelt.replace(misspelt.find("\"Call\""), 6, "\"Cal\"");
+    EXPECT_RAISES(TessrinTest::fromJsonText<SpecTest::SpecPtr>(misspelt),
+                  "Exception EuropeanVanillaSpecification 'E1': member 'optionType_' holds \"Cal\", which names no "
+                  "option type" + TessrinTest::optionTypesAccepted());
+    std::string lower = json;
+    lower.replace(lower.find("\"Call\""), 6, "\"c\"");
+    EXPECT_EQ(std::dynamic_pointer_cast<const EuropeanVanillaSpecification>(
+                  TessrinTest::fromJsonText<SpecTest::SpecPtr>(lower))->getOptionType(),
+              OptionType::Call);
 }
 
 TEST(TrackerAndTurbo, LoadAsTheirOwnClassesWithEuropeanBehaviour) {
@@ -292,7 +304,9 @@ TEST(AsianVanilla, ConstructionChecks) {
     EXPECT_EQ(make(OptionType::Put, {}, 1).getAsianType(), "GEOMETRIC");
     EXPECT_EQ(make(OptionType::Put, {}, 1).getProductType(), "ASIAN_PV");
     EXPECT_EQ(A::AsianingType::fromString("geometric"), A::AsianingType::GEOMETRIC);
-    EXPECT_RAISES(A::AsianingType::fromString("harmonic"), "Exception Error: unknown asianing type harmonic");
+    EXPECT_RAISES(A::AsianingType::fromString("harmonic"),
+                  "Exception Error: unknown asianing type harmonic; accepted values (in any letter case): ARITHMETIC, "
+                  "GEOMETRIC");
     EXPECT_RAISES(make(OptionType::Call, {}, 2), "Exception Error: unknown asianing type 2");
     EXPECT_RAISES(make(OptionType::DigitalCall, {}, 0),
                   "Exception Error: currently only option type Call or Put is allowed, but is DigitalCall");

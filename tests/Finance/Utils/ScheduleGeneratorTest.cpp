@@ -62,7 +62,11 @@ TEST(RollConventionTest, NamesAndPersistence) {
             RollConvention::fromString(bad);
             FAIL() << bad;
         } catch (const std::runtime_error& e) {
-            EXPECT_EQ(std::string(e.what()).rfind(std::string("Exception Unknown rollconvention ") + bad + ": ", 0), 0u);
+            EXPECT_EQ(std::string(e.what()).rfind(std::string("Exception Unknown rollconvention ") + bad +
+                                                      "; accepted values: Following, ModifiedFollowing, ModifiedFollowingEOM, Preceding, ModifiedPreceding, Unadjusted: ",
+                                                  0),
+                      0u)
+                << e.what();
         }
     }
     std::stringstream ss;

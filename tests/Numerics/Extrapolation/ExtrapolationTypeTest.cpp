@@ -24,8 +24,8 @@ TEST(ExtrapolationType, NamesAndValues) {
 TEST(ExtrapolationType, ParsingIgnoresCaseButNotBlanks) {
     EXPECT_EQ(Ex::fromString("constant_df"), Ex::CONSTANT_DF);
     EXPECT_EQ(Ex::fromString("Linear"), Ex::LINEAR);
-    EXPECT_RAISES(Ex::fromString(" none"), "Exception Error: could not parse ExtrapolationType  none");
-    EXPECT_RAISES(Ex::fromString(""), "Exception Error: could not parse ExtrapolationType ");
+    EXPECT_RAISES(Ex::fromString(" none"), "Exception Error: could not parse ExtrapolationType  none; accepted values (in any letter case): NONE, CONSTANT, LINEAR, LINEARLOG, CONSTANT_DF");
+    EXPECT_RAISES(Ex::fromString(""), "Exception Error: could not parse ExtrapolationType ; accepted values (in any letter case): NONE, CONSTANT, LINEAR, LINEARLOG, CONSTANT_DF");
     EXPECT_RAISES(Ex::toString(static_cast<Ex::ExtrapolationType>(7)), "Exception Error: unknown ExtrapolationType type 7");
     EXPECT_RAISES(Ex::toString(static_cast<Ex::ExtrapolationType>(-1)),
                   "Exception Error: unknown ExtrapolationType type -1");

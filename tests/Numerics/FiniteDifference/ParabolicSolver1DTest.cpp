@@ -427,8 +427,8 @@ TEST(LUType, TextsAndValues) {
     EXPECT_EQ(LUType::toString(LUType::AmericanPut), "AmericanPut");
     EXPECT_RAISES(LUType::toString(LUType::Type(3)), "Exception Error: unknown option type 3");
     EXPECT_RAISES(LUType::toString(LUType::Type(-1)), "Exception Error: unknown option type -1");
-    EXPECT_RAISES(LUType::fromString("American Put"), "Exception Error: could not parse 'American Put'");
-    EXPECT_RAISES(LUType::fromString(""), "Exception Error: could not parse ''");
+    EXPECT_RAISES(LUType::fromString("American Put"), "Exception Error: could not parse 'American Put'; accepted values (in any letter case): Regular, AmericanCall, AmericanPut");
+    EXPECT_RAISES(LUType::fromString(""), "Exception Error: could not parse ''; accepted values (in any letter case): Regular, AmericanCall, AmericanPut");
 }
 
 }  // namespace ParabolicSolver1DTestUnit

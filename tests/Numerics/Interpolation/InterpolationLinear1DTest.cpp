@@ -327,7 +327,7 @@ TEST(InterpolationLinear1D, LoadingChecksTheRecord) {
     std::string shortValues = good.substr(0, y) + "\"yValues_\": [0, 10]\n}}}}";
     EXPECT_RAISES(fromJson(shortValues), "Assertion failed  Error xValues.size() 3 does not match yValues.size() 2");
     EXPECT_RAISES(fromJson(replaced("\"NONE\"", "\"SIDEWAYS\"")),
-                  "Exception Error: could not parse ExtrapolationType SIDEWAYS");
+                  "Exception Error: could not parse ExtrapolationType SIDEWAYS; accepted values (in any letter case): NONE, CONSTANT, LINEAR, LINEARLOG, CONSTANT_DF");
     const std::size_t x = good.find("\"x\": [");
     const std::size_t xEnd = good.find(']', x);
     std::string decreasing = good.substr(0, x) + "\"x\": [0, 2, 1" + good.substr(xEnd);

@@ -33,7 +33,7 @@ TEST(InterpolationType, NamesAndValues) {
 TEST(InterpolationType, ParsingIgnoresCaseButNotBlanks) {
     EXPECT_EQ(In::fromString("hagan_df"), In::HAGAN_DF);
     EXPECT_EQ(In::fromString("LinearLog"), In::LINEARLOG);
-    EXPECT_RAISES(In::fromString("Linear "), "Exception Error: could not parse InterpolationType Linear ");
+    EXPECT_RAISES(In::fromString("Linear "), "Exception Error: could not parse InterpolationType Linear ; accepted values (in any letter case): CONSTANT, LINEAR, LINEARLOG, CONSTRAINED_SPLINE, HAGAN, HAGAN_DF");
     EXPECT_RAISES(In::toString(static_cast<In::InterpolationType>(6)), "Exception Error: unknown InterpolationType type 6");
 }
 
