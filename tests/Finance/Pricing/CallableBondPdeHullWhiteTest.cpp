@@ -484,25 +484,29 @@ TEST(CallableBondPdeHullWhite, HighVarianceCallablesAgreeWithAnExactIntegrator) 
 
 // Without volatility the short rate is the curve's forward: the bond is its
 // cash flows discounted by the curve, and the issuer calls wherever what is
-// left of the bond is worth more than the call price. Forwards of 6 % for
-// five years and 1 % after leave a 4 % bond below par up to year 4 and above
-// it after. Before, the rate grid refused the model ("state range 0.0599 to
-// 0.0599").
+// left of the bond is worth more than the call price. Forwards of 7 % for
+// five years and 3 % after leave a 12-year 4 % bond below par up to year 3
+// and above it from year 4: callable from year 1 it is called in year 4,
+// from year 6 in year 6, and from year 30 never. Before, the rate grid
+// refused the model ("... gives the state range 0.07 to 0.07 ...").
 TEST(CallableBondPdeHullWhite, ZeroVolatilityIsTheDeterministicLimit) {
-    const ForwardPieces pieces{{5, 40}, {0.06, 0.01}};
+    const ForwardPieces pieces{{5, 40}, {0.07, 0.03}};
     const auto curve = pieces.curve();
     const auto model = hullWhite(curve, 0.05, 0.0);
-    for (int callFrom : {2, 7, 30}) {
-        const auto bond = annualCallable(15, 0.04, callFrom, 14, 1.0);
+    const int years = 12;
+    const auto coupon = [](int y) {
+        return 0.04 * F::DayCounter::yf_Act365Fixed(cbAt(2023 + y, 1, 15), cbAt(2024 + y, 1, 15));
+    };
+    for (int callFrom : {1, 6, 30}) {
+        const auto bond = annualCallable(years, 0.04, callFrom, years - 1, 1.0);
         // Backwards over the coupon dates: the value ex coupon at each date,
         // capped by the call, plus the coupon.
-        double value = 1.0 + 0.04 * F::DayCounter::yf_Act365Fixed(cbAt(2038, 1, 15), cbAt(2039, 1, 15));
-        for (int y = 14; y >= 0; --y) {
-            const double t = cbYf(cbAt(2024 + y, 1, 15)), next = cbYf(cbAt(2025 + y, 1, 15));
-            value *= pieces.discount(next) / pieces.discount(t);
+        double value = 1.0 + coupon(years);
+        for (int y = years - 1; y >= 0; --y) {
+            value *= pieces.discount(cbYf(cbAt(2025 + y, 1, 15))) / pieces.discount(cbYf(cbAt(2024 + y, 1, 15)));
             if (y == 0) break;
             if (y >= callFrom) value = std::min(value, 1.0);
-            value += 0.04 * F::DayCounter::yf_Act365Fixed(cbAt(2023 + y, 1, 15), cbAt(2024 + y, 1, 15));
+            value += coupon(y);
         }
         EXPECT_NEAR(survivalPrice(bond, curve, model, 0.4, 0.0, cbParameter()), 100.0 * value, 1e-8) << callFrom;
         EXPECT_NEAR(migrationPrice(bond, curve, model, "A", noMigration(), 0.4, cbParameter()), 100.0 * value, 1e-8)
