@@ -128,9 +128,29 @@ void HullWhiteParameters::forwardStateGrid(const boost::posix_time::ptime& valDa
         const double t = times[0] + (times[1] - times[0]) * (static_cast<double>(i) + 0.5) / kTimes;
         const double mean = -C(times[0], t), deviation = std::sqrt(std::max(0.0, v(times[0], t)));
         if (!(deviation > 0.0)) continue;
-        for (std::size_t j = 0; j < kPoints; ++j) {
-            const double z = (lowest + dx * static_cast<double>(j) - mean) / deviation;
-            if (std::fabs(z) < 12.0) density[j] += std::exp(-0.5 * z * z) / deviation;
+        // exp(-z^2 / 2) from the state nearest the mean outwards, by the
+        // ratios of neighbouring states' values, which change by exp(-d^2)
+        // from one state to the next (d the states' step in deviations):
+        // three exponentials a distribution instead of one a state.
+        const double d = dx / deviation, q = std::exp(-d * d);
+        const double nearest = std::min(std::max(std::round((mean - lowest) / dx), 0.0), kPoints - 1.0);
+        const std::size_t c = static_cast<std::size_t>(nearest);
+        const double zc = (lowest + dx * nearest - mean) / deviation;
+        if (std::fabs(zc) >= 12.0) continue;
+        const double ec = std::exp(-0.5 * zc * zc) / deviation;
+        density[c] += ec;
+        double e = ec, ratio = std::exp(-zc * d - 0.5 * d * d);
+        for (std::size_t j = c + 1; j < kPoints && zc + d * static_cast<double>(j - c) < 12.0; ++j) {
+            e *= ratio;
+            ratio *= q;
+            density[j] += e;
+        }
+        e = ec;
+        ratio = std::exp(zc * d - 0.5 * d * d);
+        for (std::size_t j = c; j-- > 0 && zc - d * static_cast<double>(c - j) > -12.0;) {
+            e *= ratio;
+            ratio *= q;
+            density[j] += e;
         }
     }
     const double peak = *std::max_element(density.begin(), density.end());
