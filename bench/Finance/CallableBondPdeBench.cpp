@@ -186,4 +186,77 @@ BENCHMARK(BM_CallableBondLongBondGrid)
     ->Args({1, 4})
     ->Unit(benchmark::kMillisecond);
 
+// The Hull-White model on the pricer's evenly spaced rate grid, for comparison.
+class EvenGridHullWhite : public HullWhiteModel {
+public:
+    using HullWhiteModel::HullWhiteModel;
+    void getPdeStateGrid(const std::shared_ptr<const DiscountCurve>&, const ptime&, double, double, std::size_t,
+                         std::vector<double>& nodes) const override {
+        nodes.clear();
+    }
+};
+
+// A 30-year 4 % bond callable at par every year from year 5 under
+// Hull-White at high variance (a = 0.001, sigma = 2 %) on an inverted curve
+// (forwards 5 % to 2.6 %), the survival method without default; time steps a
+// year and short-rate nodes doubled together from the default grid, on the
+// model's grid (third argument 0) and on evenly spaced rates (1).
+void BM_CallableBondHighVarianceGrid(benchmark::State& state) {
+    const double forwards[5] = {0.05, 0.042, 0.036, 0.030, 0.026};
+    const int ends[5] = {2, 5, 10, 20, 40};
+    std::vector<ptime> dates{kCbBenchVal};
+    std::vector<double> factors{1.0};
+    double integral = 0.0;
+    for (int i = 0; i < 5; ++i) {
+        dates.push_back(kCbBenchVal + boost::gregorian::years(ends[i]));
+        integral += forwards[i] * DayCounter::yf_Act365Fixed(dates[dates.size() - 2], dates.back());
+        factors.push_back(std::exp(-integral));
+    }
+    const auto curve = std::make_shared<const DiscountCurve>("EUR-OIS", kCbBenchVal, dates, factors,
+                                                             DayCounter::Act365Fixed,
+                                                             Zureduzad::Numerics::Interpolation::LINEARLOG);
+    std::shared_ptr<const ShortRateModel1D> model;
+    if (state.range(2) == 0)
+        model = std::make_shared<const HullWhiteModel>("HW", kCbBenchVal, 0.001, 0.02, curve,
+                                                       Zureduzad::Numerics::Interpolation::LINEAR);
+    else
+        model = std::make_shared<const EvenGridHullWhite>("HW", kCbBenchVal, 0.001, 0.02, curve,
+                                                          Zureduzad::Numerics::Interpolation::LINEAR);
+    BondSpecification::FixedCoupons coupons;
+    std::vector<ptime> calls;
+    for (int y = 1; y <= 30; ++y) {
+        coupons.emplace_back(kCbBenchVal + boost::gregorian::years(y), 0.04);
+        if (y >= 5 && y < 30) calls.push_back(coupons.back().first);
+    }
+    const auto bond = std::make_shared<const CallableBondSpecification>(
+        "CB", "ISS", SecuritizationLevel::SENIOR_UNSECURED, Currency::EUR, coupons.back().first, kCbBenchVal, 100.0,
+        DayCounter::Act365Fixed, coupons, "", std::vector<ptime>(), calls, std::vector<double>(calls.size(), 1.0),
+        std::vector<double>(), std::vector<double>(), std::vector<double>());
+    const CallableBondBenchMarket m;
+    const auto noDefault = std::make_shared<const SurvivalCurve>(
+        "SC0", kCbBenchVal, std::vector<ptime>{time_from_string("2060-01-01 00:00:00")}, std::vector<double>{0.0});
+    CallableBondPdePricingParameter param;
+    param.nTimeStepsPerYear = static_cast<std::size_t>(state.range(0));
+    param.nSpotSteps = static_cast<std::size_t>(state.range(1));
+    double price = 0.0;
+    for (auto _ : state) {
+        PricingResults results;
+        CallableBondPdePricer::price(results, kCbBenchVal, bond, curve, model, m.recovery, noDefault,
+                                     PricingRequest(), param, 0.0);
+        price = results.getPrice();
+        benchmark::DoNotOptimize(price);
+    }
+    state.counters["price"] = price;
+    state.SetLabel(state.range(2) == 0 ? "model's grid" : "even grid");
+}
+BENCHMARK(BM_CallableBondHighVarianceGrid)
+    ->Args({60, 200, 0})
+    ->Args({120, 400, 0})
+    ->Args({240, 800, 0})
+    ->Args({60, 400, 0})
+    ->Args({60, 200, 1})
+    ->Args({120, 400, 1})
+    ->Args({240, 800, 1})
+    ->Unit(benchmark::kMillisecond);
+
 }  // namespace

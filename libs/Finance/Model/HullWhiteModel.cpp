@@ -234,6 +234,15 @@ std::pair<double, double> HullWhiteModel::getPdeStateRange(const std::shared_ptr
     return {y0 + x.first, y0 + x.second};
 }
 
+void HullWhiteModel::getPdeStateGrid(const std::shared_ptr<const DiscountCurve>& curve,
+                                     const boost::posix_time::ptime& valDate, double horizon, double deviations,
+                                     std::size_t count, std::vector<double>& nodes) const {
+    ZUR_REQUIRE(curve, "HullWhiteModel: discount curve must not be nullptr");
+    const double y0 = getInitialValue(curve, valDate);
+    params().forwardStateGrid(valDate, horizon, deviations, count, nodes);
+    for (double& y : nodes) y += y0;
+}
+
 void HullWhiteModel::getPdeZeroBonds(const std::shared_ptr<const DiscountCurve>& curve,
                                      const boost::posix_time::ptime& valDate, const Numerics::Grid::Grid1D& timeGrid,
                                      std::vector<double>& zeroBonds) const {

@@ -74,6 +74,10 @@ public:
     std::pair<double, double> getPdeStateRange(const std::shared_ptr<const DiscountCurve>& curve,
                                                const boost::posix_time::ptime& valDate, double horizon,
                                                double deviations) const override;
+    // The shifted state's nodes of HullWhiteParameters::forwardStateGrid.
+    void getPdeStateGrid(const std::shared_ptr<const DiscountCurve>& curve, const boost::posix_time::ptime& valDate,
+                         double horizon, double deviations, std::size_t count,
+                         std::vector<double>& nodes) const override;
     // The curve's discount factors from the valuation date.
     void getPdeZeroBonds(const std::shared_ptr<const DiscountCurve>& curve, const boost::posix_time::ptime& valDate,
                          const Numerics::Grid::Grid1D& timeGrid, std::vector<double>& zeroBonds) const override;

@@ -102,6 +102,18 @@ public:
     std::pair<double, double> forwardStateRange(const boost::posix_time::ptime& valDate, double horizon,
                                                 double deviations) const;
 
+    // `count` >= 3 states x over forwardStateRange, 0 on a node, placed as
+    // the quantiles of a node density that follows the distributions of x
+    // over the life: the square root of their mean over the span's times,
+    // relative to its peak, plus 0.1, so that the steps widen smoothly (by
+    // less than 10 % from one to the next) from about a third of the even
+    // step around 0 to about 3.5 times it in the far tails. A PDE's error
+    // weighs in by the state prices, which lie where those distributions do:
+    // early exercise sees the narrow distributions near 0, late cash flows the
+    // wide and drifted ones. Empty where x does not spread (no volatility).
+    void forwardStateGrid(const boost::posix_time::ptime& valDate, double horizon, double deviations,
+                          std::size_t count, std::vector<double>& nodes) const;
+
     // The curve's instantaneous forward rate t model years after its
     // reference date, in the curve's own time.
     static double forwardAt(const DiscountCurve& curve, double t);

@@ -46,6 +46,11 @@ std::pair<double, double> ShortRateModel1D::getPdeStateRange(const std::shared_p
     return {-0.2, 0.5};
 }
 
+void ShortRateModel1D::getPdeStateGrid(const std::shared_ptr<const DiscountCurve>&, const boost::posix_time::ptime&,
+                                       double, double, std::size_t, std::vector<double>& nodes) const {
+    nodes.clear();
+}
+
 void ShortRateModel1D::getPdeZeroBonds(const std::shared_ptr<const DiscountCurve>&, const boost::posix_time::ptime&,
                                        const Numerics::Grid::Grid1D&, std::vector<double>& zeroBonds) const {
     zeroBonds.clear();

@@ -59,6 +59,14 @@ public:
     virtual std::pair<double, double> getPdeStateRange(const std::shared_ptr<const DiscountCurve>& curve,
                                                        const boost::posix_time::ptime& valDate, double horizon,
                                                        double deviations) const;
+    // `count` increasing states for a PDE's grid from the valuation date to
+    // `horizon` (Act365Fixed years), over the span of getPdeStateRange at
+    // `deviations`, the initial state of getInitialValue on a node and the
+    // nodes closest where the model's values are made. Empty (the default)
+    // where the model leaves the grid to the pricer.
+    virtual void getPdeStateGrid(const std::shared_ptr<const DiscountCurve>& curve,
+                                 const boost::posix_time::ptime& valDate, double horizon, double deviations,
+                                 std::size_t count, std::vector<double>& nodes) const;
     // The model's zero bonds from the valuation date to each time point, at
     // the initial short rate: what the discrete PDE's discounting is fitted
     // to reprice. Empty (the default) for a model whose PDE holds all of its

@@ -45,6 +45,8 @@ namespace {
 constexpr double kCallableBondNoCall = 1e15;
 // The largest short rate, in either direction, that a rate grid may reach.
 constexpr double kCallableBondLargestRate = 100.0;
+// Rate step around the initial short rate of a model whose state does not spread.
+constexpr double kCallableBondDeterministicStep = 1e-10;
 constexpr const char* kCallableBondSolutionFile = "solution_callable_bond_pde_pricer.txt";
 
 double callableBondTime(const ptime& valDate, const ptime& date) { return DayCounter::yf_Act365Fixed(valDate, date); }
@@ -737,10 +739,15 @@ void CallableBondPdePricer::computePVFloatingCoupon(
     std::vector<double> discount(M, 1.0);
     computePV(discount, ones, start, payment, solver, timeGrid, diffusion, convection, reaction, lowerValues,
               upperValues, lowerType, upperType, scale);
-    const double span = timeGrid[end] - timeGrid[start];
-    result.resize(M);
+    // The forward rate of the period in the coupon's own count of its
+    // length: accrual times it is the growth 1/P - 1 of the period, on any
+    // day counter, as the coupon's index computes it. (Over the time grid's
+    // Act365Fixed span, an Act360 coupon paid 365/360 of the growth.) A
+    // coupon of no length pays nothing.
+    result.assign(M, 0.0);
+    if (accrual == 0.0) return;
     for (std::size_t x = 0; x < M; ++x) {
-        const double rate = std::max(floor, std::min(cap, (1.0 / zeroBond[x] - 1.0) / span));
+        const double rate = std::max(floor, std::min(cap, (1.0 / zeroBond[x] - 1.0) / accrual));
         result[x] = accrual * rate * discount[x];
     }
 }
@@ -779,7 +786,7 @@ void CallableBondPdePricer::computeSpotRateGrid(Grid1D& grid, const std::shared_
     const std::pair<double, double> span =
         model->getPdeStateRange(curve, valDate, horizon, kCallableBondStateDeviations);
     const double r0 = model->getInitialValue(curve, valDate);
-    ZUR_REQUIRE(std::isfinite(span.first) && std::isfinite(span.second) && span.first < span.second &&
+    ZUR_REQUIRE(std::isfinite(span.first) && std::isfinite(span.second) && span.first <= span.second &&
                     std::isfinite(r0),
                 "CallableBondPdePricer: the short-rate model " << model->getObjectId() << " gives the state range "
                                                                << span.first << " to " << span.second
@@ -795,8 +802,31 @@ void CallableBondPdePricer::computeSpotRateGrid(Grid1D& grid, const std::shared_
                                                                << "); a rate grid beyond -" << kCallableBondLargestRate
                                                                << " to " << kCallableBondLargestRate
                                                                << " (10,000 % a year) prices nothing.");
+    if (!(lower < upper)) {
+        // Without volatility the state stays at r0, where the equation has
+        // neither diffusion nor drift nor reaction: the value there is
+        // discounted deterministically, and a call compares it alone with
+        // the call price. Two neighbours this close leave the call's cell
+        // average that comparison to 1e-10 of the value's slope.
+        const double h = kCallableBondDeterministicStep;
+        grid = Grid1D(std::vector<double>{r0 - h, r0, r0 + h});
+        return;
+    }
     if (const auto* cir = dynamic_cast<const CIRModel*>(model.get())) {
         callableBondSquareRootGrid(grid, *cir, lower, upper, r0, nSpotSteps);
+        return;
+    }
+    std::vector<double> nodes;
+    model->getPdeStateGrid(curve, valDate, horizon, kCallableBondStateDeviations, nSpotSteps, nodes);
+    if (!nodes.empty()) {
+        bool increasing = nodes.size() == nSpotSteps && std::isfinite(nodes[0]);
+        for (std::size_t j = 1; increasing && j < nodes.size(); ++j)
+            increasing = std::isfinite(nodes[j]) && nodes[j] > nodes[j - 1];
+        ZUR_REQUIRE(increasing && std::find(nodes.begin(), nodes.end(), r0) != nodes.end(),
+                    "CallableBondPdePricer: the short-rate model "
+                        << model->getObjectId() << " gives " << nodes.size() << " states for a grid of "
+                        << nSpotSteps << " that are not increasing or miss the initial short rate " << r0 << ".");
+        grid = Grid1D(nodes);
         return;
     }
     // The step of nSpotSteps nodes over the span, widened where needed to put
@@ -804,7 +834,7 @@ void CallableBondPdePricer::computeSpotRateGrid(Grid1D& grid, const std::shared_
     double step = (upper - lower) / static_cast<double>(nSpotSteps - 1);
     const double below = std::floor((r0 - lower) / step);
     if (below >= 1.0) step = (r0 - lower) / below;
-    std::vector<double> nodes(nSpotSteps);
+    nodes.resize(nSpotSteps);
     for (std::size_t j = 0; j < nSpotSteps; ++j) nodes[j] = lower + step * static_cast<double>(j);
     if (below >= 1.0) nodes[static_cast<std::size_t>(below)] = r0;
     grid = Grid1D(nodes);

@@ -83,8 +83,9 @@ public:
                           const BoundaryConditionType::Type& upperType, const std::vector<double>& scale);
     // Value at node `start`, per rate node, of a floating coupon of the
     // period from `start` to `end` paid at `payment`: accrual times the
-    // simply compounded forward rate of the period, bounded by cap and floor,
-    // times the discount factor to the payment node. Both the period's zero
+    // simply compounded forward rate of the period over the accrual (the
+    // coupon's own day count), bounded by cap and floor, times the discount
+    // factor to the payment node. Both the period's zero
     // bond and that discount factor are swept with `scale` (the model's
     // deterministic discount per node, or empty for none).
     static void computePVFloatingCoupon(std::vector<double>& result, std::size_t start, std::size_t end,
@@ -103,16 +104,20 @@ public:
     static void computeTimeGrid(Numerics::Grid::Grid1D& grid, const boost::posix_time::ptime& valDate,
                                 const std::shared_ptr<const CallableBondSpecification>& spec,
                                 std::size_t nTimeStepsPerYear, double);
-    // nSpotSteps equally spaced states of the model's PDE from the lower end
-    // of the span the model gives for the horizon (Act365Fixed years) at
-    // kCallableBondStateDeviations standard deviations, the span widened to
-    // take in the initial short rate r0; the step is widened by a factor of
-    // at most 1 + 1/j, j the whole steps from the lower end to r0, to put r0
-    // on a node, unless r0 lies within a step of the lower end. The pricer reads its
-    // result at r0, by the cubic through the four nearest nodes where it is
-    // no node. At least 3 nodes ("Spotgrid must contain at least 3 points."
-    // otherwise). The CIR model's nodes instead lie on a sinh stretch over
-    // its span, closest at zero, and r0 is read between them.
+    // nSpotSteps states of the model's PDE over the span the model gives for
+    // the horizon (Act365Fixed years) at kCallableBondStateDeviations
+    // standard deviations: the CIR model's nodes lie on a sinh stretch over
+    // its span, closest at zero, and r0 is read between them; otherwise the
+    // model's own nodes where it places them (Hull-White: closest where its
+    // state's distributions over the life lie, the initial short rate r0 on
+    // a node), else equally spaced from the lower end of the span widened to
+    // take in r0, the step widened by a factor of at most 1 + 1/j, j the
+    // whole steps from the lower end to r0, to put r0 on a node, unless r0
+    // lies within a step of the lower end. A state that does not spread (no
+    // volatility) gets the three nodes r0 and r0 -/+ 1e-10. The pricer reads
+    // its result at r0, by the cubic through the four nearest nodes where it
+    // is no node. At least 3 nodes ("Spotgrid must contain at least 3
+    // points." otherwise); rates beyond -100 to 100 are refused.
     static void computeSpotRateGrid(Numerics::Grid::Grid1D& grid, const std::shared_ptr<const ShortRateModel1D>& model,
                                     const std::shared_ptr<const DiscountCurve>& curve,
                                     const boost::posix_time::ptime& valDate, double horizon, std::size_t nSpotSteps);

@@ -359,5 +359,163 @@ TEST(CallableBondPdeHullWhite, ZeroRecoveryIsTheDefaultFreeBondOnTheShiftedCurve
                 survivalPrice(bond, shifted, hullWhite(shifted, 0.05, 0.01), 0.0, 0.0, cbParameter()), 1e-9);
 }
 
+// Log-linear curve whose instantaneous forward is forwards[i] up to
+// years[i] years after the valuation date (the last to the curve's end).
+struct ForwardPieces {
+    std::vector<int> years;
+    Doubles forwards;
+
+    // exp(-integral of the forward to t years), by hand.
+    double discount(double t) const {
+        double integral = 0.0, from = 0.0;
+        for (std::size_t i = 0; i < years.size(); ++i) {
+            const double to = cbYf(cbAt(2024 + years[i], 1, 15));
+            if (t > from) integral += forwards[i] * (std::min(t, to) - from);
+            from = to;
+        }
+        return std::exp(-integral);
+    }
+    std::shared_ptr<const F::DiscountCurve> curve(F::DayCounter::Type dc = F::DayCounter::Act365Fixed) const {
+        Dates dates{kCbVal};
+        Doubles df{1.0};
+        for (int y : years) {
+            dates.push_back(cbAt(2024 + y, 1, 15));
+            df.push_back(discount(cbYf(dates.back())));
+        }
+        return std::make_shared<const F::DiscountCurve>("EUR-OIS", kCbVal, dates, df, dc,
+                                                        Zureduzad::Numerics::Interpolation::LINEARLOG);
+    }
+};
+
+const ForwardPieces kInverted{{2, 5, 10, 20, 40}, {0.05, 0.042, 0.036, 0.030, 0.026}};
+const ForwardPieces kNegative{{2, 5, 10, 20, 40}, {-0.006, -0.004, 0.0, 0.004, 0.007}};
+const ForwardPieces kUpward{{2, 5, 10, 20, 40}, {0.01, 0.02, 0.03, 0.035, 0.038}};
+
+// Semi-annual floating coupons over ten years from the valuation date,
+// accruing on `dc`, at zero spread.
+std::shared_ptr<const F::CallableBondSpecification> tenYearFloater(F::DayCounter::Type dc) {
+    Dates periods{kCbVal};
+    for (const ptime& d : semiAnnualDates(20)) periods.push_back(d);
+    return std::make_shared<const F::CallableBondSpecification>(
+        "FRN", "ISS", F::SecuritizationLevel::SENIOR_UNSECURED, F::Currency::EUR, periods.back(), kCbVal, 100.0, dc,
+        F::BondSpecification::FixedCoupons(), "EURIBOR6M", periods, Dates(), Doubles(), Doubles(), Doubles(),
+        Doubles());
+}
+
+// A floater paying the forward rate of its own curve from the valuation date
+// on is worth par in any single-curve model: each coupon with its period's
+// principal is worth the principal at the period's start. The coupon pays the
+// period's growth 1/P - 1 on every day counter. Before, the forward was taken
+// over the time grid's Act365Fixed span and paid over the coupon's accrual:
+// on Act360 5/360 too much of every coupon, 100.36 (inverted) and 100.46
+// (upward) at every grid.
+TEST(CallableBondPdeHullWhite, FloatersPayTheirPeriodsGrowthOnEveryDayCounter) {
+    for (const ForwardPieces* pieces : {&kInverted, &kUpward}) {
+        const auto curve = pieces->curve();
+        const auto model = hullWhite(curve, 0.05, 0.01);
+        for (F::DayCounter::Type dc : {F::DayCounter::Act360, F::DayCounter::Act365Fixed, F::DayCounter::ThirtyE360,
+                                       F::DayCounter::ActAct}) {
+            const auto floater = tenYearFloater(dc);
+            EXPECT_NEAR(survivalPrice(floater, curve, model, 0.4, 0.0, cbParameter()), 100.0, 1e-4)
+                << F::DayCounter::toString(dc) << " " << pieces->forwards[0];
+            EXPECT_NEAR(migrationPrice(floater, curve, model, "A", noMigration(), 0.4, cbParameter()), 100.0, 1e-4)
+                << F::DayCounter::toString(dc) << " " << pieces->forwards[0];
+        }
+    }
+}
+
+// Annual coupons of `coupon` (Act365Fixed accrual) over `years` years,
+// callable at `callPrice` on the coupon dates from `callFrom` to `callTo` years.
+std::shared_ptr<const F::CallableBondSpecification> annualCallable(int years, double coupon, int callFrom, int callTo,
+                                                                  double callPrice) {
+    F::BondSpecification::FixedCoupons coupons;
+    Dates calls;
+    for (int y = 1; y <= years; ++y) {
+        coupons.emplace_back(cbAt(2024 + y, 1, 15), coupon);
+        if (y >= callFrom && y <= callTo && y < years) calls.push_back(cbAt(2024 + y, 1, 15));
+    }
+    return std::make_shared<const F::CallableBondSpecification>(
+        "CB", "ISS", F::SecuritizationLevel::SENIOR_UNSECURED, F::Currency::EUR, coupons.back().first, kCbVal, 100.0,
+        F::DayCounter::Act365Fixed, coupons, "", Dates(), calls, Doubles(calls.size(), callPrice), Doubles(), Doubles(),
+        Doubles());
+}
+
+// Long callables at high variance against an exact-transition integrator of
+// the model (own numpy code: between the coupon dates the value is the zero
+// bond times the expectation under the forward measure of the date, the exact
+// Gaussian integral of the piecewise-linear interpolant on 1601 and 3201
+// states over mean -/+ 10 deviations, Richardson-extrapolated, within 2e-4 per
+// 100 of the same from 801 and 1601; checked against the zero-bond option's
+// closed form to 2e-7 per unit: bench/python/hull_white_callable_reference.py). The grid
+// follows the state's distributions over the life, so that early calls, which
+// see the narrow distributions near r0, get fine nodes, and late cash flows,
+// under the wide and drifted ones, enough: 5.1e-3 to 6.3e-3 per 100 at the
+// default grids (3.9e-4 at the lower variance), 1.4e-3 to 1.7e-3 at 400 rate
+// nodes, 4.4e-4 to 4.8e-4 at 800. Before, the grid spanned the whole life's
+// +/- 5 deviations evenly: about 2.9e-2 per 100 at the default grids.
+TEST(CallableBondPdeHullWhite, HighVarianceCallablesAgreeWithAnExactIntegrator) {
+    struct Case {
+        const char* what;
+        const ForwardPieces* pieces;
+        int years;
+        double coupon;
+        int callFrom, callTo;
+        double callPrice, meanReversion, volatility, reference;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"30y 4% inverted", &kInverted, 30, 0.04, 5, 29, 1.0, 0.001, 0.02, 72.765634},
+             {"30y 4% negative", &kNegative, 30, 0.04, 5, 29, 1.0, 0.001, 0.02, 104.959762},
+             {"30y zero callable at 5y", &kInverted, 30, 0.0, 5, 5, 0.48, 1e-8, 0.02, 21.966146},
+             {"25y 3.5% upward", &kUpward, 25, 0.035, 3, 24, 1.0, 0.03, 0.015, 90.844503}}) {
+        const auto curve = c.pieces->curve();
+        const auto model = hullWhite(curve, c.meanReversion, c.volatility);
+        const auto bond = annualCallable(c.years, c.coupon, c.callFrom, c.callTo, c.callPrice);
+        std::vector<double> errors;
+        for (std::size_t level : {1u, 2u, 4u})
+            errors.push_back(
+                std::fabs(survivalPrice(bond, curve, model, 0.4, 0.0, cbParameter(60, 200 * level)) - c.reference));
+        EXPECT_LT(errors[0], 8e-3) << c.what;
+        EXPECT_LT(errors[1], 2e-3) << c.what;
+        EXPECT_LT(errors[2], 1e-3) << c.what;
+        // second order in the rate step (the reference is good to 2e-4)
+        EXPECT_LT(errors[1], errors[0] / 3.0 + 5e-5) << c.what << ": " << errors[0] << " -> " << errors[1];
+    }
+}
+
+// Without volatility the short rate is the curve's forward: the bond is its
+// cash flows discounted by the curve, and the issuer calls wherever what is
+// left of the bond is worth more than the call price. Forwards of 7 % for
+// five years and 3 % after leave a 12-year 4 % bond below par up to year 3
+// and above it from year 4: callable from year 1 it is called in year 4,
+// from year 6 in year 6, and from year 30 never. Before, the rate grid
+// refused the model ("... gives the state range 0.07 to 0.07 ...").
+TEST(CallableBondPdeHullWhite, ZeroVolatilityIsTheDeterministicLimit) {
+    const ForwardPieces pieces{{5, 40}, {0.07, 0.03}};
+    const auto curve = pieces.curve();
+    const auto model = hullWhite(curve, 0.05, 0.0);
+    const int years = 12;
+    const auto coupon = [](int y) {
+        return 0.04 * F::DayCounter::yf_Act365Fixed(cbAt(2023 + y, 1, 15), cbAt(2024 + y, 1, 15));
+    };
+    for (int callFrom : {1, 6, 30}) {
+        const auto bond = annualCallable(years, 0.04, callFrom, years - 1, 1.0);
+        // Backwards over the coupon dates: the value ex coupon at each date,
+        // capped by the call, plus the coupon.
+        double value = 1.0 + coupon(years);
+        for (int y = years - 1; y >= 0; --y) {
+            value *= pieces.discount(cbYf(cbAt(2025 + y, 1, 15))) / pieces.discount(cbYf(cbAt(2024 + y, 1, 15)));
+            if (y == 0) break;
+            if (y >= callFrom) value = std::min(value, 1.0);
+            value += coupon(y);
+        }
+        EXPECT_NEAR(survivalPrice(bond, curve, model, 0.4, 0.0, cbParameter()), 100.0 * value, 1e-8) << callFrom;
+        EXPECT_NEAR(migrationPrice(bond, curve, model, "A", noMigration(), 0.4, cbParameter()), 100.0 * value, 1e-8)
+            << callFrom;
+    }
+    // A floater pays the curve's forwards: par.
+    EXPECT_NEAR(survivalPrice(tenYearFloater(F::DayCounter::Act360), curve, model, 0.4, 0.0, cbParameter()), 100.0,
+                1e-8);
+}
+
 }  // namespace CallableBondPdeHullWhiteTestUnit
 }  // namespace

@@ -100,9 +100,11 @@ TEST(CallableBondPdeGrids, TimeGridHasNodesOnEveryEventAndScalesWithTheStepsPerY
 // dates to 10 years, from the initial rate less the mean shift
 // C = sigma^2 (1 - e^-at)^2 / (2 a^2) and five deviations sqrt(v),
 // v = sigma^2 (1 - e^-2at) / (2a), to five deviations above. The initial
-// rate is a node; the nodes are equally spaced. (CIR's stretched grid is
-// tested with its prices.) Before, every model had the fixed grid from -0.2
-// to 0.5.
+// rate is a node. The nodes are closest around the initial rate, where the
+// state's distributions of the whole life overlap, and widen smoothly (the
+// stencil's second order needs neighbouring steps alike) towards the ends.
+// (CIR's stretched grid is tested with its prices.) Before, every model had
+// the fixed grid from -0.2 to 0.5.
 TEST(CallableBondPdeGrids, RateGridSpansTheModelsDistributionWithTheInitialRateOnANode) {
     const auto curve = flatCurve(0.03);
     const double T = 10.0, a = 0.05, sigma = 0.01;
@@ -126,16 +128,27 @@ TEST(CallableBondPdeGrids, RateGridSpansTheModelsDistributionWithTheInitialRateO
         EXPECT_NEAR(grid[0], c.lowest, 1e-12) << c.what;
         // the ends sampled at 32 times of the life
         EXPECT_GE(grid[199], c.highest - 1e-3 * (c.highest - c.lowest)) << c.what;
-        // the step widened by at most a step over r0's distance from the lower end, to put r0 on a node
+        const auto r0Node = std::find(grid.begin(), grid.end(), c.r0);
+        ASSERT_NE(r0Node, grid.end()) << c.what;
+        const std::size_t j0 = static_cast<std::size_t>(r0Node - grid.begin());
+        ASSERT_TRUE(j0 > 0 && j0 + 1 < grid.size()) << c.what;
         const double nominal = (c.highest - c.lowest) / 199.0;
-        EXPECT_LE(grid[1] - grid[0], nominal * (1.0 + nominal / (c.r0 - c.lowest)) + 1e-15) << c.what;
-        EXPECT_NE(std::find(grid.begin(), grid.end(), c.r0), grid.end()) << c.what;
-        for (std::size_t j = 2; j < grid.size(); ++j)
-            EXPECT_NEAR(grid[j] - grid[j - 1], grid[1] - grid[0], 1e-12) << c.what << " " << j;
+        EXPECT_LT(grid[j0 + 1] - grid[j0 - 1], nominal) << c.what;
+        EXPECT_GT(grid[1] - grid[0], 2.0 * nominal) << c.what;
+        for (std::size_t j = 2; j < grid.size(); ++j) {
+            const double ratio = (grid[j] - grid[j - 1]) / (grid[j - 1] - grid[j - 2]);
+            EXPECT_TRUE(ratio > 1.0 / 1.1 && ratio < 1.1) << c.what << " " << j << ": " << ratio;
+        }
     }
     Grid1D grid;
     EXPECT_THROW(Pricer::computeSpotRateGrid(grid, nullptr, curve, kCbVal, T, 200), std::exception);
     EXPECT_THROW(Pricer::computeSpotRateGrid(grid, hw, curve, kCbVal, T, 2), std::exception);
+    // A state that does not spread: three nodes around r0.
+    Pricer::computeSpotRateGrid(grid, hullWhite(curve, a, 0.0), curve, kCbVal, T, 200);
+    ASSERT_EQ(grid.size(), 3u);
+    EXPECT_EQ(grid[1], y0);
+    EXPECT_NEAR(grid[2] - grid[1], 1e-10, 1e-16);
+    EXPECT_NEAR(grid[1] - grid[0], 1e-10, 1e-16);
 }
 
 // ---------------------------------------------------------------- events
