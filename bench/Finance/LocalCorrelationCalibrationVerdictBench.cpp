@@ -1,19 +1,28 @@
 // The verdict of the local correlation fit over many independent fits (seeds
-// 1 to `fits`, 10,000 paths, every default setting, half a year at 12 steps
-// a year on the path generator's refined grid), three fits at a time on
-// three threads, each fit on one. The cases:
+// 1 to `fits`, every default setting, 12 steps a year on the path
+// generator's refined grid), fits run side by side on TESSRIN_VERDICT_THREADS
+// threads (3 by default), each fit on one. The arguments: case, fits, paths
+// and the maturity in months. The cases:
 //  0  reachable: 3 names at 20 % (base correlation 0.3) under an SSVI index
 //     smile (skew -0.3, curvature 0.15) at the volatility of correlation 0.5;
 //  1  reachable: 3 names at 20/24/28 % with weights 0.4/0.35/0.25, the same
 //     kind of smile at the volatility of correlation 0.5;
 //  2  out of reach by a point: a flat index at 21 % over 3 names at 20 %;
-//  3  reachable smile of case 0 with g held in [0, 0.3]: the bounds bind.
-// Counters: missedFits (fits whose attained() is false), missedSteps,
-// blamedOnReach (missed steps said out of the model's reach),
-// smallestMiss (the smallest worstMiss of a missed step, volatility points)
-// and judgedBins (bins judged per fitted step). Slow (about a minute per
-// case): run it by its name, e.g.
-// --benchmark_filter=LocalCorrelationCalibrationVerdict.
+//  3  reachable smile of case 0 with g held in [0, 0.3]: the bounds bind;
+//  4  reachable: 4 names at 15/25/35/45 % with weights 0.1/0.2/0.3/0.4 (base
+//     correlation 0.4) under a smile of skew -0.3 and curvature 0.1 at the
+//     volatility of correlation 0.6 (30.3 %);
+//  5  out of reach by a point: a flat index at 31 % over 4 names at 30 %
+//     (base correlation 0.4);
+//  6  out of reach by half a point: a flat index at 30.5 % over them;
+//  7  out of reach by one and a half points: a flat index at 31.5 % over them.
+// Counters: missedFits (fits whose attained() is false), missedSteps (of
+// steps), blamedOnReach, blamedOnBounds and missedWithinReach (missed steps
+// with a bin of that cause), smallestMiss (the smallest worstMiss of a missed
+// step, volatility points), smallestStepMiss (the smallest root mean square
+// miss over a missed step's bins, volatility points) and judgedBins (bins judged per
+// fitted step). Slow (a minute to an hour per case): run it by its name, e.g.
+// --benchmark_filter=LocalCorrelationCalibrationVerdict/case:5.
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -51,10 +60,19 @@ using Zureduzad::Numerics::LinearAlgebra::Matrix;
 
 struct LocalCorrelationVerdictBenchCase {
     std::vector<double> sigmas, weights;
-    double rho = 0.3;                 // base correlation
-    double atm = 0.2, eta = 0.0;      // index smile
+    double rho = 0.3;                            // base correlation
+    double atm = 0.2, skew = -0.3, eta = 0.0;    // index smile
     double upperBound = 1.5;
 };
+
+// The index volatility of the case's names at a flat correlation.
+double localCorrelationVerdictBenchVolatility(const LocalCorrelationVerdictBenchCase& c, double correlation) {
+    double variance = 0.0;
+    for (std::size_t i = 0; i < c.sigmas.size(); ++i)
+        for (std::size_t j = 0; j < c.sigmas.size(); ++j)
+            variance += c.weights[i] * c.weights[j] * c.sigmas[i] * c.sigmas[j] * (i == j ? 1.0 : correlation);
+    return std::sqrt(variance);
+}
 
 LocalCorrelationVerdictBenchCase localCorrelationVerdictBenchCase(int which) {
     LocalCorrelationVerdictBenchCase c;
@@ -64,31 +82,41 @@ LocalCorrelationVerdictBenchCase localCorrelationVerdictBenchCase(int which) {
         c.sigmas = {0.2, 0.24, 0.28};
         c.weights = {0.4, 0.35, 0.25};
     }
-    // The index volatility at a flat correlation of 0.5.
-    double variance = 0.0;
-    for (std::size_t i = 0; i < 3; ++i)
-        for (std::size_t j = 0; j < 3; ++j)
-            variance += c.weights[i] * c.weights[j] * c.sigmas[i] * c.sigmas[j] * (i == j ? 1.0 : 0.5);
-    c.atm = std::sqrt(variance);
-    c.eta = 0.15;
+    if (which <= 3) {
+        c.atm = localCorrelationVerdictBenchVolatility(c, 0.5);
+        c.eta = 0.15;
+    }
     if (which == 2) {
         c.atm = 0.21;
         c.eta = 0.0;
     }
     if (which == 3) c.upperBound = 0.3;
+    if (which == 4) {
+        c.sigmas = {0.15, 0.25, 0.35, 0.45};
+        c.weights = {0.1, 0.2, 0.3, 0.4};
+        c.rho = 0.4;
+        c.atm = localCorrelationVerdictBenchVolatility(c, 0.6);
+        c.eta = 0.1;
+    }
+    if (which >= 5) {
+        c.sigmas.assign(4, 0.3);
+        c.weights.assign(4, 0.25);
+        c.rho = 0.4;
+        c.atm = which == 5 ? 0.31 : (which == 6 ? 0.305 : 0.315);
+    }
     return c;
 }
 
 struct LocalCorrelationVerdictBenchOutcome {
     bool attained = true;
-    std::size_t missedSteps = 0, blamedOnReach = 0, steps = 0, judgedBins = 0;
-    double smallestMiss = 1e300;
+    std::size_t missedSteps = 0, blamedOnReach = 0, blamedOnBounds = 0, withinReach = 0, steps = 0, judgedBins = 0;
+    double smallestMiss = 1e300, smallestStepMiss = 1e300;
 };
 
 LocalCorrelationVerdictBenchOutcome localCorrelationVerdictBenchFit(const LocalCorrelationVerdictBenchCase& c,
-                                                                    std::uint64_t seed, std::size_t paths) {
+                                                                    std::uint64_t seed, std::size_t paths,
+                                                                    double T) {
     const std::size_t n = c.sigmas.size();
-    const double T = 0.5;
     const auto dayCounter = std::make_shared<const DayCounter>(DayCounter::Act365Fixed);
     const TessrinBench::LocalCorrelationBenchBasket basket = TessrinBench::localCorrelationBenchBasket(c.sigmas, c.rho);
     LocalCorrelationVerdictBenchFit::Parameters params;
@@ -96,7 +124,7 @@ LocalCorrelationVerdictBenchOutcome localCorrelationVerdictBenchFit(const LocalC
     params.upperBound = c.upperBound;
     auto fit = std::make_shared<LocalCorrelationVerdictBenchFit>(
         TessrinBench::kLocalCorrelationBenchDate, dayCounter, "INDEX", basket.names, c.weights, false, 0.0,
-        TessrinBench::localCorrelationBenchSurface("INDEX", c.atm, -0.3, c.eta), basket.surfaces, params,
+        TessrinBench::localCorrelationBenchSurface("INDEX", c.atm, c.skew, c.eta), basket.surfaces, params,
         basket.correlation, std::vector<double>(n, 100.0), paths);
     PathGeneratorParameter fitting;
     fitting.numberOfSimulations = paths;
@@ -113,15 +141,21 @@ LocalCorrelationVerdictBenchOutcome localCorrelationVerdictBenchFit(const LocalC
         outcome.judgedBins += report.judgedBins;
         if (report.attained) continue;
         ++outcome.missedSteps;
-        if (report.outOfReach) ++outcome.blamedOnReach;
+        if (report.outOfReachBins > 0) ++outcome.blamedOnReach;
+        if (report.boundBins > 0) ++outcome.blamedOnBounds;
+        if (report.withinReachBins > 0) ++outcome.withinReach;
         outcome.smallestMiss = std::min(outcome.smallestMiss, std::fabs(report.worstMiss));
+        outcome.smallestStepMiss = std::min(outcome.smallestStepMiss, report.calibrationError);
     }
     return outcome;
 }
 
 void BM_LocalCorrelationCalibrationVerdict(benchmark::State& bench) {
     const LocalCorrelationVerdictBenchCase c = localCorrelationVerdictBenchCase(static_cast<int>(bench.range(0)));
-    const std::size_t fits = static_cast<std::size_t>(bench.range(1)), paths = 10000, threads = 3;
+    const std::size_t fits = static_cast<std::size_t>(bench.range(1)), paths = static_cast<std::size_t>(bench.range(2));
+    const double T = static_cast<double>(bench.range(3)) / 12.0;
+    const char* threadsText = std::getenv("TESSRIN_VERDICT_THREADS");
+    const std::size_t threads = threadsText ? std::max(1, std::atoi(threadsText)) : 3;
     const Zureduzad::TLogLevel level = Zureduzad::Log<Zureduzad::Output2FILE>::messageLevel_;
     Zureduzad::Log<Zureduzad::Output2FILE>::messageLevel_ = Zureduzad::ERROR;
     std::vector<LocalCorrelationVerdictBenchOutcome> outcomes(fits);
@@ -131,25 +165,33 @@ void BM_LocalCorrelationCalibrationVerdict(benchmark::State& bench) {
         for (std::size_t t = 0; t < threads; ++t)
             workers.emplace_back([&]() {
                 for (std::size_t k = next++; k < fits; k = next++)
-                    outcomes[k] = localCorrelationVerdictBenchFit(c, k + 1, paths);
+                    outcomes[k] = localCorrelationVerdictBenchFit(c, k + 1, paths, T);
             });
         for (std::thread& worker : workers) worker.join();
     }
     Zureduzad::Log<Zureduzad::Output2FILE>::messageLevel_ = level;
-    double missedFits = 0.0, missedSteps = 0.0, blamed = 0.0, steps = 0.0, bins = 0.0, smallest = 1e300;
+    double missedFits = 0.0, missedSteps = 0.0, reach = 0.0, bounds = 0.0, within = 0.0, steps = 0.0, bins = 0.0;
+    double smallest = 1e300, smallestStep = 1e300;
     for (const LocalCorrelationVerdictBenchOutcome& outcome : outcomes) {
         missedFits += outcome.attained ? 0.0 : 1.0;
         missedSteps += static_cast<double>(outcome.missedSteps);
-        blamed += static_cast<double>(outcome.blamedOnReach);
+        reach += static_cast<double>(outcome.blamedOnReach);
+        bounds += static_cast<double>(outcome.blamedOnBounds);
+        within += static_cast<double>(outcome.withinReach);
         steps += static_cast<double>(outcome.steps);
         bins += static_cast<double>(outcome.judgedBins);
         smallest = std::min(smallest, outcome.smallestMiss);
+        smallestStep = std::min(smallestStep, outcome.smallestStepMiss);
     }
     bench.counters["fits"] = static_cast<double>(fits);
     bench.counters["missedFits"] = missedFits;
+    bench.counters["steps"] = steps;
     bench.counters["missedSteps"] = missedSteps;
-    bench.counters["blamedOnReach"] = blamed;
+    bench.counters["blamedOnReach"] = reach;
+    bench.counters["blamedOnBounds"] = bounds;
+    bench.counters["missedWithinReach"] = within;
     bench.counters["smallestMiss"] = smallest < 1e300 ? smallest : 0.0;
+    bench.counters["smallestStepMiss"] = smallestStep < 1e300 ? smallestStep : 0.0;
     bench.counters["judgedBins"] = steps > 0.0 ? bins / steps : 0.0;
 }
 
@@ -162,26 +204,42 @@ void BM_LocalCorrelationCalibrationVerdictTrace(benchmark::State& bench) {
     if (file) Zureduzad::Logger::setLogFile(file);
     Zureduzad::Log<Zureduzad::Output2FILE>::messageLevel_ = file ? Zureduzad::DEBUG : Zureduzad::ERROR;
     LocalCorrelationVerdictBenchOutcome outcome;
-    for (auto _ : bench) outcome = localCorrelationVerdictBenchFit(c, static_cast<std::uint64_t>(bench.range(1)), 10000);
+    for (auto _ : bench)
+        outcome = localCorrelationVerdictBenchFit(c, static_cast<std::uint64_t>(bench.range(1)),
+                                                  static_cast<std::size_t>(bench.range(2)),
+                                                  static_cast<double>(bench.range(3)) / 12.0);
     Zureduzad::Log<Zureduzad::Output2FILE>::messageLevel_ = level;
     bench.counters["attained"] = outcome.attained ? 1.0 : 0.0;
     bench.counters["missedSteps"] = static_cast<double>(outcome.missedSteps);
 }
 
 BENCHMARK(BM_LocalCorrelationCalibrationVerdictTrace)
-    ->ArgNames({"case", "seed"})
-    ->Args({0, 1})
-    ->Args({2, 1})
-    ->Args({3, 1})
+    ->ArgNames({"case", "seed", "paths", "months"})
+    ->Args({0, 1, 10000, 6})
+    ->Args({2, 1, 10000, 6})
+    ->Args({3, 1, 10000, 6})
+    ->Args({4, 1, 50000, 24})
+    ->Args({5, 1, 10000, 24})
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
 
 BENCHMARK(BM_LocalCorrelationCalibrationVerdict)
-    ->ArgNames({"case", "fits"})
-    ->Args({0, 96})
-    ->Args({1, 96})
-    ->Args({2, 10})
-    ->Args({3, 10})
+    ->ArgNames({"case", "fits", "paths", "months"})
+    ->Args({0, 96, 10000, 6})
+    ->Args({1, 96, 10000, 6})
+    ->Args({2, 10, 10000, 6})
+    ->Args({3, 10, 10000, 6})
+    ->Args({0, 48, 10000, 36})
+    ->Args({1, 12, 50000, 36})
+    ->Args({4, 48, 10000, 24})
+    ->Args({4, 24, 50000, 24})
+    ->Args({4, 12, 50000, 36})
+    ->Args({5, 10, 10000, 6})
+    ->Args({5, 10, 10000, 24})
+    ->Args({5, 10, 10000, 36})
+    ->Args({6, 10, 10000, 6})
+    ->Args({6, 10, 10000, 24})
+    ->Args({7, 10, 10000, 24})
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
 

@@ -196,29 +196,31 @@ public:
     // in each bin the model's index local volatility, sqrt(PUB + PM beta) /
     // K, is set against the target's, the nearer end of the range between
     // the index's own sqrt(LV^2) and the programme's target sqrt((LV K)^2 +
-    // defect term) / K, both in volatility points (0.01 = 1 point).
-    // calibrationError is the root mean square of the miss, model less
-    // target, weighted by the paths of each bin; judgedBins counts the bins.
-    // A bin is missed where its miss exceeds missThreshold standard errors
-    // of the noise of its paths, or where the step's average miss over all
-    // its bins does so and the bin misses on the same side. missThreshold
-    // allows for every bin of every fitted step being a test: a fit of a
-    // reachable smile reports a miss with probability at most
-    // kVerdictFalseAlarmRate. At 10,000 paths the smallest miss reported is
-    // about half a point spread over a whole step, or 3 to 4 points confined
-    // to a bin of 200 paths; measured over 96 fits of each of two reachable
-    // smiles, one fit of each reported a miss, and an index out of reach by
-    // a point was reported at every step of 10 fits of 10. attained is false
-    // when some bin is missed; missedStrikes (the strikes of the missed
-    // bins), missFrom and missTo (the lowest and highest of them) and
-    // worstMiss at worstMissStrike (a bin's average strike; signed, negative
-    // where the model is too low) tell where and by how much. outOfReach
-    // tells that the programme within the model's own limits (every
-    // correlation in [-1, 1], no positivity cuts) misses some missed bin
-    // too: the index smile is out of the model's reach there; a miss it
-    // does not share is the bounds' or the positivity cuts' doing, and the
-    // WARNING names them. A step whose paths fill no bin is not judged
-    // (attained).
+    // defect term) / K, both in volatility points (0.01 = 1 point). The
+    // paths beyond the strike grid, which the kernels pile onto its end
+    // nodes, are held there to the end's local volatility at their own index
+    // level, in the programme as in the verdict. calibrationError is the
+    // root mean square of the miss, model less target, weighted by the
+    // paths of each bin; judgedBins counts the bins. A bin is missed where
+    // its miss exceeds missThreshold standard errors of the noise of its
+    // paths, or where the step's average relative miss over all its bins
+    // (stepMiss standard errors) exceeds stepMissThreshold and the bin
+    // misses on the same side. The thresholds allow for every bin and every
+    // step of the fit being a test, each kind with half of
+    // kVerdictFalseAlarmRate: a fit of a reachable smile reports a miss with
+    // probability at most kVerdictFalseAlarmRate. attained is false when
+    // some bin is missed; missedStrikes (the strikes of the missed bins),
+    // missFrom and missTo (the lowest and highest of them) and worstMiss at
+    // worstMissStrike (a bin's average strike; signed, negative where the
+    // model is too low) tell where and by how much. Each missed bin is
+    // blamed on one cause: the bounds or the positivity cuts (boundBins)
+    // only where the programme within the model's own limits (every
+    // correlation in [-1, 1], no positivity cuts) reaches the target by a
+    // clear margin, within a third of the thresholds; the model's reach
+    // (outOfReachBins, and outOfReach) where the target lies beyond the
+    // index variances that any grid values within those limits give;
+    // otherwise the fit itself (withinReachBins). The WARNING names them. A
+    // step whose paths fill no bin is not judged (attained).
     struct FitReport {
         std::size_t timeIndex = 0;
         double time = 0.0;
@@ -237,8 +239,13 @@ public:
         double worstMiss = 0.0;
         double worstMissStrike = 0.0;
         bool outOfReach = false;
+        // Of the missed bins, those that the bounds or cuts keep from their
+        // targets, those out of the model's reach and those missed within it.
+        std::size_t boundBins = 0, outOfReachBins = 0, withinReachBins = 0;
         std::size_t judgedBins = 0;
-        double missThreshold = 0.0;  // in standard errors
+        double missThreshold = 0.0;      // of a bin, in standard errors
+        double stepMissThreshold = 0.0;  // of the step as a whole
+        double stepMiss = 0.0;           // the step's relative miss, in standard errors
     };
     // Kernel mass of a judged bin, and the probability that a fit of a
     // reachable smile reports a miss.
@@ -272,7 +279,10 @@ private:
     void settlePositivity_(FitStep& step);
     void judgeFit_(FitStep& step) const;
     void computePathIndexVariances_(const FitStep& step, std::vector<double>& variances) const;
+    void computePathLocalVariances_(const FitStep& step, std::vector<double>& variances) const;
     void modelLimits_(double& lowest, double& highest) const;
+    void computeModelReach_(const FitStep& step, std::vector<double>& lowestVariance,
+                            std::vector<double>& highestVariance) const;
     bool solveReferenceProgramme_(const FitStep& step, std::vector<double>& variances) const;
     void updateDefect_(FitStep& step) const;
     void traceStep_(const FitStep& step) const;
@@ -378,6 +388,15 @@ public:
     // then divided by the squared strike (strikes must be positive).
     static void computeFittingWeights(std::vector<double>& weights, const std::vector<double>&,
                                       const std::vector<double>& density, const Grid1D& strikes, double exponent);
+    // The squared index level that the kernel average at each strike holds,
+    // for targets of the form (volatility x level)^2: K_k^2 at every strike
+    // but the grid's ends, where the paths beyond the grid are piled with
+    // weight 1 each. There the level is the mass-weighted mean of K_k^2 over
+    // the share of the paths within the grid and of I_p^2 over the paths
+    // beyond it, so that a path beyond the grid is held to the end's
+    // volatility at its own index level. mass is the kernel mass per strike.
+    static void computeSquaredIndexLevels(std::vector<double>& levels, const std::vector<double>& mass,
+                                          const std::vector<double>& indexValues, const std::vector<double>& strikes);
     // residual = target - A beta; returns the sum of the squared residuals.
     static double computeErrors(std::vector<double>& residual, const Grid1D&, const std::vector<double>&,
                                 const Matrix&, const Matrix&, const Matrix&, const Matrix& A,

@@ -356,14 +356,17 @@ void UniversalPairLocalCorrelationCalibrationPricingFunction::assembleProgramme_
                  performanceBasket_ ? step.weights : pathWeights_, generator_->corr0(), generator_->corr1(),
                  generator_->F(), moneynessGrid(), strikeGrid_, step.indexValues);
     computeFittingWeights(step.w, step.mass, indexDensity_[timeIndex], strikeGrid_, params_.fittingWeightExponent);
+    // The paths beyond the strike grid lie on its end nodes: there the
+    // targets hold the end's local volatility at the paths' own index levels.
+    std::vector<double> levels;
+    computeSquaredIndexLevels(levels, step.mass, step.indexValues, strikeGrid_.getGridPoints());
     step.target.assign(K, 0.0);
     step.localVariance.assign(K, 0.0);
     step.targetVariance.assign(K, 0.0);
     for (std::size_t i = 0; i < K; ++i) {
-        const double lv = indexLocalVol_(timeIndex, i) * strikeGrid_[i];
-        step.localVariance[i] = lv * lv;
-        step.targetVariance[i] =
-            varianceDefect_[i] * params_.defectWeight * strikeGrid_[i] * strikeGrid_[i] + step.localVariance[i];
+        const double lv = indexLocalVol_(timeIndex, i);
+        step.localVariance[i] = lv * lv * levels[i];
+        step.targetVariance[i] = varianceDefect_[i] * params_.defectWeight * levels[i] + step.localVariance[i];
         if (std::fabs(step.PUB(i, 0)) > 0.0) step.target[i] = (step.targetVariance[i] - step.PUB(i, 0)) * step.w[i];
     }
     const bool prior = !previousBeta_.empty();
@@ -638,6 +641,62 @@ bool UniversalPairLocalCorrelationCalibrationPricingFunction::solveReferenceProg
     return true;
 }
 
+// The index's local variance where each path is: interpolated between the
+// strikes within the grid, the end's local volatility at the path's own index
+// level beyond it.
+void UniversalPairLocalCorrelationCalibrationPricingFunction::computePathLocalVariances_(
+    const FitStep& step, std::vector<double>& variances) const {
+    const std::vector<double>& strikes = strikeGrid_.getGridPoints();
+    const std::size_t K = strikes.size();
+    variances.resize(step.N);
+    for (std::size_t p = 0; p < step.N; ++p) {
+        const double I = step.indexValues[p];
+        std::size_t end = K;
+        if (I <= strikes[0]) end = 0;
+        else if (I >= strikes[K - 1]) end = K - 1;
+        if (end < K) {
+            const double lv = indexLocalVol_(step.timeIndex, end);
+            variances[p] = lv * lv * I * I;
+            continue;
+        }
+        std::uint64_t node = 0;
+        double omega = 1.0;
+        computeFirstNonVanishingDecompositionFunction(node, omega, I, strikes);
+        const std::size_t next = std::min<std::size_t>(node + 1, K - 1);
+        const double left = indexLocalVol_(step.timeIndex, node) * strikes[node];
+        const double right = indexLocalVol_(step.timeIndex, next) * strikes[next];
+        variances[p] = omega * left * left + (1.0 - omega) * right * right;
+    }
+}
+
+// The band of the index variance per strike that grid values within the
+// model's own limits can give: the row PM2 of a strike is linear in the
+// packed grid values, so its extremes over the box of the limits take each
+// value at the end its coefficient favours (an infinite end where the model
+// does not limit a value the row reads).
+void UniversalPairLocalCorrelationCalibrationPricingFunction::computeModelReach_(const FitStep& step,
+                                                                               std::vector<double>& lowestVariance,
+                                                                               std::vector<double>& highestVariance) const {
+    double lowest = 0.0, highest = 0.0;
+    modelLimits_(lowest, highest);
+    const double infinity = std::numeric_limits<double>::infinity();
+    lowestVariance.assign(step.K, 0.0);
+    highestVariance.assign(step.K, 0.0);
+    for (std::size_t i = 0; i < step.K; ++i) {
+        double low = step.PUB(i, 0), high = step.PUB(i, 0);
+        for (std::size_t j = 0; j < step.m; ++j) {
+            const double a = step.PM2(static_cast<Eigen::Index>(i), static_cast<Eigen::Index>(j));
+            if (a == 0.0) continue;
+            const double atLowest = std::isinf(lowest) ? (a > 0.0 ? -infinity : infinity) : a * lowest;
+            const double atHighest = std::isinf(highest) ? (a > 0.0 ? infinity : -infinity) : a * highest;
+            low += std::min(atLowest, atHighest);
+            high += std::max(atLowest, atHighest);
+        }
+        lowestVariance[i] = low;
+        highestVariance[i] = high;
+    }
+}
+
 // The model's index variance at each strike, PUB + PM beta, against the
 // target, bin by bin (see UniversalPairLocalCorrelationCalibrationVerdict),
 // and the record of the verdict in the step's report.
@@ -653,29 +712,37 @@ void UniversalPairLocalCorrelationCalibrationPricingFunction::judgeFit_(FitStep&
 
     std::vector<Verdict::Bin> bins = Verdict::formBins(step.mass, kVerdictPaths);
     Verdict::averageBins(bins, strikes, step.mass, step.modelVariance, step.localVariance, step.targetVariance);
-    std::vector<double> pathVariances;
+    std::vector<double> pathVariances, pathLocal;
     computePathIndexVariances_(step, pathVariances);
-    Verdict::addPathNoise(bins, strikes, step.indexValues, pathVariances, step.localVariance);
-    // Every bin of every fitted step of the fit is one test.
+    computePathLocalVariances_(step, pathLocal);
+    Verdict::addPathNoise(bins, strikes, step.indexValues, pathVariances, pathLocal);
+    // Every bin of every fitted step of the fit is one test, and so is every
+    // step as a whole; each kind of test has half the false-alarm rate.
     const double fittedSteps = static_cast<double>(std::max<std::size_t>(timeGrid_.size(), 3) - 2);
     const double threshold =
         bins.empty() ? 0.0
-                     : Verdict::standardErrorsForMiss(fittedSteps * static_cast<double>(bins.size() + 1),
-                                                      kVerdictFalseAlarmRate);
+                     : Verdict::standardErrorsForMiss(fittedSteps * static_cast<double>(bins.size()),
+                                                      0.5 * kVerdictFalseAlarmRate);
+    const double stepThreshold = bins.empty() ? 0.0 : Verdict::standardErrorsForMiss(fittedSteps, 0.5 * kVerdictFalseAlarmRate);
     double pooledZ = 0.0;
-    const std::size_t missedBins = Verdict::judge(bins, threshold, pooledZ);
-    ZUR_LOG(DEBUG) << "local correlation fit " << step.b << ": average miss of the step " << pooledZ
-                   << " standard errors, threshold " << threshold;
+    const std::size_t missedBins = Verdict::judge(bins, threshold, stepThreshold, pooledZ);
+    ZUR_LOG(DEBUG) << "local correlation fit " << step.b << ": average relative miss of the step " << pooledZ
+                   << " standard errors, threshold " << stepThreshold << " (a bin's " << threshold << ")";
     bool referenceSolved = false;
     if (missedBins > 0) {
-        std::vector<double> referenceVariance;
+        std::vector<double> referenceVariance, lowestVariance, highestVariance;
         referenceSolved = solveReferenceProgramme_(step, referenceVariance);
-        if (referenceSolved) Verdict::compareWithReference(bins, step.mass, referenceVariance, threshold);
+        if (!referenceSolved) referenceVariance.clear();
+        computeModelReach_(step, lowestVariance, highestVariance);
+        Verdict::averageReach(bins, step.mass, lowestVariance, highestVariance);
+        Verdict::blame(bins, step.mass, referenceVariance, threshold, stepThreshold);
     }
 
     FitReport& report = step.report;
     report.judgedBins = bins.size();
     report.missThreshold = threshold;
+    report.stepMissThreshold = stepThreshold;
+    report.stepMiss = pooledZ;
     double squares = 0.0, judgedMass = 0.0;
     for (const Verdict::Bin& bin : bins) {
         squares += bin.mass * bin.miss * bin.miss;
@@ -683,22 +750,26 @@ void UniversalPairLocalCorrelationCalibrationPricingFunction::judgeFit_(FitStep&
     }
     report.calibrationError = judgedMass > 0.0 ? std::sqrt(squares / judgedMass) : 0.0;
     const Verdict::Bin* worst = nullptr;
-    std::size_t outOfReachBins = 0;
+    static const char* const causes[] = {"", ", missed: the bounds or cuts", ", missed: out of reach",
+                                         ", missed within reach"};
     for (const Verdict::Bin& bin : bins) {
         ZUR_LOG(DEBUG) << "local correlation fit " << step.b << ": bin of strikes " << strikes[bin.from] << " to "
                        << strikes[bin.to] << ", " << bin.effectivePaths << " effective paths, model "
-                       << bin.vol(bin.model) << " target " << bin.vol(bin.target) << " reference "
-                       << bin.vol(bin.reference) << ", " << bin.z << " standard errors"
-                       << (bin.missed ? (bin.referenceMisses ? ", missed, out of reach" : ", missed") : "");
+                       << bin.vol(bin.model) << " target " << bin.vol(bin.target) << " reach "
+                       << bin.vol(bin.reachLow) << " to " << bin.vol(bin.reachHigh) << " reference "
+                       << bin.vol(bin.reference) << ", " << bin.z << " standard errors (reference "
+                       << bin.referenceZ << ")" << (bin.missed ? causes[bin.cause] : "");
         if (!bin.missed) continue;
         if (report.missedStrikes == 0) report.missFrom = strikes[bin.from];
         report.missTo = strikes[bin.to];
         report.missedStrikes += bin.to + 1 - bin.from;
-        if (bin.referenceMisses) ++outOfReachBins;
+        if (bin.cause == Verdict::Bin::OUT_OF_REACH) ++report.outOfReachBins;
+        if (bin.cause == Verdict::Bin::BOUNDS) ++report.boundBins;
+        if (bin.cause == Verdict::Bin::FIT) ++report.withinReachBins;
         if (!worst || std::fabs(bin.miss) > std::fabs(worst->miss)) worst = &bin;
     }
     report.attained = report.missedStrikes == 0;
-    report.outOfReach = outOfReachBins > 0;
+    report.outOfReach = report.outOfReachBins > 0;
     if (worst) {
         report.worstMiss = worst->miss;
         report.worstMissStrike = worst->strike;
@@ -715,9 +786,10 @@ void UniversalPairLocalCorrelationCalibrationPricingFunction::judgeFit_(FitStep&
     report.worstRelativeEigenvalue = step.worst;
     if (report.attained) return;
 
-    // What keeps the fit from its target: the model's own limits where the
-    // reference programme misses too, otherwise the caller's bounds (the
-    // grid values on a bound inside the model's limits) or the cuts.
+    // What keeps the fit from its target, bin by bin: the caller's bounds
+    // (the grid values on a bound inside the model's limits) or the cuts
+    // where the reference programme clearly reaches it; the model's reach
+    // where no correlation within its limits gets there; otherwise the fit.
     double lowest = 0.0, highest = 0.0;
     modelLimits_(lowest, highest);
     std::size_t onLower = 0, onUpper = 0;
@@ -726,37 +798,42 @@ void UniversalPairLocalCorrelationCalibrationPricingFunction::judgeFit_(FitStep&
         if (params_.lowerBound > lowest && y <= params_.lowerBound) ++onLower;
         if (params_.upperBound < highest && y >= params_.upperBound) ++onUpper;
     }
-    std::ostringstream cause;
-    if (outOfReachBins == missedBins) {
-        cause << "the programme within the model's own limits (every correlation within [-1, 1], no positivity "
-                 "cuts) misses there too: the index smile is out of the model's reach there";
+    std::ostringstream binding;
+    if (onLower + onUpper > 0) {
+        binding << "the bounds [" << params_.lowerBound << ", " << params_.upperBound
+                << "] of the correlation function (" << onLower << " grid values on the lower, " << onUpper
+                << " on the upper bound)";
+        if (report.activeCuts > 0) binding << " and " << report.activeCuts << " positivity cuts";
+    } else if (report.activeCuts > 0) {
+        binding << report.activeCuts << " positivity cuts";
     } else {
-        std::ostringstream binding;
-        if (onLower + onUpper > 0) {
-            binding << "the bounds [" << params_.lowerBound << ", " << params_.upperBound
-                    << "] of the correlation function (" << onLower << " grid values on the lower, " << onUpper
-                    << " on the upper bound)";
-            if (report.activeCuts > 0) binding << " and " << report.activeCuts << " positivity cuts";
-        } else if (report.activeCuts > 0) {
-            binding << report.activeCuts << " positivity cuts";
-        } else {
-            binding << "the bounds and positivity cuts";
-        }
-        if (!referenceSolved) {
-            cause << binding.str() << " bind there (the programme without them could not be solved)";
-        } else {
-            cause << binding.str() << " keep the fit from its target there: the programme within the model's own "
-                                      "limits reaches it";
-            if (outOfReachBins > 0) cause << " but at " << outOfReachBins << " of the " << missedBins
-                                          << " missed bins, where the index smile is out of the model's reach";
-        }
+        binding << "the bounds and positivity cuts";
+    }
+    const std::string reasons[3] = {
+        binding.str() + " keep the fit from its target there: the programme within the model's own limits "
+                        "reaches it (every correlation within [-1, 1], no positivity cuts)",
+        "no correlation within the model's own limits (every correlation within [-1, 1]) reaches the target "
+        "there: the index smile is out of the model's reach there",
+        "the fit missed: the target lies within the model's reach there, but neither the fit nor the programme "
+        "within the model's own limits" +
+            std::string(referenceSolved ? "" : " (which could not be solved)") + " attains it"};
+    const std::size_t counts[3] = {report.boundBins, report.outOfReachBins, report.withinReachBins};
+    std::ostringstream cause;
+    std::size_t kinds = 0;
+    for (std::size_t c = 0; c < 3; ++c) kinds += counts[c] > 0 ? 1 : 0;
+    for (std::size_t c = 0, said = 0; c < 3; ++c) {
+        if (counts[c] == 0) continue;
+        if (said++ > 0) cause << "; ";
+        if (kinds > 1) cause << "at " << counts[c] << " of the " << missedBins << " missed bins, ";
+        cause << reasons[c];
     }
     ZUR_LOG(WARNING) << "the local correlation fit at time index " << step.timeIndex << " (t = " << report.time
                      << ") misses its target index local volatility beyond the noise of the paths at "
                      << report.missedStrikes << " strikes from " << report.missFrom << " to " << report.missTo
                      << ", by up to " << report.worstMiss << " volatility points at strike " << report.worstMissStrike
                      << " (model " << worst->vol(worst->model) << ", target " << worst->vol(worst->target) << ", "
-                     << std::fabs(worst->z) << " standard errors of the paths against " << threshold << "), with "
+                     << std::fabs(worst->z) << " standard errors of the paths against " << threshold
+                     << "; the step as a whole " << pooledZ << " against " << stepThreshold << "), with "
                      << report.activeBounds << " bounds and " << report.activeCuts << " positivity cuts binding: "
                      << cause.str();
 }
@@ -798,7 +875,8 @@ void UniversalPairLocalCorrelationCalibrationPricingFunction::traceStep_(const F
     for (std::size_t i = 0; i < step.K; ++i) {
         const double K2 = strikeGrid_[i] * strikeGrid_[i];
         const bool reached = std::fabs(step.PUB(i, 0)) > 0.0;
-        const double indexLocalVariance = reached ? step.localVariance[i] / K2 : 0.0;
+        const double lv = indexLocalVol_(step.timeIndex, i);
+        const double indexLocalVariance = reached ? lv * lv : 0.0;
         const double target = reached ? step.targetVariance[i] / K2 : 0.0;
         const double model = reached ? step.modelVariance[i] / K2 : 0.0;
         ZUR_LOG(DEBUG) << "local correlation fit " << b << ": Errors " << b << " " << i << " " << strikeGrid_[i]
@@ -820,7 +898,8 @@ void UniversalPairLocalCorrelationCalibrationPricingFunction::recordStep_(FitSte
             rows(i, 1) = step.PUA(i, 0);
             rows(i, 2) = step.PUB(i, 0);
             rows(i, 3) = step.PUD(i, 0);
-            rows(i, 4) = step.localVariance[i];
+            const double lv = indexLocalVol_(timeIndex, i) * strikeGrid_[i];
+            rows(i, 4) = lv * lv;
             rows(i, 5) = step.w[i];
             rows(i, 6) = step.w[i] * fitted;
         }

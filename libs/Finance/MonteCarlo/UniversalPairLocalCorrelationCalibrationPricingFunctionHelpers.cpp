@@ -206,6 +206,39 @@ void UniversalPairLocalCorrelationCalibrationPricingFunction::computeFittingWeig
     weights.swap(result);
 }
 
+void UniversalPairLocalCorrelationCalibrationPricingFunction::computeSquaredIndexLevels(
+    std::vector<double>& levels, const std::vector<double>& mass, const std::vector<double>& indexValues,
+    const std::vector<double>& strikes) {
+    ZUR_REQUIRE(mass.size() == strikes.size(), "Error: #mass " << mass.size() << " != #strikes " << strikes.size());
+    const std::size_t K = strikes.size();
+    std::vector<double> result(K);
+    for (std::size_t k = 0; k < K; ++k) result[k] = strikes[k] * strikes[k];
+    if (K > 0) {
+        // Paths at or beyond an end lie wholly on its node.
+        double belowCount = 0.0, belowSquares = 0.0, aboveCount = 0.0, aboveSquares = 0.0;
+        for (double I : indexValues) {
+            if (I <= strikes[0]) {
+                belowCount += 1.0;
+                belowSquares += I * I;
+            } else if (I >= strikes[K - 1]) {
+                aboveCount += 1.0;
+                aboveSquares += I * I;
+            }
+        }
+        const auto end = [&](std::size_t k, double count, double squares) {
+            if (count > 0.0 && mass[k] > 0.0)
+                result[k] = (std::max(mass[k] - count, 0.0) * result[k] + squares) / std::max(mass[k], count);
+        };
+        if (K == 1) {
+            end(0, belowCount + aboveCount, belowSquares + aboveSquares);
+        } else {
+            end(0, belowCount, belowSquares);
+            end(K - 1, aboveCount, aboveSquares);
+        }
+    }
+    levels.swap(result);
+}
+
 double UniversalPairLocalCorrelationCalibrationPricingFunction::computeErrors(
     std::vector<double>& residual, const Grid1D&, const std::vector<double>&, const Matrix&, const Matrix&,
     const Matrix&, const Matrix& A, const std::vector<double>& target, const std::vector<double>& beta, int) {

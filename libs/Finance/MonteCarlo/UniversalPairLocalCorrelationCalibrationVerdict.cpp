@@ -79,11 +79,11 @@ void UniversalPairLocalCorrelationCalibrationVerdict::addPathNoise(std::vector<B
                                                                    const std::vector<double>& strikes,
                                                                    const std::vector<double>& indexValues,
                                                                    const std::vector<double>& pathVariance,
-                                                                   const std::vector<double>& local) {
-    ZUR_REQUIRE(indexValues.size() == pathVariance.size(),
-                "Error: " << indexValues.size() << " index values for " << pathVariance.size() << " path variances");
-    ZUR_REQUIRE(local.size() == strikes.size(),
-                "Error: " << local.size() << " local variances for " << strikes.size() << " strikes");
+                                                                   const std::vector<double>& pathLocal) {
+    ZUR_REQUIRE(indexValues.size() == pathVariance.size() && indexValues.size() == pathLocal.size(),
+                "Error: " << indexValues.size() << " index values for " << pathVariance.size()
+                          << " path variances and " << pathLocal.size() << " local variances");
+    ZUR_REQUIRE(!strikes.empty(), "Error: no strikes to judge the paths at");
     const std::size_t none = bins.size();
     std::vector<std::size_t> binOf(strikes.size(), none);
     for (std::size_t j = 0; j < bins.size(); ++j)
@@ -95,8 +95,8 @@ void UniversalPairLocalCorrelationCalibrationVerdict::addPathNoise(std::vector<B
         double omega = 1.0;
         UniversalPairLocalCorrelationCalibrationPricingFunction::computeFirstNonVanishingDecompositionFunction(
             node, omega, indexValues[p], strikes);
-        const std::size_t next = std::min(node + 1, strikes.size() - 1);
-        const double d = pathVariance[p] - (omega * local[node] + (1.0 - omega) * local[next]);
+        const std::size_t next = std::min<std::size_t>(node + 1, strikes.size() - 1);
+        const double d = pathVariance[p] - pathLocal[p];
         const std::size_t a = binOf[node], b = binOf[next];
         const auto add = [&](std::size_t j, double w) {
             if (j == none || w == 0.0) return;
@@ -135,21 +135,26 @@ double UniversalPairLocalCorrelationCalibrationVerdict::standardErrorsForMiss(do
 }
 
 std::size_t UniversalPairLocalCorrelationCalibrationVerdict::judge(std::vector<Bin>& bins, double threshold,
-                                                                   double& pooledZ) {
+                                                                   double stepThreshold, double& pooledZ) {
+    // The step's test in relative terms: each bin's miss over its target,
+    // weighted by its paths; a relative miss has about the same noise,
+    // sqrt(2 / paths), at every strike.
     double mass = 0.0, gap = 0.0, noise = 0.0;
     for (Bin& bin : bins) {
         bin.miss = bin.vol(bin.model) - bin.vol(bin.target);
         const double difference = bin.model - bin.target;
         bin.z = bin.standardError > 0.0 ? difference / bin.standardError : (difference == 0.0 ? 0.0 : difference * 1e300);
-        bin.missed = std::fabs(bin.z) > threshold;
+        bin.missed = bin.missedAlone = std::fabs(bin.z) > threshold;
+        const double scale = bin.target > 0.0 ? bin.target : std::max(bin.model, 0.0);
+        if (!(scale > 0.0)) continue;
         mass += bin.mass;
-        gap += bin.mass * difference;
-        noise += bin.mass * bin.mass * bin.standardError * bin.standardError;
+        gap += bin.mass * difference / scale;
+        noise += bin.mass * bin.mass * bin.standardError * bin.standardError / (scale * scale);
     }
     pooledZ = 0.0;
     if (mass > 0.0 && gap != 0.0) pooledZ = noise > 0.0 ? gap / std::sqrt(noise) : gap * 1e300;
     // A step that misses as a whole misses at every bin on its side.
-    const bool pooledMissed = std::fabs(pooledZ) > threshold;
+    const bool pooledMissed = std::fabs(pooledZ) > stepThreshold;
     std::size_t missed = 0;
     for (Bin& bin : bins) {
         if (pooledMissed && bin.z * pooledZ > 0.0) bin.missed = true;
@@ -158,23 +163,50 @@ std::size_t UniversalPairLocalCorrelationCalibrationVerdict::judge(std::vector<B
     return missed;
 }
 
-void UniversalPairLocalCorrelationCalibrationVerdict::compareWithReference(std::vector<Bin>& bins,
-                                                                           const std::vector<double>& mass,
-                                                                           const std::vector<double>& referenceVariance,
-                                                                           double threshold) {
+void UniversalPairLocalCorrelationCalibrationVerdict::averageReach(std::vector<Bin>& bins,
+                                                                   const std::vector<double>& mass,
+                                                                   const std::vector<double>& lowest,
+                                                                   const std::vector<double>& highest) {
+    ZUR_REQUIRE(lowest.size() == mass.size() && highest.size() == mass.size(),
+                "Error: " << lowest.size() << " and " << highest.size() << " reach limits for " << mass.size()
+                          << " strikes");
+    for (Bin& bin : bins) {
+        bin.reachLow = localCorrelationVerdictAverage(bin, mass, lowest);
+        bin.reachHigh = localCorrelationVerdictAverage(bin, mass, highest);
+    }
+}
+
+void UniversalPairLocalCorrelationCalibrationVerdict::blame(std::vector<Bin>& bins, const std::vector<double>& mass,
+                                                            const std::vector<double>& referenceVariance,
+                                                            double threshold, double stepThreshold) {
     // The reference judged as the model was, against the same noise and its
     // own target: where the model's target is the model itself (within the
     // range), a reference elsewhere within the range does not miss.
+    const bool solved = !referenceVariance.empty();
     std::vector<Bin> reference(bins);
-    for (Bin& bin : reference) {
-        bin.model = localCorrelationVerdictAverage(bin, mass, referenceVariance);
-        bin.target = localCorrelationVerdictTarget(bin, bin.model);
-    }
     double pooledZ = 0.0;
-    judge(reference, threshold, pooledZ);
+    if (solved) {
+        for (Bin& bin : reference) {
+            bin.model = localCorrelationVerdictAverage(bin, mass, referenceVariance);
+            bin.target = localCorrelationVerdictTarget(bin, bin.model);
+        }
+        judge(reference, threshold, stepThreshold, pooledZ);
+    }
     for (std::size_t j = 0; j < bins.size(); ++j) {
-        bins[j].reference = reference[j].model;
-        bins[j].referenceMisses = bins[j].missed && reference[j].missed && reference[j].z * bins[j].z > 0.0;
+        Bin& bin = bins[j];
+        bin.cause = Bin::NONE;
+        if (solved) {
+            bin.reference = reference[j].model;
+            bin.referenceZ = reference[j].z;
+        }
+        if (!bin.missed) continue;
+        // The reference reaches the bin by a clear margin: well within the
+        // noise at the bin and, where the step's test found the bin, over
+        // the step.
+        const bool reaches = solved && std::fabs(reference[j].z) <= kClearReach * threshold &&
+                             (bin.missedAlone || std::fabs(pooledZ) <= kClearReach * stepThreshold);
+        const bool beyond = bin.z < 0.0 ? bin.target > bin.reachHigh : bin.target < bin.reachLow;
+        bin.cause = reaches ? Bin::BOUNDS : (beyond ? Bin::OUT_OF_REACH : Bin::FIT);
     }
 }
 

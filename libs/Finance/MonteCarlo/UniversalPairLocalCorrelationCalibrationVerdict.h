@@ -25,19 +25,33 @@
 //    thus resolves a local volatility to about 5 % of itself, the paths of
 //    a whole step (10,000) to about 0.7 %.
 //  - standardErrorsForMiss: the threshold in standard errors that a miss
-//    must exceed: with `tests` tests in the whole fit, each at the two-sided
-//    level falseAlarmRate / tests (Bonferroni), a fit of a reachable smile
-//    reports a miss with probability at most falseAlarmRate.
+//    must exceed: with `tests` tests, each at the two-sided level
+//    falseAlarmRate / tests (Bonferroni), a fit of a reachable smile
+//    reports a miss with probability at most falseAlarmRate. The caller
+//    splits its rate between the bins' tests and the steps' tests, so that
+//    the few tests of whole steps keep a low threshold of their own.
 //  - judge: the tests of a step, one per bin and one for the step as a
-//    whole (the mass-weighted average miss over its bins, whose noise is
-//    that of all its paths): a bin is missed where its own test or the
-//    step's, on the bin's side, exceeds the threshold. A miss spread over
-//    the whole step (an index a point above its constituents, say) is found
-//    by the step's test long before any bin's; a miss confined to a sparse
-//    tail must be large against that tail's few paths.
-//  - compareWithReference: per missed bin whether a reference programme
-//    (the caller's: the programme within the model's own limits) misses
-//    too, judged the same way.
+//    whole: the mass-weighted average over its bins of the relative miss
+//    (model less target over target, in volatility terms alike at every
+//    strike), whose noise is that of all its paths. A bin is missed where
+//    its own test exceeds the bins' threshold, or the step's test, on the
+//    bin's side, exceeds the step's. A miss spread over the whole step (an
+//    index a point above its constituents, say) is found by the step's test
+//    long before any bin's; a miss confined to a sparse tail must be large
+//    against that tail's few paths. In variance terms the high strikes,
+//    whose variances grow with the square of the strike, would carry most
+//    of the step's noise and drown a miss spread evenly in volatility.
+//  - averageReach: per bin the band of index variances that grid values
+//    within the model's own limits (every correlation within [-1, 1]) can
+//    give, from the caller's band per strike.
+//  - blame: per missed bin what keeps the fit from its target. The bounds
+//    and positivity cuts only where the reference programme (the caller's:
+//    the programme within the model's own limits, no cuts) clearly reaches
+//    the target: within a third of the thresholds, at the bin and, for a
+//    bin the step's test found, over the step. Otherwise the model's reach
+//    where the target lies beyond the bin's band on the side of the miss;
+//    otherwise the fit itself (the target lies within the model's reach
+//    but neither the fit nor the reference settles it).
 #pragma once
 
 #include <cstddef>
@@ -62,7 +76,14 @@ public:
         double miss = 0.0;             // model less target, volatility points
         double z = 0.0;                // (model - target) / standardError
         bool missed = false;
-        bool referenceMisses = false;  // the reference programme misses too
+        bool missedAlone = false;      // by the bin's own test
+        // The band of the bin's index variance within the model's own
+        // limits, and the reference programme's miss in standard errors.
+        double reachLow = 0.0, reachHigh = 0.0;
+        double referenceZ = 0.0;
+        // What keeps a missed bin from its target.
+        enum Cause { NONE, BOUNDS, OUT_OF_REACH, FIT };
+        Cause cause = NONE;
         // sqrt(variance) / strike in volatility points (0.01 = 1 point).
         double vol(double variance) const;
     };
@@ -81,31 +102,37 @@ public:
 
     // Fills standardError and effectivePaths of every bin from the paths:
     // their index values, their index variances y_p under the fitted
-    // correlation, and the index's local variance per strike (interpolated
-    // at each path with the strike kernels).
+    // correlation and the index's local variance where each path is
+    // (pathLocal, one per path).
     static void addPathNoise(std::vector<Bin>& bins, const std::vector<double>& strikes,
                              const std::vector<double>& indexValues, const std::vector<double>& pathVariance,
-                             const std::vector<double>& local);
+                             const std::vector<double>& pathLocal);
 
     // The two-sided normal quantile of falseAlarmRate / tests (tests >= 1).
     static double standardErrorsForMiss(double tests, double falseAlarmRate);
 
-    // Fills miss and z of every bin and marks as missed those whose |z|
-    // exceeds threshold. The step as a whole is one more test: the
-    // mass-weighted average of model less target over the bins, against its
-    // standard error (pooledZ receives the ratio); where it exceeds the
-    // threshold, every bin missing on its side is missed. Returns the
-    // number of missed bins.
-    static std::size_t judge(std::vector<Bin>& bins, double threshold, double& pooledZ);
+    // Fills miss, z and missedAlone of every bin and marks as missed those
+    // whose |z| exceeds threshold. The step as a whole is one more test:
+    // the mass-weighted average over the bins of (model - target) / target
+    // against its standard error (pooledZ receives the ratio); where it
+    // exceeds stepThreshold, every bin missing on its side is missed.
+    // Returns the number of missed bins.
+    static std::size_t judge(std::vector<Bin>& bins, double threshold, double stepThreshold, double& pooledZ);
 
-    // Fills reference of every bin from the reference programme's variance
-    // per strike, judges the reference as judge judges the model (same
-    // noise, same threshold, the step as a whole included; its target the
-    // nearer end of the bin's range between local and programme, as
-    // averageBins gives the model's) and marks the missed bins that the
-    // reference misses too, on the same side.
-    static void compareWithReference(std::vector<Bin>& bins, const std::vector<double>& mass,
-                                     const std::vector<double>& referenceVariance, double threshold);
+    // Fills reachLow and reachHigh of every bin, the mass-weighted averages
+    // of the lowest and highest index variance per strike (infinite where
+    // the model does not limit it).
+    static void averageReach(std::vector<Bin>& bins, const std::vector<double>& mass,
+                             const std::vector<double>& lowest, const std::vector<double>& highest);
+
+    // Fills reference, referenceZ and cause of every missed bin from the
+    // reference programme's variance per strike (empty when it could not be
+    // solved), judged as judge judges the model, against the bin's range
+    // between local and programme as averageBins gives the model's target.
+    static void blame(std::vector<Bin>& bins, const std::vector<double>& mass,
+                      const std::vector<double>& referenceVariance, double threshold, double stepThreshold);
+    // The share of the thresholds within which the reference clearly reaches.
+    static constexpr double kClearReach = 1.0 / 3.0;
 };
 
 }  // namespace MonteCarlo

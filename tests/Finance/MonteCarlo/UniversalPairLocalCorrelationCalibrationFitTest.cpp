@@ -1355,6 +1355,76 @@ TEST(LocalCorrelationCalibrationVerdict, ReachableSmilesAreAttainedFromEverySeed
     }
 }
 
+// Four unequal names (15/25/35/45 %, weights 0.1/0.2/0.3/0.4, base
+// correlation 0.4) under an index smile at the volatility of correlation
+// 0.6 (30.3 %) with a slight skew, two years out: reachable everywhere
+// (correlation one gives 35 %, the floor 0.1 of the bounds 23.2 %). At two
+// years some 4 % of the 50,000 paths lie beyond the strike grid's top
+// (twice the spot); they are judged against the local volatility at their
+// own index level, not against that of the grid's last strike, and the fit
+// attains its target at every step.
+Basket fourUnequalNames() {
+    Basket b = flatBasket(4, 0.4);
+    b.sigmas = {0.15, 0.25, 0.35, 0.45};
+    b.weights = {0.1, 0.2, 0.3, 0.4};
+    return b;
+}
+
+TEST(LocalCorrelationCalibrationVerdict, ALongDatedReachableIndexIsAttainedOnManyPaths) {
+    const Basket b = fourUnequalNames();
+    const DefaultFit fit = fitAtDefaults(b, indexSmile(basketVolatility(b, 0.6), -0.3, 0.1), 50000, 2.0, 1);
+    const Calibration& calibration = *fit.calibration;
+    ASSERT_EQ(calibration.fitReports().size(), calibration.fittedSteps());
+    ASSERT_GE(calibration.fitReports().size(), 22u);
+    EXPECT_TRUE(calibration.attained()) << fit.warnings;
+    for (const Calibration::FitReport& report : calibration.fitReports())
+        EXPECT_LT(report.calibrationError, 0.5) << "step " << report.timeIndex;
+}
+
+// Four names at 30 % and an index flat at 31 %, two years out: correlation
+// one gives exactly 30 %, so the index is out of reach by a point at every
+// strike and time. Its paths spread far in two years, yet every step
+// reports the miss, says that it is out of the model's reach, and never
+// blames the bounds.
+TEST(LocalCorrelationCalibrationVerdict, ALongDatedIndexOutOfReachByAPointIsReportedAtEveryStep) {
+    Basket b = flatBasket(4, 0.4);
+    b.sigmas.assign(4, 0.3);
+    const DefaultFit fit = fitAtDefaults(b, indexSmile(0.31, -0.3, 0.0), 10000, 2.0, 1);
+    const Calibration& calibration = *fit.calibration;
+    ASSERT_EQ(calibration.fitReports().size(), calibration.fittedSteps());
+    ASSERT_GE(calibration.fitReports().size(), 22u);
+    for (const Calibration::FitReport& report : calibration.fitReports()) {
+        EXPECT_FALSE(report.attained) << "step " << report.timeIndex;
+        EXPECT_TRUE(report.outOfReach) << "step " << report.timeIndex;
+        EXPECT_EQ(report.boundBins, 0u) << "step " << report.timeIndex;
+        EXPECT_LT(report.worstMiss, -0.9) << "step " << report.timeIndex;
+        EXPECT_LT(report.stepMiss, -report.stepMissThreshold) << "step " << report.timeIndex;
+    }
+    EXPECT_EQ(fit.warnings.find("keep the fit from its target"), std::string::npos) << fit.warnings;
+}
+
+// The same names under an index at 31.5 % over one year, a miss of one and
+// a half points that the programme within the model's own limits shares:
+// correlation one is as far as any correlation goes, so the bounds are
+// never to blame, at whatever margin the step is found.
+TEST(LocalCorrelationCalibrationVerdict, AMarginalMissBeyondTheModelsReachNeverBlamesTheBounds) {
+    Basket b = flatBasket(4, 0.4);
+    b.sigmas.assign(4, 0.3);
+    for (std::uint64_t seed : {1u, 2u}) {
+        const DefaultFit fit = fitAtDefaults(b, indexSmile(0.315, -0.3, 0.0), 4000, 1.0, seed);
+        std::size_t missed = 0;
+        for (const Calibration::FitReport& report : fit.calibration->fitReports()) {
+            if (report.attained) continue;
+            ++missed;
+            EXPECT_TRUE(report.outOfReach) << seed << " step " << report.timeIndex;
+            EXPECT_EQ(report.boundBins, 0u) << seed << " step " << report.timeIndex;
+        }
+        EXPECT_GT(missed, 0u) << seed;
+        EXPECT_EQ(fit.warnings.find("keep the fit from its target"), std::string::npos) << seed << "\n"
+                                                                                         << fit.warnings;
+    }
+}
+
 // Independent fits of reachable smiles (their seeds differ) at 3 and 10
 // constituents, each repriced on fresh paths: averaged over the fits, the
 // index calls from 80 to 120 are within the combined noise of fit and

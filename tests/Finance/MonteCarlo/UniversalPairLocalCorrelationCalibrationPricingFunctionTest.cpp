@@ -278,6 +278,28 @@ TEST(LocalCorrelationFittingWeights, DensityPowerScaledAndDividedBySquaredStrike
                   "Exception Error: the fitting weights need positive strikes, found 0");
 }
 
+// Strikes 60 to 120 by 20; paths at 50 and 60 (at or below the first
+// strike), 70 (half on each of the first two), 110 (half on each of the last
+// two), 120 and 150 (at or beyond the last). The end nodes hold masses 2.5:
+// half a path within the grid at K^2 and two piled paths at their own I^2.
+TEST(LocalCorrelationFitHelpers, SquaredIndexLevelsHoldThePathsBeyondTheGrid) {
+    const std::vector<double> strikes{60.0, 80.0, 100.0, 120.0};
+    const std::vector<double> index{50.0, 60.0, 70.0, 110.0, 120.0, 150.0};
+    const std::vector<double> mass{2.5, 0.5, 0.5, 2.5};
+    std::vector<double> levels;
+    Calibration::computeSquaredIndexLevels(levels, mass, index, strikes);
+    ASSERT_EQ(levels.size(), 4u);
+    EXPECT_DOUBLE_EQ(levels[0], (0.5 * 3600.0 + 2500.0 + 3600.0) / 2.5);
+    EXPECT_DOUBLE_EQ(levels[1], 6400.0);
+    EXPECT_DOUBLE_EQ(levels[2], 10000.0);
+    EXPECT_DOUBLE_EQ(levels[3], (0.5 * 14400.0 + 14400.0 + 22500.0) / 2.5);
+    // Within the grid every level is the strike's square.
+    Calibration::computeSquaredIndexLevels(levels, {0.5, 1.0, 0.5, 0.0}, {70.0, 90.0}, strikes);
+    EXPECT_EQ(levels, (std::vector<double>{3600.0, 6400.0, 10000.0, 14400.0}));
+    EXPECT_RAISES(Calibration::computeSquaredIndexLevels(levels, {1.0}, index, strikes),
+                  "Exception Error: #mass 1 != #strikes 4");
+}
+
 TEST(LocalCorrelationFitHelpers, ErrorsAreSquaredResiduals) {
     const Matrix A = matrixOf({{1.0, 2.0}, {3.0, 4.0}, {0.0, 1.0}});
     std::vector<double> residual;

@@ -68,7 +68,8 @@ TEST(LocalCorrelationVerdictNoise, TheKernelAverageAndTheResolutionOfTheBin) {
         std::vector<Verdict::Bin> bins = Verdict::formBins(mass, 4.0);
         ASSERT_EQ(bins.size(), 1u);
         Verdict::averageBins(bins, strikes, mass, local, local, local);
-        Verdict::addPathNoise(bins, strikes, {100.0, 100.0, 100.0, 100.0}, {v + e, v - e, v + e, v - e}, local);
+        Verdict::addPathNoise(bins, strikes, {100.0, 100.0, 100.0, 100.0}, {v + e, v - e, v + e, v - e},
+                              {v, v, v, v});
         EXPECT_DOUBLE_EQ(bins[0].effectivePaths, 4.0);
         // sum (d - 0)^2 / 4^2 + 2 v^2 / 4
         EXPECT_NEAR(bins[0].standardError, std::sqrt(e * e / 4.0 + v * v / 2.0), 1e-9);
@@ -80,12 +81,34 @@ TEST(LocalCorrelationVerdictNoise, TheKernelAverageAndTheResolutionOfTheBin) {
         std::vector<Verdict::Bin> bins = Verdict::formBins(mass, 1.5);
         ASSERT_EQ(bins.size(), 2u);
         Verdict::averageBins(bins, strikes, mass, local, local, local);
-        Verdict::addPathNoise(bins, strikes, {100.0, 100.5, 101.0}, {v, v, v}, local);
+        Verdict::addPathNoise(bins, strikes, {100.0, 100.5, 101.0}, {v, v, v}, {v, v, v});
         for (const Verdict::Bin& bin : bins) {
             EXPECT_NEAR(bin.effectivePaths, 1.5 * 1.5 / 1.25, 1e-12);
             EXPECT_NEAR(bin.standardError, std::sqrt(2.0 * v * v / bin.effectivePaths), 1e-9);
         }
     }
+}
+
+// Each path is held to the local variance where it is: a path beyond the
+// grid's top, piled onto the last strike, whose own local variance is that
+// of its index level, adds no spread where the model is exact on it.
+TEST(LocalCorrelationVerdictNoise, EachPathIsHeldToItsOwnLocalVariance) {
+    const std::vector<double> strikes{99.0, 100.0};
+    const std::vector<double> mass{0.0, 4.0};
+    const double lv2 = 0.04;  // 20 %
+    std::vector<Verdict::Bin> bins = Verdict::formBins(mass, 4.0);
+    ASSERT_EQ(bins.size(), 1u);
+    // Two paths on the node, two beyond it at 150 and 200.
+    const std::vector<double> index{100.0, 100.0, 150.0, 200.0};
+    std::vector<double> exact;
+    for (double I : index) exact.push_back(lv2 * I * I);
+    // The bin's model: the average of the exact path variances.
+    double model = 0.0;
+    for (double y : exact) model += y / 4.0;
+    Verdict::averageBins(bins, strikes, mass, {0.0, model}, {0.0, model}, {0.0, model});
+    Verdict::addPathNoise(bins, strikes, index, exact, exact);
+    EXPECT_DOUBLE_EQ(bins[0].effectivePaths, 4.0);
+    EXPECT_NEAR(bins[0].standardError, std::sqrt(2.0 * model * model / 4.0), 1e-9 * model);
 }
 
 // Bins of given effective paths and misses (volatility, target 20 % unless
@@ -113,7 +136,7 @@ TEST(LocalCorrelationVerdictJudge, BinsAndTheStepAsAWhole) {
     {
         std::vector<Verdict::Bin> bins = verdictBinsOf({200.0, 2000.0, 4000.0, 2000.0}, {0.18, 0.2, 0.2, 0.2});
         bins[0].target = 0.205 * 0.205 * 1e4;
-        EXPECT_EQ(Verdict::judge(bins, k, pooled), 0u);
+        EXPECT_EQ(Verdict::judge(bins, k, k, pooled), 0u);
         EXPECT_NEAR(bins[0].miss, -2.5, 1e-9);
         EXPECT_LT(bins[0].z, -2.5);
         EXPECT_GT(bins[0].z, -k);
@@ -122,7 +145,7 @@ TEST(LocalCorrelationVerdictJudge, BinsAndTheStepAsAWhole) {
     {
         std::vector<Verdict::Bin> bins = verdictBinsOf({2000.0, 2000.0}, {0.18, 0.2});
         bins[0].target = 0.205 * 0.205 * 1e4;
-        EXPECT_EQ(Verdict::judge(bins, k, pooled), 1u);
+        EXPECT_EQ(Verdict::judge(bins, k, k, pooled), 1u);
         EXPECT_TRUE(bins[0].missed);
         EXPECT_FALSE(bins[1].missed);
     }
@@ -134,60 +157,146 @@ TEST(LocalCorrelationVerdictJudge, BinsAndTheStepAsAWhole) {
         const std::vector<double> models(paths.size(), 0.2);
         std::vector<Verdict::Bin> bins = verdictBinsOf(paths, models, 0.21);
         for (Verdict::Bin& bin : bins) EXPECT_LT(std::fabs(bin.model - bin.target), k * bin.standardError);
-        EXPECT_EQ(Verdict::judge(bins, k, pooled), bins.size());
+        EXPECT_EQ(Verdict::judge(bins, k, k, pooled), bins.size());
         EXPECT_LT(pooled, -k);
         for (const Verdict::Bin& bin : bins) EXPECT_NEAR(bin.miss, -1.0, 1e-9);
     }
     // Misses of either side averaging out over the step: only the bins' own tests.
     {
         std::vector<Verdict::Bin> bins = verdictBinsOf({3000.0, 3000.0}, {0.204, 0.196});
-        EXPECT_EQ(Verdict::judge(bins, k, pooled), 0u);
+        EXPECT_EQ(Verdict::judge(bins, k, k, pooled), 0u);
         EXPECT_NEAR(pooled, 0.0, 0.2);
     }
 }
 
-// A missed bin is out of reach where the reference misses it too, on its side.
-TEST(LocalCorrelationVerdictJudge, TheReferenceTellsReachFromBounds) {
-    const double k = 4.0;
+// A miss of a point in volatility at every strike, over bins of 500 paths
+// from strike 60 to 260, their noise the resolution of their paths: the
+// step's test weighs each bin's relative miss, (model - target) / target,
+// whose noise sqrt(2 / 500) model / target is the same at every strike, so
+// its score is the mean relative miss over its noise, times sqrt(8). In
+// variance terms the high strikes would carry most of the noise and the
+// score would fall to about 2.3.
+TEST(LocalCorrelationVerdictJudge, TheStepIsTestedInVolatilityTerms) {
+    const std::vector<double> strikes{60.0, 80.0, 100.0, 120.0, 140.0, 160.0, 200.0, 260.0};
+    std::vector<Verdict::Bin> bins = verdictBinsOf(std::vector<double>(strikes.size(), 500.0),
+                                                   std::vector<double>(strikes.size(), 0.30), 0.31);
+    for (std::size_t j = 0; j < bins.size(); ++j) {
+        Verdict::Bin& bin = bins[j];
+        const double K2 = strikes[j] * strikes[j];
+        bin.strike = strikes[j];
+        bin.model = 0.09 * K2;
+        bin.target = bin.local = bin.programme = 0.0961 * K2;
+        bin.standardError = std::sqrt(2.0 / 500.0) * bin.model;
+    }
+    const double relative = (0.09 - 0.0961) / 0.0961, noise = std::sqrt(2.0 / 500.0) * 0.09 / 0.0961;
+    const double expected = relative / noise * std::sqrt(8.0);  // about -3.03
     double pooled = 0.0;
-    std::vector<Verdict::Bin> bins = verdictBinsOf({3000.0, 3000.0, 3000.0}, {0.17, 0.23, 0.17});
-    ASSERT_EQ(Verdict::judge(bins, k, pooled), 3u);
-    // Reference: at the target in bin 0, missing as the model in bin 1, on
-    // the other side in bin 2.
-    const std::vector<double> mass{3000.0, 3000.0, 3000.0};
-    const std::vector<double> reference{400.0, 0.23 * 0.23 * 1e4, 0.23 * 0.23 * 1e4};
-    Verdict::compareWithReference(bins, mass, reference, k);
-    EXPECT_FALSE(bins[0].referenceMisses);
-    EXPECT_TRUE(bins[1].referenceMisses);
-    EXPECT_FALSE(bins[2].referenceMisses);
-    EXPECT_DOUBLE_EQ(bins[1].reference, 0.23 * 0.23 * 1e4);
+    EXPECT_EQ(Verdict::judge(bins, 10.0, 2.8, pooled), bins.size());
+    EXPECT_NEAR(pooled, expected, 1e-9);
+    for (const Verdict::Bin& bin : bins) {
+        EXPECT_NEAR(bin.miss, -1.0, 1e-9);
+        EXPECT_FALSE(bin.missedAlone);
+    }
+    // A step whose own threshold is above its score finds none.
+    EXPECT_EQ(Verdict::judge(bins, 10.0, 3.1, pooled), 0u);
+}
+
+// What a missed bin is blamed on: a bin of 3,000 paths with a target of
+// 20 % (15 % for a model too high), the model at 17 % (23 %), both
+// thresholds 4.5 standard errors (the model's is 7.46 in variance at 17 %).
+// The bounds only where the reference clearly reaches (within 1.5 standard
+// errors); out of reach where the target lies beyond the band of the
+// model's own limits; otherwise the fit. A reference 2.65 standard errors
+// short of the target, under the threshold but not clearly within it,
+// blames no bound.
+TEST(LocalCorrelationVerdictJudge, TheBoundsAreBlamedOnlyWhereTheReferenceClearlyReaches) {
+    typedef Verdict::Bin Bin;
+    struct Case {
+        const char* name;
+        double model, reference;  // volatilities; reference < 0: not solved
+        double reachLow, reachHigh;
+        Bin::Cause cause;
+    };
+    const Case cases[] = {
+        {"reference on the target", 0.17, 0.20, 0.10, 0.30, Bin::BOUNDS},
+        {"reference within a standard error", 0.17, 0.199, 0.10, 0.30, Bin::BOUNDS},
+        {"reference short, target beyond the band", 0.17, 0.195, 0.10, 0.196, Bin::OUT_OF_REACH},
+        {"reference short, target within the band", 0.17, 0.195, 0.10, 0.30, Bin::FIT},
+        {"reference missing as the model, target within the band", 0.17, 0.17, 0.10, 0.30, Bin::FIT},
+        {"too high, reference too, target below the band", 0.23, 0.23, 0.16, 0.30, Bin::OUT_OF_REACH},
+        {"too high, reference too, target within the band", 0.23, 0.23, 0.12, 0.30, Bin::FIT},
+        {"no reference, target beyond the band", 0.17, -1.0, 0.10, 0.19, Bin::OUT_OF_REACH},
+        {"no reference, target within the band", 0.17, -1.0, 0.10, 0.30, Bin::FIT},
+    };
+    const double k = 4.5;
+    for (const Case& c : cases) {
+        const double target = c.model > 0.2 ? 0.15 : 0.20;
+        std::vector<Verdict::Bin> bins = verdictBinsOf({3000.0}, {c.model}, target);
+        bins[0].reachLow = c.reachLow * c.reachLow * 1e4;
+        bins[0].reachHigh = c.reachHigh * c.reachHigh * 1e4;
+        double pooled = 0.0;
+        ASSERT_EQ(Verdict::judge(bins, k, k, pooled), 1u) << c.name;
+        const std::vector<double> reference =
+            c.reference < 0.0 ? std::vector<double>() : std::vector<double>{c.reference * c.reference * 1e4};
+        Verdict::blame(bins, {3000.0}, reference, k, k);
+        EXPECT_EQ(bins[0].cause, c.cause) << c.name << ", reference z " << bins[0].referenceZ;
+        if (!reference.empty()) {
+            EXPECT_NEAR(bins[0].referenceZ, (reference[0] - bins[0].target) / bins[0].standardError, 1e-12) << c.name;
+        }
+    }
+    // The reference 2.65 standard errors short: (380.25 - 400) / 7.46.
+    std::vector<Verdict::Bin> bins = verdictBinsOf({3000.0}, {0.17});
+    double pooled = 0.0;
+    Verdict::judge(bins, k, k, pooled);
+    Verdict::blame(bins, {3000.0}, {0.195 * 0.195 * 1e4}, k, k);
+    EXPECT_NEAR(bins[0].referenceZ, (380.25 - 400.0) / (std::sqrt(2.0 / 3000.0) * 289.0), 1e-12);
+    EXPECT_NEAR(bins[0].referenceZ, -2.65, 0.01);
 }
 
 // The reference is judged against its own target: where the target is a
 // range (the index's local variance at 20 %, the programme's target at 22 %),
-// a reference anywhere within it does not miss, though the model sits at the
-// other end; a missed bin whose reference is within its noise is then not
-// out of reach, the step's test of the reference included.
-TEST(LocalCorrelationVerdictJudge, TheReferenceMeetsItsOwnTarget) {
+// a reference anywhere within it reaches, though the model sits at the
+// other end. A bin found by the step's test alone is blamed on the bounds
+// only where the reference also reaches over the step.
+TEST(LocalCorrelationVerdictJudge, TheReferenceMeetsItsOwnTargetOverTheBinAndTheStep) {
     const double k = 4.0;
     double pooled = 0.0;
     std::vector<Verdict::Bin> bins = verdictBinsOf({3000.0, 3000.0}, {0.2, 0.23});
     bins[0].programme = 0.22 * 0.22 * 1e4;
-    ASSERT_EQ(Verdict::judge(bins, k, pooled), 1u);
+    for (Verdict::Bin& bin : bins) bin.reachHigh = 1e300;
+    ASSERT_EQ(Verdict::judge(bins, k, k, pooled), 1u);
     ASSERT_TRUE(bins[1].missed);
     // At 22 % in bin 0 (within its range) and 20.3 % in bin 1 (within a
-    // standard error of 20 %).
+    // standard error of 20 %): the bounds.
     const std::vector<double> mass{3000.0, 3000.0};
-    const std::vector<double> reference{0.22 * 0.22 * 1e4, 0.203 * 0.203 * 1e4};
-    Verdict::compareWithReference(bins, mass, reference, k);
-    EXPECT_FALSE(bins[0].referenceMisses);
-    EXPECT_FALSE(bins[1].referenceMisses);
-    // Above the range in bin 1 the reference misses as the model does.
-    std::vector<Verdict::Bin> again = verdictBinsOf({3000.0, 3000.0}, {0.2, 0.23});
-    again[0].programme = 0.22 * 0.22 * 1e4;
-    Verdict::judge(again, k, pooled);
-    Verdict::compareWithReference(again, mass, {0.22 * 0.22 * 1e4, 0.225 * 0.225 * 1e4}, k);
-    EXPECT_TRUE(again[1].referenceMisses);
+    Verdict::blame(bins, mass, {0.22 * 0.22 * 1e4, 0.203 * 0.203 * 1e4}, k, k);
+    EXPECT_EQ(bins[0].cause, Verdict::Bin::NONE);
+    EXPECT_EQ(bins[1].cause, Verdict::Bin::BOUNDS);
+    EXPECT_NEAR(bins[0].referenceZ, 0.0, 1e-12);
+    // Above the range in bin 1 the reference misses as the model does: not the bounds.
+    Verdict::blame(bins, mass, {0.22 * 0.22 * 1e4, 0.225 * 0.225 * 1e4}, k, k);
+    EXPECT_EQ(bins[1].cause, Verdict::Bin::FIT);
+
+    // Twenty bins of 500 paths a point below 21 %: the step's test finds
+    // them (score about -7.2), no bin's own (-1.6 each). A reference half a
+    // point below in every bin (-0.8 standard errors a bin, -3.7 over the
+    // step) is within a third of the bins' threshold but not of the step's:
+    // the bounds are not to blame.
+    std::vector<Verdict::Bin> step = verdictBinsOf(std::vector<double>(20, 500.0), std::vector<double>(20, 0.2), 0.21);
+    for (Verdict::Bin& bin : step) bin.reachHigh = 1e300;
+    ASSERT_EQ(Verdict::judge(step, 6.0, 4.0, pooled), 20u);
+    const double relativeNoise = std::sqrt(2.0 / 500.0) * 400.0 / 441.0;
+    EXPECT_NEAR(pooled, (400.0 - 441.0) / 441.0 / relativeNoise * std::sqrt(20.0), 1e-9);
+    const std::vector<double> stepMass(20, 500.0);
+    Verdict::blame(step, stepMass, std::vector<double>(20, 0.205 * 0.205 * 1e4), 6.0, 4.0);
+    for (const Verdict::Bin& bin : step) {
+        EXPECT_FALSE(bin.missedAlone);
+        EXPECT_LT(std::fabs(bin.referenceZ), 6.0 / 3.0);
+        EXPECT_EQ(bin.cause, Verdict::Bin::FIT);
+    }
+    // A reference on the target over the whole step: the bounds.
+    Verdict::blame(step, stepMass, std::vector<double>(20, 0.21 * 0.21 * 1e4), 6.0, 4.0);
+    for (const Verdict::Bin& bin : step) EXPECT_EQ(bin.cause, Verdict::Bin::BOUNDS);
 }
 
 }  // namespace UniversalPairLocalCorrelationCalibrationVerdictTestUnit
