@@ -178,14 +178,15 @@ void InflationLinkedBondPricer::price(PricingResults& results, const ptime& valD
                                           << x << ".");
     ZUR_LOG(INFO) << "InflationLinkedBondPricer::price(): InstrumentId: " << spec->getObjectId()
                   << ", ValDate: " << valDate;
-    if (!(valDate < spec->getExpiry())) {
-        ZUR_LOG(INFO) << "InflationLinkedBondPricer::price(): ValuationDate " << valDate
-                      << " is after the instrument expiry: " << spec->getExpiry();
-        return;
-    }
+    // Flows on valDate count as paid, as for every bond: on its maturity
+    // date a linker is worth the coupons due after it, if any.
     std::vector<double> amounts, times;
     std::vector<ptime> dates;
     BondPricer::computeCashflows(amounts, times, dates, valDate, dsc->getDayCounter(), spec, fwd, fixing);
+    if (amounts.empty()) {
+        BondPricer::priceNothingLeftToPay(results, *spec, valDate, dsc->getObjectId(), pricingRequest);
+        return;
+    }
     std::vector<double> dfs;
     dfs.reserve(dates.size());
     for (const auto& d : dates) dfs.push_back(dsc->value(valDate, d));
