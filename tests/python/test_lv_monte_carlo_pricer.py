@@ -415,8 +415,9 @@ def test_a_name_without_its_surface_is_refused():
                                            r"'A', 'B', 'Q'"):
         ts.BasePricer.price(named_data("ABQ", spec=xyz))
     # Surfaces named by the market data's keys need their underlyings.
-    with pytest.raises(RuntimeError, match="no volatility surface for underlying A of WOA; the surfaces are for "
-                                           "'A-VOL', 'B-VOL', 'Q-VOL'"):
+    with pytest.raises(RuntimeError, match=r"no volatility surface for underlying A of WOA; the surfaces are for "
+                                           r"'A-VOL', 'B-VOL', 'Q-VOL' \(their own ids; set underlyings to the "
+                                           r"underlying of each surface, in the order of the surfaces\)"):
         ts.BasePricer.price(named_data("ABQ", names=[]))
     with pytest.raises(RuntimeError, match="two volatility surfaces for underlying A of WOA"):
         ts.BasePricer.price(named_data("ABQ", names=["A", "A", "Q"]))

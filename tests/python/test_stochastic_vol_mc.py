@@ -128,7 +128,8 @@ def test_express_prices_reproducibly_and_survives_a_dump(tmp_path):
         ts.BasePricer.price(d)
     d.pricingRequest = ts.PricingRequest()
     d.models = [model_a]
-    with pytest.raises(RuntimeError, match="^Exception StochasticVolMonteCarloPricer: the product has 2 underlyings"):
+    with pytest.raises(RuntimeError, match="^Exception StochasticVolMonteCarloPricer: no stochastic-volatility model "
+                                           "for underlying B of "):
         ts.BasePricer.price(d)
 
 

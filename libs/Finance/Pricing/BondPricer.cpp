@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <set>
+#include <sstream>
 
 #include <boost/bind/bind.hpp>
 #include <boost/date_time/posix_time/posix_time.hpp>
@@ -152,8 +153,12 @@ void BondPricer::computeCashflows(std::vector<double>& amounts, std::vector<doub
     std::vector<ptime> notionalDates;
     std::vector<double> notionalAmounts;
     schedule.getNotionalExchangeCashflows(notionalDates, notionalAmounts, valDate, spec->getExpiry());
-    dates.insert(dates.end(), notionalDates.begin(), notionalDates.end());
-    amounts.insert(amounts.end(), notionalAmounts.begin(), notionalAmounts.end());
+    // The redemption of a bond that matures on or before valDate is paid already.
+    for (std::size_t j = 0; j < notionalDates.size(); ++j) {
+        if (!(notionalDates[j] > valDate)) continue;
+        dates.push_back(notionalDates[j]);
+        amounts.push_back(notionalAmounts[j]);
+    }
     times.reserve(dates.size());
     for (const auto& d : dates) times.push_back(dayCounter->yf(valDate, d));
     for (auto& a : amounts) a *= spec->getNotional();
@@ -226,21 +231,41 @@ void BondPricer::price(PricingResults& results, const ptime& valDate,
     ZUR_REQUIRE(!valDate.is_special(), "BondPricer::price(): the valuation date must be set.");
     ZUR_REQUIRE(std::isfinite(pastFixing), "BondPricer::price(): the past fixing must be finite, got " << pastFixing);
     ZUR_LOG(INFO) << "BondPricer::price(): InstrumentId: " << spec->getObjectId() << ", ValDate: " << valDate;
-    const ptime& expiry = spec->getExpiry();
-    if (!(expiry > valDate)) {
-        ZUR_LOG(INFO) << "BondPricer::price(): ValuationDate " << valDate << " is after the instrument expiry: "
-                      << expiry;
-        return;
-    }
     std::vector<double> amounts, times;
     std::vector<ptime> dates;
     computeCashflows(amounts, times, dates, valDate, dsc->getDayCounter(), spec, fixingCurve, pastFixing);
+    if (amounts.empty()) {
+        priceNothingLeftToPay(results, *spec, valDate, dsc->getObjectId(), request);
+        return;
+    }
     std::vector<double> dfs;
     dfs.reserve(dates.size());
     for (const auto& d : dates) dfs.push_back(dsc->value(valDate, d));
     priceCashflows(results, amounts, times, dfs, dates, valDate, dsc, request, pastFixing);
     const double accrued = spec->getSchedule().getAccrued(valDate, pastFixing) * spec->getNotional();
     results.setCleanPrice(results.getPrice() - accrued);
+}
+
+void BondPricer::priceNothingLeftToPay(PricingResults& results, const BaseSpecification& spec, const ptime& valDate,
+                                       const std::string& curveId, const PricingRequest& request) {
+    const ptime& expiry = spec.getExpiry();
+    std::ostringstream note;
+    note << spec.getObjectId();
+    if (expiry == valDate)
+        note << " matures on the valuation date " << boost::posix_time::to_simple_string(valDate)
+             << ": its redemption and the coupons due that day count as paid";
+    else
+        note << " matured on " << boost::posix_time::to_simple_string(expiry) << ", before the valuation date "
+             << boost::posix_time::to_simple_string(valDate);
+    note << ", and nothing is left to pay after it; priced at 0.";
+    ZUR_LOG(INFO) << note.str();
+    results.message_ = note.str();
+    results.setPrice(0.0);
+    results.setCleanPrice(0.0);
+    // Without a flow there is no yield and no duration; the rest is 0.
+    if (request.rho_) results.setRho(curveId, 0.0);
+    if (request.theta_) results.setTheta(0.0);
+    if (request.convexity_) results.set(PricingResults::CONVEXITY, "", "", 0.0);
 }
 
 double priceFunction(double z, const ptime& valDate, const std::shared_ptr<const BondSpecification>& spec,
@@ -296,16 +321,24 @@ void BondPricer::price(PricingResults& results, const ptime& valDate,
     const std::string& id = spec->getObjectId();
     ZUR_LOG(INFO) << "Start pricing floating coupon bond " << id;
     const ptime& T = spec->getExpiry();
-    if (!(T > valDate)) {
-        results.set(PricingResults::PRICE, "", "", 0.0);
+    const CouponSchedule& schedule = spec->getSchedule();
+    // Flows on valDate count as paid, as in the simple model: a bond
+    // maturing on valDate still pays only the coupons due after it.
+    bool anyCouponLeft = false;
+    for (const auto& c : schedule.getCoupons()) anyCouponLeft = anyCouponLeft || c.getPaymentDate() > valDate;
+    if (!(T > valDate) && !anyCouponLeft) {
         ZUR_LOG(INFO) << "Bond " << id << " is expired. Finish computation.";
+        PricingRequest measures;  // the JLT model writes no THETA or CONVEXITY
+        measures.setRho(request.rho_);
+        priceNothingLeftToPay(results, *spec, valDate, riskfreeDiscount->getObjectId(), measures);
         return;
     }
-    const CouponSchedule& schedule = spec->getSchedule();
     const DiscountCurve& dsc = *riskfreeDiscount;
     double W = 0.0;
 
-    const double recoveryPV = computeDefaultPV(valDate, T, riskfreeDiscount, sc, recoveryCurve, schedule, W);
+    // Default after the maturity costs nothing: the redemption is paid.
+    const double recoveryPV =
+        T > valDate ? computeDefaultPV(valDate, T, riskfreeDiscount, sc, recoveryCurve, schedule, W) : 0.0;
     ZUR_LOG(DEBUG) << "PV of recovery of notional weighted with default: " << recoveryPV;
 
     std::vector<ptime> notionalDates;
@@ -314,6 +347,7 @@ void BondPricer::price(PricingResults& results, const ptime& valDate,
     double notionalPV = 0.0;
     for (std::size_t j = 0; j < notionalDates.size(); ++j) {
         const ptime& d = notionalDates[j];
+        if (!(d > valDate)) continue;
         const double c = notionalFactors[j] * sc->value(valDate, d) * dsc.value(valDate, d);
         notionalPV += c;
         W += bondCurveYearFraction(dsc, valDate, d) * c;

@@ -89,10 +89,21 @@ public:
     static double computeYTM(std::vector<double> amounts, std::vector<double> times, double price,
                              std::uint32_t maxIter);
 
+    // A bond with no flow after valDate (it matures on valDate or matured
+    // before): PRICE and CLEAN_PRICE 0 and, as requested, RHO (under
+    // curveId), THETA and CONVEXITY 0, never a yield or a duration; the
+    // results' message names the bond and says that it matures on valDate
+    // (its flows of that day are paid) or when it matured.
+    static void priceNothingLeftToPay(PricingResults& results, const BaseSpecification& spec,
+                                      const boost::posix_time::ptime& valDate, const std::string& curveId,
+                                      const PricingRequest& request);
+
     // -- simple discount model --
 
-    // Writes nothing when the bond has expired at valDate; otherwise PRICE
-    // (dirty), CLEAN_PRICE and the requested measures of priceCashflows.
+    // PRICE (dirty), CLEAN_PRICE and the requested measures of
+    // priceCashflows, on the flows paid after valDate. A flow on valDate
+    // counts as paid: a bond valued on its maturity date with no coupon due
+    // later is worth 0 (priceNothingLeftToPay).
     static void price(PricingResults& results, const boost::posix_time::ptime& valDate,
                       const std::shared_ptr<const BondSpecification>& spec,
                       const std::shared_ptr<const DiscountCurve>& dsc, const PricingRequest& request,
@@ -109,8 +120,9 @@ public:
 
     // -- JLT credit model --
 
-    // PRICE (dirty; 0 for an expired bond), CLEAN_PRICE and, as requested,
-    // MACAULAY_DURATION and RHO (positive, per unit of notional). Every curve
+    // PRICE (dirty), CLEAN_PRICE and, as requested, MACAULAY_DURATION and RHO
+    // (positive, per unit of notional), on the flows paid after valDate as in
+    // the simple model (priceNothingLeftToPay when none is left). Every curve
     // is needed; forwardRateCurve only for floating coupons not yet fixed.
     static void price(PricingResults& results, const boost::posix_time::ptime& valDate,
                       const std::shared_ptr<const BondSpecification>& spec,

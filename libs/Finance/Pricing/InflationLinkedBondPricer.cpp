@@ -178,28 +178,15 @@ void InflationLinkedBondPricer::price(PricingResults& results, const ptime& valD
                                           << x << ".");
     ZUR_LOG(INFO) << "InflationLinkedBondPricer::price(): InstrumentId: " << spec->getObjectId()
                   << ", ValDate: " << valDate;
-    // A coupon paid after the maturity is still owed after it.
-    if (!(valDate < spec->getLastPaymentDate())) {
-        ZUR_LOG(INFO) << "InflationLinkedBondPricer::price(): ValuationDate " << valDate
-                      << " is after the instrument expiry: " << spec->getExpiry();
-        return;
-    }
+    // Flows on valDate count as paid, as for every bond: on its maturity
+    // date a linker is worth the coupons due after it, if any.
     std::vector<double> amounts, times;
     std::vector<ptime> dates;
     BondPricer::computeCashflows(amounts, times, dates, valDate, dsc->getDayCounter(), spec, fwd, fixing);
-    // Valued after the maturity, the redemption is behind the valuation date:
-    // only the coupons paid later are still owed.
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < dates.size(); ++i) {
-        if (dates[i] < valDate) continue;
-        dates[kept] = dates[i];
-        amounts[kept] = amounts[i];
-        times[kept] = times[i];
-        ++kept;
+    if (amounts.empty()) {
+        BondPricer::priceNothingLeftToPay(results, *spec, valDate, dsc->getObjectId(), pricingRequest);
+        return;
     }
-    dates.resize(kept);
-    amounts.resize(kept);
-    times.resize(kept);
     std::vector<double> dfs;
     dfs.reserve(dates.size());
     for (const auto& d : dates) dfs.push_back(dsc->value(valDate, d));

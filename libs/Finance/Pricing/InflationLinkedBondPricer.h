@@ -45,8 +45,9 @@ public:
                                                     const std::shared_ptr<const PricingRequest>& request) const override;
     void priceImpl(PricingResults& results, const std::shared_ptr<const BasePricingData>& data) const override;
 
-    // Writes nothing when the bond has expired at valDate; otherwise PRICE,
-    // CLEAN_PRICE and the measures of the request on the indexed amounts.
+    // PRICE, CLEAN_PRICE and the measures of the request on the indexed
+    // amounts paid after valDate (a flow on valDate counts as paid); with
+    // none left, BondPricer::priceNothingLeftToPay.
     // inflationFixingReference1/2: indices of the month of the reference
     // inflation index date and of the month after; inflationFixing1/2: those of
     // a past payment reference month and of the month after; the two trailing

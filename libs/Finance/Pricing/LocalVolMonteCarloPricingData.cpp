@@ -69,7 +69,8 @@ void LocalVolMonteCarloPricingData::checkPaths(std::uint64_t paths) {
 
 std::vector<std::size_t> LocalVolMonteCarloPricingData::positionsOf(const std::vector<std::string>& ids,
                                                                     const std::vector<std::string>& names,
-                                                                    const std::string& product) {
+                                                                    const std::string& product,
+                                                                    const std::string& mend) {
     const auto listed = [&names]() {
         std::ostringstream out;
         for (std::size_t i = 0; i < names.size(); ++i) out << (i ? ", " : "") << '\'' << names[i] << '\'';
@@ -82,7 +83,7 @@ std::vector<std::size_t> LocalVolMonteCarloPricingData::positionsOf(const std::v
             ZUR_THROW("LocalVolMonteCarloPricingData: no volatility surface for underlying " << ids[k] << " of "
                                                                                              << product
                                                                                              << "; the surfaces are for "
-                                                                                             << listed());
+                                                                                             << listed() << mend);
         if (std::find(first + 1, names.end(), ids[k]) != names.end())
             ZUR_THROW("LocalVolMonteCarloPricingData: two volatility surfaces for underlying " << ids[k] << " of "
                                                                                                << product);
@@ -91,8 +92,7 @@ std::vector<std::size_t> LocalVolMonteCarloPricingData::positionsOf(const std::v
     return positions;
 }
 
-LocalVolMonteCarloPricingData::Ordered LocalVolMonteCarloPricingData::orderedBy(const std::vector<std::string>& ids) const {
-    Ordered out{vols, qtoCorrs, fxVols, corr};
+std::vector<std::size_t> LocalVolMonteCarloPricingData::surfacePositions(const std::vector<std::string>& ids) const {
     const auto base = getSpecification();
     const std::string product = base ? base->getObjectId() : std::string();
     std::vector<std::string> names = underlyings;
@@ -102,10 +102,10 @@ LocalVolMonteCarloPricingData::Ordered LocalVolMonteCarloPricingData::orderedBy(
         ZUR_THROW("LocalVolMonteCarloPricingData: " << names.size() << " underlyings named for " << vols.size()
                                                     << " volatility surfaces of " << product);
     }
-    const std::vector<std::size_t> at = positionsOf(ids, names, product);
-    bool inOrder = vols.size() == ids.size();
-    for (std::size_t k = 0; k < at.size(); ++k) inOrder = inOrder && at[k] == k;
-    if (inOrder) return out;
+    const std::vector<std::size_t> at =
+        positionsOf(ids, names, product,
+                    std::string(underlyings.empty() ? " (their own ids" : " (as underlyings names them") +
+                        "; set underlyings to the underlying of each surface, in the order of the surfaces)");
     // A surface no underlying takes is one too many for the product.
     if (vols.size() != ids.size()) {
         std::vector<bool> taken(names.size(), false);
@@ -116,6 +116,15 @@ LocalVolMonteCarloPricingData::Ordered LocalVolMonteCarloPricingData::orderedBy(
                                                                                         << "' belongs to no underlying of "
                                                                                         << product);
     }
+    return at;
+}
+
+LocalVolMonteCarloPricingData::Ordered LocalVolMonteCarloPricingData::orderedBy(const std::vector<std::string>& ids) const {
+    Ordered out{vols, qtoCorrs, fxVols, corr};
+    const std::vector<std::size_t> at = surfacePositions(ids);
+    bool inOrder = true;
+    for (std::size_t k = 0; k < at.size(); ++k) inOrder = inOrder && at[k] == k;
+    if (inOrder) return out;
     const std::size_t n = ids.size();
     for (std::size_t k = 0; k < n; ++k) out.vols[k] = vols[at[k]];
     // Lists of another length are left for the pricer to refuse.

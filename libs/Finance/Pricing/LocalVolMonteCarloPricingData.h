@@ -75,9 +75,14 @@ public:
         std::shared_ptr<const Matrix> corr;
     };
     Ordered orderedBy(const std::vector<std::string>& ids) const;
-    // The position in a list of names of the surface of each of `ids`.
+    // The position in vols of the surface of each of `ids`, matched by name;
+    // the refusals of orderedBy, and a surface that no id takes.
+    std::vector<std::size_t> surfacePositions(const std::vector<std::string>& ids) const;
+    // The position in a list of names of the surface of each of `ids`; the
+    // refusal of an id without a surface ends with `mend`.
     static std::vector<std::size_t> positionsOf(const std::vector<std::string>& ids,
-                                                const std::vector<std::string>& names, const std::string& product);
+                                                const std::vector<std::string>& names, const std::string& product,
+                                                const std::string& mend = std::string());
 
     std::shared_ptr<const LocalVolMonteCarloSpecification> spec;
     std::vector<std::shared_ptr<const VolatilitySurface> > vols;

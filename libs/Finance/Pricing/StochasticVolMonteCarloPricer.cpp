@@ -28,6 +28,32 @@ namespace {
 // The seed of the pricer's generator before the parameter's rngSeed moves it on.
 constexpr std::uint64_t kStochasticVolSeed = 1;
 
+// Rows and columns of a cross-correlation matrix in the surfaces' order put
+// in the simulated order: entry (k, l) is entry (at[k], at[l]). upperOnly:
+// only the entries above the diagonal are read, so an entry that moves below
+// it is read from its mirror and written on both sides. A matrix in order
+// already, or empty, is taken as it is; one of another size than the
+// underlyings cannot be put in order.
+StochasticVolMonteCarloPricingData::Matrix stochasticVolReordered(const StochasticVolMonteCarloPricingData::Matrix& m,
+                                                                  const std::vector<std::size_t>& at, bool upperOnly,
+                                                                  const char* what) {
+    const std::size_t n = at.size();
+    bool inOrder = true;
+    for (std::size_t k = 0; k < n; ++k) inOrder = inOrder && at[k] == k;
+    if (inOrder || m.size1() == 0) return m;
+    if (m.size1() != n || m.size2() != n)
+        ZUR_THROW("StochasticVolMonteCarloPricer: the " << what << " correlation matrix is " << m.size1() << " x "
+                                                        << m.size2() << " for " << n
+                                                        << " underlyings; it follows the order of the surfaces");
+    StochasticVolMonteCarloPricingData::Matrix out(n, n, 0.0);
+    for (std::size_t k = 0; k < n; ++k)
+        for (std::size_t l = 0; l < n; ++l) {
+            const std::size_t i = at[k], j = at[l];
+            out(k, l) = upperOnly && i > j ? m(j, i) : m(i, j);
+        }
+    return out;
+}
+
 }  // namespace
 
 std::unique_ptr<BasePricer> StochasticVolMonteCarloPricer::create() const {
@@ -52,6 +78,7 @@ std::shared_ptr<BasePricingData> StochasticVolMonteCarloPricer::getPricingData(
     data->qtoCorrs = common->qtoCorrs;
     data->spec = common->spec;
     data->vols = common->vols;
+    data->underlyings = common->underlyings;
     // One calibrated Heston model per underlying, in the order of the
     // surfaces (ids ascending; the empty id that a basket product keeps
     // beside its members names no underlying). The cross correlations stay
@@ -74,12 +101,33 @@ void StochasticVolMonteCarloPricer::priceImpl(PricingResults& results,
     // Converted with the past fixings of the data, as the local-volatility
     // pricer does, so a seasoned product is priced on what it has fixed.
     const std::shared_ptr<const RainbowSpecification> rainbow = LocalVolMonteCarloPricer::rainbowSpecificationOf(*d);
+    // Surfaces, quanto inputs and spot correlations in the order of the ids
+    // simulated, each matched to its underlying by name; every model and the
+    // cross correlations follow their surface.
+    std::vector<std::string> ids;
+    for (const auto& udl : rainbow->getUdlIds())
+        if (!udl.first.empty()) ids.push_back(udl.first);
+    const auto ordered = d->orderedBy(ids);
+    const std::vector<std::size_t> at = d->surfacePositions(ids);
+    const std::string& product = rainbow->getObjectId();
+    if (d->models.size() > d->vols.size())
+        ZUR_THROW("StochasticVolMonteCarloPricer: " << d->models.size() << " models for " << d->vols.size()
+                                                    << " volatility surfaces of " << product
+                                                    << "; each model belongs to the surface at its position");
+    Models models(ids.size());
+    for (std::size_t k = 0; k < ids.size(); ++k) {
+        if (at[k] >= d->models.size() || !d->models[at[k]])
+            ZUR_THROW("StochasticVolMonteCarloPricer: no stochastic-volatility model for underlying "
+                      << ids[k] << " of " << product << "; each model belongs to the surface at its position");
+        models[k] = d->models[at[k]];
+    }
     // The matrices are present after validation or reading; an object filled
     // by hand may lack the cross matrices, which then are derived.
     const Matrix none;
-    price(results, d->models, d->valDate, rainbow, d->vols, d->qtoCorrs, d->fxVols, d->dsc, *d->corr,
-          d->sVCorrelations ? *d->sVCorrelations : none, d->vVCorrelations ? *d->vVCorrelations : none,
-          *d->pricingRequest, *d->param);
+    const Matrix sV = stochasticVolReordered(d->sVCorrelations ? *d->sVCorrelations : none, at, false, "spot-variance");
+    const Matrix vV = stochasticVolReordered(d->vVCorrelations ? *d->vVCorrelations : none, at, true, "variance");
+    price(results, models, d->valDate, rainbow, ordered.vols, ordered.qtoCorrs, ordered.fxVols, d->dsc,
+          *ordered.corr, sV, vV, *d->pricingRequest, *d->param);
 }
 
 void StochasticVolMonteCarloPricer::price(PricingResults& results, const Models& models,

@@ -43,7 +43,10 @@ public:
                                                     const MarketDataManager& marketData,
                                                     const ParameterManager& parameters,
                                                     const std::shared_ptr<const PricingRequest>& request) const override;
-    // Converts the product with the data's past fixings and prices it.
+    // Converts the product with the data's past fixings and prices it, each
+    // surface, model and per-underlying input matched to its underlying by
+    // name whatever the order of the data's lists; refuses an underlying
+    // without its surface or its model, naming it.
     void priceImpl(PricingResults& results, const std::shared_ptr<const BasePricingData>& data) const override;
 
     // Simulates the product under the models. models, vols and fxVols are in

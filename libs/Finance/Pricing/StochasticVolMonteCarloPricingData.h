@@ -1,9 +1,11 @@
 // Inputs of the stochastic-volatility Monte Carlo pricer: everything the
 // local-volatility Monte Carlo pricer reads, plus one stochastic-volatility
-// model per underlying (in the order of the volatility surfaces) and the
-// correlations that tie the models' variance factors to the other
-// underlyings' spots and variances. A 0 x 0 matrix leaves those correlations
-// to be derived from the spot correlations and each model's own spot-variance
+// model per underlying and the correlations that tie the models' variance
+// factors to the other underlyings' spots and variances. The surfaces come in
+// any order and are matched to the underlyings by name as the base class
+// says; the models and the rows and columns of both matrices follow the
+// order of the surfaces. A 0 x 0 matrix leaves those correlations to be
+// derived from the spot correlations and each model's own spot-variance
 // correlation.
 #pragma once
 

@@ -54,10 +54,22 @@ MultiMemoryExpressSpecification::MultiMemoryExpressSpecification(
     ZUR_ASSERT(basket_.size() == underlyingWeights_.size(), "basket must have same size as underlyingWeights");
     ZUR_ASSERT(!basket_.empty(), "a multi memory express needs at least one basket member");
     for (double w : underlyingWeights_) ZUR_ASSERT(!std::isnan(w), "underlying weights must be numbers, not NaN");
-    // A weight of 0 or below makes a worst-of 0 or negative on every path.
-    for (std::size_t i = 0; i < basket_.size(); ++i)
-        ZUR_ASSERT(underlyingWeights_[i] > 0.0,
-                   "the weight " << underlyingWeights_[i] << " of basket member " << basket_[i] << " must be positive");
+    // A worst-of or best-of ranks its members by their weighted levels: a
+    // weight of 0 or below turns the ranking around. A plain basket may hold
+    // a member short or at 0 (a spread, a member dropped), not all of them.
+    const bool ranked = udlType.getType() != UnderlyingType::Basket;
+    bool anyWeighted = false;
+    for (std::size_t i = 0; i < basket_.size(); ++i) {
+        ZUR_ASSERT(std::isfinite(underlyingWeights_[i]),
+                   "the weight " << underlyingWeights_[i] << " of basket member " << basket_[i] << " must be finite");
+        ZUR_ASSERT(!ranked || underlyingWeights_[i] > 0.0,
+                   "the weight " << underlyingWeights_[i] << " of basket member " << basket_[i]
+                                 << " must be positive: a " << udlType_
+                                 << " ranks its members by their weighted levels, which a member at 0 or held short "
+                                    "turns around");
+        anyWeighted = anyWeighted || underlyingWeights_[i] != 0.0;
+    }
+    ZUR_ASSERT(anyWeighted, "every member of the basket is weighted 0: its level does not depend on its members");
 }
 
 double MultiMemoryExpressSpecification::basketValue(const std::vector<double>& levels) const {

@@ -150,15 +150,8 @@ void RainbowUnderlyingSpec::checkMembers() const {
     };
     requireNumbers(underlyingWeights_, "underlyingWeights", true);
     requireNumbers(weightsBeforeSort_, "weightsBeforeSort", true);
-    // A member weighted 0 or below turns a worst-of into 0 or into its
-    // negative and drops out of a basket: no member is held that way.
-    const auto requirePositive = [](const std::vector<double>& values, const char* name) {
-        for (std::size_t i = 0; i < values.size(); ++i)
-            if (!(values[i] > 0.0)) ZUR_THROW("Error: " << name << "[" << i << "] is " << values[i] << ", not positive");
-    };
-    requirePositive(underlyingWeights_, "underlyingWeights");
-    requirePositive(weightsBeforeSort_, "weightsBeforeSort");
     requireNumbers(weightsAfterSort_, "weightsAfterSort", true);
+    checkMemberWeights();
     requireNumbers(underlyingCaps_, "underlyingCaps", false);
     requireNumbers(underlyingFloors_, "underlyingFloors", false);
     requireNumber(basketLevelCap_, "basketLevelCap", false);
@@ -180,6 +173,56 @@ void RainbowUnderlyingSpec::checkMembers() const {
     if (!referenceDates_.empty() && !fixingDates_.empty() && fixingDates_.front() < referenceDates_.back())
         ZUR_THROW("Error: fixing dates are >= all refernce dates " << fixingDates_.front() << " < "
                                                                    << referenceDates_.back());
+}
+
+void RainbowUnderlyingSpec::checkMemberWeights() const {
+    const std::size_t n = basket_.size();
+    // Ranked members (worst-of, best-of, rank weights that differ) are
+    // ordered by their weighted levels: a member at 0 is always the worst, a
+    // short one turns the order around.
+    bool ranked = type_ == AggregationType::WorstOf || type_ == AggregationType::BestOf ||
+                  type_ == AggregationType::LookbackWorstOf || type_ == AggregationType::LookbackBestOf;
+    for (const double a : weightsAfterSort_) ranked = ranked || a != weightsAfterSort_.front();
+    const char* why = nullptr;
+    bool zeroAllowed = false, beforeSortToo = true;
+    if (ranked) {
+        why = "the members of a ranked basket (worst-of, best-of) are ordered by their weighted levels, which a "
+              "member at 0 or held short turns around";
+    } else if (refType_ == ReferenceValueType::FwdStartSingle) {
+        // The weight divides, and a minimum or maximum over the reference
+        // dates would pick the other end for a short member; the weights
+        // before sorting only scale the performances (a basket of
+        // performances may hold one short).
+        why = "each member is taken relative to its own weighted level at the reference dates (FwdStartSingle), "
+              "which divides by the weight";
+        beforeSortToo = false;
+    } else if (refType_ == ReferenceValueType::FwdStartBasket) {
+        why = "the basket is taken relative to its own level at the reference dates (FwdStartBasket), which a "
+              "member held short can bring to 0 or below";
+        zeroAllowed = true;
+    }
+    const auto require = [&](const std::vector<double>& values, const char* name) {
+        for (std::size_t i = 0; i < values.size(); ++i)
+            if (values[i] < 0.0 || (values[i] == 0.0 && !zeroAllowed))
+                ZUR_THROW("Error: " << name << "[" << i << "] of basket member " << basket_[i] << " is " << values[i]
+                                    << ", " << (zeroAllowed ? "below 0" : "not positive") << ": " << why);
+    };
+    if (why) {
+        require(underlyingWeights_, "underlyingWeights");
+        if (beforeSortToo) require(weightsBeforeSort_, "weightsBeforeSort");
+    }
+    // A plain basket may hold members short or at 0 (a spread, a member
+    // dropped), but not all of them at 0: its level would not move.
+    bool anyWeighted = false, anyRank = false;
+    for (std::size_t i = 0; i < n; ++i) anyWeighted = anyWeighted || underlyingWeights_[i] * weightsBeforeSort_[i] != 0.0;
+    for (const double a : weightsAfterSort_) anyRank = anyRank || a != 0.0;
+    if (n > 0 && !(anyWeighted && anyRank)) {
+        std::string members;
+        for (std::size_t i = 0; i < n; ++i) members += (i ? ", " : "") + basket_[i];
+        ZUR_THROW("Error: every member of the basket " << members << " is weighted 0"
+                                                       << (anyWeighted ? " after sorting" : "")
+                                                       << ": its level does not depend on its members");
+    }
 }
 
 void RainbowUnderlyingSpec::deriveFlags() {

@@ -169,6 +169,14 @@ private:
     // number, a finite additive offset, reference dates exactly when a
     // reference value type is set, dates in order.
     void checkMembers() const;
+    // Raises where a weight makes the underlying meaningless, saying why:
+    // a weight of 0 or below of a ranked member (worst-of, best-of, rank
+    // weights that differ), an underlying weight of 0 or below of a member
+    // taken relative to its own weighted level (FwdStartSingle), a negative
+    // weight in a basket taken relative to its own level (FwdStartBasket),
+    // and a basket whose members are all weighted 0. A plain basket may hold
+    // members short or at 0.
+    void checkMemberWeights() const;
     // hasCapsOrFloors_ and sortIsNeeded_ from the members they summarise.
     void deriveFlags();
     // The four enumerations from the numbers a file holds; a number that

@@ -205,11 +205,9 @@ TEST(BondPricerSimpleModel, OneRemainingCouponYieldsTheCurveRate) {
     EXPECT_NEAR(res.getMacaulayDuration(), years(kVal, dates[1]), 1e-12);
 }
 
-TEST(BondPricerSimpleModel, ExpiredBondWritesNothingAndMissingInputsRaise) {
+TEST(BondPricerSimpleModel, MissingInputsRaise) {
     PricingResults res;
     const auto bond = fixedBond(0.05, kAnnual);
-    BondPricer::price(res, kAnnual.back(), bond, flat("DSC", 0.03, kAnnual.back()), everything(), nullptr, 0.0);
-    EXPECT_FALSE(TessrinTest::quietErrorOf([&] { res.getPrice(); }).empty());
     EXPECT_RAISES(BondPricer::price(res, kVal, nullptr, flat("DSC", 0.03), PricingRequest(), nullptr, 0.0),
                   "Exception BondPricer::price(): Null Pointer for BondSpecification - don't know what to calculate!");
     EXPECT_RAISES(BondPricer::price(res, kVal, bond, nullptr, PricingRequest(), nullptr, 0.0),
@@ -335,13 +333,9 @@ TEST(BondPricerJlt, MonthlyGridFromTheEndOfJanuaryKeepsMonthEnds) {
     EXPECT_NEAR(leg, 1.0 - std::exp(-31.0 / 365.0), 1e-12);
 }
 
-TEST(BondPricerJlt, ExpiredBondAndErrors) {
+TEST(BondPricerJlt, Errors) {
     const auto bond = fixedBond(0.05, kAnnual);
     PricingResults res;
-    BondPricer::price(res, kAnnual.back(), bond, flat("RF", 0.03), flatHazard(0.0), flatRecovery(0.4), everything());
-    EXPECT_EQ(res.getPrice(), 0.0);
-    EXPECT_FALSE(TessrinTest::quietErrorOf([&] { res.get(PricingResults::CLEAN_PRICE, "", ""); }).empty());
-
     const auto twoUdls = floatingBond(kAnnual, 0.0, {"EURIBOR", "ESTR"});
     EXPECT_RAISES(BondPricer::price(res, kVal, twoUdls, flat("RF", 0.03), flat("FWD", 0.03), 0.0, flatHazard(0.0),
                                     flatRecovery(0.4), PricingRequest()),
@@ -381,6 +375,60 @@ std::shared_ptr<BondPricingData> completeData(bool jlt) {
         d->recoveryCurve = flatRecovery(0.4);
     }
     return d;
+}
+
+// A flow on the valuation date counts as paid, in both models alike: on a
+// coupon date the coupon is no longer in the price and nothing accrues; on
+// the maturity date nothing is left, and the bond is worth 0 with a message
+// that names it. Values from the flows after the valuation date, discounted
+// at the curve's rate plus the hazard rate (recovery 0).
+TEST(BondPricerValuationDay, FlowsOnTheValuationDateArePaidInBothModels) {
+    const double r = 0.03, lambda = 0.02;
+    struct Case {
+        const char* name;
+        ptime val;
+        double accrued;  // per 100 of notional, at 5%
+    };
+    const Case cases[] = {
+        {"the day before the maturity", at("2028-06-30"), 5.0 * years(kAnnual[4], at("2028-06-30"))},
+        {"the maturity date", kAnnual.back(), 0.0},
+        {"a coupon date in the middle of the life", kAnnual[3], 0.0},
+        {"the day before that coupon date", at("2026-06-30"), 5.0 * years(kAnnual[2], at("2026-06-30"))},
+    };
+    for (const auto& c : cases) {
+        for (const bool jlt : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (jlt ? ", JLT" : ", simple"));
+            const double y = jlt ? r + lambda : r;
+            double expected = 0.0;
+            for (std::size_t k = 1; k < kAnnual.size(); ++k) {
+                if (!(kAnnual[k] > c.val)) continue;
+                const double flow = 5.0 * years(kAnnual[k - 1], kAnnual[k]) + (k + 1 == kAnnual.size() ? 100.0 : 0.0);
+                expected += flow * std::exp(-y * years(c.val, kAnnual[k]));
+            }
+            auto d = completeData(jlt);
+            d->valDate = c.val;
+            d->discountCurve = flat("DSC", r, c.val);
+            if (jlt) {
+                d->sc = std::make_shared<SurvivalCurve>("SC", c.val, std::vector<ptime>{c.val, at("2074-01-02")},
+                                                        std::vector<double>{lambda, lambda});
+                d->recoveryCurve = flatRecovery(0.0, c.val);
+            }
+            PricingResults res;
+            BasePricer::price(res, d);
+            EXPECT_NEAR(res.getPrice(), expected, 1e-10);
+            EXPECT_NEAR(res.getCleanPrice(), expected - c.accrued, 1e-10);
+            if (c.val == kAnnual.back()) {
+                EXPECT_EQ(res.getPrice(), 0.0);
+                EXPECT_EQ(res.message_,
+                          "BOND matures on the valuation date 2028-Jul-01 00:00:00: its redemption and the coupons "
+                          "due that day count as paid, and nothing is left to pay after it; priced at 0.");
+                EXPECT_EQ(res.getRho("DSC"), 0.0);
+            } else {
+                EXPECT_GT(res.getPrice(), 90.0);
+                EXPECT_EQ(res.message_, "");
+            }
+        }
+    }
 }
 
 TEST(BondPricingData, ValidationNamesTheFirstMissingMember) {

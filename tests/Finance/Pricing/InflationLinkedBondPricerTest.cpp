@@ -169,12 +169,66 @@ TEST(InflationLinkedBondPricer, JapanPaymentsWithAPastReferenceMonthResolve) {
                   "Exception The index of the previous month is needed but not set.");
 }
 
-TEST(InflationLinkedBondPricer, ExpiredBondAndMissingInputs) {
+// A flow on the valuation date counts as paid, as for every bond: on the
+// maturity date nothing is left (price 0, with a message naming the bond),
+// unless a coupon is paid after it; on a coupon date that coupon is out of
+// the price. Base index 100 (the fixing of December 2022); the payments of
+// 2025 refer to December 2024, fixed at 113 once that month is past and read
+// from the curve (120) before it.
+TEST(InflationLinkedBondPricer, FlowsOnTheValuationDateArePaid) {
+    const double r = 0.01;
+    const double lastCoupon = 20.0 * years(kDates[1], kDates[2]);
+    std::vector<CouponDescription> late{
+        CouponDescription(kDates[0], kDates[1], kDates[1], DayCounter::Act365Fixed, 0.02),
+        CouponDescription(kDates[1], kDates[2], kDates[2] + boost::gregorian::days(9), DayCounter::Act365Fixed, 0.02)};
+    const auto paidLater = std::make_shared<const InflationLinkedBondSpecification>(
+        "IL9", "TSY", SecuritizationLevel::NONE, Currency::EUR, kDates.front(), kDates.back(), 1000.0, late, 3,
+        "CONSTANT", "HICP", false, at("2022-12-01"));
+    struct Case {
+        const char* name;
+        std::shared_ptr<const InflationLinkedBondSpecification> spec;
+        ptime val;
+        double price, clean;
+        const char* message;
+    };
+    const ptime dayBefore = at("2025-02-28");
+    const double owedDayBefore = (lastCoupon + 1000.0) * 1.13 * std::exp(-r / 365.0);
+    const double owedAtCoupon = (lastCoupon + 1000.0) * 1.2 * std::exp(-r * years(kDates[1], kDates[2]));
+    const double lateCoupon = lastCoupon * 1.13 * std::exp(-r * 9.0 / 365.0);
+    const Case cases[] = {
+        {"the day before the maturity", linker("CONSTANT", 3, at("2022-12-01")), dayBefore, owedDayBefore,
+         owedDayBefore - 20.0 * years(kDates[1], dayBefore) * 1.13, ""},
+        {"the maturity date", linker("CONSTANT", 3, at("2022-12-01")), kDates.back(), 0.0, 0.0,
+         "IL matures on the valuation date 2025-Mar-01 00:00:00: its redemption and the coupons due that day count "
+         "as paid, and nothing is left to pay after it; priced at 0."},
+        {"the maturity date, the last coupon paid 9 days later", paidLater, kDates.back(), lateCoupon, lateCoupon, ""},
+        {"a coupon date in the middle of the life", linker("CONSTANT", 3, at("2022-12-01")), kDates[1], owedAtCoupon,
+         owedAtCoupon, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto d = std::make_shared<InflationLinkedBondPricingData>();
+        d->valDate = c.val;
+        d->pricingRequest = std::make_shared<PricingRequest>();
+        d->spec = c.spec;
+        d->discountCurve = std::make_shared<DiscountCurve>("DSC", c.val, r, DayCounter::Act365Fixed);
+        d->param = std::make_shared<BondPricingParameter>();
+        d->inflationFwdCurve = indexCurve(120.0, c.val);
+        d->inflationFixingReference1 = 100.0;
+        d->inflationFixingReference2 = 101.0;
+        d->inflationFixing1 = 113.0;
+        d->inflationFixing2 = 114.0;
+        PricingResults res;
+        BasePricer::price(res, d);
+        EXPECT_NEAR(res.getPrice(), c.price, 1e-9);
+        EXPECT_NEAR(res.getCleanPrice(), c.clean, 1e-9);
+        EXPECT_EQ(res.message_, c.message);
+    }
+}
+
+TEST(InflationLinkedBondPricer, MissingInputs) {
     PricingResults res;
     const auto spec = linker("CONSTANT", 3, at("2022-12-01"));
-    InflationLinkedBondPricer::price(res, kDates.back(), spec, flat(0.01), PricingRequest(),
-                                     indexCurve(110.0, kDates.back()), 100.0, 101.0, kNotSet, kNotSet);
-    EXPECT_FALSE(TessrinTest::quietErrorOf([&] { res.getPrice(); }).empty());
     EXPECT_RAISES(InflationLinkedBondPricer::price(res, kVal, nullptr, flat(0.01), PricingRequest(), indexCurve(1.0),
                                                    1, 1, 1, 1),
                   "Exception InflationLinkedBondPricer::price(): Null Pointer for BondSpecification - don't know what "

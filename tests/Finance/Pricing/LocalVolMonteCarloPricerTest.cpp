@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -40,6 +41,9 @@
 #include "Finance/Specification/FixingTable.h"
 #include "Finance/Specification/MultiMemoryExpressSpecification.h"
 #include "Finance/Specification/PayoffStructure.h"
+#include "Finance/Specification/RainbowSpecification.h"
+#include "Numerics/Functions/GridFunction1D.h"
+#include "Numerics/Grid/Grid1D.h"
 #include "support/ArchiveRoundTrip.h"
 #include "support/ErrorText.h"
 #include "support/LogCapture.h"
@@ -500,6 +504,43 @@ TEST(LocalVolMonteCarloPricer, EuropeanCallAgreesWithBlackScholes) {
     // No cross sensitivities and no volga beyond the one underlying's.
     for (const auto& e : r.getResults()) EXPECT_EQ(e.first.find("OTHER"), std::string::npos);
     EXPECT_FALSE(r.cashflowSlices_);
+}
+
+// A basket may hold a member short: the call struck at 0 on the spread
+// basket A - B is the option to exchange B for A, whose value Margrabe's
+// formula gives for lognormal forwards: D (F_A N(d1) - F_B N(d2)) with
+// d1,2 = (ln(F_A / F_B) +- s^2 T / 2) / (s sqrt(T)) and
+// s^2 = s_A^2 + s_B^2 - 2 rho s_A s_B.
+TEST(LocalVolMonteCarloPricer, SpreadBasketAgreesWithMargrabe) {
+    using U = RainbowUnderlyingSpec;
+    constexpr double max = std::numeric_limits<double>::max();
+    const double sA = 0.25, sB = 0.35, rho = 0.4, T = 1.0;
+    auto spread = std::make_shared<U>(std::vector<std::string>{"A", "B"}, std::vector<double>{1.0, -1.0},
+                                      std::vector<double>(), std::vector<double>(), std::vector<double>{1, 1},
+                                      std::vector<double>{1, 1}, max, -max, 0.0, U::ReferenceValueType::None,
+                                      U::TimeAggregationType::None, U::Dates(), 0.0, U::TimeAggregationType::None,
+                                      U::Dates(), U::PastFixings(), U::AggregationType::Basket);
+    // Paid at expiry when the spread is at least 0: the spread itself.
+    auto payoff = std::make_shared<Zureduzad::Numerics::Functions::GridFunction1D>(
+        Zureduzad::Numerics::Grid::Grid1D(std::vector<double>{0.0, 1.0}), std::vector<double>{0.0, 1.0},
+        Zureduzad::Numerics::Interpolation::LINEAR, Zureduzad::Numerics::Extrapolation::LINEAR);
+    auto barrier = std::make_shared<RainbowBarrierSpec>(kOneYear, kOneYear, std::vector<ptime>(), 0.0, max, 0,
+                                                        RainbowBarrierSpec::Activations(), true, payoff, nullptr,
+                                                        kOneYear, ptime(), 0.0);
+    const auto exchange = std::make_shared<RainbowSpecification>(
+        "EXCH", "ISS", "SENIOR_UNSECURED", "EUR", kOneYear, RainbowSpecification::Barriers{barrier},
+        RainbowSpecification::Underlyings{spread});
+    const auto data = handData(exchange, {"A", "B"}, rho, mcParameter(100000, 2), PricingRequest());
+    data->vols = {flatSurface("A", 100.0, 0.03, sA), flatSurface("B", 95.0, 0.01, sB)};
+    const PricingResults r = priced(data);
+
+    const double FA = 100.0 * std::exp(0.03 * T), FB = 95.0 * std::exp(0.01 * T);
+    const double s = std::sqrt(sA * sA + sB * sB - 2.0 * rho * sA * sB) * std::sqrt(T);
+    const double d1 = std::log(FA / FB) / s + 0.5 * s, d2 = d1 - s;
+    const double exact = std::exp(-0.03 * T) * (FA * normCdf(d1) - FB * normCdf(d2));
+    const auto price = entry(r, PricingResults::PRICE, "");
+    EXPECT_TRUE(withinThreeErrors(price, exact));
+    EXPECT_LT(price.second, 0.01 * exact);
 }
 
 // Flat volatilities of 300 % and 400 %, above the old cap of the local

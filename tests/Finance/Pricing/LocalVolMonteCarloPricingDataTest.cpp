@@ -132,9 +132,13 @@ TEST(LocalVolMonteCarloPricingData, OrderedByTheNamesOfTheSurfaces) {
     const auto n = named.orderedBy(ids);
     EXPECT_EQ(n.vols[0], named.vols[1]);
     EXPECT_EQ(n.qtoCorrs, o.qtoCorrs);
+    // Without the names the surfaces' ids must be the underlyings': the
+    // refusal says how to mend the data.
     named.underlyings.clear();
     EXPECT_RAISES(named.orderedBy(ids), "Exception LocalVolMonteCarloPricingData: no volatility surface for "
-                                        "underlying A of RB; the surfaces are for 'Q-VOL', 'A-VOL', 'B-VOL'");
+                                        "underlying A of RB; the surfaces are for 'Q-VOL', 'A-VOL', 'B-VOL' (their "
+                                        "own ids; set underlyings to the underlying of each surface, in the order "
+                                        "of the surfaces)");
 
     // In order already: the data's own objects, the matrix not copied.
     LocalVolMonteCarloPricingData ordered = *fullData();
@@ -148,7 +152,8 @@ TEST(LocalVolMonteCarloPricingData, OrderedByTheNamesOfTheSurfaces) {
     ordered.underlyings = {"B", "B"};
     EXPECT_RAISES(ordered.orderedBy({"A", "B"}),
                   "Exception LocalVolMonteCarloPricingData: no volatility surface for underlying A of RB; the "
-                  "surfaces are for 'B', 'B'");
+                  "surfaces are for 'B', 'B' (as underlyings names them; set underlyings to the underlying of each "
+                  "surface, in the order of the surfaces)");
     EXPECT_RAISES(ordered.orderedBy({"B"}),
                   "Exception LocalVolMonteCarloPricingData: two volatility surfaces for underlying B of RB");
 }

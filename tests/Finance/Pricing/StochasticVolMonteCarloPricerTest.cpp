@@ -6,6 +6,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <boost/date_time/posix_time/posix_time.hpp>
@@ -192,6 +193,43 @@ TEST(StochasticVolMonteCarloPricer, CallsAgreeWithTheHestonClosedForm) {
     }
 }
 
+// Surfaces, models and every per-name input are matched to the underlyings
+// by name: the data listed B, A prices bit for bit as listed A, B, and a
+// call on B alone agrees with B's Heston closed form. The cross
+// correlations (spot A with variance B -0.3, spot B with variance A -0.2,
+// the variances 0.3, the variance matrix filled above its diagonal only)
+// follow their surfaces.
+TEST(StochasticVolMonteCarloPricer, NamesInAnyOrder) {
+    const double strike = 52.0;
+    const auto ab = dataOf(call(strike, {basket({"A"}), basket({"B"})}, 1), {100.0, 50.0}, {kA, kB}, 0.5, 100000);
+    ab->sVCorrelations = matrixOf(2, {0.0, -0.3, -0.2, 0.0});
+    ab->vVCorrelations = matrixOf(2, {0.0, 0.3, 0.0, 0.0});
+    auto ba = std::make_shared<StochasticVolMonteCarloPricingData>(*ab);
+    ba->vols = {ab->vols[1], ab->vols[0]};
+    ba->models = {ab->models[1], ab->models[0]};
+    ba->qtoCorrs = {ab->qtoCorrs[1], ab->qtoCorrs[0]};
+    ba->fxVols = {ab->fxVols[1], ab->fxVols[0]};
+    ba->sVCorrelations = matrixOf(2, {0.0, -0.2, -0.3, 0.0});
+    // Named beside surfaces whose ids say nothing.
+    auto named = std::make_shared<StochasticVolMonteCarloPricingData>(*ba);
+    named->vols = {surface("VOL-1", 50.0, 0.04), surface("VOL-2", 100.0, 0.03)};
+    named->underlyings = {"B", "A"};
+
+    const auto inOrder = priced(ab);
+    const double exact = closedForm(*ab, 1, strike, kB);
+    EXPECT_NEAR(inOrder.first, exact, 3.0 * inOrder.second) << "exact " << exact << " se " << inOrder.second;
+    EXPECT_LT(inOrder.second, 0.02 * exact);
+    for (const auto& other : {ba, named}) {
+        const auto p = priced(other);
+        EXPECT_EQ(p.first, inOrder.first);
+        EXPECT_EQ(p.second, inOrder.second);
+    }
+    // The cross correlations do reach the paths: other values, other prices.
+    auto otherCross = std::make_shared<StochasticVolMonteCarloPricingData>(*ab);
+    otherCross->sVCorrelations = matrixOf(2, {0.0, -0.1, 0.0, 0.0});
+    EXPECT_NE(priced(otherCross).first, inOrder.first);
+}
+
 TEST(StochasticVolMonteCarloPricer, ConvertedProductAgreesWithTheClosedForm) {
     const auto option = std::make_shared<EuropeanVanillaSpecification>(
         "OPT", "ISS", SecuritizationLevel::SENIOR_UNSECURED, Currency("EUR"), "A", OptionType::Call, kExpiry, 100.0,
@@ -311,17 +349,40 @@ TEST(StochasticVolMonteCarloPricer, Errors) {
          },
          "Exception Greeks not yet implemented for HESTON model."},
         {"model missing", [](StochasticVolMonteCarloPricingData& d) { d.models[1].reset(); },
-         "Exception BaseModel not set."},
+         "Exception StochasticVolMonteCarloPricer: no stochastic-volatility model for underlying B of CALL; each "
+         "model belongs to the surface at its position"},
         {"too few models", [](StochasticVolMonteCarloPricingData& d) { d.models.pop_back(); },
-         "Exception StochasticVolMonteCarloPricer: the product has 2 underlyings but the data 2 volatility "
-         "surfaces and 1 models"},
+         "Exception StochasticVolMonteCarloPricer: no stochastic-volatility model for underlying B of CALL; each "
+         "model belongs to the surface at its position"},
+        {"too few models, the surfaces listed B, A",
+         [](StochasticVolMonteCarloPricingData& d) {
+             std::swap(d.vols[0], d.vols[1]);
+             d.models.pop_back();
+         },
+         "Exception StochasticVolMonteCarloPricer: no stochastic-volatility model for underlying A of CALL; each "
+         "model belongs to the surface at its position"},
+        {"too many models",
+         [](StochasticVolMonteCarloPricingData& d) { d.models.push_back(d.models[0]); },
+         "Exception StochasticVolMonteCarloPricer: 3 models for 2 volatility surfaces of CALL; each model belongs "
+         "to the surface at its position"},
         {"too many surfaces",
          [](StochasticVolMonteCarloPricingData& d) {
-             d.vols.push_back(d.vols[0]);
+             d.vols.push_back(surface("C", 100.0, 0.03));
              d.fxVols.push_back(nullptr);
          },
-         "Exception StochasticVolMonteCarloPricer: the product has 2 underlyings but the data 3 volatility "
-         "surfaces and 2 models"},
+         "Exception LocalVolMonteCarloPricingData: the volatility surface for 'C' belongs to no underlying of CALL"},
+        {"an underlying named without its surface",
+         [](StochasticVolMonteCarloPricingData& d) { d.underlyings = {"A", "ZQX"}; },
+         "Exception LocalVolMonteCarloPricingData: no volatility surface for underlying B of CALL; the surfaces "
+         "are for 'A', 'ZQX' (as underlyings names them; set underlyings to the underlying of each surface, in "
+         "the order of the surfaces)"},
+        {"a cross matrix of another size, the surfaces listed B, A",
+         [](StochasticVolMonteCarloPricingData& d) {
+             std::swap(d.vols[0], d.vols[1]);
+             d.sVCorrelations = matrixOf(3, std::vector<double>(9, 0.0));
+         },
+         "Exception StochasticVolMonteCarloPricer: the spot-variance correlation matrix is 3 x 3 for 2 "
+         "underlyings; it follows the order of the surfaces"},
         {"spot correlation of another size", [](StochasticVolMonteCarloPricingData& d) { d.corr = matrixOf(1, {1.0}); },
          "Exception Error dimension mismatch between stock correlation matrix and number of processes 1 2"},
         {"spot correlation that is not symmetric",

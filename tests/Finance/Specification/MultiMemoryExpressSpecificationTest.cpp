@@ -91,17 +91,27 @@ TEST(MultiMemoryExpress, ConstructorRefusals) {
     t = Terms();
     t.weights[1] = std::numeric_limits<double>::quiet_NaN();
     EXPECT_RAISES(t.make(), "Assertion failed underlying weights must be numbers, not NaN");
-    // Worst-of weights of 0, -0.01 and -1 once priced at exactly 0.0, and a
-    // basket member weighted 0 dropped out unnoticed.
+    // Worst-of weights of 0, -0.01 and -1 once priced at exactly 0.0: a
+    // ranked basket needs positive weights. A plain basket may hold a member
+    // short or at 0 (a spread, a member dropped), but not every member at 0.
     for (const Kind::Type kind : {Kind::Basket, Kind::WorstOf, Kind::BestOf})
         for (const auto& w : std::vector<std::pair<double, const char*>>{{0.0, "0"}, {-0.01, "-0.01"}, {-1.0, "-1"}}) {
             t = Terms();
             t.kind = kind;
             t.weights[2] = w.first;
-            EXPECT_RAISES(t.make(), std::string("Assertion failed the weight ") + w.second +
-                                        " of basket member C must be positive")
-                << Kind::toString(kind);
+            if (kind == Kind::Basket)
+                EXPECT_EQ(t.make()->getUnderlyingWeights()[2], w.first);
+            else
+                EXPECT_RAISES(t.make(), std::string("Assertion failed the weight ") + w.second +
+                                            " of basket member C must be positive: a " + Kind::toString(kind) +
+                                            " ranks its members by their weighted levels, which a member at 0 or "
+                                            "held short turns around")
+                    << Kind::toString(kind);
         }
+    t = Terms();
+    t.weights = {0.0, 0.0, 0.0};
+    EXPECT_RAISES(t.make(),
+                  "Assertion failed every member of the basket is weighted 0: its level does not depend on its members");
     t = Terms();
     t.weights = {1e-300, 1.0, 1.0};
     EXPECT_EQ(t.make()->getUnderlyingWeights().front(), 1e-300);

@@ -33,12 +33,13 @@ struct UdlArgs {
     double cap = kMax, floor = -kMax;
     U::ReferenceValueType::Type refType = U::ReferenceValueType::None;
     std::vector<ptime> refDates, fixDates;
+    U::AggregationType::Type type = U::AggregationType::Basket;
 };
 
 U make(const UdlArgs& a) {
     return U(a.basket, a.weights, a.caps, a.floors, a.before, a.after, a.cap, a.floor, 0.0, a.refType,
              U::TimeAggregationType::None, a.refDates, 0.0, U::TimeAggregationType::None, a.fixDates,
-             U::PastFixings(), U::AggregationType::Basket);
+             U::PastFixings(), a.type);
 }
 
 std::shared_ptr<Zureduzad::Numerics::Functions::GridFunction1D> linear(double slope) {
@@ -405,24 +406,121 @@ TEST(RainbowSpecification, RefusesNumbersThatAreNotNumbers) {
             {"additiveOffset_", 0, "Infinity", "Exception Error: additiveOffset is inf, not a finite number"},
         },
         true);
-    // A member weighted 0 or below, made or read.
-    for (const double w : {0.0, -0.01, -1.0}) {
-        UdlArgs weak;
-        weak.weights = {0.5, w};
-        std::ostringstream expected;
-        expected << "Exception Error: underlyingWeights[1] is " << w << ", not positive";
-        EXPECT_RAISES(make(weak), expected.str());
-    }
-    TessrinTest::expectEditsRefused<SpecTest::SpecPtr>(
-        text,
-        {
-            {"underlyingWeights_", 0, "0", "Exception Error: underlyingWeights[0] is 0, not positive"},
-            {"underlyingWeights_", 0, "-1", "Exception Error: underlyingWeights[0] is -1, not positive"},
-            {"weightsBeforeSort_", 0, "0.0", "Exception Error: weightsBeforeSort[0] is 0, not positive"},
-        },
-        true);
     // Levels of +-inf bound nothing and read.
     EXPECT_TRUE(TessrinTest::fromJsonText<SpecTest::SpecPtr>(TessrinTest::withFirstNumber(text, "upperLevel_", "Infinity")));
+}
+
+// A weight is refused only where it makes the underlying meaningless: ranked
+// members (worst-of, best-of, rank weights that differ) and members taken
+// relative to their own weighted level need positive weights, a basket
+// taken relative to its own level no short member, and no basket all its
+// members at 0. A plain basket may hold a member short (a spread) or at 0.
+TEST(RainbowUnderlying, WeightsRefusedOnlyWhereTheyMakeTheUnderlyingMeaningless) {
+    const std::string ranked =
+        "the members of a ranked basket (worst-of, best-of) are ordered by their weighted levels, which a member at "
+        "0 or held short turns around";
+    const std::string single =
+        "each member is taken relative to its own weighted level at the reference dates (FwdStartSingle), which "
+        "divides by the weight";
+    const std::string basketRef =
+        "the basket is taken relative to its own level at the reference dates (FwdStartBasket), which a member held "
+        "short can bring to 0 or below";
+    struct Case {
+        const char* name;
+        void (*edit)(UdlArgs&);
+        std::string error;  // empty: accepted
+    };
+    const std::vector<Case> cases = {
+        {"spread basket", [](UdlArgs& x) { x.weights = {1.0, -1.0}; }, ""},
+        {"member dropped", [](UdlArgs& x) { x.weights = {1.0, 0.0}; }, ""},
+        {"member short before sorting", [](UdlArgs& x) { x.before = {1.0, -2.0}; }, ""},
+        {"forward-start members, performance held short",
+         [](UdlArgs& x) {
+             x.before = {1.0, -1.0};
+             x.refType = U::ReferenceValueType::FwdStartSingle;
+             x.refDates = {at("2025-01-15")};
+         },
+         ""},
+        {"floating strike, member short",
+         [](UdlArgs& x) {
+             x.weights = {1.0, -1.0};
+             x.refType = U::ReferenceValueType::FloatingStrikeBasket;
+             x.refDates = {at("2025-01-15")};
+         },
+         ""},
+        {"forward-start basket, member dropped",
+         [](UdlArgs& x) {
+             x.weights = {1.0, 0.0};
+             x.refType = U::ReferenceValueType::FwdStartBasket;
+             x.refDates = {at("2025-01-15")};
+         },
+         ""},
+        {"every member at 0", [](UdlArgs& x) { x.weights = {0.0, 0.0}; },
+         "Exception Error: every member of the basket A, B is weighted 0: its level does not depend on its members"},
+        {"every rank weight 0", [](UdlArgs& x) { x.after = {0.0, 0.0}; },
+         "Exception Error: every member of the basket A, B is weighted 0 after sorting: its level does not depend on "
+         "its members"},
+        {"worst-of, member at 0",
+         [](UdlArgs& x) {
+             x.type = U::AggregationType::WorstOf;
+             x.after = {1.0, 0.0};
+             x.weights = {1.0, 0.0};
+         },
+         "Exception Error: underlyingWeights[1] of basket member B is 0, not positive: " + ranked},
+        {"ranked by the rank weights, member short",
+         [](UdlArgs& x) {
+             x.after = {0.0, 1.0};
+             x.weights = {-0.01, 1.0};
+         },
+         "Exception Error: underlyingWeights[0] of basket member A is -0.01, not positive: " + ranked},
+        {"best-of, member short before sorting",
+         [](UdlArgs& x) {
+             x.type = U::AggregationType::BestOf;
+             x.after = {0.0, 1.0};
+             x.before = {1.0, -1.0};
+         },
+         "Exception Error: weightsBeforeSort[1] of basket member B is -1, not positive: " + ranked},
+        {"forward-start members, member short",
+         [](UdlArgs& x) {
+             x.weights = {1.0, -1.0};
+             x.refType = U::ReferenceValueType::FwdStartSingle;
+             x.refDates = {at("2025-01-15")};
+         },
+         "Exception Error: underlyingWeights[1] of basket member B is -1, not positive: " + single},
+        {"forward-start basket, member short",
+         [](UdlArgs& x) {
+             x.weights = {1.0, -1.0};
+             x.refType = U::ReferenceValueType::FwdStartBasket;
+             x.refDates = {at("2025-01-15")};
+         },
+         "Exception Error: underlyingWeights[1] of basket member B is -1, below 0: " + basketRef},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        UdlArgs a;
+        c.edit(a);
+        if (c.error.empty())
+            EXPECT_NO_THROW(make(a));
+        else
+            EXPECT_RAISES(make(a), c.error);
+    }
+    // The same when read: a spread basket reads, a worst-of member at 0 does not.
+    const auto plain = std::make_shared<U>(make(UdlArgs()));
+    const auto r = std::make_shared<const RainbowSpecification>("R", "", "NONE", "EUR", at("2025-06-30"),
+                                                                RainbowSpecification::Barriers{barrierOn(0)},
+                                                                RainbowSpecification::Underlyings{plain}, 2.0);
+    const std::string text = TessrinTest::jsonText(SpecTest::SpecPtr(r));
+    EXPECT_TRUE(TessrinTest::fromJsonText<SpecTest::SpecPtr>(TessrinTest::withFirstNumber(text, "underlyingWeights_", "-1")));
+    UdlArgs worst;
+    worst.type = U::AggregationType::WorstOf;
+    worst.after = {1.0, 0.0};
+    const auto w = std::make_shared<const RainbowSpecification>(
+        "W", "", "NONE", "EUR", at("2025-06-30"), RainbowSpecification::Barriers{barrierOn(0)},
+        RainbowSpecification::Underlyings{std::make_shared<U>(make(worst))}, 1.0);
+    TessrinTest::expectEditsRefused<SpecTest::SpecPtr>(
+        TessrinTest::jsonText(SpecTest::SpecPtr(w)),
+        {{"underlyingWeights_", 0, "0", "Exception Error: underlyingWeights[0] of basket member A is 0, not positive: " + ranked}},
+        true);
 }
 
 }  // namespace RainbowSpecificationTestUnit
