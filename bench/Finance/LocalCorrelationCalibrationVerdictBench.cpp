@@ -37,16 +37,20 @@
 #include <boost/date_time/posix_time/posix_time.hpp>
 
 #include "Finance/Definition/DayCounter.h"
+#include "Finance/Model/CorrelationModelLocalPairwise.h"
 #include "Finance/MonteCarlo/UniversalPairLocalCorrelationCalibrationPricingFunction.h"
 #include "Finance/PathGeneration/PathGenerator.h"
 #include "Finance/PathGeneration/PathGeneratorParameter.h"
 #include "Finance/PathGeneration/PricingFunction.h"
 #include "Finance/PathGeneration/UniversalPairLocalCorrelationGaussianGenerator.h"
+#include "Finance/Specification/OptionType.h"
+#include "Finance/Utils/BlackScholesEuropean.h"
 #include "LocalCorrelationBenchSupport.h"
 #include "Numerics/LinearAlgebra/Matrix.h"
 #include "Utilities/Log.h"
 #include "Utilities/Logger.h"
 #include "support/GuyonBasketTestProcess.h"
+#include "support/TerminalPayoff.h"
 
 namespace {
 
@@ -240,6 +244,205 @@ BENCHMARK(BM_LocalCorrelationCalibrationVerdict)
     ->Args({6, 10, 10000, 6})
     ->Args({6, 10, 10000, 24})
     ->Args({7, 10, 10000, 24})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+
+// The constituents' variance that the fit reads. A local-volatility
+// constituent's state holds the local variance of the step that reached the
+// point (as DiscretizedBuehlerLocalVolProcess stores it), while the fit reads
+// it as the variance of the coming step. LocalCorrelationLagBenchProcess steps
+// a constituent under the skewed local volatility sigma (S / 100)^-1 (held
+// in [0.3, 3] sigma) and stores either the one (reachedStep) or the local
+// variance at the point it reached (the coming step's). The paths are the same
+// either way; only what the fit reads differs. Each fit (seeds 1 to fits, both
+// readings side by side, 3 threads) is repriced on 200,000 fresh paths of the
+// true dynamics; the index smile is an SSVI smile of skew -0.7 and curvature
+// 0.3 at the volatility of correlation 0.6. Cases: 0 the four names of case 4
+// above, 1 two names at 25/35 % weighted equally. Counters per strike K
+// (60 to 150): the mean repriced miss of each reading (AK: the step that
+// reached the point, BK: the coming step), their mean difference dABK and its
+// standard error seDK, in volatility points; rmsA and rmsB over strikes and
+// fits; calErr, missedSteps and missedFits of each reading.
+class LocalCorrelationLagBenchProcess final : public Zureduzad::Finance::PathGeneration::DiscretizedProcess {
+public:
+    LocalCorrelationLagBenchProcess(double sigma, bool reachedStep) : sigma_(sigma), reachedStep_(reachedStep) {
+        stateDimension_ = 3;
+        auxDimension_ = 0;
+    }
+    double localVolatility(double spot) const {
+        return sigma_ * std::min(3.0, std::max(0.3, 100.0 / spot));
+    }
+    void getInitialState(double* state) const override {
+        state[0] = 100.0;
+        state[1] = sigma_ * sigma_;
+        state[2] = 0.0;
+    }
+    void getAux(double*, const double*, std::size_t) const override {}
+    void simulate(double* newState, double*, const double* previousState, const std::vector<std::size_t>& offsets,
+                  std::size_t timeIndex, const double* randoms) const override {
+        const std::size_t p = offsets[rank_];
+        const double sigma = localVolatility(previousState[p]);
+        const double spot = previousState[p] * std::exp(-0.5 * sigma * sigma * dt_[timeIndex] + sigma * randoms[0]);
+        const double stored = reachedStep_ ? sigma : localVolatility(spot);
+        newState[p] = spot;
+        newState[p + 1] = stored * stored;
+        newState[p + 2] = 0.0;
+    }
+    bool simulateCanWorkInPlace() const override { return true; }
+
+private:
+    double sigma_;
+    bool reachedStep_;
+};
+
+Zureduzad::Finance::PathGeneration::Scenario localCorrelationLagBenchScenario(
+    const std::vector<double>& sigmas, bool reachedStep,
+    const std::shared_ptr<Zureduzad::Finance::PathGeneration::ProcessRandomNumberGenerator>& rng) {
+    Zureduzad::Finance::PathGeneration::Scenario scenario;
+    scenario.name = "basket";
+    for (std::size_t i = 0; i < sigmas.size(); ++i) {
+        auto process = std::make_shared<LocalCorrelationLagBenchProcess>(sigmas[i], reachedStep);
+        process->setRank(i);
+        const std::string id = std::to_string(i);
+        process->setDescriptions({"SPOT_" + id, "VARIANCE_" + id, "TOTALDIVIDEND_" + id});
+        scenario.processes.push_back(process);
+    }
+    scenario.rng = rng;
+    return scenario;
+}
+
+struct LocalCorrelationLagBenchOutcome {
+    std::vector<double> miss;  // repriced miss per strike, volatility points
+    double calibrationError = 0.0;
+    std::size_t missedSteps = 0, steps = 0;
+    bool attained = true;
+};
+
+LocalCorrelationLagBenchOutcome localCorrelationLagBenchFit(int which, bool reachedStep, std::uint64_t seed,
+                                                            std::size_t paths, double T) {
+    LocalCorrelationVerdictBenchCase c;
+    c.sigmas = which == 0 ? std::vector<double>{0.15, 0.25, 0.35, 0.45} : std::vector<double>{0.25, 0.35};
+    c.weights = which == 0 ? std::vector<double>{0.1, 0.2, 0.3, 0.4} : std::vector<double>{0.5, 0.5};
+    c.rho = 0.4;
+    const std::size_t n = c.sigmas.size();
+    const auto dayCounter = std::make_shared<const DayCounter>(DayCounter::Act365Fixed);
+    const auto index =
+        TessrinBench::localCorrelationBenchSurface("INDEX", localCorrelationVerdictBenchVolatility(c, 0.6), -0.7, 0.3);
+    const TessrinBench::LocalCorrelationBenchBasket basket = TessrinBench::localCorrelationBenchBasket(c.sigmas, c.rho);
+    LocalCorrelationVerdictBenchFit::Parameters params;
+    params.seed = seed;
+    auto fit = std::make_shared<LocalCorrelationVerdictBenchFit>(
+        TessrinBench::kLocalCorrelationBenchDate, dayCounter, "INDEX", basket.names, c.weights, false, 0.0, index,
+        basket.surfaces, params, basket.correlation, std::vector<double>(n, 100.0), paths);
+    PathGeneratorParameter fitting;
+    fitting.numberOfSimulations = paths;
+    fitting.numberOfTimeStepsPerYear = 12;
+    fitting.maxNumThreads = 1;
+    std::vector<double> means;
+    Matrix moments;
+    PathGenerator({localCorrelationLagBenchScenario(c.sigmas, reachedStep, fit->generator())}, {0.0, T}, fitting)
+        .evaluate(means, moments, {std::shared_ptr<PricingFunction>(fit)});
+    LocalCorrelationLagBenchOutcome outcome;
+    outcome.attained = fit->attained();
+    for (const LocalCorrelationVerdictBenchFit::FitReport& report : fit->fitReports()) {
+        ++outcome.steps;
+        outcome.calibrationError += report.calibrationError;
+        if (!report.attained) ++outcome.missedSteps;
+    }
+    outcome.calibrationError /= static_cast<double>(std::max<std::size_t>(1, outcome.steps));
+    PathGeneratorParameter pricing = fitting;
+    pricing.numberOfSimulations = 200000;
+    auto terminal = std::make_shared<TessrinTest::TerminalPayoff>([&](const std::vector<double>& spots) {
+        double level = 0.0;
+        for (std::size_t i = 0; i < spots.size(); ++i) level += c.weights[i] * spots[i];
+        return level;
+    });
+    PathGenerator({localCorrelationLagBenchScenario(c.sigmas, false,
+                                                    fit->fittedModel()->createProcessRandomNumberGenerator(1000 + seed))},
+                  {0.0, T}, pricing)
+        .evaluate(means, moments, {terminal});
+    const std::vector<double>& values = terminal->results();
+    const boost::posix_time::ptime expiry = dayCounter->date(TessrinBench::kLocalCorrelationBenchDate, T);
+    using Zureduzad::Finance::BlackScholes::calcEuropeanPrice;
+    using Zureduzad::Finance::OptionType;
+    for (double K = 60.0; K <= 150.0; K += 10.0) {
+        double payoffs = 0.0;
+        for (double v : values) payoffs += std::max(v - K, 0.0);
+        const double price = payoffs / static_cast<double>(values.size());
+        const double vol = index->calcImpliedVol(TessrinBench::kLocalCorrelationBenchDate, expiry, K / 100.0);
+        const double market = calcEuropeanPrice(K, T, 1.0, 100.0, vol, OptionType::Call);
+        const double vega = (calcEuropeanPrice(K, T, 1.0, 100.0, vol + 1e-4, OptionType::Call) - market) * 1e2;
+        outcome.miss.push_back((price - market) / vega);
+    }
+    return outcome;
+}
+
+void BM_LocalCorrelationCalibrationVarianceLag(benchmark::State& bench) {
+    const int which = static_cast<int>(bench.range(0));
+    const std::size_t paths = static_cast<std::size_t>(bench.range(1)), fits = static_cast<std::size_t>(bench.range(2));
+    const double T = static_cast<double>(bench.range(3)) / 12.0;
+    std::vector<LocalCorrelationLagBenchOutcome> reached(fits), coming(fits);
+    for (auto _ : bench) {
+        std::atomic<std::size_t> next(0);
+        std::vector<std::thread> workers;
+        for (std::size_t t = 0; t < 3; ++t)
+            workers.emplace_back([&]() {
+                for (std::size_t k = next++; k < 2 * fits; k = next++)
+                    (k % 2 == 0 ? reached : coming)[k / 2] =
+                        localCorrelationLagBenchFit(which, k % 2 == 0, k / 2 + 1, paths, T);
+            });
+        for (std::thread& worker : workers) worker.join();
+    }
+    const double F = static_cast<double>(fits);
+    const std::size_t S = reached[0].miss.size();
+    double squaresA = 0.0, squaresB = 0.0;
+    for (std::size_t s = 0; s < S; ++s) {
+        double sumA = 0.0, sumB = 0.0, sumD = 0.0, squaresD = 0.0;
+        for (std::size_t f = 0; f < fits; ++f) {
+            const double a = reached[f].miss[s], b = coming[f].miss[s];
+            sumA += a;
+            sumB += b;
+            sumD += a - b;
+            squaresD += (a - b) * (a - b);
+            squaresA += a * a;
+            squaresB += b * b;
+        }
+        const double meanD = sumD / F;
+        const std::string K = std::to_string(60 + 10 * s);
+        bench.counters["A" + K] = sumA / F;
+        bench.counters["B" + K] = sumB / F;
+        bench.counters["dAB" + K] = meanD;
+        bench.counters["seD" + K] = std::sqrt(std::max(0.0, squaresD / F - meanD * meanD) / (F - 1.0));
+    }
+    bench.counters["rmsA"] = std::sqrt(squaresA / (static_cast<double>(S) * F));
+    bench.counters["rmsB"] = std::sqrt(squaresB / (static_cast<double>(S) * F));
+    double calA = 0.0, calB = 0.0, missedA = 0.0, missedB = 0.0, fitsA = 0.0, fitsB = 0.0, steps = 0.0;
+    for (std::size_t f = 0; f < fits; ++f) {
+        calA += reached[f].calibrationError / F;
+        calB += coming[f].calibrationError / F;
+        missedA += static_cast<double>(reached[f].missedSteps);
+        missedB += static_cast<double>(coming[f].missedSteps);
+        fitsA += reached[f].attained ? 0.0 : 1.0;
+        fitsB += coming[f].attained ? 0.0 : 1.0;
+        steps += static_cast<double>(reached[f].steps);
+    }
+    bench.counters["calErrA"] = calA;
+    bench.counters["calErrB"] = calB;
+    bench.counters["missedStepsA"] = missedA;
+    bench.counters["missedStepsB"] = missedB;
+    bench.counters["missedFitsA"] = fitsA;
+    bench.counters["missedFitsB"] = fitsB;
+    bench.counters["steps"] = steps;
+}
+
+BENCHMARK(BM_LocalCorrelationCalibrationVarianceLag)
+    ->ArgNames({"case", "paths", "fits", "months"})
+    ->Args({0, 10000, 12, 12})
+    ->Args({0, 10000, 12, 24})
+    ->Args({0, 50000, 6, 12})
+    ->Args({1, 10000, 24, 12})
+    ->Args({1, 10000, 12, 24})
+    ->Args({1, 50000, 12, 12})
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
 

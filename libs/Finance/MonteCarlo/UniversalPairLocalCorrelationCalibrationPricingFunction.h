@@ -32,6 +32,19 @@
 // first value of a group is the constituent's spot, the second (v >= 2) its
 // instantaneous variance, further values belong to its process (for example
 // its total dividends). v is the same for every constituent.
+//
+// The fit of a step reads the second value as the variance of the step to
+// come. A local-volatility constituent (DiscretizedBuehlerLocalVolProcess)
+// holds there the local variance of the step that reached the point, taken
+// at the point that step started from: for a skewed constituent the fit then
+// sees its skew a step late, and flattens the fitted index skew. With the
+// local volatility sigma (S / 100)^-1, 12 steps a year, one year and 10,000
+// paths, the repriced index smile comes out 0.03 to 0.09 points lower from
+// the money to 150 % and about 0.17 higher at 60 % than when the fit reads
+// the local variance at the point, and a fit of two names reported a miss
+// in 20 of 24 fits against none
+// (bench/Finance/LocalCorrelationCalibrationVerdictBench.cpp,
+// BM_LocalCorrelationCalibrationVarianceLag).
 #pragma once
 
 #include <cstdint>
