@@ -187,10 +187,6 @@ bool basePricerPricedExpiredInstrument(PricingResults& results, const BasePricin
     return true;
 }
 
-}  // namespace
-
-namespace {
-
 // A price, greek or any other result that is not a finite number (inputs of
 // extreme magnitude overflow a sum or a grid) is no answer: such entries are
 // taken out of the results, and the pricing fails naming the pricer, the
