@@ -37,8 +37,11 @@
 #include <boost/date_time/posix_time/posix_time.hpp>
 
 #include "Finance/Definition/DayCounter.h"
+#include "Finance/MarketData/VolatilitySurface.h"
+#include "Finance/Model/BuehlerLocalVolParameters.h"
 #include "Finance/Model/CorrelationModelLocalPairwise.h"
 #include "Finance/MonteCarlo/UniversalPairLocalCorrelationCalibrationPricingFunction.h"
+#include "Finance/PathGeneration/DiscretizedBuehlerLocalVolProcess.h"
 #include "Finance/PathGeneration/PathGenerator.h"
 #include "Finance/PathGeneration/PathGeneratorParameter.h"
 #include "Finance/PathGeneration/PricingFunction.h"
@@ -248,63 +251,42 @@ BENCHMARK(BM_LocalCorrelationCalibrationVerdict)
     ->Unit(benchmark::kSecond);
 
 // The constituents' variance that the fit reads. A local-volatility
-// constituent's state holds the local variance of the step that reached the
-// point (as DiscretizedBuehlerLocalVolProcess stores it), while the fit reads
-// it as the variance of the coming step. LocalCorrelationLagBenchProcess steps
-// a constituent under the skewed local volatility sigma (S / 100)^-1 (held
-// in [0.3, 3] sigma) and stores either the one (reachedStep) or the local
-// variance at the point it reached (the coming step's). The paths are the same
-// either way; only what the fit reads differs. Each fit (seeds 1 to fits, both
-// readings side by side, 3 threads) is repriced on 200,000 fresh paths of the
-// true dynamics; the index smile is an SSVI smile of skew -0.7 and curvature
-// 0.3 at the volatility of correlation 0.6. Cases: 0 the four names of case 4
-// above, 1 two names at 25/35 % weighted equally. Counters per strike K
-// (60 to 150): the mean repriced miss of each reading (AK: the step that
-// reached the point, BK: the coming step), their mean difference dABK and its
-// standard error seDK, in volatility points; rmsA and rmsB over strikes and
-// fits; calErr, missedSteps and missedFits of each reading.
-class LocalCorrelationLagBenchProcess final : public Zureduzad::Finance::PathGeneration::DiscretizedProcess {
-public:
-    LocalCorrelationLagBenchProcess(double sigma, bool reachedStep) : sigma_(sigma), reachedStep_(reachedStep) {
-        stateDimension_ = 3;
-        auxDimension_ = 0;
-    }
-    double localVolatility(double spot) const {
-        return sigma_ * std::min(3.0, std::max(0.3, 100.0 / spot));
-    }
-    void getInitialState(double* state) const override {
-        state[0] = 100.0;
-        state[1] = sigma_ * sigma_;
-        state[2] = 0.0;
-    }
-    void getAux(double*, const double*, std::size_t) const override {}
-    void simulate(double* newState, double*, const double* previousState, const std::vector<std::size_t>& offsets,
-                  std::size_t timeIndex, const double* randoms) const override {
-        const std::size_t p = offsets[rank_];
-        const double sigma = localVolatility(previousState[p]);
-        const double spot = previousState[p] * std::exp(-0.5 * sigma * sigma * dt_[timeIndex] + sigma * randoms[0]);
-        const double stored = reachedStep_ ? sigma : localVolatility(spot);
-        newState[p] = spot;
-        newState[p + 1] = stored * stored;
-        newState[p + 2] = 0.0;
-    }
-    bool simulateCanWorkInPlace() const override { return true; }
-
-private:
-    double sigma_;
-    bool reachedStep_;
-};
-
+// constituent (DiscretizedBuehlerLocalVolProcess) holds in its state the
+// local variance of the step that reached the point, while the fit wants the
+// variance of the coming step: handed the constituents' processes
+// (setConstituentProcesses), it reads their local variance at the point.
+// The constituents here are Buehler local-volatility processes under SSVI
+// surfaces (skew -0.7, curvature 0.5, so a local-volatility skew of about
+// -0.2 per unit of log-moneyness at the money). Each fit (seeds 1 to fits,
+// both readings side by side, 3 threads) is repriced on 200,000 fresh paths
+// of the same constituents; the index smile is an SSVI smile of skew -0.7 and
+// curvature 0.3 at the volatility of correlation 0.6. Cases: 0 the four
+// names of case 4 above, 1 two names at 25/35 % weighted equally, 2 two
+// names at 25 % under an index of their own smile at the volatility of
+// correlation 0.9 (0.6 points below correlation one at the money: the
+// reading as stored seems to need correlations above one), 3 the same at
+// correlation 0.95 (0.3 points below). Counters
+// per strike K (60 to 150): the mean repriced miss of each reading (AK: the
+// state as stored, the step that reached the point; BK: the processes
+// handed, the coming step), their mean difference dABK and its standard
+// error seDK, in volatility points; rmsA and rmsB over strikes and fits;
+// calErr, missedSteps and missedFits of each reading.
 Zureduzad::Finance::PathGeneration::Scenario localCorrelationLagBenchScenario(
-    const std::vector<double>& sigmas, bool reachedStep,
+    const std::vector<std::shared_ptr<const Zureduzad::Finance::VolatilitySurface> >& surfaces,
+    std::vector<std::shared_ptr<const Zureduzad::Finance::PathGeneration::DiscretizedBuehlerLocalVolProcess> >&
+        processes,
     const std::shared_ptr<Zureduzad::Finance::PathGeneration::ProcessRandomNumberGenerator>& rng) {
+    using Zureduzad::Finance::BuehlerLocalVolParameters;
+    using Zureduzad::Finance::PathGeneration::DiscretizedBuehlerLocalVolProcess;
     Zureduzad::Finance::PathGeneration::Scenario scenario;
     scenario.name = "basket";
-    for (std::size_t i = 0; i < sigmas.size(); ++i) {
-        auto process = std::make_shared<LocalCorrelationLagBenchProcess>(sigmas[i], reachedStep);
-        process->setRank(i);
-        const std::string id = std::to_string(i);
-        process->setDescriptions({"SPOT_" + id, "VARIANCE_" + id, "TOTALDIVIDEND_" + id});
+    processes.clear();
+    for (std::size_t i = 0; i < surfaces.size(); ++i) {
+        auto process = std::make_shared<DiscretizedBuehlerLocalVolProcess>(
+            std::make_shared<const BuehlerLocalVolParameters>(TessrinBench::kLocalCorrelationBenchDate, surfaces[i],
+                                                              0.0, 0.0),
+            i, std::to_string(i), 1, true);
+        processes.push_back(process);
         scenario.processes.push_back(process);
     }
     scenario.rng = rng;
@@ -321,14 +303,20 @@ struct LocalCorrelationLagBenchOutcome {
 LocalCorrelationLagBenchOutcome localCorrelationLagBenchFit(int which, bool reachedStep, std::uint64_t seed,
                                                             std::size_t paths, double T) {
     LocalCorrelationVerdictBenchCase c;
-    c.sigmas = which == 0 ? std::vector<double>{0.15, 0.25, 0.35, 0.45} : std::vector<double>{0.25, 0.35};
+    c.sigmas = which == 0 ? std::vector<double>{0.15, 0.25, 0.35, 0.45}
+                          : (which == 1 ? std::vector<double>{0.25, 0.35} : std::vector<double>{0.25, 0.25});
     c.weights = which == 0 ? std::vector<double>{0.1, 0.2, 0.3, 0.4} : std::vector<double>{0.5, 0.5};
     c.rho = 0.4;
     const std::size_t n = c.sigmas.size();
     const auto dayCounter = std::make_shared<const DayCounter>(DayCounter::Act365Fixed);
-    const auto index =
-        TessrinBench::localCorrelationBenchSurface("INDEX", localCorrelationVerdictBenchVolatility(c, 0.6), -0.7, 0.3);
-    const TessrinBench::LocalCorrelationBenchBasket basket = TessrinBench::localCorrelationBenchBasket(c.sigmas, c.rho);
+    const auto index = which >= 2 ? TessrinBench::localCorrelationBenchSurface(
+                                        "INDEX", localCorrelationVerdictBenchVolatility(c, which == 2 ? 0.9 : 0.95),
+                                        -0.7, 0.5)
+                                  : TessrinBench::localCorrelationBenchSurface(
+                                        "INDEX", localCorrelationVerdictBenchVolatility(c, 0.6), -0.7, 0.3);
+    TessrinBench::LocalCorrelationBenchBasket basket = TessrinBench::localCorrelationBenchBasket(c.sigmas, c.rho);
+    for (std::size_t i = 0; i < n; ++i)
+        basket.surfaces[i] = TessrinBench::localCorrelationBenchSurface("V" + std::to_string(i), c.sigmas[i], -0.7, 0.5);
     LocalCorrelationVerdictBenchFit::Parameters params;
     params.seed = seed;
     auto fit = std::make_shared<LocalCorrelationVerdictBenchFit>(
@@ -340,8 +328,10 @@ LocalCorrelationLagBenchOutcome localCorrelationLagBenchFit(int which, bool reac
     fitting.maxNumThreads = 1;
     std::vector<double> means;
     Matrix moments;
-    PathGenerator({localCorrelationLagBenchScenario(c.sigmas, reachedStep, fit->generator())}, {0.0, T}, fitting)
-        .evaluate(means, moments, {std::shared_ptr<PricingFunction>(fit)});
+    std::vector<LocalCorrelationVerdictBenchFit::LocalVolProcess> processes;
+    const auto scenario = localCorrelationLagBenchScenario(basket.surfaces, processes, fit->generator());
+    if (!reachedStep) fit->setConstituentProcesses(processes);
+    PathGenerator({scenario}, {0.0, T}, fitting).evaluate(means, moments, {std::shared_ptr<PricingFunction>(fit)});
     LocalCorrelationLagBenchOutcome outcome;
     outcome.attained = fit->attained();
     for (const LocalCorrelationVerdictBenchFit::FitReport& report : fit->fitReports()) {
@@ -357,7 +347,7 @@ LocalCorrelationLagBenchOutcome localCorrelationLagBenchFit(int which, bool reac
         for (std::size_t i = 0; i < spots.size(); ++i) level += c.weights[i] * spots[i];
         return level;
     });
-    PathGenerator({localCorrelationLagBenchScenario(c.sigmas, false,
+    PathGenerator({localCorrelationLagBenchScenario(basket.surfaces, processes,
                                                     fit->fittedModel()->createProcessRandomNumberGenerator(1000 + seed))},
                   {0.0, T}, pricing)
         .evaluate(means, moments, {terminal});
@@ -443,6 +433,8 @@ BENCHMARK(BM_LocalCorrelationCalibrationVarianceLag)
     ->Args({1, 10000, 24, 12})
     ->Args({1, 10000, 12, 24})
     ->Args({1, 50000, 12, 12})
+    ->Args({2, 10000, 24, 12})
+    ->Args({3, 10000, 24, 12})
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
 

@@ -36,14 +36,14 @@
 // The fit of a step reads the second value as the variance of the step to
 // come. A local-volatility constituent (DiscretizedBuehlerLocalVolProcess)
 // holds there the local variance of the step that reached the point, taken
-// at the point that step started from: for a skewed constituent the fit then
-// sees its skew a step late, and flattens the fitted index skew. With the
-// local volatility sigma (S / 100)^-1, 12 steps a year, one year and 10,000
-// paths, the repriced index smile comes out 0.03 to 0.09 points lower from
-// the money to 150 % and about 0.17 higher at 60 % than when the fit reads
-// the local variance at the point, and a fit of two names reported a miss
-// in 20 of 24 fits against none
-// (bench/Finance/LocalCorrelationCalibrationVerdictBench.cpp,
+// at the point that step started from: read as it stands, a skewed
+// constituent's skew reaches the fit a step late. The host hands such
+// constituents' processes to setConstituentProcesses, and the fit reads
+// their local variance at the point, that of the step to come. Measured with
+// Buehler constituents under SSVI smiles of skew -0.7 (12 steps a year, one
+// year, 10,000 paths), two names under an index 0.3 points inside the reach
+// reported a miss in 24 of 24 fits read as stored and in none read at the
+// point (bench/Finance/LocalCorrelationCalibrationVerdictBench.cpp,
 // BM_LocalCorrelationCalibrationVarianceLag).
 #pragma once
 
@@ -68,6 +68,7 @@ class CorrelationModelLocalPairwise;
 class DayCounter;
 class VolatilitySurface;
 namespace PathGeneration {
+class DiscretizedBuehlerLocalVolProcess;
 class UniversalPairLocalCorrelationGaussianGenerator;
 }
 
@@ -163,6 +164,19 @@ public:
     // standard output.
     void updateFwd(const Numerics::LinearAlgebra::Matrix& state, std::size_t timeIndex,
                    const Numerics::LinearAlgebra::Matrix& cholesky) override;
+
+    // The local-volatility processes of the constituents (of the scenario
+    // the calibration runs in), in the order of the weights: null, or an
+    // empty vector for all, where a constituent's second state value is the
+    // variance of the coming step already (constant or stochastic
+    // volatility). A process's state holds the variance of the step that
+    // reached the point; the fit replaces it by the process's variance of the
+    // step to come at the path's spot (comingStepVariance). The processes
+    // must have the simulation's time grid when the steps come. A list of
+    // another length than the constituents raises.
+    typedef std::shared_ptr<const PathGeneration::DiscretizedBuehlerLocalVolProcess> LocalVolProcess;
+    void setConstituentProcesses(const std::vector<LocalVolProcess>& processes);
+    const std::vector<LocalVolProcess>& constituentProcesses() const { return constituentProcesses_; }
 
     const std::shared_ptr<Generator>& generator() const { return generator_; }
     const Parameters& parameters() const { return params_; }
@@ -300,6 +314,10 @@ private:
     void updateDefect_(FitStep& step) const;
     void traceStep_(const FitStep& step) const;
     void recordStep_(FitStep& step);
+    // The state the fit of a step reads: the path generator's, or, with
+    // local-volatility constituents, a copy (in pointState_, allocated
+    // once) whose variance values are those of the step to come.
+    const Matrix& comingStepState_(const Matrix& state, std::size_t timeIndex);
 
     std::vector<std::vector<std::string> > processDescriptions_;
     std::vector<std::size_t> pathRangeBounds_;
@@ -336,6 +354,8 @@ private:
     std::vector<FitReport> fitReports_;
     // The debug files this calibration wrote, which it may replace.
     std::set<std::string> writtenDebugFiles_;
+    std::vector<LocalVolProcess> constituentProcesses_;
+    Matrix pointState_;
 
 public:
     // The rows of a fitted step's positivity cuts, kept from one solve and

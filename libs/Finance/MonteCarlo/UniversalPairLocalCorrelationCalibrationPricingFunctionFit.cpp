@@ -17,6 +17,7 @@
 
 #include "Finance/Model/CorrelationModelLocalPairwise.h"
 #include "Finance/MonteCarlo/UniversalPairLocalCorrelationCalibrationVerdict.h"
+#include "Finance/PathGeneration/DiscretizedBuehlerLocalVolProcess.h"
 #include "Finance/PathGeneration/UniversalPairLocalCorrelationGaussianGenerator.h"
 #include "Numerics/Interpolation/InterpolationLinear1D.h"
 #include "Numerics/LinearAlgebra/Matrix.h"
@@ -279,14 +280,55 @@ bool UniversalPairLocalCorrelationCalibrationPricingFunction::attained() const {
     return true;
 }
 
+void UniversalPairLocalCorrelationCalibrationPricingFunction::setConstituentProcesses(
+    const std::vector<LocalVolProcess>& processes) {
+    ZUR_REQUIRE(processes.empty() || processes.size() == constituents_.size(),
+                "Error: " << processes.size() << " constituent processes for " << constituents_.size()
+                          << " constituents");
+    constituentProcesses_ = processes;
+    if (std::none_of(constituentProcesses_.begin(), constituentProcesses_.end(),
+                     [](const LocalVolProcess& process) { return static_cast<bool>(process); }))
+        constituentProcesses_.clear();
+}
+
+const UniversalPairLocalCorrelationCalibrationPricingFunction::Matrix&
+UniversalPairLocalCorrelationCalibrationPricingFunction::comingStepState_(const Matrix& state,
+                                                                         std::size_t timeIndex) {
+    if (constituentProcesses_.empty()) return state;
+    const std::size_t n = constituents_.size();
+    const std::uint64_t v = computeNumberOfConstituentProcessValues(state.size2(), n);
+    ZUR_REQUIRE(v >= 2, "Error: we need at least spot and vol per constituent, but found only " << v << " values ");
+    for (std::size_t j = 0; j < n; ++j) {
+        const LocalVolProcess& process = constituentProcesses_[j];
+        if (!process) continue;
+        const std::vector<double>& times = process->timeGrid();
+        ZUR_REQUIRE(times.size() == timeGrid_.size() && std::equal(times.begin(), times.end(), timeGrid_.begin()),
+                    "Error: the local-volatility process of constituent "
+                        << constituents_[j] << " has a time grid of " << times.size()
+                        << " points other than the simulation's of " << timeGrid_.size());
+    }
+    // Allocated at the first step; every later step has the same shape.
+    if (pointState_.size1() != state.size1() || pointState_.size2() != state.size2())
+        pointState_.resize(state.size1(), state.size2(), false);
+    std::copy(state.data().begin(), state.data().end(), pointState_.data().begin());
+    for (std::size_t j = 0; j < n; ++j) {
+        const PathGeneration::DiscretizedBuehlerLocalVolProcess* process = constituentProcesses_[j].get();
+        if (process == nullptr) continue;
+        const std::size_t spot = j * v;
+        for (std::size_t p = 0; p < state.size1(); ++p)
+            pointState_(p, spot + 1) = process->comingStepVariance(timeIndex, state(p, spot));
+    }
+    return pointState_;
+}
+
 void UniversalPairLocalCorrelationCalibrationPricingFunction::updateFwd(const Matrix& state, std::size_t timeIndex,
                                                                        const Matrix&) {
-    FitStep step(state, timeIndex);
-    ZUR_REQUIRE(step.b > lastTimeIndex_,
-                "Error: incorrect order when calling updateFwd() " << lastTimeIndex_ << " " << step.b);
+    ZUR_REQUIRE(static_cast<std::int64_t>(timeIndex) > lastTimeIndex_,
+                "Error: incorrect order when calling updateFwd() " << lastTimeIndex_ << " " << timeIndex);
     ZUR_REQUIRE(timeIndex < timeGrid_.size() && timeIndex < gByStep_.size(),
                 "Error: time index " << timeIndex << " outside the time grid of " << timeGrid_.size()
                                      << " points (is the calibration initialised?)");
+    FitStep step(comingStepState_(state, timeIndex), timeIndex);
     prepareStep_(step);
     if (step.b < 2) {
         gByStep_[timeIndex] = Matrix(step.L, step.L, 1.0);

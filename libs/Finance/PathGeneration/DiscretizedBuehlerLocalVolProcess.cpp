@@ -133,6 +133,14 @@ double DiscretizedBuehlerLocalVolProcess::localVolatility(std::size_t i, double 
     return (1.0 - f) * localVol_(i, k) + f * localVol_(i, k + 1);
 }
 
+double DiscretizedBuehlerLocalVolProcess::comingStepVariance(std::size_t timeIndex, double spot) const {
+    if (timeIndex >= a_.size()) ZUR_THROW("ERROR invalid time point " << timeIndex);
+    const double sigma = timeIndex < flatRow_.size() && flatRow_[timeIndex]
+                             ? flatSigma_[timeIndex]
+                             : localVolatility(timeIndex, std::log((spot - D_[timeIndex]) / a_[timeIndex]));
+    return sigma * sigma;
+}
+
 void DiscretizedBuehlerLocalVolProcess::getInitialState(double* state) const {
     ZUR_REQUIRE(!a_.empty(), "DiscretizedBuehlerLocalVolProcess: the simulation time grid must be set first");
     const double spot = params_->spot();

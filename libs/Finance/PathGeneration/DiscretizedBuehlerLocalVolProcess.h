@@ -66,6 +66,13 @@ public:
     // The local volatility on row timeIndex at x, interpolated linearly.
     // Steps from a row that holds one value for every x use it directly.
     double localVolatility(std::size_t timeIndex, double x) const;
+    // The local variance of the step that leaves time index timeIndex from
+    // the spot S: the sigma^2 that simulate takes there, sigma at x =
+    // ln((S - D) / a) on row timeIndex (the value of a row with one value
+    // for every x). The state holds the variance of the step that reached
+    // the point; this is the variance of the step to come. Raises for a
+    // time index beyond the grid.
+    double comingStepVariance(std::size_t timeIndex, double spot) const;
 
     const std::vector<double>& aValues() const { return a_; }
     const std::vector<double>& dividendValues() const { return D_; }

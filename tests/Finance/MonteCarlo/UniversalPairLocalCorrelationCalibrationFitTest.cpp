@@ -25,8 +25,10 @@
 #include "Finance/Definition/DayCounter.h"
 #include "Finance/MarketData/EquityForwardCurve.h"
 #include "Finance/MarketData/VolatilitySurface.h"
+#include "Finance/Model/BuehlerLocalVolParameters.h"
 #include "Finance/Model/CorrelationModelLocalPairwise.h"
 #include "Finance/MonteCarlo/UniversalPairLocalCorrelationCalibrationPricingFunction.h"
+#include "Finance/PathGeneration/DiscretizedBuehlerLocalVolProcess.h"
 #include "Finance/PathGeneration/PathGenerator.h"
 #include "Finance/PathGeneration/PathGeneratorParameter.h"
 #include "Finance/PathGeneration/UniversalPairLocalCorrelationGaussianGenerator.h"
@@ -61,6 +63,17 @@ std::shared_ptr<const DayCounter> act365() { return std::make_shared<const DayCo
 Surface flatSurface(const std::string& id, double spot, double vol) {
     auto curve = std::make_shared<EquityForwardCurve>(kVal, spot, nullptr, nullptr, nullptr, nullptr, false);
     return std::make_shared<VolatilitySurface>(id, kVal, curve, DayCounter::Act365Fixed, vol);
+}
+
+// An SSVI smile (skew rho, curvature eta, gamma 0.5) at spot 100 with atmVol
+// at its pillars of one and two years.
+Surface ssviSurface(const std::string& id, double atmVol, double skew, double eta) {
+    auto curve = std::make_shared<EquityForwardCurve>(kVal, 100.0, nullptr, nullptr, nullptr, nullptr, false);
+    const DayCounter dayCounter(DayCounter::Act365Fixed);
+    return std::make_shared<VolatilitySurface>(
+        id, kVal, curve, DayCounter::Act365Fixed,
+        std::vector<ptime>{dayCounter.date(kVal, 1.0), dayCounter.date(kVal, 2.0)},
+        std::vector<double>{atmVol, atmVol}, skew, eta, 0.5);
 }
 
 // A basket of lognormal constituents without drift or dividends.
@@ -482,6 +495,80 @@ TEST(LocalCorrelationCalibrationStep, AFailedStepCanBeRetried) {
     EXPECT_EQ(run.calibration->lastTimeIndex(), 2);
     EXPECT_EQ(run.calibration->fittedSteps(), 1u);
     EXPECT_NE(run.calibration->varianceDefect(), defect);
+}
+
+// Local-volatility constituents hold in their state the variance of the
+// step that reached the point. Handed their processes (null for a name
+// whose state is right as it stands), the fit of each step reads instead
+// their local variance at the path's spot on the row of the step to come:
+// the same fit, bit for bit, as of a state whose variance values are set to
+// that by hand, and another fit than of the state as it stands (the skew
+// moves the variance between the points). Lists of another length, and
+// processes without the simulation's grid, are refused.
+std::shared_ptr<const Zureduzad::Finance::PathGeneration::DiscretizedBuehlerLocalVolProcess> skewedLocalVolName(
+    double atmVol, const std::vector<double>& times) {
+    auto process = std::make_shared<Zureduzad::Finance::PathGeneration::DiscretizedBuehlerLocalVolProcess>(
+        std::make_shared<const Zureduzad::Finance::BuehlerLocalVolParameters>(kVal, ssviSurface("LV", atmVol, -0.7, 0.5),
+                                                                             0.0, 0.0),
+        0, "LV", 1, true);
+    if (!times.empty()) process->setSimulationTimeGrid(Grid1D(times));
+    return process;
+}
+
+TEST(LocalCorrelationCalibrationStep, LocalVolatilityConstituentsAreReadAtThePoint) {
+    const std::vector<Calibration::LocalVolProcess> processes{skewedLocalVolName(0.2, kSmallTimes), nullptr,
+                                                              skewedLocalVolName(0.25, kSmallTimes)};
+    DirectRun handed, byHand, asStored;
+    for (DirectRun* run : {&handed, &byHand, &asStored}) run->start();
+    handed.calibration->setConstituentProcesses(processes);
+    for (std::size_t k = 1; k < kSmallTimes.size(); ++k) {
+        const Matrix state = basketState(handed.basket, handed.paths, kSmallTimes[k], 100 + static_cast<std::uint32_t>(k));
+        Matrix fixed = state;
+        for (std::size_t j : {0u, 2u}) {
+            const auto& process = *processes[j];
+            for (std::size_t p = 0; p < handed.paths; ++p) {
+                const double x = std::log((state(p, 3 * j) - process.dividendValues()[k]) / process.aValues()[k]);
+                const double sigma = process.localVolatility(k, x);
+                fixed(p, 3 * j + 1) = sigma * sigma;
+            }
+        }
+        handed.calibration->updateFwd(state, k, Matrix());
+        byHand.calibration->updateFwd(fixed, k, Matrix());
+        asStored.calibration->updateFwd(state, k, Matrix());
+    }
+    const auto values = [](const Matrix& m) { return std::vector<double>(m.data().begin(), m.data().end()); };
+    for (std::size_t k = 2; k < kSmallTimes.size(); ++k) {
+        EXPECT_EQ(values(handed.calibration->gByStep()[k]), values(byHand.calibration->gByStep()[k])) << k;
+        EXPECT_NE(values(handed.calibration->gByStep()[k]), values(asStored.calibration->gByStep()[k])) << k;
+    }
+    ASSERT_EQ(handed.calibration->fitReports().size(), 3u);
+    for (std::size_t r = 0; r < 3; ++r)
+        EXPECT_EQ(handed.calibration->fitReports()[r].calibrationError,
+                  byHand.calibration->fitReports()[r].calibrationError) << r;
+
+    // Null for every name is the state as it stands.
+    DirectRun nulls;
+    nulls.start();
+    nulls.calibration->setConstituentProcesses({nullptr, nullptr, nullptr});
+    EXPECT_TRUE(nulls.calibration->constituentProcesses().empty());
+    for (std::size_t k = 1; k < kSmallTimes.size(); ++k)
+        nulls.calibration->updateFwd(basketState(nulls.basket, nulls.paths, kSmallTimes[k], 100 + static_cast<std::uint32_t>(k)),
+                                     k, Matrix());
+    EXPECT_EQ(values(nulls.calibration->gByStep().back()), values(asStored.calibration->gByStep().back()));
+
+    DirectRun refused;
+    refused.start();
+    EXPECT_RAISES(refused.calibration->setConstituentProcesses({processes[0], processes[2]}),
+                  "Exception Error: 2 constituent processes for 3 constituents");
+    const std::vector<double> otherTimes{0.0, 0.2, 0.4};
+    for (const auto& process : {skewedLocalVolName(0.2, otherTimes), skewedLocalVolName(0.2, {})}) {
+        refused.calibration->setConstituentProcesses({nullptr, process, nullptr});
+        EXPECT_RAISES_STARTING(refused.step(1),
+                               "Exception Error: the local-volatility process of constituent UDL1 has a time grid of " +
+                                   std::to_string(process->timeGrid().size()) +
+                                   " points other than the simulation's of 5");
+        EXPECT_EQ(refused.calibration->lastTimeIndex(), 0);
+    }
 }
 
 // Moneyness against averaged spots: step 1 takes the spots (no history
@@ -1173,11 +1260,7 @@ Basket flatBasket(std::size_t n, double rho) {
 // at-the-money volatility; eta 0 gives a flat surface.
 Surface indexSmile(double atmVol, double skew, double eta) {
     if (eta == 0.0) return flatSurface("IDX", 100.0, atmVol);
-    auto curve = std::make_shared<EquityForwardCurve>(kVal, 100.0, nullptr, nullptr, nullptr, nullptr, false);
-    return std::make_shared<VolatilitySurface>(
-        "IDX", kVal, curve, DayCounter::Act365Fixed,
-        std::vector<ptime>{act365()->date(kVal, 1.0), act365()->date(kVal, 2.0)}, std::vector<double>{atmVol, atmVol},
-        skew, eta, 0.5);
+    return ssviSurface("IDX", atmVol, skew, eta);
 }
 
 struct DefaultFit {
@@ -1422,6 +1505,65 @@ TEST(LocalCorrelationCalibrationVerdict, AMarginalMissBeyondTheModelsReachNeverB
         EXPECT_GT(missed, 0u) << seed;
         EXPECT_EQ(fit.warnings.find("keep the fit from its target"), std::string::npos) << seed << "\n"
                                                                                          << fit.warnings;
+    }
+}
+
+// Two names at 25 % under local volatility (Buehler processes of an SSVI
+// smile of skew -0.7 and curvature 0.5) and an index under the same smile at
+// the volatility of correlation 0.95: reachable, 0.3 points below what
+// correlation one gives at the money. The names' states hold the variance of
+// the step that reached the point, low where a name has just fallen (the
+// skew is steepest in the first steps); read as it stands, the index seems
+// to need correlations above one there, the fit misses by several points
+// and its root mean square miss is some ten times that of a reachable
+// smile. Handed the processes, the fit reads the variance of the step to
+// come, and every fit attains its target within its noise.
+DefaultFit fitLocalVolNames(const Basket& b, const Surface& index, bool handed, std::size_t paths, double T,
+                            std::uint64_t seed) {
+    Calibration::Parameters params;
+    params.seed = seed;
+    std::vector<Surface> surfaces;
+    std::vector<Calibration::LocalVolProcess> processes;
+    Scenario scenario;
+    scenario.name = "base";
+    for (std::size_t i = 0; i < b.spots.size(); ++i) {
+        surfaces.push_back(ssviSurface("VOL" + std::to_string(i), b.sigmas[i], -0.7, 0.5));
+        auto process = std::make_shared<Zureduzad::Finance::PathGeneration::DiscretizedBuehlerLocalVolProcess>(
+            std::make_shared<const Zureduzad::Finance::BuehlerLocalVolParameters>(kVal, surfaces.back(), 0.0, 0.0), i,
+            "UDL" + std::to_string(i), 1, true);
+        processes.push_back(process);
+        scenario.processes.push_back(process);
+    }
+    DefaultFit fit;
+    fit.calibration = std::make_shared<Calibration>(kVal, act365(), "INDEX", b.names(), b.weights, false, 0.0, index,
+                                                    surfaces, params, b.correlation, b.spots, paths);
+    if (handed) fit.calibration->setConstituentProcesses(processes);
+    scenario.rng = fit.calibration->generator();
+    PathGeneratorParameter param;
+    param.numberOfSimulations = paths;
+    param.maxNumThreads = 2;
+    param.numberOfTimeStepsPerYear = 12;
+    TessrinTest::LogCapture log(Zureduzad::WARNING);
+    std::vector<double> means;
+    Matrix moments;
+    PathGenerator({scenario}, {0.0, T}, param)
+        .evaluate(means, moments, {std::shared_ptr<PricingFunction>(fit.calibration)});
+    fit.warnings = log.text();
+    return fit;
+}
+
+TEST(LocalCorrelationCalibrationVerdict, SkewedLocalVolatilityNamesAreFittedOnTheVarianceOfTheComingStep) {
+    Basket b = flatBasket(2, 0.4);
+    b.sigmas = {0.25, 0.25};
+    const Surface index = ssviSurface("IDX", basketVolatility(b, 0.95), -0.7, 0.5);
+    for (std::uint64_t seed = 1; seed <= 4; ++seed) {
+        const DefaultFit fit = fitLocalVolNames(b, index, true, 10000, 1.0, seed);
+        EXPECT_TRUE(fit.calibration->attained()) << "seed " << seed << "\n" << fit.warnings;
+        EXPECT_LT(meanCalibrationError(*fit.calibration), 0.1) << "seed " << seed;
+        if (seed > 1) continue;
+        const DefaultFit asStored = fitLocalVolNames(b, index, false, 10000, 1.0, seed);
+        EXPECT_FALSE(asStored.calibration->attained());
+        EXPECT_GT(meanCalibrationError(*asStored.calibration), 0.3);
     }
 }
 

@@ -262,6 +262,44 @@ TEST(DiscretizedBuehlerLocalVolProcess, TimeOnlyAndSmileRowsStepFromTheirOwnRow)
     }
 }
 
+// The state holds the variance of the step that reached a point; the
+// variance of the step to come from there is the one the next step uses and
+// stores. Along a path that moves far under the smile surface the two
+// differ; under a flat surface (with a cash dividend, so that x is not ln S)
+// they agree to the rounding of the table's rows.
+TEST(DiscretizedBuehlerLocalVolProcess, TheVarianceOfTheComingStep) {
+    const std::vector<double> times{0.0, 0.25, 0.5, 0.75, 1.0};
+    const std::vector<std::size_t> offsets = {0};
+    const double draws[] = {1.5, 1.2, -2.5, 0.8};
+    for (const bool smile : {true, false}) {
+        SCOPED_TRACE(smile ? "smile" : "flat with a dividend");
+        const auto params = smile ? std::make_shared<BuehlerLocalVolParameters>(
+                                        kRef, std::make_shared<SmileSurface>(), 0.0, 0.0)
+                                  : flat(100.0, 0.02, 5.0);
+        DiscretizedBuehlerLocalVolProcess process(params, 0, "", 1, true);
+        process.setSimulationTimeGrid(Grid1D(times));
+        double state[3], next[3], after[3], aux = 0.0;
+        process.getInitialState(state);
+        EXPECT_NEAR(process.comingStepVariance(0, state[0]), state[1], 1e-15);
+        process.getAux(&aux, state, 0);
+        for (std::size_t e = 0; e + 1 < 4; ++e) {
+            process.simulate(next, &aux, state, offsets, e, &draws[e]);
+            const double coming = process.comingStepVariance(e + 1, next[0]);
+            double carried = aux;
+            process.simulate(after, &carried, next, offsets, e + 1, &draws[e + 1]);
+            EXPECT_NEAR(coming, after[1], 1e-14 * after[1]) << "step " << e + 1;
+            if (smile) {
+                // A move of 0.2 or more in x moves the local variance by far more.
+                EXPECT_GT(std::fabs(coming - next[1]), 2e-4) << "step " << e + 1;
+            } else {
+                EXPECT_NEAR(coming, next[1], 1e-12) << "step " << e + 1;
+            }
+            std::copy(next, next + 3, state);
+        }
+        EXPECT_RAISES_STARTING(process.comingStepVariance(5, 100.0), "Exception ERROR invalid time point 5");
+    }
+}
+
 TEST(DiscretizedBuehlerLocalVolProcess, TotalDividendState) {
     // Cash 3 and 1% proportional go ex on day 73 = t_1 and are paid in step 1.
     DiscretizedBuehlerLocalVolProcess process(flat(100.0, 0.02, 3.0, 0.01), 0, "X", 1, true);
