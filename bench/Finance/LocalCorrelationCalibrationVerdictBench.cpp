@@ -256,10 +256,10 @@ BENCHMARK(BM_LocalCorrelationCalibrationVerdict)
 // variance of the coming step: handed the constituents' processes
 // (setConstituentProcesses), it reads their local variance at the point.
 // The constituents here are Buehler local-volatility processes under SSVI
-// surfaces (skew -0.7, curvature 0.5, so a local-volatility skew of about
-// -0.2 per unit of log-moneyness at the money). Each fit (seeds 1 to fits,
-// both readings side by side, 3 threads) is repriced on 200,000 fresh paths
-// of the same constituents; the index smile is an SSVI smile of skew -0.7 and
+// surfaces (skew -0.7, curvature 0.5: an implied-volatility slope of -0.175
+// per unit of log-moneyness at the money at one year, steeper before). Each
+// fit (seeds 1 to fits, both readings side by side, 3 threads) is repriced
+// on 200,000 fresh paths of the same constituents; the index smile is an SSVI smile of skew -0.7 and
 // curvature 0.3 at the volatility of correlation 0.6. Cases: 0 the four
 // names of case 4 above, 1 two names at 25/35 % weighted equally, 2 two
 // names at 25 % under an index of their own smile at the volatility of
