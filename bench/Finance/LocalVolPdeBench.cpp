@@ -91,9 +91,10 @@ std::shared_ptr<DiscountCurve> lvPdeBenchSlopedCurve(const std::string& id, doub
     return std::make_shared<DiscountCurve>(id, kBenchVal, dates, factors, DayCounter::Act365Fixed);
 }
 
-// A five-year European call at the default grid on a smile (SSVI, a local
-// volatility over every step), on flat curves (range(0) = 0) and on sloped
-// discount, funding and borrow curves (range(0) = 1).
+// A five-year European call at the default grid on a smile (SSVI: a local
+// volatility over every step, a time grid graded towards the valuation date
+// with about as many nodes as a uniform one), on flat curves (range(0) = 0)
+// and on sloped discount, funding and borrow curves (range(0) = 1).
 void BM_LocalVolPdeEuropeanOnASmile(benchmark::State& state) {
     const bool sloped = state.range(0) != 0;
     const auto ir = sloped ? lvPdeBenchSlopedCurve("IR", 0.03, 0.02) : lvPdeBenchSlopedCurve("IR", 0.03, 0.0);

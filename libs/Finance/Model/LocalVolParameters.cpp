@@ -32,7 +32,7 @@ void LocalVolParameters::computeLocalVolatilitySminusDdivS(Numerics::LinearAlgeb
     std::vector<double> F, D;
     forwardCurve->value(F, referenceDate_, dayCounter_, timeGrid);
     forwardCurve->discountedFutureCashDivs(D, referenceDate_, dayCounter_, timeGrid);
-    mapLocalVolatilityOntoSpots(localVol, F, D, spotGrid, xStrikeVol,
+    mapLocalVolatilityOntoSpots(localVol, F, D, F, D, spotGrid, xStrikeVol,
                                 [&](const Numerics::Grid::Grid1D& logX, const Numerics::Grid::Grid1D& X) {
                                     computeLocalVariance(localVol, timeGrid, logX, X);
                                 });
@@ -49,10 +49,17 @@ void LocalVolParameters::computeStepLocalVolatilitySminusDdivS(Numerics::LinearA
     std::vector<double> midpoints(timeGrid.size() - 1);
     for (std::size_t k = 0; k + 1 < timeGrid.size(); ++k) midpoints[k] = 0.5 * (timeGrid[k] + timeGrid[k + 1]);
     const Numerics::Grid::Grid1D middle(midpoints);
-    std::vector<double> F, D;
+    std::vector<double> F, D, nodeF, nodeD;
     forwardCurve->value(F, referenceDate_, dayCounter_, middle);
     forwardCurve->discountedFutureCashDivs(D, referenceDate_, dayCounter_, middle);
-    mapLocalVolatilityOntoSpots(localVol, F, D, spotGrid, xStrikeVol,
+    // The x-strike grid spans the spot grid at the forwards of the time
+    // points, the valuation date and the expiry among them, rather than at
+    // the midpoints: a span that followed the first and last steps' lengths
+    // would move the nodes, and the local volatility read between them, with
+    // every refinement of the time steps (an error of first order in them).
+    forwardCurve->value(nodeF, referenceDate_, dayCounter_, timeGrid);
+    forwardCurve->discountedFutureCashDivs(nodeD, referenceDate_, dayCounter_, timeGrid);
+    mapLocalVolatilityOntoSpots(localVol, F, D, nodeF, nodeD, spotGrid, xStrikeVol,
                                 [&](const Numerics::Grid::Grid1D& logX, const Numerics::Grid::Grid1D& X) {
                                     computeStepLocalVariance(localVol, timeGrid, logX, X);
                                 });
@@ -72,17 +79,20 @@ void LocalVolParameters::computeStepLocalVariance(Numerics::LinearAlgebra::Matri
 
 void LocalVolParameters::mapLocalVolatilityOntoSpots(
     Numerics::LinearAlgebra::Matrix& localVol, const std::vector<double>& F, const std::vector<double>& D,
-    const Numerics::Grid::Grid1D& spotGrid, bool xStrikeVol,
+    const std::vector<double>& spanF, const std::vector<double>& spanD, const Numerics::Grid::Grid1D& spotGrid,
+    bool xStrikeVol,
     const std::function<void(const Numerics::Grid::Grid1D&, const Numerics::Grid::Grid1D&)>& fill) const {
     const std::size_t nt = F.size();
     const std::size_t m = spotGrid.size();
 
-    double xmin = 1e100, xmax = -1e100;
-    for (std::size_t j = 0; j < nt; ++j) {
+    for (std::size_t j = 0; j < nt; ++j)
         if (F[j] <= D[j] + 1e-10) ZUR_THROW("Error: forward(t[i]) is <= riskless future cash divs(t[i]).");
+    double xmin = 1e100, xmax = -1e100;
+    for (std::size_t j = 0; j < spanF.size(); ++j) {
+        if (spanF[j] <= spanD[j] + 1e-10) ZUR_THROW("Error: forward(t[i]) is <= riskless future cash divs(t[i]).");
         if (m > 0) {
-            xmin = std::min(xmin, (spotGrid[0] - D[j]) / (F[j] - D[j]));
-            xmax = std::max(xmax, (spotGrid[m - 1] - D[j]) / (F[j] - D[j]));
+            xmin = std::min(xmin, (spotGrid[0] - spanD[j]) / (spanF[j] - spanD[j]));
+            xmax = std::max(xmax, (spotGrid[m - 1] - spanD[j]) / (spanF[j] - spanD[j]));
         }
     }
     if (!(xmax >= 0.0)) ZUR_THROW("Error: invalid spot grid for Buehler model.");

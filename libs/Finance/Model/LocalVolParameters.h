@@ -55,7 +55,9 @@ public:
 
     // As computeLocalVolatilitySminusDdivS, with one row per interval of the
     // time grid (at least two points): the interval's local variance, mapped
-    // onto the spots with the forward and the dividends at its midpoint.
+    // onto the spots with the forward and the dividends at its midpoint. The
+    // x-strikes span the spot grid at the forwards of the time points, so
+    // that they stay where they are when the intervals are refined.
     void computeStepLocalVolatilitySminusDdivS(Numerics::LinearAlgebra::Matrix& localVol,
                                                const Numerics::Grid::Grid1D& timeGrid,
                                                const Numerics::Grid::Grid1D& spotGrid,
@@ -88,12 +90,13 @@ protected:
 
 private:
     // Both forms: the local variance on a log x-strike grid spanning the
-    // spot grid at the forwards F and dividends D of the rows (computed by
-    // fill from the time grid and that x-strike grid), then each row mapped
-    // onto the spot grid at its row's F and D.
+    // spot grid at the forwards spanF and dividends spanD (computed by fill
+    // from the time grid and that x-strike grid), then each row mapped onto
+    // the spot grid at its row's forward F and dividends D.
     void mapLocalVolatilityOntoSpots(
         Numerics::LinearAlgebra::Matrix& localVol, const std::vector<double>& F, const std::vector<double>& D,
-        const Numerics::Grid::Grid1D& spotGrid, bool xStrikeVol,
+        const std::vector<double>& spanF, const std::vector<double>& spanD, const Numerics::Grid::Grid1D& spotGrid,
+        bool xStrikeVol,
         const std::function<void(const Numerics::Grid::Grid1D&, const Numerics::Grid::Grid1D&)>& fill) const;
 };
 

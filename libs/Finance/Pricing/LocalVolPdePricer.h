@@ -146,6 +146,10 @@ public:
                                     double minEulerDomainAfterSingularity);
 
     // ---- grids ----
+    // A node on every event, refined before it; the steps uniform between
+    // the events, or, on a surface whose implied volatility changes with the
+    // strike, graded towards the valuation date (about as many nodes, steps
+    // growing as the square of their count from there).
     static void computeTimeGrid(Grid1D& timeGrid, const boost::posix_time::ptime& valDate,
                                 const boost::posix_time::ptime& expiry,
                                 const std::shared_ptr<const BarrierSchedule>& barriers,

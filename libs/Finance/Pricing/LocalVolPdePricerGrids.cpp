@@ -9,6 +9,7 @@
 #include <set>
 #include <vector>
 
+#include "Finance/MarketData/VolatilitySurface.h"
 #include "Finance/Model/LocalVolParameters.h"
 #include "Numerics/Grid/GridGenerator1D.h"
 #include "Utilities/Exception.h"
@@ -91,6 +92,91 @@ void lvPdeGenerateSpotGrid(LvPdeGrid& grid, const std::vector<TargetGridPoint>& 
     grid = LvPdeGrid(x);
 }
 
+// Whether the surface's implied volatility changes with the strike before T:
+// a smile, whose local variance may be singular at the valuation date (an
+// SSVI smile off the money grows its total variance as sqrt(t) there, so the
+// local variance as 1 / sqrt(t)). Flat and term surfaces have none.
+bool lvPdeHasSmile(const ptime& valDate, double T, const VolatilitySurface& vol) {
+    if (!(T > 0.0) || !std::isfinite(T)) return false;
+    const auto& dc = vol.getDayCounter();
+    for (double f : {0.125, 0.5, 1.0}) {
+        const ptime date = dc->date(valDate, f * T);
+        if (!(date > valDate)) continue;
+        const double atm = vol.calcImpliedVol(valDate, date, 1.0);
+        const double sd = 0.25 * std::sqrt(f * T);
+        for (double k : {-2.0, -0.5, 0.5, 2.0}) {
+            const double sigma = vol.calcImpliedVol(valDate, date, std::exp(k * sd));
+            if (std::fabs(sigma - atm) > 1e-10 * (1.0 + std::fabs(atm))) return true;
+        }
+    }
+    return false;
+}
+
+// The grading of the time grid on a smile: t = span g(s) with s the
+// generator's variable in [0, 1], g(s) = 2 s^3 up to s = 1/2 and 1.5 s - 0.5
+// after (g and g' continuous). Steps grow as s^2 from the valuation date, so
+// that a local variance singular as 1 / sqrt(t) there, and changing as fast
+// as its own value per unit of t, adds a time error of second order in the
+// steps: on uniform steps the first steps' errors add up to one of first
+// order. The steps beyond s = 1/2 are 1.5 uniform ones.
+double lvPdeGrading(double s) { return s < 0.5 ? 2.0 * s * s * s : 1.5 * s - 0.5; }
+double lvPdeGradingSlope(double s) { return s < 0.5 ? 6.0 * s * s : 1.5; }
+double lvPdeGradingInverse(double u) { return u < 0.25 ? std::cbrt(0.5 * u) : (u + 0.5) / 1.5; }
+
+// The shortest time step of a graded grid, about half a minute: the day
+// counters measure times to the whole second, and a step shorter than that
+// would leave two time points on one date.
+constexpr double kLvPdeShortestGradedStep = 1e-6;
+
+// The generator's grid for the targets (locations in years from 0), graded
+// towards 0: the targets are carried into the generator's variable s (their
+// bases and widths divided by the grading's slope at them, so that a
+// refinement proposes the steps in time it proposes on a uniform grid), the
+// grid is generated there with n nodes and carried back. Every target stays
+// a node, at its own time exactly.
+void lvPdeGenerateGradedTimeGrid(LvPdeGrid& timeGrid, const std::vector<TargetGridPoint>& targets, unsigned int n) {
+    double span = 0.0;
+    for (const TargetGridPoint& p : targets) span = std::max(span, p.location);
+    std::vector<TargetGridPoint> graded(targets);
+    for (TargetGridPoint& p : graded) {
+        const double s = std::min(1.0, std::max(0.0, lvPdeGradingInverse(p.location / span)));
+        const double slope = std::max(lvPdeGradingSlope(s), 1e-6);
+        p.location = s;
+        // The refinement proposes in s the steps in time it proposes on a
+        // uniform grid: the same shortest step (before the expiry, where the
+        // implicit steps start) over the same time. Where the graded steps are
+        // finer than that anyway (near 0) it has nothing to add.
+        p.base /= slope;
+        p.width = std::min(1.0, p.width / (span * slope));
+        if (!(p.width > 0.0)) p.width = 1.0;
+    }
+    LvPdeGrid unit;
+    GridGenerator1D::generate(unit, graded, n, GridGenerator1D::LEFT_SIDE);
+    std::vector<double> events;
+    for (const TargetGridPoint& p : targets) events.push_back(p.location);
+    std::sort(events.begin(), events.end());
+    auto isEvent = [&events](double x) { return std::binary_search(events.begin(), events.end(), x); };
+    std::vector<double> t;
+    t.reserve(unit.size());
+    for (std::size_t i = 0; i < unit.size(); ++i) {
+        double x = span * lvPdeGrading(unit[i]);
+        // A target carried there and back within rounding is the target.
+        const auto above = std::lower_bound(events.begin(), events.end(), x);
+        if (above != events.end() && *above - x <= 1e-9 * span) x = *above;
+        if (above != events.begin() && x - *(above - 1) <= 1e-9 * span) x = *(above - 1);
+        // A point closer to the one before than the shortest step is dropped;
+        // an event is kept and the point before it dropped instead, unless
+        // that is an event or the start too.
+        if (!t.empty() && x - t.back() < kLvPdeShortestGradedStep) {
+            if (!isEvent(x)) continue;
+            if (t.size() > 1 && !isEvent(t.back())) t.pop_back();
+            if (!(x > t.back())) continue;
+        }
+        t.push_back(x);
+    }
+    timeGrid = LvPdeGrid(t);
+}
+
 }  // namespace
 
 void LocalVolPdePricer::computeTimeGrid(Grid1D& timeGrid, const ptime& valDate, const ptime& expiry,
@@ -135,7 +221,13 @@ void LocalVolPdePricer::computeTimeGrid(Grid1D& timeGrid, const ptime& valDate, 
                                    : static_cast<unsigned int>(nTimeStepsPerYear);
     ZUR_LOG(DEBUG) << "LocalVolPdePricer::computeTimeGrid: Compute timegrid with " << targets.size()
                    << " targetpoints and " << n << " nTimePoints";
-    GridGenerator1D::generate(timeGrid, targets, n, GridGenerator1D::LEFT_SIDE);
+    // On a smile the grid is graded towards the valuation date (no more
+    // nodes, a time error of second order in the steps); elsewhere the local
+    // variance is smooth in time and the steps are uniform between events.
+    if (lvPdeHasSmile(valDate, T, *vol))
+        lvPdeGenerateGradedTimeGrid(timeGrid, targets, n);
+    else
+        GridGenerator1D::generate(timeGrid, targets, n, GridGenerator1D::LEFT_SIDE);
 }
 
 void LocalVolPdePricer::computeLogSpotAndSpotGrid(Grid1D& logSpotGrid, Grid1D& spotGrid, double spot,

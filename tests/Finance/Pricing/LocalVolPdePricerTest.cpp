@@ -425,9 +425,11 @@ Curves smileMarket(bool sloped) {
 // On the smile the local variance changes fast in time (off the money it
 // grows as 1 / sqrt(t) towards t = 0). Read at the time points, with the
 // first point's copied from the second, it left the prices 5.3e-4 to 7.3e-4
-// from Black at the smile's own volatility at 240 x 800 on these four cases;
-// taken over each step from the growth of the total variance, 1.1e-4 to
-// 2.2e-4.
+// from Black at the smile's own volatility at 240 x 800 on these four cases.
+// Taken over each step from the growth of the total variance, on uniform
+// steps, -3.2e-4 to 1.2e-4 at 240 x 1600, and no closer at 480 x 3200 (a
+// time error of first order); on the grid graded towards the valuation date
+// 6.6e-5 to 1.7e-4 at 240 x 1600, a quarter of that at 480 x 3200.
 TEST(LocalVolPdePricer, EuropeanOnASmileTakesTheVarianceOfEachStep) {
     const std::vector<SmileCase> cases{
         {false, 1, false, 80.0}, {false, 3, true, 100.0}, {true, 1, true, 120.0}, {true, 3, false, 80.0}};
@@ -436,7 +438,8 @@ TEST(LocalVolPdePricer, EuropeanOnASmileTakesTheVarianceOfEachStep) {
         const ptime expiry = kVal + boost::gregorian::days(365 * c.years);
         const auto spec = product(std::make_shared<PayoffStructure>(c.call ? OptionType::Call : OptionType::Put, c.K),
                                   expiry);
-        EXPECT_NEAR(pdePrice(s, spec, grid(240, 800)), blackOnTheSmile(s, c.K, c.call, expiry, 0), 3e-4) << labelOf(c);
+        EXPECT_NEAR(pdePrice(s, spec, grid(240, 1600)), blackOnTheSmile(s, c.K, c.call, expiry, 0), 2e-4)
+            << labelOf(c);
     }
 }
 
@@ -481,6 +484,47 @@ TEST(LocalVolPdePricer, ThetaOnASmileIsTheValueADayLater) {
     pdePrice(flat, product(std::make_shared<PayoffStructure>(OptionType::Put, 80.0), expiry), PdePricingParameter(),
              request, &results);
     EXPECT_NEAR(results.getTheta() / exact - 1.0, 0.0, 1e-2) << results.getTheta() << " against " << exact;
+}
+
+// Refining the time steps alone on the smile, on a fixed spot grid, the
+// error against the same spot grid at 32 times the steps falls four times per
+// halving (a ratio of at least 3.5) from the default 60 steps a year. The
+// smile's local variance is singular at the valuation date (off the money it
+// grows as 1 / sqrt(t)): on uniform steps the first steps' errors added up to
+// one of first order (ratios 1.3 to 1.9 here), on a grid graded towards the
+// valuation date they are of second order. On the default spot grid the
+// three-year put on the sloped curves also needs the local volatility's
+// strike nodes to stay where they are when the steps change (ratios 3.4, 3.2
+// and falling while they moved with the last step's forward); there the
+// three-year call at 100, whose time errors nearly cancel (4e-6), is taken on
+// 400 spot steps.
+TEST(LocalVolPdePricer, EuropeanOnASmileConvergesAtSecondOrderInTime) {
+    struct Case {
+        SmileCase smile;
+        int days;
+        std::size_t spotSteps;
+    };
+    const std::vector<Case> cases{{{false, 1, false, 80.0}, 365, 200},    {{false, 3, true, 100.0}, 3 * 365, 400},
+                                  {{true, 1, true, 120.0}, 365, 200},     {{true, 3, false, 80.0}, 3 * 365, 200},
+                                  {{true, 3, false, 80.0}, 3 * 365, 400}, {{true, 0, false, 90.0}, 30, 400}};
+    for (const Case& c : cases) {
+        const Curves s = smileMarket(c.smile.sloped);
+        const ptime expiry = kVal + boost::gregorian::days(c.days);
+        const auto spec = product(
+            std::make_shared<PayoffStructure>(c.smile.call ? OptionType::Call : OptionType::Put, c.smile.K), expiry);
+        const std::string label =
+            labelOf(c.smile) + ", " + std::to_string(c.days) + " days, " + std::to_string(c.spotSteps) + " spot steps";
+        const double reference = pdePrice(s, spec, grid(60 * 32, c.spotSteps));
+        std::vector<double> errors;
+        for (std::size_t refine : {1, 2, 4})
+            errors.push_back(pdePrice(s, spec, grid(60 * refine, c.spotSteps)) - reference);
+        EXPECT_LT(std::fabs(errors[0]), 5e-4) << label;
+        for (std::size_t k = 1; k < errors.size(); ++k) {
+            const double ratio = errors[k - 1] / errors[k];
+            EXPECT_GT(ratio, 3.5) << label << ": errors " << errors[k - 1] << " " << errors[k];
+            EXPECT_LT(ratio, 5.0) << label << ": errors " << errors[k - 1] << " " << errors[k];
+        }
+    }
 }
 
 // A share that may default, on a sloped survival curve (hazard zero rate
@@ -1080,6 +1124,62 @@ TEST(LocalVolPdePricer, TimeGridNodeCounts) {
     Grid1D time;
     LocalVolPdePricer::computeTimeGrid(time, kVal, kOneYear, nullptr, s.vol, 200, nullptr);
     EXPECT_EQ(time.size(), 270u);
+}
+
+// On a smile the time grid is graded towards the valuation date, with about
+// as many steps: the time is 2 s^3 over the first half of the generator's
+// variable s (the first step of a one-year grid at 60 a year is about 1e-5
+// years against 1/59 on a flat surface) and the steps are 1.5 uniform ones
+// after, down to the uniform grid's shortest before the expiry. Every event
+// stays a node at its own time, none comes closer than about half a minute to
+// the one before (the day counters measure whole seconds), also at 5000 steps
+// a year, and a surface without a smile keeps its uniform grid.
+TEST(LocalVolPdePricer, TimeGridOnASmileIsGradedTowardsTheValuationDate) {
+    const Curves flat = makeMarket(Market()), smile = smileMarket(false);
+    Grid1D graded, uniform;
+    LocalVolPdePricer::computeTimeGrid(graded, kVal, kOneYear, nullptr, smile.vol, 60, nullptr);
+    LocalVolPdePricer::computeTimeGrid(uniform, kVal, kOneYear, nullptr, flat.vol, 60, nullptr);
+    // Uniform steps of about 1/59 on the flat surface; on the smile the
+    // first steps grow as the cube of their count.
+    EXPECT_NEAR(uniform[1] * 59.0, 1.0, 0.05);
+    EXPECT_LT(graded[1], 1e-3 * uniform[1]);
+    EXPECT_NEAR(graded[2] / graded[1], 8.0, 1e-9);
+    EXPECT_NEAR(graded[3] / graded[1], 27.0, 1e-9);
+    EXPECT_EQ(graded[graded.size() - 1], 1.0);
+    // Beyond the first half, before the expiry's refinement: 1.5 uniform
+    // steps; before the expiry the same shortest steps as the uniform grid.
+    const std::size_t mid = graded.getLeftIndex(0.6, 0);
+    EXPECT_NEAR((graded[mid + 1] - graded[mid]) / uniform[1], 1.5, 0.02);
+    EXPECT_NEAR((graded[graded.size() - 1] - graded[graded.size() - 2]) /
+                    (uniform[uniform.size() - 1] - uniform[uniform.size() - 2]),
+                1.0, 0.05);
+    const DayCounter dc(DayCounter::Act365Fixed);
+    const ptime event = time_from_string("2024-04-01 00:00:00"), soon = kVal + boost::posix_time::hours(6);
+    const auto call = std::make_shared<PayoffStructure>(OptionType::Call, 110.0);
+    const auto exercise = std::make_shared<ExerciseSchedule>(
+        std::vector<ptime>{soon, event}, std::vector<ptime>{soon, event},
+        std::vector<std::shared_ptr<PayoffStructure> >{call, call});
+    for (int stepsPerYear : {60, 5000}) {
+        SCOPED_TRACE(stepsPerYear);
+        LocalVolPdePricer::computeTimeGrid(graded, kVal, kOneYear, nullptr, smile.vol, stepsPerYear, exercise);
+        LocalVolPdePricer::computeTimeGrid(uniform, kVal, kOneYear, nullptr, flat.vol, stepsPerYear, exercise);
+        EXPECT_EQ(graded[0], 0.0);
+        EXPECT_EQ(graded[graded.size() - 1], 1.0);
+        for (const ptime& d : {soon, event}) {
+            const double t = dc.yf(kVal, d);
+            EXPECT_NE(std::find(graded.getGridPoints().begin(), graded.getGridPoints().end(), t),
+                      graded.getGridPoints().end())
+                << t;
+        }
+        double shortest = 1.0;
+        for (std::size_t i = 1; i < graded.size(); ++i) shortest = std::min(shortest, graded[i] - graded[i - 1]);
+        EXPECT_GE(shortest, 1e-6);
+        EXPECT_LE(graded.size(), uniform.size() + 2);
+        EXPECT_GE(graded.size(), uniform.size() * 9 / 10);
+    }
+    // Priced at 5000 steps a year: the same as at 2000.
+    const auto spec = product(std::make_shared<PayoffStructure>(OptionType::Put, 80.0), kOneYear);
+    EXPECT_NEAR(pdePrice(smile, spec, grid(5000, 200)), pdePrice(smile, spec, grid(2000, 200)), 1e-6);
 }
 
 // Spot grids of one nominal size have one node count whatever the spot, the
