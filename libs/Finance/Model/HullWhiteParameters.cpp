@@ -232,6 +232,18 @@ void HullWhiteParameters::getPdeDiscountFactors(const DiscountCurve& curve, cons
     }
 }
 
+void HullWhiteParameters::pdeZeroBondExponents(const boost::posix_time::ptime& valDate,
+                                               const Numerics::Grid::Grid1D& timeGrid, std::size_t maturity,
+                                               std::vector<double>& exponents) const {
+    ZUR_REQUIRE(maturity < timeGrid.size(), "HullWhiteParameters: the time point " << maturity
+                                                << " lies beyond the grid of " << timeGrid.size() << " points");
+    std::vector<double> times;
+    double c = 1.0;
+    modelTimes(valDate, timeGrid, times, c);
+    exponents.resize(maturity + 1);
+    for (std::size_t k = 0; k <= maturity; ++k) exponents[k] = B(times[k], times[maturity]);
+}
+
 double HullWhiteParameters::sixHourForward(const DiscountCurve& curve, double t) {
     static const double kSixHours = 0.25 / 365.0;
     const std::shared_ptr<const DayCounter>& dc = curve.getDayCounter();

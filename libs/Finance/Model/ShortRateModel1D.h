@@ -74,6 +74,15 @@ public:
     virtual void getPdeZeroBonds(const std::shared_ptr<const DiscountCurve>& curve,
                                  const boost::posix_time::ptime& valDate, const Numerics::Grid::Grid1D& timeGrid,
                                  std::vector<double>& zeroBonds) const;
+    // The exponent B_k with which the model's zero bond paying at time point
+    // `maturity` falls with the PDE's state at each time point k = 0 ..
+    // maturity: the zero bond is A_k exp(-B_k state) there. A pricer fits its
+    // scheme's diffusion to such exponentials. Empty (the default) where the
+    // zero bonds have no such form or the model's equation is to be taken as
+    // it stands.
+    virtual void getPdeZeroBondExponents(const boost::posix_time::ptime& valDate,
+                                         const Numerics::Grid::Grid1D& timeGrid, std::size_t maturity,
+                                         std::vector<double>& exponents) const;
     // The one-day zero rate of the curve at the date.
     virtual double getInitialValue(const std::shared_ptr<const DiscountCurve>& curve,
                                    const boost::posix_time::ptime& date) const;
