@@ -243,10 +243,10 @@ void HullWhiteModel::getPdeStateGrid(const std::shared_ptr<const DiscountCurve>&
     for (double& y : nodes) y += y0;
 }
 
-void HullWhiteModel::getPdeZeroBondExponents(const boost::posix_time::ptime& valDate,
-                                             const Numerics::Grid::Grid1D& timeGrid, std::size_t maturity,
-                                             std::vector<double>& exponents) const {
-    params().pdeZeroBondExponents(valDate, timeGrid, maturity, exponents);
+void HullWhiteModel::getPdeZeroBondExponentSteps(const boost::posix_time::ptime& valDate,
+                                                 const Numerics::Grid::Grid1D& timeGrid, std::vector<double>& steps,
+                                                 std::vector<double>& factors) const {
+    params().pdeZeroBondExponentSteps(valDate, timeGrid, steps, factors);
 }
 
 void HullWhiteModel::getPdeZeroBonds(const std::shared_ptr<const DiscountCurve>& curve,

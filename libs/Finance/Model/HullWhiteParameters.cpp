@@ -232,16 +232,19 @@ void HullWhiteParameters::getPdeDiscountFactors(const DiscountCurve& curve, cons
     }
 }
 
-void HullWhiteParameters::pdeZeroBondExponents(const boost::posix_time::ptime& valDate,
-                                               const Numerics::Grid::Grid1D& timeGrid, std::size_t maturity,
-                                               std::vector<double>& exponents) const {
-    ZUR_REQUIRE(maturity < timeGrid.size(), "HullWhiteParameters: the time point " << maturity
-                                                << " lies beyond the grid of " << timeGrid.size() << " points");
+void HullWhiteParameters::pdeZeroBondExponentSteps(const boost::posix_time::ptime& valDate,
+                                                   const Numerics::Grid::Grid1D& timeGrid, std::vector<double>& steps,
+                                                   std::vector<double>& factors) const {
     std::vector<double> times;
     double c = 1.0;
     modelTimes(valDate, timeGrid, times, c);
-    exponents.resize(maturity + 1);
-    for (std::size_t k = 0; k <= maturity; ++k) exponents[k] = B(times[k], times[maturity]);
+    const std::size_t n = times.size() > 0 ? times.size() - 1 : 0;
+    steps.resize(n);
+    factors.resize(n);
+    for (std::size_t k = 0; k < n; ++k) {
+        steps[k] = B(times[k], times[k + 1]);
+        factors[k] = std::exp(-K(times[k], times[k + 1]));
+    }
 }
 
 double HullWhiteParameters::sixHourForward(const DiscountCurve& curve, double t) {

@@ -56,9 +56,10 @@ void ShortRateModel1D::getPdeZeroBonds(const std::shared_ptr<const DiscountCurve
     zeroBonds.clear();
 }
 
-void ShortRateModel1D::getPdeZeroBondExponents(const boost::posix_time::ptime&, const Numerics::Grid::Grid1D&,
-                                               std::size_t, std::vector<double>& exponents) const {
-    exponents.clear();
+void ShortRateModel1D::getPdeZeroBondExponentSteps(const boost::posix_time::ptime&, const Numerics::Grid::Grid1D&,
+                                                   std::vector<double>& steps, std::vector<double>& factors) const {
+    steps.clear();
+    factors.clear();
 }
 
 double ShortRateModel1D::getInitialValue(const std::shared_ptr<const DiscountCurve>& curve,

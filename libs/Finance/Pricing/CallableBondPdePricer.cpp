@@ -307,19 +307,33 @@ void fitCallableBondDiffusion(CallableBondSweep& s, const ShortRateModel1D& mode
                               const std::vector<double>& zeroBonds) {
     const std::size_t N = s.N(), M = s.M();
     if (N < 2 || M < 3) return;
-    std::vector<double> second(N, 0.0), fourth(N, 0.0), exponents;
-    for (std::size_t m = 1; m < N; ++m) {
+    std::vector<double> steps, stepFactors;
+    model.getPdeZeroBondExponentSteps(valDate, s.timeGrid, steps, stepFactors);
+    if (steps.size() != N - 1 || stepFactors.size() != N - 1) return;
+    // Backwards from the maturity, the exponents of the cash flows paid
+    // after node k (one per payment node, the latest first) at node k.
+    std::vector<double> second(N, 0.0), fourth(N, 0.0), exponents, weights;
+    exponents.reserve(N);
+    weights.reserve(N);
+    for (std::size_t k = N - 1; k-- > 0;) {
+        const std::size_t m = k + 1;
         const double amount = s.cashFlow[m] + (m + 1 == N ? 1.0 : 0.0);
-        if (amount == 0.0) continue;
-        model.getPdeZeroBondExponents(valDate, s.timeGrid, m, exponents);
-        if (exponents.size() != m + 1) return;
-        const double w = amount * (zeroBonds.size() == N ? zeroBonds[m] : 1.0) *
-                         (s.survival.size() == N ? s.survival[m] : 1.0);
-        for (std::size_t k = 0; k < m; ++k) {
-            const double b2 = exponents[k] * exponents[k];
-            second[k] += w * b2;
-            fourth[k] += w * b2 * b2;
+        if (amount != 0.0) {
+            exponents.push_back(0.0);
+            weights.push_back(amount * (zeroBonds.size() == N ? zeroBonds[m] : 1.0) *
+                              (s.survival.size() == N ? s.survival[m] : 1.0));
         }
+        const double step = steps[k], factor = stepFactors[k];
+        double sum2 = 0.0, sum4 = 0.0;
+        for (std::size_t i = 0; i < exponents.size(); ++i) {
+            const double b = step + factor * exponents[i];
+            exponents[i] = b;
+            const double wb2 = weights[i] * b * b;
+            sum2 += wb2;
+            sum4 += wb2 * b * b;
+        }
+        second[k] = sum2;
+        fourth[k] = sum4;
     }
     // R - 1 = B c1 + B^2 c2 + B^3 c3 + B^4 c4 per inner node: the terms of
     // (2 / (h- + h+)) sum_n B^(n-2) (h-^(n-1) + (-h+)^(n-1)) / n! for n = 3 to 6.
