@@ -293,16 +293,17 @@ void fitCallableBondDiscount(CallableBondSweep& s, const std::vector<double>& ze
 // A exp(-B r) with B up to the years left at low mean reversion, and the
 // three-point second difference over-diffuses such an exponential by the
 // factor R = 1 + B (h- - h+) / 3 + B^2 (h-^2 - h- h+ + h+^2) / 12 + ... (h-
-// and h+ the rate steps on either side of the node): an error of c B^4 h^2 /
-// 12 relative to the value per year, which the fitted discount takes out of
-// the zero bonds priced at r0 but not out of the values across the grid that
-// a call reads. Each time point's diffusion is divided by R (to the fourth
-// power of B h) at the exponent B^2 = sum w B^4 / sum w B^2 over the bond's
-// cash flows still to come, weighed by their amounts discounted by the
-// model's zero bonds and the issuer's survival curve (where the pricing has
-// one): the value-weighted leading error of the straight bond
-// then vanishes, and for any other value the scheme stays second order (R is
-// 1 + O(h^2)). A model that gives no exponents keeps its equation.
+// and h+ the rate steps on either side of the node): an error of c B^4 h^2
+// / 12 of the value a year (c the diffusion, sigma^2 / 2), which the fitted
+// discount takes out of the zero bonds priced at r0 but not out of the
+// values across the grid that a call reads. Each time point's diffusion is
+// divided by R (to the fourth power of B h) at the exponent B^2 = sum w B^4
+// / sum w B^2 over the bond's cash flows still to come, weighed by their
+// amounts discounted by the model's zero bonds and the issuer's survival
+// (where the pricing has a survival curve): the value-weighted leading error
+// of the straight bond then vanishes, and for any other value the scheme
+// stays second order (R is 1 + O(h^2)). A model that gives no exponents
+// keeps its equation.
 void fitCallableBondDiffusion(CallableBondSweep& s, const ShortRateModel1D& model, const ptime& valDate,
                               const std::vector<double>& zeroBonds) {
     const std::size_t N = s.N(), M = s.M();
