@@ -7,6 +7,7 @@
 #include <cmath>
 #include <memory>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include <boost/date_time/posix_time/posix_time.hpp>
@@ -196,20 +197,41 @@ public:
     }
 };
 
-// A 30-year 4 % bond callable at par every year from year 5 under
-// Hull-White at high variance (a = 0.001, sigma = 2 %) on an inverted curve
-// (forwards 5 % to 2.6 %), the survival method without default; time steps a
-// year and short-rate nodes doubled together from the default grid, on the
-// model's grid (third argument 0) and on evenly spaced rates (1).
+// Long callables under Hull-White at high variance, the survival method
+// without default, against the exact-transition integrator's prices
+// (bench/python/hull_white_callable_reference.py; counter "error" per 100):
+// case 0 a 30-year 4 % bond callable at par every year from year 5 at (a,
+// sigma) = (0.001, 2 %) on an inverted curve (forwards 5 % to 2.6 %), case 1
+// the same on a negative-rate curve (forwards -0.6 % to 0.7 %), case 2 a
+// 30-year zero callable at 0.48 in year 5 at a = 1e-8 on the inverted curve,
+// case 3 a 40-year 3 % bond callable at par from year 3 at (0, 1.5 %) on the
+// negative-rate curve. Arguments: time steps a year, short-rate nodes, the
+// model's grid (0) or evenly spaced rates (1), the case.
+struct HighVarianceCase {
+    const double* forwards;
+    int years;
+    double coupon;
+    int callFrom, callTo;
+    double callPrice, meanReversion, volatility, reference;
+};
+
+const double kInvertedForwards[5] = {0.05, 0.042, 0.036, 0.030, 0.026};
+const double kNegativeForwards[5] = {-0.006, -0.004, 0.0, 0.004, 0.007};
+const HighVarianceCase kHighVarianceCases[4] = {
+    {kInvertedForwards, 30, 0.04, 5, 29, 1.0, 0.001, 0.02, 72.765634},
+    {kNegativeForwards, 30, 0.04, 5, 29, 1.0, 0.001, 0.02, 104.959762},
+    {kInvertedForwards, 30, 0.0, 5, 5, 0.48, 1e-8, 0.02, 21.966146},
+    {kNegativeForwards, 40, 0.03, 3, 39, 1.0, 0.0, 0.015, 93.693104}};
+
 void BM_CallableBondHighVarianceGrid(benchmark::State& state) {
-    const double forwards[5] = {0.05, 0.042, 0.036, 0.030, 0.026};
+    const HighVarianceCase& c = kHighVarianceCases[state.range(3)];
     const int ends[5] = {2, 5, 10, 20, 40};
     std::vector<ptime> dates{kCbBenchVal};
     std::vector<double> factors{1.0};
     double integral = 0.0;
     for (int i = 0; i < 5; ++i) {
         dates.push_back(kCbBenchVal + boost::gregorian::years(ends[i]));
-        integral += forwards[i] * DayCounter::yf_Act365Fixed(dates[dates.size() - 2], dates.back());
+        integral += c.forwards[i] * DayCounter::yf_Act365Fixed(dates[dates.size() - 2], dates.back());
         factors.push_back(std::exp(-integral));
     }
     const auto curve = std::make_shared<const DiscountCurve>("EUR-OIS", kCbBenchVal, dates, factors,
@@ -217,46 +239,51 @@ void BM_CallableBondHighVarianceGrid(benchmark::State& state) {
                                                              Zureduzad::Numerics::Interpolation::LINEARLOG);
     std::shared_ptr<const ShortRateModel1D> model;
     if (state.range(2) == 0)
-        model = std::make_shared<const HullWhiteModel>("HW", kCbBenchVal, 0.001, 0.02, curve,
+        model = std::make_shared<const HullWhiteModel>("HW", kCbBenchVal, c.meanReversion, c.volatility, curve,
                                                        Zureduzad::Numerics::Interpolation::LINEAR);
     else
-        model = std::make_shared<const EvenGridHullWhite>("HW", kCbBenchVal, 0.001, 0.02, curve,
+        model = std::make_shared<const EvenGridHullWhite>("HW", kCbBenchVal, c.meanReversion, c.volatility, curve,
                                                           Zureduzad::Numerics::Interpolation::LINEAR);
     BondSpecification::FixedCoupons coupons;
     std::vector<ptime> calls;
-    for (int y = 1; y <= 30; ++y) {
-        coupons.emplace_back(kCbBenchVal + boost::gregorian::years(y), 0.04);
-        if (y >= 5 && y < 30) calls.push_back(coupons.back().first);
+    for (int y = 1; y <= c.years; ++y) {
+        coupons.emplace_back(kCbBenchVal + boost::gregorian::years(y), c.coupon);
+        if (y >= c.callFrom && y <= c.callTo && y < c.years) calls.push_back(coupons.back().first);
     }
     const auto bond = std::make_shared<const CallableBondSpecification>(
         "CB", "ISS", SecuritizationLevel::SENIOR_UNSECURED, Currency::EUR, coupons.back().first, kCbBenchVal, 100.0,
-        DayCounter::Act365Fixed, coupons, "", std::vector<ptime>(), calls, std::vector<double>(calls.size(), 1.0),
-        std::vector<double>(), std::vector<double>(), std::vector<double>());
-    const CallableBondBenchMarket m;
+        DayCounter::Act365Fixed, coupons, "", std::vector<ptime>(), calls,
+        std::vector<double>(calls.size(), c.callPrice), std::vector<double>(), std::vector<double>(),
+        std::vector<double>());
+    const auto recovery = std::make_shared<const DatedCurve>(
+        "REC", kCbBenchVal, std::vector<ptime>{kCbBenchVal, time_from_string("2070-01-01 00:00:00")},
+        std::vector<double>{0.4, 0.4}, std::make_shared<const DayCounter>(DayCounter::Act365Fixed),
+        Zureduzad::Numerics::Interpolation::LINEAR, Zureduzad::Numerics::Extrapolation::NONE);
     const auto noDefault = std::make_shared<const SurvivalCurve>(
-        "SC0", kCbBenchVal, std::vector<ptime>{time_from_string("2060-01-01 00:00:00")}, std::vector<double>{0.0});
+        "SC0", kCbBenchVal, std::vector<ptime>{time_from_string("2070-01-01 00:00:00")}, std::vector<double>{0.0});
     CallableBondPdePricingParameter param;
     param.nTimeStepsPerYear = static_cast<std::size_t>(state.range(0));
     param.nSpotSteps = static_cast<std::size_t>(state.range(1));
     double price = 0.0;
     for (auto _ : state) {
         PricingResults results;
-        CallableBondPdePricer::price(results, kCbBenchVal, bond, curve, model, m.recovery, noDefault,
-                                     PricingRequest(), param, 0.0);
+        CallableBondPdePricer::price(results, kCbBenchVal, bond, curve, model, recovery, noDefault, PricingRequest(),
+                                     param, 0.0);
         price = results.getPrice();
         benchmark::DoNotOptimize(price);
     }
     state.counters["price"] = price;
+    state.counters["error"] = price - c.reference;
     state.SetLabel(state.range(2) == 0 ? "model's grid" : "even grid");
 }
-BENCHMARK(BM_CallableBondHighVarianceGrid)
-    ->Args({60, 200, 0})
-    ->Args({120, 400, 0})
-    ->Args({240, 800, 0})
-    ->Args({60, 400, 0})
-    ->Args({60, 200, 1})
-    ->Args({120, 400, 1})
-    ->Args({240, 800, 1})
-    ->Unit(benchmark::kMillisecond);
+
+// The default grid (60 steps a year, 200 rates), both doubled (2x, 4x), and the rate nodes alone doubled.
+void highVarianceGrids(benchmark::internal::Benchmark* b) {
+    for (int c = 0; c < 4; ++c)
+        for (const auto& g : {std::pair<int, int>{60, 200}, {120, 400}, {240, 800}, {60, 400}, {60, 800}})
+            b->Args({g.first, g.second, 0, c});
+    for (const auto& g : {std::pair<int, int>{60, 200}, {120, 400}, {240, 800}}) b->Args({g.first, g.second, 1, 0});
+}
+BENCHMARK(BM_CallableBondHighVarianceGrid)->Apply(highVarianceGrids)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -243,6 +243,12 @@ void HullWhiteModel::getPdeStateGrid(const std::shared_ptr<const DiscountCurve>&
     for (double& y : nodes) y += y0;
 }
 
+void HullWhiteModel::getPdeZeroBondExponentSteps(const boost::posix_time::ptime& valDate,
+                                                 const Numerics::Grid::Grid1D& timeGrid, std::vector<double>& steps,
+                                                 std::vector<double>& factors) const {
+    params().pdeZeroBondExponentSteps(valDate, timeGrid, steps, factors);
+}
+
 void HullWhiteModel::getPdeZeroBonds(const std::shared_ptr<const DiscountCurve>& curve,
                                      const boost::posix_time::ptime& valDate, const Numerics::Grid::Grid1D& timeGrid,
                                      std::vector<double>& zeroBonds) const {

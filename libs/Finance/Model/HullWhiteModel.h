@@ -78,6 +78,10 @@ public:
     void getPdeStateGrid(const std::shared_ptr<const DiscountCurve>& curve, const boost::posix_time::ptime& valDate,
                          double horizon, double deviations, std::size_t count,
                          std::vector<double>& nodes) const override;
+    // B and exp(-K) of the parameters over each step, in the curve's years,
+    // the state being a short rate in them.
+    void getPdeZeroBondExponentSteps(const boost::posix_time::ptime& valDate, const Numerics::Grid::Grid1D& timeGrid,
+                                     std::vector<double>& steps, std::vector<double>& factors) const override;
     // The curve's discount factors from the valuation date.
     void getPdeZeroBonds(const std::shared_ptr<const DiscountCurve>& curve, const boost::posix_time::ptime& valDate,
                          const Numerics::Grid::Grid1D& timeGrid, std::vector<double>& zeroBonds) const override;

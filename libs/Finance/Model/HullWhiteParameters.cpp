@@ -232,6 +232,21 @@ void HullWhiteParameters::getPdeDiscountFactors(const DiscountCurve& curve, cons
     }
 }
 
+void HullWhiteParameters::pdeZeroBondExponentSteps(const boost::posix_time::ptime& valDate,
+                                                   const Numerics::Grid::Grid1D& timeGrid, std::vector<double>& steps,
+                                                   std::vector<double>& factors) const {
+    std::vector<double> times;
+    double c = 1.0;
+    modelTimes(valDate, timeGrid, times, c);
+    const std::size_t n = times.size() > 0 ? times.size() - 1 : 0;
+    steps.resize(n);
+    factors.resize(n);
+    for (std::size_t k = 0; k < n; ++k) {
+        steps[k] = B(times[k], times[k + 1]);
+        factors[k] = std::exp(-K(times[k], times[k + 1]));
+    }
+}
+
 double HullWhiteParameters::sixHourForward(const DiscountCurve& curve, double t) {
     static const double kSixHours = 0.25 / 365.0;
     const std::shared_ptr<const DayCounter>& dc = curve.getDayCounter();

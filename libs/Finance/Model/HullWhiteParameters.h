@@ -94,6 +94,12 @@ public:
     // to point k multiplies the value by factors[k+1] / factors[k].
     void getPdeDiscountFactors(const DiscountCurve& curve, const boost::posix_time::ptime& valDate,
                                const Numerics::Grid::Grid1D& timeGrid, std::vector<double>& factors) const;
+    // Per step k of a pricer's time grid (points k and k+1, Act365Fixed
+    // years from the valuation date) B(t_k, t_k+1) and exp(-K(t_k, t_k+1)) in
+    // model time: B(t_k, T) = steps[k] + factors[k] B(t_k+1, T) for any later
+    // T, the exponent of the zero bond A exp(-B x), x the (shifted) state.
+    void pdeZeroBondExponentSteps(const boost::posix_time::ptime& valDate, const Numerics::Grid::Grid1D& timeGrid,
+                                  std::vector<double>& steps, std::vector<double>& factors) const;
 
     // The lowest and the highest of mean -/+ `deviations` standard deviations
     // of x(t) under the t-forward measure (-C(t0, t) and v(t0, t)), x being 0

@@ -56,6 +56,12 @@ void ShortRateModel1D::getPdeZeroBonds(const std::shared_ptr<const DiscountCurve
     zeroBonds.clear();
 }
 
+void ShortRateModel1D::getPdeZeroBondExponentSteps(const boost::posix_time::ptime&, const Numerics::Grid::Grid1D&,
+                                                   std::vector<double>& steps, std::vector<double>& factors) const {
+    steps.clear();
+    factors.clear();
+}
+
 double ShortRateModel1D::getInitialValue(const std::shared_ptr<const DiscountCurve>& curve,
                                          const boost::posix_time::ptime& date) const {
     ZUR_REQUIRE(curve, "ShortRateModel1D: discount curve must not be nullptr");

@@ -74,6 +74,16 @@ public:
     virtual void getPdeZeroBonds(const std::shared_ptr<const DiscountCurve>& curve,
                                  const boost::posix_time::ptime& valDate, const Numerics::Grid::Grid1D& timeGrid,
                                  std::vector<double>& zeroBonds) const;
+    // Where the model's zero bond paying at T is A(t, T) exp(-B(t, T) state)
+    // on the PDE's state: per step k of the time grid (points k and k+1),
+    // B(t_k, t_k+1) in `steps` and the factor with which B(t_k+1, T) enters
+    // B(t_k, T) in `factors`, so that B(t_k, T) = steps[k] + factors[k]
+    // B(t_k+1, T) for any later T. A pricer fits its scheme's diffusion to
+    // such exponentials. Empty (the default) where the zero bonds have no such
+    // form or the model's equation is to be taken as it stands.
+    virtual void getPdeZeroBondExponentSteps(const boost::posix_time::ptime& valDate,
+                                             const Numerics::Grid::Grid1D& timeGrid, std::vector<double>& steps,
+                                             std::vector<double>& factors) const;
     // The one-day zero rate of the curve at the date.
     virtual double getInitialValue(const std::shared_ptr<const DiscountCurve>& curve,
                                    const boost::posix_time::ptime& date) const;

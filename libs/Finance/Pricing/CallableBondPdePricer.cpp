@@ -47,6 +47,9 @@ constexpr double kCallableBondNoCall = 1e15;
 constexpr double kCallableBondLargestRate = 100.0;
 // Rate step around the initial short rate of a model whose state does not spread.
 constexpr double kCallableBondDeterministicStep = 1e-10;
+// Relative change of the fitted diffusion's exponent up to which a time point
+// keeps the factors of the one before.
+constexpr double kCallableBondExponentTolerance = 0.02;
 constexpr const char* kCallableBondSolutionFile = "solution_callable_bond_pde_pricer.txt";
 
 double callableBondTime(const ptime& valDate, const ptime& date) { return DayCounter::yf_Act365Fixed(valDate, date); }
@@ -94,6 +97,8 @@ struct CallableBondSweep {
     CallableBondPdePricer::BoundaryConditionType::Type upperType =
         CallableBondPdePricer::BoundaryConditionType::None;
     std::vector<double> lowerValues, upperValues, recovery, theta, zeros;
+    // The issuer's survival per node (the survival method's), else empty.
+    std::vector<double> survival;
     // The model's deterministic discount per node, and the factor
     // discount[k+1] / discount[k] of the step into node k.
     std::vector<double> discount, stepDiscount;
@@ -284,6 +289,86 @@ void fitCallableBondDiscount(CallableBondSweep& s, const std::vector<double>& ze
     }
 }
 
+// A bond's straight cash flows are sums of the model's zero bonds, each
+// A exp(-B r) with B up to the years left at low mean reversion, and the
+// three-point second difference over-diffuses such an exponential by the
+// factor R = 1 + B (h- - h+) / 3 + B^2 (h-^2 - h- h+ + h+^2) / 12 + ... (h-
+// and h+ the rate steps on either side of the node): an error of c B^4 h^2
+// / 12 of the value a year (c the diffusion, sigma^2 / 2), which the fitted
+// discount takes out of the zero bonds priced at r0 but not out of the
+// values across the grid that a call reads. Each time point's diffusion is
+// divided by R (to the fourth power of B h) at the exponent B^2 = sum w B^4
+// / sum w B^2 over the bond's cash flows still to come, weighed by their
+// amounts discounted by the model's zero bonds and the issuer's survival
+// (where the pricing has a survival curve): the value-weighted leading error
+// of the straight bond then vanishes, and for any other value the scheme
+// stays second order (R is 1 + O(h^2)). A model that gives no exponents
+// keeps its equation.
+void fitCallableBondDiffusion(CallableBondSweep& s, const ShortRateModel1D& model, const ptime& valDate,
+                              const std::vector<double>& zeroBonds) {
+    const std::size_t N = s.N(), M = s.M();
+    if (N < 2 || M < 3) return;
+    std::vector<double> steps, stepFactors;
+    model.getPdeZeroBondExponentSteps(valDate, s.timeGrid, steps, stepFactors);
+    if (steps.size() != N - 1 || stepFactors.size() != N - 1) return;
+    // Backwards from the maturity, the exponents of the cash flows paid
+    // after node k (one per payment node, the latest first) at node k.
+    std::vector<double> second(N, 0.0), fourth(N, 0.0), exponents, weights;
+    exponents.reserve(N);
+    weights.reserve(N);
+    for (std::size_t k = N - 1; k-- > 0;) {
+        const std::size_t m = k + 1;
+        const double amount = s.cashFlow[m] + (m + 1 == N ? 1.0 : 0.0);
+        if (amount != 0.0) {
+            exponents.push_back(0.0);
+            weights.push_back(amount * (zeroBonds.size() == N ? zeroBonds[m] : 1.0) *
+                              (s.survival.size() == N ? s.survival[m] : 1.0));
+        }
+        const double step = steps[k], factor = stepFactors[k];
+        double sum2 = 0.0, sum4 = 0.0;
+        for (std::size_t i = 0; i < exponents.size(); ++i) {
+            const double b = step + factor * exponents[i];
+            exponents[i] = b;
+            const double wb2 = weights[i] * b * b;
+            sum2 += wb2;
+            sum4 += wb2 * b * b;
+        }
+        second[k] = sum2;
+        fourth[k] = sum4;
+    }
+    // R - 1 = B c1 + B^2 c2 + B^3 c3 + B^4 c4 per inner node: the terms of
+    // (2 / (h- + h+)) sum_n B^(n-2) (h-^(n-1) + (-h+)^(n-1)) / n! for n = 3 to 6.
+    std::vector<double> c1(M, 0.0), c2(M, 0.0), c3(M, 0.0), c4(M, 0.0);
+    for (std::size_t j = 1; j + 1 < M; ++j) {
+        const double hl = s.rateGrid[j] - s.rateGrid[j - 1], hr = s.rateGrid[j + 1] - s.rateGrid[j];
+        const double f = 2.0 / (hl + hr);
+        const double l2 = hl * hl, r2 = hr * hr;
+        c1[j] = f * (l2 - r2) / 6.0;
+        c2[j] = f * (l2 * hl + r2 * hr) / 24.0;
+        c3[j] = f * (l2 * l2 - r2 * r2) / 120.0;
+        c4[j] = f * (l2 * l2 * hl + r2 * r2 * hr) / 720.0;
+    }
+    // The factors are kept while the exponent moves by less than 2 % (their
+    // deviation from 1 then by less than 4 % of itself): equal coefficient
+    // rows over those steps keep the discount fit's elimination.
+    std::vector<double> factors(M, 1.0);
+    double used = 0.0;
+    for (std::size_t k = 0; k + 1 < N; ++k) {
+        if (!(second[k] > 0.0 && fourth[k] > 0.0)) continue;
+        const double b = std::sqrt(fourth[k] / second[k]);
+        if (!std::isfinite(b)) continue;
+        if (!(std::fabs(b - used) <= kCallableBondExponentTolerance * used)) {
+            used = b;
+            for (std::size_t j = 1; j + 1 < M; ++j) {
+                const double R = 1.0 + b * (c1[j] + b * (c2[j] + b * (c3[j] + b * c4[j])));
+                factors[j] = R > 0.5 ? 1.0 / R : 1.0;
+            }
+        }
+        double* row = &s.diffusion(k, 0);
+        for (std::size_t j = 1; j + 1 < M; ++j) row[j] *= factors[j];
+    }
+}
+
 void requireFiniteCurveValues(const std::vector<double>& values, const char* what, const std::string& id) {
     for (double v : values)
         ZUR_REQUIRE(std::isfinite(v) && v >= 0.0, "CallableBondPdePricer: the " << what << " curve " << id
@@ -296,7 +381,8 @@ void setUpCallableBondSweep(CallableBondSweep& s, const ptime& valDate,
                             const std::shared_ptr<const DiscountCurve>& riskfreeCurve,
                             const std::shared_ptr<const ShortRateModel1D>& model,
                             const std::shared_ptr<const BaseDatedCurve>& recovery,
-                            const CallableBondPdePricingParameter& param, double pastFixing) {
+                            const CallableBondPdePricingParameter& param, double pastFixing,
+                            const SurvivalCurve* sc) {
     ZUR_REQUIRE(spec, "Null Pointer for CallableBondSpecification - don't know what to calculate!");
     ZUR_REQUIRE(riskfreeCurve, "CallableBondPdePricer: the risk-free curve must not be null.");
     ZUR_REQUIRE(model, "CallableBondPdePricer: the short-rate model must not be null.");
@@ -381,6 +467,11 @@ void setUpCallableBondSweep(CallableBondSweep& s, const ptime& valDate,
     for (std::size_t k = N >= 3 ? N - 3 : 0; k < N; ++k) s.theta[k] = 1.0;
     s.zeros.assign(M, 0.0);
 
+    if (sc) {
+        sc->value(s.survival, valDate, s.act365, s.timeGrid);
+        ZUR_REQUIRE(s.survival.size() == N, "CallableBondPdePricer: the survival curve gives no value per time node.");
+        requireFiniteCurveValues(s.survival, "survival", sc->getObjectId());
+    }
     std::vector<double> zeroBonds;
     model->getPdeZeroBonds(riskfreeCurve, valDate, s.timeGrid, zeroBonds);
     if (!zeroBonds.empty()) {
@@ -390,6 +481,9 @@ void setUpCallableBondSweep(CallableBondSweep& s, const ptime& valDate,
             ZUR_REQUIRE(std::isfinite(z) && z > 0.0, "CallableBondPdePricer: the short-rate model "
                                                          << model->getObjectId() << " gives the zero bond " << z
                                                          << " on the time grid.");
+    }
+    fitCallableBondDiffusion(s, *model, valDate, zeroBonds);
+    if (!zeroBonds.empty()) {
         fitCallableBondDiscount(s, zeroBonds, model->getObjectId());
         return;
     }
@@ -561,12 +655,9 @@ void CallableBondPdePricer::price(PricingResults& results, const ptime& valDate,
     ZUR_REQUIRE(sc, "CallableBondPdePricer: the survival curve must not be null.");
 
     CallableBondSweep s;
-    setUpCallableBondSweep(s, valDate, spec, riskfreeCurve, model, recovery, param, pastFixing);
+    setUpCallableBondSweep(s, valDate, spec, riskfreeCurve, model, recovery, param, pastFixing, sc.get());
     const std::size_t N = s.N(), M = s.M();
-    std::vector<double> survival;
-    sc->value(survival, valDate, s.act365, s.timeGrid);
-    ZUR_REQUIRE(survival.size() == N, "CallableBondPdePricer: the survival curve gives no value per time node.");
-    requireFiniteCurveValues(survival, "survival", sc->getObjectId());
+    const std::vector<double>& survival = s.survival;
 
     ParabolicSolver1D mainSolver(s.rateGrid), couponSolver(s.rateGrid);
     std::vector<double> next(M, 1.0 + s.cashFlow[N - 1]), current(M, 0.0), coupon(M, 0.0), carried(M, 0.0);
@@ -621,7 +712,7 @@ void CallableBondPdePricer::price(PricingResults& results, const ptime& valDate,
     ZUR_REQUIRE(transition, "CallableBondPdePricer: the rating transition must not be null.");
 
     CallableBondSweep s;
-    setUpCallableBondSweep(s, valDate, spec, riskfreeCurve, model, recovery, param, pastFixing);
+    setUpCallableBondSweep(s, valDate, spec, riskfreeCurve, model, recovery, param, pastFixing, nullptr);
     const std::size_t N = s.N(), M = s.M();
     const std::size_t nR = RatingTransitionBase::numberOfRatings();
     const std::size_t D = nR - 1;  // the default state, last on the scale

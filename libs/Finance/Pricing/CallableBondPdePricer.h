@@ -5,6 +5,9 @@
 // start of their period, a call caps the value at its date (where the cap
 // cuts between two rate nodes, by the average excess over the cell), and the
 // issuer's default enters through a survival curve or by rating migration.
+// Where the model gives its zero bonds' exponents in the rate (Hull-White),
+// each step's diffusion is fitted so that the scheme does not over-diffuse
+// the exponential shape of the bond's remaining cash flows.
 #pragma once
 
 #include <cstddef>

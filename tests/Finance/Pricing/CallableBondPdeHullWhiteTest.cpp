@@ -446,13 +446,15 @@ std::shared_ptr<const F::CallableBondSpecification> annualCallable(int years, do
 // Gaussian integral of the piecewise-linear interpolant on 1601 and 3201
 // states over mean -/+ 10 deviations, Richardson-extrapolated, within 2e-4 per
 // 100 of the same from 801 and 1601; checked against the zero-bond option's
-// closed form to 2e-7 per unit: bench/python/hull_white_callable_reference.py). The grid
-// follows the state's distributions over the life, so that early calls, which
-// see the narrow distributions near r0, get fine nodes, and late cash flows,
-// under the wide and drifted ones, enough: 5.1e-3 to 6.3e-3 per 100 at the
-// default grids (3.9e-4 at the lower variance), 1.4e-3 to 1.7e-3 at 400 rate
-// nodes, 4.4e-4 to 4.8e-4 at 800. Before, the grid spanned the whole life's
-// +/- 5 deviations evenly: about 2.9e-2 per 100 at the default grids.
+// closed form to 2e-7 per unit: bench/python/hull_white_callable_reference.py;
+// the zero callable at 5y is that option's closed form to 3e-5). A bond is a
+// sum of zero bonds A exp(-B r) with B up to 40 here, whose curvature the
+// three-point difference over-diffuses by B^4 h^2 / 12 relative: the
+// diffusion fitted to the bond's value-weighted exponent leaves 1.1e-3 to
+// 1.4e-3 per 100 at the default settings (6.1e-4 on the 40-year Ho-Lee
+// bond), 1.7e-4 to 4.3e-4 at 400 rate nodes, below 2e-4 at 800. Before, on
+// the scheme's own diffusion: 5.1e-3 to 8.1e-3 at the default settings,
+// 1.4e-3 to 1.7e-3 at 400 rate nodes.
 TEST(CallableBondPdeHullWhite, HighVarianceCallablesAgreeWithAnExactIntegrator) {
     struct Case {
         const char* what;
@@ -466,17 +468,22 @@ TEST(CallableBondPdeHullWhite, HighVarianceCallablesAgreeWithAnExactIntegrator) 
              {"30y 4% inverted", &kInverted, 30, 0.04, 5, 29, 1.0, 0.001, 0.02, 72.765634},
              {"30y 4% negative", &kNegative, 30, 0.04, 5, 29, 1.0, 0.001, 0.02, 104.959762},
              {"30y zero callable at 5y", &kInverted, 30, 0.0, 5, 5, 0.48, 1e-8, 0.02, 21.966146},
-             {"25y 3.5% upward", &kUpward, 25, 0.035, 3, 24, 1.0, 0.03, 0.015, 90.844503}}) {
+             {"25y 3.5% upward", &kUpward, 25, 0.035, 3, 24, 1.0, 0.03, 0.015, 90.844503},
+             {"40y 3% negative Ho-Lee", &kNegative, 40, 0.03, 3, 39, 1.0, 0.0, 0.015, 93.693104}}) {
         const auto curve = c.pieces->curve();
         const auto model = hullWhite(curve, c.meanReversion, c.volatility);
         const auto bond = annualCallable(c.years, c.coupon, c.callFrom, c.callTo, c.callPrice);
-        std::vector<double> errors;
-        for (std::size_t level : {1u, 2u, 4u})
-            errors.push_back(
-                std::fabs(survivalPrice(bond, curve, model, 0.4, 0.0, cbParameter(60, 200 * level)) - c.reference));
-        EXPECT_LT(errors[0], 8e-3) << c.what;
-        EXPECT_LT(errors[1], 2e-3) << c.what;
-        EXPECT_LT(errors[2], 1e-3) << c.what;
+        // The default settings, then the rate nodes doubled twice.
+        const F::CallableBondPdePricingParameter defaults;
+        std::vector<double> errors{std::fabs(survivalPrice(bond, curve, model, 0.4, 0.0, defaults) - c.reference)};
+        for (std::size_t level : {2u, 4u})
+            errors.push_back(std::fabs(survivalPrice(bond, curve, model, 0.4, 0.0,
+                                                     cbParameter(defaults.nTimeStepsPerYear,
+                                                                 defaults.nSpotSteps * level)) -
+                                       c.reference));
+        EXPECT_LT(errors[0], 2e-3) << c.what;
+        EXPECT_LT(errors[1], 6e-4) << c.what;
+        EXPECT_LT(errors[2], 3e-4) << c.what;
         // second order in the rate step (the reference is good to 2e-4)
         EXPECT_LT(errors[1], errors[0] / 3.0 + 5e-5) << c.what << ": " << errors[0] << " -> " << errors[1];
     }
