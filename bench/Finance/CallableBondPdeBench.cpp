@@ -35,7 +35,7 @@ struct CallableBondBenchMarket {
         "HW", kCbBenchVal, 0.05, 0.01, curve, Zureduzad::Numerics::Interpolation::LINEAR);
     std::shared_ptr<const ShortRateModel1D> cir;
     std::shared_ptr<const BaseDatedCurve> recovery = std::make_shared<const DatedCurve>(
-        "REC", kCbBenchVal, std::vector<ptime>{kCbBenchVal, time_from_string("2060-01-01 00:00:00")},
+        "REC", kCbBenchVal, std::vector<ptime>{kCbBenchVal, time_from_string("2070-01-01 00:00:00")},
         std::vector<double>{0.4, 0.4}, std::make_shared<const DayCounter>(DayCounter::Act365Fixed),
         Zureduzad::Numerics::Interpolation::LINEAR, Zureduzad::Numerics::Extrapolation::NONE);
     std::shared_ptr<const SurvivalCurve> survival = std::make_shared<const SurvivalCurve>(
@@ -139,19 +139,26 @@ BENCHMARK(BM_CallableBondSurvivalGridSweep)
     ->Args({240, 800})
     ->Unit(benchmark::kMillisecond);
 
+// Annual coupons over `years` years, callable at `callPrice` on the coupon
+// dates from year `callFrom` to year `callTo` (none for callFrom 0).
+std::shared_ptr<const CallableBondSpecification> annualBond(int years, double coupon, int callFrom = 0,
+                                                            int callTo = 0, double callPrice = 1.0) {
+    BondSpecification::FixedCoupons coupons;
+    std::vector<ptime> calls;
+    for (int y = 1; y <= years; ++y) {
+        coupons.emplace_back(kCbBenchVal + boost::gregorian::years(y), coupon);
+        if (callFrom > 0 && y >= callFrom && y <= callTo && y < years) calls.push_back(coupons.back().first);
+    }
+    return std::make_shared<const CallableBondSpecification>(
+        "CB", "ISS", SecuritizationLevel::SENIOR_UNSECURED, Currency::EUR, coupons.back().first, kCbBenchVal, 100.0,
+        DayCounter::Act365Fixed, coupons, "", std::vector<ptime>(), calls, std::vector<double>(calls.size(), callPrice),
+        std::vector<double>(), std::vector<double>(), std::vector<double>());
+}
+
 // A 30-year bond of annual 5 % coupons under CIR beyond the Feller bound
 // (kappa 0.05, theta 6 %, sigma 10 %, r0 0.1 %), and a 20-year one under
 // Hull-White with hazard 5 % and recovery 0.4, at the default grids (60
 // steps a year, 200 short rates) times the argument.
-std::shared_ptr<const CallableBondSpecification> annualBond(int years, double coupon) {
-    BondSpecification::FixedCoupons coupons;
-    for (int y = 1; y <= years; ++y) coupons.emplace_back(kCbBenchVal + boost::gregorian::years(y), coupon);
-    return std::make_shared<const CallableBondSpecification>(
-        "CB", "ISS", SecuritizationLevel::SENIOR_UNSECURED, Currency::EUR, coupons.back().first, kCbBenchVal, 100.0,
-        DayCounter::Act365Fixed, coupons, "", std::vector<ptime>(), std::vector<ptime>(), std::vector<double>(),
-        std::vector<double>(), std::vector<double>(), std::vector<double>());
-}
-
 void BM_CallableBondLongBondGrid(benchmark::State& state) {
     const CallableBondBenchMarket m;
     const bool cir = state.range(0) == 1;
@@ -178,14 +185,7 @@ void BM_CallableBondLongBondGrid(benchmark::State& state) {
     }
     state.SetLabel(cir ? "CIR beyond Feller, 30y" : "Hull-White, hazard 5 %, 20y");
 }
-BENCHMARK(BM_CallableBondLongBondGrid)
-    ->Args({0, 1})
-    ->Args({0, 2})
-    ->Args({0, 4})
-    ->Args({1, 1})
-    ->Args({1, 2})
-    ->Args({1, 4})
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CallableBondLongBondGrid)->ArgsProduct({{0, 1}, {1, 2, 4}})->Unit(benchmark::kMillisecond);
 
 // The Hull-White model on the pricer's evenly spaced rate grid, for comparison.
 class EvenGridHullWhite : public HullWhiteModel {
@@ -244,21 +244,8 @@ void BM_CallableBondHighVarianceGrid(benchmark::State& state) {
     else
         model = std::make_shared<const EvenGridHullWhite>("HW", kCbBenchVal, c.meanReversion, c.volatility, curve,
                                                           Zureduzad::Numerics::Interpolation::LINEAR);
-    BondSpecification::FixedCoupons coupons;
-    std::vector<ptime> calls;
-    for (int y = 1; y <= c.years; ++y) {
-        coupons.emplace_back(kCbBenchVal + boost::gregorian::years(y), c.coupon);
-        if (y >= c.callFrom && y <= c.callTo && y < c.years) calls.push_back(coupons.back().first);
-    }
-    const auto bond = std::make_shared<const CallableBondSpecification>(
-        "CB", "ISS", SecuritizationLevel::SENIOR_UNSECURED, Currency::EUR, coupons.back().first, kCbBenchVal, 100.0,
-        DayCounter::Act365Fixed, coupons, "", std::vector<ptime>(), calls,
-        std::vector<double>(calls.size(), c.callPrice), std::vector<double>(), std::vector<double>(),
-        std::vector<double>());
-    const auto recovery = std::make_shared<const DatedCurve>(
-        "REC", kCbBenchVal, std::vector<ptime>{kCbBenchVal, time_from_string("2070-01-01 00:00:00")},
-        std::vector<double>{0.4, 0.4}, std::make_shared<const DayCounter>(DayCounter::Act365Fixed),
-        Zureduzad::Numerics::Interpolation::LINEAR, Zureduzad::Numerics::Extrapolation::NONE);
+    const auto bond = annualBond(c.years, c.coupon, c.callFrom, c.callTo, c.callPrice);
+    const CallableBondBenchMarket m;
     const auto noDefault = std::make_shared<const SurvivalCurve>(
         "SC0", kCbBenchVal, std::vector<ptime>{time_from_string("2070-01-01 00:00:00")}, std::vector<double>{0.0});
     CallableBondPdePricingParameter param;
@@ -267,8 +254,8 @@ void BM_CallableBondHighVarianceGrid(benchmark::State& state) {
     double price = 0.0;
     for (auto _ : state) {
         PricingResults results;
-        CallableBondPdePricer::price(results, kCbBenchVal, bond, curve, model, recovery, noDefault, PricingRequest(),
-                                     param, 0.0);
+        CallableBondPdePricer::price(results, kCbBenchVal, bond, curve, model, m.recovery, noDefault,
+                                     PricingRequest(), param, 0.0);
         price = results.getPrice();
         benchmark::DoNotOptimize(price);
     }
