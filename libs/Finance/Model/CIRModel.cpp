@@ -98,6 +98,29 @@ std::pair<double, double> CIRModel::getPdeStateRange(const std::shared_ptr<const
     return {0.0, highest};
 }
 
+// Where the diffusion vanishes at zero (beyond the Feller bound the rate
+// reaches it) the bond's value bends most for the mass there, and the span
+// reaches far into the long right tail. The nodes lie at c sinh(s) for
+// equally spaced s from the lower end to the upper, c half the larger of the
+// long-term level and r0: spaced by about asinh(upper / c) / (n - 1) times c
+// near zero, and widening smoothly (so the three-point differences keep
+// second order) to about upper times that at the top.
+void CIRModel::getPdeStateGrid(const std::shared_ptr<const DiscountCurve>& curve,
+                               const boost::posix_time::ptime& valDate, double horizon, double deviations,
+                               std::size_t count, std::vector<double>& nodes) const {
+    ZUR_REQUIRE(count >= 3, "CIRModel " << objId_ << ": a state grid needs at least 3 nodes, not " << count);
+    const std::pair<double, double> span = getPdeStateRange(curve, valDate, horizon, deviations);
+    const double lower = span.first, upper = span.second;
+    const CIRParameters& p = params();
+    const double c = std::max(0.5 * std::max(p.theta_, p.r0_), (upper - lower) / 200.0);
+    const double first = std::asinh(lower / c), last = std::asinh(upper / c);
+    nodes.resize(count);
+    for (std::size_t j = 0; j < count; ++j)
+        nodes[j] = c * std::sinh(first + (last - first) * static_cast<double>(j) / static_cast<double>(count - 1));
+    nodes.front() = lower;
+    nodes.back() = upper;
+}
+
 double CIRModel::getInitialValue(const std::shared_ptr<const DiscountCurve>&, const boost::posix_time::ptime&) const {
     return params().r0_;
 }

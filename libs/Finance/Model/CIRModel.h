@@ -55,6 +55,12 @@ public:
     std::pair<double, double> getPdeStateRange(const std::shared_ptr<const DiscountCurve>& curve,
                                                const boost::posix_time::ptime& valDate, double horizon,
                                                double deviations) const override;
+    // `count` >= 3 nodes over getPdeStateRange on a sinh stretch, closest at
+    // zero and widening smoothly into the long right tail; r0 lies between
+    // nodes.
+    void getPdeStateGrid(const std::shared_ptr<const DiscountCurve>& curve, const boost::posix_time::ptime& valDate,
+                         double horizon, double deviations, std::size_t count,
+                         std::vector<double>& nodes) const override;
     // r0; neither the curve nor the date is read.
     double getInitialValue(const std::shared_ptr<const DiscountCurve>& curve,
                            const boost::posix_time::ptime& date) const override;

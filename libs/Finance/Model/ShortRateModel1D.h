@@ -61,9 +61,10 @@ public:
                                                        double deviations) const;
     // `count` increasing states for a PDE's grid from the valuation date to
     // `horizon` (Act365Fixed years), over the span of getPdeStateRange at
-    // `deviations`, the initial state of getInitialValue on a node and the
-    // nodes closest where the model's values are made. Empty (the default)
-    // where the model leaves the grid to the pricer.
+    // `deviations`, which takes in the initial state of getInitialValue (on a
+    // node, or between nodes where the pricer interpolates), the nodes
+    // closest where the model's values are made. Empty (the default) where
+    // the model leaves the grid to the pricer.
     virtual void getPdeStateGrid(const std::shared_ptr<const DiscountCurve>& curve,
                                  const boost::posix_time::ptime& valDate, double horizon, double deviations,
                                  std::size_t count, std::vector<double>& nodes) const;

@@ -14,7 +14,6 @@
 #include "Finance/Definition/IrUnderlying.h"
 #include "Finance/Definition/Issuer.h"
 #include "Finance/MarketData/DatedCurve.h"
-#include "Finance/Model/CIRModel.h"
 #include "Finance/Model/ModelType.h"
 #include "Finance/Pricing/CalibrationStorage.h"
 #include "Finance/Pricing/CallableBondPdePricingData.h"
@@ -500,27 +499,6 @@ void setUpCallableBondSweep(CallableBondSweep& s, const ptime& valDate,
     }
 }
 
-// The rate grid of the square-root diffusion (CIR): its span reaches far
-// into the long right tail, and where its diffusion vanishes at zero (beyond
-// the Feller bound the rate reaches it) the bond's value bends most for the
-// mass there. The nodes lie at c sinh(s) for equally spaced s from the lower
-// end to the upper, c half the larger of the long-term level and r0: spaced
-// by about asinh(upper / c) / (n - 1) times c near zero, and widening
-// smoothly (so the three-point differences keep second order) to about
-// upper times that at the top. r0 is read between nodes.
-void callableBondSquareRootGrid(Grid1D& grid, const CIRModel& model, double lower, double upper, double r0,
-                                std::size_t n) {
-    const CIRParameters& p = *model.getParameters();
-    const double c = std::max(0.5 * std::max(p.theta_, r0), (upper - lower) / 200.0);
-    const double first = std::asinh(lower / c), last = std::asinh(upper / c);
-    std::vector<double> nodes(n);
-    for (std::size_t j = 0; j < n; ++j)
-        nodes[j] = c * std::sinh(first + (last - first) * static_cast<double>(j) / static_cast<double>(n - 1));
-    nodes.front() = lower;
-    nodes.back() = upper;
-    grid = Grid1D(nodes);
-}
-
 // Integral over a segment of length `length` of the positive part of the
 // linear function from a to b.
 double positivePartIntegral(double a, double b, double length) {
@@ -903,20 +881,17 @@ void CallableBondPdePricer::computeSpotRateGrid(Grid1D& grid, const std::shared_
         grid = Grid1D(std::vector<double>{r0 - h, r0, r0 + h});
         return;
     }
-    if (const auto* cir = dynamic_cast<const CIRModel*>(model.get())) {
-        callableBondSquareRootGrid(grid, *cir, lower, upper, r0, nSpotSteps);
-        return;
-    }
     std::vector<double> nodes;
     model->getPdeStateGrid(curve, valDate, horizon, kCallableBondStateDeviations, nSpotSteps, nodes);
     if (!nodes.empty()) {
         bool increasing = nodes.size() == nSpotSteps && std::isfinite(nodes[0]);
         for (std::size_t j = 1; increasing && j < nodes.size(); ++j)
             increasing = std::isfinite(nodes[j]) && nodes[j] > nodes[j - 1];
-        ZUR_REQUIRE(increasing && std::find(nodes.begin(), nodes.end(), r0) != nodes.end(),
+        ZUR_REQUIRE(increasing && nodes.front() <= r0 && r0 <= nodes.back(),
                     "CallableBondPdePricer: the short-rate model "
                         << model->getObjectId() << " gives " << nodes.size() << " states for a grid of "
-                        << nSpotSteps << " that are not increasing or miss the initial short rate " << r0 << ".");
+                        << nSpotSteps << " that are not increasing or do not take in the initial short rate " << r0
+                        << ".");
         grid = Grid1D(nodes);
         return;
     }

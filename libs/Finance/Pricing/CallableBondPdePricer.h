@@ -109,11 +109,10 @@ public:
                                 std::size_t nTimeStepsPerYear, double);
     // nSpotSteps states of the model's PDE over the span the model gives for
     // the horizon (Act365Fixed years) at kCallableBondStateDeviations
-    // standard deviations: the CIR model's nodes lie on a sinh stretch over
-    // its span, closest at zero, and r0 is read between them; otherwise the
-    // model's own nodes where it places them (Hull-White: closest where its
-    // state's distributions over the life lie, the initial short rate r0 on
-    // a node), else equally spaced from the lower end of the span widened to
+    // standard deviations: the model's own nodes where it places them
+    // (Hull-White: closest where its state's distributions over the life
+    // lie, the initial short rate r0 on a node; CIR: on a sinh stretch over
+    // its span, closest at zero, r0 read between them), else equally spaced from the lower end of the span widened to
     // take in r0, the step widened by a factor of at most 1 + 1/j, j the
     // whole steps from the lower end to r0, to put r0 on a node, unless r0
     // lies within a step of the lower end. A state that does not spread (no

@@ -123,6 +123,22 @@ TEST(CIRModel, PdeCoefficientsBoundariesAndInitialValue) {
     EXPECT_EQ(model.getInitialValue(nullptr, ptime()), 0.03);
 }
 
+// The model places a PDE's rate nodes itself: over its state range, closest
+// at zero and widening into the tail, r0 inside; fewer than 3 are refused.
+TEST(CIRModel, PdeStateGridStretchesOverTheStateRange) {
+    CIRModel model("cir", kRef, params(0.05, 0.06, 0.1, 0.001));
+    const std::pair<double, double> range = model.getPdeStateRange(nullptr, kRef, 30.0, 5.0);
+    std::vector<double> nodes{7.0};
+    model.getPdeStateGrid(nullptr, kRef, 30.0, 5.0, 50, nodes);
+    ASSERT_EQ(nodes.size(), 50u);
+    EXPECT_EQ(nodes.front(), range.first);
+    EXPECT_EQ(nodes.back(), range.second);
+    EXPECT_TRUE(nodes.front() <= 0.001 && 0.001 <= nodes.back());
+    for (std::size_t j = 2; j < nodes.size(); ++j) EXPECT_GT(nodes[j] - nodes[j - 1], nodes[j - 1] - nodes[j - 2]) << j;
+    EXPECT_RAISES(model.getPdeStateGrid(nullptr, kRef, 30.0, 5.0, 2, nodes),
+                  "Exception CIRModel cir: a state grid needs at least 3 nodes, not 2");
+}
+
 TEST(CIRModel, SharedRecordProcessCopiesAndPersistence) {
     auto p = params();
     CIRModel model("cir", kRef, p);
