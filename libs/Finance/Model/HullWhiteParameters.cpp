@@ -134,20 +134,20 @@ void HullWhiteParameters::forwardStateGrid(const boost::posix_time::ptime& valDa
         // three exponentials a distribution instead of one a state.
         const double d = dx / deviation, q = std::exp(-d * d);
         const double nearest = std::min(std::max(std::round((mean - lowest) / dx), 0.0), kPoints - 1.0);
-        const std::size_t c = static_cast<std::size_t>(nearest);
+        const std::size_t centre = static_cast<std::size_t>(nearest);
         const double zc = (lowest + dx * nearest - mean) / deviation;
         if (std::fabs(zc) >= 12.0) continue;
         const double ec = std::exp(-0.5 * zc * zc) / deviation;
-        density[c] += ec;
+        density[centre] += ec;
         double e = ec, ratio = std::exp(-zc * d - 0.5 * d * d);
-        for (std::size_t j = c + 1; j < kPoints && zc + d * static_cast<double>(j - c) < 12.0; ++j) {
+        for (std::size_t j = centre + 1; j < kPoints && zc + d * static_cast<double>(j - centre) < 12.0; ++j) {
             e *= ratio;
             ratio *= q;
             density[j] += e;
         }
         e = ec;
         ratio = std::exp(zc * d - 0.5 * d * d);
-        for (std::size_t j = c; j-- > 0 && zc - d * static_cast<double>(c - j) > -12.0;) {
+        for (std::size_t j = centre; j-- > 0 && zc - d * static_cast<double>(centre - j) > -12.0;) {
             e *= ratio;
             ratio *= q;
             density[j] += e;
