@@ -1,5 +1,7 @@
 #include "Utilities/DateTimeSerialization.h"
 
+#include <stdexcept>
+
 #include <boost/date_time/gregorian/gregorian.hpp>
 #include <boost/date_time/posix_time/posix_time.hpp>
 
@@ -60,7 +62,14 @@ boost::posix_time::ptime ptimeFromArchiveText(const std::string& text) {
         ZUR_THROW("Cannot read the date-time \"" << text
                                                   << "\": expected YYYYMMDDTHHMMSS, optionally with a fraction of a "
                                                      "second, and nothing after it");
-    return boost::posix_time::from_iso_string(text);
+    // A month or a day outside the calendar ("20270230T000000") passes the
+    // form; the date library refuses it with an error of its own kind, told
+    // here as the reader's error so that the file and the member are named.
+    try {
+        return boost::posix_time::from_iso_string(text);
+    } catch (const std::out_of_range& e) {
+        ZUR_THROW("Cannot read the date-time \"" << text << "\": " << e.what());
+    }
 }
 
 std::string dateToArchiveText(const boost::gregorian::date& value) {
@@ -77,7 +86,11 @@ boost::gregorian::date dateFromArchiveText(const std::string& text) {
     if (text == "+infinity") return boost::gregorian::date(boost::gregorian::pos_infin);
     if (!isArchiveDateText(text))
         ZUR_THROW("Cannot read the date \"" << text << "\": expected YYYYMMDD and nothing after it");
-    return boost::gregorian::from_undelimited_string(text);
+    try {
+        return boost::gregorian::from_undelimited_string(text);
+    } catch (const std::out_of_range& e) {
+        ZUR_THROW("Cannot read the date \"" << text << "\": " << e.what());
+    }
 }
 
 std::string durationToArchiveText(const boost::posix_time::time_duration& value) {

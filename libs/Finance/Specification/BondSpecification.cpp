@@ -134,5 +134,11 @@ BondSpecification::BondSpecification(const std::string& id, const std::string& i
                             floor, floatingRateUnderlying_, 1.0);
 }
 
+boost::posix_time::ptime BondSpecification::getLastPaymentDate() const {
+    boost::posix_time::ptime last = expiry_;
+    for (const auto& c : getCouponSchedule()) keepLater(last, c.getPaymentDate());
+    return last;
+}
+
 }  // namespace Finance
 }  // namespace Zureduzad

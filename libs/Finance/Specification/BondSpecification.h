@@ -66,6 +66,9 @@ public:
                       std::int32_t tradeSettle, const StringMap& descriptionFields);
 
     std::string getClassName() const override { return "BondSpecification"; }
+    // The latest of the maturity and the coupon payment dates: a coupon may
+    // be paid after the maturity, and the bond owes it until then.
+    boost::posix_time::ptime getLastPaymentDate() const override;
 
     double getNotional() const { return notional_; }
     const boost::posix_time::ptime& getIssueDate() const { return issueDate_; }

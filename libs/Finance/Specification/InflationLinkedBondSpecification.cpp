@@ -33,11 +33,5 @@ InflationLinkedBondSpecification::InflationLinkedBondSpecification(
     referenceInflationIndexDate_ = ptime(base, issueDate.time_of_day());
 }
 
-boost::posix_time::ptime InflationLinkedBondSpecification::getLastPaymentDate() const {
-    boost::posix_time::ptime last = expiry_;
-    for (const auto& c : getCouponSchedule()) keepLater(last, c.getPaymentDate());
-    return last;
-}
-
 }  // namespace Finance
 }  // namespace Zureduzad

@@ -31,9 +31,6 @@ public:
                                      const StringMap& descriptionFields = StringMap());
 
     std::string getClassName() const override { return "InflationLinkedBondSpecification"; }
-    // The latest of the maturity and the coupon payment dates: a coupon may
-    // be paid after the maturity.
-    boost::posix_time::ptime getLastPaymentDate() const override;
 
     std::uint32_t getInflationLag() const { return inflationLag_; }
     const std::string& getInflationInterpolation() const { return inflationInterpolation_; }

@@ -1,11 +1,9 @@
 #include "Finance/Specification/OptionType.h"
 
-#include <cctype>
 #include <utility>
 #include <vector>
 
 #include "Utilities/Exception.h"
-#include "Utilities/TextCase.h"
 #include "Utilities/TextCase.h"
 
 namespace Zureduzad {
@@ -38,16 +36,13 @@ const Named kOptionTypeNames[] = {{OptionType::Rebate, "Rebate"},
 
 // The type named by the text in any letter case ("C" and "P" for call and put).
 bool parseOptionType(const std::string& text, OptionType::Type& type) {
-    std::string upper = text;
-    for (auto& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const std::string upper = Utilities::upperCase(text);
     if (upper == "C" || upper == "P") {
         type = upper == "C" ? OptionType::Call : OptionType::Put;
         return true;
     }
     for (const auto& n : kOptionTypeNames) {
-        std::string name = n.name;
-        for (auto& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        if (upper == name) {
+        if (upper == Utilities::upperCase(n.name)) {
             type = n.type;
             return true;
         }

@@ -431,6 +431,43 @@ TEST(BondPricerValuationDay, FlowsOnTheValuationDateArePaidInBothModels) {
     }
 }
 
+// A coupon paid after the maturity is owed until its payment date: valued
+// the day after the maturity, a plain bond is worth that coupon discounted
+// over the 8 days left (at the curve's rate plus the hazard rate, recovery 0),
+// in both models; the day after its payment it is over.
+TEST(BondPricerValuationDay, ACouponPaidAfterTheMaturityIsOwedUntilItIsPaid) {
+    const double r = 0.03, lambda = 0.02;
+    CouponSchedule s;
+    for (std::size_t k = 1; k < kAnnual.size(); ++k)
+        s.add(kAnnual[k - 1], kAnnual[k], kAnnual[k] + boost::gregorian::days(k + 1 == kAnnual.size() ? 9 : 0),
+              DayCounter::Act365Fixed, 0.05, 1.0);
+    const auto late = std::make_shared<const BondSpecification>(
+        "LATE", "ISS", SecuritizationLevel::SENIOR_UNSECURED, Currency::EUR, kAnnual.back(), kAnnual.front(), 100.0,
+        s.getCoupons(), 0, 0, BaseSpecification::StringMap(), "");
+    EXPECT_EQ(late->getLastPaymentDate(), at("2028-07-10"));
+    const double lastCoupon = 5.0 * years(kAnnual[4], kAnnual[5]);
+    for (const bool jlt : {false, true}) {
+        for (const ptime& val : {at("2028-07-02"), at("2028-07-11")}) {
+            SCOPED_TRACE(std::string(jlt ? "JLT, " : "simple, ") + boost::posix_time::to_simple_string(val));
+            const bool owed = val < at("2028-07-10");
+            auto d = completeData(jlt);
+            d->spec = late;
+            d->valDate = val;
+            d->discountCurve = flat("DSC", r, val);
+            if (jlt) {
+                d->sc = std::make_shared<SurvivalCurve>("SC", val, std::vector<ptime>{val, at("2074-01-02")},
+                                                        std::vector<double>{lambda, lambda});
+                d->recoveryCurve = flatRecovery(0.0, val);
+            }
+            PricingResults res;
+            BasePricer::price(res, d);
+            const double expected = owed ? lastCoupon * std::exp(-(jlt ? r + lambda : r) * 8.0 / 365.0) : 0.0;
+            EXPECT_NEAR(res.getPrice(), expected, 1e-12);
+            EXPECT_EQ(res.message_.empty(), owed) << res.message_;
+        }
+    }
+}
+
 TEST(BondPricingData, ValidationNamesTheFirstMissingMember) {
     struct Case {
         const char* what;
