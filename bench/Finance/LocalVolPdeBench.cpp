@@ -94,7 +94,9 @@ std::shared_ptr<DiscountCurve> lvPdeBenchSlopedCurve(const std::string& id, doub
 // A five-year European call at the default grid on a smile (SSVI: a local
 // volatility over every step, a time grid graded towards the valuation date
 // with about as many nodes as a uniform one), on flat curves (range(0) = 0)
-// and on sloped discount, funding and borrow curves (range(0) = 1).
+// and on sloped discount, funding and borrow curves (range(0) = 1); at the
+// default grid times range(1) in both time and spot steps, and with theta
+// (a second solve a day later on a grid of its own) when range(2) = 1.
 void BM_LocalVolPdeEuropeanOnASmile(benchmark::State& state) {
     const bool sloped = state.range(0) != 0;
     const auto ir = sloped ? lvPdeBenchSlopedCurve("IR", 0.03, 0.02) : lvPdeBenchSlopedCurve("IR", 0.03, 0.0);
@@ -110,14 +112,22 @@ void BM_LocalVolPdeEuropeanOnASmile(benchmark::State& state) {
                                                              Currency("EUR"), "UDL", expiry, nullptr, call, 1.0,
                                                              nullptr, "", 0, 0, BarrierSpecification::StringMap(),
                                                              "BARRIER_OTHER");
-    const PdePricingParameter param;
-    const PricingRequest request;
+    PdePricingParameter param;
+    const auto scale = static_cast<std::size_t>(state.range(1));
+    param.nTimeStepsPerYear *= scale;
+    param.nSpotSteps *= scale;
+    PricingRequest request;
+    request.theta_ = state.range(2) != 0;
     for (auto _ : state) {
         PricingResults results;
         LocalVolPdePricer::price(results, kBenchVal, spec, vol, dsc, request, param, nullptr, 0.0);
         benchmark::DoNotOptimize(results.getPrice());
     }
 }
-BENCHMARK(BM_LocalVolPdeEuropeanOnASmile)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LocalVolPdeEuropeanOnASmile)
+    ->ArgsProduct({{0, 1}, {1, 2, 4}, {0}})
+    ->Args({0, 1, 1})
+    ->Args({1, 1, 1})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace LocalVolPdeBenchUnit

@@ -28,14 +28,7 @@ void LocalVolParameters::computeLocalVolatilitySminusDdivS(Numerics::LinearAlgeb
                                                            const Numerics::Grid::Grid1D& spotGrid,
                                                            const std::shared_ptr<const ForwardCurve>& forwardCurve,
                                                            bool xStrikeVol) const {
-    ZUR_REQUIRE(forwardCurve, "LocalVolParameters: forward curve must not be nullptr");
-    std::vector<double> F, D;
-    forwardCurve->value(F, referenceDate_, dayCounter_, timeGrid);
-    forwardCurve->discountedFutureCashDivs(D, referenceDate_, dayCounter_, timeGrid);
-    mapLocalVolatilityOntoSpots(localVol, F, D, F, D, spotGrid, xStrikeVol,
-                                [&](const Numerics::Grid::Grid1D& logX, const Numerics::Grid::Grid1D& X) {
-                                    computeLocalVariance(localVol, timeGrid, logX, X);
-                                });
+    mapLocalVolatilityOntoSpots(localVol, timeGrid, spotGrid, forwardCurve, xStrikeVol, false);
 }
 
 void LocalVolParameters::computeStepLocalVolatilitySminusDdivS(Numerics::LinearAlgebra::Matrix& localVol,
@@ -43,26 +36,7 @@ void LocalVolParameters::computeStepLocalVolatilitySminusDdivS(Numerics::LinearA
                                                                const Numerics::Grid::Grid1D& spotGrid,
                                                                const std::shared_ptr<const ForwardCurve>& forwardCurve,
                                                                bool xStrikeVol) const {
-    ZUR_REQUIRE(forwardCurve, "LocalVolParameters: forward curve must not be nullptr");
-    ZUR_REQUIRE(timeGrid.size() >= 2, "LocalVolParameters: a time grid of intervals needs at least two points, has "
-                                          << timeGrid.size());
-    std::vector<double> midpoints(timeGrid.size() - 1);
-    for (std::size_t k = 0; k + 1 < timeGrid.size(); ++k) midpoints[k] = 0.5 * (timeGrid[k] + timeGrid[k + 1]);
-    const Numerics::Grid::Grid1D middle(midpoints);
-    std::vector<double> F, D, nodeF, nodeD;
-    forwardCurve->value(F, referenceDate_, dayCounter_, middle);
-    forwardCurve->discountedFutureCashDivs(D, referenceDate_, dayCounter_, middle);
-    // The x-strike grid spans the spot grid at the forwards of the time
-    // points, the valuation date and the expiry among them, rather than at
-    // the midpoints: a span that followed the first and last steps' lengths
-    // would move the nodes, and the local volatility read between them, with
-    // every refinement of the time steps (an error of first order in them).
-    forwardCurve->value(nodeF, referenceDate_, dayCounter_, timeGrid);
-    forwardCurve->discountedFutureCashDivs(nodeD, referenceDate_, dayCounter_, timeGrid);
-    mapLocalVolatilityOntoSpots(localVol, F, D, nodeF, nodeD, spotGrid, xStrikeVol,
-                                [&](const Numerics::Grid::Grid1D& logX, const Numerics::Grid::Grid1D& X) {
-                                    computeStepLocalVariance(localVol, timeGrid, logX, X);
-                                });
+    mapLocalVolatilityOntoSpots(localVol, timeGrid, spotGrid, forwardCurve, xStrikeVol, true);
 }
 
 void LocalVolParameters::computeStepLocalVariance(Numerics::LinearAlgebra::Matrix& localVariance,
@@ -77,16 +51,38 @@ void LocalVolParameters::computeStepLocalVariance(Numerics::LinearAlgebra::Matri
         for (std::size_t l = 0; l < n; ++l) localVariance(k, l) = 0.5 * (atNodes(k, l) + atNodes(k + 1, l));
 }
 
-void LocalVolParameters::mapLocalVolatilityOntoSpots(
-    Numerics::LinearAlgebra::Matrix& localVol, const std::vector<double>& F, const std::vector<double>& D,
-    const std::vector<double>& spanF, const std::vector<double>& spanD, const Numerics::Grid::Grid1D& spotGrid,
-    bool xStrikeVol,
-    const std::function<void(const Numerics::Grid::Grid1D&, const Numerics::Grid::Grid1D&)>& fill) const {
-    const std::size_t nt = F.size();
+void LocalVolParameters::mapLocalVolatilityOntoSpots(Numerics::LinearAlgebra::Matrix& localVol,
+                                                     const Numerics::Grid::Grid1D& timeGrid,
+                                                     const Numerics::Grid::Grid1D& spotGrid,
+                                                     const std::shared_ptr<const ForwardCurve>& forwardCurve,
+                                                     bool xStrikeVol, bool overSteps) const {
+    ZUR_REQUIRE(forwardCurve, "LocalVolParameters: forward curve must not be nullptr");
+    if (overSteps)
+        ZUR_REQUIRE(timeGrid.size() >= 2, "LocalVolParameters: a time grid of intervals needs at least two points, has "
+                                              << timeGrid.size());
     const std::size_t m = spotGrid.size();
+    // The forwards and dividends of the time points span the x-strike grid
+    // (the valuation date and the expiry among them). A row over a step maps
+    // with those of the step's midpoint, but the span stays at the points: one
+    // that followed the first and last steps' lengths would move the nodes,
+    // and the local volatility read between them, with every refinement of
+    // the time steps (an error of first order in them).
+    std::vector<double> spanF, spanD, midF, midD;
+    forwardCurve->value(spanF, referenceDate_, dayCounter_, timeGrid);
+    forwardCurve->discountedFutureCashDivs(spanD, referenceDate_, dayCounter_, timeGrid);
+    if (overSteps) {
+        std::vector<double> midpoints(timeGrid.size() - 1);
+        for (std::size_t k = 0; k + 1 < timeGrid.size(); ++k) midpoints[k] = 0.5 * (timeGrid[k] + timeGrid[k + 1]);
+        const Numerics::Grid::Grid1D middle(midpoints);
+        forwardCurve->value(midF, referenceDate_, dayCounter_, middle);
+        forwardCurve->discountedFutureCashDivs(midD, referenceDate_, dayCounter_, middle);
+        for (std::size_t j = 0; j < midF.size(); ++j)
+            if (midF[j] <= midD[j] + 1e-10) ZUR_THROW("Error: forward(t[i]) is <= riskless future cash divs(t[i]).");
+    }
+    const std::vector<double>& F = overSteps ? midF : spanF;
+    const std::vector<double>& D = overSteps ? midD : spanD;
+    const std::size_t nt = F.size();
 
-    for (std::size_t j = 0; j < nt; ++j)
-        if (F[j] <= D[j] + 1e-10) ZUR_THROW("Error: forward(t[i]) is <= riskless future cash divs(t[i]).");
     double xmin = 1e100, xmax = -1e100;
     for (std::size_t j = 0; j < spanF.size(); ++j) {
         if (spanF[j] <= spanD[j] + 1e-10) ZUR_THROW("Error: forward(t[i]) is <= riskless future cash divs(t[i]).");
@@ -103,7 +99,10 @@ void LocalVolParameters::mapLocalVolatilityOntoSpots(
     for (std::size_t l = 0; l < m; ++l) xNodes[l] = std::exp(logX[l]);
     const Numerics::Grid::Grid1D X(xNodes);
 
-    fill(logX, X);
+    if (overSteps)
+        computeStepLocalVariance(localVol, timeGrid, logX, X);
+    else
+        computeLocalVariance(localVol, timeGrid, logX, X);
     ZUR_REQUIRE(localVol.size1() == nt && localVol.size2() == m,
                 "LocalVolParameters: " << localVol.size1() << " x " << localVol.size2() << " local variances for "
                                        << nt << " x " << m << " nodes");

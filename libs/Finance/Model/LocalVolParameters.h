@@ -7,10 +7,8 @@
 #pragma once
 
 #include <cstddef>
-#include <functional>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include <boost/date_time/posix_time/ptime.hpp>
 
@@ -90,14 +88,13 @@ protected:
 
 private:
     // Both forms: the local variance on a log x-strike grid spanning the
-    // spot grid at the forwards spanF and dividends spanD (computed by fill
-    // from the time grid and that x-strike grid), then each row mapped onto
-    // the spot grid at its row's forward F and dividends D.
-    void mapLocalVolatilityOntoSpots(
-        Numerics::LinearAlgebra::Matrix& localVol, const std::vector<double>& F, const std::vector<double>& D,
-        const std::vector<double>& spanF, const std::vector<double>& spanD, const Numerics::Grid::Grid1D& spotGrid,
-        bool xStrikeVol,
-        const std::function<void(const Numerics::Grid::Grid1D&, const Numerics::Grid::Grid1D&)>& fill) const;
+    // spot grid at the forwards and dividends of the time points (per node,
+    // or per interval when overSteps), each row then mapped onto the spot
+    // grid at its row's forward and dividends (the interval's midpoint's).
+    void mapLocalVolatilityOntoSpots(Numerics::LinearAlgebra::Matrix& localVol, const Numerics::Grid::Grid1D& timeGrid,
+                                     const Numerics::Grid::Grid1D& spotGrid,
+                                     const std::shared_ptr<const ForwardCurve>& forwardCurve, bool xStrikeVol,
+                                     bool overSteps) const;
 };
 
 }  // namespace Finance

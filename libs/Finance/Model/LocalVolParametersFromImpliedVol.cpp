@@ -98,50 +98,51 @@ void LocalVolParametersFromImpliedVol::computeLocalVariance(Numerics::LinearAlge
                                                             const Numerics::Grid::Grid1D& timeGrid,
                                                             const Numerics::Grid::Grid1D& logXStrikeGrid,
                                                             const Numerics::Grid::Grid1D& xStrikeGrid) const {
-    const std::size_t nt = timeGrid.size();
-    const std::size_t n = logXStrikeGrid.size();
-    ZUR_REQUIRE(nt >= 3 && n >= 3 && xStrikeGrid.size() == n,
+    ZUR_REQUIRE(timeGrid.size() >= 3 && logXStrikeGrid.size() >= 3 && xStrikeGrid.size() == logXStrikeGrid.size(),
                 "LocalVolParametersFromImpliedVol: the time and log x-strike grids need at least 3 points and the "
                 "x-strike grid one point per log x-strike");
-    const Numerics::LinearAlgebra::Matrix& W = totalVariance(timeGrid, logXStrikeGrid, xStrikeGrid);
-    DupireRows dupire(logXStrikeGrid);
-    localVariance.resize(nt, n, false);
-    // Rows are contiguous (row-major): the inner loop runs on plain arrays.
-    // Node j: the smile at t_j and the central difference over its neighbours.
-    for (std::size_t j = 1; j + 1 < nt; ++j) {
-        const double* now = &W.data()[j * n];
-        dupire.row(&localVariance.data()[j * n], now, now, &W.data()[(j - 1) * n], &W.data()[(j + 1) * n],
-                   1.0 / (timeGrid[j + 1] - timeGrid[j - 1]));
-    }
-    if (dupire.capped > 0)
-        warnLocalVarianceCapped("LocalVolParametersFromImpliedVol", volSurface_->getObjectId(), dupire.capped,
-                                (nt - 2) * (n - 2), dupire.largest);
-    for (std::size_t l = 0; l < n; ++l) {
-        localVariance(0, l) = localVariance(1, l);
-        localVariance(nt - 1, l) = localVariance(nt - 2, l);
-    }
+    dupireLocalVariance(localVariance, timeGrid, logXStrikeGrid, xStrikeGrid, false);
 }
 
 void LocalVolParametersFromImpliedVol::computeStepLocalVariance(Numerics::LinearAlgebra::Matrix& localVariance,
                                                                 const Numerics::Grid::Grid1D& timeGrid,
                                                                 const Numerics::Grid::Grid1D& logXStrikeGrid,
                                                                 const Numerics::Grid::Grid1D& xStrikeGrid) const {
-    const std::size_t nt = timeGrid.size();
-    const std::size_t n = logXStrikeGrid.size();
-    ZUR_REQUIRE(nt >= 2 && n >= 3 && xStrikeGrid.size() == n,
+    ZUR_REQUIRE(timeGrid.size() >= 2 && logXStrikeGrid.size() >= 3 && xStrikeGrid.size() == logXStrikeGrid.size(),
                 "LocalVolParametersFromImpliedVol: the time grid needs at least 2 points, the log x-strike grid at "
                 "least 3 and the x-strike grid one point per log x-strike");
+    dupireLocalVariance(localVariance, timeGrid, logXStrikeGrid, xStrikeGrid, true);
+}
+
+void LocalVolParametersFromImpliedVol::dupireLocalVariance(Numerics::LinearAlgebra::Matrix& localVariance,
+                                                           const Numerics::Grid::Grid1D& timeGrid,
+                                                           const Numerics::Grid::Grid1D& logXStrikeGrid,
+                                                           const Numerics::Grid::Grid1D& xStrikeGrid,
+                                                           bool overSteps) const {
+    const std::size_t nt = timeGrid.size();
+    const std::size_t n = logXStrikeGrid.size();
     const Numerics::LinearAlgebra::Matrix& W = totalVariance(timeGrid, logXStrikeGrid, xStrikeGrid);
+    const double* w = &W.data()[0];
     DupireRows dupire(logXStrikeGrid);
-    localVariance.resize(nt - 1, n, false);
-    for (std::size_t k = 0; k + 1 < nt; ++k) {
-        const double* before = &W.data()[k * n];
-        const double* after = &W.data()[(k + 1) * n];
-        dupire.row(&localVariance.data()[k * n], before, after, before, after, 1.0 / (timeGrid[k + 1] - timeGrid[k]));
+    localVariance.resize(overSteps ? nt - 1 : nt, n, false);
+    // Rows are contiguous (row-major): the inner loop runs on plain arrays.
+    // Step k: the mean of its ends' smiles and the growth over it. Node j:
+    // the smile at t_j and the central difference over its neighbours (the
+    // first and last nodes copy theirs).
+    const std::size_t first = overSteps ? 0 : 1;
+    for (std::size_t j = first; j + 1 < nt; ++j) {
+        const std::size_t lo = overSteps ? j : j - 1;
+        dupire.row(&localVariance.data()[j * n], &w[j * n], &w[(overSteps ? j + 1 : j) * n], &w[lo * n],
+                   &w[(j + 1) * n], 1.0 / (timeGrid[j + 1] - timeGrid[lo]));
     }
     if (dupire.capped > 0)
         warnLocalVarianceCapped("LocalVolParametersFromImpliedVol", volSurface_->getObjectId(), dupire.capped,
-                                (nt - 1) * (n - 2), dupire.largest);
+                                (nt - 1 - first) * (n - 2), dupire.largest);
+    if (overSteps) return;
+    for (std::size_t l = 0; l < n; ++l) {
+        localVariance(0, l) = localVariance(1, l);
+        localVariance(nt - 1, l) = localVariance(nt - 2, l);
+    }
 }
 
 }  // namespace Finance

@@ -43,6 +43,11 @@ private:
     const Numerics::LinearAlgebra::Matrix& totalVariance(const Numerics::Grid::Grid1D& timeGrid,
                                                          const Numerics::Grid::Grid1D& logXStrikeGrid,
                                                          const Numerics::Grid::Grid1D& xStrikeGrid) const;
+    // Dupire's formula on every node of the time grid, or over every
+    // interval of it when overSteps (both forms above; the grids checked).
+    void dupireLocalVariance(Numerics::LinearAlgebra::Matrix& localVariance, const Numerics::Grid::Grid1D& timeGrid,
+                             const Numerics::Grid::Grid1D& logXStrikeGrid, const Numerics::Grid::Grid1D& xStrikeGrid,
+                             bool overSteps) const;
 
     std::shared_ptr<const VolatilitySurface> volSurface_;
 };

@@ -451,10 +451,11 @@ TEST(LocalVolPdePricer, EuropeanOnASmileTakesTheVarianceOfEachStep) {
 // (-0.00766 against -0.00853 for the one-year put at 80 at the default grid).
 // On a time grid built from the later date as the base's was, it is within
 // 1 % of Black at the smile read a day later, at the default grid and at
-// 200 x 800; flat volatility stays right.
+// 200 x 800, also ten years out; flat volatility stays right.
 TEST(LocalVolPdePricer, ThetaOnASmileIsTheValueADayLater) {
     const std::vector<SmileCase> cases{
-        {false, 1, false, 80.0}, {false, 3, true, 100.0}, {true, 1, true, 110.0}, {true, 3, false, 90.0}};
+        {false, 1, false, 80.0}, {false, 3, true, 100.0}, {true, 1, true, 110.0}, {true, 3, false, 90.0},
+        {true, 10, false, 70.0}};
     PricingRequest request;
     request.theta_ = true;
     for (const SmileCase& c : cases) {
@@ -497,7 +498,7 @@ TEST(LocalVolPdePricer, ThetaOnASmileIsTheValueADayLater) {
 // strike nodes to stay where they are when the steps change (ratios 3.4, 3.2
 // and falling while they moved with the last step's forward); there the
 // three-year call at 100, whose time errors nearly cancel (4e-6), is taken on
-// 400 spot steps.
+// 400 spot steps. A ten-year put far out of the money holds the order too.
 TEST(LocalVolPdePricer, EuropeanOnASmileConvergesAtSecondOrderInTime) {
     struct Case {
         SmileCase smile;
@@ -506,7 +507,8 @@ TEST(LocalVolPdePricer, EuropeanOnASmileConvergesAtSecondOrderInTime) {
     };
     const std::vector<Case> cases{{{false, 1, false, 80.0}, 365, 200},    {{false, 3, true, 100.0}, 3 * 365, 400},
                                   {{true, 1, true, 120.0}, 365, 200},     {{true, 3, false, 80.0}, 3 * 365, 200},
-                                  {{true, 3, false, 80.0}, 3 * 365, 400}, {{true, 0, false, 90.0}, 30, 400}};
+                                  {{true, 3, false, 80.0}, 3 * 365, 400}, {{true, 0, false, 90.0}, 30, 400},
+                                  {{true, 10, false, 70.0}, 10 * 365, 200}};
     for (const Case& c : cases) {
         const Curves s = smileMarket(c.smile.sloped);
         const ptime expiry = kVal + boost::gregorian::days(c.days);
