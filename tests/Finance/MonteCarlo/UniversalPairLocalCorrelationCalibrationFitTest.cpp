@@ -35,6 +35,7 @@
 #include "Finance/Specification/OptionType.h"
 #include "Finance/Utils/BlackScholesEuropean.h"
 #include "support/ErrorText.h"
+#include "support/FlatCorrelationIndexVolatility.h"
 #include "support/GuyonBasketTestProcess.h"
 #include "support/LogCapture.h"
 #include "support/TerminalPayoff.h"
@@ -1361,11 +1362,7 @@ TEST(LocalCorrelationCalibrationVerdict, UnreachableSmilesAreReportedAndRankedAb
 
 // The index volatility of a basket at a flat correlation rho.
 double basketVolatility(const Basket& b, double rho) {
-    double variance = 0.0;
-    for (std::size_t i = 0; i < b.spots.size(); ++i)
-        for (std::size_t j = 0; j < b.spots.size(); ++j)
-            variance += b.weights[i] * b.weights[j] * b.sigmas[i] * b.sigmas[j] * (i == j ? 1.0 : rho);
-    return std::sqrt(variance);
+    return TessrinTest::flatCorrelationIndexVolatility(b.sigmas, b.weights, rho);
 }
 
 // An index out of reach by a point: flat 21 % over three names at 20 %,
