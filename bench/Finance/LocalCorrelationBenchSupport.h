@@ -4,8 +4,6 @@
 // and how they run a fit and reprice its index.
 #pragma once
 
-#include <algorithm>
-#include <cmath>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -23,6 +21,7 @@
 #include "Finance/Specification/OptionType.h"
 #include "Finance/Utils/BlackScholesEuropean.h"
 #include "Numerics/LinearAlgebra/Matrix.h"
+#include "support/MonteCarloCallPrice.h"
 #include "support/TerminalPayoff.h"
 
 namespace TessrinBench {
@@ -119,15 +118,7 @@ inline LocalCorrelationBenchCallMiss localCorrelationBenchCallMiss(const std::ve
                                                                    double K, double T) {
     using Zureduzad::Finance::BlackScholes::calcEuropeanPrice;
     using Zureduzad::Finance::OptionType;
-    double payoffs = 0.0, payoffSquares = 0.0;
-    for (double level : levels) {
-        const double payoff = std::max(level - K, 0.0);
-        payoffs += payoff;
-        payoffSquares += payoff * payoff;
-    }
-    const double N = static_cast<double>(levels.size());
-    const double price = payoffs / N;
-    const double error = std::sqrt(std::max(payoffSquares / N - price * price, 0.0) / N);
+    const auto [price, error] = TessrinTest::monteCarloCallPrice(levels, K);
     const Zureduzad::Finance::DayCounter act365(Zureduzad::Finance::DayCounter::Act365Fixed);
     const double vol = index.calcImpliedVol(kLocalCorrelationBenchDate, act365.date(kLocalCorrelationBenchDate, T),
                                             K / 100.0);
