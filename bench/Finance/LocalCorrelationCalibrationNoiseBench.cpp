@@ -16,34 +16,19 @@
 #include <vector>
 
 #include <benchmark/benchmark.h>
-#include <boost/date_time/posix_time/posix_time.hpp>
 
 #include "Finance/Definition/DayCounter.h"
 #include "Finance/Model/CorrelationModelLocalPairwise.h"
 #include "Finance/MonteCarlo/UniversalPairLocalCorrelationCalibrationPricingFunction.h"
-#include "Finance/PathGeneration/PathGenerator.h"
-#include "Finance/PathGeneration/PathGeneratorParameter.h"
-#include "Finance/PathGeneration/PricingFunction.h"
 #include "Finance/PathGeneration/UniversalPairLocalCorrelationGaussianGenerator.h"
-#include "Finance/Specification/OptionType.h"
-#include "Finance/Utils/BlackScholesEuropean.h"
 #include "LocalCorrelationBenchSupport.h"
-#include "Numerics/Grid/Grid1D.h"
-#include "Numerics/LinearAlgebra/Matrix.h"
 #include "support/GuyonBasketTestProcess.h"
-#include "support/TerminalPayoff.h"
 
 namespace {
 
-using boost::posix_time::ptime;
 using Zureduzad::Finance::DayCounter;
-using Zureduzad::Finance::PathGeneration::PathGenerator;
-using Zureduzad::Finance::PathGeneration::PathGeneratorParameter;
-using Zureduzad::Finance::PathGeneration::PricingFunction;
 typedef Zureduzad::Finance::MonteCarlo::UniversalPairLocalCorrelationCalibrationPricingFunction
     LocalCorrelationNoiseBenchFit;
-using Zureduzad::Numerics::Grid::Grid1D;
-using Zureduzad::Numerics::LinearAlgebra::Matrix;
 
 void BM_LocalCorrelationCalibrationFitNoise(benchmark::State& bench) {
     const std::size_t paths = static_cast<std::size_t>(bench.range(0));
@@ -51,7 +36,6 @@ void BM_LocalCorrelationCalibrationFitNoise(benchmark::State& bench) {
     const double rho = n == 3 ? 0.3 : 0.5, atm = n == 3 ? 0.17 : 0.13, T = 0.5;
     const std::size_t fits = 8, repricingPaths = 200000;
     const auto dayCounter = std::make_shared<const DayCounter>(DayCounter::Act365Fixed);
-    const ptime expiry = dayCounter->date(TessrinBench::kLocalCorrelationBenchDate, T);
     const auto index = TessrinBench::localCorrelationBenchSurface("INDEX", atm, -0.3, 0.15);
     const TessrinBench::LocalCorrelationBenchBasket basket =
         TessrinBench::localCorrelationBenchBasket(std::vector<double>(n, 0.2), rho);
@@ -65,50 +49,19 @@ void BM_LocalCorrelationCalibrationFitNoise(benchmark::State& bench) {
             auto fit = std::make_shared<LocalCorrelationNoiseBenchFit>(
                 TessrinBench::kLocalCorrelationBenchDate, dayCounter, "INDEX", basket.names, weights, false, 0.0, index,
                 basket.surfaces, params, basket.correlation, std::vector<double>(n, 100.0), paths);
-            PathGeneratorParameter fitting;
-            fitting.numberOfSimulations = paths;
-            fitting.numberOfTimeStepsPerYear = 12;
-            fitting.maxNumThreads = 1;
-            std::vector<double> means;
-            Matrix moments;
-            PathGenerator({TessrinTest::guyonBasketScenario(std::vector<double>(n, 0.2), fit->generator())}, {0.0, T},
-                          fitting)
-                .evaluate(means, moments, {std::shared_ptr<PricingFunction>(fit)});
-
-            PathGeneratorParameter pricing = fitting;
-            pricing.numberOfSimulations = repricingPaths;
-            auto terminal = std::make_shared<TessrinTest::TerminalPayoff>([&](const std::vector<double>& spots) {
-                double index = 0.0;  // the weighted index of the last spots
-                for (std::size_t i = 0; i < spots.size(); ++i) index += weights[i] * spots[i];
-                return index;
-            });
-            PathGenerator(
-                {TessrinTest::guyonBasketScenario(std::vector<double>(n, 0.2),
-                                                fit->fittedModel()->createProcessRandomNumberGenerator(100 + seed))},
-                {0.0, T}, pricing)
-                .evaluate(means, moments, {terminal});
-            const std::vector<double>& values = terminal->results();
+            TessrinBench::runLocalCorrelationBenchPaths(
+                TessrinTest::guyonBasketScenario(std::vector<double>(n, 0.2), fit->generator()), T, paths, fit);
+            const std::vector<double> levels = TessrinBench::localCorrelationBenchTerminalIndex(
+                TessrinTest::guyonBasketScenario(std::vector<double>(n, 0.2),
+                                                fit->fittedModel()->createProcessRandomNumberGenerator(100 + seed)),
+                weights, T, repricingPaths);
             for (std::size_t s = 0; s < strikes.size(); ++s) {
-                double payoffs = 0.0, payoffSquares = 0.0;
-                for (double v : values) {
-                    const double payoff = std::max(v - strikes[s], 0.0);
-                    payoffs += payoff;
-                    payoffSquares += payoff * payoff;
-                }
-                const double N = static_cast<double>(values.size());
-                const double price = payoffs / N;
-                const double error = std::sqrt(std::max(payoffSquares / N - price * price, 0.0) / N);
-                using Zureduzad::Finance::BlackScholes::calcEuropeanPrice;
-                const double vol = index->calcImpliedVol(TessrinBench::kLocalCorrelationBenchDate, expiry, strikes[s] / 100.0);
-                const double market =
-                    calcEuropeanPrice(strikes[s], T, 1.0, 100.0, vol, Zureduzad::Finance::OptionType::Call);
-                const double vega =
-                    (calcEuropeanPrice(strikes[s], T, 1.0, 100.0, vol + 1e-4, Zureduzad::Finance::OptionType::Call) -
-                     market) * 1e2;  // per volatility point
-                const double miss = (price - market) / vega;
+                const TessrinBench::LocalCorrelationBenchCallMiss call =
+                    TessrinBench::localCorrelationBenchCallMiss(levels, *index, strikes[s], T);
+                const double miss = call.miss;
                 sum[s] += miss;
                 squares[s] += miss * miss;
-                repricing[s] += (error / vega) * (error / vega);
+                repricing[s] += call.standardError * call.standardError;
             }
         }
     }

@@ -28,13 +28,13 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <benchmark/benchmark.h>
-#include <boost/date_time/posix_time/posix_time.hpp>
 
 #include "Finance/Definition/DayCounter.h"
 #include "Finance/MarketData/VolatilitySurface.h"
@@ -42,28 +42,18 @@
 #include "Finance/Model/CorrelationModelLocalPairwise.h"
 #include "Finance/MonteCarlo/UniversalPairLocalCorrelationCalibrationPricingFunction.h"
 #include "Finance/PathGeneration/DiscretizedBuehlerLocalVolProcess.h"
-#include "Finance/PathGeneration/PathGenerator.h"
-#include "Finance/PathGeneration/PathGeneratorParameter.h"
-#include "Finance/PathGeneration/PricingFunction.h"
 #include "Finance/PathGeneration/UniversalPairLocalCorrelationGaussianGenerator.h"
-#include "Finance/Specification/OptionType.h"
-#include "Finance/Utils/BlackScholesEuropean.h"
 #include "LocalCorrelationBenchSupport.h"
-#include "Numerics/LinearAlgebra/Matrix.h"
 #include "Utilities/Log.h"
 #include "Utilities/Logger.h"
+#include "support/FlatCorrelationIndexVolatility.h"
 #include "support/GuyonBasketTestProcess.h"
-#include "support/TerminalPayoff.h"
 
 namespace {
 
 using Zureduzad::Finance::DayCounter;
-using Zureduzad::Finance::PathGeneration::PathGenerator;
-using Zureduzad::Finance::PathGeneration::PathGeneratorParameter;
-using Zureduzad::Finance::PathGeneration::PricingFunction;
 typedef Zureduzad::Finance::MonteCarlo::UniversalPairLocalCorrelationCalibrationPricingFunction
     LocalCorrelationVerdictBenchFit;
-using Zureduzad::Numerics::LinearAlgebra::Matrix;
 
 struct LocalCorrelationVerdictBenchCase {
     std::vector<double> sigmas, weights;
@@ -74,11 +64,19 @@ struct LocalCorrelationVerdictBenchCase {
 
 // The index volatility of the case's names at a flat correlation.
 double localCorrelationVerdictBenchVolatility(const LocalCorrelationVerdictBenchCase& c, double correlation) {
-    double variance = 0.0;
-    for (std::size_t i = 0; i < c.sigmas.size(); ++i)
-        for (std::size_t j = 0; j < c.sigmas.size(); ++j)
-            variance += c.weights[i] * c.weights[j] * c.sigmas[i] * c.sigmas[j] * (i == j ? 1.0 : correlation);
-    return std::sqrt(variance);
+    return TessrinTest::flatCorrelationIndexVolatility(c.sigmas, c.weights, correlation);
+}
+
+// run(k) for k = 0 .. count - 1, side by side on threads threads.
+void localCorrelationVerdictBenchSideBySide(std::size_t count, std::size_t threads,
+                                            const std::function<void(std::size_t)>& run) {
+    std::atomic<std::size_t> next(0);
+    std::vector<std::thread> workers;
+    for (std::size_t t = 0; t < threads; ++t)
+        workers.emplace_back([&]() {
+            for (std::size_t k = next++; k < count; k = next++) run(k);
+        });
+    for (std::thread& worker : workers) worker.join();
 }
 
 LocalCorrelationVerdictBenchCase localCorrelationVerdictBenchCase(int which) {
@@ -133,14 +131,8 @@ LocalCorrelationVerdictBenchOutcome localCorrelationVerdictBenchFit(const LocalC
         TessrinBench::kLocalCorrelationBenchDate, dayCounter, "INDEX", basket.names, c.weights, false, 0.0,
         TessrinBench::localCorrelationBenchSurface("INDEX", c.atm, c.skew, c.eta), basket.surfaces, params,
         basket.correlation, std::vector<double>(n, 100.0), paths);
-    PathGeneratorParameter fitting;
-    fitting.numberOfSimulations = paths;
-    fitting.numberOfTimeStepsPerYear = 12;
-    fitting.maxNumThreads = 1;
-    std::vector<double> means;
-    Matrix moments;
-    PathGenerator({TessrinTest::guyonBasketScenario(c.sigmas, fit->generator())}, {0.0, T}, fitting)
-        .evaluate(means, moments, {std::shared_ptr<PricingFunction>(fit)});
+    TessrinBench::runLocalCorrelationBenchPaths(TessrinTest::guyonBasketScenario(c.sigmas, fit->generator()), T, paths,
+                                                fit);
     LocalCorrelationVerdictBenchOutcome outcome;
     outcome.attained = fit->attained();
     for (const LocalCorrelationVerdictBenchFit::FitReport& report : fit->fitReports()) {
@@ -166,16 +158,9 @@ void BM_LocalCorrelationCalibrationVerdict(benchmark::State& bench) {
     const Zureduzad::TLogLevel level = Zureduzad::Log<Zureduzad::Output2FILE>::messageLevel_;
     Zureduzad::Log<Zureduzad::Output2FILE>::messageLevel_ = Zureduzad::ERROR;
     std::vector<LocalCorrelationVerdictBenchOutcome> outcomes(fits);
-    for (auto _ : bench) {
-        std::atomic<std::size_t> next(0);
-        std::vector<std::thread> workers;
-        for (std::size_t t = 0; t < threads; ++t)
-            workers.emplace_back([&]() {
-                for (std::size_t k = next++; k < fits; k = next++)
-                    outcomes[k] = localCorrelationVerdictBenchFit(c, k + 1, paths, T);
-            });
-        for (std::thread& worker : workers) worker.join();
-    }
+    for (auto _ : bench)
+        localCorrelationVerdictBenchSideBySide(
+            fits, threads, [&](std::size_t k) { outcomes[k] = localCorrelationVerdictBenchFit(c, k + 1, paths, T); });
     Zureduzad::Log<Zureduzad::Output2FILE>::messageLevel_ = level;
     double missedFits = 0.0, missedSteps = 0.0, reach = 0.0, bounds = 0.0, within = 0.0, steps = 0.0, bins = 0.0;
     double smallest = 1e300, smallestStep = 1e300;
@@ -239,6 +224,7 @@ BENCHMARK(BM_LocalCorrelationCalibrationVerdict)
     ->Args({0, 48, 10000, 36})
     ->Args({1, 12, 50000, 36})
     ->Args({4, 48, 10000, 24})
+    ->Args({4, 48, 10000, 36})
     ->Args({4, 24, 50000, 24})
     ->Args({4, 12, 50000, 36})
     ->Args({5, 10, 10000, 6})
@@ -322,16 +308,10 @@ LocalCorrelationLagBenchOutcome localCorrelationLagBenchFit(int which, bool reac
     auto fit = std::make_shared<LocalCorrelationVerdictBenchFit>(
         TessrinBench::kLocalCorrelationBenchDate, dayCounter, "INDEX", basket.names, c.weights, false, 0.0, index,
         basket.surfaces, params, basket.correlation, std::vector<double>(n, 100.0), paths);
-    PathGeneratorParameter fitting;
-    fitting.numberOfSimulations = paths;
-    fitting.numberOfTimeStepsPerYear = 12;
-    fitting.maxNumThreads = 1;
-    std::vector<double> means;
-    Matrix moments;
     std::vector<LocalCorrelationVerdictBenchFit::LocalVolProcess> processes;
     const auto scenario = localCorrelationLagBenchScenario(basket.surfaces, processes, fit->generator());
     if (!reachedStep) fit->setConstituentProcesses(processes);
-    PathGenerator({scenario}, {0.0, T}, fitting).evaluate(means, moments, {std::shared_ptr<PricingFunction>(fit)});
+    TessrinBench::runLocalCorrelationBenchPaths(scenario, T, paths, fit);
     LocalCorrelationLagBenchOutcome outcome;
     outcome.attained = fit->attained();
     for (const LocalCorrelationVerdictBenchFit::FitReport& report : fit->fitReports()) {
@@ -340,30 +320,12 @@ LocalCorrelationLagBenchOutcome localCorrelationLagBenchFit(int which, bool reac
         if (!report.attained) ++outcome.missedSteps;
     }
     outcome.calibrationError /= static_cast<double>(std::max<std::size_t>(1, outcome.steps));
-    PathGeneratorParameter pricing = fitting;
-    pricing.numberOfSimulations = 200000;
-    auto terminal = std::make_shared<TessrinTest::TerminalPayoff>([&](const std::vector<double>& spots) {
-        double level = 0.0;
-        for (std::size_t i = 0; i < spots.size(); ++i) level += c.weights[i] * spots[i];
-        return level;
-    });
-    PathGenerator({localCorrelationLagBenchScenario(basket.surfaces, processes,
-                                                    fit->fittedModel()->createProcessRandomNumberGenerator(1000 + seed))},
-                  {0.0, T}, pricing)
-        .evaluate(means, moments, {terminal});
-    const std::vector<double>& values = terminal->results();
-    const boost::posix_time::ptime expiry = dayCounter->date(TessrinBench::kLocalCorrelationBenchDate, T);
-    using Zureduzad::Finance::BlackScholes::calcEuropeanPrice;
-    using Zureduzad::Finance::OptionType;
-    for (double K = 60.0; K <= 150.0; K += 10.0) {
-        double payoffs = 0.0;
-        for (double v : values) payoffs += std::max(v - K, 0.0);
-        const double price = payoffs / static_cast<double>(values.size());
-        const double vol = index->calcImpliedVol(TessrinBench::kLocalCorrelationBenchDate, expiry, K / 100.0);
-        const double market = calcEuropeanPrice(K, T, 1.0, 100.0, vol, OptionType::Call);
-        const double vega = (calcEuropeanPrice(K, T, 1.0, 100.0, vol + 1e-4, OptionType::Call) - market) * 1e2;
-        outcome.miss.push_back((price - market) / vega);
-    }
+    const std::vector<double> levels = TessrinBench::localCorrelationBenchTerminalIndex(
+        localCorrelationLagBenchScenario(basket.surfaces, processes,
+                                         fit->fittedModel()->createProcessRandomNumberGenerator(1000 + seed)),
+        c.weights, T, 200000);
+    for (double K = 60.0; K <= 150.0; K += 10.0)
+        outcome.miss.push_back(TessrinBench::localCorrelationBenchCallMiss(levels, *index, K, T).miss);
     return outcome;
 }
 
@@ -372,17 +334,10 @@ void BM_LocalCorrelationCalibrationVarianceLag(benchmark::State& bench) {
     const std::size_t paths = static_cast<std::size_t>(bench.range(1)), fits = static_cast<std::size_t>(bench.range(2));
     const double T = static_cast<double>(bench.range(3)) / 12.0;
     std::vector<LocalCorrelationLagBenchOutcome> reached(fits), coming(fits);
-    for (auto _ : bench) {
-        std::atomic<std::size_t> next(0);
-        std::vector<std::thread> workers;
-        for (std::size_t t = 0; t < 3; ++t)
-            workers.emplace_back([&]() {
-                for (std::size_t k = next++; k < 2 * fits; k = next++)
-                    (k % 2 == 0 ? reached : coming)[k / 2] =
-                        localCorrelationLagBenchFit(which, k % 2 == 0, k / 2 + 1, paths, T);
-            });
-        for (std::thread& worker : workers) worker.join();
-    }
+    for (auto _ : bench)
+        localCorrelationVerdictBenchSideBySide(2 * fits, 3, [&](std::size_t k) {
+            (k % 2 == 0 ? reached : coming)[k / 2] = localCorrelationLagBenchFit(which, k % 2 == 0, k / 2 + 1, paths, T);
+        });
     const double F = static_cast<double>(fits);
     const std::size_t S = reached[0].miss.size();
     double squaresA = 0.0, squaresB = 0.0;

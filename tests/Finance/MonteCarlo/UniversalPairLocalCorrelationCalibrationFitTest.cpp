@@ -35,8 +35,10 @@
 #include "Finance/Specification/OptionType.h"
 #include "Finance/Utils/BlackScholesEuropean.h"
 #include "support/ErrorText.h"
+#include "support/FlatCorrelationIndexVolatility.h"
 #include "support/GuyonBasketTestProcess.h"
 #include "support/LogCapture.h"
+#include "support/MonteCarloCallPrice.h"
 #include "support/TerminalPayoff.h"
 
 namespace {
@@ -1185,19 +1187,6 @@ double fitNoiseInPrice(double vega, std::size_t paths) {
     return kFitNoise * std::sqrt(1e4 / static_cast<double>(paths)) * vega;
 }
 
-// Monte Carlo call price on the index values and its standard error.
-std::pair<double, double> callPrice(const std::vector<double>& values, double strike) {
-    double sum = 0.0, squares = 0.0;
-    for (double v : values) {
-        const double payoff = std::max(v - strike, 0.0);
-        sum += payoff;
-        squares += payoff * payoff;
-    }
-    const double N = static_cast<double>(values.size());
-    const double price = sum / N;
-    return {price, std::sqrt((squares / N - price * price) / N)};
-}
-
 // The fitted model reprices the index options it was fitted to: an index
 // smile with a skew, between the basket's volatilities at the base
 // correlation and at correlation one.
@@ -1224,7 +1213,7 @@ TEST(LocalCorrelationCalibrationFit, TheFittedModelRepricesTheIndexSmile) {
     // A new simulation with the fitted pairwise model.
     const std::vector<double> values = fittedIndexValues(model, b, T, 24, 5);
     for (double strike : {90.0, 100.0, 110.0}) {
-        const auto [price, error] = callPrice(values, strike);
+        const auto [price, error] = TessrinTest::monteCarloCallPrice(values, strike);
         const double vol = index->calcImpliedVol(kVal, expiry, strike / 100.0);
         const double market = Zureduzad::Finance::BlackScholes::calcEuropeanPrice(
             strike, T, 1.0, 100.0, vol, Zureduzad::Finance::OptionType::Call);
@@ -1361,11 +1350,7 @@ TEST(LocalCorrelationCalibrationVerdict, UnreachableSmilesAreReportedAndRankedAb
 
 // The index volatility of a basket at a flat correlation rho.
 double basketVolatility(const Basket& b, double rho) {
-    double variance = 0.0;
-    for (std::size_t i = 0; i < b.spots.size(); ++i)
-        for (std::size_t j = 0; j < b.spots.size(); ++j)
-            variance += b.weights[i] * b.weights[j] * b.sigmas[i] * b.sigmas[j] * (i == j ? 1.0 : rho);
-    return std::sqrt(variance);
+    return TessrinTest::flatCorrelationIndexVolatility(b.sigmas, b.weights, rho);
 }
 
 // An index out of reach by a point: flat 21 % over three names at 20 %,
@@ -1616,7 +1601,7 @@ TEST_P(LocalCorrelationCalibrationDefaults, IndependentFitsRepriceTheIndexSmileW
 
         const std::vector<double> values = fittedIndexValues(model, b, T, 12, 100 + seed, GetParam().repricingPaths);
         for (std::size_t s = 0; s < strikes.size(); ++s) {
-            const auto [price, error] = callPrice(values, strikes[s]);
+            const auto [price, error] = TessrinTest::monteCarloCallPrice(values, strikes[s]);
             const double fitNoise = fitNoiseInPrice(vega[s], fitPaths);
             miss[s] += (price - market[s]) / fits;
             squares[s] += (price - market[s]) * (price - market[s]);
