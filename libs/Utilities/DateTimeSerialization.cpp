@@ -1,7 +1,5 @@
 #include "Utilities/DateTimeSerialization.h"
 
-#include <stdexcept>
-
 #include <boost/date_time/gregorian/gregorian.hpp>
 #include <boost/date_time/posix_time/posix_time.hpp>
 
@@ -62,14 +60,7 @@ boost::posix_time::ptime ptimeFromArchiveText(const std::string& text) {
         ZUR_THROW("Cannot read the date-time \"" << text
                                                   << "\": expected YYYYMMDDTHHMMSS, optionally with a fraction of a "
                                                      "second, and nothing after it");
-    // A month or a day outside the calendar ("20270230T000000") passes the
-    // form; the date library refuses it with an error of its own kind, told
-    // here as the reader's error so that the file and the member are named.
-    try {
-        return boost::posix_time::from_iso_string(text);
-    } catch (const std::out_of_range& e) {
-        ZUR_THROW("Cannot read the date-time \"" << text << "\": " << e.what());
-    }
+    return boost::posix_time::from_iso_string(text);
 }
 
 std::string dateToArchiveText(const boost::gregorian::date& value) {
@@ -86,11 +77,7 @@ boost::gregorian::date dateFromArchiveText(const std::string& text) {
     if (text == "+infinity") return boost::gregorian::date(boost::gregorian::pos_infin);
     if (!isArchiveDateText(text))
         ZUR_THROW("Cannot read the date \"" << text << "\": expected YYYYMMDD and nothing after it");
-    try {
-        return boost::gregorian::from_undelimited_string(text);
-    } catch (const std::out_of_range& e) {
-        ZUR_THROW("Cannot read the date \"" << text << "\": " << e.what());
-    }
+    return boost::gregorian::from_undelimited_string(text);
 }
 
 std::string durationToArchiveText(const boost::posix_time::time_duration& value) {

@@ -83,25 +83,6 @@ TEST(DateTimeEncoding, TextsWithMoreThanTheWritersFormAreRefused) {
         EXPECT_EQ(TessrinTest::messageOf([&] { fromJsonText<date>(wrap("Date", text)); }),
                   std::string("Exception Cannot read the date \"") + text + "\": expected YYYYMMDD and nothing after it")
             << text;
-    // A month or a day outside the calendar has the form and is refused by
-    // the date library: the reader says so in its own words.
-    const struct {
-        const char* text;
-        bool dateTime;
-        const char* reason;
-    } outsideTheCalendar[] = {{"20271301T000000", true, "Month number is out of range 1..12"},
-                              {"20270230T000000", true, "Day of month is not valid for year"},
-                              {"20271301", false, "Month number is out of range 1..12"},
-                              {"20270001", false, "Month number is out of range 1..12"},
-                              {"20270230", false, "Day of month is not valid for year"}};
-    for (const auto& c : outsideTheCalendar) {
-        const std::string what = c.dateTime
-                                     ? TessrinTest::messageOf([&] { fromJsonText<ptime>(wrap("Date", c.text)); })
-                                     : TessrinTest::messageOf([&] { fromJsonText<date>(wrap("Date", c.text)); });
-        EXPECT_EQ(what, std::string("Exception Cannot read the ") + (c.dateTime ? "date-time" : "date") + " \"" +
-                            c.text + "\": " + c.reason)
-            << c.text;
-    }
     // What the readers take in full still reads: a fraction of any length
     // after "." or "," (digits beyond the sixth are dropped) and the date
     // library's names of its special values.
