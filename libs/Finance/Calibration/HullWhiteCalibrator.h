@@ -65,17 +65,27 @@ public:
                                          const std::shared_ptr<const DiscountCurve>& discountCurve,
                                          const SwapCurves& swapCurves) const;
 
-    // The two fits; converged, when given, receives the solver's verdict.
+    typedef std::vector<HullWhiteCalibrationResult::ParameterFit> ParameterFits;
+
+    // The two fits; converged, when given, receives the solver's verdict and
+    // fits the record of every parameter. Only the parameters the quotes
+    // determine are fitted: one that no swaption's price moves, or whose
+    // effect on the prices those before it already give (sigmas first, then
+    // kappas, each in time order), keeps its start value. The constant fit
+    // starts from kappa 0.01 and sigma 0.005, the piecewise fit from the
+    // constant fit's kappa and sigma in every segment.
     std::shared_ptr<const HullWhiteParameters> calibrateConstParams(
         const boost::posix_time::ptime& calibrationDate, const Swaptions& swaptions,
         const std::vector<double>& marketPrices, const std::vector<double>& weights,
         const std::shared_ptr<const DiscountCurve>& discountCurve, const SwapCurves& swapCurves,
-        const std::shared_ptr<const HullWhiteCalibrationParameter>& param, bool* converged = nullptr) const;
+        const std::shared_ptr<const HullWhiteCalibrationParameter>& param, bool* converged = nullptr,
+        ParameterFits* fits = nullptr) const;
     std::shared_ptr<const HullWhiteParameters> calibratePwConstParams(
         const boost::posix_time::ptime& calibrationDate, const Swaptions& swaptions,
         const std::vector<double>& marketPrices, const std::vector<double>& weights,
         const std::shared_ptr<const DiscountCurve>& discountCurve, const SwapCurves& swapCurves,
-        const std::shared_ptr<const HullWhiteCalibrationParameter>& param, bool* converged = nullptr) const;
+        const std::shared_ptr<const HullWhiteCalibrationParameter>& param, bool* converged = nullptr,
+        ParameterFits* fits = nullptr) const;
 
     // The swap curve of swaption i's floating tenor; a missing one raises.
     static const std::shared_ptr<const SwapCurve>& swapCurveOf(const SwapCurves& swapCurves,
