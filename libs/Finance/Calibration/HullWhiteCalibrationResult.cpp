@@ -35,7 +35,7 @@ void HullWhiteCalibrationResult::checkVerdict(bool converged) const {
 
 std::string HullWhiteCalibrationResult::ParameterFit::describe(bool last) const {
     std::ostringstream text;
-    text << parameter << " from " << from << " years" << (last ? " on" : "");
+    text << parameter << " from " << start << " years" << (last ? " on" : "");
     return text.str();
 }
 

@@ -47,7 +47,7 @@ public:
     // it already give, was held at its start value instead of fitted.
     struct ParameterFit {
         std::string parameter;     // "kappa" or "sigma"
-        double from = 0.0;         // start of its span
+        double start = 0.0;        // the time from which it holds
         std::uint32_t reachedBy = 0;
         bool fitted = false;
         double value = 0.0;        // the fitted or held value
@@ -57,7 +57,7 @@ public:
 
         template <class Archive>
         void serialize(Archive& ar, const std::uint32_t /*version*/) {
-            ar(CEREAL_NVP(parameter), CEREAL_NVP(from), CEREAL_NVP(reachedBy), CEREAL_NVP(fitted), CEREAL_NVP(value));
+            ar(CEREAL_NVP(parameter), CEREAL_NVP(start), CEREAL_NVP(reachedBy), CEREAL_NVP(fitted), CEREAL_NVP(value));
         }
     };
 

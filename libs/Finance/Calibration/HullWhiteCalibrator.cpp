@@ -180,7 +180,7 @@ bool hullWhiteFitDetermined(std::vector<double>& x, const HullWhiteObjective& f,
         for (std::size_t j = 0; j < x.size(); ++j) {
             HullWhiteCalibrationResult::ParameterFit fit;
             fit.parameter = names[j];
-            fit.from = from[j];
+            fit.start = from[j];
             fit.reachedBy = reachedBy[j];
             fit.fitted = fitted[j];
             fit.value = names[j] == "sigma" ? std::fabs(x[j]) : x[j];

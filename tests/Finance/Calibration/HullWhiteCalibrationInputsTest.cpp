@@ -256,7 +256,7 @@ TEST(HullWhiteCalibrationResult, ParameterFitsArePersisted) {
     kappa.reachedBy = 1;
     kappa.value = 0.01;
     sigma.parameter = "sigma";
-    sigma.from = 2.5;
+    sigma.start = 2.5;
     sigma.reachedBy = 3;
     sigma.fitted = true;
     sigma.value = 0.008;
@@ -271,7 +271,7 @@ TEST(HullWhiteCalibrationResult, ParameterFitsArePersisted) {
     for (std::size_t j = 0; j < 2; ++j) {
         const auto &a = back->getParameterFits()[j], &b = written->getParameterFits()[j];
         EXPECT_EQ(a.parameter, b.parameter);
-        EXPECT_EQ(a.from, b.from);
+        EXPECT_EQ(a.start, b.start);
         EXPECT_EQ(a.reachedBy, b.reachedBy);
         EXPECT_EQ(a.fitted, b.fitted);
         EXPECT_EQ(a.value, b.value);

@@ -272,7 +272,7 @@ TEST(HullWhiteExactQuotes, UndeterminedParametersAreReportedAndHeld) {
     ASSERT_EQ(fits.size(), 9u);
     const struct {
         const char* parameter;
-        double from;
+        double start;
         unsigned reachedBy;
         bool fitted;
     } expected[] = {{"kappa", 0.0, 10, true},  {"kappa", 6.0, 6, true},  {"kappa", 10.0, 1, false},
@@ -280,7 +280,7 @@ TEST(HullWhiteExactQuotes, UndeterminedParametersAreReportedAndHeld) {
                     {"sigma", 3.0, 4, true},   {"sigma", 5.0, 2, true},  {"sigma", 7.0, 1, true}};
     for (std::size_t j = 0; j < fits.size(); ++j) {
         EXPECT_EQ(fits[j].parameter, expected[j].parameter) << j;
-        EXPECT_NEAR(fits[j].from, expected[j].from, 0.02) << j;  // dates a few days off whole years
+        EXPECT_NEAR(fits[j].start, expected[j].start, 0.02) << j;  // dates a few days off whole years
         EXPECT_EQ(fits[j].reachedBy, expected[j].reachedBy) << j;
         EXPECT_EQ(fits[j].fitted, expected[j].fitted) << j;
     }
