@@ -107,27 +107,29 @@ def test_solver_settings_are_read_and_set_from_python():
 
 
 def test_parameters_the_quotes_do_not_determine_are_reported():
-    """Only the 5Yx5Y swaption moves the kappa from its 6-year end on, and the
-    sigma from 3 years on already fits its price: that kappa keeps its start
-    value (the constant fit's), and the result says so."""
+    """Five swaptions cannot determine eight piecewise parameters: the four
+    sigmas (one per expiry) and the first kappa are fitted, the kappas from
+    the swap ends at 3, 5 and 6 years on keep their start value (the constant
+    fit's), and the result says so."""
     curve, swap_index, swap, curves = market()
     s = swaptions(swap_index, swap)
     quotes, weights = [0.0075] * len(s), [1.0] * len(s)
     pw = ts.HullWhiteCalibrator().calibrateImpl(ts.HullWhiteCalibratorMethod.PwConstantParameters, REF, s, quotes,
                                                 weights, curve, curves, ts.HullWhiteCalibrationParameter())
+    assert pw.isConverged(), pw.getSolverMessage()
+    assert pw.getR2() < 1e-17
     fits = pw.getParameterFits()
     assert isinstance(fits[0], ts.ParameterFit)
-    assert [f.parameter for f in fits] == ["kappa"] * 4 + ["sigma"] * 4
-    held = [f for f in fits if not f.fitted]
-    assert len(held) == 1 and held[0].parameter == "kappa" and held[0].reachedBy == 1
-    assert held[0].start == pytest.approx(6.0, abs=0.02)
+    assert [(f.parameter, f.fitted) for f in fits] == [("kappa", True)] + [("kappa", False)] * 3 + [("sigma", True)] * 4
+    assert [f.reachedBy for f in fits] == [5, 4, 2, 1, 5, 3, 2, 1]
+    assert [f.start for f in fits[1:4]] == pytest.approx([3.0, 5.0, 6.0], abs=0.01)
     undetermined = list(pw.getUndeterminedParameters())
-    assert len(undetermined) == 1
-    assert undetermined[0].startswith("kappa from 6.0") and undetermined[0].endswith(" years on")
+    assert [text[:13] for text in undetermined] == ["kappa from 3.", "kappa from 5.", "kappa from 6."]
+    assert undetermined[2].endswith(" years on") and not undetermined[1].endswith(" on")
     assert "not determined by the quotes" in pw.getSolverMessage()
     constant = ts.HullWhiteCalibrator().calibrateImpl(0, REF, s, quotes, weights, curve, curves,
                                                       ts.HullWhiteCalibrationParameter())
-    assert held[0].value == pytest.approx(constant.getParams().getKappa(), abs=1e-12)
+    assert [f.value for f in fits[1:4]] == [constant.getParams().getKappa()] * 3
     assert list(constant.getUndeterminedParameters()) == []
 
 
