@@ -4,7 +4,8 @@
 // against market prices gives either one constant kappa and sigma or
 // piecewise-constant ones (kappa changing at the swaps' end times, sigma at
 // the expiries). The result carries the fitted parameter set, a
-// per-swaption report and whether the solver converged.
+// per-swaption report, whether the solver converged and which parameters
+// the quotes determined.
 #pragma once
 
 #include <cstddef>
@@ -52,7 +53,9 @@ public:
     // non-negative weights of the squared price errors, both index-aligned
     // with the swaptions. A swaption whose floating tenor has no swap curve
     // raises. A fit that does not converge is returned with
-    // isConverged() false and logged as a WARNING.
+    // isConverged() false and logged as a WARNING; parameters the quotes do
+    // not determine keep their start values, are named in a WARNING and are
+    // recorded in the result (getParameterFits).
     std::shared_ptr<HullWhiteCalibrationResult> calibrateImpl(
         Method method, const boost::posix_time::ptime& calibrationDate, const Swaptions& swaptions,
         const std::vector<double>& quotes, const std::vector<double>& weights,
