@@ -190,6 +190,13 @@ double calcFxOptionStrike(double delta, double maturity, double dfQuoteCurr, dou
             high = low;
             for (int i = 0; i < 2000 && premiumAdjusted(high) >= delta; ++i) high *= 2.0;
         }
+    } else {
+        // The premium-adjusted put delta -(K/F) N(-d2) falls from 0 without
+        // bound as the strike grows: a delta of 0 or above, or one closer to
+        // 0 than at the smallest strike, has no strike; a lower one lies
+        // beyond a high enough strike.
+        if (!(delta < premiumAdjusted(low))) ZUR_THROW("computeFxOptionStrike(): delta out of range: " << delta);
+        for (int i = 0; i < 2000 && premiumAdjusted(high) > delta; ++i) high *= 2.0;
     }
     double root = 0.0;
     std::uint64_t nIter = 0, nEval = 0;

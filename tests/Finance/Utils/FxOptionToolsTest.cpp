@@ -225,6 +225,28 @@ std::pair<double, double> largestPaCallDeltaExactly(double s) {
     return {ratio * N(d), ratio};
 }
 
+// The premium-adjusted put delta -(K/F) N(-d2) runs from 0 down without
+// bound: a delta of 0 or above has no strike (0 gave the smallest strike
+// searched, 2e-10, a positive one the root finder's bracket error), and one
+// below -100 (the delta at 100 times the forward) is found all the same.
+TEST(FxOptionTools, PremiumAdjustedPutDeltasOfEveryReachableSize) {
+    const auto putStrike = [](double delta, bool spot) {
+        return Fx::calcFxOptionPutStrike(delta, 0.5, 0.975, 1.12, 0.2, 0.985, true, spot);
+    };
+    for (const bool spot : {false, true}) {
+        for (const double delta : {0.1, 0.0})
+            EXPECT_RAISES(putStrike(delta, spot), "Exception computeFxOptionStrike(): delta out of range: " +
+                                                      std::string(delta == 0.0 ? "0" : "0.1"));
+        const double s = 0.2 * std::sqrt(0.5), df = spot ? 0.985 : 1.0;
+        for (const double delta : {-0.25, -150.0}) {
+            const double k = putStrike(delta, spot);
+            // -(K/F) N(-d2), written out.
+            const double paPut = -(k / 1.12) * N(-(std::log(1.12 / k) - 0.5 * s * s) / s) * df;
+            EXPECT_NEAR(paPut, delta, 1e-10 * std::fabs(delta)) << delta;
+        }
+    }
+}
+
 // A premium-adjusted call delta above the largest one is refused with the
 // largest reachable delta; one just below it is found, on the falling side.
 TEST(FxOptionTools, PremiumAdjustedCallDeltaAboveTheLargestHasNoStrike) {
