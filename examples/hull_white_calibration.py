@@ -131,6 +131,9 @@ def main():
         else:
             for t, k, s in zip(params.getGrid(), params.getKappa(), params.getSigma()):
                 print("  from %6.3f years: kappa %.6f  sigma %.6f" % (t, k, s))
+        # Parameters the quotes do not determine keep their start values.
+        for held in result.getUndeterminedParameters():
+            print("  not determined by the quotes, held at its start value: %s" % held)
         print("  sum of squared price errors %.3e" % result.getR2())
         # The report follows the swaption ids in ascending order.
         for (swaption, expiry, length, _), row in zip(sorted(SWAPTIONS), result.getSwaptionData()):

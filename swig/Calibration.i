@@ -94,6 +94,9 @@ public:
     double calendarSpreadCondition;
 };
 
+// The Hull-White fit's settings; its solver settings are the attribute
+// lmParams_ (a view of the member that keeps the parameter alive). The fit
+// reads the iteration limit maxIter of lmParams_.
 class HullWhiteCalibrationParameter : public Zureduzad::Utilities::BaseParameter {
 public:
     HullWhiteCalibrationParameter();
@@ -102,3 +105,27 @@ public:
 
 }  // namespace Finance
 }  // namespace Zureduzad
+
+%inline %{
+namespace Zureduzad {
+namespace Finance {
+// The solver settings of the parameter, sharing the parameter's ownership.
+std::shared_ptr<Numerics::Optimization::LevenbergMarquardtParameter> HullWhiteCalibrationParameter_lmParamsOf(
+    const std::shared_ptr<HullWhiteCalibrationParameter>& param) {
+    if (!param) throw std::runtime_error("HullWhiteCalibrationParameter: no parameter");
+    return std::shared_ptr<Numerics::Optimization::LevenbergMarquardtParameter>(param, &param->lmParams_);
+}
+// Replaces the solver settings with a copy of `value`.
+void HullWhiteCalibrationParameter_setLmParams(const std::shared_ptr<HullWhiteCalibrationParameter>& param,
+                                               const Numerics::Optimization::LevenbergMarquardtParameter& value) {
+    if (!param) throw std::runtime_error("HullWhiteCalibrationParameter: no parameter");
+    param->lmParams_ = value;
+}
+}  // namespace Finance
+}  // namespace Zureduzad
+%}
+
+%pythoncode %{
+HullWhiteCalibrationParameter.lmParams_ = property(HullWhiteCalibrationParameter_lmParamsOf,
+                                                   HullWhiteCalibrationParameter_setLmParams)
+%}

@@ -268,6 +268,7 @@ public:
 }
 
 %feature("flatnested") HullWhiteCalibrationResult::SwaptionData;
+%feature("flatnested") HullWhiteCalibrationResult::ParameterFit;
 %nodefaultctor HullWhiteCalibrationResult;
 class HullWhiteCalibrationResult : public CalibrationResult {
 public:
@@ -277,6 +278,21 @@ public:
         double marketVola;
         double calibratedVola;
     };
+    // One kappa or sigma: "kappa" or "sigma", the time in years from which it
+    // holds, how many swaptions' prices it moves, whether the quotes
+    // determined it (else it kept its start value) and its value.
+    struct ParameterFit {
+        std::string parameter;
+        double start;
+        std::uint32_t reachedBy;
+        bool fitted;
+        double value;
+        std::string describe(bool last) const;
+    };
+    // Every kappa, then every sigma, in time order.
+    std::vector<ParameterFit> getParameterFits() const;
+    // The parameters the quotes do not determine, e.g. "kappa from 10.011 years on".
+    std::vector<std::string> getUndeterminedParameters() const;
     virtual std::string getClassName() const;
     double getR2() const;
     std::vector<SwaptionData> getSwaptionData() const;
@@ -289,6 +305,7 @@ public:
     const std::string& getSolverMessage() const;
 };
 %nodefaultctor HullWhiteCalibrationResult::SwaptionData;
+%nodefaultctor HullWhiteCalibrationResult::ParameterFit;
 
 %extend HullWhiteCalibrationResult {
     // The fitted parameter set as the proxy of its own class; None when unset.
@@ -320,6 +337,7 @@ public:
 }  // namespace Zureduzad
 
 %template(vectorSwaptionData) std::vector<Zureduzad::Finance::HullWhiteCalibrationResult::SwaptionData>;
+%template(vectorParameterFit) std::vector<Zureduzad::Finance::HullWhiteCalibrationResult::ParameterFit>;
 
 %pythoncode %{
 class HullWhiteCalibratorMethod(_enum.IntEnum):

@@ -75,6 +75,64 @@ def test_calibrate_to_flat_normal_volatilities():
     assert len(pw.getParams().getKappa()) == len(pw.getParams().getSigma()) == len(pw.getParams().getGrid())
 
 
+def test_solver_settings_are_read_and_set_from_python():
+    """The fit's solver settings were out of Python's reach; lmParams_ is a view
+    of the parameter's own settings that keeps the parameter alive."""
+    param = ts.HullWhiteCalibrationParameter()
+    settings = param.lmParams_
+    assert isinstance(settings, ts.LevenbergMarquardtParameter)
+    assert (settings.maxIter, settings.fTol, settings.xTol, settings.gTol, settings.epsfcn, settings.maxFEval) == (
+        100, 1e-7, 1e-7, 1e-7, 1e-7, 500)
+    param.lmParams_.maxIter = 1
+    assert param.lmParams_.maxIter == 1
+    del param
+    assert settings.maxIter == 1  # the view outlives the name of its parameter
+
+    curve, swap_index, swap, curves = market()
+    s = swaptions(swap_index, swap)
+    quotes, weights = [0.0075] * len(s), [1.0] * len(s)
+    one_step = ts.HullWhiteCalibrationParameter()
+    one_step.lmParams_.maxIter = 1
+    result = ts.HullWhiteCalibrator().calibrateImpl(0, REF, s, quotes, weights, curve, curves, one_step)
+    assert not result.isConverged()
+    assert "did not converge" in result.getSolverMessage()
+
+    replaced = ts.HullWhiteCalibrationParameter()
+    fresh = ts.LevenbergMarquardtParameter()
+    fresh.maxIter = 0
+    replaced.lmParams_ = fresh
+    assert replaced.lmParams_.maxIter == 0
+    with pytest.raises(RuntimeError, match="the solver's iteration limit maxIter must be at least 1, but is 0"):
+        ts.HullWhiteCalibrator().calibrateImpl(0, REF, s, quotes, weights, curve, curves, replaced)
+
+
+def test_parameters_the_quotes_do_not_determine_are_reported():
+    """Five swaptions cannot determine eight piecewise parameters: the four
+    sigmas (one per expiry) and the first kappa are fitted, the kappas from
+    the swap ends at 3, 5 and 6 years on keep their start value (the constant
+    fit's), and the result says so."""
+    curve, swap_index, swap, curves = market()
+    s = swaptions(swap_index, swap)
+    quotes, weights = [0.0075] * len(s), [1.0] * len(s)
+    pw = ts.HullWhiteCalibrator().calibrateImpl(ts.HullWhiteCalibratorMethod.PwConstantParameters, REF, s, quotes,
+                                                weights, curve, curves, ts.HullWhiteCalibrationParameter())
+    assert pw.isConverged(), pw.getSolverMessage()
+    assert pw.getR2() < 1e-17
+    fits = pw.getParameterFits()
+    assert isinstance(fits[0], ts.ParameterFit)
+    assert [(f.parameter, f.fitted) for f in fits] == [("kappa", True)] + [("kappa", False)] * 3 + [("sigma", True)] * 4
+    assert [f.reachedBy for f in fits] == [5, 4, 2, 1, 5, 3, 2, 1]
+    assert [f.start for f in fits[1:4]] == pytest.approx([3.0, 5.0, 6.0], abs=0.01)
+    undetermined = list(pw.getUndeterminedParameters())
+    assert [text[:13] for text in undetermined] == ["kappa from 3.", "kappa from 5.", "kappa from 6."]
+    assert undetermined[2].endswith(" years on") and not undetermined[1].endswith(" on")
+    assert "not determined by the quotes" in pw.getSolverMessage()
+    constant = ts.HullWhiteCalibrator().calibrateImpl(0, REF, s, quotes, weights, curve, curves,
+                                                      ts.HullWhiteCalibrationParameter())
+    assert [f.value for f in fits[1:4]] == [constant.getParams().getKappa()] * 3
+    assert list(constant.getUndeterminedParameters()) == []
+
+
 def test_errors_are_runtime_errors_with_text():
     curve, swap_index, swap, curves = market()
     s = swaptions(swap_index, swap)

@@ -35,7 +35,7 @@ PROXY_CLASSES = [
     "LevenbergMarquardtParameter", "LiborCurve", "LiborIndex", "LocalVolMonteCarloPricingData",
     "LocalVolMonteCarloSpecification", "LocalVolPdePricer", "LocalVolPdePricingData", "Logger",
     "MarketDataManager", "MarketDataObject", "MarketDataQualityScore", "MemoryExpressSpecification", "MonteCarloPricingParameter",
-    "MultiMemoryExpressSpecification", "OptionQuote", "ParameterManager", "PathGeneratorParameter",
+    "MultiMemoryExpressSpecification", "OptionQuote", "ParameterFit", "ParameterManager", "PathGeneratorParameter",
     "PayoffStructure", "PdePricingParameter", "Period", "PiecewiseLinearRegression1DParameter",
     "PolynomialRegression1DParameter", "PreprocessingParameter", "PricingParameter", "PricingRequest",
     "PricingResults", "ProjectToCorrelation", "QuoteTable", "RBFRegressionParameter", "RainbowSpecification",
@@ -52,7 +52,7 @@ PROXY_CLASSES = [
     "vectorBlack76PricingData", "vectorBool", "vectorCalibrationSwaptionPtr",
     "vectorCalibrationSwaptionPtrNonConst", "vectorCallPut", "vectorConstModel", "vectorConstVolatilities",
     "vectorConversion", "vectorCouponDescription", "vectorDouble", "vectorHolidayCalendar", "vectorInt",
-    "vectorLocalVolPdePricingData", "vectorPTime", "vectorString", "vectorSwaptionData", "vectorVectorDouble",
+    "vectorLocalVolPdePricingData", "vectorPTime", "vectorParameterFit", "vectorString", "vectorSwaptionData", "vectorVectorDouble",
     "vectorVectorPTime",
 ]
 
@@ -198,9 +198,14 @@ MEMBERS = {
         "setBaseCurrency", "quoteCurrIrKey", "baseCurrIrKey", "survivalKey"],
     "HolidayCalendar": [
         "isHoliday", "getClassName"],
+    "HullWhiteCalibrationParameter": [
+        "getClassName", "lmParams_"],
     "HullWhiteCalibrationResult": [
         "getParams", "getR2", "getSwaptionData", "getNSwaptions", "getSwaptionMarketPrice",
-        "getSwaptionCalibratedPrice", "getSwaptionMarketVola", "getSwaptionCalibratedVola"],
+        "getSwaptionCalibratedPrice", "getSwaptionMarketVola", "getSwaptionCalibratedVola", "getParameterFits",
+        "getUndeterminedParameters"],
+    "ParameterFit": [
+        "parameter", "start", "reachedBy", "fitted", "value", "describe"],
     "HullWhiteCalibrator": [
         "calibrateImpl"],
     "HullWhiteParametersConstCoeff": [

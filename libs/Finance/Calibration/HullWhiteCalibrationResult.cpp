@@ -1,6 +1,7 @@
 #include "Finance/Calibration/HullWhiteCalibrationResult.h"
 
 #include <cmath>
+#include <sstream>
 
 #include "Utilities/Exception.h"
 
@@ -30,6 +31,22 @@ void HullWhiteCalibrationResult::checkVerdict(bool converged) const {
     ZUR_REQUIRE(r2_ >= 0.0 && std::isfinite(r2_),
                 "HullWhiteCalibrationResult: the result claims convergence, but its sum of squared errors r2_ is "
                     << r2_ << ", not a finite number of at least 0");
+}
+
+std::string HullWhiteCalibrationResult::ParameterFit::describe(bool last) const {
+    std::ostringstream text;
+    text << parameter << " from " << start << " years" << (last ? " on" : "");
+    return text.str();
+}
+
+std::vector<std::string> HullWhiteCalibrationResult::getUndeterminedParameters() const {
+    std::vector<std::string> held;
+    for (std::size_t i = 0; i < parameterFits_.size(); ++i) {
+        const bool last = i + 1 == parameterFits_.size() ||
+                          parameterFits_[i + 1].parameter != parameterFits_[i].parameter;
+        if (!parameterFits_[i].fitted) held.push_back(parameterFits_[i].describe(last));
+    }
+    return held;
 }
 
 std::map<std::string, double> HullWhiteCalibrationResult::getResultForRegression() const {

@@ -1,7 +1,8 @@
 // The outcome of a Hull-White calibration: the fitted parameter set
 // (constant or piecewise-constant kappa and sigma), the sum of squared price
 // errors and, per swaption in calibration order, market and model prices and
-// volatilities, with the solver's verdict on the fit.
+// volatilities, with the solver's verdict on the fit and which parameters
+// the quotes determined.
 #pragma once
 
 #include <cstddef>
@@ -15,6 +16,7 @@
 #include <cereal/types/base_class.hpp>
 #include <cereal/types/memory.hpp>
 #include <cereal/types/polymorphic.hpp>
+#include <cereal/types/string.hpp>
 #include <cereal/types/vector.hpp>
 
 #include "Finance/Calibration/CalibrationResult.h"
@@ -35,6 +37,27 @@ public:
         void serialize(Archive& ar, const std::uint32_t /*version*/) {
             ar(CEREAL_NVP(marketPrice), CEREAL_NVP(calibratedPrice), CEREAL_NVP(marketVola),
                CEREAL_NVP(calibratedVola));
+        }
+    };
+
+    // One kappa or sigma of the fit, by the time from which it holds (in the
+    // curve's years; the last one holds on for ever), the number of swaptions
+    // whose prices it moves, and whether the quotes determined it. One that
+    // no quote reaches, or whose effect on the prices the parameters before
+    // it already give, was held at its start value instead of fitted.
+    struct ParameterFit {
+        std::string parameter;     // "kappa" or "sigma"
+        double start = 0.0;        // the time from which it holds
+        std::uint32_t reachedBy = 0;
+        bool fitted = false;
+        double value = 0.0;        // the fitted or held value
+
+        // "kappa from 10 years", and " on" for the last of its kind.
+        std::string describe(bool last) const;
+
+        template <class Archive>
+        void serialize(Archive& ar, const std::uint32_t /*version*/) {
+            ar(CEREAL_NVP(parameter), CEREAL_NVP(start), CEREAL_NVP(reachedBy), CEREAL_NVP(fitted), CEREAL_NVP(value));
         }
     };
 
@@ -71,13 +94,22 @@ public:
     // r2_ that is not a finite number of at least 0; reading runs it.
     void checkVerdict() const;
 
+    // Every kappa, then every sigma, in time order; empty for a result read
+    // from a file written before the record was kept.
+    const std::vector<ParameterFit>& getParameterFits() const { return parameterFits_; }
+    void setParameterFits(const std::vector<ParameterFit>& fits) { parameterFits_ = fits; }
+    // The parameters held at their start values, described as by
+    // ParameterFit::describe; empty when the quotes determined every one.
+    std::vector<std::string> getUndeterminedParameters() const;
+
     std::shared_ptr<const HullWhiteParameters> params_;
     double r2_ = 0.0;
     std::vector<SwaptionData> swaptionData_;
 
     static const char* const kNoVerdict;
 
-    // Version 1 adds the verdict and the solver's message.
+    // Version 1 adds the verdict and the solver's message, version 2 the
+    // record of the fitted and held parameters.
     template <class Archive>
     void serialize(Archive& ar, const std::uint32_t version) {
         ar(cereal::make_nvp("CalibrationResult", cereal::base_class<CalibrationResult>(this)), CEREAL_NVP(params_),
@@ -89,6 +121,7 @@ public:
             converged_ = false;
             solverMessage_ = kNoVerdict;
         }
+        if (Archive::is_saving::value || version >= 2) ar(CEREAL_NVP(parameterFits_));
     }
 
 private:
@@ -98,10 +131,12 @@ private:
 
     bool converged_ = false;
     std::string solverMessage_ = kNoVerdict;
+    std::vector<ParameterFit> parameterFits_;
 };
 
 }  // namespace Finance
 }  // namespace Zureduzad
 
-CEREAL_CLASS_VERSION(Zureduzad::Finance::HullWhiteCalibrationResult, 1)
+CEREAL_CLASS_VERSION(Zureduzad::Finance::HullWhiteCalibrationResult, 2)
+CEREAL_CLASS_VERSION(Zureduzad::Finance::HullWhiteCalibrationResult::ParameterFit, 0)
 CEREAL_CLASS_VERSION(Zureduzad::Finance::HullWhiteCalibrationResult::SwaptionData, 0)

@@ -72,11 +72,162 @@ std::vector<double> hullWhiteFullVector(const std::vector<double>& compact, std:
     return full;
 }
 
-// Runs the least-squares solver and reports its verdict.
-bool hullWhiteSolve(std::vector<double>& x, const Numerics::Optimization::LevenbergMarquardt::Function& f,
-                    std::size_t nResiduals, const HullWhiteCalibrationParameter& param) {
+typedef Numerics::Optimization::LevenbergMarquardt::Function HullWhiteObjective;
+
+// A column of the Jacobian whose length is below this fraction of the
+// longest one moves no price; one whose part outside the span of the
+// columns taken before it is below this fraction of its length adds nothing
+// they do not give (the forward differences carry errors near 1e-8).
+constexpr double kHullWhiteUnreached = 1e-10;
+constexpr double kHullWhiteDependent = 1e-6;
+
+// The forward-difference Jacobian of the residuals at x, by columns.
+std::vector<std::vector<double>> hullWhiteJacobian(const HullWhiteObjective& f, const std::vector<double>& x,
+                                                   std::size_t nResiduals) {
+    std::vector<double> base(nResiduals), bumped(nResiduals);
+    f(base, x);
+    std::vector<std::vector<double>> columns(x.size(), std::vector<double>(nResiduals));
+    for (std::size_t j = 0; j < x.size(); ++j) {
+        std::vector<double> y = x;
+        const double h = std::max(1e-7, 1e-5 * std::fabs(x[j]));
+        y[j] += h;
+        f(bumped, y);
+        for (std::size_t i = 0; i < nResiduals; ++i) columns[j][i] = (bumped[i] - base[i]) / h;
+    }
+    return columns;
+}
+
+double hullWhiteNorm(const std::vector<double>& v) {
+    double sum = 0.0;
+    for (double e : v) sum += e * e;
+    return std::sqrt(sum);
+}
+
+// Which parameters the quotes determine at x, taken in the given order: a
+// parameter is fitted when its column of the Jacobian is not (numerically)
+// a combination of those of the fitted parameters before it. Fills, per
+// parameter, the number of swaptions whose price it moves.
+std::vector<bool> hullWhiteDetermined(const HullWhiteObjective& f, const std::vector<double>& x,
+                                      std::size_t nResiduals, const std::vector<std::size_t>& order,
+                                      std::vector<std::uint32_t>& reachedBy) {
+    const auto columns = hullWhiteJacobian(f, x, nResiduals);
+    double longest = 0.0;
+    for (const auto& c : columns) longest = std::max(longest, hullWhiteNorm(c));
+    std::vector<bool> fitted(x.size(), false);
+    reachedBy.assign(x.size(), 0);
+    std::vector<std::vector<double>> basis;  // orthonormal
+    for (std::size_t j : order) {
+        std::vector<double> v = columns[j];
+        const double length = hullWhiteNorm(v);
+        for (double e : v) reachedBy[j] += std::fabs(e) > kHullWhiteUnreached * longest ? 1 : 0;
+        if (!(length > kHullWhiteUnreached * longest) || !std::isfinite(length)) continue;
+        for (int pass = 0; pass < 2; ++pass) {
+            for (const auto& q : basis) {
+                double dot = 0.0;
+                for (std::size_t i = 0; i < nResiduals; ++i) dot += q[i] * v[i];
+                for (std::size_t i = 0; i < nResiduals; ++i) v[i] -= dot * q[i];
+            }
+        }
+        const double rest = hullWhiteNorm(v);
+        if (!(rest > kHullWhiteDependent * length)) continue;
+        for (double& e : v) e /= rest;
+        basis.push_back(v);
+        fitted[j] = true;
+    }
+    return fitted;
+}
+
+// Runs the least-squares solver on the fitted parameters, the others held
+// at their values in x, and reports its verdict (false when none is fitted).
+bool hullWhiteSolve(std::vector<double>& x, const HullWhiteObjective& f, std::size_t nResiduals,
+                    const std::vector<bool>& fitted, const HullWhiteCalibrationParameter& param) {
+    std::vector<std::size_t> free;
+    for (std::size_t j = 0; j < x.size(); ++j)
+        if (fitted[j]) free.push_back(j);
+    if (free.empty()) return false;
+    std::vector<double> y;
+    for (std::size_t j : free) y.push_back(x[j]);
+    const std::vector<double> held = x;
+    const HullWhiteObjective reduced = [&](std::vector<double>& residuals, const std::vector<double>& p) {
+        std::vector<double> full = held;
+        for (std::size_t k = 0; k < free.size(); ++k) full[free[k]] = p[k];
+        f(residuals, full);
+    };
     Numerics::Optimization::LevenbergMarquardt solver;
-    return solver.solve(x, f, nResiduals, param.lmParams_, std::vector<double>(), std::vector<double>()) == 0;
+    const bool ok =
+        solver.solve(y, reduced, nResiduals, param.lmParams_, std::vector<double>(), std::vector<double>()) == 0;
+    for (std::size_t k = 0; k < free.size(); ++k) x[free[k]] = y[k];
+    return ok;
+}
+
+// Determines the parameters at the start x (sigmas before kappas, each in
+// time order: a swaption's price answers most to the volatility up to its
+// expiry), fits the determined ones and records every one. names and from
+// give each parameter's kind and start time; sigmas are reported as
+// absolute values.
+bool hullWhiteFitDetermined(std::vector<double>& x, const HullWhiteObjective& f, std::size_t nResiduals,
+                            const std::vector<std::string>& names, const std::vector<double>& from,
+                            const HullWhiteCalibrationParameter& param, HullWhiteCalibrator::ParameterFits* fits) {
+    std::vector<std::size_t> order;
+    for (const char* kind : {"sigma", "kappa"})
+        for (std::size_t j = 0; j < x.size(); ++j)
+            if (names[j] == kind) order.push_back(j);
+    std::vector<std::uint32_t> reachedBy;
+    const std::vector<bool> fitted = hullWhiteDetermined(f, x, nResiduals, order, reachedBy);
+    const bool ok = hullWhiteSolve(x, f, nResiduals, fitted, param);
+    if (fits) {
+        fits->clear();
+        for (std::size_t j = 0; j < x.size(); ++j) {
+            HullWhiteCalibrationResult::ParameterFit fit;
+            fit.parameter = names[j];
+            fit.start = from[j];
+            fit.reachedBy = reachedBy[j];
+            fit.fitted = fitted[j];
+            fit.value = names[j] == "sigma" ? std::fabs(x[j]) : x[j];
+            fits->push_back(fit);
+        }
+    }
+    return ok;
+}
+
+// The held parameters of a fit, for its warning and solver message:
+// "kappa from 10 years on (moves the price of 1 of 10 swaptions, held at 0.2)".
+std::string hullWhiteHeldText(const HullWhiteCalibrator::ParameterFits& fits, std::size_t nSwaptions) {
+    std::ostringstream text;
+    const char* separator = "";
+    for (std::size_t i = 0; i < fits.size(); ++i) {
+        if (fits[i].fitted) continue;
+        const bool last = i + 1 == fits.size() || fits[i + 1].parameter != fits[i].parameter;
+        text << separator << fits[i].describe(last) << " (moves the price of " << fits[i].reachedBy << " of "
+             << nSwaptions << " swaptions, held at " << fits[i].value << ")";
+        separator = "; ";
+    }
+    return text.str();
+}
+
+// Records the solver's verdict and which parameters were fitted; warns when
+// the fit did not converge or held parameters the quotes do not determine.
+void recordHullWhiteOutcome(HullWhiteCalibrationResult& result, bool converged,
+                            const HullWhiteCalibrator::ParameterFits& fits, std::size_t nSwaptions) {
+    result.setParameterFits(fits);
+    const std::string held = hullWhiteHeldText(fits, nSwaptions);
+    if (!held.empty()) {
+        ZUR_LOG(WARNING) << "HullWhiteCalibrator: the quotes do not determine " << held
+                         << "; these parameters keep their start values";
+    }
+    if (converged) {
+        result.setSolverOutcome(true, held.empty() ? "converged"
+                                                   : "converged; not determined by the quotes and held at their "
+                                                     "start values: " + held);
+    } else {
+        std::ostringstream message;
+        message << "the least-squares fit of " << nSwaptions
+                << " swaptions did not converge (iteration or evaluation limit, singular system, no further "
+                   "reduction, invalid residuals or no parameter the quotes determine); sum of squared price errors "
+                << result.getR2();
+        result.setSolverOutcome(false, message.str());
+        ZUR_LOG(WARNING) << "HullWhiteCalibrator: " << message.str();
+    }
 }
 
 }  // namespace
@@ -152,6 +303,9 @@ std::shared_ptr<HullWhiteCalibrationResult> HullWhiteCalibrator::calibrateImpl(
     if (swaptions.empty()) ZUR_THROW("No swaptions!");
     ZUR_REQUIRE(discountCurve, "HullWhiteCalibrator: no discount curve given");
     ZUR_REQUIRE(param, "HullWhiteCalibrator: no HullWhiteCalibrationParameter given");
+    ZUR_REQUIRE(param->lmParams_.maxIter >= 1, "HullWhiteCalibrator: the solver's iteration limit maxIter must be at "
+                                               "least 1, but is "
+                                                   << param->lmParams_.maxIter);
     for (std::size_t i = 0; i < swaptions.size(); ++i) {
         ZUR_REQUIRE(swaptions[i], "HullWhiteCalibrator: swaption " << i << " is empty");
         ZUR_REQUIRE(std::isfinite(weights[i]) && weights[i] >= 0.0,
@@ -174,12 +328,13 @@ std::shared_ptr<HullWhiteCalibrationResult> HullWhiteCalibrator::calibrateImpl(
     const std::vector<double> marketPrices =
         calcMarketPrices(calibrationDate, swaptions, quotes, discountCurve, swapCurves);
     bool converged = false;
+    ParameterFits fits;
     const std::shared_ptr<const HullWhiteParameters> fitted =
         method == ConstantParameters
             ? calibrateConstParams(calibrationDate, swaptions, marketPrices, weights, discountCurve, swapCurves, param,
-                                   &converged)
+                                   &converged, &fits)
             : calibratePwConstParams(calibrationDate, swaptions, marketPrices, weights, discountCurve, swapCurves,
-                                     param, &converged);
+                                     param, &converged, &fits);
 
     const HullWhiteModel model("", calibrationDate, std::const_pointer_cast<HullWhiteParameters>(fitted));
     std::vector<HullWhiteCalibrationResult::SwaptionData> report;
@@ -198,17 +353,7 @@ std::shared_ptr<HullWhiteCalibrationResult> HullWhiteCalibrator::calibrateImpl(
         r2 += (marketPrices[i] - modelPrice) * (marketPrices[i] - modelPrice);
     }
     auto result = std::make_shared<HullWhiteCalibrationResult>(fitted, r2, report);
-    if (converged) {
-        result->setSolverOutcome(true, "converged");
-    } else {
-        std::ostringstream message;
-        message << "the least-squares fit of " << swaptions.size()
-                << " swaptions did not converge (iteration or evaluation limit, singular system, no further "
-                   "reduction, invalid residuals or fewer swaptions than parameters); sum of squared price errors "
-                << r2;
-        result->setSolverOutcome(false, message.str());
-        ZUR_LOG(WARNING) << "HullWhiteCalibrator: " << message.str();
-    }
+    recordHullWhiteOutcome(*result, converged, fits, swaptions.size());
     return result;
 }
 
@@ -230,7 +375,7 @@ std::shared_ptr<const HullWhiteParameters> HullWhiteCalibrator::calibrateConstPa
     const ptime& calibrationDate, const Swaptions& swaptions, const std::vector<double>& marketPrices,
     const std::vector<double>& weights, const std::shared_ptr<const DiscountCurve>& discountCurve,
     const SwapCurves& swapCurves, const std::shared_ptr<const HullWhiteCalibrationParameter>& param,
-    bool* converged) const {
+    bool* converged, ParameterFits* fits) const {
     const ProjectionCurves projection = projectionCurves(swapCurves);
     std::vector<double> x{0.01, 0.005};
     const auto objective = [swaptions, marketPrices, weights, calibrationDate, discountCurve, projection](
@@ -238,56 +383,86 @@ std::shared_ptr<const HullWhiteParameters> HullWhiteCalibrator::calibrateConstPa
         constantCostFunction(residuals, p, swaptions, marketPrices, weights, calibrationDate, discountCurve,
                              projection);
     };
-    const bool ok = hullWhiteSolve(x, objective, swaptions.size(), *param);
+    const bool ok = hullWhiteFitDetermined(x, objective, swaptions.size(), {"kappa", "sigma"}, {0.0, 0.0}, *param,
+                                           fits);
     if (converged) *converged = ok;
     return hullWhiteConstParameters(x[0], std::fabs(x[1]), discountCurve);
 }
+
+namespace {
+
+// The piecewise layout of a set of swaptions: the grid (every expiry and swap
+// end but the last of each, and 0), the kappa and sigma value of each grid
+// interval, and the time from which each value holds.
+struct HullWhitePwLayout {
+    std::vector<double> gridPoints;
+    std::vector<std::size_t> kappaIndex, sigmaIndex;
+    std::vector<double> kappaFrom, sigmaFrom;
+};
+
+HullWhitePwLayout hullWhitePwLayout(const ptime& calibrationDate, const HullWhiteCalibrator::Swaptions& swaptions,
+                                    const DayCounter& dc) {
+    std::set<double> expiryTimes{0.0}, endTimes{0.0};
+    for (const auto& s : swaptions) {
+        expiryTimes.insert(dc.yf(calibrationDate, s->expiry_));
+        endTimes.insert(dc.yf(calibrationDate, s->getSwapEndDate()));
+    }
+    HullWhitePwLayout layout;
+    // Kappa changes at every swap end but the last, sigma at every expiry but the last.
+    std::set<double> nodes(expiryTimes.begin(), std::prev(expiryTimes.end()));
+    nodes.insert(endTimes.begin(), std::prev(endTimes.end()));
+    layout.gridPoints.assign(nodes.begin(), nodes.end());
+    layout.kappaFrom.assign(endTimes.begin(), std::prev(endTimes.end()));
+    layout.sigmaFrom.assign(expiryTimes.begin(), std::prev(expiryTimes.end()));
+    const std::vector<double> ends(endTimes.begin(), endTimes.end());
+    const std::vector<double> expiries(expiryTimes.begin(), expiryTimes.end());
+    const std::size_t m = layout.gridPoints.size();
+    layout.kappaIndex.assign(m, 0);
+    layout.sigmaIndex.assign(m, 0);
+    for (std::size_t i = 1; i < m; ++i) {
+        const std::size_t k = layout.kappaIndex[i - 1], s = layout.sigmaIndex[i - 1];
+        const double t = layout.gridPoints[i];
+        layout.kappaIndex[i] = k + 1 < ends.size() - 1 && t >= ends[k + 1] ? k + 1 : k;
+        layout.sigmaIndex[i] = s + 1 < expiries.size() - 1 && t >= expiries[s + 1] ? s + 1 : s;
+    }
+    return layout;
+}
+
+}  // namespace
 
 std::shared_ptr<const HullWhiteParameters> HullWhiteCalibrator::calibratePwConstParams(
     const ptime& calibrationDate, const Swaptions& swaptions, const std::vector<double>& marketPrices,
     const std::vector<double>& weights, const std::shared_ptr<const DiscountCurve>& discountCurve,
     const SwapCurves& swapCurves, const std::shared_ptr<const HullWhiteCalibrationParameter>& param,
-    bool* converged) const {
+    bool* converged, ParameterFits* fits) const {
     const ProjectionCurves projection = projectionCurves(swapCurves);
     const auto& dc = discountCurve->getDayCounter();
     ZUR_REQUIRE(dc, "HullWhiteCalibrator: the discount curve has no day counter");
-    std::set<double> expiryTimes{0.0}, endTimes{0.0};
-    for (const auto& s : swaptions) {
-        expiryTimes.insert(dc->yf(calibrationDate, s->expiry_));
-        endTimes.insert(dc->yf(calibrationDate, s->getSwapEndDate()));
-    }
-    // Kappa changes at every swap end but the last, sigma at every expiry but the last.
-    std::set<double> nodes(expiryTimes.begin(), std::prev(expiryTimes.end()));
-    nodes.insert(endTimes.begin(), std::prev(endTimes.end()));
-    const std::vector<double> gridPoints(nodes.begin(), nodes.end());
-    const std::vector<double> ends(endTimes.begin(), endTimes.end());
-    const std::vector<double> expiries(expiryTimes.begin(), expiryTimes.end());
-    const std::size_t m = gridPoints.size();
-    std::vector<std::size_t> kappaIndex(m, 0), sigmaIndex(m, 0);
-    for (std::size_t i = 1; i < m; ++i) {
-        const std::size_t k = kappaIndex[i - 1], s = sigmaIndex[i - 1];
-        kappaIndex[i] = k + 1 < ends.size() - 1 && gridPoints[i] >= ends[k + 1] ? k + 1 : k;
-        sigmaIndex[i] = s + 1 < expiries.size() - 1 && gridPoints[i] >= expiries[s + 1] ? s + 1 : s;
-    }
-    const Numerics::Grid::Grid1D grid(gridPoints);
+    const HullWhitePwLayout layout = hullWhitePwLayout(calibrationDate, swaptions, *dc);
+    const Numerics::Grid::Grid1D grid(layout.gridPoints);
+    const std::size_t m = layout.gridPoints.size();
 
-    // The solver sees only the values the index vectors reach.
-    const std::size_t nKappa = kappaIndex.back() + 1, nSigma = sigmaIndex.back() + 1;
-    std::vector<double> x(nKappa, 0.01);
-    x.insert(x.end(), nSigma, 0.005);
+    // The solver sees only the values the index vectors reach, starting from
+    // the constant fit: a point inside the piecewise family from which
+    // exact quotes of a constant model are already met.
+    const auto constant = std::dynamic_pointer_cast<const HullWhiteParametersConstCoeff>(
+        calibrateConstParams(calibrationDate, swaptions, marketPrices, weights, discountCurve, swapCurves, param));
+    ZUR_REQUIRE(constant, "HullWhiteCalibrator: the constant fit gave no constant parameters");
+    const std::size_t nKappa = layout.kappaFrom.size(), nSigma = layout.sigmaFrom.size();
+    std::vector<double> x(nKappa, constant->getKappa());
+    x.insert(x.end(), nSigma, constant->getSigma());
+    std::vector<std::string> names(nKappa, "kappa");
+    names.insert(names.end(), nSigma, "sigma");
+    std::vector<double> from = layout.kappaFrom;
+    from.insert(from.end(), layout.sigmaFrom.begin(), layout.sigmaFrom.end());
     const auto objective = [&](std::vector<double>& residuals, const std::vector<double>& p) {
-        pwConstantCostFunction(residuals, hullWhiteFullVector(p, m, nKappa), kappaIndex, sigmaIndex, swaptions,
-                               marketPrices, weights, calibrationDate, grid, discountCurve, projection);
+        pwConstantCostFunction(residuals, hullWhiteFullVector(p, m, nKappa), layout.kappaIndex, layout.sigmaIndex,
+                               swaptions, marketPrices, weights, calibrationDate, grid, discountCurve, projection);
     };
-    if (swaptions.size() < x.size()) {
-        ZUR_LOG(WARNING) << "HullWhiteCalibrator: " << swaptions.size()
-                         << " swaptions cannot determine the " << x.size()
-                         << " piecewise-constant parameters; the start values are kept";
-    }
-    const bool ok = hullWhiteSolve(x, objective, swaptions.size(), *param);
+    const bool ok = hullWhiteFitDetermined(x, objective, swaptions.size(), names, from, *param, fits);
     if (converged) *converged = ok;
     std::vector<double> kappa, sigma;
-    fillKappaSigma(kappa, sigma, kappaIndex, sigmaIndex, hullWhiteFullVector(x, m, nKappa));
+    fillKappaSigma(kappa, sigma, layout.kappaIndex, layout.sigmaIndex, hullWhiteFullVector(x, m, nKappa));
     return std::make_shared<const HullWhiteParametersPwConstCoeff>(discountCurve, grid, kappa, sigma);
 }
 

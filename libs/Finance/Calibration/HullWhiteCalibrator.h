@@ -4,7 +4,8 @@
 // against market prices gives either one constant kappa and sigma or
 // piecewise-constant ones (kappa changing at the swaps' end times, sigma at
 // the expiries). The result carries the fitted parameter set, a
-// per-swaption report and whether the solver converged.
+// per-swaption report, whether the solver converged and which parameters
+// the quotes determined.
 #pragma once
 
 #include <cstddef>
@@ -52,7 +53,9 @@ public:
     // non-negative weights of the squared price errors, both index-aligned
     // with the swaptions. A swaption whose floating tenor has no swap curve
     // raises. A fit that does not converge is returned with
-    // isConverged() false and logged as a WARNING.
+    // isConverged() false and logged as a WARNING; parameters the quotes do
+    // not determine keep their start values, are named in a WARNING and are
+    // recorded in the result (getParameterFits).
     std::shared_ptr<HullWhiteCalibrationResult> calibrateImpl(
         Method method, const boost::posix_time::ptime& calibrationDate, const Swaptions& swaptions,
         const std::vector<double>& quotes, const std::vector<double>& weights,
@@ -65,17 +68,27 @@ public:
                                          const std::shared_ptr<const DiscountCurve>& discountCurve,
                                          const SwapCurves& swapCurves) const;
 
-    // The two fits; converged, when given, receives the solver's verdict.
+    typedef std::vector<HullWhiteCalibrationResult::ParameterFit> ParameterFits;
+
+    // The two fits; converged, when given, receives the solver's verdict and
+    // fits the record of every parameter. Only the parameters the quotes
+    // determine are fitted: one that no swaption's price moves, or whose
+    // effect on the prices those before it already give (sigmas first, then
+    // kappas, each in time order), keeps its start value. The constant fit
+    // starts from kappa 0.01 and sigma 0.005, the piecewise fit from the
+    // constant fit's kappa and sigma in every segment.
     std::shared_ptr<const HullWhiteParameters> calibrateConstParams(
         const boost::posix_time::ptime& calibrationDate, const Swaptions& swaptions,
         const std::vector<double>& marketPrices, const std::vector<double>& weights,
         const std::shared_ptr<const DiscountCurve>& discountCurve, const SwapCurves& swapCurves,
-        const std::shared_ptr<const HullWhiteCalibrationParameter>& param, bool* converged = nullptr) const;
+        const std::shared_ptr<const HullWhiteCalibrationParameter>& param, bool* converged = nullptr,
+        ParameterFits* fits = nullptr) const;
     std::shared_ptr<const HullWhiteParameters> calibratePwConstParams(
         const boost::posix_time::ptime& calibrationDate, const Swaptions& swaptions,
         const std::vector<double>& marketPrices, const std::vector<double>& weights,
         const std::shared_ptr<const DiscountCurve>& discountCurve, const SwapCurves& swapCurves,
-        const std::shared_ptr<const HullWhiteCalibrationParameter>& param, bool* converged = nullptr) const;
+        const std::shared_ptr<const HullWhiteCalibrationParameter>& param, bool* converged = nullptr,
+        ParameterFits* fits = nullptr) const;
 
     // The swap curve of swaption i's floating tenor; a missing one raises.
     static const std::shared_ptr<const SwapCurve>& swapCurveOf(const SwapCurves& swapCurves,

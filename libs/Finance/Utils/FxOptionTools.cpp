@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <iomanip>
 #include <limits>
 
 #include <boost/math/special_functions/erf.hpp>
@@ -79,6 +80,16 @@ double logMoneynessOfLargestDelta(double s) {
                                              nEval) != 0)
         ZUR_THROW("No Convergence reached!");
     return root;
+}
+
+// A premium-adjusted call delta rises to its largest value, `largest` at
+// the strike `atStrike`, and falls from there: a delta above that largest
+// one has no strike.
+void checkReachableCallDelta(double delta, double largest, double atStrike, bool spotDelta) {
+    if (delta <= largest) return;
+    ZUR_THROW("calcFxOptionStrike(): no strike gives the premium-adjusted "
+              << (spotDelta ? "spot" : "forward") << " call delta " << std::setprecision(10) << delta
+              << ": the largest reachable is " << largest << ", at the strike " << atStrike);
 }
 
 // The at-the-money forms take exp(-+vol^2 maturity / 2): a negative maturity
@@ -170,6 +181,7 @@ double calcFxOptionStrike(double delta, double maturity, double dfQuoteCurr, dou
         const double closedForm =
             closedFormStrike(delta, maturity, forward, volatility, dfBaseCurr, optionType, spotDelta);
         low = forward * std::exp(-logMoneynessOfLargestDelta(volatility * std::sqrt(maturity)));
+        checkReachableCallDelta(delta, premiumAdjusted(low), low, spotDelta);
         // The premium-adjusted delta lies below the plain one, so at the plain
         // strike it is below the target; when that strike lies on the rising
         // side, the falling side is walked until the delta drops below it.
@@ -178,6 +190,13 @@ double calcFxOptionStrike(double delta, double maturity, double dfQuoteCurr, dou
             high = low;
             for (int i = 0; i < 2000 && premiumAdjusted(high) >= delta; ++i) high *= 2.0;
         }
+    } else {
+        // The premium-adjusted put delta -(K/F) N(-d2) falls from 0 without
+        // bound as the strike grows: a delta of 0 or above, or one closer to
+        // 0 than at the smallest strike, has no strike; a lower one lies
+        // beyond a high enough strike.
+        if (!(delta < premiumAdjusted(low))) ZUR_THROW("computeFxOptionStrike(): delta out of range: " << delta);
+        for (int i = 0; i < 2000 && premiumAdjusted(high) > delta; ++i) high *= 2.0;
     }
     double root = 0.0;
     std::uint64_t nIter = 0, nEval = 0;

@@ -242,6 +242,50 @@ TEST(HullWhiteCalibrationResult, VerdictIsPersistedAndAnOldFileLoadsAsNotConverg
     }
 }
 
+// The record of fitted and held parameters is saved with the result; a file
+// written before it was kept loads with an empty record and its verdict.
+TEST(HullWhiteCalibrationResult, ParameterFitsArePersisted) {
+    const auto curve = std::make_shared<const F::DiscountCurve>("FLAT", refDate(), 0.03, F::DayCounter::Act365Fixed);
+    auto written = std::make_shared<HullWhiteCalibrationResult>(
+        F::HullWhiteParametersConstCoeff::createFromMarketData(0.05, 0.01, curve,
+                                                               Zureduzad::Numerics::Interpolation::LINEAR, 0.0),
+        1e-9, std::vector<HullWhiteCalibrationResult::SwaptionData>{});
+    written->setSolverOutcome(true, "converged");
+    HullWhiteCalibrationResult::ParameterFit kappa, sigma;
+    kappa.parameter = "kappa";
+    kappa.reachedBy = 1;
+    kappa.value = 0.01;
+    sigma.parameter = "sigma";
+    sigma.start = 2.5;
+    sigma.reachedBy = 3;
+    sigma.fitted = true;
+    sigma.value = 0.008;
+    written->setParameterFits({kappa, sigma});
+    EXPECT_EQ(written->getUndeterminedParameters(), std::vector<std::string>{"kappa from 0 years on"});
+
+    const std::string json = TessrinTest::jsonText(std::shared_ptr<const F::CalibrationResult>(written));
+    const auto back = std::dynamic_pointer_cast<const HullWhiteCalibrationResult>(
+        TessrinTest::fromJsonText<std::shared_ptr<const F::CalibrationResult>>(json));
+    ASSERT_TRUE(back);
+    ASSERT_EQ(back->getParameterFits().size(), 2u);
+    for (std::size_t j = 0; j < 2; ++j) {
+        const auto &a = back->getParameterFits()[j], &b = written->getParameterFits()[j];
+        EXPECT_EQ(a.parameter, b.parameter);
+        EXPECT_EQ(a.start, b.start);
+        EXPECT_EQ(a.reachedBy, b.reachedBy);
+        EXPECT_EQ(a.fitted, b.fitted);
+        EXPECT_EQ(a.value, b.value);
+    }
+
+    const std::string old = TessrinTest::withoutParameterFits(json);
+    ASSERT_EQ(old.find("parameterFits_"), std::string::npos) << old;
+    const auto oldBack = std::dynamic_pointer_cast<const HullWhiteCalibrationResult>(
+        TessrinTest::fromJsonText<std::shared_ptr<const F::CalibrationResult>>(old));
+    ASSERT_TRUE(oldBack);
+    EXPECT_TRUE(oldBack->getParameterFits().empty());
+    EXPECT_TRUE(oldBack->isConverged());
+}
+
 // A verdict of convergence is checked against the stored sum of squared
 // errors: a file claiming convergence with r2_ infinite, NaN or negative
 // loaded as converged. The setter refuses such a verdict too.

@@ -290,16 +290,22 @@ TEST(HullWhiteCalibrator, NonConvergenceIsReported) {
     EXPECT_NE(log.text().find("did not converge"), std::string::npos) << log.text();
     EXPECT_EQ(result->getNSwaptions(), m.swaptions.size());
 
-    // Eight swaptions with five expiries and eight swap ends: more piecewise
-    // parameters than swaptions, so nothing is fitted, and the result says so.
+    // Eight swaptions with four expiries and seven swap ends: eleven
+    // piecewise parameters, of which the quotes determine at most eight. The
+    // three latest kappas keep the constant fit's value, and the result and
+    // the log say so.
     TessrinTest::LogCapture pwLog(Zureduzad::WARNING);
     const auto pw = HullWhiteCalibrator().calibrateImpl(HullWhiteCalibrator::PwConstantParameters, refDate(),
                                                         m.swaptions, m.quotes, m.weights, m.curve, m.curves,
                                                         defaultParameter());
-    EXPECT_FALSE(pw->isConverged());
-    EXPECT_NE(pwLog.text().find("8 swaptions cannot determine the 11 piecewise-constant parameters"),
-              std::string::npos)
-        << pwLog.text();
+    EXPECT_TRUE(pw->isConverged()) << pw->getSolverMessage();
+    const auto held = pw->getUndeterminedParameters();
+    ASSERT_EQ(held.size(), 3u);
+    EXPECT_EQ(held[0].rfind("kappa from 6.0", 0), 0u) << held[0];
+    EXPECT_EQ(held[2].rfind("kappa from 8.0", 0), 0u) << held[2];
+    EXPECT_NE(pwLog.text().find("the quotes do not determine kappa from 6.0"), std::string::npos) << pwLog.text();
+    for (std::size_t i = 0; i < m.swaptions.size(); ++i)
+        EXPECT_NEAR(pw->getSwaptionCalibratedPrice(i), m.truePrices[i], 1e-8) << i;
 }
 
 TEST(HullWhiteCalibrator, Failures) {
@@ -324,6 +330,13 @@ TEST(HullWhiteCalibrator, Failures) {
     badWeights[3] = -1.0;
     EXPECT_EQ(run(constant, m.swaptions, m.quotes, badWeights, m.curves),
               "Exception HullWhiteCalibrator: the weight -1 of swaption 3 is not a non-negative number");
+    auto noIterations = std::make_shared<F::HullWhiteCalibrationParameter>();
+    noIterations->lmParams_.maxIter = 0;
+    EXPECT_EQ(TessrinTest::messageOf([&] {
+                  c.calibrateImpl(constant, refDate(), m.swaptions, m.quotes, m.weights, m.curve, m.curves,
+                                  noIterations);
+              }),
+              "Exception HullWhiteCalibrator: the solver's iteration limit maxIter must be at least 1, but is 0");
     // A missing tenor: a runtime error that says which one.
     const HullWhiteCalibrator::SwapCurves only3m{{Period(0, 3, 0), m.swapCurve}};
     EXPECT_EQ(run(constant, m.swaptions, m.quotes, m.weights, only3m),

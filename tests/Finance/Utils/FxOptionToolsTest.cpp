@@ -6,6 +6,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <utility>
 
 #include "Finance/Utils/FxOptionTools.h"
 #include "support/ErrorText.h"
@@ -207,7 +208,75 @@ TEST(FxOptionTools, Errors) {
                   "Assertion failed calcFxOptionStrike(): Base currency discount factor must be a number!");
     // Above the largest premium-adjusted call delta there is no strike.
     EXPECT_RAISES_STARTING(strike(0.85, T, F, vol, C, true, false),
-                           "Exception Error: function values at interval boundaries must have different sign");
+                           "Exception calcFxOptionStrike(): no strike gives the premium-adjusted forward call delta "
+                           "0.85: the largest reachable is 0.802");
+}
+
+// The largest premium-adjusted call delta (K/F) N(d2) of a total volatility
+// s, from its derivative: [N(d2) - phi(d2)/s] / F vanishes where
+// s N(d) = phi(d), found by bisection, and there K/F = exp(-s d - s^2/2).
+// Returns the delta and K/F.
+std::pair<double, double> largestPaCallDeltaExactly(double s) {
+    const auto g = [s](double d) { return s * N(d) - std::exp(-0.5 * d * d) / std::sqrt(2.0 * M_PI); };
+    double lo = -s, hi = 40.0;  // g falls to its minimum at d = -s and then rises through one zero
+    for (int i = 0; i < 200; ++i) (g(0.5 * (lo + hi)) > 0.0 ? hi : lo) = 0.5 * (lo + hi);
+    const double d = 0.5 * (lo + hi);
+    const double ratio = std::exp(-s * d - 0.5 * s * s);
+    return {ratio * N(d), ratio};
+}
+
+// The premium-adjusted put delta -(K/F) N(-d2) runs from 0 down without
+// bound: a delta of 0 or above has no strike (0 gave the smallest strike
+// searched, 2e-10, a positive one the root finder's bracket error), and one
+// below -100 (the delta at 100 times the forward) is found all the same.
+TEST(FxOptionTools, PremiumAdjustedPutDeltasOfEveryReachableSize) {
+    const auto putStrike = [](double delta, bool spot) {
+        return Fx::calcFxOptionPutStrike(delta, 0.5, 0.975, 1.12, 0.2, 0.985, true, spot);
+    };
+    for (const bool spot : {false, true}) {
+        for (const double delta : {0.1, 0.0})
+            EXPECT_RAISES(putStrike(delta, spot), "Exception computeFxOptionStrike(): delta out of range: " +
+                                                      std::string(delta == 0.0 ? "0" : "0.1"));
+        const double s = 0.2 * std::sqrt(0.5), df = spot ? 0.985 : 1.0;
+        for (const double delta : {-0.25, -150.0}) {
+            const double k = putStrike(delta, spot);
+            // -(K/F) N(-d2), written out.
+            const double paPut = -(k / 1.12) * N(-(std::log(1.12 / k) - 0.5 * s * s) / s) * df;
+            EXPECT_NEAR(paPut, delta, 1e-10 * std::fabs(delta)) << delta;
+        }
+    }
+}
+
+// A premium-adjusted call delta above the largest one is refused with the
+// largest reachable delta; one just below it is found, on the falling side.
+TEST(FxOptionTools, PremiumAdjustedCallDeltaAboveTheLargestHasNoStrike) {
+    const struct {
+        double maturity, forward, volatility, dfBase;
+        bool spot;
+    } cases[] = {{0.5, 1.12, 1.2, 0.985, false}, {0.5, 1.12, 1.2, 0.985, true}, {1.0, 1.2, 0.1, 0.98, false},
+                 {2.0, 150.0, 0.35, 0.9, true}};
+    for (const auto& c : cases) {
+        const double s = c.volatility * std::sqrt(c.maturity);
+        const auto peak = largestPaCallDeltaExactly(s);
+        const double largest = peak.first * (c.spot ? c.dfBase : 1.0);
+        EXPECT_NEAR(peak.first, largestPaCallDelta(s), 1e-6);  // the scan agrees
+        const auto strikeOf = [&](double delta) {
+            return Fx::calcFxOptionCallStrike(delta, c.maturity, 0.975, c.forward, c.volatility, c.dfBase, true, c.spot);
+        };
+        const std::string message = TessrinTest::messageOf([&] { strikeOf(largest * (1.0 + 1e-7)); });
+        const std::string head = std::string("Exception calcFxOptionStrike(): no strike gives the premium-adjusted ") +
+                                 (c.spot ? "spot" : "forward") + " call delta ";
+        EXPECT_EQ(message.rfind(head, 0), 0u) << message;
+        const std::size_t at = message.find(": the largest reachable is ");
+        ASSERT_NE(at, std::string::npos) << message;
+        EXPECT_NEAR(std::stod(message.substr(at + 27)), largest, 1e-9) << message;
+
+        const double below = largest * (1.0 - 1e-7);
+        const double k = strikeOf(below);
+        EXPECT_NEAR(paCallDelta(k, c.forward, s) * (c.spot ? c.dfBase : 1.0), below, 1e-12);
+        EXPECT_GE(k, peak.second * c.forward);  // on the falling side
+        EXPECT_NEAR(k, peak.second * c.forward, 2e-3 * c.forward);
+    }
 }
 
 // delta -> strike -> delta and strike -> delta -> strike on random markets,
