@@ -246,6 +246,13 @@ void BondPricer::price(PricingResults& results, const ptime& valDate,
     results.setCleanPrice(results.getPrice() - accrued);
 }
 
+bool BondPricer::nothingLeftToPay(const BondSpecification& spec, const ptime& valDate) {
+    if (spec.getExpiry() > valDate) return false;
+    for (const auto& c : spec.getSchedule().getCoupons())
+        if (c.getPaymentDate() > valDate) return false;
+    return true;
+}
+
 void BondPricer::priceNothingLeftToPay(PricingResults& results, const BaseSpecification& spec, const ptime& valDate,
                                        const std::string& curveId, const PricingRequest& request) {
     const ptime& expiry = spec.getExpiry();
@@ -324,9 +331,7 @@ void BondPricer::price(PricingResults& results, const ptime& valDate,
     const CouponSchedule& schedule = spec->getSchedule();
     // Flows on valDate count as paid, as in the simple model: a bond
     // maturing on valDate still pays only the coupons due after it.
-    bool anyCouponLeft = false;
-    for (const auto& c : schedule.getCoupons()) anyCouponLeft = anyCouponLeft || c.getPaymentDate() > valDate;
-    if (!(T > valDate) && !anyCouponLeft) {
+    if (nothingLeftToPay(*spec, valDate)) {
         ZUR_LOG(INFO) << "Bond " << id << " is expired. Finish computation.";
         PricingRequest measures;  // the JLT model writes no THETA or CONVEXITY
         measures.setRho(request.rho_);

@@ -89,6 +89,9 @@ public:
     static double computeYTM(std::vector<double> amounts, std::vector<double> times, double price,
                              std::uint32_t maxIter);
 
+    // Whether the bond matures on or before valDate with no coupon paid after
+    // it: a flow on valDate counts as paid, so nothing is left to pay.
+    static bool nothingLeftToPay(const BondSpecification& spec, const boost::posix_time::ptime& valDate);
     // A bond with no flow after valDate (it matures on valDate or matured
     // before): PRICE and CLEAN_PRICE 0 and, as requested, RHO (under
     // curveId), THETA and CONVEXITY 0, never a yield or a duration; the
