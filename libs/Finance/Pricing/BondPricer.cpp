@@ -426,11 +426,15 @@ double BondPricer::computeDefaultPV(const ptime& valDate, const ptime& endDate,
         DF[i] = dsc->value(valDate, grid[i]);
         tau[i] = bondCurveYearFraction(*dsc, valDate, grid[i]);
     }
+    // Default within a step pays the recovery at the default time: by the
+    // trapezoid rule over the step, half of the defaulting share at the
+    // recovery and discount of the step's start, half at those of its end.
     double pv = 0.0;
     for (std::size_t i = 1; i < grid.size(); ++i) {
-        const double c = (S[i - 1] - S[i]) * R[i] * 0.5 * (DF[i] + DF[i - 1]) * gridFactors[i];
-        pv += c;
-        weightedSum += c * 0.5 * (tau[i] + tau[i - 1]);
+        const double half = 0.5 * (S[i - 1] - S[i]) * gridFactors[i];
+        const double atStart = half * R[i - 1] * DF[i - 1], atEnd = half * R[i] * DF[i];
+        pv += atStart + atEnd;
+        weightedSum += atStart * tau[i - 1] + atEnd * tau[i];
         ZUR_LOG(DEBUG) << "PV of recovery of notional " << pv;
     }
     return pv;

@@ -141,8 +141,11 @@ public:
                       const std::shared_ptr<const BaseDatedCurve>& recoveryCurve, const PricingRequest& request);
 
     // Recovery leg per unit of notional from valDate to endDate on the monthly
-    // grid through every end of a notional period; adds its time-weighted
-    // value to weightedSum.
+    // grid through every end of a notional period, the recovery paid at the
+    // default time: the trapezoid rule over each step (half the defaulting
+    // share at the recovery and discount factor of the step's start, half at
+    // its end), second order in the step; adds its time-weighted value to
+    // weightedSum.
     static double computeDefaultPV(const boost::posix_time::ptime& valDate, const boost::posix_time::ptime& endDate,
                                    const std::shared_ptr<const DiscountCurve>& dsc,
                                    const std::shared_ptr<const SurvivalCurve>& sc,
