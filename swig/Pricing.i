@@ -22,7 +22,10 @@
 #include "Finance/Pricing/PricingRequest.h"
 #include "Finance/Pricing/PricingResults.h"
 #include "Finance/Pricing/StochasticVolMonteCarloPricingData.h"
+#include "Finance/Specification/FixingTable.h"
 #include "Utilities/Exception.h"
+
+#include <limits>
 %}
 
 %{
@@ -334,6 +337,18 @@ public:
 }
 
 %extend BasePricingData {
+    // The past fixings the pricing reads, replacing those its road gathered:
+    // the rows of the table (add(underlying id, date, value)) by underlying id,
+    // as the rate fixings of floating legs and caplets, and the levels of the
+    // observations of Monte Carlo products. None empties them.
+    void setFixings(const std::shared_ptr<const Zureduzad::Finance::FixingTable>& table) {
+        $self->fixingMap_ = std::make_shared<Zureduzad::Finance::FixingMap>(
+            table ? table->toFixingMap() : Zureduzad::Finance::FixingMap());
+    }
+    // The past fixing of an underlying at exactly that date-time; NaN when there is none.
+    double getFixing(const std::string& udlId, const ptime& date) const {
+        return $self->fixingMap_ ? $self->fixingMap_->getFixing(udlId, date) : std::numeric_limits<double>::quiet_NaN();
+    }
     static void save(std::string filename, const std::shared_ptr<Zureduzad::Finance::BasePricingData>& data) {
         Zureduzad::Utilities::JsonArchive::save(filename, data);
     }

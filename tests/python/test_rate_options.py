@@ -148,6 +148,52 @@ def test_cap_prices_through_the_framework_and_from_its_data(market):
     assert floor.getPrice() < 0.0
 
 
+def cap4(strike=0.03):
+    """Four 6-month caplets on EURIBOR6M from 15 July 2024 to 15 July 2026, paid at their ends."""
+    starts = [at(2024, 7, 15), at(2025, 1, 15), at(2025, 7, 15), at(2026, 1, 15)]
+    ends = starts[1:] + [at(2026, 7, 15)]
+    leg = ts.IrFloatLegSpecification([1e6], starts, starts, ends, ends, "EUR", "EURIBOR6M", "Act360")
+    return ts.CapSpecification("CAP4", "", "NONE", leg, "Call", strike, "", 0, 0, True)
+
+
+def test_cap_after_its_first_fixing_takes_the_fixing_from_python(market):
+    """Valued on 15 October 2024, after its first caplet fixed at 3.71 %."""
+    m = market
+    data = ts.BasePricer.getPricingData(cap4(), REF, m["pr"], m["mdm"], m["pm"], m["store"])
+    data.valDate = at(2024, 10, 15)
+    with pytest.raises(RuntimeError, match="Exception Cap CAP4: caplet 0 was fixed on 2024-Jul-15 00:00:00"):
+        ts.BasePricer.price(data)
+    fixings = ts.FixingTable()
+    fixings.add("EURIBOR6M", at(2024, 7, 15), 0.0371)
+    fixings.add("OTHER", at(2024, 7, 15), 0.05)
+    data.setFixings(fixings)
+    assert data.getFixing("EURIBOR6M", at(2024, 7, 15)) == 0.0371
+    assert math.isnan(data.getFixing("EURIBOR6M", at(2024, 7, 16)))
+    # QuantLib 1.29 (Python): Cap(IborLeg, [0.03]) with BlackCapFloorEngine on
+    # FlatForward(2024-10-15, 0.03, Actual365Fixed(), Continuous) and
+    # ConstantOptionletVolatility 0.25 (Actual365Fixed), an IborIndex of 0 fixing
+    # days, Actual360, NullCalendar, unadjusted 6-month schedule, the fixing of
+    # 2024-07-15 added: 7055.851366.
+    assert ts.BasePricer.price(data).getPrice() == pytest.approx(7055.851366, abs=1e-5)
+    # The fixings travel with the data.
+    ts.BasePricingData.save("cap4.json", data)
+    assert ts.BasePricer.price(ts.BasePricingData.load("cap4.json")).getPrice() == pytest.approx(7055.851366, abs=1e-5)
+    # Fixings that are no numbers, or two values for one day, are refused; None empties them.
+    bad = ts.FixingTable()
+    bad.add("EURIBOR6M", at(2024, 7, 15), float("nan"))
+    with pytest.raises(RuntimeError, match="^Exception FixingTable: the fixing of EURIBOR6M on 2024-Jul-15 00:00:00 "
+                                           "is not a finite number"):
+        data.setFixings(bad)
+    twice = ts.FixingTable()
+    twice.add("EURIBOR6M", at(2024, 7, 15), 0.0371)
+    twice.add("EURIBOR6M", at(2024, 7, 15), 0.0372)
+    with pytest.raises(RuntimeError, match="^Exception FixingTable: EURIBOR6M is fixed twice on 2024-Jul-15 00:00:00"):
+        data.setFixings(twice)
+    data.setFixings(None)
+    with pytest.raises(RuntimeError, match="caplet 0 was fixed on 2024-Jul-15"):
+        ts.BasePricer.price(data)
+
+
 def test_failures_reach_python(market):
     m = market
     # The full form swallows errors: a swaption on an underlying without a cube gives empty results.

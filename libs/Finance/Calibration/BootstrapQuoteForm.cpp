@@ -102,13 +102,15 @@ void BootstrapQuoteForm::addExchanges(const IrSwapLegSpecification& leg, std::si
                                       const DiscountCurve* discount, double sign, bool denominator) {
     const NotionalStructure& structure = *leg.getNotionalStructure();
     const ptime start = structure.getPayDateStart(i), end = structure.getPayDateEnd(i);
+    // An exchange on the calculation date counts as paid, as in the cash-flow tables.
     if (!start.is_special()) {
         if (start < calcDate_) return refuse();
-        add(denominator, -sign * notional, {{discount, start, 1}});
+        if (IrSwapLegSpecification::isOwed(start, calcDate_))
+            add(denominator, -sign * notional, {{discount, start, 1}});
     }
     if (!end.is_special()) {
         if (end < calcDate_) return refuse();
-        add(denominator, sign * notional, {{discount, end, 1}});
+        if (IrSwapLegSpecification::isOwed(end, calcDate_)) add(denominator, sign * notional, {{discount, end, 1}});
     }
 }
 
@@ -141,8 +143,7 @@ void BootstrapQuoteForm::addLegTerms(const IrSwapLegSpecification& leg, const Di
         for (std::size_t i = 0; i < n; ++i) {
             const double notional = structure->getAmount(i);
             addExchanges(leg, i, notional, discount, sign, annuity);
-            // A fixed coupon paid on the calculation date counts as paid.
-            if (calcDate_ < pays[i])
+            if (IrSwapLegSpecification::isOwed(pays[i], calcDate_))
                 add(annuity, sign * notional * rate * dc.yf(starts[i], ends[i]), {{discount, pays[i], 1}});
         }
         return;

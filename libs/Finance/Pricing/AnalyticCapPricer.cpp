@@ -10,6 +10,7 @@
 #include "Finance/MarketData/LiborCurve.h"
 #include "Finance/Pricing/MarketDataManager.h"
 #include "Finance/Pricing/ZureduzaDwaptionPricer.h"
+#include "Finance/Specification/IrSwapLegSpecification.h"
 #include "Finance/Specification/OptionType.h"
 #include "Finance/Utils/BachelierEuropean.h"
 #include "Utilities/Exception.h"
@@ -118,7 +119,8 @@ void AnalyticCapPricer::price(PricingResults& results, const ptime& valDate,
 
     double sum = 0.0;
     for (std::size_t i = 0; i < n; ++i) {
-        if (payDates[i] < valDate) continue;  // paid: nothing left to value
+        // Paid, as a swap leg's coupon paid on the valuation date is: nothing left to value.
+        if (!IrSwapLegSpecification::isOwed(payDates[i], valDate)) continue;
         const double accrual = accrualDc.yf(starts[i], ends[i]);
         const double df = dscCurve->value(valDate, payDates[i]);
         const double fixing = fixings ? fixings->getFixing(udlId, resetDates[i]) : std::nan("");

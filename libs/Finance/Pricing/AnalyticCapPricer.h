@@ -71,8 +71,8 @@ public:
 
     // PRICE and CLEAN_PRICE of the cap: the sum over its caplets of notional x
     // accrual fraction x the option on the period's rate, calls for a cap and
-    // puts for a floor, negated for a short position. A caplet paid before
-    // valDate is worth nothing; one whose rate was fixed on an earlier day is
+    // puts for a floor, negated for a short position. A caplet paid on or
+    // before valDate is worth nothing (a flow on valDate counts as paid); one whose rate was fixed on an earlier day is
     // worth its discounted payoff on the fixing of the leg's underlying in
     // `fixings`, and raises when that fixing is missing; one fixing on the
     // valuation day without a fixing is worth its intrinsic value on the

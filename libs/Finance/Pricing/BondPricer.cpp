@@ -246,6 +246,13 @@ void BondPricer::price(PricingResults& results, const ptime& valDate,
     results.setCleanPrice(results.getPrice() - accrued);
 }
 
+bool BondPricer::nothingLeftToPay(const BondSpecification& spec, const ptime& valDate) {
+    if (spec.getExpiry() > valDate) return false;
+    for (const auto& c : spec.getSchedule().getCoupons())
+        if (c.getPaymentDate() > valDate) return false;
+    return true;
+}
+
 void BondPricer::priceNothingLeftToPay(PricingResults& results, const BaseSpecification& spec, const ptime& valDate,
                                        const std::string& curveId, const PricingRequest& request) {
     const ptime& expiry = spec.getExpiry();
@@ -324,9 +331,7 @@ void BondPricer::price(PricingResults& results, const ptime& valDate,
     const CouponSchedule& schedule = spec->getSchedule();
     // Flows on valDate count as paid, as in the simple model: a bond
     // maturing on valDate still pays only the coupons due after it.
-    bool anyCouponLeft = false;
-    for (const auto& c : schedule.getCoupons()) anyCouponLeft = anyCouponLeft || c.getPaymentDate() > valDate;
-    if (!(T > valDate) && !anyCouponLeft) {
+    if (nothingLeftToPay(*spec, valDate)) {
         ZUR_LOG(INFO) << "Bond " << id << " is expired. Finish computation.";
         PricingRequest measures;  // the JLT model writes no THETA or CONVEXITY
         measures.setRho(request.rho_);
@@ -421,11 +426,15 @@ double BondPricer::computeDefaultPV(const ptime& valDate, const ptime& endDate,
         DF[i] = dsc->value(valDate, grid[i]);
         tau[i] = bondCurveYearFraction(*dsc, valDate, grid[i]);
     }
+    // Default within a step pays the recovery at the default time: by the
+    // trapezoid rule over the step, half of the defaulting share at the
+    // recovery and discount of the step's start, half at those of its end.
     double pv = 0.0;
     for (std::size_t i = 1; i < grid.size(); ++i) {
-        const double c = (S[i - 1] - S[i]) * R[i] * 0.5 * (DF[i] + DF[i - 1]) * gridFactors[i];
-        pv += c;
-        weightedSum += c * 0.5 * (tau[i] + tau[i - 1]);
+        const double half = 0.5 * (S[i - 1] - S[i]) * gridFactors[i];
+        const double atStart = half * R[i - 1] * DF[i - 1], atEnd = half * R[i] * DF[i];
+        pv += atStart + atEnd;
+        weightedSum += atStart * tau[i - 1] + atEnd * tau[i];
         ZUR_LOG(DEBUG) << "PV of recovery of notional " << pv;
     }
     return pv;

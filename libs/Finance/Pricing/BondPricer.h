@@ -89,6 +89,9 @@ public:
     static double computeYTM(std::vector<double> amounts, std::vector<double> times, double price,
                              std::uint32_t maxIter);
 
+    // Whether the bond matures on or before valDate with no coupon paid after
+    // it: a flow on valDate counts as paid, so nothing is left to pay.
+    static bool nothingLeftToPay(const BondSpecification& spec, const boost::posix_time::ptime& valDate);
     // A bond with no flow after valDate (it matures on valDate or matured
     // before): PRICE and CLEAN_PRICE 0 and, as requested, RHO (under
     // curveId), THETA and CONVEXITY 0, never a yield or a duration; the
@@ -138,8 +141,11 @@ public:
                       const std::shared_ptr<const BaseDatedCurve>& recoveryCurve, const PricingRequest& request);
 
     // Recovery leg per unit of notional from valDate to endDate on the monthly
-    // grid through every end of a notional period; adds its time-weighted
-    // value to weightedSum.
+    // grid through every end of a notional period, the recovery paid at the
+    // default time: the trapezoid rule over each step (half the defaulting
+    // share at the recovery and discount factor of the step's start, half at
+    // its end), second order in the step; adds its time-weighted value to
+    // weightedSum.
     static double computeDefaultPV(const boost::posix_time::ptime& valDate, const boost::posix_time::ptime& endDate,
                                    const std::shared_ptr<const DiscountCurve>& dsc,
                                    const std::shared_ptr<const SurvivalCurve>& sc,

@@ -15,6 +15,7 @@
 #include "Finance/Definition/Issuer.h"
 #include "Finance/MarketData/DatedCurve.h"
 #include "Finance/Model/ModelType.h"
+#include "Finance/Pricing/BondPricer.h"
 #include "Finance/Pricing/CalibrationStorage.h"
 #include "Finance/Pricing/CallableBondPdePricingData.h"
 #include "Finance/Pricing/MarketDataManager.h"
@@ -375,6 +376,18 @@ void requireFiniteCurveValues(const std::vector<double>& values, const char* wha
                                                       << " on the time grid; a finite value not below 0 is needed.");
 }
 
+// A bond that matures on valDate with no coupon paid after it is worth 0, as
+// BondPricer prices it, with its note: a flow on valDate counts as paid.
+bool callableBondPaidOff(PricingResults& results, const ptime& valDate,
+                         const std::shared_ptr<const CallableBondSpecification>& spec,
+                         const std::shared_ptr<const DiscountCurve>& riskfreeCurve) {
+    if (!spec || !riskfreeCurve || valDate.is_special() || spec->getExpiry().is_special() ||
+        !BondPricer::nothingLeftToPay(*spec, valDate))
+        return false;
+    BondPricer::priceNothingLeftToPay(results, *spec, valDate, riskfreeCurve->getObjectId(), PricingRequest());
+    return true;
+}
+
 void setUpCallableBondSweep(CallableBondSweep& s, const ptime& valDate,
                             const std::shared_ptr<const CallableBondSpecification>& spec,
                             const std::shared_ptr<const DiscountCurve>& riskfreeCurve,
@@ -631,6 +644,7 @@ void CallableBondPdePricer::price(PricingResults& results, const ptime& valDate,
     const bool writeFile = Log<Output2FILE>::messageLevel_ >= FILE_OUTPUT;
     std::ostringstream solution;
     ZUR_REQUIRE(sc, "CallableBondPdePricer: the survival curve must not be null.");
+    if (callableBondPaidOff(results, valDate, spec, riskfreeCurve)) return;
 
     CallableBondSweep s;
     setUpCallableBondSweep(s, valDate, spec, riskfreeCurve, model, recovery, param, pastFixing, sc.get());
@@ -688,6 +702,7 @@ void CallableBondPdePricer::price(PricingResults& results, const ptime& valDate,
                                   double pastFixing) {
     ZUR_REQUIRE(issuerRating, "CallableBondPdePricer: the issuer rating must not be null.");
     ZUR_REQUIRE(transition, "CallableBondPdePricer: the rating transition must not be null.");
+    if (callableBondPaidOff(results, valDate, spec, riskfreeCurve)) return;
 
     CallableBondSweep s;
     setUpCallableBondSweep(s, valDate, spec, riskfreeCurve, model, recovery, param, pastFixing, nullptr);

@@ -51,6 +51,11 @@ public:
     // taken from the data's fixings where they hold it, else pastFixing.
     void priceImpl(PricingResults& results, const std::shared_ptr<const BasePricingData>& data) const override;
 
+    // Both forms price bonds maturing after valDate; a bond that matures on
+    // or before valDate with no coupon paid after it (a flow on valDate
+    // counts as paid) is worth 0 with BondPricer's note
+    // (BondPricer::priceNothingLeftToPay), and one that matured with a coupon
+    // still owed is refused.
     // With the issuer's survival curve: default between two nodes pays the
     // recovery at the default time, taken by the trapezoid rule over the
     // step (half at either node). A recovery outside [0, 1] at any time node

@@ -47,7 +47,7 @@ void appendSwapExchange(SwapCashFlowTable& table, const ptime& valDate, const Di
     SwapCashFlowRow row;
     row.payDate = date;
     row.cashFlow = cashFlow;
-    if (!(date < valDate)) {
+    if (IrSwapLegSpecification::isOwed(date, valDate)) {
         row.discountFactor = dsc.value(valDate, date);
         row.presentValue = cashFlow * row.discountFactor;
     }
@@ -117,9 +117,11 @@ void fillSwapTable(SwapCashFlowTable& table, const ptime& valDate, const Discoun
     for (std::size_t i = 0; i < n; ++i) {
         const double notional = notionals[i];
         const ptime exchangeStart = structure->getPayDateStart(i), exchangeEnd = structure->getPayDateEnd(i);
-        // A notional without its past FX fixing is only acceptable where nothing is paid any more.
-        if (std::isnan(notional) && (!(pays[i] < valDate) || (!exchangeStart.is_special() && !(exchangeStart < valDate)) ||
-                                     (!exchangeEnd.is_special() && !(exchangeEnd < valDate))))
+        // A notional without its past FX fixing is only acceptable where nothing is owed any more.
+        const auto owed = [&valDate](const ptime& d) {
+            return !d.is_special() && IrSwapLegSpecification::isOwed(d, valDate);
+        };
+        if (std::isnan(notional) && (owed(pays[i]) || owed(exchangeStart) || owed(exchangeEnd)))
             raiseMissingSwapFxFixing(*structure, i);
         appendSwapExchange(table, valDate, dsc, exchangeStart, -notional);
         SwapCashFlowRow row;
@@ -412,8 +414,7 @@ void InterestRateSwapPricer::populateCashFlowTableFix(CashFlowTable& table, cons
         row.rate = rate;
         row.amount = row.notional * rate * row.yearFraction;
         row.cashFlow = row.amount;
-        // A fixed coupon paid on the valuation date counts as paid.
-        if (valDate < row.payDate) {
+        if (IrSwapLegSpecification::isOwed(row.payDate, valDate)) {
             row.discountFactor = dsc.value(valDate, row.payDate);
             row.presentValue = row.cashFlow * row.discountFactor;
         }
@@ -444,7 +445,7 @@ void InterestRateSwapPricer::populateCashFlowTableFloat(CashFlowTable& table, co
     requireSwapPeriodDates(rateStarts.size(), n, "rate start");
     requireSwapPeriodDates(rateEnds.size(), n, "rate end");
     fillSwapTable(table, valDate, dsc, fxForwardCurve, *floatLeg, fixings, [&](SwapCashFlowRow& row, std::size_t i) {
-        const bool paid = row.payDate < valDate;
+        const bool paid = !IrSwapLegSpecification::isOwed(row.payDate, valDate);
         if (!(resets[i] < valDate)) {
             const double ryf = rateDc.yf(rateStarts[i], rateEnds[i]);
             row.rate = (1.0 / fix.valueFwd(valDate, rateStarts[i], rateEnds[i]) - 1.0) / ryf + spread;
@@ -500,7 +501,7 @@ void InterestRateSwapPricer::populateCashFlowTableOIS(CashFlowTable& table, cons
                     "The overnight leg's period " << i << " has daily lists of different lengths");
     }
     fillSwapTable(table, valDate, dsc, fxForwardCurve, *oisLeg, fixings, [&](SwapCashFlowRow& row, std::size_t i) {
-        const bool paid = row.payDate < valDate;
+        const bool paid = !IrSwapLegSpecification::isOwed(row.payDate, valDate);
         const auto& dayResets = resets[i];
         const auto& dayStarts = rateStarts[i];
         const auto& dayEnds = rateEnds[i];

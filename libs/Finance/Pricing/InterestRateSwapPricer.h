@@ -133,15 +133,16 @@ public:
     // structure's amount, converted for a resetting notional at the FX
     // forward of the period's fixing date, or at the past FX fixing (by the
     // structure's FX fixing id) when that date lies before valDate. A period
-    // whose payments all lie before valDate needs no past FX fixing.
+    // whose payments are all paid by valDate needs no past FX fixing.
     static void getProjectedNotionals(std::vector<double>& notionals, const ptime& valDate,
                                       const std::shared_ptr<const NotionalStructure>& structure, unsigned long first,
                                       unsigned long last, const std::shared_ptr<const FxForwardCurve>& fxForwardCurve,
                                       const std::shared_ptr<const FixingMap>& fixings);
 
-    // The cash-flow tables of the three kinds of leg. Rows paid before
-    // valDate are listed with discount factor and present value 0; a fixing
-    // that such a row lacks is not asked for. A coupon still to be paid whose
+    // The cash-flow tables of the three kinds of leg. Rows paid on or before
+    // valDate (a flow on valDate counts as paid, IrSwapLegSpecification::isOwed)
+    // are listed with discount factor and present value 0; a fixing that such
+    // a row lacks is not asked for. A coupon still to be paid whose
     // past fixing is missing beyond the grace period raises, naming it.
     static void populateCashFlowTableFix(CashFlowTable& table, const ptime& valDate,
                                          const std::shared_ptr<const DiscountCurve>& discountCurve,

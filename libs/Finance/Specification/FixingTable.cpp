@@ -1,5 +1,9 @@
 #include "Finance/Specification/FixingTable.h"
 
+#include <cmath>
+
+#include <boost/date_time/posix_time/posix_time.hpp>
+
 #include "Utilities/Exception.h"
 
 namespace Zureduzad {
@@ -51,6 +55,31 @@ void FixingTable::get(std::vector<boost::posix_time::ptime>& dates, std::vector<
             dates.push_back(d[i]);
             values.push_back(v[i]);
         }
+}
+
+FixingMap FixingTable::toFixingMap() const {
+    const auto& d = table_["DATE"].dateV;
+    const auto& u = table_["UDL"].sV;
+    const auto& v = table_["VALUE"].dV;
+    FixingMap::Table result;
+    for (std::size_t i = 0; i < d.size() && i < u.size() && i < v.size(); ++i) {
+        ZUR_REQUIRE(!d[i].is_special(), "FixingTable: row " << i << " of " << u[i] << " has no date");
+        ZUR_REQUIRE(std::isfinite(v[i]), "FixingTable: the fixing of " << u[i] << " on "
+                                                                      << boost::posix_time::to_simple_string(d[i])
+                                                                      << " is not a finite number: " << v[i]);
+        auto& entry = result[u[i]];
+        std::size_t k = 0;
+        while (k < entry.first.size() && entry.first[k] != d[i]) ++k;
+        if (k < entry.first.size()) {
+            ZUR_REQUIRE(entry.second[k] == v[i], "FixingTable: " << u[i] << " is fixed twice on "
+                                                                 << boost::posix_time::to_simple_string(d[i])
+                                                                 << ", at " << entry.second[k] << " and " << v[i]);
+            continue;
+        }
+        entry.first.push_back(d[i]);
+        entry.second.push_back(v[i]);
+    }
+    return FixingMap(result);
 }
 
 }  // namespace Finance

@@ -8,6 +8,7 @@
 
 #include <boost/date_time/posix_time/ptime.hpp>
 
+#include "Finance/Definition/FixingMap.h"
 #include "Utilities/BaseObject.h"
 #include "Utilities/DataTable.h"
 
@@ -31,6 +32,11 @@ public:
     void get(std::vector<boost::posix_time::ptime>& dates, std::vector<double>& values, const std::string& udlId) const;
 
     std::size_t size() const { return table_.nRows(); }
+
+    // The rows as the past fixings of a pricing, by underlying id. Every date
+    // must be a date and every value finite; an underlying fixed twice on one
+    // date-time must have the same value both times (it is kept once).
+    FixingMap toFixingMap() const;
 
 private:
     void resetColumns();

@@ -66,11 +66,24 @@ std::map<std::string, std::string> InterestRateSwapSpecification::collectUnderly
 
 boost::posix_time::ptime InterestRateSwapSpecification::latestPayment(const Legs& legs) {
     boost::posix_time::ptime latest(boost::posix_time::not_a_date_time);
+    const auto take = [&latest](const boost::posix_time::ptime& d) {
+        if (!d.is_special() && (latest.is_not_a_date_time() || d > latest)) latest = d;
+    };
     for (const auto& leg : noEmptyLeg(legs)) {
-        if (leg.second->getPayDates().empty()) continue;
-        const boost::posix_time::ptime last = leg.second->getPayDates().back();
-        if (latest.is_not_a_date_time() || last > latest) latest = last;
+        for (const auto& pay : leg.second->getPayDates()) take(pay);
+        const auto& structure = leg.second->getNotionalStructure();
+        if (!structure) continue;
+        for (unsigned long i = 0; i < leg.second->getNumberOfPeriods(); ++i) {
+            take(structure->getPayDateStart(i));
+            take(structure->getPayDateEnd(i));
+        }
     }
+    return latest;
+}
+
+boost::posix_time::ptime InterestRateSwapSpecification::getLastPaymentDate() const {
+    const boost::posix_time::ptime latest = latestPayment(legs_);
+    if (latest.is_not_a_date_time() || (!expiry_.is_special() && expiry_ > latest)) return expiry_;
     return latest;
 }
 

@@ -106,8 +106,13 @@ public:
 
     // Underlying id -> fixing id of all legs; raises when two legs disagree on a fixing id.
     static std::map<std::string, std::string> collectUnderlyings(Legs legs);
-    // The latest last payment date of the legs; not-a-date-time without legs.
+    // The latest payment of the legs: coupon payment dates and notional
+    // exchange dates; not-a-date-time without legs.
     static boost::posix_time::ptime latestPayment(const Legs& legs);
+    // The later of the expiry and the latest payment of the legs: a swap
+    // whose expiry is its last accrual end (the convention factories') is not
+    // over before its last payment.
+    boost::posix_time::ptime getLastPaymentDate() const override;
     static void collectFixingDates(std::vector<boost::posix_time::ptime>& dates,
                                    const boost::posix_time::ptime& date, const std::string& udlId, Legs legs);
 

@@ -50,7 +50,7 @@ void IrFloatLegSpecification::getFixingDates(std::set<boost::posix_time::ptime>&
     // A leg read from an archive is not checked: make sure the periods line up.
     ZUR_REQUIRE(resetDates_.size() == payDates_.size(), "resetDates and payDates must be vectors of same length");
     for (std::size_t i = 0; i < resetDates_.size(); ++i)
-        if (resetDates_[i] <= date && date <= payDates_[i]) fixingDates.insert(resetDates_[i]);
+        if (resetDates_[i] <= date && isOwed(payDates_[i], date)) fixingDates.insert(resetDates_[i]);
 }
 
 }  // namespace Finance

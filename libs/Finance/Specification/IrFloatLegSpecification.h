@@ -55,7 +55,7 @@ public:
     std::string getUdlId() const override { return udlId_; }
     // One entry, udlId -> fixingId, even when either is empty.
     std::map<std::string, std::string> getUnderlyings() const override;
-    // Adds reset date i when reset date i <= date <= payment date i.
+    // Adds reset date i when reset date i <= date and payment i is still owed at date.
     void getFixingDates(std::set<boost::posix_time::ptime>& fixingDates, const std::string& udlId,
                         const boost::posix_time::ptime& date) const override;
     virtual const Dates& getRateStartDates() const { return rateStartDates_; }

@@ -49,7 +49,7 @@ void IrOISLegSpecification::getFixingDates(std::set<boost::posix_time::ptime>& f
     ZUR_REQUIRE(dailyResetDates_.size() == payDates_.size(),
                 "dailyResetDates and payDates must be vectors of same length");
     for (std::size_t i = 0; i < dailyResetDates_.size(); ++i) {
-        if (payDates_[i] < date) continue;
+        if (!isOwed(payDates_[i], date)) continue;
         for (const auto& reset : dailyResetDates_[i])
             if (reset <= date) fixingDates.insert(reset);
     }

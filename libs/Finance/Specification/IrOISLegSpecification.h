@@ -47,7 +47,7 @@ public:
     std::string getUdlId() const override { return udlId_; }
     // One entry, udlId -> fixingId, even when either is empty.
     std::map<std::string, std::string> getUnderlyings() const override;
-    // For every period paid at or after `date`, adds its daily reset dates up to `date`.
+    // For every period still owed at `date` (paid after it), adds its daily reset dates up to `date`.
     void getFixingDates(std::set<boost::posix_time::ptime>& fixingDates, const std::string& udlId,
                         const boost::posix_time::ptime& date) const override;
     virtual const DailyDates& getDailyResetDates() const { return dailyResetDates_; }

@@ -44,8 +44,15 @@ public:
     virtual std::string getUdlId() const = 0;
     // Underlying id -> fixing id of the rates the leg pays; empty for a fixed leg.
     virtual std::map<std::string, std::string> getUnderlyings() const;
+    // Whether a flow paid on `payDate` is still owed at `valDate`. A flow on
+    // the valuation date counts as paid, as a bond's coupons do: coupons,
+    // notional exchanges and caplets of every kind of leg, in the cash-flow
+    // tables, the quotes and the bootstrap's quote forms alike.
+    static bool isOwed(const boost::posix_time::ptime& payDate, const boost::posix_time::ptime& valDate) {
+        return valDate < payDate;
+    }
     // Adds to `fixingDates` the fixings of underlying `udlId` that matter at `date`:
-    // fixed by then and not yet paid. Adds nothing for a fixed leg.
+    // fixed by then and still owed (isOwed). Adds nothing for a fixed leg.
     virtual void getFixingDates(std::set<boost::posix_time::ptime>& fixingDates, const std::string& udlId,
                                 const boost::posix_time::ptime& date) const;
 

@@ -125,7 +125,8 @@ TEST_F(AnalyticCapPricerTest, NotionalsSideAndSingleCaplet) {
 
 TEST_F(AnalyticCapPricerTest, FixedCapletsAreValuedFromTheirFixingsAndPaidOnesNotAtAll) {
     // From 15 July 2023: caplet 0 is paid, caplet 1 fixed in January and paid
-    // today, caplet 2 fixes today, the others later.
+    // today (paid: a flow on the valuation date counts as paid), caplet 2
+    // fixes today, the others later.
     const ptime valDate = at(2024, 7, 15);
     const auto leg = floatLeg(at(2023, 7, 15), 6, 6);
     const double K = 0.015;
@@ -139,22 +140,23 @@ TEST_F(AnalyticCapPricerTest, FixedCapletsAreValuedFromTheirFixingsAndPaidOnesNo
         const Caplet k = caplet(*leg, i, valDate);
         later += k.accrual * k.df * blackByHand(1.0, k.forward, K, 0.25, k.expiry);
     }
-    // Caplet 1 is paid today: discount factor 1.
-    const double a1 = act360(date(2024, 1, 15), date(2024, 7, 15));
     const Caplet k2 = caplet(*leg, 2, valDate);
     const double a2 = k2.accrual;
     ASSERT_GT(k2.forward, K);
-    // Both fixings known: the payoffs on them, whatever the curve says.
+    // Both fixings known: today's payoff on its fixing, whatever the curve says; caplet 1 is worth nothing.
     EXPECT_NEAR(price(cap, vol, valDate, fixings({at(2024, 1, 15), valDate}, {0.045, 0.02})),
-                a1 * (0.045 - K) + a2 * k2.df * (0.02 - K) + later, 1e-12);
-    // Today's fixing not yet there: the intrinsic value on the forward.
-    EXPECT_NEAR(price(cap, vol, valDate, fixings({at(2024, 1, 15)}, {0.045})),
-                a1 * (0.045 - K) + k2.accrual * k2.df * (k2.forward - K) + later, 1e-12);
-    // A rate fixed on an earlier day without its fixing is refused.
-    EXPECT_RAISES(price(cap, vol, valDate, fixings({valDate}, {0.02})),
-                  "Exception Cap CAP: caplet 1 was fixed on 2024-Jan-15 00:00:00 but no fixing of EURIBOR6M is given "
+                a2 * k2.df * (0.02 - K) + later, 1e-12);
+    // Today's fixing not yet there: the intrinsic value on the forward. Caplet 1
+    // needs no fixing.
+    const double withoutToday = a2 * k2.df * (k2.forward - K) + later;
+    EXPECT_NEAR(price(cap, vol, valDate, fixings({at(2024, 1, 15)}, {0.045})), withoutToday, 1e-12);
+    EXPECT_NEAR(price(cap, vol, valDate), withoutToday, 1e-12);
+    // A rate fixed on an earlier day without its fixing is refused: the next day, caplet 2's.
+    const ptime nextDay = at(2024, 7, 16);
+    EXPECT_RAISES(price(cap, vol, nextDay, fixings({at(2024, 1, 15)}, {0.045})),
+                  "Exception Cap CAP: caplet 2 was fixed on 2024-Jul-15 00:00:00 but no fixing of EURIBOR6M is given "
                   "for that date");
-    EXPECT_RAISES_STARTING(price(cap, vol, valDate), "Exception Cap CAP: caplet 1 was fixed on");
+    EXPECT_RAISES_STARTING(price(cap, vol, nextDay), "Exception Cap CAP: caplet 2 was fixed on");
 }
 
 TEST_F(AnalyticCapPricerTest, VolatilityTypeChoosesTheFormula) {

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <boost/date_time/gregorian/gregorian.hpp>
 #include <boost/date_time/posix_time/posix_time.hpp>
 
 #include "Finance/Configuration/DefaultCurrencyMapping.h"
@@ -40,6 +42,10 @@ const ptime kVal = at("2024-01-02");
 
 // Act/365 Fixed year fraction, computed here from the calendar.
 double years(const ptime& a, const ptime& b) { return (b - a).total_seconds() / (86400.0 * 365.0); }
+
+// kVal moved on by whole years, and its Act/365 Fixed year fraction.
+ptime yearsOn(int n) { return kVal + boost::gregorian::years(n); }
+double yearsTo(int n) { return years(kVal, yearsOn(n)); }
 
 std::shared_ptr<const DiscountCurve> flat(const std::string& id, double rate, const ptime& ref = kVal) {
     return std::make_shared<DiscountCurve>(id, ref, rate, DayCounter::Act365Fixed);
@@ -331,6 +337,55 @@ TEST(BondPricerJlt, MonthlyGridFromTheEndOfJanuaryKeepsMonthEnds) {
     const double leg = BondPricer::computeDefaultPV(v, mar, dsc, sc, rec, bond->getSchedule(), W);
     // Only the step from 29 Feb to 31 Mar defaults: 1 - exp(-(31 days)/365).
     EXPECT_NEAR(leg, 1.0 - std::exp(-31.0 / 365.0), 1e-12);
+}
+
+// Annual 5 % coupons from kVal for `years` years on a flat 3 % curve, the
+// hazard in steps (1 % to year 3, 3 % to year 8, 2 % after) and a recovery
+// falling linearly from 50 % at kVal to 25 % at year 10, flat after. The
+// closed form: coupons and redemption weighted with survival and discount,
+// plus the integral of R(t) D(t) lambda(t) S(t) over the life, which on each
+// piece of constant hazard and linear recovery a + b t is
+// lambda S(u) exp(lambda u) [G(u) - G(v)], G(t) = exp(-k t) ((a + b t) / k + b / k^2), k = lambda + r.
+double jltClosedForm(int years) {
+    const double r = 0.03;
+    const double t3 = yearsTo(3), t8 = yearsTo(8), t10 = yearsTo(10), T = yearsTo(years);
+    const auto lambda = [&](double t) { return t < t3 ? 0.01 : (t < t8 ? 0.03 : 0.02); };
+    const auto hazard = [&](double t) {  // cumulative
+        return 0.01 * std::min(t, t3) + 0.03 * std::max(0.0, std::min(t, t8) - t3) + 0.02 * std::max(0.0, t - t8);
+    };
+    const auto S = [&](double t) { return std::exp(-hazard(t)); };
+    const auto D = [&](double t) { return std::exp(-r * t); };
+    double value = S(T) * D(T);
+    for (int k = 1; k <= years; ++k) value += 0.05 * (yearsTo(k) - yearsTo(k - 1)) * S(yearsTo(k)) * D(yearsTo(k));
+    std::vector<double> knots{0.0};
+    for (double t : {t3, t8, t10})
+        if (t < T) knots.push_back(t);
+    knots.push_back(T);
+    for (std::size_t i = 0; i + 1 < knots.size(); ++i) {
+        const double u = knots[i], v = knots[i + 1], l = lambda(u), k = l + r;
+        const double b = u < t10 ? -0.25 / t10 : 0.0, a = u < t10 ? 0.5 : 0.25;
+        const auto G = [&](double t) { return std::exp(-k * t) * ((a + b * t) / k + b / (k * k)); };
+        value += l * S(u) * std::exp(l * u) * (G(u) - G(v));
+    }
+    return value;
+}
+
+TEST(BondPricerJlt, RecoveryChangingInTimeIsBookedToSecondOrder) {
+    const auto sc = std::make_shared<SurvivalCurve>("SC", kVal,
+                                                    std::vector<ptime>{kVal, yearsOn(3), yearsOn(8), yearsOn(60)},
+                                                    std::vector<double>{0.01, 0.01, 0.03, 0.02});
+    const auto recovery = std::make_shared<DatedCurve>(
+        "REC", kVal, std::vector<ptime>{kVal, yearsOn(10)}, std::vector<double>{0.5, 0.25},
+        std::make_shared<const DayCounter>(DayCounter::Act365Fixed), Zureduzad::Numerics::Interpolation::LINEAR,
+        Zureduzad::Numerics::Extrapolation::CONSTANT);
+    for (int years : {12, 30}) {
+        SCOPED_TRACE(years);
+        std::vector<ptime> dates;
+        for (int k = 0; k <= years; ++k) dates.push_back(yearsOn(k));
+        PricingResults res;
+        BondPricer::price(res, kVal, fixedBond(0.05, dates), flat("RF", 0.03), sc, recovery, PricingRequest());
+        EXPECT_NEAR(res.getPrice(), 100.0 * jltClosedForm(years), 1e-4);
+    }
 }
 
 TEST(BondPricerJlt, Errors) {

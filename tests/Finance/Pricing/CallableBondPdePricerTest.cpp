@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "CallableBondPdeTestSupport.h"
+#include "Finance/Pricing/BondPricer.h"
 #include "Finance/Pricing/CallableBondPdePricer.h"
 #include "Numerics/Grid/Grid1D.h"
 #include "support/ErrorText.h"
@@ -650,12 +651,30 @@ TEST(CallableBondPdePrices, RefusesWhatCannotBePriced) {
     const auto high = cir(0.6);
     EXPECT_NEAR(survivalPrice(bond, curve, high, 0.0, 0.01, cbParameter()) / 100.0, cirCashflows(*high, 4, 0.04, 0.01),
                 1e-4);
-    // A bond that has matured.
-    F::PricingResults results;
-    EXPECT_RAISES_STARTING(F::CallableBondPdePricer::price(results, cbAt(2030, 1, 1), bond, curve, hullWhite(curve),
-                                                           flatRecovery(0.4), flatHazard(0.01), F::PricingRequest(),
-                                                           cbParameter(), 0.0),
-                           "Exception CallableBondPdePricer: the bond CB must mature after the valuation date");
+}
+
+// On its maturity date (its flows of that day paid) and after it, the bond is
+// worth 0 with the bond pricer's note, in the survival and the migration form.
+TEST(CallableBondPdePrices, OnAndAfterItsMaturityDateAgreesWithTheBondPricer) {
+    const auto curve = flatCurve(0.03);
+    const auto bond = fixedBond(4, 0.04);  // matures 15 January 2026
+    for (const ptime& val : {cbAt(2026, 1, 15), cbAt(2030, 1, 1)}) {
+        SCOPED_TRACE(boost::posix_time::to_simple_string(val));
+        F::PricingResults simple, survival, migration;
+        F::BondPricer::price(simple, val, bond, curve, F::PricingRequest(), nullptr, 0.0);
+        F::CallableBondPdePricer::price(survival, val, bond, curve, hullWhite(curve), flatRecovery(0.4),
+                                        flatHazard(0.01), F::PricingRequest(), cbParameter(), 0.0);
+        F::CallableBondPdePricer::price(migration, val, bond, std::make_shared<const F::Rating>("R", kCbVal, "A"),
+                                        curve, hullWhite(curve), flatRecovery(0.4), noMigration(),
+                                        F::PricingRequest(), cbParameter(), 0.0);
+        EXPECT_EQ(simple.getPrice(), 0.0);
+        ASSERT_FALSE(simple.message_.empty());
+        for (const auto* r : {&survival, &migration}) {
+            EXPECT_EQ(r->getPrice(), 0.0);
+            EXPECT_EQ(r->getCleanPrice(), 0.0);
+            EXPECT_EQ(r->message_, simple.message_);
+        }
+    }
 }
 
 TEST(CallableBondPdePrices, WritesTheSolutionAtFileOutput) {

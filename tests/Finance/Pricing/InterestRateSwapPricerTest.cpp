@@ -1,6 +1,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -230,12 +231,6 @@ TEST(InterestRateSwapCashFlowTable, FixedRowsDiscountAtThePaymentDateAndNotOnIt)
     Pricer::populateCashFlowTableFix(table, kVal, curve, nullptr, fixedLeg(0.02, onVal), nullptr, false, 0.0);
     EXPECT_EQ(table[0].discountFactor, 0.0);
     EXPECT_EQ(table[0].presentValue, 0.0);
-    // A floating coupon paid on the valuation date is discounted with DF(V) = 1.
-    const auto fixed = fixings("EUR6M", {onVal.starts[0]}, {0.04});
-    Pricer::populateCashFlowTableFloat(table, kVal, curve, curve, nullptr, floatLeg(onVal), fixed,
-                                       boost::posix_time::hours(0), false, 0.0);
-    EXPECT_DOUBLE_EQ(table[0].discountFactor, 1.0);
-    EXPECT_NEAR(table[0].presentValue, 1e6 * 0.04 * F::DayCounter(F::DayCounter::Act360).yf(onVal.starts[0], kVal), 1e-9);
 }
 
 TEST(InterestRateSwapCashFlowTable, ExchangesComeAroundTheirCouponAndCountFromTheValuationDate) {
@@ -260,14 +255,6 @@ TEST(InterestRateSwapCashFlowTable, ExchangesComeAroundTheirCouponAndCountFromTh
     EXPECT_DOUBLE_EQ(table[2].presentValue, 100.0 * curve->value(kVal, s.ends[0]));
     EXPECT_DOUBLE_EQ(table[1].notional, 100.0);
     EXPECT_DOUBLE_EQ(table[4].notional, 80.0);
-
-    // An exchange on the valuation date is counted with DF(V).
-    const auto today = std::make_shared<F::VariableNotionalStructure>(std::vector<double>{100.0, 80.0},
-                                                                      Dates{kVal, s.starts[1]}, Dates{s.ends[0], s.ends[1]});
-    Pricer::populateCashFlowTableFix(table, kVal, curve, nullptr, fixedLeg(0.01, s, 0.0, F::DayCounter::ThirtyU360, today),
-                                     nullptr, false, 0.0);
-    EXPECT_DOUBLE_EQ(table[0].discountFactor, 1.0);
-    EXPECT_DOUBLE_EQ(table[0].presentValue, -100.0);
 }
 
 TEST(InterestRateSwapCashFlowTable, FloatingRatesFromCurvePastFixingsAndGracePeriod) {
@@ -351,9 +338,11 @@ TEST(InterestRateSwapCashFlowTable, OvernightRatesCompoundWithTheSpread) {
     const ptime t0 = kVal - boost::posix_time::hours(24 * 365), t1 = kVal - boost::posix_time::hours(12 * 365),
                 t2 = kVal;
     const Dates daily0{t0, t1}, daily1{t1, t2};
+    // Accrued up to V and paid the day after.
+    const ptime pay = kVal + boost::posix_time::hours(24);
     const auto ois = std::make_shared<F::IrOISLegSpecification>(
         constant(100.0), F::IrOISLegSpecification::DailyDates{daily0}, Dates{t0}, Dates{t2},
-        F::IrOISLegSpecification::DailyDates{daily0}, F::IrOISLegSpecification::DailyDates{daily1}, Dates{kVal},
+        F::IrOISLegSpecification::DailyDates{daily0}, F::IrOISLegSpecification::DailyDates{daily1}, Dates{pay},
         F::Currency("EUR"), "ESTR", "ESTR", F::DayCounter::Act365Fixed, F::DayCounter::Act365Fixed, 0.0);
     const auto curve = humpedCurve();
     Pricer::CashFlowTable table;
@@ -362,7 +351,7 @@ TEST(InterestRateSwapCashFlowTable, OvernightRatesCompoundWithTheSpread) {
     ASSERT_EQ(table.size(), 1u);
     const double F = (1.0 + 0.01 * 0.5) * (1.0 + 0.02 * 0.5);
     EXPECT_NEAR(table[0].rate, (F - 1.0) / 1.0, 1e-14);
-    EXPECT_NEAR(table[0].presentValue, 100.0 * (F - 1.0), 1e-12);  // paid on V: DF 1
+    EXPECT_NEAR(table[0].presentValue, 100.0 * (F - 1.0) * curve->value(kVal, pay), 1e-12);
     // With a spread of 0.01 (override) every daily rate carries it.
     Pricer::populateCashFlowTableOIS(table, kVal, curve, curve, nullptr, ois, fixings("ESTR", daily0, {0.01, 0.02}),
                                      boost::posix_time::hours(0), true, 0.01);
@@ -420,6 +409,106 @@ TEST(InterestRateSwapCashFlowTable, MissingInputsAreNamed) {
     EXPECT_RAISES(Pricer::populateCashFlowTableOIS(table, kVal, curve, curve, nullptr, flt, nullptr, zero, false, 0.0),
                   "Exception Could not cast leg into oisLeg");
     EXPECT_RAISES(legValue(nullptr, curve, curve), "Exception SwapLegSpecification must not be NULL");
+}
+
+// ---- a flow on the valuation date ----
+
+// Every kind of flow dated on the valuation date counts as paid: no discount
+// factor, no present value, and no fixing asked for. One period from six
+// months before V to V, paid on V; the exchange case adds a second period
+// whose start exchange falls on V.
+TEST(InterestRateSwapPaymentDate, EveryFlowOnTheValuationDateCountsAsPaid) {
+    const auto curve = humpedCurve();
+    const ptime start = addMonths(kVal, -6), end = addMonths(kVal, 6);
+    Schedule onVal;
+    onVal.starts = {start};
+    onVal.ends = onVal.pays = {kVal};
+    Dates days;
+    for (ptime d = start; d < kVal; d += boost::posix_time::hours(24)) days.push_back(d);
+    Dates dayEnds(days.begin() + 1, days.end());
+    dayEnds.push_back(kVal);
+    const auto ois = std::make_shared<F::IrOISLegSpecification>(
+        constant(1e6), F::IrOISLegSpecification::DailyDates{days}, Dates{start}, Dates{kVal},
+        F::IrOISLegSpecification::DailyDates{days}, F::IrOISLegSpecification::DailyDates{dayEnds}, Dates{kVal},
+        F::Currency("EUR"), "ESTR", "ESTR", F::DayCounter::Act365Fixed, F::DayCounter::Act365Fixed, 0.0);
+    Schedule two = onVal;
+    two.starts.push_back(kVal);
+    two.ends.push_back(end);
+    two.pays.push_back(end);
+    // 100 exchanged from the start to V, 80 from V (exchanged on V) to the end.
+    const auto exchanges = std::make_shared<F::VariableNotionalStructure>(
+        std::vector<double>{100.0, 80.0}, Dates{start, kVal}, Dates{kVal, end});
+    const double owedExchange = 80.0 * (1.0 + 0.01 * F::DayCounter(F::DayCounter::ThirtyU360).yf(kVal, end)) *
+                                curve->value(kVal, end);
+    struct Case {
+        const char* name;
+        std::shared_ptr<const F::IrSwapLegSpecification> leg;
+        double owed;  // the value of the flows after V
+    };
+    // No fixings at all: the floating and overnight coupons of V are paid and need none.
+    const Case cases[] = {{"fixed", fixedLeg(0.03, onVal), 0.0},
+                          {"floating", floatLeg(onVal, 0.001), 0.0},
+                          {"overnight", ois, 0.0},
+                          {"exchanges", fixedLeg(0.01, two, 0.0, F::DayCounter::ThirtyU360, exchanges), owedExchange}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Pricer::CashFlowTable table;
+        EXPECT_NEAR(Pricer::price(table, kVal, curve, curve, nullptr, c.leg, std::make_shared<F::FixingMap>(),
+                                  boost::posix_time::hours(0), false, 0.0),
+                    c.owed, 1e-12);
+        for (const auto& row : table) {
+            if (row.payDate != kVal) continue;
+            EXPECT_EQ(row.discountFactor, 0.0);
+            EXPECT_EQ(row.presentValue, 0.0);
+        }
+    }
+    // The fixing dates that matter on V leave out the reset of the coupon paid on V.
+    std::set<ptime> resets;
+    floatLeg(two)->getFixingDates(resets, "EUR6M", kVal);
+    EXPECT_EQ(resets, (std::set<ptime>{kVal}));
+    resets.clear();
+    ois->getFixingDates(resets, "ESTR", kVal);
+    EXPECT_TRUE(resets.empty());
+}
+
+// A receiver of 6-month floating + 0.1 % against 3 % annual on 1e6 from
+// 15 January 2024 for two years, valued the day before, on and the day after
+// its payment date 15 January 2025, on a flat 2 % (continuous, Act/365)
+// curve seen from the valuation date; the coupon fixed on 15 July 2024 at
+// 3.7 %, the one fixed on 15 January 2025 at 3.8 % when valued after it.
+double receiverValue(const ptime& val) {
+    const auto curve = std::make_shared<F::DiscountCurve>("FLAT2", val, 0.02, F::DayCounter::Act365Fixed);
+    const ptime start(date(2024, 1, 15));
+    const auto fixed = fixedLeg(0.03, schedule(start, 2, 12), 1e6, F::DayCounter::Act365Fixed);
+    const Schedule half = schedule(start, 4, 6);
+    const auto floating = floatLeg(half, 0.001);
+    const auto past = fixings("EUR6M", {half.starts[1], half.starts[2]}, {0.037, 0.038});
+    const auto zero = boost::posix_time::hours(0);
+    return Pricer::price(val, curve, curve, nullptr, floating, past, zero, false, 0.0) -
+           Pricer::price(val, curve, nullptr, nullptr, fixed, past, zero, false, 0.0);
+}
+
+TEST(InterestRateSwapPaymentDate, ReceiverSwapAroundItsPaymentDateAgreesWithQuantLib) {
+    // QuantLib 1.29 (Python): Swap(FixedRateLeg, IborLeg) with DiscountingSwapEngine on
+    // FlatForward(val, 0.02, Actual365Fixed(), Continuous), an IborIndex of 0 fixing days
+    // on NullCalendar, unadjusted schedules, the fixings added to the index; flows on
+    // the evaluation date left out (includeReferenceDateEvents false, its default).
+    struct Case {
+        ptime val;
+        double quantLib;
+    };
+    const Case cases[] = {{ptime(date(2025, 1, 14)), -19264.741030},
+                          {ptime(date(2025, 1, 15)), -8605.827103},
+                          {ptime(date(2025, 1, 16)), 442.415051}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(boost::posix_time::to_simple_string(c.val));
+        EXPECT_NEAR(receiverValue(c.val), c.quantLib, 1e-5);
+    }
+    // On the payment date, by hand: the coupons of 15 July 2025 and 15 January 2026,
+    // floating N (P(s) - P(e)) + N 0.001 tau P(e) on one curve, less the fixed 3 % for 365 days.
+    const auto P = [](int days) { return std::exp(-0.02 * days / 365.0); };
+    const double floating = 1e6 * (1.0 - P(365)) + 1e6 * 0.001 * (181.0 / 360.0 * P(181) + 184.0 / 360.0 * P(365));
+    EXPECT_NEAR(receiverValue(ptime(date(2025, 1, 15))), floating - 1e6 * 0.03 * P(365), 1e-6);
 }
 
 // ---- resetting notionals ----

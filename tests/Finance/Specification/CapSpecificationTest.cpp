@@ -105,8 +105,11 @@ TEST(CapSpecificationTest, FieldConstructorTakesItsTermsFromTheLeg) {
     std::vector<ptime> fixings{at(2000, 1, 1)};
     cap->getFixingDates(fixings, at(2025, 6, 1), "SOFR3M");
     EXPECT_EQ(fixings, (std::vector<ptime>{at(2025, 4, 15)}));
+    // On 15 April caplet 0 is paid (a flow on the date counts as paid); the day before it is not.
     cap->getFixingDates(fixings, at(2025, 4, 15), "SOFR3M");
-    EXPECT_EQ(fixings, (std::vector<ptime>{at(2025, 1, 15), at(2025, 4, 15)}));
+    EXPECT_EQ(fixings, (std::vector<ptime>{at(2025, 4, 15)}));
+    cap->getFixingDates(fixings, at(2025, 4, 14), "SOFR3M");
+    EXPECT_EQ(fixings, (std::vector<ptime>{at(2025, 1, 15)}));
     cap->getFixingDates(fixings, at(2025, 1, 14), "SOFR3M");
     EXPECT_TRUE(fixings.empty());
     cap->getFixingDates(fixings, at(2025, 6, 1), "OTHER");

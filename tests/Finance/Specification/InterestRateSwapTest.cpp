@@ -12,6 +12,7 @@
 #include "Finance/Specification/InterestRateSwapSpecification.h"
 #include "Finance/Specification/IrFloatLegSpecification.h"
 #include "Finance/Specification/IrOISLegSpecification.h"
+#include "Finance/Specification/VariableNotionalStructure.h"
 #include "support/ArchiveRoundTrip.h"
 #include "RatesTestCalendar.h"
 #include "support/ErrorText.h"
@@ -22,6 +23,7 @@ namespace InterestRateSwapTestUnit {
 
 using namespace Zureduzad::Finance;
 using boost::posix_time::ptime;
+using Zureduzad::Utilities::Period;
 typedef std::vector<ptime> Dates;
 typedef InterestRateSwapSpecification Swap;
 typedef Swap::LegPtr LegPtr;
@@ -148,10 +150,35 @@ TEST(InterestRateSwapTest, FixingDatesUpToTheValuationDate) {
     EXPECT_EQ(dates, (Dates{at(2024, 1, 11), at(2024, 7, 11)}));
     swap->getFixingDates(dates, at(2024, 7, 11) - boost::posix_time::seconds(1), "EURIBOR6M");
     EXPECT_EQ(dates, (Dates{at(2024, 1, 11)}));
+    // On the first period's payment date its coupon counts as paid: its fixing no longer matters.
+    swap->getFixingDates(dates, at(2024, 7, 15), "EURIBOR6M");
+    EXPECT_EQ(dates, (Dates{at(2024, 7, 11)}));
     swap->getFixingDates(dates, at(2024, 7, 11), "ESTR");
     EXPECT_TRUE(dates.empty());
     std::set<ptime> set;
     EXPECT_RAISES(swap->getFixingDates(set, at(2024, 7, 11)), "Exception Not implemented");
+}
+
+// The convention factory's overnight swap pays two business days after its
+// last accrual end; it is over only after that payment, whatever its expiry.
+TEST(InterestRateSwapTest, LastPaymentDateIsTheLatestPaymentOfTheLegs) {
+    const RollConvention mf(RollConvention::ModifiedFollowing);
+    const auto ois = Swap::makeSpecification(
+        "OIS1", "", SecuritizationLevel::NONE, Currency::EUR, boost::gregorian::date(2024, 1, 10), 2, Period(1, 0, 0),
+        1.0, 0.03, "ESTR", "", weekends(), weekends(), Period(1, 0, 0), DayCounter::Act360, mf, IrLegType::OIS,
+        Period(1, 0, 0), DayCounter::Act360, mf, Period(0, 0, 1), DayCounter::Act360, mf, 0, 2, true);
+    // Spot 12 January 2024 (a Friday), one year to Monday 13 January 2025, paid on Wednesday 15 January.
+    EXPECT_EQ(ois->getExpiry(), at(2025, 1, 13));
+    EXPECT_EQ(ois->getFloatLeg()->getPayDates().back(), at(2025, 1, 15));
+    EXPECT_EQ(ois->getLastPaymentDate(), at(2025, 1, 15));
+    // A hand-made swap keeps a later expiry; notional exchanges count as payments.
+    EXPECT_EQ(twoLegs(fixedLeg(), floatLeg())->getLastPaymentDate(), at(2025, 1, 15));
+    const auto exchanged = std::make_shared<IrFixedLegSpecification>(
+        0.03, std::make_shared<VariableNotionalStructure>(std::vector<double>{1.0, 1.0}, starts(),
+                                                          Dates{at(2024, 7, 15), at(2025, 2, 3)}),
+        starts(), ends(), ends(), Currency::EUR, DayCounter::ThirtyU360);
+    EXPECT_EQ(twoLegs(exchanged, floatLeg())->getLastPaymentDate(), at(2025, 2, 3));
+    EXPECT_EQ(Swap::latestPayment({{true, exchanged}}), at(2025, 2, 3));
 }
 
 TEST(InterestRateSwapTest, PersistedThroughTheBase) {

@@ -290,9 +290,11 @@ TEST(SwapLegTest, FloatLegFixingDatesBetweenResetAndPayment) {
     const std::vector<Case> cases = {
         {"on reset date 1", apr13, {jan13, apr13}},
         {"a second before reset 1", apr13 - seconds(1), {jan13}},
-        {"period 0 paid exactly then", at(2024, 4, 17), {jan13, apr13}},
+        {"a second before period 0 is paid", at(2024, 4, 17) - seconds(1), {jan13, apr13}},
+        // A coupon paid on the date counts as paid: its fixing no longer matters.
+        {"period 0 paid exactly then", at(2024, 4, 17), {apr13}},
         {"period 0 paid a second before", at(2024, 4, 17) + seconds(1), {apr13}},
-        {"period 1 paid exactly then", at(2024, 7, 17), {apr13, jul13}},
+        {"period 1 paid exactly then", at(2024, 7, 17), {jul13}},
         {"before every reset", at(2023, 1, 1), {}},
         {"after every payment", at(2025, 2, 1), {}},
     };
@@ -323,15 +325,19 @@ TEST(SwapLegTest, OisLegFixingDatesOfUnpaidPeriods) {
     const auto& daily1 = leg->getDailyResetDates()[1];
     EXPECT_EQ(fixings, (std::set<ptime>(daily1.begin(), daily1.begin() + 3)));
 
-    // At the payment date of period 0 its thirteen weekly resets count, with the
-    // first reset of period 1; a second later only the latter.
+    // A second before the payment date of period 0 its thirteen weekly resets
+    // count, with the first reset of period 1; on the payment date (period 0
+    // paid) and after it only the latter.
     const auto& daily0 = leg->getDailyResetDates()[0];
     ASSERT_EQ(daily0.size(), 13u);
-    std::set<ptime> atPay;
-    leg->getFixingDates(atPay, "ESTR", p.pays[0]);
+    std::set<ptime> beforePay;
+    leg->getFixingDates(beforePay, "ESTR", p.pays[0] - seconds(1));
     std::set<ptime> expected(daily0.begin(), daily0.end());
     expected.insert(daily1[0]);
-    EXPECT_EQ(atPay, expected);
+    EXPECT_EQ(beforePay, expected);
+    std::set<ptime> atPay;
+    leg->getFixingDates(atPay, "ESTR", p.pays[0]);
+    EXPECT_EQ(atPay, (std::set<ptime>{daily1[0]}));
     std::set<ptime> after;
     leg->getFixingDates(after, "ESTR", p.pays[0] + seconds(1));
     EXPECT_EQ(after, (std::set<ptime>{daily1[0]}));
