@@ -53,5 +53,12 @@ void FixingTable::get(std::vector<boost::posix_time::ptime>& dates, std::vector<
         }
 }
 
+void FixingTable::getRows(std::vector<boost::posix_time::ptime>& dates, std::vector<std::string>& udlIds,
+                          std::vector<double>& values) const {
+    dates = table_["DATE"].dateV;
+    udlIds = table_["UDL"].sV;
+    values = table_["VALUE"].dV;
+}
+
 }  // namespace Finance
 }  // namespace Zureduzad
