@@ -187,18 +187,15 @@ private:
     // The level of the underlying on the day of date, not a number when no row has it.
     double levelOn(const boost::posix_time::ptime& date, const Dates& dates, const std::vector<double>& values) const;
     // Parts of the barrier conversion for the dates from `first` on: the
-    // final payoff; the redemption of date d; coupon m paid at date l.
+    // final payoff with the redemptions; coupon m, paid at the first date
+    // from its own on that meets the coupon level.
     using Barriers = std::vector<std::shared_ptr<BarrierDefinition>>;
     std::shared_ptr<const BarrierSpecification> finalPart(std::size_t first) const;
-    std::shared_ptr<const BarrierSpecification> redemptionPart(std::size_t d, std::size_t first) const;
-    std::shared_ptr<const BarrierSpecification> couponPart(std::size_t m, std::size_t l, std::size_t first) const;
-    // The part that pays amount at the payment date of date d when the level
-    // there lies at or beyond (isUp) or at or below the level, after the
-    // knock-outs up and down.
-    std::shared_ptr<const BarrierSpecification> payingPart(Barriers up, Barriers down, bool isUp, std::size_t d,
-                                                           double level, const std::string& id, double amount) const;
-    // A barrier of date d at the level that ends the part unpaid.
-    void addKnockOut(Barriers& up, Barriers& down, bool isUp, std::size_t d, double level) const;
+    std::shared_ptr<const BarrierSpecification> couponPart(std::size_t m, std::size_t first) const;
+    // Appends the barrier of date d at the level to the up or the down list,
+    // paying amount at the payment date of d (nothing for an amount of 0).
+    void addBarrier(Barriers& up, Barriers& down, bool isUp, std::size_t d, double level, const std::string& id,
+                    double amount) const;
     std::shared_ptr<const BarrierSpecification> owedPart(const boost::posix_time::ptime& payDate,
                                                          double amount) const;
     std::shared_ptr<const BarrierSpecification> barrierPart(const boost::posix_time::ptime& expiry,

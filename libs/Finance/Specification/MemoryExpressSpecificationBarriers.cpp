@@ -47,8 +47,9 @@ std::shared_ptr<const PayoffStructure> memoryDigital(bool up, double level, doub
 }
 
 // The payoff where the level lies outside the band at or beyond the level
-// (up) or at or below it (down), 0 inside the band.
-std::shared_ptr<const PayoffStructure> memoryOutsideBand(const PayoffStructure& payoff, bool up, double level) {
+// (up) or at or below it (down), amount inside the band.
+std::shared_ptr<const PayoffStructure> memoryInBand(const PayoffStructure& payoff, bool up, double level,
+                                                    double amount) {
     const std::vector<double> spots = payoff.getPayoffSpots();
     std::vector<double> s, v;
     const auto keep = [&](double x) {
@@ -62,11 +63,11 @@ std::shared_ptr<const PayoffStructure> memoryOutsideBand(const PayoffStructure& 
             if (x < edge) keep(x);
         keep(edge);
         s.insert(s.end(), {level, PayoffStructure::farSpot});
-        v.insert(v.end(), {0.0, 0.0});
+        v.insert(v.end(), {amount, amount});
     } else {
         const double edge = kRampHigh * level;
         s = {0.0, level};
-        v = {0.0, 0.0};
+        v = {amount, amount};
         keep(edge);
         for (const double x : spots)
             if (x > edge) keep(x);
@@ -143,70 +144,64 @@ std::shared_ptr<const BarrierSpecification> MemoryExpressSpecification::barrierP
                                                   StringMap(), "BARRIER_OTHER");
 }
 
-std::shared_ptr<const BarrierSpecification> MemoryExpressSpecification::payingPart(
-    Barriers up, Barriers down, bool isUp, std::size_t d, double level, const std::string& id, double amount) const {
+void MemoryExpressSpecification::addBarrier(Barriers& up, Barriers& down, bool isUp, std::size_t d, double level,
+                                            const std::string& id, double amount) const {
     const ptime& date = couponDates_[d];
-    const ptime& payDate = couponPaymentDates_[d];
-    // A barrier may pay only at its product's expiry: a part ends on the
-    // payment date, or, paid on the observation date, pays its digital then.
-    if (date < payDate) {
-        (isUp ? up : down)
-            .push_back(std::make_shared<BarrierDefinition>(windowStart(d), date, memoryRebate(id, amount, payDate),
-                                                           level, true));
-        return barrierPart(payDate, std::make_shared<BarrierSchedule>(up, down), memoryConstant(0.0));
-    }
-    return barrierPart(date, std::make_shared<BarrierSchedule>(up, down), memoryDigital(isUp, level, amount));
-}
-
-void MemoryExpressSpecification::addKnockOut(Barriers& up, Barriers& down, bool isUp, std::size_t d,
-                                             double level) const {
+    const ptime payDate = amount == 0.0 ? ptime() : std::max(couponPaymentDates_[d], date);
     (isUp ? up : down)
-        .push_back(std::make_shared<BarrierDefinition>(windowStart(d), couponDates_[d],
-                                                       memoryRebate("ZeroRebate", 0.0, ptime()), level, true));
+        .push_back(std::make_shared<BarrierDefinition>(windowStart(d), date, memoryRebate(id, amount, payDate), level,
+                                                       true));
 }
 
 std::shared_ptr<const BarrierSpecification> MemoryExpressSpecification::finalPart(std::size_t first) const {
     ZUR_ASSERT(finalPayoff_, "a memory express needs a final payoff");
     const std::size_t n = couponDates_.size();
     Barriers up, down;
+    ptime end = expiry_;
     std::shared_ptr<const PayoffStructure> payoff = finalPayoff_;
-    // Any redemption ends the product before its final payoff; one on the
-    // expiry itself takes its band out of the payoff.
+    // A redemption ends the product before its final payoff, paid at its
+    // payment date.
     for (std::size_t d = first; d < n; ++d) {
-        if (couponDates_[d] < expiry_)
-            addKnockOut(up, down, redemptionUp_, d, redemptionLevels_[d]);
-        else
-            payoff = memoryOutsideBand(*finalPayoff_, redemptionUp_, redemptionLevels_[d]);
+        const ptime& date = couponDates_[d];
+        if (date < expiry_) {
+            addBarrier(up, down, redemptionUp_, d, redemptionLevels_[d], "RedemptionRebate", redemptionPrice_);
+        } else if (!(date < couponPaymentDates_[d])) {
+            // Observed on the expiry and paid then: the payoff pays it.
+            payoff = memoryInBand(*finalPayoff_, redemptionUp_, redemptionLevels_[d], redemptionPrice_);
+        } else {
+            // Observed on the expiry and paid later: a barrier needs a time
+            // after it, so the final payoff is read an hour later (which
+            // moves its value by about 1e-4 of itself at the most).
+            end = expiry_ + boost::posix_time::hours(1);
+            addBarrier(up, down, redemptionUp_, d, redemptionLevels_[d], "RedemptionRebate", redemptionPrice_);
+        }
     }
-    return barrierPart(expiry_, std::make_shared<BarrierSchedule>(up, down), payoff);
+    return barrierPart(end, std::make_shared<BarrierSchedule>(up, down), payoff);
 }
 
-std::shared_ptr<const BarrierSpecification> MemoryExpressSpecification::redemptionPart(std::size_t d,
-                                                                                       std::size_t first) const {
-    Barriers up, down;
-    for (std::size_t k = first; k < d; ++k) addKnockOut(up, down, redemptionUp_, k, redemptionLevels_[k]);
-    return payingPart(up, down, redemptionUp_, d, redemptionLevels_[d], "RedemptionRebate", redemptionPrice_);
-}
-
-std::shared_ptr<const BarrierSpecification> MemoryExpressSpecification::couponPart(std::size_t m, std::size_t l,
+std::shared_ptr<const BarrierSpecification> MemoryExpressSpecification::couponPart(std::size_t m,
                                                                                    std::size_t first) const {
+    const std::size_t n = couponDates_.size();
     const std::size_t start = std::max(m, first);
     Barriers up, down;
     // A redemption before the coupon's own date ends it unpaid.
-    for (std::size_t k = first; k < start; ++k) addKnockOut(up, down, redemptionUp_, k, redemptionLevels_[k]);
-    // From its own date on, a date that pays the coupon, or redeems without
-    // it, ends this part, which pays at date l.
-    for (std::size_t k = start; k < l; ++k) {
-        if (couponUp_ == redemptionUp_) {
-            const double nearer = couponUp_ ? std::min(couponLevels_[k], redemptionLevels_[k])
-                                            : std::max(couponLevels_[k], redemptionLevels_[k]);
-            addKnockOut(up, down, couponUp_, k, nearer);
-        } else {
-            addKnockOut(up, down, couponUp_, k, couponLevels_[k]);
-            addKnockOut(up, down, redemptionUp_, k, redemptionLevels_[k]);
-        }
+    for (std::size_t k = first; k < start; ++k)
+        addBarrier(up, down, redemptionUp_, k, redemptionLevels_[k], "ZeroRebate", 0.0);
+    // Paid at the first date from its own on that meets the coupon level, at
+    // that date's payment date; a redemption without the coupon ends it.
+    for (std::size_t l = start; l + 1 < n; ++l) {
+        addBarrier(up, down, couponUp_, l, couponLevels_[l], "CouponRebate", coupon_);
+        if (couponUp_ != redemptionUp_) addBarrier(up, down, redemptionUp_, l, redemptionLevels_[l], "ZeroRebate", 0.0);
     }
-    return payingPart(up, down, couponUp_, l, couponLevels_[l], "CouponRebate", coupon_);
+    // The last date: a barrier when paid later, else the digital it pays then.
+    const ptime& last = couponDates_[n - 1];
+    const ptime& lastPay = couponPaymentDates_[n - 1];
+    if (last < lastPay) {
+        addBarrier(up, down, couponUp_, n - 1, couponLevels_[n - 1], "CouponRebate", coupon_);
+        return barrierPart(lastPay, std::make_shared<BarrierSchedule>(up, down), memoryConstant(0.0));
+    }
+    return barrierPart(last, std::make_shared<BarrierSchedule>(up, down),
+                       memoryDigital(couponUp_, couponLevels_[n - 1], coupon_));
 }
 
 std::shared_ptr<const BarrierSpecification> MemoryExpressSpecification::owedPart(const ptime& payDate,
@@ -232,10 +227,8 @@ MemoryExpressSpecification::BarrierParts MemoryExpressSpecification::convertInto
 void MemoryExpressSpecification::appendPartsAhead(BarrierParts& parts, const FixedPath& path) const {
     const std::size_t n = couponDates_.size();
     if (!path.finalDone) parts.push_back(finalPart(path.undecided));
-    for (std::size_t d = path.undecided; d < n; ++d) parts.push_back(redemptionPart(d, path.undecided));
-    // Coupon m paid at date l: one part per pair, each ending at its payment.
-    for (std::size_t m = path.firstOwedCoupon; m < n; ++m)
-        for (std::size_t l = std::max(m, path.undecided); l < n; ++l) parts.push_back(couponPart(m, l, path.undecided));
+    if (path.undecided == n) return;
+    for (std::size_t m = path.firstOwedCoupon; m < n; ++m) parts.push_back(couponPart(m, path.undecided));
 }
 
 std::shared_ptr<const ComboSpecification> MemoryExpressSpecification::convertIntoComboSpecification(

@@ -515,79 +515,63 @@ bool isOwed(const BarrierSpecification& p) {
 TEST(MemoryExpressBarriers, ObservationsAheadArePaidAtTheirPaymentDates) {
     const Terms t;
     const auto parts = t.make()->convertIntoBarrierSpecification(nullptr, ptime());
-    // The final payoff, the redemption of each date, coupon m paid at date l.
-    ASSERT_EQ(parts.size(), 6u);
+    // The final payoff with the redemptions, then one part per coupon.
+    ASSERT_EQ(parts.size(), 3u);
     for (const auto& p : parts) {
         expectPartTerms(*p);
         EXPECT_TRUE(p->getBarriers()->getDownBarriers().empty());
     }
     const ptime D0 = t.couponDates[0], D1 = t.couponDates[1], P0 = t.paymentDates[0], P1 = t.paymentDates[1];
-    const ptime none;
-    // Final payoff at the expiry unless a redemption came first.
     EXPECT_EQ(parts[0]->getExpiry(), t.expiry);
     EXPECT_EQ(parts[0]->getPayoff(), t.finalPayoff);
     expectDefinitions(parts[0]->getBarriers()->getUpBarriers(),
-                      {{D0, D0, "ZeroRebate", 0, 100, none}, {D1, D1, "ZeroRebate", 0, 95, none}});
-    // Each amount in a part that ends on its payment date and pays it then.
-    struct Part {
-        ptime expiry;
-        std::vector<ExpectedDefinition> up;
-    };
-    const Part expected[] = {
-        {P0, {{D0, D0, "RedemptionRebate", 100, 100, P0}}},
-        {P1, {{D0, D0, "ZeroRebate", 0, 100, none}, {D1, D1, "RedemptionRebate", 100, 95, P1}}},
-        {P0, {{D0, D0, "CouponRebate", 5, 70, P0}}},
-        // Coupon 0 not paid on date 0 (which neither paid nor redeemed), paid on date 1.
-        {P1, {{D0, D0, "ZeroRebate", 0, 70, none}, {D1, D1, "CouponRebate", 5, 75, P1}}},
-        // Coupon 1: ended by a redemption on date 0.
-        {P1, {{D0, D0, "ZeroRebate", 0, 100, none}, {D1, D1, "CouponRebate", 5, 75, P1}}},
-    };
-    for (std::size_t i = 0; i < 5; ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(parts[i + 1]->getExpiry(), expected[i].expiry);
-        expectConstant(*parts[i + 1], 0.0);
-        expectDefinitions(parts[i + 1]->getBarriers()->getUpBarriers(), expected[i].up);
+                      {{D0, D0, "RedemptionRebate", 100, 100, P0}, {D1, D1, "RedemptionRebate", 100, 95, P1}});
+    // A coupon part ends when its last coupon is paid.
+    for (std::size_t m = 1; m < 3; ++m) {
+        EXPECT_EQ(parts[m]->getExpiry(), P1);
+        expectConstant(*parts[m], 0.0);
     }
+    expectDefinitions(parts[1]->getBarriers()->getUpBarriers(),
+                      {{D0, D0, "CouponRebate", 5, 70, P0}, {D1, D1, "CouponRebate", 5, 75, P1}});
+    expectDefinitions(parts[2]->getBarriers()->getUpBarriers(),
+                      {{D0, D0, "ZeroRebate", 0, 100, ptime()}, {D1, D1, "CouponRebate", 5, 75, P1}});
 }
 
 TEST(MemoryExpressBarriers, LastDateAtTheExpiryFoldsIntoThePayoffs) {
-    // Last observation on the expiry and paid then: the final payoff outside
-    // the redemption band, the redemption and the coupon as digitals.
+    // Last observation on the expiry and paid then: the final payoff, the
+    // redemption in its band, and the coupon as a digital.
     Terms t;
     t.n = 1;
     t.expiry = t.couponDates[0];
     t.paymentDates[0] = t.couponDates[0];
+    t.finalPayoff = std::make_shared<PayoffStructure>(std::vector<double>{0.0, 60.0, 1e11},
+                                                      std::vector<double>{0.0, 90.0, 90.0});
     auto parts = t.make()->convertIntoBarrierSpecification(nullptr, ptime());
-    ASSERT_EQ(parts.size(), 3u);
+    ASSERT_EQ(parts.size(), 2u);
     for (const auto& p : parts) {
         EXPECT_EQ(p->getExpiry(), t.expiry);
         EXPECT_TRUE(p->getBarriers()->getUpBarriers().empty());
     }
     struct Level {
-        double spot, final, redemption, coupon;
+        double spot, final, coupon;
     };
-    // The final payoff is 100 from 60 on; redemption at 100, coupon at 70.
-    const Level levels[] = {{30, 50, 0, 0}, {69, 100, 0, 0}, {70, 100, 0, 5}, {99.9, 100, 0, 5}, {100, 0, 100, 5},
-                            {200, 0, 100, 5}};
+    // The final payoff is 90 from 60 on; redemption (100) from 100 on, coupon from 70 on.
+    const Level levels[] = {{30, 45, 0}, {69, 90, 0}, {70, 90, 5}, {99, 90, 5}, {100, 100, 5}, {200, 100, 5}};
     for (const auto& l : levels) {
         EXPECT_NEAR(parts[0]->getPayoff()->value(l.spot), l.final, 1e-12) << l.spot;
-        EXPECT_NEAR(parts[1]->getPayoff()->value(l.spot), l.redemption, 1e-12) << l.spot;
-        EXPECT_NEAR(parts[2]->getPayoff()->value(l.spot), l.coupon, 1e-12) << l.spot;
-        // Together: the final payoff of the certificate plus its coupon.
-        EXPECT_NEAR(parts[0]->getPayoff()->value(l.spot) + parts[1]->getPayoff()->value(l.spot),
-                    t.finalPayoff->value(l.spot), 1e-12);
+        EXPECT_NEAR(parts[1]->getPayoff()->value(l.spot), l.coupon, 1e-12) << l.spot;
     }
-    // Paid two days after the expiry: the last date becomes a barrier of
-    // parts that end on the payment date.
+    // Paid two days after the expiry: barriers on the last date paid then,
+    // the final payoff read an hour after the expiry.
     t.paymentDates[0] = t.couponDates[0] + boost::gregorian::days(2);
     parts = t.make()->convertIntoBarrierSpecification(nullptr, ptime());
-    ASSERT_EQ(parts.size(), 3u);
-    EXPECT_EQ(parts[0]->getExpiry(), t.expiry);
+    ASSERT_EQ(parts.size(), 2u);
     const ptime D = t.couponDates[0], P = t.paymentDates[0];
+    EXPECT_EQ(parts[0]->getExpiry(), t.expiry + boost::posix_time::hours(1));
+    EXPECT_EQ(parts[0]->getPayoff(), t.finalPayoff);
+    expectDefinitions(parts[0]->getBarriers()->getUpBarriers(), {{D, D, "RedemptionRebate", 100, 100, P}});
     EXPECT_EQ(parts[1]->getExpiry(), P);
-    expectDefinitions(parts[1]->getBarriers()->getUpBarriers(), {{D, D, "RedemptionRebate", 100, 100, P}});
-    EXPECT_EQ(parts[2]->getExpiry(), P);
-    expectDefinitions(parts[2]->getBarriers()->getUpBarriers(), {{D, D, "CouponRebate", 5, 70, P}});
+    expectDefinitions(parts[1]->getBarriers()->getUpBarriers(), {{D, D, "CouponRebate", 5, 70, P}});
 }
 
 TEST(MemoryExpressBarriers, TheValuationDateDecidesWhichRowsCount) {
@@ -605,21 +589,21 @@ TEST(MemoryExpressBarriers, TheValuationDateDecidesWhichRowsCount) {
     };
     const auto rows = [](std::vector<std::tuple<std::string, std::string, double>> r) { return table(r); };
     const Case cases[] = {
-        {"before the first observation", at("2025-01-15"), nullptr, {}, 10},
-        {"coupon fixed, paid tomorrow", at("2025-04-01"), rows({{"SX5E", "2025-03-31", 72}}), {{P0, 5}}, 6},
+        {"before the first observation", at("2025-01-15"), nullptr, {}, 4},
+        {"coupon fixed, paid tomorrow", at("2025-04-01"), rows({{"SX5E", "2025-03-31", 72}}), {{P0, 5}}, 3},
         {"a later row is not read", at("2025-04-01"),
-         rows({{"SX5E", "2025-03-31", 72}, {"SX5E", "2025-06-30", 120}}), {{P0, 5}}, 6},
+         rows({{"SX5E", "2025-03-31", 72}, {"SX5E", "2025-06-30", 120}}), {{P0, 5}}, 3},
         {"a later row of 0 is not read either", at("2025-04-01"),
-         rows({{"SX5E", "2025-03-31", 72}, {"SX5E", "2025-06-30", 0}}), {{P0, 5}}, 6},
+         rows({{"SX5E", "2025-03-31", 72}, {"SX5E", "2025-06-30", 0}}), {{P0, 5}}, 3},
         {"redeemed, paid tomorrow", at("2025-04-01"), rows({{"SX5E", "2025-03-31", 101}}), {{P0, 5}, {P0, 100}}, 0},
         {"redeemed and paid: nothing but a zero", at("2025-04-03"), rows({{"SX5E", "2025-03-31", 101}}), {}, 1},
         {"paid on the valuation date: owed", P0, rows({{"SX5E", "2025-03-31", 101}}), {{P0, 5}, {P0, 100}}, 0},
         {"on the day, the close's row decides", at("2025-03-31"), rows({{"SX5E", "2025-03-31 17:30:00", 101}}),
          {{P0, 5}, {P0, 100}}, 0},
-        {"on the day without a row: ahead", at("2025-03-31"), nullptr, {}, 10},
+        {"on the day without a row: ahead", at("2025-03-31"), nullptr, {}, 4},
         {"missed, missed, then three coupons", at("2025-10-01"),
          rows({{"SX5E", "2025-03-31", 60}, {"SX5E", "2025-06-30", 60}, {"SX5E", "2025-09-30", 85}}), {{P2, 15}}, 1},
-        {"missed one: its coupon is still owed", at("2025-04-01"), rows({{"SX5E", "2025-03-31", 60}}), {}, 8},
+        {"missed one: its coupon is still owed", at("2025-04-01"), rows({{"SX5E", "2025-03-31", 60}}), {}, 4},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -647,15 +631,13 @@ TEST(MemoryExpressBarriers, DecidedDatesLeaveTheParts) {
     Terms t;
     t.n = 3;
     const auto parts = t.make()->convertIntoBarrierSpecification(table({{"SX5E", "2025-03-31", 60}}), at("2025-03-31"));
-    ASSERT_EQ(parts.size(), 8u);
+    ASSERT_EQ(parts.size(), 4u);
     for (const auto& p : parts)
         for (const auto& b : p->getBarriers()->getUpBarriers()) EXPECT_NE(b->getEndDate(), t.couponDates[0]);
     const ptime D1 = t.couponDates[1], D2 = t.couponDates[2], P1 = t.paymentDates[1], P2 = t.paymentDates[2];
-    // final, R1, R2, C(0,1), C(0,2), C(1,1), C(1,2), C(2,2)
-    expectDefinitions(parts[3]->getBarriers()->getUpBarriers(), {{D1, D1, "CouponRebate", 5, 75, P1}});
-    expectDefinitions(parts[4]->getBarriers()->getUpBarriers(),
-                      {{D1, D1, "ZeroRebate", 0, 75, ptime()}, {D2, D2, "CouponRebate", 5, 80, P2}});
-    expectDefinitions(parts[7]->getBarriers()->getUpBarriers(),
+    expectDefinitions(parts[1]->getBarriers()->getUpBarriers(),
+                      {{D1, D1, "CouponRebate", 5, 75, P1}, {D2, D2, "CouponRebate", 5, 80, P2}});
+    expectDefinitions(parts[3]->getBarriers()->getUpBarriers(),
                       {{D1, D1, "ZeroRebate", 0, 95, ptime()}, {D2, D2, "CouponRebate", 5, 80, P2}});
 }
 
@@ -697,24 +679,24 @@ TEST(MemoryExpressBarriers, OppositeDirectionsAddZeroRebateRedemptionBarriers) {
     t.couponLevels = {70, 75, 80};
     t.redemptionLevels = {100, 95, 90};
     const auto parts = t.make()->convertIntoBarrierSpecification(nullptr, ptime());
-    // final, R0, R1, R2, C(0,0), C(0,1), C(0,2), C(1,1), C(1,2), C(2,2)
-    ASSERT_EQ(parts.size(), 10u);
-    const ptime D0 = t.couponDates[0], D1 = t.couponDates[1], D2 = t.couponDates[2], P2 = t.paymentDates[2];
+    ASSERT_EQ(parts.size(), 4u);
+    const ptime D0 = t.couponDates[0], D1 = t.couponDates[1], D2 = t.couponDates[2];
+    const ptime P0 = t.paymentDates[0], P1 = t.paymentDates[1], P2 = t.paymentDates[2];
     const ptime none;
-    // Coupon 0 paid on date 2: not paid (down) nor redeemed (up) before.
-    expectDefinitions(parts[6]->getBarriers()->getDownBarriers(), {{D0, D0, "ZeroRebate", 0, 70, none},
-                                                                   {D1, D1, "ZeroRebate", 0, 75, none},
+    // Coupon part 1: redemption before date 1, then date 1's coupon (down)
+    // and redemption (up), and the last date's coupon.
+    expectDefinitions(parts[2]->getBarriers()->getDownBarriers(),
+                      {{D1, D1, "CouponRebate", 5, 75, P1}, {D2, D2, "CouponRebate", 5, 80, P2}});
+    expectDefinitions(parts[2]->getBarriers()->getUpBarriers(),
+                      {{D0, D0, "ZeroRebate", 0, 100, none}, {D1, D1, "ZeroRebate", 0, 95, none}});
+    expectDefinitions(parts[1]->getBarriers()->getDownBarriers(), {{D0, D0, "CouponRebate", 5, 70, P0},
+                                                                   {D1, D1, "CouponRebate", 5, 75, P1},
                                                                    {D2, D2, "CouponRebate", 5, 80, P2}});
-    expectDefinitions(parts[6]->getBarriers()->getUpBarriers(),
+    expectDefinitions(parts[1]->getBarriers()->getUpBarriers(),
                       {{D0, D0, "ZeroRebate", 0, 100, none}, {D1, D1, "ZeroRebate", 0, 95, none}});
-    // Coupon 1 paid on date 2: a redemption on date 0 ends it as well.
-    expectDefinitions(parts[8]->getBarriers()->getDownBarriers(),
-                      {{D1, D1, "ZeroRebate", 0, 75, none}, {D2, D2, "CouponRebate", 5, 80, P2}});
-    expectDefinitions(parts[8]->getBarriers()->getUpBarriers(),
-                      {{D0, D0, "ZeroRebate", 0, 100, none}, {D1, D1, "ZeroRebate", 0, 95, none}});
-    expectDefinitions(parts[0]->getBarriers()->getUpBarriers(), {{D0, D0, "ZeroRebate", 0, 100, none},
-                                                                 {D1, D1, "ZeroRebate", 0, 95, none},
-                                                                 {D2, D2, "ZeroRebate", 0, 90, none}});
+    expectDefinitions(parts[0]->getBarriers()->getUpBarriers(), {{D0, D0, "RedemptionRebate", 100, 100, P0},
+                                                                 {D1, D1, "RedemptionRebate", 100, 95, P1},
+                                                                 {D2, D2, "RedemptionRebate", 100, 90, P2}});
 
     // A down coupon level above the up redemption level of the same date cannot be a schedule.
     t.couponLevels = {80, 75, 80};
@@ -731,16 +713,16 @@ TEST(MemoryExpressBarriers, CombinationOfTheParts) {
     EXPECT_EQ(combo->getObjectId(), "MECOMBO");
     EXPECT_EQ(combo->getProductType(), "COMBO_OTHER");
     EXPECT_EQ(combo->getDescriptionFields(), (BaseSpecification::StringMap{{"name", "Memory Express"}}));
-    ASSERT_EQ(combo->getMemberSpecs().size(), 6u);
-    EXPECT_EQ(combo->getMemberWeights(), (std::vector<double>(6, 1.0)));
+    ASSERT_EQ(combo->getMemberSpecs().size(), 3u);
+    EXPECT_EQ(combo->getMemberWeights(), (std::vector<double>(3, 1.0)));
     for (const auto& m : combo->getMemberSpecs()) {
         EXPECT_EQ(m->getObjectId(), "ME");
         EXPECT_EQ(m->getClassName(), "BarrierSpecification");
     }
     // The coupon of date 0 paid (owed tomorrow): the owed coupon, the final
-    // payoff, the redemption and the coupon of date 1.
+    // payoff and the coupon of date 1.
     const auto seasoned = me->convertIntoComboSpecification(table({{"SX5E", "2025-03-31", 70.0}}), at("2025-04-01"));
-    EXPECT_EQ(seasoned->getMemberSpecs().size(), 4u);
+    EXPECT_EQ(seasoned->getMemberSpecs().size(), 3u);
 }
 
 }  // namespace MemoryExpressSpecificationTestUnit
