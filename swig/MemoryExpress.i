@@ -42,12 +42,12 @@ public:
         const std::shared_ptr<const Zureduzad::Finance::FixingTable>& fixingTable) const {
         return $self->convertIntoRainbowSpecification(fixingTable);
     }
-    std::shared_ptr<const Zureduzad::Finance::ComboSpecification> convertIntoComboSpecification() const {
-        return $self->convertIntoComboSpecification(nullptr);
-    }
+    // Without a table and a date: every observation still ahead. A table
+    // with rows needs the valuation date that sees it.
     std::shared_ptr<const Zureduzad::Finance::ComboSpecification> convertIntoComboSpecification(
-        const std::shared_ptr<const Zureduzad::Finance::FixingTable>& fixingTable) const {
-        return $self->convertIntoComboSpecification(fixingTable);
+        const std::shared_ptr<const Zureduzad::Finance::FixingTable>& fixingTable = nullptr,
+        const ptime& valuationDate = ptime()) const {
+        return $self->convertIntoComboSpecification(fixingTable, valuationDate);
     }
 }
 

@@ -635,3 +635,19 @@ def test_a_worst_of_after_its_last_payment_is_worth_zero():
     rainbow = autocallable().convertIntoRainbowSpecification()
     assert rainbow.getExpiry() == days(364) and rainbow.getLastPaymentDate() == days(366)
     assert autocallable().getLastPaymentDate() == days(366)
+
+
+@pytest.mark.parametrize("level, shown", [(0.0, "0"), (-0.5, "-25")])
+def test_a_member_fixed_at_or_below_zero_is_refused(level, shown):
+    """A worst-of with B fixed at 0 or below once priced 103.30 with no
+    message; a level of an equity must be above 0. B's spot is 50, so the
+    level -0.5 of it is -25."""
+    fixings = [(days(91), {"A": 1.05, "B": level, "Q": 1.2})]
+    with pytest.raises(RuntimeError, match="the fixing of B on 2024-Jun-14 00:00:00 is %s: a level of an equity or "
+                                           "index must be above 0" % shown):
+        valued(days(92), fixings)
+    # A tiny level is a level; a row after the valuation day is not read.
+    res, _ = valued(days(92), [(days(91), {"A": 1.05, "B": 1e-9, "Q": 1.2})], paths=200)
+    assert math.isfinite(res.getPrice())
+    res, _ = valued(days(30), [(days(91), {"A": 1.05, "B": level, "Q": 1.2})], paths=200)
+    assert math.isfinite(res.getPrice())

@@ -56,8 +56,13 @@ def test_fixing_table_leaves_out_paid_coupons():
     fixings.add("OTHER", DATES[1], 1000.0)  # another underlying's row does not count
     fixings.add("SX5E", DATES[0], 70.0)     # exactly at the coupon level: paid
     me = memory_express()
-    assert len(me.convertIntoComboSpecification(fixings).getMemberSpecs()) == 2
+    # Valued the day after: the paid coupon is owed, the later one's part remains with the final payoff's.
+    combo = me.convertIntoComboSpecification(fixings, at(2025, 4, 1))
+    assert len(combo.getMemberSpecs()) == 3
     assert me.convertIntoRainbowSpecification(fixings).getClassName() == "RainbowSpecification"
+    # The rows mean nothing without the date that sees them.
+    with pytest.raises(RuntimeError, match="ME: a fixing table needs the valuation date that sees it"):
+        me.convertIntoComboSpecification(fixings)
 
 
 def test_certificates_have_no_persisted_form(tmp_path):

@@ -157,3 +157,101 @@ def test_asian_risk_control_saves_and_loads_its_strategy(tmp_path):
     assert back.getClassName() == "AsianRiskControlSpecification"
     assert back.getProductType() == "ASIAN_RISK_CONTROL"
     assert ts.Clonable.getString(back) == ts.Clonable.getString(spec)
+
+
+# ---- the express-plus on its fixings, on the Monte Carlo road ----
+
+import datetime  # noqa: E402
+import math  # noqa: E402
+
+XP_START = datetime.date(2025, 3, 3)
+
+
+def xp_day(n, hour=0):
+    d = XP_START + datetime.timedelta(days=n)
+    return ts.ptime(d.year, d.month, d.day, hour, 0, 0)
+
+
+def simple_express(memory=False):
+    """On A alone (weight 1/100, so the level is the spot over 100): on day
+    30 and day 120 (at midnight) a coupon of 5 at or above 100, paid two days
+    later, and a redemption of 100 at or above 100 (the last one always),
+    paid three days later."""
+    obs = [30, 120]
+    return ts.ExpressPlusSpecification(
+        "XP1", "ISS", "senior_unsecured", "eur", ["A"], [0.01], xp_day(125), False, xp_day(0),
+        [[0.0, 1.0]] * 2, [[5.0, 5.0]] * 2, [-1.0] * 2, [1.0] * 2,
+        [xp_day(n) for n in obs], [xp_day(n) for n in obs], [xp_day(n + 2) for n in obs],
+        [[xp_day(n)] for n in obs], [False] * 2,
+        [[0.0, 1.0]] * 2, [[100.0, 100.0]] * 2, [-1.0] * 2, [1.0] * 2,
+        [xp_day(n) for n in obs], [xp_day(n) for n in obs], [xp_day(n + 3) for n in obs],
+        [[xp_day(n)] for n in obs], [False] * 2,
+        False, [0.0, 1.0], [0.0, 0.0], 0.0, 0.0, xp_day(0), xp_day(0), xp_day(0),
+        ts.vectorPTime([]), False, memory, False, "WorstOf")
+
+
+def xp_valued(val, fixings, paths=20000):
+    """The express valued at `val` on a flat 25 % surface, spot 100, 2 %."""
+    table = ts.FixingTable()
+    for n, level in fixings:
+        table.add("A", xp_day(n), level)
+    end = ts.ptime(2075, 1, 1, 0, 0, 0)
+    act = ts.DayCounter(ts.DayCounterType.Act365Fixed)
+    dsc = ts.DiscountCurve("EUR-OIS", val, [val, end], [1.0, math.exp(-0.02 * act.yf(val, end))],
+                           ts.DayCounterType.Act365Fixed)
+    data = ts.LocalVolMonteCarloPricingData()
+    data.valDate = val
+    data.pricingRequest = ts.PricingRequest()
+    data.spec = simple_express().convertIntoRainbowSpecification(table)
+    p = ts.MonteCarloPricingParameter("MC")
+    p.mcParam.numberOfSimulations = paths
+    p.mcParam.maxNumThreads = 2
+    p.mcParam.rngSeed = 5
+    data.param = p
+    data.dsc = dsc
+    data.vols = [ts.VolatilitySurface("A", val, ts.EquityForwardCurve(val, 100.0, dsc), "Act365Fixed",
+                                      ts.VolatilityParametrizationFlat(0.25))]
+    data.qtoCorrs = [0.0]
+    data.fxVols = [None]
+    data.setCorrelations([[1.0]])
+    res = ts.BasePricer.price(data)
+    return res.getPrice(), res.getPriceStdError(), lambda d: math.exp(-0.02 * act.yf(val, d))
+
+
+@pytest.mark.parametrize("val, fixings, coupon_owed", [
+    (xp_day(30, hour=10), [(30, 110.0)], True),
+    (xp_day(31), [(30, 110.0)], True),
+    # Its payment day observed too (at midnight): the coupon is paid by noon.
+    (xp_day(32, hour=12), [(30, 110.0), (32, 105.0)], False),
+])
+def test_express_plus_valued_after_an_observation_that_redeemed_it(val, fixings, coupon_owed):
+    """Valued at 10:00 of the first observation day (observed at midnight),
+    the day after and on the coupon's payment day at noon: it once raised
+    "give the fixing", with the fixing given, for want of a way to read it.
+    At 110 the coupon (day 32) and the redemption (day 33) are owed, exactly."""
+    price, se, df = xp_valued(val, fixings, paths=500)
+    assert price == pytest.approx(5.0 * df(xp_day(32)) * coupon_owed + 100.0 * df(xp_day(33)), rel=1e-12)
+    assert se == 0.0
+
+
+@pytest.mark.parametrize("val, fixings", [
+    (xp_day(30, hour=10), [(30, 90.0)]),
+    # Past the first period's payment days, their fixings given as well.
+    (xp_day(60), [(30, 90.0), (32, 95.0), (33, 97.0)]),
+])
+def test_express_plus_valued_after_an_observation_that_missed(val, fixings):
+    """At 90 nothing was paid: what is left is the last period, a coupon of
+    5 when A ends at or above 100 and the redemption of 100, against Black."""
+    price, se, df = xp_valued(val, fixings)
+    act = ts.DayCounter(ts.DayCounterType.Act365Fixed)
+    t = act.yf(val, xp_day(120))
+    d2 = (0.02 - 0.5 * 0.25 ** 2) * t / (0.25 * math.sqrt(t))
+    exact = 5.0 * df(xp_day(122)) * 0.5 * math.erfc(-d2 / math.sqrt(2.0)) + 100.0 * df(xp_day(123))
+    assert 0.0 < se < 0.05
+    assert abs(price - exact) < 3.0 * se
+
+
+def test_express_plus_needs_the_fixing_of_a_passed_observation():
+    with pytest.raises(RuntimeError, match="XP1: the observation on 2025-04-02 lies before the valuation date "
+                                           "2025-04-02, but no fixing of A on that date is given; give the fixing"):
+        xp_valued(xp_day(30, hour=10), [])

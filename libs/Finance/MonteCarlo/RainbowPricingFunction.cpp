@@ -11,6 +11,7 @@
 #include <boost/date_time/posix_time/posix_time.hpp>
 
 #include "Finance/Definition/DayCounter.h"
+#include "Finance/Specification/FixingView.h"
 #include "Utilities/Exception.h"
 
 namespace Zureduzad {
@@ -54,9 +55,9 @@ void rainbowRequirePastObservationFixings(const RainbowSpecification& s, const b
         const RainbowBarrierSpec& bar = *s.barriers_[b];
         if (!bar.wasHitAt_.is_not_a_date_time() && !(bar.wasHitAt_ < bar.startDate_)) continue;
         past.clear();
-        if (bar.startDate_ == bar.endDate_ && bar.endDate_ < valDate) past.push_back(bar.endDate_);
+        if (bar.startDate_ == bar.endDate_ && FixingView::isPast(bar.endDate_, valDate)) past.push_back(bar.endDate_);
         for (const auto& o : bar.observationDates_)
-            if (o < valDate) past.push_back(o);
+            if (FixingView::isPast(o, valDate)) past.push_back(o);
         if (past.empty()) continue;
         ZUR_REQUIRE(bar.tUdlId_ < s.udls_.size() && s.udls_[bar.tUdlId_],
                     "Error barrier " << b << " watches total underlying " << bar.tUdlId_ << " of "
@@ -68,16 +69,19 @@ void rainbowRequirePastObservationFixings(const RainbowSpecification& s, const b
         fixedDays.reserve(u.pastFixingSpots_.size());
         for (const auto& spot : u.pastFixingSpots_) fixedDays.push_back(spot.first.date());
         std::sort(fixedDays.begin(), fixedDays.end());
-        for (const auto& date : past) {
-            if (std::binary_search(fixedDays.begin(), fixedDays.end(), date.date())) continue;
-            std::ostringstream members;
-            for (std::size_t m = 0; m < u.basket_.size(); ++m) members << (m ? ", " : "") << u.basket_[m];
-            ZUR_THROW(s.getObjectId() << ": the observation on " << boost::gregorian::to_iso_extended_string(date.date())
-                                      << " lies before the valuation date "
-                                      << boost::gregorian::to_iso_extended_string(valDate.date())
-                                      << ", but no fixing of " << members.str()
-                                      << " on that date is given; give the fixing");
-        }
+        for (const auto& date : past)
+            if (!std::binary_search(fixedDays.begin(), fixedDays.end(), date.date()))
+                FixingView::requireFixing(s.getObjectId(), date, u.basket_, valDate);
+    }
+}
+
+// The members' levels that the valuation sees must be above 0.
+void rainbowCheckFixingLevels(const RainbowSpecification& s, const boost::posix_time::ptime& valDate) {
+    for (const auto& u : s.udls_) {
+        if (!u) continue;
+        for (const auto& row : u->pastFixingSpots_)
+            for (std::size_t j = 0; j < row.second.size() && j < u->basket_.size(); ++j)
+                FixingView::checkLevel(u->basket_[j], row.first, row.second[j], valDate);
     }
 }
 
@@ -88,7 +92,7 @@ std::vector<double> rainbowValuationDaySpots(const RainbowUnderlyingSpec& u, con
     std::vector<double> spots;
     const std::size_t n = u.basket_.size();
     for (const auto& row : u.pastFixingSpots_) {
-        if (row.first.is_special() || row.first.date() != valDate.date()) continue;
+        if (!FixingView::onValuationDay(row.first, valDate)) continue;
         const std::string when = boost::posix_time::to_simple_string(row.first);
         ZUR_REQUIRE(row.second.size() >= n,
                     "Error the fixings of " << when << " hold " << row.second.size() << " spots for a basket of " << n);
@@ -159,8 +163,10 @@ RainbowPricingFunction::RainbowPricingFunction(const boost::posix_time::ptime& v
 
     // A scenario's function prices its base function's product on the same
     // date: the base has checked the past observations already.
-    if (!baseFunction_ || baseFunction_->spec_ != spec_ || baseFunction_->valDate_ != valDate_)
+    if (!baseFunction_ || baseFunction_->spec_ != spec_ || baseFunction_->valDate_ != valDate_) {
+        rainbowCheckFixingLevels(s, valDate_);
         rainbowRequirePastObservationFixings(s, valDate_);
+    }
 
     const std::size_t barrierCount = s.barriers_.size();
     pastHits_ = Utilities::vectorBool(barrierCount);
@@ -168,7 +174,7 @@ RainbowPricingFunction::RainbowPricingFunction(const boost::posix_time::ptime& v
         const RainbowBarrierSpec& bar = *s.barriers_[b];
         const auto& w = bar.wasHitAt_;
         const bool payLater = !bar.payDate_.is_not_a_date_time() && !(bar.payDate_ < valDate_);
-        if (!w.is_not_a_date_time() && w < valDate_ && !(w < bar.startDate_)) {
+        if (FixingView::isPast(w, valDate_) && !(w < bar.startDate_)) {
             pastHits_.set(b);
             if (payLater && bar.pastCashFlow_ != 0.0) knownCashflows_.emplace_back(bar.payDate_, bar.pastCashFlow_);
         } else if (w.is_not_a_date_time() || w < bar.startDate_) {

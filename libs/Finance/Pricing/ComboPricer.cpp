@@ -29,7 +29,7 @@ std::shared_ptr<BasePricingData> ComboPricer::getPricingData(CalibrationStorage&
     data->spec = std::dynamic_pointer_cast<const ComboSpecification>(spec);
     if (!data->spec) {
         if (auto express = std::dynamic_pointer_cast<const MemoryExpressSpecification>(spec))
-            data->spec = express->convertIntoComboSpecification(nullptr);
+            data->spec = express->convertIntoComboSpecification(nullptr, valDate);
     }
     if (!data->spec) ZUR_THROW("ComboPricer::price(): Unable to cast instrument specification into Combo specification!");
     // A combination read from a file may hold itself; gathering it would never end.

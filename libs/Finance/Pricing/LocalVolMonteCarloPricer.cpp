@@ -28,6 +28,7 @@
 #include "Finance/Pricing/SpotBumpedMarket.h"
 #include "Finance/Specification/BaseSpecification.h"
 #include "Finance/Specification/FixingTable.h"
+#include "Finance/Specification/FixingView.h"
 #include "Finance/Specification/LocalVolMonteCarloSpecification.h"
 #include "Numerics/LinearAlgebra/Matrix.h"
 #include "Utilities/Exception.h"
@@ -161,7 +162,9 @@ std::shared_ptr<const RainbowSpecification> LocalVolMonteCarloPricer::rainbowSpe
     const LocalVolMonteCarloPricingData& data) {
     ZUR_REQUIRE(data.spec, "spec must not be null!");
     if (auto rainbow = std::dynamic_pointer_cast<const RainbowSpecification>(data.spec)) return rainbow;
-    const auto converted = data.spec->convertIntoRainbowSpecification(fixingTableOf(data.fixingMap_));
+    // The conversion reads the rows that the valuation date sees.
+    const auto converted =
+        data.spec->convertIntoRainbowSpecification(FixingView(fixingTableOf(data.fixingMap_), data.valDate).table());
     const auto base = std::dynamic_pointer_cast<const BaseSpecification>(data.spec);
     const std::string id = base ? base->getObjectId() : std::string();
     if (!converted)

@@ -53,7 +53,9 @@ const PricerRow kPricers[] = {
     {"BONUS", "LocalVolPdePricer"},
     {"BARRIER_OTHER", "LocalVolPdePricer"},
     {"EXPRESS", "LocalVolPdePricer"},
-    {"MEMORY_EXPRESS", "LocalVolPdePricer"},
+    // Priced as the combination of its barrier products, each on the
+    // local-volatility PDE with the parameter of BARRIER_OTHER.
+    {"MEMORY_EXPRESS", "ComboPricer"},
     {"KNOCK_IN", "LocalVolPdePricer"},
     {"KNOCK_OUT", "LocalVolPdePricer"},
     {"MULTI_MEMORY_EXPRESS", "LocalVolMonteCarloPricer"},

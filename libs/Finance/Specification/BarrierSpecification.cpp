@@ -39,10 +39,17 @@ void BarrierSpecification::checkConsistency() const {
     const auto checkList = [this](const BarrierSchedule::Barriers& list, const char* kind) {
         for (std::size_t i = 0; i < list.size(); ++i) {
             const auto& b = *list[i];
-            const auto& payoffExpiry = b.getBarrierPayoff()->getExpiry();
-            if (!payoffExpiry.is_not_a_date_time() && payoffExpiry != expiry_)
+            const auto& bp = *b.getBarrierPayoff();
+            const auto& payoffExpiry = bp.getExpiry();
+            // A plain rebate may be paid at a payment date of its own, on or
+            // after the end of its window (a coupon paid days after its
+            // observation, also after the product's expiry).
+            const bool paymentDate = !bp.getBarriers() && !bp.getExerciseSchedule() &&
+                                     !Utilities::earlierByCount(payoffExpiry, b.getEndDate());
+            if (!payoffExpiry.is_not_a_date_time() && payoffExpiry != expiry_ && !paymentDate)
                 ZUR_THROW("Expiry of " << kind << " barrier " << i
-                                       << " must equal the instrument expiry or not_a_date_time");
+                                       << " must equal the instrument expiry or not_a_date_time, or be the payment "
+                                          "date of a rebate, not before the barrier ends");
             if (b.getStartDate() == expiry_) ZUR_THROW("Barrier start date = Expiry impossible -> use Payoff instead");
             if (Utilities::earlierByCount(expiry_, b.getEndDate())) ZUR_THROW("Barrier end date > Expiry impossible!");
             if (Utilities::earlierByCount(b.getEndDate(), b.getStartDate()))

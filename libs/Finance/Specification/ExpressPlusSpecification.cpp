@@ -349,7 +349,7 @@ void ExpressPlusSpecification::createUnderlyings(Underlyings& underlyings) const
 }
 
 std::shared_ptr<RainbowSpecification> ExpressPlusSpecification::convertIntoRainbowSpecification(
-    const std::shared_ptr<const FixingTable>& /*fixingTable*/) const {
+    const std::shared_ptr<const FixingTable>& fixingTable) const {
     ZUR_REQUIRE(nPeriods_ > 0, getClassName() << " " << objId_ << " has no periods");
     Barriers barriers(getNBarriers());
     Underlyings underlyings(getNUdls());
@@ -357,6 +357,7 @@ std::shared_ptr<RainbowSpecification> ExpressPlusSpecification::convertIntoRainb
     createCouponBarriers(barriers);
     createPlusBarrier(barriers);
     createUnderlyings(underlyings);
+    applyPastFixings(barriers, underlyings, fixingTable);
     // The level is parsed before the currency.
     const SecuritizationLevel level(SecuritizationLevel::fromString(secLvl_));
     const Currency currency(Currency::fromString(curr_));

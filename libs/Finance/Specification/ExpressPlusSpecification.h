@@ -88,8 +88,10 @@ public:
     std::uint64_t getIdxRedemptionUdl(std::uint64_t k) const { return nPeriods_ + 1 + k; }
     std::uint64_t getNUdls() const { return 2 * nPeriods_ + 1; }
 
-    // The certificate as barriers over 2n + 1 total underlyings; past fixings
-    // are not read. Needs at least one period and one basket member.
+    // The certificate as barriers over 2n + 1 total underlyings, with the
+    // table's rows (every one: the valuation decides which it sees) on each
+    // total underlying and the observations they decide marked as hit. Needs
+    // at least one period and one basket member.
     std::shared_ptr<RainbowSpecification> convertIntoRainbowSpecification(
         const std::shared_ptr<const FixingTable>& fixingTable) const override;
     // Each fills its slots of a vector already sized to getNBarriers() / getNUdls().
@@ -135,6 +137,12 @@ private:
     // beyond the product's life).
     void checkPlusWindow() const;
     std::uint64_t plusOffset() const { return plus_ ? 3 : 0; }
+    // The rows on every total underlying, and the observations they decide
+    // replayed in date order: a barrier whose level band holds the value is
+    // hit (with its payment as a past cash flow) and switches its links; from
+    // the first observation without the rows it needs on, the paths decide.
+    void applyPastFixings(Barriers& barriers, Underlyings& underlyings,
+                          const std::shared_ptr<const FixingTable>& fixingTable) const;
 
     std::vector<std::string> basket_;
     std::vector<double> underlyingWeights_;

@@ -82,5 +82,12 @@ FixingMap FixingTable::toFixingMap() const {
     return FixingMap(result);
 }
 
+void FixingTable::getRows(std::vector<boost::posix_time::ptime>& dates, std::vector<std::string>& udlIds,
+                          std::vector<double>& values) const {
+    dates = table_["DATE"].dateV;
+    udlIds = table_["UDL"].sV;
+    values = table_["VALUE"].dV;
+}
+
 }  // namespace Finance
 }  // namespace Zureduzad

@@ -30,6 +30,9 @@ public:
     void add(const std::string& udlId, const boost::posix_time::ptime& date, double value);
     // The fixings of one underlying in row order; the empty id gives every row.
     void get(std::vector<boost::posix_time::ptime>& dates, std::vector<double>& values, const std::string& udlId) const;
+    // Every row in row order: its date, underlying id and value.
+    void getRows(std::vector<boost::posix_time::ptime>& dates, std::vector<std::string>& udlIds,
+                 std::vector<double>& values) const;
 
     std::size_t size() const { return table_.nRows(); }
 

@@ -5,8 +5,6 @@
 
 #include <boost/date_time/posix_time/posix_time.hpp>
 
-#include "Finance/Specification/BarrierSpecification.h"
-#include "Finance/Specification/ComboSpecification.h"
 #include "Finance/Specification/FixingTable.h"
 #include "Finance/Specification/PayoffStructure.h"
 #include "Utilities/DateTimeOrder.h"
@@ -38,11 +36,6 @@ std::shared_ptr<GridFunction1D> payoffFunction(const PayoffStructure& payoff) {
     return std::make_shared<GridFunction1D>(
         Numerics::Grid::Grid1D(spots), payoff.getPayoffValues(), Numerics::Interpolation::LINEAR,
         spots.size() >= 2 ? Numerics::Extrapolation::LINEAR : Numerics::Extrapolation::CONSTANT);
-}
-
-std::shared_ptr<BarrierPayoff> rebate(const std::string& id, double amount) {
-    return std::make_shared<BarrierPayoff>(id, ptime(), nullptr,
-                                           std::make_shared<PayoffStructure>(OptionType::Rebate, amount), nullptr);
 }
 
 bool anyNaN(const std::vector<double>& values) {
@@ -332,87 +325,6 @@ void MemoryExpressSpecification::createUnderlying(RainbowSpecification::Underlyi
         udls.push_back(udl);
     else
         udls.front() = udl;
-}
-
-// ---- barrier and combination conversions ----
-
-std::size_t MemoryExpressSpecification::firstUnpaidCoupon(const std::vector<double>& pastValues) const {
-    std::size_t first = 0;
-    for (std::size_t d = 0; d < couponDates_.size() && d < pastValues.size(); ++d)
-        if (couponBand(d).contains(pastValues[d])) first = d + 1;
-    return first;
-}
-
-std::shared_ptr<const BarrierSpecification> MemoryExpressSpecification::barrierPart(
-    const std::shared_ptr<const BarrierSchedule>& barriers, const std::shared_ptr<const PayoffStructure>& payoff) const {
-    return std::make_shared<BarrierSpecification>(objId_, issuer_, SecuritizationLevel::fromString(secLvl_),
-                                                  Currency(Currency::fromString(curr_)), getUdlId(), expiry_, barriers,
-                                                  payoff, shareRatio_, nullptr, holidays_, exSettle_, tradeSettle_,
-                                                  StringMap(), "BARRIER_OTHER");
-}
-
-MemoryExpressSpecification::BarrierParts MemoryExpressSpecification::convertIntoBarrierSpecification(
-    const std::shared_ptr<const FixingTable>& fixingTable) const {
-    Dates pastDates;
-    std::vector<double> fixings;
-    readFixings(fixingTable, pastDates, fixings);
-    const std::vector<double> pastValues = valuesOnCouponDates(pastDates, fixings);
-    const std::size_t n = couponDates_.size();
-    BarrierParts parts;
-
-    // Early redemption on every coupon date but the last, which the final payoff covers.
-    const auto redemptionRebate = rebate("RedemptionRebate", redemptionPrice_);
-    BarrierSchedule::Barriers up, down;
-    for (std::size_t d = 0; d + 1 < n; ++d)
-        (redemptionUp_ ? up : down)
-            .push_back(std::make_shared<BarrierDefinition>(couponDates_[d], couponDates_[d], redemptionRebate,
-                                                           redemptionLevels_[d], true));
-    parts.push_back(barrierPart(std::make_shared<BarrierSchedule>(up, down), finalPayoff_));
-
-    // Coupon m is owed from date m on: paid at the first later date whose level
-    // meets the coupon level, or at expiry, unless a redemption comes first.
-    for (std::size_t m = firstUnpaidCoupon(pastValues); m < n; ++m) {
-        const auto couponRebate = rebate("CouponRebate", coupon_);
-        const auto zeroRebate = rebate("ZeroRebate", 0.0);
-        up.clear();
-        down.clear();
-        for (std::size_t k = 0; k < m; ++k)
-            (redemptionUp_ ? up : down)
-                .push_back(std::make_shared<BarrierDefinition>(couponDates_[k], couponDates_[k], zeroRebate,
-                                                               redemptionLevels_[k], true));
-        for (std::size_t l = m; l + 1 < n; ++l) {
-            ZUR_ASSERT(couponLevels_.size() == n, "MemoryExpressSpecification::convertIntoBarrierSpecification():\t"
-                                                      << "couponLevels_ must have same length as couponDates_!");
-            (couponUp_ ? up : down)
-                .push_back(std::make_shared<BarrierDefinition>(windowStart(l), couponDates_[l], couponRebate,
-                                                               couponLevels_[l], true));
-            if (couponUp_ != redemptionUp_) {
-                ZUR_ASSERT(redemptionLevels_.size() == n,
-                           "MemoryExpressSpecification::convertIntoBarrierSpecification():\t"
-                               << "redemptionLevels_ must have same length as couponDates_!");
-                (redemptionUp_ ? up : down)
-                    .push_back(std::make_shared<BarrierDefinition>(windowStart(l), couponDates_[l], zeroRebate,
-                                                                   redemptionLevels_[l], true));
-            }
-        }
-        const double L = couponLevels_.back();
-        const double far = PayoffStructure::farSpot;
-        const auto digital =
-            couponUp_ ? std::make_shared<PayoffStructure>(std::vector<double>{0.0, 0.9999 * L, L, far},
-                                                          std::vector<double>{0.0, 0.0, coupon_, coupon_})
-                      : std::make_shared<PayoffStructure>(std::vector<double>{0.0, L, 1.0001 * L, far},
-                                                          std::vector<double>{coupon_, coupon_, 0.0, 0.0});
-        parts.push_back(barrierPart(std::make_shared<BarrierSchedule>(up, down), digital));
-    }
-    return parts;
-}
-
-std::shared_ptr<const ComboSpecification> MemoryExpressSpecification::convertIntoComboSpecification(
-    const std::shared_ptr<const FixingTable>& fixingTable) const {
-    const BarrierParts parts = convertIntoBarrierSpecification(fixingTable);
-    const ComboSpecification::Members members(parts.begin(), parts.end());
-    return std::make_shared<ComboSpecification>(objId_ + "COMBO", members, std::vector<double>(members.size(), 1.0),
-                                                descriptionFields_, "COMBO_OTHER");
 }
 
 }  // namespace Finance

@@ -9,6 +9,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <boost/date_time/posix_time/ptime.hpp>
@@ -20,7 +21,9 @@
 namespace Zureduzad {
 namespace Finance {
 
+class BarrierDefinition;
 class BarrierSchedule;
+class FixingView;
 class BarrierSpecification;
 class ComboSpecification;
 class PayoffStructure;
@@ -55,12 +58,21 @@ public:
     // coupon memory is carried by which barriers are switched on.
     std::shared_ptr<RainbowSpecification> convertIntoRainbowSpecification(
         const std::shared_ptr<const FixingTable>& fixingTable) const override;
-    // The redemption part (early redemption and final payoff), then one part
-    // per coupon not yet paid.
-    virtual BarrierParts convertIntoBarrierSpecification(const std::shared_ptr<const FixingTable>& fixingTable) const;
+    // The certificate as barrier products valued on valuationDate, with the
+    // rows of the fixing table that date sees (FixingView): the observations
+    // that those rows decide are history, the amounts they decided and that
+    // are paid on or after the valuation date are owed (one part each, a
+    // constant paid at its payment date), and the observations still ahead
+    // make the parts: the final payoff with the early redemptions, the
+    // redemption of the last date, and one part per coupon still owed. Every
+    // amount is paid at its payment date. An observation before the
+    // valuation date without the row of its day is refused; a table with
+    // rows needs a valuation date.
+    virtual BarrierParts convertIntoBarrierSpecification(const std::shared_ptr<const FixingTable>& fixingTable,
+                                                         const boost::posix_time::ptime& valuationDate) const;
     // The barrier parts with unit weights; the id gets "COMBO" appended.
     virtual std::shared_ptr<const ComboSpecification> convertIntoComboSpecification(
-        const std::shared_ptr<const FixingTable>& fixingTable) const;
+        const std::shared_ptr<const FixingTable>& fixingTable, const boost::posix_time::ptime& valuationDate) const;
 
     // Building steps of the rainbow conversion; each appends to the list.
     // pastValues[d] is the fixing of coupon date d (not a number when there is
@@ -157,9 +169,38 @@ private:
         std::vector<bool> redeemed;
     };
     PastPayments pastPayments(const std::vector<double>& pastValues) const;
-    // The first coupon not yet paid: one past the last coupon date whose past value met the coupon level.
-    std::size_t firstUnpaidCoupon(const std::vector<double>& pastValues) const;
-    std::shared_ptr<const BarrierSpecification> barrierPart(const std::shared_ptr<const BarrierSchedule>& barriers,
+    // What the rows seen on the valuation date decided.
+    struct FixedPath {
+        // The first coupon date that no row decides (n when every one is).
+        std::size_t undecided = 0;
+        // One past the last decided date whose coupon was paid: the coupons
+        // from here on are still owed.
+        std::size_t firstOwedCoupon = 0;
+        bool redeemed = false;
+        // The final payoff is decided by a row or lies behind the valuation date.
+        bool finalDone = false;
+        // Decided amounts paid on or after the valuation date, with their payment dates.
+        std::vector<std::pair<boost::posix_time::ptime, double>> owed;
+    };
+    FixedPath fixedPath(const FixingView& view) const;
+    // The parts of the observations that the fixed path leaves ahead.
+    void appendPartsAhead(BarrierParts& parts, const FixedPath& path) const;
+    // The level of the underlying on the day of date, not a number when no row has it.
+    double levelOn(const boost::posix_time::ptime& date, const Dates& dates, const std::vector<double>& values) const;
+    // Parts of the barrier conversion for the dates from `first` on: the
+    // final payoff with the redemptions; coupon m, paid at the first date
+    // from its own on that meets the coupon level.
+    using Barriers = std::vector<std::shared_ptr<BarrierDefinition>>;
+    std::shared_ptr<const BarrierSpecification> finalPart(std::size_t first) const;
+    std::shared_ptr<const BarrierSpecification> couponPart(std::size_t m, std::size_t first) const;
+    // Appends the barrier of date d at the level to the up or the down list,
+    // paying amount at the payment date of d (nothing for an amount of 0).
+    void addBarrier(Barriers& up, Barriers& down, bool isUp, std::size_t d, double level, const std::string& id,
+                    double amount) const;
+    std::shared_ptr<const BarrierSpecification> owedPart(const boost::posix_time::ptime& payDate,
+                                                         double amount) const;
+    std::shared_ptr<const BarrierSpecification> barrierPart(const boost::posix_time::ptime& expiry,
+                                                            const std::shared_ptr<const BarrierSchedule>& barriers,
                                                             const std::shared_ptr<const PayoffStructure>& payoff) const;
 };
 

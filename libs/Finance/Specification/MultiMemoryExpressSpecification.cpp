@@ -149,7 +149,7 @@ void MultiMemoryExpressSpecification::createUnderlying(RainbowSpecification::Und
 }
 
 MemoryExpressSpecification::BarrierParts MultiMemoryExpressSpecification::convertIntoBarrierSpecification(
-    const std::shared_ptr<const FixingTable>& /*fixingTable*/) const {
+    const std::shared_ptr<const FixingTable>& /*fixingTable*/, const boost::posix_time::ptime& /*valuationDate*/) const {
     ZUR_THROW("Conversion into BarrierSpecification not possible for MultiMemoryExpressSpecification");
 }
 

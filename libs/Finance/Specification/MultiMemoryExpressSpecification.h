@@ -53,7 +53,8 @@ public:
     std::shared_ptr<RainbowSpecification> convertIntoRainbowSpecification(
         const std::shared_ptr<const FixingTable>& fixingTable) const override;
     // Raises: a basket has no barrier-product form.
-    BarrierParts convertIntoBarrierSpecification(const std::shared_ptr<const FixingTable>& fixingTable) const override;
+    BarrierParts convertIntoBarrierSpecification(const std::shared_ptr<const FixingTable>& fixingTable,
+                                                 const boost::posix_time::ptime& valuationDate) const override;
 
     // The basket total underlying with the past fixings (pastDates[k],
     // constituentFixings[k]), one value per member, put into the first entry

@@ -62,7 +62,7 @@ const std::vector<PricerRow> kPricers = {
     {"BONUS", "LocalVolPdePricer"},
     {"BARRIER_OTHER", "LocalVolPdePricer"},
     {"EXPRESS", "LocalVolPdePricer"},
-    {"MEMORY_EXPRESS", "LocalVolPdePricer"},
+    {"MEMORY_EXPRESS", "ComboPricer"},
     {"KNOCK_IN", "LocalVolPdePricer"},
     {"KNOCK_OUT", "LocalVolPdePricer"},
     {"MULTI_MEMORY_EXPRESS", "LocalVolMonteCarloPricer"},
@@ -342,10 +342,11 @@ TEST(ParameterManager, MissingMappingsAndObjectsRaiseTheLookupError) {
     const F::ParameterManager manager;
     EXPECT_RAISES(manager.getPricerType("FOO"),
                   "Exception No object with id :FOO: and object type PRODUCT_PRICER_MAPPING could be found.");
-    // MEMORY_EXPRESS has a pricer but no parameter row.
-    EXPECT_EQ(manager.getPricerType("MEMORY_EXPRESS"), "LocalVolPdePricer");
-    EXPECT_RAISES(manager.getPricingParameter("LocalVolPdePricer", "MEMORY_EXPRESS"),
-                  "Exception No object with id LocalVolPdePricer:MEMORY_EXPRESS and object type "
+    // A memory express is priced as its combination, which asks for no
+    // parameter of its own.
+    EXPECT_EQ(manager.getPricerType("MEMORY_EXPRESS"), "ComboPricer");
+    EXPECT_RAISES(manager.getPricingParameter("ComboPricer", "MEMORY_EXPRESS"),
+                  "Exception No object with id ComboPricer:MEMORY_EXPRESS and object type "
                   "PRICING_CONFIGURATION could be found.");
     EXPECT_RAISES(manager.getPricingParameter("ZureduzaDwaptionPricer", "SWAPTION"),
                   "Exception No object with id SwaptionPricingParameter_DEFAULT and object type "

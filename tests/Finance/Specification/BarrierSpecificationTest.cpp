@@ -72,15 +72,27 @@ TEST(BarrierSpecification, ConsistencyChecks) {
          "Barrier end date > Expiry impossible!"},
         {"starting at expiry", {window("2025-06-30", "2025-06-30", 120, rebate)}, {},
          "Barrier start date = Expiry impossible -> use Payoff instead"},
-        {"payoff expiring elsewhere", {},
+        {"payoff paid before its window ends", {},
+         {window("2025-01-01", "2025-02-01", 80, payoffOf(std::make_shared<PayoffStructure>(1.0), at("2025-01-15")))},
+         "Expiry of down barrier 0 must equal the instrument expiry or not_a_date_time, or be the payment date of a "
+         "rebate, not before the barrier ends"},
+        {"payoff paid before its window ends, up",
+         {window("2025-01-01", "2025-02-01", 120,
+                 payoffOf(std::make_shared<PayoffStructure>(1.0), at("2025-01-15")))},
+         {},
+         "Expiry of up barrier 0 must equal the instrument expiry or not_a_date_time, or be the payment date of a "
+         "rebate, not before the barrier ends"},
+        // A rebate paid at a payment date of its own, after its window, also after the expiry.
+        {"rebate paid later", {},
          {window("2025-01-01", "2025-02-01", 80, payoffOf(std::make_shared<PayoffStructure>(1.0), at("2025-03-01")))},
-         "Expiry of down barrier 0 must equal the instrument expiry or not_a_date_time"},
-        {"payoff expiring elsewhere, up", {window("2025-01-01", "2025-02-01", 120,
-                                                  payoffOf(std::make_shared<PayoffStructure>(1.0), at("2025-03-01")))},
-         {}, "Expiry of up barrier 0 must equal the instrument expiry or not_a_date_time"},
+         ""},
+        {"rebate paid after the expiry", {window("2025-06-01", "2025-06-29", 120,
+                                                 payoffOf(std::make_shared<PayoffStructure>(1.0), at("2025-07-02")))},
+         {}, ""},
         {"down reported before up", {window("2025-01-01", "2025-07-01", 120, rebate)},
          {window("2025-01-01", "2025-06-30", 80, payoffOf(std::make_shared<PayoffStructure>(1.0), at("2025-03-01")))},
-         "Expiry of down barrier 0 must equal the instrument expiry or not_a_date_time"},
+         "Expiry of down barrier 0 must equal the instrument expiry or not_a_date_time, or be the payment date of a "
+         "rebate, not before the barrier ends"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

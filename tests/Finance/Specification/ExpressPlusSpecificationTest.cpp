@@ -420,12 +420,62 @@ TEST(ExpressPlus, ConversionOfTwoPeriodsWithPlusAndMemory) {
         EXPECT_EQ(u[k]->refType_, relative ? U::ReferenceValueType::FwdStartSingle : U::ReferenceValueType::None);
     }
 
-    // The fixing table is not read.
+    // Rows before every observation decide nothing: the same barriers, the
+    // rows on every total underlying.
     FixingTable table;
-    table.add("A", at("2025-01-01"), 99.0);
+    for (const auto& m : {std::make_pair("A", 99.0), std::make_pair("B", 49.0), std::make_pair("C", 199.0)})
+        table.add(m.first, at("2024-12-30"), m.second);
     const auto withTable = x->convertIntoRainbowSpecification(std::make_shared<const FixingTable>(table));
     EXPECT_EQ(TessrinTest::jsonText(withTable->getBarriers()), TessrinTest::jsonText(b));
-    EXPECT_EQ(TessrinTest::jsonText(withTable->getUnderlyings()), TessrinTest::jsonText(u));
+    for (const auto& udl : withTable->getUnderlyings())
+        EXPECT_EQ(udl->pastFixingSpots_,
+                  (RainbowUnderlyingSpec::PastFixings{{at("2024-12-30"), std::vector<double>{99.0, 49.0, 199.0}}}));
+}
+
+// The rows decide the observations they cover, in date order, as the paths
+// would: the worst performance against 1 January.
+TEST(ExpressPlus, PastFixingsDecideTheirObservations) {
+    Terms t(2);
+    const auto x = t.make();
+    const auto rows = [](const std::vector<std::pair<std::string, double>>& levels) {
+        auto table = std::make_shared<FixingTable>();
+        table->add("A", at("2025-01-01"), 100.0);
+        table->add("B", at("2025-01-01"), 50.0);
+        table->add("C", at("2025-01-01"), 200.0);
+        // Each day: the three members at the same multiple of their start.
+        for (const auto& l : levels) {
+            table->add("A", at(l.first), 100.0 * l.second);
+            table->add("B", at(l.first), 50.0 * l.second);
+            table->add("C", at(l.first), 200.0 * l.second);
+        }
+        return table;
+    };
+    const auto hits = [&](const std::shared_ptr<FixingTable>& table) {
+        std::map<std::size_t, ptime> hit;
+        const auto rainbow = x->convertIntoRainbowSpecification(table);
+        const auto& b = rainbow->getBarriers();
+        for (std::size_t k = 0; k < b.size(); ++k)
+            if (!b[k]->wasHitAt_.is_not_a_date_time()) hit[k] = b[k]->wasHitAt_;
+        return hit;
+    };
+    const std::size_t C0 = x->getIdxCpnBarriers(0), Q00 = x->getIdxCpnPayoffBarriers(0, 0);
+    // At 120 % on 10 January the upper coupon trigger is hit (1.2 >= 1.1);
+    // 20 January has no row, so the paths decide from there on.
+    EXPECT_EQ(hits(rows({{"2025-01-10", 1.2}})), (std::map<std::size_t, ptime>{{C0, at("2025-01-10")}}));
+    // At 90 % on the 20th nothing more; the armed coupon is paid on the 25th
+    // at the worst weighted level there, 0.3 x 50 = 15: 1 + 15 on its grid.
+    const auto table = rows({{"2025-01-10", 1.2}, {"2025-01-20", 0.9}, {"2025-01-25", 1.0}});
+    EXPECT_EQ(hits(table), (std::map<std::size_t, ptime>{{C0, at("2025-01-10")},
+                                                         {Q00, at("2025-01-25")},
+                                                         {Q00 + 2, at("2025-01-25")}}));
+    const auto r = x->convertIntoRainbowSpecification(table);
+    EXPECT_DOUBLE_EQ(r->getBarriers()[Q00 + 2]->pastCashFlow_, 16.0);
+    // A level at or below 0 is refused, naming the member and the date.
+    auto zero = rows({{"2025-01-10", 1.2}});
+    zero->add("A", at("2025-01-20"), 0.0);
+    EXPECT_RAISES(x->convertIntoRainbowSpecification(zero),
+                  "Exception the fixing of A on 2025-Jan-20 00:00:00 is 0: a level of an equity or index must be "
+                  "above 0");
 }
 
 // n = 1 without plus: 8 barriers; the last redemption is paid whatever its flag.

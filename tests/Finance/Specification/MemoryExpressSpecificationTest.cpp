@@ -427,9 +427,6 @@ TEST(MemoryExpressRainbow, FixingsThatCannotBeUsedAreRefused) {
     EXPECT_RAISES(me->convertIntoRainbowSpecification(
                       table({{"SX5E", "2025-03-31", 71.0}, {"SX5E", "2025-03-31", 72.0}})),
                   "Assertion failed two different fixings of SX5E on 20250331T000000: 71 and 72");
-    EXPECT_RAISES(me->convertIntoBarrierSpecification(
-                      table({{"SX5E", "2025-03-31", 60.0}, {"SX5E", "2025-03-31 17:30:00", 80.0}})),
-                  "Assertion failed two different fixings on the coupon date 2025-03-31: 60 and 80");
     auto unset = std::make_shared<FixingTable>();
     unset->add("SX5E", ptime(), 1.0);
     EXPECT_RAISES(me->convertIntoRainbowSpecification(unset),
@@ -467,6 +464,7 @@ struct ExpectedDefinition {
     std::string payoffId;
     double rebate;
     double level;
+    ptime pay;  // not-a-date-time: paid when hit
 };
 
 void expectDefinitions(const BarrierSchedule::Barriers& actual, const std::vector<ExpectedDefinition>& expected) {
@@ -479,7 +477,7 @@ void expectDefinitions(const BarrierSchedule::Barriers& actual, const std::vecto
         EXPECT_EQ(a.getStartDate(), e.start);
         EXPECT_EQ(a.getEndDate(), e.end);
         EXPECT_EQ(a.getBarrierPayoff()->getId(), e.payoffId);
-        EXPECT_TRUE(a.getBarrierPayoff()->getExpiry().is_not_a_date_time());
+        EXPECT_EQ(a.getBarrierPayoff()->getExpiry(), e.pay);
         EXPECT_FALSE(a.getBarrierPayoff()->getBarriers());
         EXPECT_DOUBLE_EQ(a.getBarrierPayoff()->getPayoff()->value(50.0), e.rebate);
         EXPECT_DOUBLE_EQ(a.getBarrierPayoff()->getPayoff()->value(150.0), e.rebate);
@@ -494,7 +492,6 @@ void expectPartTerms(const BarrierSpecification& p) {
     EXPECT_EQ(p.getIssuer(), "ISS");
     EXPECT_EQ(p.getCurrencyText(), "EUR");
     EXPECT_EQ(p.getSecuritizationLevel(), "SENIOR_UNSECURED");
-    EXPECT_EQ(p.getExpiry(), at("2025-12-31"));
     EXPECT_EQ(p.getShareRatio(), 0.5);
     EXPECT_FALSE(p.getExerciseSchedule());
     EXPECT_EQ(p.getHolidays(), "TARGET");
@@ -504,75 +501,174 @@ void expectPartTerms(const BarrierSpecification& p) {
     EXPECT_EQ(p.getProductType(), "BARRIER_OTHER");
 }
 
+void expectConstant(const BarrierSpecification& p, double amount) {
+    for (const double s : {0.0, 50.0, 100.0, 1e6}) EXPECT_DOUBLE_EQ(p.getPayoff()->value(s), amount) << s;
+}
+
+bool isOwed(const BarrierSpecification& p) {
+    return p.getBarriers()->getUpBarriers().empty() && p.getBarriers()->getDownBarriers().empty() &&
+           p.getPayoff()->value(0.0) == p.getPayoff()->value(1e6) && p.getPayoff()->value(0.0) != 0.0;
+}
+
 }  // namespace
 
-TEST(MemoryExpressBarriers, TwoCouponDatesGiveTheHandBuiltParts) {
+TEST(MemoryExpressBarriers, ObservationsAheadArePaidAtTheirPaymentDates) {
     const Terms t;
-    const auto me = t.make();
-    const auto parts = me->convertIntoBarrierSpecification(nullptr);
+    const auto parts = t.make()->convertIntoBarrierSpecification(nullptr, ptime());
+    // The final payoff with the redemptions, then one part per coupon.
     ASSERT_EQ(parts.size(), 3u);
-    for (const auto& p : parts) expectPartTerms(*p);
-    const ptime D0 = t.couponDates[0];
-
-    EXPECT_EQ(parts[0]->getPayoff(), t.finalPayoff);
-    expectDefinitions(parts[0]->getBarriers()->getUpBarriers(), {{D0, D0, "RedemptionRebate", 100, 100}});
-    EXPECT_TRUE(parts[0]->getBarriers()->getDownBarriers().empty());
-
-    expectDefinitions(parts[1]->getBarriers()->getUpBarriers(), {{D0, D0, "CouponRebate", 5, 70}});
-    EXPECT_TRUE(parts[1]->getBarriers()->getDownBarriers().empty());
-    expectDefinitions(parts[2]->getBarriers()->getUpBarriers(), {{D0, D0, "ZeroRebate", 0, 100}});
-    EXPECT_TRUE(parts[2]->getBarriers()->getDownBarriers().empty());
-    for (std::size_t m = 1; m < 3; ++m) {
-        EXPECT_EQ(parts[m]->getPayoff()->getPayoffSpots(), (std::vector<double>{0, 0.9999 * 75, 75, 1e11}));
-        EXPECT_EQ(parts[m]->getPayoff()->getPayoffValues(), (std::vector<double>{0, 0, 5, 5}));
-    }
-}
-
-TEST(MemoryExpressBarriers, OneCouponDate) {
-    Terms t;
-    t.n = 1;
-    const auto me = t.make();
-    const auto parts = me->convertIntoBarrierSpecification(nullptr);
-    ASSERT_EQ(parts.size(), 2u);
     for (const auto& p : parts) {
-        EXPECT_TRUE(p->getBarriers()->getUpBarriers().empty());
+        expectPartTerms(*p);
         EXPECT_TRUE(p->getBarriers()->getDownBarriers().empty());
     }
+    const ptime D0 = t.couponDates[0], D1 = t.couponDates[1], P0 = t.paymentDates[0], P1 = t.paymentDates[1];
+    EXPECT_EQ(parts[0]->getExpiry(), t.expiry);
     EXPECT_EQ(parts[0]->getPayoff(), t.finalPayoff);
-    EXPECT_DOUBLE_EQ(parts[1]->getPayoff()->value(69.0), 0.0);
-    EXPECT_DOUBLE_EQ(parts[1]->getPayoff()->value(70.0), 5.0);
-    EXPECT_DOUBLE_EQ(parts[1]->getPayoff()->value(500.0), 5.0);
-
-    t.couponUp = false;
-    const auto down = t.make()->convertIntoBarrierSpecification(nullptr);
-    EXPECT_EQ(down[1]->getPayoff()->getPayoffSpots(), (std::vector<double>{0, 70, 1.0001 * 70, 1e11}));
-    EXPECT_EQ(down[1]->getPayoff()->getPayoffValues(), (std::vector<double>{5, 5, 0, 0}));
-
-    // The coupon already paid: only the redemption part remains.
-    const auto paid = me->convertIntoBarrierSpecification(table({{"SX5E", "2025-03-31", 70.0}}));
-    EXPECT_EQ(paid.size(), 1u);
+    expectDefinitions(parts[0]->getBarriers()->getUpBarriers(),
+                      {{D0, D0, "RedemptionRebate", 100, 100, P0}, {D1, D1, "RedemptionRebate", 100, 95, P1}});
+    // A coupon part ends when its last coupon is paid.
+    for (std::size_t m = 1; m < 3; ++m) {
+        EXPECT_EQ(parts[m]->getExpiry(), P1);
+        expectConstant(*parts[m], 0.0);
+    }
+    expectDefinitions(parts[1]->getBarriers()->getUpBarriers(),
+                      {{D0, D0, "CouponRebate", 5, 70, P0}, {D1, D1, "CouponRebate", 5, 75, P1}});
+    expectDefinitions(parts[2]->getBarriers()->getUpBarriers(),
+                      {{D0, D0, "ZeroRebate", 0, 100, ptime()}, {D1, D1, "CouponRebate", 5, 75, P1}});
 }
 
-TEST(MemoryExpressBarriers, PaidCouponsAreLeftOut) {
+TEST(MemoryExpressBarriers, LastDateAtTheExpiryFoldsIntoThePayoffs) {
+    // Last observation on the expiry and paid then: the final payoff, the
+    // redemption in its band, and the coupon as a digital.
+    Terms t;
+    t.n = 1;
+    t.expiry = t.couponDates[0];
+    t.paymentDates[0] = t.couponDates[0];
+    t.finalPayoff = std::make_shared<PayoffStructure>(std::vector<double>{0.0, 60.0, 1e11},
+                                                      std::vector<double>{0.0, 90.0, 90.0});
+    auto parts = t.make()->convertIntoBarrierSpecification(nullptr, ptime());
+    ASSERT_EQ(parts.size(), 2u);
+    for (const auto& p : parts) {
+        EXPECT_EQ(p->getExpiry(), t.expiry);
+        EXPECT_TRUE(p->getBarriers()->getUpBarriers().empty());
+    }
+    struct Level {
+        double spot, final, coupon;
+    };
+    // The final payoff is 90 from 60 on; redemption (100) from 100 on, coupon from 70 on.
+    const Level levels[] = {{30, 45, 0}, {69, 90, 0}, {70, 90, 5}, {99, 90, 5}, {100, 100, 5}, {200, 100, 5}};
+    for (const auto& l : levels) {
+        EXPECT_NEAR(parts[0]->getPayoff()->value(l.spot), l.final, 1e-12) << l.spot;
+        EXPECT_NEAR(parts[1]->getPayoff()->value(l.spot), l.coupon, 1e-12) << l.spot;
+    }
+    // Paid two days after the expiry: barriers on the last date paid then,
+    // the final payoff read an hour after the expiry.
+    t.paymentDates[0] = t.couponDates[0] + boost::gregorian::days(2);
+    parts = t.make()->convertIntoBarrierSpecification(nullptr, ptime());
+    ASSERT_EQ(parts.size(), 2u);
+    const ptime D = t.couponDates[0], P = t.paymentDates[0];
+    EXPECT_EQ(parts[0]->getExpiry(), t.expiry + boost::posix_time::hours(1));
+    EXPECT_EQ(parts[0]->getPayoff(), t.finalPayoff);
+    expectDefinitions(parts[0]->getBarriers()->getUpBarriers(), {{D, D, "RedemptionRebate", 100, 100, P}});
+    EXPECT_EQ(parts[1]->getExpiry(), P);
+    expectDefinitions(parts[1]->getBarriers()->getUpBarriers(), {{D, D, "CouponRebate", 5, 70, P}});
+}
+
+TEST(MemoryExpressBarriers, TheValuationDateDecidesWhichRowsCount) {
     Terms t;
     t.n = 3;
     const auto me = t.make();
+    const ptime P0 = t.paymentDates[0], P2 = t.paymentDates[2];
+    using Owed = std::vector<std::pair<ptime, double>>;
     struct Case {
         const char* what;
+        ptime val;
         std::shared_ptr<FixingTable> fixings;
-        std::size_t parts;
+        Owed owed;
+        std::size_t ahead;  // the parts of observations still ahead
+    };
+    const auto rows = [](std::vector<std::tuple<std::string, std::string, double>> r) { return table(r); };
+    const Case cases[] = {
+        {"before the first observation", at("2025-01-15"), nullptr, {}, 4},
+        {"coupon fixed, paid tomorrow", at("2025-04-01"), rows({{"SX5E", "2025-03-31", 72}}), {{P0, 5}}, 3},
+        {"a later row is not read", at("2025-04-01"),
+         rows({{"SX5E", "2025-03-31", 72}, {"SX5E", "2025-06-30", 120}}), {{P0, 5}}, 3},
+        {"a later row of 0 is not read either", at("2025-04-01"),
+         rows({{"SX5E", "2025-03-31", 72}, {"SX5E", "2025-06-30", 0}}), {{P0, 5}}, 3},
+        {"redeemed, paid tomorrow", at("2025-04-01"), rows({{"SX5E", "2025-03-31", 101}}), {{P0, 5}, {P0, 100}}, 0},
+        {"redeemed and paid: nothing but a zero", at("2025-04-03"), rows({{"SX5E", "2025-03-31", 101}}), {}, 1},
+        {"paid on the valuation date: owed", P0, rows({{"SX5E", "2025-03-31", 101}}), {{P0, 5}, {P0, 100}}, 0},
+        {"on the day, the close's row decides", at("2025-03-31"), rows({{"SX5E", "2025-03-31 17:30:00", 101}}),
+         {{P0, 5}, {P0, 100}}, 0},
+        {"on the day without a row: ahead", at("2025-03-31"), nullptr, {}, 4},
+        {"missed, missed, then three coupons", at("2025-10-01"),
+         rows({{"SX5E", "2025-03-31", 60}, {"SX5E", "2025-06-30", 60}, {"SX5E", "2025-09-30", 85}}), {{P2, 15}}, 1},
+        {"missed one: its coupon is still owed", at("2025-04-01"), rows({{"SX5E", "2025-03-31", 60}}), {}, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto parts = me->convertIntoBarrierSpecification(c.fixings, c.val);
+        Owed owed;
+        std::size_t ahead = 0;
+        for (const auto& p : parts) {
+            if (isOwed(*p))
+                owed.emplace_back(p->getExpiry(), p->getPayoff()->value(100.0));
+            else
+                ++ahead;
+        }
+        ASSERT_EQ(owed.size(), c.owed.size());
+        for (std::size_t k = 0; k < owed.size(); ++k) {
+            EXPECT_EQ(owed[k].first, c.owed[k].first);
+            EXPECT_NEAR(owed[k].second, c.owed[k].second, 1e-12);
+        }
+        EXPECT_EQ(ahead, c.ahead);
+    }
+}
+
+TEST(MemoryExpressBarriers, DecidedDatesLeaveTheParts) {
+    // Date 0 missed on the valuation day: its coupon stays owed, paid from
+    // date 1 on; no part watches date 0 any more.
+    Terms t;
+    t.n = 3;
+    const auto parts = t.make()->convertIntoBarrierSpecification(table({{"SX5E", "2025-03-31", 60}}), at("2025-03-31"));
+    ASSERT_EQ(parts.size(), 4u);
+    for (const auto& p : parts)
+        for (const auto& b : p->getBarriers()->getUpBarriers()) EXPECT_NE(b->getEndDate(), t.couponDates[0]);
+    const ptime D1 = t.couponDates[1], D2 = t.couponDates[2], P1 = t.paymentDates[1], P2 = t.paymentDates[2];
+    expectDefinitions(parts[1]->getBarriers()->getUpBarriers(),
+                      {{D1, D1, "CouponRebate", 5, 75, P1}, {D2, D2, "CouponRebate", 5, 80, P2}});
+    expectDefinitions(parts[3]->getBarriers()->getUpBarriers(),
+                      {{D1, D1, "ZeroRebate", 0, 95, ptime()}, {D2, D2, "CouponRebate", 5, 80, P2}});
+}
+
+TEST(MemoryExpressBarriers, FixingsThatCannotCountAreRefused) {
+    const auto me = Terms().make();
+    struct Case {
+        const char* what;
+        ptime val;
+        std::shared_ptr<FixingTable> fixings;
+        std::string error;
     };
     const Case cases[] = {
-        {"no table", nullptr, 4},
-        {"date 0 missed", table({{"SX5E", "2025-03-31", 60.0}}), 4},
-        {"date 0 paid", table({{"SX5E", "2025-03-31", 70.0}}), 3},
-        {"date 1 paid, date 0 missed", table({{"SX5E", "2025-03-31", 60.0}, {"SX5E", "2025-06-30", 75.0}}), 2},
-        {"date 1 paid by another underlying's row only", table({{"DAX", "2025-06-30", 90.0}}), 4},
-        {"rows out of order", table({{"SX5E", "2025-06-30", 80.0}, {"SX5E", "2025-03-31", 60.0}}), 2},
-        {"date 0 paid, fixed at the close", table({{"SX5E", "2025-03-31 17:30:00", 70.0}}), 3},
-        {"date 1 paid at the close", table({{"SX5E", "2025-03-31", 60.0}, {"SX5E", "2025-06-30 17:30:00", 75.0}}), 2},
+        {"a past observation without its row", at("2025-04-01"), nullptr,
+         "Exception ME: the observation on 2025-03-31 lies before the valuation date 2025-04-01, but no fixing of "
+         "SX5E on that date is given; give the fixing"},
+        {"observed at midnight, valued at ten", at("2025-03-31 10:00:00"), nullptr,
+         "Exception ME: the observation on 2025-03-31 lies before the valuation date 2025-03-31, but no fixing of "
+         "SX5E on that date is given; give the fixing"},
+        {"a level of 0", at("2025-04-01"), table({{"SX5E", "2025-03-31", 0.0}}),
+         "Exception the fixing of SX5E on 2025-Mar-31 00:00:00 is 0: a level of an equity or index must be above 0"},
+        {"a negative level on the valuation day", at("2025-03-31"), table({{"SX5E", "2025-03-31 17:30:00", -0.5}}),
+         "Exception the fixing of SX5E on 2025-Mar-31 17:30:00 is -0.5: a level of an equity or index must be above 0"},
+        {"a table without a date", ptime(), table({{"SX5E", "2025-03-31", 72.0}}),
+         "Exception MemoryExpressSpecification ME: a fixing table needs the valuation date that sees it"},
+        {"two fixings of one day", at("2025-04-01"),
+         table({{"SX5E", "2025-03-31", 60.0}, {"SX5E", "2025-03-31 17:30:00", 80.0}}),
+         "Assertion failed two different fixings on the coupon date 2025-03-31: 60 and 80"},
     };
-    for (const auto& c : cases) EXPECT_EQ(me->convertIntoBarrierSpecification(c.fixings).size(), c.parts) << c.what;
+    for (const auto& c : cases) EXPECT_RAISES(me->convertIntoBarrierSpecification(c.fixings, c.val), c.error) << c.what;
+    // A tiny level is a level.
+    EXPECT_NO_THROW(me->convertIntoBarrierSpecification(table({{"SX5E", "2025-03-31", 1e-9}}), at("2025-04-01")));
 }
 
 TEST(MemoryExpressBarriers, OppositeDirectionsAddZeroRebateRedemptionBarriers) {
@@ -582,42 +678,51 @@ TEST(MemoryExpressBarriers, OppositeDirectionsAddZeroRebateRedemptionBarriers) {
     t.redemptionUp = true;
     t.couponLevels = {70, 75, 80};
     t.redemptionLevels = {100, 95, 90};
-    const auto parts = t.make()->convertIntoBarrierSpecification(nullptr);
+    const auto parts = t.make()->convertIntoBarrierSpecification(nullptr, ptime());
     ASSERT_EQ(parts.size(), 4u);
-    const ptime D0 = t.couponDates[0], D1 = t.couponDates[1];
-    // Coupon part 1: redemption before date 1, then date 1's coupon (down) and redemption (up).
-    expectDefinitions(parts[2]->getBarriers()->getDownBarriers(), {{D1, D1, "CouponRebate", 5, 75}});
+    const ptime D0 = t.couponDates[0], D1 = t.couponDates[1], D2 = t.couponDates[2];
+    const ptime P0 = t.paymentDates[0], P1 = t.paymentDates[1], P2 = t.paymentDates[2];
+    const ptime none;
+    // Coupon part 1: redemption before date 1, then date 1's coupon (down)
+    // and redemption (up), and the last date's coupon.
+    expectDefinitions(parts[2]->getBarriers()->getDownBarriers(),
+                      {{D1, D1, "CouponRebate", 5, 75, P1}, {D2, D2, "CouponRebate", 5, 80, P2}});
     expectDefinitions(parts[2]->getBarriers()->getUpBarriers(),
-                      {{D0, D0, "ZeroRebate", 0, 100}, {D1, D1, "ZeroRebate", 0, 95}});
-    expectDefinitions(parts[1]->getBarriers()->getDownBarriers(),
-                      {{D0, D0, "CouponRebate", 5, 70}, {D1, D1, "CouponRebate", 5, 75}});
+                      {{D0, D0, "ZeroRebate", 0, 100, none}, {D1, D1, "ZeroRebate", 0, 95, none}});
+    expectDefinitions(parts[1]->getBarriers()->getDownBarriers(), {{D0, D0, "CouponRebate", 5, 70, P0},
+                                                                   {D1, D1, "CouponRebate", 5, 75, P1},
+                                                                   {D2, D2, "CouponRebate", 5, 80, P2}});
     expectDefinitions(parts[1]->getBarriers()->getUpBarriers(),
-                      {{D0, D0, "ZeroRebate", 0, 100}, {D1, D1, "ZeroRebate", 0, 95}});
-    expectDefinitions(parts[0]->getBarriers()->getUpBarriers(),
-                      {{D0, D0, "RedemptionRebate", 100, 100}, {D1, D1, "RedemptionRebate", 100, 95}});
+                      {{D0, D0, "ZeroRebate", 0, 100, none}, {D1, D1, "ZeroRebate", 0, 95, none}});
+    expectDefinitions(parts[0]->getBarriers()->getUpBarriers(), {{D0, D0, "RedemptionRebate", 100, 100, P0},
+                                                                 {D1, D1, "RedemptionRebate", 100, 95, P1},
+                                                                 {D2, D2, "RedemptionRebate", 100, 90, P2}});
 
     // A down coupon level above the up redemption level of the same date cannot be a schedule.
     t.couponLevels = {80, 75, 80};
-    EXPECT_NO_THROW(t.make()->convertIntoBarrierSpecification(nullptr));
+    EXPECT_NO_THROW(t.make()->convertIntoBarrierSpecification(nullptr, ptime()));
     t.couponLevels = {110, 75, 80};
-    EXPECT_RAISES(t.make()->convertIntoBarrierSpecification(nullptr), "Exception Down barrier is above Up Barrier!");
+    EXPECT_RAISES(t.make()->convertIntoBarrierSpecification(nullptr, ptime()),
+                  "Exception Down barrier is above Up Barrier!");
 }
 
 TEST(MemoryExpressBarriers, CombinationOfTheParts) {
     const Terms t;
     const auto me = t.make();
-    const auto combo = me->convertIntoComboSpecification(nullptr);
+    const auto combo = me->convertIntoComboSpecification(nullptr, ptime());
     EXPECT_EQ(combo->getObjectId(), "MECOMBO");
     EXPECT_EQ(combo->getProductType(), "COMBO_OTHER");
     EXPECT_EQ(combo->getDescriptionFields(), (BaseSpecification::StringMap{{"name", "Memory Express"}}));
     ASSERT_EQ(combo->getMemberSpecs().size(), 3u);
-    EXPECT_EQ(combo->getMemberWeights(), (std::vector<double>{1.0, 1.0, 1.0}));
+    EXPECT_EQ(combo->getMemberWeights(), (std::vector<double>(3, 1.0)));
     for (const auto& m : combo->getMemberSpecs()) {
         EXPECT_EQ(m->getObjectId(), "ME");
         EXPECT_EQ(m->getClassName(), "BarrierSpecification");
     }
-    EXPECT_EQ(combo->getMemberSpecs().size(),
-              me->convertIntoComboSpecification(table({{"SX5E", "2025-03-31", 70.0}}))->getMemberSpecs().size() + 1);
+    // The coupon of date 0 paid (owed tomorrow): the owed coupon, the final
+    // payoff and the coupon of date 1.
+    const auto seasoned = me->convertIntoComboSpecification(table({{"SX5E", "2025-03-31", 70.0}}), at("2025-04-01"));
+    EXPECT_EQ(seasoned->getMemberSpecs().size(), 3u);
 }
 
 }  // namespace MemoryExpressSpecificationTestUnit

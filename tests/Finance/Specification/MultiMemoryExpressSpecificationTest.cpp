@@ -221,10 +221,10 @@ TEST(MultiMemoryExpress, HasNoBarrierProductForm) {
     const auto mme = Terms().make();
     const std::string error =
         "Exception Conversion into BarrierSpecification not possible for MultiMemoryExpressSpecification";
-    EXPECT_RAISES(mme->convertIntoBarrierSpecification(nullptr), error);
-    EXPECT_RAISES(mme->convertIntoComboSpecification(nullptr), error);
+    EXPECT_RAISES(mme->convertIntoBarrierSpecification(nullptr, boost::posix_time::ptime()), error);
+    EXPECT_RAISES(mme->convertIntoComboSpecification(nullptr, boost::posix_time::ptime()), error);
     const MemoryExpressSpecification& base = *mme;
-    EXPECT_RAISES(base.convertIntoComboSpecification(nullptr), error);
+    EXPECT_RAISES(base.convertIntoComboSpecification(nullptr, boost::posix_time::ptime()), error);
 }
 
 }  // namespace MultiMemoryExpressSpecificationTestUnit

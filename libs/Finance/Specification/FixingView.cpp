@@ -1,0 +1,90 @@
+#include "Finance/Specification/FixingView.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <sstream>
+
+#include <boost/date_time/posix_time/posix_time.hpp>
+
+#include "Finance/Specification/FixingTable.h"
+#include "Utilities/Exception.h"
+
+namespace Zureduzad {
+namespace Finance {
+
+using boost::posix_time::ptime;
+
+FixingView::FixingView(const std::shared_ptr<const FixingTable>& table, const ptime& valuationDate)
+    : valuationDate_(valuationDate) {
+    if (!table || table->size() == 0) return;
+    Dates dates;
+    std::vector<std::string> ids;
+    std::vector<double> values;
+    table->getRows(dates, ids, values);
+    auto seen = std::make_shared<FixingTable>();
+    for (std::size_t k = 0; k < dates.size(); ++k) {
+        // A row without a date cannot be placed before or after the valuation
+        // day; the readers of the rows refuse it with its underlying.
+        if (!dates[k].is_special() && !sees(dates[k], valuationDate_)) continue;
+        if (!dates[k].is_special()) checkLevel(ids[k], dates[k], values[k], valuationDate_);
+        seen->add(ids[k], dates[k], values[k]);
+    }
+    if (seen->size() > 0) seen_ = seen;
+}
+
+void FixingView::fixingsOf(const std::string& udlId, Dates& dates, std::vector<double>& values) const {
+    dates.clear();
+    values.clear();
+    if (!seen_) return;
+    Dates rowDates;
+    std::vector<double> rowValues;
+    seen_->get(rowDates, rowValues, udlId);
+    std::vector<std::size_t> order(rowDates.size());
+    std::iota(order.begin(), order.end(), std::size_t(0));
+    std::stable_sort(order.begin(), order.end(),
+                     [&rowDates](std::size_t a, std::size_t b) { return rowDates[a] < rowDates[b]; });
+    for (const std::size_t k : order) {
+        dates.push_back(rowDates[k]);
+        values.push_back(rowValues[k]);
+    }
+}
+
+bool FixingView::sees(const ptime& fixingDate, const ptime& valuationDate) {
+    if (valuationDate.is_special()) return true;
+    return !fixingDate.is_special() && !(valuationDate.date() < fixingDate.date());
+}
+
+bool FixingView::onValuationDay(const ptime& fixingDate, const ptime& valuationDate) {
+    return !fixingDate.is_special() && !valuationDate.is_special() && fixingDate.date() == valuationDate.date();
+}
+
+bool FixingView::isPast(const ptime& date, const ptime& valuationDate) {
+    return !date.is_special() && !valuationDate.is_special() && date < valuationDate;
+}
+
+bool FixingView::decidedByFixing(const ptime& observation, bool hasRowOfItsDay, const ptime& valuationDate) {
+    if (!hasRowOfItsDay || observation.is_special()) return false;
+    return valuationDate.is_special() || !(valuationDate < observation);
+}
+
+void FixingView::checkLevel(const std::string& udlId, const ptime& date, double value, const ptime& valuationDate) {
+    if (!sees(date, valuationDate)) return;
+    // NaN marks a member without a fixing in the readers' rows; they report it.
+    if (std::isnan(value) || value > 0.0) return;
+    ZUR_THROW("the fixing of " << udlId << " on " << boost::posix_time::to_simple_string(date) << " is " << value
+                               << ": a level of an equity or index must be above 0");
+}
+
+void FixingView::requireFixing(const std::string& productId, const ptime& observation,
+                               const std::vector<std::string>& members, const ptime& valuationDate) {
+    std::ostringstream names;
+    for (std::size_t m = 0; m < members.size(); ++m) names << (m ? ", " : "") << members[m];
+    ZUR_THROW(productId << ": the observation on " << boost::gregorian::to_iso_extended_string(observation.date())
+                        << " lies before the valuation date "
+                        << boost::gregorian::to_iso_extended_string(valuationDate.date()) << ", but no fixing of "
+                        << names.str() << " on that date is given; give the fixing");
+}
+
+}  // namespace Finance
+}  // namespace Zureduzad

@@ -1,0 +1,255 @@
+"""A single-name memory express valued on every day of its life on its two
+roads, the barrier products on the local-volatility PDE (the combination)
+and the Monte Carlo on its rainbow description, against exact values where
+the fixings decide and against a simulation of our own (Black-Scholes paths
+on the observation dates, the certificate's rules written out here)."""
+import datetime
+import math
+import random
+
+import pytest
+
+import tessrin_swig as ts
+
+START = datetime.date(2025, 1, 2)
+SPOT, SIGMA, RATE = 100.0, 0.25, 0.02
+OBS = [60, 150, 240, 330]       # observation days after START; the last is the expiry
+COUPON, COUPON_LEVEL = 2.5, 80.0
+PRICE, REDEMPTION_LEVEL = 100.0, 100.0
+ACT365 = ts.DayCounter(ts.DayCounterType.Act365Fixed)
+
+
+def day(n, hour=0):
+    d = START + datetime.timedelta(days=n)
+    return ts.ptime(d.year, d.month, d.day, hour, 0, 0)
+
+
+def final_payoff():
+    """100 from 60 on, falling linearly to 0 below."""
+    return ts.PayoffStructure([0.0, 60.0, 1e11], [0.0, 100.0, 100.0])
+
+
+def final_value(s):
+    return 100.0 if s >= 60.0 else s * 100.0 / 60.0
+
+
+def certificate(lag=2):
+    """Paid `lag` days after each observation."""
+    return ts.MemoryExpressSpecification(
+        "ME", "ISS", "SENIOR_UNSECURED", "EUR", "SX5E", day(OBS[-1]), final_payoff(), PRICE,
+        [REDEMPTION_LEVEL] * 4, True, COUPON, [COUPON_LEVEL] * 4, True, [day(n) for n in OBS],
+        [day(n + lag) for n in OBS])
+
+
+def table(fixings):
+    t = ts.FixingTable()
+    for n, level in fixings:
+        t.add("SX5E", n if isinstance(n, ts.ptime) else day(n), level)
+    return t
+
+
+def market(val):
+    end = ts.ptime(2075, 1, 1, 0, 0, 0)
+    dsc = ts.DiscountCurve("EUR-OIS", val, [val, end], [1.0, math.exp(-RATE * ACT365.yf(val, end))],
+                           ts.DayCounterType.Act365Fixed)
+    vol = ts.VolatilitySurface("SX5E", val, ts.EquityForwardCurve(val, SPOT, dsc), "Act365Fixed",
+                               ts.VolatilityParametrizationFlat(SIGMA))
+    return dsc, vol
+
+
+def pde_road(val, fixings=(), lag=2, steps=1):
+    """The combination of the barrier products, each on the PDE at the
+    default grid with `steps` times its time steps."""
+    combo = certificate(lag).convertIntoComboSpecification(table(fixings), val)
+    dsc, vol = market(val)
+    members = []
+    for _ in combo.getMemberSpecs():
+        d = ts.LocalVolPdePricingData()   # its product is the member's, set by the combination's data
+        d.valDate = val
+        d.pricingRequest = ts.PricingRequest()
+        d.vol, d.dsc = vol, dsc
+        p = ts.PdePricingParameter("PDE")
+        p.nSpotSteps, p.nTimeStepsPerYear = 200, 60 * steps
+        d.param = p
+        members.append(d)
+    return ts.BasePricer.price(ts.ComboPricingData(combo, members)).getPrice()
+
+
+def mc_road(val, fixings=(), lag=2, paths=20000, seed=3):
+    data = ts.LocalVolMonteCarloPricingData()
+    data.valDate = val
+    data.pricingRequest = ts.PricingRequest()
+    data.spec = certificate(lag).convertIntoRainbowSpecification(table(fixings))
+    p = ts.MonteCarloPricingParameter("MC")
+    p.mcParam.numberOfSimulations = paths
+    p.mcParam.maxNumThreads = 2
+    p.mcParam.rngSeed = seed
+    data.param = p
+    data.dsc, vol = market(val)
+    data.vols = [vol]
+    data.qtoCorrs = [0.0]
+    data.fxVols = [None]
+    data.setCorrelations([[1.0]])
+    res = ts.BasePricer.price(data)
+    return res.getPrice(), res.getPriceStdError()
+
+
+def discount(val, pay):
+    return math.exp(-RATE * ACT365.yf(val, pay))
+
+
+def own_simulation(val, fixed, lag=2, paths=20000, seed=7):
+    """Mean and standard error of the certificate's value on `val` with the
+    levels `fixed` (day -> level) of the observations up to it: the paths
+    start from SPOT on `val` and follow Black-Scholes to the later dates."""
+    rng = random.Random(seed)
+    total = total2 = 0.0
+    for _ in range(paths):
+        t_prev, s, value, missed = val, SPOT, 0.0, 0
+        for n in OBS:
+            when = day(n)
+            if n in fixed:
+                level = fixed[n]
+            else:
+                dt = ACT365.yf(t_prev, when)
+                s *= math.exp((RATE - 0.5 * SIGMA ** 2) * dt + SIGMA * math.sqrt(dt) * rng.gauss(0.0, 1.0))
+                t_prev, level = when, s
+            pay = day(n + lag)
+            owed = not (ACT365.yf(val, pay) < 0.0)
+            if level >= COUPON_LEVEL:
+                value += (missed + 1) * COUPON * discount(val, pay) * owed
+                missed = 0
+            else:
+                missed += 1
+            if level >= REDEMPTION_LEVEL:
+                value += PRICE * discount(val, pay) * owed
+                break
+        else:
+            if not (ACT365.yf(val, day(OBS[-1])) < 0.0):
+                value += final_value(level) * discount(val, day(OBS[-1]))
+        total += value
+        total2 += value * value
+    mean = total / paths
+    return mean, math.sqrt(max(total2 / paths - mean * mean, 0.0) / paths)
+
+
+# ---- exact values where the fixings decide ----
+
+@pytest.mark.parametrize("val, fixings, lag, expected", [
+    # Redeemed on day 150 after a missed coupon: 100 and two coupons, paid
+    # two days later; valued the day after, on the observation day with its
+    # fixing (the spot of 100 would have redeemed too, so a fixing of 120
+    # cannot be told from it: the fixing of 60 below can), on the payment day.
+    (day(151), [(60, 70.0), (150, 120.0)], 2, lambda v: 105.0 * discount(v, day(152))),
+    (day(150), [(60, 70.0), (150, 120.0)], 2, lambda v: 105.0 * discount(v, day(152))),
+    (day(152), [(60, 70.0), (150, 120.0)], 2, lambda v: 105.0),
+    # Paid 60 days after the observation: still owed.
+    (day(200), [(60, 70.0), (150, 120.0)], 60, lambda v: 105.0 * discount(v, day(210))),
+    # The valuation day's fixing of 50 decides the last date whatever the
+    # spot: no coupon, the final payoff of 50 on the expiry.
+    (day(330), [(60, 70.0), (150, 70.0), (240, 70.0), (330, 50.0)], 2, lambda v: 50.0 * 100.0 / 60.0),
+    # After the last observation, its coupons (all four) and the redemption still to be paid.
+    (day(331), [(60, 70.0), (150, 70.0), (240, 70.0), (330, 101.0)], 2,
+     lambda v: (4 * COUPON + PRICE) * discount(v, day(332))),
+    # Everything paid: worth 0.
+    (day(153), [(60, 70.0), (150, 120.0)], 2, lambda v: 0.0),
+])
+def test_fixings_decide_exactly_on_both_roads(val, fixings, lag, expected):
+    assert pde_road(val, fixings, lag) == pytest.approx(expected(val), rel=1e-6, abs=1e-9)
+    mc, se = mc_road(val, fixings, lag, paths=200)
+    assert mc == pytest.approx(expected(val), rel=1e-12, abs=1e-12)
+    assert se == 0.0
+
+
+def test_the_valuation_days_fixing_decides_on_the_barrier_road():
+    """On day 150 with its fixing of 60: no redemption and the coupon
+    missed, where the spot of 100 redeems at 100 and two coupons (the barrier
+    road once read the spot: 105 discounted)."""
+    fixings = [(60, 70.0), (150, 60.0)]
+    coarse, fine = pde_road(day(150), fixings), pde_road(day(150), fixings, steps=4)
+    mc, se = mc_road(day(150), fixings)
+    assert abs(fine - mc) < 3.0 * se + abs(fine - coarse)
+    assert abs(fine - 105.0 * discount(day(150), day(152))) > 1.0
+
+
+def test_an_observation_without_its_fixing_is_refused_on_both_roads():
+    error = ("ME: the observation on 2025-03-03 lies before the valuation date 2025-03-03, but no fixing of SX5E on "
+             "that date is given; give the fixing")
+    with pytest.raises(RuntimeError, match=error):
+        pde_road(day(60, hour=10))
+    with pytest.raises(RuntimeError, match=error):
+        mc_road(day(60, hour=10))
+
+
+@pytest.mark.parametrize("level", [0.0, -0.5])
+def test_a_level_at_or_below_zero_is_refused_on_both_roads(level):
+    error = "the fixing of SX5E on 2025-Mar-03 00:00:00 is %s: a level of an equity or index must be above 0" % (
+        "0" if level == 0.0 else "-0.5")
+    with pytest.raises(RuntimeError, match=error):
+        pde_road(day(100), [(60, level)])
+    with pytest.raises(RuntimeError, match=error):
+        mc_road(day(100), [(60, level)])
+    # After the valuation day the row is not read.
+    assert pde_road(day(30), [(60, level)]) > 90.0
+
+
+# ---- the roads agree on every day of the life ----
+
+# The PDE's error falls with the square root of the time step (its spot grid
+# is converged at the default): the error of the price at four times the
+# default time steps is about the change from the default to it.
+@pytest.mark.parametrize("val, fixings, lag", [
+    (day(0), [], 2),                                   # at the start
+    (day(0), [], 60),                                  # paid 60 days after each observation
+    (day(100), [(60, 70.0)], 2),                       # between observations, a coupon remembered
+    (day(100), [(60, 70.0), (150, 120.0)], 2),         # ... with a later row, which is not read
+    (day(150), [(60, 70.0), (150, 90.0)], 2),          # on an observation day with its fixing
+    (day(150), [(60, 70.0)], 2),                       # on it without: the spot decides
+    (day(151), [(60, 90.0), (150, 75.0)], 60),         # coupon of day 60 owed, paid later
+    (day(245), [(60, 90.0), (150, 75.0), (240, 70.0)], 60),  # after the third observation, two coupons owed
+])
+def test_the_roads_agree_on_every_day(val, fixings, lag):
+    coarse, pde = pde_road(val, fixings, lag), pde_road(val, fixings, lag, steps=4)
+    grid = abs(pde - coarse)
+    mc, se = mc_road(val, fixings, lag, paths=20000)
+    fixed = {n: level for n, level in fixings if ACT365.yf(day(n), val) >= 0.0}
+    own, own_se = own_simulation(val, fixed, lag, paths=20000)
+    assert 0.0 < se < 0.15 and 0.0 < own_se < 0.15
+    assert grid < 0.1
+    assert abs(pde - mc) < 3.0 * se + grid
+    assert abs(pde - own) < 3.0 * own_se + grid
+
+
+def test_later_rows_leave_both_roads_bit_identical():
+    early = [(60, 70.0)]
+    later = early + [(150, 120.0), (240, 50.0)]
+    assert pde_road(day(100), later) == pde_road(day(100), early)
+    assert mc_road(day(100), later, paths=2000) == mc_road(day(100), early, paths=2000)
+
+
+def test_the_full_road_prices_a_memory_express_with_the_default_configuration(tmp_path, monkeypatch):
+    """It once failed for want of a parameter of the PDE for MEMORY_EXPRESS."""
+    monkeypatch.chdir(tmp_path)
+    val = day(0)
+    mkt, env = ts.InMemoryInterface(False), ts.InMemoryInterface(False)
+    dsc, vol = market(val)
+    mkt.addObject(dsc)
+    mkt.addObject(ts.VolatilitySurface("SX5E-VOL", val, ts.EquityForwardCurve(val, 1.0), "Act365Fixed",
+                                       ts.VolatilityParametrizationFlat(SIGMA)))
+    eq = ts.EquityUnderlying("SX5E")
+    eq.setCurrency("EUR")
+    eq.irKey = "EUR-OIS"
+    eq.volKey = "SX5E-VOL"
+    env.addObject(eq)
+    env.addObject(ts.IssuerDiscountMapping("ISS:EUR:SENIOR_UNSECURED", "EUR-OIS", ""))
+    env.addObject(ts.DefaultCurrencyMapping("DefaultDiscountMapping_DEFAULT", {"EUR": "EUR-OIS"}))
+
+    class Spots(ts.SpotInterface):
+        def getReferenceSpot(self, udlKey, timeStamp):
+            return SPOT if udlKey == "SX5E" else -1.0
+
+    spots = Spots()
+    mdm = ts.MarketDataManager(mkt, env, spots, val)
+    res = ts.BasePricer.price(certificate(), val, ts.PricingRequest(), mdm, ts.ParameterManager(),
+                              ts.CalibrationStorage())
+    assert res.getPrice() == pytest.approx(pde_road(val), abs=1e-9)
