@@ -244,11 +244,19 @@ void LocalVolPdePricer::price(PricingResults& results, const ptime& valDate,
     const ptime& expiry = spec->getExpiry();
     const std::string& udl = spec->getUdlIds().begin()->first;
 
-    if (expiry < valDate) {
+    if (spec->isExpiredAt(valDate)) {
         ZUR_LOG(INFO) << "LocalVolPdePricer::price(): " << id << " ValuationDate " << valDate
                       << " is after the instrument expiry: " << expiry;
         return;
     }
+    // The grid runs from the valuation date to the expiry: a payment still
+    // owed after it has no time left to be valued on.
+    ZUR_REQUIRE(!(expiry < valDate), "LocalVolPdePricer::price: " << id << " expired on " << expiry
+                                                                  << " but still pays on "
+                                                                  << spec->getLastPaymentDate()
+                                                                  << "; the PDE values a product only up to its "
+                                                                     "expiry, not at "
+                                                                  << valDate);
     const double S = fwd->value(valDate, valDate);
     ZUR_REQUIRE(S > 0.0 && std::isfinite(S),
                 "LocalVolPdePricer::price: " << id << " the spot must be a positive finite number, got " << S);

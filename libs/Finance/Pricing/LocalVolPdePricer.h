@@ -217,6 +217,14 @@ public:
                           const std::shared_ptr<const ExerciseSchedule>& exercise,
                           const std::shared_ptr<const DayCounter>& dayCounter, const Grid1D& spotGrid,
                           const Grid1D& timeGrid);
+    // The exercise at the final time, which no step's solve reaches: the
+    // first window that holds that time projects the terminal slice onto its
+    // payoff, in the last slot of the modifiers (sized to the grid), before a
+    // modifier already there. Nothing without such a window.
+    static void addExerciseAtFinalTime(Modifiers& modifiers, const boost::posix_time::ptime& valDate,
+                                       const std::shared_ptr<const ExerciseSchedule>& exercise,
+                                       const std::shared_ptr<const DayCounter>& dayCounter, const Grid1D& spotGrid,
+                                       const Grid1D& timeGrid);
 
     // ---- dividends and barriers ----
     // One jump per ex-date node; dividends sharing an ex-date are merged into
