@@ -853,6 +853,20 @@ TEST(LocalVolPdePricer, OnTheExpiryDateThePriceIsThePayoff) {
     LocalVolPdePricer::price(after, kVal + boost::gregorian::days(1), product(call, kVal), s.vol, s.dsc,
                              PricingRequest(), grid(50, 100), nullptr, 0.0);
     EXPECT_EQ(after.getResults().count(PricingResults::makeKey(PricingResults::PRICE, "", "")), 0u);
+    // A product that still owes a payment after its expiry is not over; the
+    // grid, which ends at the expiry, cannot value it and says so.
+    class PaysLater : public BarrierSpecification {
+    public:
+        using BarrierSpecification::BarrierSpecification;
+        ptime getLastPaymentDate() const override { return getExpiry() + boost::gregorian::days(2); }
+    };
+    const auto owing = std::make_shared<const PaysLater>("PDE", "ISS", SecuritizationLevel::SENIOR_UNSECURED,
+                                                         Currency("EUR"), "UDL", kVal, nullptr, call, 1.0, nullptr, "",
+                                                         0, 0, BarrierSpecification::StringMap(), "BARRIER_OTHER");
+    EXPECT_RAISES(LocalVolPdePricer::price(after, kVal + boost::gregorian::days(1), owing, s.vol, s.dsc,
+                                           PricingRequest(), grid(50, 100), nullptr, 0.0),
+                  "Exception LocalVolPdePricer::price: PDE expired on 2024-Jan-02 00:00:00 but still pays on "
+                  "2024-Jan-04 00:00:00; the PDE values a product only up to its expiry, not at 2024-Jan-03 00:00:00");
 }
 
 TEST(LocalVolPdePricer, ImpliedVolatilityInvertsThePdePrice) {
