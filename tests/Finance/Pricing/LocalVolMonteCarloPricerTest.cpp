@@ -91,9 +91,9 @@ std::shared_ptr<const VolatilitySurface> flatFxSurface(double sigma) {
 }
 
 std::shared_ptr<const EuropeanVanillaSpecification> call(double strike, double shareRatio = 1.0,
-                                                         const std::string& udl = "UDL") {
+                                                         const std::string& udl = "UDL", const ptime& expiry = kOneYear) {
     return std::make_shared<EuropeanVanillaSpecification>("CALL", "ISS", SecuritizationLevel::SENIOR_UNSECURED,
-                                                          Currency("EUR"), udl, OptionType::Call, kOneYear, strike,
+                                                          Currency("EUR"), udl, OptionType::Call, expiry, strike,
                                                           shareRatio, "", 0, 0, BaseSpecification::StringMap(),
                                                           "EUROPEAN_PV");
 }
@@ -833,6 +833,25 @@ TEST(LocalVolMonteCarloPricer, OnTheLastPaymentDayWhatIsStillOwed) {
             EXPECT_EQ(r.getPriceStdError(), 0.0);
             for (const auto& id : basket) EXPECT_NEAR(entry(r, PricingResults::DELTA, id).first, 0.0, 1e-9) << id;
         }
+}
+
+// Valued on its expiry date without a fixing of that day, a call is worth
+// its payoff on the spot, exactly: the spot decides, so delta is that of the
+// payoff (1 in the money, 0 out of it) and gamma 0, all without a path.
+TEST(LocalVolMonteCarloPricer, OnItsExpiryACallIsItsPayoffOnTheSpot) {
+    PricingRequest request;
+    request.delta_ = true;
+    const auto param = mcParameter(1000, 2);
+    param->spotShift = 0.01;
+    for (double strike : {90.0, 110.0}) {
+        SCOPED_TRACE(strike);
+        const PricingResults r = priced(handData(call(strike, 1.0, "UDL", kVal), {"UDL"}, 0.0, param, request));
+        const bool in = strike < 100.0;
+        EXPECT_NEAR(r.getPrice(), in ? 100.0 - strike : 0.0, 1e-12);
+        EXPECT_EQ(r.getPriceStdError(), 0.0);
+        EXPECT_NEAR(entry(r, PricingResults::DELTA, "UDL").first, in ? 1.0 : 0.0, 1e-9);
+        EXPECT_NEAR(entry(r, PricingResults::GAMMA, "UDL", "UDL").first, 0.0, 1e-7);
+    }
 }
 
 TEST(LocalVolMonteCarloPricer, FixingTableOfTheFixingMap) {
