@@ -326,35 +326,45 @@ void LocalVolPdePricer::setLUType(std::vector<LUType::Type>& luTypes, Matrix& ex
     }
 }
 
+std::size_t LocalVolPdePricer::exerciseWindowAt(const ExerciseSchedule& exercise, const ptime& valDate,
+                                                const DayCounter& dayCounter, double t) {
+    // The window dates and t are year fractions of one day counter; the
+    // tolerance only absorbs their rounding.
+    const double eps = 1e-10;
+    const std::size_t n = exercise.getStartDates().size();
+    for (std::size_t w = 0; w < n; ++w) {
+        const ptime& startDate = exercise.getStartDates()[w];
+        const ptime& endDate = exercise.getEndDates()[w];
+        if (endDate < valDate) continue;
+        const double tStart = startDate < valDate ? 0.0 : dayCounter.yf(valDate, startDate);
+        if (tStart <= t + eps && dayCounter.yf(valDate, endDate) >= t - eps) return w;
+    }
+    return n;
+}
+
+bool LocalVolPdePricer::exerciseRaises(const PayoffStructure& payoff) {
+    const LUType::Type type = lvPdeLuTypeOf(payoff);
+    return type == LUType::AmericanCall || type == LUType::AmericanPut;
+}
+
 void LocalVolPdePricer::addExerciseAtFinalTime(Modifiers& modifiers, const ptime& valDate,
                                                const std::shared_ptr<const ExerciseSchedule>& exercise,
                                                const std::shared_ptr<const DayCounter>& dayCounter,
                                                const Grid1D& spotGrid, const Grid1D& timeGrid) {
     const std::size_t nT = timeGrid.size();
     if (!exercise || nT < 2) return;
-    // The final node and the window dates are year fractions of one day
-    // counter; the tolerance only absorbs their rounding.
-    const double T = timeGrid[nT - 1], eps = 1e-10;
-    for (std::size_t w = 0; w < exercise->getStartDates().size(); ++w) {
-        const ptime& startDate = exercise->getStartDates()[w];
-        const ptime& endDate = exercise->getEndDates()[w];
-        if (endDate < valDate) continue;
-        const double tStart = startDate < valDate ? 0.0 : dayCounter->yf(valDate, startDate);
-        if (tStart > T + eps || dayCounter->yf(valDate, endDate) < T - eps) continue;
-        const PayoffStructure& payoff = *exercise->getPayoffs()[w];
-        std::vector<double> values;
-        payoff.value(values, spotGrid);
-        const LUType::Type type = lvPdeLuTypeOf(payoff);
-        std::shared_ptr<const Numerics::FiniteDifference::ExplicitSliceModifier> at =
-            std::make_shared<LvPdeExerciseAtFinalTime>(std::move(values),
-                                                       type == LUType::AmericanCall || type == LUType::AmericanPut);
-        // Exercised before the jump of a dividend at that time, as a step's
-        // solve projects before the step's modifier.
-        if (modifiers.size() < nT) modifiers.resize(nT);
-        auto& slot = modifiers[nT - 1];
-        slot = slot ? std::make_shared<Numerics::FiniteDifference::CombiningModifier>(at, slot) : at;
-        return;
-    }
+    const std::size_t w = exerciseWindowAt(*exercise, valDate, *dayCounter, timeGrid[nT - 1]);
+    if (w >= exercise->getStartDates().size()) return;
+    const PayoffStructure& payoff = *exercise->getPayoffs()[w];
+    std::vector<double> values;
+    payoff.value(values, spotGrid);
+    std::shared_ptr<const Numerics::FiniteDifference::ExplicitSliceModifier> at =
+        std::make_shared<LvPdeExerciseAtFinalTime>(std::move(values), exerciseRaises(payoff));
+    // Exercised before the jump of a dividend at that time, as a step's solve
+    // projects before the step's modifier.
+    if (modifiers.size() < nT) modifiers.resize(nT);
+    auto& slot = modifiers[nT - 1];
+    slot = slot ? std::make_shared<Numerics::FiniteDifference::CombiningModifier>(at, slot) : at;
 }
 
 }  // namespace Finance

@@ -748,6 +748,21 @@ TEST(LocalVolPdePricer, ExerciseAtTheExpiryAloneIsAPayoffThere) {
     const double knockedOut = pdePrice(s, product(nothing, kOneYear, knockOut(90.0, true), onExpiry), grid(200, 400));
     EXPECT_NEAR(knockedOut / downAndOutCall(100.0, 100.0, 90.0, 1.0, 0.05, 0.02, 0.3) - 1.0, 0.0, 2e-3)
         << knockedOut;
+    // The issuer's right lowers the value: a share delivered at the expiry
+    // and callable on that day alone at 105 is the share less a call at 105.
+    // Valued on its expiry, one callable at 95 is worth 95, not the spot.
+    const auto share = std::make_shared<PayoffStructure>(OptionType::LongStock, 1.0);
+    const auto callableAt = [&](double price, const ptime& day) {
+        return std::make_shared<ExerciseSchedule>(
+            std::vector<ptime>{day}, std::vector<ptime>{day},
+            std::vector<std::shared_ptr<PayoffStructure> >{std::make_shared<PayoffStructure>(OptionType::ShortRebate,
+                                                                                            price)});
+    };
+    const double capped = pdePrice(s, product(share, kOneYear, nullptr, callableAt(105.0, kOneYear)), grid(200, 400));
+    const double shareLessCall =
+        s.dsc->value(kVal, kOneYear) * s.fwd->value(kVal, kOneYear) - blackValue(s, 105.0, true, kOneYear);
+    EXPECT_NEAR(capped / shareLessCall - 1.0, 0.0, 5e-4) << capped << " " << shareLessCall;
+    EXPECT_DOUBLE_EQ(pdePrice(s, product(share, kVal, nullptr, callableAt(95.0, kVal)), grid(50, 100)), 95.0);
 }
 
 // Two knock-in payoffs sharing an id but paying differently each get their
