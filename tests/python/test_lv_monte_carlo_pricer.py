@@ -609,7 +609,7 @@ def test_fixings_after_the_valuation_date_are_not_used(later):
     assert 95.0 < without.getPrice() < 108.0
 
 
-@pytest.mark.parametrize("val", [days(365), stamp(364, hour=12)])
+@pytest.mark.parametrize("val", [days(365), stamp(364, hour=12), days(366)])
 @pytest.mark.parametrize("last, expected", [
     (UP, 102.0),    # redeemed on the last observation: 100 and the coupon
     (AT90, 2.0),    # the coupon; the final payoff was paid on the expiry
@@ -617,7 +617,9 @@ def test_fixings_after_the_valuation_date_are_not_used(later):
 ])
 def test_a_worst_of_past_its_last_observation_prices_what_it_still_pays(val, last, expected):
     """Valued the day after its last observation, or at noon on it, with the
-    payments two days after it, the worst-of once priced 0.0 as expired."""
+    payments two days after it, the worst-of once priced 0.0 as expired; at
+    00:00 on the payment day it failed for want of a date to simulate to, and
+    is worth the payment itself."""
     fixings = [(days(91), AT90), (days(182), AT90), (days(273), AT90), (days(364), last)]
     res, _ = valued(val, fixings)
     assert res.getPrice() == pytest.approx(discounted(expected, val, days(366)), rel=1e-13, abs=1e-12)

@@ -21,7 +21,7 @@ void RatesModel::computeAnalyticPrice(PricingResults& results, const boost::posi
                                       const std::shared_ptr<const BaseSpecification>& spec,
                                       const MarketDataManager&) const {
     if (const auto* bond = dynamic_cast<const BondSpecification*>(spec.get())) {
-        results.setPrice(bond->getExpiry() < valDate ? 0.0 : priceBond(valDate, *bond));
+        results.setPrice(bond->isExpiredAt(valDate) ? 0.0 : priceBond(valDate, *bond));
     } else if (const auto* option = dynamic_cast<const BondOptionSpecification*>(spec.get())) {
         results.setPrice(priceBondOption(valDate, *option));
     } else if (dynamic_cast<const CapSpecification*>(spec.get())) {
@@ -44,13 +44,14 @@ double RatesModel::priceBond(const boost::posix_time::ptime& valDate, const Bond
                         << bond.getObjectId());
         sum += c.getCashflowFixedCoupon() * calcZeroBond(dc.yf(valDate, c.getPaymentDate()), 0.0, nullptr);
     }
-    sum += calcZeroBond(dc.yf(valDate, bond.getExpiry()), 0.0, nullptr);
+    // Past its maturity a bond still owes only the coupons paid after it.
+    if (!(bond.getExpiry() < valDate)) sum += calcZeroBond(dc.yf(valDate, bond.getExpiry()), 0.0, nullptr);
     return sum * bond.getNotional();
 }
 
 double RatesModel::priceBondOption(const boost::posix_time::ptime& valDate,
                                    const BondOptionSpecification& option) const {
-    if (option.getExpiry() < valDate) return 0.0;
+    if (option.isExpiredAt(valDate)) return 0.0;
     const BondSpecification& bond = *option.getBond();
     const DayCounter dc(DayCounter::fromString(getDayCounterName()));
     std::vector<double> times, amounts;

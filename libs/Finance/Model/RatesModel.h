@@ -23,7 +23,8 @@ public:
     RatesModel(const std::string& objId, const boost::posix_time::ptime& referenceDate, ModelType::Enum modelType);
     ~RatesModel() override;
 
-    // A fixed-coupon bond: its model price (0 after expiry); a bond option:
+    // A fixed-coupon bond: its model price (0 once its last payment is behind
+    // valDate, the coupons still owed after its maturity); a bond option:
     // the option price; anything else raises.
     void computeAnalyticPrice(PricingResults& results, const boost::posix_time::ptime& valDate,
                               const std::shared_ptr<const BaseSpecification>& spec,

@@ -49,7 +49,7 @@ void rainbowRepeatRow(Utilities::matrixBool& m, std::size_t rows, const Utilitie
 // is behind the valuation date are left to the caller; a product past its
 // expiry that still owes a payment needs the fixings that decide it.
 void rainbowRequirePastObservationFixings(const RainbowSpecification& s, const boost::posix_time::ptime& valDate) {
-    if (s.getLastPaymentDate() < valDate) return;
+    if (s.isExpiredAt(valDate)) return;
     std::vector<boost::posix_time::ptime> past;
     for (std::size_t b = 0; b < s.barriers_.size(); ++b) {
         const RainbowBarrierSpec& bar = *s.barriers_[b];

@@ -142,7 +142,7 @@ void BasePricer::price(PricingResults& results, CalibrationStorage& storage, con
     results.insId_ = spec->getObjectId();
     // Over only once its last payment is behind the valuation date: until
     // then the trade is worth what it still pays.
-    if (spec->getLastPaymentDate() < valDate) {
+    if (spec->isExpiredAt(valDate)) {
         ZUR_LOG(INFO) << "The valuation date of " << spec->getObjectId()
                       << " is after the instrument expiry. Abort the calculation!";
         results.message_ = "Valuation Date after the instrument expiry!";
@@ -170,9 +170,8 @@ namespace {
 // False for live instruments and for data that holds no specification.
 bool basePricerPricedExpiredInstrument(PricingResults& results, const BasePricingData& data) {
     const std::shared_ptr<const BaseSpecification> spec = data.getSpecification();
-    if (!spec || data.valDate.is_special()) return false;
+    if (!spec || !spec->isExpiredAt(data.valDate)) return false;
     const boost::posix_time::ptime lastPayment = spec->getLastPaymentDate();
-    if (lastPayment.is_special() || !(lastPayment < data.valDate)) return false;
     const std::string& id = spec->getObjectId();
     std::ostringstream note;
     note << "Valuation Date after the instrument expiry! " << id << " expired on "

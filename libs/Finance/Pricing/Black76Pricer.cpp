@@ -159,7 +159,7 @@ void Black76Pricer::price(PricingResults& results, const ptime& valDate,
         results.applyShareRatio(shareRatio);
         return;
     }
-    if (E < valDate) {
+    if (spec->isExpiredAt(valDate)) {
         ZUR_LOG(WARNING) << "Black76Pricer::price(): ValuationDate " << valDate << " is after the instrument expiry: "
                          << E;
         return;

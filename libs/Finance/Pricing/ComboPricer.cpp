@@ -51,8 +51,9 @@ void ComboPricer::priceImpl(PricingResults& results, const std::shared_ptr<const
     ZUR_REQUIRE(combo->pricingData.size() == members.size(),
                 "pricingData must have the same size as the number of combo constituents!");
 
-    // Only the members that are priced are added: an expired member adds
-    // nothing, and the sum of price splines must not ask it for a price.
+    // Only the members that are priced are added: a member whose last
+    // payment is behind the valuation date adds nothing, and the sum of price
+    // splines must not ask it for a price.
     const auto& weights = combo->spec->getMemberWeights();
     std::vector<PricingResults> memberResults;
     std::vector<double> pricedWeights;
@@ -66,8 +67,9 @@ void ComboPricer::priceImpl(PricingResults& results, const std::shared_ptr<const
         memberResult.curr_ = canonicalCurrency(member->getCurrencyText());
         memberResult.insId_ = member->getObjectId();
         memberResult.calcDate_ = results.calcDate_;
-        const auto& expiry = member->getExpiry();
-        if (!expiry.is_special() && !memberData->valDate.is_special() && expiry < memberData->valDate) {
+        // Expired by the rule of the full road: a member past its expiry
+        // that still owes a payment is priced.
+        if (member->isExpiredAt(memberData->valDate)) {
             ZUR_LOG(INFO) << "The valuation date of " << member->getObjectId()
                           << " is after the instrument expiry. Abort the calculation!";
             continue;

@@ -22,8 +22,8 @@ public:
                                                     const ParameterManager& parameters,
                                                     const std::shared_ptr<const PricingRequest>& request) const override;
     // Prices every member into its own results (carrying the member's id and
-    // currency) and adds them with the weights. A member that has expired
-    // before the valuation date is not priced and contributes nothing.
+    // currency) and adds them with the weights. A member whose last payment
+    // lies before the valuation date is not priced and contributes nothing.
     void priceImpl(PricingResults& results, const std::shared_ptr<const BasePricingData>& data) const override;
 };
 

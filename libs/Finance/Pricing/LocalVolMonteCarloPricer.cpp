@@ -18,7 +18,7 @@
 #include "Finance/Model/CorrelationModelConstant.h"
 #include "Finance/MonteCarlo/RainbowPricingFunction.h"
 #include "Finance/PathGeneration/DiscretizedBuehlerLocalVolProcess.h"
-#include "Finance/PathGeneration/PathGenerator.h"
+#include "Finance/PathGeneration/ScenarioEvaluation.h"
 #include "Finance/PathGeneration/PricingFunction.h"
 #include "Finance/PathGeneration/Scenario.h"
 #include "Finance/Pricing/EquityGreeksScenarios.h"
@@ -374,10 +374,7 @@ void LocalVolMonteCarloPricer::price(PricingResults& results, const ptime& valDa
 
     std::vector<double> means;
     Numerics::LinearAlgebra::Matrix moments;
-    {
-        PathGeneration::PathGenerator generator(scenarios, base->simTimes(), param.mcParam);
-        generator.evaluate(means, moments, functions);
-    }
+    PathGeneration::evaluateScenarios(means, moments, scenarios, base->simTimes(), param.mcParam, functions);
 
     EquityGreeksScenarios::computeGreeks(results, means, moments, param.mcParam.numberOfSimulations, deltaGammaIndex,
                                          spotShifts, spots, vegaVolgaIndex, param.volShift, ids, request);

@@ -190,8 +190,10 @@ namespace {
 
 // Value on the expiry date: the final payoff at the spot, replaced by what a
 // callable barrier active on that date delivers when the spot breaches it,
-// and at least what an exercise window open on that date pays.
-double lvPdeValueAtExpiry(const BarrierSpecification& spec, const ptime& date, double S) {
+// then exercised as the solve's terminal slice is: raised to (or, for the
+// issuer's rights, lowered to) what the window deciding that date pays.
+double lvPdeValueAtExpiry(const BarrierSpecification& spec, const ptime& date, double S,
+                          const std::shared_ptr<const DayCounter>& dayCounter) {
     double value = spec.getPayoff()->value(S);
     if (const auto& barriers = spec.getBarriers()) {
         auto hit = [&](const std::vector<std::shared_ptr<BarrierDefinition> >& list, bool up) {
@@ -207,9 +209,13 @@ double lvPdeValueAtExpiry(const BarrierSpecification& spec, const ptime& date, d
         if (!hit(barriers->getUpBarriers(), true)) hit(barriers->getDownBarriers(), false);
     }
     if (const auto& exercise = spec.getExerciseSchedule()) {
-        for (std::size_t w = 0; w < exercise->getStartDates().size(); ++w) {
-            if (exercise->getStartDates()[w] <= date && date <= exercise->getEndDates()[w])
-                value = std::max(value, exercise->getPayoffs()[w]->value(S));
+        ZUR_REQUIRE(dayCounter, "LocalVolPdePricer::price: " << spec.getObjectId()
+                                                             << " the volatility surface has no day counter.");
+        const std::size_t w = LocalVolPdePricer::exerciseWindowAt(*exercise, date, *dayCounter, 0.0);
+        if (w < exercise->getStartDates().size()) {
+            const PayoffStructure& payoff = *exercise->getPayoffs()[w];
+            value = LocalVolPdePricer::exerciseRaises(payoff) ? std::max(value, payoff.value(S))
+                                                              : std::min(value, payoff.value(S));
         }
     }
     return value;
@@ -244,11 +250,19 @@ void LocalVolPdePricer::price(PricingResults& results, const ptime& valDate,
     const ptime& expiry = spec->getExpiry();
     const std::string& udl = spec->getUdlIds().begin()->first;
 
-    if (expiry < valDate) {
+    if (spec->isExpiredAt(valDate)) {
         ZUR_LOG(INFO) << "LocalVolPdePricer::price(): " << id << " ValuationDate " << valDate
                       << " is after the instrument expiry: " << expiry;
         return;
     }
+    // The grid runs from the valuation date to the expiry: a payment still
+    // owed after it has no time left to be valued on.
+    ZUR_REQUIRE(!(expiry < valDate), "LocalVolPdePricer::price: " << id << " expired on " << expiry
+                                                                  << " but still pays on "
+                                                                  << spec->getLastPaymentDate()
+                                                                  << "; the PDE values a product only up to its "
+                                                                     "expiry, not at "
+                                                                  << valDate);
     const double S = fwd->value(valDate, valDate);
     ZUR_REQUIRE(S > 0.0 && std::isfinite(S),
                 "LocalVolPdePricer::price: " << id << " the spot must be a positive finite number, got " << S);
@@ -259,7 +273,7 @@ void LocalVolPdePricer::price(PricingResults& results, const ptime& valDate,
         results.set(PricingResults::SPOT, udl, "", S);
         results.set(PricingResults::FORWARD, udl, "", S);
         results.volCalibDate_ = vol->getCalibrationDate();
-        results.setPrice(lvPdeValueAtExpiry(*spec, valDate, S));
+        results.setPrice(lvPdeValueAtExpiry(*spec, valDate, S, vol->getDayCounter()));
         results.applyShareRatio(spec->getShareRatio());
         return;
     }

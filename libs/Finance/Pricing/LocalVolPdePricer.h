@@ -217,6 +217,22 @@ public:
                           const std::shared_ptr<const ExerciseSchedule>& exercise,
                           const std::shared_ptr<const DayCounter>& dayCounter, const Grid1D& spotGrid,
                           const Grid1D& timeGrid);
+    // The window that decides the exercise at time t (years from valDate):
+    // the first in schedule order that holds t, as the steps' windows are
+    // chosen; the number of windows when none holds it.
+    static std::size_t exerciseWindowAt(const ExerciseSchedule& exercise, const boost::posix_time::ptime& valDate,
+                                        const DayCounter& dayCounter, double t);
+    // Whether exercising the payoff raises the value to it (the holder's
+    // rights: Call, LongStock, Put, Rebate) or lowers it (the issuer's).
+    static bool exerciseRaises(const PayoffStructure& payoff);
+    // The exercise at the final time, which no step's solve reaches: the
+    // window that decides that time projects the terminal slice onto its
+    // payoff, in the last slot of the modifiers (sized to the grid), before a
+    // modifier already there. Nothing without such a window.
+    static void addExerciseAtFinalTime(Modifiers& modifiers, const boost::posix_time::ptime& valDate,
+                                       const std::shared_ptr<const ExerciseSchedule>& exercise,
+                                       const std::shared_ptr<const DayCounter>& dayCounter, const Grid1D& spotGrid,
+                                       const Grid1D& timeGrid);
 
     // ---- dividends and barriers ----
     // One jump per ex-date node; dividends sharing an ex-date are merged into

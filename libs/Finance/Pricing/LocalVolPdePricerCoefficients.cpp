@@ -7,11 +7,13 @@
 #include <cmath>
 #include <limits>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "Finance/MarketData/VolatilityParametrizationFlat.h"
 #include "Finance/Model/LocalVolParametersFromImpliedVol.h"
 #include "Finance/Specification/OptionType.h"
+#include "Numerics/FiniteDifference/CombiningModifier.h"
 #include "Utilities/Exception.h"
 #include "Utilities/Log.h"
 
@@ -103,6 +105,25 @@ LUType::Type lvPdeLuTypeOf(const PayoffStructure& payoff) {
             ZUR_THROW("Solver for early exercise for products different to Call or Put not implemented");
     }
 }
+
+// The exercise at the final time of the grid: the terminal slice raised to
+// the exercise values (the holder's rights) or lowered to them (the issuer's),
+// as a non-regular step's solve projects its slice.
+class LvPdeExerciseAtFinalTime : public Numerics::FiniteDifference::ExplicitSliceModifier {
+public:
+    LvPdeExerciseAtFinalTime(std::vector<double> values, bool raise) : values_(std::move(values)), raise_(raise) {}
+    void modify(std::vector<double>& slice, const LvPdeGrid&, const LvPdeGrid&, const LvPdeGrid&) const override {
+        ZUR_REQUIRE(slice.size() == values_.size(), "LocalVolPdePricer: a slice of " << slice.size()
+                                                                                     << " values for exercise values at "
+                                                                                     << values_.size() << " spots");
+        for (std::size_t j = 0; j < slice.size(); ++j)
+            slice[j] = raise_ ? std::max(slice[j], values_[j]) : std::min(slice[j], values_[j]);
+    }
+
+private:
+    std::vector<double> values_;
+    bool raise_;
+};
 
 }  // namespace
 
@@ -303,6 +324,47 @@ void LocalVolPdePricer::setLUType(std::vector<LUType::Type>& luTypes, Matrix& ex
             }
         }
     }
+}
+
+std::size_t LocalVolPdePricer::exerciseWindowAt(const ExerciseSchedule& exercise, const ptime& valDate,
+                                                const DayCounter& dayCounter, double t) {
+    // The window dates and t are year fractions of one day counter; the
+    // tolerance only absorbs their rounding.
+    const double eps = 1e-10;
+    const std::size_t n = exercise.getStartDates().size();
+    for (std::size_t w = 0; w < n; ++w) {
+        const ptime& startDate = exercise.getStartDates()[w];
+        const ptime& endDate = exercise.getEndDates()[w];
+        if (endDate < valDate) continue;
+        const double tStart = startDate < valDate ? 0.0 : dayCounter.yf(valDate, startDate);
+        if (tStart <= t + eps && dayCounter.yf(valDate, endDate) >= t - eps) return w;
+    }
+    return n;
+}
+
+bool LocalVolPdePricer::exerciseRaises(const PayoffStructure& payoff) {
+    const LUType::Type type = lvPdeLuTypeOf(payoff);
+    return type == LUType::AmericanCall || type == LUType::AmericanPut;
+}
+
+void LocalVolPdePricer::addExerciseAtFinalTime(Modifiers& modifiers, const ptime& valDate,
+                                               const std::shared_ptr<const ExerciseSchedule>& exercise,
+                                               const std::shared_ptr<const DayCounter>& dayCounter,
+                                               const Grid1D& spotGrid, const Grid1D& timeGrid) {
+    const std::size_t nT = timeGrid.size();
+    if (!exercise || nT < 2) return;
+    const std::size_t w = exerciseWindowAt(*exercise, valDate, *dayCounter, timeGrid[nT - 1]);
+    if (w >= exercise->getStartDates().size()) return;
+    const PayoffStructure& payoff = *exercise->getPayoffs()[w];
+    std::vector<double> values;
+    payoff.value(values, spotGrid);
+    std::shared_ptr<const Numerics::FiniteDifference::ExplicitSliceModifier> at =
+        std::make_shared<LvPdeExerciseAtFinalTime>(std::move(values), exerciseRaises(payoff));
+    // Exercised before the jump of a dividend at that time, as a step's solve
+    // projects before the step's modifier.
+    if (modifiers.size() < nT) modifiers.resize(nT);
+    auto& slot = modifiers[nT - 1];
+    slot = slot ? std::make_shared<Numerics::FiniteDifference::CombiningModifier>(at, slot) : at;
 }
 
 }  // namespace Finance

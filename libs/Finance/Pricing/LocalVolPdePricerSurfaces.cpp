@@ -69,8 +69,12 @@ void LocalVolPdePricer::computePriceSurface(
     Workspace& work = workspace();
     std::vector<LUType::Type> luTypes;
     Matrix& exerciseValues = work.exerciseValues;
+    // The nested products take the dividends alone; this one's own exercise
+    // at the final time joins them for its own solve.
+    Modifiers modifiers = dividendModifiers;
     if (exercise) {
         setLUType(luTypes, exerciseValues, valDate, exercise, dayCounter, spotGrid, timeGrid);
+        addExerciseAtFinalTime(modifiers, valDate, exercise, dayCounter, spotGrid, timeGrid);
         ZUR_LOG(DEBUG) << "LocalVolPdePricer::computePriceSurface: " << id << ": LUTypes set";
     } else {
         exerciseValues.resize(0, 0, false);
@@ -91,7 +95,7 @@ void LocalVolPdePricer::computePriceSurface(
                 dividendModifiers, nEulerStepsAfterSingularity, exceptionBarrierNotInGrid,
                 minEulerDomainAfterSingularity);
     computePriceSurface(id, priceSurface, valDate, logSpotGrid, spotGrid, timeGrid, barriers, payoff, diff, conv, reac,
-                        inhom, stepRates, exerciseValues, dsc, luTypes, dividendModifiers, dayCounter, cache,
+                        inhom, stepRates, exerciseValues, dsc, luTypes, modifiers, dayCounter, cache,
                         nEulerStepsAfterSingularity, exceptionBarrierNotInGrid, minEulerDomainAfterSingularity);
 }
 
@@ -184,9 +188,13 @@ const LocalVolPdePricer::Matrix& LocalVolPdePricer::Cache::getPriceSurface(
     auto surface = std::make_shared<Matrix>();
     std::vector<LUType::Type> luTypes;
     Matrix exerciseValues;
-    if (exercise) setLUType(luTypes, exerciseValues, valDate_, exercise, dayCounter_, spotGrid_, timeGrid_);
+    Modifiers modifiers = modifiers_;
+    if (exercise) {
+        setLUType(luTypes, exerciseValues, valDate_, exercise, dayCounter_, spotGrid_, timeGrid_);
+        addExerciseAtFinalTime(modifiers, valDate_, exercise, dayCounter_, spotGrid_, timeGrid_);
+    }
     computePriceSurface(id, *surface, valDate_, logSpotGrid_, spotGrid_, timeGrid_, barriers, payoff, diff_, conv_,
-                        reac_, inhom_, stepRates_, exerciseValues, dsc_, luTypes, modifiers_, dayCounter_, *this, nEulerSteps_,
+                        reac_, inhom_, stepRates_, exerciseValues, dsc_, luTypes, modifiers, dayCounter_, *this, nEulerSteps_,
                         exceptionBarrierNotInGrid_, minEulerDomain_);
     surfaces_[key] = surface;
     return *surface;

@@ -11,7 +11,7 @@
 #include "Finance/Model/ModelType.h"
 #include "Finance/MonteCarlo/RainbowPricingFunction.h"
 #include "Finance/PathGeneration/DiscretizedHestonProcess.h"
-#include "Finance/PathGeneration/PathGenerator.h"
+#include "Finance/PathGeneration/ScenarioEvaluation.h"
 #include "Finance/PathGeneration/Scenario.h"
 #include "Finance/Pricing/CalibrationStorage.h"
 #include "Finance/Pricing/LocalVolMonteCarloPricer.h"
@@ -186,10 +186,9 @@ void StochasticVolMonteCarloPricer::price(PricingResults& results, const Models&
     const auto dayCounter = std::make_shared<const DayCounter>(DayCounter::Act365Fixed);
     const auto function = std::make_shared<MonteCarlo::RainbowPricingFunction>(
         valDate, dayCounter, spec, dsc, nullptr, 0.0, std::vector<boost::posix_time::ptime>());
-    PathGeneration::PathGenerator generator(scenarios, function->simTimes(), param.mcParam);
     std::vector<double> means;
     Matrix moments;
-    generator.evaluate(means, moments, {function});
+    PathGeneration::evaluateScenarios(means, moments, scenarios, function->simTimes(), param.mcParam, {function});
 
     // The price goes out with its Monte Carlo standard error, as the
     // local-volatility pricer writes it, so a caller can judge it.

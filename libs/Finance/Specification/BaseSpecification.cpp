@@ -91,5 +91,10 @@ void BaseSpecification::checkShareRatio(double shareRatio) const {
 
 Currency BaseSpecification::getCurrency() const { return Currency(curr_); }
 
+bool BaseSpecification::isExpiredAt(const boost::posix_time::ptime& valDate) const {
+    const boost::posix_time::ptime lastPayment = getLastPaymentDate();
+    return !valDate.is_special() && !lastPayment.is_special() && lastPayment < valDate;
+}
+
 }  // namespace Finance
 }  // namespace Zureduzad

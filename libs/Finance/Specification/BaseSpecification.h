@@ -73,6 +73,11 @@ public:
     // products that pay after their last observation. A product is over only
     // once this date lies before the valuation date.
     virtual boost::posix_time::ptime getLastPaymentDate() const { return expiry_; }
+    // Whether every payment lies before valDate: the one rule by which every
+    // road calls the product expired (worth 0, priced by no pricer). A
+    // payment on valDate is still owed on the roads that count it; an unset
+    // valuation date or last payment date decides nothing (false).
+    bool isExpiredAt(const boost::posix_time::ptime& valDate) const;
     // The currency parsed from its text; an unknown code raises here.
     Currency getCurrency() const;
     const std::string& getCurrencyText() const { return curr_; }

@@ -16,6 +16,7 @@
 #include "Finance/Pricing/SpotInterface.h"
 #include "Finance/Specification/BondOptionSpecification.h"
 #include "Finance/Specification/BondSpecification.h"
+#include "Finance/Specification/CouponDescription.h"
 #include "support/ErrorText.h"
 
 namespace {
@@ -116,6 +117,31 @@ TEST(RatesModel, ComputeAnalyticPriceChoosesByInstrument) {
                   "Exception RatesModel: Cannot evaluate BondOption with exercise or trade settlemente != 0, spec: OL");
     EXPECT_RAISES(model.computeAnalyticPrice(results, kRef, nullptr, m.mdm),
                   "Exception No analytic formula implemented for given instrument");
+}
+
+// A bond whose last coupon (5 % of 100 over a year) is paid ten days after
+// its maturity is not over at the maturity: the day after, the model prices
+// that coupon alone, 5 discounted over the 9 days left (no redemption, which
+// was paid); on the payment date it is paid (bonds count such a flow as
+// paid); the day after that, the bond is over. It was once priced 0 as soon
+// as it matured.
+TEST(RatesModel, ABondPastItsMaturityOwesTheCouponsPaidAfterIt) {
+    const std::vector<CouponDescription> coupons{
+        CouponDescription(at("2025-01-15"), at("2026-01-15"), at("2026-01-15"), DayCounter::Act365Fixed, 0.05),
+        CouponDescription(at("2026-01-15"), at("2027-01-15"), at("2027-01-25"), DayCounter::Act365Fixed, 0.05)};
+    const auto late = std::make_shared<const BondSpecification>(
+        "BL", "ISS", SecuritizationLevel::SENIOR_UNSECURED, Currency::EUR, at("2027-01-15"), at("2025-01-15"), 100.0,
+        coupons, 0, 0, BaseSpecification::StringMap(), "");
+    Market m;
+    FlatRateModel model;
+    const std::pair<ptime, double> cases[] = {{at("2027-01-16"), 5.0 * std::exp(-0.03 * 9.0 / 365.0)},
+                                              {at("2027-01-25"), 0.0},
+                                              {at("2027-01-26"), 0.0}};
+    for (const auto& c : cases) {
+        PricingResults results;
+        model.computeAnalyticPrice(results, c.first, late, m.mdm);
+        EXPECT_NEAR(results.get(PricingResults::PRICE, "", ""), c.second, 1e-12) << c.first;
+    }
 }
 
 TEST(RatesModel, PayerSwapFromModelZeroBonds) {

@@ -17,6 +17,9 @@
 #include "Finance/Pricing/Black76PricingData.h"
 #include "Finance/Pricing/ComboPricer.h"
 #include "Finance/Pricing/ComboPricingData.h"
+#include "Finance/Pricing/InflationLinkedBondPricingData.h"
+#include "Finance/MarketData/InflationIndexForwardCurve.h"
+#include "Finance/Specification/InflationLinkedBondSpecification.h"
 #include "Finance/Pricing/InTempFolder.h"
 #include "support/ArchiveRoundTrip.h"
 #include "support/ErrorText.h"
@@ -114,6 +117,82 @@ TEST_F(ComboFixture, ExpiredMemberContributesNothing) {
     PricingResults ra;
     EXPECT_NEAR(res.getPrice(), single(option("A", 95.0, OptionType::Call, time_from_string("2025-01-02 00:00:00")), ra),
                 1e-12);
+}
+
+namespace {
+ptime day(const std::string& d) { return time_from_string(d + " 00:00:00"); }
+
+// An inflation-linked bond maturing on 1 March 2025 whose last coupon, 2 % of
+// 1000 over one year, is paid 9 days later; its data valued at `val` with a
+// flat 1 % curve, the index of December 2022 at 100 and of December 2024 at 113.
+std::shared_ptr<InflationLinkedBondPricingData> lateCouponLinker(const ptime& val,
+                                                                 const std::shared_ptr<const PricingRequest>& request) {
+    const std::vector<CouponDescription> coupons{
+        CouponDescription(day("2023-03-01"), day("2024-03-01"), day("2024-03-01"), DayCounter::Act365Fixed, 0.02),
+        CouponDescription(day("2024-03-01"), day("2025-03-01"), day("2025-03-10"), DayCounter::Act365Fixed, 0.02)};
+    auto d = std::make_shared<InflationLinkedBondPricingData>();
+    d->valDate = val;
+    d->pricingRequest = request;
+    d->spec = std::make_shared<const InflationLinkedBondSpecification>(
+        "IL9", "TSY", SecuritizationLevel::NONE, Currency::EUR, day("2023-03-01"), day("2025-03-01"), 1000.0, coupons,
+        3, "CONSTANT", "HICP", false, day("2022-12-01"));
+    d->discountCurve = std::make_shared<DiscountCurve>("DSC", val, 0.01, DayCounter::Act365Fixed);
+    d->param = std::make_shared<BondPricingParameter>();
+    d->inflationFwdCurve = std::make_shared<InflationIndexForwardCurve>(
+        "HICP", val, std::vector<ptime>{val, val + boost::gregorian::years(8)}, std::vector<double>{120.0, 120.0});
+    d->inflationFixingReference1 = 100.0;
+    d->inflationFixingReference2 = 101.0;
+    d->inflationFixing1 = 113.0;
+    d->inflationFixing2 = 114.0;
+    return d;
+}
+}  // namespace
+
+// Valued the day after its maturity, a bond whose last coupon is still to be
+// paid is priced inside a combination as on its own: 20 x 113 / 100
+// discounted over the 8 days to its payment. A member whose only payment was
+// its expiry, the day before, adds nothing. The bond was once skipped as
+// expired, and the combination had no price at all.
+TEST_F(ComboFixture, AMemberPastItsExpiryThatStillPaysIsPriced) {
+    const ptime val = day("2025-03-02");
+    const auto bondData = lateCouponLinker(val, request);
+    // Members share issuer, level and currency: the call is written by the bond's issuer.
+    const auto expiredCall = std::make_shared<EuropeanVanillaSpecification>(
+        "C", "TSY", SecuritizationLevel::NONE, Currency("EUR"), "UDL", OptionType::Call, day("2025-03-01"), 95.0, 1.0,
+        "", 0, 0, EuropeanVanillaSpecification::StringMap(), "EUROPEAN_PV");
+    auto callData = memberData(expiredCall);
+    callData->valDate = val;
+    const double owed = 20.0 * 1.13 * std::exp(-0.01 * 8.0 / 365.0);
+    struct Case {
+        const char* name;
+        ComboSpecification::Members members;
+        std::vector<double> weights;
+        std::vector<std::shared_ptr<BasePricingData> > data;
+        double price;
+    };
+    const Case cases[] = {
+        {"the bond alone", {bondData->spec}, {1.0}, {bondData}, owed},
+        {"with an expired call", {expiredCall, bondData->spec}, {-2.0, 0.5}, {callData, bondData}, 0.5 * owed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto combo = std::make_shared<ComboPricingData>();
+        combo->spec = std::make_shared<ComboSpecification>("COMBO", c.members, c.weights,
+                                                           BaseSpecification::StringMap(), "COMBO");
+        for (const auto& d : c.data) combo->addPricingData(d);
+        combo->valDate = val;
+        combo->pricingRequest = request;
+        PricingResults res;
+        {
+            TessrinTest::LogCapture quiet(Zureduzad::ERROR);
+            BasePricer::price(res, combo);
+        }
+        EXPECT_NEAR(res.getPrice(), c.price, 1e-12);
+        EXPECT_EQ(res.message_, "");
+    }
+    PricingResults alone;
+    BasePricer::price(alone, bondData);
+    EXPECT_NEAR(alone.getPrice(), owed, 1e-12);
 }
 
 TEST_F(ComboFixture, MembersDumpUnderTheirOwnIds) {

@@ -91,9 +91,9 @@ std::shared_ptr<const VolatilitySurface> flatFxSurface(double sigma) {
 }
 
 std::shared_ptr<const EuropeanVanillaSpecification> call(double strike, double shareRatio = 1.0,
-                                                         const std::string& udl = "UDL") {
+                                                         const std::string& udl = "UDL", const ptime& expiry = kOneYear) {
     return std::make_shared<EuropeanVanillaSpecification>("CALL", "ISS", SecuritizationLevel::SENIOR_UNSECURED,
-                                                          Currency("EUR"), udl, OptionType::Call, kOneYear, strike,
+                                                          Currency("EUR"), udl, OptionType::Call, expiry, strike,
                                                           shareRatio, "", 0, 0, BaseSpecification::StringMap(),
                                                           "EUROPEAN_PV");
 }
@@ -164,14 +164,16 @@ PricingRequest allSensitivities() {
 // 0.8, and at expiry pays 100, or the worst performance times 100 below 0.6.
 std::shared_ptr<MultiMemoryExpressSpecification> worstOfAutocallable(const std::vector<ptime>& couponDates,
                                                                      const std::vector<ptime>& payDates,
-                                                                     const ptime& expiry) {
+                                                                     const ptime& expiry,
+                                                                     const std::vector<std::string>& basket = {"A", "B",
+                                                                                                               "C"}) {
     using Kind = MultiMemoryExpressSpecification::UnderlyingType;
     const auto finalPayoff = std::make_shared<PayoffStructure>(std::vector<double>{0.0, 0.6, 0.6000001, 1e6},
                                                                std::vector<double>{0.0, 60.0, 100.0, 100.0});
     const std::size_t n = couponDates.size();
     return std::make_shared<MultiMemoryExpressSpecification>(
-        "WOA", "ISS", SecuritizationLevel::SENIOR_UNSECURED, Currency("EUR"), std::vector<std::string>{"A", "B", "C"},
-        std::vector<double>{0.01, 0.01, 0.01}, Kind::WorstOf, expiry, finalPayoff, 100.0, std::vector<double>(n, 1.0),
+        "WOA", "ISS", SecuritizationLevel::SENIOR_UNSECURED, Currency("EUR"), basket,
+        std::vector<double>(basket.size(), 0.01), Kind::WorstOf, expiry, finalPayoff, 100.0, std::vector<double>(n, 1.0),
         true, 2.0, std::vector<double>(n, 0.8), true, couponDates, payDates, 1.0, "", 0, 0,
         BaseSpecification::StringMap());
 }
@@ -786,6 +788,70 @@ TEST(LocalVolMonteCarloPricer, SeasonedProductUsesThePastFixings) {
     // A member without a fixing on a date another member has is refused.
     data->fixingMap_ = fixingsOf({{"A", past, 110.0}, {"C", past, 121.0}});
     EXPECT_RAISES_STARTING(priced(data), "Assertion failed no fixing of B on ");
+}
+
+// Valued at 00:00 on its last payment date, two days after its last
+// observation, the certificate is worth what that observation left to pay on
+// this day, undiscounted and exactly (no path is simulated, nothing moves
+// with the spot): 100 and the coupon of 2 when the worst performance
+// redeemed it, the coupon alone at 0.9 (the final 100 was paid on the
+// observation day), and at 0.9 after three misses at 0.7 the coupon with
+// the three it remembers. The same for one name and for a worst-of of three.
+TEST(LocalVolMonteCarloPricer, OnTheLastPaymentDayWhatIsStillOwed) {
+    std::vector<ptime> dates, pays;
+    for (int q : {275, 184, 93, 2}) {
+        dates.push_back(kVal - boost::gregorian::days(q));
+        pays.push_back(dates.back() + boost::gregorian::days(2));
+    }
+    ASSERT_EQ(pays.back(), kVal);
+    struct Case {
+        const char* name;
+        double earlier, last, owed;
+    };
+    const Case cases[] = {{"redeemed", 90.0, 104.0, 102.0},
+                          {"coupon", 90.0, 90.0, 2.0},
+                          {"coupon with memory", 70.0, 90.0, 8.0},
+                          {"nothing", 90.0, 70.0, 0.0}};
+    const std::vector<std::vector<std::string> > baskets{{"A"}, {"A", "B", "C"}};
+    PricingRequest request;
+    request.delta_ = true;
+    for (const auto& basket : baskets)
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(basket.size()) + " names");
+            std::vector<std::tuple<std::string, ptime, double> > rows;
+            for (std::size_t d = 0; d < dates.size(); ++d)
+                for (std::size_t i = 0; i < basket.size(); ++i) {
+                    // The worst member decides; the others stand higher.
+                    const double worst = d + 1 == dates.size() ? c.last : c.earlier;
+                    rows.emplace_back(basket[i], dates[d], i == 0 ? worst : worst + 15.0);
+                }
+            auto data = handData(worstOfAutocallable(dates, pays, dates.back(), basket), basket, 0.5,
+                                 mcParameter(1000, 2), request);
+            data->fixingMap_ = fixingsOf(rows);
+            const PricingResults r = priced(data);
+            EXPECT_NEAR(r.getPrice(), c.owed, 1e-12);
+            EXPECT_EQ(r.getPriceStdError(), 0.0);
+            for (const auto& id : basket) EXPECT_NEAR(entry(r, PricingResults::DELTA, id).first, 0.0, 1e-9) << id;
+        }
+}
+
+// Valued on its expiry date without a fixing of that day, a call is worth
+// its payoff on the spot, exactly: the spot decides, so delta is that of the
+// payoff (1 in the money, 0 out of it) and gamma 0, all without a path.
+TEST(LocalVolMonteCarloPricer, OnItsExpiryACallIsItsPayoffOnTheSpot) {
+    PricingRequest request;
+    request.delta_ = true;
+    const auto param = mcParameter(1000, 2);
+    param->spotShift = 0.01;
+    for (double strike : {90.0, 110.0}) {
+        SCOPED_TRACE(strike);
+        const PricingResults r = priced(handData(call(strike, 1.0, "UDL", kVal), {"UDL"}, 0.0, param, request));
+        const bool in = strike < 100.0;
+        EXPECT_NEAR(r.getPrice(), in ? 100.0 - strike : 0.0, 1e-12);
+        EXPECT_EQ(r.getPriceStdError(), 0.0);
+        EXPECT_NEAR(entry(r, PricingResults::DELTA, "UDL").first, in ? 1.0 : 0.0, 1e-9);
+        EXPECT_NEAR(entry(r, PricingResults::GAMMA, "UDL", "UDL").first, 0.0, 1e-7);
+    }
 }
 
 TEST(LocalVolMonteCarloPricer, FixingTableOfTheFixingMap) {

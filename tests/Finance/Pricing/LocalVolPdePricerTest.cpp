@@ -31,6 +31,8 @@
 #include "Finance/Pricing/ParameterManager.h"
 #include "Finance/Pricing/SpotInterface.h"
 #include "Finance/Specification/BarrierPayoff.h"
+#include "Finance/Specification/BondSpecification.h"
+#include "Finance/Specification/ConvertibleBondSpecification.h"
 #include "Finance/Specification/EuropeanVanillaSpecification.h"
 #include "Numerics/FiniteDifference/DividendJumpModifier.h"
 #include "Numerics/Grid/GridGenerator1D.h"
@@ -79,6 +81,15 @@ Curves makeMarket(const Market& m) {
     s.vol = std::make_shared<VolatilitySurface>("VOL", kVal, s.fwd, DayCounter::Act365Fixed, m.vol);
     s.dsc = std::make_shared<DiscountCurve>("DSC", kVal, m.dscRate, DayCounter::Act365Fixed);
     return s;
+}
+
+// Spot 100, funding and discounting at `rate`, borrow `borrow`, flat `vol`.
+Curves flatMarket(double rate, double borrow, double vol) {
+    Market m;
+    m.r = m.dscRate = rate;
+    m.b = borrow;
+    m.vol = vol;
+    return makeMarket(m);
 }
 
 std::shared_ptr<const BarrierSpecification> product(const std::shared_ptr<PayoffStructure>& payoff,
@@ -639,6 +650,33 @@ TEST(LocalVolPdePricer, AmericanPutAgreesWithBinomialReferences) {
     }
 }
 
+// ---- exercise at the expiry ----
+
+// A zero-coupon convertible (100 at maturity, or one share) whose conversion
+// window holds its maturity alone is its bond floor plus a call struck at
+// 100 in closed form, as is one whose window opens the day before; the
+// window once went unseen and the bond priced as its floor, 92.31. The PDE
+// errors against the closed form fall at second order.
+TEST(LocalVolPdePricer, ConversionAtTheMaturityAloneIsTheBondFloorPlusACall) {
+    const Curves s = flatMarket(0.04, 0.0, 0.3);
+    const ptime maturity = kVal + boost::gregorian::days(730);
+    const double exact = 100.0 * std::exp(-0.08) + blackValue(s, 100.0, true, maturity);
+    const auto bond = std::make_shared<const BondSpecification>(
+        "ZCB", "ISS", SecuritizationLevel::SENIOR_UNSECURED, Currency("EUR"), maturity, kVal, 100.0,
+        std::vector<CouponDescription>(), 0, 0, BaseSpecification::StringMap(), "");
+    using Conversion = ConvertibleBondSpecification::Conversion;
+    for (const ptime& start : {maturity, maturity - boost::gregorian::days(1)}) {
+        SCOPED_TRACE(boost::posix_time::to_simple_string(start));
+        const ConvertibleBondSpecification cb("CB", "UDL", bond, {Conversion(false, 1.0, start, maturity)}, {});
+        const auto spec = cb.restateAsBarrierSpecification({100.0}, {maturity});
+        std::vector<double> errors;
+        for (std::size_t n : {50, 100, 200}) errors.push_back(pdePrice(s, spec, grid(n, 2 * n)) - exact);
+        EXPECT_LT(std::fabs(errors.back()), 2e-3) << exact;
+        EXPECT_GT(std::fabs(errors[0] / errors[1]), 3.0) << errors[0] << " " << errors[1];
+        EXPECT_GT(std::fabs(errors[1] / errors[2]), 3.0) << errors[1] << " " << errors[2];
+    }
+}
+
 // ---- Down-and-out call against the closed form of Merton and
 // Reiner-Rubinstein (continuous monitoring, barrier below the strike) ----
 
@@ -694,6 +732,37 @@ TEST(LocalVolPdePricer, KnockInPlusKnockOutIsTheVanilla) {
     const double vanilla = pdePrice(s, product(call, kOneYear), grid(100, 200));
     EXPECT_NEAR(in + out, vanilla, 2e-3 * vanilla);
     EXPECT_GT(in, 0.1);
+}
+
+// A product that pays nothing at its expiry but may exercise a call on that
+// day alone is the European call, and the down-and-out call behind a
+// barrier at 90 (both in closed form), as its payoff at the expiry would be.
+TEST(LocalVolPdePricer, ExerciseAtTheExpiryAloneIsAPayoffThere) {
+    const Curves s = flatMarket(0.05, 0.02, 0.3);
+    const auto call = std::make_shared<PayoffStructure>(OptionType::Call, 100.0);
+    const auto onExpiry = std::make_shared<ExerciseSchedule>(std::vector<ptime>{kOneYear}, std::vector<ptime>{kOneYear},
+                                                             std::vector<std::shared_ptr<PayoffStructure> >{call});
+    const auto nothing = std::make_shared<PayoffStructure>(0.0);
+    const double european = pdePrice(s, product(nothing, kOneYear, nullptr, onExpiry), grid(200, 400));
+    EXPECT_NEAR(european / blackValue(s, 100.0, true, kOneYear) - 1.0, 0.0, 5e-4) << european;
+    const double knockedOut = pdePrice(s, product(nothing, kOneYear, knockOut(90.0, true), onExpiry), grid(200, 400));
+    EXPECT_NEAR(knockedOut / downAndOutCall(100.0, 100.0, 90.0, 1.0, 0.05, 0.02, 0.3) - 1.0, 0.0, 2e-3)
+        << knockedOut;
+    // The issuer's right lowers the value: a share delivered at the expiry
+    // and callable on that day alone at 105 is the share less a call at 105.
+    // Valued on its expiry, one callable at 95 is worth 95, not the spot.
+    const auto share = std::make_shared<PayoffStructure>(OptionType::LongStock, 1.0);
+    const auto callableAt = [&](double price, const ptime& day) {
+        return std::make_shared<ExerciseSchedule>(
+            std::vector<ptime>{day}, std::vector<ptime>{day},
+            std::vector<std::shared_ptr<PayoffStructure> >{std::make_shared<PayoffStructure>(OptionType::ShortRebate,
+                                                                                            price)});
+    };
+    const double capped = pdePrice(s, product(share, kOneYear, nullptr, callableAt(105.0, kOneYear)), grid(200, 400));
+    const double shareLessCall =
+        s.dsc->value(kVal, kOneYear) * s.fwd->value(kVal, kOneYear) - blackValue(s, 105.0, true, kOneYear);
+    EXPECT_NEAR(capped / shareLessCall - 1.0, 0.0, 5e-4) << capped << " " << shareLessCall;
+    EXPECT_DOUBLE_EQ(pdePrice(s, product(share, kVal, nullptr, callableAt(95.0, kVal)), grid(50, 100)), 95.0);
 }
 
 // Two knock-in payoffs sharing an id but paying differently each get their
@@ -799,6 +868,20 @@ TEST(LocalVolPdePricer, OnTheExpiryDateThePriceIsThePayoff) {
     LocalVolPdePricer::price(after, kVal + boost::gregorian::days(1), product(call, kVal), s.vol, s.dsc,
                              PricingRequest(), grid(50, 100), nullptr, 0.0);
     EXPECT_EQ(after.getResults().count(PricingResults::makeKey(PricingResults::PRICE, "", "")), 0u);
+    // A product that still owes a payment after its expiry is not over; the
+    // grid, which ends at the expiry, cannot value it and says so.
+    class PaysLater : public BarrierSpecification {
+    public:
+        using BarrierSpecification::BarrierSpecification;
+        ptime getLastPaymentDate() const override { return getExpiry() + boost::gregorian::days(2); }
+    };
+    const auto owing = std::make_shared<const PaysLater>("PDE", "ISS", SecuritizationLevel::SENIOR_UNSECURED,
+                                                         Currency("EUR"), "UDL", kVal, nullptr, call, 1.0, nullptr, "",
+                                                         0, 0, BarrierSpecification::StringMap(), "BARRIER_OTHER");
+    EXPECT_RAISES(LocalVolPdePricer::price(after, kVal + boost::gregorian::days(1), owing, s.vol, s.dsc,
+                                           PricingRequest(), grid(50, 100), nullptr, 0.0),
+                  "Exception LocalVolPdePricer::price: PDE expired on 2024-Jan-02 00:00:00 but still pays on "
+                  "2024-Jan-04 00:00:00; the PDE values a product only up to its expiry, not at 2024-Jan-03 00:00:00");
 }
 
 TEST(LocalVolPdePricer, ImpliedVolatilityInvertsThePdePrice) {

@@ -623,5 +623,40 @@ TEST(StochasticVolMonteCarloPricer, SeasonedProductUsesThePastFixings) {
                                           ", but no fixing of A, B on that date is given; give the fixing");
 }
 
+// Valued at 00:00 on its last payment date, two days after its last
+// observation (its expiry), the certificate is worth exactly what that
+// observation left to pay today, with no path simulated: 100 and the coupon
+// of 2 when the worst performance redeemed it; the coupon and the one it
+// remembers after a miss. One name and a worst-of of two.
+TEST(StochasticVolMonteCarloPricer, OnTheLastPaymentDayWhatIsStillOwed) {
+    using Kind = MultiMemoryExpressSpecification::UnderlyingType;
+    const ptime first = kVal - boost::gregorian::days(184), last = kVal - boost::gregorian::days(2);
+    struct Case {
+        std::vector<std::string> names;
+        double first, last, owed;
+    };
+    const Case cases[] = {{{"A"}, 90.0, 104.0, 102.0}, {{"A", "B"}, 70.0, 90.0, 4.0}, {{"A", "B"}, 90.0, 70.0, 0.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.names.size()) + " names, owed " + std::to_string(c.owed));
+        const std::size_t n = c.names.size();
+        const auto spec = std::make_shared<MultiMemoryExpressSpecification>(
+            "MME", "ISS", SecuritizationLevel::SENIOR_UNSECURED, Currency("EUR"), c.names,
+            std::vector<double>(n, 0.01), Kind::WorstOf, last, std::make_shared<PayoffStructure>(100.0), 100.0,
+            std::vector<double>{1.0, 1.0}, true, 2.0, std::vector<double>{0.8, 0.8}, true,
+            std::vector<ptime>{first, last},
+            std::vector<ptime>{first + boost::gregorian::days(2), last + boost::gregorian::days(2)}, 1.0, "", 0, 0,
+            BaseSpecification::StringMap());
+        ASSERT_EQ(spec->getLastPaymentDate(), kVal);
+        auto d = dataOf(spec, std::vector<double>(n, 100.0), {kA, kB}, 0.5, 2000);
+        FixingMap::Table table;
+        // The first name is the worst; a second stands 20 higher.
+        for (std::size_t i = 0; i < n; ++i) table[c.names[i]] = {{first, last}, {c.first + 20.0 * i, c.last + 20.0 * i}};
+        d->fixingMap_ = std::make_shared<FixingMap>(table);
+        const auto price = priced(d);
+        EXPECT_NEAR(price.first, c.owed, 1e-12);
+        EXPECT_EQ(price.second, 0.0);
+    }
+}
+
 }  // namespace StochasticVolMonteCarloPricerTestUnit
 }  // namespace

@@ -119,6 +119,35 @@ TEST(BaseSpecification, FieldConstructorKeepsTermsAsTexts) {
     EXPECT_TRUE(p.isValid(kExpiry));
 }
 
+// Expired means the last payment lies before the valuation date; by default
+// that payment is the expiry, a later one keeps the product alive until it
+// is made, and an unset date decides nothing.
+TEST(BaseSpecification, ExpiredOnlyOnceTheLastPaymentIsPast) {
+    class PaysLater : public ProbeSpecification {
+    public:
+        using ProbeSpecification::ProbeSpecification;
+        ptime getLastPaymentDate() const override { return getExpiry() + boost::gregorian::days(3); }
+    };
+    const ProbeSpecification onExpiry = probe("ISS", SecuritizationLevel::SENIOR_UNSECURED);
+    const PaysLater later("P2", kExpiry, "ISS", Currency(Currency::EUR), SecuritizationLevel::SENIOR_UNSECURED,
+                          {{"SX5E", ""}}, "TARGET", 0, 0, {}, "OTHER");
+    const ProbeSpecification undated("P3", ptime(), "ISS", Currency(Currency::EUR),
+                                      SecuritizationLevel::SENIOR_UNSECURED, {{"SX5E", ""}}, "TARGET", 0, 0, {}, "OTHER");
+    const boost::posix_time::seconds second(1);
+    const ptime paid = kExpiry + boost::gregorian::days(3);
+    struct Case {
+        const BaseSpecification& spec;
+        ptime val;
+        bool expired;
+    };
+    const Case cases[] = {{onExpiry, kExpiry, false}, {onExpiry, kExpiry + second, true},
+                          {later, kExpiry + second, false}, {later, paid, false},
+                          {later, paid + second, true},     {undated, kExpiry, false},
+                          {onExpiry, ptime(), false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(c.spec.isExpiredAt(c.val), c.expired) << c.spec.getObjectId() << " at " << c.val;
+}
+
 TEST(BaseSpecification, ValidateChecksIssuerAndLevel) {
     EXPECT_NO_THROW(probe("", SecuritizationLevel::NONE).validate_());
     EXPECT_RAISES(probe("", SecuritizationLevel::SENIOR_UNSECURED).validate_(),

@@ -1,0 +1,91 @@
+#include "Finance/PathGeneration/ScenarioEvaluation.h"
+
+#include <cmath>
+#include <string>
+
+#include "Finance/PathGeneration/PathGenerator.h"
+#include "Numerics/Grid/Grid1D.h"
+#include "Utilities/Exception.h"
+
+namespace Zureduzad {
+namespace Finance {
+namespace PathGeneration {
+
+using Numerics::Grid::Grid1D;
+using Numerics::LinearAlgebra::Matrix;
+
+namespace {
+
+// Process p of scenario s: its own, or the base scenario's where it has none
+// (as the path generator completes a scenario).
+const std::shared_ptr<DiscretizedProcess>& scenarioProcess(const std::vector<Scenario>& scenarios, std::size_t s,
+                                                           std::size_t p) {
+    const Scenario& scenario = scenarios[s];
+    if (p < scenario.processes.size() && scenario.processes[p]) return scenario.processes[p];
+    return scenarios[0].processes[p];
+}
+
+// The value of function s on the one path that starts scenario s at time t0:
+// the initial states of the scenario's processes side by side, read after
+// the processes are set on a grid of a few days from t0 (their tables need
+// more than one time; only the first is read).
+double startValue(const std::vector<Scenario>& scenarios, std::size_t s, double t0,
+                  const std::vector<std::vector<std::string> >& descriptions, PricingFunction& function) {
+    const std::size_t n = scenarios[0].processes.size();
+    const Grid1D tables(std::vector<double>{t0, t0 + 1.0 / 365.0, t0 + 2.0 / 365.0});
+    std::vector<std::size_t> offsets(n, 0);
+    std::size_t width = 0;
+    for (std::size_t p = 0; p < n; ++p) {
+        offsets[p] = width;
+        width += scenarioProcess(scenarios, s, p)->stateDimension();
+    }
+    Matrix state(1, width, 0.0);
+    for (std::size_t p = 0; p < n; ++p) {
+        const auto& process = scenarioProcess(scenarios, s, p);
+        process->setSimulationTimeGrid(tables);
+        process->getInitialState(&state(0, offsets[p]));
+    }
+    function.initialize(state, Grid1D(std::vector<double>{t0}), offsets, descriptions, {0, 1});
+    ZUR_REQUIRE(function.results().size() == 1,
+                "Error the pricing function of scenario " << s << " gave " << function.results().size()
+                                                          << " results for one path");
+    return function.results()[0];
+}
+
+}  // namespace
+
+void evaluateScenarios(std::vector<double>& values, Matrix& moments, const std::vector<Scenario>& scenarios,
+                       const std::vector<double>& simTimes, const PathGeneratorParameter& param,
+                       const std::vector<std::shared_ptr<PricingFunction> >& pricingFunctions) {
+    if (simTimes.size() != 1) {
+        PathGenerator generator(scenarios, simTimes, param);
+        generator.evaluate(values, moments, pricingFunctions);
+        return;
+    }
+    ZUR_REQUIRE(std::isfinite(simTimes[0]), "Error simTimes not finite at index 0");
+    ZUR_REQUIRE(!scenarios.empty(), "Error no scenarios");
+    ZUR_REQUIRE(pricingFunctions.size() == scenarios.size(),
+                "Error: currently you need  one pricing funtion per scenario");
+    const Scenario& base = scenarios[0];
+    ZUR_REQUIRE(!base.processes.empty(), "Error base scenarios has no discretized processes.");
+    std::vector<std::vector<std::string> > descriptions;
+    for (const auto& p : base.processes) {
+        ZUR_REQUIRE(p, "Error base scenarios misses one discretized process.");
+        descriptions.push_back(p->descriptions());
+    }
+    const std::size_t n = scenarios.size();
+    values.assign(n, 0.0);
+    for (std::size_t s = 0; s < n; ++s) {
+        ZUR_REQUIRE(pricingFunctions[s], "Error: empty pricing function");
+        ZUR_REQUIRE(scenarios[s].processes.size() == base.processes.size(),
+                    "Error scenarios[" << s << "] has different dimension than base scenario.");
+        values[s] = startValue(scenarios, s, simTimes[0], descriptions, *pricingFunctions[s]);
+    }
+    moments.resize(n, n, false);
+    for (std::size_t j = 0; j < n; ++j)
+        for (std::size_t k = 0; k < n; ++k) moments(j, k) = values[j] * values[k];
+}
+
+}  // namespace PathGeneration
+}  // namespace Finance
+}  // namespace Zureduzad
