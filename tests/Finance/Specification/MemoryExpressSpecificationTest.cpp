@@ -353,7 +353,7 @@ TEST(MemoryExpressRainbow, MemoryEstimateIsTheMemoryHeld) {
         ASSERT_GT(held.back().held, 0.0) << n;
     }
     TessrinTest::expectEstimatesHeld(held);
-    // Five thousand dates would take some 1.6 TiB: refused before anything is built.
+    // Five thousand dates would take some 1.5 TiB: refused before anything is built.
     TessrinTest::LogCapture quiet(Zureduzad::VERBOSE);
     EXPECT_RAISES_STARTING(daily(5000)->convertIntoRainbowSpecification(nullptr),
                            "Exception MemoryExpressSpecification: ME: the rainbow description of 5000 coupon dates "
