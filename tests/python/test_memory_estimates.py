@@ -114,7 +114,16 @@ def measured(tmp_path, data, size, sizes):
     return out
 
 
+def sanitized():
+    """Whether the address sanitizer runs in this process: it keeps freed
+    memory in quarantine and pads every block, so that what a pricing holds
+    is no longer what it allocates."""
+    with open("/proc/self/maps") as f:
+        return "libasan" in f.read()
+
+
 @pytest.mark.skipif(not os.path.exists("/proc/self/clear_refs"), reason="needs Linux's resettable peak memory")
+@pytest.mark.skipif(sanitized(), reason="the address sanitizer's quarantine and padding are held too")
 @pytest.mark.parametrize("make, size, sizes", [
     (heston, "mcParam.numberOfSimulations", [100000, 200000, 400000]),
     (asian, "mcParam.numberOfSimulations", [100000, 200000, 400000]),

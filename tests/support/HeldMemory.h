@@ -21,6 +21,14 @@
 
 namespace TessrinTest {
 
+// The address sanitizer keeps freed memory in quarantine and pads every
+// block: under it what a piece of work holds is not what it allocates.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kHeldMemoryMeasurable = false;
+#else
+constexpr bool kHeldMemoryMeasurable = true;
+#endif
+
 struct HeldMemory {
     double held = -1.0;       // growth of the peak resident memory, bytes
     double estimated = -1.0;  // the estimates logged, bytes

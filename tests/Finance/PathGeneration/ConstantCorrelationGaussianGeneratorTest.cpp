@@ -223,6 +223,7 @@ TEST(ConstantCorrelationGaussianGenerator, Failures) {
 // is what the check estimates before they are made, within 15 %, at three
 // sizes and from each size to the next.
 TEST(ConstantCorrelationGaussianGenerator, MemoryEstimateIsTheMemoryHeld) {
+    if (!TessrinTest::kHeldMemoryMeasurable) GTEST_SKIP() << "the address sanitizer holds memory of its own";
     std::vector<TessrinTest::HeldMemory> held;
     for (const std::size_t n : {500, 1000, 2000}) {
         Matrix c(n, n, 0.5);

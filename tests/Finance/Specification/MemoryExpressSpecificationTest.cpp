@@ -346,6 +346,14 @@ TEST(MemoryExpressRainbow, MemoryEstimateIsTheMemoryHeld) {
         t.expiry = t.paymentDates.back();
         return t.make();
     };
+    {
+        // Five thousand dates would take some 1.5 TiB: refused before anything is built.
+        TessrinTest::LogCapture quiet(Zureduzad::VERBOSE);
+        EXPECT_RAISES_STARTING(daily(5000)->convertIntoRainbowSpecification(nullptr),
+                               "Exception MemoryExpressSpecification: ME: the rainbow description of 5000 coupon dates "
+                               "(25010000 barriers and their links) needs ");
+    }
+    if (!TessrinTest::kHeldMemoryMeasurable) GTEST_SKIP() << "the address sanitizer holds memory of its own";
     std::vector<TessrinTest::HeldMemory> held;
     for (const std::size_t n : {60, 120, 180}) {
         const auto me = daily(n);
@@ -353,11 +361,6 @@ TEST(MemoryExpressRainbow, MemoryEstimateIsTheMemoryHeld) {
         ASSERT_GT(held.back().held, 0.0) << n;
     }
     TessrinTest::expectEstimatesHeld(held);
-    // Five thousand dates would take some 1.5 TiB: refused before anything is built.
-    TessrinTest::LogCapture quiet(Zureduzad::VERBOSE);
-    EXPECT_RAISES_STARTING(daily(5000)->convertIntoRainbowSpecification(nullptr),
-                           "Exception MemoryExpressSpecification: ME: the rainbow description of 5000 coupon dates "
-                           "(25010000 barriers and their links) needs ");
 }
 
 TEST(MemoryExpressRainbow, DownwardCouponAndRedemptionBands) {

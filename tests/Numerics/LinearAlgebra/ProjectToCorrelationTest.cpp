@@ -175,6 +175,7 @@ TEST(ProjectToCorrelation, CholeskySubstituteWithAReusedWorkspace) {
 // The memory a projection holds at its peak is what the check estimates
 // before it starts, within 15 %, at three sizes and from each to the next.
 TEST(ProjectToCorrelation, MemoryEstimateIsTheMemoryHeld) {
+    if (!TessrinTest::kHeldMemoryMeasurable) GTEST_SKIP() << "the address sanitizer holds memory of its own";
     std::vector<TessrinTest::HeldMemory> held;
     for (const std::size_t n : {250, 500, 1000}) {
         // Off-diagonal 0.5 and one pair at -0.99: not semidefinite, so that
