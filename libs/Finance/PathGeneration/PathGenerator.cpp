@@ -343,9 +343,9 @@ PathGenerator::PathGenerator(const std::vector<Scenario>& scenarios, const std::
     for (const auto& process : processes_) inPlace_ = inPlace_ && process->simulateCanWorkInPlace();
 
     // Every path keeps its rows: the auxiliary values, the state (twice when
-    // processes cannot step in place), the scenario state and one state for
-    // each checkpoint after the first. The scenario state is made and the
-    // pricing functions' values checked when they are asked for.
+    // processes cannot step in place) and one state for each checkpoint after
+    // the first. The scenario state is made, and the pricing functions'
+    // values are checked, when they are asked for.
     const double rowWidth = static_cast<double>(std::max<std::size_t>(1, auxDimension_)) +
                             static_cast<double>(stateDimension_) * (inPlace_ ? 1.0 : 2.0) +
                             static_cast<double>(param.numberOfCheckpoints - 1) * static_cast<double>(stateDimension_);

@@ -150,7 +150,8 @@ void MemoryExpressSpecification::requireRainbowMemory() const {
         bytes += MemoryLimit::heapBlockBytes(static_cast<double>(redemptionLinkCount(d)) * link);
         items += static_cast<double>(redemptionLinkCount(d));
     }
-    if (n > 0) bytes += MemoryLimit::heapBlockBytes(static_cast<double>(redemptionLinkCount(0)) * link);
+    if (n == 0) return;
+    bytes += MemoryLimit::heapBlockBytes(static_cast<double>(redemptionLinkCount(0)) * link);
     // Counted in barriers and links.
     MemoryLimit::require(items, bytes / items,
                          getClassName() + ": " + objId_ + ": the rainbow description of " + std::to_string(n) +

@@ -86,7 +86,7 @@ public:
     std::size_t rainbowBarrierCount() const;
     // Number of barriers the redemption barrier of date d switches off: the
     // other redemption barriers, the final one and every barrier of the later
-    // dates (n^3 / 2 in all).
+    // dates (about 5 n^3 / 6 in all).
     std::size_t redemptionLinkCount(std::size_t d) const;
 
     // Past fixings of the members on each date that any of them has, in date

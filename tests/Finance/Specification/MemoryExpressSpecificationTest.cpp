@@ -328,7 +328,7 @@ TEST(MemoryExpressRainbow, BarrierCountsAndSwitchTargets) {
 }
 
 // The rainbow description of a long coupon schedule holds n^2 + 2n barriers
-// and about n^3 / 2 links: what the conversion holds is what the check
+// and about 5 n^3 / 6 links: what the conversion holds is what the check
 // estimates before it starts, within 15 %, at three lengths and from each to
 // the next.
 TEST(MemoryExpressRainbow, MemoryEstimateIsTheMemoryHeld) {
