@@ -4,10 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <fstream>
+#include <iomanip>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 #include "Utilities/ControlGroups.h"
@@ -53,11 +56,38 @@ bool memoryLimitKeyedCount(const std::string& path, const std::string& key, doub
     return false;
 }
 
-std::string memoryLimitGiB(double bytes) {
+// Bytes in GiB, with four significant digits (every digit before the point
+// when there are more) and `extra` digits beyond, never in exponent form up to
+// a trillion GiB; trailing zeros are dropped.
+std::string memoryLimitGiB(double bytes, int extra = 0) {
+    const double gib = bytes / kGiB;
     std::ostringstream out;
-    out.precision(4);
-    out << bytes / kGiB;
-    return out.str();
+    if (!std::isfinite(gib) || std::fabs(gib) >= 1e12) {
+        out.precision(4 + extra);
+        out << gib;
+        return out.str();
+    }
+    const int magnitude = gib > 0.0 ? static_cast<int>(std::floor(std::log10(gib))) : 0;
+    out.setf(std::ios::fixed);
+    out.precision(std::max(0, 3 - magnitude) + extra);
+    out << gib;
+    std::string text = out.str();
+    if (text.find('.') != std::string::npos) {
+        text.erase(text.find_last_not_of('0') + 1);
+        if (text.back() == '.') text.pop_back();
+    }
+    return text;
+}
+
+// Two sizes set side by side, with as many digits as make two different
+// sizes read differently.
+std::pair<std::string, std::string> memoryLimitGiBPair(double first, double second) {
+    std::pair<std::string, std::string> texts;
+    for (int extra = 0; extra <= 12; ++extra) {
+        texts = {memoryLimitGiB(first, extra), memoryLimitGiB(second, extra)};
+        if (texts.first != texts.second || first == second) break;
+    }
+    return texts;
 }
 
 void memoryLimitTake(MemoryLimit::Room& least, bool& known, double bytes, const std::string& source) {
@@ -85,9 +115,10 @@ void memoryLimitHierarchy(MemoryLimit::Room& least, bool& known, const std::stri
             double inactive = 0.0;
             if (!memoryLimitKeyedCount(dir + "/memory.stat", inactiveKey, inactive)) inactive = 0.0;
             const double used = usage > inactive ? usage - inactive : 0.0;
+            const auto gib = memoryLimitGiBPair(limit, used);
             memoryLimitTake(least, known, limit > used ? limit - used : 0.0,
-                            "the limit of " + memoryLimitGiB(limit) + " GiB of the control group " +
-                                (group.empty() ? std::string("/") : group) + " less the " + memoryLimitGiB(used) +
+                            "the limit of " + gib.first + " GiB of the control group " +
+                                (group.empty() ? std::string("/") : group) + " less the " + gib.second +
                                 " GiB it uses");
         }
         if (group.empty()) break;
@@ -136,9 +167,9 @@ MemoryLimit::Room MemoryLimit::available(const Sources& sources) {
             struct rlimit r;
             if (::getrlimit(l.resource, &r) != 0 || r.rlim_cur == RLIM_INFINITY) continue;
             const double limit = static_cast<double>(r.rlim_cur);
+            const auto gib = memoryLimitGiBPair(limit, l.used);
             memoryLimitTake(least, known, limit > l.used ? limit - l.used : 0.0,
-                            l.limitName + memoryLimitGiB(limit) + " GiB less the " + memoryLimitGiB(l.used) +
-                                l.usedName);
+                            l.limitName + gib.first + " GiB less the " + gib.second + l.usedName);
         }
     }
 
@@ -165,12 +196,20 @@ MemoryLimit::Room MemoryLimit::available(const Sources& sources) {
     return least;
 }
 
+double MemoryLimit::heapBlockBytes(double bytes) {
+    // A header word before the block, the whole rounded up to 16 bytes, and
+    // never less than the smallest block of 32.
+    return std::max(32.0, 16.0 * std::ceil((bytes + 8.0) / 16.0));
+}
+
 void MemoryLimit::require(double count, double bytesPerValue, const std::string& what) {
     require(count, bytesPerValue, what, Sources());
 }
 
 void MemoryLimit::require(double count, double bytesPerValue, const std::string& what, const Sources& sources) {
     const double bytes = count * bytesPerValue;
+    ZUR_LOG(DEBUG) << "MemoryLimit: " << what << " is estimated at " << std::fixed << std::setprecision(0) << bytes
+                   << " bytes";
     // Small needs are not worth reading the system's files for: a machine
     // short of a few megabytes fails in any case.
     if (bytes <= 16.0 * 1024.0 * 1024.0) return;
@@ -178,10 +217,12 @@ void MemoryLimit::require(double count, double bytesPerValue, const std::string&
     // A count that is not a number is refused too. When nothing says how much
     // memory there is, the allocation itself is left to tell.
     if (room.source.empty() && !std::isnan(bytes)) return;
-    if (!(bytes <= room.bytes))
-        ZUR_THROW(what << " needs " << memoryLimitGiB(bytes) << " GiB for " << count << " values, more than the "
-                       << memoryLimitGiB(room.bytes) << " GiB this process may use ("
+    if (!(bytes <= room.bytes)) {
+        const auto gib = memoryLimitGiBPair(bytes, room.bytes);
+        ZUR_THROW(what << " needs " << gib.first << " GiB for " << count << " values, more than the " << gib.second
+                       << " GiB this process may use ("
                        << (room.source.empty() ? std::string("nothing says how much") : room.source) << ")");
+    }
 }
 
 }  // namespace Utilities

@@ -46,6 +46,10 @@ public:
     // that a product of sizes cannot wrap around.
     static void require(double count, double bytesPerValue, const std::string& what);
     static void require(double count, double bytesPerValue, const std::string& what, const Sources& sources);
+    // What a heap block asked for with `bytes` bytes occupies, the
+    // allocator's own header and rounding included: what many small blocks
+    // (one per path) cost beside their contents.
+    static double heapBlockBytes(double bytes);
 };
 
 }  // namespace Utilities

@@ -36,7 +36,7 @@ TEST(MemoryLimit, RefusesWhatNoMemoryHoldsAndNamesIt) {
         MemoryLimit::require(1e9 * 1e9, 8.0, "the grid of 1000000000 time points (nTimeStepsPerYear 1000000000)");
     });
     EXPECT_EQ(what.rfind("Exception the grid of 1000000000 time points (nTimeStepsPerYear 1000000000) needs "
-                         "7.451e+09 GiB for 1e+18 values, more than the ",
+                         "7450580597 GiB for 1e+18 values, more than the ",
                          0),
               0u)
         << what;
@@ -131,6 +131,12 @@ TEST(MemoryLimit, TakesTheLeastOfAvailableMemoryAndTheControlGroupsLimits) {
           {"/memory/memory.usage_in_bytes", "1"}},
          1.5,
          "the limit of 3 GiB of the control group /box less the 1.5 GiB it uses"},
+        {"v2: sizes that differ are written with the digits that tell them apart",
+         "MemAvailable: 8388608 kB\n",
+         "0::/\n",
+         {{"/memory.max", "21990232555520"}, {"/memory.current", "21990199001088"}},
+         1.0 / 32.0,
+         "the limit of 20480 GiB of the control group / less the 20479.97 GiB it uses"},
         {"unreadable figures count as none", "MemAvailable: lots\n", "0::/\n",
          {{"/memory.max", "99999999999999999999999"}, {"/memory.current", "1"}}, -1.0,
          "the physical memory of this machine"},

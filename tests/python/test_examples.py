@@ -110,6 +110,9 @@ QUICK_RUNS = {
     "replay_pricing_dump.py": (),
     "black76_timing.py": (50,),
     "callable_bond_hull_white.py": (),
+    "plain_bonds.py": (),
+    "seasoned_autocallable.py": (2000,),
+    "inflation_index_levels.py": (),
 }
 
 
@@ -180,3 +183,56 @@ def test_callable_bond_under_hull_white_from_its_model_file(tmp_path, capsys):
     assert risky < straight and risky_callable < callable_ and risky_callable <= risky
     assert ("refused          : Exception CallableBondPdePricingParameter "
             "CallableBondPdePricingParameter_DEFAULT: model 'nonsense' names no short-rate model") in out
+
+
+def figures_of(out):
+    return {line.split(":")[0].strip(): line.split(":", 1)[1] for line in out.splitlines() if ":" in line}
+
+
+def test_plain_bonds_are_their_discounted_flows(capsys):
+    runpy.run_path(os.path.join(EXAMPLES, "plain_bonds.py"), run_name="__main__")
+    figures = figures_of(capsys.readouterr().out)
+    yf = ts.DayCounter(ts.DayCounterType.Act365Fixed).yf
+    at = lambda y, m, d: ts.ptime(y, m, d, 0, 0, 0)
+    val = at(2026, 12, 14)
+    df = lambda t: math.exp(-0.03 * yf(val, t))
+    # 4 % a year: the coupons of 2027 to 2029 and the redemption; 2026's is paid.
+    pay = [at(y, 6, 15) for y in range(2026, 2030)]
+    dirty = sum(4.0 * yf(a, b) * df(b) for a, b in zip(pay, pay[1:])) + 100.0 * df(pay[-1])
+    fixed = [float(x.split()[-1]) for x in figures["fixed bond"].split(",")]
+    assert fixed[0] == pytest.approx(dirty, abs=5e-7)
+    assert fixed[1] == pytest.approx(dirty - 4.0 * yf(pay[0], val), abs=5e-7)
+    # A note paying the forward of its discount curve is worth par at its
+    # next reset; the period under way pays its fixing of 2.5 %.
+    start, reset = at(2026, 9, 15), at(2027, 3, 15)
+    dirty = 100.0 * (1.0 + 0.025 * yf(start, reset)) * df(reset)
+    floating = [float(x.split()[-1]) for x in figures["floating note"].split(",")]
+    assert floating[0] == pytest.approx(dirty, abs=5e-7)
+    assert floating[1] == pytest.approx(dirty - 2.5 * yf(start, val), abs=5e-7)
+
+
+def test_seasoned_autocallable_reads_its_fixings(capsys):
+    runpy.run_path(os.path.join(EXAMPLES, "seasoned_autocallable.py"), run_name="example")["main"](2000)
+    out = capsys.readouterr()
+    figures = figures_of(out.out)
+    # Redeemed at the first observation: 102 due the day after the valuation date, on every path.
+    redeemed = figures["redeemed"].split()
+    assert float(redeemed[0]) == pytest.approx(102.0 * math.exp(-0.02 / 365.0), abs=5e-7)
+    assert redeemed[3] == "0),"
+    # Running on after a paid coupon: the coupon of 2 still owed, at most 100 and three coupons more.
+    running = float(figures["coupon paid"].split()[0])
+    assert 2.0 < running < 108.0
+    assert figures["no fixings"].strip() == (
+        "Exception WORST_OF_AC: the observation on 2026-03-16 lies before the valuation date 2026-03-17, but no "
+        "fixing of SX5E, DAX on that date is given")
+    # The refusal was caught and the log held back: nothing on standard error.
+    assert out.err == ""
+
+
+def test_inflation_levels_serve_the_month_after_their_date(capsys):
+    runpy.run_path(os.path.join(EXAMPLES, "inflation_index_levels.py"), run_name="__main__")
+    lines = [line.split(":")[1] for line in capsys.readouterr().out.splitlines()]
+    read = [[float(part.split()[-1]) for part in line.split(",")] for line in lines]
+    # February's and March's index; dated a month early they are read in
+    # their month, dated by their month one month late.
+    assert read == [[121.0, 121.0, 120.0], [122.0, 122.0, 121.0]]

@@ -13,6 +13,7 @@
 #include "Finance/Definition/DayCounter.h"
 #include "Finance/Specification/FixingView.h"
 #include "Utilities/Exception.h"
+#include "Utilities/MemoryLimit.h"
 
 namespace Zureduzad {
 namespace Finance {
@@ -277,6 +278,11 @@ void RainbowPricingFunction::initialize(const Matrix& state, const Numerics::Gri
     }
 
     buildSchedule_();
+    Utilities::MemoryLimit::require(static_cast<double>(paths), bytesPerPath_(known.size()),
+                                    "RainbowPricingFunction: " + s.getObjectId() + ": the values of " +
+                                        std::to_string(paths) + " paths (numberOfSimulations) for " +
+                                        std::to_string(udlCount) + " underlyings and " +
+                                        std::to_string(barrierCount) + " barriers");
 
     // Slices of the paid cash flows by date.
     cashflowBuckets_.clear();
@@ -363,6 +369,47 @@ void RainbowPricingFunction::initialize(const Matrix& state, const Numerics::Gri
     for (std::size_t k = 0; k < factorSize; ++k) identity(k, k) = 1.0;
     updateFwd(state, 0, identity);
     valuationDayStates_.clear();
+}
+
+double RainbowPricingFunction::bytesPerPath_(std::size_t knownFlows) const {
+    const RainbowSpecification& s = *spec_;
+    const double udls = static_cast<double>(s.udls_.size());
+    const bool draws = std::find(drawsAt_.begin(), drawsAt_.end(), 1) != drawsAt_.end();
+    // The result, the underlyings' values (and their extremes with a variate
+    // where a barrier is watched continuously) and the paid cash flows by date.
+    double values = 1.0 + udls + static_cast<double>(cashflowDates_.size());
+    if (draws) values += 2.0 * udls + (baseFunction_ ? 0.0 : 1.0);
+    // The aggregators' values: an aggregate over time (with a scratch row
+    // from its second date on) and, from a reference date after the
+    // valuation date on, a reference per member or per basket (earlier ones
+    // are the same on every path).
+    for (const auto& u : s.udls_) {
+        if (u->timeAggType_ != RainbowUnderlyingSpec::TimeAggregationType::None)
+            values += std::count_if(u->fixingDates_.begin(), u->fixingDates_.end(),
+                                    [this](const boost::posix_time::ptime& d) { return d > valDate_; }) > 1
+                          ? 2.0
+                          : 1.0;
+        const bool ahead = !u->referenceDates_.empty() && u->referenceDates_.back() > valDate_;
+        if (!ahead || u->refType_ == RainbowUnderlyingSpec::ReferenceValueType::None) continue;
+        values += u->refType_ == RainbowUnderlyingSpec::ReferenceValueType::FwdStartSingle
+                      ? static_cast<double>(u->basket_.size())
+                      : 2.0;
+    }
+    // Two rows of barrier flags, one bit per barrier in whole words.
+    const double words = std::ceil(static_cast<double>(s.barriers_.size()) / 64.0);
+    double bytes = sizeof(double) * values + 2.0 * sizeof(std::uint64_t) * words;
+    // A list of the cash flows each path keeps for later: those known before
+    // the valuation date, on every path, and those booked at a barrier that
+    // pays after it, in a block of their own on the paths that hit it.
+    bool deferred = false;
+    for (std::size_t b = 0; b < payIndices_.size(); ++b) {
+        const long first = observationIndices_[b].empty() ? startIndices_[b] : observationIndices_[b].front();
+        deferred = deferred || payIndices_[b] > first;
+    }
+    if (knownFlows > 0 || deferred) bytes += sizeof(std::vector<CashFlow>);
+    if (knownFlows > 0)
+        bytes += Utilities::MemoryLimit::heapBlockBytes(static_cast<double>(knownFlows * sizeof(CashFlow)));
+    return bytes;
 }
 
 void RainbowPricingFunction::buildSchedule_() {

@@ -99,6 +99,9 @@ private:
     // The grid node of a date (within 1e-10 years), notOnGrid when no node lies there.
     std::size_t nodeOf_(const boost::posix_time::ptime& date) const;
     void buildSchedule_();
+    // What every path costs once set up, with knownFlows cash flows known
+    // before the valuation date; read after the schedule is built.
+    double bytesPerPath_(std::size_t knownFlows) const;
 
     std::shared_ptr<const RainbowSpecification> spec_;
     std::vector<std::shared_ptr<RainbowUnderlyingAggregator> > aggregators_;

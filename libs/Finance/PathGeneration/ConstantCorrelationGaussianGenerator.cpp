@@ -1,9 +1,12 @@
 #include "Finance/PathGeneration/ConstantCorrelationGaussianGenerator.h"
 
 #include <cmath>
+#include <new>
+#include <string>
 
 #include "Numerics/LinearAlgebra/CholeskyDecomposition.h"
 #include "Utilities/Exception.h"
+#include "Utilities/MemoryLimit.h"
 
 namespace Zureduzad {
 namespace Finance {
@@ -18,6 +21,7 @@ ConstantCorrelationGaussianGenerator::ConstantCorrelationGaussianGenerator(std::
 ConstantCorrelationGaussianGenerator::ConstantCorrelationGaussianGenerator(const Matrix& correlation,
                                                                            bool antithetic, std::uint64_t seed)
     : antithetic_(antithetic), engine_(static_cast<std::uint32_t>(seed)), seed_(seed) {
+    requireMatrices(correlation.size1());
     try {
         correlation_ = correlation;
         cholesky_.resize(correlation.size1(), correlation.size2(), false);
@@ -34,6 +38,8 @@ ConstantCorrelationGaussianGenerator::ConstantCorrelationGaussianGenerator(const
             if (!CholeskyDecomposition::compute(cholesky_, correlation_))
                 ZUR_THROW("Cholesky matrix not positive definite ");
         }
+    } catch (const std::bad_alloc&) {
+        throw;  // memory, not the matrix, ran out
     } catch (const std::exception&) {
         ZUR_THROW("Cholesky decomposition failed");
     }
@@ -64,7 +70,14 @@ void ConstantCorrelationGaussianGenerator::pointRows_() {
     for (std::size_t i = 0; i < dimension_ && i < scaled_.size1(); ++i) rows_[i] = &scaled_.data()[i * scaled_.size2()];
 }
 
+void ConstantCorrelationGaussianGenerator::requireMatrices(std::size_t n) {
+    Utilities::MemoryLimit::require(3.0 * static_cast<double>(n) * static_cast<double>(n), sizeof(double),
+                                    "ConstantCorrelationGaussianGenerator: the correlation matrix of " +
+                                        std::to_string(n) + " dimensions with its Cholesky factor, scaled and not");
+}
+
 std::shared_ptr<ProcessRandomNumberGenerator> ConstantCorrelationGaussianGenerator::clone() const {
+    requireMatrices(dimension_);
     return std::make_shared<ConstantCorrelationGaussianGenerator>(*this);
 }
 

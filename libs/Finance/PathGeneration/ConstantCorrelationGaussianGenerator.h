@@ -55,6 +55,9 @@ public:
 private:
     inline void drawOne_(double* out);
     void pointRows_();
+    // Refuses, before they are made, the three matrices of n by n that a
+    // generator (and each of its clones) holds.
+    static void requireMatrices(std::size_t n);
 
     std::uint64_t dimension_ = 0;
     Numerics::LinearAlgebra::Matrix correlation_;

@@ -119,7 +119,10 @@ void DiscretizedBuehlerLocalVolProcess::setSimulationTimeGrid(const Numerics::Gr
 }
 
 double DiscretizedBuehlerLocalVolProcess::valuesPerTimePoint() const {
-    return DiscretizedProcess::valuesPerTimePoint() + 10.0 + 3.0 * static_cast<double>(xLastIndex_ + 1);
+    // A row of the table and of the total variances it is derived from; a
+    // time shift copies the table once more while it spreads it.
+    const double rows = timeShift_ > 0.0 ? 3.0 : 2.0;
+    return DiscretizedProcess::valuesPerTimePoint() + 10.0 + rows * static_cast<double>(xLastIndex_ + 1);
 }
 
 double DiscretizedBuehlerLocalVolProcess::localVolatility(std::size_t i, double x) const {

@@ -343,15 +343,12 @@ PathGenerator::PathGenerator(const std::vector<Scenario>& scenarios, const std::
     for (const auto& process : processes_) inPlace_ = inPlace_ && process->simulateCanWorkInPlace();
 
     // Every path keeps its rows: the auxiliary values, the state (twice when
-    // processes cannot step in place), the scenario state and one state for
-    // each checkpoint after the first.
-    // The pricing function of each scenario keeps its result and a few
-    // values per process of every path.
+    // processes cannot step in place) and one state for each checkpoint after
+    // the first. The scenario state is made, and the pricing functions'
+    // values are checked, when they are asked for.
     const double rowWidth = static_cast<double>(std::max<std::size_t>(1, auxDimension_)) +
                             static_cast<double>(stateDimension_) * (inPlace_ ? 1.0 : 2.0) +
-                            static_cast<double>(scenarioStateDimension_) +
-                            static_cast<double>(param.numberOfCheckpoints - 1) * static_cast<double>(stateDimension_) +
-                            static_cast<double>(scenarios_.size()) * (1.0 + 3.0 * static_cast<double>(numProcesses_));
+                            static_cast<double>(param.numberOfCheckpoints - 1) * static_cast<double>(stateDimension_);
     Utilities::MemoryLimit::require(static_cast<double>(nSim) * rowWidth, sizeof(double),
                                     "PathGenerator: the state of " + std::to_string(nSim) +
                                         " paths (numberOfSimulations) with " +
@@ -360,7 +357,6 @@ PathGenerator::PathGenerator(const std::vector<Scenario>& scenarios, const std::
     store.take(aux_, nSim, std::max<std::size_t>(1, auxDimension_));
     store.take(stateA_, nSim, stateDimension_);
     if (!inPlace_) store.take(stateB_, nSim, stateDimension_);
-    store.take(scenarioState_, nSim, scenarioStateDimension_);
 
     const std::size_t nCheck = static_cast<std::size_t>(param.numberOfCheckpoints);
     checkpointStates_.resize(nCheck);
@@ -602,6 +598,14 @@ void PathGenerator::statePerPath(std::vector<double>& out, std::size_t s, std::s
 
 const Matrix& PathGenerator::state(std::size_t s) {
     ZUR_REQUIRE(s < scenarios_.size(), "Error illegal scenario index " << s);
+    const std::size_t nSim = threadRanges_.back();
+    if (scenarioState_.size1() != nSim || scenarioState_.size2() != scenarioStateDimension_) {
+        Utilities::MemoryLimit::require(static_cast<double>(nSim) * static_cast<double>(scenarioStateDimension_),
+                                        sizeof(double),
+                                        "PathGenerator: the scenario state of " + std::to_string(nSim) +
+                                            " paths (numberOfSimulations)");
+        PathGeneratorMatrixStore::instance().take(scenarioState_, nSim, scenarioStateDimension_);
+    }
     for (std::size_t i = 0; i < scenarioState_.size1(); ++i)
         statePerPath_(&scenarioState_.data()[i * scenarioStateDimension_], s, i);
     return scenarioState_;

@@ -271,14 +271,13 @@ void AsianRiskControlMonteCarloPricer::price(PricingResults& results, const ptim
             correlation, true, kAsianRiskControlSeed + param.mcParam.rngSeed);
         scenario.processes.push_back(buehler.getDiscretizedProcess(vol->getForwardCurve()));
     }
-    // Every path keeps four values and a buffer of m - 1 squared returns
-    // (with the buffer's own bookkeeping); refused before the simulation
-    // rather than after days of it.
+    // Every path keeps four values and a buffer of m - 1 squared returns in
+    // a heap block of its own; refused before the simulation rather than
+    // after days of it.
     Utilities::MemoryLimit::require(
-        static_cast<double>(N) *
-            (4.0 + static_cast<double>(m - 1) +
-             static_cast<double>(sizeof(RiskControlStrategy::Buffer) + 2 * sizeof(void*)) / sizeof(double)),
-        sizeof(double),
+        static_cast<double>(N),
+        4.0 * sizeof(double) + sizeof(RiskControlStrategy::Buffer) +
+            Utilities::MemoryLimit::heapBlockBytes(static_cast<double>((m - 1) * sizeof(double))),
         "AsianRiskControlMonteCarloPricer: " + spec->getObjectId() + ": the averages of " + std::to_string(N) +
             " paths (numberOfSimulations) with " + std::to_string(m - 1) + " squared returns each (spot fixings)");
     ZUR_LOG(DEBUG) << "Setting up pathgenerator.";

@@ -330,6 +330,13 @@ private:
         Numerics::FiniteDifference::PdeStepRates stepRates;
     };
     static Workspace& workspace();
+    // The matrices of time points by spot points that a solve holds: the
+    // prices; off a flat surface the local volatilities and the total
+    // variances they come from; the diffusion and convection unless they are
+    // one row for every step; the recovery term under a default intensity;
+    // and the exercise values unless one window has one row for every step.
+    static double gridMatrices(const VolatilitySurface& vol, const std::shared_ptr<const VolatilitySurface>& fxVol,
+                               const std::shared_ptr<const ExerciseSchedule>& exercise);
     // Whether the coefficients are the same over every step: a flat
     // surface without dividends and no quanto drift.
     static bool coefficientsConstantInTime(const VolatilitySurface& vol,

@@ -19,6 +19,17 @@ using boost::posix_time::ptime;
 using Numerics::FiniteDifference::BoundaryCondition1D;
 using Numerics::FiniteDifference::LUType;
 
+double LocalVolPdePricer::gridMatrices(const VolatilitySurface& vol,
+                                       const std::shared_ptr<const VolatilitySurface>& fxVol,
+                                       const std::shared_ptr<const ExerciseSchedule>& exercise) {
+    double matrices = 1.0;
+    if (!coefficientsConstantInTime(vol, nullptr)) matrices += 2.0;
+    if (!coefficientsConstantInTime(vol, fxVol)) matrices += 2.0;
+    if (vol.getForwardCurve()->getSC()) matrices += 1.0;
+    if (exercise && exercise->getStartDates().size() > 1) matrices += 1.0;
+    return matrices;
+}
+
 void LocalVolPdePricer::computePriceSurface(
     const std::string& id, Matrix& priceSurface, Grid1D& logSpotGrid, Grid1D& spotGrid, Grid1D& timeGrid,
     const ptime& valDate, double spot, const ptime& expiry, const std::shared_ptr<const BarrierSchedule>& barriers,
@@ -50,10 +61,8 @@ void LocalVolPdePricer::computePriceSurface(
                        << ", spotMax: " << spotGrid[spotGrid.size() - 1] << ", nStdDev: " << nStdDev
                        << ", nStdDevLimit: " << nStdDevLimit;
     }
-    // Five matrices of time points by spot points (coefficients, the
-    // inhomogeneous term and the prices), a sixth for an exercise schedule.
     Utilities::MemoryLimit::require(static_cast<double>(timeGrid.size()) * static_cast<double>(logSpotGrid.size()),
-                                    (exercise ? 6.0 : 5.0) * sizeof(double),
+                                    gridMatrices(*vol, fxVol, exercise) * sizeof(double),
                                     "LocalVolPdePricer: " + id + ": the grid of " + std::to_string(timeGrid.size()) +
                                         " time points (nTimeStepsPerYear " + std::to_string(nTimeStepsPerYear) +
                                         ") by " + std::to_string(logSpotGrid.size()) + " spot points (nSpotSteps " +

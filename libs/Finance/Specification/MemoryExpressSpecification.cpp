@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include <boost/date_time/posix_time/posix_time.hpp>
 
@@ -9,6 +10,7 @@
 #include "Finance/Specification/PayoffStructure.h"
 #include "Utilities/DateTimeOrder.h"
 #include "Utilities/Exception.h"
+#include "Utilities/MemoryLimit.h"
 
 namespace Zureduzad {
 namespace Finance {
@@ -121,6 +123,34 @@ std::size_t MemoryExpressSpecification::rainbowBarrierCount() const {
     return n * n + 2 * n;
 }
 
+std::size_t MemoryExpressSpecification::redemptionLinkCount(std::size_t d) const {
+    return couponDates_.size() + rainbowBarrierCount() - couponBarrierIndex(d + 1, 0);
+}
+
+void MemoryExpressSpecification::requireRainbowMemory() const {
+    using Utilities::MemoryLimit;
+    const std::size_t n = couponDates_.size();
+    // Each barrier in a block of its own with its pointer, two links of a
+    // switching barrier, and the links of the redemption barriers (held twice
+    // while the last one is handed over).
+    const double barrier = MemoryLimit::heapBlockBytes(sizeof(RainbowBarrierSpec) + 16.0) +
+                           sizeof(RainbowSpecification::Barriers::value_type) +
+                           MemoryLimit::heapBlockBytes(2.0 * sizeof(RainbowBarrierSpec::Activations::value_type));
+    double bytes = static_cast<double>(rainbowBarrierCount()) * barrier;
+    double items = static_cast<double>(rainbowBarrierCount());
+    const double link = sizeof(RainbowBarrierSpec::Activations::value_type);
+    for (std::size_t d = 0; d < n; ++d) {
+        bytes += MemoryLimit::heapBlockBytes(static_cast<double>(redemptionLinkCount(d)) * link);
+        items += static_cast<double>(redemptionLinkCount(d));
+    }
+    if (n == 0) return;
+    bytes += MemoryLimit::heapBlockBytes(static_cast<double>(redemptionLinkCount(0)) * link);
+    // Counted in barriers and links.
+    MemoryLimit::require(items, bytes / items,
+                         getClassName() + ": " + objId_ + ": the rainbow description of " + std::to_string(n) +
+                             " coupon dates (" + std::to_string(rainbowBarrierCount()) + " barriers and their links)");
+}
+
 MemoryExpressSpecification::Band MemoryExpressSpecification::couponBand(std::size_t d) const {
     const double level = couponLevels_[d];
     return couponUp_ ? Band{level, kUnbounded} : Band{kLow, level};
@@ -214,7 +244,9 @@ std::shared_ptr<RainbowSpecification> MemoryExpressSpecification::convertIntoRai
 std::shared_ptr<RainbowSpecification> MemoryExpressSpecification::rainbowSpecification(
     const std::vector<double>& pastValues, const RainbowSpecification::Underlyings& udls,
     const std::string& productType) const {
+    requireRainbowMemory();
     RainbowSpecification::Barriers barriers;
+    barriers.reserve(rainbowBarrierCount());
     createRedemptionBarriers(barriers, pastValues);
     createFinalPayoffBarrier(barriers);
     createCouponBarriers(barriers, pastValues);
@@ -235,6 +267,7 @@ void MemoryExpressSpecification::createRedemptionBarriers(RainbowSpecification::
     const PastPayments paid = pastPayments(pastValues);
     for (std::size_t d = 0; d < n; ++d) {
         RainbowBarrierSpec::Activations links;
+        links.reserve(redemptionLinkCount(d));
         for (std::size_t i = 0; i <= n; ++i)
             if (i != d) links.emplace_back(i, false);
         for (std::size_t i = couponBarrierIndex(d + 1, 0); i < N; ++i) links.emplace_back(i, false);

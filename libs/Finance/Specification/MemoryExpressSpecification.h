@@ -96,6 +96,10 @@ public:
     std::size_t paidBarrierIndex(std::size_t f) const;
     // Number of barriers of the rainbow description: n^2 + 2n.
     std::size_t rainbowBarrierCount() const;
+    // Number of barriers the redemption barrier of date d switches off: the
+    // other redemption barriers, the final one and every barrier of the later
+    // dates (about 5 n^3 / 6 in all).
+    std::size_t redemptionLinkCount(std::size_t d) const;
 
     // Past fixings of the members on each date that any of them has, in date
     // order, one value per member. A member without a fixing on such a date,
@@ -139,6 +143,9 @@ protected:
     std::shared_ptr<RainbowSpecification> rainbowSpecification(const std::vector<double>& pastValues,
                                                                const RainbowSpecification::Underlyings& udls,
                                                                const std::string& productType) const;
+    // Refuses, before it is built, a rainbow description that the memory
+    // left cannot hold.
+    void requireRainbowMemory() const;
 
     std::shared_ptr<const PayoffStructure> finalPayoff_;
     double redemptionPrice_ = 0.0;

@@ -3,9 +3,11 @@
 #include <cmath>
 #include <algorithm>
 #include <limits>
+#include <string>
 
 #include "Numerics/LinearAlgebra/SymmetricSchurDecomposition.h"
 #include "Utilities/Exception.h"
+#include "Utilities/MemoryLimit.h"
 
 namespace Zureduzad {
 namespace Numerics {
@@ -41,6 +43,12 @@ void ProjectToCorrelation::projectToCorrelationMatrix(Matrix& out, const Matrix&
     // after its first step, whose result need not be semidefinite.
     ZUR_ASSERT(std::isfinite(tol), "projectToCorrelationMatrix: tolerance " << tol << " is not a finite number");
 
+    // The result, its correction, the previous iterate and the projected
+    // matrix, and at the projection's peak its eigenvectors twice and the
+    // working copy of the eigenvalue solver.
+    Utilities::MemoryLimit::require(7.0 * static_cast<double>(n) * static_cast<double>(n), sizeof(double),
+                                    "projectToCorrelationMatrix: the iterates of a " + std::to_string(n) + "x" +
+                                        std::to_string(n) + " matrix");
     Matrix correction(n, n, 0.0);
     out = A;
     ZUR_ASSERT(maxIter > 0, "projectToCorrelationMatrix: algorithm did not converge!");

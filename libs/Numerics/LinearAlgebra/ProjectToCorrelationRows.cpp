@@ -1,7 +1,10 @@
 #include "Numerics/LinearAlgebra/ProjectToCorrelationRows.h"
 
+#include <string>
+
 #include "Numerics/LinearAlgebra/ProjectToCorrelation.h"
 #include "Utilities/Exception.h"
+#include "Utilities/MemoryLimit.h"
 
 namespace Zureduzad {
 namespace Numerics {
@@ -22,6 +25,10 @@ std::vector<std::vector<double> > projectToCorrelationRows(const std::vector<std
                                     << " matrix.");
         held.emplace_back(std::size_t(rowIndex[k]), std::size_t(colIndex[k]));
     }
+    // The input as a matrix and the result as rows, beside the projection's own.
+    Utilities::MemoryLimit::require(2.0 * static_cast<double>(n) * static_cast<double>(n), sizeof(double),
+                                    "projectToCorrelationMatrix: the input and the rows of a " + std::to_string(n) +
+                                        "x" + std::to_string(n) + " matrix");
     Matrix input(n, n), result(n, n);
     for (std::size_t i = 0; i < n; ++i) {
         ZUR_REQUIRE(A[i].size() >= n, "Row " << i << " has " << A[i].size() << " values, " << n << " needed.");

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <cmath>
+#include <fstream>
+#include <string>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -12,6 +17,9 @@
 #include "Numerics/Grid/Grid1D.h"
 #include "Numerics/LinearAlgebra/Matrix.h"
 #include "support/ErrorText.h"
+#include "support/ForkedChild.h"
+#include "support/HeldMemory.h"
+#include "support/LogCapture.h"
 
 namespace {
 namespace ConstantCorrelationGaussianGeneratorTestUnit {
@@ -209,6 +217,59 @@ TEST(ConstantCorrelationGaussianGenerator, Failures) {
     ConstantCorrelationGaussianGenerator empty(4);
     EXPECT_EQ(empty.dimension(), 0u);
     EXPECT_EQ(empty.seed(), 4u);
+}
+
+// The memory a generator and its clone hold (three matrices of n by n each)
+// is what the check estimates before they are made, within 15 %, at three
+// sizes and from each size to the next.
+TEST(ConstantCorrelationGaussianGenerator, MemoryEstimateIsTheMemoryHeld) {
+    if (!TessrinTest::kHeldMemoryMeasurable) GTEST_SKIP() << "the address sanitizer holds memory of its own";
+    std::vector<TessrinTest::HeldMemory> held;
+    for (const std::size_t n : {500, 1000, 2000}) {
+        Matrix c(n, n, 0.5);
+        for (std::size_t i = 0; i < n; ++i) c(i, i) = 1.0;
+        held.push_back(TessrinTest::heldMemoryOf([&c] {
+            ConstantCorrelationGaussianGenerator g(c, true, 3);
+            const auto copy = g.clone();
+        }));
+        ASSERT_GT(held.back().held, 0.0) << n;
+    }
+    TessrinTest::expectEstimatesHeld(held);
+}
+
+// A matrix too large for the memory left is refused with its size, and a
+// failed allocation is not taken for a matrix that has no factor.
+TEST(ConstantCorrelationGaussianGenerator, RefusesAMatrixNoMemoryHolds) {
+    // 0: refused by the check, naming the matrix; 2: a bare allocation
+    // failure; 3: another error; 1: made.
+    const int outcome = TessrinTest::exitCodeOfChild([] {
+        TessrinTest::LogCapture quiet(Zureduzad::VERBOSE);
+        Matrix c(5000, 5000, 0.0);
+        for (std::size_t i = 0; i < 5000; ++i) c(i, i) = 1.0;
+        // Room for 256 MiB more than the process maps: the matrix is made,
+        // the generator's three copies of it are not.
+        struct rlimit limit;
+        ::getrlimit(RLIMIT_AS, &limit);
+        std::ifstream statm("/proc/self/statm");
+        double pages = 0.0;
+        statm >> pages;
+        limit.rlim_cur = static_cast<rlim_t>(pages * static_cast<double>(::sysconf(_SC_PAGE_SIZE))) + (rlim_t(256) << 20);
+        ::setrlimit(RLIMIT_AS, &limit);
+        try {
+            ConstantCorrelationGaussianGenerator g(c, true, 3);
+        } catch (const std::bad_alloc&) {
+            return 2;
+        } catch (const std::exception& e) {
+            const std::string what = e.what();
+            return what.find("ConstantCorrelationGaussianGenerator: the correlation matrix of 5000 dimensions with "
+                             "its Cholesky factor, scaled and not needs 0.5588 GiB for 7.5e+07 values") !=
+                           std::string::npos
+                       ? 0
+                       : 3;
+        }
+        return 1;
+    });
+    EXPECT_EQ(outcome, 0);
 }
 
 }  // namespace ConstantCorrelationGaussianGeneratorTestUnit

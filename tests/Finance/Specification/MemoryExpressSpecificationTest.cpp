@@ -12,6 +12,7 @@
 #include "Finance/Specification/MemoryExpressSpecification.h"
 #include "SpecificationTestSupport.h"
 #include "support/ErrorText.h"
+#include "support/HeldMemory.h"
 #include "support/LogCapture.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
@@ -324,6 +325,42 @@ TEST(MemoryExpressRainbow, BarrierCountsAndSwitchTargets) {
         }
         EXPECT_EQ(offCount, c.count - 1 - c.n * (c.n + 1) / 2);
     }
+}
+
+// The rainbow description of a long coupon schedule holds n^2 + 2n barriers
+// and about 5 n^3 / 6 links: what the conversion holds is what the check
+// estimates before it starts, within 15 %, at three lengths and from each to
+// the next.
+TEST(MemoryExpressRainbow, MemoryEstimateIsTheMemoryHeld) {
+    const auto daily = [](std::size_t n) {
+        Terms t;
+        t.n = n;
+        t.couponDates.clear();
+        t.paymentDates.clear();
+        for (std::size_t d = 0; d < n; ++d) {
+            t.couponDates.push_back(at("2025-01-01") + boost::gregorian::days(static_cast<long>(d)));
+            t.paymentDates.push_back(t.couponDates.back() + boost::gregorian::days(2));
+        }
+        t.couponLevels.assign(n, 70.0);
+        t.redemptionLevels.assign(n, 100.0);
+        t.expiry = t.paymentDates.back();
+        return t.make();
+    };
+    {
+        // Five thousand dates would take some 1.5 TiB: refused before anything is built.
+        TessrinTest::LogCapture quiet(Zureduzad::VERBOSE);
+        EXPECT_RAISES_STARTING(daily(5000)->convertIntoRainbowSpecification(nullptr),
+                               "Exception MemoryExpressSpecification: ME: the rainbow description of 5000 coupon dates "
+                               "(25010000 barriers and their links) needs ");
+    }
+    if (!TessrinTest::kHeldMemoryMeasurable) GTEST_SKIP() << "the address sanitizer holds memory of its own";
+    std::vector<TessrinTest::HeldMemory> held;
+    for (const std::size_t n : {60, 120, 180}) {
+        const auto me = daily(n);
+        held.push_back(TessrinTest::heldMemoryOf([&me] { me->convertIntoRainbowSpecification(nullptr); }));
+        ASSERT_GT(held.back().held, 0.0) << n;
+    }
+    TessrinTest::expectEstimatesHeld(held);
 }
 
 TEST(MemoryExpressRainbow, DownwardCouponAndRedemptionBands) {

@@ -1,9 +1,11 @@
 #include <cmath>
 #include <sstream>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "support/ErrorText.h"
+#include "support/HeldMemory.h"
 #include "Numerics/LinearAlgebra/MatrixTestUtils.h"
 #include "Numerics/LinearAlgebra/ProjectToCorrelation.h"
 #include "Numerics/LinearAlgebra/SymmetricSchurDecomposition.h"
@@ -168,6 +170,28 @@ TEST(ProjectToCorrelation, CholeskySubstituteWithAReusedWorkspace) {
         for (std::size_t i = 0; i < B.size1(); ++i)
             for (std::size_t j = 0; j < B.size2(); ++j) EXPECT_EQ(B(i, j), freshB(i, j)) << i << " " << j;
     }
+}
+
+// The memory a projection holds at its peak is what the check estimates
+// before it starts, within 15 %, at three sizes and from each to the next.
+TEST(ProjectToCorrelation, MemoryEstimateIsTheMemoryHeld) {
+    if (!TessrinTest::kHeldMemoryMeasurable) GTEST_SKIP() << "the address sanitizer holds memory of its own";
+    std::vector<TessrinTest::HeldMemory> held;
+    for (const std::size_t n : {250, 500, 1000}) {
+        // Off-diagonal 0.5 and one pair at -0.99: not semidefinite, so that
+        // the projection moves it; one iteration reaches the peak.
+        Matrix a(n, n, 0.5);
+        for (std::size_t i = 0; i < n; ++i) a(i, i) = 1.0;
+        a(0, 1) = a(1, 0) = -0.99;
+        held.push_back(TessrinTest::heldMemoryOf([&a] {
+            Matrix out;
+            try {
+                ProjectToCorrelation::projectToCorrelationMatrix(out, a, 1, 1e-12, 1e-8, {});
+            } catch (const std::exception&) {  // not converged in one iteration
+            }
+        }));
+    }
+    TessrinTest::expectEstimatesHeld(held);
 }
 
 }  // namespace ProjectToCorrelationTestUnit

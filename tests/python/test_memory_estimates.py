@@ -1,0 +1,147 @@
+"""The memory a pricing is estimated to need, before it allocates, against the
+memory it then holds: the estimate is the growth of the peak resident memory
+of a child over the pricing, within 15 % either way, at three sizes and from
+each size to the next."""
+import os
+import re
+import subprocess
+import sys
+
+import pytest
+
+import tessrin_swig as ts
+import test_local_vol_pde_pricer as pde
+import test_lv_monte_carlo_pricer as lv
+import test_memory_room as room
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+# Loads the pricing data, sets one size, and prints the growth of its peak
+# resident memory over the pricing (the peak is reset to the current use
+# first) and the sum of the estimates the pricing logged.
+CHILD = r"""
+import ctypes, re, sys
+sys.path[:0] = %r
+import tessrin_swig as ts
+data = ts.BasePricingData.load(sys.argv[1])
+owner = data.param
+for name in sys.argv[2].split(".")[:-1]:
+    owner = getattr(owner, name)
+setattr(owner, sys.argv[2].split(".")[-1], int(sys.argv[3]))
+ts.Logger.setLogFile(sys.argv[4])
+ts.Logger.setLogLevel("DEBUG")
+
+def status(key):
+    with open("/proc/self/status") as f:
+        for line in f:
+            if line.startswith(key):
+                return int(line.split()[1]) * 1024
+
+# Free memory goes back to the system first, so that the pricing finds none
+# resident to reuse.
+ctypes.CDLL("libc.so.6").malloc_trim(0)
+with open("/proc/self/clear_refs", "w") as f:
+    f.write("5")
+before = status("VmRSS:")
+ts.BasePricer.price(data).getPrice()
+peak = status("VmHWM:")
+ts.Logger.setLogLevel("ERROR")
+with open(sys.argv[4]) as f:
+    estimates = [float(b) for b in re.findall(r"is estimated at (\d+) bytes", f.read())]
+print(peak - before, sum(estimates))
+"""
+
+
+def with_threads(data, threads=2):
+    data.param.mcParam.maxNumThreads = threads
+    return data
+
+
+def heston(tmp_path):
+    return with_threads(room.heston_paths(tmp_path))
+
+
+def asian(tmp_path):
+    return with_threads(room.asian_paths(tmp_path))
+
+
+def local_vol_sensitivities(tmp_path):
+    request = ts.PricingRequest()
+    request.setDeltaGamma(True)
+    request.setVega(True)
+    return with_threads(lv.call_data(0.2, request, 1000))
+
+
+def local_vol_steps(tmp_path):
+    return with_threads(room.local_vol_steps(tmp_path))
+
+
+def american_put(surface):
+    def make(tmp_path):
+        fwd, flat, ir = pde.market(spot=100.0, rate=0.03, sigma=0.2)
+        vol = flat if surface == "flat" else ts.VolatilitySurface(
+            "VOL", pde.VAL, fwd, "Act365Fixed", ts.VolatilityParametrizationSSVI([1.0], [0.2], -0.5, 1.0, 0.5))
+        put = ts.AmericanVanillaSpecification("AP", "ISS", "NONE", "EUR", "UDL", "PUT", pde.EXPIRY, 100.0)
+        data = pde.pde_data(put.convertIntoBarrierSpecification(), vol, ir, request=ts.PricingRequest())
+        data.param.nSpotSteps = 200
+        return data
+    return make
+
+
+def callable_bond(tmp_path):
+    data = room.callable_grid(tmp_path)
+    data.param.nSpotSteps = 2000
+    return data
+
+
+def measured(tmp_path, data, size, sizes):
+    """(peak growth, estimate) of children pricing data at each size."""
+    path = str(tmp_path / "data.json")
+    ts.BasePricingData.save(path, data)
+    script = tmp_path / "child.py"
+    script.write_text(CHILD % ([HERE] + [p for p in sys.path if p],))
+    # Blocks from 64 KiB up are mapped on their own, so that a large block
+    # never reuses heap memory that an earlier step freed and left resident.
+    env = dict(os.environ, MALLOC_MMAP_THRESHOLD_=str(2 ** 16))
+    runs = [subprocess.Popen([sys.executable, str(script), path, size, str(n), str(tmp_path / ("log%d.txt" % n))],
+                             stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, cwd=str(tmp_path), env=env)
+            for n in sizes]
+    out = []
+    for run in runs:
+        stdout, stderr = run.communicate(timeout=300)
+        assert run.returncode == 0, stderr[-2000:]
+        out.append(tuple(float(x) for x in stdout.split()))
+    return out
+
+
+def sanitized():
+    """Whether the address sanitizer runs in this process: it keeps freed
+    memory in quarantine and pads every block, so that what a pricing holds
+    is no longer what it allocates."""
+    with open("/proc/self/maps") as f:
+        return "libasan" in f.read()
+
+
+@pytest.mark.skipif(not os.path.exists("/proc/self/clear_refs"), reason="needs Linux's resettable peak memory")
+@pytest.mark.skipif(sanitized(), reason="the address sanitizer's quarantine and padding are held too")
+@pytest.mark.parametrize("make, size, sizes", [
+    (heston, "mcParam.numberOfSimulations", [100000, 200000, 400000]),
+    (asian, "mcParam.numberOfSimulations", [100000, 200000, 400000]),
+    (local_vol_sensitivities, "mcParam.numberOfSimulations", [100000, 200000, 400000]),
+    (local_vol_steps, "mcParam.numberOfTimeStepsPerYear", [2000, 4000, 8000]),
+    (american_put("flat"), "nTimeStepsPerYear", [10000, 20000, 40000]),
+    (american_put("smile"), "nTimeStepsPerYear", [1250, 2500, 5000]),
+    (callable_bond, "nTimeStepsPerYear", [250, 500, 1000]),
+], ids=["Heston paths", "Asian risk-control paths", "local-volatility paths with sensitivities",
+        "local-volatility time steps", "PDE time steps on a flat surface", "PDE time steps on a smile",
+        "callable-bond PDE time steps"])
+def test_estimates_are_the_memory_held(tmp_path, make, size, sizes):
+    held = measured(tmp_path, make(tmp_path), size, sizes)
+    # At each size, and from one size to the next (where what the process
+    # held before cancels).
+    pairs = [((0.0, 0.0), h) for h in held] + list(zip(held, held[1:]))
+    for low, high in pairs:
+        grown, estimated = high[0] - low[0], high[1] - low[1]
+        assert grown > 16 * 2 ** 20, (grown, estimated)  # well above the noise of the allocator
+        assert abs(estimated / grown - 1.0) <= 0.15, "estimated %.1f MB, held %.1f MB more" % (
+            estimated / 2 ** 20, grown / 2 ** 20)
