@@ -154,7 +154,8 @@ public:
                                 const boost::posix_time::ptime& expiry,
                                 const std::shared_ptr<const BarrierSchedule>& barriers,
                                 const std::shared_ptr<const VolatilitySurface>& vol, int nTimeStepsPerYear,
-                                const std::shared_ptr<const ExerciseSchedule>& exercise);
+                                const std::shared_ptr<const ExerciseSchedule>& exercise, std::size_t nEulerSteps = 0,
+                                double eulerDomain = 0.0);
     // The spot grid spans x0 -/+ (nStdDev standard deviations of the
     // volatility gridVolatility over T, plus the drift 0.5 (gridVolatility^2 -
     // kMinGridVolatility^2) T when positive), and takes as nodes the critical

@@ -210,7 +210,8 @@ bool LocalVolPdePricer::hasSmile(const ptime& valDate, const ptime& expiry, cons
 void LocalVolPdePricer::computeTimeGrid(Grid1D& timeGrid, const ptime& valDate, const ptime& expiry,
                                         const std::shared_ptr<const BarrierSchedule>& barriers,
                                         const std::shared_ptr<const VolatilitySurface>& vol, int nTimeStepsPerYear,
-                                        const std::shared_ptr<const ExerciseSchedule>& exercise) {
+                                        const std::shared_ptr<const ExerciseSchedule>& exercise,
+                                        std::size_t nEulerSteps, double eulerDomain) {
     const auto& dc = vol->getDayCounter();
     auto t = [&](const ptime& d) { return dc->yf(valDate, d); };
     const double T = t(expiry);
@@ -260,8 +261,17 @@ void LocalVolPdePricer::computeTimeGrid(Grid1D& timeGrid, const ptime& valDate, 
     // solves keep their time errors alike).
     if (const auto& div = vol->getForwardCurve()->getDIV()) {
         std::vector<double> exTimes;
-        for (const ptime& d : div->getExDates())
-            if (valDate < d && d < expiry) exTimes.push_back(t(d));
+        for (const ptime& d : div->getExDates()) {
+            if (!(valDate < d && d < expiry)) continue;
+            // The implicit steps that follow a jump (backwards in time) take
+            // the shortest span they may, in steps of their own, so that their
+            // first-order error stays as small as the jump's place allows.
+            for (std::size_t j = nEulerSteps; j > 0; --j) {
+                const double before = t(d) - eulerDomain * static_cast<double>(j) / static_cast<double>(nEulerSteps);
+                if (before > kLvPdeShortestGradedStep) exTimes.push_back(before);
+            }
+            exTimes.push_back(t(d));
+        }
         std::vector<double> events;
         for (const TargetGridPoint& p : targets) events.push_back(p.location);
         lvPdeInsertNodes(timeGrid, exTimes, events);

@@ -48,7 +48,8 @@ void LocalVolPdePricer::computePriceSurface(
     ZUR_REQUIRE(payoff, "LocalVolPdePricer::computePriceSurface: " << id << " needs a payoff");
     const auto& dayCounter = vol->getDayCounter();
     if (timeGrid.empty()) {
-        computeTimeGrid(timeGrid, valDate, expiry, barriers, vol, static_cast<int>(nTimeStepsPerYear), exercise);
+        computeTimeGrid(timeGrid, valDate, expiry, barriers, vol, static_cast<int>(nTimeStepsPerYear), exercise,
+                        nEulerStepsAfterSingularity, minEulerDomainAfterSingularity);
         ZUR_LOG(DEBUG) << "LocalVolPdePricer::computePriceSurface: " << id
                        << ": Time grid computed, size() = " << timeGrid.size();
     }

@@ -13,11 +13,22 @@ const double kDividendJumpAbsoluteTolerance = 1e-4;
 // Floor of the spot after the jump.
 const double kDividendJumpSpotFloor = 1e-5;
 
-// The slice at y in log spot: the cubic through the four nodes around y (the
-// nodes kept inside the grid), held between the values of the two nodes
-// that bracket y so that a kink or a jump of the slice gives no overshoot;
-// the end values beyond the grid. `cell` is the search start and receives
-// the cell of y.
+// The third divided difference of the slice over the four nodes from first.
+double dividendJumpThirdDifference(const std::vector<double>& v, const std::vector<double>& x, std::size_t first) {
+    double d[4];
+    for (std::size_t a = 0; a < 4; ++a) d[a] = v[first + a];
+    for (std::size_t order = 1; order < 4; ++order)
+        for (std::size_t a = 0; a + order < 4; ++a)
+            d[a] = (d[a + 1] - d[a]) / (x[first + a + order] - x[first + a]);
+    return d[0];
+}
+
+// The slice at y in log spot: the cubic through four nodes around y, of the
+// three stencils holding y's cell the one whose third divided difference is
+// smallest (so that a kink of the slice, at a barrier say, is not read across
+// where a stencil on one side of it exists), held between the values of the
+// two nodes that bracket y (no overshoot); the end values beyond the grid.
+// `cell` is the search start and receives the cell of y.
 double dividendJumpRead(const std::vector<double>& v, const std::vector<double>& x, double y, std::size_t& cell) {
     const std::size_t n = x.size();
     if (!(y > x[0])) return v[0];
@@ -26,7 +37,16 @@ double dividendJumpRead(const std::vector<double>& v, const std::vector<double>&
     while (cell > 0 && x[cell] > y) --cell;
     const double lo = std::min(v[cell], v[cell + 1]), hi = std::max(v[cell], v[cell + 1]);
     if (n < 4) return v[cell] + (v[cell + 1] - v[cell]) * (y - x[cell]) / (x[cell + 1] - x[cell]);
-    const std::size_t first = std::min(cell > 0 ? cell - 1 : 0, n - 4);
+    std::size_t first = n;
+    double smallest = 0.0;
+    for (std::size_t back = 0; back < 3; ++back) {
+        if (cell < back || cell - back + 3 >= n) continue;
+        const double third = std::fabs(dividendJumpThirdDifference(v, x, cell - back));
+        if (first == n || third < smallest) {
+            first = cell - back;
+            smallest = third;
+        }
+    }
     double value = 0.0;
     for (std::size_t a = first; a < first + 4; ++a) {
         double weight = 1.0;
