@@ -205,10 +205,10 @@ TEST(LocalVolPdePricerGreeks, GammaOnASmileConvergesWithTheGrid) {
 }
 
 // A call written as a payoff table (0 up to the strike, then the spot less
-// the strike up to a last point): the spot grid takes the table's points, and
-// the bumped solves, on a grid built around each bumped spot from them, gave
-// another gamma for every last point (+86 %, -161 % and a steady +126 % for
-// 1000, 2000 and 1e6). Whatever the last point, the vanilla's gamma.
+// the strike up to a last point): the spot grid takes the table's points, so
+// that each last point gave another grid and, through the bumped solves on
+// it, another gamma (-6 %, +22 % and -63 % for 1000, 2000 and 1e6). Whatever
+// the last point, the vanilla's gamma within 3 %.
 TEST(LocalVolPdePricerGreeks, PayoffTablesGiveTheGammaOfThePayoff) {
     const ptime expiry = dayOf(365);
     const double exact = exactGamma(0, 100.0, true, expiry, Dividend::None, Smile::Ssvi);
@@ -227,8 +227,9 @@ TEST(LocalVolPdePricerGreeks, PayoffTablesGiveTheGammaOfThePayoff) {
 // it; with the jump reading the slice as averages over cells not centred on
 // the nodes (an error of 1e-3 to 3e-3 in a price), the implicit steps after
 // the jump spread over half a day, and the time grid refined around the
-// ex-date, the two errors differed by more than a day's theta (-26 % for a
-// put at 100 with a 3 % dividend, -33 % with a cash one).
+// ex-date, the two errors differed by a good part of a day's theta: -20 %
+// for a put at 100 with a cash dividend, +31 % for a two-year call on a flat
+// surface, -41 % for a four-year put with a 3 % dividend.
 TEST(LocalVolPdePricerGreeks, ThetaThroughACashDividendIsTheDayToDayChange) {
     const std::vector<EuropeanCase> cases{{365, false, 80.0, Dividend::Cash, Smile::Ssvi},
                                           {365, false, 100.0, Dividend::Cash, Smile::Ssvi},
@@ -250,7 +251,7 @@ TEST(LocalVolPdePricerGreeks, ThetaThroughACashDividendIsTheDayToDayChange) {
 // An American put on the smile: gamma at the default grid within 3 % of the
 // same method at eight times the grid (480 steps a year, 1600 spot steps),
 // and as smooth from day to day (its error changing by less than 1 % of
-// gamma). At the money it was 0.0292 at the default grid against 0.0182.
+// gamma). It was 62 % (at 100) and 124 % (at 90) too small.
 TEST(LocalVolPdePricerGreeks, AmericanGammaOnASmileAgreesWithAFineGrid) {
     for (double K : {90.0, 100.0}) {
         const ptime expiry = dayOf(365);
@@ -273,8 +274,9 @@ TEST(LocalVolPdePricerGreeks, AmericanGammaOnASmileAgreesWithAFineGrid) {
 
 // A down-and-out call struck at 100 (barrier over the whole life, no rebate)
 // on the smile, with a dividend going ex on day 3: theta at the default grid
-// within 3 % of the same method at eight times the grid on the days around
-// the ex-date.
+// within 3 % of the same method at eight times the grid on the two days
+// before the ex-date. The barrier at 90 with a 3 % dividend was 12 % and
+// 166 % off, the one at 80 with a cash dividend 3 % and 32 %.
 TEST(LocalVolPdePricerGreeks, BarrierThetaThroughADividendAgreesWithAFineGrid) {
     struct Case {
         double barrier;
