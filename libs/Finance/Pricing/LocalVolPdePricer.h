@@ -6,7 +6,8 @@
 // over each time step), with barrier windows as boundary conditions (rebates,
 // or the nested price surface of the product a hit delivers), dividends as
 // jump conditions at their ex-dates and early exercise as an obstacle.
-// Sensitivities come from bump and reprice on the grids of the base solve.
+// Sensitivities come from bump and reprice on the grids of the base solve,
+// moved with the spot on a smile (Reprice::solveMoved).
 #pragma once
 
 #include <cstddef>
@@ -149,7 +150,9 @@ public:
     // A node on every event, refined before it; the steps uniform between
     // the events, or, on a surface whose implied volatility changes with the
     // strike, graded towards the valuation date (about as many nodes, steps
-    // growing as the square of their count from there).
+    // growing as the square of their count from there). Ex-dates are put
+    // into that grid as nodes, each after nEulerSteps nodes spanning
+    // eulerDomain (the implicit steps that follow the jump backwards).
     static void computeTimeGrid(Grid1D& timeGrid, const boost::posix_time::ptime& valDate,
                                 const boost::posix_time::ptime& expiry,
                                 const std::shared_ptr<const BarrierSchedule>& barriers,
@@ -307,9 +310,9 @@ private:
                               const std::shared_ptr<const VolatilitySurface>& vol,
                               const std::shared_ptr<const DiscountCurve>& dsc, double S);
     // Delta and gamma, vega and volga, vanna, rho and theta by bump and
-    // reprice on the grids of the base solve (price p at spot S, forward F);
-    // theta on the spot grid of the base solve and a time grid built from
-    // the later date as the base's was.
+    // reprice on the grids of the base solve (price p at spot S, forward F),
+    // the spot bumps on them moved with the spot; theta (laterPrice) on a
+    // time grid built from the later date as the base's was.
     static void computeSensitivities(PricingResults& results, const Reprice& reprice, Grid1D& timeGrid,
                                      const boost::posix_time::ptime& valDate,
                                      const std::shared_ptr<const VolatilitySurface>& vol,

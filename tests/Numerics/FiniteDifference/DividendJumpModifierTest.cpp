@@ -50,12 +50,8 @@ TEST(DividendJumpModifier, NoDividendKeepsTheCellAverages) {
     std::vector<double> values = kGrids.averagesOf(smoothOfSpot);
     const std::vector<double> before = values;
     DividendJumpModifier(0.0, 0.0).modify(values, kGrids.x, kGrids.staggered, kGrids.spots);
-    // The end cells to 1e-7: the reconstruction's integral skips a sliver of
-    // 1e-10 at its two end boundaries.
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        const bool end = i == 0 || i + 1 == values.size();
-        EXPECT_NEAR(values[i], before[i], (end ? 1e-7 : 1e-12) * before[i]) << i;
-    }
+    // Every node is its own image.
+    for (std::size_t i = 0; i < values.size(); ++i) EXPECT_NEAR(values[i], before[i], 1e-12 * before[i]) << i;
 }
 
 // A proportional dividend q: the value of f just before the date is f((1 - q) S).
