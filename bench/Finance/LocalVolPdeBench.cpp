@@ -1,6 +1,7 @@
 // The local-volatility PDE pricer: an American put at 200 time steps per year
 // and 400 spot steps (one year), on a sweep of spots and on random inputs, and
-// a full sensitivity run (delta, gamma, vega, volga, vanna, rho, theta).
+// a full sensitivity run (delta, gamma, vega, volga, vanna, rho, theta), also
+// on a smile across a dividend.
 #include <cmath>
 #include <memory>
 #include <random>
@@ -10,6 +11,7 @@
 #include <benchmark/benchmark.h>
 #include <boost/date_time/posix_time/posix_time.hpp>
 
+#include "Finance/MarketData/DividendTable.h"
 #include "Finance/MarketData/EquityForwardCurve.h"
 #include "Finance/Pricing/LocalVolPdePricer.h"
 
@@ -129,5 +131,47 @@ BENCHMARK(BM_LocalVolPdeEuropeanOnASmile)
     ->Args({0, 1, 1})
     ->Args({1, 1, 1})
     ->Unit(benchmark::kMillisecond);
+
+// A pricing with every sensitivity (delta and gamma, vega and volga, vanna,
+// rho, theta) at the default grid on a smile (SSVI, rho -0.6, eta 1, 22 %):
+// a one-year European put at 90 (range(0) = 0) or an American put at 100
+// (range(0) = 1), without a dividend (range(1) = 0), with a 3 % one
+// (range(1) = 1) or a cash one of 3 (range(1) = 2) going ex in three days.
+void BM_LocalVolPdeAllGreeksOnASmile(benchmark::State& state) {
+    const bool american = state.range(0) != 0;
+    const long dividend = state.range(1);
+    const auto ir = lvPdeBenchSlopedCurve("IR", 0.03, 0.0);
+    const auto bc = lvPdeBenchSlopedCurve("BC", 0.01, 0.0);
+    const auto dsc = lvPdeBenchSlopedCurve("DSC", 0.03, 0.0);
+    std::shared_ptr<DividendTable> div;
+    if (dividend != 0)
+        div = std::make_shared<DividendTable>(
+            "DIV", kBenchVal, std::vector<ptime>{kBenchVal + boost::gregorian::days(3)},
+            std::vector<double>{dividend == 1 ? 0.03 : 0.0}, std::vector<double>{dividend == 2 ? 3.0 : 0.0},
+            std::vector<double>{}, std::vector<ptime>{});
+    const auto fwd = std::make_shared<EquityForwardCurve>(kBenchVal, 100.0, ir, bc, div, nullptr, false);
+    std::vector<ptime> expiries{kBenchExpiry, kBenchVal + boost::gregorian::days(2 * 365),
+                                kBenchVal + boost::gregorian::days(5 * 365)};
+    const auto vol = std::make_shared<VolatilitySurface>("SSVI", kBenchVal, fwd, DayCounter::Act365Fixed, expiries,
+                                                         std::vector<double>(3, 0.22), -0.6, 1.0, 0.5);
+    const auto put = std::make_shared<PayoffStructure>(OptionType::Put, american ? 100.0 : 90.0);
+    std::shared_ptr<ExerciseSchedule> exercise;
+    if (american)
+        exercise = std::make_shared<ExerciseSchedule>(std::vector<ptime>{kBenchVal}, std::vector<ptime>{kBenchExpiry},
+                                                      std::vector<std::shared_ptr<PayoffStructure> >{put});
+    const auto spec = std::make_shared<BarrierSpecification>("PUT", "ISS", SecuritizationLevel::SENIOR_UNSECURED,
+                                                             Currency("EUR"), "UDL", kBenchExpiry, nullptr, put, 1.0,
+                                                             exercise, "", 0, 0, BarrierSpecification::StringMap(),
+                                                             "BARRIER_OTHER");
+    const PdePricingParameter param;
+    PricingRequest request;
+    request.delta_ = request.vega_ = request.vanna_ = request.rho_ = request.theta_ = true;
+    for (auto _ : state) {
+        PricingResults results;
+        LocalVolPdePricer::price(results, kBenchVal, spec, vol, dsc, request, param, nullptr, 0.0);
+        benchmark::DoNotOptimize(results.getPrice());
+    }
+}
+BENCHMARK(BM_LocalVolPdeAllGreeksOnASmile)->ArgsProduct({{0, 1}, {0, 1, 2}})->Unit(benchmark::kMillisecond);
 
 }  // namespace LocalVolPdeBenchUnit

@@ -9,7 +9,9 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Finance/Definition/Currency.h"
@@ -86,6 +88,45 @@ void LocalVolPdePricer::Reprice::solve(const ptime& date, double spot, Grid1D& t
                         spec.getPayoff(), spec.getExerciseSchedule(), vol, dsc, param.nTimeStepsPerYear, param.nStdDev,
                         param.nStdDevLimit, param.nSpotSteps, param.nEulerStepsAfterSingularity, fxVol, qtoCorr,
                         param.exceptionBarrierNotInGrid, param.minEulerDomainAfterSingularity);
+}
+
+// The problem scales with the spot where the smile moves with it (sticky
+// moneyness, proportional dividends): a solve at
+// spot s on the base grid moved by ln(s / S) sees the local volatility at its
+// nodes as the base solve saw it at its own, the singular short-dated local
+// volatility around the spot included, so the two discretisation errors are
+// alike and cancel in a difference. On the unmoved grid the spot moved
+// against the nodes, and the error with it, by up to 8e-4 in a price over a
+// cell's width.
+double LocalVolPdePricer::Reprice::solveMoved(const ptime& date, double S, double s, Grid1D& timeGrid,
+                                              const std::shared_ptr<const VolatilitySurface>& vol,
+                                              const std::shared_ptr<const DiscountCurve>& dsc) const {
+    const std::vector<double> kinks = spec.getPayoff()->getPayoffSpots();
+    std::set<double> critical;
+    if (spec.getBarriers()) spec.getBarriers()->getCriticalSpotPoints(critical);
+    Grid1D movedLog, movedSpot;
+    // Without a smile the local volatility does not move with the spot, and
+    // the base grid keeps the strike on its node in every solve.
+    if (!hasSmile(date, spec.getExpiry(), *vol) ||
+        !moveLogSpotGrid(movedLog, movedSpot, logSpotGrid, S, s, kinks,
+                         std::vector<double>(critical.begin(), critical.end()))) {
+        solve(date, s, timeGrid, vol, dsc);
+        return priceAt(s);
+    }
+    std::swap(logSpotGrid, movedLog);
+    std::swap(spotGrid, movedSpot);
+    double value = 0.0;
+    try {
+        solve(date, s, timeGrid, vol, dsc);
+        value = priceAt(s);
+    } catch (...) {
+        std::swap(logSpotGrid, movedLog);
+        std::swap(spotGrid, movedSpot);
+        throw;
+    }
+    std::swap(logSpotGrid, movedLog);
+    std::swap(spotGrid, movedSpot);
+    return value;
 }
 
 // Price at spot x: a row of the surface (row 0 unless said otherwise), read

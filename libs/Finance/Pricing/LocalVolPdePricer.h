@@ -6,7 +6,8 @@
 // over each time step), with barrier windows as boundary conditions (rebates,
 // or the nested price surface of the product a hit delivers), dividends as
 // jump conditions at their ex-dates and early exercise as an obstacle.
-// Sensitivities come from bump and reprice on the grids of the base solve.
+// Sensitivities come from bump and reprice on the grids of the base solve,
+// moved with the spot on a smile (Reprice::solveMoved).
 #pragma once
 
 #include <cstddef>
@@ -149,22 +150,26 @@ public:
     // A node on every event, refined before it; the steps uniform between
     // the events, or, on a surface whose implied volatility changes with the
     // strike, graded towards the valuation date (about as many nodes, steps
-    // growing as the square of their count from there).
+    // growing as the square of their count from there). Ex-dates are put
+    // into that grid as nodes, each after nEulerSteps nodes spanning
+    // eulerDomain (the implicit steps that follow the jump backwards).
     static void computeTimeGrid(Grid1D& timeGrid, const boost::posix_time::ptime& valDate,
                                 const boost::posix_time::ptime& expiry,
                                 const std::shared_ptr<const BarrierSchedule>& barriers,
                                 const std::shared_ptr<const VolatilitySurface>& vol, int nTimeStepsPerYear,
-                                const std::shared_ptr<const ExerciseSchedule>& exercise);
+                                const std::shared_ptr<const ExerciseSchedule>& exercise, std::size_t nEulerSteps = 0,
+                                double eulerDomain = 0.0);
     // The spot grid spans x0 -/+ (nStdDev standard deviations of the
     // volatility gridVolatility over T, plus the drift 0.5 (gridVolatility^2 -
     // kMinGridVolatility^2) T when positive), and takes as nodes the critical
     // spots within nStdDevLimit standard deviations of max(1, gridVolatility)
-    // or on the grid.
+    // or on the grid, and the spots moreNodes likewise.
     static void computeLogSpotAndSpotGrid(Grid1D& logSpotGrid, Grid1D& spotGrid, double spot,
                                           const std::shared_ptr<const BarrierSchedule>& barriers,
                                           const std::shared_ptr<const PayoffStructure>& payoff, double T,
                                           double nStdDev, double nStdDevLimit, std::size_t nSpotSteps,
-                                          double gridVolatility = kMinGridVolatility);
+                                          double gridVolatility = kMinGridVolatility,
+                                          const std::vector<double>& moreNodes = std::vector<double>());
     // The volatility the spot grid must span up to T: kMinGridVolatility, or
     // more (up to kMaxGridVolatility) when the surface's implied volatility sigma(t, k) times sqrt(t / T)
     // (the spread of ln S at t measured against T) is larger anywhere within
@@ -178,6 +183,25 @@ public:
     // The largest distance in ln S from the spot to a grid end, e^500 about
     // 1.4e217: far enough for any total variance, with every value finite.
     static constexpr double kMaxLogSpotHalfWidth = 500.0;
+    // The spot grid of a solve whose spot moved from spot to movedTo (a bump
+    // or a later date), as the base grid stands to its spot: every node moved
+    // by ln(movedTo / spot) in ln S, but for the payoff's kinks farther than
+    // 2 ell from the spot and the barrier levels, held in place with their
+    // neighbourhood of width ell (ell 10 times the move, at least 0.05),
+    // from which the nodes pass smoothly to the move. False when a level
+    // lies too close to the spot for that; the base grid then serves.
+    static bool moveLogSpotGrid(Grid1D& movedLog, Grid1D& movedSpot, const Grid1D& logSpotGrid, double spot,
+                                double movedTo, const std::vector<double>& kinks, const std::vector<double>& levels);
+    // Nodes whose control volume (midpoint to midpoint in ln S) holds a
+    // payoff point take the payoff's mean over it, less that of the linear
+    // piece through the node, so that a kink or a jump enters by its mass
+    // wherever it lies between the nodes.
+    static void averagePayoffAtItsPoints(std::vector<double>& g, const PayoffStructure& payoff,
+                                         const Grid1D& logSpotGrid);
+    // Whether the surface's implied volatility changes with the strike before
+    // the expiry (the time grid is then graded, and spot moves move the grid).
+    static bool hasSmile(const boost::posix_time::ptime& valDate, const boost::posix_time::ptime& expiry,
+                         const VolatilitySurface& vol);
     static void createUniformIndexSubGrid(std::vector<std::size_t>& indices, double lower, double upper, std::size_t n,
                                           const Grid1D& spotGrid);
     static void getUniformSubIndizes(std::size_t lo, std::size_t hi, std::vector<std::size_t>& indices);
@@ -289,6 +313,11 @@ private:
         // The price at spot x on a row of the surface (row 0: the solve's
         // valuation date); a spot outside the grid is refused.
         double priceAt(double x, std::size_t row = 0) const;
+        // The price at spot s of a solve on the base grids moved with the
+        // spot from S to s (moveLogSpotGrid); the base grids are kept.
+        double solveMoved(const boost::posix_time::ptime& date, double S, double s, Grid1D& timeGrid,
+                          const std::shared_ptr<const VolatilitySurface>& vol,
+                          const std::shared_ptr<const DiscountCurve>& dsc) const;
     };
 
     // The price spline of the request (after the base solve).
@@ -297,15 +326,27 @@ private:
                               const std::shared_ptr<const VolatilitySurface>& vol,
                               const std::shared_ptr<const DiscountCurve>& dsc, double S);
     // Delta and gamma, vega and volga, vanna, rho and theta by bump and
-    // reprice on the grids of the base solve (price p at spot S, forward F);
-    // theta on the spot grid of the base solve and a time grid built from
-    // the later date as the base's was.
+    // reprice on the grids of the base solve (price p at spot S, forward F),
+    // the spot bumps on them moved with the spot; theta (laterPrice) on a
+    // time grid built from the later date as the base's was.
     static void computeSensitivities(PricingResults& results, const Reprice& reprice, Grid1D& timeGrid,
                                      const boost::posix_time::ptime& valDate,
                                      const std::shared_ptr<const VolatilitySurface>& vol,
                                      const std::shared_ptr<const DiscountCurve>& dsc, const PricingRequest& request,
                                      double S, double F, double p);
 
+    // The forward on the next ex-date before the expiry (none without one).
+    static std::vector<double> spotsAfterTheNextDividend(const boost::posix_time::ptime& valDate,
+                                                         const boost::posix_time::ptime& expiry,
+                                                         const VolatilitySurface& vol);
+    // The price a day (or days) later for theta, at the spot rolled along
+    // its forward: on the base grids moved with the spot, but on the base
+    // grids themselves when a cash dividend goes ex in between (the spot
+    // then falls onto the base grid's node at the forward on the ex-date).
+    static double laterPrice(const Reprice& reprice, const boost::posix_time::ptime& valDate,
+                             const boost::posix_time::ptime& later, double S,
+                             const std::shared_ptr<const VolatilitySurface>& vol,
+                             const std::shared_ptr<const DiscountCurve>& dsc);
     // The surface moved onto a forward curve whose spot at valDate is spot.
     static std::shared_ptr<const VolatilitySurface> spotBumpedSurface(
         const std::shared_ptr<const VolatilitySurface>& vol, const boost::posix_time::ptime& valDate, double spot);

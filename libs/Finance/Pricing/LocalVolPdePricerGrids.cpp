@@ -7,6 +7,7 @@
 #include <cmath>
 #include <map>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "Finance/MarketData/VolatilitySurface.h"
@@ -177,12 +178,40 @@ void lvPdeGenerateGradedTimeGrid(LvPdeGrid& timeGrid, const std::vector<TargetGr
     timeGrid = LvPdeGrid(t);
 }
 
+// The times as nodes of the grid: each goes between the nodes around it, or
+// takes the place of a node closer to it than the shortest step unless that
+// node is an event of the grid (a target location), its start or its end.
+void lvPdeInsertNodes(LvPdeGrid& grid, const std::vector<double>& times, const std::vector<double>& events) {
+    std::vector<double> t(grid.getGridPoints());
+    if (t.size() < 2) return;
+    auto isEvent = [&events](double x) {
+        return std::any_of(events.begin(), events.end(), [x](double e) { return std::fabs(e - x) <= 1e-10; });
+    };
+    for (double x : times) {
+        if (!(t.front() < x && x < t.back())) continue;
+        const auto above = std::lower_bound(t.begin(), t.end(), x);
+        if (std::fabs(*above - x) <= 1e-10 || std::fabs(*(above - 1) - x) <= 1e-10) continue;
+        const auto nearest = (*above - x < x - *(above - 1)) ? above : above - 1;
+        const bool fixed = nearest == t.begin() || nearest + 1 == t.end() || isEvent(*nearest);
+        if (std::fabs(*nearest - x) < kLvPdeShortestGradedStep && !fixed)
+            *nearest = x;
+        else
+            t.insert(above, x);
+    }
+    grid = LvPdeGrid(t);
+}
+
 }  // namespace
+
+bool LocalVolPdePricer::hasSmile(const ptime& valDate, const ptime& expiry, const VolatilitySurface& vol) {
+    return lvPdeHasSmile(valDate, vol.getDayCounter()->yf(valDate, expiry), vol);
+}
 
 void LocalVolPdePricer::computeTimeGrid(Grid1D& timeGrid, const ptime& valDate, const ptime& expiry,
                                         const std::shared_ptr<const BarrierSchedule>& barriers,
                                         const std::shared_ptr<const VolatilitySurface>& vol, int nTimeStepsPerYear,
-                                        const std::shared_ptr<const ExerciseSchedule>& exercise) {
+                                        const std::shared_ptr<const ExerciseSchedule>& exercise,
+                                        std::size_t nEulerSteps, double eulerDomain) {
     const auto& dc = vol->getDayCounter();
     auto t = [&](const ptime& d) { return dc->yf(valDate, d); };
     const double T = t(expiry);
@@ -198,10 +227,6 @@ void LocalVolPdePricer::computeTimeGrid(Grid1D& timeGrid, const ptime& valDate, 
         targets.push_back(p);
     };
     add(0.0, 1.0, 1.0, 0.0, 1.0);
-    if (const auto& div = vol->getForwardCurve()->getDIV()) {
-        for (const ptime& d : div->getExDates())
-            if (valDate < d && d < expiry) add(t(d), 0.05, 0.5, 1.0, 1.0);
-    }
     if (barriers) {
         std::set<ptime> starts, ends;
         barriers->getDates(starts, ends);
@@ -228,13 +253,36 @@ void LocalVolPdePricer::computeTimeGrid(Grid1D& timeGrid, const ptime& valDate, 
         lvPdeGenerateGradedTimeGrid(timeGrid, targets, n);
     else
         GridGenerator1D::generate(timeGrid, targets, n, GridGenerator1D::LEFT_SIDE);
+    // A dividend shifts the solution, smooth as it is, and needs a node, not
+    // finer steps: its ex-date is put into the grid of the other events, so
+    // that the steps from the valuation date, where a smile's local variance
+    // changes fastest, are those of the grid without it (a grid a day later
+    // with the ex-date behind it has the same first steps, and theta's two
+    // solves keep their time errors alike).
+    if (const auto& div = vol->getForwardCurve()->getDIV()) {
+        std::vector<double> exTimes;
+        for (const ptime& d : div->getExDates()) {
+            if (!(valDate < d && d < expiry)) continue;
+            // The implicit steps that follow a jump (backwards in time) take
+            // the shortest span they may, in steps of their own, so that their
+            // first-order error stays as small as the jump's place allows.
+            for (std::size_t j = nEulerSteps; j > 0; --j) {
+                const double before = t(d) - eulerDomain * static_cast<double>(j) / static_cast<double>(nEulerSteps);
+                if (before > kLvPdeShortestGradedStep) exTimes.push_back(before);
+            }
+            exTimes.push_back(t(d));
+        }
+        std::vector<double> events;
+        for (const TargetGridPoint& p : targets) events.push_back(p.location);
+        lvPdeInsertNodes(timeGrid, exTimes, events);
+    }
 }
 
 void LocalVolPdePricer::computeLogSpotAndSpotGrid(Grid1D& logSpotGrid, Grid1D& spotGrid, double spot,
                                                   const std::shared_ptr<const BarrierSchedule>& barriers,
                                                   const std::shared_ptr<const PayoffStructure>& payoff, double T,
                                                   double nStdDev, double nStdDevLimit, std::size_t nSpotSteps,
-                                                  double gridVolatility) {
+                                                  double gridVolatility, const std::vector<double>& moreNodes) {
     const double x0 = std::log(spot);
     const double s = std::sqrt(T);
     // The engine caps the local variance: no wider spread to span.
@@ -262,6 +310,8 @@ void LocalVolPdePricer::computeLogSpotAndSpotGrid(Grid1D& logSpotGrid, Grid1D& s
     for (double p : payoff->getPayoffSpots())
         if (p > 0.0) critical.insert(p);
     if (barriers) barriers->getCriticalSpotPoints(critical);
+    for (double p : moreNodes)
+        if (p > 0.0 && std::isfinite(p)) critical.insert(p);
     // The band grows with a grid wider than it, so that every critical spot
     // on the grid is a node.
     const double band = std::max(nStdDevLimit * s * std::max(1.0, gridVolatility), halfWidth);
@@ -283,6 +333,64 @@ void LocalVolPdePricer::computeLogSpotAndSpotGrid(Grid1D& logSpotGrid, Grid1D& s
     std::vector<double> spots(logSpotGrid.getGridPoints());
     for (double& x : spots) x = std::exp(x);
     spotGrid = Grid1D(spots);
+}
+
+namespace {
+
+// The shortest distance in ln S over which a moved grid passes from a point
+// held in place to the points moving with the spot, in units of the move:
+// the cells in between stretch or shrink by at most about 15 %.
+constexpr double kLvPdeHoldWidthPerMove = 10.0;
+// The narrowest such passage, whatever the move: 5 % in the spot.
+constexpr double kLvPdeMinHoldWidth = 0.05;
+
+// The share of the move a node at x takes beside a point held at xk over the
+// width ell: 0 at the point, 1 from ell on, (1 - (1 - u^2)^2) between, u =
+// (x - xk) / ell (smooth, its slope at most 1.54 / ell).
+double lvPdeMovedShare(double x, double xk, double ell) {
+    const double u = (x - xk) / ell;
+    if (!(std::fabs(u) < 1.0)) return 1.0;
+    const double v = 1.0 - u * u;
+    return 1.0 - v * v;
+}
+
+}  // namespace
+
+bool LocalVolPdePricer::moveLogSpotGrid(Grid1D& movedLog, Grid1D& movedSpot, const Grid1D& logSpotGrid, double spot,
+                                        double movedTo, const std::vector<double>& kinks,
+                                        const std::vector<double>& levels) {
+    const std::vector<double>& x = logSpotGrid.getGridPoints();
+    if (x.size() < 2 || !(spot > 0.0) || !(movedTo > 0.0)) return false;
+    const double shift = std::log(movedTo / spot), x0 = std::log(spot);
+    const double ell = std::max(kLvPdeMinHoldWidth, kLvPdeHoldWidthPerMove * std::fabs(shift));
+    // (position, width) of every point held in place.
+    std::vector<std::pair<double, double> > held;
+    auto inside = [&](double xk) { return x.front() < xk && xk < x.back(); };
+    for (double k : kinks) {
+        if (!(k > 0.0)) continue;
+        const double xk = std::log(k);
+        if (inside(xk) && std::fabs(xk - x0) >= 2.0 * ell) held.emplace_back(xk, ell);
+    }
+    for (double level : levels) {
+        if (!(level > 0.0)) continue;
+        const double xk = std::log(level), d = std::fabs(xk - x0);
+        if (!inside(xk)) continue;
+        // A level must stay a node: held over the room there is, and no
+        // moved grid where that would fold the cells.
+        const double width = std::min(ell, d);
+        if (width < 0.31 * kLvPdeHoldWidthPerMove * std::fabs(shift)) return false;
+        held.emplace_back(xk, width);
+    }
+    std::vector<double> y(x), s(x.size());
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        double share = 1.0;
+        for (const auto& h : held) share *= lvPdeMovedShare(x[i], h.first, h.second);
+        y[i] = x[i] + shift * share;
+        s[i] = std::exp(y[i]);
+    }
+    movedLog = Grid1D(y);
+    movedSpot = Grid1D(s);
+    return true;
 }
 
 double LocalVolPdePricer::computeGridVolatility(const ptime& valDate, double T, const VolatilitySurface& vol) {

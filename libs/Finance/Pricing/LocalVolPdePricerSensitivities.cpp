@@ -22,6 +22,27 @@ using boost::posix_time::ptime;
 
 #define LVPDE_HEAD "LocalVolPdePricer::price: " << id
 
+double LocalVolPdePricer::laterPrice(const Reprice& reprice, const ptime& valDate, const ptime& later, double S,
+                                     const std::shared_ptr<const VolatilitySurface>& vol,
+                                     const std::shared_ptr<const DiscountCurve>& dsc) {
+    const auto& fwd = vol->getForwardCurve();
+    const double Sd = fwd->value(later, later);
+    // A proportional dividend scales the problem as a move of the spot does;
+    // a cash one does not, and the later spot is the node the base grid has
+    // at the forward on the ex-date, where the base solve's values after the
+    // jump are centred.
+    bool cashDividend = false;
+    if (const auto& div = fwd->getDIV()) {
+        const auto& exDates = div->getExDates();
+        for (std::size_t row = 0; row < exDates.size(); ++row)
+            if (valDate < exDates[row] && exDates[row] <= later && div->getCashDivs()[row] != 0.0) cashDividend = true;
+    }
+    Grid1D laterGrid;
+    if (!cashDividend) return reprice.solveMoved(later, S, Sd, laterGrid, vol, dsc);
+    reprice.solve(later, Sd, laterGrid, vol, dsc);
+    return reprice.priceAt(Sd);
+}
+
 void LocalVolPdePricer::computeSensitivities(PricingResults& results, const Reprice& reprice, Grid1D& timeGrid,
                                              const ptime& valDate, const std::shared_ptr<const VolatilitySurface>& vol,
                                              const std::shared_ptr<const DiscountCurve>& dsc,
@@ -41,11 +62,11 @@ void LocalVolPdePricer::computeSensitivities(PricingResults& results, const Repr
                 ZUR_LOG(DEBUG) << LVPDE_HEAD << " delta Spot Shift reduced to " << hRel;
             }
         }
+        // Each bumped spot on the base grids moved with it (Reprice::solveMoved).
         const double sUp = (1.0 + hRel) * S, sDown = (1.0 - hRel) * S;
-        reprice.solve(valDate, sUp, timeGrid, spotBumpedSurface(vol, valDate, sUp), dsc);
-        pUp = reprice.priceAt(sUp);
-        reprice.solve(valDate, sDown, timeGrid, spotBumpedSurface(vol, valDate, sDown), dsc);
-        const double pDown = reprice.priceAt(sDown);
+        pUp = reprice.solveMoved(valDate, S, sUp, timeGrid, spotBumpedSurface(vol, valDate, sUp), dsc);
+        const double pDown =
+            reprice.solveMoved(valDate, S, sDown, timeGrid, spotBumpedSurface(vol, valDate, sDown), dsc);
         h = hRel * S;
         const double delta = (pUp - pDown) / (2.0 * h);
         const double gamma = (pUp - 2.0 * p + pDown) / (h * h);
@@ -70,8 +91,7 @@ void LocalVolPdePricer::computeSensitivities(PricingResults& results, const Repr
             ZUR_THROW("Vanna calculation aborted! Vanna calculation needs delta/gamma and vega calculation!");
         const double sUp = (1.0 + hRel) * S;
         const auto bumped = std::make_shared<VolatilitySurfaceShifted>(spotBumpedSurface(vol, valDate, sUp), k);
-        reprice.solve(valDate, sUp, timeGrid, bumped, dsc);
-        const double pUU = reprice.priceAt(sUp);
+        const double pUU = reprice.solveMoved(valDate, S, sUp, timeGrid, bumped, dsc);
         const double vanna = request.vegaScale_ * (pUU - pVolUp - pUp + p) / (h * k);
         results.set(PricingResults::VANNA, udl, volId, vanna);
         ZUR_LOG(INFO) << LVPDE_HEAD << " vanna: " << vanna;
@@ -116,7 +136,6 @@ void LocalVolPdePricer::computeSensitivities(PricingResults& results, const Repr
         const ptime d = valDate + boost::gregorian::days(static_cast<long>(n));
         double theta = 0.0;
         if (d < expiry) {
-            const double Sd = fwd->value(d, d);
             // The later date's time grid is built as the base's was, from that
             // date: both solves take the same steps relative to their own
             // valuation date, where a smile's local volatility changes fastest,
@@ -124,9 +143,7 @@ void LocalVolPdePricer::computeSensitivities(PricingResults& results, const Repr
             // shifted by the days left a first step of another length, and
             // theta the difference of two unlike errors (8 to 23 % too small
             // on an SSVI smile).
-            Grid1D laterGrid;
-            reprice.solve(d, Sd, laterGrid, vol, dsc);
-            const double pT = reprice.priceAt(Sd);
+            const double pT = laterPrice(reprice, valDate, d, S, vol, dsc);
             theta = (pT - p) / static_cast<double>(n) * request.thetaScale_;
             ZUR_LOG(INFO) << LVPDE_HEAD << " price time shifted: " << pT;
         } else {

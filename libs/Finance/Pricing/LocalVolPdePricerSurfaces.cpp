@@ -3,6 +3,8 @@
 // barrier conditions, and the memo of the nested products' surfaces.
 #include "Finance/Pricing/LocalVolPdePricer.h"
 
+#include <algorithm>
+#include <cmath>
 #include <sstream>
 #include <vector>
 
@@ -30,6 +32,20 @@ double LocalVolPdePricer::gridMatrices(const VolatilitySurface& vol,
     return matrices;
 }
 
+// The forward on the next ex-date, where the spot is after the jump: as a
+// node of the spot grid it stands where the spot of a solve from that date
+// stands on the same grid (theta across the ex-date compares the two).
+std::vector<double> LocalVolPdePricer::spotsAfterTheNextDividend(const ptime& valDate, const ptime& expiry,
+                                                                 const VolatilitySurface& vol) {
+    const auto& fwd = vol.getForwardCurve();
+    if (!fwd || !fwd->getDIV()) return {};
+    ptime next;
+    for (const ptime& ex : fwd->getDIV()->getExDates())
+        if (valDate < ex && ex < expiry && (next.is_not_a_date_time() || ex < next)) next = ex;
+    if (next.is_not_a_date_time()) return {};
+    return {fwd->value(valDate, next)};
+}
+
 void LocalVolPdePricer::computePriceSurface(
     const std::string& id, Matrix& priceSurface, Grid1D& logSpotGrid, Grid1D& spotGrid, Grid1D& timeGrid,
     const ptime& valDate, double spot, const ptime& expiry, const std::shared_ptr<const BarrierSchedule>& barriers,
@@ -43,7 +59,8 @@ void LocalVolPdePricer::computePriceSurface(
     ZUR_REQUIRE(payoff, "LocalVolPdePricer::computePriceSurface: " << id << " needs a payoff");
     const auto& dayCounter = vol->getDayCounter();
     if (timeGrid.empty()) {
-        computeTimeGrid(timeGrid, valDate, expiry, barriers, vol, static_cast<int>(nTimeStepsPerYear), exercise);
+        computeTimeGrid(timeGrid, valDate, expiry, barriers, vol, static_cast<int>(nTimeStepsPerYear), exercise,
+                        nEulerStepsAfterSingularity, minEulerDomainAfterSingularity);
         ZUR_LOG(DEBUG) << "LocalVolPdePricer::computePriceSurface: " << id
                        << ": Time grid computed, size() = " << timeGrid.size();
     }
@@ -55,7 +72,7 @@ void LocalVolPdePricer::computePriceSurface(
     if (logSpotGrid.empty()) {
         const double T = timeGrid[timeGrid.size() - 1];
         computeLogSpotAndSpotGrid(logSpotGrid, spotGrid, spot, barriers, payoff, T, nStdDev, nStdDevLimit, nSpotSteps,
-                                  computeGridVolatility(valDate, T, *vol));
+                                  computeGridVolatility(valDate, T, *vol), spotsAfterTheNextDividend(valDate, expiry, *vol));
         ZUR_LOG(DEBUG) << "LocalVolPdePricer::computePriceSurface: " << id
                        << ": LogSpotGrid computed, size() = " << logSpotGrid.size() << ", spotMin: " << spotGrid[0]
                        << ", spotMax: " << spotGrid[spotGrid.size() - 1] << ", nStdDev: " << nStdDev
@@ -108,6 +125,67 @@ void LocalVolPdePricer::computePriceSurface(
                         nEulerStepsAfterSingularity, exceptionBarrierNotInGrid, minEulerDomainAfterSingularity);
 }
 
+namespace {
+
+// The payoff f(e^x) over [u, v] in x = ln S, where no payoff point lies
+// inside: f is a + b S there, fitted at two inner points, and integrated
+// exactly. Returns the integral and the piece (a, b).
+struct LvPdePiece {
+    double a, b;
+};
+
+LvPdePiece lvPdePieceOf(const PayoffStructure& payoff, double u, double v) {
+    const double s1 = std::exp(u + (v - u) / 3.0), s2 = std::exp(u + 2.0 * (v - u) / 3.0);
+    const double f1 = payoff.value(s1), f2 = payoff.value(s2);
+    const double b = (f2 - f1) / (s2 - s1);
+    return {f1 - b * s1, b};
+}
+
+double lvPdeIntegral(const LvPdePiece& p, double u, double v) { return p.a * (v - u) + p.b * (std::exp(v) - std::exp(u)); }
+
+}  // namespace
+
+// A kink sampled at the nodes enters the solution by an error that depends
+// on its place between two nodes (a hundredth of a price's curvature at the
+// default grid, 3 % of a gamma whose bumped solves see the strike move
+// against the nodes); taken by its mean over the node's volume it enters by
+// its mass, and the error varies smoothly with the place.
+void LocalVolPdePricer::averagePayoffAtItsPoints(std::vector<double>& g, const PayoffStructure& payoff,
+                                                 const Grid1D& logSpotGrid) {
+    const std::vector<double>& x = logSpotGrid.getGridPoints();
+    const std::size_t n = x.size();
+    if (n < 3 || g.size() != n) return;
+    std::vector<double> knots;
+    for (double k : payoff.getPayoffSpots())
+        if (k > 0.0 && std::isfinite(k)) knots.push_back(std::log(k));
+    std::sort(knots.begin(), knots.end());
+    for (std::size_t i = 1; i + 1 < n; ++i) {
+        const double lo = 0.5 * (x[i - 1] + x[i]), hi = 0.5 * (x[i] + x[i + 1]);
+        auto first = std::upper_bound(knots.begin(), knots.end(), lo);
+        const auto last = std::lower_bound(knots.begin(), knots.end(), hi);
+        if (first == last) continue;
+        // The volume cut at the payoff points inside it.
+        double integral = 0.0, u = lo, own = 0.0;
+        int pieces = 0;
+        std::vector<double> cuts(first, last);
+        cuts.push_back(hi);
+        for (double c : cuts) {
+            if (c > u) {
+                const LvPdePiece piece = lvPdePieceOf(payoff, u, c);
+                integral += lvPdeIntegral(piece, u, c);
+                // The piece or pieces through the node.
+                if (u <= x[i] && x[i] <= c) {
+                    own += lvPdeIntegral(piece, lo, hi) - (piece.a + piece.b * std::exp(x[i])) * (hi - lo);
+                    ++pieces;
+                }
+            }
+            u = c;
+        }
+        if (pieces == 0) continue;
+        g[i] += (integral - own / pieces) / (hi - lo) - g[i];
+    }
+}
+
 void LocalVolPdePricer::computePriceSurface(
     const std::string& id, Matrix& priceSurface, const ptime& valDate, const Grid1D& logSpotGrid,
     const Grid1D& spotGrid, const Grid1D& timeGrid, const std::shared_ptr<const BarrierSchedule>& barriers,
@@ -127,6 +205,7 @@ void LocalVolPdePricer::computePriceSurface(
     ZUR_LOG(DEBUG) << "LocalVolPdePricer::computePriceSurface: " << id << " upper boundary conditions computed";
     std::vector<double> g;
     payoff->value(g, spotGrid);
+    averagePayoffAtItsPoints(g, *payoff, logSpotGrid);
     ZUR_LOG(DEBUG) << "LocalVolPdePricer::computePriceSurface: " << id << " finalPayoff computed";
 
     const std::size_t nT = timeGrid.size();

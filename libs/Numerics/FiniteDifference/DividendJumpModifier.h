@@ -1,11 +1,16 @@
-// The jump of the spot at a dividend date: S -> (1 - q) S - D. Each value of
-// the slice is read as the average of the solution over its cell and is
-// replaced by the average, over the image of the cell under the jump, of a
-// cell-average reconstruction of the slice as it was on entry.
+// The jump of the spot at a dividend date: S -> (1 - q) S - D. The slice
+// holds the solution at the nodes of the log-spot grid; each value is
+// replaced by the solution before the jump at the image of its node, read by
+// the cubic through the four nodes around the image and held between the two
+// values that bracket it (no overshoot at a kink or a jump of the slice).
+// Reading the values as averages over cells whose centres are not the nodes
+// (the staggered grid's midpoints on a stretched grid) moved every value by
+// the slope times that offset, 1e-3 to 3e-3 of an option's price at 200 spot
+// steps.
 //
 // An absolute part |D| < 1e-4 is ignored (a pure shift by ln(1 - q) in log
-// spot). Otherwise spots after the jump are floored at 1e-5 and image cells
-// are at least 1e-5 wide in log spot.
+// spot). Otherwise spots after the jump are floored at 1e-5; images beyond
+// the grid take the end value.
 #pragma once
 
 #include "Numerics/FiniteDifference/ExplicitSliceModifier.h"

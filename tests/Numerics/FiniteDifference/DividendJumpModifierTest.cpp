@@ -9,7 +9,6 @@
 #include "Numerics/FiniteDifference/CombiningModifier.h"
 #include "Numerics/FiniteDifference/DividendJumpModifier.h"
 #include "Numerics/Grid/GridGenerator1D.h"
-#include "Numerics/Interpolation/InterpolationHagan1D.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
 namespace DividendJumpModifierTestUnit {
@@ -51,12 +50,8 @@ TEST(DividendJumpModifier, NoDividendKeepsTheCellAverages) {
     std::vector<double> values = kGrids.averagesOf(smoothOfSpot);
     const std::vector<double> before = values;
     DividendJumpModifier(0.0, 0.0).modify(values, kGrids.x, kGrids.staggered, kGrids.spots);
-    // The end cells to 1e-7: the reconstruction's integral skips a sliver of
-    // 1e-10 at its two end boundaries.
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        const bool end = i == 0 || i + 1 == values.size();
-        EXPECT_NEAR(values[i], before[i], (end ? 1e-7 : 1e-12) * before[i]) << i;
-    }
+    // Every node is its own image.
+    for (std::size_t i = 0; i < values.size(); ++i) EXPECT_NEAR(values[i], before[i], 1e-12 * before[i]) << i;
 }
 
 // A proportional dividend q: the value of f just before the date is f((1 - q) S).
@@ -93,17 +88,45 @@ TEST(DividendJumpModifier, CashDividendOnTheSpot) {
     }
 }
 
-// A cash dividend above (1 - q) S at the lowest boundaries: they map to
-// ln 1e-5 and the following ones 1e-5 apart, all below the grid, where the
-// reconstruction continues with its value at the first boundary.
+// A cash dividend above (1 - q) S at every node: the images are floored at
+// ln 1e-5, below the grid, where the slice continues with its first value.
 TEST(DividendJumpModifier, DividendAboveTheSpotFloorsTheImages) {
     const Grids grids(Grid1D(8, std::log(1.0), std::log(3.0)));
     std::vector<double> values = grids.averagesOf(smoothOfSpot);
-    const Zureduzad::Numerics::Interpolation::InterpolationHagan1D reconstruction(
-        grids.staggered, values, Zureduzad::Numerics::Extrapolation::NONE);
-    const double firstValue = reconstruction.compute(grids.staggered[0]);
+    const double firstValue = values[0];
     DividendJumpModifier(10.0, 0.5).modify(values, grids.x, grids.staggered, grids.spots);
     for (std::size_t i = 0; i < values.size(); ++i) EXPECT_NEAR(values[i], firstValue, 1e-12) << i;
+}
+
+// The solver's slices hold values at the nodes. On a stretched grid (nodes
+// crowded around 100 as the pricer's grids are around the spot and strike)
+// the midpoints of the staggered cells lie off the nodes, and reading the
+// values as cell averages moved each by its slope times that offset: a put
+// of strike 100 came out 1e-3 to 2.7e-3 low over 85 to 115 after a 3 %
+// proportional jump, and likewise after a cash one. Read at the images of
+// the nodes the jump is the put at the lower spot to 1e-6.
+TEST(DividendJumpModifier, StretchedGridsKeepTheValuesAtTheNodes) {
+    std::vector<double> nodes(301);
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        const double u = (static_cast<double>(i) - 150.0) / 150.0;
+        nodes[i] = std::log(100.0) + 0.4 * std::sinh(4.0 * u) / std::sinh(4.0);
+    }
+    const Grids grids{Grid1D(nodes)};
+    auto put = [](double S) {
+        const double sd = 0.25, d1 = std::log(S / 100.0) / sd + 0.5 * sd, d2 = d1 - sd;
+        return 100.0 * 0.5 * std::erfc(d2 / std::sqrt(2.0)) - S * 0.5 * std::erfc(d1 / std::sqrt(2.0));
+    };
+    for (const auto& jump : {std::make_pair(0.0, 0.03), std::make_pair(3.0, 0.0), std::make_pair(2.0, 0.01)}) {
+        std::vector<double> values(nodes.size());
+        for (std::size_t i = 0; i < nodes.size(); ++i) values[i] = put(std::exp(nodes[i]));
+        DividendJumpModifier(jump.first, jump.second).modify(values, grids.x, grids.staggered, grids.spots);
+        for (std::size_t i = 0; i < nodes.size(); ++i) {
+            const double S = std::exp(nodes[i]);
+            if (S < 85.0 || S > 115.0) continue;
+            EXPECT_NEAR(values[i], put((1.0 - jump.second) * S - jump.first), 1e-6)
+                << "cash " << jump.first << " proportional " << jump.second << " at " << S;
+        }
+    }
 }
 
 TEST(CashflowModifier, AddsTheAmountEverywhereAndCombinesInOrder) {

@@ -1,0 +1,306 @@
+// Greeks of the local-volatility PDE on a skewed surface and across
+// dividends, valued day after day: gamma against the sticky-moneyness gamma
+// of Black at the surface's own volatility (the README's rule: the x-strike
+// (K - D) / (F - D) is held when the spot moves), theta against the change of
+// the exact price from one day to the next, and, for products without a
+// closed form, against the same method on a fine grid.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <boost/date_time/posix_time/posix_time.hpp>
+
+#include "Finance/MarketData/DividendTable.h"
+#include "Finance/MarketData/EquityForwardCurve.h"
+#include "Finance/Pricing/LocalVolPdePricer.h"
+#include "Finance/Specification/BarrierPayoff.h"
+#include "Finance/Specification/ExerciseSchedule.h"
+
+namespace {
+namespace LocalVolPdePricerGreeksTestUnit {
+
+using namespace Zureduzad::Finance;
+using boost::posix_time::ptime;
+
+namespace {
+
+const ptime kStart = boost::posix_time::time_from_string("2024-01-02 00:00:00");
+// The dividend goes ex three days after the first valuation date: day 2 is
+// the day before the ex-date, day 3 the ex-date.
+const int kExDay = 3;
+
+ptime dayOf(int day) { return kStart + boost::gregorian::days(day); }
+
+enum class Dividend { None, Proportional, Cash };
+enum class Smile { Ssvi, Flat };
+
+std::string nameOf(Dividend d) {
+    return d == Dividend::None ? "no dividend" : d == Dividend::Proportional ? "3 % dividend" : "cash dividend 3";
+}
+
+// The market seen from a valuation day, spot given: flat curves (funding 3 %,
+// borrow 1 %, discounting 3 %), the dividend while it is ahead, and an SSVI
+// surface (rho -0.6, eta 1, gamma 0.5, 22 % at the money) or a flat 25 %.
+struct Market {
+    std::shared_ptr<EquityForwardCurve> fwd;
+    std::shared_ptr<VolatilitySurface> vol;
+    std::shared_ptr<DiscountCurve> dsc;
+    ptime date;
+
+    Market(int day, double spot, Dividend dividend, Smile smile) : date(dayOf(day)) {
+        auto ir = std::make_shared<DiscountCurve>("IR", date, 0.03, DayCounter::Act365Fixed);
+        auto bc = std::make_shared<DiscountCurve>("BC", date, 0.01, DayCounter::Act365Fixed);
+        std::shared_ptr<DividendTable> div;
+        const ptime ex = dayOf(kExDay);
+        if (dividend != Dividend::None && ex > date)
+            div = std::make_shared<DividendTable>(
+                "DIV", date, std::vector<ptime>{ex},
+                std::vector<double>{dividend == Dividend::Proportional ? 0.03 : 0.0},
+                std::vector<double>{dividend == Dividend::Cash ? 3.0 : 0.0}, std::vector<double>{}, std::vector<ptime>{});
+        fwd = std::make_shared<EquityForwardCurve>(date, spot, ir, bc, div, nullptr, false);
+        std::vector<ptime> expiries;
+        for (int years : {1, 2, 5, 10}) expiries.push_back(kStart + boost::gregorian::days(365 * years));
+        vol = smile == Smile::Ssvi
+                  ? std::make_shared<VolatilitySurface>("SSVI", date, fwd, DayCounter::Act365Fixed, expiries,
+                                                        std::vector<double>(expiries.size(), 0.22), -0.6, 1.0, 0.5)
+                  : std::make_shared<VolatilitySurface>("VOL", date, fwd, DayCounter::Act365Fixed, 0.25);
+        dsc = std::make_shared<DiscountCurve>("DSC", date, 0.03, DayCounter::Act365Fixed);
+    }
+};
+
+double normCdf(double x) { return 0.5 * std::erfc(-x / std::sqrt(2.0)); }
+
+double black(double K, double T, double F, double sigma, bool call) {
+    const double sd = sigma * std::sqrt(T);
+    const double d1 = std::log(F / K) / sd + 0.5 * sd, d2 = d1 - sd;
+    return call ? F * normCdf(d1) - K * normCdf(d2) : K * normCdf(-d2) - F * normCdf(-d1);
+}
+
+// The exact price of a European on the day's market at the spot: Black on
+// the forward less the cash dividends, at the surface's volatility of the
+// x-strike (K - D) / (F - D), discounted.
+double exactPrice(int day, double spot, double K, bool call, const ptime& expiry, Dividend dividend, Smile smile) {
+    const Market m(day, spot, dividend, smile);
+    const double T = (expiry - m.date).hours() / (24.0 * 365.0);
+    const double F = m.fwd->value(m.date, expiry), D = m.fwd->discountedFutureCashDivs(m.date, expiry);
+    const double sigma = m.vol->calcImpliedVol(m.date, expiry, (K - D) / (F - D));
+    return m.dsc->value(m.date, expiry) * black(K - D, T, F - D, sigma, call);
+}
+
+// Sticky-moneyness gamma: the exact price's central second difference over
+// spots 100 -/+ 0.01 (its own error about 1e-8 of gamma).
+double exactGamma(int day, double K, bool call, const ptime& expiry, Dividend dividend, Smile smile) {
+    const double h = 0.01;
+    return (exactPrice(day, 100.0 + h, K, call, expiry, dividend, smile) -
+            2.0 * exactPrice(day, 100.0, K, call, expiry, dividend, smile) +
+            exactPrice(day, 100.0 - h, K, call, expiry, dividend, smile)) /
+           (h * h);
+}
+
+// Theta's reference: the exact price a day later, the spot rolled along its
+// forward, less today's.
+double exactTheta(int day, double K, bool call, const ptime& expiry, Dividend dividend, Smile smile) {
+    const Market today(day, 100.0, dividend, smile);
+    const double rolled = today.fwd->value(today.date, dayOf(day + 1));
+    return exactPrice(day + 1, rolled, K, call, expiry, dividend, smile) -
+           exactPrice(day, 100.0, K, call, expiry, dividend, smile);
+}
+
+std::shared_ptr<const BarrierSpecification> product(const std::shared_ptr<PayoffStructure>& payoff, const ptime& expiry,
+                                                    const std::shared_ptr<BarrierSchedule>& barriers = nullptr,
+                                                    const std::shared_ptr<ExerciseSchedule>& exercise = nullptr) {
+    return std::make_shared<BarrierSpecification>("PDE", "ISS", SecuritizationLevel::SENIOR_UNSECURED,
+                                                  Currency("EUR"), "UDL", expiry, barriers, payoff, 1.0, exercise, "",
+                                                  0, 0, BarrierSpecification::StringMap(), "BARRIER_OTHER");
+}
+
+PdePricingParameter grid(std::size_t refine) {
+    PdePricingParameter p;
+    p.nTimeStepsPerYear *= refine;
+    p.nSpotSteps *= refine;
+    return p;
+}
+
+PricingResults pdeGreeks(int day, const std::shared_ptr<const BarrierSpecification>& spec, Dividend dividend,
+                         Smile smile, std::size_t refine, bool theta) {
+    const Market m(day, 100.0, dividend, smile);
+    PricingRequest request;
+    request.delta_ = !theta;
+    request.theta_ = theta;
+    PricingResults results;
+    LocalVolPdePricer::price(results, m.date, spec, m.vol, m.dsc, request, grid(refine), nullptr, 0.0);
+    return results;
+}
+
+double gammaOf(const PricingResults& results) {
+    return results.getResults().at(PricingResults::makeKey(PricingResults::GAMMA, "UDL", "UDL")).first;
+}
+
+struct EuropeanCase {
+    int days;  // to the expiry from the first valuation date
+    bool call;
+    double K;
+    Dividend dividend;
+    Smile smile;
+};
+
+std::string labelOf(const EuropeanCase& c) {
+    return std::to_string(c.days) + " days, " + (c.call ? "call " : "put ") + std::to_string(c.K) + ", " +
+           nameOf(c.dividend) + (c.smile == Smile::Flat ? ", flat 25 %" : ", smile");
+}
+
+std::shared_ptr<const BarrierSpecification> europeanOf(const EuropeanCase& c) {
+    return product(std::make_shared<PayoffStructure>(c.call ? OptionType::Call : OptionType::Put, c.K),
+                   dayOf(c.days));
+}
+
+}  // namespace
+
+// Gamma at the default grid (60 steps a year, 200 spot steps) on days 0 to 3,
+// across the ex-date where there is a dividend: within 3 % of the
+// sticky-moneyness gamma, its error changing by less than 2 % of gamma from
+// one day to the next. The bumped solves ran on the base grid, so that the
+// smile's short-dated local volatility, singular around the spot, moved
+// against the nodes with the bumped spot: a one-year put at 90 came out at
+// -124 % (0.0021 against 0.0089), and 3 to 4 % off at four times the grid.
+TEST(LocalVolPdePricerGreeks, GammaOnASmileIsTheStickyMoneynessGammaDayAfterDay) {
+    const std::vector<EuropeanCase> cases{
+        {30, false, 95.0, Dividend::None, Smile::Ssvi},           {30, true, 105.0, Dividend::Proportional, Smile::Ssvi},
+        {365, false, 70.0, Dividend::None, Smile::Ssvi},          {365, false, 90.0, Dividend::Proportional, Smile::Ssvi},
+        {365, true, 100.0, Dividend::None, Smile::Ssvi},          {365, true, 110.0, Dividend::Cash, Smile::Ssvi},
+        {365, false, 130.0, Dividend::Cash, Smile::Ssvi},         {365, true, 120.0, Dividend::Proportional, Smile::Ssvi},
+        {5 * 365, true, 70.0, Dividend::Proportional, Smile::Ssvi}, {5 * 365, false, 90.0, Dividend::Cash, Smile::Ssvi},
+        {5 * 365, true, 130.0, Dividend::None, Smile::Ssvi},      {365, false, 100.0, Dividend::Cash, Smile::Flat},
+        {2 * 365, true, 110.0, Dividend::Proportional, Smile::Flat}};
+    for (const EuropeanCase& c : cases) {
+        const auto spec = europeanOf(c);
+        double previous = 0.0;
+        for (int day = 0; day <= kExDay; ++day) {
+            const double exact = exactGamma(day, c.K, c.call, dayOf(c.days), c.dividend, c.smile);
+            const double error = gammaOf(pdeGreeks(day, spec, c.dividend, c.smile, 1, false)) / exact - 1.0;
+            EXPECT_NEAR(error, 0.0, 0.03) << labelOf(c) << ", day " << day;
+            if (day > 0) {
+                EXPECT_NEAR(error, previous, 0.02) << labelOf(c) << ", day " << day;
+            }
+            previous = error;
+        }
+    }
+}
+
+// At four times the grid (240 steps a year, 800 spot steps) within 0.5 %; a
+// flat surface without dividends is as exact as ever.
+TEST(LocalVolPdePricerGreeks, GammaOnASmileConvergesWithTheGrid) {
+    const std::vector<EuropeanCase> cases{{365, false, 90.0, Dividend::None, Smile::Ssvi},
+                                          {365, true, 100.0, Dividend::Proportional, Smile::Ssvi},
+                                          {2 * 365, false, 120.0, Dividend::None, Smile::Ssvi},
+                                          {365, true, 100.0, Dividend::None, Smile::Flat}};
+    for (const EuropeanCase& c : cases) {
+        const double exact = exactGamma(0, c.K, c.call, dayOf(c.days), c.dividend, c.smile);
+        const double gamma = gammaOf(pdeGreeks(0, europeanOf(c), c.dividend, c.smile, 4, false));
+        EXPECT_NEAR(gamma / exact - 1.0, 0.0, c.smile == Smile::Flat ? 1e-3 : 5e-3) << labelOf(c);
+    }
+}
+
+// A call written as a payoff table (0 up to the strike, then the spot less
+// the strike up to a last point): the spot grid takes the table's points, so
+// that each last point gave another grid and, through the bumped solves on
+// it, another gamma (-6 %, +22 % and -63 % for 1000, 2000 and 1e6). Whatever
+// the last point, the vanilla's gamma within 3 %.
+TEST(LocalVolPdePricerGreeks, PayoffTablesGiveTheGammaOfThePayoff) {
+    const ptime expiry = dayOf(365);
+    const double exact = exactGamma(0, 100.0, true, expiry, Dividend::None, Smile::Ssvi);
+    for (double last : {1000.0, 2000.0, 1e6}) {
+        const auto table = std::make_shared<PayoffStructure>(std::vector<double>{0.0, 100.0, last},
+                                                             std::vector<double>{0.0, 0.0, last - 100.0});
+        const double gamma = gammaOf(pdeGreeks(0, product(table, expiry), Dividend::None, Smile::Ssvi, 1, false));
+        EXPECT_NEAR(gamma / exact - 1.0, 0.0, 0.03) << "last point " << last;
+    }
+}
+
+// Theta on the days around the ex-date (two days before, the day before, the
+// ex-date itself) against the exact change of price from one day to the
+// next, at the default grid: within 3 %. The day before the ex-date compares
+// a solve that takes the dividend's jump a day out with one that starts after
+// it; with the jump reading the slice as averages over cells not centred on
+// the nodes (an error of 1e-3 to 3e-3 in a price), the implicit steps after
+// the jump spread over half a day, and the time grid refined around the
+// ex-date, the two errors differed by a good part of a day's theta: -20 %
+// for a put at 100 with a cash dividend, +31 % for a two-year call on a flat
+// surface, -41 % for a four-year put with a 3 % dividend.
+TEST(LocalVolPdePricerGreeks, ThetaThroughACashDividendIsTheDayToDayChange) {
+    const std::vector<EuropeanCase> cases{{365, false, 80.0, Dividend::Cash, Smile::Ssvi},
+                                          {365, false, 100.0, Dividend::Cash, Smile::Ssvi},
+                                          {365, true, 110.0, Dividend::Cash, Smile::Ssvi},
+                                          {365, false, 90.0, Dividend::Cash, Smile::Ssvi},
+                                          {2 * 365, true, 100.0, Dividend::Cash, Smile::Flat},
+                                          {4 * 365, false, 100.0, Dividend::Proportional, Smile::Flat}};
+    for (const EuropeanCase& c : cases) {
+        const auto spec = europeanOf(c);
+        for (int day = kExDay - 2; day <= kExDay; ++day) {
+            const double exact = exactTheta(day, c.K, c.call, dayOf(c.days), c.dividend, c.smile);
+            const double theta = pdeGreeks(day, spec, c.dividend, c.smile, 1, true).getTheta();
+            EXPECT_NEAR(theta / exact - 1.0, 0.0, 0.03) << labelOf(c) << ", day " << day << ": " << theta
+                                                         << " against " << exact;
+        }
+    }
+}
+
+// An American put on the smile: gamma at the default grid within 3 % of the
+// same method at eight times the grid (480 steps a year, 1600 spot steps),
+// and as smooth from day to day (its error changing by less than 1 % of
+// gamma). It was 62 % (at 100) and 124 % (at 90) too small.
+TEST(LocalVolPdePricerGreeks, AmericanGammaOnASmileAgreesWithAFineGrid) {
+    for (double K : {90.0, 100.0}) {
+        const ptime expiry = dayOf(365);
+        const auto put = std::make_shared<PayoffStructure>(OptionType::Put, K);
+        const auto american = product(put, expiry, nullptr,
+                                      std::make_shared<ExerciseSchedule>(std::vector<ptime>{kStart}, std::vector<ptime>{expiry},
+                                                                         std::vector<std::shared_ptr<PayoffStructure> >{put}));
+        double previous = 0.0;
+        for (int day = 0; day <= 1; ++day) {
+            const double fine = gammaOf(pdeGreeks(day, american, Dividend::None, Smile::Ssvi, 8, false));
+            const double error = gammaOf(pdeGreeks(day, american, Dividend::None, Smile::Ssvi, 1, false)) / fine - 1.0;
+            EXPECT_NEAR(error, 0.0, 0.03) << "put " << K << ", day " << day;
+            if (day > 0) {
+                EXPECT_NEAR(error, previous, 0.01) << "put " << K << ", day " << day;
+            }
+            previous = error;
+        }
+    }
+}
+
+// A down-and-out call struck at 100 (barrier over the whole life, no rebate)
+// on the smile, with a dividend going ex on day 3: theta at the default grid
+// within 3 % of the same method at eight times the grid on the two days
+// before the ex-date. The barrier at 90 with a 3 % dividend was 12 % and
+// 166 % off, the one at 80 with a cash dividend 3 % and 32 %.
+TEST(LocalVolPdePricerGreeks, BarrierThetaThroughADividendAgreesWithAFineGrid) {
+    struct Case {
+        double barrier;
+        Dividend dividend;
+    };
+    const ptime expiry = dayOf(365);
+    for (const Case& c : {Case{90.0, Dividend::Proportional}, Case{80.0, Dividend::Cash}}) {
+        const auto knockOut = std::make_shared<BarrierDefinition>(
+            kStart, expiry,
+            std::make_shared<BarrierPayoff>("KO", boost::posix_time::not_a_date_time, nullptr,
+                                            std::make_shared<PayoffStructure>(0.0)),
+            c.barrier, true);
+        const auto spec = product(std::make_shared<PayoffStructure>(OptionType::Call, 100.0), expiry,
+                                  std::make_shared<BarrierSchedule>(BarrierSchedule::Barriers{},
+                                                                    BarrierSchedule::Barriers{knockOut}));
+        for (int day = kExDay - 2; day < kExDay; ++day) {
+            const double fine = pdeGreeks(day, spec, c.dividend, Smile::Ssvi, 8, true).getTheta();
+            const double theta = pdeGreeks(day, spec, c.dividend, Smile::Ssvi, 1, true).getTheta();
+            EXPECT_NEAR(theta / fine - 1.0, 0.0, 0.03)
+                << "barrier " << c.barrier << ", " << nameOf(c.dividend) << ", day " << day << ": " << theta
+                << " against " << fine;
+        }
+    }
+}
+
+}  // namespace LocalVolPdePricerGreeksTestUnit
+}  // namespace
