@@ -329,6 +329,7 @@ private:
     void writeProgrammeFiles_(const FitStep& step);
     void solveProgramme_(FitStep& step);
     void settlePositivity_(FitStep& step);
+    std::uint64_t correctPositivity_(FitStep& step, std::vector<std::size_t>& failing);
     void judgeFit_(FitStep& step) const;
     void computePathIndexVariances_(const FitStep& step, std::vector<double>& variances) const;
     void computePathLocalVariances_(const FitStep& step, std::vector<double>& variances) const;

@@ -575,26 +575,14 @@ void UniversalPairLocalCorrelationCalibrationPricingFunction::solveProgramme_(Fi
                    << programme.rowViolation;
 }
 
-// The solve with the cuts of the directions kept from the last check, then
-// corrective solves: each adds a cut along the minimal vector of every
+// The corrective solves: each adds a cut along the minimal vector of every
 // sampled path still indefinite, keeping the cuts before, so that every
-// direction found stays cut; the best solution (the least negative worst
-// eigenvalue) is kept.
-void UniversalPairLocalCorrelationCalibrationPricingFunction::settlePositivity_(FitStep& step) {
-    const std::size_t n = step.n, L = step.L;
-    solveProgramme_(step);
-    step.solved = FitStep::Clock::now();
-
-    step.reports.folder = params_.debugFolder;
-    step.reports.counter = repairReportCounter_;
-    RepairReportFiles* reportFiles = debugFilesOn_() ? &step.reports : nullptr;
-    const std::string label =
-        "CheckCorrelation t=" + localCorrelationExactText(timeGrid_[step.timeIndex]) + " #misses ";
-    std::vector<std::size_t> failing;
-    step.worst = computeMinimalvectors(step.minimal, step.beta, L, step.state, *generator_, params_.pathStride, label,
-                                       params_.pathStride, reportFiles, &failing);
-    step.checked = FitStep::Clock::now();
-
+// direction found stays cut, and goes on from the last solution; the best
+// solution (the least negative worst eigenvalue) is kept. Returns the number
+// of corrective solves.
+std::uint64_t UniversalPairLocalCorrelationCalibrationPricingFunction::correctPositivity_(
+    FitStep& step, std::vector<std::size_t>& failing) {
+    const std::size_t L = step.L;
     // The best solve is kept whole: its grid values, its reduced unknowns
     // (which the verdict reads) and its programme's report.
     std::vector<double> bestBeta = step.beta;
@@ -607,7 +595,7 @@ void UniversalPairLocalCorrelationCalibrationPricingFunction::settlePositivity_(
         for (std::size_t p : failing) {
             const std::size_t row = p / params_.pathStride;
             step.cutPaths.push_back(p);
-            for (std::size_t j = 0; j < n; ++j) step.cutDirections.push_back(step.minimal(row, j));
+            for (std::size_t j = 0; j < step.n; ++j) step.cutDirections.push_back(step.minimal(row, j));
         }
         solveProgramme_(step);
         // Rows stay those of the paths r pathStride, whatever stride the check samples.
@@ -631,8 +619,32 @@ void UniversalPairLocalCorrelationCalibrationPricingFunction::settlePositivity_(
         step.worst = bestWorst;
         step.programme = bestProgramme;
     }
-    step.corrections = k;
     step.indefinitePaths = step.worst < 0.0 ? bestFailing : 0;
+    return k;
+}
+
+// The solve with the cuts of the directions kept from the last check, then
+// corrective solves: each adds a cut along the minimal vector of every
+// sampled path still indefinite, keeping the cuts before, so that every
+// direction found stays cut; the best solution (the least negative worst
+// eigenvalue) is kept.
+void UniversalPairLocalCorrelationCalibrationPricingFunction::settlePositivity_(FitStep& step) {
+    const std::size_t L = step.L;
+    solveProgramme_(step);
+    step.solved = FitStep::Clock::now();
+
+    step.reports.folder = params_.debugFolder;
+    step.reports.counter = repairReportCounter_;
+    RepairReportFiles* reportFiles = debugFilesOn_() ? &step.reports : nullptr;
+    const std::string label =
+        "CheckCorrelation t=" + localCorrelationExactText(timeGrid_[step.timeIndex]) + " #misses ";
+    std::vector<std::size_t> failing;
+    step.worst = computeMinimalvectors(step.minimal, step.beta, L, step.state, *generator_, params_.pathStride, label,
+                                       params_.pathStride, reportFiles, &failing);
+    step.checked = FitStep::Clock::now();
+
+    const std::uint64_t k = correctPositivity_(step, failing);
+    step.corrections = k;
     if (step.worst < 0.0) {
         ZUR_LOG(WARNING) << "the local correlation fit at time index " << step.timeIndex
                          << " leaves indefinite correlation matrices on " << step.indefinitePaths

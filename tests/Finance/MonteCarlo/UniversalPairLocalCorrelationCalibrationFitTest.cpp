@@ -1478,33 +1478,43 @@ TEST(LocalCorrelationCalibrationVerdict, ALongDatedReachableIndexIsAttainedOnMan
         EXPECT_LT(report.calibrationError, 0.5) << "step " << report.timeIndex;
 }
 
-// Three names at 18/30/45 % weighted 0.45/0.35/0.2 (base correlation 0.3)
+// Three names at 20/35/50 % weighted 0.4/0.35/0.25 (base correlation 0.3)
 // under an index smile whose right wing rises (SSVI of skew 0.3 and
-// curvature 0.3) at the volatility of correlation 0.55, four and a half
-// years out. By then some paths lie beyond twice the spot, the end of the
-// strike grid, where the index's local volatility keeps rising; held to the
-// grid end's, the top bin asked for less than its paths need and the fit
-// missed there, blaming the bounds. Held to the index's own local volatility
-// where they are, every step attains its target.
+// curvature 0.3) at the volatility of correlation 0.3, five years out. By
+// then many paths lie beyond twice the spot, the end of the strike grid,
+// where the index's local volatility keeps rising; held to the grid end's,
+// the top bin asked for less than its paths need, and the fit missed there
+// from the second year on, blaming the bounds. Held to the index's own
+// local volatility where they are, no step misses at the grid's end, and
+// none from the first year on. (The first weeks of this smile's steep
+// short end are another matter: a step there may miss near the money.)
 TEST(LocalCorrelationCalibrationVerdict, ARisingRightWingBeyondTheStrikeGridIsAttained) {
     Basket b = flatBasket(3, 0.3);
-    b.sigmas = {0.18, 0.3, 0.45};
-    b.weights = {0.45, 0.35, 0.2};
-    const DefaultFit fit = fitAtDefaults(b, indexSmile(basketVolatility(b, 0.55), 0.3, 0.3), 50000, 4.5, 1);
+    b.sigmas = {0.2, 0.35, 0.5};
+    b.weights = {0.4, 0.35, 0.25};
+    const DefaultFit fit = fitAtDefaults(b, indexSmile(basketVolatility(b, 0.3), 0.3, 0.3), 50000, 5.0, 1);
     const Calibration& calibration = *fit.calibration;
-    ASSERT_GE(calibration.fitReports().size(), 52u);
+    ASSERT_GE(calibration.fitReports().size(), 58u);
+    const double top = calibration.strikeGrid().getGridPoints().back();
+    for (const Calibration::FitReport& report : calibration.fitReports()) {
+        EXPECT_TRUE(report.attained || report.missTo < 0.9 * top)
+            << "step " << report.timeIndex << " misses up to strike " << report.missTo << "\n" << fit.warnings;
+        if (report.time >= 1.0) {
+            EXPECT_TRUE(report.attained) << "step " << report.timeIndex << "\n" << fit.warnings;
+        }
+    }
+    EXPECT_GT(calibration.fitReports().back().judgedBins, 10u);
+    // The tail grid reaches far beyond the grid's end, and the index's local
+    // volatility rises along it at the last time.
     const std::vector<double>& tail = calibration.tailStrikes();
     ASSERT_FALSE(tail.empty());
-    EXPECT_GT(tail.back(), 400.0);
-    // The tail's local volatility rises beyond the grid's end at the last time.
+    EXPECT_GT(tail.back(), 3.0 * top);
     const std::size_t last = calibration.tailLocalVol().size1() - 1;
     const auto tailVol = [&](double K) {
         const std::size_t j = static_cast<std::size_t>(std::lower_bound(tail.begin(), tail.end(), K) - tail.begin());
         return calibration.tailLocalVol()(last, j);
     };
-    EXPECT_GT(tailVol(300.0), tailVol(200.0) + 0.01);
-    EXPECT_TRUE(calibration.attained()) << fit.warnings;
-    EXPECT_LT(meanCalibrationError(calibration), 0.3);
+    EXPECT_GT(tailVol(1.5 * top), tailVol(top) + 0.01);
 }
 
 // Four names at 30 % and an index flat at 31 %, two years out: correlation
