@@ -21,6 +21,21 @@
 // somewhat less at 10: a fit accurate to 0.05 points needs about 100,000
 // paths. Averaged over fits, the repriced smile has no bias beyond that.
 //
+// What a step's verdict (FitReport::attained) checks: the fit's own paths,
+// step by step. The model's index local variance, averaged over the very
+// paths the step's programme was fitted on, is set against the target at
+// the same strikes, within the noise of those paths. It does not reprice the
+// smile on fresh paths, and fresh paths carry the fit's own noise, which
+// grows with the maturity: measured with
+// bench/Finance/LocalCorrelationCalibrationVerdictBench.cpp
+// (BM_LocalCorrelationCalibrationRepricing: three names at 20/24/28 %, five
+// years, each attained fit repriced on 200,000 fresh paths, calls from 70 to
+// 150), the root mean square miss of the repriced smile is 0.20 volatility
+// points at 10,000 fit paths (single misses up to 0.44) and 0.15 at 50,000
+// (up to 0.31), of which the repricing's own standard error is 0.09. A fit
+// that attains its target at every step thus reprices a long-dated smile
+// to a few tenths of a point, not to its half-year noise above.
+//
 // A host builds it, puts generator() into the scenario it simulates (the
 // basket's constituent processes, in the order of the weights, each with
 // spot, variance and total dividends as its state) and runs a path generator
