@@ -47,6 +47,12 @@ LocalCorrelationFit::Grid1D localCorrelationLogUniformGrid(std::uint64_t points,
     return Numerics::Grid::Grid1D(nodes);
 }
 
+// How far the index goes at each grid time: kTailDeviations standard
+// deviations of its log either side of the forward, the volatility that of
+// the index surface at the end so found (found again from there until it no
+// longer grows, so that a rising wing widens its own end).
+const double kTailDeviations = 5.0;
+
 void checkLocalCorrelationFitParameters(const LocalCorrelationFit::Parameters& p) {
     const auto finite = [](double x) { return std::isfinite(x); };
     ZUR_REQUIRE(finite(p.minMoneyness) && finite(p.maxMoneyness) && p.minMoneyness > 0.0 &&
@@ -311,12 +317,6 @@ void UniversalPairLocalCorrelationCalibrationPricingFunction::initialize(
     lastTimeIndex_ = -1;
     updateFwd(state, 0, Matrix());
 }
-
-// How far the index goes at each grid time: kTailDeviations standard
-// deviations of its log either side of the forward, the volatility that of
-// the index surface at the end so found (found again from there until it no
-// longer grows, so that a rising wing widens its own end).
-static const double kTailDeviations = 5.0;
 
 void UniversalPairLocalCorrelationCalibrationPricingFunction::computeTailLocalVolatility_(
     std::vector<double>& strikes, Matrix& localVol, const Grid1D& timeGrid, const std::vector<double>& forwards,

@@ -32,7 +32,8 @@
 // years, each attained fit repriced on 200,000 fresh paths, calls from 70 to
 // 150), the root mean square miss of the repriced smile is 0.20 volatility
 // points at 10,000 fit paths (single misses up to 0.44) and 0.15 at 50,000
-// (up to 0.31), of which the repricing's own standard error is 0.09. A fit
+// (up to 0.31), of which the repricing's own standard error is 0.09 (0.28
+// at 10,000 under a rising right wing over names at 20/35/50 %). A fit
 // that attains its target at every step thus reprices a long-dated smile
 // to a few tenths of a point, not to its half-year noise above.
 //
