@@ -15,7 +15,13 @@
 //  5  out of reach by a point: a flat index at 31 % over 4 names at 30 %
 //     (base correlation 0.4);
 //  6  out of reach by half a point: a flat index at 30.5 % over them;
-//  7  out of reach by one and a half points: a flat index at 31.5 % over them.
+//  7  out of reach by one and a half points: a flat index at 31.5 % over them;
+//  8  reachable with a rising right wing: 3 names at 20/35/50 % with weights
+//     0.4/0.35/0.25 (base correlation 0.3) under an SSVI smile of skew 0.3
+//     and curvature 0.3 at the volatility of correlation 0.3;
+//  9  reachable: 6 names at 15 to 40 % by 5 % weighted equally (base
+//     correlation 0.4) under a smile of skew -0.3 and curvature 0.1 at the
+//     volatility of correlation 0.6.
 // Counters: missedFits (fits whose attained() is false), missedSteps (of
 // steps), blamedOnReach, blamedOnBounds and missedWithinReach (missed steps
 // with a bin of that cause), smallestMiss (the smallest worstMiss of a missed
@@ -79,6 +85,25 @@ void localCorrelationVerdictBenchSideBySide(std::size_t count, std::size_t threa
     for (std::thread& worker : workers) worker.join();
 }
 
+// The threads of the fits side by side: TESSRIN_VERDICT_THREADS, 3 by default.
+std::size_t localCorrelationVerdictBenchThreads() {
+    const char* threadsText = std::getenv("TESSRIN_VERDICT_THREADS");
+    return threadsText ? static_cast<std::size_t>(std::max(1, std::atoi(threadsText))) : 3;
+}
+
+// The log level set for the life of the object, the one before restored.
+class LocalCorrelationVerdictBenchLogLevel {
+public:
+    explicit LocalCorrelationVerdictBenchLogLevel(Zureduzad::TLogLevel level)
+        : before_(Zureduzad::Log<Zureduzad::Output2FILE>::messageLevel_) {
+        Zureduzad::Log<Zureduzad::Output2FILE>::messageLevel_ = level;
+    }
+    ~LocalCorrelationVerdictBenchLogLevel() { Zureduzad::Log<Zureduzad::Output2FILE>::messageLevel_ = before_; }
+
+private:
+    Zureduzad::TLogLevel before_;
+};
+
 LocalCorrelationVerdictBenchCase localCorrelationVerdictBenchCase(int which) {
     LocalCorrelationVerdictBenchCase c;
     c.sigmas = {0.2, 0.2, 0.2};
@@ -103,6 +128,22 @@ LocalCorrelationVerdictBenchCase localCorrelationVerdictBenchCase(int which) {
         c.atm = localCorrelationVerdictBenchVolatility(c, 0.6);
         c.eta = 0.1;
     }
+    if (which == 8) {
+        c.sigmas = {0.2, 0.35, 0.5};
+        c.weights = {0.4, 0.35, 0.25};
+        c.atm = localCorrelationVerdictBenchVolatility(c, 0.3);
+        c.skew = 0.3;
+        c.eta = 0.3;
+        return c;
+    }
+    if (which == 9) {
+        c.sigmas = {0.15, 0.2, 0.25, 0.3, 0.35, 0.4};
+        c.weights.assign(6, 1.0 / 6.0);
+        c.rho = 0.4;
+        c.atm = localCorrelationVerdictBenchVolatility(c, 0.6);
+        c.eta = 0.1;
+        return c;
+    }
     if (which >= 5) {
         c.sigmas.assign(4, 0.3);
         c.weights.assign(4, 0.25);
@@ -118,9 +159,9 @@ struct LocalCorrelationVerdictBenchOutcome {
     double smallestMiss = 1e300, smallestStepMiss = 1e300;
 };
 
-LocalCorrelationVerdictBenchOutcome localCorrelationVerdictBenchFit(const LocalCorrelationVerdictBenchCase& c,
-                                                                    std::uint64_t seed, std::size_t paths,
-                                                                    double T) {
+std::shared_ptr<LocalCorrelationVerdictBenchFit> localCorrelationVerdictBenchRun(const LocalCorrelationVerdictBenchCase& c,
+                                                                                 std::uint64_t seed, std::size_t paths,
+                                                                                 double T) {
     const std::size_t n = c.sigmas.size();
     const auto dayCounter = std::make_shared<const DayCounter>(DayCounter::Act365Fixed);
     const TessrinBench::LocalCorrelationBenchBasket basket = TessrinBench::localCorrelationBenchBasket(c.sigmas, c.rho);
@@ -133,6 +174,13 @@ LocalCorrelationVerdictBenchOutcome localCorrelationVerdictBenchFit(const LocalC
         basket.correlation, std::vector<double>(n, 100.0), paths);
     TessrinBench::runLocalCorrelationBenchPaths(TessrinTest::guyonBasketScenario(c.sigmas, fit->generator()), T, paths,
                                                 fit);
+    return fit;
+}
+
+LocalCorrelationVerdictBenchOutcome localCorrelationVerdictBenchFit(const LocalCorrelationVerdictBenchCase& c,
+                                                                    std::uint64_t seed, std::size_t paths,
+                                                                    double T) {
+    const auto fit = localCorrelationVerdictBenchRun(c, seed, paths, T);
     LocalCorrelationVerdictBenchOutcome outcome;
     outcome.attained = fit->attained();
     for (const LocalCorrelationVerdictBenchFit::FitReport& report : fit->fitReports()) {
@@ -153,15 +201,14 @@ void BM_LocalCorrelationCalibrationVerdict(benchmark::State& bench) {
     const LocalCorrelationVerdictBenchCase c = localCorrelationVerdictBenchCase(static_cast<int>(bench.range(0)));
     const std::size_t fits = static_cast<std::size_t>(bench.range(1)), paths = static_cast<std::size_t>(bench.range(2));
     const double T = static_cast<double>(bench.range(3)) / 12.0;
-    const char* threadsText = std::getenv("TESSRIN_VERDICT_THREADS");
-    const std::size_t threads = threadsText ? std::max(1, std::atoi(threadsText)) : 3;
-    const Zureduzad::TLogLevel level = Zureduzad::Log<Zureduzad::Output2FILE>::messageLevel_;
-    Zureduzad::Log<Zureduzad::Output2FILE>::messageLevel_ = Zureduzad::ERROR;
     std::vector<LocalCorrelationVerdictBenchOutcome> outcomes(fits);
-    for (auto _ : bench)
-        localCorrelationVerdictBenchSideBySide(
-            fits, threads, [&](std::size_t k) { outcomes[k] = localCorrelationVerdictBenchFit(c, k + 1, paths, T); });
-    Zureduzad::Log<Zureduzad::Output2FILE>::messageLevel_ = level;
+    {
+        const LocalCorrelationVerdictBenchLogLevel quiet(Zureduzad::ERROR);
+        for (auto _ : bench)
+            localCorrelationVerdictBenchSideBySide(fits, localCorrelationVerdictBenchThreads(), [&](std::size_t k) {
+                outcomes[k] = localCorrelationVerdictBenchFit(c, k + 1, paths, T);
+            });
+    }
     double missedFits = 0.0, missedSteps = 0.0, reach = 0.0, bounds = 0.0, within = 0.0, steps = 0.0, bins = 0.0;
     double smallest = 1e300, smallestStep = 1e300;
     for (const LocalCorrelationVerdictBenchOutcome& outcome : outcomes) {
@@ -192,15 +239,13 @@ void BM_LocalCorrelationCalibrationVerdict(benchmark::State& bench) {
 void BM_LocalCorrelationCalibrationVerdictTrace(benchmark::State& bench) {
     const LocalCorrelationVerdictBenchCase c = localCorrelationVerdictBenchCase(static_cast<int>(bench.range(0)));
     const char* file = std::getenv("TESSRIN_VERDICT_TRACE");
-    const Zureduzad::TLogLevel level = Zureduzad::Log<Zureduzad::Output2FILE>::messageLevel_;
     if (file) Zureduzad::Logger::setLogFile(file);
-    Zureduzad::Log<Zureduzad::Output2FILE>::messageLevel_ = file ? Zureduzad::DEBUG : Zureduzad::ERROR;
+    const LocalCorrelationVerdictBenchLogLevel level(file ? Zureduzad::DEBUG : Zureduzad::ERROR);
     LocalCorrelationVerdictBenchOutcome outcome;
     for (auto _ : bench)
         outcome = localCorrelationVerdictBenchFit(c, static_cast<std::uint64_t>(bench.range(1)),
                                                   static_cast<std::size_t>(bench.range(2)),
                                                   static_cast<double>(bench.range(3)) / 12.0);
-    Zureduzad::Log<Zureduzad::Output2FILE>::messageLevel_ = level;
     bench.counters["attained"] = outcome.attained ? 1.0 : 0.0;
     bench.counters["missedSteps"] = static_cast<double>(outcome.missedSteps);
 }
@@ -211,7 +256,106 @@ BENCHMARK(BM_LocalCorrelationCalibrationVerdictTrace)
     ->Args({2, 1, 10000, 6})
     ->Args({3, 1, 10000, 6})
     ->Args({4, 1, 50000, 24})
+    ->Args({9, 1, 10000, 60})
+    ->Args({9, 1, 10000, 12})
     ->Args({5, 1, 10000, 24})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+
+// The cost of one fit (case, seed 1, paths, months) on one core, and the
+// share of its corrective solves (each with its positivity check): counters
+// secondsPerStep, correctiveShare (of the fitted steps' time),
+// correctiveSolves (a step on average), mostCorrectiveSolves and
+// stepsAtTheCap (steps whose corrective solves stopped at
+// maxCorrectionIterations with paths still indefinite).
+void BM_LocalCorrelationCalibrationCost(benchmark::State& bench) {
+    const LocalCorrelationVerdictBenchCase c = localCorrelationVerdictBenchCase(static_cast<int>(bench.range(0)));
+    std::shared_ptr<LocalCorrelationVerdictBenchFit> fit;
+    {
+        const LocalCorrelationVerdictBenchLogLevel quiet(Zureduzad::ERROR);
+        for (auto _ : bench)
+            fit = localCorrelationVerdictBenchRun(c, 1, static_cast<std::size_t>(bench.range(1)),
+                                                  static_cast<double>(bench.range(2)) / 12.0);
+    }
+    double seconds = 0.0, corrective = 0.0, solves = 0.0, most = 0.0, atCap = 0.0;
+    const std::uint64_t cap = fit->parameters().maxCorrectionIterations;
+    for (const LocalCorrelationVerdictBenchFit::FitReport& report : fit->fitReports()) {
+        seconds += report.seconds;
+        corrective += report.correctionSeconds;
+        solves += static_cast<double>(report.correctionIterations);
+        most = std::max(most, static_cast<double>(report.correctionIterations));
+        atCap += report.correctionIterations == cap && report.indefinitePaths > 0 ? 1.0 : 0.0;
+    }
+    const double steps = static_cast<double>(std::max<std::size_t>(fit->fitReports().size(), 1));
+    bench.counters["secondsPerStep"] = seconds / steps;
+    bench.counters["correctiveShare"] = seconds > 0.0 ? corrective / seconds : 0.0;
+    bench.counters["correctiveSolves"] = solves / steps;
+    bench.counters["mostCorrectiveSolves"] = most;
+    bench.counters["stepsAtTheCap"] = atCap;
+    bench.counters["attained"] = fit->attained() ? 1.0 : 0.0;
+}
+
+BENCHMARK(BM_LocalCorrelationCalibrationCost)
+    ->ArgNames({"case", "paths", "months"})
+    ->Args({9, 10000, 60})
+    ->Args({9, 10000, 12})
+    ->Args({4, 10000, 60})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+
+// What an attained fit reprices: fits of a case (seeds 1 to fits, side by
+// side on TESSRIN_VERDICT_THREADS threads), each repriced on 200,000 fresh
+// paths of its fitted model, the index calls at strikes 70 to 150 by 10
+// against the index surface. Counters: attainedFits, rmsMiss (root mean
+// square miss over strikes and attained fits, volatility points),
+// largestMiss (the largest single miss), repricingNoise (root mean square
+// standard error of the repriced calls, in the same points) and meanMiss
+// (the miss averaged over strikes and fits, its sign that of the bias).
+void BM_LocalCorrelationCalibrationRepricing(benchmark::State& bench) {
+    const LocalCorrelationVerdictBenchCase c = localCorrelationVerdictBenchCase(static_cast<int>(bench.range(0)));
+    const std::size_t fits = static_cast<std::size_t>(bench.range(1)), paths = static_cast<std::size_t>(bench.range(2));
+    const double T = static_cast<double>(bench.range(3)) / 12.0;
+    const LocalCorrelationVerdictBenchLogLevel quiet(Zureduzad::ERROR);
+    const auto index = TessrinBench::localCorrelationBenchSurface("INDEX", c.atm, c.skew, c.eta);
+    std::vector<std::vector<TessrinBench::LocalCorrelationBenchCallMiss> > misses(fits);
+    std::vector<char> attained(fits, 0);
+    for (auto _ : bench)
+        localCorrelationVerdictBenchSideBySide(fits, localCorrelationVerdictBenchThreads(), [&](std::size_t k) {
+            const auto fit = localCorrelationVerdictBenchRun(c, k + 1, paths, T);
+            attained[k] = fit->attained() ? 1 : 0;
+            const std::vector<double> levels = TessrinBench::localCorrelationBenchTerminalIndex(
+                TessrinTest::guyonBasketScenario(c.sigmas, fit->fittedModel()->createProcessRandomNumberGenerator(
+                                                               1000 + static_cast<std::uint64_t>(k))),
+                c.weights, T, 200000);
+            for (double K = 70.0; K <= 150.0; K += 10.0)
+                misses[k].push_back(TessrinBench::localCorrelationBenchCallMiss(levels, *index, K, T));
+        });
+    double squares = 0.0, noise = 0.0, sum = 0.0, largest = 0.0, count = 0.0, attainedFits = 0.0;
+    for (std::size_t k = 0; k < fits; ++k) {
+        if (!attained[k]) continue;
+        attainedFits += 1.0;
+        for (const TessrinBench::LocalCorrelationBenchCallMiss& miss : misses[k]) {
+            squares += miss.miss * miss.miss;
+            noise += miss.standardError * miss.standardError;
+            sum += miss.miss;
+            largest = std::max(largest, std::fabs(miss.miss));
+            count += 1.0;
+        }
+    }
+    bench.counters["attainedFits"] = attainedFits;
+    bench.counters["rmsMiss"] = count > 0.0 ? std::sqrt(squares / count) : 0.0;
+    bench.counters["largestMiss"] = largest;
+    bench.counters["repricingNoise"] = count > 0.0 ? std::sqrt(noise / count) : 0.0;
+    bench.counters["meanMiss"] = count > 0.0 ? sum / count : 0.0;
+}
+
+BENCHMARK(BM_LocalCorrelationCalibrationRepricing)
+    ->ArgNames({"case", "fits", "paths", "months"})
+    ->Args({1, 6, 10000, 36})
+    ->Args({1, 6, 10000, 60})
+    ->Args({1, 3, 50000, 60})
+    ->Args({4, 6, 10000, 60})
+    ->Args({8, 6, 10000, 60})
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
 
@@ -233,14 +377,24 @@ BENCHMARK(BM_LocalCorrelationCalibrationVerdict)
     ->Args({6, 10, 10000, 6})
     ->Args({6, 10, 10000, 24})
     ->Args({7, 10, 10000, 24})
+    ->Args({1, 24, 10000, 60})
+    ->Args({1, 6, 50000, 60})
+    ->Args({4, 24, 10000, 48})
+    ->Args({4, 24, 10000, 60})
+    ->Args({4, 6, 50000, 60})
+    ->Args({8, 12, 10000, 48})
+    ->Args({8, 12, 10000, 60})
+    ->Args({8, 6, 50000, 48})
+    ->Args({8, 6, 50000, 60})
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
 
 // The constituents' variance that the fit reads. A local-volatility
 // constituent (DiscretizedBuehlerLocalVolProcess) holds in its state the
 // local variance of the step that reached the point, while the fit wants the
-// variance of the coming step: handed the constituents' processes
-// (setConstituentProcesses), it reads their local variance at the point.
+// variance of the coming step: it reads their local variance at the point
+// from the processes of its scenario; reading A drops them (the state as
+// stored).
 // The constituents here are Buehler local-volatility processes under SSVI
 // surfaces (skew -0.7, curvature 0.5: an implied-volatility slope of -0.175
 // per unit of log-moneyness at the money at one year, steeper before). Each
@@ -253,8 +407,8 @@ BENCHMARK(BM_LocalCorrelationCalibrationVerdict)
 // reading as stored seems to need correlations above one), 3 the same at
 // correlation 0.95 (0.3 points below). Counters
 // per strike K (60 to 150): the mean repriced miss of each reading (AK: the
-// state as stored, the step that reached the point; BK: the processes
-// handed, the coming step), their mean difference dABK and its standard
+// state as stored, the step that reached the point; BK: the coming step),
+// their mean difference dABK and its standard
 // error seDK, in volatility points; rmsA and rmsB over strikes and fits;
 // calErr, missedSteps and missedFits of each reading.
 Zureduzad::Finance::PathGeneration::Scenario localCorrelationLagBenchScenario(
@@ -286,6 +440,15 @@ struct LocalCorrelationLagBenchOutcome {
     bool attained = true;
 };
 
+// A calibration that drops the processes the path generator hands it: it
+// reads the constituents' variances as stored.
+class LocalCorrelationLagBenchStoredFit : public LocalCorrelationVerdictBenchFit {
+public:
+    using LocalCorrelationVerdictBenchFit::LocalCorrelationVerdictBenchFit;
+    void setScenarioProcesses(
+        const std::vector<std::shared_ptr<const Zureduzad::Finance::PathGeneration::DiscretizedProcess> >&) override {}
+};
+
 LocalCorrelationLagBenchOutcome localCorrelationLagBenchFit(int which, bool reachedStep, std::uint64_t seed,
                                                             std::size_t paths, double T) {
     LocalCorrelationVerdictBenchCase c;
@@ -305,12 +468,17 @@ LocalCorrelationLagBenchOutcome localCorrelationLagBenchFit(int which, bool reac
         basket.surfaces[i] = TessrinBench::localCorrelationBenchSurface("V" + std::to_string(i), c.sigmas[i], -0.7, 0.5);
     LocalCorrelationVerdictBenchFit::Parameters params;
     params.seed = seed;
-    auto fit = std::make_shared<LocalCorrelationVerdictBenchFit>(
-        TessrinBench::kLocalCorrelationBenchDate, dayCounter, "INDEX", basket.names, c.weights, false, 0.0, index,
-        basket.surfaces, params, basket.correlation, std::vector<double>(n, 100.0), paths);
+    const std::shared_ptr<LocalCorrelationVerdictBenchFit> fit =
+        reachedStep ? std::make_shared<LocalCorrelationLagBenchStoredFit>(
+                          TessrinBench::kLocalCorrelationBenchDate, dayCounter, "INDEX", basket.names, c.weights,
+                          false, 0.0, index, basket.surfaces, params, basket.correlation,
+                          std::vector<double>(n, 100.0), paths)
+                    : std::make_shared<LocalCorrelationVerdictBenchFit>(
+                          TessrinBench::kLocalCorrelationBenchDate, dayCounter, "INDEX", basket.names, c.weights,
+                          false, 0.0, index, basket.surfaces, params, basket.correlation,
+                          std::vector<double>(n, 100.0), paths);
     std::vector<LocalCorrelationVerdictBenchFit::LocalVolProcess> processes;
     const auto scenario = localCorrelationLagBenchScenario(basket.surfaces, processes, fit->generator());
-    if (!reachedStep) fit->setConstituentProcesses(processes);
     TessrinBench::runLocalCorrelationBenchPaths(scenario, T, paths, fit);
     LocalCorrelationLagBenchOutcome outcome;
     outcome.attained = fit->attained();

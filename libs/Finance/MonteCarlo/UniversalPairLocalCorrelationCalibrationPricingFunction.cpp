@@ -47,6 +47,12 @@ LocalCorrelationFit::Grid1D localCorrelationLogUniformGrid(std::uint64_t points,
     return Numerics::Grid::Grid1D(nodes);
 }
 
+// How far the index goes at each grid time: kTailDeviations standard
+// deviations of its log either side of the forward, the volatility that of
+// the index surface at the end so found (found again from there until it no
+// longer grows, so that a rising wing widens its own end).
+const double kTailDeviations = 5.0;
+
 void checkLocalCorrelationFitParameters(const LocalCorrelationFit::Parameters& p) {
     const auto finite = [](double x) { return std::isfinite(x); };
     ZUR_REQUIRE(finite(p.minMoneyness) && finite(p.maxMoneyness) && p.minMoneyness > 0.0 &&
@@ -262,6 +268,10 @@ void UniversalPairLocalCorrelationCalibrationPricingFunction::initialize(
             if (p % stride == 0 && p / stride < minimal.size1()) minimal(p / stride, c) = z;
         }
 
+    std::vector<double> tailStrikes;
+    Matrix tailLocalVol;
+    computeTailLocalVolatility_(tailStrikes, tailLocalVol, timeGrid, forwards, dividends);
+
     Matrix pathWeights(N, n);
     for (std::size_t p = 0; p < N; ++p)
         for (std::size_t c = 0; c < n; ++c) pathWeights(p, c) = weights_[c];
@@ -273,6 +283,8 @@ void UniversalPairLocalCorrelationCalibrationPricingFunction::initialize(
     numberOfSimulations_ = N;
     results_.assign(N, 0.0);
     indexLocalVol_.swap(localVol);
+    tailStrikes_.swap(tailStrikes);
+    tailLocalVol_.swap(tailLocalVol);
     indexForwards_.swap(forwards);
     indexDividends_.swap(dividends);
     constituentDividends_.swap(constituentDividends);
@@ -304,6 +316,68 @@ void UniversalPairLocalCorrelationCalibrationPricingFunction::initialize(
 
     lastTimeIndex_ = -1;
     updateFwd(state, 0, Matrix());
+}
+
+void UniversalPairLocalCorrelationCalibrationPricingFunction::computeTailLocalVolatility_(
+    std::vector<double>& strikes, Matrix& localVol, const Grid1D& timeGrid, const std::vector<double>& forwards,
+    const std::vector<double>& dividends) const {
+    const std::vector<double>& grid = strikeGrid_.getGridPoints();
+    double lowest = grid.front(), highest = grid.back();
+    for (std::size_t k = 0; k < timeGrid.size(); ++k) {
+        const double t = timeGrid[k];
+        if (!(t > 0.0) || !(forwards[k] > dividends[k])) continue;
+        const boost::posix_time::ptime date = dayCounter_->date(valDate_, t);
+        for (const double side : {-1.0, 1.0}) {
+            double vol = indexVolSurface_->calcImpliedVol(valDate_, date, 1.0), x = 1.0;
+            for (int pass = 0; pass < 8; ++pass) {
+                x = std::exp(side * kTailDeviations * vol * std::sqrt(t));
+                const double wing = indexVolSurface_->calcImpliedVol(valDate_, date, x);
+                if (!(wing > vol)) break;
+                vol = wing;
+            }
+            const double strike = dividends[k] + x * (forwards[k] - dividends[k]);
+            if (std::isfinite(strike) && strike > 0.0) {
+                lowest = std::min(lowest, strike);
+                highest = std::max(highest, strike);
+            }
+        }
+    }
+    strikes.clear();
+    localVol = Matrix();
+    if (lowest >= grid.front() && highest <= grid.back()) return;  // the grid holds every path
+    // As fine in log-strike as the strike grid, within bounds.
+    const double spacing = std::log(grid.back() / grid.front()) / static_cast<double>(grid.size() - 1);
+    const double span = std::log(highest / lowest);
+    const std::size_t points =
+        static_cast<std::size_t>(std::min(2000.0, std::max(3.0, std::ceil(span / std::max(spacing, 1e-3)) + 1.0)));
+    const Grid1D tail = localCorrelationLogUniformGrid(points, lowest, highest);
+    LocalVolParametersFromImpliedVol(valDate_, dayCounter_, indexVolSurface_)
+        .computeLocalVolatilitySminusDdivS(localVol, timeGrid, tail, indexVolSurface_->getForwardCurve(), true);
+    strikes = tail.getGridPoints();
+}
+
+double UniversalPairLocalCorrelationCalibrationPricingFunction::indexLocalVariance_(std::size_t timeIndex,
+                                                                                  double I) const {
+    const std::vector<double>& grid = strikeGrid_.getGridPoints();
+    const std::size_t K = grid.size();
+    if (I > grid[0] && I < grid[K - 1]) {
+        std::uint64_t node = 0;
+        double omega = 1.0;
+        computeFirstNonVanishingDecompositionFunction(node, omega, I, grid);
+        const std::size_t next = std::min<std::size_t>(node + 1, K - 1);
+        const double left = indexLocalVol_(timeIndex, node) * grid[node];
+        const double right = indexLocalVol_(timeIndex, next) * grid[next];
+        return omega * left * left + (1.0 - omega) * right * right;
+    }
+    double lv = indexLocalVol_(timeIndex, I <= grid[0] ? 0 : K - 1);
+    if (!tailStrikes_.empty()) {  // the index's own local volatility where the path is
+        std::uint64_t node = 0;
+        double omega = 1.0;
+        computeFirstNonVanishingDecompositionFunction(node, omega, I, tailStrikes_);
+        const std::size_t next = std::min<std::size_t>(node + 1, tailStrikes_.size() - 1);
+        lv = omega * tailLocalVol_(timeIndex, node) + (1.0 - omega) * tailLocalVol_(timeIndex, next);
+    }
+    return lv * lv * I * I;
 }
 
 }  // namespace MonteCarlo

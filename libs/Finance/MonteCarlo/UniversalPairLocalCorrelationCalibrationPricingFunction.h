@@ -21,6 +21,22 @@
 // somewhat less at 10: a fit accurate to 0.05 points needs about 100,000
 // paths. Averaged over fits, the repriced smile has no bias beyond that.
 //
+// What a step's verdict (FitReport::attained) checks: the fit's own paths,
+// step by step. The model's index local variance, averaged over the very
+// paths the step's programme was fitted on, is set against the target at
+// the same strikes, within the noise of those paths. It does not reprice the
+// smile on fresh paths, and fresh paths carry the fit's own noise, which
+// grows with the maturity: measured with
+// bench/Finance/LocalCorrelationCalibrationVerdictBench.cpp
+// (BM_LocalCorrelationCalibrationRepricing: three names at 20/24/28 %, five
+// years, each attained fit repriced on 200,000 fresh paths, calls from 70 to
+// 150), the root mean square miss of the repriced smile is 0.20 volatility
+// points at 10,000 fit paths (single misses up to 0.44) and 0.15 at 50,000
+// (up to 0.31), of which the repricing's own standard error is 0.09 (0.28
+// at 10,000 under a rising right wing over names at 20/35/50 %). A fit
+// that attains its target at every step thus reprices a long-dated smile
+// to a few tenths of a point, not to its half-year noise above.
+//
 // A host builds it, puts generator() into the scenario it simulates (the
 // basket's constituent processes, in the order of the weights, each with
 // spot, variance and total dividends as its state) and runs a path generator
@@ -37,13 +53,15 @@
 // come. A local-volatility constituent (DiscretizedBuehlerLocalVolProcess)
 // holds there the local variance of the step that reached the point, taken
 // at the point that step started from: read as it stands, a skewed
-// constituent's skew reaches the fit a step late. The host hands such
-// constituents' processes to setConstituentProcesses, and the fit reads
-// their local variance at the point, that of the step to come. Measured with
-// Buehler constituents under SSVI smiles of skew -0.7 (12 steps a year, one
-// year, 10,000 paths), two names under an index 0.3 points inside the reach
-// reported a miss in 24 of 24 fits read as stored and in none read at the
-// point (bench/Finance/LocalCorrelationCalibrationVerdictBench.cpp,
+// constituent's skew reaches the fit a step late. The fit therefore asks
+// each constituent's process, which the path generator hands it with the
+// scenario, for the variance of the step to come (setScenarioProcesses);
+// a host that steps the calibration itself hands them to
+// setConstituentProcesses. Measured with Buehler constituents under SSVI
+// smiles of skew -0.7 (12 steps a year, one year, 10,000 paths), two names
+// under an index 0.3 points inside the reach reported a miss in 24 of 24
+// fits read as stored and in none read at the point
+// (bench/Finance/LocalCorrelationCalibrationVerdictBench.cpp,
 // BM_LocalCorrelationCalibrationVarianceLag).
 #pragma once
 
@@ -69,6 +87,7 @@ class DayCounter;
 class VolatilitySurface;
 namespace PathGeneration {
 class DiscretizedBuehlerLocalVolProcess;
+class DiscretizedProcess;
 class UniversalPairLocalCorrelationGaussianGenerator;
 }
 
@@ -165,15 +184,26 @@ public:
     void updateFwd(const Numerics::LinearAlgebra::Matrix& state, std::size_t timeIndex,
                    const Numerics::LinearAlgebra::Matrix& cholesky) override;
 
-    // The local-volatility processes of the constituents (of the scenario
-    // the calibration runs in), in the order of the weights: null, or an
-    // empty vector for all, where a constituent's second state value is the
-    // variance of the coming step already (constant or stochastic
-    // volatility). A process's state holds the variance of the step that
-    // reached the point; the fit replaces it by the process's variance of the
-    // step to come at the path's spot (comingStepVariance). The processes
-    // must have the simulation's time grid when the steps come. A list of
-    // another length than the constituents raises.
+    // The fit reads each constituent's variance as that of the step to come,
+    // from the constituent's process: the path generator hands the
+    // calibration the processes of its scenario (one per constituent, in the
+    // order of the weights, each with the constituent's state values; another
+    // count raises at the first step), and each one's comingStepVariance
+    // gives the variance its coming step takes at the path's state. A
+    // process whose state holds that variance already (constant or
+    // stochastic volatility) gives the stored value, bit for bit; a
+    // local-volatility process (DiscretizedBuehlerLocalVolProcess), whose
+    // state holds the variance of the step that reached the point, gives
+    // its local variance at the path's spot on the row of the step to come.
+    void setScenarioProcesses(
+        const std::vector<std::shared_ptr<const PathGeneration::DiscretizedProcess> >& processes) override;
+    // A host that steps the calibration itself (without a path generator)
+    // may hand the local-volatility processes of the constituents here, in
+    // the order of the weights: null, or an empty vector for all, where the
+    // stored variance is read (or the scenario's process, when a path
+    // generator runs the calibration); a handed process is read in place of
+    // the scenario's. The processes must have the simulation's time grid when
+    // the steps come. A list of another length than the constituents raises.
     typedef std::shared_ptr<const PathGeneration::DiscretizedBuehlerLocalVolProcess> LocalVolProcess;
     void setConstituentProcesses(const std::vector<LocalVolProcess>& processes);
     const std::vector<LocalVolProcess>& constituentProcesses() const { return constituentProcesses_; }
@@ -184,6 +214,12 @@ public:
     const Grid1D& strikeGrid() const { return strikeGrid_; }
     const Matrix& penaltyMatrix() const { return penaltyMatrix_; }
     const Matrix& indexLocalVol() const { return indexLocalVol_; }
+    // The strikes over which the index spreads at any grid time where they
+    // reach beyond the strike grid (empty otherwise) and the index local
+    // volatility there, grid times by those strikes: what the fit holds the
+    // paths beyond the strike grid to.
+    const std::vector<double>& tailStrikes() const { return tailStrikes_; }
+    const Matrix& tailLocalVol() const { return tailLocalVol_; }
     const Matrix& indexImpliedVol() const { return indexImpliedVol_; }
     const Matrix& indexCallPrices() const { return indexCallPrices_; }
     const std::vector<std::vector<double> >& indexDensity() const { return indexDensity_; }
@@ -225,8 +261,10 @@ public:
     // the index's own sqrt(LV^2) and the programme's target sqrt((LV K)^2 +
     // defect term) / K, both in volatility points (0.01 = 1 point). The
     // paths beyond the strike grid, which the kernels pile onto its end
-    // nodes, are held there to the end's local volatility at their own index
-    // level, in the programme as in the verdict. calibrationError is the
+    // nodes, are held there to the index's own local volatility at their
+    // own index level (on the tail grid, tailStrikes, which spans the
+    // index's distribution at every grid time), in the programme as in the
+    // verdict. calibrationError is the
     // root mean square of the miss, model less target, weighted by the
     // paths of each bin; judgedBins counts the bins. A bin is missed where
     // its miss exceeds missThreshold standard errors of the noise of its
@@ -273,6 +311,9 @@ public:
         double missThreshold = 0.0;      // of a bin, in standard errors
         double stepMissThreshold = 0.0;  // of the step as a whole
         double stepMiss = 0.0;           // the step's relative miss, in standard errors
+        // Wall-clock seconds of the fitted step, and of its corrective
+        // solves (with their positivity checks) among them.
+        double seconds = 0.0, correctionSeconds = 0.0;
     };
     // Kernel mass of a judged bin, and the probability that a fit of a
     // reachable smile reports a miss.
@@ -304,9 +345,20 @@ private:
     void writeProgrammeFiles_(const FitStep& step);
     void solveProgramme_(FitStep& step);
     void settlePositivity_(FitStep& step);
+    std::uint64_t correctPositivity_(FitStep& step, std::vector<std::size_t>& failing);
     void judgeFit_(FitStep& step) const;
     void computePathIndexVariances_(const FitStep& step, std::vector<double>& variances) const;
     void computePathLocalVariances_(const FitStep& step, std::vector<double>& variances) const;
+    // (sigma I)^2 of the index at level I and the grid time: its local
+    // volatility interpolated on the strike grid within it, on the tail grid
+    // beyond it (the grid's end where the tail grid is empty, flat beyond
+    // the tail grid's ends).
+    double indexLocalVariance_(std::size_t timeIndex, double I) const;
+    // The tail grid: log-uniform strikes over the range the index reaches at
+    // any grid time, and the index local volatility on it; empty where the
+    // strike grid holds that range.
+    void computeTailLocalVolatility_(std::vector<double>& strikes, Matrix& localVol, const Grid1D& timeGrid,
+                                     const std::vector<double>& forwards, const std::vector<double>& dividends) const;
     void modelLimits_(double& lowest, double& highest) const;
     void computeModelReach_(const FitStep& step, std::vector<double>& lowestVariance,
                             std::vector<double>& highestVariance) const;
@@ -318,6 +370,7 @@ private:
     // local-volatility constituents, a copy (in pointState_, allocated
     // once) whose variance values are those of the step to come.
     const Matrix& comingStepState_(const Matrix& state, std::size_t timeIndex);
+    void varianceReaders_(std::vector<const PathGeneration::DiscretizedProcess*>& readers, std::uint64_t v) const;
 
     std::vector<std::vector<std::string> > processDescriptions_;
     std::vector<std::size_t> pathRangeBounds_;
@@ -335,6 +388,8 @@ private:
     std::vector<double> indexDividends_;
     std::vector<std::vector<double> > constituentDividends_;
     Matrix indexLocalVol_;
+    std::vector<double> tailStrikes_;
+    Matrix tailLocalVol_;
     Matrix indexImpliedVol_;
     Matrix indexCallPrices_;
     std::vector<std::vector<double> > indexDensity_;
@@ -355,6 +410,7 @@ private:
     // The debug files this calibration wrote, which it may replace.
     std::set<std::string> writtenDebugFiles_;
     std::vector<LocalVolProcess> constituentProcesses_;
+    std::vector<std::shared_ptr<const PathGeneration::DiscretizedProcess> > scenarioProcesses_;
     Matrix pointState_;
 
 public:
@@ -430,6 +486,13 @@ public:
     // volatility at its own index level. mass is the kernel mass per strike.
     static void computeSquaredIndexLevels(std::vector<double>& levels, const std::vector<double>& mass,
                                           const std::vector<double>& indexValues, const std::vector<double>& strikes);
+    // The same for any quantity: averages[k] = nodeValues[k] at every strike
+    // but the grid's ends, where the paths beyond the grid (each of weight
+    // 1, with its own value pathValues[p]) join the share of the kernel mass
+    // within the grid, which keeps the node's value.
+    static void computeEndNodeAverages(std::vector<double>& averages, const std::vector<double>& nodeValues,
+                                       const std::vector<double>& mass, const std::vector<double>& indexValues,
+                                       const std::vector<double>& strikes, const std::vector<double>& pathValues);
     // residual = target - A beta; returns the sum of the squared residuals.
     static double computeErrors(std::vector<double>& residual, const Grid1D&, const std::vector<double>&,
                                 const Matrix&, const Matrix&, const Matrix&, const Matrix& A,
@@ -518,6 +581,9 @@ public:
                                         RepairReportFiles* reports = nullptr,
                                         std::vector<std::size_t>* failingPaths = nullptr,
                                         bool onlyIndefinite = false);
+    // The margin of a positivity cut along a unit direction z: z' rho z >=
+    // kCutMargin.
+    static constexpr double kCutMargin = 0.01;
     // Tests every path of n constituents with its own row of moneyness
     // scales (paths x n) under the grid values beta; row p of minimalVectors
     // receives path p's minimal vector. Prints one summary line.

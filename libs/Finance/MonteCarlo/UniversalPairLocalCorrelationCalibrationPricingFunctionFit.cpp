@@ -132,7 +132,7 @@ public:
                     size += std::fabs(di[j] * zizj);
                 }
             }
-            storage_.offset[r] = zbz - 0.01 * zz;
+            storage_.offset[r] = zbz - LocalCorrelationFit::kCutMargin * zz;
             storage_.scale[r] = std::fabs(storage_.offset[r]) + size * boundSize;
             // The grid nodes the row reaches, in increasing order, and a
             // lower-triangular accumulator over them.
@@ -243,6 +243,7 @@ struct UniversalPairLocalCorrelationCalibrationPricingFunction::FitStep {
     // strike, the weighted target t, and the packed programme.
     Matrix PUA, PUB, PUD, PM;
     std::vector<double> mass, w, localVariance, targetVariance, target;
+    std::vector<double> pathLocalVariance;  // the index's local variance of each path
     Eigen::MatrixXd PM2, H2;  // PM over the packed grid values
     Eigen::VectorXd d2, lower2, upper2;
     double boundSize = 1.0;
@@ -255,6 +256,9 @@ struct UniversalPairLocalCorrelationCalibrationPricingFunction::FitStep {
     Matrix minimal;
     Eigen::VectorXd y;
     std::vector<double> beta;
+    // The programme's solves of the step: the corrective ones go on from
+    // the last solution with the cuts added.
+    std::unique_ptr<LocalCorrelationProgramme::Session> session;
     LocalCorrelationProgramme::Report programme;
     std::uint64_t corrections = 0;
     std::size_t indefinitePaths = 0;
@@ -291,20 +295,50 @@ void UniversalPairLocalCorrelationCalibrationPricingFunction::setConstituentProc
         constituentProcesses_.clear();
 }
 
+void UniversalPairLocalCorrelationCalibrationPricingFunction::setScenarioProcesses(
+    const std::vector<std::shared_ptr<const PathGeneration::DiscretizedProcess> >& processes) {
+    scenarioProcesses_ = processes;
+}
+
+// The process that tells the coming step's variance of each constituent: the
+// one the host handed, otherwise that of the scenario the path generator
+// runs (one process per constituent, in the order of the weights).
+void UniversalPairLocalCorrelationCalibrationPricingFunction::varianceReaders_(
+    std::vector<const PathGeneration::DiscretizedProcess*>& readers, std::uint64_t v) const {
+    const std::size_t n = constituents_.size();
+    readers.assign(n, nullptr);
+    if (!scenarioProcesses_.empty()) {
+        ZUR_REQUIRE(scenarioProcesses_.size() == n,
+                    "Error: the scenario of the calibration has " << scenarioProcesses_.size() << " processes for "
+                                                                  << n << " constituents");
+        for (std::size_t j = 0; j < n; ++j) {
+            const PathGeneration::DiscretizedProcess* process = scenarioProcesses_[j].get();
+            ZUR_REQUIRE(process && process->stateDimension() == v,
+                        "Error: the process of constituent " << constituents_[j] << " in the scenario of the "
+                                                             << "calibration has " << (process ? process->stateDimension() : 0)
+                                                             << " state values, not the " << v << " of every constituent");
+            readers[j] = process;
+        }
+    }
+    for (std::size_t j = 0; j < constituentProcesses_.size(); ++j)
+        if (constituentProcesses_[j]) readers[j] = constituentProcesses_[j].get();
+}
+
 const UniversalPairLocalCorrelationCalibrationPricingFunction::Matrix&
 UniversalPairLocalCorrelationCalibrationPricingFunction::comingStepState_(const Matrix& state,
                                                                          std::size_t timeIndex) {
-    if (constituentProcesses_.empty()) return state;
+    if (constituentProcesses_.empty() && scenarioProcesses_.empty()) return state;
     const std::size_t n = constituents_.size();
     const std::uint64_t v = computeNumberOfConstituentProcessValues(state.size2(), n);
     ZUR_REQUIRE(v >= 2, "Error: we need at least spot and vol per constituent, but found only " << v << " values ");
+    std::vector<const PathGeneration::DiscretizedProcess*> readers;
+    varianceReaders_(readers, v);
     for (std::size_t j = 0; j < n; ++j) {
-        const LocalVolProcess& process = constituentProcesses_[j];
-        if (!process) continue;
-        const std::vector<double>& times = process->timeGrid();
+        if (readers[j] == nullptr) continue;  // read as stored
+        const std::vector<double>& times = readers[j]->timeGrid();
         ZUR_REQUIRE(times.size() == timeGrid_.size() && std::equal(times.begin(), times.end(), timeGrid_.begin()),
-                    "Error: the local-volatility process of constituent "
-                        << constituents_[j] << " has a time grid of " << times.size()
+                    "Error: the " << (j < constituentProcesses_.size() && constituentProcesses_[j] ? "local-volatility " : "")
+                                  << "process of constituent " << constituents_[j] << " has a time grid of " << times.size()
                         << " points other than the simulation's of " << timeGrid_.size());
     }
     // Allocated at the first step; every later step has the same shape.
@@ -312,11 +346,10 @@ UniversalPairLocalCorrelationCalibrationPricingFunction::comingStepState_(const 
         pointState_.resize(state.size1(), state.size2(), false);
     std::copy(state.data().begin(), state.data().end(), pointState_.data().begin());
     for (std::size_t j = 0; j < n; ++j) {
-        const PathGeneration::DiscretizedBuehlerLocalVolProcess* process = constituentProcesses_[j].get();
-        if (process == nullptr) continue;
+        if (readers[j] == nullptr) continue;
         const std::size_t spot = j * v;
         for (std::size_t p = 0; p < state.size1(); ++p)
-            pointState_(p, spot + 1) = process->comingStepVariance(timeIndex, state(p, spot));
+            pointState_(p, spot + 1) = readers[j]->comingStepVariance(timeIndex, &state(p, spot));
     }
     return pointState_;
 }
@@ -399,15 +432,21 @@ void UniversalPairLocalCorrelationCalibrationPricingFunction::assembleProgramme_
                  generator_->F(), moneynessGrid(), strikeGrid_, step.indexValues);
     computeFittingWeights(step.w, step.mass, indexDensity_[timeIndex], strikeGrid_, params_.fittingWeightExponent);
     // The paths beyond the strike grid lie on its end nodes: there the
-    // targets hold the end's local volatility at the paths' own index levels.
-    std::vector<double> levels;
-    computeSquaredIndexLevels(levels, step.mass, step.indexValues, strikeGrid_.getGridPoints());
+    // targets hold each path to the index's own local volatility at its
+    // level, so that the end nodes ask for what their paths need.
+    const std::vector<double>& strikes = strikeGrid_.getGridPoints();
+    std::vector<double> levels, nodeVariances(K);
+    computeSquaredIndexLevels(levels, step.mass, step.indexValues, strikes);
+    computePathLocalVariances_(step, step.pathLocalVariance);
+    for (std::size_t i = 0; i < K; ++i) {
+        const double lv = indexLocalVol_(timeIndex, i) * strikes[i];
+        nodeVariances[i] = lv * lv;
+    }
+    computeEndNodeAverages(step.localVariance, nodeVariances, step.mass, step.indexValues, strikes,
+                           step.pathLocalVariance);
     step.target.assign(K, 0.0);
-    step.localVariance.assign(K, 0.0);
     step.targetVariance.assign(K, 0.0);
     for (std::size_t i = 0; i < K; ++i) {
-        const double lv = indexLocalVol_(timeIndex, i);
-        step.localVariance[i] = lv * lv * levels[i];
         step.targetVariance[i] = varianceDefect_[i] * params_.defectWeight * levels[i] + step.localVariance[i];
         if (std::fabs(step.PUB(i, 0)) > 0.0) step.target[i] = (step.targetVariance[i] - step.PUB(i, 0)) * step.w[i];
     }
@@ -465,7 +504,7 @@ void UniversalPairLocalCorrelationCalibrationPricingFunction::writeProgrammeFile
     buildZandMZ(ZAZ, ZBZ, ZZ, MZ, step.minimal, step.state, generator_->corr0(), generator_->corr1(),
                 generator_->F(), moneynessGrid(), params_.pathStride);
     offsets.resize(ZBZ.size1());
-    for (std::size_t r = 0; r < offsets.size(); ++r) offsets[r] = ZBZ(r, 0) - 0.01 * ZZ(r, 0);
+    for (std::size_t r = 0; r < offsets.size(); ++r) offsets[r] = ZBZ(r, 0) - kCutMargin * ZZ(r, 0);
     for (std::size_t r = 0; r < q; ++r) {
         for (std::size_t c = 0; c < q; ++c) {
             double sum = params_.penaltyWeight * penaltyMatrix_(r, c);
@@ -497,8 +536,9 @@ void UniversalPairLocalCorrelationCalibrationPricingFunction::solveProgramme_(Fi
     if (step.y.size() != static_cast<Eigen::Index>(step.m)) step.y = Eigen::VectorXd::Ones(static_cast<Eigen::Index>(step.m));
     LocalCorrelationProgramme::Report& programme = step.programme;
     try {
-        programme = LocalCorrelationProgramme::solve(step.y, step.H2, step.d2, step.lower2, step.upper2, cuts.rows(),
-                                                     1e-12);
+        if (!step.session)
+            step.session.reset(new LocalCorrelationProgramme::Session(step.H2, step.d2, step.lower2, step.upper2, 1e-12));
+        programme = step.session->solve(step.y, cuts.rows());
     } catch (const std::exception& e) {
         ZUR_THROW("Error: the local correlation fit at time index "
                   << step.timeIndex << " (penaltyType " << params_.penaltyType << ", penaltyWeight "
@@ -535,26 +575,14 @@ void UniversalPairLocalCorrelationCalibrationPricingFunction::solveProgramme_(Fi
                    << programme.rowViolation;
 }
 
-// The solve with the cuts of the directions kept from the last check, then
-// corrective solves: each adds a cut along the minimal vector of every
+// The corrective solves: each adds a cut along the minimal vector of every
 // sampled path still indefinite, keeping the cuts before, so that every
-// direction found stays cut; the best solution (the least negative worst
-// eigenvalue) is kept.
-void UniversalPairLocalCorrelationCalibrationPricingFunction::settlePositivity_(FitStep& step) {
-    const std::size_t n = step.n, L = step.L;
-    solveProgramme_(step);
-    step.solved = FitStep::Clock::now();
-
-    step.reports.folder = params_.debugFolder;
-    step.reports.counter = repairReportCounter_;
-    RepairReportFiles* reportFiles = debugFilesOn_() ? &step.reports : nullptr;
-    const std::string label =
-        "CheckCorrelation t=" + localCorrelationExactText(timeGrid_[step.timeIndex]) + " #misses ";
-    std::vector<std::size_t> failing;
-    step.worst = computeMinimalvectors(step.minimal, step.beta, L, step.state, *generator_, params_.pathStride, label,
-                                       params_.pathStride, reportFiles, &failing);
-    step.checked = FitStep::Clock::now();
-
+// direction found stays cut, and goes on from the last solution; the best
+// solution (the least negative worst eigenvalue) is kept. Returns the number
+// of corrective solves.
+std::uint64_t UniversalPairLocalCorrelationCalibrationPricingFunction::correctPositivity_(
+    FitStep& step, std::vector<std::size_t>& failing) {
+    const std::size_t L = step.L;
     // The best solve is kept whole: its grid values, its reduced unknowns
     // (which the verdict reads) and its programme's report.
     std::vector<double> bestBeta = step.beta;
@@ -567,7 +595,7 @@ void UniversalPairLocalCorrelationCalibrationPricingFunction::settlePositivity_(
         for (std::size_t p : failing) {
             const std::size_t row = p / params_.pathStride;
             step.cutPaths.push_back(p);
-            for (std::size_t j = 0; j < n; ++j) step.cutDirections.push_back(step.minimal(row, j));
+            for (std::size_t j = 0; j < step.n; ++j) step.cutDirections.push_back(step.minimal(row, j));
         }
         solveProgramme_(step);
         // Rows stay those of the paths r pathStride, whatever stride the check samples.
@@ -591,13 +619,41 @@ void UniversalPairLocalCorrelationCalibrationPricingFunction::settlePositivity_(
         step.worst = bestWorst;
         step.programme = bestProgramme;
     }
-    step.corrections = k;
     step.indefinitePaths = step.worst < 0.0 ? bestFailing : 0;
+    return k;
+}
+
+// The solve with the cuts of the directions kept from the last check, then
+// corrective solves: each adds a cut along the minimal vector of every
+// sampled path still indefinite, keeping the cuts before, so that every
+// direction found stays cut; the best solution (the least negative worst
+// eigenvalue) is kept.
+void UniversalPairLocalCorrelationCalibrationPricingFunction::settlePositivity_(FitStep& step) {
+    const std::size_t L = step.L;
+    solveProgramme_(step);
+    step.solved = FitStep::Clock::now();
+
+    step.reports.folder = params_.debugFolder;
+    step.reports.counter = repairReportCounter_;
+    RepairReportFiles* reportFiles = debugFilesOn_() ? &step.reports : nullptr;
+    const std::string label =
+        "CheckCorrelation t=" + localCorrelationExactText(timeGrid_[step.timeIndex]) + " #misses ";
+    std::vector<std::size_t> failing;
+    step.worst = computeMinimalvectors(step.minimal, step.beta, L, step.state, *generator_, params_.pathStride, label,
+                                       params_.pathStride, reportFiles, &failing);
+    step.checked = FitStep::Clock::now();
+
+    const std::uint64_t k = correctPositivity_(step, failing);
+    step.corrections = k;
     if (step.worst < 0.0) {
         ZUR_LOG(WARNING) << "the local correlation fit at time index " << step.timeIndex
                          << " leaves indefinite correlation matrices on " << step.indefinitePaths
-                         << " sampled paths after " << k << " corrective solves (worst relative eigenvalue "
-                         << step.worst << "); the generator projects them to the nearest correlation matrix";
+                         << " sampled paths after " << k << " corrective solves"
+                         << (k == params_.maxCorrectionIterations
+                                 ? ", stopped at the cap maxCorrectionIterations,"
+                                 : "")
+                         << " (worst relative eigenvalue " << step.worst
+                         << "); the generator projects them to the nearest correlation matrix";
     }
 }
 
@@ -684,31 +740,12 @@ bool UniversalPairLocalCorrelationCalibrationPricingFunction::solveReferenceProg
 }
 
 // The index's local variance where each path is: interpolated between the
-// strikes within the grid, the end's local volatility at the path's own index
+// strikes within the grid, the index's own local volatility at the path's
 // level beyond it.
 void UniversalPairLocalCorrelationCalibrationPricingFunction::computePathLocalVariances_(
     const FitStep& step, std::vector<double>& variances) const {
-    const std::vector<double>& strikes = strikeGrid_.getGridPoints();
-    const std::size_t K = strikes.size();
     variances.resize(step.N);
-    for (std::size_t p = 0; p < step.N; ++p) {
-        const double I = step.indexValues[p];
-        std::size_t end = K;
-        if (I <= strikes[0]) end = 0;
-        else if (I >= strikes[K - 1]) end = K - 1;
-        if (end < K) {
-            const double lv = indexLocalVol_(step.timeIndex, end);
-            variances[p] = lv * lv * I * I;
-            continue;
-        }
-        std::uint64_t node = 0;
-        double omega = 1.0;
-        computeFirstNonVanishingDecompositionFunction(node, omega, I, strikes);
-        const std::size_t next = std::min<std::size_t>(node + 1, K - 1);
-        const double left = indexLocalVol_(step.timeIndex, node) * strikes[node];
-        const double right = indexLocalVol_(step.timeIndex, next) * strikes[next];
-        variances[p] = omega * left * left + (1.0 - omega) * right * right;
-    }
+    for (std::size_t p = 0; p < step.N; ++p) variances[p] = indexLocalVariance_(step.timeIndex, step.indexValues[p]);
 }
 
 // The band of the index variance per strike that grid values within the
@@ -754,10 +791,9 @@ void UniversalPairLocalCorrelationCalibrationPricingFunction::judgeFit_(FitStep&
 
     std::vector<Verdict::Bin> bins = Verdict::formBins(step.mass, kVerdictPaths);
     Verdict::averageBins(bins, strikes, step.mass, step.modelVariance, step.localVariance, step.targetVariance);
-    std::vector<double> pathVariances, pathLocal;
+    std::vector<double> pathVariances;
     computePathIndexVariances_(step, pathVariances);
-    computePathLocalVariances_(step, pathLocal);
-    Verdict::addPathNoise(bins, strikes, step.indexValues, pathVariances, pathLocal);
+    Verdict::addPathNoise(bins, strikes, step.indexValues, pathVariances, step.pathLocalVariance);
     // Every bin of every fitted step of the fit is one test, and so is every
     // step as a whole; each kind of test has half the false-alarm rate.
     const double fittedSteps = static_cast<double>(std::max<std::size_t>(timeGrid_.size(), 3) - 2);
@@ -965,6 +1001,13 @@ void UniversalPairLocalCorrelationCalibrationPricingFunction::recordStep_(FitSte
     }
     if (!params_.skipSetG) generator_->setG(timeIndex, step.g);
 
+    typedef FitStep::Clock Clock;
+    const auto seconds = [](Clock::time_point from, Clock::time_point to) {
+        return std::chrono::duration<double>(to - from).count();
+    };
+    step.report.correctionSeconds = seconds(step.checked, step.settled);
+    step.report.seconds = seconds(step.start, Clock::now());
+
     // Take the step over; nothing below raises.
     const FitReport& report = step.report;
     lastFitReport_ = report;
@@ -981,10 +1024,6 @@ void UniversalPairLocalCorrelationCalibrationPricingFunction::recordStep_(FitSte
     if (step.model) fittedModel_ = step.model;
     lastTimeIndex_ = step.b;
 
-    typedef FitStep::Clock Clock;
-    const auto seconds = [](Clock::time_point from, Clock::time_point to) {
-        return std::chrono::duration<double>(to - from).count();
-    };
     const Clock::time_point end = Clock::now();
     ZUR_LOG(INFO) << "local correlation fit at time index " << step.b << " (t = " << report.time << "): "
                   << (report.attained ? "target attained" : "target missed") << ", error " << report.calibrationError

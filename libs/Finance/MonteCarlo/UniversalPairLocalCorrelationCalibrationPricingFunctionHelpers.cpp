@@ -209,34 +209,47 @@ void UniversalPairLocalCorrelationCalibrationPricingFunction::computeFittingWeig
 void UniversalPairLocalCorrelationCalibrationPricingFunction::computeSquaredIndexLevels(
     std::vector<double>& levels, const std::vector<double>& mass, const std::vector<double>& indexValues,
     const std::vector<double>& strikes) {
+    std::vector<double> nodeValues(strikes.size()), pathValues(indexValues.size());
+    for (std::size_t k = 0; k < strikes.size(); ++k) nodeValues[k] = strikes[k] * strikes[k];
+    for (std::size_t p = 0; p < indexValues.size(); ++p) pathValues[p] = indexValues[p] * indexValues[p];
+    computeEndNodeAverages(levels, nodeValues, mass, indexValues, strikes, pathValues);
+}
+
+void UniversalPairLocalCorrelationCalibrationPricingFunction::computeEndNodeAverages(
+    std::vector<double>& averages, const std::vector<double>& nodeValues, const std::vector<double>& mass,
+    const std::vector<double>& indexValues, const std::vector<double>& strikes, const std::vector<double>& pathValues) {
     ZUR_REQUIRE(mass.size() == strikes.size(), "Error: #mass " << mass.size() << " != #strikes " << strikes.size());
+    ZUR_REQUIRE(nodeValues.size() == strikes.size(),
+                "Error: #node values " << nodeValues.size() << " != #strikes " << strikes.size());
+    ZUR_REQUIRE(pathValues.size() == indexValues.size(),
+                "Error: #path values " << pathValues.size() << " != #index values " << indexValues.size());
     const std::size_t K = strikes.size();
-    std::vector<double> result(K);
-    for (std::size_t k = 0; k < K; ++k) result[k] = strikes[k] * strikes[k];
+    std::vector<double> result(nodeValues);
     if (K > 0) {
         // Paths at or beyond an end lie wholly on its node.
-        double belowCount = 0.0, belowSquares = 0.0, aboveCount = 0.0, aboveSquares = 0.0;
-        for (double I : indexValues) {
+        double belowCount = 0.0, belowSum = 0.0, aboveCount = 0.0, aboveSum = 0.0;
+        for (std::size_t p = 0; p < indexValues.size(); ++p) {
+            const double I = indexValues[p];
             if (I <= strikes[0]) {
                 belowCount += 1.0;
-                belowSquares += I * I;
+                belowSum += pathValues[p];
             } else if (I >= strikes[K - 1]) {
                 aboveCount += 1.0;
-                aboveSquares += I * I;
+                aboveSum += pathValues[p];
             }
         }
-        const auto end = [&](std::size_t k, double count, double squares) {
+        const auto end = [&](std::size_t k, double count, double sum) {
             if (count > 0.0 && mass[k] > 0.0)
-                result[k] = (std::max(mass[k] - count, 0.0) * result[k] + squares) / std::max(mass[k], count);
+                result[k] = (std::max(mass[k] - count, 0.0) * result[k] + sum) / std::max(mass[k], count);
         };
         if (K == 1) {
-            end(0, belowCount + aboveCount, belowSquares + aboveSquares);
+            end(0, belowCount + aboveCount, belowSum + aboveSum);
         } else {
-            end(0, belowCount, belowSquares);
-            end(K - 1, aboveCount, aboveSquares);
+            end(0, belowCount, belowSum);
+            end(K - 1, aboveCount, aboveSum);
         }
     }
-    levels.swap(result);
+    averages.swap(result);
 }
 
 double UniversalPairLocalCorrelationCalibrationPricingFunction::computeErrors(

@@ -73,6 +73,10 @@ public:
     // the point; this is the variance of the step to come. Raises for a
     // time index beyond the grid.
     double comingStepVariance(std::size_t timeIndex, double spot) const;
+    // The same for the path whose spot is state[0].
+    double comingStepVariance(std::size_t timeIndex, const double* state) const override {
+        return comingStepVariance(timeIndex, state[0]);
+    }
 
     const std::vector<double>& aValues() const { return a_; }
     const std::vector<double>& dividendValues() const { return D_; }

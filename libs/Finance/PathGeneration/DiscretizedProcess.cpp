@@ -36,6 +36,10 @@ bool DiscretizedProcess::simulateCanWorkInPlace() const { return false; }
 
 double DiscretizedProcess::valuesPerTimePoint() const { return 3.0; }
 
+double DiscretizedProcess::comingStepVariance(std::size_t, const double* state) const {
+    return stateDimension_ >= 2 ? state[1] : std::nan("");
+}
+
 void DiscretizedProcess::simulatePaths(double* newStates, const double* previousStates, std::size_t stateStride,
                                        double* aux, std::size_t auxStride, const std::vector<std::size_t>& offsets,
                                        std::size_t timeIndex, const double* randoms, std::size_t randomStride,

@@ -51,6 +51,12 @@ public:
     // setSimulationTimeGrid has run (the grid, its steps and their roots in
     // the base), so that a grid no memory holds is refused before it is set.
     virtual double valuesPerTimePoint() const;
+    // The instantaneous variance that the step leaving time index timeIndex
+    // takes on a path whose own state values start at state: by default the
+    // second state value as it is stored (NaN for a process of one value).
+    // A process whose stored variance is that of the step that reached the
+    // point gives the one of the step to come.
+    virtual double comingStepVariance(std::size_t timeIndex, const double* state) const;
 
     std::uint64_t stateDimension() const { return stateDimension_; }
     std::uint64_t randomNumberDimension() const { return randomNumberDimension_; }

@@ -668,6 +668,9 @@ void PathGenerator::evaluate(std::vector<double>& values, Matrix& moments,
     bool backward = false;
     for (std::size_t j = 0; j < pricingFunctions.size(); ++j) {
         backward = pricingFunctions[j]->needBackwardSweep() || backward;
+        const std::vector<std::shared_ptr<DiscretizedProcess> >& processes = scenarios_[j].processes;
+        pricingFunctions[j]->setScenarioProcesses(
+            std::vector<std::shared_ptr<const DiscretizedProcess> >(processes.begin(), processes.end()));
         pricingFunctions[j]->initialize(*currentState_, timeGrid_, pricingStateOffsets_[j], descriptions_,
                                         threadRanges_);
     }

@@ -20,6 +20,8 @@ void PricingFunction::store(void*) const {}
 
 void PricingFunction::restore(const void*) {}
 
+void PricingFunction::setScenarioProcesses(const std::vector<std::shared_ptr<const DiscretizedProcess> >&) {}
+
 }  // namespace PathGeneration
 }  // namespace Finance
 }  // namespace Zureduzad

@@ -22,6 +22,8 @@ class DayCounter;
 
 namespace PathGeneration {
 
+class DiscretizedProcess;
+
 class PricingFunction {
 public:
     PricingFunction(const boost::posix_time::ptime& valDate, const std::shared_ptr<const DayCounter>& dayCounter);
@@ -44,6 +46,9 @@ public:
     // With the restored state at grid index timeIndex during the backward sweep.
     virtual void updateBackwd(const Numerics::LinearAlgebra::Matrix& state, std::size_t timeIndex);
     virtual void store(void* buffer) const;
+    // The processes of this function's scenario (by process index), handed
+    // by the path generator before initialize; the base keeps nothing.
+    virtual void setScenarioProcesses(const std::vector<std::shared_ptr<const DiscretizedProcess> >& processes);
     virtual void restore(const void* buffer);
 
     const std::vector<double>& results() const { return results_; }

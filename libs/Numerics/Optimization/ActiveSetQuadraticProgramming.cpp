@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <utility>
 
 #include "Utilities/Exception.h"
@@ -229,6 +230,20 @@ public:
 
     double infeasibility() const { return infeasibility_; }
 
+    // Takes rows that extend the last ones (the same rows first, more after
+    // them) for another run from the current active set and point: the
+    // cached rows stay, the new ones are fetched when violated.
+    void extendRows(const ActiveSetQuadraticProgramming::Rows& rows) {
+        ZUR_REQUIRE(rows.count >= rows_.count,
+                    "Error: " << rows.count << " rows cannot extend the " << rows_.count << " rows solved before");
+        rows_ = rows;
+        inCache_.resize(rows.count, -1);
+        values_.resize(static_cast<Index>(rows.count));
+        evaluated_ = false;
+        blockedConstraints_ = 0;
+        setAsideRetries_ = 0;
+    }
+
     // The ray of an unbounded programme in the caller's unknowns; returns
     // the objective's change per unit step along it.
     double ray(Vec& ray) const {
@@ -248,14 +263,21 @@ private:
         if (id < n_) return y(id) - lower_(id);
         if (id < 2 * n_) return upper_(id - n_) - y(id - n_);
         const Index k = id - 2 * n_;
-        return cache_.row(k).dot(y) + offset_(k);
+        return cachedDot(k, y) + offset_(k);
     }
 
     // d = J' n of constraint id.
     void transformNormal(Index id) {
         if (id < n_) d_ = J_.row(id).transpose();
         else if (id < 2 * n_) d_ = -J_.row(id - n_).transpose();
-        else d_.noalias() = J_.transpose() * cache_.row(id - 2 * n_).transpose();
+        else {
+            // The cached rows are sparse: d = sum of n_j times row j of J.
+            const Index k = id - 2 * n_;
+            d_.setZero();
+            for (std::size_t e = sparseStart_[static_cast<std::size_t>(k)];
+                 e < sparseStart_[static_cast<std::size_t>(k) + 1]; ++e)
+                d_.noalias() += sparseValue_[e] * J_.row(sparseIndex_[e]).transpose();
+        }
     }
 
     void setActive(Index id, char on) {
@@ -309,7 +331,20 @@ private:
     void addNormal(Index id, double weight, Vec& v) const {
         if (id < n_) v(id) += weight;
         else if (id < 2 * n_) v(id - n_) -= weight;
-        else v += weight * cache_.row(id - 2 * n_).transpose();
+        else {
+            const std::size_t k = static_cast<std::size_t>(id - 2 * n_);
+            for (std::size_t e = sparseStart_[k]; e < sparseStart_[k + 1]; ++e)
+                v(sparseIndex_[e]) += weight * sparseValue_[e];
+        }
+    }
+
+    // cache_ row k times y over the row's non-zero entries.
+    double cachedDot(Index k, const Vec& y) const {
+        double sum = 0.0;
+        for (std::size_t e = sparseStart_[static_cast<std::size_t>(k)]; e < sparseStart_[static_cast<std::size_t>(k) + 1];
+             ++e)
+            sum += sparseValue_[e] * y(sparseIndex_[e]);
+        return sum;
     }
 
     // Turns a shortfall of constraint id in the scaled unknowns into one
@@ -363,10 +398,10 @@ private:
         }
         if (cached_ > 0) {
             const Index w = static_cast<Index>(cached_);
-            cacheSlack_.head(w).noalias() = cache_.topRows(w) * y_;
             const double size = y_.norm();
             for (Index k = 0; k < w; ++k) {
-                const double violation = -(cacheSlack_(k) + offset_(k));
+                if (cacheActive_[static_cast<std::size_t>(k)]) continue;
+                const double violation = -(cachedDot(k, y_) + offset_(k));
                 if (violation * relative_(k) > tolerance_ && violation > rowRounding(k, size) && violation > largest &&
                     !cacheActive_[static_cast<std::size_t>(k)] && !cacheSetAside_[static_cast<std::size_t>(k)])
                     largest = violation, worst = 2 * n_ + k;
@@ -597,10 +632,15 @@ private:
                 cache_.conservativeResize(capacity, n_);
                 offset_.conservativeResize(capacity);
                 relative_.conservativeResize(capacity);
-                cacheSlack_.resize(capacity);
             }
             const Index k = static_cast<Index>(cached_++);
             cache_.row(k) = row_.transpose() / norm;
+            for (Index j = 0; j < n_; ++j)
+                if (cache_(k, j) != 0.0) {
+                    sparseIndex_.push_back(j);
+                    sparseValue_.push_back(cache_(k, j));
+                }
+            sparseStart_.push_back(sparseIndex_.size());
             offset_(k) = b / norm;
             relative_(k) = norm / rowScale(v.second);
             cacheActive_.push_back(0);
@@ -645,7 +685,7 @@ private:
     }
 
     const Index n_;
-    const ActiveSetQuadraticProgramming::Rows& rows_;
+    ActiveSetQuadraticProgramming::Rows rows_;
     const double tolerance_;
     const Vec& lowerX_;
     const Vec& upperX_;
@@ -669,7 +709,12 @@ private:
     // The cached rows, scaled to unit normals: cache_ y + offset_ >= 0, and
     // relative_ turning their slack into a violation relative to the row's scale.
     RowMajorDense cache_;
-    Vec offset_, relative_, cacheSlack_;
+    // The same rows by their non-zero entries: row k has sparseValue_[e] at
+    // unknown sparseIndex_[e] for e from sparseStart_[k] to sparseStart_[k + 1].
+    std::vector<std::size_t> sparseStart_ = std::vector<std::size_t>(1, 0);
+    std::vector<Index> sparseIndex_;
+    std::vector<double> sparseValue_;
+    Vec offset_, relative_;
     std::size_t cached_ = 0, changes_ = 0, changesBeforeRefinement_ = static_cast<std::size_t>(-1);
 };
 
@@ -704,9 +749,9 @@ ActiveSetQuadraticProgramming::Rows ActiveSetQuadraticProgramming::denseRows(con
     return rows;
 }
 
-ActiveSetQuadraticProgramming::Report ActiveSetQuadraticProgramming::solve(Vec& x, const Dense& H, const Vec& c,
-                                                                           const Vec& lower, const Vec& upper,
-                                                                           const Rows& rows, double tolerance) {
+namespace {
+
+void checkQuadraticProgramme(const Dense& H, const Vec& c, const Vec& lower, const Vec& upper) {
     const Eigen::Index n = H.rows();
     ZUR_REQUIRE(H.cols() == n, "Error: the Hessian is " << n << " x " << H.cols() << ", not square");
     ZUR_REQUIRE(c.size() == n && lower.size() == n && upper.size() == n,
@@ -716,31 +761,96 @@ ActiveSetQuadraticProgramming::Report ActiveSetQuadraticProgramming::solve(Vec& 
     for (Eigen::Index i = 0; i < n; ++i)
         ZUR_REQUIRE(!(lower(i) > upper(i)) && !std::isnan(lower(i)) && !std::isnan(upper(i)),
                     "Error: the bounds of unknown " << i << " are [" << lower(i) << ", " << upper(i) << "]");
+}
+
+void checkQuadraticProgrammeRows(const ActiveSetQuadraticProgramming::Rows& rows) {
     ZUR_REQUIRE(rows.scale.empty() || rows.scale.size() == rows.count,
                 "Error: #row scales " << rows.scale.size() << " != #rows " << rows.count);
     ZUR_REQUIRE(rows.count == 0 || (rows.values && rows.row), "Error: the rows need their values and their entries");
+}
 
+// Runs the method and writes its outcome into the report and x.
+void runQuadraticProgramme(DualActiveSet& method, Vec& x, ActiveSetQuadraticProgramming::Report& report,
+                           double tolerance, DualActiveSet::Outcome& outcome) {
+    typedef ActiveSetQuadraticProgramming Programme;
+    outcome = method.run(report);
+    method.count(report);
+    if (outcome == DualActiveSet::INFEASIBLE) {
+        report.status = Programme::INFEASIBLE;
+        report.infeasibility = method.infeasibility();
+        return;
+    }
+    if (outcome == DualActiveSet::UNBOUNDED) {
+        report.status = Programme::UNBOUNDED;
+        report.descent = method.ray(report.ray);
+        return;
+    }
+    report.boundProjection = method.point(x);
+    report.rowViolation = method.rowViolation(x, report);
+    report.status = outcome == DualActiveSet::DONE && report.rowViolation <= tolerance ? Programme::SOLVED
+                                                                                      : Programme::NOT_CONVERGED;
+}
+
+}  // namespace
+
+ActiveSetQuadraticProgramming::Report ActiveSetQuadraticProgramming::solve(Vec& x, const Dense& H, const Vec& c,
+                                                                           const Vec& lower, const Vec& upper,
+                                                                           const Rows& rows, double tolerance) {
+    checkQuadraticProgramme(H, c, lower, upper);
+    checkQuadraticProgrammeRows(rows);
     Report report;
-    if (n == 0) {
+    if (H.rows() == 0) {
         x.resize(0);
         return report;
     }
     DualActiveSet method(H, c, lower, upper, rows, tolerance);
-    const DualActiveSet::Outcome outcome = method.run(report);
-    method.count(report);
-    if (outcome == DualActiveSet::INFEASIBLE) {
-        report.status = INFEASIBLE;
-        report.infeasibility = method.infeasibility();
+    DualActiveSet::Outcome outcome = DualActiveSet::DONE;
+    runQuadraticProgramme(method, x, report, tolerance, outcome);
+    return report;
+}
+
+// The programme a session keeps (the method reads it by reference) and the
+// method's state after its last solve, kept only after a solved one.
+struct ActiveSetQuadraticProgramming::Session::State {
+    Dense H;
+    Vec c, lower, upper;
+    double tolerance = 1e-12;
+    std::unique_ptr<DualActiveSet> method;
+};
+
+ActiveSetQuadraticProgramming::Session::Session(const Dense& H, const Vec& c, const Vec& lower, const Vec& upper,
+                                                double tolerance)
+    : state_(new State) {
+    checkQuadraticProgramme(H, c, lower, upper);
+    state_->H = H;
+    state_->c = c;
+    state_->lower = lower;
+    state_->upper = upper;
+    state_->tolerance = tolerance;
+}
+
+ActiveSetQuadraticProgramming::Session::~Session() = default;
+
+ActiveSetQuadraticProgramming::Report ActiveSetQuadraticProgramming::Session::solve(Vec& x, const Rows& rows) {
+    checkQuadraticProgrammeRows(rows);
+    State& state = *state_;
+    Report report;
+    if (state.H.rows() == 0) {
+        x.resize(0);
         return report;
     }
-    if (outcome == DualActiveSet::UNBOUNDED) {
-        report.status = UNBOUNDED;
-        report.descent = method.ray(report.ray);
-        return report;
+    if (state.method) state.method->extendRows(rows);
+    else state.method.reset(new DualActiveSet(state.H, state.c, state.lower, state.upper, rows, state.tolerance));
+    DualActiveSet::Outcome outcome = DualActiveSet::DONE;
+    try {
+        runQuadraticProgramme(*state.method, x, report, state.tolerance, outcome);
+    } catch (...) {
+        state.method.reset();
+        throw;
     }
-    report.boundProjection = method.point(x);
-    report.rowViolation = method.rowViolation(x, report);
-    report.status = outcome == DualActiveSet::DONE && report.rowViolation <= tolerance ? SOLVED : NOT_CONVERGED;
+    // Only a solved programme's state is a sound start; otherwise the next
+    // solve starts afresh.
+    if (outcome != DualActiveSet::DONE) state.method.reset();
     return report;
 }
 

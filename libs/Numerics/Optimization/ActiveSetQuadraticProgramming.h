@@ -28,6 +28,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include <Eigen/Dense>
@@ -100,6 +101,25 @@ public:
 
     // The rows of a dense matrix A (rows x n) and offsets b.
     static Rows denseRows(const Dense& A, const Vec& b);
+
+    // One programme solved again as rows are added: each solve after the
+    // first takes rows that extend those of the last (the same rows, in the
+    // same order, then more) and goes on from the last solution's active set
+    // and point, so that a few added rows cost a few steps, not a solve
+    // from the start. The rows of a solve need live only during it. After a
+    // solve that ends otherwise than solved, the next one starts afresh.
+    class Session {
+    public:
+        Session(const Dense& H, const Vec& c, const Vec& lower, const Vec& upper, double tolerance = 1e-12);
+        Session(const Session&) = delete;
+        Session& operator=(const Session&) = delete;
+        ~Session();
+        Report solve(Vec& x, const Rows& rows);
+
+    private:
+        struct State;
+        std::unique_ptr<State> state_;
+    };
 };
 
 }  // namespace Optimization

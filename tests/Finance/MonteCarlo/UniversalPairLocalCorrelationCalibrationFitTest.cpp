@@ -365,6 +365,34 @@ TEST(LocalCorrelationCalibrationSettings, ConstituentSurfacesOutliveTheCallersVe
 // ---------------------------------------------------------------------------
 // Set-up of the index quantities.
 
+// The strikes the index reaches beyond the strike grid (50 to 180 here):
+// five standard deviations of its log either side of the forward at the
+// last grid time. A flat 20 % index at 0.4 years reaches 100 exp(5 0.2
+// sqrt(0.4)) = 188.2 above, and 53.1 below, within the grid; its local
+// volatility there is the flat 20 % at every time. An index at 15 % stays
+// within the grid: no tail.
+TEST(LocalCorrelationCalibrationSetUp, TheTailGridFollowsTheIndexDistribution) {
+    DirectRun run;
+    run.index = flatSurface("IDX", 100.0, 0.2);
+    run.start();
+    const Calibration& calibration = *run.calibration;
+    const std::vector<double>& tail = calibration.tailStrikes();
+    ASSERT_GE(tail.size(), 3u);
+    EXPECT_DOUBLE_EQ(tail.front(), 50.0);
+    EXPECT_NEAR(tail.back(), 100.0 * std::exp(5.0 * 0.2 * std::sqrt(0.4)), 1e-9);
+    const Matrix& lv = calibration.tailLocalVol();
+    ASSERT_EQ(lv.size1(), kSmallTimes.size());
+    ASSERT_EQ(lv.size2(), tail.size());
+    for (std::size_t k = 0; k < lv.size1(); ++k)
+        for (std::size_t j = 0; j < lv.size2(); ++j) EXPECT_NEAR(lv(k, j), 0.2, 1e-6) << k << " " << j;
+
+    DirectRun within;
+    within.index = flatSurface("IDX", 100.0, 0.15);
+    within.start();
+    EXPECT_TRUE(within.calibration->tailStrikes().empty());
+    EXPECT_EQ(within.calibration->tailLocalVol().size1(), 0u);
+}
+
 TEST(LocalCorrelationCalibrationSetUp, IndexDensityIsTheLognormalDensityOfTheNormalisedIndex) {
     DirectRun run;
     run.params.numStrikePoints = 400;
@@ -645,7 +673,8 @@ TEST(LocalCorrelationCalibrationStep, AnUnfinishedCorrectiveLoopWarnsAndGoesOn) 
     const double worst = run.calibration->lastFitReport().worstRelativeEigenvalue;
     EXPECT_LT(worst, 0.0);
     EXPECT_NE(log.text().find("leaves indefinite correlation matrices on "), std::string::npos);
-    EXPECT_NE(log.text().find(" sampled paths after 0 corrective solves (worst relative eigenvalue -"),
+    EXPECT_NE(log.text().find(" sampled paths after 0 corrective solves, stopped at the cap "
+                              "maxCorrectionIterations, (worst relative eigenvalue -"),
               std::string::npos);
     const Calibration::FitReport& report = run.calibration->lastFitReport();
     EXPECT_GT(report.indefinitePaths, 0u);
@@ -1449,6 +1478,45 @@ TEST(LocalCorrelationCalibrationVerdict, ALongDatedReachableIndexIsAttainedOnMan
         EXPECT_LT(report.calibrationError, 0.5) << "step " << report.timeIndex;
 }
 
+// Three names at 20/35/50 % weighted 0.4/0.35/0.25 (base correlation 0.3)
+// under an index smile whose right wing rises (SSVI of skew 0.3 and
+// curvature 0.3) at the volatility of correlation 0.3, five years out. By
+// then many paths lie beyond twice the spot, the end of the strike grid,
+// where the index's local volatility keeps rising; held to the grid end's,
+// the top bin asked for less than its paths need, and the fit missed there
+// from the second year on, blaming the bounds. Held to the index's own
+// local volatility where they are, no step misses at the grid's end, and
+// none from the first year on. (The first weeks of this smile's steep
+// short end are another matter: a step there may miss near the money.)
+TEST(LocalCorrelationCalibrationVerdict, ARisingRightWingBeyondTheStrikeGridIsAttained) {
+    Basket b = flatBasket(3, 0.3);
+    b.sigmas = {0.2, 0.35, 0.5};
+    b.weights = {0.4, 0.35, 0.25};
+    const DefaultFit fit = fitAtDefaults(b, indexSmile(basketVolatility(b, 0.3), 0.3, 0.3), 50000, 5.0, 1);
+    const Calibration& calibration = *fit.calibration;
+    ASSERT_GE(calibration.fitReports().size(), 58u);
+    const double top = calibration.strikeGrid().getGridPoints().back();
+    for (const Calibration::FitReport& report : calibration.fitReports()) {
+        EXPECT_TRUE(report.attained || report.missTo < 0.9 * top)
+            << "step " << report.timeIndex << " misses up to strike " << report.missTo << "\n" << fit.warnings;
+        if (report.time >= 1.0) {
+            EXPECT_TRUE(report.attained) << "step " << report.timeIndex << "\n" << fit.warnings;
+        }
+    }
+    EXPECT_GT(calibration.fitReports().back().judgedBins, 10u);
+    // The tail grid reaches far beyond the grid's end, and the index's local
+    // volatility rises along it at the last time.
+    const std::vector<double>& tail = calibration.tailStrikes();
+    ASSERT_FALSE(tail.empty());
+    EXPECT_GT(tail.back(), 3.0 * top);
+    const std::size_t last = calibration.tailLocalVol().size1() - 1;
+    const auto tailVol = [&](double K) {
+        const std::size_t j = static_cast<std::size_t>(std::lower_bound(tail.begin(), tail.end(), K) - tail.begin());
+        return calibration.tailLocalVol()(last, j);
+    };
+    EXPECT_GT(tailVol(1.5 * top), tailVol(top) + 0.01);
+}
+
 // Four names at 30 % and an index flat at 31 %, two years out: correlation
 // one gives exactly 30 %, so the index is out of reach by a point at every
 // strike and time. Its paths spread far in two years, yet every step
@@ -1493,6 +1561,19 @@ TEST(LocalCorrelationCalibrationVerdict, AMarginalMissBeyondTheModelsReachNeverB
     }
 }
 
+// A calibration that drops the processes the path generator hands it, so
+// that it reads every variance as stored.
+class StoredVariancesCalibration : public Calibration {
+public:
+    using Calibration::Calibration;
+    void setScenarioProcesses(
+        const std::vector<std::shared_ptr<const Zureduzad::Finance::PathGeneration::DiscretizedProcess> >&) override {}
+};
+
+// How a fit learns its constituents' processes: the host hands them, the
+// path generator alone does, or nobody (the variances as stored).
+enum class Reading { handed, fromScenario, asStored };
+
 // Two names at 25 % under local volatility (Buehler processes of an SSVI
 // smile of skew -0.7 and curvature 0.5) and an index under the same smile at
 // the volatility of correlation 0.95: reachable, 0.3 points below what
@@ -1501,9 +1582,10 @@ TEST(LocalCorrelationCalibrationVerdict, AMarginalMissBeyondTheModelsReachNeverB
 // skew is steepest in the first steps); read as it stands, the index seems
 // to need correlations above one there, the fit misses by several points
 // and its root mean square miss is some ten times that of a reachable
-// smile. Handed the processes, the fit reads the variance of the step to
-// come, and every fit attains its target within its noise.
-DefaultFit fitLocalVolNames(const Basket& b, const Surface& index, bool handed, std::size_t paths, double T,
+// smile. Read at the point, the variance of the step to come, every fit
+// attains its target within its noise, whether the host hands the processes
+// or the path generator alone does.
+DefaultFit fitLocalVolNames(const Basket& b, const Surface& index, Reading reading, std::size_t paths, double T,
                             std::uint64_t seed) {
     Calibration::Parameters params;
     params.seed = seed;
@@ -1520,9 +1602,14 @@ DefaultFit fitLocalVolNames(const Basket& b, const Surface& index, bool handed, 
         scenario.processes.push_back(process);
     }
     DefaultFit fit;
-    fit.calibration = std::make_shared<Calibration>(kVal, act365(), "INDEX", b.names(), b.weights, false, 0.0, index,
-                                                    surfaces, params, b.correlation, b.spots, paths);
-    if (handed) fit.calibration->setConstituentProcesses(processes);
+    if (reading == Reading::asStored)
+        fit.calibration = std::make_shared<StoredVariancesCalibration>(kVal, act365(), "INDEX", b.names(), b.weights,
+                                                                       false, 0.0, index, surfaces, params,
+                                                                       b.correlation, b.spots, paths);
+    else
+        fit.calibration = std::make_shared<Calibration>(kVal, act365(), "INDEX", b.names(), b.weights, false, 0.0,
+                                                        index, surfaces, params, b.correlation, b.spots, paths);
+    if (reading == Reading::handed) fit.calibration->setConstituentProcesses(processes);
     scenario.rng = fit.calibration->generator();
     PathGeneratorParameter param;
     param.numberOfSimulations = paths;
@@ -1537,19 +1624,65 @@ DefaultFit fitLocalVolNames(const Basket& b, const Surface& index, bool handed, 
     return fit;
 }
 
+std::vector<double> valuesOf(const Matrix& m) { return std::vector<double>(m.data().begin(), m.data().end()); }
+
 TEST(LocalCorrelationCalibrationVerdict, SkewedLocalVolatilityNamesAreFittedOnTheVarianceOfTheComingStep) {
     Basket b = flatBasket(2, 0.4);
     b.sigmas = {0.25, 0.25};
     const Surface index = ssviSurface("IDX", basketVolatility(b, 0.95), -0.7, 0.5);
     for (std::uint64_t seed = 1; seed <= 4; ++seed) {
-        const DefaultFit fit = fitLocalVolNames(b, index, true, 10000, 1.0, seed);
+        const DefaultFit fit = fitLocalVolNames(b, index, Reading::fromScenario, 10000, 1.0, seed);
         EXPECT_TRUE(fit.calibration->attained()) << "seed " << seed << "\n" << fit.warnings;
         EXPECT_LT(meanCalibrationError(*fit.calibration), 0.1) << "seed " << seed;
         if (seed > 1) continue;
-        const DefaultFit asStored = fitLocalVolNames(b, index, false, 10000, 1.0, seed);
+        const DefaultFit asStored = fitLocalVolNames(b, index, Reading::asStored, 10000, 1.0, seed);
         EXPECT_FALSE(asStored.calibration->attained());
         EXPECT_GT(meanCalibrationError(*asStored.calibration), 0.3);
     }
+}
+
+// The fit reads each constituent's process whether or not the host hands
+// it: local-volatility names are fitted to the bit alike either way (and
+// otherwise than read as stored), constant-volatility names exactly as read
+// as stored.
+TEST(LocalCorrelationCalibrationStep, ConstituentProcessesAreReadWithoutBeingHanded) {
+    Basket b = flatBasket(2, 0.4);
+    b.sigmas = {0.25, 0.25};
+    const Surface index = ssviSurface("IDX", basketVolatility(b, 0.9), -0.7, 0.5);
+    const DefaultFit handed = fitLocalVolNames(b, index, Reading::handed, 2000, 0.5, 3);
+    const DefaultFit fromScenario = fitLocalVolNames(b, index, Reading::fromScenario, 2000, 0.5, 3);
+    const DefaultFit asStored = fitLocalVolNames(b, index, Reading::asStored, 2000, 0.5, 3);
+    const std::vector<Matrix>& g = handed.calibration->gByStep();
+    ASSERT_EQ(g.size(), fromScenario.calibration->gByStep().size());
+    ASSERT_GE(g.size(), 7u);
+    for (std::size_t k = 2; k < g.size(); ++k) {
+        EXPECT_EQ(valuesOf(g[k]), valuesOf(fromScenario.calibration->gByStep()[k])) << k;
+        EXPECT_EQ(handed.calibration->fitReports()[k - 2].calibrationError,
+                  fromScenario.calibration->fitReports()[k - 2].calibrationError)
+            << k;
+    }
+    EXPECT_NE(valuesOf(g.back()), valuesOf(asStored.calibration->gByStep().back()));
+
+    Basket flat = threeNames();
+    const Surface flatIndex = flatSurface("IDX", 100.0, 0.17);
+    const auto read = makeCalibration(flat, flatIndex, smallGrids(), 500);
+    const auto stored = std::make_shared<StoredVariancesCalibration>(kVal, act365(), "INDEX", flat.names(),
+                                                                     flat.weights, false, 0.0, flatIndex,
+                                                                     flat.surfaces(), smallGrids(), flat.correlation,
+                                                                     flat.spots, 500);
+    simulate(read, flat, 500, 0.5, 12);
+    simulate(stored, flat, 500, 0.5, 12);
+    for (std::size_t k = 2; k < read->gByStep().size(); ++k)
+        EXPECT_EQ(valuesOf(read->gByStep()[k]), valuesOf(stored->gByStep()[k])) << k;
+
+    // A scenario of other processes than one per constituent is refused at
+    // the step, the step undone.
+    DirectRun refused;
+    refused.start();
+    refused.calibration->setScenarioProcesses({skewedLocalVolName(0.2, kSmallTimes)});
+    EXPECT_RAISES_STARTING(refused.step(1), "Exception Error: the scenario of the calibration has 1 processes for 3 "
+                                            "constituents");
+    EXPECT_EQ(refused.calibration->lastTimeIndex(), 0);
 }
 
 // Independent fits of reachable smiles (their seeds differ) at 3 and 10

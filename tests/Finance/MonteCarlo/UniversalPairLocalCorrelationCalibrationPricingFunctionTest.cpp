@@ -298,6 +298,21 @@ TEST(LocalCorrelationFitHelpers, SquaredIndexLevelsHoldThePathsBeyondTheGrid) {
     EXPECT_EQ(levels, (std::vector<double>{3600.0, 6400.0, 10000.0, 14400.0}));
     EXPECT_RAISES(Calibration::computeSquaredIndexLevels(levels, {1.0}, index, strikes),
                   "Exception Error: #mass 1 != #strikes 4");
+
+    // Any quantity: each piled path brings its own value (here a local
+    // variance rising beyond the grid), the share within keeps the node's.
+    std::vector<double> averages;
+    const std::vector<double> pathValues{7.0, 8.0, 0.0, 0.0, 30.0, 50.0};
+    Calibration::computeEndNodeAverages(averages, {10.0, 20.0, 30.0, 40.0}, mass, index, strikes, pathValues);
+    EXPECT_EQ(averages.size(), 4u);
+    EXPECT_DOUBLE_EQ(averages[0], (0.5 * 10.0 + 7.0 + 8.0) / 2.5);
+    EXPECT_EQ(averages[1], 20.0);
+    EXPECT_EQ(averages[2], 30.0);
+    EXPECT_DOUBLE_EQ(averages[3], (0.5 * 40.0 + 30.0 + 50.0) / 2.5);
+    EXPECT_RAISES(Calibration::computeEndNodeAverages(averages, {1.0}, mass, index, strikes, pathValues),
+                  "Exception Error: #node values 1 != #strikes 4");
+    EXPECT_RAISES(Calibration::computeEndNodeAverages(averages, {10.0, 20.0, 30.0, 40.0}, mass, index, strikes, {1.0}),
+                  "Exception Error: #path values 1 != #index values 6");
 }
 
 TEST(LocalCorrelationFitHelpers, ErrorsAreSquaredResiduals) {

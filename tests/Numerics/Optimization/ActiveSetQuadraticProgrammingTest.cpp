@@ -215,6 +215,41 @@ EnumeratedOptimum enumerateActiveSets(const MatrixXd& H, const VectorXd& c, cons
     return best;
 }
 
+// A session solves again as rows are added, from the last solution: each
+// solve agrees with a solve of all its rows from the start (the Hessian is
+// definite, so the minimiser is unique), and rows that do not extend the
+// last ones are refused.
+TEST(ActiveSetQuadraticProgramming, ASessionGoesOnAsRowsAreAdded) {
+    std::mt19937 engine(21);
+    std::normal_distribution<double> normal;
+    const int n = 40, rows = 3000;
+    const MatrixXd M = MatrixXd::NullaryExpr(n, n, [&]() { return normal(engine); });
+    const MatrixXd H = M * M.transpose() / n + 0.1 * MatrixXd::Identity(n, n);
+    const VectorXd c = VectorXd::NullaryExpr(n, [&]() { return 3.0 * normal(engine); });
+    const MatrixXd A = MatrixXd::NullaryExpr(rows, n, [&]() { return normal(engine); });
+    // Ever tighter rows: the later ones bind where the first did not.
+    VectorXd b(rows);
+    for (int r = 0; r < rows; ++r) b(r) = (r < 1000 ? 4.0 : 0.5) + 0.1 * std::fabs(normal(engine));
+    const VectorXd lower = VectorXd::Constant(n, -2.0), upper = VectorXd::Constant(n, 2.0);
+    QP::Session session(H, c, lower, upper, 1e-12);
+    std::size_t lastActive = 0;
+    for (const int count : {1000, 1010, 1200, 3000}) {
+        const MatrixXd Ak = A.topRows(count);
+        const VectorXd bk = b.head(count);
+        VectorXd warm, cold;
+        const QP::Report report = session.solve(warm, QP::denseRows(Ak, bk));
+        ASSERT_EQ(QP::solve(cold, H, c, lower, upper, QP::denseRows(Ak, bk)).status, QP::SOLVED) << count;
+        ASSERT_EQ(report.status, QP::SOLVED) << count;
+        EXPECT_LT((warm - cold).lpNorm<Eigen::Infinity>(), 1e-9) << count;
+        EXPECT_GE((Ak * warm + bk).minCoeff(), -1e-11) << count;
+        lastActive = report.activeRows;
+    }
+    EXPECT_GT(lastActive, 0u);
+    VectorXd x;
+    EXPECT_RAISES(session.solve(x, QP::denseRows(A.topRows(5), b.head(5))),
+                  "Exception Error: 5 rows cannot extend the 3000 rows solved before");
+}
+
 TEST(ActiveSetQuadraticProgramming, AgreesWithAnEnumerationOfActiveSets) {
     std::mt19937 engine(2024);
     std::normal_distribution<double> normal;
