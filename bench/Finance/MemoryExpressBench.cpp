@@ -54,7 +54,7 @@ void BM_MemoryExpressToRainbow(benchmark::State& state) {
 
 void BM_MemoryExpressToCombo(benchmark::State& state) {
     const auto me = certificate(static_cast<std::size_t>(state.range(0)));
-    for (auto _ : state) benchmark::DoNotOptimize(me->convertIntoComboSpecification(nullptr));
+    for (auto _ : state) benchmark::DoNotOptimize(me->convertIntoComboSpecification(nullptr, kStart));
 }
 
 }  // namespace
