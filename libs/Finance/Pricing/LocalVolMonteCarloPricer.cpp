@@ -91,8 +91,9 @@ struct LvmcScenarioSet {
     LocalVolRateAndTimeScenarios rateAndTime{0, nullptr};
 };
 
-// The paths: the scenarios of the set, the rho and theta ones on the
-// simulation times of the base payoff.
+// The paths: the base and the equity bumps the request asks for, then its
+// rho and theta scenarios, the theta one caught up on the simulation times
+// of the base payoff.
 void lvmcScenarios(LvmcScenarioSet& set, const LocalVolScenarioMarket& market, const RainbowSpecification& spec,
                    const std::vector<double>& simTimes, const DayCounter& dayCounter,
                    const std::shared_ptr<const CorrelationModel>& correlationModel, const PricingRequest& request,
