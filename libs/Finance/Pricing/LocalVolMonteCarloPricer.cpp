@@ -1,10 +1,8 @@
 #include "Finance/Pricing/LocalVolMonteCarloPricer.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <sstream>
-#include <utility>
 
 #include <boost/date_time/posix_time/posix_time.hpp>
 
@@ -12,20 +10,17 @@
 #include "Finance/Definition/DayCounter.h"
 #include "Finance/Definition/FixingMap.h"
 #include "Finance/Definition/Issuer.h"
-#include "Finance/MarketData/DiscountCurveShifted.h"
 #include "Finance/MarketData/ForwardCurve.h"
-#include "Finance/Model/BuehlerLocalVolParameters.h"
 #include "Finance/Model/CorrelationModelConstant.h"
 #include "Finance/MonteCarlo/RainbowPricingFunction.h"
-#include "Finance/PathGeneration/DiscretizedBuehlerLocalVolProcess.h"
 #include "Finance/PathGeneration/ScenarioEvaluation.h"
 #include "Finance/PathGeneration/PricingFunction.h"
 #include "Finance/PathGeneration/Scenario.h"
 #include "Finance/Pricing/EquityGreeksScenarios.h"
 #include "Finance/Pricing/LocalVolMonteCarloPricingData.h"
+#include "Finance/Pricing/LocalVolRateAndTimeScenarios.h"
 #include "Finance/Pricing/MarketDataManager.h"
 #include "Finance/Pricing/ParameterManager.h"
-#include "Finance/Pricing/SpotBumpedMarket.h"
 #include "Finance/Specification/BaseSpecification.h"
 #include "Finance/Specification/FixingTable.h"
 #include "Finance/Specification/FixingView.h"
@@ -41,54 +36,107 @@ using boost::posix_time::ptime;
 
 namespace {
 
-// The underlying ids of a specification, ascending. The empty id names no
-// underlying: a basket certificate keeps it beside its members' ids.
-std::vector<std::string> lvmcUnderlyingIds(const BaseSpecification& spec) {
+// The data read: the market the simulation starts from, in the order of the
+// product's ids, each surface with its forward curve. Writes the spot and
+// the forward to the horizon of each underlying and warns of a total
+// variance the paths cannot carry.
+LocalVolScenarioMarket lvmcMarketRead(PricingResults& results, const ptime& valDate, const RainbowSpecification& spec,
+                                      const LocalVolMonteCarloPricer::Surfaces& vols,
+                                      const std::vector<double>& qtoCorrs,
+                                      const LocalVolMonteCarloPricer::Surfaces& fxVols,
+                                      const std::shared_ptr<const DiscountCurve>& dsc, bool simulateDividends,
+                                      std::uint64_t numberOfPaths) {
+    LocalVolScenarioMarket market;
+    market.ids = LocalVolMonteCarloPricer::underlyingIdsOf(spec);
+    const std::vector<std::string>& ids = market.ids;
+    if (ids.size() != vols.size())
+        ZUR_THROW("LocalVolMonteCarloPricer::price(): " << spec.getObjectId() << " has " << ids.size()
+                                                        << " underlyings but " << vols.size()
+                                                        << " volatility surfaces are given");
+    for (std::size_t i = 0; i < vols.size(); ++i)
+        if (!vols[i] || !vols[i]->getForwardCurve())
+            ZUR_THROW("LocalVolMonteCarloPricer::price(): no volatility surface with a forward curve for " << ids[i]);
+    market.valDate = valDate;
+    market.vols = vols;
+    market.qtoCorrs = qtoCorrs;
+    market.fxVols = fxVols;
+    market.dsc = dsc;
+    market.simulateDividends = simulateDividends;
+
+    // The expiry, or for a product valued after it that still owes payments
+    // its last payment date: the forwards and the quanto volatilities look
+    // no further than that.
+    market.horizon = spec.getExpiry() < valDate ? spec.getLastPaymentDate() : spec.getExpiry();
+
+    ZUR_LOG(DEBUG) << "Get underlying spot and forward data.";
+    market.spots.resize(vols.size());
+    for (std::size_t i = 0; i < vols.size(); ++i) {
+        const auto& fwd = vols[i]->getForwardCurve();
+        market.spots[i] = fwd->value(valDate, valDate);
+        results.set(PricingResults::SPOT, ids[i], "", market.spots[i]);
+        results.set(PricingResults::FORWARD, ids[i], "", fwd->value(valDate, market.horizon));
+    }
+
+    LocalVolMonteCarloPricer::warnOfUnreliableVariance(valDate, spec.getExpiry(), ids, vols, numberOfPaths);
+    return market;
+}
+
+// The scenarios simulated on common paths: the base, the equity bumps the
+// request asks for, then the rho and theta scenarios, with what it takes to
+// read the greeks off their means.
+struct LvmcScenarioSet {
+    EquityGreeksScenarios::Scenarios scenarios;
+    EquityGreeksScenarios::ScenarioIndexTable deltaGammaIndex, vegaVolgaIndex;
+    std::vector<double> spotShifts;
+    LocalVolRateAndTimeScenarios rateAndTime{0, nullptr};
+};
+
+// The paths: the base and the equity bumps the request asks for, then its
+// rho and theta scenarios, the theta one caught up on the simulation times
+// of the base payoff.
+void lvmcScenarios(LvmcScenarioSet& set, const LocalVolScenarioMarket& market, const RainbowSpecification& spec,
+                   const std::vector<double>& simTimes, const DayCounter& dayCounter,
+                   const std::shared_ptr<const CorrelationModel>& correlationModel, const PricingRequest& request,
+                   const MonteCarloPricingParameter& param) {
+    ZUR_LOG(DEBUG) << "Create Buehler local vol scenarios";
+    EquityGreeksScenarios::createBuehlerLocalVolScenarios(set.scenarios, set.deltaGammaIndex, set.spotShifts,
+                                                          set.vegaVolgaIndex, request, param, market.valDate,
+                                                          market.ids, market.vols, market.qtoCorrs, market.fxVols,
+                                                          market.horizon, correlationModel);
+    set.rateAndTime = LocalVolRateAndTimeScenarios(set.scenarios.size(), market.dsc);
+    if (request.rho_) set.rateAndTime.addRhos(set.scenarios, market, param.rateShift, spec.getObjectId());
+    if (request.theta_)
+        set.rateAndTime.addTheta(set.scenarios, market, param.numDaysTimeShift, dayCounter, simTimes,
+                                 spec.getExpiry(), spec.getObjectId());
+}
+
+// The payoff of each scenario: the base one, which fixes the simulation
+// times and collects the cash flows, first; every other scenario's reads the
+// base's set-up and discounts with the scenario's curve.
+std::vector<std::shared_ptr<PathGeneration::PricingFunction> > lvmcPayoffs(
+    const std::shared_ptr<MonteCarlo::RainbowPricingFunction>& base, const ptime& valDate,
+    const std::shared_ptr<const DayCounter>& dayCounter, const std::shared_ptr<const RainbowSpecification>& spec,
+    const std::vector<std::shared_ptr<const DiscountCurve> >& discountCurves) {
+    ZUR_LOG(DEBUG) << "Setup pricing functions.";
+    std::vector<std::shared_ptr<PathGeneration::PricingFunction> > functions;
+    functions.reserve(discountCurves.size());
+    functions.push_back(base);
+    for (std::size_t j = 1; j < discountCurves.size(); ++j)
+        functions.push_back(std::make_shared<MonteCarlo::RainbowPricingFunction>(valDate, dayCounter, spec,
+                                                                                discountCurves[j], base, 0.0,
+                                                                                std::vector<ptime>()));
+    return functions;
+}
+
+}  // namespace
+
+std::vector<std::string> LocalVolMonteCarloPricer::underlyingIdsOf(const BaseSpecification& spec) {
     std::vector<std::string> ids;
     ids.reserve(spec.getUdlIds().size());
     for (const auto& udl : spec.getUdlIds())
         if (!udl.first.empty()) ids.push_back(udl.first);
     return ids;
 }
-
-// The quanto inputs of underlying i as the scenario builder makes them: the
-// quanto correlation and the at-the-money FX volatility to the expiry, both 0
-// without an FX surface.
-std::pair<double, double> lvmcQuantoInputs(std::size_t i, const ptime& valDate, const ptime& expiry,
-                                           const std::vector<double>& qtoCorrs,
-                                           const LocalVolMonteCarloPricer::Surfaces& fxVols) {
-    if (i < qtoCorrs.size() && i < fxVols.size() && fxVols[i])
-        return std::make_pair(qtoCorrs[i], fxVols[i]->calcImpliedVol(valDate, expiry, 1.0));
-    return std::make_pair(0.0, 0.0);
-}
-
-std::shared_ptr<PathGeneration::DiscretizedProcess> lvmcProcess(const ptime& refDate,
-                                                                const std::shared_ptr<const VolatilitySurface>& surface,
-                                                                const std::pair<double, double>& quanto,
-                                                                std::size_t rank, const std::string& id,
-                                                                bool simulateDividends, double timeShift,
-                                                                double catchUpTime) {
-    const auto params = std::make_shared<const BuehlerLocalVolParameters>(refDate, surface, quanto.first, quanto.second);
-    return std::make_shared<PathGeneration::DiscretizedBuehlerLocalVolProcess>(params, rank, id, 1, simulateDividends,
-                                                                               timeShift, catchUpTime);
-}
-
-// The rho and theta scenarios, appended after the equity bumps and run on
-// the same paths: one scenario per curve id (the funding or borrow curve of
-// any underlying, the discount curve), with that curve raised by the rate
-// shift wherever the pricing reads it, and one scenario valued
-// numDaysTimeShift days later with the forwards held.
-struct LvmcRateAndTimeScenarios {
-    // Per scenario: the discount curve of its pricing function.
-    std::vector<std::shared_ptr<const DiscountCurve> > discountCurves;
-    std::vector<std::pair<std::string, std::size_t> > rhos;
-    std::size_t theta = 0;
-    // The factor that turns a value discounted to the valuation date into
-    // one discounted to the shifted date.
-    double thetaDiscount = 1.0;
-};
-
-}  // namespace
 
 std::unique_ptr<BasePricer> LocalVolMonteCarloPricer::create() const {
     return std::make_unique<LocalVolMonteCarloPricer>();
@@ -110,7 +158,7 @@ std::shared_ptr<BasePricingData> LocalVolMonteCarloPricer::getPricingData(
         parameters.getPricingParameter(getClassName(), spec->getProductType()));
     if (!data->param) ZUR_THROW("Cannot cast parameter to MonteCarloPricingParameter.");
 
-    const std::vector<std::string> ids = lvmcUnderlyingIds(*spec);
+    const std::vector<std::string> ids = underlyingIdsOf(*spec);
     const std::size_t n = ids.size();
     data->underlyings = ids;
     data->vols.assign(n, nullptr);
@@ -170,7 +218,7 @@ std::shared_ptr<const RainbowSpecification> LocalVolMonteCarloPricer::rainbowSpe
     if (!converted)
         ZUR_THROW("LocalVolMonteCarloPricer::priceImpl(): the conversion of " << id
                                                                              << " into a rainbow specification gave none");
-    if (base && lvmcUnderlyingIds(*converted) != lvmcUnderlyingIds(*base))
+    if (base && underlyingIdsOf(*converted) != underlyingIdsOf(*base))
         ZUR_THROW("LocalVolMonteCarloPricer::priceImpl(): the rainbow specification of "
                   << id << " is on other underlyings than the product");
     return converted;
@@ -186,7 +234,7 @@ void LocalVolMonteCarloPricer::priceImpl(PricingResults& results, const std::sha
     LocalVolMonteCarloPricingData::checkCorrelations(*lv->corr);
     const auto rainbow = rainbowSpecificationOf(*lv);
     // Surfaces, quanto inputs and correlations in the order of the ids simulated.
-    const auto ordered = lv->orderedBy(lvmcUnderlyingIds(*rainbow));
+    const auto ordered = lv->orderedBy(underlyingIdsOf(*rainbow));
     std::shared_ptr<const CorrelationModel> model = lv->correlationModel;
     if (!model) model = std::make_shared<CorrelationModelConstant>(*ordered.corr);
     price(results, lv->valDate, rainbow, ordered.vols, ordered.qtoCorrs, ordered.fxVols, lv->dsc, model,
@@ -245,157 +293,26 @@ void LocalVolMonteCarloPricer::price(PricingResults& results, const ptime& valDa
     LocalVolMonteCarloPricingData::checkQuantoInputs(qtoCorrs, fxVols, vols.size());
     ZUR_LOG(DEBUG) << "Start pricing Rainbow with local vol" << spec->getObjectId()
                    << ", basket dimension: " << vols.size();
+    const LocalVolScenarioMarket market =
+        lvmcMarketRead(results, valDate, *spec, vols, qtoCorrs, fxVols, dsc, correlationModel->simulateDividends(),
+                       param.mcParam.numberOfSimulations);
 
-    const std::vector<std::string> ids = lvmcUnderlyingIds(*spec);
-    if (ids.size() != vols.size())
-        ZUR_THROW("LocalVolMonteCarloPricer::price(): " << spec->getObjectId() << " has " << ids.size()
-                                                        << " underlyings but " << vols.size()
-                                                        << " volatility surfaces are given");
-    for (std::size_t i = 0; i < vols.size(); ++i)
-        if (!vols[i] || !vols[i]->getForwardCurve())
-            ZUR_THROW("LocalVolMonteCarloPricer::price(): no volatility surface with a forward curve for " << ids[i]);
-
-    // The expiry, or for a product valued after it that still owes payments
-    // its last payment date: the forwards and the quanto volatilities look
-    // no further than that.
-    const ptime horizon = spec->getExpiry() < valDate ? spec->getLastPaymentDate() : spec->getExpiry();
-
-    ZUR_LOG(DEBUG) << "Get underlying spot and forward data.";
-    std::vector<double> spots(vols.size());
-    for (std::size_t i = 0; i < vols.size(); ++i) {
-        const auto& fwd = vols[i]->getForwardCurve();
-        spots[i] = fwd->value(valDate, valDate);
-        results.set(PricingResults::SPOT, ids[i], "", spots[i]);
-        results.set(PricingResults::FORWARD, ids[i], "", fwd->value(valDate, horizon));
-    }
-
-    warnOfUnreliableVariance(valDate, spec->getExpiry(), ids, vols, param.mcParam.numberOfSimulations);
-
-    ZUR_LOG(DEBUG) << "Create Buehler local vol scenarios";
-    EquityGreeksScenarios::Scenarios scenarios;
-    EquityGreeksScenarios::ScenarioIndexTable deltaGammaIndex, vegaVolgaIndex;
-    std::vector<double> spotShifts;
-    EquityGreeksScenarios::createBuehlerLocalVolScenarios(scenarios, deltaGammaIndex, spotShifts, vegaVolgaIndex,
-                                                          request, param, valDate, ids, vols, qtoCorrs, fxVols,
-                                                          horizon, correlationModel);
     const auto dayCounter = std::make_shared<const DayCounter>(DayCounter::Act365Fixed);
     const auto base = std::make_shared<MonteCarlo::RainbowPricingFunction>(valDate, dayCounter, spec, dsc, nullptr, 0.0,
                                                                           request.cashflowTimes_);
-    LvmcRateAndTimeScenarios rateAndTime;
-    rateAndTime.discountCurves.assign(scenarios.size(), dsc);
-    const bool simulateDividends = correlationModel->simulateDividends();
-    if (request.rho_) {
-        const double m = param.rateShift;
-        ZUR_REQUIRE(std::isfinite(m) && m > 0.0,
-                    "LocalVolMonteCarloPricer::price(): " << spec->getObjectId()
-                                                          << ": rateShift must be positive and finite, got " << m);
-        // The curve ids in the order met: each underlying's funding and
-        // borrow curves, then the discount curve.
-        std::vector<std::string> curveIds;
-        const auto addCurve = [&curveIds](const std::shared_ptr<const DiscountCurve>& curve) {
-            if (curve && std::find(curveIds.begin(), curveIds.end(), curve->getObjectId()) == curveIds.end())
-                curveIds.push_back(curve->getObjectId());
-        };
-        for (const auto& vol : vols) {
-            addCurve(vol->getForwardCurve()->getIR());
-            addCurve(vol->getForwardCurve()->getBC());
-        }
-        addCurve(dsc);
-        for (const std::string& curveId : curveIds) {
-            const auto raised = [&](const std::shared_ptr<const DiscountCurve>& curve) {
-                return curve && curve->getObjectId() == curveId
-                           ? std::make_shared<const DiscountCurveShifted>("", curve, m)
-                           : std::shared_ptr<const DiscountCurveShifted>();
-            };
-            PathGeneration::Scenario scenario;
-            scenario.name = "rateUp " + curveId;
-            scenario.processes.resize(vols.size());
-            for (std::size_t i = 0; i < vols.size(); ++i) {
-                const auto& fwd = vols[i]->getForwardCurve();
-                const auto ir = raised(fwd->getIR()), bc = raised(fwd->getBC());
-                if (!ir && !bc) continue;
-                const auto moved = SpotBumpedMarket::movedForwardCurve(*vols[i], valDate, spots[i], ir, bc);
-                scenario.processes[i] = lvmcProcess(
-                    valDate, VolatilitySurface::createVolatilitySurfaceShiftedFwd(vols[i], moved),
-                    lvmcQuantoInputs(i, valDate, horizon, qtoCorrs, fxVols), i, ids[i], simulateDividends,
-                    0.0, 0.0);
-            }
-            const auto raisedDsc = raised(dsc);
-            rateAndTime.rhos.emplace_back(curveId, scenarios.size());
-            rateAndTime.discountCurves.push_back(raisedDsc ? raisedDsc : dsc);
-            scenarios.push_back(scenario);
-        }
-    }
-    const ptime thetaDate = valDate + boost::gregorian::days(static_cast<long>(param.numDaysTimeShift));
-    if (request.theta_) {
-        ZUR_REQUIRE(param.numDaysTimeShift > 0,
-                    "LocalVolMonteCarloPricer::price(): " << spec->getObjectId() << ": numDaysTimeShift must be positive");
-        // Valued numDaysTimeShift days later with the forwards held: each
-        // underlying starts from its spot rolled to that date along its
-        // forward, under the surface seen from there, and runs on its own
-        // time (the grid's less the shift) from the first date the product
-        // reads on; up to that date its time runs slower on the base paths'
-        // draws, so that the two values differ by a difference of order
-        // the shift on common paths. Discounted to the later date.
-        const double shift = dayCounter->yf(valDate, thetaDate);
-        const std::vector<double>& simTimes = base->simTimes();
-        const auto firstRead = std::upper_bound(simTimes.begin(), simTimes.end(), shift + 1e-10);
-        const double catchUp = firstRead == simTimes.end() ? shift : *firstRead;
-        PathGeneration::Scenario scenario;
-        scenario.name = "timeShift " + std::to_string(param.numDaysTimeShift) + " days";
-        for (std::size_t i = 0; i < vols.size(); ++i)
-            scenario.processes.push_back(lvmcProcess(thetaDate, vols[i],
-                                                     lvmcQuantoInputs(i, valDate, horizon, qtoCorrs, fxVols),
-                                                     i, ids[i], simulateDividends, shift, catchUp));
-        rateAndTime.theta = scenarios.size();
-        // The paths are discounted to the valuation date; seen from the later
-        // date the curve discounts the expiry by dsc(thetaDate, expiry), as the
-        // closed-form pricer's theta does under either of the curve's time
-        // shift rules. Payments before the expiry take the same factor.
-        rateAndTime.thetaDiscount =
-            thetaDate < spec->getExpiry()
-                ? dsc->value(valDate, spec->getExpiry()) / dsc->value(thetaDate, spec->getExpiry())
-                : dsc->value(valDate, thetaDate);
-        ZUR_REQUIRE(std::isfinite(rateAndTime.thetaDiscount) && rateAndTime.thetaDiscount > 0.0,
-                    "LocalVolMonteCarloPricer::price(): " << spec->getObjectId() << ": the discount factor to "
-                                                          << boost::posix_time::to_simple_string(thetaDate) << " is "
-                                                          << rateAndTime.thetaDiscount);
-        rateAndTime.discountCurves.push_back(dsc);
-        scenarios.push_back(scenario);
-    }
-
-    ZUR_LOG(DEBUG) << "Setup pricing functions.";
-    std::vector<std::shared_ptr<PathGeneration::PricingFunction> > functions;
-    functions.reserve(scenarios.size());
-    functions.push_back(base);
-    for (std::size_t j = 1; j < scenarios.size(); ++j)
-        functions.push_back(std::make_shared<MonteCarlo::RainbowPricingFunction>(
-            valDate, dayCounter, spec, rateAndTime.discountCurves[j], base, 0.0, std::vector<ptime>()));
+    LvmcScenarioSet set;
+    lvmcScenarios(set, market, *spec, base->simTimes(), *dayCounter, correlationModel, request, param);
 
     std::vector<double> means;
     Numerics::LinearAlgebra::Matrix moments;
-    PathGeneration::evaluateScenarios(means, moments, scenarios, base->simTimes(), param.mcParam, functions);
+    PathGeneration::evaluateScenarios(means, moments, set.scenarios, base->simTimes(), param.mcParam,
+                                      lvmcPayoffs(base, valDate, dayCounter, spec, set.rateAndTime.discountCurves));
 
-    EquityGreeksScenarios::computeGreeks(results, means, moments, param.mcParam.numberOfSimulations, deltaGammaIndex,
-                                         spotShifts, spots, vegaVolgaIndex, param.volShift, ids, request);
-    const double paths = static_cast<double>(param.mcParam.numberOfSimulations);
-    for (const auto& rho : rateAndTime.rhos) {
-        // One-sided, as the closed-form and PDE pricers bump their curves.
-        const auto value = EquityGreeksScenarios::differenceQuotient({{rho.second, 1.0}, {0, -1.0}},
-                                                                     param.rateShift / request.rhoScale_, means,
-                                                                     moments, paths);
-        results.set(PricingResults::RHO, rho.first, "", value);
-        ZUR_LOG(INFO) << "LocalVolMonteCarloPricer::price: " << spec->getObjectId() << " rho " << rho.first << ": "
-                      << value.first << " stdErr = " << value.second;
-    }
-    if (request.theta_) {
-        const auto value = EquityGreeksScenarios::differenceQuotient(
-            {{rateAndTime.theta, 1.0 / rateAndTime.thetaDiscount}, {0, -1.0}},
-            static_cast<double>(param.numDaysTimeShift) / request.thetaScale_, means, moments, paths);
-        results.set(PricingResults::THETA, "", "", value);
-        ZUR_LOG(INFO) << "LocalVolMonteCarloPricer::price: " << spec->getObjectId() << " theta: " << value.first
-                      << " stdErr = " << value.second;
-    }
+    EquityGreeksScenarios::computeGreeks(results, means, moments, param.mcParam.numberOfSimulations,
+                                         set.deltaGammaIndex, set.spotShifts, market.spots, set.vegaVolgaIndex,
+                                         param.volShift, market.ids, request);
+    set.rateAndTime.writeGreeks(results, means, moments, static_cast<double>(param.mcParam.numberOfSimulations),
+                                request, param, spec->getObjectId());
 
     ZUR_LOG(INFO) << "Rainbow price, price = " << means.front() << "  stdErr = " << results.getPriceStdError();
     ZUR_LOG(DEBUG) << "RainbowInstrument::price: " << spec->getObjectId() << " Apply share ratio "

@@ -78,6 +78,10 @@ public:
     // underlyings than the product's are refused.
     static std::shared_ptr<const RainbowSpecification> rainbowSpecificationOf(const LocalVolMonteCarloPricingData& data);
 
+    // The underlying ids of a specification, ascending. The empty id names
+    // no underlying: a basket certificate keeps it beside its members' ids.
+    static std::vector<std::string> underlyingIdsOf(const BaseSpecification& spec);
+
     // The fixings of the map as a table, one row per (underlying, date,
     // value); empty when the map is empty or holds no fixing.
     static std::shared_ptr<const FixingTable> fixingTableOf(const std::shared_ptr<const FixingMap>& fixings);

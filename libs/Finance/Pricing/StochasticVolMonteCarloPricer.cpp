@@ -104,9 +104,7 @@ void StochasticVolMonteCarloPricer::priceImpl(PricingResults& results,
     // Surfaces, quanto inputs and spot correlations in the order of the ids
     // simulated, each matched to its underlying by name; every model and the
     // cross correlations follow their surface.
-    std::vector<std::string> ids;
-    for (const auto& udl : rainbow->getUdlIds())
-        if (!udl.first.empty()) ids.push_back(udl.first);
+    const std::vector<std::string> ids = LocalVolMonteCarloPricer::underlyingIdsOf(*rainbow);
     const auto ordered = d->orderedBy(ids);
     const std::vector<std::size_t> at = d->surfacePositions(ids);
     const std::string& product = rainbow->getObjectId();
