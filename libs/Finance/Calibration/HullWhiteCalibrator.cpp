@@ -209,6 +209,7 @@ std::shared_ptr<HullWhiteCalibrationResult> HullWhiteCalibrator::calibrateImpl(
         result->setSolverOutcome(false, message.str());
         ZUR_LOG(WARNING) << "HullWhiteCalibrator: " << message.str();
     }
+    result->requireFinite(getClassName());
     return result;
 }
 

@@ -12,14 +12,13 @@ PricingParameter::PricingParameter() : BaseParameter("PricingParameter_DEFAULT")
 PricingParameter::PricingParameter(const std::string& objId) : BaseParameter(objId) { PricingParameter::validate(); }
 
 void PricingParameter::validate() const {
-    ZUR_ASSERT(std::isfinite(spotShift) && spotShift > 0.0 && spotShift < 1.0,
-               "PricingParameter " << objId_ << ": spotShift " << spotShift
-                                   << " must be a finite number above 0 and below 1");
-    ZUR_ASSERT(std::isfinite(volShift) && volShift > 0.0,
-               "PricingParameter " << objId_ << ": volShift " << volShift << " must be a positive finite number");
-    ZUR_ASSERT(numDaysTimeShift >= 1 && numDaysTimeShift <= kMaxDaysTimeShift,
-               "PricingParameter " << objId_ << ": numDaysTimeShift " << numDaysTimeShift << " must be from 1 to "
-                                   << kMaxDaysTimeShift << " days");
+    using Utilities::FieldRange;
+    checkField("spotShift", spotShift, FieldRange::open(0.0, 1.0));
+    checkField("volShift", volShift, FieldRange::above(0.0));
+    checkCount<std::size_t>("numDaysTimeShift", numDaysTimeShift, 1, kMaxDaysTimeShift);
+    checkField("rateShift", rateShift, FieldRange::above(0.0));
+    checkField("spotMinSpline", spotMinSpline, FieldRange::above(0.0));
+    checkField("spotMaxSpline", spotMaxSpline, FieldRange::above(spotMinSpline));
     checkSize("nSplinePoints", nSplinePoints, kMaxSplinePoints);
 }
 
