@@ -122,11 +122,11 @@ def market_cases():
             _, vol, dsc = lv_pde.market(spot=spot)
             put = ts.AmericanVanillaSpecification("A", "ISS", "NONE", "EUR", "UDL", "PUT", lv_pde.EXPIRY, 95.0)
             return [ts.BasePricer.price(lv_pde.pde_data(put.convertIntoBarrierSpecification(), vol, dsc)).getPrice()]
-        yield "American put at spot %r" % spot, call, ["spot", "Spot", "not finite", "finite"]
+        yield "American put at spot %r" % spot, call, ["spot", "Spot", "The forward is", "not finite numbers"]
     for strike in (1e300, 5e-324, 0.0, -1.0, math.nan):
         def call(strike=strike):
             return [ts.BasePricer.price(black76.pricing_data(strike, "C", black76.full_request())).getPrice()]
-        yield "Black-76 call at strike %r" % strike, call, ["strike", "Strike", "not finite", "finite"]
+        yield "Black-76 call at strike %r" % strike, call, ["strike", "Strike", "not finite numbers"]
     for base in (5e-324, 1e-300, 0.0, -1.0, math.inf):
         def call(base=base):
             res = ts.PricingResults()
@@ -134,7 +134,7 @@ def market_cases():
                                                ts.PricingRequest(), bonds.index_curve(110.0), base, base, -1000.0,
                                                -1000.0)
             return [res.getPrice()]
-        yield "linker direct at base index %r" % base, call, ["not finite", "finite", "index", "Index", "fixing"]
+        yield "linker direct at base index %r" % base, call, ["not finite numbers", "index", "Index", "fixing"]
     for quote in (1e200, 1e300):
         def call(quote=quote):
             curve, swap_index, swap, curves = hw.market()

@@ -100,12 +100,14 @@ def test_implied_vol_and_errors():
 
 
 @pytest.mark.parametrize("field,value,text", [
-    ("spotShift", 0.0, r"spotShift 0 must be a finite number in \(0, 1\)"),
-    ("volShift", 0.0, "volShift 0 must be a finite number above 0"),
-    ("volShift", float("nan"), "volShift nan must be a finite number above 0"),
+    ("spotShift", 0.0, r"spotShift 0 must be a finite number in \[1e-06, 1\)"),
+    ("volShift", 0.0, r"volShift 0 must be a finite number in \[1e-06, 1\]"),
+    ("volShift", float("nan"), r"volShift nan must be a finite number in \[1e-06, 1\]"),
     ("numDaysTimeShift", 0, "numDaysTimeShift 0 must be from 1 to 36500"),
     ("numDaysTimeShift", 10 ** 9, "numDaysTimeShift 1000000000 must be from 1 to 36500"),
-    ("rateShift", float("inf"), "rateShift inf must be a finite number above 0"),
+    ("rateShift", float("inf"), r"rateShift inf must be a finite number in \[1e-08, 1\]"),
+    ("spotShift", 5e-324, r"spotShift 4.94066e-324 must be a finite number in \[1e-06, 1\)"),
+    ("nSplinePoints", 1, "nSplinePoints 1 must be from 2 to 18446744073709551615"),
 ])
 def test_bump_sizes_are_refused_where_they_are_set(field, value, text):
     # A zero bump would divide by zero in the finite differences, and a shift

@@ -46,12 +46,12 @@ def test_value_members_refuse_none(make, member, setter, declared):
 
 def test_scalar_and_shared_members_keep_their_setters():
     p = ts.PdePricingParameter()
-    p.nSpotSteps = 0
-    assert p.nSpotSteps == 0
+    p.nSpotSteps = 2
+    assert p.nSpotSteps == 2
     p.spotShift = 0.01
     assert p.spotShift == 0.01
     # A value without meaning is refused where it is set, and the old one kept.
-    with pytest.raises(RuntimeError, match=r"spotShift 0 must be a finite number in \(0, 1\)"):
+    with pytest.raises(RuntimeError, match=r"spotShift 0 must be a finite number in \[1e-06, 1\)"):
         p.spotShift = 0.0
     assert p.spotShift == 0.01
     with pytest.raises(TypeError, match="in method 'PricingParameter_spotShift_set', argument 2 of type 'double'"):

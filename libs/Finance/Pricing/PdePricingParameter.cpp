@@ -16,8 +16,8 @@ void PdePricingParameter::validate() const {
 
 void PdePricingParameter::checkGridSizes() const {
     using Utilities::FieldRange;
-    checkSize("nTimeStepsPerYear", nTimeStepsPerYear, kMaxGridSteps);
-    checkSize("nSpotSteps", nSpotSteps, kMaxGridSteps);
+    checkGridSteps("nTimeStepsPerYear", nTimeStepsPerYear, kMaxGridSteps);
+    checkGridSteps("nSpotSteps", nSpotSteps, kMaxGridSteps);
     checkSize("nEulerStepsAfterSingularity", nEulerStepsAfterSingularity, kMaxGridSteps);
     checkField("nStdDev", nStdDev, FieldRange::closed(kMinStdDev, kMaxStdDev));
     checkField("nStdDevLimit", nStdDevLimit, FieldRange::closed(0.0, kMaxStdDevLimit));

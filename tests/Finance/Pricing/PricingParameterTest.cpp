@@ -278,16 +278,16 @@ TEST(PricingParameterBumps, RefusedOnReadingAndOnValidation) {
         const char* stored;
         std::string tail;
     } cases[] = {
-        {"spotShift", "0.0", "spotShift 0 must be a finite number in (0, 1)"},
-        {"spotShift", "1.0", "spotShift 1 must be a finite number in (0, 1)"},
-        {"spotShift", "NaN", "spotShift nan must be a finite number in (0, 1)"},
-        {"volShift", "0.0", "volShift 0 must be a finite number above 0"},
-        {"volShift", "Infinity", "volShift inf must be a finite number above 0"},
+        {"spotShift", "0.0", "spotShift 0 must be a finite number in [1e-06, 1)"},
+        {"spotShift", "1.0", "spotShift 1 must be a finite number in [1e-06, 1)"},
+        {"spotShift", "NaN", "spotShift nan must be a finite number in [1e-06, 1)"},
+        {"volShift", "0.0", "volShift 0 must be a finite number in [1e-06, 1]"},
+        {"volShift", "Infinity", "volShift inf must be a finite number in [1e-06, 1]"},
         {"numDaysTimeShift", "0", "numDaysTimeShift 0 must be from 1 to 36500"},
         {"numDaysTimeShift", "1000000000", "numDaysTimeShift 1000000000 must be from 1 to 36500"},
-        {"rateShift", "0.0", "rateShift 0 must be a finite number above 0"},
-        {"spotMinSpline", "-Infinity", "spotMinSpline -inf must be a finite number above 0"},
-        {"spotMaxSpline", "0.5", "spotMaxSpline 0.5 must be a finite number above 0.9"},
+        {"rateShift", "0.0", "rateShift 0 must be a finite number in [1e-08, 1]"},
+        {"spotMinSpline", "-Infinity", "spotMinSpline -inf must be a finite number in (0, 1]"},
+        {"spotMaxSpline", "0.5", "spotMaxSpline 0.5 must be a finite number of at least 1"},
     };
     const std::string pde = TessrinTest::jsonText(PdePricingParameter("P1"));
     const std::string mc = TessrinTest::jsonText(MonteCarloPricingParameter("P2"));
@@ -309,7 +309,7 @@ TEST(PricingParameterBumps, RefusedOnReadingAndOnValidation) {
     PdePricingParameter set("P4");
     EXPECT_NO_THROW(set.validate());
     set.volShift = 0.0;
-    EXPECT_RAISES(set.validate(), P + "PdePricingParameter P4: volShift 0 must be a finite number above 0");
+    EXPECT_RAISES(set.validate(), P + "PdePricingParameter P4: volShift 0 must be a finite number in [1e-06, 1]");
 }
 
 // A size of 10^9 (grid steps, paths, spline points) ended after up to 16 s
@@ -398,6 +398,8 @@ TEST(PricingParameterBumps, GridWidthsAndEulerSpanOutsideTheirRangesAreRefused) 
                 {"minEulerDomainAfterSingularity", "0"}, {"minEulerDomainAfterSingularity", "1000"}};
     for (const auto& c : ends) EXPECT_NO_THROW(read(c.key, c.stored)) << c.key << " " << c.stored;
 
+    EXPECT_RAISES(read("nSpotSteps", "1"), "Assertion failed PdePricingParameter P1: nSpotSteps 1 must be from 2 to "
+                                           "18446744073709551615");
     PdePricingParameter p("P2");
     p.nStdDev = std::numeric_limits<double>::infinity();
     EXPECT_RAISES(p.validate(), "Assertion failed PdePricingParameter P2: nStdDev inf must be a finite number in [1, 20]");
