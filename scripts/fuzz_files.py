@@ -118,7 +118,7 @@ def main(argv):
     every = int(argv[argv.index("--every") + 1]) if "--every" in argv else 1
     folder = tempfile.mkdtemp(prefix="tessrin-fuzz-")
     os.chdir(folder)  # failure dumps land here
-    ts.Logger.setLogLevel("ERROR")
+    ts.Logger.setLogLevel("VERBOSE")  # the errors are counted, not logged
     tally = support.Tally()
     for name, declared, obj, priced in samples():
         path = os.path.join(folder, name + ".json")

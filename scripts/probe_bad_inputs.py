@@ -6,7 +6,9 @@ errors once named nothing. Each case runs in a forked child (see
 input_probe_support.py) and must end refused with a message that names what
 it refuses, or with finite results that the case does not know to be wrong.
 
-    PYTHONPATH=build/python /usr/bin/python3 scripts/probe_bad_inputs.py [-v]
+    PYTHONPATH=build/python /usr/bin/python3 scripts/probe_bad_inputs.py [-v] [--every N]
+
+--every N runs every N-th case (default 1: all of them).
 
 Prints the counts of each outcome and every fault; exits 1 when there is one.
 """
@@ -194,12 +196,13 @@ def message_cases():
 
 
 def main(argv):
+    every = int(argv[argv.index("--every") + 1]) if "--every" in argv else 1
     os.chdir(tempfile.mkdtemp(prefix="tessrin-probe-"))  # failure dumps land here
-    ts.Logger.setLogLevel("ERROR")
-    ts.Logger.setLogFile(os.devnull) if hasattr(ts.Logger, "setLogFile") else None
+    ts.Logger.setLogLevel("VERBOSE")  # the errors are counted, not logged
     tally = support.Tally()
-    for group in (parameter_cases, market_cases, message_cases):
-        for label, call, names in group():
+    cases = [c for group in (parameter_cases, market_cases, message_cases) for c in group()]
+    for i, (label, call, names) in enumerate(cases):
+        if i % every == 0:
             outcome = support.run_forked(label, call, names)
             if "-v" in argv:
                 print("%-10s %s" % (outcome[1], label))
