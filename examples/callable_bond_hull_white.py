@@ -137,10 +137,11 @@ def run(folder):
     print("callable bond    : %.4f   (the issuer's call is worth %.4f)" % (callable_, straight - callable_))
     risky, risky_callable = price(model, hazard=0.02), price(model, hazard=0.02, calls=CALLS)
     print("2%% hazard rate   : straight %.4f, callable %.4f" % (risky, risky_callable))
-    # A parameter that names no short-rate model is refused, not priced as if it named one.
+    # A parameter that names no short-rate model is refused where it is set,
+    # not priced as if it named one.
     data = pricing_data(model, 0.0, CALLS)
-    data.param.model = "nonsense"
     try:
+        data.param.model = "nonsense"
         ts.BasePricer.price(data)
     except RuntimeError as err:
         print("refused          : %s" % err)

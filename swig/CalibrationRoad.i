@@ -107,7 +107,7 @@ public:
     // Loaded data comes back as the proxy of its own class.
     static TessrinCalibrationDataPtr load(std::string filename) {
         return TessrinCalibrationDataPtr{
-            Zureduzad::Utilities::JsonArchive::load<Zureduzad::Finance::BaseCalibrationData>(filename)};
+            Zureduzad::Utilities::JsonArchive::loadObject<Zureduzad::Finance::BaseCalibrationData>(filename)};
     }
 }
 

@@ -233,3 +233,101 @@ static PyObject* tessrinInstanceMethodNew(PyObject*, PyObject* args) {
 %include "CallableBond.i"
 %include "ClosedForms.i"
 // -- areas end --
+
+// A field of a parameter is checked where it is set: the parameter's own
+// check runs after each assignment, and a value it refuses is taken back
+// before the error is raised, so the object keeps the values it had.
+%pythoncode %{
+def _tessrin_checked_setter(fget, fset):
+    def set_checked(self, value):
+        before = fget(self)
+        fset(self, value)
+        try:
+            self.validate()
+        except Exception:
+            fset(self, before)
+            raise
+    return set_checked
+
+
+def _tessrin_check_fields_where_set(*classes):
+    for cls in classes:
+        for name, attr in list(vars(cls).items()):
+            if isinstance(attr, property) and attr.fset is not None and not name.startswith("_") \
+                    and name != "thisown":
+                setattr(cls, name, property(attr.fget, _tessrin_checked_setter(attr.fget, attr.fset), attr.fdel,
+                                            attr.__doc__))
+
+
+_tessrin_check_fields_where_set(PricingParameter, PdePricingParameter, MonteCarloPricingParameter,
+                                BondPricingParameter, CallableBondPdePricingParameter,
+                                InterestRateSwapPricingParameter, ForwardCalibratorParameter, PreprocessingParameter,
+                                VolatilityCalibratorParameter, VolatilityCalibratorSSVIParameter,
+                                VolatilityCalibratorGridParameter)
+%}
+
+// Inputs of the wrong kind told in the words of the library: a product the
+// finite-difference data cannot hold says how to convert it, and the
+// Hull-White fit takes plain lists and dicts where it needs its containers.
+%pythoncode %{
+def _tessrin_barrier_spec_setter(fget, fset):
+    def set_spec(self, value):
+        if value is not None and not isinstance(value, BarrierSpecification):
+            what = value.getClassName() + " " + value.getObjectId() if isinstance(value, BaseSpecification) \
+                else type(value).__name__
+            hint = "; convert it with its convertIntoBarrierSpecification() first" \
+                if hasattr(value, "convertIntoBarrierSpecification") else ""
+            raise TypeError("LocalVolPdePricingData.spec takes a BarrierSpecification, got " + what + hint)
+        fset(self, value)
+    return property(fget, set_spec)
+
+
+LocalVolPdePricingData.spec = _tessrin_barrier_spec_setter(LocalVolPdePricingData.spec.fget,
+                                                           LocalVolPdePricingData.spec.fset)
+
+
+def _tessrin_container_of(container, values, element, name):
+    if isinstance(values, container):
+        return values
+    if isinstance(values, (str, bytes)) or not hasattr(values, "__iter__"):
+        raise TypeError("%s must be a list of %s, got %s" % (name, element.__name__, type(values).__name__))
+    out = container()
+    for i, value in enumerate(values):
+        if not isinstance(value, element):
+            raise TypeError("%s: entry %d is a %s, not a %s" % (name, i, type(value).__name__, element.__name__))
+        out.append(value)
+    return out
+
+
+def _tessrin_swap_curves_of(curves):
+    if isinstance(curves, mapSwapCurves):
+        return curves
+    if not isinstance(curves, dict):
+        raise TypeError("swapCurves must be a mapSwapCurves or a dict of Period to SwapCurve, got "
+                        + type(curves).__name__)
+    out = mapSwapCurves()
+    for tenor, curve in curves.items():
+        if not isinstance(tenor, Period) or not isinstance(curve, SwapCurve):
+            raise TypeError("swapCurves: each entry must map a Period to a SwapCurve, got %s to %s"
+                            % (type(tenor).__name__, type(curve).__name__))
+        out[tenor] = curve
+    return out
+
+
+# The container's own iterator gives its elements as objects of no known
+# type (which leak); indexing gives each as the proxy of its class.
+vectorCalibrationSwaptionPtr.__iter__ = lambda self: (self[i] for i in range(len(self)))
+
+_tessrin_hull_white_fit = HullWhiteCalibrator.calibrateImpl
+
+
+def _tessrin_hull_white_fit_of_lists(self, method, calDate, swaptions, quotes, weights, discountCurve, swapCurves,
+                                     param):
+    return _tessrin_hull_white_fit(self, method, calDate,
+                                   _tessrin_container_of(vectorCalibrationSwaptionPtr, swaptions, CalibrationSwaption,
+                                                         "swaptions"),
+                                   quotes, weights, discountCurve, _tessrin_swap_curves_of(swapCurves), param)
+
+
+HullWhiteCalibrator.calibrateImpl = _tessrin_hull_white_fit_of_lists
+%}

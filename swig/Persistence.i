@@ -22,9 +22,10 @@ namespace Utilities {
 // Static save(filename, data) and load(filename) of a declared class: the
 // object is written as a pointer declared as CLASS, so the file names its
 // most-derived class and loading recreates that class behind a CLASS proxy.
-// None saves the empty pointer and an empty pointer loads as None. A save to a
-// path that cannot be written raises an error naming the path and leaves an
-// existing file as it was.
+// None saves the empty pointer; a file holding the empty pointer is refused
+// by load, naming the file, as nothing a caller could use comes from it. A
+// save to a path that cannot be written raises an error naming the path and
+// leaves an existing file as it was.
 //   %tessrin_save_load(Zureduzad::Finance::BaseModel)
 %define %tessrin_save_load(CLASS)
 %extend CLASS {
@@ -32,7 +33,7 @@ namespace Utilities {
         Zureduzad::Utilities::JsonArchive::save(filename, data);
     }
     static std::shared_ptr< CLASS > load(std::string filename) {
-        return Zureduzad::Utilities::JsonArchive::load< CLASS >(filename);
+        return Zureduzad::Utilities::JsonArchive::loadObject< CLASS >(filename);
     }
 }
 %enddef

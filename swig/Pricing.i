@@ -102,6 +102,18 @@ struct TessrinPricingDataPtr {
     %tessrin_downcast_candidate(Zureduzad::Finance::BasePricingData)
 }
 
+// A pricer's own price, called directly, fills the results given to it:
+// what is not a finite number is taken out and refused as the pricing road
+// refuses it, so that none reaches Python.
+%typemap(argout) Zureduzad::Finance::PricingResults& results {
+    try {
+        $1->requireFinite("$symname");
+    } catch (const std::exception& e) {
+        tessrinSetCallError(e.what());
+        SWIG_fail;
+    }
+}
+
 %shared_ptr(Zureduzad::Finance::CashflowSlices)
 %shared_ptr(Zureduzad::Finance::PricingRequest)
 %shared_ptr(Zureduzad::Finance::PricingResults)
@@ -354,7 +366,7 @@ public:
     }
     // Loaded data comes back as the proxy of its own class.
     static TessrinPricingDataPtr load(std::string filename) {
-        return TessrinPricingDataPtr{Zureduzad::Utilities::JsonArchive::load<Zureduzad::Finance::BasePricingData>(filename)};
+        return TessrinPricingDataPtr{Zureduzad::Utilities::JsonArchive::loadObject<Zureduzad::Finance::BasePricingData>(filename)};
     }
 }
 

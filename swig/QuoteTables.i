@@ -82,7 +82,7 @@ public:
         Zureduzad::Utilities::JsonArchive::save(filename, data);
     }
     static TessrinQuoteTablePtr load(std::string filename) {
-        return TessrinQuoteTablePtr{Zureduzad::Utilities::JsonArchive::load<Zureduzad::Finance::QuoteTable>(filename)};
+        return TessrinQuoteTablePtr{Zureduzad::Utilities::JsonArchive::loadObject<Zureduzad::Finance::QuoteTable>(filename)};
     }
 }
 

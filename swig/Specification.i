@@ -182,6 +182,16 @@ public:
                                                                     tradeSettle, {}, "EUROPEAN_PV");
     }
     std::string getOptionType() const { return Zureduzad::Finance::OptionType::toString($self->getOptionType()); }
+    // The barrier product without barriers that the finite-difference pricer
+    // takes (an American keeps its exercise windows).
+    std::shared_ptr<const Zureduzad::Finance::BarrierSpecification> convertIntoBarrierSpecification() const {
+        return $self->convertIntoBarrierSpecification(nullptr);
+    }
+    // None is no dividend table.
+    std::shared_ptr<const Zureduzad::Finance::BarrierSpecification> convertIntoBarrierSpecification(
+        const std::shared_ptr<const Zureduzad::Finance::DividendTable>& div) const {
+        return $self->convertIntoBarrierSpecification(div);
+    }
 }
 
 %nodefaultctor AmericanVanillaSpecification;
@@ -202,14 +212,6 @@ public:
         return new Zureduzad::Finance::AmericanVanillaSpecification(id, issuer, level, currency, udlId, optionType,
                                                                     expiry, strike, shareRatio, exerciseBeforeExDate,
                                                                     holidays, exSettle, tradeSettle, {});
-    }
-    std::shared_ptr<const Zureduzad::Finance::BarrierSpecification> convertIntoBarrierSpecification() const {
-        return $self->convertIntoBarrierSpecification(nullptr);
-    }
-    // None is no dividend table.
-    std::shared_ptr<const Zureduzad::Finance::BarrierSpecification> convertIntoBarrierSpecification(
-        const std::shared_ptr<const Zureduzad::Finance::DividendTable>& div) const {
-        return $self->convertIntoBarrierSpecification(div);
     }
 }
 

@@ -66,8 +66,7 @@ public:
         Zureduzad::Utilities::JsonArchive::save(filename, std::shared_ptr<Zureduzad::Finance::CalibrationResult>(data));
     }
     static std::shared_ptr<Zureduzad::Finance::VolatilityCalibrationResult> load(std::string filename) {
-        const auto loaded = Zureduzad::Utilities::JsonArchive::load<Zureduzad::Finance::CalibrationResult>(filename);
-        if (!loaded) return nullptr;
+        const auto loaded = Zureduzad::Utilities::JsonArchive::loadObject<Zureduzad::Finance::CalibrationResult>(filename);
         auto result = std::dynamic_pointer_cast<Zureduzad::Finance::VolatilityCalibrationResult>(loaded);
         if (!result)
             ZUR_THROW("VolatilityCalibrationResult.load: " << filename << " holds a " << loaded->getClassName());

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Utilities/BaseObject.h"
+#include "Utilities/CheckedField.h"
 
 namespace Zureduzad {
 namespace Utilities {
@@ -14,6 +15,17 @@ public:
     template <class Archive>
     void serialize(Archive& ar, const std::uint32_t /*version*/) {
         ar(cereal::make_nvp("BaseObject", cereal::base_class<BaseObject>(this)));
+    }
+
+protected:
+    // The checks of CheckedField.h, naming this parameter by class and id.
+    void checkField(const char* field, double value, const FieldRange& range) const {
+        Utilities::checkField(getClassName() + " " + objId_, field, value, range);
+    }
+    template <class Count>
+    void checkCount(const char* field, Count value, Count smallest, Count largest) const {
+        if (value < smallest || value > largest)
+            Utilities::checkCount(getClassName() + " " + objId_, field, value, smallest, largest);
     }
 };
 

@@ -14,6 +14,9 @@
 #include <utility>
 #include <vector>
 
+#include <boost/date_time/gregorian/greg_day.hpp>
+#include <boost/date_time/gregorian/greg_month.hpp>
+#include <boost/date_time/gregorian/greg_year.hpp>
 #include <rapidjson/error/en.h>
 
 #include "Utilities/AtomicFileWriter.h"
@@ -460,6 +463,35 @@ std::string jsonArchiveWhere(const std::string& path) { return path.empty() ? st
     throw cereal::Exception(text);
 }
 
+// An error of the date library's kind `Kind` telling `text` in place of its
+// own words: callers that catch the kind still catch it.
+template <class Kind>
+class TextOfKind : public Kind {
+public:
+    explicit TextOfKind(std::string text) : text_(std::move(text)) {}
+    const char* what() const noexcept override { return text_.c_str(); }
+
+private:
+    std::string text_;
+};
+
+template <class Kind, class... Others>
+[[noreturn]] void raiseOfKind(const std::out_of_range& e, const std::string& text) {
+    if (dynamic_cast<const Kind*>(&e)) throw TextOfKind<Kind>(text);
+    if constexpr (sizeof...(Others) > 0)
+        raiseOfKind<Others...>(e, text);
+    else
+        throw std::out_of_range(text);
+}
+
+// A day, month or year outside the calendar, refused by the date library
+// while a value was read: the same kind of error, its words after the
+// document and before the path of the member.
+[[noreturn]] void raiseOutsideCalendar(const std::out_of_range& e, const std::string& text) {
+    using namespace boost::gregorian;
+    raiseOfKind<bad_day_of_month, bad_month, bad_year>(e, text);
+}
+
 // Reads the document of `in` into `read`. An error of the archive is told in
 // the words of the document, after `source`: where a document stops being
 // JSON (`fault` re-reads the document to find it), the member that is missing
@@ -491,6 +523,8 @@ void parse(std::istream& in, const JsonArchive::Reader& read, const std::string&
         // An object's own check refused what was read: the error is told
         // whole, after the document, with the object that was being read.
         throw std::runtime_error(source + ": " + e.what() + jsonArchiveWhere(jsonArchivePath(*ar, false)));
+    } catch (const std::out_of_range& e) {
+        raiseOutsideCalendar(e, source + ": " + e.what() + jsonArchiveWhere(jsonArchivePath(*ar, false)));
     }
 }
 
@@ -546,6 +580,10 @@ std::string JsonArchive::writeText(const Writer& write) {
     std::ostringstream os;
     writeDocument(os, write);
     return os.str();
+}
+
+void JsonArchive::refuseEmptyRoot(const std::string& fileName) {
+    ZUR_THROW("JSON file '" << fileName << "': the file holds no object (it was saved from an empty pointer)");
 }
 
 std::string JsonArchive::getString(const std::shared_ptr<const Clonable>& obj) { return toText(obj); }

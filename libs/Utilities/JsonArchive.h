@@ -91,6 +91,16 @@ public:
         return obj;
     }
 
+    // As load, for a caller that needs an object: a file whose root value is
+    // the empty pointer raises "JSON file '<fileName>': the file holds no
+    // object (it was saved from an empty pointer)".
+    template <class T>
+    static std::shared_ptr<T> loadObject(const std::string& fileName) {
+        std::shared_ptr<T> obj = load<T>(fileName);
+        if (!obj) refuseEmptyRoot(fileName);
+        return obj;
+    }
+
     // The root value of a document text read as a pointer declared as T.
     template <class T>
     static std::shared_ptr<T> fromText(const std::string& text) {
@@ -107,6 +117,9 @@ public:
 
     // JSON text of any persistent object, written through a Clonable pointer.
     static std::string getString(const std::shared_ptr<const Clonable>& obj);
+
+private:
+    [[noreturn]] static void refuseEmptyRoot(const std::string& fileName);
 };
 
 }  // namespace Utilities

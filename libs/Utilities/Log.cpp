@@ -4,6 +4,7 @@
 #include <boost/date_time/posix_time/posix_time.hpp>
 
 #include "Utilities/Exception.h"
+#include "Utilities/TextCase.h"
 
 namespace Zureduzad {
 
@@ -31,7 +32,7 @@ void Log<OutputPolicy>::setLogLevel(std::string name) {
             return;
         }
     }
-    ZUR_THROW("Unknown logLevel " << name);
+    ZUR_THROW("Unknown logLevel " << name << Utilities::acceptedValues(names));
 }
 
 template class Log<Output2FILE>;

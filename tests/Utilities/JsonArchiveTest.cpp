@@ -17,7 +17,11 @@
 #include <cereal/types/string.hpp>
 #include <cereal/types/vector.hpp>
 
+#include <boost/date_time/gregorian/gregorian.hpp>
+#include <boost/date_time/posix_time/posix_time.hpp>
+
 #include "Utilities/AtomicFileWriter.h"
+#include "Utilities/DateTimeSerialization.h"
 #include "support/ErrorText.h"
 #include "support/LogCapture.h"
 #include "Utilities/TempFolder.h"
@@ -335,6 +339,57 @@ TEST(JsonArchive, ReadingErrorsNameTheFileAndTellThePlaceInPlainWords) {
 
 // Where one of several like objects holds the fault, the path of members
 // tells which: the third element of the list here.
+// A date of the right form whose month or day lies outside the calendar is
+// refused by the date library with an error of its own kind: callers that
+// catch that kind still catch it, and its words now come after the document
+// and before the member, as every other reading error's do.
+template <class Kind, class Value>
+std::string outsideCalendarError(const std::string& document) {
+    try {
+        JsonArchive::readText(document, [](cereal::JSONInputArchive& ar) {
+            Value v;
+            ar(cereal::make_nvp("when", v));
+        });
+    } catch (const Kind& e) {
+        return e.what();
+    } catch (const std::exception& e) {
+        return std::string("another kind: ") + e.what();
+    }
+    return "no error";
+}
+
+TEST(JsonArchive, DatesOutsideTheCalendarKeepTheLibrarysKindAndNameThePlace) {
+    TessrinTest::LogCapture quiet(Zureduzad::VERBOSE);
+    using boost::gregorian::bad_day_of_month;
+    using boost::gregorian::bad_month;
+    using boost::gregorian::date;
+    using boost::posix_time::ptime;
+    const auto doc = [](const char* text) { return std::string("{\"when\": {\"Date\": \"") + text + "\"}}"; };
+    EXPECT_EQ((outsideCalendarError<bad_day_of_month, ptime>(doc("20240230T000000"))),
+              "JSON text: Day of month is not valid for year, at when");
+    EXPECT_EQ((outsideCalendarError<bad_month, ptime>(doc("20241301T000000"))),
+              "JSON text: Month number is out of range 1..12, at when");
+    EXPECT_EQ((outsideCalendarError<bad_day_of_month, date>(doc("20230229"))),
+              "JSON text: Day of month is not valid for year, at when");
+    EXPECT_EQ((outsideCalendarError<std::out_of_range, date>(doc("20240001"))),
+              "JSON text: Month number is out of range 1..12, at when");
+}
+
+// A file saved from an empty pointer has nothing for a caller that needs an
+// object: loadObject refuses it naming the file, load still gives the empty
+// pointer.
+TEST(JsonArchive, AFileOfTheEmptyPointerIsRefusedWhereAnObjectIsNeeded) {
+    TessrinTest::LogCapture quiet(Zureduzad::VERBOSE);
+    TempDir dir;
+    const std::string path = dir.file("none.json");
+    JsonArchive::save(path, std::shared_ptr<Clonable>());
+    EXPECT_EQ(JsonArchive::load<Clonable>(path), nullptr);
+    EXPECT_RAISES(JsonArchive::loadObject<Clonable>(path),
+                  "Exception JSON file '" + path + "': the file holds no object (it was saved from an empty pointer)");
+    JsonArchive::save(path, std::static_pointer_cast<Clonable>(node(1.0, "a")));
+    EXPECT_NE(JsonArchive::loadObject<Clonable>(path), nullptr);
+}
+
 TEST(JsonArchive, ErrorsNameThePathOfMembersToTheValue) {
     TessrinTest::LogCapture quiet(Zureduzad::VERBOSE);
     auto list = std::make_shared<ListNode>();

@@ -57,7 +57,12 @@ TEST(Log, SetLogLevelExactNamesOnly) {
         Logger::setLogLevel("error");
         FAIL() << "no error";
     } catch (const std::runtime_error& e) {
-        EXPECT_EQ(std::string(e.what()).rfind("Exception Unknown logLevel error: Log.cpp, (", 0), 0u) << e.what();
+        // The level names follow the text, so that the caller sees what to write.
+        EXPECT_EQ(std::string(e.what()).rfind("Exception Unknown logLevel error; accepted values: VERBOSE, ERROR, "
+                                              "WARNING, INFO, DEBUG, FILE_OUTPUT: Log.cpp, (",
+                                              0),
+                  0u)
+            << e.what();
     }
     EXPECT_EQ(Log<Output2FILE>::messageLevel_, DEBUG);
     EXPECT_THROW(Logger::setLogLevel("DEBUG "), std::runtime_error);

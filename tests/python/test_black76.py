@@ -100,21 +100,27 @@ def test_implied_vol_and_errors():
 
 
 @pytest.mark.parametrize("field,value,text", [
-    ("spotShift", 0.0, "spotShift 0 must be a finite number above 0 and below 1"),
-    ("volShift", 0.0, "volShift 0 must be a positive finite number"),
-    ("volShift", float("nan"), "volShift nan must be a positive finite number"),
-    ("numDaysTimeShift", 0, "numDaysTimeShift 0 must be from 1 to 36500 days"),
-    ("numDaysTimeShift", 10 ** 9, "numDaysTimeShift 1000000000 must be from 1 to 36500 days"),
+    ("spotShift", 0.0, r"spotShift 0 must be a finite number in \[1e-06, 1\)"),
+    ("volShift", 0.0, r"volShift 0 must be a finite number in \[1e-06, 1\]"),
+    ("volShift", float("nan"), r"volShift nan must be a finite number in \[1e-06, 1\]"),
+    ("numDaysTimeShift", 0, "numDaysTimeShift 0 must be from 1 to 36500"),
+    ("numDaysTimeShift", 10 ** 9, "numDaysTimeShift 1000000000 must be from 1 to 36500"),
+    ("rateShift", float("inf"), r"rateShift inf must be a finite number in \[1e-08, 1\]"),
+    ("spotShift", 5e-324, r"spotShift 4.94066e-324 must be a finite number in \[1e-06, 1\)"),
+    ("nSplinePoints", 1, "nSplinePoints 1 must be from 2 to 18446744073709551615"),
 ])
-def test_bump_sizes_set_after_construction_are_refused_before_pricing(field, value, text):
-    # The fields are plain attributes; a zero bump would divide by zero in the
-    # finite differences, and a shift of 10^9 days leaves the calendar.
-    data = pricing_data(100.0, "C", full_request())
+def test_bump_sizes_are_refused_where_they_are_set(field, value, text):
+    # A zero bump would divide by zero in the finite differences, and a shift
+    # of 10^9 days leaves the calendar. The parameter keeps its value and
+    # still prices.
     param = ts.PricingParameter()
-    setattr(param, field, value)
+    before = getattr(param, field)
+    with pytest.raises(RuntimeError, match="^Assertion failed PricingParameter PricingParameter_DEFAULT: " + text):
+        setattr(param, field, value)
+    assert getattr(param, field) == before
+    data = pricing_data(100.0, "C", full_request())
     data.param = param
-    with pytest.raises(RuntimeError, match=text):
-        ts.BasePricer.price(data)
+    assert math.isfinite(ts.BasePricer.price(data).getPrice())
 
 
 def test_combo_pricing_data():

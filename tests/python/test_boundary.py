@@ -3,6 +3,7 @@ errors of a spot source, standard errors of the library, copies and hashes of
 dates, and the file name of the extension module."""
 import copy
 import json
+import re
 import sysconfig
 
 import pytest
@@ -45,10 +46,14 @@ def test_value_members_refuse_none(make, member, setter, declared):
 
 def test_scalar_and_shared_members_keep_their_setters():
     p = ts.PdePricingParameter()
-    p.nSpotSteps = 0
-    assert p.nSpotSteps == 0
-    p.spotShift = 0.0
-    assert p.spotShift == 0.0
+    p.nSpotSteps = 2
+    assert p.nSpotSteps == 2
+    p.spotShift = 0.01
+    assert p.spotShift == 0.01
+    # A value without meaning is refused where it is set, and the old one kept.
+    with pytest.raises(RuntimeError, match=r"spotShift 0 must be a finite number in \[1e-06, 1\)"):
+        p.spotShift = 0.0
+    assert p.spotShift == 0.01
     with pytest.raises(TypeError, match="in method 'PricingParameter_spotShift_set', argument 2 of type 'double'"):
         p.spotShift = None
     d = ts.Black76PricingData()
@@ -147,16 +152,18 @@ def saved_pricing_data(tmp_path):
 
 
 @pytest.mark.parametrize("date_text, message", [
-    ("20241315T000000", "^Month number is out of range 1..12$"),
-    ("13000315T000000", r"^Year is out of valid range: 1400\.\.9999$"),
-    ("20240230T000000", "^Day of month is not valid for year$"),
+    ("20241315T000000", "Month number is out of range 1..12"),
+    ("13000315T000000", r"Year is out of valid range: 1400\.\.9999"),
+    ("20240230T000000", "Day of month is not valid for year"),
 ])
 def test_a_malformed_date_in_a_file_is_reported_with_its_text(saved_pricing_data, date_text, message):
+    """The date library's own words, between the file and the member that holds the date."""
     text = saved_pricing_data.read_text()
     assert '"Date": "20240315T000000"' in text
     saved_pricing_data.write_text(text.replace("20240315T000000", date_text))
     json.loads(saved_pricing_data.read_text())
-    with pytest.raises(RuntimeError, match=message):
+    with pytest.raises(RuntimeError, match="^JSON file '" + re.escape(str(saved_pricing_data)) + "': " + message +
+                       r", at value0\.ptr_wrapper\.data\.value0\.valDate$"):
         ts.BasePricingData.load(str(saved_pricing_data))
 
 

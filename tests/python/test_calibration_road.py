@@ -88,7 +88,8 @@ def test_save_and_load_of_calibration_data(tmp_path):
     path = str(tmp_path / "empty.json")
     ts.BaseCalibrationData.save(path, None)
     assert json.load(open(path)) == {"value0": {"polymorphic_id": 0}}
-    assert ts.BaseCalibrationData.load(path) is None
+    with pytest.raises(RuntimeError, match="the file holds no object"):
+        ts.BaseCalibrationData.load(path)
     with pytest.raises(RuntimeError, match="missing.json': the file cannot be opened for reading$"):
         ts.BaseCalibrationData.load(str(tmp_path / "missing.json"))
     # A name that no calibration-data class is registered under.

@@ -28,7 +28,8 @@ def read(path):
 def test_library_error_arrives_as_runtime_error_with_its_text(log_file):
     with pytest.raises(RuntimeError) as err:
         ts.Logger.setLogLevel("error")
-    assert re.match(r"^Exception Unknown logLevel error: Log\.cpp, \(\d+\)$", str(err.value))
+    assert re.match(r"^Exception Unknown logLevel error; accepted values: VERBOSE, ERROR, WARNING, INFO, DEBUG, "
+                    r"FILE_OUTPUT: Log\.cpp, \(\d+\)$", str(err.value))
     text = read(log_file)
     # One record, one line: it ends with its line break, so what follows starts a line of its own.
     assert text.count("\n") == 1 and text.endswith("\n")

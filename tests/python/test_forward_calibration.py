@@ -137,9 +137,10 @@ def test_calibrate_errors(tmp_path):
     with pytest.raises(RuntimeError, match="holds American options"):
         ts.ForwardCalibrator.calibrate(REF, "X", equity_table(tmp_path, european=0.0), flat("DSC", RATE),
                                        prior_curve(), param)
-    param.scaler = 0.0
-    with pytest.raises(RuntimeError, match="scaler must be a positive finite number but is 0"):
-        ts.ForwardCalibrator.calibrate(REF, "X", equity_table(tmp_path), flat("DSC", RATE), prior_curve(), param)
+    # Refused where it is set; the parameter keeps its value.
+    with pytest.raises(RuntimeError, match="scaler 0 must be a finite number above 0"):
+        param.scaler = 0.0
+    assert param.scaler > 0.0
     with pytest.raises(RuntimeError, match="no quote table given"):
         ts.ForwardCalibrator.calibrate(REF, "X", None, flat("DSC", RATE), prior_curve(), param)
 

@@ -56,7 +56,8 @@ def test_base_model_saves_and_loads(tmp_path):
                                            r"accepted values: NONE, BLACK76, CIR, HULL_WHITE, "):
         ts.BaseModel.load(path)
     ts.BaseModel.save(path, None)
-    assert ts.BaseModel.load(path) is None
+    with pytest.raises(RuntimeError, match="the file holds no object"):
+        ts.BaseModel.load(path)
 
 
 def test_calibration_storage_files_models_by_type_and_underlying(tmp_path):

@@ -113,9 +113,13 @@ def test_save_and_load(table, tmp_path):
     ts.DataTable.save(again, back)
     assert read(again) == saved
 
+    # None saves the empty pointer; loading it gives nothing to use and is
+    # refused, naming the file.
     ts.DataTable.save(path, None)
     assert read(path) == NULL_DOCUMENT
-    assert ts.DataTable.load(path) is None
+    with pytest.raises(RuntimeError, match="^Exception JSON file '" + re.escape(path) +
+                       r"': the file holds no object \(it was saved from an empty pointer\)"):
+        ts.DataTable.load(path)
 
 
 def test_load_accepts_another_root_key(table, tmp_path):
@@ -296,13 +300,20 @@ def json_paths_of(node, key, path=""):
     return found
 
 
-def test_an_error_of_a_value_names_the_file_and_the_path_to_it(tmp_path):
-    """A malformed date gave "Cannot read the date-time ..." without the file or the member."""
-    path, text = european_file(tmp_path, lambda t: t.replace('"20250620T000000"', '"2025-06-20"', 1))
+@pytest.mark.parametrize("written, reason", [
+    ("2025-06-20", "Exception Cannot read the date-time \"2025-06-20\": expected YYYYMMDDTHHMMSS"),
+    # The form is right, the day or month is not in the calendar: the date
+    # library's own words (and kind), now with the file and the member.
+    ("20250631T000000", "Day of month is not valid for year"),
+    ("20251301T000000", "Month number is out of range 1..12"),
+])
+def test_an_error_of_a_value_names_the_file_and_the_path_to_it(tmp_path, written, reason):
+    """A date outside the calendar gave the date library's words without the file or the member."""
+    path, text = european_file(tmp_path, lambda t: t.replace('"20250620T000000"', '"%s"' % written, 1))
     with pytest.raises(RuntimeError) as error:
         ts.BaseSpecification.load(path)
     said = str(error.value)
-    assert said.startswith("JSON file '" + path + "': Exception Cannot read the date-time \"2025-06-20\": "), said
+    assert said.startswith("JSON file '" + path + "': " + reason), said
     assert said.endswith(", at value0.ptr_wrapper.data.BaseSpecification.expiry_"), said
 
 

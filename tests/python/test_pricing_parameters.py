@@ -91,10 +91,11 @@ def test_results_accessors_and_save_load(tmp_path):
 def test_pricing_data_base_is_abstract(tmp_path):
     with pytest.raises((TypeError, AttributeError)):
         ts.BasePricingData()
-    # None saves the empty pointer, which loads as None.
+    # None saves the empty pointer, which load refuses: it holds nothing to use.
     path = str(tmp_path / "none.json")
     ts.BasePricingData.save(path, None)
-    assert ts.BasePricingData.load(path) is None
+    with pytest.raises(RuntimeError, match="the file holds no object"):
+        ts.BasePricingData.load(path)
 
 
 def test_black76_pricing_data_members(tmp_path):

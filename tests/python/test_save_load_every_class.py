@@ -436,7 +436,8 @@ def test_issuer_to_credit_mapping_saves_and_loads(tmp_path):
     assert back.getTransitionId(financial) == "TR-FIN"
     assert back.getCluster("ger").getTransitionId() == "TR-GER"
     ts.IssuerToCreditMapping.save(path, None)
-    assert ts.IssuerToCreditMapping.load(path) is None
+    with pytest.raises(RuntimeError, match="the file holds no object"):
+        ts.IssuerToCreditMapping.load(path)
 
 
 # The objects that Python can make but that have no file form, as the README names them: underlyings, issuers,

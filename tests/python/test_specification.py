@@ -152,7 +152,8 @@ def test_save_and_load_every_product(tmp_path):
         assert ts.Clonable.getString(spec) == text
     empty = str(tmp_path / "none.json")
     ts.BaseSpecification.save(empty, None)
-    assert ts.BaseSpecification.load(empty) is None
+    with pytest.raises(RuntimeError, match="the file holds no object"):
+        ts.BaseSpecification.load(empty)
     with pytest.raises(RuntimeError, match="unregistered polymorphic type"):
         ts.BaseSpecification.save(str(tmp_path / "asian.json"), ts.AsianVanillaSpecification())
     assert not os.path.exists(str(tmp_path / "asian.json"))

@@ -137,7 +137,8 @@ def test_save_and_load(fwd, ssvi, tmp_path):
     with open(path) as a, open(again) as b:
         assert a.read() == b.read()
     ts.VolatilitySurface.save(path, None)
-    assert ts.VolatilitySurface.load(path) is None
+    with pytest.raises(RuntimeError, match="the file holds no object"):
+        ts.VolatilitySurface.load(path)
 
 
 def test_load_refuses_a_surface_without_forward_curve(fwd, tmp_path):

@@ -136,6 +136,7 @@ std::shared_ptr<CalibrationResult> BaseCalibrator::calibrate(
         if (!calibrator) ZUR_THROW("No calibrator found for request.");
         ZUR_LOG(INFO) << "Start calibration with calibrator " << calibrator->getClassName();
         std::shared_ptr<CalibrationResult> result = calibrator->calibrateImpl(calibrationData);
+        if (result) result->requireFinite(calibrator->getClassName());
         ZUR_LOG(INFO) << "Finished calibration with calibrator " << calibrator->getClassName();
         return result;
     } catch (const std::runtime_error&) {

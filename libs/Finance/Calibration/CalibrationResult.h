@@ -26,6 +26,14 @@ public:
     // base raises "Not yet implemented!".
     virtual std::map<std::string, double> getResultForRegression() const;
 
+    // The first number of the result that is not finite, as
+    // "<member> = <value>", or "" when all are (results that hold only
+    // checked objects have none).
+    virtual std::string firstNonFinite() const;
+    // Raises "<who>: the calibration gave a result that is not a finite
+    // number: <member> = <value>; ..." when firstNonFinite names one.
+    void requireFinite(const std::string& who) const;
+
     template <class Archive>
     void serialize(Archive& ar, const std::uint32_t /*version*/) {
         ar(cereal::make_nvp("BaseObject", cereal::base_class<Utilities::BaseObject>(this)));

@@ -1,8 +1,6 @@
 #include "Finance/Calibration/ForwardCalibratorParameter.h"
 
-#include <cmath>
-
-#include "Utilities/Exception.h"
+#include <limits>
 
 namespace Zureduzad {
 namespace Finance {
@@ -20,12 +18,9 @@ Utilities::ObjectType::Enum ForwardCalibratorParameter::getObjectType() const {
 }
 
 void ForwardCalibratorParameter::validate() const {
-    ZUR_REQUIRE(std::isfinite(scaler) && scaler > 0.0,
-                "ForwardCalibratorParameter " << objId_ << ": scaler must be a positive finite number but is " << scaler);
-    ZUR_REQUIRE(std::isfinite(atmScoreMax) && atmScoreMax >= 0.0,
-                "ForwardCalibratorParameter " << objId_ << ": atmScoreMax must be a finite number not below 0 but is "
-                                              << atmScoreMax);
-    ZUR_REQUIRE(maxIter >= 1, "ForwardCalibratorParameter " << objId_ << ": maxIter must be at least 1");
+    checkField("scaler", scaler, Utilities::FieldRange::above(0.0));
+    checkField("atmScoreMax", atmScoreMax, Utilities::FieldRange::atLeast(0.0));
+    checkCount<std::uint64_t>("maxIter", maxIter, 1, std::numeric_limits<std::uint64_t>::max());
 }
 
 }  // namespace Finance

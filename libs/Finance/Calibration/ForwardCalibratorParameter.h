@@ -45,6 +45,7 @@ public:
     void serialize(Archive& ar, const std::uint32_t /*version*/) {
         ar(cereal::make_nvp("BaseParameter", cereal::base_class<Utilities::BaseParameter>(this)), CEREAL_NVP(scaler),
            CEREAL_NVP(atmScoreMax), CEREAL_NVP(maxIter));
+        if (Archive::is_loading::value) validate();
     }
 };
 

@@ -28,6 +28,7 @@ HullWhiteCalibrationData::~HullWhiteCalibrationData() = default;
 void HullWhiteCalibrationData::validateImpl() const {
     ZUR_REQUIRE(discountCurve_, "HullWhiteCalibrationData: no discount curve given");
     ZUR_REQUIRE(param_, "HullWhiteCalibrationData: no HullWhiteCalibrationParameter given");
+    param_->validate();
     for (std::size_t i = 0; i < swaptions_.size(); ++i)
         ZUR_REQUIRE(swaptions_[i], "HullWhiteCalibrationData: swaption " << i << " is empty");
     for (const auto& entry : swapCurves_)

@@ -13,5 +13,7 @@ Utilities::ObjectType::Enum HullWhiteCalibrationParameter::getObjectType() const
     return Utilities::ObjectType::CALIBRATION_PARAMETER;
 }
 
+void HullWhiteCalibrationParameter::validate() const { lmParams_.validate(); }
+
 }  // namespace Finance
 }  // namespace Zureduzad

@@ -23,6 +23,8 @@ public:
 
     std::string getClassName() const override;
     Utilities::ObjectType::Enum getObjectType() const override;
+    // The checks of the solver's settings; made on reading too.
+    void validate() const override;
 
     Numerics::Optimization::LevenbergMarquardtParameter lmParams_;
 
@@ -30,6 +32,7 @@ public:
     void serialize(Archive& ar, const std::uint32_t /*version*/) {
         ar(cereal::make_nvp("BaseParameter", cereal::base_class<Utilities::BaseParameter>(this)),
            CEREAL_NVP(lmParams_));
+        if (Archive::is_loading::value) validate();
     }
 };
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <sstream>
+#include <utility>
 
 #include "Utilities/Exception.h"
 
@@ -51,6 +52,24 @@ std::vector<std::string> HullWhiteCalibrationResult::getUndeterminedParameters()
 
 std::map<std::string, double> HullWhiteCalibrationResult::getResultForRegression() const {
     ZUR_THROW("Not yet implemented.");
+}
+
+std::string HullWhiteCalibrationResult::firstNonFinite() const {
+    std::ostringstream entry;
+    if (!std::isfinite(r2_)) entry << "r2_ = " << r2_;
+    for (std::size_t i = 0; i < swaptionData_.size() && entry.tellp() == 0; ++i) {
+        const SwaptionData& s = swaptionData_[i];
+        const std::pair<const char*, double> fields[] = {{"marketPrice", s.marketPrice},
+                                                         {"calibratedPrice", s.calibratedPrice},
+                                                         {"marketVola", s.marketVola},
+                                                         {"calibratedVola", s.calibratedVola}};
+        for (const auto& f : fields)
+            if (!std::isfinite(f.second)) {
+                entry << "swaptionData_[" << i << "]." << f.first << " = " << f.second;
+                break;
+            }
+    }
+    return entry.str();
 }
 
 const HullWhiteCalibrationResult::SwaptionData& HullWhiteCalibrationResult::swaption(std::size_t i) const {

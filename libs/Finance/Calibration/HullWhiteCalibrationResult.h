@@ -70,6 +70,8 @@ public:
     std::string getClassName() const override { return "HullWhiteCalibrationResult"; }
     // Raises "Not yet implemented.".
     std::map<std::string, double> getResultForRegression() const override;
+    // R² and the four numbers of each swaption.
+    std::string firstNonFinite() const override;
 
     const std::shared_ptr<const HullWhiteParameters>& getParams() const { return params_; }
     double getR2() const { return r2_; }

@@ -354,6 +354,7 @@ std::shared_ptr<HullWhiteCalibrationResult> HullWhiteCalibrator::calibrateImpl(
     }
     auto result = std::make_shared<HullWhiteCalibrationResult>(fitted, r2, report);
     recordHullWhiteOutcome(*result, converged, fits, swaptions.size());
+    result->requireFinite(getClassName());
     return result;
 }
 

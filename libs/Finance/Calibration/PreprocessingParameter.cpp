@@ -1,5 +1,7 @@
 #include "Finance/Calibration/PreprocessingParameter.h"
 
+#include <utility>
+
 #include "Utilities/TableValue.h"
 
 namespace Zureduzad {
@@ -29,12 +31,22 @@ PreprocessingParameter::PreprocessingParameter(const std::string& id,
     dilateSettleQuotes = firstTableValue<bool>(t, "dilate_settle_quotes");
     atmfVolSpread = firstTableValue<double>(t, "atmf_vol_spread");
     wingVolSpread = firstTableValue<double>(t, "wing_vol_spread");
+    validate();
 }
 
 std::string PreprocessingParameter::getClassName() const { return "PreprocessingParameter"; }
 
 Utilities::ObjectType::Enum PreprocessingParameter::getObjectType() const {
     return Utilities::ObjectType::CALIBRATION_PARAMETER;
+}
+
+void PreprocessingParameter::validate() const {
+    const std::pair<const char*, double> fields[] = {
+        {"minExpiry", minExpiry},           {"maxExpiry", maxExpiry},
+        {"minCallMoneyness", minCallMoneyness}, {"maxCallMoneyness", maxCallMoneyness},
+        {"minPutMoneyness", minPutMoneyness}, {"maxPutMoneyness", maxPutMoneyness},
+        {"atmfVolSpread", atmfVolSpread},   {"wingVolSpread", wingVolSpread}};
+    for (const auto& f : fields) checkField(f.first, f.second, Utilities::FieldRange::finite());
 }
 
 }  // namespace Finance

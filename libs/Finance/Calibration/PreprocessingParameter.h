@@ -28,6 +28,10 @@ public:
 
     std::string getClassName() const override;
     Utilities::ObjectType::Enum getObjectType() const override;
+    // The expiry and moneyness bounds and the spreads finite numbers (any
+    // order of the bounds is a filter: one above its maximum keeps nothing);
+    // made on reading and on reading a table too.
+    void validate() const override;
 
     // Expiry window in years from the calibration date; outside it an expiry
     // keeps at most two calls and two puts.
@@ -59,6 +63,7 @@ public:
            CEREAL_NVP(targetNumberOfPutQuotesPerExpiry), CEREAL_NVP(targetNumberOfCallQuotesPerExpiry),
            CEREAL_NVP(exceptionLMNotConverged), CEREAL_NVP(dilateSettleQuotes), CEREAL_NVP(atmfVolSpread),
            CEREAL_NVP(wingVolSpread));
+        if (Archive::is_loading::value) validate();
     }
 };
 

@@ -18,5 +18,9 @@ Utilities::ObjectType::Enum TransitionMatrixCalibrationParameter::getObjectType(
     return Utilities::ObjectType::CALIBRATION_PARAMETER;
 }
 
+void TransitionMatrixCalibrationParameter::validate() const {
+    if (lmParam) lmParam->validate();
+}
+
 }  // namespace Finance
 }  // namespace Zureduzad

@@ -27,6 +27,9 @@ public:
 
     std::string getClassName() const override;
     Utilities::ObjectType::Enum getObjectType() const override;
+    // The optimiser's checks (the calibrator refuses a time grid that does
+    // not increase from above 0); made on reading too.
+    void validate() const override;
 
     std::shared_ptr<Numerics::Optimization::LevenbergMarquardtParameter> lmParam;
     std::vector<double> timeGrid;
@@ -35,6 +38,7 @@ public:
     void serialize(Archive& ar, const std::uint32_t /*version*/) {
         ar(cereal::make_nvp("BaseParameter", cereal::base_class<Utilities::BaseParameter>(this)), CEREAL_NVP(lmParam),
            CEREAL_NVP(timeGrid));
+        if (Archive::is_loading::value) validate();
     }
 };
 

@@ -227,6 +227,7 @@ std::shared_ptr<CalibrationResult> TransitionMatrixCalibrator::calibrateImpl(
     const auto tmData = std::dynamic_pointer_cast<const TransitionMatrixCalibrationData>(data);
     if (!tmData) ZUR_THROW("Cannot cast calibration data to transition matrix calibration data.");
     if (!tmData->calibrationParameter) ZUR_THROW("TransitionMatrixCalibrator: no calibration parameter.");
+    tmData->calibrationParameter->validate();
     const auto& grid = tmData->calibrationParameter->timeGrid;
     if (grid.empty()) ZUR_THROW("TransitionMatrixCalibrator: the time grid of "
                                 << tmData->calibrationParameter->getObjectId() << " is empty.");

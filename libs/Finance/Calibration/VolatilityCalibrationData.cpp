@@ -14,6 +14,7 @@ void VolatilityCalibrationData::validateImpl() const {
     ZUR_REQUIRE(fwdCurve, "VolatilityCalibrationData: no forward curve given for target " << targetId);
     ZUR_REQUIRE(dsc, "VolatilityCalibrationData: no discount curve given for target " << targetId);
     ZUR_REQUIRE(param, "VolatilityCalibrationData: no calibration parameter given for target " << targetId);
+    param->validate();
 }
 
 }  // namespace Finance

@@ -1,5 +1,7 @@
 #include "Finance/Calibration/VolatilityCalibratorGridParameter.h"
 
+#include <utility>
+
 namespace Zureduzad {
 namespace Finance {
 
@@ -12,6 +14,15 @@ VolatilityCalibratorGridParameter::VolatilityCalibratorGridParameter(const std::
 std::string VolatilityCalibratorGridParameter::getClassName() const { return "VolatilityCalibratorGridParameter"; }
 
 VolCalibType::Enum VolatilityCalibratorGridParameter::getCalibType() const { return VolCalibType::GRID; }
+
+void VolatilityCalibratorGridParameter::validate() const {
+    VolatilityCalibratorParameter::validate();
+    const std::pair<const char*, double> fields[] = {
+        {"solverEps", solverEps}, {"minVol", minVol},   {"maxVol", maxVol},
+        {"minStrike", minStrike}, {"maxStrike", maxStrike}, {"convexityCondition", convexityCondition},
+        {"calendarSpreadCondition", calendarSpreadCondition}};
+    for (const auto& f : fields) checkField(f.first, f.second, Utilities::FieldRange::finite());
+}
 
 }  // namespace Finance
 }  // namespace Zureduzad

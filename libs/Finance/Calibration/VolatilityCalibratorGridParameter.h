@@ -19,6 +19,9 @@ public:
 
     std::string getClassName() const override;
     VolCalibType::Enum getCalibType() const override;
+    // The shared checks, and every number of the grid a finite one; made on
+    // reading too.
+    void validate() const override;
 
     // Kind of optimisation problem the fit solves, and its tolerance.
     std::string problemType = "Quadratic";
@@ -47,6 +50,7 @@ public:
            CEREAL_NVP(minVol), CEREAL_NVP(maxVol), CEREAL_NVP(strikeInterpolation), CEREAL_NVP(minStrike),
            CEREAL_NVP(maxStrike), CEREAL_NVP(nStrikes), CEREAL_NVP(nSmoothingSteps), CEREAL_NVP(convexityCondition),
            CEREAL_NVP(calendarSpreadCondition));
+        if (Archive::is_loading::value) validate();
     }
 };
 

@@ -26,5 +26,9 @@ Utilities::ObjectType::Enum VolatilityCalibratorParameter::getObjectType() const
     return Utilities::ObjectType::CALIBRATION_PARAMETER;
 }
 
+void VolatilityCalibratorParameter::validate() const {
+    if (prepParam) prepParam->validate();
+}
+
 }  // namespace Finance
 }  // namespace Zureduzad

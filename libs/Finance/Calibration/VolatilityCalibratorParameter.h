@@ -23,6 +23,8 @@ public:
     std::string getClassName() const override = 0;
     Utilities::ObjectType::Enum getObjectType() const override;
     virtual VolCalibType::Enum getCalibType() const = 0;
+    // The quote filter's checks.
+    void validate() const override;
 
     // American quotes get implied volatilities as if they were European.
     bool americanAsEuropean = true;

@@ -52,6 +52,11 @@ std::string VolatilityCalibratorSSVIParameter::getClassName() const { return "Vo
 
 VolCalibType::Enum VolatilityCalibratorSSVIParameter::getCalibType() const { return VolCalibType::SSVI; }
 
+void VolatilityCalibratorSSVIParameter::validate() const {
+    VolatilityCalibratorParameter::validate();
+    if (lmParam) lmParam->validate();
+}
+
 void VolatilityCalibratorSSVIParameter::setLmParams(std::shared_ptr<const Utilities::BaseObject> obj) {
     lmParam = copyWithOwnUID(*sourceOf<LevenbergMarquardtParameter>(obj, "setLmParams", "LevenbergMarquardtParameter"));
 }

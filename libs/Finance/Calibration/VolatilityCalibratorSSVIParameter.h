@@ -24,6 +24,8 @@ public:
 
     std::string getClassName() const override;
     VolCalibType::Enum getCalibType() const override;
+    // The shared checks and those of the optimiser settings.
+    void validate() const override;
 
     // Install a private copy of the given optimiser settings, respectively
     // quote filter: same id, a UUID of its own; later changes of the source
@@ -37,6 +39,7 @@ public:
     void serialize(Archive& ar, const std::uint32_t /*version*/) {
         ar(cereal::make_nvp("VolatilityCalibratorParameter", cereal::base_class<VolatilityCalibratorParameter>(this)),
            CEREAL_NVP(lmParam));
+        if (Archive::is_loading::value && lmParam) lmParam->validate();
     }
 };
 

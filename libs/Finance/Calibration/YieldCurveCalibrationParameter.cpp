@@ -1,5 +1,7 @@
 #include "Finance/Calibration/YieldCurveCalibrationParameter.h"
 
+#include <limits>
+
 namespace Zureduzad {
 namespace Finance {
 
@@ -11,6 +13,11 @@ std::string YieldCurveCalibrationParameter::getClassName() const { return "Yield
 
 Utilities::ObjectType::Enum YieldCurveCalibrationParameter::getObjectType() const {
     return Utilities::ObjectType::CALIBRATION_PARAMETER;
+}
+
+void YieldCurveCalibrationParameter::validate() const {
+    checkField("tolerance", tolerance, Utilities::FieldRange::above(0.0, 1.0));
+    checkCount<std::uint64_t>("maxIterations", maxIterations, 1, std::numeric_limits<std::uint64_t>::max());
 }
 
 }  // namespace Finance

@@ -20,6 +20,9 @@ public:
 
     std::string getClassName() const override;
     Utilities::ObjectType::Enum getObjectType() const override;
+    // tolerance in (0, 1] and at least one iteration (a larger count only
+    // lets the bootstrap go on until it converges); made on reading too.
+    void validate() const override;
 
     // Tolerance of the bootstrapper's convergence measure: a finite number
     // above 0 (the bootstrap refuses any other).
@@ -31,6 +34,7 @@ public:
     void serialize(Archive& ar, const std::uint32_t /*version*/) {
         ar(cereal::make_nvp("BaseParameter", cereal::base_class<Utilities::BaseParameter>(this)),
            CEREAL_NVP(tolerance), CEREAL_NVP(maxIterations));
+        if (Archive::is_loading::value) validate();
     }
 };
 

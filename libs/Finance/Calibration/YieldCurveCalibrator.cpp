@@ -85,6 +85,7 @@ std::shared_ptr<YieldCurveCalibrationResult> YieldCurveCalibrator::calibrateImpl
     const std::shared_ptr<const YieldCurveCalibrationParameter>& param, Quotes quotes) const {
     // Inputs from a file or a direct call: every part must be there.
     if (!param) ZUR_THROW("No yield curve calibration parameter given.");
+    param->validate();
     for (const auto& entry : instruments)
         if (!entry.second) ZUR_THROW("Instrument " << entry.first << " holds no instrument.");
 

@@ -33,7 +33,7 @@ Period::Enum Period::fromString(const std::string& text) {
     if (upper == "Q") return Quarterly;
     if (upper == "M") return Monthly;
     if (upper == "D") return Daily;
-    ZUR_THROW("Conversion to Frequency was not possible" << acceptedValues({"A", "SA", "Q", "M", "D"}, true));
+    ZUR_THROW("Conversion to Frequency was not possible for \"" << text << "\"" << acceptedValues({"A", "SA", "Q", "M", "D"}, true));
 }
 
 Period Period::buildFromString(const std::string& text) {

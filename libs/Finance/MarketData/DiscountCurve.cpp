@@ -185,10 +185,31 @@ double DiscountCurve::yearFraction(const ptime& date) const {
     return nonPersistent_.act365 ? DayCounter::yf_Act365Fixed(validFrom_, date) : nonPersistent_.dc->yf(validFrom_, date);
 }
 
+namespace {
+
+// What the interpolation cannot give (a date beyond the last node of a curve
+// without extrapolation) is told naming the curve, its last node and the
+// date asked for, then the interpolation's own words.
+template <class Compute>
+auto discountCurveValue(const DiscountCurve& curve, const ptime& asked, Compute compute) -> decltype(compute()) {
+    try {
+        return compute();
+    } catch (const std::runtime_error& e) {
+        const std::vector<ptime>& nodes = curve.getNodeDates();
+        ZUR_THROW("DiscountCurve " << curve.getObjectId() << " (nodes up to "
+                                   << (nodes.empty() ? std::string("none") : isoMessageText(nodes.back()))
+                                   << ") gives no discount factor for " << isoMessageText(asked)
+                                   << "; extend the curve or give it an extrapolation: " << e.what());
+    }
+}
+
+}  // namespace
+
 double DiscountCurve::valueImpl(const ptime& calcDate, const ptime& date) const {
     ZUR_ASSERT(calcDate == validFrom_, "given calcdate must equal refdate of curve");
     const Interpolation::Interpolation1D& f = interp();
-    return f.compute(yearFraction(date)) * nonPersistent_.scale;
+    return discountCurveValue(*this, date,
+                              [&] { return f.compute(yearFraction(date)) * nonPersistent_.scale; });
 }
 
 void DiscountCurve::valueImpl(std::vector<double>& result, const ptime& calcDate, const std::vector<ptime>& dates) const {
@@ -198,7 +219,7 @@ void DiscountCurve::valueImpl(std::vector<double>& result, const ptime& calcDate
     t.resize(dates.size());
     for (std::size_t i = 0; i < dates.size(); ++i) t[i] = yearFraction(dates[i]);
     Grid1D::check(t);
-    f.compute(result, t);
+    discountCurveValue(*this, dates.empty() ? validFrom_ : dates.back(), [&] { f.compute(result, t); });
     scaleValues(result);
 }
 

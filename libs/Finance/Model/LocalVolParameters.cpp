@@ -15,6 +15,18 @@ LocalVolParameters::LocalVolParameters(const boost::posix_time::ptime& reference
                                        const std::shared_ptr<const DayCounter>& dayCounter)
     : referenceDate_(referenceDate), dayCounter_(dayCounter) {}
 
+namespace {
+
+// The forward of a time point at or below its discounted future dividends:
+// the library's words, then the numbers that break it.
+[[noreturn]] void raiseForwardBelowDividends(double forward, double dividends, double t) {
+    ZUR_THROW("Error: forward(t[i]) is <= riskless future cash divs(t[i]). The forward is "
+              << forward << " and the discounted future dividends " << dividends << " at t = " << t
+              << " years; the local volatility needs a forward above them by more than 1e-10.");
+}
+
+}  // namespace
+
 void LocalVolParameters::warnLocalVarianceCapped(const std::string& who, const std::string& surfaceId,
                                                  std::size_t count, std::size_t nodes, double largestVariance) {
     ZUR_LOG(WARNING) << who << ": the local volatility of the surface " << surfaceId << " reaches "
@@ -77,7 +89,7 @@ void LocalVolParameters::mapLocalVolatilityOntoSpots(Numerics::LinearAlgebra::Ma
         forwardCurve->value(midF, referenceDate_, dayCounter_, middle);
         forwardCurve->discountedFutureCashDivs(midD, referenceDate_, dayCounter_, middle);
         for (std::size_t j = 0; j < midF.size(); ++j)
-            if (midF[j] <= midD[j] + 1e-10) ZUR_THROW("Error: forward(t[i]) is <= riskless future cash divs(t[i]).");
+            if (midF[j] <= midD[j] + 1e-10) raiseForwardBelowDividends(midF[j], midD[j], midpoints[j]);
     }
     const std::vector<double>& F = overSteps ? midF : spanF;
     const std::vector<double>& D = overSteps ? midD : spanD;
@@ -85,7 +97,7 @@ void LocalVolParameters::mapLocalVolatilityOntoSpots(Numerics::LinearAlgebra::Ma
 
     double xmin = 1e100, xmax = -1e100;
     for (std::size_t j = 0; j < spanF.size(); ++j) {
-        if (spanF[j] <= spanD[j] + 1e-10) ZUR_THROW("Error: forward(t[i]) is <= riskless future cash divs(t[i]).");
+        if (spanF[j] <= spanD[j] + 1e-10) raiseForwardBelowDividends(spanF[j], spanD[j], timeGrid[j]);
         if (m > 0) {
             xmin = std::min(xmin, (spotGrid[0] - spanD[j]) / (spanF[j] - spanD[j]));
             xmax = std::max(xmax, (spotGrid[m - 1] - spanD[j]) / (spanF[j] - spanD[j]));

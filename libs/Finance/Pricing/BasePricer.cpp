@@ -186,34 +186,26 @@ bool basePricerPricedExpiredInstrument(PricingResults& results, const BasePricin
     return true;
 }
 
-// A price, greek or any other result that is not a finite number (inputs of
-// extreme magnitude overflow a sum or a grid) is no answer: such entries are
-// taken out of the results, and the pricing fails naming the pricer, the
-// instrument and the price among them, else the first.
+// A result that is not a finite number is no answer (PricingResults::requireFinite).
 void basePricerRequireFiniteResults(PricingResults& results, const std::string& pricer, const std::string& insId,
                                     const BasePricingData& data) {
-    std::size_t bad = 0;
-    std::string firstKey;
-    PricingResults::ValueError firstValue;
-    for (auto entry = results.results_.begin(); entry != results.results_.end();) {
-        if (std::isfinite(entry->second.first) && std::isfinite(entry->second.second)) {
-            ++entry;
-            continue;
-        }
-        if (bad++ == 0 || entry->first == PricingResults::makeKey(PricingResults::PRICE, "", "")) {
-            firstKey = entry->first;
-            firstValue = entry->second;
-        }
-        entry = results.results_.erase(entry);
-    }
-    if (bad == 0) return;
     const std::shared_ptr<const BaseSpecification> spec = data.getSpecification();
-    ZUR_THROW(pricer << ": the pricing of " << (spec ? spec->getClassName() + " " : std::string()) << insId
-                     << " gave results that are not finite numbers: " << firstKey << " = " << firstValue.first
-                     << " (standard error " << firstValue.second << ")"
-                     << (bad > 1 ? " and " + std::to_string(bad - 1) + " more" : std::string())
-                     << "; an input of extreme magnitude leaves the pricing without meaning, and no such result is "
-                        "returned.");
+    results.requireFinite(pricer + ": the pricing of " + (spec ? spec->getClassName() + " " : std::string()) + insId);
+}
+
+// Data that names no pricer is refused with the pricers that price its
+// product.
+void basePricerRequirePricerNamed(const BasePricingData& data) {
+    if (!data.pricer.empty()) return;
+    const std::shared_ptr<const BaseSpecification> spec = data.getSpecification();
+    const std::string productType = spec ? spec->getProductType() : std::string();
+    const std::vector<std::string> pricers = ParameterManager::defaultPricersOf(productType);
+    std::string list;
+    for (const std::string& p : pricers) list += (list.empty() ? "" : ", ") + p;
+    ZUR_THROW(data.getClassName() << (spec ? " of " + spec->getClassName() + " " + spec->getObjectId() : std::string())
+                                  << ": pricer is empty; set it to the pricer that prices the data"
+                                  << (list.empty() ? std::string(", one of the registered pricers")
+                                                   : " (" + list + " for the product type " + productType + ")"));
 }
 
 }  // namespace
@@ -222,6 +214,7 @@ void BasePricer::price(PricingResults& results, const std::shared_ptr<const Base
     ZUR_ASSERT(data, "pricingData must not be null!");
     // Before validation: nothing of an expired instrument's market is read.
     if (basePricerPricedExpiredInstrument(results, *data)) return;
+    basePricerRequirePricerNamed(*data);
     data->validate();
     // Prepared or loaded data comes without the road's instrument id: the id
     // of the specification it prices names the dump then, so that the dumps

@@ -9,6 +9,7 @@ void BondPricingData::validateImpl() const {
     ZUR_ASSERT(spec, "spec must not be null!");
     ZUR_ASSERT(discountCurve, "discountCurve must not be null!");
     ZUR_ASSERT(param, "param must not be null!");
+    param->validate();
     if (!param->useJLT) return;
     ZUR_ASSERT(sc, "sc must not be null!");
     ZUR_ASSERT(recoveryCurve, "recoveryCurve must not be null!");

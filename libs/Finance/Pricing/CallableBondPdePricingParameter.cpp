@@ -18,8 +18,8 @@ void CallableBondPdePricingParameter::validate() const {
 }
 
 void CallableBondPdePricingParameter::checkGridSizes() const {
-    checkSize("nTimeStepsPerYear", nTimeStepsPerYear, kMaxGridSteps);
-    checkSize("nSpotSteps", nSpotSteps, kMaxGridSteps);
+    checkGridSteps("nTimeStepsPerYear", nTimeStepsPerYear, kMaxGridSteps);
+    checkGridSteps("nSpotSteps", nSpotSteps, kMaxGridSteps);
 }
 
 ModelType::Enum CallableBondPdePricingParameter::modelType() const {

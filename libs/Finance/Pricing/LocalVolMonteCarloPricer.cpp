@@ -234,9 +234,18 @@ void LocalVolMonteCarloPricer::priceImpl(PricingResults& results, const std::sha
     LocalVolMonteCarloPricingData::checkCorrelations(*lv->corr);
     const auto rainbow = rainbowSpecificationOf(*lv);
     // Surfaces, quanto inputs and correlations in the order of the ids simulated.
-    const auto ordered = lv->orderedBy(underlyingIdsOf(*rainbow));
+    const std::vector<std::string> ids = underlyingIdsOf(*rainbow);
+    const auto ordered = lv->orderedBy(ids);
     std::shared_ptr<const CorrelationModel> model = lv->correlationModel;
-    if (!model) model = std::make_shared<CorrelationModelConstant>(*ordered.corr);
+    if (!model) {
+        const Numerics::LinearAlgebra::Matrix& c = *ordered.corr;
+        ZUR_REQUIRE(c.size1() == ids.size() && c.size2() == ids.size(),
+                    getClassName() << ": the correlation matrix corr is " << c.size1() << " x " << c.size2() << " for "
+                                   << ids.size()
+                                   << " underlyings; it needs one row and column per underlying, in the order of the "
+                                      "volatility surfaces");
+        model = std::make_shared<CorrelationModelConstant>(c);
+    }
     price(results, lv->valDate, rainbow, ordered.vols, ordered.qtoCorrs, ordered.fxVols, lv->dsc, model,
           *lv->pricingRequest, *lv->param);
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <set>
 #include <utility>
@@ -301,6 +302,12 @@ void LocalVolPdePricer::computeLogSpotAndSpotGrid(Grid1D& logSpotGrid, Grid1D& s
                 "LocalVolPdePricer::computeLogSpotAndSpotGrid: no spot grid for the volatility "
                     << gridVolatility << ", the expiry " << T << " and " << nStdDev << " standard deviations");
     const double lo = x0 - halfWidth, hi = x0 + halfWidth;
+    // The spots are e^x of the nodes: both ends must stay normal numbers.
+    ZUR_REQUIRE(lo > std::log(std::numeric_limits<double>::min()) && hi < std::log(std::numeric_limits<double>::max()),
+                "LocalVolPdePricer::computeLogSpotAndSpotGrid: the spot "
+                    << spot << " and the grid's half-width " << halfWidth
+                    << " in ln S put the grid's ends beyond the numbers (e^" << lo << " to e^" << hi
+                    << "); a spot from about 1e-80 to 1e80 has a grid");
     std::vector<TargetGridPoint> targets(2);
     targets[0].location = lo;
     targets[0].factor = 0.0;

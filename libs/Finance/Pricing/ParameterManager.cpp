@@ -212,6 +212,13 @@ std::shared_ptr<const PricingParameter> ParameterManager::getPricingParameter(co
     return copy;
 }
 
+std::vector<std::string> ParameterManager::defaultPricersOf(const std::string& productType) {
+    std::vector<std::string> pricers;
+    for (const ParameterRow& row : kParameters)
+        if (productType == row.productType) pricers.emplace_back(row.pricer);
+    return pricers;
+}
+
 std::string ParameterManager::getPricerType(const std::string& productType) const {
     const boost::posix_time::ptime now = boost::posix_time::second_clock::local_time();
     return envInterface_

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <boost/date_time/posix_time/ptime.hpp>
 
@@ -46,6 +47,9 @@ public:
 
     // Adds the 16 parameter mappings and then the 18 pricer mappings.
     static void setupDefaultPricingParameterEnvironment(const InterfacePtr& envInterface);
+    // The pricers that the default mappings give parameters for a product
+    // type, in the order of those mappings; none for an unknown type.
+    static std::vector<std::string> defaultPricersOf(const std::string& productType);
     // Adds the default parameter objects.
     static void addDefaultParameters(Utilities::BaseInterface& paramInterface);
 

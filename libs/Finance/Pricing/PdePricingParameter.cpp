@@ -15,8 +15,14 @@ void PdePricingParameter::validate() const {
 }
 
 void PdePricingParameter::checkGridSizes() const {
-    checkSize("nTimeStepsPerYear", nTimeStepsPerYear, kMaxGridSteps);
-    checkSize("nSpotSteps", nSpotSteps, kMaxGridSteps);
+    using Utilities::FieldRange;
+    checkGridSteps("nTimeStepsPerYear", nTimeStepsPerYear, kMaxGridSteps);
+    checkGridSteps("nSpotSteps", nSpotSteps, kMaxGridSteps);
+    checkSize("nEulerStepsAfterSingularity", nEulerStepsAfterSingularity, kMaxGridSteps);
+    checkField("nStdDev", nStdDev, FieldRange::closed(kMinStdDev, kMaxStdDev));
+    checkField("nStdDevLimit", nStdDevLimit, FieldRange::closed(0.0, kMaxStdDevLimit));
+    checkField("minEulerDomainAfterSingularity", minEulerDomainAfterSingularity, FieldRange::atLeast(0.0));
+    checkField("splineLambda", splineLambda, FieldRange::atLeast(0.0));
 }
 
 void PdePricingParameter::applyScenarioFactor(double factor) {

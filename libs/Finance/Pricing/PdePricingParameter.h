@@ -16,15 +16,28 @@ public:
     // Divides both grid sizes by the square root of the factor (truncated), so
     // the number of grid nodes changes by about the factor.
     void applyScenarioFactor(double factor) override;
-    // The checks of PricingParameter, and the grid sizes.
+    // The checks of PricingParameter, and the grid fields.
     void validate() const override;
-    // nTimeStepsPerYear and nSpotSteps at most kMaxGridSteps each; made on
-    // reading too.
+    // nTimeStepsPerYear, nSpotSteps and nEulerStepsAfterSingularity at most
+    // kMaxGridSteps each, nStdDev in [kMinStdDev, kMaxStdDev], nStdDevLimit in
+    // [0, kMaxStdDevLimit], minEulerDomainAfterSingularity and splineLambda
+    // finite and not below 0; made on reading too.
     void checkGridSizes() const;
 
     // A million steps a dimension: the solver keeps several matrices of time
     // points by spot points, so a larger count cannot be held by any memory.
     static constexpr std::size_t kMaxGridSteps = 1000000;
+    // The spot grid spans nStdDev deviations at nSpotSteps steps: below one
+    // its boundaries cut into the distribution, and far above the default
+    // the steps grow as wide as the deviation itself (at 10^6 deviations the
+    // grid's width is capped and an American put lost more than half its
+    // value). Within these bounds a wider grid only costs accuracy that more
+    // spot steps buy back.
+    static constexpr double kMinStdDev = 1.0;
+    static constexpr double kMaxStdDev = 20.0;
+    // Critical spots further out than this many deviations never bear on a
+    // price.
+    static constexpr double kMaxStdDevLimit = 50.0;
 
     std::size_t nTimeStepsPerYear = 60;
     // The two widths, in standard deviations, from which the spot grid is built.

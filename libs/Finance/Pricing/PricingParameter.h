@@ -23,13 +23,15 @@ public:
     // is refused.
     virtual void applyScenarioFactor(double factor);
 
-    // Raises unless the bump sizes can make the sensitivities: spotShift
-    // finite in (0, 1) (the spot bumped down stays positive), volShift finite
-    // and positive, numDaysTimeShift from 1 to kMaxDaysTimeShift and
-    // nSplinePoints at most kMaxSplinePoints. A bump of
-    // 0 divides by 0 in every finite difference. Made on construction and
-    // on reading; the fields are public, so holders that take them from a
-    // caller call it before pricing.
+    // Raises unless the bump sizes can make the sensitivities: spotShift in
+    // [kMinRelativeShift, 1) (the spot bumped down stays positive), volShift
+    // in [kMinRelativeShift, 1], rateShift in [kMinRateShift, 1],
+    // numDaysTimeShift from 1 to kMaxDaysTimeShift, the spline's range
+    // holding the spot and nSplinePoints from 2 to kMaxSplinePoints. A bump
+    // of 0 divides by 0 in every finite difference, and one below the
+    // smallest leaves a second difference to rounding. Made on construction
+    // and on reading; the fields are public, so holders that take them from
+    // a caller call it before pricing.
     void validate() const override;
 
     // 100 years: a theta shift longer than that lies beyond any instrument
@@ -39,6 +41,10 @@ public:
     // A million points: the price spline is read off a grid point by point,
     // and a larger count cannot be allocated with it.
     static constexpr std::size_t kMaxSplinePoints = 1000000;
+    // The smallest spot and volatility bump (its square still 10^4 times the
+    // rounding of a double) and the smallest rate bump (a first difference).
+    static constexpr double kMinRelativeShift = 1e-6;
+    static constexpr double kMinRateShift = 1e-8;
 
     // Relative spot bump: the bumped spots are spot * (1 +- spotShift).
     double spotShift = 0.005;
@@ -64,6 +70,9 @@ protected:
     // refused here rather than after a long wait in an allocation failure
     // that names nothing.
     void checkSize(const char* member, std::uint64_t value, std::uint64_t largest) const;
+    // A grid's number of steps: at least 2 (a grid of fewer has no interior)
+    // and at most `largest`.
+    void checkGridSteps(const char* member, std::size_t value, std::size_t largest) const;
 
     // The seven fields of this class, without a base node.
     template <class Archive>

@@ -316,5 +316,43 @@ std::shared_ptr<DataTable> PricingResults::getSplineResultData(const std::string
     return table;
 }
 
+void PricingResults::requireFinite(const std::string& what) {
+    std::size_t bad = 0;
+    std::string firstKey;
+    ValueError firstValue;
+    for (auto entry = results_.begin(); entry != results_.end();) {
+        if (std::isfinite(entry->second.first) && std::isfinite(entry->second.second)) {
+            ++entry;
+            continue;
+        }
+        if (bad++ == 0 || entry->first == makeKey(PRICE, "", "")) {
+            firstKey = entry->first;
+            firstValue = entry->second;
+        }
+        entry = results_.erase(entry);
+    }
+    if (bad == 0) return;
+    ZUR_THROW(what << " gave results that are not finite numbers: " << firstKey << " = " << firstValue.first
+                   << " (standard error " << firstValue.second << ")"
+                   << (bad > 1 ? " and " + std::to_string(bad - 1) + " more" : std::string())
+                   << "; an input of extreme magnitude leaves the pricing without meaning, and no such result is "
+                      "returned.");
+}
+
+void PricingResults::checkKeys() const {
+    for (const auto& entry : results_) ResultKey{entry.first};
+}
+
+void PricingResults::checkFinite() const {
+    for (const auto& entry : results_) {
+        ZUR_REQUIRE(std::isfinite(entry.second.first) && std::isfinite(entry.second.second),
+                    "PricingResults " << objId_ << ": the result " << entry.first << " holds " << entry.second.first
+                                      << " (standard error " << entry.second.second
+                                      << "); a result must be a finite number");
+    }
+    ZUR_REQUIRE(std::isfinite(fxRate_),
+                "PricingResults " << objId_ << ": fxRate_ holds " << fxRate_ << "; it must be a finite number");
+}
+
 }  // namespace Finance
 }  // namespace Zureduzad

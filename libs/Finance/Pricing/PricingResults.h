@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -22,6 +23,10 @@
 #include "Utilities/BaseObject.h"
 #include "Utilities/DataTable.h"
 #include "Utilities/DateTimeSerialization.h"
+
+namespace cereal {
+class JSONInputArchive;
+}  // namespace cereal
 
 namespace Zureduzad {
 namespace Finance {
@@ -145,6 +150,13 @@ public:
     void get2ndD(std::map<std::pair<std::string, std::string>, double>& out, ResultType type) const;
     void get2ndD(std::map<std::pair<std::string, std::string>, ValueError>& out, ResultType type) const;
 
+    // A price, greek or any other result that is not a finite number (inputs
+    // of extreme magnitude overflow a sum or a grid) is no answer: such
+    // entries are taken out, and "<what> gave results that are not finite
+    // numbers: <key> = <value> (standard error <error>)" is raised, naming
+    // the price among them, else the first, and how many more there were.
+    void requireFinite(const std::string& what);
+
     // One row per entry, then the FX_SPOT row.
     std::shared_ptr<Utilities::DataTable> getResultData(const std::string& requestId) const;
     // One row holding the spline as a CSV line; no rows without a spline.
@@ -169,11 +181,18 @@ public:
            CEREAL_NVP(simulationData_));
         // A key from a file that names no result type fails here, not halfway
         // through a later scaling or export.
-        if constexpr (Archive::is_loading::value)
-            for (const auto& entry : results_) ResultKey{entry.first};
+        if constexpr (Archive::is_loading::value) checkKeys();
+        // A file is read through the JSON archive; the binary one makes the
+        // deep copies of results as they are.
+        if constexpr (std::is_same<Archive, cereal::JSONInputArchive>::value) checkFinite();
     }
 
 private:
+    // Every key names a result type.
+    void checkKeys() const;
+    // Every value, error and the FX rate is a finite number.
+    void checkFinite() const;
+
     std::shared_ptr<const BasePricingData> pricingData_;
 };
 

@@ -71,6 +71,11 @@ BondSpecification::BondSpecification(const std::string& id, const std::string& i
             ZUR_THROW("BondSpecification(): Coupon payDates must be sorted!");
 
     const std::size_t nFloating = floatingPeriods.size() < 2 ? 0 : floatingPeriods.size() - 1;
+    // Without the rate that fixes them, the floating coupons would pay
+    // nothing and the bond would price as if it had none.
+    if (nFloating > 0 && floatingRateUnderlying_.empty())
+        ZUR_THROW("BondSpecification " << id << ": floatingRateUnderlying is empty, but " << nFloating
+                                       << " floating periods are given; name the rate that fixes their coupons");
     const bool amortizing = amortizationFactors.size() >= 2;
     const std::size_t nCoupons = std::max(fixedCouponSchedule.size(), nFloating);
     if (amortizing && amortizationFactors.size() < nCoupons)

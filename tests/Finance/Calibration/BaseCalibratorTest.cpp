@@ -307,6 +307,10 @@ TEST_F(CalibrationRoad, FailuresAfterValidationAreDumpedAndRaisedAgain) {
         {kProbe, Targets::calibrationFails, true, "probe calibration failed"},
         {"NoSuchCalibrator", 1.0, false, "Exception No calibrator for calibrator type NoSuchCalibrator defined.: "},
         {"", 1.0, false, "Exception No calibrator for calibrator type  defined.: "},
+        // A result that is no finite number is refused, whatever the calibrator.
+        {kProbe, 1e308, false,
+         "Exception " + std::string(kProbe) +
+             ": the calibration gave a result that is not a finite number: value = inf; "},
     };
     for (const Case& c : cases) {
         InTempFolder folder;

@@ -113,20 +113,20 @@ TEST(ForwardCalibratorParameter, DefaultsAndChecks) {
     };
     const double nan = std::nan(""), inf = HUGE_VAL;
     const std::vector<Case> cases{
-        {0.0, 1.0, 5, "scaler must be a positive finite number but is 0"},
-        {-0.2, 1.0, 5, "scaler must be a positive finite number but is -0.2"},
-        {nan, 1.0, 5, "scaler must be a positive finite number but is nan"},
-        {inf, 1.0, 5, "scaler must be a positive finite number but is inf"},
-        {0.2, -1.0, 5, "atmScoreMax must be a finite number not below 0 but is -1"},
-        {0.2, nan, 5, "atmScoreMax must be a finite number not below 0 but is nan"},
-        {0.2, 1.0, 0, "maxIter must be at least 1"},
+        {0.0, 1.0, 5, "scaler 0 must be a finite number above 0"},
+        {-0.2, 1.0, 5, "scaler -0.2 must be a finite number above 0"},
+        {nan, 1.0, 5, "scaler nan must be a finite number above 0"},
+        {inf, 1.0, 5, "scaler inf must be a finite number above 0"},
+        {0.2, -1.0, 5, "atmScoreMax -1 must be a finite number of at least 0"},
+        {0.2, nan, 5, "atmScoreMax nan must be a finite number of at least 0"},
+        {0.2, 1.0, 0, "maxIter 0 must be from 1 to 18446744073709551615"},
     };
     for (const Case& c : cases) {
         F::ForwardCalibratorParameter bad("P1");
         bad.scaler = c.scaler;
         bad.atmScoreMax = c.atmScoreMax;
         bad.maxIter = c.maxIter;
-        EXPECT_RAISES(bad.validate(), "Exception ForwardCalibratorParameter P1: " + c.error);
+        EXPECT_RAISES(bad.validate(), "Assertion failed ForwardCalibratorParameter P1: " + c.error);
     }
 }
 
@@ -322,7 +322,8 @@ TEST_F(ForwardCalibration, InputErrors) {
         EXPECT_RAISES(F::ForwardCalibrator::calibrate(kValDate, "X", c.qt, c.dsc, c.fwd, c.param),
                       "Exception ForwardCalibrator: " + c.error);
     EXPECT_RAISES(F::ForwardCalibrator::calibrate(kValDate, "X", quotes, dsc, prior, badParam),
-                  "Exception ForwardCalibratorParameter ForwardCalibratorParameter_DEFAULT: maxIter must be at least 1");
+                  "Assertion failed ForwardCalibratorParameter ForwardCalibratorParameter_DEFAULT: maxIter 0 must be from 1 "
+                  "to 18446744073709551615");
     EXPECT_RAISES(F::ForwardCalibrator::calibrate(ptime(), "X", quotes, dsc, prior, param),
                   "Exception ForwardCalibrator: the calibration date must be a date-time");
 

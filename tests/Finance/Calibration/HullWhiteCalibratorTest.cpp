@@ -253,8 +253,8 @@ TEST(HullWhiteCalibrator, FitsOnAnAct360CurveInItsOwnTime) {
 
 // A quote of zero or below prices no option: refused, naming the swaption,
 // before any fit (it once "converged" to a negative mean reversion). Quotes
-// so large that their squared price errors overflow leave the fit
-// unconverged.
+// so large that their squared price errors overflow left the start values
+// with R² = inf as a result: no such result is returned.
 TEST(HullWhiteCalibrator, RefusesVolatilitiesThatPriceNothing) {
     const GeneratedMarket m;
     for (const double bad : {0.0, -0.002, std::nan("")}) {
@@ -269,12 +269,21 @@ TEST(HullWhiteCalibrator, RefusesVolatilitiesThatPriceNothing) {
         EXPECT_NE(message.find(", 2Y swap, strike "), std::string::npos) << message;
         EXPECT_NE(message.find(") is not a positive number"), std::string::npos) << message;
     }
-    TessrinTest::LogCapture log(Zureduzad::WARNING);
-    const auto huge = HullWhiteCalibrator().calibrateImpl(
-        HullWhiteCalibrator::ConstantParameters, refDate(), m.swaptions, std::vector<double>(m.quotes.size(), 1e300),
-        m.weights, m.curve, m.curves, defaultParameter());
-    EXPECT_FALSE(huge->isConverged());
-    EXPECT_NE(huge->getSolverMessage().find("did not converge"), std::string::npos);
+    TessrinTest::LogCapture log(Zureduzad::VERBOSE);
+    std::vector<double> oneHuge = m.quotes;
+    oneHuge[1] = 1e200;
+    for (const auto& quotes : {std::vector<double>(m.quotes.size(), 1e300), oneHuge})
+        for (const auto method : {HullWhiteCalibrator::ConstantParameters, HullWhiteCalibrator::PwConstantParameters}) {
+            const std::string message = TessrinTest::messageOf([&] {
+                HullWhiteCalibrator().calibrateImpl(method, refDate(), m.swaptions, quotes, m.weights, m.curve,
+                                                    m.curves, defaultParameter());
+            });
+            EXPECT_EQ(message.rfind("Exception HullWhiteCalibrator: the calibration gave a result that is not a "
+                                    "finite number: ",
+                                    0),
+                      0u)
+                << message;
+        }
 }
 
 TEST(HullWhiteCalibrator, NonConvergenceIsReported) {

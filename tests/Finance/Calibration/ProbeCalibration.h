@@ -73,6 +73,9 @@ public:
 class ProbeCalibrationResult : public Zureduzad::Finance::CalibrationResult {
 public:
     std::string getClassName() const override { return "ProbeCalibrationResult"; }
+    std::string firstNonFinite() const override {
+        return std::isfinite(value) ? std::string() : "value = " + std::to_string(value);
+    }
     double value = 0.0;
 };
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -17,6 +18,7 @@
 #include "Utilities/JsonArchive.h"
 #include "support/ArchiveRoundTrip.h"
 #include "support/CompactJson.h"
+#include "support/EditedJson.h"
 #include "support/ErrorText.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
@@ -166,6 +168,36 @@ TEST(RateCalibrationParameters, HullWhiteBehindItsOwnPointerOnly) {
     EXPECT_EQ(TessrinTest::quietErrorOf([&] { Clonable::clone(hw); })
                   .rfind("Trying to save an unregistered polymorphic type", 0),
               0u);
+}
+
+// A tolerance of NaN or 0, or no iteration at all, left the bootstrap and
+// the Hull-White fit without a meaning (the fit returned its start values).
+// Read from a file or set in place, each is refused with the field and its
+// range; the solver's settings inside the Hull-White parameter are checked
+// as its own.
+TEST(RateCalibrationParameters, SolverSettingsOutsideTheirRangesAreRefused) {
+    using TessrinTest::NumberEdit;
+    const std::string yc = TessrinTest::jsonText(YieldCurveCalibrationParameter());
+    const std::string YC = "Assertion failed YieldCurveCalibrationParameter YieldCurveCalibrationParameter_DEFAULT: ";
+    TessrinTest::expectEditsRefused<YieldCurveCalibrationParameter>(
+        yc, {NumberEdit{"tolerance", 0, "NaN", YC + "tolerance nan must be a finite number in (0, 1]"},
+             NumberEdit{"tolerance", 0, "0", YC + "tolerance 0 must be a finite number in (0, 1]"},
+             NumberEdit{"maxIterations", 0, "0", YC + "maxIterations 0 must be from 1 to 18446744073709551615"}});
+    const std::string hw = TessrinTest::jsonText(HullWhiteCalibrationParameter());
+    const std::string LM = "Assertion failed LevenbergMarquardtParameter LevenbergMarquardtParameter_DEFAULT: ";
+    TessrinTest::expectEditsRefused<HullWhiteCalibrationParameter>(
+        hw, {NumberEdit{"fTol", 0, "NaN", LM + "fTol nan must be a finite number of at least 0"},
+             NumberEdit{"epsfcn", 0, "-1e-7", LM + "epsfcn -1e-07 must be a finite number of at least 0"},
+             NumberEdit{"maxIter", 0, "0", LM + "maxIter 0 must be from 1 to 2147483647"},
+             NumberEdit{"maxFEval", 0, "-5", LM + "maxFEval -5 must be from 1 to 2147483647"}});
+
+    HullWhiteCalibrationParameter set;
+    EXPECT_NO_THROW(set.validate());
+    set.lmParams_.gTol = std::numeric_limits<double>::infinity();
+    EXPECT_RAISES(set.validate(), LM + "gTol inf must be a finite number of at least 0");
+    YieldCurveCalibrationParameter loose;
+    loose.tolerance = 1.0;  // the widest that still asks the bootstrap for something
+    EXPECT_NO_THROW(loose.validate());
 }
 
 }  // namespace RateCalibrationParameterTestUnit

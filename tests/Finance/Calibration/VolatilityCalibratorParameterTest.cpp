@@ -24,6 +24,7 @@
 #include "Utilities/JsonArchive.h"
 #include "support/ArchiveRoundTrip.h"
 #include "support/CompactJson.h"
+#include "support/EditedJson.h"
 #include "support/ErrorText.h"
 #include "support/JsonNodes.h"
 
@@ -289,9 +290,11 @@ TEST(VolatilityCalibratorParameters, PreprocessingFromTable) {
     EXPECT_EQ(PreprocessingParameter("F", textTable(with(kPrepRow, "min_number_of_quotes_per_expiry", "-0")))
                   .minNumberOfQuotesPerExpiry,
               0u);
-    const PreprocessingParameter odd("F", textTable(with(with(kPrepRow, "min_expiry", "NaN"), "max_expiry", "-inf")));
-    EXPECT_TRUE(std::isnan(odd.minExpiry));
-    EXPECT_EQ(odd.maxExpiry, -std::numeric_limits<double>::infinity());
+    // A bound that is no number filters nothing meaningful: refused, naming it.
+    EXPECT_RAISES(PreprocessingParameter("F", textTable(with(kPrepRow, "min_expiry", "NaN"))),
+                  "Assertion failed PreprocessingParameter F: minExpiry nan must be a finite number");
+    EXPECT_RAISES(PreprocessingParameter("F", textTable(with(kPrepRow, "max_put_moneyness", "-inf"))),
+                  "Assertion failed PreprocessingParameter F: maxPutMoneyness -inf must be a finite number");
     // Out of order or out of range: accepted unchanged.
     EXPECT_EQ(PreprocessingParameter("F", textTable(with(kPrepRow, "min_expiry", "9"))).minExpiry, 9.0);
 }
@@ -747,6 +750,29 @@ TEST(VolatilityCalibratorParametersPersistence, BinaryLayoutOfTheFilter) {
     EXPECT_EQ(minQuotes, 0x0102030405060708ull);
     EXPECT_EQ(bytes[head + 9 * 8], 1);
     EXPECT_EQ(bytes[head + 9 * 8 + 1], 0);
+}
+
+// NaN or infinity in a saved filter, grid or optimiser setting was read and
+// left the calibration without a meaning; each is refused naming the object
+// that holds it and the field.
+TEST(VolatilityCalibratorParametersPersistence, NumbersThatAreNoNumbersAreRefusedOnReading) {
+    using TessrinTest::NumberEdit;
+    const std::string ssvi = TessrinTest::jsonText(VolatilityCalibratorSSVIParameter("S"));
+    TessrinTest::expectEditsRefused<VolatilityCalibratorSSVIParameter>(
+        ssvi, {NumberEdit{"wingVolSpread", 0, "NaN",
+                          "Assertion failed PreprocessingParameter S_prepParam: wingVolSpread nan must be a finite number"},
+               NumberEdit{"xTol", 0, "Infinity",
+                          "Assertion failed LevenbergMarquardtParameter S: xTol inf must be a finite number of at least 0"}});
+    const std::string grid = TessrinTest::jsonText(VolatilityCalibratorGridParameter("G"));
+    TessrinTest::expectEditsRefused<VolatilityCalibratorGridParameter>(
+        grid, {NumberEdit{"maxVol", 0, "Infinity",
+                          "Assertion failed VolatilityCalibratorGridParameter G: maxVol inf must be a finite number"},
+               NumberEdit{"minExpiry", 0, "-Infinity",
+                          "Assertion failed PreprocessingParameter G_prepParam: minExpiry -inf must be a finite number"}});
+    // Bounds in any order still read: the filter then keeps nothing.
+    EXPECT_EQ(TessrinTest::fromJsonText<VolatilityCalibratorGridParameter>(TessrinTest::withNumber(grid, "minExpiry", "9"))
+                  .prepParam->minExpiry,
+              9.0);
 }
 
 }  // namespace VolatilityCalibratorParameterTestUnit

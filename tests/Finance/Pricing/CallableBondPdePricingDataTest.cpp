@@ -127,7 +127,7 @@ TEST(CallableBondPdePricingData, ValidationRefusesRecoveriesOffTheUnitRangeAndZe
     auto param = sharedParameter(false);
     param->spotShift = 0.0;
     zeroBump->param = param;
-    EXPECT_RAISES_STARTING(zeroBump->validate(), "Assertion failed PricingParameter ");
+    EXPECT_RAISES_STARTING(zeroBump->validate(), "Assertion failed CallableBondPdePricingParameter ");
 }
 
 TEST(CallableBondPdePricingData, PersistedFormKeepsEveryMemberAndItsOrder) {

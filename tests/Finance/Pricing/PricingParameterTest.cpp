@@ -272,30 +272,33 @@ using namespace Zureduzad::Finance;
 // that way are refused on reading, by every class that carries the bumps;
 // parameters whose public fields were set so refuse validation.
 TEST(PricingParameterBumps, RefusedOnReadingAndOnValidation) {
-    const std::string P = "Assertion failed PricingParameter ";
+    const std::string P = "Assertion failed ";
     const struct {
         const char* key;
         const char* stored;
         std::string tail;
     } cases[] = {
-        {"spotShift", "0.0", "spotShift 0 must be a finite number above 0 and below 1"},
-        {"spotShift", "1.0", "spotShift 1 must be a finite number above 0 and below 1"},
-        {"spotShift", "NaN", "spotShift nan must be a finite number above 0 and below 1"},
-        {"volShift", "0.0", "volShift 0 must be a positive finite number"},
-        {"volShift", "Infinity", "volShift inf must be a positive finite number"},
-        {"numDaysTimeShift", "0", "numDaysTimeShift 0 must be from 1 to 36500 days"},
-        {"numDaysTimeShift", "1000000000", "numDaysTimeShift 1000000000 must be from 1 to 36500 days"},
+        {"spotShift", "0.0", "spotShift 0 must be a finite number in [1e-06, 1)"},
+        {"spotShift", "1.0", "spotShift 1 must be a finite number in [1e-06, 1)"},
+        {"spotShift", "NaN", "spotShift nan must be a finite number in [1e-06, 1)"},
+        {"volShift", "0.0", "volShift 0 must be a finite number in [1e-06, 1]"},
+        {"volShift", "Infinity", "volShift inf must be a finite number in [1e-06, 1]"},
+        {"numDaysTimeShift", "0", "numDaysTimeShift 0 must be from 1 to 36500"},
+        {"numDaysTimeShift", "1000000000", "numDaysTimeShift 1000000000 must be from 1 to 36500"},
+        {"rateShift", "0.0", "rateShift 0 must be a finite number in [1e-08, 1]"},
+        {"spotMinSpline", "-Infinity", "spotMinSpline -inf must be a finite number in (0, 1]"},
+        {"spotMaxSpline", "0.5", "spotMaxSpline 0.5 must be a finite number of at least 1"},
     };
     const std::string pde = TessrinTest::jsonText(PdePricingParameter("P1"));
     const std::string mc = TessrinTest::jsonText(MonteCarloPricingParameter("P2"));
     const std::string bond = TessrinTest::jsonText(BondPricingParameter("P3"));
     for (const auto& c : cases) {
         EXPECT_RAISES(TessrinTest::fromJsonText<PdePricingParameter>(TessrinTest::withNumber(pde, c.key, c.stored)),
-                      P + "P1: " + c.tail);
+                      P + "PdePricingParameter P1: " + c.tail);
         EXPECT_RAISES(TessrinTest::fromJsonText<MonteCarloPricingParameter>(TessrinTest::withNumber(mc, c.key, c.stored)),
-                      P + "P2: " + c.tail);
+                      P + "MonteCarloPricingParameter P2: " + c.tail);
         EXPECT_RAISES(TessrinTest::fromJsonText<BondPricingParameter>(TessrinTest::withNumber(bond, c.key, c.stored)),
-                      P + "P3: " + c.tail);
+                      P + "BondPricingParameter P3: " + c.tail);
     }
     // The largest shift the calendar holds, and the unedited files, read.
     EXPECT_EQ(TessrinTest::fromJsonText<PdePricingParameter>(TessrinTest::withNumber(pde, "numDaysTimeShift", "36500"))
@@ -306,7 +309,7 @@ TEST(PricingParameterBumps, RefusedOnReadingAndOnValidation) {
     PdePricingParameter set("P4");
     EXPECT_NO_THROW(set.validate());
     set.volShift = 0.0;
-    EXPECT_RAISES(set.validate(), P + "P4: volShift 0 must be a positive finite number");
+    EXPECT_RAISES(set.validate(), P + "PdePricingParameter P4: volShift 0 must be a finite number in [1e-06, 1]");
 }
 
 // A size of 10^9 (grid steps, paths, spline points) ended after up to 16 s
@@ -360,6 +363,50 @@ TEST(PricingParameterBumps, SizesThatCannotBeAllocatedAreRefused) {
     c.nSpotSteps = 1000000000;
     EXPECT_RAISES(c.validate(),
                   "Assertion failed CallableBondPdePricingParameter P6: nSpotSteps" + tail + "1000000" + end);
+}
+
+// A grid width of 10^6 deviations (capped inside the pricer at 200 spot
+// steps, an American put lost more than half its value) and NaN in the band
+// or the Euler span were taken and moved prices. Each is refused on reading
+// and on validation with the field and its range; the ends of each range
+// still read.
+TEST(PricingParameterBumps, GridWidthsAndEulerSpanOutsideTheirRangesAreRefused) {
+    const std::string pde = TessrinTest::jsonText(PdePricingParameter("P1"));
+    const auto read = [&](const char* key, const char* value) {
+        return TessrinTest::fromJsonText<PdePricingParameter>(TessrinTest::withNumber(pde, key, value));
+    };
+    const struct {
+        const char* key;
+        const char* stored;
+        const char* tail;
+    } refused[] = {
+        {"nStdDev", "1e6", "nStdDev 1e+06 must be a finite number in [1, 20]"},
+        {"nStdDev", "Infinity", "nStdDev inf must be a finite number in [1, 20]"},
+        {"nStdDev", "0.5", "nStdDev 0.5 must be a finite number in [1, 20]"},
+        {"nStdDevLimit", "NaN", "nStdDevLimit nan must be a finite number in [0, 50]"},
+        {"nStdDevLimit", "-1", "nStdDevLimit -1 must be a finite number in [0, 50]"},
+        {"minEulerDomainAfterSingularity", "NaN", "minEulerDomainAfterSingularity nan must be a finite number of at least 0"},
+        {"minEulerDomainAfterSingularity", "-0.1", "minEulerDomainAfterSingularity -0.1 must be a finite number of at least 0"},
+        {"splineLambda", "-Infinity", "splineLambda -inf must be a finite number of at least 0"},
+    };
+    for (const auto& c : refused)
+        EXPECT_RAISES(read(c.key, c.stored), std::string("Assertion failed PdePricingParameter P1: ") + c.tail);
+    const struct {
+        const char* key;
+        const char* stored;
+    } ends[] = {{"nStdDev", "1"}, {"nStdDev", "20"}, {"nStdDevLimit", "0"}, {"nStdDevLimit", "50"},
+                {"minEulerDomainAfterSingularity", "0"}, {"minEulerDomainAfterSingularity", "1000"}};
+    for (const auto& c : ends) EXPECT_NO_THROW(read(c.key, c.stored)) << c.key << " " << c.stored;
+
+    EXPECT_RAISES(read("nSpotSteps", "1"), "Assertion failed PdePricingParameter P1: nSpotSteps 1 must be from 2 to "
+                                           "18446744073709551615");
+    PdePricingParameter p("P2");
+    p.nStdDev = std::numeric_limits<double>::infinity();
+    EXPECT_RAISES(p.validate(), "Assertion failed PdePricingParameter P2: nStdDev inf must be a finite number in [1, 20]");
+    p.nStdDev = 4;
+    p.nEulerStepsAfterSingularity = 1000000000;
+    EXPECT_RAISES(p.validate(), "Assertion failed PdePricingParameter P2: nEulerStepsAfterSingularity 1000000000 is "
+                                "more than the largest size 1000000 that the pricers can allocate");
 }
 
 // The callable-bond parameter's model names the short-rate model the pricing

@@ -372,7 +372,12 @@ TEST(PricingResults, PersistedFormAndRoundTrips) {
     EXPECT_NE(text.find("\"polymorphic_id\": 0"), std::string::npos);
     EXPECT_NE(text.find("not_a_date_time"), std::string::npos);
 
-    for (const R& back : {TessrinTest::fromJsonText<R>(text), TessrinTest::binaryRoundTrip(*r)}) {
+    // A file (JSON) holding results that are no finite numbers is refused,
+    // naming the result; a deep copy (binary) keeps them as they are.
+    EXPECT_RAISES(TessrinTest::fromJsonText<R>(text),
+                  "Exception PricingResults " + r->getObjectId() + ": the result CLEAN_PRICE____ holds nan (standard "
+                  "error 0); a result must be a finite number");
+    for (const R& back : {TessrinTest::binaryRoundTrip(*r)}) {
         EXPECT_EQ(back.getUID(), r->getUID());
         EXPECT_EQ(back.insId_, "ISIN1");
         EXPECT_TRUE(std::isnan(back.getPrice()));
@@ -388,6 +393,28 @@ TEST(PricingResults, PersistedFormAndRoundTrips) {
     ASSERT_TRUE(copy);
     EXPECT_EQ(copy->message_, "msg");
     EXPECT_FALSE(copy->splineResults_);
+}
+
+// The finite-result rule of every road: what is not a finite number is
+// taken out, and the error names the price first, else the first such
+// result, and how many more there were. Finite results pass unchanged.
+TEST(PricingResults, ResultsThatAreNoFiniteNumbersAreTakenOutAndRefused) {
+    TessrinTest::LogCapture quiet(Zureduzad::VERBOSE);
+    R r;
+    r.set(R::DELTA, "A", "", VE(std::numeric_limits<double>::infinity(), 0.0));
+    r.set(R::GAMMA, "A", "A", 2.0);
+    r.setPrice(std::numeric_limits<double>::quiet_NaN());
+    EXPECT_RAISES(r.requireFinite("P: the pricing of X"),
+                  "Exception P: the pricing of X gave results that are not finite numbers: PRICE____ = nan (standard "
+                  "error 0) and 2 more; an input of extreme magnitude leaves the pricing without meaning, and no such "
+                  "result is returned.");
+    EXPECT_EQ(r.results_.size(), 1u);
+    EXPECT_EQ(r.get(R::GAMMA, "A", "A"), 2.0);
+    EXPECT_NO_THROW(r.requireFinite("P"));
+    R json;
+    json.fxRate_ = std::numeric_limits<double>::infinity();
+    EXPECT_RAISES(TessrinTest::fromJsonText<R>(TessrinTest::jsonText(json)),
+                  "Exception PricingResults " + json.getObjectId() + ": fxRate_ holds inf; it must be a finite number");
 }
 
 TEST(PricingResults, HandWrittenBodies) {

@@ -36,9 +36,12 @@ TEST(OptionType, Errors) {
     for (const int v : {9, 10, 11, 12, 15, -1, 22})
         EXPECT_RAISES(OptionType::toString(static_cast<OptionType::Type>(v)),
                       "Exception Error: unknown option type " + std::to_string(v));
-    for (const std::string text : {"Digital Call", "", " call", "CALLS"})
+    for (const std::string text : {"Digital Call", " call", "CALLS"})
         EXPECT_RAISES(OptionType::fromString(text),
                       "Exception Error: could not parse " + text + TessrinTest::optionTypesAccepted());
+    // An empty text is named as such (it read "could not parse ; ...").
+    EXPECT_RAISES(OptionType::fromString(""),
+                  "Exception Error: could not parse an empty option type" + TessrinTest::optionTypesAccepted());
 }
 
 TEST(FixingTable, RowsInInsertionOrder) {

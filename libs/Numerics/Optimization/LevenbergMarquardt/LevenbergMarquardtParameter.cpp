@@ -1,5 +1,7 @@
 #include "Numerics/Optimization/LevenbergMarquardt/LevenbergMarquardtParameter.h"
 
+#include <limits>
+
 #include "Utilities/TableValue.h"
 
 namespace Zureduzad {
@@ -28,6 +30,17 @@ std::string LevenbergMarquardtParameter::getClassName() const { return "Levenber
 
 Utilities::ObjectType::Enum LevenbergMarquardtParameter::getObjectType() const {
     return Utilities::ObjectType::NUMERICAL_PARAMETER;
+}
+
+void LevenbergMarquardtParameter::validate() const {
+    using Utilities::FieldRange;
+    const std::int32_t largest = std::numeric_limits<std::int32_t>::max();
+    checkCount<std::int32_t>("maxIter", maxIter, 1, largest);
+    checkCount<std::int32_t>("maxFEval", maxFEval, 1, largest);
+    checkField("fTol", fTol, FieldRange::atLeast(0.0));
+    checkField("xTol", xTol, FieldRange::atLeast(0.0));
+    checkField("gTol", gTol, FieldRange::atLeast(0.0));
+    checkField("epsfcn", epsfcn, FieldRange::atLeast(0.0));
 }
 
 }  // namespace Optimization

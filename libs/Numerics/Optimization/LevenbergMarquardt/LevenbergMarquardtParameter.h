@@ -29,6 +29,11 @@ public:
 
     std::string getClassName() const override;
     Utilities::ObjectType::Enum getObjectType() const override;
+    // maxIter and maxFEval at least 1, the tolerances and epsfcn finite and
+    // not below 0. The object itself takes any value (the solver refuses
+    // improper ones in its own words); the calibration parameters that hold
+    // it make this check where they are set, read and taken.
+    void validate() const override;
 
     template <class Archive>
     void serialize(Archive& ar, const std::uint32_t /*version*/) {

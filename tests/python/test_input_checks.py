@@ -1,0 +1,207 @@
+"""Inputs that used to change a result silently, results that were no numbers,
+and errors that did not say what to do: each is refused where it enters,
+naming the object, the field, what it got and what it takes."""
+import json
+import math
+import os
+import re
+import runpy
+
+import pytest
+
+import tessrin_swig as ts
+
+import test_bond_pricers as bonds
+import test_hull_white_calibration as hw
+import test_local_vol_pde_pricer as lv_pde
+
+
+def american_put_data(n_std_dev=None):
+    """The American put of S 100, K 95, one year, 22 %, r 2 % on the grid."""
+    _, vol, dsc = lv_pde.market(spot=100.0, rate=0.02, sigma=0.22)
+    put = ts.AmericanVanillaSpecification("A", "ISS", "NONE", "EUR", "UDL", "PUT", lv_pde.EXPIRY, 95.0)
+    data = lv_pde.pde_data(put.convertIntoBarrierSpecification(), vol, dsc)
+    if n_std_dev is not None:
+        data.param.nStdDev = n_std_dev
+    return data
+
+
+@pytest.mark.parametrize("field, value, words", [
+    ("nStdDev", 1e6, r"nStdDev 1e\+06 must be a finite number in \[1, 20\]"),
+    ("nStdDev", math.inf, r"nStdDev inf must be a finite number in \[1, 20\]"),
+    ("nStdDevLimit", math.nan, r"nStdDevLimit nan must be a finite number in \[0, 50\]"),
+    ("minEulerDomainAfterSingularity", math.nan,
+     "minEulerDomainAfterSingularity nan must be a finite number of at least 0"),
+    ("minEulerDomainAfterSingularity", math.inf,
+     "minEulerDomainAfterSingularity inf must be a finite number of at least 0"),
+])
+def test_grid_fields_are_refused_where_set_and_where_loaded(tmp_path, field, value, words):
+    """nStdDev 1e6 priced the American put at 2.3484 instead of 5.5636; NaN in the Euler span or the band moved
+    prices. Set from Python or read from a file, each is refused with the field and its range."""
+    param = ts.PdePricingParameter("P")
+    before = getattr(param, field)
+    with pytest.raises(RuntimeError, match="^Assertion failed PdePricingParameter P: " + words):
+        setattr(param, field, value)
+    assert getattr(param, field) == before
+
+    data = american_put_data()
+    path = str(tmp_path / "pde.json")
+    ts.BasePricingData.save(path, data)
+    with open(path) as f:
+        text = f.read()
+    stored = {math.inf: "Infinity", 1e6: "1e6"}.get(value, "NaN")
+    edited = re.sub(r'("%s": )[^,\n]+' % field, r"\g<1>" + stored, text, count=1)
+    assert edited != text
+    with open(path, "w") as f:
+        f.write(edited)
+    with pytest.raises(RuntimeError, match="^JSON file '" + re.escape(path) + "': Assertion failed PdePricingParameter "
+                                           r"\S+: " + words):
+        ts.BasePricingData.load(path)
+
+
+def test_the_widest_grid_accepted_still_prices_the_american_put():
+    """At the widest grid taken (20 deviations of the grid's volatility at the default 200 spot steps) the put stays
+    within 1 % of QuantLib's finite-difference value 5.5648, and above the European (5.4554), its lower bound; the
+    capped grid of 10^6 deviations had given 2.3484."""
+    for n in (4.0, 20.0):
+        price = ts.BasePricer.price(american_put_data(n)).getPrice()
+        assert price == pytest.approx(5.5648, rel=0.01), n
+        assert price > 5.4554
+
+
+def test_calibration_parameters_are_checked_where_set():
+    prep = ts.PreprocessingParameter()
+    with pytest.raises(RuntimeError, match="wingVolSpread inf must be a finite number"):
+        prep.wingVolSpread = math.inf
+    # Bounds in any order are a filter (one that keeps nothing): still taken.
+    prep.minExpiry = 9.0
+    assert prep.minExpiry == 9.0
+
+
+def test_hull_white_fit_with_an_overflowing_quote_returns_no_infinite_r2():
+    """One quote of 1e200 returned the start values with R2 = inf, directly and through the road."""
+    curve, swap_index, swap, curves = hw.market()
+    s = hw.swaptions(swap_index, swap)
+    quotes = [0.0075] * len(s)
+    quotes[1] = 1e200
+    for method in (0, 1):
+        with pytest.raises(RuntimeError, match="^Exception HullWhiteCalibrator: the calibration gave a result that is "
+                                               "not a finite number: "):
+            ts.HullWhiteCalibrator().calibrateImpl(method, hw.REF, s, quotes, [1.0] * len(s), curve, curves,
+                                                   ts.HullWhiteCalibrationParameter())
+    example = runpy.run_path(hw.EXAMPLE_PATH, run_name="example")
+    vols = dict(example["QUOTED_VOLS"])
+    vols[sorted(vols)[0]] = 1e200
+    result = example["calibrate"](hw.VAL, vols, 0)
+    # The road gives the empty result of a failed calibration, never an infinite fit.
+    assert not isinstance(result, ts.HullWhiteCalibrationResult)
+
+
+def test_a_pricers_own_price_returns_no_infinite_result():
+    """InflationLinkedBondPricer.price called directly returned inf for a base index of 5e-324."""
+    res = ts.PricingResults()
+    with pytest.raises(RuntimeError, match="gave results that are not finite numbers: PRICE____ = inf"):
+        ts.InflationLinkedBondPricer.price(res, bonds.VAL, bonds.linker(), bonds.flat("DSC", 0.03),
+                                           ts.PricingRequest(), bonds.index_curve(110.0), 5e-324, 5e-324,
+                                           -1000.0, -1000.0)
+    # The infinite entries are taken out: none is left to read.
+    with pytest.raises(RuntimeError):
+        res.getPrice()
+
+
+@pytest.mark.parametrize("stored, words", [("NaN", "holds nan"), ("Infinity", "holds inf")])
+def test_a_results_file_holding_no_number_is_refused(tmp_path, stored, words):
+    data = bonds.bond_data()
+    results = ts.BasePricer.price(data)
+    path = str(tmp_path / "results.json")
+    ts.PricingResults.save(path, results)
+    with open(path) as f:
+        doc = json.load(f)
+    entries = doc["value0"]["ptr_wrapper"]["data"]["results_"]
+    price = next(e for e in entries if e["key"] == "PRICE____")
+    price["value"]["first"] = "@"
+    text = json.dumps(doc).replace('"@"', stored)
+    with open(path, "w") as f:
+        f.write(text)
+    with pytest.raises(RuntimeError, match="^JSON file '" + re.escape(path) + "': Exception PricingResults .*: the "
+                                           "result PRICE____ " + words):
+        ts.PricingResults.load(path)
+
+
+def test_a_floating_bond_without_its_rate_is_refused():
+    """Floating periods and spreads without floatingRateUnderlying priced as a zero-coupon bond."""
+    periods = [bonds.ISSUE] + bonds.PAY
+    with pytest.raises(RuntimeError, match="BondSpecification FRN: floatingRateUnderlying is empty, but 3 floating "
+                                           "periods are given; name the rate that fixes their coupons"):
+        ts.BondSpecification("FRN", "ISS", "SENIOR_UNSECURED", "EUR", bonds.PAY[-1], bonds.ISSUE, 100.0,
+                             "Act365Fixed", [], [], "", periods, [0.01] * 3)
+
+
+def test_data_without_a_pricer_lists_the_pricers_that_price_it():
+    data = bonds.bond_data()
+    data.pricer = ""
+    with pytest.raises(RuntimeError, match=r"^Exception BondPricingData of BondSpecification B: pricer is empty; set it "
+                                           r"to the pricer that prices the data \(BondPricer for the product type "
+                                           r"BOND\)"):
+        ts.BasePricer.price(data)
+
+
+def test_messages_say_what_is_accepted():
+    with pytest.raises(RuntimeError, match="^Exception Unknown logLevel LOUD; accepted values: VERBOSE, ERROR, "
+                                           "WARNING, INFO, DEBUG, FILE_OUTPUT"):
+        ts.Logger.setLogLevel("LOUD")
+    with pytest.raises(RuntimeError, match='^Exception Conversion to Frequency was not possible for "1D"; accepted'):
+        ts.IrUnderlying("EUR", "EUR-OIS", "1D", "Act360", "ModifiedFollowing")
+    with pytest.raises(RuntimeError, match="^Exception Error: could not parse an empty option type; accepted"):
+        ts.EuropeanVanillaSpecification("E", "ISS", "NONE", "EUR", "UDL", "", lv_pde.EXPIRY, 100.0)
+
+
+def test_a_bond_longer_than_its_curve_names_the_curve():
+    data = bonds.bond_data()
+    short_end = bonds.d(2025, 1, 1)
+    data.discountCurve = ts.DiscountCurve("SHORT", bonds.VAL, [bonds.VAL, short_end], [1.0, 0.97],
+                                          ts.DayCounterType.Act365Fixed, ts.InterpolationType.LINEAR,
+                                          ts.ExtrapolationType.NONE)
+    with pytest.raises(RuntimeError, match=r"^Exception DiscountCurve SHORT \(nodes up to 20250101T000000\) gives no "
+                                           r"discount factor for 20250701T000000; extend the curve or give it an "
+                                           r"extrapolation: "):
+        ts.BasePricer.price(data)
+
+
+def test_a_european_for_the_grid_says_how_to_convert_it():
+    _, vol, dsc = lv_pde.market()
+    data = lv_pde.pde_data(
+        ts.AmericanVanillaSpecification("A", "ISS", "NONE", "EUR", "UDL", "PUT", lv_pde.EXPIRY, 95.0)
+        .convertIntoBarrierSpecification(), vol, dsc)
+    european = ts.EuropeanVanillaSpecification("E", "ISS", "NONE", "EUR", "UDL", "CALL", lv_pde.EXPIRY, 100.0)
+    with pytest.raises(TypeError, match="^LocalVolPdePricingData.spec takes a BarrierSpecification, got "
+                                        "EuropeanVanillaSpecification E; convert it with its "
+                                        r"convertIntoBarrierSpecification\(\) first"):
+        data.spec = european
+    data.spec = european.convertIntoBarrierSpecification()
+    assert math.isfinite(ts.BasePricer.price(data).getPrice())
+
+
+def test_the_hull_white_fit_takes_plain_lists_and_dicts():
+    curve, swap_index, swap, curves = hw.market()
+    s = list(hw.swaptions(swap_index, swap))
+    # Iterating the container gives each swaption as itself (it gave objects of no known type).
+    assert all(isinstance(x, ts.CalibrationSwaption) for x in s)
+    plain_curves = {ts.Period(0, 6, 0): swap}
+    result = ts.HullWhiteCalibrator().calibrateImpl(0, hw.REF, s, [0.0075] * len(s), [1.0] * len(s), curve,
+                                                    plain_curves, ts.HullWhiteCalibrationParameter())
+    assert result.getNSwaptions() == len(s)
+    with pytest.raises(TypeError, match="swaptions: entry 1 is a str, not a CalibrationSwaption"):
+        ts.HullWhiteCalibrator().calibrateImpl(0, hw.REF, [s[0], "x"], [0.0075] * 2, [1.0] * 2, curve, curves,
+                                               ts.HullWhiteCalibrationParameter())
+
+
+def test_a_correlation_matrix_of_the_wrong_size_names_the_sizes():
+    """The local-volatility Monte Carlo said only that "the sum of process rnd dimensions and the dimension of the
+    rng does not agree"."""
+    import test_lv_monte_carlo_pricer as lvmc
+    data = lvmc.call_data(0.2, ts.PricingRequest(), 1000)
+    data.setCorrelations([[1.0, 0.5], [0.5, 1.0]])
+    with pytest.raises(RuntimeError, match=r"^Exception LocalVolMonteCarloPricer: the correlation matrix corr is 2 x 2 "
+                                           r"for 1 underlyings; it needs one row and column per underlying"):
+        ts.BasePricer.price(data)
