@@ -1,5 +1,6 @@
 #include "Finance/MonteCarlo/UniversalPairLocalCorrelationCalibrationPricingFunction.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <limits>
@@ -23,6 +24,7 @@
 #include "Utilities/DumpFile.h"
 #include "Utilities/Exception.h"
 #include "Utilities/Log.h"
+#include "Utilities/MemoryLimit.h"
 
 namespace Zureduzad {
 namespace Finance {
@@ -135,6 +137,10 @@ UniversalPairLocalCorrelationCalibrationPricingFunction::UniversalPairLocalCorre
     strikeGrid_ = localCorrelationLogUniformGrid(params_.numStrikePoints, params_.minStrikeFactor * spot,
                                                  params_.maxStrikeFactor * spot);
     varianceDefect_.assign(strikeGrid_.size(), 0.0);
+    Utilities::MemoryLimit::require(static_cast<double>(numberOfPaths) * static_cast<double>(n), sizeof(double),
+                                    "UniversalPairLocalCorrelationCalibrationPricingFunction: the averaged spots of " +
+                                        std::to_string(numberOfPaths) + " paths (numberOfPaths) for " +
+                                        std::to_string(n) + " constituents");
     averagedSpots_ = std::make_shared<Matrix>(numberOfPaths, n, 0.0);
     generator_->setPathMoneynessScales(averagedSpots_);
     computePenaltyMatrix(penaltyMatrix_, moneyness, params_.penaltyType);
@@ -193,6 +199,11 @@ void UniversalPairLocalCorrelationCalibrationPricingFunction::initialize(
                 "Matrix for averaged spots has wrong size1 " << averaged->size1() << " should be " << N);
     ZUR_REQUIRE(averaged->size2() == n,
                 "Matrix for averaged spots has wrong size2 " << averaged->size2() << " should be " << n);
+    Utilities::MemoryLimit::require(static_cast<double>(N), bytesPerPath_(state.size2()),
+                                    "UniversalPairLocalCorrelationCalibrationPricingFunction: the weights, positivity "
+                                    "cuts and step buffers of " +
+                                        std::to_string(N) + " paths (numberOfPaths) for " + std::to_string(n) +
+                                        " constituents");
 
     Matrix localVol;
     LocalVolParametersFromImpliedVol(valDate_, dayCounter_, indexVolSurface_)
@@ -316,6 +327,33 @@ void UniversalPairLocalCorrelationCalibrationPricingFunction::initialize(
 
     lastTimeIndex_ = -1;
     updateFwd(state, 0, Matrix());
+}
+
+// Per path, in bytes (the averaged spots, made with the calibration, are
+// checked there): kept from initialize on, the result, the index weights,
+// the state at the point (where processes tell the coming step's variance)
+// and, per sampled path (one in pathStride), its minimal vector and its
+// positivity cut row; held by a fitted step at its peak (the verdict, with
+// the programme's session alive), the index values, local and model
+// variances, a copy of the minimal vectors, the cuts' paths and directions,
+// the session's value, cache slot and scale per cut (and the scales handed
+// to it), and the copies of the weights and averaged spots where a step
+// changes them. A cut row holds the packed entries of the grid nodes its
+// constituents reach: they lie in neighbouring cells of the moneyness grid,
+// so a row reaches about three nodes (six entries of an index and a
+// coefficient), at most two per constituent. The cuts the corrective solves
+// add are few and not counted.
+double UniversalPairLocalCorrelationCalibrationPricingFunction::bytesPerPath_(std::size_t stateWidth) const {
+    const double n = static_cast<double>(weights_.size()), value = sizeof(double);
+    const double nodes = std::min({2.0 * n, 3.0, static_cast<double>(moneynessGrid().size())});
+    const double entries = nodes * (nodes + 1.0) / 2.0;
+    const bool pointState = !constituentProcesses_.empty() || !scenarioProcesses_.empty();
+    const double kept = value * (1.0 + n + (pointState ? static_cast<double>(stateWidth) : 0.0));
+    const double cutRow = 3.0 * sizeof(std::size_t) + entries * (sizeof(std::uint32_t) + value);
+    const double perSampled = n * value + cutRow + value * (n + 1.0) + 4.0 * value + n * value;
+    const double step = 3.0 * value + (performanceBasket_ ? n * value : 0.0) +
+                        (params_.useWindowAveragedSpots ? n * value : 0.0);
+    return kept + step + perSampled / static_cast<double>(params_.pathStride);
 }
 
 void UniversalPairLocalCorrelationCalibrationPricingFunction::computeTailLocalVolatility_(
