@@ -1,5 +1,6 @@
 #include "Finance/MonteCarlo/UniversalPairLocalCorrelationCalibrationPricingFunction.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <limits>
@@ -23,6 +24,7 @@
 #include "Utilities/DumpFile.h"
 #include "Utilities/Exception.h"
 #include "Utilities/Log.h"
+#include "Utilities/MemoryLimit.h"
 
 namespace Zureduzad {
 namespace Finance {
@@ -89,6 +91,34 @@ void checkLocalCorrelationFitParameters(const LocalCorrelationFit::Parameters& p
                 "Error: maxDefectAveraging " << p.maxDefectAveraging << " must be at least 1");
 }
 
+// The first minimal vectors: standard normal draws in Box-Muller pairs from
+// MT19937 (seed 5489), one draw per path and constituent, kept for the first
+// path of each block of stride paths.
+void drawFirstMinimalVectors(LocalCorrelationFit::Matrix& minimal, std::size_t N, std::size_t n, std::size_t stride) {
+    minimal = LocalCorrelationFit::Matrix(N / stride, n, 0.0);
+    boost::random::mt19937 engine;  // default seed 5489
+    const double scale = 1.0 / 4294967296.0;
+    bool pending = false;
+    double second = 0.0;
+    const auto nextNormal = [&]() {
+        if (pending) {
+            pending = false;
+            return second;
+        }
+        const double u1 = engine() * scale;
+        const double u2 = engine() * scale;
+        const double r = std::sqrt(-2.0 * std::log(1.0 - u2));
+        second = r * std::sin(2.0 * M_PI * u1);
+        pending = true;
+        return r * std::cos(2.0 * M_PI * u1);
+    };
+    for (std::size_t p = 0; p < N; ++p)
+        for (std::size_t c = 0; c < n; ++c) {
+            const double z = nextNormal();
+            if (p % stride == 0 && p / stride < minimal.size1()) minimal(p / stride, c) = z;
+        }
+}
+
 }  // namespace
 
 UniversalPairLocalCorrelationCalibrationPricingFunction::UniversalPairLocalCorrelationCalibrationPricingFunction(
@@ -135,6 +165,10 @@ UniversalPairLocalCorrelationCalibrationPricingFunction::UniversalPairLocalCorre
     strikeGrid_ = localCorrelationLogUniformGrid(params_.numStrikePoints, params_.minStrikeFactor * spot,
                                                  params_.maxStrikeFactor * spot);
     varianceDefect_.assign(strikeGrid_.size(), 0.0);
+    Utilities::MemoryLimit::require(static_cast<double>(numberOfPaths) * static_cast<double>(n), sizeof(double),
+                                    "UniversalPairLocalCorrelationCalibrationPricingFunction: the averaged spots of " +
+                                        std::to_string(numberOfPaths) + " paths (numberOfPaths) for " +
+                                        std::to_string(n) + " constituents");
     averagedSpots_ = std::make_shared<Matrix>(numberOfPaths, n, 0.0);
     generator_->setPathMoneynessScales(averagedSpots_);
     computePenaltyMatrix(penaltyMatrix_, moneyness, params_.penaltyType);
@@ -193,6 +227,11 @@ void UniversalPairLocalCorrelationCalibrationPricingFunction::initialize(
                 "Matrix for averaged spots has wrong size1 " << averaged->size1() << " should be " << N);
     ZUR_REQUIRE(averaged->size2() == n,
                 "Matrix for averaged spots has wrong size2 " << averaged->size2() << " should be " << n);
+    Utilities::MemoryLimit::require(static_cast<double>(N), bytesPerPath_(state.size2()),
+                                    "UniversalPairLocalCorrelationCalibrationPricingFunction: the weights, positivity "
+                                    "cuts and step buffers of " +
+                                        std::to_string(N) + " paths (numberOfPaths) for " + std::to_string(n) +
+                                        " constituents");
 
     Matrix localVol;
     LocalVolParametersFromImpliedVol(valDate_, dayCounter_, indexVolSurface_)
@@ -209,64 +248,11 @@ void UniversalPairLocalCorrelationCalibrationPricingFunction::initialize(
         for (std::size_t k = 0; k < T; ++k) constituentDividends[k][i] = values[k];
     }
 
-    Matrix impliedVol(T, K, 0.0), callPrices(T, K, 0.0);
-    for (std::size_t k = 0; k < T; ++k) {
-        const boost::posix_time::ptime date = dayCounter_->date(valDate_, timeGrid[k]);
-        for (std::size_t j = 0; j < K; ++j) {
-            const double X = Buehler::computeXStrike(strikeGrid_[j], forwards[k], dividends[k]);
-            if (X > 0.0) {
-                const double vol = indexVolSurface_->calcImpliedVol(valDate_, date, X);
-                impliedVol(k, j) = vol;
-                callPrices(k, j) = BlackScholes::calcEuropeanPrice(X, timeGrid[k], 1.0, 1.0, vol, OptionType::Call);
-            } else {
-                // No volatility of a non-positive x-strike: the call is its intrinsic value.
-                impliedVol(k, j) = std::numeric_limits<double>::quiet_NaN();
-                callPrices(k, j) = 1.0 - X;
-            }
-        }
-        // A strike at or below the dividends borrows the volatility of the
-        // lowest strike that has one.
-        std::size_t firstPositive = 0;
-        while (firstPositive < K && std::isnan(impliedVol(k, firstPositive))) ++firstPositive;
-        for (std::size_t j = 0; j < firstPositive; ++j)
-            impliedVol(k, j) = firstPositive < K ? impliedVol(k, firstPositive) : 0.0;
-    }
-    std::vector<std::vector<double> > density(T, std::vector<double>(K, 0.0));
-    for (std::size_t k = 0; k < T && K > 2; ++k) {
-        for (std::size_t j = 1; j + 1 < K; ++j) {
-            const double right = (callPrices(k, j + 1) - callPrices(k, j)) / (strikeGrid_[j + 1] - strikeGrid_[j]);
-            const double left = (callPrices(k, j) - callPrices(k, j - 1)) / (strikeGrid_[j] - strikeGrid_[j - 1]);
-            density[k][j] = (right - left) / ((strikeGrid_[j + 1] - strikeGrid_[j - 1]) * 0.5);
-        }
-        density[k][0] = density[k][1];
-        density[k][K - 1] = density[k][K - 2];
-    }
-
-    // Standard normal draws in Box-Muller pairs from MT19937 (seed 5489); one
-    // draw per path and weight, kept for the first path of each block.
-    const std::size_t stride = params_.pathStride;
-    Matrix minimal(N / stride, n, 0.0);
-    boost::random::mt19937 engine;  // default seed 5489
-    const double scale = 1.0 / 4294967296.0;
-    bool pending = false;
-    double second = 0.0;
-    const auto nextNormal = [&]() {
-        if (pending) {
-            pending = false;
-            return second;
-        }
-        const double u1 = engine() * scale;
-        const double u2 = engine() * scale;
-        const double r = std::sqrt(-2.0 * std::log(1.0 - u2));
-        second = r * std::sin(2.0 * M_PI * u1);
-        pending = true;
-        return r * std::cos(2.0 * M_PI * u1);
-    };
-    for (std::size_t p = 0; p < N; ++p)
-        for (std::size_t c = 0; c < n; ++c) {
-            const double z = nextNormal();
-            if (p % stride == 0 && p / stride < minimal.size1()) minimal(p / stride, c) = z;
-        }
+    Matrix impliedVol, callPrices;
+    std::vector<std::vector<double> > density;
+    computeIndexSmile_(impliedVol, callPrices, density, timeGrid, forwards, dividends);
+    Matrix minimal;
+    drawFirstMinimalVectors(minimal, N, n, params_.pathStride);
 
     std::vector<double> tailStrikes;
     Matrix tailLocalVol;
@@ -316,6 +302,75 @@ void UniversalPairLocalCorrelationCalibrationPricingFunction::initialize(
 
     lastTimeIndex_ = -1;
     updateFwd(state, 0, Matrix());
+}
+
+// The index's implied volatilities and undiscounted calls of the pure
+// process at every grid time and strike, and the density the calls' second
+// differences give.
+void UniversalPairLocalCorrelationCalibrationPricingFunction::computeIndexSmile_(
+    Matrix& impliedVol, Matrix& callPrices, std::vector<std::vector<double> >& density, const Grid1D& timeGrid,
+    const std::vector<double>& forwards, const std::vector<double>& dividends) const {
+    const std::size_t T = timeGrid.size(), K = strikeGrid_.size();
+    impliedVol = Matrix(T, K, 0.0);
+    callPrices = Matrix(T, K, 0.0);
+    for (std::size_t k = 0; k < T; ++k) {
+        const boost::posix_time::ptime date = dayCounter_->date(valDate_, timeGrid[k]);
+        for (std::size_t j = 0; j < K; ++j) {
+            const double X = Buehler::computeXStrike(strikeGrid_[j], forwards[k], dividends[k]);
+            if (X > 0.0) {
+                const double vol = indexVolSurface_->calcImpliedVol(valDate_, date, X);
+                impliedVol(k, j) = vol;
+                callPrices(k, j) = BlackScholes::calcEuropeanPrice(X, timeGrid[k], 1.0, 1.0, vol, OptionType::Call);
+            } else {
+                // No volatility of a non-positive x-strike: the call is its intrinsic value.
+                impliedVol(k, j) = std::numeric_limits<double>::quiet_NaN();
+                callPrices(k, j) = 1.0 - X;
+            }
+        }
+        // A strike at or below the dividends borrows the volatility of the
+        // lowest strike that has one.
+        std::size_t firstPositive = 0;
+        while (firstPositive < K && std::isnan(impliedVol(k, firstPositive))) ++firstPositive;
+        for (std::size_t j = 0; j < firstPositive; ++j)
+            impliedVol(k, j) = firstPositive < K ? impliedVol(k, firstPositive) : 0.0;
+    }
+    density.assign(T, std::vector<double>(K, 0.0));
+    for (std::size_t k = 0; k < T && K > 2; ++k) {
+        for (std::size_t j = 1; j + 1 < K; ++j) {
+            const double right = (callPrices(k, j + 1) - callPrices(k, j)) / (strikeGrid_[j + 1] - strikeGrid_[j]);
+            const double left = (callPrices(k, j) - callPrices(k, j - 1)) / (strikeGrid_[j] - strikeGrid_[j - 1]);
+            density[k][j] = (right - left) / ((strikeGrid_[j + 1] - strikeGrid_[j - 1]) * 0.5);
+        }
+        density[k][0] = density[k][1];
+        density[k][K - 1] = density[k][K - 2];
+    }
+}
+
+// Per path, in bytes (the averaged spots, made with the calibration, are
+// checked there): kept from initialize on, the result, the index weights,
+// the state at the point (where processes tell the coming step's variance)
+// and, per sampled path (one in pathStride), its minimal vector and its
+// positivity cut row; held by a fitted step at its peak (the verdict, with
+// the programme's session alive), the index values, local and model
+// variances, a copy of the minimal vectors, the cuts' paths and directions,
+// the session's value, cache slot and scale per cut (and the scales handed
+// to it), and the copies of the weights and averaged spots where a step
+// changes them. A cut row holds the packed entries of the grid nodes its
+// constituents reach: they lie in neighbouring cells of the moneyness grid,
+// so a row reaches about three nodes (six entries of an index and a
+// coefficient), at most two per constituent. The cuts the corrective solves
+// add are few and not counted.
+double UniversalPairLocalCorrelationCalibrationPricingFunction::bytesPerPath_(std::size_t stateWidth) const {
+    const double n = static_cast<double>(weights_.size()), value = sizeof(double);
+    const double nodes = std::min({2.0 * n, 3.0, static_cast<double>(moneynessGrid().size())});
+    const double entries = nodes * (nodes + 1.0) / 2.0;
+    const bool pointState = !constituentProcesses_.empty() || !scenarioProcesses_.empty();
+    const double kept = value * (1.0 + n + (pointState ? static_cast<double>(stateWidth) : 0.0));
+    const double cutRow = 3.0 * sizeof(std::size_t) + entries * (sizeof(std::uint32_t) + value);
+    const double perSampled = n * value + cutRow + value * (n + 1.0) + 4.0 * value + n * value;
+    const double step = 3.0 * value + (performanceBasket_ ? n * value : 0.0) +
+                        (params_.useWindowAveragedSpots ? n * value : 0.0);
+    return kept + step + perSampled / static_cast<double>(params_.pathStride);
 }
 
 void UniversalPairLocalCorrelationCalibrationPricingFunction::computeTailLocalVolatility_(

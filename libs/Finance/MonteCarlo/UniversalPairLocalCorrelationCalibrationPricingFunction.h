@@ -370,6 +370,15 @@ private:
     // local-volatility constituents, a copy (in pointState_, allocated
     // once) whose variance values are those of the step to come.
     const Matrix& comingStepState_(const Matrix& state, std::size_t timeIndex);
+    // The bytes a path takes from initialize on, with stateWidth values in
+    // its state row: what the calibration keeps and what a fitted step holds
+    // at its peak (see the definition).
+    double bytesPerPath_(std::size_t stateWidth) const;
+    // The index's implied volatilities, calls and density on the time x
+    // strike grid.
+    void computeIndexSmile_(Matrix& impliedVol, Matrix& callPrices, std::vector<std::vector<double> >& density,
+                            const Grid1D& timeGrid, const std::vector<double>& forwards,
+                            const std::vector<double>& dividends) const;
     void varianceReaders_(std::vector<const PathGeneration::DiscretizedProcess*>& readers, std::uint64_t v) const;
 
     std::vector<std::vector<std::string> > processDescriptions_;

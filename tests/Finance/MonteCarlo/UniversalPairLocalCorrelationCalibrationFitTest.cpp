@@ -37,6 +37,7 @@
 #include "support/ErrorText.h"
 #include "support/FlatCorrelationIndexVolatility.h"
 #include "support/GuyonBasketTestProcess.h"
+#include "support/HeldMemory.h"
 #include "support/LogCapture.h"
 #include "support/MonteCarloCallPrice.h"
 #include "support/TerminalPayoff.h"
@@ -466,6 +467,47 @@ TEST(LocalCorrelationCalibrationSetUp, APathCountOtherThanTheConstructorsIsRefus
     EXPECT_EQ(run.calibration->lastTimeIndex(), 0);
     EXPECT_EQ(run.calibration->pathWeights().size1(), 60u);
     EXPECT_NO_THROW(run.step(1));
+}
+
+// What a calibration inside a path generator holds at its peak for its
+// paths (their weights, averaged spots, state at the point, positivity cuts
+// and the buffers of a step, beside the generator's own rows) is what the
+// checks estimate before it is allocated, within 15 %, at three path counts
+// and from each count to the next: with the defaults, and with the options
+// that copy the weights and averaged spots at every step and sample every
+// second path for the cuts. What a run of 200 paths holds (the allocator's
+// and the log's first pages, a few MB whatever the paths) is set aside.
+TEST(LocalCorrelationCalibrationSetUp, MemoryEstimateIsTheMemoryHeld) {
+    if (!TessrinTest::kHeldMemoryMeasurable) GTEST_SKIP() << "the address sanitizer holds memory of its own";
+    Calibration::Parameters copying = smallGrids();
+    copying.useWindowAveragedSpots = true;
+    copying.pathStride = 2;
+    copying.iterationPathStride = 2;
+    const struct {
+        Calibration::Parameters params;
+        bool performanceBasket;
+    } setUps[] = {{smallGrids(), false}, {copying, true}};
+    const Basket b = threeNames();
+    const Surface index = flatSurface("IDX", b.indexSpot(), 0.17);
+    const std::vector<Surface> surfaces = b.surfaces();
+    for (const auto& setUp : setUps) {
+        const auto fit = [&](std::size_t paths) {
+            const auto calibration = std::make_shared<Calibration>(kVal, act365(), "INDEX", b.names(), b.weights,
+                                                                   setUp.performanceBasket, 0.0, index, surfaces,
+                                                                   setUp.params, b.correlation, b.spots, paths);
+            simulate(calibration, b, paths, 0.5, 12);
+        };
+        ASSERT_NO_THROW(fit(200));  // the code it runs is loaded here, not in a child
+        const TessrinTest::HeldMemory base = TessrinTest::heldMemoryOf([&] { fit(200); });
+        ASSERT_GT(base.held, 0.0);
+        std::vector<TessrinTest::HeldMemory> held;
+        for (const std::size_t paths : {20000, 40000, 80000}) {
+            const TessrinTest::HeldMemory run = TessrinTest::heldMemoryOf([&] { fit(paths); });
+            ASSERT_GT(run.held, 0.0) << paths;
+            held.push_back({run.held - base.held, run.estimated - base.estimated});
+        }
+        TessrinTest::expectEstimatesHeld(held);
+    }
 }
 
 // ---------------------------------------------------------------------------
