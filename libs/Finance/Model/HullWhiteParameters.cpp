@@ -106,6 +106,93 @@ std::pair<double, double> HullWhiteParameters::forwardStateRange(const boost::po
     return {lowest, highest};
 }
 
+namespace {
+
+// The forward state grid's density: states equally spaced over the range,
+// and the grid's nodes placed at equal shares of the square root of the
+// density relative to its peak plus this base.
+constexpr int kStateGridTimes = 32;
+constexpr std::size_t kStateGridPoints = 1025;
+constexpr double kStateGridBase = 0.1;
+
+// Adds the normal density of the given mean and deviation at the states
+// lowest + dx j, out to 12 deviations: exp(-z^2 / 2) from the state nearest
+// the mean outwards, by the ratios of neighbouring states' values, which
+// change by exp(-d^2) from one state to the next (d the states' step in
+// deviations): three exponentials a distribution instead of one a state.
+void addStateDensity(std::vector<double>& density, double lowest, double dx, double mean, double deviation) {
+    const std::size_t points = density.size();
+    const double d = dx / deviation, q = std::exp(-d * d);
+    const double nearest = std::min(std::max(std::round((mean - lowest) / dx), 0.0), points - 1.0);
+    const std::size_t centre = static_cast<std::size_t>(nearest);
+    const double zc = (lowest + dx * nearest - mean) / deviation;
+    if (std::fabs(zc) >= 12.0) return;
+    const double ec = std::exp(-0.5 * zc * zc) / deviation;
+    density[centre] += ec;
+    double e = ec, ratio = std::exp(-zc * d - 0.5 * d * d);
+    for (std::size_t j = centre + 1; j < points && zc + d * static_cast<double>(j - centre) < 12.0; ++j) {
+        e *= ratio;
+        ratio *= q;
+        density[j] += e;
+    }
+    e = ec;
+    ratio = std::exp(zc * d - 0.5 * d * d);
+    for (std::size_t j = centre; j-- > 0 && zc - d * static_cast<double>(centre - j) > -12.0;) {
+        e *= ratio;
+        ratio *= q;
+        density[j] += e;
+    }
+}
+
+// The states' cumulative share of the node density (trapezoids), from 0 to 1.
+std::vector<double> stateShares(const std::vector<double>& density, double dx) {
+    const std::size_t points = density.size();
+    const double peak = *std::max_element(density.begin(), density.end());
+    std::vector<double> share(points, 0.0);
+    double previous = 0.0;
+    for (std::size_t j = 0; j < points; ++j) {
+        const double g = peak > 0.0 ? std::sqrt(density[j] / peak) + kStateGridBase : 1.0;
+        if (j > 0) share[j] = share[j - 1] + 0.5 * (previous + g) * dx;
+        previous = g;
+    }
+    for (double& u : share) u /= share[points - 1];
+    return share;
+}
+
+// The share of the state 0, and the node j0 of the count that takes it: the
+// nearest to that share, inside the grid where 0 lies inside the range.
+std::size_t zeroStateNode(const std::vector<double>& share, double lowest, double dx, std::size_t count,
+                          double& zeroShare) {
+    const double at = (0.0 - lowest) / dx;
+    const std::size_t left = std::min(static_cast<std::size_t>(at), share.size() - 2);
+    zeroShare = share[left] + (share[left + 1] - share[left]) * (at - static_cast<double>(left));
+    const std::size_t nearest = static_cast<std::size_t>(std::lround(zeroShare * static_cast<double>(count - 1)));
+    return std::min(std::max<std::size_t>(nearest, zeroShare > 0.0 ? 1 : 0), zeroShare < 1.0 ? count - 2 : count - 1);
+}
+
+// The nodes at the shares: 0 on node j0, the nodes below and above it at
+// equal shares each, the range's ends on the first and the last.
+void placeAtShares(const std::vector<double>& share, double lowest, double highest, double dx, double zeroShare,
+                   std::size_t j0, std::size_t count, std::vector<double>& nodes) {
+    const std::size_t points = share.size();
+    nodes.resize(count);
+    std::size_t k = 0;
+    for (std::size_t j = 0; j < count; ++j) {
+        const double u = j <= j0 ? (j0 > 0 ? zeroShare * static_cast<double>(j) / static_cast<double>(j0) : 0.0)
+                                 : zeroShare + (1.0 - zeroShare) * static_cast<double>(j - j0) /
+                                                   static_cast<double>(count - 1 - j0);
+        while (k + 2 < points && share[k + 1] < u) ++k;
+        const double width = share[k + 1] - share[k];
+        const double f = width > 0.0 ? std::min(1.0, std::max(0.0, (u - share[k]) / width)) : 0.0;
+        nodes[j] = lowest + dx * (static_cast<double>(k) + f);
+    }
+    nodes[0] = lowest;
+    nodes[count - 1] = highest;
+    nodes[j0] = 0.0;
+}
+
+}  // namespace
+
 void HullWhiteParameters::forwardStateGrid(const boost::posix_time::ptime& valDate, double horizon,
                                            double deviations, std::size_t count,
                                            std::vector<double>& nodes) const {
@@ -117,73 +204,19 @@ void HullWhiteParameters::forwardStateGrid(const boost::posix_time::ptime& valDa
     std::vector<double> times;
     double c = 1.0;
     modelTimes(valDate, Numerics::Grid::Grid1D(2, 0.0, horizon), times, c);
-    // The mean of the distributions of x at the midpoints of kTimes equal
-    // parts of the span, on kPoints equally spaced states.
-    constexpr int kTimes = 32;
-    constexpr std::size_t kPoints = 1025;
-    constexpr double kBase = 0.1;
-    const double dx = (highest - lowest) / static_cast<double>(kPoints - 1);
-    std::vector<double> density(kPoints, 0.0);
-    for (int i = 0; i < kTimes; ++i) {
-        const double t = times[0] + (times[1] - times[0]) * (static_cast<double>(i) + 0.5) / kTimes;
+    // The mean of the distributions of x at the midpoints of kStateGridTimes
+    // equal parts of the span, on kStateGridPoints equally spaced states.
+    const double dx = (highest - lowest) / static_cast<double>(kStateGridPoints - 1);
+    std::vector<double> density(kStateGridPoints, 0.0);
+    for (int i = 0; i < kStateGridTimes; ++i) {
+        const double t = times[0] + (times[1] - times[0]) * (static_cast<double>(i) + 0.5) / kStateGridTimes;
         const double mean = -C(times[0], t), deviation = std::sqrt(std::max(0.0, v(times[0], t)));
-        if (!(deviation > 0.0)) continue;
-        // exp(-z^2 / 2) from the state nearest the mean outwards, by the
-        // ratios of neighbouring states' values, which change by exp(-d^2)
-        // from one state to the next (d the states' step in deviations):
-        // three exponentials a distribution instead of one a state.
-        const double d = dx / deviation, q = std::exp(-d * d);
-        const double nearest = std::min(std::max(std::round((mean - lowest) / dx), 0.0), kPoints - 1.0);
-        const std::size_t centre = static_cast<std::size_t>(nearest);
-        const double zc = (lowest + dx * nearest - mean) / deviation;
-        if (std::fabs(zc) >= 12.0) continue;
-        const double ec = std::exp(-0.5 * zc * zc) / deviation;
-        density[centre] += ec;
-        double e = ec, ratio = std::exp(-zc * d - 0.5 * d * d);
-        for (std::size_t j = centre + 1; j < kPoints && zc + d * static_cast<double>(j - centre) < 12.0; ++j) {
-            e *= ratio;
-            ratio *= q;
-            density[j] += e;
-        }
-        e = ec;
-        ratio = std::exp(zc * d - 0.5 * d * d);
-        for (std::size_t j = centre; j-- > 0 && zc - d * static_cast<double>(centre - j) > -12.0;) {
-            e *= ratio;
-            ratio *= q;
-            density[j] += e;
-        }
+        if (deviation > 0.0) addStateDensity(density, lowest, dx, mean, deviation);
     }
-    const double peak = *std::max_element(density.begin(), density.end());
-    // The nodes' cumulative share of the density (trapezoids), from 0 to 1.
-    std::vector<double> share(kPoints, 0.0);
-    double previous = 0.0;
-    for (std::size_t j = 0; j < kPoints; ++j) {
-        const double g = peak > 0.0 ? std::sqrt(density[j] / peak) + kBase : 1.0;
-        if (j > 0) share[j] = share[j - 1] + 0.5 * (previous + g) * dx;
-        previous = g;
-    }
-    for (double& u : share) u /= share[kPoints - 1];
-    // 0 on node j0, the nodes below and above it at equal shares each.
-    const double at = (0.0 - lowest) / dx;
-    const std::size_t left = std::min(static_cast<std::size_t>(at), kPoints - 2);
-    const double zeroShare = share[left] + (share[left + 1] - share[left]) * (at - static_cast<double>(left));
-    const std::size_t nearest = static_cast<std::size_t>(std::lround(zeroShare * static_cast<double>(count - 1)));
-    const std::size_t j0 = std::min(std::max<std::size_t>(nearest, zeroShare > 0.0 ? 1 : 0),
-                                    zeroShare < 1.0 ? count - 2 : count - 1);
-    nodes.resize(count);
-    std::size_t k = 0;
-    for (std::size_t j = 0; j < count; ++j) {
-        const double u = j <= j0 ? (j0 > 0 ? zeroShare * static_cast<double>(j) / static_cast<double>(j0) : 0.0)
-                                 : zeroShare + (1.0 - zeroShare) * static_cast<double>(j - j0) /
-                                                   static_cast<double>(count - 1 - j0);
-        while (k + 2 < kPoints && share[k + 1] < u) ++k;
-        const double width = share[k + 1] - share[k];
-        const double f = width > 0.0 ? std::min(1.0, std::max(0.0, (u - share[k]) / width)) : 0.0;
-        nodes[j] = lowest + dx * (static_cast<double>(k) + f);
-    }
-    nodes[0] = lowest;
-    nodes[count - 1] = highest;
-    nodes[j0] = 0.0;
+    const std::vector<double> share = stateShares(density, dx);
+    double zeroShare = 0.0;
+    const std::size_t j0 = zeroStateNode(share, lowest, dx, count, zeroShare);
+    placeAtShares(share, lowest, highest, dx, zeroShare, j0, count, nodes);
 }
 
 void HullWhiteParameters::getShiftedStatePdeCoefficients(double y0, Numerics::LinearAlgebra::Matrix& reaction,

@@ -5,9 +5,10 @@
 // start of their period, a call caps the value at its date (where the cap
 // cuts between two rate nodes, by the average excess over the cell), and the
 // issuer's default enters through a survival curve or by rating migration.
-// Where the model gives its zero bonds' exponents in the rate (Hull-White),
-// each step's diffusion is fitted so that the scheme does not over-diffuse
-// the exponential shape of the bond's remaining cash flows.
+// The rate grid and the coefficients fitted to the bond's flows are
+// ShortRatePdeGrid's: where the model gives its zero bonds' exponents in the
+// rate (Hull-White), each step's diffusion is fitted so that the scheme does
+// not over-diffuse the exponential shape of the bond's remaining cash flows.
 #pragma once
 
 #include <cstddef>
@@ -25,6 +26,7 @@
 #include "Finance/Model/ShortRateModel1D.h"
 #include "Finance/Pricing/BasePricer.h"
 #include "Finance/Pricing/CallableBondPdePricingParameter.h"
+#include "Finance/Pricing/ShortRatePdeGrid.h"
 #include "Finance/Specification/CallableBondSpecification.h"
 #include "Numerics/FiniteDifference/BoundaryConditionType.h"
 #include "Numerics/FiniteDifference/ParabolicSolver1D.h"
@@ -112,9 +114,10 @@ public:
     static void computeTimeGrid(Numerics::Grid::Grid1D& grid, const boost::posix_time::ptime& valDate,
                                 const std::shared_ptr<const CallableBondSpecification>& spec,
                                 std::size_t nTimeStepsPerYear, double);
-    // nSpotSteps states of the model's PDE over the span the model gives for
-    // the horizon (Act365Fixed years) at kCallableBondStateDeviations
-    // standard deviations: the model's own nodes where it places them
+    // ShortRatePdeGrid::placeRateGrid, in this pricer's name: nSpotSteps
+    // states of the model's PDE over the span the model gives for the
+    // horizon (Act365Fixed years) at kCallableBondStateDeviations standard
+    // deviations: the model's own nodes where it places them
     // (Hull-White: closest where its state's distributions over the life
     // lie, the initial short rate r0 on a node; CIR: on a sinh stretch over
     // its span, closest at zero, r0 read between them), else equally spaced from the lower end of the span widened to
@@ -129,7 +132,7 @@ public:
                                     const std::shared_ptr<const DiscountCurve>& curve,
                                     const boost::posix_time::ptime& valDate, double horizon, std::size_t nSpotSteps);
     // Standard deviations of the state on either side of its mean that the rate grid spans.
-    static constexpr double kCallableBondStateDeviations = 5.0;
+    static constexpr double kCallableBondStateDeviations = ShortRatePdeGrid::kStateDeviations;
     // The bond's events per time node: calls and call prices, deterministic
     // cash flows (fixed coupons, spreads, and the floating amount of a coupon
     // fixed before the valuation date at pastFixing plus its spread) and the
