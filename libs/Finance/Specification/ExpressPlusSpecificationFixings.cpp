@@ -19,7 +19,7 @@ namespace {
 
 using boost::posix_time::ptime;
 using U = RainbowUnderlyingSpec;
-const double kNoValue = std::numeric_limits<double>::quiet_NaN();
+const double kExpressPlusNoValue = std::numeric_limits<double>::quiet_NaN();
 
 // The members' fixings of the day of date, or none.
 const std::vector<double>* xpRowOn(const U::PastFixings& rows, const ptime& date) {
@@ -55,12 +55,12 @@ double xpValueOn(const U& u, const ptime& date, const U::PastFixings& rows) {
     const std::vector<double>* reference = nullptr;
     if (!u.referenceDates_.empty() && u.refType_ != U::ReferenceValueType::None) {
         reference = xpRowOn(rows, u.referenceDates_.front());
-        if (!reference) return kNoValue;
+        if (!reference) return kExpressPlusNoValue;
     }
     const bool single = u.refType_ == U::ReferenceValueType::FwdStartSingle;
     const auto at = [&](const ptime& d) {
         const std::vector<double>* s = xpRowOn(rows, d);
-        if (!s) return kNoValue;
+        if (!s) return kExpressPlusNoValue;
         const double value = xpBasket(u, *s, single ? reference : nullptr);
         return reference && !single ? value / xpBasket(u, *reference, nullptr) : value;
     };
@@ -72,7 +72,7 @@ double xpValueOn(const U& u, const ptime& date, const U::PastFixings& rows) {
         sum += at(d);
         ++count;
     }
-    return count ? sum / static_cast<double>(count) : kNoValue;
+    return count ? sum / static_cast<double>(count) : kExpressPlusNoValue;
 }
 
 }  // namespace
