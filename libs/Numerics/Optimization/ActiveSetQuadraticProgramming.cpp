@@ -62,6 +62,10 @@ inline void rotateColumns(Dense& M, Index i, Index j, double c, double s) {
     }
 }
 
+}  // namespace
+
+namespace dualActiveSetDetail {
+
 // The dual active-set method of Goldfarb and Idnani on the programme in the
 // scaled unknowns y = x / scale (unit Hessian diagonal), over the bounds and
 // a cache of rows fetched from the oracle, followed by proximal steps that
@@ -718,7 +722,11 @@ private:
     std::size_t cached_ = 0, changes_ = 0, changesBeforeRefinement_ = static_cast<std::size_t>(-1);
 };
 
-}  // namespace
+}  // namespace dualActiveSetDetail
+
+// The method keeps external linkage: a session's state holds it, and a
+// member of a named class may not have a type of an unnamed namespace.
+using dualActiveSetDetail::DualActiveSet;
 
 const char* ActiveSetQuadraticProgramming::statusName(Status status) {
     switch (status) {
