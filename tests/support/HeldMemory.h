@@ -47,7 +47,7 @@ inline double procStatusBytes(const std::string& key) {
 // peak is reset to the current use first, so that body finds nothing
 // resident to reuse. Large blocks are mapped on their own for the same
 // reason. {-1, -1} when the child fails or the peak cannot be reset.
-inline HeldMemory heldMemoryOf(const std::function<void()>& body) {
+inline HeldMemory heldMemoryOfOneChild(const std::function<void()>& body) {
     int pipeEnds[2];
     if (::pipe(pipeEnds) != 0) return {};
     std::fflush(nullptr);
@@ -83,6 +83,20 @@ inline HeldMemory heldMemoryOf(const std::function<void()>& body) {
     int status = 0;
     if (pid > 0) ::waitpid(pid, &status, 0);
     return got == static_cast<ssize_t>(sizeof(out)) ? out : HeldMemory();
+}
+
+// The least that body held over three children: pages that another part of
+// the process or the system makes resident in passing (a log buffer, the
+// allocator's bookkeeping under load) only ever add to a peak, so the
+// smallest of a few runs is the figure of body itself.
+inline HeldMemory heldMemoryOf(const std::function<void()>& body) {
+    HeldMemory least = heldMemoryOfOneChild(body);
+    for (int run = 1; run < 3 && least.held >= 0.0; ++run) {
+        const HeldMemory again = heldMemoryOfOneChild(body);
+        if (again.held < 0.0) return again;
+        if (again.held < least.held) least = again;
+    }
+    return least;
 }
 
 // Each growth of the estimate from one size to the next within 15 % of the

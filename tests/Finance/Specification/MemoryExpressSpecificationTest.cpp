@@ -354,11 +354,20 @@ TEST(MemoryExpressRainbow, MemoryEstimateIsTheMemoryHeld) {
                                "(25010000 barriers and their links) needs ");
     }
     if (!TessrinTest::kHeldMemoryMeasurable) GTEST_SKIP() << "the address sanitizer holds memory of its own";
+    // What a conversion of a few dates holds (the allocator's and the log's
+    // first pages, a few MB whatever the dates) is set aside.
+    const auto few = daily(4);
+    ASSERT_NO_THROW(few->convertIntoRainbowSpecification(nullptr));  // its code is loaded here, not in a child
+    const TessrinTest::HeldMemory base =
+        TessrinTest::heldMemoryOf([&few] { few->convertIntoRainbowSpecification(nullptr); });
+    ASSERT_GT(base.held, 0.0);
     std::vector<TessrinTest::HeldMemory> held;
     for (const std::size_t n : {60, 120, 180}) {
         const auto me = daily(n);
-        held.push_back(TessrinTest::heldMemoryOf([&me] { me->convertIntoRainbowSpecification(nullptr); }));
-        ASSERT_GT(held.back().held, 0.0) << n;
+        const TessrinTest::HeldMemory run =
+            TessrinTest::heldMemoryOf([&me] { me->convertIntoRainbowSpecification(nullptr); });
+        ASSERT_GT(run.held, 0.0) << n;
+        held.push_back({run.held - base.held, run.estimated - base.estimated});
     }
     TessrinTest::expectEstimatesHeld(held);
 }
