@@ -43,6 +43,21 @@ inline double procStatusBytes(const std::string& key) {
     return -1.0;
 }
 
+// Takes up the free pieces of the heap that stay resident after a trim (the
+// fragments that the earlier tests of the process left), so that body's small
+// blocks come from fresh pages and count as held. Only for a child: what it
+// takes is never given back.
+inline void fillFreeHeap() {
+    for (int round = 0; round < 4096; ++round) {
+        if (::mallinfo2().fordblks < (1u << 14)) return;
+        for (int k = 0; k < 4096; ++k) {
+            void* p = ::malloc(32);
+            if (!p) return;
+            static_cast<volatile char*>(p)[0] = 0;
+        }
+    }
+}
+
 // Runs body in a child: free heap memory goes back to the system and the
 // peak is reset to the current use first, so that body finds nothing
 // resident to reuse. Large blocks are mapped on their own for the same
@@ -61,6 +76,7 @@ inline HeldMemory heldMemoryOfOneChild(const std::function<void()>& body) {
             LogCapture log(Zureduzad::DEBUG);
             ::mallopt(M_MMAP_THRESHOLD, 1 << 16);
             ::malloc_trim(0);
+            fillFreeHeap();
             std::ofstream("/proc/self/clear_refs") << "5";
             const double before = procStatusBytes("VmRSS:");
             body();
