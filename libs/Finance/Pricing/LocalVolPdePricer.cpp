@@ -264,18 +264,19 @@ double lvPdeValueAtExpiry(const BarrierSpecification& spec, const ptime& date, d
 
 }  // namespace
 
-void LocalVolPdePricer::price(PricingResults& results, const ptime& valDate,
-                              const std::shared_ptr<const BarrierSpecification>& spec,
-                              const std::shared_ptr<const VolatilitySurface>& vol,
-                              const std::shared_ptr<const DiscountCurve>& dsc, const PricingRequest& request,
-                              const PdePricingParameter& param, const std::shared_ptr<const VolatilitySurface>& fxVol,
-                              double qtoCorr) {
+namespace {
+
+// The inputs a pricing needs before anything is solved: a product with a
+// payoff and an underlying, a surface with its forward curve, a quanto
+// correlation in [-1, 1] and, for rho, a positive finite rate shift.
+void lvPdeRequirePriceInputs(const std::shared_ptr<const BarrierSpecification>& spec,
+                             const std::shared_ptr<const VolatilitySurface>& vol, const PricingRequest& request,
+                             const PdePricingParameter& param, double qtoCorr) {
     if (!spec) ZUR_THROW("LocalVolPdePricer::price: Null Pointer for BarrierSpecification - don't know what to calculate!");
     const std::string& id = spec->getObjectId();
     if (!vol)
         ZUR_THROW("LocalVolPdePricer::price: " << id << " Null Pointer for VolatilitySurface - don't know how to calculate!");
-    const std::shared_ptr<const ForwardCurve> fwd = vol->getForwardCurve();
-    ZUR_REQUIRE(fwd, "LocalVolPdePricer::price: " << id << " the volatility surface has no forward curve.");
+    ZUR_REQUIRE(vol->getForwardCurve(), "LocalVolPdePricer::price: " << id << " the volatility surface has no forward curve.");
     ZUR_REQUIRE(spec->getPayoff(), "LocalVolPdePricer::price: " << id << " has no payoff.");
     ZUR_REQUIRE(!spec->getUdlIds().empty(), "LocalVolPdePricer::price: " << id << " has no underlying.");
     // The quanto drift takes -rho sigma sigmaFx: a correlation outside
@@ -288,6 +289,35 @@ void LocalVolPdePricer::price(PricingResults& results, const ptime& valDate,
                 "LocalVolPdePricer::price: " << id << " rateShift must be a positive finite number when rho is "
                                                       "requested, got "
                                              << param.rateShift << ".");
+}
+
+// The rates behind the forward to the expiry and the discount factor to it,
+// added to the results when the request asks for more information.
+void lvPdeAddRateInformation(PricingResults& results, const ptime& valDate, const ptime& expiry,
+                             const std::string& udl, const ForwardCurve& fwdCurve,
+                             const std::shared_ptr<const DiscountCurve>& dsc, double S, double F) {
+    ZUR_LOG(INFO) << "Adding additional pricing information.";
+    const double T = DayCounter::yf_Act365Fixed(valDate, expiry);
+    const double r = fwdCurve.getIR() ? -std::log(fwdCurve.getIR()->value(valDate, expiry)) / T : 0.0;
+    const double b = fwdCurve.getBC() ? -std::log(fwdCurve.getBC()->value(valDate, expiry)) / T : 0.0;
+    const double q = (r - b) - std::log(F / S) / T;
+    results.set(PricingResults::DIV_RATE, udl, "", q);
+    results.set(PricingResults::FUNDING_RATE, udl, "", r);
+    results.set(PricingResults::BORROW_RATE, udl, "", b);
+    if (dsc) results.set(PricingResults::DISCOUNT_FACTOR, "", "", dsc->value(valDate, expiry));
+}
+
+}  // namespace
+
+void LocalVolPdePricer::price(PricingResults& results, const ptime& valDate,
+                              const std::shared_ptr<const BarrierSpecification>& spec,
+                              const std::shared_ptr<const VolatilitySurface>& vol,
+                              const std::shared_ptr<const DiscountCurve>& dsc, const PricingRequest& request,
+                              const PdePricingParameter& param, const std::shared_ptr<const VolatilitySurface>& fxVol,
+                              double qtoCorr) {
+    lvPdeRequirePriceInputs(spec, vol, request, param, qtoCorr);
+    const std::string& id = spec->getObjectId();
+    const std::shared_ptr<const ForwardCurve> fwd = vol->getForwardCurve();
     const ptime& expiry = spec->getExpiry();
     const std::string& udl = spec->getUdlIds().begin()->first;
 
@@ -331,17 +361,7 @@ void LocalVolPdePricer::price(PricingResults& results, const ptime& valDate,
     results.volCalibDate_ = vol->getCalibrationDate();
     results.setPrice(p);
 
-    if (request.additionalInformation_) {
-        ZUR_LOG(INFO) << "Adding additional pricing information.";
-        const double T = DayCounter::yf_Act365Fixed(valDate, expiry);
-        const double r = fwd->getIR() ? -std::log(fwd->getIR()->value(valDate, expiry)) / T : 0.0;
-        const double b = fwd->getBC() ? -std::log(fwd->getBC()->value(valDate, expiry)) / T : 0.0;
-        const double q = (r - b) - std::log(F / S) / T;
-        results.set(PricingResults::DIV_RATE, udl, "", q);
-        results.set(PricingResults::FUNDING_RATE, udl, "", r);
-        results.set(PricingResults::BORROW_RATE, udl, "", b);
-        if (dsc) results.set(PricingResults::DISCOUNT_FACTOR, "", "", dsc->value(valDate, expiry));
-    }
+    if (request.additionalInformation_) lvPdeAddRateInformation(results, valDate, expiry, udl, *fwd, dsc, S, F);
     if (request.impliedVol_) {
         try {
             const double iv = calcImpliedVol(p * spec->getShareRatio(), valDate, spec, fwd, dsc, param,
