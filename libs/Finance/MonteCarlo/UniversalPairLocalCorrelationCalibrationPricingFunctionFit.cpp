@@ -2,6 +2,7 @@
 // the packed grid values, its positivity cuts, the corrective solves and the
 // record of the step.
 #include "Finance/MonteCarlo/UniversalPairLocalCorrelationCalibrationPricingFunction.h"
+#include "Finance/MonteCarlo/UniversalPairLocalCorrelationCalibrationFitStep.h"
 
 #include <algorithm>
 #include <chrono>
@@ -33,7 +34,6 @@ namespace MonteCarlo {
 namespace {
 
 typedef UniversalPairLocalCorrelationCalibrationPricingFunction LocalCorrelationFit;
-typedef Numerics::Optimization::ActiveSetQuadraticProgramming LocalCorrelationProgramme;
 
 // "%04d" of a number.
 std::string localCorrelationFileNumber(const char* stem, std::uint64_t number) {
@@ -219,64 +219,6 @@ void localCorrelationBaseCuts(std::vector<std::size_t>& paths, std::vector<doubl
 }
 
 }  // namespace
-
-// The working data of one fitted step; the calibration takes over what it
-// keeps in recordStep_.
-struct UniversalPairLocalCorrelationCalibrationPricingFunction::FitStep {
-    typedef std::chrono::steady_clock Clock;
-    FitStep(const Matrix& s, std::size_t k) : state(s), timeIndex(k), b(static_cast<std::int64_t>(k)) {}
-
-    const Matrix& state;
-    const std::size_t timeIndex;
-    const std::int64_t b;
-    std::size_t n = 0, v = 0, N = 0, L = 0, K = 0, q = 0, m = 0;
-    Clock::time_point start = Clock::now(), setUp, solved, checked, settled, judged;
-
-    // The paths: index weights and averaged spots after this step (copies
-    // of the calibration's when they change), the index values.
-    Matrix weights, averaged;
-    std::vector<double> indexValues;
-    double simulatedForward = 0.0, standardError = 0.0, forward = 0.0, dividends = 0.0;
-
-    // The programme: index rows, fitting weights w, the index's local
-    // variance (LV K)^2 and the target variance with the defect term per
-    // strike, the weighted target t, and the packed programme.
-    Matrix PUA, PUB, PUD, PM;
-    std::vector<double> mass, w, localVariance, targetVariance, target;
-    std::vector<double> pathLocalVariance;  // the index's local variance of each path
-    Eigen::MatrixXd PM2, H2;  // PM over the packed grid values
-    Eigen::VectorXd d2, lower2, upper2;
-    double boundSize = 1.0;
-
-    // The solve: cuts (paths and directions, n per cut), the directions of
-    // the sampled paths, the solution and its report.
-    std::vector<std::size_t> cutPaths;
-    std::vector<double> cutDirections;
-    std::size_t builtCuts = 0;  // cut rows formed by the last solve
-    Matrix minimal;
-    Eigen::VectorXd y;
-    std::vector<double> beta;
-    // The programme's solves of the step: the corrective ones go on from
-    // the last solution with the cuts added.
-    std::unique_ptr<LocalCorrelationProgramme::Session> session;
-    LocalCorrelationProgramme::Report programme;
-    std::uint64_t corrections = 0;
-    std::size_t indefinitePaths = 0;
-    double worst = 0.0;
-    std::uint64_t fittedSteps = 0;
-    RepairReportFiles reports;
-
-    // The verdict: the model's index variance per strike.
-    std::vector<double> modelVariance;
-    FitReport report;
-
-    // The defect and the simulated smile.
-    std::vector<double> simulatedVols, indexVols, defect;
-    double indexAtmVariance = 0.0, simulatedAtmVariance = 0.0;
-
-    Matrix g;
-    std::shared_ptr<CorrelationModelLocalPairwise> model;
-};
 
 bool UniversalPairLocalCorrelationCalibrationPricingFunction::attained() const {
     for (const FitReport& report : fitReports_)
