@@ -11,6 +11,7 @@
 
 #include "Finance/MonteCarlo/UniversalPairLocalCorrelationCalibrationPricingFunction.h"
 #include "Numerics/Optimization/ActiveSetQuadraticProgramming.h"
+#include "Utilities/Log.h"
 
 namespace Zureduzad {
 namespace Finance {
@@ -75,6 +76,9 @@ struct UniversalPairLocalCorrelationCalibrationPricingFunction::FitStep {
     Matrix g;
     std::shared_ptr<CorrelationModelLocalPairwise> model;
 };
+
+// Whether the log writes messages of the level.
+inline bool localCorrelationLogs(TLogLevel level) { return level <= Log<Output2FILE>::messageLevel_; }
 
 }  // namespace MonteCarlo
 }  // namespace Finance

@@ -1,6 +1,7 @@
-// The per-step fit of the local-correlation calibration: the programme over
-// the packed grid values, its positivity cuts, the corrective solves and the
-// record of the step.
+// The per-step fit of the local-correlation calibration: the step's paths,
+// the programme over the packed grid values, its positivity cuts and the
+// corrective solves. The verdict, the record of the step and the constituent
+// processes have units of their own beside this one.
 #include "Finance/MonteCarlo/UniversalPairLocalCorrelationCalibrationPricingFunction.h"
 #include "Finance/MonteCarlo/UniversalPairLocalCorrelationCalibrationFitStep.h"
 
@@ -8,7 +9,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <limits>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -16,13 +16,8 @@
 
 #include <Eigen/Dense>
 
-#include "Finance/Model/CorrelationModelLocalPairwise.h"
-#include "Finance/MonteCarlo/UniversalPairLocalCorrelationCalibrationVerdict.h"
-#include "Finance/PathGeneration/DiscretizedBuehlerLocalVolProcess.h"
 #include "Finance/PathGeneration/UniversalPairLocalCorrelationGaussianGenerator.h"
-#include "Numerics/Interpolation/InterpolationLinear1D.h"
 #include "Numerics/LinearAlgebra/Matrix.h"
-#include "Numerics/LinearAlgebra/MatrixIO.h"
 #include "Numerics/Optimization/ActiveSetQuadraticProgramming.h"
 #include "Utilities/Exception.h"
 #include "Utilities/Log.h"
@@ -35,21 +30,12 @@ namespace {
 
 typedef UniversalPairLocalCorrelationCalibrationPricingFunction LocalCorrelationFit;
 
-// "%04d" of a number.
-std::string localCorrelationFileNumber(const char* stem, std::uint64_t number) {
-    char name[64];
-    std::snprintf(name, sizeof name, "%s_%04llu.dat", stem, static_cast<unsigned long long>(number));
-    return name;
-}
-
 // A number as "%.*g" with 17 significant digits.
 std::string localCorrelationExactText(double x) {
     char text[64];
     std::snprintf(text, sizeof text, "%.*g", 17, x);
     return text;
 }
-
-bool localCorrelationLogs(TLogLevel level) { return level <= Log<Output2FILE>::messageLevel_; }
 
 // The packed position of grid position (a, b): the lower triangle row by row.
 std::size_t localCorrelationPacked(std::size_t a, std::size_t b) {
@@ -220,82 +206,6 @@ void localCorrelationBaseCuts(std::vector<std::size_t>& paths, std::vector<doubl
 
 }  // namespace
 
-bool UniversalPairLocalCorrelationCalibrationPricingFunction::attained() const {
-    for (const FitReport& report : fitReports_)
-        if (!report.attained) return false;
-    return true;
-}
-
-void UniversalPairLocalCorrelationCalibrationPricingFunction::setConstituentProcesses(
-    const std::vector<LocalVolProcess>& processes) {
-    ZUR_REQUIRE(processes.empty() || processes.size() == constituents_.size(),
-                "Error: " << processes.size() << " constituent processes for " << constituents_.size()
-                          << " constituents");
-    constituentProcesses_ = processes;
-    if (std::none_of(constituentProcesses_.begin(), constituentProcesses_.end(),
-                     [](const LocalVolProcess& process) { return static_cast<bool>(process); }))
-        constituentProcesses_.clear();
-}
-
-void UniversalPairLocalCorrelationCalibrationPricingFunction::setScenarioProcesses(
-    const std::vector<std::shared_ptr<const PathGeneration::DiscretizedProcess> >& processes) {
-    scenarioProcesses_ = processes;
-}
-
-// The process that tells the coming step's variance of each constituent: the
-// one the host handed, otherwise that of the scenario the path generator
-// runs (one process per constituent, in the order of the weights).
-void UniversalPairLocalCorrelationCalibrationPricingFunction::varianceReaders_(
-    std::vector<const PathGeneration::DiscretizedProcess*>& readers, std::uint64_t v) const {
-    const std::size_t n = constituents_.size();
-    readers.assign(n, nullptr);
-    if (!scenarioProcesses_.empty()) {
-        ZUR_REQUIRE(scenarioProcesses_.size() == n,
-                    "Error: the scenario of the calibration has " << scenarioProcesses_.size() << " processes for "
-                                                                  << n << " constituents");
-        for (std::size_t j = 0; j < n; ++j) {
-            const PathGeneration::DiscretizedProcess* process = scenarioProcesses_[j].get();
-            ZUR_REQUIRE(process && process->stateDimension() == v,
-                        "Error: the process of constituent " << constituents_[j] << " in the scenario of the "
-                                                             << "calibration has " << (process ? process->stateDimension() : 0)
-                                                             << " state values, not the " << v << " of every constituent");
-            readers[j] = process;
-        }
-    }
-    for (std::size_t j = 0; j < constituentProcesses_.size(); ++j)
-        if (constituentProcesses_[j]) readers[j] = constituentProcesses_[j].get();
-}
-
-const UniversalPairLocalCorrelationCalibrationPricingFunction::Matrix&
-UniversalPairLocalCorrelationCalibrationPricingFunction::comingStepState_(const Matrix& state,
-                                                                         std::size_t timeIndex) {
-    if (constituentProcesses_.empty() && scenarioProcesses_.empty()) return state;
-    const std::size_t n = constituents_.size();
-    const std::uint64_t v = computeNumberOfConstituentProcessValues(state.size2(), n);
-    ZUR_REQUIRE(v >= 2, "Error: we need at least spot and vol per constituent, but found only " << v << " values ");
-    std::vector<const PathGeneration::DiscretizedProcess*> readers;
-    varianceReaders_(readers, v);
-    for (std::size_t j = 0; j < n; ++j) {
-        if (readers[j] == nullptr) continue;  // read as stored
-        const std::vector<double>& times = readers[j]->timeGrid();
-        ZUR_REQUIRE(times.size() == timeGrid_.size() && std::equal(times.begin(), times.end(), timeGrid_.begin()),
-                    "Error: the " << (j < constituentProcesses_.size() && constituentProcesses_[j] ? "local-volatility " : "")
-                                  << "process of constituent " << constituents_[j] << " has a time grid of " << times.size()
-                        << " points other than the simulation's of " << timeGrid_.size());
-    }
-    // Allocated at the first step; every later step has the same shape.
-    if (pointState_.size1() != state.size1() || pointState_.size2() != state.size2())
-        pointState_.resize(state.size1(), state.size2(), false);
-    std::copy(state.data().begin(), state.data().end(), pointState_.data().begin());
-    for (std::size_t j = 0; j < n; ++j) {
-        if (readers[j] == nullptr) continue;
-        const std::size_t spot = j * v;
-        for (std::size_t p = 0; p < state.size1(); ++p)
-            pointState_(p, spot + 1) = readers[j]->comingStepVariance(timeIndex, &state(p, spot));
-    }
-    return pointState_;
-}
-
 void UniversalPairLocalCorrelationCalibrationPricingFunction::updateFwd(const Matrix& state, std::size_t timeIndex,
                                                                        const Matrix&) {
     ZUR_REQUIRE(static_cast<std::int64_t>(timeIndex) > lastTimeIndex_,
@@ -437,39 +347,6 @@ void UniversalPairLocalCorrelationCalibrationPricingFunction::assembleProgramme_
     localCorrelationBaseCuts(step.cutPaths, step.cutDirections, step.minimal, step.N, params_.pathStride);
 }
 
-void UniversalPairLocalCorrelationCalibrationPricingFunction::writeProgrammeFiles_(const FitStep& step) {
-    using Numerics::LinearAlgebra::writeMatlab;
-    const std::size_t K = step.K, q = step.q;
-    const bool prior = !previousBeta_.empty();
-    Matrix ZAZ, ZBZ, ZZ, MZ, C2, M2, H(q, q, 0.0);
-    std::vector<double> offsets, linear(q, 0.0), d2, lower2, upper2;
-    buildZandMZ(ZAZ, ZBZ, ZZ, MZ, step.minimal, step.state, generator_->corr0(), generator_->corr1(),
-                generator_->F(), moneynessGrid(), params_.pathStride);
-    offsets.resize(ZBZ.size1());
-    for (std::size_t r = 0; r < offsets.size(); ++r) offsets[r] = ZBZ(r, 0) - kCutMargin * ZZ(r, 0);
-    for (std::size_t r = 0; r < q; ++r) {
-        for (std::size_t c = 0; c < q; ++c) {
-            double sum = params_.penaltyWeight * penaltyMatrix_(r, c);
-            for (std::size_t i = 0; i < K; ++i) sum += step.PM(i, r) * step.w[i] * step.PM(i, c);
-            H(r, c) = sum;
-        }
-        if (prior) H(r, r) += params_.priorWeight;
-        for (std::size_t i = 0; i < K; ++i) linear[r] -= step.PM(i, r) * step.target[i];
-        if (prior) linear[r] -= params_.priorWeight * previousBeta_[r];
-    }
-    eliminateSymmetryConstraints(C2, d2, M2, lower2, upper2, H, linear, MZ, std::vector<double>(q, params_.lowerBound),
-                                 std::vector<double>(q, params_.upperBound), step.L);
-    const std::uint64_t number = step.fittedSteps;
-    writeDebugFile_(localCorrelationFileNumber("C2", number), [&](std::ostream& os) { writeMatlab(os, C2); });
-    writeDebugFile_(localCorrelationFileNumber("d2", number), [&](std::ostream& os) { writeMatlab(os, d2, false); });
-    writeDebugFile_(localCorrelationFileNumber("M2", number), [&](std::ostream& os) { writeMatlab(os, M2); });
-    writeDebugFile_(localCorrelationFileNumber("bl2", number),
-                    [&](std::ostream& os) { writeMatlab(os, lower2, false); });
-    writeDebugFile_(localCorrelationFileNumber("bu2", number),
-                    [&](std::ostream& os) { writeMatlab(os, upper2, false); });
-    writeDebugFile_(localCorrelationFileNumber("b", number), [&](std::ostream& os) { writeMatlab(os, offsets, false); });
-}
-
 void UniversalPairLocalCorrelationCalibrationPricingFunction::solveProgramme_(FitStep& step) {
     const LocalCorrelationCuts cuts(step.cutDirections, step.cutPaths, step.state, generator_->corr0(),
                                     generator_->corr1(), generator_->F(), moneynessGrid(), step.boundSize,
@@ -597,388 +474,6 @@ void UniversalPairLocalCorrelationCalibrationPricingFunction::settlePositivity_(
                          << " (worst relative eigenvalue " << step.worst
                          << "); the generator projects them to the nearest correlation matrix";
     }
-}
-
-// The index variance y_p = z' rho z of every path under the step's fitted
-// correlation rho, with z the index diffusion of the path: the values whose
-// kernel averages are the model's index variance per strike.
-void UniversalPairLocalCorrelationCalibrationPricingFunction::computePathIndexVariances_(
-    const FitStep& step, std::vector<double>& variances) const {
-    const std::size_t n = step.n, v = step.v;
-    const Matrix& state = step.state;
-    const Matrix& weights = performanceBasket_ ? step.weights : pathWeights_;
-    const std::vector<double>& dividends = constituentDividends_[step.timeIndex];
-    std::vector<double> spots(n), z(n), leftWeights(n);
-    std::vector<std::size_t> leftNodes(n), rightNodes(n);
-    Matrix correlation(n, n);
-    variances.resize(step.N);
-    for (std::size_t p = 0; p < step.N; ++p) {
-        for (std::size_t j = 0; j < n; ++j) {
-            spots[j] = state(p, j * v);
-            z[j] = (spots[j] - dividends[j]) * weights(p, j) * std::sqrt(state(p, j * v + 1));
-        }
-        PathGeneration::UniversalPairLocalCorrelationGaussianGenerator::computeCorrelationMatrix(
-            correlation, spots, generator_->F(), step.g, moneynessGrid(), generator_->corr0(), generator_->corr1(),
-            leftNodes, rightNodes, leftWeights);
-        double y = 0.0;
-        for (std::size_t i = 0; i < n; ++i) {
-            double row = 0.0;
-            for (std::size_t j = 0; j < n; ++j) row += correlation(i, j) * z[j];
-            y += z[i] * row;
-        }
-        variances[p] = y;
-    }
-}
-
-// The range of the grid values within which every pair's correlation
-// corr1 + g (corr0 - corr1) stays in [-1, 1]: the model's own limits (with
-// corr1 one, g from 0, correlation one, to 2 / (1 - corr0)); infinite where
-// no pair limits it.
-void UniversalPairLocalCorrelationCalibrationPricingFunction::modelLimits_(double& lowest, double& highest) const {
-    const Matrix& A = generator_->corr0();
-    const Matrix& B = generator_->corr1();
-    lowest = -std::numeric_limits<double>::infinity();
-    highest = std::numeric_limits<double>::infinity();
-    for (std::size_t i = 0; i < A.size1(); ++i)
-        for (std::size_t j = 0; j < A.size2(); ++j) {
-            const double d = A(i, j) - B(i, j);
-            if (i == j || d == 0.0) continue;
-            const double a = (-1.0 - B(i, j)) / d, b = (1.0 - B(i, j)) / d;
-            lowest = std::max(lowest, std::min(a, b));
-            highest = std::min(highest, std::max(a, b));
-        }
-}
-
-// The step's programme within the model's own limits alone (no bounds of
-// the caller's, no positivity cuts): its index variance per strike. False
-// when it cannot be solved (the grid values' range is empty, or the solver
-// fails), the variances then unset.
-bool UniversalPairLocalCorrelationCalibrationPricingFunction::solveReferenceProgramme_(
-    const FitStep& step, std::vector<double>& variances) const {
-    double lowest = 0.0, highest = 0.0;
-    modelLimits_(lowest, highest);
-    if (!(lowest <= highest)) return false;
-    const Eigen::Index m = static_cast<Eigen::Index>(step.m);
-    Eigen::VectorXd y = step.y.cwiseMax(lowest).cwiseMin(highest);
-    LocalCorrelationProgramme::Rows none;
-    none.values = [](const LocalCorrelationProgramme::Vec&, LocalCorrelationProgramme::Vec& values) {
-        values.resize(0);
-    };
-    none.row = [](std::size_t, LocalCorrelationProgramme::Vec&, double&) {};
-    LocalCorrelationProgramme::Report report;
-    try {
-        report = LocalCorrelationProgramme::solve(y, step.H2, step.d2, Eigen::VectorXd::Constant(m, lowest),
-                                                  Eigen::VectorXd::Constant(m, highest), none, 1e-12);
-    } catch (const std::exception& e) {
-        ZUR_LOG(DEBUG) << "local correlation fit " << step.b << ": the reference programme failed: " << e.what();
-        return false;
-    }
-    if (report.status != LocalCorrelationProgramme::SOLVED && report.status != LocalCorrelationProgramme::NOT_CONVERGED)
-        return false;
-    const Eigen::VectorXd rows = step.PM2 * y;
-    variances.resize(step.K);
-    for (std::size_t i = 0; i < step.K; ++i) variances[i] = step.PUB(i, 0) + rows(static_cast<Eigen::Index>(i));
-    return true;
-}
-
-// The index's local variance where each path is: interpolated between the
-// strikes within the grid, the index's own local volatility at the path's
-// level beyond it.
-void UniversalPairLocalCorrelationCalibrationPricingFunction::computePathLocalVariances_(
-    const FitStep& step, std::vector<double>& variances) const {
-    variances.resize(step.N);
-    for (std::size_t p = 0; p < step.N; ++p) variances[p] = indexLocalVariance_(step.timeIndex, step.indexValues[p]);
-}
-
-// The band of the index variance per strike that grid values within the
-// model's own limits can give: the row PM2 of a strike is linear in the
-// packed grid values, so its extremes over the box of the limits take each
-// value at the end its coefficient favours (an infinite end where the model
-// does not limit a value the row reads).
-void UniversalPairLocalCorrelationCalibrationPricingFunction::computeModelReach_(const FitStep& step,
-                                                                               std::vector<double>& lowestVariance,
-                                                                               std::vector<double>& highestVariance) const {
-    double lowest = 0.0, highest = 0.0;
-    modelLimits_(lowest, highest);
-    const double infinity = std::numeric_limits<double>::infinity();
-    lowestVariance.assign(step.K, 0.0);
-    highestVariance.assign(step.K, 0.0);
-    for (std::size_t i = 0; i < step.K; ++i) {
-        double low = step.PUB(i, 0), high = step.PUB(i, 0);
-        for (std::size_t j = 0; j < step.m; ++j) {
-            const double a = step.PM2(static_cast<Eigen::Index>(i), static_cast<Eigen::Index>(j));
-            if (a == 0.0) continue;
-            const double atLowest = std::isinf(lowest) ? (a > 0.0 ? -infinity : infinity) : a * lowest;
-            const double atHighest = std::isinf(highest) ? (a > 0.0 ? infinity : -infinity) : a * highest;
-            low += std::min(atLowest, atHighest);
-            high += std::max(atLowest, atHighest);
-        }
-        lowestVariance[i] = low;
-        highestVariance[i] = high;
-    }
-}
-
-// The model's index variance at each strike, PUB + PM beta, against the
-// target, bin by bin (see UniversalPairLocalCorrelationCalibrationVerdict),
-// and the record of the verdict in the step's report.
-void UniversalPairLocalCorrelationCalibrationPricingFunction::judgeFit_(FitStep& step) const {
-    typedef UniversalPairLocalCorrelationCalibrationVerdict Verdict;
-    const std::size_t K = step.K;
-    const std::vector<double>& strikes = strikeGrid_.getGridPoints();
-    computeGfromBeta(step.g, step.beta, step.L);
-    const Eigen::VectorXd fittedRows = step.PM2 * step.y;
-    step.modelVariance.assign(K, 0.0);
-    for (std::size_t i = 0; i < K; ++i)
-        step.modelVariance[i] = step.PUB(i, 0) + fittedRows(static_cast<Eigen::Index>(i));
-
-    std::vector<Verdict::Bin> bins = Verdict::formBins(step.mass, kVerdictPaths);
-    Verdict::averageBins(bins, strikes, step.mass, step.modelVariance, step.localVariance, step.targetVariance);
-    std::vector<double> pathVariances;
-    computePathIndexVariances_(step, pathVariances);
-    Verdict::addPathNoise(bins, strikes, step.indexValues, pathVariances, step.pathLocalVariance);
-    // Every bin of every fitted step of the fit is one test, and so is every
-    // step as a whole; each kind of test has half the false-alarm rate.
-    const double fittedSteps = static_cast<double>(std::max<std::size_t>(timeGrid_.size(), 3) - 2);
-    const double threshold =
-        bins.empty() ? 0.0
-                     : Verdict::standardErrorsForMiss(fittedSteps * static_cast<double>(bins.size()),
-                                                      0.5 * kVerdictFalseAlarmRate);
-    const double stepThreshold = bins.empty() ? 0.0 : Verdict::standardErrorsForMiss(fittedSteps, 0.5 * kVerdictFalseAlarmRate);
-    double pooledZ = 0.0;
-    const std::size_t missedBins = Verdict::judge(bins, threshold, stepThreshold, pooledZ);
-    ZUR_LOG(DEBUG) << "local correlation fit " << step.b << ": average relative miss of the step " << pooledZ
-                   << " standard errors, threshold " << stepThreshold << " (a bin's " << threshold << ")";
-    bool referenceSolved = false;
-    if (missedBins > 0) {
-        std::vector<double> referenceVariance, lowestVariance, highestVariance;
-        referenceSolved = solveReferenceProgramme_(step, referenceVariance);
-        if (!referenceSolved) referenceVariance.clear();
-        computeModelReach_(step, lowestVariance, highestVariance);
-        Verdict::averageReach(bins, step.mass, lowestVariance, highestVariance);
-        Verdict::blame(bins, step.mass, referenceVariance, threshold, stepThreshold);
-    }
-
-    FitReport& report = step.report;
-    report.judgedBins = bins.size();
-    report.missThreshold = threshold;
-    report.stepMissThreshold = stepThreshold;
-    report.stepMiss = pooledZ;
-    double squares = 0.0, judgedMass = 0.0;
-    for (const Verdict::Bin& bin : bins) {
-        squares += bin.mass * bin.miss * bin.miss;
-        judgedMass += bin.mass;
-    }
-    report.calibrationError = judgedMass > 0.0 ? std::sqrt(squares / judgedMass) : 0.0;
-    const Verdict::Bin* worst = nullptr;
-    static const char* const causes[] = {"", ", missed: the bounds or cuts", ", missed: out of reach",
-                                         ", missed within reach"};
-    for (const Verdict::Bin& bin : bins) {
-        ZUR_LOG(DEBUG) << "local correlation fit " << step.b << ": bin of strikes " << strikes[bin.from] << " to "
-                       << strikes[bin.to] << ", " << bin.effectivePaths << " effective paths, model "
-                       << bin.vol(bin.model) << " target " << bin.vol(bin.target) << " reach "
-                       << bin.vol(bin.reachLow) << " to " << bin.vol(bin.reachHigh) << " reference "
-                       << bin.vol(bin.reference) << ", " << bin.z << " standard errors (reference "
-                       << bin.referenceZ << ")" << (bin.missed ? causes[bin.cause] : "");
-        if (!bin.missed) continue;
-        if (report.missedStrikes == 0) report.missFrom = strikes[bin.from];
-        report.missTo = strikes[bin.to];
-        report.missedStrikes += bin.to + 1 - bin.from;
-        if (bin.cause == Verdict::Bin::OUT_OF_REACH) ++report.outOfReachBins;
-        if (bin.cause == Verdict::Bin::BOUNDS) ++report.boundBins;
-        if (bin.cause == Verdict::Bin::FIT) ++report.withinReachBins;
-        if (!worst || std::fabs(bin.miss) > std::fabs(worst->miss)) worst = &bin;
-    }
-    report.attained = report.missedStrikes == 0;
-    report.outOfReach = report.outOfReachBins > 0;
-    if (worst) {
-        report.worstMiss = worst->miss;
-        report.worstMissStrike = worst->strike;
-    }
-    report.timeIndex = step.timeIndex;
-    report.time = timeGrid_[step.timeIndex];
-    report.solverStatus = static_cast<std::int32_t>(step.programme.status);
-    report.boundProjection = step.programme.boundProjection;
-    report.cutViolation = step.programme.rowViolation;
-    report.activeBounds = step.programme.activeBounds;
-    report.activeCuts = step.programme.activeRows;
-    report.correctionIterations = step.corrections;
-    report.indefinitePaths = step.indefinitePaths;
-    report.worstRelativeEigenvalue = step.worst;
-    if (report.attained) return;
-
-    // What keeps the fit from its target, bin by bin: the caller's bounds
-    // (the grid values on a bound inside the model's limits) or the cuts
-    // where the reference programme clearly reaches it; the model's reach
-    // where no correlation within its limits gets there; otherwise the fit.
-    double lowest = 0.0, highest = 0.0;
-    modelLimits_(lowest, highest);
-    std::size_t onLower = 0, onUpper = 0;
-    for (std::size_t k = 0; k < step.m; ++k) {
-        const double y = step.y(static_cast<Eigen::Index>(k));
-        if (params_.lowerBound > lowest && y <= params_.lowerBound) ++onLower;
-        if (params_.upperBound < highest && y >= params_.upperBound) ++onUpper;
-    }
-    std::ostringstream binding;
-    if (onLower + onUpper > 0) {
-        binding << "the bounds [" << params_.lowerBound << ", " << params_.upperBound
-                << "] of the correlation function (" << onLower << " grid values on the lower, " << onUpper
-                << " on the upper bound)";
-        if (report.activeCuts > 0) binding << " and " << report.activeCuts << " positivity cuts";
-    } else if (report.activeCuts > 0) {
-        binding << report.activeCuts << " positivity cuts";
-    } else {
-        binding << "the bounds and positivity cuts";
-    }
-    const std::string reasons[3] = {
-        binding.str() + " keep the fit from its target there: the programme within the model's own limits "
-                        "reaches it (every correlation within [-1, 1], no positivity cuts)",
-        "no correlation within the model's own limits (every correlation within [-1, 1]) reaches the target "
-        "there: the index smile is out of the model's reach there",
-        "the fit missed: the target lies within the model's reach there, but neither the fit nor the programme "
-        "within the model's own limits" +
-            std::string(referenceSolved ? "" : " (which could not be solved)") + " attains it"};
-    const std::size_t counts[3] = {report.boundBins, report.outOfReachBins, report.withinReachBins};
-    std::ostringstream cause;
-    std::size_t kinds = 0;
-    for (std::size_t c = 0; c < 3; ++c) kinds += counts[c] > 0 ? 1 : 0;
-    for (std::size_t c = 0, said = 0; c < 3; ++c) {
-        if (counts[c] == 0) continue;
-        if (said++ > 0) cause << "; ";
-        if (kinds > 1) cause << "at " << counts[c] << " of the " << missedBins << " missed bins, ";
-        cause << reasons[c];
-    }
-    ZUR_LOG(WARNING) << "the local correlation fit at time index " << step.timeIndex << " (t = " << report.time
-                     << ") misses its target index local volatility beyond the noise of the paths at "
-                     << report.missedStrikes << " strikes from " << report.missFrom << " to " << report.missTo
-                     << ", by up to " << report.worstMiss << " volatility points at strike " << report.worstMissStrike
-                     << " (model " << worst->vol(worst->model) << ", target " << worst->vol(worst->target) << ", "
-                     << std::fabs(worst->z) << " standard errors of the paths against " << threshold
-                     << "; the step as a whole " << pooledZ << " against " << stepThreshold << "), with "
-                     << report.activeBounds << " bounds and " << report.activeCuts << " positivity cuts binding: "
-                     << cause.str();
-}
-
-void UniversalPairLocalCorrelationCalibrationPricingFunction::updateDefect_(FitStep& step) const {
-    const std::size_t K = step.K, timeIndex = step.timeIndex;
-    std::uint64_t first = 0, last = 0;
-    computeSimulatedIndexImpliedVolatilities(step.simulatedVols, first, last, timeGrid_[timeIndex], step.indexValues,
-                                             step.simulatedForward, step.forward, strikeGrid_, step.dividends);
-    step.indexVols.resize(K);
-    for (std::size_t i = 0; i < K; ++i) step.indexVols[i] = indexImpliedVol_(timeIndex, i);
-    step.defect = varianceDefect_;
-    if (params_.defectWeight == 0.0) return;
-    std::size_t i0 = 0, i1 = 0;
-    double w0 = 0.0, w1 = 0.0;
-    Numerics::Interpolation::InterpolationLinear1D::interpolationWeights(i0, w0, i1, w1, step.forward, strikeGrid_,
-                                                                         Numerics::Extrapolation::CONSTANT);
-    const double simulatedAtm = w0 * step.simulatedVols[i0] + w1 * step.simulatedVols[i1];
-    const double indexAtm = w0 * step.indexVols[i0] + w1 * step.indexVols[i1];
-    step.simulatedAtmVariance = simulatedAtm * simulatedAtm;
-    step.indexAtmVariance = indexAtm * indexAtm;
-    // The defect is measured where the simulated smile has volatilities of
-    // its own; elsewhere its current value is 0.
-    std::vector<double> measured(step.simulatedVols);
-    for (std::size_t i = 0; i < K; ++i)
-        if (i < first || i > last) measured[i] = step.indexVols[i];
-    computeDefectImpliedVariance(step.defect, measured, step.indexVols, first, last, std::vector<double>(), 0.0, step.b,
-                                 params_.maxDefectAveraging);
-}
-
-void UniversalPairLocalCorrelationCalibrationPricingFunction::traceStep_(const FitStep& step) const {
-    const std::int64_t b = step.b;
-    ZUR_LOG(DEBUG) << "local correlation fit " << b << ": Fwd Adjustment " << b << " " << timeGrid_[step.timeIndex]
-                   << " " << step.simulatedForward - step.forward << " ATM Vars " << step.indexAtmVariance << " : "
-                   << step.simulatedAtmVariance;
-    if (!localCorrelationLogs(DEBUG)) return;
-    // Local variances per unit of squared strike: the index's, the target's
-    // (with the defect term), the model's and model less target.
-    for (std::size_t i = 0; i < step.K; ++i) {
-        const double K2 = strikeGrid_[i] * strikeGrid_[i];
-        const bool reached = std::fabs(step.PUB(i, 0)) > 0.0;
-        const double lv = indexLocalVol_(step.timeIndex, i);
-        const double indexLocalVariance = reached ? lv * lv : 0.0;
-        const double target = reached ? step.targetVariance[i] / K2 : 0.0;
-        const double model = reached ? step.modelVariance[i] / K2 : 0.0;
-        ZUR_LOG(DEBUG) << "local correlation fit " << b << ": Errors " << b << " " << i << " " << strikeGrid_[i]
-                       << " indexLVar " << indexLocalVariance << " target " << target << " fitted " << model
-                       << " diff " << model - target << " indexIV " << step.indexVols[i] << " simulated "
-                       << step.simulatedVols[i];
-    }
-}
-
-void UniversalPairLocalCorrelationCalibrationPricingFunction::recordStep_(FitStep& step) {
-    using Numerics::LinearAlgebra::writeMatlab;
-    const std::size_t K = step.K, timeIndex = step.timeIndex;
-    writeDebugFile_(localCorrelationFileNumber("DBGS", timeIndex), [&](std::ostream& os) {
-        Matrix rows(K, 7);
-        for (std::size_t i = 0; i < K; ++i) {
-            double fitted = 0.0;
-            for (std::size_t j = 0; j < step.q; ++j) fitted += step.PM(i, j) * step.beta[j];
-            rows(i, 0) = strikeGrid_[i];
-            rows(i, 1) = step.PUA(i, 0);
-            rows(i, 2) = step.PUB(i, 0);
-            rows(i, 3) = step.PUD(i, 0);
-            const double lv = indexLocalVol_(timeIndex, i) * strikeGrid_[i];
-            rows(i, 4) = lv * lv;
-            rows(i, 5) = step.w[i];
-            rows(i, 6) = step.w[i] * fitted;
-        }
-        writeMatlab(os, rows);
-    });
-    writeDebugFile_(localCorrelationFileNumber("IV_Index", timeIndex),
-                    [&](std::ostream& os) { writeMatlab(os, step.indexVols, false); });
-    writeDebugFile_(localCorrelationFileNumber("IV_Simulated", timeIndex),
-                    [&](std::ostream& os) { writeMatlab(os, step.simulatedVols, false); });
-    writeDebugFile_(localCorrelationFileNumber("IV_Defect", timeIndex),
-                    [&](std::ostream& os) { writeMatlab(os, step.defect, false); });
-    writeDebugFile_(localCorrelationFileNumber("G", timeIndex), [&](std::ostream& os) { writeMatlab(os, step.g); });
-
-    // The model after the last step, built before anything is changed.
-    if (timeIndex + 1 == timeGrid_.size()) {
-        step.model = std::make_shared<CorrelationModelLocalPairwise>(generator_->corr0(), generator_->corr1(),
-                                                                     constituents_, moneynessGrid(), generator_->F());
-        for (std::size_t j = 0; j < timeGrid_.size(); ++j)
-            step.model->addLocalCorrelationFunction(timeGrid_[j], j == timeIndex ? step.g : gByStep_[j]);
-        step.model->checkSizes();
-    }
-    if (!params_.skipSetG) generator_->setG(timeIndex, step.g);
-
-    typedef FitStep::Clock Clock;
-    const auto seconds = [](Clock::time_point from, Clock::time_point to) {
-        return std::chrono::duration<double>(to - from).count();
-    };
-    step.report.correctionSeconds = seconds(step.checked, step.settled);
-    step.report.seconds = seconds(step.start, Clock::now());
-
-    // Take the step over; nothing below raises.
-    const FitReport& report = step.report;
-    lastFitReport_ = report;
-    fitReports_.push_back(report);
-    for (std::size_t i = 0; i < K; ++i) simulatedImpliedVols_(timeIndex, i) = step.simulatedVols[i];
-    varianceDefect_.swap(step.defect);
-    previousBeta_ = step.beta;
-    gByStep_[timeIndex].swap(step.g);
-    minimalVectors_.swap(step.minimal);
-    if (performanceBasket_) pathWeights_.swap(step.weights);
-    if (params_.useWindowAveragedSpots) averagedSpots_->swap(step.averaged);
-    fittedSteps_ = step.fittedSteps;
-    repairReportCounter_ = step.reports.counter;
-    if (step.model) fittedModel_ = step.model;
-    lastTimeIndex_ = step.b;
-
-    const Clock::time_point end = Clock::now();
-    ZUR_LOG(INFO) << "local correlation fit at time index " << step.b << " (t = " << report.time << "): "
-                  << (report.attained ? "target attained" : "target missed") << ", error " << report.calibrationError
-                  << " volatility points, programme "
-                  << LocalCorrelationProgramme::statusName(step.programme.status) << " (" << report.activeBounds
-                  << " bounds, " << report.activeCuts << " cuts active, projection " << report.boundProjection
-                  << "), " << report.correctionIterations << " corrective solves, worst relative eigenvalue "
-                  << report.worstRelativeEigenvalue << ", " << seconds(step.start, end) << " s";
-    ZUR_LOG(DEBUG) << "local correlation fit " << step.b << ": times set-up " << seconds(step.start, step.setUp)
-                   << " s, solve " << seconds(step.setUp, step.solved) << " s, check "
-                   << seconds(step.solved, step.checked) << " s, corrections " << seconds(step.checked, step.settled)
-                   << " s, verdict " << seconds(step.settled, step.judged) << " s, defect and record "
-                   << seconds(step.judged, end) << " s";
 }
 
 }  // namespace MonteCarlo

@@ -1,0 +1,294 @@
+// The verdict of a fitted step of the local-correlation calibration: the
+// model's index variance per strike against its target, bin by bin, beyond
+// the noise of the paths, and what keeps a missed bin from its target (the
+// model's own limits, its reach, the reference programme within them).
+#include "Finance/MonteCarlo/UniversalPairLocalCorrelationCalibrationPricingFunction.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <Eigen/Dense>
+
+#include "Finance/MonteCarlo/UniversalPairLocalCorrelationCalibrationFitStep.h"
+#include "Finance/MonteCarlo/UniversalPairLocalCorrelationCalibrationVerdict.h"
+#include "Finance/PathGeneration/UniversalPairLocalCorrelationGaussianGenerator.h"
+#include "Numerics/LinearAlgebra/Matrix.h"
+#include "Utilities/Exception.h"
+#include "Utilities/Log.h"
+
+namespace Zureduzad {
+namespace Finance {
+namespace MonteCarlo {
+
+bool UniversalPairLocalCorrelationCalibrationPricingFunction::attained() const {
+    for (const FitReport& report : fitReports_)
+        if (!report.attained) return false;
+    return true;
+}
+
+// The index variance y_p = z' rho z of every path under the step's fitted
+// correlation rho, with z the index diffusion of the path: the values whose
+// kernel averages are the model's index variance per strike.
+void UniversalPairLocalCorrelationCalibrationPricingFunction::computePathIndexVariances_(
+    const FitStep& step, std::vector<double>& variances) const {
+    const std::size_t n = step.n, v = step.v;
+    const Matrix& state = step.state;
+    const Matrix& weights = performanceBasket_ ? step.weights : pathWeights_;
+    const std::vector<double>& dividends = constituentDividends_[step.timeIndex];
+    std::vector<double> spots(n), z(n), leftWeights(n);
+    std::vector<std::size_t> leftNodes(n), rightNodes(n);
+    Matrix correlation(n, n);
+    variances.resize(step.N);
+    for (std::size_t p = 0; p < step.N; ++p) {
+        for (std::size_t j = 0; j < n; ++j) {
+            spots[j] = state(p, j * v);
+            z[j] = (spots[j] - dividends[j]) * weights(p, j) * std::sqrt(state(p, j * v + 1));
+        }
+        PathGeneration::UniversalPairLocalCorrelationGaussianGenerator::computeCorrelationMatrix(
+            correlation, spots, generator_->F(), step.g, moneynessGrid(), generator_->corr0(), generator_->corr1(),
+            leftNodes, rightNodes, leftWeights);
+        double y = 0.0;
+        for (std::size_t i = 0; i < n; ++i) {
+            double row = 0.0;
+            for (std::size_t j = 0; j < n; ++j) row += correlation(i, j) * z[j];
+            y += z[i] * row;
+        }
+        variances[p] = y;
+    }
+}
+
+// The range of the grid values within which every pair's correlation
+// corr1 + g (corr0 - corr1) stays in [-1, 1]: the model's own limits (with
+// corr1 one, g from 0, correlation one, to 2 / (1 - corr0)); infinite where
+// no pair limits it.
+void UniversalPairLocalCorrelationCalibrationPricingFunction::modelLimits_(double& lowest, double& highest) const {
+    const Matrix& A = generator_->corr0();
+    const Matrix& B = generator_->corr1();
+    lowest = -std::numeric_limits<double>::infinity();
+    highest = std::numeric_limits<double>::infinity();
+    for (std::size_t i = 0; i < A.size1(); ++i)
+        for (std::size_t j = 0; j < A.size2(); ++j) {
+            const double d = A(i, j) - B(i, j);
+            if (i == j || d == 0.0) continue;
+            const double a = (-1.0 - B(i, j)) / d, b = (1.0 - B(i, j)) / d;
+            lowest = std::max(lowest, std::min(a, b));
+            highest = std::min(highest, std::max(a, b));
+        }
+}
+
+// The step's programme within the model's own limits alone (no bounds of
+// the caller's, no positivity cuts): its index variance per strike. False
+// when it cannot be solved (the grid values' range is empty, or the solver
+// fails), the variances then unset.
+bool UniversalPairLocalCorrelationCalibrationPricingFunction::solveReferenceProgramme_(
+    const FitStep& step, std::vector<double>& variances) const {
+    double lowest = 0.0, highest = 0.0;
+    modelLimits_(lowest, highest);
+    if (!(lowest <= highest)) return false;
+    const Eigen::Index m = static_cast<Eigen::Index>(step.m);
+    Eigen::VectorXd y = step.y.cwiseMax(lowest).cwiseMin(highest);
+    LocalCorrelationProgramme::Rows none;
+    none.values = [](const LocalCorrelationProgramme::Vec&, LocalCorrelationProgramme::Vec& values) {
+        values.resize(0);
+    };
+    none.row = [](std::size_t, LocalCorrelationProgramme::Vec&, double&) {};
+    LocalCorrelationProgramme::Report report;
+    try {
+        report = LocalCorrelationProgramme::solve(y, step.H2, step.d2, Eigen::VectorXd::Constant(m, lowest),
+                                                  Eigen::VectorXd::Constant(m, highest), none, 1e-12);
+    } catch (const std::exception& e) {
+        ZUR_LOG(DEBUG) << "local correlation fit " << step.b << ": the reference programme failed: " << e.what();
+        return false;
+    }
+    if (report.status != LocalCorrelationProgramme::SOLVED && report.status != LocalCorrelationProgramme::NOT_CONVERGED)
+        return false;
+    const Eigen::VectorXd rows = step.PM2 * y;
+    variances.resize(step.K);
+    for (std::size_t i = 0; i < step.K; ++i) variances[i] = step.PUB(i, 0) + rows(static_cast<Eigen::Index>(i));
+    return true;
+}
+
+// The index's local variance where each path is: interpolated between the
+// strikes within the grid, the index's own local volatility at the path's
+// level beyond it.
+void UniversalPairLocalCorrelationCalibrationPricingFunction::computePathLocalVariances_(
+    const FitStep& step, std::vector<double>& variances) const {
+    variances.resize(step.N);
+    for (std::size_t p = 0; p < step.N; ++p) variances[p] = indexLocalVariance_(step.timeIndex, step.indexValues[p]);
+}
+
+// The band of the index variance per strike that grid values within the
+// model's own limits can give: the row PM2 of a strike is linear in the
+// packed grid values, so its extremes over the box of the limits take each
+// value at the end its coefficient favours (an infinite end where the model
+// does not limit a value the row reads).
+void UniversalPairLocalCorrelationCalibrationPricingFunction::computeModelReach_(const FitStep& step,
+                                                                               std::vector<double>& lowestVariance,
+                                                                               std::vector<double>& highestVariance) const {
+    double lowest = 0.0, highest = 0.0;
+    modelLimits_(lowest, highest);
+    const double infinity = std::numeric_limits<double>::infinity();
+    lowestVariance.assign(step.K, 0.0);
+    highestVariance.assign(step.K, 0.0);
+    for (std::size_t i = 0; i < step.K; ++i) {
+        double low = step.PUB(i, 0), high = step.PUB(i, 0);
+        for (std::size_t j = 0; j < step.m; ++j) {
+            const double a = step.PM2(static_cast<Eigen::Index>(i), static_cast<Eigen::Index>(j));
+            if (a == 0.0) continue;
+            const double atLowest = std::isinf(lowest) ? (a > 0.0 ? -infinity : infinity) : a * lowest;
+            const double atHighest = std::isinf(highest) ? (a > 0.0 ? infinity : -infinity) : a * highest;
+            low += std::min(atLowest, atHighest);
+            high += std::max(atLowest, atHighest);
+        }
+        lowestVariance[i] = low;
+        highestVariance[i] = high;
+    }
+}
+
+// The model's index variance at each strike, PUB + PM beta, against the
+// target, bin by bin (see UniversalPairLocalCorrelationCalibrationVerdict),
+// and the record of the verdict in the step's report.
+void UniversalPairLocalCorrelationCalibrationPricingFunction::judgeFit_(FitStep& step) const {
+    typedef UniversalPairLocalCorrelationCalibrationVerdict Verdict;
+    const std::size_t K = step.K;
+    const std::vector<double>& strikes = strikeGrid_.getGridPoints();
+    computeGfromBeta(step.g, step.beta, step.L);
+    const Eigen::VectorXd fittedRows = step.PM2 * step.y;
+    step.modelVariance.assign(K, 0.0);
+    for (std::size_t i = 0; i < K; ++i)
+        step.modelVariance[i] = step.PUB(i, 0) + fittedRows(static_cast<Eigen::Index>(i));
+
+    std::vector<Verdict::Bin> bins = Verdict::formBins(step.mass, kVerdictPaths);
+    Verdict::averageBins(bins, strikes, step.mass, step.modelVariance, step.localVariance, step.targetVariance);
+    std::vector<double> pathVariances;
+    computePathIndexVariances_(step, pathVariances);
+    Verdict::addPathNoise(bins, strikes, step.indexValues, pathVariances, step.pathLocalVariance);
+    // Every bin of every fitted step of the fit is one test, and so is every
+    // step as a whole; each kind of test has half the false-alarm rate.
+    const double fittedSteps = static_cast<double>(std::max<std::size_t>(timeGrid_.size(), 3) - 2);
+    const double threshold =
+        bins.empty() ? 0.0
+                     : Verdict::standardErrorsForMiss(fittedSteps * static_cast<double>(bins.size()),
+                                                      0.5 * kVerdictFalseAlarmRate);
+    const double stepThreshold = bins.empty() ? 0.0 : Verdict::standardErrorsForMiss(fittedSteps, 0.5 * kVerdictFalseAlarmRate);
+    double pooledZ = 0.0;
+    const std::size_t missedBins = Verdict::judge(bins, threshold, stepThreshold, pooledZ);
+    ZUR_LOG(DEBUG) << "local correlation fit " << step.b << ": average relative miss of the step " << pooledZ
+                   << " standard errors, threshold " << stepThreshold << " (a bin's " << threshold << ")";
+    bool referenceSolved = false;
+    if (missedBins > 0) {
+        std::vector<double> referenceVariance, lowestVariance, highestVariance;
+        referenceSolved = solveReferenceProgramme_(step, referenceVariance);
+        if (!referenceSolved) referenceVariance.clear();
+        computeModelReach_(step, lowestVariance, highestVariance);
+        Verdict::averageReach(bins, step.mass, lowestVariance, highestVariance);
+        Verdict::blame(bins, step.mass, referenceVariance, threshold, stepThreshold);
+    }
+
+    FitReport& report = step.report;
+    report.judgedBins = bins.size();
+    report.missThreshold = threshold;
+    report.stepMissThreshold = stepThreshold;
+    report.stepMiss = pooledZ;
+    double squares = 0.0, judgedMass = 0.0;
+    for (const Verdict::Bin& bin : bins) {
+        squares += bin.mass * bin.miss * bin.miss;
+        judgedMass += bin.mass;
+    }
+    report.calibrationError = judgedMass > 0.0 ? std::sqrt(squares / judgedMass) : 0.0;
+    const Verdict::Bin* worst = nullptr;
+    static const char* const causes[] = {"", ", missed: the bounds or cuts", ", missed: out of reach",
+                                         ", missed within reach"};
+    for (const Verdict::Bin& bin : bins) {
+        ZUR_LOG(DEBUG) << "local correlation fit " << step.b << ": bin of strikes " << strikes[bin.from] << " to "
+                       << strikes[bin.to] << ", " << bin.effectivePaths << " effective paths, model "
+                       << bin.vol(bin.model) << " target " << bin.vol(bin.target) << " reach "
+                       << bin.vol(bin.reachLow) << " to " << bin.vol(bin.reachHigh) << " reference "
+                       << bin.vol(bin.reference) << ", " << bin.z << " standard errors (reference "
+                       << bin.referenceZ << ")" << (bin.missed ? causes[bin.cause] : "");
+        if (!bin.missed) continue;
+        if (report.missedStrikes == 0) report.missFrom = strikes[bin.from];
+        report.missTo = strikes[bin.to];
+        report.missedStrikes += bin.to + 1 - bin.from;
+        if (bin.cause == Verdict::Bin::OUT_OF_REACH) ++report.outOfReachBins;
+        if (bin.cause == Verdict::Bin::BOUNDS) ++report.boundBins;
+        if (bin.cause == Verdict::Bin::FIT) ++report.withinReachBins;
+        if (!worst || std::fabs(bin.miss) > std::fabs(worst->miss)) worst = &bin;
+    }
+    report.attained = report.missedStrikes == 0;
+    report.outOfReach = report.outOfReachBins > 0;
+    if (worst) {
+        report.worstMiss = worst->miss;
+        report.worstMissStrike = worst->strike;
+    }
+    report.timeIndex = step.timeIndex;
+    report.time = timeGrid_[step.timeIndex];
+    report.solverStatus = static_cast<std::int32_t>(step.programme.status);
+    report.boundProjection = step.programme.boundProjection;
+    report.cutViolation = step.programme.rowViolation;
+    report.activeBounds = step.programme.activeBounds;
+    report.activeCuts = step.programme.activeRows;
+    report.correctionIterations = step.corrections;
+    report.indefinitePaths = step.indefinitePaths;
+    report.worstRelativeEigenvalue = step.worst;
+    if (report.attained) return;
+
+    // What keeps the fit from its target, bin by bin: the caller's bounds
+    // (the grid values on a bound inside the model's limits) or the cuts
+    // where the reference programme clearly reaches it; the model's reach
+    // where no correlation within its limits gets there; otherwise the fit.
+    double lowest = 0.0, highest = 0.0;
+    modelLimits_(lowest, highest);
+    std::size_t onLower = 0, onUpper = 0;
+    for (std::size_t k = 0; k < step.m; ++k) {
+        const double y = step.y(static_cast<Eigen::Index>(k));
+        if (params_.lowerBound > lowest && y <= params_.lowerBound) ++onLower;
+        if (params_.upperBound < highest && y >= params_.upperBound) ++onUpper;
+    }
+    std::ostringstream binding;
+    if (onLower + onUpper > 0) {
+        binding << "the bounds [" << params_.lowerBound << ", " << params_.upperBound
+                << "] of the correlation function (" << onLower << " grid values on the lower, " << onUpper
+                << " on the upper bound)";
+        if (report.activeCuts > 0) binding << " and " << report.activeCuts << " positivity cuts";
+    } else if (report.activeCuts > 0) {
+        binding << report.activeCuts << " positivity cuts";
+    } else {
+        binding << "the bounds and positivity cuts";
+    }
+    const std::string reasons[3] = {
+        binding.str() + " keep the fit from its target there: the programme within the model's own limits "
+                        "reaches it (every correlation within [-1, 1], no positivity cuts)",
+        "no correlation within the model's own limits (every correlation within [-1, 1]) reaches the target "
+        "there: the index smile is out of the model's reach there",
+        "the fit missed: the target lies within the model's reach there, but neither the fit nor the programme "
+        "within the model's own limits" +
+            std::string(referenceSolved ? "" : " (which could not be solved)") + " attains it"};
+    const std::size_t counts[3] = {report.boundBins, report.outOfReachBins, report.withinReachBins};
+    std::ostringstream cause;
+    std::size_t kinds = 0;
+    for (std::size_t c = 0; c < 3; ++c) kinds += counts[c] > 0 ? 1 : 0;
+    for (std::size_t c = 0, said = 0; c < 3; ++c) {
+        if (counts[c] == 0) continue;
+        if (said++ > 0) cause << "; ";
+        if (kinds > 1) cause << "at " << counts[c] << " of the " << missedBins << " missed bins, ";
+        cause << reasons[c];
+    }
+    ZUR_LOG(WARNING) << "the local correlation fit at time index " << step.timeIndex << " (t = " << report.time
+                     << ") misses its target index local volatility beyond the noise of the paths at "
+                     << report.missedStrikes << " strikes from " << report.missFrom << " to " << report.missTo
+                     << ", by up to " << report.worstMiss << " volatility points at strike " << report.worstMissStrike
+                     << " (model " << worst->vol(worst->model) << ", target " << worst->vol(worst->target) << ", "
+                     << std::fabs(worst->z) << " standard errors of the paths against " << threshold
+                     << "; the step as a whole " << pooledZ << " against " << stepThreshold << "), with "
+                     << report.activeBounds << " bounds and " << report.activeCuts << " positivity cuts binding: "
+                     << cause.str();
+}
+
+}  // namespace MonteCarlo
+}  // namespace Finance
+}  // namespace Zureduzad
