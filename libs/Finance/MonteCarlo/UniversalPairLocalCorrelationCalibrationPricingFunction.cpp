@@ -221,17 +221,7 @@ void UniversalPairLocalCorrelationCalibrationPricingFunction::initialize(
 
     // The averaged spots first: a path generator of another path count is
     // refused before anything is computed.
-    const std::shared_ptr<Matrix> averaged = generator_->getPathMoneynessScales();
-    ZUR_REQUIRE(averaged, "Error: the generator has no matrix for averaged spots");
-    ZUR_REQUIRE(averaged->size1() == N,
-                "Matrix for averaged spots has wrong size1 " << averaged->size1() << " should be " << N);
-    ZUR_REQUIRE(averaged->size2() == n,
-                "Matrix for averaged spots has wrong size2 " << averaged->size2() << " should be " << n);
-    Utilities::MemoryLimit::require(static_cast<double>(N), bytesPerPath_(state.size2()),
-                                    "UniversalPairLocalCorrelationCalibrationPricingFunction: the weights, positivity "
-                                    "cuts and step buffers of " +
-                                        std::to_string(N) + " paths (numberOfPaths) for " + std::to_string(n) +
-                                        " constituents");
+    const std::shared_ptr<Matrix> averaged = checkedAveragedSpots_(N, state.size2());
 
     Matrix localVol;
     LocalVolParametersFromImpliedVol(valDate_, dayCounter_, indexVolSurface_)
@@ -240,13 +230,8 @@ void UniversalPairLocalCorrelationCalibrationPricingFunction::initialize(
     std::vector<double> forwards, dividends;
     curve->value(forwards, valDate_, dayCounter_, timeGrid);
     curve->discountedFutureCashDivs(dividends, valDate_, dayCounter_, timeGrid);
-    std::vector<std::vector<double> > constituentDividends(T, std::vector<double>(n, 0.0));
-    for (std::size_t i = 0; i < n; ++i) {
-        std::vector<double> values;
-        constituentVolSurfaces_[i]->getForwardCurve()->discountedFutureCashDivs(values, valDate_, dayCounter_,
-                                                                                timeGrid);
-        for (std::size_t k = 0; k < T; ++k) constituentDividends[k][i] = values[k];
-    }
+    std::vector<std::vector<double> > constituentDividends;
+    readConstituentDividends_(constituentDividends, timeGrid);
 
     Matrix impliedVol, callPrices;
     std::vector<std::vector<double> > density;
@@ -289,6 +274,48 @@ void UniversalPairLocalCorrelationCalibrationPricingFunction::initialize(
     fitReports_.reserve(T);
     lastFitReport_ = FitReport();
 
+    writeIndexDebugFiles_();
+
+    lastTimeIndex_ = -1;
+    updateFwd(state, 0, Matrix());
+}
+
+// The generator's averaged spots, of one row per path and one column per
+// constituent, and the memory the paths take from here on.
+std::shared_ptr<UniversalPairLocalCorrelationCalibrationPricingFunction::Matrix>
+UniversalPairLocalCorrelationCalibrationPricingFunction::checkedAveragedSpots_(std::size_t N,
+                                                                               std::size_t stateWidth) const {
+    const std::size_t n = weights_.size();
+    const std::shared_ptr<Matrix> averaged = generator_->getPathMoneynessScales();
+    ZUR_REQUIRE(averaged, "Error: the generator has no matrix for averaged spots");
+    ZUR_REQUIRE(averaged->size1() == N,
+                "Matrix for averaged spots has wrong size1 " << averaged->size1() << " should be " << N);
+    ZUR_REQUIRE(averaged->size2() == n,
+                "Matrix for averaged spots has wrong size2 " << averaged->size2() << " should be " << n);
+    Utilities::MemoryLimit::require(static_cast<double>(N), bytesPerPath_(stateWidth),
+                                    "UniversalPairLocalCorrelationCalibrationPricingFunction: the weights, positivity "
+                                    "cuts and step buffers of " +
+                                        std::to_string(N) + " paths (numberOfPaths) for " + std::to_string(n) +
+                                        " constituents");
+    return averaged;
+}
+
+// The discounted future cash dividends of every constituent at every grid
+// time: dividends[k][i] of constituent i at time k.
+void UniversalPairLocalCorrelationCalibrationPricingFunction::readConstituentDividends_(
+    std::vector<std::vector<double> >& dividends, const Grid1D& timeGrid) const {
+    const std::size_t n = weights_.size(), T = timeGrid.size();
+    dividends.assign(T, std::vector<double>(n, 0.0));
+    for (std::size_t i = 0; i < n; ++i) {
+        std::vector<double> values;
+        constituentVolSurfaces_[i]->getForwardCurve()->discountedFutureCashDivs(values, valDate_, dayCounter_,
+                                                                                timeGrid);
+        for (std::size_t k = 0; k < T; ++k) dividends[k][i] = values[k];
+    }
+}
+
+// The index data on the grids, as debug files.
+void UniversalPairLocalCorrelationCalibrationPricingFunction::writeIndexDebugFiles_() {
     using Numerics::LinearAlgebra::writeMatlab;
     writeDebugFile_("IndexStrikeGrid.dat",
                     [this](std::ostream& os) { writeMatlab(os, strikeGrid_.getGridPoints(), false); });
@@ -299,9 +326,6 @@ void UniversalPairLocalCorrelationCalibrationPricingFunction::initialize(
     writeDebugFile_("Index_Density.dat", [this](std::ostream& os) {
         writeMatlab(os, Numerics::LinearAlgebra::toMatrix(indexDensity_));
     });
-
-    lastTimeIndex_ = -1;
-    updateFwd(state, 0, Matrix());
 }
 
 // The index's implied volatilities and undiscounted calls of the pure

@@ -75,6 +75,7 @@
 
 #include <boost/date_time/posix_time/ptime.hpp>
 
+#include "Finance/MonteCarlo/UniversalPairLocalCorrelationCalibrationVerdict.h"
 #include "Finance/PathGeneration/PricingFunction.h"
 #include "Numerics/Grid/Grid1D.h"
 #include "Numerics/LinearAlgebra/Matrix.h"
@@ -326,6 +327,40 @@ public:
     // Whether every fitted step since initialize attained its target.
     bool attained() const;
 
+    // The steps of a step's verdict on plain data (the calibration runs them
+    // on its fitted step). The bins of the strikes with kVerdictPaths of
+    // kernel mass each, their averages of the model's, the index's local and
+    // the programme's variances per strike, and the noise of the paths
+    // (their index values, their index variances under the fitted
+    // correlation and the index's local variance where each is).
+    static std::vector<UniversalPairLocalCorrelationCalibrationVerdict::Bin> formVerdictBins(
+        const std::vector<double>& strikes, const std::vector<double>& mass, const std::vector<double>& model,
+        const std::vector<double>& local, const std::vector<double>& programme, const std::vector<double>& indexValues,
+        const std::vector<double>& pathVariance, const std::vector<double>& pathLocal);
+    // The thresholds, in standard errors, of a bin's and of a step's miss
+    // for a fit on timePoints grid times (all but the first two are fitted)
+    // whose step has `bins` bins: each kind of test takes half of
+    // kVerdictFalseAlarmRate over all tests of its kind in the fit. Both 0
+    // without bins.
+    static void verdictThresholds(double& threshold, double& stepThreshold, std::size_t timePoints,
+                                  std::size_t bins);
+    // The judged bins in the report: calibrationError (the mass-weighted
+    // root mean square miss over all bins), the missed strikes and their
+    // range, the count of each cause, attained, outOfReach and the worst
+    // miss (the missed bin of the largest |miss|, which is returned; null
+    // where no bin is missed). The report's counts start from its own.
+    static const UniversalPairLocalCorrelationCalibrationVerdict::Bin* summariseVerdict(
+        FitReport& report, const std::vector<UniversalPairLocalCorrelationCalibrationVerdict::Bin>& bins,
+        const std::vector<double>& strikes);
+    // What the WARNING of a missed step says keeps the fit from its target,
+    // one clause per cause the report counts (each with its share of the
+    // missed bins where there are several): the bounds (onLower and onUpper
+    // grid values on them) or the report's active cuts; the model's reach;
+    // the fit itself, noting a reference programme that could not be solved.
+    static std::string describeMissCauses(const FitReport& report, std::size_t missedBins, std::size_t onLower,
+                                          std::size_t onUpper, double lowerBound, double upperBound,
+                                          bool referenceSolved);
+
 private:
     // Writes a debug data file into the debug folder when debug files are on;
     // never raises.
@@ -347,6 +382,15 @@ private:
     void settlePositivity_(FitStep& step);
     std::uint64_t correctPositivity_(FitStep& step, std::vector<std::size_t>& failing);
     void judgeFit_(FitStep& step) const;
+    // The verdict's steps on the fitted step: its bins, the blame of the
+    // missed bins, the trace of the bins and the WARNING of a missed step.
+    std::vector<UniversalPairLocalCorrelationCalibrationVerdict::Bin> binFit_(FitStep& step) const;
+    bool blameMisses_(const FitStep& step, std::vector<UniversalPairLocalCorrelationCalibrationVerdict::Bin>& bins,
+                      double threshold, double stepThreshold) const;
+    void traceBins_(const FitStep& step,
+                    const std::vector<UniversalPairLocalCorrelationCalibrationVerdict::Bin>& bins) const;
+    void warnOfMiss_(const FitStep& step, const UniversalPairLocalCorrelationCalibrationVerdict::Bin& worst,
+                     std::size_t missedBins, bool referenceSolved) const;
     void computePathIndexVariances_(const FitStep& step, std::vector<double>& variances) const;
     void computePathLocalVariances_(const FitStep& step, std::vector<double>& variances) const;
     // (sigma I)^2 of the index at level I and the grid time: its local
@@ -374,6 +418,12 @@ private:
     // its state row: what the calibration keeps and what a fitted step holds
     // at its peak (see the definition).
     double bytesPerPath_(std::size_t stateWidth) const;
+    // The steps of initialize: the generator's averaged spots checked (and
+    // the memory of the paths), the constituents' dividends read on the time
+    // grid, and the index data written as debug files.
+    std::shared_ptr<Matrix> checkedAveragedSpots_(std::size_t N, std::size_t stateWidth) const;
+    void readConstituentDividends_(std::vector<std::vector<double> >& dividends, const Grid1D& timeGrid) const;
+    void writeIndexDebugFiles_();
     // The index's implied volatilities, calls and density on the time x
     // strike grid.
     void computeIndexSmile_(Matrix& impliedVol, Matrix& callPrices, std::vector<std::vector<double> >& density,

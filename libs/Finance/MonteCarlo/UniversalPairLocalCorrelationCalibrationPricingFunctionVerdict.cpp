@@ -149,51 +149,40 @@ void UniversalPairLocalCorrelationCalibrationPricingFunction::computeModelReach_
     }
 }
 
-// The model's index variance at each strike, PUB + PM beta, against the
-// target, bin by bin (see UniversalPairLocalCorrelationCalibrationVerdict),
-// and the record of the verdict in the step's report.
-void UniversalPairLocalCorrelationCalibrationPricingFunction::judgeFit_(FitStep& step) const {
+// The bins of the step's strikes with the model's, the index's and the
+// target's variances and the noise of the paths in each (see
+// UniversalPairLocalCorrelationCalibrationVerdict).
+std::vector<UniversalPairLocalCorrelationCalibrationVerdict::Bin>
+UniversalPairLocalCorrelationCalibrationPricingFunction::formVerdictBins(
+    const std::vector<double>& strikes, const std::vector<double>& mass, const std::vector<double>& model,
+    const std::vector<double>& local, const std::vector<double>& programme, const std::vector<double>& indexValues,
+    const std::vector<double>& pathVariance, const std::vector<double>& pathLocal) {
     typedef UniversalPairLocalCorrelationCalibrationVerdict Verdict;
-    const std::size_t K = step.K;
-    const std::vector<double>& strikes = strikeGrid_.getGridPoints();
-    computeGfromBeta(step.g, step.beta, step.L);
-    const Eigen::VectorXd fittedRows = step.PM2 * step.y;
-    step.modelVariance.assign(K, 0.0);
-    for (std::size_t i = 0; i < K; ++i)
-        step.modelVariance[i] = step.PUB(i, 0) + fittedRows(static_cast<Eigen::Index>(i));
+    std::vector<Verdict::Bin> bins = Verdict::formBins(mass, kVerdictPaths);
+    Verdict::averageBins(bins, strikes, mass, model, local, programme);
+    Verdict::addPathNoise(bins, strikes, indexValues, pathVariance, pathLocal);
+    return bins;
+}
 
-    std::vector<Verdict::Bin> bins = Verdict::formBins(step.mass, kVerdictPaths);
-    Verdict::averageBins(bins, strikes, step.mass, step.modelVariance, step.localVariance, step.targetVariance);
-    std::vector<double> pathVariances;
-    computePathIndexVariances_(step, pathVariances);
-    Verdict::addPathNoise(bins, strikes, step.indexValues, pathVariances, step.pathLocalVariance);
+void UniversalPairLocalCorrelationCalibrationPricingFunction::verdictThresholds(double& threshold,
+                                                                                double& stepThreshold,
+                                                                                std::size_t timePoints,
+                                                                                std::size_t bins) {
+    typedef UniversalPairLocalCorrelationCalibrationVerdict Verdict;
     // Every bin of every fitted step of the fit is one test, and so is every
     // step as a whole; each kind of test has half the false-alarm rate.
-    const double fittedSteps = static_cast<double>(std::max<std::size_t>(timeGrid_.size(), 3) - 2);
-    const double threshold =
-        bins.empty() ? 0.0
-                     : Verdict::standardErrorsForMiss(fittedSteps * static_cast<double>(bins.size()),
-                                                      0.5 * kVerdictFalseAlarmRate);
-    const double stepThreshold = bins.empty() ? 0.0 : Verdict::standardErrorsForMiss(fittedSteps, 0.5 * kVerdictFalseAlarmRate);
-    double pooledZ = 0.0;
-    const std::size_t missedBins = Verdict::judge(bins, threshold, stepThreshold, pooledZ);
-    ZUR_LOG(DEBUG) << "local correlation fit " << step.b << ": average relative miss of the step " << pooledZ
-                   << " standard errors, threshold " << stepThreshold << " (a bin's " << threshold << ")";
-    bool referenceSolved = false;
-    if (missedBins > 0) {
-        std::vector<double> referenceVariance, lowestVariance, highestVariance;
-        referenceSolved = solveReferenceProgramme_(step, referenceVariance);
-        if (!referenceSolved) referenceVariance.clear();
-        computeModelReach_(step, lowestVariance, highestVariance);
-        Verdict::averageReach(bins, step.mass, lowestVariance, highestVariance);
-        Verdict::blame(bins, step.mass, referenceVariance, threshold, stepThreshold);
-    }
+    const double fittedSteps = static_cast<double>(std::max<std::size_t>(timePoints, 3) - 2);
+    threshold = bins == 0 ? 0.0
+                          : Verdict::standardErrorsForMiss(fittedSteps * static_cast<double>(bins),
+                                                           0.5 * kVerdictFalseAlarmRate);
+    stepThreshold = bins == 0 ? 0.0 : Verdict::standardErrorsForMiss(fittedSteps, 0.5 * kVerdictFalseAlarmRate);
+}
 
-    FitReport& report = step.report;
-    report.judgedBins = bins.size();
-    report.missThreshold = threshold;
-    report.stepMissThreshold = stepThreshold;
-    report.stepMiss = pooledZ;
+const UniversalPairLocalCorrelationCalibrationVerdict::Bin*
+UniversalPairLocalCorrelationCalibrationPricingFunction::summariseVerdict(
+    FitReport& report, const std::vector<UniversalPairLocalCorrelationCalibrationVerdict::Bin>& bins,
+    const std::vector<double>& strikes) {
+    typedef UniversalPairLocalCorrelationCalibrationVerdict Verdict;
     double squares = 0.0, judgedMass = 0.0;
     for (const Verdict::Bin& bin : bins) {
         squares += bin.mass * bin.miss * bin.miss;
@@ -201,15 +190,7 @@ void UniversalPairLocalCorrelationCalibrationPricingFunction::judgeFit_(FitStep&
     }
     report.calibrationError = judgedMass > 0.0 ? std::sqrt(squares / judgedMass) : 0.0;
     const Verdict::Bin* worst = nullptr;
-    static const char* const causes[] = {"", ", missed: the bounds or cuts", ", missed: out of reach",
-                                         ", missed within reach"};
     for (const Verdict::Bin& bin : bins) {
-        ZUR_LOG(DEBUG) << "local correlation fit " << step.b << ": bin of strikes " << strikes[bin.from] << " to "
-                       << strikes[bin.to] << ", " << bin.effectivePaths << " effective paths, model "
-                       << bin.vol(bin.model) << " target " << bin.vol(bin.target) << " reach "
-                       << bin.vol(bin.reachLow) << " to " << bin.vol(bin.reachHigh) << " reference "
-                       << bin.vol(bin.reference) << ", " << bin.z << " standard errors (reference "
-                       << bin.referenceZ << ")" << (bin.missed ? causes[bin.cause] : "");
         if (!bin.missed) continue;
         if (report.missedStrikes == 0) report.missFrom = strikes[bin.from];
         report.missTo = strikes[bin.to];
@@ -225,35 +206,16 @@ void UniversalPairLocalCorrelationCalibrationPricingFunction::judgeFit_(FitStep&
         report.worstMiss = worst->miss;
         report.worstMissStrike = worst->strike;
     }
-    report.timeIndex = step.timeIndex;
-    report.time = timeGrid_[step.timeIndex];
-    report.solverStatus = static_cast<std::int32_t>(step.programme.status);
-    report.boundProjection = step.programme.boundProjection;
-    report.cutViolation = step.programme.rowViolation;
-    report.activeBounds = step.programme.activeBounds;
-    report.activeCuts = step.programme.activeRows;
-    report.correctionIterations = step.corrections;
-    report.indefinitePaths = step.indefinitePaths;
-    report.worstRelativeEigenvalue = step.worst;
-    if (report.attained) return;
+    return worst;
+}
 
-    // What keeps the fit from its target, bin by bin: the caller's bounds
-    // (the grid values on a bound inside the model's limits) or the cuts
-    // where the reference programme clearly reaches it; the model's reach
-    // where no correlation within its limits gets there; otherwise the fit.
-    double lowest = 0.0, highest = 0.0;
-    modelLimits_(lowest, highest);
-    std::size_t onLower = 0, onUpper = 0;
-    for (std::size_t k = 0; k < step.m; ++k) {
-        const double y = step.y(static_cast<Eigen::Index>(k));
-        if (params_.lowerBound > lowest && y <= params_.lowerBound) ++onLower;
-        if (params_.upperBound < highest && y >= params_.upperBound) ++onUpper;
-    }
+std::string UniversalPairLocalCorrelationCalibrationPricingFunction::describeMissCauses(
+    const FitReport& report, std::size_t missedBins, std::size_t onLower, std::size_t onUpper, double lowerBound,
+    double upperBound, bool referenceSolved) {
     std::ostringstream binding;
     if (onLower + onUpper > 0) {
-        binding << "the bounds [" << params_.lowerBound << ", " << params_.upperBound
-                << "] of the correlation function (" << onLower << " grid values on the lower, " << onUpper
-                << " on the upper bound)";
+        binding << "the bounds [" << lowerBound << ", " << upperBound << "] of the correlation function (" << onLower
+                << " grid values on the lower, " << onUpper << " on the upper bound)";
         if (report.activeCuts > 0) binding << " and " << report.activeCuts << " positivity cuts";
     } else if (report.activeCuts > 0) {
         binding << report.activeCuts << " positivity cuts";
@@ -278,15 +240,118 @@ void UniversalPairLocalCorrelationCalibrationPricingFunction::judgeFit_(FitStep&
         if (kinds > 1) cause << "at " << counts[c] << " of the " << missedBins << " missed bins, ";
         cause << reasons[c];
     }
+    return cause.str();
+}
+
+// The bins of the step: the model's index variance per strike, PUB + PM
+// beta, and the noise of the paths under the fitted correlation.
+std::vector<UniversalPairLocalCorrelationCalibrationVerdict::Bin>
+UniversalPairLocalCorrelationCalibrationPricingFunction::binFit_(FitStep& step) const {
+    computeGfromBeta(step.g, step.beta, step.L);
+    const Eigen::VectorXd fittedRows = step.PM2 * step.y;
+    step.modelVariance.assign(step.K, 0.0);
+    for (std::size_t i = 0; i < step.K; ++i)
+        step.modelVariance[i] = step.PUB(i, 0) + fittedRows(static_cast<Eigen::Index>(i));
+    std::vector<double> pathVariances;
+    computePathIndexVariances_(step, pathVariances);
+    return formVerdictBins(strikeGrid_.getGridPoints(), step.mass, step.modelVariance, step.localVariance,
+                           step.targetVariance, step.indexValues, pathVariances, step.pathLocalVariance);
+}
+
+// What keeps the missed bins from their targets: the reference programme
+// within the model's own limits and the model's reach per bin. Returns
+// whether the reference programme was solved.
+bool UniversalPairLocalCorrelationCalibrationPricingFunction::blameMisses_(
+    const FitStep& step, std::vector<UniversalPairLocalCorrelationCalibrationVerdict::Bin>& bins, double threshold,
+    double stepThreshold) const {
+    typedef UniversalPairLocalCorrelationCalibrationVerdict Verdict;
+    std::vector<double> referenceVariance, lowestVariance, highestVariance;
+    const bool referenceSolved = solveReferenceProgramme_(step, referenceVariance);
+    if (!referenceSolved) referenceVariance.clear();
+    computeModelReach_(step, lowestVariance, highestVariance);
+    Verdict::averageReach(bins, step.mass, lowestVariance, highestVariance);
+    Verdict::blame(bins, step.mass, referenceVariance, threshold, stepThreshold);
+    return referenceSolved;
+}
+
+void UniversalPairLocalCorrelationCalibrationPricingFunction::traceBins_(
+    const FitStep& step, const std::vector<UniversalPairLocalCorrelationCalibrationVerdict::Bin>& bins) const {
+    typedef UniversalPairLocalCorrelationCalibrationVerdict Verdict;
+    const std::vector<double>& strikes = strikeGrid_.getGridPoints();
+    static const char* const causes[] = {"", ", missed: the bounds or cuts", ", missed: out of reach",
+                                         ", missed within reach"};
+    for (const Verdict::Bin& bin : bins) {
+        ZUR_LOG(DEBUG) << "local correlation fit " << step.b << ": bin of strikes " << strikes[bin.from] << " to "
+                       << strikes[bin.to] << ", " << bin.effectivePaths << " effective paths, model "
+                       << bin.vol(bin.model) << " target " << bin.vol(bin.target) << " reach "
+                       << bin.vol(bin.reachLow) << " to " << bin.vol(bin.reachHigh) << " reference "
+                       << bin.vol(bin.reference) << ", " << bin.z << " standard errors (reference "
+                       << bin.referenceZ << ")" << (bin.missed ? causes[bin.cause] : "");
+    }
+}
+
+// The WARNING of a missed step: where, by how much at its worst bin, and
+// what keeps the fit from its target, bin by bin: the caller's bounds (the
+// grid values on a bound inside the model's limits) or the cuts where the
+// reference programme clearly reaches it; the model's reach where no
+// correlation within its limits gets there; otherwise the fit.
+void UniversalPairLocalCorrelationCalibrationPricingFunction::warnOfMiss_(
+    const FitStep& step, const UniversalPairLocalCorrelationCalibrationVerdict::Bin& worst, std::size_t missedBins,
+    bool referenceSolved) const {
+    const FitReport& report = step.report;
+    double lowest = 0.0, highest = 0.0;
+    modelLimits_(lowest, highest);
+    std::size_t onLower = 0, onUpper = 0;
+    for (std::size_t k = 0; k < step.m; ++k) {
+        const double y = step.y(static_cast<Eigen::Index>(k));
+        if (params_.lowerBound > lowest && y <= params_.lowerBound) ++onLower;
+        if (params_.upperBound < highest && y >= params_.upperBound) ++onUpper;
+    }
+    const std::string cause = describeMissCauses(report, missedBins, onLower, onUpper, params_.lowerBound,
+                                                 params_.upperBound, referenceSolved);
     ZUR_LOG(WARNING) << "the local correlation fit at time index " << step.timeIndex << " (t = " << report.time
                      << ") misses its target index local volatility beyond the noise of the paths at "
                      << report.missedStrikes << " strikes from " << report.missFrom << " to " << report.missTo
                      << ", by up to " << report.worstMiss << " volatility points at strike " << report.worstMissStrike
-                     << " (model " << worst->vol(worst->model) << ", target " << worst->vol(worst->target) << ", "
-                     << std::fabs(worst->z) << " standard errors of the paths against " << threshold
-                     << "; the step as a whole " << pooledZ << " against " << stepThreshold << "), with "
-                     << report.activeBounds << " bounds and " << report.activeCuts << " positivity cuts binding: "
-                     << cause.str();
+                     << " (model " << worst.vol(worst.model) << ", target " << worst.vol(worst.target) << ", "
+                     << std::fabs(worst.z) << " standard errors of the paths against " << report.missThreshold
+                     << "; the step as a whole " << report.stepMiss << " against " << report.stepMissThreshold
+                     << "), with " << report.activeBounds << " bounds and " << report.activeCuts
+                     << " positivity cuts binding: " << cause;
+}
+
+// The model's index variance at each strike against the target, bin by bin
+// and over the step (see UniversalPairLocalCorrelationCalibrationVerdict),
+// what keeps the missed bins from their targets, and the record of the
+// verdict in the step's report.
+void UniversalPairLocalCorrelationCalibrationPricingFunction::judgeFit_(FitStep& step) const {
+    typedef UniversalPairLocalCorrelationCalibrationVerdict Verdict;
+    std::vector<Verdict::Bin> bins = binFit_(step);
+    double threshold = 0.0, stepThreshold = 0.0, pooledZ = 0.0;
+    verdictThresholds(threshold, stepThreshold, timeGrid_.size(), bins.size());
+    const std::size_t missedBins = Verdict::judge(bins, threshold, stepThreshold, pooledZ);
+    ZUR_LOG(DEBUG) << "local correlation fit " << step.b << ": average relative miss of the step " << pooledZ
+                   << " standard errors, threshold " << stepThreshold << " (a bin's " << threshold << ")";
+    const bool referenceSolved = missedBins > 0 && blameMisses_(step, bins, threshold, stepThreshold);
+
+    FitReport& report = step.report;
+    report.judgedBins = bins.size();
+    report.missThreshold = threshold;
+    report.stepMissThreshold = stepThreshold;
+    report.stepMiss = pooledZ;
+    traceBins_(step, bins);
+    const Verdict::Bin* worst = summariseVerdict(report, bins, strikeGrid_.getGridPoints());
+    report.timeIndex = step.timeIndex;
+    report.time = timeGrid_[step.timeIndex];
+    report.solverStatus = static_cast<std::int32_t>(step.programme.status);
+    report.boundProjection = step.programme.boundProjection;
+    report.cutViolation = step.programme.rowViolation;
+    report.activeBounds = step.programme.activeBounds;
+    report.activeCuts = step.programme.activeRows;
+    report.correctionIterations = step.corrections;
+    report.indefinitePaths = step.indefinitePaths;
+    report.worstRelativeEigenvalue = step.worst;
+    if (!report.attained) warnOfMiss_(step, *worst, missedBins, referenceSolved);
 }
 
 }  // namespace MonteCarlo

@@ -23,6 +23,8 @@
 #include <boost/random/normal_distribution.hpp>
 
 #include "Finance/Definition/DayCounter.h"
+#include "Finance/MarketData/DiscountCurve.h"
+#include "Finance/MarketData/DividendTable.h"
 #include "Finance/MarketData/EquityForwardCurve.h"
 #include "Finance/MarketData/VolatilitySurface.h"
 #include "Finance/Model/BuehlerLocalVolParameters.h"
@@ -361,6 +363,42 @@ TEST(LocalCorrelationCalibrationSettings, ConstituentSurfacesOutliveTheCallersVe
     testing::internal::GetCapturedStdout();
     ASSERT_EQ(run.calibration->constituentDividends().size(), kSmallTimes.size());
     EXPECT_EQ(run.calibration->constituentDividends()[3], std::vector<double>(3, 0.0));
+}
+
+// The constituents' dividends on the time grid, one row per time and one
+// entry per constituent: the middle name pays a cash dividend of 20 ex on
+// 2024-04-15 (t = 91 / 365) at zero rates, so its row holds 20 at the times
+// before (0, 0.1, 0.2) and 0 after (0.3, 0.4); the others pay none.
+TEST(LocalCorrelationCalibrationSettings, ConstituentDividendsPerTimeAndConstituent) {
+    using Zureduzad::Finance::DiscountCurve;
+    using Zureduzad::Finance::DividendTable;
+    DirectRun run;
+    std::vector<Surface> surfaces = run.basket.surfaces();
+    const auto curve = std::make_shared<EquityForwardCurve>(
+        kVal, 100.0, std::make_shared<DiscountCurve>("IR", kVal, 0.0, DayCounter::Act365Fixed), nullptr,
+        std::make_shared<DividendTable>("DIV", kVal, std::vector<ptime>{ptime(boost::gregorian::date(2024, 4, 15))},
+                                        std::vector<double>{0.0}, std::vector<double>{20.0}, std::vector<double>{},
+                                        std::vector<ptime>{}),
+        nullptr, false);
+    surfaces[1] = std::make_shared<VolatilitySurface>("VOL1", kVal, curve, DayCounter::Act365Fixed, 0.2);
+    run.index = flatSurface("IDX", run.basket.indexSpot(), 0.17);
+    run.calibration = std::make_shared<Calibration>(kVal, act365(), "I", run.basket.names(), run.basket.weights, false,
+                                                    0.0, run.index, surfaces, run.params, run.basket.correlation,
+                                                    run.basket.spots, run.paths);
+    run.calibration->generator()->set(0, 1, Grid1D(kSmallTimes), run.paths, nullptr);
+    testing::internal::CaptureStdout();
+    run.calibration->initialize(basketState(run.basket, run.paths, 0.0, 1), Grid1D(kSmallTimes), {}, {},
+                                {0, run.paths});
+    testing::internal::GetCapturedStdout();
+    const std::vector<std::vector<double> >& dividends = run.calibration->constituentDividends();
+    ASSERT_EQ(dividends.size(), kSmallTimes.size());
+    for (std::size_t k = 0; k < kSmallTimes.size(); ++k) {
+        const double paid = kSmallTimes[k] < 91.0 / 365.0 ? 20.0 : 0.0;
+        ASSERT_EQ(dividends[k].size(), 3u) << k;
+        EXPECT_EQ(dividends[k][0], 0.0) << k;
+        EXPECT_NEAR(dividends[k][1], paid, 1e-12) << k;
+        EXPECT_EQ(dividends[k][2], 0.0) << k;
+    }
 }
 
 // ---------------------------------------------------------------------------
