@@ -54,8 +54,11 @@ public:
     // As computeLocalVolatilitySminusDdivS, with one row per interval of the
     // time grid (at least two points): the interval's local variance, mapped
     // onto the spots with the forward and the dividends at its midpoint. The
-    // x-strikes span the spot grid at the forwards of the time points, so
-    // that they stay where they are when the intervals are refined.
+    // x-strikes are the spot nodes' own at the forward and dividends of the
+    // first time point and of the first one on or after each ex-date, each
+    // set for the steps up to the next, extended to span the spot grid at
+    // the forwards of those steps' time points: they stay where they are
+    // when the intervals are refined.
     void computeStepLocalVolatilitySminusDdivS(Numerics::LinearAlgebra::Matrix& localVol,
                                                const Numerics::Grid::Grid1D& timeGrid,
                                                const Numerics::Grid::Grid1D& spotGrid,
@@ -91,6 +94,13 @@ private:
     // spot grid at the forwards and dividends of the time points (per node,
     // or per interval when overSteps), each row then mapped onto the spot
     // grid at its row's forward and dividends (the interval's midpoint's).
+    // Per node the x-strikes are uniform in log; per interval they are the
+    // spot nodes' own at the start of each period between ex-dates
+    // (mapStepLocalVolatilityOntoSpots).
+    void mapStepLocalVolatilityOntoSpots(Numerics::LinearAlgebra::Matrix& localVol,
+                                         const Numerics::Grid::Grid1D& timeGrid,
+                                         const Numerics::Grid::Grid1D& spotGrid, const ForwardCurve& forwardCurve,
+                                         bool xStrikeVol) const;
     void mapLocalVolatilityOntoSpots(Numerics::LinearAlgebra::Matrix& localVol, const Numerics::Grid::Grid1D& timeGrid,
                                      const Numerics::Grid::Grid1D& spotGrid,
                                      const std::shared_ptr<const ForwardCurve>& forwardCurve, bool xStrikeVol,

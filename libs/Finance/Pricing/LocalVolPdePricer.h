@@ -163,13 +163,15 @@ public:
     // volatility gridVolatility over T, plus the drift 0.5 (gridVolatility^2 -
     // kMinGridVolatility^2) T when positive), and takes as nodes the critical
     // spots within nStdDevLimit standard deviations of max(1, gridVolatility)
-    // or on the grid, and the spots moreNodes likewise.
+    // or on the grid, and the spots moreNodes likewise. On a smile (smile
+    // true) the nodes stand closer around the spot and the spots moreNodes.
     static void computeLogSpotAndSpotGrid(Grid1D& logSpotGrid, Grid1D& spotGrid, double spot,
                                           const std::shared_ptr<const BarrierSchedule>& barriers,
                                           const std::shared_ptr<const PayoffStructure>& payoff, double T,
                                           double nStdDev, double nStdDevLimit, std::size_t nSpotSteps,
                                           double gridVolatility = kMinGridVolatility,
-                                          const std::vector<double>& moreNodes = std::vector<double>());
+                                          const std::vector<double>& moreNodes = std::vector<double>(),
+                                          bool smile = false);
     // The volatility the spot grid must span up to T: kMinGridVolatility, or
     // more (up to kMaxGridVolatility) when the surface's implied volatility sigma(t, k) times sqrt(t / T)
     // (the spread of ln S at t measured against T) is larger anywhere within
@@ -341,8 +343,8 @@ private:
                                                          const VolatilitySurface& vol);
     // The price a day (or days) later for theta, at the spot rolled along
     // its forward: on the base grids moved with the spot, but on the base
-    // grids themselves when a cash dividend goes ex in between (the spot
-    // then falls onto the base grid's node at the forward on the ex-date).
+    // grids themselves when a dividend goes ex in between (the spot then
+    // falls onto the base grid's node at the forward on the ex-date).
     static double laterPrice(const Reprice& reprice, const boost::posix_time::ptime& valDate,
                              const boost::posix_time::ptime& later, double S,
                              const std::shared_ptr<const VolatilitySurface>& vol,

@@ -125,6 +125,11 @@ double lvPdeGrading(double s) { return s < 0.5 ? 2.0 * s * s * s : 1.5 * s - 0.5
 double lvPdeGradingSlope(double s) { return s < 0.5 ? 6.0 * s * s : 1.5; }
 double lvPdeGradingInverse(double u) { return u < 0.25 ? std::cbrt(0.5 * u) : (u + 0.5) / 1.5; }
 
+// The step a spot-grid target proposes at itself, in units of the grid's
+// base step: 0.1 for every point, 0.03 for the spot and the forward after
+// the next ex-date on a smile.
+constexpr double kLvPdeFinerTargetBase = 0.03;
+
 // The shortest time step of a graded grid, about half a minute: the day
 // counters measure times to the whole second, and a step shorter than that
 // would leave two time points on one date.
@@ -272,6 +277,14 @@ void LocalVolPdePricer::computeTimeGrid(Grid1D& timeGrid, const ptime& valDate, 
                 if (before > kLvPdeShortestGradedStep) exTimes.push_back(before);
             }
             exTimes.push_back(t(d));
+            // Before them, steps doubling from theirs up to the grid's node
+            // below: Crank-Nicolson steps of the grid's length right after
+            // the implicit ones would take the kink a jump leaves (at a
+            // barrier's image, say) with half its error undamped.
+            const auto below = std::lower_bound(timeGrid.begin(), timeGrid.end(), t(d) - eulerDomain);
+            const double node = below == timeGrid.begin() ? 0.0 : *(below - 1);
+            for (double span = 2.0 * eulerDomain; eulerDomain > 0.0 && t(d) - span - node > 0.5 * span; span *= 2.0)
+                exTimes.push_back(t(d) - span);
         }
         std::vector<double> events;
         for (const TargetGridPoint& p : targets) events.push_back(p.location);
@@ -283,7 +296,8 @@ void LocalVolPdePricer::computeLogSpotAndSpotGrid(Grid1D& logSpotGrid, Grid1D& s
                                                   const std::shared_ptr<const BarrierSchedule>& barriers,
                                                   const std::shared_ptr<const PayoffStructure>& payoff, double T,
                                                   double nStdDev, double nStdDevLimit, std::size_t nSpotSteps,
-                                                  double gridVolatility, const std::vector<double>& moreNodes) {
+                                                  double gridVolatility, const std::vector<double>& moreNodes,
+                                                  bool smile) {
     const double x0 = std::log(spot);
     const double s = std::sqrt(T);
     // The engine caps the local variance: no wider spread to span.
@@ -319,6 +333,19 @@ void LocalVolPdePricer::computeLogSpotAndSpotGrid(Grid1D& logSpotGrid, Grid1D& s
     if (barriers) barriers->getCriticalSpotPoints(critical);
     for (double p : moreNodes)
         if (p > 0.0 && std::isfinite(p)) critical.insert(p);
+    // On a smile the local volatility just after the valuation date is
+    // singular around the spot, over a width of sigma sqrt(t) (1 % after a
+    // day), and again around the forward just after an ex-date: the nodes
+    // there stand closer. The error of those first days is what two solves
+    // that start at different places (theta's base solve at the spot, its
+    // later one past an ex-date at the forward there) do not share; at the
+    // generator's usual refinement it was 3 to 5 % of a day's change of a
+    // five-year option.
+    std::set<double> finer;
+    if (smile) {
+        finer.insert(spot);
+        for (double p : moreNodes) finer.insert(p);
+    }
     // The band grows with a grid wider than it, so that every critical spot
     // on the grid is a node.
     const double band = std::max(nStdDevLimit * s * std::max(1.0, gridVolatility), halfWidth);
@@ -330,7 +357,7 @@ void LocalVolPdePricer::computeLogSpotAndSpotGrid(Grid1D& logSpotGrid, Grid1D& s
         TargetGridPoint target;
         target.location = x;
         target.width = 0.1 * (hi - lo);
-        target.base = 0.1;
+        target.base = finer.count(p) > 0 ? kLvPdeFinerTargetBase : 0.1;
         target.factor = 1.0;
         target.exponent = 1.0;
         targets.push_back(target);

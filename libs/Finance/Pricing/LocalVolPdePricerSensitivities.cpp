@@ -27,18 +27,22 @@ double LocalVolPdePricer::laterPrice(const Reprice& reprice, const ptime& valDat
                                      const std::shared_ptr<const DiscountCurve>& dsc) {
     const auto& fwd = vol->getForwardCurve();
     const double Sd = fwd->value(later, later);
-    // A proportional dividend scales the problem as a move of the spot does;
-    // a cash one does not, and the later spot is the node the base grid has
-    // at the forward on the ex-date, where the base solve's values after the
-    // jump are centred.
-    bool cashDividend = false;
-    if (const auto& div = fwd->getDIV()) {
-        const auto& exDates = div->getExDates();
-        for (std::size_t row = 0; row < exDates.size(); ++row)
-            if (valDate < exDates[row] && exDates[row] <= later && div->getCashDivs()[row] != 0.0) cashDividend = true;
-    }
+    // Past an ex-date, the later date's solve runs on the base grid, where
+    // the base solve's values after the jump stand: the base grid has a node
+    // at the forward on the ex-date (the later spot when the later date is
+    // that ex-date), and the strike, the barriers and, from the ex-date on,
+    // the x-strikes of the local volatility stand where they stand for the
+    // later solve. The two solves then differ only by the first days, the
+    // day's own change. On a grid moved with the spot (as between ex-dates)
+    // the strike and the nodes around it stood elsewhere relative to a
+    // non-uniform grid, and theta was 4 % (a year) to 30 % (five years)
+    // off on the day before a proportional dividend.
+    bool pastExDate = false;
+    if (const auto& div = fwd->getDIV())
+        for (const ptime& ex : div->getExDates())
+            if (valDate < ex && ex <= later) pastExDate = true;
     Grid1D laterGrid;
-    if (!cashDividend) return reprice.solveMoved(later, S, Sd, laterGrid, vol, dsc);
+    if (!pastExDate) return reprice.solveMoved(later, S, Sd, laterGrid, vol, dsc);
     reprice.solve(later, Sd, laterGrid, vol, dsc);
     return reprice.priceAt(Sd);
 }

@@ -229,14 +229,28 @@ TEST(LocalVolPdePricerGreeks, PayoffTablesGiveTheGammaOfThePayoff) {
 // the jump spread over half a day, and the time grid refined around the
 // ex-date, the two errors differed by a good part of a day's theta: -20 %
 // for a put at 100 with a cash dividend, +31 % for a two-year call on a flat
-// surface, -41 % for a four-year put with a 3 % dividend.
-TEST(LocalVolPdePricerGreeks, ThetaThroughACashDividendIsTheDayToDayChange) {
+// surface, -41 % for a four-year put with a 3 % dividend. With a 3 % dividend
+// on the smile, the later solve on a grid moved with the spot and the local
+// volatility read between x-strikes placed anyhow relative to the forward
+// left theta on the day before the ex-date 3.5 to 5 % low at one year and 12
+// to 30 % high at five years.
+TEST(LocalVolPdePricerGreeks, ThetaThroughADividendIsTheDayToDayChange) {
     const std::vector<EuropeanCase> cases{{365, false, 80.0, Dividend::Cash, Smile::Ssvi},
                                           {365, false, 100.0, Dividend::Cash, Smile::Ssvi},
                                           {365, true, 110.0, Dividend::Cash, Smile::Ssvi},
                                           {365, false, 90.0, Dividend::Cash, Smile::Ssvi},
                                           {2 * 365, true, 100.0, Dividend::Cash, Smile::Flat},
-                                          {4 * 365, false, 100.0, Dividend::Proportional, Smile::Flat}};
+                                          {4 * 365, false, 100.0, Dividend::Proportional, Smile::Flat},
+                                          {365, false, 70.0, Dividend::Proportional, Smile::Ssvi},
+                                          {365, false, 90.0, Dividend::Proportional, Smile::Ssvi},
+                                          {365, false, 100.0, Dividend::Proportional, Smile::Ssvi},
+                                          {365, true, 110.0, Dividend::Proportional, Smile::Ssvi},
+                                          {365, true, 130.0, Dividend::Proportional, Smile::Ssvi},
+                                          {5 * 365, false, 70.0, Dividend::Proportional, Smile::Ssvi},
+                                          {5 * 365, true, 90.0, Dividend::Proportional, Smile::Ssvi},
+                                          {5 * 365, true, 100.0, Dividend::Proportional, Smile::Ssvi},
+                                          {5 * 365, false, 110.0, Dividend::Proportional, Smile::Ssvi},
+                                          {5 * 365, false, 130.0, Dividend::Proportional, Smile::Ssvi}};
     for (const EuropeanCase& c : cases) {
         const auto spec = europeanOf(c);
         for (int day = kExDay - 2; day <= kExDay; ++day) {
@@ -276,14 +290,17 @@ TEST(LocalVolPdePricerGreeks, AmericanGammaOnASmileAgreesWithAFineGrid) {
 // on the smile, with a dividend going ex on day 3: theta at the default grid
 // within 3 % of the same method at eight times the grid on the two days
 // before the ex-date. The barrier at 90 with a 3 % dividend was 12 % and
-// 166 % off, the one at 80 with a cash dividend 3 % and 32 %.
+// 166 % off, the one at 80 with a cash dividend 3 % and 32 %; later the one
+// at 80 with a 3 % dividend was 4.6 % off on the day before the ex-date, the
+// one at 90 with a cash dividend 4.2 % two days before.
 TEST(LocalVolPdePricerGreeks, BarrierThetaThroughADividendAgreesWithAFineGrid) {
     struct Case {
         double barrier;
         Dividend dividend;
     };
     const ptime expiry = dayOf(365);
-    for (const Case& c : {Case{90.0, Dividend::Proportional}, Case{80.0, Dividend::Cash}}) {
+    for (const Case& c : {Case{90.0, Dividend::Proportional}, Case{80.0, Dividend::Cash},
+                          Case{80.0, Dividend::Proportional}, Case{90.0, Dividend::Cash}}) {
         const auto knockOut = std::make_shared<BarrierDefinition>(
             kStart, expiry,
             std::make_shared<BarrierPayoff>("KO", boost::posix_time::not_a_date_time, nullptr,
