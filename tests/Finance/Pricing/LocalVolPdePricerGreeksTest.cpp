@@ -166,6 +166,11 @@ std::shared_ptr<const BarrierSpecification> europeanOf(const EuropeanCase& c) {
 // smile's short-dated local volatility, singular around the spot, moved
 // against the nodes with the bumped spot: a one-year put at 90 came out at
 // -124 % (0.0021 against 0.0089), and 3 to 4 % off at four times the grid.
+// Under a cash dividend the bumped solves took the local volatility on
+// x-strikes (S - D) / (F - D) other than the base solve's, the low strikes'
+// gammas 4 to 6 % (one year at 70 and 80) and 26 to 39 % (two years at 70)
+// too small, and the error of a one-year put at 90 jumped by 2.5 % of gamma
+// at the ex-date.
 TEST(LocalVolPdePricerGreeks, GammaOnASmileIsTheStickyMoneynessGammaDayAfterDay) {
     const std::vector<EuropeanCase> cases{
         {30, false, 95.0, Dividend::None, Smile::Ssvi},           {30, true, 105.0, Dividend::Proportional, Smile::Ssvi},
@@ -174,7 +179,9 @@ TEST(LocalVolPdePricerGreeks, GammaOnASmileIsTheStickyMoneynessGammaDayAfterDay)
         {365, false, 130.0, Dividend::Cash, Smile::Ssvi},         {365, true, 120.0, Dividend::Proportional, Smile::Ssvi},
         {5 * 365, true, 70.0, Dividend::Proportional, Smile::Ssvi}, {5 * 365, false, 90.0, Dividend::Cash, Smile::Ssvi},
         {5 * 365, true, 130.0, Dividend::None, Smile::Ssvi},      {365, false, 100.0, Dividend::Cash, Smile::Flat},
-        {2 * 365, true, 110.0, Dividend::Proportional, Smile::Flat}};
+        {2 * 365, true, 110.0, Dividend::Proportional, Smile::Flat}, {365, false, 70.0, Dividend::Cash, Smile::Ssvi},
+        {365, false, 80.0, Dividend::Cash, Smile::Ssvi},          {365, false, 90.0, Dividend::Cash, Smile::Ssvi},
+        {2 * 365, false, 70.0, Dividend::Cash, Smile::Ssvi}};
     for (const EuropeanCase& c : cases) {
         const auto spec = europeanOf(c);
         double previous = 0.0;
@@ -191,12 +198,17 @@ TEST(LocalVolPdePricerGreeks, GammaOnASmileIsTheStickyMoneynessGammaDayAfterDay)
 }
 
 // At four times the grid (240 steps a year, 800 spot steps) within 0.5 %; a
-// flat surface without dividends is as exact as ever.
+// flat surface without dividends is as exact as ever. Under a cash dividend
+// the bumped solves' other x-strikes left a put at 70 3.5 % (one year) and
+// 23 % (two years) off, a two-year call at 130 2.3 %.
 TEST(LocalVolPdePricerGreeks, GammaOnASmileConvergesWithTheGrid) {
     const std::vector<EuropeanCase> cases{{365, false, 90.0, Dividend::None, Smile::Ssvi},
                                           {365, true, 100.0, Dividend::Proportional, Smile::Ssvi},
                                           {2 * 365, false, 120.0, Dividend::None, Smile::Ssvi},
-                                          {365, true, 100.0, Dividend::None, Smile::Flat}};
+                                          {365, true, 100.0, Dividend::None, Smile::Flat},
+                                          {365, false, 70.0, Dividend::Cash, Smile::Ssvi},
+                                          {2 * 365, false, 70.0, Dividend::Cash, Smile::Ssvi},
+                                          {2 * 365, true, 130.0, Dividend::Cash, Smile::Ssvi}};
     for (const EuropeanCase& c : cases) {
         const double exact = exactGamma(0, c.K, c.call, dayOf(c.days), c.dividend, c.smile);
         const double gamma = gammaOf(pdeGreeks(0, europeanOf(c), c.dividend, c.smile, 4, false));
