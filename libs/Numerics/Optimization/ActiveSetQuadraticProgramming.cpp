@@ -415,7 +415,8 @@ private:
         if (cached_ > 0) {
             const Index w = static_cast<Index>(cached_);
             const double size = y_.norm();
-            const double margin = 1e-10 * (1.0 + size);
+            // Room for the rounding of the slacks and of the distance.
+            const double margin = 1e-10 * (1.0 + size) + 8.0 * kEpsilon * travel_;
             for (Index k = 0; k < w; ++k) {
                 const std::size_t ku = static_cast<std::size_t>(k);
                 if (cacheActive_[ku]) continue;
