@@ -267,7 +267,9 @@ BENCHMARK(BM_LocalCorrelationCalibrationVerdictTrace)
 // secondsPerStep, correctiveShare (of the fitted steps' time),
 // correctiveSolves (a step on average), mostCorrectiveSolves and
 // stepsAtTheCap (steps whose corrective solves stopped at
-// maxCorrectionIterations with paths still indefinite).
+// maxCorrectionIterations with paths still indefinite); and what the fit
+// attains: meanCalibrationError (the steps' calibrationError averaged,
+// volatility points) and missedSteps.
 void BM_LocalCorrelationCalibrationCost(benchmark::State& bench) {
     const LocalCorrelationVerdictBenchCase c = localCorrelationVerdictBenchCase(static_cast<int>(bench.range(0)));
     std::shared_ptr<LocalCorrelationVerdictBenchFit> fit;
@@ -277,7 +279,7 @@ void BM_LocalCorrelationCalibrationCost(benchmark::State& bench) {
             fit = localCorrelationVerdictBenchRun(c, 1, static_cast<std::size_t>(bench.range(1)),
                                                   static_cast<double>(bench.range(2)) / 12.0);
     }
-    double seconds = 0.0, corrective = 0.0, solves = 0.0, most = 0.0, atCap = 0.0;
+    double seconds = 0.0, corrective = 0.0, solves = 0.0, most = 0.0, atCap = 0.0, error = 0.0, missed = 0.0;
     const std::uint64_t cap = fit->parameters().maxCorrectionIterations;
     for (const LocalCorrelationVerdictBenchFit::FitReport& report : fit->fitReports()) {
         seconds += report.seconds;
@@ -285,6 +287,8 @@ void BM_LocalCorrelationCalibrationCost(benchmark::State& bench) {
         solves += static_cast<double>(report.correctionIterations);
         most = std::max(most, static_cast<double>(report.correctionIterations));
         atCap += report.correctionIterations == cap && report.indefinitePaths > 0 ? 1.0 : 0.0;
+        error += report.calibrationError;
+        missed += report.attained ? 0.0 : 1.0;
     }
     const double steps = static_cast<double>(std::max<std::size_t>(fit->fitReports().size(), 1));
     bench.counters["secondsPerStep"] = seconds / steps;
@@ -293,6 +297,8 @@ void BM_LocalCorrelationCalibrationCost(benchmark::State& bench) {
     bench.counters["mostCorrectiveSolves"] = most;
     bench.counters["stepsAtTheCap"] = atCap;
     bench.counters["attained"] = fit->attained() ? 1.0 : 0.0;
+    bench.counters["meanCalibrationError"] = error / steps;
+    bench.counters["missedSteps"] = missed;
 }
 
 BENCHMARK(BM_LocalCorrelationCalibrationCost)

@@ -60,59 +60,44 @@ public:
                          const LocalCorrelationFit::Matrix& B, const std::vector<double>& F,
                          const LocalCorrelationFit::Grid1D& grid, double boundSize, std::size_t built,
                          LocalCorrelationFit::CutRows& storage)
-        : L_(grid.size()), storage_(storage) {
-        const std::size_t n = A.size1(), m = L_ * (L_ + 1) / 2;
-        const std::uint64_t v = LocalCorrelationFit::computeNumberOfConstituentProcessValues(states.size2(), n);
-        rows_ = paths.size();
-        ZUR_REQUIRE(directions.size() == rows_ * n,
-                    "Error: " << directions.size() << " direction entries for " << rows_ << " cuts of " << n
+        : L_(grid.size()), n_(A.size1()), rows_(paths.size()), storage_(storage) {
+        ZUR_REQUIRE(directions.size() == rows_ * n_,
+                    "Error: " << directions.size() << " direction entries for " << rows_ << " cuts of " << n_
                               << " constituents");
-        // The pair coefficients D = A - B; the pairs (i, j) and (j, i) meet
-        // at the same packed positions, so each unordered pair counts once
-        // with D_ij + D_ji.
-        std::vector<double> difference(n * n), pair(n * n, 0.0);
-        for (std::size_t i = 0; i < n; ++i)
-            for (std::size_t j = 0; j < n; ++j) difference[i * n + j] = A(i, j) - B(i, j);
-        for (std::size_t i = 0; i < n; ++i)
-            for (std::size_t j = i; j < n; ++j)
-                pair[i * n + j] = i == j ? difference[i * n + i] : difference[i * n + j] + difference[j * n + i];
-        std::vector<std::uint32_t> left(n), right(n), nodes;
-        std::vector<std::size_t> at(L_, 0), leftAt(n), rightAt(n);
-        std::vector<char> reached(L_, 0);
-        std::vector<double> zLeft(n), zRight(n), sum;
-        if (built == 0 || storage_.start.size() != built + 1) {
-            built = 0;
-            storage_.start.assign(1, 0);
-            storage_.index.clear();
-            storage_.coefficient.clear();
-        }
-        storage_.start.reserve(rows_ + 1);
-        storage_.index.reserve(rows_ * std::min<std::size_t>(m, 32));
-        storage_.coefficient.reserve(rows_ * std::min<std::size_t>(m, 32));
-        storage_.offset.resize(rows_);
-        storage_.scale.resize(rows_);
+        const std::uint64_t v = LocalCorrelationFit::computeNumberOfConstituentProcessValues(states.size2(), n_);
+        takePairCoefficients(A, B);
+        left_.resize(n_);
+        right_.resize(n_);
+        leftAt_.resize(n_);
+        rightAt_.resize(n_);
+        zLeft_.resize(n_);
+        zRight_.resize(n_);
+        at_.assign(L_, 0);
+        reached_.assign(L_, 0);
+        if (built == 0 || storage_.start.size() != built + 1) built = 0;
+        prepareStorage(built);
         const std::vector<double>& points = grid.getGridPoints();
         for (std::size_t r = built; r < rows_; ++r) {
             const std::size_t p = paths[r];
-            const double* z = directions.data() + r * n;
+            const double* z = directions.data() + r * n_;
             double zbz = 0.0, zz = 0.0, size = 0.0;
             std::size_t lowest = L_, highest = 0;
-            for (std::size_t i = 0; i < n; ++i) {
+            for (std::size_t i = 0; i < n_; ++i) {
                 std::uint64_t node = 0;
                 double w = 1.0;
                 LocalCorrelationFit::computeFirstNonVanishingDecompositionFunction(node, w, states(p, i * v) / F[i],
                                                                                    points);
-                left[i] = static_cast<std::uint32_t>(node);
-                right[i] = static_cast<std::uint32_t>(std::min<std::size_t>(node + 1, L_ - 1));
-                reached[left[i]] = reached[right[i]] = 1;
-                lowest = std::min<std::size_t>(lowest, left[i]);
-                highest = std::max<std::size_t>(highest, right[i]);
-                zLeft[i] = z[i] * w;
-                zRight[i] = z[i] * (1.0 - w);
+                left_[i] = static_cast<std::uint32_t>(node);
+                right_[i] = static_cast<std::uint32_t>(std::min<std::size_t>(node + 1, L_ - 1));
+                reached_[left_[i]] = reached_[right_[i]] = 1;
+                lowest = std::min<std::size_t>(lowest, left_[i]);
+                highest = std::max<std::size_t>(highest, right_[i]);
+                zLeft_[i] = z[i] * w;
+                zRight_[i] = z[i] * (1.0 - w);
                 zz += z[i] * z[i];
                 const double* bi = &B(i, 0);  // row-major
-                const double* di = &difference[i * n];
-                for (std::size_t j = 0; j < n; ++j) {
+                const double* di = &difference_[i * n_];
+                for (std::size_t j = 0; j < n_; ++j) {
                     const double zizj = z[i] * z[j];
                     zbz += bi[j] * zizj;
                     size += std::fabs(di[j] * zizj);
@@ -120,41 +105,8 @@ public:
             }
             storage_.offset[r] = zbz - LocalCorrelationFit::kCutMargin * zz;
             storage_.scale[r] = std::fabs(storage_.offset[r]) + size * boundSize;
-            // The grid nodes the row reaches, in increasing order, and a
-            // lower-triangular accumulator over them.
-            nodes.clear();
-            for (std::size_t node = lowest; node <= highest; ++node)
-                if (reached[node]) {
-                    reached[node] = 0;
-                    at[node] = nodes.size();
-                    nodes.push_back(static_cast<std::uint32_t>(node));
-                }
-            const std::size_t k = nodes.size();
-            for (std::size_t i = 0; i < n; ++i) {
-                leftAt[i] = at[left[i]];
-                rightAt[i] = at[right[i]];
-            }
-            sum.assign(k * k, 0.0);
-            const auto add = [&](std::size_t a, std::size_t b, double value) {
-                sum[a >= b ? a * k + b : b * k + a] += value;
-            };
-            for (std::size_t i = 0; i < n; ++i)
-                for (std::size_t j = i; j < n; ++j) {
-                    const double c = pair[i * n + j];
-                    if (c == 0.0) continue;
-                    add(leftAt[i], leftAt[j], c * zLeft[i] * zLeft[j]);
-                    add(rightAt[i], leftAt[j], c * zRight[i] * zLeft[j]);
-                    add(leftAt[i], rightAt[j], c * zLeft[i] * zRight[j]);
-                    add(rightAt[i], rightAt[j], c * zRight[i] * zRight[j]);
-                }
-            for (std::size_t a = 0; a < k; ++a)
-                for (std::size_t b = 0; b <= a; ++b) {
-                    const double value = sum[a * k + b];
-                    if (value == 0.0) continue;
-                    storage_.index.push_back(static_cast<std::uint32_t>(localCorrelationPacked(nodes[a], nodes[b])));
-                    storage_.coefficient.push_back(value);
-                }
-            storage_.start.push_back(storage_.index.size());
+            collectReachedNodes(lowest, highest);
+            appendRowEntries();
         }
     }
 
@@ -185,8 +137,89 @@ public:
     const std::vector<double>& offsets() const { return storage_.offset; }
 
 private:
-    std::size_t L_, rows_ = 0;
+    // The pair coefficients D = A - B; the pairs (i, j) and (j, i) meet at
+    // the same packed positions, so each unordered pair counts once with
+    // D_ij + D_ji.
+    void takePairCoefficients(const LocalCorrelationFit::Matrix& A, const LocalCorrelationFit::Matrix& B) {
+        difference_.assign(n_ * n_, 0.0);
+        pair_.assign(n_ * n_, 0.0);
+        for (std::size_t i = 0; i < n_; ++i)
+            for (std::size_t j = 0; j < n_; ++j) difference_[i * n_ + j] = A(i, j) - B(i, j);
+        for (std::size_t i = 0; i < n_; ++i)
+            for (std::size_t j = i; j < n_; ++j)
+                pair_[i * n_ + j] =
+                    i == j ? difference_[i * n_ + i] : difference_[i * n_ + j] + difference_[j * n_ + i];
+    }
+
+    // Keeps the first `built` rows of the storage (all of them afresh when
+    // 0) and sizes it for rows_ rows.
+    void prepareStorage(std::size_t built) {
+        const std::size_t m = L_ * (L_ + 1) / 2;
+        if (built == 0) {
+            storage_.start.assign(1, 0);
+            storage_.index.clear();
+            storage_.coefficient.clear();
+        }
+        storage_.start.reserve(rows_ + 1);
+        storage_.index.reserve(rows_ * std::min<std::size_t>(m, 32));
+        storage_.coefficient.reserve(rows_ * std::min<std::size_t>(m, 32));
+        storage_.offset.resize(rows_);
+        storage_.scale.resize(rows_);
+    }
+
+    // The grid nodes the row reaches (marked in reached_ between lowest and
+    // highest), in increasing order, with their places; the marks cleared.
+    void collectReachedNodes(std::size_t lowest, std::size_t highest) {
+        nodes_.clear();
+        for (std::size_t node = lowest; node <= highest; ++node)
+            if (reached_[node]) {
+                reached_[node] = 0;
+                at_[node] = nodes_.size();
+                nodes_.push_back(static_cast<std::uint32_t>(node));
+            }
+        for (std::size_t i = 0; i < n_; ++i) {
+            leftAt_[i] = at_[left_[i]];
+            rightAt_[i] = at_[right_[i]];
+        }
+    }
+
+    // Every pair value spread onto the four node pairs of its hat
+    // decompositions, summed in a lower-triangular accumulator over the
+    // reached nodes, and appended as the row's packed entries.
+    void appendRowEntries() {
+        const std::size_t k = nodes_.size();
+        sum_.assign(k * k, 0.0);
+        const auto add = [&](std::size_t a, std::size_t b, double value) {
+            sum_[a >= b ? a * k + b : b * k + a] += value;
+        };
+        for (std::size_t i = 0; i < n_; ++i)
+            for (std::size_t j = i; j < n_; ++j) {
+                const double c = pair_[i * n_ + j];
+                if (c == 0.0) continue;
+                add(leftAt_[i], leftAt_[j], c * zLeft_[i] * zLeft_[j]);
+                add(rightAt_[i], leftAt_[j], c * zRight_[i] * zLeft_[j]);
+                add(leftAt_[i], rightAt_[j], c * zLeft_[i] * zRight_[j]);
+                add(rightAt_[i], rightAt_[j], c * zRight_[i] * zRight_[j]);
+            }
+        for (std::size_t a = 0; a < k; ++a)
+            for (std::size_t b = 0; b <= a; ++b) {
+                const double value = sum_[a * k + b];
+                if (value == 0.0) continue;
+                storage_.index.push_back(static_cast<std::uint32_t>(localCorrelationPacked(nodes_[a], nodes_[b])));
+                storage_.coefficient.push_back(value);
+            }
+        storage_.start.push_back(storage_.index.size());
+    }
+
+    std::size_t L_, n_, rows_;
     LocalCorrelationFit::CutRows& storage_;
+    // The scratch of the rows formed: pair coefficients, each
+    // constituent's bracketing nodes, their places among the reached nodes
+    // and the direction's parts on them.
+    std::vector<double> difference_, pair_, zLeft_, zRight_, sum_;
+    std::vector<std::uint32_t> left_, right_, nodes_;
+    std::vector<std::size_t> at_, leftAt_, rightAt_;
+    std::vector<char> reached_;
 };
 
 

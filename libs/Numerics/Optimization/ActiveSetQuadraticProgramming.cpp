@@ -51,14 +51,24 @@ inline void givens(double a, double b, double& c, double& s, double& h) {
     }
 }
 
-// Columns i and j of M become c M_i + s M_j and -s M_i + c M_j.
-inline void rotateColumns(Dense& M, Index i, Index j, double c, double s) {
-    double* x = M.col(i).data();
-    double* y = M.col(j).data();
-    for (Index k = 0, n = M.rows(); k < n; ++k) {
-        const double a = x[k], b = y[k];
-        x[k] = c * a + s * b;
-        y[k] = -s * a + c * b;
+// The plane rotations (c_j, s_j), j < count, applied in turn to columns
+// from + j and from + j + 1 of M: each turns them into c M_a + s M_b and
+// -s M_a + c M_b. The rows go in blocks that stay in the cache while every
+// rotation passes over them.
+inline void rotateAdjacentColumns(Dense& M, Index from, const double* c, const double* s, Index count) {
+    const Index rows = M.rows(), block = 64;
+    for (Index top = 0; top < rows; top += block) {
+        const Index height = std::min(block, rows - top);
+        for (Index j = 0; j < count; ++j) {
+            double* x = M.col(from + j).data() + top;
+            double* y = M.col(from + j + 1).data() + top;
+            const double cj = c[j], sj = s[j];
+            for (Index k = 0; k < height; ++k) {
+                const double a = x[k], b = y[k];
+                x[k] = cj * a + sj * b;
+                y[k] = -sj * a + cj * b;
+            }
+        }
     }
 }
 
@@ -121,6 +131,8 @@ public:
         work_.resize(n_);
         row_.resize(n_);
         essential_.resize(n_);
+        cosines_.resize(n_);
+        sines_.resize(n_);
         x_.resize(n_);
         active_.reserve(static_cast<std::size_t>(n_));
         boundActive_.assign(2 * static_cast<std::size_t>(n_), 0);
@@ -403,9 +415,22 @@ private:
         if (cached_ > 0) {
             const Index w = static_cast<Index>(cached_);
             const double size = y_.norm();
+            // Room for the rounding of the slacks and of the distance.
+            const double margin = 1e-10 * (1.0 + size) + 8.0 * kEpsilon * travel_;
             for (Index k = 0; k < w; ++k) {
-                if (cacheActive_[static_cast<std::size_t>(k)]) continue;
-                const double violation = -(cachedDot(k, y_) + offset_(k));
+                const std::size_t ku = static_cast<std::size_t>(k);
+                if (cacheActive_[ku]) continue;
+                // A row whose slack at its last evaluation exceeds the
+                // distance y travelled since (its normal is a unit vector)
+                // cannot be violated now.
+                if (slackEpoch_[ku] == epoch_ &&
+                    slackAt_[ku] - (travel_ - travelAt_[ku]) > margin + 1e-10 * std::fabs(offset_(k)))
+                    continue;
+                const double slack = cachedDot(k, y_) + offset_(k);
+                slackAt_[ku] = slack;
+                travelAt_[ku] = travel_;
+                slackEpoch_[ku] = epoch_;
+                const double violation = -slack;
                 if (violation * relative_(k) > tolerance_ && violation > rowRounding(k, size) && violation > largest &&
                     !cacheActive_[static_cast<std::size_t>(k)] && !cacheSetAside_[static_cast<std::size_t>(k)])
                     largest = violation, worst = 2 * n_ + k;
@@ -445,6 +470,8 @@ private:
         active_.pop_back();
         // What followed from the active set before may not follow now.
         clearSetAside();
+        // The rotations that make R triangular again, then the same
+        // rotations of J's columns.
         for (Index j = l; j + 1 < q0; ++j) {
             double c, s, h;
             givens(R_(j, j), R_(j + 1, j), c, s, h);
@@ -455,8 +482,10 @@ private:
                 R_(j, k) = c * a + s * b;
                 R_(j + 1, k) = -s * a + c * b;
             }
-            rotateColumns(J_, j, j + 1, c, s);
+            cosines_(j - l) = c;
+            sines_(j - l) = s;
         }
+        if (q0 - 1 > l) rotateAdjacentColumns(J_, l, cosines_.data(), sines_.data(), q0 - 1 - l);
         ++changes_;
     }
 
@@ -510,12 +539,12 @@ private:
                 }
                 const double t = std::min(primalStep, dualStep);
                 y_ += t * z_;
-                snapBounds();
+                travel_ += std::fabs(t) * z_.norm() * (1.0 + 1e-12) + snapBounds();
                 u_.head(q0) -= t * r_.head(q0);
                 multiplier += t;
                 if (primalStep <= dualStep) {
                     add(p, multiplier);
-                    snapBounds();
+                    travel_ += snapBounds();
                     break;
                 }
                 drop(leaving);
@@ -589,16 +618,23 @@ private:
         }
         y_ += longest * direction;
         snapBounds();
+        ++epoch_;
         evaluated_ = false;
         return MOVED;
     }
 
     // The unknowns at their active bounds exactly.
-    void snapBounds() {
+    // Returns the length of the move.
+    double snapBounds() {
+        double moved = 0.0;
         for (Index id : active_) {
-            if (id < n_) y_(id) = lower_(id);
-            else if (id < 2 * n_) y_(id - n_) = upper_(id - n_);
+            if (id >= 2 * n_) continue;
+            const Index i = id < n_ ? id : id - n_;
+            const double at = id < n_ ? lower_(i) : upper_(i);
+            moved += (y_(i) - at) * (y_(i) - at);
+            y_(i) = at;
         }
+        return std::sqrt(moved);
     }
 
     // Evaluates every row at y and caches the most violated ones that are
@@ -648,6 +684,9 @@ private:
             offset_(k) = b / norm;
             relative_(k) = norm / rowScale(v.second);
             cacheActive_.push_back(0);
+            slackAt_.push_back(0.0);
+            travelAt_.push_back(0.0);
+            slackEpoch_.push_back(0);
             cacheSetAside_.push_back(0);
             inCache_[v.second] = static_cast<std::ptrdiff_t>(k);
             ++added;
@@ -685,6 +724,7 @@ private:
         }
         y_ += step_;
         snapBounds();
+        ++epoch_;
         return step_.lpNorm<Eigen::Infinity>();
     }
 
@@ -697,6 +737,13 @@ private:
     Dense H_, J_, R_;
     double ridge_ = 0.0, multiplierTolerance_ = 0.0, infeasibility_ = 0.0;
     bool evaluated_ = false;  // whether values_ holds the rows at x_
+    // The distance y has travelled in the dual steps, and the steps of
+    // other kinds (epochs); each cached row's slack at its last evaluation
+    // with the distance and epoch then (epoch 0: never evaluated).
+    double travel_ = 0.0;
+    std::uint64_t epoch_ = 1;
+    std::vector<double> slackAt_, travelAt_;
+    std::vector<std::uint64_t> slackEpoch_;
     std::size_t blockedConstraints_ = 0;  // blocked constraints without a certificate
     std::size_t setAsideRetries_ = 0;     // returns to constraints set aside
     Vec ray_, combination_;
@@ -705,7 +752,7 @@ private:
     // ones: left alone until the active set loses a constraint.
     std::vector<char> boundSetAside_, cacheSetAside_;
     std::vector<Index> setAside_;
-    Vec y_, u_, d_, z_, r_, step_, gradient_, work_, row_, x_, values_, essential_;
+    Vec y_, u_, d_, z_, r_, step_, gradient_, work_, row_, x_, values_, essential_, cosines_, sines_;
     std::vector<Index> active_;
     std::vector<char> boundActive_, cacheActive_;
     std::vector<std::ptrdiff_t> inCache_;

@@ -250,6 +250,54 @@ TEST(ActiveSetQuadraticProgramming, ASessionGoesOnAsRowsAreAdded) {
                   "Exception Error: 5 rows cannot extend the 3000 rows solved before");
 }
 
+// The shape of the local-correlation programme: more unknowns than the row
+// blocks in which a dropped constraint's rotations pass over the factors,
+// a Hessian with flat directions, and sparse rows in clusters of nearly
+// parallel ones, added round by round as a session goes on. Each continued
+// solve (whose dual steps drop constraints deep in the active set, and
+// which passes over the cached rows many times as the point travels) agrees
+// with a solve of its rows from the start and meets the rows.
+TEST(ActiveSetQuadraticProgramming, ASessionOverClustersOfNearlyParallelSparseRowsAgreesWithColdSolves) {
+    std::mt19937 engine(33);
+    std::normal_distribution<double> normal;
+    std::uniform_int_distribution<int> start(0, 150 - 12);
+    const int n = 150, clusters = 200, perCluster = 10, rows = clusters * perCluster;
+    MatrixXd Q = MatrixXd::NullaryExpr(n, n, [&]() { return normal(engine); });
+    Q = Eigen::HouseholderQR<MatrixXd>(Q).householderQ();
+    VectorXd spectrum(n);
+    for (int i = 0; i < n; ++i) spectrum(i) = std::pow(10.0, -4.0 * i / (n - 1));
+    const MatrixXd H = Q * spectrum.asDiagonal() * Q.transpose();
+    const VectorXd c = VectorXd::NullaryExpr(n, [&]() { return 3.0 * normal(engine); });
+    MatrixXd A = MatrixXd::Zero(rows, n);
+    VectorXd b(rows);
+    for (int k = 0; k < clusters; ++k) {
+        const int from = start(engine);
+        VectorXd centre = VectorXd::Zero(n);
+        for (int j = from; j < from + 12; ++j) centre(j) = normal(engine);
+        for (int e = 0; e < perCluster; ++e) {
+            const int r = e * clusters + k;  // each round takes some of every cluster
+            for (int j = from; j < from + 12; ++j) A(r, j) = centre(j) + 0.05 * normal(engine);
+            b(r) = 0.5 + 0.1 * std::fabs(normal(engine));
+        }
+    }
+    const VectorXd lower = VectorXd::Constant(n, -3.0), upper = VectorXd::Constant(n, 3.0);
+    QP::Session session(H, c, lower, upper, 1e-12);
+    for (const int count : {400, 800, 1400, 2000}) {
+        const MatrixXd Ak = A.topRows(count);
+        const VectorXd bk = b.head(count);
+        VectorXd warm, cold;
+        const QP::Report report = session.solve(warm, QP::denseRows(Ak, bk));
+        const QP::Report coldReport = QP::solve(cold, H, c, lower, upper, QP::denseRows(Ak, bk));
+        ASSERT_EQ(coldReport.status, QP::SOLVED) << count;
+        ASSERT_EQ(report.status, QP::SOLVED) << count;
+        EXPECT_LT((warm - cold).lpNorm<Eigen::Infinity>(), 1e-8) << count;
+        EXPECT_GE((Ak * warm + bk).minCoeff(), -1e-11) << count;
+        EXPECT_GT(report.activeRows, 20u) << count;
+        // Constraints left the active set on the way.
+        EXPECT_GT(coldReport.iterations, coldReport.activeRows + coldReport.activeBounds + 20) << count;
+    }
+}
+
 TEST(ActiveSetQuadraticProgramming, AgreesWithAnEnumerationOfActiveSets) {
     std::mt19937 engine(2024);
     std::normal_distribution<double> normal;
