@@ -21,7 +21,10 @@
 //     and curvature 0.3 at the volatility of correlation 0.3;
 //  9  reachable: 6 names at 15 to 40 % by 5 % weighted equally (base
 //     correlation 0.4) under a smile of skew -0.3 and curvature 0.1 at the
-//     volatility of correlation 0.6.
+//     volatility of correlation 0.6;
+// 10  reachable by construction with a rising right wing: the basket's own
+//     smile at a flat correlation of 0.5 over 3 names at 15/30/55 % with
+//     weights 0.3/0.4/0.3, the base correlation 0.5 (support/BasketOwnSmile.h).
 // Counters: missedFits (fits whose attained() is false), missedSteps (of
 // steps), blamedOnReach, blamedOnBounds and missedWithinReach (missed steps
 // with a bin of that cause), smallestMiss (the smallest worstMiss of a missed
@@ -52,6 +55,7 @@
 #include "LocalCorrelationBenchSupport.h"
 #include "Utilities/Log.h"
 #include "Utilities/Logger.h"
+#include "support/BasketOwnSmile.h"
 #include "support/FlatCorrelationIndexVolatility.h"
 #include "support/GuyonBasketTestProcess.h"
 
@@ -66,6 +70,7 @@ struct LocalCorrelationVerdictBenchCase {
     double rho = 0.3;                            // base correlation
     double atm = 0.2, skew = -0.3, eta = 0.0;    // index smile
     double upperBound = 1.5;
+    bool ownSmile = false;                       // the basket's own smile instead
 };
 
 // The index volatility of the case's names at a flat correlation.
@@ -136,6 +141,13 @@ LocalCorrelationVerdictBenchCase localCorrelationVerdictBenchCase(int which) {
         c.eta = 0.3;
         return c;
     }
+    if (which == 10) {
+        c.sigmas = TessrinTest::kBasketOwnSmileSigmas;
+        c.weights = TessrinTest::kBasketOwnSmileWeights;
+        c.rho = TessrinTest::kBasketOwnSmileCorrelation;
+        c.ownSmile = true;
+        return c;
+    }
     if (which == 9) {
         c.sigmas = {0.15, 0.2, 0.25, 0.3, 0.35, 0.4};
         c.weights.assign(6, 1.0 / 6.0);
@@ -170,7 +182,9 @@ std::shared_ptr<LocalCorrelationVerdictBenchFit> localCorrelationVerdictBenchRun
     params.upperBound = c.upperBound;
     auto fit = std::make_shared<LocalCorrelationVerdictBenchFit>(
         TessrinBench::kLocalCorrelationBenchDate, dayCounter, "INDEX", basket.names, c.weights, false, 0.0,
-        TessrinBench::localCorrelationBenchSurface("INDEX", c.atm, c.skew, c.eta), basket.surfaces, params,
+        c.ownSmile ? TessrinTest::basketOwnSmile("INDEX", TessrinBench::kLocalCorrelationBenchDate)
+                   : TessrinBench::localCorrelationBenchSurface("INDEX", c.atm, c.skew, c.eta),
+        basket.surfaces, params,
         basket.correlation, std::vector<double>(n, 100.0), paths);
     TessrinBench::runLocalCorrelationBenchPaths(TessrinTest::guyonBasketScenario(c.sigmas, fit->generator()), T, paths,
                                                 fit);
@@ -383,15 +397,22 @@ BENCHMARK(BM_LocalCorrelationCalibrationVerdict)
     ->Args({6, 10, 10000, 6})
     ->Args({6, 10, 10000, 24})
     ->Args({7, 10, 10000, 24})
-    ->Args({1, 24, 10000, 60})
-    ->Args({1, 6, 50000, 60})
-    ->Args({4, 24, 10000, 48})
-    ->Args({4, 24, 10000, 60})
-    ->Args({4, 6, 50000, 60})
-    ->Args({8, 12, 10000, 48})
-    ->Args({8, 12, 10000, 60})
-    ->Args({8, 6, 50000, 48})
-    ->Args({8, 6, 50000, 60})
+    ->Args({1, 96, 10000, 48})
+    ->Args({1, 96, 10000, 60})
+    ->Args({1, 24, 50000, 48})
+    ->Args({1, 24, 50000, 60})
+    ->Args({4, 48, 10000, 48})
+    ->Args({4, 48, 10000, 60})
+    ->Args({4, 12, 50000, 48})
+    ->Args({4, 12, 50000, 60})
+    ->Args({8, 48, 10000, 48})
+    ->Args({8, 48, 10000, 60})
+    ->Args({8, 12, 50000, 48})
+    ->Args({8, 12, 50000, 60})
+    ->Args({10, 96, 10000, 48})
+    ->Args({10, 96, 10000, 60})
+    ->Args({10, 48, 50000, 48})
+    ->Args({10, 48, 50000, 60})
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
 

@@ -36,6 +36,7 @@
 #include "Finance/PathGeneration/UniversalPairLocalCorrelationGaussianGenerator.h"
 #include "Finance/Specification/OptionType.h"
 #include "Finance/Utils/BlackScholesEuropean.h"
+#include "support/BasketOwnSmile.h"
 #include "support/ErrorText.h"
 #include "support/FlatCorrelationIndexVolatility.h"
 #include "support/GuyonBasketTestProcess.h"
@@ -1595,6 +1596,45 @@ TEST(LocalCorrelationCalibrationVerdict, ARisingRightWingBeyondTheStrikeGridIsAt
         return calibration.tailLocalVol()(last, j);
     };
     EXPECT_GT(tailVol(1.5 * top), tailVol(top) + 0.01);
+}
+
+// The basket of the index smile in support/BasketOwnSmile.h, at the base
+// correlation of that smile: g = 1 everywhere reaches it, halfway inside the
+// default bounds [0, 1.5] (correlations from 0.25 to 1).
+Basket basketOfItsOwnSmile() {
+    Basket b = flatBasket(3, TessrinTest::kBasketOwnSmileCorrelation);
+    b.sigmas = TessrinTest::kBasketOwnSmileSigmas;
+    b.weights = TessrinTest::kBasketOwnSmileWeights;
+    return b;
+}
+
+// That smile fitted at every default on 50,000 paths over five years: no
+// step may report a miss, and each step's root mean square miss stays within
+// half a point. From three years on several per cent of the paths lie beyond
+// twice the spot, the strike grid's end, where the index's local volatility
+// keeps rising (6 % of the paths at four years, 7 % at five); held to the
+// local volatility of the grid's end, the top bin asked for less than its
+// paths need, and the fit missed there at 21 of its 66 steps from three
+// years on, by 4 to 10 points, the model above its target, with a root mean
+// square miss growing to 2 points.
+TEST(LocalCorrelationCalibrationVerdict, TheBasketsOwnRisingRightWingIsAttainedAtEveryStep) {
+    const Basket b = basketOfItsOwnSmile();
+    const Surface index = TessrinTest::basketOwnSmile("IDX", kVal);
+    // The smile's first expiry starts at the basket's volatility at the spot.
+    const ptime oneMonth = DayCounter(DayCounter::Act365Fixed).date(kVal, 1.0 / 12.0);
+    EXPECT_NEAR(index->calcImpliedVol(kVal, oneMonth, 1.0), basketVolatility(b, TessrinTest::kBasketOwnSmileCorrelation), 0.002);
+    const DefaultFit fit = fitAtDefaults(b, index, 50000, 5.0, 1);
+    const Calibration& calibration = *fit.calibration;
+    ASSERT_EQ(calibration.fitReports().size(), calibration.fittedSteps());
+    ASSERT_GE(calibration.fitReports().size(), 58u);
+    for (const Calibration::FitReport& report : calibration.fitReports()) {
+        EXPECT_TRUE(report.attained) << "step " << report.timeIndex << " (t = " << report.time << ") misses "
+                                     << report.worstMiss << " at strike " << report.worstMissStrike << "\n"
+                                     << fit.warnings;
+        EXPECT_LT(report.calibrationError, 0.5) << "step " << report.timeIndex;
+    }
+    EXPECT_TRUE(calibration.attained());
+    EXPECT_EQ(fit.warnings, "");
 }
 
 // Four names at 30 % and an index flat at 31 %, two years out: correlation
