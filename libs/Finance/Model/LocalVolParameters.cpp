@@ -233,7 +233,9 @@ void LocalVolParameters::mapStepLocalVolatilityOntoSpots(Numerics::LinearAlgebra
     starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
     starts.push_back(nt);
     localVol.resize(nt, m, false);
-    thread_local LvMatrix variance;
+    // A period's local variances over its steps: freed with the call, so
+    // that a pricing holds no more than the local volatilities afterwards.
+    LvMatrix variance;
     std::vector<double> lx, xNodes, vol, times;
     LvReciprocals inverse;
     inverse.ofNodes(spotGrid);

@@ -373,11 +373,17 @@ private:
         Numerics::FiniteDifference::PdeStepRates stepRates;
     };
     static Workspace& workspace();
-    // The matrices of time points by spot points that a solve holds: the
-    // prices; off a flat surface the local volatilities and the total
-    // variances they come from; the diffusion and convection unless they are
-    // one row for every step; the recovery term under a default intensity;
-    // and the exercise values unless one window has one row for every step.
+    // The matrices of time points by spot points that a solve holds at its
+    // peak: the prices; off a flat surface the local volatilities and the
+    // total variances they come from (a dividend period's rows, a column per
+    // x-strike: the spot nodes' own and the few cells beyond them); the
+    // diffusion and convection unless they are one row for every step; the
+    // recovery term under a default intensity; and the exercise values
+    // unless one window has one row for every step. Mapping the local
+    // volatility onto the spots holds, besides, a period's local variances
+    // over its steps, but only until it returns, before the diffusion,
+    // convection and prices are allocated: one matrix then in the place of
+    // three after, so that it does not raise the peak.
     static double gridMatrices(const VolatilitySurface& vol, const std::shared_ptr<const VolatilitySurface>& fxVol,
                                const std::shared_ptr<const ExerciseSchedule>& exercise);
     // Whether the coefficients are the same over every step: a flat

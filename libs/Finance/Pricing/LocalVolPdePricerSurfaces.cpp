@@ -25,6 +25,10 @@ double LocalVolPdePricer::gridMatrices(const VolatilitySurface& vol,
                                        const std::shared_ptr<const VolatilitySurface>& fxVol,
                                        const std::shared_ptr<const ExerciseSchedule>& exercise) {
     double matrices = 1.0;
+    // The local volatilities and the total variances, both held for the
+    // thread's next solve; the local variances over the steps that the
+    // mapping takes them through are freed before the diffusion, the
+    // convection and the prices exist, and so do not raise the peak.
     if (!coefficientsConstantInTime(vol, nullptr)) matrices += 2.0;
     if (!coefficientsConstantInTime(vol, fxVol)) matrices += 2.0;
     if (vol.getForwardCurve()->getSC()) matrices += 1.0;

@@ -35,6 +35,13 @@ const int kExDay = 3;
 ptime dayOf(int day) { return kStart + boost::gregorian::days(day); }
 
 enum class Dividend { None, Proportional, Cash };
+
+// The amount of a cash dividend and the day it goes ex.
+struct CashTerms {
+    double amount;
+    int exDay;
+};
+const CashTerms kCash3{3.0, kExDay};
 enum class Smile { Ssvi, Flat };
 
 std::string nameOf(Dividend d) {
@@ -50,16 +57,17 @@ struct Market {
     std::shared_ptr<DiscountCurve> dsc;
     ptime date;
 
-    Market(int day, double spot, Dividend dividend, Smile smile) : date(dayOf(day)) {
+    Market(int day, double spot, Dividend dividend, Smile smile, const CashTerms& cash = kCash3) : date(dayOf(day)) {
         auto ir = std::make_shared<DiscountCurve>("IR", date, 0.03, DayCounter::Act365Fixed);
         auto bc = std::make_shared<DiscountCurve>("BC", date, 0.01, DayCounter::Act365Fixed);
         std::shared_ptr<DividendTable> div;
-        const ptime ex = dayOf(kExDay);
+        const ptime ex = dayOf(cash.exDay);
         if (dividend != Dividend::None && ex > date)
             div = std::make_shared<DividendTable>(
                 "DIV", date, std::vector<ptime>{ex},
                 std::vector<double>{dividend == Dividend::Proportional ? 0.03 : 0.0},
-                std::vector<double>{dividend == Dividend::Cash ? 3.0 : 0.0}, std::vector<double>{}, std::vector<ptime>{});
+                std::vector<double>{dividend == Dividend::Cash ? cash.amount : 0.0}, std::vector<double>{},
+                std::vector<ptime>{});
         fwd = std::make_shared<EquityForwardCurve>(date, spot, ir, bc, div, nullptr, false);
         std::vector<ptime> expiries;
         for (int years : {1, 2, 5, 10}) expiries.push_back(kStart + boost::gregorian::days(365 * years));
@@ -82,8 +90,9 @@ double black(double K, double T, double F, double sigma, bool call) {
 // The exact price of a European on the day's market at the spot: Black on
 // the forward less the cash dividends, at the surface's volatility of the
 // x-strike (K - D) / (F - D), discounted.
-double exactPrice(int day, double spot, double K, bool call, const ptime& expiry, Dividend dividend, Smile smile) {
-    const Market m(day, spot, dividend, smile);
+double exactPrice(int day, double spot, double K, bool call, const ptime& expiry, Dividend dividend, Smile smile,
+                  const CashTerms& cash = kCash3) {
+    const Market m(day, spot, dividend, smile, cash);
     const double T = (expiry - m.date).hours() / (24.0 * 365.0);
     const double F = m.fwd->value(m.date, expiry), D = m.fwd->discountedFutureCashDivs(m.date, expiry);
     const double sigma = m.vol->calcImpliedVol(m.date, expiry, (K - D) / (F - D));
@@ -92,11 +101,12 @@ double exactPrice(int day, double spot, double K, bool call, const ptime& expiry
 
 // Sticky-moneyness gamma: the exact price's central second difference over
 // spots 100 -/+ 0.01 (its own error about 1e-8 of gamma).
-double exactGamma(int day, double K, bool call, const ptime& expiry, Dividend dividend, Smile smile) {
+double exactGamma(int day, double K, bool call, const ptime& expiry, Dividend dividend, Smile smile,
+                  const CashTerms& cash = kCash3) {
     const double h = 0.01;
-    return (exactPrice(day, 100.0 + h, K, call, expiry, dividend, smile) -
-            2.0 * exactPrice(day, 100.0, K, call, expiry, dividend, smile) +
-            exactPrice(day, 100.0 - h, K, call, expiry, dividend, smile)) /
+    return (exactPrice(day, 100.0 + h, K, call, expiry, dividend, smile, cash) -
+            2.0 * exactPrice(day, 100.0, K, call, expiry, dividend, smile, cash) +
+            exactPrice(day, 100.0 - h, K, call, expiry, dividend, smile, cash)) /
            (h * h);
 }
 
@@ -125,8 +135,8 @@ PdePricingParameter grid(std::size_t refine) {
 }
 
 PricingResults pdeGreeks(int day, const std::shared_ptr<const BarrierSpecification>& spec, Dividend dividend,
-                         Smile smile, std::size_t refine, bool theta) {
-    const Market m(day, 100.0, dividend, smile);
+                         Smile smile, std::size_t refine, bool theta, const CashTerms& cash = kCash3) {
+    const Market m(day, 100.0, dividend, smile, cash);
     PricingRequest request;
     request.delta_ = !theta;
     request.theta_ = theta;
@@ -213,6 +223,47 @@ TEST(LocalVolPdePricerGreeks, GammaOnASmileConvergesWithTheGrid) {
         const double exact = exactGamma(0, c.K, c.call, dayOf(c.days), c.dividend, c.smile);
         const double gamma = gammaOf(pdeGreeks(0, europeanOf(c), c.dividend, c.smile, 4, false));
         EXPECT_NEAR(gamma / exact - 1.0, 0.0, c.smile == Smile::Flat ? 1e-3 : 5e-3) << labelOf(c);
+    }
+}
+
+// Larger cash dividends, where S - D and S part further: 15 going ex in 100
+// days, valued on the three days before the ex-date and on it, and 8 going
+// ex in three days, valued on days 0 to 3; gamma at the default grid within
+// 3 % of the sticky-moneyness gamma, its error changing by less than 2 % of
+// gamma from one day to the next. With the local volatility computed on
+// x-strikes spanning the spot grid at every forward, a one-year put at 70
+// came out 94 % off and one at 130 29 % under the dividend of 15, a
+// two-year call at 130 4 to 4.5 % (6.3 % with the bumped solves on the base
+// solve's x-strikes), and a five-year put at 90 5.4 % under the one of 8.
+TEST(LocalVolPdePricerGreeks, GammaUnderALargerCashDividendIsTheStickyMoneynessGamma) {
+    struct Case {
+        CashTerms cash;
+        EuropeanCase european;
+    };
+    const CashTerms far{15.0, 100}, near{8.0, kExDay};
+    const std::vector<Case> cases{{far, {365, false, 70.0, Dividend::Cash, Smile::Ssvi}},
+                                  {far, {365, false, 130.0, Dividend::Cash, Smile::Ssvi}},
+                                  {far, {2 * 365, false, 70.0, Dividend::Cash, Smile::Ssvi}},
+                                  {far, {2 * 365, true, 130.0, Dividend::Cash, Smile::Ssvi}},
+                                  {near, {365, false, 70.0, Dividend::Cash, Smile::Ssvi}},
+                                  {near, {5 * 365, false, 90.0, Dividend::Cash, Smile::Ssvi}}};
+    for (const Case& c : cases) {
+        const EuropeanCase& e = c.european;
+        const auto spec = europeanOf(e);
+        const std::string label = std::to_string(e.days) + " days, " + (e.call ? "call " : "put ") +
+                                  std::to_string(e.K) + ", cash dividend " + std::to_string(c.cash.amount) +
+                                  " ex on day " + std::to_string(c.cash.exDay) + ", smile";
+        double previous = 0.0;
+        for (int day = c.cash.exDay - 3; day <= c.cash.exDay; ++day) {
+            const double exact = exactGamma(day, e.K, e.call, dayOf(e.days), e.dividend, e.smile, c.cash);
+            const double error =
+                gammaOf(pdeGreeks(day, spec, e.dividend, e.smile, 1, false, c.cash)) / exact - 1.0;
+            EXPECT_NEAR(error, 0.0, 0.03) << label << ", day " << day;
+            if (day > c.cash.exDay - 3) {
+                EXPECT_NEAR(error, previous, 0.02) << label << ", day " << day;
+            }
+            previous = error;
+        }
     }
 }
 
