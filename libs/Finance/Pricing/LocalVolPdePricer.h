@@ -175,9 +175,22 @@ public:
     // The volatility the spot grid must span up to T: kMinGridVolatility, or
     // more (up to kMaxGridVolatility) when the surface's implied volatility sigma(t, k) times sqrt(t / T)
     // (the spread of ln S at t measured against T) is larger anywhere within
-    // two standard deviations of the forward at t <= T.
+    // two standard deviations of the forward at t <= T; or the implied
+    // volatility at T of a strike (a payoff's kink) that a grid of nStdDev
+    // deviations at that volatility holds. A strike many deviations out on a
+    // short smile lies where the wing's volatility is far above the one near
+    // the forward: the grid's end, nStdDev deviations from the spot, stood
+    // barely one of the strike's own deviations beyond it, and a one-month
+    // put at 70 lost 3 % of its price and 5 % of its theta there.
     static double computeGridVolatility(const boost::posix_time::ptime& valDate, double T,
-                                        const VolatilitySurface& vol);
+                                        const VolatilitySurface& vol,
+                                        const std::vector<double>& strikes = std::vector<double>(),
+                                        double nStdDev = 0.0);
+    // The largest implied volatility at T of the strikes within halfWidth of
+    // the forward in ln x (0 when there is none).
+    static double strikeGridVolatility(const boost::posix_time::ptime& valDate, double T,
+                                       const VolatilitySurface& vol, const std::vector<double>& strikes,
+                                       double halfWidth);
     static constexpr double kMinGridVolatility = 0.4;
     // The largest grid volatility: that of the largest local variance the
     // engine takes (LocalVolParameters::kMaxLocalVariance, 1000 %).

@@ -427,7 +427,8 @@ bool LocalVolPdePricer::moveLogSpotGrid(Grid1D& movedLog, Grid1D& movedSpot, con
     return true;
 }
 
-double LocalVolPdePricer::computeGridVolatility(const ptime& valDate, double T, const VolatilitySurface& vol) {
+double LocalVolPdePricer::computeGridVolatility(const ptime& valDate, double T, const VolatilitySurface& vol,
+                                                const std::vector<double>& strikes, double nStdDev) {
     double sigma = kMinGridVolatility;
     if (!(T > 0.0) || !std::isfinite(T)) return sigma;
     const auto& dc = vol.getDayCounter();
@@ -447,6 +448,23 @@ double LocalVolPdePricer::computeGridVolatility(const ptime& valDate, double T, 
         largest = std::min(largest, kMaxGridVolatility);
         if (!(largest > sigma * (1.0 + 1e-9))) break;
         sigma = largest;
+    }
+    return std::max(sigma, strikeGridVolatility(valDate, T, vol, strikes, nStdDev * sigma * std::sqrt(T)));
+}
+
+double LocalVolPdePricer::strikeGridVolatility(const ptime& valDate, double T, const VolatilitySurface& vol,
+                                               const std::vector<double>& strikes, double halfWidth) {
+    double sigma = 0.0;
+    const ptime expiry = vol.getDayCounter()->date(valDate, T);
+    if (strikes.empty() || !(expiry > valDate)) return sigma;
+    const auto& fwd = vol.getForwardCurve();
+    const double F = fwd->value(valDate, expiry), D = fwd->discountedFutureCashDivs(valDate, expiry);
+    for (double K : strikes) {
+        // The surface's strike is the x-strike (K - D) / (F - D).
+        const double x = (K - D) / (F - D);
+        if (!(x > 0.0) || !(std::fabs(std::log(x)) < halfWidth)) continue;
+        const double s = vol.calcImpliedVol(valDate, expiry, x);
+        if (std::isfinite(s)) sigma = std::max(sigma, std::min(s, kMaxGridVolatility));
     }
     return sigma;
 }

@@ -76,7 +76,8 @@ void LocalVolPdePricer::computePriceSurface(
     if (logSpotGrid.empty()) {
         const double T = timeGrid[timeGrid.size() - 1];
         computeLogSpotAndSpotGrid(logSpotGrid, spotGrid, spot, barriers, payoff, T, nStdDev, nStdDevLimit, nSpotSteps,
-                                  computeGridVolatility(valDate, T, *vol), spotsAfterTheNextDividend(valDate, expiry, *vol),
+                                  computeGridVolatility(valDate, T, *vol, payoff->getPayoffSpots(), nStdDev),
+                                  spotsAfterTheNextDividend(valDate, expiry, *vol),
                                   hasSmile(valDate, expiry, *vol));
         ZUR_LOG(DEBUG) << "LocalVolPdePricer::computePriceSurface: " << id
                        << ": LogSpotGrid computed, size() = " << logSpotGrid.size() << ", spotMin: " << spotGrid[0]

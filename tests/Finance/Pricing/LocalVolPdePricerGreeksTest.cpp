@@ -296,7 +296,10 @@ TEST(LocalVolPdePricerGreeks, PayoffTablesGiveTheGammaOfThePayoff) {
 // on the smile, the later solve on a grid moved with the spot and the local
 // volatility read between x-strikes placed anyhow relative to the forward
 // left theta on the day before the ex-date 3.5 to 5 % low at one year and 12
-// to 30 % high at five years.
+// to 30 % high at five years. A one-month put at 70, nearly six deviations
+// out at the money's volatility but 2.4 at its own (51 %), had the
+// grid's end a single deviation of its own beyond the strike: price 3 % and
+// theta 4 to 7 % low, with or without a dividend ahead.
 TEST(LocalVolPdePricerGreeks, ThetaThroughADividendIsTheDayToDayChange) {
     const std::vector<EuropeanCase> cases{{365, false, 80.0, Dividend::Cash, Smile::Ssvi},
                                           {365, false, 100.0, Dividend::Cash, Smile::Ssvi},
@@ -313,7 +316,10 @@ TEST(LocalVolPdePricerGreeks, ThetaThroughADividendIsTheDayToDayChange) {
                                           {5 * 365, true, 90.0, Dividend::Proportional, Smile::Ssvi},
                                           {5 * 365, true, 100.0, Dividend::Proportional, Smile::Ssvi},
                                           {5 * 365, false, 110.0, Dividend::Proportional, Smile::Ssvi},
-                                          {5 * 365, false, 130.0, Dividend::Proportional, Smile::Ssvi}};
+                                          {5 * 365, false, 130.0, Dividend::Proportional, Smile::Ssvi},
+                                          {30, false, 70.0, Dividend::Proportional, Smile::Ssvi},
+                                          {30, false, 70.0, Dividend::Cash, Smile::Ssvi},
+                                          {30, false, 70.0, Dividend::None, Smile::Ssvi}};
     for (const EuropeanCase& c : cases) {
         const auto spec = europeanOf(c);
         for (int day = kExDay - 2; day <= kExDay; ++day) {
