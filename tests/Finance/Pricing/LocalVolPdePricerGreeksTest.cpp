@@ -180,7 +180,8 @@ std::shared_ptr<const BarrierSpecification> europeanOf(const EuropeanCase& c) {
 // x-strikes (S - D) / (F - D) other than the base solve's, the low strikes'
 // gammas 4 to 6 % (one year at 70 and 80) and 26 to 39 % (two years at 70)
 // too small, and the error of a one-year put at 90 jumped by 2.5 % of gamma
-// at the ex-date.
+// at the ex-date. A one-month put at 70 had the grid's end a single
+// deviation of its own volatility beyond the strike: 4 to 7 % low.
 TEST(LocalVolPdePricerGreeks, GammaOnASmileIsTheStickyMoneynessGammaDayAfterDay) {
     const std::vector<EuropeanCase> cases{
         {30, false, 95.0, Dividend::None, Smile::Ssvi},           {30, true, 105.0, Dividend::Proportional, Smile::Ssvi},
@@ -191,7 +192,8 @@ TEST(LocalVolPdePricerGreeks, GammaOnASmileIsTheStickyMoneynessGammaDayAfterDay)
         {5 * 365, true, 130.0, Dividend::None, Smile::Ssvi},      {365, false, 100.0, Dividend::Cash, Smile::Flat},
         {2 * 365, true, 110.0, Dividend::Proportional, Smile::Flat}, {365, false, 70.0, Dividend::Cash, Smile::Ssvi},
         {365, false, 80.0, Dividend::Cash, Smile::Ssvi},          {365, false, 90.0, Dividend::Cash, Smile::Ssvi},
-        {2 * 365, false, 70.0, Dividend::Cash, Smile::Ssvi}};
+        {2 * 365, false, 70.0, Dividend::Cash, Smile::Ssvi},       {30, false, 70.0, Dividend::None, Smile::Ssvi},
+        {30, false, 70.0, Dividend::Cash, Smile::Ssvi}};
     for (const EuropeanCase& c : cases) {
         const auto spec = europeanOf(c);
         double previous = 0.0;
