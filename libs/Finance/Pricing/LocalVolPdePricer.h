@@ -175,9 +175,10 @@ public:
     // The volatility the spot grid must span up to T: kMinGridVolatility, or
     // more (up to kMaxGridVolatility) when the surface's implied volatility sigma(t, k) times sqrt(t / T)
     // (the spread of ln S at t measured against T) is larger anywhere within
-    // two standard deviations of the forward at t <= T; or the implied
-    // volatility at T of a strike (a payoff's kink) that a grid of nStdDev
-    // deviations at that volatility holds. A strike many deviations out on a
+    // two standard deviations of the forward at t <= T; or, when larger, the
+    // implied volatility at T of a strike (a payoff's kink) within nStdDev
+    // deviations of the forward at the volatility so found (strikes of no
+    // finite volatility are passed over). A strike many deviations out on a
     // short smile lies where the wing's volatility is far above the one near
     // the forward: the grid's end, nStdDev deviations from the spot, stood
     // barely one of the strike's own deviations beyond it, and a one-month
