@@ -270,6 +270,10 @@ void UniversalPairLocalCorrelationCalibrationPricingFunction::initialize(
     for (std::size_t p = 0; p < N; ++p)
         for (std::size_t c = 0; c < n; ++c) (*averagedSpots_)(p, c) = F[c];
     gByStep_.resize(T);
+    // A run starts afresh: no defect measured yet and no solution to be
+    // pulled towards.
+    varianceDefect_.assign(K, 0.0);
+    previousBeta_.clear();
     fitReports_.clear();
     fitReports_.reserve(T);
     lastFitReport_ = FitReport();

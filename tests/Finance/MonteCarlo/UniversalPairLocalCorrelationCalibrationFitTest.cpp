@@ -740,6 +740,43 @@ TEST(LocalCorrelationCalibrationStep, AStepThatCannotBeSolvedStopsTheFit) {
 // A base correlation of -0.6 with g held in [1, 1.5] leaves indefinite
 // matrices that no corrective solve can mend: the step keeps its best
 // solution, warns with the worst eigenvalue and the simulation goes on.
+// A calibration initialised again starts afresh: the defect and the
+// previous solution of the last run (with a prior that pulls towards it)
+// carry nothing into the new one, which fits as a new calibration does, bit
+// for bit.
+TEST(LocalCorrelationCalibrationStep, ARunInitialisedAgainFitsAsAFreshCalibration) {
+    for (const double priorWeight : {0.0, 1e-3}) {
+        SCOPED_TRACE(priorWeight);
+        DirectRun fresh;
+        fresh.params.priorWeight = priorWeight;
+        fresh.start();
+        for (std::size_t k = 1; k < fresh.times.size(); ++k) fresh.step(k);
+        DirectRun again;
+        again.params.priorWeight = priorWeight;
+        again.start();
+        // Another run first, on other states, to its last step.
+        for (std::size_t k = 1; k < again.times.size(); ++k) {
+            testing::internal::CaptureStdout();
+            again.calibration->updateFwd(basketState(again.basket, again.paths, again.times[k], 900 + k), k, Matrix());
+            testing::internal::GetCapturedStdout();
+        }
+        ASSERT_NE(again.calibration->varianceDefect(), std::vector<double>(again.calibration->varianceDefect().size(), 0.0));
+        testing::internal::CaptureStdout();
+        again.calibration->initialize(basketState(again.basket, again.paths, 0.0, 1), Grid1D(again.times), {}, {},
+                                      {0, again.paths});
+        testing::internal::GetCapturedStdout();
+        for (std::size_t k = 1; k < again.times.size(); ++k) again.step(k);
+        EXPECT_EQ(again.calibration->varianceDefect(), fresh.calibration->varianceDefect());
+        for (std::size_t k = 2; k < fresh.times.size(); ++k) {
+            const Matrix& a = again.calibration->gByStep()[k];
+            const Matrix& b = fresh.calibration->gByStep()[k];
+            ASSERT_EQ(a.size1(), b.size1());
+            for (std::size_t i = 0; i < a.size1(); ++i)
+                for (std::size_t j = 0; j < a.size2(); ++j) EXPECT_EQ(a(i, j), b(i, j)) << k << " " << i << " " << j;
+        }
+    }
+}
+
 TEST(LocalCorrelationCalibrationStep, AnUnfinishedCorrectiveLoopWarnsAndGoesOn) {
     DirectRun run;
     run.basket.correlation = flatCorrelation(3, -0.6);
