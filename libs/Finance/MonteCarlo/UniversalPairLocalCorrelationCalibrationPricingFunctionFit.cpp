@@ -152,17 +152,19 @@ private:
     }
 
     // Keeps the first `built` rows of the storage (all of them afresh when
-    // 0) and sizes it for rows_ rows.
+    // 0) and sizes it for rows_ rows. Rows added to those kept grow the
+    // storage as they come: a reserve for all rows would copy it every
+    // time a few are added.
     void prepareStorage(std::size_t built) {
         const std::size_t m = L_ * (L_ + 1) / 2;
         if (built == 0) {
             storage_.start.assign(1, 0);
             storage_.index.clear();
             storage_.coefficient.clear();
+            storage_.start.reserve(rows_ + 1);
+            storage_.index.reserve(rows_ * std::min<std::size_t>(m, 32));
+            storage_.coefficient.reserve(rows_ * std::min<std::size_t>(m, 32));
         }
-        storage_.start.reserve(rows_ + 1);
-        storage_.index.reserve(rows_ * std::min<std::size_t>(m, 32));
-        storage_.coefficient.reserve(rows_ * std::min<std::size_t>(m, 32));
         storage_.offset.resize(rows_);
         storage_.scale.resize(rows_);
     }
@@ -453,7 +455,7 @@ std::uint64_t UniversalPairLocalCorrelationCalibrationPricingFunction::correctPo
         // Rows stay those of the paths r pathStride, whatever stride the check samples.
         step.worst = computeMinimalvectors(step.minimal, step.beta, L, step.state, *generator_,
                                            params_.iterationPathStride, "", params_.pathStride, nullptr, &failing,
-                                           true);
+                                           true, &step.checkedNodes);
         ZUR_LOG(DEBUG) << "local correlation fit " << step.b << ": corrective solve " << k << ", " << failing.size()
                        << " indefinite sampled paths, worst relative eigenvalue " << step.worst;
         ++k;
@@ -492,7 +494,7 @@ void UniversalPairLocalCorrelationCalibrationPricingFunction::settlePositivity_(
         "CheckCorrelation t=" + localCorrelationExactText(timeGrid_[step.timeIndex]) + " #misses ";
     std::vector<std::size_t> failing;
     step.worst = computeMinimalvectors(step.minimal, step.beta, L, step.state, *generator_, params_.pathStride, label,
-                                       params_.pathStride, reportFiles, &failing);
+                                       params_.pathStride, reportFiles, &failing, false, &step.checkedNodes);
     step.checked = FitStep::Clock::now();
 
     const std::uint64_t k = correctPositivity_(step, failing);
