@@ -477,11 +477,12 @@ public:
     // one step to the next so that their buffers are allocated once per
     // calibration: row r has the entries coefficient[k] at packed grid
     // positions index[k], k from start[r] to start[r + 1]; offset[r] and
-    // scale[r] are its offset and size.
+    // scale[r] are its offset and size, norm[r] the Euclidean norm of its
+    // entries.
     struct CutRows {
         std::vector<std::size_t> start;
         std::vector<std::uint32_t> index;
-        std::vector<double> coefficient, offset, scale;
+        std::vector<double> coefficient, offset, scale, norm;
     };
 
 private:
