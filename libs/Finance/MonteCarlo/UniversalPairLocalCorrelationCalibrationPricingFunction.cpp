@@ -378,8 +378,9 @@ void UniversalPairLocalCorrelationCalibrationPricingFunction::computeIndexSmile_
 // the programme's session alive), the index values, local and model
 // variances, a copy of the minimal vectors, the cuts' paths and directions,
 // the session's value, cache slot, scale and distance at the last
-// evaluation per cut (and the scales and norms handed to it), the bracketing nodes and weights of the constituents that the
-// checks of the step share, and the copies of the weights and averaged spots where a step
+// evaluation per cut (and the scales and norms handed to it), the
+// bracketing nodes and weights of the constituents that the checks of the
+// step share, and the copies of the weights and averaged spots where a step
 // changes them. A cut row holds the packed entries of the grid nodes its
 // constituents reach: they lie in neighbouring cells of the moneyness grid,
 // so a row reaches about three nodes (six entries of an index and a

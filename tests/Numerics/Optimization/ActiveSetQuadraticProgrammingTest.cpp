@@ -327,7 +327,10 @@ TEST(ActiveSetQuadraticProgramming, RowsEvaluatedInPartAsTheyMayTurnViolatedGive
         rows.norms.resize(static_cast<std::size_t>(count));
         for (int r = 0; r < count; ++r) rows.norms[static_cast<std::size_t>(r)] = Ak.row(r).norm();
         rows.someValues = [&](const VectorXd& x, const std::vector<std::size_t>& which, VectorXd& values) {
-            for (std::size_t r : which) values(static_cast<Eigen::Index>(r)) = Ak.row(static_cast<Eigen::Index>(r)).dot(x) + bk(static_cast<Eigen::Index>(r));
+            for (std::size_t r : which) {
+                const Eigen::Index k = static_cast<Eigen::Index>(r);
+                values(k) = Ak.row(k).dot(x) + bk(k);
+            }
             evaluated += which.size();
         };
         VectorXd x, y;
