@@ -53,6 +53,7 @@ struct UniversalPairLocalCorrelationCalibrationPricingFunction::FitStep {
     std::vector<double> cutDirections;
     std::size_t builtCuts = 0;  // cut rows formed by the last solve
     Matrix minimal;
+    CheckedNodes checkedNodes;  // the sampled paths' nodes, which the checks of the step share
     Eigen::VectorXd y;
     std::vector<double> beta;
     // The programme's solves of the step: the corrective ones go on from

@@ -381,8 +381,10 @@ void UniversalPairLocalCorrelationCalibrationPricingFunction::computeIndexSmile_
 // positivity cut row; held by a fitted step at its peak (the verdict, with
 // the programme's session alive), the index values, local and model
 // variances, a copy of the minimal vectors, the cuts' paths and directions,
-// the session's value, cache slot and scale per cut (and the scales handed
-// to it), and the copies of the weights and averaged spots where a step
+// the session's value, cache slot, scale and distance at the last
+// evaluation per cut (and the scales and norms handed to it), the
+// bracketing nodes and weights of the constituents that the checks of the
+// step share, and the copies of the weights and averaged spots where a step
 // changes them. A cut row holds the packed entries of the grid nodes its
 // constituents reach: they lie in neighbouring cells of the moneyness grid,
 // so a row reaches about three nodes (six entries of an index and a
@@ -394,8 +396,9 @@ double UniversalPairLocalCorrelationCalibrationPricingFunction::bytesPerPath_(st
     const double entries = nodes * (nodes + 1.0) / 2.0;
     const bool pointState = !constituentProcesses_.empty() || !scenarioProcesses_.empty();
     const double kept = value * (1.0 + n + (pointState ? static_cast<double>(stateWidth) : 0.0));
-    const double cutRow = 3.0 * sizeof(std::size_t) + entries * (sizeof(std::uint32_t) + value);
-    const double perSampled = n * value + cutRow + value * (n + 1.0) + 4.0 * value + n * value;
+    const double cutRow = 4.0 * sizeof(std::size_t) + entries * (sizeof(std::uint32_t) + value);
+    const double checkedNodes = n * (2.0 * sizeof(std::size_t) + value) + 1.0;
+    const double perSampled = n * value + cutRow + value * (n + 1.0) + 6.0 * value + n * value + checkedNodes;
     const double step = 3.0 * value + (performanceBasket_ ? n * value : 0.0) +
                         (params_.useWindowAveragedSpots ? n * value : 0.0);
     return kept + step + perSampled / static_cast<double>(params_.pathStride);

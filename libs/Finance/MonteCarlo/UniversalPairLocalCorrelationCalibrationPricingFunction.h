@@ -477,11 +477,12 @@ public:
     // one step to the next so that their buffers are allocated once per
     // calibration: row r has the entries coefficient[k] at packed grid
     // positions index[k], k from start[r] to start[r + 1]; offset[r] and
-    // scale[r] are its offset and size.
+    // scale[r] are its offset and size, norm[r] the Euclidean norm of its
+    // entries.
     struct CutRows {
         std::vector<std::size_t> start;
         std::vector<std::uint32_t> index;
-        std::vector<double> coefficient, offset, scale;
+        std::vector<double> coefficient, offset, scale, norm;
     };
 
 private:
@@ -634,12 +635,21 @@ public:
     // matrix has a Cholesky factor (positive definite) passes without its
     // eigenpair and keeps its row: a check that looks for the failing paths
     // only, at a fraction of the cost.
+    // Checks of the same states may share `nodes`: each tested path's
+    // bracketing moneyness nodes are looked up once and kept there, so that
+    // a later check under other grid values only blends its matrix.
+    struct CheckedNodes {
+        std::size_t rows = 0, n = 0;
+        std::vector<char> known;  // per path row
+        std::vector<std::size_t> left, right;
+        std::vector<double> weights;
+    };
     static double computeMinimalvectors(Matrix& minimalVectors, const std::vector<double>& beta, std::uint64_t L,
                                         const Matrix& states, const Generator& generator, std::uint64_t stride,
                                         const std::string& label, std::uint64_t rowStride = 0,
                                         RepairReportFiles* reports = nullptr,
                                         std::vector<std::size_t>* failingPaths = nullptr,
-                                        bool onlyIndefinite = false);
+                                        bool onlyIndefinite = false, CheckedNodes* nodes = nullptr);
     // The margin of a positivity cut along a unit direction z: z' rho z >=
     // kCutMargin.
     static constexpr double kCutMargin = 0.01;

@@ -116,14 +116,12 @@ public:
         rows.scale = storage_.scale;
         rows.values = [this](const LocalCorrelationProgramme::Vec& x, LocalCorrelationProgramme::Vec& values) {
             values.resize(static_cast<Eigen::Index>(rows_));
-            const double* y = x.data();
-            const std::uint32_t* index = storage_.index.data();
-            const double* coefficient = storage_.coefficient.data();
-            for (std::size_t r = 0; r < rows_; ++r) {
-                double sum = storage_.offset[r];
-                for (std::size_t k = storage_.start[r]; k < storage_.start[r + 1]; ++k) sum += coefficient[k] * y[index[k]];
-                values(static_cast<Eigen::Index>(r)) = sum;
-            }
+            for (std::size_t r = 0; r < rows_; ++r) values(static_cast<Eigen::Index>(r)) = value(x.data(), r);
+        };
+        rows.norms = storage_.norm;
+        rows.someValues = [this](const LocalCorrelationProgramme::Vec& x, const std::vector<std::size_t>& which,
+                                 LocalCorrelationProgramme::Vec& values) {
+            for (std::size_t r : which) values(static_cast<Eigen::Index>(r)) = value(x.data(), r);
         };
         rows.row = [this](std::size_t r, LocalCorrelationProgramme::Vec& a, double& b) {
             a.setZero(static_cast<Eigen::Index>(L_ * (L_ + 1) / 2));
@@ -137,6 +135,15 @@ public:
     const std::vector<double>& offsets() const { return storage_.offset; }
 
 private:
+    // The value of row r at the packed grid values y.
+    double value(const double* y, std::size_t r) const {
+        const std::uint32_t* index = storage_.index.data();
+        const double* coefficient = storage_.coefficient.data();
+        double sum = storage_.offset[r];
+        for (std::size_t k = storage_.start[r]; k < storage_.start[r + 1]; ++k) sum += coefficient[k] * y[index[k]];
+        return sum;
+    }
+
     // The pair coefficients D = A - B; the pairs (i, j) and (j, i) meet at
     // the same packed positions, so each unordered pair counts once with
     // D_ij + D_ji.
@@ -152,19 +159,22 @@ private:
     }
 
     // Keeps the first `built` rows of the storage (all of them afresh when
-    // 0) and sizes it for rows_ rows.
+    // 0) and sizes it for rows_ rows. Rows added to those kept grow the
+    // storage as they come: a reserve for all rows would copy it every
+    // time a few are added.
     void prepareStorage(std::size_t built) {
         const std::size_t m = L_ * (L_ + 1) / 2;
         if (built == 0) {
             storage_.start.assign(1, 0);
             storage_.index.clear();
             storage_.coefficient.clear();
+            storage_.start.reserve(rows_ + 1);
+            storage_.index.reserve(rows_ * std::min<std::size_t>(m, 32));
+            storage_.coefficient.reserve(rows_ * std::min<std::size_t>(m, 32));
         }
-        storage_.start.reserve(rows_ + 1);
-        storage_.index.reserve(rows_ * std::min<std::size_t>(m, 32));
-        storage_.coefficient.reserve(rows_ * std::min<std::size_t>(m, 32));
         storage_.offset.resize(rows_);
         storage_.scale.resize(rows_);
+        storage_.norm.resize(rows_);
     }
 
     // The grid nodes the row reaches (marked in reached_ between lowest and
@@ -201,13 +211,16 @@ private:
                 add(leftAt_[i], rightAt_[j], c * zLeft_[i] * zRight_[j]);
                 add(rightAt_[i], rightAt_[j], c * zRight_[i] * zRight_[j]);
             }
+        double norm = 0.0;
         for (std::size_t a = 0; a < k; ++a)
             for (std::size_t b = 0; b <= a; ++b) {
                 const double value = sum_[a * k + b];
                 if (value == 0.0) continue;
                 storage_.index.push_back(static_cast<std::uint32_t>(localCorrelationPacked(nodes_[a], nodes_[b])));
                 storage_.coefficient.push_back(value);
+                norm += value * value;
             }
+        storage_.norm[storage_.start.size() - 1] = std::sqrt(norm);
         storage_.start.push_back(storage_.index.size());
     }
 
@@ -453,7 +466,7 @@ std::uint64_t UniversalPairLocalCorrelationCalibrationPricingFunction::correctPo
         // Rows stay those of the paths r pathStride, whatever stride the check samples.
         step.worst = computeMinimalvectors(step.minimal, step.beta, L, step.state, *generator_,
                                            params_.iterationPathStride, "", params_.pathStride, nullptr, &failing,
-                                           true);
+                                           true, &step.checkedNodes);
         ZUR_LOG(DEBUG) << "local correlation fit " << step.b << ": corrective solve " << k << ", " << failing.size()
                        << " indefinite sampled paths, worst relative eigenvalue " << step.worst;
         ++k;
@@ -492,7 +505,7 @@ void UniversalPairLocalCorrelationCalibrationPricingFunction::settlePositivity_(
         "CheckCorrelation t=" + localCorrelationExactText(timeGrid_[step.timeIndex]) + " #misses ";
     std::vector<std::size_t> failing;
     step.worst = computeMinimalvectors(step.minimal, step.beta, L, step.state, *generator_, params_.pathStride, label,
-                                       params_.pathStride, reportFiles, &failing);
+                                       params_.pathStride, reportFiles, &failing, false, &step.checkedNodes);
     step.checked = FitStep::Clock::now();
 
     const std::uint64_t k = correctPositivity_(step, failing);

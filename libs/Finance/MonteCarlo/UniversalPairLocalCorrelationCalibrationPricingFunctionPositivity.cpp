@@ -217,12 +217,74 @@ void writeLocalCorrelationRepairReport(LocalCorrelationCalibration::RepairReport
     });
 }
 
+// The correlation matrix of path p under g; with nodes, from the path's
+// nodes kept there (looked up and kept the first time).
+void checkedLocalCorrelationMatrix(LocalCorrelationCalibration::Matrix& correlation,
+                                   LocalCorrelationCalibration::CheckedNodes* nodes, std::size_t row,
+                                   const std::vector<double>& spots, const std::vector<double>& F,
+                                   const LocalCorrelationCalibration::Matrix& g,
+                                   const LocalCorrelationCalibration::Generator& generator,
+                                   std::vector<std::size_t>& leftNodes, std::vector<std::size_t>& rightNodes,
+                                   std::vector<double>& leftWeights) {
+    typedef PathGeneration::UniversalPairLocalCorrelationGaussianGenerator Blend;
+    const std::size_t n = spots.size(), at = row * n;
+    if (nodes != nullptr && nodes->known[row]) {
+        Blend::blendCorrelationMatrix(correlation, g, generator.corr0(), generator.corr1(), &nodes->left[at],
+                                      &nodes->right[at], &nodes->weights[at], n);
+        return;
+    }
+    Blend::computeCorrelationMatrix(correlation, spots, F, g, generator.moneynessGrid(), generator.corr0(),
+                                    generator.corr1(), leftNodes, rightNodes, leftWeights);
+    if (nodes == nullptr) return;
+    std::copy(leftNodes.begin(), leftNodes.end(), nodes->left.begin() + static_cast<std::ptrdiff_t>(at));
+    std::copy(rightNodes.begin(), rightNodes.end(), nodes->right.begin() + static_cast<std::ptrdiff_t>(at));
+    std::copy(leftWeights.begin(), leftWeights.end(), nodes->weights.begin() + static_cast<std::ptrdiff_t>(at));
+    nodes->known[row] = 1;
+}
+
+// Row r of the repair report of a failing path p: sum of moneyness, its
+// relative minimal eigenvalue lambda, norms of the diagonal and of the whole
+// repair, relative change of the equally weighted basket variance.
+void fillLocalCorrelationRepairRow(LocalCorrelationCalibration::Matrix& report, std::size_t r, double lambda,
+                                   const LocalCorrelationCalibration::Matrix& correlation,
+                                   const LocalCorrelationCalibration::Matrix& states, std::size_t p, std::uint64_t v,
+                                   const std::vector<double>& spots, const std::vector<double>& F,
+                                   LocalCorrelationCalibration::Matrix& factor,
+                                   Numerics::LinearAlgebra::ProjectToCorrelation::CholeskyWorkspace& projection) {
+    const std::size_t n = spots.size();
+    Numerics::LinearAlgebra::ProjectToCorrelation::projectToCorrelationMatrixCholesky(
+        factor, nullptr, correlation, kLocalCorrelationRepairFloor, projection);
+    double moneyness = 0.0;
+    for (std::size_t j = 0; j < n; ++j) moneyness += spots[j] / F[j];
+    // Delta = factor factor^T - C, and its effect on the basket of moneyness.
+    double diagonal = 0.0, frobenius = 0.0, basket = 0.0;
+    for (std::size_t j = 0; j < n; ++j) {
+        const double xj = spots[j] / F[j] * std::sqrt(states(p, j * v + 1));
+        for (std::size_t k = 0; k < n; ++k) {
+            double repaired = 0.0;
+            for (std::size_t l = 0; l < n; ++l) repaired += factor(j, l) * factor(k, l);
+            const double delta = repaired - correlation(j, k);
+            frobenius += delta * delta;
+            if (j == k) {
+                diagonal += delta * delta;
+            } else {
+                basket += xj * (spots[k] / F[k] * std::sqrt(states(p, k * v + 1))) * delta;
+            }
+        }
+    }
+    report(r, 0) = moneyness;
+    report(r, 1) = lambda;
+    report(r, 2) = std::sqrt(diagonal);
+    report(r, 3) = std::sqrt(frobenius);
+    report(r, 4) = basket / (moneyness * moneyness);
+}
+
 }  // namespace
 
 double UniversalPairLocalCorrelationCalibrationPricingFunction::computeMinimalvectors(
     Matrix& minimalVectors, const std::vector<double>& beta, std::uint64_t L, const Matrix& states,
     const Generator& generator, std::uint64_t stride, const std::string& label, std::uint64_t rowStride,
-    RepairReportFiles* reports, std::vector<std::size_t>* failingPaths, bool onlyIndefinite) {
+    RepairReportFiles* reports, std::vector<std::size_t>* failingPaths, bool onlyIndefinite, CheckedNodes* nodes) {
     const Matrix& A = generator.corr0();
     const Matrix& B = generator.corr1();
     const std::vector<double>& F = generator.F();
@@ -237,8 +299,16 @@ double UniversalPairLocalCorrelationCalibrationPricingFunction::computeMinimalve
     requireLocalCorrelationMatrices(A, B, F, generator.moneynessGrid().size());
     Matrix g;
     computeGfromBeta(g, beta, L);
-    prepareLocalCorrelationMinimalVectors(minimalVectors, paths, n,
-                                          sampled == 0 ? 0 : (sampled - 1) * stride / rowStride + 1);
+    const std::size_t rows = sampled == 0 ? 0 : (sampled - 1) * stride / rowStride + 1;
+    prepareLocalCorrelationMinimalVectors(minimalVectors, paths, n, rows);
+    if (nodes != nullptr && (nodes->rows != rows || nodes->n != n)) {
+        nodes->rows = rows;
+        nodes->n = n;
+        nodes->known.assign(rows, 0);
+        nodes->left.resize(rows * n);
+        nodes->right.resize(rows * n);
+        nodes->weights.resize(rows * n);
+    }
 
     // The repaired factors and the report are formed only for a report that is written.
     const bool reporting = !label.empty() && reports != nullptr && Log<Output2FILE>::messageLevel_ >= FILE_OUTPUT;
@@ -253,45 +323,20 @@ double UniversalPairLocalCorrelationCalibrationPricingFunction::computeMinimalve
     double sum = 0.0, worst = 0.0;
     if (failingPaths != nullptr) failingPaths->clear();
     for (std::uint64_t r = 0; r < sampled; ++r) {
-        const std::size_t p = r * stride;
+        const std::size_t p = r * stride, row = p / rowStride;
         for (std::size_t j = 0; j < n; ++j) spots[j] = states(p, j * v);
-        PathGeneration::UniversalPairLocalCorrelationGaussianGenerator::computeCorrelationMatrix(
-            correlation, spots, F, g, generator.moneynessGrid(), A, B, leftNodes, rightNodes, leftWeights);
+        checkedLocalCorrelationMatrix(correlation, nodes, row, spots, F, g, generator, leftNodes, rightNodes,
+                                      leftWeights);
         if (onlyIndefinite && localCorrelationPositiveDefinite(correlation, cholesky)) continue;
         const double lambda = eigenpair.compute(correlation, minimal);
-        const std::size_t row = p / rowStride;
         for (std::size_t j = 0; j < n; ++j) minimalVectors(row, j) = minimal[j];
         if (!(lambda < 0.0)) continue;
         if (failingPaths != nullptr) failingPaths->push_back(p);
         ++misses;
         sum += lambda;
         worst = std::min(worst, lambda);
-        if (!reporting) continue;
-        Numerics::LinearAlgebra::ProjectToCorrelation::projectToCorrelationMatrixCholesky(
-            factor, nullptr, correlation, kLocalCorrelationRepairFloor, projection);
-        double moneyness = 0.0;
-        for (std::size_t j = 0; j < n; ++j) moneyness += spots[j] / F[j];
-        // Delta = factor factor^T - C, and its effect on the basket of moneyness.
-        double diagonal = 0.0, frobenius = 0.0, basket = 0.0;
-        for (std::size_t j = 0; j < n; ++j) {
-            const double xj = spots[j] / F[j] * std::sqrt(states(p, j * v + 1));
-            for (std::size_t k = 0; k < n; ++k) {
-                double repaired = 0.0;
-                for (std::size_t l = 0; l < n; ++l) repaired += factor(j, l) * factor(k, l);
-                const double delta = repaired - correlation(j, k);
-                frobenius += delta * delta;
-                if (j == k) {
-                    diagonal += delta * delta;
-                } else {
-                    basket += xj * (spots[k] / F[k] * std::sqrt(states(p, k * v + 1))) * delta;
-                }
-            }
-        }
-        report(r, 0) = moneyness;
-        report(r, 1) = lambda;
-        report(r, 2) = std::sqrt(diagonal);
-        report(r, 3) = std::sqrt(frobenius);
-        report(r, 4) = basket / (moneyness * moneyness);
+        if (reporting)
+            fillLocalCorrelationRepairRow(report, r, lambda, correlation, states, p, v, spots, F, factor, projection);
     }
     if (!label.empty()) {
         ZUR_LOG(DEBUG) << label << "  " << misses << " sum " << sum << " min EV " << worst;

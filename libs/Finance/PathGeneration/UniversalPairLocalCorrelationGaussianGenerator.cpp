@@ -158,6 +158,14 @@ void UniversalPairLocalCorrelationGaussianGenerator::computeCorrelationMatrix(
             leftWeights[i] = (grid[k + 1] - M) / (grid[k + 1] - grid[k]);
         }
     }
+    blendCorrelationMatrix(out, g, base, worst, leftNodes.data(), rightNodes.data(), leftWeights.data(), n);
+}
+
+void UniversalPairLocalCorrelationGaussianGenerator::blendCorrelationMatrix(Matrix& out, const Matrix& g,
+                                                                            const Matrix& base, const Matrix& worst,
+                                                                            const std::size_t* leftNodes,
+                                                                            const std::size_t* rightNodes,
+                                                                            const double* leftWeights, std::size_t n) {
     if (out.size1() != n || out.size2() != n) out.resize(n, n, false);
     if (n == 0) return;
     out(0, 0) = 1.0;

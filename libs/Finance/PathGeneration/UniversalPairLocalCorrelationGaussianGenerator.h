@@ -98,6 +98,11 @@ public:
                                          const std::vector<double>& scales, const Matrix& g, const Grid1D& grid,
                                          const Matrix& base, const Matrix& worst, std::vector<std::size_t>& leftNodes,
                                          std::vector<std::size_t>& rightNodes, std::vector<double>& leftWeights);
+    // The same from bracketing nodes and left weights found before (n of
+    // each), for matrices of the same spots under other g.
+    static void blendCorrelationMatrix(Matrix& out, const Matrix& g, const Matrix& base, const Matrix& worst,
+                                       const std::size_t* leftNodes, const std::size_t* rightNodes,
+                                       const double* leftWeights, std::size_t n);
 
     // Shared draw steps of the pairwise generators.
     // A square root of the correlation into factor (same shape): the Cholesky

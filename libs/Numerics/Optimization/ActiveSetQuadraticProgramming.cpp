@@ -228,7 +228,7 @@ public:
     double rowViolation(const Vec& x, ActiveSetQuadraticProgramming::Report& report) {
         if (rows_.count == 0) return 0.0;
         if (!(evaluated_ && x == x_)) {
-            rows_.values(x, values_);
+            evaluateRows(x);
             ++report.passes;
         }
         double worst = 0.0;
@@ -254,7 +254,7 @@ public:
                     "Error: " << rows.count << " rows cannot extend the " << rows_.count << " rows solved before");
         rows_ = rows;
         inCache_.resize(rows.count, -1);
-        values_.resize(static_cast<Index>(rows.count));
+        values_.conservativeResize(static_cast<Index>(rows.count));
         evaluated_ = false;
         blockedConstraints_ = 0;
         setAsideRetries_ = 0;
@@ -642,7 +642,7 @@ private:
     std::size_t fetchViolatedRows(ActiveSetQuadraticProgramming::Report& report) {
         ++report.passes;
         x_ = scale_.cwiseProduct(y_);
-        rows_.values(x_, values_);
+        evaluateRows(x_);
         evaluated_ = true;
         violated_.clear();
         for (std::size_t r = 0; r < rows_.count; ++r) {
@@ -694,6 +694,31 @@ private:
         return added;
     }
 
+    // The values of the rows at x into values_. With the rows' norms and
+    // values of some rows, only the rows that may have turned violated are
+    // evaluated again (those never evaluated, and those whose last value
+    // does not exceed their norm times the distance x has moved since);
+    // the others keep their last value, positive as their present one.
+    void evaluateRows(const Vec& x) {
+        if (!rows_.someValues || rows_.norms.size() != rows_.count) {
+            rows_.values(x, values_);
+            return;
+        }
+        if (rowTravel_.size() < rows_.count) rowTravel_.resize(rows_.count, -1.0);
+        if (rowsEvaluated_) rowsTravel_ += (x - rowsPoint_).norm() * (1.0 + 1e-12);
+        rowsPoint_ = x;
+        rowsEvaluated_ = true;
+        which_.clear();
+        for (std::size_t r = 0; r < rows_.count; ++r) {
+            if (rowTravel_[r] >= 0.0 &&
+                values_(static_cast<Index>(r)) > rows_.norms[r] * (rowsTravel_ - rowTravel_[r]))
+                continue;
+            which_.push_back(r);
+            rowTravel_[r] = rowsTravel_;
+        }
+        rows_.someValues(x, which_, values_);
+    }
+
     // One proximal step from y: the minimum of the programme plus ridge/2
     // |y' - y|^2 over the active constraints as equations, which is also an
     // iterative refinement of the active set's KKT system from its true
@@ -737,6 +762,14 @@ private:
     Dense H_, J_, R_;
     double ridge_ = 0.0, multiplierTolerance_ = 0.0, infeasibility_ = 0.0;
     bool evaluated_ = false;  // whether values_ holds the rows at x_
+    // The distance x has moved between the evaluations of the rows, the
+    // point of the last and, per row, the distance at its last evaluation
+    // (-1: never); the rows to evaluate.
+    double rowsTravel_ = 0.0;
+    bool rowsEvaluated_ = false;
+    Vec rowsPoint_;
+    std::vector<double> rowTravel_;
+    std::vector<std::size_t> which_;
     // The distance y has travelled in the dual steps, and the steps of
     // other kinds (epochs); each cached row's slack at its last evaluation
     // with the distance and epoch then (epoch 0: never evaluated).
@@ -822,6 +855,9 @@ void checkQuadraticProgrammeRows(const ActiveSetQuadraticProgramming::Rows& rows
     ZUR_REQUIRE(rows.scale.empty() || rows.scale.size() == rows.count,
                 "Error: #row scales " << rows.scale.size() << " != #rows " << rows.count);
     ZUR_REQUIRE(rows.count == 0 || (rows.values && rows.row), "Error: the rows need their values and their entries");
+    ZUR_REQUIRE(rows.norms.empty() || (rows.norms.size() == rows.count && rows.someValues),
+                "Error: #row norms " << rows.norms.size() << " for " << rows.count
+                                     << " rows, which need the values of some rows beside");
 }
 
 // Runs the method and writes its outcome into the report and x.

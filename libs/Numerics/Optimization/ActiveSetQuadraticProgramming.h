@@ -53,6 +53,14 @@ public:
         // the size of a_r x over the box, say); empty means 1 for every row.
         // denseRows gives max(|a_r|, |b_r|) (1 for a row of zeros).
         std::vector<double> scale;
+        // Optional, both or neither: the Euclidean norm of every a_r, and
+        // the values of the rows listed only (values[r] for r in which; the
+        // others untouched). With them an evaluation of all rows looks again
+        // only at the rows that may have turned violated: a row whose value
+        // at its last evaluation exceeds its norm times the distance x has
+        // moved since holds still.
+        std::vector<double> norms;
+        std::function<void(const Vec& x, const std::vector<std::size_t>& which, Vec& values)> someValues;
     };
 
     enum Status {

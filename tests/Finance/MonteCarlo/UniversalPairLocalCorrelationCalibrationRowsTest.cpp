@@ -461,6 +461,40 @@ TEST_F(LocalCorrelationMinimalVectorFixture, FailingPathsAndACheckForThemOnly) {
     }
 }
 
+// Checks of the same states that share their nodes find under other grid
+// values what a check of their own finds, whichever strides they test: the
+// nodes kept are those of each path's own row, looked up when first met.
+TEST_F(LocalCorrelationMinimalVectorFixture, ChecksSharingTheirNodesFindWhatTheirOwnFind) {
+    Matrix states = statesOf("LHLLHLLLHLLH");
+    for (std::size_t j = 0; j < 3; ++j) states(5, 2 * j) = states(9, 2 * j) = 1.0 + 0.25 * static_cast<double>(j + 1);
+    const Matrix grids[] = {g, matrixOf({{1.0, 1.5}, {1.5, 2.0}}), matrixOf({{2.0, 1.0}, {1.0, 1.0}}),
+                            matrixOf({{1.0, 2.0}, {2.0, 2.0}})};
+    // Tested strides in turn (rows of path pairs): 2, 4, 2, 6.
+    const std::uint64_t strides[] = {2, 4, 2, 6};
+    Calibration::CheckedNodes nodes;
+    for (std::size_t k = 0; k < 4; ++k) {
+        for (const bool onlyIndefinite : {false, true}) {
+            Matrix shared = filled(6, 3, 9.0), own = filled(6, 3, 9.0);
+            std::vector<std::size_t> sharedFailing, ownFailing;
+            const double sharedWorst = Calibration::computeMinimalvectors(
+                shared, betaOf(grids[k]), 2, states, generator, strides[k], "", 2, nullptr, &sharedFailing,
+                onlyIndefinite, &nodes);
+            const double ownWorst = Calibration::computeMinimalvectors(
+                own, betaOf(grids[k]), 2, states, generator, strides[k], "", 2, nullptr, &ownFailing, onlyIndefinite);
+            EXPECT_EQ(sharedWorst, ownWorst) << k;
+            EXPECT_EQ(sharedFailing, ownFailing) << k;
+            for (std::size_t r = 0; r < 6; ++r)
+                for (std::size_t j = 0; j < 3; ++j) EXPECT_EQ(shared(r, j), own(r, j)) << k << " " << r << " " << j;
+        }
+    }
+    // The high paths fail under g, the first grid.
+    std::vector<std::size_t> failing;
+    Matrix minimal;
+    Calibration::computeMinimalvectors(minimal, betaOf(g), 2, states, generator, 2, "", 2, nullptr, &failing, true,
+                                       &nodes);
+    EXPECT_EQ(failing, (std::vector<std::size_t>{4, 8}));
+}
+
 TEST_F(LocalCorrelationMinimalVectorFixture, ConstraintRowsStayWithTheirPathsWhenTheStridesDiffer) {
     // Rows in blocks of two paths (six rows for twelve paths); a check that
     // tests every fourth path writes paths 0, 4 and 8 into rows 0, 2 and 4.

@@ -257,7 +257,12 @@ TEST(ActiveSetQuadraticProgramming, ASessionGoesOnAsRowsAreAdded) {
 // solve (whose dual steps drop constraints deep in the active set, and
 // which passes over the cached rows many times as the point travels) agrees
 // with a solve of its rows from the start and meets the rows.
-TEST(ActiveSetQuadraticProgramming, ASessionOverClustersOfNearlyParallelSparseRowsAgreesWithColdSolves) {
+struct ClusterProgramme {
+    MatrixXd H, A;
+    VectorXd c, b, lower, upper;
+};
+
+ClusterProgramme clusterProgramme() {
     std::mt19937 engine(33);
     std::normal_distribution<double> normal;
     std::uniform_int_distribution<int> start(0, 150 - 12);
@@ -266,21 +271,30 @@ TEST(ActiveSetQuadraticProgramming, ASessionOverClustersOfNearlyParallelSparseRo
     Q = Eigen::HouseholderQR<MatrixXd>(Q).householderQ();
     VectorXd spectrum(n);
     for (int i = 0; i < n; ++i) spectrum(i) = std::pow(10.0, -4.0 * i / (n - 1));
-    const MatrixXd H = Q * spectrum.asDiagonal() * Q.transpose();
-    const VectorXd c = VectorXd::NullaryExpr(n, [&]() { return 3.0 * normal(engine); });
-    MatrixXd A = MatrixXd::Zero(rows, n);
-    VectorXd b(rows);
+    ClusterProgramme p;
+    p.H = Q * spectrum.asDiagonal() * Q.transpose();
+    p.c = VectorXd::NullaryExpr(n, [&]() { return 3.0 * normal(engine); });
+    p.A = MatrixXd::Zero(rows, n);
+    p.b.resize(rows);
     for (int k = 0; k < clusters; ++k) {
         const int from = start(engine);
         VectorXd centre = VectorXd::Zero(n);
         for (int j = from; j < from + 12; ++j) centre(j) = normal(engine);
         for (int e = 0; e < perCluster; ++e) {
             const int r = e * clusters + k;  // each round takes some of every cluster
-            for (int j = from; j < from + 12; ++j) A(r, j) = centre(j) + 0.05 * normal(engine);
-            b(r) = 0.5 + 0.1 * std::fabs(normal(engine));
+            for (int j = from; j < from + 12; ++j) p.A(r, j) = centre(j) + 0.05 * normal(engine);
+            p.b(r) = 0.5 + 0.1 * std::fabs(normal(engine));
         }
     }
-    const VectorXd lower = VectorXd::Constant(n, -3.0), upper = VectorXd::Constant(n, 3.0);
+    p.lower = VectorXd::Constant(n, -3.0);
+    p.upper = VectorXd::Constant(n, 3.0);
+    return p;
+}
+
+TEST(ActiveSetQuadraticProgramming, ASessionOverClustersOfNearlyParallelSparseRowsAgreesWithColdSolves) {
+    const ClusterProgramme p = clusterProgramme();
+    const MatrixXd &H = p.H, &A = p.A;
+    const VectorXd &c = p.c, &b = p.b, &lower = p.lower, &upper = p.upper;
     QP::Session session(H, c, lower, upper, 1e-12);
     for (const int count : {400, 800, 1400, 2000}) {
         const MatrixXd Ak = A.topRows(count);
@@ -296,6 +310,45 @@ TEST(ActiveSetQuadraticProgramming, ASessionOverClustersOfNearlyParallelSparseRo
         // Constraints left the active set on the way.
         EXPECT_GT(coldReport.iterations, coldReport.activeRows + coldReport.activeBounds + 20) << count;
     }
+}
+
+// Rows with their norms and the values of some rows: the evaluations look
+// again only at rows that may have turned violated, and a session over them
+// finds the very points it finds evaluating every row, round by round;
+// norms that do not fit the rows are refused.
+TEST(ActiveSetQuadraticProgramming, RowsEvaluatedInPartAsTheyMayTurnViolatedGiveTheSamePoints) {
+    const ClusterProgramme p = clusterProgramme();
+    QP::Session whole(p.H, p.c, p.lower, p.upper, 1e-12), inPart(p.H, p.c, p.lower, p.upper, 1e-12);
+    std::size_t evaluated = 0, rowsOfAllPasses = 0;
+    for (const int count : {400, 800, 1400, 2000}) {
+        const MatrixXd Ak = p.A.topRows(count);
+        const VectorXd bk = p.b.head(count);
+        QP::Rows rows = QP::denseRows(Ak, bk);
+        rows.norms.resize(static_cast<std::size_t>(count));
+        for (int r = 0; r < count; ++r) rows.norms[static_cast<std::size_t>(r)] = Ak.row(r).norm();
+        rows.someValues = [&](const VectorXd& x, const std::vector<std::size_t>& which, VectorXd& values) {
+            for (std::size_t r : which) {
+                const Eigen::Index k = static_cast<Eigen::Index>(r);
+                values(k) = Ak.row(k).dot(x) + bk(k);
+            }
+            evaluated += which.size();
+        };
+        VectorXd x, y;
+        const QP::Report wholeReport = whole.solve(x, QP::denseRows(Ak, bk));
+        const QP::Report report = inPart.solve(y, rows);
+        ASSERT_EQ(report.status, QP::SOLVED) << count;
+        EXPECT_EQ(x, y) << count;
+        EXPECT_EQ(report.iterations, wholeReport.iterations) << count;
+        EXPECT_EQ(report.passes, wholeReport.passes) << count;
+        EXPECT_GE((Ak * y + bk).minCoeff(), -1e-11) << count;
+        rowsOfAllPasses += report.passes * static_cast<std::size_t>(count);
+    }
+    EXPECT_LT(evaluated, rowsOfAllPasses);
+    QP::Rows wrong = QP::denseRows(p.A.topRows(3), p.b.head(3));
+    wrong.norms = {1.0, 1.0};
+    VectorXd x;
+    EXPECT_RAISES(QP::solve(x, p.H, p.c, p.lower, p.upper, wrong),
+                  "Exception Error: #row norms 2 for 3 rows, which need the values of some rows beside");
 }
 
 TEST(ActiveSetQuadraticProgramming, AgreesWithAnEnumerationOfActiveSets) {
