@@ -270,10 +270,11 @@ void UniversalPairLocalCorrelationCalibrationPricingFunction::initialize(
     for (std::size_t p = 0; p < N; ++p)
         for (std::size_t c = 0; c < n; ++c) (*averagedSpots_)(p, c) = F[c];
     gByStep_.resize(T);
-    // A run starts afresh: no defect measured yet and no solution to be
-    // pulled towards.
+    // A run starts afresh: no defect measured yet, no solution to be pulled
+    // towards and no model until its own last step.
     varianceDefect_.assign(K, 0.0);
     previousBeta_.clear();
+    fittedModel_.reset();
     fitReports_.clear();
     fitReports_.reserve(T);
     lastFitReport_ = FitReport();

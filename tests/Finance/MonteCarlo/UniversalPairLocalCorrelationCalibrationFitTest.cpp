@@ -777,6 +777,30 @@ TEST(LocalCorrelationCalibrationStep, ARunInitialisedAgainFitsAsAFreshCalibratio
     }
 }
 
+// The fitted model is that of the run since the last initialize: a run
+// initialised again holds none until its own last step; the last run's
+// model, fitted on other paths, would pass for the result of a run that
+// stopped on its way.
+TEST(LocalCorrelationCalibrationStep, ARunInitialisedAgainHoldsNoModelOfTheLastRun) {
+    DirectRun run;
+    run.start();
+    for (std::size_t k = 1; k < run.times.size(); ++k) run.step(k);
+    const auto last = run.calibration->fittedModel();
+    ASSERT_TRUE(last);
+    testing::internal::CaptureStdout();
+    run.calibration->initialize(basketState(run.basket, run.paths, 0.0, 1), Grid1D(run.times), {}, {},
+                                {0, run.paths});
+    testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(run.calibration->fittedModel());
+    for (std::size_t k = 1; k + 1 < run.times.size(); ++k) {
+        run.step(k);
+        EXPECT_FALSE(run.calibration->fittedModel()) << k;
+    }
+    run.step(run.times.size() - 1);
+    ASSERT_TRUE(run.calibration->fittedModel());
+    EXPECT_NE(run.calibration->fittedModel(), last);
+}
+
 TEST(LocalCorrelationCalibrationStep, AnUnfinishedCorrectiveLoopWarnsAndGoesOn) {
     DirectRun run;
     run.basket.correlation = flatCorrelation(3, -0.6);
