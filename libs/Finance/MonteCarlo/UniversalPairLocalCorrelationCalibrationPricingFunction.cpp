@@ -154,6 +154,15 @@ UniversalPairLocalCorrelationCalibrationPricingFunction::UniversalPairLocalCorre
     }
     ZUR_REQUIRE(numberOfPaths > 0, "Error: the calibration needs at least one path");
     checkLocalCorrelationFitParameters(params_);
+    // The penalty over the L^2 grid values is L^2 x L^2, and is built from
+    // another such matrix; a fitted step holds it beside the programme's
+    // Hessian over the L (L + 1) / 2 packed values and what its solver keeps.
+    const double gridValues = static_cast<double>(params_.numMoneynessPoints) * params_.numMoneynessPoints;
+    Utilities::MemoryLimit::require(2.0 * gridValues * gridValues, sizeof(double),
+                                    "UniversalPairLocalCorrelationCalibrationPricingFunction: the smoothness penalty "
+                                    "and the programme over the grid values of " +
+                                        std::to_string(params_.numMoneynessPoints) +
+                                        " moneyness points (numMoneynessPoints)");
 
     const Grid1D moneyness =
         localCorrelationLogUniformGrid(params_.numMoneynessPoints, params_.minMoneyness, params_.maxMoneyness);

@@ -345,6 +345,15 @@ TEST(LocalCorrelationCalibrationSettings, RefusedInputs) {
         c.change(p);
         EXPECT_RAISES(make(b, p, index, b.surfaces()), c.error);
     }
+    // The penalty over the L^2 grid values takes L^4 values: refused with its
+    // name before anything is allocated, not left to a bare allocation
+    // failure (or to the machine's end) in the middle of the set-up.
+    Calibration::Parameters fine = smallGrids();
+    fine.numMoneynessPoints = 1000;
+    EXPECT_RAISES_STARTING(make(b, fine, index, b.surfaces()),
+                           "Exception UniversalPairLocalCorrelationCalibrationPricingFunction: the smoothness penalty "
+                           "and the programme over the grid values of 1000 moneyness points (numMoneynessPoints) "
+                           "needs ");
 }
 
 // The caller's vector of surfaces may go away: the calibration keeps its own.
