@@ -13,6 +13,7 @@
 #include "Finance/Definition/DayCounter.h"
 #include "Finance/MarketData/ForwardCurve.h"
 #include "Finance/MarketData/VolatilitySurface.h"
+#include "Finance/Model/CorrelationModelConstant.h"
 #include "Finance/Model/CorrelationModelLocalPairwise.h"
 #include "Finance/Model/LocalVolParametersFromImpliedVol.h"
 #include "Finance/Specification/OptionType.h"
@@ -91,6 +92,22 @@ void checkLocalCorrelationFitParameters(const LocalCorrelationFit::Parameters& p
                 "Error: maxDefectAveraging " << p.maxDefectAveraging << " must be at least 1");
 }
 
+// The draws read the lower triangle of the base correlation and take a unit
+// diagonal, the fit's index variance reads every entry: only a symmetric
+// matrix with a unit diagonal (within rounding) is the same model to both.
+void checkBaseCorrelation(const LocalCorrelationFit::Matrix& correlation) {
+    CorrelationModelConstant::checkCorrelationMatrix(correlation);
+    const char* const text = "Error: the correlation matrix must be symmetric with a unit diagonal, found ";
+    for (std::size_t i = 0; i < correlation.size1(); ++i) {
+        ZUR_REQUIRE(std::fabs(correlation(i, i) - 1.0) <= 1e-12,
+                    text << correlation(i, i) << " at (" << i << ", " << i << ")");
+        for (std::size_t j = 0; j < i; ++j)
+            ZUR_REQUIRE(std::fabs(correlation(i, j) - correlation(j, i)) <= 1e-12,
+                        text << correlation(i, j) << " at (" << i << ", " << j << ") and " << correlation(j, i)
+                             << " at (" << j << ", " << i << ")");
+    }
+}
+
 // The first minimal vectors: standard normal draws in Box-Muller pairs from
 // MT19937 (seed 5489), one draw per path and constituent, kept for the first
 // path of each block of stride paths.
@@ -152,6 +169,7 @@ UniversalPairLocalCorrelationCalibrationPricingFunction::UniversalPairLocalCorre
         ZUR_REQUIRE(std::isfinite(F[i]) && F[i] > 0.0,
                     "Error: the moneyness reference of constituent " << i << " must be positive, found " << F[i]);
     }
+    checkBaseCorrelation(correlation);
     ZUR_REQUIRE(numberOfPaths > 0, "Error: the calibration needs at least one path");
     checkLocalCorrelationFitParameters(params_);
     // The penalty over the L^2 grid values is L^2 x L^2, and is built from

@@ -319,6 +319,22 @@ TEST(LocalCorrelationCalibrationSettings, RefusedInputs) {
     badF.spots[2] = 0.0;
     EXPECT_RAISES(make(badF, smallGrids(), index, b.surfaces()),
                   "Exception Error: the moneyness reference of constituent 2 must be positive, found 0");
+    // The draws read the correlation's lower triangle with a unit diagonal,
+    // the fit's index variance every entry: a matrix of other shape would
+    // have the fit calibrate a model other than the one simulated.
+    Basket upperOnly = b;
+    upperOnly.correlation(1, 0) = 0.0;
+    EXPECT_RAISES(make(upperOnly, smallGrids(), index, b.surfaces()),
+                  "Exception Error: the correlation matrix must be symmetric with a unit diagonal, found 0 at (1, 0) "
+                  "and 0.3 at (0, 1)");
+    Basket offDiagonal = b;
+    offDiagonal.correlation(2, 2) = 0.5;
+    EXPECT_RAISES(make(offDiagonal, smallGrids(), index, b.surfaces()),
+                  "Exception Error: the correlation matrix must be symmetric with a unit diagonal, found 0.5 at (2, 2)");
+    Basket beyond = b;
+    beyond.correlation(0, 2) = beyond.correlation(2, 0) = -1.5;
+    EXPECT_RAISES(make(beyond, smallGrids(), index, b.surfaces()),
+                  "Exception Correlation -1.5 at (0, 2) is not a number in [-1, 1]");
 
     struct Case {
         void (*change)(Calibration::Parameters&);
