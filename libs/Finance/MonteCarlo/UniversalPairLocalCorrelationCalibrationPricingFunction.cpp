@@ -108,6 +108,21 @@ void checkBaseCorrelation(const LocalCorrelationFit::Matrix& correlation) {
     }
 }
 
+// The penalty over the L^2 grid values is L^2 x L^2, and is built from
+// another such matrix; a fitted step holds it beside the programme's Hessian
+// over the L (L + 1) / 2 packed values (and what its solver keeps) and the
+// rows of the K strikes over the grid values, full and packed.
+void requireProgrammeMemory(const LocalCorrelationFit::Parameters& p) {
+    const double L = static_cast<double>(p.numMoneynessPoints), K = static_cast<double>(p.numStrikePoints);
+    const double gridValues = L * L, packed = L * (L + 1.0) / 2.0;
+    Utilities::MemoryLimit::require(2.0 * gridValues * gridValues + K * (gridValues + packed + 3.0), sizeof(double),
+                                    "UniversalPairLocalCorrelationCalibrationPricingFunction: the smoothness penalty "
+                                    "and the programme over the grid values of " +
+                                        std::to_string(p.numMoneynessPoints) +
+                                        " moneyness points (numMoneynessPoints) at " +
+                                        std::to_string(p.numStrikePoints) + " strikes (numStrikePoints)");
+}
+
 // The first minimal vectors: standard normal draws in Box-Muller pairs from
 // MT19937 (seed 5489), one draw per path and constituent, kept for the first
 // path of each block of stride paths.
@@ -172,15 +187,7 @@ UniversalPairLocalCorrelationCalibrationPricingFunction::UniversalPairLocalCorre
     checkBaseCorrelation(correlation);
     ZUR_REQUIRE(numberOfPaths > 0, "Error: the calibration needs at least one path");
     checkLocalCorrelationFitParameters(params_);
-    // The penalty over the L^2 grid values is L^2 x L^2, and is built from
-    // another such matrix; a fitted step holds it beside the programme's
-    // Hessian over the L (L + 1) / 2 packed values and what its solver keeps.
-    const double gridValues = static_cast<double>(params_.numMoneynessPoints) * params_.numMoneynessPoints;
-    Utilities::MemoryLimit::require(2.0 * gridValues * gridValues, sizeof(double),
-                                    "UniversalPairLocalCorrelationCalibrationPricingFunction: the smoothness penalty "
-                                    "and the programme over the grid values of " +
-                                        std::to_string(params_.numMoneynessPoints) +
-                                        " moneyness points (numMoneynessPoints)");
+    requireProgrammeMemory(params_);
 
     const Grid1D moneyness =
         localCorrelationLogUniformGrid(params_.numMoneynessPoints, params_.minMoneyness, params_.maxMoneyness);
@@ -249,6 +256,14 @@ void UniversalPairLocalCorrelationCalibrationPricingFunction::initialize(
     // The averaged spots first: a path generator of another path count is
     // refused before anything is computed.
     const std::shared_ptr<Matrix> averaged = checkedAveragedSpots_(N, state.size2());
+    // The index's smile, local volatility and density, and the simulated
+    // smile, each grid times x strikes, beside those of the last run until
+    // they are taken over.
+    Utilities::MemoryLimit::require(8.0 * static_cast<double>(T) * static_cast<double>(K), sizeof(double),
+                                    "UniversalPairLocalCorrelationCalibrationPricingFunction: the index smile and "
+                                    "local volatility on " +
+                                        std::to_string(T) + " grid times at " + std::to_string(K) +
+                                        " strikes (numStrikePoints)");
 
     Matrix localVol;
     LocalVolParametersFromImpliedVol(valDate_, dayCounter_, indexVolSurface_)

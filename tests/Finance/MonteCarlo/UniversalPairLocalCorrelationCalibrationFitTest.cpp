@@ -361,15 +361,23 @@ TEST(LocalCorrelationCalibrationSettings, RefusedInputs) {
         c.change(p);
         EXPECT_RAISES(make(b, p, index, b.surfaces()), c.error);
     }
-    // The penalty over the L^2 grid values takes L^4 values: refused with its
-    // name before anything is allocated, not left to a bare allocation
-    // failure (or to the machine's end) in the middle of the set-up.
+    // The penalty over the L^2 grid values takes L^4 values, a step's
+    // programme K L^2: refused with their names before anything is
+    // allocated, not left to a bare allocation failure (or to the machine's
+    // end) in the middle of the set-up.
+    const std::string programme =
+        "Exception UniversalPairLocalCorrelationCalibrationPricingFunction: the smoothness penalty and the programme "
+        "over the grid values of ";
     Calibration::Parameters fine = smallGrids();
     fine.numMoneynessPoints = 1000;
     EXPECT_RAISES_STARTING(make(b, fine, index, b.surfaces()),
-                           "Exception UniversalPairLocalCorrelationCalibrationPricingFunction: the smoothness penalty "
-                           "and the programme over the grid values of 1000 moneyness points (numMoneynessPoints) "
-                           "needs ");
+                           programme + "1000 moneyness points (numMoneynessPoints) at " +
+                               std::to_string(fine.numStrikePoints) + " strikes (numStrikePoints) needs ");
+    Calibration::Parameters dense = smallGrids();
+    dense.numStrikePoints = 1000000000000;
+    EXPECT_RAISES_STARTING(make(b, dense, index, b.surfaces()),
+                           programme + "9 moneyness points (numMoneynessPoints) at 1000000000000 strikes "
+                                       "(numStrikePoints) needs ");
 }
 
 // The caller's vector of surfaces may go away: the calibration keeps its own.
@@ -389,6 +397,19 @@ TEST(LocalCorrelationCalibrationSettings, ConstituentSurfacesOutliveTheCallersVe
     testing::internal::GetCapturedStdout();
     ASSERT_EQ(run.calibration->constituentDividends().size(), kSmallTimes.size());
     EXPECT_EQ(run.calibration->constituentDividends()[3], std::vector<double>(3, 0.0));
+}
+
+// The index's smile on every grid time and strike is refused with the sizes
+// that set it before it is computed: a long grid at many strikes.
+TEST(LocalCorrelationCalibrationSettings, AnIndexSmileBeyondTheMemoryIsRefused) {
+    DirectRun run;
+    run.params.numMoneynessPoints = 2;
+    run.params.numStrikePoints = 1000000;
+    run.times.resize(100000);
+    for (std::size_t k = 0; k < run.times.size(); ++k) run.times[k] = 1e-4 * static_cast<double>(k);
+    EXPECT_RAISES_STARTING(run.start(), "Exception UniversalPairLocalCorrelationCalibrationPricingFunction: the "
+                                        "index smile and local volatility on 100000 grid times at 1000000 strikes "
+                                        "(numStrikePoints) needs ");
 }
 
 // The constituents' dividends on the time grid, one row per time and one
