@@ -123,6 +123,17 @@ void requireProgrammeMemory(const LocalCorrelationFit::Parameters& p) {
                                         std::to_string(p.numStrikePoints) + " strikes (numStrikePoints)");
 }
 
+// The index's smile, local volatility and density, and the simulated smile,
+// each grid times x strikes, beside those of the last run until they are
+// taken over.
+void requireIndexGridMemory(std::size_t T, std::size_t K) {
+    Utilities::MemoryLimit::require(8.0 * static_cast<double>(T) * static_cast<double>(K), sizeof(double),
+                                    "UniversalPairLocalCorrelationCalibrationPricingFunction: the index smile and "
+                                    "local volatility on " +
+                                        std::to_string(T) + " grid times at " + std::to_string(K) +
+                                        " strikes (numStrikePoints)");
+}
+
 // The first minimal vectors: standard normal draws in Box-Muller pairs from
 // MT19937 (seed 5489), one draw per path and constituent, kept for the first
 // path of each block of stride paths.
@@ -256,14 +267,7 @@ void UniversalPairLocalCorrelationCalibrationPricingFunction::initialize(
     // The averaged spots first: a path generator of another path count is
     // refused before anything is computed.
     const std::shared_ptr<Matrix> averaged = checkedAveragedSpots_(N, state.size2());
-    // The index's smile, local volatility and density, and the simulated
-    // smile, each grid times x strikes, beside those of the last run until
-    // they are taken over.
-    Utilities::MemoryLimit::require(8.0 * static_cast<double>(T) * static_cast<double>(K), sizeof(double),
-                                    "UniversalPairLocalCorrelationCalibrationPricingFunction: the index smile and "
-                                    "local volatility on " +
-                                        std::to_string(T) + " grid times at " + std::to_string(K) +
-                                        " strikes (numStrikePoints)");
+    requireIndexGridMemory(T, K);
 
     Matrix localVol;
     LocalVolParametersFromImpliedVol(valDate_, dayCounter_, indexVolSurface_)
