@@ -108,26 +108,25 @@ void checkBaseCorrelation(const LocalCorrelationFit::Matrix& correlation) {
     }
 }
 
-// The penalty over the L^2 grid values is L^2 x L^2, and is built from
-// another such matrix; a fitted step holds it beside the programme's Hessian
-// over the L (L + 1) / 2 packed values (and what its solver keeps) and the
-// rows of the K strikes over the grid values, full and packed.
-void requireProgrammeMemory(const LocalCorrelationFit::Parameters& p) {
+// The set-up's grids: the penalty over the L^2 grid values is L^2 x L^2 and
+// is built from another such matrix, which the set-up holds at its peak
+// (measured within 10 % from L = 40 on); the strike grid takes its K points
+// twice and the variance defect one value per strike.
+void requireGridMemory(const LocalCorrelationFit::Parameters& p) {
     const double L = static_cast<double>(p.numMoneynessPoints), K = static_cast<double>(p.numStrikePoints);
-    const double gridValues = L * L, packed = L * (L + 1.0) / 2.0;
-    Utilities::MemoryLimit::require(2.0 * gridValues * gridValues + K * (gridValues + packed + 3.0), sizeof(double),
+    Utilities::MemoryLimit::require(2.0 * L * L * L * L + 3.0 * K, sizeof(double),
                                     "UniversalPairLocalCorrelationCalibrationPricingFunction: the smoothness penalty "
-                                    "and the programme over the grid values of " +
+                                    "over the grid values of " +
                                         std::to_string(p.numMoneynessPoints) +
-                                        " moneyness points (numMoneynessPoints) at " +
+                                        " moneyness points (numMoneynessPoints) and the strike grid of " +
                                         std::to_string(p.numStrikePoints) + " strikes (numStrikePoints)");
 }
 
-// The index's smile, local volatility and density, and the simulated smile,
-// each grid times x strikes, beside those of the last run until they are
-// taken over.
+// The index's smile, local volatility, calls and density and the simulated
+// smile, each grid times x strikes, with the local volatility's own work:
+// about 5.3 values per grid time and strike at the peak, measured.
 void requireIndexGridMemory(std::size_t T, std::size_t K) {
-    Utilities::MemoryLimit::require(8.0 * static_cast<double>(T) * static_cast<double>(K), sizeof(double),
+    Utilities::MemoryLimit::require(5.5 * static_cast<double>(T) * static_cast<double>(K), sizeof(double),
                                     "UniversalPairLocalCorrelationCalibrationPricingFunction: the index smile and "
                                     "local volatility on " +
                                         std::to_string(T) + " grid times at " + std::to_string(K) +
@@ -198,7 +197,7 @@ UniversalPairLocalCorrelationCalibrationPricingFunction::UniversalPairLocalCorre
     checkBaseCorrelation(correlation);
     ZUR_REQUIRE(numberOfPaths > 0, "Error: the calibration needs at least one path");
     checkLocalCorrelationFitParameters(params_);
-    requireProgrammeMemory(params_);
+    requireGridMemory(params_);
 
     const Grid1D moneyness =
         localCorrelationLogUniformGrid(params_.numMoneynessPoints, params_.minMoneyness, params_.maxMoneyness);

@@ -361,23 +361,23 @@ TEST(LocalCorrelationCalibrationSettings, RefusedInputs) {
         c.change(p);
         EXPECT_RAISES(make(b, p, index, b.surfaces()), c.error);
     }
-    // The penalty over the L^2 grid values takes L^4 values, a step's
-    // programme K L^2: refused with their names before anything is
-    // allocated, not left to a bare allocation failure (or to the machine's
-    // end) in the middle of the set-up.
-    const std::string programme =
-        "Exception UniversalPairLocalCorrelationCalibrationPricingFunction: the smoothness penalty and the programme "
-        "over the grid values of ";
+    // The penalty over the L^2 grid values takes L^4 values, the strike
+    // grid K: refused with their names before anything is allocated, not
+    // left to a bare allocation failure (or to the machine's end) in the
+    // middle of the set-up.
+    const std::string grids =
+        "Exception UniversalPairLocalCorrelationCalibrationPricingFunction: the smoothness penalty over the grid "
+        "values of ";
     Calibration::Parameters fine = smallGrids();
     fine.numMoneynessPoints = 1000;
     EXPECT_RAISES_STARTING(make(b, fine, index, b.surfaces()),
-                           programme + "1000 moneyness points (numMoneynessPoints) at " +
+                           grids + "1000 moneyness points (numMoneynessPoints) and the strike grid of " +
                                std::to_string(fine.numStrikePoints) + " strikes (numStrikePoints) needs ");
     Calibration::Parameters dense = smallGrids();
     dense.numStrikePoints = 1000000000000;
     EXPECT_RAISES_STARTING(make(b, dense, index, b.surfaces()),
-                           programme + "9 moneyness points (numMoneynessPoints) at 1000000000000 strikes "
-                                       "(numStrikePoints) needs ");
+                           grids + "9 moneyness points (numMoneynessPoints) and the strike grid of 1000000000000 "
+                                   "strikes (numStrikePoints) needs ");
 }
 
 // The caller's vector of surfaces may go away: the calibration keeps its own.
@@ -410,6 +410,37 @@ TEST(LocalCorrelationCalibrationSettings, AnIndexSmileBeyondTheMemoryIsRefused) 
     EXPECT_RAISES_STARTING(run.start(), "Exception UniversalPairLocalCorrelationCalibrationPricingFunction: the "
                                         "index smile and local volatility on 100000 grid times at 1000000 strikes "
                                         "(numStrikePoints) needs ");
+}
+
+// What the memory checks of the set-up estimate is what it holds: the
+// penalty's construction for L = 40 and 60 moneyness points, and
+// initialize's index smile on 250 and 500 grid times at 10,000 strikes.
+TEST(LocalCorrelationCalibrationSettings, TheSetUpsMemoryEstimatesAreHeld) {
+    if (!TessrinTest::kHeldMemoryMeasurable) GTEST_SKIP() << "held memory is not measurable under the sanitizer";
+    const Basket b = threeNames();
+    const Surface index = flatSurface("IDX", b.indexSpot(), 0.17);
+    std::vector<TessrinTest::HeldMemory> penalty;
+    for (const std::uint64_t L : {40u, 60u}) {
+        Calibration::Parameters p = smallGrids();
+        p.numMoneynessPoints = L;
+        penalty.push_back(TessrinTest::heldMemoryOf([&] { makeCalibration(b, index, p, 10); }));
+        ASSERT_GT(penalty.back().held, 0.0) << L;
+    }
+    TessrinTest::expectEstimatesHeld(penalty);
+    std::vector<TessrinTest::HeldMemory> smile;
+    for (const std::size_t T : {250u, 500u}) {
+        DirectRun run;
+        run.params.numStrikePoints = 10000;
+        run.times.resize(T);
+        for (std::size_t k = 0; k < T; ++k) run.times[k] = 0.002 * static_cast<double>(k);
+        run.start();
+        smile.push_back(TessrinTest::heldMemoryOf([&] {
+            run.calibration->initialize(basketState(run.basket, run.paths, 0.0, 1), Grid1D(run.times), {}, {},
+                                        {0, run.paths});
+        }));
+        ASSERT_GT(smile.back().held, 0.0) << T;
+    }
+    TessrinTest::expectEstimatesHeld(smile);
 }
 
 // The constituents' dividends on the time grid, one row per time and one
