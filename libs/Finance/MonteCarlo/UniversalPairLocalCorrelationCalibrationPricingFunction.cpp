@@ -111,7 +111,8 @@ void checkBaseCorrelation(const LocalCorrelationFit::Matrix& correlation) {
 // The set-up's grids: the penalty over the L^2 grid values is L^2 x L^2 and
 // is built from another such matrix, which the set-up holds at its peak
 // (measured within 10 % from L = 40 on); the strike grid takes its K points
-// twice and the variance defect one value per strike.
+// twice and the variance defect one value per strike. A fitted step holds
+// more beside the penalty (the programme's solver), which is not counted here.
 void requireGridMemory(const LocalCorrelationFit::Parameters& p) {
     const double L = static_cast<double>(p.numMoneynessPoints), K = static_cast<double>(p.numStrikePoints);
     Utilities::MemoryLimit::require(2.0 * L * L * L * L + 3.0 * K, sizeof(double),
