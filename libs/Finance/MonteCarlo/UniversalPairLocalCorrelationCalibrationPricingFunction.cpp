@@ -13,6 +13,7 @@
 #include "Finance/Definition/DayCounter.h"
 #include "Finance/MarketData/ForwardCurve.h"
 #include "Finance/MarketData/VolatilitySurface.h"
+#include "Finance/Model/CorrelationModelConstant.h"
 #include "Finance/Model/CorrelationModelLocalPairwise.h"
 #include "Finance/Model/LocalVolParametersFromImpliedVol.h"
 #include "Finance/Specification/OptionType.h"
@@ -91,6 +92,48 @@ void checkLocalCorrelationFitParameters(const LocalCorrelationFit::Parameters& p
                 "Error: maxDefectAveraging " << p.maxDefectAveraging << " must be at least 1");
 }
 
+// The draws read the lower triangle of the base correlation and take a unit
+// diagonal, the fit's index variance reads every entry: only a symmetric
+// matrix with a unit diagonal (within rounding) is the same model to both.
+void checkBaseCorrelation(const LocalCorrelationFit::Matrix& correlation) {
+    CorrelationModelConstant::checkCorrelationMatrix(correlation);
+    const char* const text = "Error: the correlation matrix must be symmetric with a unit diagonal, found ";
+    for (std::size_t i = 0; i < correlation.size1(); ++i) {
+        ZUR_REQUIRE(std::fabs(correlation(i, i) - 1.0) <= 1e-12,
+                    text << correlation(i, i) << " at (" << i << ", " << i << ")");
+        for (std::size_t j = 0; j < i; ++j)
+            ZUR_REQUIRE(std::fabs(correlation(i, j) - correlation(j, i)) <= 1e-12,
+                        text << correlation(i, j) << " at (" << i << ", " << j << ") and " << correlation(j, i)
+                             << " at (" << j << ", " << i << ")");
+    }
+}
+
+// The set-up's grids: the penalty over the L^2 grid values is L^2 x L^2 and
+// is built from another such matrix, which the set-up holds at its peak
+// (measured within 10 % from L = 40 on); the strike grid takes its K points
+// twice and the variance defect one value per strike. A fitted step holds
+// more beside the penalty (the programme's solver), which is not counted here.
+void requireGridMemory(const LocalCorrelationFit::Parameters& p) {
+    const double L = static_cast<double>(p.numMoneynessPoints), K = static_cast<double>(p.numStrikePoints);
+    Utilities::MemoryLimit::require(2.0 * L * L * L * L + 3.0 * K, sizeof(double),
+                                    "UniversalPairLocalCorrelationCalibrationPricingFunction: the smoothness penalty "
+                                    "over the grid values of " +
+                                        std::to_string(p.numMoneynessPoints) +
+                                        " moneyness points (numMoneynessPoints) and the strike grid of " +
+                                        std::to_string(p.numStrikePoints) + " strikes (numStrikePoints)");
+}
+
+// The index's smile, local volatility, calls and density and the simulated
+// smile, each grid times x strikes, with the local volatility's own work:
+// about 5.3 values per grid time and strike at the peak, measured.
+void requireIndexGridMemory(std::size_t T, std::size_t K) {
+    Utilities::MemoryLimit::require(5.5 * static_cast<double>(T) * static_cast<double>(K), sizeof(double),
+                                    "UniversalPairLocalCorrelationCalibrationPricingFunction: the index smile and "
+                                    "local volatility on " +
+                                        std::to_string(T) + " grid times at " + std::to_string(K) +
+                                        " strikes (numStrikePoints)");
+}
+
 // The first minimal vectors: standard normal draws in Box-Muller pairs from
 // MT19937 (seed 5489), one draw per path and constituent, kept for the first
 // path of each block of stride paths.
@@ -152,8 +195,10 @@ UniversalPairLocalCorrelationCalibrationPricingFunction::UniversalPairLocalCorre
         ZUR_REQUIRE(std::isfinite(F[i]) && F[i] > 0.0,
                     "Error: the moneyness reference of constituent " << i << " must be positive, found " << F[i]);
     }
+    checkBaseCorrelation(correlation);
     ZUR_REQUIRE(numberOfPaths > 0, "Error: the calibration needs at least one path");
     checkLocalCorrelationFitParameters(params_);
+    requireGridMemory(params_);
 
     const Grid1D moneyness =
         localCorrelationLogUniformGrid(params_.numMoneynessPoints, params_.minMoneyness, params_.maxMoneyness);
@@ -222,6 +267,7 @@ void UniversalPairLocalCorrelationCalibrationPricingFunction::initialize(
     // The averaged spots first: a path generator of another path count is
     // refused before anything is computed.
     const std::shared_ptr<Matrix> averaged = checkedAveragedSpots_(N, state.size2());
+    requireIndexGridMemory(T, K);
 
     Matrix localVol;
     LocalVolParametersFromImpliedVol(valDate_, dayCounter_, indexVolSurface_)
@@ -270,10 +316,11 @@ void UniversalPairLocalCorrelationCalibrationPricingFunction::initialize(
     for (std::size_t p = 0; p < N; ++p)
         for (std::size_t c = 0; c < n; ++c) (*averagedSpots_)(p, c) = F[c];
     gByStep_.resize(T);
-    // A run starts afresh: no defect measured yet and no solution to be
-    // pulled towards.
+    // A run starts afresh: no defect measured yet, no solution to be pulled
+    // towards and no model until its own last step.
     varianceDefect_.assign(K, 0.0);
     previousBeta_.clear();
+    fittedModel_.reset();
     fitReports_.clear();
     fitReports_.reserve(T);
     lastFitReport_ = FitReport();

@@ -163,8 +163,9 @@ public:
     ~UniversalPairLocalCorrelationCalibrationPricingFunction() override;
 
     // Fills the index quantities on the time x strike grid, resets the per-path
-    // weights, the positivity directions and the averaged spots, and
-    // processes step 0.
+    // weights, the positivity directions, the averaged spots, the variance
+    // defect, the previous solution and the fitted model, and processes
+    // step 0.
     void initialize(const Numerics::LinearAlgebra::Matrix& state, const Numerics::Grid::Grid1D& timeGrid,
                     const std::vector<std::size_t>& simTimeIndices,
                     const std::vector<std::vector<std::string> >& descriptions,
@@ -236,7 +237,8 @@ public:
     std::int64_t lastTimeIndex() const { return lastTimeIndex_; }
     // The number of fitted steps (time index 2 and later) so far.
     std::uint64_t fittedSteps() const { return fittedSteps_; }
-    // Empty until the step to the last grid point (of at least three) is done.
+    // Empty until the step to the last grid point (of at least three) of the
+    // run since the last initialize is done.
     const std::shared_ptr<CorrelationModelLocalPairwise>& fittedModel() const { return fittedModel_; }
 
     // The verdict of a fitted step.

@@ -319,6 +319,22 @@ TEST(LocalCorrelationCalibrationSettings, RefusedInputs) {
     badF.spots[2] = 0.0;
     EXPECT_RAISES(make(badF, smallGrids(), index, b.surfaces()),
                   "Exception Error: the moneyness reference of constituent 2 must be positive, found 0");
+    // The draws read the correlation's lower triangle with a unit diagonal,
+    // the fit's index variance every entry: a matrix of other shape would
+    // have the fit calibrate a model other than the one simulated.
+    Basket upperOnly = b;
+    upperOnly.correlation(1, 0) = 0.0;
+    EXPECT_RAISES(make(upperOnly, smallGrids(), index, b.surfaces()),
+                  "Exception Error: the correlation matrix must be symmetric with a unit diagonal, found 0 at (1, 0) "
+                  "and 0.3 at (0, 1)");
+    Basket offDiagonal = b;
+    offDiagonal.correlation(2, 2) = 0.5;
+    EXPECT_RAISES(make(offDiagonal, smallGrids(), index, b.surfaces()),
+                  "Exception Error: the correlation matrix must be symmetric with a unit diagonal, found 0.5 at (2, 2)");
+    Basket beyond = b;
+    beyond.correlation(0, 2) = beyond.correlation(2, 0) = -1.5;
+    EXPECT_RAISES(make(beyond, smallGrids(), index, b.surfaces()),
+                  "Exception Correlation -1.5 at (0, 2) is not a number in [-1, 1]");
 
     struct Case {
         void (*change)(Calibration::Parameters&);
@@ -345,6 +361,23 @@ TEST(LocalCorrelationCalibrationSettings, RefusedInputs) {
         c.change(p);
         EXPECT_RAISES(make(b, p, index, b.surfaces()), c.error);
     }
+    // The penalty over the L^2 grid values takes L^4 values, the strike
+    // grid K: refused with their names before anything is allocated, not
+    // left to a bare allocation failure (or to the machine's end) in the
+    // middle of the set-up.
+    const std::string grids =
+        "Exception UniversalPairLocalCorrelationCalibrationPricingFunction: the smoothness penalty over the grid "
+        "values of ";
+    Calibration::Parameters fine = smallGrids();
+    fine.numMoneynessPoints = 1000;
+    EXPECT_RAISES_STARTING(make(b, fine, index, b.surfaces()),
+                           grids + "1000 moneyness points (numMoneynessPoints) and the strike grid of " +
+                               std::to_string(fine.numStrikePoints) + " strikes (numStrikePoints) needs ");
+    Calibration::Parameters dense = smallGrids();
+    dense.numStrikePoints = 1000000000000;
+    EXPECT_RAISES_STARTING(make(b, dense, index, b.surfaces()),
+                           grids + "9 moneyness points (numMoneynessPoints) and the strike grid of 1000000000000 "
+                                   "strikes (numStrikePoints) needs ");
 }
 
 // The caller's vector of surfaces may go away: the calibration keeps its own.
@@ -364,6 +397,50 @@ TEST(LocalCorrelationCalibrationSettings, ConstituentSurfacesOutliveTheCallersVe
     testing::internal::GetCapturedStdout();
     ASSERT_EQ(run.calibration->constituentDividends().size(), kSmallTimes.size());
     EXPECT_EQ(run.calibration->constituentDividends()[3], std::vector<double>(3, 0.0));
+}
+
+// The index's smile on every grid time and strike is refused with the sizes
+// that set it before it is computed: a long grid at many strikes.
+TEST(LocalCorrelationCalibrationSettings, AnIndexSmileBeyondTheMemoryIsRefused) {
+    DirectRun run;
+    run.params.numMoneynessPoints = 2;
+    run.params.numStrikePoints = 1000000;
+    run.times.resize(100000);
+    for (std::size_t k = 0; k < run.times.size(); ++k) run.times[k] = 1e-4 * static_cast<double>(k);
+    EXPECT_RAISES_STARTING(run.start(), "Exception UniversalPairLocalCorrelationCalibrationPricingFunction: the "
+                                        "index smile and local volatility on 100000 grid times at 1000000 strikes "
+                                        "(numStrikePoints) needs ");
+}
+
+// What the memory checks of the set-up estimate is what it holds: the
+// penalty's construction for L = 40 and 60 moneyness points, and
+// initialize's index smile on 250 and 500 grid times at 10,000 strikes.
+TEST(LocalCorrelationCalibrationSettings, TheSetUpsMemoryEstimatesAreHeld) {
+    if (!TessrinTest::kHeldMemoryMeasurable) GTEST_SKIP() << "held memory is not measurable under the sanitizer";
+    const Basket b = threeNames();
+    const Surface index = flatSurface("IDX", b.indexSpot(), 0.17);
+    std::vector<TessrinTest::HeldMemory> penalty;
+    for (const std::uint64_t L : {40u, 60u}) {
+        Calibration::Parameters p = smallGrids();
+        p.numMoneynessPoints = L;
+        penalty.push_back(TessrinTest::heldMemoryOf([&] { makeCalibration(b, index, p, 10); }));
+        ASSERT_GT(penalty.back().held, 0.0) << L;
+    }
+    TessrinTest::expectEstimatesHeld(penalty);
+    std::vector<TessrinTest::HeldMemory> smile;
+    for (const std::size_t T : {250u, 500u}) {
+        DirectRun run;
+        run.params.numStrikePoints = 10000;
+        run.times.resize(T);
+        for (std::size_t k = 0; k < T; ++k) run.times[k] = 0.002 * static_cast<double>(k);
+        run.start();
+        smile.push_back(TessrinTest::heldMemoryOf([&] {
+            run.calibration->initialize(basketState(run.basket, run.paths, 0.0, 1), Grid1D(run.times), {}, {},
+                                        {0, run.paths});
+        }));
+        ASSERT_GT(smile.back().held, 0.0) << T;
+    }
+    TessrinTest::expectEstimatesHeld(smile);
 }
 
 // The constituents' dividends on the time grid, one row per time and one
@@ -775,6 +852,30 @@ TEST(LocalCorrelationCalibrationStep, ARunInitialisedAgainFitsAsAFreshCalibratio
                 for (std::size_t j = 0; j < a.size2(); ++j) EXPECT_EQ(a(i, j), b(i, j)) << k << " " << i << " " << j;
         }
     }
+}
+
+// The fitted model is that of the run since the last initialize: a run
+// initialised again holds none until its own last step; the last run's
+// model, fitted on other paths, would pass for the result of a run that
+// stopped on its way.
+TEST(LocalCorrelationCalibrationStep, ARunInitialisedAgainHoldsNoModelOfTheLastRun) {
+    DirectRun run;
+    run.start();
+    for (std::size_t k = 1; k < run.times.size(); ++k) run.step(k);
+    const auto last = run.calibration->fittedModel();
+    ASSERT_TRUE(last);
+    testing::internal::CaptureStdout();
+    run.calibration->initialize(basketState(run.basket, run.paths, 0.0, 1), Grid1D(run.times), {}, {},
+                                {0, run.paths});
+    testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(run.calibration->fittedModel());
+    for (std::size_t k = 1; k + 1 < run.times.size(); ++k) {
+        run.step(k);
+        EXPECT_FALSE(run.calibration->fittedModel()) << k;
+    }
+    run.step(run.times.size() - 1);
+    ASSERT_TRUE(run.calibration->fittedModel());
+    EXPECT_NE(run.calibration->fittedModel(), last);
 }
 
 TEST(LocalCorrelationCalibrationStep, AnUnfinishedCorrectiveLoopWarnsAndGoesOn) {
