@@ -350,6 +350,28 @@ private:
                                      const std::shared_ptr<const VolatilitySurface>& vol,
                                      const std::shared_ptr<const DiscountCurve>& dsc, const PricingRequest& request,
                                      double S, double F, double p);
+    // What every bump of computeSensitivities reprices from: the base solve's
+    // grids, date and market, the request, the spot S and the price p.
+    struct Bumps {
+        const Reprice& reprice;
+        Grid1D& timeGrid;
+        const boost::posix_time::ptime& valDate;
+        const std::shared_ptr<const VolatilitySurface>& vol;
+        const std::shared_ptr<const DiscountCurve>& dsc;
+        const PricingRequest& request;
+        double S, p;
+    };
+    // Delta and gamma, with the relative spot shift taken and the price at
+    // the raised spot, which vanna reuses.
+    static void computeDeltaGamma(PricingResults& results, const Bumps& bumps, double& hRel, double& pUp);
+    // Vega and volga; returns the price under the raised volatility.
+    static double computeVegaVolga(PricingResults& results, const Bumps& bumps);
+    // The rates' rhos: of the forward's rate curve, of the discount curve and
+    // of the borrow curve, each present.
+    static void computeRho(PricingResults& results, const Bumps& bumps);
+    // Theta over param.numDaysTimeShift days; on the last day, the price at
+    // the expiry at the forward F less today's.
+    static void computeTheta(PricingResults& results, const Bumps& bumps, double F);
 
     // The forward on the next ex-date before the expiry (none without one).
     static std::vector<double> spotsAfterTheNextDividend(const boost::posix_time::ptime& valDate,
