@@ -14,10 +14,14 @@ import pytest
 def pytest_configure(config):
     """pytest's folders go into the build folder (pytest-tmp beside the module's
     folder) unless --basetemp says where, never into the system's temporary folder."""
-    if config.option.basetemp is None:
+    if config.option.basetemp is not None:
+        return
+    try:
         import tessrin_swig
-        build = os.path.dirname(os.path.dirname(os.path.abspath(tessrin_swig.__file__)))
-        config.option.basetemp = os.path.join(build, "pytest-tmp")
+    except ImportError:  # no build: the tests' own imports say so
+        return
+    build = os.path.dirname(os.path.dirname(os.path.abspath(tessrin_swig.__file__)))
+    config.option.basetemp = os.path.join(build, "pytest-tmp")
 
 
 @pytest.fixture(autouse=True)
