@@ -7,16 +7,18 @@ when they load, priced. Each edit runs in a forked child (see
 input_probe_support.py); it must be refused with an error that names the
 file, or load and price to finite numbers.
 
-    PYTHONPATH=build/python /usr/bin/python3 scripts/fuzz_files.py [-v] [--every N]
+    PYTHONPATH=build/python /usr/bin/python3 scripts/fuzz_files.py [-v] [--every N] [--folder DIR]
 
 --every N keeps every N-th edit of each file (default 1: all of them).
+--folder DIR writes the saved files (and any failure dump) into DIR and
+leaves them there; without it they go into a temporary folder that is
+removed at the end.
 Prints the counts of each outcome and every fault; exits 1 when there is one.
 """
 import json
 import os
 import re
 import sys
-import tempfile
 
 import input_probe_support as support
 
@@ -115,9 +117,12 @@ def case(declared, priced, path, text):
 
 
 def main(argv):
-    every = int(argv[argv.index("--every") + 1]) if "--every" in argv else 1
-    folder = tempfile.mkdtemp(prefix="tessrin-fuzz-")
-    os.chdir(folder)  # failure dumps land here
+    every = int(support.option_value(argv, "--every", 1))
+    with support.working_folder(argv, "tessrin-fuzz-") as folder:
+        return fuzz(folder, every, "-v" in argv)
+
+
+def fuzz(folder, every, verbose):
     ts.Logger.setLogLevel("VERBOSE")  # the errors are counted, not logged
     tally = support.Tally()
     for name, declared, obj, priced in samples():
@@ -130,7 +135,7 @@ def main(argv):
                 continue
             outcome = support.run_forked("%s: %s" % (name, what), case(declared, priced, path, changed),
                                          ["JSON file '"])
-            if "-v" in argv:
+            if verbose:
                 print("%-10s %s: %s" % (outcome[1], name, what))
             tally.add(outcome)
     return tally.report("file fuzzer")

@@ -11,10 +11,13 @@ its outcome is sorted into one of the kinds the tools count:
 
 Used by scripts/probe_bad_inputs.py and scripts/fuzz_files.py.
 """
+import contextlib
 import json
 import math
 import os
+import shutil
 import sys
+import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 BUILD_PYTHON = os.path.join(HERE, "..", "build", "python")
@@ -22,6 +25,35 @@ if not any(os.path.exists(os.path.join(p, "tessrin_swig.py")) for p in sys.path)
     sys.path.insert(0, os.path.abspath(BUILD_PYTHON))
 
 KINDS = ("refused", "bare", "finite", "non-finite", "wrong", "crash")
+
+
+def option_value(argv, name, default=None):
+    """The word after `name` in argv (e.g. "--every 25"), or default."""
+    if name not in argv:
+        return default
+    at = argv.index(name)
+    if at + 1 >= len(argv):
+        raise SystemExit("%s needs a value" % name)
+    return argv[at + 1]
+
+
+@contextlib.contextmanager
+def working_folder(argv, prefix):
+    """Works in the folder named by "--folder DIR" (made when missing and left
+    as it is, with what the tool wrote), or else in a fresh temporary folder
+    that is removed with everything in it when the tool ends. Failure dumps
+    land in the working folder; the previous one is restored at the end."""
+    named = option_value(argv, "--folder")
+    folder = os.path.abspath(named) if named else tempfile.mkdtemp(prefix=prefix)
+    os.makedirs(folder, exist_ok=True)
+    before = os.getcwd()
+    os.chdir(folder)
+    try:
+        yield folder
+    finally:
+        os.chdir(before)
+        if not named:
+            shutil.rmtree(folder, ignore_errors=True)
 
 
 def numbers_in(value):

@@ -6,16 +6,17 @@ errors once named nothing. Each case runs in a forked child (see
 input_probe_support.py) and must end refused with a message that names what
 it refuses, or with finite results that the case does not know to be wrong.
 
-    PYTHONPATH=build/python /usr/bin/python3 scripts/probe_bad_inputs.py [-v] [--every N]
+    PYTHONPATH=build/python /usr/bin/python3 scripts/probe_bad_inputs.py [-v] [--every N] [--folder DIR]
 
 --every N runs every N-th case (default 1: all of them).
+--folder DIR is the working folder of the cases (failure dumps land there,
+and stay); without it they work in a temporary folder removed at the end.
 
 Prints the counts of each outcome and every fault; exits 1 when there is one.
 """
 import math
 import os
 import sys
-import tempfile
 
 import input_probe_support as support
 
@@ -196,15 +197,19 @@ def message_cases():
 
 
 def main(argv):
-    every = int(argv[argv.index("--every") + 1]) if "--every" in argv else 1
-    os.chdir(tempfile.mkdtemp(prefix="tessrin-probe-"))  # failure dumps land here
+    every = int(support.option_value(argv, "--every", 1))
+    with support.working_folder(argv, "tessrin-probe-"):
+        return probe(every, "-v" in argv)
+
+
+def probe(every, verbose):
     ts.Logger.setLogLevel("VERBOSE")  # the errors are counted, not logged
     tally = support.Tally()
     cases = [c for group in (parameter_cases, market_cases, message_cases) for c in group()]
     for i, (label, call, names) in enumerate(cases):
         if i % every == 0:
             outcome = support.run_forked(label, call, names)
-            if "-v" in argv:
+            if verbose:
                 print("%-10s %s" % (outcome[1], label))
             tally.add(outcome)
     return tally.report("bad-input probe")

@@ -10,6 +10,20 @@ if not any(os.path.exists(os.path.join(p, "tessrin_swig.py")) for p in sys.path)
 import pytest
 
 
+@pytest.hookimpl(tryfirst=True)
+def pytest_configure(config):
+    """pytest's folders go into the build folder (pytest-tmp beside the module's
+    folder) unless --basetemp says where, never into the system's temporary folder."""
+    if config.option.basetemp is not None:
+        return
+    try:
+        import tessrin_swig
+    except ImportError:  # no build: the tests' own imports say so
+        return
+    build = os.path.dirname(os.path.dirname(os.path.abspath(tessrin_swig.__file__)))
+    config.option.basetemp = os.path.join(build, "pytest-tmp")
+
+
 @pytest.fixture(autouse=True)
 def _work_in_tmp_path(tmp_path, monkeypatch):
     """Every test works in its own temporary folder: a failed pricing or

@@ -1,6 +1,7 @@
 import glob
 import math
 import os
+import re
 import runpy
 import tempfile
 
@@ -53,6 +54,45 @@ def test_worst_of_autocallable_runs(capsys):
     for kind in ("gamma", "volga"):
         labels = {line.split()[1] for line in out.splitlines() if line.startswith(kind)}
         assert labels == {"DAX/DAX", "SPX/DAX", "SPX/SPX", "SX5E/DAX", "SX5E/SPX", "SX5E/SX5E"}, kind
+
+
+def figures(out, label):
+    """The numbers on the output line that starts with label."""
+    line = next(line for line in out.splitlines() if line.startswith(label))
+    return [float(x) for x in re.findall(r"-?\d+\.\d+", line.split(":", 1)[1])]
+
+
+def test_pde_example_agrees_with_black_scholes_and_a_tree(capsys):
+    runpy.run_path(os.path.join(EXAMPLES, "pde_european_american.py"), run_name="example")["main"]()
+    out = capsys.readouterr().out
+    pde, closed_form = figures(out, "european call 105")
+    assert pde == pytest.approx(closed_form, abs=2e-3)  # 7.4276; without the borrow curve 7.93
+    pde_delta, delta = figures(out, "  delta")
+    assert pde_delta == pytest.approx(delta, abs=1e-3)
+    american, tree = figures(out, "american put 100")
+    european, european_tree = figures(out, "  european put")
+    assert european_tree == pytest.approx(european, abs=1e-3)  # the tree itself converged
+    # The early-exercise premium is about 0.2: a put priced as European misses by 30 times the band.
+    assert american == pytest.approx(tree, abs=6e-3)
+    assert american - european > 0.15
+
+
+def test_cap_example_takes_its_fixing_and_agrees_with_black_and_quantlib(capsys):
+    runpy.run_path(os.path.join(EXAMPLES, "cap_after_first_fixing.py"), run_name="example")["main"]()
+    out = capsys.readouterr().out
+    assert ("without fixings  : Exception Cap CAP4: caplet 0 was fixed on 2024-Jul-15 00:00:00 but no fixing "
+            "of EURIBOR6M is given for that date") in out
+    # QuantLib 1.29: BlackCapFloorEngine on a flat 3 % curve and 25 % caplet volatility, the fixing
+    # of 2024-07-15 added (tests/python/test_rate_options.py): 7055.851366.
+    assert figures(out, "cap after fixing")[0] == pytest.approx(7055.851366, abs=1e-5)
+    assert figures(out, "Black by hand")[0] == pytest.approx(7055.851366, abs=1e-5)
+
+
+def test_swaption_example_agrees_with_black_on_the_forward_swap_rate(capsys, monkeypatch):
+    monkeypatch.syspath_prepend(EXAMPLES)  # it builds on the cap example's market
+    runpy.run_path(os.path.join(EXAMPLES, "swaption.py"), run_name="example")["main"]()
+    out = capsys.readouterr().out
+    assert figures(out, "payer swaption")[0] == pytest.approx(figures(out, "Black by hand")[0], rel=1e-9)
 
 
 def run_ssvi_example(png, capsys):
@@ -113,6 +153,9 @@ QUICK_RUNS = {
     "plain_bonds.py": (),
     "seasoned_autocallable.py": (2000,),
     "inflation_index_levels.py": (),
+    "pde_european_american.py": (40,),
+    "cap_after_first_fixing.py": (),
+    "swaption.py": (),
 }
 
 
@@ -129,7 +172,7 @@ def empty_folders(tmp_path, monkeypatch):
     monkeypatch.chdir(cwd)
     monkeypatch.setenv("TMPDIR", str(tmp))
     monkeypatch.setattr(tempfile, "tempdir", str(tmp))
-    monkeypatch.syspath_prepend(EXAMPLES)  # black76_timing imports quickstart
+    monkeypatch.syspath_prepend(EXAMPLES)  # black76_timing and swaption import other examples
     return cwd, tmp
 
 

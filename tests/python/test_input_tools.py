@@ -1,5 +1,6 @@
 """The bad-input probe and the file fuzzer stay runnable: a sample of each
-(every 25th case) ends without a fault."""
+(every 25th case) ends without a fault, and leaves nothing in the temporary
+folder; with --folder its files stay in the folder named."""
 import os
 import re
 import subprocess
@@ -12,13 +13,49 @@ import tessrin_swig
 SCRIPTS = os.path.join(os.path.dirname(__file__), "..", "..", "scripts")
 
 
-@pytest.mark.parametrize("tool, title", [("probe_bad_inputs.py", "bad-input probe"), ("fuzz_files.py", "file fuzzer")])
-def test_a_sample_of_the_tool_finds_no_fault(tool, title):
-    env = dict(os.environ, PYTHONPATH=os.path.dirname(os.path.abspath(tessrin_swig.__file__)))
-    run = subprocess.run([sys.executable, os.path.join(SCRIPTS, tool), "--every", "25"], env=env,
-                         capture_output=True, text=True, timeout=600)
+@pytest.mark.parametrize("tool, title, named_folder", [("probe_bad_inputs.py", "bad-input probe", False),
+                                                       ("fuzz_files.py", "file fuzzer", True)])
+def test_a_sample_of_the_tool_finds_no_fault_and_leaves_no_file(tool, title, named_folder, tmp_path):
+    tmp, folder = tmp_path / "tmp", tmp_path / "kept"
+    tmp.mkdir()
+    env = dict(os.environ, PYTHONPATH=os.path.dirname(os.path.abspath(tessrin_swig.__file__)), TMPDIR=str(tmp))
+    args = [sys.executable, os.path.join(SCRIPTS, tool), "--every", "25"]
+    if named_folder:
+        args += ["--folder", str(folder)]
+    run = subprocess.run(args, env=env, capture_output=True, text=True, timeout=600, cwd=str(tmp_path))
     assert run.returncode == 0, run.stdout + run.stderr
     summary = re.search(title + r": (\d+) cases; refused (\d+), bare 0, finite (\d+), non-finite 0, wrong 0, "
                                 r"crash 0$", run.stdout, re.M)
     assert summary, run.stdout
     assert int(summary.group(1)) > 10
+    assert os.listdir(str(tmp)) == []  # its own temporary folder is gone
+    assert sorted(os.listdir(str(tmp_path))) == (["kept", "tmp"] if named_folder else ["tmp"])
+    if named_folder:  # the saved files stay where the caller said
+        assert any(name.endswith(".json") for name in os.listdir(str(folder)))
+
+
+CHECK = os.path.join(SCRIPTS, "check-leftovers.sh")
+
+
+@pytest.mark.parametrize("left, named", [(None, None), ("test-tmp/x.json", "x.json"),
+                                         ("system-tmp/tessrin-fuzz-abc", "tessrin-fuzz-abc"),
+                                         ("system-tmp/pytest-of-someone", "pytest-of-someone"),
+                                         ("work/dump.json", "dump.json")])
+def test_the_leftover_check_sees_files_left_in_each_folder(left, named, tmp_path):
+    src, build, work, system_tmp = (tmp_path / n for n in ("src", "src/build", "work", "system-tmp"))
+    for folder in (src, build, work, system_tmp):
+        folder.mkdir()
+    (system_tmp / "unrelated").mkdir()  # other programs' entries are not ours to judge
+    args = [str(src), str(build), str(work), str(tmp_path / "listing.txt"), str(tmp_path / "test-tmp")]
+    env = dict(os.environ, TMPDIR=str(system_tmp))
+    subprocess.run([CHECK, "record"] + args, env=env, check=True)
+    assert os.listdir(str(tmp_path / "test-tmp")) == []
+    (system_tmp / "unrelated" / "new").write_text("")
+    if left:
+        (tmp_path / left).write_text("") if "." in left else (tmp_path / left).mkdir()
+    run = subprocess.run([CHECK, "compare"] + args, env=env, capture_output=True, text=True)
+    if named:
+        assert run.returncode == 1 and named in run.stdout, run.stdout
+    else:
+        assert run.returncode == 0, run.stdout + run.stderr
+        assert not (tmp_path / "test-tmp").exists()
