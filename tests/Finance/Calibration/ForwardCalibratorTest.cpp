@@ -119,7 +119,7 @@ TEST(ForwardCalibratorParameter, DefaultsAndChecks) {
         {inf, 1.0, 5, "scaler inf must be a finite number above 0"},
         {0.2, -1.0, 5, "atmScoreMax -1 must be a finite number of at least 0"},
         {0.2, nan, 5, "atmScoreMax nan must be a finite number of at least 0"},
-        {0.2, 1.0, 0, "maxIter 0 must be from 1 to 18446744073709551615"},
+        {0.2, 1.0, 0, "maxIter 0 must be at least 1"},
     };
     for (const Case& c : cases) {
         F::ForwardCalibratorParameter bad("P1");

@@ -286,8 +286,8 @@ TEST(PricingParameterBumps, RefusedOnReadingAndOnValidation) {
         {"numDaysTimeShift", "0", "numDaysTimeShift 0 must be from 1 to 36500"},
         {"numDaysTimeShift", "1000000000", "numDaysTimeShift 1000000000 must be from 1 to 36500"},
         {"rateShift", "0.0", "rateShift 0 must be a finite number in [1e-08, 1]"},
-        {"spotMinSpline", "-Infinity", "spotMinSpline -inf must be a finite number in (0, 1]"},
-        {"spotMaxSpline", "0.5", "spotMaxSpline 0.5 must be a finite number of at least 1"},
+        {"spotMinSpline", "-Infinity", "spotMinSpline -inf must be a finite number above 0"},
+        {"spotMaxSpline", "0.5", "spotMinSpline 0.9 must not be above spotMaxSpline 0.5"},
     };
     const std::string pde = TessrinTest::jsonText(PdePricingParameter("P1"));
     const std::string mc = TessrinTest::jsonText(MonteCarloPricingParameter("P2"));
@@ -399,7 +399,7 @@ TEST(PricingParameterBumps, GridWidthsAndEulerSpanOutsideTheirRangesAreRefused) 
     for (const auto& c : ends) EXPECT_NO_THROW(read(c.key, c.stored)) << c.key << " " << c.stored;
 
     EXPECT_RAISES(read("nSpotSteps", "1"), "Assertion failed PdePricingParameter P1: nSpotSteps 1 must be from 2 to "
-                                           "18446744073709551615");
+                                           "1000000");
     PdePricingParameter p("P2");
     p.nStdDev = std::numeric_limits<double>::infinity();
     EXPECT_RAISES(p.validate(), "Assertion failed PdePricingParameter P2: nStdDev inf must be a finite number in [1, 20]");
