@@ -345,6 +345,14 @@ TEST(PricingParameterBumps, SizesThatCannotBeAllocatedAreRefused) {
     EXPECT_RAISES(readMc("numberOfTimeStepsPerYear", "1000000000"),
                   "Assertion failed MonteCarloPricingParameter P2: mcParam.numberOfTimeStepsPerYear" + tail + "1000000" +
                       end);
+    // The path generator's other counts: 0 threads or checkpoints, or more
+    // threads than a pool is made with, were refused only at pricing.
+    const std::string MC = "Assertion failed MonteCarloPricingParameter P2: mcParam.";
+    EXPECT_RAISES(readMc("maxNumThreads", "0"), MC + "maxNumThreads 0 must be from 1 to 4096");
+    EXPECT_RAISES(readMc("maxNumThreads", "4097"), MC + "maxNumThreads 4097 must be from 1 to 4096");
+    EXPECT_RAISES(readMc("numberOfCheckpoints", "0"), MC + "numberOfCheckpoints 0 must be from 1 to 100000000");
+    EXPECT_RAISES(readMc("numberOfSimulations", "0"), MC + "numberOfSimulations 0 must be from 1 to 100000000");
+    EXPECT_EQ(readMc("maxNumThreads", "4096").mcParam.maxNumThreads, 4096u);
     EXPECT_EQ(readPde("nSpotSteps", "1000000").nSpotSteps, PdePricingParameter::kMaxGridSteps);
     EXPECT_EQ(readCb("nTimeStepsPerYear", "1000000").nTimeStepsPerYear, CallableBondPdePricingParameter::kMaxGridSteps);
     EXPECT_EQ(readMc("numberOfSimulations", "100000000").mcParam.numberOfSimulations,
