@@ -322,8 +322,8 @@ TEST_F(ForwardCalibration, InputErrors) {
         EXPECT_RAISES(F::ForwardCalibrator::calibrate(kValDate, "X", c.qt, c.dsc, c.fwd, c.param),
                       "Exception ForwardCalibrator: " + c.error);
     EXPECT_RAISES(F::ForwardCalibrator::calibrate(kValDate, "X", quotes, dsc, prior, badParam),
-                  "Assertion failed ForwardCalibratorParameter ForwardCalibratorParameter_DEFAULT: maxIter 0 must be from 1 "
-                  "to 18446744073709551615");
+                  "Assertion failed ForwardCalibratorParameter ForwardCalibratorParameter_DEFAULT: maxIter 0 must be at "
+                  "least 1");
     EXPECT_RAISES(F::ForwardCalibrator::calibrate(ptime(), "X", quotes, dsc, prior, param),
                   "Exception ForwardCalibrator: the calibration date must be a date-time");
 
