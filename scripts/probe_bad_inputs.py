@@ -60,13 +60,20 @@ PRICED_PARAMETERS = [
     (ts.BondPricingParameter, bonds.bond_data),
     (ts.MonteCarloPricingParameter, mc_data),
 ]
-# Parameters checked where they are set only (their runs need more setting up).
-SET_ONLY_PARAMETERS = [ts.PreprocessingParameter, ts.ForwardCalibratorParameter,
-                       ts.VolatilityCalibratorGridParameter, ts.CallableBondPdePricingParameter]
+# Parameters checked where they are set only (their runs need more setting
+# up): how to make one, and whether its counts are probed too.
+SET_ONLY_PARAMETERS = [(ts.PreprocessingParameter, False), (ts.ForwardCalibratorParameter, False),
+                       (ts.VolatilityCalibratorGridParameter, False), (ts.CallableBondPdePricingParameter, False),
+                       (ts.PathGeneratorParameter, True), (ts.LevenbergMarquardtParameter, True),
+                       (ts.VolatilityCalibratorSSVIParameter, True),
+                       (lambda: ts.CubicSplineRegressionParameter("R", 0.5), True),
+                       (lambda: ts.PiecewiseLinearRegression1DParameter("R"), True),
+                       (lambda: ts.RBFRegressionParameter("R"), True)]
 
 
-def numeric_fields(cls):
-    obj = cls()
+def numeric_fields(make):
+    obj = make()
+    cls = type(obj)
     fields = []
     for name in dir(cls):
         if name.startswith("_") or name == "thisown" or not isinstance(getattr(cls, name, None), property):
@@ -94,9 +101,9 @@ def priced_case(cls, make_data, field, value, reference):
     return call
 
 
-def set_only_case(cls, field, value):
+def set_only_case(make, field, value):
     def call():
-        obj = cls()
+        obj = make()
         setattr(obj, field, value)
         # Taken: a value that is no finite number must not have been.
         return [float(getattr(obj, field))]
@@ -110,12 +117,13 @@ def parameter_cases():
             for value in (BAD_COUNTS if integral else BAD_NUMBERS):
                 yield ("%s.%s = %r" % (cls.__name__, field, value), priced_case(cls, make_data, field, value, reference),
                        [field])
-    for cls in SET_ONLY_PARAMETERS:
-        for field, integral in numeric_fields(cls):
-            if integral:
+    for make, counts in SET_ONLY_PARAMETERS:
+        name = type(make()).__name__
+        for field, integral in numeric_fields(make):
+            if integral and not counts:
                 continue
-            for value in (math.nan, math.inf, -math.inf):
-                yield "%s.%s = %r" % (cls.__name__, field, value), set_only_case(cls, field, value), [field]
+            for value in (BAD_COUNTS if integral else (math.nan, math.inf, -math.inf)):
+                yield "%s.%s = %r" % (name, field, value), set_only_case(make, field, value), [field]
 
 
 def market_cases():

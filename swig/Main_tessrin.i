@@ -263,7 +263,9 @@ _tessrin_check_fields_where_set(PricingParameter, PdePricingParameter, MonteCarl
                                 BondPricingParameter, CallableBondPdePricingParameter,
                                 InterestRateSwapPricingParameter, ForwardCalibratorParameter, PreprocessingParameter,
                                 VolatilityCalibratorParameter, VolatilityCalibratorSSVIParameter,
-                                VolatilityCalibratorGridParameter)
+                                VolatilityCalibratorGridParameter, PathGeneratorParameter, LevenbergMarquardtParameter,
+                                CubicSplineRegressionParameter, PiecewiseLinearRegression1DParameter,
+                                RBFRegressionParameter)
 %}
 
 // Inputs of the wrong kind told in the words of the library: a product the

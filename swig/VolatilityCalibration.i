@@ -68,9 +68,16 @@ public:
     static std::shared_ptr<Zureduzad::Finance::VolatilityCalibrationResult> load(std::string filename) {
         const auto loaded = Zureduzad::Utilities::JsonArchive::loadObject<Zureduzad::Finance::CalibrationResult>(filename);
         auto result = std::dynamic_pointer_cast<Zureduzad::Finance::VolatilityCalibrationResult>(loaded);
-        if (!result)
-            ZUR_THROW("VolatilityCalibrationResult.load: " << filename << " holds a " << loaded->getClassName());
-        return result;
+        if (result) return result;
+        // A record without a class name (what a class saved as its own type
+        // writes, a PricingResults say) reads as the bare base: it tells
+        // nothing of the class that wrote it.
+        if (typeid(*loaded) == typeid(Zureduzad::Finance::CalibrationResult))
+            ZUR_THROW("VolatilityCalibrationResult.load: " << filename << " holds no VolatilityCalibrationResult: its "
+                      "object " << loaded->getObjectId() << " was saved without the name of its class, as a class "
+                      "saved as its own type (PricingResults among them) is; load it with the load of that class");
+        ZUR_THROW("VolatilityCalibrationResult.load: " << filename << " holds a " << loaded->getClassName()
+                  << ", not a VolatilityCalibrationResult");
     }
 }
 

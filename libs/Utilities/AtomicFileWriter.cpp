@@ -216,8 +216,31 @@ bool writeInPlace(const std::string& fileName, const std::string& path, int flag
 
 }  // namespace
 
+std::string AtomicFileWriter::nameFault(const std::string& fileName) {
+    if (fileName.empty()) return "empty file name";
+    const std::size_t nul = fileName.find('\0');
+    if (nul == std::string::npos) return std::string();
+    return "the name holds a NUL character (after " + std::to_string(nul) +
+           " characters), where the system would cut it short";
+}
+
+std::string AtomicFileWriter::shownName(const std::string& fileName) {
+    std::string shown;
+    for (const char c : fileName) shown += c == '\0' ? std::string("\\0") : std::string(1, c);
+    return shown;
+}
+
+namespace {
+
+void refuseUnusableName(const std::string& fileName) {
+    const std::string fault = AtomicFileWriter::nameFault(fileName);
+    if (!fault.empty()) cannotOpen(AtomicFileWriter::shownName(fileName), fault);
+}
+
+}  // namespace
+
 void AtomicFileWriter::write(const std::string& fileName, const std::function<void(std::ostream&)>& writer) {
-    if (fileName.empty()) cannotOpen(fileName, "empty file name");
+    refuseUnusableName(fileName);
     bool descriptor = false;
     const std::string target = resolveLinks(fileName, descriptor);
     // What stands behind a link to an open descriptor only the system can
@@ -251,7 +274,7 @@ void AtomicFileWriter::write(const std::string& fileName, const std::function<vo
 
 void AtomicFileWriter::writeRegular(const std::string& fileName,
                                     const std::function<void(std::ostream&)>& writer) {
-    if (fileName.empty()) cannotOpen(fileName, "empty file name");
+    refuseUnusableName(fileName);
     struct stat st;
     if (::lstat(fileName.c_str(), &st) != 0) {
         if (errno != ENOENT) cannotOpen(fileName, std::strerror(errno));

@@ -42,6 +42,14 @@ public:
     // writing: not a regular file". The rename replaces the name itself, so
     // a link planted there after the look is replaced, not followed.
     static void writeRegular(const std::string& fileName, const std::function<void(std::ostream&)>& writer);
+
+    // Why `fileName` can name no file: "empty file name", or a NUL character
+    // in it, where the system would cut the name short (a save to "x\0y"
+    // wrote "x"). Empty for a name the system takes whole. Both write and
+    // the readers of the library's files refuse such a name.
+    static std::string nameFault(const std::string& fileName);
+    // The name as messages show it: each NUL character as "\0".
+    static std::string shownName(const std::string& fileName);
 };
 
 }  // namespace Utilities

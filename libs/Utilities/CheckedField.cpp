@@ -38,6 +38,9 @@ void checkField(const std::string& owner, const char* field, double value, const
 
 void refuseCount(const std::string& owner, const char* field, const std::string& value, const std::string& smallest,
                  const std::string& largest) {
+    if (largest.empty())
+        ZUR_RAISE_WITH_PREFIX_("Assertion failed ", owner << ": " << field << " " << value << " must be at least "
+                                                          << smallest);
     ZUR_RAISE_WITH_PREFIX_("Assertion failed ",
                            owner << ": " << field << " " << value << " must be from " << smallest << " to " << largest);
 }

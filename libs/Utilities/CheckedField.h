@@ -42,14 +42,19 @@ struct FieldRange {
 void checkField(const std::string& owner, const char* field, double value, const FieldRange& range);
 
 // Raises "<owner>: <field> <value> must be from <smallest> to <largest>"
-// for a count outside those bounds.
+// for a count outside those bounds, or "... must be at least <smallest>"
+// when `largest` is empty (no bound but the type's own).
 [[noreturn]] void refuseCount(const std::string& owner, const char* field, const std::string& value,
                               const std::string& smallest, const std::string& largest);
 
+// A largest count equal to the type's own largest value is no bound of the
+// field: the message then names the lower bound alone.
 template <class Count>
 void checkCount(const std::string& owner, const char* field, Count value, Count smallest, Count largest) {
     if (value >= smallest && value <= largest) return;
-    refuseCount(owner, field, std::to_string(value), std::to_string(smallest), std::to_string(largest));
+    const bool unbounded = largest == std::numeric_limits<Count>::max();
+    refuseCount(owner, field, std::to_string(value), std::to_string(smallest),
+                unbounded ? std::string() : std::to_string(largest));
 }
 
 }  // namespace Utilities

@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include <boost/date_time/gregorian/greg_day.hpp>
 #include <boost/date_time/gregorian/greg_month.hpp>
 #include <boost/date_time/gregorian/greg_year.hpp>
@@ -528,6 +530,47 @@ void parse(std::istream& in, const JsonArchive::Reader& read, const std::string&
     }
 }
 
+// Refuses, as a file that cannot be opened, a name the system would cut at
+// a NUL character and a folder; tells whether the name is a regular file.
+void refuseUnreadableFile(const std::string& fileName, bool& regular) {
+    const std::string source = "JSON file '" + AtomicFileWriter::shownName(fileName) + "'";
+    const std::string fault = AtomicFileWriter::nameFault(fileName);
+    if (!fault.empty()) throw cereal::Exception(source + ": the file cannot be opened for reading: " + fault);
+    struct stat st;
+    const bool found = ::stat(fileName.c_str(), &st) == 0;
+    if (found && S_ISDIR(st.st_mode))
+        throw cereal::Exception(source + ": the file cannot be opened for reading: it is a folder");
+    regular = found && S_ISREG(st.st_mode);
+}
+
+// The most a pipe or a device may give as one document: 1 GiB.
+constexpr std::size_t kMaxStreamBytes = std::size_t(1) << 30;
+
+// Scans the whole of `in` for the checks of DocumentScan, keeping what it
+// read in `kept` unless that is null. A NUL byte, which no JSON document
+// holds, ends the scan (/dev/zero is never read to its end), and so does a
+// source other than a regular file once it has given more than
+// kMaxStreamBytes.
+void scanFile(std::istream& in, const std::string& fileName, bool regular, std::string* kept) {
+    const std::string source = "file '" + fileName + "'";
+    DocumentScan scan(source);
+    std::vector<char> chunk(1 << 16);
+    std::size_t offset = 0;
+    while (in.read(chunk.data(), static_cast<std::streamsize>(chunk.size())) || in.gcount() > 0) {
+        const auto count = static_cast<std::size_t>(in.gcount());
+        const auto nul = std::find(chunk.data(), chunk.data() + count, '\0');
+        if (nul != chunk.data() + count)
+            ZUR_THROW("JSON " << source << " holds a NUL byte (at byte " << offset + (nul - chunk.data())
+                              << "), which no JSON document holds: refused");
+        offset += count;
+        if (!regular && offset > kMaxStreamBytes)
+            ZUR_THROW("JSON " << source << " is no regular file and gave more than " << kMaxStreamBytes
+                              << " bytes: refused");
+        scan.feed(chunk.data(), count);
+        if (kept) kept->append(chunk.data(), count);
+    }
+}
+
 }  // namespace
 
 void JsonArchive::writeFile(const std::string& fileName, const Writer& write) {
@@ -535,20 +578,16 @@ void JsonArchive::writeFile(const std::string& fileName, const Writer& write) {
 }
 
 void JsonArchive::readFile(const std::string& fileName, const Reader& read) {
+    bool regular = false;
+    refuseUnreadableFile(fileName, regular);
     // A file that cannot be opened reads as empty, which the archive rejects.
     std::ifstream in(fileName, std::ios::binary);
     const bool opened = static_cast<bool>(in);
     // The file is scanned before it is parsed, then read again from its start;
     // what cannot be read twice (a pipe) is kept from the scan.
     const bool rereadable = in && in.tellg() != std::ifstream::pos_type(-1);
-    DocumentScan scan("file '" + fileName + "'");
     std::string kept;
-    std::vector<char> chunk(1 << 16);
-    while (in.read(chunk.data(), static_cast<std::streamsize>(chunk.size())) || in.gcount() > 0) {
-        const auto count = static_cast<std::size_t>(in.gcount());
-        scan.feed(chunk.data(), count);
-        if (!rereadable) kept.append(chunk.data(), count);
-    }
+    scanFile(in, fileName, regular, rereadable ? nullptr : &kept);
     const std::string source = "JSON file '" + fileName + "'";
     const auto fault = [&]() -> std::string {
         if (!opened) return "the file cannot be opened for reading";

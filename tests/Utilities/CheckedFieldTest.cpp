@@ -56,6 +56,12 @@ TEST(CheckedField, RefusalsNameTheOwnerTheFieldTheValueAndTheRange) {
     EXPECT_RAISES(checkCount<std::uint64_t>("X Y", "n", std::numeric_limits<std::uint64_t>::max(), 1, 10),
                   "Assertion failed X Y: n 18446744073709551615 must be from 1 to 10");
     EXPECT_RAISES(checkCount<std::int32_t>("X Y", "n", -5, 1, 10), "Assertion failed X Y: n -5 must be from 1 to 10");
+    // A count bounded only by its type names its lower bound alone: the
+    // type's largest value is no range a user set.
+    EXPECT_RAISES(checkCount<std::uint64_t>("X Y", "n", 0, 1, std::numeric_limits<std::uint64_t>::max()),
+                  "Assertion failed X Y: n 0 must be at least 1");
+    EXPECT_RAISES(checkCount<std::int32_t>("X Y", "n", -1, 2, std::numeric_limits<std::int32_t>::max()),
+                  "Assertion failed X Y: n -1 must be at least 2");
 }
 
 }  // namespace CheckedFieldTestUnit

@@ -107,7 +107,7 @@ def test_implied_vol_and_errors():
     ("numDaysTimeShift", 10 ** 9, "numDaysTimeShift 1000000000 must be from 1 to 36500"),
     ("rateShift", float("inf"), r"rateShift inf must be a finite number in \[1e-08, 1\]"),
     ("spotShift", 5e-324, r"spotShift 4.94066e-324 must be a finite number in \[1e-06, 1\)"),
-    ("nSplinePoints", 1, "nSplinePoints 1 must be from 2 to 18446744073709551615"),
+    ("nSplinePoints", 1, "nSplinePoints 1 must be from 2 to 1000000"),
 ])
 def test_bump_sizes_are_refused_where_they_are_set(field, value, text):
     # A zero bump would divide by zero in the finite differences, and a shift

@@ -1,5 +1,6 @@
 import math
 import os
+import re
 import runpy
 
 import pytest
@@ -97,13 +98,31 @@ def test_solver_settings_are_read_and_set_from_python():
     assert not result.isConverged()
     assert "did not converge" in result.getSolverMessage()
 
-    replaced = ts.HullWhiteCalibrationParameter()
+    # An iteration limit of 0 is refused where it is set.
     fresh = ts.LevenbergMarquardtParameter()
-    fresh.maxIter = 0
-    replaced.lmParams_ = fresh
-    assert replaced.lmParams_.maxIter == 0
-    with pytest.raises(RuntimeError, match="the solver's iteration limit maxIter must be at least 1, but is 0"):
-        ts.HullWhiteCalibrator().calibrateImpl(0, REF, s, quotes, weights, curve, curves, replaced)
+    with pytest.raises(RuntimeError, match="LevenbergMarquardtParameter_DEFAULT: maxIter 0 must be at least 1:"):
+        fresh.maxIter = 0
+    assert fresh.maxIter == 100
+
+
+@pytest.mark.parametrize("field, value, default", [
+    ("fTol", 0.5, "1e-07"), ("xTol", 0.5, "1e-07"), ("gTol", 0.5, "1e-07"), ("maxFEval", 1, "500"),
+    ("epsfcn", 0.1, "1e-07"),
+])
+def test_solver_settings_the_fit_does_not_read_are_refused_there(field, value, default):
+    """The fit's solver reads only maxIter: these settings gave results identical to the defaults, and nothing
+    said so. Both methods refuse them, naming the setting; the class's defaults fit."""
+    curve, swap_index, swap, curves = market()
+    s = swaptions(swap_index, swap)
+    quotes, weights = [0.0075] * len(s), [1.0] * len(s)
+    param = ts.HullWhiteCalibrationParameter()
+    setattr(param.lmParams_, field, value)
+    for method in (0, 1):
+        with pytest.raises(RuntimeError, match=r"^Exception HullWhiteCalibrator: %s %s of LevenbergMarquardtParameter "
+                                               r"LevenbergMarquardtParameter_DEFAULT has no effect in this fit, whose "
+                                               r"solver reads only maxIter; leave %s at %s: " % (
+                                                   field, re.escape(str(value)), field, re.escape(default))):
+            ts.HullWhiteCalibrator().calibrateImpl(method, REF, s, quotes, weights, curve, curves, param)
 
 
 def test_parameters_the_quotes_do_not_determine_are_reported():

@@ -11,6 +11,7 @@ import pytest
 
 import tessrin_swig as ts
 
+import test_black76 as black76
 import test_bond_pricers as bonds
 import test_hull_white_calibration as hw
 import test_local_vol_pde_pricer as lv_pde
@@ -205,3 +206,157 @@ def test_a_correlation_matrix_of_the_wrong_size_names_the_sizes():
     with pytest.raises(RuntimeError, match=r"^Exception LocalVolMonteCarloPricer: the correlation matrix corr is 2 x 2 "
                                            r"for 1 underlyings; it needs one row and column per underlying"):
         ts.BasePricer.price(data)
+
+
+def _mc_param():
+    return ts.MonteCarloPricingParameter("MC").mcParam
+
+
+def _ssvi_lm():
+    return ts.VolatilityCalibratorSSVIParameter().lmParam
+
+
+def _hull_white_lm():
+    return ts.HullWhiteCalibrationParameter().lmParams_
+
+
+PGP = "PathGeneratorParameter PathGeneratorParameter_DEFAULT: "
+LMP = "LevenbergMarquardtParameter LevenbergMarquardtParameter_DEFAULT: "
+SSVI_LM = "LevenbergMarquardtParameter VolatilityCalibratorSSVIParameter_DEFAULT: "
+REG = "RegressionBaseParameter R: "
+SSVI = "VolatilityCalibratorSSVIParameter VolatilityCalibratorSSVIParameter_DEFAULT: "
+
+
+@pytest.mark.parametrize("make, field, value, words", [
+    # The Monte Carlo settings: paths, steps, threads and checkpoints.
+    (_mc_param, "numberOfSimulations", 0, PGP + "numberOfSimulations 0 must be from 1 to 100000000"),
+    (_mc_param, "numberOfSimulations", 2 ** 63, PGP + "numberOfSimulations 9223372036854775808 must be from 1 to "
+                                                      "100000000"),
+    (_mc_param, "numberOfTimeStepsPerYear", 0, PGP + "numberOfTimeStepsPerYear 0 must be from 1 to 1000000"),
+    (_mc_param, "numberOfTimeStepsPerYear", 2 ** 63, PGP + "numberOfTimeStepsPerYear 9223372036854775808 must be"),
+    (_mc_param, "maxNumThreads", 0, PGP + "maxNumThreads 0 must be from 1 to 4096"),
+    (_mc_param, "maxNumThreads", 2 ** 63, PGP + "maxNumThreads 9223372036854775808 must be from 1 to 4096"),
+    (_mc_param, "numberOfCheckpoints", 0, PGP + "numberOfCheckpoints 0 must be from 1 to 100000000"),
+    (_mc_param, "numberOfCheckpoints", 2 ** 63, PGP + "numberOfCheckpoints 9223372036854775808 must be"),
+    # The optimiser settings on their own, and as the SSVI's and the Hull-White fit's.
+    (ts.LevenbergMarquardtParameter, "maxIter", -1, LMP + "maxIter -1 must be at least 1"),
+    (ts.LevenbergMarquardtParameter, "maxFEval", 0, LMP + "maxFEval 0 must be at least 1"),
+    (ts.LevenbergMarquardtParameter, "fTol", math.nan, LMP + "fTol nan must be a finite number of at least 0"),
+    (ts.LevenbergMarquardtParameter, "xTol", math.inf, LMP + "xTol inf must be a finite number of at least 0"),
+    (ts.LevenbergMarquardtParameter, "gTol", -1e-3, LMP + "gTol -0.001 must be a finite number of at least 0"),
+    (ts.LevenbergMarquardtParameter, "epsfcn", -math.inf, LMP + "epsfcn -inf must be a finite number of at least 0"),
+    (_ssvi_lm, "maxIter", -1, SSVI_LM + "maxIter -1 must be at least 1"),
+    (_ssvi_lm, "fTol", math.nan, SSVI_LM + "fTol nan must be a finite number of at least 0"),
+    (_hull_white_lm, "maxIter", -1, LMP + "maxIter -1 must be at least 1"),
+    (_hull_white_lm, "xTol", -1.0, LMP + "xTol -1 must be a finite number of at least 0"),
+    # The regression settings.
+    (lambda: ts.CubicSplineRegressionParameter("R", 0.5), "alpha", math.nan, REG + "alpha nan must be a finite number"),
+    (lambda: ts.PiecewiseLinearRegression1DParameter("R"), "smoothnessPenalty", math.inf,
+     REG + "smoothnessPenalty inf must be a finite number"),
+    (lambda: ts.RBFRegressionParameter("R"), "scalingFactor", -math.inf,
+     REG + "scalingFactor -inf must be a finite number"),
+    # The grid with which the SSVI fit values American quotes.
+    (ts.VolatilityCalibratorSSVIParameter, "nSpotStepsImpliedVol", -1,
+     SSVI + "nSpotStepsImpliedVol -1 must be from 2 to 1000000"),
+    (ts.VolatilityCalibratorSSVIParameter, "nTimeStepsPerYearImpliedVol", 10 ** 9,
+     SSVI + "nTimeStepsPerYearImpliedVol 1000000000 must be from 2 to 1000000"),
+])
+def test_settings_are_refused_where_set_and_keep_their_value(make, field, value, words):
+    """Each of these took any number (the Monte Carlo counts were refused only at pricing, the optimiser's
+    and the regressions' not at all): set from Python, each is refused naming the field and its range, and the
+    object keeps the value it had."""
+    obj = make()
+    before = getattr(obj, field)
+    with pytest.raises(RuntimeError, match="^Assertion failed " + re.escape(words)):
+        setattr(obj, field, value)
+    assert getattr(obj, field) == before
+    # The ends of the ranges are taken.
+    for edge in {"numberOfSimulations": (1, 100000000), "maxNumThreads": (1, 4096), "maxIter": (1,),
+                 "nSpotStepsImpliedVol": (2, 1000000), "fTol": (0.0,)}.get(field, ()):
+        setattr(obj, field, edge)
+        assert getattr(obj, field) == edge
+
+
+def test_regression_settings_are_refused_when_made():
+    with pytest.raises(RuntimeError, match=r"^Assertion failed RegressionBaseParameter C: alpha inf must be a finite"):
+        ts.CubicSplineRegressionParameter("C", math.inf)
+    with pytest.raises(RuntimeError, match="smoothnessPenalty nan must be a finite number"):
+        ts.PiecewiseLinearRegression1DParameter("P", math.nan, 20)
+
+
+def _spline_of(results):
+    x, y = ts.vectorDouble(), ts.vectorDouble()
+    results.getSplineX(x)
+    results.getSplineY(y)
+    return list(x), list(y)
+
+
+def _with_spline_range(path, lo, hi):
+    """The file at `path` with the price spline's range set to [lo, hi] and 21 points, as a file of the earlier
+    release holds it."""
+    with open(path) as f:
+        text = f.read()
+    for field, value in (("spotMinSpline", lo), ("spotMaxSpline", hi), ("nSplinePoints", 21)):
+        text, n = re.subn(r'("%s": )[^,\n]+' % field, r"\g<1>" + repr(value), text, count=1)
+        assert n == 1, field
+    with open(path, "w") as f:
+        f.write(text)
+
+
+@pytest.mark.parametrize("lo, hi", [(0.9, 0.95), (1.05, 1.2)])
+def test_a_spline_range_beside_the_spot_loads_and_prices(tmp_path, lo, hi):
+    """A spline on [0.9, 0.95] or [1.05, 1.2] of the spot was refused on loading once the range had to hold the
+    spot. Read from a file it prices again: on Black-76 each point is the closed form at its spot, on the
+    grid each point is a spot node at or left of its level, priced within the grid's error of Black-Scholes."""
+    request = ts.PricingRequest()
+    request.setSpline(True)
+    black = black76.pricing_data(100.0, "C", request)
+    path = str(tmp_path / "black76.json")
+    ts.BasePricingData.save(path, black)
+    _with_spline_range(path, lo, hi)
+    x, y = _spline_of(ts.BasePricer.price(ts.BasePricingData.load(path)))
+    assert len(x) == len(y) == 21
+    for i in range(21):
+        assert x[i] == pytest.approx(100.0 * (lo + i * (hi - lo) / 20), rel=1e-12)
+        assert y[i] == pytest.approx(black76.reference(x[i], 100.0, True), rel=1e-9)
+
+    spot, sigma, rate = 100.0, 0.3, 0.05
+    _, vol, ir = lv_pde.market(spot=spot, rate=rate, sigma=sigma)
+    call = ts.PayoffStructure([0.0, 100.0, 200.0], [0.0, 0.0, 100.0])
+    spec = ts.BarrierSpecification("EC", "ISS", "NONE", "EUR", "UDL", lv_pde.EXPIRY, ts.BarrierSchedule([], []), call)
+    path = str(tmp_path / "pde.json")
+    ts.BasePricingData.save(path, lv_pde.pde_data(spec, vol, ir))
+    _with_spline_range(path, lo, hi)
+    x, y = _spline_of(ts.BasePricer.price(ts.BasePricingData.load(path)))
+    assert len(x) == len(y) == 21
+    step = x[-1] - x[-2] if x[-1] > x[-2] else 1.0
+    assert lo * spot - 2 * step < x[0] <= lo * spot and hi * spot - 2 * step < x[-1] <= hi * spot
+    for xi, yi in zip(x, y):
+        assert yi == pytest.approx(lv_pde.black_scholes_call(xi, sigma, rate, 0), rel=2e-3)
+
+
+@pytest.mark.parametrize("lo, hi, words", [
+    (1.2, 1.1, "spotMinSpline 1.2 must not be above spotMaxSpline 1.1"),
+    (0.0, 1.1, r"spotMinSpline 0 must be a finite number above 0"),
+    (0.9, math.nan, r"spotMaxSpline nan must be a finite number above 0"),
+    (0.9, math.inf, r"spotMaxSpline inf must be a finite number above 0"),
+])
+def test_a_spline_range_that_is_no_range_is_refused(tmp_path, lo, hi, words):
+    """What is refused: an end at or below spot 0, one that is no finite number, and ends out of order; set from
+    Python (the parameter keeps its values) or read from a file."""
+    param = ts.PricingParameter("P")
+    with pytest.raises(RuntimeError, match="^Assertion failed PricingParameter P: " + words):
+        param.spotMinSpline = lo
+        param.spotMaxSpline = hi
+    assert (param.spotMinSpline, param.spotMaxSpline) in ((0.9, 1.1), (lo, 1.1))
+    path = str(tmp_path / "black76.json")
+    ts.BasePricingData.save(path, black76.pricing_data(100.0, "C", ts.PricingRequest()))
+    with open(path) as f:
+        text = f.read()
+    for field, value in (("spotMinSpline", lo), ("spotMaxSpline", hi)):
+        stored = {math.inf: "Infinity"}.get(value, "NaN" if value != value else repr(value))
+        text = re.sub(r'("%s": )[^,\n]+' % field, r"\g<1>" + stored, text, count=1)
+    with open(path, "w") as f:
+        f.write(text)
+    with pytest.raises(RuntimeError, match=words):
+        ts.BasePricingData.load(path)

@@ -537,15 +537,16 @@ def test_a_past_observation_decides_with_its_fixing():
 
 
 @pytest.mark.parametrize("paths, error", [
-    (0, "numberOfSimulations is 0: no path to average a price over."),
+    # No path is refused where it is set.
+    (0, "Assertion failed PathGeneratorParameter PathGeneratorParameter_DEFAULT: numberOfSimulations 0 must be from 1 "
+        "to 100000000"),
     # One path gave the price with a standard error of 0.0; it has none.
-    (1, "numberOfSimulations is 1: one path has no standard error; at least 2 paths are needed."),
+    (1, "Exception numberOfSimulations is 1: one path has no standard error; at least 2 paths are needed."),
 ])
 def test_fewer_than_two_paths_are_refused(tmp_path, monkeypatch, paths, error):
     monkeypatch.chdir(tmp_path)  # the failure dump
-    data = call_data(0.2, ts.PricingRequest(), paths)
-    with pytest.raises(RuntimeError, match="^Exception " + error + ": "):
-        ts.BasePricer.price(data)
+    with pytest.raises(RuntimeError, match="^" + error + ": "):
+        ts.BasePricer.price(call_data(0.2, ts.PricingRequest(), paths))
     # Two paths give a standard error that is a number.
     results = ts.BasePricer.price(call_data(0.2, ts.PricingRequest(), 2))
     assert math.isfinite(results.getPriceStdError())

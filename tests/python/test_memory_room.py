@@ -11,6 +11,13 @@ import pytest
 
 import tessrin_swig as ts
 
+from test_memory_estimates import sanitized
+
+# The address sanitizer maps its shadow memory in every process it runs in,
+# which an address-space limit of a few GiB cannot hold.
+pytestmark = pytest.mark.skipif(sanitized(), reason="the address sanitizer cannot map its shadow memory under an "
+                                                    "address-space limit")
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 # Loads the pricing data, allows the process 1.5 GiB more address space than

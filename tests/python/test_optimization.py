@@ -23,12 +23,12 @@ def test_identity_type_and_base_class():
 def test_attributes_are_writable_with_their_types():
     param = ts.LevenbergMarquardtParameter("p")
     param.maxIter = 200
-    param.maxFEval = -3
+    param.maxFEval = 3
     param.fTol = 1e-6
     param.xTol = 2e-6
     param.gTol = 3e-6
     param.epsfcn = 4e-6
-    assert (param.maxIter, param.maxFEval) == (200, -3)
+    assert (param.maxIter, param.maxFEval) == (200, 3)
     assert isinstance(param.maxIter, int)
     assert (param.fTol, param.xTol, param.gTol, param.epsfcn) == (1e-6, 2e-6, 3e-6, 4e-6)
     with pytest.raises(TypeError):

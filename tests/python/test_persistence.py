@@ -1,6 +1,8 @@
 import json
 import os
 import re
+import subprocess
+import sys
 
 import pytest
 
@@ -215,6 +217,34 @@ def test_a_file_of_another_class_names_both_classes(table, tmp_path):
     with pytest.raises(RuntimeError, match=r"^JSON file '" + re.escape(path) + r"': the class 'Utilities::DataTable' "
                                            r"stands where a 'Finance::BaseSpecification' is expected, at value0$"):
         ts.BaseSpecification.load(path)
+
+
+def test_names_and_sources_that_hold_no_document_are_refused_naming_the_file(table, tmp_path):
+    """A folder was refused in the stream library's words without its name; a name with a NUL character saved
+    and loaded the file named by its part before the NUL; /dev/zero was read for ever."""
+    folder = str(tmp_path)
+    with pytest.raises(RuntimeError, match="^JSON file '" + re.escape(folder) + "': the file cannot be opened for "
+                                           "reading: it is a folder$"):
+        ts.DataTable.load(folder)
+
+    cut = str(tmp_path / "x")
+    shown = re.escape(cut + "\\0y.json")
+    with pytest.raises(RuntimeError, match="^Exception Cannot open file '" + shown + "' for writing: the name holds a "
+                                           "NUL character"):
+        ts.DataTable.save(cut + "\0y.json", table)
+    assert not os.path.exists(cut)
+    ts.DataTable.save(cut, table)
+    with pytest.raises(RuntimeError, match="^JSON file '" + shown + "': the file cannot be opened for reading: the "
+                                           "name holds a NUL character"):
+        ts.DataTable.load(cut + "\0y.json")
+
+    # In a child process, so that a read that never ends fails the test instead of hanging it.
+    script = "import tessrin_swig as ts\ntry:\n    ts.DataTable.load('/dev/zero')\nexcept RuntimeError as e:\n" \
+             "    print(e)\n"
+    env = dict(os.environ, PYTHONPATH=os.path.dirname(os.path.abspath(ts.__file__)))
+    run = subprocess.run([sys.executable, "-c", script], env=env, capture_output=True, text=True, timeout=60)
+    assert run.stdout.startswith("Exception JSON file '/dev/zero' holds a NUL byte (at byte 0), which no JSON "
+                                 "document holds: refused"), run.stdout + run.stderr[-2000:]
 
 
 def test_save_and_load_failures(table, tmp_path, log_file):

@@ -145,9 +145,8 @@ def test_grids_and_paths_beyond_the_memory_are_refused_naming_their_sizes(tmp_pa
     ]:
         with pytest.raises(RuntimeError, match="^Exception " + sizes + beyond):
             ts.BasePricer.price(data)
-    # One size above its cap is refused by the parameter itself.
-    paths.param.mcParam.numberOfSimulations = 1000000000
-    with pytest.raises(RuntimeError, match=r"^Assertion failed MonteCarloPricingParameter MC: "
-                                           r"mcParam.numberOfSimulations 1000000000 is more than the largest size "
-                                           r"100000000 that the pricers can allocate:"):
-        ts.BasePricer.price(paths)
+    # One size above its cap is refused where it is set, by the parameter itself.
+    with pytest.raises(RuntimeError, match=r"^Assertion failed PathGeneratorParameter PathGeneratorParameter_DEFAULT: "
+                                           r"numberOfSimulations 1000000000 must be from 1 to 100000000:"):
+        paths.param.mcParam.numberOfSimulations = 1000000000
+    assert paths.param.mcParam.numberOfSimulations == 100000000

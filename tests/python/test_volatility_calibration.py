@@ -4,6 +4,7 @@ and their JSON files."""
 import json
 import math
 import os
+import re
 import runpy
 
 import pytest
@@ -113,6 +114,18 @@ def test_ssvi_fit_from_a_quote_table_file_saves_and_loads(tmp_path):
         ts.VolatilityCalibrationResult.load(str(tmp_path / "vol.json"))
 
 
+def test_a_pricing_results_file_is_not_taken_for_a_calibration_result(tmp_path):
+    """A pricing results file read as a VolatilityCalibrationResult was refused as one that "holds a
+    CalibrationResult", which it does not."""
+    results = ts.PricingResults()
+    path = str(tmp_path / "results.json")
+    ts.PricingResults.save(path, results)
+    with pytest.raises(RuntimeError, match="^Exception VolatilityCalibrationResult.load: " + re.escape(path) +
+                                           " holds no VolatilityCalibrationResult: its object .* was saved without "
+                                           "the name of its class"):
+        ts.VolatilityCalibrationResult.load(path)
+
+
 def test_score_shows_a_fit_to_quotes_it_cannot_meet(tmp_path):
     """At-the-money volatilities whose total variance falls from the first expiry to the second (calendar
     arbitrage): no SSVI surface meets these prices, however the optimiser ends. The score is the RMS of the
@@ -132,6 +145,32 @@ def test_score_shows_a_fit_to_quotes_it_cannot_meet(tmp_path):
     assert result.score.getNumberOfQuotes() == 36
     assert result.score.getRmsError() == pytest.approx(rms, rel=1e-6)
     assert result.score.getObjectiveValue() == pytest.approx(sum(squares), rel=1e-6)
+
+
+def test_optimiser_settings_the_fit_does_not_read_are_refused_and_maxiter_is_checked(tmp_path):
+    """The SSVI fit's solver reads only maxIter: a tolerance or an evaluation limit of another value than the
+    defaults had no effect, and an iteration limit of -1 ran the fit to "did not converge"."""
+    fwd, dsc = market()
+    table = ts.QuoteTable.load(quote_file(tmp_path / "quotes.json", fwd, dsc))
+    param = keep_all()
+    with pytest.raises(RuntimeError, match="maxIter -1 must be at least 1"):
+        param.lmParam.maxIter = -1
+    for field, value, shown in (("fTol", 0.5, "0.5"), ("maxFEval", 1, "1"), ("epsfcn", 0.1, "0.1")):
+        param = keep_all()
+        setattr(param.lmParam, field, value)
+        with pytest.raises(RuntimeError, match=r"VolatilityCalibratorSSVI: %s %s of LevenbergMarquardtParameter "
+                                               r"\S+ has no effect in this fit, whose solver reads only maxIter; "
+                                               r"leave %s at " % (field, shown, field)):
+            ts.VolatilityCalibrator.calibrate("UDL_VOL", VAL, table, dsc, fwd, param, None)
+    # The settings of a new LevenbergMarquardtParameter (other than the fit's own defaults) are taken.
+    settings = ts.LevenbergMarquardtParameter()
+    settings.maxIter = 500
+    param = keep_all()
+    param.lmParam = settings
+    result = ts.VolatilityCalibrator.calibrate("UDL_VOL", VAL, table, dsc, fwd, param, None)
+    assert result.isConverged()
+    ssvi = ts.VolatilityParametrizationSSVI.fromVolParametrization(result.vol.getVolParametrization())
+    assert ssvi.getRho() == pytest.approx(RHO, abs=1e-6)
 
 
 def test_verdict_is_kept_in_the_file_and_an_old_file_is_not_converged(tmp_path):

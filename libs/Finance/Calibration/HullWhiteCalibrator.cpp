@@ -306,6 +306,8 @@ std::shared_ptr<HullWhiteCalibrationResult> HullWhiteCalibrator::calibrateImpl(
     ZUR_REQUIRE(param->lmParams_.maxIter >= 1, "HullWhiteCalibrator: the solver's iteration limit maxIter must be at "
                                                "least 1, but is "
                                                    << param->lmParams_.maxIter);
+    Numerics::Optimization::LevenbergMarquardt::checkSettingsOfSolve(
+        param->lmParams_, "HullWhiteCalibrator", Numerics::Optimization::LevenbergMarquardtParameter());
     for (std::size_t i = 0; i < swaptions.size(); ++i) {
         ZUR_REQUIRE(swaptions[i], "HullWhiteCalibrator: swaption " << i << " is empty");
         ZUR_REQUIRE(std::isfinite(weights[i]) && weights[i] >= 0.0,

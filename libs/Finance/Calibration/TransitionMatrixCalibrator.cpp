@@ -156,6 +156,9 @@ bool calibrateTimeSlice(const std::shared_ptr<TimeDependentRatingTransition>& tr
     if (!transition) ZUR_THROW("calibrateTimeSlice: no rating transition to extend.");
     if (!data || !data->calibrationParameter || !data->calibrationParameter->lmParam || !data->refTransition)
         ZUR_THROW("calibrateTimeSlice: the calibration data lack the parameter or the reference transition.");
+    Numerics::Optimization::LevenbergMarquardt::checkSettingsOfSolve(
+        *data->calibrationParameter->lmParam, "TransitionMatrixCalibrator",
+        Numerics::Optimization::LevenbergMarquardtParameter());
 
     // The fit prices copies of the pricing data: the data keep their own.
     std::vector<std::shared_ptr<BondPricingData>> bonds;

@@ -1,5 +1,6 @@
 #include "Finance/Calibration/VolatilityCalibratorParameter.h"
 
+#include "Finance/Pricing/PdePricingParameter.h"
 #include "Utilities/TableValue.h"
 
 namespace Zureduzad {
@@ -27,6 +28,11 @@ Utilities::ObjectType::Enum VolatilityCalibratorParameter::getObjectType() const
 }
 
 void VolatilityCalibratorParameter::validate() const {
+    // The grid of the pricing that values American quotes takes these as
+    // its nSpotSteps and nTimeStepsPerYear.
+    const std::int32_t largest = static_cast<std::int32_t>(PdePricingParameter::kMaxGridSteps);
+    checkCount<std::int32_t>("nSpotStepsImpliedVol", nSpotStepsImpliedVol, 2, largest);
+    checkCount<std::int32_t>("nTimeStepsPerYearImpliedVol", nTimeStepsPerYearImpliedVol, 2, largest);
     if (prepParam) prepParam->validate();
 }
 

@@ -23,7 +23,9 @@ public:
     std::string getClassName() const override = 0;
     Utilities::ObjectType::Enum getObjectType() const override;
     virtual VolCalibType::Enum getCalibType() const = 0;
-    // The quote filter's checks.
+    // nSpotStepsImpliedVol and nTimeStepsPerYearImpliedVol from 2 to the
+    // largest grid of the finite-difference pricing, and the quote filter's
+    // checks.
     void validate() const override;
 
     // American quotes get implied volatilities as if they were European.

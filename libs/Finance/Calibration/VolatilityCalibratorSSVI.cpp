@@ -168,6 +168,9 @@ std::shared_ptr<VolatilitySurface> VolatilityCalibratorSSVI::calibrate(
     ZUR_ASSERT(fwd, "fwd must not be null!");
     ZUR_ASSERT(param, "param must not be null!");
     param = withWorkingDefaults(param);
+    param->validate();
+    Numerics::Optimization::LevenbergMarquardt::checkSettingsOfSolve(
+        *param->lmParam, "VolatilityCalibratorSSVI", *VolatilityCalibratorSSVIParameter(param->getObjectId()).lmParam);
 
     const ptime calDate = fwd->getRefDate();
     const DayCounter::Type dcType = DayCounter::Act365Fixed;

@@ -20,6 +20,21 @@ public:
     PathGeneratorParameter& operator=(const PathGeneratorParameter& other);
 
     std::string getClassName() const override { return "PathGeneratorParameter"; }
+    // The counts in their ranges (checkCounts), naming this parameter.
+    void validate() const override;
+    // numberOfSimulations from 1 to kMaxSimulations, numberOfTimeStepsPerYear
+    // from 1 to kMaxTimeStepsPerYear, maxNumThreads from 1 to kMaxThreads and
+    // numberOfCheckpoints from 1 to kMaxCheckpoints. `owner` names the object
+    // in the message and `prefix` goes before each field ("mcParam.").
+    void checkCounts(const std::string& owner, const std::string& prefix) const;
+
+    // The generator keeps every path's state in memory: 10^8 paths of a few
+    // numbers each fill gigabytes already.
+    static constexpr std::uint64_t kMaxSimulations = 100000000;
+    static constexpr std::uint64_t kMaxTimeStepsPerYear = 1000000;
+    static constexpr std::uint64_t kMaxThreads = 4096;
+    // One checkpoint per point of the largest time grid the generator makes.
+    static constexpr std::uint64_t kMaxCheckpoints = 100000000;
 
     std::uint64_t numberOfSimulations = 10000;
     // The time grid asks for (span in years) times this many points, at least 10.

@@ -17,6 +17,7 @@ void MonteCarloPricingParameter::validate() const {
 void MonteCarloPricingParameter::checkSimulationSizes() const {
     checkSize("mcParam.numberOfSimulations", mcParam.numberOfSimulations, kMaxSimulations);
     checkSize("mcParam.numberOfTimeStepsPerYear", mcParam.numberOfTimeStepsPerYear, kMaxTimeStepsPerYear);
+    mcParam.checkCounts(getClassName() + " " + objId_, "mcParam.");
 }
 
 void MonteCarloPricingParameter::applyScenarioFactor(double factor) {

@@ -21,14 +21,12 @@ public:
     // The checks of PricingParameter, and the path and step counts.
     void validate() const override;
     // mcParam.numberOfSimulations at most kMaxSimulations and
-    // mcParam.numberOfTimeStepsPerYear at most kMaxTimeStepsPerYear; made on
-    // reading too.
+    // mcParam.numberOfTimeStepsPerYear at most kMaxTimeStepsPerYear, then the
+    // ranges of all of mcParam's counts; made on reading too.
     void checkSimulationSizes() const;
 
-    // The generator keeps every path's state in memory: 10^8 paths of a few
-    // numbers each fill gigabytes already.
-    static constexpr std::uint64_t kMaxSimulations = 100000000;
-    static constexpr std::uint64_t kMaxTimeStepsPerYear = 1000000;
+    static constexpr std::uint64_t kMaxSimulations = PathGeneration::PathGeneratorParameter::kMaxSimulations;
+    static constexpr std::uint64_t kMaxTimeStepsPerYear = PathGeneration::PathGeneratorParameter::kMaxTimeStepsPerYear;
 
     PathGeneration::PathGeneratorParameter mcParam;
     std::string model = "LV";

@@ -1,7 +1,6 @@
 #include "Finance/Pricing/PricingParameter.h"
 
 #include <cmath>
-#include <limits>
 
 #include "Utilities/Exception.h"
 
@@ -18,18 +17,24 @@ void PricingParameter::validate() const {
     checkField("volShift", volShift, FieldRange::closed(kMinRelativeShift, 1.0));
     checkCount<std::size_t>("numDaysTimeShift", numDaysTimeShift, 1, kMaxDaysTimeShift);
     checkField("rateShift", rateShift, FieldRange::closed(kMinRateShift, 1.0));
-    // The spline's range holds the spot (an empty range, both ends at 1, is
-    // the one spot).
-    checkField("spotMinSpline", spotMinSpline, FieldRange::above(0.0, 1.0));
-    checkField("spotMaxSpline", spotMaxSpline, FieldRange::atLeast(1.0));
+    checkSplineRange();
     checkGridSteps("nSplinePoints", nSplinePoints, kMaxSplinePoints);
+}
+
+void PricingParameter::checkSplineRange() const {
+    // The range may lie beside the spot ([0.9, 0.95] or [1.05, 1.2] of it);
+    // both ends at one level is a spline at that one spot.
+    checkField("spotMinSpline", spotMinSpline, Utilities::FieldRange::above(0.0));
+    checkField("spotMaxSpline", spotMaxSpline, Utilities::FieldRange::above(0.0));
+    ZUR_ASSERT(spotMinSpline <= spotMaxSpline, getClassName() << " " << objId_ << ": spotMinSpline " << spotMinSpline
+                                                              << " must not be above spotMaxSpline " << spotMaxSpline);
 }
 
 void PricingParameter::applyScenarioFactor(double factor) { checkScenarioFactor(factor); }
 
 void PricingParameter::checkGridSteps(const char* member, std::size_t value, std::size_t largest) const {
-    checkCount<std::size_t>(member, value, 2, std::numeric_limits<std::size_t>::max());
     checkSize(member, value, largest);
+    checkCount<std::size_t>(member, value, 2, largest);
 }
 
 void PricingParameter::checkSize(const char* member, std::uint64_t value, std::uint64_t largest) const {

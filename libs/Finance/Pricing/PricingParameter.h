@@ -26,8 +26,8 @@ public:
     // Raises unless the bump sizes can make the sensitivities: spotShift in
     // [kMinRelativeShift, 1) (the spot bumped down stays positive), volShift
     // in [kMinRelativeShift, 1], rateShift in [kMinRateShift, 1],
-    // numDaysTimeShift from 1 to kMaxDaysTimeShift, the spline's range
-    // holding the spot and nSplinePoints from 2 to kMaxSplinePoints. A bump
+    // numDaysTimeShift from 1 to kMaxDaysTimeShift, the spline's ends
+    // finite, above 0 and in order, and nSplinePoints from 2 to kMaxSplinePoints. A bump
     // of 0 divides by 0 in every finite difference, and one below the
     // smallest leaves a second difference to rounding. Made on construction
     // and on reading; the fields are public, so holders that take them from
@@ -65,6 +65,9 @@ public:
 
 protected:
     static void checkScenarioFactor(double factor);
+    // spotMinSpline and spotMaxSpline finite, above 0, the first not above
+    // the second; the range need not hold the spot.
+    void checkSplineRange() const;
     // Raises, naming this parameter and the member, when a grid or path
     // count is above `largest`: a size that the pricers cannot allocate is
     // refused here rather than after a long wait in an allocation failure

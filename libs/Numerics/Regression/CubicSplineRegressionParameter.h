@@ -12,7 +12,11 @@ namespace Numerics {
 // Settings of a smoothing cubic spline regression.
 class CubicSplineRegressionParameter : public RegressionBaseParameter {
 public:
+    // Refuses an alpha that is not a finite number.
     CubicSplineRegressionParameter(const std::string& id, double alpha);
+
+    // alpha a finite number.
+    void validate() const override;
 
     double alpha;
     bool allowExtrapolation;

@@ -9,7 +9,13 @@ PiecewiseLinearRegression1DParameter::PiecewiseLinearRegression1DParameter(const
 PiecewiseLinearRegression1DParameter::PiecewiseLinearRegression1DParameter(const std::string& id,
                                                                            double smoothnessPenalty,
                                                                            std::size_t nGridPoints)
-    : RegressionBaseParameter(id), smoothnessPenalty(smoothnessPenalty), nGridPoints(nGridPoints) {}
+    : RegressionBaseParameter(id), smoothnessPenalty(smoothnessPenalty), nGridPoints(nGridPoints) {
+    PiecewiseLinearRegression1DParameter::validate();
+}
+
+void PiecewiseLinearRegression1DParameter::validate() const {
+    checkField("smoothnessPenalty", smoothnessPenalty, Utilities::FieldRange::finite());
+}
 
 }  // namespace Numerics
 }  // namespace Zureduzad

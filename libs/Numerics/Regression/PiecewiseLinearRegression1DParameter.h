@@ -14,7 +14,11 @@ namespace Numerics {
 class PiecewiseLinearRegression1DParameter : public RegressionBaseParameter {
 public:
     explicit PiecewiseLinearRegression1DParameter(const std::string& id);
+    // Refuses a smoothnessPenalty that is not a finite number.
     PiecewiseLinearRegression1DParameter(const std::string& id, double smoothnessPenalty, std::size_t nGridPoints);
+
+    // smoothnessPenalty a finite number.
+    void validate() const override;
 
     double smoothnessPenalty;
     std::size_t nGridPoints;

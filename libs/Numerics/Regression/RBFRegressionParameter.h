@@ -14,6 +14,9 @@ class RBFRegressionParameter : public RegressionBaseParameter {
 public:
     explicit RBFRegressionParameter(const std::string& id);
 
+    // scalingFactor a finite number.
+    void validate() const override;
+
     bool includeLinearFunctions;
     std::size_t nCenters;
     double scalingFactor;

@@ -119,7 +119,7 @@ TEST(ForwardCalibratorParameter, DefaultsAndChecks) {
         {inf, 1.0, 5, "scaler inf must be a finite number above 0"},
         {0.2, -1.0, 5, "atmScoreMax -1 must be a finite number of at least 0"},
         {0.2, nan, 5, "atmScoreMax nan must be a finite number of at least 0"},
-        {0.2, 1.0, 0, "maxIter 0 must be from 1 to 18446744073709551615"},
+        {0.2, 1.0, 0, "maxIter 0 must be at least 1"},
     };
     for (const Case& c : cases) {
         F::ForwardCalibratorParameter bad("P1");
@@ -322,8 +322,8 @@ TEST_F(ForwardCalibration, InputErrors) {
         EXPECT_RAISES(F::ForwardCalibrator::calibrate(kValDate, "X", c.qt, c.dsc, c.fwd, c.param),
                       "Exception ForwardCalibrator: " + c.error);
     EXPECT_RAISES(F::ForwardCalibrator::calibrate(kValDate, "X", quotes, dsc, prior, badParam),
-                  "Assertion failed ForwardCalibratorParameter ForwardCalibratorParameter_DEFAULT: maxIter 0 must be from 1 "
-                  "to 18446744073709551615");
+                  "Assertion failed ForwardCalibratorParameter ForwardCalibratorParameter_DEFAULT: maxIter 0 must be at "
+                  "least 1");
     EXPECT_RAISES(F::ForwardCalibrator::calibrate(ptime(), "X", quotes, dsc, prior, param),
                   "Exception ForwardCalibrator: the calibration date must be a date-time");
 

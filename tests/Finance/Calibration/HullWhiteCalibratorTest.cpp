@@ -290,7 +290,14 @@ TEST(HullWhiteCalibrator, NonConvergenceIsReported) {
     const GeneratedMarket m;
     auto param = std::make_shared<F::HullWhiteCalibrationParameter>();
     param->lmParams_.maxIter = 1;
+    // An evaluation limit is no setting of this fit's solver: refused, not ignored.
     param->lmParams_.maxFEval = 3;
+    EXPECT_RAISES(HullWhiteCalibrator().calibrateImpl(HullWhiteCalibrator::ConstantParameters, refDate(), m.swaptions,
+                                                      m.quotes, m.weights, m.curve, m.curves, param),
+                  "Exception HullWhiteCalibrator: maxFEval 3 of LevenbergMarquardtParameter "
+                  "LevenbergMarquardtParameter_DEFAULT has no effect in this fit, whose solver reads only maxIter; "
+                  "leave maxFEval at 500");
+    param->lmParams_.maxFEval = 500;
     TessrinTest::LogCapture log(Zureduzad::WARNING);
     const auto result = HullWhiteCalibrator().calibrateImpl(HullWhiteCalibrator::ConstantParameters, refDate(),
                                                             m.swaptions, m.quotes, m.weights, m.curve, m.curves, param);

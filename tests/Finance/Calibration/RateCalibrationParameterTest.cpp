@@ -182,14 +182,14 @@ TEST(RateCalibrationParameters, SolverSettingsOutsideTheirRangesAreRefused) {
     TessrinTest::expectEditsRefused<YieldCurveCalibrationParameter>(
         yc, {NumberEdit{"tolerance", 0, "NaN", YC + "tolerance nan must be a finite number in (0, 1]"},
              NumberEdit{"tolerance", 0, "0", YC + "tolerance 0 must be a finite number in (0, 1]"},
-             NumberEdit{"maxIterations", 0, "0", YC + "maxIterations 0 must be from 1 to 18446744073709551615"}});
+             NumberEdit{"maxIterations", 0, "0", YC + "maxIterations 0 must be at least 1"}});
     const std::string hw = TessrinTest::jsonText(HullWhiteCalibrationParameter());
     const std::string LM = "Assertion failed LevenbergMarquardtParameter LevenbergMarquardtParameter_DEFAULT: ";
     TessrinTest::expectEditsRefused<HullWhiteCalibrationParameter>(
         hw, {NumberEdit{"fTol", 0, "NaN", LM + "fTol nan must be a finite number of at least 0"},
              NumberEdit{"epsfcn", 0, "-1e-7", LM + "epsfcn -1e-07 must be a finite number of at least 0"},
-             NumberEdit{"maxIter", 0, "0", LM + "maxIter 0 must be from 1 to 2147483647"},
-             NumberEdit{"maxFEval", 0, "-5", LM + "maxFEval -5 must be from 1 to 2147483647"}});
+             NumberEdit{"maxIter", 0, "0", LM + "maxIter 0 must be at least 1"},
+             NumberEdit{"maxFEval", 0, "-5", LM + "maxFEval -5 must be at least 1"}});
 
     HullWhiteCalibrationParameter set;
     EXPECT_NO_THROW(set.validate());

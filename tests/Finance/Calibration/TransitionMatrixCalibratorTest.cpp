@@ -243,6 +243,14 @@ TEST(TransitionMatrixCalibrator, CalibrationFitsTheGridAndTheResultSaves) {
     EXPECT_FALSE(stoppedBack->isConverged());
     EXPECT_EQ(stoppedBack->getSolverMessage(), stopped->getSolverMessage());
 
+    // The solver reads only maxIter: a tolerance it would ignore is refused.
+    param->lmParam->fTol = 0.5;
+    EXPECT_RAISES(calibrator->calibrateImpl(m.data),
+                  "Exception TransitionMatrixCalibrator: fTol 0.5 of LevenbergMarquardtParameter "
+                  "LevenbergMarquardtParameter_DEFAULT has no effect in this fit, whose solver reads only maxIter; "
+                  "leave fTol at 1e-07");
+    param->lmParam->fTol = 1e-7;
+
     param->timeGrid = {5.0, 3.0};
     EXPECT_RAISES(calibrator->calibrateImpl(m.data),
                   "Exception TransitionMatrixCalibrator: the time grid of TransitionMatrix must increase from above 0.");

@@ -286,8 +286,8 @@ TEST(PricingParameterBumps, RefusedOnReadingAndOnValidation) {
         {"numDaysTimeShift", "0", "numDaysTimeShift 0 must be from 1 to 36500"},
         {"numDaysTimeShift", "1000000000", "numDaysTimeShift 1000000000 must be from 1 to 36500"},
         {"rateShift", "0.0", "rateShift 0 must be a finite number in [1e-08, 1]"},
-        {"spotMinSpline", "-Infinity", "spotMinSpline -inf must be a finite number in (0, 1]"},
-        {"spotMaxSpline", "0.5", "spotMaxSpline 0.5 must be a finite number of at least 1"},
+        {"spotMinSpline", "-Infinity", "spotMinSpline -inf must be a finite number above 0"},
+        {"spotMaxSpline", "0.5", "spotMinSpline 0.9 must not be above spotMaxSpline 0.5"},
     };
     const std::string pde = TessrinTest::jsonText(PdePricingParameter("P1"));
     const std::string mc = TessrinTest::jsonText(MonteCarloPricingParameter("P2"));
@@ -345,6 +345,14 @@ TEST(PricingParameterBumps, SizesThatCannotBeAllocatedAreRefused) {
     EXPECT_RAISES(readMc("numberOfTimeStepsPerYear", "1000000000"),
                   "Assertion failed MonteCarloPricingParameter P2: mcParam.numberOfTimeStepsPerYear" + tail + "1000000" +
                       end);
+    // The path generator's other counts: 0 threads or checkpoints, or more
+    // threads than a pool is made with, were refused only at pricing.
+    const std::string MC = "Assertion failed MonteCarloPricingParameter P2: mcParam.";
+    EXPECT_RAISES(readMc("maxNumThreads", "0"), MC + "maxNumThreads 0 must be from 1 to 4096");
+    EXPECT_RAISES(readMc("maxNumThreads", "4097"), MC + "maxNumThreads 4097 must be from 1 to 4096");
+    EXPECT_RAISES(readMc("numberOfCheckpoints", "0"), MC + "numberOfCheckpoints 0 must be from 1 to 100000000");
+    EXPECT_RAISES(readMc("numberOfSimulations", "0"), MC + "numberOfSimulations 0 must be from 1 to 100000000");
+    EXPECT_EQ(readMc("maxNumThreads", "4096").mcParam.maxNumThreads, 4096u);
     EXPECT_EQ(readPde("nSpotSteps", "1000000").nSpotSteps, PdePricingParameter::kMaxGridSteps);
     EXPECT_EQ(readCb("nTimeStepsPerYear", "1000000").nTimeStepsPerYear, CallableBondPdePricingParameter::kMaxGridSteps);
     EXPECT_EQ(readMc("numberOfSimulations", "100000000").mcParam.numberOfSimulations,
@@ -399,7 +407,7 @@ TEST(PricingParameterBumps, GridWidthsAndEulerSpanOutsideTheirRangesAreRefused) 
     for (const auto& c : ends) EXPECT_NO_THROW(read(c.key, c.stored)) << c.key << " " << c.stored;
 
     EXPECT_RAISES(read("nSpotSteps", "1"), "Assertion failed PdePricingParameter P1: nSpotSteps 1 must be from 2 to "
-                                           "18446744073709551615");
+                                           "1000000");
     PdePricingParameter p("P2");
     p.nStdDev = std::numeric_limits<double>::infinity();
     EXPECT_RAISES(p.validate(), "Assertion failed PdePricingParameter P2: nStdDev inf must be a finite number in [1, 20]");

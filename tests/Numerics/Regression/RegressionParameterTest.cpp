@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <boost/date_time/posix_time/posix_time.hpp>
 
 #include "support/ErrorText.h"
@@ -50,9 +52,24 @@ TEST(RegressionParameter, InheritedBehaviour) {
     EXPECT_RAISES(base.getObjectType(), "Exception Not implemented.");
     EXPECT_RAISES(base.getObjectCategory(), "Exception Not implemented.");
     TessrinTest::LogCapture capture(Zureduzad::WARNING);
-    base.validate();
+    RegressionBaseParameter("b").validate();
     EXPECT_NE(capture.text().find("Validate() method not implemented for object of type RegressionBaseParameter"),
               std::string::npos);
+}
+
+// The kinds that hold a floating-point setting refuse one that is no finite
+// number, on construction and on validation.
+TEST(RegressionParameter, SettingsThatAreNoNumbersAreRefused) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    EXPECT_RAISES(CubicSplineRegressionParameter("c", inf),
+                  "Assertion failed RegressionBaseParameter c: alpha inf must be a finite number");
+    EXPECT_RAISES(PiecewiseLinearRegression1DParameter("p", nan, 20),
+                  "Assertion failed RegressionBaseParameter p: smoothnessPenalty nan must be a finite number");
+    RBFRegressionParameter r("r");
+    EXPECT_NO_THROW(r.validate());
+    r.scalingFactor = -inf;
+    EXPECT_RAISES(r.validate(), "Assertion failed RegressionBaseParameter r: scalingFactor -inf must be a finite number");
 }
 
 }  // namespace RegressionParameterTestUnit

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include <boost/function.hpp>
@@ -32,6 +33,14 @@ public:
     std::int32_t solve(std::vector<double>& x, const Function& f, std::uint64_t nFunctions,
                        const LevenbergMarquardtParameter& parameter, const std::vector<double>& lowerBounds,
                        const std::vector<double>& upperBounds);
+
+    // What a fit that runs solve checks before it starts: the settings in
+    // their ranges (parameter.validate()), and the settings that solve does
+    // not read (fTol, xTol, gTol, epsfcn, maxFEval) at the defaults of
+    // LevenbergMarquardtParameter or at those of the fit, `fitDefaults`. Any
+    // other value would have no effect and is refused, naming `fit`.
+    static void checkSettingsOfSolve(const LevenbergMarquardtParameter& parameter, const std::string& fit,
+                                     const LevenbergMarquardtParameter& fitDefaults);
 
     // Residual callback of the engine; data points at the objective.
     static void helper(double* p, double* hx, int m, int n, void* data);

@@ -30,9 +30,9 @@ public:
     std::string getClassName() const override;
     Utilities::ObjectType::Enum getObjectType() const override;
     // maxIter and maxFEval at least 1, the tolerances and epsfcn finite and
-    // not below 0. The object itself takes any value (the solver refuses
-    // improper ones in its own words); the calibration parameters that hold
-    // it make this check where they are set, read and taken.
+    // not below 0. Made where a field is set from Python, and by the
+    // calibration parameters that hold one where they are read and taken;
+    // the table constructor takes what the table holds.
     void validate() const override;
 
     template <class Archive>
