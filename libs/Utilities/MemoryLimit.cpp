@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <exception>
 #include <fstream>
 #include <iomanip>
 #include <sstream>
@@ -28,6 +29,9 @@ constexpr double kSmallNeed = 16.0 * 1024.0 * 1024.0;
 
 // The scope that counts the needs of this thread, if any.
 thread_local MemoryLimit::Scope* memoryLimitScope = nullptr;
+// Read when a scope opens, so that the C++ runtime makes its exception
+// state for the thread then.
+thread_local volatile int memoryLimitExceptionState = 0;
 
 // A count written as decimal digits, at most 18 of them (cgroup v1 writes "no
 // limit" as a number near 2^63, v2 as "max"); false for anything else.
@@ -257,6 +261,12 @@ void MemoryLimit::check_(double bytes, double count, const std::string& what, co
 }
 
 MemoryLimit::Scope::Scope() {
+    // The thread-local data of this library (the scope's pointer) and of the
+    // C++ runtime (its exception state) are made now, before the needs are
+    // allocated: made later, when the memory may have run out, their failure
+    // ends the process instead of raising an error.
+    // (A pure function: its value is kept so that the call is made.)
+    memoryLimitExceptionState = std::uncaught_exceptions();
     if (memoryLimitScope) return;
     counting_ = true;
     memoryLimitScope = this;

@@ -155,8 +155,9 @@ def test_estimates_are_the_memory_held(tmp_path, make, size, sizes):
             estimated / 2 ** 20, grown / 2 ** 20)
 
 
-# Loads the pricing data, sets one size, allows the process half a GiB more
-# address space than it maps, and prices; prints the outcome on one line.
+# Loads the pricing data, sets one size, allows the process a quarter of a
+# GiB more address space than it maps, and prices; prints the outcome on one
+# line.
 LIMITED_CHILD = r"""
 import resource, sys
 sys.path[:0] = %r
@@ -167,7 +168,7 @@ for name in sys.argv[2].split(".")[:-1]:
     owner = getattr(owner, name)
 setattr(owner, sys.argv[2].split(".")[-1], int(sys.argv[3]))
 mapped = int(open("/proc/self/statm").read().split()[0]) * resource.getpagesize()
-resource.setrlimit(resource.RLIMIT_AS, (mapped + 2 ** 29, resource.getrlimit(resource.RLIMIT_AS)[1]))
+resource.setrlimit(resource.RLIMIT_AS, (mapped + 2 ** 28, resource.getrlimit(resource.RLIMIT_AS)[1]))
 try:
     ts.BasePricer.price(data)
     print("PRICED")
@@ -193,17 +194,18 @@ def few_steps(make):
 @pytest.mark.skipif(not os.path.exists("/proc/self/clear_refs"), reason="needs Linux's resettable peak memory")
 @pytest.mark.skipif(sanitized(), reason="the address sanitizer maps its shadow memory beyond any such limit")
 @pytest.mark.parametrize("make, size, pilot", [
-    (few_steps(heston), "mcParam.numberOfSimulations", 100000),
-    (asian, "mcParam.numberOfSimulations", 100000),
+    (few_steps(heston), "mcParam.numberOfSimulations", 50000),
+    (asian, "mcParam.numberOfSimulations", 50000),
     (few_steps(local_vol_worst_of), "mcParam.numberOfSimulations", 20000),
     (american_put("flat"), "nTimeStepsPerYear", 10000),
     (callable_bond, "nTimeStepsPerYear", 250),
 ], ids=["Heston", "Asian risk control", "local-volatility worst-of with sensitivities", "local-volatility PDE",
         "callable-bond PDE"])
 def test_under_an_address_space_limit_every_pricer_prices_or_refuses_by_name(tmp_path, make, size, pilot):
-    """Sizes whose estimate is half, once and twice the half GiB the child
-    may still map: each prices, is refused by its memory check, or ends in
-    the library's out-of-memory error; none is killed."""
+    """Sizes whose estimate is half, once and twice the quarter GiB the
+    child may still map: each prices, is refused by its memory check, or ends
+    in the library's out-of-memory error; none is killed (by a signal, or
+    with status 127 for thread-local data that could not be made)."""
     data = make(tmp_path)
     per_unit = measured(tmp_path, data, size, [pilot])[0][1] / pilot
     path = str(tmp_path / "limited.json")
@@ -212,7 +214,7 @@ def test_under_an_address_space_limit_every_pricer_prices_or_refuses_by_name(tmp
     script.write_text(LIMITED_CHILD % ([HERE] + [p for p in sys.path if p],))
     outcomes = []
     for share in (0.5, 1.0, 2.0):
-        n = int(share * 2 ** 29 / per_unit)
+        n = int(share * 2 ** 28 / per_unit)
         run = subprocess.run([sys.executable, str(script), path, size, str(n)], capture_output=True, text=True,
                              cwd=str(tmp_path), timeout=300)
         assert run.returncode == 0, (n, run.returncode, run.stderr[-2000:])

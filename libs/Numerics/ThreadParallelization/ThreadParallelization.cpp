@@ -87,6 +87,10 @@ unsigned threadPoolCpuQuotaProcessors() {
     return limit;
 }
 
+// Read by every worker when it starts (a thread-local of this library, read
+// through the C++ runtime's own): both are made then.
+thread_local volatile int threadPoolExceptionState = 0;
+
 unsigned threadPoolForkGeneration() { return gThreadPoolForkGeneration.load(std::memory_order_acquire); }
 
 // The idle pools of the process. Never destroyed, so that pools released
@@ -325,8 +329,7 @@ void ThreadParallelization::Worker_::operator()() const {
     // (a failure to make it ends the process).
     // The exception state of the C++ runtime is such data too, made at the
     // first error the thread raises.
-    static thread_local volatile int touched = 0;
-    touched = std::uncaught_exceptions();
+    threadPoolExceptionState = std::uncaught_exceptions();
     Slot& slot = *pool_->slots_[i_];
     for (;;) {
         await_(slot, [&slot] { return slot.job.load() != nullptr || slot.stop.load(); });
