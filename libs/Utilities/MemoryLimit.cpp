@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <exception>
 #include <fstream>
 #include <iomanip>
 #include <sstream>
@@ -22,6 +23,15 @@ namespace Utilities {
 namespace {
 
 constexpr double kGiB = 1024.0 * 1024.0 * 1024.0;
+// Needs up to this size are not worth reading the system's files for: a
+// machine short of a few megabytes fails in any case.
+constexpr double kSmallNeed = 16.0 * 1024.0 * 1024.0;
+
+// The scope that counts the needs of this thread, if any.
+thread_local MemoryLimit::Scope* memoryLimitScope = nullptr;
+// Read when a scope opens, so that the C++ runtime makes its exception
+// state for the thread then.
+thread_local volatile int memoryLimitExceptionState = 0;
 
 // A count written as decimal digits, at most 18 of them (cgroup v1 writes "no
 // limit" as a number near 2^63, v2 as "max"); false for anything else.
@@ -210,19 +220,60 @@ void MemoryLimit::require(double count, double bytesPerValue, const std::string&
     const double bytes = count * bytesPerValue;
     ZUR_LOG(DEBUG) << "MemoryLimit: " << what << " is estimated at " << std::fixed << std::setprecision(0) << bytes
                    << " bytes";
-    // Small needs are not worth reading the system's files for: a machine
-    // short of a few megabytes fails in any case.
-    if (bytes <= 16.0 * 1024.0 * 1024.0) return;
-    const Room room = available(sources);
+    check_(bytes, count, what, sources);
+}
+
+void MemoryLimit::requireAddressSpace(double bytes, const std::string& what) {
+    ZUR_LOG(DEBUG) << "MemoryLimit: " << what << " takes " << std::fixed << std::setprecision(0) << bytes
+                   << " bytes of address space";
+    check_(bytes, bytes, what, Sources());
+}
+
+void MemoryLimit::check_(double bytes, double count, const std::string& what, const Sources& sources) {
+    Scope* scope = memoryLimitScope;
+    const double before = scope ? scope->held_ : 0.0;
+    // A need refused is not held; one granted is, until the scope ends.
+    const auto grant = [scope, bytes] {
+        if (scope && bytes > 0.0) scope->held_ += bytes;
+    };
+    if (before + bytes <= kSmallNeed) return grant();
+    Room room;
+    if (scope) {
+        if (!scope->measured_) scope->room_ = available(sources);
+        scope->measured_ = true;
+        room = scope->room_;
+    } else {
+        room = available(sources);
+    }
     // A count that is not a number is refused too. When nothing says how much
     // memory there is, the allocation itself is left to tell.
-    if (room.source.empty() && !std::isnan(bytes)) return;
-    if (!(bytes <= room.bytes)) {
-        const auto gib = memoryLimitGiBPair(bytes, room.bytes);
-        ZUR_THROW(what << " needs " << gib.first << " GiB for " << count << " values, more than the " << gib.second
-                       << " GiB this process may use ("
-                       << (room.source.empty() ? std::string("nothing says how much") : room.source) << ")");
-    }
+    if (room.source.empty() && !std::isnan(bytes)) return grant();
+    const double left = room.bytes > before ? room.bytes - before : 0.0;
+    if (bytes <= left) return grant();
+    const auto gib = memoryLimitGiBPair(bytes, left);
+    std::ostringstream besides;
+    // Needs below a megabyte change no figure worth naming.
+    if (before >= 1024.0 * 1024.0) besides << " beside the " << memoryLimitGiB(before) << " GiB its other needs take";
+    ZUR_THROW(what << " needs " << gib.first << " GiB for " << count << " values, more than the " << gib.second
+                   << " GiB this process may use ("
+                   << (room.source.empty() ? std::string("nothing says how much") : room.source) << ")"
+                   << besides.str());
+}
+
+MemoryLimit::Scope::Scope() {
+    // The thread-local data of this library (the scope's pointer) and of the
+    // C++ runtime (its exception state) are made now, before the needs are
+    // allocated: made later, when the memory may have run out, their failure
+    // ends the process instead of raising an error.
+    // (A pure function: its value is kept so that the call is made.)
+    memoryLimitExceptionState = std::uncaught_exceptions();
+    if (memoryLimitScope) return;
+    counting_ = true;
+    memoryLimitScope = this;
+}
+
+MemoryLimit::Scope::~Scope() {
+    if (counting_) memoryLimitScope = nullptr;
 }
 
 }  // namespace Utilities

@@ -46,10 +46,40 @@ public:
     // that a product of sizes cannot wrap around.
     static void require(double count, double bytesPerValue, const std::string& what);
     static void require(double count, double bytesPerValue, const std::string& what, const Sources& sources);
+    // The same for `bytes` of address space that are mapped rather than
+    // filled (thread stacks): checked alike, but not logged as an estimate
+    // of the memory held.
+    static void requireAddressSpace(double bytes, const std::string& what);
+
+    // While a Scope lives on a thread, the needs asked for there are checked
+    // together, as one computation holds them at once: each against the room
+    // measured at the scope's first large need, less all needs asked for in
+    // the scope before it. A scope opened inside another leaves the count to
+    // the outer one.
+    class Scope {
+    public:
+        Scope();
+        ~Scope();
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+        // The bytes asked for in the scope so far.
+        double held() const { return held_; }
+
+    private:
+        friend class MemoryLimit;
+        bool counting_ = false;
+        bool measured_ = false;
+        double held_ = 0.0;
+        Room room_;
+    };
+
     // What a heap block asked for with `bytes` bytes occupies, the
     // allocator's own header and rounding included: what many small blocks
     // (one per path) cost beside their contents.
     static double heapBlockBytes(double bytes);
+
+private:
+    static void check_(double bytes, double count, const std::string& what, const Sources& sources);
 };
 
 }  // namespace Utilities

@@ -216,5 +216,42 @@ TEST(MemoryLimit, TakesTheAddressSpaceLimitLessWhatTheProcessMaps) {
     EXPECT_EQ(tight.source, source.str());
 }
 
+// Needs of one computation are held at once: inside a scope each is checked
+// with those asked for before it, against the room of the scope's start (2
+// GiB here, from a fake MemAvailable that the needs do not lower). Outside a
+// scope, and in a scope opened inside another, each need alone.
+TEST(MemoryLimit, NeedsAskedForInOneScopeAreCheckedTogether) {
+    FakeSystem system;
+    TessrinTest::writeAll(system.sources.meminfo, "MemAvailable: 2097152 kB\n");
+    const auto need = [&system](double gib, const char* what) {
+        MemoryLimit::require(gib * kGiB, 1.0, what, system.sources);
+    };
+    // Each of 0.9, 0.9 and 0.3 GiB fits alone.
+    EXPECT_NO_THROW((need(0.9, "a"), need(0.9, "b"), need(0.3, "c")));
+    {
+        const MemoryLimit::Scope pricing;
+        need(0.9, "the averages");
+        {
+            const MemoryLimit::Scope inner;  // counted by the outer scope
+            need(0.9, "the path state");
+        }
+        EXPECT_EQ(pricing.held(), 1.8 * kGiB);
+        const std::string refused = TessrinTest::quietErrorOf([&] { need(0.3, "the values"); });
+        EXPECT_EQ(refused.rfind("Exception the values needs 0.3 GiB for ", 0), 0u) << refused;
+        EXPECT_NE(refused.find(" values, more than the 0.2 GiB this process may use (the memory available on this "
+                               "machine) beside the 1.8 GiB its other needs take: "),
+                  std::string::npos)
+            << refused;
+        // What fits beside the others still passes.
+        EXPECT_NO_THROW(need(0.1, "a scratch row"));
+    }
+    EXPECT_NO_THROW(need(0.3, "after the pricing"));
+    // Small needs add up too: a thousand of 16 MiB each exceed 2 GiB together.
+    const MemoryLimit::Scope many;
+    EXPECT_RAISES_STARTING(
+        for (int i = 0; i < 1000; ++i) MemoryLimit::require(16.0 * 1024 * 1024, 1.0, "a block", system.sources),
+        "Exception a block needs 0.0156");
+}
+
 }  // namespace MemoryLimitTestUnit
 }  // namespace

@@ -72,6 +72,12 @@ def local_vol_sensitivities(tmp_path):
     return with_threads(lv.call_data(0.2, request, 1000))
 
 
+def local_vol_worst_of(tmp_path):
+    """The worst-of on three names, one quanto, with delta, gamma and vega:
+    eleven scenarios on common paths, each with its own payoff."""
+    return with_threads(lv.named_data(["A", "B", "Q"]))
+
+
 def local_vol_steps(tmp_path):
     return with_threads(room.local_vol_steps(tmp_path))
 
@@ -128,11 +134,13 @@ def sanitized():
     (heston, "mcParam.numberOfSimulations", [100000, 200000, 400000]),
     (asian, "mcParam.numberOfSimulations", [100000, 200000, 400000]),
     (local_vol_sensitivities, "mcParam.numberOfSimulations", [100000, 200000, 400000]),
+    (local_vol_worst_of, "mcParam.numberOfSimulations", [25000, 50000, 100000]),
     (local_vol_steps, "mcParam.numberOfTimeStepsPerYear", [2000, 4000, 8000]),
     (american_put("flat"), "nTimeStepsPerYear", [10000, 20000, 40000]),
     (american_put("smile"), "nTimeStepsPerYear", [1250, 2500, 5000]),
     (callable_bond, "nTimeStepsPerYear", [250, 500, 1000]),
 ], ids=["Heston paths", "Asian risk-control paths", "local-volatility paths with sensitivities",
+        "local-volatility worst-of of three names with sensitivities",
         "local-volatility time steps", "PDE time steps on a flat surface", "PDE time steps on a smile",
         "callable-bond PDE time steps"])
 def test_estimates_are_the_memory_held(tmp_path, make, size, sizes):
@@ -145,3 +153,74 @@ def test_estimates_are_the_memory_held(tmp_path, make, size, sizes):
         assert grown > 16 * 2 ** 20, (grown, estimated)  # well above the noise of the allocator
         assert abs(estimated / grown - 1.0) <= 0.15, "estimated %.1f MB, held %.1f MB more" % (
             estimated / 2 ** 20, grown / 2 ** 20)
+
+
+# Loads the pricing data, sets one size, allows the process a quarter of a
+# GiB more address space than it maps, and prices; prints the outcome on one
+# line.
+LIMITED_CHILD = r"""
+import resource, sys
+sys.path[:0] = %r
+import tessrin_swig as ts
+data = ts.BasePricingData.load(sys.argv[1])
+owner = data.param
+for name in sys.argv[2].split(".")[:-1]:
+    owner = getattr(owner, name)
+setattr(owner, sys.argv[2].split(".")[-1], int(sys.argv[3]))
+mapped = int(open("/proc/self/statm").read().split()[0]) * resource.getpagesize()
+resource.setrlimit(resource.RLIMIT_AS, (mapped + 2 ** 28, resource.getrlimit(resource.RLIMIT_AS)[1]))
+try:
+    ts.BasePricer.price(data)
+    print("PRICED")
+except RuntimeError as e:
+    print("ERROR " + str(e).replace("\n", " "))
+"""
+
+REFUSED = re.compile(r"^ERROR Exception \w+: .* needs [0-9.e+]+ GiB for [0-9.e+]+ values, more than the [0-9.e+]+ "
+                     r"GiB this process may use \(the address-space limit of [0-9.e+]+ GiB less the [0-9.e+]+ GiB "
+                     r"the process maps\)( beside the [0-9.e+]+ GiB its other needs take)?: ")
+OUT_OF_MEMORY = "ERROR Out of memory: an allocation failed (std::bad_alloc); "
+
+
+def few_steps(make):
+    """Paths on the coarsest grid: the memory of many paths for little work."""
+    def fewer(tmp_path):
+        data = make(tmp_path)
+        data.param.mcParam.numberOfTimeStepsPerYear = 10
+        return data
+    return fewer
+
+
+@pytest.mark.skipif(not os.path.exists("/proc/self/clear_refs"), reason="needs Linux's resettable peak memory")
+@pytest.mark.skipif(sanitized(), reason="the address sanitizer maps its shadow memory beyond any such limit")
+@pytest.mark.parametrize("make, size, pilot", [
+    (few_steps(heston), "mcParam.numberOfSimulations", 50000),
+    (asian, "mcParam.numberOfSimulations", 50000),
+    (few_steps(local_vol_worst_of), "mcParam.numberOfSimulations", 20000),
+    (american_put("flat"), "nTimeStepsPerYear", 10000),
+    (callable_bond, "nTimeStepsPerYear", 250),
+], ids=["Heston", "Asian risk control", "local-volatility worst-of with sensitivities", "local-volatility PDE",
+        "callable-bond PDE"])
+def test_under_an_address_space_limit_every_pricer_prices_or_refuses_by_name(tmp_path, make, size, pilot):
+    """Sizes whose estimate is half, once and twice the quarter GiB the
+    child may still map: each prices, is refused by its memory check, or ends
+    in the library's out-of-memory error; none is killed (by a signal, or
+    with status 127 for thread-local data that could not be made)."""
+    data = make(tmp_path)
+    per_unit = measured(tmp_path, data, size, [pilot])[0][1] / pilot
+    path = str(tmp_path / "limited.json")
+    ts.BasePricingData.save(path, data)
+    script = tmp_path / "limited.py"
+    script.write_text(LIMITED_CHILD % ([HERE] + [p for p in sys.path if p],))
+    outcomes = []
+    for share in (0.5, 1.0, 2.0):
+        n = int(share * 2 ** 28 / per_unit)
+        run = subprocess.run([sys.executable, str(script), path, size, str(n)], capture_output=True, text=True,
+                             cwd=str(tmp_path), timeout=300)
+        assert run.returncode == 0, (n, run.returncode, run.stderr[-2000:])
+        outcome = run.stdout.strip().splitlines()[-1]
+        assert outcome == "PRICED" or REFUSED.match(outcome) or outcome.startswith(OUT_OF_MEMORY), (n, outcome)
+        outcomes.append(outcome)
+    # Half the room prices; twice the room is refused before it starts.
+    assert outcomes[0] == "PRICED", outcomes[0]
+    assert REFUSED.match(outcomes[2]), outcomes[2]

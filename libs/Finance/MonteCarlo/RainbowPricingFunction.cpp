@@ -109,6 +109,22 @@ std::vector<double> rainbowValuationDaySpots(const RainbowUnderlyingSpec& u, con
     return spots;
 }
 
+// The most of the barriers' distinct level ranges that hold one level. Equal
+// ranges count once: they are the alternatives of one event (a memory chain
+// keeps one of them active; a path that missed coupons holds more, and such
+// paths are few).
+std::size_t rainbowMostOverlappingRanges(const std::vector<const RainbowBarrierSpec*>& barriers) {
+    std::set<std::pair<double, double> > ranges;
+    for (const RainbowBarrierSpec* b : barriers) ranges.emplace(b->lowerLevel_, b->upperLevel_);
+    std::size_t most = 0;
+    for (const auto& a : ranges) {
+        std::size_t holding = 0;
+        for (const auto& b : ranges) holding += b.first <= a.first && a.first <= b.second ? 1 : 0;
+        most = std::max(most, holding);
+    }
+    return most;
+}
+
 }  // namespace
 
 const std::vector<RainbowPricingFunction::CashFlow>& RainbowPricingFunction::pathCashflows(std::size_t path) const {
@@ -220,10 +236,7 @@ void RainbowPricingFunction::initialize(const Matrix& state, const Numerics::Gri
         if (node == notOnGrid) ZUR_THROW("Error could not find future cash flow date in time grid");
         known.push_back(CashFlow{0, static_cast<std::uint64_t>(node), k.second});
     }
-    // Per-path lists only once some path keeps a cash flow for later: a
-    // product that pays everything when it books it never needs them.
     pathCashflows_.clear();
-    if (!known.empty()) pathCashflows_.assign(paths, known);
     dueAt_.assign(timeGrid.size(), 0);
     for (const CashFlow& c : known)
         if (c.payIndex < dueAt_.size()) dueAt_[c.payIndex] += paths;
@@ -235,6 +248,14 @@ void RainbowPricingFunction::initialize(const Matrix& state, const Numerics::Gri
         processOf[id.first] = p;
     }
     const std::size_t udlCount = s.udls_.size();
+    // The aggregators keep their values per path from their making on:
+    // checked before they are made, the other values below.
+    const double aggregates = aggregateValuesPerPath_();
+    if (aggregates > 0.0)
+        Utilities::MemoryLimit::require(static_cast<double>(paths), sizeof(double) * aggregates,
+                                        "RainbowPricingFunction: " + s.getObjectId() + ": the aggregates of " +
+                                            std::to_string(paths) + " paths (numberOfSimulations) for " +
+                                            std::to_string(udlCount) + " underlyings");
     aggregators_.clear();
     udlStateOffsets_.assign(udlCount, {});
     udlDescriptions_.assign(udlCount, {});
@@ -283,6 +304,9 @@ void RainbowPricingFunction::initialize(const Matrix& state, const Numerics::Gri
                                         std::to_string(paths) + " paths (numberOfSimulations) for " +
                                         std::to_string(udlCount) + " underlyings and " +
                                         std::to_string(barrierCount) + " barriers");
+    // Per-path lists only once some path keeps a cash flow for later: a
+    // product that pays everything when it books it never needs them.
+    if (!known.empty()) pathCashflows_.assign(paths, known);
 
     // Slices of the paid cash flows by date.
     cashflowBuckets_.clear();
@@ -379,11 +403,28 @@ double RainbowPricingFunction::bytesPerPath_(std::size_t knownFlows) const {
     // where a barrier is watched continuously) and the paid cash flows by date.
     double values = 1.0 + udls + static_cast<double>(cashflowDates_.size());
     if (draws) values += 2.0 * udls + (baseFunction_ ? 0.0 : 1.0);
-    // The aggregators' values: an aggregate over time (with a scratch row
-    // from its second date on) and, from a reference date after the
-    // valuation date on, a reference per member or per basket (earlier ones
-    // are the same on every path).
-    for (const auto& u : s.udls_) {
+    // Two rows of barrier flags, one bit per barrier in whole words.
+    const double words = std::ceil(static_cast<double>(s.barriers_.size()) / 64.0);
+    double bytes = sizeof(double) * values + 2.0 * sizeof(std::uint64_t) * words;
+    // A list of the cash flows each path keeps for later: those known before
+    // the valuation date, on every path, and those booked at a barrier that
+    // pays after it, in a block of its own that keeps the room of the most
+    // flows the path ever held at once.
+    const std::size_t pending = mostDeferredFlowsAtOnce_();
+    if (knownFlows == 0 && pending == 0) return bytes;
+    bytes += sizeof(std::vector<CashFlow>);
+    // The list starts as large as the known flows and doubles when full.
+    std::size_t capacity = std::max<std::size_t>(knownFlows, 1);
+    while (capacity < knownFlows + pending) capacity *= 2;
+    return bytes + Utilities::MemoryLimit::heapBlockBytes(static_cast<double>(capacity * sizeof(CashFlow)));
+}
+
+double RainbowPricingFunction::aggregateValuesPerPath_() const {
+    // An aggregate over time (with a scratch row from its second date on)
+    // and, from a reference date after the valuation date on, a reference
+    // per member or per basket (earlier ones are the same on every path).
+    double values = 0.0;
+    for (const auto& u : spec_->udls_) {
         if (u->timeAggType_ != RainbowUnderlyingSpec::TimeAggregationType::None)
             values += std::count_if(u->fixingDates_.begin(), u->fixingDates_.end(),
                                     [this](const boost::posix_time::ptime& d) { return d > valDate_; }) > 1
@@ -395,21 +436,36 @@ double RainbowPricingFunction::bytesPerPath_(std::size_t knownFlows) const {
                       ? static_cast<double>(u->basket_.size())
                       : 2.0;
     }
-    // Two rows of barrier flags, one bit per barrier in whole words.
-    const double words = std::ceil(static_cast<double>(s.barriers_.size()) / 64.0);
-    double bytes = sizeof(double) * values + 2.0 * sizeof(std::uint64_t) * words;
-    // A list of the cash flows each path keeps for later: those known before
-    // the valuation date, on every path, and those booked at a barrier that
-    // pays after it, in a block of their own on the paths that hit it.
-    bool deferred = false;
-    for (std::size_t b = 0; b < payIndices_.size(); ++b) {
-        const long first = observationIndices_[b].empty() ? startIndices_[b] : observationIndices_[b].front();
-        deferred = deferred || payIndices_[b] > first;
+    return values;
+}
+
+std::size_t RainbowPricingFunction::mostDeferredFlowsAtOnce_() const {
+    // A barrier with a payoff books at most one flow (on a hit or at the end
+    // of its window), from its first date on, kept until its pay index.
+    // Barriers tested once, at one node, on one underlying and without a
+    // payoff for no hit are hit together only where their ranges overlap:
+    // an estimate of the flows a path keeps, not a bound.
+    const RainbowSpecification& s = *spec_;
+    std::size_t most = 0;
+    for (std::size_t t = 0; t < timeGrid_.size(); ++t) {
+        std::size_t pending = 0;
+        std::map<std::pair<long, std::size_t>, std::vector<const RainbowBarrierSpec*> > once;
+        for (std::size_t b = 0; b < payIndices_.size(); ++b) {
+            const RainbowBarrierSpec& bar = *s.barriers_[b];
+            // A window open before the valuation date books from node 0 on.
+            const long first =
+                std::max(0L, observationIndices_[b].empty() ? startIndices_[b] : observationIndices_[b].front());
+            const long node = static_cast<long>(t);
+            if (!(bar.hitPayoff_ || bar.noHitPayoff_) || node < first || node >= payIndices_[b]) continue;
+            if (observationIndices_[b].size() == 1 && !bar.noHitPayoff_)
+                once[{first, bar.tUdlId_}].push_back(&bar);
+            else
+                ++pending;
+        }
+        for (const auto& group : once) pending += rainbowMostOverlappingRanges(group.second);
+        most = std::max(most, pending);
     }
-    if (knownFlows > 0 || deferred) bytes += sizeof(std::vector<CashFlow>);
-    if (knownFlows > 0)
-        bytes += Utilities::MemoryLimit::heapBlockBytes(static_cast<double>(knownFlows * sizeof(CashFlow)));
-    return bytes;
+    return most;
 }
 
 void RainbowPricingFunction::buildSchedule_() {

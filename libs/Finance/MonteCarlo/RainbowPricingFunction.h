@@ -102,6 +102,11 @@ private:
     // What every path costs once set up, with knownFlows cash flows known
     // before the valuation date; read after the schedule is built.
     double bytesPerPath_(std::size_t knownFlows) const;
+    // Doubles per path that the aggregators keep.
+    double aggregateValuesPerPath_() const;
+    // The most flows booked at barriers that pay later that one path can
+    // hold at one node.
+    std::size_t mostDeferredFlowsAtOnce_() const;
 
     std::shared_ptr<const RainbowSpecification> spec_;
     std::vector<std::shared_ptr<RainbowUnderlyingAggregator> > aggregators_;

@@ -91,12 +91,17 @@ public:
         m.resize(rows, cols, false);
     }
 
-    // Takes over the storage of m (which is left empty).
-    void give(Matrix& m) {
+    // Takes over the storage of m (which is left empty), unless keeping it
+    // would itself need memory that is not there: m then keeps it.
+    void give(Matrix& m) noexcept {
         const std::size_t bytes = m.data().size() * sizeof(double);
         if (bytes < kSmallest || bytes > kLimit) return;
         std::lock_guard<std::mutex> lock(mutex_);
-        kept_.emplace_back();
+        try {
+            kept_.emplace_back();
+        } catch (...) {
+            return;
+        }
         kept_.back().swap(m);
         bytes_ += bytes;
         while (bytes_ > kLimit) {
@@ -374,6 +379,10 @@ PathGenerator::PathGenerator(const std::vector<Scenario>& scenarios, const std::
     simDateIndex_ = -1;
     for (std::size_t t = 0; t < nThr; ++t) jobs_.push_back(std::make_shared<stepSingleJob_>(this, &stateA_, t));
     workers_ = pathGeneratorWorkerCount(nThr);
+    Utilities::MemoryLimit::requireAddressSpace(
+        static_cast<double>(workers_ - 1) * Numerics::ThreadParallelization::threadAddressSpace(),
+        "PathGenerator: the stacks of " + std::to_string(workers_ - 1) + " worker threads (maxNumThreads " +
+            std::to_string(nThr) + ")");
     for (std::size_t w = 0; w < workers_; ++w)
         workerJobs_.push_back(std::make_shared<PathGeneratorShareGroup>(&jobs_, w, workers_));
     threadPool_ = Numerics::ThreadParallelization::lease(workers_ - 1);

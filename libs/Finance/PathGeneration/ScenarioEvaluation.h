@@ -20,8 +20,11 @@ namespace PathGeneration {
 // PathGenerator::evaluate gives them. Simulation times that hold one time
 // only (the product reads nothing after its valuation date) leave nothing
 // random: each scenario then starts one path at that time and takes no step,
-// so every mean is that path's value and every variance exactly 0. More
-// times are simulated by a PathGenerator over the scenarios with param.
+// so every mean is that path's value and every variance exactly 0; each
+// function gets its scenario's processes (setScenarioProcesses) before it is
+// initialised, and the processes are left set on a grid of a few days from
+// that time, as a generator leaves them on its own. More times are simulated
+// by a PathGenerator over the scenarios with param.
 void evaluateScenarios(std::vector<double>& values, Numerics::LinearAlgebra::Matrix& moments,
                        const std::vector<Scenario>& scenarios, const std::vector<double>& simTimes,
                        const PathGeneratorParameter& param,

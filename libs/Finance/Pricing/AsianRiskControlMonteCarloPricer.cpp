@@ -19,6 +19,7 @@
 #include "Finance/PathGeneration/PathGenerator.h"
 #include "Finance/PathGeneration/Scenario.h"
 #include "Finance/Pricing/AsianRiskControlPricingData.h"
+#include "Finance/Pricing/LocalVolMonteCarloPricingData.h"
 #include "Finance/Pricing/MarketDataManager.h"
 #include "Finance/Pricing/ParameterManager.h"
 #include "Finance/Pricing/StochasticVolMonteCarloPricer.h"
@@ -219,7 +220,8 @@ void AsianRiskControlMonteCarloPricer::price(PricingResults& results, const ptim
     ZUR_REQUIRE(qtoCorr >= -1.0 && qtoCorr <= 1.0, "qtoCorr lies outside [-1, 1]: " << qtoCorr);
     if (model) StochasticVolMonteCarloPricer::checkHestonModel(model, "AsianRiskControlMonteCarloPricer");
     const std::uint64_t N = param.mcParam.numberOfSimulations;
-    ZUR_REQUIRE(N > 0, "numberOfSimulations is 0: no path to average a price over.");
+    // One path has no standard error: refused as the other Monte Carlo pricers do.
+    LocalVolMonteCarloPricingData::checkPaths(N);
     const ptime& expiry = spec->getExpiry();
     ZUR_REQUIRE(expiry > valDate, "The expiry " << boost::posix_time::to_iso_extended_string(expiry)
                                                 << " of " << spec->getObjectId()
@@ -272,8 +274,10 @@ void AsianRiskControlMonteCarloPricer::price(PricingResults& results, const ptim
         scenario.processes.push_back(buehler.getDiscretizedProcess(vol->getForwardCurve()));
     }
     // Every path keeps four values and a buffer of m - 1 squared returns in
-    // a heap block of its own; refused before the simulation rather than
-    // after days of it.
+    // a heap block of its own, beside the path generator's state; refused
+    // before the simulation rather than after days of it. Both are held at
+    // once and checked together.
+    const Utilities::MemoryLimit::Scope needs;
     Utilities::MemoryLimit::require(
         static_cast<double>(N),
         4.0 * sizeof(double) + sizeof(RiskControlStrategy::Buffer) +
@@ -349,7 +353,7 @@ void AsianRiskControlMonteCarloPricer::price(PricingResults& results, const ptim
     const double mean = total / n;
     double squares = 0.0;
     for (std::size_t p = 0; p < paths; ++p) squares += (sums[p] - mean) * (sums[p] - mean);
-    const double variance = paths > 1 ? squares / (n - 1.0) : 0.0;
+    const double variance = squares / (n - 1.0);
     const PricingResults::ValueError value(mean, std::sqrt(variance / n));
     results.set(PricingResults::PRICE, "", "", value);
     results.set(PricingResults::CLEAN_PRICE, "", "", value);

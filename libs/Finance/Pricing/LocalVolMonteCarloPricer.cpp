@@ -28,6 +28,7 @@
 #include "Numerics/LinearAlgebra/Matrix.h"
 #include "Utilities/Exception.h"
 #include "Utilities/Log.h"
+#include "Utilities/MemoryLimit.h"
 
 namespace Zureduzad {
 namespace Finance {
@@ -300,6 +301,9 @@ void LocalVolMonteCarloPricer::price(PricingResults& results, const ptime& valDa
     ZUR_REQUIRE(correlationModel, "LocalVolMonteCarloPricer::price(): the correlation model must not be null!");
     LocalVolMonteCarloPricingData::checkPaths(param.mcParam.numberOfSimulations);
     LocalVolMonteCarloPricingData::checkQuantoInputs(qtoCorrs, fxVols, vols.size());
+    // The path generator, the payoffs and their scenarios hold their memory
+    // at once: every need is checked with the others.
+    const Utilities::MemoryLimit::Scope needs;
     ZUR_LOG(DEBUG) << "Start pricing Rainbow with local vol" << spec->getObjectId()
                    << ", basket dimension: " << vols.size();
     const LocalVolScenarioMarket market =

@@ -19,6 +19,7 @@
 #include "Finance/Pricing/StochasticVolMonteCarloPricingData.h"
 #include "Utilities/Exception.h"
 #include "Utilities/Log.h"
+#include "Utilities/MemoryLimit.h"
 
 namespace Zureduzad {
 namespace Finance {
@@ -156,6 +157,9 @@ void StochasticVolMonteCarloPricer::price(PricingResults& results, const Models&
                                                                     << vols.size() << " volatility surfaces and "
                                                                     << models.size() << " models");
     LocalVolMonteCarloPricingData::checkQuantoInputs(qtoCorrs, fxVols, n);
+    // The path generator and the payoff hold their memory at once: every
+    // need is checked with the others.
+    const Utilities::MemoryLimit::Scope needs;
 
     PathGeneration::Scenario scenario;
     scenario.name = "base";

@@ -1,12 +1,15 @@
 #include "Numerics/ThreadParallelization/ThreadParallelization.h"
 
 #include <sched.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <exception>
 #include <fstream>
 #include <pthread.h>
 #include <sstream>
+#include <system_error>
 
 #include "Utilities/ControlGroups.h"
 #include "Utilities/Exception.h"
@@ -84,6 +87,10 @@ unsigned threadPoolCpuQuotaProcessors() {
     return limit;
 }
 
+// Read by every worker when it starts (a thread-local of this library, read
+// through the C++ runtime's own): both are made then.
+thread_local volatile int threadPoolExceptionState = 0;
+
 unsigned threadPoolForkGeneration() { return gThreadPoolForkGeneration.load(std::memory_order_acquire); }
 
 // The idle pools of the process. Never destroyed, so that pools released
@@ -114,19 +121,21 @@ public:
         return found;
     }
 
-    // Keeps an idle pool, unless the store holds enough idle workers; a
-    // pool not kept ends here, outside the lock.
-    void give(std::unique_ptr<ThreadParallelization> pool) {
+    // Keeps an idle pool, unless the store holds enough idle workers or
+    // has no memory left to note it; a pool not kept ends here, outside the
+    // lock. Called while a failed computation unwinds, so it never raises.
+    void give(std::unique_ptr<ThreadParallelization> pool) noexcept {
         std::vector<std::unique_ptr<ThreadParallelization> > stale;
         if (pool->numberOfThreads() == 0 || !pool->workersAlive()) return;
         std::lock_guard<std::mutex> lock(mutex_);
         stale = dropStale_();
-        if (idleWorkers_ + pool->numberOfThreads() > limit_) {
-            stale.push_back(std::move(pool));
+        if (idleWorkers_ + pool->numberOfThreads() > limit_) return;
+        try {
+            idle_.push_back(std::move(pool));
+        } catch (...) {
             return;
         }
-        idleWorkers_ += pool->numberOfThreads();
-        idle_.push_back(std::move(pool));
+        idleWorkers_ += idle_.back()->numberOfThreads();
     }
 
     // Fork handlers: the lock is held across the fork, so that the child
@@ -194,11 +203,29 @@ ThreadParallelization::ThreadParallelization(unsigned long n) : n_(n), forkGener
     threads_.reserve(n);
     try {
         for (unsigned long i = 0; i < n; ++i) threads_.emplace_back(Worker_(this, i));
-    } catch (...) {
+    } catch (const std::system_error& e) {
         // Threads already started must not outlive a pool that failed to build.
+        const std::size_t started = threads_.size();
+        stopAll_();
+        ZUR_THROW("Error could not start worker thread " << started + 1 << " of " << n << " ("
+                                                         << e.what() << "): the system has no room for its stack");
+    } catch (...) {
         stopAll_();
         throw;
     }
+}
+
+double ThreadParallelization::threadAddressSpace() {
+    // The stack every new thread maps, its guard page, and a megabyte for its
+    // thread-local data and bookkeeping.
+    std::size_t stack = 8u << 20;
+    pthread_attr_t attr;
+    if (::pthread_getattr_default_np(&attr) == 0) {
+        std::size_t size = 0;
+        if (::pthread_attr_getstacksize(&attr, &size) == 0 && size > 0) stack = size;
+        ::pthread_attr_destroy(&attr);
+    }
+    return static_cast<double>(stack) + static_cast<double>(::sysconf(_SC_PAGESIZE)) + 1024.0 * 1024.0;
 }
 
 ThreadParallelization::~ThreadParallelization() {
@@ -297,6 +324,12 @@ void ThreadParallelization::wait() {
 }
 
 void ThreadParallelization::Worker_::operator()() const {
+    // The library's thread-local data is made now, while the room counted
+    // for the thread is there, rather than at the first job that reads it
+    // (a failure to make it ends the process).
+    // The exception state of the C++ runtime is such data too, made at the
+    // first error the thread raises.
+    threadPoolExceptionState = std::uncaught_exceptions();
     Slot& slot = *pool_->slots_[i_];
     for (;;) {
         await_(slot, [&slot] { return slot.job.load() != nullptr || slot.stop.load(); });

@@ -48,6 +48,10 @@ public:
     static unsigned processorsOfCpuMax(const std::string& text);
     static unsigned processorsOfCfsQuota(long long quota, long long period);
 
+    // The address space one more worker thread takes: its stack (the
+    // process's default size), guard page and thread-local data.
+    static double threadAddressSpace();
+
     // Time for which a waiting thread polls its slot before it goes to sleep.
     static const int spinMicroseconds_ = 50;
 

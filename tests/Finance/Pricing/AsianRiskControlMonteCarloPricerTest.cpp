@@ -237,6 +237,9 @@ TEST(AsianRiskControlMonteCarloPricer, RefusesInputItCannotPrice) {
          "Exception qtoCorr lies outside [-1, 1]: 5"},
         {"no paths", [](AsianRiskControlPricingData& d) { d.param = mcParameter(0); },
          "Exception numberOfSimulations is 0: no path to average a price over."},
+        // One path gave the price with a standard error of 0.
+        {"one path", [](AsianRiskControlPricingData& d) { d.param = mcParameter(1); },
+         "Exception numberOfSimulations is 1: one path has no standard error; at least 2 paths are needed."},
         {"an index level left unset", [](AsianRiskControlPricingData& d) { d.currentRCI = 0.0; },
          "Exception currentRCI must be the index's positive current level, is 0"},
         {"a weight that is no number", [](AsianRiskControlPricingData& d) { d.lastWeight = INFINITY; },

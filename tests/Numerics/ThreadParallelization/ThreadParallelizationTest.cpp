@@ -1,10 +1,14 @@
 #include <sched.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <ctime>
+#include <fstream>
 #include <random>
 #include <stdexcept>
+#include <string>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -390,6 +394,37 @@ TEST(ThreadParallelization, AForkedChildBuildsItsOwnWorkers) {
     EXPECT_EQ(code, 0);
     EXPECT_TRUE(held->workersAlive());
     EXPECT_TRUE(runsARound(*held));
+}
+
+// Under an address-space limit that leaves no room for a thread's stack, a
+// pool that cannot start its workers says so by name (the bare system error
+// said only "Resource temporarily unavailable"), joins those it started and
+// leaves the process working; the room counted for one thread covers its
+// stack.
+TEST(ThreadParallelization, AWorkerThatCannotStartIsNamed) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer maps its shadow memory beyond any such limit";
+#endif
+    EXPECT_GE(ThreadParallelization::threadAddressSpace(), 1024.0 * 1024.0);
+    const int code = TessrinTest::exitCodeOfChild([] {
+        std::ifstream statm("/proc/self/statm");
+        double pages = 0.0;
+        if (!(statm >> pages)) return 1;
+        struct rlimit limit;
+        if (::getrlimit(RLIMIT_AS, &limit) != 0) return 2;
+        // A quarter of one thread's room above what the process maps.
+        limit.rlim_cur = static_cast<rlim_t>(pages * static_cast<double>(::sysconf(_SC_PAGESIZE)) +
+                                             ThreadParallelization::threadAddressSpace() / 4.0);
+        if (::setrlimit(RLIMIT_AS, &limit) != 0) return 3;
+        // More threads than the stacks of ended threads that the system
+        // keeps for reuse.
+        const std::string error = TessrinTest::quietErrorOf([] { ThreadParallelization pool(64); });
+        if (error.rfind("Exception Error could not start worker thread ", 0) != 0) return 4;
+        if (error.find(" of 64 (") == std::string::npos) return 5;
+        if (error.find("): the system has no room for its stack: ") == std::string::npos) return 6;
+        return 0;
+    });
+    EXPECT_EQ(code, 0);
 }
 
 // A process that ends normally (static destructors and all) while its store
