@@ -1,9 +1,12 @@
 #include "Finance/Specification/CouponSchedule.h"
 
 #include <cmath>
+#include <limits>
 
 #include <boost/date_time/posix_time/posix_time.hpp>
 
+#include "Finance/Definition/FixingMap.h"
+#include "Finance/Definition/ValuationDateRule.h"
 #include "Utilities/Exception.h"
 #include "Utilities/Log.h"
 
@@ -70,10 +73,23 @@ double CouponSchedule::getAccrued(const ptime& valDate, double lastFixing) const
     return accrued;
 }
 
+double CouponSchedule::getDayFixing(const FixingMap* fixings, const ptime& valDate) const {
+    double fixing = std::numeric_limits<double>::quiet_NaN();
+    if (!fixings) return fixing;
+    for (const auto& c : coupons_) {
+        if (c.isFixedCoupon() || !ValuationDateRule::isOwed(c.paymentDate_, valDate) ||
+            !ValuationDateRule::isVisible(c.fixingDate_, valDate) || ValuationDateRule::isPast(c.fixingDate_, valDate))
+            continue;
+        const double value = fixings->getFixing(c.floatingFixingUdl_, c.fixingDate_);
+        if (!std::isnan(value)) fixing = value;
+    }
+    return fixing;
+}
+
 void CouponSchedule::getPaymentDates(std::vector<ptime>& dates, const ptime& valDate) const {
     dates.clear();
     for (const auto& c : coupons_)
-        if (c.paymentDate_ > valDate) dates.push_back(c.paymentDate_);
+        if (ValuationDateRule::isOwed(c.paymentDate_, valDate)) dates.push_back(c.paymentDate_);
 }
 
 void CouponSchedule::notionalSteps(std::vector<ptime>& dates, std::vector<double>& values, const ptime& valDate,
@@ -83,7 +99,7 @@ void CouponSchedule::notionalSteps(std::vector<ptime>& dates, std::vector<double
     for (std::size_t i = 0; i + 1 < coupons_.size(); ++i) {
         const auto& c = coupons_[i];
         const double next = coupons_[i + 1].amortizationFactor_;
-        if (c.paymentDate_ > valDate && c.amortizationFactor_ != next) {
+        if (ValuationDateRule::isOwed(c.paymentDate_, valDate) && c.amortizationFactor_ != next) {
             dates.push_back(c.paymentDate_);
             values.push_back(outstanding ? c.amortizationFactor_ : c.amortizationFactor_ - next);
         }

@@ -496,6 +496,38 @@ TEST(CallableBondPdeHullWhite, HighVarianceCallablesAgreeWithAnExactIntegrator) 
 // and above it from year 4: callable from year 1 it is called in year 4,
 // from year 6 in year 6, and from year 30 never. Before, the rate grid
 // refused the model ("... gives the state range 0.07 to 0.07 ...").
+// A fixed bond whose last coupon, accruing to the maturity, is paid `lag`
+// days after it, as a bond read from a file may be.
+class LatePaidBond : public F::CallableBondSpecification {
+public:
+    LatePaidBond(int periods, double coupon, int lag)
+        : F::CallableBondSpecification(*fixedBond(periods, coupon)) {
+        std::vector<F::CouponDescription> coupons = couponSchedule_.getCoupons();
+        const F::CouponDescription last = coupons.back();
+        coupons.back() = F::CouponDescription(last.getAccrualStart(), last.getAccruelEnd(),
+                                              last.getAccruelEnd() + boost::posix_time::hours(24 * lag),
+                                              last.getDayCounterType(), last.getFixedCoupon());
+        couponSchedule_ = F::CouponSchedule(coupons);
+    }
+};
+
+TEST(CallableBondPdeHullWhite, RedemptionIsDiscountedFromTheMaturityWhenTheLastCouponIsPaidLater) {
+    const auto curve = flatCurve(0.03);
+    const auto model = hullWhite(curve, 0.05, 0.0);
+    for (int lag : {0, 2, 30}) {
+        SCOPED_TRACE(lag);
+        const auto bond = std::make_shared<const LatePaidBond>(7, 0.04, lag);
+        ASSERT_EQ(bond->getCouponSchedule().back().getPaymentDate(),
+                  bond->getExpiry() + boost::posix_time::hours(24 * lag));
+        // Every flow discounted on the curve from its own date.
+        double exact = curve->value(kCbVal, bond->getExpiry());
+        for (const auto& c : bond->getCouponSchedule())
+            exact += c.getCashflowFixedCoupon() * curve->value(kCbVal, c.getPaymentDate());
+        EXPECT_NEAR(survivalPrice(bond, curve, model, 0.4, 0.0, cbParameter()), 100.0 * exact, 1e-8);
+        EXPECT_NEAR(migrationPrice(bond, curve, model, "A", noMigration(), 0.4, cbParameter()), 100.0 * exact, 1e-8);
+    }
+}
+
 TEST(CallableBondPdeHullWhite, ZeroVolatilityIsTheDeterministicLimit) {
     const ForwardPieces pieces{{5, 40}, {0.07, 0.03}};
     const auto curve = pieces.curve();

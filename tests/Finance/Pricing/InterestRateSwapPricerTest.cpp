@@ -387,6 +387,71 @@ TEST(InterestRateSwapCashFlowTable, OvernightFixingMissingInGraceIsEstimatedFrom
                   "Exception Fixing for udl ESTR, date " + boost::posix_time::to_iso_string(day(-1)) + " not provided");
 }
 
+// The rate fixing of the valuation day, at any time of that day: used when
+// given, forecast from the curve when not; a reset of an earlier day without
+// its fixing stays missing. Floating and overnight legs read it alike.
+TEST(InterestRateSwapCashFlowTable, FixingOfTheValuationDayIsUsedWhenGivenAndForecastWhenNot) {
+    const double r = 0.03, n = 1e6, spread = 0.002;
+    const auto flat = std::make_shared<F::DiscountCurve>("FLAT", kVal, r, F::DayCounter::Act365Fixed);
+    const F::DayCounter act360(F::DayCounter::Act360);
+    const auto at = [](int hours) { return kVal + boost::posix_time::hours(hours); };
+    const Schedule s = schedule(kVal, 2, 6);
+    // Simple Act/360 forward of the first rate period on the flat curve.
+    const double y0 = act360.yf(s.starts[0], s.ends[0]);
+    const double forward0 = (std::exp(r * F::DayCounter::yf_Act365Fixed(s.starts[0], s.ends[0])) - 1.0) / y0;
+    struct Case {
+        const char* name;
+        ptime reset, val;
+        std::shared_ptr<F::FixingMap> fixings;
+        double rate;  // of the first coupon, spread included
+    };
+    const Case cases[] = {
+        {"reset at V, fixing given", kVal, kVal, fixings("EUR6M", {kVal}, {0.05}), 0.05 + spread},
+        {"reset at V, none given", kVal, kVal, std::make_shared<F::FixingMap>(), forward0 + spread},
+        {"reset later in V's day, fixing given", at(11), kVal, fixings("EUR6M", {at(11)}, {0.05}), 0.05 + spread},
+        {"reset earlier in V's day, none given", kVal, at(17), std::make_shared<F::FixingMap>(), kNaN},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Pricer::CashFlowTable table;
+        Pricer::populateCashFlowTableFloat(table, c.val, flat, flat, nullptr, floatLeg(s, spread, n, {c.reset, s.starts[1]}),
+                                           c.fixings, boost::posix_time::hours(0), false, 0.0);
+        if (std::isnan(c.rate)) {
+            // Forecast from V on: the curve's forward over the rate period, seen at 17:00.
+            const double fwd = (flat->value(c.val, s.starts[0]) / flat->value(c.val, s.ends[0]) - 1.0) / y0;
+            EXPECT_NEAR(table[0].rate, fwd + spread, 1e-14);
+        } else {
+            EXPECT_NEAR(table[0].rate, c.rate, 1e-14);
+        }
+    }
+    // A fixing of the day before is no fixing of the valuation day: still missing.
+    EXPECT_RAISES(legValue(floatLeg(s, spread, n, {at(-24), s.starts[1]}), flat, flat,
+                           fixings("EUR6M", {kVal}, {0.05})),
+                  "Exception Fixing for udl EUR6M, date " + boost::posix_time::to_iso_string(at(-24)) +
+                      " not provided");
+
+    // Overnight: one week of daily rates from two days before V, paid at its
+    // end; the fixings of those two days are known, V's is given or not.
+    Dates resets, ends;
+    for (int k = -2; k < 5; ++k) {
+        resets.push_back(at(24 * k));
+        ends.push_back(at(24 * (k + 1)));
+    }
+    const auto ois = std::make_shared<F::IrOISLegSpecification>(
+        constant(n), F::IrOISLegSpecification::DailyDates{resets}, Dates{at(-48)}, Dates{at(120)},
+        F::IrOISLegSpecification::DailyDates{resets}, F::IrOISLegSpecification::DailyDates{ends}, Dates{at(120)},
+        F::Currency("EUR"), "ESTR", "ESTR", F::DayCounter::Act365Fixed, F::DayCounter::Act365Fixed, 0.0);
+    const double past = (1.0 + 0.031 / 365.0) * (1.0 + 0.032 / 365.0), df = std::exp(-r * 5.0 / 365.0);
+    EXPECT_NEAR(legValue(ois, flat, flat, fixings("ESTR", {at(-48), at(-24), kVal}, {0.031, 0.032, 0.05})),
+                n * (past * (1.0 + 0.05 / 365.0) * std::exp(4.0 * r / 365.0) - 1.0) * df, 1e-9 * n);
+    EXPECT_NEAR(legValue(ois, flat, flat, fixings("ESTR", {at(-48), at(-24)}, {0.031, 0.032})),
+                n * (past * std::exp(5.0 * r / 365.0) - 1.0) * df, 1e-9 * n);
+    // The fixing dates that matter on V take in a reset later in V's day.
+    std::set<ptime> seen;
+    floatLeg(s, 0.0, n, {at(11), s.starts[1]})->getFixingDates(seen, "EUR6M", kVal);
+    EXPECT_EQ(seen, (std::set<ptime>{at(11)}));
+}
+
 TEST(InterestRateSwapCashFlowTable, MissingInputsAreNamed) {
     const auto curve = humpedCurve();
     const Schedule s = schedule(kVal, 2, 6);
