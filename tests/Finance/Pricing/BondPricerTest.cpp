@@ -606,11 +606,15 @@ TEST(BondPricingData, FloaterReadsTheFixingOfTheValuationDayWhenGiven) {
             auto d = completeData(jlt);
             d->valDate = c.val;
             d->spec = frn;
-            d->discountCurve = flat("DSC", r, c.val);
-            d->fixingCurve = flat("FWD", fwd, c.val);
+            // Curves of the valuation day, from its start.
+            d->discountCurve = flat("DSC", r, kAnnual[1]);
+            d->fixingCurve = flat("FWD", fwd, kAnnual[1]);
             d->pastFixing = 0.01;
-            if (jlt) d->sc = std::make_shared<SurvivalCurve>("SC", c.val, std::vector<ptime>{at("2074-01-02")},
-                                                             std::vector<double>{0.0});
+            if (jlt) {
+                d->sc = std::make_shared<SurvivalCurve>("SC", c.val, std::vector<ptime>{at("2074-01-02")},
+                                                        std::vector<double>{0.0});
+                d->recoveryCurve = flatRecovery(0.4, c.val);
+            }
             if (c.withFixing) d->fixingMap_ = std::make_shared<FixingMap>(given);
             PricingResults res;
             BasePricer::price(res, d);

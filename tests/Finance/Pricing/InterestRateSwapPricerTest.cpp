@@ -540,14 +540,17 @@ TEST(InterestRateSwapPaymentDate, EveryFlowOnTheValuationDateCountsAsPaid) {
 // 15 January 2024 for two years, valued the day before, on and the day after
 // its payment date 15 January 2025, on a flat 2 % (continuous, Act/365)
 // curve seen from the valuation date; the coupon fixed on 15 July 2024 at
-// 3.7 %, the one fixed on 15 January 2025 at 3.8 % when valued after it.
-double receiverValue(const ptime& val) {
+// 3.7 %, the one fixed on 15 January 2025 at 3.8 % when valued after it (or
+// on that day, when `fixedOnTheDay`).
+double receiverValue(const ptime& val, bool fixedOnTheDay = false) {
     const auto curve = std::make_shared<F::DiscountCurve>("FLAT2", val, 0.02, F::DayCounter::Act365Fixed);
     const ptime start(date(2024, 1, 15));
     const auto fixed = fixedLeg(0.03, schedule(start, 2, 12), 1e6, F::DayCounter::Act365Fixed);
     const Schedule half = schedule(start, 4, 6);
     const auto floating = floatLeg(half, 0.001);
-    const auto past = fixings("EUR6M", {half.starts[1], half.starts[2]}, {0.037, 0.038});
+    const bool second = half.starts[2] < val || fixedOnTheDay;
+    const auto past = second ? fixings("EUR6M", {half.starts[1], half.starts[2]}, {0.037, 0.038})
+                             : fixings("EUR6M", {half.starts[1]}, {0.037});
     const auto zero = boost::posix_time::hours(0);
     return Pricer::price(val, curve, curve, nullptr, floating, past, zero, false, 0.0) -
            Pricer::price(val, curve, nullptr, nullptr, fixed, past, zero, false, 0.0);
@@ -574,6 +577,11 @@ TEST(InterestRateSwapPaymentDate, ReceiverSwapAroundItsPaymentDateAgreesWithQuan
     const auto P = [](int days) { return std::exp(-0.02 * days / 365.0); };
     const double floating = 1e6 * (1.0 - P(365)) + 1e6 * 0.001 * (181.0 / 360.0 * P(181) + 184.0 / 360.0 * P(365));
     EXPECT_NEAR(receiverValue(ptime(date(2025, 1, 15))), floating - 1e6 * 0.03 * P(365), 1e-6);
+    // With the fixing of the payment date stored, the coupon of 15 July 2025 pays it, as QuantLib
+    // reads a stored fixing of its evaluation date; the later coupon is forecast as before.
+    const double fixedThatDay = 1e6 * (0.038 + 0.001) * 181.0 / 360.0 * P(181) + 1e6 * (P(181) - P(365)) +
+                                1e6 * 0.001 * 184.0 / 360.0 * P(365);
+    EXPECT_NEAR(receiverValue(ptime(date(2025, 1, 15)), true), fixedThatDay - 1e6 * 0.03 * P(365), 1e-6);
 }
 
 // ---- resetting notionals ----
