@@ -424,6 +424,38 @@ TEST(CallableBondPdeHullWhite, FloatersPayTheirPeriodsGrowthOnEveryDayCounter) {
     }
 }
 
+// The floater's first coupon fixes on the valuation date: with the fixing of
+// that day given it pays it, without it the curve's forward (par at zero
+// volatility); a past fixing belongs to coupons fixed on earlier days.
+TEST(CallableBondPdeHullWhite, FloaterReadsTheFixingOfTheValuationDayWhenGiven) {
+    const auto curve = flatCurve(0.03);
+    const auto model = hullWhite(curve, 0.05, 0.0);
+    const auto floater = tenYearFloater(F::DayCounter::Act360);
+    const F::CouponDescription& first = floater->getCouponSchedule().front();
+    ASSERT_EQ(first.getFixingDate(), kCbVal);
+    const double df = curve->value(kCbVal, first.getPaymentDate());
+    const double fixing = 0.05;
+    // The forecast coupon is worth 1 - df; the fixed one pays accrual x fixing at its payment.
+    const double fixed = 100.0 + 100.0 * (first.getAccrualPeriod() * fixing * df - (1.0 - df));
+    for (const bool migration : {false, true}) {
+        SCOPED_TRACE(migration ? "migration" : "survival");
+        const auto priced = [&](double dayFixing) {
+            F::PricingResults results;
+            if (migration)
+                F::CallableBondPdePricer::price(results, kCbVal, floater, std::make_shared<const F::Rating>("R", kCbVal, "A"),
+                                                curve, model,
+                                                flatRecovery(0.4), noMigration(), F::PricingRequest(), cbParameter(),
+                                                0.01, dayFixing);
+            else
+                F::CallableBondPdePricer::price(results, kCbVal, floater, curve, model, flatRecovery(0.4),
+                                                flatHazard(0.0), F::PricingRequest(), cbParameter(), 0.01, dayFixing);
+            return results.getPrice();
+        };
+        EXPECT_NEAR(priced(fixing), fixed, 1e-8);
+        EXPECT_NEAR(priced(std::nan("")), 100.0, 1e-8);
+    }
+}
+
 // Annual coupons of `coupon` (Act365Fixed accrual) over `years` years,
 // callable at `callPrice` on the coupon dates from `callFrom` to `callTo` years.
 std::shared_ptr<const F::CallableBondSpecification> annualCallable(int years, double coupon, int callFrom, int callTo,
