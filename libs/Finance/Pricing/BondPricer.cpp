@@ -119,16 +119,19 @@ void BondPricer::priceImpl(PricingResults& results, const std::shared_ptr<const 
                 "BondPricer: the pricing data needs spec, param and pricingRequest.");
     const std::string& id = bond->spec->getObjectId();
     ZUR_LOG(INFO) << "Start bond pricing for " << id;
-    // A floating coupon that fixes on the valuation day reads the data's fixing of that day when it holds one.
-    const double dayFixing = bond->spec->getSchedule().getDayFixing(bond->fixingMap_.get(), bond->valDate);
+    // A floating coupon fixed on an earlier day reads the data's fixing of it when the data holds one, else
+    // the past fixing; one that fixes on the valuation day reads the fixing of that day when given.
+    const CouponSchedule& schedule = bond->spec->getSchedule();
+    const double pastFixing = schedule.getPastFixing(bond->fixingMap_.get(), bond->valDate, bond->pastFixing);
+    const double dayFixing = schedule.getDayFixing(bond->fixingMap_.get(), bond->valDate);
     if (bond->param->useJLT) {
         ZUR_LOG(INFO) << "Using JLT model";
-        price(results, bond->valDate, bond->spec, bond->discountCurve, bond->fixingCurve, bond->pastFixing, bond->sc,
+        price(results, bond->valDate, bond->spec, bond->discountCurve, bond->fixingCurve, pastFixing, bond->sc,
               bond->recoveryCurve, *bond->pricingRequest, dayFixing);
     } else {
         ZUR_LOG(INFO) << "Using simple discount model";
         price(results, bond->valDate, bond->spec, bond->discountCurve, *bond->pricingRequest, bond->fixingCurve,
-              bond->pastFixing, dayFixing);
+              pastFixing, dayFixing);
     }
     ZUR_LOG(INFO) << "Finsihed pricing bond " << id;
 }

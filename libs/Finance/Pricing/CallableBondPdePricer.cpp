@@ -319,16 +319,8 @@ void CallableBondPdePricer::priceImpl(PricingResults& results, const std::shared
     // takes its fixing from the data's past fixings when they hold it; one
     // fixing on the valuation day reads the fixing of that day when given.
     const double dayFixing = cb->spec->getSchedule().getDayFixing(cb->fixingMap_.get(), cb->valDate);
-    double pastFixing = cb->pastFixing;
-    if (cb->fixingMap_) {
-        for (const CouponDescription& c : cb->spec->getCouponSchedule()) {
-            if (c.getFixingUdl().empty() || !ValuationDateRule::isPast(c.getFixingDate(), cb->valDate) ||
-                !ValuationDateRule::isOwed(c.getPaymentDate(), cb->valDate))
-                continue;
-            const double fixing = cb->fixingMap_->getFixing(c.getFixingUdl(), c.getFixingDate());
-            if (std::isfinite(fixing)) pastFixing = fixing;
-        }
-    }
+    const double pastFixing =
+        cb->spec->getSchedule().getPastFixing(cb->fixingMap_.get(), cb->valDate, cb->pastFixing);
 
     if (cb->param->includeTransition)
         price(results, cb->valDate, cb->spec, cb->issuerRating, cb->riskfreeCurve, cb->model, cb->recovery,

@@ -73,17 +73,35 @@ double CouponSchedule::getAccrued(const ptime& valDate, double lastFixing) const
     return accrued;
 }
 
-double CouponSchedule::getDayFixing(const FixingMap* fixings, const ptime& valDate) const {
-    double fixing = std::numeric_limits<double>::quiet_NaN();
+namespace {
+
+// The last fixing in `fixings` of the owed floating coupons whose fixing date
+// `fixedBy` accepts; `fallback` when there is none.
+template <class Accept>
+double scheduleFixing(const std::vector<CouponDescription>& coupons, const FixingMap* fixings, const ptime& valDate,
+                      double fallback, Accept fixedBy) {
+    double fixing = fallback;
     if (!fixings) return fixing;
-    for (const auto& c : coupons_) {
-        if (c.isFixedCoupon() || !ValuationDateRule::isOwed(c.paymentDate_, valDate) ||
-            !ValuationDateRule::isVisible(c.fixingDate_, valDate) || ValuationDateRule::isPast(c.fixingDate_, valDate))
+    for (const auto& c : coupons) {
+        if (c.isFixedCoupon() || !ValuationDateRule::isOwed(c.getPaymentDate(), valDate) || !fixedBy(c.getFixingDate()))
             continue;
-        const double value = fixings->getFixing(c.floatingFixingUdl_, c.fixingDate_);
-        if (!std::isnan(value)) fixing = value;
+        const double value = fixings->getFixing(c.getFixingUdl(), c.getFixingDate());
+        if (std::isfinite(value)) fixing = value;
     }
     return fixing;
+}
+
+}  // namespace
+
+double CouponSchedule::getDayFixing(const FixingMap* fixings, const ptime& valDate) const {
+    return scheduleFixing(coupons_, fixings, valDate, std::numeric_limits<double>::quiet_NaN(), [&](const ptime& d) {
+        return ValuationDateRule::isVisible(d, valDate) && !ValuationDateRule::isPast(d, valDate);
+    });
+}
+
+double CouponSchedule::getPastFixing(const FixingMap* fixings, const ptime& valDate, double fallback) const {
+    return scheduleFixing(coupons_, fixings, valDate, fallback,
+                          [&](const ptime& d) { return ValuationDateRule::isPast(d, valDate); });
 }
 
 void CouponSchedule::getPaymentDates(std::vector<ptime>& dates, const ptime& valDate) const {

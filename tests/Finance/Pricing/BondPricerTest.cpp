@@ -569,8 +569,8 @@ TEST(BondPricingData, PricesThroughTheFrameworkInBothModels) {
 
 // A floater valued on the day its second coupon fixes (2024-07-01): the
 // fixing of that day, at any time of it, is used when the data holds it and
-// the curve forecasts the coupon when not, in both models; the past fixing
-// belongs to coupons fixed on earlier days only.
+// the curve forecasts the coupon when not, in both models. Valued the day
+// after, the coupon reads the data's fixing of it, else the past fixing.
 TEST(BondPricingData, FloaterReadsTheFixingOfTheValuationDayWhenGiven) {
     const double spread = 0.002, r = 0.03, fwd = 0.035;
     const auto frn = floatingBond(kAnnual, spread, {"EURIBOR"});
@@ -599,7 +599,10 @@ TEST(BondPricingData, FloaterReadsTheFixingOfTheValuationDayWhenGiven) {
                           {"at noon of the reset day, fixing given", kAnnual[1] + boost::posix_time::hours(12), true,
                            0.05},
                           {"at noon of the reset day, none given", kAnnual[1] + boost::posix_time::hours(12), false,
-                           forecast}};
+                           forecast},
+                          {"the day after, fixing given", kAnnual[1] + boost::posix_time::hours(24), true, 0.05},
+                          {"the day after, none given: the past fixing", kAnnual[1] + boost::posix_time::hours(24),
+                           false, 0.01}};
     for (const bool jlt : {false, true}) {
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(jlt ? "JLT, " : "simple, ") + c.name);
