@@ -63,7 +63,11 @@ namespace Zureduzad {
 namespace Finance {
 
 %nodefaultctor IrSwapLegSpecification;
-class IrSwapLegSpecification {};
+class IrSwapLegSpecification {
+public:
+    // Id of the rate underlying; empty for a fixed leg.
+    virtual std::string getUdlId() const;
+};
 %extend IrSwapLegSpecification {
     // The leg type by name: "FIXED", "FLOAT" or "OIS".
     std::string getType() const { return Zureduzad::Finance::IrLegType::toString($self->getType()); }
@@ -193,24 +197,30 @@ public:
     }
 }
 
-// A proxy of BaseSpecification only: the swap's pay and receive accessors
-// do not apply to three legs.
+// A proxy of BaseSpecification: the swap's pay and receive accessors do
+// not apply to three legs, so the basis swap names its own. The legs come
+// in the order of the C++ constructor, the received floating leg first, and
+// may be passed by name.
 %nodefaultctor InterestRateBasisSwapSpecification;
+%feature("kwargs") InterestRateBasisSwapSpecification::InterestRateBasisSwapSpecification;
 class InterestRateBasisSwapSpecification : public BaseSpecification {
 public:
     virtual std::string getClassName() const;
+    std::shared_ptr<const Zureduzad::Finance::IrFloatLegSpecification> getPayLeg() const;
+    std::shared_ptr<const Zureduzad::Finance::IrFloatLegSpecification> getReceiveLeg() const;
+    std::shared_ptr<const Zureduzad::Finance::IrFixedLegSpecification> getSpreadLeg() const;
 };
 %extend InterestRateBasisSwapSpecification {
     InterestRateBasisSwapSpecification(
         const std::string& id, const std::string& issuer, const std::string& secLvl, const std::string& curr,
-        const ptime& expiry, const std::shared_ptr<const Zureduzad::Finance::IrFloatLegSpecification>& payLeg,
-        const std::shared_ptr<const Zureduzad::Finance::IrFloatLegSpecification>& receiveLeg,
+        const ptime& expiry, const std::shared_ptr<const Zureduzad::Finance::IrFloatLegSpecification>& receiveLeg,
+        const std::shared_ptr<const Zureduzad::Finance::IrFloatLegSpecification>& payLeg,
         const std::shared_ptr<const Zureduzad::Finance::IrFixedLegSpecification>& spreadLeg,
         const std::string& holidays = "", int exSettle = 0, int tradeSettle = 0) {
         const auto level = rates_level(secLvl);
         const Zureduzad::Finance::Currency currency(curr);
         return new Zureduzad::Finance::InterestRateBasisSwapSpecification(
-            id, issuer, level, currency, expiry, payLeg, receiveLeg, spreadLeg, holidays, exSettle, tradeSettle);
+            id, issuer, level, currency, expiry, receiveLeg, payLeg, spreadLeg, holidays, exSettle, tradeSettle);
     }
 }
 

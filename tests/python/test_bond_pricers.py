@@ -239,3 +239,38 @@ def test_a_linker_owes_a_coupon_paid_after_its_maturity(val, owed):
     assert res.getPrice() == pytest.approx(owed, rel=1e-12, abs=1e-14)
     assert late_linker(9).getExpiry() == PAY[-1] and late_linker(9).getLastPaymentDate() == d(2026, 7, 10)
     assert ("Valuation Date after the instrument expiry!" in res.getMessage()) == (owed == 0.0)
+
+
+@pytest.mark.parametrize("jlt", [False, True])
+def test_a_floater_reads_the_fixing_of_its_valuation_day(jlt):
+    """A floater whose second coupon fixes on the valuation day: the fixing of that day is used when the
+    data holds it, whatever the time of the valuation that day, and the coupon is forecast from the fixing
+    curve when not (the past fixing belongs to coupons fixed on earlier days)."""
+    end = d(2024, 7, 2)
+    floater = ts.BondSpecification("F", "ISS", "SENIOR_UNSECURED", "EUR", end, ISSUE, 100.0, "Act365Fixed", [], [],
+                                   "EURIBOR6M", [ISSUE, VAL, end], [0.001, 0.001])
+    second = floater.getCouponSchedule()[1]
+    assert second.getFixingDate() == VAL and second.getPaymentDate() == end
+    tau = second.getAccrualPeriod()
+    start, stop = second.getFloatingStart(), second.getFloatingEnd()
+    for val in (VAL, ts.ptime(2024, 1, 2, 17, 0, 0)):
+        df = math.exp(-0.03 * yf(val, end))
+        forecast = (math.exp(0.035 * yf(start, stop)) - 1.0) / yf(start, stop)
+        data = bond_data(jlt)
+        data.valDate = val
+        data.spec = floater
+        # Curves of the valuation day, from its start.
+        data.discountCurve = flat("DSC", 0.03)
+        data.fixingCurve = flat("FWD", 0.035)
+        data.pastFixing = 0.01
+        if jlt:
+            data.sc = ts.SurvivalCurve("SC", val, [val, d(2060, 1, 1)], [0.0, 0.0])
+            data.recoveryCurve = ts.DatedCurve("REC", val, [val, d(2060, 1, 1)], [0.4, 0.4], "Act365Fixed",
+                                               "LINEAR", "CONSTANT")
+        assert ts.BasePricer.price(data).getPrice() == pytest.approx(
+            100.0 * ((forecast + 0.001) * tau + 1.0) * df, rel=1e-12)
+        table = ts.FixingTable()
+        table.add("EURIBOR6M", VAL, 0.05)
+        data.setFixings(table)
+        assert ts.BasePricer.price(data).getPrice() == pytest.approx(100.0 * ((0.05 + 0.001) * tau + 1.0) * df,
+                                                                     rel=1e-12)

@@ -32,17 +32,22 @@ def market(tmp_path, monkeypatch):
     mkt, env = ts.InMemoryInterface(False), ts.InMemoryInterface(False)
     dsc = curve("EUR-OIS", [1.0, 0.97, 0.935, 0.82])
     fwd = curve("EUR-6M", [1.0, 0.965, 0.928, 0.80])
+    fwd3 = curve("EUR-3M", [1.0, 0.968, 0.932, 0.81])
     mkt.addObject(dsc)
     mkt.addObject(fwd)
+    mkt.addObject(fwd3)
     env.addObject(ts.DefaultCurrencyMapping("DefaultDiscountMapping_DEFAULT", {"EUR": "EUR-OIS"}))
     env.addObject(ts.IrUnderlying("EUR-OIS", "EUR-OIS", "A", "Act360", "ModifiedFollowing"))
     env.addObject(ts.LiborIndex("LiborIndex:EUR6M", ts.Period(0, 6, 0), ts.DayCounterType.Act360,
                                 ts.RollConvention(ts.RollConventionType.ModifiedFollowing), 2, None))
     env.addObject(ts.IssuerLiborCurveMapping(":EUR6M:", "EUR-6M"))
+    env.addObject(ts.LiborIndex("LiborIndex:EUR3M", ts.Period(0, 3, 0), ts.DayCounterType.Act360,
+                                ts.RollConvention(ts.RollConventionType.ModifiedFollowing), 2, None))
+    env.addObject(ts.IssuerLiborCurveMapping(":EUR3M:", "EUR-3M"))
     spots = NoSpots()
     mdm = ts.MarketDataManager(mkt, env, spots, VAL)
     return dict(mdm=mdm, pm=ts.ParameterManager(), store=ts.CalibrationStorage(), pr=ts.PricingRequest(),
-                dsc=dsc, fwd=fwd, spots=spots, folder=tmp_path)
+                dsc=dsc, fwd=fwd, fwd3=fwd3, spots=spots, folder=tmp_path)
 
 
 def legs(rate, spread=0.0):
@@ -51,15 +56,25 @@ def legs(rate, spread=0.0):
     return fixed, floating
 
 
-def by_hand(m, rate, spread=0.0):
-    """Receive float, pay fixed, from the curves' discount factors."""
+def act360(a, b):
+    return ts.DayCounter.yf_Act365Fixed(a, b) * 365.0 / 360.0
+
+
+def floating_by_hand(m, fwd, starts, ends, spread=0.0, first_fixing=None):
+    """A floating leg on 1e6 paid at its period ends: the forwards of `fwd` (the first period's rate
+    replaced by `first_fixing` when given) plus the spread, discounted on EUR-OIS."""
     df = lambda c, d: c.value(VAL, d)
+    rates = [(df(fwd, s) / df(fwd, e) - 1.0) / act360(s, e) for s, e in zip(starts, ends)]
+    if first_fixing is not None:
+        rates[0] = first_fixing
+    return sum(N * (r + spread) * act360(s, e) * df(m["dsc"], e) for r, s, e in zip(rates, starts, ends))
+
+
+def by_hand(m, rate, spread=0.0, first_fixing=None):
+    """Receive float, pay fixed, from the curves' discount factors."""
     act365 = ts.DayCounter.yf_Act365Fixed
-    act360 = lambda a, b: act365(a, b) * 365.0 / 360.0
-    floating = sum(N * ((df(m["fwd"], s) / df(m["fwd"], e) - 1.0) / act360(s, e) + spread) * act360(s, e)
-                   * df(m["dsc"], e) for s, e in zip(STARTS, ENDS))
-    fixed = sum(N * rate * act365(s, e) * df(m["dsc"], e) for s, e in zip(FIXED_STARTS, FIXED_ENDS))
-    return floating - fixed
+    fixed = sum(N * rate * act365(s, e) * m["dsc"].value(VAL, e) for s, e in zip(FIXED_STARTS, FIXED_ENDS))
+    return floating_by_hand(m, m["fwd"], STARTS, ENDS, spread, first_fixing) - fixed
 
 
 def test_a_swap_prices_through_the_framework_as_by_hand(market):
@@ -140,3 +155,60 @@ def test_a_seasoned_swap_without_its_fixing_gives_no_price(market):
         ts.BasePricer.price(data)
     # The full price returns empty results rather than a price.
     assert ts.BasePricer.price(swap, VAL, m["pr"], m["mdm"], m["pm"], m["store"]).getInsId() == ""
+
+
+def test_a_fixing_of_the_valuation_day_is_used_and_forecast_when_none_is_given(market):
+    """The floating leg resets on the valuation date: its stored fixing counts, as a cap's does."""
+    m = market
+    fixed, floating = legs(0.03, 0.001)
+    swap = ts.InterestRateSwapSpecification("SW4", "", "NONE", "EUR", ENDS[-1], fixed, floating)
+    data = ts.BasePricer.getPricingData(swap, VAL, m["pr"], m["mdm"], m["pm"], m["store"])
+    assert ts.BasePricer.price(data).getPrice() == pytest.approx(by_hand(m, 0.03, 0.001), abs=1e-12 * N)
+    table = ts.FixingTable()
+    table.add("EUR6M", VAL, 0.05)
+    data.setFixings(table)
+    assert ts.BasePricer.price(data).getPrice() == pytest.approx(by_hand(m, 0.03, 0.001, first_fixing=0.05),
+                                                                 abs=1e-12 * N)
+    # A fixing dated later in the valuation day is the day's fixing too.
+    later = ts.ptime(2024, 1, 15, 11, 0, 0)
+    resets = [later] + STARTS[1:]
+    floating = ts.IrFloatLegSpecification([N], resets, STARTS, ENDS, ENDS, "EUR", "EUR6M", "Act360", 0.001)
+    swap = ts.InterestRateSwapSpecification("SW5", "", "NONE", "EUR", ENDS[-1], fixed, floating)
+    data = ts.BasePricer.getPricingData(swap, VAL, m["pr"], m["mdm"], m["pm"], m["store"])
+    table = ts.FixingTable()
+    table.add("EUR6M", later, 0.05)
+    data.setFixings(table)
+    assert ts.BasePricer.price(data).getPrice() == pytest.approx(by_hand(m, 0.03, 0.001, first_fixing=0.05),
+                                                                 abs=1e-12 * N)
+
+
+def test_a_basis_swap_pays_its_pay_leg_and_receives_its_receive_leg(market):
+    """Paying 3M + 0.2 % and receiving 6M on two index curves: the value is the 6M leg less the 3M leg
+    less the spread leg, whichever way the legs are passed."""
+    m = market
+    quarters = [at(2024, 1, 15), at(2024, 4, 15), at(2024, 7, 15), at(2024, 10, 15), at(2025, 1, 15)]
+    q_starts, q_ends = quarters[:-1], quarters[1:]
+    three = ts.IrFloatLegSpecification([N], q_starts, q_starts, q_ends, q_ends, "EUR", "EUR3M", "Act360")
+    six = ts.IrFloatLegSpecification([N], STARTS[:2], STARTS[:2], ENDS[:2], ENDS[:2], "EUR", "EUR6M", "Act360")
+    spread = ts.IrFixedLegSpecification(0.002, [N], q_starts, q_ends, q_ends, "EUR", "Act360")
+    annuity = sum(N * 0.002 * act360(s, e) * m["dsc"].value(VAL, e) for s, e in zip(q_starts, q_ends))
+    expected = (floating_by_hand(m, m["fwd"], STARTS[:2], ENDS[:2])
+                - floating_by_hand(m, m["fwd3"], q_starts, q_ends) - annuity)
+    # The two index curves differ enough that swapped legs would show.
+    assert abs(expected + annuity) > 100.0
+    by_name = ts.InterestRateBasisSwapSpecification("BS1", "", "NONE", "EUR", ENDS[1], payLeg=three,
+                                                    receiveLeg=six, spreadLeg=spread)
+    in_order = ts.InterestRateBasisSwapSpecification("BS2", "", "NONE", "EUR", ENDS[1], six, three, spread)
+    for basis in (by_name, in_order):
+        assert basis.getPayLeg().getUdlId() == "EUR3M"
+        assert basis.getReceiveLeg().getUdlId() == "EUR6M"
+        assert basis.getSpreadLeg().getType() == "FIXED"
+        results = ts.BasePricer.price(basis, VAL, m["pr"], m["mdm"], m["pm"], m["store"])
+        assert results.getPrice() == pytest.approx(expected, abs=1e-12 * N)
+    # Saved and read back, the legs keep their sides.
+    path = str(m["folder"] / "basis.json")
+    ts.BaseSpecification.save(path, by_name)
+    back = ts.BaseSpecification.load(path)
+    assert back.getClassName() == "InterestRateBasisSwapSpecification"
+    results = ts.BasePricer.price(back, VAL, m["pr"], m["mdm"], m["pm"], m["store"])
+    assert results.getPrice() == pytest.approx(expected, abs=1e-12 * N)

@@ -1,5 +1,6 @@
 #include "Finance/Model/RatesModel.h"
 
+#include "Finance/Definition/ValuationDateRule.h"
 #include "Finance/MarketData/DiscountCurve.h"
 #include "Finance/Model/DiscountCurveGenerationDesription.h"
 #include "Finance/Pricing/PricingResults.h"
@@ -38,14 +39,16 @@ double RatesModel::priceBond(const boost::posix_time::ptime& valDate, const Bond
     const DayCounter dc(DayCounter::fromString(getDayCounterName()));
     double sum = 0.0;
     for (const CouponDescription& c : bond.getCouponSchedule()) {
-        if (!(c.getPaymentDate() > valDate)) continue;
+        if (!ValuationDateRule::isOwed(c.getPaymentDate(), valDate)) continue;
         ZUR_REQUIRE(c.isFixedCoupon() && c.getAmortizationFactor() == 1.0,
                     "RatesModel: Cannot evaluate a bond with floating or amortizing coupons, spec: "
                         << bond.getObjectId());
         sum += c.getCashflowFixedCoupon() * calcZeroBond(dc.yf(valDate, c.getPaymentDate()), 0.0, nullptr);
     }
-    // Past its maturity a bond still owes only the coupons paid after it.
-    if (!(bond.getExpiry() < valDate)) sum += calcZeroBond(dc.yf(valDate, bond.getExpiry()), 0.0, nullptr);
+    // On and after its maturity date the redemption is paid; the bond still
+    // owes only the coupons paid after the valuation date.
+    if (ValuationDateRule::isOwed(bond.getExpiry(), valDate))
+        sum += calcZeroBond(dc.yf(valDate, bond.getExpiry()), 0.0, nullptr);
     return sum * bond.getNotional();
 }
 
@@ -56,7 +59,7 @@ double RatesModel::priceBondOption(const boost::posix_time::ptime& valDate,
     const DayCounter dc(DayCounter::fromString(getDayCounterName()));
     std::vector<double> times, amounts;
     for (const CouponDescription& c : bond.getCouponSchedule()) {
-        if (!(c.getPaymentDate() > valDate)) continue;
+        if (!ValuationDateRule::isOwed(c.getPaymentDate(), valDate)) continue;
         amounts.push_back(c.getCashflowFixedCoupon());
         times.push_back(dc.yf(valDate, c.getPaymentDate()));
     }

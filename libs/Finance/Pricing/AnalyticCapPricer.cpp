@@ -7,6 +7,7 @@
 
 #include "Finance/Definition/Currency.h"
 #include "Finance/Definition/Issuer.h"
+#include "Finance/Definition/ValuationDateRule.h"
 #include "Finance/MarketData/LiborCurve.h"
 #include "Finance/Pricing/MarketDataManager.h"
 #include "Finance/Pricing/ZureduzaDwaptionPricer.h"
@@ -123,13 +124,16 @@ void AnalyticCapPricer::price(PricingResults& results, const ptime& valDate,
         if (!IrSwapLegSpecification::isOwed(payDates[i], valDate)) continue;
         const double accrual = accrualDc.yf(starts[i], ends[i]);
         const double df = dscCurve->value(valDate, payDates[i]);
-        const double fixing = fixings ? fixings->getFixing(udlId, resetDates[i]) : std::nan("");
+        const double fixing = fixings && ValuationDateRule::isVisible(resetDates[i], valDate)
+                                  ? fixings->getFixing(udlId, resetDates[i])
+                                  : std::nan("");
+        const ValuationDateRule::Reading reading = ValuationDateRule::read(resetDates[i], valDate, fixing);
         double caplet;
-        if (!std::isnan(fixing) && resetDates[i] <= valDate) {
+        if (reading == ValuationDateRule::Reading::Fixed) {
             // The rate is known: the payoff on it, discounted, whatever the
             // surface's type (the normal form takes rates of any sign).
             caplet = Bachelier::calcEuropeanPrice(strike, 0.0, df, fixing, 0.0, optionType);
-        } else if (resetDates[i].date() < valDate.date()) {
+        } else if (reading == ValuationDateRule::Reading::Missing) {
             ZUR_THROW("Cap " << cap.getObjectId() << ": caplet " << i << " was fixed on " << resetDates[i]
                              << " but no fixing of " << udlId << " is given for that date");
         } else {

@@ -10,6 +10,7 @@
 #include "Finance/Definition/Currency.h"
 #include "Finance/Definition/IrUnderlying.h"
 #include "Finance/Definition/Issuer.h"
+#include "Finance/Definition/ValuationDateRule.h"
 #include "Finance/MarketData/DiscountCurveShifted.h"
 #include "Finance/Pricing/BondPricingData.h"
 #include "Finance/Pricing/MarketDataManager.h"
@@ -42,7 +43,7 @@ double bondSurvivalWeightedCoupons(const ptime& valDate, const CouponSchedule& s
     double pv = 0.0;
     for (const auto& c : schedule.getCoupons()) {
         const ptime& d = c.getPaymentDate();
-        if (!(d > valDate)) continue;
+        if (!ValuationDateRule::isOwed(d, valDate)) continue;
         const double a = amountOf(c);
         const double s = sc->value(valDate, d);
         const double df = dsc->value(valDate, d);
@@ -118,14 +119,19 @@ void BondPricer::priceImpl(PricingResults& results, const std::shared_ptr<const 
                 "BondPricer: the pricing data needs spec, param and pricingRequest.");
     const std::string& id = bond->spec->getObjectId();
     ZUR_LOG(INFO) << "Start bond pricing for " << id;
+    // A floating coupon fixed on an earlier day reads the data's fixing of it when the data holds one, else
+    // the past fixing; one that fixes on the valuation day reads the fixing of that day when given.
+    const CouponSchedule& schedule = bond->spec->getSchedule();
+    const double pastFixing = schedule.getPastFixing(bond->fixingMap_.get(), bond->valDate, bond->pastFixing);
+    const double dayFixing = schedule.getDayFixing(bond->fixingMap_.get(), bond->valDate);
     if (bond->param->useJLT) {
         ZUR_LOG(INFO) << "Using JLT model";
-        price(results, bond->valDate, bond->spec, bond->discountCurve, bond->fixingCurve, bond->pastFixing, bond->sc,
-              bond->recoveryCurve, *bond->pricingRequest);
+        price(results, bond->valDate, bond->spec, bond->discountCurve, bond->fixingCurve, pastFixing, bond->sc,
+              bond->recoveryCurve, *bond->pricingRequest, dayFixing);
     } else {
         ZUR_LOG(INFO) << "Using simple discount model";
         price(results, bond->valDate, bond->spec, bond->discountCurve, *bond->pricingRequest, bond->fixingCurve,
-              bond->pastFixing);
+              pastFixing, dayFixing);
     }
     ZUR_LOG(INFO) << "Finsihed pricing bond " << id;
 }
@@ -135,7 +141,8 @@ void BondPricer::priceImpl(PricingResults& results, const std::shared_ptr<const 
 void BondPricer::computeCashflows(std::vector<double>& amounts, std::vector<double>& times, std::vector<ptime>& dates,
                                   const ptime& valDate, const std::shared_ptr<const DayCounter>& dayCounter,
                                   const std::shared_ptr<const BondSpecification>& spec,
-                                  const std::shared_ptr<const DiscountCurve>& fixingCurve, double pastFixing) {
+                                  const std::shared_ptr<const DiscountCurve>& fixingCurve, double pastFixing,
+                                  double dayFixing) {
     ZUR_REQUIRE(spec, "BondPricer::computeCashflows: Null Pointer for BondSpecification.");
     ZUR_REQUIRE(dayCounter, "BondPricer::computeCashflows: Null Pointer for DayCounter.");
     if (!spec->getFloatingRateUnderlying().empty() && !fixingCurve)
@@ -145,9 +152,9 @@ void BondPricer::computeCashflows(std::vector<double>& amounts, std::vector<doub
     const CouponSchedule& schedule = spec->getSchedule();
     schedule.getPaymentDates(dates, valDate);
     for (const auto& c : schedule.getCoupons()) {
-        if (!(c.getPaymentDate() > valDate)) continue;
+        if (!ValuationDateRule::isOwed(c.getPaymentDate(), valDate)) continue;
         double amount = c.getAccrualPeriod() * c.getFixedCoupon() * c.getAmortizationFactor();
-        if (fixingCurve) amount += c.getCashflowFloatCoupon(valDate, fixingCurve, pastFixing);
+        if (fixingCurve) amount += c.getCashflowFloatCoupon(valDate, fixingCurve, pastFixing, dayFixing);
         amounts.push_back(amount);
     }
     std::vector<ptime> notionalDates;
@@ -155,7 +162,7 @@ void BondPricer::computeCashflows(std::vector<double>& amounts, std::vector<doub
     schedule.getNotionalExchangeCashflows(notionalDates, notionalAmounts, valDate, spec->getExpiry());
     // The redemption of a bond that matures on or before valDate is paid already.
     for (std::size_t j = 0; j < notionalDates.size(); ++j) {
-        if (!(notionalDates[j] > valDate)) continue;
+        if (!ValuationDateRule::isOwed(notionalDates[j], valDate)) continue;
         dates.push_back(notionalDates[j]);
         amounts.push_back(notionalAmounts[j]);
     }
@@ -225,7 +232,8 @@ double BondPricer::computeYTM(std::vector<double> amounts, std::vector<double> t
 void BondPricer::price(PricingResults& results, const ptime& valDate,
                        const std::shared_ptr<const BondSpecification>& spec,
                        const std::shared_ptr<const DiscountCurve>& dsc, const PricingRequest& request,
-                       const std::shared_ptr<const DiscountCurve>& fixingCurve, double pastFixing) {
+                       const std::shared_ptr<const DiscountCurve>& fixingCurve, double pastFixing,
+                       double dayFixing) {
     if (!spec) ZUR_THROW("BondPricer::price(): Null Pointer for BondSpecification - don't know what to calculate!");
     if (!dsc) ZUR_THROW("BondPricer::price(): Null Pointer for DiscountCurve - don't know how to calculate!");
     ZUR_REQUIRE(!valDate.is_special(), "BondPricer::price(): the valuation date must be set.");
@@ -233,7 +241,7 @@ void BondPricer::price(PricingResults& results, const ptime& valDate,
     ZUR_LOG(INFO) << "BondPricer::price(): InstrumentId: " << spec->getObjectId() << ", ValDate: " << valDate;
     std::vector<double> amounts, times;
     std::vector<ptime> dates;
-    computeCashflows(amounts, times, dates, valDate, dsc->getDayCounter(), spec, fixingCurve, pastFixing);
+    computeCashflows(amounts, times, dates, valDate, dsc->getDayCounter(), spec, fixingCurve, pastFixing, dayFixing);
     if (amounts.empty()) {
         priceNothingLeftToPay(results, *spec, valDate, dsc->getObjectId(), request);
         return;
@@ -247,9 +255,9 @@ void BondPricer::price(PricingResults& results, const ptime& valDate,
 }
 
 bool BondPricer::nothingLeftToPay(const BondSpecification& spec, const ptime& valDate) {
-    if (spec.getExpiry() > valDate) return false;
+    if (ValuationDateRule::isOwed(spec.getExpiry(), valDate)) return false;
     for (const auto& c : spec.getSchedule().getCoupons())
-        if (c.getPaymentDate() > valDate) return false;
+        if (ValuationDateRule::isOwed(c.getPaymentDate(), valDate)) return false;
     return true;
 }
 
@@ -316,7 +324,8 @@ void BondPricer::price(PricingResults& results, const ptime& valDate,
                        const std::shared_ptr<const DiscountCurve>& riskfreeDiscount,
                        const std::shared_ptr<const DiscountCurve>& forwardRateCurve, double fixedRate,
                        const std::shared_ptr<const SurvivalCurve>& sc,
-                       const std::shared_ptr<const BaseDatedCurve>& recoveryCurve, const PricingRequest& request) {
+                       const std::shared_ptr<const BaseDatedCurve>& recoveryCurve, const PricingRequest& request,
+                       double dayFixing) {
     if (!spec) ZUR_THROW("BondPricer::price(): Null Pointer for BondSpecification - don't know what to calculate!");
     if (!riskfreeDiscount)
         ZUR_THROW("BondPricer::price(): Null Pointer for DiscountCurve - don't know how to calculate!");
@@ -342,8 +351,9 @@ void BondPricer::price(PricingResults& results, const ptime& valDate,
     double W = 0.0;
 
     // Default after the maturity costs nothing: the redemption is paid.
-    const double recoveryPV =
-        T > valDate ? computeDefaultPV(valDate, T, riskfreeDiscount, sc, recoveryCurve, schedule, W) : 0.0;
+    const double recoveryPV = ValuationDateRule::isOwed(T, valDate)
+                                  ? computeDefaultPV(valDate, T, riskfreeDiscount, sc, recoveryCurve, schedule, W)
+                                  : 0.0;
     ZUR_LOG(DEBUG) << "PV of recovery of notional weighted with default: " << recoveryPV;
 
     std::vector<ptime> notionalDates;
@@ -352,7 +362,7 @@ void BondPricer::price(PricingResults& results, const ptime& valDate,
     double notionalPV = 0.0;
     for (std::size_t j = 0; j < notionalDates.size(); ++j) {
         const ptime& d = notionalDates[j];
-        if (!(d > valDate)) continue;
+        if (!ValuationDateRule::isOwed(d, valDate)) continue;
         const double c = notionalFactors[j] * sc->value(valDate, d) * dsc.value(valDate, d);
         notionalPV += c;
         W += bondCurveYearFraction(dsc, valDate, d) * c;
@@ -364,12 +374,14 @@ void BondPricer::price(PricingResults& results, const ptime& valDate,
 
     std::set<std::string> fixingUdls;
     for (const auto& c : schedule.getCoupons())
-        if (c.getPaymentDate() > valDate && !c.getFixingUdl().empty()) fixingUdls.insert(c.getFixingUdl());
+        if (ValuationDateRule::isOwed(c.getPaymentDate(), valDate) && !c.getFixingUdl().empty())
+            fixingUdls.insert(c.getFixingUdl());
     if (fixingUdls.size() > 1) ZUR_THROW("Up to now only implemented for maximal 1 fixing underlying.");
     double floatingPV = 0.0;
     if (fixingUdls.size() == 1) {
         const CurveMap curves{{*fixingUdls.begin(), forwardRateCurve}};
-        floatingPV = computeSurvivalFloatingCouponsPV(valDate, schedule, riskfreeDiscount, sc, curves, fixedRate, W);
+        floatingPV =
+            computeSurvivalFloatingCouponsPV(valDate, schedule, riskfreeDiscount, sc, curves, fixedRate, W, dayFixing);
     }
 
     const double N = spec->getNotional();
@@ -453,9 +465,9 @@ double BondPricer::computeSurvivalFloatingCouponsPV(const ptime& valDate, const 
                                                     const std::shared_ptr<const DiscountCurve>& dsc,
                                                     const std::shared_ptr<const SurvivalCurve>& sc,
                                                     const CurveMap& fixingCurves, double pastFixing,
-                                                    double& weightedSum) {
+                                                    double& weightedSum, double dayFixing) {
     return bondSurvivalWeightedCoupons(valDate, schedule, dsc, sc, weightedSum, false, [&](const CouponDescription& c) {
-        return c.getCashflowFloatCoupon(valDate, fixingCurves, pastFixing);
+        return c.getCashflowFloatCoupon(valDate, fixingCurves, pastFixing, dayFixing);
     });
 }
 

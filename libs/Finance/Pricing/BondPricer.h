@@ -23,6 +23,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -64,14 +65,16 @@ public:
 
     // The flows paid strictly after valDate: first the coupons (fixed part,
     // plus the floating part projected on fixingCurve when it is given, a
-    // coupon fixed before valDate paying pastFixing + spread), then the
+    // coupon fixed on an earlier day paying pastFixing + spread, one fixed on
+    // the valuation day dayFixing + spread when that fixing is given), then the
     // amortisation steps, then the redemption at expiry; amounts in currency,
     // times by dayCounter from valDate. A floating-rate bond needs fixingCurve.
     static void computeCashflows(std::vector<double>& amounts, std::vector<double>& times,
                                  std::vector<boost::posix_time::ptime>& dates, const boost::posix_time::ptime& valDate,
                                  const std::shared_ptr<const DayCounter>& dayCounter,
                                  const std::shared_ptr<const BondSpecification>& spec,
-                                 const std::shared_ptr<const DiscountCurve>& fixingCurve, double pastFixing);
+                                 const std::shared_ptr<const DiscountCurve>& fixingCurve, double pastFixing,
+                                 double dayFixing = std::numeric_limits<double>::quiet_NaN());
 
     // PRICE = sum of df x amount, and as requested MACAULAY_DURATION, RHO
     // (under the curve's id), THETA, YTM and CONVEXITY (sum of df x amount x
@@ -110,7 +113,8 @@ public:
     static void price(PricingResults& results, const boost::posix_time::ptime& valDate,
                       const std::shared_ptr<const BondSpecification>& spec,
                       const std::shared_ptr<const DiscountCurve>& dsc, const PricingRequest& request,
-                      const std::shared_ptr<const DiscountCurve>& fixingCurve, double pastFixing);
+                      const std::shared_ptr<const DiscountCurve>& fixingCurve, double pastFixing,
+                      double dayFixing = std::numeric_limits<double>::quiet_NaN());
 
     // The constant continuously compounded spread z in [-1, 1] over dsc at
     // which the simple model gives the price (clean or dirty). A price outside
@@ -132,7 +136,8 @@ public:
                       const std::shared_ptr<const DiscountCurve>& riskfreeDiscount,
                       const std::shared_ptr<const DiscountCurve>& forwardRateCurve, double fixedRate,
                       const std::shared_ptr<const SurvivalCurve>& sc,
-                      const std::shared_ptr<const BaseDatedCurve>& recoveryCurve, const PricingRequest& request);
+                      const std::shared_ptr<const BaseDatedCurve>& recoveryCurve, const PricingRequest& request,
+                      double dayFixing = std::numeric_limits<double>::quiet_NaN());
     // The same without a fixing curve and with past fixing 0.
     static void price(PricingResults& results, const boost::posix_time::ptime& valDate,
                       const std::shared_ptr<const BondSpecification>& spec,
@@ -161,7 +166,8 @@ public:
                                                    const std::shared_ptr<const DiscountCurve>& dsc,
                                                    const std::shared_ptr<const SurvivalCurve>& sc,
                                                    const CurveMap& fixingCurves, double pastFixing,
-                                                   double& weightedSum);
+                                                   double& weightedSum,
+                                                   double dayFixing = std::numeric_limits<double>::quiet_NaN());
     // The same as computeSurvivalFloatingCouponsPV.
     static double computeFloatingCouponsPV(const boost::posix_time::ptime& valDate, const CouponSchedule& schedule,
                                            const std::shared_ptr<const DiscountCurve>& dsc,

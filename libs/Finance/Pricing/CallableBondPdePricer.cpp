@@ -13,6 +13,7 @@
 #include "Finance/Definition/DayCounter.h"
 #include "Finance/Definition/IrUnderlying.h"
 #include "Finance/Definition/Issuer.h"
+#include "Finance/Definition/ValuationDateRule.h"
 #include "Finance/MarketData/DatedCurve.h"
 #include "Finance/Model/ModelType.h"
 #include "Finance/Pricing/BondPricer.h"
@@ -74,6 +75,12 @@ struct CallableBondSweep : ShortRatePdeGrid {
     std::vector<double> survival;
     std::shared_ptr<const DayCounter> act365;
 
+    // What node k pays: its flows, and at the maturity the unit notional.
+    double paidAt(std::size_t k) const { return cashFlow[k] + (k == redemptionNode ? 1.0 : 0.0); }
+    // Whether the issuer may call at node k: a call on the maturity date
+    // meets the redemption and changes nothing.
+    bool callableAt(std::size_t k) const { return callFlag[k] && k != redemptionNode; }
+
     void floatingCoupon(std::vector<double>& out, ParabolicSolver1D& solver, std::size_t k) const {
         CallableBondPdePricer::computePVFloatingCoupon(
             out, k, static_cast<std::size_t>(floatingEnd[k]), static_cast<std::size_t>(floatingPayment[k]),
@@ -111,7 +118,7 @@ void requireCallableBondInputs(const ptime& valDate, const std::shared_ptr<const
     ZUR_REQUIRE(model, "CallableBondPdePricer: the short-rate model must not be null.");
     ZUR_REQUIRE(recovery, "CallableBondPdePricer: the recovery curve must not be null.");
     ZUR_REQUIRE(!valDate.is_special(), "CallableBondPdePricer: the valuation date must be set.");
-    ZUR_REQUIRE(!spec->getExpiry().is_special() && spec->getExpiry() > valDate,
+    ZUR_REQUIRE(!spec->getExpiry().is_special() && ValuationDateRule::isOwed(spec->getExpiry(), valDate),
                 "CallableBondPdePricer: the bond " << spec->getObjectId() << " must mature after the valuation date "
                                                    << valDate << ".");
     ZUR_REQUIRE(param.nTimeStepsPerYear > 0, "CallableBondPdePricer: nTimeStepsPerYear must be positive.");
@@ -154,14 +161,19 @@ void setUpCallableBondSweep(CallableBondSweep& s, const ptime& valDate,
                             const std::shared_ptr<const DiscountCurve>& riskfreeCurve,
                             const std::shared_ptr<const ShortRateModel1D>& model,
                             const std::shared_ptr<const BaseDatedCurve>& recovery,
-                            const CallableBondPdePricingParameter& param, double pastFixing,
+                            const CallableBondPdePricingParameter& param, double pastFixing, double dayFixing,
                             const SurvivalCurve* sc) {
     requireCallableBondInputs(valDate, spec, riskfreeCurve, model, recovery, param);
     Grid1D timeGrid;
     CallableBondPdePricer::computeTimeGrid(timeGrid, valDate, spec, param.nTimeStepsPerYear, pastFixing);
     CallableBondPdePricer::computeHelper(s.cashFlow, s.callFlag, s.callPrice, s.floatingEnd, s.floatingPayment,
-                                         s.floatingAccrual, s.cap, s.floor, timeGrid, valDate, spec, pastFixing);
+                                         s.floatingAccrual, s.cap, s.floor, timeGrid, valDate, spec, pastFixing,
+                                         dayFixing);
     s.place(std::move(timeGrid), model, riskfreeCurve, valDate, param.nSpotSteps);
+    // A coupon paid after the maturity extends the grid beyond it; the
+    // redemption stays on the maturity's own node.
+    const double maturity = callableBondTime(valDate, spec->getExpiry());
+    if (maturity < s.timeGrid[s.N() - 1]) s.redemptionNode = callableBondNode(s.timeGrid, maturity, 0);
     const std::size_t N = s.N(), M = s.M();
     // Three coefficient matrices of time points by rate points.
     Utilities::MemoryLimit::require(static_cast<double>(N) * static_cast<double>(M), 3.0 * sizeof(double),
@@ -303,24 +315,19 @@ void CallableBondPdePricer::priceImpl(PricingResults& results, const std::shared
     ZUR_REQUIRE(cb->pricingRequest, "pricingRequest must not be null!");
     ZUR_REQUIRE(cb->spec, "spec must not be null!");
 
-    // A coupon fixed before the valuation date and paid after it takes its
-    // fixing from the data's past fixings when they hold it.
-    double pastFixing = cb->pastFixing;
-    if (cb->fixingMap_) {
-        for (const CouponDescription& c : cb->spec->getCouponSchedule()) {
-            if (c.getFixingUdl().empty() || !(c.getFixingDate() < cb->valDate) || !(c.getPaymentDate() > cb->valDate))
-                continue;
-            const double fixing = cb->fixingMap_->getFixing(c.getFixingUdl(), c.getFixingDate());
-            if (std::isfinite(fixing)) pastFixing = fixing;
-        }
-    }
+    // A coupon fixed on an earlier day and paid after the valuation date
+    // takes its fixing from the data's past fixings when they hold it; one
+    // fixing on the valuation day reads the fixing of that day when given.
+    const double dayFixing = cb->spec->getSchedule().getDayFixing(cb->fixingMap_.get(), cb->valDate);
+    const double pastFixing =
+        cb->spec->getSchedule().getPastFixing(cb->fixingMap_.get(), cb->valDate, cb->pastFixing);
 
     if (cb->param->includeTransition)
         price(results, cb->valDate, cb->spec, cb->issuerRating, cb->riskfreeCurve, cb->model, cb->recovery,
-              cb->transition, *cb->pricingRequest, *cb->param, pastFixing);
+              cb->transition, *cb->pricingRequest, *cb->param, pastFixing, dayFixing);
     else
         price(results, cb->valDate, cb->spec, cb->riskfreeCurve, cb->model, cb->recovery, cb->sc,
-              *cb->pricingRequest, *cb->param, pastFixing);
+              *cb->pricingRequest, *cb->param, pastFixing, dayFixing);
 }
 
 void CallableBondPdePricer::price(PricingResults& results, const ptime& valDate,
@@ -329,19 +336,20 @@ void CallableBondPdePricer::price(PricingResults& results, const ptime& valDate,
                                   const std::shared_ptr<const ShortRateModel1D>& model,
                                   const std::shared_ptr<const BaseDatedCurve>& recovery,
                                   const std::shared_ptr<const SurvivalCurve>& sc, const PricingRequest& /*request*/,
-                                  const CallableBondPdePricingParameter& param, double pastFixing) {
+                                  const CallableBondPdePricingParameter& param, double pastFixing,
+                                  double dayFixing) {
     const bool writeFile = Log<Output2FILE>::messageLevel_ >= FILE_OUTPUT;
     std::ostringstream solution;
     ZUR_REQUIRE(sc, "CallableBondPdePricer: the survival curve must not be null.");
     if (callableBondPaidOff(results, valDate, spec, riskfreeCurve)) return;
 
     CallableBondSweep s;
-    setUpCallableBondSweep(s, valDate, spec, riskfreeCurve, model, recovery, param, pastFixing, sc.get());
+    setUpCallableBondSweep(s, valDate, spec, riskfreeCurve, model, recovery, param, pastFixing, dayFixing, sc.get());
     const std::size_t N = s.N(), M = s.M();
     const std::vector<double>& survival = s.survival;
 
     ParabolicSolver1D mainSolver(s.rateGrid), couponSolver(s.rateGrid);
-    std::vector<double> next(M, 1.0 + s.cashFlow[N - 1]), current(M, 0.0), coupon(M, 0.0), carried(M, 0.0);
+    std::vector<double> next(M, s.paidAt(N - 1)), current(M, 0.0), coupon(M, 0.0), carried(M, 0.0);
     if (writeFile) Numerics::LinearAlgebra::writeMatlab(solution, next, false);
 
     for (std::size_t k = N - 1; k-- > 0;) {
@@ -361,8 +369,8 @@ void CallableBondPdePricer::price(PricingResults& results, const ptime& valDate,
             const double weight = survival[k] > 0.0 ? survival[p] / survival[k] : 0.0;
             for (std::size_t j = 0; j < M; ++j) current[j] += coupon[j] * weight;
         }
-        const double cash = s.cashFlow[k];
-        if (s.callFlag[k]) exerciseCall(current, s.callPrice[k], s.rateGrid);
+        const double cash = s.paidAt(k);
+        if (s.callableAt(k)) exerciseCall(current, s.callPrice[k], s.rateGrid);
         for (double& v : current) v += cash;
         if (writeFile) Numerics::LinearAlgebra::writeMatlab(solution, current, false);
         next.swap(current);
@@ -388,13 +396,13 @@ void CallableBondPdePricer::price(PricingResults& results, const ptime& valDate,
                                   const std::shared_ptr<const BaseDatedCurve>& recovery,
                                   const std::shared_ptr<const RatingTransitionBase>& transition,
                                   const PricingRequest& /*request*/, const CallableBondPdePricingParameter& param,
-                                  double pastFixing) {
+                                  double pastFixing, double dayFixing) {
     ZUR_REQUIRE(issuerRating, "CallableBondPdePricer: the issuer rating must not be null.");
     ZUR_REQUIRE(transition, "CallableBondPdePricer: the rating transition must not be null.");
     if (callableBondPaidOff(results, valDate, spec, riskfreeCurve)) return;
 
     CallableBondSweep s;
-    setUpCallableBondSweep(s, valDate, spec, riskfreeCurve, model, recovery, param, pastFixing, nullptr);
+    setUpCallableBondSweep(s, valDate, spec, riskfreeCurve, model, recovery, param, pastFixing, dayFixing, nullptr);
     const std::size_t N = s.N(), M = s.M();
     const std::size_t nR = RatingTransitionBase::numberOfRatings();
     const std::size_t D = nR - 1;  // the default state, last on the scale
@@ -404,7 +412,7 @@ void CallableBondPdePricer::price(PricingResults& results, const ptime& valDate,
     std::vector<std::unique_ptr<ParabolicSolver1D> > solvers;
     for (std::size_t i = 0; i < D; ++i) solvers.push_back(std::make_unique<ParabolicSolver1D>(s.rateGrid));
     ParabolicSolver1D couponSolver(s.rateGrid);
-    std::vector<std::vector<double> > next(D, std::vector<double>(M, 1.0 + s.cashFlow[N - 1]));
+    std::vector<std::vector<double> > next(D, std::vector<double>(M, s.paidAt(N - 1)));
     std::vector<std::vector<double> > continued(D, std::vector<double>(M, 0.0));
     std::vector<std::vector<double> > mixed(D, std::vector<double>(M, 0.0));
     std::vector<double> coupon(M, 0.0);
@@ -442,9 +450,9 @@ void CallableBondPdePricer::price(PricingResults& results, const ptime& valDate,
                 for (std::size_t x = 0; x < M; ++x) mixed[i][x] += survive * coupon[x];
             }
         }
-        const double cash = s.cashFlow[k];
+        const double cash = s.paidAt(k);
         for (std::size_t i = 0; i < D; ++i) {
-            if (s.callFlag[k]) exerciseCall(mixed[i], s.callPrice[k], s.rateGrid);
+            if (s.callableAt(k)) exerciseCall(mixed[i], s.callPrice[k], s.rateGrid);
             for (std::size_t x = 0; x < M; ++x) next[i][x] = mixed[i][x] + cash;
         }
     }
@@ -525,7 +533,7 @@ void CallableBondPdePricer::computeTimeGrid(Grid1D& grid, const ptime& valDate,
         if (d > valDate && d <= spec->getExpiry())
             targets.push_back(callableBondTarget(callableBondTime(valDate, d), 0.05, 0.5, 1, 1));
     for (const CouponDescription& c : spec->getCouponSchedule()) {
-        if (!(c.getPaymentDate() > valDate)) continue;
+        if (!ValuationDateRule::isOwed(c.getPaymentDate(), valDate)) continue;
         targets.push_back(callableBondTarget(callableBondTime(valDate, c.getPaymentDate()), 1, 1, 0, 1));
         if (c.getFixingUdl().empty()) continue;
         // Period ends before the valuation date would start the grid before it.
@@ -552,7 +560,7 @@ void CallableBondPdePricer::computeHelper(std::vector<double>& cashFlow, std::ve
                                           std::vector<double>& cap, std::vector<double>& floor,
                                           const Grid1D& timeGrid, const ptime& valDate,
                                           const std::shared_ptr<const CallableBondSpecification>& spec,
-                                          double pastFixing) {
+                                          double pastFixing, double dayFixing) {
     ZUR_REQUIRE(spec, "Null Pointer for CallableBondSpecification - don't know what to calculate!");
     const std::size_t N = timeGrid.size();
     ZUR_REQUIRE(N > 0, "CallableBondPdePricer: the time grid is empty.");
@@ -586,21 +594,23 @@ void CallableBondPdePricer::computeHelper(std::vector<double>& cashFlow, std::ve
     std::size_t paymentNode = 0, startNode = 0;
     for (const CouponDescription& c : spec->getCouponSchedule()) {
         const bool isFloating = !c.getFixingUdl().empty();
-        if (c.getPaymentDate() > valDate) {
+        if (ValuationDateRule::isOwed(c.getPaymentDate(), valDate)) {
             paymentNode = callableBondNode(timeGrid, callableBondTime(valDate, c.getPaymentDate()), paymentNode);
             double amount = c.getCashflowFixedCoupon();
-            if (isFloating && c.getFixingDate() < valDate) {
-                // Fixed already: the floating amount at the past fixing, spread, cap and floor included.
-                ZUR_REQUIRE(std::isfinite(pastFixing), "CallableBondPdePricer: the past fixing of "
-                                                           << c.getFixingUdl() << " on " << c.getFixingDate()
-                                                           << " is " << pastFixing << ".");
-                amount += c.getCashflowFloatCoupon(valDate, std::shared_ptr<const DiscountCurve>(), pastFixing);
+            if (isFloating && c.isFixedAt(valDate, dayFixing)) {
+                // Fixed already: the floating amount at its fixing, spread, cap and floor included.
+                ZUR_REQUIRE(!ValuationDateRule::isPast(c.getFixingDate(), valDate) || std::isfinite(pastFixing),
+                            "CallableBondPdePricer: the past fixing of " << c.getFixingUdl() << " on "
+                                                                         << c.getFixingDate() << " is " << pastFixing
+                                                                         << ".");
+                amount += c.getCashflowFloatCoupon(valDate, std::shared_ptr<const DiscountCurve>(), pastFixing,
+                                                   dayFixing);
             } else {
                 amount += c.getCashflowSpread();
             }
             cashFlow[paymentNode] += amount;
         }
-        if (!isFloating || c.getFixingDate() < valDate) continue;
+        if (!isFloating || c.isFixedAt(valDate, dayFixing)) continue;
         const double tStart = callableBondTime(valDate, c.getFloatingStart());
         ZUR_REQUIRE(tStart >= 0.0, "CallableBondPdePricer: the floating period of the coupon paid on "
                                        << c.getPaymentDate() << " starts on " << c.getFloatingStart()

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstddef>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,8 +50,10 @@ public:
                                                     const ParameterManager& parameters,
                                                     const std::shared_ptr<const PricingRequest>& request) const override;
     // Prices callable-bond PDE data by the method its parameter chooses; the
-    // past fixing of a floating coupon fixed before the valuation date is
-    // taken from the data's fixings where they hold it, else pastFixing.
+    // past fixing of a floating coupon fixed on an earlier day is taken from
+    // the data's fixings where they hold it, else pastFixing; a coupon fixing
+    // on the valuation day reads that day's fixing when the data holds it and
+    // is forecast otherwise.
     void priceImpl(PricingResults& results, const std::shared_ptr<const BasePricingData>& data) const override;
 
     // Both forms price bonds maturing after valDate; a bond that matures on
@@ -68,7 +71,8 @@ public:
                       const std::shared_ptr<const ShortRateModel1D>& model,
                       const std::shared_ptr<const BaseDatedCurve>& recovery,
                       const std::shared_ptr<const SurvivalCurve>& sc, const PricingRequest& request,
-                      const CallableBondPdePricingParameter& param, double pastFixing);
+                      const CallableBondPdePricingParameter& param, double pastFixing,
+                      double dayFixing = std::numeric_limits<double>::quiet_NaN());
     // With rating migration: one value per non-default rating, mixed over
     // every step by the transition model; the price weighs the values of the
     // issuer's rating.
@@ -79,7 +83,8 @@ public:
                       const std::shared_ptr<const ShortRateModel1D>& model,
                       const std::shared_ptr<const BaseDatedCurve>& recovery,
                       const std::shared_ptr<const RatingTransitionBase>& transition, const PricingRequest& request,
-                      const CallableBondPdePricingParameter& param, double pastFixing);
+                      const CallableBondPdePricingParameter& param, double pastFixing,
+                      double dayFixing = std::numeric_limits<double>::quiet_NaN());
 
     // Carries `terminal`, given at time node `to`, back to node `from` with
     // Crank-Nicolson steps, emptying the solver's right-hand side first; a non-empty
@@ -135,14 +140,16 @@ public:
     static constexpr double kCallableBondStateDeviations = ShortRatePdeGrid::kStateDeviations;
     // The bond's events per time node: calls and call prices, deterministic
     // cash flows (fixed coupons, spreads, and the floating amount of a coupon
-    // fixed before the valuation date at pastFixing plus its spread) and the
-    // floating periods that start at a node.
+    // fixed on an earlier day at pastFixing plus its spread, or on the
+    // valuation day at dayFixing plus its spread when that fixing is given)
+    // and the floating periods that start at a node.
     static void computeHelper(std::vector<double>& cashFlow, std::vector<bool>& callFlag,
                               std::vector<double>& callPrice, std::vector<int>& floatingEnd,
                               std::vector<int>& floatingPayment, std::vector<double>& floatingAccrual,
                               std::vector<double>& cap, std::vector<double>& floor,
                               const Numerics::Grid::Grid1D& timeGrid, const boost::posix_time::ptime& valDate,
-                              const std::shared_ptr<const CallableBondSpecification>& spec, double pastFixing);
+                              const std::shared_ptr<const CallableBondSpecification>& spec, double pastFixing,
+                              double dayFixing = std::numeric_limits<double>::quiet_NaN());
 };
 
 }  // namespace Finance

@@ -10,6 +10,7 @@
 #include "Finance/Definition/Currency.h"
 #include "Finance/Definition/IrUnderlying.h"
 #include "Finance/Definition/Issuer.h"
+#include "Finance/Definition/ValuationDateRule.h"
 #include "Finance/MarketData/InflationIndexInterpolation.h"
 #include "Finance/Pricing/BondPricer.h"
 #include "Finance/Pricing/BondPricingParameter.h"
@@ -115,7 +116,7 @@ std::shared_ptr<BasePricingData> InflationLinkedBondPricer::getPricingData(
     dates.push_back(bond->getExpiry());
     ptime pastMonth;
     for (const auto& d : dates) {
-        if (!(d > valDate)) continue;
+        if (!ValuationDateRule::isOwed(d, valDate)) continue;
         const ptime ref = getInflationRefDate(d, bond->getInflationLag());
         if (!(ref < inflationFirstOfMonth(valDate))) continue;
         if (!pastMonth.is_special() && pastMonth != ref)

@@ -7,6 +7,7 @@
 
 #include "Finance/Definition/Currency.h"
 #include "Finance/Definition/DayCounter.h"
+#include "Finance/Definition/ValuationDateRule.h"
 #include "Finance/Definition/Issuer.h"
 #include "Finance/MarketData/LiborCurve.h"
 #include "Finance/MarketData/MarketDataObject.h"
@@ -34,10 +35,6 @@ typedef InterestRateSwapPricer::CashFlowTableEntry SwapCashFlowRow;
 // A past fixing of the map; NaN when there is no map or no such fixing.
 double swapPastFixing(const FixingMap* fixings, const std::string& id, const ptime& date) {
     return fixings ? fixings->getFixing(id, date) : kSwapTableNaN;
-}
-
-[[noreturn]] void raiseMissingSwapFixing(const std::string& key, const ptime& reset) {
-    ZUR_THROW("Fixing for udl " << key << ", date " << isoMessageText(reset) << " not provided");
 }
 
 // The row of a notional exchange of `cashFlow` on `date` (none for not-a-date-time).
@@ -93,6 +90,47 @@ SwapIndexLegInputs<Leg> swapIndexLegInputs(const std::shared_ptr<const DiscountC
     return SwapIndexLegInputs<Leg>{typed,         discountCurve.get(), fixingCurve.get(), typed->getRateDayCounter().get(),
                                    overrideRate ? overrideValue : typed->getSpread(), typed->getUdlId()};
 }
+
+// One index rate of a floating or overnight coupon: reset at `reset` over
+// the rate period from `start` to `end` of year fraction `yf`.
+struct SwapIndexRate {
+    ptime reset, start, end;
+    double yf;
+};
+
+// Reads the index rates of one leg at the valuation date, both tables alike,
+// by the rule of ValuationDateRule: the stored fixing of a reset up to the
+// valuation day, else the fixing curve's simple forward over the rate
+// period. A missing fixing is not needed for a coupon paid already (NaN, for
+// the record); beyond the grace period it raises, within it the rate is
+// estimated over the caller's period of the same length from valDate.
+struct SwapIndexRateReader {
+    const DiscountCurve& fix;
+    const FixingMap* fixings;
+    const std::string& key;
+    const ptime& valDate;
+    const time_duration& grace;
+
+    double forward(const ptime& start, const ptime& end, double yf) const {
+        return (1.0 / fix.valueFwd(valDate, start, end) - 1.0) / yf;
+    }
+    double read(const SwapIndexRate& rate, const SwapIndexRate& estimate, bool paid) const {
+        const double fixing = ValuationDateRule::isVisible(rate.reset, valDate)
+                                  ? swapPastFixing(fixings, key, rate.reset)
+                                  : kSwapTableNaN;
+        switch (ValuationDateRule::read(rate.reset, valDate, fixing)) {
+            case ValuationDateRule::Reading::Fixed:
+                return fixing;
+            case ValuationDateRule::Reading::Forecast:
+                return forward(rate.start, rate.end, rate.yf);
+            case ValuationDateRule::Reading::Missing:
+                break;
+        }
+        if (paid) return kSwapTableNaN;
+        ValuationDateRule::requireWithinGrace(key, rate.reset, valDate, grace);
+        return forward(estimate.start, estimate.end, estimate.yf);
+    }
+};
 
 // The frame common to the three tables: projected notionals, then per period
 // the start exchange, the coupon row made by `coupon` and the end exchange.
@@ -444,25 +482,13 @@ void InterestRateSwapPricer::populateCashFlowTableFloat(CashFlowTable& table, co
     requireSwapPeriodDates(resets.size(), n, "reset");
     requireSwapPeriodDates(rateStarts.size(), n, "rate start");
     requireSwapPeriodDates(rateEnds.size(), n, "rate end");
+    const SwapIndexRateReader reader{fix, fixings.get(), key, valDate, fixingGracePeriod};
     fillSwapTable(table, valDate, dsc, fxForwardCurve, *floatLeg, fixings, [&](SwapCashFlowRow& row, std::size_t i) {
         const bool paid = !IrSwapLegSpecification::isOwed(row.payDate, valDate);
-        if (!(resets[i] < valDate)) {
-            const double ryf = rateDc.yf(rateStarts[i], rateEnds[i]);
-            row.rate = (1.0 / fix.valueFwd(valDate, rateStarts[i], rateEnds[i]) - 1.0) / ryf + spread;
-        } else {
-            const double fixing = swapPastFixing(fixings.get(), key, resets[i]);
-            if (!std::isnan(fixing)) {
-                row.rate = fixing + spread;
-            } else if (paid) {
-                // A coupon already paid needs no fixing: its row is for the record only.
-                row.rate = kSwapTableNaN;
-            } else if (valDate - resets[i] > fixingGracePeriod) {
-                raiseMissingSwapFixing(key, resets[i]);
-            } else {
-                const ptime end = valDate + (row.endDate - row.startDate);
-                row.rate = (1.0 / fix.valueFwd(valDate, valDate, end) - 1.0) / row.yearFraction + spread;
-            }
-        }
+        // A missing fixing is estimated over the accrual period's length from valDate.
+        const SwapIndexRate estimate{resets[i], valDate, valDate + (row.endDate - row.startDate), row.yearFraction};
+        const SwapIndexRate rate{resets[i], rateStarts[i], rateEnds[i], rateDc.yf(rateStarts[i], rateEnds[i])};
+        row.rate = reader.read(rate, estimate, paid) + spread;
         row.amount = row.notional * row.rate * row.yearFraction;
         if (paid) return;
         row.discountFactor = dsc.value(valDate, row.payDate);
@@ -500,6 +526,7 @@ void InterestRateSwapPricer::populateCashFlowTableOIS(CashFlowTable& table, cons
         ZUR_REQUIRE(rateStarts[i].size() == resets[i].size() && rateEnds[i].size() == resets[i].size(),
                     "The overnight leg's period " << i << " has daily lists of different lengths");
     }
+    const SwapIndexRateReader reader{fix, fixings.get(), key, valDate, fixingGracePeriod};
     fillSwapTable(table, valDate, dsc, fxForwardCurve, *oisLeg, fixings, [&](SwapCashFlowRow& row, std::size_t i) {
         const bool paid = !IrSwapLegSpecification::isOwed(row.payDate, valDate);
         const auto& dayResets = resets[i];
@@ -508,22 +535,13 @@ void InterestRateSwapPricer::populateCashFlowTableOIS(CashFlowTable& table, cons
         double factor = 1.0;
         for (std::size_t j = 0; j < dayResets.size(); ++j) {
             const double dyf = rateDc.yf(dayStarts[j], dayEnds[j]);
-            double r;
-            if (!(dayResets[j] < valDate)) {
-                r = (1.0 / fix.valueFwd(valDate, dayStarts[j], dayEnds[j]) - 1.0) / dyf;
-            } else {
-                r = swapPastFixing(fixings.get(), key, dayResets[j]);
-                if (std::isnan(r) && !paid) {
-                    if (valDate - dayResets[j] > fixingGracePeriod) raiseMissingSwapFixing(key, dayResets[j]);
-                    // A daily period that began before valDate lies partly before the fixing curve: estimate
-                    // it, as the floating leg does, over a period as long starting at valDate.
-                    const bool started = dayStarts[j] < valDate;
-                    const ptime start = started ? valDate : dayStarts[j];
-                    const ptime end = started ? valDate + (dayEnds[j] - dayStarts[j]) : dayEnds[j];
-                    r = (1.0 / fix.valueFwd(valDate, start, end) - 1.0) / dyf;
-                }
-            }
-            factor *= 1.0 + (r + spread) * dyf;
+            // A daily period that began before valDate lies partly before the fixing curve: a
+            // missing fixing is estimated over a period as long starting at valDate.
+            const bool started = dayStarts[j] < valDate;
+            const SwapIndexRate day{dayResets[j], dayStarts[j], dayEnds[j], dyf};
+            const SwapIndexRate estimate{dayResets[j], started ? valDate : dayStarts[j],
+                                         started ? valDate + (dayEnds[j] - dayStarts[j]) : dayEnds[j], dyf};
+            factor *= 1.0 + (reader.read(day, estimate, paid) + spread) * dyf;
         }
         // A period without daily rates compounds nothing: its rate is 0.
         row.rate = dayResets.empty() ? 0.0 : (factor - 1.0) / rateDc.yf(dayStarts.front(), dayEnds.back());

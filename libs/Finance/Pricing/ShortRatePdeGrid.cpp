@@ -148,7 +148,8 @@ private:
 // node k, weighed by their amounts discounted by the model's zero bonds and
 // the survival (each where given); false where the model gives no exponents.
 bool exponentMoments(const ShortRateModel1D& model, const ptime& valDate, const Grid1D& timeGrid,
-                     const std::vector<double>& cashFlow, const std::vector<double>& survival,
+                     std::size_t redemptionNode, const std::vector<double>& cashFlow,
+                     const std::vector<double>& survival,
                      const std::vector<double>& zeroBonds, std::vector<double>& second, std::vector<double>& fourth) {
     const std::size_t N = timeGrid.size();
     std::vector<double> steps, stepFactors;
@@ -163,7 +164,7 @@ bool exponentMoments(const ShortRateModel1D& model, const ptime& valDate, const 
     weights.reserve(N);
     for (std::size_t k = N - 1; k-- > 0;) {
         const std::size_t m = k + 1;
-        const double amount = cashFlow[m] + (m + 1 == N ? 1.0 : 0.0);
+        const double amount = cashFlow[m] + (m == redemptionNode ? 1.0 : 0.0);
         if (amount != 0.0) {
             exponents.push_back(0.0);
             weights.push_back(amount * (zeroBonds.size() == N ? zeroBonds[m] : 1.0) *
@@ -193,6 +194,7 @@ void ShortRatePdeGrid::place(Grid1D times, const std::shared_ptr<const ShortRate
                              std::size_t nSpotSteps) {
     ZUR_REQUIRE(times.size() > 0, owner << ": the time grid is empty.");
     timeGrid = std::move(times);
+    redemptionNode = timeGrid.size() - 1;
     placeRateGrid(rateGrid, model, curve, valDate, timeGrid[timeGrid.size() - 1], nSpotSteps, owner);
     r0 = model->getInitialValue(curve, valDate);
     readWeightsAt(rateGrid, r0, readFirst, readWeights, owner);
@@ -294,7 +296,8 @@ void ShortRatePdeGrid::fitDiffusion(const ShortRateModel1D& model, const ptime& 
     const std::size_t N = this->N(), M = this->M();
     if (N < 2 || M < 3) return;
     std::vector<double> second, fourth;
-    if (!exponentMoments(model, valDate, timeGrid, cashFlow, survival, zeroBonds, second, fourth)) return;
+    if (!exponentMoments(model, valDate, timeGrid, redemptionNode, cashFlow, survival, zeroBonds, second, fourth))
+        return;
     std::vector<OverDiffusionSeries> series(M);
     for (std::size_t j = 1; j + 1 < M; ++j)
         series[j] = overDiffusionSeries(rateGrid[j] - rateGrid[j - 1], rateGrid[j + 1] - rateGrid[j]);

@@ -55,7 +55,7 @@ public:
                const std::shared_ptr<const DiscountCurve>& curve, const boost::posix_time::ptime& valDate,
                std::size_t nSpotSteps);
     // Fills and fits the coefficients on the placed grids. cashFlow holds the
-    // bond's flows per time node (the unit notional at the last node is
+    // bond's flows per time node (the unit notional at redemptionNode is
     // added here); survival the issuer's survival per node, or is empty.
     void fit(const ShortRateModel1D& model, const std::shared_ptr<const DiscountCurve>& curve,
              const boost::posix_time::ptime& valDate, const std::vector<double>& cashFlow,
@@ -116,6 +116,10 @@ private:
 public:
     const std::string owner;
     Numerics::Grid::Grid1D timeGrid, rateGrid;
+    // The node of the bond's maturity, which pays the unit notional: the
+    // last node unless a coupon is paid after the maturity (place sets the
+    // last node).
+    std::size_t redemptionNode = 0;
     matrix& reaction = coefficients_.get().reaction;
     matrix& convection = coefficients_.get().convection;
     matrix& diffusion = coefficients_.get().diffusion;

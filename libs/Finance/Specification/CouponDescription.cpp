@@ -5,6 +5,7 @@
 
 #include <boost/date_time/posix_time/posix_time.hpp>
 
+#include "Finance/Definition/ValuationDateRule.h"
 #include "Finance/MarketData/DiscountCurve.h"
 #include "Utilities/Exception.h"
 
@@ -108,13 +109,20 @@ double CouponDescription::getAccruedRate(double lastFixing) const {
     return boundedRate(lastFixing + floatingSpread_);
 }
 
+bool CouponDescription::isFixedAt(const boost::posix_time::ptime& valDate, double dayFixing) const {
+    return ValuationDateRule::isPast(fixingDate_, valDate) ||
+           ValuationDateRule::read(fixingDate_, valDate, dayFixing) == ValuationDateRule::Reading::Fixed;
+}
+
 double CouponDescription::getCashflowFloatCoupon(const boost::posix_time::ptime& valDate,
                                                  const std::shared_ptr<const DiscountCurve>& fwdCurve,
-                                                 double lastFixing) const {
+                                                 double lastFixing, double dayFixing) const {
     if (isFixedCoupon()) return 0.0;
     double rate = 0.0;
-    if (fixingDate_ < valDate) {
+    if (ValuationDateRule::isPast(fixingDate_, valDate)) {
         rate = boundedRate(lastFixing + floatingSpread_);
+    } else if (isFixedAt(valDate, dayFixing)) {
+        rate = boundedRate(dayFixing + floatingSpread_);
     } else {
         if (!fwdCurve) ZUR_THROW("No forward curve for underlying " << floatingFixingUdl_ << " given");
         const double tau = getDayCounter().yf(floatingPeriodStart_, floatingPeriodEnd_);
@@ -125,11 +133,11 @@ double CouponDescription::getCashflowFloatCoupon(const boost::posix_time::ptime&
 }
 
 double CouponDescription::getCashflowFloatCoupon(const boost::posix_time::ptime& valDate, const CurveMap& fwdCurves,
-                                                 double lastFixing) const {
+                                                 double lastFixing, double dayFixing) const {
     if (isFixedCoupon()) return 0.0;
     const auto found = fwdCurves.find(floatingFixingUdl_);
     if (found == fwdCurves.end()) ZUR_THROW("No forward curve for underlying " << floatingFixingUdl_ << " given");
-    return getCashflowFloatCoupon(valDate, found->second, lastFixing);
+    return getCashflowFloatCoupon(valDate, found->second, lastFixing, dayFixing);
 }
 
 }  // namespace Finance

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -64,15 +65,23 @@ public:
     // Accrual length x spread x amortization factor.
     double getCashflowSpread() const;
 
+    // Whether the coupon's rate is fixed at valDate rather than forecast, by
+    // the rule of ValuationDateRule: fixed on an earlier day, or on the
+    // valuation day (at any time of it) with that day's fixing `dayFixing`
+    // given (NaN when none is).
+    bool isFixedAt(const boost::posix_time::ptime& valDate, double dayFixing) const;
+
     // Floating cash flow per unit notional; 0 for a fixed coupon. A coupon
-    // fixed before valDate pays lastFixing + spread, a later one the rate
-    // projected on fwdCurve over the floating period plus the spread; either
-    // rate is bounded by the coupon's cap and floor.
+    // fixed on an earlier day pays lastFixing + spread, one fixed on the
+    // valuation day with its fixing given dayFixing + spread, any other the
+    // rate projected on fwdCurve over the floating period plus the spread;
+    // each rate is bounded by the coupon's cap and floor.
     double getCashflowFloatCoupon(const boost::posix_time::ptime& valDate,
-                                  const std::shared_ptr<const DiscountCurve>& fwdCurve, double lastFixing) const;
+                                  const std::shared_ptr<const DiscountCurve>& fwdCurve, double lastFixing,
+                                  double dayFixing = std::numeric_limits<double>::quiet_NaN()) const;
     // The same from the curve held under the coupon's fixing underlying.
     double getCashflowFloatCoupon(const boost::posix_time::ptime& valDate, const CurveMap& fwdCurves,
-                                  double lastFixing) const;
+                                  double lastFixing, double dayFixing = std::numeric_limits<double>::quiet_NaN()) const;
 
     // The coupon rate accrued up to a date inside the accrual period: the fixed
     // rate, or for a floating coupon lastFixing + spread within cap and floor.

@@ -1,9 +1,12 @@
 #include "Finance/Specification/CouponSchedule.h"
 
 #include <cmath>
+#include <limits>
 
 #include <boost/date_time/posix_time/posix_time.hpp>
 
+#include "Finance/Definition/FixingMap.h"
+#include "Finance/Definition/ValuationDateRule.h"
 #include "Utilities/Exception.h"
 #include "Utilities/Log.h"
 
@@ -70,10 +73,41 @@ double CouponSchedule::getAccrued(const ptime& valDate, double lastFixing) const
     return accrued;
 }
 
+namespace {
+
+// The last fixing in `fixings` of the owed floating coupons whose fixing date
+// `fixedBy` accepts; `fallback` when there is none.
+template <class Accept>
+double scheduleFixing(const std::vector<CouponDescription>& coupons, const FixingMap* fixings, const ptime& valDate,
+                      double fallback, Accept fixedBy) {
+    double fixing = fallback;
+    if (!fixings) return fixing;
+    for (const auto& c : coupons) {
+        if (c.isFixedCoupon() || !ValuationDateRule::isOwed(c.getPaymentDate(), valDate) || !fixedBy(c.getFixingDate()))
+            continue;
+        const double value = fixings->getFixing(c.getFixingUdl(), c.getFixingDate());
+        if (std::isfinite(value)) fixing = value;
+    }
+    return fixing;
+}
+
+}  // namespace
+
+double CouponSchedule::getDayFixing(const FixingMap* fixings, const ptime& valDate) const {
+    return scheduleFixing(coupons_, fixings, valDate, std::numeric_limits<double>::quiet_NaN(), [&](const ptime& d) {
+        return ValuationDateRule::isVisible(d, valDate) && !ValuationDateRule::isPast(d, valDate);
+    });
+}
+
+double CouponSchedule::getPastFixing(const FixingMap* fixings, const ptime& valDate, double fallback) const {
+    return scheduleFixing(coupons_, fixings, valDate, fallback,
+                          [&](const ptime& d) { return ValuationDateRule::isPast(d, valDate); });
+}
+
 void CouponSchedule::getPaymentDates(std::vector<ptime>& dates, const ptime& valDate) const {
     dates.clear();
     for (const auto& c : coupons_)
-        if (c.paymentDate_ > valDate) dates.push_back(c.paymentDate_);
+        if (ValuationDateRule::isOwed(c.paymentDate_, valDate)) dates.push_back(c.paymentDate_);
 }
 
 void CouponSchedule::notionalSteps(std::vector<ptime>& dates, std::vector<double>& values, const ptime& valDate,
@@ -83,7 +117,7 @@ void CouponSchedule::notionalSteps(std::vector<ptime>& dates, std::vector<double
     for (std::size_t i = 0; i + 1 < coupons_.size(); ++i) {
         const auto& c = coupons_[i];
         const double next = coupons_[i + 1].amortizationFactor_;
-        if (c.paymentDate_ > valDate && c.amortizationFactor_ != next) {
+        if (ValuationDateRule::isOwed(c.paymentDate_, valDate) && c.amortizationFactor_ != next) {
             dates.push_back(c.paymentDate_);
             values.push_back(outstanding ? c.amortizationFactor_ : c.amortizationFactor_ - next);
         }

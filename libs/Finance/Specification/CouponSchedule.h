@@ -17,6 +17,8 @@
 namespace Zureduzad {
 namespace Finance {
 
+class FixingMap;
+
 class CouponSchedule {
 public:
     CouponSchedule() = default;
@@ -53,6 +55,15 @@ public:
     void getNotionalSchedule(std::vector<boost::posix_time::ptime>& dates, std::vector<double>& factors,
                              const boost::posix_time::ptime& valDate,
                              const boost::posix_time::ptime& redemptionDate) const;
+
+    // The fixing given in `fixings` for the floating coupon still owed at
+    // valDate that fixes on the valuation day (at any time of it); NaN when
+    // there is no such coupon or fixing, or no map.
+    double getDayFixing(const FixingMap* fixings, const boost::posix_time::ptime& valDate) const;
+    // The fixing given in `fixings` for the floating coupon still owed at
+    // valDate that fixed on an earlier day; `fallback` (the bond's past
+    // fixing) when there is no such fixing or no map.
+    double getPastFixing(const FixingMap* fixings, const boost::posix_time::ptime& valDate, double fallback) const;
 
     const std::vector<CouponDescription>& getCoupons() const { return coupons_; }
     bool empty() const { return coupons_.empty(); }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "Finance/Definition/ValuationDateRule.h"
 #include "Utilities/Exception.h"
 
 namespace Zureduzad {
@@ -50,7 +51,8 @@ void IrFloatLegSpecification::getFixingDates(std::set<boost::posix_time::ptime>&
     // A leg read from an archive is not checked: make sure the periods line up.
     ZUR_REQUIRE(resetDates_.size() == payDates_.size(), "resetDates and payDates must be vectors of same length");
     for (std::size_t i = 0; i < resetDates_.size(); ++i)
-        if (resetDates_[i] <= date && isOwed(payDates_[i], date)) fixingDates.insert(resetDates_[i]);
+        if (ValuationDateRule::isVisible(resetDates_[i], date) && isOwed(payDates_[i], date))
+            fixingDates.insert(resetDates_[i]);
 }
 
 }  // namespace Finance

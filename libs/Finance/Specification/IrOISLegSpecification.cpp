@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "Finance/Definition/ValuationDateRule.h"
 #include "Utilities/Exception.h"
 
 namespace Zureduzad {
@@ -51,7 +52,7 @@ void IrOISLegSpecification::getFixingDates(std::set<boost::posix_time::ptime>& f
     for (std::size_t i = 0; i < dailyResetDates_.size(); ++i) {
         if (!isOwed(payDates_[i], date)) continue;
         for (const auto& reset : dailyResetDates_[i])
-            if (reset <= date) fixingDates.insert(reset);
+            if (ValuationDateRule::isVisible(reset, date)) fixingDates.insert(reset);
     }
 }
 

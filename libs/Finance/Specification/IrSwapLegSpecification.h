@@ -20,6 +20,7 @@
 
 #include "Finance/Definition/Currency.h"
 #include "Finance/Definition/DayCounter.h"
+#include "Finance/Definition/ValuationDateRule.h"
 #include "Finance/Specification/IrLegType.h"
 #include "Finance/Specification/NotionalStructure.h"
 #include "Utilities/DateTimeSerialization.h"
@@ -44,15 +45,17 @@ public:
     virtual std::string getUdlId() const = 0;
     // Underlying id -> fixing id of the rates the leg pays; empty for a fixed leg.
     virtual std::map<std::string, std::string> getUnderlyings() const;
-    // Whether a flow paid on `payDate` is still owed at `valDate`. A flow on
-    // the valuation date counts as paid, as a bond's coupons do: coupons,
-    // notional exchanges and caplets of every kind of leg, in the cash-flow
-    // tables, the quotes and the bootstrap's quote forms alike.
+    // Whether a flow paid on `payDate` is still owed at `valDate`, by the
+    // rule of every road (ValuationDateRule): a flow on the valuation date
+    // counts as paid, as a bond's coupons do: coupons, notional exchanges and
+    // caplets of every kind of leg, in the cash-flow tables, the quotes and
+    // the bootstrap's quote forms alike.
     static bool isOwed(const boost::posix_time::ptime& payDate, const boost::posix_time::ptime& valDate) {
-        return valDate < payDate;
+        return ValuationDateRule::isOwed(payDate, valDate);
     }
     // Adds to `fixingDates` the fixings of underlying `udlId` that matter at `date`:
-    // fixed by then and still owed (isOwed). Adds nothing for a fixed leg.
+    // visible by then (ValuationDateRule: reset on or before the day of `date`)
+    // and still owed (isOwed). Adds nothing for a fixed leg.
     virtual void getFixingDates(std::set<boost::posix_time::ptime>& fixingDates, const std::string& udlId,
                                 const boost::posix_time::ptime& date) const;
 

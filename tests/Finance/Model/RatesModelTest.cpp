@@ -11,7 +11,9 @@
 #include "Finance/MarketData/DiscountCurve.h"
 #include "Finance/Model/DiscountCurveGenerationDesription.h"
 #include "Finance/Model/ShortRateModel1D.h"
+#include "Finance/Pricing/BondPricer.h"
 #include "Finance/Pricing/MarketDataManager.h"
+#include "Finance/Pricing/PricingRequest.h"
 #include "Finance/Pricing/PricingResults.h"
 #include "Finance/Pricing/SpotInterface.h"
 #include "Finance/Specification/BondOptionSpecification.h"
@@ -69,6 +71,36 @@ std::shared_ptr<const BondSpecification> bond(int settle = 0) {
         BondSpecification::FixedCoupons{{at("2025-01-15"), 0.05}, {at("2026-01-15"), 0.05}, {at("2027-01-15"), 0.05}},
         "", std::vector<ptime>(), std::vector<double>(), std::vector<double>(), std::vector<double>(), "TARGET",
         settle, 0, BaseSpecification::StringMap(), std::vector<double>());
+}
+
+// The 5 % bond maturing 2027-01-15 around its maturity date, on a flat 3 %
+// (continuous, Act/365) short rate and curve: the model and the bond pricer
+// read one rule, a flow on the valuation date counts as paid, so on the
+// maturity date neither the last coupon nor the redemption is owed.
+TEST(RatesModel, BondOnItsMaturityDateOwesWhatTheBondPricerOwes) {
+    Market m;
+    FlatRateModel model;
+    const auto b = bond();
+    struct Case {
+        const char* when;
+        ptime val;
+        double price;
+    };
+    const Case cases[] = {{"the day before", at("2027-01-14"), 100.0 * 1.05 * std::exp(-0.03 / 365.0)},
+                          {"on the maturity date", at("2027-01-15"), 0.0},
+                          {"at noon of the maturity date", at("2027-01-15") + boost::posix_time::hours(12), 0.0},
+                          {"the day after", at("2027-01-16"), 0.0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.when);
+        PricingResults byModel;
+        model.computeAnalyticPrice(byModel, c.val, b, m.mdm);
+        EXPECT_NEAR(byModel.get(PricingResults::PRICE, "", ""), c.price, 1e-12);
+        PricingResults byPricer;
+        BondPricer::price(byPricer, c.val, b, std::make_shared<const DiscountCurve>("FLAT", c.val, 0.03,
+                                                                                  DayCounter::Act365Fixed),
+                          PricingRequest(), nullptr, 0.0);
+        EXPECT_NEAR(byPricer.getPrice(), c.price, 1e-12);
+    }
 }
 
 TEST(RatesModel, ComputeAnalyticPriceChoosesByInstrument) {

@@ -157,6 +157,23 @@ TEST_F(AnalyticCapPricerTest, FixedCapletsAreValuedFromTheirFixingsAndPaidOnesNo
                   "Exception Cap CAP: caplet 2 was fixed on 2024-Jul-15 00:00:00 but no fixing of EURIBOR6M is given "
                   "for that date");
     EXPECT_RAISES_STARTING(price(cap, vol, nextDay), "Exception Cap CAP: caplet 2 was fixed on");
+
+    // Fixed at 11:00: a fixing dated later in the valuation day is the day's
+    // fixing and is used; without it the caplet is forecast with its time value.
+    const auto late = floatLeg(at(2023, 7, 15), 6, 6, 1.0, 0.0, nullptr, -boost::posix_time::hours(11));
+    double lateLater = 0.0;
+    for (std::size_t i = 3; i < 6; ++i) {
+        const Caplet k = caplet(*late, i, valDate);
+        lateLater += k.accrual * k.df * blackByHand(1.0, k.forward, K, 0.25, k.expiry);
+    }
+    const ptime elevenAm = valDate + boost::posix_time::hours(11);
+    EXPECT_NEAR(price(capOn(late, OptionType::Call, K), vol, valDate,
+                      fixings({at(2024, 1, 15) + boost::posix_time::hours(11), elevenAm}, {0.045, 0.02})),
+                a2 * k2.df * (0.02 - K) + lateLater, 1e-12);
+    const Caplet late2 = caplet(*late, 2, valDate);
+    EXPECT_NEAR(price(capOn(late, OptionType::Call, K), vol, valDate,
+                      fixings({at(2024, 1, 15) + boost::posix_time::hours(11)}, {0.045})),
+                a2 * k2.df * blackByHand(1.0, late2.forward, K, 0.25, late2.expiry) + lateLater, 1e-12);
 }
 
 TEST_F(AnalyticCapPricerTest, VolatilityTypeChoosesTheFormula) {

@@ -567,6 +567,65 @@ TEST(BondPricingData, PricesThroughTheFrameworkInBothModels) {
                   "Exception Cannot cast prcing data to bond specific pricign data.");
 }
 
+// A floater valued on the day its second coupon fixes (2024-07-01): the
+// fixing of that day, at any time of it, is used when the data holds it and
+// the curve forecasts the coupon when not, in both models. Valued the day
+// after, the coupon reads the data's fixing of it, else the past fixing.
+TEST(BondPricingData, FloaterReadsTheFixingOfTheValuationDayWhenGiven) {
+    const double spread = 0.002, r = 0.03, fwd = 0.035;
+    const auto frn = floatingBond(kAnnual, spread, {"EURIBOR"});
+    // The flows after the valuation day 2024-07-01, the second coupon at `rate`, the others forecast.
+    const auto byHand = [&](const ptime& val, double rate) {
+        double value = 100.0 * std::exp(-r * years(val, kAnnual.back()));
+        for (std::size_t k = 2; k < kAnnual.size(); ++k) {
+            const double tau = years(kAnnual[k - 1], kAnnual[k]);
+            const double coupon = k == 2 ? rate : (std::exp(fwd * tau) - 1.0) / tau;
+            value += 100.0 * (coupon + spread) * tau * std::exp(-r * years(val, kAnnual[k]));
+        }
+        return value;
+    };
+    const double tau = years(kAnnual[1], kAnnual[2]);
+    const double forecast = (std::exp(fwd * tau) - 1.0) / tau;
+    FixingMap::Table given;
+    given["EURIBOR"] = {{kAnnual[1]}, {0.05}};
+    struct Case {
+        const char* name;
+        ptime val;
+        bool withFixing;
+        double rate;
+    };
+    const Case cases[] = {{"at the reset, fixing given", kAnnual[1], true, 0.05},
+                          {"at the reset, none given", kAnnual[1], false, forecast},
+                          {"at noon of the reset day, fixing given", kAnnual[1] + boost::posix_time::hours(12), true,
+                           0.05},
+                          {"at noon of the reset day, none given", kAnnual[1] + boost::posix_time::hours(12), false,
+                           forecast},
+                          {"the day after, fixing given", kAnnual[1] + boost::posix_time::hours(24), true, 0.05},
+                          {"the day after, none given: the past fixing", kAnnual[1] + boost::posix_time::hours(24),
+                           false, 0.01}};
+    for (const bool jlt : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(jlt ? "JLT, " : "simple, ") + c.name);
+            auto d = completeData(jlt);
+            d->valDate = c.val;
+            d->spec = frn;
+            // Curves of the valuation day, from its start.
+            d->discountCurve = flat("DSC", r, kAnnual[1]);
+            d->fixingCurve = flat("FWD", fwd, kAnnual[1]);
+            d->pastFixing = 0.01;
+            if (jlt) {
+                d->sc = std::make_shared<SurvivalCurve>("SC", c.val, std::vector<ptime>{at("2074-01-02")},
+                                                        std::vector<double>{0.0});
+                d->recoveryCurve = flatRecovery(0.4, c.val);
+            }
+            if (c.withFixing) d->fixingMap_ = std::make_shared<FixingMap>(given);
+            PricingResults res;
+            BasePricer::price(res, d);
+            EXPECT_NEAR(res.getPrice(), byHand(c.val, c.rate), 1e-9);
+        }
+    }
+}
+
 // Inflation-linked data run by the bond pricer gave the nominal price: the
 // pricer takes bond data of exactly its own class and names the one it got.
 TEST(BondPricingData, DataOfADerivedClassIsRefused) {

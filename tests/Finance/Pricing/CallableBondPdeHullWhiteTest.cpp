@@ -424,6 +424,38 @@ TEST(CallableBondPdeHullWhite, FloatersPayTheirPeriodsGrowthOnEveryDayCounter) {
     }
 }
 
+// The floater's first coupon fixes on the valuation date: with the fixing of
+// that day given it pays it, without it the curve's forward (par at zero
+// volatility); a past fixing belongs to coupons fixed on earlier days.
+TEST(CallableBondPdeHullWhite, FloaterReadsTheFixingOfTheValuationDayWhenGiven) {
+    const auto curve = flatCurve(0.03);
+    const auto model = hullWhite(curve, 0.05, 0.0);
+    const auto floater = tenYearFloater(F::DayCounter::Act360);
+    const F::CouponDescription& first = floater->getCouponSchedule().front();
+    ASSERT_EQ(first.getFixingDate(), kCbVal);
+    const double df = curve->value(kCbVal, first.getPaymentDate());
+    const double fixing = 0.05;
+    // The forecast coupon is worth 1 - df; the fixed one pays accrual x fixing at its payment.
+    const double fixed = 100.0 + 100.0 * (first.getAccrualPeriod() * fixing * df - (1.0 - df));
+    for (const bool migration : {false, true}) {
+        SCOPED_TRACE(migration ? "migration" : "survival");
+        const auto priced = [&](double dayFixing) {
+            F::PricingResults results;
+            if (migration)
+                F::CallableBondPdePricer::price(results, kCbVal, floater, std::make_shared<const F::Rating>("R", kCbVal, "A"),
+                                                curve, model,
+                                                flatRecovery(0.4), noMigration(), F::PricingRequest(), cbParameter(),
+                                                0.01, dayFixing);
+            else
+                F::CallableBondPdePricer::price(results, kCbVal, floater, curve, model, flatRecovery(0.4),
+                                                flatHazard(0.0), F::PricingRequest(), cbParameter(), 0.01, dayFixing);
+            return results.getPrice();
+        };
+        EXPECT_NEAR(priced(fixing), fixed, 1e-8);
+        EXPECT_NEAR(priced(std::nan("")), 100.0, 1e-8);
+    }
+}
+
 // Annual coupons of `coupon` (Act365Fixed accrual) over `years` years,
 // callable at `callPrice` on the coupon dates from `callFrom` to `callTo` years.
 std::shared_ptr<const F::CallableBondSpecification> annualCallable(int years, double coupon, int callFrom, int callTo,
@@ -496,6 +528,38 @@ TEST(CallableBondPdeHullWhite, HighVarianceCallablesAgreeWithAnExactIntegrator) 
 // and above it from year 4: callable from year 1 it is called in year 4,
 // from year 6 in year 6, and from year 30 never. Before, the rate grid
 // refused the model ("... gives the state range 0.07 to 0.07 ...").
+// A fixed bond whose last coupon, accruing to the maturity, is paid `lag`
+// days after it, as a bond read from a file may be.
+class LatePaidBond : public F::CallableBondSpecification {
+public:
+    LatePaidBond(int periods, double coupon, int lag)
+        : F::CallableBondSpecification(*fixedBond(periods, coupon)) {
+        std::vector<F::CouponDescription> coupons = couponSchedule_.getCoupons();
+        const F::CouponDescription last = coupons.back();
+        coupons.back() = F::CouponDescription(last.getAccrualStart(), last.getAccruelEnd(),
+                                              last.getAccruelEnd() + boost::posix_time::hours(24 * lag),
+                                              last.getDayCounterType(), last.getFixedCoupon());
+        couponSchedule_ = F::CouponSchedule(coupons);
+    }
+};
+
+TEST(CallableBondPdeHullWhite, RedemptionIsDiscountedFromTheMaturityWhenTheLastCouponIsPaidLater) {
+    const auto curve = flatCurve(0.03);
+    const auto model = hullWhite(curve, 0.05, 0.0);
+    for (int lag : {0, 2, 30}) {
+        SCOPED_TRACE(lag);
+        const auto bond = std::make_shared<const LatePaidBond>(7, 0.04, lag);
+        ASSERT_EQ(bond->getCouponSchedule().back().getPaymentDate(),
+                  bond->getExpiry() + boost::posix_time::hours(24 * lag));
+        // Every flow discounted on the curve from its own date.
+        double exact = curve->value(kCbVal, bond->getExpiry());
+        for (const auto& c : bond->getCouponSchedule())
+            exact += c.getCashflowFixedCoupon() * curve->value(kCbVal, c.getPaymentDate());
+        EXPECT_NEAR(survivalPrice(bond, curve, model, 0.4, 0.0, cbParameter()), 100.0 * exact, 1e-8);
+        EXPECT_NEAR(migrationPrice(bond, curve, model, "A", noMigration(), 0.4, cbParameter()), 100.0 * exact, 1e-8);
+    }
+}
+
 TEST(CallableBondPdeHullWhite, ZeroVolatilityIsTheDeterministicLimit) {
     const ForwardPieces pieces{{5, 40}, {0.07, 0.03}};
     const auto curve = pieces.curve();

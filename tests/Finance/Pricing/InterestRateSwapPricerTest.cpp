@@ -387,6 +387,71 @@ TEST(InterestRateSwapCashFlowTable, OvernightFixingMissingInGraceIsEstimatedFrom
                   "Exception Fixing for udl ESTR, date " + boost::posix_time::to_iso_string(day(-1)) + " not provided");
 }
 
+// The rate fixing of the valuation day, at any time of that day: used when
+// given, forecast from the curve when not; a reset of an earlier day without
+// its fixing stays missing. Floating and overnight legs read it alike.
+TEST(InterestRateSwapCashFlowTable, FixingOfTheValuationDayIsUsedWhenGivenAndForecastWhenNot) {
+    const double r = 0.03, n = 1e6, spread = 0.002;
+    const auto flat = std::make_shared<F::DiscountCurve>("FLAT", kVal, r, F::DayCounter::Act365Fixed);
+    const F::DayCounter act360(F::DayCounter::Act360);
+    const auto at = [](int hours) { return kVal + boost::posix_time::hours(hours); };
+    const Schedule s = schedule(kVal, 2, 6);
+    // Simple Act/360 forward of the first rate period on the flat curve.
+    const double y0 = act360.yf(s.starts[0], s.ends[0]);
+    const double forward0 = (std::exp(r * F::DayCounter::yf_Act365Fixed(s.starts[0], s.ends[0])) - 1.0) / y0;
+    struct Case {
+        const char* name;
+        ptime reset, val;
+        std::shared_ptr<F::FixingMap> fixings;
+        double rate;  // of the first coupon, spread included
+    };
+    const Case cases[] = {
+        {"reset at V, fixing given", kVal, kVal, fixings("EUR6M", {kVal}, {0.05}), 0.05 + spread},
+        {"reset at V, none given", kVal, kVal, std::make_shared<F::FixingMap>(), forward0 + spread},
+        {"reset later in V's day, fixing given", at(11), kVal, fixings("EUR6M", {at(11)}, {0.05}), 0.05 + spread},
+        {"reset earlier in V's day, none given", kVal, at(17), std::make_shared<F::FixingMap>(), kNaN},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Pricer::CashFlowTable table;
+        Pricer::populateCashFlowTableFloat(table, c.val, flat, flat, nullptr, floatLeg(s, spread, n, {c.reset, s.starts[1]}),
+                                           c.fixings, boost::posix_time::hours(0), false, 0.0);
+        if (std::isnan(c.rate)) {
+            // Forecast from V on: the curve's forward over the rate period, seen at 17:00.
+            const double fwd = (flat->value(c.val, s.starts[0]) / flat->value(c.val, s.ends[0]) - 1.0) / y0;
+            EXPECT_NEAR(table[0].rate, fwd + spread, 1e-14);
+        } else {
+            EXPECT_NEAR(table[0].rate, c.rate, 1e-14);
+        }
+    }
+    // A fixing of the day before is no fixing of the valuation day: still missing.
+    EXPECT_RAISES(legValue(floatLeg(s, spread, n, {at(-24), s.starts[1]}), flat, flat,
+                           fixings("EUR6M", {kVal}, {0.05})),
+                  "Exception Fixing for udl EUR6M, date " + boost::posix_time::to_iso_string(at(-24)) +
+                      " not provided");
+
+    // Overnight: one week of daily rates from two days before V, paid at its
+    // end; the fixings of those two days are known, V's is given or not.
+    Dates resets, ends;
+    for (int k = -2; k < 5; ++k) {
+        resets.push_back(at(24 * k));
+        ends.push_back(at(24 * (k + 1)));
+    }
+    const auto ois = std::make_shared<F::IrOISLegSpecification>(
+        constant(n), F::IrOISLegSpecification::DailyDates{resets}, Dates{at(-48)}, Dates{at(120)},
+        F::IrOISLegSpecification::DailyDates{resets}, F::IrOISLegSpecification::DailyDates{ends}, Dates{at(120)},
+        F::Currency("EUR"), "ESTR", "ESTR", F::DayCounter::Act365Fixed, F::DayCounter::Act365Fixed, 0.0);
+    const double past = (1.0 + 0.031 / 365.0) * (1.0 + 0.032 / 365.0), df = std::exp(-r * 5.0 / 365.0);
+    EXPECT_NEAR(legValue(ois, flat, flat, fixings("ESTR", {at(-48), at(-24), kVal}, {0.031, 0.032, 0.05})),
+                n * (past * (1.0 + 0.05 / 365.0) * std::exp(4.0 * r / 365.0) - 1.0) * df, 1e-9 * n);
+    EXPECT_NEAR(legValue(ois, flat, flat, fixings("ESTR", {at(-48), at(-24)}, {0.031, 0.032})),
+                n * (past * std::exp(5.0 * r / 365.0) - 1.0) * df, 1e-9 * n);
+    // The fixing dates that matter on V take in a reset later in V's day.
+    std::set<ptime> seen;
+    floatLeg(s, 0.0, n, {at(11), s.starts[1]})->getFixingDates(seen, "EUR6M", kVal);
+    EXPECT_EQ(seen, (std::set<ptime>{at(11)}));
+}
+
 TEST(InterestRateSwapCashFlowTable, MissingInputsAreNamed) {
     const auto curve = humpedCurve();
     const Schedule s = schedule(kVal, 2, 6);
@@ -475,14 +540,17 @@ TEST(InterestRateSwapPaymentDate, EveryFlowOnTheValuationDateCountsAsPaid) {
 // 15 January 2024 for two years, valued the day before, on and the day after
 // its payment date 15 January 2025, on a flat 2 % (continuous, Act/365)
 // curve seen from the valuation date; the coupon fixed on 15 July 2024 at
-// 3.7 %, the one fixed on 15 January 2025 at 3.8 % when valued after it.
-double receiverValue(const ptime& val) {
+// 3.7 %, the one fixed on 15 January 2025 at 3.8 % when valued after it (or
+// on that day, when `fixedOnTheDay`).
+double receiverValue(const ptime& val, bool fixedOnTheDay = false) {
     const auto curve = std::make_shared<F::DiscountCurve>("FLAT2", val, 0.02, F::DayCounter::Act365Fixed);
     const ptime start(date(2024, 1, 15));
     const auto fixed = fixedLeg(0.03, schedule(start, 2, 12), 1e6, F::DayCounter::Act365Fixed);
     const Schedule half = schedule(start, 4, 6);
     const auto floating = floatLeg(half, 0.001);
-    const auto past = fixings("EUR6M", {half.starts[1], half.starts[2]}, {0.037, 0.038});
+    const bool second = half.starts[2] < val || fixedOnTheDay;
+    const auto past = second ? fixings("EUR6M", {half.starts[1], half.starts[2]}, {0.037, 0.038})
+                             : fixings("EUR6M", {half.starts[1]}, {0.037});
     const auto zero = boost::posix_time::hours(0);
     return Pricer::price(val, curve, curve, nullptr, floating, past, zero, false, 0.0) -
            Pricer::price(val, curve, nullptr, nullptr, fixed, past, zero, false, 0.0);
@@ -509,6 +577,11 @@ TEST(InterestRateSwapPaymentDate, ReceiverSwapAroundItsPaymentDateAgreesWithQuan
     const auto P = [](int days) { return std::exp(-0.02 * days / 365.0); };
     const double floating = 1e6 * (1.0 - P(365)) + 1e6 * 0.001 * (181.0 / 360.0 * P(181) + 184.0 / 360.0 * P(365));
     EXPECT_NEAR(receiverValue(ptime(date(2025, 1, 15))), floating - 1e6 * 0.03 * P(365), 1e-6);
+    // With the fixing of the payment date stored, the coupon of 15 July 2025 pays it, as QuantLib
+    // reads a stored fixing of its evaluation date; the later coupon is forecast as before.
+    const double fixedThatDay = 1e6 * (0.038 + 0.001) * 181.0 / 360.0 * P(181) + 1e6 * (P(181) - P(365)) +
+                                1e6 * 0.001 * 184.0 / 360.0 * P(365);
+    EXPECT_NEAR(receiverValue(ptime(date(2025, 1, 15)), true), fixedThatDay - 1e6 * 0.03 * P(365), 1e-6);
 }
 
 // ---- resetting notionals ----

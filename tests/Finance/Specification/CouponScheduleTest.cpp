@@ -25,6 +25,7 @@ namespace CouponScheduleTestUnit {
 
 using namespace Zureduzad::Finance;
 using boost::posix_time::ptime;
+using boost::posix_time::hours;
 using boost::posix_time::seconds;
 using SpecTest::at;
 
@@ -182,6 +183,7 @@ TEST(CouponScheduleTest, FloatingAmountProjectedOrFixed) {
         ptime valDate;
         double lastFixing;
         double rate;
+        double dayFixing = std::nan("");  // the fixing of the valuation day, when given
     };
     const std::vector<Case> cases{
         {"projected", 0.0, 1e10, -1e10, at("2024-01-01"), 0.5, projected},
@@ -189,15 +191,20 @@ TEST(CouponScheduleTest, FloatingAmountProjectedOrFixed) {
         {"projected at the fixing date itself", 0.0, 1e10, -1e10, start, 0.5, projected},
         {"projected above the cap", 0.0, 0.02, -1e10, at("2024-01-01"), 0.5, 0.02},
         {"projected below the floor", 0.0, 1e10, 0.04, at("2024-01-01"), 0.5, 0.04},
-        {"fixed one second before", 0.001, 1e10, -1e10, start + seconds(1), 0.025, 0.026},
-        {"fixed above the cap", 0.001, 0.02, -1e10, start + seconds(1), 0.025, 0.02},
-        {"fixed below the floor", 0.001, 1e10, 0.0, start + seconds(1), -0.01, 0.0},
+        {"fixed the day before", 0.001, 1e10, -1e10, start + hours(24), 0.025, 0.026},
+        {"fixed above the cap", 0.001, 0.02, -1e10, start + hours(24), 0.025, 0.02},
+        {"fixed below the floor", 0.001, 1e10, 0.0, start + hours(24), -0.01, 0.0},
+        {"fixing of the valuation day given", 0.001, 1e10, -1e10, start + seconds(1), 0.5, 0.026, 0.025},
+        {"fixing of the valuation day given, at the fixing time", 0.001, 1e10, -1e10, start, 0.5, 0.026, 0.025},
+        {"fixing of the valuation day not given", 0.001, 1e10, -1e10, start + seconds(1), 0.025, projected + 0.001},
     };
     for (const auto& c : cases) {
         const auto coupon = floating(start, end, c.spread, c.cap, c.floor);
-        EXPECT_NEAR(coupon.getCashflowFloatCoupon(c.valDate, curve, c.lastFixing), tau * c.rate, 1e-14) << c.what;
+        EXPECT_NEAR(coupon.getCashflowFloatCoupon(c.valDate, curve, c.lastFixing, c.dayFixing), tau * c.rate, 1e-14)
+            << c.what;
         const CouponDescription::CurveMap curves{{"EURIBOR6M", curve}};
-        EXPECT_NEAR(coupon.getCashflowFloatCoupon(c.valDate, curves, c.lastFixing), tau * c.rate, 1e-14) << c.what;
+        EXPECT_NEAR(coupon.getCashflowFloatCoupon(c.valDate, curves, c.lastFixing, c.dayFixing), tau * c.rate, 1e-14)
+            << c.what;
     }
     const auto coupon = floating(start, end);
     EXPECT_RAISES(coupon.getCashflowFloatCoupon(at("2024-01-01"), CouponDescription::CurveMap{{"OTHER", curve}}, 0.0),

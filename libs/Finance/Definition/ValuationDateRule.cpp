@@ -1,0 +1,25 @@
+#include "Finance/Definition/ValuationDateRule.h"
+
+#include <cmath>
+
+#include "Finance/MarketData/MarketDataObject.h"
+#include "Utilities/Exception.h"
+
+namespace Zureduzad {
+namespace Finance {
+
+using boost::posix_time::ptime;
+
+ValuationDateRule::Reading ValuationDateRule::read(const ptime& reset, const ptime& valDate, double fixing) {
+    if (!std::isnan(fixing) && isVisible(reset, valDate)) return Reading::Fixed;
+    return isPast(reset, valDate) ? Reading::Missing : Reading::Forecast;
+}
+
+void ValuationDateRule::requireWithinGrace(const std::string& key, const ptime& reset, const ptime& valDate,
+                                        const boost::posix_time::time_duration& grace) {
+    if (valDate - reset > grace)
+        ZUR_THROW("Fixing for udl " << key << ", date " << isoMessageText(reset) << " not provided");
+}
+
+}  // namespace Finance
+}  // namespace Zureduzad

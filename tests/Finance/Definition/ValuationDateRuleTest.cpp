@@ -1,0 +1,59 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include <boost/date_time/posix_time/posix_time.hpp>
+
+#include "Finance/Definition/ValuationDateRule.h"
+#include "support/ErrorText.h"
+
+// Everything below is local to this file, also when files are compiled in batches.
+namespace {
+namespace ValuationDateRuleTestUnit {
+
+using Zureduzad::Finance::ValuationDateRule;
+using boost::gregorian::date;
+using boost::posix_time::hours;
+using boost::posix_time::ptime;
+using Reading = ValuationDateRule::Reading;
+
+const ptime kVal(date(2024, 12, 19), hours(9));
+
+TEST(ValuationDateRule, ReadsAFixingByTheDayOfTheValuation) {
+    const double given = 0.05, none = std::nan("");
+    struct Case {
+        const char* name;
+        ptime reset;
+        double fixing;
+        Reading reading;
+    };
+    const Case cases[] = {
+        {"earlier day, given", kVal - hours(24), given, Reading::Fixed},
+        {"earlier day, none", kVal - hours(24), none, Reading::Missing},
+        {"valuation day before V, given", kVal - hours(9), given, Reading::Fixed},
+        {"valuation day before V, none", kVal - hours(9), none, Reading::Forecast},
+        {"at V, given", kVal, given, Reading::Fixed},
+        {"valuation day after V, given", kVal + hours(8), given, Reading::Fixed},
+        {"valuation day after V, none", kVal + hours(8), none, Reading::Forecast},
+        {"next day, given", kVal + hours(15), given, Reading::Forecast},
+        {"a negative fixing is a fixing", kVal, -0.004, Reading::Fixed},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ValuationDateRule::read(c.reset, kVal, c.fixing), c.reading);
+    }
+    // Flows: one paid at the valuation date counts as paid, at any later time as owed.
+    EXPECT_FALSE(ValuationDateRule::isOwed(kVal, kVal));
+    EXPECT_FALSE(ValuationDateRule::isOwed(kVal - hours(1), kVal));
+    EXPECT_TRUE(ValuationDateRule::isOwed(kVal + boost::posix_time::seconds(1), kVal));
+}
+
+TEST(ValuationDateRule, AMissingFixingIsAnErrorBeyondTheGracePeriod) {
+    const ptime reset = kVal - hours(48);
+    EXPECT_NO_THROW(ValuationDateRule::requireWithinGrace("EUR6M", reset, kVal, hours(48)));
+    EXPECT_RAISES(ValuationDateRule::requireWithinGrace("EUR6M", reset, kVal, hours(47)),
+                  "Exception Fixing for udl EUR6M, date 20241217T090000 not provided");
+}
+
+}  // namespace ValuationDateRuleTestUnit
+}  // namespace
