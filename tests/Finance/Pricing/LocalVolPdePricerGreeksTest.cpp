@@ -357,6 +357,38 @@ TEST(LocalVolPdePricerGreeks, AmericanGammaOnASmileAgreesWithAFineGrid) {
     }
 }
 
+// In-the-money American puts on a flat surface (rate 5 %, no borrow, 25 %,
+// one year), where the exercise boundary lies a few cells below the spot:
+// gamma at the default grid within 1 % of the same method at eight times the
+// grid. On uniform steps Crank-Nicolson carried the kinks the moving boundary
+// leaves at the nodes undamped to the final slice, and the gamma read off it
+// swung around the fine grid's with the strike: +3.9 %, -1.8 %, +9.7 % and
+// -2.9 % at 110, 115, 120 and 125, while the price held (refining the time
+// steps alone removed it, refining the spot grid alone did not).
+TEST(LocalVolPdePricerGreeks, InTheMoneyAmericanPutGammaOnAFlatSurfaceAgreesWithAFineGrid) {
+    auto ir = std::make_shared<DiscountCurve>("IR", kStart, 0.05, DayCounter::Act365Fixed);
+    auto bc = std::make_shared<DiscountCurve>("BC", kStart, 0.0, DayCounter::Act365Fixed);
+    auto fwd = std::make_shared<EquityForwardCurve>(kStart, 100.0, ir, bc, nullptr, nullptr, false);
+    auto vol = std::make_shared<VolatilitySurface>("VOL", kStart, fwd, DayCounter::Act365Fixed, 0.25);
+    auto dsc = std::make_shared<DiscountCurve>("DSC", kStart, 0.05, DayCounter::Act365Fixed);
+    const ptime expiry = dayOf(365);
+    auto gammaAt = [&](const std::shared_ptr<const BarrierSpecification>& spec, std::size_t refine) {
+        PricingRequest request;
+        request.delta_ = true;
+        PricingResults results;
+        LocalVolPdePricer::price(results, kStart, spec, vol, dsc, request, grid(refine), nullptr, 0.0);
+        return gammaOf(results);
+    };
+    for (double K : {105.0, 110.0, 115.0, 120.0, 125.0}) {
+        const auto put = std::make_shared<PayoffStructure>(OptionType::Put, K);
+        const auto american = product(put, expiry, nullptr,
+                                      std::make_shared<ExerciseSchedule>(std::vector<ptime>{kStart}, std::vector<ptime>{expiry},
+                                                                         std::vector<std::shared_ptr<PayoffStructure> >{put}));
+        const double fine = gammaAt(american, 8);
+        EXPECT_NEAR(gammaAt(american, 1) / fine - 1.0, 0.0, 0.01) << "put " << K;
+    }
+}
+
 // A down-and-out call struck at 100 (barrier over the whole life, no rebate)
 // on the smile, with a dividend going ex on day 3: theta at the default grid
 // within 3 % of the same method at eight times the grid on the two days
