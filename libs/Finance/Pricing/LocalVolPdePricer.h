@@ -202,10 +202,12 @@ public:
     // The spot grid of a solve whose spot moved from spot to movedTo (a bump
     // or a later date), as the base grid stands to its spot: every node moved
     // by ln(movedTo / spot) in ln S, but for the payoff's kinks farther than
-    // 2 ell from the spot and the barrier levels, held in place with their
-    // neighbourhood of width ell (ell 10 times the move, at least 0.05),
-    // from which the nodes pass smoothly to the move. False when a level
-    // lies too close to the spot for that; the base grid then serves.
+    // 2 ell from the spot and the barrier levels, held in place: a kink with
+    // its neighbourhood of width ell (ell 10 times the move, at least 0.05),
+    // from which the nodes pass smoothly to the move; a level at distance d
+    // from the spot with the nodes within (d - w) / 2 of it, w = min(ell, d),
+    // from which they pass to the move over w. False when a level lies too
+    // close to the spot for that; the base grid then serves.
     static bool moveLogSpotGrid(Grid1D& movedLog, Grid1D& movedSpot, const Grid1D& logSpotGrid, double spot,
                                 double movedTo, const std::vector<double>& kinks, const std::vector<double>& levels);
     // Nodes whose control volume (midpoint to midpoint in ln S) holds a

@@ -378,12 +378,20 @@ constexpr double kLvPdeHoldWidthPerMove = 10.0;
 // The narrowest such passage, whatever the move: 5 % in the spot.
 constexpr double kLvPdeMinHoldWidth = 0.05;
 
-// The share of the move a node at x takes beside a point held at xk over the
-// width ell: 0 at the point, 1 from ell on, (1 - (1 - u^2)^2) between, u =
-// (x - xk) / ell (smooth, its slope at most 1.54 / ell).
-double lvPdeMovedShare(double x, double xk, double ell) {
-    const double u = (x - xk) / ell;
-    if (!(std::fabs(u) < 1.0)) return 1.0;
+// A point held in place: its position in ln S, the core around it whose
+// nodes stay where they are, and the width beyond the core over which the
+// nodes pass to the full move.
+struct LvPdeHeldPoint {
+    double x, core, width;
+};
+
+// The share of the move a node at x takes beside a held point: 0 within the
+// core, 1 from core + width on, (1 - (1 - u^2)^2) between, u = (|x - xk| -
+// core) / width (smooth, its slope at most 1.54 / width).
+double lvPdeMovedShare(double x, const LvPdeHeldPoint& held) {
+    const double u = (std::fabs(x - held.x) - held.core) / held.width;
+    if (!(u > 0.0)) return 0.0;
+    if (!(u < 1.0)) return 1.0;
     const double v = 1.0 - u * u;
     return 1.0 - v * v;
 }
@@ -397,13 +405,12 @@ bool LocalVolPdePricer::moveLogSpotGrid(Grid1D& movedLog, Grid1D& movedSpot, con
     if (x.size() < 2 || !(spot > 0.0) || !(movedTo > 0.0)) return false;
     const double shift = std::log(movedTo / spot), x0 = std::log(spot);
     const double ell = std::max(kLvPdeMinHoldWidth, kLvPdeHoldWidthPerMove * std::fabs(shift));
-    // (position, width) of every point held in place.
-    std::vector<std::pair<double, double> > held;
+    std::vector<LvPdeHeldPoint> held;
     auto inside = [&](double xk) { return x.front() < xk && xk < x.back(); };
     for (double k : kinks) {
         if (!(k > 0.0)) continue;
         const double xk = std::log(k);
-        if (inside(xk) && std::fabs(xk - x0) >= 2.0 * ell) held.emplace_back(xk, ell);
+        if (inside(xk) && std::fabs(xk - x0) >= 2.0 * ell) held.push_back(LvPdeHeldPoint{xk, 0.0, ell});
     }
     for (double level : levels) {
         if (!(level > 0.0)) continue;
@@ -413,12 +420,18 @@ bool LocalVolPdePricer::moveLogSpotGrid(Grid1D& movedLog, Grid1D& movedSpot, con
         // moved grid where that would fold the cells.
         const double width = std::min(ell, d);
         if (width < 0.31 * kLvPdeHoldWidthPerMove * std::fabs(shift)) return false;
-        held.emplace_back(xk, width);
+        // The cells next to the level keep their size, halfway to the spot
+        // less half the passage: a barrier's value is steepest there, and
+        // cells stretched beside it (the passage starting at the level) gave
+        // the bumped solves errors of their own there, a down-and-out
+        // call's gamma on a smile 2.5 % off a fine grid's and changing by
+        // 2.3 % of itself from one day to the next.
+        held.push_back(LvPdeHeldPoint{xk, 0.5 * (d - width), width});
     }
     std::vector<double> y(x), s(x.size());
     for (std::size_t i = 0; i < x.size(); ++i) {
         double share = 1.0;
-        for (const auto& h : held) share *= lvPdeMovedShare(x[i], h.first, h.second);
+        for (const LvPdeHeldPoint& h : held) share *= lvPdeMovedShare(x[i], h);
         y[i] = x[i] + shift * share;
         s[i] = std::exp(y[i]);
     }

@@ -91,6 +91,24 @@ void markImplicitStepsAfterSingularity(std::vector<double>& theta, const Grid::G
     for (std::size_t j = first; j <= k; ++j) theta[j] = 1.0;
 }
 
+// A solve with an exercise obstacle ends (at the first time) with an
+// implicit step. Each step's exercise boundary crosses nodes and leaves a
+// kink that Crank-Nicolson carries on undamped (its factor tends to -1 for
+// the grid's shortest waves, the more so the longer the step), so that on
+// uniform steps the final slice zigzags from node to node near the boundary:
+// a price holds, but a gamma read off the slice does not (an in-the-money
+// American put's swung by -2.9 % to +9.7 % of itself with the strike at the
+// default grid). One implicit step of the grid's length damps those waves
+// by its factor 1 / (1 + lambda dt) at least, at a first-order error of that
+// step alone. Where the steps shrink towards the first time (a grid graded
+// there), the short Crank-Nicolson steps damp them as the equation does, and
+// the first step, short, changes little.
+void markImplicitFinalStepOfAnObstacle(std::vector<double>& theta, const std::vector<LUType::Type>& luTypes) {
+    const bool obstacle =
+        std::any_of(luTypes.begin(), luTypes.end(), [](LUType::Type type) { return type != LUType::Regular; });
+    if (obstacle && !theta.empty()) theta[0] = 1.0;
+}
+
 // The row of a matrix as contiguous doubles (row-major storage).
 inline const double* pdeRow(const PdeMatrix& m, std::size_t k) { return &m.data()[k * m.size2()]; }
 inline double* pdeRow(PdeMatrix& m, std::size_t k) { return &m.data()[k * m.size2()]; }
@@ -610,8 +628,9 @@ void Pde1D::BackwardPde1DSolve(LinearAlgebra::Matrix& result, const Grid::Grid1D
     checkPdeStepRates(stepRates, nT, nX);
 
     // Step weights and the checks of the boundaries.
-    const std::vector<double> theta = stepWeights(timeGrid, nX, downBCs, upBCs, modifiers,
-                                                  nEulerStepsAfterSingularity, minEulerDomainAfterSingularity);
+    std::vector<double> theta = stepWeights(timeGrid, nX, downBCs, upBCs, modifiers, nEulerStepsAfterSingularity,
+                                            minEulerDomainAfterSingularity);
+    markImplicitFinalStepOfAnObstacle(theta, luTypes);
 
     // Every row is written whole: the last from g, the others from the work
     // slice, whose unsolved points are not-a-number.

@@ -357,6 +357,38 @@ TEST(LocalVolPdePricerGreeks, AmericanGammaOnASmileAgreesWithAFineGrid) {
     }
 }
 
+// In-the-money American puts on a flat surface (rate 5 %, no borrow, 25 %,
+// one year), where the exercise boundary lies a few cells below the spot:
+// gamma at the default grid within 1 % of the same method at eight times the
+// grid. On uniform steps Crank-Nicolson carried the kinks the moving boundary
+// leaves at the nodes undamped to the final slice, and the gamma read off it
+// swung around the fine grid's with the strike: +3.9 %, -1.8 %, +9.7 % and
+// -2.9 % at 110, 115, 120 and 125, while the price held (refining the time
+// steps alone removed it, refining the spot grid alone did not).
+TEST(LocalVolPdePricerGreeks, InTheMoneyAmericanPutGammaOnAFlatSurfaceAgreesWithAFineGrid) {
+    auto ir = std::make_shared<DiscountCurve>("IR", kStart, 0.05, DayCounter::Act365Fixed);
+    auto bc = std::make_shared<DiscountCurve>("BC", kStart, 0.0, DayCounter::Act365Fixed);
+    auto fwd = std::make_shared<EquityForwardCurve>(kStart, 100.0, ir, bc, nullptr, nullptr, false);
+    auto vol = std::make_shared<VolatilitySurface>("VOL", kStart, fwd, DayCounter::Act365Fixed, 0.25);
+    auto dsc = std::make_shared<DiscountCurve>("DSC", kStart, 0.05, DayCounter::Act365Fixed);
+    const ptime expiry = dayOf(365);
+    auto gammaAt = [&](const std::shared_ptr<const BarrierSpecification>& spec, std::size_t refine) {
+        PricingRequest request;
+        request.delta_ = true;
+        PricingResults results;
+        LocalVolPdePricer::price(results, kStart, spec, vol, dsc, request, grid(refine), nullptr, 0.0);
+        return gammaOf(results);
+    };
+    for (double K : {105.0, 110.0, 115.0, 120.0, 125.0}) {
+        const auto put = std::make_shared<PayoffStructure>(OptionType::Put, K);
+        const auto american = product(put, expiry, nullptr,
+                                      std::make_shared<ExerciseSchedule>(std::vector<ptime>{kStart}, std::vector<ptime>{expiry},
+                                                                         std::vector<std::shared_ptr<PayoffStructure> >{put}));
+        const double fine = gammaAt(american, 8);
+        EXPECT_NEAR(gammaAt(american, 1) / fine - 1.0, 0.0, 0.01) << "put " << K;
+    }
+}
+
 // A down-and-out call struck at 100 (barrier over the whole life, no rebate)
 // on the smile, with a dividend going ex on day 3: theta at the default grid
 // within 3 % of the same method at eight times the grid on the two days
@@ -387,6 +419,58 @@ TEST(LocalVolPdePricerGreeks, BarrierThetaThroughADividendAgreesWithAFineGrid) {
                 << "barrier " << c.barrier << ", " << nameOf(c.dividend) << ", day " << day << ": " << theta
                 << " against " << fine;
         }
+    }
+}
+
+// A down-and-out call (strike 100, barrier 85 over the whole life, one year)
+// on a smile of positive skew (SSVI rho +0.4, eta 1, gamma 0.5, 22 %) with
+// cash dividends of 4 going ex on days 3 and 185, valued on days 1 to 4:
+// gamma at the default grid within 1.5 % of the same method at eight times
+// the grid, its error changing by less than 1 % of gamma from one day to the
+// next across the ex-date. The bumped solves' grids, moved with the spot,
+// held the barrier's node and stretched the cells right beside it, where
+// the value is steepest, so that each bumped solve had an error of its own
+// there: -2.5 % and -1.4 % on the days before the ex-date, +0.9 % on it.
+TEST(LocalVolPdePricerGreeks, BarrierGammaAcrossCashDividendsOnASmileAgreesWithAFineGrid) {
+    const ptime expiry = dayOf(365);
+    const auto knockOut = std::make_shared<BarrierDefinition>(
+        kStart, expiry,
+        std::make_shared<BarrierPayoff>("KO", boost::posix_time::not_a_date_time, nullptr,
+                                        std::make_shared<PayoffStructure>(0.0)),
+        85.0, true);
+    const auto spec = product(std::make_shared<PayoffStructure>(OptionType::Call, 100.0), expiry,
+                              std::make_shared<BarrierSchedule>(BarrierSchedule::Barriers{},
+                                                                BarrierSchedule::Barriers{knockOut}));
+    auto gammaOn = [&](int day, std::size_t refine) {
+        const ptime date = dayOf(day);
+        auto ir = std::make_shared<DiscountCurve>("IR", date, 0.03, DayCounter::Act365Fixed);
+        auto bc = std::make_shared<DiscountCurve>("BC", date, 0.01, DayCounter::Act365Fixed);
+        std::vector<ptime> exDates;
+        for (int ex : {kExDay, 185})
+            if (dayOf(ex) > date) exDates.push_back(dayOf(ex));
+        auto div = std::make_shared<DividendTable>("DIV", date, exDates, std::vector<double>(exDates.size(), 0.0),
+                                                   std::vector<double>(exDates.size(), 4.0), std::vector<double>{},
+                                                   std::vector<ptime>{});
+        auto fwd = std::make_shared<EquityForwardCurve>(date, 100.0, ir, bc, div, nullptr, false);
+        std::vector<ptime> expiries;
+        for (int years : {1, 2, 5, 10}) expiries.push_back(kStart + boost::gregorian::days(365 * years));
+        auto vol = std::make_shared<VolatilitySurface>("SSVI", date, fwd, DayCounter::Act365Fixed, expiries,
+                                                       std::vector<double>(expiries.size(), 0.22), 0.4, 1.0, 0.5);
+        auto dsc = std::make_shared<DiscountCurve>("DSC", date, 0.03, DayCounter::Act365Fixed);
+        PricingRequest request;
+        request.delta_ = true;
+        PricingResults results;
+        LocalVolPdePricer::price(results, date, spec, vol, dsc, request, grid(refine), nullptr, 0.0);
+        return gammaOf(results);
+    };
+    double previous = 0.0;
+    for (int day = 1; day <= kExDay + 1; ++day) {
+        const double error = gammaOn(day, 1) / gammaOn(day, 8) - 1.0;
+        EXPECT_NEAR(error, 0.0, 0.015) << "day " << day;
+        if (day > 1) {
+            EXPECT_NEAR(error, previous, 0.01) << "day " << day;
+        }
+        previous = error;
     }
 }
 
