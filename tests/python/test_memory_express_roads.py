@@ -195,9 +195,10 @@ def test_a_level_at_or_below_zero_is_refused_on_both_roads(level):
 
 # ---- the roads agree on every day of the life ----
 
-# The PDE's error falls with the square root of the time step (its spot grid
-# is converged at the default): the error of the price at four times the
-# default time steps is about the change from the default to it.
+# The observations are jumps at nodes of their own, so the PDE's time error
+# is small at the default grid (its spot grid is converged there): the error
+# of the price at four times the default time steps is below the change from
+# the default to it.
 @pytest.mark.parametrize("val, fixings, lag", [
     (day(0), [], 2),                                   # at the start
     (day(0), [], 60),                                  # paid 60 days after each observation
