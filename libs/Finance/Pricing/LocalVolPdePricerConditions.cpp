@@ -203,7 +203,10 @@ void LocalVolPdePricer::applyBarrierWindow(std::vector<BoundaryCondition1D>& con
     // node (a jump, damped by the implicit steps before it), not a step's
     // boundary: as a condition over the step it would be half a step off.
     const bool onOneDate = w.first == w.last && w.first + 1 < nT;
-    const bool splitAtNode = std::fabs(spotGrid[jb] - L) < 1e-10;
+    // Its node's cell is shared between both sides, but on the valuation
+    // date, where the price is read at a node, the level belongs to the
+    // crossed side (at or beyond it), as within a window.
+    const bool splitAtNode = std::fabs(spotGrid[jb] - L) < 1e-10 && w.first > 0;
     auto observe = [&](std::vector<double> values) {
         std::shared_ptr<const Numerics::FiniteDifference::ExplicitSliceModifier> at =
             std::make_shared<Numerics::FiniteDifference::ObservationModifier>(lowerSide, jb, std::move(values),
