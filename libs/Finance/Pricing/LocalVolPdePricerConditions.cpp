@@ -1,6 +1,7 @@
-// Conditions of LocalVolPdePricer: the dividend jumps at the ex-dates and
-// the boundary conditions of barrier windows (rebates, nested products, cash
-// flows) and of the grid ends.
+// Conditions of LocalVolPdePricer: the dividend jumps at the ex-dates, the
+// boundary conditions of barrier windows (rebates, nested products, cash
+// flows) and of the grid ends, and the changes of the slice at the nodes of
+// barriers observed on one date.
 #include "Finance/Pricing/LocalVolPdePricer.h"
 
 #include <algorithm>
