@@ -14,6 +14,7 @@
 #include "Finance/MarketData/DividendTable.h"
 #include "Finance/MarketData/EquityForwardCurve.h"
 #include "Finance/Pricing/LocalVolPdePricer.h"
+#include "Finance/Specification/BarrierPayoff.h"
 
 namespace LocalVolPdeBenchUnit {
 
@@ -173,5 +174,51 @@ void BM_LocalVolPdeAllGreeksOnASmile(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_LocalVolPdeAllGreeksOnASmile)->ArgsProduct({{0, 1}, {0, 1, 2}})->Unit(benchmark::kMillisecond);
+
+// Conditions at dates at the default grid (60 steps a year, 200 spot steps),
+// one year, flat 25 %: a call without dates (0), a down-and-out call observed
+// once at 182 days (1), the same observed quarterly on four dates (2), and a
+// Bermudan put on two dates listed expiry first (3). The counter timeNodes
+// says how many time nodes the grid has: the cost per node should not move.
+void BM_LocalVolPdeConditionsAtDates(benchmark::State& state) {
+    auto ir = std::make_shared<DiscountCurve>("IR", kBenchVal, 0.03, DayCounter::Act365Fixed);
+    auto fwd = std::make_shared<EquityForwardCurve>(kBenchVal, 100.0, ir, nullptr, nullptr, nullptr, false);
+    auto vol = std::make_shared<VolatilitySurface>("VOL", kBenchVal, fwd, DayCounter::Act365Fixed, 0.25);
+    auto call = std::make_shared<PayoffStructure>(OptionType::Call, 100.0);
+    auto put = std::make_shared<PayoffStructure>(OptionType::Put, 100.0);
+    auto knockOut = std::make_shared<BarrierPayoff>("KO", boost::posix_time::not_a_date_time, nullptr,
+                                                    std::make_shared<PayoffStructure>(0.0));
+    BarrierSchedule::Barriers down;
+    std::shared_ptr<ExerciseSchedule> exercise;
+    auto payoff = call;
+    const auto day = [](int d) { return kBenchVal + boost::gregorian::days(d); };
+    if (state.range(0) == 1) down.push_back(std::make_shared<BarrierDefinition>(day(182), day(182), knockOut, 90.0, true));
+    if (state.range(0) == 2)
+        for (int d : {91, 182, 273, 364})
+            down.push_back(std::make_shared<BarrierDefinition>(day(d), day(d), knockOut, 90.0, true));
+    if (state.range(0) == 3) {
+        payoff = put;
+        exercise = std::make_shared<ExerciseSchedule>(std::vector<ptime>{kBenchExpiry, day(182)},
+                                                      std::vector<ptime>{kBenchExpiry, day(182)},
+                                                      std::vector<std::shared_ptr<PayoffStructure> >{put, put});
+    }
+    auto barriers = down.empty() ? nullptr : std::make_shared<BarrierSchedule>(BarrierSchedule::Barriers{}, down);
+    auto spec = std::make_shared<BarrierSpecification>("PDE", "ISS", SecuritizationLevel::SENIOR_UNSECURED,
+                                                       Currency("EUR"), "UDL", kBenchExpiry, barriers, payoff, 1.0,
+                                                       exercise, "", 0, 0, BarrierSpecification::StringMap(),
+                                                       "BARRIER_OTHER");
+    const PdePricingParameter param;
+    PricingRequest request;
+    request.setGridSizes(true);
+    PricingResults results;
+    for (auto _ : state) {
+        results = PricingResults();
+        LocalVolPdePricer::price(results, kBenchVal, spec, vol, ir, request, param, nullptr, 0.0);
+        benchmark::DoNotOptimize(results.getPrice());
+    }
+    const auto nodes = results.getResults().find(PricingResults::makeKey(PricingResults::N_TIME_POINTS, "", ""));
+    if (nodes != results.getResults().end()) state.counters["timeNodes"] = nodes->second.first;
+}
+BENCHMARK(BM_LocalVolPdeConditionsAtDates)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 
 }  // namespace LocalVolPdeBenchUnit

@@ -57,10 +57,10 @@ def market(val):
     return dsc, vol
 
 
-def pde_road(val, fixings=(), lag=2, steps=1):
+def pde_road(val, fixings=(), lag=2, steps=1, cert=None):
     """The combination of the barrier products, each on the PDE at the
     default grid with `steps` times its time steps."""
-    combo = certificate(lag).convertIntoComboSpecification(table(fixings), val)
+    combo = (cert or certificate(lag)).convertIntoComboSpecification(table(fixings), val)
     dsc, vol = market(val)
     members = []
     for _ in combo.getMemberSpecs():
@@ -75,11 +75,11 @@ def pde_road(val, fixings=(), lag=2, steps=1):
     return ts.BasePricer.price(ts.ComboPricingData(combo, members)).getPrice()
 
 
-def mc_road(val, fixings=(), lag=2, paths=20000, seed=3):
+def mc_road(val, fixings=(), lag=2, paths=20000, seed=3, cert=None):
     data = ts.LocalVolMonteCarloPricingData()
     data.valDate = val
     data.pricingRequest = ts.PricingRequest()
-    data.spec = certificate(lag).convertIntoRainbowSpecification(table(fixings))
+    data.spec = (cert or certificate(lag)).convertIntoRainbowSpecification(table(fixings))
     p = ts.MonteCarloPricingParameter("MC")
     p.mcParam.numberOfSimulations = paths
     p.mcParam.maxNumThreads = 2
@@ -195,9 +195,10 @@ def test_a_level_at_or_below_zero_is_refused_on_both_roads(level):
 
 # ---- the roads agree on every day of the life ----
 
-# The PDE's error falls with the square root of the time step (its spot grid
-# is converged at the default): the error of the price at four times the
-# default time steps is about the change from the default to it.
+# The observations are jumps at nodes of their own, so the PDE's time error
+# is small at the default grid (its spot grid is converged there): the error
+# of the price at four times the default time steps is below the change from
+# the default to it.
 @pytest.mark.parametrize("val, fixings, lag", [
     (day(0), [], 2),                                   # at the start
     (day(0), [], 60),                                  # paid 60 days after each observation
@@ -253,3 +254,38 @@ def test_the_full_road_prices_a_memory_express_with_the_default_configuration(tm
     res = ts.BasePricer.price(certificate(), val, ts.PricingRequest(), mdm, ts.ParameterManager(),
                               ts.CalibrationStorage())
     assert res.getPrice() == pytest.approx(pde_road(val), abs=1e-9)
+
+
+# ---- a coupon level above the redemption level ----
+
+QUARTERS = [91 * (k + 1) for k in range(8)]   # two years, quarterly; the last is the expiry
+STEPPING = [100.0, 98.0, 96.0, 94.0, 92.0, 90.0, 88.0, 86.0]
+
+
+def stepping_certificate(coupon_level):
+    """Redemption stepping down from 100 to 86, a coupon of 2.5 at
+    `coupon_level`, paid on the observation day."""
+    return ts.MemoryExpressSpecification(
+        "ME", "ISS", "SENIOR_UNSECURED", "EUR", "SX5E", day(QUARTERS[-1]), final_payoff(), PRICE, STEPPING, True,
+        COUPON, [coupon_level] * 8, True, [day(n) for n in QUARTERS], [day(n) for n in QUARTERS])
+
+
+@pytest.mark.parametrize("coupon_level", [104.0, 80.0])
+@pytest.mark.parametrize("val, fixings", [
+    (day(0), []),                                                   # at the start
+    (day(200), [(91, 80.0), (182, 85.0)]),                          # between observations
+    (day(455), [(91, 80.0), (182, 85.0), (273, 70.0), (364, 75.0)]),  # the fifth day, without its fixing
+])
+def test_a_redemption_ends_the_coupons_whatever_the_order_of_the_levels(coupon_level, val, fixings):
+    """No coupon is paid after the certificate redeems: with the coupon level
+    above the redemption level a spot between them redeems it without one."""
+    cert = stepping_certificate(coupon_level)
+    pde = pde_road(val, fixings, cert=cert)
+    mc, se = mc_road(val, fixings, cert=cert)
+    assert abs(pde - mc) < 3.0 * se + 0.05, (pde, mc, se)
+    if val == day(455):
+        # The spot of 100 lies above the fifth redemption level (92): 100,
+        # with this coupon and the two missed ones (70, 75 below 80) only
+        # when it meets the coupon level.
+        expected = 100.0 + (3 * COUPON if 100.0 >= coupon_level else 0.0)
+        assert pde == pytest.approx(expected, abs=1e-9)

@@ -252,12 +252,10 @@ double lvPdeValueAtExpiry(const BarrierSpecification& spec, const ptime& date, d
     if (const auto& exercise = spec.getExerciseSchedule()) {
         ZUR_REQUIRE(dayCounter, "LocalVolPdePricer::price: " << spec.getObjectId()
                                                              << " the volatility surface has no day counter.");
-        const std::size_t w = LocalVolPdePricer::exerciseWindowAt(*exercise, date, *dayCounter, 0.0);
-        if (w < exercise->getStartDates().size()) {
-            const PayoffStructure& payoff = *exercise->getPayoffs()[w];
-            value = LocalVolPdePricer::exerciseRaises(payoff) ? std::max(value, payoff.value(S))
-                                                              : std::min(value, payoff.value(S));
-        }
+        const auto values = LocalVolPdePricer::exerciseValuesOf(*exercise, Numerics::Grid::Grid1D(std::vector<double>{S}));
+        const auto rights = LocalVolPdePricer::exerciseRightsAt(*exercise, date, *dayCounter, 0.0, values, 1e-10);
+        if (rights.issuer) value = std::min(value, rights.cap[0]);
+        if (rights.holder) value = std::max(value, rights.floor[0]);
     }
     return value;
 }

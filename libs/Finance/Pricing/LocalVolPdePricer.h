@@ -52,6 +52,8 @@ public:
     typedef std::vector<std::shared_ptr<const Numerics::FiniteDifference::ExplicitSliceModifier> > Modifiers;
     typedef std::map<std::size_t, std::shared_ptr<const Numerics::FiniteDifference::ExplicitSliceModifier> >
         CashflowMap;
+    // Slices of a solve by time index.
+    typedef std::map<std::size_t, std::vector<double> > Slices;
 
     // Memo of the nested price surfaces of one outer solve: the products that
     // knock-in barriers deliver, solved on the outer solve's grids and
@@ -74,6 +76,13 @@ public:
         const Matrix& getPriceSurface(const std::string& id, const std::shared_ptr<const BarrierSchedule>& barriers,
                                       const std::shared_ptr<const ExerciseSchedule>& exercise,
                                       const std::shared_ptr<const PayoffStructure>& payoff);
+        // The slices of that product's surface, at the times of a dividend,
+        // before the dividend's jump: its value just after the ex-date, which
+        // a knock-in into it takes on that date.
+        const Slices& getSlicesBeforeDividends(const std::string& id,
+                                               const std::shared_ptr<const BarrierSchedule>& barriers,
+                                               const std::shared_ptr<const ExerciseSchedule>& exercise,
+                                               const std::shared_ptr<const PayoffStructure>& payoff);
         // The memo key of such a product.
         std::string keyOf(const std::string& id, const BarrierSchedule* barriers, const ExerciseSchedule* exercise,
                           const PayoffStructure* payoff) const;
@@ -96,6 +105,7 @@ public:
         bool exceptionBarrierNotInGrid_;
         double minEulerDomain_;
         std::map<std::string, std::shared_ptr<Matrix> > surfaces_;
+        std::map<std::string, Slices> beforeDividends_;
     };
 
     std::string getClassName() const override { return "LocalVolPdePricer"; }
@@ -144,7 +154,7 @@ public:
                                     const Modifiers& dividendModifiers,
                                     const std::shared_ptr<const DayCounter>& dayCounter, Cache& cache,
                                     std::size_t nEulerStepsAfterSingularity, bool exceptionBarrierNotInGrid,
-                                    double minEulerDomainAfterSingularity);
+                                    double minEulerDomainAfterSingularity, Slices* beforeModifiers = nullptr);
 
     // ---- grids ----
     // A node on every event, refined before it; the steps uniform between
@@ -159,6 +169,15 @@ public:
                                 const std::shared_ptr<const VolatilitySurface>& vol, int nTimeStepsPerYear,
                                 const std::shared_ptr<const ExerciseSchedule>& exercise, std::size_t nEulerSteps = 0,
                                 double eulerDomain = 0.0);
+    // Adds the dates of the barriers observed on one date (start = end);
+    // whether there is one.
+    static bool addObservationDates(std::vector<boost::posix_time::ptime>& dates,
+                                    const std::shared_ptr<const BarrierSchedule>& barriers);
+    // The nodes of conditions at dates (dividends, observations) at the times
+    // given, each after the implicit steps that damp its jump and the steps
+    // doubling from theirs; events: the grid's target locations, kept.
+    static void insertConditionNodes(Grid1D& timeGrid, const std::vector<double>& times,
+                                     const std::vector<double>& events, std::size_t nEulerSteps, double eulerDomain);
     // The spot grid spans x0 -/+ (nStdDev standard deviations of the
     // volatility gridVolatility over T, plus the drift 0.5 (gridVolatility^2 -
     // kMinGridVolatility^2) T when positive), and takes as nodes the critical
@@ -259,18 +278,30 @@ public:
                           const std::shared_ptr<const ExerciseSchedule>& exercise,
                           const std::shared_ptr<const DayCounter>& dayCounter, const Grid1D& spotGrid,
                           const Grid1D& timeGrid);
-    // The window that decides the exercise at time t (years from valDate):
-    // the first in schedule order that holds t, as the steps' windows are
-    // chosen; the number of windows when none holds it.
-    static std::size_t exerciseWindowAt(const ExerciseSchedule& exercise, const boost::posix_time::ptime& valDate,
-                                        const DayCounter& dayCounter, double t);
+    // The rights of exercise in force at time t (years from valDate, within
+    // eps), whatever the windows' order: the holder's values (the best of
+    // their windows') as a floor and the issuer's (the lowest) as a cap, each
+    // with the exercise type of its first window in schedule order.
+    struct ExerciseRights {
+        bool holder = false, issuer = false;
+        Numerics::FiniteDifference::LUType::Type holderType = Numerics::FiniteDifference::LUType::Regular;
+        Numerics::FiniteDifference::LUType::Type issuerType = Numerics::FiniteDifference::LUType::Regular;
+        std::vector<double> floor, cap;
+    };
+    static ExerciseRights exerciseRightsAt(const ExerciseSchedule& exercise, const boost::posix_time::ptime& valDate,
+                                           const DayCounter& dayCounter, double t,
+                                           const std::vector<std::vector<double> >& values, double eps);
+    // Each window's exercise values at the spots.
+    static std::vector<std::vector<double> > exerciseValuesOf(const ExerciseSchedule& exercise, const Grid1D& spots);
     // Whether exercising the payoff raises the value to it (the holder's
     // rights: Call, LongStock, Put, Rebate) or lowers it (the issuer's).
     static bool exerciseRaises(const PayoffStructure& payoff);
-    // The exercise at the final time, which no step's solve reaches: the
-    // window that decides that time projects the terminal slice onto its
-    // payoff, in the last slot of the modifiers (sized to the grid), before a
-    // modifier already there. Nothing without such a window.
+    // The exercise that no step's solve takes: at the final time, the rights
+    // in force project the terminal slice (V = max(floor, min(V, cap))), in
+    // the last slot of the modifiers (sized to the grid), before a modifier
+    // already there; at a step where the holder's and the issuer's rights
+    // meet, the holder's floor after the step's solve (which takes the
+    // issuer's cap), before a modifier there.
     static void addExerciseAtFinalTime(Modifiers& modifiers, const boost::posix_time::ptime& valDate,
                                        const std::shared_ptr<const ExerciseSchedule>& exercise,
                                        const std::shared_ptr<const DayCounter>& dayCounter, const Grid1D& spotGrid,
@@ -291,7 +322,28 @@ public:
                                           const std::vector<std::shared_ptr<BarrierDefinition> >& barriers,
                                           const std::shared_ptr<const DiscountCurve>& dsc, bool lowerSide,
                                           const std::shared_ptr<const DayCounter>& dayCounter, Cache& cache,
-                                          bool exceptionBarrierNotInGrid, CashflowMap& cashflows);
+                                          bool exceptionBarrierNotInGrid, CashflowMap& cashflows,
+                                          CashflowMap* observations = nullptr);
+    // The changes of the slice at dates, into modifiers sized to the grid:
+    // at a node inside it the observations, then the cash flows, then what
+    // was there (a dividend's jump); at the final time after what was there.
+    static void addConditionsAtDates(Modifiers& modifiers, const CashflowMap& observations,
+                                     const CashflowMap& cashflows);
+    // One barrier's window of time indices (first ... last) at its spot node.
+    struct BarrierWindow {
+        std::size_t first, last, barrier, node;
+        bool lowerSide;
+    };
+    // The conditions of one window: Dirichlet conditions over its steps, or,
+    // for a barrier observed on one date inside the grid, a change of the
+    // slice at that date's node (in observations, or in cashflows when
+    // there is no such map, after what is there).
+    static void applyBarrierWindow(std::vector<Numerics::FiniteDifference::BoundaryCondition1D>& conditions,
+                                   const BarrierWindow& window, const BarrierDefinition& barrier,
+                                   const boost::posix_time::ptime& valDate, const Grid1D& spotGrid,
+                                   const Grid1D& timeGrid, const std::shared_ptr<const DiscountCurve>& dsc,
+                                   const std::shared_ptr<const DayCounter>& dayCounter, Cache& cache,
+                                   CashflowMap& cashflows, CashflowMap* observations);
 
     // ---- implied volatility ----
     static double costImpliedVol(double target, const boost::posix_time::ptime& valDate, double vol,

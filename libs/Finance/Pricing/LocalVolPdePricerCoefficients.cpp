@@ -14,6 +14,7 @@
 #include "Finance/Model/LocalVolParametersFromImpliedVol.h"
 #include "Finance/Specification/OptionType.h"
 #include "Numerics/FiniteDifference/CombiningModifier.h"
+#include "Numerics/FiniteDifference/ExerciseProjectionModifier.h"
 #include "Utilities/Exception.h"
 #include "Utilities/Log.h"
 
@@ -105,25 +106,6 @@ LUType::Type lvPdeLuTypeOf(const PayoffStructure& payoff) {
             ZUR_THROW("Solver for early exercise for products different to Call or Put not implemented");
     }
 }
-
-// The exercise at the final time of the grid: the terminal slice raised to
-// the exercise values (the holder's rights) or lowered to them (the issuer's),
-// as a non-regular step's solve projects its slice.
-class LvPdeExerciseAtFinalTime : public Numerics::FiniteDifference::ExplicitSliceModifier {
-public:
-    LvPdeExerciseAtFinalTime(std::vector<double> values, bool raise) : values_(std::move(values)), raise_(raise) {}
-    void modify(std::vector<double>& slice, const LvPdeGrid&, const LvPdeGrid&, const LvPdeGrid&) const override {
-        ZUR_REQUIRE(slice.size() == values_.size(), "LocalVolPdePricer: a slice of " << slice.size()
-                                                                                     << " values for exercise values at "
-                                                                                     << values_.size() << " spots");
-        for (std::size_t j = 0; j < slice.size(); ++j)
-            slice[j] = raise_ ? std::max(slice[j], values_[j]) : std::min(slice[j], values_[j]);
-    }
-
-private:
-    std::vector<double> values_;
-    bool raise_;
-};
 
 }  // namespace
 
@@ -290,6 +272,39 @@ void LocalVolPdePricer::computeInhomogenuousTerm(Matrix& inhom, const ptime& val
     }
 }
 
+std::vector<std::vector<double> > LocalVolPdePricer::exerciseValuesOf(const ExerciseSchedule& exercise,
+                                                                      const Grid1D& spots) {
+    std::vector<std::vector<double> > values(exercise.getPayoffs().size());
+    for (std::size_t w = 0; w < values.size(); ++w) exercise.getPayoffs()[w]->value(values[w], spots);
+    return values;
+}
+
+LocalVolPdePricer::ExerciseRights LocalVolPdePricer::exerciseRightsAt(
+    const ExerciseSchedule& exercise, const ptime& valDate, const DayCounter& dayCounter, double t,
+    const std::vector<std::vector<double> >& values, double eps) {
+    ExerciseRights rights;
+    for (std::size_t w = 0; w < exercise.getStartDates().size(); ++w) {
+        const ptime& startDate = exercise.getStartDates()[w];
+        const ptime& endDate = exercise.getEndDates()[w];
+        if (endDate < valDate) continue;
+        const double tStart = startDate < valDate ? 0.0 : dayCounter.yf(valDate, startDate);
+        if (!(tStart <= t + eps && dayCounter.yf(valDate, endDate) >= t - eps)) continue;
+        const PayoffStructure& payoff = *exercise.getPayoffs()[w];
+        const bool holder = exerciseRaises(payoff);
+        std::vector<double>& bound = holder ? rights.floor : rights.cap;
+        if (holder ? !rights.holder : !rights.issuer) {
+            (holder ? rights.holderType : rights.issuerType) = lvPdeLuTypeOf(payoff);
+            (holder ? rights.holder : rights.issuer) = true;
+            bound = values[w];
+            continue;
+        }
+        // The holder takes the best of their rights, the issuer the lowest.
+        for (std::size_t j = 0; j < bound.size(); ++j)
+            bound[j] = holder ? std::max(bound[j], values[w][j]) : std::min(bound[j], values[w][j]);
+    }
+    return rights;
+}
+
 void LocalVolPdePricer::setLUType(std::vector<LUType::Type>& luTypes, Matrix& exerciseValues, const ptime& valDate,
                                   const std::shared_ptr<const ExerciseSchedule>& exercise,
                                   const std::shared_ptr<const DayCounter>& dayCounter, const Grid1D& spotGrid,
@@ -304,42 +319,28 @@ void LocalVolPdePricer::setLUType(std::vector<LUType::Type>& luTypes, Matrix& ex
     // (an American option) has one row for every step.
     const bool oneRow = exercise->getStartDates().size() == 1;
     exerciseValues.resize(oneRow ? 1 : (nT > 0 ? nT - 1 : 0), nS, false);
-    std::size_t i = 0;
-    std::vector<double> values;
-    for (std::size_t w = 0; w < exercise->getStartDates().size(); ++w) {
-        const ptime& startDate = exercise->getStartDates()[w];
-        const ptime& endDate = exercise->getEndDates()[w];
-        if (endDate < valDate) continue;
-        const double tEnd = dayCounter->yf(valDate, endDate);
-        const double tStart = startDate < valDate ? 0.0 : dayCounter->yf(valDate, startDate);
-        const PayoffStructure& payoff = *exercise->getPayoffs()[w];
-        payoff.value(values, spotGrid);
-        const LUType::Type type = lvPdeLuTypeOf(payoff);
-        if (oneRow) std::copy(values.begin(), values.end(), &exerciseValues.data()[0]);
-        for (; i + 1 < nT; ++i) {
-            if (timeGrid[i] > tEnd) break;
-            if (timeGrid[i] >= tStart) {
-                if (!oneRow) std::copy(values.begin(), values.end(), &exerciseValues.data()[i * nS]);
-                luTypes[i] = type;
-            }
-        }
+    const auto values = exerciseValuesOf(*exercise, spotGrid);
+    if (oneRow) std::copy(values[0].begin(), values[0].end(), &exerciseValues.data()[0]);
+    // Every window in force at a step, whatever its place in the schedule;
+    // where the holder's and the issuer's rights meet, the step's solve
+    // takes the issuer's and a projection after it the holder's.
+    for (std::size_t i = 0; i + 1 < nT; ++i) {
+        ExerciseRights rights = exerciseRightsAt(*exercise, valDate, *dayCounter, timeGrid[i], values, 0.0);
+        if (!rights.holder && !rights.issuer) continue;
+        luTypes[i] = rights.issuer ? rights.issuerType : rights.holderType;
+        // Under a conversion the value rises with the spot and the call
+        // binds above a spot: the solve projects from the right.
+        if (rights.issuer && rights.holder && rights.holderType == LUType::AmericanCall)
+            luTypes[i] = LUType::UpperObstacleFromRight;
+        if (oneRow) continue;
+        std::vector<double>& row = rights.issuer ? rights.cap : rights.floor;
+        // A called holder may still convert or put: the issuer's call caps
+        // the value at the holder's exercise value where that is higher, so
+        // that the solve's projection and the floor after it agree.
+        if (rights.issuer && rights.holder)
+            for (std::size_t j = 0; j < nS; ++j) row[j] = std::max(row[j], rights.floor[j]);
+        std::copy(row.begin(), row.end(), &exerciseValues.data()[i * nS]);
     }
-}
-
-std::size_t LocalVolPdePricer::exerciseWindowAt(const ExerciseSchedule& exercise, const ptime& valDate,
-                                                const DayCounter& dayCounter, double t) {
-    // The window dates and t are year fractions of one day counter; the
-    // tolerance only absorbs their rounding.
-    const double eps = 1e-10;
-    const std::size_t n = exercise.getStartDates().size();
-    for (std::size_t w = 0; w < n; ++w) {
-        const ptime& startDate = exercise.getStartDates()[w];
-        const ptime& endDate = exercise.getEndDates()[w];
-        if (endDate < valDate) continue;
-        const double tStart = startDate < valDate ? 0.0 : dayCounter.yf(valDate, startDate);
-        if (tStart <= t + eps && dayCounter.yf(valDate, endDate) >= t - eps) return w;
-    }
-    return n;
 }
 
 bool LocalVolPdePricer::exerciseRaises(const PayoffStructure& payoff) {
@@ -353,16 +354,26 @@ void LocalVolPdePricer::addExerciseAtFinalTime(Modifiers& modifiers, const ptime
                                                const Grid1D& spotGrid, const Grid1D& timeGrid) {
     const std::size_t nT = timeGrid.size();
     if (!exercise || nT < 2) return;
-    const std::size_t w = exerciseWindowAt(*exercise, valDate, *dayCounter, timeGrid[nT - 1]);
-    if (w >= exercise->getStartDates().size()) return;
-    const PayoffStructure& payoff = *exercise->getPayoffs()[w];
-    std::vector<double> values;
-    payoff.value(values, spotGrid);
-    std::shared_ptr<const Numerics::FiniteDifference::ExplicitSliceModifier> at =
-        std::make_shared<LvPdeExerciseAtFinalTime>(std::move(values), exerciseRaises(payoff));
-    // Exercised before the jump of a dividend at that time, as a step's solve
-    // projects before the step's modifier.
+    const auto values = exerciseValuesOf(*exercise, spotGrid);
+    using Numerics::FiniteDifference::ExerciseProjectionModifier;
+    // The holder's rights under the issuer's at the steps where both hold:
+    // after the step's solve, before a dividend's jump at its time.
     if (modifiers.size() < nT) modifiers.resize(nT);
+    for (std::size_t i = 0; i + 1 < nT; ++i) {
+        ExerciseRights rights = exerciseRightsAt(*exercise, valDate, *dayCounter, timeGrid[i], values, 0.0);
+        if (!(rights.holder && rights.issuer)) continue;
+        std::shared_ptr<const Numerics::FiniteDifference::ExplicitSliceModifier> floor =
+            std::make_shared<ExerciseProjectionModifier>(std::move(rights.floor), std::vector<double>(), false);
+        auto& slot = modifiers[i];
+        slot = slot ? std::make_shared<Numerics::FiniteDifference::CombiningModifier>(floor, slot) : floor;
+    }
+    // The rights at the final time, which no step's solve reaches. Exercised
+    // before the jump of a dividend at that time, as a step's solve projects
+    // before the step's modifier.
+    ExerciseRights rights = exerciseRightsAt(*exercise, valDate, *dayCounter, timeGrid[nT - 1], values, 1e-10);
+    if (!rights.holder && !rights.issuer) return;
+    std::shared_ptr<const Numerics::FiniteDifference::ExplicitSliceModifier> at =
+        std::make_shared<ExerciseProjectionModifier>(std::move(rights.floor), std::move(rights.cap), true);
     auto& slot = modifiers[nT - 1];
     slot = slot ? std::make_shared<Numerics::FiniteDifference::CombiningModifier>(at, slot) : at;
 }

@@ -1,8 +1,10 @@
-// Conditions of LocalVolPdePricer: the dividend jumps at the ex-dates and
-// the boundary conditions of barrier windows (rebates, nested products, cash
-// flows) and of the grid ends.
+// Conditions of LocalVolPdePricer: the dividend jumps at the ex-dates, the
+// boundary conditions of barrier windows (rebates, nested products, cash
+// flows) and of the grid ends, and the changes of the slice at the nodes of
+// barriers observed on one date.
 #include "Finance/Pricing/LocalVolPdePricer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 #include <vector>
@@ -10,7 +12,9 @@
 #include "Finance/Specification/BarrierPayoff.h"
 #include "Finance/Specification/OptionType.h"
 #include "Numerics/FiniteDifference/CashflowModifier.h"
+#include "Numerics/FiniteDifference/CombiningModifier.h"
 #include "Numerics/FiniteDifference/DividendJumpModifier.h"
+#include "Numerics/FiniteDifference/ObservationModifier.h"
 #include "Utilities/Exception.h"
 #include "Utilities/Log.h"
 
@@ -20,6 +24,7 @@ namespace Finance {
 using boost::posix_time::ptime;
 using Numerics::FiniteDifference::BoundaryCondition1D;
 using Numerics::FiniteDifference::BoundaryConditionType;
+using Numerics::Grid::Grid1D;
 
 namespace {
 
@@ -87,12 +92,63 @@ void LocalVolPdePricer::createDividendJumpConditions(Modifiers& modifiers, const
     }
 }
 
+namespace {
+
+// A barrier's time indices: first ... last, the first at its start date (or
+// the valuation date), the last at its end date.
+struct LvPdeBarrierWindow {
+    std::size_t first, last, barrier;
+};
+
+std::vector<LvPdeBarrierWindow> lvPdeBarrierWindows(const ptime& valDate, const Grid1D& spotGrid,
+                                                    const Grid1D& timeGrid,
+                                                    const std::vector<std::shared_ptr<BarrierDefinition> >& barriers,
+                                                    bool lowerSide, const DayCounter& dayCounter,
+                                                    bool exceptionBarrierNotInGrid) {
+    const std::size_t nT = timeGrid.size(), nS = spotGrid.size();
+    std::vector<LvPdeBarrierWindow> windows;
+    std::size_t cursor = nT - 1;
+    for (std::size_t pos = 0; pos < barriers.size(); ++pos) {
+        const BarrierDefinition& b = *barriers[pos];
+        if (!exceptionBarrierNotInGrid) {
+            if (lowerSide && b.getLevel() < spotGrid[0]) continue;
+            if (!lowerSide && b.getLevel() > spotGrid[nS - 1]) continue;
+        }
+        if (b.getEndDate() < valDate) break;
+        const double tStart = b.getStartDate() > valDate ? dayCounter.yf(valDate, b.getStartDate()) : 0.0;
+        const double tEnd = dayCounter.yf(valDate, b.getEndDate());
+        for (std::size_t n = cursor + 1; n-- > 0;) {
+            if (std::fabs(timeGrid[n] - tEnd) < 1e-10) windows.push_back(LvPdeBarrierWindow{n, n, pos});
+            if (std::fabs(timeGrid[n] - tStart) < 1e-10) {
+                if (!windows.empty()) windows.back().first = n;
+                cursor = n;
+                break;
+            }
+        }
+    }
+    return windows;
+}
+
+// The spot node of a barrier's level, or nS when it is on none (an upper
+// level below the grid is node 0, a lower one above it the last node).
+std::size_t lvPdeBarrierNode(const Grid1D& spotGrid, double L, bool lowerSide) {
+    const std::size_t nS = spotGrid.size();
+    if (!lowerSide && L < spotGrid[0]) return 0;
+    if (lowerSide && L > spotGrid[nS - 1]) return nS - 1;
+    for (std::size_t j = 0; j < nS; ++j)
+        if (std::fabs(spotGrid[j] - L) < 1e-10) return j;
+    return nS;
+}
+
+}  // namespace
+
 void LocalVolPdePricer::computeBoundaryConditions(std::vector<BoundaryCondition1D>& conditions, const ptime& valDate,
                                                   const Grid1D& spotGrid, const Grid1D& timeGrid,
                                                   const std::vector<std::shared_ptr<BarrierDefinition> >& barriers,
                                                   const std::shared_ptr<const DiscountCurve>& dsc, bool lowerSide,
                                                   const std::shared_ptr<const DayCounter>& dayCounter, Cache& cache,
-                                                  bool exceptionBarrierNotInGrid, CashflowMap& cashflows) {
+                                                  bool exceptionBarrierNotInGrid, CashflowMap& cashflows,
+                                                  CashflowMap* observations) {
     ZUR_LOG(DEBUG) << "LocalVolPdePricer::computeBoundaryConditions: Compute boundary conditions for "
                    << (lowerSide ? "lower" : "upper");
     const std::size_t nT = timeGrid.size(), nS = spotGrid.size();
@@ -103,86 +159,107 @@ void LocalVolPdePricer::computeBoundaryConditions(std::vector<BoundaryCondition1
                                     lowerSide ? 0 : nS - 1);
     conditions.assign(nT > 0 ? nT - 1 : 0, plain);
     if (nT < 2) return;
-
-    struct Window {
-        std::size_t first, last, barrier;
-    };
-    std::vector<Window> windows;
-    std::size_t cursor = nT - 1;
-    for (std::size_t pos = 0; pos < barriers.size(); ++pos) {
-        const BarrierDefinition& b = *barriers[pos];
-        if (!exceptionBarrierNotInGrid) {
-            if (lowerSide && b.getLevel() < spotGrid[0]) continue;
-            if (!lowerSide && b.getLevel() > spotGrid[nS - 1]) continue;
-        }
-        if (b.getEndDate() < valDate) break;
-        const double tStart = b.getStartDate() > valDate ? dayCounter->yf(valDate, b.getStartDate()) : 0.0;
-        const double tEnd = dayCounter->yf(valDate, b.getEndDate());
-        for (std::size_t n = cursor + 1; n-- > 0;) {
-            if (std::fabs(timeGrid[n] - tEnd) < 1e-10) windows.push_back(Window{n, n, pos});
-            if (std::fabs(timeGrid[n] - tStart) < 1e-10) {
-                if (!windows.empty()) windows.back().first = n;
-                cursor = n;
-                break;
-            }
-        }
-    }
-
-    for (Window& w : windows) {
+    auto windows =
+        lvPdeBarrierWindows(valDate, spotGrid, timeGrid, barriers, lowerSide, *dayCounter, exceptionBarrierNotInGrid);
+    // Observations of one date apply in turn, the level nearest the spot
+    // first, so that where they overlap the one further out decides (a
+    // coupon paid beyond a redemption level below it); the windows over
+    // time keep their order, a later one over an earlier.
+    auto single = [nT](const LvPdeBarrierWindow& w) { return w.first == w.last && w.first + 1 < nT; };
+    std::stable_partition(windows.begin(), windows.end(), [&](const LvPdeBarrierWindow& w) { return !single(w); });
+    const auto firstSingle = std::find_if(windows.begin(), windows.end(), single);
+    std::stable_sort(firstSingle, windows.end(), [&](const LvPdeBarrierWindow& a, const LvPdeBarrierWindow& b) {
+        if (a.first != b.first) return a.first < b.first;
+        const double la = barriers[a.barrier]->getLevel(), lb = barriers[b.barrier]->getLevel();
+        return lowerSide ? la > lb : la < lb;
+    });
+    for (const LvPdeBarrierWindow& w : windows) {
         const BarrierDefinition& b = *barriers[w.barrier];
         const double L = b.getLevel();
-        std::size_t jb = nS;
-        if (!lowerSide && L < spotGrid[0]) {
-            jb = 0;
-        } else if (lowerSide && L > spotGrid[nS - 1]) {
-            jb = nS - 1;
-        } else {
-            for (std::size_t j = 0; j < nS; ++j) {
-                if (std::fabs(spotGrid[j] - L) < 1e-10) {
-                    jb = j;
-                    break;
-                }
-            }
-        }
+        const std::size_t jb = lvPdeBarrierNode(spotGrid, L, lowerSide);
         if (jb == nS) {
             if (exceptionBarrierNotInGrid) ZUR_THROW("Barrier level " << lvPdeNumber17(L) << " not included in spot grid");
             ZUR_LOG(INFO) << "Barrier level " << L << " not included in spot grid";
             continue;
         }
-        const std::size_t c = lowerSide ? jb + 1 : nS - jb;
-        const auto& bp = b.getBarrierPayoff();
-        const PayoffStructure& bpPayoff = *bp->getPayoff();
-        const bool rebate = lvPdeIsRebate(bpPayoff);
-        if (b.isCallable() && rebate && !bp->getBarriers()) {
-            ZUR_LOG(DEBUG) << "Simple rebate boundarycondition for barrier " << w.barrier << " with level "
-                           << lvPdeNumber17(L);
-            const std::vector<double> points = bpPayoff.getPayoffValues();
-            const double A = points.empty() ? bpPayoff.value(0.0) : points.front();
-            for (std::size_t m = w.first; m <= std::min(w.last, nT - 2); ++m) {
-                double D = 1.0;
-                if (!bp->getExpiry().is_not_a_date_time()) {
-                    ZUR_REQUIRE(dsc, "LocalVolPdePricer::computeBoundaryConditions: a rebate with a pay date needs a "
-                                     "discount curve");
-                    D = dsc->valueFwd(valDate, dayCounter->date(valDate, timeGrid[m]), bp->getExpiry());
-                }
+        const BarrierWindow window{w.first, w.last, w.barrier, jb, lowerSide};
+        applyBarrierWindow(conditions, window, b, valDate, spotGrid, timeGrid, dsc, dayCounter, cache, cashflows,
+                           observations);
+    }
+}
+
+void LocalVolPdePricer::applyBarrierWindow(std::vector<BoundaryCondition1D>& conditions, const BarrierWindow& w,
+                                           const BarrierDefinition& b, const ptime& valDate, const Grid1D& spotGrid,
+                                           const Grid1D& timeGrid, const std::shared_ptr<const DiscountCurve>& dsc,
+                                           const std::shared_ptr<const DayCounter>& dayCounter, Cache& cache,
+                                           CashflowMap& cashflows, CashflowMap* observations) {
+    const std::size_t nT = timeGrid.size(), nS = spotGrid.size(), jb = w.node;
+    const bool lowerSide = w.lowerSide;
+    const double L = b.getLevel();
+    const std::size_t c = lowerSide ? jb + 1 : nS - jb;
+    const auto& bp = b.getBarrierPayoff();
+    const PayoffStructure& bpPayoff = *bp->getPayoff();
+    const bool rebate = lvPdeIsRebate(bpPayoff);
+    // A barrier observed on one date inside the grid changes the slice at its
+    // node (a jump, damped by the implicit steps before it), not a step's
+    // boundary: as a condition over the step it would be half a step off.
+    const bool onOneDate = w.first == w.last && w.first + 1 < nT;
+    // Its node's cell is shared between both sides, but on the valuation
+    // date, where the price is read at a node, the level belongs to the
+    // crossed side (at or beyond it), as within a window.
+    const bool splitAtNode = std::fabs(spotGrid[jb] - L) < 1e-10 && w.first > 0;
+    auto observe = [&](std::vector<double> values) {
+        std::shared_ptr<const Numerics::FiniteDifference::ExplicitSliceModifier> at =
+            std::make_shared<Numerics::FiniteDifference::ObservationModifier>(lowerSide, jb, std::move(values),
+                                                                              splitAtNode);
+        // In turn with the date's other observations, before its cash flows.
+        auto& slot = (observations ? *observations : cashflows)[w.first];
+        slot = slot ? std::make_shared<Numerics::FiniteDifference::CombiningModifier>(slot, at) : at;
+    };
+    if (b.isCallable() && rebate && !bp->getBarriers()) {
+        ZUR_LOG(DEBUG) << "Simple rebate boundarycondition for barrier " << w.barrier << " with level "
+                       << lvPdeNumber17(L);
+        const std::vector<double> points = bpPayoff.getPayoffValues();
+        const double A = points.empty() ? bpPayoff.value(0.0) : points.front();
+        for (std::size_t m = w.first; m <= std::min(w.last, nT - 2); ++m) {
+            double D = 1.0;
+            if (!bp->getExpiry().is_not_a_date_time()) {
+                ZUR_REQUIRE(dsc, "LocalVolPdePricer::computeBoundaryConditions: a rebate with a pay date needs a "
+                                 "discount curve");
+                D = dsc->valueFwd(valDate, dayCounter->date(valDate, timeGrid[m]), bp->getExpiry());
+            }
+            if (onOneDate)
+                observe(std::vector<double>(c, A * D));
+            else
                 conditions[m] = BoundaryCondition1D(BoundaryConditionType::Dirichlet, std::vector<double>(c, A * D), jb);
-            }
-        } else if (b.isCallable()) {
-            ZUR_LOG(DEBUG) << "Need to solve PDE for boundarycondition for barrier " << w.barrier
-                           << "  payoff-id: " << bp->getId();
-            const Matrix& P = cache.getPriceSurface(bp->getId(), bp->getBarriers(), bp->getExerciseSchedule(),
-                                                    bp->getPayoff());
-            for (std::size_t m = w.first; m < w.last; ++m) {
-                std::vector<double> values(c);
-                for (std::size_t q = 0; q < c; ++q) values[q] = P(m, lowerSide ? q : jb + q);
-                conditions[m] = BoundaryCondition1D(BoundaryConditionType::Dirichlet, values, jb);
-            }
-        } else if (!lowerSide && L == 0.0 && b.getStartDate() == b.getEndDate() && rebate && !bp->getBarriers() &&
-                   !bp->getExerciseSchedule()) {
-            cashflows[w.first] = std::make_shared<Numerics::FiniteDifference::CashflowModifier>(bpPayoff.value(0.0));
-        } else {
-            ZUR_THROW("Non-Callable barriers are not yet implemented");
         }
+    } else if (b.isCallable()) {
+        ZUR_LOG(DEBUG) << "Need to solve PDE for boundarycondition for barrier " << w.barrier
+                       << "  payoff-id: " << bp->getId();
+        const Matrix& P =
+            cache.getPriceSurface(bp->getId(), bp->getBarriers(), bp->getExerciseSchedule(), bp->getPayoff());
+        // On an ex-date the slice takes, where the barrier is crossed, the
+        // delivered product's value after the jump (its own slice before
+        // it), which the slice's jump then carries to the spot before.
+        const Slices& before =
+            cache.getSlicesBeforeDividends(bp->getId(), bp->getBarriers(), bp->getExerciseSchedule(), bp->getPayoff());
+        auto rowOf = [&](std::size_t m) {
+            std::vector<double> values(c);
+            const auto jump = before.find(m);
+            for (std::size_t q = 0; q < c; ++q) {
+                const std::size_t j = lowerSide ? q : jb + q;
+                values[q] = jump == before.end() ? P(m, j) : jump->second[j];
+            }
+            return values;
+        };
+        if (onOneDate) observe(rowOf(w.first));
+        for (std::size_t m = w.first; m < w.last; ++m)
+            conditions[m] = BoundaryCondition1D(BoundaryConditionType::Dirichlet, rowOf(m), jb);
+    } else if (!lowerSide && L == 0.0 && b.getStartDate() == b.getEndDate() && rebate && !bp->getBarriers() &&
+               !bp->getExerciseSchedule()) {
+        cashflows[w.first] = std::make_shared<Numerics::FiniteDifference::CashflowModifier>(bpPayoff.value(0.0));
+    } else {
+        ZUR_THROW("Non-Callable barriers are not yet implemented");
     }
 }
 

@@ -259,37 +259,63 @@ void LocalVolPdePricer::computeTimeGrid(Grid1D& timeGrid, const ptime& valDate, 
         lvPdeGenerateGradedTimeGrid(timeGrid, targets, n);
     else
         GridGenerator1D::generate(timeGrid, targets, n, GridGenerator1D::LEFT_SIDE);
-    // A dividend shifts the solution, smooth as it is, and needs a node, not
-    // finer steps: its ex-date is put into the grid of the other events, so
-    // that the steps from the valuation date, where a smile's local variance
-    // changes fastest, are those of the grid without it (a grid a day later
-    // with the ex-date behind it has the same first steps, and theta's two
-    // solves keep their time errors alike).
-    if (const auto& div = vol->getForwardCurve()->getDIV()) {
-        std::vector<double> exTimes;
-        for (const ptime& d : div->getExDates()) {
-            if (!(valDate < d && d < expiry)) continue;
-            // The implicit steps that follow a jump (backwards in time) take
-            // the shortest span they may, in steps of their own, so that their
-            // first-order error stays as small as the jump's place allows.
-            for (std::size_t j = nEulerSteps; j > 0; --j) {
-                const double before = t(d) - eulerDomain * static_cast<double>(j) / static_cast<double>(nEulerSteps);
-                if (before > kLvPdeShortestGradedStep) exTimes.push_back(before);
-            }
-            exTimes.push_back(t(d));
-            // Before them, steps doubling from theirs up to the grid's node
-            // below: Crank-Nicolson steps of the grid's length right after
-            // the implicit ones would take the kink a jump leaves (at a
-            // barrier's image, say) with half its error undamped.
-            const auto below = std::lower_bound(timeGrid.begin(), timeGrid.end(), t(d) - eulerDomain);
-            const double node = below == timeGrid.begin() ? 0.0 : *(below - 1);
-            for (double span = 2.0 * eulerDomain; eulerDomain > 0.0 && t(d) - span - node > 0.5 * span; span *= 2.0)
-                exTimes.push_back(t(d) - span);
-        }
+    // A dividend shifts the solution, smooth as it is, and a barrier observed
+    // on one date cuts it: each needs a node, not finer steps. Their dates
+    // are put into the grid of the other events, so that the steps from the
+    // valuation date, where a smile's local variance changes fastest, are
+    // those of the grid without them (a grid a day later with the ex-date
+    // behind it has the same first steps, and theta's two solves keep their
+    // time errors alike).
+    std::vector<ptime> conditionDates;
+    if (const auto& div = vol->getForwardCurve()->getDIV())
+        conditionDates = div->getExDates();
+    const bool observations = addObservationDates(conditionDates, barriers);
+    if (vol->getForwardCurve()->getDIV() || observations) {
+        std::vector<double> times;
+        for (const ptime& d : conditionDates)
+            if (valDate < d && d < expiry) times.push_back(t(d));
         std::vector<double> events;
         for (const TargetGridPoint& p : targets) events.push_back(p.location);
-        lvPdeInsertNodes(timeGrid, exTimes, events);
+        insertConditionNodes(timeGrid, times, events, nEulerSteps, eulerDomain);
     }
+}
+
+bool LocalVolPdePricer::addObservationDates(std::vector<ptime>& dates,
+                                            const std::shared_ptr<const BarrierSchedule>& barriers) {
+    if (!barriers) return false;
+    bool any = false;
+    for (const auto* side : {&barriers->getDownBarriers(), &barriers->getUpBarriers()})
+        for (const auto& b : *side)
+            if (b->getStartDate() == b->getEndDate()) {
+                dates.push_back(b->getEndDate());
+                any = true;
+            }
+    return any;
+}
+
+void LocalVolPdePricer::insertConditionNodes(Grid1D& timeGrid, const std::vector<double>& times,
+                                             const std::vector<double>& events, std::size_t nEulerSteps,
+                                             double eulerDomain) {
+    std::vector<double> nodes;
+    for (double tc : times) {
+        // The implicit steps that follow a jump (backwards in time) take the
+        // shortest span they may, in steps of their own, so that their
+        // first-order error stays as small as the jump's place allows.
+        for (std::size_t j = nEulerSteps; j > 0; --j) {
+            const double before = tc - eulerDomain * static_cast<double>(j) / static_cast<double>(nEulerSteps);
+            if (before > kLvPdeShortestGradedStep) nodes.push_back(before);
+        }
+        nodes.push_back(tc);
+        // Before them, steps doubling from theirs up to the grid's node
+        // below: Crank-Nicolson steps of the grid's length right after
+        // the implicit ones would take the kink a jump leaves (at a
+        // barrier's image, say) with half its error undamped.
+        const auto below = std::lower_bound(timeGrid.begin(), timeGrid.end(), tc - eulerDomain);
+        const double node = below == timeGrid.begin() ? 0.0 : *(below - 1);
+        for (double span = 2.0 * eulerDomain; eulerDomain > 0.0 && tc - span - node > 0.5 * span; span *= 2.0)
+            nodes.push_back(tc - span);
+    }
+    lvPdeInsertNodes(timeGrid, nodes, events);
 }
 
 void LocalVolPdePricer::computeLogSpotAndSpotGrid(Grid1D& logSpotGrid, Grid1D& spotGrid, double spot,

@@ -199,38 +199,56 @@ void LocalVolPdePricer::computePriceSurface(
     const Matrix& inhom, const Numerics::FiniteDifference::PdeStepRates& stepRates, const Matrix& exerciseValues,
     const std::shared_ptr<const DiscountCurve>& dsc, const std::vector<LUType::Type>& luTypes, const Modifiers& dividendModifiers,
     const std::shared_ptr<const DayCounter>& dayCounter, Cache& cache, std::size_t nEulerStepsAfterSingularity,
-    bool exceptionBarrierNotInGrid, double minEulerDomainAfterSingularity) {
+    bool exceptionBarrierNotInGrid, double minEulerDomainAfterSingularity, Slices* beforeModifiers) {
     const std::vector<std::shared_ptr<BarrierDefinition> > none;
     std::vector<BoundaryCondition1D> lower, upper;
-    CashflowMap cashflows;
+    CashflowMap cashflows, observations;
     computeBoundaryConditions(lower, valDate, spotGrid, timeGrid, barriers ? barriers->getDownBarriers() : none, dsc,
-                              true, dayCounter, cache, exceptionBarrierNotInGrid, cashflows);
+                              true, dayCounter, cache, exceptionBarrierNotInGrid, cashflows, &observations);
     ZUR_LOG(DEBUG) << "LocalVolPdePricer::computePriceSurface: " << id << " lower boundary conditions computed";
     computeBoundaryConditions(upper, valDate, spotGrid, timeGrid, barriers ? barriers->getUpBarriers() : none, dsc,
-                              false, dayCounter, cache, exceptionBarrierNotInGrid, cashflows);
+                              false, dayCounter, cache, exceptionBarrierNotInGrid, cashflows, &observations);
     ZUR_LOG(DEBUG) << "LocalVolPdePricer::computePriceSurface: " << id << " upper boundary conditions computed";
     std::vector<double> g;
     payoff->value(g, spotGrid);
     averagePayoffAtItsPoints(g, *payoff, logSpotGrid);
     ZUR_LOG(DEBUG) << "LocalVolPdePricer::computePriceSurface: " << id << " finalPayoff computed";
 
-    const std::size_t nT = timeGrid.size();
+    // At a date: the observations (lower side, then upper), its cash flows,
+    // then the dividend's jump; at the final time the exercise comes first.
     Modifiers combined;
     const Modifiers* modifiers = &dividendModifiers;
-    if (!cashflows.empty()) {
-        combined = dividendModifiers.empty() ? Modifiers(nT) : dividendModifiers;
-        combined.resize(nT);
-        for (const auto& entry : cashflows) {
-            auto& slot = combined[entry.first];
-            slot = slot ? std::make_shared<Numerics::FiniteDifference::CombiningModifier>(slot, entry.second)
-                        : entry.second;
-        }
+    if (!cashflows.empty() || !observations.empty()) {
+        combined = dividendModifiers;
+        combined.resize(timeGrid.size());
+        addConditionsAtDates(combined, observations, cashflows);
         modifiers = &combined;
     }
     Numerics::FiniteDifference::Pde1D::BackwardPde1DSolve(priceSurface, timeGrid, logSpotGrid, reac, conv, diff,
                                                           exerciseValues, inhom, g, lower, upper, luTypes, *modifiers,
                                                           nEulerStepsAfterSingularity, minEulerDomainAfterSingularity,
-                                                          stepRates);
+                                                          stepRates, beforeModifiers);
+}
+
+void LocalVolPdePricer::addConditionsAtDates(Modifiers& modifiers, const CashflowMap& observations,
+                                             const CashflowMap& cashflows) {
+    using Numerics::FiniteDifference::CombiningModifier;
+    const std::size_t nT = modifiers.size();
+    // The cash flows, then the observations, each put inside the grid
+    // before what is at the node (so that the observations come first, then
+    // the cash flows, then a dividend's jump, which carries them to the spot
+    // before it), at the final time after it (the exercise there).
+    for (const CashflowMap* map : {&cashflows, &observations}) {
+        for (const auto& entry : *map) {
+            auto& slot = modifiers[entry.first];
+            if (!slot)
+                slot = entry.second;
+            else if (entry.first + 1 < nT)
+                slot = std::make_shared<CombiningModifier>(entry.second, slot);
+            else
+                slot = std::make_shared<CombiningModifier>(slot, entry.second);
+        }
+    }
 }
 
 LocalVolPdePricer::Cache::Cache(const ptime& valDate, const Grid1D& timeGrid, const Grid1D& logSpotGrid,
@@ -287,11 +305,24 @@ const LocalVolPdePricer::Matrix& LocalVolPdePricer::Cache::getPriceSurface(
         setLUType(luTypes, exerciseValues, valDate_, exercise, dayCounter_, spotGrid_, timeGrid_);
         addExerciseAtFinalTime(modifiers, valDate_, exercise, dayCounter_, spotGrid_, timeGrid_);
     }
+    Slices before;
     computePriceSurface(id, *surface, valDate_, logSpotGrid_, spotGrid_, timeGrid_, barriers, payoff, diff_, conv_,
                         reac_, inhom_, stepRates_, exerciseValues, dsc_, luTypes, modifiers, dayCounter_, *this, nEulerSteps_,
-                        exceptionBarrierNotInGrid_, minEulerDomain_);
+                        exceptionBarrierNotInGrid_, minEulerDomain_, &before);
+    // Only the dividends' times are kept: the product's own conditions at
+    // other times are part of its value there.
+    Slices& kept = beforeDividends_[key];
+    for (auto& entry : before)
+        if (entry.first < modifiers_.size() && modifiers_[entry.first]) kept[entry.first].swap(entry.second);
     surfaces_[key] = surface;
     return *surface;
+}
+
+const LocalVolPdePricer::Slices& LocalVolPdePricer::Cache::getSlicesBeforeDividends(
+    const std::string& id, const std::shared_ptr<const BarrierSchedule>& barriers,
+    const std::shared_ptr<const ExerciseSchedule>& exercise, const std::shared_ptr<const PayoffStructure>& payoff) {
+    getPriceSurface(id, barriers, exercise, payoff);
+    return beforeDividends_[keyOf(id, barriers.get(), exercise.get(), payoff.get())];
 }
 
 }  // namespace Finance

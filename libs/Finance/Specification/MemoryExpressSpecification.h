@@ -204,6 +204,9 @@ private:
     // paying amount at the payment date of d (nothing for an amount of 0).
     void addBarrier(Barriers& up, Barriers& down, bool isUp, std::size_t d, double level, const std::string& id,
                     double amount) const;
+    // The redemption barrier of date d in a coupon's part when the coupon
+    // level lies beyond it: it delivers the coupon where the level is met.
+    void addRedemptionPayingTheCoupon(Barriers& up, Barriers& down, std::size_t d) const;
     std::shared_ptr<const BarrierSpecification> owedPart(const boost::posix_time::ptime& payDate,
                                                          double amount) const;
     std::shared_ptr<const BarrierSpecification> barrierPart(const boost::posix_time::ptime& expiry,

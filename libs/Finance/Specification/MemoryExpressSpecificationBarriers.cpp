@@ -153,6 +153,23 @@ void MemoryExpressSpecification::addBarrier(Barriers& up, Barriers& down, bool i
                                                        true));
 }
 
+void MemoryExpressSpecification::addRedemptionPayingTheCoupon(Barriers& up, Barriers& down, std::size_t d) const {
+    // A coupon level beyond the redemption level on its side: a spot between
+    // them redeems without the coupon. The redemption ends the coupon's part
+    // and delivers what the coupon level decides on the same date: a product
+    // that observes it then, paying the coupon at its payment date.
+    Barriers couponUp, couponDown;
+    addBarrier(couponUp, couponDown, couponUp_, d, couponLevels_[d], "CouponRebate", coupon_);
+    auto decided = std::make_shared<BarrierPayoff>(
+        "RedeemedCoupon", ptime(), std::make_shared<BarrierSchedule>(couponUp, couponDown),
+        std::make_shared<PayoffStructure>(std::vector<double>{0.0, PayoffStructure::farSpot},
+                                          std::vector<double>{0.0, 0.0}),
+        nullptr);
+    (redemptionUp_ ? up : down)
+        .push_back(std::make_shared<BarrierDefinition>(windowStart(d), couponDates_[d], decided,
+                                                       redemptionLevels_[d], true));
+}
+
 std::shared_ptr<const BarrierSpecification> MemoryExpressSpecification::finalPart(std::size_t first) const {
     ZUR_ASSERT(finalPayoff_, "a memory express needs a final payoff");
     const std::size_t n = couponDates_.size();
@@ -190,8 +207,15 @@ std::shared_ptr<const BarrierSpecification> MemoryExpressSpecification::couponPa
     // Paid at the first date from its own on that meets the coupon level, at
     // that date's payment date; a redemption without the coupon ends it.
     for (std::size_t l = start; l + 1 < n; ++l) {
+        const bool sameSide = couponUp_ == redemptionUp_;
+        const bool couponBeyond =
+            sameSide && (couponUp_ ? couponLevels_[l] > redemptionLevels_[l] : couponLevels_[l] < redemptionLevels_[l]);
+        if (couponBeyond) {
+            addRedemptionPayingTheCoupon(up, down, l);
+            continue;
+        }
         addBarrier(up, down, couponUp_, l, couponLevels_[l], "CouponRebate", coupon_);
-        if (couponUp_ != redemptionUp_) addBarrier(up, down, redemptionUp_, l, redemptionLevels_[l], "ZeroRebate", 0.0);
+        if (!sameSide) addBarrier(up, down, redemptionUp_, l, redemptionLevels_[l], "ZeroRebate", 0.0);
     }
     // The last date: a barrier when paid later, else the digital it pays then.
     const ptime& last = couponDates_[n - 1];

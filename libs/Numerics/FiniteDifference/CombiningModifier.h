@@ -16,6 +16,7 @@ public:
 
     void modify(std::vector<double>& values, const Grid::Grid1D& xGrid, const Grid::Grid1D& staggeredGrid,
                 const Grid::Grid1D& spotGrid) const override;
+    bool singular() const override { return first_->singular() || second_->singular(); }
 
 private:
     std::shared_ptr<const ExplicitSliceModifier> first_;

@@ -20,6 +20,10 @@ public:
     // cells are half cells); spotGrid: the exponentials of the boundaries.
     virtual void modify(std::vector<double>& values, const Grid::Grid1D& xGrid, const Grid::Grid1D& staggeredGrid,
                         const Grid::Grid1D& spotGrid) const = 0;
+
+    // Whether the change leaves a kink or a jump that the steps after it
+    // (backwards in time) damp as after any singularity.
+    virtual bool singular() const { return true; }
 };
 
 }  // namespace FiniteDifference

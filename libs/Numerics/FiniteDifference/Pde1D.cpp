@@ -187,7 +187,7 @@ public:
                         const PdeMatrix& b, const PdeMatrix& c, const PdeMatrix& d, const PdeMatrix& e,
                         const std::vector<BoundaryCondition1D>& downBCs, const std::vector<BoundaryCondition1D>& upBCs,
                         const std::vector<LUType::Type>& luTypes, const Pde1D::Modifiers& modifiers,
-                        const std::vector<double>& theta, const PdeStepRates& rates)
+                        const std::vector<double>& theta, const PdeStepRates& rates, Pde1D::Slices* beforeModifiers)
         : result_(result), t_(t), x_(x), a_(a), b_(b), c_(c), d_(d), e_(e), downBCs_(downBCs), upBCs_(upBCs),
           luTypes_(luTypes), modifiers_(modifiers), theta_(theta), rates_(rates), nX_(x.size()),
           perStep_(pdeCoefficientsOverSteps(a, b, c, t.size())), stencil_(x),
@@ -199,6 +199,8 @@ public:
         for (std::vector<double>* v : {&opLower_, &opDiagonal_, &opUpper_, &sysLower_, &sysDiagonal_, &sysUpper_,
                                        &rhs_, &slice_})
             v->assign(nX_, nan);
+        beforeModifiers_ = beforeModifiers;
+        if (beforeModifiers_) beforeModifiers_->clear();
         driftWeights_ = rates.drift.empty() ? std::vector<double>(nX_, 0.0) : rates.driftWeights;
         zeros_.assign(nX_, 0.0);
     }
@@ -224,6 +226,7 @@ private:
     // The modifier of time k on row k of the result.
     void modify(std::size_t k) {
         std::copy(pdeRow(result_, k), pdeRow(result_, k) + nX_, slice_.begin());
+        if (beforeModifiers_) (*beforeModifiers_)[k] = slice_;
         modifiers_[k]->modify(slice_, x_, *staggered_, spotGrid_);
         std::copy(slice_.begin(), slice_.end(), pdeRow(result_, k));
     }
@@ -283,6 +286,8 @@ private:
     Grid::Grid1D spotGrid_;
     std::vector<double> driftWeights_, zeros_;
     std::vector<double> opLower_, opDiagonal_, opUpper_, sysLower_, sysDiagonal_, sysUpper_, rhs_, slice_;
+    // Receives the slices before the modifiers of their times, when given.
+    Pde1D::Slices* beforeModifiers_ = nullptr;
     // Whether the slice was solved or modified yet (the points outside the
     // first step's domain are not-a-number).
     bool sliceSolved_ = false;
@@ -577,7 +582,8 @@ std::vector<double> Pde1D::stepWeights(const Grid::Grid1D& timeGrid, std::size_t
             ZUR_THROW("Error: not enough grid points between down and up barrier.");
 
         const bool singular = downType != prevLowType || upType != prevUpType || down.gridIndex != prevLowIndex ||
-                              up.gridIndex != prevUpIndex || (!modifiers.empty() && modifiers[k]);
+                              up.gridIndex != prevUpIndex ||
+                              (k < modifiers.size() && modifiers[k] && modifiers[k]->singular());
         if (singular)
             markImplicitStepsAfterSingularity(theta, timeGrid, k, nEulerStepsAfterSingularity,
                                               minEulerDomainAfterSingularity);
@@ -601,7 +607,8 @@ void Pde1D::BackwardPde1DSolve(LinearAlgebra::Matrix& result, const Grid::Grid1D
                                const std::vector<double>& g, const std::vector<BoundaryCondition1D>& downBCs,
                                const std::vector<BoundaryCondition1D>& upBCs, const std::vector<LUType::Type>& luTypes,
                                const Modifiers& modifiers, std::size_t nEulerStepsAfterSingularity,
-                               double minEulerDomainAfterSingularity, const PdeStepRates& stepRates) {
+                               double minEulerDomainAfterSingularity, const PdeStepRates& stepRates,
+                               Slices* beforeModifiers) {
     // Sizes.
     if (timeGrid.empty()) ZUR_THROW("Error: empty timeGrid.");
     if (xGrid.size() < 4) ZUR_THROW("Error: xGrid.size() < 4.");
@@ -636,7 +643,7 @@ void Pde1D::BackwardPde1DSolve(LinearAlgebra::Matrix& result, const Grid::Grid1D
     // slice, whose unsolved points are not-a-number.
     result.resize(nT, nX, false);
     Pde1DBackwardSolver solver(result, timeGrid, xGrid, a, b, c, d, e, downBCs, upBCs, luTypes, modifiers, theta,
-                               stepRates);
+                               stepRates, beforeModifiers);
     solver.run(g);
 }
 

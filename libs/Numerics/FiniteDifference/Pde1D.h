@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstddef>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -28,6 +29,8 @@ namespace FiniteDifference {
 class Pde1D {
 public:
     typedef std::vector<std::shared_ptr<const ExplicitSliceModifier> > Modifiers;
+    // Slices by time index.
+    typedef std::map<std::size_t, std::vector<double> > Slices;
 
     // result: nT x nX, row k the slice at timeGrid[k]; points that no step
     // solves stay not-a-number.
@@ -47,6 +50,8 @@ public:
     // it, covering at least minEulerDomainAfterSingularity in time, are implicit.
     // stepRates: rates of each step added to a and b and scaling e in both
     // halves of the step (none by default).
+    // beforeModifiers: when given, receives the slice at each time with a
+    // modifier as it was before the modifier changed it.
     static void BackwardPde1DSolve(LinearAlgebra::Matrix& result, const Grid::Grid1D& timeGrid,
                                    const Grid::Grid1D& xGrid, const LinearAlgebra::Matrix& a,
                                    const LinearAlgebra::Matrix& b, const LinearAlgebra::Matrix& c,
@@ -55,7 +60,8 @@ public:
                                    const std::vector<BoundaryCondition1D>& upBCs,
                                    const std::vector<LUType::Type>& luTypes, const Modifiers& modifiers,
                                    std::size_t nEulerStepsAfterSingularity, double minEulerDomainAfterSingularity,
-                                   const PdeStepRates& stepRates = PdeStepRates());
+                                   const PdeStepRates& stepRates = PdeStepRates(),
+                                   Slices* beforeModifiers = nullptr);
 
     // The theta of every step (1 for the implicit steps, 0.5 elsewhere), after
     // checking the boundaries as the solve does.

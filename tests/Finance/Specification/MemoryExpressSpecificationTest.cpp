@@ -771,5 +771,35 @@ TEST(MemoryExpressBarriers, CombinationOfTheParts) {
     EXPECT_EQ(seasoned->getMemberSpecs().size(), 3u);
 }
 
+// A coupon level beyond the redemption level on the same side: a spot
+// between them redeems without the coupon, so the coupon part ends at the
+// redemption level and delivers the coupon where its level is met on that
+// date; at or short of it (every redeeming spot pays the coupon) the coupon
+// barrier alone ends it.
+TEST(MemoryExpressBarriers, ARedemptionShortOfTheCouponLevelEndsTheCouponPart) {
+    for (const bool upwards : {true, false}) {
+        Terms t;
+        t.n = 3;
+        t.couponUp = t.redemptionUp = upwards;
+        // Beyond, at and short of the redemption levels.
+        t.couponLevels = upwards ? std::vector<double>{110, 95, 80} : std::vector<double>{90, 95, 80};
+        t.redemptionLevels = upwards ? std::vector<double>{100, 95, 90} : std::vector<double>{100, 95, 70};
+        const auto parts = t.make()->convertIntoBarrierSpecification(nullptr, ptime());
+        ASSERT_EQ(parts.size(), 4u);
+        const auto& side = upwards ? parts[1]->getBarriers()->getUpBarriers() : parts[1]->getBarriers()->getDownBarriers();
+        std::vector<std::string> ids;
+        for (const auto& b : side) ids.push_back(b->getBarrierPayoff()->getId());
+        EXPECT_EQ(ids, (std::vector<std::string>{"CouponRebate", "CouponRebate", "RedeemedCoupon"})) << upwards;
+        const auto& redeemed = *side.back();
+        EXPECT_EQ(redeemed.getLevel(), 100.0);
+        EXPECT_TRUE(redeemed.isCallable());
+        const auto& inner = *redeemed.getBarrierPayoff()->getBarriers();
+        const auto& decided = upwards ? inner.getUpBarriers() : inner.getDownBarriers();
+        ASSERT_EQ(decided.size(), 1u);
+        EXPECT_EQ(decided[0]->getLevel(), upwards ? 110.0 : 90.0);
+        EXPECT_EQ(decided[0]->getBarrierPayoff()->getExpiry(), t.paymentDates[0]);
+    }
+}
+
 }  // namespace MemoryExpressSpecificationTestUnit
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "support/ErrorText.h"
 #include "Numerics/FiniteDifference/CashflowModifier.h"
+#include "Numerics/FiniteDifference/ExerciseProjectionModifier.h"
 #include "Numerics/FiniteDifference/DividendJumpModifier.h"
 #include "Numerics/FiniteDifference/FiniteDifferenceStencil.h"
 #include "Numerics/FiniteDifference/Pde1D.h"
@@ -184,6 +185,8 @@ TEST(Pde1D, ImplicitStepsAfterSingularities) {
         {"span of three steps", 1, 0.25, 99, {C, C, C, E, E, E, E}},
         {"modifier at time 3", 1, 0.0, 3, {C, C, E, E, C, E, E}},
         {"near the first time", 2, 0.0, 1, {E, E, C, C, E, E, E}},
+        // A projection after the step's solve is no singularity.
+        {"projection at time 3", 1, 0.0, 103, {C, C, C, C, C, E, E}},
     };
     for (const Case& c : cases) {
         Problem p(Grid1D(8, 0.0, 0.7), Grid1D(6, 0.0, 1.0), -0.01, 0.1, 0.2);
@@ -191,7 +194,11 @@ TEST(Pde1D, ImplicitStepsAfterSingularities) {
         p.minDomain = c.minDomain;
         if (c.modifierAt != 99) {
             p.modifiers.resize(7);
-            p.modifiers[c.modifierAt] = std::make_shared<CashflowModifier>(0.0);
+            if (c.modifierAt > 99)
+                p.modifiers[c.modifierAt - 100] =
+                    std::make_shared<ExerciseProjectionModifier>(std::vector<double>(6, 0.0), std::vector<double>(), false);
+            else
+                p.modifiers[c.modifierAt] = std::make_shared<CashflowModifier>(0.0);
         }
         const std::vector<double> theta = p.weights();
         ASSERT_EQ(theta.size(), 7u);
@@ -440,6 +447,13 @@ TEST(Pde1D, ModifiersActOnTheSliceOfTheirTime) {
     result = p.solve();
     EXPECT_DOUBLE_EQ(result(3, 0), 2.0);
     EXPECT_DOUBLE_EQ(result(0, 0), 3.0);
+    // The slices before the modifiers, by time, when asked for.
+    Pde1D::Slices before{{7, {}}};
+    Pde1D::BackwardPde1DSolve(result, p.t, p.x, p.a, p.b, p.c, p.d, p.e, p.g, p.down, p.up, p.lu, p.modifiers,
+                              p.nEuler, p.minDomain, PdeStepRates(), &before);
+    ASSERT_EQ(before.size(), 2u);
+    EXPECT_EQ(before.at(3), std::vector<double>(6, 1.0));
+    EXPECT_EQ(before.at(1), std::vector<double>(6, 2.0));
 }
 
 // A Neumann boundary at an inner index: the points below it are not solved

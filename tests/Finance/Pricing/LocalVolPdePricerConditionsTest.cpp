@@ -1,0 +1,287 @@
+// Conditions at dates inside the local-volatility PDE's grid: barriers
+// observed on one date (against two-date Black-Scholes integrals), knock-ins
+// across dividends, and exercise windows in any order.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <boost/date_time/posix_time/posix_time.hpp>
+
+#include "Finance/MarketData/DividendTable.h"
+#include "Finance/MarketData/EquityForwardCurve.h"
+#include "Finance/Pricing/LocalVolPdePricer.h"
+#include "Finance/Specification/BarrierPayoff.h"
+
+namespace {
+namespace LocalVolPdePricerConditionsTestUnit {
+
+using namespace Zureduzad::Finance;
+using boost::posix_time::ptime;
+using boost::posix_time::time_from_string;
+
+const ptime kVal = time_from_string("2024-01-02 00:00:00");
+const ptime kOneYear = kVal + boost::gregorian::days(365);
+const ptime kObserved = kVal + boost::gregorian::days(182);
+
+double normCdf(double x) { return 0.5 * std::erfc(-x / std::sqrt(2.0)); }
+double normPdf(double x) { return std::exp(-0.5 * x * x) / std::sqrt(2.0 * M_PI); }
+
+// P(X <= a, Y <= b) for standard normals of correlation rho, by Simpson's
+// rule over y of phi(y) N((a - rho y) / sqrt(1 - rho^2)).
+double binormCdf(double a, double b, double rho) {
+    const double lo = -10.0, hi = std::min(b, 10.0);
+    if (!(hi > lo)) return 0.0;
+    const int n = 4000;
+    const double h = (hi - lo) / n, s = std::sqrt(1.0 - rho * rho);
+    double sum = 0.0;
+    for (int i = 0; i <= n; ++i) {
+        const double y = lo + i * h;
+        const double w = (i == 0 || i == n) ? 1.0 : (i % 2 ? 4.0 : 2.0);
+        sum += w * normPdf(y) * normCdf((a - rho * y) / s);
+    }
+    return sum * h / 3.0;
+}
+
+struct Flat {
+    double spot = 100.0, r = 0.03, q = 0.0, vol = 0.25;
+};
+
+struct Curves {
+    std::shared_ptr<EquityForwardCurve> fwd;
+    std::shared_ptr<VolatilitySurface> vol;
+    std::shared_ptr<DiscountCurve> dsc;
+};
+
+Curves market(const Flat& m, const std::shared_ptr<DividendTable>& div = nullptr) {
+    Curves c;
+    auto ir = std::make_shared<DiscountCurve>("IR", kVal, m.r, DayCounter::Act365Fixed);
+    auto bc = std::make_shared<DiscountCurve>("BC", kVal, m.q, DayCounter::Act365Fixed);
+    c.fwd = std::make_shared<EquityForwardCurve>(kVal, m.spot, ir, bc, div, nullptr, false);
+    c.vol = std::make_shared<VolatilitySurface>("VOL", kVal, c.fwd, DayCounter::Act365Fixed, m.vol);
+    c.dsc = std::make_shared<DiscountCurve>("DSC", kVal, m.r, DayCounter::Act365Fixed);
+    return c;
+}
+
+std::shared_ptr<const BarrierSpecification> product(const std::shared_ptr<PayoffStructure>& payoff,
+                                                    const std::shared_ptr<BarrierSchedule>& barriers,
+                                                    const std::shared_ptr<ExerciseSchedule>& exercise = nullptr,
+                                                    const ptime& expiry = kOneYear) {
+    return std::make_shared<BarrierSpecification>("PDE", "ISS", SecuritizationLevel::SENIOR_UNSECURED,
+                                                  Currency("EUR"), "UDL", expiry, barriers, payoff, 1.0, exercise, "",
+                                                  0, 0, BarrierSpecification::StringMap(), "BARRIER_OTHER");
+}
+
+// A barrier observed on one date, paying `into` (a rebate, or a product).
+std::shared_ptr<BarrierSchedule> observedOnce(double level, bool down, const std::shared_ptr<PayoffStructure>& into,
+                                              const ptime& day = kObserved) {
+    auto bp = std::make_shared<BarrierPayoff>("AT", boost::posix_time::not_a_date_time, nullptr, into);
+    auto barrier = std::make_shared<BarrierDefinition>(day, day, bp, level, true);
+    return down ? std::make_shared<BarrierSchedule>(BarrierSchedule::Barriers{}, BarrierSchedule::Barriers{barrier})
+                : std::make_shared<BarrierSchedule>(BarrierSchedule::Barriers{barrier}, BarrierSchedule::Barriers{});
+}
+
+PdePricingParameter grid(std::size_t nTime, std::size_t nSpot) {
+    PdePricingParameter p;
+    p.nTimeStepsPerYear = nTime;
+    p.nSpotSteps = nSpot;
+    return p;
+}
+
+double pdePrice(const Curves& c, const std::shared_ptr<const BarrierSpecification>& spec,
+                const PdePricingParameter& param = PdePricingParameter()) {
+    PricingResults results;
+    LocalVolPdePricer::price(results, kVal, spec, c.vol, c.dsc, PricingRequest(), param, nullptr, 0.0);
+    return results.getPrice();
+}
+
+double yf(const ptime& d) { return DayCounter(DayCounter::Act365Fixed).yf(kVal, d); }
+
+// d2 of a log-normal spot from S to level K over t.
+double d2(const Flat& m, double K, double t) {
+    return (std::log(m.spot / K) + (m.r - m.q - 0.5 * m.vol * m.vol) * t) / (m.vol * std::sqrt(t));
+}
+
+// 1 paid at t1 when S(t1) >= K.
+double digitalAtTheObservation(const Flat& m, double K) {
+    const double t1 = yf(kObserved);
+    return std::exp(-m.r * t1) * normCdf(d2(m, K, t1));
+}
+
+// A call at K paid at T unless S(t1) <= H: the two-date integral.
+double callOutIfBelowOnce(const Flat& m, double K, double H) {
+    const double t1 = yf(kObserved), T = yf(kOneYear), rho = std::sqrt(t1 / T);
+    const double a2 = d2(m, K, T), b2 = d2(m, H, t1);
+    const double a1 = a2 + m.vol * std::sqrt(T), b1 = b2 + m.vol * std::sqrt(t1);
+    return m.spot * std::exp(-m.q * T) * binormCdf(a1, b1, rho) - K * std::exp(-m.r * T) * binormCdf(a2, b2, rho);
+}
+
+// ---- Barriers observed on one date ----
+
+TEST(LocalVolPdePricerConditions, SingleObservationsAgreeWithTheTwoDateClosedForms) {
+    const Flat m;
+    const Curves c = market(m);
+    const auto zero = std::make_shared<PayoffStructure>(0.0);
+    const auto one = std::make_shared<PayoffStructure>(1.0);
+    const auto call = std::make_shared<PayoffStructure>(OptionType::Call, 100.0);
+    // The reference integrals themselves: a barrier far below is the call.
+    EXPECT_NEAR(callOutIfBelowOnce(m, 100.0, 1e-6),
+                100.0 * normCdf(d2(m, 100.0, 1.0) + 0.25) - 100.0 * std::exp(-0.03) * normCdf(d2(m, 100.0, 1.0)),
+                1e-9);
+    for (double H : {100.0, 90.0, 110.0}) {
+        const double digital = pdePrice(c, product(zero, observedOnce(H, false, one)));
+        EXPECT_NEAR(digital, digitalAtTheObservation(m, H), 2e-3) << H;
+        const double out = pdePrice(c, product(call, observedOnce(H, true, zero)));
+        EXPECT_NEAR(out, callOutIfBelowOnce(m, 100.0, H), 0.01) << H;
+        // What the barrier delivers when it is hit: the call, knocked in.
+        const double in = pdePrice(c, product(zero, observedOnce(H, true, call)));
+        EXPECT_NEAR(in + out, pdePrice(c, product(call, nullptr)), 2e-3) << H;
+    }
+}
+
+// Applied inside a step, an observation is half a step off and its error
+// falls with the square root of the step (a hundredth at 60 steps a year);
+// as a jump at its own node it is exact in time but for the damping steps.
+TEST(LocalVolPdePricerConditions, SingleObservationsHaveNoErrorOfTheTimeStep) {
+    const Flat m;
+    const Curves c = market(m);
+    const auto digital = product(std::make_shared<PayoffStructure>(0.0),
+                                 observedOnce(100.0, false, std::make_shared<PayoffStructure>(1.0)));
+    const double fine = pdePrice(c, digital, grid(480, 200));
+    for (std::size_t n : {15, 30, 60, 120}) EXPECT_NEAR(pdePrice(c, digital, grid(n, 200)), fine, 1e-5) << n;
+}
+
+// ---- Knock-ins whose barrier a dividend can cross ----
+
+std::shared_ptr<DividendTable> dividendOn(int days, double cash, double proportional) {
+    const ptime ex = kVal + boost::gregorian::days(days);
+    return std::make_shared<DividendTable>("DIV", kVal, std::vector<ptime>{ex}, std::vector<double>{proportional},
+                                           std::vector<double>{cash}, std::vector<double>{1.0},
+                                           std::vector<ptime>{ex});
+}
+
+std::shared_ptr<BarrierSchedule> downOverTheLife(double level, const std::shared_ptr<PayoffStructure>& into) {
+    auto bp = std::make_shared<BarrierPayoff>("IN", boost::posix_time::not_a_date_time, nullptr, into);
+    auto barrier = std::make_shared<BarrierDefinition>(kVal, kOneYear, bp, level, true);
+    return std::make_shared<BarrierSchedule>(BarrierSchedule::Barriers{}, BarrierSchedule::Barriers{barrier});
+}
+
+TEST(LocalVolPdePricerConditions, KnockInPlusKnockOutIsTheVanillaAcrossDividends) {
+    Flat m;
+    m.vol = 0.22;
+    const auto call = std::make_shared<PayoffStructure>(OptionType::Call, 100.0);
+    const auto zero = std::make_shared<PayoffStructure>(0.0);
+    struct Case {
+        const char* name;
+        double cash, proportional;
+    };
+    for (const Case& d : {Case{"cash 4", 4.0, 0.0}, Case{"proportional 3 %", 0.0, 0.03}}) {
+        const Curves c = market(m, dividendOn(40, d.cash, d.proportional));
+        const PdePricingParameter fine = grid(240, 800);
+        const double in = pdePrice(c, product(zero, downOverTheLife(85.0, call)), fine);
+        const double out = pdePrice(c, product(call, downOverTheLife(85.0, zero)), fine);
+        const double vanilla = pdePrice(c, product(call, nullptr), fine);
+        EXPECT_NEAR(in + out - vanilla, 0.0, 1e-3) << d.name << ": in " << in << " out " << out;
+        EXPECT_GT(in, 0.5) << d.name;
+    }
+}
+
+// ---- Exercise windows in any order ----
+
+std::shared_ptr<ExerciseSchedule> windows(const std::vector<std::pair<ptime, ptime> >& spans,
+                                          const std::vector<std::shared_ptr<PayoffStructure> >& payoffs) {
+    std::vector<ptime> starts, ends;
+    for (const auto& s : spans) {
+        starts.push_back(s.first);
+        ends.push_back(s.second);
+    }
+    return std::make_shared<ExerciseSchedule>(starts, ends, payoffs);
+}
+
+// Bermudan puts exercisable after 182 days and at the expiry, listed either
+// way, against QuantLib 1.29 (FdBlackScholesVanillaEngine, 1600 x 1600,
+// Douglas; the same market): 8.516454 at 100, 14.318037 at 110.
+TEST(LocalVolPdePricerConditions, BermudanDatesApplyInEitherOrder) {
+    const Flat m;
+    const Curves c = market(m);
+    const ptime d1 = kVal + boost::gregorian::days(182);
+    for (const auto& ref : {std::make_pair(100.0, 8.516454), std::make_pair(110.0, 14.318037)}) {
+        const auto put = std::make_shared<PayoffStructure>(OptionType::Put, ref.first);
+        const double inOrder =
+            pdePrice(c, product(put, nullptr, windows({{d1, d1}, {kOneYear, kOneYear}}, {put, put})));
+        const double expiryFirst =
+            pdePrice(c, product(put, nullptr, windows({{kOneYear, kOneYear}, {d1, d1}}, {put, put})));
+        EXPECT_EQ(inOrder, expiryFirst) << ref.first;
+        EXPECT_NEAR(expiryFirst, ref.second, 5e-3) << ref.first;
+    }
+}
+
+// A convertible without coupons on a CRR tree of ten steps a day, so that
+// every date is a step: conversion into one share throughout, the holder's
+// put on day 91, the issuer's call at 110 from day 182; at each date
+// V = max(conversion, put, min(V, call)): the holder converts or puts, the
+// issuer calls, and a called holder may still convert.
+struct ConvertibleRights {
+    int putDay = 91, callFrom = 182;
+    double put = 102.0, call = 110.0, redemption = 100.0;
+};
+
+double convertibleOnATree(const Flat& m, const ConvertibleRights& x) {
+    const int perDay = 10, n = 365 * perDay;
+    const double dt = 1.0 / (365.0 * perDay), up = std::exp(m.vol * std::sqrt(dt));
+    const double p = (std::exp((m.r - m.q) * dt) - 1.0 / up) / (up - 1.0 / up), disc = std::exp(-m.r * dt);
+    std::vector<double> v(n + 1);
+    auto rights = [&](int step, double S, double value) {
+        if (step >= x.callFrom * perDay) value = std::min(value, x.call);
+        if (step == x.putDay * perDay) value = std::max(value, x.put);
+        return std::max(value, S);
+    };
+    for (int j = 0; j <= n; ++j) v[j] = rights(n, m.spot * std::pow(up, 2 * j - n), x.redemption);
+    for (int step = n - 1; step >= 0; --step) {
+        double S = m.spot * std::pow(up, -step);
+        for (int j = 0; j <= step; ++j, S *= up * up)
+            v[j] = rights(step, S, disc * (p * v[j + 1] + (1.0 - p) * v[j]));
+    }
+    return v[0];
+}
+
+TEST(LocalVolPdePricerConditions, ConvertibleRightsMeetByOneRule) {
+    const Flat m;
+    const Curves c = market(m);
+    const auto day = [](int d) { return kVal + boost::gregorian::days(d); };
+    const auto share = std::make_shared<PayoffStructure>(OptionType::LongStock, 1.0);
+    struct Case {
+        const char* name;
+        bool call, put;
+    };
+    double full = 0.0;
+    for (const Case& k : {Case{"call and put", true, true}, Case{"no call", false, true}, Case{"no put", true, false}}) {
+        ConvertibleRights x;
+        x.put = k.put ? 102.0 : 0.0;
+        x.call = k.call ? 110.0 : 1e9;
+        // Conversions first, then calls and puts, as a convertible lists them.
+        std::vector<std::pair<ptime, ptime> > spans{{kVal, kOneYear}};
+        std::vector<std::shared_ptr<PayoffStructure> > payoffs{share};
+        if (k.call) {
+            spans.emplace_back(day(x.callFrom), kOneYear);
+            payoffs.push_back(std::make_shared<PayoffStructure>(OptionType::ShortRebate, x.call));
+        }
+        if (k.put) {
+            spans.emplace_back(day(x.putDay), day(x.putDay));
+            payoffs.push_back(std::make_shared<PayoffStructure>(OptionType::Rebate, x.put));
+        }
+        const auto spec = product(std::make_shared<PayoffStructure>(x.redemption), nullptr, windows(spans, payoffs));
+        const double tree = convertibleOnATree(m, x);
+        EXPECT_NEAR(pdePrice(c, spec), tree, 0.03) << k.name;
+        if (k.call && k.put) full = tree;
+        // Each right moves the price, so that one dropped shows.
+        if (!(k.call && k.put)) {
+            EXPECT_GT(std::fabs(tree - full), 0.1) << k.name;
+        }
+    }
+}
+
+}  // namespace LocalVolPdePricerConditionsTestUnit
+}  // namespace
