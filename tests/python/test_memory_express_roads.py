@@ -247,8 +247,8 @@ def test_the_full_road_refuses_a_seasoned_memory_express_naming_the_roads_that_t
     with pytest.raises(RuntimeError, match=r"ComboPricer: ME: the observation on 2025-03-03 lies before the "
                                            r"valuation date 2025-04-12, and this road takes no fixings; price it "
                                            r"through convertIntoComboSpecification\(fixingTable, valuationDate\), "
-                                           r"or on the Monte Carlo road with "
-                                           r"LocalVolMonteCarloPricingData.setFixings\(fixingTable\)"):
+                                           r"or on the Monte Carlo road through "
+                                           r"convertIntoRainbowSpecification\(fixingTable\)"):
         res.getPrice()
 
 
