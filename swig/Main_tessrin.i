@@ -268,24 +268,76 @@ _tessrin_check_fields_where_set(PricingParameter, PdePricingParameter, MonteCarl
                                 RBFRegressionParameter)
 %}
 
-// Inputs of the wrong kind told in the words of the library: a product the
-// finite-difference data cannot hold says how to convert it, and the
+// Inputs of the wrong kind told in the words of the library: a product that
+// pricing data cannot hold says how to convert it, and the
 // Hull-White fit takes plain lists and dicts where it needs its containers.
 %pythoncode %{
-def _tessrin_barrier_spec_setter(fget, fset):
+_TESSRIN_CONVERSION_ARGS = {
+    "convertIntoBarrierSpecification": "()",
+    "convertIntoComboSpecification": "(fixingTable, valuationDate)",
+    "convertIntoRainbowSpecification": "(fixingTable)",
+}
+
+
+def _tessrin_conversion_hint(value, expected):
+    """How value becomes an `expected`: its conversion named after it (a
+    rainbow description for the Monte Carlo data), else a combination for
+    the data of a combination; else the conversions it has; empty without."""
+    wanted = "convertIntoRainbowSpecification" if expected == "LocalVolMonteCarloSpecification" \
+        else "convertInto" + expected
+    if hasattr(value, wanted):
+        return "; convert it with its %s%s first" % (wanted, _TESSRIN_CONVERSION_ARGS.get(wanted, "()"))
+    if hasattr(value, "convertIntoComboSpecification"):
+        return ("; convert it with its convertIntoComboSpecification(fixingTable, valuationDate) and price the "
+                "combination with ComboPricingData")
+    others = sorted(name for name in dir(value) if name.startswith("convertInto"))
+    return "; its conversions: " + ", ".join(others) if others else ""
+
+
+def _tessrin_wrong_spec(owner, expected, value):
+    what = value.getClassName() + " " + value.getObjectId() if isinstance(value, BaseSpecification) \
+        else type(value).__name__
+    return TypeError("%s takes a %s, got %s%s" % (owner, expected, what, _tessrin_conversion_hint(value, expected)))
+
+
+def _tessrin_expected_spec(error):
+    """The class a SWIG setter or constructor refused a value for, read from its message."""
+    import re
+    found = re.search(r"Zureduzad::Finance::(\w+) const", str(error))
+    return found.group(1) if found else None
+
+
+def _tessrin_spec_setter(cls):
+    """The spec of pricing data: a product of another class says how to convert it."""
+    prop = cls.spec
+
     def set_spec(self, value):
-        if value is not None and not isinstance(value, BarrierSpecification):
-            what = value.getClassName() + " " + value.getObjectId() if isinstance(value, BaseSpecification) \
-                else type(value).__name__
-            hint = "; convert it with its convertIntoBarrierSpecification() first" \
-                if hasattr(value, "convertIntoBarrierSpecification") else ""
-            raise TypeError("LocalVolPdePricingData.spec takes a BarrierSpecification, got " + what + hint)
-        fset(self, value)
-    return property(fget, set_spec)
+        try:
+            prop.fset(self, value)
+        except TypeError as error:
+            expected = _tessrin_expected_spec(error)
+            if value is None or expected is None:
+                raise
+            raise _tessrin_wrong_spec(type(self).__name__ + ".spec", expected, value) from None
+    return property(prop.fget, set_spec, prop.fdel, prop.__doc__)
 
 
-LocalVolPdePricingData.spec = _tessrin_barrier_spec_setter(LocalVolPdePricingData.spec.fget,
-                                                           LocalVolPdePricingData.spec.fset)
+for _tessrin_data_class in [c for c in list(globals().values()) if isinstance(c, type)
+                            and issubclass(c, BasePricingData) and "spec" in vars(c)
+                            and isinstance(vars(c)["spec"], property)]:
+    _tessrin_data_class.spec = _tessrin_spec_setter(_tessrin_data_class)
+del _tessrin_data_class
+
+
+def _tessrin_combo_data_init(init):
+    def checked(self, *args):
+        if args and args[0] is not None and not isinstance(args[0], ComboSpecification):
+            raise _tessrin_wrong_spec("ComboPricingData", "ComboSpecification", args[0])
+        init(self, *args)
+    return checked
+
+
+ComboPricingData.__init__ = _tessrin_combo_data_init(ComboPricingData.__init__)
 
 
 def _tessrin_container_of(container, values, element, name):

@@ -101,6 +101,23 @@ def test_all_cash_index_prices_at_its_closed_form(type_str, strike):
     assert results.getPriceStdError() == pytest.approx(0.0, abs=1e-9)
 
 
+@pytest.mark.parametrize("type_str,strike,expected", [("call", 95.0, 101.5 - 95.0), ("put", 103.0, 103.0 - 101.5)])
+def test_valued_at_its_expiry_the_option_on_the_known_average_is_owed(type_str, strike, expected, tmp_path,
+                                                                     monkeypatch):
+    """At its expiry time the payoff is still owed, as on every road: every
+    averaging date has its index fixing, nothing is left to simulate or to
+    discount. An hour later nothing is owed: 0, as on every road."""
+    monkeypatch.chdir(tmp_path)
+    d = data(product(type_str=type_str, strike=strike))
+    d.valDate = EXPIRY
+    d.indexFixings = [98.0, 102.0, 104.5]
+    results = ts.BasePricer.price(d)
+    assert results.getPrice() == pytest.approx(expected, rel=1e-14)
+    assert results.getPriceStdError() == 0.0
+    d.valDate = at(2024, 4, 15, 18)
+    assert ts.BasePricer.price(d).getPrice() == 0.0
+
+
 def test_price_is_reproducible_and_refusals_reach_python(tmp_path):
     first = ts.BasePricer.price(data()).getPrice()
     assert first > 0.0

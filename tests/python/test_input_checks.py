@@ -183,6 +183,37 @@ def test_a_european_for_the_grid_says_how_to_convert_it():
     assert math.isfinite(ts.BasePricer.price(data).getPrice())
 
 
+def test_a_product_given_without_its_conversion_says_which_conversion_to_call():
+    """SWIG's own TypeError named C++ types; each says the conversion."""
+    import test_memory_express_roads as roads
+    import test_structured_products as structured
+    express, plus = roads.certificate(), structured.simple_express()
+    cases = [
+        (lambda: setattr(ts.LocalVolMonteCarloPricingData(), "spec", express),
+         "LocalVolMonteCarloPricingData.spec takes a LocalVolMonteCarloSpecification, got MemoryExpressSpecification "
+         r"ME; convert it with its convertIntoRainbowSpecification\(fixingTable\) first"),
+        (lambda: setattr(ts.LocalVolPdePricingData(), "spec", express),
+         "LocalVolPdePricingData.spec takes a BarrierSpecification, got MemoryExpressSpecification ME; convert it "
+         r"with its convertIntoComboSpecification\(fixingTable, valuationDate\) and price the combination with "
+         "ComboPricingData"),
+        (lambda: ts.ComboPricingData(express, []),
+         "ComboPricingData takes a ComboSpecification, got MemoryExpressSpecification ME; convert it with its "
+         r"convertIntoComboSpecification\(fixingTable, valuationDate\) first"),
+        (lambda: setattr(ts.Black76PricingData(), "spec", plus),
+         "Black76PricingData.spec takes a EuropeanVanillaSpecification, got ExpressPlusSpecification XP1; its "
+         "conversions: convertIntoRainbowSpecification"),
+    ]
+    for set_it, text in cases:
+        with pytest.raises(TypeError, match="^" + text + "$"):
+            set_it()
+    # What each takes is taken as before.
+    data = ts.LocalVolMonteCarloPricingData()
+    data.spec = express.convertIntoRainbowSpecification()
+    data.spec = plus
+    data.spec = None
+    assert data.spec is None
+
+
 def test_the_hull_white_fit_takes_plain_lists_and_dicts():
     curve, swap_index, swap, curves = hw.market()
     s = list(hw.swaptions(swap_index, swap))

@@ -42,9 +42,11 @@ def certificate(lag=2):
 
 
 def table(fixings):
+    """Rows (day or date, level) of SX5E, or (underlying, day, level)."""
     t = ts.FixingTable()
-    for n, level in fixings:
-        t.add("SX5E", n if isinstance(n, ts.ptime) else day(n), level)
+    for row in fixings:
+        udl, n, level = row if len(row) == 3 else ("SX5E",) + tuple(row)
+        t.add(udl, n if isinstance(n, ts.ptime) else day(n), level)
     return t
 
 
@@ -193,6 +195,63 @@ def test_a_level_at_or_below_zero_is_refused_on_both_roads(level):
     assert pde_road(day(30), [(60, level)]) > 90.0
 
 
+def test_an_infinite_level_is_refused_on_both_roads(tmp_path, monkeypatch):
+    """+inf was once read three ways (105.899 on the barrier road, 100.994 on
+    the Monte Carlo road); it is no level, as NaN is none."""
+    monkeypatch.chdir(tmp_path)
+    with pytest.raises(RuntimeError, match="the fixing of SX5E on 2025-Mar-03 00:00:00 is inf: a level of an "
+                                           "equity or index must be a finite number"):
+        pde_road(day(100), [(60, math.inf)])
+    with pytest.raises(RuntimeError, match="fixing of SX5E on 20250303T000000 is inf, not a finite number"):
+        mc_road(day(100), [(60, math.inf)])
+
+
+def test_a_negative_rate_fixing_in_the_same_table_blocks_neither_road():
+    """A rate may be below 0: the level check is the equity's alone. Both
+    roads price as without the row, bit for bit."""
+    alone = [(60, 70.0)]
+    with_rate = alone + [("EURIBOR6M", 59, -0.004), ("EURIBOR6M", 60, -0.004)]
+    assert pde_road(day(100), with_rate) == pde_road(day(100), alone)
+    assert mc_road(day(100), with_rate, paths=2000) == mc_road(day(100), alone, paths=2000)
+
+
+def full_road(val, fixings=None):
+    """The certificate priced by BasePricer.price on the default
+    configuration, its market set up by hand."""
+    mkt, env = ts.InMemoryInterface(False), ts.InMemoryInterface(False)
+    dsc, vol = market(val)
+    mkt.addObject(dsc)
+    mkt.addObject(ts.VolatilitySurface("SX5E-VOL", val, ts.EquityForwardCurve(val, 1.0), "Act365Fixed",
+                                       ts.VolatilityParametrizationFlat(SIGMA)))
+    eq = ts.EquityUnderlying("SX5E")
+    eq.setCurrency("EUR")
+    eq.irKey = "EUR-OIS"
+    eq.volKey = "SX5E-VOL"
+    env.addObject(eq)
+    env.addObject(ts.IssuerDiscountMapping("ISS:EUR:SENIOR_UNSECURED", "EUR-OIS", ""))
+    env.addObject(ts.DefaultCurrencyMapping("DefaultDiscountMapping_DEFAULT", {"EUR": "EUR-OIS"}))
+
+    class Spots(ts.SpotInterface):
+        def getReferenceSpot(self, udlKey, timeStamp):
+            return SPOT if udlKey == "SX5E" else -1.0
+
+    spots = Spots()
+    mdm = ts.MarketDataManager(mkt, env, spots, val)
+    return ts.BasePricer.price(certificate(), val, ts.PricingRequest(), mdm, ts.ParameterManager(),
+                               ts.CalibrationStorage())
+
+
+def test_the_full_road_refuses_a_seasoned_memory_express_naming_the_roads_that_take_fixings(tmp_path, monkeypatch):
+    monkeypatch.chdir(tmp_path)
+    res = full_road(day(100))
+    with pytest.raises(RuntimeError, match=r"ComboPricer: ME: the observation on 2025-03-03 lies before the "
+                                           r"valuation date 2025-04-12, and this road takes no fixings; price it "
+                                           r"through convertIntoComboSpecification\(fixingTable, valuationDate\), "
+                                           r"or on the Monte Carlo road through "
+                                           r"convertIntoRainbowSpecification\(fixingTable\)"):
+        res.getPrice()
+
+
 # ---- the roads agree on every day of the life ----
 
 # The observations are jumps at nodes of their own, so the PDE's time error
@@ -231,29 +290,7 @@ def test_later_rows_leave_both_roads_bit_identical():
 def test_the_full_road_prices_a_memory_express_with_the_default_configuration(tmp_path, monkeypatch):
     """It once failed for want of a parameter of the PDE for MEMORY_EXPRESS."""
     monkeypatch.chdir(tmp_path)
-    val = day(0)
-    mkt, env = ts.InMemoryInterface(False), ts.InMemoryInterface(False)
-    dsc, vol = market(val)
-    mkt.addObject(dsc)
-    mkt.addObject(ts.VolatilitySurface("SX5E-VOL", val, ts.EquityForwardCurve(val, 1.0), "Act365Fixed",
-                                       ts.VolatilityParametrizationFlat(SIGMA)))
-    eq = ts.EquityUnderlying("SX5E")
-    eq.setCurrency("EUR")
-    eq.irKey = "EUR-OIS"
-    eq.volKey = "SX5E-VOL"
-    env.addObject(eq)
-    env.addObject(ts.IssuerDiscountMapping("ISS:EUR:SENIOR_UNSECURED", "EUR-OIS", ""))
-    env.addObject(ts.DefaultCurrencyMapping("DefaultDiscountMapping_DEFAULT", {"EUR": "EUR-OIS"}))
-
-    class Spots(ts.SpotInterface):
-        def getReferenceSpot(self, udlKey, timeStamp):
-            return SPOT if udlKey == "SX5E" else -1.0
-
-    spots = Spots()
-    mdm = ts.MarketDataManager(mkt, env, spots, val)
-    res = ts.BasePricer.price(certificate(), val, ts.PricingRequest(), mdm, ts.ParameterManager(),
-                              ts.CalibrationStorage())
-    assert res.getPrice() == pytest.approx(pde_road(val), abs=1e-9)
+    assert full_road(day(0)).getPrice() == pytest.approx(pde_road(day(0)), abs=1e-9)
 
 
 # ---- a coupon level above the redemption level ----

@@ -161,7 +161,11 @@ def test_cap_after_its_first_fixing_takes_the_fixing_from_python(market):
     m = market
     data = ts.BasePricer.getPricingData(cap4(), REF, m["pr"], m["mdm"], m["pm"], m["store"])
     data.valDate = at(2024, 10, 15)
-    with pytest.raises(RuntimeError, match="Exception Cap CAP4: caplet 0 was fixed on 2024-Jul-15 00:00:00"):
+    # The refusal says where the fixing goes.
+    with pytest.raises(RuntimeError, match=r"Exception Cap CAP4: caplet 0 was fixed on 2024-Jul-15 00:00:00 but no "
+                                           r"fixing of EURIBOR6M is given for that date; give it on the pricing data "
+                                           r"with setFixings\(table\), the table holding the row \(\"EURIBOR6M\", "
+                                           r"that date, the rate\)"):
         ts.BasePricer.price(data)
     fixings = ts.FixingTable()
     fixings.add("EURIBOR6M", at(2024, 7, 15), 0.0371)

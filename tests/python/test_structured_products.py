@@ -190,11 +190,19 @@ def simple_express(memory=False):
         ts.vectorPTime([]), False, memory, False, "WorstOf")
 
 
-def xp_valued(val, fixings, paths=20000):
-    """The express valued at `val` on a flat 25 % surface, spot 100, 2 %."""
+def xp_table(fixings):
+    """Rows (day, level) of A, (day, level, hour) of A, or (underlying, day, level)."""
     table = ts.FixingTable()
-    for n, level in fixings:
-        table.add("A", xp_day(n), level)
+    for row in fixings:
+        if isinstance(row[0], str):
+            table.add(row[0], xp_day(row[1]), row[2])
+        else:
+            table.add("A", xp_day(row[0], hour=row[2] if len(row) > 2 else 0), row[1])
+    return table
+
+
+def xp_data(val, spec, paths):
+    """Monte Carlo data of spec valued at `val` on a flat 25 % surface, spot 100, 2 %."""
     end = ts.ptime(2075, 1, 1, 0, 0, 0)
     act = ts.DayCounter(ts.DayCounterType.Act365Fixed)
     dsc = ts.DiscountCurve("EUR-OIS", val, [val, end], [1.0, math.exp(-0.02 * act.yf(val, end))],
@@ -202,7 +210,7 @@ def xp_valued(val, fixings, paths=20000):
     data = ts.LocalVolMonteCarloPricingData()
     data.valDate = val
     data.pricingRequest = ts.PricingRequest()
-    data.spec = simple_express().convertIntoRainbowSpecification(table)
+    data.spec = spec
     p = ts.MonteCarloPricingParameter("MC")
     p.mcParam.numberOfSimulations = paths
     p.mcParam.maxNumThreads = 2
@@ -214,7 +222,14 @@ def xp_valued(val, fixings, paths=20000):
     data.qtoCorrs = [0.0]
     data.fxVols = [None]
     data.setCorrelations([[1.0]])
+    return data
+
+
+def xp_valued(val, fixings, paths=20000, spec=None):
+    """The express (or spec) converted with the rows `fixings` and valued at `val`."""
+    data = xp_data(val, (spec or simple_express()).convertIntoRainbowSpecification(xp_table(fixings)), paths)
     res = ts.BasePricer.price(data)
+    act = ts.DayCounter(ts.DayCounterType.Act365Fixed)
     return res.getPrice(), res.getPriceStdError(), lambda d: math.exp(-0.02 * act.yf(val, d))
 
 
@@ -255,3 +270,113 @@ def test_express_plus_needs_the_fixing_of_a_passed_observation():
     with pytest.raises(RuntimeError, match="XP1: the observation on 2025-04-02 lies before the valuation date "
                                            "2025-04-02, but no fixing of A on that date is given; give the fixing"):
         xp_valued(xp_day(30, hour=10), [])
+
+
+def test_express_plus_reads_closing_fixings_by_their_day():
+    """Rows recorded at 17:00, the publication time of a closing fixing, are
+    the fixings of their day: the past coupon and redemption fixing dates
+    (days 32 and 33, at midnight) once raised "the reference date could not
+    be found". Same paths, same price as with the rows at midnight."""
+    rows = [(30, 90.0), (32, 95.0), (33, 97.0)]
+    midnight = xp_valued(xp_day(60), rows, paths=2000)[:2]
+    closing = xp_valued(xp_day(60), [(n, level, 17) for n, level in rows], paths=2000)[:2]
+    assert closing == midnight
+
+
+def test_express_plus_reads_the_rows_of_its_members_seen_on_the_valuation_day(tmp_path, monkeypatch):
+    """A rate fixing below 0 in the same table, and rows of A after the
+    valuation day (one of them below 0), are not read: bit for bit the price
+    without them. Infinity is refused as NaN is."""
+    monkeypatch.chdir(tmp_path)
+    rows = [(30, 90.0), (32, 95.0), (33, 97.0)]
+    alone = xp_valued(xp_day(60), rows, paths=2000)[:2]
+    others = rows + [("EURIBOR6M", 30, -0.004), ("EURIBOR6M", 60, -0.004)]
+    assert xp_valued(xp_day(60), others, paths=2000)[:2] == alone
+    assert xp_valued(xp_day(60), rows + [(90, -5.0), (120, 0.0)], paths=2000)[:2] == alone
+    for bad, text in [(math.inf, "inf, not a finite number"), (math.nan, "not a number")]:
+        with pytest.raises(RuntimeError, match="fixing of A on 20250404T000000 is " + text):
+            xp_valued(xp_day(60), rows + [(32, bad)], paths=2000)
+
+
+def window_express():
+    """On A alone (level = spot / 100): a coupon of 5 armed when the level
+    reaches 1.10 at any time from day 0 to day 60 (watched continuously),
+    paid on day 90, and the redemption of 100 on day 123."""
+    return ts.ExpressPlusSpecification(
+        "XPW", "ISS", "senior_unsecured", "eur", ["A"], [0.01], xp_day(125), False, xp_day(0),
+        [[0.0, 1.0]], [[5.0, 5.0]], [-1.0], [1.10],
+        [xp_day(0)], [xp_day(60)], [xp_day(90)], [[]], [False],
+        [[0.0, 1.0]], [[100.0, 100.0]], [-1.0], [1.0],
+        [xp_day(120)], [xp_day(120)], [xp_day(123)], [[xp_day(120)]], [False],
+        False, [0.0, 1.0], [0.0, 0.0], 0.0, 0.0, xp_day(0), xp_day(0), xp_day(0),
+        ts.vectorPTime([]), False, False, False, "WorstOf")
+
+
+@pytest.mark.parametrize("val, hit_row", [
+    (30, (10, 115.0)),             # inside the window, hit on day 10
+    (30, (10, 115.0, 17)),         # ... by a closing fixing
+    (70, (10, 115.0)),             # after the window closed
+    (70, (55, 110.0)),             # at the level, late in the window
+])
+def test_express_plus_window_hit_in_its_past_arms_the_coupon(val, hit_row):
+    """A row in the band during the window's past is a hit: the coupon and
+    the redemption are owed for sure (5 on day 90, 100 on day 123). The
+    window's past was once ignored (100.551 and 99.874 in place of these)."""
+    rows = [(5, 104.0), hit_row]
+    price, se, df = xp_valued(xp_day(val), rows, paths=500, spec=window_express())
+    assert price == pytest.approx(5.0 * df(xp_day(90)) + 100.0 * df(xp_day(123)), rel=1e-12)
+    assert se == 0.0
+
+
+def test_express_plus_window_missed_in_its_past():
+    """Rows below the band: closed on day 60, the coupon is lost (100 on day
+    123 alone); valued on day 30, the rest of the window is watched from the
+    spot of 100, which reaches 110 by day 60 with the probability of the
+    running maximum of a geometric Brownian motion."""
+    rows = [(5, 104.0), (20, 108.0)]
+    price, se, df = xp_valued(xp_day(70), rows + [(50, 109.0)], paths=500, spec=window_express())
+    assert price == pytest.approx(100.0 * df(xp_day(123)), rel=1e-12)
+    assert se == 0.0
+    price, se, df = xp_valued(xp_day(30), rows, paths=20000, spec=window_express())
+    act = ts.DayCounter(ts.DayCounterType.Act365Fixed)
+    t = act.yf(xp_day(30), xp_day(60))
+    sigma, nu, b = 0.25, 0.02 - 0.5 * 0.25 ** 2, math.log(1.10)
+    phi = lambda x: 0.5 * math.erfc(-x / math.sqrt(2.0))
+    hit = phi((-b + nu * t) / (sigma * math.sqrt(t))) + \
+        math.exp(2.0 * nu * b / sigma ** 2) * phi((-b - nu * t) / (sigma * math.sqrt(t)))
+    exact = 5.0 * df(xp_day(90)) * hit + 100.0 * df(xp_day(123))
+    assert 0.0 < se < 0.05
+    assert abs(price - exact) < 3.5 * se
+
+
+def test_fixings_set_on_monte_carlo_data_are_read_with_the_product_and_refused_beside_its_rainbow(tmp_path,
+                                                                                                 monkeypatch):
+    """setFixings is read when spec is the product: the same price as the
+    conversion with the rows. Beside a rainbow description, which holds what
+    its conversion read, it was accepted and not read (then "give the
+    fixing"): refused, naming the road that reads it."""
+    monkeypatch.chdir(tmp_path)
+    rows = [(30, 90.0), (32, 95.0), (33, 97.0)]
+    data = xp_data(xp_day(60), simple_express(), 2000)
+    data.setFixings(xp_table(rows))
+    res = ts.BasePricer.price(data)
+    assert (res.getPrice(), res.getPriceStdError()) == xp_valued(xp_day(60), rows, paths=2000)[:2]
+    data = xp_data(xp_day(60), simple_express().convertIntoRainbowSpecification(), 2000)
+    data.setFixings(xp_table(rows))
+    with pytest.raises(RuntimeError, match=r"LocalVolMonteCarloPricer: XP1 is given as a rainbow description, which "
+                                           r"holds the fixings its conversion read; fixings set on the pricing data "
+                                           r"\(setFixings\) are read when spec is the product itself: set spec to "
+                                           r"the product, or convert it with "
+                                           r"convertIntoRainbowSpecification\(fixingTable\)"):
+        ts.BasePricer.price(data)
+
+
+def test_quanto_inputs_left_out_say_one_entry_per_surface(tmp_path, monkeypatch):
+    monkeypatch.chdir(tmp_path)
+    data = xp_data(xp_day(0), simple_express(), 200)
+    data.qtoCorrs = []
+    with pytest.raises(RuntimeError, match=r"Number of quanto correlations \(0\) must equal the number of fx vols "
+                                           r"\(1\): give qtoCorrs and fxVols one entry per volatility surface each "
+                                           r"\(1\), in the order of vols \(0.0 and None for an underlying in the "
+                                           r"product's currency\), or leave both empty"):
+        ts.BasePricer.price(data)

@@ -5,6 +5,8 @@
 #include <limits>
 #include <utility>
 
+#include <boost/date_time/posix_time/posix_time.hpp>
+
 #include "Finance/Definition/DayCounter.h"
 #include "Utilities/Exception.h"
 
@@ -95,12 +97,17 @@ RainbowUnderlyingAggregator::RainbowUnderlyingAggregator(const std::shared_ptr<c
         const auto& date = dates[m];
         long index = 0;
         if (date < valDate) {
+            // The row of the date's day: a fixing is recorded at its
+            // publication time, which need not be the time of the date.
+            const std::vector<double>* row = RainbowUnderlyingSpec::rowOfDay(u.pastFixingSpots_, date);
+            if (!row)
+                ZUR_THROW("Error the " << (m < u.referenceDates_.size() ? "reference" : "fixing") << " date "
+                                       << boost::gregorian::to_iso_extended_string(date.date())
+                                       << " lies before the valuation date, but no fixing of its day is given");
             std::size_t position = 0;
-            while (position < u.pastFixingSpots_.size() && u.pastFixingSpots_[position].first != date) ++position;
-            if (position == u.pastFixingSpots_.size()) ZUR_THROW("Error the reference date could not be found");
+            while (&u.pastFixingSpots_[position].second != row) ++position;
             pastFixingPositions_.push_back(position);
-            if (u.pastFixingSpots_[position].second.size() < n)
-                ZUR_THROW("Error the vector of reference spots does not fit");
+            if (row->size() < n) ZUR_THROW("Error the vector of reference spots does not fit");
             index = static_cast<long>(m) - pastCount;
         } else {
             const double t = dayCounter.yf(valDate, date);
@@ -145,16 +152,6 @@ std::vector<long> RainbowUnderlyingAggregator::updateIndices() const {
     return result;
 }
 
-double RainbowUnderlyingAggregator::capOf(std::size_t j) const {
-    const auto& caps = udlSpec_->underlyingCaps_;
-    return caps.empty() ? std::numeric_limits<double>::max() : caps[j];
-}
-
-double RainbowUnderlyingAggregator::floorOf(std::size_t j) const {
-    const auto& floors = udlSpec_->underlyingFloors_;
-    return floors.empty() ? -std::numeric_limits<double>::max() : floors[j];
-}
-
 void RainbowUnderlyingAggregator::handlePastFixings() {
     const RainbowUnderlyingSpec& u = *udlSpec_;
     if (pastFixingPositions_.empty()) return;
@@ -173,30 +170,11 @@ void RainbowUnderlyingAggregator::handlePastFixings() {
 
 void RainbowUnderlyingAggregator::computeU0(double* out, const Matrix& state) const {
     const RainbowUnderlyingSpec& u = *udlSpec_;
-    const std::size_t n = memberCount_;
-    const double o = u.additiveOffset_;
-    const auto& w = u.underlyingWeights_;
-    const auto& b = u.weightsBeforeSort_;
-    const auto& a = u.weightsAfterSort_;
-    const bool bounded = u.hasCapsOrFloors_, sorted = u.sortIsNeeded_;
-    const double basketCap = u.basketLevelCap_, basketFloor = u.basketLevelFloor_;
-    double* x = memberValues_.data();
+    double* work = memberValues_.data();
     for (std::size_t i = 0; i < pathCount_; ++i) {
         const double* s = &state(i, 0);
-        const double* f = factorRow_(i);
-        for (std::size_t j = 0; j < n; ++j) {
-            x[j] = w[j] * b[j] * f[j] * s[memberOffsets_[j]];
-            if (bounded) x[j] = std::max(floorOf(j), std::min(capOf(j), x[j]));
-        }
-        double sum = 0.0;
-        if (sorted) {
-            std::sort(x, x + n);
-            for (std::size_t k = 0; k < n; ++k) sum += a[k] * x[k];
-        } else {
-            for (std::size_t j = 0; j < n; ++j) sum += x[j];
-            sum *= n > 0 ? a[0] : 0.0;
-        }
-        out[i] = bounded ? o + std::max(basketFloor, std::min(basketCap, sum)) : o + sum;
+        const auto level = [this, s](std::size_t j) { return s[memberOffsets_[j]]; };
+        out[i] = u.basketValue(level, factorRow_(i), work);
     }
 }
 
@@ -221,7 +199,7 @@ void RainbowUnderlyingAggregator::update(const Matrix& state, long timeIndex) {
             for (std::size_t i = 0; i < pathCount_; ++i) {
                 for (std::size_t j = 0; j < n; ++j) {
                     double z = state(i, memberOffsets_[j]) * u.underlyingWeights_[j];
-                    if (u.hasCapsOrFloors_) z = std::max(floorOf(j), std::min(capOf(j), z));
+                    if (u.hasCapsOrFloors_) z = std::max(u.memberFloor(j), std::min(u.memberCap(j), z));
                     double& f = referenceFactorsForWriting_()(i, j);
                     f = r == 0 ? z : aggregatorCombine(u.refTimeAggType_, f, z);
                     if (last) f = q / f;

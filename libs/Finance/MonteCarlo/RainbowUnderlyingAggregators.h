@@ -88,9 +88,6 @@ protected:
     void computeU0(double* out, const Matrix& state) const;
     // The basket value relative to its reference, in place.
     void computeU1(double* values) const;
-    // Member caps and floors; an empty list means no bound on that side.
-    double capOf(std::size_t j) const;
-    double floorOf(std::size_t j) const;
     // The Brownian-bridge extremes of one step from y to v for one path.
     static void bridgeExtremes(double& value, double& minimum, double& maximum, double y, double v,
                                double variance, double logUniform);

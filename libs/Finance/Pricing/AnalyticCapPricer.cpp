@@ -135,7 +135,9 @@ void AnalyticCapPricer::price(PricingResults& results, const ptime& valDate,
             caplet = Bachelier::calcEuropeanPrice(strike, 0.0, df, fixing, 0.0, optionType);
         } else if (reading == ValuationDateRule::Reading::Missing) {
             ZUR_THROW("Cap " << cap.getObjectId() << ": caplet " << i << " was fixed on " << resetDates[i]
-                             << " but no fixing of " << udlId << " is given for that date");
+                             << " but no fixing of " << udlId
+                             << " is given for that date; give it on the pricing data with setFixings(table), "
+                                "the table holding the row (\"" << udlId << "\", that date, the rate)");
         } else {
             const double forward =
                 liborCurve->getLiborRate(valDate, rateStarts[i].date(), rateEnds[i].date(), *rateDc);

@@ -51,6 +51,28 @@ std::uint64_t longestRiskControlWindow(const RiskControlStrategy& strategy, cons
     return *std::max_element(windows.begin(), windows.end());
 }
 
+// The option on the average of each path's sum over nA dates, paid with the
+// discount factor df: its mean and standard error as the price. Two passes
+// (the payoffs replace the sums), so identical payoffs give a standard error
+// of exactly 0.
+void asianRiskControlSettle(PricingResults& results, std::vector<double>& sums, std::size_t nA, double phi,
+                            double strike, double df) {
+    const std::size_t paths = sums.size();
+    double total = 0.0;
+    for (std::size_t p = 0; p < paths; ++p) {
+        sums[p] = df * std::max(phi * (sums[p] / static_cast<double>(nA) - strike), 0.0);
+        total += sums[p];
+    }
+    const double n = static_cast<double>(paths);
+    const double mean = total / n;
+    double squares = 0.0;
+    for (std::size_t p = 0; p < paths; ++p) squares += (sums[p] - mean) * (sums[p] - mean);
+    const double variance = paths > 1 ? squares / (n - 1.0) : 0.0;
+    const PricingResults::ValueError value(mean, std::sqrt(variance / n));
+    results.set(PricingResults::PRICE, "", "", value);
+    results.set(PricingResults::CLEAN_PRICE, "", "", value);
+}
+
 }  // namespace
 
 std::unique_ptr<BasePricer> AsianRiskControlMonteCarloPricer::create() const {
@@ -223,10 +245,11 @@ void AsianRiskControlMonteCarloPricer::price(PricingResults& results, const ptim
     // One path has no standard error: refused as the other Monte Carlo pricers do.
     LocalVolMonteCarloPricingData::checkPaths(N);
     const ptime& expiry = spec->getExpiry();
-    ZUR_REQUIRE(expiry > valDate, "The expiry " << boost::posix_time::to_iso_extended_string(expiry)
-                                                << " of " << spec->getObjectId()
-                                                << " does not lie after the valuation date "
-                                                << boost::posix_time::to_iso_extended_string(valDate) << ".");
+    // Owed up to its expiry: valued at the expiry, the average is known.
+    ZUR_REQUIRE(!(expiry < valDate), "The expiry " << boost::posix_time::to_iso_extended_string(expiry)
+                                                   << " of " << spec->getObjectId()
+                                                   << " lies before the valuation date "
+                                                   << boost::posix_time::to_iso_extended_string(valDate) << ".");
     std::vector<ptime> asianDates = spec->getAsianDates();
     ZUR_REQUIRE(!asianDates.empty(), "The specification " << spec->getObjectId()
                                                           << " has no averaging date: the average is undefined.");
@@ -249,6 +272,12 @@ void AsianRiskControlMonteCarloPricer::price(PricingResults& results, const ptim
         }
     }
     ZUR_LOG(DEBUG) << "Risc control index lastWeight: " << lastWeight << "  currentRCI " << currentRCI;
+    const double phi = OptionType::fromString(spec->getOptionTypeText()) == OptionType::Call ? 1.0 : -1.0;
+    if (!(expiry > valDate)) {
+        std::vector<double> known(static_cast<std::size_t>(N), pastSum);
+        asianRiskControlSettle(results, known, nA, phi, spec->getStrike(), 1.0);
+        return;
+    }
 
     const double fxVolatility = fxVol ? fxVol->calcImpliedVol(valDate, expiry, 1.0) : 0.0;
 
@@ -339,24 +368,7 @@ void AsianRiskControlMonteCarloPricer::price(PricingResults& results, const ptim
     ZUR_ASSERT(next == nA, "Averaging dates left unmatched after the expiry: " << nA - next);
 
     // ---- the option on the average ----
-    const double phi = OptionType::fromString(spec->getOptionTypeText()) == OptionType::Call ? 1.0 : -1.0;
-    const double strike = spec->getStrike();
-    const double df = discountFactors.back();
-    // Two passes (the payoffs replace the sums), so identical payoffs give a
-    // standard error of exactly 0.
-    double total = 0.0;
-    for (std::size_t p = 0; p < paths; ++p) {
-        sums[p] = df * std::max(phi * (sums[p] / static_cast<double>(nA) - strike), 0.0);
-        total += sums[p];
-    }
-    const double n = static_cast<double>(paths);
-    const double mean = total / n;
-    double squares = 0.0;
-    for (std::size_t p = 0; p < paths; ++p) squares += (sums[p] - mean) * (sums[p] - mean);
-    const double variance = squares / (n - 1.0);
-    const PricingResults::ValueError value(mean, std::sqrt(variance / n));
-    results.set(PricingResults::PRICE, "", "", value);
-    results.set(PricingResults::CLEAN_PRICE, "", "", value);
+    asianRiskControlSettle(results, sums, nA, phi, spec->getStrike(), discountFactors.back());
     ZUR_LOG(INFO) << "Finished pricing asian risk control spec " << spec->getObjectId();
 }
 

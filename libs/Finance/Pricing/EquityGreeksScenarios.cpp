@@ -9,6 +9,7 @@
 #include "Finance/Model/CorrelationModelConstant.h"
 #include "Finance/Model/CorrelationModelLocalGuyon.h"
 #include "Finance/Model/CorrelationModelLocalPairwise.h"
+#include "Finance/Pricing/LocalVolMonteCarloPricingData.h"
 #include "Finance/PathGeneration/DiscretizedBuehlerLocalVolProcess.h"
 #include "Finance/Pricing/GlobalSettings.h"
 #include "Finance/Pricing/SpotBumpedMarket.h"
@@ -138,9 +139,7 @@ void EquityGreeksScenarios::createBuehlerLocalVolScenarios(
     const boost::posix_time::ptime& valDate, const std::vector<std::string>& udlIds, const Surfaces& vols,
     const std::vector<double>& qtoCorrs, const Surfaces& fxVols, const boost::posix_time::ptime& expiry,
     const CorrelationModelPtr& correlationModel) {
-    if (!fxVols.empty() && fxVols.size() != vols.size())
-        ZUR_THROW("Number of fxVols must equal number of underlyings or equal to zero.");
-    if (qtoCorrs.size() != fxVols.size()) ZUR_THROW("Number of quanto correlations must equal the number of fx vols.");
+    LocalVolMonteCarloPricingData::checkQuantoInputs(qtoCorrs, fxVols, vols.size());
     ZUR_REQUIRE(correlationModel, "The correlation model must not be null.");
     ZUR_REQUIRE(vols.size() == udlIds.size(),
                 "Number of volatility surfaces (" << vols.size() << ") must equal the number of underlyings ("

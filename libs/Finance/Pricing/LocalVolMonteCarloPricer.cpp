@@ -210,7 +210,18 @@ std::shared_ptr<const FixingTable> LocalVolMonteCarloPricer::fixingTableOf(const
 std::shared_ptr<const RainbowSpecification> LocalVolMonteCarloPricer::rainbowSpecificationOf(
     const LocalVolMonteCarloPricingData& data) {
     ZUR_REQUIRE(data.spec, "spec must not be null!");
-    if (auto rainbow = std::dynamic_pointer_cast<const RainbowSpecification>(data.spec)) return rainbow;
+    if (auto rainbow = std::dynamic_pointer_cast<const RainbowSpecification>(data.spec)) {
+        // A rainbow description holds the past its conversion read: fixings
+        // given beside it would not be read.
+        ZUR_REQUIRE(!fixingTableOf(data.fixingMap_),
+                    "LocalVolMonteCarloPricer: " << rainbow->getObjectId()
+                                                 << " is given as a rainbow description, which holds the fixings its "
+                                                    "conversion read; fixings set on the pricing data (setFixings) "
+                                                    "are read when spec is the product itself: set spec to the "
+                                                    "product, or convert it with "
+                                                    "convertIntoRainbowSpecification(fixingTable)");
+        return rainbow;
+    }
     // The conversion reads the rows that the valuation date sees.
     const auto converted =
         data.spec->convertIntoRainbowSpecification(FixingView(fixingTableOf(data.fixingMap_), data.valDate).table());

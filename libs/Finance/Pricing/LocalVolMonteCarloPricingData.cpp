@@ -53,9 +53,20 @@ void LocalVolMonteCarloPricingData::checkCorrelations(const Matrix& m) {
 void LocalVolMonteCarloPricingData::checkQuantoInputs(const std::vector<double>& qtoCorrs,
                                                       const std::vector<std::shared_ptr<const VolatilitySurface> >& fxVols,
                                                       std::size_t underlyings) {
+    // Both lists hold one entry per volatility surface, or none at all.
+    const auto howToGive = [underlyings]() {
+        std::ostringstream text;
+        text << "give qtoCorrs and fxVols one entry per volatility surface each (" << underlyings
+             << "), in the order of vols (0.0 and None for an underlying in the product's currency), or leave both "
+                "empty";
+        return text.str();
+    };
     if (!fxVols.empty() && fxVols.size() != underlyings)
-        ZUR_THROW("Number of fxVols must equal number of underlyings or equal to zero.");
-    if (qtoCorrs.size() != fxVols.size()) ZUR_THROW("Number of quanto correlations must equal the number of fx vols.");
+        ZUR_THROW("Number of fxVols (" << fxVols.size() << ") must equal number of underlyings (" << underlyings
+                                       << ") or equal to zero: " << howToGive());
+    if (qtoCorrs.size() != fxVols.size())
+        ZUR_THROW("Number of quanto correlations (" << qtoCorrs.size() << ") must equal the number of fx vols ("
+                                                    << fxVols.size() << "): " << howToGive());
     for (std::size_t i = 0; i < qtoCorrs.size(); ++i)
         if (!(qtoCorrs[i] >= -1.0 && qtoCorrs[i] <= 1.0))
             ZUR_THROW("Quanto correlation " << i << " must be a finite number in [-1, 1], is " << qtoCorrs[i]);

@@ -8,7 +8,6 @@
 
 #include "Finance/Specification/ExpressPlusSpecification.h"
 #include "Finance/Specification/FixingTable.h"
-#include "Finance/Specification/FixingView.h"
 #include "Numerics/Functions/GridFunction1D.h"
 #include "Utilities/Exception.h"
 
@@ -21,48 +20,32 @@ using boost::posix_time::ptime;
 using U = RainbowUnderlyingSpec;
 const double kExpressPlusNoValue = std::numeric_limits<double>::quiet_NaN();
 
-// The members' fixings of the day of date, or none.
-const std::vector<double>* xpRowOn(const U::PastFixings& rows, const ptime& date) {
-    for (const auto& row : rows)
-        if (row.first.date() == date.date()) return &row.second;
-    return nullptr;
-}
-
-// The weighted, ranked basket of the members' levels s, each divided by
-// its reference level when the reference is per member.
-double xpBasket(const U& u, const std::vector<double>& s, const std::vector<double>* reference) {
-    const std::size_t n = u.basket_.size();
-    std::vector<double> x(n);
-    for (std::size_t j = 0; j < n; ++j) {
-        const double factor = reference ? 1.0 / ((*reference)[j] * u.underlyingWeights_[j]) : 1.0;
-        x[j] = u.underlyingWeights_[j] * u.weightsBeforeSort_[j] * factor * s[j];
-    }
-    double sum = 0.0;
-    if (u.sortIsNeeded_) {
-        std::sort(x.begin(), x.end());
-        for (std::size_t k = 0; k < n; ++k) sum += u.weightsAfterSort_[k] * x[k];
-    } else {
-        for (const double v : x) sum += v;
-        sum *= n > 0 ? u.weightsAfterSort_[0] : 0.0;
-    }
-    return sum;
-}
-
 // The value of a total underlying of this product on the day of date from
-// the rows (no bounds, no offset, at most one reference date, the mean over
-// its fixing dates up to date); not a number when a row it needs is missing.
+// the rows (at most one reference date, the mean over its fixing dates up to
+// date), by the basket arithmetic the paths use; not a number when a row it
+// needs is missing.
 double xpValueOn(const U& u, const ptime& date, const U::PastFixings& rows) {
+    const std::size_t n = u.basket_.size();
     const std::vector<double>* reference = nullptr;
     if (!u.referenceDates_.empty() && u.refType_ != U::ReferenceValueType::None) {
-        reference = xpRowOn(rows, u.referenceDates_.front());
+        reference = U::rowOfDay(rows, u.referenceDates_.front());
         if (!reference) return kExpressPlusNoValue;
     }
     const bool single = u.refType_ == U::ReferenceValueType::FwdStartSingle;
+    // Per member the reciprocal of its weighted reference level, as the
+    // paths take it on the reference date.
+    const std::vector<double> ones(n, 1.0);
+    std::vector<double> factors(ones), work(n);
+    if (reference && single)
+        for (std::size_t j = 0; j < n; ++j) factors[j] = 1.0 / ((*reference)[j] * u.underlyingWeights_[j]);
+    const auto basketOf = [&](const std::vector<double>& levels, const std::vector<double>& f) {
+        return u.basketValue([&levels](std::size_t j) { return levels[j]; }, f.data(), work.data());
+    };
     const auto at = [&](const ptime& d) {
-        const std::vector<double>* s = xpRowOn(rows, d);
+        const std::vector<double>* s = U::rowOfDay(rows, d);
         if (!s) return kExpressPlusNoValue;
-        const double value = xpBasket(u, *s, single ? reference : nullptr);
-        return reference && !single ? value / xpBasket(u, *reference, nullptr) : value;
+        const double value = basketOf(*s, factors);
+        return reference && !single ? value / basketOf(*reference, ones) : value;
     };
     if (u.timeAggType_ != U::TimeAggregationType::Mean || u.fixingDates_.empty()) return at(date);
     double sum = 0.0;
@@ -75,24 +58,39 @@ double xpValueOn(const U& u, const ptime& date, const U::PastFixings& rows) {
     return count ? sum / static_cast<double>(count) : kExpressPlusNoValue;
 }
 
-}  // namespace
-
-void ExpressPlusSpecification::applyPastFixings(Barriers& barriers, Underlyings& underlyings,
-                                                const std::shared_ptr<const FixingTable>& fixingTable) const {
-    // Every row, its levels checked: the valuation decides which it sees.
-    const U::PastFixings rows = U::pastFixingsFromTable(basket_, FixingView(fixingTable, ptime()).table(),
-                                                        U::MissingFixingReport::NameMember);
-    if (rows.empty()) return;
-    for (auto& u : underlyings) u->pastFixingSpots_ = rows;
-
-    // The observations in date order, then in barrier order, as the paths take them.
+// The observations of the barriers in date order, then in barrier order, as
+// the paths take them. A window watched continuously is observed by the rows
+// of its days: a row in its band is a hit at the row's date.
+std::vector<std::pair<ptime, std::size_t>> xpObservations(const ExpressPlusSpecification::Barriers& barriers,
+                                                          const U::PastFixings& rows) {
     std::vector<std::pair<ptime, std::size_t>> events;
     for (std::size_t b = 0; b < barriers.size(); ++b) {
         const auto& bar = *barriers[b];
         for (const auto& o : bar.observationDates_) events.emplace_back(o, b);
-        if (bar.observationDates_.empty() && bar.startDate_ == bar.endDate_) events.emplace_back(bar.endDate_, b);
+        if (!bar.observationDates_.empty()) continue;
+        if (bar.startDate_ == bar.endDate_) {
+            events.emplace_back(bar.endDate_, b);
+            continue;
+        }
+        for (const auto& row : rows)
+            if (!(row.first.date() < bar.startDate_.date()) && !(bar.endDate_.date() < row.first.date()))
+                events.emplace_back(row.first, b);
     }
     std::sort(events.begin(), events.end());
+    return events;
+}
+
+}  // namespace
+
+void ExpressPlusSpecification::applyPastFixings(Barriers& barriers, Underlyings& underlyings,
+                                                const std::shared_ptr<const FixingTable>& fixingTable) const {
+    // Every row of the members: the valuation decides which it sees and
+    // checks their levels; rows of other underlyings are not read.
+    const U::PastFixings rows = U::pastFixingsFromTable(basket_, fixingTable, U::MissingFixingReport::NameMember);
+    if (rows.empty()) return;
+    for (auto& u : underlyings) u->pastFixingSpots_ = rows;
+
+    const auto events = xpObservations(barriers, rows);
     std::vector<bool> active(barriers.size());
     for (std::size_t b = 0; b < barriers.size(); ++b) active[b] = barriers[b]->isActive_;
     for (const auto& event : events) {

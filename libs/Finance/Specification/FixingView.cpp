@@ -27,7 +27,6 @@ FixingView::FixingView(const std::shared_ptr<const FixingTable>& table, const pt
         // A row without a date cannot be placed before or after the valuation
         // day; the readers of the rows refuse it with its underlying.
         if (!dates[k].is_special() && !sees(dates[k], valuationDate_)) continue;
-        if (!dates[k].is_special()) checkLevel(ids[k], dates[k], values[k], valuationDate_);
         seen->add(ids[k], dates[k], values[k]);
     }
     if (seen->size() > 0) seen_ = seen;
@@ -45,6 +44,12 @@ void FixingView::fixingsOf(const std::string& udlId, Dates& dates, std::vector<d
     std::stable_sort(order.begin(), order.end(),
                      [&rowDates](std::size_t a, std::size_t b) { return rowDates[a] < rowDates[b]; });
     for (const std::size_t k : order) {
+        if (!rowDates[k].is_special()) {
+            ZUR_REQUIRE(!std::isnan(rowValues[k]), "the fixing of " << udlId << " on "
+                                                                    << boost::posix_time::to_simple_string(rowDates[k])
+                                                                    << " is not a number");
+            checkLevel(udlId, rowDates[k], rowValues[k], valuationDate_);
+        }
         dates.push_back(rowDates[k]);
         values.push_back(rowValues[k]);
     }
@@ -71,7 +76,10 @@ bool FixingView::decidedByFixing(const ptime& observation, bool hasRowOfItsDay, 
 void FixingView::checkLevel(const std::string& udlId, const ptime& date, double value, const ptime& valuationDate) {
     if (!sees(date, valuationDate)) return;
     // NaN marks a member without a fixing in the readers' rows; they report it.
-    if (std::isnan(value) || value > 0.0) return;
+    if (std::isnan(value) || (value > 0.0 && std::isfinite(value))) return;
+    if (value > 0.0)
+        ZUR_THROW("the fixing of " << udlId << " on " << boost::posix_time::to_simple_string(date) << " is " << value
+                                   << ": a level of an equity or index must be a finite number");
     ZUR_THROW("the fixing of " << udlId << " on " << boost::posix_time::to_simple_string(date) << " is " << value
                                << ": a level of an equity or index must be above 0");
 }

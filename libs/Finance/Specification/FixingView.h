@@ -8,7 +8,11 @@
 //   observations of that day up to the valuation date, as an earlier row
 //   decides an earlier observation;
 // - an observation before the valuation date needs the row of its day;
-// - a level of an equity or index seen by the valuation must be above 0.
+// - a level of an equity or index seen by the valuation must be a finite
+//   number above 0; the readers of an equity's or index's rows check them
+//   (fixingsOf here, the Monte Carlo pricing function on its basket members),
+//   so that a rate fixing of another underlying in the same table, below 0
+//   as a rate may be, blocks nothing.
 #pragma once
 
 #include <memory>
@@ -27,15 +31,15 @@ public:
     using Dates = std::vector<boost::posix_time::ptime>;
 
     // The rows of table seen on valuationDate; an unset valuation date sees
-    // every row. The levels seen are checked (checkLevel); an empty table
-    // sees none.
+    // every row. An empty table sees none.
     FixingView(const std::shared_ptr<const FixingTable>& table, const boost::posix_time::ptime& valuationDate);
 
     const boost::posix_time::ptime& valuationDate() const { return valuationDate_; }
     // The rows seen, in the table's order; empty when there are none.
     const std::shared_ptr<const FixingTable>& table() const { return seen_; }
-    // The rows of one underlying seen, in date order (a stable sort of the
-    // table's order).
+    // The rows of one equity or index underlying seen, in date order (a
+    // stable sort of the table's order), their levels checked (checkLevel;
+    // not a number is refused as well).
     void fixingsOf(const std::string& udlId, Dates& dates, std::vector<double>& values) const;
 
     // A row dated fixingDate is seen on valuationDate: its calendar day is not
@@ -52,7 +56,7 @@ public:
     static bool decidedByFixing(const boost::posix_time::ptime& observation, bool hasRowOfItsDay,
                                 const boost::posix_time::ptime& valuationDate);
 
-    // Refuses an equity or index level at or below 0 (or not a number) dated
+    // Refuses an equity or index level at or below 0 or infinite dated
     // on or before the valuation day, naming the underlying and the date.
     // Rows after the valuation day are not read and are not checked.
     static void checkLevel(const std::string& udlId, const boost::posix_time::ptime& date, double value,

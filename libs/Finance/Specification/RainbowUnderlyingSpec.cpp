@@ -269,6 +269,9 @@ RainbowUnderlyingSpec::PastFixings RainbowUnderlyingSpec::pastFixingsFromTable(
             ZUR_ASSERT(!std::isnan(values[k]), "fixing of " << basket[i] << " on "
                                                             << boost::posix_time::to_iso_string(dates[k])
                                                             << " is not a number");
+            ZUR_ASSERT(std::isfinite(values[k]), "fixing of " << basket[i] << " on "
+                                                              << boost::posix_time::to_iso_string(dates[k]) << " is "
+                                                              << values[k] << ", not a finite number");
             auto& row = rows[dates[k]];
             if (row.empty()) row.assign(b, none);
             ZUR_ASSERT(std::isnan(row[i]) || row[i] == values[k],
@@ -288,6 +291,18 @@ RainbowUnderlyingSpec::PastFixings RainbowUnderlyingSpec::pastFixingsFromTable(
         result.emplace_back(row.first, std::move(row.second));
     }
     return result;
+}
+
+const std::vector<double>* RainbowUnderlyingSpec::rowOfDay(const PastFixings& rows,
+                                                          const boost::posix_time::ptime& date) {
+    const std::vector<double>* found = nullptr;
+    for (const auto& row : rows) {
+        if (row.first.is_special() || row.first.date() != date.date()) continue;
+        ZUR_REQUIRE(!found || *found == row.second, "two different fixings of the basket on "
+                                                       << boost::gregorian::to_iso_extended_string(date.date()));
+        if (!found) found = &row.second;
+    }
+    return found;
 }
 
 std::shared_ptr<RainbowUnderlyingSpec> RainbowUnderlyingSpec::createAsian(const std::vector<std::string>& basket,

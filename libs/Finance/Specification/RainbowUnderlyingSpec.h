@@ -3,7 +3,10 @@
 // (reference and fixing dates), with past fixings for dates already passed.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <utility>
@@ -112,6 +115,28 @@ public:
                                             const std::shared_ptr<const FixingTable>& fixings,
                                             MissingFixingReport missing = MissingFixingReport::DifferentDates);
 
+    // The row of rows on the calendar day of date (a closing fixing is dated
+    // at its publication time, later in its day than the date it fixes); null
+    // when that day has none. Two rows of the day with different levels are
+    // refused.
+    static const std::vector<double>* rowOfDay(const PastFixings& rows, const boost::posix_time::ptime& date);
+
+    // Member j's cap and floor; an empty list bounds nothing on that side.
+    double memberCap(std::size_t j) const {
+        return underlyingCaps_.empty() ? std::numeric_limits<double>::max() : underlyingCaps_[j];
+    }
+    double memberFloor(std::size_t j) const {
+        return underlyingFloors_.empty() ? -std::numeric_limits<double>::max() : underlyingFloors_[j];
+    }
+    // The basket of one set of member levels: member j's level level(j)
+    // weighted, times factors[j] (its reference factor, 1 without one),
+    // bounded per member, ranked when the weights after sort differ, bounded
+    // at basket level and offset. work holds one double per member. Every
+    // road that values a basket (the paths, the replay of past fixings)
+    // computes it here.
+    template <class Level>
+    double basketValue(const Level& level, const double* factors, double* work) const;
+
     template <class Archive>
     void save(Archive& ar, const std::uint32_t /*version*/) const {
         checkMembers();
@@ -183,6 +208,29 @@ private:
     // names no value raises.
     void setTypesRead(std::int32_t refType, std::int32_t refTimeAggType, std::int32_t timeAggType, std::int32_t type);
 };
+
+template <class Level>
+double RainbowUnderlyingSpec::basketValue(const Level& level, const double* factors, double* work) const {
+    const std::size_t n = underlyingWeights_.size();
+    const auto& w = underlyingWeights_;
+    const auto& b = weightsBeforeSort_;
+    const auto& a = weightsAfterSort_;
+    const bool bounded = hasCapsOrFloors_;
+    for (std::size_t j = 0; j < n; ++j) {
+        work[j] = w[j] * b[j] * factors[j] * level(j);
+        if (bounded) work[j] = std::max(memberFloor(j), std::min(memberCap(j), work[j]));
+    }
+    double sum = 0.0;
+    if (sortIsNeeded_) {
+        std::sort(work, work + n);
+        for (std::size_t k = 0; k < n; ++k) sum += a[k] * work[k];
+    } else {
+        for (std::size_t j = 0; j < n; ++j) sum += work[j];
+        sum *= n > 0 ? a[0] : 0.0;
+    }
+    return bounded ? additiveOffset_ + std::max(basketLevelFloor_, std::min(basketLevelCap_, sum))
+                   : additiveOffset_ + sum;
+}
 
 }  // namespace Finance
 }  // namespace Zureduzad

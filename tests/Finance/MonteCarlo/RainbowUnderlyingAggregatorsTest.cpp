@@ -236,10 +236,43 @@ TEST(RainbowUnderlyingAggregator, PastDatesComeFromThePastFixings) {
     const auto out = computeAt(*agg, kSpots, 3);
     EXPECT_NEAR(out[0], 3 + 100 / mean[0] + 2 * 80 / mean[1] + 120 / mean[2], 1e-12);
 
+    // Closing fixings are dated at their publication time, later in the day
+    // of the dates they fix: they are read by their day.
+    const boost::posix_time::hours close(17);
+    a.past = {{past2 + close, {50, 40, 60}}, {past1 + close, {100, 80, 120}}};
+    auto late = make(specOf(a));
+    EXPECT_EQ(late->referenceIndices(), (std::vector<long>{-2, -1, 2}));
+    late->update(third, 2);
+    EXPECT_EQ(computeAt(*late, kSpots, 3), out);
+    // Two rows of one day must agree.
+    a.past.push_back({past2, {50, 40, 61}});
+    EXPECT_RAISES(make(specOf(a)), "Exception two different fixings of the basket on 2024-12-22");
+
     a.past = {{past2, {50, 40, 60}}};
-    EXPECT_RAISES(make(specOf(a)), "Exception Error the reference date could not be found");
+    EXPECT_RAISES(make(specOf(a)), "Exception Error the reference date 2024-12-12 lies before the valuation date, but "
+                                   "no fixing of its day is given");
     a.past = {{past2, {50, 40, 60}}, {past1, {100, 80}}};
     EXPECT_RAISES(make(specOf(a)), "Exception Error the vector of reference spots does not fit");
+}
+
+// A past fixing date (of a mean, say) is read by its day as a reference date
+// is: the mean of a closing fixing of 80 and a simulated 120 is 100.
+TEST(RainbowUnderlyingAggregator, PastFixingDatesAreReadByTheirDay) {
+    Args a;
+    a.basket = {"A"};
+    a.w = a.before = a.after = {1.0};
+    a.offset = 0.0;
+    a.timeAgg = U::TimeAggregationType::Mean;
+    const ptime past = kVal - boost::gregorian::days(10);
+    a.fixDates = {past, dayOf(2)};
+    a.past = {{past + boost::posix_time::hours(17), {80.0}}};
+    auto g = make(specOf(a));
+    const Matrix later = stateOf({{120.0}, {60.0}});
+    g->update(later, 2);
+    EXPECT_EQ(computeAt(*g, later, 2), (std::vector<double>{100.0, 70.0}));
+    a.past = {{past - boost::gregorian::days(1), {80.0}}};
+    EXPECT_RAISES(make(specOf(a)), "Exception Error the fixing date 2024-12-22 lies before the valuation date, but no "
+                                   "fixing of its day is given");
 }
 
 TEST(RainbowUnderlyingAggregator, ConstructionErrors) {

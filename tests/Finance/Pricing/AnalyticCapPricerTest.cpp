@@ -155,7 +155,8 @@ TEST_F(AnalyticCapPricerTest, FixedCapletsAreValuedFromTheirFixingsAndPaidOnesNo
     const ptime nextDay = at(2024, 7, 16);
     EXPECT_RAISES(price(cap, vol, nextDay, fixings({at(2024, 1, 15)}, {0.045})),
                   "Exception Cap CAP: caplet 2 was fixed on 2024-Jul-15 00:00:00 but no fixing of EURIBOR6M is given "
-                  "for that date");
+                  "for that date; give it on the pricing data with setFixings(table), the table holding the row "
+                  "(\"EURIBOR6M\", that date, the rate)");
     EXPECT_RAISES_STARTING(price(cap, vol, nextDay), "Exception Cap CAP: caplet 2 was fixed on");
 
     // Fixed at 11:00: a fixing dated later in the valuation day is the day's

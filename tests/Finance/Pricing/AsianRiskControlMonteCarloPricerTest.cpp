@@ -260,7 +260,7 @@ TEST(AsianRiskControlMonteCarloPricer, RefusesInputItCannotPrice) {
          [&](AsianRiskControlPricingData& d) {
              d.spec = product(rule, at("2024-01-15 09:00:00"), 100.0, {at("2024-01-15 09:00:00")});
          },
-         "Exception The expiry 2024-01-15T09:00:00 of ARC does not lie after the valuation date "
+         "Exception The expiry 2024-01-15T09:00:00 of ARC lies before the valuation date "
          "2024-01-15T10:00:00."},
     };
     for (const auto& c : cases) {

@@ -505,9 +505,13 @@ TEST(EquityGreeksScenariosBuild, SpotBumpGeneratorsFollowModelAndStickiness) {
 TEST(EquityGreeksScenariosBuild, ErrorsOfInputsAndStickiness) {
     const auto fx = surfaceOf("FX", 1.0, 0.1);
     EXPECT_RAISES(build(2, PricingRequest(), constantModel(2), {}, {fx}),
-                  "Exception Number of fxVols must equal number of underlyings or equal to zero.");
+                  "Exception Number of fxVols (1) must equal number of underlyings (2) or equal to zero: give "
+                  "qtoCorrs and fxVols one entry per volatility surface each (2), in the order of vols (0.0 and "
+                  "None for an underlying in the product's currency), or leave both empty");
     EXPECT_RAISES(build(2, PricingRequest(), constantModel(2), {0.1, 0.2}, {}),
-                  "Exception Number of quanto correlations must equal the number of fx vols.");
+                  "Exception Number of quanto correlations (2) must equal the number of fx vols (0): give "
+                  "qtoCorrs and fxVols one entry per volatility surface each (2), in the order of vols (0.0 and "
+                  "None for an underlying in the product's currency), or leave both empty");
     {
         StickinessGuard guard("NONE");
         EXPECT_RAISES(EquityGreeksScenarios::createRandomNumberGeneratorSpotShift(pairwiseModel(2), 0.01, 0,

@@ -370,7 +370,10 @@ TEST(LocalVolMonteCarloPricer, PricingRefusals) {
     // Quanto inputs of another length: the scenario builder refuses them.
     data = handData(call(100.0), {"UDL"}, 0.0, mcParameter(100), PricingRequest());
     data->qtoCorrs = {0.0, 0.0};
-    EXPECT_RAISES(priced(data), "Exception Number of quanto correlations must equal the number of fx vols.");
+    EXPECT_RAISES(priced(data),
+                  "Exception Number of quanto correlations (2) must equal the number of fx vols (1): give "
+                  "qtoCorrs and fxVols one entry per volatility surface each (1), in the order of vols (0.0 and "
+                  "None for an underlying in the product's currency), or leave both empty");
 }
 
 // Inputs that the simulation cannot use are refused before a path is drawn:
@@ -394,7 +397,9 @@ TEST(LocalVolMonteCarloPricer, RefusesQuantoCorrelationsCorrelationsAndPathsItCa
              d.qtoCorrs.pop_back();
              d.fxVols.pop_back();
          },
-         "Exception Number of fxVols must equal number of underlyings or equal to zero."},
+         "Exception Number of fxVols (1) must equal number of underlyings (2) or equal to zero: give "
+         "qtoCorrs and fxVols one entry per volatility surface each (2), in the order of vols (0.0 and "
+         "None for an underlying in the product's currency), or leave both empty"},
         {"correlation matrix that is not symmetric",
          [](LocalVolMonteCarloPricingData& d) {
              auto m = std::make_shared<Matrix>(*d.corr);

@@ -410,7 +410,9 @@ TEST(StochasticVolMonteCarloPricer, Errors) {
          "Exception StochasticVolMonteCarloPricer: model 0 of A: the Heston initialSpot is not finite: inf"},
         {"quanto correlations of another length than the FX volatilities",
          [](StochasticVolMonteCarloPricingData& d) { d.qtoCorrs.pop_back(); },
-         "Exception Number of quanto correlations must equal the number of fx vols."},
+         "Exception Number of quanto correlations (1) must equal the number of fx vols (2): give "
+         "qtoCorrs and fxVols one entry per volatility surface each (2), in the order of vols (0.0 and "
+         "None for an underlying in the product's currency), or leave both empty"},
         {"a quanto correlation that is no number",
          [](StochasticVolMonteCarloPricingData& d) { d.qtoCorrs[1] = NAN; },
          "Exception Quanto correlation 1 must be a finite number in [-1, 1], is nan"},

@@ -470,12 +470,14 @@ TEST(ExpressPlus, PastFixingsDecideTheirObservations) {
                                                          {Q00 + 2, at("2025-01-25")}}));
     const auto r = x->convertIntoRainbowSpecification(table);
     EXPECT_DOUBLE_EQ(r->getBarriers()[Q00 + 2]->pastCashFlow_, 16.0);
-    // A level at or below 0 is refused, naming the member and the date.
-    auto zero = rows({{"2025-01-10", 1.2}});
-    zero->add("A", at("2025-01-20"), 0.0);
-    EXPECT_RAISES(x->convertIntoRainbowSpecification(zero),
-                  "Exception the fixing of A on 2025-Jan-20 00:00:00 is 0: a level of an equity or index must be "
-                  "above 0");
+    // Levels are checked by the valuation, which knows the rows it sees: a
+    // row of 0, as a row after the valuation day may hold, is no error of the
+    // conversion. A level that is no finite number is.
+    EXPECT_NO_THROW(x->convertIntoRainbowSpecification(rows({{"2025-01-10", 1.2}, {"2025-01-20", 0.0}})));
+    auto infinite = rows({{"2025-01-10", 1.2}});
+    infinite->add("A", at("2025-01-20"), INFINITY);
+    EXPECT_RAISES(x->convertIntoRainbowSpecification(infinite),
+                  "Assertion failed fixing of A on 20250120T000000 is inf, not a finite number");
 }
 
 // n = 1 without plus: 8 barriers; the last redemption is paid whatever its flag.

@@ -706,6 +706,11 @@ TEST(MemoryExpressBarriers, FixingsThatCannotCountAreRefused) {
          "Exception the fixing of SX5E on 2025-Mar-31 00:00:00 is 0: a level of an equity or index must be above 0"},
         {"a negative level on the valuation day", at("2025-03-31"), table({{"SX5E", "2025-03-31 17:30:00", -0.5}}),
          "Exception the fixing of SX5E on 2025-Mar-31 17:30:00 is -0.5: a level of an equity or index must be above 0"},
+        {"an infinite level", at("2025-04-01"), table({{"SX5E", "2025-03-31", INFINITY}}),
+         "Exception the fixing of SX5E on 2025-Mar-31 00:00:00 is inf: a level of an equity or index must be a "
+         "finite number"},
+        {"a level that is no number", at("2025-04-01"), table({{"SX5E", "2025-03-31", NAN}}),
+         "Exception the fixing of SX5E on 2025-Mar-31 00:00:00 is not a number"},
         {"a table without a date", ptime(), table({{"SX5E", "2025-03-31", 72.0}}),
          "Exception MemoryExpressSpecification ME: a fixing table needs the valuation date that sees it"},
         {"two fixings of one day", at("2025-04-01"),
@@ -713,8 +718,15 @@ TEST(MemoryExpressBarriers, FixingsThatCannotCountAreRefused) {
          "Assertion failed two different fixings on the coupon date 2025-03-31: 60 and 80"},
     };
     for (const auto& c : cases) EXPECT_RAISES(me->convertIntoBarrierSpecification(c.fixings, c.val), c.error) << c.what;
-    // A tiny level is a level.
+    // A tiny level is a level; rows of other underlyings (a rate below 0)
+    // and rows after the valuation day are not read.
     EXPECT_NO_THROW(me->convertIntoBarrierSpecification(table({{"SX5E", "2025-03-31", 1e-9}}), at("2025-04-01")));
+    const auto others = table({{"SX5E", "2025-03-31", 60.0},
+                               {"EURIBOR6M", "2025-03-31", -0.004},
+                               {"EURIBOR6M", "2025-03-30", NAN},
+                               {"SX5E", "2025-04-02", -1.0}});
+    EXPECT_EQ(me->convertIntoBarrierSpecification(others, at("2025-04-01")).size(),
+              me->convertIntoBarrierSpecification(table({{"SX5E", "2025-03-31", 60.0}}), at("2025-04-01")).size());
 }
 
 TEST(MemoryExpressBarriers, OppositeDirectionsAddZeroRebateRedemptionBarriers) {
