@@ -120,12 +120,7 @@ def measured(tmp_path, data, size, sizes):
     return out
 
 
-def sanitized():
-    """Whether the address sanitizer runs in this process: it keeps freed
-    memory in quarantine and pads every block, so that what a pricing holds
-    is no longer what it allocates."""
-    with open("/proc/self/maps") as f:
-        return "libasan" in f.read()
+sanitized = room.sanitized
 
 
 @pytest.mark.skipif(not os.path.exists("/proc/self/clear_refs"), reason="needs Linux's resettable peak memory")

@@ -11,7 +11,16 @@ import pytest
 
 import tessrin_swig as ts
 
-from test_memory_estimates import sanitized
+
+
+def sanitized():
+    """Whether the address sanitizer runs in this process: it keeps freed
+    memory in quarantine and pads every block, so that what a pricing holds
+    is no longer what it allocates, and it maps its shadow memory beyond any
+    address-space limit a test sets."""
+    with open("/proc/self/maps") as f:
+        return "libasan" in f.read()
+
 
 # The address sanitizer maps its shadow memory in every process it runs in,
 # which an address-space limit of a few GiB cannot hold.
