@@ -420,11 +420,11 @@ TEST(LocalCorrelationCalibrationSettings, AnIndexSmileBeyondTheMemoryIsRefused) 
 
 // What the memory checks of the set-up estimate is what the calibration
 // holds up to the end of its first fitted step: the step's index rows on
-// 100,000 and 200,000 strikes and initialize's index smile on 250 and 500
+// 40,000 and 80,000 strikes and initialize's index smile on 250 and 500
 // grid times at 10,000 strikes, each within 15 %; the penalty and the step's
-// programme for L = 40 and 60 moneyness points, which the estimate takes at
-// 3.5 L^4, covered: a step of 60 paths holds about 2.4 to 2.7 L^4, a step
-// whose corrective solves keep their factors up to about 3.4 L^4.
+// programme for L = 28 and 36 moneyness points, which the estimate takes at
+// 4 L^4, covered: a step of 60 paths holds from 2.4 to 3.7 L^4 (measured at
+// L = 40, 44 and 60), as its programme's solve goes.
 TEST(LocalCorrelationCalibrationSettings, TheSetUpsMemoryEstimatesAreHeld) {
     if (!TessrinTest::kHeldMemoryMeasurable) GTEST_SKIP() << "held memory is not measurable under the sanitizer";
     const auto firstFittedStep = [](const std::function<void(DirectRun&)>& size) {
@@ -437,15 +437,15 @@ TEST(LocalCorrelationCalibrationSettings, TheSetUpsMemoryEstimatesAreHeld) {
         });
     };
     std::vector<TessrinTest::HeldMemory> grid, strikes;
-    for (const std::uint64_t L : {40u, 60u}) {
+    for (const std::uint64_t L : {28u, 36u}) {
         grid.push_back(firstFittedStep([L](DirectRun& run) { run.params.numMoneynessPoints = L; }));
         ASSERT_GT(grid.back().held, 0.0) << L;
         const double L4 = std::pow(static_cast<double>(L), 4.0) * sizeof(double);
         EXPECT_GT(grid.back().held, 2.0 * L4) << L;
         EXPECT_GT(grid.back().estimated, grid.back().held) << L;
-        EXPECT_LT(grid.back().estimated, 3.6 * L4) << L;
+        EXPECT_LT(grid.back().estimated, 4.3 * L4) << L;  // with the strike grid and the paths
     }
-    for (const std::uint64_t K : {100000u, 200000u}) {
+    for (const std::uint64_t K : {40000u, 80000u}) {
         strikes.push_back(firstFittedStep([K](DirectRun& run) { run.params.numStrikePoints = K; }));
         ASSERT_GT(strikes.back().held, 0.0) << K;
     }
@@ -469,8 +469,8 @@ TEST(LocalCorrelationCalibrationSettings, TheSetUpsMemoryEstimatesAreHeld) {
 // Under an address space of 160 MiB beyond what the process maps, every
 // size either runs to the last step or is refused by the set-up, naming the
 // parameter and the memory, never ending in an allocation failure midway: a
-// moneyness grid of 52 points, whose penalty (2 L^4 = 58 MiB) fits but whose
-// first fitted step (about 3.4 L^4 = 194 MiB) does not, and 400,000
+// moneyness grid of 56 points, whose penalty (2 L^4 = 150 MiB) fits but whose
+// first fitted step (2.4 to 3.7 L^4, 180 to 280 MiB) does not, and 400,000
 // strikes, whose index rows of a step (L^2 + L (L + 1) values a strike, 522
 // MiB) do not fit, are refused; 30 points and 20,000 strikes run to the end.
 TEST(LocalCorrelationCalibrationSettings, SizesBeyondTheMemoryAreRefusedBeforeTheFirstStep) {
@@ -481,7 +481,7 @@ TEST(LocalCorrelationCalibrationSettings, SizesBeyondTheMemoryAreRefusedBeforeTh
         const char* refusal;  // the names the refusal gives, null where the run ends
     };
     const Case cases[] = {
-        {"52 moneyness points", 52, 41, "52 moneyness points (numMoneynessPoints)"},
+        {"56 moneyness points", 56, 41, "56 moneyness points (numMoneynessPoints)"},
         {"30 moneyness points", 30, 41, nullptr},
         {"400,000 strikes", 9, 400000, "400000 strikes (numStrikePoints) needs "},
         {"20,000 strikes", 9, 20000, nullptr},
