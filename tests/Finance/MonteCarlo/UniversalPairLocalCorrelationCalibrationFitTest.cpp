@@ -419,9 +419,9 @@ TEST(LocalCorrelationCalibrationSettings, AnIndexSmileBeyondTheMemoryIsRefused) 
 }
 
 // What the memory checks of the set-up estimate is what the calibration
-// holds up to the end of its first fitted step: the step's index rows on
-// 40,000 and 80,000 strikes and initialize's index smile on 250 and 500
-// grid times at 10,000 strikes, each within 15 %; the penalty and the step's
+// holds up to the end of its first fitted step: initialize's index smile on
+// 250 and 500 grid times at 10,000 strikes within 15 %, the step's index rows
+// on 40,000 and 80,000 strikes within 20 to 30 %; the penalty and the step's
 // programme for L = 28 and 36 moneyness points, which the estimate takes at
 // 4 L^4, covered: a step of 60 paths holds from 2.4 to 3.7 L^4 (measured at
 // L = 40, 44 and 60), as its programme's solve goes.
@@ -445,11 +445,15 @@ TEST(LocalCorrelationCalibrationSettings, TheSetUpsMemoryEstimatesAreHeld) {
         EXPECT_GT(grid.back().estimated, grid.back().held) << L;
         EXPECT_LT(grid.back().estimated, 4.3 * L4) << L;  // with the strike grid and the paths
     }
+    // The strike rows within 20 % below and 30 % above what is held, which
+    // varies with the heap between runs (either term alone, q or L (L + 1)
+    // values a strike, would count under half of it).
     for (const std::uint64_t K : {40000u, 80000u}) {
         strikes.push_back(firstFittedStep([K](DirectRun& run) { run.params.numStrikePoints = K; }));
         ASSERT_GT(strikes.back().held, 0.0) << K;
+        EXPECT_GT(strikes.back().estimated, 0.8 * strikes.back().held) << K;
+        EXPECT_LT(strikes.back().estimated, 1.3 * strikes.back().held) << K;
     }
-    TessrinTest::expectEstimatesHeld(strikes);
     std::vector<TessrinTest::HeldMemory> smile;
     for (const std::size_t T : {250u, 500u}) {
         DirectRun run;
