@@ -25,6 +25,11 @@
 // 10  reachable by construction with a rising right wing: the basket's own
 //     smile at a flat correlation of 0.5 over 3 names at 15/30/55 % with
 //     weights 0.3/0.4/0.3, the base correlation 0.5 (support/BasketOwnSmile.h).
+// 11  reachable, fitted away from the truth: 2 names at 12/55 % weighted
+//     equally (base correlation 0.3) under a flat index at the at-the-money
+//     volatility of correlation 0.4;
+// 12  the same with 5 names at 15/20/30/40/50 % (base 0.3, truth 0.6);
+// 13  the same with 8 names at 10 to 60 % (base 0.2, truth 0.5).
 // Counters: missedFits (fits whose attained() is false), missedSteps (of
 // steps), blamedOnReach, blamedOnBounds and missedWithinReach (missed steps
 // with a bin of that cause), smallestMiss (the smallest worstMiss of a missed
@@ -148,6 +153,17 @@ LocalCorrelationVerdictBenchCase localCorrelationVerdictBenchCase(int which) {
         c.ownSmile = true;
         return c;
     }
+    if (which >= 11 && which <= 13) {
+        const double truth[] = {0.4, 0.6, 0.5};
+        if (which == 11) c.sigmas = {0.12, 0.55};
+        if (which == 12) c.sigmas = {0.15, 0.2, 0.3, 0.4, 0.5};
+        if (which == 13) c.sigmas = {0.1, 0.17, 0.24, 0.31, 0.38, 0.45, 0.52, 0.6};
+        c.weights.assign(c.sigmas.size(), 1.0 / static_cast<double>(c.sigmas.size()));
+        c.rho = which == 13 ? 0.2 : 0.3;
+        c.atm = localCorrelationVerdictBenchVolatility(c, truth[which - 11]);
+        c.eta = 0.0;
+        return c;
+    }
     if (which == 9) {
         c.sigmas = {0.15, 0.2, 0.25, 0.3, 0.35, 0.4};
         c.weights.assign(6, 1.0 / 6.0);
@@ -179,6 +195,9 @@ std::shared_ptr<LocalCorrelationVerdictBenchFit> localCorrelationVerdictBenchRun
     const TessrinBench::LocalCorrelationBenchBasket basket = TessrinBench::localCorrelationBenchBasket(c.sigmas, c.rho);
     LocalCorrelationVerdictBenchFit::Parameters params;
     params.seed = seed;
+    // The defect's rule and weight of a measurement, where the environment sets them.
+    if (const char* weight = std::getenv("TESSRIN_DEFECT_WEIGHT")) params.defectWeight = std::atof(weight);
+    if (const char* atStep = std::getenv("TESSRIN_DEFECT_AT_THE_STEP")) params.defectAtTheStep = std::atoi(atStep) != 0;
     params.upperBound = c.upperBound;
     auto fit = std::make_shared<LocalCorrelationVerdictBenchFit>(
         TessrinBench::kLocalCorrelationBenchDate, dayCounter, "INDEX", basket.names, c.weights, false, 0.0,
@@ -320,6 +339,60 @@ BENCHMARK(BM_LocalCorrelationCalibrationCost)
     ->Args({9, 10000, 60})
     ->Args({9, 10000, 12})
     ->Args({4, 10000, 60})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+
+// What the default fit's model reprices at the money, step by step and on
+// fresh paths: fits of a case (seeds 1 to fits, side by side on
+// TESSRIN_VERDICT_THREADS threads). Counters: worstModelMiss (the largest
+// |atTheMoneyMiss| of a fit's steps after its first three fitted ones,
+// volatility points), worstRepricedMiss (the largest at-the-money miss of
+// the fitted model repriced on 100,000 fresh paths at every expiry from
+// three months on, by three months), repricingNoise (its largest standard
+// error) and missedFits (fits whose attained() is false).
+void BM_LocalCorrelationCalibrationAtTheMoney(benchmark::State& bench) {
+    const LocalCorrelationVerdictBenchCase c = localCorrelationVerdictBenchCase(static_cast<int>(bench.range(0)));
+    const std::size_t fits = static_cast<std::size_t>(bench.range(1)), paths = static_cast<std::size_t>(bench.range(2));
+    const std::int64_t months = bench.range(3);
+    const LocalCorrelationVerdictBenchLogLevel quiet(Zureduzad::ERROR);
+    const auto index = TessrinBench::localCorrelationBenchSurface("INDEX", c.atm, c.skew, c.eta);
+    std::vector<double> modelMiss(fits, 0.0), repricedMiss(fits, 0.0), noise(fits, 0.0);
+    std::vector<char> attained(fits, 0);
+    for (auto _ : bench)
+        localCorrelationVerdictBenchSideBySide(fits, localCorrelationVerdictBenchThreads(), [&](std::size_t k) {
+            const auto fit = localCorrelationVerdictBenchRun(c, k + 1, paths, static_cast<double>(months) / 12.0);
+            attained[k] = fit->attained() ? 1 : 0;
+            const auto& reports = fit->fitReports();
+            for (std::size_t s = 3; s < reports.size(); ++s)
+                modelMiss[k] = std::max(modelMiss[k], std::fabs(reports[s].atTheMoneyMiss));
+            for (std::int64_t m = 3; m <= months; m += 3) {
+                const double T = static_cast<double>(m) / 12.0;
+                const std::vector<double> levels = TessrinBench::localCorrelationBenchTerminalIndex(
+                    TessrinTest::guyonBasketScenario(c.sigmas, fit->fittedModel()->createProcessRandomNumberGenerator(
+                                                                   1000 + static_cast<std::uint64_t>(k))),
+                    c.weights, T, 100000);
+                const TessrinBench::LocalCorrelationBenchCallMiss miss =
+                    TessrinBench::localCorrelationBenchCallMiss(levels, *index, 100.0, T);
+                repricedMiss[k] = std::max(repricedMiss[k], std::fabs(miss.miss));
+                noise[k] = std::max(noise[k], miss.standardError);
+            }
+        });
+    double missedFits = 0.0;
+    for (char a : attained) missedFits += a ? 0.0 : 1.0;
+    bench.counters["worstModelMiss"] = *std::max_element(modelMiss.begin(), modelMiss.end());
+    bench.counters["worstRepricedMiss"] = *std::max_element(repricedMiss.begin(), repricedMiss.end());
+    bench.counters["repricingNoise"] = *std::max_element(noise.begin(), noise.end());
+    bench.counters["missedFits"] = missedFits;
+}
+
+BENCHMARK(BM_LocalCorrelationCalibrationAtTheMoney)
+    ->ArgNames({"case", "fits", "paths", "months"})
+    ->Args({11, 3, 10000, 36})
+    ->Args({12, 3, 10000, 36})
+    ->Args({13, 3, 10000, 36})
+    ->Args({11, 3, 50000, 36})
+    ->Args({12, 3, 50000, 36})
+    ->Args({13, 3, 50000, 36})
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
 

@@ -70,8 +70,11 @@ struct UniversalPairLocalCorrelationCalibrationPricingFunction::FitStep {
     std::vector<double> modelVariance;
     FitReport report;
 
-    // The defect and the simulated smile.
-    std::vector<double> simulatedVols, indexVols, defect;
+    // The simulated smile (volatilities of their own from smileFirst to
+    // smileLast), the defect, and the shift of the index's local variance
+    // per strike that the defect makes in the target.
+    std::vector<double> simulatedVols, indexVols, defect, defectShift;
+    std::uint64_t smileFirst = 0, smileLast = 0;
     double indexAtmVariance = 0.0, simulatedAtmVariance = 0.0;
 
     Matrix g;

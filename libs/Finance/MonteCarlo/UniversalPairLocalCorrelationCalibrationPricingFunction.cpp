@@ -108,18 +108,29 @@ void checkBaseCorrelation(const LocalCorrelationFit::Matrix& correlation) {
     }
 }
 
-// The set-up's grids: the penalty over the L^2 grid values is L^2 x L^2 and
-// is built from another such matrix, which the set-up holds at its peak
-// (measured within 10 % from L = 40 on); the strike grid takes its K points
-// twice and the variance defect one value per strike. A fitted step holds
-// more beside the penalty (the programme's solver), which is not counted here.
-void requireGridMemory(const LocalCorrelationFit::Parameters& p) {
+// What the grids take from the set-up to the end of the first fitted step:
+// the penalty over the L^2 grid values is L^2 x L^2, and a fitted step
+// holds beside it its programme over the L (L + 1) / 2 packed values with
+// the solver's factors, 2.4 to 3.7 L^4 values at its peak as its solve goes
+// (measured from L = 40 on), counted as 4 L^4 (the set-up's construction of
+// the penalty, 2 L^4, is below that); every step holds its index rows on the
+// strike grid, one value per
+// strike and grid value (L^2) and twice one per strike and packed value;
+// the strike grid takes its K points twice and the variance defect one
+// value per strike.
+double localCorrelationGridValues(const LocalCorrelationFit::Parameters& p) {
     const double L = static_cast<double>(p.numMoneynessPoints), K = static_cast<double>(p.numStrikePoints);
-    Utilities::MemoryLimit::require(2.0 * L * L * L * L + 3.0 * K, sizeof(double),
+    const double q = L * L, m = L * (L + 1.0) / 2.0;
+    return 4.0 * q * q + K * (q + 2.0 * m) + 3.0 * K;
+}
+
+void requireGridMemory(const LocalCorrelationFit::Parameters& p) {
+    Utilities::MemoryLimit::require(localCorrelationGridValues(p), sizeof(double),
                                     "UniversalPairLocalCorrelationCalibrationPricingFunction: the smoothness penalty "
-                                    "over the grid values of " +
+                                    "and the fitted step's programme over the grid values of " +
                                         std::to_string(p.numMoneynessPoints) +
-                                        " moneyness points (numMoneynessPoints) and the strike grid of " +
+                                        " moneyness points (numMoneynessPoints) and its index rows on the strike "
+                                        "grid of " +
                                         std::to_string(p.numStrikePoints) + " strikes (numStrikePoints)");
 }
 

@@ -120,7 +120,10 @@ public:
         bool skipSetG = false;                   // record the fits, leave the generator alone
         bool useWindowAveragedSpots = false;     // moneyness against averaged spots
         double averagingDecay = 1.0;             // decay rate of that average
-        double defectWeight = 4.0;               // factor of the variance defect in the target; 0 off
+        // Factor of the implied-variance defect (index less simulated, per
+        // strike) in the target of the index's local variance; 0 switches
+        // the defect correction off. See defectAtTheStep.
+        double defectWeight = 4.0;
         std::uint64_t reserved = 0;              // read by nothing
         // Corrective solves per step: each adds the minimal vectors of the
         // sampled paths still indefinite to the positivity cuts (the earlier
@@ -130,6 +133,20 @@ public:
         std::uint64_t iterationPathStride = 1;   // sampling inside the corrective loop (a multiple of pathStride)
         double priorWeight = 0.0;                // pull towards the previous step's solution
         double maxDefectAveraging = 1.0;         // cap on the averaging length of the defect
+        // How the defect enters the target. True (the default): a step
+        // measures it on its own paths before its programme, counts of it
+        // only what lies beyond kDefectNoise standard errors of the paths'
+        // implied variance at each strike, and weighs it by defectWeight but
+        // at most by t_b / (t_{b+1} - t_b), the factor that makes up the
+        // index's total variance over the coming step: the defect the first
+        // steps at the base correlation leave is made up at once, and
+        // neither the noise of the paths nor an overshoot feeds back. False:
+        // the defect measured after the step's programme, every strike as it
+        // stands, enters the next step's target weighed by defectWeight;
+        // that rule feeds the paths' noise back with a gain above 2 (at
+        // defectWeight 4) and makes the fitted correlation swing from step
+        // to step, which the verdict reports.
+        bool defectAtTheStep = true;
         // Seed of the generator the calibration owns, which draws the paths of
         // its simulation (mixed with the thread index of each of its clones).
         // Fits with other seeds are independent: their spread is the noise of
@@ -260,9 +277,13 @@ public:
     // in bins of neighbouring strikes holding at least kVerdictPaths paths'
     // worth of kernel mass (the strikes after the last full bin join it), and
     // in each bin the model's index local volatility, sqrt(PUB + PM beta) /
-    // K, is set against the target's, the nearer end of the range between
-    // the index's own sqrt(LV^2) and the programme's target sqrt((LV K)^2 +
-    // defect term) / K, both in volatility points (0.01 = 1 point). The
+    // K, is set against the index's own local volatility LV, both in
+    // volatility points (0.01 = 1 point): the model is judged by what it
+    // reprices, never by a target that a defect measured as it stands shifts
+    // by the paths' noise (defectAtTheStep false). With defectAtTheStep, the
+    // model may lie anywhere between LV and the programme's target, which
+    // makes up the defect the paths show beyond their noise (the nearer end
+    // of that range is its target). The
     // paths beyond the strike grid, which the kernels pile onto its end
     // nodes, are held there to the index's own local volatility at their
     // own index level (on the tail grid, tailStrikes, which spans the
@@ -281,14 +302,19 @@ public:
     // missFrom and missTo (the lowest and highest of them) and worstMiss at
     // worstMissStrike (a bin's average strike; signed, negative where the
     // model is too low) tell where and by how much. Each missed bin is
-    // blamed on one cause: the bounds or the positivity cuts (boundBins)
-    // only where the programme within the model's own limits (every
-    // correlation in [-1, 1], no positivity cuts) reaches the target by a
-    // clear margin, within a third of the thresholds; the model's reach
-    // (outOfReachBins, and outOfReach) where the target lies beyond the
-    // index variances that any grid values within those limits give;
+    // blamed on one cause: the model's reach (outOfReachBins, and
+    // outOfReach) where the target lies beyond the index variances that any
+    // grid values within the model's own limits (every correlation in
+    // [-1, 1]) give; otherwise the bounds or the positivity cuts (boundBins)
+    // where the programme within those limits (no positivity cuts) reaches
+    // the target by a clear margin, within a third of the thresholds;
     // otherwise the fit itself (withinReachBins). The WARNING names them. A
     // step whose paths fill no bin is not judged (attained).
+    //
+    // atTheMoneyMiss is the model's index local volatility less the index's
+    // at the index forward (strike-grid interpolation of the kernel
+    // averages, volatility points; 0 where no path reaches the forward's
+    // strikes).
     struct FitReport {
         std::size_t timeIndex = 0;
         double time = 0.0;
@@ -311,6 +337,7 @@ public:
         // targets, those out of the model's reach and those missed within it.
         std::size_t boundBins = 0, outOfReachBins = 0, withinReachBins = 0;
         std::size_t judgedBins = 0;
+        double atTheMoneyMiss = 0.0;
         double missThreshold = 0.0;      // of a bin, in standard errors
         double stepMissThreshold = 0.0;  // of the step as a whole
         double stepMiss = 0.0;           // the step's relative miss, in standard errors
@@ -318,6 +345,9 @@ public:
         // solves (with their positivity checks) among them.
         double seconds = 0.0, correctionSeconds = 0.0;
     };
+    // The standard errors of the paths' implied variance within which a
+    // defect counts as noise (defectAtTheStep).
+    static constexpr double kDefectNoise = 3.0;
     // Kernel mass of a judged bin, and the probability that a fit of a
     // reachable smile reports a miss.
     static constexpr double kVerdictPaths = 200.0;
@@ -409,7 +439,12 @@ private:
     void computeModelReach_(const FitStep& step, std::vector<double>& lowestVariance,
                             std::vector<double>& highestVariance) const;
     bool solveReferenceProgramme_(const FitStep& step, std::vector<double>& variances) const;
+    // The simulated smile of the step's paths against the index's; the
+    // defect from it, and the shift of the target it makes.
+    void measureSmile_(FitStep& step) const;
     void updateDefect_(FitStep& step) const;
+    void discountDefectNoise_(const FitStep& step, std::vector<double>& measured) const;
+    void computeDefectShift_(FitStep& step, const std::vector<double>& levels) const;
     void traceStep_(const FitStep& step) const;
     void recordStep_(FitStep& step);
     // The state the fit of a step reads: the path generator's, or, with
@@ -528,6 +563,16 @@ public:
                                                          const std::vector<double>& indexValues,
                                                          double simulatedForward, double forward,
                                                          const Grid1D& strikes, double dividends);
+    // The standard error of the implied variance vols[k]^2 of the simulated
+    // calls of computeSimulatedIndexImpliedVolatilities (the paths moved by
+    // -shift): the standard error of their mean payoff over the Black vega
+    // of the pure process (forward F - D), times 2 vols[k]. Infinite where
+    // the strike's volatility is not positive, its X-strike not positive,
+    // its vega vanishes, or there are fewer than two paths.
+    static void computeImpliedVarianceErrors(std::vector<double>& errors, const std::vector<double>& vols,
+                                             const std::vector<double>& indexValues, double shift,
+                                             const std::vector<double>& strikes, double forward, double dividends,
+                                             double expiry);
     // Exponential average, over the steps, of the implied-variance defect
     // target^2 - simulated^2 per strike, with weight 1 / min(max(step - 5, 1),
     // cap); cap must be at least 1.

@@ -269,6 +269,8 @@ void UniversalPairLocalCorrelationCalibrationPricingFunction::updateFwd(const Ma
         return;
     }
     generator_->getG(timeIndex);  // the generator must hold a function for this step
+    measureSmile_(step);
+    if (params_.defectAtTheStep) updateDefect_(step);
     assembleProgramme_(step);
     step.setUp = FitStep::Clock::now();
     step.fittedSteps = fittedSteps_;
@@ -278,7 +280,7 @@ void UniversalPairLocalCorrelationCalibrationPricingFunction::updateFwd(const Ma
     step.settled = FitStep::Clock::now();
     judgeFit_(step);
     step.judged = FitStep::Clock::now();
-    updateDefect_(step);
+    if (!params_.defectAtTheStep) updateDefect_(step);
     traceStep_(step);
     recordStep_(step);
 }
@@ -342,10 +344,11 @@ void UniversalPairLocalCorrelationCalibrationPricingFunction::assembleProgramme_
     }
     computeEndNodeAverages(step.localVariance, nodeVariances, step.mass, step.indexValues, strikes,
                            step.pathLocalVariance);
+    computeDefectShift_(step, levels);
     step.target.assign(K, 0.0);
     step.targetVariance.assign(K, 0.0);
     for (std::size_t i = 0; i < K; ++i) {
-        step.targetVariance[i] = varianceDefect_[i] * params_.defectWeight * levels[i] + step.localVariance[i];
+        step.targetVariance[i] = step.defectShift[i] + step.localVariance[i];
         if (std::fabs(step.PUB(i, 0)) > 0.0) step.target[i] = (step.targetVariance[i] - step.PUB(i, 0)) * step.w[i];
     }
     const bool prior = !previousBeta_.empty();

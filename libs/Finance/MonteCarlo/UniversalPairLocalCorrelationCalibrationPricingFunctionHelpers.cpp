@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -171,6 +172,33 @@ void UniversalPairLocalCorrelationCalibrationPricingFunction::computeSimulatedIn
     vols.swap(result);
     first = firstUsable;
     last = lastUsable;
+}
+
+void UniversalPairLocalCorrelationCalibrationPricingFunction::computeImpliedVarianceErrors(
+    std::vector<double>& errors, const std::vector<double>& vols, const std::vector<double>& indexValues,
+    double shift, const std::vector<double>& strikes, double forward, double dividends, double expiry) {
+    ZUR_REQUIRE(vols.size() >= strikes.size(), "Error: #vols " << vols.size() << " < #strikes " << strikes.size());
+    const std::size_t P = indexValues.size();
+    errors.assign(strikes.size(), std::numeric_limits<double>::infinity());
+    const double scale = forward - dividends;
+    if (P < 2 || !(scale > 0.0) || !(expiry > 0.0)) return;
+    const double rootT = std::sqrt(expiry), paths = static_cast<double>(P);
+    for (std::size_t k = 0; k < strikes.size(); ++k) {
+        const double X = (strikes[k] - dividends) / scale, sigma = vols[k];
+        if (!(X > 0.0) || !(sigma > 0.0)) continue;
+        double sum = 0.0, squares = 0.0;
+        for (double I : indexValues) {
+            const double payoff = std::max(I - shift - strikes[k], 0.0);
+            sum += payoff;
+            squares += payoff * payoff;
+        }
+        const double mean = sum / paths;
+        const double priceError = std::sqrt(std::max(squares / paths - mean * mean, 0.0) / paths) / scale;
+        const double deviation = sigma * rootT;
+        const double d1 = (-std::log(X) + 0.5 * deviation * deviation) / deviation;
+        const double vega = std::exp(-0.5 * d1 * d1) / std::sqrt(2.0 * M_PI) * rootT;
+        if (vega > 1e-12) errors[k] = 2.0 * sigma * priceError / vega;
+    }
 }
 
 void UniversalPairLocalCorrelationCalibrationPricingFunction::computeDefectImpliedVariance(

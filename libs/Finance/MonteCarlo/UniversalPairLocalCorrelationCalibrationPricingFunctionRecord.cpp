@@ -67,13 +67,18 @@ void UniversalPairLocalCorrelationCalibrationPricingFunction::writeProgrammeFile
     writeDebugFile_(localCorrelationFileNumber("b", number), [&](std::ostream& os) { writeMatlab(os, offsets, false); });
 }
 
-void UniversalPairLocalCorrelationCalibrationPricingFunction::updateDefect_(FitStep& step) const {
+void UniversalPairLocalCorrelationCalibrationPricingFunction::measureSmile_(FitStep& step) const {
     const std::size_t K = step.K, timeIndex = step.timeIndex;
-    std::uint64_t first = 0, last = 0;
-    computeSimulatedIndexImpliedVolatilities(step.simulatedVols, first, last, timeGrid_[timeIndex], step.indexValues,
-                                             step.simulatedForward, step.forward, strikeGrid_, step.dividends);
+    computeSimulatedIndexImpliedVolatilities(step.simulatedVols, step.smileFirst, step.smileLast, timeGrid_[timeIndex],
+                                             step.indexValues, step.simulatedForward, step.forward, strikeGrid_,
+                                             step.dividends);
     step.indexVols.resize(K);
     for (std::size_t i = 0; i < K; ++i) step.indexVols[i] = indexImpliedVol_(timeIndex, i);
+}
+
+void UniversalPairLocalCorrelationCalibrationPricingFunction::updateDefect_(FitStep& step) const {
+    const std::size_t K = step.K;
+    const std::uint64_t first = step.smileFirst, last = step.smileLast;
     step.defect = varianceDefect_;
     if (params_.defectWeight == 0.0) return;
     std::size_t i0 = 0, i1 = 0;
@@ -89,8 +94,44 @@ void UniversalPairLocalCorrelationCalibrationPricingFunction::updateDefect_(FitS
     std::vector<double> measured(step.simulatedVols);
     for (std::size_t i = 0; i < K; ++i)
         if (i < first || i > last) measured[i] = step.indexVols[i];
+    if (params_.defectAtTheStep) discountDefectNoise_(step, measured);
     computeDefectImpliedVariance(step.defect, measured, step.indexVols, first, last, std::vector<double>(), 0.0, step.b,
                                  params_.maxDefectAveraging);
+}
+
+// Only what lies beyond kDefectNoise standard errors of the paths' implied
+// variance counts: the simulated volatility of each strike moved towards the
+// index's by that much of the variance.
+void UniversalPairLocalCorrelationCalibrationPricingFunction::discountDefectNoise_(
+    const FitStep& step, std::vector<double>& measured) const {
+    std::vector<double> errors;
+    computeImpliedVarianceErrors(errors, step.simulatedVols, step.indexValues,
+                                 step.simulatedForward - step.forward, strikeGrid_.getGridPoints(), step.forward,
+                                 step.dividends, timeGrid_[step.timeIndex]);
+    for (std::size_t i = 0; i < measured.size(); ++i) {
+        const double target = step.indexVols[i] * step.indexVols[i];
+        const double defect = target - measured[i] * measured[i];
+        const double beyond = std::max(std::fabs(defect) - kDefectNoise * errors[i], 0.0);
+        if (beyond == std::fabs(defect)) continue;
+        measured[i] = std::sqrt(std::max(target - (defect < 0.0 ? -beyond : beyond), 0.0));
+    }
+}
+
+void UniversalPairLocalCorrelationCalibrationPricingFunction::computeDefectShift_(
+    FitStep& step, const std::vector<double>& levels) const {
+    double gain = params_.defectWeight;
+    const std::vector<double>* defect = &varianceDefect_;
+    if (params_.defectAtTheStep) {
+        // At most the factor that makes up the total variance t_b d over the
+        // coming step (the step before it at the last grid time).
+        const std::size_t k = step.timeIndex;
+        const double t = timeGrid_[k];
+        const double dt = k + 1 < timeGrid_.size() ? timeGrid_[k + 1] - t : t - timeGrid_[k - 1];
+        if (dt > 0.0) gain = std::min(gain, t / dt);
+        defect = &step.defect;
+    }
+    step.defectShift.resize(step.K);
+    for (std::size_t i = 0; i < step.K; ++i) step.defectShift[i] = (*defect)[i] * gain * levels[i];
 }
 
 void UniversalPairLocalCorrelationCalibrationPricingFunction::traceStep_(const FitStep& step) const {

@@ -16,6 +16,7 @@
 #include "Finance/MonteCarlo/UniversalPairLocalCorrelationCalibrationFitStep.h"
 #include "Finance/MonteCarlo/UniversalPairLocalCorrelationCalibrationVerdict.h"
 #include "Finance/PathGeneration/UniversalPairLocalCorrelationGaussianGenerator.h"
+#include "Numerics/Interpolation/InterpolationLinear1D.h"
 #include "Numerics/LinearAlgebra/Matrix.h"
 #include "Utilities/Exception.h"
 #include "Utilities/Log.h"
@@ -23,6 +24,28 @@
 namespace Zureduzad {
 namespace Finance {
 namespace MonteCarlo {
+
+namespace {
+
+// The model's index local volatility less the index's at the index forward,
+// in volatility points: both interpolated linearly on the strike grid from
+// their kernel averages (variance over squared strike); 0 where a strike
+// the forward reads has no paths.
+double localCorrelationAtTheMoneyMiss(const std::vector<double>& model, const std::vector<double>& local,
+                                      const std::vector<double>& mass, double forward,
+                                      const Numerics::Grid::Grid1D& strikes) {
+    std::size_t i0 = 0, i1 = 0;
+    double w0 = 0.0, w1 = 0.0;
+    Numerics::Interpolation::InterpolationLinear1D::interpolationWeights(i0, w0, i1, w1, forward, strikes,
+                                                                         Numerics::Extrapolation::CONSTANT);
+    if ((w0 != 0.0 && !(mass[i0] > 0.0)) || (w1 != 0.0 && !(mass[i1] > 0.0))) return 0.0;
+    const auto vol = [&](const std::vector<double>& variance, std::size_t i) {
+        return std::sqrt(std::max(variance[i], 0.0)) / strikes[i];
+    };
+    return 100.0 * (w0 * (vol(model, i0) - vol(local, i0)) + w1 * (vol(model, i1) - vol(local, i1)));
+}
+
+}  // namespace
 
 bool UniversalPairLocalCorrelationCalibrationPricingFunction::attained() const {
     for (const FitReport& report : fitReports_)
@@ -254,8 +277,14 @@ UniversalPairLocalCorrelationCalibrationPricingFunction::binFit_(FitStep& step) 
         step.modelVariance[i] = step.PUB(i, 0) + fittedRows(static_cast<Eigen::Index>(i));
     std::vector<double> pathVariances;
     computePathIndexVariances_(step, pathVariances);
-    return formVerdictBins(strikeGrid_.getGridPoints(), step.mass, step.modelVariance, step.localVariance,
-                           step.targetVariance, step.indexValues, pathVariances, step.pathLocalVariance);
+    // The model must reprice the index: its local variance, or anything
+    // between it and the target made up, where the defect is measured at
+    // the step, by what the paths miss of the index's total variance beyond
+    // their noise; never the target of a defect measured as it stands,
+    // which carries the paths' noise.
+    const std::vector<double>& accepted = params_.defectAtTheStep ? step.targetVariance : step.localVariance;
+    return formVerdictBins(strikeGrid_.getGridPoints(), step.mass, step.modelVariance, step.localVariance, accepted,
+                           step.indexValues, pathVariances, step.pathLocalVariance);
 }
 
 // What keeps the missed bins from their targets: the reference programme
@@ -336,6 +365,8 @@ void UniversalPairLocalCorrelationCalibrationPricingFunction::judgeFit_(FitStep&
 
     FitReport& report = step.report;
     report.judgedBins = bins.size();
+    report.atTheMoneyMiss =
+        localCorrelationAtTheMoneyMiss(step.modelVariance, step.localVariance, step.mass, step.forward, strikeGrid_);
     report.missThreshold = threshold;
     report.stepMissThreshold = stepThreshold;
     report.stepMiss = pooledZ;

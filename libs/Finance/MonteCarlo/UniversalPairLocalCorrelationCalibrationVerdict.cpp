@@ -200,13 +200,16 @@ void UniversalPairLocalCorrelationCalibrationVerdict::blame(std::vector<Bin>& bi
             bin.referenceZ = reference[j].z;
         }
         if (!bin.missed) continue;
-        // The reference reaches the bin by a clear margin: well within the
-        // noise at the bin and, where the step's test found the bin, over
-        // the step.
+        // A target beyond every index variance that correlations within
+        // [-1, 1] give is out of the model's reach, whatever the reference
+        // programme came to within the noise: no bound keeps the fit from it.
+        const bool beyond = bin.z < 0.0 ? bin.target > bin.reachHigh : bin.target < bin.reachLow;
+        // Otherwise the bounds and cuts where the reference reaches the bin
+        // by a clear margin: well within the noise at the bin and, where the
+        // step's test found the bin, over the step.
         const bool reaches = solved && std::fabs(reference[j].z) <= kClearReach * threshold &&
                              (bin.missedAlone || std::fabs(pooledZ) <= kClearReach * stepThreshold);
-        const bool beyond = bin.z < 0.0 ? bin.target > bin.reachHigh : bin.target < bin.reachLow;
-        bin.cause = reaches ? Bin::BOUNDS : (beyond ? Bin::OUT_OF_REACH : Bin::FIT);
+        bin.cause = beyond ? Bin::OUT_OF_REACH : (reaches ? Bin::BOUNDS : Bin::FIT);
     }
 }
 

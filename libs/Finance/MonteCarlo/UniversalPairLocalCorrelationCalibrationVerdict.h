@@ -10,8 +10,10 @@
 //    full bin join it.
 //  - averageBins: per bin the mass-weighted averages of the strike, of the
 //    model's index variance (PUB + PM beta), of the index's own local
-//    variance (LV K)^2 and of the programme's target with its defect term;
-//    the bin's target is the nearer end of the range between the last two.
+//    variance (LV K)^2 and of the target the caller accepts beside it (the
+//    calibration's: the index's local variance made up by a defect of the
+//    paths beyond their noise, the index's own otherwise); the bin's target
+//    is the nearer end of the range between the last two.
 //  - addPathNoise: per bin the noise of the paths. Path p enters bin j with
 //    the weight a_pj, the sum of its strike kernels over the bin's strikes
 //    (sum_p a_pj is the bin's mass M_j; n_j = M_j^2 / sum_p a_pj^2 its
@@ -44,14 +46,15 @@
 //  - averageReach: per bin the band of index variances that grid values
 //    within the model's own limits (every correlation within [-1, 1]) can
 //    give, from the caller's band per strike.
-//  - blame: per missed bin what keeps the fit from its target. The bounds
-//    and positivity cuts only where the reference programme (the caller's:
-//    the programme within the model's own limits, no cuts) clearly reaches
-//    the target: within a third of the thresholds, at the bin and, for a
-//    bin the step's test found, over the step. Otherwise the model's reach
-//    where the target lies beyond the bin's band on the side of the miss;
-//    otherwise the fit itself (the target lies within the model's reach
-//    but neither the fit nor the reference settles it).
+//  - blame: per missed bin what keeps the fit from its target. The model's
+//    reach where the target lies beyond the bin's band on the side of the
+//    miss, whatever the reference came to. Otherwise the bounds and
+//    positivity cuts where the reference programme (the caller's: the
+//    programme within the model's own limits, no cuts) clearly reaches the
+//    target: within a third of the thresholds, at the bin and, for a bin
+//    the step's test found, over the step. Otherwise the fit itself (the
+//    target lies within the model's reach but neither the fit nor the
+//    reference settles it).
 #pragma once
 
 #include <cstddef>

@@ -21,6 +21,8 @@
 #include <boost/date_time/posix_time/posix_time.hpp>
 #include <boost/random/mersenne_twister.hpp>
 #include <boost/random/normal_distribution.hpp>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include "Finance/Definition/DayCounter.h"
 #include "Finance/MarketData/DiscountCurve.h"
@@ -38,6 +40,7 @@
 #include "Finance/Utils/BlackScholesEuropean.h"
 #include "support/BasketOwnSmile.h"
 #include "support/ErrorText.h"
+#include "support/ForkedChild.h"
 #include "support/FlatCorrelationIndexVolatility.h"
 #include "support/GuyonBasketTestProcess.h"
 #include "support/HeldMemory.h"
@@ -243,6 +246,8 @@ TEST(LocalCorrelationCalibrationSettings, DefaultsAndTheirGrids) {
     EXPECT_FALSE(p.useWindowAveragedSpots);
     EXPECT_EQ(p.averagingDecay, 1.0);
     EXPECT_EQ(p.defectWeight, 4.0);
+    EXPECT_EQ(p.maxDefectAveraging, 1.0);
+    EXPECT_TRUE(p.defectAtTheStep);
     EXPECT_EQ(p.reserved, 0u);
     EXPECT_EQ(p.maxCorrectionIterations, 10u);
     EXPECT_EQ(p.pathStride, 1u);
@@ -361,23 +366,24 @@ TEST(LocalCorrelationCalibrationSettings, RefusedInputs) {
         c.change(p);
         EXPECT_RAISES(make(b, p, index, b.surfaces()), c.error);
     }
-    // The penalty over the L^2 grid values takes L^4 values, the strike
-    // grid K: refused with their names before anything is allocated, not
-    // left to a bare allocation failure (or to the machine's end) in the
-    // middle of the set-up.
+    // The penalty and a fitted step's programme over the L^2 grid values
+    // take some L^4 values, a step's index rows L^2 per strike: refused with
+    // their names before anything is allocated, not left to a bare
+    // allocation failure (or to the machine's end) in the middle of the run.
     const std::string grids =
-        "Exception UniversalPairLocalCorrelationCalibrationPricingFunction: the smoothness penalty over the grid "
-        "values of ";
+        "Exception UniversalPairLocalCorrelationCalibrationPricingFunction: the smoothness penalty and the fitted "
+        "step's programme over the grid values of ";
     Calibration::Parameters fine = smallGrids();
     fine.numMoneynessPoints = 1000;
     EXPECT_RAISES_STARTING(make(b, fine, index, b.surfaces()),
-                           grids + "1000 moneyness points (numMoneynessPoints) and the strike grid of " +
+                           grids + "1000 moneyness points (numMoneynessPoints) and its index rows on the strike grid "
+                                   "of " +
                                std::to_string(fine.numStrikePoints) + " strikes (numStrikePoints) needs ");
     Calibration::Parameters dense = smallGrids();
     dense.numStrikePoints = 1000000000000;
     EXPECT_RAISES_STARTING(make(b, dense, index, b.surfaces()),
-                           grids + "9 moneyness points (numMoneynessPoints) and the strike grid of 1000000000000 "
-                                   "strikes (numStrikePoints) needs ");
+                           grids + "9 moneyness points (numMoneynessPoints) and its index rows on the strike grid of "
+                                   "1000000000000 strikes (numStrikePoints) needs ");
 }
 
 // The caller's vector of surfaces may go away: the calibration keeps its own.
@@ -412,21 +418,42 @@ TEST(LocalCorrelationCalibrationSettings, AnIndexSmileBeyondTheMemoryIsRefused) 
                                         "(numStrikePoints) needs ");
 }
 
-// What the memory checks of the set-up estimate is what it holds: the
-// penalty's construction for L = 40 and 60 moneyness points, and
-// initialize's index smile on 250 and 500 grid times at 10,000 strikes.
+// What the memory checks of the set-up estimate is what the calibration
+// holds up to the end of its first fitted step: initialize's index smile on
+// 250 and 500 grid times at 10,000 strikes within 15 %, the step's index rows
+// on 40,000 and 80,000 strikes within 20 to 30 %; the penalty and the step's
+// programme for L = 28 and 36 moneyness points, which the estimate takes at
+// 4 L^4, covered: a step of 60 paths holds from 2.4 to 3.7 L^4 (measured at
+// L = 40, 44 and 60), as its programme's solve goes.
 TEST(LocalCorrelationCalibrationSettings, TheSetUpsMemoryEstimatesAreHeld) {
     if (!TessrinTest::kHeldMemoryMeasurable) GTEST_SKIP() << "held memory is not measurable under the sanitizer";
-    const Basket b = threeNames();
-    const Surface index = flatSurface("IDX", b.indexSpot(), 0.17);
-    std::vector<TessrinTest::HeldMemory> penalty;
-    for (const std::uint64_t L : {40u, 60u}) {
-        Calibration::Parameters p = smallGrids();
-        p.numMoneynessPoints = L;
-        penalty.push_back(TessrinTest::heldMemoryOf([&] { makeCalibration(b, index, p, 10); }));
-        ASSERT_GT(penalty.back().held, 0.0) << L;
+    const auto firstFittedStep = [](const std::function<void(DirectRun&)>& size) {
+        DirectRun run;
+        size(run);
+        return TessrinTest::heldMemoryOf([&] {
+            run.start();
+            run.step(1);
+            run.step(2);
+        });
+    };
+    std::vector<TessrinTest::HeldMemory> grid, strikes;
+    for (const std::uint64_t L : {28u, 36u}) {
+        grid.push_back(firstFittedStep([L](DirectRun& run) { run.params.numMoneynessPoints = L; }));
+        ASSERT_GT(grid.back().held, 0.0) << L;
+        const double L4 = std::pow(static_cast<double>(L), 4.0) * sizeof(double);
+        EXPECT_GT(grid.back().held, 2.0 * L4) << L;
+        EXPECT_GT(grid.back().estimated, grid.back().held) << L;
+        EXPECT_LT(grid.back().estimated, 4.3 * L4) << L;  // with the strike grid and the paths
     }
-    TessrinTest::expectEstimatesHeld(penalty);
+    // The strike rows within 20 % below and 30 % above what is held, which
+    // varies with the heap between runs (either term alone, q or L (L + 1)
+    // values a strike, would count under half of it).
+    for (const std::uint64_t K : {40000u, 80000u}) {
+        strikes.push_back(firstFittedStep([K](DirectRun& run) { run.params.numStrikePoints = K; }));
+        ASSERT_GT(strikes.back().held, 0.0) << K;
+        EXPECT_GT(strikes.back().estimated, 0.8 * strikes.back().held) << K;
+        EXPECT_LT(strikes.back().estimated, 1.3 * strikes.back().held) << K;
+    }
     std::vector<TessrinTest::HeldMemory> smile;
     for (const std::size_t T : {250u, 500u}) {
         DirectRun run;
@@ -441,6 +468,59 @@ TEST(LocalCorrelationCalibrationSettings, TheSetUpsMemoryEstimatesAreHeld) {
         ASSERT_GT(smile.back().held, 0.0) << T;
     }
     TessrinTest::expectEstimatesHeld(smile);
+}
+
+// Under an address space of 160 MiB beyond what the process maps, every
+// size either runs to the last step or is refused by the set-up, naming the
+// parameter and the memory, never ending in an allocation failure midway: a
+// moneyness grid of 56 points, whose penalty (2 L^4 = 150 MiB) fits but whose
+// first fitted step (2.4 to 3.7 L^4, 180 to 280 MiB) does not, and 400,000
+// strikes, whose index rows of a step (L^2 + L (L + 1) values a strike, 522
+// MiB) do not fit, are refused; 30 points and 20,000 strikes run to the end.
+TEST(LocalCorrelationCalibrationSettings, SizesBeyondTheMemoryAreRefusedBeforeTheFirstStep) {
+    if (!TessrinTest::kHeldMemoryMeasurable) GTEST_SKIP() << "the address sanitizer maps memory of its own";
+    struct Case {
+        const char* name;
+        std::uint64_t L, K;
+        const char* refusal;  // the names the refusal gives, null where the run ends
+    };
+    const Case cases[] = {
+        {"56 moneyness points", 56, 41, "56 moneyness points (numMoneynessPoints)"},
+        {"30 moneyness points", 30, 41, nullptr},
+        {"400,000 strikes", 9, 400000, "400000 strikes (numStrikePoints) needs "},
+        {"20,000 strikes", 9, 20000, nullptr},
+    };
+    for (const Case& c : cases) {
+        // 0: refused by the set-up with the names; 1: ran to the end; 2: a
+        // bare allocation failure; 3: another error.
+        const int outcome = TessrinTest::exitCodeOfChild([&c] {
+            TessrinTest::LogCapture quiet(Zureduzad::VERBOSE);
+            DirectRun run;
+            run.params.numMoneynessPoints = c.L;
+            run.params.numStrikePoints = c.K;
+            struct rlimit limit;
+            ::getrlimit(RLIMIT_AS, &limit);
+            std::ifstream statm("/proc/self/statm");
+            double pages = 0.0;
+            statm >> pages;
+            limit.rlim_cur =
+                static_cast<rlim_t>(pages * static_cast<double>(::sysconf(_SC_PAGE_SIZE))) + (rlim_t(160) << 20);
+            ::setrlimit(RLIMIT_AS, &limit);
+            try {
+                run.start();
+                for (std::size_t k = 1; k < run.times.size(); ++k) run.step(k);
+            } catch (const std::bad_alloc&) {
+                return 2;
+            } catch (const std::exception& e) {
+                const std::string what = e.what();
+                return c.refusal && what.find(c.refusal) != std::string::npos && what.find(" needs ") != std::string::npos
+                           ? 0
+                           : 3;
+            }
+            return 1;
+        });
+        EXPECT_EQ(outcome, c.refusal ? 0 : 1) << c.name;
+    }
 }
 
 // The constituents' dividends on the time grid, one row per time and one
@@ -664,6 +744,8 @@ TEST(LocalCorrelationCalibrationStep, ReportsThroughTheLogOnly) {
 TEST(LocalCorrelationCalibrationStep, AFailedStepCanBeRetried) {
     DirectRun run;
     run.params.useWindowAveragedSpots = true;
+    // The defect as measured, which 60 paths leave nonzero.
+    run.params.defectAtTheStep = false;
     run.start();
     run.step(1);
     const Matrix scales = *run.calibration->generator()->getPathMoneynessScales();
@@ -824,12 +906,15 @@ TEST(LocalCorrelationCalibrationStep, AStepThatCannotBeSolvedStopsTheFit) {
 TEST(LocalCorrelationCalibrationStep, ARunInitialisedAgainFitsAsAFreshCalibration) {
     for (const double priorWeight : {0.0, 1e-3}) {
         SCOPED_TRACE(priorWeight);
+        // The defect as measured, which 60 paths leave nonzero.
         DirectRun fresh;
         fresh.params.priorWeight = priorWeight;
+        fresh.params.defectAtTheStep = false;
         fresh.start();
         for (std::size_t k = 1; k < fresh.times.size(); ++k) fresh.step(k);
         DirectRun again;
         again.params.priorWeight = priorWeight;
+        again.params.defectAtTheStep = false;
         again.start();
         // Another run first, on other states, to its last step.
         for (std::size_t k = 1; k < again.times.size(); ++k) {
@@ -1184,6 +1269,7 @@ TEST(LocalCorrelationCalibrationFit, SmallGridsAgreeWithAnIndependentSolve) {
         run.params.maxMoneyness = 1.25;
         run.params.penaltyType = 2;
         run.params.penaltyWeight = 1e-2;
+        run.params.defectAtTheStep = false;  // the target below weighs the last step's defect by 4
         run.params.pathStride = cs.stride;
         run.params.iterationPathStride = cs.iterationStride;
         run.start();
@@ -1543,7 +1629,7 @@ TEST(LocalCorrelationCalibrationVerdict, UnreachableSmilesAreReportedAndRankedAb
         {"index at 25 %", 0.3, 0.25, 0.0, 2000, -1, true},
         {"index at 5 %", 0.3, 0.05, 0.0, 2000, 1, true},
         {"skewed index at implied correlation 0.9", 0.3, 0.2 * std::sqrt(2.8 / 3.0), 0.5, 2000, -1, false},
-        {"SSVI of curvature 0.5 at 16 %", 0.2, 0.16, 0.5, 2000, -1, false},
+        {"SSVI of curvature 0.5 at 16 %", 0.2, 0.16, 0.5, 10000, -1, false},
         {"reachable SSVI of curvature 0.15 at 17 %", 0.3, 0.17, 0.15, 4000, 0, false},
     };
     double lowestError = 1e300, highestAttained = 0.0;
@@ -1817,6 +1903,85 @@ TEST(LocalCorrelationCalibrationVerdict, AMarginalMissBeyondTheModelsReachNeverB
         EXPECT_EQ(fit.warnings.find("keep the fit from its target"), std::string::npos) << seed << "\n"
                                                                                          << fit.warnings;
     }
+}
+
+// Two names at 20 and 30 % weighted equally.
+Basket twoNames(double rho) {
+    Basket b = flatBasket(2, rho);
+    b.sigmas = {0.2, 0.3};
+    return b;
+}
+
+// The at-the-money implied volatility of the index values, undiscounted,
+// with forward and strike 100.
+double atTheMoneyVolatility(const std::vector<double>& values, double T) {
+    const double price = TessrinTest::monteCarloCallPrice(values, 100.0).first;
+    return Zureduzad::Finance::BlackScholes::calcImpliedVol(price, 100.0, T, 1.0, 100.0,
+                                                            Zureduzad::Finance::OptionType::Call, 1e-10);
+}
+
+// A reachable index: the two names simulated from a base correlation of 0.3
+// under a flat index at the volatility of correlation 0.6 (21.9 %), one
+// year at 10,000 paths. The default fit's model meets the index's local
+// volatility at the money within half a point at every step after the
+// first three fitted ones, and, simulated afresh (100,000 paths, whose
+// at-the-money volatility has a standard error of about 1.5 x 21.9 % /
+// sqrt(100,000) = 0.1 points), reprices the index at the money within half
+// a point at three, six and twelve months. Shifting every step's target by
+// four times the implied-variance defect of the fit's own paths makes the
+// model fit that noise: it swings from step to step, misses the index by
+// more than half a point at the money, and the verdict, which judges the
+// model against the index itself, reports it.
+TEST(LocalCorrelationCalibrationVerdict, TheDefaultFitRepricesItsIndexAndAShiftedTargetIsReported) {
+    const Basket b = twoNames(0.3);
+    const double atm = basketVolatility(b, 0.6);
+    const Surface index = indexSmile(atm, -0.3, 0.0);
+    const DefaultFit fit = fitAtDefaults(b, index, 10000, 1.0, 1);
+    const Calibration& calibration = *fit.calibration;
+    EXPECT_TRUE(calibration.attained()) << fit.warnings;
+    const std::vector<Calibration::FitReport>& reports = calibration.fitReports();
+    ASSERT_GT(reports.size(), 10u);
+    for (std::size_t k = 3; k < reports.size(); ++k)
+        EXPECT_LT(std::fabs(reports[k].atTheMoneyMiss), 0.5) << "step " << reports[k].timeIndex;
+    for (const double months : {3.0, 6.0, 12.0}) {
+        const double T = months / 12.0;
+        const std::vector<double> values = fittedIndexValues(calibration.fittedModel(), b, T, 12, 7, 100000);
+        EXPECT_NEAR(atTheMoneyVolatility(values, T), atm, 0.005) << months << " months";
+    }
+
+    Calibration::Parameters shifted;
+    shifted.defectWeight = 4.0;
+    shifted.maxDefectAveraging = 1.0;
+    shifted.defectAtTheStep = false;
+    const DefaultFit swinging = fitAtDefaults(b, index, 10000, 1.0, 1, shifted);
+    EXPECT_FALSE(swinging.calibration->attained());
+    double worst = 0.0;
+    for (const Calibration::FitReport& report : swinging.calibration->fitReports())
+        worst = std::max(worst, std::fabs(report.atTheMoneyMiss));
+    EXPECT_GT(worst, 0.5);
+    EXPECT_NE(swinging.warnings.find("misses its target index local volatility"), std::string::npos);
+}
+
+// An index below what correlation -1 gives: the two names under a flat
+// index at 3 %, where correlation -1 leaves |0.5 x 20 % - 0.5 x 30 %| = 5 %
+// at the money. Every step misses, and every missed bin is blamed on the
+// model's reach, never on the bounds: the warning does not claim that the
+// programme within the model's limits reaches the index.
+TEST(LocalCorrelationCalibrationVerdict, AnIndexBelowCorrelationMinusOneIsBlamedOnTheModelsReach) {
+    EXPECT_NEAR(basketVolatility(twoNames(0.3), -1.0), 0.05, 1e-15);
+    const DefaultFit fit = fitAtDefaults(twoNames(0.3), indexSmile(0.03, -0.3, 0.0), 10000, 0.5, 1);
+    const std::vector<Calibration::FitReport>& reports = fit.calibration->fitReports();
+    ASSERT_GT(reports.size(), 4u);
+    for (const Calibration::FitReport& report : reports) {
+        EXPECT_FALSE(report.attained) << "step " << report.timeIndex;
+        EXPECT_TRUE(report.outOfReach) << "step " << report.timeIndex;
+        EXPECT_EQ(report.boundBins, 0u) << "step " << report.timeIndex;
+        EXPECT_EQ(report.withinReachBins, 0u) << "step " << report.timeIndex;
+        EXPECT_GT(report.worstMiss, 1.5) << "step " << report.timeIndex;
+    }
+    EXPECT_EQ(fit.warnings.find("reaches it"), std::string::npos) << fit.warnings;
+    EXPECT_NE(fit.warnings.find("the index smile is out of the model's reach there"), std::string::npos)
+        << fit.warnings;
 }
 
 // A calibration that drops the processes the path generator hands it, so

@@ -257,6 +257,35 @@ TEST(LocalCorrelationDefectImpliedVariance, RefusesShortTargetsAndCapsBelowOne) 
     EXPECT_EQ(defect, std::vector<double>{0.5});
 }
 
+// The noise of a simulated implied variance: two paths at 110 and 90 (moved
+// there from 115 and 95 by the shift 5), forward 100, no dividends, one
+// year. At strike 100 the payoffs 10 and 0 have the mean 5 and the standard
+// error sqrt(25 / 2), 0.0354 of the forward; the Black vega at 20 % is
+// phi(0.1); at 95 the payoffs 15 and 0 give sqrt(56.25 / 2) and d1 =
+// (ln(100 / 95) + 0.02) / 0.2. A strike without volatility, one below the
+// dividends (X-strike below 0) and a single path have no noise to measure.
+TEST(LocalCorrelationDefectImpliedVariance, TheNoiseOfASimulatedImpliedVarianceIsThatOfItsPayoffOverTheVega) {
+    const auto phi = [](double x) { return std::exp(-0.5 * x * x) / std::sqrt(2.0 * M_PI); };
+    std::vector<double> errors;
+    Calibration::computeImpliedVarianceErrors(errors, {0.2, 0.2, 0.0}, {115.0, 95.0}, 5.0, {100.0, 95.0, 100.0},
+                                              100.0, 0.0, 1.0);
+    ASSERT_EQ(errors.size(), 3u);
+    EXPECT_NEAR(errors[0], 2.0 * 0.2 * std::sqrt(12.5) / 100.0 / phi(0.1), 1e-14);
+    const double d1 = (std::log(100.0 / 95.0) + 0.02) / 0.2;
+    EXPECT_NEAR(errors[1], 2.0 * 0.2 * std::sqrt(28.125) / 100.0 / phi(d1), 1e-14);
+    EXPECT_TRUE(std::isinf(errors[2]));
+    // Dividends of 10: strike 5 lies below them; at 100 the scale is 90.
+    Calibration::computeImpliedVarianceErrors(errors, {0.2, 0.2}, {110.0, 90.0}, 0.0, {5.0, 100.0}, 100.0, 10.0, 1.0);
+    EXPECT_TRUE(std::isinf(errors[0]));
+    const double X = 90.0 / 90.0;
+    EXPECT_NEAR(errors[1], 2.0 * 0.2 * std::sqrt(12.5) / 90.0 / phi((-std::log(X) + 0.02) / 0.2), 1e-14);
+    Calibration::computeImpliedVarianceErrors(errors, {0.2}, {110.0}, 0.0, {100.0}, 100.0, 0.0, 1.0);
+    EXPECT_TRUE(std::isinf(errors[0]));
+    EXPECT_RAISES(Calibration::computeImpliedVarianceErrors(errors, {0.2}, {110.0, 90.0}, 0.0, {100.0, 95.0}, 100.0,
+                                                            0.0, 1.0),
+                  "Exception Error: #vols 1 < #strikes 2");
+}
+
 TEST(LocalCorrelationFittingWeights, DensityPowerScaledAndDividedBySquaredStrike) {
     const Grid1D strikes(std::vector<double>{50.0, 100.0, 200.0});
     std::vector<double> weights;

@@ -204,9 +204,10 @@ TEST(LocalCorrelationVerdictJudge, TheStepIsTestedInVolatilityTerms) {
 // What a missed bin is blamed on: a bin of 3,000 paths with a target of
 // 20 % (15 % for a model too high), the model at 17 % (23 %), both
 // thresholds 4.5 standard errors (the model's is 7.46 in variance at 17 %).
-// The bounds only where the reference clearly reaches (within 1.5 standard
-// errors); out of reach where the target lies beyond the band of the
-// model's own limits; otherwise the fit. A reference 2.65 standard errors
+// Out of reach wherever the target lies beyond the band of the model's own
+// limits, even where the reference comes within the noise of it; otherwise
+// the bounds only where the reference clearly reaches (within 1.5 standard
+// errors); otherwise the fit. A reference 2.65 standard errors
 // short of the target, under the threshold but not clearly within it,
 // blames no bound.
 TEST(LocalCorrelationVerdictJudge, TheBoundsAreBlamedOnlyWhereTheReferenceClearlyReaches) {
@@ -221,6 +222,12 @@ TEST(LocalCorrelationVerdictJudge, TheBoundsAreBlamedOnlyWhereTheReferenceClearl
         {"reference on the target", 0.17, 0.20, 0.10, 0.30, Bin::BOUNDS},
         {"reference within a standard error", 0.17, 0.199, 0.10, 0.30, Bin::BOUNDS},
         {"reference short, target beyond the band", 0.17, 0.195, 0.10, 0.196, Bin::OUT_OF_REACH},
+        // The reference comes within the noise, but the target lies beyond
+        // every variance correlations within [-1, 1] give: no bound keeps
+        // the fit from it.
+        {"reference within the noise, target beyond the band", 0.17, 0.1975, 0.10, 0.198, Bin::OUT_OF_REACH},
+        {"too high, reference within the noise, target below the band", 0.23, 0.1525, 0.152, 0.30,
+         Bin::OUT_OF_REACH},
         {"reference short, target within the band", 0.17, 0.195, 0.10, 0.30, Bin::FIT},
         {"reference missing as the model, target within the band", 0.17, 0.17, 0.10, 0.30, Bin::FIT},
         {"too high, reference too, target below the band", 0.23, 0.23, 0.16, 0.30, Bin::OUT_OF_REACH},
