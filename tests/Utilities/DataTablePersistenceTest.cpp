@@ -105,9 +105,9 @@ void expectSameColumns(const DataTable& a, const DataTable& b) {
 }
 
 std::string tempPath(const char* tag) {
-    char name[64];
-    std::snprintf(name, sizeof name, "/tmp/tessrin_dt_%s_%d", tag, static_cast<int>(::getpid()));
-    return name;
+    const std::vector<char> folder = TessrinTest::tempTemplate("");
+    const std::string dir(folder.data(), folder.size() - sizeof "XXXXXX");  // "<folder>/"
+    return dir + "tessrin_dt_" + tag + "_" + std::to_string(static_cast<int>(::getpid()));
 }
 
 std::shared_ptr<DataTable> fromText(const std::string& text) {

@@ -13,13 +13,15 @@
 #include <unistd.h>
 #include <vector>
 
+#include "support/TempPath.h"
+
 namespace TessrinTest {
 
 class TempDir {
 public:
     TempDir() {
-        char name[] = "/tmp/tessrin_files_XXXXXX";
-        path_ = ::mkdtemp(name);
+        std::vector<char> name = tempTemplate("tessrin_files_");
+        path_ = ::mkdtemp(name.data());
     }
     ~TempDir() { removeTree(path_); }
     TempDir(const TempDir&) = delete;

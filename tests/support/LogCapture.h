@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdio>
+#include <vector>
 #include <unistd.h>
 #include <algorithm>
 #include <fstream>
@@ -11,6 +12,7 @@
 
 #include "Utilities/Log.h"
 #include "Utilities/Logger.h"
+#include "support/TempPath.h"
 
 namespace TessrinTest {
 
@@ -18,10 +20,10 @@ class LogCapture {
 public:
     explicit LogCapture(Zureduzad::TLogLevel level)
         : previous_(Zureduzad::Log<Zureduzad::Output2FILE>::messageLevel_) {
-        char name[] = "/tmp/tessrin_log_XXXXXX";
-        const int fd = mkstemp(name);
+        std::vector<char> name = tempTemplate("tessrin_log_");
+        const int fd = mkstemp(name.data());
         if (fd >= 0) ::close(fd);
-        path_ = name;
+        path_ = name.data();
         Zureduzad::Logger::setLogFile(path_);
         Zureduzad::Log<Zureduzad::Output2FILE>::messageLevel_ = level;
     }

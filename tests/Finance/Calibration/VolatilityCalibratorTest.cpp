@@ -34,6 +34,7 @@
 #include "Finance/Calibration/SsviQuoteFixture.h"
 #include "Utilities/JsonArchive.h"
 #include "support/ErrorText.h"
+#include "support/TempPath.h"
 #include "support/LogCapture.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
@@ -306,9 +307,9 @@ TEST(VolatilityCalibrator, ImpliedVolsModelValuesReportAndVolFile) {
     }
     EXPECT_EQ(quotes, static_cast<double>(n - 1));  // the expired row left out
 
-    char folder[] = "/tmp/tessrin_volfile_XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    const std::string file = std::string(folder) + "/vols.csv";
+    std::vector<char> folder = TessrinTest::tempTemplate("tessrin_volfile_");
+    ASSERT_NE(mkdtemp(folder.data()), nullptr);
+    const std::string file = std::string(folder.data()) + "/vols.csv";
     VolatilityCalibrator::writeVolFile(file, surface, table);
     std::ifstream in(file);
     std::string line;

@@ -46,6 +46,7 @@
 #include "support/HeldMemory.h"
 #include "support/LogCapture.h"
 #include "support/MonteCarloCallPrice.h"
+#include "support/TempPath.h"
 #include "support/TerminalPayoff.h"
 
 namespace {
@@ -1037,9 +1038,9 @@ struct TemporaryFolder {
     // In memory where the system offers it: the files are synced one by one.
     TemporaryFolder() {
         char shm[] = "/dev/shm/tessrin_lcc_XXXXXX";
-        char tmp[] = "/tmp/tessrin_lcc_XXXXXX";
+        std::vector<char> tmp = TessrinTest::tempTemplate("tessrin_lcc_");
         const char* made = std::filesystem::is_directory("/dev/shm") ? mkdtemp(shm) : nullptr;
-        path = made ? made : mkdtemp(tmp);
+        path = made ? made : mkdtemp(tmp.data());
     }
     ~TemporaryFolder() {
         std::error_code ignored;

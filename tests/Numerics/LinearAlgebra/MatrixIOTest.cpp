@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "support/ErrorText.h"
+#include "support/TempPath.h"
 #include "Numerics/LinearAlgebra/MatrixIO.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
@@ -19,10 +20,10 @@ namespace {
 class MatrixFile : public ::testing::Test {
 protected:
     void SetUp() override {
-        char name[] = "/tmp/tessrin_matrix_XXXXXX";
-        const int fd = mkstemp(name);
+        std::vector<char> name = TessrinTest::tempTemplate("tessrin_matrix_");
+        const int fd = mkstemp(name.data());
         if (fd >= 0) close(fd);
-        path_ = name;
+        path_ = name.data();
     }
     void TearDown() override { std::remove(path_.c_str()); }
 
