@@ -366,10 +366,12 @@ std::shared_ptr<RainbowSpecification> ExpressPlusSpecification::convertIntoRainb
     // Every row of the members that the valuation sees (every one without a
     // valuation date): the valuation decides which it reads and checks their
     // levels; rows of other underlyings are not read.
+    const bool dated = !valuationDate.is_special();
     const RainbowUnderlyingSpec::PastFixings rows = RainbowUnderlyingSpec::pastFixingsFromTable(
-        basket_, FixingView(fixingTable, valuationDate).table(), RainbowUnderlyingSpec::MissingFixingReport::NameMember);
+        basket_, dated ? FixingView(fixingTable, valuationDate).table() : fixingTable,
+        RainbowUnderlyingSpec::MissingFixingReport::NameMember);
     const std::vector<bool> watched = applyPastFixings(barriers, underlyings, rows);
-    if (!valuationDate.is_special()) requirePastWindowsObserved(barriers, watched, rows, valuationDate);
+    if (dated) requirePastWindowsObserved(barriers, watched, rows, valuationDate);
     // The level is parsed before the currency.
     const SecuritizationLevel level(SecuritizationLevel::fromString(secLvl_));
     const Currency currency(Currency::fromString(curr_));
