@@ -105,6 +105,13 @@ public:
         const std::shared_ptr<const Zureduzad::Finance::FixingTable>& fixingTable) const {
         return $self->convertIntoRainbowSpecification(fixingTable);
     }
+    // Valued on valuationDate: the rows that date sees, and a window watched
+    // continuously that began before it needs a row of its past days.
+    std::shared_ptr<Zureduzad::Finance::RainbowSpecification> convertIntoRainbowSpecification(
+        const std::shared_ptr<const Zureduzad::Finance::FixingTable>& fixingTable,
+        const boost::posix_time::ptime& valuationDate) const {
+        return $self->convertIntoRainbowSpecificationOn(fixingTable, valuationDate);
+    }
 }
 
 }  // namespace Finance

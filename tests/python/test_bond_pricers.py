@@ -1,4 +1,5 @@
 import math
+import re
 
 import pytest
 
@@ -274,3 +275,76 @@ def test_a_floater_reads_the_fixing_of_its_valuation_day(jlt):
         data.setFixings(table)
         assert ts.BasePricer.price(data).getPrice() == pytest.approx(100.0 * ((0.05 + 0.001) * tau + 1.0) * df,
                                                                      rel=1e-12)
+
+
+class _NoSpots(ts.SpotInterface):
+    def getReferenceSpot(self, udlKey, timeStamp):
+        return -1.0
+
+    def getReferenceFxSpot(self, baseCurr, quoteCurr, timeStamp):
+        return -1.0
+
+
+def floater_road(val):
+    """The full road on val: the issuer's curve flat at 3 %, EURIBOR6M projected on a flat 3.5 % curve."""
+    mkt, env = ts.InMemoryInterface(False), ts.InMemoryInterface(False)
+    mkt.addObject(flat("DSC", 0.03, val))
+    mkt.addObject(flat("FWD", 0.035, val))
+    env.addObject(ts.IssuerDiscountMapping("ISS:EUR:SENIOR_UNSECURED", "DSC", ""))
+    env.addObject(ts.DefaultCurrencyMapping("DefaultDiscountMapping_DEFAULT", {"EUR": "DSC"}))
+    env.addObject(ts.IrUnderlying("EURIBOR6M", "FWD", "SA", "Act360", "ModifiedFollowing"))
+    return (ts.PricingRequest(), ts.MarketDataManager(mkt, env, _NoSpots(), val), ts.ParameterManager(),
+            ts.CalibrationStorage())
+
+
+def seasoned_floater():
+    """EURIBOR6M + 0.1 % on 100, reset at the start of each period: 2023-07-01 to 2024-07-01 to 2025-07-01."""
+    return ts.BondSpecification("F", "ISS", "SENIOR_UNSECURED", "EUR", PAY[1], ISSUE, 100.0, "Act365Fixed", [], [],
+                                "EURIBOR6M", [ISSUE, PAY[0], PAY[1]], [0.001, 0.001])
+
+
+def floater_by_hand(val, first_rate):
+    """The floater's flows discounted at 3 %: the running coupon at first_rate + 0.1 %, the next one at the
+    3.5 % curve's simple forward over its period, plus the redemption."""
+    first, second = seasoned_floater().getCouponSchedule()[0], seasoned_floater().getCouponSchedule()[1]
+    start, stop = second.getFloatingStart(), second.getFloatingEnd()
+    forward = (math.exp(0.035 * yf(start, stop)) - 1.0) / yf(start, stop)
+    return (100.0 * (first_rate + 0.001) * first.getAccrualPeriod() * math.exp(-0.03 * yf(val, PAY[0])) +
+            100.0 * ((forward + 0.001) * second.getAccrualPeriod() + 1.0) * math.exp(-0.03 * yf(val, PAY[1])))
+
+
+def test_a_seasoned_floater_on_the_full_road_names_the_fixing_it_needs(tmp_path, monkeypatch):
+    """Valued inside its first period, whose rate fixed on 2023-07-01, the framework gathered no fixing and
+    priced that coupon at 0 % + spread (99.212 against 103.163 with a fixing of 4 %): refused, naming the
+    coupon, the fixing and how to give it. Data built by hand with the fixing, as a row or as pastFixing,
+    prices the discounted flows; a floater valued on its first reset day still prices on the full road."""
+    monkeypatch.chdir(tmp_path)
+    text = ("BondPricer: the floating coupon of F paid on 2024-Jul-01 00:00:00 fixed on 2023-Jul-01 00:00:00, "
+            "before the valuation date 2024-Jan-02 00:00:00, and the pricing framework gathers no fixings of "
+            "EURIBOR6M for bonds; build the BondPricingData yourself, give that fixing with setFixings(table) "
+            "(a row of EURIBOR6M on 2023-Jul-01 00:00:00) or pastFixing, then price the data")
+    road = floater_road(VAL)
+    with pytest.raises(RuntimeError, match=re.escape(text)):
+        ts.BasePricer.getPricingData(seasoned_floater(), VAL, *road)
+    res = ts.BasePricer.price(seasoned_floater(), VAL, *road)
+    assert text in res.getMessage()
+    with pytest.raises(RuntimeError):
+        res.getPrice()
+
+    data = bond_data()
+    data.spec = seasoned_floater()
+    data.fixingCurve = flat("FWD", 0.035)
+    table = ts.FixingTable()
+    table.add("EURIBOR6M", ISSUE, 0.04)
+    data.setFixings(table)
+    assert ts.BasePricer.price(data).getPrice() == pytest.approx(floater_by_hand(VAL, 0.04), rel=1e-12)
+    data.setFixings(None)
+    data.pastFixing = 0.04
+    assert ts.BasePricer.price(data).getPrice() == pytest.approx(floater_by_hand(VAL, 0.04), rel=1e-12)
+
+    fresh = ts.BasePricer.price(seasoned_floater(), ISSUE, *floater_road(ISSUE))
+    first = seasoned_floater().getCouponSchedule()[0]
+    start, stop = first.getFloatingStart(), first.getFloatingEnd()
+    assert first.getFixingDate() == ISSUE
+    first_forward = (math.exp(0.035 * yf(start, stop)) - 1.0) / yf(start, stop)
+    assert fresh.getPrice() == pytest.approx(floater_by_hand(ISSUE, first_forward), rel=1e-12)

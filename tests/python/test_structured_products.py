@@ -162,6 +162,7 @@ def test_asian_risk_control_saves_and_loads_its_strategy(tmp_path):
 # ---- the express-plus on its fixings, on the Monte Carlo road ----
 
 import datetime  # noqa: E402
+import re  # noqa: E402
 import math  # noqa: E402
 
 XP_START = datetime.date(2025, 3, 3)
@@ -328,6 +329,16 @@ def test_express_plus_window_hit_in_its_past_arms_the_coupon(val, hit_row):
     assert se == 0.0
 
 
+def window_hit_probability(val):
+    """The probability that A, at 100 on val, reaches 110 by day 60: the running maximum of a geometric
+    Brownian motion at 25 % and 2 %."""
+    t = ts.DayCounter(ts.DayCounterType.Act365Fixed).yf(val, xp_day(60))
+    sigma, nu, b = 0.25, 0.02 - 0.5 * 0.25 ** 2, math.log(1.10)
+    phi = lambda x: 0.5 * math.erfc(-x / math.sqrt(2.0))
+    return phi((-b + nu * t) / (sigma * math.sqrt(t))) + \
+        math.exp(2.0 * nu * b / sigma ** 2) * phi((-b - nu * t) / (sigma * math.sqrt(t)))
+
+
 def test_express_plus_window_missed_in_its_past():
     """Rows below the band: closed on day 60, the coupon is lost (100 on day
     123 alone); valued on day 30, the rest of the window is watched from the
@@ -338,13 +349,65 @@ def test_express_plus_window_missed_in_its_past():
     assert price == pytest.approx(100.0 * df(xp_day(123)), rel=1e-12)
     assert se == 0.0
     price, se, df = xp_valued(xp_day(30), rows, paths=20000, spec=window_express())
+    exact = 5.0 * df(xp_day(90)) * window_hit_probability(xp_day(30)) + 100.0 * df(xp_day(123))
+    assert 0.0 < se < 0.05
+    assert abs(price - exact) < 3.5 * se
+
+
+def xp_on_product_road(val, rows, paths, spec=None):
+    """The product itself on the Monte Carlo data, its rows set with setFixings."""
+    data = xp_data(val, spec or window_express(), paths)
+    data.setFixings(xp_table(rows))
+    res = ts.BasePricer.price(data)
+    return res.getPrice(), res.getPriceStdError()
+
+
+XPW_UNSEEN = ("ExpressPlusSpecification XPW: the coupon trigger of period 0 is watched continuously from 2025-03-03 "
+              "to 2025-05-02 and began before the valuation date {val}, but no fixing of A lies on a day from "
+              "2025-03-03 to {last}; give the fixings of those days, which decide the window's past")
+
+
+@pytest.mark.parametrize("val, rows, last", [
+    (30, [], "2025-04-01"),                           # inside the window, no rows at all
+    (70, [], "2025-05-02"),                           # after it closed
+    (30, [(30, 104.0), (40, 120.0)], "2025-04-01"),   # rows of the valuation day and of later days only
+    (30, [("B", 10, 115.0)], "2025-04-01"),           # rows of another underlying only
+])
+def test_express_plus_window_begun_without_rows_is_refused(tmp_path, monkeypatch, val, rows, last):
+    """A window watched continuously that began before the valuation day and
+    has no row on a day of its past was priced as if the past had not
+    happened (100.551 on day 30, 99.874 on day 70 with a standard error of
+    0): refused on the Monte Carlo road of the product and by the
+    conversion for a valuation date, naming the window, the member and the
+    days; the conversion without a date cannot tell and stays as it was."""
+    monkeypatch.chdir(tmp_path)
+    text = re.escape(XPW_UNSEEN.format(val=str(XP_START + datetime.timedelta(days=val)), last=last))
+    with pytest.raises(RuntimeError, match=text):
+        xp_on_product_road(xp_day(val), rows, 200)
+    with pytest.raises(RuntimeError, match=text):
+        window_express().convertIntoRainbowSpecification(xp_table(rows), xp_day(val))
+    assert window_express().convertIntoRainbowSpecification(xp_table(rows)).getObjectId() == "XPW"
+
+
+def test_express_plus_window_past_decided_by_its_rows_is_priced(tmp_path, monkeypatch):
+    """Rows on some days of the window's past decide it on those days (the
+    days between rows are not seen): priced, bit for bit as the conversion
+    with the rows. A hit on the valuation day decides the window whatever
+    came before: coupon and redemption owed for sure. A window that begins
+    on the valuation day has no past: watched from the spot of 100, it
+    reaches 110 with the probability of the running maximum."""
+    monkeypatch.chdir(tmp_path)
+    rows = [(5, 104.0), (20, 108.0)]
+    assert xp_on_product_road(xp_day(30), rows, 2000) == xp_valued(xp_day(30), rows, paths=2000,
+                                                                   spec=window_express())[:2]
+    price, se = xp_on_product_road(xp_day(30, hour=12), [(30, 112.0)], 200)
     act = ts.DayCounter(ts.DayCounterType.Act365Fixed)
-    t = act.yf(xp_day(30), xp_day(60))
-    sigma, nu, b = 0.25, 0.02 - 0.5 * 0.25 ** 2, math.log(1.10)
-    phi = lambda x: 0.5 * math.erfc(-x / math.sqrt(2.0))
-    hit = phi((-b + nu * t) / (sigma * math.sqrt(t))) + \
-        math.exp(2.0 * nu * b / sigma ** 2) * phi((-b - nu * t) / (sigma * math.sqrt(t)))
-    exact = 5.0 * df(xp_day(90)) * hit + 100.0 * df(xp_day(123))
+    df = lambda d: math.exp(-0.02 * act.yf(xp_day(30, hour=12), d))
+    assert price == pytest.approx(5.0 * df(xp_day(90)) + 100.0 * df(xp_day(123)), rel=1e-12)
+    assert se == 0.0
+    price, se = xp_on_product_road(xp_day(0), [], 20000)
+    df0 = lambda d: math.exp(-0.02 * act.yf(xp_day(0), d))
+    exact = 5.0 * df0(xp_day(90)) * window_hit_probability(xp_day(0)) + 100.0 * df0(xp_day(123))
     assert 0.0 < se < 0.05
     assert abs(price - exact) < 3.5 * se
 

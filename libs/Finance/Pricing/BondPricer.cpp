@@ -76,8 +76,25 @@ double bondSolveOnUnitBracket(const boost::function<double(double)>& f, double t
 
 std::unique_ptr<BasePricer> BondPricer::create() const { return std::make_unique<BondPricer>(); }
 
+void BondPricer::requireNoPastFixingNeeded(const BondSpecification& spec, const ptime& valDate,
+                                           const std::string& pricer, const std::string& dataClass,
+                                           bool readsFixings) {
+    const CouponDescription* c = spec.getSchedule().firstOwedFixedBefore(valDate);
+    if (!c) return;
+    const std::string fixingDate = boost::posix_time::to_simple_string(c->getFixingDate());
+    std::ostringstream give;
+    if (readsFixings) give << "setFixings(table) (a row of " << c->getFixingUdl() << " on " << fixingDate << ") or ";
+    give << "pastFixing";
+    ZUR_THROW(pricer << ": the floating coupon of " << spec.getObjectId() << " paid on "
+                     << boost::posix_time::to_simple_string(c->getPaymentDate()) << " fixed on " << fixingDate
+                     << ", before the valuation date " << boost::posix_time::to_simple_string(valDate)
+                     << ", and the pricing framework gathers no fixings of " << c->getFixingUdl()
+                     << " for bonds; build the " << dataClass << " yourself, give that fixing with " << give.str()
+                     << ", then price the data");
+}
+
 std::shared_ptr<BasePricingData> BondPricer::getPricingData(CalibrationStorage& /*storage*/,
-                                                            const ptime& /*valDate*/,
+                                                            const ptime& valDate,
                                                             std::shared_ptr<const BaseSpecification> spec,
                                                             const MarketDataManager& marketData,
                                                             const ParameterManager& parameters,
@@ -95,6 +112,7 @@ std::shared_ptr<BasePricingData> BondPricer::getPricingData(CalibrationStorage& 
         const auto udl = marketData.getIrUnderlying(floatingUdl);
         data->fixingCurve = marketData.getDiscountCurve(udl->discountCurve_);
         data->pastFixing = 0.0;
+        requireNoPastFixingNeeded(*data->spec, valDate, getClassName(), "BondPricingData", true);
     }
     const Currency currency(data->spec->getCurrencyText());
     const SecuritizationLevel secLvl(SecuritizationLevel::fromString(data->spec->getSecuritizationLevel()));

@@ -104,6 +104,16 @@ public:
                                       const boost::posix_time::ptime& valDate, const std::string& curveId,
                                       const PricingRequest& request);
 
+    // The pricing framework gathers no rate fixings for bonds and sets no
+    // past fixing: a floating coupon still owed at valDate whose rate fixed
+    // on an earlier day is refused there, naming the coupon, its fixing and
+    // how to give it (dataClass built by hand, with setFixings(table) when
+    // the pricer reads the data's fixings, or pastFixing), rather than priced
+    // at a rate of 0.
+    static void requireNoPastFixingNeeded(const BondSpecification& spec, const boost::posix_time::ptime& valDate,
+                                          const std::string& pricer, const std::string& dataClass,
+                                          bool readsFixings);
+
     // -- simple discount model --
 
     // PRICE (dirty), CLEAN_PRICE and the requested measures of

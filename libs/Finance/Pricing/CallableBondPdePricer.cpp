@@ -285,6 +285,7 @@ std::shared_ptr<BasePricingData> CallableBondPdePricer::getPricingData(
         const auto udl = marketData.getIrUnderlying(data->spec->getFloatingRateUnderlying());
         ZUR_REQUIRE(udl, "No interest-rate underlying " << data->spec->getFloatingRateUnderlying() << " found.");
         marketData.getDiscountCurve(udl->discountCurve_);
+        BondPricer::requireNoPastFixingNeeded(*data->spec, valDate, getClassName(), "CallableBondPdePricingData", true);
     }
     data->riskfreeCurve = marketData.getDefaultDiscountCurve(currency.toString());
 

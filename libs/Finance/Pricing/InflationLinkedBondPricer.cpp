@@ -93,9 +93,11 @@ std::shared_ptr<BasePricingData> InflationLinkedBondPricer::getPricingData(
     const Currency currency(bond->getCurrencyText());
     data->discountCurve = marketData.getDiscountCurve(
         bond->getIssuer(), currency, SecuritizationLevel(SecuritizationLevel::fromString(bond->getSecuritizationLevel())));
-    if (!bond->getFloatingRateUnderlying().empty())
+    if (!bond->getFloatingRateUnderlying().empty()) {
         data->fixingCurve =
             marketData.getDiscountCurve(marketData.getIrUnderlying(bond->getFloatingRateUnderlying())->discountCurve_);
+        BondPricer::requireNoPastFixingNeeded(*bond, valDate, getClassName(), "InflationLinkedBondPricingData", false);
+    }
 
     const std::string& indexId = bond->getInflationIndex();
     data->inflationFwdCurve = marketData.getMarketDataInterface()->getObject<InflationIndexForwardCurve>(

@@ -223,8 +223,8 @@ std::shared_ptr<const RainbowSpecification> LocalVolMonteCarloPricer::rainbowSpe
         return rainbow;
     }
     // The conversion reads the rows that the valuation date sees.
-    const auto converted =
-        data.spec->convertIntoRainbowSpecification(FixingView(fixingTableOf(data.fixingMap_), data.valDate).table());
+    const auto converted = data.spec->convertIntoRainbowSpecificationOn(
+        FixingView(fixingTableOf(data.fixingMap_), data.valDate).table(), data.valDate);
     const auto base = std::dynamic_pointer_cast<const BaseSpecification>(data.spec);
     const std::string id = base ? base->getObjectId() : std::string();
     if (!converted)

@@ -104,6 +104,14 @@ double CouponSchedule::getPastFixing(const FixingMap* fixings, const ptime& valD
                           [&](const ptime& d) { return ValuationDateRule::isPast(d, valDate); });
 }
 
+const CouponDescription* CouponSchedule::firstOwedFixedBefore(const ptime& valDate) const {
+    for (const auto& c : coupons_)
+        if (!c.isFixedCoupon() && ValuationDateRule::isOwed(c.getPaymentDate(), valDate) &&
+            ValuationDateRule::isPast(c.getFixingDate(), valDate))
+            return &c;
+    return nullptr;
+}
+
 void CouponSchedule::getPaymentDates(std::vector<ptime>& dates, const ptime& valDate) const {
     dates.clear();
     for (const auto& c : coupons_)

@@ -64,6 +64,9 @@ public:
     // valDate that fixed on an earlier day; `fallback` (the bond's past
     // fixing) when there is no such fixing or no map.
     double getPastFixing(const FixingMap* fixings, const boost::posix_time::ptime& valDate, double fallback) const;
+    // The first floating coupon still owed at valDate whose rate fixed on an
+    // earlier day (it needs a past fixing); null when there is none.
+    const CouponDescription* firstOwedFixedBefore(const boost::posix_time::ptime& valDate) const;
 
     const std::vector<CouponDescription>& getCoupons() const { return coupons_; }
     bool empty() const { return coupons_.empty(); }

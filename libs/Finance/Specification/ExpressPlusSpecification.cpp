@@ -6,6 +6,7 @@
 
 #include <boost/date_time/posix_time/posix_time.hpp>
 
+#include "Finance/Specification/FixingView.h"
 #include "Finance/Specification/RainbowSpecification.h"
 #include "Numerics/Functions/GridFunction1D.h"
 #include "Utilities/Exception.h"
@@ -350,6 +351,11 @@ void ExpressPlusSpecification::createUnderlyings(Underlyings& underlyings) const
 
 std::shared_ptr<RainbowSpecification> ExpressPlusSpecification::convertIntoRainbowSpecification(
     const std::shared_ptr<const FixingTable>& fixingTable) const {
+    return convertIntoRainbowSpecificationOn(fixingTable, ptime());
+}
+
+std::shared_ptr<RainbowSpecification> ExpressPlusSpecification::convertIntoRainbowSpecificationOn(
+    const std::shared_ptr<const FixingTable>& fixingTable, const ptime& valuationDate) const {
     ZUR_REQUIRE(nPeriods_ > 0, getClassName() << " " << objId_ << " has no periods");
     Barriers barriers(getNBarriers());
     Underlyings underlyings(getNUdls());
@@ -357,7 +363,15 @@ std::shared_ptr<RainbowSpecification> ExpressPlusSpecification::convertIntoRainb
     createCouponBarriers(barriers);
     createPlusBarrier(barriers);
     createUnderlyings(underlyings);
-    applyPastFixings(barriers, underlyings, fixingTable);
+    // Every row of the members that the valuation sees (every one without a
+    // valuation date): the valuation decides which it reads and checks their
+    // levels; rows of other underlyings are not read.
+    const bool dated = !valuationDate.is_special();
+    const RainbowUnderlyingSpec::PastFixings rows = RainbowUnderlyingSpec::pastFixingsFromTable(
+        basket_, dated ? FixingView(fixingTable, valuationDate).table() : fixingTable,
+        RainbowUnderlyingSpec::MissingFixingReport::NameMember);
+    const std::vector<bool> watched = applyPastFixings(barriers, underlyings, rows);
+    if (dated) requirePastWindowsObserved(barriers, watched, rows, valuationDate);
     // The level is parsed before the currency.
     const SecuritizationLevel level(SecuritizationLevel::fromString(secLvl_));
     const Currency currency(Currency::fromString(curr_));

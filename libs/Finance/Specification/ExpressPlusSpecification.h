@@ -94,6 +94,15 @@ public:
     // at least one period and one basket member.
     std::shared_ptr<RainbowSpecification> convertIntoRainbowSpecification(
         const std::shared_ptr<const FixingTable>& fixingTable) const override;
+    // The same, valued on valuationDate, with the rows that date sees. A
+    // trigger watched continuously over a window that began before the
+    // valuation day is observed in its past by the rows on its days (the
+    // days between two rows are not seen); one whose past has no row at all
+    // is refused, naming the window, the members and the days, unless the
+    // rows already decided it (hit, or switched off by a redemption).
+    std::shared_ptr<RainbowSpecification> convertIntoRainbowSpecificationOn(
+        const std::shared_ptr<const FixingTable>& fixingTable,
+        const boost::posix_time::ptime& valuationDate) const override;
     // Each fills its slots of a vector already sized to getNBarriers() / getNUdls().
     void createRedemptionBarriers(Barriers& barriers) const;
     void createCouponBarriers(Barriers& barriers) const;
@@ -141,8 +150,18 @@ private:
     // replayed in date order: a barrier whose level band holds the value is
     // hit (with its payment as a past cash flow) and switches its links; from
     // the first observation without the rows it needs on, the paths decide.
-    void applyPastFixings(Barriers& barriers, Underlyings& underlyings,
-                          const std::shared_ptr<const FixingTable>& fixingTable) const;
+    // Returns which barriers the replay leaves watched: switched on, or armed
+    // by a barrier that is.
+    std::vector<bool> applyPastFixings(Barriers& barriers, Underlyings& underlyings,
+                                       const RainbowUnderlyingSpec::PastFixings& rows) const;
+    // Refuses a watched continuous window that began before the valuation
+    // day and that neither a row of its past days nor a hit decides.
+    void requirePastWindowsObserved(const Barriers& barriers, const std::vector<bool>& watched,
+                                    const RainbowUnderlyingSpec::PastFixings& rows,
+                                    const boost::posix_time::ptime& valuationDate) const;
+    void requirePastWindowObserved(const RainbowBarrierSpec& upper, const RainbowBarrierSpec& lower,
+                                   const std::string& name, const RainbowUnderlyingSpec::PastFixings& rows,
+                                   const boost::posix_time::ptime& valuationDate) const;
 
     std::vector<std::string> basket_;
     std::vector<double> underlyingWeights_;

@@ -4,7 +4,10 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
 #include <utility>
+
+#include <boost/date_time/gregorian/gregorian.hpp>
 
 #include "Finance/Specification/ExpressPlusSpecification.h"
 #include "Finance/Specification/FixingTable.h"
@@ -82,28 +85,72 @@ std::vector<std::pair<ptime, std::size_t>> xpObservations(const ExpressPlusSpeci
 
 }  // namespace
 
-void ExpressPlusSpecification::applyPastFixings(Barriers& barriers, Underlyings& underlyings,
-                                                const std::shared_ptr<const FixingTable>& fixingTable) const {
-    // Every row of the members: the valuation decides which it sees and
-    // checks their levels; rows of other underlyings are not read.
-    const U::PastFixings rows = U::pastFixingsFromTable(basket_, fixingTable, U::MissingFixingReport::NameMember);
-    if (rows.empty()) return;
-    for (auto& u : underlyings) u->pastFixingSpots_ = rows;
-
-    const auto events = xpObservations(barriers, rows);
+std::vector<bool> ExpressPlusSpecification::applyPastFixings(Barriers& barriers, Underlyings& underlyings,
+                                                             const U::PastFixings& rows) const {
     std::vector<bool> active(barriers.size());
     for (std::size_t b = 0; b < barriers.size(); ++b) active[b] = barriers[b]->isActive_;
-    for (const auto& event : events) {
-        auto& bar = *barriers[event.second];
-        const double v = xpValueOn(*underlyings.at(bar.tUdlId_), event.first, rows);
-        // From the first observation that no row decides on, the paths decide.
-        if (std::isnan(v)) return;
-        if (!active[event.second] || !(bar.lowerLevel_ <= v && v <= bar.upperLevel_)) continue;
-        bar.wasHitAt_ = event.first;
-        bar.pastCashFlow_ = bar.hitPayoff_ ? bar.hitPayoff_->eval1(v) : 0.0;
-        for (const auto& link : bar.barrierActivations_) active.at(link.first) = link.second;
-        active[event.second] = false;
+    if (!rows.empty()) {
+        for (auto& u : underlyings) u->pastFixingSpots_ = rows;
+        for (const auto& event : xpObservations(barriers, rows)) {
+            auto& bar = *barriers[event.second];
+            const double v = xpValueOn(*underlyings.at(bar.tUdlId_), event.first, rows);
+            // From the first observation that no row decides on, the paths decide.
+            if (std::isnan(v)) break;
+            if (!active[event.second] || !(bar.lowerLevel_ <= v && v <= bar.upperLevel_)) continue;
+            bar.wasHitAt_ = event.first;
+            bar.pastCashFlow_ = bar.hitPayoff_ ? bar.hitPayoff_->eval1(v) : 0.0;
+            for (const auto& link : bar.barrierActivations_) active.at(link.first) = link.second;
+            active[event.second] = false;
+        }
     }
+    std::vector<bool> watched(active);
+    for (std::size_t b = 0; b < barriers.size(); ++b)
+        if (active[b])
+            for (const auto& link : barriers[b]->barrierActivations_)
+                if (link.second) watched.at(link.first) = true;
+    return watched;
+}
+
+void ExpressPlusSpecification::requirePastWindowsObserved(const Barriers& barriers, const std::vector<bool>& watched,
+                                                          const U::PastFixings& rows,
+                                                          const ptime& valuationDate) const {
+    // Each trigger is a pair of barriers (above the upper level, below the
+    // lower one) over one window.
+    const auto check = [&](std::uint64_t upper, std::uint64_t lower, const std::string& name) {
+        if (watched[upper] || watched[lower])
+            requirePastWindowObserved(*barriers[upper], *barriers[lower], name, rows, valuationDate);
+    };
+    for (std::uint64_t i = 0; i < nPeriods_; ++i) {
+        const std::uint64_t c = getIdxCpnBarriers(i), r = getIdxRedBarriers(i);
+        check(c + idxCpnUpper_, c + idxCpnLower_, "the coupon trigger of period " + std::to_string(i));
+        check(r + idxRedUpper_, r + idxRedLower_, "the redemption trigger of period " + std::to_string(i));
+    }
+    if (plus_) check(getIdxPlusBarrier() + idxPlusUpper_, getIdxPlusBarrier() + idxPlusLower_, "the plus trigger");
+}
+
+void ExpressPlusSpecification::requirePastWindowObserved(const RainbowBarrierSpec& upper,
+                                                         const RainbowBarrierSpec& lower, const std::string& name,
+                                                         const U::PastFixings& rows,
+                                                         const ptime& valuationDate) const {
+    using boost::gregorian::date;
+    const bool continuous = upper.observationDates_.empty() && upper.startDate_ != upper.endDate_;
+    const date first = upper.startDate_.date(), today = valuationDate.date();
+    if (!continuous || !(first < today)) return;
+    // A hit at any time up to the valuation date decides the window.
+    if (!upper.wasHitAt_.is_not_a_date_time() || !lower.wasHitAt_.is_not_a_date_time()) return;
+    const date last = std::min(upper.endDate_.date(), today - boost::gregorian::days(1));
+    for (const auto& row : rows)
+        if (!(row.first.date() < first) && !(last < row.first.date())) return;
+    std::string members;
+    for (const auto& m : basket_) members += (members.empty() ? "" : ", ") + m;
+    ZUR_THROW(getClassName() << " " << objId_ << ": " << name << " is watched continuously from "
+                             << boost::gregorian::to_iso_extended_string(first) << " to "
+                             << boost::gregorian::to_iso_extended_string(upper.endDate_.date())
+                             << " and began before the valuation date "
+                             << boost::gregorian::to_iso_extended_string(today) << ", but no fixing of " << members
+                             << " lies on a day from " << boost::gregorian::to_iso_extended_string(first) << " to "
+                             << boost::gregorian::to_iso_extended_string(last)
+                             << "; give the fixings of those days, which decide the window's past");
 }
 
 }  // namespace Finance

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <memory>
 
+#include <boost/date_time/posix_time/ptime.hpp>
+
 namespace Zureduzad {
 namespace Finance {
 
@@ -17,6 +19,14 @@ public:
     // where the product reads any (an empty pointer means none).
     virtual std::shared_ptr<RainbowSpecification> convertIntoRainbowSpecification(
         const std::shared_ptr<const FixingTable>& fixingTable) const = 0;
+    // The same as valued on valuationDate: a product that replays its past
+    // from the rows refuses here a past that the rows leave open. By default
+    // the conversion above.
+    virtual std::shared_ptr<RainbowSpecification> convertIntoRainbowSpecificationOn(
+        const std::shared_ptr<const FixingTable>& fixingTable, const boost::posix_time::ptime& valuationDate) const {
+        (void)valuationDate;
+        return convertIntoRainbowSpecification(fixingTable);
+    }
 
     virtual ~LocalVolMonteCarloSpecification() = default;
 

@@ -713,8 +713,10 @@ TEST_F(BondPricerGathering, SimpleModelOnTheIssuerCurveWithTheFixingCurve) {
     const ParameterManager pm;
     CalibrationStorage storage;
     const auto req = std::make_shared<const PricingRequest>();
+    // A floater whose first rate fixes on the valuation day.
+    const std::vector<ptime> fromToday = {kVal, yearsOn(1), yearsOn(2)};
     const auto data = std::dynamic_pointer_cast<BondPricingData>(
-        BondPricer().getPricingData(storage, kVal, floatingBond(kAnnual, 0.0, {"EURIBOR"}), mdm, pm, req));
+        BondPricer().getPricingData(storage, kVal, floatingBond(fromToday, 0.0, {"EURIBOR"}), mdm, pm, req));
     ASSERT_TRUE(data);
     EXPECT_EQ(data->discountCurve->getObjectId(), "ISS-CURVE");
     EXPECT_EQ(data->fixingCurve->getObjectId(), "EURIBOR-CURVE");
@@ -738,6 +740,27 @@ TEST_F(BondPricerGathering, SimpleModelOnTheIssuerCurveWithTheFixingCurve) {
         0, BaseSpecification::StringMap(), "EUROPEAN_PV");
     EXPECT_RAISES(BondPricer().getPricingData(storage, kVal, option, mdm, pm, req),
                   "Exception Cannot cast the specification to BondSpecification.");
+}
+
+TEST_F(BondPricerGathering, RefusesARunningCouponFixedOnAnEarlierDay) {
+    // The framework gathers no rate fixings for bonds: the coupon fixed on 2023-07-01 would pay 0 % + spread.
+    const auto mdm = manager();
+    const ParameterManager pm;
+    CalibrationStorage storage;
+    const auto req = std::make_shared<const PricingRequest>();
+    const std::string text =
+        "Exception BondPricer: the floating coupon of FRN paid on 2024-Jul-01 00:00:00 fixed on 2023-Jul-01 "
+        "00:00:00, before the valuation date 2024-Jan-02 00:00:00, and the pricing framework gathers no fixings of "
+        "EURIBOR for bonds; build the BondPricingData yourself, give that fixing with setFixings(table) (a row of "
+        "EURIBOR on 2023-Jul-01 00:00:00) or pastFixing, then price the data";
+    EXPECT_RAISES(BondPricer().getPricingData(storage, kVal, floatingBond(kAnnual, 0.0, {"EURIBOR"}), mdm, pm, req),
+                  text);
+    PricingResults res;
+    EXPECT_RAISES(BasePricer::price(res, storage, kVal, floatingBond(kAnnual, 0.0, {"EURIBOR"}), mdm, pm, req), text);
+    // Its coupons paid, the next reset still ahead: nothing to refuse.
+    const ptime paid = at("2024-07-01");
+    EXPECT_TRUE(BondPricer().getPricingData(storage, paid, floatingBond({kAnnual[0], paid, kAnnual[2]}, 0.0,
+                                                                        {"EURIBOR"}), mdm, pm, req));
 }
 
 }  // namespace BondPricerTestUnit

@@ -246,6 +246,18 @@ TEST_F(CallableBondPdeMarket, GatheringFailures) {
         F::DayCounter::Act365Fixed, F::BondSpecification::FixedCoupons(), "EURIBOR6M",
         Dates{kCbVal, cbAt(2025, 1, 15), cbAt(2026, 1, 15)}, Dates(), Doubles(), Doubles(), Doubles(), Doubles());
     EXPECT_TRUE(gather(floating));
+    // Valued inside a period whose rate fixed on an earlier day: the framework has no fixing to give.
+    const auto seasoned = std::make_shared<const F::CallableBondSpecification>(
+        "CL", "ISS", F::SecuritizationLevel::SENIOR_UNSECURED, F::Currency::EUR, cbAt(2026, 1, 15), cbAt(2023, 7, 15),
+        100.0, F::DayCounter::Act365Fixed, F::BondSpecification::FixedCoupons(), "EURIBOR6M",
+        Dates{cbAt(2023, 7, 15), cbAt(2025, 1, 15), cbAt(2026, 1, 15)}, Dates(), Doubles(), Doubles(), Doubles(),
+        Doubles());
+    EXPECT_RAISES(gather(seasoned),
+                  "Exception CallableBondPdePricer: the floating coupon of CL paid on 2025-Jan-15 00:00:00 fixed on "
+                  "2023-Jul-15 00:00:00, before the valuation date 2024-Jan-15 00:00:00, and the pricing framework "
+                  "gathers no fixings of EURIBOR6M for bonds; build the CallableBondPdePricingData yourself, give that "
+                  "fixing with setFixings(table) (a row of EURIBOR6M on 2023-Jul-15 00:00:00) or pastFixing, then "
+                  "price the data");
     env->addObject(std::make_shared<F::IrUnderlying>("EURIBOR6M", "EUR-NONE", "SA", "Act360", "ModifiedFollowing"));
     EXPECT_RAISES_STARTING(gather(floating), "Exception No object with id EUR-NONE");
 
