@@ -327,9 +327,9 @@ TEST(VolatilityCalibrator, ImpliedVolsModelValuesReportAndVolFile) {
         ++lines;
     }
     EXPECT_EQ(lines, n - 1);
-    EXPECT_RAISES_STARTING(VolatilityCalibrator::writeVolFile(folder, surface, table), "Exception Cannot open file");
+    EXPECT_RAISES_STARTING(VolatilityCalibrator::writeVolFile(folder.data(), surface, table), "Exception Cannot open file");
     std::remove(file.c_str());
-    rmdir(folder);
+    rmdir(folder.data());
 }
 
 TEST(VolatilityCalibrator, CalibratesThroughTheRoadAndReplaysItsData) {
