@@ -364,9 +364,13 @@ void LocalVolPdePricer::addExerciseBeforeDividends(Modifiers& modifiers, const p
                                                    const Grid1D& timeGrid,
                                                    const std::vector<std::vector<double> >& values) {
     using Numerics::FiniteDifference::ExerciseProjectionModifier;
+    // On the ex-date the spot is the one after the dividend: a window that
+    // opens on it has no right before the jump, one that ends on it has.
+    const double justBefore = 1e-9;
     for (std::size_t i = 0; i + 1 < timeGrid.size() && i < modifiers.size(); ++i) {
         if (!modifiers[i]) continue;
-        ExerciseRights rights = exerciseRightsAt(exercise, valDate, dayCounter, timeGrid[i], values, 0.0);
+        ExerciseRights rights =
+            exerciseRightsAt(exercise, valDate, dayCounter, timeGrid[i] - justBefore, values, 0.0);
         if (!rights.holder || rights.issuer) continue;
         std::shared_ptr<const Numerics::FiniteDifference::ExplicitSliceModifier> before =
             std::make_shared<ExerciseProjectionModifier>(std::move(rights.floor), std::vector<double>(), false, true);

@@ -528,5 +528,40 @@ TEST(LocalVolPdePricerGreeks, AmericanCallGammaAcrossCashDividendsOnATermSmileAg
     }
 }
 
+// On its ex-date the spot is the one after the dividend: a right in force
+// just before it is exercised on the spot before the jump, one that opens on
+// the ex-date only after it. A deep in-the-money call (strike 40, one year,
+// flat 25 %, funding 3 %, borrow 1 %) with a cash dividend of 10 going ex on
+// day 91 (t1): exercisable from the day before the ex-date to it, it is
+// exercised just before the dividend, worth S e^(-b t1) - K e^(-r t1); only
+// on the ex-date, it is never exercised (the continuation is above S - K)
+// and is worth the forward less the strike, discounted, and the put at 40 of
+// the same forward (0.0017).
+TEST(LocalVolPdePricerGreeks, ExerciseOnAnExDateIsAfterTheDividendAndTheDayBeforeBeforeIt) {
+    const int exDay = 91;
+    const double S = 100.0, K = 40.0, D = 10.0, r = 0.03, b = 0.01, t1 = exDay / 365.0;
+    auto ir = std::make_shared<DiscountCurve>("IR", kStart, r, DayCounter::Act365Fixed);
+    auto bc = std::make_shared<DiscountCurve>("BC", kStart, b, DayCounter::Act365Fixed);
+    auto div = std::make_shared<DividendTable>("DIV", kStart, std::vector<ptime>{dayOf(exDay)}, std::vector<double>{0.0},
+                                               std::vector<double>{D}, std::vector<double>{}, std::vector<ptime>{});
+    auto fwd = std::make_shared<EquityForwardCurve>(kStart, S, ir, bc, div, nullptr, false);
+    auto vol = std::make_shared<VolatilitySurface>("VOL", kStart, fwd, DayCounter::Act365Fixed, 0.25);
+    auto dsc = std::make_shared<DiscountCurve>("DSC", kStart, r, DayCounter::Act365Fixed);
+    const ptime expiry = dayOf(365);
+    const auto call = std::make_shared<PayoffStructure>(OptionType::Call, K);
+    auto priceFrom = [&](int firstDay) {
+        const auto bermudan =
+            product(call, expiry, nullptr,
+                    std::make_shared<ExerciseSchedule>(std::vector<ptime>{dayOf(firstDay)}, std::vector<ptime>{dayOf(exDay)},
+                                                       std::vector<std::shared_ptr<PayoffStructure> >{call}));
+        PricingResults results;
+        LocalVolPdePricer::price(results, kStart, bermudan, vol, dsc, PricingRequest(), grid(1), nullptr, 0.0);
+        return results.getPrice();
+    };
+    const double forward = (S * std::exp((r - b) * t1) - D) * std::exp((r - b) * (1.0 - t1));
+    EXPECT_NEAR(priceFrom(exDay - 1), S * std::exp(-b * t1) - K * std::exp(-r * t1), 2e-3);
+    EXPECT_NEAR(priceFrom(exDay), std::exp(-r) * (forward - K) + 0.0017, 2e-3);
+}
+
 }  // namespace LocalVolPdePricerGreeksTestUnit
 }  // namespace
