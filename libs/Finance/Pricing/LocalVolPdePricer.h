@@ -301,11 +301,18 @@ public:
     // the last slot of the modifiers (sized to the grid), before a modifier
     // already there; at a step where the holder's and the issuer's rights
     // meet, the holder's floor after the step's solve (which takes the
-    // issuer's cap), before a modifier there.
+    // issuer's cap), before a modifier there; and the holder's rights just
+    // before the dividends (addExerciseBeforeDividends).
     static void addExerciseAtFinalTime(Modifiers& modifiers, const boost::posix_time::ptime& valDate,
                                        const std::shared_ptr<const ExerciseSchedule>& exercise,
                                        const std::shared_ptr<const DayCounter>& dayCounter, const Grid1D& spotGrid,
                                        const Grid1D& timeGrid);
+    // At a modifier's time inside the grid (a dividend's ex-date) where the
+    // holder alone has a right, the holder's floor after that modifier, taken
+    // as its mean over the cell where it crosses the slice.
+    static void addExerciseBeforeDividends(Modifiers& modifiers, const boost::posix_time::ptime& valDate,
+                                           const ExerciseSchedule& exercise, const DayCounter& dayCounter,
+                                           const Grid1D& timeGrid, const std::vector<std::vector<double> >& values);
 
     // ---- dividends and barriers ----
     // One jump per ex-date node; dividends sharing an ex-date are merged into

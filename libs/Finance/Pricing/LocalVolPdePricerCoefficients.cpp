@@ -348,6 +348,36 @@ bool LocalVolPdePricer::exerciseRaises(const PayoffStructure& payoff) {
     return type == LUType::AmericanCall || type == LUType::AmericanPut;
 }
 
+// A holder's right in force at an ex-date inside the grid is also exercised
+// just before the dividend goes ex, where the value is the jumped slice: a
+// call whose holder gives up the dividend by waiting is exercised there and
+// not a step earlier. The exercise crosses the jumped slice between two
+// nodes and leaves a kink there that the rest of the solve carries; the node
+// whose cell holds it takes the projection's mean over the cell, so that the
+// error it leaves varies smoothly with the kink's place among the nodes (as
+// the payoff's kinks enter), and a gamma from solves on grids moved with the
+// spot does not see it change. Sampled at the nodes, an in-the-money
+// American call's gamma on a term smile with cash dividends was 24 to 33 %
+// off a fine grid's after the first ex-date.
+void LocalVolPdePricer::addExerciseBeforeDividends(Modifiers& modifiers, const ptime& valDate,
+                                                   const ExerciseSchedule& exercise, const DayCounter& dayCounter,
+                                                   const Grid1D& timeGrid,
+                                                   const std::vector<std::vector<double> >& values) {
+    using Numerics::FiniteDifference::ExerciseProjectionModifier;
+    // On the ex-date the spot is the one after the dividend: a window that
+    // opens on it has no right before the jump, one that ends on it has.
+    const double justBefore = 1e-9;
+    for (std::size_t i = 0; i + 1 < timeGrid.size() && i < modifiers.size(); ++i) {
+        if (!modifiers[i]) continue;
+        ExerciseRights rights =
+            exerciseRightsAt(exercise, valDate, dayCounter, timeGrid[i] - justBefore, values, 0.0);
+        if (!rights.holder || rights.issuer) continue;
+        std::shared_ptr<const Numerics::FiniteDifference::ExplicitSliceModifier> before =
+            std::make_shared<ExerciseProjectionModifier>(std::move(rights.floor), std::vector<double>(), false, true);
+        modifiers[i] = std::make_shared<Numerics::FiniteDifference::CombiningModifier>(modifiers[i], before);
+    }
+}
+
 void LocalVolPdePricer::addExerciseAtFinalTime(Modifiers& modifiers, const ptime& valDate,
                                                const std::shared_ptr<const ExerciseSchedule>& exercise,
                                                const std::shared_ptr<const DayCounter>& dayCounter,
@@ -356,9 +386,10 @@ void LocalVolPdePricer::addExerciseAtFinalTime(Modifiers& modifiers, const ptime
     if (!exercise || nT < 2) return;
     const auto values = exerciseValuesOf(*exercise, spotGrid);
     using Numerics::FiniteDifference::ExerciseProjectionModifier;
+    if (modifiers.size() < nT) modifiers.resize(nT);
+    addExerciseBeforeDividends(modifiers, valDate, *exercise, *dayCounter, timeGrid, values);
     // The holder's rights under the issuer's at the steps where both hold:
     // after the step's solve, before a dividend's jump at its time.
-    if (modifiers.size() < nT) modifiers.resize(nT);
     for (std::size_t i = 0; i + 1 < nT; ++i) {
         ExerciseRights rights = exerciseRightsAt(*exercise, valDate, *dayCounter, timeGrid[i], values, 0.0);
         if (!(rights.holder && rights.issuer)) continue;

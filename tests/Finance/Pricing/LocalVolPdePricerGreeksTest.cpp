@@ -167,6 +167,42 @@ std::shared_ptr<const BarrierSpecification> europeanOf(const EuropeanCase& c) {
                    dayOf(c.days));
 }
 
+
+// An SSVI surface (eta 1, gamma 0.5) at the given expiries, at-the-money
+// volatilities and rho.
+struct SsviTerms {
+    std::vector<int> days;  // expiries from the first valuation date
+    std::vector<double> atm;
+    double rho;
+};
+
+// Gamma on a day, spot 100, flat curves (funding 3 %, borrow 1 %,
+// discounting 3 %), cash dividends of 4 going ex on days 3 and 185 while
+// they are ahead, on the SSVI surface given.
+double gammaAcrossTwoCashDividends(int day, const std::shared_ptr<const BarrierSpecification>& spec,
+                                   std::size_t refine, const SsviTerms& ssvi) {
+    const ptime date = dayOf(day);
+    auto ir = std::make_shared<DiscountCurve>("IR", date, 0.03, DayCounter::Act365Fixed);
+    auto bc = std::make_shared<DiscountCurve>("BC", date, 0.01, DayCounter::Act365Fixed);
+    std::vector<ptime> exDates;
+    for (int ex : {kExDay, 185})
+        if (dayOf(ex) > date) exDates.push_back(dayOf(ex));
+    auto div = std::make_shared<DividendTable>("DIV", date, exDates, std::vector<double>(exDates.size(), 0.0),
+                                               std::vector<double>(exDates.size(), 4.0), std::vector<double>{},
+                                               std::vector<ptime>{});
+    auto fwd = std::make_shared<EquityForwardCurve>(date, 100.0, ir, bc, div, nullptr, false);
+    std::vector<ptime> expiries;
+    for (int d : ssvi.days) expiries.push_back(dayOf(d));
+    auto vol = std::make_shared<VolatilitySurface>("SSVI", date, fwd, DayCounter::Act365Fixed, expiries, ssvi.atm,
+                                                   ssvi.rho, 1.0, 0.5);
+    auto dsc = std::make_shared<DiscountCurve>("DSC", date, 0.03, DayCounter::Act365Fixed);
+    PricingRequest request;
+    request.delta_ = true;
+    PricingResults results;
+    LocalVolPdePricer::price(results, date, spec, vol, dsc, request, grid(refine), nullptr, 0.0);
+    return gammaOf(results);
+}
+
 }  // namespace
 
 // Gamma at the default grid (60 steps a year, 200 spot steps) on days 0 to 3,
@@ -441,28 +477,8 @@ TEST(LocalVolPdePricerGreeks, BarrierGammaAcrossCashDividendsOnASmileAgreesWithA
     const auto spec = product(std::make_shared<PayoffStructure>(OptionType::Call, 100.0), expiry,
                               std::make_shared<BarrierSchedule>(BarrierSchedule::Barriers{},
                                                                 BarrierSchedule::Barriers{knockOut}));
-    auto gammaOn = [&](int day, std::size_t refine) {
-        const ptime date = dayOf(day);
-        auto ir = std::make_shared<DiscountCurve>("IR", date, 0.03, DayCounter::Act365Fixed);
-        auto bc = std::make_shared<DiscountCurve>("BC", date, 0.01, DayCounter::Act365Fixed);
-        std::vector<ptime> exDates;
-        for (int ex : {kExDay, 185})
-            if (dayOf(ex) > date) exDates.push_back(dayOf(ex));
-        auto div = std::make_shared<DividendTable>("DIV", date, exDates, std::vector<double>(exDates.size(), 0.0),
-                                                   std::vector<double>(exDates.size(), 4.0), std::vector<double>{},
-                                                   std::vector<ptime>{});
-        auto fwd = std::make_shared<EquityForwardCurve>(date, 100.0, ir, bc, div, nullptr, false);
-        std::vector<ptime> expiries;
-        for (int years : {1, 2, 5, 10}) expiries.push_back(kStart + boost::gregorian::days(365 * years));
-        auto vol = std::make_shared<VolatilitySurface>("SSVI", date, fwd, DayCounter::Act365Fixed, expiries,
-                                                       std::vector<double>(expiries.size(), 0.22), 0.4, 1.0, 0.5);
-        auto dsc = std::make_shared<DiscountCurve>("DSC", date, 0.03, DayCounter::Act365Fixed);
-        PricingRequest request;
-        request.delta_ = true;
-        PricingResults results;
-        LocalVolPdePricer::price(results, date, spec, vol, dsc, request, grid(refine), nullptr, 0.0);
-        return gammaOf(results);
-    };
+    const SsviTerms ssvi{{365, 2 * 365, 5 * 365, 10 * 365}, {0.22, 0.22, 0.22, 0.22}, 0.4};
+    auto gammaOn = [&](int day, std::size_t refine) { return gammaAcrossTwoCashDividends(day, spec, refine, ssvi); };
     double previous = 0.0;
     for (int day = 1; day <= kExDay + 1; ++day) {
         const double error = gammaOn(day, 1) / gammaOn(day, 8) - 1.0;
@@ -472,6 +488,79 @@ TEST(LocalVolPdePricerGreeks, BarrierGammaAcrossCashDividendsOnASmileAgreesWithA
         }
         previous = error;
     }
+}
+
+// In-the-money American calls (strike 80 on a smile of negative skew, rho
+// -0.5; strike 100 on one of positive skew, rho +0.4) on a term smile (SSVI
+// at the money 30, 26, 22 and 20 % at 3, 6, 12 and 24 months, eta 1, gamma
+// 0.5) with cash dividends of 4 going ex on days 3 and 185, valued on days 0
+// to 4: gamma at the default grid within 3 % of the same method at eight
+// times the grid, its error changing by less than 2 % of gamma from one day
+// to the next across the ex-date. The call is exercised just before a
+// dividend goes ex, which leaves a kink between two nodes; sampled at the
+// nodes (and a step before the ex-date), its error changed with the kink's
+// place among the nodes of the bumped solves' moved grids: +9.1, +7.2, +3.5,
+// +23.6 and +32.6 % on days 0 to 4 at strike 80, -1.6 to -3.9 % at 100.
+TEST(LocalVolPdePricerGreeks, AmericanCallGammaAcrossCashDividendsOnATermSmileAgreesWithAFineGrid) {
+    const ptime expiry = dayOf(365);
+    auto gammaOn = [&](int day, std::size_t refine, double K, double rho) {
+        const auto call = std::make_shared<PayoffStructure>(OptionType::Call, K);
+        const auto american =
+            product(call, expiry, nullptr,
+                    std::make_shared<ExerciseSchedule>(std::vector<ptime>{kStart}, std::vector<ptime>{expiry},
+                                                       std::vector<std::shared_ptr<PayoffStructure> >{call}));
+        return gammaAcrossTwoCashDividends(day, american, refine,
+                                           SsviTerms{{91, 182, 365, 730}, {0.30, 0.26, 0.22, 0.20}, rho});
+    };
+    struct Case {
+        double K, rho;
+    };
+    for (const Case& c : {Case{80.0, -0.5}, Case{100.0, 0.4}}) {
+        double previous = 0.0;
+        for (int day = 0; day <= kExDay + 1; ++day) {
+            const double error = gammaOn(day, 1, c.K, c.rho) / gammaOn(day, 8, c.K, c.rho) - 1.0;
+            EXPECT_NEAR(error, 0.0, 0.03) << "call " << c.K << ", day " << day;
+            if (day > 0) {
+                EXPECT_NEAR(error, previous, 0.02) << "call " << c.K << ", day " << day;
+            }
+            previous = error;
+        }
+    }
+}
+
+// On its ex-date the spot is the one after the dividend: a right in force
+// just before it is exercised on the spot before the jump, one that opens on
+// the ex-date only after it. A deep in-the-money call (strike 40, one year,
+// flat 25 %, funding 3 %, borrow 1 %) with a cash dividend of 10 going ex on
+// day 91 (t1): exercisable from the day before the ex-date to it, it is
+// exercised just before the dividend, worth S e^(-b t1) - K e^(-r t1); only
+// on the ex-date, it is never exercised (the continuation is above S - K)
+// and is worth the forward less the strike, discounted, and the put at 40 of
+// the same forward (0.0017).
+TEST(LocalVolPdePricerGreeks, ExerciseOnAnExDateIsAfterTheDividendAndTheDayBeforeBeforeIt) {
+    const int exDay = 91;
+    const double S = 100.0, K = 40.0, D = 10.0, r = 0.03, b = 0.01, t1 = exDay / 365.0;
+    auto ir = std::make_shared<DiscountCurve>("IR", kStart, r, DayCounter::Act365Fixed);
+    auto bc = std::make_shared<DiscountCurve>("BC", kStart, b, DayCounter::Act365Fixed);
+    auto div = std::make_shared<DividendTable>("DIV", kStart, std::vector<ptime>{dayOf(exDay)}, std::vector<double>{0.0},
+                                               std::vector<double>{D}, std::vector<double>{}, std::vector<ptime>{});
+    auto fwd = std::make_shared<EquityForwardCurve>(kStart, S, ir, bc, div, nullptr, false);
+    auto vol = std::make_shared<VolatilitySurface>("VOL", kStart, fwd, DayCounter::Act365Fixed, 0.25);
+    auto dsc = std::make_shared<DiscountCurve>("DSC", kStart, r, DayCounter::Act365Fixed);
+    const ptime expiry = dayOf(365);
+    const auto call = std::make_shared<PayoffStructure>(OptionType::Call, K);
+    auto priceFrom = [&](int firstDay) {
+        const auto bermudan =
+            product(call, expiry, nullptr,
+                    std::make_shared<ExerciseSchedule>(std::vector<ptime>{dayOf(firstDay)}, std::vector<ptime>{dayOf(exDay)},
+                                                       std::vector<std::shared_ptr<PayoffStructure> >{call}));
+        PricingResults results;
+        LocalVolPdePricer::price(results, kStart, bermudan, vol, dsc, PricingRequest(), grid(1), nullptr, 0.0);
+        return results.getPrice();
+    };
+    const double forward = (S * std::exp((r - b) * t1) - D) * std::exp((r - b) * (1.0 - t1));
+    EXPECT_NEAR(priceFrom(exDay - 1), S * std::exp(-b * t1) - K * std::exp(-r * t1), 2e-3);
+    EXPECT_NEAR(priceFrom(exDay), std::exp(-r) * (forward - K) + 0.0017, 2e-3);
 }
 
 }  // namespace LocalVolPdePricerGreeksTestUnit
