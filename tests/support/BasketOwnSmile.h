@@ -96,6 +96,11 @@ inline std::shared_ptr<const Zureduzad::Finance::VolatilitySurface> basketOwnSmi
 // the money by at most 0.09 points (three years), within one standard
 // deviation by at most 0.18, and in the far wings by up to 1.4 points at three
 // years (0.1 at three months): SSVI cannot bend as fast as the basket's wings.
+// Far up the right wing the slices' local volatility keeps rising where the
+// basket's levels off (by Dupire at three years: 45.5, 48.5 and 52.1 % at
+// three, four and six times the spot's 100, against the basket's 43.3, 44.2
+// and 44.3 %): beyond about two years a fit whose paths reach that far finds
+// it beyond correlation one there.
 const std::vector<double> kTwoNameBasketSigmas{0.12, 0.55};
 const std::vector<double> kTwoNameBasketWeights{0.5, 0.5};
 const double kTwoNameBasketCorrelation = 0.4;
