@@ -212,11 +212,13 @@ std::shared_ptr<LocalCorrelationVerdictBenchFit> localCorrelationVerdictBenchRun
     const TessrinBench::LocalCorrelationBenchBasket basket = TessrinBench::localCorrelationBenchBasket(c.sigmas, c.rho);
     LocalCorrelationVerdictBenchFit::Parameters params;
     params.seed = seed;
-    // The defect's rule and weight of a measurement, and the pull towards the
-    // previous step's solution, where the environment sets them.
+    // The defect's rule and weight of a measurement, the pull towards the
+    // previous step's solution and the smoothness penalty's weight, where the
+    // environment sets them.
     if (const char* weight = std::getenv("TESSRIN_DEFECT_WEIGHT")) params.defectWeight = std::atof(weight);
     if (const char* atStep = std::getenv("TESSRIN_DEFECT_AT_THE_STEP")) params.defectAtTheStep = std::atoi(atStep) != 0;
     if (const char* prior = std::getenv("TESSRIN_PRIOR_WEIGHT")) params.priorWeight = std::atof(prior);
+    if (const char* penalty = std::getenv("TESSRIN_PENALTY_WEIGHT")) params.penaltyWeight = std::atof(penalty);
     params.upperBound = c.upperBound;
     auto fit = std::make_shared<LocalCorrelationVerdictBenchFit>(
         TessrinBench::kLocalCorrelationBenchDate, dayCounter, "INDEX", basket.names, c.weights, false, 0.0,

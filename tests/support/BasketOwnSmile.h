@@ -81,7 +81,7 @@ inline std::shared_ptr<const Zureduzad::Finance::VolatilitySurface> basketOwnSmi
 
 // Two lognormal names at 12 % and 55 % weighted equally at a flat correlation
 // of 0.4, spots 100, no rates or dividends: the index's at-the-money
-// volatility 30.4 % at a month, 29.6 % at three years, its right wing rising
+// volatility 30.4 % at a month, 29.55 % at three years, its right wing rising
 // with the 55 % name (at three years from 19.3 % 2.5 standard deviations
 // down to 39.7 % three up). A flat correlation of 0.3 puts the index about
 // half a point lower at the money (29.85 % for the sum of lognormals' own
