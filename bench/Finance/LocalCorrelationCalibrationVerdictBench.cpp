@@ -367,9 +367,12 @@ BENCHMARK(BM_LocalCorrelationCalibrationCost)
 // TESSRIN_VERDICT_THREADS threads). Counters: worstModelMiss (the largest
 // |atTheMoneyMiss| of a fit's steps after its first three fitted ones,
 // volatility points), worstRepricedMiss (the largest at-the-money miss of
-// the fitted model repriced on 100,000 fresh paths at every expiry from
+// the fitted model repriced on 400,000 fresh paths at every expiry from
 // three months on, by three months; TESSRIN_REPRICING_PATHS sets another
-// number of paths), repricingNoise (its largest standard
+// number of paths: on 100,000 the standard error of a 12/55 % basket's
+// at-the-money volatility reaches a quarter of a point at three years, and
+// the largest of twelve such misses half a point from that noise alone),
+// repricingNoise (its largest standard
 // error), missedFits (fits whose attained() is false), meanRepricedMiss (the
 // repriced misses averaged over expiries and fits, signed: its sign that of a
 // bias) and rmsModelMiss (the root mean square of atTheMoneyMiss over the
@@ -383,7 +386,7 @@ void BM_LocalCorrelationCalibrationAtTheMoney(benchmark::State& bench) {
     std::vector<double> modelMiss(fits, 0.0), repricedMiss(fits, 0.0), noise(fits, 0.0), repricedSum(fits, 0.0);
     std::vector<double> modelSquares(fits, 0.0);
     const char* repricingText = std::getenv("TESSRIN_REPRICING_PATHS");
-    const std::size_t repricingPaths = repricingText ? static_cast<std::size_t>(std::atol(repricingText)) : 100000;
+    const std::size_t repricingPaths = repricingText ? static_cast<std::size_t>(std::atol(repricingText)) : 400000;
     std::vector<char> attained(fits, 0);
     for (auto _ : bench)
         localCorrelationVerdictBenchSideBySide(fits, localCorrelationVerdictBenchThreads(), [&](std::size_t k) {
