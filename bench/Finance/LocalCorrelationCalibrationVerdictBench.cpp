@@ -29,7 +29,10 @@
 //     equally (base correlation 0.3) under a flat index at the at-the-money
 //     volatility of correlation 0.4;
 // 12  the same with 5 names at 15/20/30/40/50 % (base 0.3, truth 0.6);
-// 13  the same with 8 names at 10 to 60 % (base 0.2, truth 0.5).
+// 13  the same with 8 names at 10 to 60 % (base 0.2, truth 0.5);
+// 14  reachable by construction, fitted away from the truth: the basket's own
+//     smile at a flat correlation of 0.4 over 2 names at 12/55 % weighted
+//     equally (support/BasketOwnSmile.h), the base correlation 0.3.
 // Counters: missedFits (fits whose attained() is false), missedSteps (of
 // steps), blamedOnReach, blamedOnBounds and missedWithinReach (missed steps
 // with a bin of that cause), smallestMiss (the smallest worstMiss of a missed
@@ -75,7 +78,7 @@ struct LocalCorrelationVerdictBenchCase {
     double rho = 0.3;                            // base correlation
     double atm = 0.2, skew = -0.3, eta = 0.0;    // index smile
     double upperBound = 1.5;
-    bool ownSmile = false;                       // the basket's own smile instead
+    int ownSmile = 0;  // the basket's own smile instead: 1 of three names, 2 of two names
 };
 
 // The index volatility of the case's names at a flat correlation.
@@ -150,7 +153,13 @@ LocalCorrelationVerdictBenchCase localCorrelationVerdictBenchCase(int which) {
         c.sigmas = TessrinTest::kBasketOwnSmileSigmas;
         c.weights = TessrinTest::kBasketOwnSmileWeights;
         c.rho = TessrinTest::kBasketOwnSmileCorrelation;
-        c.ownSmile = true;
+        c.ownSmile = 1;
+        return c;
+    }
+    if (which == 14) {
+        c.sigmas = TessrinTest::kTwoNameBasketSigmas;
+        c.weights = TessrinTest::kTwoNameBasketWeights;
+        c.ownSmile = 2;
         return c;
     }
     if (which >= 11 && which <= 13) {
@@ -181,6 +190,14 @@ LocalCorrelationVerdictBenchCase localCorrelationVerdictBenchCase(int which) {
     return c;
 }
 
+// The index surface of the case.
+std::shared_ptr<const Zureduzad::Finance::VolatilitySurface> localCorrelationVerdictBenchIndex(
+    const LocalCorrelationVerdictBenchCase& c) {
+    if (c.ownSmile == 1) return TessrinTest::basketOwnSmile("INDEX", TessrinBench::kLocalCorrelationBenchDate);
+    if (c.ownSmile == 2) return TessrinTest::twoNameBasketOwnSmile("INDEX", TessrinBench::kLocalCorrelationBenchDate);
+    return TessrinBench::localCorrelationBenchSurface("INDEX", c.atm, c.skew, c.eta);
+}
+
 struct LocalCorrelationVerdictBenchOutcome {
     bool attained = true;
     std::size_t missedSteps = 0, blamedOnReach = 0, blamedOnBounds = 0, withinReach = 0, steps = 0, judgedBins = 0;
@@ -195,15 +212,17 @@ std::shared_ptr<LocalCorrelationVerdictBenchFit> localCorrelationVerdictBenchRun
     const TessrinBench::LocalCorrelationBenchBasket basket = TessrinBench::localCorrelationBenchBasket(c.sigmas, c.rho);
     LocalCorrelationVerdictBenchFit::Parameters params;
     params.seed = seed;
-    // The defect's rule and weight of a measurement, where the environment sets them.
+    // The defect's rule and weight of a measurement, the pull towards the
+    // previous step's solution and the smoothness penalty's weight, where the
+    // environment sets them.
     if (const char* weight = std::getenv("TESSRIN_DEFECT_WEIGHT")) params.defectWeight = std::atof(weight);
     if (const char* atStep = std::getenv("TESSRIN_DEFECT_AT_THE_STEP")) params.defectAtTheStep = std::atoi(atStep) != 0;
+    if (const char* prior = std::getenv("TESSRIN_PRIOR_WEIGHT")) params.priorWeight = std::atof(prior);
+    if (const char* penalty = std::getenv("TESSRIN_PENALTY_WEIGHT")) params.penaltyWeight = std::atof(penalty);
     params.upperBound = c.upperBound;
     auto fit = std::make_shared<LocalCorrelationVerdictBenchFit>(
         TessrinBench::kLocalCorrelationBenchDate, dayCounter, "INDEX", basket.names, c.weights, false, 0.0,
-        c.ownSmile ? TessrinTest::basketOwnSmile("INDEX", TessrinBench::kLocalCorrelationBenchDate)
-                   : TessrinBench::localCorrelationBenchSurface("INDEX", c.atm, c.skew, c.eta),
-        basket.surfaces, params,
+        localCorrelationVerdictBenchIndex(c), basket.surfaces, params,
         basket.correlation, std::vector<double>(n, 100.0), paths);
     TessrinBench::runLocalCorrelationBenchPaths(TessrinTest::guyonBasketScenario(c.sigmas, fit->generator()), T, paths,
                                                 fit);
@@ -292,6 +311,7 @@ BENCHMARK(BM_LocalCorrelationCalibrationVerdictTrace)
     ->Args({9, 1, 10000, 60})
     ->Args({9, 1, 10000, 12})
     ->Args({5, 1, 10000, 24})
+    ->Args({14, 1, 50000, 36})
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
 
@@ -347,33 +367,47 @@ BENCHMARK(BM_LocalCorrelationCalibrationCost)
 // TESSRIN_VERDICT_THREADS threads). Counters: worstModelMiss (the largest
 // |atTheMoneyMiss| of a fit's steps after its first three fitted ones,
 // volatility points), worstRepricedMiss (the largest at-the-money miss of
-// the fitted model repriced on 100,000 fresh paths at every expiry from
-// three months on, by three months), repricingNoise (its largest standard
-// error) and missedFits (fits whose attained() is false).
+// the fitted model repriced on 400,000 fresh paths at every expiry from
+// three months on, by three months; TESSRIN_REPRICING_PATHS sets another
+// number of paths: on 100,000 the standard error of a 12/55 % basket's
+// at-the-money volatility reaches a quarter of a point at three years, and
+// the largest of twelve such misses half a point from that noise alone),
+// repricingNoise (its largest standard
+// error), missedFits (fits whose attained() is false), meanRepricedMiss (the
+// repriced misses averaged over expiries and fits, signed: its sign that of a
+// bias) and rmsModelMiss (the root mean square of atTheMoneyMiss over the
+// steps after the first three fitted ones and the fits).
 void BM_LocalCorrelationCalibrationAtTheMoney(benchmark::State& bench) {
     const LocalCorrelationVerdictBenchCase c = localCorrelationVerdictBenchCase(static_cast<int>(bench.range(0)));
     const std::size_t fits = static_cast<std::size_t>(bench.range(1)), paths = static_cast<std::size_t>(bench.range(2));
     const std::int64_t months = bench.range(3);
     const LocalCorrelationVerdictBenchLogLevel quiet(Zureduzad::ERROR);
-    const auto index = TessrinBench::localCorrelationBenchSurface("INDEX", c.atm, c.skew, c.eta);
-    std::vector<double> modelMiss(fits, 0.0), repricedMiss(fits, 0.0), noise(fits, 0.0);
+    const auto index = localCorrelationVerdictBenchIndex(c);
+    std::vector<double> modelMiss(fits, 0.0), repricedMiss(fits, 0.0), noise(fits, 0.0), repricedSum(fits, 0.0);
+    std::vector<double> modelSquares(fits, 0.0);
+    const char* repricingText = std::getenv("TESSRIN_REPRICING_PATHS");
+    const std::size_t repricingPaths = repricingText ? static_cast<std::size_t>(std::atol(repricingText)) : 400000;
     std::vector<char> attained(fits, 0);
     for (auto _ : bench)
         localCorrelationVerdictBenchSideBySide(fits, localCorrelationVerdictBenchThreads(), [&](std::size_t k) {
             const auto fit = localCorrelationVerdictBenchRun(c, k + 1, paths, static_cast<double>(months) / 12.0);
             attained[k] = fit->attained() ? 1 : 0;
             const auto& reports = fit->fitReports();
-            for (std::size_t s = 3; s < reports.size(); ++s)
+            for (std::size_t s = 3; s < reports.size(); ++s) {
                 modelMiss[k] = std::max(modelMiss[k], std::fabs(reports[s].atTheMoneyMiss));
+                modelSquares[k] += reports[s].atTheMoneyMiss * reports[s].atTheMoneyMiss /
+                                   static_cast<double>(reports.size() - 3);
+            }
             for (std::int64_t m = 3; m <= months; m += 3) {
                 const double T = static_cast<double>(m) / 12.0;
                 const std::vector<double> levels = TessrinBench::localCorrelationBenchTerminalIndex(
                     TessrinTest::guyonBasketScenario(c.sigmas, fit->fittedModel()->createProcessRandomNumberGenerator(
                                                                    1000 + static_cast<std::uint64_t>(k))),
-                    c.weights, T, 100000);
+                    c.weights, T, repricingPaths);
                 const TessrinBench::LocalCorrelationBenchCallMiss miss =
                     TessrinBench::localCorrelationBenchCallMiss(levels, *index, 100.0, T);
                 repricedMiss[k] = std::max(repricedMiss[k], std::fabs(miss.miss));
+                repricedSum[k] += miss.miss;
                 noise[k] = std::max(noise[k], miss.standardError);
             }
         });
@@ -383,6 +417,13 @@ void BM_LocalCorrelationCalibrationAtTheMoney(benchmark::State& bench) {
     bench.counters["worstRepricedMiss"] = *std::max_element(repricedMiss.begin(), repricedMiss.end());
     bench.counters["repricingNoise"] = *std::max_element(noise.begin(), noise.end());
     bench.counters["missedFits"] = missedFits;
+    double sum = 0.0, squares = 0.0;
+    for (std::size_t k = 0; k < fits; ++k) {
+        sum += repricedSum[k];
+        squares += modelSquares[k];
+    }
+    bench.counters["meanRepricedMiss"] = sum / static_cast<double>(fits * static_cast<std::size_t>(months / 3));
+    bench.counters["rmsModelMiss"] = std::sqrt(squares / static_cast<double>(fits));
 }
 
 BENCHMARK(BM_LocalCorrelationCalibrationAtTheMoney)
@@ -390,9 +431,11 @@ BENCHMARK(BM_LocalCorrelationCalibrationAtTheMoney)
     ->Args({11, 3, 10000, 36})
     ->Args({12, 3, 10000, 36})
     ->Args({13, 3, 10000, 36})
+    ->Args({14, 3, 10000, 36})
     ->Args({11, 3, 50000, 36})
     ->Args({12, 3, 50000, 36})
     ->Args({13, 3, 50000, 36})
+    ->Args({14, 3, 50000, 36})
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
 
@@ -409,7 +452,7 @@ void BM_LocalCorrelationCalibrationRepricing(benchmark::State& bench) {
     const std::size_t fits = static_cast<std::size_t>(bench.range(1)), paths = static_cast<std::size_t>(bench.range(2));
     const double T = static_cast<double>(bench.range(3)) / 12.0;
     const LocalCorrelationVerdictBenchLogLevel quiet(Zureduzad::ERROR);
-    const auto index = TessrinBench::localCorrelationBenchSurface("INDEX", c.atm, c.skew, c.eta);
+    const auto index = localCorrelationVerdictBenchIndex(c);
     std::vector<std::vector<TessrinBench::LocalCorrelationBenchCallMiss> > misses(fits);
     std::vector<char> attained(fits, 0);
     for (auto _ : bench)
@@ -486,6 +529,8 @@ BENCHMARK(BM_LocalCorrelationCalibrationVerdict)
     ->Args({10, 96, 10000, 60})
     ->Args({10, 48, 50000, 48})
     ->Args({10, 48, 50000, 60})
+    ->Args({14, 12, 10000, 36})
+    ->Args({14, 6, 50000, 36})
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
 

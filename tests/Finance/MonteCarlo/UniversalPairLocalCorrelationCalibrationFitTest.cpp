@@ -1963,6 +1963,79 @@ TEST(LocalCorrelationCalibrationVerdict, TheDefaultFitRepricesItsIndexAndAShifte
     EXPECT_NE(swinging.warnings.find("misses its target index local volatility"), std::string::npos);
 }
 
+// The undiscounted call on w0 S0 + w1 S1, two lognormal names at 100 without
+// drift at volatilities s0, s1 and correlation rho, integrated exactly over
+// the first name's Gaussian driver z: given z, the second name is lognormal,
+// and the call is w1 times a Black call on it at strike (K - w0 S0) / w1, or
+// its forward less that strike where that is not positive (trapezoid on
+// [-9, 9], 2,401 nodes).
+double twoNameBasketCall(double s0, double s1, double w0, double w1, double rho, double K, double T) {
+    const auto N = [](double x) { return 0.5 * std::erfc(-x / std::sqrt(2.0)); };
+    const double root = std::sqrt(T), v = s1 * root * std::sqrt(1.0 - rho * rho);
+    const std::size_t n = 2401;
+    const double h = 18.0 / static_cast<double>(n - 1);
+    double sum = 0.0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double z = -9.0 + h * static_cast<double>(i);
+        const double S0 = 100.0 * std::exp(-0.5 * s0 * s0 * T + s0 * root * z);
+        const double F1 = 100.0 * std::exp(-0.5 * s1 * s1 * T + s1 * root * rho * z + 0.5 * v * v);
+        const double strike = (K - w0 * S0) / w1;
+        double call = w0 * S0 + w1 * F1 - K;
+        if (strike > 0.0) {
+            const double d1 = std::log(F1 / strike) / v + 0.5 * v;
+            call = w1 * (F1 * N(d1) - strike * N(d1 - v));
+        }
+        sum += (i == 0 || i + 1 == n ? 0.5 : 1.0) * call * std::exp(-0.5 * z * z);
+    }
+    return sum * h / std::sqrt(2.0 * M_PI);
+}
+
+// The two names at 12 and 55 % of support/BasketOwnSmile.h, under their own
+// index smile at correlation 0.4, fitted from a base correlation of 0.3 one
+// year out at 10,000 paths. Their smile is held first to the exact basket:
+// at the money within 0.05 points at one to twelve months (the quadrature
+// above; at a month it is about the volatility of the lognormal sum,
+// sqrt(0.25 x 0.12^2 + 0.25 x 0.55^2 + 2 x 0.25 x 0.4 x 0.12 x 0.55) =
+// 30.40 %, where correlation 0.3 gives 29.85 %). The default fit then meets
+// the index's local volatility at the money within half a point at every
+// step after the first three fitted ones, attains every step, and, simulated
+// afresh on 200,000 paths (a standard error of about 0.11 points), reprices
+// the index at the money within 0.4 points at three, six, nine and twelve
+// months: a model left at the base correlation misses by 0.5 or more.
+TEST(LocalCorrelationCalibrationVerdict, TwoDistantNamesFittedAwayFromTheirCorrelationRepriceTheirOwnSmile) {
+    Basket b = flatBasket(2, 0.3);
+    b.sigmas = TessrinTest::kTwoNameBasketSigmas;
+    b.weights = TessrinTest::kTwoNameBasketWeights;
+    const double truth = TessrinTest::kTwoNameBasketCorrelation;
+    const Surface index = TessrinTest::twoNameBasketOwnSmile("IDX", kVal);
+    const DayCounter act365(DayCounter::Act365Fixed);
+    const auto atTheMoney = [&](double T) { return index->calcImpliedVol(kVal, act365.date(kVal, T), 1.0); };
+    const auto exact = [&](double T, double rho) {
+        const double price = twoNameBasketCall(b.sigmas[0], b.sigmas[1], b.weights[0], b.weights[1], rho, 100.0, T);
+        return Zureduzad::Finance::BlackScholes::calcImpliedVol(price, 100.0, T, 1.0, 100.0,
+                                                                Zureduzad::Finance::OptionType::Call, 1e-12);
+    };
+    EXPECT_NEAR(exact(1.0 / 12.0, truth), basketVolatility(b, truth), 0.001);
+    for (const double months : {1.0, 3.0, 6.0, 12.0}) {
+        const double T = months / 12.0;
+        EXPECT_NEAR(atTheMoney(T), exact(T, truth), 0.0005) << months << " months";
+        EXPECT_GT(atTheMoney(T) - exact(T, 0.3), 0.005) << months << " months";
+    }
+
+    const DefaultFit fit = fitAtDefaults(b, index, 10000, 1.0, 1);
+    const Calibration& calibration = *fit.calibration;
+    EXPECT_TRUE(calibration.attained()) << fit.warnings;
+    const std::vector<Calibration::FitReport>& reports = calibration.fitReports();
+    ASSERT_GT(reports.size(), 10u);
+    for (std::size_t k = 3; k < reports.size(); ++k)
+        EXPECT_LT(std::fabs(reports[k].atTheMoneyMiss), 0.5) << "step " << reports[k].timeIndex;
+    for (const double months : {3.0, 6.0, 9.0, 12.0}) {
+        const double T = months / 12.0;
+        const std::vector<double> values = fittedIndexValues(calibration.fittedModel(), b, T, 12, 7, 200000);
+        EXPECT_NEAR(atTheMoneyVolatility(values, T), atTheMoney(T), 0.004) << months << " months";
+    }
+}
+
 // An index below what correlation -1 gives: the two names under a flat
 // index at 3 %, where correlation -1 leaves |0.5 x 20 % - 0.5 x 30 %| = 5 %
 // at the money. Every step misses, and every missed bin is blamed on the
