@@ -112,7 +112,8 @@ void checkBaseCorrelation(const LocalCorrelationFit::Matrix& correlation) {
 // the penalty over the L^2 grid values is L^2 x L^2, and a fitted step
 // holds beside it its programme over the L (L + 1) / 2 packed values with
 // the solver's factors, 2.4 to 3.7 L^4 values at its peak as its solve goes
-// (measured from L = 40 on), counted as 4 L^4 (the set-up's construction of
+// (measured from L = 40 on; with the paths' own values up to 4.2 L^4 at
+// L = 28), counted as 4.5 L^4 (the set-up's construction of
 // the penalty, 2 L^4, is below that); every step holds its index rows on the
 // strike grid, one value per
 // strike and grid value (L^2) and twice one per strike and packed value;
@@ -121,7 +122,7 @@ void checkBaseCorrelation(const LocalCorrelationFit::Matrix& correlation) {
 double localCorrelationGridValues(const LocalCorrelationFit::Parameters& p) {
     const double L = static_cast<double>(p.numMoneynessPoints), K = static_cast<double>(p.numStrikePoints);
     const double q = L * L, m = L * (L + 1.0) / 2.0;
-    return 4.0 * q * q + K * (q + 2.0 * m) + 3.0 * K;
+    return 4.5 * q * q + K * (q + 2.0 * m) + 3.0 * K;
 }
 
 void requireGridMemory(const LocalCorrelationFit::Parameters& p) {

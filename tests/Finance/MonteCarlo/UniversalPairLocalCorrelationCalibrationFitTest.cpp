@@ -424,7 +424,7 @@ TEST(LocalCorrelationCalibrationSettings, AnIndexSmileBeyondTheMemoryIsRefused) 
 // 250 and 500 grid times at 10,000 strikes within 15 %, the step's index rows
 // on 40,000 and 80,000 strikes within 20 to 30 %; the penalty and the step's
 // programme for L = 28 and 36 moneyness points, which the estimate takes at
-// 4 L^4, covered: a step of 60 paths holds from 2.4 to 3.7 L^4 (measured at
+// 4.5 L^4, covered: a step of 60 paths holds from 2.4 to 3.7 L^4 (measured at
 // L = 40, 44 and 60), as its programme's solve goes.
 TEST(LocalCorrelationCalibrationSettings, TheSetUpsMemoryEstimatesAreHeld) {
     if (!TessrinTest::kHeldMemoryMeasurable) GTEST_SKIP() << "held memory is not measurable under the sanitizer";
@@ -444,7 +444,7 @@ TEST(LocalCorrelationCalibrationSettings, TheSetUpsMemoryEstimatesAreHeld) {
         const double L4 = std::pow(static_cast<double>(L), 4.0) * sizeof(double);
         EXPECT_GT(grid.back().held, 2.0 * L4) << L;
         EXPECT_GT(grid.back().estimated, grid.back().held) << L;
-        EXPECT_LT(grid.back().estimated, 4.3 * L4) << L;  // with the strike grid and the paths
+        EXPECT_LT(grid.back().estimated, 4.8 * L4) << L;  // with the strike grid and the paths
     }
     // The strike rows within 20 % below and 30 % above what is held, which
     // varies with the heap between runs (either term alone, q or L (L + 1)
