@@ -135,14 +135,16 @@ def test_grids_and_paths_beyond_the_memory_are_refused_naming_their_sizes(tmp_pa
     bond = callable_pde.with_model(bond, pathlib.Path(tmp_path))
     bond.param.nSpotSteps, bond.param.nTimeStepsPerYear = 1000000, 20000
     paths = asian.data()
-    paths.param.mcParam.numberOfSimulations = 100000000
+    # Few enough paths that their averages (0.1 GiB) fit on any machine that
+    # runs the tests, so the path state is what is refused.
+    paths.param.mcParam.numberOfSimulations = 1000000
     paths.param.mcParam.numberOfCheckpoints = 1000000
     for data, sizes in [
         (pde, r"LocalVolPdePricer: A: the grid of \d+ time points \(nTimeStepsPerYear 20000\) by \d+ spot points "
               r"\(nSpotSteps 1000000\)"),
         (bond, r"CallableBondPdePricer: CB: the grid of \d+ time points \(nTimeStepsPerYear 20000\) by 1000000 rate "
                r"points \(nSpotSteps 1000000\)"),
-        (paths, r"PathGenerator: the state of 100000000 paths \(numberOfSimulations\) with 1000000 checkpoints "
+        (paths, r"PathGenerator: the state of 1000000 paths \(numberOfSimulations\) with 1000000 checkpoints "
                 r"\(numberOfCheckpoints\)"),
     ]:
         with pytest.raises(RuntimeError, match="^Exception " + sizes + beyond):
@@ -151,4 +153,4 @@ def test_grids_and_paths_beyond_the_memory_are_refused_naming_their_sizes(tmp_pa
     with pytest.raises(RuntimeError, match=r"^Assertion failed PathGeneratorParameter PathGeneratorParameter_DEFAULT: "
                                            r"numberOfSimulations 1000000000 must be from 1 to 100000000:"):
         paths.param.mcParam.numberOfSimulations = 1000000000
-    assert paths.param.mcParam.numberOfSimulations == 100000000
+    assert paths.param.mcParam.numberOfSimulations == 1000000
