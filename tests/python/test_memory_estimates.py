@@ -16,11 +16,10 @@ import test_memory_room as room
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
-# Loads the pricing data, sets one size, and prints the growth of its peak
-# resident memory over the pricing (the peak is reset to the current use
-# first) and the sum of the estimates the pricing logged.
-CHILD = r"""
-import ctypes, re, sys
+# What both children start with: the module on the path, the pricing data
+# loaded from argv[1] and the size argv[2] (a dotted member of its parameter)
+# set to argv[3].
+LOAD_AND_SIZE = r"""
 sys.path[:0] = %r
 import tessrin_swig as ts
 data = ts.BasePricingData.load(sys.argv[1])
@@ -28,6 +27,14 @@ owner = data.param
 for name in sys.argv[2].split(".")[:-1]:
     owner = getattr(owner, name)
 setattr(owner, sys.argv[2].split(".")[-1], int(sys.argv[3]))
+"""
+
+# Loads the pricing data, sets one size, and prints the growth of its peak
+# resident memory over the pricing (the peak is reset to the current use
+# first) and the sum of the estimates the pricing logged.
+CHILD = r"""
+import ctypes, re, sys
+""" + LOAD_AND_SIZE + r"""
 ts.Logger.setLogFile(sys.argv[4])
 ts.Logger.setLogLevel("DEBUG")
 
@@ -155,13 +162,7 @@ def test_estimates_are_the_memory_held(tmp_path, make, size, sizes):
 # line.
 LIMITED_CHILD = r"""
 import resource, sys
-sys.path[:0] = %r
-import tessrin_swig as ts
-data = ts.BasePricingData.load(sys.argv[1])
-owner = data.param
-for name in sys.argv[2].split(".")[:-1]:
-    owner = getattr(owner, name)
-setattr(owner, sys.argv[2].split(".")[-1], int(sys.argv[3]))
+""" + LOAD_AND_SIZE + r"""
 mapped = int(open("/proc/self/statm").read().split()[0]) * resource.getpagesize()
 resource.setrlimit(resource.RLIMIT_AS, (mapped + 2 ** 28, resource.getrlimit(resource.RLIMIT_AS)[1]))
 try:
