@@ -1603,6 +1603,18 @@ DefaultFit fitAtDefaults(const Basket& b, const Surface& index, std::size_t path
     return fit;
 }
 
+// A fit that reports every step attained, its model's at-the-money index
+// local volatility within half a point of the index's after the first three
+// fitted steps.
+void expectAttainedWithinHalfAPointAtTheMoney(const DefaultFit& fit) {
+    const Calibration& calibration = *fit.calibration;
+    EXPECT_TRUE(calibration.attained()) << fit.warnings;
+    const std::vector<Calibration::FitReport>& reports = calibration.fitReports();
+    ASSERT_GT(reports.size(), 10u);
+    for (std::size_t k = 3; k < reports.size(); ++k)
+        EXPECT_LT(std::fabs(reports[k].atTheMoneyMiss), 0.5) << "step " << reports[k].timeIndex;
+}
+
 double meanCalibrationError(const Calibration& calibration) {
     double sum = 0.0;
     for (const Calibration::FitReport& report : calibration.fitReports()) sum += report.calibrationError;
@@ -1938,12 +1950,8 @@ TEST(LocalCorrelationCalibrationVerdict, TheDefaultFitRepricesItsIndexAndAShifte
     const double atm = basketVolatility(b, 0.6);
     const Surface index = indexSmile(atm, -0.3, 0.0);
     const DefaultFit fit = fitAtDefaults(b, index, 10000, 1.0, 1);
+    expectAttainedWithinHalfAPointAtTheMoney(fit);
     const Calibration& calibration = *fit.calibration;
-    EXPECT_TRUE(calibration.attained()) << fit.warnings;
-    const std::vector<Calibration::FitReport>& reports = calibration.fitReports();
-    ASSERT_GT(reports.size(), 10u);
-    for (std::size_t k = 3; k < reports.size(); ++k)
-        EXPECT_LT(std::fabs(reports[k].atTheMoneyMiss), 0.5) << "step " << reports[k].timeIndex;
     for (const double months : {3.0, 6.0, 12.0}) {
         const double T = months / 12.0;
         const std::vector<double> values = fittedIndexValues(calibration.fittedModel(), b, T, 12, 7, 100000);
@@ -2023,12 +2031,8 @@ TEST(LocalCorrelationCalibrationVerdict, TwoDistantNamesFittedAwayFromTheirCorre
     }
 
     const DefaultFit fit = fitAtDefaults(b, index, 10000, 1.0, 1);
+    expectAttainedWithinHalfAPointAtTheMoney(fit);
     const Calibration& calibration = *fit.calibration;
-    EXPECT_TRUE(calibration.attained()) << fit.warnings;
-    const std::vector<Calibration::FitReport>& reports = calibration.fitReports();
-    ASSERT_GT(reports.size(), 10u);
-    for (std::size_t k = 3; k < reports.size(); ++k)
-        EXPECT_LT(std::fabs(reports[k].atTheMoneyMiss), 0.5) << "step " << reports[k].timeIndex;
     for (const double months : {3.0, 6.0, 9.0, 12.0}) {
         const double T = months / 12.0;
         const std::vector<double> values = fittedIndexValues(calibration.fittedModel(), b, T, 12, 7, 200000);
