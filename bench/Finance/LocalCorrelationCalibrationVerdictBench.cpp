@@ -25,9 +25,11 @@
 // 10  reachable by construction with a rising right wing: the basket's own
 //     smile at a flat correlation of 0.5 over 3 names at 15/30/55 % with
 //     weights 0.3/0.4/0.3, the base correlation 0.5 (support/BasketOwnSmile.h).
-// 11  reachable, fitted away from the truth: 2 names at 12/55 % weighted
-//     equally (base correlation 0.3) under a flat index at the at-the-money
-//     volatility of correlation 0.4;
+// 11  fitted away from the truth: 2 names at 12/55 % weighted equally (base
+//     correlation 0.3) under a flat index at the at-the-money volatility of
+//     correlation 0.4, reachable near the money only: the basket's wings
+//     are far from flat, and every fit reports them out of the model's
+//     reach (5.7 points or more);
 // 12  the same with 5 names at 15/20/30/40/50 % (base 0.3, truth 0.6);
 // 13  the same with 8 names at 10 to 60 % (base 0.2, truth 0.5);
 // 14  reachable by construction, fitted away from the truth: the basket's own
@@ -66,6 +68,7 @@
 #include "support/BasketOwnSmile.h"
 #include "support/FlatCorrelationIndexVolatility.h"
 #include "support/GuyonBasketTestProcess.h"
+#include "support/LocalCorrelationModelAtTheMoney.h"
 
 namespace {
 
@@ -362,17 +365,40 @@ BENCHMARK(BM_LocalCorrelationCalibrationCost)
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
 
+// The largest |miss| of the fitted model's index local volatility at the
+// money, measured on fresh paths of the model (seed 2000 + k), over the
+// steps after the first three fitted ones.
+double localCorrelationVerdictBenchFreshModelMiss(const LocalCorrelationVerdictBenchFit& fit,
+                                                  const LocalCorrelationVerdictBenchCase& c, std::int64_t months,
+                                                  std::size_t paths, std::size_t k) {
+    auto measure = std::make_shared<TessrinTest::LocalCorrelationModelAtTheMoney>(
+        fit.fittedModel(), c.weights, 100.0, fit.strikeGrid().getGridPoints(), fit.indexLocalVol());
+    TessrinBench::runLocalCorrelationBenchPaths(
+        TessrinTest::guyonBasketScenario(c.sigmas,
+                                         fit.fittedModel()->createProcessRandomNumberGenerator(2000 + k)),
+        static_cast<double>(months) / 12.0, paths, measure);
+    double worst = 0.0;
+    const auto& reports = fit.fitReports();
+    for (std::size_t s = 3; s < reports.size(); ++s)
+        if (reports[s].timeIndex < measure->misses().size())
+            worst = std::max(worst, std::fabs(measure->misses()[reports[s].timeIndex]));
+    return worst;
+}
+
 // What the default fit's model reprices at the money, step by step and on
 // fresh paths: fits of a case (seeds 1 to fits, side by side on
 // TESSRIN_VERDICT_THREADS threads). Counters: worstModelMiss (the largest
 // |atTheMoneyMiss| of a fit's steps after its first three fitted ones,
-// volatility points), worstRepricedMiss (the largest at-the-money miss of
-// the fitted model repriced on 400,000 fresh paths at every expiry from
-// three months on, by three months; TESSRIN_REPRICING_PATHS sets another
-// number of paths: on 100,000 the standard error of a 12/55 % basket's
-// at-the-money volatility reaches a quarter of a point at three years, and
-// the largest of twelve such misses half a point from that noise alone),
-// repricingNoise (its largest standard
+// volatility points, on the fit's own paths), worstFreshModelMiss (the
+// largest miss of the model's own index local volatility at the money
+// after the first three fitted steps, measured on fresh paths of the model:
+// support/LocalCorrelationModelAtTheMoney.h), worstRepricedMiss (the
+// largest at-the-money miss of the fitted model repriced on 400,000 fresh
+// paths at every expiry from three months on, by three months;
+// TESSRIN_REPRICING_PATHS sets another number of paths: on 100,000 the
+// standard error of a 12/55 % basket's at-the-money volatility reaches a
+// quarter of a point at three years, and the largest of twelve such misses
+// half a point from that noise alone), repricingNoise (its largest standard
 // error), missedFits (fits whose attained() is false), meanRepricedMiss (the
 // repriced misses averaged over expiries and fits, signed: its sign that of a
 // bias) and rmsModelMiss (the root mean square of atTheMoneyMiss over the
@@ -384,7 +410,7 @@ void BM_LocalCorrelationCalibrationAtTheMoney(benchmark::State& bench) {
     const LocalCorrelationVerdictBenchLogLevel quiet(Zureduzad::ERROR);
     const auto index = localCorrelationVerdictBenchIndex(c);
     std::vector<double> modelMiss(fits, 0.0), repricedMiss(fits, 0.0), noise(fits, 0.0), repricedSum(fits, 0.0);
-    std::vector<double> modelSquares(fits, 0.0);
+    std::vector<double> modelSquares(fits, 0.0), freshModelMiss(fits, 0.0);
     const char* repricingText = std::getenv("TESSRIN_REPRICING_PATHS");
     const std::size_t repricingPaths = repricingText ? static_cast<std::size_t>(std::atol(repricingText)) : 400000;
     std::vector<char> attained(fits, 0);
@@ -398,6 +424,7 @@ void BM_LocalCorrelationCalibrationAtTheMoney(benchmark::State& bench) {
                 modelSquares[k] += reports[s].atTheMoneyMiss * reports[s].atTheMoneyMiss /
                                    static_cast<double>(reports.size() - 3);
             }
+            freshModelMiss[k] = localCorrelationVerdictBenchFreshModelMiss(*fit, c, months, repricingPaths, k);
             for (std::int64_t m = 3; m <= months; m += 3) {
                 const double T = static_cast<double>(m) / 12.0;
                 const std::vector<double> levels = TessrinBench::localCorrelationBenchTerminalIndex(
@@ -414,6 +441,7 @@ void BM_LocalCorrelationCalibrationAtTheMoney(benchmark::State& bench) {
     double missedFits = 0.0;
     for (char a : attained) missedFits += a ? 0.0 : 1.0;
     bench.counters["worstModelMiss"] = *std::max_element(modelMiss.begin(), modelMiss.end());
+    bench.counters["worstFreshModelMiss"] = *std::max_element(freshModelMiss.begin(), freshModelMiss.end());
     bench.counters["worstRepricedMiss"] = *std::max_element(repricedMiss.begin(), repricedMiss.end());
     bench.counters["repricingNoise"] = *std::max_element(noise.begin(), noise.end());
     bench.counters["missedFits"] = missedFits;
@@ -523,6 +551,9 @@ BENCHMARK(BM_LocalCorrelationCalibrationVerdict)
     ->Args({4, 12, 50000, 60})
     ->Args({8, 48, 10000, 48})
     ->Args({8, 48, 10000, 60})
+    ->Args({11, 12, 10000, 36})
+    ->Args({12, 12, 10000, 36})
+    ->Args({13, 6, 10000, 36})
     ->Args({8, 12, 50000, 48})
     ->Args({8, 12, 50000, 60})
     ->Args({10, 96, 10000, 48})

@@ -44,6 +44,7 @@
 #include "support/FlatCorrelationIndexVolatility.h"
 #include "support/GuyonBasketTestProcess.h"
 #include "support/HeldMemory.h"
+#include "support/LocalCorrelationModelAtTheMoney.h"
 #include "support/LogCapture.h"
 #include "support/MonteCarloCallPrice.h"
 #include "support/TempPath.h"
@@ -1480,11 +1481,11 @@ TEST(LocalCorrelationCalibrationFit, AnIndexAtCorrelationOneGivesCorrelationOne)
     EXPECT_EQ(model->moneynessScales, b.spots);
 }
 
-// Terminal index values of a fresh simulation (40,000 paths by default) of
-// the fitted pairwise model over [0, T].
-std::vector<double> fittedIndexValues(const std::shared_ptr<Zureduzad::Finance::CorrelationModelLocalPairwise>& model,
-                                      const Basket& b, double T, std::uint64_t stepsPerYear, std::uint64_t seed,
-                                      std::size_t paths = 40000) {
+// Fresh paths of the fitted pairwise model over [0, T] (two threads) with
+// the pricing function.
+void runFittedModel(const std::shared_ptr<Zureduzad::Finance::CorrelationModelLocalPairwise>& model, const Basket& b,
+                    double T, std::uint64_t stepsPerYear, std::uint64_t seed, std::size_t paths,
+                    const std::shared_ptr<Zureduzad::Finance::PathGeneration::PricingFunction>& f) {
     Scenario scenario;
     scenario.name = "fitted";
     for (std::size_t i = 0; i < b.spots.size(); ++i) {
@@ -1499,15 +1500,22 @@ std::vector<double> fittedIndexValues(const std::shared_ptr<Zureduzad::Finance::
     param.numberOfSimulations = paths;
     param.numberOfTimeStepsPerYear = stepsPerYear;
     param.maxNumThreads = 2;
-    PathGenerator generator({scenario}, {0.0, T}, param);
+    std::vector<double> means;
+    Matrix moments;
+    PathGenerator({scenario}, {0.0, T}, param).evaluate(means, moments, {f});
+}
+
+// Terminal index values of a fresh simulation (40,000 paths by default) of
+// the fitted pairwise model over [0, T].
+std::vector<double> fittedIndexValues(const std::shared_ptr<Zureduzad::Finance::CorrelationModelLocalPairwise>& model,
+                                      const Basket& b, double T, std::uint64_t stepsPerYear, std::uint64_t seed,
+                                      std::size_t paths = 40000) {
     auto terminal = std::make_shared<TessrinTest::TerminalPayoff>([&](const std::vector<double>& spots) {
         double index = 0.0;  // the weighted index of the last spots
         for (std::size_t i = 0; i < spots.size(); ++i) index += b.weights[i] * spots[i];
         return index;
     });
-    std::vector<double> means;
-    Matrix moments;
-    generator.evaluate(means, moments, {terminal});
+    runFittedModel(model, b, T, stepsPerYear, seed, paths, terminal);
     return terminal->results();
 }
 
@@ -1613,6 +1621,26 @@ void expectAttainedWithinHalfAPointAtTheMoney(const DefaultFit& fit) {
     ASSERT_GT(reports.size(), 10u);
     for (std::size_t k = 3; k < reports.size(); ++k)
         EXPECT_LT(std::fabs(reports[k].atTheMoneyMiss), 0.5) << "step " << reports[k].timeIndex;
+}
+
+// The largest miss of the fitted model's own index local volatility at the
+// money after the first three fitted steps, measured on 200,000 fresh paths
+// of the model (seed 11) rather than on the fit's own paths, whose kernel
+// averages near the money carry a quarter of a point of noise for two names
+// at 10,000 paths: what the model is, not what its paths show of it.
+double worstFreshModelMiss(const Calibration& calibration, const Basket& b, double T) {
+    auto measure = std::make_shared<TessrinTest::LocalCorrelationModelAtTheMoney>(
+        calibration.fittedModel(), b.weights, 100.0, calibration.strikeGrid().getGridPoints(),
+        calibration.indexLocalVol());
+    runFittedModel(calibration.fittedModel(), b, T, 12, 11, 200000, measure);
+    const std::vector<Calibration::FitReport>& reports = calibration.fitReports();
+    EXPECT_EQ(measure->times().size(), calibration.indexLocalVol().size1());
+    double worst = 0.0;
+    for (std::size_t k = 3; k < reports.size(); ++k) {
+        EXPECT_GT(measure->pathsInWindow()[reports[k].timeIndex], 4000u) << "step " << reports[k].timeIndex;
+        worst = std::max(worst, std::fabs(measure->misses()[reports[k].timeIndex]));
+    }
+    return worst;
 }
 
 double meanCalibrationError(const Calibration& calibration) {
@@ -1952,6 +1980,7 @@ TEST(LocalCorrelationCalibrationVerdict, TheDefaultFitRepricesItsIndexAndAShifte
     const DefaultFit fit = fitAtDefaults(b, index, 10000, 1.0, 1);
     expectAttainedWithinHalfAPointAtTheMoney(fit);
     const Calibration& calibration = *fit.calibration;
+    EXPECT_LT(worstFreshModelMiss(calibration, b, 1.0), 0.5);
     for (const double months : {3.0, 6.0, 12.0}) {
         const double T = months / 12.0;
         const std::vector<double> values = fittedIndexValues(calibration.fittedModel(), b, T, 12, 7, 100000);
@@ -1968,6 +1997,7 @@ TEST(LocalCorrelationCalibrationVerdict, TheDefaultFitRepricesItsIndexAndAShifte
     for (const Calibration::FitReport& report : swinging.calibration->fitReports())
         worst = std::max(worst, std::fabs(report.atTheMoneyMiss));
     EXPECT_GT(worst, 0.5);
+    EXPECT_GT(worstFreshModelMiss(*swinging.calibration, b, 1.0), 0.5);
     EXPECT_NE(swinging.warnings.find("misses its target index local volatility"), std::string::npos);
 }
 
@@ -2033,6 +2063,7 @@ TEST(LocalCorrelationCalibrationVerdict, TwoDistantNamesFittedAwayFromTheirCorre
     const DefaultFit fit = fitAtDefaults(b, index, 10000, 1.0, 1);
     expectAttainedWithinHalfAPointAtTheMoney(fit);
     const Calibration& calibration = *fit.calibration;
+    EXPECT_LT(worstFreshModelMiss(calibration, b, 1.0), 0.5);
     for (const double months : {3.0, 6.0, 9.0, 12.0}) {
         const double T = months / 12.0;
         const std::vector<double> values = fittedIndexValues(calibration.fittedModel(), b, T, 12, 7, 200000);
