@@ -252,8 +252,9 @@ double lvPdeValueAtExpiry(const BarrierSpecification& spec, const ptime& date, d
     if (const auto& exercise = spec.getExerciseSchedule()) {
         ZUR_REQUIRE(dayCounter, "LocalVolPdePricer::price: " << spec.getObjectId()
                                                              << " the volatility surface has no day counter.");
-        const auto values = LocalVolPdePricer::exerciseValuesOf(*exercise, Numerics::Grid::Grid1D(std::vector<double>{S}));
-        const auto rights = LocalVolPdePricer::exerciseRightsAt(*exercise, date, *dayCounter, 0.0, values, 1e-10);
+        const auto windows = LocalVolPdePricer::exerciseWindowsOf(*exercise, date, *dayCounter,
+                                                                  Numerics::Grid::Grid1D(std::vector<double>{S}));
+        const auto rights = LocalVolPdePricer::exerciseRightsAt(windows, 0.0, 1e-10);
         if (rights.issuer) value = std::min(value, rights.cap[0]);
         if (rights.holder) value = std::max(value, rights.floor[0]);
     }

@@ -278,21 +278,30 @@ public:
                           const std::shared_ptr<const ExerciseSchedule>& exercise,
                           const std::shared_ptr<const DayCounter>& dayCounter, const Grid1D& spotGrid,
                           const Grid1D& timeGrid);
-    // The rights of exercise in force at time t (years from valDate, within
-    // eps), whatever the windows' order: the holder's values (the best of
-    // their windows') as a floor and the issuer's (the lowest) as a cap, each
-    // with the exercise type of its first window in schedule order.
+    // The windows of an exercise schedule read once for a grid: each one's
+    // times (years from valDate; a window ended before valDate is never in
+    // force), whether its right is the holder's, its exercise type and its
+    // exercise values at the spots.
+    struct ExerciseWindows {
+        std::vector<double> start, end;
+        std::vector<char> live, holder;
+        std::vector<Numerics::FiniteDifference::LUType::Type> types;
+        std::vector<std::vector<double> > values;
+    };
+    static ExerciseWindows exerciseWindowsOf(const ExerciseSchedule& exercise, const boost::posix_time::ptime& valDate,
+                                             const DayCounter& dayCounter, const Grid1D& spots);
+    // The rights of exercise in force at time t (within eps), whatever the
+    // windows' order: the holder's values (the best of their windows') as a
+    // floor and the issuer's (the lowest) as a cap, each with the exercise
+    // type of its first window in schedule order. Without bounds only the
+    // flags and types are set (floor and cap stay empty).
     struct ExerciseRights {
         bool holder = false, issuer = false;
         Numerics::FiniteDifference::LUType::Type holderType = Numerics::FiniteDifference::LUType::Regular;
         Numerics::FiniteDifference::LUType::Type issuerType = Numerics::FiniteDifference::LUType::Regular;
         std::vector<double> floor, cap;
     };
-    static ExerciseRights exerciseRightsAt(const ExerciseSchedule& exercise, const boost::posix_time::ptime& valDate,
-                                           const DayCounter& dayCounter, double t,
-                                           const std::vector<std::vector<double> >& values, double eps);
-    // Each window's exercise values at the spots.
-    static std::vector<std::vector<double> > exerciseValuesOf(const ExerciseSchedule& exercise, const Grid1D& spots);
+    static ExerciseRights exerciseRightsAt(const ExerciseWindows& windows, double t, double eps, bool bounds = true);
     // Whether exercising the payoff raises the value to it (the holder's
     // rights: Call, LongStock, Put, Rebate) or lowers it (the issuer's).
     static bool exerciseRaises(const PayoffStructure& payoff);
@@ -310,9 +319,8 @@ public:
     // At a modifier's time inside the grid (a dividend's ex-date) where the
     // holder alone has a right, the holder's floor after that modifier, taken
     // as its mean over the cell where it crosses the slice.
-    static void addExerciseBeforeDividends(Modifiers& modifiers, const boost::posix_time::ptime& valDate,
-                                           const ExerciseSchedule& exercise, const DayCounter& dayCounter,
-                                           const Grid1D& timeGrid, const std::vector<std::vector<double> >& values);
+    static void addExerciseBeforeDividends(Modifiers& modifiers, const ExerciseWindows& windows,
+                                           const Grid1D& timeGrid);
 
     // ---- dividends and barriers ----
     // One jump per ex-date node; dividends sharing an ex-date are merged into
@@ -336,10 +344,14 @@ public:
     // was there (a dividend's jump); at the final time after what was there.
     static void addConditionsAtDates(Modifiers& modifiers, const CashflowMap& observations,
                                      const CashflowMap& cashflows);
-    // One barrier's window of time indices (first ... last) at its spot node.
+    // One barrier's window of time indices (first ... last, the first at its
+    // start date or the valuation date, the last at its end date) at its
+    // spot node.
     struct BarrierWindow {
         std::size_t first, last, barrier, node;
         bool lowerSide;
+        // Observed on one date inside a grid of nT times.
+        bool onOneDate(std::size_t nT) const { return first == last && first + 1 < nT; }
     };
     // The conditions of one window: Dirichlet conditions over its steps, or,
     // for a barrier observed on one date inside the grid, a change of the

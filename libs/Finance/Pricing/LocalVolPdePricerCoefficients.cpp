@@ -272,35 +272,51 @@ void LocalVolPdePricer::computeInhomogenuousTerm(Matrix& inhom, const ptime& val
     }
 }
 
-std::vector<std::vector<double> > LocalVolPdePricer::exerciseValuesOf(const ExerciseSchedule& exercise,
-                                                                      const Grid1D& spots) {
-    std::vector<std::vector<double> > values(exercise.getPayoffs().size());
-    for (std::size_t w = 0; w < values.size(); ++w) exercise.getPayoffs()[w]->value(values[w], spots);
-    return values;
-}
-
-LocalVolPdePricer::ExerciseRights LocalVolPdePricer::exerciseRightsAt(
-    const ExerciseSchedule& exercise, const ptime& valDate, const DayCounter& dayCounter, double t,
-    const std::vector<std::vector<double> >& values, double eps) {
-    ExerciseRights rights;
-    for (std::size_t w = 0; w < exercise.getStartDates().size(); ++w) {
+LocalVolPdePricer::ExerciseWindows LocalVolPdePricer::exerciseWindowsOf(const ExerciseSchedule& exercise,
+                                                                         const ptime& valDate,
+                                                                         const DayCounter& dayCounter,
+                                                                         const Grid1D& spots) {
+    const std::size_t n = exercise.getStartDates().size();
+    ExerciseWindows windows;
+    windows.start.assign(n, 0.0);
+    windows.end.assign(n, 0.0);
+    windows.live.assign(n, 0);
+    windows.holder.assign(n, 0);
+    windows.types.assign(n, LUType::Regular);
+    windows.values.resize(n);
+    for (std::size_t w = 0; w < n; ++w) {
         const ptime& startDate = exercise.getStartDates()[w];
         const ptime& endDate = exercise.getEndDates()[w];
-        if (endDate < valDate) continue;
-        const double tStart = startDate < valDate ? 0.0 : dayCounter.yf(valDate, startDate);
-        if (!(tStart <= t + eps && dayCounter.yf(valDate, endDate) >= t - eps)) continue;
         const PayoffStructure& payoff = *exercise.getPayoffs()[w];
-        const bool holder = exerciseRaises(payoff);
+        payoff.value(windows.values[w], spots);
+        windows.types[w] = lvPdeLuTypeOf(payoff);
+        windows.holder[w] = exerciseRaises(payoff) ? 1 : 0;
+        if (endDate < valDate) continue;
+        windows.live[w] = 1;
+        windows.start[w] = startDate < valDate ? 0.0 : dayCounter.yf(valDate, startDate);
+        windows.end[w] = dayCounter.yf(valDate, endDate);
+    }
+    return windows;
+}
+
+LocalVolPdePricer::ExerciseRights LocalVolPdePricer::exerciseRightsAt(const ExerciseWindows& windows, double t,
+                                                                      double eps, bool bounds) {
+    ExerciseRights rights;
+    for (std::size_t w = 0; w < windows.live.size(); ++w) {
+        if (!windows.live[w] || !(windows.start[w] <= t + eps && windows.end[w] >= t - eps)) continue;
+        const bool holder = windows.holder[w] != 0;
         std::vector<double>& bound = holder ? rights.floor : rights.cap;
         if (holder ? !rights.holder : !rights.issuer) {
-            (holder ? rights.holderType : rights.issuerType) = lvPdeLuTypeOf(payoff);
+            (holder ? rights.holderType : rights.issuerType) = windows.types[w];
             (holder ? rights.holder : rights.issuer) = true;
-            bound = values[w];
+            if (bounds) bound = windows.values[w];
             continue;
         }
+        if (!bounds) continue;
         // The holder takes the best of their rights, the issuer the lowest.
+        const std::vector<double>& values = windows.values[w];
         for (std::size_t j = 0; j < bound.size(); ++j)
-            bound[j] = holder ? std::max(bound[j], values[w][j]) : std::min(bound[j], values[w][j]);
+            bound[j] = holder ? std::max(bound[j], values[j]) : std::min(bound[j], values[j]);
     }
     return rights;
 }
@@ -319,13 +335,13 @@ void LocalVolPdePricer::setLUType(std::vector<LUType::Type>& luTypes, Matrix& ex
     // (an American option) has one row for every step.
     const bool oneRow = exercise->getStartDates().size() == 1;
     exerciseValues.resize(oneRow ? 1 : (nT > 0 ? nT - 1 : 0), nS, false);
-    const auto values = exerciseValuesOf(*exercise, spotGrid);
-    if (oneRow) std::copy(values[0].begin(), values[0].end(), &exerciseValues.data()[0]);
+    const ExerciseWindows windows = exerciseWindowsOf(*exercise, valDate, *dayCounter, spotGrid);
+    if (oneRow) std::copy(windows.values[0].begin(), windows.values[0].end(), &exerciseValues.data()[0]);
     // Every window in force at a step, whatever its place in the schedule;
     // where the holder's and the issuer's rights meet, the step's solve
     // takes the issuer's and a projection after it the holder's.
     for (std::size_t i = 0; i + 1 < nT; ++i) {
-        ExerciseRights rights = exerciseRightsAt(*exercise, valDate, *dayCounter, timeGrid[i], values, 0.0);
+        ExerciseRights rights = exerciseRightsAt(windows, timeGrid[i], 0.0, !oneRow);
         if (!rights.holder && !rights.issuer) continue;
         luTypes[i] = rights.issuer ? rights.issuerType : rights.holderType;
         // Under a conversion the value rises with the spot and the call
@@ -359,18 +375,15 @@ bool LocalVolPdePricer::exerciseRaises(const PayoffStructure& payoff) {
 // spot does not see it change. Sampled at the nodes, an in-the-money
 // American call's gamma on a term smile with cash dividends was 24 to 33 %
 // off a fine grid's after the first ex-date.
-void LocalVolPdePricer::addExerciseBeforeDividends(Modifiers& modifiers, const ptime& valDate,
-                                                   const ExerciseSchedule& exercise, const DayCounter& dayCounter,
-                                                   const Grid1D& timeGrid,
-                                                   const std::vector<std::vector<double> >& values) {
+void LocalVolPdePricer::addExerciseBeforeDividends(Modifiers& modifiers, const ExerciseWindows& windows,
+                                                   const Grid1D& timeGrid) {
     using Numerics::FiniteDifference::ExerciseProjectionModifier;
     // On the ex-date the spot is the one after the dividend: a window that
     // opens on it has no right before the jump, one that ends on it has.
     const double justBefore = 1e-9;
     for (std::size_t i = 0; i + 1 < timeGrid.size() && i < modifiers.size(); ++i) {
         if (!modifiers[i]) continue;
-        ExerciseRights rights =
-            exerciseRightsAt(exercise, valDate, dayCounter, timeGrid[i] - justBefore, values, 0.0);
+        ExerciseRights rights = exerciseRightsAt(windows, timeGrid[i] - justBefore, 0.0);
         if (!rights.holder || rights.issuer) continue;
         std::shared_ptr<const Numerics::FiniteDifference::ExplicitSliceModifier> before =
             std::make_shared<ExerciseProjectionModifier>(std::move(rights.floor), std::vector<double>(), false, true);
@@ -384,15 +397,16 @@ void LocalVolPdePricer::addExerciseAtFinalTime(Modifiers& modifiers, const ptime
                                                const Grid1D& spotGrid, const Grid1D& timeGrid) {
     const std::size_t nT = timeGrid.size();
     if (!exercise || nT < 2) return;
-    const auto values = exerciseValuesOf(*exercise, spotGrid);
+    const ExerciseWindows windows = exerciseWindowsOf(*exercise, valDate, *dayCounter, spotGrid);
     using Numerics::FiniteDifference::ExerciseProjectionModifier;
     if (modifiers.size() < nT) modifiers.resize(nT);
-    addExerciseBeforeDividends(modifiers, valDate, *exercise, *dayCounter, timeGrid, values);
+    addExerciseBeforeDividends(modifiers, windows, timeGrid);
     // The holder's rights under the issuer's at the steps where both hold:
     // after the step's solve, before a dividend's jump at its time.
     for (std::size_t i = 0; i + 1 < nT; ++i) {
-        ExerciseRights rights = exerciseRightsAt(*exercise, valDate, *dayCounter, timeGrid[i], values, 0.0);
-        if (!(rights.holder && rights.issuer)) continue;
+        const ExerciseRights held = exerciseRightsAt(windows, timeGrid[i], 0.0, false);
+        if (!(held.holder && held.issuer)) continue;
+        ExerciseRights rights = exerciseRightsAt(windows, timeGrid[i], 0.0);
         std::shared_ptr<const Numerics::FiniteDifference::ExplicitSliceModifier> floor =
             std::make_shared<ExerciseProjectionModifier>(std::move(rights.floor), std::vector<double>(), false);
         auto& slot = modifiers[i];
@@ -401,7 +415,7 @@ void LocalVolPdePricer::addExerciseAtFinalTime(Modifiers& modifiers, const ptime
     // The rights at the final time, which no step's solve reaches. Exercised
     // before the jump of a dividend at that time, as a step's solve projects
     // before the step's modifier.
-    ExerciseRights rights = exerciseRightsAt(*exercise, valDate, *dayCounter, timeGrid[nT - 1], values, 1e-10);
+    ExerciseRights rights = exerciseRightsAt(windows, timeGrid[nT - 1], 1e-10);
     if (!rights.holder && !rights.issuer) return;
     std::shared_ptr<const Numerics::FiniteDifference::ExplicitSliceModifier> at =
         std::make_shared<ExerciseProjectionModifier>(std::move(rights.floor), std::move(rights.cap), true);

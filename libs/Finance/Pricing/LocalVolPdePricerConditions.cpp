@@ -94,19 +94,14 @@ void LocalVolPdePricer::createDividendJumpConditions(Modifiers& modifiers, const
 
 namespace {
 
-// A barrier's time indices: first ... last, the first at its start date (or
-// the valuation date), the last at its end date.
-struct LvPdeBarrierWindow {
-    std::size_t first, last, barrier;
-};
-
-std::vector<LvPdeBarrierWindow> lvPdeBarrierWindows(const ptime& valDate, const Grid1D& spotGrid,
+// The barriers' windows of time indices, their nodes not yet found.
+std::vector<LocalVolPdePricer::BarrierWindow> lvPdeBarrierWindows(const ptime& valDate, const Grid1D& spotGrid,
                                                     const Grid1D& timeGrid,
                                                     const std::vector<std::shared_ptr<BarrierDefinition> >& barriers,
                                                     bool lowerSide, const DayCounter& dayCounter,
                                                     bool exceptionBarrierNotInGrid) {
     const std::size_t nT = timeGrid.size(), nS = spotGrid.size();
-    std::vector<LvPdeBarrierWindow> windows;
+    std::vector<LocalVolPdePricer::BarrierWindow> windows;
     std::size_t cursor = nT - 1;
     for (std::size_t pos = 0; pos < barriers.size(); ++pos) {
         const BarrierDefinition& b = *barriers[pos];
@@ -118,7 +113,8 @@ std::vector<LvPdeBarrierWindow> lvPdeBarrierWindows(const ptime& valDate, const 
         const double tStart = b.getStartDate() > valDate ? dayCounter.yf(valDate, b.getStartDate()) : 0.0;
         const double tEnd = dayCounter.yf(valDate, b.getEndDate());
         for (std::size_t n = cursor + 1; n-- > 0;) {
-            if (std::fabs(timeGrid[n] - tEnd) < 1e-10) windows.push_back(LvPdeBarrierWindow{n, n, pos});
+            if (std::fabs(timeGrid[n] - tEnd) < 1e-10)
+                windows.push_back(LocalVolPdePricer::BarrierWindow{n, n, pos, nS, lowerSide});
             if (std::fabs(timeGrid[n] - tStart) < 1e-10) {
                 if (!windows.empty()) windows.back().first = n;
                 cursor = n;
@@ -165,25 +161,24 @@ void LocalVolPdePricer::computeBoundaryConditions(std::vector<BoundaryCondition1
     // first, so that where they overlap the one further out decides (a
     // coupon paid beyond a redemption level below it); the windows over
     // time keep their order, a later one over an earlier.
-    auto single = [nT](const LvPdeBarrierWindow& w) { return w.first == w.last && w.first + 1 < nT; };
-    std::stable_partition(windows.begin(), windows.end(), [&](const LvPdeBarrierWindow& w) { return !single(w); });
+    auto single = [nT](const BarrierWindow& w) { return w.onOneDate(nT); };
+    std::stable_partition(windows.begin(), windows.end(), [&](const BarrierWindow& w) { return !single(w); });
     const auto firstSingle = std::find_if(windows.begin(), windows.end(), single);
-    std::stable_sort(firstSingle, windows.end(), [&](const LvPdeBarrierWindow& a, const LvPdeBarrierWindow& b) {
+    std::stable_sort(firstSingle, windows.end(), [&](const BarrierWindow& a, const BarrierWindow& b) {
         if (a.first != b.first) return a.first < b.first;
         const double la = barriers[a.barrier]->getLevel(), lb = barriers[b.barrier]->getLevel();
         return lowerSide ? la > lb : la < lb;
     });
-    for (const LvPdeBarrierWindow& w : windows) {
+    for (BarrierWindow& w : windows) {
         const BarrierDefinition& b = *barriers[w.barrier];
         const double L = b.getLevel();
-        const std::size_t jb = lvPdeBarrierNode(spotGrid, L, lowerSide);
-        if (jb == nS) {
+        w.node = lvPdeBarrierNode(spotGrid, L, lowerSide);
+        if (w.node == nS) {
             if (exceptionBarrierNotInGrid) ZUR_THROW("Barrier level " << lvPdeNumber17(L) << " not included in spot grid");
             ZUR_LOG(INFO) << "Barrier level " << L << " not included in spot grid";
             continue;
         }
-        const BarrierWindow window{w.first, w.last, w.barrier, jb, lowerSide};
-        applyBarrierWindow(conditions, window, b, valDate, spotGrid, timeGrid, dsc, dayCounter, cache, cashflows,
+        applyBarrierWindow(conditions, w, b, valDate, spotGrid, timeGrid, dsc, dayCounter, cache, cashflows,
                            observations);
     }
 }
@@ -203,7 +198,7 @@ void LocalVolPdePricer::applyBarrierWindow(std::vector<BoundaryCondition1D>& con
     // A barrier observed on one date inside the grid changes the slice at its
     // node (a jump, damped by the implicit steps before it), not a step's
     // boundary: as a condition over the step it would be half a step off.
-    const bool onOneDate = w.first == w.last && w.first + 1 < nT;
+    const bool onOneDate = w.onOneDate(nT);
     // Its node's cell is shared between both sides, but on the valuation
     // date, where the price is read at a node, the level belongs to the
     // crossed side (at or beyond it), as within a window.
