@@ -138,16 +138,21 @@ void writeDocument(std::ostream& os, const JsonArchive::Writer& write) {
 // Follows a document given in pieces: the nesting of arrays and objects
 // (brackets inside strings do not count) and the escapes inside strings,
 // where that of a NUL character is refused: the reader would return the text
-// cut at the NUL, and the writer refuses such texts.
+// cut at the NUL, and the writer refuses such texts. A NUL byte itself, which
+// no JSON document holds (the parser would take it for the document's end),
+// is refused too.
 class DocumentScan {
 public:
     explicit DocumentScan(std::string source) : source_(std::move(source)) {}
 
-    // Raises once the nesting passes JsonArchive::maxDepth, or at the escape
-    // of a NUL character.
+    // Raises once the nesting passes JsonArchive::maxDepth, at a NUL byte
+    // or at the escape of a NUL character.
     void feed(const char* data, std::size_t size) {
         for (std::size_t i = 0; i < size; ++i, ++offset_) {
             const char c = data[i];
+            if (c == '\0')
+                ZUR_THROW("JSON " << source_ << " holds a NUL byte (at byte " << offset_
+                                  << "), which no JSON document holds: refused");
             if (inString_) {
                 if (hexLeft_ > 0) {
                     if (c != '0') nulEscape_ = false;
@@ -547,10 +552,9 @@ void refuseUnreadableFile(const std::string& fileName, bool& regular) {
 constexpr std::size_t kMaxStreamBytes = std::size_t(1) << 30;
 
 // Scans the whole of `in` for the checks of DocumentScan, keeping what it
-// read in `kept` unless that is null. A NUL byte, which no JSON document
-// holds, ends the scan (/dev/zero is never read to its end), and so does a
-// source other than a regular file once it has given more than
-// kMaxStreamBytes.
+// read in `kept` unless that is null. A NUL byte ends the scan (/dev/zero is
+// never read to its end), and so does a source other than a regular file
+// once it has given more than kMaxStreamBytes.
 void scanFile(std::istream& in, const std::string& fileName, bool regular, std::string* kept) {
     const std::string source = "file '" + fileName + "'";
     DocumentScan scan(source);
@@ -558,15 +562,11 @@ void scanFile(std::istream& in, const std::string& fileName, bool regular, std::
     std::size_t offset = 0;
     while (in.read(chunk.data(), static_cast<std::streamsize>(chunk.size())) || in.gcount() > 0) {
         const auto count = static_cast<std::size_t>(in.gcount());
-        const auto nul = std::find(chunk.data(), chunk.data() + count, '\0');
-        if (nul != chunk.data() + count)
-            ZUR_THROW("JSON " << source << " holds a NUL byte (at byte " << offset + (nul - chunk.data())
-                              << "), which no JSON document holds: refused");
+        scan.feed(chunk.data(), count);
         offset += count;
         if (!regular && offset > kMaxStreamBytes)
             ZUR_THROW("JSON " << source << " is no regular file and gave more than " << kMaxStreamBytes
                               << " bytes: refused");
-        scan.feed(chunk.data(), count);
         if (kept) kept->append(chunk.data(), count);
     }
 }

@@ -44,9 +44,12 @@ public:
     // it was.
     static void writeFile(const std::string& fileName, const Writer& write);
 
-    // Parses `fileName` and hands the archive to `read`. A file nested deeper
-    // than maxDepth, or holding the escape of a NUL character, raises before
-    // it is parsed. Every other error of the archive (the kinds of cereal's
+    // Parses `fileName` and hands the archive to `read`. A name that holds a
+    // NUL character or names a folder raises "the file cannot be opened for
+    // reading"; a file nested deeper than maxDepth, holding a NUL byte or the
+    // escape of a NUL character, or (not being a regular file: a pipe, a
+    // device) giving more than 1 GiB raises before it is parsed. Every other
+    // error of the archive (the kinds of cereal's
     // exceptions are kept) is told in the words of the document:
     // "JSON file '<fileName>': " followed by "the file cannot be opened for
     // reading", "not well-formed JSON at line <l>, column <c> (byte <offset>):

@@ -738,6 +738,17 @@ TEST(JsonArchive, TextsHoldingANulCharacterAreRefusedOnReading) {
                   "Exception JSON text holds a text with the escape of a NUL character (at byte " + offset +
                       "): refused, the text would be read cut at the NUL character");
     }
+    // A NUL byte itself, which the parser would take for the document's end,
+    // in a text and after the document's last brace alike.
+    for (const std::size_t nulAt : {at + 10, document.size()}) {
+        std::string text = document;
+        text.insert(nulAt, 1, '\0');
+        writeAll(path, text);
+        const std::string tail = " holds a NUL byte (at byte " + std::to_string(nulAt) +
+                                 "), which no JSON document holds: refused";
+        EXPECT_EQ(messageOf([&] { JsonArchive::load<Clonable>(path); }), "Exception JSON file '" + path + "'" + tail);
+        EXPECT_EQ(messageOf([&] { JsonArchive::fromText<Clonable>(text); }), "Exception JSON text" + tail);
+    }
     // Other escapes, and the six characters of the escape behind an escaped
     // backslash, read as they are.
     const struct {

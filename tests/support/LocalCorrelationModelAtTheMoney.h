@@ -127,19 +127,17 @@ private:
     // The index's local volatility at level I and grid time k, linear in the
     // strike, held at the grid's ends.
     double indexLocalVolatility(std::size_t k, double I) const {
-        const std::size_t K = strikes_.size();
-        if (I <= strikes_[0]) return indexLocalVol_(k, 0);
-        if (I >= strikes_[K - 1]) return indexLocalVol_(k, K - 1);
-        const std::size_t right = static_cast<std::size_t>(std::upper_bound(strikes_.begin(), strikes_.end(), I) -
-                                                           strikes_.begin());
-        const double w = (I - strikes_[right - 1]) / (strikes_[right] - strikes_[right - 1]);
-        return (1.0 - w) * indexLocalVol_(k, right - 1) + w * indexLocalVol_(k, right);
+        std::size_t i0 = 0, i1 = 0;
+        double w0 = 0.0, w1 = 0.0;
+        Zureduzad::Numerics::Interpolation::InterpolationLinear1D::interpolationWeights(
+            i0, w0, i1, w1, I, strikes_, Zureduzad::Numerics::Extrapolation::CONSTANT);
+        return w0 * indexLocalVol_(k, i0) + w1 * indexLocalVol_(k, i1);
     }
 
     std::shared_ptr<const Zureduzad::Finance::CorrelationModelLocalPairwise> model_;
     std::vector<double> weights_;
     double forward_;
-    std::vector<double> strikes_;
+    Zureduzad::Numerics::Grid::Grid1D strikes_;
     Matrix indexLocalVol_;
     std::vector<std::size_t> offsets_;
     std::vector<double> times_, misses_;

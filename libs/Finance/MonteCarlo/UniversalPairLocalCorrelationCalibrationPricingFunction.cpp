@@ -90,6 +90,13 @@ void checkLocalCorrelationFitParameters(const LocalCorrelationFit::Parameters& p
                 "Error: priorWeight " << p.priorWeight << " must be finite and not negative");
     ZUR_REQUIRE(finite(p.maxDefectAveraging) && p.maxDefectAveraging >= 1.0,
                 "Error: maxDefectAveraging " << p.maxDefectAveraging << " must be at least 1");
+    // A defect measured at the step is made up over that step: averaged with
+    // the earlier steps' it would be made up again.
+    ZUR_REQUIRE(!p.defectAtTheStep || p.maxDefectAveraging == 1.0,
+                "Error: maxDefectAveraging " << p.maxDefectAveraging
+                                             << " averages the defect of the rule defectAtTheStep false only; with "
+                                                "defectAtTheStep it would make up a made-up defect again: leave it "
+                                                "at 1 or set defectAtTheStep false");
 }
 
 // The draws read the lower triangle of the base correlation and take a unit

@@ -132,7 +132,9 @@ public:
         std::uint64_t pathStride = 1;            // sampling of the positivity cuts
         std::uint64_t iterationPathStride = 1;   // sampling inside the corrective loop (a multiple of pathStride)
         double priorWeight = 0.0;                // pull towards the previous step's solution
-        double maxDefectAveraging = 1.0;         // cap on the averaging length of the defect
+        // Cap on the averaging length of the defect of the rule
+        // defectAtTheStep false; with defectAtTheStep it must stay 1.
+        double maxDefectAveraging = 1.0;
         // How the defect enters the target. True (the default): a step
         // measures it on its own paths before its programme, counts of it
         // only what lies beyond kDefectNoise standard errors of the paths'

@@ -361,6 +361,9 @@ TEST(LocalCorrelationCalibrationSettings, RefusedInputs) {
          "Exception Error: iterationPathStride 3 must be a multiple of pathStride 2"},
         {[](Calibration::Parameters& p) { p.maxDefectAveraging = 0.5; },
          "Exception Error: maxDefectAveraging 0.5 must be at least 1"},
+        {[](Calibration::Parameters& p) { p.maxDefectAveraging = 3.0; },
+         "Exception Error: maxDefectAveraging 3 averages the defect of the rule defectAtTheStep false only; with "
+         "defectAtTheStep it would make up a made-up defect again: leave it at 1 or set defectAtTheStep false"},
         {[](Calibration::Parameters& p) { p.penaltyType = 4; }, "Exception penalty type 4 is not supported"},
     };
     for (const Case& c : cases) {
