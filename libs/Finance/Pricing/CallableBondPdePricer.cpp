@@ -67,7 +67,7 @@ std::size_t callableBondNode(const Grid1D& grid, double t, std::size_t start) {
 // grid with its fitted coefficients, and the bond's events per time node.
 struct CallableBondSweep : ShortRatePdeGrid {
     CallableBondSweep() : ShortRatePdeGrid("CallableBondPdePricer") {}
-    std::vector<double> cashFlow, callPrice, floatingAccrual, cap, floor;
+    std::vector<double> cashFlow, callPrice, floatingAccrual, forecastShare, cap, floor;
     std::vector<bool> callFlag;
     std::vector<int> floatingEnd, floatingPayment;
     std::vector<double> recovery;
@@ -85,7 +85,7 @@ struct CallableBondSweep : ShortRatePdeGrid {
         CallableBondPdePricer::computePVFloatingCoupon(
             out, k, static_cast<std::size_t>(floatingEnd[k]), static_cast<std::size_t>(floatingPayment[k]),
             floatingAccrual[k], discount, solver, timeGrid, diffusion, convection, reaction, lowerValues, upperValues,
-            lowerType, upperType, cap[k], floor[k]);
+            lowerType, upperType, cap[k], floor[k], forecastShare[k]);
     }
 };
 
@@ -168,7 +168,7 @@ void setUpCallableBondSweep(CallableBondSweep& s, const ptime& valDate,
     CallableBondPdePricer::computeTimeGrid(timeGrid, valDate, spec, param.nTimeStepsPerYear, pastFixing);
     CallableBondPdePricer::computeHelper(s.cashFlow, s.callFlag, s.callPrice, s.floatingEnd, s.floatingPayment,
                                          s.floatingAccrual, s.cap, s.floor, timeGrid, valDate, spec, pastFixing,
-                                         dayFixing);
+                                         dayFixing, &s.forecastShare);
     s.place(std::move(timeGrid), model, riskfreeCurve, valDate, param.nSpotSteps);
     // A coupon paid after the maturity extends the grid beyond it; the
     // redemption stays on the maturity's own node.
@@ -497,7 +497,7 @@ void CallableBondPdePricer::computePVFloatingCoupon(
     const std::vector<double>& scale, ParabolicSolver1D& solver, const Grid1D& timeGrid, const matrix& diffusion,
     const matrix& convection, const matrix& reaction, const std::vector<double>& lowerValues,
     const std::vector<double>& upperValues, const BoundaryConditionType::Type& lowerType,
-    const BoundaryConditionType::Type& upperType, const double& cap, const double& floor) {
+    const BoundaryConditionType::Type& upperType, const double& cap, const double& floor, double forecastShare) {
     const std::size_t M = solver.size();
     ZUR_REQUIRE(end > start && end < timeGrid.size() && payment < timeGrid.size(),
                 "CallableBondPdePricer: the floating period from node " << start << " to node " << end
@@ -517,8 +517,9 @@ void CallableBondPdePricer::computePVFloatingCoupon(
     // coupon of no length pays nothing.
     result.assign(M, 0.0);
     if (accrual == 0.0) return;
+    const double forecastLength = accrual * forecastShare;
     for (std::size_t x = 0; x < M; ++x) {
-        const double rate = std::max(floor, std::min(cap, (1.0 / zeroBond[x] - 1.0) / accrual));
+        const double rate = std::max(floor, std::min(cap, (1.0 / zeroBond[x] - 1.0) / forecastLength));
         result[x] = accrual * rate * discount[x];
     }
 }
@@ -561,9 +562,10 @@ void CallableBondPdePricer::computeHelper(std::vector<double>& cashFlow, std::ve
                                           std::vector<double>& cap, std::vector<double>& floor,
                                           const Grid1D& timeGrid, const ptime& valDate,
                                           const std::shared_ptr<const CallableBondSpecification>& spec,
-                                          double pastFixing, double dayFixing) {
+                                          double pastFixing, double dayFixing, std::vector<double>* forecastShare) {
     ZUR_REQUIRE(spec, "Null Pointer for CallableBondSpecification - don't know what to calculate!");
     const std::size_t N = timeGrid.size();
+    if (forecastShare) forecastShare->assign(N, 1.0);
     ZUR_REQUIRE(N > 0, "CallableBondPdePricer: the time grid is empty.");
     cashFlow.resize(N, 0.0);
     callFlag.resize(N, false);
@@ -612,16 +614,14 @@ void CallableBondPdePricer::computeHelper(std::vector<double>& cashFlow, std::ve
             cashFlow[paymentNode] += amount;
         }
         if (!isFloating || c.isFixedAt(valDate, dayFixing)) continue;
-        const double tStart = callableBondTime(valDate, c.getFloatingStart());
-        ZUR_REQUIRE(tStart >= 0.0, "CallableBondPdePricer: the floating period of the coupon paid on "
-                                       << c.getPaymentDate() << " starts on " << c.getFloatingStart()
-                                       << ", before the valuation date, but fixes on " << c.getFixingDate()
-                                       << ".");
+        // A period that started earlier on the valuation day is forecast from the valuation date.
+        const double tStart = callableBondTime(valDate, c.getForecastStart(valDate));
         startNode = callableBondNode(timeGrid, tStart, startNode);
         const std::size_t endNode = callableBondNode(timeGrid, callableBondTime(valDate, c.getFloatingEnd()), startNode);
         floatingEnd[startNode] = static_cast<int>(endNode);
         floatingPayment[startNode] = static_cast<int>(paymentNode);
         floatingAccrual[startNode] = c.getAccrualPeriod();
+        if (forecastShare) (*forecastShare)[startNode] = c.getForecastShare(valDate);
         cap[startNode] = c.getFloatingCap();
         floor[startNode] = c.getFloatingFloor();
     }

@@ -176,6 +176,7 @@ TEST(CouponScheduleTest, FloatingAmountProjectedOrFixed) {
     const double tau = act365(start, end);
     const double r = 0.03;
     const double projected = (std::exp(r * tau) - 1.0) / tau;  // simple forward rate of the flat curve
+    const double afterASecond = ((end - start).total_seconds() - 1) / 86400.0 / 365.0;
     const auto curve = flat(r);
     struct Case {
         const char* what;
@@ -196,7 +197,9 @@ TEST(CouponScheduleTest, FloatingAmountProjectedOrFixed) {
         {"fixed below the floor", 0.001, 1e10, 0.0, start + hours(24), -0.01, 0.0},
         {"fixing of the valuation day given", 0.001, 1e10, -1e10, start + seconds(1), 0.5, 0.026, 0.025},
         {"fixing of the valuation day given, at the fixing time", 0.001, 1e10, -1e10, start, 0.5, 0.026, 0.025},
-        {"fixing of the valuation day not given", 0.001, 1e10, -1e10, start + seconds(1), 0.025, projected + 0.001},
+        // The period started a second before: forecast over what is left of it.
+        {"fixing of the valuation day not given", 0.001, 1e10, -1e10, start + seconds(1), 0.025,
+         (std::exp(r * afterASecond) - 1.0) / afterASecond + 0.001},
     };
     for (const auto& c : cases) {
         const auto coupon = floating(start, end, c.spread, c.cap, c.floor);
