@@ -76,7 +76,8 @@ double CouponSchedule::getAccrued(const ptime& valDate, double lastFixing) const
 namespace {
 
 // The last fixing in `fixings` of the owed floating coupons whose fixing date
-// `fixedBy` accepts; `fallback` when there is none.
+// `fixedBy` accepts, read by ValuationDateRule (an infinite one is refused);
+// `fallback` when there is none.
 template <class Accept>
 double scheduleFixing(const std::vector<CouponDescription>& coupons, const FixingMap* fixings, const ptime& valDate,
                       double fallback, Accept fixedBy) {
@@ -86,7 +87,8 @@ double scheduleFixing(const std::vector<CouponDescription>& coupons, const Fixin
         if (c.isFixedCoupon() || !ValuationDateRule::isOwed(c.getPaymentDate(), valDate) || !fixedBy(c.getFixingDate()))
             continue;
         const double value = fixings->getFixing(c.getFixingUdl(), c.getFixingDate());
-        if (std::isfinite(value)) fixing = value;
+        if (ValuationDateRule::read(c.getFixingDate(), valDate, value) == ValuationDateRule::Reading::Fixed)
+            fixing = value;
     }
     return fixing;
 }

@@ -265,6 +265,13 @@ TEST(InterestRateSwapCashFlowTable, FloatingRatesFromCurvePastFixingsAndGracePer
     const double spread = 0.002;
     Pricer::CashFlowTable table;
 
+    // An infinite stored fixing is refused, naming its reset.
+    EXPECT_RAISES(Pricer::populateCashFlowTableFloat(table, kVal, curve, curve, nullptr, floatLeg(s, spread),
+                                                     fixings("EUR6M", {yesterday},
+                                                             {std::numeric_limits<double>::infinity()}),
+                                                     boost::posix_time::hours(0), false, 0.0),
+                  "Exception The fixing of the reset on " + boost::posix_time::to_iso_string(yesterday) +
+                      " is inf; a finite rate, or none to forecast it, is needed");
     // Future resets: the curve's forward over the rate period plus the spread.
     Pricer::populateCashFlowTableFloat(table, kVal, curve, curve, nullptr, floatLeg(s, spread),
                                        fixings("EUR6M", {yesterday}, {0.05}), boost::posix_time::hours(0), false, 0.0);
