@@ -319,9 +319,8 @@ void CallableBondPdePricer::priceImpl(PricingResults& results, const std::shared
     // A coupon fixed on an earlier day and paid after the valuation date
     // takes its fixing from the data's past fixings when they hold it; one
     // fixing on the valuation day reads the fixing of that day when given.
-    const double dayFixing = cb->spec->getSchedule().getDayFixing(cb->fixingMap_.get(), cb->valDate);
-    const double pastFixing =
-        cb->spec->getSchedule().getPastFixing(cb->fixingMap_.get(), cb->valDate, cb->pastFixing);
+    const BondPricer::CouponFixings fixings = BondPricer::couponFixings(*cb->spec, *cb, cb->pastFixing);
+    const double pastFixing = fixings.past, dayFixing = fixings.day;
 
     if (cb->param->includeTransition)
         price(results, cb->valDate, cb->spec, cb->issuerRating, cb->riskfreeCurve, cb->model, cb->recovery,
