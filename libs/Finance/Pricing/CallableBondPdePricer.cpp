@@ -80,6 +80,10 @@ struct CallableBondSweep : ShortRatePdeGrid {
     // Whether the issuer may call at node k: a call on the maturity date
     // meets the redemption and changes nothing.
     bool callableAt(std::size_t k) const { return callFlag[k] && k != redemptionNode; }
+    // The recovery at `node` paid on default within step k, from t_k to
+    // t_k+1: none once the notional is redeemed (a step after the maturity
+    // leads only to a coupon paid late).
+    double stepRecovery(std::size_t k, std::size_t node) const { return k < redemptionNode ? recovery[node] : 0.0; }
 
     void floatingCoupon(std::vector<double>& out, ParabolicSolver1D& solver, std::size_t k) const {
         CallableBondPdePricer::computePVFloatingCoupon(
@@ -359,7 +363,7 @@ void CallableBondPdePricer::price(PricingResults& results, const ptime& valDate,
         // half at t_k.
         const double q = survival[k] > 0.0 ? survival[k + 1] / survival[k] : 0.0;
         const double half = 0.5 * (1.0 - q);
-        const double atEnd = half * s.recovery[k + 1], atStart = half * s.recovery[k];
+        const double atEnd = half * s.stepRecovery(k, k + 1), atStart = half * s.stepRecovery(k, k);
         for (std::size_t j = 0; j < M; ++j) carried[j] = q * next[j] + atEnd;
         s.step(mainSolver, current, carried, k);
         for (double& v : current) v += atStart;
@@ -438,7 +442,8 @@ void CallableBondPdePricer::price(PricingResults& results, const ptime& valDate,
         // Default within the step pays the recovery at the default time, by
         // the trapezoid rule: half at t_k, half at t_k+1 discounted through the step.
         s.step(stepSolver, stepValue, ones, k);
-        mixOverStep(mixed, continued, transitionOverStep, stepValue, 0.5 * s.recovery[k], 0.5 * s.recovery[k + 1]);
+        mixOverStep(mixed, continued, transitionOverStep, stepValue, 0.5 * s.stepRecovery(k, k),
+                    0.5 * s.stepRecovery(k, k + 1));
         if (floating) {
             // The coupon is received unless the issuer defaults before its payment.
             const std::size_t p = static_cast<std::size_t>(s.floatingPayment[k]);
