@@ -44,9 +44,15 @@ public:
     static bool isVisible(const boost::posix_time::ptime& reset, const boost::posix_time::ptime& valDate) {
         return reset.date() <= valDate.date();
     }
-    // Whether the rate of `reset` has fixed before the valuation day, so that
-    // the curve can no longer forecast it.
-    static bool isPast(const boost::posix_time::ptime& reset, const boost::posix_time::ptime& valDate) {
+    // Whether `reset` lies on the valuation day, at any time of it.
+    static bool isOnValuationDay(const boost::posix_time::ptime& reset, const boost::posix_time::ptime& valDate) {
+        return reset.date() == valDate.date();
+    }
+    // Whether the rate of `reset` has fixed on a day before the valuation
+    // day, so that the curve can no longer forecast it. (By day, unlike
+    // FixingView::isPast, which compares instants.)
+    static bool isFixedBeforeValuationDay(const boost::posix_time::ptime& reset,
+                                          const boost::posix_time::ptime& valDate) {
         return reset.date() < valDate.date();
     }
     // Where the forecast of a rate period starting at `start` begins: the

@@ -606,7 +606,7 @@ void CallableBondPdePricer::computeHelper(std::vector<double>& cashFlow, std::ve
             double amount = c.getCashflowFixedCoupon();
             if (isFloating && c.isFixedAt(valDate, dayFixing)) {
                 // Fixed already: the floating amount at its fixing, spread, cap and floor included.
-                ZUR_REQUIRE(!ValuationDateRule::isPast(c.getFixingDate(), valDate) || std::isfinite(pastFixing),
+                ZUR_REQUIRE(!ValuationDateRule::isFixedBeforeValuationDay(c.getFixingDate(), valDate) || std::isfinite(pastFixing),
                             "CallableBondPdePricer: the past fixing of " << c.getFixingUdl() << " on "
                                                                          << c.getFixingDate() << " is " << pastFixing
                                                                          << ".");

@@ -110,7 +110,7 @@ double CouponDescription::getAccruedRate(double lastFixing) const {
 }
 
 bool CouponDescription::isFixedAt(const boost::posix_time::ptime& valDate, double dayFixing) const {
-    return ValuationDateRule::isPast(fixingDate_, valDate) ||
+    return ValuationDateRule::isFixedBeforeValuationDay(fixingDate_, valDate) ||
            ValuationDateRule::read(fixingDate_, valDate, dayFixing) == ValuationDateRule::Reading::Fixed;
 }
 
@@ -130,7 +130,7 @@ double CouponDescription::getCashflowFloatCoupon(const boost::posix_time::ptime&
                                                  double lastFixing, double dayFixing) const {
     if (isFixedCoupon()) return 0.0;
     double rate = 0.0;
-    if (ValuationDateRule::isPast(fixingDate_, valDate)) {
+    if (ValuationDateRule::isFixedBeforeValuationDay(fixingDate_, valDate)) {
         rate = boundedRate(lastFixing + floatingSpread_);
     } else if (isFixedAt(valDate, dayFixing)) {
         rate = boundedRate(dayFixing + floatingSpread_);

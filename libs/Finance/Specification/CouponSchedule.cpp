@@ -97,19 +97,19 @@ double scheduleFixing(const std::vector<CouponDescription>& coupons, const Fixin
 
 double CouponSchedule::getDayFixing(const FixingMap* fixings, const ptime& valDate) const {
     return scheduleFixing(coupons_, fixings, valDate, std::numeric_limits<double>::quiet_NaN(), [&](const ptime& d) {
-        return ValuationDateRule::isVisible(d, valDate) && !ValuationDateRule::isPast(d, valDate);
+        return ValuationDateRule::isOnValuationDay(d, valDate);
     });
 }
 
 double CouponSchedule::getPastFixing(const FixingMap* fixings, const ptime& valDate, double fallback) const {
     return scheduleFixing(coupons_, fixings, valDate, fallback,
-                          [&](const ptime& d) { return ValuationDateRule::isPast(d, valDate); });
+                          [&](const ptime& d) { return ValuationDateRule::isFixedBeforeValuationDay(d, valDate); });
 }
 
 const CouponDescription* CouponSchedule::firstOwedFixedBefore(const ptime& valDate) const {
     for (const auto& c : coupons_)
         if (!c.isFixedCoupon() && ValuationDateRule::isOwed(c.getPaymentDate(), valDate) &&
-            ValuationDateRule::isPast(c.getFixingDate(), valDate))
+            ValuationDateRule::isFixedBeforeValuationDay(c.getFixingDate(), valDate))
             return &c;
     return nullptr;
 }
