@@ -246,7 +246,7 @@ def test_a_linker_owes_a_coupon_paid_after_its_maturity(val, owed):
 def test_a_floater_reads_the_fixing_of_its_valuation_day(jlt):
     """A floater whose second coupon fixes on the valuation day: the fixing of that day is used when the
     data holds it, whatever the time of the valuation that day, and the coupon is forecast from the fixing
-    curve when not (the past fixing belongs to coupons fixed on earlier days)."""
+    curve when not, from the valuation on (the past fixing belongs to coupons fixed on earlier days)."""
     end = d(2024, 7, 2)
     floater = ts.BondSpecification("F", "ISS", "SENIOR_UNSECURED", "EUR", end, ISSUE, 100.0, "Act365Fixed", [], [],
                                    "EURIBOR6M", [ISSUE, VAL, end], [0.001, 0.001])
@@ -256,7 +256,9 @@ def test_a_floater_reads_the_fixing_of_its_valuation_day(jlt):
     start, stop = second.getFloatingStart(), second.getFloatingEnd()
     for val in (VAL, ts.ptime(2024, 1, 2, 17, 0, 0)):
         df = math.exp(-0.03 * yf(val, end))
-        forecast = (math.exp(0.035 * yf(start, stop)) - 1.0) / yf(start, stop)
+        # A period that started earlier on the valuation day is forecast from the valuation on.
+        begin = val if yf(start, val) > 0.0 else start
+        forecast = (math.exp(0.035 * yf(begin, stop)) - 1.0) / yf(begin, stop)
         data = bond_data(jlt)
         data.valDate = val
         data.spec = floater

@@ -11,8 +11,11 @@ namespace Finance {
 using boost::posix_time::ptime;
 
 ValuationDateRule::Reading ValuationDateRule::read(const ptime& reset, const ptime& valDate, double fixing) {
+    if (std::isinf(fixing))
+        ZUR_THROW("The fixing of the reset on " << isoMessageText(reset) << " is " << fixing
+                                                << "; a finite rate, or none to forecast it, is needed");
     if (!std::isnan(fixing) && isVisible(reset, valDate)) return Reading::Fixed;
-    return isPast(reset, valDate) ? Reading::Missing : Reading::Forecast;
+    return isFixedBeforeValuationDay(reset, valDate) ? Reading::Missing : Reading::Forecast;
 }
 
 void ValuationDateRule::requireWithinGrace(const std::string& key, const ptime& reset, const ptime& valDate,

@@ -128,6 +128,13 @@ std::shared_ptr<BasePricingData> BondPricer::getPricingData(CalibrationStorage& 
     return data;
 }
 
+BondPricer::CouponFixings BondPricer::couponFixings(const BondSpecification& spec, const BasePricingData& data,
+                                                    double pastFixing) {
+    const CouponSchedule& schedule = spec.getSchedule();
+    return {schedule.getPastFixing(data.fixingMap_.get(), data.valDate, pastFixing),
+            schedule.getDayFixing(data.fixingMap_.get(), data.valDate)};
+}
+
 void BondPricer::priceImpl(PricingResults& results, const std::shared_ptr<const BasePricingData>& data) const {
     auto bond = std::dynamic_pointer_cast<const BondPricingData>(data);
     if (!bond) ZUR_THROW("Cannot cast prcing data to bond specific pricign data.");
@@ -137,11 +144,8 @@ void BondPricer::priceImpl(PricingResults& results, const std::shared_ptr<const 
                 "BondPricer: the pricing data needs spec, param and pricingRequest.");
     const std::string& id = bond->spec->getObjectId();
     ZUR_LOG(INFO) << "Start bond pricing for " << id;
-    // A floating coupon fixed on an earlier day reads the data's fixing of it when the data holds one, else
-    // the past fixing; one that fixes on the valuation day reads the fixing of that day when given.
-    const CouponSchedule& schedule = bond->spec->getSchedule();
-    const double pastFixing = schedule.getPastFixing(bond->fixingMap_.get(), bond->valDate, bond->pastFixing);
-    const double dayFixing = schedule.getDayFixing(bond->fixingMap_.get(), bond->valDate);
+    const CouponFixings fixings = couponFixings(*bond->spec, *bond, bond->pastFixing);
+    const double pastFixing = fixings.past, dayFixing = fixings.day;
     if (bond->param->useJLT) {
         ZUR_LOG(INFO) << "Using JLT model";
         price(results, bond->valDate, bond->spec, bond->discountCurve, bond->fixingCurve, pastFixing, bond->sc,

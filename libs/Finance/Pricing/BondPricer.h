@@ -69,6 +69,15 @@ public:
     // the valuation day dayFixing + spread when that fixing is given), then the
     // amortisation steps, then the redemption at expiry; amounts in currency,
     // times by dayCounter from valDate. A floating-rate bond needs fixingCurve.
+    // The fixings the floating coupons of `spec` read on the data's valuation
+    // date from the data's fixings: `past` for a coupon fixed on an earlier
+    // day (the data's fixing of it when held, else `pastFixing`), `day` for
+    // one fixed on the valuation day (NaN when not given).
+    struct CouponFixings {
+        double past, day;
+    };
+    static CouponFixings couponFixings(const BondSpecification& spec, const BasePricingData& data, double pastFixing);
+
     static void computeCashflows(std::vector<double>& amounts, std::vector<double>& times,
                                  std::vector<boost::posix_time::ptime>& dates, const boost::posix_time::ptime& valDate,
                                  const std::shared_ptr<const DayCounter>& dayCounter,

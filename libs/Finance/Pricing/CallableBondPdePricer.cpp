@@ -67,7 +67,7 @@ std::size_t callableBondNode(const Grid1D& grid, double t, std::size_t start) {
 // grid with its fitted coefficients, and the bond's events per time node.
 struct CallableBondSweep : ShortRatePdeGrid {
     CallableBondSweep() : ShortRatePdeGrid("CallableBondPdePricer") {}
-    std::vector<double> cashFlow, callPrice, floatingAccrual, cap, floor;
+    std::vector<double> cashFlow, callPrice, floatingAccrual, forecastShare, cap, floor;
     std::vector<bool> callFlag;
     std::vector<int> floatingEnd, floatingPayment;
     std::vector<double> recovery;
@@ -80,12 +80,16 @@ struct CallableBondSweep : ShortRatePdeGrid {
     // Whether the issuer may call at node k: a call on the maturity date
     // meets the redemption and changes nothing.
     bool callableAt(std::size_t k) const { return callFlag[k] && k != redemptionNode; }
+    // The recovery at `node` paid on default within step k, from t_k to
+    // t_k+1: none once the notional is redeemed (a step after the maturity
+    // leads only to a coupon paid late).
+    double stepRecovery(std::size_t k, std::size_t node) const { return k < redemptionNode ? recovery[node] : 0.0; }
 
     void floatingCoupon(std::vector<double>& out, ParabolicSolver1D& solver, std::size_t k) const {
         CallableBondPdePricer::computePVFloatingCoupon(
             out, k, static_cast<std::size_t>(floatingEnd[k]), static_cast<std::size_t>(floatingPayment[k]),
             floatingAccrual[k], discount, solver, timeGrid, diffusion, convection, reaction, lowerValues, upperValues,
-            lowerType, upperType, cap[k], floor[k]);
+            lowerType, upperType, cap[k], floor[k], forecastShare[k]);
     }
 };
 
@@ -168,7 +172,7 @@ void setUpCallableBondSweep(CallableBondSweep& s, const ptime& valDate,
     CallableBondPdePricer::computeTimeGrid(timeGrid, valDate, spec, param.nTimeStepsPerYear, pastFixing);
     CallableBondPdePricer::computeHelper(s.cashFlow, s.callFlag, s.callPrice, s.floatingEnd, s.floatingPayment,
                                          s.floatingAccrual, s.cap, s.floor, timeGrid, valDate, spec, pastFixing,
-                                         dayFixing);
+                                         dayFixing, &s.forecastShare);
     s.place(std::move(timeGrid), model, riskfreeCurve, valDate, param.nSpotSteps);
     // A coupon paid after the maturity extends the grid beyond it; the
     // redemption stays on the maturity's own node.
@@ -319,9 +323,8 @@ void CallableBondPdePricer::priceImpl(PricingResults& results, const std::shared
     // A coupon fixed on an earlier day and paid after the valuation date
     // takes its fixing from the data's past fixings when they hold it; one
     // fixing on the valuation day reads the fixing of that day when given.
-    const double dayFixing = cb->spec->getSchedule().getDayFixing(cb->fixingMap_.get(), cb->valDate);
-    const double pastFixing =
-        cb->spec->getSchedule().getPastFixing(cb->fixingMap_.get(), cb->valDate, cb->pastFixing);
+    const BondPricer::CouponFixings fixings = BondPricer::couponFixings(*cb->spec, *cb, cb->pastFixing);
+    const double pastFixing = fixings.past, dayFixing = fixings.day;
 
     if (cb->param->includeTransition)
         price(results, cb->valDate, cb->spec, cb->issuerRating, cb->riskfreeCurve, cb->model, cb->recovery,
@@ -360,7 +363,7 @@ void CallableBondPdePricer::price(PricingResults& results, const ptime& valDate,
         // half at t_k.
         const double q = survival[k] > 0.0 ? survival[k + 1] / survival[k] : 0.0;
         const double half = 0.5 * (1.0 - q);
-        const double atEnd = half * s.recovery[k + 1], atStart = half * s.recovery[k];
+        const double atEnd = half * s.stepRecovery(k, k + 1), atStart = half * s.stepRecovery(k, k);
         for (std::size_t j = 0; j < M; ++j) carried[j] = q * next[j] + atEnd;
         s.step(mainSolver, current, carried, k);
         for (double& v : current) v += atStart;
@@ -439,7 +442,8 @@ void CallableBondPdePricer::price(PricingResults& results, const ptime& valDate,
         // Default within the step pays the recovery at the default time, by
         // the trapezoid rule: half at t_k, half at t_k+1 discounted through the step.
         s.step(stepSolver, stepValue, ones, k);
-        mixOverStep(mixed, continued, transitionOverStep, stepValue, 0.5 * s.recovery[k], 0.5 * s.recovery[k + 1]);
+        mixOverStep(mixed, continued, transitionOverStep, stepValue, 0.5 * s.stepRecovery(k, k),
+                    0.5 * s.stepRecovery(k, k + 1));
         if (floating) {
             // The coupon is received unless the issuer defaults before its payment.
             const std::size_t p = static_cast<std::size_t>(s.floatingPayment[k]);
@@ -497,7 +501,7 @@ void CallableBondPdePricer::computePVFloatingCoupon(
     const std::vector<double>& scale, ParabolicSolver1D& solver, const Grid1D& timeGrid, const matrix& diffusion,
     const matrix& convection, const matrix& reaction, const std::vector<double>& lowerValues,
     const std::vector<double>& upperValues, const BoundaryConditionType::Type& lowerType,
-    const BoundaryConditionType::Type& upperType, const double& cap, const double& floor) {
+    const BoundaryConditionType::Type& upperType, const double& cap, const double& floor, double forecastShare) {
     const std::size_t M = solver.size();
     ZUR_REQUIRE(end > start && end < timeGrid.size() && payment < timeGrid.size(),
                 "CallableBondPdePricer: the floating period from node " << start << " to node " << end
@@ -517,8 +521,9 @@ void CallableBondPdePricer::computePVFloatingCoupon(
     // coupon of no length pays nothing.
     result.assign(M, 0.0);
     if (accrual == 0.0) return;
+    const double forecastLength = accrual * forecastShare;
     for (std::size_t x = 0; x < M; ++x) {
-        const double rate = std::max(floor, std::min(cap, (1.0 / zeroBond[x] - 1.0) / accrual));
+        const double rate = std::max(floor, std::min(cap, (1.0 / zeroBond[x] - 1.0) / forecastLength));
         result[x] = accrual * rate * discount[x];
     }
 }
@@ -561,9 +566,10 @@ void CallableBondPdePricer::computeHelper(std::vector<double>& cashFlow, std::ve
                                           std::vector<double>& cap, std::vector<double>& floor,
                                           const Grid1D& timeGrid, const ptime& valDate,
                                           const std::shared_ptr<const CallableBondSpecification>& spec,
-                                          double pastFixing, double dayFixing) {
+                                          double pastFixing, double dayFixing, std::vector<double>* forecastShare) {
     ZUR_REQUIRE(spec, "Null Pointer for CallableBondSpecification - don't know what to calculate!");
     const std::size_t N = timeGrid.size();
+    if (forecastShare) forecastShare->assign(N, 1.0);
     ZUR_REQUIRE(N > 0, "CallableBondPdePricer: the time grid is empty.");
     cashFlow.resize(N, 0.0);
     callFlag.resize(N, false);
@@ -600,7 +606,7 @@ void CallableBondPdePricer::computeHelper(std::vector<double>& cashFlow, std::ve
             double amount = c.getCashflowFixedCoupon();
             if (isFloating && c.isFixedAt(valDate, dayFixing)) {
                 // Fixed already: the floating amount at its fixing, spread, cap and floor included.
-                ZUR_REQUIRE(!ValuationDateRule::isPast(c.getFixingDate(), valDate) || std::isfinite(pastFixing),
+                ZUR_REQUIRE(!ValuationDateRule::isFixedBeforeValuationDay(c.getFixingDate(), valDate) || std::isfinite(pastFixing),
                             "CallableBondPdePricer: the past fixing of " << c.getFixingUdl() << " on "
                                                                          << c.getFixingDate() << " is " << pastFixing
                                                                          << ".");
@@ -612,16 +618,14 @@ void CallableBondPdePricer::computeHelper(std::vector<double>& cashFlow, std::ve
             cashFlow[paymentNode] += amount;
         }
         if (!isFloating || c.isFixedAt(valDate, dayFixing)) continue;
-        const double tStart = callableBondTime(valDate, c.getFloatingStart());
-        ZUR_REQUIRE(tStart >= 0.0, "CallableBondPdePricer: the floating period of the coupon paid on "
-                                       << c.getPaymentDate() << " starts on " << c.getFloatingStart()
-                                       << ", before the valuation date, but fixes on " << c.getFixingDate()
-                                       << ".");
+        // A period that started earlier on the valuation day is forecast from the valuation date.
+        const double tStart = callableBondTime(valDate, c.getForecastStart(valDate));
         startNode = callableBondNode(timeGrid, tStart, startNode);
         const std::size_t endNode = callableBondNode(timeGrid, callableBondTime(valDate, c.getFloatingEnd()), startNode);
         floatingEnd[startNode] = static_cast<int>(endNode);
         floatingPayment[startNode] = static_cast<int>(paymentNode);
         floatingAccrual[startNode] = c.getAccrualPeriod();
+        if (forecastShare) (*forecastShare)[startNode] = c.getForecastShare(valDate);
         cap[startNode] = c.getFloatingCap();
         floor[startNode] = c.getFloatingFloor();
     }

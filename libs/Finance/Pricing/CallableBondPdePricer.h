@@ -100,7 +100,9 @@ public:
     // period from `start` to `end` paid at `payment`: accrual times the
     // simply compounded forward rate of the period over the accrual (the
     // coupon's own day count), bounded by cap and floor, times the discount
-    // factor to the payment node. Both the period's zero
+    // factor to the payment node. A period whose forecast covers only the
+    // share `forecastShare` of it (one that started earlier on the
+    // valuation day) takes the rate over accrual times that share. Both the period's zero
     // bond and that discount factor are swept with `scale` (the model's
     // deterministic discount per node, or empty for none).
     static void computePVFloatingCoupon(std::vector<double>& result, std::size_t start, std::size_t end,
@@ -111,7 +113,7 @@ public:
                                         const std::vector<double>& lowerValues, const std::vector<double>& upperValues,
                                         const BoundaryConditionType::Type& lowerType,
                                         const BoundaryConditionType::Type& upperType, const double& cap,
-                                        const double& floor);
+                                        const double& floor, double forecastShare = 1.0);
 
     // Act365Fixed times from the valuation date, with nodes on the valuation
     // date, the call dates, the payment dates, the floating periods' ends
@@ -142,14 +144,17 @@ public:
     // cash flows (fixed coupons, spreads, and the floating amount of a coupon
     // fixed on an earlier day at pastFixing plus its spread, or on the
     // valuation day at dayFixing plus its spread when that fixing is given)
-    // and the floating periods that start at a node.
+    // and the floating periods forecast from a node: a period that started
+    // earlier on the valuation day is forecast from the valuation date, the
+    // share of its length that remains in `forecastShare` when given.
     static void computeHelper(std::vector<double>& cashFlow, std::vector<bool>& callFlag,
                               std::vector<double>& callPrice, std::vector<int>& floatingEnd,
                               std::vector<int>& floatingPayment, std::vector<double>& floatingAccrual,
                               std::vector<double>& cap, std::vector<double>& floor,
                               const Numerics::Grid::Grid1D& timeGrid, const boost::posix_time::ptime& valDate,
                               const std::shared_ptr<const CallableBondSpecification>& spec, double pastFixing,
-                              double dayFixing = std::numeric_limits<double>::quiet_NaN());
+                              double dayFixing = std::numeric_limits<double>::quiet_NaN(),
+                              std::vector<double>* forecastShare = nullptr);
 };
 
 }  // namespace Finance

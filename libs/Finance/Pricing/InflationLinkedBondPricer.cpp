@@ -151,9 +151,11 @@ void InflationLinkedBondPricer::priceImpl(PricingResults& results,
         ZUR_REQUIRE(il->param && il->pricingRequest, "The pricing data of " << id << " needs param and pricingRequest.");
         if (il->param->useJLT) ZUR_THROW("JLT model not yet implemented for inflation linked bonds.");
         ZUR_LOG(INFO) << "Using simple discount model";
+        // The floating coupons read the data's fixings as the bond pricer's do.
+        const BondPricer::CouponFixings fixings = BondPricer::couponFixings(*spec, *il, il->pastFixing);
         price(results, il->valDate, spec, il->discountCurve, *il->pricingRequest, il->inflationFwdCurve,
               il->inflationFixingReference1, il->inflationFixingReference2, il->inflationFixing1, il->inflationFixing2,
-              il->fixingCurve, il->pastFixing, il->inflationFixingReference0, il->inflationFixing0);
+              il->fixingCurve, fixings.past, il->inflationFixingReference0, il->inflationFixing0, fixings.day);
         ZUR_LOG(INFO) << "Finsihed pricing inflation linked bond " << id;
     } catch (const std::runtime_error& e) {
         ZUR_THROW("Error pricing " << id << ": " << e.what());
@@ -168,7 +170,7 @@ void InflationLinkedBondPricer::price(PricingResults& results, const ptime& valD
                                       double inflationFixingReference1, double inflationFixingReference2,
                                       double inflationFixing1, double inflationFixing2,
                                       const std::shared_ptr<const DiscountCurve>& fwd, double fixing,
-                                      double inflationFixingReference0, double inflationFixing0) {
+                                      double inflationFixingReference0, double inflationFixing0, double dayFixing) {
     if (!spec)
         ZUR_THROW("InflationLinkedBondPricer::price(): Null Pointer for BondSpecification - don't know what to "
                   "calculate!");
@@ -185,7 +187,7 @@ void InflationLinkedBondPricer::price(PricingResults& results, const ptime& valD
     // date a linker is worth the coupons due after it, if any.
     std::vector<double> amounts, times;
     std::vector<ptime> dates;
-    BondPricer::computeCashflows(amounts, times, dates, valDate, dsc->getDayCounter(), spec, fwd, fixing);
+    BondPricer::computeCashflows(amounts, times, dates, valDate, dsc->getDayCounter(), spec, fwd, fixing, dayFixing);
     if (amounts.empty()) {
         BondPricer::priceNothingLeftToPay(results, *spec, valDate, dsc->getObjectId(), pricingRequest);
         return;

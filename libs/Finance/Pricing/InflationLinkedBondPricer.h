@@ -12,6 +12,8 @@
 // a positive price and positive rates).
 #pragma once
 
+#include <limits>
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -52,7 +54,9 @@ public:
     // inflation index date and of the month after; inflationFixing1/2: those of
     // a past payment reference month and of the month after; the two trailing
     // indices are those of the month before each (JAPAN convention before the
-    // 10th). A negative index is not set.
+    // 10th). A negative index is not set. Floating coupons project on fwd:
+    // one fixed on an earlier day pays fixing, one fixed on the valuation day
+    // dayFixing when given, as in BondPricer::computeCashflows.
     static void price(PricingResults& results, const boost::posix_time::ptime& valDate,
                       const std::shared_ptr<const InflationLinkedBondSpecification>& spec,
                       const std::shared_ptr<const DiscountCurve>& dsc, const PricingRequest& pricingRequest,
@@ -60,7 +64,8 @@ public:
                       double inflationFixingReference1, double inflationFixingReference2, double inflationFixing1,
                       double inflationFixing2, const std::shared_ptr<const DiscountCurve>& fwd = nullptr,
                       double fixing = 0.0, double inflationFixingReference0 = -1000.0,
-                      double inflationFixing0 = -1000.0);
+                      double inflationFixing0 = -1000.0,
+                      double dayFixing = std::numeric_limits<double>::quiet_NaN());
 };
 
 // The first of the month of date moved back by lag months, at 00:00:00.

@@ -103,9 +103,11 @@ struct SwapIndexRate {
 // valuation day, else the fixing curve's simple forward over the rate
 // period. A missing fixing is not needed for a coupon paid already (NaN, for
 // the record); beyond the grace period it raises, within it the rate is
-// estimated over the caller's period of the same length from valDate.
+// estimated over the caller's period of the same length from valDate. A
+// forecast period that started before valDate is forecast from valDate.
 struct SwapIndexRateReader {
     const DiscountCurve& fix;
+    const DayCounter& rateDc;
     const FixingMap* fixings;
     const std::string& key;
     const ptime& valDate;
@@ -113,6 +115,11 @@ struct SwapIndexRateReader {
 
     double forward(const ptime& start, const ptime& end, double yf) const {
         return (1.0 / fix.valueFwd(valDate, start, end) - 1.0) / yf;
+    }
+    double forecast(const SwapIndexRate& rate) const {
+        const ptime start = ValuationDateRule::forecastStart(rate.start, valDate);
+        if (start == rate.start) return forward(rate.start, rate.end, rate.yf);
+        return forward(start, rate.end, rateDc.yf(start, rate.end));
     }
     double read(const SwapIndexRate& rate, const SwapIndexRate& estimate, bool paid) const {
         const double fixing = ValuationDateRule::isVisible(rate.reset, valDate)
@@ -122,7 +129,7 @@ struct SwapIndexRateReader {
             case ValuationDateRule::Reading::Fixed:
                 return fixing;
             case ValuationDateRule::Reading::Forecast:
-                return forward(rate.start, rate.end, rate.yf);
+                return forecast(rate);
             case ValuationDateRule::Reading::Missing:
                 break;
         }
@@ -482,7 +489,7 @@ void InterestRateSwapPricer::populateCashFlowTableFloat(CashFlowTable& table, co
     requireSwapPeriodDates(resets.size(), n, "reset");
     requireSwapPeriodDates(rateStarts.size(), n, "rate start");
     requireSwapPeriodDates(rateEnds.size(), n, "rate end");
-    const SwapIndexRateReader reader{fix, fixings.get(), key, valDate, fixingGracePeriod};
+    const SwapIndexRateReader reader{fix, rateDc, fixings.get(), key, valDate, fixingGracePeriod};
     fillSwapTable(table, valDate, dsc, fxForwardCurve, *floatLeg, fixings, [&](SwapCashFlowRow& row, std::size_t i) {
         const bool paid = !IrSwapLegSpecification::isOwed(row.payDate, valDate);
         // A missing fixing is estimated over the accrual period's length from valDate.
@@ -526,7 +533,7 @@ void InterestRateSwapPricer::populateCashFlowTableOIS(CashFlowTable& table, cons
         ZUR_REQUIRE(rateStarts[i].size() == resets[i].size() && rateEnds[i].size() == resets[i].size(),
                     "The overnight leg's period " << i << " has daily lists of different lengths");
     }
-    const SwapIndexRateReader reader{fix, fixings.get(), key, valDate, fixingGracePeriod};
+    const SwapIndexRateReader reader{fix, rateDc, fixings.get(), key, valDate, fixingGracePeriod};
     fillSwapTable(table, valDate, dsc, fxForwardCurve, *oisLeg, fixings, [&](SwapCashFlowRow& row, std::size_t i) {
         const bool paid = !IrSwapLegSpecification::isOwed(row.payDate, valDate);
         const auto& dayResets = resets[i];

@@ -110,8 +110,19 @@ double CouponDescription::getAccruedRate(double lastFixing) const {
 }
 
 bool CouponDescription::isFixedAt(const boost::posix_time::ptime& valDate, double dayFixing) const {
-    return ValuationDateRule::isPast(fixingDate_, valDate) ||
+    return ValuationDateRule::isFixedBeforeValuationDay(fixingDate_, valDate) ||
            ValuationDateRule::read(fixingDate_, valDate, dayFixing) == ValuationDateRule::Reading::Fixed;
+}
+
+boost::posix_time::ptime CouponDescription::getForecastStart(const boost::posix_time::ptime& valDate) const {
+    return ValuationDateRule::forecastStart(floatingPeriodStart_, valDate);
+}
+
+double CouponDescription::getForecastShare(const boost::posix_time::ptime& valDate) const {
+    const boost::posix_time::ptime start = getForecastStart(valDate);
+    if (start == floatingPeriodStart_) return 1.0;
+    const double whole = getDayCounter().yf(floatingPeriodStart_, floatingPeriodEnd_);
+    return whole > 0.0 ? getDayCounter().yf(start, floatingPeriodEnd_) / whole : 1.0;
 }
 
 double CouponDescription::getCashflowFloatCoupon(const boost::posix_time::ptime& valDate,
@@ -119,14 +130,15 @@ double CouponDescription::getCashflowFloatCoupon(const boost::posix_time::ptime&
                                                  double lastFixing, double dayFixing) const {
     if (isFixedCoupon()) return 0.0;
     double rate = 0.0;
-    if (ValuationDateRule::isPast(fixingDate_, valDate)) {
+    if (ValuationDateRule::isFixedBeforeValuationDay(fixingDate_, valDate)) {
         rate = boundedRate(lastFixing + floatingSpread_);
     } else if (isFixedAt(valDate, dayFixing)) {
         rate = boundedRate(dayFixing + floatingSpread_);
     } else {
         if (!fwdCurve) ZUR_THROW("No forward curve for underlying " << floatingFixingUdl_ << " given");
-        const double tau = getDayCounter().yf(floatingPeriodStart_, floatingPeriodEnd_);
-        const double P = fwdCurve->valueFwd(valDate, floatingPeriodStart_, floatingPeriodEnd_);
+        const boost::posix_time::ptime start = getForecastStart(valDate);
+        const double tau = getDayCounter().yf(start, floatingPeriodEnd_);
+        const double P = fwdCurve->valueFwd(valDate, start, floatingPeriodEnd_);
         rate = boundedRate((1.0 / P - 1.0) / tau + floatingSpread_);
     }
     return accrualPeriodLength_ * rate * amortizationFactor_;

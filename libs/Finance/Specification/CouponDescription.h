@@ -70,11 +70,19 @@ public:
     // valuation day (at any time of it) with that day's fixing `dayFixing`
     // given (NaN when none is).
     bool isFixedAt(const boost::posix_time::ptime& valDate, double dayFixing) const;
+    // Where a forecast of the floating period at valDate starts: its start,
+    // or valDate for a period that started before it.
+    boost::posix_time::ptime getForecastStart(const boost::posix_time::ptime& valDate) const;
+    // The share of the floating period's length (in the coupon's day count)
+    // that its forecast at valDate covers: 1 unless the period started
+    // before valDate.
+    double getForecastShare(const boost::posix_time::ptime& valDate) const;
 
     // Floating cash flow per unit notional; 0 for a fixed coupon. A coupon
     // fixed on an earlier day pays lastFixing + spread, one fixed on the
     // valuation day with its fixing given dayFixing + spread, any other the
-    // rate projected on fwdCurve over the floating period plus the spread;
+    // rate projected on fwdCurve over the floating period from its forecast
+    // start (getForecastStart) plus the spread;
     // each rate is bounded by the coupon's cap and floor.
     double getCashflowFloatCoupon(const boost::posix_time::ptime& valDate,
                                   const std::shared_ptr<const DiscountCurve>& fwdCurve, double lastFixing,

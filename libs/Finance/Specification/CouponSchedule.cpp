@@ -76,7 +76,8 @@ double CouponSchedule::getAccrued(const ptime& valDate, double lastFixing) const
 namespace {
 
 // The last fixing in `fixings` of the owed floating coupons whose fixing date
-// `fixedBy` accepts; `fallback` when there is none.
+// `fixedBy` accepts, read by ValuationDateRule (an infinite one is refused);
+// `fallback` when there is none.
 template <class Accept>
 double scheduleFixing(const std::vector<CouponDescription>& coupons, const FixingMap* fixings, const ptime& valDate,
                       double fallback, Accept fixedBy) {
@@ -86,7 +87,8 @@ double scheduleFixing(const std::vector<CouponDescription>& coupons, const Fixin
         if (c.isFixedCoupon() || !ValuationDateRule::isOwed(c.getPaymentDate(), valDate) || !fixedBy(c.getFixingDate()))
             continue;
         const double value = fixings->getFixing(c.getFixingUdl(), c.getFixingDate());
-        if (std::isfinite(value)) fixing = value;
+        if (ValuationDateRule::read(c.getFixingDate(), valDate, value) == ValuationDateRule::Reading::Fixed)
+            fixing = value;
     }
     return fixing;
 }
@@ -95,19 +97,19 @@ double scheduleFixing(const std::vector<CouponDescription>& coupons, const Fixin
 
 double CouponSchedule::getDayFixing(const FixingMap* fixings, const ptime& valDate) const {
     return scheduleFixing(coupons_, fixings, valDate, std::numeric_limits<double>::quiet_NaN(), [&](const ptime& d) {
-        return ValuationDateRule::isVisible(d, valDate) && !ValuationDateRule::isPast(d, valDate);
+        return ValuationDateRule::isOnValuationDay(d, valDate);
     });
 }
 
 double CouponSchedule::getPastFixing(const FixingMap* fixings, const ptime& valDate, double fallback) const {
     return scheduleFixing(coupons_, fixings, valDate, fallback,
-                          [&](const ptime& d) { return ValuationDateRule::isPast(d, valDate); });
+                          [&](const ptime& d) { return ValuationDateRule::isFixedBeforeValuationDay(d, valDate); });
 }
 
 const CouponDescription* CouponSchedule::firstOwedFixedBefore(const ptime& valDate) const {
     for (const auto& c : coupons_)
         if (!c.isFixedCoupon() && ValuationDateRule::isOwed(c.getPaymentDate(), valDate) &&
-            ValuationDateRule::isPast(c.getFixingDate(), valDate))
+            ValuationDateRule::isFixedBeforeValuationDay(c.getFixingDate(), valDate))
             return &c;
     return nullptr;
 }

@@ -7,6 +7,7 @@
 
 #include <boost/date_time/posix_time/posix_time.hpp>
 
+#include "Finance/Definition/ValuationDateRule.h"
 #include "Finance/Specification/FixingTable.h"
 #include "Utilities/Exception.h"
 
@@ -57,11 +58,12 @@ void FixingView::fixingsOf(const std::string& udlId, Dates& dates, std::vector<d
 
 bool FixingView::sees(const ptime& fixingDate, const ptime& valuationDate) {
     if (valuationDate.is_special()) return true;
-    return !fixingDate.is_special() && !(valuationDate.date() < fixingDate.date());
+    return !fixingDate.is_special() && ValuationDateRule::isVisible(fixingDate, valuationDate);
 }
 
 bool FixingView::onValuationDay(const ptime& fixingDate, const ptime& valuationDate) {
-    return !fixingDate.is_special() && !valuationDate.is_special() && fixingDate.date() == valuationDate.date();
+    return !fixingDate.is_special() && !valuationDate.is_special() &&
+           ValuationDateRule::isOnValuationDay(fixingDate, valuationDate);
 }
 
 bool FixingView::isPast(const ptime& date, const ptime& valuationDate) {

@@ -43,9 +43,11 @@ public:
     void fixingsOf(const std::string& udlId, Dates& dates, std::vector<double>& values) const;
 
     // A row dated fixingDate is seen on valuationDate: its calendar day is not
-    // after the valuation day (an unset valuation date sees every row).
+    // after the valuation day, as ValuationDateRule::isVisible reads a rate
+    // fixing (an unset valuation date sees every row).
     static bool sees(const boost::posix_time::ptime& fixingDate, const boost::posix_time::ptime& valuationDate);
-    // The row of fixingDate is one of the valuation day.
+    // The row of fixingDate is one of the valuation day
+    // (ValuationDateRule::isOnValuationDay; no row of an unset date is).
     static bool onValuationDay(const boost::posix_time::ptime& fixingDate,
                                const boost::posix_time::ptime& valuationDate);
     // An observation (or a hit recorded) at date lies behind the valuation

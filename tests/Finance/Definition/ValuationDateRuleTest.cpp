@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include <boost/date_time/posix_time/posix_time.hpp>
 
@@ -46,6 +47,20 @@ TEST(ValuationDateRule, ReadsAFixingByTheDayOfTheValuation) {
     EXPECT_FALSE(ValuationDateRule::isOwed(kVal, kVal));
     EXPECT_FALSE(ValuationDateRule::isOwed(kVal - hours(1), kVal));
     EXPECT_TRUE(ValuationDateRule::isOwed(kVal + boost::posix_time::seconds(1), kVal));
+}
+
+// An infinite fixing is no rate: refused with its reset named, whatever the
+// reset's day; a forecast starts no earlier than the valuation date.
+TEST(ValuationDateRule, RefusesAnInfiniteFixingAndForecastsFromTheValuation) {
+    const double inf = std::numeric_limits<double>::infinity();
+    for (const ptime reset : {kVal - hours(24), kVal - hours(9), kVal + hours(48)}) {
+        EXPECT_RAISES(ValuationDateRule::read(reset, kVal, inf),
+                      "Exception The fixing of the reset on " + boost::posix_time::to_iso_string(reset) + " is inf; a finite rate, or none to forecast it, is needed");
+        EXPECT_RAISES(ValuationDateRule::read(reset, kVal, -inf),
+                      "Exception The fixing of the reset on " + boost::posix_time::to_iso_string(reset) + " is -inf; a finite rate, or none to forecast it, is needed");
+    }
+    EXPECT_EQ(ValuationDateRule::forecastStart(kVal - hours(9), kVal), kVal);
+    EXPECT_EQ(ValuationDateRule::forecastStart(kVal + hours(1), kVal), kVal + hours(1));
 }
 
 TEST(ValuationDateRule, AMissingFixingIsAnErrorBeyondTheGracePeriod) {

@@ -586,6 +586,9 @@ TEST(BondPricingData, FloaterReadsTheFixingOfTheValuationDayWhenGiven) {
     };
     const double tau = years(kAnnual[1], kAnnual[2]);
     const double forecast = (std::exp(fwd * tau) - 1.0) / tau;
+    const ptime noon = kAnnual[1] + boost::posix_time::hours(12);
+    const double left = years(noon, kAnnual[2]);
+    const double forecastFromNoon = (std::exp(fwd * left) - 1.0) / left;
     FixingMap::Table given;
     given["EURIBOR"] = {{kAnnual[1]}, {0.05}};
     struct Case {
@@ -598,8 +601,8 @@ TEST(BondPricingData, FloaterReadsTheFixingOfTheValuationDayWhenGiven) {
                           {"at the reset, none given", kAnnual[1], false, forecast},
                           {"at noon of the reset day, fixing given", kAnnual[1] + boost::posix_time::hours(12), true,
                            0.05},
-                          {"at noon of the reset day, none given", kAnnual[1] + boost::posix_time::hours(12), false,
-                           forecast},
+                          // The period started at 00:00: forecast over what is left of it from noon.
+                          {"at noon of the reset day, none given", noon, false, forecastFromNoon},
                           {"the day after, fixing given", kAnnual[1] + boost::posix_time::hours(24), true, 0.05},
                           {"the day after, none given: the past fixing", kAnnual[1] + boost::posix_time::hours(24),
                            false, 0.01}};

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "CallableBondPdeTestSupport.h"
+#include "Finance/Pricing/BondPricer.h"
 
 namespace {
 namespace CallableBondPdeHullWhiteTestUnit {
@@ -453,6 +454,41 @@ TEST(CallableBondPdeHullWhite, FloaterReadsTheFixingOfTheValuationDayWhenGiven) 
         };
         EXPECT_NEAR(priced(fixing), fixed, 1e-8);
         EXPECT_NEAR(priced(std::nan("")), 100.0, 1e-8);
+    }
+}
+
+// The floater's first period starts and resets at 00:00 of the valuation
+// day; valued at 17:00 of that day without the day's fixing, its rate is
+// forecast from 17:00 to the period's end, paid over the whole accrual.
+// At zero volatility and no default the PDE and the bond pricer both give,
+// by hand, 100 (P + accrual / tau' (1 - P)), P the discount from the
+// valuation to the period's end and tau' that span on the coupon's day
+// count: the later coupons with the principal are worth 100 P.
+TEST(CallableBondPdeHullWhite, FloaterStartedEarlierOnTheValuationDayIsForecastFromTheValuation) {
+    const auto curve = flatCurve(0.03);
+    const auto model = hullWhite(curve, 0.05, 0.0);
+    const auto floater = tenYearFloater(F::DayCounter::Act360);
+    const F::CouponDescription& first = floater->getCouponSchedule().front();
+    ASSERT_EQ(first.getFloatingStart(), kCbVal);
+    const F::DayCounter act360(F::DayCounter::Act360);
+    for (const int hour : {0, 17}) {
+        SCOPED_TRACE(hour);
+        const ptime val = kCbVal + boost::posix_time::hours(hour);
+        const double P = curve->value(val, first.getFloatingEnd());
+        const double expected =
+            100.0 * (P + first.getAccrualPeriod() / act360.yf(val, first.getFloatingEnd()) * (1.0 - P));
+        const auto recovery = std::make_shared<const F::DatedCurve>(
+            "EUR:SENIOR_UNSECURED:Financial", val, Dates{val, cbAt(2080, 1, 1)}, Doubles{0.4, 0.4},
+            std::make_shared<const F::DayCounter>(F::DayCounter::Act365Fixed),
+            Zureduzad::Numerics::Interpolation::LINEAR, Zureduzad::Numerics::Extrapolation::NONE);
+        const auto noDefault =
+            std::make_shared<const F::SurvivalCurve>("Financial:GER:BBB", val, Dates{cbAt(2090, 1, 1)}, Doubles{0.0});
+        F::PricingResults pde, bond;
+        F::CallableBondPdePricer::price(pde, val, floater, curve, model, recovery, noDefault,
+                                        F::PricingRequest(), cbParameter(), 0.0, std::nan(""));
+        F::BondPricer::price(bond, val, floater, curve, F::PricingRequest(), curve, 0.0);
+        EXPECT_NEAR(pde.getPrice(), expected, 1e-7);
+        EXPECT_NEAR(bond.getPrice(), expected, 1e-9);
     }
 }
 

@@ -71,6 +71,17 @@ double closedForm(const F::CallableBondSpecification& bond, const F::DiscountCur
     return 100.0 * value;
 }
 
+// Ratings that stay put or default, at a constant default intensity.
+std::shared_ptr<const F::RatingTransition> constantIntensity(double hazard) {
+    const std::size_t n = F::RatingTransitionBase::numberOfRatings();
+    Zureduzad::Numerics::LinearAlgebra::Matrix toDefault = boost::numeric::ublas::identity_matrix<double>(n);
+    for (std::size_t i = 0; i + 1 < n; ++i) {
+        toDefault(i, i) = std::exp(-hazard);
+        toDefault(i, n - 1) = 1.0 - std::exp(-hazard);
+    }
+    return std::make_shared<const F::RatingTransition>("T", kCbVal, toDefault);
+}
+
 // The recovery paid at the default time, against the closed form, for a
 // 20-year bond on an upward curve under Hull-White (whose discount reprices
 // the curve, so what is left is the time rule of the recovery). At the
@@ -100,13 +111,7 @@ TEST(CallableBondPdeRecovery, RecoveryPaidAtDefaultConvergesAtSecondOrder) {
          recoveryCurve({kCbVal, cbAt(2044, 1, 15), cbAt(2080, 1, 1)}, {0.5, 0.2, 0.2}), false},
         {"migration, intensity 5 %", flatHazard(0.05), flatRecovery(0.4), true},
     };
-    const std::size_t n = F::RatingTransitionBase::numberOfRatings();
-    Zureduzad::Numerics::LinearAlgebra::Matrix toDefault = boost::numeric::ublas::identity_matrix<double>(n);
-    for (std::size_t i = 0; i + 1 < n; ++i) {
-        toDefault(i, i) = std::exp(-0.05);
-        toDefault(i, n - 1) = 1.0 - std::exp(-0.05);
-    }
-    const auto transition = std::make_shared<const F::RatingTransition>("T", kCbVal, toDefault);
+    const auto transition = constantIntensity(0.05);
     for (const auto& c : cases) {
         const double exact = closedForm(*bond, *curve, *c.survival, *c.recovery);
         std::vector<double> errors;
@@ -133,6 +138,49 @@ TEST(CallableBondPdeRecovery, RecoveryPaidAtDefaultConvergesAtSecondOrder) {
             EXPECT_LT(std::fabs(errors[i + 1]), std::fabs(errors[i]) / 3.5 + 5e-7)
                 << c.what << ": " << errors[i] << " -> " << errors[i + 1];
     }
+}
+
+// Five annual 4 % coupons, the last paid `lag` days after the maturity.
+struct LatePaidBond : F::CallableBondSpecification {
+    explicit LatePaidBond(int lag)
+        : F::CallableBondSpecification("CB", "ISS", F::SecuritizationLevel::SENIOR_UNSECURED, F::Currency::EUR,
+                                       kCbVal + boost::gregorian::years(5), kCbVal, 100.0, F::DayCounter::Act365Fixed,
+                                       coupons(), "", Dates(), Dates(), Doubles(), Doubles(), Doubles(), Doubles()) {
+        F::CouponSchedule late;
+        for (int y = 1; y <= 5; ++y) {
+            const ptime end = kCbVal + boost::gregorian::years(y);
+            late.add(kCbVal + boost::gregorian::years(y - 1), end,
+                     y == 5 ? end + boost::gregorian::days(lag) : end, F::DayCounter::Act365Fixed, 0.04, 1.0);
+        }
+        couponSchedule_ = late;
+    }
+    static FixedCoupons coupons() {
+        FixedCoupons c;
+        for (int y = 1; y <= 5; ++y) c.emplace_back(kCbVal + boost::gregorian::years(y), 0.04);
+        return c;
+    }
+};
+
+// A bond whose last coupon is paid 30 days after its maturity: default after
+// the redemption recovers nothing, as only that coupon is still owed. Both
+// methods against the closed form (recovery up to the maturity only).
+// Before, the steps after the maturity paid 0.4 of the whole notional on
+// default: 69.9534 against 69.7313 per 100 here.
+TEST(CallableBondPdeRecovery, NoRecoveryAfterTheRedemption) {
+    const auto curve = upwardCurve();
+    const auto model = hullWhite(curve, 0.05, 0.01);
+    const auto bond = std::make_shared<const LatePaidBond>(30);
+    ASSERT_EQ(bond->getCouponSchedule().back().getPaymentDate(), bond->getExpiry() + boost::gregorian::days(30));
+    const double hazard = 0.2;
+    const double exact = closedForm(*bond, *curve, *flatHazard(hazard), *flatRecovery(0.4));
+    const auto transition = constantIntensity(hazard);
+    F::PricingResults survival, migration;
+    F::CallableBondPdePricer::price(survival, kCbVal, bond, curve, model, flatRecovery(0.4), flatHazard(hazard),
+                                    F::PricingRequest(), cbParameter(), 0.0);
+    F::CallableBondPdePricer::price(migration, kCbVal, bond, std::make_shared<const F::Rating>("R", kCbVal, "A"), curve,
+                                    model, flatRecovery(0.4), transition, F::PricingRequest(), cbParameter(), 0.0);
+    EXPECT_NEAR(survival.getPrice(), exact, 2e-5);
+    EXPECT_NEAR(migration.getPrice(), exact, 2e-5);
 }
 
 // A recovery outside [0, 1] anywhere the sweep reads the curve is refused

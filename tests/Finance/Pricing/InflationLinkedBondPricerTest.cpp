@@ -258,6 +258,45 @@ std::shared_ptr<InflationLinkedBondPricingData> ilData() {
     return d;
 }
 
+// A linker whose second coupon floats on EURIBOR over [kVal, 2025-03-01],
+// fixing at kVal: the framework's pricing reads the data's fixings like the
+// bond pricer, the fixing of the valuation day included. It passed only the
+// past fixing, so a fixing of the valuation day in the data was ignored.
+TEST(InflationLinkedBondPricingData, FloatingCouponsReadTheDatasFixings) {
+    const ptime end = kDates[2];
+    const std::vector<CouponDescription> coupons{
+        CouponDescription(kDates[0], kDates[1], kDates[1], DayCounter::Act365Fixed, 0.02),
+        CouponDescription(kDates[1], end, end, DayCounter::Act365Fixed, 0.0, kVal, kVal, end, 0.0, 1e10, -1e10,
+                          "EURIBOR")};
+    const auto spec = std::make_shared<const InflationLinkedBondSpecification>(
+        "IL", "TSY", SecuritizationLevel::NONE, Currency::EUR, kDates.front(), end, 1000.0, coupons, 3, "JAPAN",
+        "HICP", false, at("2023-01-10"));
+    const auto fwd = std::make_shared<const DiscountCurve>("FWD", kVal, 0.03, DayCounter::Act365Fixed);
+    const auto direct = [&](double pastFixing, double dayFixing) {
+        PricingResults res;
+        InflationLinkedBondPricer::price(res, kVal, spec, flat(0.02), PricingRequest(), indexCurve(120.0), 100.0,
+                                         101.0, 113.0, 114.0, fwd, pastFixing, kNotSet, 110.0, dayFixing);
+        return res.getPrice();
+    };
+    for (const bool given : {false, true}) {
+        SCOPED_TRACE(given);
+        auto d = ilData();
+        d->spec = spec;
+        d->fixingCurve = fwd;
+        d->pastFixing = 0.01;
+        if (given) {
+            FixingMap::Table t;
+            t["EURIBOR"] = {{kVal}, {0.05}};
+            d->fixingMap_ = std::make_shared<FixingMap>(t);
+        }
+        PricingResults res;
+        BasePricer::price(res, d);
+        EXPECT_EQ(res.getPrice(), direct(0.01, given ? 0.05 : std::nan("")));
+    }
+    // The fixing moves the price by the indexed coupon difference.
+    EXPECT_GT(direct(0.01, 0.05) - direct(0.01, std::nan("")), 1.0);
+}
+
 TEST(InflationLinkedBondPricingData, PricesThroughTheFrameworkAndWrapsErrors) {
     EXPECT_EQ(InflationLinkedBondPricingData().pricer, "InflationLinkedBondPricer");
     EXPECT_EQ(InflationLinkedBondPricingData().getClassName(), "InflationLinkedBondPricingData");

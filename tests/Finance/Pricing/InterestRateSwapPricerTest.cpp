@@ -265,6 +265,13 @@ TEST(InterestRateSwapCashFlowTable, FloatingRatesFromCurvePastFixingsAndGracePer
     const double spread = 0.002;
     Pricer::CashFlowTable table;
 
+    // An infinite stored fixing is refused, naming its reset.
+    EXPECT_RAISES(Pricer::populateCashFlowTableFloat(table, kVal, curve, curve, nullptr, floatLeg(s, spread),
+                                                     fixings("EUR6M", {yesterday},
+                                                             {std::numeric_limits<double>::infinity()}),
+                                                     boost::posix_time::hours(0), false, 0.0),
+                  "Exception The fixing of the reset on " + boost::posix_time::to_iso_string(yesterday) +
+                      " is inf; a finite rate, or none to forecast it, is needed");
     // Future resets: the curve's forward over the rate period plus the spread.
     Pricer::populateCashFlowTableFloat(table, kVal, curve, curve, nullptr, floatLeg(s, spread),
                                        fixings("EUR6M", {yesterday}, {0.05}), boost::posix_time::hours(0), false, 0.0);
@@ -417,8 +424,8 @@ TEST(InterestRateSwapCashFlowTable, FixingOfTheValuationDayIsUsedWhenGivenAndFor
         Pricer::populateCashFlowTableFloat(table, c.val, flat, flat, nullptr, floatLeg(s, spread, n, {c.reset, s.starts[1]}),
                                            c.fixings, boost::posix_time::hours(0), false, 0.0);
         if (std::isnan(c.rate)) {
-            // Forecast from V on: the curve's forward over the rate period, seen at 17:00.
-            const double fwd = (flat->value(c.val, s.starts[0]) / flat->value(c.val, s.ends[0]) - 1.0) / y0;
+            // The period started at 00:00: forecast from V on, over what is left of it.
+            const double fwd = (1.0 / flat->value(c.val, s.ends[0]) - 1.0) / act360.yf(c.val, s.ends[0]);
             EXPECT_NEAR(table[0].rate, fwd + spread, 1e-14);
         } else {
             EXPECT_NEAR(table[0].rate, c.rate, 1e-14);
@@ -446,6 +453,16 @@ TEST(InterestRateSwapCashFlowTable, FixingOfTheValuationDayIsUsedWhenGivenAndFor
                 n * (past * (1.0 + 0.05 / 365.0) * std::exp(4.0 * r / 365.0) - 1.0) * df, 1e-9 * n);
     EXPECT_NEAR(legValue(ois, flat, flat, fixings("ESTR", {at(-48), at(-24)}, {0.031, 0.032})),
                 n * (past * std::exp(5.0 * r / 365.0) - 1.0) * df, 1e-9 * n);
+    // Valued at 17:00 without V's fixing, V's daily period, started at 00:00,
+    // is forecast over its last seven hours and paid over the whole day.
+    {
+        const double left = 7.0 / (24.0 * 365.0), day = 1.0 / 365.0;
+        const double growth0 = 1.0 + (std::exp(r * left) - 1.0) / left * day;
+        EXPECT_NEAR(Pricer::price(at(17), flat, flat, nullptr, ois, fixings("ESTR", {at(-48), at(-24)}, {0.031, 0.032}),
+                                  boost::posix_time::hours(0), false, 0.0),
+                    n * (past * growth0 * std::exp(4.0 * r / 365.0) - 1.0) * std::exp(-r * (4.0 / 365.0 + left)),
+                    1e-9 * n);
+    }
     // The fixing dates that matter on V take in a reset later in V's day.
     std::set<ptime> seen;
     floatLeg(s, 0.0, n, {at(11), s.starts[1]})->getFixingDates(seen, "EUR6M", kVal);

@@ -5,12 +5,14 @@
 
 #include <cmath>
 #include <iomanip>
+#include <limits>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "Finance/Definition/FixingMap.h"
 #include "Finance/MarketData/DiscountCurve.h"
 #include "Finance/Specification/CouponSchedule.h"
 #include "SpecificationTestSupport.h"
@@ -176,6 +178,7 @@ TEST(CouponScheduleTest, FloatingAmountProjectedOrFixed) {
     const double tau = act365(start, end);
     const double r = 0.03;
     const double projected = (std::exp(r * tau) - 1.0) / tau;  // simple forward rate of the flat curve
+    const double afterASecond = ((end - start).total_seconds() - 1) / 86400.0 / 365.0;
     const auto curve = flat(r);
     struct Case {
         const char* what;
@@ -196,7 +199,9 @@ TEST(CouponScheduleTest, FloatingAmountProjectedOrFixed) {
         {"fixed below the floor", 0.001, 1e10, 0.0, start + hours(24), -0.01, 0.0},
         {"fixing of the valuation day given", 0.001, 1e10, -1e10, start + seconds(1), 0.5, 0.026, 0.025},
         {"fixing of the valuation day given, at the fixing time", 0.001, 1e10, -1e10, start, 0.5, 0.026, 0.025},
-        {"fixing of the valuation day not given", 0.001, 1e10, -1e10, start + seconds(1), 0.025, projected + 0.001},
+        // The period started a second before: forecast over what is left of it.
+        {"fixing of the valuation day not given", 0.001, 1e10, -1e10, start + seconds(1), 0.025,
+         (std::exp(r * afterASecond) - 1.0) / afterASecond + 0.001},
     };
     for (const auto& c : cases) {
         const auto coupon = floating(start, end, c.spread, c.cap, c.floor);
@@ -213,6 +218,33 @@ TEST(CouponScheduleTest, FloatingAmountProjectedOrFixed) {
                   "Exception No forward curve for underlying EURIBOR6M given");
     EXPECT_NEAR(coupon.getCashflowFloatCoupon(end, nullptr, 0.02), tau * 0.02, 1e-15)
         << "a past fixing needs no curve";
+}
+
+// The schedule's past and same-day fixings read a stored fixing by the
+// valuation-date rule: a stored NaN falls back, an infinite one is refused
+// with its reset named, where before it fell back silently.
+TEST(CouponScheduleTest, StoredFixingsAreReadByTheValuationDateRule) {
+    CouponSchedule s;
+    s.add(at("2024-01-01"), at("2024-07-01"), at("2024-07-01"), DayCounter::Act365Fixed, at("2024-01-01"),
+          at("2024-01-01"), at("2024-07-01"), 0.0, 1e10, -1e10, "EURIBOR6M", 1.0);
+    const ptime later = at("2024-03-01"), sameDay = at("2024-01-01") + hours(17);
+    const auto table = [](double value) {
+        FixingMap::Table t;
+        t["EURIBOR6M"] = {{at("2024-01-01")}, {value}};
+        return std::make_shared<const FixingMap>(t);
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    EXPECT_EQ(s.getPastFixing(table(0.031).get(), later, 0.5), 0.031);
+    EXPECT_EQ(s.getPastFixing(table(std::nan("")).get(), later, 0.5), 0.5);
+    EXPECT_EQ(s.getDayFixing(table(0.031).get(), sameDay), 0.031);
+    EXPECT_TRUE(std::isnan(s.getDayFixing(table(std::nan("")).get(), sameDay)));
+    for (const double bad : {inf, -inf}) {
+        const std::string expected = std::string("Exception The fixing of the reset on 20240101T000000 is ") +
+                                     (bad > 0 ? "inf" : "-inf") +
+                                     "; a finite rate, or none to forecast it, is needed";
+        EXPECT_RAISES(s.getPastFixing(table(bad).get(), later, 0.5), expected);
+        EXPECT_RAISES(s.getDayFixing(table(bad).get(), sameDay), expected);
+    }
 }
 
 TEST(CouponScheduleTest, AmountsScaleWithTheAmortizationFactor) {
