@@ -248,7 +248,7 @@ def test_the_full_road_refuses_a_seasoned_memory_express_naming_the_roads_that_t
                                            r"valuation date 2025-04-12, and this road takes no fixings; price it "
                                            r"through convertIntoComboSpecification\(fixingTable, valuationDate\), "
                                            r"or on the Monte Carlo road through "
-                                           r"convertIntoRainbowSpecification\(fixingTable\)"):
+                                           r"convertIntoRainbowSpecification\(fixingTable, valuationDate\)"):
         res.getPrice()
 
 

@@ -44,26 +44,73 @@ void rainbowRepeatRow(Utilities::matrixBool& m, std::size_t rows, const Utilitie
         for (std::size_t w = 0; w < width; ++w) out[r * width + w] = in[w];
 }
 
+// The total underlying that barrier b watches.
+const RainbowUnderlyingSpec& rainbowWatchedUnderlying(const RainbowSpecification& s, std::size_t b) {
+    const RainbowBarrierSpec& bar = *s.barriers_[b];
+    ZUR_REQUIRE(bar.tUdlId_ < s.udls_.size() && s.udls_[bar.tUdlId_],
+                "Error barrier " << b << " watches total underlying " << bar.tUdlId_ << " of " << s.udls_.size());
+    return *s.udls_[bar.tUdlId_];
+}
+
+// The barriers a path still watches from the valuation date on: active ones
+// and those an activation can switch on, less those a hit seen by the
+// valuation switched off.
+std::vector<bool> rainbowWatchedBarriers(const RainbowSpecification& s, const boost::posix_time::ptime& valDate) {
+    const std::size_t n = s.barriers_.size();
+    std::vector<bool> watched(n), off(n);
+    for (std::size_t b = 0; b < n; ++b) watched[b] = watched[b] || s.barriers_[b]->isActive_;
+    for (const auto& bar : s.barriers_) {
+        const bool hit = FixingView::hitInWindow(bar->wasHitAt_, bar->startDate_) &&
+                         FixingView::sees(bar->wasHitAt_, valDate);
+        for (const auto& link : bar->barrierActivations_) {
+            if (link.first >= n) continue;
+            if (link.second) watched[link.first] = true;
+            if (hit && !link.second) off[link.first] = true;
+        }
+    }
+    for (std::size_t b = 0; b < n; ++b) watched[b] = watched[b] && !off[b];
+    return watched;
+}
+
+// A window watched continuously that began on a day before the valuation day
+// and is not decided by a hit is decided by the rows of its past days: without
+// one the paths would take its past as not hit.
+void rainbowRequirePastWindowsObserved(const RainbowSpecification& s, const boost::posix_time::ptime& valDate) {
+    const std::vector<bool> watched = rainbowWatchedBarriers(s, valDate);
+    FixingView::Dates rowDates;
+    for (std::size_t b = 0; b < s.barriers_.size(); ++b) {
+        const RainbowBarrierSpec& bar = *s.barriers_[b];
+        // A band holding no level above 0 is hit by no level of an equity or
+        // index basket (a European payoff's window with the levels 0 and 0).
+        if (!watched[b] || !bar.watchedContinuously() || !(bar.upperLevel_ > 0.0)) continue;
+        if (FixingView::hitInWindow(bar.wasHitAt_, bar.startDate_) && FixingView::sees(bar.wasHitAt_, valDate))
+            continue;
+        const RainbowUnderlyingSpec& u = rainbowWatchedUnderlying(s, b);
+        rowDates.clear();
+        for (const auto& spot : u.pastFixingSpots_) rowDates.push_back(spot.first);
+        FixingView::requireWindowObserved(s.getObjectId() + ": barrier " + std::to_string(b), bar.startDate_,
+                                          bar.endDate_, u.basket_, rowDates, valDate);
+    }
+}
+
 // A barrier observed before the valuation date and not recorded as hit is
 // decided by the fixing of its total underlying on that date: without one the
-// observation would count as missed on a guess. Products whose last payment
-// is behind the valuation date are left to the caller; a product past its
-// expiry that still owes a payment needs the fixings that decide it.
+// observation would count as missed on a guess; a window watched continuously
+// needs rows of its past days. Products whose last payment is behind the
+// valuation date are left to the caller; a product past its expiry that still
+// owes a payment needs the fixings that decide it.
 void rainbowRequirePastObservationFixings(const RainbowSpecification& s, const boost::posix_time::ptime& valDate) {
     if (s.isExpiredAt(valDate)) return;
     std::vector<boost::posix_time::ptime> past;
     for (std::size_t b = 0; b < s.barriers_.size(); ++b) {
         const RainbowBarrierSpec& bar = *s.barriers_[b];
-        if (!bar.wasHitAt_.is_not_a_date_time() && !(bar.wasHitAt_ < bar.startDate_)) continue;
+        if (FixingView::hitInWindow(bar.wasHitAt_, bar.startDate_)) continue;
         past.clear();
         if (bar.startDate_ == bar.endDate_ && FixingView::isPast(bar.endDate_, valDate)) past.push_back(bar.endDate_);
         for (const auto& o : bar.observationDates_)
             if (FixingView::isPast(o, valDate)) past.push_back(o);
         if (past.empty()) continue;
-        ZUR_REQUIRE(bar.tUdlId_ < s.udls_.size() && s.udls_[bar.tUdlId_],
-                    "Error barrier " << b << " watches total underlying " << bar.tUdlId_ << " of "
-                                     << s.udls_.size());
-        const RainbowUnderlyingSpec& u = *s.udls_[bar.tUdlId_];
+        const RainbowUnderlyingSpec& u = rainbowWatchedUnderlying(s, b);
         // The fixing days, sorted: a barrier observed daily has as many
         // fixings as past dates.
         std::vector<boost::gregorian::date> fixedDays;
@@ -74,6 +121,7 @@ void rainbowRequirePastObservationFixings(const RainbowSpecification& s, const b
             if (!std::binary_search(fixedDays.begin(), fixedDays.end(), date.date()))
                 FixingView::requireFixing(s.getObjectId(), date, u.basket_, valDate);
     }
+    rainbowRequirePastWindowsObserved(s, valDate);
 }
 
 // The members' levels that the valuation sees must be above 0.
@@ -191,10 +239,10 @@ RainbowPricingFunction::RainbowPricingFunction(const boost::posix_time::ptime& v
         const RainbowBarrierSpec& bar = *s.barriers_[b];
         const auto& w = bar.wasHitAt_;
         const bool payLater = !bar.payDate_.is_not_a_date_time() && !(bar.payDate_ < valDate_);
-        if (FixingView::isPast(w, valDate_) && !(w < bar.startDate_)) {
+        if (FixingView::isPast(w, valDate_) && FixingView::hitInWindow(w, bar.startDate_)) {
             pastHits_.set(b);
             if (payLater && bar.pastCashFlow_ != 0.0) knownCashflows_.emplace_back(bar.payDate_, bar.pastCashFlow_);
-        } else if (w.is_not_a_date_time() || w < bar.startDate_) {
+        } else if (!FixingView::hitInWindow(w, bar.startDate_)) {
             if (bar.endDate_ < valDate_ && payLater && bar.pastCashFlow_ != 0.0)
                 knownCashflows_.emplace_back(bar.payDate_, bar.pastCashFlow_);
         }

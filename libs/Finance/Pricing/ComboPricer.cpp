@@ -36,7 +36,7 @@ void ComboPricer::requireNoPastObservation(const MemoryExpressSpecification& exp
                                   << boost::gregorian::to_iso_extended_string(valDate.date())
                                   << ", and this road takes no fixings; price it through "
                                      "convertIntoComboSpecification(fixingTable, valuationDate), or on the Monte "
-                                     "Carlo road through convertIntoRainbowSpecification(fixingTable)");
+                                     "Carlo road through convertIntoRainbowSpecification(fixingTable, valuationDate)");
     }
 }
 
