@@ -396,6 +396,15 @@ def test_express_plus_window_begun_without_rows_is_refused(tmp_path, monkeypatch
         ts.BasePricer.price(xp_data(xp_day(val), undated, 200))
 
 
+def test_express_plus_conversion_for_an_unset_valuation_date_is_refused():
+    """The conversion for a valuation date given an unset date saw every row
+    and checked no window, as the call without a date does, silently."""
+    with pytest.raises(RuntimeError, match=re.escape("ExpressPlusSpecification XPW: the valuation date not-a-date-time"
+                                                     " is not a date; give the date of the valuation that reads "
+                                                     "the conversion")):
+        window_express().convertIntoRainbowSpecification(xp_table([(5, 104.0)]), ts.ptime())
+
+
 def test_express_plus_window_past_decided_by_its_rows_is_priced(tmp_path, monkeypatch):
     """Rows on some days of the window's past decide it on those days (the
     days between rows are not seen): priced, bit for bit as the conversion
