@@ -202,7 +202,8 @@ def test_an_infinite_level_is_refused_on_both_roads(tmp_path, monkeypatch):
     with pytest.raises(RuntimeError, match="the fixing of SX5E on 2025-Mar-03 00:00:00 is inf: a level of an "
                                            "equity or index must be a finite number"):
         pde_road(day(100), [(60, math.inf)])
-    with pytest.raises(RuntimeError, match="fixing of SX5E on 20250303T000000 is inf, not a finite number"):
+    with pytest.raises(RuntimeError, match="the fixing of SX5E on 2025-Mar-03 00:00:00 is inf: a level of an "
+                                           "equity or index must be a finite number"):
         mc_road(day(100), [(60, math.inf)])
 
 

@@ -294,8 +294,10 @@ def test_express_plus_reads_the_rows_of_its_members_seen_on_the_valuation_day(tm
     others = rows + [("EURIBOR6M", 30, -0.004), ("EURIBOR6M", 60, -0.004)]
     assert xp_valued(xp_day(60), others, paths=2000)[:2] == alone
     assert xp_valued(xp_day(60), rows + [(90, -5.0), (120, 0.0)], paths=2000)[:2] == alone
-    for bad, text in [(math.inf, "inf, not a finite number"), (math.nan, "not a number")]:
-        with pytest.raises(RuntimeError, match="fixing of A on 20250404T000000 is " + text):
+    for bad, text in [(math.inf, "fixing of A on 2025-Apr-04 00:00:00 is inf: a level of an equity or index must "
+                                 "be a finite number"),
+                      (math.nan, "fixing of A on 20250404T000000 is not a number")]:
+        with pytest.raises(RuntimeError, match=text):
             xp_valued(xp_day(60), rows + [(32, bad)], paths=2000)
 
 

@@ -138,23 +138,17 @@ void rainbowCheckFixingLevels(const RainbowSpecification& s, const boost::posix_
 // in basket order; empty when that day has none. Rows of other days, later
 // ones included, are not read here.
 std::vector<double> rainbowValuationDaySpots(const RainbowUnderlyingSpec& u, const boost::posix_time::ptime& valDate) {
-    std::vector<double> spots;
+    if (valDate.is_special()) return {};
+    const std::vector<double>* row = RainbowUnderlyingSpec::rowOfDay(u.pastFixingSpots_, valDate);
+    if (!row) return {};
     const std::size_t n = u.basket_.size();
-    for (const auto& row : u.pastFixingSpots_) {
-        if (!FixingView::onValuationDay(row.first, valDate)) continue;
-        const std::string when = boost::posix_time::to_simple_string(row.first);
-        ZUR_REQUIRE(row.second.size() >= n,
-                    "Error the fixings of " << when << " hold " << row.second.size() << " spots for a basket of " << n);
-        for (std::size_t j = 0; j < n; ++j)
-            ZUR_REQUIRE(std::isfinite(row.second[j]), "Error the fixing of " << u.basket_[j] << " on " << when << " is "
-                                                                            << row.second[j]
-                                                                            << ", not a finite number");
-        const std::vector<double> day(row.second.begin(), row.second.begin() + static_cast<long>(n));
-        ZUR_REQUIRE(spots.empty() || spots == day, "Error two different fixings of the basket on the valuation day "
-                                                       << boost::gregorian::to_iso_extended_string(valDate.date()));
-        spots = day;
-    }
-    return spots;
+    const std::string day = boost::gregorian::to_iso_extended_string(valDate.date());
+    ZUR_REQUIRE(row->size() >= n,
+                "Error the fixings of " << day << " hold " << row->size() << " spots for a basket of " << n);
+    for (std::size_t j = 0; j < n; ++j)
+        ZUR_REQUIRE(std::isfinite((*row)[j]), "Error the fixing of " << u.basket_[j] << " on " << day << " is "
+                                                                     << (*row)[j] << ", not a finite number");
+    return std::vector<double>(row->begin(), row->begin() + static_cast<long>(n));
 }
 
 // The most of the barriers' distinct level ranges that hold one level. Equal

@@ -99,13 +99,17 @@ void FixingView::requireWindowObserved(const std::string& subject, const ptime& 
                       << "; give the fixings of those days, which decide the window's past");
 }
 
+void FixingView::checkFinite(const std::string& udlId, const ptime& date, double value) {
+    if (std::isnan(value) || std::isfinite(value)) return;
+    ZUR_THROW("the fixing of " << udlId << " on " << boost::posix_time::to_simple_string(date) << " is " << value
+                               << ": a level of an equity or index must be a finite number");
+}
+
 void FixingView::checkLevel(const std::string& udlId, const ptime& date, double value, const ptime& valuationDate) {
     if (!sees(date, valuationDate)) return;
     // NaN marks a member without a fixing in the readers' rows; they report it.
     if (std::isnan(value) || (value > 0.0 && std::isfinite(value))) return;
-    if (value > 0.0)
-        ZUR_THROW("the fixing of " << udlId << " on " << boost::posix_time::to_simple_string(date) << " is " << value
-                                   << ": a level of an equity or index must be a finite number");
+    if (value > 0.0) checkFinite(udlId, date, value);
     ZUR_THROW("the fixing of " << udlId << " on " << boost::posix_time::to_simple_string(date) << " is " << value
                                << ": a level of an equity or index must be above 0");
 }

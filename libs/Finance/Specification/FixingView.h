@@ -68,6 +68,9 @@ public:
                                       const boost::posix_time::ptime& end, const std::vector<std::string>& members,
                                       const Dates& rowDates, const boost::posix_time::ptime& valuationDate);
 
+    // Refuses an infinite level, whatever its date (not a number passes: it
+    // marks a member without a fixing in the readers' rows).
+    static void checkFinite(const std::string& udlId, const boost::posix_time::ptime& date, double value);
     // Refuses an equity or index level at or below 0 or infinite dated
     // on or before the valuation day, naming the underlying and the date.
     // Rows after the valuation day are not read and are not checked.
