@@ -245,11 +245,11 @@ def full_road(val, fixings=None):
 def test_the_full_road_refuses_a_seasoned_memory_express_naming_the_roads_that_take_fixings(tmp_path, monkeypatch):
     monkeypatch.chdir(tmp_path)
     res = full_road(day(100))
-    with pytest.raises(RuntimeError, match=r"ComboPricer: ME: the observation on 2025-03-03 lies before the "
-                                           r"valuation date 2025-04-12, and this road takes no fixings; price it "
-                                           r"through convertIntoComboSpecification\(fixingTable, valuationDate\), "
-                                           r"or on the Monte Carlo road through "
-                                           r"convertIntoRainbowSpecification\(fixingTable, valuationDate\)"):
+    with pytest.raises(RuntimeError, match=r"ME: the observation on 2025-03-03 lies before the valuation date "
+                                           r"2025-04-12, but no fixing of SX5E on that date is given; give the "
+                                           r"fixing in a fixing table: convertIntoComboSpecification\(fixingTable, "
+                                           r"valuationDate\) reads one, as does the Monte Carlo road \(setFixings "
+                                           r"on its data, or convertIntoRainbowSpecification\(fixingTable\)\)"):
         res.getPrice()
 
 

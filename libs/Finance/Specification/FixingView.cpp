@@ -115,13 +115,14 @@ void FixingView::checkLevel(const std::string& udlId, const ptime& date, double 
 }
 
 void FixingView::requireFixing(const std::string& productId, const ptime& observation,
-                               const std::vector<std::string>& members, const ptime& valuationDate) {
+                               const std::vector<std::string>& members, const ptime& valuationDate,
+                               const std::string& hint) {
     std::ostringstream names;
     for (std::size_t m = 0; m < members.size(); ++m) names << (m ? ", " : "") << members[m];
     ZUR_THROW(productId << ": the observation on " << boost::gregorian::to_iso_extended_string(observation.date())
                         << " lies before the valuation date "
                         << boost::gregorian::to_iso_extended_string(valuationDate.date()) << ", but no fixing of "
-                        << names.str() << " on that date is given; give the fixing");
+                        << names.str() << " on that date is given; give the fixing" << hint);
 }
 
 }  // namespace Finance

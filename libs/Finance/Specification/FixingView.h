@@ -78,9 +78,11 @@ public:
                            const boost::posix_time::ptime& valuationDate);
     // Refuses an observation before the valuation date that no row decides:
     // "<product>: the observation on <day> lies before the valuation date
-    // <day>, but no fixing of <members> on that date is given; give the fixing".
+    // <day>, but no fixing of <members> on that date is given; give the
+    // fixing<hint>".
     static void requireFixing(const std::string& productId, const boost::posix_time::ptime& observation,
-                              const std::vector<std::string>& members, const boost::posix_time::ptime& valuationDate);
+                              const std::vector<std::string>& members, const boost::posix_time::ptime& valuationDate,
+                              const std::string& hint = std::string());
 
 private:
     boost::posix_time::ptime valuationDate_;
