@@ -483,29 +483,50 @@ double RainbowPricingFunction::aggregateValuesPerPath_() const {
 
 std::size_t RainbowPricingFunction::mostDeferredFlowsAtOnce_() const {
     // A barrier with a payoff books at most one flow (on a hit or at the end
-    // of its window), from its first date on, kept until its pay index.
-    // Barriers tested once, at one node, on one underlying and without a
-    // payoff for no hit are hit together only where their ranges overlap:
-    // an estimate of the flows a path keeps, not a bound.
+    // of its window), from its first node on, kept until its pay index: an
+    // event at each end, swept in node order. Barriers tested once, at one
+    // node, on one underlying and without a payoff for no hit are hit
+    // together only where their ranges overlap: an estimate of the flows a
+    // path keeps, not a bound.
     const RainbowSpecification& s = *spec_;
-    std::size_t most = 0;
-    for (std::size_t t = 0; t < timeGrid_.size(); ++t) {
-        std::size_t pending = 0;
-        std::map<std::pair<long, std::size_t>, std::vector<const RainbowBarrierSpec*> > once;
-        for (std::size_t b = 0; b < payIndices_.size(); ++b) {
+    const long nodes = static_cast<long>(timeGrid_.size());
+    // (node, barrier + 1) books from node on, (node, -(barrier + 1)) no more.
+    std::vector<std::pair<long, long> > events;
+    for (std::size_t b = 0; b < payIndices_.size(); ++b) {
+        const RainbowBarrierSpec& bar = *s.barriers_[b];
+        // A window open before the valuation date books from node 0 on.
+        const long first =
+            std::max(0L, observationIndices_[b].empty() ? startIndices_[b] : observationIndices_[b].front());
+        if (!(bar.hitPayoff_ || bar.noHitPayoff_) || first >= std::min(nodes, payIndices_[b])) continue;
+        const long id = static_cast<long>(b) + 1;
+        events.emplace_back(first, id);
+        events.emplace_back(payIndices_[b], -id);
+    }
+    std::sort(events.begin(), events.end());
+    using Group = std::vector<const RainbowBarrierSpec*>;
+    std::map<std::pair<long, std::size_t>, std::pair<Group, std::size_t> > once;
+    std::size_t plain = 0, grouped = 0, most = 0;
+    for (std::size_t e = 0; e < events.size();) {
+        const long node = events[e].first;
+        if (node >= nodes) break;
+        for (; e < events.size() && events[e].first == node; ++e) {
+            const bool opens = events[e].second > 0;
+            const std::size_t b = static_cast<std::size_t>(std::labs(events[e].second) - 1);
             const RainbowBarrierSpec& bar = *s.barriers_[b];
-            // A window open before the valuation date books from node 0 on.
-            const long first =
-                std::max(0L, observationIndices_[b].empty() ? startIndices_[b] : observationIndices_[b].front());
-            const long node = static_cast<long>(t);
-            if (!(bar.hitPayoff_ || bar.noHitPayoff_) || node < first || node >= payIndices_[b]) continue;
-            if (observationIndices_[b].size() == 1 && !bar.noHitPayoff_)
-                once[{first, bar.tUdlId_}].push_back(&bar);
+            if (observationIndices_[b].size() != 1 || bar.noHitPayoff_) {
+                plain = opens ? plain + 1 : plain - 1;
+                continue;
+            }
+            auto& group = once[{std::max(0L, observationIndices_[b].front()), bar.tUdlId_}];
+            if (opens)
+                group.first.push_back(&bar);
             else
-                ++pending;
+                group.first.erase(std::find(group.first.begin(), group.first.end(), &bar));
+            grouped -= group.second;
+            group.second = rainbowMostOverlappingRanges(group.first);
+            grouped += group.second;
         }
-        for (const auto& group : once) pending += rainbowMostOverlappingRanges(group.second);
-        most = std::max(most, pending);
+        most = std::max(most, plain + grouped);
     }
     return most;
 }
