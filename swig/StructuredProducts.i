@@ -110,6 +110,13 @@ public:
     std::shared_ptr<Zureduzad::Finance::RainbowSpecification> convertIntoRainbowSpecification(
         const std::shared_ptr<const Zureduzad::Finance::FixingTable>& fixingTable,
         const boost::posix_time::ptime& valuationDate) const {
+        // An unset date would see every row and check no window: the call
+        // without a date does that, and says so.
+        ZUR_REQUIRE(!valuationDate.is_special(),
+                    $self->getClassName() << " " << $self->getObjectId() << ": the valuation date "
+                                          << boost::posix_time::to_simple_string(valuationDate)
+                                          << " is not a date; give the date of the valuation that reads the "
+                                             "conversion");
         return $self->convertIntoRainbowSpecificationOn(fixingTable, valuationDate);
     }
 }

@@ -202,7 +202,8 @@ def test_an_infinite_level_is_refused_on_both_roads(tmp_path, monkeypatch):
     with pytest.raises(RuntimeError, match="the fixing of SX5E on 2025-Mar-03 00:00:00 is inf: a level of an "
                                            "equity or index must be a finite number"):
         pde_road(day(100), [(60, math.inf)])
-    with pytest.raises(RuntimeError, match="fixing of SX5E on 20250303T000000 is inf, not a finite number"):
+    with pytest.raises(RuntimeError, match="the fixing of SX5E on 2025-Mar-03 00:00:00 is inf: a level of an "
+                                           "equity or index must be a finite number"):
         mc_road(day(100), [(60, math.inf)])
 
 
@@ -244,11 +245,11 @@ def full_road(val, fixings=None):
 def test_the_full_road_refuses_a_seasoned_memory_express_naming_the_roads_that_take_fixings(tmp_path, monkeypatch):
     monkeypatch.chdir(tmp_path)
     res = full_road(day(100))
-    with pytest.raises(RuntimeError, match=r"ComboPricer: ME: the observation on 2025-03-03 lies before the "
-                                           r"valuation date 2025-04-12, and this road takes no fixings; price it "
-                                           r"through convertIntoComboSpecification\(fixingTable, valuationDate\), "
-                                           r"or on the Monte Carlo road through "
-                                           r"convertIntoRainbowSpecification\(fixingTable\)"):
+    with pytest.raises(RuntimeError, match=r"ME: the observation on 2025-03-03 lies before the valuation date "
+                                           r"2025-04-12, but no fixing of SX5E on that date is given; give the "
+                                           r"fixing in a fixing table: convertIntoComboSpecification\(fixingTable, "
+                                           r"valuationDate\) reads one, as does the Monte Carlo road \(setFixings "
+                                           r"on its data, or convertIntoRainbowSpecification\(fixingTable\)\)"):
         res.getPrice()
 
 

@@ -294,8 +294,10 @@ def test_express_plus_reads_the_rows_of_its_members_seen_on_the_valuation_day(tm
     others = rows + [("EURIBOR6M", 30, -0.004), ("EURIBOR6M", 60, -0.004)]
     assert xp_valued(xp_day(60), others, paths=2000)[:2] == alone
     assert xp_valued(xp_day(60), rows + [(90, -5.0), (120, 0.0)], paths=2000)[:2] == alone
-    for bad, text in [(math.inf, "inf, not a finite number"), (math.nan, "not a number")]:
-        with pytest.raises(RuntimeError, match="fixing of A on 20250404T000000 is " + text):
+    for bad, text in [(math.inf, "fixing of A on 2025-Apr-04 00:00:00 is inf: a level of an equity or index must "
+                                 "be a finite number"),
+                      (math.nan, "fixing of A on 20250404T000000 is not a number")]:
+        with pytest.raises(RuntimeError, match=text):
             xp_valued(xp_day(60), rows + [(32, bad)], paths=2000)
 
 
@@ -379,14 +381,30 @@ def test_express_plus_window_begun_without_rows_is_refused(tmp_path, monkeypatch
     happened (100.551 on day 30, 99.874 on day 70 with a standard error of
     0): refused on the Monte Carlo road of the product and by the
     conversion for a valuation date, naming the window, the member and the
-    days; the conversion without a date cannot tell and stays as it was."""
+    days; the conversion without a date cannot tell, and the pricing of
+    what it gives refuses it."""
     monkeypatch.chdir(tmp_path)
     text = re.escape(XPW_UNSEEN.format(val=str(XP_START + datetime.timedelta(days=val)), last=last))
     with pytest.raises(RuntimeError, match=text):
         xp_on_product_road(xp_day(val), rows, 200)
     with pytest.raises(RuntimeError, match=text):
         window_express().convertIntoRainbowSpecification(xp_table(rows), xp_day(val))
-    assert window_express().convertIntoRainbowSpecification(xp_table(rows)).getObjectId() == "XPW"
+    undated = window_express().convertIntoRainbowSpecification(xp_table(rows))
+    assert undated.getObjectId() == "XPW"
+    # Priced, the undated description is refused by the pricing itself.
+    priced = re.escape(XPW_UNSEEN.format(val=str(XP_START + datetime.timedelta(days=val)), last=last)).replace(
+        re.escape("ExpressPlusSpecification XPW: the coupon trigger of period 0"), r"XPW: barrier \d+")
+    with pytest.raises(RuntimeError, match=priced):
+        ts.BasePricer.price(xp_data(xp_day(val), undated, 200))
+
+
+def test_express_plus_conversion_for_an_unset_valuation_date_is_refused():
+    """The conversion for a valuation date given an unset date saw every row
+    and checked no window, as the call without a date does, silently."""
+    with pytest.raises(RuntimeError, match=re.escape("ExpressPlusSpecification XPW: the valuation date not-a-date-time"
+                                                     " is not a date; give the date of the valuation that reads "
+                                                     "the conversion")):
+        window_express().convertIntoRainbowSpecification(xp_table([(5, 104.0)]), ts.ptime())
 
 
 def test_express_plus_window_past_decided_by_its_rows_is_priced(tmp_path, monkeypatch):
@@ -430,7 +448,7 @@ def test_fixings_set_on_monte_carlo_data_are_read_with_the_product_and_refused_b
                                            r"holds the fixings its conversion read; fixings set on the pricing data "
                                            r"\(setFixings\) are read when spec is the product itself: set spec to "
                                            r"the product, or convert it with "
-                                           r"convertIntoRainbowSpecification\(fixingTable\)"):
+                                           r"convertIntoRainbowSpecification\(fixingTable, valuationDate\)"):
         ts.BasePricer.price(data)
 
 

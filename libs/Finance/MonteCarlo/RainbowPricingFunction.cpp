@@ -44,26 +44,73 @@ void rainbowRepeatRow(Utilities::matrixBool& m, std::size_t rows, const Utilitie
         for (std::size_t w = 0; w < width; ++w) out[r * width + w] = in[w];
 }
 
+// The total underlying that barrier b watches.
+const RainbowUnderlyingSpec& rainbowWatchedUnderlying(const RainbowSpecification& s, std::size_t b) {
+    const RainbowBarrierSpec& bar = *s.barriers_[b];
+    ZUR_REQUIRE(bar.tUdlId_ < s.udls_.size() && s.udls_[bar.tUdlId_],
+                "Error barrier " << b << " watches total underlying " << bar.tUdlId_ << " of " << s.udls_.size());
+    return *s.udls_[bar.tUdlId_];
+}
+
+// The barriers a path still watches from the valuation date on: active ones
+// and those an activation can switch on, less those a hit seen by the
+// valuation switched off.
+std::vector<bool> rainbowWatchedBarriers(const RainbowSpecification& s, const boost::posix_time::ptime& valDate) {
+    const std::size_t n = s.barriers_.size();
+    std::vector<bool> watched(n), off(n);
+    for (std::size_t b = 0; b < n; ++b) watched[b] = watched[b] || s.barriers_[b]->isActive_;
+    for (const auto& bar : s.barriers_) {
+        const bool hit = FixingView::hitInWindow(bar->wasHitAt_, bar->startDate_) &&
+                         FixingView::sees(bar->wasHitAt_, valDate);
+        for (const auto& link : bar->barrierActivations_) {
+            if (link.first >= n) continue;
+            if (link.second) watched[link.first] = true;
+            if (hit && !link.second) off[link.first] = true;
+        }
+    }
+    for (std::size_t b = 0; b < n; ++b) watched[b] = watched[b] && !off[b];
+    return watched;
+}
+
+// A window watched continuously that began on a day before the valuation day
+// and is not decided by a hit is decided by the rows of its past days: without
+// one the paths would take its past as not hit.
+void rainbowRequirePastWindowsObserved(const RainbowSpecification& s, const boost::posix_time::ptime& valDate) {
+    const std::vector<bool> watched = rainbowWatchedBarriers(s, valDate);
+    FixingView::Dates rowDates;
+    for (std::size_t b = 0; b < s.barriers_.size(); ++b) {
+        const RainbowBarrierSpec& bar = *s.barriers_[b];
+        // A band holding no level above 0 is hit by no level of an equity or
+        // index basket (a European payoff's window with the levels 0 and 0).
+        if (!watched[b] || !bar.watchedContinuously() || !(bar.upperLevel_ > 0.0)) continue;
+        if (FixingView::hitInWindow(bar.wasHitAt_, bar.startDate_) && FixingView::sees(bar.wasHitAt_, valDate))
+            continue;
+        const RainbowUnderlyingSpec& u = rainbowWatchedUnderlying(s, b);
+        rowDates.clear();
+        for (const auto& spot : u.pastFixingSpots_) rowDates.push_back(spot.first);
+        FixingView::requireWindowObserved(s.getObjectId() + ": barrier " + std::to_string(b), bar.startDate_,
+                                          bar.endDate_, u.basket_, rowDates, valDate);
+    }
+}
+
 // A barrier observed before the valuation date and not recorded as hit is
 // decided by the fixing of its total underlying on that date: without one the
-// observation would count as missed on a guess. Products whose last payment
-// is behind the valuation date are left to the caller; a product past its
-// expiry that still owes a payment needs the fixings that decide it.
+// observation would count as missed on a guess; a window watched continuously
+// needs rows of its past days. Products whose last payment is behind the
+// valuation date are left to the caller; a product past its expiry that still
+// owes a payment needs the fixings that decide it.
 void rainbowRequirePastObservationFixings(const RainbowSpecification& s, const boost::posix_time::ptime& valDate) {
     if (s.isExpiredAt(valDate)) return;
     std::vector<boost::posix_time::ptime> past;
     for (std::size_t b = 0; b < s.barriers_.size(); ++b) {
         const RainbowBarrierSpec& bar = *s.barriers_[b];
-        if (!bar.wasHitAt_.is_not_a_date_time() && !(bar.wasHitAt_ < bar.startDate_)) continue;
+        if (FixingView::hitInWindow(bar.wasHitAt_, bar.startDate_)) continue;
         past.clear();
         if (bar.startDate_ == bar.endDate_ && FixingView::isPast(bar.endDate_, valDate)) past.push_back(bar.endDate_);
         for (const auto& o : bar.observationDates_)
             if (FixingView::isPast(o, valDate)) past.push_back(o);
         if (past.empty()) continue;
-        ZUR_REQUIRE(bar.tUdlId_ < s.udls_.size() && s.udls_[bar.tUdlId_],
-                    "Error barrier " << b << " watches total underlying " << bar.tUdlId_ << " of "
-                                     << s.udls_.size());
-        const RainbowUnderlyingSpec& u = *s.udls_[bar.tUdlId_];
+        const RainbowUnderlyingSpec& u = rainbowWatchedUnderlying(s, b);
         // The fixing days, sorted: a barrier observed daily has as many
         // fixings as past dates.
         std::vector<boost::gregorian::date> fixedDays;
@@ -74,6 +121,7 @@ void rainbowRequirePastObservationFixings(const RainbowSpecification& s, const b
             if (!std::binary_search(fixedDays.begin(), fixedDays.end(), date.date()))
                 FixingView::requireFixing(s.getObjectId(), date, u.basket_, valDate);
     }
+    rainbowRequirePastWindowsObserved(s, valDate);
 }
 
 // The members' levels that the valuation sees must be above 0.
@@ -90,23 +138,17 @@ void rainbowCheckFixingLevels(const RainbowSpecification& s, const boost::posix_
 // in basket order; empty when that day has none. Rows of other days, later
 // ones included, are not read here.
 std::vector<double> rainbowValuationDaySpots(const RainbowUnderlyingSpec& u, const boost::posix_time::ptime& valDate) {
-    std::vector<double> spots;
+    if (valDate.is_special()) return {};
+    const std::vector<double>* row = RainbowUnderlyingSpec::rowOfDay(u.pastFixingSpots_, valDate);
+    if (!row) return {};
     const std::size_t n = u.basket_.size();
-    for (const auto& row : u.pastFixingSpots_) {
-        if (!FixingView::onValuationDay(row.first, valDate)) continue;
-        const std::string when = boost::posix_time::to_simple_string(row.first);
-        ZUR_REQUIRE(row.second.size() >= n,
-                    "Error the fixings of " << when << " hold " << row.second.size() << " spots for a basket of " << n);
-        for (std::size_t j = 0; j < n; ++j)
-            ZUR_REQUIRE(std::isfinite(row.second[j]), "Error the fixing of " << u.basket_[j] << " on " << when << " is "
-                                                                            << row.second[j]
-                                                                            << ", not a finite number");
-        const std::vector<double> day(row.second.begin(), row.second.begin() + static_cast<long>(n));
-        ZUR_REQUIRE(spots.empty() || spots == day, "Error two different fixings of the basket on the valuation day "
-                                                       << boost::gregorian::to_iso_extended_string(valDate.date()));
-        spots = day;
-    }
-    return spots;
+    const std::string day = boost::gregorian::to_iso_extended_string(valDate.date());
+    ZUR_REQUIRE(row->size() >= n,
+                "Error the fixings of " << day << " hold " << row->size() << " spots for a basket of " << n);
+    for (std::size_t j = 0; j < n; ++j)
+        ZUR_REQUIRE(std::isfinite((*row)[j]), "Error the fixing of " << u.basket_[j] << " on " << day << " is "
+                                                                     << (*row)[j] << ", not a finite number");
+    return std::vector<double>(row->begin(), row->begin() + static_cast<long>(n));
 }
 
 // The most of the barriers' distinct level ranges that hold one level. Equal
@@ -191,10 +233,10 @@ RainbowPricingFunction::RainbowPricingFunction(const boost::posix_time::ptime& v
         const RainbowBarrierSpec& bar = *s.barriers_[b];
         const auto& w = bar.wasHitAt_;
         const bool payLater = !bar.payDate_.is_not_a_date_time() && !(bar.payDate_ < valDate_);
-        if (FixingView::isPast(w, valDate_) && !(w < bar.startDate_)) {
+        if (FixingView::isPast(w, valDate_) && FixingView::hitInWindow(w, bar.startDate_)) {
             pastHits_.set(b);
             if (payLater && bar.pastCashFlow_ != 0.0) knownCashflows_.emplace_back(bar.payDate_, bar.pastCashFlow_);
-        } else if (w.is_not_a_date_time() || w < bar.startDate_) {
+        } else if (!FixingView::hitInWindow(w, bar.startDate_)) {
             if (bar.endDate_ < valDate_ && payLater && bar.pastCashFlow_ != 0.0)
                 knownCashflows_.emplace_back(bar.payDate_, bar.pastCashFlow_);
         }
@@ -441,29 +483,50 @@ double RainbowPricingFunction::aggregateValuesPerPath_() const {
 
 std::size_t RainbowPricingFunction::mostDeferredFlowsAtOnce_() const {
     // A barrier with a payoff books at most one flow (on a hit or at the end
-    // of its window), from its first date on, kept until its pay index.
-    // Barriers tested once, at one node, on one underlying and without a
-    // payoff for no hit are hit together only where their ranges overlap:
-    // an estimate of the flows a path keeps, not a bound.
+    // of its window), from its first node on, kept until its pay index: an
+    // event at each end, swept in node order. Barriers tested once, at one
+    // node, on one underlying and without a payoff for no hit are hit
+    // together only where their ranges overlap: an estimate of the flows a
+    // path keeps, not a bound.
     const RainbowSpecification& s = *spec_;
-    std::size_t most = 0;
-    for (std::size_t t = 0; t < timeGrid_.size(); ++t) {
-        std::size_t pending = 0;
-        std::map<std::pair<long, std::size_t>, std::vector<const RainbowBarrierSpec*> > once;
-        for (std::size_t b = 0; b < payIndices_.size(); ++b) {
+    const long nodes = static_cast<long>(timeGrid_.size());
+    // (node, barrier + 1) books from node on, (node, -(barrier + 1)) no more.
+    std::vector<std::pair<long, long> > events;
+    for (std::size_t b = 0; b < payIndices_.size(); ++b) {
+        const RainbowBarrierSpec& bar = *s.barriers_[b];
+        // A window open before the valuation date books from node 0 on.
+        const long first =
+            std::max(0L, observationIndices_[b].empty() ? startIndices_[b] : observationIndices_[b].front());
+        if (!(bar.hitPayoff_ || bar.noHitPayoff_) || first >= std::min(nodes, payIndices_[b])) continue;
+        const long id = static_cast<long>(b) + 1;
+        events.emplace_back(first, id);
+        events.emplace_back(payIndices_[b], -id);
+    }
+    std::sort(events.begin(), events.end());
+    using Group = std::vector<const RainbowBarrierSpec*>;
+    std::map<std::pair<long, std::size_t>, std::pair<Group, std::size_t> > once;
+    std::size_t plain = 0, grouped = 0, most = 0;
+    for (std::size_t e = 0; e < events.size();) {
+        const long node = events[e].first;
+        if (node >= nodes) break;
+        for (; e < events.size() && events[e].first == node; ++e) {
+            const bool opens = events[e].second > 0;
+            const std::size_t b = static_cast<std::size_t>(std::labs(events[e].second) - 1);
             const RainbowBarrierSpec& bar = *s.barriers_[b];
-            // A window open before the valuation date books from node 0 on.
-            const long first =
-                std::max(0L, observationIndices_[b].empty() ? startIndices_[b] : observationIndices_[b].front());
-            const long node = static_cast<long>(t);
-            if (!(bar.hitPayoff_ || bar.noHitPayoff_) || node < first || node >= payIndices_[b]) continue;
-            if (observationIndices_[b].size() == 1 && !bar.noHitPayoff_)
-                once[{first, bar.tUdlId_}].push_back(&bar);
+            if (observationIndices_[b].size() != 1 || bar.noHitPayoff_) {
+                plain = opens ? plain + 1 : plain - 1;
+                continue;
+            }
+            auto& group = once[{std::max(0L, observationIndices_[b].front()), bar.tUdlId_}];
+            if (opens)
+                group.first.push_back(&bar);
             else
-                ++pending;
+                group.first.erase(std::find(group.first.begin(), group.first.end(), &bar));
+            grouped -= group.second;
+            group.second = rainbowMostOverlappingRanges(group.first);
+            grouped += group.second;
         }
-        for (const auto& group : once) pending += rainbowMostOverlappingRanges(group.second);
-        most = std::max(most, pending);
+        most = std::max(most, plain + grouped);
     }
     return most;
 }

@@ -99,13 +99,16 @@ private:
     // The grid node of a date (within 1e-10 years), notOnGrid when no node lies there.
     std::size_t nodeOf_(const boost::posix_time::ptime& date) const;
     void buildSchedule_();
-    // What every path costs once set up, with knownFlows cash flows known
-    // before the valuation date; read after the schedule is built.
+    // The bytes every path holds once set up: its result, values, extremes,
+    // barrier flags and the list of cash flows it keeps (knownFlows known
+    // before the valuation date, on every path, and the deferred ones);
+    // read after the schedule is built.
     double bytesPerPath_(std::size_t knownFlows) const;
     // Doubles per path that the aggregators keep.
     double aggregateValuesPerPath_() const;
-    // The most flows booked at barriers that pay later that one path can
-    // hold at one node.
+    // The most flows booked at barriers that pay later that one path holds
+    // at one node: an estimate, not a bound (barriers tested once at one node
+    // on one underlying count as their most overlapping level ranges).
     std::size_t mostDeferredFlowsAtOnce_() const;
 
     std::shared_ptr<const RainbowSpecification> spec_;

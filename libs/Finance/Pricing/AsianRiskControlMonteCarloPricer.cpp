@@ -51,10 +51,17 @@ std::uint64_t longestRiskControlWindow(const RiskControlStrategy& strategy, cons
     return *std::max_element(windows.begin(), windows.end());
 }
 
+// The price and the clean price, which are one here.
+void asianRiskControlSet(PricingResults& results, const PricingResults::ValueError& value) {
+    results.set(PricingResults::PRICE, "", "", value);
+    results.set(PricingResults::CLEAN_PRICE, "", "", value);
+}
+
 // The option on the average of each path's sum over nA dates, paid with the
 // discount factor df: its mean and standard error as the price. Two passes
 // (the payoffs replace the sums), so identical payoffs give a standard error
 // of exactly 0.
+
 void asianRiskControlSettle(PricingResults& results, std::vector<double>& sums, std::size_t nA, double phi,
                             double strike, double df) {
     const std::size_t paths = sums.size();
@@ -68,9 +75,15 @@ void asianRiskControlSettle(PricingResults& results, std::vector<double>& sums, 
     double squares = 0.0;
     for (std::size_t p = 0; p < paths; ++p) squares += (sums[p] - mean) * (sums[p] - mean);
     const double variance = paths > 1 ? squares / (n - 1.0) : 0.0;
-    const PricingResults::ValueError value(mean, std::sqrt(variance / n));
-    results.set(PricingResults::PRICE, "", "", value);
-    results.set(PricingResults::CLEAN_PRICE, "", "", value);
+    asianRiskControlSet(results, PricingResults::ValueError(mean, std::sqrt(variance / n)));
+}
+
+// Valued on its expiry the average is known: the payoff on it, paid then, with
+// no sampling error and no path held.
+void asianRiskControlSettleKnown(PricingResults& results, double pastSum, std::size_t nA, double phi,
+                                 double strike) {
+    const double payoff = std::max(phi * (pastSum / static_cast<double>(nA) - strike), 0.0);
+    asianRiskControlSet(results, PricingResults::ValueError(payoff, 0.0));
 }
 
 }  // namespace
@@ -246,7 +259,7 @@ void AsianRiskControlMonteCarloPricer::price(PricingResults& results, const ptim
     LocalVolMonteCarloPricingData::checkPaths(N);
     const ptime& expiry = spec->getExpiry();
     // Owed up to its expiry: valued at the expiry, the average is known.
-    ZUR_REQUIRE(!(expiry < valDate), "The expiry " << boost::posix_time::to_iso_extended_string(expiry)
+    ZUR_REQUIRE(!spec->isExpiredAt(valDate), "The expiry " << boost::posix_time::to_iso_extended_string(expiry)
                                                    << " of " << spec->getObjectId()
                                                    << " lies before the valuation date "
                                                    << boost::posix_time::to_iso_extended_string(valDate) << ".");
@@ -274,8 +287,7 @@ void AsianRiskControlMonteCarloPricer::price(PricingResults& results, const ptim
     ZUR_LOG(DEBUG) << "Risc control index lastWeight: " << lastWeight << "  currentRCI " << currentRCI;
     const double phi = OptionType::fromString(spec->getOptionTypeText()) == OptionType::Call ? 1.0 : -1.0;
     if (!(expiry > valDate)) {
-        std::vector<double> known(static_cast<std::size_t>(N), pastSum);
-        asianRiskControlSettle(results, known, nA, phi, spec->getStrike(), 1.0);
+        asianRiskControlSettleKnown(results, pastSum, nA, phi, spec->getStrike());
         return;
     }
 

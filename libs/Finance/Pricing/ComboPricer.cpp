@@ -6,7 +6,6 @@
 
 #include "Finance/Definition/Currency.h"
 #include "Finance/Pricing/ComboPricingData.h"
-#include "Finance/Specification/FixingView.h"
 #include "Finance/Specification/MemoryExpressSpecification.h"
 #include "Utilities/Exception.h"
 #include "Utilities/Log.h"
@@ -22,24 +21,6 @@ std::string canonicalCurrency(const std::string& text) { return Currency(text).t
 
 std::unique_ptr<BasePricer> ComboPricer::create() const { return std::make_unique<ComboPricer>(); }
 
-void ComboPricer::requireNoPastObservation(const MemoryExpressSpecification& express,
-                                           const boost::posix_time::ptime& valDate) {
-    // A product whose last payment is behind the valuation date owes nothing.
-    if (express.isExpiredAt(valDate)) return;
-    std::vector<boost::posix_time::ptime> observations = express.getCouponDates();
-    observations.push_back(express.getExpiry());
-    for (const auto& date : observations) {
-        if (!FixingView::isPast(date, valDate)) continue;
-        ZUR_THROW("ComboPricer: " << express.getObjectId() << ": the observation on "
-                                  << boost::gregorian::to_iso_extended_string(date.date())
-                                  << " lies before the valuation date "
-                                  << boost::gregorian::to_iso_extended_string(valDate.date())
-                                  << ", and this road takes no fixings; price it through "
-                                     "convertIntoComboSpecification(fixingTable, valuationDate), or on the Monte "
-                                     "Carlo road through convertIntoRainbowSpecification(fixingTable)");
-    }
-}
-
 std::shared_ptr<BasePricingData> ComboPricer::getPricingData(CalibrationStorage& storage,
                                                              const boost::posix_time::ptime& valDate,
                                                              std::shared_ptr<const BaseSpecification> spec,
@@ -50,7 +31,7 @@ std::shared_ptr<BasePricingData> ComboPricer::getPricingData(CalibrationStorage&
     data->spec = std::dynamic_pointer_cast<const ComboSpecification>(spec);
     if (!data->spec) {
         if (auto express = std::dynamic_pointer_cast<const MemoryExpressSpecification>(spec)) {
-            requireNoPastObservation(*express, valDate);
+            // Without fixings, an observation before the valuation date is refused by the conversion.
             data->spec = express->convertIntoComboSpecification(nullptr, valDate);
         }
     }

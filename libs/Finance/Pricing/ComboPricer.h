@@ -10,8 +10,6 @@
 namespace Zureduzad {
 namespace Finance {
 
-class MemoryExpressSpecification;
-
 class ComboPricer : public BasePricer {
 public:
     std::string getClassName() const override { return "ComboPricer"; }
@@ -27,12 +25,6 @@ public:
     // currency) and adds them with the weights. A member whose last payment
     // lies before the valuation date is not priced and contributes nothing.
     void priceImpl(PricingResults& results, const std::shared_ptr<const BasePricingData>& data) const override;
-
-    // This road gathers no fixings: a memory express that still owes
-    // something and has an observation before valDate is refused, naming the
-    // roads that take its fixings.
-    static void requireNoPastObservation(const MemoryExpressSpecification& express,
-                                         const boost::posix_time::ptime& valDate);
 };
 
 }  // namespace Finance

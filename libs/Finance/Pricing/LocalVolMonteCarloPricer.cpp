@@ -219,7 +219,7 @@ std::shared_ptr<const RainbowSpecification> LocalVolMonteCarloPricer::rainbowSpe
                                                     "conversion read; fixings set on the pricing data (setFixings) "
                                                     "are read when spec is the product itself: set spec to the "
                                                     "product, or convert it with "
-                                                    "convertIntoRainbowSpecification(fixingTable)");
+                                                    "convertIntoRainbowSpecification(fixingTable, valuationDate)");
         return rainbow;
     }
     // The conversion reads the rows that the valuation date sees.

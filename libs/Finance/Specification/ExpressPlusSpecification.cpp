@@ -369,7 +369,7 @@ std::shared_ptr<RainbowSpecification> ExpressPlusSpecification::convertIntoRainb
     const bool dated = !valuationDate.is_special();
     const RainbowUnderlyingSpec::PastFixings rows = RainbowUnderlyingSpec::pastFixingsFromTable(
         basket_, dated ? FixingView(fixingTable, valuationDate).table() : fixingTable,
-        RainbowUnderlyingSpec::MissingFixingReport::NameMember);
+        RainbowUnderlyingSpec::MissingFixingReport::NameMember, valuationDate);
     const std::vector<bool> watched = applyPastFixings(barriers, underlyings, rows);
     if (dated) requirePastWindowsObserved(barriers, watched, rows, valuationDate);
     // The level is parsed before the currency.

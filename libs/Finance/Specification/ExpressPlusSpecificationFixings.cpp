@@ -11,6 +11,7 @@
 
 #include "Finance/Specification/ExpressPlusSpecification.h"
 #include "Finance/Specification/FixingTable.h"
+#include "Finance/Specification/FixingView.h"
 #include "Numerics/Functions/GridFunction1D.h"
 #include "Utilities/Exception.h"
 
@@ -132,25 +133,13 @@ void ExpressPlusSpecification::requirePastWindowObserved(const RainbowBarrierSpe
                                                          const RainbowBarrierSpec& lower, const std::string& name,
                                                          const U::PastFixings& rows,
                                                          const ptime& valuationDate) const {
-    using boost::gregorian::date;
-    const bool continuous = upper.observationDates_.empty() && upper.startDate_ != upper.endDate_;
-    const date first = upper.startDate_.date(), today = valuationDate.date();
-    if (!continuous || !(first < today)) return;
+    if (!upper.watchedContinuously()) return;
     // A hit at any time up to the valuation date decides the window.
     if (!upper.wasHitAt_.is_not_a_date_time() || !lower.wasHitAt_.is_not_a_date_time()) return;
-    const date last = std::min(upper.endDate_.date(), today - boost::gregorian::days(1));
-    for (const auto& row : rows)
-        if (!(row.first.date() < first) && !(last < row.first.date())) return;
-    std::string members;
-    for (const auto& m : basket_) members += (members.empty() ? "" : ", ") + m;
-    ZUR_THROW(getClassName() << " " << objId_ << ": " << name << " is watched continuously from "
-                             << boost::gregorian::to_iso_extended_string(first) << " to "
-                             << boost::gregorian::to_iso_extended_string(upper.endDate_.date())
-                             << " and began before the valuation date "
-                             << boost::gregorian::to_iso_extended_string(today) << ", but no fixing of " << members
-                             << " lies on a day from " << boost::gregorian::to_iso_extended_string(first) << " to "
-                             << boost::gregorian::to_iso_extended_string(last)
-                             << "; give the fixings of those days, which decide the window's past");
+    FixingView::Dates rowDates;
+    for (const auto& row : rows) rowDates.push_back(row.first);
+    FixingView::requireWindowObserved(getClassName() + " " + objId_ + ": " + name, upper.startDate_, upper.endDate_,
+                                      basket_, rowDates, valuationDate);
 }
 
 }  // namespace Finance

@@ -75,25 +75,56 @@ bool FixingView::decidedByFixing(const ptime& observation, bool hasRowOfItsDay, 
     return valuationDate.is_special() || !(valuationDate < observation);
 }
 
+bool FixingView::hitInWindow(const ptime& hit, const ptime& windowStart) {
+    if (hit.is_special()) return false;
+    return windowStart.is_special() ? !(hit < windowStart) : !(hit.date() < windowStart.date());
+}
+
+void FixingView::requireWindowObserved(const std::string& subject, const ptime& start, const ptime& end,
+                                       const std::vector<std::string>& members, const Dates& rowDates,
+                                       const ptime& valuationDate) {
+    using boost::gregorian::date;
+    using boost::gregorian::to_iso_extended_string;
+    if (start.is_special() || end.is_special() || valuationDate.is_special()) return;
+    const date first = start.date(), today = valuationDate.date();
+    if (!(first < today)) return;
+    const date last = std::min(end.date(), today - boost::gregorian::days(1));
+    for (const auto& row : rowDates)
+        if (!row.is_special() && !(row.date() < first) && !(last < row.date())) return;
+    std::ostringstream names;
+    for (std::size_t m = 0; m < members.size(); ++m) names << (m ? ", " : "") << members[m];
+    ZUR_THROW(subject << " is watched continuously from " << to_iso_extended_string(first) << " to "
+                      << to_iso_extended_string(end.date()) << " and began before the valuation date "
+                      << to_iso_extended_string(today) << ", but no fixing of " << names.str()
+                      << " lies on a day from " << to_iso_extended_string(first) << " to "
+                      << to_iso_extended_string(last)
+                      << "; give the fixings of those days, which decide the window's past");
+}
+
+void FixingView::checkFinite(const std::string& udlId, const ptime& date, double value) {
+    if (std::isnan(value) || std::isfinite(value)) return;
+    ZUR_THROW("the fixing of " << udlId << " on " << boost::posix_time::to_simple_string(date) << " is " << value
+                               << ": a level of an equity or index must be a finite number");
+}
+
 void FixingView::checkLevel(const std::string& udlId, const ptime& date, double value, const ptime& valuationDate) {
     if (!sees(date, valuationDate)) return;
     // NaN marks a member without a fixing in the readers' rows; they report it.
     if (std::isnan(value) || (value > 0.0 && std::isfinite(value))) return;
-    if (value > 0.0)
-        ZUR_THROW("the fixing of " << udlId << " on " << boost::posix_time::to_simple_string(date) << " is " << value
-                                   << ": a level of an equity or index must be a finite number");
+    if (value > 0.0) checkFinite(udlId, date, value);
     ZUR_THROW("the fixing of " << udlId << " on " << boost::posix_time::to_simple_string(date) << " is " << value
                                << ": a level of an equity or index must be above 0");
 }
 
 void FixingView::requireFixing(const std::string& productId, const ptime& observation,
-                               const std::vector<std::string>& members, const ptime& valuationDate) {
+                               const std::vector<std::string>& members, const ptime& valuationDate,
+                               const std::string& hint) {
     std::ostringstream names;
     for (std::size_t m = 0; m < members.size(); ++m) names << (m ? ", " : "") << members[m];
     ZUR_THROW(productId << ": the observation on " << boost::gregorian::to_iso_extended_string(observation.date())
                         << " lies before the valuation date "
                         << boost::gregorian::to_iso_extended_string(valuationDate.date()) << ", but no fixing of "
-                        << names.str() << " on that date is given; give the fixing");
+                        << names.str() << " on that date is given; give the fixing" << hint);
 }
 
 }  // namespace Finance

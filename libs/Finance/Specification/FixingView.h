@@ -58,6 +58,21 @@ public:
     static bool decidedByFixing(const boost::posix_time::ptime& observation, bool hasRowOfItsDay,
                                 const boost::posix_time::ptime& valuationDate);
 
+    // A hit recorded at hit (on the row of its day) counts for a window that
+    // starts at windowStart: rows decide by calendar day, so a hit on the
+    // window's first day counts at any time of that day.
+    static bool hitInWindow(const boost::posix_time::ptime& hit, const boost::posix_time::ptime& windowStart);
+    // Refuses a window watched continuously from start to end that began on a
+    // day before the valuation day when none of its days before the valuation
+    // day has a row (rowDates): the paths would take its past as not hit.
+    // subject names the window ("<product>: <window>").
+    static void requireWindowObserved(const std::string& subject, const boost::posix_time::ptime& start,
+                                      const boost::posix_time::ptime& end, const std::vector<std::string>& members,
+                                      const Dates& rowDates, const boost::posix_time::ptime& valuationDate);
+
+    // Refuses an infinite level, whatever its date (not a number passes: it
+    // marks a member without a fixing in the readers' rows).
+    static void checkFinite(const std::string& udlId, const boost::posix_time::ptime& date, double value);
     // Refuses an equity or index level at or below 0 or infinite dated
     // on or before the valuation day, naming the underlying and the date.
     // Rows after the valuation day are not read and are not checked.
@@ -65,9 +80,11 @@ public:
                            const boost::posix_time::ptime& valuationDate);
     // Refuses an observation before the valuation date that no row decides:
     // "<product>: the observation on <day> lies before the valuation date
-    // <day>, but no fixing of <members> on that date is given; give the fixing".
+    // <day>, but no fixing of <members> on that date is given; give the
+    // fixing<hint>".
     static void requireFixing(const std::string& productId, const boost::posix_time::ptime& observation,
-                              const std::vector<std::string>& members, const boost::posix_time::ptime& valuationDate);
+                              const std::vector<std::string>& members, const boost::posix_time::ptime& valuationDate,
+                              const std::string& hint = std::string());
 
 private:
     boost::posix_time::ptime valuationDate_;

@@ -25,6 +25,9 @@ using boost::posix_time::ptime;
 // ten thousand below (or above) the level.
 constexpr double kRampLow = 0.9999;
 constexpr double kRampHigh = 1.0001;
+const char* const kNoFixingTableHint =
+    " in a fixing table: convertIntoComboSpecification(fixingTable, valuationDate) reads one, as does the Monte "
+    "Carlo road (setFixings on its data, or convertIntoRainbowSpecification(fixingTable))";
 
 std::shared_ptr<BarrierPayoff> memoryRebate(const std::string& id, double amount, const ptime& payDate) {
     return std::make_shared<BarrierPayoff>(id, payDate, nullptr,
@@ -96,6 +99,8 @@ MemoryExpressSpecification::FixedPath MemoryExpressSpecification::fixedPath(cons
     // A product whose last payment is behind the valuation date owes
     // nothing: its observations need no fixings.
     const bool over = !val.is_special() && getLastPaymentDate() < val;
+    // A road that gave no table (the combination pricer's) is told the roads that read one.
+    const bool noTable = !view.table();
     Dates dates;
     std::vector<double> values;
     view.fixingsOf(getUdlId(), dates, values);
@@ -106,7 +111,8 @@ MemoryExpressSpecification::FixedPath MemoryExpressSpecification::fixedPath(cons
     };
     const auto decided = [&](const ptime& date, double level) {
         if (FixingView::decidedByFixing(date, !std::isnan(level), val)) return true;
-        if (FixingView::isPast(date, val) && !over) FixingView::requireFixing(objId_, date, {getUdlId()}, val);
+        if (FixingView::isPast(date, val) && !over)
+            FixingView::requireFixing(objId_, date, {getUdlId()}, val, noTable ? kNoFixingTableHint : "");
         return false;
     };
     std::size_t missed = 0;

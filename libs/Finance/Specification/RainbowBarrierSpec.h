@@ -42,6 +42,9 @@ public:
                        const Payoff& hitPayoff, const Payoff& noHitPayoff, const boost::posix_time::ptime& payDate,
                        const boost::posix_time::ptime& wasHitAt, double pastCashFlow);
 
+    // The window is watched at every time from start to end, not on dates.
+    bool watchedContinuously() const { return observationDates_.empty() && startDate_ != endDate_; }
+
     // Records the hit payoff of x (when not 0) and applies the activation links to the path's row.
     void hitAction(Utilities::matrixBool& switchedOn, std::vector<CashFlow>& cashFlows, unsigned long path, double x,
                    unsigned long timeIndex, unsigned long payIndex) const;

@@ -9,6 +9,7 @@
 #include <boost/date_time/posix_time/posix_time.hpp>
 
 #include "Finance/Specification/FixingTable.h"
+#include "Finance/Specification/FixingView.h"
 #include "Utilities/Exception.h"
 #include "Utilities/TextCase.h"
 
@@ -254,7 +255,7 @@ void RainbowUnderlyingSpec::setTypesRead(std::int32_t refType, std::int32_t refT
 
 RainbowUnderlyingSpec::PastFixings RainbowUnderlyingSpec::pastFixingsFromTable(
     const std::vector<std::string>& basket, const std::shared_ptr<const FixingTable>& fixings,
-    MissingFixingReport missing) {
+    MissingFixingReport missing, const boost::posix_time::ptime& valuationDate) {
     PastFixings result;
     if (!fixings || basket.empty()) return result;
     const std::size_t b = basket.size();
@@ -269,9 +270,10 @@ RainbowUnderlyingSpec::PastFixings RainbowUnderlyingSpec::pastFixingsFromTable(
             ZUR_ASSERT(!std::isnan(values[k]), "fixing of " << basket[i] << " on "
                                                             << boost::posix_time::to_iso_string(dates[k])
                                                             << " is not a number");
-            ZUR_ASSERT(std::isfinite(values[k]), "fixing of " << basket[i] << " on "
-                                                              << boost::posix_time::to_iso_string(dates[k]) << " is "
-                                                              << values[k] << ", not a finite number");
+            if (valuationDate.is_special())
+                FixingView::checkFinite(basket[i], dates[k], values[k]);
+            else
+                FixingView::checkLevel(basket[i], dates[k], values[k], valuationDate);
             auto& row = rows[dates[k]];
             if (row.empty()) row.assign(b, none);
             ZUR_ASSERT(std::isnan(row[i]) || row[i] == values[k],

@@ -110,10 +110,14 @@ public:
     // matched by date and in date order, one value per member. A member
     // without a fixing on such a date, two different fixings of one member on
     // one date, a fixing without a valid date and a fixing that is not a
-    // number raise. An empty table or basket gives none.
+    // number raise. An empty table or basket gives none. The levels are
+    // checked (FixingView): for a set valuation date those the valuation sees
+    // must be finite and above 0; without one only finite, as a row after the
+    // valuation day, which the valuation does not read, may hold 0.
     static PastFixings pastFixingsFromTable(const std::vector<std::string>& basket,
                                             const std::shared_ptr<const FixingTable>& fixings,
-                                            MissingFixingReport missing = MissingFixingReport::DifferentDates);
+                                            MissingFixingReport missing = MissingFixingReport::DifferentDates,
+                                            const boost::posix_time::ptime& valuationDate = boost::posix_time::ptime());
 
     // The row of rows on the calendar day of date (a closing fixing is dated
     // at its publication time, later in its day than the date it fixes); null

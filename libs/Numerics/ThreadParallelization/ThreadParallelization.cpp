@@ -207,8 +207,11 @@ ThreadParallelization::ThreadParallelization(unsigned long n) : n_(n), forkGener
         // Threads already started must not outlive a pool that failed to build.
         const std::size_t started = threads_.size();
         stopAll_();
-        ZUR_THROW("Error could not start worker thread " << started + 1 << " of " << n << " ("
-                                                         << e.what() << "): the system has no room for its stack");
+        // Only a want of resources means no room; any other failure is told as it is.
+        const bool noRoom = e.code() == std::errc::resource_unavailable_try_again ||
+                            e.code() == std::errc::not_enough_memory;
+        ZUR_THROW("Error could not start worker thread " << started + 1 << " of " << n << " (" << e.what() << ")"
+                                                         << (noRoom ? ": the system has no room for its stack" : ""));
     } catch (...) {
         stopAll_();
         throw;

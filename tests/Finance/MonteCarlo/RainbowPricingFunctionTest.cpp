@@ -57,6 +57,14 @@ std::shared_ptr<U> single(const std::string& id = "A") {
                                U::TimeAggregationType::None, U::Dates(), U::PastFixings(), U::AggregationType::Basket);
 }
 
+// A single underlying with a row of day -5: a window watched continuously
+// that began before the valuation day needs a row of its past days.
+std::shared_ptr<U> seasoned(const std::string& id = "A") {
+    auto u = single(id);
+    u->pastFixingSpots_ = {{day(-5), {100.0}}};
+    return u;
+}
+
 struct Bar {
     ptime start = kVal, end = day(30);
     std::vector<ptime> obs;
@@ -130,7 +138,7 @@ TEST(RainbowPricingFunction, WindowNoExtremeCanReachDrawsNothing) {
         b.start = day(-400);
         b.lower = b.upper = level;
         b.hit = b.noHit = call;
-        Drive d(functionOf(productOf({b}, {single()})), {{100, 100, 100}, {90, 110, 130}});
+        Drive d(functionOf(productOf({b}, {seasoned()})), {{100, 100, 100}, {90, 110, 130}});
         d.run();
         const bool draws = level > 0.0;
         EXPECT_EQ(d.f->logUniforms().size(), draws ? 3u : 0u);
@@ -143,7 +151,7 @@ TEST(RainbowPricingFunction, WindowNoExtremeCanReachDrawsNothing) {
     b.start = day(-400);
     b.lower = b.upper = 0.0;
     b.noHit = call;
-    Drive d(functionOf(productOf({b}, {single()})), {{100}, {-5}});
+    Drive d(functionOf(productOf({b}, {seasoned()})), {{100}, {-5}});
     d.init();
     EXPECT_RAISES(d.step(1), "Exception Error: wrong min / max. 1.0000000000000000364e-10 -5 -5");
 }
@@ -212,7 +220,7 @@ TEST(RainbowPricingFunction, SimulationTimesAndCashflowDates) {
     b.start = day(-10);
     b.end = day(30);
     b.pay = day(35);
-    auto u = single();
+    auto u = seasoned();
     u->fixingDates_ = {day(-3), day(12)};
     const auto f = functionOf(productOf({b}, {u}, day(40)), nullptr, {day(5), day(20), day(40), day(50), day(60)});
     // The third date is the expiry: three dates stay.
@@ -245,7 +253,7 @@ TEST(RainbowPricingFunction, PastHitsAndKnownCashflows) {
     Bar switchedOff;  // switched off by the first barrier's past hit
     switchedOff.lower = 1e9;
     const auto dsc = std::make_shared<DiscountCurve>("DSC", kVal, 0.05, DayCounter::Act365Fixed);
-    Drive d(functionOf(productOf({hitInPast, endedInPast, hitBeforeWindow, switchedOff}, {single()}), dsc),
+    Drive d(functionOf(productOf({hitInPast, endedInPast, hitBeforeWindow, switchedOff}, {seasoned()}), dsc),
             std::vector<std::vector<double> >(5, std::vector<double>{100, 100}));
     d.run();
     EXPECT_EQ(d.f->knownCashflows().size(), 3u);
@@ -322,7 +330,7 @@ TEST(RainbowPricingFunction, ScheduleOfAContinuousWindow) {
     later.start = day(10);
     later.end = day(30);
     later.pay = day(40);
-    const auto f = functionOf(productOf({began, later}, {single()}));
+    const auto f = functionOf(productOf({began, later}, {seasoned()}));
     Drive d(f, std::vector<std::vector<double> >(5, std::vector<double>{100}));  // nodes 0, 10, 20, 30, 40
     d.init();
     using L = std::vector<std::size_t>;
@@ -398,6 +406,90 @@ TEST(RainbowPricingFunction, WindowEndReadsAComputedValue) {
     EXPECT_DOUBLE_EQ(d.f->results()[0], 90 + 95);
     using L = std::vector<std::size_t>;
     EXPECT_EQ(d.f->computeAggregators(), (RainbowPricingFunction::Schedule{L{}, L{0}, L{1}}));
+}
+
+// A window watched continuously that began before the valuation day and is
+// not decided by a hit is decided by rows of its past days: without one, a
+// description converted without the valuation date priced its past as not
+// hit.
+TEST(RainbowPricingFunction, PastWindowsNeedRowsOfTheirDays) {
+    Bar window;
+    window.start = day(-10);
+    window.end = day(30);
+    window.lower = 110.0;
+    window.hit = constant(5.0);
+    const std::string refused =
+        "Exception R: barrier 0 is watched continuously from 2024-12-22 to 2025-01-31 and began before the "
+        "valuation date 2025-01-01, but no fixing of A lies on a day from 2024-12-22 to 2024-12-31; give the "
+        "fixings of those days, which decide the window's past";
+    struct Case {
+        const char* name;
+        std::function<void(Bar&, Bar&, U&)> change;
+        bool priced;
+    };
+    const std::vector<Case> cases = {
+        {"no rows", [](Bar&, Bar&, U&) {}, false},
+        {"rows of the valuation day and later only",
+         [](Bar&, Bar&, U& u) { u.pastFixingSpots_ = {{kVal, {100.0}}, {day(3), {120.0}}}; }, false},
+        {"a row before the window", [](Bar&, Bar&, U& u) { u.pastFixingSpots_ = {{day(-11), {100.0}}}; }, false},
+        {"a hit recorded after the valuation day", [](Bar& w, Bar&, U&) { w.wasHit = day(3); }, false},
+        {"a row of a past day", [](Bar&, Bar&, U& u) { u.pastFixingSpots_ = {{day(-4), {100.0}}}; }, true},
+        {"a hit recorded", [](Bar& w, Bar&, U&) { w.wasHit = day(-2); }, true},
+        {"switched off by a past hit",
+         [](Bar&, Bar& other, U&) {
+             other.start = day(-10);
+             other.wasHit = day(-1);
+             other.links = {{0, false}};
+         },
+         true},
+        {"a band below every level", [](Bar& w, Bar&, U&) { w.lower = w.upper = 0.0; }, true},
+        {"not watched", [](Bar& w, Bar&, U&) { w.active = false; }, true},
+        {"beginning on the valuation day", [](Bar& w, Bar&, U&) { w.start = kVal + boost::posix_time::hours(9); },
+         true},
+        {"a product whose last payment is behind",
+         [](Bar& w, Bar& other, U&) { w.end = w.pay = other.end = other.pay = other.start = day(-2); }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bar w = window, other;
+        other.start = other.end = day(20);
+        other.pay = day(20);
+        auto u = single();
+        c.change(w, other, *u);
+        const auto spec = productOf({w, other}, {u}, std::max(w.pay, other.pay));
+        if (c.priced)
+            EXPECT_NO_THROW(functionOf(spec));
+        else
+            EXPECT_RAISES(functionOf(spec), refused);
+    }
+}
+
+// A window's hit is recorded at the time of the row that decided it, matched
+// to the window by calendar day: a row of the morning hits a window that
+// starts that afternoon, as the window check reads it.
+TEST(RainbowPricingFunction, HitOnTheWindowsFirstDayCountsAtAnyTime) {
+    Bar w;
+    w.start = day(-3) + boost::posix_time::hours(17);
+    w.end = day(30);
+    w.lower = 110.0;
+    w.hit = constant(5.0);
+    w.pay = day(30);
+    w.wasHit = day(-3) + boost::posix_time::hours(9);
+    w.pastCashFlow = 5.0;
+    Drive d(functionOf(productOf({w}, {single()})), {{100}, {100}, {100}});
+    d.run();
+    EXPECT_TRUE(d.f->barrierHits().test(0, 0));
+    ASSERT_EQ(d.f->knownCashflows().size(), 1u);
+    EXPECT_DOUBLE_EQ(d.f->results()[0], 5.0);
+    // A row of an earlier day is no hit of the window.
+    w.wasHit = day(-4);
+    w.pastCashFlow = 0.0;
+    auto u = single();
+    u->pastFixingSpots_ = {{day(-2), {100.0}}};
+    Drive later(functionOf(productOf({w}, {u})), {{100}, {100}, {100}});
+    later.run();
+    EXPECT_FALSE(later.f->barrierHits().test(0, 0));
+    EXPECT_DOUBLE_EQ(later.f->results()[0], 0.0);
 }
 
 // An observation before the valuation date that is not recorded as hit is

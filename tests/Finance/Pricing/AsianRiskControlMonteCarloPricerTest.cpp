@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
+
 #include <boost/date_time/posix_time/posix_time.hpp>
 
 #include "Finance/Configuration/IssuerDiscountMapping.h"
@@ -34,6 +36,8 @@
 #include "Finance/Pricing/PricingResults.h"
 #include "Finance/Pricing/AsianRiskControlTestSupport.h"
 #include "support/ErrorText.h"
+#include "support/ForkedChild.h"
+#include "support/HeldMemory.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
 namespace {
@@ -147,6 +151,45 @@ TEST(AsianRiskControlMonteCarloPricer, CashIndexGrowsAtThePeriodsOwnRate) {
         EXPECT_NEAR(got.first, expected, 1e-10 * expected);
         EXPECT_NEAR(got.second, 0.0, 1e-10);
     }
+}
+
+// Valued on its expiry the average is known: the price is the payoff on it,
+// with no sampling error. Many paths hold no memory for it: with 1e8 paths
+// under an address-space limit of 512 MiB above what the process maps, the
+// 800 MB of copies of the known sum that were made failed to allocate.
+TEST(AsianRiskControlMonteCarloPricer, OnItsExpiryThePriceIsThePayoffOnTheKnownAverage) {
+    FlatMarket market;
+    const ptime expiry = at("2024-02-15 17:00:00");
+    market.valDate = expiry;
+    const std::vector<ptime> dates = {at("2024-01-15 17:00:00"), at("2024-02-01 17:00:00"), expiry};
+    const std::vector<double> fixings = {90.0, 110.0, 121.0};  // average 107
+    const auto rule = strategy(0.1, {5, 20}, 1.0, 0.0, false);
+    struct Case {
+        OptionType::Type type;
+        double strike, expected;
+    };
+    for (const Case& c : {Case{OptionType::Call, 100.0, 7.0}, Case{OptionType::Put, 110.0, 3.0},
+                          Case{OptionType::Put, 100.0, 0.0}}) {
+        SCOPED_TRACE(c.strike);
+        auto d = pricingData(market, product(rule, expiry, c.strike, dates, c.type), 16, 1.0, 100.0);
+        d->indexFixings = fixings;
+        const auto got = priceOf(d);
+        EXPECT_NEAR(got.first, c.expected, 1e-12);
+        EXPECT_EQ(got.second, 0.0);
+    }
+    auto many = pricingData(market, product(rule, expiry, 100.0, dates), 100000000, 1.0, 100.0);
+    many->indexFixings = fixings;
+    const int code = TessrinTest::exitCodeOfChild([&] {
+        struct rlimit limit;
+        if (::getrlimit(RLIMIT_AS, &limit) != 0) return 2;
+        const double mapped = TessrinTest::procStatusBytes("VmSize:");
+        if (mapped <= 0.0) return 3;
+        limit.rlim_cur = static_cast<rlim_t>(mapped) + (static_cast<rlim_t>(512) << 20);
+        if (::setrlimit(RLIMIT_AS, &limit) != 0) return 4;
+        const auto got = priceOf(many);
+        return std::fabs(got.first - 7.0) < 1e-12 && got.second == 0.0 ? 0 : 1;
+    });
+    EXPECT_EQ(code, 0);
 }
 
 TEST(AsianRiskControlMonteCarloPricer, AveragingDates) {

@@ -477,7 +477,14 @@ TEST(ExpressPlus, PastFixingsDecideTheirObservations) {
     auto infinite = rows({{"2025-01-10", 1.2}});
     infinite->add("A", at("2025-01-20"), INFINITY);
     EXPECT_RAISES(x->convertIntoRainbowSpecification(infinite),
-                  "Assertion failed fixing of A on 20250120T000000 is inf, not a finite number");
+                  "Exception the fixing of A on 2025-Jan-20 00:00:00 is inf: a level of an equity or index must be "
+                  "a finite number");
+    // For a valuation date the conversion knows the rows it sees: a level of
+    // 0 among them is refused (a reference level of 0 gave 1 / 0).
+    EXPECT_RAISES(x->convertIntoRainbowSpecificationOn(rows({{"2025-01-10", 1.2}, {"2025-01-20", 0.0}}),
+                                                       at("2025-01-21")),
+                  "Exception the fixing of A on 2025-Jan-20 00:00:00 is 0: a level of an equity or index must be "
+                  "above 0");
 }
 
 // n = 1 without plus: 8 barriers; the last redemption is paid whatever its flag.

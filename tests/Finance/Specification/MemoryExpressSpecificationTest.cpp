@@ -687,6 +687,10 @@ TEST(MemoryExpressBarriers, DecidedDatesLeaveTheParts) {
                       {{D1, D1, "ZeroRebate", 0, 95, ptime()}, {D2, D2, "CouponRebate", 5, 80, P2}});
 }
 
+const std::string kNoTableHint =
+    " in a fixing table: convertIntoComboSpecification(fixingTable, valuationDate) reads one, as does the Monte "
+    "Carlo road (setFixings on its data, or convertIntoRainbowSpecification(fixingTable))";
+
 TEST(MemoryExpressBarriers, FixingsThatCannotCountAreRefused) {
     const auto me = Terms().make();
     struct Case {
@@ -698,10 +702,10 @@ TEST(MemoryExpressBarriers, FixingsThatCannotCountAreRefused) {
     const Case cases[] = {
         {"a past observation without its row", at("2025-04-01"), nullptr,
          "Exception ME: the observation on 2025-03-31 lies before the valuation date 2025-04-01, but no fixing of "
-         "SX5E on that date is given; give the fixing"},
+         "SX5E on that date is given; give the fixing" + kNoTableHint},
         {"observed at midnight, valued at ten", at("2025-03-31 10:00:00"), nullptr,
          "Exception ME: the observation on 2025-03-31 lies before the valuation date 2025-03-31, but no fixing of "
-         "SX5E on that date is given; give the fixing"},
+         "SX5E on that date is given; give the fixing" + kNoTableHint},
         {"a level of 0", at("2025-04-01"), table({{"SX5E", "2025-03-31", 0.0}}),
          "Exception the fixing of SX5E on 2025-Mar-31 00:00:00 is 0: a level of an equity or index must be above 0"},
         {"a negative level on the valuation day", at("2025-03-31"), table({{"SX5E", "2025-03-31 17:30:00", -0.5}}),

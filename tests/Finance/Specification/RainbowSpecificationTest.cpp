@@ -266,6 +266,11 @@ TEST(RainbowUnderlying, PastFixingsAreMatchedByDate) {
          "Assertion failed two different fixings of B on 20250103T000000: 21 and 22"},
         {"A", "2025-01-05", std::nan(""), "Assertion failed fixing of A on 20250105T000000 is not a number",
          "Assertion failed fixing of A on 20250105T000000 is not a number"},
+        {"A", "2025-01-05", INFINITY,
+         "Exception the fixing of A on 2025-Jan-05 00:00:00 is inf: a level of an equity or index must be a finite "
+         "number",
+         "Exception the fixing of A on 2025-Jan-05 00:00:00 is inf: a level of an equity or index must be a finite "
+         "number"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.differentDates);
@@ -275,6 +280,24 @@ TEST(RainbowUnderlying, PastFixingsAreMatchedByDate) {
         EXPECT_RAISES(U::pastFixingsFromTable({"A", "B"}, shared), c.differentDates);
         EXPECT_RAISES(U::pastFixingsFromTable({"A", "B"}, shared, U::MissingFixingReport::NameMember),
                       c.namingTheMember);
+    }
+    // For a valuation date the levels it sees must be above 0 (a reference
+    // level of 0 gave 1 / 0); a row after its day is not read, 0 or not.
+    for (const double level : {0.0, -3.0}) {
+        SCOPED_TRACE(level);
+        FixingTable bad = table;
+        bad.add("A", at("2025-01-05"), level);
+        bad.add("B", at("2025-01-05"), 20.0);
+        const auto shared = std::make_shared<const FixingTable>(bad);
+        std::ostringstream text;
+        text << "Exception the fixing of A on 2025-Jan-05 00:00:00 is " << level
+             << ": a level of an equity or index must be above 0";
+        EXPECT_RAISES(U::pastFixingsFromTable({"A", "B"}, shared, U::MissingFixingReport::NameMember,
+                                              at("2025-01-05") + boost::posix_time::hours(9)),
+                      text.str());
+        EXPECT_EQ(U::pastFixingsFromTable({"A", "B"}, shared, U::MissingFixingReport::NameMember, at("2025-01-04"))
+                      .size(),
+                  3u);
     }
 }
 
