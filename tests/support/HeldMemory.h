@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 #include <malloc.h>
-#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -59,24 +58,6 @@ inline void fillFreeHeap() {
     }
 }
 
-// Keeps the pages of the files mapped read-only (the code and constants of
-// the program and its libraries) resident: a system that reclaims cold pages
-// while body runs (under memory pressure, or by a reclaim daemon) would take
-// some of them, and the resident memory's peak would fall short of what
-// body held by as much. Where a page cannot be locked it stays as it is.
-inline void lockMappedFiles() {
-    std::ifstream maps("/proc/self/maps");
-    std::string line;
-    while (std::getline(maps, line)) {
-        unsigned long from = 0, to = 0, offset = 0, inode = 0;
-        char perms[5] = {0}, device[32] = {0};
-        if (std::sscanf(line.c_str(), "%lx-%lx %4s %lx %31s %lu", &from, &to, perms, &offset, device, &inode) != 6)
-            continue;
-        if (inode == 0 || perms[0] != 'r' || perms[1] == 'w') continue;
-        ::mlock(reinterpret_cast<void*>(from), to - from);
-    }
-}
-
 // Runs body in a child: free heap memory goes back to the system and the
 // peak is reset to the current use first, so that body finds nothing
 // resident to reuse. Large blocks are mapped on their own for the same
@@ -96,7 +77,6 @@ inline HeldMemory heldMemoryOfOneChild(const std::function<void()>& body) {
             ::mallopt(M_MMAP_THRESHOLD, 1 << 16);
             ::malloc_trim(0);
             fillFreeHeap();
-            lockMappedFiles();
             std::ofstream("/proc/self/clear_refs") << "5";
             const double before = procStatusBytes("VmRSS:");
             body();
