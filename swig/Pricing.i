@@ -357,7 +357,9 @@ public:
         $self->fixingMap_ = std::make_shared<Zureduzad::Finance::FixingMap>(
             table ? table->toFixingMap() : Zureduzad::Finance::FixingMap());
     }
-    // The past fixing of an underlying at exactly that date-time; NaN when there is none.
+    // The past fixing of an underlying for that date: the row of its calendar
+    // day, at any time of that day; NaN when there is none. Two different
+    // values of that day raise.
     double getFixing(const std::string& udlId, const ptime& date) const {
         return $self->fixingMap_ ? $self->fixingMap_->getFixing(udlId, date) : std::numeric_limits<double>::quiet_NaN();
     }

@@ -1,4 +1,6 @@
 """Swaps priced through the framework from Python, checked against discount factors by hand."""
+import math
+
 import pytest
 
 import tessrin_swig as ts
@@ -149,12 +151,28 @@ def test_a_seasoned_swap_without_its_fixing_gives_no_price(market):
     floating = ts.IrFloatLegSpecification([N, N], starts, starts, ends, ends, "EUR", "EUR6M", "Act360")
     fixed = ts.IrFixedLegSpecification(0.03, [N], [starts[0]], [ends[1]], [ends[1]], "EUR", "Act365Fixed")
     swap = ts.InterestRateSwapSpecification("SW3", "", "NONE", "EUR", ends[-1], fixed, floating)
-    # No fixing id on the leg: the past fixing cannot be found, and pricing the data says which is missing.
+    # No fixing id on the leg: the past fixing cannot be found, and pricing the data says which is missing
+    # and what to do, on the data road and on the full road alike.
+    expected = ('Exception Fixing for udl EUR6M, date 20231016T000000 not provided; give it on the pricing data with '
+                'setFixings(table), the table holding the row ("EUR6M", 2023-10-16, the rate), and price the data '
+                'with price(data): fixings go to the pricing data, so on the full road take the data from '
+                'getPricingData first: ')
     data = ts.BasePricer.getPricingData(swap, VAL, m["pr"], m["mdm"], m["pm"], m["store"])
-    with pytest.raises(RuntimeError, match="^Exception Fixing for udl EUR6M, date 20231016T000000 not provided"):
+    with pytest.raises(RuntimeError) as error:
         ts.BasePricer.price(data)
-    # The full price returns empty results rather than a price.
-    assert ts.BasePricer.price(swap, VAL, m["pr"], m["mdm"], m["pm"], m["store"]).getInsId() == ""
+    assert str(error.value).startswith(expected)
+    # The full price returns empty results rather than a price, with the same advice.
+    full = ts.BasePricer.price(swap, VAL, m["pr"], m["mdm"], m["pm"], m["store"])
+    assert full.getInsId() == ""
+    assert "Pricing of SW3 failed: " + expected in full.getMessage()
+    # Done as the message says, with the row at any time of its day, the data prices alike.
+    prices = []
+    for hour in (0, 17):
+        table = ts.FixingTable()
+        table.add("EUR6M", ts.ptime(2023, 10, 16, hour, 0, 0), 0.04)
+        data.setFixings(table)
+        prices.append(ts.BasePricer.price(data).getPrice())
+    assert math.isfinite(prices[0]) and prices[1] == prices[0]
 
 
 def test_a_fixing_of_the_valuation_day_is_used_and_forecast_when_none_is_given(market):

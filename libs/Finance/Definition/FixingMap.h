@@ -25,7 +25,11 @@ public:
     FixingMap() = default;
     explicit FixingMap(const Table& fixings) : fixings_(fixings) {}
 
-    // The fixing of id at exactly date; quiet NaN when there is none.
+    // The fixing of id for date: the row of date's calendar day, at any time
+    // of that day (ValuationDateRule::isSameDay); quiet NaN when there is
+    // none. A row that is not a number is no fixing; equal rows of one day
+    // are one fixing, while two different values of one day raise, naming
+    // id, the day and both values.
     double getFixing(const std::string& id, const boost::posix_time::ptime& date) const;
     // Every underlying's dates and values.
     const Table& getTable() const { return fixings_; }

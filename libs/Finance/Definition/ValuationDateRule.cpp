@@ -1,7 +1,11 @@
 #include "Finance/Definition/ValuationDateRule.h"
 
 #include <cmath>
+#include <limits>
 
+#include <boost/date_time/gregorian/gregorian.hpp>
+
+#include "Finance/Definition/FixingMap.h"
 #include "Finance/MarketData/MarketDataObject.h"
 #include "Utilities/Exception.h"
 
@@ -21,7 +25,18 @@ ValuationDateRule::Reading ValuationDateRule::read(const ptime& reset, const pti
 void ValuationDateRule::requireWithinGrace(const std::string& key, const ptime& reset, const ptime& valDate,
                                         const boost::posix_time::time_duration& grace) {
     if (valDate - reset > grace)
-        ZUR_THROW("Fixing for udl " << key << ", date " << isoMessageText(reset) << " not provided");
+        ZUR_THROW("Fixing for udl " << key << ", date " << isoMessageText(reset)
+                                    << " not provided; give it on the pricing data with setFixings(table), the table "
+                                       "holding the row (\"" << key << "\", "
+                                    << boost::gregorian::to_iso_extended_string(reset.date())
+                                    << ", the rate), and price the data with price(data): fixings go to the pricing "
+                                       "data, so on the full road take the data from getPricingData first");
+}
+
+double ValuationDateRule::fixingOf(const FixingMap* fixings, const std::string& key, const ptime& reset,
+                                   const ptime& valDate) {
+    if (!fixings || !isVisible(reset, valDate)) return std::numeric_limits<double>::quiet_NaN();
+    return fixings->getFixing(key, reset);
 }
 
 }  // namespace Finance

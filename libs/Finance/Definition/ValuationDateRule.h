@@ -1,22 +1,40 @@
-// What a valuation date sees, read alike by every rates and bond road.
+// What a valuation date sees, read alike by every rates and bond road. This
+// is the one place that decides it; the pricers ask here.
 //
 // Flows: a flow paid on the valuation date counts as paid; only one paid
 // later is owed. A bond on its maturity date owes neither its redemption
 // nor the coupon of that day.
 //
-// Interest-rate fixings, read by the cap, the floating and overnight swap
-// legs, the bond floaters and the callable-bond PDE:
-// - a fixing given for a reset on or before the valuation day, at any time
-//   of that day, is used;
+// Interest-rate fixings, read by the cap and floor, the floating and
+// overnight swap legs, the bond floaters (both bond models, the
+// inflation-linked bond) and the callable-bond PDE, all through fixingOf:
+// - a fixing belongs to the calendar day of its reset: a row at any time of
+//   that day (00:00, the reset's own time, a closing fixing at 17:00, 23:59)
+//   is the reset's fixing, the rule by which the equity roads match their
+//   rows (FixingView); a late row, recorded after the valuation instant but
+//   on the valuation day, counts as well;
+// - two rows of one index and one day with different values are refused,
+//   naming the index, the day and both values; equal rows are one fixing;
+//   a row that is not a number is no fixing;
+// - a fixing of a reset on or before the valuation day is used;
 // - a reset on the valuation day without a fixing, or a later reset, is
 //   forecast from the curve;
 // - a reset on an earlier day without a fixing is missing: an error once
 //   the valuation date lies more than the grace period after the reset
-//   (a road without a grace period has one of zero);
-// - a forecast rate period that started earlier, e.g. earlier on the
-//   valuation day, is forecast from the valuation date to its end: the
-//   curve knows nothing before the valuation date;
+//   (only the swap legs have a grace period; every other road has one of
+//   zero, and a bond floater's `pastFixing` stands in for a missing row);
 // - a fixing that is infinite is refused, naming its reset.
+//
+// Forecasts of a rate whose reset is not fixed:
+// - the bond roads, the callable-bond PDE and the swap legs forecast a rate
+//   period that started earlier (e.g. earlier on the valuation day) from the
+//   valuation date to its end (forecastStart): the curve knows nothing
+//   before the valuation date;
+// - the cap and floor forecast the caplet's rate over its whole period, from
+//   the period's start, as the Libor curve quotes it;
+// - a swap coupon missing its past fixing within the grace period is
+//   estimated over a period as long as its own starting at the valuation
+//   date (for an overnight day, as long as that day's rate period).
 #pragma once
 
 #include <string>
@@ -25,6 +43,8 @@
 
 namespace Zureduzad {
 namespace Finance {
+
+class FixingMap;
 
 class ValuationDateRule {
 public:
@@ -48,6 +68,17 @@ public:
     static bool isOnValuationDay(const boost::posix_time::ptime& reset, const boost::posix_time::ptime& valDate) {
         return reset.date() == valDate.date();
     }
+    // Whether a fixing row dated `row` belongs to a reset or observation at
+    // `date`: both lie on one calendar day, at any times of it.
+    static bool isSameDay(const boost::posix_time::ptime& row, const boost::posix_time::ptime& date) {
+        return !row.is_special() && !date.is_special() && row.date() == date.date();
+    }
+    // The fixing of index `key` for the reset at `reset` as a valuation at
+    // `valDate` sees it: NaN when the reset lies after the valuation day or
+    // there is no map, else the row of the reset's day in `fixings`
+    // (FixingMap::getFixing; NaN without one). Pass the result to read.
+    static double fixingOf(const FixingMap* fixings, const std::string& key, const boost::posix_time::ptime& reset,
+                           const boost::posix_time::ptime& valDate);
     // Whether the rate of `reset` has fixed on a day before the valuation
     // day, so that the curve can no longer forecast it. (By day, unlike
     // FixingView::isPast, which compares instants.)
@@ -61,8 +92,9 @@ public:
                                                   const boost::posix_time::ptime& valDate) {
         return start < valDate ? valDate : start;
     }
-    // Raises "Fixing for udl <key>, date <reset> not provided" for a missing
-    // fixing beyond the grace period; returns for one within it.
+    // Raises "Fixing for udl <key>, date <reset> not provided", followed by
+    // how to give it, for a missing fixing beyond the grace period; returns
+    // for one within it.
     static void requireWithinGrace(const std::string& key, const boost::posix_time::ptime& reset,
                                    const boost::posix_time::ptime& valDate,
                                    const boost::posix_time::time_duration& grace);

@@ -124,9 +124,7 @@ void AnalyticCapPricer::price(PricingResults& results, const ptime& valDate,
         if (!IrSwapLegSpecification::isOwed(payDates[i], valDate)) continue;
         const double accrual = accrualDc.yf(starts[i], ends[i]);
         const double df = dscCurve->value(valDate, payDates[i]);
-        const double fixing = fixings && ValuationDateRule::isVisible(resetDates[i], valDate)
-                                  ? fixings->getFixing(udlId, resetDates[i])
-                                  : std::nan("");
+        const double fixing = ValuationDateRule::fixingOf(fixings.get(), udlId, resetDates[i], valDate);
         const ValuationDateRule::Reading reading = ValuationDateRule::read(resetDates[i], valDate, fixing);
         double caplet;
         if (reading == ValuationDateRule::Reading::Fixed) {

@@ -122,9 +122,7 @@ struct SwapIndexRateReader {
         return forward(start, rate.end, rateDc.yf(start, rate.end));
     }
     double read(const SwapIndexRate& rate, const SwapIndexRate& estimate, bool paid) const {
-        const double fixing = ValuationDateRule::isVisible(rate.reset, valDate)
-                                  ? swapPastFixing(fixings, key, rate.reset)
-                                  : kSwapTableNaN;
+        const double fixing = ValuationDateRule::fixingOf(fixings, key, rate.reset, valDate);
         switch (ValuationDateRule::read(rate.reset, valDate, fixing)) {
             case ValuationDateRule::Reading::Fixed:
                 return fixing;

@@ -86,7 +86,7 @@ double scheduleFixing(const std::vector<CouponDescription>& coupons, const Fixin
     for (const auto& c : coupons) {
         if (c.isFixedCoupon() || !ValuationDateRule::isOwed(c.getPaymentDate(), valDate) || !fixedBy(c.getFixingDate()))
             continue;
-        const double value = fixings->getFixing(c.getFixingUdl(), c.getFixingDate());
+        const double value = ValuationDateRule::fixingOf(fixings, c.getFixingUdl(), c.getFixingDate(), valDate);
         if (ValuationDateRule::read(c.getFixingDate(), valDate, value) == ValuationDateRule::Reading::Fixed)
             fixing = value;
     }

@@ -8,6 +8,7 @@
 
 #include "Finance/Definition/FixingMap.h"
 #include "support/ArchiveRoundTrip.h"
+#include "support/ErrorText.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
 namespace {
@@ -29,14 +30,33 @@ FixingMap::Table euribor() {
 }
 }  // namespace
 
-TEST(FixingMapTest, ExactLookups) {
+// A fixing belongs to its calendar day: a row at any time of the day is the
+// fixing of every time of that day. Two different values of one day are
+// refused with the index, the day and both values; equal rows are one
+// fixing; a row that is not a number is none.
+TEST(FixingMapTest, LooksUpTheRowOfTheDay) {
     EXPECT_TRUE(std::isnan(FixingMap().getFixing("EUR6M", ptime(date(2021, 3, 3), hours(11)))));
-    const FixingMap map(euribor());
-    EXPECT_EQ(map.getFixing("EUR6M", ptime(date(2021, 9, 3), hours(11))), -0.53);  // first of two equal dates
-    EXPECT_EQ(map.getFixing("EUR6M", ptime(date(2021, 3, 3), hours(11))), -0.52);
-    EXPECT_TRUE(std::isnan(map.getFixing("EUR6M", ptime(date(2021, 9, 3)))));
+    FixingMap::Table table = euribor();
+    table["EUR6M"].first.push_back(ptime(date(2021, 3, 4), hours(17)));
+    table["EUR6M"].second.push_back(-0.52);
+    table["NANFIX"].first.push_back(ptime(date(2021, 3, 3), hours(17)));
+    table["NANFIX"].second.push_back(0.01);
+    const FixingMap map(table);
+    const boost::posix_time::time_duration times[] = {hours(0), hours(11), hours(17),
+                                                      hours(23) + boost::posix_time::minutes(59)};
+    for (const auto& time : times)
+        EXPECT_EQ(map.getFixing("EUR6M", ptime(date(2021, 3, 3), time)), -0.52);
+    EXPECT_EQ(map.getFixing("EUR6M", ptime(date(2021, 3, 4))), -0.52);
+    EXPECT_TRUE(std::isnan(map.getFixing("EUR6M", ptime(date(2021, 3, 2), hours(23)))));
     EXPECT_TRUE(std::isnan(map.getFixing("eur6m", ptime(date(2021, 3, 3), hours(11)))));
-    EXPECT_TRUE(std::isnan(map.getFixing("NANFIX", ptime(date(2021, 3, 3)))));
+    // The NaN row is no fixing; the number of that day is.
+    EXPECT_EQ(map.getFixing("NANFIX", ptime(date(2021, 3, 3))), 0.01);
+    EXPECT_RAISES(map.getFixing("EUR6M", ptime(date(2021, 9, 3))),
+                  "Exception Two different fixings of EUR6M on 2021-09-03: -0.53 at 11:00:00 and -0.99 at 11:00:00; "
+                  "a rate fixes once a day, keep one row of that day");
+    FixingMap::Table twice;
+    twice["EUR6M"] = {{ptime(date(2021, 9, 3)), ptime(date(2021, 9, 3), hours(17))}, {-0.53, -0.53}};
+    EXPECT_EQ(FixingMap(twice).getFixing("EUR6M", ptime(date(2021, 9, 3), hours(11))), -0.53);
 }
 
 TEST(FixingMapTest, PersistsEntriesAndDropsRepeatedKeys) {

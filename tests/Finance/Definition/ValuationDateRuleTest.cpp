@@ -5,6 +5,7 @@
 
 #include <boost/date_time/posix_time/posix_time.hpp>
 
+#include "Finance/Definition/FixingMap.h"
 #include "Finance/Definition/ValuationDateRule.h"
 #include "support/ErrorText.h"
 
@@ -67,7 +68,26 @@ TEST(ValuationDateRule, AMissingFixingIsAnErrorBeyondTheGracePeriod) {
     const ptime reset = kVal - hours(48);
     EXPECT_NO_THROW(ValuationDateRule::requireWithinGrace("EUR6M", reset, kVal, hours(48)));
     EXPECT_RAISES(ValuationDateRule::requireWithinGrace("EUR6M", reset, kVal, hours(47)),
-                  "Exception Fixing for udl EUR6M, date 20241217T090000 not provided");
+                  "Exception Fixing for udl EUR6M, date 20241217T090000 not provided; give it on the pricing data "
+                  "with setFixings(table), the table holding the row (\"EUR6M\", 2024-12-17, the rate), and price "
+                  "the data with price(data): fixings go to the pricing data, so on the full road take the data from "
+                  "getPricingData first");
+}
+
+// What a valuation sees of a stored fixing: the row of the reset's day, at
+// any time of it, once the reset lies on or before the valuation day; nothing
+// of a later reset, nor without a map.
+TEST(ValuationDateRule, SeesTheFixingOfTheResetDayUpToTheValuationDay) {
+    Zureduzad::Finance::FixingMap::Table table;
+    table["EUR6M"] = {{kVal - hours(16), kVal + hours(8), kVal + hours(24)}, {0.01, 0.02, 0.03}};
+    const Zureduzad::Finance::FixingMap map(table);
+    EXPECT_EQ(ValuationDateRule::fixingOf(&map, "EUR6M", kVal - hours(24), kVal), 0.01);
+    EXPECT_EQ(ValuationDateRule::fixingOf(&map, "EUR6M", kVal - hours(9), kVal), 0.02);
+    EXPECT_TRUE(std::isnan(ValuationDateRule::fixingOf(&map, "EUR6M", kVal + hours(24), kVal)));
+    EXPECT_TRUE(std::isnan(ValuationDateRule::fixingOf(nullptr, "EUR6M", kVal, kVal)));
+    EXPECT_TRUE(ValuationDateRule::isSameDay(kVal - hours(9), kVal + hours(14) + boost::posix_time::minutes(59)));
+    EXPECT_FALSE(ValuationDateRule::isSameDay(kVal + hours(15), kVal));
+    EXPECT_FALSE(ValuationDateRule::isSameDay(ptime(), kVal));
 }
 
 }  // namespace ValuationDateRuleTestUnit

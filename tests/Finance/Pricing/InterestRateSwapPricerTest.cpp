@@ -152,6 +152,17 @@ std::shared_ptr<F::InterestRateSwapLegPricingData> legData(const std::shared_ptr
     return d;
 }
 
+// The error of a floating or overnight coupon whose reset of an earlier day
+// has no fixing beyond the grace period: it names the index and the reset
+// and says how to give the fixing, on either road.
+std::string missingFixing(const std::string& udl, const ptime& reset) {
+    return "Exception Fixing for udl " + udl + ", date " + boost::posix_time::to_iso_string(reset) +
+           " not provided; give it on the pricing data with setFixings(table), the table holding the row (\"" + udl +
+           "\", " + boost::gregorian::to_iso_extended_string(reset.date()) +
+           ", the rate), and price the data with price(data): fixings go to the pricing data, so on the full road "
+           "take the data from getPricingData first";
+}
+
 double framePrice(const std::shared_ptr<const F::BasePricingData>& data) {
     F::PricingResults results;
     F::BasePricer::price(results, data);
@@ -287,9 +298,9 @@ TEST(InterestRateSwapCashFlowTable, FloatingRatesFromCurvePastFixingsAndGracePer
     EXPECT_RAISES(Pricer::populateCashFlowTableFloat(table, kVal, curve, curve, nullptr, floatLeg(s, spread),
                                                      std::make_shared<F::FixingMap>(), boost::posix_time::hours(0),
                                                      false, 0.0),
-                  "Exception Fixing for udl EUR6M, date 20240114T000000 not provided");
+                  missingFixing("EUR6M", ptime(date(2024, 1, 14))));
     // A missing map is no fixing either.
-    EXPECT_RAISES(legValue(floatLeg(s), curve, curve), "Exception Fixing for udl EUR6M, date 20240114T000000 not provided");
+    EXPECT_RAISES(legValue(floatLeg(s), curve, curve), missingFixing("EUR6M", ptime(date(2024, 1, 14))));
 
     // Within a grace period of two days: the estimate over a period as long as the accrual period from V.
     Pricer::populateCashFlowTableFloat(table, kVal, curve, curve, nullptr, floatLeg(s, spread),
@@ -323,8 +334,7 @@ TEST(InterestRateSwapCashFlowTable, SeasonedLegNeedsOnlyTheFixingsOfCouponsStill
     EXPECT_RAISES(Pricer::populateCashFlowTableFloat(table, kVal, curve, curve, nullptr, floatLeg(s),
                                                      std::make_shared<F::FixingMap>(), boost::posix_time::hours(0),
                                                      false, 0.0),
-                  "Exception Fixing for udl EUR6M, date " + boost::posix_time::to_iso_string(s.starts[4]) +
-                      " not provided");
+                  missingFixing("EUR6M", s.starts[4]));
 }
 
 TEST(InterestRateSwapCashFlowTable, FloatingAmountMovesFromAccrualEndToPayment) {
@@ -365,7 +375,7 @@ TEST(InterestRateSwapCashFlowTable, OvernightRatesCompoundWithTheSpread) {
     EXPECT_NEAR(table[0].rate, (1.0 + 0.02 * 0.5) * (1.0 + 0.03 * 0.5) - 1.0, 1e-14);
     EXPECT_RAISES(Pricer::populateCashFlowTableOIS(table, kVal, curve, curve, nullptr, ois, fixings("ESTR", {t0}, {0.01}),
                                                    boost::posix_time::hours(0), false, 0.0),
-                  "Exception Fixing for udl ESTR, date " + boost::posix_time::to_iso_string(t1) + " not provided");
+                  missingFixing("ESTR", t1));
 }
 
 TEST(InterestRateSwapCashFlowTable, OvernightFixingMissingInGraceIsEstimatedFromTheValuationDate) {
@@ -391,7 +401,7 @@ TEST(InterestRateSwapCashFlowTable, OvernightFixingMissingInGraceIsEstimatedFrom
     EXPECT_NEAR(legValue(ois, flat, flat, known, 2), expected, 1e-9 * n);
     // Beyond the grace period the missing fixing is named.
     EXPECT_RAISES(legValue(ois, flat, flat, known, 0),
-                  "Exception Fixing for udl ESTR, date " + boost::posix_time::to_iso_string(day(-1)) + " not provided");
+                  missingFixing("ESTR", day(-1)));
 }
 
 // The rate fixing of the valuation day, at any time of that day: used when
@@ -434,8 +444,7 @@ TEST(InterestRateSwapCashFlowTable, FixingOfTheValuationDayIsUsedWhenGivenAndFor
     // A fixing of the day before is no fixing of the valuation day: still missing.
     EXPECT_RAISES(legValue(floatLeg(s, spread, n, {at(-24), s.starts[1]}), flat, flat,
                            fixings("EUR6M", {kVal}, {0.05})),
-                  "Exception Fixing for udl EUR6M, date " + boost::posix_time::to_iso_string(at(-24)) +
-                      " not provided");
+                  missingFixing("EUR6M", at(-24)));
 
     // Overnight: one week of daily rates from two days before V, paid at its
     // end; the fixings of those two days are known, V's is given or not.

@@ -1,0 +1,326 @@
+// A rate fixing belongs to the calendar day of its reset, on every rates
+// road: a swap, a cap, a floor, an overnight leg, a floating-rate note under
+// BondPricer and a floating callable bond on the PDE, each valued on the
+// reset day, later that day and the day after, with the fixing row recorded
+// at 00:00, 11:00, 17:00 or 23:59. Each road prices one period whose rate
+// the fixing decides, so the expected value is the fixed coupon discounted by
+// hand; every row time gives the same value, bit for bit.
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <boost/date_time/posix_time/posix_time.hpp>
+
+#include "Finance/Definition/FixingMap.h"
+#include "Finance/Model/HullWhiteModel.h"
+#include "Finance/MarketData/CapletVolatilitySurface.h"
+#include "Finance/MarketData/DatedCurve.h"
+#include "Finance/MarketData/DiscountCurve.h"
+#include "Finance/MarketData/LiborCurve.h"
+#include "Finance/MarketData/RatesVolatilityFixture.h"
+#include "Finance/MarketData/RatesVolatilitySurfaceParametrizationFlat.h"
+#include "Finance/MarketData/SurvivalCurve.h"
+#include "Finance/Pricing/AnalyticCapPricer.h"
+#include "Finance/Pricing/BasePricer.h"
+#include "Finance/Pricing/BondPricingData.h"
+#include "Finance/Pricing/BondPricingParameter.h"
+#include "Finance/Pricing/CallableBondPdePricingData.h"
+#include "Finance/Pricing/CallableBondPdePricingParameter.h"
+#include "Finance/Pricing/InterestRateSwapPricer.h"
+#include "Finance/Pricing/PricingRequest.h"
+#include "Finance/Pricing/PricingResults.h"
+#include "Finance/Specification/BondSpecification.h"
+#include "Finance/Specification/CallableBondSpecification.h"
+#include "Finance/Specification/CapSpecification.h"
+#include "Finance/Specification/ConstNotionalStructure.h"
+#include "Finance/Specification/CouponSchedule.h"
+#include "Finance/Specification/IrFixedLegSpecification.h"
+#include "Finance/Specification/IrFloatLegSpecification.h"
+#include "Finance/Specification/IrOISLegSpecification.h"
+#include "support/ErrorText.h"
+
+// Everything below is local to this file, also when files are compiled in batches.
+namespace {
+namespace RateFixingDayTestUnit {
+
+namespace F = Zureduzad::Finance;
+using boost::gregorian::date;
+using boost::posix_time::hours;
+using boost::posix_time::minutes;
+using boost::posix_time::ptime;
+using Dates = std::vector<ptime>;
+
+const double kRate = 0.03;      // flat continuously compounded curve, Act/365 Fixed
+const double kFixing = 0.0333;  // the reset day's fixing
+const double kSpread = 0.001;
+const ptime kReset(date(2025, 7, 15));
+const ptime kEnd(date(2026, 1, 15));
+const std::string kIndex = "EUR6M";
+
+// The period from the reset day to kEnd, paid at its end, on a day count of
+// `basis` days a year.
+double periodYears(double basis) { return (kEnd.date() - kReset.date()).days() / basis; }
+
+std::shared_ptr<const F::DiscountCurve> flatFrom(const ptime& valDate) {
+    return std::make_shared<const F::DiscountCurve>("EUR-OIS", valDate, kRate, F::DayCounter::Act365Fixed);
+}
+
+// The discount factor from valDate to d on the flat curve, by hand.
+double df(const ptime& valDate, const ptime& d) {
+    return std::exp(-kRate * (d - valDate).total_seconds() / (365.0 * 86400.0));
+}
+
+std::shared_ptr<F::FixingMap> rows(const std::string& index, const Dates& dates, const std::vector<double>& values) {
+    F::FixingMap::Table table;
+    table[index] = {dates, values};
+    return std::make_shared<F::FixingMap>(table);
+}
+
+std::shared_ptr<const F::NotionalStructure> notional(double n) {
+    return std::make_shared<const F::ConstNotionalStructure>(n);
+}
+
+std::shared_ptr<const F::IrFloatLegSpecification> floatLeg(const ptime& reset, double n, double spread) {
+    return std::make_shared<const F::IrFloatLegSpecification>(
+        notional(n), Dates{reset}, Dates{kReset}, Dates{kEnd}, Dates{kReset}, Dates{kEnd}, Dates{kEnd},
+        F::Currency("EUR"), kIndex, "EURIBOR6M", F::DayCounter::Act360, F::DayCounter::Act360, spread);
+}
+
+// ---- the roads: each prices at valDate with the given fixing rows ----
+
+// Receiver: EUR6M + 10 bp received against 3 % paid, 1e6, one period.
+double swapRoad(const ptime& valDate, const ptime& reset, const std::shared_ptr<F::FixingMap>& fixings) {
+    const auto curve = flatFrom(valDate);
+    const auto fixed = std::make_shared<const F::IrFixedLegSpecification>(
+        0.03, notional(1e6), Dates{kReset}, Dates{kEnd}, Dates{kEnd}, F::Currency("EUR"), F::DayCounter::Act365Fixed);
+    auto data = std::make_shared<F::InterestRateSwapPricingData>();
+    auto floating = std::make_shared<F::InterestRateSwapFloatLegPricingData>();
+    floating->spec = floatLeg(reset, 1e6, kSpread);
+    floating->fixingCurve = curve;
+    floating->weight = 1.0;
+    auto paid = std::make_shared<F::InterestRateSwapLegPricingData>();
+    paid->spec = fixed;
+    paid->weight = -1.0;
+    for (const auto& leg : {std::shared_ptr<F::InterestRateSwapLegPricingData>(floating), paid}) {
+        leg->discountCurve = curve;
+        leg->fxRate = 1.0;
+        data->addLegData(leg);
+    }
+    data->setCurr("EUR");
+    data->param = std::make_shared<F::InterestRateSwapPricingParameter>();
+    data->valDate = valDate;
+    data->pricingRequest = std::make_shared<F::PricingRequest>();
+    data->pricer = "InterestRateSwapPricer";
+    data->fixingMap_ = fixings;
+    F::PricingResults results;
+    F::BasePricer::price(results, data);
+    return results.getPrice();
+}
+double swapByHand(const ptime& valDate) {
+    return 1e6 * ((kFixing + kSpread) * periodYears(360.0) - 0.03 * periodYears(365.0)) * df(valDate, kEnd);
+}
+
+// One caplet (strike 2.9 %) or floorlet (strike 3.5 %) on a notional of 1e6.
+double capletRoad(F::OptionType::Type type, double strike, const ptime& valDate, const ptime& reset,
+                  const std::shared_ptr<F::FixingMap>& fixings) {
+    const auto curve = flatFrom(valDate);
+    const auto cap = std::make_shared<const F::CapSpecification>("CAP", "", F::SecuritizationLevel::NONE,
+                                                                 floatLeg(reset, 1e6, 0.0), type, strike, "", 0, 0, true);
+    const auto surface = std::make_shared<const F::CapletVolatilitySurface>(
+        "EURIBOR6M", RatesVolatilityTest::refDate(), F::VolatilityType(F::VolatilityType::LOGNORMAL),
+        RatesVolatilityTest::act365dc(), RatesVolatilityTest::liborCurveOn(RatesVolatilityTest::discountCurve()),
+        std::make_shared<F::RatesVolatilitySurfaceParametrizationFlat>(0.25));
+    F::PricingResults results;
+    F::AnalyticCapPricer::price(results, valDate, cap, surface, curve, nullptr, nullptr, fixings);
+    return results.getPrice();
+}
+double capRoad(const ptime& v, const ptime& r, const std::shared_ptr<F::FixingMap>& f) {
+    return capletRoad(F::OptionType::Call, 0.029, v, r, f);
+}
+double floorRoad(const ptime& v, const ptime& r, const std::shared_ptr<F::FixingMap>& f) {
+    return capletRoad(F::OptionType::Put, 0.035, v, r, f);
+}
+double capByHand(const ptime& valDate) { return 1e6 * (kFixing - 0.029) * periodYears(360.0) * df(valDate, kEnd); }
+double floorByHand(const ptime& valDate) { return 1e6 * (0.035 - kFixing) * periodYears(360.0) * df(valDate, kEnd); }
+
+// An overnight leg of 1e6 over seven days from two days before the reset
+// day, paid at its end; the days before the reset day fixed at 3.1 % and
+// 3.2 %, their rows at the same time of day as the reset day's.
+const ptime kOisStart = kReset - hours(48);
+double overnightRoad(const ptime& valDate, const ptime& reset, const std::shared_ptr<F::FixingMap>& fixings) {
+    Dates resets, starts, ends;
+    for (int k = 0; k < 7; ++k) {
+        starts.push_back(kOisStart + hours(24 * k));
+        ends.push_back(kOisStart + hours(24 * (k + 1)));
+        resets.push_back(starts.back() + reset.time_of_day());
+    }
+    const auto leg = std::make_shared<const F::IrOISLegSpecification>(
+        notional(1e6), F::IrOISLegSpecification::DailyDates{resets}, Dates{starts.front()}, Dates{ends.back()},
+        F::IrOISLegSpecification::DailyDates{starts}, F::IrOISLegSpecification::DailyDates{ends}, Dates{ends.back()},
+        F::Currency("EUR"), "ESTR", "ESTR", F::DayCounter::Act365Fixed, F::DayCounter::Act365Fixed, 0.0);
+    const auto curve = flatFrom(valDate);
+    return F::InterestRateSwapPricer::price(valDate, curve, curve, nullptr, leg, fixings, hours(0), false, 0.0);
+}
+// The reset day's and the two earlier days' rates, then four days forecast
+// from the day after the reset day on the flat curve.
+double overnightByHand(const ptime& valDate) {
+    const double day = 1.0 / 365.0;
+    const double growth = (1.0 + 0.031 * day) * (1.0 + 0.032 * day) * (1.0 + kFixing * day) * std::exp(4.0 * kRate * day);
+    return 1e6 * (growth - 1.0) * df(valDate, kOisStart + hours(24 * 7));
+}
+
+// A note of 100 paying EUR6M + 10 bp over the period, Act/365 Fixed, with
+// its redemption at kEnd.
+double bondRoad(const ptime& valDate, const ptime& reset, const std::shared_ptr<F::FixingMap>& fixings) {
+    F::CouponSchedule s;
+    s.add(kReset, kEnd, kEnd, F::DayCounter::Act365Fixed, reset, reset, kEnd, kSpread, 1e10, -1e10, kIndex, 1.0);
+    auto data = std::make_shared<F::BondPricingData>();
+    data->spec = std::make_shared<const F::BondSpecification>(
+        "FRN", "ISS", F::SecuritizationLevel::SENIOR_UNSECURED, F::Currency::EUR, kEnd, kReset, 100.0, s.getCoupons(),
+        0, 0, F::BaseSpecification::StringMap(), kIndex);
+    data->discountCurve = flatFrom(valDate);
+    data->fixingCurve = flatFrom(valDate);
+    data->param = std::make_shared<const F::BondPricingParameter>();
+    data->valDate = valDate;
+    data->pricingRequest = std::make_shared<F::PricingRequest>();
+    data->pricer = "BondPricer";
+    data->fixingMap_ = fixings;
+    F::PricingResults results;
+    F::BasePricer::price(results, data);
+    return results.getPrice();
+}
+double bondByHand(const ptime& valDate) {
+    return 100.0 * (1.0 + (kFixing + kSpread) * periodYears(365.0)) * df(valDate, kEnd);
+}
+
+// The same note as a callable bond without calls on the PDE: a Hull-White
+// model without volatility and an issuer that does not default.
+double callableRoad(const ptime& valDate, const ptime& /*reset*/, const std::shared_ptr<F::FixingMap>& fixings) {
+    const auto curve = flatFrom(valDate);
+    auto data = std::make_shared<F::CallableBondPdePricingData>();
+    data->spec = std::make_shared<const F::CallableBondSpecification>(
+        "CB", "ISS", F::SecuritizationLevel::SENIOR_UNSECURED, F::Currency::EUR, kEnd, kReset, 100.0,
+        F::DayCounter::Act365Fixed, F::BondSpecification::FixedCoupons(), kIndex, Dates{kReset, kEnd}, Dates(),
+        std::vector<double>(), std::vector<double>{kSpread}, std::vector<double>(), std::vector<double>());
+    data->riskfreeCurve = curve;
+    data->model = std::make_shared<const F::HullWhiteModel>("HW", valDate, 0.05, 0.0, curve,
+                                                            Zureduzad::Numerics::Interpolation::LINEAR);
+    data->recovery = std::make_shared<const F::DatedCurve>(
+        "REC", valDate, Dates{valDate, ptime(date(2080, 1, 1))}, std::vector<double>{0.4, 0.4},
+        std::make_shared<const F::DayCounter>(F::DayCounter::Act365Fixed), Zureduzad::Numerics::Interpolation::LINEAR,
+        Zureduzad::Numerics::Extrapolation::NONE);
+    data->sc = std::make_shared<const F::SurvivalCurve>("SC", valDate, Dates{ptime(date(2090, 1, 1))},
+                                                        std::vector<double>{0.0});
+    auto param = std::make_shared<F::CallableBondPdePricingParameter>();
+    param->nTimeStepsPerYear = 60;
+    param->nSpotSteps = 200;
+    data->param = param;
+    data->valDate = valDate;
+    data->pricingRequest = std::make_shared<F::PricingRequest>();
+    data->pricer = "CallableBondPdePricer";
+    data->fixingMap_ = fixings;
+    F::PricingResults results;
+    F::BasePricer::price(results, data);
+    return results.getPrice();
+}
+
+using Road = double (*)(const ptime&, const ptime&, const std::shared_ptr<F::FixingMap>&);
+using ByHand = double (*)(const ptime&);
+
+struct RoadCase {
+    const char* name;
+    Road road;
+    ByHand byHand;
+    const char* index;
+    double tolerance;  // of the price against the value by hand, in currency
+    bool resetsAnyTime;  // the road takes a reset at another time than its period's start
+};
+
+const RoadCase kRoads[] = {
+    {"swap", swapRoad, swapByHand, "EUR6M", 1e-6, true},
+    {"cap", capRoad, capByHand, "EUR6M", 1e-6, true},
+    {"floor", floorRoad, floorByHand, "EUR6M", 1e-6, true},
+    {"overnight leg", overnightRoad, overnightByHand, "ESTR", 1e-6, true},
+    {"BondPricer floater", bondRoad, bondByHand, "EUR6M", 1e-10, false},
+    {"callable-bond PDE", callableRoad, bondByHand, "EUR6M", 1e-8, false},
+};
+
+// The rows of a road recorded at `rowTime` of their day: the reset day's
+// fixing, and for the overnight leg the two earlier days'.
+std::shared_ptr<F::FixingMap> rowsAt(const RoadCase& road, const boost::posix_time::time_duration& rowTime) {
+    const ptime day(kReset.date());
+    if (std::string(road.index) == "ESTR")
+        return rows("ESTR", {day - hours(48) + rowTime, day - hours(24) + rowTime, day + rowTime},
+                    {0.031, 0.032, kFixing});
+    return rows(road.index, {day + rowTime}, {kFixing});
+}
+
+const boost::posix_time::time_duration kRowTimes[] = {hours(0), hours(11), hours(17), hours(23) + minutes(59)};
+
+// Valued on the reset day at its start, later that day after every row, and
+// the day after: one value per day, whatever the row's time of day, and the
+// value of the fixed coupon by hand.
+TEST(RateFixingDay, EveryRoadFindsTheFixingAtAnyTimeOfTheResetDay) {
+    const ptime valuations[] = {kReset, kReset + hours(23) + minutes(59) + boost::posix_time::seconds(30),
+                                kReset + hours(24)};
+    for (const auto& road : kRoads) {
+        for (const ptime& valDate : valuations) {
+            SCOPED_TRACE(std::string(road.name) + " valued at " + boost::posix_time::to_simple_string(valDate));
+            // The row at the reset's own time: the value the road gave before.
+            const double own = road.road(valDate, kReset, rowsAt(road, hours(0)));
+            EXPECT_NEAR(own, road.byHand(valDate), road.tolerance);
+            for (const auto& rowTime : kRowTimes) {
+                SCOPED_TRACE("row at " + boost::posix_time::to_simple_string(rowTime));
+                EXPECT_EQ(road.road(valDate, kReset, rowsAt(road, rowTime)), own);
+            }
+        }
+    }
+}
+
+// A reset recorded at 11:00 (the fixing's publication) finds rows of its
+// day at 00:00, 17:00 and 23:59 too, as it finds the row at 11:00.
+TEST(RateFixingDay, AResetRecordedLaterInItsDayFindsEveryRowOfThatDay) {
+    const ptime reset = kReset + hours(11);
+    for (const auto& road : kRoads) {
+        if (!road.resetsAnyTime) continue;
+        for (const ptime& valDate : {kReset, kReset + hours(18), kReset + hours(24)}) {
+            SCOPED_TRACE(std::string(road.name) + " valued at " + boost::posix_time::to_simple_string(valDate));
+            const double own = road.road(valDate, reset, rowsAt(road, hours(11)));
+            EXPECT_NEAR(own, road.byHand(valDate), road.tolerance);
+            for (const auto& rowTime : kRowTimes) EXPECT_EQ(road.road(valDate, reset, rowsAt(road, rowTime)), own);
+        }
+    }
+}
+
+// Two rows of the reset day with different values are no fixing: every
+// road refuses them, naming the index, the day and both values. Equal rows
+// of one day are one fixing.
+TEST(RateFixingDay, TwoDifferentRowsOfOneDayAreRefusedByName) {
+    for (const auto& road : kRoads) {
+        SCOPED_TRACE(road.name);
+        const std::string index = road.index;
+        const auto twoValues = rows(index, {kReset, kReset + hours(17)}, {kFixing, 0.05});
+        auto table = twoValues->getTable();
+        if (index == "ESTR") {
+            // The two earlier days' rows, once each.
+            table[index].first.insert(table[index].first.begin(), {kReset - hours(48), kReset - hours(24)});
+            table[index].second.insert(table[index].second.begin(), {0.031, 0.032});
+        }
+        const auto fixings = std::make_shared<F::FixingMap>(table);
+        const std::string text = "Exception Two different fixings of " + index +
+                                 " on 2025-07-15: 0.0333 at 00:00:00 and 0.05 at 17:00:00; a rate fixes once a day, "
+                                 "keep one row of that day";
+        for (const ptime& valDate : {kReset, kReset + hours(24)})
+            EXPECT_RAISES(road.road(valDate, kReset, fixings), text) << boost::posix_time::to_simple_string(valDate);
+        auto same = table;
+        same[index].second.back() = kFixing;
+        EXPECT_EQ(road.road(kReset, kReset, std::make_shared<F::FixingMap>(same)),
+                  road.road(kReset, kReset, rowsAt(road, hours(0))));
+    }
+}
+
+}  // namespace RateFixingDayTestUnit
+}  // namespace
