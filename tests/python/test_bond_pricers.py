@@ -91,7 +91,7 @@ def test_bond_pricing_data_members_and_errors():
     data = ts.BondPricingData()
     assert data.getClassName() == "BondPricingData"
     assert data.pricer == ""
-    assert data.pastFixing == 0.0
+    assert math.isnan(data.pastFixing)  # not given
     data.pastFixing = 0.02
     assert data.pastFixing == 0.02
     incomplete = bond_data(True)
@@ -343,6 +343,16 @@ def test_a_seasoned_floater_on_the_full_road_names_the_fixing_it_needs(tmp_path,
     data.setFixings(None)
     data.pastFixing = 0.04
     assert ts.BasePricer.price(data).getPrice() == pytest.approx(floater_by_hand(VAL, 0.04), rel=1e-12)
+    # Without the row and without pastFixing (NaN: not given) the data is refused by name, not priced at 0 %;
+    # a pastFixing of 0.0 set by hand is a fixing of 0 %.
+    data.pastFixing = float("nan")
+    with pytest.raises(RuntimeError, match=re.escape(
+            "BondPricingData of F: the floating coupon paid on 2024-Jul-01 00:00:00 fixed on 2023-Jul-01 00:00:00, "
+            "before the valuation date 2024-Jan-02 00:00:00, but no fixing of EURIBOR6M is given for it; give it "
+            "with setFixings(table) (a row of EURIBOR6M on 2023-07-01) or set pastFixing, then price the data")):
+        ts.BasePricer.price(data)
+    data.pastFixing = 0.0
+    assert ts.BasePricer.price(data).getPrice() == pytest.approx(floater_by_hand(VAL, 0.0), rel=1e-12)
 
     fresh = ts.BasePricer.price(seasoned_floater(), ISSUE, *floater_road(ISSUE))
     first = seasoned_floater().getCouponSchedule()[0]

@@ -109,7 +109,7 @@ def test_pricing_data_and_pricer_from_python():
     d = ts.CallableBondPdePricingData()
     assert d.getClassName() == "CallableBondPdePricingData"
     assert d.pricer == ""
-    assert d.pastFixing == 0.0
+    assert math.isnan(d.pastFixing)  # not given
     assert d.spec is None and d.param is None and d.sc is None and d.issuerRating is None
     d.spec = bond()
     d.param = ts.CallableBondPdePricingParameter()

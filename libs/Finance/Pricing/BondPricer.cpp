@@ -111,7 +111,6 @@ std::shared_ptr<BasePricingData> BondPricer::getPricingData(CalibrationStorage& 
     if (!floatingUdl.empty()) {
         const auto udl = marketData.getIrUnderlying(floatingUdl);
         data->fixingCurve = marketData.getDiscountCurve(udl->discountCurve_);
-        data->pastFixing = 0.0;
         requireNoPastFixingNeeded(*data->spec, valDate, getClassName(), "BondPricingData", true);
     }
     const Currency currency(data->spec->getCurrencyText());
@@ -128,11 +127,35 @@ std::shared_ptr<BasePricingData> BondPricer::getPricingData(CalibrationStorage& 
     return data;
 }
 
+namespace {
+
+// A floating coupon still owed that fixed on an earlier day, without a fixing
+// in the data's fixings or in pastFixing: no rate to pay it at.
+[[noreturn]] void raiseMissingPastFixing(const BondSpecification& spec, const BasePricingData& data,
+                                         const CouponDescription& c) {
+    using boost::posix_time::to_simple_string;
+    const std::string& index = c.getFixingUdl();
+    ZUR_THROW(data.getClassName() << " of " << spec.getObjectId() << ": the floating coupon paid on "
+                                  << to_simple_string(c.getPaymentDate()) << " fixed on "
+                                  << to_simple_string(c.getFixingDate()) << ", before the valuation date "
+                                  << to_simple_string(data.valDate) << ", but no fixing of " << index
+                                  << " is given for it; give it with setFixings(table) (a row of " << index << " on "
+                                  << boost::gregorian::to_iso_extended_string(c.getFixingDate().date())
+                                  << ") or set pastFixing, then price the data");
+}
+
+}  // namespace
+
 BondPricer::CouponFixings BondPricer::couponFixings(const BondSpecification& spec, const BasePricingData& data,
                                                     double pastFixing) {
     const CouponSchedule& schedule = spec.getSchedule();
-    return {schedule.getPastFixing(data.fixingMap_.get(), data.valDate, pastFixing),
-            schedule.getDayFixing(data.fixingMap_.get(), data.valDate)};
+    double past = schedule.getPastFixing(data.fixingMap_.get(), data.valDate, pastFixing);
+    if (std::isnan(past)) {
+        if (const CouponDescription* c = schedule.firstOwedFixedBefore(data.valDate))
+            raiseMissingPastFixing(spec, data, *c);
+        past = 0.0;
+    }
+    return {past, schedule.getDayFixing(data.fixingMap_.get(), data.valDate)};
 }
 
 void BondPricer::priceImpl(PricingResults& results, const std::shared_ptr<const BasePricingData>& data) const {

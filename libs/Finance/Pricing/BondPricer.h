@@ -72,7 +72,11 @@ public:
     // The fixings the floating coupons of `spec` read on the data's valuation
     // date from the data's fixings: `past` for a coupon fixed on an earlier
     // day (the data's fixing of it when held, else `pastFixing`), `day` for
-    // one fixed on the valuation day (NaN when not given).
+    // one fixed on the valuation day (NaN when not given). A `pastFixing` that
+    // is not a number is not given: when a coupon still owed fixed on an
+    // earlier day and the data holds no fixing of it either, this raises,
+    // naming the coupon, its fixing date, its index and setFixings and
+    // pastFixing; when no coupon needs it, `past` is 0 (read by no coupon).
     struct CouponFixings {
         double past, day;
     };

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 
 #include <cereal/types/memory.hpp>
@@ -21,7 +22,7 @@ namespace Finance {
 
 class BondPricingData : public BasePricingData {
 public:
-    // Every pointer empty, pastFixing 0 and no pricer name: the framework
+    // Every pointer empty, pastFixing not given and no pricer name: the framework
     // names the pricer after gathering, an archive supplies it when read.
     BondPricingData() = default;
 
@@ -37,12 +38,16 @@ public:
     std::shared_ptr<const BaseDatedCurve> recoveryCurve;
     std::shared_ptr<const BondPricingParameter> param;
     // The rate fixed for a floating coupon whose fixing date lies before the
-    // valuation date; kept with the data (version 1 on) so a dump prices the
-    // running coupon as the original did. Archives of version 0 read as 0.
-    double pastFixing = 0.0;
+    // valuation date, used when the data's fixings hold no row of that day.
+    // Not a number (the default) means not given: such a coupon is then
+    // refused rather than priced at 0 % (0.0 set by hand is a fixing of 0 %).
+    // Kept with the data (version 1 on, a JSON file holding NaN when not
+    // given) so a dump prices the running coupon as the original did.
+    double pastFixing = std::numeric_limits<double>::quiet_NaN();
 
     // One serialize for both directions (the base class has one): version 1
-    // writes pastFixing last; a version-0 archive reads without it, as 0.
+    // writes pastFixing last; a version-0 archive, which never held it,
+    // reads as not given.
     template <class Archive>
     void serialize(Archive& ar, const std::uint32_t version) {
         ar(cereal::base_class<BasePricingData>(this), CEREAL_NVP(spec), CEREAL_NVP(discountCurve),
@@ -50,7 +55,7 @@ public:
         if (Archive::is_saving::value || version >= 1)
             ar(CEREAL_NVP(pastFixing));
         else
-            pastFixing = 0.0;
+            pastFixing = std::numeric_limits<double>::quiet_NaN();
     }
 
 protected:

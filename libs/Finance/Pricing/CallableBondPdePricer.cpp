@@ -283,7 +283,6 @@ std::shared_ptr<BasePricingData> CallableBondPdePricer::getPricingData(
     const Currency currency(spec->getCurrencyText());
     const std::string& issuer = spec->getIssuer();
     data->recovery = marketData.getRecovery(issuer, currency, secLvl);
-    data->pastFixing = 0.0;
     if (data->spec->hasFloat()) {
         // The floating rate's curve must exist although the sweep projects on the model.
         const auto udl = marketData.getIrUnderlying(data->spec->getFloatingRateUnderlying());

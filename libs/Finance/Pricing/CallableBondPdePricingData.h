@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -40,8 +41,11 @@ public:
     std::shared_ptr<const CallableBondPdePricingParameter> param;
     std::shared_ptr<const Rating> issuerRating;
     std::shared_ptr<const RatingTransitionBase> transition;
-    // Last fixing of the floating rate, for a coupon fixed before the valuation date.
-    double pastFixing = 0.0;
+    // Last fixing of the floating rate, for a coupon fixed before the
+    // valuation date, used when the data's fixings hold no row of that day.
+    // Not a number (the default, and NaN in a file) means not given: such a
+    // coupon is then refused rather than priced at 0 %.
+    double pastFixing = std::numeric_limits<double>::quiet_NaN();
 
     // The past fixing stands between the parameter and the rating in every
     // archive. (One serialize: the base's serialize is inherited.)

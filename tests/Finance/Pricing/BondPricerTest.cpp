@@ -671,6 +671,104 @@ TEST(BondPricingData, PastFixingIsKeptInJsonAndBinaryArchives) {
     EXPECT_NE(text.find("\"polymorphic_name\": \"Finance::BondPricingData\""), std::string::npos) << text;
 }
 
+// The running coupon of a floater fixed on 2023-07-01, before the valuation
+// date: without a fixing of it (no row of its day, a row of another index,
+// a row that is not a number) and without pastFixing it is refused, naming
+// the coupon, its fixing date, the index and how to give it, in both models;
+// it was priced at 0 % before. A pastFixing set by hand, 0 included, and a
+// row of the fixing day at any time of it price as the direct pricer does
+// with that fixing.
+TEST(BondPricingData, AFloaterWithoutItsPastFixingIsRefused) {
+    const auto frn = floatingBond(kAnnual, 0.001, {"EURIBOR"});
+    const ptime fixed = kAnnual[0];
+    const auto floater = [&](bool jlt, const FixingMap::Table& rows) {
+        auto d = completeData(jlt);
+        d->spec = frn;
+        d->fixingCurve = flat("FWD", 0.035);
+        d->fixingMap_ = std::make_shared<FixingMap>(rows);
+        return d;
+    };
+    const auto priced = [](const std::shared_ptr<BondPricingData>& d) {
+        PricingResults res;
+        BasePricer::price(res, d);
+        return res.getPrice();
+    };
+    const std::string text =
+        "Exception BondPricingData of FRN: the floating coupon paid on 2024-Jul-01 00:00:00 fixed on 2023-Jul-01 "
+        "00:00:00, before the valuation date 2024-Jan-02 00:00:00, but no fixing of EURIBOR is given for it; give it "
+        "with setFixings(table) (a row of EURIBOR on 2023-07-01) or set pastFixing, then price the data";
+    FixingMap::Table none, otherIndex, notANumber;
+    otherIndex["ESTR"] = {{fixed}, {0.02}};
+    notANumber["EURIBOR"] = {{fixed}, {std::nan("")}};
+    for (const bool jlt : {false, true}) {
+        SCOPED_TRACE(jlt ? "JLT" : "simple");
+        for (const auto& rows : {none, otherIndex, notANumber}) EXPECT_RAISES(priced(floater(jlt, rows)), text);
+        for (const double given : {0.0, 0.0275}) {
+            SCOPED_TRACE(given);
+            auto byHand = floater(jlt, none);
+            byHand->pastFixing = given;
+            PricingResults direct;
+            if (jlt)
+                BondPricer::price(direct, kVal, frn, byHand->discountCurve, byHand->fixingCurve, given, byHand->sc,
+                                  byHand->recoveryCurve, *byHand->pricingRequest);
+            else
+                BondPricer::price(direct, kVal, frn, byHand->discountCurve, *byHand->pricingRequest,
+                                  byHand->fixingCurve, given);
+            EXPECT_EQ(priced(byHand), direct.getPrice());
+            FixingMap::Table closing;
+            closing["EURIBOR"] = {{fixed + boost::posix_time::hours(17)}, {given}};
+            EXPECT_EQ(priced(floater(jlt, closing)), direct.getPrice());
+        }
+    }
+}
+
+// Files written before a missing past fixing was told from one of 0 %: a
+// version-1 file holds its pastFixing, 0 included, and prices with it as
+// before; NaN in a file is not given. A version-0 file never held one: a
+// bond that needs none prices as before, a floater that needs one is refused.
+TEST(BondPricingData, StoredFilesOfEveryVersionLoad) {
+    auto d = completeData(false);
+    d->spec = floatingBond(kAnnual, 0.001, {"EURIBOR"});
+    d->fixingCurve = flat("FWD", 0.035);
+    d->pastFixing = 0.0275;
+    const std::string written = TessrinTest::jsonText(std::shared_ptr<const BasePricingData>(d));
+    const std::string member = "\"pastFixing\": 0.0275";
+    const std::size_t at = written.find(member);
+    ASSERT_NE(at, std::string::npos) << written;
+    const auto withPastFixing = [&](const std::string& value) {
+        return std::string(written).replace(at, member.size(), "\"pastFixing\": " + value);
+    };
+    // Version 0: no pastFixing member and the class version 0.
+    std::string version0 = written;
+    const std::size_t comma = version0.rfind(',', at);
+    version0.erase(comma, at + member.size() - comma);
+    const std::size_t version = version0.find("\"cereal_class_version\": 1", version0.find("Finance::BondPricingData"));
+    ASSERT_NE(version, std::string::npos);
+    version0.replace(version, 25, "\"cereal_class_version\": 0");
+    const auto load = [](const std::string& text) {
+        return std::dynamic_pointer_cast<const BondPricingData>(
+            TessrinTest::fromJsonText<std::shared_ptr<const BasePricingData>>(text));
+    };
+    const auto price = [](const std::shared_ptr<const BondPricingData>& data) {
+        PricingResults res;
+        BasePricer::price(res, data);
+        return res.getPrice();
+    };
+    PricingResults atZero;
+    BondPricer::price(atZero, kVal, d->spec, d->discountCurve, *d->pricingRequest, d->fixingCurve, 0.0);
+    EXPECT_EQ(price(load(withPastFixing("0.0"))), atZero.getPrice());
+    const std::string missing = "Exception BondPricingData of FRN: the floating coupon paid on 2024-Jul-01 00:00:00";
+    EXPECT_RAISES_STARTING(price(load(withPastFixing("NaN"))), missing);
+    const auto old = load(version0);
+    ASSERT_TRUE(old);
+    EXPECT_TRUE(std::isnan(old->pastFixing));
+    EXPECT_RAISES_STARTING(price(old), missing);
+    auto fixedRate = std::const_pointer_cast<BondPricingData>(old);
+    fixedRate->spec = fixedBond(0.05, kAnnual);
+    fixedRate->fixingCurve.reset();
+    EXPECT_NEAR(price(fixedRate), textbookPrice(textbookFlows(0.05), 0.03), 1e-10);
+}
+
 TEST(BondPricingParameter, DefaultsAndJson) {
     const BondPricingParameter p;
     EXPECT_EQ(p.getObjectId(), "BondPricingParameter_DEFAULT");
@@ -726,7 +824,7 @@ TEST_F(BondPricerGathering, SimpleModelOnTheIssuerCurveWithTheFixingCurve) {
     EXPECT_EQ(data->param->getObjectId(), "BondPricingParameter_DEFAULT");
     EXPECT_FALSE(data->sc);
     EXPECT_FALSE(data->recoveryCurve);
-    EXPECT_EQ(data->pastFixing, 0.0);
+    EXPECT_TRUE(std::isnan(data->pastFixing));  // none needed, none given
     EXPECT_EQ(data->pricingRequest, req);
 
     const auto fixed = std::dynamic_pointer_cast<BondPricingData>(

@@ -1,5 +1,6 @@
 // Callable-bond PDE pricing data: defaults, validation, the persisted form,
 // gathering from the managers, and the framework's road to a price.
+#include <cmath>
 #include <functional>
 #include <map>
 #include <memory>
@@ -69,7 +70,7 @@ TEST(CallableBondPdePricingData, DefaultsLeaveThePricerNameEmpty) {
     const Data d;
     EXPECT_EQ(d.getClassName(), "CallableBondPdePricingData");
     EXPECT_EQ(d.pricer, "");
-    EXPECT_EQ(d.pastFixing, 0.0);
+    EXPECT_TRUE(std::isnan(d.pastFixing));  // not given
     EXPECT_TRUE(d.valDate.is_not_a_date_time());
     EXPECT_FALSE(d.spec || d.riskfreeCurve || d.model || d.recovery || d.sc || d.param || d.issuerRating ||
                  d.transition);
@@ -179,6 +180,50 @@ TEST(CallableBondPdePricingData, PricerRefusesDataOfAnotherClass) {
 // ---------------------------------------------------------------- managers
 
 // A market with the issuer's credit data, a default curve and the CIR model.
+// A callable floater whose running coupon fixed on 2023-07-15, before the
+// valuation date, without a fixing of it in the data's rows or pastFixing is
+// refused by name (it was priced at 0 %); a pastFixing set by hand, 0
+// included, or a row of that day at 17:00 prices as the sweep does with it.
+TEST(CallableBondPdePricingData, AFloaterWithoutItsPastFixingIsRefused) {
+    const auto seasoned = std::make_shared<const F::CallableBondSpecification>(
+        "CL", "ISS", F::SecuritizationLevel::SENIOR_UNSECURED, F::Currency::EUR, cbAt(2026, 1, 15), cbAt(2023, 7, 15),
+        100.0, F::DayCounter::Act365Fixed, F::BondSpecification::FixedCoupons(), "EURIBOR6M",
+        Dates{cbAt(2023, 7, 15), cbAt(2025, 1, 15), cbAt(2026, 1, 15)}, Dates(), Doubles(), Doubles(), Doubles(),
+        Doubles());
+    for (const bool includeTransition : {false, true}) {
+        SCOPED_TRACE(includeTransition ? "migration" : "survival");
+        auto d = completeData(includeTransition);
+        d->spec = seasoned;
+        d->pastFixing = std::nan("");
+        F::PricingResults res;
+        EXPECT_RAISES(F::BasePricer::price(res, d),
+                      "Exception CallableBondPdePricingData of CL: the floating coupon paid on 2025-Jan-15 00:00:00 "
+                      "fixed on 2023-Jul-15 00:00:00, before the valuation date 2024-Jan-15 00:00:00, but no fixing of "
+                      "EURIBOR6M is given for it; give it with setFixings(table) (a row of EURIBOR6M on 2023-07-15) or "
+                      "set pastFixing, then price the data");
+        for (const double given : {0.0, 0.021}) {
+            SCOPED_TRACE(given);
+            F::PricingResults direct, byHand, closing;
+            if (includeTransition)
+                F::CallableBondPdePricer::price(direct, kCbVal, seasoned, d->issuerRating, d->riskfreeCurve, d->model,
+                                                d->recovery, d->transition, *d->pricingRequest, *d->param, given);
+            else
+                F::CallableBondPdePricer::price(direct, kCbVal, seasoned, d->riskfreeCurve, d->model, d->recovery,
+                                                d->sc, *d->pricingRequest, *d->param, given);
+            d->pastFixing = given;
+            F::BasePricer::price(byHand, d);
+            EXPECT_EQ(byHand.getPrice(), direct.getPrice());
+            d->pastFixing = std::nan("");
+            F::FixingMap::Table rows;
+            rows["EURIBOR6M"] = {{cbAt(2023, 7, 15) + boost::posix_time::hours(17)}, {given}};
+            d->fixingMap_ = std::make_shared<F::FixingMap>(rows);
+            F::BasePricer::price(closing, d);
+            EXPECT_EQ(closing.getPrice(), direct.getPrice());
+            d->fixingMap_.reset();
+        }
+    }
+}
+
 class CallableBondPdeMarket : public ::testing::Test {
 protected:
     std::shared_ptr<F::InMemoryInterface> mkt = std::make_shared<F::InMemoryInterface>(false);
@@ -232,7 +277,7 @@ TEST_F(CallableBondPdeMarket, GathersWhatTheParameterAsksFor) {
         EXPECT_EQ(d->model->getObjectId(), "CIR_EUR-OIS");
         EXPECT_EQ(d->recovery->getObjectId(), "EUR:SENIOR_UNSECURED:Financial");
         EXPECT_EQ(d->param, param);
-        EXPECT_EQ(d->pastFixing, 0.0);
+        EXPECT_TRUE(std::isnan(d->pastFixing));  // none needed, none given
         EXPECT_EQ(static_cast<bool>(d->sc), !includeTransition);
         EXPECT_EQ(static_cast<bool>(d->issuerRating), includeTransition);
         EXPECT_EQ(static_cast<bool>(d->transition), includeTransition);
