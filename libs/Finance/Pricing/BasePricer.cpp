@@ -171,18 +171,7 @@ namespace {
 bool basePricerPricedExpiredInstrument(PricingResults& results, const BasePricingData& data) {
     const std::shared_ptr<const BaseSpecification> spec = data.getSpecification();
     if (!spec || !spec->isExpiredAt(data.valDate)) return false;
-    const boost::posix_time::ptime lastPayment = spec->getLastPaymentDate();
-    const std::string& id = spec->getObjectId();
-    std::ostringstream note;
-    note << "Valuation Date after the instrument expiry! " << id << " expired on "
-         << boost::posix_time::to_simple_string(spec->getExpiry());
-    if (lastPayment != spec->getExpiry())
-        note << " and made its last payment on " << boost::posix_time::to_simple_string(lastPayment);
-    note << ", before the valuation date " << boost::posix_time::to_simple_string(data.valDate) << "; priced at 0.";
-    ZUR_LOG(WARNING) << note.str();
-    if (results.insId_.empty()) results.insId_ = id;
-    results.message_ = note.str();
-    results.setPrice(0.0);
+    BasePricer::priceExpired(results, spec->getObjectId(), spec->getExpiry(), spec->getLastPaymentDate(), data.valDate);
     return true;
 }
 
@@ -209,6 +198,21 @@ void basePricerRequirePricerNamed(const BasePricingData& data) {
 }
 
 }  // namespace
+
+void BasePricer::priceExpired(PricingResults& results, const std::string& id, const boost::posix_time::ptime& expiry,
+                              const boost::posix_time::ptime& lastPayment, const boost::posix_time::ptime& valDate) {
+    std::ostringstream note;
+    note << "Valuation Date after the instrument expiry! " << id;
+    if (!expiry.is_special()) note << " expired on " << boost::posix_time::to_simple_string(expiry);
+    if (lastPayment != expiry)
+        note << (expiry.is_special() ? "" : " and") << " made its last payment on "
+             << boost::posix_time::to_simple_string(lastPayment);
+    note << ", before the valuation date " << boost::posix_time::to_simple_string(valDate) << "; priced at 0.";
+    ZUR_LOG(WARNING) << note.str();
+    if (results.insId_.empty()) results.insId_ = id;
+    results.message_ = note.str();
+    results.setPrice(0.0);
+}
 
 void BasePricer::price(PricingResults& results, const std::shared_ptr<const BasePricingData>& data) {
     ZUR_ASSERT(data, "pricingData must not be null!");

@@ -76,6 +76,16 @@ public:
     // is then raised again unchanged.
     static void price(PricingResults& results, const std::shared_ptr<const BasePricingData>& data);
 
+    // The results of an instrument whose last payment lies before valDate:
+    // the price 0 and the expiry message "Valuation Date after the
+    // instrument expiry! <id> expired on <expiry> [and] made its last
+    // payment on <lastPayment>, before the valuation date <valDate>; priced
+    // at 0." (the expiry part left out when expiry is not a date, the last
+    // payment when it is the expiry), logged as a WARNING; the results'
+    // instrument id becomes id when it is empty.
+    static void priceExpired(PricingResults& results, const std::string& id, const boost::posix_time::ptime& expiry,
+                             const boost::posix_time::ptime& lastPayment, const boost::posix_time::ptime& valDate);
+
     // Raises unless the data is exactly of the class `expected` (named
     // `expectedName`) that the pricer `pricer` reads: a derived class carries
     // inputs (an index curve, stochastic-volatility models) that this pricer

@@ -200,6 +200,23 @@ double swapQuote(double numerator, double denominator, const char* what) {
     return numerator / denominator;
 }
 
+// A swap whose legs made their last payment or exchange before the
+// valuation date is worth 0 and says so with the expiry message, as every
+// pricer's data of an expired instrument does. False while a flow is owed.
+bool swapPricedExpired(PricingResults& results, const InterestRateSwapPricingData& swap) {
+    InterestRateSwapSpecification::Legs legs;
+    for (const auto& leg : swap.legPricingData) {
+        if (!leg || !leg->spec) return false;
+        legs.emplace_back(leg->weight < 0.0, leg->spec);
+    }
+    const ptime last = InterestRateSwapSpecification::latestPayment(legs);
+    if (last.is_special() || swap.valDate.is_special() || !(last < swap.valDate)) return false;
+    results.curr_ = swap.swapCurr.toString();
+    BasePricer::priceExpired(results, results.insId_.empty() ? std::string("The swap") : results.insId_,
+                             ptime(boost::posix_time::not_a_date_time), last, swap.valDate);
+    return true;
+}
+
 }  // namespace
 
 std::unique_ptr<BasePricer> InterestRateSwapPricer::create() const {
@@ -262,6 +279,7 @@ void InterestRateSwapPricer::priceImpl(PricingResults& results, const std::share
     const auto swap = std::dynamic_pointer_cast<const InterestRateSwapPricingData>(data);
     if (!swap) ZUR_THROW("Cannot cast pricing data to interest rate swap pricing data.");
     const std::string currency = swap->swapCurr.toString();
+    if (swapPricedExpired(results, *swap)) return;
     std::vector<PricingResults> legResults(swap->legPricingData.size());
     std::vector<double> weights;
     weights.reserve(legResults.size());

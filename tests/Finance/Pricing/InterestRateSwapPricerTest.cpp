@@ -686,6 +686,26 @@ TEST(InterestRateSwapResettingNotional, DumpKeepsTheFxForwardCurveAndPricesAgain
 
 // ---- the pricer on pricing data ----
 
+// Valued after its last payment through price(data), a swap is worth 0 and
+// says so with the expiry message, as the cap and the bond do. On its last
+// payment day it is worth 0 without it: its flows of that day count as paid.
+TEST(InterestRateSwapPricer, AnExpiredSwapCarriesTheExpiryMessage) {
+    const auto curve = humpedCurve();
+    const Schedule s = schedule(addMonths(kVal, -12), 2, 6);  // paid last on kVal
+    const auto data = swapData({legData(fixedLeg(0.03, s), curve, -1.0), legData(floatLeg(s, 0.001), curve, 1.0, 1.0, curve)});
+    data->valDate = kVal + boost::posix_time::hours(24);
+    F::PricingResults expired;
+    F::BasePricer::price(expired, data);
+    EXPECT_EQ(expired.getPrice(), 0.0);
+    EXPECT_EQ(expired.message_, "Valuation Date after the instrument expiry! The swap made its last payment on "
+                                "2024-Jan-15 00:00:00, before the valuation date 2024-Jan-16 00:00:00; priced at 0.");
+    data->valDate = kVal;
+    F::PricingResults lastDay;
+    F::BasePricer::price(lastDay, data);
+    EXPECT_EQ(lastDay.getPrice(), 0.0);
+    EXPECT_EQ(lastDay.message_, "");
+}
+
 TEST(InterestRateSwapPricer, LegsAddUpWithTheirWeightsAndFxRates) {
     const auto curve = humpedCurve();
     const Schedule s = schedule(kVal, 4, 6);
