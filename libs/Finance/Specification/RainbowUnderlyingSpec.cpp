@@ -8,6 +8,7 @@
 
 #include <boost/date_time/posix_time/posix_time.hpp>
 
+#include "Finance/Definition/ValuationDateRule.h"
 #include "Finance/Specification/FixingTable.h"
 #include "Finance/Specification/FixingView.h"
 #include "Utilities/Exception.h"
@@ -299,7 +300,7 @@ const std::vector<double>* RainbowUnderlyingSpec::rowOfDay(const PastFixings& ro
                                                           const boost::posix_time::ptime& date) {
     const std::vector<double>* found = nullptr;
     for (const auto& row : rows) {
-        if (row.first.is_special() || row.first.date() != date.date()) continue;
+        if (!ValuationDateRule::isSameDay(row.first, date)) continue;
         ZUR_REQUIRE(!found || *found == row.second, "two different fixings of the basket on "
                                                        << boost::gregorian::to_iso_extended_string(date.date()));
         if (!found) found = &row.second;
