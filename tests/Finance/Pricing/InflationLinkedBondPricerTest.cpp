@@ -295,6 +295,31 @@ TEST(InflationLinkedBondPricingData, FloatingCouponsReadTheDatasFixings) {
     }
     // The fixing moves the price by the indexed coupon difference.
     EXPECT_GT(direct(0.01, 0.05) - direct(0.01, std::nan("")), 1.0);
+
+    // Fixed the day before the valuation, with neither a row of that day nor
+    // pastFixing: refused by name, not priced at 0 %; 0.0 set by hand is a
+    // fixing of 0 %.
+    const ptime dayBefore = kVal - boost::posix_time::hours(24);
+    const auto seasoned = std::make_shared<const InflationLinkedBondSpecification>(
+        "IL", "TSY", SecuritizationLevel::NONE, Currency::EUR, kDates.front(), end, 1000.0,
+        std::vector<CouponDescription>{coupons[0], CouponDescription(kDates[1], end, end, DayCounter::Act365Fixed, 0.0,
+                                                                     dayBefore, kVal, end, 0.0, 1e10, -1e10, "EURIBOR")},
+        3, "JAPAN", "HICP", false, at("2023-01-10"));
+    auto d = ilData();
+    d->spec = seasoned;
+    d->fixingCurve = fwd;
+    PricingResults res;
+    EXPECT_RAISES(BasePricer::price(res, d),
+                  "Exception Error pricing IL: Exception InflationLinkedBondPricingData of IL: the floating coupon paid "
+                  "on 2025-Mar-01 00:00:00 fixed on 2024-Jan-01 00:00:00, before the valuation date 2024-Jan-02 "
+                  "00:00:00, but no fixing of EURIBOR is given for it; give it with setFixings(table) (a row of "
+                  "EURIBOR on 2024-01-01) or set pastFixing, then price the data");
+    d->pastFixing = 0.0;
+    BasePricer::price(res, d);
+    PricingResults atZero;
+    InflationLinkedBondPricer::price(atZero, kVal, seasoned, flat(0.02), PricingRequest(), indexCurve(120.0), 100.0,
+                                     101.0, 113.0, 114.0, fwd, 0.0, kNotSet, 110.0);
+    EXPECT_EQ(res.getPrice(), atZero.getPrice());
 }
 
 TEST(InflationLinkedBondPricingData, PricesThroughTheFrameworkAndWrapsErrors) {
