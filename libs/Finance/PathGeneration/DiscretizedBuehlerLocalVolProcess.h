@@ -1,6 +1,8 @@
 // An equity with discrete cash dividends under local volatility:
 // S(t) = a(t) exp(x(t)) + D(t), x the log x-strike. The local volatility is
-// tabulated once per grid on 501 equally spaced x values in [-1.6, 1.6] and
+// tabulated once per grid on 501 equally spaced x values in [-1.6, 1.6], a
+// row per step (the local variance over the step's whole interval, from the
+// growth of the total variance over it, as the PDE's steps take it), and
 // interpolated linearly in the steps. State: S, the local variance of the
 // step that reached the point and, when asked, the total dividend paid in
 // that step; auxiliary value: x.
@@ -29,6 +31,7 @@ namespace Zureduzad {
 namespace Finance {
 
 class BuehlerLocalVolParameters;
+class LocalVolParameters;
 
 namespace PathGeneration {
 
@@ -58,13 +61,15 @@ public:
                        std::size_t auxStride, const std::vector<std::size_t>& offsets, std::size_t timeIndex,
                        const double* randoms, std::size_t randomStride, std::size_t count) const override;
 
-    // The local volatility table and the total variances it is derived from
-    // (a row of each per time point, and a copy while a time shift spreads
-    // it), the curves and the per-step values.
+    // The local volatility table, the total variances and the step local
+    // variances it is derived from (a row of each per time point), the
+    // curves and the per-step values.
     double valuesPerTimePoint() const override;
 
-    // The local volatility on row timeIndex at x, interpolated linearly.
-    // Steps from a row that holds one value for every x use it directly.
+    // The local volatility on row timeIndex at x, interpolated linearly: row
+    // e is the step from t_e to t_e+1, the last time point's row repeats the
+    // last step's. Steps from a row that holds one value for every x use it
+    // directly.
     double localVolatility(std::size_t timeIndex, double x) const;
     // The local variance of the step that leaves time index timeIndex from
     // the spot S: the sigma^2 that simulate takes there, sigma at x =
@@ -97,6 +102,13 @@ public:
     const std::vector<double>& randomScales() const { return randomScale_; }
 
 private:
+    // The table: row k the local volatility of the own step that starts at
+    // own time point ownRow[k] (the last step's beyond it).
+    void fillStepLocalVolatility(const LocalVolParameters& localVol, const Numerics::Grid::Grid1D& ownGrid,
+                                 const Numerics::Grid::Grid1D& xGrid, const std::vector<std::size_t>& ownRow);
+    // The steps whose row holds one volatility for every x, their volatility
+    // and drift.
+    void findFlatRows(std::size_t steps);
     void step(double* newState, double* aux, const double* previousState, std::size_t p, std::size_t e,
               const double* randoms) const;
 
