@@ -68,9 +68,7 @@ void DiscretizedBuehlerLocalVolProcess::setSimulationTimeGrid(const Numerics::Gr
     xInverseSpacing_ = 156.25;
     xLastIndex_ = 500;
     const Numerics::Grid::Grid1D xGrid(xLastIndex_ + 1, xLower_, xUpper_);
-    std::vector<std::size_t> tableRow(grid.size());
-    for (std::size_t k = 0; k < grid.size(); ++k) tableRow[k] = shifted ? ownRow[k] : k;
-    fillStepLocalVolatility(*params_->localVol(), ownGrid, xGrid, tableRow);
+    fillStepLocalVolatility(*params_->localVol(), ownGrid, xGrid);
     // Dividends are dated from the surface's reference date, as the grid is.
     if (simulateDividends_) params_->computeDividends(cashDivs_, propDivs_, grid);
 
@@ -85,6 +83,10 @@ void DiscretizedBuehlerLocalVolProcess::setSimulationTimeGrid(const Numerics::Gr
         spread(a_);
         spread(D_);
         spread(quanto_);
+        const Numerics::LinearAlgebra::Matrix own(localVol_);
+        localVol_.resize(grid.size(), own.size2(), false);
+        for (std::size_t k = 0; k < grid.size(); ++k)
+            for (std::size_t c = 0; c < own.size2(); ++c) localVol_(k, c) = own(ownRow[k], c);
         for (std::size_t e = 0; e < steps; ++e) {
             stepDt_[e] = ownTimes[ownRow[e + 1]] - ownTimes[ownRow[e]];
             randomScale_[e] = stepDt_[e] > 0.0 && dt_[e] > 0.0 ? std::sqrt(stepDt_[e] / dt_[e]) : 0.0;
@@ -97,27 +99,23 @@ void DiscretizedBuehlerLocalVolProcess::setSimulationTimeGrid(const Numerics::Gr
 // the growth of the total variance over it in Dupire's formula (as the PDE's
 // steps do): at a slice expiry, where the total variance has a kink, the step
 // leaving the expiry runs at the surface's forward variance after it and not
-// at a blend with the one before. Row k of the table is that of the own
-// step starting at own row ownRow[k]; the last time point repeats the last
-// step's.
+// at a blend with the one before. Row k is the step from own time point k;
+// the last one's, which no step of the grid leaves, the day after it.
 void DiscretizedBuehlerLocalVolProcess::fillStepLocalVolatility(const LocalVolParameters& localVol,
                                                                 const Numerics::Grid::Grid1D& ownGrid,
-                                                                const Numerics::Grid::Grid1D& xGrid,
-                                                                const std::vector<std::size_t>& ownRow) {
+                                                                const Numerics::Grid::Grid1D& xGrid) {
     std::vector<double> xStrikes(xGrid.size());
     for (std::size_t k = 0; k < xGrid.size(); ++k) xStrikes[k] = std::exp(xGrid[k]);
-    Numerics::LinearAlgebra::Matrix variance;
-    localVol.computeStepLocalVariance(variance, ownGrid, xGrid, Numerics::Grid::Grid1D(xStrikes));
-    ZUR_REQUIRE(variance.size1() > 0 && variance.size2() == xGrid.size(),
-                "DiscretizedBuehlerLocalVolProcess: " << variance.size1() << " x " << variance.size2()
+    std::vector<double> times = ownGrid.getGridPoints();
+    times.push_back(times.back() + 1.0 / 365.0);
+    localVol.computeStepLocalVariance(localVol_, Numerics::Grid::Grid1D(times), xGrid,
+                                      Numerics::Grid::Grid1D(xStrikes));
+    ZUR_REQUIRE(localVol_.size1() == ownGrid.size() && localVol_.size2() == xGrid.size(),
+                "DiscretizedBuehlerLocalVolProcess: " << localVol_.size1() << " x " << localVol_.size2()
                                                       << " step local variances for " << ownGrid.size() << " x "
                                                       << xGrid.size() << " nodes");
-    const std::size_t last = variance.size1() - 1, n = variance.size2();
-    localVol_.resize(ownRow.size(), n, false);
-    for (std::size_t k = 0; k < ownRow.size(); ++k) {
-        const std::size_t r = std::min(ownRow[k], last);
-        for (std::size_t c = 0; c < n; ++c) localVol_(k, c) = std::sqrt(variance(r, c));
-    }
+    double* v = &localVol_.data()[0];
+    for (std::size_t i = 0, n = localVol_.size1() * localVol_.size2(); i < n; ++i) v[i] = std::sqrt(v[i]);
 }
 
 void DiscretizedBuehlerLocalVolProcess::findFlatRows(std::size_t steps) {
@@ -144,9 +142,10 @@ void DiscretizedBuehlerLocalVolProcess::findFlatRows(std::size_t steps) {
 }
 
 double DiscretizedBuehlerLocalVolProcess::valuesPerTimePoint() const {
-    // A row of the table, of the total variances it is derived from and of
-    // the step local variances it is read from while it is filled.
-    return DiscretizedProcess::valuesPerTimePoint() + 10.0 + 3.0 * static_cast<double>(xLastIndex_ + 1);
+    // A row of the table and of the total variances it is derived from; a
+    // time shift copies the table once more while it spreads it.
+    const double rows = timeShift_ > 0.0 ? 3.0 : 2.0;
+    return DiscretizedProcess::valuesPerTimePoint() + 10.0 + rows * static_cast<double>(xLastIndex_ + 1);
 }
 
 double DiscretizedBuehlerLocalVolProcess::localVolatility(std::size_t i, double x) const {

@@ -61,14 +61,14 @@ public:
                        std::size_t auxStride, const std::vector<std::size_t>& offsets, std::size_t timeIndex,
                        const double* randoms, std::size_t randomStride, std::size_t count) const override;
 
-    // The local volatility table, the total variances and the step local
-    // variances it is derived from (a row of each per time point), the
-    // curves and the per-step values.
+    // The local volatility table and the total variances it is derived from
+    // (a row of each per time point, and a copy while a time shift spreads
+    // it), the curves and the per-step values.
     double valuesPerTimePoint() const override;
 
     // The local volatility on row timeIndex at x, interpolated linearly: row
-    // e is the step from t_e to t_e+1, the last time point's row repeats the
-    // last step's. Steps from a row that holds one value for every x use it
+    // e is the step from t_e to t_e+1 (the last time point's the day after
+    // it). Steps from a row that holds one value for every x use it
     // directly.
     double localVolatility(std::size_t timeIndex, double x) const;
     // The local variance of the step that leaves time index timeIndex from
@@ -102,10 +102,10 @@ public:
     const std::vector<double>& randomScales() const { return randomScale_; }
 
 private:
-    // The table: row k the local volatility of the own step that starts at
-    // own time point ownRow[k] (the last step's beyond it).
+    // The table on the own time points: row k the local volatility of the
+    // step from own time point k.
     void fillStepLocalVolatility(const LocalVolParameters& localVol, const Numerics::Grid::Grid1D& ownGrid,
-                                 const Numerics::Grid::Grid1D& xGrid, const std::vector<std::size_t>& ownRow);
+                                 const Numerics::Grid::Grid1D& xGrid);
     // The steps whose row holds one volatility for every x, their volatility
     // and drift.
     void findFlatRows(std::size_t steps);
