@@ -289,8 +289,7 @@ void UniversalPairLocalCorrelationCalibrationPricingFunction::initialize(
     requireIndexGridMemory(T, K);
 
     Matrix localVol;
-    LocalVolParametersFromImpliedVol(valDate_, dayCounter_, indexVolSurface_)
-        .computeLocalVolatilitySminusDdivS(localVol, timeGrid, strikeGrid_, curve, true);
+    computeIndexStepLocalVolatility_(localVol, timeGrid, strikeGrid_);
 
     std::vector<double> forwards, dividends;
     curve->value(forwards, valDate_, dayCounter_, timeGrid);
@@ -362,7 +361,10 @@ UniversalPairLocalCorrelationCalibrationPricingFunction::checkedAveragedSpots_(s
                 "Matrix for averaged spots has wrong size1 " << averaged->size1() << " should be " << N);
     ZUR_REQUIRE(averaged->size2() == n,
                 "Matrix for averaged spots has wrong size2 " << averaged->size2() << " should be " << n);
-    Utilities::MemoryLimit::require(static_cast<double>(N), bytesPerPath_(stateWidth),
+    // Counted in values of a double's size (what the refusal names), not in
+    // paths: the paths' count stands in the text.
+    const double values = std::ceil(static_cast<double>(N) * bytesPerPath_(stateWidth) / sizeof(double));
+    Utilities::MemoryLimit::require(values, sizeof(double),
                                     "UniversalPairLocalCorrelationCalibrationPricingFunction: the weights, positivity "
                                     "cuts and step buffers of " +
                                         std::to_string(N) + " paths (numberOfPaths) for " + std::to_string(n) +
@@ -503,9 +505,33 @@ void UniversalPairLocalCorrelationCalibrationPricingFunction::computeTailLocalVo
     const std::size_t points =
         static_cast<std::size_t>(std::min(2000.0, std::max(3.0, std::ceil(span / std::max(spacing, 1e-3)) + 1.0)));
     const Grid1D tail = localCorrelationLogUniformGrid(points, lowest, highest);
-    LocalVolParametersFromImpliedVol(valDate_, dayCounter_, indexVolSurface_)
-        .computeLocalVolatilitySminusDdivS(localVol, timeGrid, tail, indexVolSurface_->getForwardCurve(), true);
+    computeIndexStepLocalVolatility_(localVol, timeGrid, tail);
     strikes = tail.getGridPoints();
+}
+
+// Row k: the index's x-strike local volatility at the strikes over the step
+// that leaves grid time k, the one the model's correlation of that step must
+// give; mapped onto the strikes as the PDE maps its steps'. At a slice expiry
+// the step leaving it thus aims at the surface's forward variance after the
+// expiry, not at a blend with the one before. The last grid time, which no
+// step leaves, repeats the last step's row; a grid of a single time has no
+// step and reads the local volatility at that time.
+void UniversalPairLocalCorrelationCalibrationPricingFunction::computeIndexStepLocalVolatility_(
+    Matrix& localVol, const Grid1D& timeGrid, const Grid1D& strikes) const {
+    const LocalVolParametersFromImpliedVol index(valDate_, dayCounter_, indexVolSurface_);
+    const std::shared_ptr<const ForwardCurve>& curve = indexVolSurface_->getForwardCurve();
+    if (timeGrid.size() < 2) {
+        index.computeLocalVolatilitySminusDdivS(localVol, timeGrid, strikes, curve, true);
+        return;
+    }
+    Matrix steps;
+    index.computeStepLocalVolatilitySminusDdivS(steps, timeGrid, strikes, curve, true);
+    const std::size_t T = timeGrid.size(), K = steps.size2();
+    localVol.resize(T, K, false);
+    for (std::size_t k = 0; k < T; ++k) {
+        const std::size_t row = std::min(k, T - 2);
+        for (std::size_t j = 0; j < K; ++j) localVol(k, j) = steps(row, j);
+    }
 }
 
 double UniversalPairLocalCorrelationCalibrationPricingFunction::indexLocalVariance_(std::size_t timeIndex,

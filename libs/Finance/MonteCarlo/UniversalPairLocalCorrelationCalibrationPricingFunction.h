@@ -234,6 +234,9 @@ public:
     const Grid1D& moneynessGrid() const;
     const Grid1D& strikeGrid() const { return strikeGrid_; }
     const Matrix& penaltyMatrix() const { return penaltyMatrix_; }
+    // The index's x-strike local volatility on the strike grid, grid times
+    // by strikes: row k that of the step leaving grid time k (the last
+    // step's at the last time).
     const Matrix& indexLocalVol() const { return indexLocalVol_; }
     // The strikes over which the index spreads at any grid time where they
     // reach beyond the strike grid (empty otherwise) and the index local
@@ -437,6 +440,9 @@ private:
     // strike grid holds that range.
     void computeTailLocalVolatility_(std::vector<double>& strikes, Matrix& localVol, const Grid1D& timeGrid,
                                      const std::vector<double>& forwards, const std::vector<double>& dividends) const;
+    // The index's local volatility at the strikes, a row per grid time: that
+    // of the step leaving it (the last step's at the last time).
+    void computeIndexStepLocalVolatility_(Matrix& localVol, const Grid1D& timeGrid, const Grid1D& strikes) const;
     void modelLimits_(double& lowest, double& highest) const;
     void computeModelReach_(const FitStep& step, std::vector<double>& lowestVariance,
                             std::vector<double>& highestVariance) const;

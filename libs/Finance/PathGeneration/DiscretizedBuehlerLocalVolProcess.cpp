@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "Finance/Model/BuehlerLocalVolParameters.h"
+#include "Finance/Model/LocalVolParameters.h"
 #include "Finance/PathGeneration/DiscretizedBuehlerProcess.h"
 #include "Utilities/Exception.h"
 
@@ -67,11 +68,7 @@ void DiscretizedBuehlerLocalVolProcess::setSimulationTimeGrid(const Numerics::Gr
     xInverseSpacing_ = 156.25;
     xLastIndex_ = 500;
     const Numerics::Grid::Grid1D xGrid(xLastIndex_ + 1, xLower_, xUpper_);
-    std::vector<double> xStrikes(xGrid.size());
-    for (std::size_t k = 0; k < xGrid.size(); ++k) xStrikes[k] = std::exp(xGrid[k]);
-    params_->localVol()->computeLocalVariance(localVol_, ownGrid, xGrid, Numerics::Grid::Grid1D(xStrikes));
-    for (std::size_t i = 0; i < localVol_.size1(); ++i)
-        for (std::size_t k = 0; k < localVol_.size2(); ++k) localVol_(i, k) = std::sqrt(localVol_(i, k));
+    fillStepLocalVolatility(*params_->localVol(), ownGrid, xGrid);
     // Dividends are dated from the surface's reference date, as the grid is.
     if (simulateDividends_) params_->computeDividends(cashDivs_, propDivs_, grid);
 
@@ -95,7 +92,33 @@ void DiscretizedBuehlerLocalVolProcess::setSimulationTimeGrid(const Numerics::Gr
             randomScale_[e] = stepDt_[e] > 0.0 && dt_[e] > 0.0 ? std::sqrt(stepDt_[e] / dt_[e]) : 0.0;
         }
     }
+    findFlatRows(steps);
+}
 
+// Each step takes the local variance over its whole interval of own time,
+// the growth of the total variance over it in Dupire's formula (as the PDE's
+// steps do): at a slice expiry, where the total variance has a kink, the step
+// leaving the expiry runs at the surface's forward variance after it and not
+// at a blend with the one before. Row k is the step from own time point k;
+// the last one's, which no step of the grid leaves, the day after it.
+void DiscretizedBuehlerLocalVolProcess::fillStepLocalVolatility(const LocalVolParameters& localVol,
+                                                                const Numerics::Grid::Grid1D& ownGrid,
+                                                                const Numerics::Grid::Grid1D& xGrid) {
+    std::vector<double> xStrikes(xGrid.size());
+    for (std::size_t k = 0; k < xGrid.size(); ++k) xStrikes[k] = std::exp(xGrid[k]);
+    std::vector<double> times = ownGrid.getGridPoints();
+    times.push_back(times.back() + 1.0 / 365.0);
+    localVol.computeStepLocalVariance(localVol_, Numerics::Grid::Grid1D(times), xGrid,
+                                      Numerics::Grid::Grid1D(xStrikes));
+    ZUR_REQUIRE(localVol_.size1() == ownGrid.size() && localVol_.size2() == xGrid.size(),
+                "DiscretizedBuehlerLocalVolProcess: " << localVol_.size1() << " x " << localVol_.size2()
+                                                      << " step local variances for " << ownGrid.size() << " x "
+                                                      << xGrid.size() << " nodes");
+    double* v = &localVol_.data()[0];
+    for (std::size_t i = 0, n = localVol_.size1() * localVol_.size2(); i < n; ++i) v[i] = std::sqrt(v[i]);
+}
+
+void DiscretizedBuehlerLocalVolProcess::findFlatRows(std::size_t steps) {
     // Rows that hold one volatility for every x (a flat or time-only
     // surface, up to the rounding of the derivatives that made them: a spread
     // of 1e-12 relative) need no lookup: their steps use the value at x = 0

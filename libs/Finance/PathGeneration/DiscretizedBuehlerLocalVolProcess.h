@@ -1,6 +1,8 @@
 // An equity with discrete cash dividends under local volatility:
 // S(t) = a(t) exp(x(t)) + D(t), x the log x-strike. The local volatility is
-// tabulated once per grid on 501 equally spaced x values in [-1.6, 1.6] and
+// tabulated once per grid on 501 equally spaced x values in [-1.6, 1.6], a
+// row per step (the local variance over the step's whole interval, from the
+// growth of the total variance over it, as the PDE's steps take it), and
 // interpolated linearly in the steps. State: S, the local variance of the
 // step that reached the point and, when asked, the total dividend paid in
 // that step; auxiliary value: x.
@@ -29,6 +31,7 @@ namespace Zureduzad {
 namespace Finance {
 
 class BuehlerLocalVolParameters;
+class LocalVolParameters;
 
 namespace PathGeneration {
 
@@ -63,8 +66,10 @@ public:
     // it), the curves and the per-step values.
     double valuesPerTimePoint() const override;
 
-    // The local volatility on row timeIndex at x, interpolated linearly.
-    // Steps from a row that holds one value for every x use it directly.
+    // The local volatility on row timeIndex at x, interpolated linearly: row
+    // e is the step from t_e to t_e+1 (the last time point's the day after
+    // it). Steps from a row that holds one value for every x use it
+    // directly.
     double localVolatility(std::size_t timeIndex, double x) const;
     // The local variance of the step that leaves time index timeIndex from
     // the spot S: the sigma^2 that simulate takes there, sigma at x =
@@ -97,6 +102,13 @@ public:
     const std::vector<double>& randomScales() const { return randomScale_; }
 
 private:
+    // The table on the own time points: row k the local volatility of the
+    // step from own time point k.
+    void fillStepLocalVolatility(const LocalVolParameters& localVol, const Numerics::Grid::Grid1D& ownGrid,
+                                 const Numerics::Grid::Grid1D& xGrid);
+    // The steps whose row holds one volatility for every x, their volatility
+    // and drift.
+    void findFlatRows(std::size_t steps);
     void step(double* newState, double* aux, const double* previousState, std::size_t p, std::size_t e,
               const double* randoms) const;
 

@@ -1,6 +1,7 @@
 // The Buehler local-volatility process: the tabulated local volatility and
-// its lookup, single steps with and without the dividend state, and a
-// simulation under a flat surface against Black's formula.
+// its lookup, single steps with and without the dividend state, a
+// simulation under a flat surface against Black's formula, and simulations
+// on term structures of slices against Black and the PDE.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,6 +19,12 @@
 #include "Finance/MarketData/VolatilitySurface.h"
 #include "Finance/Model/BuehlerLocalVolParameters.h"
 #include "Finance/PathGeneration/DiscretizedBuehlerLocalVolProcess.h"
+#include "Finance/Pricing/LocalVolPdePricer.h"
+#include "Finance/Pricing/PdePricingParameter.h"
+#include "Finance/Pricing/PricingRequest.h"
+#include "Finance/Pricing/PricingResults.h"
+#include "Finance/Specification/BarrierSpecification.h"
+#include "Finance/Specification/PayoffStructure.h"
 #include "support/ErrorText.h"
 
 namespace {
@@ -232,9 +239,10 @@ TEST(DiscretizedBuehlerLocalVolProcess, ATimeShiftRunsOnItsOwnTime) {
 }
 
 // A step from row e uses the local volatility of row e at x: a row that is
-// the same for every x (a time-only surface) gives its own value wherever x
-// lies, a smile row the interpolated value at x, and both follow
-// x' = x - (q sigma + sigma^2 / 2) dt + sigma Z.
+// the same for every x (a time-only surface) gives the step's own value
+// wherever x lies, the growth of the total variance over the step (0.04 +
+// 0.02 (t_e + t_e+1) on the term surface), a smile row the interpolated
+// value at x, and both follow x' = x - (q sigma + sigma^2 / 2) dt + sigma Z.
 TEST(DiscretizedBuehlerLocalVolProcess, TimeOnlyAndSmileRowsStepFromTheirOwnRow) {
     const std::vector<double> times{0.0, 0.25, 0.5, 0.75, 1.0};
     const std::vector<std::size_t> offsets = {0};
@@ -254,9 +262,9 @@ TEST(DiscretizedBuehlerLocalVolProcess, TimeOnlyAndSmileRowsStepFromTheirOwnRow)
             double aux = x0;
             const double z = -0.3;
             process.simulate(next, &aux, prev, offsets, 2, &z);
-            const double sigma = smile ? process.localVolatility(2, x0) : std::sqrt(0.04 + 0.04 * 0.5);
-            EXPECT_NEAR(next[1], sigma * sigma, smile ? 1e-15 : 1e-6) << x0;
-            EXPECT_NEAR(aux, x0 - (q * sigma + 0.5 * sigma * sigma) * 0.25 + sigma * z, smile ? 1e-14 : 1e-6) << x0;
+            const double sigma = smile ? process.localVolatility(2, x0) : std::sqrt(0.04 + 0.02 * (0.5 + 0.75));
+            EXPECT_NEAR(next[1], sigma * sigma, smile ? 1e-15 : 1e-12) << x0;
+            EXPECT_NEAR(aux, x0 - (q * sigma + 0.5 * sigma * sigma) * 0.25 + sigma * z, smile ? 1e-14 : 1e-12) << x0;
             EXPECT_NEAR(next[0], std::exp(aux) * process.aValues()[3] + process.dividendValues()[3], 1e-12);
         }
     }
@@ -365,6 +373,191 @@ TEST(DiscretizedBuehlerLocalVolProcess, SimulationUnderFlatVolatility) {
             EXPECT_NEAR(m, black, 3.0 * se);
         }
     }
+}
+
+// ---------------------------------------------------------------------------
+// Term structures of slices. Valued 2024-01-15, spot 100, no rates or
+// dividends; slices at 2024-04-15, 2024-07-15 and 2025-01-15 (91, 182 and
+// 366 days) of at-the-money volatilities 32 %, 26 % and 24 %: flat smiles,
+// or SSVI smiles (rho -0.65, eta 0.9, gamma 0.5) over the same term
+// structure. The total variance has a kink at every slice: the step after
+// three months must run at the forward variance sqrt((0.26^2 182 - 0.32^2
+// 91) / 91 / 365) = 18.1 %, not at a blend with the 32 % before.
+
+const ptime kTermVal = time_from_string("2024-01-15 00:00:00");
+const std::vector<int> kSliceDays = {91, 182, 366};
+
+std::shared_ptr<VolatilitySurface> sliceSurface(bool smile) {
+    auto ir = std::make_shared<DiscountCurve>("IR", kTermVal, 0.0, DayCounter::Act365Fixed);
+    auto fwd = std::make_shared<EquityForwardCurve>("FWD", kTermVal, 100.0, ir, nullptr, nullptr, nullptr, false);
+    std::vector<ptime> expiries;
+    for (int d : kSliceDays) expiries.push_back(kTermVal + days(d));
+    const std::vector<double> vols{0.32, 0.26, 0.24};
+    if (!smile) return std::make_shared<VolatilitySurface>("TERM", kTermVal, fwd, DayCounter::Act365Fixed, expiries, vols);
+    return std::make_shared<VolatilitySurface>("SSVI", kTermVal, fwd, DayCounter::Act365Fixed, expiries, vols, -0.65,
+                                               0.9, 0.5);
+}
+
+// Black's call on the forward 100 (no rates).
+double blackCall(double K, double T, double sigma) {
+    const auto N = [](double x) { return 0.5 * std::erfc(-x / std::sqrt(2.0)); };
+    const double s = sigma * std::sqrt(T), d1 = std::log(100.0 / K) / s + 0.5 * s;
+    return 100.0 * N(d1) - K * N(d1 - s);
+}
+
+// The volatility at which Black's call is worth price (bisection).
+double impliedVolatility(double price, double K, double T) {
+    double lo = 1e-4, hi = 3.0;
+    for (int i = 0; i < 100; ++i) {
+        const double mid = 0.5 * (lo + hi);
+        (blackCall(K, T, mid) < price ? lo : hi) = mid;
+    }
+    return 0.5 * (lo + hi);
+}
+
+// A grid of stepsPerYear uniform steps up to 366 days with the expiry days
+// among its points.
+std::vector<double> sliceGrid(std::size_t stepsPerYear, const std::vector<int>& expiryDays) {
+    const double end = 366.0 / 365.0;
+    std::vector<double> times;
+    for (std::size_t k = 0; static_cast<double>(k) / static_cast<double>(stepsPerYear) < end - 1e-9; ++k)
+        times.push_back(static_cast<double>(k) / static_cast<double>(stepsPerYear));
+    for (int d : expiryDays) times.push_back(d / 365.0);
+    std::sort(times.begin(), times.end());
+    std::vector<double> grid;
+    for (double t : times)
+        if (grid.empty() || t > grid.back() + 1e-9) grid.push_back(t);
+    return grid;
+}
+
+struct CallEstimate {
+    double price, error;
+};
+
+// Calls at each strike on each expiry day from paths pairs of antithetic
+// paths of the process on the grid (the error that of the pairs' means).
+std::vector<std::vector<CallEstimate> > simulatedCalls(const DiscretizedBuehlerLocalVolProcess& process,
+                                                       const std::vector<double>& grid,
+                                                       const std::vector<int>& expiryDays,
+                                                       const std::vector<double>& strikes, std::size_t pairs) {
+    std::vector<std::size_t> at;
+    for (int d : expiryDays)
+        at.push_back(static_cast<std::size_t>(
+            std::lower_bound(grid.begin(), grid.end(), d / 365.0 - 1e-9) - grid.begin()));
+    const std::size_t E = at.size(), K = strikes.size();
+    std::vector<double> sum(E * K, 0.0), squares(E * K, 0.0), payoff(E * K, 0.0);
+    const std::vector<std::size_t> offsets = {0};
+    std::mt19937_64 engine(2024);
+    std::normal_distribution<double> normal;
+    std::vector<double> z(grid.size() - 1);
+    for (std::size_t pair = 0; pair < pairs; ++pair) {
+        for (double& v : z) v = normal(engine);
+        std::fill(payoff.begin(), payoff.end(), 0.0);
+        for (const double sign : {1.0, -1.0}) {
+            double s[2], aux;
+            process.getInitialState(s);
+            process.getAux(&aux, s, 0);
+            for (std::size_t e = 0, next = 0; e + 1 < grid.size(); ++e) {
+                const double dW = sign * process.sqrtTimeSteps()[e] * z[e];
+                process.simulate(s, &aux, s, offsets, e, &dW);
+                if (next < E && e + 1 == at[next]) {
+                    for (std::size_t k = 0; k < K; ++k)
+                        payoff[next * K + k] += 0.5 * std::max(s[0] - strikes[k], 0.0);
+                    ++next;
+                }
+            }
+        }
+        for (std::size_t i = 0; i < E * K; ++i) {
+            sum[i] += payoff[i];
+            squares[i] += payoff[i] * payoff[i];
+        }
+    }
+    std::vector<std::vector<CallEstimate> > calls(E, std::vector<CallEstimate>(K));
+    const double n = static_cast<double>(pairs);
+    for (std::size_t e = 0; e < E; ++e)
+        for (std::size_t k = 0; k < K; ++k) {
+            const double m = sum[e * K + k] / n;
+            calls[e][k] = {m, std::sqrt(std::max(squares[e * K + k] / n - m * m, 0.0) / n)};
+        }
+    return calls;
+}
+
+// On flat smiles every step takes the variance the surface adds over it, so
+// the at-the-money calls on the slice expiries reprice at the slices'
+// volatilities, and one between them (273 days) at the surface's own, at 12
+// and at 50 steps a year: within 3 standard errors and 0.05 points. (Read at
+// the time nodes, the step leaving each expiry ran at a blend of the slopes
+// around it: the six-month call priced at 26.59 % at 12 steps, 26.24 % at 50.)
+TEST(DiscretizedBuehlerLocalVolProcess, FlatSmileSlicesRepriceAtTheirOwnVolatility) {
+    const auto surface = sliceSurface(false);
+    const std::vector<int> expiryDays = {91, 182, 273, 366};
+    const double between = surface->calcImpliedVol(kTermVal, kTermVal + days(273), 1.0);
+    const std::vector<double> expected = {0.32, 0.26, between, 0.24};
+    EXPECT_NEAR(between, std::sqrt((0.26 * 0.26 * 182 + (0.24 * 0.24 * 366 - 0.26 * 0.26 * 182) * 91 / 184) / 273),
+                1e-12);
+    for (const std::size_t stepsPerYear : {12, 50}) {
+        DiscretizedBuehlerLocalVolProcess process(std::make_shared<BuehlerLocalVolParameters>(kTermVal, surface, 0.0, 0.0),
+                                                  0, "", 1, false);
+        const std::vector<double> grid = sliceGrid(stepsPerYear, expiryDays);
+        process.setSimulationTimeGrid(Grid1D(grid));
+        // The step after three months runs at the forward variance.
+        const std::size_t afterThreeMonths =
+            std::lower_bound(grid.begin(), grid.end(), 91 / 365.0 - 1e-9) - grid.begin();
+        EXPECT_NEAR(process.localVolatility(afterThreeMonths, 0.0),
+                    std::sqrt((0.26 * 0.26 * 182 - 0.32 * 0.32 * 91) / 91), 1e-9);
+        const auto calls = simulatedCalls(process, grid, expiryDays, {100.0}, 200000);
+        for (std::size_t e = 0; e < expiryDays.size(); ++e) {
+            const double T = expiryDays[e] / 365.0;
+            const double vol = impliedVolatility(calls[e][0].price, 100.0, T);
+            const double vega = 100.0 * std::sqrt(T / (2.0 * M_PI)) * std::exp(-0.125 * vol * vol * T);
+            EXPECT_NEAR(vol, expected[e], 3.0 * calls[e][0].error / vega + 5e-4)
+                << stepsPerYear << " steps a year, " << expiryDays[e] << " days";
+        }
+    }
+}
+
+// On SSVI smiles over the same term structure a step of constant local
+// volatility leaves a bias of first order in the step (the volatility moves
+// with the spot within the step), which is not the surface's: at 50 and 100
+// steps a year the simulation agrees with the PDE (fine grid, its error
+// below 1e-4) once that bias is taken out, 2 MC(100) - MC(50) within 3 of
+// its standard errors, for calls struck at 80, 100 and 125 on the
+// six-month and the one-year slice; and the bias at 100 steps is at most
+// 0.3 volatility points (measured 0.16 to 0.22 off the money, 0.11 at it).
+TEST(DiscretizedBuehlerLocalVolProcess, SkewedSlicesAgreeWithThePde) {
+    const auto surface = sliceSurface(true);
+    const std::vector<int> expiryDays = {182, 366};
+    const std::vector<double> strikes = {80.0, 100.0, 125.0};
+    auto dsc = std::make_shared<DiscountCurve>("DSC", kTermVal, 0.0, DayCounter::Act365Fixed);
+    PdePricingParameter fine;
+    fine.nTimeStepsPerYear = 400;
+    fine.nSpotSteps = 800;
+    std::vector<std::vector<CallEstimate> > runs[2];
+    const std::size_t stepCounts[2] = {50, 100};
+    for (std::size_t r = 0; r < 2; ++r) {
+        DiscretizedBuehlerLocalVolProcess process(
+            std::make_shared<BuehlerLocalVolParameters>(kTermVal, surface, 0.0, 0.0), 0, "", 1, false);
+        const std::vector<double> grid = sliceGrid(stepCounts[r], expiryDays);
+        process.setSimulationTimeGrid(Grid1D(grid));
+        runs[r] = simulatedCalls(process, grid, expiryDays, strikes, 100000);
+    }
+    for (std::size_t e = 0; e < expiryDays.size(); ++e)
+        for (std::size_t k = 0; k < strikes.size(); ++k) {
+            const auto spec = std::make_shared<BarrierSpecification>(
+                "PDE", "ISS", SecuritizationLevel::SENIOR_UNSECURED, Currency("EUR"), "UDL",
+                kTermVal + days(expiryDays[e]), nullptr, std::make_shared<PayoffStructure>(OptionType::Call, strikes[k]),
+                1.0, nullptr, "", 0, 0, BarrierSpecification::StringMap(), "BARRIER_OTHER");
+            PricingResults results;
+            LocalVolPdePricer::price(results, kTermVal, spec, surface, dsc, PricingRequest(), fine, nullptr, 0.0);
+            const double pde = results.getPrice(), T = expiryDays[e] / 365.0;
+            const CallEstimate &coarse = runs[0][e][k], &finer = runs[1][e][k];
+            const double extrapolated = 2.0 * finer.price - coarse.price;
+            const double error = std::sqrt(4.0 * finer.error * finer.error + coarse.error * coarse.error);
+            EXPECT_NEAR(extrapolated, pde, 3.0 * error) << expiryDays[e] << " days, strike " << strikes[k];
+            const double vol = impliedVolatility(pde, strikes[k], T);
+            const double vega = std::max(blackCall(strikes[k], T, vol + 1e-4) - blackCall(strikes[k], T, vol), 0.0) * 1e4;
+            EXPECT_NEAR(finer.price, pde, 3.0 * finer.error + 0.003 * vega) << expiryDays[e] << " days, strike " << strikes[k];
+        }
 }
 
 }  // namespace DiscretizedBuehlerLocalVolProcessTestUnit
