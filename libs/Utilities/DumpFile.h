@@ -17,6 +17,11 @@ public:
     // and a fixed ending neither leaves the folder nor breaks a line.
     static std::string namePart(const std::string& text);
 
+    // A short digest of the text, its 64-bit FNV-1a hash as 16 lower-case hex
+    // digits ("" gives "cbf29ce484222325"): it names what has no id of its
+    // own, so that different contents get different names.
+    static std::string digest(const std::string& text);
+
     // Stores the text that `makeText` returns as a new or replaced regular
     // file `fileName` (AtomicFileWriter::writeRegular). Any failure, of
     // `makeText` or of the writing, is logged at ERROR as

@@ -35,6 +35,18 @@ TEST(DumpFile, NamePartsStayInTheFolder) {
     for (const auto& c : cases) EXPECT_EQ(DumpFile::namePart(c.first), c.second) << c.first;
 }
 
+// The published test vectors of the 64-bit FNV-1a hash.
+TEST(DumpFile, DigestIsTheFnv1aHashInHex) {
+    const std::vector<std::pair<std::string, std::string> > cases{
+        {"", "cbf29ce484222325"},
+        {"a", "af63dc4c8601ec8c"},
+        {"foobar", "85944171f73967e8"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(DumpFile::digest(c.first), c.second) << c.first;
+    // Every byte counts, a NUL and its place too.
+    EXPECT_NE(DumpFile::digest(std::string("a\0b", 3)), DumpFile::digest(std::string("ab\0", 3)));
+}
+
 TEST(DumpFile, WritesOrLogsWithTheFileName) {
     TessrinTest::TempDir dir;
     const std::string good = dir.file("dump.json");
