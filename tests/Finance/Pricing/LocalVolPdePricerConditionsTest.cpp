@@ -134,11 +134,13 @@ TEST(LocalVolPdePricerConditions, SingleObservationsAgreeWithTheTwoDateClosedFor
         const double digital = pdePrice(c, product(zero, observedOnce(H, false, one)));
         EXPECT_NEAR(digital, digitalAtTheObservation(m, H), 2e-3) << H;
         const double out = pdePrice(c, product(call, observedOnce(H, true, zero)));
-        EXPECT_NEAR(out, callOutIfBelowOnce(m, 100.0, H), 0.01) << H;
+        EXPECT_NEAR(out, callOutIfBelowOnce(m, 100.0, H), 2e-3) << H;  // 1.5e-3 at 100, 9e-4 and 6e-4
         // What the barrier delivers when it is hit: the call, knocked in.
         const double in = pdePrice(c, product(zero, observedOnce(H, true, call)));
         EXPECT_NEAR(in + out, pdePrice(c, product(call, nullptr)), 2e-3) << H;
     }
+    // At the level 100 the digital is 0.4911888 against 0.4911886.
+    EXPECT_NEAR(pdePrice(c, product(zero, observedOnce(100.0, false, one))), digitalAtTheObservation(m, 100.0), 1e-6);
 }
 
 // Applied inside a step, an observation is half a step off and its error
