@@ -25,7 +25,11 @@ std::string DumpFile::namePart(const std::string& text) {
             out += c;
         }
     }
-    return out;
+    if (out.size() <= maxNamePart) return out;
+    // Cut before a UTF-8 continuation byte's character, not inside it.
+    std::size_t cut = maxNamePart - 17;
+    while (cut > 0 && (static_cast<unsigned char>(out[cut]) & 0xC0) == 0x80) --cut;
+    return out.substr(0, cut) + "~" + digest(text);
 }
 
 std::string DumpFile::digest(const std::string& text) {
