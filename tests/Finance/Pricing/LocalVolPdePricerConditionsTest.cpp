@@ -216,7 +216,7 @@ TEST(LocalVolPdePricerConditions, BermudanDatesApplyInEitherOrder) {
         const double expiryFirst =
             pdePrice(c, product(put, nullptr, windows({{kOneYear, kOneYear}, {d1, d1}}, {put, put})));
         EXPECT_EQ(inOrder, expiryFirst) << ref.first;
-        EXPECT_NEAR(expiryFirst, ref.second, 5e-3) << ref.first;
+        EXPECT_NEAR(expiryFirst, ref.second, 2e-3) << ref.first;  // 7.7e-4 and 1.6e-3
     }
 }
 
@@ -276,7 +276,7 @@ TEST(LocalVolPdePricerConditions, ConvertibleRightsMeetByOneRule) {
         }
         const auto spec = product(std::make_shared<PayoffStructure>(x.redemption), nullptr, windows(spans, payoffs));
         const double tree = convertibleOnATree(m, x);
-        EXPECT_NEAR(pdePrice(c, spec), tree, 0.03) << k.name;
+        EXPECT_NEAR(pdePrice(c, spec), tree, 0.01) << k.name;  // 6.8e-3, 1.8e-3 and 9.1e-3 per 100
         if (k.call && k.put) full = tree;
         // Each right moves the price, so that one dropped shows.
         if (!(k.call && k.put)) {
