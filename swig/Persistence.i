@@ -25,17 +25,23 @@ namespace Utilities {
 // None saves the empty pointer; a file holding the empty pointer is refused
 // by load, naming the file, as nothing a caller could use comes from it. A
 // save to a path that cannot be written raises an error naming the path and
-// leaves an existing file as it was.
+// leaves an existing file as it was. An object of a class that has no file of
+// its own raises "<class> has no file of its own: " and ADVICE, or "it cannot
+// be saved" when ADVICE is empty.
 //   %tessrin_save_load(Zureduzad::Finance::BaseModel)
-%define %tessrin_save_load(CLASS)
+//   %tessrin_save_load_advised(Zureduzad::Finance::BaseSpecification, "an instrument of this class is ...")
+%define %tessrin_save_load_advised(CLASS, ADVICE)
 %extend CLASS {
     static void save(std::string filename, const std::shared_ptr< CLASS >& data) {
-        Zureduzad::Utilities::JsonArchive::save(filename, data);
+        Zureduzad::Utilities::JsonArchive::saveDeclared(filename, data, ADVICE);
     }
     static std::shared_ptr< CLASS > load(std::string filename) {
         return Zureduzad::Utilities::JsonArchive::loadObject< CLASS >(filename);
     }
 }
+%enddef
+%define %tessrin_save_load(CLASS)
+%tessrin_save_load_advised(CLASS, "")
 %enddef
 
 %shared_ptr(Zureduzad::Utilities::DataTable)

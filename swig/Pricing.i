@@ -364,7 +364,7 @@ public:
         return $self->fixingMap_ ? $self->fixingMap_->getFixing(udlId, date) : std::numeric_limits<double>::quiet_NaN();
     }
     static void save(std::string filename, const std::shared_ptr<Zureduzad::Finance::BasePricingData>& data) {
-        Zureduzad::Utilities::JsonArchive::save(filename, data);
+        Zureduzad::Utilities::JsonArchive::saveDeclared(filename, data, "");
     }
     // Loaded data comes back as the proxy of its own class.
     static TessrinPricingDataPtr load(std::string filename) {

@@ -242,4 +242,7 @@ public:
 }  // namespace Finance
 }  // namespace Zureduzad
 
-%tessrin_save_load(Zureduzad::Finance::BaseSpecification)
+%tessrin_save_load_advised(Zureduzad::Finance::BaseSpecification,
+                           "an instrument of this class is not saved alone but inside the pricing data that "
+                           "prices it (BasePricer.getPricingData, then BasePricingData.save), where that data has "
+                           "a file of its own")

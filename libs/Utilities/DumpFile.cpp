@@ -1,5 +1,7 @@
 #include "Utilities/DumpFile.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <exception>
 #include <ostream>
 
@@ -23,6 +25,22 @@ std::string DumpFile::namePart(const std::string& text) {
             out += c;
         }
     }
+    if (out.size() <= maxNamePart) return out;
+    // Cut before a UTF-8 continuation byte's character, not inside it.
+    std::size_t cut = maxNamePart - 17;
+    while (cut > 0 && (static_cast<unsigned char>(out[cut]) & 0xC0) == 0x80) --cut;
+    return out.substr(0, cut) + "~" + digest(text);
+}
+
+std::string DumpFile::digest(const std::string& text) {
+    std::uint64_t hash = 0xcbf29ce484222325ULL;
+    for (const char c : text) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 0x100000001b3ULL;
+    }
+    static const char kDigestHexDigits[] = "0123456789abcdef";
+    std::string out(16, '0');
+    for (int i = 15; i >= 0; --i, hash >>= 4) out[static_cast<std::size_t>(i)] = kDigestHexDigits[hash & 0x0F];
     return out;
 }
 

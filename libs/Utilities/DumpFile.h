@@ -3,6 +3,7 @@
 // cannot be written is reported without stopping the work it documents.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -14,8 +15,18 @@ public:
     // The text with every path separator ('/', backslash), control character
     // and '%' written as '%' and two upper-case hex digits ("a/b" gives
     // "a%2Fb"): distinct texts stay distinct, and a name built from such parts
-    // and a fixed ending neither leaves the folder nor breaks a line.
+    // and a fixed ending neither leaves the folder nor breaks a line. A part
+    // longer than maxNamePart bytes keeps its first bytes (not cutting a
+    // character apart) and ends with '~' and the digest of the whole text, so
+    // that a name of two parts and a date stays within the 255 bytes a file
+    // name may have.
     static std::string namePart(const std::string& text);
+    static constexpr std::size_t maxNamePart = 100;
+
+    // A short digest of the text, its 64-bit FNV-1a hash as 16 lower-case hex
+    // digits ("" gives "cbf29ce484222325"): it names what has no id of its
+    // own, so that different contents get different names.
+    static std::string digest(const std::string& text);
 
     // Stores the text that `makeText` returns as a new or replaced regular
     // file `fileName` (AtomicFileWriter::writeRegular). Any failure, of

@@ -625,6 +625,18 @@ void JsonArchive::refuseEmptyRoot(const std::string& fileName) {
     ZUR_THROW("JSON file '" << fileName << "': the file holds no object (it was saved from an empty pointer)");
 }
 
+void JsonArchive::refuseUnregistered(const cereal::Exception& e, const std::string& advice) {
+    static const std::string unregistered = "Trying to save an unregistered polymorphic type (";
+    const std::string what = e.what();
+    const std::size_t end = what.find(").");
+    if (what.compare(0, unregistered.size(), unregistered) != 0 || end == std::string::npos) throw;
+    std::string className = what.substr(unregistered.size(), end - unregistered.size());
+    const std::size_t colon = className.rfind("::");
+    if (colon != std::string::npos) className.erase(0, colon + 2);
+    ZUR_THROW(className << " has no file of its own: "
+                        << (advice.empty() ? "it cannot be saved, nor what holds it" : advice));
+}
+
 std::string JsonArchive::getString(const std::shared_ptr<const Clonable>& obj) { return toText(obj); }
 
 }  // namespace Utilities

@@ -85,6 +85,24 @@ public:
         writeFile(fileName, [&obj](cereal::JSONOutputArchive& ar) { ar(obj); });
     }
 
+    // As save, for a caller that saves an object through its declared class
+    // (the module's save): an object whose class has no registered name, and
+    // so no file of its own (the saved object or one it holds), raises
+    // "<class> has no file of its own: " and `advice`, or "it cannot be
+    // saved, nor what holds it" when that is empty, logged as every error
+    // is, in place of the archive's error (which speaks of its own
+    // registration macros). Other errors pass unchanged.
+    template <class T>
+    static void saveDeclared(const std::string& fileName, const std::shared_ptr<T>& obj, const std::string& advice) {
+        writeFile(fileName, [&obj, &advice](cereal::JSONOutputArchive& ar) {
+            try {
+                ar(obj);
+            } catch (const cereal::Exception& e) {
+                refuseUnregistered(e, advice);
+            }
+        });
+    }
+
     // The root value of a file read as a pointer declared as T (the first
     // member of the root object, whatever its key).
     template <class T>
@@ -123,6 +141,9 @@ public:
 
 private:
     [[noreturn]] static void refuseEmptyRoot(const std::string& fileName);
+    // Raises the error of saveDeclared for the archive's unregistered-type
+    // error `e`; rethrows any other error being handled.
+    [[noreturn]] static void refuseUnregistered(const cereal::Exception& e, const std::string& advice);
 };
 
 }  // namespace Utilities

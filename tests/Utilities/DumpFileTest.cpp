@@ -33,6 +33,29 @@ TEST(DumpFile, NamePartsStayInTheFolder) {
         {"EUR 3M_\xc3\xa9", "EUR 3M_\xc3\xa9"},  // blanks and UTF-8 stay
     };
     for (const auto& c : cases) EXPECT_EQ(DumpFile::namePart(c.first), c.second) << c.first;
+
+    // A long part keeps its start and ends with the digest of the whole text;
+    // a character of several bytes is not cut apart.
+    const std::string longId(300, 'x');
+    EXPECT_EQ(DumpFile::namePart(longId), std::string(83, 'x') + "~" + DumpFile::digest(longId));
+    EXPECT_NE(DumpFile::namePart(longId + "y"), DumpFile::namePart(longId));
+    const std::string accents = "\xc3\xa9" + std::string(200, 'a');  // cut at byte 83 of "x\xc3\xa9..."
+    EXPECT_EQ(DumpFile::namePart("x" + accents).size(), 100u);
+    const std::string split = std::string(82, 'x') + "\xc3\xa9" + std::string(100, 'a');
+    EXPECT_EQ(DumpFile::namePart(split), std::string(82, 'x') + "~" + DumpFile::digest(split));
+    EXPECT_EQ(DumpFile::namePart(std::string(100, 'x')), std::string(100, 'x'));
+}
+
+// The published test vectors of the 64-bit FNV-1a hash.
+TEST(DumpFile, DigestIsTheFnv1aHashInHex) {
+    const std::vector<std::pair<std::string, std::string> > cases{
+        {"", "cbf29ce484222325"},
+        {"a", "af63dc4c8601ec8c"},
+        {"foobar", "85944171f73967e8"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(DumpFile::digest(c.first), c.second) << c.first;
+    // Every byte counts, a NUL and its place too.
+    EXPECT_NE(DumpFile::digest(std::string("a\0b", 3)), DumpFile::digest(std::string("ab\0", 3)));
 }
 
 TEST(DumpFile, WritesOrLogsWithTheFileName) {

@@ -213,5 +213,6 @@ def test_save_and_load(tmp_path):
         assert ts.Clonable.getString(back) == text
     linker = ts.InflationLinkedBondSpecification("IL", "TSY", "NONE", "EUR", ISSUE, EXPIRY, 1.0, [], 3, "GERMAN",
                                                  "CPI")
-    with pytest.raises(RuntimeError, match="unregistered polymorphic type"):
+    with pytest.raises(RuntimeError, match="^Exception InflationLinkedBondSpecification has no file of its own: "
+                                           "an instrument of this class is not saved alone"):
         ts.BaseSpecification.save(str(tmp_path / "linker.json"), linker)

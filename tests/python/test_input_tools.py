@@ -37,17 +37,22 @@ def test_a_sample_of_the_tool_finds_no_fault_and_leaves_no_file(tool, title, nam
 CHECK = os.path.join(SCRIPTS, "check-leftovers.sh")
 
 
+def leftover_folders(tmp_path):
+    """The folders the check lists, and its arguments and environment."""
+    src, build, work, system_tmp = (tmp_path / n for n in ("src", "src/build", "work", "system-tmp"))
+    for folder in (src, build, work, system_tmp):
+        folder.mkdir()
+    args = [str(src), str(build), str(work), str(tmp_path / "listing.txt"), str(tmp_path / "test-tmp")]
+    return args, dict(os.environ, TMPDIR=str(system_tmp)), work, system_tmp
+
+
 @pytest.mark.parametrize("left, named", [(None, None), ("test-tmp/x.json", "x.json"),
                                          ("system-tmp/tessrin-fuzz-abc", "tessrin-fuzz-abc"),
                                          ("system-tmp/pytest-of-someone", "pytest-of-someone"),
                                          ("work/dump.json", "dump.json")])
 def test_the_leftover_check_sees_files_left_in_each_folder(left, named, tmp_path):
-    src, build, work, system_tmp = (tmp_path / n for n in ("src", "src/build", "work", "system-tmp"))
-    for folder in (src, build, work, system_tmp):
-        folder.mkdir()
+    args, env, _, system_tmp = leftover_folders(tmp_path)
     (system_tmp / "unrelated").mkdir()  # other programs' entries are not ours to judge
-    args = [str(src), str(build), str(work), str(tmp_path / "listing.txt"), str(tmp_path / "test-tmp")]
-    env = dict(os.environ, TMPDIR=str(system_tmp))
     subprocess.run([CHECK, "record"] + args, env=env, check=True)
     assert os.listdir(str(tmp_path / "test-tmp")) == []
     (system_tmp / "unrelated" / "new").write_text("")
@@ -59,3 +64,39 @@ def test_the_leftover_check_sees_files_left_in_each_folder(left, named, tmp_path
     else:
         assert run.returncode == 0, run.stdout + run.stderr
         assert not (tmp_path / "test-tmp").exists()
+
+
+def test_the_leftover_check_leaves_other_runs_entries_of_the_temporary_folder_alone(tmp_path):
+    args, env, work, system_tmp = leftover_folders(tmp_path)
+    (system_tmp / "tessrin_other_run_done").mkdir()
+    (work / "kept.json").write_text("")
+    holders = []
+
+    def held_folder(name):
+        """A new folder that a running process works in, as another run's test does."""
+        (system_tmp / name).mkdir()
+        holders.append(subprocess.Popen(["sleep", "60"], cwd=str(system_tmp / name)))
+
+    try:
+        # Another run's folder vanishes, and a running one works in a new folder.
+        subprocess.run([CHECK, "record"] + args, env=env, check=True)
+        (system_tmp / "tessrin_other_run_done").rmdir()
+        held_folder("tessrin_other_run_going")
+        run = subprocess.run([CHECK, "compare"] + args, env=env, capture_output=True, text=True)
+        assert run.returncode == 0, run.stdout + run.stderr
+        # A new folder that no process holds is this run's leftover, and the only one named.
+        subprocess.run([CHECK, "record"] + args, env=env, check=True)
+        held_folder("tessrin_another_run_going")
+        (system_tmp / "tessrin_left_by_this_run").mkdir()
+        run = subprocess.run([CHECK, "compare"] + args, env=env, capture_output=True, text=True)
+        assert run.returncode == 1, run.stdout
+        assert run.stdout.endswith("\n\t" + str(system_tmp / "tessrin_left_by_this_run") + "\n"), run.stdout
+    finally:
+        for holder in holders:
+            holder.kill()
+            holder.wait()
+    # What vanished from the working folder is still named.
+    subprocess.run([CHECK, "record"] + args, env=env, check=True)
+    (work / "kept.json").unlink()
+    run = subprocess.run([CHECK, "compare"] + args, env=env, capture_output=True, text=True)
+    assert run.returncode == 1 and "\n" + str(work / "kept.json") in run.stdout, run.stdout

@@ -66,13 +66,24 @@ def test_fixing_table_leaves_out_paid_coupons():
 
 
 def test_certificates_have_no_persisted_form(tmp_path):
-    path = tmp_path / "me.json"
-    for spec, name in ((memory_express(), "MemoryExpressSpecification"),
-                       (multi_memory_express(), "MultiMemoryExpressSpecification")):
-        unregistered = "Trying to save an unregistered polymorphic type \\(Zureduzad::Finance::" + name
-        with pytest.raises(RuntimeError, match=unregistered):
-            ts.BaseSpecification.save(str(path), spec)
-        assert not path.exists()
+    """Saved alone, a certificate is refused with where it is saved instead, logged as an ERROR record."""
+    path, log = tmp_path / "me.json", tmp_path / "log.txt"
+    ts.Logger.setLogFile(str(log))
+    try:
+        for spec, name in ((memory_express(), "MemoryExpressSpecification"),
+                           (multi_memory_express(), "MultiMemoryExpressSpecification")):
+            advice = (name + " has no file of its own: an instrument of this class is not saved alone but inside "
+                      "the pricing data that prices it (BasePricer.getPricingData, then BasePricingData.save), "
+                      "where that data has a file of its own: JsonArchive.cpp, (")
+            with pytest.raises(RuntimeError) as raised:
+                ts.BaseSpecification.save(str(path), spec)
+            assert str(raised.value).startswith("Exception " + advice), str(raised.value)
+            assert "CEREAL" not in str(raised.value)
+            assert not path.exists()
+            records = [line for line in log.read_text().splitlines() if advice in line]
+            assert len(records) == 1 and "ERROR" in records[0], log.read_text()
+    finally:
+        ts.Logger.setLogFile("")
 
 
 def test_memory_express_errors():

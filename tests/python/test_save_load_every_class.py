@@ -380,12 +380,15 @@ def linker_bond_data():
 # without registration, or a text that a JSON document cannot carry. (No model
 # that Python can hold fails to save.)
 UNWRITABLE = [
-    (ts.BaseSpecification, lambda: ts.AsianVanillaSpecification(), "^Trying to save an unregistered polymorphic type"),
-    (ts.BasePricingData, linker_bond_data, "^Trying to save an unregistered polymorphic type"),
+    (ts.BaseSpecification, lambda: ts.AsianVanillaSpecification(),
+     "^Exception AsianVanillaSpecification has no file of its own: an instrument of this class is not saved alone"),
+    (ts.BasePricingData, linker_bond_data,
+     # the bond held inside the data has no file of its own
+     "^Exception InflationLinkedBondSpecification has no file of its own: it cannot be saved, nor what holds it: "),
     (ts.BaseCalibrationData, yield_curve_data_with_nul_key, "^Exception Cannot write the text"),
     (ts.PricingResults, results_with_nul_key, "^Exception Cannot write the text"),
     (ts.VolatilitySurface, lambda: ts.VolatilitySurfaceBucketShifted(surface(), [90.0, 110.0], [0.5, 1.0], 0.01),
-     "^Trying to save an unregistered polymorphic type"),
+     "^Exception VolatilitySurfaceBucketShifted has no file of its own: it cannot be saved, nor what holds it: "),
 ]
 
 
@@ -455,7 +458,7 @@ NO_FILE_FORM = {
 def test_the_objects_without_file_form_are_those_the_readme_names(tmp_path):
     """Every concrete proxy class of the instruments, pricing data, market data, calibration data and reference
     data is looked up by its file name: a class without a file form is an unknown class name on loading (and
-    raises "Trying to save an unregistered polymorphic type" on saving)."""
+    raises "... has no file of its own" on saving)."""
     import inspect
     bases = (ts.BaseSpecification, ts.BasePricingData, ts.MarketDataObject, ts.BaseCalibrationData, ts.BaseModel,
              ts.HolidayCalendar, ts.BaseUnderlying, ts.Issuer, ts.IssuerToCreditMapping, ts.IssuerDiscountMapping,

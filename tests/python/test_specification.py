@@ -154,6 +154,7 @@ def test_save_and_load_every_product(tmp_path):
     ts.BaseSpecification.save(empty, None)
     with pytest.raises(RuntimeError, match="the file holds no object"):
         ts.BaseSpecification.load(empty)
-    with pytest.raises(RuntimeError, match="unregistered polymorphic type"):
+    with pytest.raises(RuntimeError, match="^Exception AsianVanillaSpecification has no file of its own: an "
+                                           "instrument of this class is not saved alone but inside the pricing data"):
         ts.BaseSpecification.save(str(tmp_path / "asian.json"), ts.AsianVanillaSpecification())
     assert not os.path.exists(str(tmp_path / "asian.json"))

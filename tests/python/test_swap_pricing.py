@@ -1,5 +1,6 @@
 """Swaps priced through the framework from Python, checked against discount factors by hand."""
 import math
+import os
 
 import pytest
 
@@ -173,6 +174,45 @@ def test_a_seasoned_swap_without_its_fixing_gives_no_price(market):
         data.setFixings(table)
         prices.append(ts.BasePricer.price(data).getPrice())
     assert math.isfinite(prices[0]) and prices[1] == prices[0]
+
+
+def fnv1a(text):
+    """The 64-bit FNV-1a hash of the text's UTF-8 bytes, as 16 hex digits."""
+    value = 0xcbf29ce484222325
+    for byte in text.encode():
+        value = ((value ^ byte) * 0x100000001b3) & 0xFFFFFFFFFFFFFFFF
+    return "%016x" % value
+
+
+def test_failing_pricings_of_different_swaps_leave_a_dump_each(market):
+    """Seasoned swaps without their past fixing fail on price(data); swap pricing data holds the legs but no id,
+    so each dump is named by the digest of the data's JSON text, which differs with the swap."""
+    m = market
+    starts = [at(2023, 10, 16), at(2024, 4, 15)]
+    ends = [at(2024, 4, 15), at(2024, 10, 15)]
+    names = []
+    for rate in (0.03, 0.035, 0.03):
+        floating = ts.IrFloatLegSpecification([N, N], starts, starts, ends, ends, "EUR", "EUR6M", "Act360")
+        fixed = ts.IrFixedLegSpecification(rate, [N], [starts[0]], [ends[1]], [ends[1]], "EUR", "Act365Fixed")
+        swap = ts.InterestRateSwapSpecification("", "", "NONE", "EUR", ends[-1], fixed, floating)
+        data = ts.BasePricer.getPricingData(swap, VAL, m["pr"], m["mdm"], m["pm"], m["store"])
+        with pytest.raises(RuntimeError, match="EUR6M"):
+            ts.BasePricer.price(data)
+        names.append("InterestRateSwapPricer_noid-%s_20240115T000000.json" % fnv1a(ts.Clonable.getString(data)))
+    # The third swap is the first again: its dump replaces its own.
+    assert names[0] != names[1] and names[2] == names[0]
+    assert sorted(os.listdir(str(m["folder"]))) == sorted(names[:2])
+    for name, rate in zip(names, (0.03, 0.035)):
+        back = ts.InterestRateSwapPricingData.create_from(ts.BasePricingData.load(str(m["folder"] / name)))
+        assert back.legPricingData[0].spec.getType() == "FIXED"
+        with open(str(m["folder"] / name)) as f:
+            assert '"fixedRate_": %r' % rate in f.read()
+    # On the full road the swap's id names the dump.
+    floating = ts.IrFloatLegSpecification([N, N], starts, starts, ends, ends, "EUR", "EUR6M", "Act360")
+    fixed = ts.IrFixedLegSpecification(0.03, [N], [starts[0]], [ends[1]], [ends[1]], "EUR", "Act365Fixed")
+    swap = ts.InterestRateSwapSpecification("SW/4", "", "NONE", "EUR", ends[-1], fixed, floating)
+    ts.BasePricer.price(swap, VAL, m["pr"], m["mdm"], m["pm"], m["store"])
+    assert "InterestRateSwapPricer_SW%2F4_20240115T000000.json" in os.listdir(str(m["folder"]))
 
 
 def test_a_fixing_of_the_valuation_day_is_used_and_forecast_when_none_is_given(market):

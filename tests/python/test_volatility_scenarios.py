@@ -128,7 +128,8 @@ def test_bucket_shifted_surface_is_not_persistent(tmp_path):
     surf = ts.VolatilitySurfaceBucketShifted(flat_surface(), [1.0], [1.0], 0.01)
     surf.setRBF(1.0, 1.0)
     path = tmp_path / "bucket.json"
-    with pytest.raises(RuntimeError, match="unregistered polymorphic type"):
+    with pytest.raises(RuntimeError, match="^Exception VolatilitySurfaceBucketShifted has no file of its own: it "
+                                           "cannot be saved, nor what holds it: "):
         ts.VolatilitySurface.save(str(path), surf)
     assert not path.exists()
     assert os.listdir(str(tmp_path)) == []

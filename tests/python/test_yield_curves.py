@@ -33,14 +33,60 @@ def test_swaps_on_the_bootstrapped_curves(example):
     dsc = result.getCurve("EUR_DSC")
     for years in (2, 5, 10):
         rate = mids["IRS6M_%dY" % years]
-        # A quoted swap at its own rate is worth nothing.
-        assert example["price_swap"](result, CALC, years, rate) == pytest.approx(0.0, abs=1e-6 * 1e6)
+        # A quoted swap at its own rate is worth nothing (this curve's reprice within 2e-5 per 1e6).
+        assert example["price_swap"](result, CALC, years, rate) == pytest.approx(0.0, abs=1e-4)
         # Off the market rate: the rate difference on the fixed leg's annuity.
         dates = [ts.ptime(2024 + i, 1, 2, 0, 0, 0) for i in range(years + 1)]
         annuity = sum(yf(a, b) * dsc.value(CALC, b) for a, b in zip(dates, dates[1:]))
         # (the bootstrap reprices its quotes to about 1e-11 in rate, 1e-4 here)
         assert example["price_swap"](result, CALC, years, 0.04) == pytest.approx(-(0.04 - rate) * annuity * 1e6,
                                                                                  abs=1e-4)
+
+
+def calibrate_quotes(example, deposits, annual_swaps, six_month_swaps):
+    """Curves bootstrapped at the default tolerance from deposits (tenor, rate), swaps against annual floating
+    payments that extend the discount curve and swaps against 6-month payments that build the forward curve
+    ((years, rate) each); returns the result and the quotes."""
+    rows, swaps, quotes = [], [], {}
+    for tenor, rate in deposits:
+        rows.append(example["deposit"]("DEP_" + tenor, tenor))
+        quotes["DEP_" + tenor] = rate
+    for prefix, forward, period, listed in (("OIS", "EUR_DSC", "1Y", annual_swaps),
+                                            ("IRS6M", "EUR_6M", "6M", six_month_swaps)):
+        for years, rate in listed:
+            name = "%s_%dY" % (prefix, years)
+            swaps.append(example["swap"](name, "%dY" % years, forward, period))
+            quotes[name] = rate
+    text = example["text_table"]
+    table = ts.IrQuoteTable("7", CALC, text("quotes", ["id", "bid", "ask"],
+                                            [dict(id=n, bid=repr(q - 1e-4), ask=repr(q + 1e-4))
+                                             for n, q in sorted(quotes.items())]),
+                            text("swaps", example["SWAP_COLUMNS"], swaps),
+                            text("deposits", example["DEPOSIT_COLUMNS"], rows), None, None, None, None, None)
+    store = ts.InMemoryInterface(False)
+    store.addObject(ts.SimpleHolidayCalendar("TARGET_FREE"))
+    store.addObject(table)
+    spots = example["NoSpots"]()
+    request = ts.YieldCurveCalibRequest()
+    request.calibrationSetId_ = 7
+    request.paramId_ = "YieldCurveCalibrationParameter_DEFAULT"  # tolerance 1e-8
+    for curve in ("EUR_DSC", "EUR_6M"):
+        request.setCurve(curve, ts.DayCounterType.Act365Fixed, ts.InterpolationType.LINEARLOG,
+                         ts.ExtrapolationType.LINEARLOG)
+    result = ts.BaseCalibrator.calibrate(CALC, request, ts.MarketDataManager(store, ts.InMemoryInterface(False),
+                                                                            spots, CALC),
+                                         ts.ParameterManager(), ts.CalibrationStorage())
+    return ts.YieldCurveCalibrationResult.create_from(result), {n: table.getMidQuote(n) for n in quotes}
+
+
+def test_quoted_swaps_reprice_within_the_stated_bound(example):
+    """docs/rates.md: each quoted swap at its quote prices to 0 within 1e-3 per 1,000,000 at the default
+    tolerance. Three deposits and six 6-month swaps reprice the 5-year swap at -4.3e-4, the worst here."""
+    result, quotes = calibrate_quotes(
+        example, [("3M", 0.031), ("6M", 0.032), ("1Y", 0.033)], [(2, 0.0335), (3, 0.034), (5, 0.0355), (10, 0.0372)],
+        [(2, 0.0345), (3, 0.035), (4, 0.0355), (5, 0.036), (7, 0.037), (10, 0.038)])
+    for years in (2, 3, 4, 5, 7, 10):
+        assert abs(example["price_swap"](result, CALC, years, quotes["IRS6M_%dY" % years])) < 1e-3, years
 
 
 def test_curves_reprice_their_quotes(example):

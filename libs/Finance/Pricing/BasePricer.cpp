@@ -220,15 +220,16 @@ void BasePricer::price(PricingResults& results, const std::shared_ptr<const Base
     if (basePricerPricedExpiredInstrument(results, *data)) return;
     basePricerRequirePricerNamed(*data);
     data->validate();
-    // Prepared or loaded data comes without the road's instrument id: the id
-    // of the specification it prices names the dump then, so that the dumps
-    // of different instruments never replace one another.
-    std::string insId = results.insId_;
+    // Prepared or loaded data comes without the road's instrument id: the
+    // specification it prices names the dump then, so that the dumps of
+    // different instruments never replace one another.
+    const std::string roadId = results.insId_;
+    std::string insId = roadId;
     if (insId.empty())
         if (const auto spec = data->getSpecification()) insId = spec->getObjectId();
-    const std::string dumpName = BasePricingData::dumpFileName(data->pricer, insId, data->valDate);
+    const auto dumpName = [&data, &roadId] { return BasePricingData::dumpFileName(data, roadId); };
     try {
-        if (data->pricingRequest->pricingData_) writeDump(data, dumpName);
+        if (data->pricingRequest->pricingData_) writeDump(data, dumpName());
         const std::unique_ptr<BasePricer> pricer = PricerFactory::Instance().get(data->pricer);
         if (!pricer) ZUR_THROW("No pricer found for specification.");
         ZUR_LOG(INFO) << "Start pricing with pricer " << pricer->getClassName();
@@ -237,7 +238,7 @@ void BasePricer::price(PricingResults& results, const std::shared_ptr<const Base
         ZUR_LOG(INFO) << "Finished pricing with pricer " << pricer->getClassName();
     } catch (const std::runtime_error&) {
         // The failure dump never replaces the pricing error.
-        writeDump(data, dumpName);
+        writeDump(data, dumpName());
         ZUR_LOG(ERROR) << "Pricing not successfully finished.";
         throw;
     }

@@ -1,7 +1,10 @@
 #include "Finance/Pricing/BasePricingData.h"
 
+#include <exception>
+
 #include <boost/date_time/posix_time/time_formatters.hpp>
 
+#include "Finance/Specification/BaseSpecification.h"
 #include "Utilities/DumpFile.h"
 #include "Utilities/Exception.h"
 #include "Utilities/JsonArchive.h"
@@ -34,6 +37,25 @@ std::string BasePricingData::dumpFileName(const std::string& pricer, const std::
                                           const boost::posix_time::ptime& valDate) {
     return Utilities::DumpFile::namePart(pricer) + "_" + Utilities::DumpFile::namePart(insId) + "_" +
            boost::posix_time::to_iso_string(valDate) + ".json";
+}
+
+std::string BasePricingData::dumpFileName(const std::shared_ptr<const BasePricingData>& data,
+                                          const std::string& insId) {
+    ZUR_ASSERT(data, "pricingData must not be null!");
+    const std::shared_ptr<const BaseSpecification> spec = data->getSpecification();
+    std::string id = insId.empty() && spec ? spec->getObjectId() : insId;
+    if (id.empty()) {
+        std::string content;
+        try {
+            content = spec ? Utilities::JsonArchive::getString(spec) : Utilities::JsonArchive::getString(data);
+        } catch (const std::exception&) {
+            // Data that cannot be written gives no dump either (its failure is
+            // logged there): its class names it.
+            content = data->getClassName();
+        }
+        id = "noid-" + Utilities::DumpFile::digest(content);
+    }
+    return dumpFileName(data->pricer, id, data->valDate);
 }
 
 }  // namespace Finance

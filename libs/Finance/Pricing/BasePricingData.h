@@ -46,6 +46,13 @@ public:
     // no line break, and two different ids never share a name.
     static std::string dumpFileName(const std::string& pricer, const std::string& insId,
                                     const boost::posix_time::ptime& valDate);
+    // The dump name of the data priced for the instrument `insId` (the id the
+    // pricing road knows, which may be empty): without it, the id of the
+    // specification the data prices. Without any id, "noid-" and the digest
+    // (DumpFile::digest) of the specification's JSON text, or of the data's
+    // own for data that holds no specification (a swap's holds its legs), so
+    // that the dumps of different instruments never replace one another.
+    static std::string dumpFileName(const std::shared_ptr<const BasePricingData>& data, const std::string& insId);
 
     boost::posix_time::ptime valDate;
     std::string pricer;

@@ -184,7 +184,9 @@ std::shared_ptr<const DividendTable> MarketDataManager::getDividendTable(const s
 std::shared_ptr<const DiscountCurve> MarketDataManager::getDefaultDiscountCurve(const std::string& currency) const {
     const auto mapping =
         env_->getObject<DefaultCurrencyMapping>(kDefaultDiscountMapping, ObjectType::DEFAULT_DSC_MAPPING, calcDate_, true);
-    return getDiscountCurve(mapping->getIrUnderlyingKey(currency));
+    return requireMappedDiscountCurve(mapping->getIrUnderlyingKey(currency),
+                                      std::string("currency mapping ") + kDefaultDiscountMapping + " names for " +
+                                          currency);
 }
 
 std::shared_ptr<const DiscountCurve> MarketDataManager::getDiscountCurve(const std::string& issuer,
@@ -196,16 +198,25 @@ std::shared_ptr<const DiscountCurve> MarketDataManager::getDiscountCurve(const s
     const std::string level = secLvl.toString();
     const auto mapping = env_->getObject<IssuerDiscountMapping>(mappingKey(issuer, curr, level),
                                                                 ObjectType::ISSUER_DSC_MAPPING, farDate(), true);
-    const auto base = mapping->baseCurveId_.empty() ? nullptr : getDiscountCurve(mapping->baseCurveId_);
-    const auto shift = mapping->shiftCurveId_.empty() ? nullptr : getDiscountCurve(mapping->shiftCurveId_);
+    const std::string named = "issuer discount mapping " + mapping->getObjectId() + " names";
+    const auto base = mapping->baseCurveId_.empty() ? nullptr : requireMappedDiscountCurve(mapping->baseCurveId_, named);
+    const auto shift =
+        mapping->shiftCurveId_.empty() ? nullptr : requireMappedDiscountCurve(mapping->shiftCurveId_, named);
     if (!base) return shift;
     if (!shift) return base;
     return std::make_shared<DiscountCurveShifted>("DSC_" + issuer + "_" + level + "_" + curr, base, shift);
 }
 
-std::shared_ptr<const DiscountCurve> MarketDataManager::requireMappedDiscountCurve(const std::string& id) const {
+std::shared_ptr<const DiscountCurve> MarketDataManager::requireMappedDiscountCurve(const std::string& id,
+                                                                                   const std::string& mapping) const {
     const auto curve = findDiscountCurve(id);
-    if (!curve) ZUR_THROW("No discount curve with id " << id << "available");
+    if (!curve)
+        ZUR_THROW("No object with id " << id << " and object type DISCOUNT_CURVE could be found"
+                                       << (calcDate_.is_special() ? std::string()
+                                                                  : " valid on " + isoMessageText(calcDate_))
+                                       << ", the discount curve that the " << mapping
+                                       << ": add it to the market data, or name in that mapping a curve that the "
+                                          "market data holds.");
     return curve;
 }
 
@@ -215,7 +226,7 @@ std::shared_ptr<const LiborCurve> MarketDataManager::getLiborCurve(const std::st
     const std::string key = mappingKey(issuer, udl, secLvl);
     const auto mapping =
         env_->getObject<IssuerLiborCurveMapping>(key, ObjectType::LIBOR_CURVE_MAPPING, farDate(), true);
-    const auto curve = requireMappedDiscountCurve(mapping->curveId_);
+    const auto curve = requireMappedDiscountCurve(mapping->curveId_, "Libor curve mapping " + key + " names");
     const auto index = getLiborIndex(getLiborIndexId(udl));
     return std::make_shared<LiborCurve>("LiborCurve:" + key, curve->getRefDate(), curve, index);
 }
@@ -225,7 +236,7 @@ std::shared_ptr<const SwapCurve> MarketDataManager::getSwapCurve(const std::stri
     ZUR_LOG(DEBUG) << "Get swap curve for udl " << udl;
     const std::string key = mappingKey(issuer, udl, secLvl);
     const auto mapping = env_->getObject<IssuerSwapCurveMapping>(key, ObjectType::SWAP_CURVE_MAPPING, farDate(), true);
-    const auto curve = requireMappedDiscountCurve(mapping->discountCurveId_);
+    const auto curve = requireMappedDiscountCurve(mapping->discountCurveId_, "swap curve mapping " + key + " names");
     const auto index = getSwapIndex(getSwapIndexId(udl));
     // The Libor curve follows the swap index's own Libor index, not udl.
     const auto libor = getLiborCurve(issuer, getLiborUdlKey(index->requireLiborIndex()->getObjectId()), secLvl);

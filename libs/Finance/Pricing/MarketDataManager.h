@@ -181,8 +181,11 @@ public:
 private:
     static const std::string& liborPrefix();
     static const std::string& swapPrefix();
-    // The discount curve a Libor- or swap-curve mapping names; raises when absent.
-    std::shared_ptr<const DiscountCurve> requireMappedDiscountCurve(const std::string& id) const;
+    // The discount curve `id` that a mapping names; raises when the market
+    // data holds no such curve valid on the calculation date, naming the
+    // mapping by `mapping` (e.g. "Libor curve mapping ISS:EUR6M:NONE names").
+    std::shared_ptr<const DiscountCurve> requireMappedDiscountCurve(const std::string& id,
+                                                                    const std::string& mapping) const;
     std::shared_ptr<const DiscountCurve> findDiscountCurve(const std::string& key) const;
 
     InterfacePtr mkt_;

@@ -16,6 +16,8 @@
 #include "Finance/Pricing/GasStoragePerfectForesightPricer.h"
 #include "Finance/Pricing/InTempFolder.h"
 #include "Finance/Pricing/ProbePricingData.h"
+#include "Utilities/DumpFile.h"
+#include "Utilities/JsonArchive.h"
 #include "support/ErrorText.h"
 #include "support/LogCapture.h"
 
@@ -27,6 +29,8 @@ using namespace Zureduzad::Finance;
 using boost::posix_time::time_from_string;
 using TessrinTest::InTempFolder;
 using TessrinTest::ProbePricingData;
+using Zureduzad::Utilities::DumpFile;
+using Zureduzad::Utilities::JsonArchive;
 
 namespace {
 
@@ -126,18 +130,28 @@ TEST(BasePricer, FailureDumpsAndRaisesThePricingError) {
     InTempFolder folder;
     TessrinTest::LogCapture log(Zureduzad::ERROR);
     PricingResults results;
-    EXPECT_EQ(TessrinTest::errorOf([&] { BasePricer::price(results, probeData(-1, false)); }), "probe pricing failed");
-    // What the pricer wrote before the error stays; the dump has an empty instrument id.
+    const auto failing = probeData(-1, false);
+    EXPECT_EQ(TessrinTest::errorOf([&] { BasePricer::price(results, failing); }), "probe pricing failed");
+    // What the pricer wrote before the error stays; without any id (nor a
+    // specification) the dump is named by the digest of the data's text.
     EXPECT_EQ(results.get(PricingResults::DELTA, "UDL", ""), 1.0);
-    EXPECT_EQ(folder.dir().files(), (std::vector<std::string>{"TestProbePricer__20200115T000000.json"}));
+    const std::string noId =
+        "TestProbePricer_noid-" + DumpFile::digest(JsonArchive::getString(failing)) + "_20200115T000000.json";
+    EXPECT_EQ(folder.dir().files(), (std::vector<std::string>{noId}));
     EXPECT_NE(log.text().find("Pricing not successfully finished."), std::string::npos);
+    // Other data without an id leaves a dump of its own; the same data again replaces its own.
+    const auto other = probeData(-5, false);
+    for (int again = 0; again < 2; ++again) {
+        EXPECT_EQ(TessrinTest::errorOf([&] { BasePricer::price(results, other); }), "probe pricing failed");
+        EXPECT_EQ(folder.dir().files().size(), 2u);
+    }
 
     // An unknown pricer name is a runtime error after validation: dumped too.
     auto unknown = probeData(1, false);
     unknown->pricer = "Nope";
     EXPECT_TRUE(TessrinTest::raisesWith(TessrinTest::errorOf([&] { BasePricer::price(results, unknown); }),
                                         "Exception No pricer for pricer type Nope defined."));
-    EXPECT_EQ(folder.dir().files().size(), 2u);
+    EXPECT_EQ(folder.dir().files().size(), 3u);
 }
 
 TEST(BasePricer, NoResultIsANonFiniteNumber) {
@@ -233,8 +247,9 @@ TEST(BasePricer, ThePricingErrorPassesUnchanged) {
     InTempFolder folder;
     TessrinTest::LogCapture quiet(Zureduzad::ERROR);
     PricingResults results;
-    EXPECT_THROW(BasePricer::price(results, probeData(-2, true)), ProbeFailure);
-    EXPECT_EQ(folder.dir().files(), std::vector<std::string>{"TestProbePricer__20200115T000000.json"});
+    const auto data = probeData(-2, true);
+    EXPECT_THROW(BasePricer::price(results, data), ProbeFailure);
+    EXPECT_EQ(folder.dir().files(), std::vector<std::string>{BasePricingData::dumpFileName(data, "")});
 }
 
 TEST(BasePricer, InvalidDataIsRefusedBeforeAnyDump) {

@@ -134,11 +134,13 @@ TEST(LocalVolPdePricerConditions, SingleObservationsAgreeWithTheTwoDateClosedFor
         const double digital = pdePrice(c, product(zero, observedOnce(H, false, one)));
         EXPECT_NEAR(digital, digitalAtTheObservation(m, H), 2e-3) << H;
         const double out = pdePrice(c, product(call, observedOnce(H, true, zero)));
-        EXPECT_NEAR(out, callOutIfBelowOnce(m, 100.0, H), 0.01) << H;
+        EXPECT_NEAR(out, callOutIfBelowOnce(m, 100.0, H), 2e-3) << H;  // 1.5e-3 at 100, 9e-4 and 6e-4
         // What the barrier delivers when it is hit: the call, knocked in.
         const double in = pdePrice(c, product(zero, observedOnce(H, true, call)));
         EXPECT_NEAR(in + out, pdePrice(c, product(call, nullptr)), 2e-3) << H;
     }
+    // At the level 100 the digital is 0.4911888 against 0.4911886.
+    EXPECT_NEAR(pdePrice(c, product(zero, observedOnce(100.0, false, one))), digitalAtTheObservation(m, 100.0), 1e-6);
 }
 
 // Applied inside a step, an observation is half a step off and its error
@@ -214,7 +216,7 @@ TEST(LocalVolPdePricerConditions, BermudanDatesApplyInEitherOrder) {
         const double expiryFirst =
             pdePrice(c, product(put, nullptr, windows({{kOneYear, kOneYear}, {d1, d1}}, {put, put})));
         EXPECT_EQ(inOrder, expiryFirst) << ref.first;
-        EXPECT_NEAR(expiryFirst, ref.second, 5e-3) << ref.first;
+        EXPECT_NEAR(expiryFirst, ref.second, 2e-3) << ref.first;  // 7.7e-4 and 1.6e-3
     }
 }
 
@@ -274,7 +276,7 @@ TEST(LocalVolPdePricerConditions, ConvertibleRightsMeetByOneRule) {
         }
         const auto spec = product(std::make_shared<PayoffStructure>(x.redemption), nullptr, windows(spans, payoffs));
         const double tree = convertibleOnATree(m, x);
-        EXPECT_NEAR(pdePrice(c, spec), tree, 0.03) << k.name;
+        EXPECT_NEAR(pdePrice(c, spec), tree, 0.01) << k.name;  // 6.8e-3, 1.8e-3 and 9.1e-3 per 100
         if (k.call && k.put) full = tree;
         // Each right moves the price, so that one dropped shows.
         if (!(k.call && k.put)) {

@@ -287,6 +287,20 @@ TEST_F(MarketDataManagerTest, DefaultDiscountingIgnoresIssuerAndLevel) {
               "EUR-OIS");
     EXPECT_RAISES(m.getDefaultDiscountCurve("GBP"),
                   "Exception Cannot find currency GBP in currency DefaultCurrencyMapping.");
+
+    // A curve that the mapping names but the market data lacks names the mapping.
+    const auto gbpEnv = std::make_shared<F::InMemoryInterface>(false);
+    gbpEnv->addObject(std::make_shared<F::DefaultCurrencyMapping>(
+        "DefaultDiscountMapping_DEFAULT", std::map<std::string, std::string>{{"GBP", "GBP-OIS"}}));
+    const F::MarketDataManager gbp(mkt, gbpEnv, spots, calcDate);
+    const std::string missing =
+        "Exception No object with id GBP-OIS and object type DISCOUNT_CURVE could be found valid on 20240301T000000, "
+        "the discount curve that the currency mapping DefaultDiscountMapping_DEFAULT names for GBP: add it to the "
+        "market data, or name in that mapping a curve that the market data holds.";
+    EXPECT_RAISES(gbp.getDefaultDiscountCurve("GBP"), missing);
+    EXPECT_RAISES(gbp.getDiscountCurve("ANY", F::Currency(F::Currency::GBP),
+                                       F::SecuritizationLevel(F::SecuritizationLevel::SUBORDINATED)),
+                  missing);
 }
 
 TEST_F(MarketDataManagerTest, IssuerDiscountCurvesFromMappings) {
@@ -321,7 +335,9 @@ TEST_F(MarketDataManagerTest, IssuerDiscountCurvesFromMappings) {
                   "could be found.");
     env->addObject(std::make_shared<F::IssuerDiscountMapping>("BAD:EUR:SENIOR_UNSECURED", "EUR-OIS", "GONE"));
     EXPECT_RAISES(m.getDiscountCurve("BAD", eur, senior),
-                  "Exception No object with id GONE and object type DISCOUNT_CURVE could be found.");
+                  "Exception No object with id GONE and object type DISCOUNT_CURVE could be found valid on "
+                  "20240301T000000, the discount curve that the issuer discount mapping BAD:EUR:SENIOR_UNSECURED "
+                  "names: add it to the market data, or name in that mapping a curve that the market data holds.");
 }
 
 TEST_F(MarketDataManagerTest, LiborAndSwapCurvesFromStoredObjects) {
@@ -343,11 +359,16 @@ TEST_F(MarketDataManagerTest, LiborAndSwapCurvesFromStoredObjects) {
     EXPECT_NE(swapCurve, m.getSwapCurve("", "EUR10Y", "NONE"));  // built anew on every call
 
     env->addObject(std::make_shared<F::IssuerLiborCurveMapping>("ISS:EUR6M:NONE", "GONE"));
-    EXPECT_RAISES(m.getLiborCurve("ISS", "EUR6M", "NONE"), "Exception No discount curve with id GONEavailable");
+    const std::string gone =
+        "Exception No object with id GONE and object type DISCOUNT_CURVE could be found valid on 20240301T000000, "
+        "the discount curve that the Libor curve mapping ISS:EUR6M:NONE names: add it to the market data, or name "
+        "in that mapping a curve that the market data holds.";
+    EXPECT_RAISES(m.getLiborCurve("ISS", "EUR6M", "NONE"), gone);
     EXPECT_RAISES(m.getSwapCurve("ISS", "EUR10Y", "NONE"),
                   "Exception No object with id ISS:EUR10Y:NONE and object type SWAP_CURVE_MAPPING could be found.");
     env->addObject(std::make_shared<F::IssuerSwapCurveMapping>("ISS:EUR10Y:NONE", "EUR-OIS"));
-    EXPECT_RAISES(m.getSwapCurve("ISS", "EUR10Y", "NONE"), "Exception No discount curve with id GONEavailable");
+    // The swap curve's own discount curve is found; its Libor curve is not.
+    EXPECT_RAISES(m.getSwapCurve("ISS", "EUR10Y", "NONE"), gone);
 }
 
 TEST_F(MarketDataManagerTest, ForwardCurvesOfEquityAndFx) {
