@@ -252,7 +252,11 @@ void LocalVolPdePricer::applyBarrierWindow(std::vector<BoundaryCondition1D>& con
             conditions[m] = BoundaryCondition1D(BoundaryConditionType::Dirichlet, rowOf(m), jb);
     } else if (!lowerSide && L == 0.0 && b.getStartDate() == b.getEndDate() && rebate && !bp->getBarriers() &&
                !bp->getExerciseSchedule()) {
-        cashflows[w.first] = std::make_shared<Numerics::FiniteDifference::CashflowModifier>(bpPayoff.value(0.0));
+        // Every cash flow of the date is paid, in turn.
+        std::shared_ptr<const Numerics::FiniteDifference::ExplicitSliceModifier> paid =
+            std::make_shared<Numerics::FiniteDifference::CashflowModifier>(bpPayoff.value(0.0));
+        auto& slot = cashflows[w.first];
+        slot = slot ? std::make_shared<Numerics::FiniteDifference::CombiningModifier>(slot, paid) : paid;
     } else {
         ZUR_THROW("Non-Callable barriers are not yet implemented");
     }
