@@ -1,7 +1,9 @@
 """Payoffs with jumps on the local-volatility PDE at its default grid (60
 time steps a year, 200 spot steps): final payoffs with a jump or a steep
 ramp against their closed forms on several days and spots, the memory
-express's barrier road against the Monte Carlo and a fine grid."""
+express's barrier road against the Monte Carlo and a fine grid, and a
+barrier observed on an ex-date, whose error falls as the square of the
+grid's step."""
 import datetime
 import math
 import os
@@ -31,11 +33,11 @@ def norm_cdf(x):
     return 0.5 * math.erfc(-x / math.sqrt(2.0))
 
 
-def market(val, spot):
+def market(val, spot, dividends=None):
     end = ts.ptime(2060, 1, 1, 0, 0, 0)
     dsc = ts.DiscountCurve("IR", val, [val, end], [1.0, math.exp(-RATE * ACT365.yf(val, end))],
                            ts.DayCounterType.Act365Fixed)
-    fwd = ts.EquityForwardCurve(val, spot, dsc)
+    fwd = ts.EquityForwardCurve(val, spot, dsc, None, dividends) if dividends else ts.EquityForwardCurve(val, spot, dsc)
     return dsc, fwd, ts.VolatilitySurface("V", val, fwd, "Act365Fixed", ts.VolatilityParametrizationFlat(SIGMA))
 
 
@@ -167,3 +169,33 @@ def test_the_memory_express_barrier_road_agrees_with_the_monte_carlo_and_a_fine_
         for k in range(1, len(days)):
             assert (coarse[k] - coarse[k - 1]) == pytest.approx(fine[k] - fine[k - 1], abs=0.1), (spot, days[k])
 
+
+# ---- an observation on an ex-date ----
+
+def observed_digital_errors(ex_day, obs_day=180, level=100.0, cash=4.0):
+    """Errors at 1, 2, 4 and 8 times the default grid of a rebate of 1 paid
+    when the spot is at or above the level on one date, with a cash dividend
+    going ex on ex_day: against N(d2) of the forward on that date (the
+    surface is flat in the x-strike: the spot after the last dividend is the
+    forward times a lognormal)."""
+    val = day(0)
+    dividends = ts.DividendTable("DIVS", val, [day(ex_day)], [0.0], [cash], [], [])
+    dsc, fwd, vol = market(val, 100.0, dividends)
+    hit = ts.BarrierPayoff("HIT", ts.ptime(), ts.PayoffStructure(1.0))
+    up = ts.BarrierDefinition(day(obs_day), day(obs_day), hit, level, True)
+    spec = ts.BarrierSpecification("D", "ISS", "NONE", "EUR", "UDL", EXPIRY, ts.BarrierSchedule([up], []),
+                                   ts.PayoffStructure(0.0))
+    t = ACT365.yf(val, day(obs_day))
+    f = fwd.value(val, day(obs_day))
+    exact = math.exp(-RATE * t) * norm_cdf((math.log(f / level) - 0.5 * SIGMA * SIGMA * t) / (SIGMA * math.sqrt(t)))
+    return [pde_price(spec, val, dsc, vol, scale) - exact for scale in (1, 2, 4, 8)]
+
+
+@pytest.mark.parametrize("ex_day", [180, 179])
+def test_an_observation_on_an_ex_date_keeps_second_order(ex_day):
+    """On the ex-date itself the errors once fell as 2.7e-4, 2.4e-4, 1.2e-4;
+    now fourfold per doubling, as with the ex-date a day earlier."""
+    errors = observed_digital_errors(ex_day)
+    assert abs(errors[0]) < 1e-4
+    for coarse, fine in zip(errors, errors[1:]):
+        assert abs(coarse) > 3.0 * abs(fine), errors

@@ -5,10 +5,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 #include <sstream>
 #include <vector>
 
 #include "Numerics/FiniteDifference/CombiningModifier.h"
+#include "Numerics/FiniteDifference/DividendJumpModifier.h"
+#include "Numerics/FiniteDifference/ObservedDividendJumpModifier.h"
 #include "Numerics/FiniteDifference/Pde1D.h"
 #include "Utilities/Exception.h"
 #include "Utilities/Log.h"
@@ -222,7 +225,8 @@ void LocalVolPdePricer::computePriceSurface(
     bool exceptionBarrierNotInGrid, double minEulerDomainAfterSingularity, Slices* beforeModifiers) {
     const std::vector<std::shared_ptr<BarrierDefinition> > none;
     std::vector<BoundaryCondition1D> lower, upper;
-    CashflowMap cashflows, observations;
+    CashflowMap cashflows;
+    ObservationMap observations;
     computeBoundaryConditions(lower, valDate, spotGrid, timeGrid, barriers ? barriers->getDownBarriers() : none, dsc,
                               true, dayCounter, cache, exceptionBarrierNotInGrid, cashflows, &observations);
     ZUR_LOG(DEBUG) << "LocalVolPdePricer::computePriceSurface: " << id << " lower boundary conditions computed";
@@ -250,25 +254,43 @@ void LocalVolPdePricer::computePriceSurface(
                                                           stepRates, beforeModifiers);
 }
 
-void LocalVolPdePricer::addConditionsAtDates(Modifiers& modifiers, const CashflowMap& observations,
+void LocalVolPdePricer::addConditionsAtDates(Modifiers& modifiers, const ObservationMap& observations,
                                              const CashflowMap& cashflows) {
-    using Numerics::FiniteDifference::CombiningModifier;
     const std::size_t nT = modifiers.size();
-    // The cash flows, then the observations, each put inside the grid
-    // before what is at the node (so that the observations come first, then
-    // the cash flows, then a dividend's jump, which carries them to the spot
-    // before it), at the final time after it (the exercise there).
-    for (const CashflowMap* map : {&cashflows, &observations}) {
-        for (const auto& entry : *map) {
-            auto& slot = modifiers[entry.first];
-            if (!slot)
-                slot = entry.second;
-            else if (entry.first + 1 < nT)
-                slot = std::make_shared<CombiningModifier>(entry.second, slot);
-            else
-                slot = std::make_shared<CombiningModifier>(slot, entry.second);
-        }
+    std::set<std::size_t> dates;
+    for (const auto& entry : observations) dates.insert(entry.first);
+    for (const auto& entry : cashflows) dates.insert(entry.first);
+    const std::vector<std::shared_ptr<const Numerics::FiniteDifference::ObservationModifier> > none;
+    for (std::size_t k : dates) {
+        if (k >= nT) continue;
+        const auto observed = observations.find(k);
+        const auto paid = cashflows.find(k);
+        modifiers[k] = conditionsAtDate(k + 1 == nT, modifiers[k], observed == observations.end() ? none : observed->second,
+                                        paid == cashflows.end() ? nullptr : paid->second);
     }
+}
+
+std::shared_ptr<const Numerics::FiniteDifference::ExplicitSliceModifier> LocalVolPdePricer::conditionsAtDate(
+    bool finalTime, const std::shared_ptr<const Numerics::FiniteDifference::ExplicitSliceModifier>& prior,
+    const std::vector<std::shared_ptr<const Numerics::FiniteDifference::ObservationModifier> >& observed,
+    const std::shared_ptr<const Numerics::FiniteDifference::ExplicitSliceModifier>& cashflow) {
+    using Numerics::FiniteDifference::CombiningModifier;
+    typedef std::shared_ptr<const Numerics::FiniteDifference::ExplicitSliceModifier> Change;
+    // a, then b; either may be empty.
+    auto then = [](const Change& a, const Change& b) -> Change {
+        if (!a) return b;
+        if (!b) return a;
+        return std::make_shared<CombiningModifier>(a, b);
+    };
+    Change observations;
+    for (const auto& o : observed) observations = then(observations, o);
+    // At the final time what was there (the exercise) comes first.
+    if (finalTime) return then(then(prior, cashflow), observations);
+    const auto dividend = std::dynamic_pointer_cast<const Numerics::FiniteDifference::DividendJumpModifier>(prior);
+    if (dividend && !observed.empty())
+        return then(std::make_shared<Numerics::FiniteDifference::ObservedDividendJumpModifier>(observed, dividend),
+                    cashflow);
+    return then(observations, then(cashflow, prior));
 }
 
 LocalVolPdePricer::Cache::Cache(const ptime& valDate, const Grid1D& timeGrid, const Grid1D& logSpotGrid,
