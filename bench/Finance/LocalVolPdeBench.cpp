@@ -1,7 +1,8 @@
 // The local-volatility PDE pricer: an American put at 200 time steps per year
 // and 400 spot steps (one year), on a sweep of spots and on random inputs, and
 // a full sensitivity run (delta, gamma, vega, volga, vanna, rho, theta), also
-// on a smile across a dividend.
+// on a smile across a dividend; conditions at dates and final payoffs with a
+// jump at the default grid.
 #include <cmath>
 #include <memory>
 #include <random>
@@ -220,5 +221,35 @@ void BM_LocalVolPdeConditionsAtDates(benchmark::State& state) {
     if (nodes != results.getResults().end()) state.counters["timeNodes"] = nodes->second.first;
 }
 BENCHMARK(BM_LocalVolPdeConditionsAtDates)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
+
+// Final payoffs at the default grid, one year, flat 25 %, spot 100: a call
+// (0, a kink only), a cash digital at 95 written as a ramp of width 1e-6 (1)
+// and the memory express's final payoff, the level below 65 and 100 from 65
+// on, written as a ramp from 65 to 65.00001 (2). The nodes whose cells hold
+// a payoff's point take its mean over the cell: the cost should not move.
+void BM_LocalVolPdePayoffWithAJump(benchmark::State& state) {
+    auto ir = std::make_shared<DiscountCurve>("IR", kBenchVal, 0.03, DayCounter::Act365Fixed);
+    auto fwd = std::make_shared<EquityForwardCurve>(kBenchVal, 100.0, ir, nullptr, nullptr, nullptr, false);
+    auto vol = std::make_shared<VolatilitySurface>("VOL", kBenchVal, fwd, DayCounter::Act365Fixed, 0.25);
+    std::shared_ptr<PayoffStructure> payoff = std::make_shared<PayoffStructure>(OptionType::Call, 100.0);
+    if (state.range(0) == 1)
+        payoff = std::make_shared<PayoffStructure>(std::vector<double>{0.0, 95.0, 95.000001, 1e11},
+                                                   std::vector<double>{0.0, 0.0, 1.0, 1.0});
+    if (state.range(0) == 2)
+        payoff = std::make_shared<PayoffStructure>(std::vector<double>{0.0, 65.0, 65.00001, 1e11},
+                                                   std::vector<double>{0.0, 65.0, 100.0, 100.0});
+    auto spec = std::make_shared<BarrierSpecification>("PDE", "ISS", SecuritizationLevel::SENIOR_UNSECURED,
+                                                       Currency("EUR"), "UDL", kBenchExpiry, nullptr, payoff, 1.0,
+                                                       nullptr, "", 0, 0, BarrierSpecification::StringMap(),
+                                                       "BARRIER_OTHER");
+    const PdePricingParameter param;
+    const PricingRequest request;
+    for (auto _ : state) {
+        PricingResults results;
+        LocalVolPdePricer::price(results, kBenchVal, spec, vol, ir, request, param, nullptr, 0.0);
+        benchmark::DoNotOptimize(results.getPrice());
+    }
+}
+BENCHMARK(BM_LocalVolPdePayoffWithAJump)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 
 }  // namespace LocalVolPdeBenchUnit

@@ -35,6 +35,7 @@
 #include "Numerics/FiniteDifference/BoundaryCondition1D.h"
 #include "Numerics/FiniteDifference/ExplicitSliceModifier.h"
 #include "Numerics/FiniteDifference/LUType.h"
+#include "Numerics/FiniteDifference/ObservationModifier.h"
 #include "Numerics/FiniteDifference/PdeStepRates.h"
 #include "Numerics/Grid/Grid1D.h"
 #include "Numerics/LinearAlgebra/Matrix.h"
@@ -52,6 +53,10 @@ public:
     typedef std::vector<std::shared_ptr<const Numerics::FiniteDifference::ExplicitSliceModifier> > Modifiers;
     typedef std::map<std::size_t, std::shared_ptr<const Numerics::FiniteDifference::ExplicitSliceModifier> >
         CashflowMap;
+    // The barriers observed at a time index, in the order they apply.
+    typedef std::map<std::size_t,
+                     std::vector<std::shared_ptr<const Numerics::FiniteDifference::ObservationModifier> > >
+        ObservationMap;
     // Slices of a solve by time index.
     typedef std::map<std::size_t, std::vector<double> > Slices;
 
@@ -338,12 +343,21 @@ public:
                                           const std::shared_ptr<const DiscountCurve>& dsc, bool lowerSide,
                                           const std::shared_ptr<const DayCounter>& dayCounter, Cache& cache,
                                           bool exceptionBarrierNotInGrid, CashflowMap& cashflows,
-                                          CashflowMap* observations = nullptr);
+                                          ObservationMap* observations = nullptr);
     // The changes of the slice at dates, into modifiers sized to the grid:
     // at a node inside it the observations, then the cash flows, then what
     // was there (a dividend's jump); at the final time after what was there.
-    static void addConditionsAtDates(Modifiers& modifiers, const CashflowMap& observations,
+    // Observations on an ex-date are read with the dividend's jump as one
+    // change (ObservedDividendJumpModifier; the cash flows, constants, after
+    // it), so that the jump they leave keeps the grid's order.
+    static void addConditionsAtDates(Modifiers& modifiers, const ObservationMap& observations,
                                      const CashflowMap& cashflows);
+    // The change of the slice at one date: the observations (in turn), the
+    // cash flows and what was there (prior), in the order above.
+    static std::shared_ptr<const Numerics::FiniteDifference::ExplicitSliceModifier> conditionsAtDate(
+        bool finalTime, const std::shared_ptr<const Numerics::FiniteDifference::ExplicitSliceModifier>& prior,
+        const std::vector<std::shared_ptr<const Numerics::FiniteDifference::ObservationModifier> >& observed,
+        const std::shared_ptr<const Numerics::FiniteDifference::ExplicitSliceModifier>& cashflow);
     // One barrier's window of time indices (first ... last, the first at its
     // start date or the valuation date, the last at its end date) at its
     // spot node.
@@ -362,7 +376,7 @@ public:
                                    const boost::posix_time::ptime& valDate, const Grid1D& spotGrid,
                                    const Grid1D& timeGrid, const std::shared_ptr<const DiscountCurve>& dsc,
                                    const std::shared_ptr<const DayCounter>& dayCounter, Cache& cache,
-                                   CashflowMap& cashflows, CashflowMap* observations);
+                                   CashflowMap& cashflows, ObservationMap* observations);
 
     // ---- implied volatility ----
     static double costImpliedVol(double target, const boost::posix_time::ptime& valDate, double vol,

@@ -144,7 +144,7 @@ void LocalVolPdePricer::computeBoundaryConditions(std::vector<BoundaryCondition1
                                                   const std::shared_ptr<const DiscountCurve>& dsc, bool lowerSide,
                                                   const std::shared_ptr<const DayCounter>& dayCounter, Cache& cache,
                                                   bool exceptionBarrierNotInGrid, CashflowMap& cashflows,
-                                                  CashflowMap* observations) {
+                                                  ObservationMap* observations) {
     ZUR_LOG(DEBUG) << "LocalVolPdePricer::computeBoundaryConditions: Compute boundary conditions for "
                    << (lowerSide ? "lower" : "upper");
     const std::size_t nT = timeGrid.size(), nS = spotGrid.size();
@@ -187,7 +187,7 @@ void LocalVolPdePricer::applyBarrierWindow(std::vector<BoundaryCondition1D>& con
                                            const BarrierDefinition& b, const ptime& valDate, const Grid1D& spotGrid,
                                            const Grid1D& timeGrid, const std::shared_ptr<const DiscountCurve>& dsc,
                                            const std::shared_ptr<const DayCounter>& dayCounter, Cache& cache,
-                                           CashflowMap& cashflows, CashflowMap* observations) {
+                                           CashflowMap& cashflows, ObservationMap* observations) {
     const std::size_t nT = timeGrid.size(), nS = spotGrid.size(), jb = w.node;
     const bool lowerSide = w.lowerSide;
     const double L = b.getLevel();
@@ -204,12 +204,16 @@ void LocalVolPdePricer::applyBarrierWindow(std::vector<BoundaryCondition1D>& con
     // crossed side (at or beyond it), as within a window.
     const bool splitAtNode = std::fabs(spotGrid[jb] - L) < 1e-10 && w.first > 0;
     auto observe = [&](std::vector<double> values) {
-        std::shared_ptr<const Numerics::FiniteDifference::ExplicitSliceModifier> at =
-            std::make_shared<Numerics::FiniteDifference::ObservationModifier>(lowerSide, jb, std::move(values),
-                                                                              splitAtNode);
+        auto at = std::make_shared<const Numerics::FiniteDifference::ObservationModifier>(lowerSide, jb,
+                                                                                         std::move(values), splitAtNode);
         // In turn with the date's other observations, before its cash flows.
-        auto& slot = (observations ? *observations : cashflows)[w.first];
-        slot = slot ? std::make_shared<Numerics::FiniteDifference::CombiningModifier>(slot, at) : at;
+        if (observations) {
+            (*observations)[w.first].push_back(at);
+            return;
+        }
+        std::shared_ptr<const Numerics::FiniteDifference::ExplicitSliceModifier> change = at;
+        auto& slot = cashflows[w.first];
+        slot = slot ? std::make_shared<Numerics::FiniteDifference::CombiningModifier>(slot, change) : change;
     };
     if (b.isCallable() && rebate && !bp->getBarriers()) {
         ZUR_LOG(DEBUG) << "Simple rebate boundarycondition for barrier " << w.barrier << " with level "
@@ -252,7 +256,11 @@ void LocalVolPdePricer::applyBarrierWindow(std::vector<BoundaryCondition1D>& con
             conditions[m] = BoundaryCondition1D(BoundaryConditionType::Dirichlet, rowOf(m), jb);
     } else if (!lowerSide && L == 0.0 && b.getStartDate() == b.getEndDate() && rebate && !bp->getBarriers() &&
                !bp->getExerciseSchedule()) {
-        cashflows[w.first] = std::make_shared<Numerics::FiniteDifference::CashflowModifier>(bpPayoff.value(0.0));
+        // Every cash flow of the date is paid, in turn.
+        std::shared_ptr<const Numerics::FiniteDifference::ExplicitSliceModifier> paid =
+            std::make_shared<Numerics::FiniteDifference::CashflowModifier>(bpPayoff.value(0.0));
+        auto& slot = cashflows[w.first];
+        slot = slot ? std::make_shared<Numerics::FiniteDifference::CombiningModifier>(slot, paid) : paid;
     } else {
         ZUR_THROW("Non-Callable barriers are not yet implemented");
     }

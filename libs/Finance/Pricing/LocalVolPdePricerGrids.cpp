@@ -13,6 +13,8 @@
 
 #include "Finance/MarketData/VolatilitySurface.h"
 #include "Finance/Model/LocalVolParameters.h"
+#include "Finance/Specification/BarrierDefinition.h"
+#include "Finance/Specification/BarrierPayoff.h"
 #include "Numerics/Grid/GridGenerator1D.h"
 #include "Utilities/Exception.h"
 #include "Utilities/Log.h"
@@ -207,6 +209,66 @@ void lvPdeInsertNodes(LvPdeGrid& grid, const std::vector<double>& times, const s
     grid = LvPdeGrid(t);
 }
 
+// The levels of the barriers, those of the products they deliver included.
+void lvPdeBarrierLevels(const BarrierSchedule& barriers, std::set<double>& levels) {
+    for (const auto* side : {&barriers.getDownBarriers(), &barriers.getUpBarriers()})
+        for (const auto& b : *side) {
+            if (!b) continue;
+            levels.insert(b->getLevel());
+            const auto& delivered = b->getBarrierPayoff();
+            if (delivered && delivered->getBarriers()) lvPdeBarrierLevels(*delivered->getBarriers(), levels);
+        }
+}
+
+// A critical spot as a target of the spot grid, and whether it must stay a
+// node (the spot, a barrier level) or may merge (a payoff's point).
+struct LvPdeSpotTarget {
+    TargetGridPoint target;
+    bool held;
+};
+
+// Two critical spots closer than this fraction of the cells beside them
+// share a node: the payoff's mean over that node's cell takes the point
+// merged away. As nodes of their own they leave a cell a hair wide (a ramp
+// written from 95 to 95 + 1e-9), far too stiff for the scheme, which then
+// priced a digital at -3486.
+constexpr double kLvPdeMergeFraction = 0.5;
+
+// The index of the first critical spot (ascending) that merges into its
+// neighbour on the grid generated for them, or points.size(): of a pair of
+// adjacent nodes that are both critical, closer than kLvPdeMergeFraction
+// of the wider cell beside them, the upper one merges unless it is held,
+// then the lower one unless it is held.
+std::size_t lvPdeMergedPoint(const LvPdeGrid& grid, const std::vector<LvPdeSpotTarget>& points) {
+    const std::vector<double>& x = grid.getGridPoints();
+    const std::size_t n = x.size();
+    for (std::size_t k = 0; k + 1 < points.size(); ++k) {
+        const double a = points[k].target.location, b = points[k + 1].target.location;
+        const std::size_t i = static_cast<std::size_t>(std::lower_bound(x.begin(), x.end(), a) - x.begin());
+        if (i + 1 >= n || x[i] != a || x[i + 1] != b) continue;
+        const double left = i > 0 ? x[i] - x[i - 1] : 0.0, right = i + 2 < n ? x[i + 2] - x[i + 1] : 0.0;
+        if (!(b - a < kLvPdeMergeFraction * std::max(left, right))) continue;
+        if (!points[k + 1].held) return k + 1;
+        if (!points[k].held) return k;
+    }
+    return points.size();
+}
+
+// The spot grid of lvPdeGenerateSpotGrid for the grid's ends and the
+// critical spots (ascending), the spots too close to another merged away.
+void lvPdeGenerateMergedSpotGrid(LvPdeGrid& grid, const std::vector<TargetGridPoint>& ends,
+                                 std::vector<LvPdeSpotTarget> points, unsigned int n) {
+    std::vector<TargetGridPoint> targets;
+    for (;;) {
+        targets = ends;
+        for (const LvPdeSpotTarget& p : points) targets.push_back(p.target);
+        lvPdeGenerateSpotGrid(grid, targets, n);
+        const std::size_t merged = lvPdeMergedPoint(grid, points);
+        if (merged == points.size()) return;
+        points.erase(points.begin() + static_cast<std::ptrdiff_t>(merged));
+    }
+}
+
 }  // namespace
 
 bool LocalVolPdePricer::hasSmile(const ptime& valDate, const ptime& expiry, const VolatilitySurface& vol) {
@@ -353,12 +415,18 @@ void LocalVolPdePricer::computeLogSpotAndSpotGrid(Grid1D& logSpotGrid, Grid1D& s
     targets[0].factor = 0.0;
     targets[1].location = hi;
     targets[1].factor = 0.0;
-    std::set<double> critical{spot};
+    // The spot, the barrier levels (their conditions need nodes of their
+    // own) and the spots moreNodes are held; the payoffs' points may merge.
+    std::set<double> critical, held{spot};
     for (double p : payoff->getPayoffSpots())
         if (p > 0.0) critical.insert(p);
-    if (barriers) barriers->getCriticalSpotPoints(critical);
+    if (barriers) {
+        barriers->getCriticalSpotPoints(critical);
+        lvPdeBarrierLevels(*barriers, held);
+    }
     for (double p : moreNodes)
-        if (p > 0.0 && std::isfinite(p)) critical.insert(p);
+        if (p > 0.0 && std::isfinite(p)) held.insert(p);
+    critical.insert(held.begin(), held.end());
     // On a smile the local volatility just after the valuation date is
     // singular around the spot, over a width of sigma sqrt(t) (1 % after a
     // day), and again around the forward just after an ex-date: the nodes
@@ -376,6 +444,7 @@ void LocalVolPdePricer::computeLogSpotAndSpotGrid(Grid1D& logSpotGrid, Grid1D& s
     // on the grid is a node.
     const double band = std::max(nStdDevLimit * s * std::max(1.0, gridVolatility), halfWidth);
     const double bandLo = x0 - band, bandHi = x0 + band;
+    std::vector<LvPdeSpotTarget> points;
     for (double p : critical) {
         if (!(p > 0.0)) continue;
         const double x = std::log(p);
@@ -386,10 +455,11 @@ void LocalVolPdePricer::computeLogSpotAndSpotGrid(Grid1D& logSpotGrid, Grid1D& s
         target.base = finer.count(p) > 0 ? kLvPdeFinerTargetBase : 0.1;
         target.factor = 1.0;
         target.exponent = 1.0;
-        targets.push_back(target);
+        points.push_back(LvPdeSpotTarget{target, held.count(p) > 0});
     }
-    ZUR_LOG(DEBUG) << "Generating spotgrid, nTargetPoints: " << targets.size() << ", nSpotSteps: " << nSpotSteps;
-    lvPdeGenerateSpotGrid(logSpotGrid, targets, static_cast<unsigned int>(nSpotSteps));
+    ZUR_LOG(DEBUG) << "Generating spotgrid, nTargetPoints: " << targets.size() + points.size()
+                   << ", nSpotSteps: " << nSpotSteps;
+    lvPdeGenerateMergedSpotGrid(logSpotGrid, targets, points, static_cast<unsigned int>(nSpotSteps));
     std::vector<double> spots(logSpotGrid.getGridPoints());
     for (double& x : spots) x = std::exp(x);
     spotGrid = Grid1D(spots);

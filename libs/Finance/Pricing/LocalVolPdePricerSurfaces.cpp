@@ -5,10 +5,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 #include <sstream>
 #include <vector>
 
 #include "Numerics/FiniteDifference/CombiningModifier.h"
+#include "Numerics/FiniteDifference/DividendJumpModifier.h"
+#include "Numerics/FiniteDifference/ObservedDividendJumpModifier.h"
 #include "Numerics/FiniteDifference/Pde1D.h"
 #include "Utilities/Exception.h"
 #include "Utilities/Log.h"
@@ -133,62 +136,82 @@ void LocalVolPdePricer::computePriceSurface(
 
 namespace {
 
-// The payoff f(e^x) over [u, v] in x = ln S, where no payoff point lies
-// inside: f is a + b S there, fitted at two inner points, and integrated
-// exactly. Returns the integral and the piece (a, b).
-struct LvPdePiece {
-    double a, b;
+// The line f = p + slope (S - s) of the payoff's segment holding the open
+// interval (e^u, e^v), read off its points (a segment of no width, a jump,
+// holds no interval; beyond the ends the end segments go on, flat when they
+// have no width).
+struct LvPdeLine {
+    double s, p, slope;
 };
 
-LvPdePiece lvPdePieceOf(const PayoffStructure& payoff, double u, double v) {
-    const double s1 = std::exp(u + (v - u) / 3.0), s2 = std::exp(u + 2.0 * (v - u) / 3.0);
-    const double f1 = payoff.value(s1), f2 = payoff.value(s2);
-    const double b = (f2 - f1) / (s2 - s1);
-    return {f1 - b * s1, b};
+LvPdeLine lvPdeLineOf(const std::vector<double>& sp, const std::vector<double>& pp, double u, double v) {
+    const std::size_t n = sp.size();
+    if (n < 2) return {0.0, pp.empty() ? 0.0 : pp[0], 0.0};
+    const double mid = std::exp(0.5 * (u + v));
+    const std::size_t above = static_cast<std::size_t>(std::upper_bound(sp.begin(), sp.end(), mid) - sp.begin());
+    const std::size_t b = std::min(std::max<std::size_t>(above, 1), n - 1), a = b - 1;
+    if (!(sp[a] < sp[b])) return {sp[a], mid < sp[a] ? pp[a] : pp[b], 0.0};
+    return {sp[a], pp[a], (pp[b] - pp[a]) / (sp[b] - sp[a])};
 }
 
-double lvPdeIntegral(const LvPdePiece& p, double u, double v) { return p.a * (v - u) + p.b * (std::exp(v) - std::exp(u)); }
+// The integral of the line over [u, v] in x = ln S, written so that a line
+// as steep as a jump over a hair's width keeps its digits: f(e^u) (v - u)
+// plus slope e^u (e^(v - u) - 1 - (v - u)).
+double lvPdeIntegral(const LvPdeLine& l, double u, double v) {
+    const double d = v - u, su = std::exp(u);
+    return (l.p + l.slope * (su - l.s)) * d + l.slope * su * (std::expm1(d) - d);
+}
+
+// What the line's mean over [lo, hi] exceeds its value at x by (the
+// curvature of e^x), for a line that holds x.
+double lvPdeExcess(const LvPdeLine& l, double x, double lo, double hi) {
+    return l.slope * std::exp(x) * (std::expm1(hi - x) - std::expm1(lo - x) - (hi - lo)) / (hi - lo);
+}
 
 }  // namespace
 
-// A kink sampled at the nodes enters the solution by an error that depends
-// on its place between two nodes (a hundredth of a price's curvature at the
-// default grid, 3 % of a gamma whose bumped solves see the strike move
-// against the nodes); taken by its mean over the node's volume it enters by
-// its mass, and the error varies smoothly with the place.
+// A kink or a jump sampled at the nodes enters the solution by an error that
+// depends on its place between two nodes (a hundredth of a price's curvature
+// at the default grid for a kink, up to half the jump for a jump, 3 % of a
+// gamma whose bumped solves see the strike move against the nodes); taken by
+// its mean over the node's volume it enters by its mass, and the error varies
+// smoothly with the place. The mean is taken less the excess of the linear
+// pieces that span the node's half-volume on their side (a steep ramp
+// narrower than that is part of the jump, not of the smooth payoff), so that
+// a payoff linear in S keeps its values at the nodes.
 void LocalVolPdePricer::averagePayoffAtItsPoints(std::vector<double>& g, const PayoffStructure& payoff,
                                                  const Grid1D& logSpotGrid) {
     const std::vector<double>& x = logSpotGrid.getGridPoints();
     const std::size_t n = x.size();
     if (n < 3 || g.size() != n) return;
+    const std::vector<double> sp = payoff.getPayoffSpots(), pp = payoff.getPayoffValues();
     std::vector<double> knots;
-    for (double k : payoff.getPayoffSpots())
+    for (double k : sp)
         if (k > 0.0 && std::isfinite(k)) knots.push_back(std::log(k));
-    std::sort(knots.begin(), knots.end());
+    std::vector<double> cuts;
     for (std::size_t i = 1; i + 1 < n; ++i) {
         const double lo = 0.5 * (x[i - 1] + x[i]), hi = 0.5 * (x[i] + x[i + 1]);
-        auto first = std::upper_bound(knots.begin(), knots.end(), lo);
+        const auto first = std::upper_bound(knots.begin(), knots.end(), lo);
         const auto last = std::lower_bound(knots.begin(), knots.end(), hi);
         if (first == last) continue;
         // The volume cut at the payoff points inside it.
+        cuts.assign(first, last);
+        cuts.push_back(hi);
         double integral = 0.0, u = lo, own = 0.0;
         int pieces = 0;
-        std::vector<double> cuts(first, last);
-        cuts.push_back(hi);
         for (double c : cuts) {
             if (c > u) {
-                const LvPdePiece piece = lvPdePieceOf(payoff, u, c);
-                integral += lvPdeIntegral(piece, u, c);
-                // The piece or pieces through the node.
-                if (u <= x[i] && x[i] <= c) {
-                    own += lvPdeIntegral(piece, lo, hi) - (piece.a + piece.b * std::exp(x[i])) * (hi - lo);
+                const LvPdeLine line = lvPdeLineOf(sp, pp, u, c);
+                integral += lvPdeIntegral(line, u, c);
+                // A piece spanning the node's half-volume on its side.
+                if ((u <= lo && x[i] <= c) || (u <= x[i] && hi <= c)) {
+                    own += lvPdeExcess(line, x[i], lo, hi);
                     ++pieces;
                 }
             }
             u = c;
         }
-        if (pieces == 0) continue;
-        g[i] += (integral - own / pieces) / (hi - lo) - g[i];
+        g[i] = integral / (hi - lo) - (pieces > 0 ? own / pieces : 0.0);
     }
 }
 
@@ -202,7 +225,8 @@ void LocalVolPdePricer::computePriceSurface(
     bool exceptionBarrierNotInGrid, double minEulerDomainAfterSingularity, Slices* beforeModifiers) {
     const std::vector<std::shared_ptr<BarrierDefinition> > none;
     std::vector<BoundaryCondition1D> lower, upper;
-    CashflowMap cashflows, observations;
+    CashflowMap cashflows;
+    ObservationMap observations;
     computeBoundaryConditions(lower, valDate, spotGrid, timeGrid, barriers ? barriers->getDownBarriers() : none, dsc,
                               true, dayCounter, cache, exceptionBarrierNotInGrid, cashflows, &observations);
     ZUR_LOG(DEBUG) << "LocalVolPdePricer::computePriceSurface: " << id << " lower boundary conditions computed";
@@ -230,25 +254,43 @@ void LocalVolPdePricer::computePriceSurface(
                                                           stepRates, beforeModifiers);
 }
 
-void LocalVolPdePricer::addConditionsAtDates(Modifiers& modifiers, const CashflowMap& observations,
+void LocalVolPdePricer::addConditionsAtDates(Modifiers& modifiers, const ObservationMap& observations,
                                              const CashflowMap& cashflows) {
-    using Numerics::FiniteDifference::CombiningModifier;
     const std::size_t nT = modifiers.size();
-    // The cash flows, then the observations, each put inside the grid
-    // before what is at the node (so that the observations come first, then
-    // the cash flows, then a dividend's jump, which carries them to the spot
-    // before it), at the final time after it (the exercise there).
-    for (const CashflowMap* map : {&cashflows, &observations}) {
-        for (const auto& entry : *map) {
-            auto& slot = modifiers[entry.first];
-            if (!slot)
-                slot = entry.second;
-            else if (entry.first + 1 < nT)
-                slot = std::make_shared<CombiningModifier>(entry.second, slot);
-            else
-                slot = std::make_shared<CombiningModifier>(slot, entry.second);
-        }
+    std::set<std::size_t> dates;
+    for (const auto& entry : observations) dates.insert(entry.first);
+    for (const auto& entry : cashflows) dates.insert(entry.first);
+    const std::vector<std::shared_ptr<const Numerics::FiniteDifference::ObservationModifier> > none;
+    for (std::size_t k : dates) {
+        if (k >= nT) continue;
+        const auto observed = observations.find(k);
+        const auto paid = cashflows.find(k);
+        modifiers[k] = conditionsAtDate(k + 1 == nT, modifiers[k], observed == observations.end() ? none : observed->second,
+                                        paid == cashflows.end() ? nullptr : paid->second);
     }
+}
+
+std::shared_ptr<const Numerics::FiniteDifference::ExplicitSliceModifier> LocalVolPdePricer::conditionsAtDate(
+    bool finalTime, const std::shared_ptr<const Numerics::FiniteDifference::ExplicitSliceModifier>& prior,
+    const std::vector<std::shared_ptr<const Numerics::FiniteDifference::ObservationModifier> >& observed,
+    const std::shared_ptr<const Numerics::FiniteDifference::ExplicitSliceModifier>& cashflow) {
+    using Numerics::FiniteDifference::CombiningModifier;
+    typedef std::shared_ptr<const Numerics::FiniteDifference::ExplicitSliceModifier> Change;
+    // a, then b; either may be empty.
+    auto then = [](const Change& a, const Change& b) -> Change {
+        if (!a) return b;
+        if (!b) return a;
+        return std::make_shared<CombiningModifier>(a, b);
+    };
+    Change observations;
+    for (const auto& o : observed) observations = then(observations, o);
+    // At the final time what was there (the exercise) comes first.
+    if (finalTime) return then(then(prior, cashflow), observations);
+    const auto dividend = std::dynamic_pointer_cast<const Numerics::FiniteDifference::DividendJumpModifier>(prior);
+    if (dividend && !observed.empty())
+        return then(std::make_shared<Numerics::FiniteDifference::ObservedDividendJumpModifier>(observed, dividend),
+                    cashflow);
+    return then(observations, then(cashflow, prior));
 }
 
 LocalVolPdePricer::Cache::Cache(const ptime& valDate, const Grid1D& timeGrid, const Grid1D& logSpotGrid,

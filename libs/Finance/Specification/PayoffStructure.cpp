@@ -1,5 +1,6 @@
 #include "Finance/Specification/PayoffStructure.h"
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 
@@ -22,8 +23,12 @@ PayoffStructure::PayoffStructure(const Numerics::Grid::Grid1D& spots, const std:
     init();
 }
 
+// Equal neighbouring spot points are a jump (see init), which a grid of
+// strictly increasing nodes would refuse: the points are taken as they are.
 PayoffStructure::PayoffStructure(const std::vector<double>& sPoints, const std::vector<double>& pPoints)
-    : PayoffStructure(Numerics::Grid::Grid1D(sPoints), pPoints) {}
+    : optionType_("Complex"), sPoints_(sPoints), pPoints_(pPoints) {
+    init();
+}
 
 PayoffStructure::PayoffStructure(double rebate) : PayoffStructure(OptionType::Rebate, rebate) {}
 
@@ -177,13 +182,55 @@ PayoffStructure::PayoffStructure(OptionType::Type type, double a, double b, doub
     init();
 }
 
+// A payoff of its own points (the Complex type) may give a spot point twice,
+// a jump; any other order of points, and the sizes, are the grid's and the
+// interpolation's to refuse, on the points without the repeated ones.
+bool PayoffStructure::checkJumps() const {
+    for (std::size_t i = 0; i < pPoints_.size(); ++i)
+        if (!std::isfinite(pPoints_[i]))
+            ZUR_THROW("PayoffStructure(): option type " << optionType_ << " needs finite payoffs, got " << pPoints_[i]
+                                                        << " at position " << i);
+    if (optionType_ != "Complex" || std::adjacent_find(sPoints_.begin(), sPoints_.end()) == sPoints_.end())
+        return false;
+    if (sPoints_.size() != pPoints_.size())
+        ZUR_THROW("PayoffStructure(): option type " << optionType_ << " needs one payoff per spot point, got "
+                                                    << sPoints_.size() << " spot points and " << pPoints_.size()
+                                                    << " payoffs");
+    for (std::size_t i = 2; i < sPoints_.size(); ++i)
+        if (sPoints_[i - 2] == sPoints_[i])
+            ZUR_THROW("PayoffStructure(): option type " << optionType_ << " takes a spot point at most twice (a jump), got "
+                                                        << sPoints_[i] << " three times from position " << i - 2);
+    std::vector<double> distinct(sPoints_);
+    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+    Numerics::Grid::Grid1D::check(distinct);
+    return true;
+}
+
 void PayoffStructure::init() {
+    jumps_ = checkJumps();
+    if (jumps_) {
+        interpolation_.reset();
+        return;
+    }
     const Numerics::Grid::Grid1D grid(sPoints_);
     interpolation_ = Numerics::Interpolation::Interpolation1D_Factory::create(
         Numerics::Interpolation::LINEAR, grid, pPoints_, Numerics::Extrapolation::LINEAR);
 }
 
+// A spot point given twice is a jump: the payoff is continuous from the
+// right there (at the point it pays the second payoff), and an end segment of
+// no width is continued flat.
+double PayoffStructure::valueWithJumps(double spot) const {
+    const std::size_t n = sPoints_.size();
+    const std::size_t above = static_cast<std::size_t>(std::upper_bound(sPoints_.begin(), sPoints_.end(), spot) -
+                                                       sPoints_.begin());
+    const std::size_t b = std::min(std::max<std::size_t>(above, 1), n - 1), a = b - 1;
+    if (!(sPoints_[a] < sPoints_[b])) return spot < sPoints_[a] ? pPoints_[a] : pPoints_[b];
+    return pPoints_[a] + (pPoints_[b] - pPoints_[a]) * (spot - sPoints_[a]) / (sPoints_[b] - sPoints_[a]);
+}
+
 double PayoffStructure::value(double spot) const {
+    if (jumps_) return valueWithJumps(spot);
     ZUR_REQUIRE(interpolation_, "PayoffStructure has no points");
     return interpolation_->compute(spot);
 }

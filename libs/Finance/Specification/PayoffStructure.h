@@ -40,6 +40,9 @@ public:
     std::string getClassName() const override { return "PayoffStructure"; }
     virtual void init();
 
+    // Linear between the spot points, the end segments continued; a spot
+    // point given twice is a jump, where the second payoff holds from the
+    // point on.
     double value(double spot) const;
     // out[i] = value(grid point i); out is resized to the grid.
     void value(std::vector<double>& out, const Numerics::Grid::Grid1D& grid) const;
@@ -65,11 +68,18 @@ private:
     // the branch of a strike not above 0.
     void requireFinite(std::initializer_list<double> numbers) const;
     [[noreturn]] void notImplemented() const;
+    // Refuses payoffs that are not finite; whether the spot points hold a
+    // jump (a point given twice, in a payoff of its own points), refusing
+    // them when they are not a payoff (sizes, order, a point given thrice).
+    bool checkJumps() const;
+    double valueWithJumps(double spot) const;
 
     std::string optionType_;
     std::vector<double> sPoints_;
     std::vector<double> pPoints_;
     std::shared_ptr<Numerics::Interpolation::Interpolation1D> interpolation_;
+    // Whether a spot point is given twice (then there is no interpolation).
+    bool jumps_ = false;
 };
 
 }  // namespace Finance

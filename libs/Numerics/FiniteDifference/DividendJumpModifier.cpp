@@ -23,45 +23,56 @@ double dividendJumpThirdDifference(const std::vector<double>& v, const std::vect
     return d[0];
 }
 
-// The slice at y in log spot: the cubic through four nodes around y, of the
-// three stencils holding y's cell the one whose third divided difference is
-// smallest (so that a kink of the slice, at a barrier say, is not read across
-// where a stencil on one side of it exists), held between the values of the
-// two nodes that bracket y (no overshoot); the end values beyond the grid.
-// `cell` is the search start and receives the cell of y.
-double dividendJumpRead(const std::vector<double>& v, const std::vector<double>& x, double y, std::size_t& cell) {
-    const std::size_t n = x.size();
-    if (!(y > x[0])) return v[0];
-    if (!(y < x[n - 1])) return v[n - 1];
-    while (cell + 2 < n && x[cell + 1] <= y) ++cell;
-    while (cell > 0 && x[cell] > y) --cell;
-    const double lo = std::min(v[cell], v[cell + 1]), hi = std::max(v[cell], v[cell + 1]);
-    if (n < 4) return v[cell] + (v[cell + 1] - v[cell]) * (y - x[cell]) / (x[cell + 1] - x[cell]);
-    std::size_t first = n;
-    double smallest = 0.0;
-    for (std::size_t back = 0; back < 3; ++back) {
-        if (cell < back || cell - back + 3 >= n) continue;
-        const double third = std::fabs(dividendJumpThirdDifference(v, x, cell - back));
-        if (first == n || third < smallest) {
-            first = cell - back;
-            smallest = third;
-        }
-    }
-    double value = 0.0;
-    for (std::size_t a = first; a < first + 4; ++a) {
-        double weight = 1.0;
-        for (std::size_t b = first; b < first + 4; ++b)
-            if (b != a) weight *= (y - x[b]) / (x[a] - x[b]);
-        value += weight * v[a];
-    }
-    return std::min(hi, std::max(lo, value));
-}
 }  // namespace
 
 DividendJumpModifier::DividendJumpModifier(double absoluteDividend, double proportionalDividend)
     : absoluteDividend_(absoluteDividend),
       proportionalDividend_(proportionalDividend),
       logShift_(std::log(1.0 - proportionalDividend)) {}
+
+// The slice at y in log spot: the cubic through four nodes around y, of the
+// three stencils holding y's cell the one whose third divided difference is
+// smallest (so that a kink of the slice, at a barrier say, is not read across
+// where a stencil on one side of it exists), held between the values of the
+// two nodes that bracket y (no overshoot); the end values beyond the range.
+double DividendJumpModifier::read(const std::vector<double>& v, const std::vector<double>& x, double y,
+                                  std::size_t& cell, std::size_t first, std::size_t last) {
+    if (!(y > x[first])) return v[first];
+    if (!(y < x[last])) return v[last];
+    cell = std::min(std::max(cell, first), last - 1);
+    while (cell + 2 <= last && x[cell + 1] <= y) ++cell;
+    while (cell > first && x[cell] > y) --cell;
+    const double lo = std::min(v[cell], v[cell + 1]), hi = std::max(v[cell], v[cell + 1]);
+    if (last - first < 3) return v[cell] + (v[cell + 1] - v[cell]) * (y - x[cell]) / (x[cell + 1] - x[cell]);
+    std::size_t start = last + 1;
+    double smallest = 0.0;
+    for (std::size_t back = 0; back < 3; ++back) {
+        if (cell < first + back || cell - back + 3 > last) continue;
+        const double third = std::fabs(dividendJumpThirdDifference(v, x, cell - back));
+        if (start > last || third < smallest) {
+            start = cell - back;
+            smallest = third;
+        }
+    }
+    double value = 0.0;
+    for (std::size_t a = start; a < start + 4; ++a) {
+        double weight = 1.0;
+        for (std::size_t b = start; b < start + 4; ++b)
+            if (b != a) weight *= (y - x[b]) / (x[a] - x[b]);
+        value += weight * v[a];
+    }
+    return std::min(hi, std::max(lo, value));
+}
+
+double DividendJumpModifier::image(double x) const {
+    if (std::fabs(absoluteDividend_) < kDividendJumpAbsoluteTolerance) return x + logShift_;
+    return std::log(std::max((1.0 - proportionalDividend_) * std::exp(x) - absoluteDividend_, kDividendJumpSpotFloor));
+}
+
+double DividendJumpModifier::preimage(double y) const {
+    if (std::fabs(absoluteDividend_) < kDividendJumpAbsoluteTolerance) return y - logShift_;
+    return std::log((std::exp(y) + absoluteDividend_) / (1.0 - proportionalDividend_));
+}
 
 void DividendJumpModifier::modify(std::vector<double>& values, const Grid::Grid1D& xGrid, const Grid::Grid1D&,
                                   const Grid::Grid1D&) const {
@@ -70,15 +81,8 @@ void DividendJumpModifier::modify(std::vector<double>& values, const Grid::Grid1
     if (n == 0 || x.size() != n) return;
     // Read from the slice as it is on entry, before any value is replaced.
     const std::vector<double> before(values);
-    const bool proportionalOnly = std::fabs(absoluteDividend_) < kDividendJumpAbsoluteTolerance;
-    const double keep = 1.0 - proportionalDividend_;
     std::size_t cell = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        const double y = proportionalOnly
-                             ? x[i] + logShift_
-                             : std::log(std::max(keep * std::exp(x[i]) - absoluteDividend_, kDividendJumpSpotFloor));
-        values[i] = dividendJumpRead(before, x, y, cell);
-    }
+    for (std::size_t i = 0; i < n; ++i) values[i] = read(before, x, image(x[i]), cell, 0, n - 1);
 }
 
 }  // namespace FiniteDifference

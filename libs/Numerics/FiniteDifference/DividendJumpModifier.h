@@ -13,6 +13,9 @@
 // the grid take the end value.
 #pragma once
 
+#include <cstddef>
+#include <vector>
+
 #include "Numerics/FiniteDifference/ExplicitSliceModifier.h"
 
 namespace Zureduzad {
@@ -26,6 +29,16 @@ public:
 
     void modify(std::vector<double>& values, const Grid::Grid1D& xGrid, const Grid::Grid1D& staggeredGrid,
                 const Grid::Grid1D& spotGrid) const override;
+
+    // The log spot just after the jump of the log spot x just before it
+    // (floored as above), and the log spot before the jump whose image is y.
+    double image(double x) const;
+    double preimage(double y) const;
+    // The slice v at y as modify reads it, from the nodes first ... last
+    // alone (at least two; the end values beyond them). `cell` is the
+    // search start and receives the cell of y.
+    static double read(const std::vector<double>& v, const std::vector<double>& x, double y, std::size_t& cell,
+                       std::size_t first, std::size_t last);
 
     double absoluteDividend() const { return absoluteDividend_; }
     double proportionalDividend() const { return proportionalDividend_; }

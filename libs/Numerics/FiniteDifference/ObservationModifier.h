@@ -25,6 +25,14 @@ public:
     void modify(std::vector<double>& values, const Grid::Grid1D& xGrid, const Grid::Grid1D& staggeredGrid,
                 const Grid::Grid1D& spotGrid) const override;
 
+    bool lowerSide() const { return lowerSide_; }
+    std::size_t index() const { return index_; }
+    // The values of the nodes beyond the level, as given.
+    const std::vector<double>& values() const { return values_; }
+    // Whether the log spot y has crossed the level at the node x (at or
+    // beyond it).
+    bool crossed(double y, double x) const { return lowerSide_ ? y <= x : y >= x; }
+
 private:
     bool lowerSide_;
     std::size_t index_;

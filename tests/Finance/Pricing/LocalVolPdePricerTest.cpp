@@ -1106,16 +1106,28 @@ TEST(LocalVolPdePricer, NestedProductsAreSolvedOncePerOuterSolve) {
     EXPECT_EQ(text.find("VANILLA found in cache.") == std::string::npos, false);
 }
 
-TEST(LocalVolPdePricer, BarrierConditions) {
+// A grid of five times and five spots on which boundary conditions are
+// computed, with the memo of nested products they may need.
+struct ConditionsGrid {
     const Curves s = makeMarket(Market());
-    const auto dc = std::make_shared<DayCounter>(DayCounter::Act365Fixed);
-    const Grid1D time(std::vector<double>{0.0, 0.25, 0.5, 0.75, 1.0});
-    const Grid1D spots(std::vector<double>{50.0, 80.0, 100.0, 120.0, 150.0});
+    const std::shared_ptr<DayCounter> dc = std::make_shared<DayCounter>(DayCounter::Act365Fixed);
+    const Grid1D time{std::vector<double>{0.0, 0.25, 0.5, 0.75, 1.0}};
+    const Grid1D spots{std::vector<double>{50.0, 80.0, 100.0, 120.0, 150.0}};
     LocalVolPdePricer::Matrix m;
     LocalVolPdePricer::Modifiers none;
     const Zureduzad::Numerics::FiniteDifference::PdeStepRates rates;
-    LocalVolPdePricer::Cache cache(kVal, time, spots, spots, m, m, m, m, rates, s.dsc, dc, none, 3, false, 0.0);
+    LocalVolPdePricer::Cache cache{kVal, time, spots, spots, m, m, m, m, rates, s.dsc, dc, none, 3, false, 0.0};
     LocalVolPdePricer::CashflowMap cashflows;
+};
+
+TEST(LocalVolPdePricer, BarrierConditions) {
+    ConditionsGrid g;
+    const Curves& s = g.s;
+    const auto& dc = g.dc;
+    const Grid1D& time = g.time;
+    const Grid1D& spots = g.spots;
+    LocalVolPdePricer::Cache& cache = g.cache;
+    LocalVolPdePricer::CashflowMap& cashflows = g.cashflows;
     std::vector<Zureduzad::Numerics::FiniteDifference::BoundaryCondition1D> conditions;
     using Zureduzad::Numerics::FiniteDifference::BoundaryConditionType;
     // No barriers: the plain condition at the grid end, linear in the spot.
@@ -1159,6 +1171,26 @@ TEST(LocalVolPdePricer, BarrierConditions) {
                       {std::make_shared<BarrierDefinition>(once, once, rebate, 100.0, false)}, s.dsc, false, dc, cache,
                       true, cashflows),
                   "Exception Non-Callable barriers are not yet implemented");
+}
+
+// Two cash flows on one date are both paid: the second once replaced the
+// first in the date's map.
+TEST(LocalVolPdePricer, CashFlowsOfOneDateAreAllPaid) {
+    ConditionsGrid g;
+    std::vector<Zureduzad::Numerics::FiniteDifference::BoundaryCondition1D> conditions;
+    const ptime once = g.dc->date(kVal, 0.5);
+    auto paying = [&](double amount) {
+        const auto rebate = std::make_shared<BarrierPayoff>("R", boost::posix_time::not_a_date_time, nullptr,
+                                                            std::make_shared<PayoffStructure>(amount));
+        return std::make_shared<BarrierDefinition>(once, once, rebate, 0.0, false);
+    };
+    LocalVolPdePricer::computeBoundaryConditions(conditions, kVal, g.spots, g.time, {paying(3.0), paying(2.0)},
+                                                 g.s.dsc, false, g.dc, g.cache, true, g.cashflows);
+    ASSERT_EQ(g.cashflows.size(), 1u);
+    ASSERT_EQ(g.cashflows.begin()->first, 2u);
+    std::vector<double> slice(5, 1.0);
+    g.cashflows.begin()->second->modify(slice, g.spots, Grid1D(std::vector<double>{0, 1, 2, 3, 4, 5}), g.spots);
+    EXPECT_EQ(slice, std::vector<double>(5, 6.0));
 }
 
 // The wanted node count is the steps per year times T, but a full year's

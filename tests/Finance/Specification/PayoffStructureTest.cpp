@@ -131,6 +131,45 @@ TEST(PayoffStructure, RefusedConstructions) {
                            "Assertion failed  Error xValues.size() 2 does not match yValues.size() 1");
 }
 
+// A spot point given twice is a jump: the second payoff from the point on,
+// linear elsewhere, the end segments continued (flat when they have no width).
+TEST(PayoffStructure, ASpotPointGivenTwiceIsAJump) {
+    // The memory express's final payoff: the level below 65, 100 from 65 on.
+    const PayoffStructure express(std::vector<double>{0.0, 65.0, 65.0, F}, std::vector<double>{0.0, 65.0, 100.0, 100.0});
+    // Jumps at both ends: 1 below 10, 2 from 10 to 20, 3 from 20 on.
+    const PayoffStructure ends(std::vector<double>{10.0, 10.0, 20.0, 20.0}, std::vector<double>{1.0, 2.0, 2.0, 3.0});
+    const struct {
+        const PayoffStructure& payoff;
+        double spot, value;
+    } cases[] = {
+        {express, 30.0, 30.0}, {express, 64.999, 64.999}, {express, 65.0, 100.0}, {express, 80.0, 100.0},
+        {express, 1e12, 100.0}, {express, -1.0, -1.0},  {ends, 5.0, 1.0},       {ends, 10.0, 2.0},
+        {ends, 15.0, 2.0},      {ends, 19.999, 2.0},     {ends, 20.0, 3.0},      {ends, 1e6, 3.0},
+    };
+    for (const auto& c : cases) EXPECT_DOUBLE_EQ(c.payoff.value(c.spot), c.value) << c.spot;
+    EXPECT_EQ(express.getOptionType(), "Complex");
+    EXPECT_EQ(express.getPayoffSpots(), (std::vector<double>{0.0, 65.0, 65.0, F}));
+    const auto shared = std::make_shared<PayoffStructure>(express);
+    for (const auto& back : {TessrinTest::fromJsonText<std::shared_ptr<PayoffStructure>>(TessrinTest::jsonText(shared)),
+                             TessrinTest::binaryRoundTrip(shared)})
+        for (const double s : {30.0, 65.0, 80.0}) EXPECT_DOUBLE_EQ(back->value(s), express.value(s));
+    // What is no payoff still is refused, naming it.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_RAISES(PayoffStructure(std::vector<double>{1, 2, 2, 2}, std::vector<double>{0, 0, 1, 2}),
+                  "Exception PayoffStructure(): option type Complex takes a spot point at most twice (a jump), got 2 "
+                  "three times from position 1");
+    EXPECT_RAISES_STARTING(PayoffStructure(std::vector<double>{3, 3, 1}, std::vector<double>{0, 1, 1}),
+                           "Exception Error: gridpoints are not monotonically increasing: 3 1 at position 1");
+    EXPECT_RAISES(PayoffStructure(std::vector<double>{1, 1}, std::vector<double>{0}),
+                  "Exception PayoffStructure(): option type Complex needs one payoff per spot point, got 2 spot points "
+                  "and 1 payoffs");
+    EXPECT_RAISES(PayoffStructure(std::vector<double>{1, 2}, std::vector<double>{0, nan}),
+                  "Exception PayoffStructure(): option type Complex needs finite payoffs, got nan at position 1");
+    // Equal strikes of a spread stay refused: only a payoff of its own points jumps.
+    EXPECT_RAISES_STARTING(PayoffStructure(OptionType::CallSpread, 90, 90),
+                           "Exception Error: gridpoints are not monotonically increasing: ");
+}
+
 TEST(PayoffStructure, RefusesNumbersThatAreNotFinite) {
     // A NaN strike used to fail the "strike above 0" test: the put paid
     // nothing and the call paid the spot.
