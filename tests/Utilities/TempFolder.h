@@ -4,6 +4,9 @@
 #pragma once
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
 #include <cstdio>
 #include <dirent.h>
 #include <fstream>
@@ -21,7 +24,15 @@ class TempDir {
 public:
     TempDir() {
         std::vector<char> name = tempTemplate("tessrin_files_");
-        path_ = ::mkdtemp(name.data());
+        const char* made = ::mkdtemp(name.data());
+        // A temporary folder that does not exist or is not writable (TMPDIR
+        // naming a removed folder, say) is said, not dereferenced.
+        if (made == nullptr) {
+            const std::string reason = std::strerror(errno);
+            throw std::runtime_error("cannot make the test folder " + std::string(name.data()) + ": " + reason +
+                                     " (does TMPDIR name a folder that exists?)");
+        }
+        path_ = made;
     }
     ~TempDir() { removeTree(path_); }
     TempDir(const TempDir&) = delete;
