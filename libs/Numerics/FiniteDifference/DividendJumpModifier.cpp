@@ -27,12 +27,20 @@ double dividendJumpThirdDifference(const std::vector<double>& v, const std::vect
 // three stencils holding y's cell the one whose third divided difference is
 // smallest (so that a kink of the slice, at a barrier say, is not read across
 // where a stencil on one side of it exists), held between the values of the
-// two nodes that bracket y (no overshoot); the end values beyond the grid.
+// two nodes that bracket y (no overshoot); beyond the grid the line in the
+// spot through the two end nodes, as the boundaries take the slice there (a
+// put's value grows as the spot falls: read as the end value, every node
+// whose image fell below the grid lost the dividend times the put's delta).
 // `cell` is the search start and receives the cell of y.
 double dividendJumpRead(const std::vector<double>& v, const std::vector<double>& x, double y, std::size_t& cell) {
     const std::size_t n = x.size();
-    if (!(y > x[0])) return v[0];
-    if (!(y < x[n - 1])) return v[n - 1];
+    auto line = [&](std::size_t a) {
+        const double sa = std::exp(x[a]), sb = std::exp(x[a + 1]);
+        return v[a] + (v[a + 1] - v[a]) * (std::exp(y) - sa) / (sb - sa);
+    };
+    if (n < 2) return v[0];
+    if (!(y > x[0])) return line(0);
+    if (!(y < x[n - 1])) return line(n - 2);
     while (cell + 2 < n && x[cell + 1] <= y) ++cell;
     while (cell > 0 && x[cell] > y) --cell;
     const double lo = std::min(v[cell], v[cell + 1]), hi = std::max(v[cell], v[cell + 1]);

@@ -10,7 +10,7 @@
 //
 // An absolute part |D| < 1e-4 is ignored (a pure shift by ln(1 - q) in log
 // spot). Otherwise spots after the jump are floored at 1e-5; images beyond
-// the grid take the end value.
+// the grid take the line in the spot through the two end nodes.
 #pragma once
 
 #include "Numerics/FiniteDifference/ExplicitSliceModifier.h"
