@@ -71,9 +71,10 @@ void checkPdeStepRates(const PdeStepRates& rates, std::size_t nT, std::size_t nX
         ZUR_THROW("Error: step rates driftWeights for " << rates.driftWeights.size() << " points, expected " << nX);
 }
 
-// Marks the steps first ... k implicit for a singularity at step k.
+// Marks the steps first ... last implicit for a singularity at t[k], first
+// at least nEuler steps and minDomain in time before t[k].
 void markImplicitStepsAfterSingularity(std::vector<double>& theta, const Grid::Grid1D& t, std::size_t k,
-                                       std::size_t nEuler, double minDomain) {
+                                       std::size_t last, std::size_t nEuler, double minDomain) {
     std::size_t first = 0;
     if (k > nEuler) {
         const std::size_t lo = k - nEuler;
@@ -88,7 +89,7 @@ void markImplicitStepsAfterSingularity(std::vector<double>& theta, const Grid::G
             }
         }
     }
-    for (std::size_t j = first; j <= k; ++j) theta[j] = 1.0;
+    for (std::size_t j = first; j <= last; ++j) theta[j] = 1.0;
 }
 
 // A solve with an exercise obstacle ends (at the first time) with an
@@ -581,11 +582,20 @@ std::vector<double> Pde1D::stepWeights(const Grid::Grid1D& timeGrid, std::size_t
         if (up.gridIndex > down.gridIndex && up.gridIndex - down.gridIndex <= 2)
             ZUR_THROW("Error: not enough grid points between down and up barrier.");
 
-        const bool singular = downType != prevLowType || upType != prevUpType || down.gridIndex != prevLowIndex ||
-                              up.gridIndex != prevUpIndex ||
-                              (k < modifiers.size() && modifiers[k] && modifiers[k]->singular());
-        if (singular)
-            markImplicitStepsAfterSingularity(theta, timeGrid, k, nEulerStepsAfterSingularity,
+        // A change of the boundaries is singular for the step that takes
+        // them first, step k itself. A modifier changes the slice at t[k]
+        // after step k's solve: the steps after it, k - 1 and earlier, meet
+        // it, and step k keeps its own weight (a modifier at the first time,
+        // an observation on the valuation date, leaves no step to damp;
+        // marking the step before it made the grid's first step implicit, a
+        // first-order error of a whole step in the price of that day).
+        const bool boundaryChange = downType != prevLowType || upType != prevUpType ||
+                                    down.gridIndex != prevLowIndex || up.gridIndex != prevUpIndex;
+        if (boundaryChange)
+            markImplicitStepsAfterSingularity(theta, timeGrid, k, k, nEulerStepsAfterSingularity,
+                                              minEulerDomainAfterSingularity);
+        if (k > 0 && k < modifiers.size() && modifiers[k] && modifiers[k]->singular())
+            markImplicitStepsAfterSingularity(theta, timeGrid, k, k - 1, nEulerStepsAfterSingularity,
                                               minEulerDomainAfterSingularity);
 
         if (down.gridIndex < prevLowIndex && prevLowType != BoundaryConditionType::Dirichlet)

@@ -183,8 +183,12 @@ TEST(Pde1D, ImplicitStepsAfterSingularities) {
         {"singular steps only", 0, 0.0, 99, {C, C, C, C, C, C, E}},
         {"minimum span beyond the first time", 0, 10.0, 99, {E, E, E, E, E, E, E}},
         {"span of three steps", 1, 0.25, 99, {C, C, C, E, E, E, E}},
-        {"modifier at time 3", 1, 0.0, 3, {C, C, E, E, C, E, E}},
-        {"near the first time", 2, 0.0, 1, {E, E, C, C, E, E, E}},
+        // A modifier at time k changes the slice after step k's solve: the
+        // steps before k (k - 1 first) are implicit, step k keeps its weight.
+        {"modifier at time 3", 1, 0.0, 3, {C, C, E, C, C, E, E}},
+        {"near the first time", 2, 0.0, 1, {E, C, C, C, E, E, E}},
+        // At the first time no step follows it.
+        {"modifier at the first time", 1, 0.0, 0, {C, C, C, C, C, E, E}},
         // A projection after the step's solve is no singularity.
         {"projection at time 3", 1, 0.0, 103, {C, C, C, C, C, E, E}},
     };
