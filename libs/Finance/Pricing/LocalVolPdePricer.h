@@ -175,7 +175,8 @@ public:
                                     const std::shared_ptr<const BarrierSchedule>& barriers);
     // The nodes of conditions at dates (dividends, observations) at the times
     // given, each after the implicit steps that damp its jump and the steps
-    // doubling from theirs; events: the grid's target locations, kept.
+    // growing from theirs (by 1.5 at 60 steps a year, less on finer grids);
+    // events: the grid's target locations, kept.
     static void insertConditionNodes(Grid1D& timeGrid, const std::vector<double>& times,
                                      const std::vector<double>& events, std::size_t nEulerSteps, double eulerDomain);
     // The spot grid spans x0 -/+ (nStdDev standard deviations of the

@@ -184,6 +184,16 @@ void lvPdeGenerateGradedTimeGrid(LvPdeGrid& timeGrid, const std::vector<TargetGr
     timeGrid = LvPdeGrid(t);
 }
 
+// The factor by which the steps before a condition's implicit steps grow
+// towards the grid's node below, for the grid's step there (years): 1.5 at
+// the default 60 steps a year, nearer 1 on finer grids, at most 2. Steps that
+// doubled did not refine with the grid: a day or two before an ex-date on
+// which an in-the-money American call is exercised, the step from the
+// valuation date was 60 % of the time to the ex-date at every grid up to 240
+// steps a year, and gamma and theta kept errors of 1 to 2 % that changed
+// sign from one day to the next.
+double lvPdeConditionStepGrowth(double gridStep) { return std::min(2.0, 1.0 + 30.0 * gridStep); }
+
 // The times as nodes of the grid: each goes between the nodes around it, or
 // takes the place of a node closer to it than the shortest step unless that
 // node is an event of the grid (a target location), its start or its end.
@@ -306,13 +316,24 @@ void LocalVolPdePricer::insertConditionNodes(Grid1D& timeGrid, const std::vector
             if (before > kLvPdeShortestGradedStep) nodes.push_back(before);
         }
         nodes.push_back(tc);
-        // Before them, steps doubling from theirs up to the grid's node
+        // Before them, steps growing from theirs up to the grid's node
         // below: Crank-Nicolson steps of the grid's length right after
         // the implicit ones would take the kink a jump leaves (at a
-        // barrier's image, say) with half its error undamped.
+        // barrier's image, say) with half its error undamped. The steps
+        // grow by lvPdeConditionStepGrowth of the grid's step there, so
+        // that they refine with the grid. A condition with at most two of
+        // the grid's nodes before it takes them back to the valuation date,
+        // where the greeks are read: the grid's first steps, a large part
+        // of the time to it, put gamma and theta of an in-the-money American
+        // call 1 to 2 % off on the days before an ex-date, by turns up and
+        // down.
         const auto below = std::lower_bound(timeGrid.begin(), timeGrid.end(), tc - eulerDomain);
-        const double node = below == timeGrid.begin() ? 0.0 : *(below - 1);
-        for (double span = 2.0 * eulerDomain; eulerDomain > 0.0 && tc - span - node > 0.5 * span; span *= 2.0)
+        const double gridStep =
+            below == timeGrid.end() ? tc : *below - (below == timeGrid.begin() ? 0.0 : *(below - 1));
+        const double node = below - timeGrid.begin() <= 3 ? 0.0 : *(below - 1);
+        const double growth = lvPdeConditionStepGrowth(gridStep);
+        for (double step = eulerDomain, span = 2.0 * eulerDomain;
+             eulerDomain > 0.0 && tc - span - node > 0.5 * growth * step; step *= growth, span += step)
             nodes.push_back(tc - span);
     }
     lvPdeInsertNodes(timeGrid, nodes, events);

@@ -622,6 +622,65 @@ TEST(LocalVolPdePricerGreeks, ThetaAroundAnObservationAgreesWithQuadrature) {
     }
 }
 
+// An in-the-money American call (strike 90, spot 100, one year, flat 25 %,
+// funding and discounting 3 %, no borrow) with cash dividends of 4 going ex
+// on days 120 and 300, valued on the six days before the first ex-date,
+// where the call is exercised just before the dividend if the spot is above
+// a boundary within a spot step of 100. Reference: QuantLib 1.29's
+// FdBlackScholesVanillaEngine with escrowed cash dividends (Douglas, 4000
+// time by 4000 spot steps; 2000 x 2000 agree to 1e-5 of gamma and 4e-4 of
+// theta), gamma from the same bumps (100 -/+ 0.5), theta from the price a
+// day later at the spot rolled along its forward (less the dividend on the
+// ex-date). At the default grid both are within 1 % on every day, their
+// errors changing by less than 1 % of themselves from one day to the next;
+// they were 4 to 11 % (gamma) and up to 9 % (theta) off, the final step of
+// the solve (implicit, to damp the exercise boundary's kinks) and the
+// grid's first steps being a large part of the days to the ex-date.
+TEST(LocalVolPdePricerGreeks, AmericanCallGreeksBeforeACashExDateAgreeWithAReference) {
+    struct Reference {
+        int day;
+        double gamma, theta;
+    };
+    const std::vector<Reference> references{{113, 0.0363284, -0.02561466}, {114, 0.0366688, -0.02577455},
+                                            {115, 0.0367424, -0.02565534},
+                                            {116, 0.0362815, -0.02495553}, {117, 0.0347201, -0.02304957},
+                                            {118, 0.0308779, -0.01888176}, {119, 0.0234613, -0.01434585}};
+    const ptime expiry = dayOf(365);
+    const auto call = std::make_shared<PayoffStructure>(OptionType::Call, 90.0);
+    const auto american =
+        product(call, expiry, nullptr,
+                std::make_shared<ExerciseSchedule>(std::vector<ptime>{kStart}, std::vector<ptime>{expiry},
+                                                   std::vector<std::shared_ptr<PayoffStructure> >{call}));
+    double previousGamma = 0.0, previousTheta = 0.0;
+    for (const Reference& ref : references) {
+        const ptime date = dayOf(ref.day);
+        auto ir = std::make_shared<DiscountCurve>("IR", date, 0.03, DayCounter::Act365Fixed);
+        auto bc = std::make_shared<DiscountCurve>("BC", date, 0.0, DayCounter::Act365Fixed);
+        const std::vector<ptime> exDates{dayOf(120), dayOf(300)};
+        auto div = std::make_shared<DividendTable>("DIV", date, exDates, std::vector<double>(2, 0.0),
+                                                   std::vector<double>(2, 4.0), std::vector<double>{},
+                                                   std::vector<ptime>{});
+        auto fwd = std::make_shared<EquityForwardCurve>(date, 100.0, ir, bc, div, nullptr, false);
+        auto vol = std::make_shared<VolatilitySurface>("VOL", date, fwd, DayCounter::Act365Fixed, 0.25);
+        auto dsc = std::make_shared<DiscountCurve>("DSC", date, 0.03, DayCounter::Act365Fixed);
+        PricingRequest request;
+        request.delta_ = true;
+        request.theta_ = true;
+        PricingResults results;
+        LocalVolPdePricer::price(results, date, american, vol, dsc, request, grid(1), nullptr, 0.0);
+        const double gammaError = gammaOf(results) / ref.gamma - 1.0;
+        const double thetaError = results.getTheta() / ref.theta - 1.0;
+        EXPECT_NEAR(gammaError, 0.0, 0.01) << "day " << ref.day << ": gamma " << gammaOf(results);
+        EXPECT_NEAR(thetaError, 0.0, 0.01) << "day " << ref.day << ": theta " << results.getTheta();
+        if (ref.day > references.front().day) {
+            EXPECT_NEAR(gammaError, previousGamma, 0.01) << "day " << ref.day;
+            EXPECT_NEAR(thetaError, previousTheta, 0.01) << "day " << ref.day;
+        }
+        previousGamma = gammaError;
+        previousTheta = thetaError;
+    }
+}
+
 // On its ex-date the spot is the one after the dividend: a right in force
 // just before it is exercised on the spot before the jump, one that opens on
 // the ex-date only after it. A deep in-the-money call (strike 40, one year,
