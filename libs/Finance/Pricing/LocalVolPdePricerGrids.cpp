@@ -13,6 +13,7 @@
 
 #include "Finance/MarketData/VolatilitySurface.h"
 #include "Finance/Model/LocalVolParameters.h"
+#include "Finance/Specification/OptionType.h"
 #include "Numerics/Grid/GridGenerator1D.h"
 #include "Utilities/Exception.h"
 #include "Utilities/Log.h"
@@ -344,7 +345,7 @@ void LocalVolPdePricer::computeLogSpotAndSpotGrid(Grid1D& logSpotGrid, Grid1D& s
                                                   const std::shared_ptr<const PayoffStructure>& payoff, double T,
                                                   double nStdDev, double nStdDevLimit, std::size_t nSpotSteps,
                                                   double gridVolatility, const std::vector<double>& moreNodes,
-                                                  bool smile) {
+                                                  bool smile, const std::vector<double>& exerciseKinks) {
     const double x0 = std::log(spot);
     const double s = std::sqrt(T);
     // The engine caps the local variance: no wider spread to span.
@@ -378,8 +379,9 @@ void LocalVolPdePricer::computeLogSpotAndSpotGrid(Grid1D& logSpotGrid, Grid1D& s
     for (double p : payoff->getPayoffSpots())
         if (p > 0.0) critical.insert(p);
     if (barriers) barriers->getCriticalSpotPoints(critical);
-    for (double p : moreNodes)
-        if (p > 0.0 && std::isfinite(p)) critical.insert(p);
+    for (const std::vector<double>* more : {&moreNodes, &exerciseKinks})
+        for (double p : *more)
+            if (p > 0.0 && std::isfinite(p)) critical.insert(p);
     // On a smile the local volatility just after the valuation date is
     // singular around the spot, over a width of sigma sqrt(t) (1 % after a
     // day), and again around the forward just after an ex-date: the nodes
@@ -414,6 +416,23 @@ void LocalVolPdePricer::computeLogSpotAndSpotGrid(Grid1D& logSpotGrid, Grid1D& s
     std::vector<double> spots(logSpotGrid.getGridPoints());
     for (double& x : spots) x = std::exp(x);
     spotGrid = Grid1D(spots);
+}
+
+std::vector<double> LocalVolPdePricer::exerciseKinkSpots(const ExerciseSchedule& exercise) {
+    std::vector<double> spots, shares, amounts;
+    for (const auto& payoff : exercise.getPayoffs()) {
+        if (!payoff) continue;
+        for (double p : payoff->getPayoffSpots()) spots.push_back(p);
+        const OptionType::Type type = OptionType::fromString(payoff->getOptionType());
+        if (type == OptionType::LongStock || type == OptionType::ShortStock)
+            shares.push_back(payoff->value(1.0) - payoff->value(0.0));
+        else if (type == OptionType::Rebate || type == OptionType::ShortRebate)
+            amounts.push_back(payoff->value(0.0));
+    }
+    for (double ratio : shares)
+        for (double amount : amounts)
+            if (ratio != 0.0) spots.push_back(amount / ratio);
+    return spots;
 }
 
 namespace {
