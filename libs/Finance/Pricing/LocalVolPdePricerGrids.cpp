@@ -422,12 +422,14 @@ std::vector<double> LocalVolPdePricer::exerciseKinkSpots(const ExerciseSchedule&
     std::vector<double> spots, shares, amounts;
     for (const auto& payoff : exercise.getPayoffs()) {
         if (!payoff) continue;
-        for (double p : payoff->getPayoffSpots()) spots.push_back(p);
         const OptionType::Type type = OptionType::fromString(payoff->getOptionType());
         if (type == OptionType::LongStock || type == OptionType::ShortStock)
             shares.push_back(payoff->value(1.0) - payoff->value(0.0));
         else if (type == OptionType::Rebate || type == OptionType::ShortRebate)
             amounts.push_back(payoff->value(0.0));
+        else
+            for (double p : payoff->getPayoffSpots())
+                if (p > 0.0) spots.push_back(p);
     }
     for (double ratio : shares)
         for (double amount : amounts)

@@ -1314,6 +1314,30 @@ TEST(LocalVolPdePricer, TimeGridOnASmileIsGradedTowardsTheValuationDate) {
 // strike, the barriers or the volatility (so that one pricing's matrices fit
 // the next), at least the generator's 511 nodes for 400 steps with the strike
 // at the spot, and keep their critical spots as nodes.
+// The exercise values bend where a conversion into two shares meets a call
+// or put price (at half of it) and at a put's strike; those spots become
+// nodes of the spot grid.
+TEST(LocalVolPdePricer, ExerciseKinksAreSpotNodes) {
+    const ptime from = kVal, to = kOneYear;
+    const ExerciseSchedule exercise(
+        std::vector<ptime>{from, from, from, from}, std::vector<ptime>{to, to, to, to},
+        std::vector<std::shared_ptr<PayoffStructure> >{std::make_shared<PayoffStructure>(OptionType::LongStock, 2.0),
+                                                        std::make_shared<PayoffStructure>(OptionType::ShortRebate, 230.0),
+                                                        std::make_shared<PayoffStructure>(OptionType::Rebate, 204.0),
+                                                        std::make_shared<PayoffStructure>(OptionType::Put, 90.0)});
+    const std::vector<double> kinks = LocalVolPdePricer::exerciseKinkSpots(exercise);
+    Grid1D logSpot, spot;
+    LocalVolPdePricer::computeLogSpotAndSpotGrid(logSpot, spot, 100.0, nullptr, std::make_shared<PayoffStructure>(100.0),
+                                                 1.0, 4.0, 5.0, 200, 0.25, {}, false, kinks);
+    auto holds = [](const std::vector<double>& points, double k) {
+        return std::any_of(points.begin(), points.end(), [k](double s) { return std::fabs(s - k) < 1e-9 * k; });
+    };
+    for (double k : {90.0, 102.0, 115.0}) {
+        EXPECT_TRUE(holds(kinks, k)) << k;
+        EXPECT_TRUE(holds(spot.getGridPoints(), k)) << k;
+    }
+}
+
 TEST(LocalVolPdePricer, SpotGridsOfOneNominalSizeHaveOneNodeCount) {
     struct Case {
         double spot, strike, barrier, vol;
