@@ -180,7 +180,8 @@ public:
                                     const std::shared_ptr<const BarrierSchedule>& barriers);
     // The nodes of conditions at dates (dividends, observations) at the times
     // given, each after the implicit steps that damp its jump and the steps
-    // doubling from theirs; events: the grid's target locations, kept.
+    // growing from theirs (by 1.5 at 60 steps a year, less on finer grids);
+    // events: the grid's target locations, kept.
     static void insertConditionNodes(Grid1D& timeGrid, const std::vector<double>& times,
                                      const std::vector<double>& events, std::size_t nEulerSteps, double eulerDomain);
     // The spot grid spans x0 -/+ (nStdDev standard deviations of the
@@ -195,7 +196,17 @@ public:
                                           double nStdDev, double nStdDevLimit, std::size_t nSpotSteps,
                                           double gridVolatility = kMinGridVolatility,
                                           const std::vector<double>& moreNodes = std::vector<double>(),
-                                          bool smile = false);
+                                          bool smile = false,
+                                          const std::vector<double>& exerciseKinks = std::vector<double>());
+    // The spots where the value of exercise has a kink: the kinks of each
+    // window's payoff, and the spots where a right to the shares (a
+    // conversion) and a right to an amount (a call or a put) are worth the
+    // same, whose larger (the holder's) or smaller (the issuer's, capped by
+    // the conversion) bends there. Nodes there keep the rights' kinks off the
+    // cells: sampled between nodes, a convertible with calls was 0.057 per
+    // 100 off at the default grid, its error changing with where the call
+    // prices fell among the nodes.
+    static std::vector<double> exerciseKinkSpots(const ExerciseSchedule& exercise);
     // The volatility the spot grid must span up to T: kMinGridVolatility, or
     // more (up to kMaxGridVolatility) when the surface's implied volatility sigma(t, k) times sqrt(t / T)
     // (the spread of ln S at t measured against T) is larger anywhere within

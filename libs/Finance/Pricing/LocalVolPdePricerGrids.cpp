@@ -15,6 +15,7 @@
 #include "Finance/Model/LocalVolParameters.h"
 #include "Finance/Specification/BarrierDefinition.h"
 #include "Finance/Specification/BarrierPayoff.h"
+#include "Finance/Specification/OptionType.h"
 #include "Numerics/Grid/GridGenerator1D.h"
 #include "Utilities/Exception.h"
 #include "Utilities/Log.h"
@@ -185,6 +186,16 @@ void lvPdeGenerateGradedTimeGrid(LvPdeGrid& timeGrid, const std::vector<TargetGr
     }
     timeGrid = LvPdeGrid(t);
 }
+
+// The factor by which the steps before a condition's implicit steps grow
+// towards the grid's node below, for the grid's step there (years): 1.5 at
+// the default 60 steps a year, nearer 1 on finer grids, at most 2. Steps that
+// doubled did not refine with the grid: a day or two before an ex-date on
+// which an in-the-money American call is exercised, the step from the
+// valuation date was 60 % of the time to the ex-date at every grid up to 240
+// steps a year, and gamma and theta kept errors of 1 to 2 % that changed
+// sign from one day to the next.
+double lvPdeConditionStepGrowth(double gridStep) { return std::min(2.0, 1.0 + 30.0 * gridStep); }
 
 // The times as nodes of the grid: each goes between the nodes around it, or
 // takes the place of a node closer to it than the shortest step unless that
@@ -368,13 +379,24 @@ void LocalVolPdePricer::insertConditionNodes(Grid1D& timeGrid, const std::vector
             if (before > kLvPdeShortestGradedStep) nodes.push_back(before);
         }
         nodes.push_back(tc);
-        // Before them, steps doubling from theirs up to the grid's node
+        // Before them, steps growing from theirs up to the grid's node
         // below: Crank-Nicolson steps of the grid's length right after
         // the implicit ones would take the kink a jump leaves (at a
-        // barrier's image, say) with half its error undamped.
+        // barrier's image, say) with half its error undamped. The steps
+        // grow by lvPdeConditionStepGrowth of the grid's step there, so
+        // that they refine with the grid. A condition with at most two of
+        // the grid's nodes before it takes them back to the valuation date,
+        // where the greeks are read: the grid's first steps, a large part
+        // of the time to it, put gamma and theta of an in-the-money American
+        // call 1 to 2 % off on the days before an ex-date, by turns up and
+        // down.
         const auto below = std::lower_bound(timeGrid.begin(), timeGrid.end(), tc - eulerDomain);
-        const double node = below == timeGrid.begin() ? 0.0 : *(below - 1);
-        for (double span = 2.0 * eulerDomain; eulerDomain > 0.0 && tc - span - node > 0.5 * span; span *= 2.0)
+        const double gridStep =
+            below == timeGrid.end() ? tc : *below - (below == timeGrid.begin() ? 0.0 : *(below - 1));
+        const double node = below - timeGrid.begin() <= 3 ? 0.0 : *(below - 1);
+        const double growth = lvPdeConditionStepGrowth(gridStep);
+        for (double step = eulerDomain, span = 2.0 * eulerDomain;
+             eulerDomain > 0.0 && tc - span - node > 0.5 * growth * step; step *= growth, span += step)
             nodes.push_back(tc - span);
     }
     lvPdeInsertNodes(timeGrid, nodes, events);
@@ -385,7 +407,7 @@ void LocalVolPdePricer::computeLogSpotAndSpotGrid(Grid1D& logSpotGrid, Grid1D& s
                                                   const std::shared_ptr<const PayoffStructure>& payoff, double T,
                                                   double nStdDev, double nStdDevLimit, std::size_t nSpotSteps,
                                                   double gridVolatility, const std::vector<double>& moreNodes,
-                                                  bool smile) {
+                                                  bool smile, const std::vector<double>& exerciseKinks) {
     const double x0 = std::log(spot);
     const double s = std::sqrt(T);
     // The engine caps the local variance: no wider spread to span.
@@ -416,7 +438,8 @@ void LocalVolPdePricer::computeLogSpotAndSpotGrid(Grid1D& logSpotGrid, Grid1D& s
     targets[1].location = hi;
     targets[1].factor = 0.0;
     // The spot, the barrier levels (their conditions need nodes of their
-    // own) and the spots moreNodes are held; the payoffs' points may merge.
+    // own), the spots moreNodes and the exercise kinks are held; the
+    // payoffs' points may merge.
     std::set<double> critical, held{spot};
     for (double p : payoff->getPayoffSpots())
         if (p > 0.0) critical.insert(p);
@@ -424,8 +447,9 @@ void LocalVolPdePricer::computeLogSpotAndSpotGrid(Grid1D& logSpotGrid, Grid1D& s
         barriers->getCriticalSpotPoints(critical);
         lvPdeBarrierLevels(*barriers, held);
     }
-    for (double p : moreNodes)
-        if (p > 0.0 && std::isfinite(p)) held.insert(p);
+    for (const std::vector<double>* more : {&moreNodes, &exerciseKinks})
+        for (double p : *more)
+            if (p > 0.0 && std::isfinite(p)) held.insert(p);
     critical.insert(held.begin(), held.end());
     // On a smile the local volatility just after the valuation date is
     // singular around the spot, over a width of sigma sqrt(t) (1 % after a
@@ -463,6 +487,25 @@ void LocalVolPdePricer::computeLogSpotAndSpotGrid(Grid1D& logSpotGrid, Grid1D& s
     std::vector<double> spots(logSpotGrid.getGridPoints());
     for (double& x : spots) x = std::exp(x);
     spotGrid = Grid1D(spots);
+}
+
+std::vector<double> LocalVolPdePricer::exerciseKinkSpots(const ExerciseSchedule& exercise) {
+    std::vector<double> spots, shares, amounts;
+    for (const auto& payoff : exercise.getPayoffs()) {
+        if (!payoff) continue;
+        const OptionType::Type type = OptionType::fromString(payoff->getOptionType());
+        if (type == OptionType::LongStock || type == OptionType::ShortStock)
+            shares.push_back(payoff->value(1.0) - payoff->value(0.0));
+        else if (type == OptionType::Rebate || type == OptionType::ShortRebate)
+            amounts.push_back(payoff->value(0.0));
+        else
+            for (double p : payoff->getPayoffSpots())
+                if (p > 0.0) spots.push_back(p);
+    }
+    for (double ratio : shares)
+        for (double amount : amounts)
+            if (ratio != 0.0) spots.push_back(amount / ratio);
+    return spots;
 }
 
 namespace {

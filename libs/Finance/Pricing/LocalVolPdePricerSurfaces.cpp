@@ -81,7 +81,8 @@ void LocalVolPdePricer::computePriceSurface(
         computeLogSpotAndSpotGrid(logSpotGrid, spotGrid, spot, barriers, payoff, T, nStdDev, nStdDevLimit, nSpotSteps,
                                   computeGridVolatility(valDate, T, *vol, payoff->getPayoffSpots(), nStdDev),
                                   spotsAfterTheNextDividend(valDate, expiry, *vol),
-                                  hasSmile(valDate, expiry, *vol));
+                                  hasSmile(valDate, expiry, *vol),
+                                  exercise ? exerciseKinkSpots(*exercise) : std::vector<double>());
         ZUR_LOG(DEBUG) << "LocalVolPdePricer::computePriceSurface: " << id
                        << ": LogSpotGrid computed, size() = " << logSpotGrid.size() << ", spotMin: " << spotGrid[0]
                        << ", spotMax: " << spotGrid[spotGrid.size() - 1] << ", nStdDev: " << nStdDev

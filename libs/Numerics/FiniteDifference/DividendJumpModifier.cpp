@@ -34,11 +34,20 @@ DividendJumpModifier::DividendJumpModifier(double absoluteDividend, double propo
 // three stencils holding y's cell the one whose third divided difference is
 // smallest (so that a kink of the slice, at a barrier say, is not read across
 // where a stencil on one side of it exists), held between the values of the
-// two nodes that bracket y (no overshoot); the end values beyond the range.
+// two nodes that bracket y (no overshoot). Beyond an end of the grid, the
+// line in the spot through the two end nodes, as the boundaries take the
+// slice there (a put's value grows as the spot falls: read as the end value,
+// every node whose image fell below the grid lost the dividend times the
+// put's delta); beyond an inner end of the range (a barrier level), the end
+// value.
 double DividendJumpModifier::read(const std::vector<double>& v, const std::vector<double>& x, double y,
                                   std::size_t& cell, std::size_t first, std::size_t last) {
-    if (!(y > x[first])) return v[first];
-    if (!(y < x[last])) return v[last];
+    auto line = [&](std::size_t a) {
+        const double sa = std::exp(x[a]), sb = std::exp(x[a + 1]);
+        return v[a] + (v[a + 1] - v[a]) * (std::exp(y) - sa) / (sb - sa);
+    };
+    if (!(y > x[first])) return first == 0 && last > first ? line(first) : v[first];
+    if (!(y < x[last])) return last + 1 == x.size() && last > first ? line(last - 1) : v[last];
     cell = std::min(std::max(cell, first), last - 1);
     while (cell + 2 <= last && x[cell + 1] <= y) ++cell;
     while (cell > first && x[cell] > y) --cell;

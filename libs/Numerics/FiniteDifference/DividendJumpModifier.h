@@ -10,7 +10,7 @@
 //
 // An absolute part |D| < 1e-4 is ignored (a pure shift by ln(1 - q) in log
 // spot). Otherwise spots after the jump are floored at 1e-5; images beyond
-// the grid take the end value.
+// the grid take the line in the spot through the two end nodes.
 #pragma once
 
 #include <cstddef>
@@ -35,7 +35,8 @@ public:
     double image(double x) const;
     double preimage(double y) const;
     // The slice v at y as modify reads it, from the nodes first ... last
-    // alone (at least two; the end values beyond them). `cell` is the
+    // alone (at least two; beyond them the end line where they end the grid,
+    // the end values elsewhere). `cell` is the
     // search start and receives the cell of y.
     static double read(const std::vector<double>& v, const std::vector<double>& x, double y, std::size_t& cell,
                        std::size_t first, std::size_t last);

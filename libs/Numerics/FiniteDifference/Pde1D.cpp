@@ -71,9 +71,10 @@ void checkPdeStepRates(const PdeStepRates& rates, std::size_t nT, std::size_t nX
         ZUR_THROW("Error: step rates driftWeights for " << rates.driftWeights.size() << " points, expected " << nX);
 }
 
-// Marks the steps first ... k implicit for a singularity at step k.
+// Marks the steps first ... last implicit for a singularity at t[k], first
+// at least nEuler steps and minDomain in time before t[k].
 void markImplicitStepsAfterSingularity(std::vector<double>& theta, const Grid::Grid1D& t, std::size_t k,
-                                       std::size_t nEuler, double minDomain) {
+                                       std::size_t last, std::size_t nEuler, double minDomain) {
     std::size_t first = 0;
     if (k > nEuler) {
         const std::size_t lo = k - nEuler;
@@ -88,7 +89,7 @@ void markImplicitStepsAfterSingularity(std::vector<double>& theta, const Grid::G
             }
         }
     }
-    for (std::size_t j = first; j <= k; ++j) theta[j] = 1.0;
+    for (std::size_t j = first; j <= last; ++j) theta[j] = 1.0;
 }
 
 // A solve with an exercise obstacle ends (at the first time) with an
@@ -102,11 +103,16 @@ void markImplicitStepsAfterSingularity(std::vector<double>& theta, const Grid::G
 // by its factor 1 / (1 + lambda dt) at least, at a first-order error of that
 // step alone. Where the steps shrink towards the first time (a grid graded
 // there), the short Crank-Nicolson steps damp them as the equation does, and
-// the first step, short, changes little.
-void markImplicitFinalStepOfAnObstacle(std::vector<double>& theta, const std::vector<LUType::Type>& luTypes) {
+// the first step, short, changes little. Returns whether the step was a
+// Crank-Nicolson one: the solve then takes it extrapolated (see
+// Pde1DBackwardSolver::extrapolatedFinalStep), so that its error is of
+// second order as the Crank-Nicolson step's was.
+bool markImplicitFinalStepOfAnObstacle(std::vector<double>& theta, const std::vector<LUType::Type>& luTypes) {
     const bool obstacle =
         std::any_of(luTypes.begin(), luTypes.end(), [](LUType::Type type) { return type != LUType::Regular; });
-    if (obstacle && !theta.empty()) theta[0] = 1.0;
+    if (!obstacle || theta.empty() || theta[0] >= 1.0) return false;
+    theta[0] = 1.0;
+    return true;
 }
 
 // The row of a matrix as contiguous doubles (row-major storage).
@@ -187,9 +193,11 @@ public:
                         const PdeMatrix& b, const PdeMatrix& c, const PdeMatrix& d, const PdeMatrix& e,
                         const std::vector<BoundaryCondition1D>& downBCs, const std::vector<BoundaryCondition1D>& upBCs,
                         const std::vector<LUType::Type>& luTypes, const Pde1D::Modifiers& modifiers,
-                        const std::vector<double>& theta, const PdeStepRates& rates, Pde1D::Slices* beforeModifiers)
+                        const std::vector<double>& theta, const PdeStepRates& rates, Pde1D::Slices* beforeModifiers,
+                        bool extrapolateFinalStep)
         : result_(result), t_(t), x_(x), a_(a), b_(b), c_(c), d_(d), e_(e), downBCs_(downBCs), upBCs_(upBCs),
           luTypes_(luTypes), modifiers_(modifiers), theta_(theta), rates_(rates), nX_(x.size()),
+          extrapolateFinalStep_(extrapolateFinalStep),
           perStep_(pdeCoefficientsOverSteps(a, b, c, t.size())), stencil_(x),
           staggered_(Grid::GridGenerator1D::createStaggeredGrid(x)) {
         std::vector<double> spots(staggered_->getGridPoints());
@@ -215,14 +223,23 @@ public:
             sliceSolved_ = true;
         }
         for (std::size_t k = nT - 1; k-- > 0;) {
-            stepCoefficients(k);
-            const std::pair<std::size_t, std::size_t> range = boundaryRows(k);
-            solve(k, range.first, range.second);
+            if (k == 0 && extrapolateFinalStep_)
+                extrapolatedFinalStep();
+            else
+                implicitOrCrankNicolsonStep(k);
             if (k < modifiers_.size() && modifiers_[k]) modify(k);
         }
     }
 
 private:
+    // Step k into row k of the result; returns the range of rows solved.
+    std::pair<std::size_t, std::size_t> implicitOrCrankNicolsonStep(std::size_t k) {
+        stepCoefficients(k);
+        const std::pair<std::size_t, std::size_t> range = boundaryRows(k);
+        solve(k, range.first, range.second);
+        return range;
+    }
+    void extrapolatedFinalStep();
     // The modifier of time k on row k of the result.
     void modify(std::size_t k) {
         std::copy(pdeRow(result_, k), pdeRow(result_, k) + nX_, slice_.begin());
@@ -279,6 +296,10 @@ private:
     const std::vector<double>& theta_;
     const PdeStepRates& rates_;
     const std::size_t nX_;
+    // The first step is implicit for an obstacle only: it is taken
+    // extrapolated, and its steps scaled by stepScale_ meanwhile.
+    const bool extrapolateFinalStep_;
+    double stepScale_ = 1.0;
     // a, b, c hold over the steps: both halves of step k take row k.
     const bool perStep_;
     const FiniteDifferenceStencil stencil_;
@@ -286,6 +307,8 @@ private:
     Grid::Grid1D spotGrid_;
     std::vector<double> driftWeights_, zeros_;
     std::vector<double> opLower_, opDiagonal_, opUpper_, sysLower_, sysDiagonal_, sysUpper_, rhs_, slice_;
+    // The final step's full implicit step and the slice it starts from.
+    std::vector<double> fullStep_, laterSlice_;
     // Receives the slices before the modifiers of their times, when given.
     Pde1D::Slices* beforeModifiers_ = nullptr;
     // Whether the slice was solved or modified yet (the points outside the
@@ -347,7 +370,7 @@ double Pde1DBackwardSolver::linearUpWeight(std::size_t i) {
 // half of their condition here.
 void Pde1DBackwardSolver::stepCoefficients(std::size_t k) {
     const double* u = pdeRow(result_, k + 1);
-    const double dt = t_[k + 1] - t_[k];
+    const double dt = (t_[k + 1] - t_[k]) * stepScale_;
     const double th = theta_[k];
     const double cNew = th * dt, cOld = (1.0 - th) * dt;
     const Pde1DStepConstants rates = ratesOf(k);
@@ -464,7 +487,7 @@ Pde1DOperatorRow Pde1DBackwardSolver::boundaryRow(const BoundaryCondition1D& bc,
 // for the points of a Dirichlet range), the implicit half of their terms in
 // the right-hand side. Returns the range of rows to solve.
 std::pair<std::size_t, std::size_t> Pde1DBackwardSolver::boundaryRows(std::size_t k) {
-    const double cNew = theta_[k] * (t_[k + 1] - t_[k]);
+    const double cNew = theta_[k] * (t_[k + 1] - t_[k]) * stepScale_;
     const Pde1DStepConstants rates = ratesOf(k);
     double* r = rhs_.data();
     const BoundaryCondition1D& down = downBCs_[k];
@@ -500,6 +523,38 @@ std::pair<std::size_t, std::size_t> Pde1DBackwardSolver::boundaryRows(std::size_
         systemRow(iu, cNew);
     }
     return std::make_pair(from, to);
+}
+
+// The final step of a solve with an obstacle, implicit to damp the kinks the
+// exercise boundary leaves (see markImplicitFinalStepOfAnObstacle), taken as
+// 2 E(dt/2)^2 u - E(dt) u from the implicit steps E of the whole step and of
+// two halves: the first-order errors cancel, so that the step's error is of
+// second order, while the shortest waves are damped as by the implicit step
+// (the factor tends to 0 as 1 / (lambda dt)). A single implicit step of a
+// grid step's length, taken a day or two before an ex-date where an
+// in-the-money call is exercised, put gamma 4 to 11 % off and theta up to
+// 9 %: the value changes fast there, and the step's first-order error was
+// that of a whole step. The result is held to the obstacle.
+void Pde1DBackwardSolver::extrapolatedFinalStep() {
+    double* row0 = pdeRow(result_, 0);
+    double* row1 = pdeRow(result_, 1);
+    implicitOrCrankNicolsonStep(0);
+    fullStep_.assign(row0, row0 + nX_);
+    laterSlice_.assign(row1, row1 + nX_);
+    stepScale_ = 0.5;
+    implicitOrCrankNicolsonStep(0);
+    std::copy(row0, row0 + nX_, row1);
+    const std::pair<std::size_t, std::size_t> range = implicitOrCrankNicolsonStep(0);
+    std::copy(laterSlice_.begin(), laterSlice_.end(), row1);
+    stepScale_ = 1.0;
+    const int lu = luTypes_.empty() ? LUType::Regular : static_cast<int>(luTypes_[0]);
+    const double* g = lu == LUType::Regular ? nullptr : pdeRow(d_, 0);
+    const bool floor = lu == LUType::AmericanCall || lu == LUType::AmericanPut;
+    for (std::size_t j = range.first; j <= range.second; ++j) {
+        double v = 2.0 * row0[j] - fullStep_[j];
+        if (g) v = floor ? std::max(v, g[j]) : std::min(v, g[j]);
+        row0[j] = v;
+    }
 }
 
 // Stage 3: the tridiagonal solve of rows from ... to into row k of the
@@ -581,11 +636,20 @@ std::vector<double> Pde1D::stepWeights(const Grid::Grid1D& timeGrid, std::size_t
         if (up.gridIndex > down.gridIndex && up.gridIndex - down.gridIndex <= 2)
             ZUR_THROW("Error: not enough grid points between down and up barrier.");
 
-        const bool singular = downType != prevLowType || upType != prevUpType || down.gridIndex != prevLowIndex ||
-                              up.gridIndex != prevUpIndex ||
-                              (k < modifiers.size() && modifiers[k] && modifiers[k]->singular());
-        if (singular)
-            markImplicitStepsAfterSingularity(theta, timeGrid, k, nEulerStepsAfterSingularity,
+        // A change of the boundaries is singular for the step that takes
+        // them first, step k itself. A modifier changes the slice at t[k]
+        // after step k's solve: the steps after it, k - 1 and earlier, meet
+        // it, and step k keeps its own weight (a modifier at the first time,
+        // an observation on the valuation date, leaves no step to damp;
+        // marking the step before it made the grid's first step implicit, a
+        // first-order error of a whole step in the price of that day).
+        const bool boundaryChange = downType != prevLowType || upType != prevUpType ||
+                                    down.gridIndex != prevLowIndex || up.gridIndex != prevUpIndex;
+        if (boundaryChange)
+            markImplicitStepsAfterSingularity(theta, timeGrid, k, k, nEulerStepsAfterSingularity,
+                                              minEulerDomainAfterSingularity);
+        if (k > 0 && k < modifiers.size() && modifiers[k] && modifiers[k]->singular())
+            markImplicitStepsAfterSingularity(theta, timeGrid, k, k - 1, nEulerStepsAfterSingularity,
                                               minEulerDomainAfterSingularity);
 
         if (down.gridIndex < prevLowIndex && prevLowType != BoundaryConditionType::Dirichlet)
@@ -637,13 +701,13 @@ void Pde1D::BackwardPde1DSolve(LinearAlgebra::Matrix& result, const Grid::Grid1D
     // Step weights and the checks of the boundaries.
     std::vector<double> theta = stepWeights(timeGrid, nX, downBCs, upBCs, modifiers, nEulerStepsAfterSingularity,
                                             minEulerDomainAfterSingularity);
-    markImplicitFinalStepOfAnObstacle(theta, luTypes);
+    const bool extrapolateFinalStep = markImplicitFinalStepOfAnObstacle(theta, luTypes);
 
     // Every row is written whole: the last from g, the others from the work
     // slice, whose unsolved points are not-a-number.
     result.resize(nT, nX, false);
     Pde1DBackwardSolver solver(result, timeGrid, xGrid, a, b, c, d, e, downBCs, upBCs, luTypes, modifiers, theta,
-                               stepRates, beforeModifiers);
+                               stepRates, beforeModifiers, extrapolateFinalStep);
     solver.run(g);
 }
 

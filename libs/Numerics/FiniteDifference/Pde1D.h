@@ -46,8 +46,10 @@ public:
     // luTypes: empty or nT - 1 entries (values 0 ... 4).
     // modifiers: empty, nT - 1 or nT entries; entry k (possibly null) changes
     // the slice at t[k], after the step that computes it.
-    // Each singular step and at least nEulerStepsAfterSingularity steps before
-    // it, covering at least minEulerDomainAfterSingularity in time, are implicit.
+    // After each singularity (the terminal slice, a change of the boundaries
+    // at the step that takes them, a singular modifier at its time point) at
+    // least nEulerStepsAfterSingularity steps, covering at least
+    // minEulerDomainAfterSingularity in time, are implicit.
     // stepRates: rates of each step added to a and b and scaling e in both
     // halves of the step (none by default).
     // beforeModifiers: when given, receives the slice at each time with a

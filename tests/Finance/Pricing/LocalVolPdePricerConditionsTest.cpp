@@ -14,6 +14,8 @@
 #include "Finance/MarketData/EquityForwardCurve.h"
 #include "Finance/Pricing/LocalVolPdePricer.h"
 #include "Finance/Specification/BarrierPayoff.h"
+#include "Finance/Specification/BondSpecification.h"
+#include "Finance/Specification/ConvertibleBondSpecification.h"
 
 namespace {
 namespace LocalVolPdePricerConditionsTestUnit {
@@ -282,6 +284,45 @@ TEST(LocalVolPdePricerConditions, ConvertibleRightsMeetByOneRule) {
         if (!(k.call && k.put)) {
             EXPECT_GT(std::fabs(tree - full), 0.1) << k.name;
         }
+    }
+}
+
+// A two-year convertible (4 % annual coupons, one share throughout, calls at
+// 115 on days 100 to 300 and at 108 on days 400 to 700, puts at 104 on days
+// 400 to 450, 101 on day 500 and 102 on days 540 to 560; spot 100, rate 3 %,
+// flat 30 %), with and without a cash dividend of 3 on day 200. Reference:
+// the solve's limit, Richardson-extrapolated in time (60 and 960 steps a
+// year) and in spot steps (200 and 1600), both errors of second order (they
+// fall 4.4 and 4.0 times per halving); with the dividend it is within 5e-4
+// of 111.8094, an own solve with the rights inside each step, extrapolated.
+// At the default grid the price is within 0.015 per 100 of it: the rights'
+// kinks (the share against the call and put prices) fell between nodes and
+// it was 0.057 (with the dividend) and 0.031 (without) too high, its error
+// changing with where the prices fell among the nodes (111.810 at 400 spot
+// steps, 111.816 at 800, 111.811 at 1600).
+TEST(LocalVolPdePricerConditions, ConvertibleWithCallsAndPutsAgreesWithItsLimit) {
+    const ptime maturity = kVal + boost::gregorian::days(730);
+    auto day = [](int d) { return kVal + boost::gregorian::days(d); };
+    const auto bond = std::make_shared<const BondSpecification>(
+        "ZCB", "ISS", SecuritizationLevel::SENIOR_UNSECURED, Currency("EUR"), maturity, kVal, 100.0,
+        std::vector<CouponDescription>(), 0, 0, BaseSpecification::StringMap(), "");
+    using CB = ConvertibleBondSpecification;
+    const CB cb("CB", "UDL", bond, {CB::Conversion(false, 1.0, kVal, maturity)},
+                {CB::CallPut(true, 115.0, day(100), day(300)), CB::CallPut(true, 108.0, day(400), day(700)),
+                 CB::CallPut(false, 104.0, day(400), day(450)), CB::CallPut(false, 101.0, day(500), day(500)),
+                 CB::CallPut(false, 102.0, day(540), day(560))});
+    const auto spec = cb.restateAsBarrierSpecification({4.0, 104.0}, {day(365), maturity});
+    Flat m;
+    m.vol = 0.30;
+    for (bool dividend : {true, false}) {
+        const Curves c = market(m, dividend ? dividendOn(200, 3.0, 0.0) : nullptr);
+        const double base = pdePrice(c, spec);
+        const double limit = base + (pdePrice(c, spec, grid(960, 200)) - base) * 256.0 / 255.0 +
+                             (pdePrice(c, spec, grid(60, 1600)) - base) * 64.0 / 63.0;
+        if (dividend) {
+            EXPECT_NEAR(limit, 111.8094, 5e-4);
+        }
+        EXPECT_NEAR(base, limit, 0.015) << (dividend ? "with" : "without") << " the dividend";
     }
 }
 

@@ -6,6 +6,7 @@
 // closed form, against the same method on a fine grid.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -525,6 +526,158 @@ TEST(LocalVolPdePricerGreeks, AmericanCallGammaAcrossCashDividendsOnATermSmileAg
             }
             previous = error;
         }
+    }
+}
+
+// A down-and-out call (strike 100, barrier 90 observed on days 30, 61, 91,
+// ... 335 after the start, one year) under flat 25 % (funding and discounting
+// 3 %, no borrow) priced by quadrature: from the payoff back through the
+// observations, each period's expectation the integral of the later value
+// over the Gaussian of ln S (trapezoidal on nodes 1/200 of ln(K / B) apart,
+// the barrier and the strike on nodes, so that the integrand is smooth on
+// every panel), the value set to 0 below the barrier at each observation.
+// On the observation day the spot, above the barrier, has survived it.
+struct MonthlyDownAndOut {
+    double K = 100.0, B = 90.0, sigma = 0.25, r = 0.03;
+    int expiryDay = 365;
+    std::vector<int> observations{30, 61, 91, 122, 152, 183, 213, 244, 274, 305, 335};
+
+    // The value on `day` at spot S.
+    double quadrature(int day, double S) const {
+        const double h = std::log(K / B) / 200.0, lo = std::log(B);
+        const std::size_t n = static_cast<std::size_t>((std::log(K) + 8.0 * sigma - lo) / h) + 1;
+        std::vector<double> y(n), v(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            y[i] = lo + h * static_cast<double>(i);
+            v[i] = std::max(std::exp(y[i]) - K, 0.0);
+        }
+        // The discounted Gaussian weights of the nodes i for ln S at y0 over
+        // dt years; at a node j they depend on i - j alone.
+        auto weight = [&](double offset, double dt) {
+            const double s = sigma * std::sqrt(dt), z = (offset - (r - 0.5 * sigma * sigma) * dt) / s;
+            return std::exp(-r * dt - 0.5 * z * z) * h / (s * std::sqrt(2.0 * M_PI));
+        };
+        int later = expiryDay;
+        for (auto it = observations.rbegin(); it != observations.rend() && *it > day; ++it) {
+            // v holds the value on day `later`; back to the observation, all
+            // of whose nodes lie at or above the barrier.
+            const double dt = (later - *it) / 365.0;
+            const long reach = static_cast<long>(10.0 * sigma * std::sqrt(dt) / h) + 1;
+            std::vector<double> w(2 * reach + 1);
+            for (long d = -reach; d <= reach; ++d) w[d + reach] = weight(h * static_cast<double>(d), dt);
+            std::vector<double> earlier(n, 0.0);
+            for (long j = 0; j < static_cast<long>(n); ++j)
+                for (long i = std::max(0L, j - reach); i <= std::min(static_cast<long>(n) - 1, j + reach); ++i)
+                    earlier[j] += (i == 0 || i + 1 == static_cast<long>(n) ? 0.5 : 1.0) * w[i - j + reach] * v[i];
+            v.swap(earlier);
+            later = *it;
+        }
+        double sum = 0.0;
+        for (std::size_t i = 0; i < n; ++i)
+            sum += (i == 0 || i + 1 == n ? 0.5 : 1.0) * weight(y[i] - std::log(S), (later - day) / 365.0) * v[i];
+        return sum;
+    }
+
+    std::shared_ptr<const BarrierSpecification> spec() const {
+        BarrierSchedule::Barriers down;
+        for (int d : observations)
+            down.push_back(std::make_shared<BarrierDefinition>(
+                dayOf(d), dayOf(d),
+                std::make_shared<BarrierPayoff>("KO", boost::posix_time::not_a_date_time, nullptr,
+                                                std::make_shared<PayoffStructure>(0.0)),
+                B, true));
+        return product(std::make_shared<PayoffStructure>(OptionType::Call, K), dayOf(expiryDay),
+                       std::make_shared<BarrierSchedule>(BarrierSchedule::Barriers{}, down));
+    }
+
+    double pdeTheta(int day) const {
+        const ptime date = dayOf(day);
+        auto ir = std::make_shared<DiscountCurve>("IR", date, r, DayCounter::Act365Fixed);
+        auto bc = std::make_shared<DiscountCurve>("BC", date, 0.0, DayCounter::Act365Fixed);
+        auto fwd = std::make_shared<EquityForwardCurve>(date, 100.0, ir, bc, nullptr, nullptr, false);
+        auto vol = std::make_shared<VolatilitySurface>("VOL", date, fwd, DayCounter::Act365Fixed, sigma);
+        auto dsc = std::make_shared<DiscountCurve>("DSC", date, r, DayCounter::Act365Fixed);
+        PricingRequest request;
+        request.delta_ = false;
+        request.theta_ = true;
+        PricingResults results;
+        LocalVolPdePricer::price(results, date, spec(), vol, dsc, request, grid(1), nullptr, 0.0);
+        return results.getTheta();
+    }
+};
+
+// Theta at the default grid within 1 % of the quadrature's day-to-day change
+// (the spot rolled along its forward) on the days around an observation:
+// the day before, the observation day and the day after. Valued on an
+// observation day, the slice change at the valuation date made the whole
+// first step of the grid (six days) fully implicit, as if the solve went on
+// after it: the price on that day was 3.5e-4 high, theta -3.6 % off on the
+// day before and +4.7 % on the day itself.
+TEST(LocalVolPdePricerGreeks, ThetaAroundAnObservationAgreesWithQuadrature) {
+    const MonthlyDownAndOut option;
+    for (int day : {29, 30, 31, 89, 90, 91, 92}) {
+        const double exact = option.quadrature(day + 1, 100.0 * std::exp(option.r / 365.0)) -
+                             option.quadrature(day, 100.0);
+        EXPECT_NEAR(option.pdeTheta(day) / exact - 1.0, 0.0, 0.01) << "day " << day << ", reference " << exact;
+    }
+}
+
+// An in-the-money American call (strike 90, spot 100, one year, flat 25 %,
+// funding and discounting 3 %, no borrow) with cash dividends of 4 going ex
+// on days 120 and 300, valued on the six days before the first ex-date,
+// where the call is exercised just before the dividend if the spot is above
+// a boundary within a spot step of 100. Reference: QuantLib 1.29's
+// FdBlackScholesVanillaEngine with escrowed cash dividends (Douglas, 4000
+// time by 4000 spot steps; 2000 x 2000 agree to 1e-5 of gamma and 4e-4 of
+// theta), gamma from the same bumps (100 -/+ 0.5), theta from the price a
+// day later at the spot rolled along its forward (less the dividend on the
+// ex-date). At the default grid both are within 1 % on every day, their
+// errors changing by less than 1 % of themselves from one day to the next;
+// they were 4 to 11 % (gamma) and up to 9 % (theta) off, the final step of
+// the solve (implicit, to damp the exercise boundary's kinks) and the
+// grid's first steps being a large part of the days to the ex-date.
+TEST(LocalVolPdePricerGreeks, AmericanCallGreeksBeforeACashExDateAgreeWithAReference) {
+    struct Reference {
+        int day;
+        double gamma, theta;
+    };
+    const std::vector<Reference> references{{113, 0.0363284, -0.02561466}, {114, 0.0366688, -0.02577455},
+                                            {115, 0.0367424, -0.02565534},
+                                            {116, 0.0362815, -0.02495553}, {117, 0.0347201, -0.02304957},
+                                            {118, 0.0308779, -0.01888176}, {119, 0.0234613, -0.01434585}};
+    const ptime expiry = dayOf(365);
+    const auto call = std::make_shared<PayoffStructure>(OptionType::Call, 90.0);
+    const auto american =
+        product(call, expiry, nullptr,
+                std::make_shared<ExerciseSchedule>(std::vector<ptime>{kStart}, std::vector<ptime>{expiry},
+                                                   std::vector<std::shared_ptr<PayoffStructure> >{call}));
+    double previousGamma = 0.0, previousTheta = 0.0;
+    for (const Reference& ref : references) {
+        const ptime date = dayOf(ref.day);
+        auto ir = std::make_shared<DiscountCurve>("IR", date, 0.03, DayCounter::Act365Fixed);
+        auto bc = std::make_shared<DiscountCurve>("BC", date, 0.0, DayCounter::Act365Fixed);
+        const std::vector<ptime> exDates{dayOf(120), dayOf(300)};
+        auto div = std::make_shared<DividendTable>("DIV", date, exDates, std::vector<double>(2, 0.0),
+                                                   std::vector<double>(2, 4.0), std::vector<double>{},
+                                                   std::vector<ptime>{});
+        auto fwd = std::make_shared<EquityForwardCurve>(date, 100.0, ir, bc, div, nullptr, false);
+        auto vol = std::make_shared<VolatilitySurface>("VOL", date, fwd, DayCounter::Act365Fixed, 0.25);
+        auto dsc = std::make_shared<DiscountCurve>("DSC", date, 0.03, DayCounter::Act365Fixed);
+        PricingRequest request;
+        request.delta_ = true;
+        request.theta_ = true;
+        PricingResults results;
+        LocalVolPdePricer::price(results, date, american, vol, dsc, request, grid(1), nullptr, 0.0);
+        const double gammaError = gammaOf(results) / ref.gamma - 1.0;
+        const double thetaError = results.getTheta() / ref.theta - 1.0;
+        EXPECT_NEAR(gammaError, 0.0, 0.01) << "day " << ref.day << ": gamma " << gammaOf(results);
+        EXPECT_NEAR(thetaError, 0.0, 0.01) << "day " << ref.day << ": theta " << results.getTheta();
+        if (ref.day > references.front().day) {
+            EXPECT_NEAR(gammaError, previousGamma, 0.01) << "day " << ref.day;
+            EXPECT_NEAR(thetaError, previousTheta, 0.01) << "day " << ref.day;
+        }
+        previousGamma = gammaError;
+        previousTheta = thetaError;
     }
 }
 

@@ -823,6 +823,49 @@ TEST(LocalVolPdePricer, CashDividendsMatchTheEscrowedDividendModel) {
     }
 }
 
+// A term smile (SSVI, at the money 14/26/20/17/17 % at 0.25, 1, 3, 7 and 10
+// years, rho -0.5; funding 3 %, borrow 1 %) with a cash dividend of 2.5 late
+// in a two-year option's life: puts and calls at four times the default grid
+// within 5e-4 of the model's exact price, Black on the forward less the
+// dividend at the smile's volatility of the x-strike (K - D) / (F - D), and
+// so put-call parity. The jump read the slice beyond the grid's lower end
+// as the end value: a put's value, which grows as the spot falls, was cut
+// there, and every put lost the same amount (-5.4e-3 with the ex-date on
+// day 700, -1e-3 on day 300) while the calls, flat at that end, held.
+TEST(LocalVolPdePricer, PutsAndCallsOnATermSmileWithALateCashDividendHoldParity) {
+    const ptime expiry = kVal + boost::gregorian::days(730);
+    for (int exDay : {300, 700}) {
+        Market m;
+        m.div = std::make_shared<DividendTable>("DIV", kVal,
+                                                std::vector<ptime>{kVal + boost::gregorian::days(exDay)},
+                                                std::vector<double>{0.0}, std::vector<double>{2.5},
+                                                std::vector<double>{}, std::vector<ptime>{});
+        Curves s = makeMarket(m);
+        std::vector<ptime> expiries;
+        for (double years : {0.25, 1.0, 3.0, 7.0, 10.0})
+            expiries.push_back(kVal + boost::gregorian::days(static_cast<int>(365 * years)));
+        s.vol = std::make_shared<VolatilitySurface>("SSVI", kVal, s.fwd, DayCounter::Act365Fixed, expiries,
+                                                    std::vector<double>{0.14, 0.26, 0.20, 0.17, 0.17}, -0.5, 1.0,
+                                                    0.5);
+        const double T = DayCounter(DayCounter::Act365Fixed).yf(kVal, expiry);
+        const double F = s.fwd->value(kVal, expiry), D = s.fwd->discountedFutureCashDivs(kVal, expiry);
+        const double df = s.dsc->value(kVal, expiry);
+        struct Option {
+            double K;
+            bool call;
+        };
+        for (const Option& o : std::vector<Option>{
+                 {40.0, false}, {60.0, false}, {100.0, false}, {140.0, false}, {60.0, true}, {100.0, true}, {140.0, true}}) {
+            const double sigma = s.vol->calcImpliedVol(kVal, expiry, (o.K - D) / (F - D));
+            const double exact = df * black(o.K - D, T, F - D, sigma, o.call);
+            const auto spec = product(std::make_shared<PayoffStructure>(o.call ? OptionType::Call : OptionType::Put, o.K),
+                                      expiry);
+            EXPECT_NEAR(pdePrice(s, spec, grid(240, 800)), exact, 5e-4)
+                << "ex-date day " << exDay << (o.call ? " call " : " put ") << o.K;
+        }
+    }
+}
+
 TEST(LocalVolPdePricer, DividendsResolvingToOneNodeAreAllApplied) {
     const ptime ex = time_from_string("2024-07-01 00:00:00");
     const ptime sameDay = ex + boost::posix_time::microseconds(1);
@@ -1303,6 +1346,30 @@ TEST(LocalVolPdePricer, TimeGridOnASmileIsGradedTowardsTheValuationDate) {
 // strike, the barriers or the volatility (so that one pricing's matrices fit
 // the next), at least the generator's 511 nodes for 400 steps with the strike
 // at the spot, and keep their critical spots as nodes.
+// The exercise values bend where a conversion into two shares meets a call
+// or put price (at half of it) and at a put's strike; those spots become
+// nodes of the spot grid.
+TEST(LocalVolPdePricer, ExerciseKinksAreSpotNodes) {
+    const ptime from = kVal, to = kOneYear;
+    const ExerciseSchedule exercise(
+        std::vector<ptime>{from, from, from, from}, std::vector<ptime>{to, to, to, to},
+        std::vector<std::shared_ptr<PayoffStructure> >{std::make_shared<PayoffStructure>(OptionType::LongStock, 2.0),
+                                                        std::make_shared<PayoffStructure>(OptionType::ShortRebate, 230.0),
+                                                        std::make_shared<PayoffStructure>(OptionType::Rebate, 204.0),
+                                                        std::make_shared<PayoffStructure>(OptionType::Put, 90.0)});
+    const std::vector<double> kinks = LocalVolPdePricer::exerciseKinkSpots(exercise);
+    Grid1D logSpot, spot;
+    LocalVolPdePricer::computeLogSpotAndSpotGrid(logSpot, spot, 100.0, nullptr, std::make_shared<PayoffStructure>(100.0),
+                                                 1.0, 4.0, 5.0, 200, 0.25, {}, false, kinks);
+    auto holds = [](const std::vector<double>& points, double k) {
+        return std::any_of(points.begin(), points.end(), [k](double s) { return std::fabs(s - k) < 1e-9 * k; });
+    };
+    for (double k : {90.0, 102.0, 115.0}) {
+        EXPECT_TRUE(holds(kinks, k)) << k;
+        EXPECT_TRUE(holds(spot.getGridPoints(), k)) << k;
+    }
+}
+
 TEST(LocalVolPdePricer, SpotGridsOfOneNominalSizeHaveOneNodeCount) {
     struct Case {
         double spot, strike, barrier, vol;

@@ -89,13 +89,28 @@ TEST(DividendJumpModifier, CashDividendOnTheSpot) {
 }
 
 // A cash dividend above (1 - q) S at every node: the images are floored at
-// ln 1e-5, below the grid, where the slice continues with its first value.
+// ln 1e-5, below the grid, where the slice continues on the line in the spot
+// through its first two nodes.
 TEST(DividendJumpModifier, DividendAboveTheSpotFloorsTheImages) {
     const Grids grids(Grid1D(8, std::log(1.0), std::log(3.0)));
     std::vector<double> values = grids.averagesOf(smoothOfSpot);
-    const double firstValue = values[0];
+    const double s0 = std::exp(grids.x[0]), s1 = std::exp(grids.x[1]);
+    const double floored = values[0] + (values[1] - values[0]) * (1e-5 - s0) / (s1 - s0);
     DividendJumpModifier(10.0, 0.5).modify(values, grids.x, grids.staggered, grids.spots);
-    for (std::size_t i = 0; i < values.size(); ++i) EXPECT_NEAR(values[i], firstValue, 1e-12) << i;
+    for (std::size_t i = 0; i < values.size(); ++i) EXPECT_NEAR(values[i], floored, 1e-12) << i;
+}
+
+// Images below the grid read the line through the two end nodes, as the
+// boundaries take the slice: a put's linear tail, K - S, jumps to K - S + D
+// at every node, also where S - D lies below the grid's first node. Read as
+// the end value, the nodes within D of the grid's end lost up to D.
+TEST(DividendJumpModifier, ImagesBelowTheGridContinueTheLinearTail) {
+    const Grids grids(Grid1D(41, std::log(20.0), std::log(200.0)));
+    std::vector<double> values(grids.x.size());
+    for (std::size_t i = 0; i < values.size(); ++i) values[i] = 300.0 - std::exp(grids.x[i]);
+    DividendJumpModifier(4.0, 0.0).modify(values, grids.x, grids.staggered, grids.spots);
+    for (std::size_t i = 0; i < values.size(); ++i)
+        EXPECT_NEAR(values[i], 304.0 - std::exp(grids.x[i]), 1e-6 * 300.0) << i;
 }
 
 // The solver's slices hold values at the nodes. On a stretched grid (nodes

@@ -183,8 +183,12 @@ TEST(Pde1D, ImplicitStepsAfterSingularities) {
         {"singular steps only", 0, 0.0, 99, {C, C, C, C, C, C, E}},
         {"minimum span beyond the first time", 0, 10.0, 99, {E, E, E, E, E, E, E}},
         {"span of three steps", 1, 0.25, 99, {C, C, C, E, E, E, E}},
-        {"modifier at time 3", 1, 0.0, 3, {C, C, E, E, C, E, E}},
-        {"near the first time", 2, 0.0, 1, {E, E, C, C, E, E, E}},
+        // A modifier at time k changes the slice after step k's solve: the
+        // steps before k (k - 1 first) are implicit, step k keeps its weight.
+        {"modifier at time 3", 1, 0.0, 3, {C, C, E, C, C, E, E}},
+        {"near the first time", 2, 0.0, 1, {E, C, C, C, E, E, E}},
+        // At the first time no step follows it.
+        {"modifier at the first time", 1, 0.0, 0, {C, C, C, C, C, E, E}},
         // A projection after the step's solve is no singularity.
         {"projection at time 3", 1, 0.0, 103, {C, C, C, C, C, E, E}},
     };
@@ -211,6 +215,28 @@ TEST(Pde1D, ImplicitStepsAfterSingularities) {
     const std::vector<double> theta = p.weights();
     const std::vector<double> expected = {C, E, E, C, C, E, E};
     for (std::size_t k = 0; k < 7; ++k) EXPECT_EQ(theta[k], expected[k]) << k;
+}
+
+// A solve with an obstacle ends with a damping step taken extrapolated, so
+// that it differs from the Crank-Nicolson step it replaces by a third-order
+// term: with an obstacle that never binds, the difference from the solve
+// without one falls at least six times per halving of the steps (a single
+// implicit step, of first order, left one that fell four times).
+TEST(Pde1D, FinalDampingStepOfAnObstacleIsOfSecondOrder) {
+    std::vector<double> differences;
+    for (std::size_t n : {4, 8, 16}) {
+        Problem p(Grid1D(n + 1, 0.0, 0.5), Grid1D(101, -2.0, 2.0), -0.05, 0.02, 0.1);
+        for (std::size_t j = 0; j < p.x.size(); ++j) p.g[j] = std::exp(-p.x[j] * p.x[j] / 0.1);
+        const Matrix plain = p.solve();
+        p.lu.assign(n, LUType::AmericanCall);
+        p.d = Matrix(1, p.x.size(), -1e9);
+        const Matrix damped = p.solve();
+        double largest = 0.0;
+        for (std::size_t j = 0; j < p.x.size(); ++j) largest = std::max(largest, std::fabs(damped(0, j) - plain(0, j)));
+        differences.push_back(largest);
+    }
+    for (std::size_t k = 1; k < differences.size(); ++k)
+        EXPECT_GT(differences[k - 1] / differences[k], 6.0) << differences[k - 1] << " " << differences[k];
 }
 
 TEST(Pde1D, OneTimePointGivesTheTerminalSliceAndItsModifier) {
