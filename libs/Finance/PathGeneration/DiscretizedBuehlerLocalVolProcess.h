@@ -62,6 +62,7 @@ public:
     // (a row of each per time point, and a copy while a time shift spreads
     // it), the curves and the per-step values.
     double valuesPerTimePoint() const override;
+    double sharedValuesPerTimePoint() const override;
 
     // The local volatility on row timeIndex at x, interpolated linearly.
     // Steps from a row that holds one value for every x use it directly.
