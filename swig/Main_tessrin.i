@@ -268,6 +268,42 @@ _tessrin_check_fields_where_set(PricingParameter, PdePricingParameter, MonteCarl
                                 RBFRegressionParameter)
 %}
 
+// A class's load reads the file as its base class's load does (a pricing
+// data class inherits BasePricingData.load), so that any class derived from
+// that base would come back: the class's own load takes only an object of
+// that class or of one derived from it, and refuses another, naming both.
+%pythoncode %{
+def _tessrin_load_checked(cls, load):
+    def load_checked(filename):
+        obj = load(filename)
+        if obj is None or isinstance(obj, cls):
+            return obj
+        # A loader may hand out the proxy of its base class: the object's own
+        # class name tells what it is (or the proxy's, where it is the more
+        # derived of the two).
+        held_class = globals().get(obj.getClassName()) if hasattr(obj, "getClassName") else None
+        if not isinstance(held_class, type) or issubclass(type(obj), held_class):
+            held_class = type(obj)
+        if not issubclass(held_class, cls):
+            _tessrin_refuse_loaded_class(filename, held_class.__name__, cls.__name__)
+        return obj
+    load_checked.__doc__ = load.__doc__
+    return staticmethod(load_checked)
+
+
+def _tessrin_check_inherited_loads():
+    for cls in [c for c in list(globals().values()) if isinstance(c, type)]:
+        if "load" in vars(cls):
+            continue
+        owner = next((base for base in cls.__mro__[1:] if isinstance(vars(base).get("load"), staticmethod)
+                      and "save" in vars(base)), None)
+        if owner is not None:
+            cls.load = _tessrin_load_checked(cls, vars(owner)["load"].__func__)
+
+
+_tessrin_check_inherited_loads()
+%}
+
 // Inputs of the wrong kind told in the words of the library: a product that
 // pricing data cannot hold says how to convert it, and the
 // Hull-White fit takes plain lists and dicts where it needs its containers.

@@ -44,6 +44,14 @@ namespace Utilities {
 %tessrin_save_load_advised(CLASS, "")
 %enddef
 
+// The check of a load inherited from a base class (below, where every class
+// is known): the file's object must be of the loading class.
+%inline %{
+void _tessrin_refuse_loaded_class(const std::string& filename, const std::string& held, const std::string& expected) {
+    Zureduzad::Utilities::JsonArchive::refuseLoadedClass(filename, held, expected);
+}
+%}
+
 %shared_ptr(Zureduzad::Utilities::DataTable)
 
 namespace Zureduzad {

@@ -426,6 +426,9 @@ struct IteratorIndexTag {
 struct IteratorKindTag {
     friend auto privateMemberOf(IteratorKindTag);
 };
+struct DocumentTag {
+    friend auto privateMemberOf(DocumentTag);
+};
 template <class Tag, auto Member>
 struct PrivateMember {
     friend auto privateMemberOf(Tag) { return Member; }
@@ -436,6 +439,7 @@ struct PrivateMember {
 template struct PrivateMember<IteratorStackTag, &cereal::JSONInputArchive::itsIteratorStack>;
 template struct PrivateMember<IteratorIndexTag, &cereal::JSONInputArchive::Iterator::itsIndex>;
 template struct PrivateMember<IteratorKindTag, &cereal::JSONInputArchive::Iterator::itsType>;
+template struct PrivateMember<DocumentTag, &cereal::JSONInputArchive::itsDocument>;
 
 namespace {
 
@@ -459,6 +463,37 @@ std::string jsonArchivePath(cereal::JSONInputArchive& ar, bool withValue) {
         }
     }
     return path;
+}
+
+// Raises, naming the member and the path of the object holding it, at the
+// first object of `value` (or inside it) that holds a member twice: the
+// reader would take the first of the two, other readers take the last, so
+// the document says two things. The nesting is bounded by maxDepth.
+void refuseRepeatedMembers(const rapidjson::Value& value, const std::string& path,
+                           const std::string& source) {
+    if (value.IsArray()) {
+        for (rapidjson::SizeType i = 0; i < value.Size(); ++i)
+            refuseRepeatedMembers(value[i], path + '[' + std::to_string(i) + ']', source);
+        return;
+    }
+    if (!value.IsObject()) return;
+    std::vector<std::pair<std::string, rapidjson::SizeType>> names;
+    names.reserve(value.MemberCount());
+    for (auto m = value.MemberBegin(); m != value.MemberEnd(); ++m)
+        names.emplace_back(std::string(m->name.GetString(), m->name.GetStringLength()),
+                           static_cast<rapidjson::SizeType>(names.size()));
+    std::sort(names.begin(), names.end());
+    // The repeated name that comes first in the document.
+    const std::pair<std::string, rapidjson::SizeType>* first = nullptr;
+    for (std::size_t i = 1; i < names.size(); ++i)
+        if (names[i].first == names[i - 1].first && (!first || names[i - 1].second < first->second))
+            first = &names[i - 1];
+    if (first)
+        throw cereal::Exception(source + ": member '" + first->first +
+                                "' is written twice in one object, where its value must be one: refused" +
+                                (path.empty() ? std::string() : ", at " + path));
+    for (auto m = value.MemberBegin(); m != value.MemberEnd(); ++m)
+        refuseRepeatedMembers(m->value, (path.empty() ? std::string() : path + '.') + m->name.GetString(), source);
 }
 
 // ", at <path>", or "" at the root.
@@ -515,6 +550,7 @@ void parse(std::istream& in, const JsonArchive::Reader& read, const std::string&
         const std::string why = fault();
         raiseNamed(e, source + ": " + (why.empty() ? std::string("the document cannot be read") : why));
     }
+    refuseRepeatedMembers(*ar.*privateMemberOf(DocumentTag{}), "", source);
     try {
         read(*ar);
     } catch (const cereal::RapidJSONException& e) {
@@ -635,6 +671,12 @@ void JsonArchive::refuseUnregistered(const cereal::Exception& e, const std::stri
     if (colon != std::string::npos) className.erase(0, colon + 2);
     ZUR_THROW(className << " has no file of its own: "
                         << (advice.empty() ? "it cannot be saved, nor what holds it" : advice));
+}
+
+void JsonArchive::refuseLoadedClass(const std::string& fileName, const std::string& held,
+                                    const std::string& expected) {
+    ZUR_THROW("JSON file '" << fileName << "': the file holds an object of class " << held << ", which is neither "
+                            << expected << " nor a class derived from it; load it with " << held << ".load");
 }
 
 std::string JsonArchive::getString(const std::shared_ptr<const Clonable>& obj) { return toText(obj); }

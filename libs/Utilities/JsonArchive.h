@@ -139,6 +139,13 @@ public:
     // JSON text of any persistent object, written through a Clonable pointer.
     static std::string getString(const std::shared_ptr<const Clonable>& obj);
 
+    // Raises "JSON file '<fileName>': the file holds an object of class
+    // <held>, which is neither <expected> nor a class derived from it; ...":
+    // for a loader of class `expected` whose reader takes any class of a
+    // wider base.
+    [[noreturn]] static void refuseLoadedClass(const std::string& fileName, const std::string& held,
+                                               const std::string& expected);
+
 private:
     [[noreturn]] static void refuseEmptyRoot(const std::string& fileName);
     // Raises the error of saveDeclared for the archive's unregistered-type

@@ -223,6 +223,15 @@ void MemoryLimit::require(double count, double bytesPerValue, const std::string&
     check_(bytes, count, what, sources);
 }
 
+void MemoryLimit::requireBeyondKept(double count, double raised, double bytesPerValue, const std::string& what) {
+    const double bytes = count * bytesPerValue;
+    const double raisedBytes = raised > 0.0 ? std::min(raised * bytesPerValue, bytes) : 0.0;
+    ZUR_LOG(DEBUG) << "MemoryLimit: " << what << " is estimated at " << std::fixed << std::setprecision(0)
+                   << raisedBytes << " bytes beyond storage kept from an earlier computation, which it needs "
+                   << bytes - raisedBytes << " bytes more than for a while";
+    check_(bytes, count, what, Sources());
+}
+
 void MemoryLimit::requireAddressSpace(double bytes, const std::string& what) {
     ZUR_LOG(DEBUG) << "MemoryLimit: " << what << " takes " << std::fixed << std::setprecision(0) << bytes
                    << " bytes of address space";

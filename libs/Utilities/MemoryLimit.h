@@ -46,6 +46,14 @@ public:
     // that a product of sizes cannot wrap around.
     static void require(double count, double bytesPerValue, const std::string& what);
     static void require(double count, double bytesPerValue, const std::string& what, const Sources& sources);
+    // As require, for a computation that reuses storage an earlier one on
+    // this thread kept (which the process already uses): `count` values of
+    // new memory beyond that storage are checked, and only the `raised` of
+    // them that go beyond the peak the thread's earlier computations
+    // reached are logged as the estimate (the rest reach that peak again).
+    // A second pricing thus needs the room that a first one in a fresh
+    // process needed.
+    static void requireBeyondKept(double count, double raised, double bytesPerValue, const std::string& what);
     // The same for `bytes` of address space that are mapped rather than
     // filled (thread stacks): checked alike, but not logged as an estimate
     // of the memory held.

@@ -305,6 +305,21 @@ TEST(JsonArchive, ReadingErrorsNameTheFileAndTellThePlaceInPlainWords) {
          "value0"},
         {true, "{\"value0\": {\"polymorphic_id\": 3}}",
          "the class id 3 (\"polymorphic_id\") is none that the document named before, at value0"},
+        // A member written twice: the reader took the first value, other
+        // readers take the last; the first repeated member in the document is
+        // named, with the object holding it, and an element of a list by its
+        // position. Like names in separate objects are no repetition.
+        {true, edited("\"value_\": 0.1,", "\"value_\": 7, \"value_\": 0.1,"),
+         "member 'value_' is written twice in one object, where its value must be one: refused, at "
+         "value0.ptr_wrapper.data"},
+        {true, edited("\"value_\": 0.1,", "\"text_\": \"b\", \"value_\": 7, \"value_\": 0.1,"),
+         "member 'text_' is written twice in one object, where its value must be one: refused, at "
+         "value0.ptr_wrapper.data"},
+        {true, "{\"value0\": 1, \"value0\": 2}",
+         "member 'value0' is written twice in one object, where its value must be one: refused"},
+        {true, withItems("[{\"a\": 1, \"b\": {\"a\": 2}}, {\"a\": 1, \"a\": 1}]"),
+         "member 'a' is written twice in one object, where its value must be one: refused, at "
+         "value0.ptr_wrapper.data.items_[1]"},
         {true,
          "{\"value0\": {\"polymorphic_id\": 2147483649, \"polymorphic_name\": \"Test::ArchiveNode\", "
          "\"ptr_wrapper\": {\"id\": 5}}}",

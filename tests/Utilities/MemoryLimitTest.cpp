@@ -12,6 +12,7 @@
 
 #include "Utilities/MemoryLimit.h"
 #include "support/ErrorText.h"
+#include "support/LogCapture.h"
 #include "TempFolder.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
@@ -251,6 +252,30 @@ TEST(MemoryLimit, NeedsAskedForInOneScopeAreCheckedTogether) {
     EXPECT_RAISES_STARTING(
         for (int i = 0; i < 1000; ++i) MemoryLimit::require(16.0 * 1024 * 1024, 1.0, "a block", system.sources),
         "Exception a block needs 0.0156");
+}
+
+// A computation on storage kept from an earlier one: its new memory is
+// checked in full, and only what raises the thread's peak is logged as the
+// estimate of the memory held.
+TEST(MemoryLimit, NeedsBeyondKeptStorageAreCheckedInFullAndLoggedAsTheyRaiseThePeak) {
+    {
+        TessrinTest::LogCapture log(Zureduzad::DEBUG);
+        MemoryLimit::requireBeyondKept(1000.0, 250.0, 8.0, "the grid");
+        MemoryLimit::requireBeyondKept(1000.0, 0.0, 8.0, "the grid again");
+        MemoryLimit::requireBeyondKept(1000.0, 5000.0, 8.0, "the grid raised");  // never more than the new need
+        const std::string text = log.text();
+        EXPECT_NE(text.find("MemoryLimit: the grid is estimated at 2000 bytes beyond storage kept from an earlier "
+                            "computation, which it needs 6000 bytes more than for a while"),
+                  std::string::npos)
+            << text;
+        EXPECT_NE(text.find("MemoryLimit: the grid again is estimated at 0 bytes beyond"), std::string::npos) << text;
+        EXPECT_NE(text.find("MemoryLimit: the grid raised is estimated at 8000 bytes beyond"), std::string::npos)
+            << text;
+    }
+    // What is logged does not shrink what is checked.
+    EXPECT_RAISES_STARTING(MemoryLimit::requireBeyondKept(MemoryLimit::physicalBytes() + 1.0, 0.0, 1.0, "beyond"),
+                           "Exception beyond needs ");
+    EXPECT_RAISES_STARTING(MemoryLimit::requireBeyondKept(std::nan(""), 0.0, 8.0, "nan"), "Exception nan needs ");
 }
 
 }  // namespace MemoryLimitTestUnit

@@ -89,13 +89,35 @@ def local_vol_steps(tmp_path):
     return with_threads(room.local_vol_steps(tmp_path))
 
 
-def american_put(surface):
+def local_vol_steps_with_sensitivities(tmp_path):
+    """The call on a fine time grid with delta, gamma and vega: five processes, each with its table of local
+    volatilities on the grid, from total variances the thread keeps once."""
+    data = lv.call_data(0.2, greeks(), 1000)
+    return with_threads(data)
+
+
+def local_vol_worst_of_steps(tmp_path):
+    """The worst-of on three names with sensitivities on a fine time grid."""
+    data = lv.named_data(["A", "B", "Q"])
+    data.param.mcParam.numberOfSimulations = 1000
+    return with_threads(data)
+
+
+def greeks():
+    """Delta, gamma and vega."""
+    request = ts.PricingRequest()
+    request.setDeltaGamma(True)
+    request.setVega(True)
+    return request
+
+
+def american_put(surface, request=ts.PricingRequest):
     def make(tmp_path):
         fwd, flat, ir = pde.market(spot=100.0, rate=0.03, sigma=0.2)
         vol = flat if surface == "flat" else ts.VolatilitySurface(
             "VOL", pde.VAL, fwd, "Act365Fixed", ts.VolatilityParametrizationSSVI([1.0], [0.2], -0.5, 1.0, 0.5))
         put = ts.AmericanVanillaSpecification("AP", "ISS", "NONE", "EUR", "UDL", "PUT", pde.EXPIRY, 100.0)
-        data = pde.pde_data(put.convertIntoBarrierSpecification(), vol, ir, request=ts.PricingRequest())
+        data = pde.pde_data(put.convertIntoBarrierSpecification(), vol, ir, request=request())
         data.param.nSpotSteps = 200
         return data
     return make
@@ -138,12 +160,18 @@ sanitized = room.sanitized
     (local_vol_sensitivities, "mcParam.numberOfSimulations", [100000, 200000, 400000]),
     (local_vol_worst_of, "mcParam.numberOfSimulations", [25000, 50000, 100000]),
     (local_vol_steps, "mcParam.numberOfTimeStepsPerYear", [2000, 4000, 8000]),
+    (local_vol_steps_with_sensitivities, "mcParam.numberOfTimeStepsPerYear", [2000, 4000, 8000]),
+    (local_vol_worst_of_steps, "mcParam.numberOfTimeStepsPerYear", [500, 1000, 2000]),
     (american_put("flat"), "nTimeStepsPerYear", [10000, 20000, 40000]),
     (american_put("smile"), "nTimeStepsPerYear", [1250, 2500, 5000]),
+    (american_put("flat", greeks), "nTimeStepsPerYear", [2500, 5000, 10000]),
+    (american_put("smile", greeks), "nTimeStepsPerYear", [1000, 2000, 4000]),
     (callable_bond, "nTimeStepsPerYear", [250, 500, 1000]),
 ], ids=["Heston paths", "Asian risk-control paths", "local-volatility paths with sensitivities",
         "local-volatility worst-of of three names with sensitivities",
-        "local-volatility time steps", "PDE time steps on a flat surface", "PDE time steps on a smile",
+        "local-volatility time steps", "local-volatility time steps with sensitivities",
+        "local-volatility worst-of time steps with sensitivities", "PDE time steps on a flat surface", "PDE time steps on a smile",
+        "PDE time steps on a flat surface with sensitivities", "PDE time steps on a smile with sensitivities",
         "callable-bond PDE time steps"])
 def test_estimates_are_the_memory_held(tmp_path, make, size, sizes):
     held = measured(tmp_path, make(tmp_path), size, sizes)
@@ -220,3 +248,48 @@ def test_under_an_address_space_limit_every_pricer_prices_or_refuses_by_name(tmp
     # Half the room prices; twice the room is refused before it starts.
     assert outcomes[0] == "PRICED", outcomes[0]
     assert REFUSED.match(outcomes[2]), outcomes[2]
+
+
+# Loads the pricing data, sets one size, allows the process argv[4] bytes of
+# address space more than it maps, and prices argv[5] times; prints the
+# outcome of each pricing on a line.
+REPEATED_CHILD = r"""
+import resource, sys
+""" + LOAD_AND_SIZE + r"""
+mapped = int(open("/proc/self/statm").read().split()[0]) * resource.getpagesize()
+resource.setrlimit(resource.RLIMIT_AS, (mapped + int(sys.argv[4]), resource.getrlimit(resource.RLIMIT_AS)[1]))
+for _ in range(int(sys.argv[5])):
+    try:
+        print("PRICED " + repr(ts.BasePricer.price(data).getPrice()))
+    except RuntimeError as e:
+        print("ERROR " + str(e).replace("\n", " "))
+"""
+
+
+def priced_under_a_limit(tmp_path, data, size, n, room, times):
+    path = str(tmp_path / "repeated.json")
+    ts.BasePricingData.save(path, data)
+    script = tmp_path / "repeated.py"
+    script.write_text(REPEATED_CHILD % ([HERE] + [p for p in sys.path if p],))
+    run = subprocess.run([sys.executable, str(script), path, size, str(n), str(int(room)), str(times)],
+                         capture_output=True, text=True, cwd=str(tmp_path), timeout=300)
+    assert run.returncode == 0, run.stderr[-2000:]
+    return run.stdout.strip().splitlines()
+
+
+@pytest.mark.skipif(not os.path.exists("/proc/self/clear_refs"), reason="needs Linux's resettable peak memory")
+@pytest.mark.skipif(sanitized(), reason="the address sanitizer maps its shadow memory beyond any such limit")
+@pytest.mark.parametrize("make, size, n, share, times", [
+    # The same callable bond three times, in room for one pricing (1.5 times its peak) but not two: the
+    # coefficient matrices the first keeps are those the next ones fill.
+    (callable_bond, "nTimeStepsPerYear", 1000, 1.5, 3),
+    # An American put on a smile with delta, gamma and vega, five solves, in 1.3 times its peak: the later
+    # solves fill the storage the first one keeps.
+    (american_put("smile", greeks), "nTimeStepsPerYear", 4000, 1.3, 2),
+], ids=["callable bond three times", "American put with sensitivities"])
+def test_storage_kept_for_reuse_leaves_room_for_the_pricings_that_reuse_it(tmp_path, make, size, n, share, times):
+    data = make(tmp_path)
+    held = measured(tmp_path, data, size, [n])[0][0]
+    outcomes = priced_under_a_limit(tmp_path, data, size, n, share * held, times)
+    assert len(outcomes) == times and all(o.startswith("PRICED ") for o in outcomes), outcomes
+    assert len(set(outcomes)) == 1, outcomes  # the same price, bit for bit

@@ -187,6 +187,10 @@ def european_file(tmp_path, edit):
      r"'Finance::EuropeanVanillaSpecification', at value0$"),
     (lambda t: t.replace("Finance::EuropeanVanillaSpecification", "Finance::NoSuchThing", 1),
      r"unknown class name 'Finance::NoSuchThing', at value0$"),
+    # A member written twice, which Python's json reads with its last value, the archive with its first.
+    (lambda t: t.replace('"strike_": 100.0,', '"strike_": 7.0, "strike_": 100.0,', 1),
+     r"member 'strike_' is written twice in one object, where its value must be one: refused, at "
+     r"value0\.ptr_wrapper\.data$"),
 ])
 def test_edited_files_are_told_in_plain_words(tmp_path, edit, message):
     path, text = european_file(tmp_path, edit)
@@ -396,3 +400,53 @@ def test_a_misspelt_option_type_is_refused_on_loading(tmp_path, stored):
 def test_option_types_stored_in_another_spelling_still_load(tmp_path):
     path, _ = european_file(tmp_path, lambda t: t.replace('"optionType_": "Call"', '"optionType_": "c"', 1))
     assert ts.BaseSpecification.load(path).getObjectId() == "E1"
+
+
+def european_and_barrier(tmp_path):
+    """A European call and the barrier product it converts into, each in a file."""
+    european = ts.EuropeanVanillaSpecification("E1", "ISS", "NONE", "EUR", "UDL", "CALL",
+                                               ts.ptime(2025, 6, 20, 0, 0, 0), 100.0)
+    paths = {}
+    for name, spec in (("European", european), ("Barrier", european.convertIntoBarrierSpecification())):
+        paths[name] = str(tmp_path / (name + ".json"))
+        ts.BaseSpecification.save(paths[name], spec)
+    return paths
+
+
+def pricing_data_files(tmp_path):
+    import test_asian_risk_control as asian
+    import test_lv_monte_carlo_pricer as lv
+    paths = {}
+    for name, data in (("AsianRiskControlPricingData", asian.data()),
+                       ("LocalVolMonteCarloPricingData", lv.call_data(0.2, ts.PricingRequest(), 1000))):
+        paths[name] = str(tmp_path / (name + ".json"))
+        ts.BasePricingData.save(paths[name], data)
+    return paths
+
+
+# A class's load takes an object of that class or of one derived from it; a file holding another class (which
+# the base class's reader would take) is refused naming both.
+@pytest.mark.parametrize("files, loader, held, refused", [
+    (pricing_data_files, "AsianRiskControlPricingData", "LocalVolMonteCarloPricingData", True),
+    (pricing_data_files, "LocalVolMonteCarloPricingData", "AsianRiskControlPricingData", True),
+    (pricing_data_files, "AsianRiskControlPricingData", "AsianRiskControlPricingData", False),
+    (pricing_data_files, "BasePricingData", "LocalVolMonteCarloPricingData", False),
+    (european_and_barrier, "EuropeanVanillaSpecification", "Barrier", True),
+    (european_and_barrier, "BarrierSpecification", "European", True),
+    (european_and_barrier, "BaseSpecification", "Barrier", False),
+    (european_and_barrier, "EuropeanVanillaSpecification", "European", False),
+])
+def test_a_class_loads_only_its_own_and_derived_classes(tmp_path, files, loader, held, refused):
+    path = files(tmp_path)[held]
+    held_name = held + "Specification" if held in ("European", "Barrier") else held
+    held_name = held_name.replace("European", "EuropeanVanilla")
+    cls = getattr(ts, loader)
+    if not refused:
+        # Pricing data come back as the proxy of their class, products as that of their base.
+        loaded = cls.load(path)
+        assert isinstance(loaded, cls) or issubclass(getattr(ts, loaded.getClassName()), cls)
+        return
+    with pytest.raises(RuntimeError, match=r"^Exception JSON file '%s': the file holds an object of class %s, which is neither %s "
+                                           r"nor a class derived from it; load it with %s\.load: \S+, \(\d+\)$" % (
+                                               re.escape(path), held_name, loader, held_name)):
+        cls.load(path)

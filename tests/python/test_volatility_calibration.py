@@ -155,18 +155,25 @@ def test_optimiser_settings_the_fit_does_not_read_are_refused_and_maxiter_is_che
     param = keep_all()
     with pytest.raises(RuntimeError, match="maxIter -1 must be at least 1"):
         param.lmParam.maxIter = -1
-    for field, value, shown in (("fTol", 0.5, "0.5"), ("maxFEval", 1, "1"), ("epsfcn", 0.1, "0.1")):
+    # Any value but the fit's own default (1e-06, 1000), those of a fresh LevenbergMarquardtParameter (1e-07,
+    # 500) included, which were taken silently before.
+    for field, value, shown, default in (("fTol", 0.5, "0.5", "1e-06"), ("maxFEval", 1, "1", "1000"),
+                                         ("epsfcn", 0.1, "0.1", "1e-06"), ("fTol", 1e-7, "1e-07", "1e-06"),
+                                         ("xTol", 1e-7, "1e-07", "1e-06"), ("gTol", 1e-7, "1e-07", "1e-06"),
+                                         ("epsfcn", 1e-7, "1e-07", "1e-06"), ("maxFEval", 500, "500", "1000")):
         param = keep_all()
         setattr(param.lmParam, field, value)
         with pytest.raises(RuntimeError, match=r"VolatilityCalibratorSSVI: %s %s of LevenbergMarquardtParameter "
                                                r"\S+ has no effect in this fit, whose solver reads only maxIter; "
-                                               r"leave %s at " % (field, shown, field)):
+                                               r"leave %s at %s:" % (field, shown, field, default)):
             ts.VolatilityCalibrator.calibrate("UDL_VOL", VAL, table, dsc, fwd, param, None)
-    # The settings of a new LevenbergMarquardtParameter (other than the fit's own defaults) are taken.
-    settings = ts.LevenbergMarquardtParameter()
-    settings.maxIter = 500
     param = keep_all()
-    param.lmParam = settings
+    param.lmParam = ts.LevenbergMarquardtParameter()
+    with pytest.raises(RuntimeError, match=r"VolatilityCalibratorSSVI: fTol 1e-07 of LevenbergMarquardtParameter"):
+        ts.VolatilityCalibrator.calibrate("UDL_VOL", VAL, table, dsc, fwd, param, None)
+    # The iteration limit is read, and taken.
+    param = keep_all()
+    param.lmParam.maxIter = 500
     result = ts.VolatilityCalibrator.calibrate("UDL_VOL", VAL, table, dsc, fwd, param, None)
     assert result.isConverged()
     ssvi = ts.VolatilityParametrizationSSVI.fromVolParametrization(result.vol.getVolParametrization())

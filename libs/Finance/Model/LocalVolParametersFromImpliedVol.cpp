@@ -72,15 +72,28 @@ struct DupireRows {
 
 }  // namespace
 
+namespace {
+
+// The PDE pricers fill a matrix of total variances on every solve, and a
+// fresh one would cost more in page faults than the fill itself.
+Numerics::LinearAlgebra::Matrix& keptTotalVariance() {
+    thread_local Numerics::LinearAlgebra::Matrix W;
+    return W;
+}
+
+}  // namespace
+
+std::size_t LocalVolParametersFromImpliedVol::keptTotalVarianceRows() { return keptTotalVariance().size1(); }
+
+std::size_t LocalVolParametersFromImpliedVol::keptTotalVarianceValues() { return keptTotalVariance().data().size(); }
+
 const Numerics::LinearAlgebra::Matrix& LocalVolParametersFromImpliedVol::totalVariance(
     const Numerics::Grid::Grid1D& timeGrid, const Numerics::Grid::Grid1D& logXStrikeGrid,
     const Numerics::Grid::Grid1D& xStrikeGrid) const {
     ZUR_REQUIRE(volSurface_, "LocalVolParametersFromImpliedVol: volatility surface must not be nullptr");
     const std::size_t nt = timeGrid.size();
     const std::size_t n = logXStrikeGrid.size();
-    // The PDE pricers fill a matrix of this size on every solve, and a fresh
-    // one would cost more in page faults than the fill itself.
-    thread_local Numerics::LinearAlgebra::Matrix W;
+    Numerics::LinearAlgebra::Matrix& W = keptTotalVariance();
     volSurface_->calcImpliedVar(W, referenceDate_, dayCounter_, timeGrid, xStrikeGrid.getGridPoints(),
                                 logXStrikeGrid.getGridPoints());
     ZUR_REQUIRE(W.size1() == nt && W.size2() == n,

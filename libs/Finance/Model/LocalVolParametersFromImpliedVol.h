@@ -38,6 +38,11 @@ public:
                                   const Numerics::Grid::Grid1D& logXStrikeGrid,
                                   const Numerics::Grid::Grid1D& xStrikeGrid) const override;
 
+    // The rows and values of the total variances this thread keeps for the
+    // next fill (none before the first).
+    static std::size_t keptTotalVarianceRows();
+    static std::size_t keptTotalVarianceValues();
+
 private:
     // The total implied variance at every node, in storage kept per thread.
     const Numerics::LinearAlgebra::Matrix& totalVariance(const Numerics::Grid::Grid1D& timeGrid,

@@ -142,10 +142,16 @@ void DiscretizedBuehlerLocalVolProcess::findFlatRows(std::size_t steps) {
 }
 
 double DiscretizedBuehlerLocalVolProcess::valuesPerTimePoint() const {
-    // A row of the table and of the total variances it is derived from; a
-    // time shift copies the table once more while it spreads it.
-    const double rows = timeShift_ > 0.0 ? 3.0 : 2.0;
-    return DiscretizedProcess::valuesPerTimePoint() + 10.0 + rows * static_cast<double>(xLastIndex_ + 1);
+    // A row of the table.
+    return DiscretizedProcess::valuesPerTimePoint() + 10.0 + static_cast<double>(xLastIndex_ + 1);
+}
+
+double DiscretizedBuehlerLocalVolProcess::sharedValuesPerTimePoint() const {
+    // A row of the total variances the table is derived from, which the
+    // thread keeps for the next process; a time shift copies the table once
+    // more while it spreads it.
+    const double rows = timeShift_ > 0.0 ? 2.0 : 1.0;
+    return rows * static_cast<double>(xLastIndex_ + 1);
 }
 
 double DiscretizedBuehlerLocalVolProcess::localVolatility(std::size_t i, double x) const {

@@ -65,6 +65,7 @@ public:
     // (a row of each per time point, and a copy while a time shift spreads
     // it), the curves and the per-step values.
     double valuesPerTimePoint() const override;
+    double sharedValuesPerTimePoint() const override;
 
     // The local volatility on row timeIndex at x, interpolated linearly: row
     // e is the step from t_e to t_e+1 (the last time point's the day after

@@ -61,6 +61,8 @@ double DiscretizedBuehlerProcess::valuesPerTimePoint() const {
     return DiscretizedProcess::valuesPerTimePoint() + 2.0 + inner_->valuesPerTimePoint();
 }
 
+double DiscretizedBuehlerProcess::sharedValuesPerTimePoint() const { return inner_->sharedValuesPerTimePoint(); }
+
 void DiscretizedBuehlerProcess::getInitialState(double* state) const {
     inner_->getInitialState(state + 1);
     state[1] = 1.0;

@@ -297,7 +297,12 @@ PathGenerator::PathGenerator(const std::vector<Scenario>& scenarios, const std::
     // function keeps.
     double perPoint = kPathGeneratorValuesPerTimePoint + static_cast<double>(nThr * rngs_.size()) +
                       kPathGeneratorFunctionValuesPerTimePoint * static_cast<double>(scenarios_.size());
-    for (const auto& process : processes_) perPoint += process->valuesPerTimePoint();
+    double shared = 0.0;
+    for (const auto& process : processes_) {
+        perPoint += process->valuesPerTimePoint();
+        shared = std::max(shared, process->sharedValuesPerTimePoint());
+    }
+    perPoint += shared;
     std::ostringstream span;
     span << simDates[m - 1] - simDates[0];
     // Checked on the grid made (the refinements add points to those asked

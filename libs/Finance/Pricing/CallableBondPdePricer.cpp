@@ -179,12 +179,17 @@ void setUpCallableBondSweep(CallableBondSweep& s, const ptime& valDate,
     const double maturity = callableBondTime(valDate, spec->getExpiry());
     if (maturity < s.timeGrid[s.N() - 1]) s.redemptionNode = callableBondNode(s.timeGrid, maturity, 0);
     const std::size_t N = s.N(), M = s.M();
-    // Three coefficient matrices of time points by rate points.
-    Utilities::MemoryLimit::require(static_cast<double>(N) * static_cast<double>(M), 3.0 * sizeof(double),
-                                    "CallableBondPdePricer: " + spec->getObjectId() + ": the grid of " +
-                                        std::to_string(N) + " time points (nTimeStepsPerYear " +
-                                        std::to_string(param.nTimeStepsPerYear) + ") by " + std::to_string(M) +
-                                        " rate points (nSpotSteps " + std::to_string(param.nSpotSteps) + ")");
+    // Three coefficient matrices of time points by rate points, less those
+    // kept from an earlier pricing on these grids.
+    const std::string what = "CallableBondPdePricer: " + spec->getObjectId() + ": the grid of " + std::to_string(N) +
+                             " time points (nTimeStepsPerYear " + std::to_string(param.nTimeStepsPerYear) + ") by " +
+                             std::to_string(M) + " rate points (nSpotSteps " + std::to_string(param.nSpotSteps) + ")";
+    const double need = 3.0 * static_cast<double>(N) * static_cast<double>(M), kept = s.keptCoefficientValues();
+    if (kept > 0.0)
+        Utilities::MemoryLimit::requireBeyondKept(std::max(0.0, need - kept), std::max(0.0, need - kept),
+                                                  sizeof(double), what);
+    else
+        Utilities::MemoryLimit::require(need, sizeof(double), what);
     s.act365 = std::make_shared<const DayCounter>(DayCounter::Act365Fixed);
     readCallableBondRecovery(s, valDate, spec->getExpiry(), *recovery);
     if (sc) {

@@ -520,6 +520,18 @@ private:
     // three after, so that it does not raise the peak.
     static double gridMatrices(const VolatilitySurface& vol, const std::shared_ptr<const VolatilitySurface>& fxVol,
                                const std::shared_ptr<const ExerciseSchedule>& exercise);
+    // The values of those matrices that a solve over nT time points refills
+    // in storage this thread keeps from an earlier solve: the price surface
+    // it leased, and the workspace's and the total variances' matrices over
+    // the same time grid. Storage over another grid is allocated anew.
+    static double keptGridValues(const Matrix& priceSurface, std::size_t nT);
+    // Checks, before a solve of nT time points by nS spot points allocates,
+    // the memory of its `matrices` beyond the storage it reuses, and the
+    // local variances it holds beside kept storage unless its coefficients
+    // are constant in time.
+    static void requireGridMemory(const std::string& id, const Matrix& priceSurface, std::size_t nT, std::size_t nS,
+                                  double matrices, bool constantInTime, std::size_t nTimeStepsPerYear,
+                                  std::size_t nSpotSteps);
     // Whether the coefficients are the same over every step: a flat
     // surface without dividends and no quanto drift.
     static bool coefficientsConstantInTime(const VolatilitySurface& vol,

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <vector>
 
+#include "Finance/Model/LocalVolParametersFromImpliedVol.h"
 #include "Numerics/FiniteDifference/CombiningModifier.h"
 #include "Numerics/FiniteDifference/DividendJumpModifier.h"
 #include "Numerics/FiniteDifference/ObservedDividendJumpModifier.h"
@@ -37,6 +38,48 @@ double LocalVolPdePricer::gridMatrices(const VolatilitySurface& vol,
     if (vol.getForwardCurve()->getSC()) matrices += 1.0;
     if (exercise && exercise->getStartDates().size() > 1) matrices += 1.0;
     return matrices;
+}
+
+double LocalVolPdePricer::keptGridValues(const Matrix& priceSurface, std::size_t nT) {
+    // Matrices over the same time grid (a row per time point or per step)
+    // are refilled in place: the spot grid goes with the time grid.
+    const auto onTheGrid = [nT](std::size_t rows) { return rows > 1 && (rows == nT || rows + 1 == nT); };
+    const Workspace& work = workspace();
+    double kept = 0.0;
+    for (const Matrix* m : {&priceSurface, &work.diff, &work.conv, &work.localVol, &work.reac, &work.inhom,
+                            &work.exerciseValues})
+        if (onTheGrid(m->size1())) kept += static_cast<double>(m->data().size());
+    if (onTheGrid(LocalVolParametersFromImpliedVol::keptTotalVarianceRows()))
+        kept += static_cast<double>(LocalVolParametersFromImpliedVol::keptTotalVarianceValues());
+    return kept;
+}
+
+void LocalVolPdePricer::requireGridMemory(const std::string& id, const Matrix& priceSurface, std::size_t nT,
+                                          std::size_t nS, double matrices, bool constantInTime,
+                                          std::size_t nTimeStepsPerYear, std::size_t nSpotSteps) {
+    const std::string what = "LocalVolPdePricer: " + id + ": the grid of " + std::to_string(nT) +
+                             " time points (nTimeStepsPerYear " + std::to_string(nTimeStepsPerYear) + ") by " +
+                             std::to_string(nS) + " spot points (nSpotSteps " + std::to_string(nSpotSteps) + ")";
+    const double values = static_cast<double>(nT) * static_cast<double>(nS);
+    const double need = matrices * values;
+    const double kept = keptGridValues(priceSurface, nT);
+    // The peak of this thread's solves so far, of which the kept storage is
+    // the rest: a later solve raises it only by what it holds beyond.
+    thread_local double threadPeak = 0.0;
+    if (kept <= 0.0) {
+        Utilities::MemoryLimit::require(need, sizeof(double), what);
+        threadPeak = std::max(threadPeak, need);
+        return;
+    }
+    // Off a flat surface, mapping the local volatility onto the spots holds
+    // a matrix of local variances until it returns: in a fresh solve before
+    // the other matrices exist, in a solve on kept storage on top of it.
+    double fresh = need > kept ? need - kept : 0.0;
+    if (!constantInTime) fresh = std::max(fresh, values);
+    const double peak = kept + fresh;
+    Utilities::MemoryLimit::requireBeyondKept(fresh, peak > threadPeak ? peak - threadPeak : 0.0, sizeof(double),
+                                              what);
+    threadPeak = std::max(threadPeak, peak);
 }
 
 // The forward on the next ex-date, where the spot is after the jump: as a
@@ -88,12 +131,8 @@ void LocalVolPdePricer::computePriceSurface(
                        << ", spotMax: " << spotGrid[spotGrid.size() - 1] << ", nStdDev: " << nStdDev
                        << ", nStdDevLimit: " << nStdDevLimit;
     }
-    Utilities::MemoryLimit::require(static_cast<double>(timeGrid.size()) * static_cast<double>(logSpotGrid.size()),
-                                    gridMatrices(*vol, fxVol, exercise) * sizeof(double),
-                                    "LocalVolPdePricer: " + id + ": the grid of " + std::to_string(timeGrid.size()) +
-                                        " time points (nTimeStepsPerYear " + std::to_string(nTimeStepsPerYear) +
-                                        ") by " + std::to_string(logSpotGrid.size()) + " spot points (nSpotSteps " +
-                                        std::to_string(nSpotSteps) + ")");
+    requireGridMemory(id, priceSurface, timeGrid.size(), logSpotGrid.size(), gridMatrices(*vol, fxVol, exercise),
+                      coefficientsConstantInTime(*vol, fxVol), nTimeStepsPerYear, nSpotSteps);
     const auto& fwd = vol->getForwardCurve();
     Modifiers dividendModifiers;
     if (fwd->getDIV()) {

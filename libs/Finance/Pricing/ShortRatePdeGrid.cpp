@@ -231,6 +231,13 @@ void ShortRatePdeGrid::fit(const ShortRateModel1D& model, const std::shared_ptr<
         takeModelDiscount(model, curve, valDate);
 }
 
+double ShortRatePdeGrid::keptCoefficientValues() const {
+    double kept = 0.0;
+    for (const auto* m : {&reaction, &convection, &diffusion})
+        if (m->size1() == N() && m->size2() == M()) kept += static_cast<double>(N() * M());
+    return kept;
+}
+
 void ShortRatePdeGrid::fillCoefficients(const ShortRateModel1D& model,
                                         const std::shared_ptr<const DiscountCurve>& curve, const ptime& valDate) {
     const std::size_t N = this->N(), M = this->M();

@@ -92,6 +92,10 @@ public:
 
     std::size_t N() const { return timeGrid.size(); }
     std::size_t M() const { return rateGrid.size(); }
+    // The values of the coefficient matrices (time points by rate points)
+    // that this grid refills in storage kept from an earlier pricing on the
+    // thread; storage of another shape is allocated anew.
+    double keptCoefficientValues() const;
     const double* row(const matrix& m, std::size_t k) const { return &m(k, 0); }
 
 private:

@@ -46,18 +46,20 @@ inline double& at(double* a, std::int32_t ld, std::int32_t i, std::int32_t j) { 
 void LevenbergMarquardt::checkSettingsOfSolve(const LevenbergMarquardtParameter& parameter, const std::string& fit,
                                               const LevenbergMarquardtParameter& fitDefaults) {
     parameter.validate();
-    const LevenbergMarquardtParameter classDefaults;
-    const auto unread = [&](const char* field, double value, double fitDefault, double classDefault) {
-        if (value == fitDefault || value == classDefault) return;
+    // Only the fit's own default is the value that has no effect by design:
+    // another one (the default of a fresh LevenbergMarquardtParameter among
+    // them) would be taken silently at a value the fit never uses.
+    const auto unread = [&](const char* field, double value, double fitDefault) {
+        if (value == fitDefault) return;
         ZUR_THROW(fit << ": " << field << " " << value << " of LevenbergMarquardtParameter " << parameter.getObjectId()
                       << " has no effect in this fit, whose solver reads only maxIter; leave " << field << " at "
                       << fitDefault);
     };
-    unread("fTol", parameter.fTol, fitDefaults.fTol, classDefaults.fTol);
-    unread("xTol", parameter.xTol, fitDefaults.xTol, classDefaults.xTol);
-    unread("gTol", parameter.gTol, fitDefaults.gTol, classDefaults.gTol);
-    unread("epsfcn", parameter.epsfcn, fitDefaults.epsfcn, classDefaults.epsfcn);
-    unread("maxFEval", parameter.maxFEval, fitDefaults.maxFEval, classDefaults.maxFEval);
+    unread("fTol", parameter.fTol, fitDefaults.fTol);
+    unread("xTol", parameter.xTol, fitDefaults.xTol);
+    unread("gTol", parameter.gTol, fitDefaults.gTol);
+    unread("epsfcn", parameter.epsfcn, fitDefaults.epsfcn);
+    unread("maxFEval", parameter.maxFEval, fitDefaults.maxFEval);
 }
 
 std::int32_t LevenbergMarquardt::solve(std::vector<double>& x, const Function& f, std::uint64_t nFunctions,

@@ -36,9 +36,10 @@ public:
 
     // What a fit that runs solve checks before it starts: the settings in
     // their ranges (parameter.validate()), and the settings that solve does
-    // not read (fTol, xTol, gTol, epsfcn, maxFEval) at the defaults of
-    // LevenbergMarquardtParameter or at those of the fit, `fitDefaults`. Any
-    // other value would have no effect and is refused, naming `fit`.
+    // not read (fTol, xTol, gTol, epsfcn, maxFEval) at the fit's own
+    // defaults, `fitDefaults`. Any other value, those of a fresh
+    // LevenbergMarquardtParameter included where they differ, would have no
+    // effect and is refused, naming `fit`.
     static void checkSettingsOfSolve(const LevenbergMarquardtParameter& parameter, const std::string& fit,
                                      const LevenbergMarquardtParameter& fitDefaults);
 
