@@ -238,27 +238,12 @@ void MemoryLimit::requireAddressSpace(double bytes, const std::string& what) {
     check_(bytes, bytes, what, Sources());
 }
 
-void MemoryLimit::check_(double bytes, double count, const std::string& what, const Sources& sources) {
-    Scope* scope = memoryLimitScope;
-    const double before = scope ? scope->held_ : 0.0;
-    // A need refused is not held; one granted is, until the scope ends.
-    const auto grant = [scope, bytes] {
-        if (scope && bytes > 0.0) scope->held_ += bytes;
-    };
-    if (before + bytes <= kSmallNeed) return grant();
-    Room room;
-    if (scope) {
-        if (!scope->measured_) scope->room_ = available(sources);
-        scope->measured_ = true;
-        room = scope->room_;
-    } else {
-        room = available(sources);
-    }
-    // A count that is not a number is refused too. When nothing says how much
-    // memory there is, the allocation itself is left to tell.
-    if (room.source.empty() && !std::isnan(bytes)) return grant();
-    const double left = room.bytes > before ? room.bytes - before : 0.0;
-    if (bytes <= left) return grant();
+namespace {
+
+// The error for bytes (count values) that the room left beside `before` bytes
+// of other needs cannot hold.
+[[noreturn]] void memoryLimitRefuse(double bytes, double count, const std::string& what, double before,
+                                    const MemoryLimit::Room& room, double left) {
     const auto gib = memoryLimitGiBPair(bytes, left);
     std::ostringstream besides;
     // Needs below a megabyte change no figure worth naming.
@@ -267,6 +252,52 @@ void MemoryLimit::check_(double bytes, double count, const std::string& what, co
                    << " GiB this process may use ("
                    << (room.source.empty() ? std::string("nothing says how much") : room.source) << ")"
                    << besides.str());
+}
+
+}  // namespace
+
+MemoryLimit::Room MemoryLimit::room_(const Sources& sources) {
+    Scope* scope = memoryLimitScope;
+    if (!scope) return available(sources);
+    if (!scope->measured_) scope->room_ = available(sources);
+    scope->measured_ = true;
+    return scope->room_;
+}
+
+void MemoryLimit::check_(double bytes, double count, const std::string& what, const Sources& sources) {
+    Scope* scope = memoryLimitScope;
+    const double before = scope ? scope->held_ : 0.0;
+    // A need refused is not held; one granted is, until the scope ends.
+    const auto grant = [scope, bytes] {
+        if (scope && bytes > 0.0) scope->held_ += bytes;
+    };
+    if (before + bytes <= kSmallNeed) return grant();
+    const Room room = room_(sources);
+    // A count that is not a number is refused too. When nothing says how much
+    // memory there is, the allocation itself is left to tell.
+    if (room.source.empty() && !std::isnan(bytes)) return grant();
+    const double left = room.bytes > before ? room.bytes - before : 0.0;
+    if (bytes <= left) return grant();
+    memoryLimitRefuse(bytes, count, what, before, room, left);
+}
+
+void MemoryLimit::requireAll(const std::vector<Need>& needs) {
+    const Scope* scope = memoryLimitScope;
+    double held = scope ? scope->held_ : 0.0;
+    bool measured = false;
+    Room room;
+    // The steps check_ takes for each need in turn, on a count of its own.
+    for (const Need& need : needs) {
+        const double bytes = need.count * need.bytesPerValue;
+        const double before = held;
+        if (bytes > 0.0) held += bytes;
+        if (before + bytes <= kSmallNeed) continue;
+        if (!measured) room = room_(Sources());
+        measured = true;
+        if (room.source.empty() && !std::isnan(bytes)) continue;
+        const double left = room.bytes > before ? room.bytes - before : 0.0;
+        if (!(bytes <= left)) memoryLimitRefuse(bytes, need.count, need.what, before, room, left);
+    }
 }
 
 MemoryLimit::Scope::Scope() {

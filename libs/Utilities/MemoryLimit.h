@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace Zureduzad {
 namespace Utilities {
@@ -59,6 +60,20 @@ public:
     // of the memory held.
     static void requireAddressSpace(double bytes, const std::string& what);
 
+    // One need of a computation: count values of bytesPerValue bytes each,
+    // named by what, as require takes them.
+    struct Need {
+        double count = 0.0;
+        double bytesPerValue = 0.0;
+        std::string what;
+    };
+    // Checks needs that are allocated later, in this order, before any of
+    // them is: raises the error that require would raise for the first of
+    // them that the room cannot hold beside those before it (and beside the
+    // needs already held in the thread's scope). Nothing is logged or held:
+    // each need is asked for again, with require, when it is allocated.
+    static void requireAll(const std::vector<Need>& needs);
+
     // While a Scope lives on a thread, the needs asked for there are checked
     // together, as one computation holds them at once: each against the room
     // measured at the scope's first large need, less all needs asked for in
@@ -88,6 +103,9 @@ public:
 
 private:
     static void check_(double bytes, double count, const std::string& what, const Sources& sources);
+    // The room of the thread's scope (measured once, at its first large
+    // need), or the room measured now outside a scope.
+    static Room room_(const Sources& sources);
 };
 
 }  // namespace Utilities

@@ -254,6 +254,39 @@ TEST(MemoryLimit, NeedsAskedForInOneScopeAreCheckedTogether) {
         "Exception a block needs 0.0156");
 }
 
+// Needs that are allocated later are checked first all together, in their
+// order and beside those the scope holds (1 GiB of 2 here): the first that
+// does not fit is refused as require would refuse it when it comes, and
+// nothing is held or logged, since each is asked for again when allocated.
+TEST(MemoryLimit, NeedsCheckedBeforeTheyAreAllocatedAreRefusedAsTheFirstThatDoesNotFit) {
+    FakeSystem system;
+    TessrinTest::writeAll(system.sources.meminfo, "MemAvailable: 2097152 kB\n");
+    const MemoryLimit::Scope pricing;
+    MemoryLimit::require(1.0 * kGiB, 1.0, "the averages", system.sources);
+    const MemoryLimit::Need state{0.25 * kGiB / 8.0, 8.0, "the state"};
+    const MemoryLimit::Need values{0.5 * kGiB, 1.0, "the values"};
+    {
+        TessrinTest::LogCapture log(Zureduzad::DEBUG);
+        EXPECT_NO_THROW(MemoryLimit::requireAll({state, values}));  // 1.75 GiB in all
+        EXPECT_EQ(log.text().find("estimated"), std::string::npos) << log.text();
+    }
+    EXPECT_EQ(pricing.held(), 1.0 * kGiB);
+    // Each fits alone; the flows do not beside the 1.75 GiB before them, and
+    // what comes after them is not reached.
+    const std::string refused = TessrinTest::quietErrorOf([&] {
+        MemoryLimit::requireAll({state, values, {0.5 * kGiB, 1.0, "the flows"}, {8.0 * kGiB, 1.0, "never reached"}});
+    });
+    EXPECT_EQ(refused.rfind("Exception the flows needs 0.5 GiB for ", 0), 0u) << refused;
+    EXPECT_NE(refused.find(" values, more than the 0.25 GiB this process may use (the memory available on this "
+                           "machine) beside the 1.75 GiB its other needs take: "),
+              std::string::npos)
+        << refused;
+    EXPECT_EQ(pricing.held(), 1.0 * kGiB);
+    // The needs that fit are still granted one by one, as they are allocated.
+    EXPECT_NO_THROW(MemoryLimit::require(state.count, state.bytesPerValue, state.what, system.sources));
+    EXPECT_RAISES_STARTING(MemoryLimit::requireAll({{std::nan(""), 8.0, "nan"}}), "Exception nan needs ");
+}
+
 // A computation on storage kept from an earlier one: its new memory is
 // checked in full, and only what raises the thread's peak is logged as the
 // estimate of the memory held.

@@ -293,3 +293,69 @@ def test_storage_kept_for_reuse_leaves_room_for_the_pricings_that_reuse_it(tmp_p
     outcomes = priced_under_a_limit(tmp_path, data, size, n, share * held, times)
     assert len(outcomes) == times and all(o.startswith("PRICED ") for o in outcomes), outcomes
     assert len(set(outcomes)) == 1, outcomes  # the same price, bit for bit
+
+
+def memory_express(tmp_path):
+    """The memory express on its Monte Carlo road, its coupons paid two days
+    after their observations: each path keeps its flows until they are paid."""
+    import test_memory_express_roads as roads
+    return with_threads(roads.mc_data(roads.day(0)))
+
+
+# Loads the pricing data, sets one size, allows the process argv[4] bytes of
+# address space more than it maps, and prices once; prints the growth of the
+# peak resident memory over the pricing, then the outcome on a line.
+REFUSAL_CHILD = r"""
+import resource, sys
+""" + LOAD_AND_SIZE + r"""
+def status(key):
+    with open("/proc/self/status") as f:
+        for line in f:
+            if line.startswith(key):
+                return int(line.split()[1]) * 1024
+
+mapped = int(open("/proc/self/statm").read().split()[0]) * resource.getpagesize()
+resource.setrlimit(resource.RLIMIT_AS, (mapped + int(sys.argv[4]), resource.getrlimit(resource.RLIMIT_AS)[1]))
+with open("/proc/self/clear_refs", "w") as f:
+    f.write("5")
+before = status("VmRSS:")
+try:
+    ts.BasePricer.price(data)
+    outcome = "PRICED"
+except RuntimeError as e:
+    outcome = "ERROR " + str(e).replace("\n", " ")
+print(status("VmHWM:") - before)
+print(outcome)
+"""
+
+
+@pytest.mark.skipif(not os.path.exists("/proc/self/clear_refs"), reason="needs Linux's resettable peak memory")
+@pytest.mark.skipif(sanitized(), reason="the address sanitizer maps its shadow memory beyond any such limit")
+@pytest.mark.parametrize("make, pilot", [
+    (few_steps(heston), 50000),
+    (asian, 50000),
+    (local_vol_sensitivities, 50000),
+    (local_vol_worst_of, 20000),
+    (memory_express, 50000),
+], ids=["Heston", "Asian risk control", "local-volatility call with sensitivities",
+        "local-volatility worst-of with sensitivities", "memory express on the Monte Carlo road"])
+def test_monte_carlo_needs_beyond_the_room_are_refused_before_the_pricing_grows(tmp_path, make, pilot):
+    """Paths whose estimate is three times the quarter GiB the child may
+    still map are refused before the pricing has grown by a tenth of it: the
+    path generator's state, its threads and every payoff's values per path
+    are checked together before any of them is allocated, not each as it is
+    allocated after the others."""
+    size, room_bytes = "mcParam.numberOfSimulations", 2 ** 28
+    data = make(tmp_path)
+    per_path = measured(tmp_path, data, size, [pilot])[0][1] / pilot
+    n = int(3 * room_bytes / per_path)
+    path = str(tmp_path / "refused.json")
+    ts.BasePricingData.save(path, data)
+    script = tmp_path / "refused.py"
+    script.write_text(REFUSAL_CHILD % ([HERE] + [p for p in sys.path if p],))
+    run = subprocess.run([sys.executable, str(script), path, size, str(n), str(room_bytes)], capture_output=True,
+                         text=True, cwd=str(tmp_path), timeout=300)
+    assert run.returncode == 0, run.stderr[-2000:]
+    grown, outcome = run.stdout.strip().splitlines()[-2:]
+    assert REFUSED.match(outcome), (n, outcome)
+    assert int(grown) < room_bytes / 10, "grew %.1f MiB before: %s" % (int(grown) / 2 ** 20, outcome)

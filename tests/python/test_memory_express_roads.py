@@ -78,6 +78,13 @@ def pde_road(val, fixings=(), lag=2, steps=1, cert=None):
 
 
 def mc_road(val, fixings=(), lag=2, paths=20000, seed=3, cert=None):
+    res = ts.BasePricer.price(mc_data(val, fixings, lag, paths, seed, cert))
+    return res.getPrice(), res.getPriceStdError()
+
+
+def mc_data(val, fixings=(), lag=2, paths=20000, seed=3, cert=None):
+    """The Monte Carlo road's pricing data: the rainbow description on the
+    local-volatility paths."""
     data = ts.LocalVolMonteCarloPricingData()
     data.valDate = val
     data.pricingRequest = ts.PricingRequest()
@@ -92,8 +99,7 @@ def mc_road(val, fixings=(), lag=2, paths=20000, seed=3, cert=None):
     data.qtoCorrs = [0.0]
     data.fxVols = [None]
     data.setCorrelations([[1.0]])
-    res = ts.BasePricer.price(data)
-    return res.getPrice(), res.getPriceStdError()
+    return data
 
 
 def discount(val, pay):

@@ -294,10 +294,7 @@ void RainbowPricingFunction::initialize(const Matrix& state, const Numerics::Gri
     // checked before they are made, the other values below.
     const double aggregates = aggregateValuesPerPath_();
     if (aggregates > 0.0)
-        Utilities::MemoryLimit::require(static_cast<double>(paths), sizeof(double) * aggregates,
-                                        "RainbowPricingFunction: " + s.getObjectId() + ": the aggregates of " +
-                                            std::to_string(paths) + " paths (numberOfSimulations) for " +
-                                            std::to_string(udlCount) + " underlyings");
+        Utilities::MemoryLimit::require(static_cast<double>(paths), sizeof(double) * aggregates, aggregatesNeed_(paths));
     aggregators_.clear();
     udlStateOffsets_.assign(udlCount, {});
     udlDescriptions_.assign(udlCount, {});
@@ -315,37 +312,10 @@ void RainbowPricingFunction::initialize(const Matrix& state, const Numerics::Gri
             s.udls_[u], valDate_, *dayCounter_, udlDescriptions_[u], udlStateOffsets_[u], timeGrid, threadRanges_));
     }
 
-    // Grid indices of each barrier's dates.
+    locateBarriers_();
     const std::size_t barrierCount = s.barriers_.size();
-    startIndices_.assign(barrierCount, -1);
-    endIndices_.assign(barrierCount, -1);
-    observationIndices_.assign(barrierCount, {});
-    payIndices_.assign(barrierCount, -1);
-    for (std::size_t b = 0; b < barrierCount; ++b) {
-        const RainbowBarrierSpec& bar = *s.barriers_[b];
-        const auto nodeOrRaise = [&](const boost::posix_time::ptime& date, const char* what, const char* gap) {
-            const std::size_t node = nodeOf_(date);
-            if (node == notOnGrid)
-                ZUR_THROW("Error could not find barrrier " << what << " date " << date << gap
-                                                           << "in time grid for barrier " << b);
-            return static_cast<long>(node);
-        };
-        if (dayCounter_->yf(valDate_, bar.startDate_) >= 0.0) startIndices_[b] = nodeOrRaise(bar.startDate_, "start", "");
-        if (dayCounter_->yf(valDate_, bar.endDate_) >= 0.0) endIndices_[b] = nodeOrRaise(bar.endDate_, "end", "");
-        for (const auto& o : bar.observationDates_)
-            if (!(o < valDate_)) observationIndices_[b].push_back(nodeOrRaise(o, "observation", " "));
-        if (bar.payDate_.is_not_a_date_time() || bar.payDate_ < bar.startDate_)
-            payIndices_[b] = 0;
-        else if (dayCounter_->yf(valDate_, bar.payDate_) >= 0.0)
-            payIndices_[b] = nodeOrRaise(bar.payDate_, "pay", "");
-    }
-
     buildSchedule_();
-    Utilities::MemoryLimit::require(static_cast<double>(paths), bytesPerPath_(known.size()),
-                                    "RainbowPricingFunction: " + s.getObjectId() + ": the values of " +
-                                        std::to_string(paths) + " paths (numberOfSimulations) for " +
-                                        std::to_string(udlCount) + " underlyings and " +
-                                        std::to_string(barrierCount) + " barriers");
+    Utilities::MemoryLimit::require(static_cast<double>(paths), bytesPerPath_(known.size()), valuesNeed_(paths));
     // Per-path lists only once some path keeps a cash flow for later: a
     // product that pays everything when it books it never needs them.
     if (!known.empty()) pathCashflows_.assign(paths, known);
@@ -435,6 +405,70 @@ void RainbowPricingFunction::initialize(const Matrix& state, const Numerics::Gri
     for (std::size_t k = 0; k < factorSize; ++k) identity(k, k) = 1.0;
     updateFwd(state, 0, identity);
     valuationDayStates_.clear();
+}
+
+void RainbowPricingFunction::locateBarriers_() {
+    const RainbowSpecification& s = *spec_;
+    const std::size_t barrierCount = s.barriers_.size();
+    startIndices_.assign(barrierCount, -1);
+    endIndices_.assign(barrierCount, -1);
+    observationIndices_.assign(barrierCount, {});
+    payIndices_.assign(barrierCount, -1);
+    for (std::size_t b = 0; b < barrierCount; ++b) {
+        const RainbowBarrierSpec& bar = *s.barriers_[b];
+        const auto nodeOrRaise = [&](const boost::posix_time::ptime& date, const char* what, const char* gap) {
+            const std::size_t node = nodeOf_(date);
+            if (node == notOnGrid)
+                ZUR_THROW("Error could not find barrrier " << what << " date " << date << gap
+                                                           << "in time grid for barrier " << b);
+            return static_cast<long>(node);
+        };
+        if (dayCounter_->yf(valDate_, bar.startDate_) >= 0.0) startIndices_[b] = nodeOrRaise(bar.startDate_, "start", "");
+        if (dayCounter_->yf(valDate_, bar.endDate_) >= 0.0) endIndices_[b] = nodeOrRaise(bar.endDate_, "end", "");
+        for (const auto& o : bar.observationDates_)
+            if (!(o < valDate_)) observationIndices_[b].push_back(nodeOrRaise(o, "observation", " "));
+        if (bar.payDate_.is_not_a_date_time() || bar.payDate_ < bar.startDate_)
+            payIndices_[b] = 0;
+        else if (dayCounter_->yf(valDate_, bar.payDate_) >= 0.0)
+            payIndices_[b] = nodeOrRaise(bar.payDate_, "pay", "");
+    }
+
+}
+
+std::string RainbowPricingFunction::aggregatesNeed_(std::size_t paths) const {
+    return "RainbowPricingFunction: " + spec_->getObjectId() + ": the aggregates of " + std::to_string(paths) +
+           " paths (numberOfSimulations) for " + std::to_string(spec_->udls_.size()) + " underlyings";
+}
+
+std::string RainbowPricingFunction::valuesNeed_(std::size_t paths) const {
+    return "RainbowPricingFunction: " + spec_->getObjectId() + ": the values of " + std::to_string(paths) +
+           " paths (numberOfSimulations) for " + std::to_string(spec_->udls_.size()) + " underlyings and " +
+           std::to_string(spec_->barriers_.size()) + " barriers";
+}
+
+RainbowPricingFunction::RainbowPricingFunction(const RainbowPricingFunction& other, LayoutOnly)
+    : PricingFunction(other.valDate_, other.dayCounter_),
+      spec_(other.spec_),
+      knownCashflows_(other.knownCashflows_),
+      barrierHits_(0, 0),
+      activeBarriers_(0, 0),
+      baseFunction_(other.baseFunction_),
+      discountCurve_(other.discountCurve_),
+      rng_(1),
+      maxDelta_(other.maxDelta_),
+      cashflowDates_(other.cashflowDates_) {}
+
+void RainbowPricingFunction::addMemoryNeeds(std::vector<Utilities::MemoryLimit::Need>& needs,
+                                            const Numerics::Grid::Grid1D& timeGrid, std::size_t paths) const {
+    const double count = static_cast<double>(paths);
+    const double aggregates = aggregateValuesPerPath_();
+    if (aggregates > 0.0) needs.push_back({count, sizeof(double) * aggregates, aggregatesNeed_(paths)});
+    // The schedule on the grid, laid out on a copy that holds nothing per path.
+    RainbowPricingFunction layout(*this, LayoutOnly());
+    layout.timeGrid_.assign(timeGrid.begin(), timeGrid.end());
+    layout.locateBarriers_();
+    layout.buildSchedule_();
+    needs.push_back({count, layout.bytesPerPath_(knownCashflows_.size()), valuesNeed_(paths)});
 }
 
 double RainbowPricingFunction::bytesPerPath_(std::size_t knownFlows) const {
@@ -546,7 +580,7 @@ void RainbowPricingFunction::buildSchedule_() {
 
     const std::size_t barrierCount = s.barriers_.size();
     // Whether each aggregator's value has been computed at some node so far.
-    std::vector<bool> computed(aggregators_.size(), false);
+    std::vector<bool> computed(s.udls_.size(), false);
     for (std::size_t t = 0; t < nodes; ++t) {
         const long lt = static_cast<long>(t);
         for (std::size_t b = 0; b < barrierCount; ++b) {

@@ -67,6 +67,9 @@ public:
     // Brings the aggregators to node timeIndex, tests the barriers due there
     // path by path and pays the cash flows that fall due, discounted.
     void updateFwd(const Matrix& state, std::size_t timeIndex, const Matrix& cholesky) override;
+    // The aggregates and the values per path, as initialize checks them.
+    void addMemoryNeeds(std::vector<Utilities::MemoryLimit::Need>& needs, const Numerics::Grid::Grid1D& timeGrid,
+                        std::size_t paths) const override;
 
     const std::vector<std::shared_ptr<RainbowUnderlyingAggregator> >& aggregators() const { return aggregators_; }
     const std::vector<std::pair<boost::posix_time::ptime, double> >& knownCashflows() const {
@@ -96,6 +99,16 @@ public:
 
 private:
     static constexpr std::size_t notOnGrid = static_cast<std::size_t>(-1);
+    struct LayoutOnly {};
+    // A copy of other's product, dates and known cash flows, without its
+    // checks, for laying out the schedule on a grid; it holds nothing per path.
+    RainbowPricingFunction(const RainbowPricingFunction& other, LayoutOnly);
+    // The grid nodes of each barrier's start, end, observations and payment,
+    // on timeGrid_.
+    void locateBarriers_();
+    // The names of the two needs initialize checks for paths paths.
+    std::string aggregatesNeed_(std::size_t paths) const;
+    std::string valuesNeed_(std::size_t paths) const;
     // The grid node of a date (within 1e-10 years), notOnGrid when no node lies there.
     std::size_t nodeOf_(const boost::posix_time::ptime& date) const;
     void buildSchedule_();

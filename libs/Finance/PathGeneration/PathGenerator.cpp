@@ -172,7 +172,8 @@ TargetGridPoint pathGeneratorTarget(double location, double base, double factor)
 }  // namespace
 
 PathGenerator::PathGenerator(const std::vector<Scenario>& scenarios, const std::vector<double>& simDates,
-                             const PathGeneratorParameter& param) {
+                             const PathGeneratorParameter& param,
+                             const std::vector<std::shared_ptr<PricingFunction> >& pricingFunctions) {
     const std::size_t m = simDates.size();
     ZUR_REQUIRE(m >= 2, "Error simDates.size() < 2");
     for (std::size_t i = 1; i < m; ++i)
@@ -305,13 +306,37 @@ PathGenerator::PathGenerator(const std::vector<Scenario>& scenarios, const std::
     perPoint += shared;
     std::ostringstream span;
     span << simDates[m - 1] - simDates[0];
-    // Checked on the grid made (the refinements add points to those asked
-    // for), before anything is set on it.
-    Utilities::MemoryLimit::require(static_cast<double>(timeGrid_.size()) * perPoint, sizeof(double),
-                                    "PathGenerator: the time grid of " + std::to_string(timeGrid_.size()) +
-                                        " points (numberOfTimeStepsPerYear " +
-                                        std::to_string(param.numberOfTimeStepsPerYear) + " over " + span.str() +
-                                        " years) for " + std::to_string(processes_.size()) + " processes");
+    const Utilities::MemoryLimit::Need gridNeed{
+        static_cast<double>(timeGrid_.size()) * perPoint, sizeof(double),
+        "PathGenerator: the time grid of " + std::to_string(timeGrid_.size()) + " points (numberOfTimeStepsPerYear " +
+            std::to_string(param.numberOfTimeStepsPerYear) + " over " + span.str() + " years) for " +
+            std::to_string(processes_.size()) + " processes"};
+    // Every path keeps its rows: the auxiliary values, the state (twice when
+    // processes cannot step in place) and one state for each checkpoint after
+    // the first. The scenario state is made when it is asked for.
+    inPlace_ = true;
+    for (const auto& process : processes_) inPlace_ = inPlace_ && process->simulateCanWorkInPlace();
+    const double rowWidth = static_cast<double>(std::max<std::size_t>(1, auxDimension_)) +
+                            static_cast<double>(stateDimension_) * (inPlace_ ? 1.0 : 2.0) +
+                            static_cast<double>(param.numberOfCheckpoints - 1) * static_cast<double>(stateDimension_);
+    const Utilities::MemoryLimit::Need stateNeed{
+        static_cast<double>(nSim) * rowWidth, sizeof(double),
+        "PathGenerator: the state of " + std::to_string(nSim) + " paths (numberOfSimulations) with " +
+            std::to_string(param.numberOfCheckpoints) + " checkpoints (numberOfCheckpoints)"};
+    workers_ = pathGeneratorWorkerCount(nThr);
+    const Utilities::MemoryLimit::Need stacksNeed{
+        static_cast<double>(workers_ - 1) * Numerics::ThreadParallelization::threadAddressSpace(), 1.0,
+        "PathGenerator: the stacks of " + std::to_string(workers_ - 1) + " worker threads (maxNumThreads " +
+            std::to_string(nThr) + ")"};
+    // These and the pricing functions' values are checked together before
+    // any of them is allocated, then each again as it is: the grid as made
+    // (the refinements add points to those asked for), before anything is
+    // set on it.
+    std::vector<Utilities::MemoryLimit::Need> needs{gridNeed, stateNeed, stacksNeed};
+    for (const auto& f : pricingFunctions)
+        if (f) f->addMemoryNeeds(needs, timeGrid_, nSim);
+    Utilities::MemoryLimit::requireAll(needs);
+    Utilities::MemoryLimit::require(gridNeed.count, gridNeed.bytesPerValue, gridNeed.what);
 
     simDateIndices_.assign(m, 0);
     const std::vector<double>& grid = timeGrid_.getGridPoints();
@@ -349,20 +374,7 @@ PathGenerator::PathGenerator(const std::vector<Scenario>& scenarios, const std::
     threadRanges_.assign(nThr + 1, 0);
     for (std::size_t t = 1; t <= nThr; ++t) threadRanges_[t] = std::min(nSim, threadRanges_[t - 1] + nSim / nThr + 1);
 
-    inPlace_ = true;
-    for (const auto& process : processes_) inPlace_ = inPlace_ && process->simulateCanWorkInPlace();
-
-    // Every path keeps its rows: the auxiliary values, the state (twice when
-    // processes cannot step in place) and one state for each checkpoint after
-    // the first. The scenario state is made, and the pricing functions'
-    // values are checked, when they are asked for.
-    const double rowWidth = static_cast<double>(std::max<std::size_t>(1, auxDimension_)) +
-                            static_cast<double>(stateDimension_) * (inPlace_ ? 1.0 : 2.0) +
-                            static_cast<double>(param.numberOfCheckpoints - 1) * static_cast<double>(stateDimension_);
-    Utilities::MemoryLimit::require(static_cast<double>(nSim) * rowWidth, sizeof(double),
-                                    "PathGenerator: the state of " + std::to_string(nSim) +
-                                        " paths (numberOfSimulations) with " +
-                                        std::to_string(param.numberOfCheckpoints) + " checkpoints (numberOfCheckpoints)");
+    Utilities::MemoryLimit::require(stateNeed.count, stateNeed.bytesPerValue, stateNeed.what);
     PathGeneratorMatrixStore& store = PathGeneratorMatrixStore::instance();
     store.take(aux_, nSim, std::max<std::size_t>(1, auxDimension_));
     store.take(stateA_, nSim, stateDimension_);
@@ -383,11 +395,7 @@ PathGenerator::PathGenerator(const std::vector<Scenario>& scenarios, const std::
     timeIndex_ = -1;
     simDateIndex_ = -1;
     for (std::size_t t = 0; t < nThr; ++t) jobs_.push_back(std::make_shared<stepSingleJob_>(this, &stateA_, t));
-    workers_ = pathGeneratorWorkerCount(nThr);
-    Utilities::MemoryLimit::requireAddressSpace(
-        static_cast<double>(workers_ - 1) * Numerics::ThreadParallelization::threadAddressSpace(),
-        "PathGenerator: the stacks of " + std::to_string(workers_ - 1) + " worker threads (maxNumThreads " +
-            std::to_string(nThr) + ")");
+    Utilities::MemoryLimit::requireAddressSpace(stacksNeed.count, stacksNeed.what);
     for (std::size_t w = 0; w < workers_; ++w)
         workerJobs_.push_back(std::make_shared<PathGeneratorShareGroup>(&jobs_, w, workers_));
     threadPool_ = Numerics::ThreadParallelization::lease(workers_ - 1);

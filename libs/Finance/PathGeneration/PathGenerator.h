@@ -41,8 +41,11 @@ public:
 
     // Validates and merges the scenarios, builds the time grid around the
     // simulation times (strictly increasing, in years) and ends with step0().
+    // Its memory and that of the pricing functions evaluate will initialise
+    // (their addMemoryNeeds) are checked together before any is allocated.
     PathGenerator(const std::vector<Scenario>& scenarios, const std::vector<double>& simDates,
-                  const PathGeneratorParameter& param);
+                  const PathGeneratorParameter& param,
+                  const std::vector<std::shared_ptr<PricingFunction> >& pricingFunctions = {});
     PathGenerator(const PathGenerator&) = delete;
     PathGenerator& operator=(const PathGenerator&) = delete;
     ~PathGenerator();

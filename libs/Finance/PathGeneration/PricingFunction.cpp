@@ -22,6 +22,9 @@ void PricingFunction::restore(const void*) {}
 
 void PricingFunction::setScenarioProcesses(const std::vector<std::shared_ptr<const DiscretizedProcess> >&) {}
 
+void PricingFunction::addMemoryNeeds(std::vector<Utilities::MemoryLimit::Need>&, const Numerics::Grid::Grid1D&,
+                                     std::size_t) const {}
+
 }  // namespace PathGeneration
 }  // namespace Finance
 }  // namespace Zureduzad

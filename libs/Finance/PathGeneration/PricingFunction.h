@@ -14,6 +14,7 @@
 
 #include "Numerics/Grid/Grid1D.h"
 #include "Numerics/LinearAlgebra/Matrix.h"
+#include "Utilities/MemoryLimit.h"
 
 namespace Zureduzad {
 namespace Finance {
@@ -50,6 +51,12 @@ public:
     // by the path generator before initialize; the base keeps nothing.
     virtual void setScenarioProcesses(const std::vector<std::shared_ptr<const DiscretizedProcess> >& processes);
     virtual void restore(const void* buffer);
+    // Adds the needs that initialize checks and allocates for `paths` paths
+    // on timeGrid, in its order and with its figures, without holding them:
+    // the path generator checks them with its own before it allocates. The
+    // base adds none.
+    virtual void addMemoryNeeds(std::vector<Utilities::MemoryLimit::Need>& needs,
+                                const Numerics::Grid::Grid1D& timeGrid, std::size_t paths) const;
 
     const std::vector<double>& results() const { return results_; }
     const std::vector<double>& simTimes() const { return simTimes_; }

@@ -98,7 +98,7 @@ void evaluateScenarios(std::vector<double>& values, Matrix& moments, const std::
                        const std::vector<double>& simTimes, const PathGeneratorParameter& param,
                        const std::vector<std::shared_ptr<PricingFunction> >& pricingFunctions) {
     if (simTimes.size() != 1) {
-        PathGenerator generator(scenarios, simTimes, param);
+        PathGenerator generator(scenarios, simTimes, param, pricingFunctions);
         generator.evaluate(values, moments, pricingFunctions);
         return;
     }

@@ -5,6 +5,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -19,7 +20,9 @@
 #include "Finance/PathGeneration/PathGeneratorParameter.h"
 #include "Numerics/Functions/GridFunction1D.h"
 #include "Numerics/Grid/Grid1D.h"
+#include "Utilities/MemoryLimit.h"
 #include "support/ErrorText.h"
+#include "support/LogCapture.h"
 #include "support/LognormalVarianceTestProcess.h"
 
 namespace {
@@ -570,6 +573,47 @@ TEST(RainbowPricingFunction, ScenarioFunctionsShareTheBaseVariates) {
     }
     EXPECT_EQ(&bumped.f->logUniforms(), &base.f->logUniforms());
     EXPECT_LT(base.f->logUniforms()[0], 0.0);
+}
+
+// What a function adds to the needs checked before the paths are made is
+// what its initialisation checks: per path its result, the value of its one
+// underlying, the extremes of a continuous window that can be hit and a
+// variate (only without a base function whose variates it reads), one word
+// of flags for each of the two rows, and the list that keeps the window's
+// flow from its hit to its payment at day 30.
+TEST(RainbowPricingFunction, NeedsAddedBeforeThePathsAreMadeAreThoseItsInitialisationChecks) {
+    using Zureduzad::Utilities::MemoryLimit;
+    Bar window;
+    window.lower = 120;
+    window.hit = constant(1.0);
+    const auto spec = productOf({window}, {single()});
+    const std::vector<std::vector<double> > spots(3, std::vector<double>(4, 100.0));
+    Drive base(functionOf(spec), spots, 0.09);
+    Drive bumped(functionOf(spec, nullptr, {}, base.f), spots, 0.09);
+    std::vector<MemoryLimit::Need> needs;
+    base.f->addMemoryNeeds(needs, base.grid, 4);
+    bumped.f->addMemoryNeeds(needs, bumped.grid, 4);
+    const double list = static_cast<double>(sizeof(std::vector<RainbowPricingFunction::CashFlow>)) +
+                        MemoryLimit::heapBlockBytes(sizeof(RainbowPricingFunction::CashFlow));
+    const std::string what = "RainbowPricingFunction: R: the values of 4 paths (numberOfSimulations) for 1 "
+                             "underlyings and 1 barriers";
+    ASSERT_EQ(needs.size(), 2u);
+    EXPECT_EQ(needs[0].count, 4.0);
+    EXPECT_EQ(needs[0].bytesPerValue, 5.0 * sizeof(double) + 2.0 * sizeof(std::uint64_t) + list);
+    EXPECT_EQ(needs[1].bytesPerValue, 4.0 * sizeof(double) + 2.0 * sizeof(std::uint64_t) + list);
+    EXPECT_EQ(needs[0].what, what);
+    EXPECT_EQ(needs[1].what, what);
+    // Nothing was laid out on the functions themselves.
+    EXPECT_TRUE(base.f->payIndices().empty());
+
+    TessrinTest::LogCapture log(Zureduzad::DEBUG);
+    base.init();
+    bumped.init();
+    for (const auto& need : needs) {
+        std::ostringstream logged;
+        logged << "MemoryLimit: " << what << " is estimated at " << need.count * need.bytesPerValue << " bytes";
+        EXPECT_NE(log.text().find(logged.str()), std::string::npos) << logged.str() << "\n" << log.text();
+    }
 }
 
 // --- Independent Monte Carlo checks under flat volatility -----------------
