@@ -67,14 +67,14 @@ def test_pde_example_agrees_with_black_scholes_and_a_tree(capsys):
     out = capsys.readouterr().out
     # The bands that README.md, docs/equity.md and docs/numerics.md state.
     pde, closed_form = figures(out, "european call 105")
-    assert pde == pytest.approx(closed_form, abs=1.1e-3)  # 7.4276 (1.04e-3 off); without the borrow curve 7.93
+    assert pde == pytest.approx(closed_form, abs=1.1e-3)  # 7.426537 against 7.427580 (1.04e-3 off); without the borrow curve 7.93
     pde_delta, delta = figures(out, "  delta")
     assert pde_delta == pytest.approx(delta, abs=1e-5)  # 5e-6 off
     american, tree = figures(out, "american put 100")
     european, european_tree = figures(out, "  european put")
     assert european_tree == pytest.approx(european, abs=1e-3)  # the tree itself converged
     # The early-exercise premium is about 0.2: a put priced as European misses by 30 times the band.
-    assert american == pytest.approx(tree, abs=3.5e-3)  # 7.836714 against 7.839850
+    assert american == pytest.approx(tree, abs=3.5e-3)  # 7.837038 against 7.839850
     assert american - european > 0.15
 
 
