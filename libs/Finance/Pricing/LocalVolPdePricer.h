@@ -306,18 +306,29 @@ public:
     };
     static ExerciseWindows exerciseWindowsOf(const ExerciseSchedule& exercise, const boost::posix_time::ptime& valDate,
                                              const DayCounter& dayCounter, const Grid1D& spots);
-    // The rights of exercise in force at time t (within eps), whatever the
-    // windows' order: the holder's values (the best of their windows') as a
-    // floor and the issuer's (the lowest) as a cap, each with the exercise
-    // type of its first window in schedule order. Without bounds only the
-    // flags and types are set (floor and cap stay empty).
+    // Two times (in years) closer than this are one time node: the grid takes
+    // the times of its events as they are, so a date's node matches its
+    // year fraction within rounding.
+    static constexpr double kSameTime = 1e-10;
+    // Whether a window from start to end (years) is in force at the time
+    // node t, each end matched to t within kSameTime. Just before t (before
+    // a change of the slice at t, a dividend's jump) a window that opens at
+    // t is not yet in force and one that closes at t still is.
+    static bool inForceAt(double start, double end, double t, bool justBefore = false);
+    // The rights of exercise in force at the time node t (inForceAt, just
+    // before t when justBefore), whatever the windows' order: the holder's
+    // values (the best of their windows') as a floor and the issuer's (the
+    // lowest) as a cap, each with the exercise type of its first window in
+    // schedule order. Without bounds only the flags and types are set (floor
+    // and cap stay empty).
     struct ExerciseRights {
         bool holder = false, issuer = false;
         Numerics::FiniteDifference::LUType::Type holderType = Numerics::FiniteDifference::LUType::Regular;
         Numerics::FiniteDifference::LUType::Type issuerType = Numerics::FiniteDifference::LUType::Regular;
         std::vector<double> floor, cap;
     };
-    static ExerciseRights exerciseRightsAt(const ExerciseWindows& windows, double t, double eps, bool bounds = true);
+    static ExerciseRights exerciseRightsAt(const ExerciseWindows& windows, double t, bool bounds = true,
+                                           bool justBefore = false);
     // Whether exercising the payoff raises the value to it (the holder's
     // rights: Call, LongStock, Put, Rebate) or lowers it (the issuer's).
     static bool exerciseRaises(const PayoffStructure& payoff);

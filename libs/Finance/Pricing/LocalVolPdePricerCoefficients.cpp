@@ -299,11 +299,16 @@ LocalVolPdePricer::ExerciseWindows LocalVolPdePricer::exerciseWindowsOf(const Ex
     return windows;
 }
 
+bool LocalVolPdePricer::inForceAt(double start, double end, double t, bool justBefore) {
+    const bool started = justBefore ? start < t - kSameTime : start <= t + kSameTime;
+    return started && end >= t - kSameTime;
+}
+
 LocalVolPdePricer::ExerciseRights LocalVolPdePricer::exerciseRightsAt(const ExerciseWindows& windows, double t,
-                                                                      double eps, bool bounds) {
+                                                                      bool bounds, bool justBefore) {
     ExerciseRights rights;
     for (std::size_t w = 0; w < windows.live.size(); ++w) {
-        if (!windows.live[w] || !(windows.start[w] <= t + eps && windows.end[w] >= t - eps)) continue;
+        if (!windows.live[w] || !inForceAt(windows.start[w], windows.end[w], t, justBefore)) continue;
         const bool holder = windows.holder[w] != 0;
         std::vector<double>& bound = holder ? rights.floor : rights.cap;
         if (holder ? !rights.holder : !rights.issuer) {
@@ -341,7 +346,7 @@ void LocalVolPdePricer::setLUType(std::vector<LUType::Type>& luTypes, Matrix& ex
     // where the holder's and the issuer's rights meet, the step's solve
     // takes the issuer's and a projection after it the holder's.
     for (std::size_t i = 0; i + 1 < nT; ++i) {
-        ExerciseRights rights = exerciseRightsAt(windows, timeGrid[i], 0.0, !oneRow);
+        ExerciseRights rights = exerciseRightsAt(windows, timeGrid[i], !oneRow);
         if (!rights.holder && !rights.issuer) continue;
         luTypes[i] = rights.issuer ? rights.issuerType : rights.holderType;
         // Under a conversion the value rises with the spot and the call
@@ -380,10 +385,9 @@ void LocalVolPdePricer::addExerciseBeforeDividends(Modifiers& modifiers, const E
     using Numerics::FiniteDifference::ExerciseProjectionModifier;
     // On the ex-date the spot is the one after the dividend: a window that
     // opens on it has no right before the jump, one that ends on it has.
-    const double justBefore = 1e-9;
     for (std::size_t i = 0; i + 1 < timeGrid.size() && i < modifiers.size(); ++i) {
         if (!modifiers[i]) continue;
-        ExerciseRights rights = exerciseRightsAt(windows, timeGrid[i] - justBefore, 0.0);
+        ExerciseRights rights = exerciseRightsAt(windows, timeGrid[i], true, true);
         if (!rights.holder || rights.issuer) continue;
         std::shared_ptr<const Numerics::FiniteDifference::ExplicitSliceModifier> before =
             std::make_shared<ExerciseProjectionModifier>(std::move(rights.floor), std::vector<double>(), false, true);
@@ -404,9 +408,9 @@ void LocalVolPdePricer::addExerciseAtFinalTime(Modifiers& modifiers, const ptime
     // The holder's rights under the issuer's at the steps where both hold:
     // after the step's solve, before a dividend's jump at its time.
     for (std::size_t i = 0; i + 1 < nT; ++i) {
-        const ExerciseRights held = exerciseRightsAt(windows, timeGrid[i], 0.0, false);
+        const ExerciseRights held = exerciseRightsAt(windows, timeGrid[i], false);
         if (!(held.holder && held.issuer)) continue;
-        ExerciseRights rights = exerciseRightsAt(windows, timeGrid[i], 0.0);
+        ExerciseRights rights = exerciseRightsAt(windows, timeGrid[i]);
         std::shared_ptr<const Numerics::FiniteDifference::ExplicitSliceModifier> floor =
             std::make_shared<ExerciseProjectionModifier>(std::move(rights.floor), std::vector<double>(), false);
         auto& slot = modifiers[i];
@@ -415,7 +419,7 @@ void LocalVolPdePricer::addExerciseAtFinalTime(Modifiers& modifiers, const ptime
     // The rights at the final time, which no step's solve reaches. Exercised
     // before the jump of a dividend at that time, as a step's solve projects
     // before the step's modifier.
-    ExerciseRights rights = exerciseRightsAt(windows, timeGrid[nT - 1], 1e-10);
+    ExerciseRights rights = exerciseRightsAt(windows, timeGrid[nT - 1]);
     if (!rights.holder && !rights.issuer) return;
     std::shared_ptr<const Numerics::FiniteDifference::ExplicitSliceModifier> at =
         std::make_shared<ExerciseProjectionModifier>(std::move(rights.floor), std::move(rights.cap), true);
