@@ -288,7 +288,8 @@ public:
                                          const std::shared_ptr<const DiscountCurve>& dsc,
                                          const std::vector<double>& intensity);
     // The exercise type of every step and the exercise values: a row per
-    // step, or one row for every step when the schedule has one window.
+    // step, or one row for every step when the schedule has one window (the
+    // windows read here; a solve reads them once for both uses below).
     static void setLUType(std::vector<Numerics::FiniteDifference::LUType::Type>& luTypes, Matrix& exerciseValues,
                           const boost::posix_time::ptime& valDate,
                           const std::shared_ptr<const ExerciseSchedule>& exercise,
@@ -306,6 +307,9 @@ public:
     };
     static ExerciseWindows exerciseWindowsOf(const ExerciseSchedule& exercise, const boost::posix_time::ptime& valDate,
                                              const DayCounter& dayCounter, const Grid1D& spots);
+    // setLUType on the windows of a schedule read for a grid of nS spots.
+    static void setLUType(std::vector<Numerics::FiniteDifference::LUType::Type>& luTypes, Matrix& exerciseValues,
+                          const ExerciseWindows& windows, std::size_t nS, const Grid1D& timeGrid);
     // Two times (in years) closer than this are one time node: the grid takes
     // the times of its events as they are, so a date's node matches its
     // year fraction within rounding.
@@ -339,13 +343,11 @@ public:
     // meet, the holder's floor after the step's solve (which takes the
     // issuer's cap), before a modifier there; and the holder's rights just
     // before the dividends (addExerciseBeforeDividends).
-    static void addExerciseAtFinalTime(Modifiers& modifiers, const boost::posix_time::ptime& valDate,
-                                       const std::shared_ptr<const ExerciseSchedule>& exercise,
-                                       const std::shared_ptr<const DayCounter>& dayCounter, const Grid1D& spotGrid,
-                                       const Grid1D& timeGrid);
-    // At a modifier's time inside the grid (a dividend's ex-date) where the
-    // holder alone has a right, the holder's floor after that modifier, taken
-    // as its mean over the cell where it crosses the slice.
+    static void addExerciseAtFinalTime(Modifiers& modifiers, const ExerciseWindows& windows, const Grid1D& timeGrid);
+    // At a dividend's jump inside the grid (a DividendJumpModifier, not any
+    // other change of the slice) where the holder alone has a right, the
+    // holder's floor after that jump, taken as its mean over the cell where
+    // it crosses the slice.
     static void addExerciseBeforeDividends(Modifiers& modifiers, const ExerciseWindows& windows,
                                            const Grid1D& timeGrid);
 

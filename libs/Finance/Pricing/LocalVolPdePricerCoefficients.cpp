@@ -14,6 +14,7 @@
 #include "Finance/Model/LocalVolParametersFromImpliedVol.h"
 #include "Finance/Specification/OptionType.h"
 #include "Numerics/FiniteDifference/CombiningModifier.h"
+#include "Numerics/FiniteDifference/DividendJumpModifier.h"
 #include "Numerics/FiniteDifference/ExerciseProjectionModifier.h"
 #include "Utilities/Exception.h"
 #include "Utilities/Log.h"
@@ -334,13 +335,18 @@ void LocalVolPdePricer::setLUType(std::vector<LUType::Type>& luTypes, Matrix& ex
         luTypes.clear();
         return;
     }
-    const std::size_t nT = timeGrid.size(), nS = spotGrid.size();
+    setLUType(luTypes, exerciseValues, exerciseWindowsOf(*exercise, valDate, *dayCounter, spotGrid), spotGrid.size(),
+              timeGrid);
+}
+
+void LocalVolPdePricer::setLUType(std::vector<LUType::Type>& luTypes, Matrix& exerciseValues,
+                                  const ExerciseWindows& windows, std::size_t nS, const Grid1D& timeGrid) {
+    const std::size_t nT = timeGrid.size();
     luTypes.assign(nT > 0 ? nT - 1 : 0, LUType::Regular);
     // Rows outside the exercise windows are read by no step; one window
     // (an American option) has one row for every step.
-    const bool oneRow = exercise->getStartDates().size() == 1;
+    const bool oneRow = windows.live.size() == 1;
     exerciseValues.resize(oneRow ? 1 : (nT > 0 ? nT - 1 : 0), nS, false);
-    const ExerciseWindows windows = exerciseWindowsOf(*exercise, valDate, *dayCounter, spotGrid);
     if (oneRow) std::copy(windows.values[0].begin(), windows.values[0].end(), &exerciseValues.data()[0]);
     // Every window in force at a step, whatever its place in the schedule;
     // where the holder's and the issuer's rights meet, the step's solve
@@ -386,7 +392,7 @@ void LocalVolPdePricer::addExerciseBeforeDividends(Modifiers& modifiers, const E
     // On the ex-date the spot is the one after the dividend: a window that
     // opens on it has no right before the jump, one that ends on it has.
     for (std::size_t i = 0; i + 1 < timeGrid.size() && i < modifiers.size(); ++i) {
-        if (!modifiers[i]) continue;
+        if (!std::dynamic_pointer_cast<const Numerics::FiniteDifference::DividendJumpModifier>(modifiers[i])) continue;
         ExerciseRights rights = exerciseRightsAt(windows, timeGrid[i], true, true);
         if (!rights.holder || rights.issuer) continue;
         std::shared_ptr<const Numerics::FiniteDifference::ExplicitSliceModifier> before =
@@ -395,13 +401,10 @@ void LocalVolPdePricer::addExerciseBeforeDividends(Modifiers& modifiers, const E
     }
 }
 
-void LocalVolPdePricer::addExerciseAtFinalTime(Modifiers& modifiers, const ptime& valDate,
-                                               const std::shared_ptr<const ExerciseSchedule>& exercise,
-                                               const std::shared_ptr<const DayCounter>& dayCounter,
-                                               const Grid1D& spotGrid, const Grid1D& timeGrid) {
+void LocalVolPdePricer::addExerciseAtFinalTime(Modifiers& modifiers, const ExerciseWindows& windows,
+                                               const Grid1D& timeGrid) {
     const std::size_t nT = timeGrid.size();
-    if (!exercise || nT < 2) return;
-    const ExerciseWindows windows = exerciseWindowsOf(*exercise, valDate, *dayCounter, spotGrid);
+    if (nT < 2) return;
     using Numerics::FiniteDifference::ExerciseProjectionModifier;
     if (modifiers.size() < nT) modifiers.resize(nT);
     addExerciseBeforeDividends(modifiers, windows, timeGrid);
