@@ -345,9 +345,9 @@ public:
     // before the dividends (addExerciseBeforeDividends).
     static void addExerciseAtFinalTime(Modifiers& modifiers, const ExerciseWindows& windows, const Grid1D& timeGrid);
     // At a dividend's jump inside the grid (a DividendJumpModifier, not any
-    // other change of the slice) where the holder alone has a right, the
-    // holder's floor after that jump, taken as its mean over the cell where
-    // it crosses the slice.
+    // other change of the slice) where the holder has a right, the holder's
+    // floor (under the issuer's cap where a call is in force too) after that
+    // jump, taken as its mean over the cell where it crosses the slice.
     static void addExerciseBeforeDividends(Modifiers& modifiers, const ExerciseWindows& windows,
                                            const Grid1D& timeGrid);
 

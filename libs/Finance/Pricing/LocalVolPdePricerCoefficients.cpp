@@ -386,6 +386,10 @@ bool LocalVolPdePricer::exerciseRaises(const PayoffStructure& payoff) {
 // spot does not see it change. Sampled at the nodes, an in-the-money
 // American call's gamma on a term smile with cash dividends was 24 to 33 %
 // off a fine grid's after the first ex-date.
+// Where the issuer's call is in force too, it binds there as well: the
+// holder converts to get the dividend, the issuer calls the rest
+// (V = max(floor, min(V, cap))). Without it a convertible took neither right
+// before the jump, and a call that never binds lowered its price.
 void LocalVolPdePricer::addExerciseBeforeDividends(Modifiers& modifiers, const ExerciseWindows& windows,
                                                    const Grid1D& timeGrid) {
     using Numerics::FiniteDifference::ExerciseProjectionModifier;
@@ -394,9 +398,9 @@ void LocalVolPdePricer::addExerciseBeforeDividends(Modifiers& modifiers, const E
     for (std::size_t i = 0; i + 1 < timeGrid.size() && i < modifiers.size(); ++i) {
         if (!std::dynamic_pointer_cast<const Numerics::FiniteDifference::DividendJumpModifier>(modifiers[i])) continue;
         ExerciseRights rights = exerciseRightsAt(windows, timeGrid[i], true, true);
-        if (!rights.holder || rights.issuer) continue;
+        if (!rights.holder) continue;
         std::shared_ptr<const Numerics::FiniteDifference::ExplicitSliceModifier> before =
-            std::make_shared<ExerciseProjectionModifier>(std::move(rights.floor), std::vector<double>(), false, true);
+            std::make_shared<ExerciseProjectionModifier>(std::move(rights.floor), std::move(rights.cap), false, true);
         modifiers[i] = std::make_shared<Numerics::FiniteDifference::CombiningModifier>(modifiers[i], before);
     }
 }
