@@ -254,7 +254,7 @@ double lvPdeValueAtExpiry(const BarrierSpecification& spec, const ptime& date, d
                                                              << " the volatility surface has no day counter.");
         const auto windows = LocalVolPdePricer::exerciseWindowsOf(*exercise, date, *dayCounter,
                                                                   Numerics::Grid::Grid1D(std::vector<double>{S}));
-        const auto rights = LocalVolPdePricer::exerciseRightsAt(windows, 0.0, 1e-10);
+        const auto rights = LocalVolPdePricer::exerciseRightsAt(windows, 0.0);
         if (rights.issuer) value = std::min(value, rights.cap[0]);
         if (rights.holder) value = std::max(value, rights.floor[0]);
     }

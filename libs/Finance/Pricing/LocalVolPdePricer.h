@@ -288,7 +288,8 @@ public:
                                          const std::shared_ptr<const DiscountCurve>& dsc,
                                          const std::vector<double>& intensity);
     // The exercise type of every step and the exercise values: a row per
-    // step, or one row for every step when the schedule has one window.
+    // step, or one row for every step when the schedule has one window (the
+    // windows read here; a solve reads them once for both uses below).
     static void setLUType(std::vector<Numerics::FiniteDifference::LUType::Type>& luTypes, Matrix& exerciseValues,
                           const boost::posix_time::ptime& valDate,
                           const std::shared_ptr<const ExerciseSchedule>& exercise,
@@ -306,18 +307,32 @@ public:
     };
     static ExerciseWindows exerciseWindowsOf(const ExerciseSchedule& exercise, const boost::posix_time::ptime& valDate,
                                              const DayCounter& dayCounter, const Grid1D& spots);
-    // The rights of exercise in force at time t (within eps), whatever the
-    // windows' order: the holder's values (the best of their windows') as a
-    // floor and the issuer's (the lowest) as a cap, each with the exercise
-    // type of its first window in schedule order. Without bounds only the
-    // flags and types are set (floor and cap stay empty).
+    // setLUType on the windows of a schedule read for a grid of nS spots.
+    static void setLUType(std::vector<Numerics::FiniteDifference::LUType::Type>& luTypes, Matrix& exerciseValues,
+                          const ExerciseWindows& windows, std::size_t nS, const Grid1D& timeGrid);
+    // Two times (in years) closer than this are one time node: the grid takes
+    // the times of its events as they are, so a date's node matches its
+    // year fraction within rounding.
+    static constexpr double kSameTime = 1e-10;
+    // Whether a window from start to end (years) is in force at the time
+    // node t, each end matched to t within kSameTime. Just before t (before
+    // a change of the slice at t, a dividend's jump) a window that opens at
+    // t is not yet in force and one that closes at t still is.
+    static bool inForceAt(double start, double end, double t, bool justBefore = false);
+    // The rights of exercise in force at the time node t (inForceAt, just
+    // before t when justBefore), whatever the windows' order: the holder's
+    // values (the best of their windows') as a floor and the issuer's (the
+    // lowest) as a cap, each with the exercise type of its first window in
+    // schedule order. Without bounds only the flags and types are set (floor
+    // and cap stay empty).
     struct ExerciseRights {
         bool holder = false, issuer = false;
         Numerics::FiniteDifference::LUType::Type holderType = Numerics::FiniteDifference::LUType::Regular;
         Numerics::FiniteDifference::LUType::Type issuerType = Numerics::FiniteDifference::LUType::Regular;
         std::vector<double> floor, cap;
     };
-    static ExerciseRights exerciseRightsAt(const ExerciseWindows& windows, double t, double eps, bool bounds = true);
+    static ExerciseRights exerciseRightsAt(const ExerciseWindows& windows, double t, bool bounds = true,
+                                           bool justBefore = false);
     // Whether exercising the payoff raises the value to it (the holder's
     // rights: Call, LongStock, Put, Rebate) or lowers it (the issuer's).
     static bool exerciseRaises(const PayoffStructure& payoff);
@@ -328,13 +343,11 @@ public:
     // meet, the holder's floor after the step's solve (which takes the
     // issuer's cap), before a modifier there; and the holder's rights just
     // before the dividends (addExerciseBeforeDividends).
-    static void addExerciseAtFinalTime(Modifiers& modifiers, const boost::posix_time::ptime& valDate,
-                                       const std::shared_ptr<const ExerciseSchedule>& exercise,
-                                       const std::shared_ptr<const DayCounter>& dayCounter, const Grid1D& spotGrid,
-                                       const Grid1D& timeGrid);
-    // At a modifier's time inside the grid (a dividend's ex-date) where the
-    // holder alone has a right, the holder's floor after that modifier, taken
-    // as its mean over the cell where it crosses the slice.
+    static void addExerciseAtFinalTime(Modifiers& modifiers, const ExerciseWindows& windows, const Grid1D& timeGrid);
+    // At a dividend's jump inside the grid (a DividendJumpModifier, not any
+    // other change of the slice) where the holder has a right, the holder's
+    // floor (under the issuer's cap where a call is in force too) after that
+    // jump, taken as its mean over the cell where it crosses the slice.
     static void addExerciseBeforeDividends(Modifiers& modifiers, const ExerciseWindows& windows,
                                            const Grid1D& timeGrid);
 

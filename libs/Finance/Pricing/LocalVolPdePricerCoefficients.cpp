@@ -14,6 +14,7 @@
 #include "Finance/Model/LocalVolParametersFromImpliedVol.h"
 #include "Finance/Specification/OptionType.h"
 #include "Numerics/FiniteDifference/CombiningModifier.h"
+#include "Numerics/FiniteDifference/DividendJumpModifier.h"
 #include "Numerics/FiniteDifference/ExerciseProjectionModifier.h"
 #include "Utilities/Exception.h"
 #include "Utilities/Log.h"
@@ -299,11 +300,16 @@ LocalVolPdePricer::ExerciseWindows LocalVolPdePricer::exerciseWindowsOf(const Ex
     return windows;
 }
 
+bool LocalVolPdePricer::inForceAt(double start, double end, double t, bool justBefore) {
+    const bool started = justBefore ? start < t - kSameTime : start <= t + kSameTime;
+    return started && end >= t - kSameTime;
+}
+
 LocalVolPdePricer::ExerciseRights LocalVolPdePricer::exerciseRightsAt(const ExerciseWindows& windows, double t,
-                                                                      double eps, bool bounds) {
+                                                                      bool bounds, bool justBefore) {
     ExerciseRights rights;
     for (std::size_t w = 0; w < windows.live.size(); ++w) {
-        if (!windows.live[w] || !(windows.start[w] <= t + eps && windows.end[w] >= t - eps)) continue;
+        if (!windows.live[w] || !inForceAt(windows.start[w], windows.end[w], t, justBefore)) continue;
         const bool holder = windows.holder[w] != 0;
         std::vector<double>& bound = holder ? rights.floor : rights.cap;
         if (holder ? !rights.holder : !rights.issuer) {
@@ -329,19 +335,24 @@ void LocalVolPdePricer::setLUType(std::vector<LUType::Type>& luTypes, Matrix& ex
         luTypes.clear();
         return;
     }
-    const std::size_t nT = timeGrid.size(), nS = spotGrid.size();
+    setLUType(luTypes, exerciseValues, exerciseWindowsOf(*exercise, valDate, *dayCounter, spotGrid), spotGrid.size(),
+              timeGrid);
+}
+
+void LocalVolPdePricer::setLUType(std::vector<LUType::Type>& luTypes, Matrix& exerciseValues,
+                                  const ExerciseWindows& windows, std::size_t nS, const Grid1D& timeGrid) {
+    const std::size_t nT = timeGrid.size();
     luTypes.assign(nT > 0 ? nT - 1 : 0, LUType::Regular);
     // Rows outside the exercise windows are read by no step; one window
     // (an American option) has one row for every step.
-    const bool oneRow = exercise->getStartDates().size() == 1;
+    const bool oneRow = windows.live.size() == 1;
     exerciseValues.resize(oneRow ? 1 : (nT > 0 ? nT - 1 : 0), nS, false);
-    const ExerciseWindows windows = exerciseWindowsOf(*exercise, valDate, *dayCounter, spotGrid);
     if (oneRow) std::copy(windows.values[0].begin(), windows.values[0].end(), &exerciseValues.data()[0]);
     // Every window in force at a step, whatever its place in the schedule;
     // where the holder's and the issuer's rights meet, the step's solve
     // takes the issuer's and a projection after it the holder's.
     for (std::size_t i = 0; i + 1 < nT; ++i) {
-        ExerciseRights rights = exerciseRightsAt(windows, timeGrid[i], 0.0, !oneRow);
+        ExerciseRights rights = exerciseRightsAt(windows, timeGrid[i], !oneRow);
         if (!rights.holder && !rights.issuer) continue;
         luTypes[i] = rights.issuer ? rights.issuerType : rights.holderType;
         // Under a conversion the value rises with the spot and the call
@@ -375,38 +386,38 @@ bool LocalVolPdePricer::exerciseRaises(const PayoffStructure& payoff) {
 // spot does not see it change. Sampled at the nodes, an in-the-money
 // American call's gamma on a term smile with cash dividends was 24 to 33 %
 // off a fine grid's after the first ex-date.
+// Where the issuer's call is in force too, it binds there as well: the
+// holder converts to get the dividend, the issuer calls the rest
+// (V = max(floor, min(V, cap))). Without it a convertible took neither right
+// before the jump, and a call that never binds lowered its price.
 void LocalVolPdePricer::addExerciseBeforeDividends(Modifiers& modifiers, const ExerciseWindows& windows,
                                                    const Grid1D& timeGrid) {
     using Numerics::FiniteDifference::ExerciseProjectionModifier;
     // On the ex-date the spot is the one after the dividend: a window that
     // opens on it has no right before the jump, one that ends on it has.
-    const double justBefore = 1e-9;
     for (std::size_t i = 0; i + 1 < timeGrid.size() && i < modifiers.size(); ++i) {
-        if (!modifiers[i]) continue;
-        ExerciseRights rights = exerciseRightsAt(windows, timeGrid[i] - justBefore, 0.0);
-        if (!rights.holder || rights.issuer) continue;
+        if (!std::dynamic_pointer_cast<const Numerics::FiniteDifference::DividendJumpModifier>(modifiers[i])) continue;
+        ExerciseRights rights = exerciseRightsAt(windows, timeGrid[i], true, true);
+        if (!rights.holder) continue;
         std::shared_ptr<const Numerics::FiniteDifference::ExplicitSliceModifier> before =
-            std::make_shared<ExerciseProjectionModifier>(std::move(rights.floor), std::vector<double>(), false, true);
+            std::make_shared<ExerciseProjectionModifier>(std::move(rights.floor), std::move(rights.cap), false, true);
         modifiers[i] = std::make_shared<Numerics::FiniteDifference::CombiningModifier>(modifiers[i], before);
     }
 }
 
-void LocalVolPdePricer::addExerciseAtFinalTime(Modifiers& modifiers, const ptime& valDate,
-                                               const std::shared_ptr<const ExerciseSchedule>& exercise,
-                                               const std::shared_ptr<const DayCounter>& dayCounter,
-                                               const Grid1D& spotGrid, const Grid1D& timeGrid) {
+void LocalVolPdePricer::addExerciseAtFinalTime(Modifiers& modifiers, const ExerciseWindows& windows,
+                                               const Grid1D& timeGrid) {
     const std::size_t nT = timeGrid.size();
-    if (!exercise || nT < 2) return;
-    const ExerciseWindows windows = exerciseWindowsOf(*exercise, valDate, *dayCounter, spotGrid);
+    if (nT < 2) return;
     using Numerics::FiniteDifference::ExerciseProjectionModifier;
     if (modifiers.size() < nT) modifiers.resize(nT);
     addExerciseBeforeDividends(modifiers, windows, timeGrid);
     // The holder's rights under the issuer's at the steps where both hold:
     // after the step's solve, before a dividend's jump at its time.
     for (std::size_t i = 0; i + 1 < nT; ++i) {
-        const ExerciseRights held = exerciseRightsAt(windows, timeGrid[i], 0.0, false);
+        const ExerciseRights held = exerciseRightsAt(windows, timeGrid[i], false);
         if (!(held.holder && held.issuer)) continue;
-        ExerciseRights rights = exerciseRightsAt(windows, timeGrid[i], 0.0);
+        ExerciseRights rights = exerciseRightsAt(windows, timeGrid[i]);
         std::shared_ptr<const Numerics::FiniteDifference::ExplicitSliceModifier> floor =
             std::make_shared<ExerciseProjectionModifier>(std::move(rights.floor), std::vector<double>(), false);
         auto& slot = modifiers[i];
@@ -415,7 +426,7 @@ void LocalVolPdePricer::addExerciseAtFinalTime(Modifiers& modifiers, const ptime
     // The rights at the final time, which no step's solve reaches. Exercised
     // before the jump of a dividend at that time, as a step's solve projects
     // before the step's modifier.
-    ExerciseRights rights = exerciseRightsAt(windows, timeGrid[nT - 1], 1e-10);
+    ExerciseRights rights = exerciseRightsAt(windows, timeGrid[nT - 1]);
     if (!rights.holder && !rights.issuer) return;
     std::shared_ptr<const Numerics::FiniteDifference::ExplicitSliceModifier> at =
         std::make_shared<ExerciseProjectionModifier>(std::move(rights.floor), std::move(rights.cap), true);

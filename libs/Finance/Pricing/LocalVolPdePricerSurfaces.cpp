@@ -148,8 +148,9 @@ void LocalVolPdePricer::computePriceSurface(
     // at the final time joins them for its own solve.
     Modifiers modifiers = dividendModifiers;
     if (exercise) {
-        setLUType(luTypes, exerciseValues, valDate, exercise, dayCounter, spotGrid, timeGrid);
-        addExerciseAtFinalTime(modifiers, valDate, exercise, dayCounter, spotGrid, timeGrid);
+        const ExerciseWindows windows = exerciseWindowsOf(*exercise, valDate, *dayCounter, spotGrid);
+        setLUType(luTypes, exerciseValues, windows, spotGrid.size(), timeGrid);
+        addExerciseAtFinalTime(modifiers, windows, timeGrid);
         ZUR_LOG(DEBUG) << "LocalVolPdePricer::computePriceSurface: " << id << ": LUTypes set";
     } else {
         exerciseValues.resize(0, 0, false);
@@ -384,8 +385,9 @@ const LocalVolPdePricer::Matrix& LocalVolPdePricer::Cache::getPriceSurface(
     Matrix exerciseValues;
     Modifiers modifiers = modifiers_;
     if (exercise) {
-        setLUType(luTypes, exerciseValues, valDate_, exercise, dayCounter_, spotGrid_, timeGrid_);
-        addExerciseAtFinalTime(modifiers, valDate_, exercise, dayCounter_, spotGrid_, timeGrid_);
+        const ExerciseWindows windows = exerciseWindowsOf(*exercise, valDate_, *dayCounter_, spotGrid_);
+        setLUType(luTypes, exerciseValues, windows, spotGrid_.size(), timeGrid_);
+        addExerciseAtFinalTime(modifiers, windows, timeGrid_);
     }
     Slices before;
     computePriceSurface(id, *surface, valDate_, logSpotGrid_, spotGrid_, timeGrid_, barriers, payoff, diff_, conv_,

@@ -287,6 +287,24 @@ TEST(LocalVolPdePricerConditions, ConvertibleRightsMeetByOneRule) {
     }
 }
 
+// Just before a dividend goes ex the holder converts to get it, whether or
+// not the issuer's call is in force then: a call that never binds (at 1e6)
+// cannot change the price. When the call's window skipped all exercise
+// before the jump, it lowered this convertible by 2.2e-4 (the gap stayed
+// under grid refinement); the residual 3.4e-6 is the step solve's other
+// obstacle form.
+TEST(LocalVolPdePricerConditions, CallThatNeverBindsLeavesConversionBeforeTheDividend) {
+    const Curves c = market(Flat(), dividendOn(200, 5.0, 0.0));
+    const auto share = std::make_shared<PayoffStructure>(OptionType::LongStock, 1.0);
+    const auto never = std::make_shared<PayoffStructure>(OptionType::ShortRebate, 1e6);
+    const auto redemption = std::make_shared<PayoffStructure>(100.0);
+    const double converts = pdePrice(c, product(redemption, nullptr, windows({{kVal, kOneYear}}, {share})));
+    const double called = pdePrice(
+        c, product(redemption, nullptr,
+                   windows({{kVal, kOneYear}, {kVal + boost::gregorian::days(100), kOneYear}}, {share, never})));
+    EXPECT_NEAR(called, converts, 2e-5);
+}
+
 // A two-year convertible (4 % annual coupons, one share throughout, calls at
 // 115 on days 100 to 300 and at 108 on days 400 to 700, puts at 104 on days
 // 400 to 450, 101 on day 500 and 102 on days 540 to 560; spot 100, rate 3 %,
