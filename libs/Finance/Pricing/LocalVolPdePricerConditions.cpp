@@ -112,11 +112,14 @@ std::vector<LocalVolPdePricer::BarrierWindow> lvPdeBarrierWindows(const ptime& v
         if (b.getEndDate() < valDate) break;
         const double tStart = b.getStartDate() > valDate ? dayCounter.yf(valDate, b.getStartDate()) : 0.0;
         const double tEnd = dayCounter.yf(valDate, b.getEndDate());
+        // Only this barrier's own window takes the start: a barrier whose end
+        // has no node has none, and must not move the previous barrier's.
+        const std::size_t before = windows.size();
         for (std::size_t n = cursor + 1; n-- > 0;) {
             if (std::fabs(timeGrid[n] - tEnd) < 1e-10)
                 windows.push_back(LocalVolPdePricer::BarrierWindow{n, n, pos, nS, lowerSide});
             if (std::fabs(timeGrid[n] - tStart) < 1e-10) {
-                if (!windows.empty()) windows.back().first = n;
+                if (windows.size() > before) windows.back().first = n;
                 cursor = n;
                 break;
             }
