@@ -59,6 +59,7 @@ public:
         ObservationMap;
     // Slices of a solve by time index.
     typedef std::map<std::size_t, std::vector<double> > Slices;
+    struct ExerciseWindows;
 
     // Memo of the nested price surfaces of one outer solve: the products that
     // knock-in barriers deliver, solved on the outer solve's grids and
@@ -146,7 +147,10 @@ public:
                                     std::size_t nEulerStepsAfterSingularity,
                                     const std::shared_ptr<const VolatilitySurface>& fxVol, double qtoCorr,
                                     bool exceptionBarrierNotInGrid, double minEulerDomainAfterSingularity);
-    // Inner solve on given grids and coefficients.
+    // Inner solve on given grids and coefficients: the exercise types and
+    // values of its steps as given, its conditions at dates put together by
+    // conditionsAtDates from the dividends' jumps, its exercise windows read
+    // for these grids (none without exercise) and its barriers.
     static void computePriceSurface(const std::string& id, Matrix& priceSurface,
                                     const boost::posix_time::ptime& valDate, const Grid1D& logSpotGrid,
                                     const Grid1D& spotGrid, const Grid1D& timeGrid,
@@ -159,7 +163,8 @@ public:
                                     const Modifiers& dividendModifiers,
                                     const std::shared_ptr<const DayCounter>& dayCounter, Cache& cache,
                                     std::size_t nEulerStepsAfterSingularity, bool exceptionBarrierNotInGrid,
-                                    double minEulerDomainAfterSingularity, Slices* beforeModifiers = nullptr);
+                                    double minEulerDomainAfterSingularity, Slices* beforeModifiers = nullptr,
+                                    const ExerciseWindows* windows = nullptr);
 
     // ---- grids ----
     // A node on every event, refined before it; the steps uniform between
@@ -310,16 +315,7 @@ public:
     // setLUType on the windows of a schedule read for a grid of nS spots.
     static void setLUType(std::vector<Numerics::FiniteDifference::LUType::Type>& luTypes, Matrix& exerciseValues,
                           const ExerciseWindows& windows, std::size_t nS, const Grid1D& timeGrid);
-    // Two times (in years) closer than this are one time node: the grid takes
-    // the times of its events as they are, so a date's node matches its
-    // year fraction within rounding.
-    static constexpr double kSameTime = 1e-10;
-    // Whether a window from start to end (years) is in force at the time
-    // node t, each end matched to t within kSameTime. Just before t (before
-    // a change of the slice at t, a dividend's jump) a window that opens at
-    // t is not yet in force and one that closes at t still is.
-    static bool inForceAt(double start, double end, double t, bool justBefore = false);
-    // The rights of exercise in force at the time node t (inForceAt, just
+    // The rights of exercise in force at the time node t (PdeTimeNodes::inForceAt, just
     // before t when justBefore), whatever the windows' order: the holder's
     // values (the best of their windows') as a floor and the issuer's (the
     // lowest) as a cap, each with the exercise type of its first window in
@@ -336,20 +332,6 @@ public:
     // Whether exercising the payoff raises the value to it (the holder's
     // rights: Call, LongStock, Put, Rebate) or lowers it (the issuer's).
     static bool exerciseRaises(const PayoffStructure& payoff);
-    // The exercise that no step's solve takes: at the final time, the rights
-    // in force project the terminal slice (V = max(floor, min(V, cap))), in
-    // the last slot of the modifiers (sized to the grid), before a modifier
-    // already there; at a step where the holder's and the issuer's rights
-    // meet, the holder's floor after the step's solve (which takes the
-    // issuer's cap), before a modifier there; and the holder's rights just
-    // before the dividends (addExerciseBeforeDividends).
-    static void addExerciseAtFinalTime(Modifiers& modifiers, const ExerciseWindows& windows, const Grid1D& timeGrid);
-    // At a dividend's jump inside the grid (a DividendJumpModifier, not any
-    // other change of the slice) where the holder has a right, the holder's
-    // floor (under the issuer's cap where a call is in force too) after that
-    // jump, taken as its mean over the cell where it crosses the slice.
-    static void addExerciseBeforeDividends(Modifiers& modifiers, const ExerciseWindows& windows,
-                                           const Grid1D& timeGrid);
 
     // ---- dividends and barriers ----
     // One jump per ex-date node; dividends sharing an ex-date are merged into
@@ -368,20 +350,44 @@ public:
                                           const std::shared_ptr<const DayCounter>& dayCounter, Cache& cache,
                                           bool exceptionBarrierNotInGrid, CashflowMap& cashflows,
                                           ObservationMap* observations = nullptr);
-    // The changes of the slice at dates, into modifiers sized to the grid:
-    // at a node inside it the observations, then the cash flows, then what
-    // was there (a dividend's jump); at the final time after what was there.
-    // Observations on an ex-date are read with the dividend's jump as one
-    // change (ObservedDividendJumpModifier; the cash flows, constants, after
-    // it), so that the jump they leave keeps the grid's order.
-    static void addConditionsAtDates(Modifiers& modifiers, const ObservationMap& observations,
-                                     const CashflowMap& cashflows);
-    // The change of the slice at one date: the observations (in turn), the
-    // cash flows and what was there (prior), in the order above.
-    static std::shared_ptr<const Numerics::FiniteDifference::ExplicitSliceModifier> conditionsAtDate(
-        bool finalTime, const std::shared_ptr<const Numerics::FiniteDifference::ExplicitSliceModifier>& prior,
-        const std::vector<std::shared_ptr<const Numerics::FiniteDifference::ObservationModifier> >& observed,
-        const std::shared_ptr<const Numerics::FiniteDifference::ExplicitSliceModifier>& cashflow);
+    // ---- what happens at a date ----
+    // Everything that changes the slice at a time node is put together by
+    // conditionsAtDate, in one order at every node (inside the grid and at
+    // the final time alike), the order in which the backward solve applies
+    // the parts:
+    //  1. exercise: the exercise that no step's solve takes (at the final
+    //     time the rights in force project the terminal slice,
+    //     V = max(floor, min(V, cap)); inside the grid, where the holder's and
+    //     the issuer's rights meet, the holder's floor after the step's solve
+    //     has taken the issuer's cap);
+    //  2. observed: the barriers observed at the date, in turn (lower side,
+    //     then upper; on each side the level nearest the spot first);
+    //  3. cashflow: the cash flows paid at the date, in turn;
+    //  4. dividend: the jump of the dividends going ex at the node (on an
+    //     ex-date the observations are read with it as one change,
+    //     ObservedDividendJumpModifier, so that the jump they leave keeps the
+    //     grid's order; the cash flows, constants, pass through it);
+    //  5. beforeJump: the holder's rights just before that jump, under the
+    //     issuer's cap where a call is in force too, as the mean over the
+    //     cell where the projection crosses the slice.
+    // Read forward in time: the exercise that takes the dividend, the
+    // dividend, the date's cash flows and observations, then the exercise of
+    // the date, so that every product pays its cash flows of the date to
+    // whoever holds it then, exercised, called or knocked out there or not.
+    typedef std::shared_ptr<const Numerics::FiniteDifference::ExplicitSliceModifier> Change;
+    struct DateConditions {
+        Change exercise;
+        std::vector<std::shared_ptr<const Numerics::FiniteDifference::ObservationModifier> > observed;
+        Change cashflow, dividend, beforeJump;
+    };
+    static Change conditionsAtDate(const DateConditions& date);
+    // The changes of the slice at every node of the time grid: the
+    // dividends' jumps (one slot per node, or none), the exercise of the
+    // windows (none without), the observations and the cash flows. Only the
+    // dividends' list itself when there is nothing else.
+    static Modifiers conditionsAtDates(const Grid1D& timeGrid, const Modifiers& dividends,
+                                       const ExerciseWindows* windows, const ObservationMap& observations,
+                                       const CashflowMap& cashflows);
     // One barrier's window of time indices (first ... last, the first at its
     // start date or the valuation date, the last at its end date) at its
     // spot node.

@@ -16,6 +16,7 @@
 #include "Numerics/FiniteDifference/CombiningModifier.h"
 #include "Numerics/FiniteDifference/DividendJumpModifier.h"
 #include "Numerics/FiniteDifference/ExerciseProjectionModifier.h"
+#include "Numerics/FiniteDifference/PdeTimeNodes.h"
 #include "Utilities/Exception.h"
 #include "Utilities/Log.h"
 
@@ -300,16 +301,11 @@ LocalVolPdePricer::ExerciseWindows LocalVolPdePricer::exerciseWindowsOf(const Ex
     return windows;
 }
 
-bool LocalVolPdePricer::inForceAt(double start, double end, double t, bool justBefore) {
-    const bool started = justBefore ? start < t - kSameTime : start <= t + kSameTime;
-    return started && end >= t - kSameTime;
-}
-
 LocalVolPdePricer::ExerciseRights LocalVolPdePricer::exerciseRightsAt(const ExerciseWindows& windows, double t,
                                                                       bool bounds, bool justBefore) {
     ExerciseRights rights;
     for (std::size_t w = 0; w < windows.live.size(); ++w) {
-        if (!windows.live[w] || !inForceAt(windows.start[w], windows.end[w], t, justBefore)) continue;
+        if (!windows.live[w] || !Numerics::FiniteDifference::PdeTimeNodes::inForceAt(windows.start[w], windows.end[w], t, justBefore)) continue;
         const bool holder = windows.holder[w] != 0;
         std::vector<double>& bound = holder ? rights.floor : rights.cap;
         if (holder ? !rights.holder : !rights.issuer) {
@@ -373,65 +369,6 @@ void LocalVolPdePricer::setLUType(std::vector<LUType::Type>& luTypes, Matrix& ex
 bool LocalVolPdePricer::exerciseRaises(const PayoffStructure& payoff) {
     const LUType::Type type = lvPdeLuTypeOf(payoff);
     return type == LUType::AmericanCall || type == LUType::AmericanPut;
-}
-
-// A holder's right in force at an ex-date inside the grid is also exercised
-// just before the dividend goes ex, where the value is the jumped slice: a
-// call whose holder gives up the dividend by waiting is exercised there and
-// not a step earlier. The exercise crosses the jumped slice between two
-// nodes and leaves a kink there that the rest of the solve carries; the node
-// whose cell holds it takes the projection's mean over the cell, so that the
-// error it leaves varies smoothly with the kink's place among the nodes (as
-// the payoff's kinks enter), and a gamma from solves on grids moved with the
-// spot does not see it change. Sampled at the nodes, an in-the-money
-// American call's gamma on a term smile with cash dividends was 24 to 33 %
-// off a fine grid's after the first ex-date.
-// Where the issuer's call is in force too, it binds there as well: the
-// holder converts to get the dividend, the issuer calls the rest
-// (V = max(floor, min(V, cap))). Without it a convertible took neither right
-// before the jump, and a call that never binds lowered its price.
-void LocalVolPdePricer::addExerciseBeforeDividends(Modifiers& modifiers, const ExerciseWindows& windows,
-                                                   const Grid1D& timeGrid) {
-    using Numerics::FiniteDifference::ExerciseProjectionModifier;
-    // On the ex-date the spot is the one after the dividend: a window that
-    // opens on it has no right before the jump, one that ends on it has.
-    for (std::size_t i = 0; i + 1 < timeGrid.size() && i < modifiers.size(); ++i) {
-        if (!std::dynamic_pointer_cast<const Numerics::FiniteDifference::DividendJumpModifier>(modifiers[i])) continue;
-        ExerciseRights rights = exerciseRightsAt(windows, timeGrid[i], true, true);
-        if (!rights.holder) continue;
-        std::shared_ptr<const Numerics::FiniteDifference::ExplicitSliceModifier> before =
-            std::make_shared<ExerciseProjectionModifier>(std::move(rights.floor), std::move(rights.cap), false, true);
-        modifiers[i] = std::make_shared<Numerics::FiniteDifference::CombiningModifier>(modifiers[i], before);
-    }
-}
-
-void LocalVolPdePricer::addExerciseAtFinalTime(Modifiers& modifiers, const ExerciseWindows& windows,
-                                               const Grid1D& timeGrid) {
-    const std::size_t nT = timeGrid.size();
-    if (nT < 2) return;
-    using Numerics::FiniteDifference::ExerciseProjectionModifier;
-    if (modifiers.size() < nT) modifiers.resize(nT);
-    addExerciseBeforeDividends(modifiers, windows, timeGrid);
-    // The holder's rights under the issuer's at the steps where both hold:
-    // after the step's solve, before a dividend's jump at its time.
-    for (std::size_t i = 0; i + 1 < nT; ++i) {
-        const ExerciseRights held = exerciseRightsAt(windows, timeGrid[i], false);
-        if (!(held.holder && held.issuer)) continue;
-        ExerciseRights rights = exerciseRightsAt(windows, timeGrid[i]);
-        std::shared_ptr<const Numerics::FiniteDifference::ExplicitSliceModifier> floor =
-            std::make_shared<ExerciseProjectionModifier>(std::move(rights.floor), std::vector<double>(), false);
-        auto& slot = modifiers[i];
-        slot = slot ? std::make_shared<Numerics::FiniteDifference::CombiningModifier>(floor, slot) : floor;
-    }
-    // The rights at the final time, which no step's solve reaches. Exercised
-    // before the jump of a dividend at that time, as a step's solve projects
-    // before the step's modifier.
-    ExerciseRights rights = exerciseRightsAt(windows, timeGrid[nT - 1]);
-    if (!rights.holder && !rights.issuer) return;
-    std::shared_ptr<const Numerics::FiniteDifference::ExplicitSliceModifier> at =
-        std::make_shared<ExerciseProjectionModifier>(std::move(rights.floor), std::move(rights.cap), true);
-    auto& slot = modifiers[nT - 1];
-    slot = slot ? std::make_shared<Numerics::FiniteDifference::CombiningModifier>(at, slot) : at;
 }
 
 }  // namespace Finance

@@ -15,6 +15,7 @@
 #include "Numerics/FiniteDifference/CombiningModifier.h"
 #include "Numerics/FiniteDifference/DividendJumpModifier.h"
 #include "Numerics/FiniteDifference/ObservationModifier.h"
+#include "Numerics/FiniteDifference/PdeTimeNodes.h"
 #include "Utilities/Exception.h"
 #include "Utilities/Log.h"
 
@@ -24,6 +25,7 @@ namespace Finance {
 using boost::posix_time::ptime;
 using Numerics::FiniteDifference::BoundaryCondition1D;
 using Numerics::FiniteDifference::BoundaryConditionType;
+using Numerics::FiniteDifference::PdeTimeNodes;
 using Numerics::Grid::Grid1D;
 
 namespace {
@@ -67,20 +69,13 @@ void LocalVolPdePricer::createDividendJumpConditions(Modifiers& modifiers, const
         const double tau = dayCounter->yf(valDate, ex);
         double F = ir ? ir->valueFwd(valDate, ex, payDates[row]) : 1.0;
         if (sc) F *= sc->valueFwd(valDate, ex, payDates[row]);
-        k = timeGrid.getLeftIndex(tau, k);
-        bool found = k < nT;
-        if (found && std::fabs(timeGrid[k] - tau) > 1e-10) {
-            if (k + 1 < nT && std::fabs(timeGrid[k + 1] - tau) <= 1e-10) {
-                ++k;
-            } else {
-                found = false;
-            }
-        }
-        if (!found) {
+        const std::size_t node = PdeTimeNodes::nodeOf(timeGrid, tau, k);
+        if (node == PdeTimeNodes::kNoNode) {
             ZUR_THROW("LocalVolPdePricer::createDividendJumpConditions: Could not find divTime "
                       << tau << " in timeGrid. This error occurs e.g. if the dividend table contains multiple "
                                 "dividends for the same exDate!");
         }
+        k = node;
         nodeCash[k] += cash[row] * tax[row] * F;
         nodeKeep[k] *= 1.0 - yield[row] * tax[row] * F;
         used[k] = true;
@@ -111,14 +106,17 @@ std::vector<LocalVolPdePricer::BarrierWindow> lvPdeBarrierWindows(const ptime& v
         }
         if (b.getEndDate() < valDate) break;
         const double tStart = b.getStartDate() > valDate ? dayCounter.yf(valDate, b.getStartDate()) : 0.0;
-        const double tEnd = dayCounter.yf(valDate, b.getEndDate());
+        // A window watched beyond the expiry is watched up to it; a date
+        // after the expiry (one observation or payment) has no node.
+        double tEnd = dayCounter.yf(valDate, b.getEndDate());
+        if (b.getStartDate() < b.getEndDate() && tEnd > timeGrid[nT - 1]) tEnd = timeGrid[nT - 1];
         // Only this barrier's own window takes the start: a barrier whose end
         // has no node has none, and must not move the previous barrier's.
         const std::size_t before = windows.size();
         for (std::size_t n = cursor + 1; n-- > 0;) {
-            if (std::fabs(timeGrid[n] - tEnd) < 1e-10)
+            if (PdeTimeNodes::sameTime(timeGrid[n], tEnd))
                 windows.push_back(LocalVolPdePricer::BarrierWindow{n, n, pos, nS, lowerSide});
-            if (std::fabs(timeGrid[n] - tStart) < 1e-10) {
+            if (PdeTimeNodes::sameTime(timeGrid[n], tStart)) {
                 if (windows.size() > before) windows.back().first = n;
                 cursor = n;
                 break;

@@ -144,13 +144,12 @@ void LocalVolPdePricer::computePriceSurface(
     Workspace& work = workspace();
     std::vector<LUType::Type> luTypes;
     Matrix& exerciseValues = work.exerciseValues;
-    // The nested products take the dividends alone; this one's own exercise
-    // at the final time joins them for its own solve.
-    Modifiers modifiers = dividendModifiers;
+    // The windows are read once for the solve: its steps' exercise types
+    // here, its exercise at dates where the dates are put together.
+    ExerciseWindows windows;
     if (exercise) {
-        const ExerciseWindows windows = exerciseWindowsOf(*exercise, valDate, *dayCounter, spotGrid);
+        windows = exerciseWindowsOf(*exercise, valDate, *dayCounter, spotGrid);
         setLUType(luTypes, exerciseValues, windows, spotGrid.size(), timeGrid);
-        addExerciseAtFinalTime(modifiers, windows, timeGrid);
         ZUR_LOG(DEBUG) << "LocalVolPdePricer::computePriceSurface: " << id << ": LUTypes set";
     } else {
         exerciseValues.resize(0, 0, false);
@@ -171,8 +170,9 @@ void LocalVolPdePricer::computePriceSurface(
                 dividendModifiers, nEulerStepsAfterSingularity, exceptionBarrierNotInGrid,
                 minEulerDomainAfterSingularity);
     computePriceSurface(id, priceSurface, valDate, logSpotGrid, spotGrid, timeGrid, barriers, payoff, diff, conv, reac,
-                        inhom, stepRates, exerciseValues, dsc, luTypes, modifiers, dayCounter, cache,
-                        nEulerStepsAfterSingularity, exceptionBarrierNotInGrid, minEulerDomainAfterSingularity);
+                        inhom, stepRates, exerciseValues, dsc, luTypes, dividendModifiers, dayCounter, cache,
+                        nEulerStepsAfterSingularity, exceptionBarrierNotInGrid, minEulerDomainAfterSingularity, nullptr,
+                        exercise ? &windows : nullptr);
 }
 
 namespace {
@@ -263,7 +263,8 @@ void LocalVolPdePricer::computePriceSurface(
     const Matrix& inhom, const Numerics::FiniteDifference::PdeStepRates& stepRates, const Matrix& exerciseValues,
     const std::shared_ptr<const DiscountCurve>& dsc, const std::vector<LUType::Type>& luTypes, const Modifiers& dividendModifiers,
     const std::shared_ptr<const DayCounter>& dayCounter, Cache& cache, std::size_t nEulerStepsAfterSingularity,
-    bool exceptionBarrierNotInGrid, double minEulerDomainAfterSingularity, Slices* beforeModifiers) {
+    bool exceptionBarrierNotInGrid, double minEulerDomainAfterSingularity, Slices* beforeModifiers,
+    const ExerciseWindows* windows) {
     const std::vector<std::shared_ptr<BarrierDefinition> > none;
     std::vector<BoundaryCondition1D> lower, upper;
     CashflowMap cashflows;
@@ -279,59 +280,11 @@ void LocalVolPdePricer::computePriceSurface(
     averagePayoffAtItsPoints(g, *payoff, logSpotGrid);
     ZUR_LOG(DEBUG) << "LocalVolPdePricer::computePriceSurface: " << id << " finalPayoff computed";
 
-    // At a date: the observations (lower side, then upper), its cash flows,
-    // then the dividend's jump; at the final time the exercise comes first.
-    Modifiers combined;
-    const Modifiers* modifiers = &dividendModifiers;
-    if (!cashflows.empty() || !observations.empty()) {
-        combined = dividendModifiers;
-        combined.resize(timeGrid.size());
-        addConditionsAtDates(combined, observations, cashflows);
-        modifiers = &combined;
-    }
+    const Modifiers modifiers = conditionsAtDates(timeGrid, dividendModifiers, windows, observations, cashflows);
     Numerics::FiniteDifference::Pde1D::BackwardPde1DSolve(priceSurface, timeGrid, logSpotGrid, reac, conv, diff,
-                                                          exerciseValues, inhom, g, lower, upper, luTypes, *modifiers,
+                                                          exerciseValues, inhom, g, lower, upper, luTypes, modifiers,
                                                           nEulerStepsAfterSingularity, minEulerDomainAfterSingularity,
                                                           stepRates, beforeModifiers);
-}
-
-void LocalVolPdePricer::addConditionsAtDates(Modifiers& modifiers, const ObservationMap& observations,
-                                             const CashflowMap& cashflows) {
-    const std::size_t nT = modifiers.size();
-    std::set<std::size_t> dates;
-    for (const auto& entry : observations) dates.insert(entry.first);
-    for (const auto& entry : cashflows) dates.insert(entry.first);
-    const std::vector<std::shared_ptr<const Numerics::FiniteDifference::ObservationModifier> > none;
-    for (std::size_t k : dates) {
-        if (k >= nT) continue;
-        const auto observed = observations.find(k);
-        const auto paid = cashflows.find(k);
-        modifiers[k] = conditionsAtDate(k + 1 == nT, modifiers[k], observed == observations.end() ? none : observed->second,
-                                        paid == cashflows.end() ? nullptr : paid->second);
-    }
-}
-
-std::shared_ptr<const Numerics::FiniteDifference::ExplicitSliceModifier> LocalVolPdePricer::conditionsAtDate(
-    bool finalTime, const std::shared_ptr<const Numerics::FiniteDifference::ExplicitSliceModifier>& prior,
-    const std::vector<std::shared_ptr<const Numerics::FiniteDifference::ObservationModifier> >& observed,
-    const std::shared_ptr<const Numerics::FiniteDifference::ExplicitSliceModifier>& cashflow) {
-    using Numerics::FiniteDifference::CombiningModifier;
-    typedef std::shared_ptr<const Numerics::FiniteDifference::ExplicitSliceModifier> Change;
-    // a, then b; either may be empty.
-    auto then = [](const Change& a, const Change& b) -> Change {
-        if (!a) return b;
-        if (!b) return a;
-        return std::make_shared<CombiningModifier>(a, b);
-    };
-    Change observations;
-    for (const auto& o : observed) observations = then(observations, o);
-    // At the final time what was there (the exercise) comes first.
-    if (finalTime) return then(then(prior, cashflow), observations);
-    const auto dividend = std::dynamic_pointer_cast<const Numerics::FiniteDifference::DividendJumpModifier>(prior);
-    if (dividend && !observed.empty())
-        return then(std::make_shared<Numerics::FiniteDifference::ObservedDividendJumpModifier>(observed, dividend),
-                    cashflow);
-    return then(observations, then(cashflow, prior));
 }
 
 LocalVolPdePricer::Cache::Cache(const ptime& valDate, const Grid1D& timeGrid, const Grid1D& logSpotGrid,
@@ -383,16 +336,16 @@ const LocalVolPdePricer::Matrix& LocalVolPdePricer::Cache::getPriceSurface(
     auto surface = std::make_shared<Matrix>();
     std::vector<LUType::Type> luTypes;
     Matrix exerciseValues;
-    Modifiers modifiers = modifiers_;
+    ExerciseWindows windows;
     if (exercise) {
-        const ExerciseWindows windows = exerciseWindowsOf(*exercise, valDate_, *dayCounter_, spotGrid_);
+        windows = exerciseWindowsOf(*exercise, valDate_, *dayCounter_, spotGrid_);
         setLUType(luTypes, exerciseValues, windows, spotGrid_.size(), timeGrid_);
-        addExerciseAtFinalTime(modifiers, windows, timeGrid_);
     }
     Slices before;
     computePriceSurface(id, *surface, valDate_, logSpotGrid_, spotGrid_, timeGrid_, barriers, payoff, diff_, conv_,
-                        reac_, inhom_, stepRates_, exerciseValues, dsc_, luTypes, modifiers, dayCounter_, *this, nEulerSteps_,
-                        exceptionBarrierNotInGrid_, minEulerDomain_, &before);
+                        reac_, inhom_, stepRates_, exerciseValues, dsc_, luTypes, modifiers_, dayCounter_, *this,
+                        nEulerSteps_, exceptionBarrierNotInGrid_, minEulerDomain_, &before,
+                        exercise ? &windows : nullptr);
     // Only the dividends' times are kept: the product's own conditions at
     // other times are part of its value there.
     Slices& kept = beforeDividends_[key];

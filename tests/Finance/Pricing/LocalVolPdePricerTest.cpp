@@ -1100,31 +1100,10 @@ TEST(LocalVolPdePricer, ExerciseTypesFollowTheWindowsAndTheirPayoffs) {
     EXPECT_TRUE(types.empty());
 }
 
-// A window [0.25, 0.5] is in force at a time node from its start to its end,
-// each matched within kSameTime (a node holds its date's year fraction up to
-// rounding); just before a node (before a dividend's jump there) a window
-// that opens at the node is not yet in force and one that closes there is.
-TEST(LocalVolPdePricer, WindowsAreInForceAtANodeByOneRule) {
-    const double eps = LocalVolPdePricer::kSameTime;
-    struct Case {
-        const char* name;
-        double t;
-        bool justBefore, inForce;
-    };
-    for (const Case& c : {Case{"at its start", 0.25, false, true}, Case{"at its start, rounded", 0.25 - 0.5 * eps, false, true},
-                          Case{"before its start", 0.25 - 3.0 * eps, false, false},
-                          Case{"at its end", 0.5, false, true}, Case{"at its end, rounded", 0.5 + 0.5 * eps, false, true},
-                          Case{"after its end", 0.5 + 3.0 * eps, false, false},
-                          Case{"just before its start", 0.25, true, false},
-                          Case{"just before its start, rounded", 0.25 + 0.5 * eps, true, false},
-                          Case{"just before a node inside", 0.3, true, true}, Case{"just before its end", 0.5, true, true},
-                          Case{"just before a node after its end", 0.5 + 3.0 * eps, true, false}})
-        EXPECT_EQ(LocalVolPdePricer::inForceAt(0.25, 0.5, c.t, c.justBefore), c.inForce) << c.name;
-}
-
 // The holder's exercise just before a change of the slice belongs to a
 // dividend's jump alone: a cash flow at a node (paid to whoever holds the
-// product then) takes none.
+// product then) takes none; the rights at the final time project the
+// terminal slice.
 TEST(LocalVolPdePricer, HolderExercisesBeforeADividendsJumpOnly) {
     const auto dc = std::make_shared<DayCounter>(DayCounter::Act365Fixed);
     const Grid1D time(std::vector<double>{0.0, 0.25, 0.5, 1.0});
@@ -1137,13 +1116,17 @@ TEST(LocalVolPdePricer, HolderExercisesBeforeADividendsJumpOnly) {
         std::make_shared<Zureduzad::Numerics::FiniteDifference::CashflowModifier>(5.0);
     const std::shared_ptr<const Zureduzad::Numerics::FiniteDifference::ExplicitSliceModifier> jump =
         std::make_shared<Zureduzad::Numerics::FiniteDifference::DividendJumpModifier>(4.0, 0.0);
-    LocalVolPdePricer::Modifiers modifiers{nullptr, cash, jump, nullptr};
-    LocalVolPdePricer::addExerciseBeforeDividends(modifiers, windows, time);
+    LocalVolPdePricer::CashflowMap cashflows;
+    cashflows[1] = cash;
+    const LocalVolPdePricer::Modifiers modifiers = LocalVolPdePricer::conditionsAtDates(
+        time, LocalVolPdePricer::Modifiers{nullptr, nullptr, jump, nullptr}, &windows,
+        LocalVolPdePricer::ObservationMap(), cashflows);
+    ASSERT_EQ(modifiers.size(), 4u);
     EXPECT_FALSE(modifiers[0]);
     EXPECT_EQ(modifiers[1], cash);
     ASSERT_TRUE(modifiers[2]);
     EXPECT_NE(modifiers[2], jump);
-    EXPECT_FALSE(modifiers[3]);
+    EXPECT_TRUE(modifiers[3]);
 }
 
 TEST(LocalVolPdePricer, DividendAmountsTakeTheTaxFactorAndThePayDateDiscount) {

@@ -1,0 +1,117 @@
+// What happens at a date on LocalVolPdePricer's grid: the exercise that no
+// step's solve takes, the barriers observed at the date, its cash flows, a
+// dividend's jump and the holder's exercise just before it, put together
+// for every time node here and nowhere else, in the one order of
+// LocalVolPdePricer::conditionsAtDate.
+#include "Finance/Pricing/LocalVolPdePricer.h"
+
+#include <utility>
+#include <vector>
+
+#include "Numerics/FiniteDifference/CombiningModifier.h"
+#include "Numerics/FiniteDifference/DividendJumpModifier.h"
+#include "Numerics/FiniteDifference/ExerciseProjectionModifier.h"
+#include "Numerics/FiniteDifference/ObservedDividendJumpModifier.h"
+
+namespace Zureduzad {
+namespace Finance {
+
+using Numerics::FiniteDifference::CombiningModifier;
+using Numerics::FiniteDifference::DividendJumpModifier;
+using Numerics::FiniteDifference::ExerciseProjectionModifier;
+using Numerics::FiniteDifference::ObservedDividendJumpModifier;
+using Numerics::Grid::Grid1D;
+
+namespace {
+
+typedef LocalVolPdePricer::Change Change;
+
+// a, then b; either may be empty.
+Change lvPdeThen(const Change& a, const Change& b) {
+    if (!a) return b;
+    if (!b) return a;
+    return std::make_shared<CombiningModifier>(a, b);
+}
+
+// The exercise at node k that no step's solve takes: at the final time
+// every right in force projects the terminal slice; inside the grid, where
+// the holder's and the issuer's rights meet, the holder's floor after the
+// step's solve (which takes the issuer's cap).
+Change lvPdeExerciseAtNode(const LocalVolPdePricer::ExerciseWindows& windows, const Grid1D& timeGrid, std::size_t k) {
+    const bool finalTime = k + 1 == timeGrid.size();
+    if (!finalTime) {
+        const LocalVolPdePricer::ExerciseRights held = LocalVolPdePricer::exerciseRightsAt(windows, timeGrid[k], false);
+        if (!(held.holder && held.issuer)) return nullptr;
+    }
+    LocalVolPdePricer::ExerciseRights rights = LocalVolPdePricer::exerciseRightsAt(windows, timeGrid[k]);
+    if (!rights.holder && !rights.issuer) return nullptr;
+    if (finalTime)
+        return std::make_shared<ExerciseProjectionModifier>(std::move(rights.floor), std::move(rights.cap), true);
+    return std::make_shared<ExerciseProjectionModifier>(std::move(rights.floor), std::vector<double>(), false);
+}
+
+// A holder's right in force at an ex-date inside the grid is also exercised
+// just before the dividend goes ex, where the value is the jumped slice: a
+// call whose holder gives up the dividend by waiting is exercised there and
+// not a step earlier. The exercise crosses the jumped slice between two
+// nodes and leaves a kink there that the rest of the solve carries; the node
+// whose cell holds it takes the projection's mean over the cell, so that the
+// error it leaves varies smoothly with the kink's place among the nodes (as
+// the payoff's kinks enter), and a gamma from solves on grids moved with the
+// spot does not see it change. Sampled at the nodes, an in-the-money
+// American call's gamma on a term smile with cash dividends was 24 to 33 %
+// off a fine grid's after the first ex-date.
+// Where the issuer's call is in force too, it binds there as well: the
+// holder converts to get the dividend, the issuer calls the rest
+// (V = max(floor, min(V, cap))). On the ex-date the spot is the one after
+// the dividend: a window that opens on it has no right before the jump, one
+// that ends on it has.
+Change lvPdeExerciseBeforeJump(const LocalVolPdePricer::ExerciseWindows& windows, double t) {
+    LocalVolPdePricer::ExerciseRights rights = LocalVolPdePricer::exerciseRightsAt(windows, t, true, true);
+    if (!rights.holder) return nullptr;
+    return std::make_shared<ExerciseProjectionModifier>(std::move(rights.floor), std::move(rights.cap), false, true);
+}
+
+}  // namespace
+
+Change LocalVolPdePricer::conditionsAtDate(const DateConditions& date) {
+    Change observations;
+    for (const auto& o : date.observed) observations = lvPdeThen(observations, o);
+    Change change = date.exercise;
+    const auto dividend = std::dynamic_pointer_cast<const DividendJumpModifier>(date.dividend);
+    if (dividend && !date.observed.empty()) {
+        // The cash flows, constants, pass through the jump unchanged.
+        change = lvPdeThen(change, std::make_shared<ObservedDividendJumpModifier>(date.observed, dividend));
+        change = lvPdeThen(change, date.cashflow);
+    } else {
+        change = lvPdeThen(lvPdeThen(change, observations), lvPdeThen(date.cashflow, date.dividend));
+    }
+    return lvPdeThen(change, date.beforeJump);
+}
+
+LocalVolPdePricer::Modifiers LocalVolPdePricer::conditionsAtDates(const Grid1D& timeGrid, const Modifiers& dividends,
+                                                                  const ExerciseWindows* windows,
+                                                                  const ObservationMap& observations,
+                                                                  const CashflowMap& cashflows) {
+    const std::size_t nT = timeGrid.size();
+    if (!windows && observations.empty() && cashflows.empty()) return dividends;
+    Modifiers modifiers(nT);
+    const std::vector<std::shared_ptr<const Numerics::FiniteDifference::ObservationModifier> > none;
+    for (std::size_t k = 0; k < nT; ++k) {
+        DateConditions date;
+        if (k < dividends.size()) date.dividend = dividends[k];
+        if (windows) {
+            date.exercise = lvPdeExerciseAtNode(*windows, timeGrid, k);
+            if (date.dividend && k + 1 < nT) date.beforeJump = lvPdeExerciseBeforeJump(*windows, timeGrid[k]);
+        }
+        const auto observed = observations.find(k);
+        if (observed != observations.end()) date.observed = observed->second;
+        const auto paid = cashflows.find(k);
+        if (paid != cashflows.end()) date.cashflow = paid->second;
+        modifiers[k] = conditionsAtDate(date);
+    }
+    return modifiers;
+}
+
+}  // namespace Finance
+}  // namespace Zureduzad

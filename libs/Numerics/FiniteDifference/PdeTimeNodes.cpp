@@ -1,0 +1,30 @@
+#include "Numerics/FiniteDifference/PdeTimeNodes.h"
+
+#include <cmath>
+
+namespace Zureduzad {
+namespace Numerics {
+namespace FiniteDifference {
+
+bool PdeTimeNodes::sameTime(double a, double b) { return std::fabs(a - b) < kSameTime; }
+
+std::size_t PdeTimeNodes::nodeOf(const Grid::Grid1D& grid, double t, std::size_t start) {
+    const std::size_t n = grid.size();
+    if (n == 0 || !std::isfinite(t)) return kNoNode;
+    std::size_t k = grid.getLeftIndex(t, start < n ? start : 0);
+    if (k == n) k = grid.getLeftIndex(t, 0);
+    if (k == n) return sameTime(grid[0], t) ? 0 : kNoNode;
+    // t lies at or above node k and below node k + 1: either may be its node.
+    if (sameTime(grid[k], t)) return k;
+    if (k + 1 < n && sameTime(grid[k + 1], t)) return k + 1;
+    return kNoNode;
+}
+
+bool PdeTimeNodes::inForceAt(double start, double end, double t, bool justBefore) {
+    const bool started = justBefore ? start < t - kSameTime : start <= t + kSameTime;
+    return started && end >= t - kSameTime;
+}
+
+}  // namespace FiniteDifference
+}  // namespace Numerics
+}  // namespace Zureduzad

@@ -1,0 +1,37 @@
+// Where the PDE engines find the time node of a date, and whether a window of
+// dates is in force at a node: one rule for every condition at a date
+// (dividend, barrier observation, exercise, coupon, call) on every PDE.
+#pragma once
+
+#include <cstddef>
+
+#include "Numerics/Grid/Grid1D.h"
+
+namespace Zureduzad {
+namespace Numerics {
+namespace FiniteDifference {
+
+class PdeTimeNodes {
+public:
+    // Two times (in years) closer than this are one time node: a grid takes
+    // the times of its events as they are, so a date's node matches its year
+    // fraction within rounding.
+    static constexpr double kSameTime = 1e-10;
+    // What nodeOf gives for a time on no node.
+    static constexpr std::size_t kNoNode = static_cast<std::size_t>(-1);
+
+    static bool sameTime(double a, double b);
+    // The node of the grid within kSameTime of t, searched from node `start`
+    // on (from node 0 when t lies below the start node); kNoNode when no
+    // node is that close, or t is not a number.
+    static std::size_t nodeOf(const Grid::Grid1D& grid, double t, std::size_t start = 0);
+    // Whether a window from start to end (years) is in force at the time
+    // node t, each end matched to t within kSameTime. Just before t (before
+    // a change of the slice at t, a dividend's jump) a window that opens at
+    // t is not yet in force and one that closes at t still is.
+    static bool inForceAt(double start, double end, double t, bool justBefore = false);
+};
+
+}  // namespace FiniteDifference
+}  // namespace Numerics
+}  // namespace Zureduzad
