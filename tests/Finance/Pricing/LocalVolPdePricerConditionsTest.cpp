@@ -222,14 +222,57 @@ TEST(LocalVolPdePricerConditions, BermudanDatesApplyInEitherOrder) {
     }
 }
 
+// A delivered product's barrier watched until after the expiry is watched
+// up to it: the same price as one ending at the expiry. Its end has no time
+// node, and the barrier was dropped: the knock-in delivered the call.
+TEST(LocalVolPdePricerConditions, ADeliveredWindowBeyondTheExpiryIsWatchedUpToIt) {
+    const Curves c = market(Flat());
+    const auto call = std::make_shared<PayoffStructure>(OptionType::Call, 100.0);
+    const auto zero = std::make_shared<PayoffStructure>(0.0);
+    auto upAndInto = [&](const std::shared_ptr<BarrierSchedule>& delivered) {
+        auto bp = std::make_shared<BarrierPayoff>("IN", boost::posix_time::not_a_date_time, delivered, call);
+        auto barrier = std::make_shared<BarrierDefinition>(kVal, kOneYear, bp, 110.0, true);
+        return product(zero, std::make_shared<BarrierSchedule>(BarrierSchedule::Barriers{barrier},
+                                                               BarrierSchedule::Barriers{}));
+    };
+    auto downAndOutTo = [&](const ptime& end) {
+        auto bp = std::make_shared<BarrierPayoff>("OUT", boost::posix_time::not_a_date_time, nullptr, zero);
+        auto barrier = std::make_shared<BarrierDefinition>(kVal, end, bp, 90.0, true);
+        return std::make_shared<BarrierSchedule>(BarrierSchedule::Barriers{}, BarrierSchedule::Barriers{barrier});
+    };
+    const double toExpiry = pdePrice(c, upAndInto(downAndOutTo(kOneYear)));
+    EXPECT_EQ(pdePrice(c, upAndInto(downAndOutTo(kOneYear + boost::gregorian::days(30)))), toExpiry);
+    EXPECT_LT(toExpiry, pdePrice(c, upAndInto(nullptr)) - 0.05);
+}
+
+// A barrier observed on an ex-date is read with the dividend's jump as one
+// change also where the holder has a right of exercise (here one that never
+// binds: a rebate of 0): the error of the digital keeps falling fourfold per
+// doubling of the grid. The holder's exercise just before the jump hid the
+// jump from that reading, and the error fell as 2.7e-4, 2.4e-4, 1.2e-4.
+TEST(LocalVolPdePricerConditions, AnObservationOnAnExDateKeepsSecondOrderUnderAnExerciseRight) {
+    const Curves c = market(Flat(), dividendOn(182, 4.0, 0.0));
+    const double f = c.fwd->value(kVal, kObserved), t = yf(kObserved), vol = Flat().vol;
+    const double exact =
+        std::exp(-Flat().r * t) * normCdf((std::log(f / 100.0) - 0.5 * vol * vol * t) / (vol * std::sqrt(t)));
+    const auto never = windows({{kVal, kOneYear}}, {std::make_shared<PayoffStructure>(OptionType::Rebate, 0.0)});
+    const auto digital = product(std::make_shared<PayoffStructure>(0.0),
+                                 observedOnce(100.0, false, std::make_shared<PayoffStructure>(1.0)), never);
+    std::vector<double> errors;
+    for (std::size_t scale : {1, 2, 4, 8}) errors.push_back(pdePrice(c, digital, grid(60 * scale, 200 * scale)) - exact);
+    EXPECT_LT(std::fabs(errors[0]), 1e-4);
+    for (std::size_t i = 0; i + 1 < errors.size(); ++i)
+        EXPECT_GT(std::fabs(errors[i]), 3.0 * std::fabs(errors[i + 1])) << errors[i] << " then " << errors[i + 1];
+}
+
 // A convertible without coupons on a CRR tree of ten steps a day, so that
 // every date is a step: conversion into one share throughout, the holder's
 // put on day 91, the issuer's call at 110 from day 182; at each date
 // V = max(conversion, put, min(V, call)): the holder converts or puts, the
 // issuer calls, and a called holder may still convert.
 struct ConvertibleRights {
-    int putDay = 91, callFrom = 182;
-    double put = 102.0, call = 110.0, redemption = 100.0;
+    int putDay = 91, callFrom = 182, couponDay = -1;
+    double put = 102.0, call = 110.0, redemption = 100.0, coupon = 0.0;
 };
 
 double convertibleOnATree(const Flat& m, const ConvertibleRights& x) {
@@ -245,10 +288,21 @@ double convertibleOnATree(const Flat& m, const ConvertibleRights& x) {
     for (int j = 0; j <= n; ++j) v[j] = rights(n, m.spot * std::pow(up, 2 * j - n), x.redemption);
     for (int step = n - 1; step >= 0; --step) {
         double S = m.spot * std::pow(up, -step);
+        // The coupon of a date goes to whoever holds the bond then: after
+        // the rights of the date, whether one is taken or not.
+        const double paid = step == x.couponDay * perDay ? x.coupon : 0.0;
         for (int j = 0; j <= step; ++j, S *= up * up)
-            v[j] = rights(step, S, disc * (p * v[j + 1] + (1.0 - p) * v[j]));
+            v[j] = rights(step, S, disc * (p * v[j + 1] + (1.0 - p) * v[j])) + paid;
     }
     return v[0];
+}
+
+// A payment of `amount` on one date, whatever the spot.
+std::shared_ptr<BarrierSchedule> paidOn(const ptime& day, double amount) {
+    auto bp = std::make_shared<BarrierPayoff>("PAID", boost::posix_time::not_a_date_time, nullptr,
+                                              std::make_shared<PayoffStructure>(amount));
+    auto barrier = std::make_shared<BarrierDefinition>(day, day, bp, 0.0, false);
+    return std::make_shared<BarrierSchedule>(BarrierSchedule::Barriers{barrier}, BarrierSchedule::Barriers{});
 }
 
 TEST(LocalVolPdePricerConditions, ConvertibleRightsMeetByOneRule) {
@@ -284,6 +338,32 @@ TEST(LocalVolPdePricerConditions, ConvertibleRightsMeetByOneRule) {
         if (!(k.call && k.put)) {
             EXPECT_GT(std::fabs(tree - full), 0.1) << k.name;
         }
+    }
+}
+
+// A coupon goes to whoever holds the bond on its date, whichever right is
+// taken there: a holder who puts on the coupon date is paid the put price
+// and the coupon, whether or not the issuer's call is in force too, as on a
+// tree that pays the coupon after the date's rights (within 2.9e-3 and
+// 2.4e-3 per 100 on days 150 and 250). Where the call was in force, the
+// holder's rights came after the coupon and a put there took it away:
+// 0.74 per 100 below the tree on day 250.
+TEST(LocalVolPdePricerConditions, ACouponIsPaidWhateverTheRightsOfItsDate) {
+    const Flat m;
+    const Curves c = market(m);
+    const auto day = [](int d) { return kVal + boost::gregorian::days(d); };
+    const auto share = std::make_shared<PayoffStructure>(OptionType::LongStock, 1.0);
+    for (int couponDay : {150, 250}) {
+        ConvertibleRights x;
+        x.couponDay = x.putDay = couponDay;
+        x.coupon = 5.0;
+        const auto rights = windows({{kVal, kOneYear}, {day(x.callFrom), kOneYear}, {day(x.putDay), day(x.putDay)}},
+                                    {share, std::make_shared<PayoffStructure>(OptionType::ShortRebate, x.call),
+                                     std::make_shared<PayoffStructure>(OptionType::Rebate, x.put)});
+        const auto spec = product(std::make_shared<PayoffStructure>(x.redemption), paidOn(day(couponDay), x.coupon),
+                                  rights);
+        const double tree = convertibleOnATree(m, x);
+        EXPECT_NEAR(pdePrice(c, spec), tree, 0.01) << "coupon on day " << couponDay;
     }
 }
 
