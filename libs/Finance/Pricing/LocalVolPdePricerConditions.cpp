@@ -89,15 +89,29 @@ void LocalVolPdePricer::createDividendJumpConditions(Modifiers& modifiers, const
 
 namespace {
 
-// The barriers' windows of time indices, their nodes not yet found.
+// The time node of a barrier's date. The grid holds every barrier's dates
+// (a delivered product's too), so a date inside it on no node is refused,
+// not dropped.
+std::size_t lvPdeBarrierDateNode(const Grid1D& timeGrid, double t, const BarrierDefinition& b, const ptime& date) {
+    const std::size_t k = PdeTimeNodes::nodeOf(timeGrid, t);
+    if (k == PdeTimeNodes::kNoNode)
+        ZUR_THROW("LocalVolPdePricer::computeBoundaryConditions: the barrier at level " << lvPdeNumber17(b.getLevel())
+                                                                                       << " has no time node on " << date
+                                                                                       << " (" << t << " years)");
+    return k;
+}
+
+// The barriers' windows of time indices, their nodes not yet found: each
+// barrier's own, from the node of its start (or the valuation date) to the
+// node of its end (a schedule's windows of one side do not overlap).
 std::vector<LocalVolPdePricer::BarrierWindow> lvPdeBarrierWindows(const ptime& valDate, const Grid1D& spotGrid,
                                                     const Grid1D& timeGrid,
                                                     const std::vector<std::shared_ptr<BarrierDefinition> >& barriers,
                                                     bool lowerSide, const DayCounter& dayCounter,
                                                     bool exceptionBarrierNotInGrid) {
     const std::size_t nT = timeGrid.size(), nS = spotGrid.size();
+    const double T = timeGrid[nT - 1];
     std::vector<LocalVolPdePricer::BarrierWindow> windows;
-    std::size_t cursor = nT - 1;
     for (std::size_t pos = 0; pos < barriers.size(); ++pos) {
         const BarrierDefinition& b = *barriers[pos];
         if (!exceptionBarrierNotInGrid) {
@@ -105,23 +119,17 @@ std::vector<LocalVolPdePricer::BarrierWindow> lvPdeBarrierWindows(const ptime& v
             if (!lowerSide && b.getLevel() > spotGrid[nS - 1]) continue;
         }
         if (b.getEndDate() < valDate) break;
-        const double tStart = b.getStartDate() > valDate ? dayCounter.yf(valDate, b.getStartDate()) : 0.0;
+        const bool started = b.getStartDate() > valDate;
+        const double tStart = started ? dayCounter.yf(valDate, b.getStartDate()) : 0.0;
         // A window watched beyond the expiry is watched up to it; a date
-        // after the expiry (one observation or payment) has no node.
+        // after the expiry (one observation or payment) is none of this
+        // solve's.
         double tEnd = dayCounter.yf(valDate, b.getEndDate());
-        if (b.getStartDate() < b.getEndDate() && tEnd > timeGrid[nT - 1]) tEnd = timeGrid[nT - 1];
-        // Only this barrier's own window takes the start: a barrier whose end
-        // has no node has none, and must not move the previous barrier's.
-        const std::size_t before = windows.size();
-        for (std::size_t n = cursor + 1; n-- > 0;) {
-            if (PdeTimeNodes::sameTime(timeGrid[n], tEnd))
-                windows.push_back(LocalVolPdePricer::BarrierWindow{n, n, pos, nS, lowerSide});
-            if (PdeTimeNodes::sameTime(timeGrid[n], tStart)) {
-                if (windows.size() > before) windows.back().first = n;
-                cursor = n;
-                break;
-            }
-        }
+        if (b.getStartDate() < b.getEndDate() && tEnd > T) tEnd = T;
+        if ((tEnd > T || tStart > T) && !PdeTimeNodes::sameTime(std::max(tStart, tEnd), T)) continue;
+        const std::size_t last = lvPdeBarrierDateNode(timeGrid, tEnd, b, b.getEndDate());
+        const std::size_t first = started ? lvPdeBarrierDateNode(timeGrid, tStart, b, b.getStartDate()) : 0;
+        windows.push_back(LocalVolPdePricer::BarrierWindow{first, last, pos, nS, lowerSide});
     }
     return windows;
 }

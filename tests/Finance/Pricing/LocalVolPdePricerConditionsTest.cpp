@@ -6,6 +6,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <boost/date_time/posix_time/posix_time.hpp>
@@ -243,6 +244,30 @@ TEST(LocalVolPdePricerConditions, ADeliveredWindowBeyondTheExpiryIsWatchedUpToIt
     const double toExpiry = pdePrice(c, upAndInto(downAndOutTo(kOneYear)));
     EXPECT_EQ(pdePrice(c, upAndInto(downAndOutTo(kOneYear + boost::gregorian::days(30)))), toExpiry);
     EXPECT_LT(toExpiry, pdePrice(c, upAndInto(nullptr)) - 0.05);
+}
+
+// A barrier date that the grid cannot hold apart from another (a second
+// after it) is refused, naming it; the barrier was dropped without a word.
+TEST(LocalVolPdePricerConditions, ABarrierDateOnNoTimeNodeIsRefused) {
+    const Curves c = market(Flat());
+    const auto zero = std::make_shared<PayoffStructure>(0.0);
+    const ptime half = kVal + boost::gregorian::days(182);
+    BarrierSchedule::Barriers down;
+    for (const auto& w : {std::make_tuple(kVal, half, 80.0),
+                          std::make_tuple(half + boost::posix_time::seconds(1), kOneYear, 90.0)}) {
+        auto bp = std::make_shared<BarrierPayoff>("OUT", boost::posix_time::not_a_date_time, nullptr, zero);
+        down.push_back(std::make_shared<BarrierDefinition>(std::get<0>(w), std::get<1>(w), bp, std::get<2>(w), true));
+    }
+    const auto spec = product(std::make_shared<PayoffStructure>(OptionType::Call, 100.0),
+                              std::make_shared<BarrierSchedule>(BarrierSchedule::Barriers{}, down));
+    try {
+        pdePrice(c, spec);
+        ADD_FAILURE() << "a barrier date on no time node was taken";
+    } catch (const std::exception& e) {
+        EXPECT_NE(std::string(e.what()).find("the barrier at level 80 has no time node on 2024-Jul-02 00:00:00"),
+                  std::string::npos)
+            << e.what();
+    }
 }
 
 // A barrier observed on an ex-date is read with the dividend's jump as one
