@@ -16,6 +16,7 @@
 #include "Finance/Specification/BarrierDefinition.h"
 #include "Finance/Specification/BarrierPayoff.h"
 #include "Finance/Specification/OptionType.h"
+#include "Numerics/FiniteDifference/PdeTimeNodes.h"
 #include "Numerics/Grid/GridGenerator1D.h"
 #include "Utilities/Exception.h"
 #include "Utilities/Log.h"
@@ -24,6 +25,7 @@ namespace Zureduzad {
 namespace Finance {
 
 using boost::posix_time::ptime;
+using Numerics::FiniteDifference::PdeTimeNodes;
 using Numerics::Grid::GridGenerator1D;
 using Numerics::Grid::TargetGridPoint;
 
@@ -204,12 +206,12 @@ void lvPdeInsertNodes(LvPdeGrid& grid, const std::vector<double>& times, const s
     std::vector<double> t(grid.getGridPoints());
     if (t.size() < 2) return;
     auto isEvent = [&events](double x) {
-        return std::any_of(events.begin(), events.end(), [x](double e) { return std::fabs(e - x) <= 1e-10; });
+        return std::any_of(events.begin(), events.end(), [x](double e) { return PdeTimeNodes::sameTime(e, x); });
     };
     for (double x : times) {
         if (!(t.front() < x && x < t.back())) continue;
         const auto above = std::lower_bound(t.begin(), t.end(), x);
-        if (std::fabs(*above - x) <= 1e-10 || std::fabs(*(above - 1) - x) <= 1e-10) continue;
+        if (PdeTimeNodes::sameTime(*above, x) || PdeTimeNodes::sameTime(*(above - 1), x)) continue;
         const auto nearest = (*above - x < x - *(above - 1)) ? above : above - 1;
         const bool fixed = nearest == t.begin() || nearest + 1 == t.end() || isEvent(*nearest);
         if (std::fabs(*nearest - x) < kLvPdeShortestGradedStep && !fixed)

@@ -5,14 +5,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <set>
 #include <sstream>
 #include <vector>
 
 #include "Finance/Model/LocalVolParametersFromImpliedVol.h"
-#include "Numerics/FiniteDifference/CombiningModifier.h"
-#include "Numerics/FiniteDifference/DividendJumpModifier.h"
-#include "Numerics/FiniteDifference/ObservedDividendJumpModifier.h"
 #include "Numerics/FiniteDifference/Pde1D.h"
 #include "Utilities/Exception.h"
 #include "Utilities/Log.h"
