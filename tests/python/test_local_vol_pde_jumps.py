@@ -140,8 +140,8 @@ def express_market(monkeypatch):
     return at
 
 
-def barrier_road(val, scale=1):
-    combo = express().convertIntoComboSpecification(roads.table(()), val)
+def barrier_road(val, scale=1, cert=None):
+    combo = (cert or express()).convertIntoComboSpecification(roads.table(()), val)
     dsc, vol = roads.market(val)
     members = []
     for _ in combo.getMemberSpecs():
@@ -168,6 +168,31 @@ def test_the_memory_express_barrier_road_agrees_with_the_monte_carlo_and_a_fine_
             assert abs(value - mc) < 3.0 * se + 0.05, (spot, n, value, mc, se)
         for k in range(1, len(days)):
             assert (coarse[k] - coarse[k - 1]) == pytest.approx(fine[k] - fine[k - 1], abs=0.1), (spot, days[k])
+
+
+@pytest.mark.parametrize("lag", [3, 0])
+def test_the_memory_express_final_payoff_as_a_jump_prices_as_its_ramp_on_both_roads(express_market, lag):
+    """The final payoff written with 65 twice (a jump) prices as the ramp
+    over 1e-5 a user writes for it, on the barrier road and on the Monte
+    Carlo road, paid three days after the observations or on them. Paid on
+    them, the barrier road read the payoff's points one by one and took 100
+    below 65 from the left (0.85 too high), and the Monte Carlo road refused
+    the jump ("gridpoints are not monotonically increasing")."""
+    express_market(100.0)
+
+    def certificate(second_point):
+        return ts.MemoryExpressSpecification(
+            "ME", "ISS", "SENIOR_UNSECURED", "EUR", "SX5E", day(OBS[-1]),
+            ts.PayoffStructure([0.0, 65.0, second_point, 1e11], [0.0, 65.0, 100.0, 100.0]), 100.0,
+            [100.0, 95.0, 90.0, 85.0], True, 3.5, [75.0] * 4, True, [day(n) for n in OBS],
+            [day(n + lag) for n in OBS])
+
+    val = day(5)
+    (ramp_barrier, ramp_mc), (jump_barrier, jump_mc) = [
+        (barrier_road(val, cert=certificate(second_point)), roads.mc_road(val, cert=certificate(second_point))[0])
+        for second_point in (65.00001, 65.0)]
+    assert jump_barrier == pytest.approx(ramp_barrier, abs=1e-4)
+    assert jump_mc == pytest.approx(ramp_mc, abs=1e-6)
 
 
 # ---- an observation on an ex-date ----

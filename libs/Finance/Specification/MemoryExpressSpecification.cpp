@@ -32,9 +32,14 @@ std::shared_ptr<GridFunction1D> constantPayoff(double c) {
 }
 
 // The payoff structure as a function of the spot, continued linearly beyond
-// its ends when it has two points or more.
+// its ends when it has two points or more. A point listed twice (a jump,
+// the second value from the point on) is read as the largest spot below it
+// with the first value, then the point with the second: no spot lies
+// between them, so the function jumps exactly where the payoff does.
 std::shared_ptr<GridFunction1D> payoffFunction(const PayoffStructure& payoff) {
-    const auto spots = payoff.getPayoffSpots();
+    std::vector<double> spots = payoff.getPayoffSpots();
+    for (std::size_t i = 0; i + 1 < spots.size(); ++i)
+        if (spots[i + 1] == spots[i]) spots[i] = std::nextafter(spots[i], -std::numeric_limits<double>::infinity());
     return std::make_shared<GridFunction1D>(
         Numerics::Grid::Grid1D(spots), payoff.getPayoffValues(), Numerics::Interpolation::LINEAR,
         spots.size() >= 2 ? Numerics::Extrapolation::LINEAR : Numerics::Extrapolation::CONSTANT);

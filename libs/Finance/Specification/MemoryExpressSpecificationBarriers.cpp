@@ -53,17 +53,27 @@ std::shared_ptr<const PayoffStructure> memoryDigital(bool up, double level, doub
 // (up) or at or below it (down), amount inside the band.
 std::shared_ptr<const PayoffStructure> memoryInBand(const PayoffStructure& payoff, bool up, double level,
                                                     double amount) {
-    const std::vector<double> spots = payoff.getPayoffSpots();
+    const std::vector<double> spots = payoff.getPayoffSpots(), values = payoff.getPayoffValues();
     std::vector<double> s, v;
     const auto keep = [&](double x) {
         s.push_back(x);
         v.push_back(payoff.value(x));
     };
+    // The payoff's own point i; the first of a point listed twice (a jump)
+    // keeps the value from the left, which the payoff takes up to it.
+    const auto keepPoint = [&](std::size_t i) {
+        if (i + 1 < spots.size() && spots[i + 1] == spots[i] && i < values.size()) {
+            s.push_back(spots[i]);
+            v.push_back(values[i]);
+        } else {
+            keep(spots[i]);
+        }
+    };
     if (up) {
         const double edge = kRampLow * level;
         if (spots.empty() || spots.front() > 0.0) keep(0.0);
-        for (const double x : spots)
-            if (x < edge) keep(x);
+        for (std::size_t i = 0; i < spots.size(); ++i)
+            if (spots[i] < edge) keepPoint(i);
         keep(edge);
         s.insert(s.end(), {level, PayoffStructure::farSpot});
         v.insert(v.end(), {amount, amount});
@@ -72,8 +82,8 @@ std::shared_ptr<const PayoffStructure> memoryInBand(const PayoffStructure& payof
         s = {0.0, level};
         v = {amount, amount};
         keep(edge);
-        for (const double x : spots)
-            if (x > edge) keep(x);
+        for (std::size_t i = 0; i < spots.size(); ++i)
+            if (spots[i] > edge) keepPoint(i);
         if (s.back() < PayoffStructure::farSpot) keep(PayoffStructure::farSpot);
     }
     return std::make_shared<PayoffStructure>(s, v);
