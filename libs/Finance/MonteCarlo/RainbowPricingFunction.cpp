@@ -21,6 +21,12 @@ namespace MonteCarlo {
 
 namespace {
 
+// What the paths hold, counted in 8-byte values (a path's flags and lists
+// included), so that a refusal names the values and not the paths.
+Utilities::MemoryLimit::Need rainbowValuesOf(std::size_t paths, double bytesPerPath, const std::string& what) {
+    return {static_cast<double>(paths) * bytesPerPath / sizeof(double), sizeof(double), what};
+}
+
 // Appends value to the list unless it is there already, keeping it ascending.
 void rainbowInsertSorted(std::vector<std::size_t>& list, std::size_t value) {
     const auto at = std::lower_bound(list.begin(), list.end(), value);
@@ -294,7 +300,7 @@ void RainbowPricingFunction::initialize(const Matrix& state, const Numerics::Gri
     // checked before they are made, the other values below.
     const double aggregates = aggregateValuesPerPath_();
     if (aggregates > 0.0)
-        Utilities::MemoryLimit::require(static_cast<double>(paths), sizeof(double) * aggregates, aggregatesNeed_(paths));
+        Utilities::MemoryLimit::require(static_cast<double>(paths) * aggregates, sizeof(double), aggregatesNeed_(paths));
     aggregators_.clear();
     udlStateOffsets_.assign(udlCount, {});
     udlDescriptions_.assign(udlCount, {});
@@ -315,7 +321,8 @@ void RainbowPricingFunction::initialize(const Matrix& state, const Numerics::Gri
     locateBarriers_();
     const std::size_t barrierCount = s.barriers_.size();
     buildSchedule_();
-    Utilities::MemoryLimit::require(static_cast<double>(paths), bytesPerPath_(known.size()), valuesNeed_(paths));
+    const Utilities::MemoryLimit::Need values = rainbowValuesOf(paths, bytesPerPath_(known.size()), valuesNeed_(paths));
+    Utilities::MemoryLimit::require(values.count, values.bytesPerValue, values.what);
     // Per-path lists only once some path keeps a cash flow for later: a
     // product that pays everything when it books it never needs them.
     if (!known.empty()) pathCashflows_.assign(paths, known);
@@ -460,15 +467,15 @@ RainbowPricingFunction::RainbowPricingFunction(const RainbowPricingFunction& oth
 
 void RainbowPricingFunction::addMemoryNeeds(std::vector<Utilities::MemoryLimit::Need>& needs,
                                             const Numerics::Grid::Grid1D& timeGrid, std::size_t paths) const {
-    const double count = static_cast<double>(paths);
     const double aggregates = aggregateValuesPerPath_();
-    if (aggregates > 0.0) needs.push_back({count, sizeof(double) * aggregates, aggregatesNeed_(paths)});
+    if (aggregates > 0.0)
+        needs.push_back({static_cast<double>(paths) * aggregates, sizeof(double), aggregatesNeed_(paths)});
     // The schedule on the grid, laid out on a copy that holds nothing per path.
     RainbowPricingFunction layout(*this, LayoutOnly());
     layout.timeGrid_.assign(timeGrid.begin(), timeGrid.end());
     layout.locateBarriers_();
     layout.buildSchedule_();
-    needs.push_back({count, layout.bytesPerPath_(knownCashflows_.size()), valuesNeed_(paths)});
+    needs.push_back(rainbowValuesOf(paths, layout.bytesPerPath_(knownCashflows_.size()), valuesNeed_(paths)));
 }
 
 double RainbowPricingFunction::bytesPerPath_(std::size_t knownFlows) const {
