@@ -170,9 +170,11 @@ public:
     // A node on every event, refined before it; the steps uniform between
     // the events, or, on a surface whose implied volatility changes with the
     // strike, graded towards the valuation date (about as many nodes, steps
-    // growing as the square of their count from there). Ex-dates are put
-    // into that grid as nodes, each after nEulerSteps nodes spanning
-    // eulerDomain (the implicit steps that follow the jump backwards).
+    // growing as the square of their count from there). The dates of
+    // conditions (ex-dates, observations and rights of exercise on one date,
+    // a delivered product's included) are put into that grid as nodes, each
+    // after nEulerSteps nodes spanning eulerDomain (the implicit steps that
+    // follow the condition backwards).
     static void computeTimeGrid(Grid1D& timeGrid, const boost::posix_time::ptime& valDate,
                                 const boost::posix_time::ptime& expiry,
                                 const std::shared_ptr<const BarrierSchedule>& barriers,
@@ -183,6 +185,11 @@ public:
     // whether there is one.
     static bool addObservationDates(std::vector<boost::posix_time::ptime>& dates,
                                     const std::shared_ptr<const BarrierSchedule>& barriers);
+    // Adds the dates of the rights of exercise on one date (start = end), a
+    // delivered product's included; whether there is one.
+    static bool addExerciseDates(std::vector<boost::posix_time::ptime>& dates,
+                                 const std::shared_ptr<const BarrierSchedule>& barriers,
+                                 const std::shared_ptr<const ExerciseSchedule>& exercise);
     // The nodes of conditions at dates (dividends, observations) at the times
     // given, each after the implicit steps that damp its jump and the steps
     // growing from theirs (by 1.5 at 60 steps a year, less on finer grids);
@@ -294,7 +301,9 @@ public:
                                          const std::vector<double>& intensity);
     // The exercise type of every step and the exercise values: a row per
     // step, or one row for every step when the schedule has one window (the
-    // windows read here; a solve reads them once for both uses below).
+    // windows read here; a solve reads them once for both uses below). The
+    // rights on one date before the final time take no step: they are
+    // conditions at their dates (conditionsAtDates).
     static void setLUType(std::vector<Numerics::FiniteDifference::LUType::Type>& luTypes, Matrix& exerciseValues,
                           const boost::posix_time::ptime& valDate,
                           const std::shared_ptr<const ExerciseSchedule>& exercise,
@@ -302,13 +311,17 @@ public:
                           const Grid1D& timeGrid);
     // The windows of an exercise schedule read once for a grid: each one's
     // times (years from valDate; a window ended before valDate is never in
-    // force), whether its right is the holder's, its exercise type and its
-    // exercise values at the spots.
+    // force), whether its right is the holder's, whether it is a single date
+    // (start = end), its exercise type and its exercise values at the spots.
     struct ExerciseWindows {
         std::vector<double> start, end;
-        std::vector<char> live, holder;
+        std::vector<char> live, holder, oneDate;
         std::vector<Numerics::FiniteDifference::LUType::Type> types;
         std::vector<std::vector<double> > values;
+        // Whether window w is a right on one date before the final time T: a
+        // condition at that date's node (a change of the slice, then the
+        // damping steps), not a right in each step's solve.
+        bool atADate(std::size_t w, double T) const;
     };
     static ExerciseWindows exerciseWindowsOf(const ExerciseSchedule& exercise, const boost::posix_time::ptime& valDate,
                                              const DayCounter& dayCounter, const Grid1D& spots);

@@ -281,6 +281,7 @@ LocalVolPdePricer::ExerciseWindows LocalVolPdePricer::exerciseWindowsOf(const Ex
     windows.end.assign(n, 0.0);
     windows.live.assign(n, 0);
     windows.holder.assign(n, 0);
+    windows.oneDate.assign(n, 0);
     windows.types.assign(n, LUType::Regular);
     windows.values.resize(n);
     for (std::size_t w = 0; w < n; ++w) {
@@ -290,6 +291,7 @@ LocalVolPdePricer::ExerciseWindows LocalVolPdePricer::exerciseWindowsOf(const Ex
         payoff.value(windows.values[w], spots);
         windows.types[w] = lvPdeLuTypeOf(payoff);
         windows.holder[w] = exerciseRaises(payoff) ? 1 : 0;
+        windows.oneDate[w] = startDate == endDate ? 1 : 0;
         if (endDate < valDate) continue;
         windows.live[w] = 1;
         windows.start[w] = startDate < valDate ? 0.0 : dayCounter.yf(valDate, startDate);
@@ -332,9 +334,17 @@ void LocalVolPdePricer::setLUType(std::vector<LUType::Type>& luTypes, Matrix& ex
               timeGrid);
 }
 
+bool LocalVolPdePricer::ExerciseWindows::atADate(std::size_t w, double T) const {
+    return live[w] && oneDate[w] && end[w] < T - Numerics::FiniteDifference::PdeTimeNodes::kSameTime;
+}
+
 void LocalVolPdePricer::setLUType(std::vector<LUType::Type>& luTypes, Matrix& exerciseValues,
-                                  const ExerciseWindows& windows, std::size_t nS, const Grid1D& timeGrid) {
+                                  const ExerciseWindows& allWindows, std::size_t nS, const Grid1D& timeGrid) {
     const std::size_t nT = timeGrid.size();
+    // The steps take the windows over time only.
+    ExerciseWindows windows = allWindows;
+    for (std::size_t w = 0; w < windows.live.size(); ++w)
+        if (nT > 0 && windows.atADate(w, timeGrid[nT - 1])) windows.live[w] = 0;
     luTypes.assign(nT > 0 ? nT - 1 : 0, LUType::Regular);
     // Rows outside the exercise windows are read by no step; one window
     // (an American option) has one row for every step.

@@ -12,6 +12,7 @@
 #include "Numerics/FiniteDifference/DividendJumpModifier.h"
 #include "Numerics/FiniteDifference/ExerciseProjectionModifier.h"
 #include "Numerics/FiniteDifference/ObservedDividendJumpModifier.h"
+#include "Numerics/FiniteDifference/PdeTimeNodes.h"
 
 namespace Zureduzad {
 namespace Finance {
@@ -33,20 +34,38 @@ Change lvPdeThen(const Change& a, const Change& b) {
     return std::make_shared<CombiningModifier>(a, b);
 }
 
-// The exercise at node k that no step's solve takes: at the final time
-// every right in force projects the terminal slice; inside the grid, where
-// the holder's and the issuer's rights meet, the holder's floor after the
-// step's solve (which takes the issuer's cap).
+// Whether a right on one date (before the final time) falls on node t.
+bool lvPdeExerciseDateAt(const LocalVolPdePricer::ExerciseWindows& windows, double t, double T) {
+    for (std::size_t w = 0; w < windows.live.size(); ++w)
+        if (windows.atADate(w, T) && Numerics::FiniteDifference::PdeTimeNodes::sameTime(windows.end[w], t))
+            return true;
+    return false;
+}
+
+// The exercise at node k that no step's solve takes. At the final time
+// every right in force projects the terminal slice. On the date of a right
+// on one date, every right in force there projects the slice the step's
+// solve left (V = max(floor, min(V, cap))), a change of the slice like any
+// other condition at a date: the implicit steps after it damp the kink it
+// leaves, and the node whose cell holds the kink takes the projection's mean
+// over the cell, so that the price does not move with where the kink falls
+// among the nodes. Elsewhere inside the grid, where the holder's and the
+// issuer's rights over time meet, the holder's floor after the step's solve
+// (which takes the issuer's cap).
 Change lvPdeExerciseAtNode(const LocalVolPdePricer::ExerciseWindows& windows, const Grid1D& timeGrid, std::size_t k) {
-    const bool finalTime = k + 1 == timeGrid.size();
-    if (!finalTime) {
-        const LocalVolPdePricer::ExerciseRights held = LocalVolPdePricer::exerciseRightsAt(windows, timeGrid[k], false);
+    const double T = timeGrid[timeGrid.size() - 1], t = timeGrid[k];
+    const bool finalTime = k + 1 == timeGrid.size(), date = !finalTime && lvPdeExerciseDateAt(windows, t, T);
+    if (!finalTime && !date) {
+        const LocalVolPdePricer::ExerciseRights held = LocalVolPdePricer::exerciseRightsAt(windows, t, false);
         if (!(held.holder && held.issuer)) return nullptr;
     }
-    LocalVolPdePricer::ExerciseRights rights = LocalVolPdePricer::exerciseRightsAt(windows, timeGrid[k]);
+    LocalVolPdePricer::ExerciseRights rights = LocalVolPdePricer::exerciseRightsAt(windows, t);
     if (!rights.holder && !rights.issuer) return nullptr;
     if (finalTime)
         return std::make_shared<ExerciseProjectionModifier>(std::move(rights.floor), std::move(rights.cap), true);
+    if (date)
+        return std::make_shared<ExerciseProjectionModifier>(std::move(rights.floor), std::move(rights.cap), true,
+                                                            true);
     return std::make_shared<ExerciseProjectionModifier>(std::move(rights.floor), std::vector<double>(), false);
 }
 

@@ -222,6 +222,21 @@ void lvPdeInsertNodes(LvPdeGrid& grid, const std::vector<double>& times, const s
     grid = LvPdeGrid(t);
 }
 
+// The product's exercise schedule and those of the products its barriers
+// deliver, at any depth.
+void lvPdeExerciseSchedules(const BarrierSchedule* barriers, const ExerciseSchedule* exercise,
+                            std::vector<const ExerciseSchedule*>& schedules) {
+    if (exercise) schedules.push_back(exercise);
+    if (!barriers) return;
+    for (const auto* side : {&barriers->getDownBarriers(), &barriers->getUpBarriers()})
+        for (const auto& b : *side) {
+            const auto& delivered = b ? b->getBarrierPayoff() : nullptr;
+            if (delivered)
+                lvPdeExerciseSchedules(delivered->getBarriers().get(), delivered->getExerciseSchedule().get(),
+                                       schedules);
+        }
+}
+
 // The levels of the barriers, those of the products they deliver included.
 void lvPdeBarrierLevels(const BarrierSchedule& barriers, std::set<double>& levels) {
     for (const auto* side : {&barriers.getDownBarriers(), &barriers.getUpBarriers()})
@@ -316,10 +331,14 @@ void LocalVolPdePricer::computeTimeGrid(Grid1D& timeGrid, const ptime& valDate, 
         for (const ptime& d : ends)
             if (valDate < d && d <= expiry) add(t(d), w, 0.2, 1.0, 1.0);
     }
-    if (exercise) {
-        for (const ptime& d : exercise->getStartDates())
-            if (d >= valDate) add(t(d), 1.0, 1.0, 1.0, 1.0);
-        for (const ptime& d : exercise->getEndDates())
+    // The exercise windows' ends, a delivered product's too: its solve
+    // shares this grid.
+    std::vector<const ExerciseSchedule*> schedules;
+    lvPdeExerciseSchedules(barriers.get(), exercise.get(), schedules);
+    for (const ExerciseSchedule* e : schedules) {
+        for (const ptime& d : e->getStartDates())
+            if (d >= valDate && d < expiry) add(t(d), 1.0, 1.0, 1.0, 1.0);
+        for (const ptime& d : e->getEndDates())
             if (valDate < d && d < expiry) add(t(d), 1.0, 1.0, 1.0, 1.0);
     }
     add(T, T > 1.0 ? 0.25 : 0.25 * T, 0.1, 1.0, 1.0);
@@ -345,7 +364,8 @@ void LocalVolPdePricer::computeTimeGrid(Grid1D& timeGrid, const ptime& valDate, 
     if (const auto& div = vol->getForwardCurve()->getDIV())
         conditionDates = div->getExDates();
     const bool observations = addObservationDates(conditionDates, barriers);
-    if (vol->getForwardCurve()->getDIV() || observations) {
+    const bool exerciseDates = addExerciseDates(conditionDates, barriers, exercise);
+    if (vol->getForwardCurve()->getDIV() || observations || exerciseDates) {
         std::vector<double> times;
         for (const ptime& d : conditionDates)
             if (valDate < d && d < expiry) times.push_back(t(d));
@@ -353,6 +373,21 @@ void LocalVolPdePricer::computeTimeGrid(Grid1D& timeGrid, const ptime& valDate, 
         for (const TargetGridPoint& p : targets) events.push_back(p.location);
         insertConditionNodes(timeGrid, times, events, nEulerSteps, eulerDomain);
     }
+}
+
+bool LocalVolPdePricer::addExerciseDates(std::vector<ptime>& dates,
+                                         const std::shared_ptr<const BarrierSchedule>& barriers,
+                                         const std::shared_ptr<const ExerciseSchedule>& exercise) {
+    std::vector<const ExerciseSchedule*> schedules;
+    lvPdeExerciseSchedules(barriers.get(), exercise.get(), schedules);
+    bool any = false;
+    for (const ExerciseSchedule* e : schedules)
+        for (std::size_t w = 0; w < e->getStartDates().size() && w < e->getEndDates().size(); ++w)
+            if (e->getStartDates()[w] == e->getEndDates()[w]) {
+                dates.push_back(e->getEndDates()[w]);
+                any = true;
+            }
+    return any;
 }
 
 bool LocalVolPdePricer::addObservationDates(std::vector<ptime>& dates,

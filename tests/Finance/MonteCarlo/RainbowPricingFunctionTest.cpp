@@ -597,10 +597,14 @@ TEST(RainbowPricingFunction, NeedsAddedBeforeThePathsAreMadeAreThoseItsInitialis
                         MemoryLimit::heapBlockBytes(sizeof(RainbowPricingFunction::CashFlow));
     const std::string what = "RainbowPricingFunction: R: the values of 4 paths (numberOfSimulations) for 1 "
                              "underlyings and 1 barriers";
+    // Counted in 8-byte values (what a refusal names), not in paths.
     ASSERT_EQ(needs.size(), 2u);
-    EXPECT_EQ(needs[0].count, 4.0);
-    EXPECT_EQ(needs[0].bytesPerValue, 5.0 * sizeof(double) + 2.0 * sizeof(std::uint64_t) + list);
-    EXPECT_EQ(needs[1].bytesPerValue, 4.0 * sizeof(double) + 2.0 * sizeof(std::uint64_t) + list);
+    EXPECT_EQ(needs[0].bytesPerValue, sizeof(double));
+    EXPECT_EQ(needs[1].bytesPerValue, sizeof(double));
+    EXPECT_EQ(needs[0].count * needs[0].bytesPerValue,
+              4.0 * (5.0 * sizeof(double) + 2.0 * sizeof(std::uint64_t) + list));
+    EXPECT_EQ(needs[1].count * needs[1].bytesPerValue,
+              4.0 * (4.0 * sizeof(double) + 2.0 * sizeof(std::uint64_t) + list));
     EXPECT_EQ(needs[0].what, what);
     EXPECT_EQ(needs[1].what, what);
     // Nothing was laid out on the functions themselves.

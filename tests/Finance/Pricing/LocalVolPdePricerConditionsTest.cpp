@@ -290,6 +290,45 @@ TEST(LocalVolPdePricerConditions, AnObservationOnAnExDateKeepsSecondOrderUnderAn
         EXPECT_GT(std::fabs(errors[i]), 3.0 * std::fabs(errors[i + 1])) << errors[i] << " then " << errors[i + 1];
 }
 
+// A right to exercise on one date is a condition at its date's node like
+// any other: the projection there, then the implicit steps that damp the
+// kink it leaves. Taken in the step's solve, the Bermudan put above lost its
+// order in time (the changes from 60 to 120, 240 and 480 steps a year at 800
+// spot steps were 2.1e-4, 4.1e-4 and 2.8e-4; at 3200 spot steps 60 steps a
+// year were 1.2e-3 off the limit in time, now 7e-5); now each change is about
+// a quarter of the one before.
+TEST(LocalVolPdePricerConditions, ABermudanDateIsOfSecondOrderInTime) {
+    const Curves c = market(Flat());
+    const ptime d1 = kVal + boost::gregorian::days(182);
+    const auto put = std::make_shared<PayoffStructure>(OptionType::Put, 100.0);
+    const auto spec = product(put, nullptr, windows({{d1, d1}, {kOneYear, kOneYear}}, {put, put}));
+    std::vector<double> prices;
+    for (std::size_t n : {60, 120, 240, 480}) prices.push_back(pdePrice(c, spec, grid(n, 800)));
+    for (std::size_t i = 0; i + 2 < prices.size(); ++i) {
+        const double coarse = prices[i + 1] - prices[i], fine = prices[i + 2] - prices[i + 1];
+        EXPECT_GT(std::fabs(coarse), 3.0 * std::fabs(fine)) << i;
+    }
+}
+
+// A delivered product's rights on one date are nodes of the grid it shares:
+// an up-and-in barrier below the spot delivers the Bermudan put at once, at
+// its own price (within 2.6e-4: the grids differ by the put's exercise
+// kink, a node of the Bermudan's own grid). Its date was no node, its right
+// never in force, and the knock-in delivered the European put (8.391
+// against 8.515).
+TEST(LocalVolPdePricerConditions, ADeliveredProductsRightsOnOneDateAreTaken) {
+    const Curves c = market(Flat());
+    const ptime d1 = kVal + boost::gregorian::days(182);
+    const auto put = std::make_shared<PayoffStructure>(OptionType::Put, 100.0);
+    const auto rights = windows({{d1, d1}, {kOneYear, kOneYear}}, {put, put});
+    auto bp = std::make_shared<BarrierPayoff>("IN", boost::posix_time::not_a_date_time, nullptr, put, rights);
+    auto in = std::make_shared<BarrierDefinition>(kVal, kOneYear, bp, 50.0, true);
+    const auto knockIn = product(std::make_shared<PayoffStructure>(0.0),
+                                 std::make_shared<BarrierSchedule>(BarrierSchedule::Barriers{in},
+                                                                   BarrierSchedule::Barriers{}));
+    EXPECT_NEAR(pdePrice(c, knockIn), pdePrice(c, product(put, nullptr, rights)), 1e-3);
+}
+
 // A convertible without coupons on a CRR tree of ten steps a day, so that
 // every date is a step: conversion into one share throughout, the holder's
 // put on day 91, the issuer's call at 110 from day 182; at each date
