@@ -21,6 +21,7 @@
 #include "Finance/Pricing/CallableBondPdePricingData.h"
 #include "Finance/Pricing/MarketDataManager.h"
 #include "Finance/Pricing/ParameterManager.h"
+#include "Numerics/FiniteDifference/PdeTimeNodes.h"
 #include "Numerics/Grid/GridGenerator1D.h"
 #include "Numerics/LinearAlgebra/MatrixIO.h"
 #include "Utilities/AtomicFileWriter.h"
@@ -33,6 +34,7 @@ namespace Finance {
 
 using boost::posix_time::ptime;
 using Numerics::FiniteDifference::ParabolicSolver1D;
+using Numerics::FiniteDifference::PdeTimeNodes;
 using Numerics::Grid::Grid1D;
 using Numerics::Grid::GridGenerator1D;
 using Numerics::Grid::TargetGridPoint;
@@ -55,12 +57,79 @@ TargetGridPoint callableBondTarget(double location, double width, double base, d
     return p;
 }
 
-// Node of t searched from `start`; a time below the start node, which only a
-// schedule out of date order gives, is searched again from the first node.
-std::size_t callableBondNode(const Grid1D& grid, double t, std::size_t start) {
-    std::size_t k = grid.getLeftIndex(t, start);
-    if (k == grid.size()) k = grid.getLeftIndex(t, 0);
+// The time node of the bond's `what` on `date`, searched from node `start`
+// on by the PDEs' one rule (PdeTimeNodes::nodeOf). Every date of the bond
+// within the grid has a node of its own (computeTimeGrid puts one there), so
+// a date without one is refused, naming it.
+std::size_t callableBondNode(const Grid1D& grid, const ptime& valDate, const ptime& date, std::size_t start,
+                             const char* what) {
+    const double t = callableBondTime(valDate, date);
+    const std::size_t k = PdeTimeNodes::nodeOf(grid, t, start);
+    if (k == PdeTimeNodes::kNoNode)
+        ZUR_THROW("CallableBondPdePricer: the " << what << " " << date << " (" << t
+                                                << " years from the valuation date) has no node on the time grid from "
+                                                << grid.front() << " to " << grid.back() << " years.");
     return k;
+}
+
+// Integral over a segment of length `length` of the positive part of the
+// linear function from a to b.
+double positivePartIntegral(double a, double b, double length) {
+    if (a >= 0.0 && b >= 0.0) return 0.5 * length * (a + b);
+    if (a <= 0.0 && b <= 0.0) return 0.0;
+    const double p = std::max(a, b);
+    return 0.5 * length * p * p / (std::fabs(a) + std::fabs(b));
+}
+
+// The issuer's call at `call`: values capped at the call price. Where the
+// cap starts between two rate nodes, the nodes of the cells it cuts take
+// their value less the cell average of the excess over the call of the
+// linear interpolant, not the cap of the node value alone: the kink of the
+// capped values then weighs in at its place between the nodes, and the
+// error of the exercise falls regularly with the rate step instead of
+// jumping with the place of the kink relative to the nodes.
+void exerciseCall(std::vector<double>& values, double call, const Grid1D& rateGrid) {
+    const std::size_t n = values.size();
+    if (n < 2) {
+        for (double& v : values) v = std::min(v, call);
+        return;
+    }
+    // Excess over the call at the nodes and at the cell bounds (midpoints),
+    // read before any node is changed.
+    double previousExcess = values[0] - call;
+    for (std::size_t j = 0; j < n; ++j) {
+        const double excess = values[j] - call;
+        const double nextExcess = j + 1 < n ? values[j + 1] - call : excess;
+        const double left = j > 0 ? 0.5 * (previousExcess + excess) : excess;
+        const double right = j + 1 < n ? 0.5 * (excess + nextExcess) : excess;
+        previousExcess = excess;
+        const bool cut = (left > 0.0 || excess > 0.0 || right > 0.0) && (left < 0.0 || excess < 0.0 || right < 0.0);
+        if (!cut) {
+            values[j] = std::min(values[j], call);
+            continue;
+        }
+        const double hl = j > 0 ? 0.5 * (rateGrid[j] - rateGrid[j - 1]) : 0.0;
+        const double hr = j + 1 < n ? 0.5 * (rateGrid[j + 1] - rateGrid[j]) : 0.0;
+        const double average = (positivePartIntegral(left, excess, hl) + positivePartIntegral(excess, right, hr)) /
+                               (hl + hr);
+        values[j] -= average;
+    }
+}
+
+// Adds a node at every date (a time in years) without one: the grid's
+// generator keeps one of two targets closer than a fraction of its span
+// (seconds apart over years), and the other date would have no node.
+void giveEveryDateANode(Grid1D& grid, std::vector<double>& dates) {
+    std::vector<double> nodes = grid.getGridPoints();
+    const std::size_t generated = nodes.size();
+    std::sort(dates.begin(), dates.end());
+    for (double t : dates)
+        if (PdeTimeNodes::nodeOf(grid, t) == PdeTimeNodes::kNoNode &&
+            !(nodes.size() > generated && PdeTimeNodes::sameTime(nodes.back(), t)))
+            nodes.push_back(t);
+    if (nodes.size() == generated) return;
+    std::sort(nodes.begin(), nodes.end());
+    grid = Grid1D(nodes);
 }
 
 // Everything both methods set up before the backward sweep: the short-rate
@@ -78,18 +147,49 @@ struct CallableBondSweep : ShortRatePdeGrid {
     // What node k pays: its flows, and at the maturity the unit notional.
     double paidAt(std::size_t k) const { return cashFlow[k] + (k == redemptionNode ? 1.0 : 0.0); }
     // Whether the issuer may call at node k: a call on the maturity date
-    // meets the redemption and changes nothing.
+    // meets the redemption and changes nothing (computeHelper places no call
+    // after the maturity).
     bool callableAt(std::size_t k) const { return callFlag[k] && k != redemptionNode; }
     // The recovery at `node` paid on default within step k, from t_k to
     // t_k+1: none once the notional is redeemed (a step after the maturity
     // leads only to a coupon paid late).
     double stepRecovery(std::size_t k, std::size_t node) const { return k < redemptionNode ? recovery[node] : 0.0; }
 
-    void floatingCoupon(std::vector<double>& out, ParabolicSolver1D& solver, std::size_t k) const {
+    // The value at node k of the floating coupon whose period starts there,
+    // per rate node, in `out`; null when no period starts at k.
+    const std::vector<double>* forecastCoupon(std::vector<double>& out, ParabolicSolver1D& solver,
+                                              std::size_t k) const {
+        if (floatingEnd[k] == -1) return nullptr;
         CallableBondPdePricer::computePVFloatingCoupon(
             out, k, static_cast<std::size_t>(floatingEnd[k]), static_cast<std::size_t>(floatingPayment[k]),
             floatingAccrual[k], discount, solver, timeGrid, diffusion, convection, reaction, lowerValues, upperValues,
             lowerType, upperType, cap[k], floor[k], forecastShare[k]);
+        return &out;
+    }
+
+    // What happens at time node k, the one place of the bond's dates for both
+    // credit methods, once the step into k has carried the values from node
+    // k+1 (default within the step included; at the last node they start from
+    // nothing). In the order the backward sweep applies them:
+    //  1. the forecast value of the floating coupon whose period starts at k
+    //     (`coupon`, from forecastCoupon, or null), weighted by the issuer's
+    //     survival to its payment (`couponWeight`): a later flow, which the
+    //     holder keeps only unless the bond is called;
+    //  2. exercise: the issuer's call caps the values at the call price,
+    //     which does not include the date's coupon;
+    //  3. cash flows: the date's coupons, and at the maturity the notional.
+    // Read forward in time: the date's flows are paid to whoever holds the
+    // bond then, called there or not, and then the issuer's call redeems the
+    // rest at the call price: the order of the local-volatility PDE's dates
+    // (LocalVolPdePricer::conditionsAtDate), exercise before the date's cash
+    // flows in the backward sweep.
+    void atNode(std::vector<double>& values, std::size_t k, const std::vector<double>* coupon,
+                double couponWeight) const {
+        if (coupon)
+            for (std::size_t j = 0; j < values.size(); ++j) values[j] += (*coupon)[j] * couponWeight;
+        if (callableAt(k)) exerciseCall(values, callPrice[k], rateGrid);
+        const double cash = paidAt(k);
+        for (double& v : values) v += cash;
     }
 };
 
@@ -176,8 +276,7 @@ void setUpCallableBondSweep(CallableBondSweep& s, const ptime& valDate,
     s.place(std::move(timeGrid), model, riskfreeCurve, valDate, param.nSpotSteps);
     // A coupon paid after the maturity extends the grid beyond it; the
     // redemption stays on the maturity's own node.
-    const double maturity = callableBondTime(valDate, spec->getExpiry());
-    if (maturity < s.timeGrid[s.N() - 1]) s.redemptionNode = callableBondNode(s.timeGrid, maturity, 0);
+    s.redemptionNode = callableBondNode(s.timeGrid, valDate, spec->getExpiry(), 0, "maturity");
     const std::size_t N = s.N(), M = s.M();
     // Three coefficient matrices of time points by rate points, less those
     // kept from an earlier pricing on these grids.
@@ -198,50 +297,6 @@ void setUpCallableBondSweep(CallableBondSweep& s, const ptime& valDate,
         requireFiniteCurveValues(s.survival, "survival", sc->getObjectId());
     }
     s.fit(*model, riskfreeCurve, valDate, s.cashFlow, s.survival);
-}
-
-// Integral over a segment of length `length` of the positive part of the
-// linear function from a to b.
-double positivePartIntegral(double a, double b, double length) {
-    if (a >= 0.0 && b >= 0.0) return 0.5 * length * (a + b);
-    if (a <= 0.0 && b <= 0.0) return 0.0;
-    const double p = std::max(a, b);
-    return 0.5 * length * p * p / (std::fabs(a) + std::fabs(b));
-}
-
-// The issuer's call at `call`: values capped at the call price. Where the
-// cap starts between two rate nodes, the nodes of the cells it cuts take
-// their value less the cell average of the excess over the call of the
-// linear interpolant, not the cap of the node value alone: the kink of the
-// capped values then weighs in at its place between the nodes, and the
-// error of the exercise falls regularly with the rate step instead of
-// jumping with the place of the kink relative to the nodes.
-void exerciseCall(std::vector<double>& values, double call, const Grid1D& rateGrid) {
-    const std::size_t n = values.size();
-    if (n < 2) {
-        for (double& v : values) v = std::min(v, call);
-        return;
-    }
-    // Excess over the call at the nodes and at the cell bounds (midpoints),
-    // read before any node is changed.
-    double previousExcess = values[0] - call;
-    for (std::size_t j = 0; j < n; ++j) {
-        const double excess = values[j] - call;
-        const double nextExcess = j + 1 < n ? values[j + 1] - call : excess;
-        const double left = j > 0 ? 0.5 * (previousExcess + excess) : excess;
-        const double right = j + 1 < n ? 0.5 * (excess + nextExcess) : excess;
-        previousExcess = excess;
-        const bool cut = (left > 0.0 || excess > 0.0 || right > 0.0) && (left < 0.0 || excess < 0.0 || right < 0.0);
-        if (!cut) {
-            values[j] = std::min(values[j], call);
-            continue;
-        }
-        const double hl = j > 0 ? 0.5 * (rateGrid[j] - rateGrid[j - 1]) : 0.0;
-        const double hr = j + 1 < n ? 0.5 * (rateGrid[j + 1] - rateGrid[j]) : 0.0;
-        const double average = (positivePartIntegral(left, excess, hl) + positivePartIntegral(excess, right, hr)) /
-                               (hl + hr);
-        values[j] -= average;
-    }
 }
 
 // The values of the non-default ratings at the start of a step, mixed over
@@ -357,7 +412,8 @@ void CallableBondPdePricer::price(PricingResults& results, const ptime& valDate,
     const std::vector<double>& survival = s.survival;
 
     ParabolicSolver1D mainSolver(s.rateGrid), couponSolver(s.rateGrid);
-    std::vector<double> next(M, s.paidAt(N - 1)), current(M, 0.0), coupon(M, 0.0), carried(M, 0.0);
+    std::vector<double> next(M, 0.0), current(M, 0.0), coupon(M, 0.0), carried(M, 0.0);
+    s.atNode(next, N - 1, nullptr, 0.0);
     if (writeFile) Numerics::LinearAlgebra::writeMatlab(solution, next, false);
 
     for (std::size_t k = N - 1; k-- > 0;) {
@@ -371,15 +427,10 @@ void CallableBondPdePricer::price(PricingResults& results, const ptime& valDate,
         for (std::size_t j = 0; j < M; ++j) carried[j] = q * next[j] + atEnd;
         s.step(mainSolver, current, carried, k);
         for (double& v : current) v += atStart;
-        if (s.floatingEnd[k] != -1) {
-            s.floatingCoupon(coupon, couponSolver, k);
-            const std::size_t p = static_cast<std::size_t>(s.floatingPayment[k]);
-            const double weight = survival[k] > 0.0 ? survival[p] / survival[k] : 0.0;
-            for (std::size_t j = 0; j < M; ++j) current[j] += coupon[j] * weight;
-        }
-        const double cash = s.paidAt(k);
-        if (s.callableAt(k)) exerciseCall(current, s.callPrice[k], s.rateGrid);
-        for (double& v : current) v += cash;
+        // A floating coupon is received unless the issuer defaults before its payment.
+        const std::vector<double>* forecast = s.forecastCoupon(coupon, couponSolver, k);
+        const std::size_t p = forecast ? static_cast<std::size_t>(s.floatingPayment[k]) : k;
+        s.atNode(current, k, forecast, survival[k] > 0.0 ? survival[p] / survival[k] : 0.0);
         if (writeFile) Numerics::LinearAlgebra::writeMatlab(solution, current, false);
         next.swap(current);
     }
@@ -420,7 +471,8 @@ void CallableBondPdePricer::price(PricingResults& results, const ptime& valDate,
     std::vector<std::unique_ptr<ParabolicSolver1D> > solvers;
     for (std::size_t i = 0; i < D; ++i) solvers.push_back(std::make_unique<ParabolicSolver1D>(s.rateGrid));
     ParabolicSolver1D couponSolver(s.rateGrid);
-    std::vector<std::vector<double> > next(D, std::vector<double>(M, s.paidAt(N - 1)));
+    std::vector<std::vector<double> > next(D, std::vector<double>(M, 0.0));
+    for (std::vector<double>& values : next) s.atNode(values, N - 1, nullptr, 0.0);
     std::vector<std::vector<double> > continued(D, std::vector<double>(M, 0.0));
     std::vector<std::vector<double> > mixed(D, std::vector<double>(M, 0.0));
     std::vector<double> coupon(M, 0.0);
@@ -438,8 +490,7 @@ void CallableBondPdePricer::price(PricingResults& results, const ptime& valDate,
     };
     for (std::size_t k = N - 1; k-- > 0;) {
         for (std::size_t i = 0; i < D; ++i) s.step(*solvers[i], continued[i], next[i], k);
-        const bool floating = s.floatingEnd[k] != -1;
-        if (floating) s.floatingCoupon(coupon, couponSolver, k);
+        const std::vector<double>* forecast = s.forecastCoupon(coupon, couponSolver, k);
 
         transition->computeTransition(transitionOverStep, s.timeGrid[k], s.timeGrid[k + 1] - s.timeGrid[k]);
         requireScale(transitionOverStep);
@@ -448,21 +499,17 @@ void CallableBondPdePricer::price(PricingResults& results, const ptime& valDate,
         s.step(stepSolver, stepValue, ones, k);
         mixOverStep(mixed, continued, transitionOverStep, stepValue, 0.5 * s.stepRecovery(k, k),
                     0.5 * s.stepRecovery(k, k + 1));
-        if (floating) {
+        if (forecast) {
             // The coupon is received unless the issuer defaults before its payment.
             const std::size_t p = static_cast<std::size_t>(s.floatingPayment[k]);
             transition->computeTransition(transitionToPayment, s.timeGrid[k], s.timeGrid[p] - s.timeGrid[k]);
             requireScale(transitionToPayment);
-            for (std::size_t i = 0; i < D; ++i) {
-                double survive = 0.0;
-                for (std::size_t j = 0; j < D; ++j) survive += transitionToPayment(i, j);
-                for (std::size_t x = 0; x < M; ++x) mixed[i][x] += survive * coupon[x];
-            }
         }
-        const double cash = s.paidAt(k);
         for (std::size_t i = 0; i < D; ++i) {
-            if (s.callableAt(k)) exerciseCall(mixed[i], s.callPrice[k], s.rateGrid);
-            for (std::size_t x = 0; x < M; ++x) next[i][x] = mixed[i][x] + cash;
+            double survive = 0.0;
+            for (std::size_t j = 0; forecast && j < D; ++j) survive += transitionToPayment(i, j);
+            s.atNode(mixed[i], k, forecast, survive);
+            next[i].swap(mixed[i]);
         }
     }
 
@@ -555,7 +602,10 @@ void CallableBondPdePricer::computeTimeGrid(Grid1D& grid, const ptime& valDate,
     targets.push_back(callableBondTarget(T, 1, 1, 0, 1));
     double count = T * static_cast<double>(nTimeStepsPerYear);
     if (!(count >= 10.0)) count = 10.0;
+    std::vector<double> dates;
+    for (const TargetGridPoint& p : targets) dates.push_back(p.location);
     GridGenerator1D::generate(grid, targets, static_cast<unsigned int>(count), GridGenerator1D::LEFT_SIDE);
+    giveEveryDateANode(grid, dates);
 }
 
 void CallableBondPdePricer::computeSpotRateGrid(Grid1D& grid, const std::shared_ptr<const ShortRateModel1D>& model,
@@ -591,22 +641,24 @@ void CallableBondPdePricer::computeHelper(std::vector<double>& cashFlow, std::ve
                                                    << " call dates but " << callPrices.size() << " call prices.");
     std::size_t callNode = 0;
     for (std::size_t i = 0; i < callDates.size(); ++i) {
-        if (callDates[i] < valDate) continue;
-        const std::size_t k = timeGrid.getLeftIndex(callableBondTime(valDate, callDates[i]), callNode);
-        // Only a call date before the previous one falls below its search start.
-        if (k == N) ZUR_THROW("The calldate must be before expiry.");
+        // A call before the valuation date is past; one after the maturity
+        // is never exercised (a coupon paid late extends the grid beyond the
+        // maturity, but there is no bond left to call).
+        if (callDates[i] < valDate || callDates[i] > spec->getExpiry()) continue;
+        if (callableBondTime(valDate, callDates[i]) > timeGrid.back() + PdeTimeNodes::kSameTime)
+            ZUR_THROW("The calldate must be before expiry.");
+        callNode = callableBondNode(timeGrid, valDate, callDates[i], callNode, "call date");
         ZUR_REQUIRE(std::isfinite(callPrices[i]), "CallableBondPdePricer: the call price on "
                                                       << callDates[i] << " is " << callPrices[i] << ".");
-        callFlag[k] = true;
-        callPrice[k] = callPrices[i];
-        callNode = k;
+        callFlag[callNode] = true;
+        callPrice[callNode] = callPrices[i];
     }
 
     std::size_t paymentNode = 0, startNode = 0;
     for (const CouponDescription& c : spec->getCouponSchedule()) {
         const bool isFloating = !c.getFixingUdl().empty();
         if (ValuationDateRule::isOwed(c.getPaymentDate(), valDate)) {
-            paymentNode = callableBondNode(timeGrid, callableBondTime(valDate, c.getPaymentDate()), paymentNode);
+            paymentNode = callableBondNode(timeGrid, valDate, c.getPaymentDate(), paymentNode, "coupon payment date");
             double amount = c.getCashflowFixedCoupon();
             if (isFloating && c.isFixedAt(valDate, dayFixing)) {
                 // Fixed already: the floating amount at its fixing, spread, cap and floor included.
@@ -621,11 +673,13 @@ void CallableBondPdePricer::computeHelper(std::vector<double>& cashFlow, std::ve
             }
             cashFlow[paymentNode] += amount;
         }
-        if (!isFloating || c.isFixedAt(valDate, dayFixing)) continue;
+        // A coupon paid on or before the valuation date has nothing left to forecast.
+        if (!isFloating || !ValuationDateRule::isOwed(c.getPaymentDate(), valDate) || c.isFixedAt(valDate, dayFixing))
+            continue;
         // A period that started earlier on the valuation day is forecast from the valuation date.
-        const double tStart = callableBondTime(valDate, c.getForecastStart(valDate));
-        startNode = callableBondNode(timeGrid, tStart, startNode);
-        const std::size_t endNode = callableBondNode(timeGrid, callableBondTime(valDate, c.getFloatingEnd()), startNode);
+        startNode = callableBondNode(timeGrid, valDate, c.getForecastStart(valDate), startNode, "floating period start");
+        const std::size_t endNode =
+            callableBondNode(timeGrid, valDate, c.getFloatingEnd(), startNode, "floating period end");
         floatingEnd[startNode] = static_cast<int>(endNode);
         floatingPayment[startNode] = static_cast<int>(paymentNode);
         floatingAccrual[startNode] = c.getAccrualPeriod();

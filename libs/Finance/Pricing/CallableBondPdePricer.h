@@ -116,8 +116,11 @@ public:
                                         const double& floor, double forecastShare = 1.0);
 
     // Act365Fixed times from the valuation date, with nodes on the valuation
-    // date, the call dates, the payment dates, the floating periods' ends
-    // from the valuation date on, and the maturity. The last argument is not used.
+    // date, the call dates up to the maturity, the payment dates, the
+    // floating periods' ends from the valuation date on, and the maturity:
+    // a node on every one of these dates, also on one that the grid's
+    // generator would merge with a date seconds away. The last argument is
+    // not used.
     static void computeTimeGrid(Numerics::Grid::Grid1D& grid, const boost::posix_time::ptime& valDate,
                                 const std::shared_ptr<const CallableBondSpecification>& spec,
                                 std::size_t nTimeStepsPerYear, double);
@@ -147,6 +150,14 @@ public:
     // and the floating periods forecast from a node: a period that started
     // earlier on the valuation day is forecast from the valuation date, the
     // share of its length that remains in `forecastShare` when given.
+    // What a valuation date sees is ValuationDateRule's: a coupon paid on it
+    // counts as paid (no flow, nothing forecast), a call on it is in force.
+    // A call after the maturity is never exercised and is left out (a
+    // coupon paid late extends the grid beyond the maturity). Each date
+    // takes the node within PdeTimeNodes::kSameTime of its time, in any
+    // order of the schedules; a date inside the grid without one is refused,
+    // naming it, and a call on or before the maturity beyond the grid's end
+    // with "The calldate must be before expiry.".
     static void computeHelper(std::vector<double>& cashFlow, std::vector<bool>& callFlag,
                               std::vector<double>& callPrice, std::vector<int>& floatingEnd,
                               std::vector<int>& floatingPayment, std::vector<double>& floatingAccrual,

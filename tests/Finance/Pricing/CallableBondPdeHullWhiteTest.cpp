@@ -4,6 +4,7 @@
 // bounds and under grid refinement.
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -568,8 +569,8 @@ TEST(CallableBondPdeHullWhite, HighVarianceCallablesAgreeWithAnExactIntegrator) 
 // days after it, as a bond read from a file may be.
 class LatePaidBond : public F::CallableBondSpecification {
 public:
-    LatePaidBond(int periods, double coupon, int lag)
-        : F::CallableBondSpecification(*fixedBond(periods, coupon)) {
+    LatePaidBond(int periods, double coupon, int lag, const Dates& calls = Dates(), const Doubles& prices = Doubles())
+        : F::CallableBondSpecification(*fixedBond(periods, coupon, calls, prices)) {
         std::vector<F::CouponDescription> coupons = couponSchedule_.getCoupons();
         const F::CouponDescription last = coupons.back();
         coupons.back() = F::CouponDescription(last.getAccrualStart(), last.getAccruelEnd(),
@@ -593,6 +594,71 @@ TEST(CallableBondPdeHullWhite, RedemptionIsDiscountedFromTheMaturityWhenTheLastC
             exact += c.getCashflowFixedCoupon() * curve->value(kCbVal, c.getPaymentDate());
         EXPECT_NEAR(survivalPrice(bond, curve, model, 0.4, 0.0, cbParameter()), 100.0 * exact, 1e-8);
         EXPECT_NEAR(migrationPrice(bond, curve, model, "A", noMigration(), 0.4, cbParameter()), 100.0 * exact, 1e-8);
+    }
+}
+
+// The value per unit notional on the curve of a bond the issuer calls
+// wherever what is left of it is worth more than the call price: backwards
+// over its dates, at each the value capped by a call there, then the date's
+// coupon added (the call price does not include it). Exact at zero
+// volatility, where the short rate is the curve's forward.
+double deterministicCallable(const F::CallableBondSpecification& bond, const F::DiscountCurve& curve) {
+    std::map<ptime, std::pair<double, double> > dates;  // cash, call price
+    const auto at = [&dates](const ptime& d) -> std::pair<double, double>& {
+        return dates.emplace(d, std::make_pair(0.0, 1e300)).first->second;
+    };
+    at(bond.getExpiry()).first += 1.0;
+    for (const auto& c : bond.getCouponSchedule()) at(c.getPaymentDate()).first += c.getCashflowFixedCoupon();
+    for (std::size_t i = 0; i < bond.getCallDates().size(); ++i)
+        if (bond.getCallDates()[i] >= kCbVal && bond.getCallDates()[i] <= bond.getExpiry())
+            at(bond.getCallDates()[i]).second = bond.getCallPrices()[i];
+    double value = 0.0;
+    ptime later = dates.rbegin()->first;
+    for (auto d = dates.rbegin(); d != dates.rend(); ++d) {
+        value *= curve.value(kCbVal, later) / curve.value(kCbVal, d->first);
+        value = std::min(value, d->second.second) + d->second.first;
+        later = d->first;
+    }
+    return value * curve.value(kCbVal, later);
+}
+
+// A bond's events at its dates, priced by both credit methods without
+// default against values found independently: at zero volatility the exact
+// deterministic value, with volatility a call that never binds gives the
+// straight bond of the bond pricer. Before, a call three seconds before a
+// coupon date fell on the node before it, days earlier (102.01934 against
+// 101.98613), and a call after the maturity, where the last coupon is paid
+// 30 days late, was exercised on a node after the maturity: at 0.01 it
+// capped that coupon (107.23740 against 108.66636).
+TEST(CallableBondPdeHullWhite, EventsAtDatesAgainstIndependentValues) {
+    const auto curve = flatCurve(0.02);
+    const Dates dates = semiAnnualDates(6);
+    const ptime maturity = dates.back();
+    struct Case {
+        const char* what;
+        std::shared_ptr<const F::CallableBondSpecification> bond;
+        double volatility;
+    };
+    const std::vector<Case> cases{
+        {"a call at par on a coupon date", fixedBond(6, 0.05, {dates[2]}, {1.0}), 0.0},
+        {"a call three seconds before a coupon date",
+         fixedBond(6, 0.05, {dates[2] - boost::posix_time::seconds(3)}, {1.0}), 0.0},
+        {"a call after the maturity, the last coupon paid 30 days late",
+         std::make_shared<const LatePaidBond>(6, 0.05, 30, Dates{maturity + boost::gregorian::days(20)}, Doubles{0.01}),
+         0.0},
+        {"calls that never bind, with volatility", fixedBond(6, 0.05, dates, Doubles(dates.size(), 10.0)), 0.01},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto model = hullWhite(curve, 0.05, c.volatility);
+        double expected = 100.0 * deterministicCallable(*c.bond, *curve);
+        if (c.volatility > 0.0) {
+            F::PricingResults straight;
+            F::BondPricer::price(straight, kCbVal, c.bond, curve, F::PricingRequest(), nullptr, 0.0);
+            expected = straight.getPrice();
+        }
+        EXPECT_NEAR(survivalPrice(c.bond, curve, model, 0.4, 0.0, cbParameter()), expected, 1e-8);
+        EXPECT_NEAR(migrationPrice(c.bond, curve, model, "A", noMigration(), 0.4, cbParameter()), expected, 1e-8);
     }
 }
 

@@ -162,12 +162,19 @@ TEST(CallableBondPdeEvents, CallsMapToTheirNodes) {
         std::vector<std::pair<ptime, double> > expected;  // flagged nodes and prices
     };
     const ptime before = cbAt(2023, 12, 1), y1 = cbAt(2025, 1, 15), y2 = cbAt(2026, 1, 15);
+    // Three seconds before a coupon date: the grid's generator keeps one of
+    // two dates that close; the call takes a node of its own. Before, it
+    // fell on the node before, days earlier.
+    const ptime justBefore = semiAnnualDates(6)[2] - boost::posix_time::seconds(3);
     const std::vector<Case> cases{
         {"no calls", {}, {}, {}},
         {"on the valuation date", {kCbVal}, {1.02}, {{kCbVal, 1.02}}},
         {"before the valuation date: ignored", {before, y1}, {1.05, 1.01}, {{y1, 1.01}}},
         {"two calls", {y1, y2}, {1.01, 1.0}, {{y1, 1.01}, {y2, 1.0}}},
+        {"out of date order", {y2, y1}, {1.0, 1.01}, {{y1, 1.01}, {y2, 1.0}}},
         {"on the maturity node", {cbAt(2027, 1, 15)}, {1.0}, {{cbAt(2027, 1, 15), 1.0}}},
+        {"after the maturity: ignored", {y1, cbAt(2027, 3, 1)}, {1.0, 0.5}, {{y1, 1.0}}},
+        {"seconds before a coupon date", {justBefore}, {1.0}, {{justBefore, 1.0}}},
     };
     for (const auto& c : cases) {
         const Events e(fixedBond(6, 0.04, c.dates, c.prices));
@@ -186,8 +193,22 @@ TEST(CallableBondPdeEvents, CallsMapToTheirNodes) {
             EXPECT_EQ(e.callPrice[k], x.second) << c.what;
         }
     }
-    // Call dates out of order cannot be placed.
-    EXPECT_RAISES(Events(fixedBond(6, 0.04, {y2, y1}, {1.0, 1.0})), "Exception The calldate must be before expiry.");
+    // On a grid that ends before a call on or before the maturity the call
+    // cannot be placed; a call inside a grid without a node there is refused
+    // naming it.
+    Doubles cashFlow, callPrice, accrual, cap, floor;
+    std::vector<bool> callFlag;
+    std::vector<int> floatingEnd, floatingPayment;
+    const auto helper = [&](const Grid1D& grid, const Dates& calls) {
+        Pricer::computeHelper(cashFlow, callFlag, callPrice, floatingEnd, floatingPayment, accrual, cap, floor, grid,
+                              kCbVal, fixedBond(2, 0.04, calls), 0.0);
+    };
+    const ptime end = semiAnnualDates(2).back();
+    EXPECT_RAISES(helper(Grid1D(Doubles{0.0, cbYf(y1) / 4.0, cbYf(y1) / 2.0}), {y1}),
+                  "Exception The calldate must be before expiry.");
+    EXPECT_RAISES_STARTING(helper(Grid1D(Doubles{0.0, cbYf(semiAnnualDates(1)[0]), cbYf(end)}),
+                                  {y1 - boost::posix_time::hours(24 * 30)}),
+                           "Exception CallableBondPdePricer: the call date 2024-Dec-16 00:00:00 (");
 }
 
 TEST(CallableBondPdeEvents, CashFlowsAddUpPerNode) {
@@ -204,8 +225,8 @@ TEST(CallableBondPdeEvents, CashFlowsAddUpPerNode) {
     EXPECT_NEAR(sum, total, 1e-14);
     for (int f : e.floatingEnd) EXPECT_EQ(f, -1);
 
-    // A coupon paid on the valuation date adds nothing; two coupons between
-    // the same two nodes add their amounts on the lower node.
+    // A coupon paid on the valuation date adds nothing; coupons paid hours
+    // apart have nodes of their own.
     const ptime end = cbAt(2026, 1, 15);
     const ptime a = kCbVal + boost::posix_time::hours(1), b = kCbVal + boost::posix_time::hours(2);
     const auto bond = generalBond(cbAt(2023, 7, 15), end, {{kCbVal, 0.05}, {a, 0.03}, {b, 0.02}, {end, 0.01}});
@@ -213,18 +234,18 @@ TEST(CallableBondPdeEvents, CashFlowsAddUpPerNode) {
     // The two early payments, 1 and 2 hours out, land on the first nodes.
     const double early = 0.03 * cbYf(a) + 0.02 * (cbYf(b) - cbYf(a));
     EXPECT_NEAR(two.cashFlow[0] + two.cashFlow[1] + two.cashFlow[2], early, 1e-15);
-    // Two coupons paid between the same two nodes add up on the lower one.
-    const ptime c = cbAt(2024, 8, 1), d = cbAt(2024, 8, 2);
+    EXPECT_NEAR(two.cashFlow[two.grid.size() - 1], 0.01 * (cbYf(end) - cbYf(b)), 1e-15);
+    // A coupon paid between two nodes of a grid is refused, naming its date.
+    // Before, it was paid on the node before.
+    const ptime c = cbAt(2024, 8, 1);
     Doubles cashFlow, callPrice, accrual, cap, floor;
     std::vector<bool> callFlag;
     std::vector<int> floatingEnd, floatingPayment;
     const Grid1D coarse(Doubles{0.0, cbYf(cbAt(2024, 7, 15)), cbYf(end)});
-    Pricer::computeHelper(cashFlow, callFlag, callPrice, floatingEnd, floatingPayment, accrual, cap, floor, coarse,
-                          kCbVal, generalBond(kCbVal, end, {{c, 0.03}, {d, 0.02}, {end, 0.01}}), 0.0);
-    EXPECT_EQ(cashFlow[0], 0.0);
-    EXPECT_NEAR(cashFlow[1], 0.03 * cbYf(c) + 0.02 * (cbYf(d) - cbYf(c)), 1e-15);
-    EXPECT_NEAR(cashFlow[2], 0.01 * (cbYf(end) - cbYf(d)), 1e-15);
-    EXPECT_NEAR(two.cashFlow[two.grid.size() - 1], 0.01 * (cbYf(end) - cbYf(b)), 1e-15);
+    EXPECT_RAISES_STARTING(
+        Pricer::computeHelper(cashFlow, callFlag, callPrice, floatingEnd, floatingPayment, accrual, cap, floor, coarse,
+                              kCbVal, generalBond(kCbVal, end, {{c, 0.03}, {end, 0.01}}), 0.0),
+        "Exception CallableBondPdePricer: the coupon payment date 2024-Aug-01 00:00:00 (");
 }
 
 TEST(CallableBondPdeEvents, FloatingPeriodsStartAtTheirNodes) {
@@ -248,6 +269,35 @@ TEST(CallableBondPdeEvents, FloatingPeriodsStartAtTheirNodes) {
         // The spread is a deterministic cash flow of the payment node.
         EXPECT_NEAR(e.cashFlow[e.node(p.end)], p.spread * (cbYf(p.end) - cbYf(p.start)), 1e-15);
     }
+}
+
+// A floating coupon paid on the valuation date, its rate fixed in arrears
+// that day (a schedule read as stored; CouponSchedule::add fixes at the
+// start), counts as paid: nothing of it is forecast. Before, it left a
+// floating period from node 0 to node 0, which the sweep refused.
+struct PaidInArrearsToday : F::CallableBondSpecification {
+    PaidInArrearsToday() : F::CallableBondSpecification(*fixedBond(2, 0.04)) {
+        const ptime start = cbAt(2023, 7, 15), mid = semiAnnualDates(2)[0];
+        couponSchedule_ = F::CouponSchedule(std::vector<F::CouponDescription>{
+            F::CouponDescription(start, kCbVal, kCbVal, F::DayCounter::Act365Fixed, 0.0, kCbVal, start, kCbVal, 0.01,
+                                 1e10, -1e10, "EURIBOR6M"),
+            F::CouponDescription(kCbVal, mid, mid, F::DayCounter::Act365Fixed, 0.04),
+            F::CouponDescription(mid, expiry_, expiry_, F::DayCounter::Act365Fixed, 0.04)});
+    }
+};
+
+TEST(CallableBondPdeEvents, FloatingCouponPaidOnTheValuationDateIsNotForecast) {
+    const auto bond = std::make_shared<const PaidInArrearsToday>();
+    ASSERT_EQ(bond->getCouponSchedule().front().getFixingDate(), kCbVal);
+    const Events e(bond);
+    for (int f : e.floatingEnd) EXPECT_EQ(f, -1);
+    // At zero volatility: the fixed coupons and the redemption on the curve.
+    const auto curve = flatCurve(0.03);
+    double straight = curve->value(kCbVal, bond->getExpiry());
+    for (const F::CouponDescription& c : bond->getCouponSchedule())
+        if (c.getPaymentDate() > kCbVal) straight += c.getCashflowFixedCoupon() * curve->value(kCbVal, c.getPaymentDate());
+    EXPECT_NEAR(survivalPrice(bond, curve, hullWhite(curve, 0.05, 0.0), 0.4, 0.0, cbParameter()), 100.0 * straight,
+                1e-8);
 }
 
 // A floating coupon fixed before the valuation date pays at its past fixing:
