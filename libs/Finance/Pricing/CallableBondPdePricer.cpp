@@ -116,22 +116,6 @@ void exerciseCall(std::vector<double>& values, double call, const Grid1D& rateGr
     }
 }
 
-// Adds a node at every date (a time in years) without one: the grid's
-// generator keeps one of two targets closer than a fraction of its span
-// (seconds apart over years), and the other date would have no node.
-void giveEveryDateANode(Grid1D& grid, std::vector<double>& dates) {
-    std::vector<double> nodes = grid.getGridPoints();
-    const std::size_t generated = nodes.size();
-    std::sort(dates.begin(), dates.end());
-    for (double t : dates)
-        if (PdeTimeNodes::nodeOf(grid, t) == PdeTimeNodes::kNoNode &&
-            !(nodes.size() > generated && PdeTimeNodes::sameTime(nodes.back(), t)))
-            nodes.push_back(t);
-    if (nodes.size() == generated) return;
-    std::sort(nodes.begin(), nodes.end());
-    grid = Grid1D(nodes);
-}
-
 // Everything both methods set up before the backward sweep: the short-rate
 // grid with its fitted coefficients, and the bond's events per time node.
 struct CallableBondSweep : ShortRatePdeGrid {
@@ -605,7 +589,7 @@ void CallableBondPdePricer::computeTimeGrid(Grid1D& grid, const ptime& valDate,
     std::vector<double> dates;
     for (const TargetGridPoint& p : targets) dates.push_back(p.location);
     GridGenerator1D::generate(grid, targets, static_cast<unsigned int>(count), GridGenerator1D::LEFT_SIDE);
-    giveEveryDateANode(grid, dates);
+    PdeTimeNodes::addMissingNodes(grid, dates);
 }
 
 void CallableBondPdePricer::computeSpotRateGrid(Grid1D& grid, const std::shared_ptr<const ShortRateModel1D>& model,

@@ -349,10 +349,14 @@ void LocalVolPdePricer::computeTimeGrid(Grid1D& timeGrid, const ptime& valDate, 
     // On a smile the grid is graded towards the valuation date (no more
     // nodes, a time error of second order in the steps); elsewhere the local
     // variance is smooth in time and the steps are uniform between events.
+    // Every event keeps a node, also one seconds from another.
+    std::vector<double> events;
+    for (const TargetGridPoint& p : targets) events.push_back(p.location);
     if (lvPdeHasSmile(valDate, T, *vol))
         lvPdeGenerateGradedTimeGrid(timeGrid, targets, n);
     else
         GridGenerator1D::generate(timeGrid, targets, n, GridGenerator1D::LEFT_SIDE);
+    PdeTimeNodes::addMissingNodes(timeGrid, events);
     // A dividend shifts the solution, smooth as it is, and a barrier observed
     // on one date cuts it: each needs a node, not finer steps. Their dates
     // are put into the grid of the other events, so that the steps from the
@@ -369,8 +373,6 @@ void LocalVolPdePricer::computeTimeGrid(Grid1D& timeGrid, const ptime& valDate, 
         std::vector<double> times;
         for (const ptime& d : conditionDates)
             if (valDate < d && d < expiry) times.push_back(t(d));
-        std::vector<double> events;
-        for (const TargetGridPoint& p : targets) events.push_back(p.location);
         insertConditionNodes(timeGrid, times, events, nEulerSteps, eulerDomain);
     }
 }

@@ -1,5 +1,6 @@
 #include "Numerics/FiniteDifference/PdeTimeNodes.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Zureduzad {
@@ -23,6 +24,20 @@ std::size_t PdeTimeNodes::nodeOf(const Grid::Grid1D& grid, double t, std::size_t
 bool PdeTimeNodes::inForceAt(double start, double end, double t, bool justBefore) {
     const bool started = justBefore ? start < t - kSameTime : start <= t + kSameTime;
     return started && end >= t - kSameTime;
+}
+
+void PdeTimeNodes::addMissingNodes(Grid::Grid1D& grid, std::vector<double> times) {
+    if (grid.empty()) return;
+    std::vector<double> nodes = grid.getGridPoints();
+    const std::size_t generated = nodes.size();
+    std::sort(times.begin(), times.end());
+    for (double t : times)
+        if (grid.front() < t && t < grid.back() && nodeOf(grid, t) == kNoNode &&
+            !(nodes.size() > generated && sameTime(nodes.back(), t)))
+            nodes.push_back(t);
+    if (nodes.size() == generated) return;
+    std::sort(nodes.begin(), nodes.end());
+    grid = Grid::Grid1D(nodes);
 }
 
 }  // namespace FiniteDifference

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <vector>
 
 #include "Numerics/Grid/Grid1D.h"
 
@@ -30,6 +31,11 @@ public:
     // a change of the slice at t, a dividend's jump) a window that opens at
     // t is not yet in force and one that closes at t still is.
     static bool inForceAt(double start, double end, double t, bool justBefore = false);
+    // Adds a node at every time of `times` within the grid's span that has
+    // none: a grid's generator keeps one of two targets closer than a
+    // fraction of its span (seconds apart over years), and the other date
+    // would find no node.
+    static void addMissingNodes(Grid::Grid1D& grid, std::vector<double> times);
 };
 
 }  // namespace FiniteDifference

@@ -246,28 +246,31 @@ TEST(LocalVolPdePricerConditions, ADeliveredWindowBeyondTheExpiryIsWatchedUpToIt
     EXPECT_LT(toExpiry, pdePrice(c, upAndInto(nullptr)) - 0.05);
 }
 
-// A barrier date that the grid cannot hold apart from another (a second
-// after it) is refused, naming it; the barrier was dropped without a word.
-TEST(LocalVolPdePricerConditions, ABarrierDateOnNoTimeNodeIsRefused) {
+// A barrier date a second after another keeps a node of its own: a
+// down-and-out at 80 to the half-year and at 90 from a second later prices
+// as with the second window an hour later. The grid's generator kept
+// one of the two dates, and the barrier whose end lost its node was
+// dropped: the price was that of the barrier at 90 alone.
+TEST(LocalVolPdePricerConditions, ABarrierDateASecondFromAnotherKeepsItsNode) {
     const Curves c = market(Flat());
     const auto zero = std::make_shared<PayoffStructure>(0.0);
     const ptime half = kVal + boost::gregorian::days(182);
-    BarrierSchedule::Barriers down;
-    for (const auto& w : {std::make_tuple(kVal, half, 80.0),
-                          std::make_tuple(half + boost::posix_time::seconds(1), kOneYear, 90.0)}) {
-        auto bp = std::make_shared<BarrierPayoff>("OUT", boost::posix_time::not_a_date_time, nullptr, zero);
-        down.push_back(std::make_shared<BarrierDefinition>(std::get<0>(w), std::get<1>(w), bp, std::get<2>(w), true));
-    }
-    const auto spec = product(std::make_shared<PayoffStructure>(OptionType::Call, 100.0),
-                              std::make_shared<BarrierSchedule>(BarrierSchedule::Barriers{}, down));
-    try {
-        pdePrice(c, spec);
-        ADD_FAILURE() << "a barrier date on no time node was taken";
-    } catch (const std::exception& e) {
-        EXPECT_NE(std::string(e.what()).find("the barrier at level 80 has no time node on 2024-Jul-02 00:00:00"),
-                  std::string::npos)
-            << e.what();
-    }
+    auto downAndOut = [&](const std::vector<std::tuple<ptime, ptime, double> >& spans) {
+        BarrierSchedule::Barriers down;
+        for (const auto& w : spans) {
+            auto bp = std::make_shared<BarrierPayoff>("OUT", boost::posix_time::not_a_date_time, nullptr, zero);
+            down.push_back(
+                std::make_shared<BarrierDefinition>(std::get<0>(w), std::get<1>(w), bp, std::get<2>(w), true));
+        }
+        return product(std::make_shared<PayoffStructure>(OptionType::Call, 100.0),
+                       std::make_shared<BarrierSchedule>(BarrierSchedule::Barriers{}, down));
+    };
+    auto apart = [&](const boost::posix_time::time_duration& gap) {
+        return pdePrice(c, downAndOut({{half + gap, kOneYear, 90.0}, {kVal, half, 80.0}}));
+    };
+    const double second = apart(boost::posix_time::seconds(1));
+    EXPECT_NEAR(second, apart(boost::posix_time::hours(1)), 1e-3);  // 3.3e-4, the hour unwatched
+    EXPECT_LT(second, pdePrice(c, downAndOut({{half + boost::posix_time::seconds(1), kOneYear, 90.0}})) - 0.05);
 }
 
 // A barrier observed on an ex-date is read with the dividend's jump as one

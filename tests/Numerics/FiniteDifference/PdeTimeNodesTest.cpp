@@ -61,4 +61,16 @@ TEST(PdeTimeNodes, ADateFindsItsNodeWithinRoundingAndNoOther) {
     EXPECT_EQ(PdeTimeNodes::nodeOf(Grid1D(), 0.0), PdeTimeNodes::kNoNode);
 }
 
+// A date without a node gets one, once, in its place; dates with a node
+// (within rounding) and dates beyond the grid's span change nothing.
+TEST(PdeTimeNodes, EveryDateWithinTheSpanGetsANode) {
+    Grid1D grid(std::vector<double>{0.0, 0.25, 0.5, 1.0});
+    const double eps = PdeTimeNodes::kSameTime;
+    PdeTimeNodes::addMissingNodes(grid, {0.5 + 0.5 * eps, 0.3, 0.3 + 0.5 * eps, 1.5, -0.1, 0.25});
+    EXPECT_EQ(grid.getGridPoints(), (std::vector<double>{0.0, 0.25, 0.3, 0.5, 1.0}));
+    const Grid1D before = grid;
+    PdeTimeNodes::addMissingNodes(grid, {0.0, 1.0});
+    EXPECT_EQ(grid.getGridPoints(), before.getGridPoints());
+}
+
 }  // namespace PdeTimeNodesTestUnit
