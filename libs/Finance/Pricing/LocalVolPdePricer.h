@@ -181,8 +181,8 @@ public:
                                 const std::shared_ptr<const VolatilitySurface>& vol, int nTimeStepsPerYear,
                                 const std::shared_ptr<const ExerciseSchedule>& exercise, std::size_t nEulerSteps = 0,
                                 double eulerDomain = 0.0);
-    // Adds the dates of the barriers observed on one date (start = end);
-    // whether there is one.
+    // Adds the dates of the barriers observed on one date (start = end), a
+    // delivered product's included; whether there is one.
     static bool addObservationDates(std::vector<boost::posix_time::ptime>& dates,
                                     const std::shared_ptr<const BarrierSchedule>& barriers);
     // Adds the dates of the rights of exercise on one date (start = end), a
@@ -219,6 +219,13 @@ public:
     // 100 off at the default grid, its error changing with where the call
     // prices fell among the nodes.
     static std::vector<double> exerciseKinkSpots(const ExerciseSchedule& exercise);
+    // The product's exercise schedule (none when null) and those of the
+    // products its barriers deliver, at any depth: their solves share its
+    // grids, which hold their dates and kinks.
+    static std::vector<const ExerciseSchedule*> exerciseSchedulesOf(const BarrierSchedule* barriers,
+                                                                    const ExerciseSchedule* exercise);
+    // exerciseKinkSpots of every schedule of exerciseSchedulesOf.
+    static std::vector<double> exerciseKinkSpots(const BarrierSchedule* barriers, const ExerciseSchedule* exercise);
     // The volatility the spot grid must span up to T: kMinGridVolatility, or
     // more (up to kMaxGridVolatility) when the surface's implied volatility sigma(t, k) times sqrt(t / T)
     // (the spread of ln S at t measured against T) is larger anywhere within

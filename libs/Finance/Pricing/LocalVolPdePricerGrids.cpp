@@ -222,18 +222,15 @@ void lvPdeInsertNodes(LvPdeGrid& grid, const std::vector<double>& times, const s
     grid = LvPdeGrid(t);
 }
 
-// The product's exercise schedule and those of the products its barriers
-// deliver, at any depth.
-void lvPdeExerciseSchedules(const BarrierSchedule* barriers, const ExerciseSchedule* exercise,
-                            std::vector<const ExerciseSchedule*>& schedules) {
-    if (exercise) schedules.push_back(exercise);
-    if (!barriers) return;
-    for (const auto* side : {&barriers->getDownBarriers(), &barriers->getUpBarriers()})
+// The dates of the barriers observed on one date (start = end), those of
+// the products they deliver included.
+void lvPdeObservationDates(const BarrierSchedule& barriers, std::vector<ptime>& dates) {
+    for (const auto* side : {&barriers.getDownBarriers(), &barriers.getUpBarriers()})
         for (const auto& b : *side) {
-            const auto& delivered = b ? b->getBarrierPayoff() : nullptr;
-            if (delivered)
-                lvPdeExerciseSchedules(delivered->getBarriers().get(), delivered->getExerciseSchedule().get(),
-                                       schedules);
+            if (!b) continue;
+            if (b->getStartDate() == b->getEndDate()) dates.push_back(b->getEndDate());
+            const auto& delivered = b->getBarrierPayoff();
+            if (delivered && delivered->getBarriers()) lvPdeObservationDates(*delivered->getBarriers(), dates);
         }
 }
 
@@ -333,9 +330,7 @@ void LocalVolPdePricer::computeTimeGrid(Grid1D& timeGrid, const ptime& valDate, 
     }
     // The exercise windows' ends, a delivered product's too: its solve
     // shares this grid.
-    std::vector<const ExerciseSchedule*> schedules;
-    lvPdeExerciseSchedules(barriers.get(), exercise.get(), schedules);
-    for (const ExerciseSchedule* e : schedules) {
+    for (const ExerciseSchedule* e : exerciseSchedulesOf(barriers.get(), exercise.get())) {
         for (const ptime& d : e->getStartDates())
             if (d >= valDate && d < expiry) add(t(d), 1.0, 1.0, 1.0, 1.0);
         for (const ptime& d : e->getEndDates())
@@ -380,10 +375,8 @@ void LocalVolPdePricer::computeTimeGrid(Grid1D& timeGrid, const ptime& valDate, 
 bool LocalVolPdePricer::addExerciseDates(std::vector<ptime>& dates,
                                          const std::shared_ptr<const BarrierSchedule>& barriers,
                                          const std::shared_ptr<const ExerciseSchedule>& exercise) {
-    std::vector<const ExerciseSchedule*> schedules;
-    lvPdeExerciseSchedules(barriers.get(), exercise.get(), schedules);
     bool any = false;
-    for (const ExerciseSchedule* e : schedules)
+    for (const ExerciseSchedule* e : exerciseSchedulesOf(barriers.get(), exercise.get()))
         for (std::size_t w = 0; w < e->getStartDates().size() && w < e->getEndDates().size(); ++w)
             if (e->getStartDates()[w] == e->getEndDates()[w]) {
                 dates.push_back(e->getEndDates()[w]);
@@ -394,15 +387,25 @@ bool LocalVolPdePricer::addExerciseDates(std::vector<ptime>& dates,
 
 bool LocalVolPdePricer::addObservationDates(std::vector<ptime>& dates,
                                             const std::shared_ptr<const BarrierSchedule>& barriers) {
-    if (!barriers) return false;
-    bool any = false;
+    const std::size_t before = dates.size();
+    if (barriers) lvPdeObservationDates(*barriers, dates);
+    return dates.size() > before;
+}
+
+std::vector<const ExerciseSchedule*> LocalVolPdePricer::exerciseSchedulesOf(const BarrierSchedule* barriers,
+                                                                            const ExerciseSchedule* exercise) {
+    std::vector<const ExerciseSchedule*> schedules;
+    if (exercise) schedules.push_back(exercise);
+    if (!barriers) return schedules;
     for (const auto* side : {&barriers->getDownBarriers(), &barriers->getUpBarriers()})
-        for (const auto& b : *side)
-            if (b->getStartDate() == b->getEndDate()) {
-                dates.push_back(b->getEndDate());
-                any = true;
-            }
-    return any;
+        for (const auto& b : *side) {
+            const auto& delivered = b ? b->getBarrierPayoff() : nullptr;
+            if (!delivered) continue;
+            for (const ExerciseSchedule* e :
+                 exerciseSchedulesOf(delivered->getBarriers().get(), delivered->getExerciseSchedule().get()))
+                schedules.push_back(e);
+        }
+    return schedules;
 }
 
 void LocalVolPdePricer::insertConditionNodes(Grid1D& timeGrid, const std::vector<double>& times,
@@ -544,6 +547,16 @@ std::vector<double> LocalVolPdePricer::exerciseKinkSpots(const ExerciseSchedule&
     for (double ratio : shares)
         for (double amount : amounts)
             if (ratio != 0.0) spots.push_back(amount / ratio);
+    return spots;
+}
+
+std::vector<double> LocalVolPdePricer::exerciseKinkSpots(const BarrierSchedule* barriers,
+                                                         const ExerciseSchedule* exercise) {
+    std::vector<double> spots;
+    for (const ExerciseSchedule* e : exerciseSchedulesOf(barriers, exercise)) {
+        const std::vector<double> kinks = exerciseKinkSpots(*e);
+        spots.insert(spots.end(), kinks.begin(), kinks.end());
+    }
     return spots;
 }
 

@@ -121,7 +121,7 @@ void LocalVolPdePricer::computePriceSurface(
                                   computeGridVolatility(valDate, T, *vol, payoff->getPayoffSpots(), nStdDev),
                                   spotsAfterTheNextDividend(valDate, expiry, *vol),
                                   hasSmile(valDate, expiry, *vol),
-                                  exercise ? exerciseKinkSpots(*exercise) : std::vector<double>());
+                                  exerciseKinkSpots(barriers.get(), exercise.get()));
         ZUR_LOG(DEBUG) << "LocalVolPdePricer::computePriceSurface: " << id
                        << ": LogSpotGrid computed, size() = " << logSpotGrid.size() << ", spotMin: " << spotGrid[0]
                        << ", spotMax: " << spotGrid[spotGrid.size() - 1] << ", nStdDev: " << nStdDev

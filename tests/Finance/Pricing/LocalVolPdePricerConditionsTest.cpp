@@ -315,8 +315,8 @@ TEST(LocalVolPdePricerConditions, ABermudanDateIsOfSecondOrderInTime) {
 
 // A delivered product's rights on one date are nodes of the grid it shares:
 // an up-and-in barrier below the spot delivers the Bermudan put at once, at
-// its own price (within 2.6e-4: the grids differ by the put's exercise
-// kink, a node of the Bermudan's own grid). Its date was no node, its right
+// its own price (within 2.6e-4: the knock-in's spot grid holds the
+// barrier level as a node, the Bermudan's own does not). Its date was no node, its right
 // never in force, and the knock-in delivered the European put (8.391
 // against 8.515).
 TEST(LocalVolPdePricerConditions, ADeliveredProductsRightsOnOneDateAreTaken) {
@@ -330,6 +330,23 @@ TEST(LocalVolPdePricerConditions, ADeliveredProductsRightsOnOneDateAreTaken) {
                                  std::make_shared<BarrierSchedule>(BarrierSchedule::Barriers{in},
                                                                    BarrierSchedule::Barriers{}));
     EXPECT_NEAR(pdePrice(c, knockIn), pdePrice(c, product(put, nullptr, rights)), 1e-3);
+}
+
+// A delivered product's observation on one date is a condition with its
+// damping steps like the product's own: an up-and-in barrier below the spot
+// delivers the digital observed at 182 days at once, at the digital's own
+// price on a fine grid from 15 steps a year on (within 2e-6).
+TEST(LocalVolPdePricerConditions, ADeliveredProductsObservationIsDampedAsItsOwn) {
+    const Flat m;
+    const Curves c = market(m);
+    const auto zero = std::make_shared<PayoffStructure>(0.0);
+    const auto digital = observedOnce(100.0, false, std::make_shared<PayoffStructure>(1.0));
+    auto bp = std::make_shared<BarrierPayoff>("IN", boost::posix_time::not_a_date_time, digital, zero);
+    auto in = std::make_shared<BarrierDefinition>(kVal, kOneYear, bp, 50.0, true);
+    const auto knockIn =
+        product(zero, std::make_shared<BarrierSchedule>(BarrierSchedule::Barriers{in}, BarrierSchedule::Barriers{}));
+    const double fine = pdePrice(c, product(zero, digital), grid(480, 200));
+    for (std::size_t n : {15, 30, 60, 120}) EXPECT_NEAR(pdePrice(c, knockIn, grid(n, 200)), fine, 1e-5) << n;
 }
 
 // A convertible without coupons on a CRR tree of ten steps a day, so that
