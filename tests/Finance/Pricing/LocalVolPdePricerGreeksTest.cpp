@@ -716,5 +716,36 @@ TEST(LocalVolPdePricerGreeks, ExerciseOnAnExDateIsAfterTheDividendAndTheDayBefor
     EXPECT_NEAR(priceFrom(exDay), std::exp(-r) * (forward - K) + 0.0017, 2e-3);
 }
 
+// A Bermudan put (dates on days 120 and 240, and the expiry) on the smile
+// with a cash dividend of 3 going ex on day 121, valued on the days around
+// its first date, that date and the ex-date included: price and gamma at the
+// default grid agree with four times the grid, and their errors move little
+// from one day to the next, wherever the date falls among the nodes.
+TEST(LocalVolPdePricerGreeks, BermudanAroundItsDateAgreesWithAFineGridDayAfterDay) {
+    const ptime expiry = dayOf(365);
+    const auto put = std::make_shared<PayoffStructure>(OptionType::Put, 100.0);
+    const auto bermudan = product(put, expiry, nullptr,
+                                  std::make_shared<ExerciseSchedule>(
+                                      std::vector<ptime>{dayOf(120), dayOf(240), expiry},
+                                      std::vector<ptime>{dayOf(120), dayOf(240), expiry},
+                                      std::vector<std::shared_ptr<PayoffStructure> >{put, put, put}));
+    const CashTerms cash{3.0, 121};
+    double previousPrice = 0.0, previousGamma = 0.0;
+    for (int day = 116; day <= 123; ++day) {
+        const PricingResults coarse = pdeGreeks(day, bermudan, Dividend::Cash, Smile::Ssvi, 1, false, cash);
+        const PricingResults fine = pdeGreeks(day, bermudan, Dividend::Cash, Smile::Ssvi, 4, false, cash);
+        const double priceError = coarse.getPrice() - fine.getPrice();
+        const double gammaError = gammaOf(coarse) / gammaOf(fine) - 1.0;
+        EXPECT_NEAR(priceError, 0.0, 2e-3) << "day " << day;  // -9.6e-4 to -8.5e-4
+        EXPECT_NEAR(gammaError, 0.0, 0.01) << "day " << day;   // 0.23 to 0.26 %
+        if (day > 116) {
+            EXPECT_NEAR(priceError, previousPrice, 2e-4) << "day " << day;
+            EXPECT_NEAR(gammaError, previousGamma, 2e-3) << "day " << day;
+        }
+        previousPrice = priceError;
+        previousGamma = gammaError;
+    }
+}
+
 }  // namespace LocalVolPdePricerGreeksTestUnit
 }  // namespace
