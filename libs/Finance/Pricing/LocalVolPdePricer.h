@@ -190,10 +190,11 @@ public:
     static bool addExerciseDates(std::vector<boost::posix_time::ptime>& dates,
                                  const std::shared_ptr<const BarrierSchedule>& barriers,
                                  const std::shared_ptr<const ExerciseSchedule>& exercise);
-    // The nodes of conditions at dates (dividends, observations) at the times
-    // given, each after the implicit steps that damp its jump and the steps
-    // growing from theirs (by 1.5 at 60 steps a year, less on finer grids);
-    // events: the grid's target locations, kept.
+    // The nodes of conditions at dates (dividends, observations, rights of
+    // exercise on one date) at the times given, each after the implicit
+    // steps that damp its jump or kink and the steps growing from theirs (by
+    // 1.5 at 60 steps a year, less on finer grids); events: the grid's target
+    // locations, kept.
     static void insertConditionNodes(Grid1D& timeGrid, const std::vector<double>& times,
                                      const std::vector<double>& events, std::size_t nEulerSteps, double eulerDomain);
     // The spot grid spans x0 -/+ (nStdDev standard deviations of the

@@ -352,8 +352,9 @@ void LocalVolPdePricer::computeTimeGrid(Grid1D& timeGrid, const ptime& valDate, 
     else
         GridGenerator1D::generate(timeGrid, targets, n, GridGenerator1D::LEFT_SIDE);
     PdeTimeNodes::addMissingNodes(timeGrid, events);
-    // A dividend shifts the solution, smooth as it is, and a barrier observed
-    // on one date cuts it: each needs a node, not finer steps. Their dates
+    // A dividend shifts the solution, smooth as it is, a barrier observed on
+    // one date cuts it and a right on one date bends it: each needs a node,
+    // not finer steps. Their dates
     // are put into the grid of the other events, so that the steps from the
     // valuation date, where a smile's local variance changes fastest, are
     // those of the grid without them (a grid a day later with the ex-date
