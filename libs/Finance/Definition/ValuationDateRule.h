@@ -10,9 +10,10 @@
 // inflation-linked bond) and the callable-bond PDE, all through fixingOf:
 // - a fixing belongs to the calendar day of its reset: a row at any time of
 //   that day (00:00, the reset's own time, a closing fixing at 17:00, 23:59)
-//   is the reset's fixing (isSameDay, by which the equity roads match their
-//   rows as well); a late row, recorded after the valuation instant but on
-//   the valuation day, counts as well;
+//   is the reset's fixing (isSameDay, by which the rainbow products match
+//   their rows as well; the other equity roads compare calendar days on
+//   their own); a late row, recorded after the valuation instant but on the
+//   valuation day, counts as well;
 // - two rows of one index and one day with different values are refused,
 //   naming the index, the day and both values; equal rows are one fixing;
 //   a row that is not a number is no fixing;

@@ -1,6 +1,8 @@
 #include "Finance/Pricing/BondPricer.h"
 
 #include <cmath>
+#include <iomanip>
+#include <limits>
 #include <set>
 #include <sstream>
 
@@ -144,17 +146,49 @@ namespace {
                                   << ") or set pastFixing, then price the data");
 }
 
+// Two floating coupons still owed that fixed on earlier days at different
+// rates (a coupon paid after the next one has fixed): the bond is priced
+// with one past fixing for every such coupon, so neither rate would be right
+// for both.
+[[noreturn]] void raiseTwoPastFixings(const BondSpecification& spec, const BasePricingData& data,
+                                      const CouponDescription& first, double firstRate,
+                                      const CouponDescription& second, double secondRate) {
+    using boost::posix_time::to_simple_string;
+    ZUR_THROW(data.getClassName() << " of " << spec.getObjectId() << ": the floating coupons paid on "
+                                  << to_simple_string(first.getPaymentDate()) << " and on "
+                                  << to_simple_string(second.getPaymentDate()) << " both fixed before the valuation date "
+                                  << to_simple_string(data.valDate) << ", at " << std::setprecision(15) << firstRate
+                                  << " on " << to_simple_string(first.getFixingDate()) << " and at " << secondRate
+                                  << " on " << to_simple_string(second.getFixingDate())
+                                  << "; the bond is priced with one past fixing for every coupon fixed on an earlier "
+                                     "day: value it after "
+                                  << to_simple_string(first.getPaymentDate()) << ", when one is owed");
+}
+
 }  // namespace
 
 BondPricer::CouponFixings BondPricer::couponFixings(const BondSpecification& spec, const BasePricingData& data,
                                                     double pastFixing) {
     const CouponSchedule& schedule = spec.getSchedule();
-    double past = schedule.getPastFixing(data.fixingMap_.get(), data.valDate, pastFixing);
-    if (std::isnan(past)) {
-        if (const CouponDescription* c = schedule.firstOwedFixedBefore(data.valDate))
-            raiseMissingPastFixing(spec, data, *c);
-        past = 0.0;
+    // Each owed coupon fixed on an earlier day reads the row of its fixing
+    // day, else pastFixing; all of them are paid at the one rate found.
+    double past = std::numeric_limits<double>::quiet_NaN();
+    const CouponDescription* pastOf = nullptr;
+    for (const CouponDescription& c : schedule.getCoupons()) {
+        if (c.isFixedCoupon() || !ValuationDateRule::isOwed(c.getPaymentDate(), data.valDate) ||
+            !ValuationDateRule::isFixedBeforeValuationDay(c.getFixingDate(), data.valDate))
+            continue;
+        double rate = ValuationDateRule::fixingOf(data.fixingMap_.get(), c.getFixingUdl(), c.getFixingDate(),
+                                                  data.valDate);
+        if (ValuationDateRule::read(c.getFixingDate(), data.valDate, rate) != ValuationDateRule::Reading::Fixed)
+            rate = pastFixing;
+        if (std::isnan(rate)) raiseMissingPastFixing(spec, data, c);
+        if (pastOf && rate != past) raiseTwoPastFixings(spec, data, *pastOf, past, c, rate);
+        past = rate;
+        pastOf = &c;
     }
+    // Read by no coupon when none fixed on an earlier day.
+    if (!pastOf) past = std::isnan(pastFixing) ? 0.0 : pastFixing;
     return {past, schedule.getDayFixing(data.fixingMap_.get(), data.valDate)};
 }
 

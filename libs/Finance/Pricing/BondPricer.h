@@ -70,13 +70,13 @@ public:
     // amortisation steps, then the redemption at expiry; amounts in currency,
     // times by dayCounter from valDate. A floating-rate bond needs fixingCurve.
     // The fixings the floating coupons of `spec` read on the data's valuation
-    // date from the data's fixings: `past` for a coupon fixed on an earlier
-    // day (the data's fixing of it when held, else `pastFixing`), `day` for
-    // one fixed on the valuation day (NaN when not given). A `pastFixing` that
-    // is not a number is not given: when a coupon still owed fixed on an
-    // earlier day and the data holds no fixing of it either, this raises,
-    // naming the coupon, its fixing date, its index and setFixings and
-    // pastFixing; when no coupon needs it, `past` is 0 (read by no coupon).
+    // date from the data's fixings: `past` for the coupons fixed on earlier
+    // days (each the data's fixing of it when held, else `pastFixing`; they
+    // must agree, else this raises naming both), `day` for one fixed on the
+    // valuation day (NaN when not given). A NaN `pastFixing` is not given:
+    // a coupon owed that fixed on an earlier day without a fixing of its own
+    // raises, naming the coupon, its fixing date, its index and setFixings
+    // and pastFixing; when no coupon needs it, `past` is 0 (read by none).
     struct CouponFixings {
         double past, day;
     };

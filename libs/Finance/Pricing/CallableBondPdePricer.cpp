@@ -47,6 +47,14 @@ constexpr const char* kCallableBondSolutionFile = "solution_callable_bond_pde_pr
 
 double callableBondTime(const ptime& valDate, const ptime& date) { return DayCounter::yf_Act365Fixed(valDate, date); }
 
+// Whether the issuer's call on `date` is exercised in a valuation at
+// valDate: a call on the valuation date is in force and one before it is
+// past; one after the maturity is never exercised (a coupon paid late
+// extends the grid beyond the maturity, but there is no bond left to call).
+bool callableBondCallAhead(const ptime& date, const ptime& valDate, const ptime& maturity) {
+    return !(date < valDate) && !(maturity < date);
+}
+
 TargetGridPoint callableBondTarget(double location, double width, double base, double factor, double exponent) {
     TargetGridPoint p;
     p.location = location;
@@ -569,9 +577,10 @@ void CallableBondPdePricer::computeTimeGrid(Grid1D& grid, const ptime& valDate,
     ZUR_REQUIRE(spec, "Null Pointer for CallableBondSpecification - don't know what to calculate!");
     std::vector<TargetGridPoint> targets;
     targets.push_back(callableBondTarget(0.0, 1, 1, 0, 1));
-    // A call after the maturity is never exercised and must not stretch the grid beyond it.
+    // A call after the maturity must not stretch the grid beyond it; one on
+    // the valuation date takes node 0.
     for (const ptime& d : spec->getCallDates())
-        if (d > valDate && d <= spec->getExpiry())
+        if (d != valDate && callableBondCallAhead(d, valDate, spec->getExpiry()))
             targets.push_back(callableBondTarget(callableBondTime(valDate, d), 0.05, 0.5, 1, 1));
     for (const CouponDescription& c : spec->getCouponSchedule()) {
         if (!ValuationDateRule::isOwed(c.getPaymentDate(), valDate)) continue;
@@ -625,10 +634,7 @@ void CallableBondPdePricer::computeHelper(std::vector<double>& cashFlow, std::ve
                                                    << " call dates but " << callPrices.size() << " call prices.");
     std::size_t callNode = 0;
     for (std::size_t i = 0; i < callDates.size(); ++i) {
-        // A call before the valuation date is past; one after the maturity
-        // is never exercised (a coupon paid late extends the grid beyond the
-        // maturity, but there is no bond left to call).
-        if (callDates[i] < valDate || callDates[i] > spec->getExpiry()) continue;
+        if (!callableBondCallAhead(callDates[i], valDate, spec->getExpiry())) continue;
         if (callableBondTime(valDate, callDates[i]) > timeGrid.back() + PdeTimeNodes::kSameTime)
             ZUR_THROW("The calldate must be before expiry.");
         callNode = callableBondNode(timeGrid, valDate, callDates[i], callNode, "call date");

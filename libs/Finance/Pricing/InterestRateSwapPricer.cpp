@@ -32,11 +32,6 @@ constexpr double kSwapTableNaN = std::numeric_limits<double>::quiet_NaN();
 typedef InterestRateSwapPricer::CashFlowTable SwapCashFlowTable;
 typedef InterestRateSwapPricer::CashFlowTableEntry SwapCashFlowRow;
 
-// A past fixing of the map; NaN when there is no map or no such fixing.
-double swapPastFixing(const FixingMap* fixings, const std::string& id, const ptime& date) {
-    return fixings ? fixings->getFixing(id, date) : kSwapTableNaN;
-}
-
 // The row of a notional exchange of `cashFlow` on `date` (none for not-a-date-time).
 void appendSwapExchange(SwapCashFlowTable& table, const ptime& valDate, const DiscountCurve& dsc, const ptime& date,
                         double cashFlow) {
@@ -451,11 +446,23 @@ void InterestRateSwapPricer::getProjectedNotionals(std::vector<double>& notional
     }
     if (!fxForwardCurve) ZUR_THROW("no fx forward curve provided for resetting leg!");
     for (unsigned long i = first; i < last; ++i) {
+        // An FX reset is read as a rate reset is: its row of the reset's day
+        // up to the valuation day, else the forward from the valuation date
+        // on; one of an earlier day without a row is NaN, which the table
+        // raises for a period still to be paid.
         const ptime fixingDate = resetting->getFixingDate(i);
-        // A reset already fixed is read from the past fixings; the table
-        // raises when a period still to be paid lacks it.
-        const double fx = fixingDate < valDate ? swapPastFixing(fixings.get(), resetting->getFxFixingId(), fixingDate)
-                                               : fxForwardCurve->value(valDate, fixingDate);
+        const double row = ValuationDateRule::fixingOf(fixings.get(), resetting->getFxFixingId(), fixingDate, valDate);
+        double fx = kSwapTableNaN;
+        switch (ValuationDateRule::read(fixingDate, valDate, row)) {
+            case ValuationDateRule::Reading::Fixed:
+                fx = row;
+                break;
+            case ValuationDateRule::Reading::Forecast:
+                fx = fxForwardCurve->value(valDate, ValuationDateRule::forecastStart(fixingDate, valDate));
+                break;
+            case ValuationDateRule::Reading::Missing:
+                break;
+        }
         notionals[i] = resetting->getAmount(i) * fx;
     }
 }

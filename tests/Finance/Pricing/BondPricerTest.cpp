@@ -722,6 +722,69 @@ TEST(BondPricingData, AFloaterWithoutItsPastFixingIsRefused) {
     }
 }
 
+// A floater fixing two days before each period: valued on 2024-06-30, the
+// coupon paid on 2024-07-01 (fixed 2023-06-29) and the next one (fixed
+// 2024-06-29) are both owed and fixed on earlier days. The bond is priced
+// with one past fixing for both, so, in both models, two different rates of
+// theirs are refused by name, and so is the first coupon without a fixing of
+// its own (it took the next coupon's rate without a word before); one rate
+// for both prices as the direct pricer with that past fixing.
+TEST(BondPricingData, CouponsFixedOnEarlierDaysAreNotPaidAtAnotherCouponsRate) {
+    const ptime valDate = at("2024-06-30");
+    const boost::posix_time::time_duration lag = boost::posix_time::hours(48);
+    CouponSchedule s;
+    for (std::size_t k = 1; k < 4; ++k)
+        s.add(kAnnual[k - 1], kAnnual[k], kAnnual[k], DayCounter::Act365Fixed, kAnnual[k - 1] - lag, kAnnual[k - 1],
+              kAnnual[k], 0.001, 1e10, -1e10, "EURIBOR", 1.0);
+    const auto frn = std::make_shared<const BondSpecification>("FRN", "ISS", SecuritizationLevel::SENIOR_UNSECURED,
+                                                               Currency::EUR, kAnnual[3], kAnnual[0], 100.0,
+                                                               s.getCoupons(), 0, 0, BaseSpecification::StringMap(),
+                                                               "EURIBOR");
+    const ptime first = kAnnual[0] - lag, second = kAnnual[1] - lag;
+    for (const bool jlt : {false, true}) {
+        SCOPED_TRACE(jlt ? "JLT" : "simple");
+        const auto priced = [&](const std::vector<ptime>& days, const std::vector<double>& rates, double pastFixing) {
+            auto d = completeData(jlt);
+            d->valDate = valDate;
+            d->spec = frn;
+            d->discountCurve = flat("DSC", 0.03, valDate);
+            d->fixingCurve = flat("FWD", 0.035, valDate);
+            FixingMap::Table rows;
+            rows["EURIBOR"] = {days, rates};
+            d->fixingMap_ = std::make_shared<FixingMap>(rows);
+            d->pastFixing = pastFixing;
+            if (jlt) d->recoveryCurve = flatRecovery(0.4, valDate);
+            PricingResults res;
+            BasePricer::price(res, d);
+            return res.getPrice();
+        };
+        const auto direct = [&](double pastFixing) {
+            const auto d = completeData(jlt);
+            PricingResults res;
+            if (jlt)
+                BondPricer::price(res, valDate, frn, flat("DSC", 0.03, valDate), flat("FWD", 0.035, valDate), pastFixing,
+                                  d->sc, flatRecovery(0.4, valDate), *d->pricingRequest);
+            else
+                BondPricer::price(res, valDate, frn, flat("DSC", 0.03, valDate), *d->pricingRequest,
+                                  flat("FWD", 0.035, valDate), pastFixing);
+            return res.getPrice();
+        };
+        const std::string two =
+            "Exception BondPricingData of FRN: the floating coupons paid on 2024-Jul-01 00:00:00 and on 2025-Jul-01 "
+            "00:00:00 both fixed before the valuation date 2024-Jun-30 00:00:00, at 0.0275 on 2023-Jun-29 00:00:00 "
+            "and at 0.031 on 2024-Jun-29 00:00:00; the bond is priced with one past fixing for every coupon fixed on "
+            "an earlier day: value it after 2024-Jul-01 00:00:00, when one is owed";
+        EXPECT_RAISES(priced({first, second}, {0.0275, 0.031}, std::nan("")), two);
+        EXPECT_RAISES(priced({second}, {0.031}, 0.0275), two);
+        EXPECT_RAISES_STARTING(priced({second}, {0.031}, std::nan("")),
+                               "Exception BondPricingData of FRN: the floating coupon paid on 2024-Jul-01 00:00:00 "
+                               "fixed on 2023-Jun-29 00:00:00, before the valuation date 2024-Jun-30 00:00:00, but no "
+                               "fixing of EURIBOR is given for it");
+        EXPECT_EQ(priced({first, second}, {0.031, 0.031}, std::nan("")), direct(0.031));
+        EXPECT_EQ(priced({second}, {0.031}, 0.031), direct(0.031));
+    }
+}
+
 // Files written before a missing past fixing was told from one of 0 %: a
 // version-1 file holds its pastFixing, 0 included, and prices with it as
 // before; NaN in a file is not given. A version-0 file never held one: a

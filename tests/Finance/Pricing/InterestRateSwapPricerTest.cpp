@@ -661,6 +661,28 @@ TEST(InterestRateSwapResettingNotional, ProjectsAtTheFxForwardOrThePastFixing) {
     EXPECT_RAISES(legValue(leg, curve, curve, past), "Exception no fx forward curve provided for resetting leg!");
 }
 
+// An FX reset on the valuation day is read as a rate reset is: its row of
+// that day (here at 17:00) from any time of the day on, else the forward
+// from the valuation instant, also later that day; the day after, the row,
+// and without one nothing (NaN: the table names the missing fixing). Before,
+// the reset's instant decided: the row was ignored up to the reset's time
+// and a reset earlier that day without a row was missing.
+TEST(InterestRateSwapResettingNotional, AnFxResetOnTheValuationDayIsReadAsARateResetIs) {
+    const auto fx = usdInEur();
+    const auto today = resetting(kVal);
+    const auto row = fixings("FX-EURUSD", {kVal + boost::posix_time::hours(17)}, {0.95});
+    const auto none = std::make_shared<F::FixingMap>();
+    std::vector<double> notional(1);
+    const auto first = [&](const ptime& val, const std::shared_ptr<F::FixingMap>& map) {
+        Pricer::getProjectedNotionals(notional, val, today.notional, 0, 1, fx, map);
+        return notional[0];
+    };
+    for (const ptime& val : {kVal, kVal + boost::posix_time::hours(12), kVal + boost::posix_time::hours(24)}) EXPECT_DOUBLE_EQ(first(val, row), 950.0);
+    EXPECT_DOUBLE_EQ(first(kVal, none), 1000.0 * fx->value(kVal, kVal));
+    EXPECT_DOUBLE_EQ(first(kVal + boost::posix_time::hours(12), none), 1000.0 * fx->value(kVal + boost::posix_time::hours(12), kVal + boost::posix_time::hours(12)));
+    EXPECT_TRUE(std::isnan(first(kVal + boost::posix_time::hours(24), none)));
+}
+
 TEST(InterestRateSwapResettingNotional, DumpKeepsTheFxForwardCurveAndPricesAgain) {
     const auto curve = humpedCurve();
     const auto c = resetting(addMonths(kVal, 1));

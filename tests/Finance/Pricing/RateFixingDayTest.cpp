@@ -91,8 +91,21 @@ std::shared_ptr<const F::IrFloatLegSpecification> floatLeg(const ptime& reset, d
 
 // ---- the roads: each prices at valDate with the given fixing rows ----
 
+// The results of pricing `data` with `pricer` at valDate through the
+// framework (price(data)), the fixing rows handed over on the data.
+F::PricingResults priced(const std::shared_ptr<F::BasePricingData>& data, const char* pricer, const ptime& valDate,
+                         const std::shared_ptr<F::FixingMap>& fixings) {
+    data->valDate = valDate;
+    data->pricingRequest = std::make_shared<F::PricingRequest>();
+    data->pricer = pricer;
+    data->fixingMap_ = fixings;
+    F::PricingResults results;
+    F::BasePricer::price(results, data);
+    return results;
+}
+
 // Receiver: EUR6M + 10 bp received against 3 % paid, 1e6, one period.
-double swapRoad(const ptime& valDate, const ptime& reset, const std::shared_ptr<F::FixingMap>& fixings) {
+F::PricingResults swapRoad(const ptime& valDate, const ptime& reset, const std::shared_ptr<F::FixingMap>& fixings) {
     const auto curve = flatFrom(valDate);
     const auto fixed = std::make_shared<const F::IrFixedLegSpecification>(
         0.03, notional(1e6), Dates{kReset}, Dates{kEnd}, Dates{kEnd}, F::Currency("EUR"), F::DayCounter::Act365Fixed);
@@ -111,20 +124,14 @@ double swapRoad(const ptime& valDate, const ptime& reset, const std::shared_ptr<
     }
     data->setCurr("EUR");
     data->param = std::make_shared<F::InterestRateSwapPricingParameter>();
-    data->valDate = valDate;
-    data->pricingRequest = std::make_shared<F::PricingRequest>();
-    data->pricer = "InterestRateSwapPricer";
-    data->fixingMap_ = fixings;
-    F::PricingResults results;
-    F::BasePricer::price(results, data);
-    return results.getPrice();
+    return priced(data, "InterestRateSwapPricer", valDate, fixings);
 }
 double swapByHand(const ptime& valDate) {
     return 1e6 * ((kFixing + kSpread) * periodYears(360.0) - 0.03 * periodYears(365.0)) * df(valDate, kEnd);
 }
 
 // One caplet (strike 2.9 %) or floorlet (strike 3.5 %) on a notional of 1e6.
-double capletRoad(F::OptionType::Type type, double strike, const ptime& valDate, const ptime& reset,
+F::PricingResults capletRoad(F::OptionType::Type type, double strike, const ptime& valDate, const ptime& reset,
                   const std::shared_ptr<F::FixingMap>& fixings) {
     const auto curve = flatFrom(valDate);
     const auto cap = std::make_shared<const F::CapSpecification>("CAP", "", F::SecuritizationLevel::NONE,
@@ -135,12 +142,12 @@ double capletRoad(F::OptionType::Type type, double strike, const ptime& valDate,
         std::make_shared<F::RatesVolatilitySurfaceParametrizationFlat>(0.25));
     F::PricingResults results;
     F::AnalyticCapPricer::price(results, valDate, cap, surface, curve, nullptr, nullptr, fixings);
-    return results.getPrice();
+    return results;
 }
-double capRoad(const ptime& v, const ptime& r, const std::shared_ptr<F::FixingMap>& f) {
+F::PricingResults capRoad(const ptime& v, const ptime& r, const std::shared_ptr<F::FixingMap>& f) {
     return capletRoad(F::OptionType::Call, 0.029, v, r, f);
 }
-double floorRoad(const ptime& v, const ptime& r, const std::shared_ptr<F::FixingMap>& f) {
+F::PricingResults floorRoad(const ptime& v, const ptime& r, const std::shared_ptr<F::FixingMap>& f) {
     return capletRoad(F::OptionType::Put, 0.035, v, r, f);
 }
 double capByHand(const ptime& valDate) { return 1e6 * (kFixing - 0.029) * periodYears(360.0) * df(valDate, kEnd); }
@@ -150,7 +157,7 @@ double floorByHand(const ptime& valDate) { return 1e6 * (0.035 - kFixing) * peri
 // day, paid at its end; the days before the reset day fixed at 3.1 % and
 // 3.2 %, their rows at the same time of day as the reset day's.
 const ptime kOisStart = kReset - hours(48);
-double overnightRoad(const ptime& valDate, const ptime& reset, const std::shared_ptr<F::FixingMap>& fixings) {
+F::PricingResults overnightRoad(const ptime& valDate, const ptime& reset, const std::shared_ptr<F::FixingMap>& fixings) {
     Dates resets, starts, ends;
     for (int k = 0; k < 7; ++k) {
         starts.push_back(kOisStart + hours(24 * k));
@@ -162,7 +169,9 @@ double overnightRoad(const ptime& valDate, const ptime& reset, const std::shared
         F::IrOISLegSpecification::DailyDates{starts}, F::IrOISLegSpecification::DailyDates{ends}, Dates{ends.back()},
         F::Currency("EUR"), "ESTR", "ESTR", F::DayCounter::Act365Fixed, F::DayCounter::Act365Fixed, 0.0);
     const auto curve = flatFrom(valDate);
-    return F::InterestRateSwapPricer::price(valDate, curve, curve, nullptr, leg, fixings, hours(0), false, 0.0);
+    F::PricingResults results;
+    results.setPrice(F::InterestRateSwapPricer::price(valDate, curve, curve, nullptr, leg, fixings, hours(0), false, 0.0));
+    return results;
 }
 // The reset day's and the two earlier days' rates, then four days forecast
 // from the day after the reset day on the flat curve.
@@ -174,7 +183,7 @@ double overnightByHand(const ptime& valDate) {
 
 // A note of 100 paying EUR6M + 10 bp over the period, Act/365 Fixed, with
 // its redemption at kEnd.
-double bondRoad(const ptime& valDate, const ptime& reset, const std::shared_ptr<F::FixingMap>& fixings) {
+F::PricingResults bondRoad(const ptime& valDate, const ptime& reset, const std::shared_ptr<F::FixingMap>& fixings) {
     F::CouponSchedule s;
     s.add(kReset, kEnd, kEnd, F::DayCounter::Act365Fixed, reset, reset, kEnd, kSpread, 1e10, -1e10, kIndex, 1.0);
     auto data = std::make_shared<F::BondPricingData>();
@@ -184,13 +193,7 @@ double bondRoad(const ptime& valDate, const ptime& reset, const std::shared_ptr<
     data->discountCurve = flatFrom(valDate);
     data->fixingCurve = flatFrom(valDate);
     data->param = std::make_shared<const F::BondPricingParameter>();
-    data->valDate = valDate;
-    data->pricingRequest = std::make_shared<F::PricingRequest>();
-    data->pricer = "BondPricer";
-    data->fixingMap_ = fixings;
-    F::PricingResults results;
-    F::BasePricer::price(results, data);
-    return results.getPrice();
+    return priced(data, "BondPricer", valDate, fixings);
 }
 double bondByHand(const ptime& valDate) {
     return 100.0 * (1.0 + (kFixing + kSpread) * periodYears(365.0)) * df(valDate, kEnd);
@@ -198,7 +201,7 @@ double bondByHand(const ptime& valDate) {
 
 // The same note as a callable bond without calls on the PDE: a Hull-White
 // model without volatility and an issuer that does not default.
-double callableRoad(const ptime& valDate, const ptime& /*reset*/, const std::shared_ptr<F::FixingMap>& fixings) {
+F::PricingResults callableRoad(const ptime& valDate, const ptime& /*reset*/, const std::shared_ptr<F::FixingMap>& fixings) {
     const auto curve = flatFrom(valDate);
     auto data = std::make_shared<F::CallableBondPdePricingData>();
     data->spec = std::make_shared<const F::CallableBondSpecification>(
@@ -218,16 +221,10 @@ double callableRoad(const ptime& valDate, const ptime& /*reset*/, const std::sha
     param->nTimeStepsPerYear = 60;
     param->nSpotSteps = 200;
     data->param = param;
-    data->valDate = valDate;
-    data->pricingRequest = std::make_shared<F::PricingRequest>();
-    data->pricer = "CallableBondPdePricer";
-    data->fixingMap_ = fixings;
-    F::PricingResults results;
-    F::BasePricer::price(results, data);
-    return results.getPrice();
+    return priced(data, "CallableBondPdePricer", valDate, fixings);
 }
 
-using Road = double (*)(const ptime&, const ptime&, const std::shared_ptr<F::FixingMap>&);
+using Road = F::PricingResults (*)(const ptime&, const ptime&, const std::shared_ptr<F::FixingMap>&);
 using ByHand = double (*)(const ptime&);
 
 struct RoadCase {
@@ -237,15 +234,18 @@ struct RoadCase {
     const char* index;
     double tolerance;  // of the price against the value by hand, in currency
     bool resetsAnyTime;  // the road takes a reset at another time than its period's start
+    bool throughData;    // priced by price(data), which states an expiry
+    ptime lastPayment;
 };
 
+const ptime kOisEnd = kOisStart + hours(24 * 7);
 const RoadCase kRoads[] = {
-    {"swap", swapRoad, swapByHand, "EUR6M", 1e-6, true},
-    {"cap", capRoad, capByHand, "EUR6M", 1e-6, true},
-    {"floor", floorRoad, floorByHand, "EUR6M", 1e-6, true},
-    {"overnight leg", overnightRoad, overnightByHand, "ESTR", 1e-6, true},
-    {"BondPricer floater", bondRoad, bondByHand, "EUR6M", 1e-10, false},
-    {"callable-bond PDE", callableRoad, bondByHand, "EUR6M", 1e-8, false},
+    {"swap", swapRoad, swapByHand, "EUR6M", 1e-6, true, true, kEnd},
+    {"cap", capRoad, capByHand, "EUR6M", 1e-6, true, false, kEnd},
+    {"floor", floorRoad, floorByHand, "EUR6M", 1e-6, true, false, kEnd},
+    {"overnight leg", overnightRoad, overnightByHand, "ESTR", 1e-6, true, false, kOisEnd},
+    {"BondPricer floater", bondRoad, bondByHand, "EUR6M", 1e-10, false, true, kEnd},
+    {"callable-bond PDE", callableRoad, bondByHand, "EUR6M", 1e-8, false, true, kEnd},
 };
 
 // The rows of a road recorded at `rowTime` of their day: the reset day's
@@ -270,11 +270,11 @@ TEST(RateFixingDay, EveryRoadFindsTheFixingAtAnyTimeOfTheResetDay) {
         for (const ptime& valDate : valuations) {
             SCOPED_TRACE(std::string(road.name) + " valued at " + boost::posix_time::to_simple_string(valDate));
             // The row at the reset's own time: the value the road gave before.
-            const double own = road.road(valDate, kReset, rowsAt(road, hours(0)));
+            const double own = road.road(valDate, kReset, rowsAt(road, hours(0))).getPrice();
             EXPECT_NEAR(own, road.byHand(valDate), road.tolerance);
             for (const auto& rowTime : kRowTimes) {
                 SCOPED_TRACE("row at " + boost::posix_time::to_simple_string(rowTime));
-                EXPECT_EQ(road.road(valDate, kReset, rowsAt(road, rowTime)), own);
+                EXPECT_EQ(road.road(valDate, kReset, rowsAt(road, rowTime)).getPrice(), own);
             }
         }
     }
@@ -288,9 +288,9 @@ TEST(RateFixingDay, AResetRecordedLaterInItsDayFindsEveryRowOfThatDay) {
         if (!road.resetsAnyTime) continue;
         for (const ptime& valDate : {kReset, kReset + hours(18), kReset + hours(24)}) {
             SCOPED_TRACE(std::string(road.name) + " valued at " + boost::posix_time::to_simple_string(valDate));
-            const double own = road.road(valDate, reset, rowsAt(road, hours(11)));
+            const double own = road.road(valDate, reset, rowsAt(road, hours(11))).getPrice();
             EXPECT_NEAR(own, road.byHand(valDate), road.tolerance);
-            for (const auto& rowTime : kRowTimes) EXPECT_EQ(road.road(valDate, reset, rowsAt(road, rowTime)), own);
+            for (const auto& rowTime : kRowTimes) EXPECT_EQ(road.road(valDate, reset, rowsAt(road, rowTime)).getPrice(), own);
         }
     }
 }
@@ -317,8 +317,31 @@ TEST(RateFixingDay, TwoDifferentRowsOfOneDayAreRefusedByName) {
             EXPECT_RAISES(road.road(valDate, kReset, fixings), text) << boost::posix_time::to_simple_string(valDate);
         auto same = table;
         same[index].second.back() = kFixing;
-        EXPECT_EQ(road.road(kReset, kReset, std::make_shared<F::FixingMap>(same)),
-                  road.road(kReset, kReset, rowsAt(road, hours(0))));
+        EXPECT_EQ(road.road(kReset, kReset, std::make_shared<F::FixingMap>(same)).getPrice(),
+                  road.road(kReset, kReset, rowsAt(road, hours(0))).getPrice());
+    }
+}
+
+// One trade, every road, on the days that follow its fixing: later in the
+// period (after its last fixing) it is worth the fixed coupon discounted; on
+// its payment day, which is the maturity, the flows of the day count as paid
+// and every road gives 0, also later that day; the day after, every road
+// gives 0 and the roads priced from their data say that the trade expired.
+TEST(RateFixingDay, EveryRoadAgreesAfterTheLastFixingOnThePaymentDayAndAfterIt) {
+    for (const auto& road : kRoads) {
+        SCOPED_TRACE(road.name);
+        const auto fixings = rowsAt(road, hours(17));
+        if (road.lastPayment == kEnd) {
+            const ptime later = kReset + hours(24 * 90) + hours(17);
+            EXPECT_NEAR(road.road(later, kReset, fixings).getPrice(), road.byHand(later), road.tolerance);
+        }
+        for (const ptime& valDate : {road.lastPayment, road.lastPayment + hours(17)})
+            EXPECT_EQ(road.road(valDate, kReset, fixings).getPrice(), 0.0) << boost::posix_time::to_simple_string(valDate);
+        const F::PricingResults after = road.road(road.lastPayment + hours(24), kReset, fixings);
+        EXPECT_EQ(after.getPrice(), 0.0);
+        if (road.throughData) {
+            EXPECT_EQ(after.message_.rfind("Valuation Date after the instrument expiry! ", 0), 0u) << after.message_;
+        }
     }
 }
 
