@@ -301,13 +301,12 @@ PathGenerator::PathGenerator(const std::vector<Scenario>& scenarios, const std::
     double shared = 0.0;
     for (const auto& process : processes_) {
         perPoint += process->valuesPerTimePoint();
-        shared = std::max(shared, process->sharedValuesPerTimePoint());
+        shared = std::max(shared, process->sharedValues(timeGrid_));
     }
-    perPoint += shared;
     std::ostringstream span;
     span << simDates[m - 1] - simDates[0];
     const Utilities::MemoryLimit::Need gridNeed{
-        static_cast<double>(timeGrid_.size()) * perPoint, sizeof(double),
+        static_cast<double>(timeGrid_.size()) * perPoint + shared, sizeof(double),
         "PathGenerator: the time grid of " + std::to_string(timeGrid_.size()) + " points (numberOfTimeStepsPerYear " +
             std::to_string(param.numberOfTimeStepsPerYear) + " over " + span.str() + " years) for " +
             std::to_string(processes_.size()) + " processes"};

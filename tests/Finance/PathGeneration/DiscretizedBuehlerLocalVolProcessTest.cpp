@@ -9,6 +9,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <boost/date_time/posix_time/posix_time.hpp>
@@ -18,6 +19,7 @@
 #include "Finance/MarketData/EquityForwardCurve.h"
 #include "Finance/MarketData/VolatilitySurface.h"
 #include "Finance/Model/BuehlerLocalVolParameters.h"
+#include "Finance/Model/LocalVolParametersFromImpliedVol.h"
 #include "Finance/PathGeneration/DiscretizedBuehlerLocalVolProcess.h"
 #include "Finance/Pricing/LocalVolPdePricer.h"
 #include "Finance/Pricing/PdePricingParameter.h"
@@ -92,6 +94,27 @@ TEST(DiscretizedBuehlerLocalVolProcess, LocalVolatilityLookup) {
     // x = 0.2 lies a quarter of the way from node 281 to node 282.
     EXPECT_NEAR(process.localVolatility(1, 0.2), 0.75 * M(1, 281) + 0.25 * M(1, 282), 1e-14);
     EXPECT_EQ(process.localVolatility(1, std::nan("")), M(1, 0));
+}
+
+// The total variances a table is derived from stay in the thread's storage
+// for the next fill, which refills them in place on a grid of as many time
+// points: a second process on that grid needs no new memory for them (the
+// process already holds it), one on a grid of another size all of it. On a
+// thread of its own, which holds nothing yet.
+TEST(DiscretizedBuehlerLocalVolProcess, KeptTotalVariancesAreNotNeededAgain) {
+    std::thread([] {
+        const auto params = flat(100.0, 0.02, 0.0);
+        const Grid1D grid(uniformTimes(40, 1.0)), other(uniformTimes(50, 1.0));
+        DiscretizedBuehlerLocalVolProcess first(params, 0, "", 1, false), second(params, 0, "", 1, false);
+        // A row per time point and one for the day after the last.
+        EXPECT_EQ(first.sharedValues(grid), 42.0 * 501.0);
+        first.setSimulationTimeGrid(grid);
+        EXPECT_EQ(LocalVolParametersFromImpliedVol::keptTotalVarianceValues(), 42u * 501u);
+        EXPECT_EQ(second.sharedValues(grid), 0.0);
+        EXPECT_EQ(second.sharedValues(other), 52.0 * 501.0);
+        second.setSimulationTimeGrid(grid);
+        EXPECT_EQ(LocalVolParametersFromImpliedVol::keptTotalVarianceValues(), 42u * 501u);
+    }).join();
 }
 
 TEST(DiscretizedBuehlerLocalVolProcess, StartAndStep) {
