@@ -8,6 +8,7 @@
 #include <mutex>
 #include <sstream>
 #include <thread>
+#include <utility>
 
 #include "Numerics/Grid/GridGenerator1D.h"
 #include "Utilities/Exception.h"
@@ -89,6 +90,27 @@ public:
                 }
         }
         m.resize(rows, cols, false);
+    }
+
+    // The values of the matrices that take would hand out from the kept ones
+    // now for count matrices of n numbers each, per (n, count), each kept
+    // matrix once: storage the process holds already.
+    double keptValuesFor(const std::vector<std::pair<std::size_t, double> >& matrices) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        std::vector<const Matrix*> used;
+        double values = 0.0;
+        for (const auto& [n, count] : matrices) {
+            if (n * sizeof(double) < kSmallest) continue;
+            double found = 0.0;
+            for (const Matrix& k : kept_) {
+                if (!(found < count)) break;
+                if (k.data().size() != n || std::find(used.begin(), used.end(), &k) != used.end()) continue;
+                used.push_back(&k);
+                found += 1.0;
+            }
+            values += found * static_cast<double>(n);
+        }
+        return values;
     }
 
     // Takes over the storage of m (which is left empty), unless keeping it
@@ -312,14 +334,17 @@ PathGenerator::PathGenerator(const std::vector<Scenario>& scenarios, const std::
             std::to_string(processes_.size()) + " processes"};
     // Every path keeps its rows: the auxiliary values, the state (twice when
     // processes cannot step in place) and one state for each checkpoint after
-    // the first. The scenario state is made when it is asked for.
+    // the first, less the matrices that earlier generators left for reuse.
+    // The scenario state is made when it is asked for.
     inPlace_ = true;
     for (const auto& process : processes_) inPlace_ = inPlace_ && process->simulateCanWorkInPlace();
-    const double rowWidth = static_cast<double>(std::max<std::size_t>(1, auxDimension_)) +
-                            static_cast<double>(stateDimension_) * (inPlace_ ? 1.0 : 2.0) +
-                            static_cast<double>(param.numberOfCheckpoints - 1) * static_cast<double>(stateDimension_);
+    const std::vector<std::pair<std::size_t, double> > stateMatrices{
+        {nSim * std::max<std::size_t>(1, auxDimension_), 1.0},
+        {nSim * stateDimension_, (inPlace_ ? 1.0 : 2.0) + static_cast<double>(param.numberOfCheckpoints - 1)}};
+    double stateValues = 0.0;
+    for (const auto& [n, count] : stateMatrices) stateValues += count * static_cast<double>(n);
     const Utilities::MemoryLimit::Need stateNeed{
-        static_cast<double>(nSim) * rowWidth, sizeof(double),
+        stateValues - PathGeneratorMatrixStore::instance().keptValuesFor(stateMatrices), sizeof(double),
         "PathGenerator: the state of " + std::to_string(nSim) + " paths (numberOfSimulations) with " +
             std::to_string(param.numberOfCheckpoints) + " checkpoints (numberOfCheckpoints)"};
     workers_ = pathGeneratorWorkerCount(nThr);

@@ -20,7 +20,10 @@
 #include "Finance/MarketData/VolatilitySurface.h"
 #include "Finance/Model/BuehlerLocalVolParameters.h"
 #include "Finance/Model/LocalVolParametersFromImpliedVol.h"
+#include "Finance/PathGeneration/ConstantCorrelationGaussianGenerator.h"
 #include "Finance/PathGeneration/DiscretizedBuehlerLocalVolProcess.h"
+#include "Finance/PathGeneration/PathGenerator.h"
+#include "Finance/PathGeneration/PathGeneratorParameter.h"
 #include "Finance/Pricing/LocalVolPdePricer.h"
 #include "Finance/Pricing/PdePricingParameter.h"
 #include "Finance/Pricing/PricingRequest.h"
@@ -28,6 +31,7 @@
 #include "Finance/Specification/BarrierSpecification.h"
 #include "Finance/Specification/PayoffStructure.h"
 #include "support/ErrorText.h"
+#include "support/LogCapture.h"
 
 namespace {
 namespace DiscretizedBuehlerLocalVolProcessTestUnit {
@@ -114,6 +118,52 @@ TEST(DiscretizedBuehlerLocalVolProcess, KeptTotalVariancesAreNotNeededAgain) {
         EXPECT_EQ(second.sharedValues(other), 52.0 * 501.0);
         second.setSimulationTimeGrid(grid);
         EXPECT_EQ(LocalVolParametersFromImpliedVol::keptTotalVarianceValues(), 42u * 501u);
+    }).join();
+}
+
+// The estimates logged for each `what`, in bytes, in the order logged.
+std::vector<double> loggedEstimates(const std::string& text, const std::string& what) {
+    const std::string prefix = "MemoryLimit: " + what + " is estimated at ";
+    std::vector<double> bytes;
+    for (std::size_t at = text.find(prefix); at != std::string::npos; at = text.find(prefix, at + 1))
+        bytes.push_back(std::stod(text.substr(at + prefix.size())));
+    return bytes;
+}
+
+// A path generator made again for the same grid and paths needs no new
+// memory for what the first one left for reuse: its path state, which the
+// generators' store keeps, and the total variances, which the thread keeps
+// (a row per time point and one for the day after the last). On a thread of
+// its own, which holds no total variances yet, and at a path count no other
+// test keeps state for.
+TEST(DiscretizedBuehlerLocalVolProcess, AGeneratorMadeAgainNeedsNoMemoryForWhatTheFirstKept) {
+    std::thread([] {
+        PathGeneratorParameter param;
+        param.numberOfSimulations = 20011;
+        param.maxNumThreads = 1;
+        param.numberOfTimeStepsPerYear = 50;
+        const auto make = [&param] {
+            Scenario scenario;
+            scenario.processes.push_back(
+                std::make_shared<DiscretizedBuehlerLocalVolProcess>(flat(100.0, 0.02, 0.0), 0, "", 1, false));
+            scenario.rng = std::make_shared<ConstantCorrelationGaussianGenerator>(Matrix(1, 1, 1.0), false, 1);
+            return PathGenerator({scenario}, {0.0, 1.0}, param).timeGrid().size();
+        };
+        TessrinTest::LogCapture log(Zureduzad::DEBUG);
+        const std::size_t points = make();
+        ASSERT_EQ(make(), points);
+        const std::string text = log.text();
+        const std::vector<double> state = loggedEstimates(
+            text, "PathGenerator: the state of 20011 paths (numberOfSimulations) with 1 checkpoints "
+                  "(numberOfCheckpoints)");
+        const std::vector<double> grid = loggedEstimates(
+            text, "PathGenerator: the time grid of " + std::to_string(points) +
+                      " points (numberOfTimeStepsPerYear 50 over 1 years) for 1 processes");
+        ASSERT_EQ(state.size(), 2u) << text;
+        ASSERT_EQ(grid.size(), 2u) << text;
+        EXPECT_GT(state[0], 20011.0 * 3.0 * sizeof(double) - 0.5);  // x, and S with its variance
+        EXPECT_EQ(state[1], 0.0);
+        EXPECT_EQ(grid[0] - grid[1], static_cast<double>(points + 1) * 501.0 * sizeof(double));
     }).join();
 }
 
