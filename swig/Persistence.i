@@ -27,7 +27,7 @@ namespace Utilities {
 // save to a path that cannot be written raises an error naming the path and
 // leaves an existing file as it was. An object of a class that has no file of
 // its own raises "<class> has no file of its own: " and ADVICE, or "it cannot
-// be saved" when ADVICE is empty.
+// be saved, nor what holds it" when ADVICE is empty.
 //   %tessrin_save_load(Zureduzad::Finance::BaseModel)
 //   %tessrin_save_load_advised(Zureduzad::Finance::BaseSpecification, "an instrument of this class is ...")
 %define %tessrin_save_load_advised(CLASS, ADVICE)

@@ -145,12 +145,15 @@ void requireGridMemory(const LocalCorrelationFit::Parameters& p) {
 // The index's smile, local volatility, calls and density and the simulated
 // smile, each grid times x strikes, with the local volatility's own work:
 // about 5.3 values per grid time and strike at the peak, measured.
+Utilities::MemoryLimit::Need indexGridNeed(std::size_t T, std::size_t K) {
+    return {5.5 * static_cast<double>(T) * static_cast<double>(K), sizeof(double),
+            "UniversalPairLocalCorrelationCalibrationPricingFunction: the index smile and local volatility on " +
+                std::to_string(T) + " grid times at " + std::to_string(K) + " strikes (numStrikePoints)"};
+}
+
 void requireIndexGridMemory(std::size_t T, std::size_t K) {
-    Utilities::MemoryLimit::require(5.5 * static_cast<double>(T) * static_cast<double>(K), sizeof(double),
-                                    "UniversalPairLocalCorrelationCalibrationPricingFunction: the index smile and "
-                                    "local volatility on " +
-                                        std::to_string(T) + " grid times at " + std::to_string(K) +
-                                        " strikes (numStrikePoints)");
+    const Utilities::MemoryLimit::Need need = indexGridNeed(T, K);
+    Utilities::MemoryLimit::require(need.count, need.bytesPerValue, need.what);
 }
 
 // The first minimal vectors: standard normal draws in Box-Muller pairs from
@@ -361,15 +364,29 @@ UniversalPairLocalCorrelationCalibrationPricingFunction::checkedAveragedSpots_(s
                 "Matrix for averaged spots has wrong size1 " << averaged->size1() << " should be " << N);
     ZUR_REQUIRE(averaged->size2() == n,
                 "Matrix for averaged spots has wrong size2 " << averaged->size2() << " should be " << n);
+    const bool pointState = !constituentProcesses_.empty() || !scenarioProcesses_.empty();
+    const Utilities::MemoryLimit::Need need = pathsNeed_(N, stateWidth, pointState);
+    Utilities::MemoryLimit::require(need.count, need.bytesPerValue, need.what);
+    return averaged;
+}
+
+Utilities::MemoryLimit::Need UniversalPairLocalCorrelationCalibrationPricingFunction::pathsNeed_(
+    std::size_t N, std::size_t stateWidth, bool pointState) const {
     // Counted in values of a double's size (what the refusal names), not in
     // paths: the paths' count stands in the text.
-    const double values = std::ceil(static_cast<double>(N) * bytesPerPath_(stateWidth) / sizeof(double));
-    Utilities::MemoryLimit::require(values, sizeof(double),
-                                    "UniversalPairLocalCorrelationCalibrationPricingFunction: the weights, positivity "
-                                    "cuts and step buffers of " +
-                                        std::to_string(N) + " paths (numberOfPaths) for " + std::to_string(n) +
-                                        " constituents");
-    return averaged;
+    return {std::ceil(static_cast<double>(N) * bytesPerPath_(stateWidth, pointState) / sizeof(double)), sizeof(double),
+            "UniversalPairLocalCorrelationCalibrationPricingFunction: the weights, positivity cuts and step buffers "
+            "of " +
+                std::to_string(N) + " paths (numberOfPaths) for " + std::to_string(weights_.size()) +
+                " constituents"};
+}
+
+// A path generator hands the scenario's processes over before initialize,
+// so its state row is copied for the fit.
+void UniversalPairLocalCorrelationCalibrationPricingFunction::addMemoryNeeds(
+    std::vector<Utilities::MemoryLimit::Need>& needs, const Grid1D& timeGrid, std::size_t paths) const {
+    needs.push_back(pathsNeed_(paths, 3 * weights_.size(), true));
+    needs.push_back(indexGridNeed(timeGrid.size(), strikeGrid_.size()));
 }
 
 // The discounted future cash dividends of every constituent at every grid
@@ -458,11 +475,11 @@ void UniversalPairLocalCorrelationCalibrationPricingFunction::computeIndexSmile_
 // so a row reaches about three nodes (six entries of an index and a
 // coefficient), at most two per constituent. The cuts the corrective solves
 // add are few and not counted.
-double UniversalPairLocalCorrelationCalibrationPricingFunction::bytesPerPath_(std::size_t stateWidth) const {
+double UniversalPairLocalCorrelationCalibrationPricingFunction::bytesPerPath_(std::size_t stateWidth,
+                                                                              bool pointState) const {
     const double n = static_cast<double>(weights_.size()), value = sizeof(double);
     const double nodes = std::min({2.0 * n, 3.0, static_cast<double>(moneynessGrid().size())});
     const double entries = nodes * (nodes + 1.0) / 2.0;
-    const bool pointState = !constituentProcesses_.empty() || !scenarioProcesses_.empty();
     const double kept = value * (1.0 + n + (pointState ? static_cast<double>(stateWidth) : 0.0));
     const double cutRow = 4.0 * sizeof(std::size_t) + entries * (sizeof(std::uint32_t) + value);
     const double checkedNodes = n * (2.0 * sizeof(std::size_t) + value) + 1.0;

@@ -189,6 +189,13 @@ public:
                     const std::vector<std::size_t>& simTimeIndices,
                     const std::vector<std::vector<std::string> >& descriptions,
                     const std::vector<std::size_t>& pathRangeBounds) override;
+    // The memory of the paths and of the index smile that initialize checks
+    // for `paths` paths on timeGrid, as a path generator runs the
+    // calibration: with the scenario's processes handed over, each
+    // constituent holding spot, variance and total dividends (a wider state
+    // row is checked again by initialize).
+    void addMemoryNeeds(std::vector<Utilities::MemoryLimit::Need>& needs, const Numerics::Grid::Grid1D& timeGrid,
+                        std::size_t paths) const override;
     // False: the fit needs every step of the grid.
     bool callAtSimTimesOnly() const override { return false; }
     // The fit of the step to grid point timeIndex (strictly increasing).
@@ -460,9 +467,12 @@ private:
     // once) whose variance values are those of the step to come.
     const Matrix& comingStepState_(const Matrix& state, std::size_t timeIndex);
     // The bytes a path takes from initialize on, with stateWidth values in
-    // its state row: what the calibration keeps and what a fitted step holds
-    // at its peak (see the definition).
-    double bytesPerPath_(std::size_t stateWidth) const;
+    // its state row (copied where pointState): what the calibration keeps
+    // and what a fitted step holds at its peak (see the definition).
+    double bytesPerPath_(std::size_t stateWidth, bool pointState) const;
+    // Those bytes of N paths, counted in values of a double's size (what the
+    // refusal names), as initialize checks them.
+    Utilities::MemoryLimit::Need pathsNeed_(std::size_t N, std::size_t stateWidth, bool pointState) const;
     // The steps of initialize: the generator's averaged spots checked (and
     // the memory of the paths), the constituents' dividends read on the time
     // grid, and the index data written as debug files.

@@ -6,6 +6,7 @@
 
 #include "Finance/Model/BuehlerLocalVolParameters.h"
 #include "Finance/Model/LocalVolParameters.h"
+#include "Finance/Model/LocalVolParametersFromImpliedVol.h"
 #include "Finance/PathGeneration/DiscretizedBuehlerProcess.h"
 #include "Utilities/Exception.h"
 
@@ -47,15 +48,8 @@ void DiscretizedBuehlerLocalVolProcess::setSimulationTimeGrid(const Numerics::Gr
     // With a time shift the tables are made on the distinct own times (the
     // grid itself without one), and ownRow[k] is the row of grid index k.
     std::vector<double> ownTimes;
-    std::vector<std::size_t> ownRow(grid.size(), 0);
-    for (std::size_t k = 0; k < grid.size(); ++k) {
-        const double own = ownTime(grid[k]);
-        if (ownTimes.empty() || own > ownTimes.back() + 1e-14) ownTimes.push_back(own);
-        ownRow[k] = ownTimes.size() - 1;
-    }
-    // The local volatility wants three times at least: one shifted nearly to
-    // the grid's end has fewer, and gets unused ones a day apart after them.
-    while (ownTimes.size() < 3) ownTimes.push_back(ownTimes.back() + 1.0 / 365.0);
+    std::vector<std::size_t> ownRow;
+    ownTimesOf(grid, ownTimes, &ownRow);
     const bool shifted = timeShift_ > 0.0;
     const Numerics::Grid::Grid1D ownGrid = shifted ? Numerics::Grid::Grid1D(ownTimes) : grid;
     evaluateBuehlerCurve(a_, params_->aCurve(), ownGrid, 1.0);
@@ -93,6 +87,20 @@ void DiscretizedBuehlerLocalVolProcess::setSimulationTimeGrid(const Numerics::Gr
         }
     }
     findFlatRows(steps);
+}
+
+void DiscretizedBuehlerLocalVolProcess::ownTimesOf(const Numerics::Grid::Grid1D& grid, std::vector<double>& ownTimes,
+                                                   std::vector<std::size_t>* rows) const {
+    ownTimes.clear();
+    if (rows) rows->assign(grid.size(), 0);
+    for (std::size_t k = 0; k < grid.size(); ++k) {
+        const double own = ownTime(grid[k]);
+        if (ownTimes.empty() || own > ownTimes.back() + 1e-14) ownTimes.push_back(own);
+        if (rows) (*rows)[k] = ownTimes.size() - 1;
+    }
+    // The local volatility wants three times at least: one shifted nearly to
+    // the grid's end has fewer, and gets unused ones a day apart after them.
+    while (!ownTimes.empty() && ownTimes.size() < 3) ownTimes.push_back(ownTimes.back() + 1.0 / 365.0);
 }
 
 // Each step takes the local variance over its whole interval of own time,
@@ -146,12 +154,18 @@ double DiscretizedBuehlerLocalVolProcess::valuesPerTimePoint() const {
     return DiscretizedProcess::valuesPerTimePoint() + 10.0 + static_cast<double>(xLastIndex_ + 1);
 }
 
-double DiscretizedBuehlerLocalVolProcess::sharedValuesPerTimePoint() const {
-    // A row of the total variances the table is derived from, which the
-    // thread keeps for the next process; a time shift copies the table once
-    // more while it spreads it.
-    const double rows = timeShift_ > 0.0 ? 2.0 : 1.0;
-    return rows * static_cast<double>(xLastIndex_ + 1);
+double DiscretizedBuehlerLocalVolProcess::sharedValues(const Numerics::Grid::Grid1D& grid) const {
+    const bool shifted = timeShift_ > 0.0;
+    std::vector<double> ownTimes;
+    if (shifted) ownTimesOf(grid, ownTimes, nullptr);
+    const double columns = static_cast<double>(xLastIndex_ + 1);
+    const double variances = static_cast<double>((shifted ? ownTimes.size() : grid.size()) + 1) * columns;
+    // Only the implied-volatility surface's local volatility fills the
+    // thread's kept total variances.
+    const bool refilled =
+        dynamic_cast<const LocalVolParametersFromImpliedVol*>(params_->localVol().get()) &&
+        static_cast<double>(LocalVolParametersFromImpliedVol::keptTotalVarianceValues()) == variances;
+    return (refilled ? 0.0 : variances) + (shifted ? static_cast<double>(grid.size()) * columns : 0.0);
 }
 
 double DiscretizedBuehlerLocalVolProcess::localVolatility(std::size_t i, double x) const {

@@ -61,11 +61,15 @@ public:
                        std::size_t auxStride, const std::vector<std::size_t>& offsets, std::size_t timeIndex,
                        const double* randoms, std::size_t randomStride, std::size_t count) const override;
 
-    // The local volatility table and the total variances it is derived from
-    // (a row of each per time point, and a copy while a time shift spreads
-    // it), the curves and the per-step values.
+    // The local volatility table (a row per time point), the curves and the
+    // per-step values.
     double valuesPerTimePoint() const override;
-    double sharedValuesPerTimePoint() const override;
+    // The total variances the table is derived from, a row per own time
+    // point and one for the day after the last, which the thread keeps for
+    // the next fill (none where the thread keeps a matrix of that size
+    // already: it is refilled in place), and a row per time point for the
+    // copy of the table while a time shift spreads it.
+    double sharedValues(const Numerics::Grid::Grid1D& grid) const override;
 
     // The local volatility on row timeIndex at x, interpolated linearly: row
     // e is the step from t_e to t_e+1 (the last time point's the day after
@@ -103,6 +107,10 @@ public:
     const std::vector<double>& randomScales() const { return randomScale_; }
 
 private:
+    // The distinct own times of the grid's points, padded to three a day
+    // apart, and, where rows is given, the row of each grid point among them.
+    void ownTimesOf(const Numerics::Grid::Grid1D& grid, std::vector<double>& ownTimes,
+                    std::vector<std::size_t>* rows) const;
     // The table on the own time points: row k the local volatility of the
     // step from own time point k.
     void fillStepLocalVolatility(const LocalVolParameters& localVol, const Numerics::Grid::Grid1D& ownGrid,

@@ -61,7 +61,9 @@ double DiscretizedBuehlerProcess::valuesPerTimePoint() const {
     return DiscretizedProcess::valuesPerTimePoint() + 2.0 + inner_->valuesPerTimePoint();
 }
 
-double DiscretizedBuehlerProcess::sharedValuesPerTimePoint() const { return inner_->sharedValuesPerTimePoint(); }
+double DiscretizedBuehlerProcess::sharedValues(const Numerics::Grid::Grid1D& grid) const {
+    return inner_->sharedValues(grid);
+}
 
 void DiscretizedBuehlerProcess::getInitialState(double* state) const {
     inner_->getInitialState(state + 1);

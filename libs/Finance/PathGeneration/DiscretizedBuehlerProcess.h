@@ -48,7 +48,7 @@ public:
     bool simulateCanWorkInPlace() const override;
     // a and D besides the inner process's values.
     double valuesPerTimePoint() const override;
-    double sharedValuesPerTimePoint() const override;
+    double sharedValues(const Numerics::Grid::Grid1D& grid) const override;
 
     const std::shared_ptr<DiscretizedProcess>& inner() const { return inner_; }
     const std::vector<double>& aValues() const { return a_; }

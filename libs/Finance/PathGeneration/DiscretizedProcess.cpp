@@ -36,7 +36,7 @@ bool DiscretizedProcess::simulateCanWorkInPlace() const { return false; }
 
 double DiscretizedProcess::valuesPerTimePoint() const { return 3.0; }
 
-double DiscretizedProcess::sharedValuesPerTimePoint() const { return 0.0; }
+double DiscretizedProcess::sharedValues(const Numerics::Grid::Grid1D&) const { return 0.0; }
 
 double DiscretizedProcess::comingStepVariance(std::size_t, const double* state) const {
     return stateDimension_ >= 2 ? state[1] : std::nan("");

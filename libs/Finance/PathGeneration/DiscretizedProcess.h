@@ -51,10 +51,12 @@ public:
     // setSimulationTimeGrid has run (the grid, its steps and their roots in
     // the base), so that a grid no memory holds is refused before it is set.
     virtual double valuesPerTimePoint() const;
-    // Doubles per point that setSimulationTimeGrid holds in storage of the
-    // thread, or only until it returns: held once however many processes
-    // set their grids, so counted once, for the process that holds most.
-    virtual double sharedValuesPerTimePoint() const;
+    // Doubles that setSimulationTimeGrid(grid) holds in storage of the
+    // thread, beyond what the thread keeps already from an earlier call and
+    // refills in place, or only until it returns: held once however many
+    // processes set their grids, so counted once, for the process that
+    // holds most.
+    virtual double sharedValues(const Numerics::Grid::Grid1D& grid) const;
     // The instantaneous variance that the step leaving time index timeIndex
     // takes on a path whose own state values start at state: by default the
     // second state value as it is stored (NaN for a process of one value).

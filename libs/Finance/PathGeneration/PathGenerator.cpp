@@ -8,6 +8,7 @@
 #include <mutex>
 #include <sstream>
 #include <thread>
+#include <utility>
 
 #include "Numerics/Grid/GridGenerator1D.h"
 #include "Utilities/Exception.h"
@@ -91,6 +92,27 @@ public:
         m.resize(rows, cols, false);
     }
 
+    // The values of the matrices that take would hand out from the kept ones
+    // now for count matrices of n numbers each, per (n, count), each kept
+    // matrix once: storage the process holds already.
+    double keptValuesFor(const std::vector<std::pair<std::size_t, double> >& matrices) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        std::vector<const Matrix*> used;
+        double values = 0.0;
+        for (const auto& [n, count] : matrices) {
+            if (n * sizeof(double) < kSmallest) continue;
+            double found = 0.0;
+            for (const Matrix& k : kept_) {
+                if (!(found < count)) break;
+                if (k.data().size() != n || std::find(used.begin(), used.end(), &k) != used.end()) continue;
+                used.push_back(&k);
+                found += 1.0;
+            }
+            values += found * static_cast<double>(n);
+        }
+        return values;
+    }
+
     // Takes over the storage of m (which is left empty), unless keeping it
     // would itself need memory that is not there: m then keeps it.
     void give(Matrix& m) noexcept {
@@ -170,6 +192,51 @@ TargetGridPoint pathGeneratorTarget(double location, double base, double factor)
 }
 
 }  // namespace
+
+// The grid's, the paths' state's and the worker stacks' needs, on the grid
+// made.
+std::vector<Utilities::MemoryLimit::Need> PathGenerator::ownMemoryNeeds_(const std::vector<double>& simDates,
+                                                                        const PathGeneratorParameter& param) const {
+    const std::size_t m = simDates.size();
+    const std::size_t nThr = static_cast<std::size_t>(param.maxNumThreads);
+    const std::size_t nSim = static_cast<std::size_t>(param.numberOfSimulations);
+    // What every point of the grid costs: the processes' tables, the grid
+    // and the checkpoint schedule here, the steps of each generator's clone
+    // per share, and the tables per point that each scenario's pricing
+    // function keeps.
+    double perPoint = kPathGeneratorValuesPerTimePoint + static_cast<double>(nThr * rngs_.size()) +
+                      kPathGeneratorFunctionValuesPerTimePoint * static_cast<double>(scenarios_.size());
+    double shared = 0.0;
+    for (const auto& process : processes_) {
+        perPoint += process->valuesPerTimePoint();
+        shared = std::max(shared, process->sharedValues(timeGrid_));
+    }
+    std::ostringstream span;
+    span << simDates[m - 1] - simDates[0];
+    const Utilities::MemoryLimit::Need grid{
+        static_cast<double>(timeGrid_.size()) * perPoint + shared, sizeof(double),
+        "PathGenerator: the time grid of " + std::to_string(timeGrid_.size()) + " points (numberOfTimeStepsPerYear " +
+            std::to_string(param.numberOfTimeStepsPerYear) + " over " + span.str() + " years) for " +
+            std::to_string(processes_.size()) + " processes"};
+    // Every path keeps its rows: the auxiliary values, the state (twice when
+    // processes cannot step in place) and one state for each checkpoint after
+    // the first, less the matrices that earlier generators left for reuse.
+    // The scenario state is made when it is asked for.
+    const std::vector<std::pair<std::size_t, double> > stateMatrices{
+        {nSim * std::max<std::size_t>(1, auxDimension_), 1.0},
+        {nSim * stateDimension_, (inPlace_ ? 1.0 : 2.0) + static_cast<double>(param.numberOfCheckpoints - 1)}};
+    double stateValues = 0.0;
+    for (const auto& [n, count] : stateMatrices) stateValues += count * static_cast<double>(n);
+    const Utilities::MemoryLimit::Need state{
+        stateValues - PathGeneratorMatrixStore::instance().keptValuesFor(stateMatrices), sizeof(double),
+        "PathGenerator: the state of " + std::to_string(nSim) + " paths (numberOfSimulations) with " +
+            std::to_string(param.numberOfCheckpoints) + " checkpoints (numberOfCheckpoints)"};
+    const Utilities::MemoryLimit::Need stacks{
+        static_cast<double>(workers_ - 1) * Numerics::ThreadParallelization::threadAddressSpace(), 1.0,
+        "PathGenerator: the stacks of " + std::to_string(workers_ - 1) + " worker threads (maxNumThreads " +
+            std::to_string(nThr) + ")"};
+    return {grid, state, stacks};
+}
 
 PathGenerator::PathGenerator(const std::vector<Scenario>& scenarios, const std::vector<double>& simDates,
                              const PathGeneratorParameter& param,
@@ -292,47 +359,16 @@ PathGenerator::PathGenerator(const std::vector<Scenario>& scenarios, const std::
     const int nPoints = std::max(10, static_cast<int>(wanted));
     GridGenerator1D::generate(timeGrid_, targets, static_cast<unsigned int>(nPoints), GridGenerator1D::BOTH_SIDES);
     ZUR_LOG(DEBUG) << "Finished computing timegrid of pathgenerator, timeGrid_.size() = " << timeGrid_.size();
-    // What every point of the grid costs: the processes' tables, the grid
-    // and the checkpoint schedule here, the steps of each generator's clone
-    // per share, and the tables per point that each scenario's pricing
-    // function keeps.
-    double perPoint = kPathGeneratorValuesPerTimePoint + static_cast<double>(nThr * rngs_.size()) +
-                      kPathGeneratorFunctionValuesPerTimePoint * static_cast<double>(scenarios_.size());
-    double shared = 0.0;
-    for (const auto& process : processes_) {
-        perPoint += process->valuesPerTimePoint();
-        shared = std::max(shared, process->sharedValuesPerTimePoint());
-    }
-    perPoint += shared;
-    std::ostringstream span;
-    span << simDates[m - 1] - simDates[0];
-    const Utilities::MemoryLimit::Need gridNeed{
-        static_cast<double>(timeGrid_.size()) * perPoint, sizeof(double),
-        "PathGenerator: the time grid of " + std::to_string(timeGrid_.size()) + " points (numberOfTimeStepsPerYear " +
-            std::to_string(param.numberOfTimeStepsPerYear) + " over " + span.str() + " years) for " +
-            std::to_string(processes_.size()) + " processes"};
-    // Every path keeps its rows: the auxiliary values, the state (twice when
-    // processes cannot step in place) and one state for each checkpoint after
-    // the first. The scenario state is made when it is asked for.
     inPlace_ = true;
     for (const auto& process : processes_) inPlace_ = inPlace_ && process->simulateCanWorkInPlace();
-    const double rowWidth = static_cast<double>(std::max<std::size_t>(1, auxDimension_)) +
-                            static_cast<double>(stateDimension_) * (inPlace_ ? 1.0 : 2.0) +
-                            static_cast<double>(param.numberOfCheckpoints - 1) * static_cast<double>(stateDimension_);
-    const Utilities::MemoryLimit::Need stateNeed{
-        static_cast<double>(nSim) * rowWidth, sizeof(double),
-        "PathGenerator: the state of " + std::to_string(nSim) + " paths (numberOfSimulations) with " +
-            std::to_string(param.numberOfCheckpoints) + " checkpoints (numberOfCheckpoints)"};
     workers_ = pathGeneratorWorkerCount(nThr);
-    const Utilities::MemoryLimit::Need stacksNeed{
-        static_cast<double>(workers_ - 1) * Numerics::ThreadParallelization::threadAddressSpace(), 1.0,
-        "PathGenerator: the stacks of " + std::to_string(workers_ - 1) + " worker threads (maxNumThreads " +
-            std::to_string(nThr) + ")"};
+    const std::vector<Utilities::MemoryLimit::Need> own = ownMemoryNeeds_(simDates, param);
+    const Utilities::MemoryLimit::Need &gridNeed = own[0], &stateNeed = own[1], &stacksNeed = own[2];
     // These and the pricing functions' values are checked together before
     // any of them is allocated, then each again as it is: the grid as made
     // (the refinements add points to those asked for), before anything is
     // set on it.
-    std::vector<Utilities::MemoryLimit::Need> needs{gridNeed, stateNeed, stacksNeed};
+    std::vector<Utilities::MemoryLimit::Need> needs(own);
     for (const auto& f : pricingFunctions)
         if (f) f->addMemoryNeeds(needs, timeGrid_, nSim);
     Utilities::MemoryLimit::requireAll(needs);

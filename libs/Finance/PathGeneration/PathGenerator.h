@@ -29,6 +29,7 @@
 #include "Numerics/LinearAlgebra/Matrix.h"
 #include "Numerics/Optimization/CheckPointing.h"
 #include "Numerics/ThreadParallelization/ThreadParallelization.h"
+#include "Utilities/MemoryLimit.h"
 
 namespace Zureduzad {
 namespace Finance {
@@ -118,6 +119,11 @@ public:
     const std::vector<std::vector<std::string> >& descriptions() const { return descriptions_; }
 
 private:
+    // The memory of the grid (the processes' tables on it included), of the
+    // paths' state (less what earlier generators left for reuse) and of the
+    // worker threads' stacks, on the grid made, in that order.
+    std::vector<Utilities::MemoryLimit::Need> ownMemoryNeeds_(const std::vector<double>& simDates,
+                                                             const PathGeneratorParameter& param) const;
     class stepSingleJob_ : public Numerics::ThreadParallelization::Job {
     public:
         stepSingleJob_(PathGenerator* generator, Matrix* target, std::size_t share)

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iomanip>
 #include <iostream>
 #include <memory>
 #include <sstream>
@@ -150,8 +151,9 @@ std::shared_ptr<Calibration> makeCalibration(const Basket& b, const Surface& ind
 // Simulates the basket with the calibration's generator and the calibration
 // as the scenario's pricing function, the dates (times, the first 0) among
 // the grid's points.
-void simulateOn(const std::shared_ptr<Calibration>& calibration, const Basket& b, std::size_t paths,
-                const std::vector<double>& dates, std::uint64_t stepsPerYear, std::size_t threads = 1) {
+// The basket's scenario: a process of spot, variance and total dividends per
+// name, drawn from the calibration's generator.
+Scenario basketScenario(const std::shared_ptr<Calibration>& calibration, const Basket& b) {
     Scenario scenario;
     scenario.name = "base";
     for (std::size_t i = 0; i < b.spots.size(); ++i) {
@@ -162,11 +164,16 @@ void simulateOn(const std::shared_ptr<Calibration>& calibration, const Basket& b
         scenario.processes.push_back(process);
     }
     scenario.rng = calibration->generator();
+    return scenario;
+}
+
+void simulateOn(const std::shared_ptr<Calibration>& calibration, const Basket& b, std::size_t paths,
+                const std::vector<double>& dates, std::uint64_t stepsPerYear, std::size_t threads = 1) {
     PathGeneratorParameter param;
     param.numberOfSimulations = paths;
     param.maxNumThreads = threads;
     param.numberOfTimeStepsPerYear = stepsPerYear;
-    PathGenerator generator({scenario}, dates, param);
+    PathGenerator generator({basketScenario(calibration, b)}, dates, param);
     std::vector<double> means;
     Matrix moments;
     generator.evaluate(means, moments, {std::shared_ptr<PricingFunction>(calibration)});
@@ -715,6 +722,59 @@ TEST(LocalCorrelationCalibrationSetUp, MemoryEstimateIsTheMemoryHeld) {
         }
         TessrinTest::expectEstimatesHeld(held);
     }
+}
+
+// A path generator that runs the calibration checks the calibration's
+// memory with its own before it allocates any: the needs the calibration
+// adds are those its initialize checks, figure for figure (the paths' with
+// the scenario's state of three values per name, and the index smile's),
+// and an index smile on a grid of 100,000 steps a year at 1,000,000 strikes
+// is refused as the generator is made, not after its paths and state exist.
+TEST(LocalCorrelationCalibrationSetUp, APathGeneratorChecksTheCalibrationsNeedsBeforeItAllocates) {
+    using Zureduzad::Utilities::MemoryLimit;
+    const Basket b = threeNames();
+    const Surface index = flatSurface("IDX", b.indexSpot(), 0.17);
+    PathGeneratorParameter param;
+    param.numberOfSimulations = 200;
+    param.maxNumThreads = 1;
+    param.numberOfTimeStepsPerYear = 12;
+    const auto calibration = makeCalibration(b, index, smallGrids(), param.numberOfSimulations);
+    std::vector<MemoryLimit::Need> needs;
+    {
+        TessrinTest::LogCapture log(Zureduzad::DEBUG);
+        PathGenerator generator({basketScenario(calibration, b)}, {0.0, 0.5}, param, {calibration});
+        calibration->addMemoryNeeds(needs, generator.timeGrid(), param.numberOfSimulations);
+        std::vector<double> means;
+        Matrix moments;
+        generator.evaluate(means, moments, {std::shared_ptr<PricingFunction>(calibration)});
+        ASSERT_EQ(needs.size(), 2u);
+        EXPECT_EQ(needs[0].what, "UniversalPairLocalCorrelationCalibrationPricingFunction: the weights, positivity "
+                                 "cuts and step buffers of 200 paths (numberOfPaths) for 3 constituents");
+        EXPECT_EQ(needs[1].what, "UniversalPairLocalCorrelationCalibrationPricingFunction: the index smile and local "
+                                 "volatility on " +
+                                     std::to_string(generator.timeGrid().size()) + " grid times at " +
+                                     std::to_string(calibration->strikeGrid().size()) + " strikes (numStrikePoints)");
+        for (const auto& need : needs) {
+            std::ostringstream logged;
+            logged << std::fixed << std::setprecision(0) << "MemoryLimit: " << need.what << " is estimated at "
+                   << need.count * need.bytesPerValue << " bytes\n";
+            EXPECT_NE(log.text().find(logged.str()), std::string::npos) << logged.str();
+        }
+    }
+
+    Calibration::Parameters wide = smallGrids();
+    wide.numMoneynessPoints = 2;
+    wide.numStrikePoints = 1000000;
+    param.numberOfTimeStepsPerYear = 100000;
+    const auto large = makeCalibration(b, index, wide, param.numberOfSimulations);
+    const auto makeGenerator = [&] { PathGenerator generator({basketScenario(large, b)}, {0.0, 1.0}, param, {large}); };
+    const std::string refused = TessrinTest::quietErrorOf(makeGenerator);
+    EXPECT_EQ(refused.rfind("Exception UniversalPairLocalCorrelationCalibrationPricingFunction: the index smile and "
+                            "local volatility on ",
+                            0),
+              0u)
+        << refused;
+    EXPECT_NE(refused.find(" grid times at 1000000 strikes (numStrikePoints) needs "), std::string::npos) << refused;
 }
 
 // ---------------------------------------------------------------------------

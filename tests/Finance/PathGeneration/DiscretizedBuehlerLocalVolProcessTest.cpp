@@ -9,6 +9,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <boost/date_time/posix_time/posix_time.hpp>
@@ -18,7 +19,11 @@
 #include "Finance/MarketData/EquityForwardCurve.h"
 #include "Finance/MarketData/VolatilitySurface.h"
 #include "Finance/Model/BuehlerLocalVolParameters.h"
+#include "Finance/Model/LocalVolParametersFromImpliedVol.h"
+#include "Finance/PathGeneration/ConstantCorrelationGaussianGenerator.h"
 #include "Finance/PathGeneration/DiscretizedBuehlerLocalVolProcess.h"
+#include "Finance/PathGeneration/PathGenerator.h"
+#include "Finance/PathGeneration/PathGeneratorParameter.h"
 #include "Finance/Pricing/LocalVolPdePricer.h"
 #include "Finance/Pricing/PdePricingParameter.h"
 #include "Finance/Pricing/PricingRequest.h"
@@ -26,6 +31,7 @@
 #include "Finance/Specification/BarrierSpecification.h"
 #include "Finance/Specification/PayoffStructure.h"
 #include "support/ErrorText.h"
+#include "support/LogCapture.h"
 
 namespace {
 namespace DiscretizedBuehlerLocalVolProcessTestUnit {
@@ -92,6 +98,73 @@ TEST(DiscretizedBuehlerLocalVolProcess, LocalVolatilityLookup) {
     // x = 0.2 lies a quarter of the way from node 281 to node 282.
     EXPECT_NEAR(process.localVolatility(1, 0.2), 0.75 * M(1, 281) + 0.25 * M(1, 282), 1e-14);
     EXPECT_EQ(process.localVolatility(1, std::nan("")), M(1, 0));
+}
+
+// The total variances a table is derived from stay in the thread's storage
+// for the next fill, which refills them in place on a grid of as many time
+// points: a second process on that grid needs no new memory for them (the
+// process already holds it), one on a grid of another size all of it. On a
+// thread of its own, which holds nothing yet.
+TEST(DiscretizedBuehlerLocalVolProcess, KeptTotalVariancesAreNotNeededAgain) {
+    std::thread([] {
+        const auto params = flat(100.0, 0.02, 0.0);
+        const Grid1D grid(uniformTimes(40, 1.0)), other(uniformTimes(50, 1.0));
+        DiscretizedBuehlerLocalVolProcess first(params, 0, "", 1, false), second(params, 0, "", 1, false);
+        // A row per time point and one for the day after the last.
+        EXPECT_EQ(first.sharedValues(grid), 42.0 * 501.0);
+        first.setSimulationTimeGrid(grid);
+        EXPECT_EQ(LocalVolParametersFromImpliedVol::keptTotalVarianceValues(), 42u * 501u);
+        EXPECT_EQ(second.sharedValues(grid), 0.0);
+        EXPECT_EQ(second.sharedValues(other), 52.0 * 501.0);
+        second.setSimulationTimeGrid(grid);
+        EXPECT_EQ(LocalVolParametersFromImpliedVol::keptTotalVarianceValues(), 42u * 501u);
+    }).join();
+}
+
+// The estimates logged for each `what`, in bytes, in the order logged.
+std::vector<double> loggedEstimates(const std::string& text, const std::string& what) {
+    const std::string prefix = "MemoryLimit: " + what + " is estimated at ";
+    std::vector<double> bytes;
+    for (std::size_t at = text.find(prefix); at != std::string::npos; at = text.find(prefix, at + 1))
+        bytes.push_back(std::stod(text.substr(at + prefix.size())));
+    return bytes;
+}
+
+// A path generator made again for the same grid and paths needs no new
+// memory for what the first one left for reuse: its path state, which the
+// generators' store keeps, and the total variances, which the thread keeps
+// (a row per time point and one for the day after the last). On a thread of
+// its own, which holds no total variances yet, and at a path count no other
+// test keeps state for.
+TEST(DiscretizedBuehlerLocalVolProcess, AGeneratorMadeAgainNeedsNoMemoryForWhatTheFirstKept) {
+    std::thread([] {
+        PathGeneratorParameter param;
+        param.numberOfSimulations = 20011;
+        param.maxNumThreads = 1;
+        param.numberOfTimeStepsPerYear = 50;
+        const auto make = [&param] {
+            Scenario scenario;
+            scenario.processes.push_back(
+                std::make_shared<DiscretizedBuehlerLocalVolProcess>(flat(100.0, 0.02, 0.0), 0, "", 1, false));
+            scenario.rng = std::make_shared<ConstantCorrelationGaussianGenerator>(Matrix(1, 1, 1.0), false, 1);
+            return PathGenerator({scenario}, {0.0, 1.0}, param).timeGrid().size();
+        };
+        TessrinTest::LogCapture log(Zureduzad::DEBUG);
+        const std::size_t points = make();
+        ASSERT_EQ(make(), points);
+        const std::string text = log.text();
+        const std::vector<double> state = loggedEstimates(
+            text, "PathGenerator: the state of 20011 paths (numberOfSimulations) with 1 checkpoints "
+                  "(numberOfCheckpoints)");
+        const std::vector<double> grid = loggedEstimates(
+            text, "PathGenerator: the time grid of " + std::to_string(points) +
+                      " points (numberOfTimeStepsPerYear 50 over 1 years) for 1 processes");
+        ASSERT_EQ(state.size(), 2u) << text;
+        ASSERT_EQ(grid.size(), 2u) << text;
+        EXPECT_GT(state[0], 20011.0 * 3.0 * sizeof(double) - 0.5);  // x, and S with its variance
+        EXPECT_EQ(state[1], 0.0);
+        EXPECT_EQ(grid[0] - grid[1], static_cast<double>(points + 1) * 501.0 * sizeof(double));
+    }).join();
 }
 
 TEST(DiscretizedBuehlerLocalVolProcess, StartAndStep) {
