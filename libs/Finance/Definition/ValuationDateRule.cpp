@@ -36,7 +36,16 @@ void ValuationDateRule::requireWithinGrace(const std::string& key, const ptime& 
 double ValuationDateRule::fixingOf(const FixingMap* fixings, const std::string& key, const ptime& reset,
                                    const ptime& valDate) {
     if (!fixings || !isVisible(reset, valDate)) return std::numeric_limits<double>::quiet_NaN();
-    return fixings->getFixing(key, reset);
+    const double fixing = fixings->getFixing(key, reset);
+    // A row that cannot be a rate, as a saved file may hold: named by its
+    // index and day, so that it can be found and mended.
+    if (std::isinf(fixing))
+        ZUR_THROW("The fixing of " << key << " for the reset on " << isoMessageText(reset) << " is " << fixing
+                                   << "; give its row (\"" << key << "\", "
+                                   << boost::gregorian::to_iso_extended_string(reset.date())
+                                   << ") of the fixings (setFixings(table), or the saved file) a finite rate, or "
+                                      "remove it, then price the data");
+    return fixing;
 }
 
 }  // namespace Finance

@@ -59,7 +59,12 @@ const Interpolation::Interpolation1D& DatedCurve::interp() const {
 }
 
 void DatedCurve::requireCalcDate(const ptime& calcDate, const char* which) const {
-    ZUR_ASSERT(calcDate == validFrom_, objId_ << ": given " << which << " must equal refdate of curve");
+    ZUR_ASSERT(calcDate == validFrom_,
+               objId_ << ": given " << which << " must equal refdate of curve: the " << getClassName() << " "
+                      << objId_ << " is dated " << boost::posix_time::to_simple_string(validFrom_)
+                      << " and is read on that date only, not on " << boost::posix_time::to_simple_string(calcDate)
+                      << "; give a curve dated " << boost::posix_time::to_simple_string(calcDate)
+                      << " (the valuation date, its time of day included), then price again");
 }
 
 double DatedCurve::value(const ptime& calcDate, const ptime& date) const {

@@ -1,7 +1,6 @@
 #include "Finance/Pricing/BondPricer.h"
 
 #include <cmath>
-#include <iomanip>
 #include <limits>
 #include <set>
 #include <sstream>
@@ -10,6 +9,7 @@
 #include <boost/date_time/posix_time/posix_time.hpp>
 
 #include "Finance/Definition/Currency.h"
+#include "Finance/Definition/FixingMap.h"
 #include "Finance/Definition/IrUnderlying.h"
 #include "Finance/Definition/Issuer.h"
 #include "Finance/Definition/ValuationDateRule.h"
@@ -43,10 +43,12 @@ double bondSurvivalWeightedCoupons(const ptime& valDate, const CouponSchedule& s
                                    const AmountOf& amountOf) {
     ZUR_REQUIRE(dsc && sc, "BondPricer: the discount and survival curves must be given.");
     double pv = 0.0;
-    for (const auto& c : schedule.getCoupons()) {
+    const std::vector<CouponDescription>& coupons = schedule.getCoupons();
+    for (std::size_t i = 0; i < coupons.size(); ++i) {
+        const CouponDescription& c = coupons[i];
         const ptime& d = c.getPaymentDate();
         if (!ValuationDateRule::isOwed(d, valDate)) continue;
-        const double a = amountOf(c);
+        const double a = amountOf(c, i);
         const double s = sc->value(valDate, d);
         const double df = dsc->value(valDate, d);
         pv += a * s * df;
@@ -72,6 +74,13 @@ double bondSolveOnUnitBracket(const boost::function<double(double)>& f, double t
         ZUR_THROW("BondPricer: the " << what << " search did not converge within " << maxIter
                                      << " iterations (target price " << target << ").");
     return root;
+}
+
+// One past fixing given by the caller for every coupon must be a number;
+// fixings per coupon are checked as they are built.
+void requireFinitePastFixing(const PastFixings& pastFixing) {
+    ZUR_REQUIRE(!pastFixing.isUniform() || std::isfinite(pastFixing.uniform()),
+                "BondPricer::price(): the past fixing must be finite, got " << pastFixing.uniform());
 }
 
 }  // namespace
@@ -146,50 +155,78 @@ namespace {
                                   << ") or set pastFixing, then price the data");
 }
 
-// Two floating coupons still owed that fixed on earlier days at different
-// rates (a coupon paid after the next one has fixed): the bond is priced
-// with one past fixing for every such coupon, so neither rate would be right
-// for both.
-[[noreturn]] void raiseTwoPastFixings(const BondSpecification& spec, const BasePricingData& data,
-                                      const CouponDescription& first, double firstRate,
-                                      const CouponDescription& second, double secondRate) {
+// Two floating coupons still owed that fixed on earlier days, neither with a
+// row of its own: pastFixing is the fixing of one coupon, not of both.
+[[noreturn]] void raisePastFixingForTwo(const BondSpecification& spec, const BasePricingData& data,
+                                        const CouponDescription& first, const CouponDescription& second) {
     using boost::posix_time::to_simple_string;
-    ZUR_THROW(data.getClassName() << " of " << spec.getObjectId() << ": the floating coupons paid on "
-                                  << to_simple_string(first.getPaymentDate()) << " and on "
-                                  << to_simple_string(second.getPaymentDate()) << " both fixed before the valuation date "
-                                  << to_simple_string(data.valDate) << ", at " << std::setprecision(15) << firstRate
-                                  << " on " << to_simple_string(first.getFixingDate()) << " and at " << secondRate
-                                  << " on " << to_simple_string(second.getFixingDate())
-                                  << "; the bond is priced with one past fixing for every coupon fixed on an earlier "
-                                     "day: value it after "
-                                  << to_simple_string(first.getPaymentDate()) << ", when one is owed");
+    const std::string& index = second.getFixingUdl();
+    ZUR_THROW(data.getClassName() << " of " << spec.getObjectId() << ": pastFixing stands for the floating coupon paid on "
+                                  << to_simple_string(first.getPaymentDate()) << " (fixed on "
+                                  << to_simple_string(first.getFixingDate())
+                                  << ") and cannot stand for the coupon paid on "
+                                  << to_simple_string(second.getPaymentDate()) << ", fixed on "
+                                  << to_simple_string(second.getFixingDate()) << ", before the valuation date "
+                                  << to_simple_string(data.valDate) << " too; give each its own row of " << index
+                                  << " with setFixings(table) (on "
+                                  << boost::gregorian::to_iso_extended_string(first.getFixingDate().date()) << " and "
+                                  << boost::gregorian::to_iso_extended_string(second.getFixingDate().date())
+                                  << "), then price the data");
+}
+
+// The data's fixing of coupon c's fixing day (NaN without a row, or before
+// that day), a row that cannot be a rate refused naming the bond and the coupon.
+double couponRow(const BondSpecification& spec, const BasePricingData& data, const CouponDescription& c) {
+    using boost::posix_time::to_simple_string;
+    const FixingMap* rows = data.fixingMap_.get();
+    const std::string& index = c.getFixingUdl();
+    const ptime& day = c.getFixingDate();
+    if (rows && ValuationDateRule::isVisible(day, data.valDate)) {
+        const double row = rows->getFixing(index, day);
+        if (std::isinf(row))
+            ZUR_THROW(data.getClassName() << " of " << spec.getObjectId() << ": the floating coupon paid on "
+                                          << to_simple_string(c.getPaymentDate()) << " fixed on "
+                                          << to_simple_string(day) << " reads the fixing " << row << " of " << index
+                                          << "; give its row (\"" << index << "\", "
+                                          << boost::gregorian::to_iso_extended_string(day.date())
+                                          << ") of the data's fixings (setFixings(table), or the saved file) a "
+                                             "finite rate, or remove it, then price the data");
+    }
+    return ValuationDateRule::fixingOf(rows, index, day, data.valDate);
 }
 
 }  // namespace
 
 BondPricer::CouponFixings BondPricer::couponFixings(const BondSpecification& spec, const BasePricingData& data,
                                                     double pastFixing) {
-    const CouponSchedule& schedule = spec.getSchedule();
+    const std::vector<CouponDescription>& coupons = spec.getSchedule().getCoupons();
     // Each owed coupon fixed on an earlier day reads the row of its fixing
-    // day, else pastFixing; all of them are paid at the one rate found.
-    double past = std::numeric_limits<double>::quiet_NaN();
-    const CouponDescription* pastOf = nullptr;
-    for (const CouponDescription& c : schedule.getCoupons()) {
+    // day, else pastFixing, which stands for one coupon only; every other
+    // coupon reads no past fixing (NaN).
+    // A coupon fixing on the valuation day reads that day's row when given.
+    std::vector<double> past(coupons.size(), std::numeric_limits<double>::quiet_NaN());
+    double day = std::numeric_limits<double>::quiet_NaN();
+    const CouponDescription* standsFor = nullptr;
+    for (std::size_t i = 0; i < coupons.size(); ++i) {
+        const CouponDescription& c = coupons[i];
         if (c.isFixedCoupon() || !ValuationDateRule::isOwed(c.getPaymentDate(), data.valDate) ||
-            !ValuationDateRule::isFixedBeforeValuationDay(c.getFixingDate(), data.valDate))
+            !ValuationDateRule::isVisible(c.getFixingDate(), data.valDate))
             continue;
-        double rate = ValuationDateRule::fixingOf(data.fixingMap_.get(), c.getFixingUdl(), c.getFixingDate(),
-                                                  data.valDate);
-        if (ValuationDateRule::read(c.getFixingDate(), data.valDate, rate) != ValuationDateRule::Reading::Fixed)
-            rate = pastFixing;
-        if (std::isnan(rate)) raiseMissingPastFixing(spec, data, c);
-        if (pastOf && rate != past) raiseTwoPastFixings(spec, data, *pastOf, past, c, rate);
-        past = rate;
-        pastOf = &c;
+        const double row = couponRow(spec, data, c);
+        const bool fixed =
+            ValuationDateRule::read(c.getFixingDate(), data.valDate, row) == ValuationDateRule::Reading::Fixed;
+        if (!ValuationDateRule::isFixedBeforeValuationDay(c.getFixingDate(), data.valDate)) {
+            if (fixed) day = row;
+            continue;
+        }
+        past[i] = row;
+        if (fixed) continue;
+        if (std::isnan(pastFixing)) raiseMissingPastFixing(spec, data, c);
+        if (standsFor) raisePastFixingForTwo(spec, data, *standsFor, c);
+        past[i] = pastFixing;
+        standsFor = &c;
     }
-    // Read by no coupon when none fixed on an earlier day.
-    if (!pastOf) past = std::isnan(pastFixing) ? 0.0 : pastFixing;
-    return {past, schedule.getDayFixing(data.fixingMap_.get(), data.valDate)};
+    return {PastFixings(std::move(past)), day};
 }
 
 void BondPricer::priceImpl(PricingResults& results, const std::shared_ptr<const BasePricingData>& data) const {
@@ -202,15 +239,14 @@ void BondPricer::priceImpl(PricingResults& results, const std::shared_ptr<const 
     const std::string& id = bond->spec->getObjectId();
     ZUR_LOG(INFO) << "Start bond pricing for " << id;
     const CouponFixings fixings = couponFixings(*bond->spec, *bond, bond->pastFixing);
-    const double pastFixing = fixings.past, dayFixing = fixings.day;
     if (bond->param->useJLT) {
         ZUR_LOG(INFO) << "Using JLT model";
-        price(results, bond->valDate, bond->spec, bond->discountCurve, bond->fixingCurve, pastFixing, bond->sc,
-              bond->recoveryCurve, *bond->pricingRequest, dayFixing);
+        price(results, bond->valDate, bond->spec, bond->discountCurve, bond->fixingCurve, fixings.past, bond->sc,
+              bond->recoveryCurve, *bond->pricingRequest, fixings.day);
     } else {
         ZUR_LOG(INFO) << "Using simple discount model";
         price(results, bond->valDate, bond->spec, bond->discountCurve, *bond->pricingRequest, bond->fixingCurve,
-              pastFixing, dayFixing);
+              fixings.past, fixings.day);
     }
     ZUR_LOG(INFO) << "Finsihed pricing bond " << id;
 }
@@ -220,8 +256,8 @@ void BondPricer::priceImpl(PricingResults& results, const std::shared_ptr<const 
 void BondPricer::computeCashflows(std::vector<double>& amounts, std::vector<double>& times, std::vector<ptime>& dates,
                                   const ptime& valDate, const std::shared_ptr<const DayCounter>& dayCounter,
                                   const std::shared_ptr<const BondSpecification>& spec,
-                                  const std::shared_ptr<const DiscountCurve>& fixingCurve, double pastFixing,
-                                  double dayFixing) {
+                                  const std::shared_ptr<const DiscountCurve>& fixingCurve,
+                                  const PastFixings& pastFixing, double dayFixing) {
     ZUR_REQUIRE(spec, "BondPricer::computeCashflows: Null Pointer for BondSpecification.");
     ZUR_REQUIRE(dayCounter, "BondPricer::computeCashflows: Null Pointer for DayCounter.");
     if (!spec->getFloatingRateUnderlying().empty() && !fixingCurve)
@@ -230,10 +266,12 @@ void BondPricer::computeCashflows(std::vector<double>& amounts, std::vector<doub
     times.clear();
     const CouponSchedule& schedule = spec->getSchedule();
     schedule.getPaymentDates(dates, valDate);
-    for (const auto& c : schedule.getCoupons()) {
+    const std::vector<CouponDescription>& coupons = schedule.getCoupons();
+    for (std::size_t i = 0; i < coupons.size(); ++i) {
+        const CouponDescription& c = coupons[i];
         if (!ValuationDateRule::isOwed(c.getPaymentDate(), valDate)) continue;
         double amount = c.getAccrualPeriod() * c.getFixedCoupon() * c.getAmortizationFactor();
-        if (fixingCurve) amount += c.getCashflowFloatCoupon(valDate, fixingCurve, pastFixing, dayFixing);
+        if (fixingCurve) amount += c.getCashflowFloatCoupon(valDate, fixingCurve, pastFixing.of(i), dayFixing);
         amounts.push_back(amount);
     }
     std::vector<ptime> notionalDates;
@@ -254,7 +292,7 @@ void BondPricer::priceCashflows(PricingResults& results, const std::vector<doubl
                                 const std::vector<double>& times, const std::vector<double>& discountFactors,
                                 const std::vector<ptime>& /*dates*/, const ptime& valDate,
                                 const std::shared_ptr<const DiscountCurve>& dsc, const PricingRequest& request,
-                                double /*pastFixing*/) {
+                                const PastFixings& /*pastFixing*/) {
     ZUR_REQUIRE(times.size() == amounts.size() && discountFactors.size() == amounts.size(),
                 "BondPricer::priceCashflows: " << amounts.size() << " amounts, " << times.size() << " times and "
                                                << discountFactors.size() << " discount factors.");
@@ -311,12 +349,12 @@ double BondPricer::computeYTM(std::vector<double> amounts, std::vector<double> t
 void BondPricer::price(PricingResults& results, const ptime& valDate,
                        const std::shared_ptr<const BondSpecification>& spec,
                        const std::shared_ptr<const DiscountCurve>& dsc, const PricingRequest& request,
-                       const std::shared_ptr<const DiscountCurve>& fixingCurve, double pastFixing,
+                       const std::shared_ptr<const DiscountCurve>& fixingCurve, const PastFixings& pastFixing,
                        double dayFixing) {
     if (!spec) ZUR_THROW("BondPricer::price(): Null Pointer for BondSpecification - don't know what to calculate!");
     if (!dsc) ZUR_THROW("BondPricer::price(): Null Pointer for DiscountCurve - don't know how to calculate!");
     ZUR_REQUIRE(!valDate.is_special(), "BondPricer::price(): the valuation date must be set.");
-    ZUR_REQUIRE(std::isfinite(pastFixing), "BondPricer::price(): the past fixing must be finite, got " << pastFixing);
+    requireFinitePastFixing(pastFixing);
     ZUR_LOG(INFO) << "BondPricer::price(): InstrumentId: " << spec->getObjectId() << ", ValDate: " << valDate;
     std::vector<double> amounts, times;
     std::vector<ptime> dates;
@@ -329,7 +367,8 @@ void BondPricer::price(PricingResults& results, const ptime& valDate,
     dfs.reserve(dates.size());
     for (const auto& d : dates) dfs.push_back(dsc->value(valDate, d));
     priceCashflows(results, amounts, times, dfs, dates, valDate, dsc, request, pastFixing);
-    const double accrued = spec->getSchedule().getAccrued(valDate, pastFixing) * spec->getNotional();
+    const double accrued =
+        spec->getSchedule().getAccrued(valDate, pastFixing, dayFixing, fixingCurve) * spec->getNotional();
     results.setCleanPrice(results.getPrice() - accrued);
 }
 
@@ -401,7 +440,7 @@ void BondPricer::price(PricingResults& results, const ptime& valDate,
 void BondPricer::price(PricingResults& results, const ptime& valDate,
                        const std::shared_ptr<const BondSpecification>& spec,
                        const std::shared_ptr<const DiscountCurve>& riskfreeDiscount,
-                       const std::shared_ptr<const DiscountCurve>& forwardRateCurve, double fixedRate,
+                       const std::shared_ptr<const DiscountCurve>& forwardRateCurve, const PastFixings& fixedRate,
                        const std::shared_ptr<const SurvivalCurve>& sc,
                        const std::shared_ptr<const BaseDatedCurve>& recoveryCurve, const PricingRequest& request,
                        double dayFixing) {
@@ -411,7 +450,7 @@ void BondPricer::price(PricingResults& results, const ptime& valDate,
     if (!sc) ZUR_THROW("BondPricer::price(): Null Pointer for SurvivalCurve - the JLT model needs one.");
     if (!recoveryCurve) ZUR_THROW("BondPricer::price(): Null Pointer for recovery curve - the JLT model needs one.");
     ZUR_REQUIRE(!valDate.is_special(), "BondPricer::price(): the valuation date must be set.");
-    ZUR_REQUIRE(std::isfinite(fixedRate), "BondPricer::price(): the past fixing must be finite, got " << fixedRate);
+    requireFinitePastFixing(fixedRate);
 
     const std::string& id = spec->getObjectId();
     ZUR_LOG(INFO) << "Start pricing floating coupon bond " << id;
@@ -469,7 +508,7 @@ void BondPricer::price(PricingResults& results, const ptime& valDate,
     if (request.macaulayDuration_) results.setMacaulayDuration(N * W / P);
     // Positive and per unit of notional; see the header on the sign conventions.
     if (request.rho_) results.setRho(dsc.getObjectId(), W);
-    const double accrued = schedule.getAccrued(valDate, fixedRate) * N;
+    const double accrued = schedule.getAccrued(valDate, fixedRate, dayFixing, forwardRateCurve) * N;
     ZUR_LOG(DEBUG) << "Accrued: " << accrued;
     results.setCleanPrice(P - accrued);
     ZUR_LOG(INFO) << "Finished pricing floating coupon bond " << id << " price: " << P
@@ -535,7 +574,8 @@ double BondPricer::computeSurvivalFixedCouponsPV(const ptime& valDate, const Cou
                                                  const std::shared_ptr<const DiscountCurve>& dsc,
                                                  const std::shared_ptr<const SurvivalCurve>& sc,
                                                  double& weightedSum) {
-    return bondSurvivalWeightedCoupons(valDate, schedule, dsc, sc, weightedSum, true, [](const CouponDescription& c) {
+    return bondSurvivalWeightedCoupons(valDate, schedule, dsc, sc, weightedSum, true,
+                                       [](const CouponDescription& c, std::size_t) {
         return c.getAccrualPeriod() * c.getFixedCoupon() * c.getAmortizationFactor();
     });
 }
@@ -543,17 +583,19 @@ double BondPricer::computeSurvivalFixedCouponsPV(const ptime& valDate, const Cou
 double BondPricer::computeSurvivalFloatingCouponsPV(const ptime& valDate, const CouponSchedule& schedule,
                                                     const std::shared_ptr<const DiscountCurve>& dsc,
                                                     const std::shared_ptr<const SurvivalCurve>& sc,
-                                                    const CurveMap& fixingCurves, double pastFixing,
+                                                    const CurveMap& fixingCurves, const PastFixings& pastFixing,
                                                     double& weightedSum, double dayFixing) {
-    return bondSurvivalWeightedCoupons(valDate, schedule, dsc, sc, weightedSum, false, [&](const CouponDescription& c) {
-        return c.getCashflowFloatCoupon(valDate, fixingCurves, pastFixing, dayFixing);
+    return bondSurvivalWeightedCoupons(valDate, schedule, dsc, sc, weightedSum, false,
+                                       [&](const CouponDescription& c, std::size_t i) {
+        return c.getCashflowFloatCoupon(valDate, fixingCurves, pastFixing.of(i), dayFixing);
     });
 }
 
 double BondPricer::computeFloatingCouponsPV(const ptime& valDate, const CouponSchedule& schedule,
                                             const std::shared_ptr<const DiscountCurve>& dsc,
                                             const std::shared_ptr<const SurvivalCurve>& sc,
-                                            const CurveMap& fixingCurves, double pastFixing, double& weightedSum) {
+                                            const CurveMap& fixingCurves, const PastFixings& pastFixing,
+                                            double& weightedSum) {
     return computeSurvivalFloatingCouponsPV(valDate, schedule, dsc, sc, fixingCurves, pastFixing, weightedSum);
 }
 

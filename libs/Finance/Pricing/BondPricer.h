@@ -40,6 +40,7 @@
 #include "Finance/Pricing/PricingResults.h"
 #include "Finance/Specification/BondSpecification.h"
 #include "Finance/Specification/CouponSchedule.h"
+#include "Finance/Specification/PastFixings.h"
 
 namespace Zureduzad {
 namespace Finance {
@@ -71,14 +72,16 @@ public:
     // times by dayCounter from valDate. A floating-rate bond needs fixingCurve.
     // The fixings the floating coupons of `spec` read on the data's valuation
     // date from the data's fixings: `past` for the coupons fixed on earlier
-    // days (each the data's fixing of it when held, else `pastFixing`; they
-    // must agree, else this raises naming both), `day` for one fixed on the
-    // valuation day (NaN when not given). A NaN `pastFixing` is not given:
-    // a coupon owed that fixed on an earlier day without a fixing of its own
-    // raises, naming the coupon, its fixing date, its index and setFixings
-    // and pastFixing; when no coupon needs it, `past` is 0 (read by none).
+    // days, each at its own (the data's row of its fixing day when held,
+    // else `pastFixing`), `day` for one fixed on the valuation day (NaN when
+    // not given). A NaN `pastFixing` is not given, and it stands for one
+    // coupon only: a coupon owed that fixed on an earlier day without a row
+    // of its own and without pastFixing, or a second such coupon where
+    // pastFixing stands for one already, raises, naming the coupon, its
+    // fixing date, its index and setFixings (and pastFixing).
     struct CouponFixings {
-        double past, day;
+        PastFixings past;
+        double day;
     };
     static CouponFixings couponFixings(const BondSpecification& spec, const BasePricingData& data, double pastFixing);
 
@@ -86,7 +89,8 @@ public:
                                  std::vector<boost::posix_time::ptime>& dates, const boost::posix_time::ptime& valDate,
                                  const std::shared_ptr<const DayCounter>& dayCounter,
                                  const std::shared_ptr<const BondSpecification>& spec,
-                                 const std::shared_ptr<const DiscountCurve>& fixingCurve, double pastFixing,
+                                 const std::shared_ptr<const DiscountCurve>& fixingCurve,
+                                 const PastFixings& pastFixing,
                                  double dayFixing = std::numeric_limits<double>::quiet_NaN());
 
     // PRICE = sum of df x amount, and as requested MACAULAY_DURATION, RHO
@@ -97,7 +101,7 @@ public:
                                const std::vector<double>& times, const std::vector<double>& discountFactors,
                                const std::vector<boost::posix_time::ptime>& dates,
                                const boost::posix_time::ptime& valDate, const std::shared_ptr<const DiscountCurve>& dsc,
-                               const PricingRequest& request, double pastFixing);
+                               const PricingRequest& request, const PastFixings& pastFixing);
 
     // The continuously compounded yield y in [-1, 1] with sum amount x
     // exp(-time x y) = price. A price outside the bracket raises, and so does
@@ -136,7 +140,7 @@ public:
     static void price(PricingResults& results, const boost::posix_time::ptime& valDate,
                       const std::shared_ptr<const BondSpecification>& spec,
                       const std::shared_ptr<const DiscountCurve>& dsc, const PricingRequest& request,
-                      const std::shared_ptr<const DiscountCurve>& fixingCurve, double pastFixing,
+                      const std::shared_ptr<const DiscountCurve>& fixingCurve, const PastFixings& pastFixing,
                       double dayFixing = std::numeric_limits<double>::quiet_NaN());
 
     // The constant continuously compounded spread z in [-1, 1] over dsc at
@@ -157,7 +161,7 @@ public:
     static void price(PricingResults& results, const boost::posix_time::ptime& valDate,
                       const std::shared_ptr<const BondSpecification>& spec,
                       const std::shared_ptr<const DiscountCurve>& riskfreeDiscount,
-                      const std::shared_ptr<const DiscountCurve>& forwardRateCurve, double fixedRate,
+                      const std::shared_ptr<const DiscountCurve>& forwardRateCurve, const PastFixings& fixedRate,
                       const std::shared_ptr<const SurvivalCurve>& sc,
                       const std::shared_ptr<const BaseDatedCurve>& recoveryCurve, const PricingRequest& request,
                       double dayFixing = std::numeric_limits<double>::quiet_NaN());
@@ -188,14 +192,15 @@ public:
                                                    const CouponSchedule& schedule,
                                                    const std::shared_ptr<const DiscountCurve>& dsc,
                                                    const std::shared_ptr<const SurvivalCurve>& sc,
-                                                   const CurveMap& fixingCurves, double pastFixing,
+                                                   const CurveMap& fixingCurves, const PastFixings& pastFixing,
                                                    double& weightedSum,
                                                    double dayFixing = std::numeric_limits<double>::quiet_NaN());
     // The same as computeSurvivalFloatingCouponsPV.
     static double computeFloatingCouponsPV(const boost::posix_time::ptime& valDate, const CouponSchedule& schedule,
                                            const std::shared_ptr<const DiscountCurve>& dsc,
                                            const std::shared_ptr<const SurvivalCurve>& sc,
-                                           const CurveMap& fixingCurves, double pastFixing, double& weightedSum);
+                                           const CurveMap& fixingCurves, const PastFixings& pastFixing,
+                                           double& weightedSum);
 };
 
 // Objective of the yield search: sum of amount x exp(-time x y).

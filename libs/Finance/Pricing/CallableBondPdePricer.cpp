@@ -257,11 +257,11 @@ void setUpCallableBondSweep(CallableBondSweep& s, const ptime& valDate,
                             const std::shared_ptr<const DiscountCurve>& riskfreeCurve,
                             const std::shared_ptr<const ShortRateModel1D>& model,
                             const std::shared_ptr<const BaseDatedCurve>& recovery,
-                            const CallableBondPdePricingParameter& param, double pastFixing, double dayFixing,
-                            const SurvivalCurve* sc) {
+                            const CallableBondPdePricingParameter& param, const PastFixings& pastFixing,
+                            double dayFixing, const SurvivalCurve* sc) {
     requireCallableBondInputs(valDate, spec, riskfreeCurve, model, recovery, param);
     Grid1D timeGrid;
-    CallableBondPdePricer::computeTimeGrid(timeGrid, valDate, spec, param.nTimeStepsPerYear, pastFixing);
+    CallableBondPdePricer::computeTimeGrid(timeGrid, valDate, spec, param.nTimeStepsPerYear, 0.0);
     CallableBondPdePricer::computeHelper(s.cashFlow, s.callFlag, s.callPrice, s.floatingEnd, s.floatingPayment,
                                          s.floatingAccrual, s.cap, s.floor, timeGrid, valDate, spec, pastFixing,
                                          dayFixing, &s.forecastShare);
@@ -371,11 +371,12 @@ void CallableBondPdePricer::priceImpl(PricingResults& results, const std::shared
     ZUR_REQUIRE(cb->pricingRequest, "pricingRequest must not be null!");
     ZUR_REQUIRE(cb->spec, "spec must not be null!");
 
-    // A coupon fixed on an earlier day and paid after the valuation date
-    // takes its fixing from the data's past fixings when they hold it; one
+    // Each coupon fixed on an earlier day and paid after the valuation date
+    // takes its fixing from the data's row of its day, else pastFixing; one
     // fixing on the valuation day reads the fixing of that day when given.
     const BondPricer::CouponFixings fixings = BondPricer::couponFixings(*cb->spec, *cb, cb->pastFixing);
-    const double pastFixing = fixings.past, dayFixing = fixings.day;
+    const PastFixings& pastFixing = fixings.past;
+    const double dayFixing = fixings.day;
 
     if (cb->param->includeTransition)
         price(results, cb->valDate, cb->spec, cb->issuerRating, cb->riskfreeCurve, cb->model, cb->recovery,
@@ -391,7 +392,7 @@ void CallableBondPdePricer::price(PricingResults& results, const ptime& valDate,
                                   const std::shared_ptr<const ShortRateModel1D>& model,
                                   const std::shared_ptr<const BaseDatedCurve>& recovery,
                                   const std::shared_ptr<const SurvivalCurve>& sc, const PricingRequest& /*request*/,
-                                  const CallableBondPdePricingParameter& param, double pastFixing,
+                                  const CallableBondPdePricingParameter& param, const PastFixings& pastFixing,
                                   double dayFixing) {
     const bool writeFile = Log<Output2FILE>::messageLevel_ >= FILE_OUTPUT;
     std::ostringstream solution;
@@ -447,7 +448,7 @@ void CallableBondPdePricer::price(PricingResults& results, const ptime& valDate,
                                   const std::shared_ptr<const BaseDatedCurve>& recovery,
                                   const std::shared_ptr<const RatingTransitionBase>& transition,
                                   const PricingRequest& /*request*/, const CallableBondPdePricingParameter& param,
-                                  double pastFixing, double dayFixing) {
+                                  const PastFixings& pastFixing, double dayFixing) {
     ZUR_REQUIRE(issuerRating, "CallableBondPdePricer: the issuer rating must not be null.");
     ZUR_REQUIRE(transition, "CallableBondPdePricer: the rating transition must not be null.");
     if (callableBondPaidOff(results, valDate, spec, riskfreeCurve)) return;
@@ -613,7 +614,8 @@ void CallableBondPdePricer::computeHelper(std::vector<double>& cashFlow, std::ve
                                           std::vector<double>& cap, std::vector<double>& floor,
                                           const Grid1D& timeGrid, const ptime& valDate,
                                           const std::shared_ptr<const CallableBondSpecification>& spec,
-                                          double pastFixing, double dayFixing, std::vector<double>* forecastShare) {
+                                          const PastFixings& pastFixing, double dayFixing,
+                                          std::vector<double>* forecastShare) {
     ZUR_REQUIRE(spec, "Null Pointer for CallableBondSpecification - don't know what to calculate!");
     const std::size_t N = timeGrid.size();
     if (forecastShare) forecastShare->assign(N, 1.0);
@@ -645,19 +647,22 @@ void CallableBondPdePricer::computeHelper(std::vector<double>& cashFlow, std::ve
     }
 
     std::size_t paymentNode = 0, startNode = 0;
-    for (const CouponDescription& c : spec->getCouponSchedule()) {
+    const std::vector<CouponDescription>& coupons = spec->getCouponSchedule();
+    for (std::size_t i = 0; i < coupons.size(); ++i) {
+        const CouponDescription& c = coupons[i];
         const bool isFloating = !c.getFixingUdl().empty();
         if (ValuationDateRule::isOwed(c.getPaymentDate(), valDate)) {
             paymentNode = callableBondNode(timeGrid, valDate, c.getPaymentDate(), paymentNode, "coupon payment date");
             double amount = c.getCashflowFixedCoupon();
             if (isFloating && c.isFixedAt(valDate, dayFixing)) {
                 // Fixed already: the floating amount at its fixing, spread, cap and floor included.
-                ZUR_REQUIRE(!ValuationDateRule::isFixedBeforeValuationDay(c.getFixingDate(), valDate) || std::isfinite(pastFixing),
+                const double past = pastFixing.of(i);
+                ZUR_REQUIRE(!ValuationDateRule::isFixedBeforeValuationDay(c.getFixingDate(), valDate) ||
+                                std::isfinite(past),
                             "CallableBondPdePricer: the past fixing of " << c.getFixingUdl() << " on "
-                                                                         << c.getFixingDate() << " is " << pastFixing
+                                                                         << c.getFixingDate() << " is " << past
                                                                          << ".");
-                amount += c.getCashflowFloatCoupon(valDate, std::shared_ptr<const DiscountCurve>(), pastFixing,
-                                                   dayFixing);
+                amount += c.getCashflowFloatCoupon(valDate, std::shared_ptr<const DiscountCurve>(), past, dayFixing);
             } else {
                 amount += c.getCashflowSpread();
             }

@@ -29,6 +29,7 @@
 #include "Finance/Pricing/CallableBondPdePricingParameter.h"
 #include "Finance/Pricing/ShortRatePdeGrid.h"
 #include "Finance/Specification/CallableBondSpecification.h"
+#include "Finance/Specification/PastFixings.h"
 #include "Numerics/FiniteDifference/BoundaryConditionType.h"
 #include "Numerics/FiniteDifference/ParabolicSolver1D.h"
 #include "Numerics/Grid/Grid1D.h"
@@ -50,8 +51,9 @@ public:
                                                     const ParameterManager& parameters,
                                                     const std::shared_ptr<const PricingRequest>& request) const override;
     // Prices callable-bond PDE data by the method its parameter chooses; the
-    // past fixing of a floating coupon fixed on an earlier day is taken from
-    // the data's fixings where they hold it, else pastFixing; a coupon fixing
+    // past fixing of each floating coupon fixed on an earlier day is taken
+    // from the data's row of its day, else pastFixing (BondPricer::
+    // couponFixings, for one coupon only); a coupon fixing
     // on the valuation day reads that day's fixing when the data holds it and
     // is forecast otherwise.
     void priceImpl(PricingResults& results, const std::shared_ptr<const BasePricingData>& data) const override;
@@ -71,7 +73,7 @@ public:
                       const std::shared_ptr<const ShortRateModel1D>& model,
                       const std::shared_ptr<const BaseDatedCurve>& recovery,
                       const std::shared_ptr<const SurvivalCurve>& sc, const PricingRequest& request,
-                      const CallableBondPdePricingParameter& param, double pastFixing,
+                      const CallableBondPdePricingParameter& param, const PastFixings& pastFixing,
                       double dayFixing = std::numeric_limits<double>::quiet_NaN());
     // With rating migration: one value per non-default rating, mixed over
     // every step by the transition model; the price weighs the values of the
@@ -83,7 +85,7 @@ public:
                       const std::shared_ptr<const ShortRateModel1D>& model,
                       const std::shared_ptr<const BaseDatedCurve>& recovery,
                       const std::shared_ptr<const RatingTransitionBase>& transition, const PricingRequest& request,
-                      const CallableBondPdePricingParameter& param, double pastFixing,
+                      const CallableBondPdePricingParameter& param, const PastFixings& pastFixing,
                       double dayFixing = std::numeric_limits<double>::quiet_NaN());
 
     // Carries `terminal`, given at time node `to`, back to node `from` with
@@ -145,7 +147,7 @@ public:
     static constexpr double kCallableBondStateDeviations = ShortRatePdeGrid::kStateDeviations;
     // The bond's events per time node: calls and call prices, deterministic
     // cash flows (fixed coupons, spreads, and the floating amount of a coupon
-    // fixed on an earlier day at pastFixing plus its spread, or on the
+    // fixed on an earlier day at its past fixing plus its spread, or on the
     // valuation day at dayFixing plus its spread when that fixing is given)
     // and the floating periods forecast from a node: a period that started
     // earlier on the valuation day is forecast from the valuation date, the
@@ -163,7 +165,8 @@ public:
                               std::vector<int>& floatingPayment, std::vector<double>& floatingAccrual,
                               std::vector<double>& cap, std::vector<double>& floor,
                               const Numerics::Grid::Grid1D& timeGrid, const boost::posix_time::ptime& valDate,
-                              const std::shared_ptr<const CallableBondSpecification>& spec, double pastFixing,
+                              const std::shared_ptr<const CallableBondSpecification>& spec,
+                              const PastFixings& pastFixing,
                               double dayFixing = std::numeric_limits<double>::quiet_NaN(),
                               std::vector<double>* forecastShare = nullptr);
 };

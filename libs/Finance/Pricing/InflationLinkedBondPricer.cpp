@@ -139,6 +139,22 @@ std::shared_ptr<BasePricingData> InflationLinkedBondPricer::getPricingData(
     return data;
 }
 
+namespace {
+
+// An error met while pricing the bond `id`, raised again with the bond's
+// name in front: the text keeps the one place it was raised from, after its
+// own message, and is not given a second.
+[[noreturn]] void raiseForBond(const std::string& id, const std::runtime_error& e) {
+    std::string what = e.what();
+    const std::string exception = "Exception ";
+    if (what.rfind(exception, 0) == 0) what.erase(0, exception.size());
+    const std::string text = exception + "Error pricing " + id + ": " + what;
+    ZUR_LOG(ERROR) << text;
+    throw std::runtime_error(text);
+}
+
+}  // namespace
+
 void InflationLinkedBondPricer::priceImpl(PricingResults& results,
                                           const std::shared_ptr<const BasePricingData>& data) const {
     const auto il = std::dynamic_pointer_cast<const InflationLinkedBondPricingData>(data);
@@ -149,7 +165,8 @@ void InflationLinkedBondPricer::priceImpl(PricingResults& results,
         const auto spec = std::dynamic_pointer_cast<const InflationLinkedBondSpecification>(il->spec);
         if (!spec) ZUR_THROW("Specification " << id << " is not an InflationLinkedBondSpecification.");
         ZUR_REQUIRE(il->param && il->pricingRequest, "The pricing data of " << id << " needs param and pricingRequest.");
-        if (il->param->useJLT) ZUR_THROW("JLT model not yet implemented for inflation linked bonds.");
+        if (il->param->useJLT) ZUR_THROW("JLT model not yet implemented for inflation linked bonds. Price " << id
+                                 << " with the simple model: useJLT false in its BondPricingParameter");
         ZUR_LOG(INFO) << "Using simple discount model";
         // The floating coupons read the data's fixings as the bond pricer's do.
         const BondPricer::CouponFixings fixings = BondPricer::couponFixings(*spec, *il, il->pastFixing);
@@ -158,7 +175,7 @@ void InflationLinkedBondPricer::priceImpl(PricingResults& results,
               il->fixingCurve, fixings.past, il->inflationFixingReference0, il->inflationFixing0, fixings.day);
         ZUR_LOG(INFO) << "Finsihed pricing inflation linked bond " << id;
     } catch (const std::runtime_error& e) {
-        ZUR_THROW("Error pricing " << id << ": " << e.what());
+        raiseForBond(id, e);
     }
 }
 
@@ -169,7 +186,7 @@ void InflationLinkedBondPricer::price(PricingResults& results, const ptime& valD
                                       const std::shared_ptr<const InflationIndexForwardCurve>& inflFwd,
                                       double inflationFixingReference1, double inflationFixingReference2,
                                       double inflationFixing1, double inflationFixing2,
-                                      const std::shared_ptr<const DiscountCurve>& fwd, double fixing,
+                                      const std::shared_ptr<const DiscountCurve>& fwd, const PastFixings& fixing,
                                       double inflationFixingReference0, double inflationFixing0, double dayFixing) {
     if (!spec)
         ZUR_THROW("InflationLinkedBondPricer::price(): Null Pointer for BondSpecification - don't know what to "
@@ -178,7 +195,7 @@ void InflationLinkedBondPricer::price(PricingResults& results, const ptime& valD
         ZUR_THROW("InflationLinkedBondPricer::price(): Null Pointer for DiscountCurve - don't know how to calculate!");
     ZUR_REQUIRE(!valDate.is_special(), "InflationLinkedBondPricer::price(): the valuation date must be set.");
     for (const double x : {inflationFixingReference1, inflationFixingReference2, inflationFixing1, inflationFixing2,
-                           inflationFixingReference0, inflationFixing0, fixing})
+                           inflationFixingReference0, inflationFixing0, fixing.isUniform() ? fixing.uniform() : 0.0})
         ZUR_REQUIRE(std::isfinite(x), "InflationLinkedBondPricer::price(): the fixings must be finite numbers, got "
                                           << x << ".");
     ZUR_LOG(INFO) << "InflationLinkedBondPricer::price(): InstrumentId: " << spec->getObjectId()
@@ -216,7 +233,7 @@ void InflationLinkedBondPricer::price(PricingResults& results, const ptime& valD
     }
     BondPricer::priceCashflows(results, amounts, times, dfs, dates, valDate, dsc, pricingRequest, fixing);
     const double accrued =
-        spec->getSchedule().getAccrued(valDate, fixing) * spec->getNotional() * firstIndex / baseIndex;
+        spec->getSchedule().getAccrued(valDate, fixing, dayFixing, fwd) * spec->getNotional() * firstIndex / baseIndex;
     results.set(PricingResults::CLEAN_PRICE, "", "", results.get(PricingResults::PRICE, "", "") - accrued);
 }
 

@@ -26,6 +26,7 @@
 #include "Finance/Pricing/PricingRequest.h"
 #include "Finance/Pricing/PricingResults.h"
 #include "Finance/Specification/InflationLinkedBondSpecification.h"
+#include "Finance/Specification/PastFixings.h"
 
 namespace Zureduzad {
 namespace Finance {
@@ -55,7 +56,7 @@ public:
     // a past payment reference month and of the month after; the two trailing
     // indices are those of the month before each (JAPAN convention before the
     // 10th). A negative index is not set. Floating coupons project on fwd:
-    // one fixed on an earlier day pays fixing, one fixed on the valuation day
+    // one fixed on an earlier day pays its fixing, one fixed on the valuation day
     // dayFixing when given, as in BondPricer::computeCashflows.
     static void price(PricingResults& results, const boost::posix_time::ptime& valDate,
                       const std::shared_ptr<const InflationLinkedBondSpecification>& spec,
@@ -63,7 +64,7 @@ public:
                       const std::shared_ptr<const InflationIndexForwardCurve>& inflFwd,
                       double inflationFixingReference1, double inflationFixingReference2, double inflationFixing1,
                       double inflationFixing2, const std::shared_ptr<const DiscountCurve>& fwd = nullptr,
-                      double fixing = 0.0, double inflationFixingReference0 = -1000.0,
+                      const PastFixings& fixing = 0.0, double inflationFixingReference0 = -1000.0,
                       double inflationFixing0 = -1000.0,
                       double dayFixing = std::numeric_limits<double>::quiet_NaN());
 };

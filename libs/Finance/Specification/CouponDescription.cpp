@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include <boost/date_time/posix_time/posix_time.hpp>
 
@@ -109,6 +110,15 @@ double CouponDescription::getAccruedRate(double lastFixing) const {
     return boundedRate(lastFixing + floatingSpread_);
 }
 
+double CouponDescription::getAccruedRate(const boost::posix_time::ptime& valDate,
+                                         const std::shared_ptr<const DiscountCurve>& fwdCurve, double lastFixing,
+                                         double dayFixing) const {
+    if (isFixedCoupon()) return anualizedFixedCoupon_;
+    if (ValuationDateRule::isFixedBeforeValuationDay(fixingDate_, valDate) && std::isnan(lastFixing))
+        return lastFixing;
+    return getFloatRate(valDate, fwdCurve, getFixingAt(valDate, lastFixing, dayFixing));
+}
+
 bool CouponDescription::isFixedAt(const boost::posix_time::ptime& valDate, double dayFixing) const {
     return ValuationDateRule::isFixedBeforeValuationDay(fixingDate_, valDate) ||
            ValuationDateRule::read(fixingDate_, valDate, dayFixing) == ValuationDateRule::Reading::Fixed;
@@ -125,22 +135,31 @@ double CouponDescription::getForecastShare(const boost::posix_time::ptime& valDa
     return whole > 0.0 ? getDayCounter().yf(start, floatingPeriodEnd_) / whole : 1.0;
 }
 
+double CouponDescription::getFixingAt(const boost::posix_time::ptime& valDate, double lastFixing,
+                                      double dayFixing) const {
+    if (isFixedCoupon()) return std::numeric_limits<double>::quiet_NaN();
+    if (ValuationDateRule::isFixedBeforeValuationDay(fixingDate_, valDate)) return lastFixing;
+    return isFixedAt(valDate, dayFixing) ? dayFixing : std::numeric_limits<double>::quiet_NaN();
+}
+
+double CouponDescription::getFloatRate(const boost::posix_time::ptime& valDate,
+                                       const std::shared_ptr<const DiscountCurve>& fwdCurve, double fixing) const {
+    if (!std::isnan(fixing)) return boundedRate(fixing + floatingSpread_);
+    if (!fwdCurve) ZUR_THROW("No forward curve for underlying " << floatingFixingUdl_ << " given");
+    const boost::posix_time::ptime start = getForecastStart(valDate);
+    const double tau = getDayCounter().yf(start, floatingPeriodEnd_);
+    const double P = fwdCurve->valueFwd(valDate, start, floatingPeriodEnd_);
+    return boundedRate((1.0 / P - 1.0) / tau + floatingSpread_);
+}
+
 double CouponDescription::getCashflowFloatCoupon(const boost::posix_time::ptime& valDate,
                                                  const std::shared_ptr<const DiscountCurve>& fwdCurve,
                                                  double lastFixing, double dayFixing) const {
     if (isFixedCoupon()) return 0.0;
-    double rate = 0.0;
-    if (ValuationDateRule::isFixedBeforeValuationDay(fixingDate_, valDate)) {
-        rate = boundedRate(lastFixing + floatingSpread_);
-    } else if (isFixedAt(valDate, dayFixing)) {
-        rate = boundedRate(dayFixing + floatingSpread_);
-    } else {
-        if (!fwdCurve) ZUR_THROW("No forward curve for underlying " << floatingFixingUdl_ << " given");
-        const boost::posix_time::ptime start = getForecastStart(valDate);
-        const double tau = getDayCounter().yf(start, floatingPeriodEnd_);
-        const double P = fwdCurve->valueFwd(valDate, start, floatingPeriodEnd_);
-        rate = boundedRate((1.0 / P - 1.0) / tau + floatingSpread_);
-    }
+    // A coupon fixed on an earlier day without its fixing pays NaN, never a forecast.
+    const double rate = ValuationDateRule::isFixedBeforeValuationDay(fixingDate_, valDate) && std::isnan(lastFixing)
+                            ? lastFixing
+                            : getFloatRate(valDate, fwdCurve, getFixingAt(valDate, lastFixing, dayFixing));
     return accrualPeriodLength_ * rate * amortizationFactor_;
 }
 

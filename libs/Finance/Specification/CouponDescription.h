@@ -78,6 +78,17 @@ public:
     // before valDate.
     double getForecastShare(const boost::posix_time::ptime& valDate) const;
 
+    // The index fixing the coupon pays at valDate: lastFixing when it fixed
+    // on an earlier day, dayFixing when it fixes on the valuation day and that
+    // fixing is given; NaN when its rate is forecast (or it is fixed).
+    double getFixingAt(const boost::posix_time::ptime& valDate, double lastFixing, double dayFixing) const;
+    // The floating rate within cap and floor at valDate: fixing + spread for
+    // a fixing that is a number, else the rate projected on fwdCurve over the
+    // floating period from its forecast start plus the spread (raises
+    // without a curve).
+    double getFloatRate(const boost::posix_time::ptime& valDate,
+                        const std::shared_ptr<const DiscountCurve>& fwdCurve, double fixing) const;
+
     // Floating cash flow per unit notional; 0 for a fixed coupon. A coupon
     // fixed on an earlier day pays lastFixing + spread, one fixed on the
     // valuation day with its fixing given dayFixing + spread, any other the
@@ -94,6 +105,11 @@ public:
     // The coupon rate accrued up to a date inside the accrual period: the fixed
     // rate, or for a floating coupon lastFixing + spread within cap and floor.
     double getAccruedRate(double lastFixing) const;
+    // The same at the coupon's own rate at valDate: the fixed rate, or the
+    // floating rate (getFloatRate) at its fixing (getFixingAt).
+    double getAccruedRate(const boost::posix_time::ptime& valDate,
+                          const std::shared_ptr<const DiscountCurve>& fwdCurve, double lastFixing,
+                          double dayFixing) const;
 
     // The rate within the coupon's cap and floor.
     double boundedRate(double rate) const;

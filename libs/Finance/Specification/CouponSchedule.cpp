@@ -73,6 +73,18 @@ double CouponSchedule::getAccrued(const ptime& valDate, double lastFixing) const
     return accrued;
 }
 
+double CouponSchedule::getAccrued(const ptime& valDate, const PastFixings& lastFixing, double dayFixing,
+                                  const std::shared_ptr<const DiscountCurve>& fwdCurve) const {
+    double accrued = 0.0;
+    for (std::size_t i = 0; i < coupons_.size(); ++i) {
+        const CouponDescription& c = coupons_[i];
+        if (!(c.accrualStart_ < valDate && valDate < c.accrualEnd_)) continue;
+        const double y = c.getDayCounter().yf(c.accrualStart_, valDate);
+        accrued += y * c.getAccruedRate(valDate, fwdCurve, lastFixing.of(i), dayFixing) * c.amortizationFactor_;
+    }
+    return accrued;
+}
+
 namespace {
 
 // The last fixing in `fixings` of the owed floating coupons whose fixing date

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,6 +14,7 @@
 #include <cereal/types/vector.hpp>
 
 #include "Finance/Specification/CouponDescription.h"
+#include "Finance/Specification/PastFixings.h"
 
 namespace Zureduzad {
 namespace Finance {
@@ -43,6 +45,12 @@ public:
     // Interest accrued at valDate over the coupons whose accrual period holds
     // it strictly inside; a floating coupon accrues lastFixing + spread.
     double getAccrued(const boost::posix_time::ptime& valDate, double lastFixing) const;
+    // The same, each coupon at its own rate at valDate: a fixed coupon at its
+    // rate, a floating one at its fixing (lastFixing of its position when it
+    // fixed on an earlier day, dayFixing when it fixes on the valuation day
+    // and that is given) + spread, else at its forecast on fwdCurve.
+    double getAccrued(const boost::posix_time::ptime& valDate, const PastFixings& lastFixing, double dayFixing,
+                      const std::shared_ptr<const DiscountCurve>& fwdCurve) const;
     // Payment dates strictly after valDate, in coupon order (the order of the
     // pricers' per-coupon amounts).
     void getPaymentDates(std::vector<boost::posix_time::ptime>& dates, const boost::posix_time::ptime& valDate) const;

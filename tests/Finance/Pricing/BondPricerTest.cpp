@@ -724,11 +724,11 @@ TEST(BondPricingData, AFloaterWithoutItsPastFixingIsRefused) {
 
 // A floater fixing two days before each period: valued on 2024-06-30, the
 // coupon paid on 2024-07-01 (fixed 2023-06-29) and the next one (fixed
-// 2024-06-29) are both owed and fixed on earlier days. The bond is priced
-// with one past fixing for both, so, in both models, two different rates of
-// theirs are refused by name, and so is the first coupon without a fixing of
-// its own (it took the next coupon's rate without a word before); one rate
-// for both prices as the direct pricer with that past fixing.
+// 2024-06-29) are both owed and fixed on earlier days. In both models each
+// is paid at its own fixing: rows of both days price as the row of the
+// second with pastFixing standing for the first, and differ from one rate for
+// both; a first coupon without a fixing of its own is refused by name (it
+// took the next coupon's rate without a word before).
 TEST(BondPricingData, CouponsFixedOnEarlierDaysAreNotPaidAtAnotherCouponsRate) {
     const ptime valDate = at("2024-06-30");
     const boost::posix_time::time_duration lag = boost::posix_time::hours(48);
@@ -769,13 +769,10 @@ TEST(BondPricingData, CouponsFixedOnEarlierDaysAreNotPaidAtAnotherCouponsRate) {
                                   flat("FWD", 0.035, valDate), pastFixing);
             return res.getPrice();
         };
-        const std::string two =
-            "Exception BondPricingData of FRN: the floating coupons paid on 2024-Jul-01 00:00:00 and on 2025-Jul-01 "
-            "00:00:00 both fixed before the valuation date 2024-Jun-30 00:00:00, at 0.0275 on 2023-Jun-29 00:00:00 "
-            "and at 0.031 on 2024-Jun-29 00:00:00; the bond is priced with one past fixing for every coupon fixed on "
-            "an earlier day: value it after 2024-Jul-01 00:00:00, when one is owed";
-        EXPECT_RAISES(priced({first, second}, {0.0275, 0.031}, std::nan("")), two);
-        EXPECT_RAISES(priced({second}, {0.031}, 0.0275), two);
+        const double own = priced({first, second}, {0.0275, 0.031}, std::nan(""));
+        EXPECT_EQ(priced({second}, {0.031}, 0.0275), own);
+        // The first coupon paid at 2.75 % instead of 3.1 %: 366 days of 0.35 % on 100, discounted a day.
+        EXPECT_NEAR(direct(0.031) - own, 100.0 * 0.0035 * 366.0 / 365.0 * std::exp(-0.03 / 365.0), 1e-12);
         EXPECT_RAISES_STARTING(priced({second}, {0.031}, std::nan("")),
                                "Exception BondPricingData of FRN: the floating coupon paid on 2024-Jul-01 00:00:00 "
                                "fixed on 2023-Jun-29 00:00:00, before the valuation date 2024-Jun-30 00:00:00, but no "

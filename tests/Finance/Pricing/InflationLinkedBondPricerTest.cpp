@@ -38,8 +38,8 @@ double years(const ptime& a, const ptime& b) { return (b - a).total_seconds() / 
 const ptime kVal = at("2024-01-02");
 constexpr double kNotSet = -1000.0;
 
-std::shared_ptr<const DiscountCurve> flat(double rate) {
-    return std::make_shared<DiscountCurve>("DSC", kVal, rate, DayCounter::Act365Fixed);
+std::shared_ptr<const DiscountCurve> flat(double rate, const ptime& ref = kVal) {
+    return std::make_shared<DiscountCurve>("DSC", ref, rate, DayCounter::Act365Fixed);
 }
 
 std::shared_ptr<const InflationIndexForwardCurve> indexCurve(double level, const ptime& ref = kVal,
@@ -310,7 +310,7 @@ TEST(InflationLinkedBondPricingData, FloatingCouponsReadTheDatasFixings) {
     d->fixingCurve = fwd;
     PricingResults res;
     EXPECT_RAISES(BasePricer::price(res, d),
-                  "Exception Error pricing IL: Exception InflationLinkedBondPricingData of IL: the floating coupon paid "
+                  "Exception Error pricing IL: InflationLinkedBondPricingData of IL: the floating coupon paid "
                   "on 2025-Mar-01 00:00:00 fixed on 2024-Jan-01 00:00:00, before the valuation date 2024-Jan-02 "
                   "00:00:00, but no fixing of EURIBOR is given for it; give it with setFixings(table) (a row of "
                   "EURIBOR on 2024-01-01) or set pastFixing, then price the data");
@@ -338,7 +338,7 @@ TEST(InflationLinkedBondPricingData, PricesThroughTheFrameworkAndWrapsErrors) {
                                               std::vector<double>{0.0, 0.0});
     jlt->recoveryCurve = indexCurve(0.4);
     EXPECT_RAISES_STARTING(BasePricer::price(res, jlt),
-                           "Exception Error pricing IL: Exception JLT model not yet implemented for inflation linked "
+                           "Exception Error pricing IL: JLT model not yet implemented for inflation linked "
                            "bonds.");
     auto plainBond = ilData();
     std::vector<CouponDescription> none;
@@ -346,10 +346,36 @@ TEST(InflationLinkedBondPricingData, PricesThroughTheFrameworkAndWrapsErrors) {
                                                           kDates.back(), kDates.front(), 100.0, none, 0, 0,
                                                           BaseSpecification::StringMap(), "");
     EXPECT_RAISES_STARTING(BasePricer::price(res, plainBond),
-                           "Exception Error pricing PB: Exception Specification PB is not an "
+                           "Exception Error pricing PB: Specification PB is not an "
                            "InflationLinkedBondSpecification.");
     EXPECT_RAISES(InflationLinkedBondPricer().priceImpl(res, nullptr),
                   "Exception Cannot cast prcing data to bond specific pricing data.");
+}
+
+// Errors met while pricing a linker name it once, and keep the one place
+// they were raised from: an index curve dated 00:00 read later that day says
+// which curve, its date and what to give; a missing past fixing says which
+// coupon and which row.
+TEST(InflationLinkedBondPricingData, ErrorsNameTheBondOnceWithOnePlace) {
+    const ptime morning = kVal + boost::posix_time::hours(9);
+    auto stale = ilData();
+    stale->valDate = morning;
+    stale->discountCurve = flat(0.02, morning);
+    PricingResults res;
+    const std::string expected =
+        "Exception Error pricing IL: Assertion failed HICP: given calcdate must equal refdate of curve: the "
+        "InflationIndexForwardCurve HICP is dated 2024-Jan-02 00:00:00 and is read on that date only, not on "
+        "2024-Jan-02 09:00:00; give a curve dated 2024-Jan-02 09:00:00 (the valuation date, its time of day "
+        "included), then price again";
+    EXPECT_RAISES(BasePricer::price(res, stale), expected);
+    try {
+        BasePricer::price(res, stale);
+        ADD_FAILURE() << "priced with a stale index curve";
+    } catch (const std::runtime_error& e) {
+        const std::string what = e.what();
+        EXPECT_EQ(what.find(".cpp, ("), what.rfind(".cpp, (")) << what;
+        EXPECT_EQ(what.find("Exception", 1), std::string::npos) << what;
+    }
 }
 
 TEST(InflationLinkedBondPricingData, ArchivesKeepEveryFixing) {

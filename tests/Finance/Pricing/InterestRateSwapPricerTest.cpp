@@ -281,8 +281,10 @@ TEST(InterestRateSwapCashFlowTable, FloatingRatesFromCurvePastFixingsAndGracePer
                                                      fixings("EUR6M", {yesterday},
                                                              {std::numeric_limits<double>::infinity()}),
                                                      boost::posix_time::hours(0), false, 0.0),
-                  "Exception The fixing of the reset on " + boost::posix_time::to_iso_string(yesterday) +
-                      " is inf; a finite rate, or none to forecast it, is needed");
+                  "Exception The fixing of EUR6M for the reset on " + boost::posix_time::to_iso_string(yesterday) +
+                      " is inf; give its row (\"EUR6M\", " + boost::gregorian::to_iso_extended_string(yesterday.date()) +
+                      ") of the fixings (setFixings(table), or the saved file) a finite rate, or remove it, then "
+                      "price the data");
     // Future resets: the curve's forward over the rate period plus the spread.
     Pricer::populateCashFlowTableFloat(table, kVal, curve, curve, nullptr, floatLeg(s, spread),
                                        fixings("EUR6M", {yesterday}, {0.05}), boost::posix_time::hours(0), false, 0.0);

@@ -239,9 +239,10 @@ TEST(CouponScheduleTest, StoredFixingsAreReadByTheValuationDateRule) {
     EXPECT_EQ(s.getDayFixing(table(0.031).get(), sameDay), 0.031);
     EXPECT_TRUE(std::isnan(s.getDayFixing(table(std::nan("")).get(), sameDay)));
     for (const double bad : {inf, -inf}) {
-        const std::string expected = std::string("Exception The fixing of the reset on 20240101T000000 is ") +
+        const std::string expected = std::string("Exception The fixing of EURIBOR6M for the reset on 20240101T000000 is ") +
                                      (bad > 0 ? "inf" : "-inf") +
-                                     "; a finite rate, or none to forecast it, is needed";
+                                     "; give its row (\"EURIBOR6M\", 2024-01-01) of the fixings (setFixings(table), or "
+                                     "the saved file) a finite rate, or remove it, then price the data";
         EXPECT_RAISES(s.getPastFixing(table(bad).get(), later, 0.5), expected);
         EXPECT_RAISES(s.getDayFixing(table(bad).get(), sameDay), expected);
     }
