@@ -200,6 +200,8 @@ void basePricerRequirePricerNamed(const BasePricingData& data) {
 
 }  // namespace
 
+// The note ends with how to value the trade up to its expiry when that lies
+// earlier on the valuation day (ValuationDateRule::sameDayExpiryHint).
 void BasePricer::priceExpired(PricingResults& results, const std::string& id, const boost::posix_time::ptime& expiry,
                               const boost::posix_time::ptime& lastPayment, const boost::posix_time::ptime& valDate) {
     std::ostringstream note;
