@@ -270,3 +270,70 @@ def test_a_basis_swap_pays_its_pay_leg_and_receives_its_receive_leg(market):
     assert back.getClassName() == "InterestRateBasisSwapSpecification"
     results = ts.BasePricer.price(back, VAL, m["pr"], m["mdm"], m["pm"], m["store"])
     assert results.getPrice() == pytest.approx(expected, abs=1e-12 * N)
+
+
+def table_view(columns):
+    table = ts.DataTable("T")
+    for name, cells in columns:
+        table.addStringColumn(name, list(cells))
+    return ts.DataTableView(table)
+
+
+def test_a_resetting_notional_from_tables_reads_its_fx_rows_under_the_pair(market):
+    """A floating EUR leg on USD 1000 a period, its notional the tables' "RESETTING" row, valued after its first
+    reset: the FX row is found under the pair "USDEUR" (EUR per USD) at any time of the reset's day; without it,
+    or with a row that cannot be a rate, the pricing names the id, the day and what to do."""
+    m = market
+    starts, ends = ["2023-10-16 00:00:00", "2024-04-15 00:00:00"], ["2024-04-15 00:00:00", "2024-10-15 00:00:00"]
+    swap = ts.InterestRateSwapSpecification(
+        table_view([("id_internal", ["XCCY"]), ("currency", ["EUR"])]),
+        table_view([("id", ["10", "11"]), ("curr", ["EUR", "EUR"]), ("dc", ["Act360", "Act360"]),
+                    ("notional_id", ["1", "2"]), ("leg_type", ["FIXED", "FLOAT"]), ("pay", ["1", "0"])]),
+        table_view([("leg_id", ["10"]), ("rate", ["0.03"])]),
+        table_view([("leg_id", ["11"]), ("spread", ["0"]), ("udl", ["EUR6M"]), ("rate_dc", ["Act360"]),
+                    ("rate_frequency", ["6M"]), ("rate_fixing_lag", ["-2"]), ("rate_roll_conv", ["Following"])]),
+        table_view([("leg_id", ["10", "11", "11"]), ("accr_start_date", starts[:1] + starts),
+                    ("accr_end_date", ends[1:] + ends)]),
+        None,
+        table_view([("id", ["1", "2"]), ("type", ["CONST", "RESETTING"]), ("amount", ["1000", ""]),
+                    ("ref_curr", ["", "USD"])]),
+        table_view([("notional_id", ["2", "2"]), ("amount", ["1000", "1000"]), ("pay_date_start", ["", ""]),
+                    ("pay_date_end", ["", ""]),
+                    ("ref_fixing_date", ["2023-10-14 00:00:00", "2024-04-13 00:00:00"])]))
+    fx = ts.FxForwardCurve(VAL, 0.9, m["dsc"], curve("USD-OIS", [1.0, 0.96, 0.92, 0.80]), None)
+    leg = ts.InterestRateSwapFloatLegPricingData()
+    leg.spec, leg.discountCurve, leg.fixingCurve, leg.fxForwardCurve = swap.getReceiveLeg(), m["dsc"], m["fwd"], fx
+    leg.fxRate, leg.weight = 1.0, 1.0
+    data = ts.InterestRateSwapPricingData()
+    data.addLegData(leg)
+    data.setCurr("EUR")
+    data.param = ts.InterestRateSwapPricingParameter()
+    data.valDate, data.pricingRequest, data.pricer = VAL, ts.PricingRequest(), "InterestRateSwapPricer"
+
+    def priced(*fx_rows):
+        table = ts.FixingTable()
+        table.add("EUR6M", at(2023, 10, 14), 0.04)
+        for key, when, value in fx_rows:
+            table.add(key, when, value)
+        data.setFixings(table)
+        return ts.BasePricer.price(data).getPrice()
+
+    s0, e0, e1 = at(2023, 10, 16), at(2024, 4, 15), at(2024, 10, 15)
+    df = lambda c, d: c.value(VAL, d)
+    forward = (df(m["fwd"], e0) / df(m["fwd"], e1) - 1.0) / act360(e0, e1)
+    expected = (1000 * 0.931 * 0.04 * act360(s0, e0) * df(m["dsc"], e0)
+                + 1000 * fx.value(VAL, at(2024, 4, 13)) * forward * act360(e0, e1) * df(m["dsc"], e1))
+    for hour in (0, 9, 23):
+        assert priced(("USDEUR", ts.ptime(2023, 10, 14, hour, 0, 0), 0.931)) == pytest.approx(expected, abs=1e-9)
+
+    missing = (r'^Exception FX fixing for USDEUR, date 20231014T000000 not provided: the resetting notional converts '
+               r'its USD amount of period 0 into EUR at it; give it on the pricing data with setFixings\(table\), the '
+               r'table holding the row \("USDEUR", 2023-10-14, EUR per USD\), and price the data with price\(data\)')
+    for rows in ([], [("", at(2023, 10, 14), 0.931)], [("EURUSD", at(2023, 10, 14), 1.0 / 0.931)]):
+        with pytest.raises(RuntimeError, match=missing):
+            priced(*rows)
+    for value, text in ((0.0, "0"), (-0.93, "-0.93")):
+        with pytest.raises(RuntimeError, match=r'^Exception The FX fixing USDEUR of 2023-10-14 is %s: an FX rate is '
+                                               r'a finite number above 0; correct the row \("USDEUR", 2023-10-14, '
+                                               r'the rate\) given with setFixings\(table\)' % text):
+            priced(("USDEUR", at(2023, 10, 14), value))

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include <boost/date_time/gregorian/gregorian.hpp>
+#include <boost/date_time/posix_time/posix_time.hpp>
 
 #include "Finance/Definition/FixingMap.h"
 #include "Finance/MarketData/MarketDataObject.h"
@@ -31,6 +32,18 @@ void ValuationDateRule::requireWithinGrace(const std::string& key, const ptime& 
                                     << boost::gregorian::to_iso_extended_string(reset.date())
                                     << ", the rate), and price the data with price(data): fixings go to the pricing "
                                        "data, so on the full road take the data from getPricingData first");
+}
+
+std::string ValuationDateRule::paidOutNote(const std::string& what, const ptime& valDate) {
+    return what + " makes its last payment on the valuation date " + boost::posix_time::to_simple_string(valDate) +
+           ": the flows due then count as paid, and nothing is left to pay after it; priced at 0. Value it "
+           "before that instant (e.g. the day before) to see those flows in the price.";
+}
+
+std::string ValuationDateRule::sameDayExpiryHint(const ptime& lastPayment, const ptime& valDate) {
+    if (lastPayment.is_special() || valDate.is_special() || !isOnValuationDay(lastPayment, valDate)) return "";
+    return " It expired earlier on the valuation day: a date given without a time of day is 00:00; give the "
+           "expiry its time of day to value the trade up to that instant.";
 }
 
 double ValuationDateRule::fixingOf(const FixingMap* fixings, const std::string& key, const ptime& reset,

@@ -15,8 +15,10 @@
 //   their own); a late row, recorded after the valuation instant but on the
 //   valuation day, counts as well;
 // - two rows of one index and one day with different values are refused,
-//   naming the index, the day and both values; equal rows are one fixing;
-//   a row that is not a number is no fixing;
+//   naming the index, the day and both values, when a valuation reads that
+//   day (rows of days no reset reads are not checked: one table carries the
+//   rows of every road); equal rows are one fixing; a row that is not a
+//   number is no fixing;
 // - a fixing of a reset on or before the valuation day is used;
 // - a reset on the valuation day without a fixing, or a later reset, is
 //   forecast from the curve;
@@ -25,6 +27,10 @@
 //   (only the swap legs have a grace period; every other road has one of
 //   zero, and a bond floater's `pastFixing` stands in for a missing row);
 // - a fixing that is infinite is refused, naming its reset.
+//
+// The FX resets of a swap leg's resetting notional are read alike, under the
+// notional's FX fixing id (the pair, e.g. "USDEUR"); a row of 0 or below,
+// infinite or not a number is refused there, as no exchange rate.
 //
 // Forecasts of a rate whose reset is not fixed:
 // - the bond roads, the callable-bond PDE and the swap legs forecast a rate
@@ -65,6 +71,32 @@ public:
     static bool isVisible(const boost::posix_time::ptime& reset, const boost::posix_time::ptime& valDate) {
         return reset.date() <= valDate.date();
     }
+    // The last day. Dates are instants: one given without a time of day is
+    // 00:00 of that day. A trade has expired once its last payment (for an
+    // option its expiry, the exercise date of a swaption) lies before the
+    // valuation instant: it is worth 0 with the expiry message, later on its
+    // last day as on the days after. An option valued at its expiry instant
+    // is worth what exercising gives then, without time value (Black-76, the
+    // local-volatility PDE and the swaption alike); to value it through its
+    // last day, give the expiry its time of day (11:00 for an exercise at
+    // 11:00). Unset dates decide nothing (false).
+    static bool hasExpired(const boost::posix_time::ptime& lastPayment, const boost::posix_time::ptime& valDate) {
+        return !valDate.is_special() && !lastPayment.is_special() && lastPayment < valDate;
+    }
+    // Whether a trade makes its last payment at the valuation instant: its
+    // flows then count as paid (isOwed), so it is worth 0 and says why,
+    // not yet having expired.
+    static bool paysOutAt(const boost::posix_time::ptime& lastPayment, const boost::posix_time::ptime& valDate) {
+        return !valDate.is_special() && !lastPayment.is_special() && lastPayment == valDate;
+    }
+    // The message of a trade `what` (e.g. "Swap SW1") that paysOutAt
+    // `valDate`: why it is worth 0 and how to see the flows of that instant.
+    static std::string paidOutNote(const std::string& what, const boost::posix_time::ptime& valDate);
+    // The next step that the expiry message adds when the trade expired
+    // earlier on the valuation day (empty otherwise): dates given without a
+    // time of day are 00:00, the expiry's time of day keeps it alive.
+    static std::string sameDayExpiryHint(const boost::posix_time::ptime& lastPayment,
+                                         const boost::posix_time::ptime& valDate);
     // Whether `reset` lies on the valuation day, at any time of it.
     static bool isOnValuationDay(const boost::posix_time::ptime& reset, const boost::posix_time::ptime& valDate) {
         return reset.date() == valDate.date();

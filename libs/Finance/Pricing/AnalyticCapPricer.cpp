@@ -40,6 +40,28 @@ void requireCompleteCapLeg(const CapSpecification& cap, const IrFloatLegSpecific
                 "Cap " << cap.getObjectId() << ": its leg needs a notional for every caplet");
 }
 
+// A cap none of whose caplets is owed any more is worth 0 and says why:
+// with the expiry message once its last payment lies before the valuation
+// date, with the paid-out note when it falls on the valuation instant.
+bool capPricedPaidOut(PricingResults& results, const CapSpecification& cap,
+                      const std::vector<boost::posix_time::ptime>& payDates, const ptime& valDate) {
+    ptime last(boost::posix_time::not_a_date_time);
+    for (const ptime& pay : payDates) {
+        if (IrSwapLegSpecification::isOwed(pay, valDate)) return false;
+        if (last.is_special() || last < pay) last = pay;
+    }
+    if (ValuationDateRule::hasExpired(last, valDate)) {
+        BasePricer::priceExpired(results, cap.getObjectId(), cap.getExpiry(), last, valDate);
+    } else if (ValuationDateRule::paysOutAt(last, valDate)) {
+        results.message_ = ValuationDateRule::paidOutNote("Cap " + cap.getObjectId(), valDate);
+        ZUR_LOG(INFO) << results.message_;
+        results.setPrice(0.0);
+    } else {
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 void AnalyticCapPricingData::validateImpl() const {
@@ -118,6 +140,7 @@ void AnalyticCapPricer::price(PricingResults& results, const ptime& valDate,
     const auto& rateDc = leg.getRateDayCounter();
     const NotionalStructure& notional = *leg.getNotionalStructure();
 
+    if (capPricedPaidOut(results, cap, payDates, valDate)) return;
     double sum = 0.0;
     for (std::size_t i = 0; i < n; ++i) {
         // Paid, as a swap leg's coupon paid on the valuation date is: nothing left to value.

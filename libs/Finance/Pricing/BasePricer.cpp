@@ -10,6 +10,7 @@
 
 #include "Finance/Definition/Currency.h"
 #include "Finance/Definition/FixingMap.h"
+#include "Finance/Definition/ValuationDateRule.h"
 #include "Finance/Pricing/AnalyticCapPricer.h"
 #include "Finance/Pricing/AsianRiskControlMonteCarloPricer.h"
 #include "Finance/Pricing/Black76Pricer.h"
@@ -199,6 +200,8 @@ void basePricerRequirePricerNamed(const BasePricingData& data) {
 
 }  // namespace
 
+// The note ends with how to value the trade up to its expiry when that lies
+// earlier on the valuation day (ValuationDateRule::sameDayExpiryHint).
 void BasePricer::priceExpired(PricingResults& results, const std::string& id, const boost::posix_time::ptime& expiry,
                               const boost::posix_time::ptime& lastPayment, const boost::posix_time::ptime& valDate) {
     std::ostringstream note;
@@ -207,7 +210,8 @@ void BasePricer::priceExpired(PricingResults& results, const std::string& id, co
     if (lastPayment != expiry)
         note << (expiry.is_special() ? "" : " and") << " made its last payment on "
              << boost::posix_time::to_simple_string(lastPayment);
-    note << ", before the valuation date " << boost::posix_time::to_simple_string(valDate) << "; priced at 0.";
+    note << ", before the valuation date " << boost::posix_time::to_simple_string(valDate) << "; priced at 0."
+         << ValuationDateRule::sameDayExpiryHint(lastPayment, valDate);
     ZUR_LOG(WARNING) << note.str();
     if (results.insId_.empty()) results.insId_ = id;
     results.message_ = note.str();

@@ -1,12 +1,14 @@
 #include "Finance/Pricing/InterestRateSwapPricer.h"
 
 #include <cmath>
+#include <iomanip>
 #include <limits>
 
 #include <boost/date_time/posix_time/posix_time.hpp>
 
 #include "Finance/Definition/Currency.h"
 #include "Finance/Definition/DayCounter.h"
+#include "Finance/Definition/FixingMap.h"
 #include "Finance/Definition/ValuationDateRule.h"
 #include "Finance/Definition/Issuer.h"
 #include "Finance/MarketData/LiborCurve.h"
@@ -46,12 +48,54 @@ void appendSwapExchange(SwapCashFlowTable& table, const ptime& valDate, const Di
     table.push_back(row);
 }
 
+// The FX fixing id as a message shows it: an empty id (stored so by older
+// files) is shown as "" so that the row's key can be read off.
+std::string swapFxIdText(const std::string& id) { return id.empty() ? std::string("\"\"") : id; }
+
 // A past FX reset of a period still to be paid that has no fixing: raised
 // when the table meets a row of that period that is not yet paid.
-[[noreturn]] void raiseMissingSwapFxFixing(const NotionalStructure& structure, unsigned long period) {
+[[noreturn]] void raiseMissingSwapFxFixing(const NotionalStructure& structure, unsigned long period,
+                                           const Currency& legCurrency) {
     const auto& resetting = dynamic_cast<const ResettingNotionalStructure&>(structure);
-    ZUR_THROW("FX fixing for " << resetting.getFxFixingId() << ", date "
-                               << isoMessageText(resetting.getFixingDate(period)) << " not provided");
+    const std::string& id = resetting.getFxFixingId();
+    const ptime fixingDate = resetting.getFixingDate(period);
+    const std::string ref = resetting.getRefCurrency().toString(), leg = legCurrency.toString();
+    ZUR_THROW("FX fixing for " << swapFxIdText(id) << ", date " << isoMessageText(fixingDate)
+                               << " not provided: the resetting notional converts its " << ref << " amount of period "
+                               << period << " into " << leg << " at it; give it on the pricing data with "
+                               << "setFixings(table), the table holding the row (\"" << id << "\", "
+                               << boost::gregorian::to_iso_extended_string(fixingDate.date()) << ", " << leg
+                               << " per " << ref << "), and price the data with price(data)");
+}
+
+// Whether `fixings` holds a row of `id` on the day of `date` that is not a
+// number (a row the lookup passes over as none).
+bool holdsNonNumberSwapFxRow(const FixingMap& fixings, const std::string& id, const ptime& date) {
+    const auto entry = fixings.getTable().find(id);
+    if (entry == fixings.getTable().end()) return false;
+    const auto& dates = entry->second.first;
+    const auto& values = entry->second.second;
+    for (std::size_t i = 0; i < dates.size() && i < values.size(); ++i)
+        if (std::isnan(values[i]) && ValuationDateRule::isSameDay(dates[i], date)) return true;
+    return false;
+}
+
+// The FX row of a resetting notional's reset as a valuation at `valDate`
+// sees it (ValuationDateRule::fixingOf): NaN when there is none. A row that
+// cannot be an exchange rate (0 or below, infinite, not a number) is
+// refused, naming the id, the day and the value, as the FX spot is.
+double swapFxRowOf(const FixingMap* fixings, const std::string& id, const ptime& fixingDate, const ptime& valDate) {
+    const double row = ValuationDateRule::fixingOf(fixings, id, fixingDate, valDate);
+    if (row > 0.0 && std::isfinite(row)) return row;
+    if (std::isnan(row) && !(fixings && ValuationDateRule::isVisible(fixingDate, valDate) &&
+                             holdsNonNumberSwapFxRow(*fixings, id, fixingDate)))
+        return row;
+    ZUR_THROW("The FX fixing " << swapFxIdText(id) << " of "
+                               << boost::gregorian::to_iso_extended_string(fixingDate.date()) << " is "
+                               << std::setprecision(15) << row
+                               << ": an FX rate is a finite number above 0; correct the row (\"" << id << "\", "
+                               << boost::gregorian::to_iso_extended_string(fixingDate.date())
+                               << ", the rate) given with setFixings(table)");
 }
 
 // A leg read from a file may hold lists of another length than its periods.
@@ -160,7 +204,7 @@ void fillSwapTable(SwapCashFlowTable& table, const ptime& valDate, const Discoun
             return !d.is_special() && IrSwapLegSpecification::isOwed(d, valDate);
         };
         if (std::isnan(notional) && (owed(pays[i]) || owed(exchangeStart) || owed(exchangeEnd)))
-            raiseMissingSwapFxFixing(*structure, i);
+            raiseMissingSwapFxFixing(*structure, i, leg.getCurrency());
         appendSwapExchange(table, valDate, dsc, exchangeStart, -notional);
         SwapCashFlowRow row;
         row.notional = notional;
@@ -197,7 +241,9 @@ double swapQuote(double numerator, double denominator, const char* what) {
 
 // A swap whose legs made their last payment or exchange before the
 // valuation date is worth 0 and says so with the expiry message, as every
-// pricer's data of an expired instrument does. False while a flow is owed.
+// pricer's data of an expired instrument does; one whose last payment falls
+// on the valuation instant is worth 0 too (its flows then count as paid)
+// and says why. False while a flow is owed.
 bool swapPricedExpired(PricingResults& results, const InterestRateSwapPricingData& swap) {
     InterestRateSwapSpecification::Legs legs;
     for (const auto& leg : swap.legPricingData) {
@@ -205,10 +251,17 @@ bool swapPricedExpired(PricingResults& results, const InterestRateSwapPricingDat
         legs.emplace_back(leg->weight < 0.0, leg->spec);
     }
     const ptime last = InterestRateSwapSpecification::latestPayment(legs);
-    if (last.is_special() || swap.valDate.is_special() || !(last < swap.valDate)) return false;
+    const bool expired = ValuationDateRule::hasExpired(last, swap.valDate);
+    if (!expired && !ValuationDateRule::paysOutAt(last, swap.valDate)) return false;
     results.curr_ = swap.swapCurr.toString();
-    BasePricer::priceExpired(results, results.insId_.empty() ? std::string("The swap") : results.insId_,
-                             ptime(boost::posix_time::not_a_date_time), last, swap.valDate);
+    const std::string id = results.insId_.empty() ? std::string("The swap") : results.insId_;
+    if (expired) {
+        BasePricer::priceExpired(results, id, ptime(boost::posix_time::not_a_date_time), last, swap.valDate);
+        return true;
+    }
+    results.message_ = ValuationDateRule::paidOutNote(results.insId_.empty() ? id : "Swap " + id, swap.valDate);
+    ZUR_LOG(INFO) << results.message_;
+    results.setPrice(0.0);
     return true;
 }
 
@@ -451,7 +504,7 @@ void InterestRateSwapPricer::getProjectedNotionals(std::vector<double>& notional
         // on; one of an earlier day without a row is NaN, which the table
         // raises for a period still to be paid.
         const ptime fixingDate = resetting->getFixingDate(i);
-        const double row = ValuationDateRule::fixingOf(fixings.get(), resetting->getFxFixingId(), fixingDate, valDate);
+        const double row = swapFxRowOf(fixings.get(), resetting->getFxFixingId(), fixingDate, valDate);
         double fx = kSwapTableNaN;
         switch (ValuationDateRule::read(fixingDate, valDate, row)) {
             case ValuationDateRule::Reading::Fixed:

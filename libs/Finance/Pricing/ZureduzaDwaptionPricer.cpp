@@ -6,6 +6,7 @@
 
 #include "Finance/Definition/Currency.h"
 #include "Finance/Definition/Issuer.h"
+#include "Finance/Definition/ValuationDateRule.h"
 #include "Finance/MarketData/SwapCurve.h"
 #include "Finance/Pricing/MarketDataManager.h"
 #include "Finance/Specification/ConstNotionalStructure.h"
@@ -148,18 +149,20 @@ void ZureduzaDwaptionPricer::price(PricingResults& results, const ptime& valDate
     const OptionType::Type optionType = terms.payer ? OptionType::Call : OptionType::Put;
     const OptionFormula formula = optionFormula(volCube->getVolatilityType(), optionType);
 
-    // Exercised or lapsed on an earlier day: no option is left to value.
-    if (valDate.date() > terms.exerciseDate.date())
-        ZUR_THROW("Swaption " << spec->getObjectId() << ": its exercise date " << terms.exerciseDate
-                              << " lies before the valuation date " << valDate
-                              << ", so it is exercised or lapsed and has no option value");
+    // Past its exercise instant, later that day as on the days after, no
+    // option is left: exercised into the swap or lapsed (ValuationDateRule).
+    if (ValuationDateRule::hasExpired(terms.exerciseDate, valDate)) {
+        BasePricer::priceExpired(results, spec->getObjectId(), terms.exerciseDate, terms.exerciseDate, valDate);
+        results.message_ += " An exercised swaption is valued as the swap it exercised into.";
+        return;
+    }
     const auto& dc = volCube->getDayCounter();
     if (!dc) ZUR_THROW("Swaption " << spec->getObjectId() << ": the volatility cube has no day counter");
 
     const double strike = terms.fixedLeg->getFixedRate();
     const std::pair<double, double> rateAndAnnuity =
         swapCurve->getSwapRateAndAnnuity(valDate, terms.fixedLeg, terms.floatLeg);
-    // On the exercise day the option is worth what exercising gives: no
+    // At the exercise instant the option is worth what exercising gives: no
     // time value and no volatility.
     const double timeToExpiry = std::max(dc->yf(valDate, terms.exerciseDate), 0.0);
     const double vol = timeToExpiry > 0.0

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cmath>
 
+#include "Finance/Definition/ValuationDateRule.h"
 #include "Utilities/Exception.h"
 
 namespace Zureduzad {
@@ -92,8 +93,7 @@ void BaseSpecification::checkShareRatio(double shareRatio) const {
 Currency BaseSpecification::getCurrency() const { return Currency(curr_); }
 
 bool BaseSpecification::isExpiredAt(const boost::posix_time::ptime& valDate) const {
-    const boost::posix_time::ptime lastPayment = getLastPaymentDate();
-    return !valDate.is_special() && !lastPayment.is_special() && lastPayment < valDate;
+    return ValuationDateRule::hasExpired(getLastPaymentDate(), valDate);
 }
 
 }  // namespace Finance

@@ -103,7 +103,8 @@ std::shared_ptr<IrFloatLegSpecification> IrFloatLegSpecification::makeCrossCurre
     const std::size_t n = schedule.size();
     const Dates none(n, ptime(boost::posix_time::not_a_date_time));
     auto structure = std::make_shared<ResettingNotionalStructure>(
-        notionalCurrency, "", std::vector<double>(n, notional), exchange ? schedule.laterStarts() : none,
+        notionalCurrency, ResettingNotionalStructure::pairFixingId(notionalCurrency, currency),
+        std::vector<double>(n, notional), exchange ? schedule.laterStarts() : none,
         exchange ? schedule.ends : none, resetting ? schedule.starts : Dates(n, schedule.starts.front()));
     return floatLeg(schedule, structure, currency, indexId, fixingId, resetCalendar, payDc, ratePeriod, rateDc,
                     rateRoll, spread);

@@ -52,6 +52,17 @@ struct NotionalSchedule {
     }
 };
 
+// A resetting notional read from the tables knows its reference currency
+// only; the leg names the currency it is paid in, and with it the FX
+// fixing id of the pair (e.g. "USDEUR"). Other notionals pass unchanged.
+std::shared_ptr<const NotionalStructure> withPairFxFixingId(const std::shared_ptr<const NotionalStructure>& notional,
+                                                            const Currency& legCurrency) {
+    const auto resetting = std::dynamic_pointer_cast<const ResettingNotionalStructure>(notional);
+    if (!resetting || !resetting->getFxFixingId().empty()) return notional;
+    return resetting->withFxFixingId(
+        ResettingNotionalStructure::pairFixingId(resetting->getRefCurrency(), legCurrency));
+}
+
 }  // namespace
 
 std::shared_ptr<const NotionalStructure> NotionalStructure::buildNotional(
@@ -90,7 +101,7 @@ std::shared_ptr<const IrSwapLegSpecification> IrSwapLegSpecification::buildLeg(
     const DayCounter::Type dc = DayCounter::fromString(R::text(legTable, "dc", row));
     const auto notionalId = R::value<std::int32_t>(legTable, "notional_id", row);
     const std::shared_ptr<const NotionalStructure> notional =
-        NotionalStructure::buildNotional(notionals, notionalSchedules, notionalId);
+        withPairFxFixingId(NotionalStructure::buildNotional(notionals, notionalSchedules, notionalId), currency);
 
     ZUR_REQUIRE(periods, "No payment data for swap leg");
     Dates starts, ends;

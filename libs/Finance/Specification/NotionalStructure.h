@@ -22,7 +22,8 @@ public:
 
     // The structure of the last notional-table row with the id: "CONST" with
     // its amount, "VARIABLE" or "RESETTING" with the schedule rows of the id in
-    // table order. Every cell is text.
+    // table order. Every cell is text. A "RESETTING" notional comes with an
+    // empty FX fixing id: the leg that reads it sets the id of its pair.
     static std::shared_ptr<const NotionalStructure> buildNotional(
         const std::shared_ptr<const Utilities::DataTableView>& notionals,
         const std::shared_ptr<const Utilities::DataTableView>& notionalSchedules, std::int32_t notionalId);

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <cereal/cereal.hpp>
@@ -41,7 +43,21 @@ public:
     bool coversPeriods(std::size_t n) const override;
 
     const Currency& getRefCurrency() const { return refCurr_; }
+    // The id under which the FX rows of the resets are looked up (an
+    // underlying id of the pricing data's fixings). Made by tables and
+    // factories as pairFixingId; a stored id is kept as it was stored.
     const std::string& getFxFixingId() const { return fxFixingId_; }
+    // The id of the FX fixings that convert amounts in `reference` into
+    // `leg`: the two codes, reference first ("USDEUR" for USD amounts paid in
+    // EUR, its rows in EUR per USD, as the spot of that pair is quoted).
+    static std::string pairFixingId(const Currency& reference, const Currency& leg) {
+        return reference.toString() + leg.toString();
+    }
+    // The same notional with another FX fixing id.
+    std::shared_ptr<const ResettingNotionalStructure> withFxFixingId(std::string fxFixingId) const {
+        return std::make_shared<const ResettingNotionalStructure>(refCurr_, std::move(fxFixingId), notional_,
+                                                                  payDateStart_, payDateEnd_, fixingDate_);
+    }
     const std::vector<double>& getAmounts() const { return notional_; }
     const std::vector<boost::posix_time::ptime>& getPayDatesStart() const { return payDateStart_; }
     const std::vector<boost::posix_time::ptime>& getPayDatesEnd() const { return payDateEnd_; }

@@ -24,6 +24,7 @@
 #include "Finance/Specification/IrFixedLegSpecification.h"
 #include "Finance/Specification/IrFloatLegSpecification.h"
 #include "Finance/Specification/IrOISLegSpecification.h"
+#include "Finance/Specification/RateTableFixture.h"
 #include "Finance/Specification/ResettingNotionalStructure.h"
 #include "Finance/Specification/VariableNotionalStructure.h"
 #include "Utilities/JsonArchive.h"
@@ -659,7 +660,10 @@ TEST(InterestRateSwapResettingNotional, ProjectsAtTheFxForwardOrThePastFixing) {
     EXPECT_RAISES(Pricer::populateCashFlowTableFloat(table, kVal, curve, curve, fx, leg, noFx, boost::posix_time::hours(0),
                                                      false, 0.0),
                   "Exception FX fixing for FX-EURUSD, date " + boost::posix_time::to_iso_string(seasoned.s.starts[1]) +
-                      " not provided");
+                      " not provided: the resetting notional converts its USD amount of period 1 into EUR at it; give "
+                      "it on the pricing data with setFixings(table), the table holding the row (\"FX-EURUSD\", " +
+                      boost::gregorian::to_iso_extended_string(seasoned.s.starts[1].date()) +
+                      ", EUR per USD), and price the data with price(data)");
     EXPECT_RAISES(legValue(leg, curve, curve, past), "Exception no fx forward curve provided for resetting leg!");
 }
 
@@ -683,6 +687,84 @@ TEST(InterestRateSwapResettingNotional, AnFxResetOnTheValuationDayIsReadAsARateR
     EXPECT_DOUBLE_EQ(first(kVal, none), 1000.0 * fx->value(kVal, kVal));
     EXPECT_DOUBLE_EQ(first(kVal + boost::posix_time::hours(12), none), 1000.0 * fx->value(kVal + boost::posix_time::hours(12), kVal + boost::posix_time::hours(12)));
     EXPECT_TRUE(std::isnan(first(kVal + boost::posix_time::hours(24), none)));
+}
+
+// A floating EUR leg on 1000 USD per period, read from instrument tables:
+// two half-year periods from kVal, each notional converted at the FX rate of
+// two days before its start (2024-01-13 and 2024-07-13).
+std::shared_ptr<const F::IrFloatLegSpecification> tableCrossCurrencyLeg() {
+    RateTables::LegTables t;
+    t.periods = {{"leg_id", {"11", "11"}},
+                 {"accr_start_date", {"2024-01-15 00:00:00", "2024-07-15 00:00:00"}},
+                 {"accr_end_date", {"2024-07-15 00:00:00", "2025-01-15 00:00:00"}}};
+    t.notionals = {{"id", {"2"}}, {"type", {"RESETTING"}}, {"amount", {""}}, {"ref_curr", {"USD"}}};
+    t.schedules = {{"notional_id", {"2", "2"}},
+                   {"amount", {"1000", "1000"}},
+                   {"pay_date_start", {"", ""}},
+                   {"pay_date_end", {"", ""}},
+                   {"ref_fixing_date", {"2024-01-13 00:00:00", "2024-07-13 00:00:00"}}};
+    return std::dynamic_pointer_cast<const F::IrFloatLegSpecification>(t.leg(1));
+}
+
+// The notional of the first coupon of the table leg at kVal, with `rows` of
+// USDEUR (or the id given) on its reset day, 2024-01-13.
+double firstTableNotional(const std::vector<ptime>& times, const std::vector<double>& values,
+                          const std::string& id = "USDEUR") {
+    const auto curve = humpedCurve();
+    Pricer::CashFlowTable table;
+    Pricer::populateCashFlowTableFloat(table, kVal, curve, curve, usdInEur(), tableCrossCurrencyLeg(),
+                                       fixings(id, times, values), boost::posix_time::hours(0), false, 0.0);
+    return table.at(0).notional;
+}
+
+// A resetting notional built from tables carries the id of the pair it
+// converts, USD amounts paid in EUR: "USDEUR". Its rows are found under that
+// id at any time of the reset's day; the rows of a notional are
+// refused by name when missing, when two differ, and when they cannot be a
+// rate (0 or below, infinite, not a number), each message with the next step.
+TEST(InterestRateSwapResettingNotional, FindsItsFxRowsUnderThePairAndRefusesThemByName) {
+    const auto leg = tableCrossCurrencyLeg();
+    ASSERT_TRUE(leg);
+    const auto notional = std::dynamic_pointer_cast<const F::ResettingNotionalStructure>(leg->getNotionalStructure());
+    ASSERT_TRUE(notional);
+    EXPECT_EQ(notional->getFxFixingId(), "USDEUR");
+
+    const ptime day(date(2024, 1, 13));
+    using boost::posix_time::hours;
+    const boost::posix_time::time_duration times[] = {hours(0), hours(9), hours(23) + boost::posix_time::minutes(59)};
+    for (const auto& time : times) EXPECT_EQ(firstTableNotional({day + time}, {0.931}), 1000.0 * 0.931) << time;
+
+    const std::string missing =
+        "Exception FX fixing for USDEUR, date 20240113T000000 not provided: the resetting notional converts its USD "
+        "amount of period 0 into EUR at it; give it on the pricing data with setFixings(table), the table holding "
+        "the row (\"USDEUR\", 2024-01-13, EUR per USD), and price the data with price(data)";
+    EXPECT_RAISES(firstTableNotional({}, {}), missing);
+    // A row under another id (the empty one, or the pair the other way round) is not this notional's.
+    EXPECT_RAISES(firstTableNotional({day}, {0.931}, ""), missing);
+    EXPECT_RAISES(firstTableNotional({day}, {1.0 / 0.931}, "EURUSD"), missing);
+    EXPECT_RAISES(firstTableNotional({day, day + hours(17)}, {0.931, 0.94}),
+                  "Exception Two different fixings of USDEUR on 2024-01-13: 0.931 at 00:00:00 and 0.94 at 17:00:00; a "
+                  "rate fixes once a day, keep one row of that day");
+
+    const double inf = std::numeric_limits<double>::infinity();
+    const std::pair<double, const char*> notRates[] = {
+        {0.0, "0"}, {-0.93, "-0.93"}, {-0.0, "-0"}, {inf, "inf"}, {-inf, "-inf"}, {kNaN, "nan"}};
+    for (const auto& bad : notRates) {
+        EXPECT_RAISES(firstTableNotional({day + hours(9)}, {bad.first}),
+                      std::string("Exception The FX fixing USDEUR of 2024-01-13 is ") + bad.second +
+                          ": an FX rate is a finite number above 0; correct the row (\"USDEUR\", 2024-01-13, the "
+                          "rate) given with setFixings(table)")
+            << bad.second;
+    }
+    // A row that is not a number beside the day's rate is passed over, as for a rate index.
+    EXPECT_EQ(firstTableNotional({day, day + hours(9)}, {kNaN, 0.931}), 1000.0 * 0.931);
+    // A bad row of a reset not yet due is not read: the valuation day's forward converts.
+    const auto curve = humpedCurve();
+    Pricer::CashFlowTable table;
+    Pricer::populateCashFlowTableFloat(table, kVal, curve, curve, usdInEur(), leg,
+                                       fixings("USDEUR", {day, ptime(date(2024, 7, 13))}, {0.931, 0.0}),
+                                       boost::posix_time::hours(0), false, 0.0);
+    EXPECT_EQ(table.at(1).notional, 1000.0 * usdInEur()->value(kVal, ptime(date(2024, 7, 13))));
 }
 
 TEST(InterestRateSwapResettingNotional, DumpKeepsTheFxForwardCurveAndPricesAgain) {
@@ -711,23 +793,44 @@ TEST(InterestRateSwapResettingNotional, DumpKeepsTheFxForwardCurveAndPricesAgain
 // ---- the pricer on pricing data ----
 
 // Valued after its last payment through price(data), a swap is worth 0 and
-// says so with the expiry message, as the cap and the bond do. On its last
-// payment day it is worth 0 without it: its flows of that day count as paid.
+// says so with the expiry message, as the cap and the bond do; later on its
+// last payment day the message adds how to keep it alive. At the instant of
+// its last payment it is worth 0 as its flows then count as paid, and says so.
 TEST(InterestRateSwapPricer, AnExpiredSwapCarriesTheExpiryMessage) {
     const auto curve = humpedCurve();
     const Schedule s = schedule(addMonths(kVal, -12), 2, 6);  // paid last on kVal
     const auto data = swapData({legData(fixedLeg(0.03, s), curve, -1.0), legData(floatLeg(s, 0.001), curve, 1.0, 1.0, curve)});
-    data->valDate = kVal + boost::posix_time::hours(24);
-    F::PricingResults expired;
-    F::BasePricer::price(expired, data);
-    EXPECT_EQ(expired.getPrice(), 0.0);
-    EXPECT_EQ(expired.message_, "Valuation Date after the instrument expiry! The swap made its last payment on "
-                                "2024-Jan-15 00:00:00, before the valuation date 2024-Jan-16 00:00:00; priced at 0.");
-    data->valDate = kVal;
-    F::PricingResults lastDay;
-    F::BasePricer::price(lastDay, data);
-    EXPECT_EQ(lastDay.getPrice(), 0.0);
-    EXPECT_EQ(lastDay.message_, "");
+    struct Case {
+        ptime valDate;
+        std::string message;
+    };
+    const Case cases[] = {
+        {kVal + boost::posix_time::hours(24),
+         "Valuation Date after the instrument expiry! The swap made its last payment on 2024-Jan-15 00:00:00, before "
+         "the valuation date 2024-Jan-16 00:00:00; priced at 0."},
+        {kVal + boost::posix_time::hours(18),
+         "Valuation Date after the instrument expiry! The swap made its last payment on 2024-Jan-15 00:00:00, before "
+         "the valuation date 2024-Jan-15 18:00:00; priced at 0. It expired earlier on the valuation day: a date given "
+         "without a time of day is 00:00; give the expiry its time of day to value the trade up to that instant."},
+        {kVal,
+         "The swap makes its last payment on the valuation date 2024-Jan-15 00:00:00: the flows due then count as "
+         "paid, and nothing is left to pay after it; priced at 0. Value it before that instant (e.g. the day before) "
+         "to see those flows in the price."},
+    };
+    for (const Case& c : cases) {
+        data->valDate = c.valDate;
+        F::PricingResults results;
+        F::BasePricer::price(results, data);
+        EXPECT_EQ(results.getPrice(), 0.0);
+        EXPECT_EQ(results.message_, c.message);
+    }
+    // Named by the road's instrument id when it has one.
+    F::PricingResults named;
+    named.insId_ = "SW1";
+    F::BasePricer::price(named, data);
+    EXPECT_EQ(named.message_.rfind("Swap SW1 makes its last payment on the valuation date 2024-Jan-15 00:00:00: ", 0),
+              0u)
+        << named.message_;
 }
 
 TEST(InterestRateSwapPricer, LegsAddUpWithTheirWeightsAndFxRates) {

@@ -314,7 +314,8 @@ TEST_F(PricingRoad, ExpiredInstrumentPricedFromItsDataIsWorthZeroWithANote) {
     EXPECT_EQ(expired.getInsId(), "INS1");
     const std::string note =
         "Valuation Date after the instrument expiry! INS1 expired on 2025-Jun-30 00:00:00, before the valuation date "
-        "2025-Jun-30 00:00:01; priced at 0.";
+        "2025-Jun-30 00:00:01; priced at 0. It expired earlier on the valuation day: a date given without a time of "
+        "day is 00:00; give the expiry its time of day to value the trade up to that instant.";
     EXPECT_EQ(expired.message_, note);
     EXPECT_NE(log.text().find(note), std::string::npos) << log.text();
     // A result that the pricer would have written says why it is missing.
@@ -385,7 +386,8 @@ TEST_F(PricingRoad, AProductIsPricedUntilItsLastPayment) {
             EXPECT_EQ(prepared.message_,
                       "Valuation Date after the instrument expiry! INS1 expired on 2025-Jun-30 00:00:00 and made its "
                       "last payment on 2025-Jul-02 00:00:00, before the valuation date 2025-Jul-02 00:00:01; priced "
-                      "at 0.");
+                      "at 0. It expired earlier on the valuation day: a date given without a time of day is 00:00; "
+                      "give the expiry its time of day to value the trade up to that instant.");
         }
     }
 }

@@ -322,6 +322,47 @@ TEST(RateFixingDay, TwoDifferentRowsOfOneDayAreRefusedByName) {
     }
 }
 
+// Rows are checked on the days a valuation reads: two different rows of a
+// day no reset falls on change no road's price (the same table may carry
+// another road's rows of that day).
+TEST(RateFixingDay, TwoDifferentRowsOfADayNoResetReadsAreNotChecked) {
+    for (const auto& road : kRoads) {
+        SCOPED_TRACE(road.name);
+        auto table = rowsAt(road, hours(0))->getTable();
+        const ptime unread = kReset - hours(24 * 30);
+        table[road.index].first.insert(table[road.index].first.begin(), {unread, unread + hours(17)});
+        table[road.index].second.insert(table[road.index].second.begin(), {0.01, 0.02});
+        for (const ptime& valDate : {kReset, kReset + hours(24)})
+            EXPECT_EQ(road.road(valDate, kReset, std::make_shared<F::FixingMap>(table)).getPrice(),
+                      road.road(valDate, kReset, rowsAt(road, hours(0))).getPrice());
+    }
+}
+
+// Every trade road on its last payment day: at the payment's instant the
+// flows then count as paid and the trade is worth 0, saying why ("... on the
+// valuation date ...; priced at 0."); later that day it has expired, and the
+// expiry message says how to value it up to its payment. (The overnight
+// road prices a leg, which carries no message.)
+TEST(RateFixingDay, OnItsLastPaymentDayEveryTradeRoadSaysWhyItIsWorth0) {
+    for (const auto& road : kRoads) {
+        if (road.lastPayment != kEnd) continue;
+        SCOPED_TRACE(road.name);
+        const auto fixings = rowsAt(road, hours(0));
+        const F::PricingResults atPayment = road.road(kEnd, kReset, fixings);
+        EXPECT_EQ(atPayment.getPrice(), 0.0);
+        EXPECT_NE(atPayment.message_.find(" on the valuation date 2026-Jan-15 00:00:00: "), std::string::npos)
+            << atPayment.message_;
+        EXPECT_NE(atPayment.message_.find("; priced at 0."), std::string::npos) << atPayment.message_;
+        const F::PricingResults evening = road.road(kEnd + hours(18), kReset, fixings);
+        EXPECT_EQ(evening.getPrice(), 0.0);
+        EXPECT_EQ(evening.message_.rfind("Valuation Date after the instrument expiry! ", 0), 0u) << evening.message_;
+        EXPECT_NE(evening.message_.find("It expired earlier on the valuation day: a date given without a time of day "
+                                        "is 00:00; give the expiry its time of day"),
+                  std::string::npos)
+            << evening.message_;
+    }
+}
+
 // One trade, every road, on the days that follow its fixing: later in the
 // period (after its last fixing) it is worth the fixed coupon discounted; on
 // its payment day, which is the maturity, the flows of the day count as paid

@@ -155,17 +155,34 @@ TEST_F(ZureduzaDwaptionPricerTest, VolatilityTypeChoosesTheFormula) {
                   "Exception Unknown volatility type: UNDEFINED");
 }
 
-TEST_F(ZureduzaDwaptionPricerTest, OnItsExerciseDayTheSwaptionIsWorthItsIntrinsicValue) {
+// At its exercise instant a swaption is worth what exercising gives: the
+// payer its forward swap's value, the receiver out of the money nothing.
+// After that instant it has expired, later that day as on the days after:
+// 0, with the expiry message and its next steps (the full road and
+// price(data) say the same through the specification's expiry).
+TEST_F(ZureduzaDwaptionPricerTest, AtItsExerciseInstantTheSwaptionIsWorthItsIntrinsicValueAndExpiredAfterIt) {
     const auto curve = discountCurve();
     const auto volCube = cube(F::VolatilityType::NORMAL, 0.01, curve);
-    for (const ptime& valDate : {kExercise, kExercise + boost::posix_time::hours(10)}) {
-        const auto byHand = annuityAndRate([&](const ptime& d) { return curve->value(valDate, d); });
-        EXPECT_NEAR(price(swaption(true, 0.03), volCube, valDate), byHand.first * (byHand.second - 0.03), 1e-12);
-        EXPECT_EQ(price(swaption(false, 0.03), volCube, valDate), 0.0);
+    const auto byHand = annuityAndRate([&](const ptime& d) { return curve->value(kExercise, d); });
+    EXPECT_NEAR(price(swaption(true, 0.03), volCube, kExercise), byHand.first * (byHand.second - 0.03), 1e-12);
+    EXPECT_EQ(price(swaption(false, 0.03), volCube, kExercise), 0.0);
+    struct After {
+        ptime valDate;
+        std::string hint;
+    };
+    const std::string sameDay =
+        " It expired earlier on the valuation day: a date given without a time of day is 00:00; give the expiry its "
+        "time of day to value the trade up to that instant.";
+    for (const After& after : {After{kExercise + boost::posix_time::hours(10), sameDay}, After{at(2025, 1, 14), ""}}) {
+        F::PricingResults results;
+        F::ZureduzaDwaptionPricer::price(results, after.valDate, swaption(true, 0.03), volCube, nullptr, nullptr,
+                                         nullptr);
+        EXPECT_EQ(results.getPrice(), 0.0);
+        EXPECT_EQ(results.message_, "Valuation Date after the instrument expiry! SWPT expired on 2025-Jan-13 00:00:00, "
+                                    "before the valuation date " +
+                                        boost::posix_time::to_simple_string(after.valDate) + "; priced at 0." +
+                                        after.hint + " An exercised swaption is valued as the swap it exercised into.");
     }
-    EXPECT_RAISES_STARTING(price(swaption(true, 0.03), volCube, at(2025, 1, 14)),
-                           "Exception Swaption SWPT: its exercise date 2025-Jan-13 00:00:00 lies before the valuation "
-                           "date 2025-Jan-14 00:00:00");
 }
 
 TEST_F(ZureduzaDwaptionPricerTest, RefusesMissingInputsWithClearErrors) {

@@ -198,6 +198,8 @@ TEST(LegFactoryTest, CrossCurrencyLegNotional) {
             ASSERT_TRUE(notional);
             EXPECT_EQ(leg->getCurrency().toString(), "USD");
             EXPECT_EQ(notional->getRefCurrency().toString(), "EUR");
+            // Its FX rows are those of the pair it converts, EUR amounts paid in USD.
+            EXPECT_EQ(notional->getFxFixingId(), "EURUSD");
             EXPECT_EQ(notional->getAmount(1), 10.0);
             EXPECT_EQ(notional->getFixingDates(),
                       resetting ? leg->getStartDates() : Dates(2, leg->getStartDates().front()));

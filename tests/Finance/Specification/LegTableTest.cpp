@@ -157,6 +157,7 @@ TEST(LegTableTest, NotionalKinds) {
         NotionalStructure::buildNotional(view(notionals), view(schedules), 2));
     ASSERT_TRUE(resetting);
     EXPECT_EQ(resetting->getRefCurrency(), Currency::USD);
+    // Read alone, the notional does not know the currency it is paid in: the leg names the pair.
     EXPECT_EQ(resetting->getFxFixingId(), "");
     EXPECT_EQ(resetting->getAmounts(), (std::vector<double>{200, 210}));
     EXPECT_EQ(resetting->getPayDatesStart(), (Dates{at(2025, 1, 15), nadt}));
