@@ -3,8 +3,17 @@
 // the weight g read from a local correlation function of time and of the two
 // constituents' moneyness (spot / scale). One function (m x m on the
 // moneyness grid, row by constituent i, column by constituent j, i > j) is
-// stored per point of the time grid; between points the functions are
-// blended linearly, outside the grid the first or last one holds.
+// stored per point of the time grid. How time reads them:
+//  - by default a step reads the linear blend of the two functions around
+//    its start time, outside the grid the first or last one;
+//  - a model made step by step (piecewiseConstantInTime, as the local
+//    correlation calibration makes it) holds function k over the time from
+//    point k to point k + 1, the first before the grid and the last after
+//    it. A simulation step inside one such interval reads its function, a
+//    step covering several reads their average weighted by the time each
+//    covers: the correlation is affine in the function, so the step's
+//    covariance is that of the model over its time. The grid of the model
+//    reads each function exactly, and any finer grid the same model.
 #pragma once
 
 #include <cstdint>
@@ -49,6 +58,8 @@ public:
     virtual std::string getObjectType() const { return "CorrelationModelLocalPairwise"; }
 
     void setMoneynessScales(const std::vector<double>& scales) { moneynessScales = scales; }
+    // How time reads the functions (see above); linear by default.
+    void setPiecewiseConstantInTime(bool stepwise) { piecewiseConstantInTime = stepwise; }
     // Appends a time point after the last one with its correlation function.
     void addLocalCorrelationFunction(double t, const Matrix& g);
 
@@ -61,7 +72,7 @@ public:
     // beside a save/load pair. Matrices travel as arrays of rows; a loaded
     // model replaces this one only when its sizes fit together.
     template <class Archive>
-    void serialize(Archive& ar, const std::uint32_t /*version*/) {
+    void serialize(Archive& ar, const std::uint32_t version) {
         using Numerics::LinearAlgebra::toMatrix;
         using Numerics::LinearAlgebra::toVecVec;
         const bool loading = Archive::is_loading::value;
@@ -80,6 +91,8 @@ public:
            cereal::make_nvp("constituentsForBaseCorrelationMatrix", target.constituentsForBaseCorrelationMatrix),
            cereal::make_nvp("timeGrid", target.timeGrid), cereal::make_nvp("moneynessGrid", target.moneynessGrid),
            cereal::make_nvp("moneynessScales", target.moneynessScales));
+        // Version 0 knew the linear reading only.
+        if (version >= 1) ar(cereal::make_nvp("piecewiseConstantInTime", target.piecewiseConstantInTime));
         if (loading) {
             loaded.base_correlation_matrix = toMatrix(base);
             loaded.worst_case_correlation_matrix = toMatrix(worst);
@@ -96,9 +109,10 @@ public:
     Grid1D timeGrid;
     Grid1D moneynessGrid;
     std::vector<double> moneynessScales;
+    bool piecewiseConstantInTime = false;
 };
 
 }  // namespace Finance
 }  // namespace Zureduzad
 
-CEREAL_CLASS_VERSION(Zureduzad::Finance::CorrelationModelLocalPairwise, 0)
+CEREAL_CLASS_VERSION(Zureduzad::Finance::CorrelationModelLocalPairwise, 1)

@@ -343,6 +343,7 @@ void UniversalPairLocalCorrelationCalibrationPricingFunction::initialize(
     previousBeta_.clear();
     fittedModel_.reset();
     fitReports_.clear();
+    startReport_ = StartReport();
     fitReports_.reserve(T);
     lastFitReport_ = FitReport();
 

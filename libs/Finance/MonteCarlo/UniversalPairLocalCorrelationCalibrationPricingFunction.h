@@ -368,8 +368,28 @@ public:
     // the simulation since initialize, in order.
     const FitReport& lastFitReport() const { return lastFitReport_; }
     const std::vector<FitReport>& fitReports() const { return fitReports_; }
-    // Whether every fitted step since initialize attained its target.
+    // Whether every fitted step since initialize attained its target, and
+    // the first slice, when it expires before the first fitted step, is
+    // reached (startReport()).
     bool attained() const;
+
+    // The first two grid steps are not fitted: they run at the base
+    // correlation. A first slice of the index (the first expiry of its
+    // surface's term structure) that expires by the first fitted grid time
+    // is priced by them alone; its at-the-money volatility is then measured
+    // on the fit's paths at the first grid time at or after the expiry, and
+    // the slice is reached when it misses the index's by at most
+    // kStartMissBound points beyond 3 standard errors of the paths. A first
+    // slice out of reach logs a WARNING naming it and the miss.
+    struct StartReport {
+        bool judged = false;     // a first slice expires by the first fitted time
+        double sliceTime = 0.0;  // its expiry
+        double time = 0.0;       // the grid time it is measured at
+        double atTheMoneyMiss = 0.0, standardError = 0.0;  // volatility points
+        bool reached = true;
+    };
+    static constexpr double kStartMissBound = 0.5;
+    const StartReport& startReport() const { return startReport_; }
 
     // The steps of a step's verdict on plain data (the calibration runs them
     // on its fitted step). The bins of the strikes with kVerdictPaths of
@@ -459,6 +479,10 @@ private:
     void measureSmile_(FitStep& step) const;
     void updateDefect_(FitStep& step) const;
     void discountDefectNoise_(const FitStep& step, std::vector<double>& measured) const;
+    // The first slice's expiry on the grid's time axis (infinite without a
+    // term structure), and its verdict at an unfitted step (StartReport).
+    double firstSliceTime_() const;
+    void judgeStart_(const FitStep& step);
     void computeDefectShift_(FitStep& step, const std::vector<double>& levels) const;
     void traceStep_(const FitStep& step) const;
     void recordStep_(FitStep& step);
@@ -521,6 +545,7 @@ private:
     std::uint64_t repairReportCounter_ = 0;
     FitReport lastFitReport_;
     std::vector<FitReport> fitReports_;
+    StartReport startReport_;
     // The debug files this calibration wrote, which it may replace.
     std::set<std::string> writtenDebugFiles_;
     std::vector<LocalVolProcess> constituentProcesses_;

@@ -262,6 +262,10 @@ void UniversalPairLocalCorrelationCalibrationPricingFunction::updateFwd(const Ma
     FitStep step(comingStepState_(state, timeIndex), timeIndex);
     prepareStep_(step);
     if (step.b < 2) {
+        if (timeGrid_[timeIndex] >= firstSliceTime_() - 1e-10 && !startReport_.judged) {
+            measureSmile_(step);
+            judgeStart_(step);
+        }
         gByStep_[timeIndex] = Matrix(step.L, step.L, 1.0);
         if (performanceBasket_) pathWeights_.swap(step.weights);
         if (params_.useWindowAveragedSpots) averagedSpots_->swap(step.averaged);
@@ -270,6 +274,7 @@ void UniversalPairLocalCorrelationCalibrationPricingFunction::updateFwd(const Ma
     }
     generator_->getG(timeIndex);  // the generator must hold a function for this step
     measureSmile_(step);
+    if (step.b == 2 && timeGrid_[timeIndex] >= firstSliceTime_() - 1e-10 && !startReport_.judged) judgeStart_(step);
     if (params_.defectAtTheStep) updateDefect_(step);
     assembleProgramme_(step);
     step.setUp = FitStep::Clock::now();

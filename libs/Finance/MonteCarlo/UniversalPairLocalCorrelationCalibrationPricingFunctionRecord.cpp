@@ -189,6 +189,9 @@ void UniversalPairLocalCorrelationCalibrationPricingFunction::recordStep_(FitSte
                                                                      constituents_, moneynessGrid(), generator_->F());
         for (std::size_t j = 0; j < timeGrid_.size(); ++j)
             step.model->addLocalCorrelationFunction(timeGrid_[j], j == timeIndex ? step.g : gByStep_[j]);
+        // Each function was fitted to the step leaving its time: it holds
+        // there, on any grid the model is priced on.
+        step.model->setPiecewiseConstantInTime(true);
         step.model->checkSizes();
     }
     if (!params_.skipSetG) generator_->setG(timeIndex, step.g);

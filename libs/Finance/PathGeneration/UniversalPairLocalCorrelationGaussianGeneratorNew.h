@@ -1,7 +1,9 @@
 // Correlated Gaussian increments under a pairwise local-correlation model:
 // the draws of UniversalPairLocalCorrelationGaussianGenerator with the
-// model's fixed correlation functions, interpolated linearly in time at the
-// start of each step (constant outside the model's time grid), and the
+// model's fixed correlation functions, read in time as the model says: the
+// linear blend at the start of each step (constant outside the model's time
+// grid), or, for a model made step by step, the functions' average over the
+// step weighted by the time each holds of it; and the
 // model's one moneyness scale per constituent. Normals come from boost's
 // ziggurat normal distribution. The generator copies the model's data and
 // shares nothing with its clones.
@@ -47,8 +49,8 @@ public:
     void set(std::size_t threadIndex, std::size_t numberOfThreads, const Grid1D& timeGrid,
              std::size_t numberOfSimulations,
              const std::shared_ptr<const ProcessRandomNumberGenerator>& firstGenerator) override;
-    // The correlation function at the step's start time; an index without a
-    // step raises "Error invalid time index ...".
+    // The correlation function of the step (see the model's reading); an
+    // index without a step raises "Error invalid time index ...".
     void setTime(std::size_t timeIndex, const StateAccess& stateAccess) override;
     void draw(double* values, std::size_t pathIndex, const StateAccess& stateAccess) override;
     // draw() for count paths, without a virtual call per path.
@@ -65,6 +67,14 @@ public:
     bool flag() const { return flag_; }
 
 private:
+    // currentFunction_ := the linear blend of the functions at time t.
+    void readLinear_(double t);
+    // currentFunction_ := the average of the functions held over [from, to],
+    // function k holding from time point k to k + 1 (the first before the
+    // grid, the last after it), weighted by the time each holds; a function
+    // holding the whole step is copied as it stands.
+    void readPiecewiseConstant_(double from, double to);
+
     std::uint64_t dimension_ = 0;
     std::vector<double> simulationTimes_;
     Matrix base_;
@@ -72,6 +82,7 @@ private:
     Grid1D timeGrid_;
     std::vector<Matrix> functions_;
     std::vector<double> moneynessScales_;
+    bool piecewiseConstantInTime_ = false;
     Grid1D moneynessGrid_;
     Matrix currentFunction_;
     std::vector<double> stepRoots_;

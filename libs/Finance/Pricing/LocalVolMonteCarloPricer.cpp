@@ -301,6 +301,18 @@ bool LocalVolMonteCarloPricer::warnOfUnreliableVariance(const ptime& valDate, co
     return warned;
 }
 
+PathGeneration::PathGeneratorParameter LocalVolMonteCarloPricer::gridParameter(
+    const PathGeneration::PathGeneratorParameter& asked, const std::vector<double>& simTimes) {
+    PathGeneration::PathGeneratorParameter p(asked);
+    const double span = simTimes.empty() ? 0.0 : simTimes.back() - simTimes.front();
+    if (span > 0.0 && span < 1.0) {
+        const double perYear = std::ceil(static_cast<double>(asked.numberOfTimeStepsPerYear) / span);
+        const double most = static_cast<double>(PathGeneration::PathGeneratorParameter::kMaxTimeStepsPerYear);
+        p.numberOfTimeStepsPerYear = static_cast<std::uint64_t>(std::min(perYear, most));
+    }
+    return p;
+}
+
 void LocalVolMonteCarloPricer::price(PricingResults& results, const ptime& valDate,
                                      const std::shared_ptr<const RainbowSpecification>& spec, const Surfaces& vols,
                                      const std::vector<double>& qtoCorrs, const Surfaces& fxVols,
@@ -329,7 +341,8 @@ void LocalVolMonteCarloPricer::price(PricingResults& results, const ptime& valDa
 
     std::vector<double> means;
     Numerics::LinearAlgebra::Matrix moments;
-    PathGeneration::evaluateScenarios(means, moments, set.scenarios, base->simTimes(), param.mcParam,
+    PathGeneration::evaluateScenarios(means, moments, set.scenarios, base->simTimes(),
+                                      gridParameter(param.mcParam, base->simTimes()),
                                       lvmcPayoffs(base, valDate, dayCounter, spec, set.rateAndTime.discountCurves));
 
     EquityGreeksScenarios::computeGreeks(results, means, moments, param.mcParam.numberOfSimulations,

@@ -63,6 +63,15 @@ public:
                       const std::shared_ptr<const CorrelationModel>& correlationModel, const PricingRequest& request,
                       const MonteCarloPricingParameter& param);
 
+    // The path generator's settings for simulation times simTimes: those
+    // asked for, with at least numberOfTimeStepsPerYear steps on a span
+    // shorter than a year. The Euler steps' bias is of first order in the
+    // step against the span: a short expiry stepped at the density of a long
+    // one comes out several tenths of a volatility point off on a skew (low
+    // on the wing puts). Spans of a year and more keep their grid.
+    static PathGeneration::PathGeneratorParameter gridParameter(const PathGeneration::PathGeneratorParameter& asked,
+                                                                const std::vector<double>& simTimes);
+
     // Warns (WARNING, naming the volatility, the total variance and the
     // horizon) of each underlying whose at-the-money total variance to the
     // expiry, sigma^2 T, exceeds ln(numberOfPaths) / 2: beyond it the paths

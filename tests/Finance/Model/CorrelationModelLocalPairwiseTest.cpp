@@ -72,6 +72,7 @@ void expectSameModel(const CorrelationModelLocalPairwise& a, const CorrelationMo
     EXPECT_EQ(a.timeGrid.getGridPoints(), b.timeGrid.getGridPoints());
     EXPECT_EQ(a.moneynessGrid.getGridPoints(), b.moneynessGrid.getGridPoints());
     EXPECT_EQ(a.moneynessScales, b.moneynessScales);
+    EXPECT_EQ(a.piecewiseConstantInTime, b.piecewiseConstantInTime);
 }
 
 TEST(CorrelationModelLocalPairwise, DescribesItselfAndMakesItsGenerator) {
@@ -201,6 +202,35 @@ TEST(CorrelationModelLocalPairwise, PersistsItsFieldsInOrder) {
         ASSERT_TRUE(typed);
         expectSameModel(*typed, model);
     }
+}
+
+// How time reads the functions travels with the model, after the scales; a
+// model stored before it was written (version 0, without the key) reads
+// them linearly, as it always did.
+TEST(CorrelationModelLocalPairwise, PersistsHowTimeReadsItsFunctions) {
+    CorrelationModelLocalPairwise model = modelOf(2);
+    model.addLocalCorrelationFunction(0.5, functionOf(0.1, 0.2, 0.3, 0.4));
+    EXPECT_FALSE(model.piecewiseConstantInTime);
+    const std::string linear = TessrinTest::jsonText(model);
+    model.setPiecewiseConstantInTime(true);
+    const std::string text = TessrinTest::jsonText(model);
+    const std::size_t key = text.find("\"piecewiseConstantInTime\": true");
+    ASSERT_NE(key, std::string::npos) << text;
+    EXPECT_GT(key, text.find("\"moneynessScales\""));
+    expectSameModel(TessrinTest::fromJsonText<CorrelationModelLocalPairwise>(text), model);
+    expectSameModel(TessrinTest::binaryRoundTrip(model), model);
+
+    std::string older = linear;
+    const std::size_t at = older.find("\"piecewiseConstantInTime\"");
+    ASSERT_NE(at, std::string::npos) << older;
+    older.erase(older.rfind(',', at), older.find('\n', at) - older.rfind(',', at));
+    const std::size_t version = older.find("\"cereal_class_version\": 1");
+    ASSERT_NE(version, std::string::npos) << older;
+    older.replace(version, std::string("\"cereal_class_version\": 1").size(), "\"cereal_class_version\": 0");
+    const auto read = TessrinTest::fromJsonText<CorrelationModelLocalPairwise>(older);
+    EXPECT_FALSE(read.piecewiseConstantInTime);
+    model.setPiecewiseConstantInTime(false);
+    expectSameModel(read, model);
 }
 
 // A stored model whose sizes do not fit is refused on reading.

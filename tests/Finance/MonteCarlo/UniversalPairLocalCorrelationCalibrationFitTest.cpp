@@ -12,6 +12,7 @@
 #include <functional>
 #include <iomanip>
 #include <iostream>
+#include <limits>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -37,8 +38,12 @@
 #include "Finance/PathGeneration/PathGenerator.h"
 #include "Finance/PathGeneration/PathGeneratorParameter.h"
 #include "Finance/PathGeneration/UniversalPairLocalCorrelationGaussianGenerator.h"
+#include "Finance/Pricing/LocalVolMonteCarloPricer.h"
+#include "Finance/Pricing/PricingResults.h"
+#include "Finance/Specification/RainbowSpecification.h"
 #include "Finance/Specification/OptionType.h"
 #include "Finance/Utils/BlackScholesEuropean.h"
+#include "Numerics/Functions/GridFunction1D.h"
 #include "support/BasketOwnSmile.h"
 #include "support/ErrorText.h"
 #include "support/ForkedChild.h"
@@ -2440,11 +2445,12 @@ Matrix forwardVolatilityPerStep(const SliceTermCase& c, const std::vector<double
     return vols;
 }
 
-// The weighted index of every path at each simulation date after the first.
+// The weighted index of every path at each simulation date after the first,
+// or (worst) its worst constituent.
 class IndexAtDates : public PricingFunction {
 public:
-    explicit IndexAtDates(std::vector<double> weights)
-        : PricingFunction(kVal, nullptr), weights_(std::move(weights)) {}
+    explicit IndexAtDates(std::vector<double> weights, bool worst = false)
+        : PricingFunction(kVal, nullptr), weights_(std::move(weights)), worst_(worst) {}
     void initialize(const Matrix& state, const Grid1D&, const std::vector<std::size_t>& offsets,
                     const std::vector<std::vector<std::string> >&, const std::vector<std::size_t>&) override {
         offsets_ = offsets;
@@ -2454,8 +2460,12 @@ public:
     bool callAtSimTimesOnly() const override { return true; }
     void updateFwd(const Matrix& state, std::size_t, const Matrix&) override {
         std::vector<double> levels(state.size1(), 0.0);
-        for (std::size_t p = 0; p < state.size1(); ++p)
-            for (std::size_t i = 0; i < offsets_.size(); ++i) levels[p] += weights_[i] * state(p, offsets_[i]);
+        for (std::size_t p = 0; p < state.size1(); ++p) {
+            levels[p] = worst_ ? state(p, offsets_[0]) : 0.0;
+            for (std::size_t i = 0; i < offsets_.size(); ++i)
+                levels[p] = worst_ ? std::min(levels[p], state(p, offsets_[i]))
+                                   : levels[p] + weights_[i] * state(p, offsets_[i]);
+        }
         levels_.push_back(std::move(levels));
     }
     const std::vector<std::vector<double> >& levels() const { return levels_; }
@@ -2464,7 +2474,35 @@ private:
     std::vector<double> weights_;
     std::vector<std::size_t> offsets_;
     std::vector<std::vector<double> > levels_;
+    bool worst_;
 };
+
+// A slice case fitted as a user would: its names (equally weighted) under
+// the index of its flat slices, 10,000 paths at 12 steps a year on `dates`
+// (seed 1); the WARNING records of the fit kept.
+struct SliceFit {
+    Basket basket;
+    std::vector<ptime> expiries;
+    std::shared_ptr<Calibration> calibration;
+    std::string warnings;
+};
+
+SliceFit fitSlices(const SliceTermCase& c, const std::vector<double>& dates) {
+    SliceFit fit;
+    fit.basket = flatBasket(c.sigmas.size(), c.rho);
+    fit.basket.sigmas = c.sigmas;
+    auto curve = std::make_shared<EquityForwardCurve>(kVal, 100.0, nullptr, nullptr, nullptr, nullptr, false);
+    for (double t : c.sliceTimes) fit.expiries.push_back(act365()->date(kVal, t));
+    const Surface index = std::make_shared<VolatilitySurface>("IDX", kVal, curve, DayCounter::Act365Fixed,
+                                                              fit.expiries, c.sliceVols);
+    Calibration::Parameters params;
+    params.seed = 1;
+    fit.calibration = makeCalibration(fit.basket, index, params, 10000);
+    TessrinTest::LogCapture warnings(Zureduzad::WARNING);
+    simulateOn(fit.calibration, fit.basket, 10000, dates, 12, 2);
+    fit.warnings = warnings.text();
+    return fit;
+}
 
 class LocalCorrelationCalibrationSlices : public testing::TestWithParam<SliceTermCase> {};
 
@@ -2481,21 +2519,10 @@ class LocalCorrelationCalibrationSlices : public testing::TestWithParam<SliceTer
 // volatility is 18.1 %, and the six-month call repriced 0.7 points high.
 TEST_P(LocalCorrelationCalibrationSlices, StepsLeavingAnExpiryRunAtTheForwardVariance) {
     const SliceTermCase& c = GetParam();
-    Basket b = flatBasket(c.sigmas.size(), c.rho);
-    b.sigmas = c.sigmas;
-    auto curve = std::make_shared<EquityForwardCurve>(kVal, 100.0, nullptr, nullptr, nullptr, nullptr, false);
-    std::vector<ptime> expiries;
-    for (double t : c.sliceTimes) expiries.push_back(act365()->date(kVal, t));
-    const Surface index = std::make_shared<VolatilitySurface>("IDX", kVal, curve, DayCounter::Act365Fixed, expiries,
-                                                              c.sliceVols);
     const std::vector<double> dates = sliceDates(c);
-    Calibration::Parameters params;
-    params.seed = 1;
-    const auto calibration = makeCalibration(b, index, params, 10000);
-    {
-        TessrinTest::LogCapture quiet(Zureduzad::WARNING);
-        simulateOn(calibration, b, 10000, dates, 12, 2);
-    }
+    const SliceFit fit = fitSlices(c, dates);
+    const Basket& b = fit.basket;
+    const auto& calibration = fit.calibration;
     ASSERT_TRUE(calibration->fittedModel());
     EXPECT_TRUE(calibration->attained());
 
@@ -2537,6 +2564,214 @@ INSTANTIATE_TEST_SUITE_P(
                                   {0.24, 0.22, 0.205, 0.19}},
                     SliceTermCase{"ThreeNamesRising", {0.3, 0.25, 0.2}, 0.18, {0.25, 0.5, 1.0}, {0.17, 0.19, 0.2}}),
     [](const testing::TestParamInfo<SliceTermCase>& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------
+// The fitted model is a function of time: each fitted step's correlation
+// holds over the time it covers, so that a grid other than the fit's reads
+// the model that was fitted. Priced through LocalVolMonteCarloPricer (flat
+// surfaces, no rates: the law of the fit's lognormal names) at its default
+// steps and at 12 and 200 steps a year on the dates {0, T} of a European,
+// the index's at-the-money calls at every slice and a worst-of put at the
+// last agree with the same model on the fit's own grid within half a point
+// of the index's volatility and three standard errors of the difference.
+// Read linearly in time between the fit's grid times, the model ran up to 2
+// points off at the first slices (3 at a one-month slice).
+
+// A price and its standard error.
+struct Estimate {
+    double value, error;
+};
+
+// The put max(K - x, 0) on values x, one per path.
+Estimate monteCarloPut(const std::vector<double>& values, double strike) {
+    std::vector<double> mirrored(values.size());
+    for (std::size_t p = 0; p < values.size(); ++p) mirrored[p] = -values[p];
+    const auto [price, error] = TessrinTest::monteCarloCallPrice(mirrored, -strike);
+    return {price, error};
+}
+
+// Paid at expiry T on the basket `aggregation` of the names: the call at
+// `strike` (payoff x - K above K) or the put (K - x below K).
+std::shared_ptr<const Zureduzad::Finance::RainbowSpecification> europeanOn(
+    const std::shared_ptr<Zureduzad::Finance::RainbowUnderlyingSpec>& aggregation, const ptime& expiry, double strike,
+    bool call) {
+    using namespace Zureduzad::Finance;
+    constexpr double max = std::numeric_limits<double>::max();
+    auto payoff = std::make_shared<Zureduzad::Numerics::Functions::GridFunction1D>(
+        Grid1D(std::vector<double>{strike - 1.0, strike}), std::vector<double>{call ? -1.0 : 1.0, 0.0},
+        Zureduzad::Numerics::Interpolation::LINEAR, Zureduzad::Numerics::Extrapolation::LINEAR);
+    auto barrier = std::make_shared<RainbowBarrierSpec>(expiry, expiry, std::vector<ptime>(), call ? strike : -max,
+                                                        call ? max : strike, 0, RainbowBarrierSpec::Activations(), true,
+                                                        payoff, nullptr, expiry, ptime(), 0.0);
+    return std::make_shared<RainbowSpecification>("EUR-ON-BASKET", "ISS", "SENIOR_UNSECURED", "EUR", expiry,
+                                                  RainbowSpecification::Barriers{barrier},
+                                                  RainbowSpecification::Underlyings{aggregation});
+}
+
+// The product priced by LocalVolMonteCarloPricer under the fitted model;
+// stepsPerYear 0 keeps the pricer's default.
+Estimate pricedThroughThePricer(const std::shared_ptr<const Zureduzad::Finance::RainbowSpecification>& spec,
+                                const Basket& b,
+                                const std::shared_ptr<Zureduzad::Finance::CorrelationModelLocalPairwise>& model,
+                                std::uint64_t stepsPerYear, std::size_t paths, std::uint64_t seed) {
+    using namespace Zureduzad::Finance;
+    MonteCarloPricingParameter param;
+    param.mcParam.numberOfSimulations = paths;
+    param.mcParam.maxNumThreads = 2;
+    param.mcParam.rngSeed = seed;
+    if (stepsPerYear > 0) param.mcParam.numberOfTimeStepsPerYear = stepsPerYear;
+    const std::size_t n = b.spots.size();
+    PricingResults results;
+    LocalVolMonteCarloPricer::price(results, kVal, spec, b.surfaces(), std::vector<double>(n, 0.0),
+                                    LocalVolMonteCarloPricer::Surfaces(n, nullptr),
+                                    std::make_shared<DiscountCurve>("DSC", kVal, 0.0, DayCounter::Act365Fixed), model,
+                                    PricingRequest(), param);
+    return {results.getPrice(), results.getPriceStdError()};
+}
+
+struct FittedGridCase {
+    SliceTermCase slices;
+    double worstStrike;  // of the worst-of put at the last slice
+};
+
+class LocalCorrelationFittedModelOnOtherGrids : public testing::TestWithParam<FittedGridCase> {};
+
+TEST_P(LocalCorrelationFittedModelOnOtherGrids, RepricesAsOnTheFitsOwnGrid) {
+    using Zureduzad::Finance::BlackScholes::calcEuropeanPrice;
+    using Zureduzad::Finance::OptionType;
+    using Zureduzad::Finance::RainbowUnderlyingSpec;
+    const FittedGridCase& fc = GetParam();
+    const SliceTermCase& c = fc.slices;
+    const std::vector<double> dates = sliceDates(c);
+    const SliceFit fit = fitSlices(c, dates);
+    const Basket& b = fit.basket;
+    const std::vector<ptime>& expiries = fit.expiries;
+    const auto& calibration = fit.calibration;
+    const auto model = calibration->fittedModel();
+    ASSERT_TRUE(model);
+    EXPECT_TRUE(model->piecewiseConstantInTime);
+
+    // The fit's own grid: the slice dates at 12 steps a year.
+    const std::size_t ownPaths = 100000, paths = 40000;
+    auto atDates = std::make_shared<IndexAtDates>(b.weights);
+    runFittedModelOn(model, b, dates, 12, 5, ownPaths, atDates);
+    auto worst = std::make_shared<IndexAtDates>(b.weights, true);
+    runFittedModelOn(model, b, dates, 12, 6, ownPaths, worst);
+    ASSERT_EQ(atDates->levels().size(), dates.size() - 1);
+
+    const auto basket = std::make_shared<RainbowUnderlyingSpec>(
+        b.names(), b.weights, std::vector<double>(), std::vector<double>(), std::vector<double>(b.spots.size(), 1.0),
+        std::vector<double>(b.spots.size(), 1.0), std::numeric_limits<double>::max(),
+        -std::numeric_limits<double>::max(), 0.0, RainbowUnderlyingSpec::ReferenceValueType::None,
+        RainbowUnderlyingSpec::TimeAggregationType::None, RainbowUnderlyingSpec::Dates(), 0.0,
+        RainbowUnderlyingSpec::TimeAggregationType::None, RainbowUnderlyingSpec::Dates(),
+        RainbowUnderlyingSpec::PastFixings(), RainbowUnderlyingSpec::AggregationType::Basket);
+    const auto worstOf = RainbowUnderlyingSpec::createWorstOf(
+        b.names(), std::vector<double>(b.spots.size(), 1.0), ptime(boost::posix_time::pos_infin),
+        RainbowUnderlyingSpec::PastFixings());
+    const auto within = [](const Estimate& priced, const Estimate& own, double vega, const std::string& what) {
+        const double tolerance = 0.5 * vega + 3.0 * std::hypot(priced.error, own.error);
+        EXPECT_LT(std::fabs(priced.value - own.value), tolerance)
+            << what << ": " << (priced.value - own.value) / vega << " points off the fit's grid's price (errors "
+            << priced.error / vega << " and " << own.error / vega << ")";
+    };
+    TessrinTest::LogCapture quiet(Zureduzad::ERROR);
+    for (std::uint64_t steps : {std::uint64_t(0), std::uint64_t(12), std::uint64_t(200)}) {
+        const std::string grid = steps == 0 ? "default steps" : std::to_string(steps) + " steps a year";
+        for (std::size_t i = 1; i < dates.size(); ++i) {
+            const double T = dates[i], vol = c.sliceVols[i - 1];
+            // A point of volatility in price, at the money of the slice.
+            const double vega = calcEuropeanPrice(100.0, T, 1.0, 100.0, vol + 0.005, OptionType::Call) -
+                                calcEuropeanPrice(100.0, T, 1.0, 100.0, vol - 0.005, OptionType::Call);
+            const auto [price, error] = TessrinTest::monteCarloCallPrice(atDates->levels()[i - 1], 100.0);
+            within(pricedThroughThePricer(europeanOn(basket, expiries[i - 1], 100.0, true), b, model, steps, paths, 11 + i),
+                   Estimate{price, error}, vega, "the index call at " + std::to_string(T) + ", " + grid);
+        }
+        const double T = dates.back(), vol = c.sliceVols.back(), K = fc.worstStrike;
+        const double vega = calcEuropeanPrice(K, T, 1.0, 100.0, vol + 0.005, OptionType::Put) -
+                            calcEuropeanPrice(K, T, 1.0, 100.0, vol - 0.005, OptionType::Put);
+        within(pricedThroughThePricer(europeanOn(worstOf, expiries.back(), K, false), b, model, steps, paths, 31),
+               monteCarloPut(worst->levels().back(), K), vega, "the worst-of put at " + std::to_string(K) + ", " + grid);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FittedCases, LocalCorrelationFittedModelOnOtherGrids,
+    testing::Values(
+        FittedGridCase{{"TwoNamesFalling", {0.35, 0.35}, -0.1, {0.25, 0.5, 1.0}, {0.32, 0.26, 0.24}}, 96.2},
+        FittedGridCase{{"ThreeNamesHumped", {0.2, 0.25, 0.3}, 0.3, {0.25, 0.5, 0.75, 1.0}, {0.16, 0.2, 0.2, 0.17}},
+                       96.2},
+        FittedGridCase{{"ThreeNamesMonthly", {0.2, 0.25, 0.3}, 0.3, {1.0 / 12.0, 0.25, 0.5, 1.0}, {0.23, 0.17, 0.18, 0.19}},
+                       92.0},
+        FittedGridCase{{"TwoUnequalNamesRising", {0.2, 0.4}, 0.2, {0.25, 0.5, 1.0}, {0.2, 0.24, 0.26}}, 90.0}),
+    [](const testing::TestParamInfo<FittedGridCase>& info) { return std::string(info.param.slices.name); });
+
+// ---------------------------------------------------------------------------
+// The first two grid steps run at the base correlation. A first slice that
+// expires by the first fitted grid time (a one-month slice at 12 steps a
+// year) is priced by them alone: the verdict
+// measures its at-the-money volatility on the fit's paths and names it when
+// it misses by more than half a point beyond the paths' noise. Equally
+// weighted lognormal names at base correlation rho price the index at the
+// money, over a month, at about sqrt(sum_ij w_i w_j s_i s_j rho_ij) (the
+// basket's own volatility; its smile's curvature moves that by hundredths).
+
+struct FirstSliceCase {
+    SliceTermCase slices;
+    double simulatedTo;  // the fit's last date
+    bool judged;         // the first slice expires by the first fitted time
+};
+
+class LocalCorrelationCalibrationFirstSlice : public testing::TestWithParam<FirstSliceCase> {};
+
+TEST_P(LocalCorrelationCalibrationFirstSlice, TheVerdictNamesAFirstSliceTheFitCannotReach) {
+    const FirstSliceCase& fc = GetParam();
+    const SliceTermCase& c = fc.slices;
+    std::vector<double> dates;
+    for (double t : sliceDates(c))
+        if (t <= fc.simulatedTo + 1e-9) dates.push_back(t);
+    const SliceFit fit = fitSlices(c, dates);
+    const Basket& b = fit.basket;
+    const auto& calibration = fit.calibration;
+    const std::string& log = fit.warnings;
+    const Calibration::StartReport& start = calibration->startReport();
+    ASSERT_EQ(start.judged, fc.judged);
+    if (!fc.judged) {
+        EXPECT_TRUE(start.reached);
+        return;
+    }
+    EXPECT_NEAR(start.sliceTime, dates[1], 1e-12);
+    EXPECT_NEAR(start.time, dates[1], 1e-12);
+    // The basket's at-the-money volatility at the base correlation.
+    const double n = static_cast<double>(b.sigmas.size());
+    double variance = 0.0;
+    for (std::size_t i = 0; i < b.sigmas.size(); ++i)
+        for (std::size_t j = 0; j < b.sigmas.size(); ++j)
+            variance += b.sigmas[i] * b.sigmas[j] * (i == j ? 1.0 : c.rho) / (n * n);
+    const double expectedMiss = 100.0 * (std::sqrt(variance) - c.sliceVols[0]);
+    EXPECT_GT(start.standardError, 0.0);
+    EXPECT_LT(start.standardError, 0.5);
+    EXPECT_NEAR(start.atTheMoneyMiss, expectedMiss, 0.2 + 3.0 * start.standardError);
+    const bool reached = std::fabs(expectedMiss) < 0.5;
+    EXPECT_EQ(start.reached, reached);
+    EXPECT_EQ(calibration->attained(), reached && std::all_of(calibration->fitReports().begin(),
+                                                              calibration->fitReports().end(),
+                                                              [](const auto& r) { return r.attained; }));
+    EXPECT_EQ(log.find("does not reach the index's first slice") != std::string::npos, !reached) << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FirstSlices, LocalCorrelationCalibrationFirstSlice,
+    testing::Values(
+        // At 0.3 the basket is at 18.4 %, 4.6 points below a first slice at 23 %.
+        FirstSliceCase{{"SteepShortEnd", {0.2, 0.25, 0.3}, 0.3, {1.0 / 12.0, 0.25, 0.5, 1.0}, {0.23, 0.17, 0.18, 0.19}},
+                       1.0, true},
+        // Three names at 35 % and 0.2 are at 23.9 %: the slice at 24 % is reached.
+        FirstSliceCase{{"ReachedAtTheBase", {0.35, 0.35, 0.35}, 0.2, {1.0 / 12.0, 0.25, 0.5, 1.0}, {0.24, 0.22, 0.205, 0.19}},
+                       1.0, true},
+        // A first slice after the first fitted time is the fitted steps' to reach.
+        FirstSliceCase{{"FirstSliceFitted", {0.35, 0.35}, -0.1, {0.25, 0.5}, {0.32, 0.26}}, 0.5, false}),
+    [](const testing::TestParamInfo<FirstSliceCase>& info) { return std::string(info.param.slices.name); });
 
 }  // namespace UniversalPairLocalCorrelationCalibrationFitTestUnit
 }  // namespace

@@ -100,6 +100,64 @@ TEST(UniversalPairLocalCorrelationGaussianGeneratorNew, InterpolatesTheFunctions
     EXPECT_RAISES(none.setTime(0, stateOf({1.0, 1.0})), "Exception Error: interpolation on empty grid!");
 }
 
+// A model made step by step holds function k from its time point k to the
+// next, the first before the grid, the last after it. A step reads the
+// average of what it covers, weighted by the time each function holds of it;
+// on the model's own grid (also off by rounding) it reads each function as it
+// stands. Values a0..a3 at 0, 0.25, 0.5 and 1: the expected reads are the
+// time averages worked out by hand.
+TEST(UniversalPairLocalCorrelationGaussianGeneratorNew, AModelMadeStepByStepHoldsEachFunctionOverItsStep) {
+    const double a[] = {0.9, 0.2, 0.7, 0.1};
+    const std::vector<double> points{0.0, 0.25, 0.5, 1.0};
+    CorrelationModelLocalPairwise model = modelOf(filled(2, 0.5), filled(2, 0.0), {1.0, 1.0});
+    for (std::size_t k = 0; k < 4; ++k) model.addLocalCorrelationFunction(points[k], rampFunction() * a[k]);
+    model.setPiecewiseConstantInTime(true);
+    struct Case {
+        const char* what;
+        std::vector<double> grid;
+        std::vector<double> expected;  // per step, the multiple of the ramp
+    };
+    const Case cases[] = {
+        {"the model's own grid", {0.0, 0.25, 0.5, 1.0, 1.5}, {a[0], a[1], a[2], a[3]}},
+        {"the model's grid off by rounding", {0.0, 0.25 + 1e-13, 0.5 - 1e-13, 1.0 + 1e-13}, {a[0], a[1], a[2]}},
+        {"finer steps and steps across points",
+         {0.0, 0.1, 0.2, 0.3, 0.75, 1.25},
+         {a[0], a[0], (a[0] + a[1]) / 2.0, (0.2 * a[1] + 0.25 * a[2]) / 0.45, (a[2] + a[3]) / 2.0}},
+        {"one step over all", {0.0, 2.0}, {(0.25 * a[0] + 0.25 * a[1] + 0.5 * a[2] + 1.0 * a[3]) / 2.0}},
+        {"after the last point", {1.2, 1.7}, {a[3]}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Generator gen(model, false, 1);
+        gen.set(0, 1, Grid1D(c.grid), 1, nullptr);
+        for (std::size_t k = 0; k < c.expected.size(); ++k) {
+            gen.setTime(k, stateOf({1.0, 1.0}));
+            const Matrix& g = gen.currentCorrelationFunction();
+            for (std::size_t i = 0; i < 3; ++i)
+                for (std::size_t j = 0; j < 3; ++j)
+                    EXPECT_NEAR(g(i, j), rampFunction()(i, j) * c.expected[k], 1e-14) << k << " " << i << " " << j;
+        }
+    }
+    // On the model's own grid each step reads its function bit for bit.
+    Generator own(model, false, 1);
+    own.set(0, 1, Grid1D(cases[0].grid), 1, nullptr);
+    for (std::size_t k = 0; k < 4; ++k) {
+        own.setTime(k, stateOf({1.0, 1.0}));
+        for (std::size_t i = 0; i < 3; ++i)
+            for (std::size_t j = 0; j < 3; ++j)
+                EXPECT_EQ(own.currentCorrelationFunction()(i, j), model.local_correlation_function[k](i, j));
+    }
+    // Before the first point the first function holds.
+    CorrelationModelLocalPairwise late = modelOf(filled(2, 0.5), filled(2, 0.0), {1.0, 1.0});
+    late.addLocalCorrelationFunction(0.25, Matrix(3, 3, 0.8));
+    late.addLocalCorrelationFunction(0.4, Matrix(3, 3, 0.3));
+    late.setPiecewiseConstantInTime(true);
+    Generator early(late, false, 1);
+    early.set(0, 1, Grid1D(std::vector<double>{0.0, 0.5}), 1, nullptr);
+    early.setTime(0, stateOf({1.0, 1.0}));
+    EXPECT_NEAR(early.currentCorrelationFunction()(1, 2), (0.4 * 0.8 + 0.1 * 0.3) / 0.5, 1e-15);
+}
+
 // Scales equal to the spots put every constituent on the node at moneyness 1.
 TEST(UniversalPairLocalCorrelationGaussianGeneratorNew, ReadsTheMoneynessOfTheModelScales) {
     CorrelationModelLocalPairwise model = modelOf(filled(3, 0.8), filled(3, -0.2), {100.0, 40.0, 7.0});

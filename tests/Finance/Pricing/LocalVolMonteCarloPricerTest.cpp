@@ -61,6 +61,9 @@ namespace {
 
 const ptime kVal = time_from_string("2024-01-02 00:00:00");
 const ptime kOneYear = kVal + boost::gregorian::days(365);
+// The bias, in volatility points, that the default steps keep short
+// expiries within on a steep skew (stated in docs/numerics.md).
+constexpr double kShortExpiryBiasBound = 0.2;
 
 double normCdf(double x) { return 0.5 * std::erfc(-x / std::sqrt(2.0)); }
 double normPdf(double x) { return std::exp(-0.5 * x * x) / std::sqrt(2.0 * M_PI); }
@@ -637,6 +640,83 @@ TEST(LocalVolMonteCarloPricer, FixedSeedAndThreadsRepeatBitForBit) {
         const PricingResults otherSeed = priced(handData(quarterlyAutocallable(), {"A", "B", "C"}, 0.5,
                                                          mcParameter(3000, threads, 43), allSensitivities()));
         EXPECT_NE(otherSeed.getPrice(), first.getPrice());
+    }
+}
+
+// A span shorter than a year gets at least a year's steps: the density
+// asked for is raised to them; a year and longer keep theirs.
+TEST(LocalVolMonteCarloPricer, ShortSpansGetAtLeastAYearsSteps) {
+    struct Case {
+        std::vector<double> times;
+        std::uint64_t asked, expected;
+    };
+    const Case cases[] = {
+        {{0.0, 45.0 / 365.0}, 50, 406},       // ceil(50 * 365 / 45)
+        {{0.0, 91.0 / 365.0}, 50, 201},       // ceil(50 * 365 / 91)
+        {{0.0, 0.25}, 12, 48},                // 12 steps over a quarter
+        {{0.1, 0.35}, 200, 800},              // the span counts, not the last time
+        {{0.0, 0.5, 1.0}, 50, 50},            // a year keeps its grid
+        {{0.0, 3.0}, 50, 50},
+        {{0.0, 1e-7}, 50, PathGeneration::PathGeneratorParameter::kMaxTimeStepsPerYear},
+    };
+    for (const Case& c : cases) {
+        PathGeneration::PathGeneratorParameter asked;
+        asked.numberOfTimeStepsPerYear = c.asked;
+        asked.numberOfSimulations = 1234;
+        const auto p = LocalVolMonteCarloPricer::gridParameter(asked, c.times);
+        EXPECT_EQ(p.numberOfTimeStepsPerYear, c.expected) << c.times.back();
+        EXPECT_EQ(p.numberOfSimulations, 1234u);
+        // The path generator's grid asks for span x density points: at least
+        // the density asked for when the span is short.
+        const double span = c.times.back() - c.times.front();
+        if (span < 1.0 && c.expected < PathGeneration::PathGeneratorParameter::kMaxTimeStepsPerYear) {
+            EXPECT_GE(static_cast<std::uint64_t>(span * static_cast<double>(p.numberOfTimeStepsPerYear)), c.asked);
+        }
+    }
+}
+
+// An SSVI surface with a steep short skew (rho -0.7, eta 1, gamma 0.5) at
+// 30/22/18/24 % at the money at 3, 6, 12 and 24 months, over a spot of 100
+// without rates or dividends.
+std::shared_ptr<const VolatilitySurface> steepShortSkew() {
+    auto ir = std::make_shared<DiscountCurve>("UDL-IR", kVal, 0.0, DayCounter::Act365Fixed);
+    auto fwd = std::make_shared<EquityForwardCurve>(kVal, 100.0, ir, nullptr, nullptr, nullptr, true);
+    std::vector<ptime> expiries;
+    for (int days : {91, 182, 365, 730}) expiries.push_back(kVal + boost::gregorian::days(days));
+    return std::make_shared<VolatilitySurface>("UDL", kVal, fwd, DayCounter::Act365Fixed, expiries,
+                                               std::vector<double>{0.30, 0.22, 0.18, 0.24}, -0.7, 1.0, 0.5);
+}
+
+// At the default steps the Euler scheme's bias, of first order in the step,
+// stays within a fifth of a volatility point on a steep short skew from
+// 45 days on: the out-of-the-money options at 70 to 130 reprice the
+// surface's own volatilities (Black's price at the surface's volatility)
+// within that and three standard errors. Stepped at 50 a year, the 45-day
+// put at 70 came out about a point low.
+TEST(LocalVolMonteCarloPricer, ShortExpiriesRepriceASteepSkewAtTheDefaultSteps) {
+    const auto surface = steepShortSkew();
+    const double bound = kShortExpiryBiasBound;
+    for (int days : {45, 91}) {
+        const ptime expiry = kVal + boost::gregorian::days(days);
+        const double T = days / 365.0;
+        for (double K : {70.0, 80.0, 90.0, 100.0, 110.0, 120.0, 130.0}) {
+            const bool isCall = K >= 100.0;
+            const auto spec = std::make_shared<EuropeanVanillaSpecification>(
+                "OTM", "ISS", SecuritizationLevel::SENIOR_UNSECURED, Currency("EUR"), "UDL",
+                isCall ? OptionType::Call : OptionType::Put, expiry, K, 1.0, "", 0, 0, BaseSpecification::StringMap(),
+                "EUROPEAN_PV");
+            auto data = handData(spec, {"UDL"}, 0.0, mcParameter(100000, 2, 23), PricingRequest());
+            data->vols = {surface};
+            data->dsc = std::make_shared<DiscountCurve>("EUR-DSC", kVal, 0.0, DayCounter::Act365Fixed);
+            const auto price = entry(priced(data), PricingResults::PRICE, "");
+            const double sigma = surface->calcImpliedVol(kVal, expiry, K / 100.0);
+            const BlackCall black(100.0, K, T, 0.0, sigma, 1.0);
+            const double exact = isCall ? black.price : black.price - (100.0 - K);
+            const double vegaPerPoint = 0.01 * black.vega;
+            EXPECT_LT(std::fabs(price.first - exact), bound * vegaPerPoint + 3.0 * price.second)
+                << days << " days, strike " << K << ": " << (price.first - exact) / vegaPerPoint
+                << " points off the surface's " << sigma << " (error " << price.second / vegaPerPoint << ")";
+        }
     }
 }
 
