@@ -25,11 +25,16 @@ ZF::BondSpecification::FixedCoupons bonds_fixedCoupons(const std::vector<ptime>&
 }
 
 // The schedule forms' coupon schedule from issue date to expiry; parses the
-// frequency code, then the roll convention, and checks the dates.
-ZF::ScheduleSpecification bonds_schedule(const ptime& issueDate, const ptime& expiry, const std::string& couponFreq,
-                                         const std::string& rollConvention) {
+// frequency code, then the roll convention, and checks the dates, naming the
+// bond `id`.
+ZF::ScheduleSpecification bonds_schedule(const std::string& id, const ptime& issueDate, const ptime& expiry,
+                                         const std::string& couponFreq, const std::string& rollConvention) {
     const Zureduzad::Utilities::Period period(Zureduzad::Utilities::Period::fromString(couponFreq));
     const ZF::RollConvention roll(ZF::RollConvention::fromString(rollConvention));
+    if (issueDate > expiry)
+        ZUR_THROW("Start date of schedule is not before end date. Bond "
+                  << id << " matures on " << boost::posix_time::to_simple_string(expiry) << ", before its issue date "
+                  << boost::posix_time::to_simple_string(issueDate) << ": give an expiry on or after the issue date");
     return ZF::ScheduleSpecification(issueDate, expiry, period, ZF::ScheduleSpecification::Forward, roll, nullptr);
 }
 
@@ -163,7 +168,7 @@ public:
                       const std::string& rollConvention = "Following", const std::string& holidays = "") {
         const Zureduzad::Finance::SecuritizationLevel level(Zureduzad::Finance::SecuritizationLevel::fromString(secLvl));
         const Zureduzad::Finance::Currency currency(curr);
-        const auto schedule = bonds_schedule(issueDate, expiry, couponFreq, rollConvention);
+        const auto schedule = bonds_schedule(id, issueDate, expiry, couponFreq, rollConvention);
         const auto dayCounter = Zureduzad::Finance::DayCounter::fromString(dc);
         return new Zureduzad::Finance::BondSpecification(id, issuer, level, currency, expiry, issueDate, notional,
                                                          coupon, schedule, dayCounter, holidays, 0, 0, {});
@@ -176,7 +181,7 @@ public:
                       const std::string& holidays = "") {
         const Zureduzad::Finance::SecuritizationLevel level(Zureduzad::Finance::SecuritizationLevel::fromString(secLvl));
         const Zureduzad::Finance::Currency currency(curr);
-        const auto schedule = bonds_schedule(issueDate, expiry, couponFreq, rollConvention);
+        const auto schedule = bonds_schedule(id, issueDate, expiry, couponFreq, rollConvention);
         const auto dayCounter = Zureduzad::Finance::DayCounter::fromString(dc);
         return new Zureduzad::Finance::BondSpecification(id, issuer, level, currency, expiry, issueDate, notional,
                                                          dayCounter, schedule, floatingRateUnderlying, spread, 1e10,
@@ -214,7 +219,7 @@ public:
                               const std::string& rollConvention = "Following", const std::string& holidays = "") {
         const Zureduzad::Finance::SecuritizationLevel level(Zureduzad::Finance::SecuritizationLevel::fromString(secLvl));
         const Zureduzad::Finance::Currency currency(curr);
-        const auto schedule = bonds_schedule(issueDate, expiry, couponFreq, rollConvention);
+        const auto schedule = bonds_schedule(id, issueDate, expiry, couponFreq, rollConvention);
         const auto dayCounter = Zureduzad::Finance::DayCounter::fromString(dc);
         return new Zureduzad::Finance::CallableBondSpecification(id, issuer, level, currency, expiry, issueDate,
                                                                  notional, dayCounter, schedule.tenor_, coupon,
@@ -229,7 +234,7 @@ public:
                               const std::string& holidays = "") {
         const Zureduzad::Finance::SecuritizationLevel level(Zureduzad::Finance::SecuritizationLevel::fromString(secLvl));
         const Zureduzad::Finance::Currency currency(curr);
-        const auto schedule = bonds_schedule(issueDate, expiry, couponFreq, rollConvention);
+        const auto schedule = bonds_schedule(id, issueDate, expiry, couponFreq, rollConvention);
         const auto dayCounter = Zureduzad::Finance::DayCounter::fromString(dc);
         return new Zureduzad::Finance::CallableBondSpecification(
             id, issuer, level, currency, expiry, issueDate, notional, dayCounter, schedule.tenor_,

@@ -234,6 +234,66 @@ static PyObject* tessrinInstanceMethodNew(PyObject*, PyObject* args) {
 %include "ClosedForms.i"
 // -- areas end --
 
+// The classes whose files may name no class (saved through a pointer declared
+// as their own class), each told by the members of its object: those that a
+// default object of the class writes.
+%{
+#include <fstream>
+#include <iterator>
+#include <set>
+
+namespace {
+
+// The member names of value0.ptr_wrapper.data of a document whose root names
+// no class, or an empty set (not such a document, or not JSON).
+std::set<std::string> tessrinUnnamedRootMembers(const std::string& text) {
+    std::set<std::string> names;
+    rapidjson::Document doc;
+    doc.Parse(text.c_str(), text.size());
+    if (doc.HasParseError() || !doc.IsObject() || !doc.HasMember("value0")) return names;
+    const rapidjson::Value& root = doc["value0"];
+    // cereal marks an object of the pointer's own class by this bit of its id.
+    const unsigned kOwnClass = 0x40000000u;
+    if (!root.IsObject() || !root.HasMember("polymorphic_id") || !root["polymorphic_id"].IsUint() ||
+        !(root["polymorphic_id"].GetUint() & kOwnClass) || !root.HasMember("ptr_wrapper"))
+        return names;
+    const rapidjson::Value& wrapper = root["ptr_wrapper"];
+    if (!wrapper.IsObject() || !wrapper.HasMember("data") || !wrapper["data"].IsObject()) return names;
+    for (auto m = wrapper["data"].MemberBegin(); m != wrapper["data"].MemberEnd(); ++m)
+        if (std::string(m->name.GetString()) != "cereal_class_version") names.insert(m->name.GetString());
+    return names;
+}
+
+template <class T>
+std::pair<std::string, std::set<std::string>> tessrinUnnamedRoot() {
+    const auto obj = std::make_shared<T>();
+    return {obj->getClassName(), tessrinUnnamedRootMembers(Zureduzad::Utilities::JsonArchive::toText(obj))};
+}
+
+}  // namespace
+
+std::string tessrinUnnamedRootClass(const std::string& filename) {
+    try {
+        std::ifstream in(filename, std::ios::binary);
+        const std::set<std::string> held =
+            tessrinUnnamedRootMembers(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+        if (held.empty()) return "";
+        static const std::vector<std::pair<std::string, std::set<std::string>>> classes = {
+            tessrinUnnamedRoot<Zureduzad::Utilities::DataTable>(),
+            tessrinUnnamedRoot<Zureduzad::Finance::PricingResults>(),
+            tessrinUnnamedRoot<Zureduzad::Finance::VolatilitySurface>(),
+            tessrinUnnamedRoot<Zureduzad::Finance::BaseModel>(),
+            tessrinUnnamedRoot<Zureduzad::Finance::IssuerToCreditMapping>(),
+            tessrinUnnamedRoot<Zureduzad::Finance::CalibrationResult>()};
+        for (const auto& c : classes)
+            if (c.second == held) return c.first;
+    } catch (const std::exception&) {
+        // Not told apart: the load's own error stands.
+    }
+    return "";
+}
+%}
+
 // A field of a parameter is checked where it is set: the parameter's own
 // check runs after each assignment, and a value it refuses is taken back
 // before the error is raised, so the object keeps the values it had.

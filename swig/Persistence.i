@@ -6,6 +6,28 @@
 #include "Finance/Serialization/RegisterAll.h"
 #include "Utilities/DataTable.h"
 #include "Utilities/JsonArchive.h"
+
+// The class whose object a file holds when it names none (see
+// %tessrin_save_load_advised), or "" (defined where every class is known).
+std::string tessrinUnnamedRootClass(const std::string& filename);
+
+// The object of a file, loaded as a pointer declared as T (named `declared`,
+// with its namespaces); a file that names no class and holds another class's
+// object is refused naming both.
+template <class T>
+std::shared_ptr<T> tessrinLoadDeclared(const std::string& filename, const std::string& declared) {
+    try {
+        return Zureduzad::Utilities::JsonArchive::loadObject<T>(filename);
+    } catch (const std::exception&) {
+        const std::string held = tessrinUnnamedRootClass(filename);
+        const std::string expected = declared.substr(declared.rfind("::") == std::string::npos
+                                                         ? 0
+                                                         : declared.rfind("::") + 2);
+        if (!held.empty() && held != expected)
+            Zureduzad::Utilities::JsonArchive::refuseLoadedClass(filename, held, expected);
+        throw;
+    }
+}
 %}
 
 // JSON text of any persistent object, written through a Clonable pointer.
@@ -30,13 +52,17 @@ namespace Utilities {
 // be saved, nor what holds it" when ADVICE is empty.
 //   %tessrin_save_load(Zureduzad::Finance::BaseModel)
 //   %tessrin_save_load_advised(Zureduzad::Finance::BaseSpecification, "an instrument of this class is ...")
+// A file whose object was saved through a pointer declared as its own class
+// names no class: loaded as another class, it would fail on the first member
+// that class misses. Such a file is told by its members (those of one of the
+// classes of tessrinUnnamedRootClass) and refused naming both classes.
 %define %tessrin_save_load_advised(CLASS, ADVICE)
 %extend CLASS {
     static void save(std::string filename, const std::shared_ptr< CLASS >& data) {
         Zureduzad::Utilities::JsonArchive::saveDeclared(filename, data, ADVICE);
     }
     static std::shared_ptr< CLASS > load(std::string filename) {
-        return Zureduzad::Utilities::JsonArchive::loadObject< CLASS >(filename);
+        return tessrinLoadDeclared< CLASS >(filename, #CLASS);
     }
 }
 %enddef

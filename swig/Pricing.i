@@ -31,12 +31,13 @@
 %{
 namespace {
 // The value of the one entry of a type, by the rule of the single-value accessors.
-// `why` follows the message when there is none (PricingResults::whyMissing).
+// When there is none, the reason the results give (PricingResults::whyMissing)
+// comes first.
 template <class Map>
 double tessrinSingleValue(const Map& values, const char* name, const char* accessor, const std::string& why) {
+    if (values.empty() && !why.empty()) ZUR_THROW(why.substr(1) << " So there is no " << name << " in the results.");
     if (values.empty())
-        ZUR_THROW("No " << name << " found: " << name << " calculation not implemented for this product type?"
-                        << why);
+        ZUR_THROW("No " << name << " found: " << name << " calculation not implemented for this product type?");
     if (values.size() > 1)
         ZUR_THROW("More than 1 " << name << " found: " << accessor << "() only allowed for single underlying products.");
     return values.begin()->second;
@@ -54,7 +55,9 @@ double tessrinSingleSecondOrder(const Zureduzad::Finance::PricingResults& r,
     return tessrinSingleValue(values, name.c_str(), ("get" + name + "1D").c_str(), r.whyMissing());
 }
 const Zureduzad::Finance::PricingResults::SplineResults& tessrinSplineOf(const Zureduzad::Finance::PricingResults& r) {
-    if (!r.splineResults_) ZUR_THROW("No spline found in results." << r.whyMissing());
+    if (!r.splineResults_ && !r.whyMissing().empty())
+        ZUR_THROW(r.whyMissing().substr(1) << " So there is no spline in the results.");
+    if (!r.splineResults_) ZUR_THROW("No spline found in results.");
     return *r.splineResults_;
 }
 }  // namespace

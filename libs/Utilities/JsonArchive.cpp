@@ -1,6 +1,7 @@
 #include "Utilities/JsonArchive.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstddef>
 #include <cstdlib>
 #include <fstream>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <boost/date_time/gregorian/greg_day.hpp>
 #include <boost/date_time/gregorian/greg_month.hpp>
@@ -571,6 +573,17 @@ void parse(std::istream& in, const JsonArchive::Reader& read, const std::string&
     }
 }
 
+// What to do about a file that does not exist: check its name, and for a
+// relative name, the working folder it is looked for in.
+std::string missingFileAdvice(const std::string& fileName) {
+    std::string advice = "; check the name and the folder";
+    if (!fileName.empty() && fileName[0] == '/') return advice;
+    std::vector<char> cwd(4096);
+    if (::getcwd(cwd.data(), cwd.size()))
+        advice += " (a relative name is looked for in the working folder '" + std::string(cwd.data()) + "')";
+    return advice;
+}
+
 // Refuses, as a file that cannot be opened, a name the system would cut at
 // a NUL character and a folder; tells whether the name is a regular file.
 void refuseUnreadableFile(const std::string& fileName, bool& regular) {
@@ -579,6 +592,9 @@ void refuseUnreadableFile(const std::string& fileName, bool& regular) {
     if (!fault.empty()) throw cereal::Exception(source + ": the file cannot be opened for reading: " + fault);
     struct stat st;
     const bool found = ::stat(fileName.c_str(), &st) == 0;
+    if (!found && (errno == ENOENT || errno == ENOTDIR))
+        throw cereal::Exception(source + ": the file cannot be opened for reading: it does not exist" +
+                                missingFileAdvice(fileName));
     if (found && S_ISDIR(st.st_mode))
         throw cereal::Exception(source + ": the file cannot be opened for reading: it is a folder");
     regular = found && S_ISREG(st.st_mode);

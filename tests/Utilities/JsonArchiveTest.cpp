@@ -250,7 +250,7 @@ TEST(JsonArchive, ReadingErrorsNameTheFileAndTellThePlaceInPlainWords) {
         std::string reason;  // what follows "JSON file '<path>': ", with the path of members to the place
     };
     const Case cases[] = {
-        {false, "", "the file cannot be opened for reading"},
+        {false, "", "the file cannot be opened for reading: it does not exist; check the name and the folder"},
         {true, "", "not well-formed JSON at line 1, column 1 (byte 0): The document is empty."},
         {true, "{ not json", "not well-formed JSON at line 1, column 3 (byte 2): Missing a name for object member."},
         // A document cut short: the parser stops at its end.

@@ -90,7 +90,8 @@ def test_save_and_load_of_calibration_data(tmp_path):
     assert json.load(open(path)) == {"value0": {"polymorphic_id": 0}}
     with pytest.raises(RuntimeError, match="the file holds no object"):
         ts.BaseCalibrationData.load(path)
-    with pytest.raises(RuntimeError, match="missing.json': the file cannot be opened for reading$"):
+    with pytest.raises(RuntimeError, match="missing.json': the file cannot be opened for reading: it does not exist; "
+                                           "check the name and the folder$"):
         ts.BaseCalibrationData.load(str(tmp_path / "missing.json"))
     # A name that no calibration-data class is registered under.
     with open(path, "w") as f:

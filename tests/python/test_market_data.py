@@ -105,7 +105,8 @@ def test_discount_factors_rates_and_forwards():
     C = at(2020, 9, 1)
     assert c.value(C, C) == 1.0
     assert c.value(C, d) == pytest.approx(c.value(REF, d) / c.value(REF, C), abs=1e-15)
-    with pytest.raises(RuntimeError, match=r"calcDate \(20191231T000000\) < refDate 20200101T000000\) not possible!"):
+    with pytest.raises(RuntimeError, match=r"calcDate \(20191231T000000\) < refDate \(20200101T000000\) not possible! "
+                                           r"DiscountCurve '"):
         c.value(at(2019, 12, 31), d)
     with pytest.raises(RuntimeError, match="first date 20220315T000000 must be less or equal to the second date "
                                            "20210101T000000"):

@@ -257,7 +257,8 @@ def test_save_and_load_failures(table, tmp_path, log_file):
         ts.DataTable.save(missing, table)
     assert not os.path.exists(str(tmp_path / "missing"))
     with pytest.raises(RuntimeError, match=r"^JSON file '" + re.escape(missing)
-                                           + r"': the file cannot be opened for reading$"):
+                                           + r"': the file cannot be opened for reading: it does not exist; check the "
+                                             r"name and the folder$"):
         ts.DataTable.load(missing)
     bad = str(tmp_path / "bad.json")
     with open(bad, "w") as f:

@@ -89,29 +89,29 @@ def test_full_price_failures_give_empty_results(road, spec_of):
 
 
 def test_results_of_a_failed_or_expired_pricing_raise_with_the_cause(road):
-    """The cause was in the log alone; the getters said only "No result of type PRICE for ,  found."."""
+    """The cause was in the log alone; then the getters gave it after "No result of type PRICE for ,  found.", so
+    that every failure of the full road began with those words: the cause now comes first."""
     expired = ts.BasePricer.price(option(expiry=at(2024, 3, 14)), VAL, road["pr"], road["mdm"], road["pm"],
                                   road["store"])
-    missing = "^Exception No result of type PRICE for ,  found. "
-    with pytest.raises(RuntimeError, match=missing + "OPT1: Valuation Date after the instrument expiry!: "):
+    with pytest.raises(RuntimeError, match="^Exception OPT1: Valuation Date after the instrument expiry! So there is "
+                                           "no result of type PRICE\.: "):
         expired.getPrice()
     failed = ts.BasePricer.price(option(), VAL, road["pr"], road["mdm"], road["pm"], road["store"])
-    cause = ("Pricing of OPT1 failed: Exception No object with id DefaultDiscountMapping_DEFAULT and object type "
-             "DEFAULT_DSC_MAPPING could be found")
-    with pytest.raises(RuntimeError, match=missing + re.escape(cause)):
-        failed.getPrice()
-    with pytest.raises(RuntimeError, match="^Exception No result of type THETA for ,  found. " + re.escape(cause)):
-        failed.getTheta()
-    with pytest.raises(RuntimeError, match="^Exception No Delta found: Delta calculation not implemented for this "
-                                           "product type\\? " + re.escape(cause)):
-        failed.getDelta1D()
+    cause = ("^Exception " + re.escape("Pricing of OPT1 failed: Exception No object with id "
+                                       "DefaultDiscountMapping_DEFAULT and object type DEFAULT_DSC_MAPPING could be "
+                                       "found") + ".* ")
+    for getter, missing in [("getPrice", "result of type PRICE"), ("getTheta", "result of type THETA"),
+                            ("getDelta1D", "Delta in the results"), ("getGamma1D", "Gamma in the results")]:
+        with pytest.raises(RuntimeError, match=cause + "So there is no " + missing + "\.: "):
+            getattr(failed, getter)()
     # The cause travels with the results: a saved and loaded record raises the same.
     path = str(road["folder"] / "failed.json")
     ts.PricingResults.save(path, failed)
-    with pytest.raises(RuntimeError, match=missing + re.escape(cause)):
+    with pytest.raises(RuntimeError, match=cause + "So there is no result of type PRICE"):
         ts.PricingResults.load(path).getPrice()
     missing_spec = ts.BasePricer.price(None, VAL, road["pr"], road["mdm"], road["pm"], road["store"])
-    with pytest.raises(RuntimeError, match=missing + "Pricing failed: Exception spec must not be null!"):
+    with pytest.raises(RuntimeError, match="^Exception Pricing failed: Exception spec must not be null!.* So there is "
+                                           "no result of type PRICE\."):
         missing_spec.getPrice()
 
 
@@ -297,6 +297,6 @@ def test_an_expired_trade_priced_from_its_data_is_worth_zero_with_a_note(request
                     r"before the valuation date 2100-Jan-01 00:00:00; priced at 0\.$", results.getMessage())
     assert note, results.getMessage()
     assert note.group(1) == results.getInsId() != ""
-    with pytest.raises(RuntimeError, match="^Exception No result of type THETA for ,  found. " +
-                                           re.escape(results.getInsId() + ": " + results.getMessage())):
+    with pytest.raises(RuntimeError, match="^Exception " + re.escape(results.getInsId() + ": " + results.getMessage())
+                                           + " So there is no result of type THETA\\."):
         results.getTheta()

@@ -49,7 +49,8 @@ def test_parametrizations():
 
 
 def test_parametrization_errors():
-    with pytest.raises(RuntimeError, match=r"^Assertion failed volatility must be positive!: "):
+    with pytest.raises(RuntimeError,
+                       match=r"^Assertion failed volatility must be positive! The flat volatility is 0; "):
         ts.VolatilityParametrizationFlat(0.0)
     with pytest.raises(RuntimeError, match=r"^Exception violation of parameter contraints: 0 < gamma < 1.0, "):
         ts.VolatilityParametrizationSSVI([1.0], [0.2], 0.9, 1.2, 0.5)

@@ -17,10 +17,15 @@ public:
     std::string getClassName() const override;
     Utilities::ObjectType::Enum getObjectType() const override { return Utilities::ObjectType::DEFAULT_DSC_MAPPING; }
 
-    // The key stored under exactly this text (letter case counts).
+    // The key stored under exactly this text (letter case counts); a text
+    // without one raises, naming the mapping, the currencies it holds and
+    // how to add the missing one.
     const std::string& getIrUnderlyingKey(const std::string& currency) const;
 
     std::map<std::string, std::string> irUnderlyingKeys_;
+
+private:
+    std::string missingAdvice(const std::string& currency) const;
 };
 
 }  // namespace Finance

@@ -259,6 +259,14 @@ DiscountCurveTimeShiftType::Type shiftRule() {
     return rule;
 }
 
+// What the errors of a calculation date before the curve's own date add: the
+// curve, both dates and what to do.
+std::string beforeRefDateAdvice(const std::string& objId, const ptime& calcDate, const ptime& refDate) {
+    return " DiscountCurve '" + objId + "' is dated " + isoMessageText(refDate) + ", after the calculation date " +
+           isoMessageText(calcDate) + ": value it on or after " + isoMessageText(refDate) +
+           ", or use a curve dated on or before the calculation date";
+}
+
 void requireCalcDate(const ptime& calcDate) {
     ZUR_REQUIRE(!calcDate.is_special() || calcDate.is_neg_infinity(),
                 "calcDate " << calcDate << " is not a date-time");
@@ -269,7 +277,8 @@ void requireCalcDate(const ptime& calcDate) {
 double DiscountCurve::value(const ptime& calcDate, const ptime& date) const {
     if (calcDate == validFrom_) return valueImpl(calcDate, date);
     if (calcDate < validFrom_ || calcDate.is_neg_infinity())
-        ZUR_THROW("calcDate (" << isoMessageText(calcDate) << ") < refDate " << isoMessageText(validFrom_) << ") not possible!");
+        ZUR_THROW("calcDate (" << isoMessageText(calcDate) << ") < refDate (" << isoMessageText(validFrom_)
+                               << ") not possible!" << beforeRefDateAdvice(objId_, calcDate, validFrom_));
     requireCalcDate(calcDate);
     if (shiftRule() == DiscountCurveTimeShiftType::StickyFwdConsistent)
         return valueImpl(validFrom_, date) / valueImpl(validFrom_, calcDate);
@@ -282,7 +291,8 @@ void DiscountCurve::value(std::vector<double>& result, const ptime& calcDate, co
         valueImpl(result, calcDate, dates);
         return;
     }
-    ZUR_ASSERT(!(calcDate < validFrom_) && !calcDate.is_neg_infinity(), "calcDate<refDate not possible!");
+    ZUR_ASSERT(!(calcDate < validFrom_) && !calcDate.is_neg_infinity(),
+               "calcDate<refDate not possible!" << beforeRefDateAdvice(objId_, calcDate, validFrom_));
     requireCalcDate(calcDate);
     if (shiftRule() == DiscountCurveTimeShiftType::StickyFwdConsistent) {
         const double a = valueImpl(validFrom_, calcDate);
@@ -304,7 +314,8 @@ void DiscountCurve::value(std::vector<double>& result, const ptime& calcDate, co
 
 double DiscountCurve::value(const ptime& calcDate, const std::shared_ptr<const DayCounter>& dayCounter, double t) const {
     if (calcDate == validFrom_) return valueImpl(calcDate, dayCounter, t);
-    ZUR_ASSERT(!(calcDate < validFrom_) && !calcDate.is_neg_infinity(), "calcDate<refDate not possible!");
+    ZUR_ASSERT(!(calcDate < validFrom_) && !calcDate.is_neg_infinity(),
+               "calcDate<refDate not possible!" << beforeRefDateAdvice(objId_, calcDate, validFrom_));
     requireCalcDate(calcDate);
     if (shiftRule() == DiscountCurveTimeShiftType::StickyFwdConsistent) {
         ZUR_REQUIRE(dayCounter, "DiscountCurve " << objId_ << ": the day counter must not be empty");
@@ -319,7 +330,8 @@ void DiscountCurve::value(std::vector<double>& result, const ptime& calcDate,
         valueImpl(result, calcDate, dayCounter, grid);
         return;
     }
-    ZUR_ASSERT(!(calcDate < validFrom_) && !calcDate.is_neg_infinity(), "calcDate<refDate not possible!");
+    ZUR_ASSERT(!(calcDate < validFrom_) && !calcDate.is_neg_infinity(),
+               "calcDate<refDate not possible!" << beforeRefDateAdvice(objId_, calcDate, validFrom_));
     requireCalcDate(calcDate);
     if (shiftRule() == DiscountCurveTimeShiftType::StickyFwdConsistent) {
         ZUR_REQUIRE(dayCounter, "DiscountCurve " << objId_ << ": the day counter must not be empty");

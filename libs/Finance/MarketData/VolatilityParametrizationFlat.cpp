@@ -26,10 +26,16 @@ void VolatilityParametrizationFlat::calcImpliedVar(Numerics::LinearAlgebra::Matr
     std::fill(M.data().begin(), M.data().end(), var);
 }
 
-void VolatilityParametrizationFlat::init() {
+void VolatilityParametrizationFlat::init() { requirePositive(vol_, ""); }
+
+void VolatilityParametrizationFlat::requirePositive(double vol, const std::string& owner) {
     // Written so that NaN fails as well; a volatility whose square is no
     // normal number (subnormal, 0 or infinite) is no usable variance.
-    ZUR_ASSERT(vol_ > 0.0 && std::isnormal(vol_ * vol_), "volatility must be positive!");
+    ZUR_ASSERT(vol > 0.0 && std::isnormal(vol * vol),
+               "volatility must be positive! The flat volatility" << (owner.empty() ? "" : " of " + owner) << " is "
+                                                                  << vol
+                                                                  << "; give a volatility above 0 as a decimal "
+                                                                     "(0.2 for 20 %)");
 }
 
 }  // namespace Finance

@@ -30,6 +30,11 @@ public:
                         const std::vector<double>& xStrikes, const std::vector<double>& logXStrikes) const override;
     void init() override;
 
+    // Raises "volatility must be positive!" with the volatility, the object
+    // it was given to (`owner`, e.g. "surface 'DAX'"; none when empty) and
+    // how to give it, unless vol is a usable volatility.
+    static void requirePositive(double vol, const std::string& owner);
+
     double getVol() const { return vol_; }
 
     template <class Archive>

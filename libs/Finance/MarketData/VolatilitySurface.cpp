@@ -33,6 +33,21 @@ std::vector<double> expiryTimes(const ptime& refDate, DayCounter::Type dcType, c
     return times;
 }
 
+// What the errors of a calculation date before the surface's own date add:
+// the surface, both dates and what to do.
+std::string beforeRefDateAdvice(const std::string& objId, const ptime& calcDate, const ptime& refDate) {
+    return " VolatilitySurface '" + objId + "' is dated " + isoMessageText(refDate) + ", after the calculation date " +
+           isoMessageText(calcDate) + ": use it on or after " + isoMessageText(refDate) +
+           ", or use a surface dated on or before the calculation date";
+}
+
+// The flat parametrization of surface objId, its volatility checked first so
+// that the error names the surface.
+std::shared_ptr<const VolatilityParametrization> flatParametrization(const std::string& objId, double vol) {
+    VolatilityParametrizationFlat::requirePositive(vol, "surface '" + objId + "'");
+    return std::make_shared<VolatilityParametrizationFlat>(vol);
+}
+
 }  // namespace
 
 VolatilitySurface::VolatilitySurface() = default;
@@ -52,8 +67,7 @@ VolatilitySurface::VolatilitySurface(const std::string& objId, const ptime& refD
 VolatilitySurface::VolatilitySurface(const std::string& objId, const ptime& refDate,
                                      const std::shared_ptr<const ForwardCurve>& fwdCurve, DayCounter::Type dcType,
                                      double vol)
-    : VolatilitySurface(objId, refDate, fwdCurve, dcType, std::make_shared<VolatilityParametrizationFlat>(vol),
-                        nullptr) {}
+    : VolatilitySurface(objId, refDate, fwdCurve, dcType, flatParametrization(objId, vol), nullptr) {}
 
 VolatilitySurface::VolatilitySurface(const std::string& objId, const ptime& refDate,
                                      const std::shared_ptr<const ForwardCurve>& fwdCurve, DayCounter::Type dcType,
@@ -122,7 +136,8 @@ double VolatilitySurface::calcImpliedVol(const ptime& calcDate, const ptime& exp
     ZUR_ASSERT(!calcDate.is_special() && !expiry.is_special(),
                "VolatilitySurface::calcImpliedVol(): calcDate " << calcDate << " and expiry " << expiry
                                                                 << " must be date-times");
-    ZUR_ASSERT(!(calcDate < validFrom_), "VolatilitySurface::calcImpliedVol(): calcDate<refDate not possible!");
+    ZUR_ASSERT(!(calcDate < validFrom_), "VolatilitySurface::calcImpliedVol(): calcDate<refDate not possible!"
+                                             << beforeRefDateAdvice(objId_, calcDate, validFrom_));
     ZUR_ASSERT(!(expiry < calcDate), "VolatilitySurface::calcImpliedVol(): calcDate>expiry not possible!");
     const double t = dayCounter_->yf(calcDate, expiry);
     return volParam_->calcImpliedVol(t, xStrike) * atmMultiplier(t);
@@ -133,7 +148,8 @@ void VolatilitySurface::calcImpliedVar(Numerics::LinearAlgebra::Matrix& M, const
                                        const std::vector<double>& xStrikes,
                                        const std::vector<double>& logXStrikes) const {
     ZUR_ASSERT(!calcDate.is_special(), "calcDate " << calcDate << " must be a date-time");
-    ZUR_ASSERT(!(calcDate < validFrom_), "calcDate<refDate not possible!");
+    ZUR_ASSERT(!(calcDate < validFrom_),
+               "calcDate<refDate not possible!" << beforeRefDateAdvice(objId_, calcDate, validFrom_));
     ZUR_ASSERT(dayCounter, "day counter must not be null!");
     ZUR_ASSERT(dayCounter->getType() == dayCounter_->getType(), "inconsistent day counter!");
     volParam_->calcImpliedVar(M, timeGrid, xStrikes, logXStrikes);

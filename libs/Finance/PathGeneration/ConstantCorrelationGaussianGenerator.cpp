@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <new>
+#include <sstream>
 #include <string>
 
 #include "Numerics/LinearAlgebra/CholeskyDecomposition.h"
@@ -41,9 +42,45 @@ ConstantCorrelationGaussianGenerator::ConstantCorrelationGaussianGenerator(const
     } catch (const std::bad_alloc&) {
         throw;  // memory, not the matrix, ran out
     } catch (const std::exception&) {
-        ZUR_THROW("Cholesky decomposition failed");
+        ZUR_THROW("Cholesky decomposition failed" << whyNotFactored(correlation, {}));
     }
     pointRows_();
+}
+
+std::string ConstantCorrelationGaussianGenerator::whyNotFactored(const Matrix& correlation,
+                                                                 const std::vector<std::string>& names) {
+    const std::size_t n = correlation.size1();
+    std::ostringstream out;
+    out << ": the correlation matrix";
+    if (n != correlation.size2()) {
+        out << " has " << n << " rows and " << correlation.size2()
+            << " columns; give one row and one column per underlying";
+        return out.str();
+    }
+    const bool named = names.size() == n;
+    const auto name = [&](std::size_t i) { return named ? names[i] : "row " + std::to_string(i); };
+    for (std::size_t i = 0; named && i < n; ++i) out << (i ? ", " : " of ") << names[i];
+    if (n <= 6) {
+        out << " [";
+        for (std::size_t i = 0; i < n; ++i)
+            for (std::size_t j = 0; j < n; ++j) out << (j ? ", " : i ? "], [" : "[") << correlation(i, j);
+        out << "]]";
+    }
+    out << " is not positive definite";
+    std::ostringstream pairs;
+    for (std::size_t i = 0; i < n; ++i)
+        for (std::size_t j = i + 1; j < n; ++j)
+            if (std::fabs(correlation(i, j)) >= 1.0 - 1e-12)
+                pairs << (pairs.tellp() > 0 ? ", " : "") << name(i) << " and " << name(j) << " ("
+                      << correlation(i, j) << ")";
+    if (pairs.tellp() > 0)
+        out << ": " << pairs.str()
+            << " move as one; give correlations strictly between -1 and 1 (e.g. 0.99 for 1), or drop one name "
+               "of each such pair";
+    else
+        out << ": its correlations contradict one another; change them to a consistent set (e.g. move the largest "
+               "ones towards 0)";
+    return out.str();
 }
 
 ConstantCorrelationGaussianGenerator::ConstantCorrelationGaussianGenerator(

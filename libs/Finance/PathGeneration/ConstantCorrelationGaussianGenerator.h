@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <boost/random/mersenne_twister.hpp>
@@ -24,7 +25,8 @@ public:
     // Empty generator (dimension 0) with the engine seeded.
     explicit ConstantCorrelationGaussianGenerator(std::uint64_t seed);
     // Factors the correlation matrix; a matrix that is not square or not
-    // positive definite raises "Cholesky decomposition failed".
+    // positive definite raises "Cholesky decomposition failed" followed by
+    // whyNotFactored.
     ConstantCorrelationGaussianGenerator(const Numerics::LinearAlgebra::Matrix& correlation, bool antithetic,
                                          std::uint64_t seed);
     // Copies everything, the engine state and the antithetic state included.
@@ -45,6 +47,13 @@ public:
         return cholesky_;
     }
     std::uint64_t dimension() const override { return dimension_; }
+
+    // What follows "Cholesky decomposition failed" for a correlation matrix
+    // that cannot be factored: the matrix (its rows up to 6 dimensions), the
+    // pairs correlated by 1 or -1, named by `names` (by row when there is not
+    // one name per row), and what to change.
+    static std::string whyNotFactored(const Numerics::LinearAlgebra::Matrix& correlation,
+                                      const std::vector<std::string>& names);
 
     const Numerics::LinearAlgebra::Matrix& correlation() const { return correlation_; }
     bool antithetic() const { return antithetic_; }

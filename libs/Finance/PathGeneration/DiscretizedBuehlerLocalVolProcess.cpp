@@ -53,7 +53,7 @@ void DiscretizedBuehlerLocalVolProcess::setSimulationTimeGrid(const Numerics::Gr
     const bool shifted = timeShift_ > 0.0;
     const Numerics::Grid::Grid1D ownGrid = shifted ? Numerics::Grid::Grid1D(ownTimes) : grid;
     evaluateBuehlerCurve(a_, params_->aCurve(), ownGrid, 1.0);
-    checkBuehlerAValues(a_);
+    checkBuehlerAValues(a_, ownGrid, names_.front().substr(5));
     evaluateBuehlerCurve(D_, params_->divCurve(), ownGrid, 0.0);
     evaluateBuehlerCurve(quanto_, params_->quantoCurve(), ownGrid, 0.0);
 

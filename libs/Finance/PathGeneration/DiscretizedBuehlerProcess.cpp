@@ -20,9 +20,15 @@ const DiscretizedProcess& requireBuehlerInner(const std::shared_ptr<const Buehle
 
 }  // namespace
 
-void checkBuehlerAValues(const std::vector<double>& a) {
+void checkBuehlerAValues(const std::vector<double>& a, const Numerics::Grid::Grid1D& grid,
+                         const std::string& underlying) {
     for (std::size_t i = 0; i < a.size(); ++i)
-        if (!(std::fabs(a[i]) >= 1e-15)) ZUR_THROW("ERROR a[" << i << "]= " << a[i] << " is too close to zero ");
+        if (!(std::fabs(a[i]) >= 1e-15))
+            ZUR_THROW("ERROR a[" << i << "]= " << a[i] << " is too close to zero ("
+                                 << (underlying.empty() ? "" : "underlying " + underlying + " ") << "at time "
+                                 << (i < grid.size() ? grid[i] : 0.0)
+                                 << "): a is its forward less the cash dividends still to come, and must stay above 0;"
+                                    " give the underlying a positive spot and forward, or smaller cash dividends");
 }
 
 DiscretizedBuehlerProcess::DiscretizedBuehlerProcess(const std::shared_ptr<DiscretizedProcess>& inner,
@@ -53,7 +59,7 @@ void DiscretizedBuehlerProcess::setSimulationTimeGrid(const Numerics::Grid::Grid
     inner_->setSimulationTimeGrid(grid);
     DiscretizedProcess::setSimulationTimeGrid(grid);
     evaluateBuehlerCurve(a_, params_->aCurve(), grid, 1.0);
-    checkBuehlerAValues(a_);
+    checkBuehlerAValues(a_, grid, names_.front().substr(5));
     evaluateBuehlerCurve(D_, params_->divCurve(), grid, 0.0);
 }
 

@@ -74,8 +74,10 @@ void evaluateBuehlerCurve(std::vector<double>& values, const Curve& curve, const
     }
 }
 
-// Refuses the first a value below 1e-15 in size, naming its grid index.
-void checkBuehlerAValues(const std::vector<double>& a);
+// Refuses the first a value below 1e-15 in size, naming its grid index, its
+// time on `grid`, the underlying and what to change.
+void checkBuehlerAValues(const std::vector<double>& a, const Numerics::Grid::Grid1D& grid,
+                         const std::string& underlying);
 
 }  // namespace PathGeneration
 }  // namespace Finance

@@ -3,6 +3,9 @@
 #include <cmath>
 #include <sstream>
 #include <stdexcept>
+#include <vector>
+
+#include <unistd.h>
 
 #include <boost/core/demangle.hpp>
 
@@ -156,8 +159,29 @@ void BasePricer::price(PricingResults& results, CalibrationStorage& storage, con
     ZUR_LOG(DEBUG) << "Finished pricing " << spec->getObjectId();
 }
 
+namespace {
+
+// Writes the dump; false when it could not be written (then logged at ERROR).
+bool basePricerWriteDump(const std::shared_ptr<const BasePricingData>& data, const std::string& fileName) {
+    return Utilities::DumpFile::write(fileName, "The pricing data",
+                                      [&data] { return Utilities::JsonArchive::toText(data); });
+}
+
+// The dump of a failed pricing, with a WARNING record of where it went and
+// how to replay it: nobody asked for the file.
+void basePricerWriteFailureDump(const std::shared_ptr<const BasePricingData>& data, const std::string& fileName) {
+    if (!basePricerWriteDump(data, fileName)) return;
+    std::vector<char> cwd(4096);
+    const std::string folder = ::getcwd(cwd.data(), cwd.size()) ? std::string(cwd.data()) + "/" : std::string();
+    ZUR_LOG(WARNING) << "The pricing data of the failed pricing are in '" << folder << fileName
+                     << "': BasePricingData.load and BasePricer.price of it replay the failure; delete the file "
+                        "when done";
+}
+
+}  // namespace
+
 void BasePricer::writeDump(const std::shared_ptr<const BasePricingData>& data, const std::string& fileName) {
-    Utilities::DumpFile::write(fileName, "The pricing data", [&data] { return Utilities::JsonArchive::toText(data); });
+    basePricerWriteDump(data, fileName);
 }
 
 namespace {
@@ -242,7 +266,7 @@ void BasePricer::price(PricingResults& results, const std::shared_ptr<const Base
         ZUR_LOG(INFO) << "Finished pricing with pricer " << pricer->getClassName();
     } catch (const std::runtime_error&) {
         // The failure dump never replaces the pricing error.
-        writeDump(data, dumpName());
+        basePricerWriteFailureDump(data, dumpName());
         ZUR_LOG(ERROR) << "Pricing not successfully finished.";
         throw;
     }

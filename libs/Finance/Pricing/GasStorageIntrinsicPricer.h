@@ -17,6 +17,12 @@ public:
                                                     const ParameterManager& parameters,
                                                     const std::shared_ptr<const PricingRequest>& request) const override;
     void priceImpl(PricingResults& results, const std::shared_ptr<const BasePricingData>& data) const override;
+
+    // The errors of the gas-storage placeholders: "Not yet implemented.",
+    // then what was asked of `pricer` (the data that names it, with its class
+    // and instrument; the specification sent to it) and what to do instead.
+    [[noreturn]] static void refuseData(const std::string& pricer, const BasePricingData* data);
+    [[noreturn]] static void refuseSpecification(const std::string& pricer, const BaseSpecification* spec);
 };
 
 }  // namespace Finance

@@ -1,6 +1,5 @@
 #include "Finance/Pricing/GasStoragePerfectForesightPricer.h"
 
-#include "Utilities/Exception.h"
 
 namespace Zureduzad {
 namespace Finance {
@@ -10,9 +9,10 @@ std::unique_ptr<BasePricer> GasStoragePerfectForesightPricer::create() const {
 }
 
 void GasStoragePerfectForesightPricer::priceImpl(PricingResults&, CalibrationStorage&, const boost::posix_time::ptime&,
-                                                 std::shared_ptr<const BaseSpecification>, const MarketDataManager&,
-                                                 const ParameterManager&, const PricingRequest&) const {
-    ZUR_THROW("Not yet implemented.");
+                                                 std::shared_ptr<const BaseSpecification> spec,
+                                                 const MarketDataManager&, const ParameterManager&,
+                                                 const PricingRequest&) const {
+    refuseSpecification("GasStoragePerfectForesightPricer", spec.get());
 }
 
 }  // namespace Finance

@@ -13,6 +13,7 @@
 #include "Finance/MarketData/ForwardCurve.h"
 #include "Finance/Model/CorrelationModelConstant.h"
 #include "Finance/MonteCarlo/RainbowPricingFunction.h"
+#include "Finance/PathGeneration/ConstantCorrelationGaussianGenerator.h"
 #include "Finance/PathGeneration/ScenarioEvaluation.h"
 #include "Finance/PathGeneration/PricingFunction.h"
 #include "Finance/PathGeneration/Scenario.h"
@@ -25,6 +26,7 @@
 #include "Finance/Specification/FixingTable.h"
 #include "Finance/Specification/FixingView.h"
 #include "Finance/Specification/LocalVolMonteCarloSpecification.h"
+#include "Numerics/LinearAlgebra/CholeskyDecomposition.h"
 #include "Numerics/LinearAlgebra/Matrix.h"
 #include "Utilities/Exception.h"
 #include "Utilities/Log.h"
@@ -256,6 +258,11 @@ void LocalVolMonteCarloPricer::priceImpl(PricingResults& results, const std::sha
                                    << ids.size()
                                    << " underlyings; it needs one row and column per underlying, in the order of the "
                                       "volatility surfaces");
+        // Refused here, where the names of the rows are known.
+        Numerics::LinearAlgebra::Matrix factor(c.size1(), c.size2(), 0.0);
+        if (c.size1() > 1 && !Numerics::LinearAlgebra::CholeskyDecomposition::compute(factor, c))
+            ZUR_THROW("Cholesky decomposition failed"
+                      << PathGeneration::ConstantCorrelationGaussianGenerator::whyNotFactored(c, ids));
         model = std::make_shared<CorrelationModelConstant>(c);
     }
     price(results, lv->valDate, rainbow, ordered.vols, ordered.qtoCorrs, ordered.fxVols, lv->dsc, model,

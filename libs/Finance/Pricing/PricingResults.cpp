@@ -94,9 +94,16 @@ void PricingResults::set(ResultType type, const std::string& factor1, const std:
 PricingResults::ValueError PricingResults::getFull(ResultType type, const std::string& factor1,
                                                    const std::string& factor2) const {
     const auto found = results_.find(makeKey(type, factor1, factor2));
-    if (found == results_.end())
-        ZUR_THROW("No result of type " << toString(type) << " for " << factor1 << ", " << factor2 << " found."
-                                        << whyMissing());
+    if (found == results_.end()) {
+        const std::string why = whyMissing();
+        if (why.empty())
+            ZUR_THROW("No result of type " << toString(type) << " for " << factor1 << ", " << factor2 << " found.");
+        // The reason the record has no such entry comes first: a failed
+        // pricing's cause, an expired instrument.
+        ZUR_THROW(why.substr(1) << " So there is no result of type " << toString(type)
+                                << (factor1.empty() && factor2.empty() ? "" : " for " + factor1 + ", " + factor2)
+                                << ".");
+    }
     return found->second;
 }
 

@@ -46,11 +46,23 @@ TEST(ConfigurationMappingTest, DefaultCurrencyKeyMatchesExactly) {
     const DefaultCurrencyMapping mapping("DefaultDiscountMapping_DEFAULT", {{"EUR", "EUR-IR"}});
     EXPECT_EQ(mapping.getIrUnderlyingKey("EUR"), "EUR-IR");
     TessrinTest::LogCapture quiet(Zureduzad::VERBOSE);
-    for (const char* text : {"eur", "USD"}) {
-        EXPECT_EQ(TessrinTest::errorOf([&] { mapping.getIrUnderlyingKey(text); })
-                      .rfind(std::string("Exception Cannot find currency ") + text + " in currency DefaultCurrencyMapping.: ", 0),
-                  0u);
+    // The mapping, the currency and how to add it; the entries it holds are
+    // kept in the example.
+    for (const std::string text : {"eur", "USD"}) {
+        EXPECT_RAISES(mapping.getIrUnderlyingKey(text),
+                      "Exception Cannot find currency " + text +
+                          " in currency DefaultCurrencyMapping. The mapping 'DefaultDiscountMapping_DEFAULT' holds EUR "
+                          "(letter case counts); add " +
+                          text +
+                          " with the id of its DiscountCurve in the market data, e.g. env.addObject("
+                          "DefaultCurrencyMapping('DefaultDiscountMapping_DEFAULT', {'EUR': 'EUR-IR', '" +
+                          text + "': '<curve id>'}))");
     }
+    const DefaultCurrencyMapping empty("M", {});
+    EXPECT_RAISES(empty.getIrUnderlyingKey("USD"),
+                  "Exception Cannot find currency USD in currency DefaultCurrencyMapping. The mapping 'M' holds no "
+                  "currency (letter case counts); add USD with the id of its DiscountCurve in the market data, e.g. "
+                  "env.addObject(DefaultCurrencyMapping('M', {'USD': '<curve id>'}))");
 }
 
 }  // namespace ConfigurationMappingTestUnit

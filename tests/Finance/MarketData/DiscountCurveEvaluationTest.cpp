@@ -207,13 +207,21 @@ TEST(DiscountCurveEvaluation, CalculationDateErrors) {
     const ptime d = day(2021, 6, 1);
     std::vector<double> out;
     const auto a365 = dayCounter(DayCounter::Act365Fixed);
-    EXPECT_RAISES(c.value(before, d), "Exception calcDate (20191231T000000) < refDate 20200101T000000) not possible!");
+    // Every form names the curve, both dates and what to do; the parentheses
+    // around the reference date are balanced.
+    const auto advice = [](const std::string& calcDate) {
+        return " DiscountCurve 'EUR' is dated 20200101T000000, after the calculation date " + calcDate +
+               ": value it on or after 20200101T000000, or use a curve dated on or before the calculation date";
+    };
+    EXPECT_RAISES(c.value(before, d), "Exception calcDate (20191231T000000) < refDate (20200101T000000) not possible!" +
+                                          advice("20191231T000000"));
     EXPECT_RAISES(c.value(kRef - microseconds(1), d),
-                  "Exception calcDate (20191231T235959,999999) < refDate 20200101T000000) not possible!");
-    EXPECT_RAISES(c.value(out, before, {d}), "Assertion failed calcDate<refDate not possible!");
-    EXPECT_RAISES(c.value(before, a365, 1.0), "Assertion failed calcDate<refDate not possible!");
-    EXPECT_RAISES(c.value(out, before, a365, Grid1D(std::vector<double>{1.0})),
-                  "Assertion failed calcDate<refDate not possible!");
+                  "Exception calcDate (20191231T235959,999999) < refDate (20200101T000000) not possible!" +
+                      advice("20191231T235959,999999"));
+    const std::string assertion = "Assertion failed calcDate<refDate not possible!" + advice("20191231T000000");
+    EXPECT_RAISES(c.value(out, before, {d}), assertion);
+    EXPECT_RAISES(c.value(before, a365, 1.0), assertion);
+    EXPECT_RAISES(c.value(out, before, a365, Grid1D(std::vector<double>{1.0})), assertion);
     {
         TimeShiftRule rule(DiscountCurveTimeShiftType::NONE);
         EXPECT_DOUBLE_EQ(c.value(kRef, d), 0.98 * std::pow(0.93 / 0.98, 151.0 / 730.0));

@@ -140,8 +140,8 @@ TEST(LiborCurveTest, PeriodsWithoutLengthAndWrongDatesRaise) {
     EXPECT_RAISES(curve->getLiborRate(refDate(), date(2025, 2, 15), date(2025, 1, 15), act360),
                   "Assertion failed first date 20250215T000000 must be less or equal to the second date "
                   "20250115T000000");
-    EXPECT_RAISES(curve->getLiborRate(at(2024, 1, 14), date(2025, 1, 15)),
-                  "Exception calcDate (20240114T000000) < refDate 20240115T000000) not possible!");
+    EXPECT_RAISES_STARTING(curve->getLiborRate(at(2024, 1, 14), date(2025, 1, 15)),
+                  "Exception calcDate (20240114T000000) < refDate (20240115T000000) not possible! DiscountCurve '");
 }
 
 // With the discount curve's factors seen from a later date, the rate follows

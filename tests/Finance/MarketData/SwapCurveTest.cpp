@@ -206,8 +206,8 @@ TEST(SwapCurveTest, SwapsWithoutPeriodsAndEarlyCalculationDatesRaise) {
                   "Exception SwapCurve SwapCurve:EUR: the swap from 20260115 to 20250115 has no period");
     EXPECT_RAISES(c.swap->getSwapRate(refDate(), ptime(boost::posix_time::not_a_date_time), Period(1, 0, 0)),
                   "Exception SwapCurve SwapCurve:EUR: the swap start not-a-date-time is not a date");
-    EXPECT_RAISES(c.swap->getAnnuity(at(2024, 1, 14), d, date(2027, 1, 15)),
-                  "Exception calcDate (20240114T000000) < refDate 20240115T000000) not possible!");
+    EXPECT_RAISES_STARTING(c.swap->getAnnuity(at(2024, 1, 14), d, date(2027, 1, 15)),
+                  "Exception calcDate (20240114T000000) < refDate (20240115T000000) not possible! DiscountCurve '");
     EXPECT_RAISES(c.swap->calculateRate(refDate(), 0.0, {}, {}, {}),
                   "Exception SwapCurve SwapCurve:EUR: the annuity of the swap is 0");
     EXPECT_RAISES(c.swap->calculateAnnuity(refDate(), {at(2025, 1, 15)}, {}),

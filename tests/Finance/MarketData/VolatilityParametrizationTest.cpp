@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sstream>
 #include <limits>
 #include <memory>
 #include <random>
@@ -95,8 +96,15 @@ TEST(VolatilityParametrizationFlat, VarianceGridHasTheShapeOfItsInputs) {
 TEST(VolatilityParametrizationFlat, RefusesAVolatilityThatIsNotPositive) {
     // A volatility whose square is no normal number is no usable variance:
     // subnormal, squared below the normal range, or infinite.
-    for (double vol : {0.0, -0.1, kNaN, 4.9e-324, 1e-160, HUGE_VAL})
-        EXPECT_RAISES(VolatilityParametrizationFlat{vol}, "Assertion failed volatility must be positive!") << vol;
+    // The error names the volatility given and how to give one.
+    for (double vol : {0.0, -0.1, kNaN, 4.9e-324, 1e-160, HUGE_VAL}) {
+        std::ostringstream given;
+        given << vol;
+        EXPECT_RAISES(VolatilityParametrizationFlat{vol},
+                      "Assertion failed volatility must be positive! The flat volatility is " + given.str() +
+                          "; give a volatility above 0 as a decimal (0.2 for 20 %)")
+            << vol;
+    }
     EXPECT_NO_THROW(VolatilityParametrizationFlat(1e-12));
 }
 
@@ -114,7 +122,8 @@ TEST(VolatilityParametrizationFlat, PersistedForm) {
         R"({"v":{"polymorphic_id":2147483649,"polymorphic_name":"Finance::VolatilityParametrizationFlat",)"
         R"("ptr_wrapper":{"id":2147483649,"data":{"cereal_class_version":0,)"
         R"("VolatilityParametrization":{"cereal_class_version":0},"vol_":0.0}}}})";
-    EXPECT_RAISES(TessrinTest::fromJsonText<ParamPtr>(zero), "Assertion failed volatility must be positive!");
+    EXPECT_RAISES_STARTING(TessrinTest::fromJsonText<ParamPtr>(zero),
+                           "Assertion failed volatility must be positive! The flat volatility is 0; ");
 }
 
 // ---------------------------------------------------------------- term

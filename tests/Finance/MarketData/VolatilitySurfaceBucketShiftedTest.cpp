@@ -205,8 +205,8 @@ TEST(VolatilitySurfaceBucketShiftedTest, Errors) {
         "Exception Shifted volatility");
     // The base's errors pass unchanged.
     s->setRBF(1.0, 1.0);
-    EXPECT_RAISES(s->calcImpliedVol(at(2024, 1, 1), at(2025, 1, 1), 1.0),
-                  "Assertion failed VolatilitySurface::calcImpliedVol(): calcDate<refDate not possible!");
+    EXPECT_RAISES_STARTING(s->calcImpliedVol(at(2024, 1, 1), at(2025, 1, 1), 1.0),
+                  "Assertion failed VolatilitySurface::calcImpliedVol(): calcDate<refDate not possible! VolatilitySurface '");
 }
 
 }  // namespace VolatilitySurfaceBucketShiftedTestUnit

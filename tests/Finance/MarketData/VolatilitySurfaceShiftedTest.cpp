@@ -133,8 +133,8 @@ TEST(VolatilitySurfaceShiftedTest, Errors) {
                   "Exception VolatilitySurfaceShifted::calcImpliedVolImpl(time, xStrike) : Strange bug - should never "
                   "be called!");
     // The base's own checks, unchanged.
-    EXPECT_RAISES(shifted(base, 0.01)->calcImpliedVol(at(2024, 1, 1), at(2025, 1, 1), 1.0),
-                  "Assertion failed VolatilitySurface::calcImpliedVol(): calcDate<refDate not possible!");
+    EXPECT_RAISES_STARTING(shifted(base, 0.01)->calcImpliedVol(at(2024, 1, 1), at(2025, 1, 1), 1.0),
+                  "Assertion failed VolatilitySurface::calcImpliedVol(): calcDate<refDate not possible! VolatilitySurface '");
     EXPECT_RAISES(shifted(base, 0.01)->calcImpliedVol(at(2025, 1, 2), at(2025, 1, 1), 1.0),
                   "Assertion failed VolatilitySurface::calcImpliedVol(): calcDate>expiry not possible!");
 }

@@ -186,17 +186,23 @@ TEST_F(VolatilitySurfaceTest, Errors) {
     EXPECT_NO_THROW(VolatilitySurface("V", day(2024, 2, 1), fwd, DayCounter::Act365Fixed, ssvi, nullptr));
     EXPECT_RAISES(VolatilitySurface("V", kRef, fwd, DayCounter::Act365Fixed, nullptr, nullptr),
                   "Assertion failed volatility parametrization must not be null!");
-    EXPECT_RAISES(VolatilitySurface("V", kRef, fwd, DayCounter::Act365Fixed, 0.0),
-                  "Assertion failed volatility must be positive!");
-    EXPECT_RAISES(VolatilitySurface("V", kRef, fwd, DayCounter::Act365Fixed, -0.2),
-                  "Assertion failed volatility must be positive!");
+    // A flat volatility that is not positive: the surface, the value, what to give.
+    for (const auto& c : {std::make_pair(0.0, "0"), std::make_pair(-0.2, "-0.2")})
+        EXPECT_RAISES(VolatilitySurface("V", kRef, fwd, DayCounter::Act365Fixed, c.first),
+                      std::string("Assertion failed volatility must be positive! The flat volatility of surface 'V' "
+                                  "is ") +
+                          c.second + "; give a volatility above 0 as a decimal (0.2 for 20 %)");
+    // A calculation date before the surface's own: the surface, both dates, what to do.
+    const std::string before =
+        " VolatilitySurface 'VOL' is dated 20240102T000000, after the calculation date 20240101T000000: use it on or "
+        "after 20240102T000000, or use a surface dated on or before the calculation date";
     EXPECT_RAISES(vol->calcImpliedVol(day(2024, 1, 1), day(2025, 1, 1), 1.0),
-                  "Assertion failed VolatilitySurface::calcImpliedVol(): calcDate<refDate not possible!");
+                  "Assertion failed VolatilitySurface::calcImpliedVol(): calcDate<refDate not possible!" + before);
     EXPECT_RAISES(vol->calcImpliedVol(day(2025, 1, 2), day(2025, 1, 1), 1.0),
                   "Assertion failed VolatilitySurface::calcImpliedVol(): calcDate>expiry not possible!");
     EXPECT_RAISES_STARTING(vol->calcImpliedVol(kRef, ptime(), 1.0), "Assertion failed VolatilitySurface::calcImpliedVol(): calcDate");
     EXPECT_RAISES(vol->calcImpliedVar(M, day(2024, 1, 1), act365, grid({1.0}), {1.0}, {0.0}),
-                  "Assertion failed calcDate<refDate not possible!");
+                  "Assertion failed calcDate<refDate not possible!" + before);
     // Another day counter fails before the grid is looked at.
     EXPECT_RAISES(vol->calcImpliedVar(M, kRef, TessrinTest::dayCounter(DayCounter::Act360), grid({}), {}, {}),
                   "Assertion failed inconsistent day counter!");

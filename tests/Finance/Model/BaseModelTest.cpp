@@ -63,15 +63,30 @@ TEST(BaseModel, DefaultOperationsRefuse) {
     Zureduzad::Numerics::LinearAlgebra::Matrix mat;
     Zureduzad::Utilities::DataTable table;
     PricingResults results;
-    EXPECT_RAISES(m.getDiscretizedProcess(), "Exception Not implemented!");
-    EXPECT_RAISES(m.setFromSimulatedValues(v, ptime()), "Exception Not implemented!");
-    EXPECT_RAISES(m.getSpot(v, mat, 0.0, "x"), "Exception Not yet implemented.");
-    EXPECT_RAISES(m.getParameters(v), "Exception Not implemented!");
-    EXPECT_RAISES(m.getParameters(table), "Exception Not implemented!");
-    EXPECT_RAISES(m.setParameters(v), "Exception Not implemented!");
-    EXPECT_RAISES(m.getParameterDescripion(), "Exception Not implemented!");
-    EXPECT_RAISES(m.getCorrelationMatrix(mat), "Exception Not yet implemented.");
-    EXPECT_RAISES(m.createMarketDataObject(nullptr, ptime()), "Exception Not yet implemented.");
+    // Each names the model, the operation and what provides it.
+    const std::string rates = "the rates models (HullWhiteModel, CIRModel) provide it";
+    const std::string fitted =
+        "HestonModel provides it; read another model's parameters through the getters of its class";
+    EXPECT_RAISES(m.getDiscretizedProcess(),
+                  "Exception Not implemented! BaseModel '' has no getDiscretizedProcess: simulate a BuehlerModel, "
+                  "BuehlerLocalVolModel, HestonModel, HullWhiteModel or CIRModel");
+    EXPECT_RAISES(m.setFromSimulatedValues(v, ptime()),
+                  "Exception Not implemented! BaseModel '' has no setFromSimulatedValues: BuehlerModel, HullWhiteModel "
+                  "and CIRModel provide it");
+    EXPECT_RAISES(m.getSpot(v, mat, 0.0, "x"),
+                  "Exception Not yet implemented. BaseModel '' has no getSpot: no model class provides it");
+    EXPECT_RAISES(m.getParameters(v), "Exception Not implemented! BaseModel '' has no getParameters: " + fitted);
+    EXPECT_RAISES(m.getParameters(table),
+                  "Exception Not implemented! BaseModel '' has no getParameters into a table: no model class provides "
+                  "it; read the parameters through the getters of the model's class");
+    EXPECT_RAISES(m.setParameters(v), "Exception Not implemented! BaseModel '' has no setParameters: " + fitted);
+    EXPECT_RAISES(m.getParameterDescripion(),
+                  "Exception Not implemented! BaseModel '' has no getParameterDescripion: " + fitted);
+    EXPECT_RAISES(m.getCorrelationMatrix(mat),
+                  "Exception Not yet implemented. BaseModel '' has no getCorrelationMatrix: BuehlerModel, "
+                  "BuehlerLocalVolModel, HestonModel and the one-factor rates models provide it");
+    EXPECT_RAISES(m.createMarketDataObject(nullptr, ptime()),
+                  "Exception Not yet implemented. BaseModel '' has no createMarketDataObject: " + rates);
 }
 
 TEST(BaseModel, PolymorphicRoundTripKeepsEverything) {

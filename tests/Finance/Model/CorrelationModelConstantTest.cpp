@@ -63,7 +63,10 @@ TEST(CorrelationModelConstant, ScalarMatrixAndFailures) {
 
     Matrix bad(2, 2, 1.0);
     CorrelationModelConstant m2(bad);  // entries in range, but singular: found by the factorisation
-    EXPECT_RAISES(m2.createProcessRandomNumberGenerator(1), "Exception Cholesky decomposition failed");
+    EXPECT_RAISES(m2.createProcessRandomNumberGenerator(1),
+                  "Exception Cholesky decomposition failed: the correlation matrix [[1, 1], [1, 1]] is not positive "
+                  "definite: row 0 and row 1 (1) move as one; give correlations strictly between -1 and 1 (e.g. 0.99 "
+                  "for 1), or drop one name of each such pair");
     EXPECT_EQ(m2.correlation()(0, 1), 1.0);
 }
 

@@ -210,10 +210,39 @@ TEST(ConstantCorrelationGaussianGenerator, Failures) {
     ConstantCorrelationGaussianGenerator g(matrixOf({{1.0}}), false, 1);
     g.set(0, 1, kGrid, 0, nullptr);
     EXPECT_RAISES(g.setTime(2, kNoState), "Exception Error invalid time index 2 2");
-    for (const Matrix& bad : {matrixOf({{1.0, 1.0}, {1.0, 1.0}}), matrixOf({{1.0, 2.0}, {2.0, 1.0}}),
-                              matrixOf({{1.0, 0.0, 0.0}, {0.0, 1.0, 0.0}}), matrixOf({{1.0, 0.0}})}) {
-        EXPECT_RAISES(ConstantCorrelationGaussianGenerator(bad, false, 1), "Exception Cholesky decomposition failed");
-    }
+    // Each failure names the matrix, what is wrong with it and what to change.
+    const std::pair<Matrix, std::string> cases[] = {
+        {matrixOf({{1.0, 1.0}, {1.0, 1.0}}),
+         ": the correlation matrix [[1, 1], [1, 1]] is not positive definite: row 0 and row 1 (1) move as one; give "
+         "correlations strictly between -1 and 1 (e.g. 0.99 for 1), or drop one name of each such pair"},
+        {matrixOf({{1.0, -1.0, 0.5}, {-1.0, 1.0, 0.0}, {0.5, 0.0, 1.0}}),
+         ": the correlation matrix [[1, -1, 0.5], [-1, 1, 0], [0.5, 0, 1]] is not positive definite: row 0 and row 1 "
+         "(-1) move as one; give correlations strictly between -1 and 1 (e.g. 0.99 for 1), or drop one name of each "
+         "such pair"},
+        // det = 1 - 3 * 0.81 - 2 * 0.729 < 0: no pair at 1, yet no correlation matrix.
+        {matrixOf({{1.0, 0.9, -0.9}, {0.9, 1.0, 0.9}, {-0.9, 0.9, 1.0}}),
+         ": the correlation matrix [[1, 0.9, -0.9], [0.9, 1, 0.9], [-0.9, 0.9, 1]] is not positive definite: its "
+         "correlations contradict one another; change them to a consistent set (e.g. move the largest ones towards "
+         "0)"},
+        {matrixOf({{1.0, 2.0}, {2.0, 1.0}}),
+         ": the correlation matrix [[1, 2], [2, 1]] is not positive definite: row 0 and row 1 (2) move as one; give "
+         "correlations strictly between -1 and 1 (e.g. 0.99 for 1), or drop one name of each such pair"},
+        {matrixOf({{1.0, 0.0, 0.0}, {0.0, 1.0, 0.0}}),
+         ": the correlation matrix has 2 rows and 3 columns; give one row and one column per underlying"},
+        {matrixOf({{1.0, 0.0}}), ": the correlation matrix has 1 rows and 2 columns; give one row and one column per "
+                                 "underlying"},
+    };
+    for (const auto& c : cases)
+        EXPECT_RAISES(ConstantCorrelationGaussianGenerator(c.first, false, 1),
+                      "Exception Cholesky decomposition failed" + c.second);
+    // With one name per row, the pairs are named; past six rows the matrix is not printed.
+    Matrix ones(7, 7, 1.0);
+    EXPECT_EQ(ConstantCorrelationGaussianGenerator::whyNotFactored(ones, {"A", "B", "C", "D", "E", "F", "G"})
+                  .substr(0, 73),
+              ": the correlation matrix of A, B, C, D, E, F, G is not positive definite: ");
+    EXPECT_NE(ConstantCorrelationGaussianGenerator::whyNotFactored(ones, {"A", "B", "C", "D", "E", "F", "G"})
+                  .find("A and B (1), A and C (1)"),
+              std::string::npos);
     ConstantCorrelationGaussianGenerator empty(4);
     EXPECT_EQ(empty.dimension(), 0u);
     EXPECT_EQ(empty.seed(), 4u);

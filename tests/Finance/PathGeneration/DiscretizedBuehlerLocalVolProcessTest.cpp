@@ -203,9 +203,12 @@ TEST(DiscretizedBuehlerLocalVolProcess, StartAndStep) {
     EXPECT_NEAR(next[1], sigma * sigma, 1e-15);
 
     // A forward of zero spot gives a = 0.
-    DiscretizedBuehlerLocalVolProcess degenerate(flat(0.0, 0.02, 0.0), 0, "", 1, false);
-    EXPECT_RAISES_STARTING(degenerate.setSimulationTimeGrid(Grid1D(std::vector<double>{0.0, 1.0})),
-                           "Exception ERROR a[0]= 0 is too close to zero ");
+    // The error names the underlying, the time and what to change.
+    DiscretizedBuehlerLocalVolProcess degenerate(flat(0.0, 0.02, 0.0), 0, "SPX", 1, false);
+    EXPECT_RAISES(degenerate.setSimulationTimeGrid(Grid1D(std::vector<double>{0.0, 1.0})),
+                  "Exception ERROR a[0]= 0 is too close to zero (underlying SPX at time 0): a is its forward less the "
+                  "cash dividends still to come, and must stay above 0; give the underlying a positive spot and "
+                  "forward, or smaller cash dividends");
 }
 
 // Implied variance 0.04 + 0.02 t whatever the strike: total variance

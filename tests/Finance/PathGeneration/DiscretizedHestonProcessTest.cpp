@@ -256,7 +256,7 @@ TEST(StochasticVolGenerator, JointSpotAndVarianceCorrelation) {
                            "Exception Error spot-variance correlation matrix 1 x 1 is smaller than 2 x 2");
     EXPECT_RAISES_STARTING(createProcessRandomNumberGeneratorForStochasticVolProcess(
                                two, matrixOf(2, {1.0, 1.0, 1.0, 1.0}), none, none),
-                           "Exception Cholesky decomposition failed");
+                           "Exception Cholesky decomposition failed: the correlation matrix ");
 }
 
 // Undiscounted call on the spot of process index 0 at the last grid point.

@@ -96,7 +96,9 @@ TEST(PricerFactory, RegistryByName) {
         EXPECT_EQ(pricer->getClassName(), std::string(name) == "GasStorageLSMCPricer" ? "GasStorageLSMCPricer"
                                                                                        : "GasStorageIntrinsicPricer");
         PricingResults results;
-        EXPECT_RAISES(pricer->priceImpl(results, nullptr), "Exception Not yet implemented.");
+        EXPECT_RAISES(pricer->priceImpl(results, nullptr),
+                      "Exception Not yet implemented. " + pricer->getClassName() +
+                          " prices nothing, and no pricing data was given.");
     }
     EXPECT_NE(dynamic_cast<GasStoragePerfectForesightPricer*>(factory.get("GasStoragePerfectForesightPricer").get()),
               nullptr);

@@ -110,8 +110,9 @@ TEST(CalibrationStorage, CostFunctionMeasuresDistanceToTheBand) {
         calibrationCostFunction(shortR, m, {1.0}, instruments, kDate, upper, lower, weights, marketData),
         "Exception calibrationCostFunction: residuals, instruments");
     auto plain = std::make_shared<BaseModel>();
-    EXPECT_RAISES(calibrationCostFunction(r, plain, {1.0}, instruments, kDate, upper, lower, weights, marketData),
-                  "Exception Not implemented!");
+    EXPECT_RAISES_STARTING(
+        calibrationCostFunction(r, plain, {1.0}, instruments, kDate, upper, lower, weights, marketData),
+        "Exception Not implemented! BaseModel '' has no ");
 }
 
 }  // namespace CalibrationStorageTestUnit

@@ -285,8 +285,9 @@ TEST_F(MarketDataManagerTest, DefaultDiscountingIgnoresIssuerAndLevel) {
                                  F::SecuritizationLevel(F::SecuritizationLevel::SUBORDINATED))
                   ->getObjectId(),
               "EUR-OIS");
-    EXPECT_RAISES(m.getDefaultDiscountCurve("GBP"),
-                  "Exception Cannot find currency GBP in currency DefaultCurrencyMapping.");
+    EXPECT_RAISES_STARTING(m.getDefaultDiscountCurve("GBP"),
+                           "Exception Cannot find currency GBP in currency DefaultCurrencyMapping. The mapping "
+                           "'DefaultDiscountMapping_DEFAULT' holds ");
 
     // A curve that the mapping names but the market data lacks names the mapping.
     const auto gbpEnv = std::make_shared<F::InMemoryInterface>(false);

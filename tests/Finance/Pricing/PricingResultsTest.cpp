@@ -133,27 +133,37 @@ TEST(PricingResults, SettersAndGetters) {
     EXPECT_EQ(record("eur").getCurrency().toString(), "EUR");
 }
 
+// The reason a record has no entry (a failed pricing's cause, an expired
+// instrument) comes first: it once followed "No result of type PRICE for ,
+// found.", so that every failure of the full road began with those words.
 TEST(PricingResults, MissingEntriesNameTheMessageOfThePricing) {
     struct Case {
         const char* insId;
         const char* message;
-        const char* tail;  // what follows "found."
+        const char* why;    // whyMissing()
+        const char* price;  // the error of getPrice()
+        const char* forward;  // the error of getForward("V")
     };
     const Case cases[] = {
-        {"", "", ""},
-        {"OPT1", "", ""},
-        {"OPT1", "Valuation Date after the instrument expiry!", " OPT1: Valuation Date after the instrument expiry!"},
+        {"", "", "", "No result of type PRICE for ,  found.", "No result of type FORWARD for V,  found."},
+        {"OPT1", "", "", "No result of type PRICE for ,  found.", "No result of type FORWARD for V,  found."},
+        {"OPT1", "Valuation Date after the instrument expiry!", " OPT1: Valuation Date after the instrument expiry!",
+         "OPT1: Valuation Date after the instrument expiry! So there is no result of type PRICE.",
+         "OPT1: Valuation Date after the instrument expiry! So there is no result of type FORWARD for V, ."},
         {"", "Pricing of OPT1 failed: Exception No pricer for pricer type X defined.",
-         " Pricing of OPT1 failed: Exception No pricer for pricer type X defined."},
+         " Pricing of OPT1 failed: Exception No pricer for pricer type X defined.",
+         "Pricing of OPT1 failed: Exception No pricer for pricer type X defined. So there is no result of type PRICE.",
+         "Pricing of OPT1 failed: Exception No pricer for pricer type X defined. So there is no result of type "
+         "FORWARD for V, ."},
     };
     for (const auto& c : cases) {
         R r;
         r.insId_ = c.insId;
         r.message_ = c.message;
         r.setForward("U", 1.0);
-        EXPECT_EQ(r.whyMissing(), c.tail);
-        EXPECT_RAISES(r.getPrice(), std::string("Exception No result of type PRICE for ,  found.") + c.tail);
-        EXPECT_RAISES(r.getForward("V"), std::string("Exception No result of type FORWARD for V,  found.") + c.tail);
+        EXPECT_EQ(r.whyMissing(), c.why);
+        EXPECT_RAISES(r.getPrice(), std::string("Exception ") + c.price);
+        EXPECT_RAISES(r.getForward("V"), std::string("Exception ") + c.forward);
         EXPECT_EQ(r.getForward("U"), 1.0);  // present entries do not look at the message
     }
 }

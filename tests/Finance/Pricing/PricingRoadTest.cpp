@@ -320,7 +320,7 @@ TEST_F(PricingRoad, ExpiredInstrumentPricedFromItsDataIsWorthZeroWithANote) {
     EXPECT_NE(log.text().find(note), std::string::npos) << log.text();
     // A result that the pricer would have written says why it is missing.
     EXPECT_RAISES(expired.get(F::PricingResults::DELTA, "UDL", ""),
-                  "Exception No result of type DELTA for UDL,  found. INS1: " + note);
+                  "Exception INS1: " + note + " So there is no result of type DELTA for UDL, .");
     EXPECT_TRUE(folder.dir().files().empty());
 
     // On the expiry itself the pricer runs, and data without a specification

@@ -97,7 +97,9 @@ TEST(CallableBondTest, FixedScheduleIsCallableOnEveryPaymentDate) {
         EXPECT_TRUE(none->getCallPrices().empty());
         EXPECT_NE(log.text().find("Couponschedule CF does not contain an element."), std::string::npos);
     }
-    EXPECT_RAISES(fixedForm(at("2024-01-14")), "Exception Start date of schedule is not before end date.");
+    EXPECT_RAISES(fixedForm(at("2024-01-14")),
+                  "Exception Start date of schedule is not before end date. The schedule starts on 2024-Jan-15 "
+                  "00:00:00, after its end on 2024-Jan-14 00:00:00: give a start on or before the end");
 }
 
 TEST(CallableBondTest, FloatingScheduleIsCallableOnFixingDatesBeforeExpiry) {

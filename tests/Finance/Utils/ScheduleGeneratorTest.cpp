@@ -283,7 +283,14 @@ TEST(ScheduleSpecificationTest, StartMustNotFollowEnd) {
                               RollConvention(RollConvention::Following), nullptr);
         FAIL();
     } catch (const std::runtime_error& err) {
-        EXPECT_EQ(std::string(err.what()).rfind("Exception Start date of schedule is not before end date.: ", 0), 0u);
+        // Both dates and what to do follow the text.
+        EXPECT_EQ(std::string(err.what())
+                      .rfind("Exception Start date of schedule is not before end date. The schedule starts on "
+                             "2022-Jan-15 00:00:00, after its end on 2021-Jan-15 00:00:00: give a start on or before "
+                             "the end: ",
+                             0),
+                  0u)
+            << err.what();
     }
 }
 

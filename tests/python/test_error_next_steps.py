@@ -1,0 +1,233 @@
+"""Errors a user meets first, from Python: each names the object, the value and what to do next.
+
+Each row is (what fails, the error's text as regular expressions: the object, the value, the next step). The
+texts in quotes of the system's own ("volatility must be positive!", "Start date of schedule is not before end
+date.", ...) stay where they stood; what follows them is matched too."""
+import math
+import os
+import re
+
+import pytest
+
+import tessrin_swig as ts
+
+
+def at(y, m, d):
+    return ts.ptime(y, m, d, 0, 0, 0)
+
+
+VAL = at(2026, 12, 14)
+LATER = at(2026, 12, 20)
+END = at(2036, 12, 14)
+
+
+def curve(obj_id, ref=VAL):
+    return ts.DiscountCurve(obj_id, ref, [ref, END], [1.0, math.exp(-0.3)], ts.DayCounterType.Act365Fixed)
+
+
+def flat_surface(obj_id, ref=VAL):
+    return ts.VolatilitySurface(obj_id, ref, ts.EquityForwardCurve(ref, 100.0), "Act365Fixed",
+                                ts.VolatilityParametrizationFlat(0.2))
+
+
+def option(curr="EUR"):
+    return ts.EuropeanVanillaSpecification("OPT1", "", "NONE", curr, "SX5E", "CALL", at(2027, 6, 30), 100.0)
+
+
+class Spots(ts.SpotInterface):
+    def getReferenceSpot(self, udlKey, timeStamp):
+        return 100.0
+
+
+def manager():
+    """A market with a EUR curve only, mapped from EUR alone."""
+    mkt, env = ts.InMemoryInterface(False), ts.InMemoryInterface(False)
+    mkt.addObject(curve("EUR-OIS"))
+    env.addObject(ts.DefaultCurrencyMapping("DefaultDiscountMapping_DEFAULT", {"EUR": "EUR-OIS"}))
+    spots = Spots()
+    return ts.MarketDataManager(mkt, env, spots, VAL), spots
+
+
+def full_road_price(spec):
+    mdm, _spots = manager()
+    return ts.BasePricer.price(spec, VAL, ts.PricingRequest(), mdm, ts.ParameterManager(), ts.CalibrationStorage())
+
+
+def black76_data(pricer="Black76Pricer"):
+    d = ts.Black76PricingData()
+    d.spec = option()
+    d.vol = flat_surface("SX5E-VOL")
+    d.dsc = curve("EUR-OIS")
+    d.param = ts.PricingParameter("P")
+    d.pricingRequest = ts.PricingRequest()
+    d.valDate = VAL
+    d.pricer = pricer
+    return d
+
+
+def basket_of_three(rows):
+    """Local-volatility Monte Carlo data of a basket of A, B and C with the given correlations."""
+    expiry = at(2027, 12, 14)
+    call = ts.PayoffStructure([0.0, 100.0, 1e6], [0.0, 0.0, 1e6 - 100.0])
+    names = ["A", "B", "C"]
+    spec = ts.MultiMemoryExpressSpecification("BSK", "", "NONE", "EUR", names, [1.0 / 3.0] * 3, "Basket", expiry,
+                                              call, 0.0, [1e9], True, 0.0, [1e9], True, [expiry], [expiry])
+    d = ts.LocalVolMonteCarloPricingData()
+    d.valDate = VAL
+    d.pricingRequest = ts.PricingRequest()
+    d.spec = spec.convertIntoRainbowSpecification()
+    d.vols = [flat_surface(n) for n in names]
+    d.qtoCorrs = [0.0] * 3
+    d.fxVols = [None] * 3
+    d.dsc = curve("EUR-OIS")
+    param = ts.MonteCarloPricingParameter("MC")
+    param.mcParam.numberOfSimulations = 100
+    d.param = param
+    d.setCorrelations(rows)
+    return d
+
+
+def asian_on_a_forward_of_zero():
+    rule = ts.RiskControlStrategy(0.1, 252.0, [5], 1.5, 0.0, False)
+    dates = [at(2027, 1, 14), at(2027, 2, 15), at(2027, 3, 15)]
+    d = ts.AsianRiskControlPricingData()
+    d.valDate = VAL
+    d.pricingRequest = ts.PricingRequest()
+    d.spec = ts.AsianRiskControlSpecification(rule, "ARC", "ISS", "none", "eur", "SPX", "call", dates[-1], 100.0,
+                                              dates)
+    d.vol = ts.VolatilitySurface("SPX-VOL", VAL, ts.EquityForwardCurve(VAL, 0.0), "Act365Fixed",
+                                 ts.VolatilityParametrizationFlat(0.2))
+    d.dsc = curve("EUR-OIS")
+    param = ts.MonteCarloPricingParameter("MC")
+    param.mcParam.numberOfSimulations = 100
+    d.param = param
+    d.spotFixings = [100.0] * 6
+    d.lastWeight = 1.0
+    d.currentRCI = 100.0
+    return d
+
+
+def saved(tmp_path, cls, obj):
+    path = str(tmp_path / "saved.json")
+    cls.save(path, obj)
+    return path
+
+
+def bond_maturing_before_its_issue():
+    return ts.BondSpecification("BOND1", "ISS", "SENIOR_UNSECURED", "EUR", at(2026, 1, 14), at(2027, 1, 14), 100.0,
+                                "Act365Fixed", "1Y", 0.03)
+
+
+# (id, action(tmp_path), [the object, the value, the next step] as regular expressions)
+CASES = [
+    ("flat volatility of a surface",
+     lambda tmp: ts.VolatilitySurface("SX5E-VOL", VAL, ts.EquityForwardCurve(VAL, 100.0), "Act365Fixed", -0.1),
+     [r"^Assertion failed volatility must be positive! ", r"surface 'SX5E-VOL'", r" is -0\.1;",
+      r"give a volatility above 0 as a decimal \(0\.2 for 20 %\)"]),
+    ("flat volatility of a parametrization",
+     lambda tmp: ts.VolatilityParametrizationFlat(0.0),
+     [r"^Assertion failed volatility must be positive! The flat volatility is 0;",
+      r"give a volatility above 0 as a decimal"]),
+    ("discount curve dated after the calculation date",
+     lambda tmp: curve("EUR-IR", LATER).value(VAL, END),
+     [r"^Exception calcDate \(20261214T000000\) < refDate \(20261220T000000\) not possible! ",
+      r"DiscountCurve 'EUR-IR' is dated 20261220T000000, after the calculation date 20261214T000000",
+      r"value it on or after 20261220T000000, or use a curve dated on or before the calculation date"]),
+    ("discount curve dated after the calculation date, on a list of dates",
+     lambda tmp: curve("EUR-IR", LATER).value(ts.vectorDouble(), VAL, [END]),
+     [r"^Assertion failed calcDate<refDate not possible! ", r"DiscountCurve 'EUR-IR' is dated 20261220T000000",
+      r"after the calculation date 20261214T000000", r"use a curve dated on or before the calculation date"]),
+    ("volatility surface dated after the calculation date",
+     lambda tmp: flat_surface("SX5E-VOL", LATER).calcImpliedVol(VAL, END, 1.0),
+     [r"^Assertion failed VolatilitySurface::calcImpliedVol\(\): calcDate<refDate not possible! ",
+      r"VolatilitySurface 'SX5E-VOL' is dated 20261220T000000, after the calculation date 20261214T000000",
+      r"use a surface dated on or before the calculation date"]),
+    ("bond maturing before its issue",
+     lambda tmp: bond_maturing_before_its_issue(),
+     [r"^Exception Start date of schedule is not before end date\. ", r"Bond BOND1",
+      r"matures on 2026-Jan-14 00:00:00, before its issue date 2027-Jan-14 00:00:00",
+      r"give an expiry on or after the issue date"]),
+    ("default discount curve of a currency the mapping lacks",
+     lambda tmp: manager()[0].getDefaultDiscountCurve("USD"),
+     [r"^Exception Cannot find currency USD in currency DefaultCurrencyMapping\. ",
+      r"The mapping 'DefaultDiscountMapping_DEFAULT' holds EUR \(letter case counts\)",
+      r"add USD with the id of its DiscountCurve in the market data, e\.g\. env\.addObject\(DefaultCurrencyMapping"
+      r"\('DefaultDiscountMapping_DEFAULT', \{'EUR': 'EUR-OIS', 'USD': '<curve id>'\}\)\)"]),
+    ("a failure of the full road: its cause first",
+     lambda tmp: full_road_price(option("USD")).getPrice(),
+     [r"^Exception Pricing of OPT1 failed: Exception Cannot find currency USD in currency DefaultCurrencyMapping\. ",
+      r"add USD with the id of its DiscountCurve",
+      r"So there is no result of type PRICE\.: PricingResults\.cpp, \(\d+\)$"]),
+    ("a failure of the full road, asked for a greek",
+     lambda tmp: full_road_price(option("USD")).getDelta1D(),
+     [r"^Exception Pricing of OPT1 failed: Exception Cannot find currency USD", r"add USD",
+      r"So there is no Delta in the results\."]),
+    ("a file that does not exist",
+     lambda tmp: ts.DataTable.load("no_such_table.json"),
+     [r"^JSON file 'no_such_table\.json': the file cannot be opened for reading: it does not exist; ",
+      r"check the name and the folder \(a relative name is looked for in the working folder '[^']+'\)$"]),
+    ("all-ones correlation of three names",
+     lambda tmp: ts.BasePricer.price(basket_of_three([[1.0] * 3] * 3)),
+     [r"^Exception Cholesky decomposition failed: the correlation matrix of A, B, C "
+      r"\[\[1, 1, 1\], \[1, 1, 1\], \[1, 1, 1\]\] is not positive definite",
+      r"A and B \(1\), A and C \(1\), B and C \(1\) move as one",
+      r"give correlations strictly between -1 and 1 \(e\.g\. 0\.99 for 1\), or drop one name of each such pair"]),
+    ("correlations that contradict one another",
+     lambda tmp: ts.BasePricer.price(basket_of_three([[1.0, 0.9, -0.9], [0.9, 1.0, 0.9], [-0.9, 0.9, 1.0]])),
+     [r"^Exception Cholesky decomposition failed: the correlation matrix of A, B, C ",
+      r"\[\[1, 0\.9, -0\.9\], \[0\.9, 1, 0\.9\], \[-0\.9, 0\.9, 1\]\] is not positive definite",
+      r"its correlations contradict one another; change them to a consistent set"]),
+    ("a pricer named on data it cannot price",
+     lambda tmp: ts.BasePricer.price(black76_data("GasStorageIntrinsicPricer")),
+     [r"^Exception Not yet implemented\. GasStorageIntrinsicPricer prices nothing yet",
+      r"the pricing data of class Black76PricingData for OPT1 names it as its pricer",
+      r"set the data's pricer back to the pricer that gathered it"]),
+    ("parameters of a model without any",
+     lambda tmp: ts.BaseModel().getParameters(ts.vectorDouble()),
+     [r"^Exception Not implemented! ", r"BaseModel '' has no getParameters",
+      r"HestonModel provides it; read another model's parameters through the getters of its class"]),
+    ("an Asian risk control on a forward of 0",
+     lambda tmp: ts.BasePricer.price(asian_on_a_forward_of_zero()),
+     [r"^Exception ERROR a\[0\]= 0 is too close to zero ", r"\(underlying SPX at time 0\)",
+      r"a is its forward less the cash dividends still to come, and must stay above 0",
+      r"give the underlying a positive spot and forward, or smaller cash dividends"]),
+    ("a file of a class saved without its class name, loaded as another",
+     lambda tmp: ts.PricingResults.load(saved(tmp, ts.DataTable, ts.DataTable("quotes"))),
+     [r"^Exception JSON file '[^']*saved\.json': the file holds an object of class DataTable, ",
+      r"which is neither PricingResults nor a class derived from it", r"load it with DataTable\.load"]),
+    ("a results file loaded as a surface",
+     lambda tmp: ts.VolatilitySurface.load(saved(tmp, ts.PricingResults, ts.PricingResults())),
+     [r"the file holds an object of class PricingResults, which is neither VolatilitySurface",
+      r"load it with PricingResults\.load"]),
+]
+
+
+@pytest.mark.parametrize("action, parts", [c[1:] for c in CASES], ids=[c[0] for c in CASES])
+def test_the_error_names_the_object_the_value_and_the_next_step(action, parts, tmp_path):
+    with pytest.raises(RuntimeError) as err:
+        action(tmp_path)
+    text = str(err.value)
+    for part in parts:
+        assert re.search(part, text), f"{part!r} not in {text!r}"
+
+
+def test_a_failed_pricing_logs_where_its_dump_went(tmp_path):
+    """The dump of a failed pricing was written into the working folder without a word at any level."""
+    log = str(tmp_path / "log.txt")
+    ts.Logger.setLogFile(log)
+    ts.Logger.setLogLevel("WARNING")
+    try:
+        with pytest.raises(RuntimeError, match="Not yet implemented"):
+            ts.BasePricer.price(black76_data("GasStorageIntrinsicPricer"))
+    finally:
+        ts.Logger.setLogLevel("ERROR")
+        ts.Logger.setLogFile("")
+    dumps = [f for f in os.listdir(tmp_path) if f.endswith(".json")]
+    assert dumps == ["GasStorageIntrinsicPricer_OPT1_20261214T000000.json"]
+    path = os.path.join(os.getcwd(), dumps[0])
+    record = re.search(r"WARNING: The pricing data of the failed pricing are in '([^']+)': BasePricingData\.load and "
+                       r"BasePricer\.price of it replay the failure", open(log).read())
+    assert record and os.path.samefile(record.group(1), path)
+    # What the record says replays the failure.
+    with pytest.raises(RuntimeError, match="^Exception Not yet implemented"):
+        ts.BasePricer.price(ts.BasePricingData.load(record.group(1)))
