@@ -75,7 +75,7 @@ def figures(out, label):
 def test_pde_example_agrees_with_black_scholes_and_a_tree(capsys):
     runpy.run_path(os.path.join(EXAMPLES, "pde_european_american.py"), run_name="example")["main"]()
     out = capsys.readouterr().out
-    # The bands that README.md, docs/equity.md and docs/numerics.md state.
+    # The bands that docs/equity.md and docs/numerics.md state for these trades.
     pde, closed_form = figures(out, "european call 105")
     assert pde == pytest.approx(closed_form, abs=1.1e-3)  # 7.426537 against 7.427580 (1.04e-3 off); without the borrow curve 7.93
     pde_delta, delta = figures(out, "  delta")
