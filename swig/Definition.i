@@ -105,6 +105,13 @@ public:
     std::string toString() const;
 };
 
+%feature("docstring") DayCounter "Year fractions between dates by a day-count convention (a DayCounterType,
+or its text: \"ActAct\", \"Act365Fixed\", \"Act360\", \"30U360\", \"30E360\", \"Act252\").
+
+ActAct is Actual/Actual ISDA: the days of each calendar year over that
+year's days (365 or 366), whatever the coupon frequency; it is not the
+Actual/Actual ICMA of most bonds (a regular semi-annual coupon of 3.25 %
+is 3.25 * 184/365 = 1.638356 from 15 May to 15 November 2026, not 1.625).";
 %nodefaultctor DayCounter;
 class DayCounter {
 public:
@@ -316,7 +323,9 @@ import enum as _enum
 
 
 class DayCounterType(_enum.IntEnum):
-    """Day-count conventions; the values of DayCounter__Type_*."""
+    """Day-count conventions; the values of DayCounter__Type_*. ActAct is
+    Actual/Actual ISDA (each calendar year's days over that year's length),
+    not ICMA; ThirtyU360 and ThirtyE360 are given as "30U360" and "30E360"."""
     UNDEF = 0
     ActAct = 1
     Act365Fixed = 2

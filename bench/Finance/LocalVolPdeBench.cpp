@@ -74,7 +74,8 @@ void BM_LocalVolPdeAmericanPutRandom(benchmark::State& state) {
 }
 BENCHMARK(BM_LocalVolPdeAmericanPutRandom)->Unit(benchmark::kMillisecond);
 
-// Price plus every sensitivity by bump and reprice (nine solves).
+// Price plus every sensitivity by bump and reprice (ten solves: vanna's
+// central cross difference takes two).
 void BM_LocalVolPdeAmericanPutAllSensitivities(benchmark::State& state) {
     const AmericanPutCase c(100.0, 100.0, 0.05, 0.25);
     PricingRequest request;
@@ -82,6 +83,18 @@ void BM_LocalVolPdeAmericanPutAllSensitivities(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(c.price(request));
 }
 BENCHMARK(BM_LocalVolPdeAmericanPutAllSensitivities)->Unit(benchmark::kMillisecond);
+
+// What vanna costs: delta, gamma, vega and volga (five solves) without
+// vanna (range(0) = 0) and with it (1), which adds the solves with spot and
+// volatility both raised and both lowered.
+void BM_LocalVolPdeAmericanPutVanna(benchmark::State& state) {
+    const AmericanPutCase c(100.0, 100.0, 0.05, 0.25);
+    PricingRequest request;
+    request.delta_ = request.vega_ = true;
+    request.vanna_ = state.range(0) != 0;
+    for (auto _ : state) benchmark::DoNotOptimize(c.price(request));
+}
+BENCHMARK(BM_LocalVolPdeAmericanPutVanna)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // A curve of daily nodes over six years with the zero rate base + slope (1 - e^(-t / 2)).
 std::shared_ptr<DiscountCurve> lvPdeBenchSlopedCurve(const std::string& id, double base, double slope) {

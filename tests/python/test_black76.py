@@ -80,8 +80,8 @@ def test_european_option_with_all_sensitivities(option_type, call):
     assert res.getVega1D() == pytest.approx(0.01 * (vu - vd) / (2 * hv), rel=1e-8)
     assert res.getVegas()["VOL"] == pytest.approx(res.getVega1D())
     assert res.getVolga1D() == pytest.approx((vu + vd - 2 * p0) / hv ** 2 * 1e-4, rel=1e-5)
-    vs = reference(100.0 + h, strike, call, 0.25 + hv)
-    assert res.getVanna1D() == pytest.approx((vs - vu - up + p0) / (h * hv) * 0.01, rel=1e-4)
+    uu, dd = reference(100.0 + h, strike, call, 0.25 + hv), reference(100.0 - h, strike, call, 0.25 - hv)
+    assert res.getVanna1D() == pytest.approx((uu - up - vu + 2 * p0 - down - vd + dd) / (2 * h * hv) * 0.01, rel=1e-4)
     # Discounting alone: rho of the discount curve is -T times the price per basis point.
     t = yf(REF, EXPIRY)
     assert res.getRho("DSC") == pytest.approx((p0 * math.exp(-t * 1e-4) - p0) / 1e-4 * 1e-4, rel=1e-10)

@@ -215,3 +215,13 @@ def test_help_shows_the_signatures_of_a_class():
     assert str(inspect.signature(ts.DayCounter.fromYf_Act365Fixed)) == "(d1, t)"
     # Registration and attachment entries carry none.
     assert ts._tessrin_swig.DayCounter_swigregister.__doc__ is None
+
+
+def test_help_says_which_actual_actual_the_day_counter_counts():
+    # ISDA: 2026-05-15 to 2026-11-15 is 184 days of a 365-day year.
+    for documented in (ts.DayCounter, ts.DayCounterType):
+        text = pydoc.render_doc(documented, renderer=pydoc.plaintext)
+        assert "Actual/Actual ISDA" in text and "not" in text and "ICMA" in text
+    assert ts.DayCounter(ts.DayCounterType.ActAct).yf(ts.ptime(2026, 5, 15, 0, 0, 0),
+                                                      ts.ptime(2026, 11, 15, 0, 0, 0)) == pytest.approx(184.0 / 365.0,
+                                                                                                        abs=1e-15)

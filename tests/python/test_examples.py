@@ -26,6 +26,16 @@ def test_quickstart_runs(capsys):
     for label in ("call price", "delta, gamma", "vega, volga", "vanna", "rho EUR_IR", "rho SX5E_BORROW",
                   "rho EUR_OIS", "theta", "american put", "vega, theta"):
         assert label in out
+    # The call's vanna (docs/examples.md) against the closed form: one year
+    # (365 days), spot 100, strike 105, 22 %, funding 2.5 %, borrow 0.5 %,
+    # discounting 2 %: -DF (F / S) phi(d1) d2 / sigma per volatility point,
+    # where DF F / S = exp((0.025 - 0.005 - 0.02) t) = 1: 0.004367.
+    t, sigma = 1.0, 0.22
+    d1 = (math.log(100.0 / 105.0) + (0.025 - 0.005) * t) / (sigma * math.sqrt(t)) + 0.5 * sigma * math.sqrt(t)
+    d2 = d1 - sigma * math.sqrt(t)
+    vanna = -math.exp(-0.5 * d1 * d1) / math.sqrt(2.0 * math.pi) * d2 / sigma * 0.01
+    assert round(vanna, 6) == 0.004367
+    assert figures(out, "vanna")[0] == pytest.approx(vanna, rel=5e-3)
 
 
 def test_replay_example_prices_its_dump_again_to_the_same_figures(tmp_path, capsys, monkeypatch):
@@ -65,7 +75,7 @@ def figures(out, label):
 def test_pde_example_agrees_with_black_scholes_and_a_tree(capsys):
     runpy.run_path(os.path.join(EXAMPLES, "pde_european_american.py"), run_name="example")["main"]()
     out = capsys.readouterr().out
-    # The bands that README.md, docs/equity.md and docs/numerics.md state.
+    # The bands that docs/equity.md and docs/numerics.md state for these trades.
     pde, closed_form = figures(out, "european call 105")
     assert pde == pytest.approx(closed_form, abs=1.1e-3)  # 7.426537 against 7.427580 (1.04e-3 off); without the borrow curve 7.93
     pde_delta, delta = figures(out, "  delta")

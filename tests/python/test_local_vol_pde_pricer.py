@@ -71,7 +71,9 @@ def bumped_greeks(value, spot, sigma, rate):
         "gamma": (up - 2 * p + down) / (h * h),
         "vega": VEGA_SCALE * (vol_up - vol_down) / (2 * k),
         "volga": VEGA_SCALE ** 2 * (vol_up - 2 * p + vol_down) / (k * k),
-        "vanna": VEGA_SCALE * (value(spot + h, sigma + k, rate, 0) - vol_up - up + p) / (h * k),
+        # Both bumps raised and both lowered, central on the diagonal.
+        "vanna": VEGA_SCALE * (value(spot + h, sigma + k, rate, 0) - up - vol_up + 2 * p - down - vol_down
+                               + value(spot - h, sigma - k, rate, 0)) / (2 * h * k),
         "rho": RHO_SCALE * (value(spot, sigma, rate + m, 0) - p) / m,
         # One day on, the spot at its forward.
         "theta": value(spot * math.exp(rate / 365.0), sigma, rate, 1) - p,
@@ -104,7 +106,7 @@ def black_scholes_call(spot, sigma, rate, days_later, strike=100.0, days=365):
 
 def test_european_call_sensitivities_agree_with_black_scholes():
     # The closed form's own derivatives, and the same bumps of the closed form
-    # where the pricer's bumps are one-sided (rho, theta, vanna).
+    # where the pricer's bumps are one-sided (rho, theta).
     S, sigma, r, T = 100.0, 0.3, 0.05, 1.0
     fwd, vol, ir = market(spot=S, rate=r, sigma=sigma)
     call = ts.PayoffStructure([0.0, 100.0, 200.0], [0.0, 0.0, 100.0])
@@ -215,3 +217,68 @@ def test_delta_on_a_skewed_surface_moves_the_smile_with_the_spot():
     assert results.getPrice() == pytest.approx(put_value(S, smile(S)), rel=1e-3)
     assert results.getDelta1D() == pytest.approx(moving, abs=1e-3)
     assert abs(moving - fixed) > 0.05  # the two rules lie far apart on this skew
+
+
+def default_grid_european(days, strike, call, sigma, rate, borrow, request=None):
+    """A European on the default grid (200 spot steps, 60 time steps a year),
+    spot 100, flat curves (funding and discount at rate, borrow)."""
+    expiry = ts.ptime()
+    VAL.addDays(expiry, days)
+    fwd = ts.EquityForwardCurve(VAL, 100.0, flat_curve("IR", rate), flat_curve("BC", borrow))
+    option = ts.EuropeanVanillaSpecification("E", "ISS", "NONE", "EUR", "UDL", "CALL" if call else "PUT", expiry,
+                                             strike)
+    d = ts.LocalVolPdePricingData()
+    d.valDate = VAL
+    d.spec = option.convertIntoBarrierSpecification()
+    d.vol = ts.VolatilitySurface("VOL", VAL, fwd, "Act365Fixed", ts.VolatilityParametrizationFlat(sigma))
+    d.dsc = flat_curve("IR", rate)
+    d.param = ts.PdePricingParameter("PdePricingParameter_DEFAULT")
+    d.pricingRequest = request if request is not None else ts.PricingRequest()
+    return ts.BasePricer.price(d)
+
+
+def black_scholes(spot, strike, t, sigma, rate, borrow, call):
+    """Black-Scholes price and vanna (per volatility point) with a borrow rate."""
+    sd = sigma * math.sqrt(t)
+    d1 = (math.log(spot / strike) + (rate - borrow) * t) / sd + 0.5 * sd
+    d2 = d1 - sd
+    growth, discount = math.exp(-borrow * t), math.exp(-rate * t)
+    price = (spot * growth * norm_cdf(d1) - strike * discount * norm_cdf(d2) if call
+             else strike * discount * norm_cdf(-d2) - spot * growth * norm_cdf(-d1))
+    vanna = -growth * math.exp(-0.5 * d1 * d1) / math.sqrt(2.0 * math.pi) * d2 / sigma * VEGA_SCALE
+    return price, vanna
+
+
+# (days, strike, call, sigma, rate, borrow): 3 months to 5 years, strikes 80 to
+# 120, calls and puts, with rates and a borrow.
+DEFAULT_GRID_EUROPEANS = [
+    (91, 80.0, False, 0.20, 0.03, 0.0), (91, 110.0, True, 0.30, 0.02, 0.005), (182, 120.0, True, 0.40, 0.05, 0.01),
+    (365, 100.0, True, 0.20, 0.03, 0.0), (365, 105.0, True, 0.22, 0.03, 0.01), (365, 100.0, False, 0.20, 0.03, 0.0),
+    (730, 90.0, False, 0.30, 0.02, 0.005), (730, 100.0, True, 0.20, 0.03, 0.0), (1095, 120.0, True, 0.20, 0.03, 0.0),
+    (1826, 100.0, True, 0.30, 0.02, 0.005), (1826, 80.0, False, 0.40, 0.05, 0.01), (1826, 120.0, False, 0.20, 0.03, 0.0),
+]
+
+
+def test_europeans_at_the_default_grid_are_within_the_stated_accuracy_across_strikes_and_maturities():
+    # README and docs/numerics.md: within 4e-4 of the Black-Scholes price plus
+    # 2e-6 * S. An absolute 1.1e-3 held for the one-year call at 105 only (a
+    # five-year call at the money is 3.1e-3 low, a relative 1.1e-4).
+    for days, strike, call, sigma, rate, borrow in DEFAULT_GRID_EUROPEANS:
+        exact, _ = black_scholes(100.0, strike, days / 365.0, sigma, rate, borrow, call)
+        price = default_grid_european(days, strike, call, sigma, rate, borrow).getPrice()
+        assert abs(price - exact) <= 4e-4 * exact + 2e-6 * 100.0, (days, strike, call, price, exact)
+
+
+def test_vanna_at_the_default_grid_and_bumps_is_the_closed_forms_within_half_a_percent():
+    # The central cross difference of spotShift 0.005 and volShift 0.001 (a
+    # one-sided one was 1 to 17 % off on these). Vanna's zero (d2 = 0) is left
+    # out: there the bound is absolute (docs/conventions.md).
+    request = ts.PricingRequest()
+    for flag in (request.setDeltaGamma, request.setVega, request.setVanna):
+        flag(True)
+    for days, strike, call, sigma, rate, borrow in [(91, 90.0, True, 0.30, 0.02, 0.005), (91, 110.0, False, 0.20, 0.03, 0.0),
+                                                    (365, 105.0, True, 0.22, 0.03, 0.01), (365, 80.0, False, 0.20, 0.03, 0.0),
+                                                    (730, 120.0, False, 0.40, 0.05, 0.01), (1826, 120.0, True, 0.30, 0.02, 0.005)]:
+        _, exact = black_scholes(100.0, strike, days / 365.0, sigma, rate, borrow, call)
+        vanna = default_grid_european(days, strike, call, sigma, rate, borrow, request).getVanna1D()
+        assert vanna == pytest.approx(exact, rel=5e-3), (days, strike, call)

@@ -499,11 +499,13 @@ private:
         const PricingRequest& request;
         double S, p;
     };
-    // Delta and gamma, with the relative spot shift taken and the price at
-    // the raised spot, which vanna reuses.
-    static void computeDeltaGamma(PricingResults& results, const Bumps& bumps, double& hRel, double& pUp);
-    // Vega and volga; returns the price under the raised volatility.
-    static double computeVegaVolga(PricingResults& results, const Bumps& bumps);
+    // Delta and gamma, with the relative spot shift taken and the prices at
+    // the raised and the lowered spot, which vanna reuses.
+    static void computeDeltaGamma(PricingResults& results, const Bumps& bumps, double& hRel, double& pUp,
+                                  double& pDown);
+    // Vega and volga; returns the price under the raised volatility and sets
+    // pVolDown to the one under the lowered (vanna reuses both).
+    static double computeVegaVolga(PricingResults& results, const Bumps& bumps, double& pVolDown);
     // The rates' rhos: of the forward's rate curve, of the discount curve and
     // of the borrow curve, each present.
     static void computeRho(PricingResults& results, const Bumps& bumps);

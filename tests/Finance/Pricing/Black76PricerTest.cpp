@@ -102,6 +102,55 @@ PricingRequest allGreeks() {
 
 }  // namespace
 
+// Vanna of Black-Scholes with a borrow rate, from its closed form
+// d2V/dSdsigma = -DF * (F / S) * phi(d1) * d2 / sigma (calls and puts alike),
+// per volatility point.
+double closedFormVanna(const Market& m, double K, double T) {
+    const double F = m.spot * std::exp((m.r - m.b) * T), sd = m.vol * std::sqrt(T);
+    const double d1 = std::log(F / K) / sd + 0.5 * sd, d2 = d1 - sd;
+    const double phi = std::exp(-0.5 * d1 * d1) / std::sqrt(2.0 * M_PI);
+    return -std::exp(-m.dscRate * T) * F / m.spot * phi * d2 / m.vol * 0.01;
+}
+
+TEST(Black76Pricer, VannaAtTheDefaultBumpsIsTheClosedFormsWithinHalfAPercent) {
+    // The one-sided cross difference was 1 to 17 % off on these; the central
+    // one on the diagonal leaves the bumps' second-order error, below 0.1 %.
+    const PricingParameter param;
+    ASSERT_EQ(param.spotShift, 0.005);
+    ASSERT_EQ(param.volShift, 0.001);
+    PricingRequest req;
+    req.delta_ = req.vega_ = req.vanna_ = true;
+    auto vannaOf = [&](const Market& m, double K, bool call, const ptime& expiry) {
+        PricingResults res;
+        Black76Pricer::price(res, kVal, option(K, call ? OptionType::Call : OptionType::Put, expiry),
+                             makeMarket(m).vol, makeMarket(m).dsc, req, param);
+        return res.get(PricingResults::VANNA, "UDL", "VOL");
+    };
+    auto expiryIn = [](double years) {
+        return kVal + boost::gregorian::days(static_cast<long>(std::lround(365.0 * years)));
+    };
+    const double act365 = 1.0 / 365.0;
+    struct Case { double years, K, vol; bool call; };
+    const Case cases[] = {{0.25, 90.0, 0.2, false}, {0.25, 110.0, 0.2, true}, {1.0, 80.0, 0.2, false},
+                          {1.0, 105.0, 0.22, true}, {1.0, 120.0, 0.4, true}, {2.0, 90.0, 0.3, false},
+                          {5.0, 105.0, 0.2, true},  {5.0, 80.0, 0.4, false}, {0.5, 100.0, 0.4, true}};
+    for (const Case& c : cases) {
+        Market m;
+        m.vol = c.vol;
+        const double T = std::lround(365.0 * c.years) * act365, expected = closedFormVanna(m, c.K, T);
+        EXPECT_NEAR(vannaOf(m, c.K, c.call, expiryIn(c.years)), expected, 5e-3 * std::fabs(expected))
+            << c.years << " years, strike " << c.K;
+    }
+    // At d2 = 0 vanna is 0: the bumps' error is what is left, within the
+    // 1e-7 * S per point docs/conventions.md states there.
+    Market m;
+    m.vol = 0.2;
+    const double T = 91 * act365, F = m.spot * std::exp((m.r - m.b) * T);
+    const double K = F * std::exp(-0.5 * m.vol * m.vol * T);
+    ASSERT_NEAR(closedFormVanna(m, K, T), 0.0, 1e-15);
+    EXPECT_NEAR(vannaOf(m, K, true, expiryIn(0.25)), 0.0, 1e-7 * m.spot);
+}
+
 TEST(Black76Pricer, PricesAgreeWithTheBlackFormulaOnRandomInputs) {
     std::mt19937 gen(7);
     std::uniform_real_distribution<double> u(0.0, 1.0);
@@ -161,11 +210,15 @@ TEST(Black76Pricer, SensitivitiesAgreeWithIndependentFiniteDifferences) {
         EXPECT_NEAR(res.get(PricingResults::VEGA, "VOL", ""), req.vegaScale_ * (vu - vd) / (2 * hv), 1e-9);
         EXPECT_NEAR(res.get(PricingResults::VOLGA, "VOL", "VOL"),
                     (vu + vd - 2 * p0) / (hv * hv) * req.vegaScale_ * req.vegaScale_, 1e-6);
-        Market mvs = m;
-        mvs.vol = m.vol + hv;
-        const double vs = reference(makeMarket(mvs), K, call, m.spot + h);
-        EXPECT_NEAR(res.get(PricingResults::VANNA, "UDL", "VOL"), (vs - vu - up + p0) / (h * hv) * req.vegaScale_,
-                    1e-6);
+        // Vanna: both bumps raised and both lowered, central on the diagonal.
+        auto bothAt = [&](double sigma, double spot) {
+            Market mvs = m;
+            mvs.vol = sigma;
+            return reference(makeMarket(mvs), K, call, spot);
+        };
+        const double uu = bothAt(m.vol + hv, m.spot + h), dd = bothAt(m.vol - hv, m.spot - h);
+        EXPECT_NEAR(res.get(PricingResults::VANNA, "UDL", "VOL"),
+                    (uu - up - vu + 2 * p0 - down - vd + dd) / (2 * h * hv) * req.vegaScale_, 1e-6);
 
         // Rates: each curve rebuilt with its rate moved by the bump. The rate
         // bumps move the forward only, the discounted dividends stay: compared
