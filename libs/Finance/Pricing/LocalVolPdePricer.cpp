@@ -21,6 +21,7 @@
 #include "Finance/Pricing/ParameterManager.h"
 #include "Finance/Pricing/SpotBumpedMarket.h"
 #include "Finance/Specification/EuropeanVanillaSpecification.h"
+#include "Numerics/FiniteDifference/PdeTimeNodes.h"
 #include "Numerics/LinearAlgebra/MatrixIO.h"
 #include "Utilities/AtomicFileWriter.h"
 #include "Utilities/Exception.h"
@@ -236,10 +237,17 @@ namespace {
 double lvPdeValueAtExpiry(const BarrierSpecification& spec, const ptime& date, double S,
                           const std::shared_ptr<const DayCounter>& dayCounter) {
     double value = spec.getPayoff()->value(S);
+    ZUR_REQUIRE(dayCounter || (!spec.getBarriers() && !spec.getExerciseSchedule()),
+                "LocalVolPdePricer::price: " << spec.getObjectId() << " the volatility surface has no day counter.");
     if (const auto& barriers = spec.getBarriers()) {
         auto hit = [&](const std::vector<std::shared_ptr<BarrierDefinition> >& list, bool up) {
             for (const auto& b : list) {
-                if (!b || !b->isCallable() || b->getStartDate() > date || b->getEndDate() < date) continue;
+                if (!b || !b->isCallable() || b->getEndDate() < date) continue;
+                // In force at the expiry's node, time 0, by the grid's rule.
+                const double start = b->getStartDate() < date ? 0.0 : dayCounter->yf(date, b->getStartDate());
+                if (!Numerics::FiniteDifference::PdeTimeNodes::inForceAt(start, dayCounter->yf(date, b->getEndDate()),
+                                                                         0.0))
+                    continue;
                 if (up ? S >= b->getLevel() : S <= b->getLevel()) {
                     value = b->getBarrierPayoff()->getPayoff()->value(S);
                     return true;
@@ -250,8 +258,6 @@ double lvPdeValueAtExpiry(const BarrierSpecification& spec, const ptime& date, d
         if (!hit(barriers->getUpBarriers(), true)) hit(barriers->getDownBarriers(), false);
     }
     if (const auto& exercise = spec.getExerciseSchedule()) {
-        ZUR_REQUIRE(dayCounter, "LocalVolPdePricer::price: " << spec.getObjectId()
-                                                             << " the volatility surface has no day counter.");
         const auto windows = LocalVolPdePricer::exerciseWindowsOf(*exercise, date, *dayCounter,
                                                                   Numerics::Grid::Grid1D(std::vector<double>{S}));
         const auto rights = LocalVolPdePricer::exerciseRightsAt(windows, 0.0);

@@ -83,8 +83,9 @@ public:
                                       const std::shared_ptr<const ExerciseSchedule>& exercise,
                                       const std::shared_ptr<const PayoffStructure>& payoff);
         // The slices of that product's surface, at the times of a dividend,
-        // before the dividend's jump: its value just after the ex-date, which
-        // a knock-in into it takes on that date.
+        // just before the dividend's jump, after the product's own exercise,
+        // observations and cash flows of that date: its value just after
+        // the ex-date, which a knock-in into it takes on that date.
         const Slices& getSlicesBeforeDividends(const std::string& id,
                                                const std::shared_ptr<const BarrierSchedule>& barriers,
                                                const std::shared_ptr<const ExerciseSchedule>& exercise,
@@ -150,7 +151,9 @@ public:
     // Inner solve on given grids and coefficients: the exercise types and
     // values of its steps as given, its conditions at dates put together by
     // conditionsAtDates from the dividends' jumps, its exercise windows read
-    // for these grids (none without exercise) and its barriers.
+    // for these grids (none without exercise) and its barriers. When
+    // beforeTheJumps is given, it receives the slices at the dividends'
+    // nodes just before their jumps (Cache::getSlicesBeforeDividends).
     static void computePriceSurface(const std::string& id, Matrix& priceSurface,
                                     const boost::posix_time::ptime& valDate, const Grid1D& logSpotGrid,
                                     const Grid1D& spotGrid, const Grid1D& timeGrid,
@@ -163,7 +166,7 @@ public:
                                     const Modifiers& dividendModifiers,
                                     const std::shared_ptr<const DayCounter>& dayCounter, Cache& cache,
                                     std::size_t nEulerStepsAfterSingularity, bool exceptionBarrierNotInGrid,
-                                    double minEulerDomainAfterSingularity, Slices* beforeModifiers = nullptr,
+                                    double minEulerDomainAfterSingularity, Slices* beforeTheJumps = nullptr,
                                     const ExerciseWindows* windows = nullptr);
 
     // ---- grids ----
@@ -370,7 +373,7 @@ public:
                                           const std::shared_ptr<const DiscountCurve>& dsc, bool lowerSide,
                                           const std::shared_ptr<const DayCounter>& dayCounter, Cache& cache,
                                           bool exceptionBarrierNotInGrid, CashflowMap& cashflows,
-                                          ObservationMap* observations = nullptr);
+                                          ObservationMap& observations);
     // ---- what happens at a date ----
     // Everything that changes the slice at a time node is put together by
     // conditionsAtDate, in one order at every node (inside the grid and at
@@ -402,13 +405,20 @@ public:
         Change cashflow, dividend, beforeJump;
     };
     static Change conditionsAtDate(const DateConditions& date);
+    // The date's own change, parts 1 to 3 (exercise, observations, cash
+    // flows) in turn: what turns the slice before the node's whole change
+    // into the one just before the dividend's jump, the value just after the
+    // ex-date, which a knock-in delivering the product takes there.
+    static Change changeBeforeTheJump(const DateConditions& date);
     // The changes of the slice at every node of the time grid: the
     // dividends' jumps (one slot per node, or none), the exercise of the
     // windows (none without), the observations and the cash flows. Only the
-    // dividends' list itself when there is nothing else.
+    // dividends' list itself when there is nothing else. When beforeTheJumps
+    // is given, it receives changeBeforeTheJump at every node with a dividend
+    // (a slot per node, null elsewhere and where the date has nothing else).
     static Modifiers conditionsAtDates(const Grid1D& timeGrid, const Modifiers& dividends,
                                        const ExerciseWindows* windows, const ObservationMap& observations,
-                                       const CashflowMap& cashflows);
+                                       const CashflowMap& cashflows, Modifiers* beforeTheJumps = nullptr);
     // One barrier's window of time indices (first ... last, the first at its
     // start date or the valuation date, the last at its end date) at its
     // spot node.
@@ -420,14 +430,14 @@ public:
     };
     // The conditions of one window: Dirichlet conditions over its steps, or,
     // for a barrier observed on one date inside the grid, a change of the
-    // slice at that date's node (in observations, or in cashflows when
-    // there is no such map, after what is there).
+    // slice at that date's node (in observations, after the date's others);
+    // a cash flow of the date goes into cashflows.
     static void applyBarrierWindow(std::vector<Numerics::FiniteDifference::BoundaryCondition1D>& conditions,
                                    const BarrierWindow& window, const BarrierDefinition& barrier,
                                    const boost::posix_time::ptime& valDate, const Grid1D& spotGrid,
                                    const Grid1D& timeGrid, const std::shared_ptr<const DiscountCurve>& dsc,
                                    const std::shared_ptr<const DayCounter>& dayCounter, Cache& cache,
-                                   CashflowMap& cashflows, ObservationMap* observations);
+                                   CashflowMap& cashflows, ObservationMap& observations);
 
     // ---- implied volatility ----
     static double costImpliedVol(double target, const boost::posix_time::ptime& valDate, double vol,

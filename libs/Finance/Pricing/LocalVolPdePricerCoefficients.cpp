@@ -106,6 +106,96 @@ LUType::Type lvPdeLuTypeOf(const PayoffStructure& payoff) {
     }
 }
 
+// The local volatility of every step at the spot nodes into sigma, or, on a
+// flat surface without dividends, its one volatility into flatRow (true).
+bool lvPdeLocalVolatilities(LocalVolPdePricer::Matrix& sigma, std::vector<double>& flatRow, const ptime& valDate,
+                            const LvPdeGrid& timeGrid, const LvPdeGrid& spotGrid,
+                            const std::shared_ptr<const VolatilitySurface>& vol) {
+    const auto& dc = vol->getDayCounter();
+    const std::size_t nT = timeGrid.size(), nS = spotGrid.size();
+    // A flat surface without dividends has its one volatility as local
+    // volatility everywhere: no total-variance grid and no differencing.
+    const double flatVol = lvPdeFlatLocalVolatility(*vol);
+    const bool flat = !std::isnan(flatVol);
+    if (flat) {
+        // The limits of the general path, so that a volatility prices the
+        // same whichever form of surface holds it.
+        const double variance = flatVol * flatVol;
+        if (variance > LocalVolParameters::kMaxLocalVariance)
+            LocalVolParameters::warnLocalVarianceCapped("LocalVolPdePricer::computePdeCoefficients",
+                                                        vol->getObjectId(), nT * nS, nT * nS, variance);
+        flatRow.assign(nS, std::sqrt(std::min(std::max(variance, LocalVolParameters::kMinLocalVariance),
+                                              LocalVolParameters::kMaxLocalVariance)));
+    } else {
+        // One local volatility per step, taken over the step's interval and
+        // read by both halves of it, as the rates are: the step takes the
+        // variance the surface adds over it, also where the local variance
+        // varies fast or is singular (an SSVI smile off the money grows its
+        // total variance as sqrt(t) near the valuation date).
+        const LocalVolParametersFromImpliedVol localVol(valDate, dc, vol);
+        localVol.computeStepLocalVolatilitySminusDdivS(sigma, timeGrid, spotGrid, vol->getForwardCurve(), false);
+    }
+    ZUR_LOG(DEBUG) << "LocalVolPdePricer::computePdeCoefficients: local-volatility grid computed";
+    return flat;
+}
+
+// The rates of the curves over every step (reaction, drift and the default
+// intensity that scales the recovery term), the drift fitted to the grid.
+void lvPdeStepRates(Numerics::FiniteDifference::PdeStepRates& stepRates, const LvPdeSpotFactors& fitted,
+                    const ptime& valDate, const LvPdeGrid& timeGrid, const ForwardCurve& fwd,
+                    const std::shared_ptr<const DiscountCurve>& dsc, const std::shared_ptr<const DayCounter>& dc) {
+    const std::size_t nT = timeGrid.size();
+    // The rates of the curves over every step.
+    std::vector<double> r(nT, 0.0), d(nT, 0.0), b(nT, 0.0), h(nT, 0.0);
+    if (fwd.getIR()) lvPdeIntervalRates(r, *fwd.getIR(), valDate, dc, timeGrid);
+    if (dsc) lvPdeIntervalRates(d, *dsc, valDate, dc, timeGrid);
+    if (fwd.getBC()) lvPdeIntervalRates(b, *fwd.getBC(), valDate, dc, timeGrid);
+    if (fwd.getSC()) lvPdeIntervalRates(h, *fwd.getSC(), valDate, dc, timeGrid);
+    ZUR_LOG(DEBUG) << "LocalVolPdePricer::computePdeCoefficients: step rates of the curves computed"
+                   << (fwd.getIR() ? "" : ", no funding curve") << (dsc ? "" : ", no discount curve")
+                   << (fwd.getBC() ? "" : ", no borrow curve") << (fwd.getSC() ? "" : ", no survival curve");
+    const std::size_t nSteps = nT > 0 ? nT - 1 : 0;
+    stepRates.reaction.resize(nSteps);
+    stepRates.drift.resize(nSteps);
+    stepRates.driftWeights = fitted.inverseSlope;
+    for (std::size_t i = 0; i < nSteps; ++i) {
+        stepRates.reaction[i] = -(d[i] + h[i]);
+        stepRates.drift[i] = r[i] + h[i] - b[i];
+    }
+    // The default intensity of a step scales the recovery term.
+    const bool anyIntensity = std::any_of(h.begin(), h.end(), [](double x) { return x != 0.0; });
+    if (anyIntensity) {
+        stepRates.sourceScale.assign(h.begin(), h.begin() + static_cast<std::ptrdiff_t>(nSteps));
+    } else {
+        stepRates.sourceScale.clear();
+    }
+}
+
+// The forward fx volatility of every step (none without an fx surface).
+std::vector<double> lvPdeFxStepVolatilities(const std::shared_ptr<const VolatilitySurface>& fxVol,
+                                            const ptime& valDate, const DayCounter& dayCounter,
+                                            const LvPdeGrid& timeGrid) {
+    const std::size_t nT = timeGrid.size();
+    std::vector<double> v(nT, 0.0);
+    if (fxVol) {
+        std::vector<double> var(nT, 0.0);
+        for (std::size_t i = 1; i < nT; ++i) {
+            const double s = fxVol->calcImpliedVol(valDate, dayCounter.date(valDate, timeGrid[i]), 1.0);
+            var[i] = s * s * timeGrid[i];
+        }
+        for (std::size_t i = 0; i + 1 < nT; ++i) {
+            const double radicand = (var[i + 1] - var[i]) / (timeGrid[i + 1] - timeGrid[i]);
+            // A total variance that falls between two nodes has no forward
+            // volatility: the interval takes none rather than a NaN.
+            v[i] = radicand > 0.0 ? std::sqrt(radicand) : 0.0;
+        }
+        ZUR_LOG(DEBUG) << "LocalVolPdePricer::computePdeCoefficients: fx volatility grid computed";
+    } else {
+        ZUR_LOG(DEBUG) << "LocalVolPdePricer::computePdeCoefficients: Empty fxVol -> no quanto product";
+    }
+    return v;
+}
+
 }  // namespace
 
 bool LocalVolPdePricer::coefficientsConstantInTime(const VolatilitySurface& vol,
@@ -124,74 +214,14 @@ void LocalVolPdePricer::computePdeCoefficients(Matrix& diff, Matrix& conv, Matri
     const auto& fwd = vol->getForwardCurve();
     const std::size_t nT = timeGrid.size(), nS = spotGrid.size();
     Matrix& sigma = workspace().localVol;
-    // A flat surface without dividends has its one volatility as local
-    // volatility everywhere: no total-variance grid and no differencing.
-    const double flatVol = lvPdeFlatLocalVolatility(*vol);
-    const bool flat = !std::isnan(flatVol);
     std::vector<double> flatRow;
-    if (flat) {
-        // The limits of the general path, so that a volatility prices the
-        // same whichever form of surface holds it.
-        const double variance = flatVol * flatVol;
-        if (variance > LocalVolParameters::kMaxLocalVariance)
-            LocalVolParameters::warnLocalVarianceCapped("LocalVolPdePricer::computePdeCoefficients",
-                                                        vol->getObjectId(), nT * nS, nT * nS, variance);
-        flatRow.assign(nS, std::sqrt(std::min(std::max(variance, LocalVolParameters::kMinLocalVariance),
-                                              LocalVolParameters::kMaxLocalVariance)));
-    } else {
-        // One local volatility per step, taken over the step's interval and
-        // read by both halves of it, as the rates are: the step takes the
-        // variance the surface adds over it, also where the local variance
-        // varies fast or is singular (an SSVI smile off the money grows its
-        // total variance as sqrt(t) near the valuation date).
-        const LocalVolParametersFromImpliedVol localVol(valDate, dc, vol);
-        localVol.computeStepLocalVolatilitySminusDdivS(sigma, timeGrid, spotGrid, fwd, false);
-    }
-    ZUR_LOG(DEBUG) << "LocalVolPdePricer::computePdeCoefficients: local-volatility grid computed";
+    const bool flat = lvPdeLocalVolatilities(sigma, flatRow, valDate, timeGrid, spotGrid, vol);
 
-    // The rates of the curves over every step.
-    std::vector<double> r(nT, 0.0), d(nT, 0.0), b(nT, 0.0), h(nT, 0.0);
-    if (fwd->getIR()) lvPdeIntervalRates(r, *fwd->getIR(), valDate, dc, timeGrid);
-    if (dsc) lvPdeIntervalRates(d, *dsc, valDate, dc, timeGrid);
-    if (fwd->getBC()) lvPdeIntervalRates(b, *fwd->getBC(), valDate, dc, timeGrid);
-    if (fwd->getSC()) lvPdeIntervalRates(h, *fwd->getSC(), valDate, dc, timeGrid);
-    ZUR_LOG(DEBUG) << "LocalVolPdePricer::computePdeCoefficients: step rates of the curves computed"
-                   << (fwd->getIR() ? "" : ", no funding curve") << (dsc ? "" : ", no discount curve")
-                   << (fwd->getBC() ? "" : ", no borrow curve") << (fwd->getSC() ? "" : ", no survival curve");
     const std::size_t nSteps = nT > 0 ? nT - 1 : 0;
     const LvPdeSpotFactors& fitted = lvPdeSpotStencilFactors(spotGrid);
-    stepRates.reaction.resize(nSteps);
-    stepRates.drift.resize(nSteps);
-    stepRates.driftWeights = fitted.inverseSlope;
-    for (std::size_t i = 0; i < nSteps; ++i) {
-        stepRates.reaction[i] = -(d[i] + h[i]);
-        stepRates.drift[i] = r[i] + h[i] - b[i];
-    }
-    // The default intensity of a step scales the recovery term.
-    const bool anyIntensity = std::any_of(h.begin(), h.end(), [](double x) { return x != 0.0; });
-    if (anyIntensity) {
-        stepRates.sourceScale.assign(h.begin(), h.begin() + static_cast<std::ptrdiff_t>(nSteps));
-    } else {
-        stepRates.sourceScale.clear();
-    }
+    lvPdeStepRates(stepRates, fitted, valDate, timeGrid, *fwd, dsc, dc);
 
-    std::vector<double> v(nT, 0.0);
-    if (fxVol) {
-        std::vector<double> var(nT, 0.0);
-        for (std::size_t i = 1; i < nT; ++i) {
-            const double s = fxVol->calcImpliedVol(valDate, dc->date(valDate, timeGrid[i]), 1.0);
-            var[i] = s * s * timeGrid[i];
-        }
-        for (std::size_t i = 0; i + 1 < nT; ++i) {
-            const double radicand = (var[i + 1] - var[i]) / (timeGrid[i + 1] - timeGrid[i]);
-            // A total variance that falls between two nodes has no forward
-            // volatility: the interval takes none rather than a NaN.
-            v[i] = radicand > 0.0 ? std::sqrt(radicand) : 0.0;
-        }
-        ZUR_LOG(DEBUG) << "LocalVolPdePricer::computePdeCoefficients: fx volatility grid computed";
-    } else {
-        ZUR_LOG(DEBUG) << "LocalVolPdePricer::computePdeCoefficients: Empty fxVol -> no quanto product";
-    }
+    const std::vector<double> v = lvPdeFxStepVolatilities(fxVol, valDate, *dc, timeGrid);
     // The rates are the steps': no reaction at the time points. The
     // diffusion and convection hold over the steps, one row each (the
     // engine reads row k in both halves of step k); a flat surface without a
@@ -259,7 +289,11 @@ void LocalVolPdePricer::computeInhomogenuousTerm(Matrix& inhom, const ptime& val
     for (std::size_t m = 0; m < nT; ++m) {
         const ptime tm = dayCounter->date(valDate, timeGrid[m]);
         for (const auto& b : barriers->getDownBarriers()) {
-            if (!(b->getStartDate() <= tm && tm <= b->getEndDate())) continue;
+            // In force at the node by the grid's rule, not by the date the
+            // node's time rounds to.
+            if (b->getEndDate() < valDate) continue;
+            const double start = b->getStartDate() < valDate ? 0.0 : dayCounter->yf(valDate, b->getStartDate());
+            if (!Numerics::FiniteDifference::PdeTimeNodes::inForceAt(start, dayCounter->yf(valDate, b->getEndDate()), timeGrid[m])) continue;
             const auto& bp = b->getBarrierPayoff();
             if (bp->getBarriers())
                 ZUR_THROW("Survival curve for barrier instruments that knock into a new barrier instrument is not yet "

@@ -70,11 +70,10 @@ void LocalVolPdePricer::createDividendJumpConditions(Modifiers& modifiers, const
         double F = ir ? ir->valueFwd(valDate, ex, payDates[row]) : 1.0;
         if (sc) F *= sc->valueFwd(valDate, ex, payDates[row]);
         const std::size_t node = PdeTimeNodes::nodeOf(timeGrid, tau, k);
-        if (node == PdeTimeNodes::kNoNode) {
+        if (node == PdeTimeNodes::kNoNode)
             ZUR_THROW("LocalVolPdePricer::createDividendJumpConditions: Could not find divTime "
-                      << tau << " in timeGrid. This error occurs e.g. if the dividend table contains multiple "
-                                "dividends for the same exDate!");
-        }
+                      << tau << " in timeGrid: the dividend going ex on " << ex
+                      << " has no node of its own on the time grid given");
         k = node;
         nodeCash[k] += cash[row] * tax[row] * F;
         nodeKeep[k] *= 1.0 - yield[row] * tax[row] * F;
@@ -125,8 +124,8 @@ std::vector<LocalVolPdePricer::BarrierWindow> lvPdeBarrierWindows(const ptime& v
         // after the expiry (one observation or payment) is none of this
         // solve's.
         double tEnd = dayCounter.yf(valDate, b.getEndDate());
-        if (b.getStartDate() < b.getEndDate() && tEnd > T) tEnd = T;
-        if ((tEnd > T || tStart > T) && !PdeTimeNodes::sameTime(std::max(tStart, tEnd), T)) continue;
+        if (b.getStartDate() < b.getEndDate() && PdeTimeNodes::after(tEnd, T)) tEnd = T;
+        if (PdeTimeNodes::after(tStart, T) || PdeTimeNodes::after(tEnd, T)) continue;
         const std::size_t last = lvPdeBarrierDateNode(timeGrid, tEnd, b, b.getEndDate());
         const std::size_t first = started ? lvPdeBarrierDateNode(timeGrid, tStart, b, b.getStartDate()) : 0;
         windows.push_back(LocalVolPdePricer::BarrierWindow{first, last, pos, nS, lowerSide});
@@ -153,7 +152,7 @@ void LocalVolPdePricer::computeBoundaryConditions(std::vector<BoundaryCondition1
                                                   const std::shared_ptr<const DiscountCurve>& dsc, bool lowerSide,
                                                   const std::shared_ptr<const DayCounter>& dayCounter, Cache& cache,
                                                   bool exceptionBarrierNotInGrid, CashflowMap& cashflows,
-                                                  ObservationMap* observations) {
+                                                  ObservationMap& observations) {
     ZUR_LOG(DEBUG) << "LocalVolPdePricer::computeBoundaryConditions: Compute boundary conditions for "
                    << (lowerSide ? "lower" : "upper");
     const std::size_t nT = timeGrid.size(), nS = spotGrid.size();
@@ -196,7 +195,7 @@ void LocalVolPdePricer::applyBarrierWindow(std::vector<BoundaryCondition1D>& con
                                            const BarrierDefinition& b, const ptime& valDate, const Grid1D& spotGrid,
                                            const Grid1D& timeGrid, const std::shared_ptr<const DiscountCurve>& dsc,
                                            const std::shared_ptr<const DayCounter>& dayCounter, Cache& cache,
-                                           CashflowMap& cashflows, ObservationMap* observations) {
+                                           CashflowMap& cashflows, ObservationMap& observations) {
     const std::size_t nT = timeGrid.size(), nS = spotGrid.size(), jb = w.node;
     const bool lowerSide = w.lowerSide;
     const double L = b.getLevel();
@@ -213,16 +212,9 @@ void LocalVolPdePricer::applyBarrierWindow(std::vector<BoundaryCondition1D>& con
     // crossed side (at or beyond it), as within a window.
     const bool splitAtNode = std::fabs(spotGrid[jb] - L) < 1e-10 && w.first > 0;
     auto observe = [&](std::vector<double> values) {
-        auto at = std::make_shared<const Numerics::FiniteDifference::ObservationModifier>(lowerSide, jb,
-                                                                                         std::move(values), splitAtNode);
         // In turn with the date's other observations, before its cash flows.
-        if (observations) {
-            (*observations)[w.first].push_back(at);
-            return;
-        }
-        std::shared_ptr<const Numerics::FiniteDifference::ExplicitSliceModifier> change = at;
-        auto& slot = cashflows[w.first];
-        slot = slot ? std::make_shared<Numerics::FiniteDifference::CombiningModifier>(slot, change) : change;
+        observations[w.first].push_back(std::make_shared<const Numerics::FiniteDifference::ObservationModifier>(
+            lowerSide, jb, std::move(values), splitAtNode));
     };
     if (b.isCallable() && rebate && !bp->getBarriers()) {
         ZUR_LOG(DEBUG) << "Simple rebate boundarycondition for barrier " << w.barrier << " with level "
@@ -247,8 +239,10 @@ void LocalVolPdePricer::applyBarrierWindow(std::vector<BoundaryCondition1D>& con
         const Matrix& P =
             cache.getPriceSurface(bp->getId(), bp->getBarriers(), bp->getExerciseSchedule(), bp->getPayoff());
         // On an ex-date the slice takes, where the barrier is crossed, the
-        // delivered product's value after the jump (its own slice before
-        // it), which the slice's jump then carries to the spot before.
+        // delivered product's value after the jump (its own slice just
+        // before its jump, after its exercise, observations and cash flows
+        // of the date), which the slice's jump then carries to the spot
+        // before; on other dates its row, after all of them.
         const Slices& before =
             cache.getSlicesBeforeDividends(bp->getId(), bp->getBarriers(), bp->getExerciseSchedule(), bp->getPayoff());
         auto rowOf = [&](std::size_t m) {

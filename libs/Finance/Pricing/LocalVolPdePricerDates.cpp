@@ -5,6 +5,7 @@
 // LocalVolPdePricer::conditionsAtDate.
 #include "Finance/Pricing/LocalVolPdePricer.h"
 
+#include <sstream>
 #include <utility>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "Numerics/FiniteDifference/ExerciseProjectionModifier.h"
 #include "Numerics/FiniteDifference/ObservedDividendJumpModifier.h"
 #include "Numerics/FiniteDifference/PdeTimeNodes.h"
+#include "Utilities/Exception.h"
 
 namespace Zureduzad {
 namespace Finance {
@@ -21,6 +23,7 @@ using Numerics::FiniteDifference::CombiningModifier;
 using Numerics::FiniteDifference::DividendJumpModifier;
 using Numerics::FiniteDifference::ExerciseProjectionModifier;
 using Numerics::FiniteDifference::ObservedDividendJumpModifier;
+using Numerics::FiniteDifference::PdeTimeNodes;
 using Numerics::Grid::Grid1D;
 
 namespace {
@@ -37,9 +40,25 @@ Change lvPdeThen(const Change& a, const Change& b) {
 // Whether a right on one date (before the final time) falls on node t.
 bool lvPdeExerciseDateAt(const LocalVolPdePricer::ExerciseWindows& windows, double t, double T) {
     for (std::size_t w = 0; w < windows.live.size(); ++w)
-        if (windows.atADate(w, T) && Numerics::FiniteDifference::PdeTimeNodes::sameTime(windows.end[w], t))
+        if (windows.atADate(w, T) && PdeTimeNodes::sameTime(windows.end[w], t))
             return true;
     return false;
+}
+
+// Every right on one date inside the grid has a node of its own there (the
+// grid is built with them, a delivered product's included); one without is
+// refused by name, as a barrier's date is, not skipped.
+void lvPdeRequireExerciseDateNodes(const LocalVolPdePricer::ExerciseWindows& windows, const Grid1D& timeGrid) {
+    const double T = timeGrid[timeGrid.size() - 1];
+    for (std::size_t w = 0; w < windows.live.size(); ++w)
+        if (windows.atADate(w, T) && PdeTimeNodes::nodeOf(timeGrid, windows.end[w]) == PdeTimeNodes::kNoNode) {
+            std::ostringstream years;
+            years.precision(17);
+            years << windows.end[w];
+            ZUR_THROW("LocalVolPdePricer::conditionsAtDates: the right of exercise of window " << w << " on one date ("
+                                                                                               << years.str()
+                                                                                               << " years) has no time node");
+        }
 }
 
 // The exercise at node k that no step's solve takes. At the final time
@@ -93,17 +112,21 @@ Change lvPdeExerciseBeforeJump(const LocalVolPdePricer::ExerciseWindows& windows
 
 }  // namespace
 
-Change LocalVolPdePricer::conditionsAtDate(const DateConditions& date) {
+Change LocalVolPdePricer::changeBeforeTheJump(const DateConditions& date) {
     Change observations;
     for (const auto& o : date.observed) observations = lvPdeThen(observations, o);
-    Change change = date.exercise;
+    return lvPdeThen(lvPdeThen(date.exercise, observations), date.cashflow);
+}
+
+Change LocalVolPdePricer::conditionsAtDate(const DateConditions& date) {
     const auto dividend = std::dynamic_pointer_cast<const DividendJumpModifier>(date.dividend);
+    Change change;
     if (dividend && !date.observed.empty()) {
         // The cash flows, constants, pass through the jump unchanged.
-        change = lvPdeThen(change, std::make_shared<ObservedDividendJumpModifier>(date.observed, dividend));
+        change = lvPdeThen(date.exercise, std::make_shared<ObservedDividendJumpModifier>(date.observed, dividend));
         change = lvPdeThen(change, date.cashflow);
     } else {
-        change = lvPdeThen(lvPdeThen(change, observations), lvPdeThen(date.cashflow, date.dividend));
+        change = lvPdeThen(changeBeforeTheJump(date), date.dividend);
     }
     return lvPdeThen(change, date.beforeJump);
 }
@@ -111,9 +134,12 @@ Change LocalVolPdePricer::conditionsAtDate(const DateConditions& date) {
 LocalVolPdePricer::Modifiers LocalVolPdePricer::conditionsAtDates(const Grid1D& timeGrid, const Modifiers& dividends,
                                                                   const ExerciseWindows* windows,
                                                                   const ObservationMap& observations,
-                                                                  const CashflowMap& cashflows) {
+                                                                  const CashflowMap& cashflows,
+                                                                  Modifiers* beforeTheJumps) {
     const std::size_t nT = timeGrid.size();
+    if (beforeTheJumps) beforeTheJumps->assign(nT, nullptr);
     if (!windows && observations.empty() && cashflows.empty()) return dividends;
+    if (windows && nT > 0) lvPdeRequireExerciseDateNodes(*windows, timeGrid);
     Modifiers modifiers(nT);
     const std::vector<std::shared_ptr<const Numerics::FiniteDifference::ObservationModifier> > none;
     for (std::size_t k = 0; k < nT; ++k) {
@@ -128,6 +154,7 @@ LocalVolPdePricer::Modifiers LocalVolPdePricer::conditionsAtDates(const Grid1D& 
         const auto paid = cashflows.find(k);
         if (paid != cashflows.end()) date.cashflow = paid->second;
         modifiers[k] = conditionsAtDate(date);
+        if (beforeTheJumps && date.dividend) (*beforeTheJumps)[k] = changeBeforeTheJump(date);
     }
     return modifiers;
 }

@@ -294,6 +294,34 @@ void lvPdeGenerateMergedSpotGrid(LvPdeGrid& grid, const std::vector<TargetGridPo
     }
 }
 
+// The half-width in ln S of the spot grid around the spot, checked to leave
+// both ends normal numbers.
+double lvPdeSpotGridHalfWidth(double spot, double T, double nStdDev, double gridVolatility) {
+    const double x0 = std::log(spot);
+    const double s = std::sqrt(T);
+    // Above the minimum volatility the means of ln S under the pricing and
+    // the share measure move apart by sigma^2 T: the grid takes that drift
+    // beyond what the minimum's deviations cover, so that a call's upper and
+    // a put's lower tail stay nStdDev deviations inside. A total variance so
+    // large that this leaves the numbers (e^x) keeps kMaxLogSpotHalfWidth:
+    // the values are linear in the spot at either end, as the boundaries
+    // take them.
+    const double drift =
+        0.5 * std::max(0.0, gridVolatility * gridVolatility - LocalVolPdePricer::kMinGridVolatility * LocalVolPdePricer::kMinGridVolatility) * T;
+    const double halfWidth = std::min(gridVolatility * nStdDev * s + drift, LocalVolPdePricer::kMaxLogSpotHalfWidth);
+    ZUR_REQUIRE(std::isfinite(halfWidth) && halfWidth > 0.0,
+                "LocalVolPdePricer::computeLogSpotAndSpotGrid: no spot grid for the volatility "
+                    << gridVolatility << ", the expiry " << T << " and " << nStdDev << " standard deviations");
+    const double lo = x0 - halfWidth, hi = x0 + halfWidth;
+    // The spots are e^x of the nodes: both ends must stay normal numbers.
+    ZUR_REQUIRE(lo > std::log(std::numeric_limits<double>::min()) && hi < std::log(std::numeric_limits<double>::max()),
+                "LocalVolPdePricer::computeLogSpotAndSpotGrid: the spot "
+                    << spot << " and the grid's half-width " << halfWidth
+                    << " in ln S put the grid's ends beyond the numbers (e^" << lo << " to e^" << hi
+                    << "); a spot from about 1e-80 to 1e80 has a grid");
+    return halfWidth;
+}
+
 }  // namespace
 
 bool LocalVolPdePricer::hasSmile(const ptime& valDate, const ptime& expiry, const VolatilitySurface& vol) {
@@ -442,7 +470,12 @@ void LocalVolPdePricer::insertConditionNodes(Grid1D& timeGrid, const std::vector
              eulerDomain > 0.0 && tc - span - node > 0.5 * growth * step; step *= growth, span += step)
             nodes.push_back(tc - span);
     }
-    lvPdeInsertNodes(timeGrid, nodes, events);
+    // The conditions' own times are kept as the events are: two ex-dates
+    // seconds apart keep a node each (the later one's nodes took the place
+    // of the earlier one's, whose dividend then found no node).
+    std::vector<double> kept(events);
+    kept.insert(kept.end(), times.begin(), times.end());
+    lvPdeInsertNodes(timeGrid, nodes, kept);
 }
 
 void LocalVolPdePricer::computeLogSpotAndSpotGrid(Grid1D& logSpotGrid, Grid1D& spotGrid, double spot,
@@ -455,26 +488,8 @@ void LocalVolPdePricer::computeLogSpotAndSpotGrid(Grid1D& logSpotGrid, Grid1D& s
     const double s = std::sqrt(T);
     // The engine caps the local variance: no wider spread to span.
     gridVolatility = std::min(gridVolatility, kMaxGridVolatility);
-    // Above the minimum volatility the means of ln S under the pricing and
-    // the share measure move apart by sigma^2 T: the grid takes that drift
-    // beyond what the minimum's deviations cover, so that a call's upper and
-    // a put's lower tail stay nStdDev deviations inside. A total variance so
-    // large that this leaves the numbers (e^x) keeps kMaxLogSpotHalfWidth:
-    // the values are linear in the spot at either end, as the boundaries
-    // take them.
-    const double drift =
-        0.5 * std::max(0.0, gridVolatility * gridVolatility - kMinGridVolatility * kMinGridVolatility) * T;
-    const double halfWidth = std::min(gridVolatility * nStdDev * s + drift, kMaxLogSpotHalfWidth);
-    ZUR_REQUIRE(std::isfinite(halfWidth) && halfWidth > 0.0,
-                "LocalVolPdePricer::computeLogSpotAndSpotGrid: no spot grid for the volatility "
-                    << gridVolatility << ", the expiry " << T << " and " << nStdDev << " standard deviations");
+    const double halfWidth = lvPdeSpotGridHalfWidth(spot, T, nStdDev, gridVolatility);
     const double lo = x0 - halfWidth, hi = x0 + halfWidth;
-    // The spots are e^x of the nodes: both ends must stay normal numbers.
-    ZUR_REQUIRE(lo > std::log(std::numeric_limits<double>::min()) && hi < std::log(std::numeric_limits<double>::max()),
-                "LocalVolPdePricer::computeLogSpotAndSpotGrid: the spot "
-                    << spot << " and the grid's half-width " << halfWidth
-                    << " in ln S put the grid's ends beyond the numbers (e^" << lo << " to e^" << hi
-                    << "); a spot from about 1e-80 to 1e80 has a grid");
     std::vector<TargetGridPoint> targets(2);
     targets[0].location = lo;
     targets[0].factor = 0.0;

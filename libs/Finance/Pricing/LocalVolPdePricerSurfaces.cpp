@@ -10,6 +10,7 @@
 
 #include "Finance/Model/LocalVolParametersFromImpliedVol.h"
 #include "Numerics/FiniteDifference/Pde1D.h"
+#include "Numerics/Grid/GridGenerator1D.h"
 #include "Utilities/Exception.h"
 #include "Utilities/Log.h"
 #include "Utilities/MemoryLimit.h"
@@ -20,6 +21,7 @@ namespace Finance {
 using boost::posix_time::ptime;
 using Numerics::FiniteDifference::BoundaryCondition1D;
 using Numerics::FiniteDifference::LUType;
+using Numerics::Grid::Grid1D;
 
 double LocalVolPdePricer::gridMatrices(const VolatilitySurface& vol,
                                        const std::shared_ptr<const VolatilitySurface>& fxVol,
@@ -205,6 +207,27 @@ double lvPdeExcess(const LvPdeLine& l, double x, double lo, double hi) {
     return l.slope * std::exp(x) * (std::expm1(hi - x) - std::expm1(lo - x) - (hi - lo)) / (hi - lo);
 }
 
+// The slices at the dividends' nodes just before their jumps, from those
+// before each node's whole change (the solve's): a date's own change (its
+// exercise, observations and cash flows) comes before the jump in the
+// backward solve, so it is applied to them; the slices of other nodes go.
+void lvPdeSlicesBeforeTheJumps(LocalVolPdePricer::Slices& slices, const LocalVolPdePricer::Modifiers& own,
+                               const LocalVolPdePricer::Modifiers& dividends, const Grid1D& logSpotGrid) {
+    const std::shared_ptr<Grid1D> staggered = Numerics::Grid::GridGenerator1D::createStaggeredGrid(logSpotGrid);
+    std::vector<double> bounds = staggered->getGridPoints();
+    for (double& b : bounds) b = std::exp(b);
+    const Grid1D spotBounds(bounds);
+    for (auto it = slices.begin(); it != slices.end();) {
+        const std::size_t k = it->first;
+        if (!(k < dividends.size() && dividends[k])) {
+            it = slices.erase(it);
+            continue;
+        }
+        if (k < own.size() && own[k]) own[k]->modify(it->second, logSpotGrid, *staggered, spotBounds);
+        ++it;
+    }
+}
+
 }  // namespace
 
 // A kink or a jump sampled at the nodes enters the solution by an error that
@@ -259,28 +282,31 @@ void LocalVolPdePricer::computePriceSurface(
     const Matrix& inhom, const Numerics::FiniteDifference::PdeStepRates& stepRates, const Matrix& exerciseValues,
     const std::shared_ptr<const DiscountCurve>& dsc, const std::vector<LUType::Type>& luTypes, const Modifiers& dividendModifiers,
     const std::shared_ptr<const DayCounter>& dayCounter, Cache& cache, std::size_t nEulerStepsAfterSingularity,
-    bool exceptionBarrierNotInGrid, double minEulerDomainAfterSingularity, Slices* beforeModifiers,
+    bool exceptionBarrierNotInGrid, double minEulerDomainAfterSingularity, Slices* beforeTheJumps,
     const ExerciseWindows* windows) {
     const std::vector<std::shared_ptr<BarrierDefinition> > none;
     std::vector<BoundaryCondition1D> lower, upper;
     CashflowMap cashflows;
     ObservationMap observations;
     computeBoundaryConditions(lower, valDate, spotGrid, timeGrid, barriers ? barriers->getDownBarriers() : none, dsc,
-                              true, dayCounter, cache, exceptionBarrierNotInGrid, cashflows, &observations);
+                              true, dayCounter, cache, exceptionBarrierNotInGrid, cashflows, observations);
     ZUR_LOG(DEBUG) << "LocalVolPdePricer::computePriceSurface: " << id << " lower boundary conditions computed";
     computeBoundaryConditions(upper, valDate, spotGrid, timeGrid, barriers ? barriers->getUpBarriers() : none, dsc,
-                              false, dayCounter, cache, exceptionBarrierNotInGrid, cashflows, &observations);
+                              false, dayCounter, cache, exceptionBarrierNotInGrid, cashflows, observations);
     ZUR_LOG(DEBUG) << "LocalVolPdePricer::computePriceSurface: " << id << " upper boundary conditions computed";
     std::vector<double> g;
     payoff->value(g, spotGrid);
     averagePayoffAtItsPoints(g, *payoff, logSpotGrid);
     ZUR_LOG(DEBUG) << "LocalVolPdePricer::computePriceSurface: " << id << " finalPayoff computed";
 
-    const Modifiers modifiers = conditionsAtDates(timeGrid, dividendModifiers, windows, observations, cashflows);
+    Modifiers ownChanges;
+    const Modifiers modifiers = conditionsAtDates(timeGrid, dividendModifiers, windows, observations, cashflows,
+                                                  beforeTheJumps ? &ownChanges : nullptr);
     Numerics::FiniteDifference::Pde1D::BackwardPde1DSolve(priceSurface, timeGrid, logSpotGrid, reac, conv, diff,
                                                           exerciseValues, inhom, g, lower, upper, luTypes, modifiers,
                                                           nEulerStepsAfterSingularity, minEulerDomainAfterSingularity,
-                                                          stepRates, beforeModifiers);
+                                                          stepRates, beforeTheJumps);
+    if (beforeTheJumps) lvPdeSlicesBeforeTheJumps(*beforeTheJumps, ownChanges, dividendModifiers, logSpotGrid);
 }
 
 LocalVolPdePricer::Cache::Cache(const ptime& valDate, const Grid1D& timeGrid, const Grid1D& logSpotGrid,
@@ -344,9 +370,7 @@ const LocalVolPdePricer::Matrix& LocalVolPdePricer::Cache::getPriceSurface(
                         exercise ? &windows : nullptr);
     // Only the dividends' times are kept: the product's own conditions at
     // other times are part of its value there.
-    Slices& kept = beforeDividends_[key];
-    for (auto& entry : before)
-        if (entry.first < modifiers_.size() && modifiers_[entry.first]) kept[entry.first].swap(entry.second);
+    beforeDividends_[key].swap(before);
     surfaces_[key] = surface;
     return *surface;
 }

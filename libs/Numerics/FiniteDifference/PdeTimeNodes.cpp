@@ -9,6 +9,8 @@ namespace FiniteDifference {
 
 bool PdeTimeNodes::sameTime(double a, double b) { return std::fabs(a - b) < kSameTime; }
 
+bool PdeTimeNodes::after(double a, double b) { return a > b + kSameTime; }
+
 std::size_t PdeTimeNodes::nodeOf(const Grid::Grid1D& grid, double t, std::size_t start) {
     const std::size_t n = grid.size();
     if (n == 0 || !std::isfinite(t)) return kNoNode;
@@ -22,8 +24,8 @@ std::size_t PdeTimeNodes::nodeOf(const Grid::Grid1D& grid, double t, std::size_t
 }
 
 bool PdeTimeNodes::inForceAt(double start, double end, double t, bool justBefore) {
-    const bool started = justBefore ? start < t - kSameTime : start <= t + kSameTime;
-    return started && end >= t - kSameTime;
+    const bool started = justBefore ? after(t, start) : !after(start, t);
+    return started && !after(t, end);
 }
 
 void PdeTimeNodes::addMissingNodes(Grid::Grid1D& grid, std::vector<double> times) {

@@ -22,6 +22,9 @@ public:
     static constexpr std::size_t kNoNode = static_cast<std::size_t>(-1);
 
     static bool sameTime(double a, double b);
+    // Whether a lies after b by more than kSameTime: on no node of b and
+    // later (a date after the expiry, a window opening after a node).
+    static bool after(double a, double b);
     // The node of the grid within kSameTime of t, searched from node `start`
     // on (from node 0 when t lies below the start node); kNoNode when no
     // node is that close, or t is not a number.

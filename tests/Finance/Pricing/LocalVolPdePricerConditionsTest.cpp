@@ -3,7 +3,9 @@
 // across dividends, and exercise windows in any order.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -17,6 +19,7 @@
 #include "Finance/Specification/BarrierPayoff.h"
 #include "Finance/Specification/BondSpecification.h"
 #include "Finance/Specification/ConvertibleBondSpecification.h"
+#include "Numerics/FiniteDifference/PdeTimeNodes.h"
 
 namespace {
 namespace LocalVolPdePricerConditionsTestUnit {
@@ -313,6 +316,42 @@ TEST(LocalVolPdePricerConditions, ABermudanDateIsOfSecondOrderInTime) {
     }
 }
 
+// A right on one date costs its node, the nodes of its damping steps and
+// those of the steps growing from theirs to the grid's node before: the
+// one-year Bermudan put above (a date at 182 days) on a grid of 89 time
+// nodes at 60 steps a year, the European on 80, the right as a window to
+// the expiry on 79. The date's node is there, with the three damping steps
+// before it minEulerDomainAfterSingularity / 3 apart, then steps growing by
+// about 1.5 up to the grid's node before.
+TEST(LocalVolPdePricerConditions, ARightOnOneDateCostsItsNodes) {
+    const Curves c = market(Flat());
+    const auto put = std::make_shared<PayoffStructure>(OptionType::Put, 100.0);
+    const double damping = PdePricingParameter().minEulerDomainAfterSingularity;
+    auto timeGrid = [&](const std::shared_ptr<ExerciseSchedule>& exercise) {
+        LocalVolPdePricer::Grid1D grid;
+        LocalVolPdePricer::computeTimeGrid(grid, kVal, kOneYear, nullptr, c.vol, 60, exercise, 3, damping);
+        return grid;
+    };
+    EXPECT_EQ(timeGrid(nullptr).size(), 80u);
+    EXPECT_EQ(timeGrid(windows({{kObserved, kOneYear}}, {put})).size(), 79u);
+    const auto bermudan = timeGrid(windows({{kObserved, kObserved}, {kOneYear, kOneYear}}, {put, put}));
+    EXPECT_EQ(bermudan.size(), 89u);
+    using Zureduzad::Numerics::FiniteDifference::PdeTimeNodes;
+    const double t1 = yf(kObserved);
+    const std::size_t date = PdeTimeNodes::nodeOf(bermudan, t1);
+    ASSERT_NE(date, PdeTimeNodes::kNoNode);
+    for (std::size_t j = 1; j <= 3; ++j) EXPECT_NEAR(bermudan[date - j], t1 - damping * j / 3.0, 1e-12) << j;
+    // Before them a step as long as theirs together, then six growing by one
+    // factor, 1 + 30 times the grid's step before them (6.28 days): 1.52;
+    // the last step reaches the grid's node.
+    auto stepBefore = [&](std::size_t k) { return bermudan[k] - bermudan[k - 1]; };
+    EXPECT_NEAR(stepBefore(date - 3), damping, 1e-12);
+    const double growth = 1.0 + 30.0 * stepBefore(date - 11);
+    EXPECT_NEAR(growth, 1.516, 1e-3);
+    for (std::size_t k = date - 4; k > date - 10; --k)
+        EXPECT_NEAR(stepBefore(k) / stepBefore(k + 1), growth, 1e-9) << k;
+}
+
 // A delivered product's rights on one date are nodes of the grid it shares:
 // an up-and-in barrier below the spot delivers the Bermudan put at once, at
 // its own price (within 2.6e-4: the knock-in's spot grid holds the
@@ -505,6 +544,171 @@ TEST(LocalVolPdePricerConditions, ConvertibleWithCallsAndPutsAgreesWithItsLimit)
             EXPECT_NEAR(limit, 111.8094, 5e-4);
         }
         EXPECT_NEAR(base, limit, 0.015) << (dividend ? "with" : "without") << " the dividend";
+    }
+}
+
+// ---- Knock-ins delivering a product with events of its own on an ex-date ----
+
+// A put at 100 over the year's rest from day 182 on, Black-Scholes.
+double putOverTheRest(const Flat& m, double S) {
+    const double tau = yf(kOneYear) - yf(kObserved), sd = m.vol * std::sqrt(tau);
+    const double d1 = (std::log(S / 100.0) + (m.r + 0.5 * m.vol * m.vol) * tau) / sd;
+    return 100.0 * std::exp(-m.r * tau) * normCdf(-(d1 - sd)) - S * normCdf(-d1);
+}
+
+// The American put at 100 over the same rest, on a CRR lattice of 4000
+// steps whose nodes S = 100 u^j cover every spot a band around them needs
+// (the band's ends, wrong, move in by a node a step), read between nodes
+// linearly in ln S.
+struct AmericanPutLattice {
+    double lnU = 0.0;
+    int lowest = 0;
+    std::vector<double> values;
+
+    explicit AmericanPutLattice(const Flat& m) {
+        const int n = 4000, below = 700, above = 100;
+        const double dt = (yf(kOneYear) - yf(kObserved)) / n, up = std::exp(m.vol * std::sqrt(dt));
+        const double p = (std::exp(m.r * dt) - 1.0 / up) / (up - 1.0 / up), disc = std::exp(-m.r * dt);
+        lnU = std::log(up);
+        lowest = -below - n;
+        std::vector<double> v(below + above + 2 * n + 1), next(v.size());
+        auto exercise = [&](std::size_t i) { return std::max(100.0 - 100.0 * std::exp(lnU * (lowest + int(i))), 0.0); };
+        for (std::size_t i = 0; i < v.size(); ++i) v[i] = exercise(i);
+        for (int step = 0; step < n; ++step) {
+            next = v;
+            for (std::size_t i = 1; i + 1 < v.size(); ++i)
+                next[i] = std::max(exercise(i), disc * (p * v[i + 1] + (1.0 - p) * v[i - 1]));
+            v.swap(next);
+        }
+        values = v;
+    }
+    double operator()(double S) const {
+        const double at = std::log(S / 100.0) / lnU - lowest;
+        const std::size_t i = static_cast<std::size_t>(at);
+        return values[i] + (at - i) * (values[i + 1] - values[i]);
+    }
+};
+
+// A down-and-in at 90 observed on day 182 delivering a product worth
+// `delivered` there: after the last dividend the spot is log-normal around
+// its forward F(182), at 25 % over the 182 days (Simpson's rule in the
+// normal variable over the spots below the level).
+template <class Delivered>
+double knockInOnDay182(const Flat& m, double forward, const Delivered& delivered) {
+    const double t1 = yf(kObserved), sd = m.vol * std::sqrt(t1);
+    const double lo = -9.0, hi = (std::log(90.0 / forward) + 0.5 * sd * sd) / sd;
+    const int n = 4000;
+    const double h = (hi - lo) / n;
+    double sum = 0.0;
+    for (int i = 0; i <= n; ++i) {
+        const double z = lo + i * h, w = (i == 0 || i == n) ? 1.0 : (i % 2 ? 4.0 : 2.0);
+        sum += w * normPdf(z) * delivered(forward * std::exp(-0.5 * sd * sd + sd * z));
+    }
+    return std::exp(-m.r * t1) * sum * h / 3.0;
+}
+
+// A knock-in observed on an ex-date delivers the product as it is just after
+// the dividend, its own right, exercise window or cash flow of that date
+// still ahead: a down-and-in at 90 observed on day 182 delivering a
+// Bermudan put (rights on day 182 and at the expiry), an American put, or a
+// put plus 5 paid on day 182, with a cash dividend going ex on day 182 or a
+// day before (the same trades: the observation sees the spot after the
+// dividend either way), against the two-date integrals of each delivered
+// value on day 182. The knock-in read the delivered product's slice from
+// before its whole change at the ex-date: with a dividend of 1e-6 on day 182
+// the Bermudan was 5.146679 (5.270102 a day before, its day-182 right lost)
+// and the put plus 5 was 5.146514 (6.508501, the cash flow lost).
+TEST(LocalVolPdePricerConditions, AKnockInOnAnExDateTakesTheDeliveredProductsEventsOfTheDate) {
+    const Flat m;
+    const auto put = std::make_shared<PayoffStructure>(OptionType::Put, 100.0);
+    const auto zero = std::make_shared<PayoffStructure>(0.0);
+    const AmericanPutLattice american(m);
+    struct Delivered {
+        const char* name;
+        std::shared_ptr<BarrierSchedule> barriers;
+        std::shared_ptr<ExerciseSchedule> exercise;
+        std::function<double(double)> value;
+        bool closedForm;  // the value on day 182 in closed form, not off the lattice
+    };
+    const std::vector<Delivered> delivered{
+        {"Bermudan", nullptr, windows({{kObserved, kObserved}, {kOneYear, kOneYear}}, {put, put}),
+         [&](double S) { return std::max(100.0 - S, putOverTheRest(m, S)); }, true},
+        {"American", nullptr, windows({{kVal, kOneYear}}, {put}), [&](double S) { return american(S); }, false},
+        {"put plus 5", paidOn(kObserved, 5.0), nullptr, [&](double S) { return putOverTheRest(m, S) + 5.0; }, true}};
+    auto knockIn = [&](const Delivered& d) {
+        auto bp = std::make_shared<BarrierPayoff>("IN", boost::posix_time::not_a_date_time, d.barriers, put, d.exercise);
+        auto barrier = std::make_shared<BarrierDefinition>(kObserved, kObserved, bp, 90.0, true);
+        return product(zero, std::make_shared<BarrierSchedule>(BarrierSchedule::Barriers{}, BarrierSchedule::Barriers{barrier}));
+    };
+    // The reference itself: the Bermudan's right binds, the lattice is the
+    // American's (above the put, at most its exercise value far below).
+    EXPECT_GT(knockInOnDay182(m, 100.0, delivered[0].value), knockInOnDay182(m, 100.0, [&](double S) {
+                  return putOverTheRest(m, S);
+              }) + 0.1);
+    EXPECT_NEAR(american(50.0), 50.0, 1e-4);  // read linearly in ln S between nodes
+    EXPECT_GT(american(85.0), delivered[0].value(85.0));
+    for (const Delivered& d : delivered)
+        for (double cash : {1e-6, 1.0, 4.0}) {
+            double onTheDay = 0.0;
+            for (int exDay : {182, 181}) {
+                const Curves c = market(m, dividendOn(exDay, cash, 0.0));
+                const double ref = knockInOnDay182(m, c.fwd->value(kVal, kObserved), d.value);
+                const double pde = pdePrice(c, knockIn(d));
+                EXPECT_NEAR(pde, ref, 2e-3) << d.name << ", dividend " << cash << " on day " << exDay;
+                if (exDay == 182) onTheDay = pde - ref;
+                else EXPECT_NEAR(onTheDay, pde - ref, 1e-3) << d.name << ", dividend " << cash;
+            }
+        }
+    // Second order on the ex-date, both grids refined: the errors against the
+    // integrals of the closed forms fall about fourfold per doubling (the
+    // Bermudan's 3.0e-4, 9.5e-5, 2.4e-5); the American's changes do, its
+    // lattice being coarser than those errors.
+    const Curves c = market(m, dividendOn(182, 4.0, 0.0));
+    const double forward = c.fwd->value(kVal, kObserved);
+    for (const Delivered& d : delivered) {
+        std::vector<double> errors;
+        double before = 0.0;
+        for (std::size_t scale : {1, 2, 4}) {
+            const double price = pdePrice(c, knockIn(d), grid(60 * scale, 200 * scale));
+            if (d.closedForm) errors.push_back(price - knockInOnDay182(m, forward, d.value));
+            else if (scale > 1) errors.push_back(price - before);
+            before = price;
+        }
+        for (std::size_t i = 0; i + 1 < errors.size(); ++i)
+            EXPECT_GT(std::fabs(errors[i]), 3.0 * std::fabs(errors[i + 1]))
+                << d.name << ": " << errors[i] << " then " << errors[i + 1];
+    }
+}
+
+// Two cash dividends of 2 going ex a second or ten apart keep a node each: a
+// call and an American call price as the pair a minute apart (within 6e-8
+// at the default grid) and, on four times the grid, as one dividend of 4
+// (within 3.2e-6; two jumps interpolate the slice twice, 1.8e-4 apart at
+// the default grid, where the single dividend's own error is 1.3e-3). The
+// later ex-date's node took the place of the earlier one's, and the pricing
+// was refused as if the table held two dividends of one ex-date.
+TEST(LocalVolPdePricerConditions, ExDatesSecondsApartKeepANodeEach) {
+    const auto call = std::make_shared<PayoffStructure>(OptionType::Call, 100.0);
+    const ptime first = kObserved;
+    auto dividends = [&](const std::vector<boost::posix_time::time_duration>& after, double cash) {
+        std::vector<ptime> ex;
+        for (const auto& gap : after) ex.push_back(first + gap);
+        const std::size_t n = ex.size();
+        return std::make_shared<DividendTable>("DIV", kVal, ex, std::vector<double>(n, 0.0),
+                                               std::vector<double>(n, cash), std::vector<double>(n, 1.0), ex);
+    };
+    using boost::posix_time::seconds;
+    const std::vector<std::pair<const char*, std::shared_ptr<const BarrierSpecification> > > trades{
+        {"call", product(call, nullptr)}, {"American call", product(call, nullptr, windows({{kVal, kOneYear}}, {call}))}};
+    const PdePricingParameter fine = grid(240, 800);
+    for (const auto& trade : trades) {
+        const double one = pdePrice(market(Flat(), dividends({seconds(0)}, 4.0)), trade.second, fine);
+        const double minute = pdePrice(market(Flat(), dividends({seconds(0), seconds(60)}, 2.0)), trade.second);
+        for (int gap : {1, 10}) {
+            const auto pair = market(Flat(), dividends({seconds(0), seconds(gap)}, 2.0));
+            EXPECT_NEAR(pdePrice(pair, trade.second), minute, 1e-6) << trade.first << ", " << gap << " s apart";
+            EXPECT_NEAR(pdePrice(pair, trade.second, fine), one, 2e-5) << trade.first << ", " << gap << " s apart";
+        }
     }
 }
 

@@ -1129,6 +1129,34 @@ TEST(LocalVolPdePricer, HolderExercisesBeforeADividendsJumpOnly) {
     EXPECT_TRUE(modifiers[3]);
 }
 
+// A right of exercise on one date inside the grid without a node of its own
+// is refused by name, as a barrier's date is; it was skipped, the Bermudan
+// priced as the European. A date on a node, or at the expiry, is taken.
+TEST(LocalVolPdePricer, ARightOnADateWithoutANodeIsRefused) {
+    const auto dc = std::make_shared<DayCounter>(DayCounter::Act365Fixed);
+    const Grid1D time(std::vector<double>{0.0, 0.25, 0.5, 1.0});
+    const Grid1D spots(std::vector<double>{50.0, 100.0, 150.0});
+    const auto put = std::make_shared<PayoffStructure>(OptionType::Put, 100.0);
+    auto bermudan = [&](const ptime& date) {
+        const ExerciseSchedule rights(std::vector<ptime>{kOneYear, date}, std::vector<ptime>{kOneYear, date},
+                                      std::vector<std::shared_ptr<PayoffStructure> >{put, put});
+        return LocalVolPdePricer::exerciseWindowsOf(rights, kVal, *dc, spots);
+    };
+    const LocalVolPdePricer::Modifiers none(4);
+    const auto onANode = bermudan(dc->date(kVal, 0.5));
+    const auto modifiers = LocalVolPdePricer::conditionsAtDates(time, none, &onANode, LocalVolPdePricer::ObservationMap(),
+                                                                LocalVolPdePricer::CashflowMap());
+    ASSERT_EQ(modifiers.size(), 4u);
+    EXPECT_TRUE(modifiers[2]);
+    EXPECT_FALSE(modifiers[1]);
+    const auto offTheNodes = bermudan(dc->date(kVal, 0.3));
+    EXPECT_RAISES_STARTING(LocalVolPdePricer::conditionsAtDates(time, none, &offTheNodes,
+                                                                LocalVolPdePricer::ObservationMap(),
+                                                                LocalVolPdePricer::CashflowMap()),
+                           "Exception LocalVolPdePricer::conditionsAtDates: the right of exercise of window 1 on one "
+                           "date (0.29999");
+}
+
 TEST(LocalVolPdePricer, DividendAmountsTakeTheTaxFactorAndThePayDateDiscount) {
     const ptime ex = time_from_string("2024-07-01 00:00:00");
     const ptime pay = ex + boost::gregorian::days(30);
@@ -1162,6 +1190,15 @@ TEST(LocalVolPdePricer, DividendAmountsTakeTheTaxFactorAndThePayDateDiscount) {
     EXPECT_RAISES_STARTING(LocalVolPdePricer::createDividendJumpConditions(modifiers, kVal, kOneYear, coarse, dc, table,
                                                                            nullptr, nullptr),
                            "Exception LocalVolPdePricer::createDividendJumpConditions: Could not find divTime ");
+    // The cause named: the ex-date has no node of the grid given.
+    try {
+        LocalVolPdePricer::createDividendJumpConditions(modifiers, kVal, kOneYear, coarse, dc, table, nullptr, nullptr);
+    } catch (const std::exception& e) {
+        EXPECT_NE(std::string(e.what()).find("in timeGrid: the dividend going ex on 2024-Jul-01 00:00:00 has no node of "
+                                             "its own on the time grid given"),
+                  std::string::npos)
+            << e.what();
+    }
 }
 
 TEST(LocalVolPdePricer, NestedProductsAreSolvedOncePerOuterSolve) {
@@ -1191,6 +1228,7 @@ struct ConditionsGrid {
     const Zureduzad::Numerics::FiniteDifference::PdeStepRates rates;
     LocalVolPdePricer::Cache cache{kVal, time, spots, spots, m, m, m, m, rates, s.dsc, dc, none, 3, false, 0.0};
     LocalVolPdePricer::CashflowMap cashflows;
+    LocalVolPdePricer::ObservationMap observations;
 };
 
 TEST(LocalVolPdePricer, BarrierConditions) {
@@ -1201,11 +1239,12 @@ TEST(LocalVolPdePricer, BarrierConditions) {
     const Grid1D& spots = g.spots;
     LocalVolPdePricer::Cache& cache = g.cache;
     LocalVolPdePricer::CashflowMap& cashflows = g.cashflows;
+    LocalVolPdePricer::ObservationMap& observations = g.observations;
     std::vector<Zureduzad::Numerics::FiniteDifference::BoundaryCondition1D> conditions;
     using Zureduzad::Numerics::FiniteDifference::BoundaryConditionType;
     // No barriers: the plain condition at the grid end, linear in the spot.
     LocalVolPdePricer::computeBoundaryConditions(conditions, kVal, spots, time, {}, s.dsc, false, dc, cache, false,
-                                                 cashflows);
+                                                 cashflows, observations);
     ASSERT_EQ(conditions.size(), 4u);
     for (const auto& c : conditions) {
         EXPECT_EQ(c.type, BoundaryConditionType::LinearInSpot);
@@ -1217,7 +1256,7 @@ TEST(LocalVolPdePricer, BarrierConditions) {
     const ptime from = dc->date(kVal, 0.25), to = dc->date(kVal, 0.75);
     LocalVolPdePricer::computeBoundaryConditions(
         conditions, kVal, spots, time, {std::make_shared<BarrierDefinition>(from, to, rebate, 80.0, true)}, s.dsc, true,
-        dc, cache, false, cashflows);
+        dc, cache, false, cashflows, observations);
     EXPECT_EQ(conditions[0].type, BoundaryConditionType::LinearInSpot);
     for (std::size_t m : {1, 2, 3}) {
         EXPECT_EQ(conditions[m].type, BoundaryConditionType::Dirichlet) << m;
@@ -1227,22 +1266,22 @@ TEST(LocalVolPdePricer, BarrierConditions) {
     // A level on no node: ignored, or refused when asked for.
     const auto off = std::make_shared<BarrierDefinition>(from, to, rebate, 90.0, true);
     LocalVolPdePricer::computeBoundaryConditions(conditions, kVal, spots, time, {off}, s.dsc, true, dc, cache, false,
-                                                 cashflows);
+                                                 cashflows, observations);
     EXPECT_EQ(conditions[2].type, BoundaryConditionType::LinearInSpot);
     EXPECT_RAISES(LocalVolPdePricer::computeBoundaryConditions(conditions, kVal, spots, time, {off}, s.dsc, true, dc,
-                                                               cache, true, cashflows),
+                                                               cache, true, cashflows, observations),
                   "Exception Barrier level 90 not included in spot grid");
     // A non-callable rebate at level 0 on one date is a cash flow.
     const ptime once = dc->date(kVal, 0.5);
     LocalVolPdePricer::computeBoundaryConditions(
         conditions, kVal, spots, time, {std::make_shared<BarrierDefinition>(once, once, rebate, 0.0, false)}, s.dsc,
-        false, dc, cache, true, cashflows);
+        false, dc, cache, true, cashflows, observations);
     ASSERT_EQ(cashflows.size(), 1u);
     EXPECT_EQ(cashflows.begin()->first, 2u);
     EXPECT_RAISES(LocalVolPdePricer::computeBoundaryConditions(
                       conditions, kVal, spots, time,
                       {std::make_shared<BarrierDefinition>(once, once, rebate, 100.0, false)}, s.dsc, false, dc, cache,
-                      true, cashflows),
+                      true, cashflows, observations),
                   "Exception Non-Callable barriers are not yet implemented");
 }
 
@@ -1258,7 +1297,7 @@ TEST(LocalVolPdePricer, CashFlowsOfOneDateAreAllPaid) {
         return std::make_shared<BarrierDefinition>(once, once, rebate, 0.0, false);
     };
     LocalVolPdePricer::computeBoundaryConditions(conditions, kVal, g.spots, g.time, {paying(3.0), paying(2.0)},
-                                                 g.s.dsc, false, g.dc, g.cache, true, g.cashflows);
+                                                 g.s.dsc, false, g.dc, g.cache, true, g.cashflows, g.observations);
     ASSERT_EQ(g.cashflows.size(), 1u);
     ASSERT_EQ(g.cashflows.begin()->first, 2u);
     std::vector<double> slice(5, 1.0);

@@ -35,6 +35,19 @@ TEST(PdeTimeNodes, WindowsAreInForceAtANodeByOneRule) {
         EXPECT_EQ(PdeTimeNodes::inForceAt(0.25, 0.5, c.t, c.justBefore), c.inForce) << c.name;
 }
 
+// A time is after another only beyond rounding: a date rounded just past
+// the expiry is on the expiry's node (a window ending there is watched up
+// to it, a date there is the solve's), one a second later is after it.
+TEST(PdeTimeNodes, AfterIsBeyondRoundingOnly) {
+    const double eps = PdeTimeNodes::kSameTime, second = 1.0 / (365.0 * 86400.0);
+    EXPECT_FALSE(PdeTimeNodes::after(1.0 + 0.5 * eps, 1.0));
+    EXPECT_FALSE(PdeTimeNodes::after(1.0, 1.0));
+    EXPECT_FALSE(PdeTimeNodes::after(1.0 - second, 1.0));
+    EXPECT_TRUE(PdeTimeNodes::after(1.0 + second, 1.0));
+    EXPECT_TRUE(PdeTimeNodes::after(1.0 + 3.0 * eps, 1.0));
+    EXPECT_FALSE(PdeTimeNodes::after(std::nan(""), 1.0));
+}
+
 // A date finds its node whether its year fraction rounds above or below it,
 // from any start of the search; a time between nodes, beyond the grid or not
 // a number finds none.
