@@ -5,8 +5,10 @@
 // fixed `lag` days before its period starts, on a flat 3 % continuously
 // compounded Act/365 Fixed curve for discounting and forecasting. The
 // reference is the note's cash flows discounted by hand, checked at 00:00
-// against QuantLib 1.29 (FloatingRateBond, Euribor3M with the same fixing
-// days, rows and curve; NPV and NPV less accruedAmount).
+// against QuantLib 1.29 (FloatingRateBond on the same schedule, rows and
+// curve, NPV and NPV less accruedAmount; for the 2-day lag on Euribor3M, for
+// the 1-day lag on a 3-month Act/360 index with one fixing day, so that its
+// forecast runs over the coupon's period as here).
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -212,7 +214,9 @@ const RoadCase kRoads[] = {
 };
 
 // The reference by hand agrees with QuantLib 1.29 at 00:00 of each day, for
-// a lag of 2 days (fixings 04-14 and 07-14) and of 1 day (04-15, 07-15).
+// a lag of 2 days (fixings 04-14 and 07-14), of 1 day (04-15, 07-15) and of
+// none (04-16, 07-16: the fixing on the period's start, as Python's
+// constructor places it).
 TEST(OwedCouponFixings, TheReferenceByHandIsQuantLibsFigure) {
     struct Published {
         int lag, day;
@@ -222,9 +226,12 @@ TEST(OwedCouponFixings, TheReferenceByHandIsQuantLibsFigure) {
         {2, 13, 100.733471346701, 100.049026902256}, {2, 14, 100.609854717499, 99.917632495277},
         {2, 15, 100.618124360470, 99.918124360470},  {2, 16, 99.918616905388, 99.918616905388},
         {2, 17, 99.926829731958, 99.919746398624},   {2, 18, 99.935043233582, 99.920876566915},
-        {1, 13, 100.733532862034, 100.049088417590}, {1, 14, 100.741812670750, 100.049590448528},
-        {1, 15, 100.618185885917, 99.918185885917},  {1, 16, 99.918678435892, 99.918678435892},
-        {1, 17, 99.926891267519, 99.919807934185},   {1, 18, 99.935104774201, 99.920938107534},
+        {1, 13, 100.733471346701, 100.049026902256}, {1, 14, 100.741751150360, 100.049528928138},
+        {1, 15, 100.618124360470, 99.918124360470},  {1, 16, 99.918616905388, 99.918616905388},
+        {1, 17, 99.926829731958, 99.919746398624},   {1, 18, 99.935043233582, 99.920876566915},
+        {0, 13, 100.733471346701, 100.049026902256}, {0, 14, 100.741751150360, 100.049528928138},
+        {0, 15, 100.750031634580, 100.050031634580}, {0, 16, 99.918616905388, 99.918616905388},
+        {0, 17, 99.926829731958, 99.919746398624},   {0, 18, 99.935043233582, 99.920876566915},
     };
     for (const Published& p : quantLib) {
         const ptime valDate(date(2025, 7, p.day));
@@ -239,10 +246,10 @@ TEST(OwedCouponFixings, TheReferenceByHandIsQuantLibsFigure) {
 // payment, at 00:00, 09:00 and 18:00, with the rows of every fixing up to
 // July: both bond models and the PDE price the note as the reference, dirty
 // and (where given) clean. Between the July fixing and the July payment two
-// coupons are owed, each at its own row; on the fixing day the clean price
-// accrues the running coupon at its own rate.
+// coupons are owed, each at its own row; on the reset day after 00:00 (no
+// lag) the clean price accrues the new coupon at that day's row.
 TEST(OwedCouponFixings, EachOwedCouponIsPaidAtItsOwnFixingOnEveryRoad) {
-    for (const int lag : {2, 1}) {
+    for (const int lag : {2, 1, 0}) {
         const auto fixings = rowsOf(lag, 3);
         for (int day = 13; day <= 18; ++day) {
             for (const int hour : {0, 9, 18}) {
