@@ -23,6 +23,7 @@
 #include "Finance/Definition/FixingMap.h"
 #include "Finance/MarketData/DatedCurve.h"
 #include "Finance/MarketData/DiscountCurve.h"
+#include "Finance/MarketData/InflationIndexForwardCurve.h"
 #include "Finance/MarketData/SurvivalCurve.h"
 #include "Finance/Model/HullWhiteModel.h"
 #include "Finance/Pricing/BasePricer.h"
@@ -30,11 +31,13 @@
 #include "Finance/Pricing/BondPricingParameter.h"
 #include "Finance/Pricing/CallableBondPdePricingData.h"
 #include "Finance/Pricing/CallableBondPdePricingParameter.h"
+#include "Finance/Pricing/InflationLinkedBondPricingData.h"
 #include "Finance/Pricing/PricingRequest.h"
 #include "Finance/Pricing/PricingResults.h"
 #include "Finance/Specification/BondSpecification.h"
 #include "Finance/Specification/CallableBondSpecification.h"
 #include "Finance/Specification/CouponSchedule.h"
+#include "Finance/Specification/InflationLinkedBondSpecification.h"
 #include "support/ErrorText.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
@@ -200,17 +203,38 @@ F::PricingResults pdeNoteRoad(int lag, const ptime& v, const std::shared_ptr<F::
     return pdeRoad(lag, v, f, past, ptime());
 }
 
+// The note as an inflation-linked bond whose index stays at 100 (every
+// fixing and the index curve): indexed by 1, it is worth the note.
+F::PricingResults linkerRoad(int lag, const ptime& valDate, const std::shared_ptr<F::FixingMap>& fixings,
+                             double pastFixing) {
+    auto data = std::make_shared<F::InflationLinkedBondPricingData>();
+    data->spec = std::make_shared<const F::InflationLinkedBondSpecification>(
+        "IL", "ISS", F::SecuritizationLevel::NONE, F::Currency::EUR, kPeriods.front(), kPeriods.back(), 100.0,
+        noteSchedule(lag).getCoupons(), 3, "CONSTANT", "HICP", false, ptime(date(2024, 10, 1)));
+    data->discountCurve = flatFrom(valDate);
+    data->fixingCurve = flatFrom(valDate);
+    data->param = std::make_shared<F::BondPricingParameter>();
+    data->inflationFwdCurve = std::make_shared<const F::InflationIndexForwardCurve>(
+        "HICP", valDate, Dates{valDate, ptime(date(2030, 1, 1))}, std::vector<double>{100.0, 100.0});
+    data->inflationFixingReference1 = data->inflationFixingReference2 = 100.0;
+    data->inflationFixing1 = data->inflationFixing2 = data->inflationFixing0 = 100.0;
+    data->pastFixing = pastFixing;
+    return priced(data, "InflationLinkedBondPricer", valDate, fixings);
+}
+
 using Road = F::PricingResults (*)(int, const ptime&, const std::shared_ptr<F::FixingMap>&, double);
 struct RoadCase {
     const char* name;
     Road road;
     double tolerance;  // per 100, against the reference by hand
     bool clean;        // the road gives a clean price
+    const char* refusal;  // how a refusal of the road's data begins
 };
 const RoadCase kRoads[] = {
-    {"simple model", simpleRoad, 1e-10, true},
-    {"JLT model", jltRoad, 1e-10, true},
-    {"callable-bond PDE", pdeNoteRoad, 1e-8, false},
+    {"simple model", simpleRoad, 1e-10, true, "Exception BondPricingData of FRN"},
+    {"JLT model", jltRoad, 1e-10, true, "Exception BondPricingData of FRN"},
+    {"callable-bond PDE", pdeNoteRoad, 1e-8, false, "Exception CallableBondPdePricingData of CB"},
+    {"inflation-linked bond", linkerRoad, 1e-10, true, "Exception Error pricing IL: InflationLinkedBondPricingData of IL"},
 };
 
 // The reference by hand agrees with QuantLib 1.29 at 00:00 of each day, for
@@ -244,7 +268,8 @@ TEST(OwedCouponFixings, TheReferenceByHandIsQuantLibsFigure) {
 
 // Every day from the fixing before the July payment to two days after that
 // payment, at 00:00, 09:00 and 18:00, with the rows of every fixing up to
-// July: both bond models and the PDE price the note as the reference, dirty
+// July: both bond models, the PDE and the linker at a constant index price
+// the note as the reference, dirty
 // and (where given) clean. Between the July fixing and the July payment two
 // coupons are owed, each at its own row; on the reset day after 00:00 (no
 // lag) the clean price accrues the new coupon at that day's row.
@@ -282,11 +307,9 @@ TEST(OwedCouponFixings, PastFixingStandsForOneCouponOnly) {
     const auto none = std::make_shared<F::FixingMap>(F::FixingMap::Table());
     for (const RoadCase& road : kRoads) {
         SCOPED_TRACE(road.name);
-        const std::string data = road.clean ? "BondPricingData" : "CallableBondPdePricingData";
-        const std::string bond = road.clean ? "FRN" : "CB";
         EXPECT_NEAR(road.road(2, valDate, july, kRows[1]).getPrice(), byHand(2, valDate).dirty, road.tolerance);
         EXPECT_RAISES(road.road(2, valDate, none, kRows[1]),
-                      "Exception " + data + " of " + bond +
+                      std::string(road.refusal) +
                           ": pastFixing stands for the floating coupon paid on 2025-Jul-16 00:00:00 (fixed on "
                           "2025-Apr-14 00:00:00) and cannot stand for the coupon paid on 2025-Oct-16 00:00:00, fixed "
                           "on 2025-Jul-14 00:00:00, before the valuation date 2025-Jul-15 00:00:00 too; give each "
