@@ -294,6 +294,30 @@ TEST(OwedCouponFixings, EachOwedCouponIsPaidAtItsOwnFixingOnEveryRoad) {
     }
 }
 
+// No lag, valued on the reset day 2025-07-16 at 09:00 without that day's
+// row: the new coupon is forecast from the valuation date over the rest of
+// its period, and the clean price accrues it at that forecast, its own rate
+// (not at pastFixing, the April coupon's, nor at the spread alone).
+TEST(OwedCouponFixings, ARunningCouponWithoutItsRowAccruesAtItsForecast) {
+    const ptime valDate = kPeriods[2] + hours(9);
+    const double forecast = (1.0 / df(valDate, kPeriods[3]) - 1.0) / years(valDate, kPeriods[3], 360.0) + kSpread;
+    const double dirty = 100.0 * (forecast * years(kPeriods[2], kPeriods[3], 360.0) * df(valDate, kPeriods[3]) +
+                                  (rateOf(3, 0, valDate) + kSpread) * years(kPeriods[3], kPeriods[4], 360.0) *
+                                      df(valDate, kPeriods[4]) +
+                                  df(valDate, kPeriods[4]));
+    const double clean = dirty - 100.0 * forecast * years(kPeriods[2], valDate, 360.0);
+    for (const RoadCase& road : kRoads) {
+        SCOPED_TRACE(road.name);
+        for (const double pastFixing : {kNaN, kRows[1]}) {
+            const F::PricingResults res = road.road(0, valDate, rowsOf(0, 2), pastFixing);
+            EXPECT_NEAR(res.getPrice(), dirty, road.tolerance);
+            if (road.clean) {
+                EXPECT_NEAR(res.getCleanPrice(), clean, road.tolerance);
+            }
+        }
+    }
+}
+
 // Valued on 2025-07-15 (lag 2), two coupons are owed that fixed on earlier
 // days. pastFixing stands for one of them: with the July row it stands for
 // the April coupon and prices as that coupon's row; without rows it cannot
