@@ -226,15 +226,15 @@ using Road = F::PricingResults (*)(int, const ptime&, const std::shared_ptr<F::F
 struct RoadCase {
     const char* name;
     Road road;
-    double tolerance;  // per 100, against the reference by hand
+    double tolerance;  // per 100, against the reference by hand (rounding only: no default, no volatility)
     bool clean;        // the road gives a clean price
     const char* refusal;  // how a refusal of the road's data begins
 };
 const RoadCase kRoads[] = {
-    {"simple model", simpleRoad, 1e-10, true, "Exception BondPricingData of FRN"},
-    {"JLT model", jltRoad, 1e-10, true, "Exception BondPricingData of FRN"},
-    {"callable-bond PDE", pdeNoteRoad, 1e-8, false, "Exception CallableBondPdePricingData of CB"},
-    {"inflation-linked bond", linkerRoad, 1e-10, true, "Exception Error pricing IL: InflationLinkedBondPricingData of IL"},
+    {"simple model", simpleRoad, 2e-13, true, "Exception BondPricingData of FRN"},
+    {"JLT model", jltRoad, 2e-13, true, "Exception BondPricingData of FRN"},
+    {"callable-bond PDE", pdeNoteRoad, 2e-13, false, "Exception CallableBondPdePricingData of CB"},
+    {"inflation-linked bond", linkerRoad, 2e-13, true, "Exception Error pricing IL: InflationLinkedBondPricingData of IL"},
 };
 
 // The reference by hand agrees with QuantLib 1.29 at 00:00 of each day, for
