@@ -79,6 +79,16 @@ void requireFinite(double value, const char* term) {
     if (std::isinf(value)) ZUR_THROW("Coupon " << term << " must be finite, not " << value << ".");
 }
 
+// The floating rate of coupon c at valDate at its own fixing (lastFixing,
+// dayFixing or a forecast, CouponDescription::getFixingAt); a coupon fixed on
+// an earlier day without its fixing pays NaN, never a forecast.
+double floatRateAt(const CouponDescription& c, const boost::posix_time::ptime& valDate,
+                   const std::shared_ptr<const DiscountCurve>& fwdCurve, double lastFixing, double dayFixing) {
+    if (ValuationDateRule::isFixedBeforeValuationDay(c.getFixingDate(), valDate) && std::isnan(lastFixing))
+        return lastFixing;
+    return c.getFloatRate(valDate, fwdCurve, c.getFixingAt(valDate, lastFixing, dayFixing));
+}
+
 }  // namespace
 
 void CouponDescription::checkTerms() const {
@@ -114,9 +124,7 @@ double CouponDescription::getAccruedRate(const boost::posix_time::ptime& valDate
                                          const std::shared_ptr<const DiscountCurve>& fwdCurve, double lastFixing,
                                          double dayFixing) const {
     if (isFixedCoupon()) return anualizedFixedCoupon_;
-    if (ValuationDateRule::isFixedBeforeValuationDay(fixingDate_, valDate) && std::isnan(lastFixing))
-        return lastFixing;
-    return getFloatRate(valDate, fwdCurve, getFixingAt(valDate, lastFixing, dayFixing));
+    return floatRateAt(*this, valDate, fwdCurve, lastFixing, dayFixing);
 }
 
 bool CouponDescription::isFixedAt(const boost::posix_time::ptime& valDate, double dayFixing) const {
@@ -156,11 +164,7 @@ double CouponDescription::getCashflowFloatCoupon(const boost::posix_time::ptime&
                                                  const std::shared_ptr<const DiscountCurve>& fwdCurve,
                                                  double lastFixing, double dayFixing) const {
     if (isFixedCoupon()) return 0.0;
-    // A coupon fixed on an earlier day without its fixing pays NaN, never a forecast.
-    const double rate = ValuationDateRule::isFixedBeforeValuationDay(fixingDate_, valDate) && std::isnan(lastFixing)
-                            ? lastFixing
-                            : getFloatRate(valDate, fwdCurve, getFixingAt(valDate, lastFixing, dayFixing));
-    return accrualPeriodLength_ * rate * amortizationFactor_;
+    return accrualPeriodLength_ * floatRateAt(*this, valDate, fwdCurve, lastFixing, dayFixing) * amortizationFactor_;
 }
 
 double CouponDescription::getCashflowFloatCoupon(const boost::posix_time::ptime& valDate, const CurveMap& fwdCurves,

@@ -5,8 +5,10 @@
 // fixed `lag` days before its period starts, on a flat 3 % continuously
 // compounded Act/365 Fixed curve for discounting and forecasting. The
 // reference is the note's cash flows discounted by hand, checked at 00:00
-// against QuantLib 1.29 (FloatingRateBond, Euribor3M with the same fixing
-// days, rows and curve; NPV and NPV less accruedAmount).
+// against QuantLib 1.29 (FloatingRateBond on the same schedule, rows and
+// curve, NPV and NPV less accruedAmount; for the 2-day lag on Euribor3M, for
+// the 1-day lag on a 3-month Act/360 index with one fixing day, so that its
+// forecast runs over the coupon's period as here).
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -21,6 +23,7 @@
 #include "Finance/Definition/FixingMap.h"
 #include "Finance/MarketData/DatedCurve.h"
 #include "Finance/MarketData/DiscountCurve.h"
+#include "Finance/MarketData/InflationIndexForwardCurve.h"
 #include "Finance/MarketData/SurvivalCurve.h"
 #include "Finance/Model/HullWhiteModel.h"
 #include "Finance/Pricing/BasePricer.h"
@@ -28,11 +31,13 @@
 #include "Finance/Pricing/BondPricingParameter.h"
 #include "Finance/Pricing/CallableBondPdePricingData.h"
 #include "Finance/Pricing/CallableBondPdePricingParameter.h"
+#include "Finance/Pricing/InflationLinkedBondPricingData.h"
 #include "Finance/Pricing/PricingRequest.h"
 #include "Finance/Pricing/PricingResults.h"
 #include "Finance/Specification/BondSpecification.h"
 #include "Finance/Specification/CallableBondSpecification.h"
 #include "Finance/Specification/CouponSchedule.h"
+#include "Finance/Specification/InflationLinkedBondSpecification.h"
 #include "support/ErrorText.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
@@ -198,21 +203,44 @@ F::PricingResults pdeNoteRoad(int lag, const ptime& v, const std::shared_ptr<F::
     return pdeRoad(lag, v, f, past, ptime());
 }
 
+// The note as an inflation-linked bond whose index stays at 100 (every
+// fixing and the index curve): indexed by 1, it is worth the note.
+F::PricingResults linkerRoad(int lag, const ptime& valDate, const std::shared_ptr<F::FixingMap>& fixings,
+                             double pastFixing) {
+    auto data = std::make_shared<F::InflationLinkedBondPricingData>();
+    data->spec = std::make_shared<const F::InflationLinkedBondSpecification>(
+        "IL", "ISS", F::SecuritizationLevel::NONE, F::Currency::EUR, kPeriods.front(), kPeriods.back(), 100.0,
+        noteSchedule(lag).getCoupons(), 3, "CONSTANT", "HICP", false, ptime(date(2024, 10, 1)));
+    data->discountCurve = flatFrom(valDate);
+    data->fixingCurve = flatFrom(valDate);
+    data->param = std::make_shared<F::BondPricingParameter>();
+    data->inflationFwdCurve = std::make_shared<const F::InflationIndexForwardCurve>(
+        "HICP", valDate, Dates{valDate, ptime(date(2030, 1, 1))}, std::vector<double>{100.0, 100.0});
+    data->inflationFixingReference1 = data->inflationFixingReference2 = 100.0;
+    data->inflationFixing1 = data->inflationFixing2 = data->inflationFixing0 = 100.0;
+    data->pastFixing = pastFixing;
+    return priced(data, "InflationLinkedBondPricer", valDate, fixings);
+}
+
 using Road = F::PricingResults (*)(int, const ptime&, const std::shared_ptr<F::FixingMap>&, double);
 struct RoadCase {
     const char* name;
     Road road;
-    double tolerance;  // per 100, against the reference by hand
+    double tolerance;  // per 100, against the reference by hand (rounding only: no default, no volatility)
     bool clean;        // the road gives a clean price
+    const char* refusal;  // how a refusal of the road's data begins
 };
 const RoadCase kRoads[] = {
-    {"simple model", simpleRoad, 1e-10, true},
-    {"JLT model", jltRoad, 1e-10, true},
-    {"callable-bond PDE", pdeNoteRoad, 1e-8, false},
+    {"simple model", simpleRoad, 2e-13, true, "Exception BondPricingData of FRN"},
+    {"JLT model", jltRoad, 2e-13, true, "Exception BondPricingData of FRN"},
+    {"callable-bond PDE", pdeNoteRoad, 2e-13, false, "Exception CallableBondPdePricingData of CB"},
+    {"inflation-linked bond", linkerRoad, 2e-13, true, "Exception Error pricing IL: InflationLinkedBondPricingData of IL"},
 };
 
 // The reference by hand agrees with QuantLib 1.29 at 00:00 of each day, for
-// a lag of 2 days (fixings 04-14 and 07-14) and of 1 day (04-15, 07-15).
+// a lag of 2 days (fixings 04-14 and 07-14), of 1 day (04-15, 07-15) and of
+// none (04-16, 07-16: the fixing on the period's start, as Python's
+// constructor places it).
 TEST(OwedCouponFixings, TheReferenceByHandIsQuantLibsFigure) {
     struct Published {
         int lag, day;
@@ -222,9 +250,12 @@ TEST(OwedCouponFixings, TheReferenceByHandIsQuantLibsFigure) {
         {2, 13, 100.733471346701, 100.049026902256}, {2, 14, 100.609854717499, 99.917632495277},
         {2, 15, 100.618124360470, 99.918124360470},  {2, 16, 99.918616905388, 99.918616905388},
         {2, 17, 99.926829731958, 99.919746398624},   {2, 18, 99.935043233582, 99.920876566915},
-        {1, 13, 100.733532862034, 100.049088417590}, {1, 14, 100.741812670750, 100.049590448528},
-        {1, 15, 100.618185885917, 99.918185885917},  {1, 16, 99.918678435892, 99.918678435892},
-        {1, 17, 99.926891267519, 99.919807934185},   {1, 18, 99.935104774201, 99.920938107534},
+        {1, 13, 100.733471346701, 100.049026902256}, {1, 14, 100.741751150360, 100.049528928138},
+        {1, 15, 100.618124360470, 99.918124360470},  {1, 16, 99.918616905388, 99.918616905388},
+        {1, 17, 99.926829731958, 99.919746398624},   {1, 18, 99.935043233582, 99.920876566915},
+        {0, 13, 100.733471346701, 100.049026902256}, {0, 14, 100.741751150360, 100.049528928138},
+        {0, 15, 100.750031634580, 100.050031634580}, {0, 16, 99.918616905388, 99.918616905388},
+        {0, 17, 99.926829731958, 99.919746398624},   {0, 18, 99.935043233582, 99.920876566915},
     };
     for (const Published& p : quantLib) {
         const ptime valDate(date(2025, 7, p.day));
@@ -237,12 +268,13 @@ TEST(OwedCouponFixings, TheReferenceByHandIsQuantLibsFigure) {
 
 // Every day from the fixing before the July payment to two days after that
 // payment, at 00:00, 09:00 and 18:00, with the rows of every fixing up to
-// July: both bond models and the PDE price the note as the reference, dirty
+// July: both bond models, the PDE and the linker at a constant index price
+// the note as the reference, dirty
 // and (where given) clean. Between the July fixing and the July payment two
-// coupons are owed, each at its own row; on the fixing day the clean price
-// accrues the running coupon at its own rate.
+// coupons are owed, each at its own row; on the reset day after 00:00 (no
+// lag) the clean price accrues the new coupon at that day's row.
 TEST(OwedCouponFixings, EachOwedCouponIsPaidAtItsOwnFixingOnEveryRoad) {
-    for (const int lag : {2, 1}) {
+    for (const int lag : {2, 1, 0}) {
         const auto fixings = rowsOf(lag, 3);
         for (int day = 13; day <= 18; ++day) {
             for (const int hour : {0, 9, 18}) {
@@ -262,6 +294,30 @@ TEST(OwedCouponFixings, EachOwedCouponIsPaidAtItsOwnFixingOnEveryRoad) {
     }
 }
 
+// No lag, valued on the reset day 2025-07-16 at 09:00 without that day's
+// row: the new coupon is forecast from the valuation date over the rest of
+// its period, and the clean price accrues it at that forecast, its own rate
+// (not at pastFixing, the April coupon's, nor at the spread alone).
+TEST(OwedCouponFixings, ARunningCouponWithoutItsRowAccruesAtItsForecast) {
+    const ptime valDate = kPeriods[2] + hours(9);
+    const double forecast = (1.0 / df(valDate, kPeriods[3]) - 1.0) / years(valDate, kPeriods[3], 360.0) + kSpread;
+    const double dirty = 100.0 * (forecast * years(kPeriods[2], kPeriods[3], 360.0) * df(valDate, kPeriods[3]) +
+                                  (rateOf(3, 0, valDate) + kSpread) * years(kPeriods[3], kPeriods[4], 360.0) *
+                                      df(valDate, kPeriods[4]) +
+                                  df(valDate, kPeriods[4]));
+    const double clean = dirty - 100.0 * forecast * years(kPeriods[2], valDate, 360.0);
+    for (const RoadCase& road : kRoads) {
+        SCOPED_TRACE(road.name);
+        for (const double pastFixing : {kNaN, kRows[1]}) {
+            const F::PricingResults res = road.road(0, valDate, rowsOf(0, 2), pastFixing);
+            EXPECT_NEAR(res.getPrice(), dirty, road.tolerance);
+            if (road.clean) {
+                EXPECT_NEAR(res.getCleanPrice(), clean, road.tolerance);
+            }
+        }
+    }
+}
+
 // Valued on 2025-07-15 (lag 2), two coupons are owed that fixed on earlier
 // days. pastFixing stands for one of them: with the July row it stands for
 // the April coupon and prices as that coupon's row; without rows it cannot
@@ -275,11 +331,9 @@ TEST(OwedCouponFixings, PastFixingStandsForOneCouponOnly) {
     const auto none = std::make_shared<F::FixingMap>(F::FixingMap::Table());
     for (const RoadCase& road : kRoads) {
         SCOPED_TRACE(road.name);
-        const std::string data = road.clean ? "BondPricingData" : "CallableBondPdePricingData";
-        const std::string bond = road.clean ? "FRN" : "CB";
         EXPECT_NEAR(road.road(2, valDate, july, kRows[1]).getPrice(), byHand(2, valDate).dirty, road.tolerance);
         EXPECT_RAISES(road.road(2, valDate, none, kRows[1]),
-                      "Exception " + data + " of " + bond +
+                      std::string(road.refusal) +
                           ": pastFixing stands for the floating coupon paid on 2025-Jul-16 00:00:00 (fixed on "
                           "2025-Apr-14 00:00:00) and cannot stand for the coupon paid on 2025-Oct-16 00:00:00, fixed "
                           "on 2025-Jul-14 00:00:00, before the valuation date 2025-Jul-15 00:00:00 too; give each "
