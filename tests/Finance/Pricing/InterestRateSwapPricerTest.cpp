@@ -711,9 +711,11 @@ std::shared_ptr<const F::IrFloatLegSpecification> tableCrossCurrencyLeg() {
 double firstTableNotional(const std::vector<ptime>& times, const std::vector<double>& values,
                           const std::string& id = "USDEUR") {
     const auto curve = humpedCurve();
+    F::FixingMap::Table rows{{"EURIBOR6M", {{ptime(date(2024, 1, 13))}, {0.04}}}};
+    rows[id] = {times, values};
     Pricer::CashFlowTable table;
     Pricer::populateCashFlowTableFloat(table, kVal, curve, curve, usdInEur(), tableCrossCurrencyLeg(),
-                                       fixings(id, times, values), boost::posix_time::hours(0), false, 0.0);
+                                       std::make_shared<F::FixingMap>(rows), boost::posix_time::hours(0), false, 0.0);
     return table.at(0).notional;
 }
 
@@ -761,9 +763,10 @@ TEST(InterestRateSwapResettingNotional, FindsItsFxRowsUnderThePairAndRefusesThem
     // A bad row of a reset not yet due is not read: the valuation day's forward converts.
     const auto curve = humpedCurve();
     Pricer::CashFlowTable table;
-    Pricer::populateCashFlowTableFloat(table, kVal, curve, curve, usdInEur(), leg,
-                                       fixings("USDEUR", {day, ptime(date(2024, 7, 13))}, {0.931, 0.0}),
-                                       boost::posix_time::hours(0), false, 0.0);
+    const auto rows = std::make_shared<F::FixingMap>(F::FixingMap::Table{
+        {"EURIBOR6M", {{day}, {0.04}}}, {"USDEUR", {{day, ptime(date(2024, 7, 13))}, {0.931, 0.0}}}});
+    Pricer::populateCashFlowTableFloat(table, kVal, curve, curve, usdInEur(), leg, rows, boost::posix_time::hours(0),
+                                       false, 0.0);
     EXPECT_EQ(table.at(1).notional, 1000.0 * usdInEur()->value(kVal, ptime(date(2024, 7, 13))));
 }
 
