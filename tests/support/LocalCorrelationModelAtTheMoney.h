@@ -110,7 +110,8 @@ public:
 
 private:
     // The model's correlation function at t, linear in time between its
-    // points as the model's generator reads it.
+    // points; at the model's own time points (the fit's grid, where it is
+    // read here) that point's function, however the model reads time.
     Matrix correlationFunction(double t) const {
         std::size_t i0 = 0, i1 = 0;
         double w0 = 0.0, w1 = 0.0;

@@ -373,16 +373,20 @@ public:
     // reached (startReport()).
     bool attained() const;
 
-    // The first two grid steps are not fitted: they run at the base
-    // correlation. A first slice of the index (the first expiry of its
-    // surface's term structure) that expires by the first fitted grid time
-    // is priced by them alone; its at-the-money volatility is then measured
-    // on the fit's paths at the first grid time at or after the expiry, and
-    // the slice is reached when it misses the index's by at most
-    // kStartMissBound points beyond 3 standard errors of the paths. A first
-    // slice out of reach logs a WARNING naming it and the miss.
+    // The first slice of the index (the first expiry of its surface's term
+    // structure or time slices): the first two grid steps are not fitted
+    // (they run at the base correlation), and the first fitted steps make up
+    // what those missed only beyond the paths' noise, so a short first slice
+    // can be missed although every step attains its own target. At the
+    // first grid time at or after its expiry the paths' at-the-money
+    // volatility is measured against the index's; the slice is reached when
+    // it misses by at most kStartMissBound points beyond 3 standard errors
+    // of the paths, and a slice not reached logs a WARNING naming it and the
+    // miss. The report holds the miss either way: at 10,000 paths the fit's
+    // paths measure a one-month slice to about a third of a point, a
+    // three-month one to about half a point.
     struct StartReport {
-        bool judged = false;     // a first slice expires by the first fitted time
+        bool judged = false;     // the first slice's expiry was reached on the grid
         double sliceTime = 0.0;  // its expiry
         double time = 0.0;       // the grid time it is measured at
         double atTheMoneyMiss = 0.0, standardError = 0.0;  // volatility points

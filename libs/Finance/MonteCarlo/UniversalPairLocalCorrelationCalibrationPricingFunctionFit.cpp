@@ -262,7 +262,7 @@ void UniversalPairLocalCorrelationCalibrationPricingFunction::updateFwd(const Ma
     FitStep step(comingStepState_(state, timeIndex), timeIndex);
     prepareStep_(step);
     if (step.b < 2) {
-        if (timeGrid_[timeIndex] >= firstSliceTime_() - 1e-10 && !startReport_.judged) {
+        if (!startReport_.judged && timeGrid_[timeIndex] >= firstSliceTime_() - 1e-10) {
             measureSmile_(step);
             judgeStart_(step);
         }
@@ -274,7 +274,7 @@ void UniversalPairLocalCorrelationCalibrationPricingFunction::updateFwd(const Ma
     }
     generator_->getG(timeIndex);  // the generator must hold a function for this step
     measureSmile_(step);
-    if (step.b == 2 && timeGrid_[timeIndex] >= firstSliceTime_() - 1e-10 && !startReport_.judged) judgeStart_(step);
+    if (!startReport_.judged && timeGrid_[timeIndex] >= firstSliceTime_() - 1e-10) judgeStart_(step);
     if (params_.defectAtTheStep) updateDefect_(step);
     assembleProgramme_(step);
     step.setUp = FitStep::Clock::now();

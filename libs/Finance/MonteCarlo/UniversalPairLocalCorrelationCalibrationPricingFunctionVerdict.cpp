@@ -16,6 +16,7 @@
 #include "Finance/MonteCarlo/UniversalPairLocalCorrelationCalibrationFitStep.h"
 #include "Finance/MonteCarlo/UniversalPairLocalCorrelationCalibrationVerdict.h"
 #include "Finance/MarketData/VolatilityParametrizationTerm.h"
+#include "Finance/MarketData/VolatilityParametrizationTimeSlice.h"
 #include "Finance/MarketData/VolatilitySurface.h"
 #include "Finance/PathGeneration/UniversalPairLocalCorrelationGaussianGenerator.h"
 #include "Numerics/Interpolation/InterpolationLinear1D.h"
@@ -56,22 +57,28 @@ bool UniversalPairLocalCorrelationCalibrationPricingFunction::attained() const {
 }
 
 double UniversalPairLocalCorrelationCalibrationPricingFunction::firstSliceTime_() const {
-    // The slices of a term (or SSVI) surface, or of its backbone.
-    const VolatilityParametrizationTerm* slices = nullptr;
-    if (indexVolSurface_) {
-        slices = dynamic_cast<const VolatilityParametrizationTerm*>(indexVolSurface_->getVolParametrization().get());
-        if (!slices) slices = indexVolSurface_->getBackBone().get();
-    }
-    if (!slices || slices->expiryTimes().empty() || !dayCounter_) return std::numeric_limits<double>::infinity();
+    constexpr double none = std::numeric_limits<double>::infinity();
+    if (!indexVolSurface_ || !dayCounter_) return none;
+    // The expiries of a surface given by slices: a term (or SSVI) surface,
+    // one of time slices, or the slices of its backbone.
+    const VolatilityParametrization* parametrization = indexVolSurface_->getVolParametrization().get();
+    const std::vector<double>* times = nullptr;
+    if (const auto* term = dynamic_cast<const VolatilityParametrizationTerm*>(parametrization))
+        times = &term->expiryTimes();
+    else if (const auto* slices = dynamic_cast<const VolatilityParametrizationTimeSlice*>(parametrization))
+        times = &slices->getExpiryTimes();
+    else if (indexVolSurface_->getBackBone())
+        times = &indexVolSurface_->getBackBone()->expiryTimes();
+    if (!times || times->empty()) return none;
     // The surface counts from its own date with its own day counter.
-    const boost::posix_time::ptime expiry = indexVolSurface_->getDayCounter()->date(
-        indexVolSurface_->getCalibrationDate(), slices->expiryTimes().front());
+    const boost::posix_time::ptime expiry =
+        indexVolSurface_->getDayCounter()->date(indexVolSurface_->getCalibrationDate(), times->front());
     return dayCounter_->yf(valDate_, expiry);
 }
 
 // The paths' at-the-money implied volatility at the step's grid time (the
-// first at or after the first slice's expiry, before any fitted step)
-// against the index's, interpolated at the index forward on the strike grid.
+// first at or after the first slice's expiry) against the index's,
+// interpolated at the index forward on the strike grid.
 void UniversalPairLocalCorrelationCalibrationPricingFunction::judgeStart_(const FitStep& step) {
     std::size_t i0 = 0, i1 = 0;
     double w0 = 0.0, w1 = 0.0;
@@ -94,12 +101,15 @@ void UniversalPairLocalCorrelationCalibrationPricingFunction::judgeStart_(const 
     startReport_ = report;
     if (!report.reached) {
         ZUR_LOG(WARNING) << "the local correlation fit does not reach the index's first slice (expiry t = "
-                         << report.sliceTime << "): it expires before the first fitted step (t = "
+                         << report.sliceTime
+                         << "): its first two grid steps (to t = "
                          << (timeGrid_.size() > 2 ? timeGrid_[2] : timeGrid_.back())
-                         << "), whose steps run at the base correlation; at t = " << report.time
-                         << " its at-the-money volatility on the fit's paths misses the index's by "
+                         << ") run at the base correlation and the fitted steps before the expiry do not make up "
+                            "the difference; at t = "
+                         << report.time << " its at-the-money volatility on the fit's paths misses the index's by "
                          << report.atTheMoneyMiss << " volatility points (standard error " << report.standardError
-                         << "); put more grid times before it (more steps a year)";
+                         << "); put more grid times before it (more steps a year) or a base correlation nearer "
+                            "the index's there";
     }
 }
 

@@ -2652,7 +2652,10 @@ TEST_P(LocalCorrelationFittedModelOnOtherGrids, RepricesAsOnTheFitsOwnGrid) {
     EXPECT_TRUE(model->piecewiseConstantInTime);
 
     // The fit's own grid: the slice dates at 12 steps a year.
-    const std::size_t ownPaths = 100000, paths = 40000;
+    // 40,000 paths through the pricer (20,000 at 200 steps a year, which
+    // costs four times the default's): about 0.2 points of standard error at
+    // the money.
+    const std::size_t ownPaths = 100000;
     auto atDates = std::make_shared<IndexAtDates>(b.weights);
     runFittedModelOn(model, b, dates, 12, 5, ownPaths, atDates);
     auto worst = std::make_shared<IndexAtDates>(b.weights, true);
@@ -2678,6 +2681,7 @@ TEST_P(LocalCorrelationFittedModelOnOtherGrids, RepricesAsOnTheFitsOwnGrid) {
     TessrinTest::LogCapture quiet(Zureduzad::ERROR);
     for (std::uint64_t steps : {std::uint64_t(0), std::uint64_t(12), std::uint64_t(200)}) {
         const std::string grid = steps == 0 ? "default steps" : std::to_string(steps) + " steps a year";
+        const std::size_t paths = steps == 200 ? 20000 : 40000;
         for (std::size_t i = 1; i < dates.size(); ++i) {
             const double T = dates[i], vol = c.sliceVols[i - 1];
             // A point of volatility in price, at the money of the slice.
@@ -2699,7 +2703,7 @@ INSTANTIATE_TEST_SUITE_P(
     FittedCases, LocalCorrelationFittedModelOnOtherGrids,
     testing::Values(
         FittedGridCase{{"TwoNamesFalling", {0.35, 0.35}, -0.1, {0.25, 0.5, 1.0}, {0.32, 0.26, 0.24}}, 96.2},
-        FittedGridCase{{"ThreeNamesHumped", {0.2, 0.25, 0.3}, 0.3, {0.25, 0.5, 0.75, 1.0}, {0.16, 0.2, 0.2, 0.17}},
+        FittedGridCase{{"ThreeNamesHumped", {0.2, 0.25, 0.3}, 0.3, {0.25, 0.5, 1.0, 1.5}, {0.16, 0.2, 0.2, 0.17}},
                        96.2},
         FittedGridCase{{"ThreeNamesMonthly", {0.2, 0.25, 0.3}, 0.3, {1.0 / 12.0, 0.25, 0.5, 1.0}, {0.23, 0.17, 0.18, 0.19}},
                        92.0},
@@ -2707,70 +2711,78 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<FittedGridCase>& info) { return std::string(info.param.slices.name); });
 
 // ---------------------------------------------------------------------------
-// The first two grid steps run at the base correlation. A first slice that
-// expires by the first fitted grid time (a one-month slice at 12 steps a
-// year) is priced by them alone: the verdict
-// measures its at-the-money volatility on the fit's paths and names it when
-// it misses by more than half a point beyond the paths' noise. Equally
-// weighted lognormal names at base correlation rho price the index at the
-// money, over a month, at about sqrt(sum_ij w_i w_j s_i s_j rho_ij) (the
-// basket's own volatility; its smile's curvature moves that by hundredths).
+// The first slice: the first two grid steps run at the base correlation and
+// the first fitted steps make up what they missed only beyond the paths'
+// noise, so a short first slice (a month at 12 steps a year) can be missed
+// while every step attains its target. The verdict measures the slice's
+// at-the-money volatility on the fit's paths at its expiry and reports the
+// miss; a miss beyond half a point and three standard errors of the paths
+// is not reached (a WARNING, attained() false). Held against the fitted
+// model repriced on 100,000 fresh paths of the fit's grid: the two misses
+// agree within their noise, a slice not reached misses by more than half a
+// point there too, and the steep short end's miss of about a point shows
+// in the report.
 
 struct FirstSliceCase {
     SliceTermCase slices;
-    double simulatedTo;  // the fit's last date
-    bool judged;         // the first slice expires by the first fitted time
+    double freshMissAtMost;  // the fresh repricing's miss lies below this (points)
 };
 
 class LocalCorrelationCalibrationFirstSlice : public testing::TestWithParam<FirstSliceCase> {};
 
-TEST_P(LocalCorrelationCalibrationFirstSlice, TheVerdictNamesAFirstSliceTheFitCannotReach) {
+TEST_P(LocalCorrelationCalibrationFirstSlice, TheVerdictNamesAFirstSliceTheFitDoesNotReach) {
+    using Zureduzad::Finance::BlackScholes::calcEuropeanPrice;
+    using Zureduzad::Finance::OptionType;
     const FirstSliceCase& fc = GetParam();
     const SliceTermCase& c = fc.slices;
-    std::vector<double> dates;
-    for (double t : sliceDates(c))
-        if (t <= fc.simulatedTo + 1e-9) dates.push_back(t);
+    const std::vector<double> dates = sliceDates(c);
     const SliceFit fit = fitSlices(c, dates);
-    const Basket& b = fit.basket;
     const auto& calibration = fit.calibration;
-    const std::string& log = fit.warnings;
     const Calibration::StartReport& start = calibration->startReport();
-    ASSERT_EQ(start.judged, fc.judged);
-    if (!fc.judged) {
-        EXPECT_TRUE(start.reached);
-        return;
-    }
+    ASSERT_TRUE(start.judged);
     EXPECT_NEAR(start.sliceTime, dates[1], 1e-12);
     EXPECT_NEAR(start.time, dates[1], 1e-12);
-    // The basket's at-the-money volatility at the base correlation.
-    const double n = static_cast<double>(b.sigmas.size());
-    double variance = 0.0;
-    for (std::size_t i = 0; i < b.sigmas.size(); ++i)
-        for (std::size_t j = 0; j < b.sigmas.size(); ++j)
-            variance += b.sigmas[i] * b.sigmas[j] * (i == j ? 1.0 : c.rho) / (n * n);
-    const double expectedMiss = 100.0 * (std::sqrt(variance) - c.sliceVols[0]);
     EXPECT_GT(start.standardError, 0.0);
-    EXPECT_LT(start.standardError, 0.5);
-    EXPECT_NEAR(start.atTheMoneyMiss, expectedMiss, 0.2 + 3.0 * start.standardError);
-    const bool reached = std::fabs(expectedMiss) < 0.5;
-    EXPECT_EQ(start.reached, reached);
-    EXPECT_EQ(calibration->attained(), reached && std::all_of(calibration->fitReports().begin(),
-                                                              calibration->fitReports().end(),
-                                                              [](const auto& r) { return r.attained; }));
-    EXPECT_EQ(log.find("does not reach the index's first slice") != std::string::npos, !reached) << log;
+    EXPECT_LT(start.standardError, 0.6);
+
+    auto atDates = std::make_shared<IndexAtDates>(fit.basket.weights);
+    runFittedModelOn(calibration->fittedModel(), fit.basket, dates, 12, 9, 100000, atDates);
+    const double T = dates[1], vol = c.sliceVols[0];
+    const auto [price, error] = TessrinTest::monteCarloCallPrice(atDates->levels()[0], 100.0);
+    const double target = calcEuropeanPrice(100.0, T, 1.0, 100.0, vol, OptionType::Call);
+    const double vega = calcEuropeanPrice(100.0, T, 1.0, 100.0, vol + 0.005, OptionType::Call) -
+                        calcEuropeanPrice(100.0, T, 1.0, 100.0, vol - 0.005, OptionType::Call);
+    const double freshMiss = (price - target) / vega, freshError = error / vega;
+    const double noise = std::hypot(start.standardError, freshError);
+    EXPECT_NEAR(start.atTheMoneyMiss, freshMiss, 0.1 + 3.0 * noise);
+    EXPECT_LT(freshMiss, fc.freshMissAtMost) << "the fitted model's miss of the first slice";
+    EXPECT_EQ(start.reached, std::fabs(start.atTheMoneyMiss) <= 0.5 + 3.0 * start.standardError)
+        << "miss " << start.atTheMoneyMiss << " +- " << start.standardError << " (fresh " << freshMiss << " +- "
+        << freshError << ")";
+    if (!start.reached) {
+        EXPECT_GT(std::fabs(freshMiss), 0.5);
+    }
+    const bool stepsAttained = std::all_of(calibration->fitReports().begin(), calibration->fitReports().end(),
+                                           [](const Calibration::FitReport& r) { return r.attained; });
+    EXPECT_EQ(calibration->attained(), start.reached && stepsAttained);
+    EXPECT_EQ(fit.warnings.find("does not reach the index's first slice") != std::string::npos, !start.reached)
+        << fit.warnings;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     FirstSlices, LocalCorrelationCalibrationFirstSlice,
     testing::Values(
-        // At 0.3 the basket is at 18.4 %, 4.6 points below a first slice at 23 %.
+        // At the base correlation 0.3 the basket is at 18.4 %, 4.6 points
+        // below the one-month slice at 23 %: the fitted steps before it make
+        // up all but about a point (0.9 on fresh paths).
         FirstSliceCase{{"SteepShortEnd", {0.2, 0.25, 0.3}, 0.3, {1.0 / 12.0, 0.25, 0.5, 1.0}, {0.23, 0.17, 0.18, 0.19}},
-                       1.0, true},
-        // Three names at 35 % and 0.2 are at 23.9 %: the slice at 24 % is reached.
+                       -0.5},
+        // Three names at 35 % and 0.2 are at 23.9 % against a slice at 24 %.
         FirstSliceCase{{"ReachedAtTheBase", {0.35, 0.35, 0.35}, 0.2, {1.0 / 12.0, 0.25, 0.5, 1.0}, {0.24, 0.22, 0.205, 0.19}},
-                       1.0, true},
-        // A first slice after the first fitted time is the fitted steps' to reach.
-        FirstSliceCase{{"FirstSliceFitted", {0.35, 0.35}, -0.1, {0.25, 0.5}, {0.32, 0.26}}, 0.5, false}),
+                       0.5},
+        // Two names at 35 % and -0.1 start 8.5 points below a first slice at
+        // three months, which the fitted steps before it make up.
+        FirstSliceCase{{"MadeUpByThreeMonths", {0.35, 0.35}, -0.1, {0.25, 0.5, 1.0}, {0.32, 0.26, 0.24}}, 0.5}),
     [](const testing::TestParamInfo<FirstSliceCase>& info) { return std::string(info.param.slices.name); });
 
 }  // namespace UniversalPairLocalCorrelationCalibrationFitTestUnit

@@ -654,7 +654,7 @@ TEST(LocalVolMonteCarloPricer, ShortSpansGetAtLeastAYearsSteps) {
         {{0.0, 45.0 / 365.0}, 50, 406},       // ceil(50 * 365 / 45)
         {{0.0, 91.0 / 365.0}, 50, 201},       // ceil(50 * 365 / 91)
         {{0.0, 0.25}, 12, 48},                // 12 steps over a quarter
-        {{0.1, 0.35}, 200, 800},              // the span counts, not the last time
+        {{0.25, 0.5}, 200, 800},              // the span counts, not the last time
         {{0.0, 0.5, 1.0}, 50, 50},            // a year keeps its grid
         {{0.0, 3.0}, 50, 50},
         {{0.0, 1e-7}, 50, PathGeneration::PathGeneratorParameter::kMaxTimeStepsPerYear},
