@@ -242,6 +242,8 @@ static PyObject* tessrinInstanceMethodNew(PyObject*, PyObject* args) {
 #include <iterator>
 #include <set>
 
+#include <sys/stat.h>
+
 namespace {
 
 // The member names of value0.ptr_wrapper.data of a document whose root names
@@ -264,28 +266,45 @@ std::set<std::string> tessrinUnnamedRootMembers(const std::string& text) {
     return names;
 }
 
+// Adds the class name and members of T's default object; a class whose
+// default object cannot be written is left out.
 template <class T>
-std::pair<std::string, std::set<std::string>> tessrinUnnamedRoot() {
-    const auto obj = std::make_shared<T>();
-    return {obj->getClassName(), tessrinUnnamedRootMembers(Zureduzad::Utilities::JsonArchive::toText(obj))};
+void tessrinAddUnnamedRoot(std::vector<std::pair<std::string, std::set<std::string>>>& classes) {
+    try {
+        const auto obj = std::make_shared<T>();
+        classes.emplace_back(obj->getClassName(),
+                             tessrinUnnamedRootMembers(Zureduzad::Utilities::JsonArchive::toText(obj)));
+    } catch (const std::exception&) {
+    }
+}
+
+const std::vector<std::pair<std::string, std::set<std::string>>>& tessrinUnnamedRoots() {
+    static const std::vector<std::pair<std::string, std::set<std::string>>> classes = [] {
+        std::vector<std::pair<std::string, std::set<std::string>>> all;
+        tessrinAddUnnamedRoot<Zureduzad::Utilities::DataTable>(all);
+        tessrinAddUnnamedRoot<Zureduzad::Finance::PricingResults>(all);
+        tessrinAddUnnamedRoot<Zureduzad::Finance::VolatilitySurface>(all);
+        tessrinAddUnnamedRoot<Zureduzad::Finance::BaseModel>(all);
+        tessrinAddUnnamedRoot<Zureduzad::Finance::IssuerToCreditMapping>(all);
+        tessrinAddUnnamedRoot<Zureduzad::Finance::CalibrationResult>(all);
+        return all;
+    }();
+    return classes;
 }
 
 }  // namespace
 
 std::string tessrinUnnamedRootClass(const std::string& filename) {
+    // Only a regular file is read again (a pipe or /dev/zero might not end).
+    struct stat st;
+    if (filename.find('\0') != std::string::npos || ::stat(filename.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return "";
     try {
         std::ifstream in(filename, std::ios::binary);
         const std::set<std::string> held =
             tessrinUnnamedRootMembers(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
         if (held.empty()) return "";
-        static const std::vector<std::pair<std::string, std::set<std::string>>> classes = {
-            tessrinUnnamedRoot<Zureduzad::Utilities::DataTable>(),
-            tessrinUnnamedRoot<Zureduzad::Finance::PricingResults>(),
-            tessrinUnnamedRoot<Zureduzad::Finance::VolatilitySurface>(),
-            tessrinUnnamedRoot<Zureduzad::Finance::BaseModel>(),
-            tessrinUnnamedRoot<Zureduzad::Finance::IssuerToCreditMapping>(),
-            tessrinUnnamedRoot<Zureduzad::Finance::CalibrationResult>()};
-        for (const auto& c : classes)
+        for (const auto& c : tessrinUnnamedRoots())
             if (c.second == held) return c.first;
     } catch (const std::exception&) {
         // Not told apart: the load's own error stands.

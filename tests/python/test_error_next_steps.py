@@ -30,8 +30,8 @@ def flat_surface(obj_id, ref=VAL):
                                 ts.VolatilityParametrizationFlat(0.2))
 
 
-def option(curr="EUR"):
-    return ts.EuropeanVanillaSpecification("OPT1", "", "NONE", curr, "SX5E", "CALL", at(2027, 6, 30), 100.0)
+def option():
+    return ts.EuropeanVanillaSpecification("OPT1", "", "NONE", "EUR", "SX5E", "CALL", at(2027, 6, 30), 100.0)
 
 
 class Spots(ts.SpotInterface):
@@ -39,17 +39,17 @@ class Spots(ts.SpotInterface):
         return 100.0
 
 
-def manager():
-    """A market with a EUR curve only, mapped from EUR alone."""
+def manager(mapped="EUR"):
+    """A market with a EUR curve only, whose default mapping holds one currency."""
     mkt, env = ts.InMemoryInterface(False), ts.InMemoryInterface(False)
     mkt.addObject(curve("EUR-OIS"))
-    env.addObject(ts.DefaultCurrencyMapping("DefaultDiscountMapping_DEFAULT", {"EUR": "EUR-OIS"}))
+    env.addObject(ts.DefaultCurrencyMapping("DefaultDiscountMapping_DEFAULT", {mapped: "EUR-OIS"}))
     spots = Spots()
     return ts.MarketDataManager(mkt, env, spots, VAL), spots
 
 
 def full_road_price(spec):
-    mdm, _spots = manager()
+    mdm, _spots = manager(mapped="USD")
     return ts.BasePricer.price(spec, VAL, ts.PricingRequest(), mdm, ts.ParameterManager(), ts.CalibrationStorage())
 
 
@@ -107,6 +107,16 @@ def asian_on_a_forward_of_zero():
     return d
 
 
+def zero_volatility_file(tmp_path):
+    path = str(tmp_path / "surface.json")
+    ts.VolatilitySurface.save(path, flat_surface("SX5E-VOL"))
+    with open(path) as f:
+        text = f.read()
+    with open(path, "w") as f:
+        f.write(re.sub(r'"vol_": 0\.2\b', '"vol_": 0.0', text))
+    return path
+
+
 def saved(tmp_path, cls, obj):
     path = str(tmp_path / "saved.json")
     cls.save(path, obj)
@@ -115,19 +125,21 @@ def saved(tmp_path, cls, obj):
 
 def bond_maturing_before_its_issue():
     return ts.BondSpecification("BOND1", "ISS", "SENIOR_UNSECURED", "EUR", at(2026, 1, 14), at(2027, 1, 14), 100.0,
-                                "Act365Fixed", "1Y", 0.03)
+                                "Act365Fixed", "A", 0.03)
 
 
 # (id, action(tmp_path), [the object, the value, the next step] as regular expressions)
 CASES = [
-    ("flat volatility of a surface",
-     lambda tmp: ts.VolatilitySurface("SX5E-VOL", VAL, ts.EquityForwardCurve(VAL, 100.0), "Act365Fixed", -0.1),
-     [r"^Assertion failed volatility must be positive! ", r"surface 'SX5E-VOL'", r" is -0\.1;",
-      r"give a volatility above 0 as a decimal \(0\.2 for 20 %\)"]),
-    ("flat volatility of a parametrization",
-     lambda tmp: ts.VolatilityParametrizationFlat(0.0),
-     [r"^Assertion failed volatility must be positive! The flat volatility is 0;",
-      r"give a volatility above 0 as a decimal"]),
+    ("flat volatility",
+     lambda tmp: ts.VolatilitySurface("SX5E-VOL", VAL, ts.EquityForwardCurve(VAL, 100.0), "Act365Fixed",
+                                      ts.VolatilityParametrizationFlat(-0.1)),
+     [r"^Assertion failed volatility must be positive! ", r"The VolatilityParametrizationFlat is given the volatility "
+      r"-0\.1;", r"give a volatility above 0 as a decimal \(0\.2 for 20 %\)"]),
+    ("flat volatility of 0 in a surface file",
+     lambda tmp: ts.VolatilitySurface.load(zero_volatility_file(tmp)),
+     [r"^JSON file '[^']*surface\.json': Assertion failed volatility must be positive! ",
+      r"The VolatilityParametrizationFlat is given the volatility 0;", r"give a volatility above 0",
+      r", at value0\.ptr_wrapper\.data\.volParam_"]),
     ("discount curve dated after the calculation date",
      lambda tmp: curve("EUR-IR", LATER).value(VAL, END),
      [r"^Exception calcDate \(20261214T000000\) < refDate \(20261220T000000\) not possible! ",
@@ -154,13 +166,13 @@ CASES = [
       r"add USD with the id of its DiscountCurve in the market data, e\.g\. env\.addObject\(DefaultCurrencyMapping"
       r"\('DefaultDiscountMapping_DEFAULT', \{'EUR': 'EUR-OIS', 'USD': '<curve id>'\}\)\)"]),
     ("a failure of the full road: its cause first",
-     lambda tmp: full_road_price(option("USD")).getPrice(),
-     [r"^Exception Pricing of OPT1 failed: Exception Cannot find currency USD in currency DefaultCurrencyMapping\. ",
-      r"add USD with the id of its DiscountCurve",
+     lambda tmp: full_road_price(option()).getPrice(),
+     [r"^Exception Pricing of OPT1 failed: Exception Cannot find currency EUR in currency DefaultCurrencyMapping\. ",
+      r"add EUR with the id of its DiscountCurve",
       r"So there is no result of type PRICE\.: PricingResults\.cpp, \(\d+\)$"]),
     ("a failure of the full road, asked for a greek",
-     lambda tmp: full_road_price(option("USD")).getDelta1D(),
-     [r"^Exception Pricing of OPT1 failed: Exception Cannot find currency USD", r"add USD",
+     lambda tmp: full_road_price(option()).getDelta1D(),
+     [r"^Exception Pricing of OPT1 failed: Exception Cannot find currency EUR", r"add EUR",
       r"So there is no Delta in the results\."]),
     ("a file that does not exist",
      lambda tmp: ts.DataTable.load("no_such_table.json"),
@@ -225,8 +237,8 @@ def test_a_failed_pricing_logs_where_its_dump_went(tmp_path):
     dumps = [f for f in os.listdir(tmp_path) if f.endswith(".json")]
     assert dumps == ["GasStorageIntrinsicPricer_OPT1_20261214T000000.json"]
     path = os.path.join(os.getcwd(), dumps[0])
-    record = re.search(r"WARNING: The pricing data of the failed pricing are in '([^']+)': BasePricingData\.load and "
-                       r"BasePricer\.price of it replay the failure", open(log).read())
+    record = re.search(r"WARNING: .*The pricing data of the failed pricing are in '([^']+)': BasePricingData\.load "
+                       r"and BasePricer\.price of it replay the failure", open(log).read())
     assert record and os.path.samefile(record.group(1), path)
     # What the record says replays the failure.
     with pytest.raises(RuntimeError, match="^Exception Not yet implemented"):

@@ -94,7 +94,7 @@ def test_results_of_a_failed_or_expired_pricing_raise_with_the_cause(road):
     expired = ts.BasePricer.price(option(expiry=at(2024, 3, 14)), VAL, road["pr"], road["mdm"], road["pm"],
                                   road["store"])
     with pytest.raises(RuntimeError, match="^Exception OPT1: Valuation Date after the instrument expiry! So there is "
-                                           "no result of type PRICE\.: "):
+                                           "no result of type PRICE\\.: "):
         expired.getPrice()
     failed = ts.BasePricer.price(option(), VAL, road["pr"], road["mdm"], road["pm"], road["store"])
     cause = ("^Exception " + re.escape("Pricing of OPT1 failed: Exception No object with id "
@@ -102,7 +102,7 @@ def test_results_of_a_failed_or_expired_pricing_raise_with_the_cause(road):
                                        "found") + ".* ")
     for getter, missing in [("getPrice", "result of type PRICE"), ("getTheta", "result of type THETA"),
                             ("getDelta1D", "Delta in the results"), ("getGamma1D", "Gamma in the results")]:
-        with pytest.raises(RuntimeError, match=cause + "So there is no " + missing + "\.: "):
+        with pytest.raises(RuntimeError, match=cause + "So there is no " + missing + r"\.: "):
             getattr(failed, getter)()
     # The cause travels with the results: a saved and loaded record raises the same.
     path = str(road["folder"] / "failed.json")
@@ -111,7 +111,7 @@ def test_results_of_a_failed_or_expired_pricing_raise_with_the_cause(road):
         ts.PricingResults.load(path).getPrice()
     missing_spec = ts.BasePricer.price(None, VAL, road["pr"], road["mdm"], road["pm"], road["store"])
     with pytest.raises(RuntimeError, match="^Exception Pricing failed: Exception spec must not be null!.* So there is "
-                                           "no result of type PRICE\."):
+                                           "no result of type PRICE\\."):
         missing_spec.getPrice()
 
 

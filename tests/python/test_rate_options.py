@@ -202,7 +202,7 @@ def test_failures_reach_python(market):
     m = market
     # The full form swallows errors: a swaption on an underlying without a cube gives empty results.
     empty = ts.BasePricer.price(swaption(ul="NOCUBE"), REF, m["pr"], m["mdm"], m["pm"], m["store"])
-    with pytest.raises(RuntimeError, match="No result of type"):
+    with pytest.raises(RuntimeError, match="^Exception Pricing of .* failed: .*So there is no result of type PRICE"):
         empty.getPrice()
     with pytest.raises(RuntimeError, match="No object with id :NOCUBE: and object type SWAP_CURVE_MAPPING"):
         ts.BasePricer.getPricingData(swaption(ul="NOCUBE"), REF, m["pr"], m["mdm"], m["pm"], m["store"])

@@ -50,7 +50,8 @@ def test_parametrizations():
 
 def test_parametrization_errors():
     with pytest.raises(RuntimeError,
-                       match=r"^Assertion failed volatility must be positive! The flat volatility is 0; "):
+                       match=r"^Assertion failed volatility must be positive! The VolatilityParametrizationFlat is "
+                             r"given the volatility 0; "):
         ts.VolatilityParametrizationFlat(0.0)
     with pytest.raises(RuntimeError, match=r"^Exception violation of parameter contraints: 0 < gamma < 1.0, "):
         ts.VolatilityParametrizationSSVI([1.0], [0.2], 0.9, 1.2, 0.5)

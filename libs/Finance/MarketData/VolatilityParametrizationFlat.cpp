@@ -32,10 +32,9 @@ void VolatilityParametrizationFlat::requirePositive(double vol, const std::strin
     // Written so that NaN fails as well; a volatility whose square is no
     // normal number (subnormal, 0 or infinite) is no usable variance.
     ZUR_ASSERT(vol > 0.0 && std::isnormal(vol * vol),
-               "volatility must be positive! The flat volatility" << (owner.empty() ? "" : " of " + owner) << " is "
-                                                                  << vol
-                                                                  << "; give a volatility above 0 as a decimal "
-                                                                     "(0.2 for 20 %)");
+               "volatility must be positive! The VolatilityParametrizationFlat"
+                   << (owner.empty() ? "" : " of " + owner) << " is given the volatility " << vol
+                   << "; give a volatility above 0 as a decimal (0.2 for 20 %)");
 }
 
 }  // namespace Finance

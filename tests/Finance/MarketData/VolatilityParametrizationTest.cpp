@@ -101,7 +101,8 @@ TEST(VolatilityParametrizationFlat, RefusesAVolatilityThatIsNotPositive) {
         std::ostringstream given;
         given << vol;
         EXPECT_RAISES(VolatilityParametrizationFlat{vol},
-                      "Assertion failed volatility must be positive! The flat volatility is " + given.str() +
+                      "Assertion failed volatility must be positive! The VolatilityParametrizationFlat is given the volatility " +
+                          given.str() +
                           "; give a volatility above 0 as a decimal (0.2 for 20 %)")
             << vol;
     }
@@ -123,7 +124,8 @@ TEST(VolatilityParametrizationFlat, PersistedForm) {
         R"("ptr_wrapper":{"id":2147483649,"data":{"cereal_class_version":0,)"
         R"("VolatilityParametrization":{"cereal_class_version":0},"vol_":0.0}}}})";
     EXPECT_RAISES_STARTING(TessrinTest::fromJsonText<ParamPtr>(zero),
-                           "Assertion failed volatility must be positive! The flat volatility is 0; ");
+                           "Assertion failed volatility must be positive! The VolatilityParametrizationFlat is given the "
+                           "volatility 0; ");
 }
 
 // ---------------------------------------------------------------- term

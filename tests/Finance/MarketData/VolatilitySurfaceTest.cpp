@@ -189,8 +189,8 @@ TEST_F(VolatilitySurfaceTest, Errors) {
     // A flat volatility that is not positive: the surface, the value, what to give.
     for (const auto& c : {std::make_pair(0.0, "0"), std::make_pair(-0.2, "-0.2")})
         EXPECT_RAISES(VolatilitySurface("V", kRef, fwd, DayCounter::Act365Fixed, c.first),
-                      std::string("Assertion failed volatility must be positive! The flat volatility of surface 'V' "
-                                  "is ") +
+                      std::string("Assertion failed volatility must be positive! The VolatilityParametrizationFlat of "
+                                  "surface 'V' is given the volatility ") +
                           c.second + "; give a volatility above 0 as a decimal (0.2 for 20 %)");
     // A calculation date before the surface's own: the surface, both dates, what to do.
     const std::string before =

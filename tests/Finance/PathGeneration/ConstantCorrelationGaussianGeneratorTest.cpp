@@ -8,6 +8,7 @@
 #include <string>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include <boost/random/mersenne_twister.hpp>
@@ -236,13 +237,14 @@ TEST(ConstantCorrelationGaussianGenerator, Failures) {
         EXPECT_RAISES(ConstantCorrelationGaussianGenerator(c.first, false, 1),
                       "Exception Cholesky decomposition failed" + c.second);
     // With one name per row, the pairs are named; past six rows the matrix is not printed.
-    Matrix ones(7, 7, 1.0);
-    EXPECT_EQ(ConstantCorrelationGaussianGenerator::whyNotFactored(ones, {"A", "B", "C", "D", "E", "F", "G"})
-                  .substr(0, 73),
-              ": the correlation matrix of A, B, C, D, E, F, G is not positive definite: ");
-    EXPECT_NE(ConstantCorrelationGaussianGenerator::whyNotFactored(ones, {"A", "B", "C", "D", "E", "F", "G"})
-                  .find("A and B (1), A and C (1)"),
-              std::string::npos);
+    const std::string seven =
+        ConstantCorrelationGaussianGenerator::whyNotFactored(Matrix(7, 7, 1.0), {"A", "B", "C", "D", "E", "F", "G"});
+    EXPECT_EQ(seven.rfind(": the correlation matrix of A, B, C, D, E, F, G is not positive definite: A and B (1), A "
+                          "and C (1), ",
+                          0),
+              0u)
+        << seven;
+    EXPECT_NE(seven.find(", F and G (1) move as one; "), std::string::npos) << seven;
     ConstantCorrelationGaussianGenerator empty(4);
     EXPECT_EQ(empty.dimension(), 0u);
     EXPECT_EQ(empty.seed(), 4u);
