@@ -3,6 +3,7 @@
 // across dividends, and exercise windows in any order.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -220,6 +221,46 @@ TEST(LocalVolPdePricerConditions, BermudanDatesApplyInEitherOrder) {
             pdePrice(c, product(put, nullptr, windows({{kOneYear, kOneYear}, {d1, d1}}, {put, put})));
         EXPECT_EQ(inOrder, expiryFirst) << ref.first;
         EXPECT_NEAR(expiryFirst, ref.second, 2e-3) << ref.first;  // 7.7e-4 and 1.6e-3
+    }
+}
+
+// The Black-Scholes put on the flat market.
+double europeanPut(const Flat& m, double K, double T) {
+    const double sd = m.vol * std::sqrt(T);
+    const double d = (std::log(m.spot / K) + (m.r - m.q - 0.5 * m.vol * m.vol) * T) / sd;
+    return K * std::exp(-m.r * T) * normCdf(-d) - m.spot * std::exp(-m.q * T) * normCdf(-d - sd);
+}
+
+// A right on the valuation date is exercised on the value at the spot: a
+// put (K 100, one year) with rights today and at the expiry is worth
+// max(K - S, the European put), exactly, on both sides of the exercise
+// boundary (where K - S meets the put, found here by bisection: 80.7176).
+// At the default grid it is max(K - S, the PDE's European) at the spot's
+// node, and so no further from the exact value than the PDE's European is
+// from Black-Scholes. The node's cell mean over the kink of the exercise
+// read the price 4.1e-3 high at the boundary, 2.1e-3 at 80.70 and 2.0e-3
+// at 80.74 (1.5e-3 from the exact value, where the European is 4.8e-4
+// low).
+TEST(LocalVolPdePricerConditions, ARightOnTheValuationDateIsTheLargerOfExerciseAndContinuation) {
+    const double T = yf(kOneYear);
+    double lo = 70.0, hi = 90.0;
+    for (int i = 0; i < 100; ++i) {
+        Flat m;
+        m.spot = 0.5 * (lo + hi);
+        (100.0 - m.spot > europeanPut(m, 100.0, T) ? lo : hi) = m.spot;
+    }
+    const double boundary = 0.5 * (lo + hi);
+    EXPECT_NEAR(boundary, 80.7176, 1e-4);
+    const auto put = std::make_shared<PayoffStructure>(OptionType::Put, 100.0);
+    const auto today = product(put, nullptr, windows({{kVal, kVal}, {kOneYear, kOneYear}}, {put, put}));
+    for (double spot : {75.0, 80.5, 80.70, boundary, 80.74, 81.0, 85.0, 100.0}) {
+        Flat m;
+        m.spot = spot;
+        const Curves c = market(m);
+        const double bermudan = pdePrice(c, today), european = pdePrice(c, product(put, nullptr));
+        const double exact = std::max(100.0 - spot, europeanPut(m, 100.0, T));
+        EXPECT_NEAR(bermudan, std::max(100.0 - spot, european), 1e-9) << spot;
+        EXPECT_LE(std::fabs(bermudan - exact), std::fabs(european - europeanPut(m, 100.0, T)) + 1e-9) << spot;
     }
 }
 
