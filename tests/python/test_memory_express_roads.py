@@ -333,3 +333,85 @@ def test_a_redemption_ends_the_coupons_whatever_the_order_of_the_levels(coupon_l
         # when it meets the coupon level.
         expected = 100.0 + (3 * COUPON if 100.0 >= coupon_level else 0.0)
         assert pde == pytest.approx(expected, abs=1e-9)
+
+
+# ---- the expiry's observation, its redemption paid later ----
+
+ISSUE_OBS = [60, 120, 180, 240, 300, 365]      # each paid 3 days later; the last is the expiry
+ISSUE_FIXINGS = [(60, 88.0), (120, 72.0), (180, 70.0), (240, 74.0), (300, 85.0)]
+ISSUE_RATE, ISSUE_LAG = 0.03, 3
+
+
+def issue_certificate():
+    """Coupon 2 with memory at 75, redemption 100 at 100/98/96/94/92/90, the
+    final payoff the level below 60, 95 from 60 and 100 from 80."""
+    final = ts.PayoffStructure([0.0, 60.0, 60.0, 80.0, 80.0, 1e11], [0.0, 60.0, 95.0, 95.0, 100.0, 100.0])
+    return ts.MemoryExpressSpecification(
+        "ME", "ISS", "SENIOR_UNSECURED", "EUR", "SX5E", day(365), final, 100.0,
+        [100.0, 98.0, 96.0, 94.0, 92.0, 90.0], True, 2.0, [75.0] * 6, True, [day(n) for n in ISSUE_OBS],
+        [day(n + ISSUE_LAG) for n in ISSUE_OBS])
+
+
+def issue_pde_road(val, spot):
+    """The combination on the PDE at the default grid, flat 25 %, 3 %."""
+    combo = issue_certificate().convertIntoComboSpecification(table(ISSUE_FIXINGS), val)
+    end = ts.ptime(2075, 1, 1, 0, 0, 0)
+    dsc = ts.DiscountCurve("EUR-OIS", val, [val, end], [1.0, math.exp(-ISSUE_RATE * ACT365.yf(val, end))],
+                           ts.DayCounterType.Act365Fixed)
+    vol = ts.VolatilitySurface("SX5E", val, ts.EquityForwardCurve(val, spot, dsc), "Act365Fixed",
+                               ts.VolatilityParametrizationFlat(0.25))
+    members = []
+    for _ in combo.getMemberSpecs():
+        d = ts.LocalVolPdePricingData()
+        d.valDate, d.pricingRequest, d.vol, d.dsc = val, ts.PricingRequest(), vol, dsc
+        d.param = ts.PdePricingParameter("PDE")
+        members.append(d)
+    return ts.BasePricer.price(ts.ComboPricingData(combo, members)).getPrice()
+
+
+def issue_exact(val, spot):
+    """After day 300 only the expiry's observation is ahead (the last coupon
+    paid on day 300, no memory left): under Black-Scholes, with P the
+    probability of ending at or above a level and A the forward share of
+    the paths ending below one, discounted to the expiry (the final payoff)
+    or to 3 days after it (the redemption from 90, the coupon from 75)."""
+    tau = ACT365.yf(val, day(365))
+    df = math.exp(-ISSUE_RATE * tau)
+    df_paid = math.exp(-ISSUE_RATE * ACT365.yf(val, day(365 + ISSUE_LAG)))
+    if tau == 0.0:
+        final = spot if spot < 60.0 else 95.0 if spot < 80.0 else 100.0 if spot < 90.0 else 0.0
+        return final * df + (100.0 * (spot >= 90.0) + 2.0 * (spot >= 75.0)) * df_paid
+    sd = 0.25 * math.sqrt(tau)
+    n = lambda x: 0.5 * math.erfc(-x / math.sqrt(2.0))
+
+    def above(k):   # P(S_T >= k)
+        return n((math.log(spot / k) + (ISSUE_RATE - 0.03125) * tau) / sd)
+
+    def share_below(k):   # E[S_T 1(S_T < k)] / forward
+        return n(-(math.log(spot / k) + (ISSUE_RATE + 0.03125) * tau) / sd)
+
+    forward = spot / df
+    final = (forward * share_below(60.0) + 95.0 * (above(60.0) - above(80.0)) + 100.0 * (above(80.0) - above(90.0)))
+    return final * df + (100.0 * above(90.0) + 2.0 * above(75.0)) * df_paid
+
+
+@pytest.mark.parametrize("spot, exact", [(59.9, 59.9), (60.0, 95.0), (60.1, 95.0), (80.0, 100.0)])
+def test_the_expiry_observation_is_read_at_the_expiry_on_its_day(spot, exact):
+    """Valued on the expiry day without its fixing the spot decides, exactly:
+    the redemption's barrier replaces the final payoff at the expiry, the
+    coupon of 2 from 75 is paid 3 days later. The final payoff was read an
+    hour after the expiry: 69.15, 77.44, 85.68 and 99.50."""
+    coupon = 2.0 * math.exp(-ISSUE_RATE * 3.0 / 365.0) if spot >= 75.0 else 0.0
+    assert issue_pde_road(day(365), spot) == pytest.approx(exact + coupon, abs=1e-3)
+    assert issue_exact(day(365), spot) == pytest.approx(exact + coupon, abs=1e-12)
+
+
+@pytest.mark.parametrize("days_left", range(1, 11))
+def test_the_last_days_before_the_expiry_agree_with_black_scholes(days_left):
+    """Days 355 to 364 at spots on the final payoff's jumps, the coupon's and
+    the redemption's levels: within the default grid's accuracy of the
+    closed form. With the final payoff read an hour after the expiry the
+    day before it was 0.16 off, two days before 0.05."""
+    val = day(365 - days_left)
+    for spot in (60.0, 75.0, 80.0, 90.0, 100.0):
+        assert issue_pde_road(val, spot) == pytest.approx(issue_exact(val, spot), abs=3e-3), spot

@@ -179,7 +179,14 @@ struct CallableBondSweep : ShortRatePdeGrid {
                 double couponWeight) const {
         if (coupon)
             for (std::size_t j = 0; j < values.size(); ++j) values[j] += (*coupon)[j] * couponWeight;
-        if (callableAt(k)) exerciseCall(values, callPrice[k], rateGrid);
+        // On the valuation date the price is read at the short rate's node
+        // and no step follows: the call caps each node's value as it
+        // stands (the cell averages read the bond 1.3e-2 to 1.9e-2 per 100
+        // off min(call price, straight bond) where the call was near it).
+        if (callableAt(k) && k == 0)
+            for (double& v : values) v = std::min(v, callPrice[k]);
+        else if (callableAt(k))
+            exerciseCall(values, callPrice[k], rateGrid);
         const double cash = paidAt(k);
         for (double& v : values) v += cash;
     }

@@ -188,8 +188,10 @@ public:
     // delivered product's included; whether there is one.
     static bool addObservationDates(std::vector<boost::posix_time::ptime>& dates,
                                     const std::shared_ptr<const BarrierSchedule>& barriers);
-    // Adds the dates of the rights of exercise on one date (start = end), a
-    // delivered product's included; whether there is one.
+    // Adds the dates where the exercise in force changes: the dates of the
+    // rights on one date (start = end) and the starts and ends of the
+    // windows over time, a delivered product's included; whether there is
+    // one.
     static bool addExerciseDates(std::vector<boost::posix_time::ptime>& dates,
                                  const std::shared_ptr<const BarrierSchedule>& barriers,
                                  const std::shared_ptr<const ExerciseSchedule>& exercise);

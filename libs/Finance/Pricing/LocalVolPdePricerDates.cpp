@@ -68,9 +68,12 @@ void lvPdeRequireExerciseDateNodes(const LocalVolPdePricer::ExerciseWindows& win
 // other condition at a date: the implicit steps after it damp the kink it
 // leaves, and the node whose cell holds the kink takes the projection's mean
 // over the cell, so that the price does not move with where the kink falls
-// among the nodes. Elsewhere inside the grid, where the holder's and the
-// issuer's rights over time meet, the holder's floor after the step's solve
-// (which takes the issuer's cap).
+// among the nodes. On the valuation date (node 0) no step follows and the
+// price is read at the spot's node: the right is exercised on the value at
+// each node as it stands (a cell's mean there read 4.1e-3 too high at the
+// exercise boundary of a put). Elsewhere inside the grid, where the
+// holder's and the issuer's rights over time meet, the holder's floor after
+// the step's solve (which takes the issuer's cap).
 Change lvPdeExerciseAtNode(const LocalVolPdePricer::ExerciseWindows& windows, const Grid1D& timeGrid, std::size_t k) {
     const double T = timeGrid[timeGrid.size() - 1], t = timeGrid[k];
     const bool finalTime = k + 1 == timeGrid.size(), date = !finalTime && lvPdeExerciseDateAt(windows, t, T);
@@ -84,7 +87,7 @@ Change lvPdeExerciseAtNode(const LocalVolPdePricer::ExerciseWindows& windows, co
         return std::make_shared<ExerciseProjectionModifier>(std::move(rights.floor), std::move(rights.cap), true);
     if (date)
         return std::make_shared<ExerciseProjectionModifier>(std::move(rights.floor), std::move(rights.cap), true,
-                                                            true);
+                                                            k > 0);
     return std::make_shared<ExerciseProjectionModifier>(std::move(rights.floor), std::vector<double>(), false);
 }
 
@@ -104,10 +107,13 @@ Change lvPdeExerciseAtNode(const LocalVolPdePricer::ExerciseWindows& windows, co
 // (V = max(floor, min(V, cap))). On the ex-date the spot is the one after
 // the dividend: a window that opens on it has no right before the jump, one
 // that ends on it has.
-Change lvPdeExerciseBeforeJump(const LocalVolPdePricer::ExerciseWindows& windows, double t) {
+// At the valuation date, where the price is read at a node, each node as it
+// stands, as the date's own exercise.
+Change lvPdeExerciseBeforeJump(const LocalVolPdePricer::ExerciseWindows& windows, double t, bool valuationDate) {
     LocalVolPdePricer::ExerciseRights rights = LocalVolPdePricer::exerciseRightsAt(windows, t, true, true);
     if (!rights.holder) return nullptr;
-    return std::make_shared<ExerciseProjectionModifier>(std::move(rights.floor), std::move(rights.cap), false, true);
+    return std::make_shared<ExerciseProjectionModifier>(std::move(rights.floor), std::move(rights.cap), false,
+                                                        !valuationDate);
 }
 
 }  // namespace
@@ -147,7 +153,7 @@ LocalVolPdePricer::Modifiers LocalVolPdePricer::conditionsAtDates(const Grid1D& 
         if (k < dividends.size()) date.dividend = dividends[k];
         if (windows) {
             date.exercise = lvPdeExerciseAtNode(*windows, timeGrid, k);
-            if (date.dividend && k + 1 < nT) date.beforeJump = lvPdeExerciseBeforeJump(*windows, timeGrid[k]);
+            if (date.dividend && k + 1 < nT) date.beforeJump = lvPdeExerciseBeforeJump(*windows, timeGrid[k], k == 0);
         }
         const auto observed = observations.find(k);
         if (observed != observations.end()) date.observed = observed->second;

@@ -405,12 +405,15 @@ bool LocalVolPdePricer::addExerciseDates(std::vector<ptime>& dates,
                                          const std::shared_ptr<const BarrierSchedule>& barriers,
                                          const std::shared_ptr<const ExerciseSchedule>& exercise) {
     bool any = false;
+    // A window over time changes the exercise in force where it opens and
+    // where it ends: the kink its obstacle leaves there is damped by the
+    // implicit steps after it (Pde1D), short ones on these nodes.
     for (const ExerciseSchedule* e : exerciseSchedulesOf(barriers.get(), exercise.get()))
-        for (std::size_t w = 0; w < e->getStartDates().size() && w < e->getEndDates().size(); ++w)
-            if (e->getStartDates()[w] == e->getEndDates()[w]) {
-                dates.push_back(e->getEndDates()[w]);
-                any = true;
-            }
+        for (std::size_t w = 0; w < e->getStartDates().size() && w < e->getEndDates().size(); ++w) {
+            if (e->getStartDates()[w] != e->getEndDates()[w]) dates.push_back(e->getStartDates()[w]);
+            dates.push_back(e->getEndDates()[w]);
+            any = true;
+        }
     return any;
 }
 

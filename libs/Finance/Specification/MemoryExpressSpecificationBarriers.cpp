@@ -50,9 +50,12 @@ std::shared_ptr<const PayoffStructure> memoryDigital(bool up, double level, doub
 }
 
 // The payoff where the level lies outside the band at or beyond the level
-// (up) or at or below it (down), amount inside the band.
+// (up) or at or below it (down), amount inside the band. With jump, an up
+// band starts with a jump at the level itself, not a ramp below it (which
+// shifts the step by half its width: 0.15 in a redemption of 100 read a day
+// before the expiry at the level).
 std::shared_ptr<const PayoffStructure> memoryInBand(const PayoffStructure& payoff, bool up, double level,
-                                                    double amount) {
+                                                    double amount, bool jump = false) {
     const std::vector<double> spots = payoff.getPayoffSpots(), values = payoff.getPayoffValues();
     std::vector<double> s, v;
     const auto keep = [&](double x) {
@@ -70,7 +73,7 @@ std::shared_ptr<const PayoffStructure> memoryInBand(const PayoffStructure& payof
         }
     };
     if (up) {
-        const double edge = kRampLow * level;
+        const double edge = jump ? level : kRampLow * level;
         if (spots.empty() || spots.front() > 0.0) keep(0.0);
         for (std::size_t i = 0; i < spots.size(); ++i)
             if (spots[i] < edge) keepPoint(i);
@@ -190,7 +193,6 @@ std::shared_ptr<const BarrierSpecification> MemoryExpressSpecification::finalPar
     ZUR_ASSERT(finalPayoff_, "a memory express needs a final payoff");
     const std::size_t n = couponDates_.size();
     Barriers up, down;
-    ptime end = expiry_;
     std::shared_ptr<const PayoffStructure> payoff = finalPayoff_;
     // A redemption ends the product before its final payoff, paid at its
     // payment date.
@@ -198,18 +200,16 @@ std::shared_ptr<const BarrierSpecification> MemoryExpressSpecification::finalPar
         const ptime& date = couponDates_[d];
         if (date < expiry_) {
             addBarrier(up, down, redemptionUp_, d, redemptionLevels_[d], "RedemptionRebate", redemptionPrice_);
-        } else if (!(date < couponPaymentDates_[d])) {
-            // Observed on the expiry and paid then: the payoff pays it.
-            payoff = memoryInBand(*finalPayoff_, redemptionUp_, redemptionLevels_[d], redemptionPrice_);
         } else {
-            // Observed on the expiry and paid later: a barrier needs a time
-            // after it, so the final payoff is read an hour later (which
-            // moves its value by about 1e-4 of itself at the most).
-            end = expiry_ + boost::posix_time::hours(1);
-            addBarrier(up, down, redemptionUp_, d, redemptionLevels_[d], "RedemptionRebate", redemptionPrice_);
+            // Observed on the expiry: where it redeems, the payoff pays the
+            // redemption when it is paid then, else nothing (the part of
+            // the redemption paid later pays it).
+            const bool paidLater = date < couponPaymentDates_[d];
+            payoff = memoryInBand(*finalPayoff_, redemptionUp_, redemptionLevels_[d],
+                                  paidLater ? 0.0 : redemptionPrice_, paidLater);
         }
     }
-    return barrierPart(end, std::make_shared<BarrierSchedule>(up, down), payoff);
+    return barrierPart(expiry_, std::make_shared<BarrierSchedule>(up, down), payoff);
 }
 
 std::shared_ptr<const BarrierSpecification> MemoryExpressSpecification::couponPart(std::size_t m,
@@ -268,6 +268,18 @@ void MemoryExpressSpecification::appendPartsAhead(BarrierParts& parts, const Fix
     const std::size_t n = couponDates_.size();
     if (!path.finalDone) parts.push_back(finalPart(path.undecided));
     if (path.undecided == n) return;
+    const std::size_t last = n - 1;
+    if (!path.finalDone && !(couponDates_[last] < expiry_) && couponDates_[last] < couponPaymentDates_[last]) {
+        // The redemption of the expiry paid later: a part to its payment
+        // date that the expiry's observation redeems, read at the expiry as
+        // the final payoff is; an earlier redemption ends it unpaid.
+        Barriers up, down;
+        for (std::size_t d = path.undecided; d < last; ++d)
+            addBarrier(up, down, redemptionUp_, d, redemptionLevels_[d], "ZeroRebate", 0.0);
+        addBarrier(up, down, redemptionUp_, last, redemptionLevels_[last], "RedemptionRebate", redemptionPrice_);
+        parts.push_back(barrierPart(couponPaymentDates_[last], std::make_shared<BarrierSchedule>(up, down),
+                                    memoryConstant(0.0)));
+    }
     for (std::size_t m = path.firstOwedCoupon; m < n; ++m) parts.push_back(couponPart(m, path.undecided));
 }
 

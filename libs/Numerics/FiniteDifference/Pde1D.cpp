@@ -115,6 +115,20 @@ bool markImplicitFinalStepOfAnObstacle(std::vector<double>& theta, const std::ve
     return true;
 }
 
+// Where the exercise in force changes inside the grid (a right that opens
+// or ends, read backwards: a call from day 50 on), the slice carries the
+// kink its obstacle left at the change (where the value met the call
+// price): the steps that meet it are implicit, as after any singularity.
+// Crank-Nicolson carried that kink's shortest waves undamped to the first
+// time, where a convertible's gamma read off the slice was 25 % low at the
+// call price and 5 to 7 % high within 1.5 % of it.
+void markImplicitStepsAfterAChangeOfExercise(std::vector<double>& theta, const Grid::Grid1D& t,
+                                             const std::vector<LUType::Type>& luTypes, std::size_t nEuler,
+                                             double minDomain) {
+    for (std::size_t k = 1; k < luTypes.size() && k < theta.size(); ++k)
+        if (luTypes[k] != luTypes[k - 1]) markImplicitStepsAfterSingularity(theta, t, k, k - 1, nEuler, minDomain);
+}
+
 // The row of a matrix as contiguous doubles (row-major storage).
 inline const double* pdeRow(const PdeMatrix& m, std::size_t k) { return &m.data()[k * m.size2()]; }
 inline double* pdeRow(PdeMatrix& m, std::size_t k) { return &m.data()[k * m.size2()]; }
@@ -700,6 +714,8 @@ void Pde1D::BackwardPde1DSolve(LinearAlgebra::Matrix& result, const Grid::Grid1D
 
     // Step weights and the checks of the boundaries.
     std::vector<double> theta = stepWeights(timeGrid, nX, downBCs, upBCs, modifiers, nEulerStepsAfterSingularity,
+                                            minEulerDomainAfterSingularity);
+    markImplicitStepsAfterAChangeOfExercise(theta, timeGrid, luTypes, nEulerStepsAfterSingularity,
                                             minEulerDomainAfterSingularity);
     const bool extrapolateFinalStep = markImplicitFinalStepOfAnObstacle(theta, luTypes);
 

@@ -148,6 +148,33 @@ TEST(CallableBondPdeHullWhite, CallOnACurveNodeAgreesWithJamshidian) {
     }
 }
 
+// A call on the valuation date is exercised at today's short rate: the bond
+// is worth min(call price, its value uncalled), the straight bond or, with
+// a later call, the straight bond less the European call on it
+// (Jamshidian), at call prices a few basis points on either side of that
+// value. Within 2e-4 per 100 at the default grids; the cell averages of the
+// call there, where no step follows and the price is read at a node, put
+// the bond 1.3e-2 to 1.9e-2 per 100 off.
+TEST(CallableBondPdeHullWhite, ACallOnTheValuationDateIsTheSmallerOfCallAndUncalledBond) {
+    const auto curve = flatCurve(0.03);
+    const auto model = hullWhite(curve, 0.05, 0.01);
+    const Dates dates = semiAnnualDates(10);
+    const auto plain = fixedBond(10, 0.04);
+    const double straight = 100.0 * straightValue(*plain, *curve);
+    const double calledLater = straight - 100.0 * europeanCallOption(*plain, *model, dates[3], 1.0);
+    for (bool later : {false, true}) {
+        const double uncalled = later ? calledLater : straight;
+        for (double bp : {-20.0, -5.0, -1.0, 0.0, 1.0, 5.0, 20.0}) {
+            const double call = uncalled / 100.0 * (1.0 + 1e-4 * bp);
+            const auto bond = later ? fixedBond(10, 0.04, {kCbVal, dates[3]}, {call, 1.0})
+                                    : fixedBond(10, 0.04, {kCbVal}, {call});
+            EXPECT_NEAR(survivalPrice(bond, curve, model, 0.4, 0.0, cbParameter()), std::min(100.0 * call, uncalled),
+                        2e-4)
+                << (later ? "with a later call, " : "") << bp << " bp";
+        }
+    }
+}
+
 // The kinked curve's discount factors on a curve that counts `dc`.
 std::shared_ptr<const F::DiscountCurve> kinkedCurveCounting(F::DayCounter::Type dc) {
     const auto kinked = kinkedCurve();

@@ -226,6 +226,46 @@ TEST(LocalVolPdePricerConditions, BermudanDatesApplyInEitherOrder) {
     }
 }
 
+// The Black-Scholes put on the flat market.
+double europeanPut(const Flat& m, double K, double T) {
+    const double sd = m.vol * std::sqrt(T);
+    const double d = (std::log(m.spot / K) + (m.r - m.q - 0.5 * m.vol * m.vol) * T) / sd;
+    return K * std::exp(-m.r * T) * normCdf(-d) - m.spot * std::exp(-m.q * T) * normCdf(-d - sd);
+}
+
+// A right on the valuation date is exercised on the value at the spot: a
+// put (K 100, one year) with rights today and at the expiry is worth
+// max(K - S, the European put), exactly, on both sides of the exercise
+// boundary (where K - S meets the put, found here by bisection: 80.7176).
+// At the default grid it is max(K - S, the PDE's European) at the spot's
+// node, and so no further from the exact value than the PDE's European is
+// from Black-Scholes. The node's cell mean over the kink of the exercise
+// read the price 4.1e-3 high at the boundary, 2.1e-3 at 80.70 and 2.0e-3
+// at 80.74 (1.5e-3 from the exact value, where the European is 4.8e-4
+// low).
+TEST(LocalVolPdePricerConditions, ARightOnTheValuationDateIsTheLargerOfExerciseAndContinuation) {
+    const double T = yf(kOneYear);
+    double lo = 70.0, hi = 90.0;
+    for (int i = 0; i < 100; ++i) {
+        Flat m;
+        m.spot = 0.5 * (lo + hi);
+        (100.0 - m.spot > europeanPut(m, 100.0, T) ? lo : hi) = m.spot;
+    }
+    const double boundary = 0.5 * (lo + hi);
+    EXPECT_NEAR(boundary, 80.7176, 1e-4);
+    const auto put = std::make_shared<PayoffStructure>(OptionType::Put, 100.0);
+    const auto today = product(put, nullptr, windows({{kVal, kVal}, {kOneYear, kOneYear}}, {put, put}));
+    for (double spot : {75.0, 80.5, 80.70, boundary, 80.74, 81.0, 85.0, 100.0}) {
+        Flat m;
+        m.spot = spot;
+        const Curves c = market(m);
+        const double bermudan = pdePrice(c, today), european = pdePrice(c, product(put, nullptr));
+        const double exact = std::max(100.0 - spot, europeanPut(m, 100.0, T));
+        EXPECT_NEAR(bermudan, std::max(100.0 - spot, european), 1e-9) << spot;
+        EXPECT_LE(std::fabs(bermudan - exact), std::fabs(european - europeanPut(m, 100.0, T)) + 1e-9) << spot;
+    }
+}
+
 // A delivered product's barrier watched until after the expiry is watched
 // up to it: the same price as one ending at the expiry. Its end has no time
 // node, and the barrier was dropped: the knock-in delivered the call.
@@ -508,6 +548,147 @@ TEST(LocalVolPdePricerConditions, CallThatNeverBindsLeavesConversionBeforeTheDiv
     EXPECT_NEAR(called, converts, 2e-5);
 }
 
+// A bond of 100 without coupons, issued on the valuation date.
+std::shared_ptr<const BondSpecification> bondWithoutCoupons(const ptime& maturity) {
+    return std::make_shared<const BondSpecification>("ZCB", "ISS", SecuritizationLevel::SENIOR_UNSECURED,
+                                                     Currency("EUR"), maturity, kVal, 100.0,
+                                                     std::vector<CouponDescription>(), 0, 0,
+                                                     BaseSpecification::StringMap(), "");
+}
+
+// The convertible of the gamma test below on a grid of its own: uniform in
+// S (0 to 400, steps of 0.1), four steps a day, the rights projected after
+// every step (V = max(S, put, min(V, call))), the cash dividend a jump of
+// the slice, the local volatility of the spot less the dividends ahead,
+// sigma (S - D) / S; the first steps after the maturity, the put and the
+// dividend implicit, Crank-Nicolson elsewhere.
+struct ReferenceConvertible {
+    double sigma = 0.30, r = 0.03, cash = 2.0, call = 106.0, put = 101.0, dS = 0.1;
+    int callFrom = 50, callTo = 500, putDay = 365, exDay = 250, maturity = 730, perDay = 4;
+
+    void project(std::vector<double>& V, double day, bool putToday) const {
+        for (std::size_t j = 0; j < V.size(); ++j) {
+            double v = V[j];
+            if (day >= callFrom - 1e-9 && day <= callTo + 1e-9) v = std::min(v, call);
+            if (putToday) v = std::max(v, put);
+            V[j] = std::max(v, dS * static_cast<double>(j));
+        }
+    }
+    // One theta step of L V = a V'' + b V' - r V (V'' = 0 at both ends).
+    void step(std::vector<double>& V, double D, double theta, double dt) const {
+        const std::size_t n = V.size();
+        std::vector<double> lo(n), mid(n), hi(n), rhs(n);
+        for (std::size_t j = 1; j + 1 < n; ++j) {
+            const double S = dS * static_cast<double>(j), x = std::max(S - D, 0.0);
+            const double a = 0.5 * sigma * sigma * x * x / (dS * dS), b = r * S / (2.0 * dS);
+            rhs[j] = V[j] + (1.0 - theta) * dt * ((a - b) * V[j - 1] - (2.0 * a + r) * V[j] + (a + b) * V[j + 1]);
+            lo[j] = -theta * dt * (a - b);
+            mid[j] = 1.0 + theta * dt * (2.0 * a + r);
+            hi[j] = -theta * dt * (a + b);
+        }
+        mid[1] += 2.0 * lo[1];
+        hi[1] -= lo[1];
+        mid[n - 2] += 2.0 * hi[n - 2];
+        lo[n - 2] -= hi[n - 2];
+        for (std::size_t j = 2; j + 1 < n; ++j) {
+            const double m = lo[j] / mid[j - 1];
+            mid[j] -= m * hi[j - 1];
+            rhs[j] -= m * rhs[j - 1];
+        }
+        V[n - 2] = rhs[n - 2] / mid[n - 2];
+        for (std::size_t j = n - 2; j-- > 1;) V[j] = (rhs[j] - hi[j] * V[j + 1]) / mid[j];
+        V[0] = 2.0 * V[1] - V[2];
+        V[n - 1] = 2.0 * V[n - 2] - V[n - 3];
+    }
+    // The slice on day `valDay`.
+    std::vector<double> solve(int valDay) const {
+        std::vector<double> V(4001, 100.0);
+        project(V, maturity, false);
+        const double dt = 1.0 / (365.0 * perDay);
+        int implicitSteps = 4;
+        for (int k = maturity * perDay; k > valDay * perDay; --k) {
+            const double day = static_cast<double>(k - 1) / perDay;
+            const double D = day < exDay ? cash * std::exp(-r * (exDay - day) / 365.0) : 0.0;
+            step(V, D, implicitSteps-- > 0 ? 1.0 : 0.5, dt);
+            const bool onDay = (k - 1) % perDay == 0;
+            project(V, day, onDay && (k - 1) / perDay == putDay);
+            if (onDay && (k - 1) / perDay == exDay) {
+                const std::vector<double> after(V);
+                for (std::size_t j = 0; j < V.size(); ++j) {
+                    const double u = std::max(dS * static_cast<double>(j) - cash, 0.0) / dS;
+                    const std::size_t i = std::min<std::size_t>(static_cast<std::size_t>(u), V.size() - 2);
+                    V[j] = after[i] + (u - static_cast<double>(i)) * (after[i + 1] - after[i]);
+                }
+                project(V, day, false);
+            }
+            if (onDay && ((k - 1) / perDay == exDay || (k - 1) / perDay == putDay)) implicitSteps = 4;
+        }
+        return V;
+    }
+    // The slice at S by the cubic through the four nodes around it.
+    double at(const std::vector<double>& V, double S) const {
+        const double u = S / dS;
+        const std::size_t i = static_cast<std::size_t>(u);
+        const double w = u - static_cast<double>(i), p0 = V[i - 1], p1 = V[i], p2 = V[i + 1], p3 = V[i + 2];
+        return p1 + 0.5 * w * (p2 - p0 + w * (2.0 * p0 - 5.0 * p1 + 4.0 * p2 - p3 + w * (3.0 * (p1 - p2) + p3 - p0)));
+    }
+};
+
+// The gamma at the default grid of a product valued on `val` at spot S:
+// flat 30 %, 3 %, a cash dividend of 2 going ex on day 250.
+double convertibleGamma(const std::shared_ptr<const BarrierSpecification>& spec, const ptime& val, double S) {
+    const ptime ex = kVal + boost::gregorian::days(250);
+    auto ir = std::make_shared<DiscountCurve>("IR", val, 0.03, DayCounter::Act365Fixed);
+    auto bc = std::make_shared<DiscountCurve>("BC", val, 0.0, DayCounter::Act365Fixed);
+    auto div = std::make_shared<DividendTable>("DIV", val, std::vector<ptime>{ex}, std::vector<double>{0.0},
+                                               std::vector<double>{2.0}, std::vector<double>{1.0},
+                                               std::vector<ptime>{ex});
+    auto fwd = std::make_shared<EquityForwardCurve>(val, S, ir, bc, div, nullptr, false);
+    auto vol = std::make_shared<VolatilitySurface>("VOL", val, fwd, DayCounter::Act365Fixed, 0.30);
+    auto dsc = std::make_shared<DiscountCurve>("DSC", val, 0.03, DayCounter::Act365Fixed);
+    PricingRequest request;
+    request.delta_ = true;
+    PricingResults results;
+    LocalVolPdePricer::price(results, val, spec, vol, dsc, request, PdePricingParameter(), nullptr, 0.0);
+    return results.getResults().at(PricingResults::makeKey(PricingResults::GAMMA, "UDL", "UDL")).first;
+}
+
+// A two-year convertible into one share (redemption 100, the issuer's call
+// at 106 on days 50 to 500, the holder's put at 101 on day 365, a cash
+// dividend of 2 going ex on day 250, flat 30 %, 3 %): gamma at the default
+// grid within 3 % of the reference's, by the same bumps (0.5 % of the
+// spot), at spots 100 to 112 on day 0 and, with the call in force, on day
+// 200 away from the kinks the call leaves in the price there (within 1.5 %
+// of 106): 0.7 % at the most. The call's window opened between nodes of
+// Crank-Nicolson steps, which carried the kink its obstacle left there
+// undamped to the valuation date: gamma was 24.6 % low at 106 and 5 to 7 %
+// high at 104.5 to 107.5.
+TEST(LocalVolPdePricerConditions, ConvertibleGammaAgreesWithAReferenceAroundItsCallPrice) {
+    const ptime maturity = kVal + boost::gregorian::days(730);
+    auto day = [](int d) { return kVal + boost::gregorian::days(d); };
+    const auto bond = bondWithoutCoupons(maturity);
+    using CB = ConvertibleBondSpecification;
+    const CB cb("CB", "UDL", bond, {CB::Conversion(false, 1.0, kVal, maturity)},
+                {CB::CallPut(true, 106.0, day(50), day(500)), CB::CallPut(false, 101.0, day(365), day(365))});
+    const auto spec = cb.restateAsBarrierSpecification({100.0}, {maturity});
+    const ReferenceConvertible reference;
+    struct Case {
+        int valDay;
+        std::vector<double> spots;
+    };
+    for (const Case& k : {Case{0, {100.0, 102.0, 104.0, 104.5, 105.25, 106.0, 106.75, 107.5, 109.0, 112.0}},
+                          Case{200, {100.0, 102.0, 104.0, 104.5, 107.75, 110.0, 112.0}}}) {
+        const std::vector<double> V = reference.solve(k.valDay);
+        for (double S : k.spots) {
+            const double h = 0.005 * S;
+            const double exact =
+                (reference.at(V, S + h) - 2.0 * reference.at(V, S) + reference.at(V, S - h)) / (h * h);
+            const double gamma = convertibleGamma(spec, day(k.valDay), S);
+            EXPECT_NEAR(gamma, exact, 0.03 * std::max(std::fabs(exact), 0.005)) << "day " << k.valDay << ", " << S;
+        }
+    }
+}
+
 // A two-year convertible (4 % annual coupons, one share throughout, calls at
 // 115 on days 100 to 300 and at 108 on days 400 to 700, puts at 104 on days
 // 400 to 450, 101 on day 500 and 102 on days 540 to 560; spot 100, rate 3 %,
@@ -524,9 +705,7 @@ TEST(LocalVolPdePricerConditions, CallThatNeverBindsLeavesConversionBeforeTheDiv
 TEST(LocalVolPdePricerConditions, ConvertibleWithCallsAndPutsAgreesWithItsLimit) {
     const ptime maturity = kVal + boost::gregorian::days(730);
     auto day = [](int d) { return kVal + boost::gregorian::days(d); };
-    const auto bond = std::make_shared<const BondSpecification>(
-        "ZCB", "ISS", SecuritizationLevel::SENIOR_UNSECURED, Currency("EUR"), maturity, kVal, 100.0,
-        std::vector<CouponDescription>(), 0, 0, BaseSpecification::StringMap(), "");
+    const auto bond = bondWithoutCoupons(maturity);
     using CB = ConvertibleBondSpecification;
     const CB cb("CB", "UDL", bond, {CB::Conversion(false, 1.0, kVal, maturity)},
                 {CB::CallPut(true, 115.0, day(100), day(300)), CB::CallPut(true, 108.0, day(400), day(700)),

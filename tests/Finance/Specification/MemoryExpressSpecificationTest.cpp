@@ -607,17 +607,24 @@ TEST(MemoryExpressBarriers, LastDateAtTheExpiryFoldsIntoThePayoffs) {
         EXPECT_NEAR(parts[0]->getPayoff()->value(l.spot), l.final, 1e-12) << l.spot;
         EXPECT_NEAR(parts[1]->getPayoff()->value(l.spot), l.coupon, 1e-12) << l.spot;
     }
-    // Paid two days after the expiry: barriers on the last date paid then,
-    // the final payoff read an hour after the expiry.
+    // Paid two days after the expiry: the final payoff read at the expiry,
+    // 0 from the redemption level on (a jump there, no ramp); the
+    // redemption and the coupon parts to the payment date, their barriers
+    // on the last date paid then.
     t.paymentDates[0] = t.couponDates[0] + boost::gregorian::days(2);
     parts = t.make()->convertIntoBarrierSpecification(nullptr, ptime());
-    ASSERT_EQ(parts.size(), 2u);
+    ASSERT_EQ(parts.size(), 3u);
     const ptime D = t.couponDates[0], P = t.paymentDates[0];
-    EXPECT_EQ(parts[0]->getExpiry(), t.expiry + boost::posix_time::hours(1));
-    EXPECT_EQ(parts[0]->getPayoff(), t.finalPayoff);
-    expectDefinitions(parts[0]->getBarriers()->getUpBarriers(), {{D, D, "RedemptionRebate", 100, 100, P}});
+    EXPECT_EQ(parts[0]->getExpiry(), t.expiry);
+    EXPECT_TRUE(parts[0]->getBarriers()->getUpBarriers().empty());
+    for (const auto& l : levels)
+        EXPECT_NEAR(parts[0]->getPayoff()->value(l.spot), l.spot < 100.0 ? l.final : 0.0, 1e-12) << l.spot;
+    EXPECT_NEAR(parts[0]->getPayoff()->value(99.999), 90.0, 1e-12);
     EXPECT_EQ(parts[1]->getExpiry(), P);
-    expectDefinitions(parts[1]->getBarriers()->getUpBarriers(), {{D, D, "CouponRebate", 5, 70, P}});
+    expectDefinitions(parts[1]->getBarriers()->getUpBarriers(), {{D, D, "RedemptionRebate", 100, 100, P}});
+    EXPECT_NEAR(parts[1]->getPayoff()->value(150.0), 0.0, 1e-12);
+    EXPECT_EQ(parts[2]->getExpiry(), P);
+    expectDefinitions(parts[2]->getBarriers()->getUpBarriers(), {{D, D, "CouponRebate", 5, 70, P}});
 }
 
 TEST(MemoryExpressBarriers, TheValuationDateDecidesWhichRowsCount) {
