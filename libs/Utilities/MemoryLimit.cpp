@@ -1,14 +1,17 @@
 #include "Utilities/MemoryLimit.h"
 
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cmath>
 #include <exception>
 #include <fstream>
+#include <functional>
 #include <iomanip>
 #include <sstream>
 #include <utility>
@@ -137,7 +140,88 @@ void memoryLimitHierarchy(MemoryLimit::Room& least, bool& known, const std::stri
     }
 }
 
+// The bytes that owners keep for reuse (MemoryLimit::keep).
+std::atomic<double> memoryLimitKept{0.0};
+
+// The address space of each heap the allocator makes for threads other than
+// the first: reserved whole, made accessible as it grows, and aligned to its
+// size (glibc's HEAP_MAX_SIZE on a 64-bit system).
+constexpr double kThreadHeapBytes = 64.0 * 1024.0 * 1024.0;
+
+// What /proc/self/maps says of the allocator's heaps: the main heap's size,
+// the thread heaps' reserved address space and the part of it not yet made
+// accessible. A thread heap is the run of anonymous mappings from an
+// aligned start to the end of an inaccessible mapping one heap size above
+// it (a heap made accessible whole is not told from other mappings, and not
+// counted).
+struct MemoryLimitHeaps {
+    double main = 0.0, threads = 0.0, inaccessible = 0.0;
+};
+
+MemoryLimitHeaps memoryLimitHeaps(const std::string& path) {
+    MemoryLimitHeaps heaps;
+    std::ifstream in(path);
+    std::string line;
+    unsigned long long runStart = 0, runEnd = 0;
+    const auto heapSize = static_cast<unsigned long long>(kThreadHeapBytes);
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        std::string range, perms, offset, device, inode, name;
+        if (!(fields >> range >> perms >> offset >> device >> inode)) continue;
+        fields >> name;
+        const std::size_t dash = range.find('-');
+        if (dash == std::string::npos) continue;
+        unsigned long long start = 0, end = 0;
+        try {
+            start = std::stoull(range.substr(0, dash), nullptr, 16);
+            end = std::stoull(range.substr(dash + 1), nullptr, 16);
+        } catch (const std::exception&) {
+            continue;
+        }
+        if (name == "[heap]") heaps.main += static_cast<double>(end - start);
+        if (!name.empty() || inode != "0") {
+            runStart = runEnd = 0;
+            continue;
+        }
+        if (start != runEnd) runStart = start;
+        runEnd = end;
+        if (perms.compare(0, 3, "---") != 0 || end % heapSize != 0 || end < heapSize) continue;
+        const unsigned long long base = end - heapSize;
+        if (base < runStart || !(base < start)) continue;
+        heaps.threads += kThreadHeapBytes;
+        heaps.inaccessible += static_cast<double>(end - start);
+    }
+    return heaps;
+}
+
 }  // namespace
+
+void MemoryLimit::keep(double bytes) {
+    if (!std::isfinite(bytes)) return;
+    double now = memoryLimitKept.load();
+    while (!memoryLimitKept.compare_exchange_weak(now, std::max(0.0, now + bytes))) {
+    }
+}
+
+double MemoryLimit::kept() { return memoryLimitKept.load(); }
+
+MemoryLimit::Reusable MemoryLimit::reusable(const Sources& sources) {
+    Reusable free;
+    if (!sources.reuse) return free;
+    const MemoryLimitHeaps heaps = memoryLimitHeaps(sources.maps);
+    const struct mallinfo2 info = ::mallinfo2();
+    // Of the main heap only its top, which grows into a block of any size:
+    // the free pieces below it hold only blocks that fit them. Of the thread
+    // heaps their reserved space less every block in use in a heap (those
+    // of the main heap counted too, which leaves the figure low rather than
+    // high); the workers that own them meet their needs there.
+    const double top = std::min(static_cast<double>(info.keepcost), heaps.main);
+    const double inUse = static_cast<double>(info.uordblks);
+    free.addressSpace = top + std::max(0.0, heaps.threads - inUse) + kept();
+    // Inaccessible address space is no data until it is made accessible.
+    free.data = top + std::max(0.0, heaps.threads - heaps.inaccessible - inUse) + kept();
+    return free;
+}
 
 double MemoryLimit::physicalBytes() {
     const long pages = sysconf(_SC_PHYS_PAGES);
@@ -166,20 +250,32 @@ MemoryLimit::Room MemoryLimit::available(const Sources& sources) {
                 if (memoryLimitCount(dataPages, data)) data *= static_cast<double>(pageSize);
             }
         }
+        bool limited = false;
+        for (const int resource : {RLIMIT_AS, RLIMIT_DATA}) {
+            struct rlimit r;
+            limited = limited || (::getrlimit(resource, &r) == 0 && r.rlim_cur != RLIM_INFINITY);
+        }
+        // Read only under a limit: it takes the allocator's locks.
+        const Reusable free = limited ? reusable(sources) : Reusable();
         const struct {
             int resource;
-            double used;
+            double used, free;
             const char* limitName;
             const char* usedName;
-        } limits[] = {{RLIMIT_AS, mapped, "the address-space limit of ", " GiB the process maps"},
-                      {RLIMIT_DATA, data, "the data-segment limit of ", " GiB of data the process holds"}};
+        } limits[] = {{RLIMIT_AS, mapped, free.addressSpace, "the address-space limit of ", " GiB the process maps"},
+                      {RLIMIT_DATA, data, free.data, "the data-segment limit of ", " GiB of data the process holds"}};
         for (const auto& l : limits) {
             struct rlimit r;
             if (::getrlimit(l.resource, &r) != 0 || r.rlim_cur == RLIM_INFINITY) continue;
             const double limit = static_cast<double>(r.rlim_cur);
-            const auto gib = memoryLimitGiBPair(limit, l.used);
-            memoryLimitTake(least, known, limit > l.used ? limit - l.used : 0.0,
-                            l.limitName + gib.first + " GiB less the " + gib.second + l.usedName);
+            const double kept = std::min(l.free, l.used), used = l.used - kept;
+            const auto gib = memoryLimitGiBPair(limit, used);
+            // Storage below a megabyte changes no figure worth naming.
+            const std::string beyond = kept >= 1024.0 * 1024.0
+                                           ? " beyond the " + memoryLimitGiB(kept) + " GiB it keeps for reuse"
+                                           : std::string();
+            memoryLimitTake(least, known, limit > used ? limit - used : 0.0,
+                            l.limitName + gib.first + " GiB less the " + gib.second + l.usedName + beyond);
         }
     }
 
@@ -254,6 +350,23 @@ namespace {
                    << besides.str());
 }
 
+// The steps of one need of bytes (count values) beside `before` bytes of
+// other needs: it passes when they are all too small to be worth measuring,
+// when nothing says how much memory there is (the allocation itself is then
+// left to tell; a count that is not a number is refused still) or when it
+// fits in what the room leaves beside them; it is refused otherwise. The
+// room is measured at the first need that asks for it.
+void memoryLimitCheckBeside(double bytes, double count, const std::string& what, double before,
+                            const std::function<MemoryLimit::Room()>& measure, MemoryLimit::Room& room,
+                            bool& measured) {
+    if (before + bytes <= kSmallNeed) return;
+    if (!measured) room = measure();
+    measured = true;
+    if (room.source.empty() && !std::isnan(bytes)) return;
+    const double left = room.bytes > before ? room.bytes - before : 0.0;
+    if (!(bytes <= left)) memoryLimitRefuse(bytes, count, what, before, room, left);
+}
+
 }  // namespace
 
 MemoryLimit::Room MemoryLimit::room_(const Sources& sources) {
@@ -266,37 +379,24 @@ MemoryLimit::Room MemoryLimit::room_(const Sources& sources) {
 
 void MemoryLimit::check_(double bytes, double count, const std::string& what, const Sources& sources) {
     Scope* scope = memoryLimitScope;
-    const double before = scope ? scope->held_ : 0.0;
+    Room room;
+    bool measured = false;
+    memoryLimitCheckBeside(bytes, count, what, scope ? scope->held_ : 0.0, [&sources] { return room_(sources); }, room,
+                           measured);
     // A need refused is not held; one granted is, until the scope ends.
-    const auto grant = [scope, bytes] {
-        if (scope && bytes > 0.0) scope->held_ += bytes;
-    };
-    if (before + bytes <= kSmallNeed) return grant();
-    const Room room = room_(sources);
-    // A count that is not a number is refused too. When nothing says how much
-    // memory there is, the allocation itself is left to tell.
-    if (room.source.empty() && !std::isnan(bytes)) return grant();
-    const double left = room.bytes > before ? room.bytes - before : 0.0;
-    if (bytes <= left) return grant();
-    memoryLimitRefuse(bytes, count, what, before, room, left);
+    if (scope && bytes > 0.0) scope->held_ += bytes;
 }
 
 void MemoryLimit::requireAll(const std::vector<Need>& needs) {
     const Scope* scope = memoryLimitScope;
     double held = scope ? scope->held_ : 0.0;
-    bool measured = false;
     Room room;
+    bool measured = false;
     // The steps check_ takes for each need in turn, on a count of its own.
     for (const Need& need : needs) {
         const double bytes = need.count * need.bytesPerValue;
-        const double before = held;
+        memoryLimitCheckBeside(bytes, need.count, need.what, held, [] { return room_(Sources()); }, room, measured);
         if (bytes > 0.0) held += bytes;
-        if (before + bytes <= kSmallNeed) continue;
-        if (!measured) room = room_(Sources());
-        measured = true;
-        if (room.source.empty() && !std::isnan(bytes)) continue;
-        const double left = room.bytes > before ? room.bytes - before : 0.0;
-        if (!(bytes <= left)) memoryLimitRefuse(bytes, need.count, need.what, before, room, left);
     }
 }
 

@@ -20,8 +20,12 @@ public:
         std::string statm = "/proc/self/statm";
         std::string procCgroup = "/proc/self/cgroup";
         std::string cgroupRoot = "/sys/fs/cgroup";
+        std::string maps = "/proc/self/maps";
         // Whether the process's own address-space and data limits count.
         bool processLimits = true;
+        // Whether what the process maps but keeps free for reuse counts as
+        // room under those limits (see reusable).
+        bool reuse = true;
     };
 
     // The memory this process may still use, in bytes, and what sets it.
@@ -31,6 +35,25 @@ public:
         // when nothing says.
         std::string source;
     };
+
+    // What the process maps but keeps free for its next computations, in
+    // bytes: the free top of the main heap, the thread heaps' reserved
+    // address space less the blocks in use in the heaps, and the storage
+    // that owners keep for reuse (see keep). Counted as room under the
+    // process's address-space limit (all of it) and data limit (less the
+    // thread heaps' reserved but inaccessible space), so that a computation
+    // that fitted once fits again on the storage the first one left.
+    struct Reusable {
+        double addressSpace = 0.0;
+        double data = 0.0;
+    };
+    static Reusable reusable(const Sources& sources);
+    // Storage an owner keeps mapped for its own reuse (the idle workers of
+    // a thread pool), in bytes: added when kept, taken off (bytes < 0) when
+    // reused or given back. A need that the owner then meets from it is
+    // checked like any other, against the room this frees.
+    static void keep(double bytes);
+    static double kept();
 
     // The machine's physical memory in bytes; 0 when the system does not say.
     static double physicalBytes();

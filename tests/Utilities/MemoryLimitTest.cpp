@@ -1,6 +1,7 @@
 // The memory check made before grids and paths are allocated.
 #include <gtest/gtest.h>
 
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -56,8 +57,23 @@ struct FakeSystem {
         sources.statm = dir.file("statm");
         sources.procCgroup = dir.file("cgroup");
         sources.cgroupRoot = dir.file("fs");
+        sources.maps = dir.file("maps");
         sources.processLimits = false;
+        sources.reuse = false;
         ::mkdir(sources.cgroupRoot.c_str(), 0700);
+    }
+    // A limit in whole GiB, `above` GiB beyond what this process really
+    // maps (so that reading the files still works under it), with the fake
+    // statm saying that `below` GiB less than the limit are mapped.
+    double limitAboveTheRealMapping(double above, double below) const {
+        const long page = ::sysconf(_SC_PAGE_SIZE);
+        std::ifstream real("/proc/self/statm");
+        double realPages = 0.0;
+        real >> realPages;
+        const double limitGiB = std::ceil(realPages * static_cast<double>(page) / kGiB) + above;
+        TessrinTest::writeAll(sources.statm,
+                              std::to_string(static_cast<long>((limitGiB - below) * kGiB) / page) + " 1 1 1 0 1 0\n");
+        return limitGiB;
     }
     void folder(const std::string& relative) const {
         std::string path = sources.cgroupRoot;
@@ -198,14 +214,8 @@ TEST(MemoryLimit, TakesTheAddressSpaceLimitLessWhatTheProcessMaps) {
     ::setrlimit(RLIMIT_AS, &saved);
     EXPECT_EQ(room.bytes, 1024.0 * kGiB) << room.source;  // MemAvailable is less than 64 TiB - 2 GiB
 
-    // A limit 1 GiB above what the fake statm says is mapped; it lies above
-    // what this process really maps, so that reading the files still works.
-    std::ifstream real("/proc/self/statm");
-    double realPages = 0.0;
-    ASSERT_TRUE(real >> realPages);
-    const double limitGiB = std::ceil(realPages * static_cast<double>(page) / kGiB) + 3.0;
-    TessrinTest::writeAll(system.sources.statm,
-                          std::to_string(static_cast<long>((limitGiB - 1.0) * kGiB) / page) + " 1 1 1 0 1 0\n");
+    // A limit 1 GiB above what the fake statm says is mapped.
+    const double limitGiB = system.limitAboveTheRealMapping(3.0, 1.0);
     limited.rlim_cur = static_cast<rlim_t>(limitGiB * kGiB);
     ASSERT_EQ(::setrlimit(RLIMIT_AS, &limited), 0);
     const MemoryLimit::Room tight = MemoryLimit::available(system.sources);
@@ -215,6 +225,74 @@ TEST(MemoryLimit, TakesTheAddressSpaceLimitLessWhatTheProcessMaps) {
     source << "the address-space limit of " << limitGiB << " GiB less the " << limitGiB - 1.0
            << " GiB the process maps";
     EXPECT_EQ(tight.source, source.str());
+}
+
+// What the process maps but keeps free is room under its limits: the main
+// heap's free top, the thread heaps' reserved address space (read from the
+// process's map: a run of anonymous mappings from a 64 MiB boundary to the
+// end of an inaccessible one 64 MiB above it) less the blocks in use in the
+// heaps, and what owners keep for reuse. Inaccessible space is no data. A
+// guard page, a reservation that ends off a boundary and one behind a file
+// mapping are no heap's; free pieces of the main heap below its top (which
+// hold only blocks that fit them) are no room.
+TEST(MemoryLimit, StorageKeptForReuseIsRoomUnderTheProcessLimits) {
+    FakeSystem system;
+    system.sources.reuse = true;
+    constexpr double kMiB = 1024.0 * 1024.0;
+    TessrinTest::writeAll(system.sources.maps,
+                          "00400000-00401000 r-xp 00000000 08:01 42 /usr/bin/python3\n"
+                          "01000000-41000000 rw-p 00000000 00:00 0 [heap]\n"
+                          // A thread heap: 16 MiB accessible, 48 MiB reserved.
+                          "7f0000000000-7f0001000000 rw-p 00000000 00:00 0\n"
+                          "7f0001000000-7f0004000000 ---p 00000000 00:00 0\n"
+                          // A stack's guard page and the stack.
+                          "7f0010000000-7f0010001000 ---p 00000000 00:00 0\n"
+                          "7f0010001000-7f0010801000 rw-p 00000000 00:00 0\n"
+                          // Inaccessible up to a boundary, but behind a file.
+                          "7f0013000000-7f0014000000 r--p 00000000 08:01 43 /usr/lib/libx.so\n"
+                          "7f0014000000-7f0018000000 ---p 00000000 00:00 0\n");
+    const double kept = MemoryLimit::kept();
+    const MemoryLimit::Reusable free = MemoryLimit::reusable(system.sources);
+    const struct mallinfo2 info = ::mallinfo2();
+    // The top of the real main heap (less than the fake 1 GiB) and 64 MiB of
+    // thread heap less the blocks in use (read again here: a few KiB apart
+    // at most); 16 MiB of that heap accessible.
+    const double top = static_cast<double>(info.keepcost), inUse = static_cast<double>(info.uordblks);
+    ASSERT_LT(inUse, 8.0 * kMiB);
+    EXPECT_NEAR(free.addressSpace, top + 64.0 * kMiB - inUse + kept, 0.5 * kMiB);
+    EXPECT_NEAR(free.data, top + 16.0 * kMiB - inUse + kept, 0.5 * kMiB);
+    MemoryLimit::keep(5.0 * kMiB);
+    EXPECT_EQ(MemoryLimit::kept(), kept + 5.0 * kMiB);
+    MemoryLimit::keep(-5.0 * kMiB);
+    EXPECT_EQ(MemoryLimit::kept(), kept);
+    system.sources.reuse = false;
+    EXPECT_EQ(MemoryLimit::reusable(system.sources).addressSpace, 0.0);
+
+    // Under an address-space limit 1 GiB above what the fake statm says is
+    // mapped (above what this process really maps, so that the files can be
+    // read): the free storage is room beside that GiB, and named.
+    system.sources.reuse = true;
+    system.sources.processLimits = true;
+    TessrinTest::writeAll(system.sources.meminfo, "MemAvailable: 1073741824 kB\n");
+    const double limitGiB = system.limitAboveTheRealMapping(4.0, 1.0);
+    struct rlimit saved;
+    ASSERT_EQ(::getrlimit(RLIMIT_AS, &saved), 0);
+    if (saved.rlim_cur != RLIM_INFINITY) GTEST_SKIP() << "the tests run under an address-space limit already";
+    struct rlimit limited = saved;
+    limited.rlim_cur = static_cast<rlim_t>(limitGiB * kGiB);
+    ASSERT_EQ(::setrlimit(RLIMIT_AS, &limited), 0);
+    const MemoryLimit::Room room = MemoryLimit::available(system.sources);
+    ::setrlimit(RLIMIT_AS, &saved);
+    EXPECT_NEAR(room.bytes, kGiB + top + 64.0 * kMiB - inUse + kept, 0.5 * kMiB) << room.source;
+    EXPECT_EQ(room.source.rfind("the address-space limit of " + std::to_string(static_cast<int>(limitGiB)) +
+                                    " GiB less the ",
+                                0),
+              0u)
+        << room.source;
+    EXPECT_NE(room.source.find(" GiB the process maps beyond the 0.0"), std::string::npos) << room.source;
+    const std::string tail = " GiB it keeps for reuse";
+    ASSERT_GT(room.source.size(), tail.size());
+    EXPECT_EQ(room.source.substr(room.source.size() - tail.size()), tail) << room.source;
 }
 
 // Needs of one computation are held at once: inside a scope each is checked

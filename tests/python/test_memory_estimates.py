@@ -185,6 +185,53 @@ def test_estimates_are_the_memory_held(tmp_path, make, size, sizes):
             estimated / 2 ** 20, grown / 2 ** 20)
 
 
+def memory_express_grids(time_steps=20000, spot_steps=200):
+    """The memory express on its PDE road: the combination of its barrier
+    products (two of them), each on a grid of its own, the two grids a few
+    time points apart."""
+    import test_memory_express_roads as roads
+    val = roads.day(0)
+    combo = roads.certificate().convertIntoComboSpecification(roads.table(()), val)
+    dsc, vol = roads.market(val)
+    members = []
+    for _ in combo.getMemberSpecs():
+        d = ts.LocalVolPdePricingData()
+        d.valDate = val
+        d.pricingRequest = ts.PricingRequest()
+        d.vol, d.dsc = vol, dsc
+        p = ts.PdePricingParameter("PDE")
+        p.nSpotSteps, p.nTimeStepsPerYear = spot_steps, time_steps
+        d.param = p
+        members.append(d)
+    return ts.ComboPricingData(combo, members)
+
+
+@pytest.mark.skipif(not os.path.exists("/proc/self/clear_refs"), reason="needs Linux's resettable peak memory")
+@pytest.mark.skipif(sanitized(), reason="the address sanitizer's quarantine and padding are held too")
+@pytest.mark.parametrize("time_steps, spot_steps", [(20000, 200), (40000, 200), (60, 50000), (60, 100000)])
+def test_the_memory_express_grids_are_estimated_as_each_is_held(tmp_path, time_steps, spot_steps):
+    """The members' grids one after the other on the thread's storage: the
+    second, on a grid of other time points, gives the first's storage back
+    before it takes its own (once counted as fresh beside it, at 1.8 times
+    the peak; once, a row apart, as refilled in place while both were
+    held)."""
+    data = memory_express_grids(time_steps, spot_steps)
+    path = str(tmp_path / "data.json")
+    ts.BasePricingData.save(path, data)
+    script = tmp_path / "child.py"
+    # The members' grids are set here: the child only loads the data.
+    load = "sys.path[:0] = %r\nimport tessrin_swig as ts\ndata = ts.BasePricingData.load(sys.argv[1])\n"
+    script.write_text(CHILD.replace(LOAD_AND_SIZE, load) % ([HERE] + [p for p in sys.path if p],))
+    run = subprocess.run([sys.executable, str(script), path, "", "", str(tmp_path / "log.txt")],
+                         capture_output=True, text=True, cwd=str(tmp_path), timeout=300,
+                         env=dict(os.environ, MALLOC_MMAP_THRESHOLD_=str(2 ** 16)))
+    assert run.returncode == 0, run.stderr[-2000:]
+    grown, estimated = (float(x) for x in run.stdout.split())
+    assert grown > 16 * 2 ** 20, (grown, estimated)
+    assert abs(estimated / grown - 1.0) <= 0.15, "estimated %.1f MB, held %.1f MB" % (
+        estimated / 2 ** 20, grown / 2 ** 20)
+
+
 # Loads the pricing data, sets one size, allows the process a quarter of a
 # GiB more address space than it maps, and prices; prints the outcome on one
 # line.
@@ -202,7 +249,7 @@ except RuntimeError as e:
 
 REFUSED = re.compile(r"^ERROR Exception \w+: .* needs [0-9.e+]+ GiB for [0-9.e+]+ values, more than the [0-9.e+]+ "
                      r"GiB this process may use \(the address-space limit of [0-9.e+]+ GiB less the [0-9.e+]+ GiB "
-                     r"the process maps\)( beside the [0-9.e+]+ GiB its other needs take)?: ")
+                     r"the process maps( beyond the [0-9.e+]+ GiB it keeps for reuse)?\)( beside the [0-9.e+]+ GiB its other needs take)?: ")
 OUT_OF_MEMORY = "ERROR Out of memory: an allocation failed (std::bad_alloc); "
 
 

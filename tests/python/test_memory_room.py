@@ -83,7 +83,8 @@ def local_vol_steps(tmp_path):
 
 
 NEED = r" needs [0-9.e+]+ GiB for [0-9.e+]+ values, more than the [0-9.e+]+ GiB this process may use " \
-       r"\(the address-space limit of [0-9.e+]+ GiB less the [0-9.e+]+ GiB the process maps\)"
+       r"\(the address-space limit of [0-9.e+]+ GiB less the [0-9.e+]+ GiB the process maps" \
+       r"( beyond the [0-9.e+]+ GiB it keeps for reuse)?\)"
 
 
 @pytest.mark.parametrize("make, sizes", [

@@ -87,6 +87,8 @@ std::size_t LocalVolParametersFromImpliedVol::keptTotalVarianceRows() { return k
 
 std::size_t LocalVolParametersFromImpliedVol::keptTotalVarianceValues() { return keptTotalVariance().data().size(); }
 
+void LocalVolParametersFromImpliedVol::releaseKeptTotalVariance() { Numerics::LinearAlgebra::Matrix().swap(keptTotalVariance()); }
+
 const Numerics::LinearAlgebra::Matrix& LocalVolParametersFromImpliedVol::totalVariance(
     const Numerics::Grid::Grid1D& timeGrid, const Numerics::Grid::Grid1D& logXStrikeGrid,
     const Numerics::Grid::Grid1D& xStrikeGrid) const {

@@ -42,6 +42,9 @@ public:
     // next fill (none before the first).
     static std::size_t keptTotalVarianceRows();
     static std::size_t keptTotalVarianceValues();
+    // Gives the kept total variances' storage back, so that a fill on
+    // another grid does not hold it beside its own.
+    static void releaseKeptTotalVariance();
 
 private:
     // The total implied variance at every node, in storage kept per thread.

@@ -27,12 +27,6 @@ Utilities::MemoryLimit::Need rainbowValuesOf(std::size_t paths, double bytesPerP
     return {static_cast<double>(paths) * bytesPerPath / sizeof(double), sizeof(double), what};
 }
 
-// Appends value to the list unless it is there already, keeping it ascending.
-void rainbowInsertSorted(std::vector<std::size_t>& list, std::size_t value) {
-    const auto at = std::lower_bound(list.begin(), list.end(), value);
-    if (at == list.end() || *at != value) list.insert(at, value);
-}
-
 // Sets m to `rows` copies of row; a plain loop, since a copy call per row
 // would cost more than the row's few words.
 void rainbowRepeatRow(Utilities::matrixBool& m, std::size_t rows, const Utilities::vectorBool& row) {
@@ -264,7 +258,35 @@ void RainbowPricingFunction::initialize(const Matrix& state, const Numerics::Gri
                                         const std::vector<std::size_t>& stateOffsets,
                                         const std::vector<std::vector<std::string> >& descriptions,
                                         const std::vector<std::size_t>& threadRanges) {
-    const RainbowSpecification& s = *spec_;
+    const std::size_t paths = takeGrid_(state, timeGrid, stateOffsets, descriptions, threadRanges);
+    const std::vector<CashFlow> known = knownFlowsOnTheGrid_(paths);
+    makeAggregators_(timeGrid, stateOffsets, descriptions, paths);
+    locateBarriers_();
+    buildSchedule_();
+    const Utilities::MemoryLimit::Need values = rainbowValuesOf(paths, bytesPerPath_(known.size()), valuesNeed_(paths));
+    Utilities::MemoryLimit::require(values.count, values.bytesPerValue, values.what);
+    // Per-path lists only once some path keeps a cash flow for later: a
+    // product that pays everything when it books it never needs them.
+    if (!known.empty()) pathCashflows_.assign(paths, known);
+    makeCashflowSlices_(paths);
+    const bool draws = makePathValues_(paths);
+    setStartActivity_(paths);
+    takeLogUniforms_(draws, paths);
+    discountFactors_.assign(timeGrid_.size(), 1.0);
+    if (discountCurve_) discountCurve_->value(discountFactors_, valDate_, discountCurve_->getDayCounter(), timeGrid);
+    setValuationDayStates_(state, paths);
+    lastIndex_ = -1;
+    const std::size_t factorSize = spec_->udls_.empty() ? 0 : spec_->udls_.front()->basket_.size();
+    Matrix identity(factorSize, factorSize, 0.0);
+    for (std::size_t k = 0; k < factorSize; ++k) identity(k, k) = 1.0;
+    updateFwd(state, 0, identity);
+    valuationDayStates_.clear();
+}
+
+std::size_t RainbowPricingFunction::takeGrid_(const Matrix& state, const Numerics::Grid::Grid1D& timeGrid,
+                                              const std::vector<std::size_t>& stateOffsets,
+                                              const std::vector<std::vector<std::string> >& descriptions,
+                                              const std::vector<std::size_t>& threadRanges) {
     timeGrid_.assign(timeGrid.size(), 0.0);
     for (std::size_t k = 0; k < timeGrid.size(); ++k) timeGrid_[k] = timeGrid[k];
     threadRanges_ = threadRanges;
@@ -276,7 +298,10 @@ void RainbowPricingFunction::initialize(const Matrix& state, const Numerics::Gri
                 "Error the state holds " << state.size1() << " paths, the thread ranges " << paths);
     ZUR_REQUIRE(stateOffsets.size() == descriptions.size(),
                 "Error " << stateOffsets.size() << " state offsets for " << descriptions.size() << " processes");
+    return paths;
+}
 
+std::vector<RainbowPricingFunction::CashFlow> RainbowPricingFunction::knownFlowsOnTheGrid_(std::size_t paths) {
     // Cash flows known before the valuation date, booked on every path.
     std::vector<CashFlow> known;
     for (const auto& k : knownCashflows_) {
@@ -285,10 +310,17 @@ void RainbowPricingFunction::initialize(const Matrix& state, const Numerics::Gri
         known.push_back(CashFlow{0, static_cast<std::uint64_t>(node), k.second});
     }
     pathCashflows_.clear();
-    dueAt_.assign(timeGrid.size(), 0);
+    dueAt_.assign(timeGrid_.size(), 0);
     for (const CashFlow& c : known)
         if (c.payIndex < dueAt_.size()) dueAt_[c.payIndex] += paths;
+    return known;
+}
 
+void RainbowPricingFunction::makeAggregators_(const Numerics::Grid::Grid1D& timeGrid,
+                                              const std::vector<std::size_t>& stateOffsets,
+                                              const std::vector<std::vector<std::string> >& descriptions,
+                                              std::size_t paths) {
+    const RainbowSpecification& s = *spec_;
     // Process numbers: the underlying ids in ascending order.
     std::map<std::string, std::size_t> processOf;
     for (const auto& id : s.getUdlIds()) {
@@ -317,16 +349,9 @@ void RainbowPricingFunction::initialize(const Matrix& state, const Numerics::Gri
         aggregators_.push_back(RainbowUnderlyingAggregatorFactory::create(
             s.udls_[u], valDate_, *dayCounter_, udlDescriptions_[u], udlStateOffsets_[u], timeGrid, threadRanges_));
     }
+}
 
-    locateBarriers_();
-    const std::size_t barrierCount = s.barriers_.size();
-    buildSchedule_();
-    const Utilities::MemoryLimit::Need values = rainbowValuesOf(paths, bytesPerPath_(known.size()), valuesNeed_(paths));
-    Utilities::MemoryLimit::require(values.count, values.bytesPerValue, values.what);
-    // Per-path lists only once some path keeps a cash flow for later: a
-    // product that pays everything when it books it never needs them.
-    if (!known.empty()) pathCashflows_.assign(paths, known);
-
+void RainbowPricingFunction::makeCashflowSlices_(std::size_t paths) {
     // Slices of the paid cash flows by date.
     cashflowBuckets_.clear();
     cashflowSlices_.reset();
@@ -342,7 +367,10 @@ void RainbowPricingFunction::initialize(const Matrix& state, const Numerics::Gri
         cashflowSlices_ = std::make_shared<CashflowSlices>();
         cashflowSlices_->cashflowSlices.assign(cashflowDates_.size(), std::vector<double>(paths, 0.0));
     }
+}
 
+bool RainbowPricingFunction::makePathValues_(std::size_t paths) {
+    const std::size_t udlCount = spec_->udls_.size();
     // Extremes and variates only where some barrier can be reached by them.
     const bool draws = std::find(drawsAt_.begin(), drawsAt_.end(), 1) != drawsAt_.end();
     // Swapped in rather than assigned, which would copy every number.
@@ -350,7 +378,12 @@ void RainbowPricingFunction::initialize(const Matrix& state, const Numerics::Gri
     (draws ? Matrix(udlCount, paths, 0.0) : Matrix()).swap(udlMins_);
     (draws ? Matrix(udlCount, paths, 0.0) : Matrix()).swap(udlMaxs_);
     results_.assign(paths, 0.0);
+    return draws;
+}
 
+void RainbowPricingFunction::setStartActivity_(std::size_t paths) {
+    const RainbowSpecification& s = *spec_;
+    const std::size_t barrierCount = s.barriers_.size();
     // Activity at the valuation date: the barriers' own flags, then the
     // links of the past hits in the order of their dates. A hit recorded at
     // or after the valuation date is no past hit: the paths decide it (on the
@@ -376,7 +409,9 @@ void RainbowPricingFunction::initialize(const Matrix& state, const Numerics::Gri
     }
     rainbowRepeatRow(activeBarriers_, paths, active);
     rainbowRepeatRow(barrierHits_, paths, pastHits_);
+}
 
+void RainbowPricingFunction::takeLogUniforms_(bool draws, std::size_t paths) {
     if (!draws) {
         ownLogUniforms_.clear();
         logUniforms_ = &ownLogUniforms_;
@@ -389,10 +424,11 @@ void RainbowPricingFunction::initialize(const Matrix& state, const Numerics::Gri
         ownLogUniforms_.assign(paths, 0.0);
         logUniforms_ = &ownLogUniforms_;
     }
+}
 
-    discountFactors_.assign(timeGrid_.size(), 1.0);
-    if (discountCurve_) discountCurve_->value(discountFactors_, valDate_, discountCurve_->getDayCounter(), timeGrid);
-
+void RainbowPricingFunction::setValuationDayStates_(const Matrix& state, std::size_t paths) {
+    const RainbowSpecification& s = *spec_;
+    const std::size_t udlCount = s.udls_.size();
     // The valuation day's fixing decides the observations at the valuation
     // date as any past fixing does: the total underlyings read it at node 0
     // in place of the spots the paths start from.
@@ -405,42 +441,8 @@ void RainbowPricingFunction::initialize(const Matrix& state, const Numerics::Gri
             for (std::size_t j = 0; j < spots.size(); ++j) day(i, udlStateOffsets_[u][j]) = spots[j];
         valuationDayStates_[u].swap(day);
     }
-
-    lastIndex_ = -1;
-    const std::size_t factorSize = s.udls_.empty() ? 0 : s.udls_.front()->basket_.size();
-    Matrix identity(factorSize, factorSize, 0.0);
-    for (std::size_t k = 0; k < factorSize; ++k) identity(k, k) = 1.0;
-    updateFwd(state, 0, identity);
-    valuationDayStates_.clear();
 }
 
-void RainbowPricingFunction::locateBarriers_() {
-    const RainbowSpecification& s = *spec_;
-    const std::size_t barrierCount = s.barriers_.size();
-    startIndices_.assign(barrierCount, -1);
-    endIndices_.assign(barrierCount, -1);
-    observationIndices_.assign(barrierCount, {});
-    payIndices_.assign(barrierCount, -1);
-    for (std::size_t b = 0; b < barrierCount; ++b) {
-        const RainbowBarrierSpec& bar = *s.barriers_[b];
-        const auto nodeOrRaise = [&](const boost::posix_time::ptime& date, const char* what, const char* gap) {
-            const std::size_t node = nodeOf_(date);
-            if (node == notOnGrid)
-                ZUR_THROW("Error could not find barrrier " << what << " date " << date << gap
-                                                           << "in time grid for barrier " << b);
-            return static_cast<long>(node);
-        };
-        if (dayCounter_->yf(valDate_, bar.startDate_) >= 0.0) startIndices_[b] = nodeOrRaise(bar.startDate_, "start", "");
-        if (dayCounter_->yf(valDate_, bar.endDate_) >= 0.0) endIndices_[b] = nodeOrRaise(bar.endDate_, "end", "");
-        for (const auto& o : bar.observationDates_)
-            if (!(o < valDate_)) observationIndices_[b].push_back(nodeOrRaise(o, "observation", " "));
-        if (bar.payDate_.is_not_a_date_time() || bar.payDate_ < bar.startDate_)
-            payIndices_[b] = 0;
-        else if (dayCounter_->yf(valDate_, bar.payDate_) >= 0.0)
-            payIndices_[b] = nodeOrRaise(bar.payDate_, "pay", "");
-    }
-
-}
 
 std::string RainbowPricingFunction::aggregatesNeed_(std::size_t paths) const {
     return "RainbowPricingFunction: " + spec_->getObjectId() + ": the aggregates of " + std::to_string(paths) +
@@ -572,114 +574,33 @@ std::size_t RainbowPricingFunction::mostDeferredFlowsAtOnce_() const {
     return most;
 }
 
-void RainbowPricingFunction::buildSchedule_() {
-    const RainbowSpecification& s = *spec_;
-    const std::size_t nodes = timeGrid_.size();
-    aggregatorUpdates_.assign(nodes, {});
-    continuousBarriers_.assign(nodes, {});
-    minMaxAggregators_.assign(nodes, {});
-    discreteBarriers_.assign(nodes, {});
-    computeAggregators_.assign(nodes, {});
-    windowEndBarriers_.assign(nodes, {});
-    for (std::size_t a = 0; a < aggregators_.size(); ++a)
-        for (const long t : aggregators_[a]->updateIndices())
-            if (t >= 0 && static_cast<std::size_t>(t) < nodes) aggregatorUpdates_[t].push_back(a);
-
-    const std::size_t barrierCount = s.barriers_.size();
-    // Whether each aggregator's value has been computed at some node so far.
-    std::vector<bool> computed(s.udls_.size(), false);
-    for (std::size_t t = 0; t < nodes; ++t) {
-        const long lt = static_cast<long>(t);
-        for (std::size_t b = 0; b < barrierCount; ++b) {
-            const long start = startIndices_[b], end = endIndices_[b];
-            if (s.barriers_[b]->observationDates_.empty()) {
-                if (lt - 1 >= std::max(start, 0L) && end >= lt)
-                    continuousBarriers_[t].push_back(b);
-                else if (lt == start || (t == 0 && start <= 0 && end >= 0))
-                    discreteBarriers_[t].insert(discreteBarriers_[t].begin(), b);
-            } else {
-                const auto& obs = observationIndices_[b];
-                if (std::find(obs.begin(), obs.end(), lt) != obs.end()) discreteBarriers_[t].push_back(b);
-            }
-            if (lt == end) windowEndBarriers_[t].push_back(b);
-        }
-        for (const std::size_t b : continuousBarriers_[t])
-            rainbowInsertSorted(minMaxAggregators_[t], s.barriers_[b]->tUdlId_);
-        auto& compute = computeAggregators_[t];
-        const auto& minMax = minMaxAggregators_[t];
-        const auto addCompute = [&](std::size_t b) {
-            const std::size_t k = s.barriers_[b]->tUdlId_;
-            if (!std::binary_search(minMax.begin(), minMax.end(), k)) rainbowInsertSorted(compute, k);
-        };
-        for (const std::size_t b : discreteBarriers_[t]) addCompute(b);
-        for (const std::size_t k : minMax) computed[k] = true;
-        for (const std::size_t k : compute) computed[k] = true;
-        // A window that ends with a no-hit payment reads the value its total
-        // underlying had when it was last computed; one never computed so far
-        // is computed here, so that no payment reads a value that was never set.
-        for (const std::size_t b : windowEndBarriers_[t]) {
-            const std::size_t k = s.barriers_[b]->tUdlId_;
-            if (s.barriers_[b]->noHitPayoff_ && !computed[k]) {
-                rainbowInsertSorted(compute, k);
-                computed[k] = true;
-            }
-        }
-    }
-
-    // Continuous barriers that no drawn extreme can reach: a European payoff
-    // converted into a window with the levels 0 and 0, for one. Their total
-    // underlyings still get their values at every node, with the same checks,
-    // but no extremes and no variates.
-    unreachable_.assign(barrierCount, 0);
-    const auto unreachableLevel = [](double level) { return !(level >= 1e-10 && level <= 1e100); };
-    for (std::size_t b = 0; b < barrierCount; ++b)
-        unreachable_[b] = unreachableLevel(s.barriers_[b]->lowerLevel_) && unreachableLevel(s.barriers_[b]->upperLevel_);
-    bridgeAggregators_.assign(nodes, {});
-    valueAggregators_.assign(nodes, {});
-    drawsAt_.assign(nodes, 0);
-    for (std::size_t t = 0; t < nodes; ++t) {
-        std::vector<std::size_t> reached;
-        for (const std::size_t b : continuousBarriers_[t])
-            if (!unreachable_[b]) rainbowInsertSorted(reached, s.barriers_[b]->tUdlId_);
-        for (const std::size_t k : minMaxAggregators_[t])
-            (std::binary_search(reached.begin(), reached.end(), k) ? bridgeAggregators_ : valueAggregators_)[t].push_back(k);
-        drawsAt_[t] = reached.empty() ? 0 : 1;
-    }
-
-    // A value-only aggregator at node t is skipped when the next node
-    // computes it again without the bridge (which would read it as the start
-    // of its step) and nothing at t reads it: no discrete barrier and no
-    // window end on it. Its unreachable barriers are then not tested at t.
-    testedContinuous_.assign(nodes, {});
-    for (std::size_t t = 0; t < nodes; ++t) {
-        std::vector<std::size_t> kept;
-        for (const std::size_t k : valueAggregators_[t]) {
-            bool readAt = t + 1 >= nodes;
-            for (const std::size_t b : discreteBarriers_[t]) readAt = readAt || s.barriers_[b]->tUdlId_ == k;
-            for (const std::size_t b : windowEndBarriers_[t]) readAt = readAt || s.barriers_[b]->tUdlId_ == k;
-            const auto has = [k](const std::vector<std::size_t>& list) {
-                return std::find(list.begin(), list.end(), k) != list.end();
-            };
-            const bool recomputed = !readAt && (has(valueAggregators_[t + 1]) || has(computeAggregators_[t + 1])) &&
-                                    !has(bridgeAggregators_[t + 1]);
-            if (!recomputed) kept.push_back(k);
-        }
-        for (const std::size_t b : continuousBarriers_[t])
-            if (!unreachable_[b] || std::find(kept.begin(), kept.end(), s.barriers_[b]->tUdlId_) != kept.end())
-                testedContinuous_[t].push_back(b);
-        valueAggregators_[t] = kept;
-    }
-}
-
 void RainbowPricingFunction::updateFwd(const Matrix& state, std::size_t timeIndex, const Matrix& cholesky) {
     const long d = static_cast<long>(timeIndex);
     if (lastIndex_ >= d) ZUR_THROW("Error: incorrect order when calling updateFwd() " << lastIndex_ << " " << d);
     ZUR_REQUIRE(timeIndex < timeGrid_.size(),
                 "Error grid index " << timeIndex << " beyond the " << timeGrid_.size() << " nodes of the time grid");
     lastIndex_ = d;
-    const RainbowSpecification& s = *spec_;
     const std::size_t paths = results_.size();
+    updateAggregators_(state, timeIndex, cholesky);
+    const double f = discountFactors_[timeIndex];
+    std::vector<double>* slice =
+        cashflowBuckets_.empty() ? nullptr : &cashflowSlices_->cashflowSlices[cashflowBuckets_[timeIndex]];
+    // Nothing to test and nothing due: the paths stay as they are.
+    if (testedContinuous_[timeIndex].empty() && discreteBarriers_[timeIndex].empty() &&
+        windowEndBarriers_[timeIndex].empty() && dueAt_[timeIndex] == 0) {
+        if (std::fabs(maxDelta_) > 1e-13 && paths > 0) ZUR_THROW("Error: maxDelta != 0 not yet supported.");
+        return;
+    }
+    for (std::size_t i = 0; i < paths; ++i) {
+        testBarriersOfPath_(i, timeIndex, f, slice);
+        if (std::fabs(maxDelta_) > 1e-13) ZUR_THROW("Error: maxDelta != 0 not yet supported.");
+        payDueFlows_(i, timeIndex, f, slice);
+    }
+}
 
+void RainbowPricingFunction::updateAggregators_(const Matrix& state, std::size_t timeIndex, const Matrix& cholesky) {
+    const long d = static_cast<long>(timeIndex);
+    const std::size_t paths = results_.size();
     // The state a total underlying reads at this node: the paths' own, or at
     // the valuation date the one that holds the valuation day's fixings.
     const auto stateOf = [&](std::size_t k) -> const Matrix& {
@@ -705,100 +626,92 @@ void RainbowPricingFunction::updateFwd(const Matrix& state, std::size_t timeInde
         for (const std::size_t k : computeAggregators_[timeIndex])
             aggregators_[k]->compute(&udlValues_(k, 0), stateOf(k), d);
     }
+}
 
-    const double f = discountFactors_[timeIndex];
+void RainbowPricingFunction::settle_(std::size_t i, std::size_t timeIndex, double f, std::vector<double>* slice) {
+    for (const CashFlow& c : booked_) {
+        if ((pathCashflows_.empty() || pathCashflows_[i].empty()) && c.payIndex == timeIndex) {
+            const double a = c.amount * f;
+            results_[i] += a;
+            if (slice) (*slice)[i] += a;
+        } else {
+            if (pathCashflows_.empty()) pathCashflows_.resize(results_.size());
+            pathCashflows_[i].push_back(c);
+            if (c.payIndex < dueAt_.size()) ++dueAt_[c.payIndex];
+        }
+    }
+    booked_.clear();
+}
+
+void RainbowPricingFunction::testBarriersOfPath_(std::size_t i, std::size_t timeIndex, double f,
+                                                 std::vector<double>* slice) {
+    const RainbowSpecification& s = *spec_;
     const auto payIndexOf = [&](std::size_t b) {
         return std::max<std::uint64_t>(timeIndex, static_cast<std::uint64_t>(payIndices_[b]));
     };
-    const auto& continuous = testedContinuous_[timeIndex];
-    const auto& discrete = discreteBarriers_[timeIndex];
-    const auto& windowEnds = windowEndBarriers_[timeIndex];
-    std::vector<double>* slice =
-        cashflowBuckets_.empty() ? nullptr : &cashflowSlices_->cashflowSlices[cashflowBuckets_[timeIndex]];
-    // A booked cash flow due at this node on a path with nothing pending is
-    // paid at once: the order of the payments is the order of the list.
-    const auto settle = [&](std::size_t i) {
-        for (const CashFlow& c : booked_) {
-            if ((pathCashflows_.empty() || pathCashflows_[i].empty()) && c.payIndex == timeIndex) {
-                const double a = c.amount * f;
-                results_[i] += a;
-                if (slice) (*slice)[i] += a;
-            } else {
-                if (pathCashflows_.empty()) pathCashflows_.resize(paths);
-                pathCashflows_[i].push_back(c);
-                if (c.payIndex < dueAt_.size()) ++dueAt_[c.payIndex];
-            }
+    for (const std::size_t b : testedContinuous_[timeIndex]) {
+        if (!activeBarriers_.test(i, b)) continue;
+        const RainbowBarrierSpec& bar = *s.barriers_[b];
+        const std::size_t k = bar.tUdlId_;
+        if (unreachable_[b]) {
+            // The drawn minimum is 1e-10 exactly when the value is not above
+            // it, the maximum 1e100 when the value is above that: the
+            // extremes' check fails for the same values.
+            const double v = udlValues_(k, i);
+            if (1e-10 > v + 1e-10 || v > 1e100)
+                ZUR_THROW("Error: wrong min / max. " << std::setprecision(20) << (v > 1e100 ? v : 1e-10) << " "
+                                                     << v << " " << (v > 1e100 ? 1e100 : v));
+            continue;
         }
-        booked_.clear();
-    };
-    // Nothing to test and nothing due: the paths stay as they are.
-    if (continuous.empty() && discrete.empty() && windowEnds.empty() && dueAt_[timeIndex] == 0) {
-        if (std::fabs(maxDelta_) > 1e-13 && paths > 0) ZUR_THROW("Error: maxDelta != 0 not yet supported.");
-        return;
+        const double m = udlMins_(k, i), v = udlValues_(k, i), M = udlMaxs_(k, i);
+        if (m > v + 1e-10 || M < v - 1e-10)
+            ZUR_THROW("Error: wrong min / max. " << std::setprecision(20) << m << " " << v << " " << M);
+        double level = 0.0;
+        if (m <= bar.upperLevel_ && bar.upperLevel_ <= M)
+            level = bar.upperLevel_;
+        else if (m <= bar.lowerLevel_ && bar.lowerLevel_ <= M)
+            level = bar.lowerLevel_;
+        else
+            continue;
+        bar.hitAction(activeBarriers_, booked_, i, level, timeIndex, payIndexOf(b));
+        settle_(i, timeIndex, f, slice);
+        barrierHits_.set(i, b);
+        activeBarriers_.reset(i, b);
     }
-    for (std::size_t i = 0; i < paths; ++i) {
-        for (const std::size_t b : continuous) {
-            if (!activeBarriers_.test(i, b)) continue;
-            const RainbowBarrierSpec& bar = *s.barriers_[b];
-            const std::size_t k = bar.tUdlId_;
-            if (unreachable_[b]) {
-                // The drawn minimum is 1e-10 exactly when the value is not above
-                // it, the maximum 1e100 when the value is above that: the
-                // extremes' check fails for the same values.
-                const double v = udlValues_(k, i);
-                if (1e-10 > v + 1e-10 || v > 1e100)
-                    ZUR_THROW("Error: wrong min / max. " << std::setprecision(20) << (v > 1e100 ? v : 1e-10) << " "
-                                                         << v << " " << (v > 1e100 ? 1e100 : v));
-                continue;
-            }
-            const double m = udlMins_(k, i), v = udlValues_(k, i), M = udlMaxs_(k, i);
-            if (m > v + 1e-10 || M < v - 1e-10)
-                ZUR_THROW("Error: wrong min / max. " << std::setprecision(20) << m << " " << v << " " << M);
-            double level = 0.0;
-            if (m <= bar.upperLevel_ && bar.upperLevel_ <= M)
-                level = bar.upperLevel_;
-            else if (m <= bar.lowerLevel_ && bar.lowerLevel_ <= M)
-                level = bar.lowerLevel_;
-            else
-                continue;
-            bar.hitAction(activeBarriers_, booked_, i, level, timeIndex, payIndexOf(b));
-            settle(i);
-            barrierHits_.set(i, b);
-            activeBarriers_.reset(i, b);
-        }
-        for (const std::size_t b : discrete) {
-            if (!activeBarriers_.test(i, b)) continue;
-            const RainbowBarrierSpec& bar = *s.barriers_[b];
-            const double v = udlValues_(bar.tUdlId_, i);
-            if (!(bar.lowerLevel_ <= v && v <= bar.upperLevel_)) continue;
-            bar.hitAction(activeBarriers_, booked_, i, v, timeIndex, payIndexOf(b));
-            settle(i);
-            barrierHits_.set(i, b);
-            activeBarriers_.reset(i, b);
-        }
-        for (const std::size_t b : windowEnds) {
-            const RainbowBarrierSpec& bar = *s.barriers_[b];
-            if (bar.noHitPayoff_ && activeBarriers_.test(i, b) && !barrierHits_.test(i, b)) {
-                bar.noHitAction(booked_, udlValues_(bar.tUdlId_, i), timeIndex, payIndexOf(b));
-                settle(i);
-            }
-        }
-        if (std::fabs(maxDelta_) > 1e-13) ZUR_THROW("Error: maxDelta != 0 not yet supported.");
-        if (pathCashflows_.empty()) continue;
-        auto& flows = pathCashflows_[i];
-        if (flows.empty()) continue;
-        std::size_t kept = 0;
-        for (std::size_t c = 0; c < flows.size(); ++c) {
-            if (flows[c].payIndex == timeIndex) {
-                const double a = flows[c].amount * f;
-                results_[i] += a;
-                if (slice) (*slice)[i] += a;
-            } else {
-                flows[kept++] = flows[c];
-            }
-        }
-        flows.resize(kept);
+    for (const std::size_t b : discreteBarriers_[timeIndex]) {
+        if (!activeBarriers_.test(i, b)) continue;
+        const RainbowBarrierSpec& bar = *s.barriers_[b];
+        const double v = udlValues_(bar.tUdlId_, i);
+        if (!(bar.lowerLevel_ <= v && v <= bar.upperLevel_)) continue;
+        bar.hitAction(activeBarriers_, booked_, i, v, timeIndex, payIndexOf(b));
+        settle_(i, timeIndex, f, slice);
+        barrierHits_.set(i, b);
+        activeBarriers_.reset(i, b);
     }
+    for (const std::size_t b : windowEndBarriers_[timeIndex]) {
+        const RainbowBarrierSpec& bar = *s.barriers_[b];
+        if (bar.noHitPayoff_ && activeBarriers_.test(i, b) && !barrierHits_.test(i, b)) {
+            bar.noHitAction(booked_, udlValues_(bar.tUdlId_, i), timeIndex, payIndexOf(b));
+            settle_(i, timeIndex, f, slice);
+        }
+    }
+}
+
+void RainbowPricingFunction::payDueFlows_(std::size_t i, std::size_t timeIndex, double f, std::vector<double>* slice) {
+    if (pathCashflows_.empty()) return;
+    auto& flows = pathCashflows_[i];
+    if (flows.empty()) return;
+    std::size_t kept = 0;
+    for (std::size_t c = 0; c < flows.size(); ++c) {
+        if (flows[c].payIndex == timeIndex) {
+            const double a = flows[c].amount * f;
+            results_[i] += a;
+            if (slice) (*slice)[i] += a;
+        } else {
+            flows[kept++] = flows[c];
+        }
+    }
+    flows.resize(kept);
 }
 
 }  // namespace MonteCarlo

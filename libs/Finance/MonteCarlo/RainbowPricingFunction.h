@@ -111,7 +111,55 @@ private:
     std::string valuesNeed_(std::size_t paths) const;
     // The grid node of a date (within 1e-10 years), notOnGrid when no node lies there.
     std::size_t nodeOf_(const boost::posix_time::ptime& date) const;
+    // Per node, on the barriers located: the barriers to test and the
+    // aggregators to update (scheduleBarriers_), the aggregators whose
+    // extremes are drawn (scheduleDraws_) and the value-only ones that may be
+    // skipped (scheduleSkippedValues_). Lists per node and barrier (part of
+    // the grid's need of the path generator), nothing per path.
     void buildSchedule_();
+    void scheduleBarriers_();
+    void scheduleDraws_();
+    void scheduleSkippedValues_();
+    // The parts of initialize, in their order, with what each holds.
+    // The grid's nodes and the shares' path ranges, checked against the
+    // state; returns the paths. Values per node.
+    std::size_t takeGrid_(const Matrix& state, const Numerics::Grid::Grid1D& timeGrid,
+                          const std::vector<std::size_t>& stateOffsets,
+                          const std::vector<std::vector<std::string> >& descriptions,
+                          const std::vector<std::size_t>& threadRanges);
+    // The cash flows known before the valuation date on their nodes, and the
+    // count of pending flows due per node. Values per flow and node.
+    std::vector<CashFlow> knownFlowsOnTheGrid_(std::size_t paths);
+    // The aggregators of the total underlyings, which keep their values per
+    // path (the aggregates' need, checked here before they are made).
+    void makeAggregators_(const Numerics::Grid::Grid1D& timeGrid, const std::vector<std::size_t>& stateOffsets,
+                          const std::vector<std::vector<std::string> >& descriptions, std::size_t paths);
+    // The paid cash flows' slices, a row of paths per payment date (part of
+    // the values' need).
+    void makeCashflowSlices_(std::size_t paths);
+    // The total underlyings' values per path, their extremes where some node
+    // draws them, and the results; whether any node draws (part of the
+    // values' need).
+    bool makePathValues_(std::size_t paths);
+    // Every path's barrier flags at the valuation date: the barriers' own,
+    // changed by the links of the past hits (part of the values' need).
+    void setStartActivity_(std::size_t paths);
+    // The variates of the drawn extremes: a value per path of their own,
+    // those of the base function, or none when nothing draws (part of the
+    // values' need).
+    void takeLogUniforms_(bool draws, std::size_t paths);
+    // Per total underlying with fixings on the valuation day, a copy of the
+    // state with them: held until node 0 is done.
+    void setValuationDayStates_(const Matrix& state, std::size_t paths);
+    // The parts of updateFwd: the aggregators brought to the node (and the
+    // variates drawn there); for path i the barriers due at the node tested,
+    // the cash flows booked settled (paid at once, or kept on the path's
+    // list, which grows by them) and the kept flows due paid. Nothing is
+    // allocated but the growth of a path's list of kept flows.
+    void updateAggregators_(const Matrix& state, std::size_t timeIndex, const Matrix& cholesky);
+    void testBarriersOfPath_(std::size_t i, std::size_t timeIndex, double f, std::vector<double>* slice);
+    void settle_(std::size_t i, std::size_t timeIndex, double f, std::vector<double>* slice);
+    void payDueFlows_(std::size_t i, std::size_t timeIndex, double f, std::vector<double>* slice);
     // The bytes every path holds once set up: its result, values, extremes,
     // barrier flags and the list of cash flows it keeps (knownFlows known
     // before the valuation date, on every path, and the deferred ones);

@@ -119,6 +119,36 @@ public:
     const std::vector<std::vector<std::string> >& descriptions() const { return descriptions_; }
 
 private:
+    // The parts of the constructor, in their order, with the memory each
+    // makes (checked before, by ownMemoryNeeds_ and the pricing functions'
+    // needs together).
+    // The simulation times, thread, checkpoint and path counts refused
+    // unless usable; nothing held.
+    static void checkParameters_(const std::vector<double>& simDates, const PathGeneratorParameter& param);
+    // The scenarios (a generator or process left out is the base
+    // scenario's), their descriptions and per-scenario layout; returns the
+    // offsets of each process's random numbers in its generator's. Values
+    // per scenario and process only.
+    std::vector<std::size_t> takeScenarios_(const std::vector<Scenario>& scenarios);
+    // The distinct processes and generators of the scenarios and their
+    // offsets in the merged state; refuses a state row that nSim paths
+    // could not address. Values per scenario and process only.
+    void mergeProcesses_(const std::vector<std::size_t>& localRandom, std::size_t nSim);
+    // The time grid around the simulation times, refined towards the start
+    // and the last date: its points (part of the grid's need).
+    void buildTimeGrid_(const std::vector<double>& simDates, const PathGeneratorParameter& param);
+    // Each simulation time's index on the grid, and the grid handed to the
+    // processes, which make their tables on it (the rest of the grid's need).
+    void placeSimDates_(const std::vector<double>& simDates);
+    // Per share its generators' clones (their steps: part of the grid's
+    // need), state read-outs and path range.
+    void setUpShares_(std::size_t nThr, std::size_t nSim);
+    // The paths' state: the auxiliary values, the state (twice when the
+    // processes cannot step in place) and the checkpoints' states, from the
+    // matrices earlier generators left when they fit (the state's need); the
+    // checkpoints' generators and the shares' random buffers (a block of
+    // paths each).
+    void allocateState_(std::size_t nSim, std::size_t nThr, const PathGeneratorParameter& param);
     // The memory of the grid (the processes' tables on it included), of the
     // paths' state (less what earlier generators left for reuse) and of the
     // worker threads' stacks, on the grid made, in that order.

@@ -359,7 +359,10 @@ void LocalVolPdePricer::price(PricingResults& results, const ptime& valDate,
     LvPdeSurfaceLease lease;
     Grid1D logSpotGrid, spotGrid, timeGrid;
     const Reprice reprice{id, lease.get(), logSpotGrid, spotGrid, *spec, param, fxVol, qtoCorr};
-    reprice.solve(valDate, S, timeGrid, vol, dsc);
+    {
+        const PlannedSolves planned(requestMatrices(request, param, vol, fxVol, spec->getExerciseSchedule(), valDate, S));
+        reprice.solve(valDate, S, timeGrid, vol, dsc);
+    }
     const double p = reprice.priceAt(S);
     results.set(PricingResults::SPOT, udl, "", S);
     results.set(PricingResults::FORWARD, udl, "", F);

@@ -559,6 +559,8 @@ private:
     struct Workspace {
         Matrix diff, conv, diffOneRow, convOneRow, reac, inhom, exerciseValues, localVol;
         Numerics::FiniteDifference::PdeStepRates stepRates;
+        // The grid (time points by spot points) the matrices were filled on.
+        std::size_t timePoints = 0, spotPoints = 0;
     };
     static Workspace& workspace();
     // The matrices of time points by spot points that a solve holds at its
@@ -579,11 +581,40 @@ private:
     // it leased, and the workspace's and the total variances' matrices over
     // the same time grid. Storage over another grid is allocated anew.
     static double keptGridValues(const Matrix& priceSurface, std::size_t nT);
+    // Gives back, before a solve on nT by nS points allocates, the storage
+    // kept over another grid (the price surface's, the workspace's matrices'
+    // and the total variances'), so that the solve never holds an old grid's
+    // storage beside its own: a grid grown, shrunk or refilled holds its own
+    // storage alone.
+    static void releaseOtherGrids(Matrix& priceSurface, std::size_t nT, std::size_t nS);
+    // The matrices (counted as gridMatrices counts them) that the solves a
+    // request needs on the base grids hold at their peak: the base solve's,
+    // and each bumped solve's beside the storage the base solve keeps.
+    static double requestMatrices(const PricingRequest& request, const PdePricingParameter& param,
+                                  const std::shared_ptr<const VolatilitySurface>& vol,
+                                  const std::shared_ptr<const VolatilitySurface>& fxVol,
+                                  const std::shared_ptr<const ExerciseSchedule>& exercise,
+                                  const boost::posix_time::ptime& valDate, double spot);
+    // While it lives on a thread, the next grid check there (that of the
+    // base solve) checks first, before the base solve allocates, the room of
+    // every solve of the request: `matrices` of requestMatrices on its grid.
+    class PlannedSolves {
+    public:
+        explicit PlannedSolves(double matrices);
+        ~PlannedSolves();
+        PlannedSolves(const PlannedSolves&) = delete;
+        PlannedSolves& operator=(const PlannedSolves&) = delete;
+        // The matrices planned and not yet checked (0 when none), taken.
+        static double take();
+
+    private:
+        static double& pending_();
+    };
     // Checks, before a solve of nT time points by nS spot points allocates,
     // the memory of its `matrices` beyond the storage it reuses, and the
     // local variances it holds beside kept storage unless its coefficients
     // are constant in time.
-    static void requireGridMemory(const std::string& id, const Matrix& priceSurface, std::size_t nT, std::size_t nS,
+    static void requireGridMemory(const std::string& id, Matrix& priceSurface, std::size_t nT, std::size_t nS,
                                   double matrices, bool constantInTime, std::size_t nTimeStepsPerYear,
                                   std::size_t nSpotSteps);
     // Whether the coefficients are the same over every step: a flat

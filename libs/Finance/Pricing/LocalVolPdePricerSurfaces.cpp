@@ -8,6 +8,7 @@
 #include <sstream>
 #include <vector>
 
+#include "Finance/MarketData/VolatilitySurfaceShifted.h"
 #include "Finance/Model/LocalVolParametersFromImpliedVol.h"
 #include "Numerics/FiniteDifference/Pde1D.h"
 #include "Numerics/Grid/GridGenerator1D.h"
@@ -52,28 +53,77 @@ double LocalVolPdePricer::keptGridValues(const Matrix& priceSurface, std::size_t
     return kept;
 }
 
-void LocalVolPdePricer::requireGridMemory(const std::string& id, const Matrix& priceSurface, std::size_t nT,
+void LocalVolPdePricer::releaseOtherGrids(Matrix& priceSurface, std::size_t nT, std::size_t nS) {
+    if (priceSurface.size1() != nT || priceSurface.size2() != nS) Matrix().swap(priceSurface);
+    Workspace& work = workspace();
+    if (work.timePoints == nT && work.spotPoints == nS) return;
+    for (Matrix* m : {&work.diff, &work.conv, &work.localVol, &work.reac, &work.inhom, &work.exerciseValues})
+        Matrix().swap(*m);
+    LocalVolParametersFromImpliedVol::releaseKeptTotalVariance();
+    work.timePoints = nT;
+    work.spotPoints = nS;
+}
+
+double LocalVolPdePricer::requestMatrices(const PricingRequest& request, const PdePricingParameter& param,
+                                          const std::shared_ptr<const VolatilitySurface>& vol,
+                                          const std::shared_ptr<const VolatilitySurface>& fxVol,
+                                          const std::shared_ptr<const ExerciseSchedule>& exercise,
+                                          const ptime& valDate, double spot) {
+    const double base = gridMatrices(*vol, fxVol, exercise);
+    double peak = base;
+    // A bumped solve refills the base solve's storage; off constant
+    // coefficients it holds its local variances beside that storage.
+    const auto bumped = [&](const VolatilitySurface& surface) {
+        const double m = gridMatrices(surface, fxVol, exercise);
+        peak = std::max(peak, coefficientsConstantInTime(surface, fxVol) ? m : std::max(m, base + 1.0));
+    };
+    // The spot, rate and spline bumps move the forward curve; vega and vanna
+    // shift the volatility. Theta's later solve holds the base's matrices
+    // on a shorter grid.
+    if (request.delta_ || request.rho_ || (request.spline_ && param.splineLambda > 0.0))
+        bumped(*spotBumpedSurface(vol, valDate, spot));
+    if (request.vega_ || request.vanna_) bumped(VolatilitySurfaceShifted(vol, param.volShift));
+    return peak;
+}
+
+double& LocalVolPdePricer::PlannedSolves::pending_() {
+    thread_local double matrices = 0.0;
+    return matrices;
+}
+
+LocalVolPdePricer::PlannedSolves::PlannedSolves(double matrices) { pending_() = matrices; }
+
+LocalVolPdePricer::PlannedSolves::~PlannedSolves() { pending_() = 0.0; }
+
+double LocalVolPdePricer::PlannedSolves::take() {
+    const double matrices = pending_();
+    pending_() = 0.0;
+    return matrices;
+}
+
+void LocalVolPdePricer::requireGridMemory(const std::string& id, Matrix& priceSurface, std::size_t nT,
                                           std::size_t nS, double matrices, bool constantInTime,
                                           std::size_t nTimeStepsPerYear, std::size_t nSpotSteps) {
     const std::string what = "LocalVolPdePricer: " + id + ": the grid of " + std::to_string(nT) +
                              " time points (nTimeStepsPerYear " + std::to_string(nTimeStepsPerYear) + ") by " +
                              std::to_string(nS) + " spot points (nSpotSteps " + std::to_string(nSpotSteps) + ")";
+    releaseOtherGrids(priceSurface, nT, nS);
     const double values = static_cast<double>(nT) * static_cast<double>(nS);
-    const double need = matrices * values;
     const double kept = keptGridValues(priceSurface, nT);
-    // The peak of this thread's solves so far, of which the kept storage is
-    // the rest: a later solve raises it only by what it holds beyond.
-    thread_local double threadPeak = 0.0;
-    if (kept <= 0.0) {
-        Utilities::MemoryLimit::require(need, sizeof(double), what);
-        threadPeak = std::max(threadPeak, need);
-        return;
-    }
+    // Every solve of the request at once, before the first allocates.
+    const double planned = PlannedSolves::take();
+    if (planned > matrices)
+        Utilities::MemoryLimit::requireAll(
+            {{std::max(0.0, planned * values - kept), sizeof(double), what + " and its bumped solves"}});
     // Off a flat surface, mapping the local volatility onto the spots holds
     // a matrix of local variances until it returns: in a fresh solve before
     // the other matrices exist, in a solve on kept storage on top of it.
+    const double need = matrices * values;
     double fresh = need > kept ? need - kept : 0.0;
-    if (!constantInTime) fresh = std::max(fresh, values);
+    if (!constantInTime && kept > 0.0) fresh = std::max(fresh, values);
+    // The peak of this thread's solves so far, of which the kept storage is
+    // the rest: a later solve raises it only by what it holds beyond.
+    thread_local double threadPeak = 0.0;
     const double peak = kept + fresh;
     Utilities::MemoryLimit::requireBeyondKept(fresh, peak > threadPeak ? peak - threadPeak : 0.0, sizeof(double),
                                               what);

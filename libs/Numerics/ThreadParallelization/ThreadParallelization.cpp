@@ -13,6 +13,7 @@
 
 #include "Utilities/ControlGroups.h"
 #include "Utilities/Exception.h"
+#include "Utilities/MemoryLimit.h"
 
 namespace Zureduzad {
 namespace Numerics {
@@ -115,6 +116,7 @@ public:
                     found = std::move(*it);
                     idle_.erase(it);
                     idleWorkers_ -= n;
+                    Utilities::MemoryLimit::keep(-kept_(n));
                     break;
                 }
         }
@@ -136,6 +138,7 @@ public:
             return;
         }
         idleWorkers_ += idle_.back()->numberOfThreads();
+        Utilities::MemoryLimit::keep(kept_(idle_.back()->numberOfThreads()));
     }
 
     // Fork handlers: the lock is held across the fork, so that the child
@@ -147,6 +150,12 @@ private:
     ThreadPoolStore()
         : limit_(std::max<std::size_t>(16, 4 * static_cast<std::size_t>(std::thread::hardware_concurrency()))) {}
 
+    // The address space an idle pool's workers keep mapped (their stacks
+    // and thread-local data), which the next lease of such a pool reuses.
+    static double kept_(std::size_t n) {
+        return static_cast<double>(n) * ThreadParallelization::threadAddressSpace();
+    }
+
     // After a fork the parent's idle pools are taken out (their destructors
     // leave the absent threads alone); the caller destroys them.
     std::vector<std::unique_ptr<ThreadParallelization> > dropStale_() {
@@ -155,6 +164,7 @@ private:
         if (generation == generation_) return stale;
         generation_ = generation;
         stale.swap(idle_);
+        Utilities::MemoryLimit::keep(-kept_(idleWorkers_));
         idleWorkers_ = 0;
         return stale;
     }
