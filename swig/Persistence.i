@@ -18,7 +18,9 @@ template <class T>
 std::shared_ptr<T> tessrinLoadDeclared(const std::string& filename, const std::string& declared) {
     try {
         return Zureduzad::Utilities::JsonArchive::loadObject<T>(filename);
-    } catch (const std::exception&) {
+    } catch (const cereal::Exception&) {
+        // An error of the reader on a document that passed the file's checks
+        // (its depth among them): a member missing, of another kind, ...
         const std::string held = tessrinUnnamedRootClass(filename);
         const std::string expected = declared.substr(declared.rfind("::") == std::string::npos
                                                          ? 0
