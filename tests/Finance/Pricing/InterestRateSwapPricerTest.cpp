@@ -749,13 +749,20 @@ TEST(InterestRateSwapResettingNotional, FindsItsFxRowsUnderThePairAndRefusesThem
                   "rate fixes once a day, keep one row of that day");
 
     const double inf = std::numeric_limits<double>::infinity();
-    const std::pair<double, const char*> notRates[] = {
-        {0.0, "0"}, {-0.93, "-0.93"}, {-0.0, "-0"}, {inf, "inf"}, {-inf, "-inf"}, {kNaN, "nan"}};
+    const std::pair<double, const char*> notRates[] = {{0.0, "0"}, {-0.93, "-0.93"}, {-0.0, "-0"}, {kNaN, "nan"}};
     for (const auto& bad : notRates) {
         EXPECT_RAISES(firstTableNotional({day + hours(9)}, {bad.first}),
                       std::string("Exception The FX fixing USDEUR of 2024-01-13 is ") + bad.second +
                           ": an FX rate is a finite number above 0; correct the row (\"USDEUR\", 2024-01-13, the "
                           "rate) given with setFixings(table)")
+            << bad.second;
+    }
+    // An infinite row is refused where every road reads a fixing, naming the id, the day and the value.
+    for (const auto& bad : {std::make_pair(inf, "inf"), std::make_pair(-inf, "-inf")}) {
+        EXPECT_RAISES(firstTableNotional({day + hours(9)}, {bad.first}),
+                      std::string("Exception The fixing of USDEUR for the reset on 20240113T000000 is ") + bad.second +
+                          "; give its row (\"USDEUR\", 2024-01-13) of the fixings (setFixings(table), or the saved "
+                          "file) a finite rate, or remove it, then price the data")
             << bad.second;
     }
     // A row that is not a number beside the day's rate is passed over, as for a rate index.

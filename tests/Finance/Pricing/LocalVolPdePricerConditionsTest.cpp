@@ -359,8 +359,9 @@ TEST(LocalVolPdePricerConditions, ABermudanDateIsOfSecondOrderInTime) {
 // A right on one date costs its node, the nodes of its damping steps and
 // those of the steps growing from theirs to the grid's node before: the
 // one-year Bermudan put above (a date at 182 days) on a grid of 89 time
-// nodes at 60 steps a year, the European on 80, the right as a window to
-// the expiry on 79. The date's node is there, with the three damping steps
+// nodes at 60 steps a year, the European on 80, the right as a window from
+// that date to the expiry on 89 as well (a window's start is a change of the
+// exercise, with its own node and damping steps). The date's node is there, with the three damping steps
 // before it minEulerDomainAfterSingularity / 3 apart, then steps growing by
 // about 1.5 up to the grid's node before.
 TEST(LocalVolPdePricerConditions, ARightOnOneDateCostsItsNodes) {
@@ -373,7 +374,7 @@ TEST(LocalVolPdePricerConditions, ARightOnOneDateCostsItsNodes) {
         return grid;
     };
     EXPECT_EQ(timeGrid(nullptr).size(), 80u);
-    EXPECT_EQ(timeGrid(windows({{kObserved, kOneYear}}, {put})).size(), 79u);
+    EXPECT_EQ(timeGrid(windows({{kObserved, kOneYear}}, {put})).size(), 89u);
     const auto bermudan = timeGrid(windows({{kObserved, kObserved}, {kOneYear, kOneYear}}, {put, put}));
     EXPECT_EQ(bermudan.size(), 89u);
     using Zureduzad::Numerics::FiniteDifference::PdeTimeNodes;
