@@ -141,7 +141,7 @@ def test_grids_and_paths_beyond_the_memory_are_refused_naming_their_sizes(tmp_pa
     paths.param.mcParam.numberOfCheckpoints = 1000000
     for data, sizes in [
         (pde, r"LocalVolPdePricer: A: the grid of \d+ time points \(nTimeStepsPerYear 20000\) by \d+ spot points "
-              r"\(nSpotSteps 1000000\)"),
+              r"\(nSpotSteps 1000000\)( and its bumped solves)?"),
         (bond, r"CallableBondPdePricer: CB: the grid of \d+ time points \(nTimeStepsPerYear 20000\) by 1000000 rate "
                r"points \(nSpotSteps 1000000\)"),
         (paths, r"PathGenerator: the state of 1000000 paths \(numberOfSimulations\) with 1000000 checkpoints "
