@@ -89,6 +89,9 @@ void LocalVolPdePricer::Reprice::solve(const ptime& date, double spot, Grid1D& t
                         spec.getPayoff(), spec.getExerciseSchedule(), vol, dsc, param.nTimeStepsPerYear, param.nStdDev,
                         param.nStdDevLimit, param.nSpotSteps, param.nEulerStepsAfterSingularity, fxVol, qtoCorr,
                         param.exceptionBarrierNotInGrid, param.minEulerDomainAfterSingularity);
+    kinkNodes.clear();
+    if (const auto& exercise = spec.getExerciseSchedule())
+        kinkNodes = valuationDateKinkNodes(*exercise, date, *vol->getDayCounter(), logSpotGrid, spotGrid, surface);
 }
 
 // The problem scales with the spot where the smile moves with it (sticky
@@ -134,7 +137,12 @@ double LocalVolPdePricer::Reprice::solveMoved(const ptime& date, double S, doubl
 // in ln x by the cubic through the four nodes around it (the three nearest at
 // either end), so that the reading error is of higher order than the scheme's
 // and a difference quotient over bumps smaller than the grid spacing keeps its
-// accuracy. A spot outside the grid is refused.
+// accuracy. On row 0 the nodes come from one side of each kink a right of the
+// valuation date leaves at a node (the value is smooth up to it from either
+// side): a cubic across the kink spread it over the cells around it, and a
+// convertible called at 106 that day, worth the share above 106, read a gamma
+// of -0.018 at 106.75 (exactly 0) and -0.021 at 105.25 (+0.0049). A spot
+// outside the grid is refused.
 double LocalVolPdePricer::Reprice::priceAt(double x, std::size_t row) const {
     const std::vector<double>& g = logSpotGrid.getGridPoints();
     const std::size_t n = g.size();
@@ -150,14 +158,23 @@ double LocalVolPdePricer::Reprice::priceAt(double x, std::size_t row) const {
         const double w = (xv - g[i - 1]) / (g[i] - g[i - 1]);
         return (1.0 - w) * v[i - 1] + w * v[i];
     }
-    // Cell [g[i], g[i + 1]] holding xv, stencil i - 1 ... i + 2 kept inside.
+    // Cell [g[i], g[i + 1]] holding xv, stencil i - 1 ... i + 2 kept inside
+    // [lo, hi], the nodes between the kinks around the cell (fewer than four
+    // where they stand closer).
     std::size_t i = static_cast<std::size_t>(std::upper_bound(g.begin(), g.end(), xv) - g.begin());
     i = i == 0 ? 0 : i - 1;
-    const std::size_t first = std::min(i > 0 ? i - 1 : 0, n - 4);
+    std::size_t lo = 0, hi = n - 1;
+    if (row == 0)
+        for (std::size_t m : kinkNodes) {
+            if (m <= i) lo = std::max(lo, m);
+            else hi = std::min(hi, m);
+        }
+    const std::size_t count = std::min<std::size_t>(4, hi - lo + 1);
+    const std::size_t first = std::min(std::max(i > 0 ? i - 1 : 0, lo), hi + 1 - count);
     double value = 0.0;
-    for (std::size_t a = first; a < first + 4; ++a) {
+    for (std::size_t a = first; a < first + count; ++a) {
         double weight = 1.0;
-        for (std::size_t b = first; b < first + 4; ++b)
+        for (std::size_t b = first; b < first + count; ++b)
             if (b != a) weight *= (xv - g[b]) / (g[a] - g[b]);
         value += weight * v[a];
     }
@@ -358,7 +375,7 @@ void LocalVolPdePricer::price(PricingResults& results, const ptime& valDate,
 
     LvPdeSurfaceLease lease;
     Grid1D logSpotGrid, spotGrid, timeGrid;
-    const Reprice reprice{id, lease.get(), logSpotGrid, spotGrid, *spec, param, fxVol, qtoCorr};
+    const Reprice reprice{id, lease.get(), logSpotGrid, spotGrid, *spec, param, fxVol, qtoCorr, {}};
     {
         const PlannedSolves planned(requestMatrices(request, param, vol, fxVol, spec->getExerciseSchedule(), valDate, S));
         reprice.solve(valDate, S, timeGrid, vol, dsc);

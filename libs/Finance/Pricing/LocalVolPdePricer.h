@@ -232,6 +232,13 @@ public:
                                                                     const ExerciseSchedule* exercise);
     // exerciseKinkSpots of every schedule of exerciseSchedulesOf.
     static std::vector<double> exerciseKinkSpots(const BarrierSchedule* barriers, const ExerciseSchedule* exercise);
+    // The nodes of the valuation date's slice (row 0 of surface) where a
+    // right in force on that date binds at one of its kink spots held as a
+    // node: the value bends there, between the right's value and the rest.
+    static std::vector<std::size_t> valuationDateKinkNodes(const ExerciseSchedule& exercise,
+                                                           const boost::posix_time::ptime& valDate,
+                                                           const DayCounter& dayCounter, const Grid1D& logSpotGrid,
+                                                           const Grid1D& spotGrid, const Matrix& surface);
     // The volatility the spot grid must span up to T: kMinGridVolatility, or
     // more (up to kMaxGridVolatility) when the surface's implied volatility sigma(t, k) times sqrt(t / T)
     // (the spread of ln S at t measured against T) is larger anywhere within
@@ -472,6 +479,11 @@ private:
         const PdePricingParameter& param;
         const std::shared_ptr<const VolatilitySurface>& fxVol;
         double qtoCorr;
+
+        // The nodes of row 0 where a right in force on the solve's valuation
+        // date leaves a kink (set by solve): priceAt reads row 0 on one side
+        // of them.
+        mutable std::vector<std::size_t> kinkNodes;
 
         void solve(const boost::posix_time::ptime& date, double spot, Grid1D& timeGrid,
                    const std::shared_ptr<const VolatilitySurface>& vol,

@@ -579,6 +579,31 @@ std::vector<double> LocalVolPdePricer::exerciseKinkSpots(const BarrierSchedule* 
     return spots;
 }
 
+std::vector<std::size_t> LocalVolPdePricer::valuationDateKinkNodes(const ExerciseSchedule& exercise,
+                                                                   const ptime& valDate, const DayCounter& dayCounter,
+                                                                   const Grid1D& logSpotGrid, const Grid1D& spotGrid,
+                                                                   const Matrix& surface) {
+    std::vector<std::size_t> nodes;
+    const std::vector<double>& x = logSpotGrid.getGridPoints();
+    if (x.empty() || surface.size1() == 0 || surface.size2() != x.size()) return nodes;
+    const ExerciseRights rights = exerciseRightsAt(exerciseWindowsOf(exercise, valDate, dayCounter, spotGrid), 0.0);
+    if (!rights.holder && !rights.issuer) return nodes;
+    for (double p : exerciseKinkSpots(exercise)) {
+        if (!(p > 0.0 && std::isfinite(p))) continue;
+        const double xp = std::log(p);
+        const std::size_t above = static_cast<std::size_t>(std::lower_bound(x.begin(), x.end(), xp) - x.begin());
+        std::size_t j = above;
+        if (j == x.size() || (j > 0 && xp - x[j - 1] < x[j] - xp)) j = j - 1;
+        if (!(std::fabs(x[j] - xp) <= 1e-12 * std::max(1.0, std::fabs(xp)))) continue;
+        // A right binds where it sets the value: V = max(floor, min(V, cap)).
+        const double v = surface(0, j), tol = 1e-12 * std::max(1.0, std::fabs(v));
+        const bool binds = (rights.holder && std::fabs(v - rights.floor[j]) <= tol) ||
+                           (rights.issuer && std::fabs(v - rights.cap[j]) <= tol);
+        if (binds && std::find(nodes.begin(), nodes.end(), j) == nodes.end()) nodes.push_back(j);
+    }
+    return nodes;
+}
+
 namespace {
 
 // The shortest distance in ln S over which a moved grid passes from a point

@@ -557,26 +557,38 @@ std::shared_ptr<const BondSpecification> bondWithoutCoupons(const ptime& maturit
                                                      BaseSpecification::StringMap(), "");
 }
 
-// The convertible of the gamma test below on a grid of its own: uniform in
-// S (0 to 400, steps of 0.1), four steps a day, the rights projected after
-// every step (V = max(S, put, min(V, call))), the cash dividend a jump of
+// The convertible of the gamma tests below on a grid of its own: uniform in
+// S (0 to 400, steps of 0.1), four steps a day, the cash dividend a jump of
 // the slice, the local volatility of the spot less the dividends ahead,
-// sigma (S - D) / S; the first steps after the maturity, the put and the
-// dividend implicit, Crank-Nicolson elsewhere.
+// sigma (S - D) / S; the first steps after the maturity, the put, the
+// dividend and the call window's opening implicit, Crank-Nicolson elsewhere.
+// The conversion and the call, rights at any time, bind inside each step's
+// solve (V = max(S, min(V, call)) during the back substitution from the top,
+// where both bind); the put on its day is a projection of the slice. The
+// value on a day is read at S by the cubic through the nodes on S's side of
+// the call price (a node: the value bends there when the call is in force),
+// with that day's rights then taken at S. A call projected after each step
+// instead is a call four times a day: below 106 it left a band where the
+// value was 106 (105.5 to 106 on day 200), and the value falls to the
+// limit at half order in the step (105.551, 105.482, 105.448 at 4, 16, 64
+// steps a day at spot 104, against 105.414).
 struct ReferenceConvertible {
     double sigma = 0.30, r = 0.03, cash = 2.0, call = 106.0, put = 101.0, dS = 0.1;
     int callFrom = 50, callTo = 500, putDay = 365, exDay = 250, maturity = 730, perDay = 4;
 
-    void project(std::vector<double>& V, double day, bool putToday) const {
-        for (std::size_t j = 0; j < V.size(); ++j) {
-            double v = V[j];
-            if (day >= callFrom - 1e-9 && day <= callTo + 1e-9) v = std::min(v, call);
-            if (putToday) v = std::max(v, put);
-            V[j] = std::max(v, dS * static_cast<double>(j));
-        }
+    bool callable(double day) const { return day >= callFrom - 1e-9 && day <= callTo + 1e-9; }
+    double exercised(double v, double S, double day, bool putToday) const {
+        if (callable(day)) v = std::min(v, call);
+        if (putToday) v = std::max(v, put);
+        return std::max(v, S);
     }
-    // One theta step of L V = a V'' + b V' - r V (V'' = 0 at both ends).
-    void step(std::vector<double>& V, double D, double theta, double dt) const {
+    void project(std::vector<double>& V, double day, bool putToday) const {
+        for (std::size_t j = 0; j < V.size(); ++j) V[j] = exercised(V[j], dS * static_cast<double>(j), day, putToday);
+    }
+    // One theta step of L V = a V'' + b V' - r V (V'' = 0 at both ends) to
+    // `day`, the rights in force then taken node by node as the back
+    // substitution reaches them.
+    void step(std::vector<double>& V, double D, double theta, double dt, double day) const {
         const std::size_t n = V.size();
         std::vector<double> lo(n), mid(n), hi(n), rhs(n);
         for (std::size_t j = 1; j + 1 < n; ++j) {
@@ -596,8 +608,9 @@ struct ReferenceConvertible {
             mid[j] -= m * hi[j - 1];
             rhs[j] -= m * rhs[j - 1];
         }
-        V[n - 2] = rhs[n - 2] / mid[n - 2];
-        for (std::size_t j = n - 2; j-- > 1;) V[j] = (rhs[j] - hi[j] * V[j + 1]) / mid[j];
+        auto solved = [&](std::size_t j, double v) { return exercised(v, dS * static_cast<double>(j), day, false); };
+        V[n - 2] = solved(n - 2, rhs[n - 2] / mid[n - 2]);
+        for (std::size_t j = n - 2; j-- > 1;) V[j] = solved(j, (rhs[j] - hi[j] * V[j + 1]) / mid[j]);
         V[0] = 2.0 * V[1] - V[2];
         V[n - 1] = 2.0 * V[n - 2] - V[n - 3];
     }
@@ -610,10 +623,11 @@ struct ReferenceConvertible {
         for (int k = maturity * perDay; k > valDay * perDay; --k) {
             const double day = static_cast<double>(k - 1) / perDay;
             const double D = day < exDay ? cash * std::exp(-r * (exDay - day) / 365.0) : 0.0;
-            step(V, D, implicitSteps-- > 0 ? 1.0 : 0.5, dt);
+            step(V, D, implicitSteps-- > 0 ? 1.0 : 0.5, dt, day);
             const bool onDay = (k - 1) % perDay == 0;
-            project(V, day, onDay && (k - 1) / perDay == putDay);
-            if (onDay && (k - 1) / perDay == exDay) {
+            const int d = (k - 1) / perDay;
+            if (onDay && d == putDay) project(V, day, true);
+            if (onDay && d == exDay) {
                 const std::vector<double> after(V);
                 for (std::size_t j = 0; j < V.size(); ++j) {
                     const double u = std::max(dS * static_cast<double>(j) - cash, 0.0) / dS;
@@ -622,22 +636,29 @@ struct ReferenceConvertible {
                 }
                 project(V, day, false);
             }
-            if (onDay && ((k - 1) / perDay == exDay || (k - 1) / perDay == putDay)) implicitSteps = 4;
+            if (onDay && (d == exDay || d == putDay || d == callFrom)) implicitSteps = 4;
         }
         return V;
     }
-    // The slice at S by the cubic through the four nodes around it.
-    double at(const std::vector<double>& V, double S) const {
+    // The value on day `valDay` at S off its slice V.
+    double at(const std::vector<double>& V, double S, int valDay) const {
         const double u = S / dS;
-        const std::size_t i = static_cast<std::size_t>(u);
+        const std::size_t kink = static_cast<std::size_t>(std::lround(call / dS));
+        std::size_t i = static_cast<std::size_t>(u);
+        if (i < kink && i + 2 > kink) i = kink - 2;
+        if (i >= kink && i < kink + 1) i = kink + 1;
         const double w = u - static_cast<double>(i), p0 = V[i - 1], p1 = V[i], p2 = V[i + 1], p3 = V[i + 2];
-        return p1 + 0.5 * w * (p2 - p0 + w * (2.0 * p0 - 5.0 * p1 + 4.0 * p2 - p3 + w * (3.0 * (p1 - p2) + p3 - p0)));
+        const double cubic =
+            p1 + 0.5 * w * (p2 - p0 + w * (2.0 * p0 - 5.0 * p1 + 4.0 * p2 - p3 + w * (3.0 * (p1 - p2) + p3 - p0)));
+        return exercised(cubic, S, valDay, valDay == putDay);
     }
 };
 
-// The gamma at the default grid of a product valued on `val` at spot S:
-// flat 30 %, 3 %, a cash dividend of 2 going ex on day 250.
-double convertibleGamma(const std::shared_ptr<const BarrierSpecification>& spec, const ptime& val, double S) {
+// The results at the default grid of a product valued on `val` at spot S,
+// with delta and gamma: flat 30 %, 3 %, a cash dividend of 2 going ex on day
+// 250.
+PricingResults convertibleResults(const std::shared_ptr<const BarrierSpecification>& spec, const ptime& val,
+                                  double S) {
     const ptime ex = kVal + boost::gregorian::days(250);
     auto ir = std::make_shared<DiscountCurve>("IR", val, 0.03, DayCounter::Act365Fixed);
     auto bc = std::make_shared<DiscountCurve>("BC", val, 0.0, DayCounter::Act365Fixed);
@@ -651,41 +672,84 @@ double convertibleGamma(const std::shared_ptr<const BarrierSpecification>& spec,
     request.delta_ = true;
     PricingResults results;
     LocalVolPdePricer::price(results, val, spec, vol, dsc, request, PdePricingParameter(), nullptr, 0.0);
-    return results.getResults().at(PricingResults::makeKey(PricingResults::GAMMA, "UDL", "UDL")).first;
+    return results;
 }
 
-// A two-year convertible into one share (redemption 100, the issuer's call
-// at 106 on days 50 to 500, the holder's put at 101 on day 365, a cash
-// dividend of 2 going ex on day 250, flat 30 %, 3 %): gamma at the default
-// grid within 3 % of the reference's, by the same bumps (0.5 % of the
-// spot), at spots 100 to 112 on day 0 and, with the call in force, on day
-// 200 away from the kinks the call leaves in the price there (within 1.5 %
-// of 106): 0.7 % at the most. The call's window opened between nodes of
-// Crank-Nicolson steps, which carried the kink its obstacle left there
-// undamped to the valuation date: gamma was 24.6 % low at 106 and 5 to 7 %
-// high at 104.5 to 107.5.
-TEST(LocalVolPdePricerConditions, ConvertibleGammaAgreesWithAReferenceAroundItsCallPrice) {
+double convertibleGamma(const std::shared_ptr<const BarrierSpecification>& spec, const ptime& val, double S) {
+    return convertibleResults(spec, val, S)
+        .getResults()
+        .at(PricingResults::makeKey(PricingResults::GAMMA, "UDL", "UDL"))
+        .first;
+}
+
+double convertiblePrice(const std::shared_ptr<const BarrierSpecification>& spec, const ptime& val, double S) {
+    return convertibleResults(spec, val, S).getPrice();
+}
+
+// The convertible of the tests below: a two-year convertible into one share
+// (redemption 100, the issuer's call at 106 on days 50 to 500, the holder's
+// put at 101 on day 365).
+std::shared_ptr<const BarrierSpecification> convertibleCalledAt106() {
     const ptime maturity = kVal + boost::gregorian::days(730);
     auto day = [](int d) { return kVal + boost::gregorian::days(d); };
-    const auto bond = bondWithoutCoupons(maturity);
     using CB = ConvertibleBondSpecification;
-    const CB cb("CB", "UDL", bond, {CB::Conversion(false, 1.0, kVal, maturity)},
+    const CB cb("CB", "UDL", bondWithoutCoupons(maturity), {CB::Conversion(false, 1.0, kVal, maturity)},
                 {CB::CallPut(true, 106.0, day(50), day(500)), CB::CallPut(false, 101.0, day(365), day(365))});
-    const auto spec = cb.restateAsBarrierSpecification({100.0}, {maturity});
+    return cb.restateAsBarrierSpecification({100.0}, {maturity});
+}
+
+// The convertible (a cash dividend of 2 going ex on day 250, flat 30 %, 3 %):
+// gamma at the default grid within 3 % of the reference's, by the same
+// bumps (0.5 % of the spot), at spots 100 to 112 on day 0 (0.2 % at the
+// most) and, with the call in force, on day 200 at the spots whose bumps
+// stay on one side of the call price, where the value bends from below 106
+// to the share (0.05 % at the most); above it gamma is that of the share,
+// 0, to rounding (1e-9). The call's window opened between nodes of
+// Crank-Nicolson steps, which carried the kink its obstacle left there
+// undamped to the valuation date: gamma was 24.6 % low at 106 and 5 to 7 %
+// high at 104.5 to 107.5. On day 200 the bumped prices were read by cubics
+// across the node at 106: gamma was -0.0214 at 105.25 (0.00487) and -0.018
+// at 106.75 (0).
+TEST(LocalVolPdePricerConditions, ConvertibleGammaAgreesWithAReferenceAroundItsCallPrice) {
+    auto day = [](int d) { return kVal + boost::gregorian::days(d); };
+    const auto spec = convertibleCalledAt106();
     const ReferenceConvertible reference;
     struct Case {
         int valDay;
         std::vector<double> spots;
     };
-    for (const Case& k : {Case{0, {100.0, 102.0, 104.0, 104.5, 105.25, 106.0, 106.75, 107.5, 109.0, 112.0}},
-                          Case{200, {100.0, 102.0, 104.0, 104.5, 107.75, 110.0, 112.0}}}) {
+    for (const Case& k :
+         {Case{0, {100.0, 102.0, 104.0, 104.5, 105.25, 106.0, 106.75, 107.5, 109.0, 112.0}},
+          Case{200, {100.0, 102.0, 104.0, 104.5, 105.0, 105.25, 106.75, 107.0, 107.75, 110.0, 112.0}}}) {
         const std::vector<double> V = reference.solve(k.valDay);
         for (double S : k.spots) {
             const double h = 0.005 * S;
-            const double exact =
-                (reference.at(V, S + h) - 2.0 * reference.at(V, S) + reference.at(V, S - h)) / (h * h);
+            const double exact = (reference.at(V, S + h, k.valDay) - 2.0 * reference.at(V, S, k.valDay) +
+                                  reference.at(V, S - h, k.valDay)) /
+                                 (h * h);
             const double gamma = convertibleGamma(spec, day(k.valDay), S);
-            EXPECT_NEAR(gamma, exact, 0.03 * std::max(std::fabs(exact), 0.005)) << "day " << k.valDay << ", " << S;
+            EXPECT_NEAR(gamma, exact, std::max(0.03 * std::fabs(exact), 1e-9)) << "day " << k.valDay << ", " << S;
+        }
+    }
+}
+
+// The convertible on day 200, the call in force: worth the share from the
+// call price up, and below it less than 106, within 2e-3 of the reference at
+// the default grid (9e-4 at the most, at 104), with no band below 106 where
+// it is 106 (the value just after the call of any moment of the window,
+// V = max(S, min(V, 106)), the share where the issuer calls).
+TEST(LocalVolPdePricerConditions, ConvertibleCalledTodayIsTheShareFromItsCallPriceOn) {
+    const ptime val = kVal + boost::gregorian::days(200);
+    const auto spec = convertibleCalledAt106();
+    const ReferenceConvertible reference;
+    const std::vector<double> V = reference.solve(200);
+    for (double S : {104.0, 105.5, 105.9, 105.99, 106.0, 106.1, 106.5, 108.0}) {
+        const double price = convertiblePrice(spec, val, S);
+        if (S >= 106.0) {
+            EXPECT_NEAR(price, S, 1e-9) << S;
+        } else {
+            EXPECT_LT(price, 106.0 - 0.2 * (106.0 - S)) << S;
+            EXPECT_NEAR(price, reference.at(V, S, 200), 2e-3) << S;
         }
     }
 }
