@@ -700,10 +700,10 @@ std::shared_ptr<const BarrierSpecification> convertibleCalledAt106() {
 
 // The convertible (a cash dividend of 2 going ex on day 250, flat 30 %, 3 %):
 // gamma at the default grid within 3 % of the reference's, by the same
-// bumps (0.5 % of the spot), at spots 100 to 112 on day 0 (0.2 % at the
+// bumps (0.5 % of the spot), at spots 100 to 112 on day 0 (0.21 % at the
 // most) and, with the call in force, on day 200 at the spots whose bumps
 // stay on one side of the call price, where the value bends from below 106
-// to the share (0.05 % at the most); above it gamma is that of the share,
+// to the share (0.15 % at the most); above it gamma is that of the share,
 // 0, to rounding (1e-9). The call's window opened between nodes of
 // Crank-Nicolson steps, which carried the kink its obstacle left there
 // undamped to the valuation date: gamma was 24.6 % low at 106 and 5 to 7 %
