@@ -101,13 +101,19 @@ void LocalVolPdePricer::Reprice::solve(const ptime& date, double spot, Grid1D& t
 // volatility around the spot included, so the two discretisation errors are
 // alike and cancel in a difference. On the unmoved grid the spot moved
 // against the nodes, and the error with it, by up to 8e-4 in a price over a
-// cell's width.
+// cell's width. The spots where shares and a call or put price are worth
+// the same stay nodes, as the barrier levels do: where the holder's
+// conversion meets the issuer's call the value bends at that spot through
+// the call's window, and moved off its node, a convertible's gamma on a
+// smile was 0.32 at spot 100 (0.0076 on fine grids) with the call in force.
 double LocalVolPdePricer::Reprice::solveMoved(const ptime& date, double S, double s, Grid1D& timeGrid,
                                               const std::shared_ptr<const VolatilitySurface>& vol,
                                               const std::shared_ptr<const DiscountCurve>& dsc) const {
     const std::vector<double> kinks = spec.getPayoff()->getPayoffSpots();
     std::set<double> critical;
     if (spec.getBarriers()) spec.getBarriers()->getCriticalSpotPoints(critical);
+    for (double k : exerciseKinkSpots(spec.getBarriers().get(), spec.getExerciseSchedule().get(), true))
+        if (k > 0.0 && std::isfinite(k)) critical.insert(k);
     Grid1D movedLog, movedSpot;
     // Without a smile the local volatility does not move with the spot, and
     // the base grid keeps the strike on its node in every solve.

@@ -223,15 +223,17 @@ public:
     // the conversion) bends there. Nodes there keep the rights' kinks off the
     // cells: sampled between nodes, a convertible with calls was 0.057 per
     // 100 off at the default grid, its error changing with where the call
-    // prices fell among the nodes.
-    static std::vector<double> exerciseKinkSpots(const ExerciseSchedule& exercise);
+    // prices fell among the nodes. With crossingsOnly, only the spots where
+    // shares and an amount are worth the same.
+    static std::vector<double> exerciseKinkSpots(const ExerciseSchedule& exercise, bool crossingsOnly = false);
     // The product's exercise schedule (none when null) and those of the
     // products its barriers deliver, at any depth: their solves share its
     // grids, which hold their dates and kinks.
     static std::vector<const ExerciseSchedule*> exerciseSchedulesOf(const BarrierSchedule* barriers,
                                                                     const ExerciseSchedule* exercise);
     // exerciseKinkSpots of every schedule of exerciseSchedulesOf.
-    static std::vector<double> exerciseKinkSpots(const BarrierSchedule* barriers, const ExerciseSchedule* exercise);
+    static std::vector<double> exerciseKinkSpots(const BarrierSchedule* barriers, const ExerciseSchedule* exercise,
+                                                 bool crossingsOnly = false);
     // The nodes of the valuation date's slice (row 0 of surface) where a
     // right in force on that date binds at one of its kink spots held as a
     // node: the value bends there, between the right's value and the rest.

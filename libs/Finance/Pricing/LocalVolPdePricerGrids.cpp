@@ -550,7 +550,7 @@ void LocalVolPdePricer::computeLogSpotAndSpotGrid(Grid1D& logSpotGrid, Grid1D& s
     spotGrid = Grid1D(spots);
 }
 
-std::vector<double> LocalVolPdePricer::exerciseKinkSpots(const ExerciseSchedule& exercise) {
+std::vector<double> LocalVolPdePricer::exerciseKinkSpots(const ExerciseSchedule& exercise, bool crossingsOnly) {
     std::vector<double> spots, shares, amounts;
     for (const auto& payoff : exercise.getPayoffs()) {
         if (!payoff) continue;
@@ -559,7 +559,7 @@ std::vector<double> LocalVolPdePricer::exerciseKinkSpots(const ExerciseSchedule&
             shares.push_back(payoff->value(1.0) - payoff->value(0.0));
         else if (type == OptionType::Rebate || type == OptionType::ShortRebate)
             amounts.push_back(payoff->value(0.0));
-        else
+        else if (!crossingsOnly)
             for (double p : payoff->getPayoffSpots())
                 if (p > 0.0) spots.push_back(p);
     }
@@ -570,10 +570,10 @@ std::vector<double> LocalVolPdePricer::exerciseKinkSpots(const ExerciseSchedule&
 }
 
 std::vector<double> LocalVolPdePricer::exerciseKinkSpots(const BarrierSchedule* barriers,
-                                                         const ExerciseSchedule* exercise) {
+                                                         const ExerciseSchedule* exercise, bool crossingsOnly) {
     std::vector<double> spots;
     for (const ExerciseSchedule* e : exerciseSchedulesOf(barriers, exercise)) {
-        const std::vector<double> kinks = exerciseKinkSpots(*e);
+        const std::vector<double> kinks = exerciseKinkSpots(*e, crossingsOnly);
         spots.insert(spots.end(), kinks.begin(), kinks.end());
     }
     return spots;

@@ -654,11 +654,12 @@ struct ReferenceConvertible {
     }
 };
 
-// The results at the default grid of a product valued on `val` at spot S,
-// with delta and gamma: flat 30 %, 3 %, a cash dividend of 2 going ex on day
-// 250.
+// The results of a product valued on `val` at spot S, with delta and gamma
+// when asked: 3 %, a cash dividend of 2 going ex on day 250, flat 30 % or,
+// on a smile, SSVI (30 % at the money, rho -0.6, eta 1, gamma 0.5).
 PricingResults convertibleResults(const std::shared_ptr<const BarrierSpecification>& spec, const ptime& val,
-                                  double S) {
+                                  double S, bool smile = false, bool delta = true,
+                                  const PdePricingParameter& param = PdePricingParameter()) {
     const ptime ex = kVal + boost::gregorian::days(250);
     auto ir = std::make_shared<DiscountCurve>("IR", val, 0.03, DayCounter::Act365Fixed);
     auto bc = std::make_shared<DiscountCurve>("BC", val, 0.0, DayCounter::Act365Fixed);
@@ -666,24 +667,30 @@ PricingResults convertibleResults(const std::shared_ptr<const BarrierSpecificati
                                                std::vector<double>{2.0}, std::vector<double>{1.0},
                                                std::vector<ptime>{ex});
     auto fwd = std::make_shared<EquityForwardCurve>(val, S, ir, bc, div, nullptr, false);
-    auto vol = std::make_shared<VolatilitySurface>("VOL", val, fwd, DayCounter::Act365Fixed, 0.30);
+    std::vector<ptime> expiries;
+    for (int years : {1, 2, 5, 10}) expiries.push_back(kVal + boost::gregorian::days(365 * years));
+    auto vol = smile ? std::make_shared<VolatilitySurface>("SSVI", val, fwd, DayCounter::Act365Fixed, expiries,
+                                                           std::vector<double>(expiries.size(), 0.30), -0.6, 1.0, 0.5)
+                     : std::make_shared<VolatilitySurface>("VOL", val, fwd, DayCounter::Act365Fixed, 0.30);
     auto dsc = std::make_shared<DiscountCurve>("DSC", val, 0.03, DayCounter::Act365Fixed);
     PricingRequest request;
-    request.delta_ = true;
+    request.delta_ = delta;
     PricingResults results;
-    LocalVolPdePricer::price(results, val, spec, vol, dsc, request, PdePricingParameter(), nullptr, 0.0);
+    LocalVolPdePricer::price(results, val, spec, vol, dsc, request, param, nullptr, 0.0);
     return results;
 }
 
-double convertibleGamma(const std::shared_ptr<const BarrierSpecification>& spec, const ptime& val, double S) {
-    return convertibleResults(spec, val, S)
+double convertibleGamma(const std::shared_ptr<const BarrierSpecification>& spec, const ptime& val, double S,
+                        bool smile = false) {
+    return convertibleResults(spec, val, S, smile)
         .getResults()
         .at(PricingResults::makeKey(PricingResults::GAMMA, "UDL", "UDL"))
         .first;
 }
 
-double convertiblePrice(const std::shared_ptr<const BarrierSpecification>& spec, const ptime& val, double S) {
-    return convertibleResults(spec, val, S).getPrice();
+double convertiblePrice(const std::shared_ptr<const BarrierSpecification>& spec, const ptime& val, double S,
+                        bool smile = false, const PdePricingParameter& param = PdePricingParameter()) {
+    return convertibleResults(spec, val, S, smile, false, param).getPrice();
 }
 
 // The convertible of the tests below: a two-year convertible into one share
@@ -750,6 +757,32 @@ TEST(LocalVolPdePricerConditions, ConvertibleCalledTodayIsTheShareFromItsCallPri
         } else {
             EXPECT_LT(price, 106.0 - 0.2 * (106.0 - S)) << S;
             EXPECT_NEAR(price, reference.at(V, S, 200), 2e-3) << S;
+        }
+    }
+}
+
+
+// The convertible on the smile: gamma at the default grid (bumped solves on
+// the base grid moved with the spot) within 3 % of the second difference of
+// three pricings at four times the grid, each on a grid of its own around
+// its spot, on day 0 and, with the call in force, on day 200 (0.9 and 1.3 %
+// at the most as measured); above 106 on day 200 the share's, 0. The moved
+// grids took the node at 106, where the conversion meets the call, with the
+// spot: gamma was 0.32 at 100 on day 200 (-0.0075) and 0.25 on day 0
+// (0.040), still 0.09 and 0.10 at twice the grid.
+TEST(LocalVolPdePricerConditions, ConvertibleGammaOnASmileAgreesWithPricingsOnAFinerGrid) {
+    const auto spec = convertibleCalledAt106();
+    for (int valDay : {0, 200}) {
+        const ptime val = kVal + boost::gregorian::days(valDay);
+        for (double S : {100.0, 104.0, 105.25, 106.75}) {
+            const double h = 0.005 * S;
+            const PdePricingParameter fine = grid(240, 800);
+            const double exact = (convertiblePrice(spec, val, S + h, true, fine) -
+                                  2.0 * convertiblePrice(spec, val, S, true, fine) +
+                                  convertiblePrice(spec, val, S - h, true, fine)) /
+                                 (h * h);
+            EXPECT_NEAR(convertibleGamma(spec, val, S, true), exact, std::max(0.03 * std::fabs(exact), 1e-9))
+                << "day " << valDay << ", " << S;
         }
     }
 }
