@@ -708,15 +708,16 @@ std::shared_ptr<const BarrierSpecification> convertibleCalledAt106() {
 // The convertible (a cash dividend of 2 going ex on day 250, flat 30 %, 3 %):
 // gamma at the default grid within 3 % of the reference's, by the same
 // bumps (0.5 % of the spot), at spots 100 to 112 on day 0 (0.21 % at the
-// most) and, with the call in force, on day 200 at the spots whose bumps
-// stay on one side of the call price, where the value bends from below 106
-// to the share (0.15 % at the most); above it gamma is that of the share,
-// 0, to rounding (1e-9). The call's window opened between nodes of
-// Crank-Nicolson steps, which carried the kink its obstacle left there
-// undamped to the valuation date: gamma was 24.6 % low at 106 and 5 to 7 %
-// high at 104.5 to 107.5. On day 200 the bumped prices were read by cubics
-// across the node at 106: gamma was -0.0214 at 105.25 (0.00487) and -0.018
-// at 106.75 (0).
+// most) and, with the call in force, on day 200 (0.15 % at the most), where
+// the value bends at the call price from below 106 to the share: at the
+// spots whose bumps stay above it gamma is the share's, 0, to rounding
+// (1e-9), and those whose bumps straddle it (105.5 to 106.5) take the bend
+// as the reference does (0.07 % at the most). The call's window opened
+// between nodes of Crank-Nicolson steps, which carried the kink its
+// obstacle left there undamped to the valuation date: gamma was 24.6 % low
+// at 106 and 5 to 7 % high at 104.5 to 107.5. On day 200 the bumped prices
+// were read by cubics across the node at 106: gamma was -0.0214 at 105.25
+// (0.00487), -0.018 at 106.75 (0), 22 % low at 105.5 and 23 % at 106.5.
 TEST(LocalVolPdePricerConditions, ConvertibleGammaAgreesWithAReferenceAroundItsCallPrice) {
     auto day = [](int d) { return kVal + boost::gregorian::days(d); };
     const auto spec = convertibleCalledAt106();
@@ -727,7 +728,8 @@ TEST(LocalVolPdePricerConditions, ConvertibleGammaAgreesWithAReferenceAroundItsC
     };
     for (const Case& k :
          {Case{0, {100.0, 102.0, 104.0, 104.5, 105.25, 106.0, 106.75, 107.5, 109.0, 112.0}},
-          Case{200, {100.0, 102.0, 104.0, 104.5, 105.0, 105.25, 106.75, 107.0, 107.75, 110.0, 112.0}}}) {
+          Case{200, {100.0, 102.0, 104.0, 104.5, 105.0, 105.25, 105.5, 105.75, 106.0, 106.25, 106.5, 106.75, 107.0,
+                     107.75, 110.0, 112.0}}}) {
         const std::vector<double> V = reference.solve(k.valDay);
         for (double S : k.spots) {
             const double h = 0.005 * S;
