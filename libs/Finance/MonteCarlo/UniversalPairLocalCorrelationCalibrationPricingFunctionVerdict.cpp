@@ -15,9 +15,6 @@
 
 #include "Finance/MonteCarlo/UniversalPairLocalCorrelationCalibrationFitStep.h"
 #include "Finance/MonteCarlo/UniversalPairLocalCorrelationCalibrationVerdict.h"
-#include "Finance/MarketData/VolatilityParametrizationTerm.h"
-#include "Finance/MarketData/VolatilityParametrizationTimeSlice.h"
-#include "Finance/MarketData/VolatilitySurface.h"
 #include "Finance/PathGeneration/UniversalPairLocalCorrelationGaussianGenerator.h"
 #include "Numerics/Interpolation/InterpolationLinear1D.h"
 #include "Numerics/LinearAlgebra/Matrix.h"
@@ -54,63 +51,6 @@ bool UniversalPairLocalCorrelationCalibrationPricingFunction::attained() const {
     for (const FitReport& report : fitReports_)
         if (!report.attained) return false;
     return startReport_.reached;
-}
-
-double UniversalPairLocalCorrelationCalibrationPricingFunction::firstSliceTime_() const {
-    constexpr double none = std::numeric_limits<double>::infinity();
-    if (!indexVolSurface_ || !dayCounter_) return none;
-    // The expiries of a surface given by slices: a term (or SSVI) surface,
-    // one of time slices, or the slices of its backbone.
-    const VolatilityParametrization* parametrization = indexVolSurface_->getVolParametrization().get();
-    const std::vector<double>* times = nullptr;
-    if (const auto* term = dynamic_cast<const VolatilityParametrizationTerm*>(parametrization))
-        times = &term->expiryTimes();
-    else if (const auto* slices = dynamic_cast<const VolatilityParametrizationTimeSlice*>(parametrization))
-        times = &slices->getExpiryTimes();
-    else if (indexVolSurface_->getBackBone())
-        times = &indexVolSurface_->getBackBone()->expiryTimes();
-    if (!times || times->empty()) return none;
-    // The surface counts from its own date with its own day counter.
-    const boost::posix_time::ptime expiry =
-        indexVolSurface_->getDayCounter()->date(indexVolSurface_->getCalibrationDate(), times->front());
-    return dayCounter_->yf(valDate_, expiry);
-}
-
-// The paths' at-the-money implied volatility at the step's grid time (the
-// first at or after the first slice's expiry) against the index's,
-// interpolated at the index forward on the strike grid.
-void UniversalPairLocalCorrelationCalibrationPricingFunction::judgeStart_(const FitStep& step) {
-    std::size_t i0 = 0, i1 = 0;
-    double w0 = 0.0, w1 = 0.0;
-    Numerics::Interpolation::InterpolationLinear1D::interpolationWeights(i0, w0, i1, w1, step.forward, strikeGrid_,
-                                                                         Numerics::Extrapolation::CONSTANT);
-    std::vector<double> errors;
-    computeImpliedVarianceErrors(errors, step.simulatedVols, step.indexValues, step.simulatedForward - step.forward,
-                                 strikeGrid_.getGridPoints(), step.forward, step.dividends,
-                                 timeGrid_[step.timeIndex]);
-    const double simulated = w0 * step.simulatedVols[i0] + w1 * step.simulatedVols[i1];
-    const double index = w0 * step.indexVols[i0] + w1 * step.indexVols[i1];
-    const double varianceError = errors.size() == step.simulatedVols.size() ? w0 * errors[i0] + w1 * errors[i1] : 0.0;
-    StartReport report;
-    report.judged = true;
-    report.sliceTime = firstSliceTime_();
-    report.time = timeGrid_[step.timeIndex];
-    report.atTheMoneyMiss = 100.0 * (simulated - index);
-    report.standardError = simulated > 0.0 ? 100.0 * varianceError / (2.0 * simulated) : 0.0;
-    report.reached = std::fabs(report.atTheMoneyMiss) <= kStartMissBound + 3.0 * report.standardError;
-    startReport_ = report;
-    if (!report.reached) {
-        ZUR_LOG(WARNING) << "the local correlation fit does not reach the index's first slice (expiry t = "
-                         << report.sliceTime
-                         << "): its first two grid steps (to t = "
-                         << (timeGrid_.size() > 2 ? timeGrid_[2] : timeGrid_.back())
-                         << ") run at the base correlation and the fitted steps before the expiry do not make up "
-                            "the difference; at t = "
-                         << report.time << " its at-the-money volatility on the fit's paths misses the index's by "
-                         << report.atTheMoneyMiss << " volatility points (standard error " << report.standardError
-                         << "); put more grid times before it (more steps a year) or a base correlation nearer "
-                            "the index's there";
-    }
 }
 
 // The index variance y_p = z' rho z of every path under the step's fitted
