@@ -496,6 +496,9 @@ private:
     // term structure), and its verdict at an unfitted step (StartReport).
     double firstSliceTime_() const;
     void judgeStart_(const FitStep& step);
+    // Whether the step leaving the grid time starts before the first
+    // slice's expiry, which the grid reaches.
+    bool startAhead_(std::size_t timeIndex) const;
     // The model's index local variance per strike over the step leaving
     // the step's grid time (as fitted; at the base correlation on an
     // unfitted step), kept in startSteps_ while the first slice lies ahead.

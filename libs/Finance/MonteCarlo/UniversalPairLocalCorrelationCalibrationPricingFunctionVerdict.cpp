@@ -411,11 +411,17 @@ double UniversalPairLocalCorrelationCalibrationPricingFunction::firstSliceTime_(
     return dayCounter_->yf(valDate_, expiry);
 }
 
+bool UniversalPairLocalCorrelationCalibrationPricingFunction::startAhead_(std::size_t timeIndex) const {
+    const double expiry = firstSliceTime_();
+    return timeIndex + 1 < timeGrid_.size() && timeGrid_[timeIndex] < expiry - 1e-10 &&
+           expiry <= timeGrid_.back() + 1e-10;
+}
+
 void UniversalPairLocalCorrelationCalibrationPricingFunction::addStartStep_(const FitStep& step,
                                                                            const std::vector<double>& modelVariance,
                                                                            const std::vector<double>& mass) {
     const std::size_t k = step.timeIndex;
-    if (k + 1 >= timeGrid_.size()) return;
+    if (!startAhead_(k)) return;
     StartStep start;
     start.dt = timeGrid_[k + 1] - timeGrid_[k];
     start.forward = step.forward;
@@ -432,7 +438,7 @@ void UniversalPairLocalCorrelationCalibrationPricingFunction::addStartStep_(cons
 // correlation (all grid values 1), averaged over the paths near each strike
 // as the fitted steps' model variance is.
 void UniversalPairLocalCorrelationCalibrationPricingFunction::addUnfittedStartStep_(FitStep& step) {
-    if (!std::isfinite(firstSliceTime_()) || step.timeIndex + 1 >= timeGrid_.size()) return;
+    if (!startAhead_(step.timeIndex)) return;
     step.g = Matrix(step.L, step.L, 1.0);
     std::vector<double> variances;
     computePathIndexVariances_(step, variances);

@@ -2777,6 +2777,20 @@ TEST_P(LocalCorrelationCalibrationFirstSlice, TheVerdictNamesAFirstSliceTheFitDo
     }
 }
 
+// A first slice beyond the simulation's last date is not judged, and the
+// steps' verdicts alone make attained().
+TEST(LocalCorrelationCalibrationFirstSliceBeyondTheDates, IsNotJudged) {
+    const SliceTermCase c{"BeyondTheDates", {0.2, 0.25, 0.3}, 0.3, {1.0, 2.0}, {0.23, 0.19}};
+    const SliceFit fit = fitSlices(c, {0.0, 0.25});
+    const auto& calibration = fit.calibration;
+    EXPECT_FALSE(calibration->startReport().judged);
+    EXPECT_TRUE(calibration->startReport().reached);
+    EXPECT_EQ(fit.warnings.find("first slice"), std::string::npos) << fit.warnings;
+    const bool stepsAttained = std::all_of(calibration->fitReports().begin(), calibration->fitReports().end(),
+                                           [](const Calibration::FitReport& r) { return r.attained; });
+    EXPECT_EQ(calibration->attained(), stepsAttained);
+}
+
 // Repriced on 2,000,000 fresh paths, the first slices miss by -0.83, -1.36,
 // -1.27, -0.37, -0.06, -0.33 and -0.04 points, in order.
 INSTANTIATE_TEST_SUITE_P(
