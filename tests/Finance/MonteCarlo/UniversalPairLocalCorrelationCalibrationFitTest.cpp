@@ -2721,11 +2721,11 @@ INSTANTIATE_TEST_SUITE_P(
 // naming the expiry and the miss, attained() false). Held against the
 // fitted model's at-the-money call repriced on 400,000 fresh paths of the
 // fit's grid, an independent figure (measured on 2,000,000 the two agree
-// within 0.05 points on every case here). On the fit's own paths the steep
-// short end's miss of 0.83 points stayed within their noise (a third of a
-// point beyond half a point) and the verdict said reached; read at the
-// forward alone, the model's variance missed the inverted slices by 0.1 to
-// 0.13 points less than the repricing. No case lies within 0.1 of the bound.
+// within 0.05 points on every case here). Judged on the fit's own paths,
+// the steep short end read 1.04 +- 0.33 points, within half a point and
+// three standard errors, and the verdict said reached; read at the forward
+// alone, the model's variance missed the inverted slices by 0.1 to 0.13
+// points less than the repricing. No case lies within 0.1 of the bound.
 
 struct FirstSliceCase {
     SliceTermCase slices;
