@@ -344,6 +344,7 @@ void UniversalPairLocalCorrelationCalibrationPricingFunction::initialize(
     fittedModel_.reset();
     fitReports_.clear();
     startReport_ = StartReport();
+    startSteps_.clear();
     fitReports_.reserve(T);
     lastFitReport_ = FitReport();
 

@@ -378,18 +378,27 @@ public:
     // (they run at the base correlation), and the first fitted steps make up
     // what those missed only beyond the paths' noise, so a short first slice
     // can be missed although every step attains its own target. At the
-    // first grid time at or after its expiry the paths' at-the-money
-    // volatility is measured against the index's; the slice is reached when
-    // it misses by at most kStartMissBound points beyond 3 standard errors
-    // of the paths, and a slice not reached logs a WARNING naming it and the
-    // miss. The report holds the miss either way: at 10,000 paths the fit's
-    // paths measure a one-month slice to about a third of a point, a
-    // three-month one to about half a point.
+    // first grid time at or after its expiry the model's at-the-money
+    // volatility to that time is set against the index's: the model's index
+    // local variance of each step before it (at the base correlation on the
+    // unfitted steps, as fitted on the others; kernel averages over the
+    // paths at each strike, exact on the first step, where every path is at
+    // one state), read where the paths ending at the money start the step
+    // (startVariance_), summed over the steps and taken over the time. On
+    // short first slices it agrees with the at-the-money call repriced on
+    // 2,000,000 fresh paths within 0.05 points, without the payoff's noise.
+    // The slice is reached when it misses by at most kStartMissBound points;
+    // a slice not reached logs a WARNING naming its expiry and the miss. The
+    // report holds the miss either way, and beside it the paths' own measure
+    // (their at-the-money implied volatility less the index's, with its
+    // standard error): at 10,000 paths that measures a one-month slice to
+    // about a third of a point, a three-month one to about half a point.
     struct StartReport {
         bool judged = false;     // the first slice's expiry was reached on the grid
         double sliceTime = 0.0;  // its expiry
         double time = 0.0;       // the grid time it is measured at
-        double atTheMoneyMiss = 0.0, standardError = 0.0;  // volatility points
+        double atTheMoneyMiss = 0.0;  // the model's, in volatility points: what the verdict reads
+        double pathsMiss = 0.0, pathsStandardError = 0.0;  // on the fit's paths, volatility points
         bool reached = true;
     };
     static constexpr double kStartMissBound = 0.5;
@@ -487,6 +496,17 @@ private:
     // term structure), and its verdict at an unfitted step (StartReport).
     double firstSliceTime_() const;
     void judgeStart_(const FitStep& step);
+    // Whether the step leaving the grid time starts before the first
+    // slice's expiry, which the grid reaches.
+    bool startAhead_(std::size_t timeIndex) const;
+    // The model's index local variance per strike over the step leaving
+    // the step's grid time (as fitted; at the base correlation on an
+    // unfitted step), kept in startSteps_ while the first slice lies ahead.
+    void addStartStep_(const FitStep& step, const std::vector<double>& modelVariance,
+                       const std::vector<double>& mass);
+    void addUnfittedStartStep_(FitStep& step);
+    // The model's at-the-money total variance to the end of startSteps_.
+    double startVariance_() const;
     void computeDefectShift_(FitStep& step, const std::vector<double>& levels) const;
     void traceStep_(const FitStep& step) const;
     void recordStep_(FitStep& step);
@@ -550,6 +570,14 @@ private:
     FitReport lastFitReport_;
     std::vector<FitReport> fitReports_;
     StartReport startReport_;
+    // The steps before the first slice: their lengths, index forwards and
+    // the model's index local variance per strike (per unit of squared
+    // strike; the index's own where no path is near).
+    struct StartStep {
+        double dt = 0.0, forward = 0.0;
+        std::vector<double> variance;
+    };
+    std::vector<StartStep> startSteps_;
     // The debug files this calibration wrote, which it may replace.
     std::set<std::string> writtenDebugFiles_;
     std::vector<LocalVolProcess> constituentProcesses_;

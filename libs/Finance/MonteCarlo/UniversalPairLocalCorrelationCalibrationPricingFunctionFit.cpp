@@ -265,6 +265,8 @@ void UniversalPairLocalCorrelationCalibrationPricingFunction::updateFwd(const Ma
         if (!startReport_.judged && timeGrid_[timeIndex] >= firstSliceTime_() - 1e-10) {
             measureSmile_(step);
             judgeStart_(step);
+        } else if (!startReport_.judged) {
+            addUnfittedStartStep_(step);
         }
         gByStep_[timeIndex] = Matrix(step.L, step.L, 1.0);
         if (performanceBasket_) pathWeights_.swap(step.weights);
@@ -284,6 +286,7 @@ void UniversalPairLocalCorrelationCalibrationPricingFunction::updateFwd(const Ma
     settlePositivity_(step);
     step.settled = FitStep::Clock::now();
     judgeFit_(step);
+    if (!startReport_.judged) addStartStep_(step, step.modelVariance, step.mass);
     step.judged = FitStep::Clock::now();
     if (!params_.defectAtTheStep) updateDefect_(step);
     traceStep_(step);

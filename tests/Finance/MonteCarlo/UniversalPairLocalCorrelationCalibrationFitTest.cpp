@@ -2717,19 +2717,23 @@ INSTANTIATE_TEST_SUITE_P(
 // ---------------------------------------------------------------------------
 // The first slice: the first two grid steps run at the base correlation and
 // the first fitted steps make up what they missed only beyond the paths'
-// noise, so a short first slice (a month at 12 steps a year) can be missed
-// while every step attains its target. The verdict measures the slice's
-// at-the-money volatility on the fit's paths at its expiry and reports the
-// miss; a miss beyond half a point and three standard errors of the paths
-// is not reached (a WARNING, attained() false). Held against the fitted
-// model repriced on 100,000 fresh paths of the fit's grid: the two misses
-// agree within their noise, a slice not reached misses by more than half a
-// point there too, and the steep short end's miss of about a point shows
-// in the report.
+// noise, so a short first slice (a month at 12 steps a year: grid times 0,
+// 0.009, 0.037 and the expiry, one fitted step before it) can be missed
+// while every step attains its target. The verdict sets the model's
+// at-the-money volatility to the slice's expiry against the slice's and
+// reports the miss; a miss beyond half a point is not reached (a WARNING
+// naming the expiry and the miss, attained() false). Held against the
+// fitted model's at-the-money call repriced on 400,000 fresh paths of the
+// fit's grid, an independent figure (measured on 2,000,000 the two agree
+// within 0.05 points on every case here). Judged on the fit's own paths,
+// the steep short end read 1.04 +- 0.33 points, within half a point and
+// three standard errors, and the verdict said reached; read at the forward
+// alone, the model's variance missed the inverted slices by 0.1 to 0.13
+// points less than the repricing. No case lies within 0.1 of the bound.
 
 struct FirstSliceCase {
     SliceTermCase slices;
-    double freshMissAtMost;  // the fresh repricing's miss lies below this (points)
+    bool reached;  // whether the fitted model reprices the first slice within half a point
 };
 
 class LocalCorrelationCalibrationFirstSlice : public testing::TestWithParam<FirstSliceCase> {};
@@ -2746,47 +2750,76 @@ TEST_P(LocalCorrelationCalibrationFirstSlice, TheVerdictNamesAFirstSliceTheFitDo
     ASSERT_TRUE(start.judged);
     EXPECT_NEAR(start.sliceTime, dates[1], 1e-12);
     EXPECT_NEAR(start.time, dates[1], 1e-12);
-    EXPECT_GT(start.standardError, 0.0);
-    EXPECT_LT(start.standardError, 0.6);
+    EXPECT_GT(start.pathsStandardError, 0.0);
+    EXPECT_LT(start.pathsStandardError, 0.6);
+    EXPECT_LT(std::fabs(start.pathsMiss - start.atTheMoneyMiss), 4.0 * start.pathsStandardError);
 
     auto atDates = std::make_shared<IndexAtDates>(fit.basket.weights);
-    runFittedModelOn(calibration->fittedModel(), fit.basket, dates, 12, 9, 100000, atDates);
+    runFittedModelOn(calibration->fittedModel(), fit.basket, dates, 12, 9, 400000, atDates);
     const double T = dates[1], vol = c.sliceVols[0];
     const auto [price, error] = TessrinTest::monteCarloCallPrice(atDates->levels()[0], 100.0);
     const double target = calcEuropeanPrice(100.0, T, 1.0, 100.0, vol, OptionType::Call);
     const double vega = calcEuropeanPrice(100.0, T, 1.0, 100.0, vol + 0.005, OptionType::Call) -
                         calcEuropeanPrice(100.0, T, 1.0, 100.0, vol - 0.005, OptionType::Call);
     const double freshMiss = (price - target) / vega, freshError = error / vega;
-    const double noise = std::hypot(start.standardError, freshError);
-    EXPECT_NEAR(start.atTheMoneyMiss, freshMiss, 0.1 + 3.0 * noise);
-    EXPECT_LT(freshMiss, fc.freshMissAtMost) << "the fitted model's miss of the first slice";
-    EXPECT_EQ(start.reached, std::fabs(start.atTheMoneyMiss) <= 0.5 + 3.0 * start.standardError)
-        << "miss " << start.atTheMoneyMiss << " +- " << start.standardError << " (fresh " << freshMiss << " +- "
-        << freshError << ")";
-    if (!start.reached) {
-        EXPECT_GT(std::fabs(freshMiss), 0.5);
-    }
+    EXPECT_NEAR(start.atTheMoneyMiss, freshMiss, 0.05 + 3.0 * freshError)
+        << "the paths' measure " << start.pathsMiss << " +- " << start.pathsStandardError;
+    EXPECT_EQ(std::fabs(freshMiss) <= Calibration::kStartMissBound, fc.reached) << "fresh miss " << freshMiss;
+    EXPECT_EQ(start.reached, fc.reached) << "miss " << start.atTheMoneyMiss << " (fresh " << freshMiss << " +- "
+                                         << freshError << ")";
     const bool stepsAttained = std::all_of(calibration->fitReports().begin(), calibration->fitReports().end(),
                                            [](const Calibration::FitReport& r) { return r.attained; });
     EXPECT_EQ(calibration->attained(), start.reached && stepsAttained);
-    EXPECT_EQ(fit.warnings.find("does not reach the index's first slice") != std::string::npos, !start.reached)
-        << fit.warnings;
+    const std::size_t warning = fit.warnings.find("does not reach the index's first slice");
+    EXPECT_EQ(warning != std::string::npos, !start.reached) << fit.warnings;
+    if (warning != std::string::npos) {
+        std::ostringstream named, miss;
+        named << "(expiry t = " << start.sliceTime << ")";
+        miss << "misses the index's by " << start.atTheMoneyMiss << " volatility points";
+        EXPECT_NE(fit.warnings.find(named.str(), warning), std::string::npos) << fit.warnings;
+        EXPECT_NE(fit.warnings.find(miss.str(), warning), std::string::npos) << fit.warnings;
+    }
 }
 
+// A first slice beyond the simulation's last date is not judged, and the
+// steps' verdicts alone make attained().
+TEST(LocalCorrelationCalibrationFirstSliceBeyondTheDates, IsNotJudged) {
+    const SliceTermCase c{"BeyondTheDates", {0.2, 0.25, 0.3}, 0.3, {1.0, 2.0}, {0.23, 0.19}};
+    const SliceFit fit = fitSlices(c, {0.0, 0.25});
+    const auto& calibration = fit.calibration;
+    EXPECT_FALSE(calibration->startReport().judged);
+    EXPECT_TRUE(calibration->startReport().reached);
+    EXPECT_EQ(fit.warnings.find("first slice"), std::string::npos) << fit.warnings;
+    const bool stepsAttained = std::all_of(calibration->fitReports().begin(), calibration->fitReports().end(),
+                                           [](const Calibration::FitReport& r) { return r.attained; });
+    EXPECT_EQ(calibration->attained(), stepsAttained);
+}
+
+// Repriced on 2,000,000 fresh paths, the first slices miss by -0.83, -1.36,
+// -1.27, -0.37, -0.06, -0.33 and -0.04 points, in order.
 INSTANTIATE_TEST_SUITE_P(
     FirstSlices, LocalCorrelationCalibrationFirstSlice,
     testing::Values(
         // At the base correlation 0.3 the basket is at 18.4 %, 4.6 points
-        // below the one-month slice at 23 %: the fitted steps before it make
-        // up all but about a point (0.9 on fresh paths).
+        // below the one-month slice at 23 %.
         FirstSliceCase{{"SteepShortEnd", {0.2, 0.25, 0.3}, 0.3, {1.0 / 12.0, 0.25, 0.5, 1.0}, {0.23, 0.17, 0.18, 0.19}},
-                       -0.5},
+                       false},
+        FirstSliceCase{{"SteepShortEndFiveNames", {0.2, 0.225, 0.25, 0.275, 0.3}, 0.3, {1.0 / 12.0, 0.25, 0.5, 1.0},
+                        {0.23, 0.17, 0.18, 0.19}},
+                       false},
+        FirstSliceCase{{"InvertedSteep", {0.2, 0.25, 0.3}, 0.3, {1.0 / 12.0, 0.25, 0.5, 1.0}, {0.235, 0.21, 0.2, 0.19}},
+                       false},
+        // 2.6 points above the basket at the base: made up within half a point.
+        FirstSliceCase{{"Inverted", {0.2, 0.25, 0.3}, 0.3, {1.0 / 12.0, 0.25, 0.5, 1.0}, {0.21, 0.19, 0.18, 0.17}},
+                       true},
+        FirstSliceCase{{"FlatNearTheBasket", {0.2, 0.25, 0.3}, 0.3, {1.0 / 12.0, 0.25, 0.5, 1.0}, {0.185, 0.185, 0.19, 0.19}},
+                       true},
+        FirstSliceCase{{"FiveNamesFlat", {0.2, 0.225, 0.25, 0.275, 0.3}, 0.3, {1.0 / 12.0, 0.25, 0.5, 1.0},
+                        {0.19, 0.19, 0.19, 0.19}},
+                       true},
         // Three names at 35 % and 0.2 are at 23.9 % against a slice at 24 %.
         FirstSliceCase{{"ReachedAtTheBase", {0.35, 0.35, 0.35}, 0.2, {1.0 / 12.0, 0.25, 0.5, 1.0}, {0.24, 0.22, 0.205, 0.19}},
-                       0.5},
-        // Two names at 35 % and -0.1 start 8.5 points below a first slice at
-        // three months, which the fitted steps before it make up.
-        FirstSliceCase{{"MadeUpByThreeMonths", {0.35, 0.35}, -0.1, {0.25, 0.5, 1.0}, {0.32, 0.26, 0.24}}, 0.5}),
+                       true}),
     [](const testing::TestParamInfo<FirstSliceCase>& info) { return std::string(info.param.slices.name); });
 
 }  // namespace UniversalPairLocalCorrelationCalibrationFitTestUnit
