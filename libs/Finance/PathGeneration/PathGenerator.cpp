@@ -266,6 +266,7 @@ PathGenerator::PathGenerator(const std::vector<Scenario>& scenarios, const std::
     // (the refinements add points to those asked for), before anything is
     // set on it.
     std::vector<Utilities::MemoryLimit::Need> needs(own);
+    const Utilities::MemoryLimit::PoolWork pool;
     for (const auto& f : pricingFunctions)
         if (f) f->addMemoryNeeds(needs, timeGrid_, nSim);
     Utilities::MemoryLimit::requireAll(needs);
