@@ -695,7 +695,11 @@ TEST(LocalCorrelationCalibrationSetUp, APathCountOtherThanTheConstructorsIsRefus
 // and from each count to the next: with the defaults, and with the options
 // that copy the weights and averaged spots at every step and sample every
 // second path for the cuts. What a run of 200 paths holds (the allocator's
-// and the log's first pages, a few MB whatever the paths) is set aside.
+// and the log's first pages, a few MB whatever the paths) is set aside; it
+// is about 0.85 MB more than the part of a large run that does not grow
+// with the paths, so the path counts are large enough for that to stay well
+// inside the 15 % wherever an estimate is checked on its own (at 40,000
+// paths the copying set-up's estimate of 17 MB came within 1 % of it).
 TEST(LocalCorrelationCalibrationSetUp, MemoryEstimateIsTheMemoryHeld) {
     if (!TessrinTest::kHeldMemoryMeasurable) GTEST_SKIP() << "the address sanitizer holds memory of its own";
     Calibration::Parameters copying = smallGrids();
@@ -720,7 +724,7 @@ TEST(LocalCorrelationCalibrationSetUp, MemoryEstimateIsTheMemoryHeld) {
         const TessrinTest::HeldMemory base = TessrinTest::heldMemoryOf([&] { fit(200); });
         ASSERT_GT(base.held, 0.0);
         std::vector<TessrinTest::HeldMemory> held;
-        for (const std::size_t paths : {20000, 40000, 80000}) {
+        for (const std::size_t paths : {20000, 50000, 100000}) {
             const TessrinTest::HeldMemory run = TessrinTest::heldMemoryOf([&] { fit(paths); });
             ASSERT_GT(run.held, 0.0) << paths;
             held.push_back({run.held - base.held, run.estimated - base.estimated});
