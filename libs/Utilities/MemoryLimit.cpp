@@ -308,6 +308,8 @@ MemoryLimit::Room MemoryLimit::available(const Sources& sources) {
     return least;
 }
 
+double MemoryLimit::threadHeapBytes() { return kThreadHeapBytes; }
+
 double MemoryLimit::heapBlockBytes(double bytes) {
     // A header word before the block, the whole rounded up to 16 bytes, and
     // never less than the smallest block of 32.

@@ -137,6 +137,10 @@ public:
         Room room_;
     };
 
+    // The address space that the allocator reserves for the heap of a
+    // thread's own, at the thread's first allocation.
+    static double threadHeapBytes();
+
     // What a heap block asked for with `bytes` bytes occupies, the
     // allocator's own header and rounding included: what many small blocks
     // (one per path) cost beside their contents.
