@@ -35,6 +35,8 @@ thread_local MemoryLimit::Scope* memoryLimitScope = nullptr;
 // Read when a scope opens, so that the C++ runtime makes its exception
 // state for the thread then.
 thread_local volatile int memoryLimitExceptionState = 0;
+// The PoolWork objects alive on this thread.
+thread_local int memoryLimitPoolWork = 0;
 
 // A count written as decimal digits, at most 18 of them (cgroup v1 writes "no
 // limit" as a number near 2^63, v2 as "max"); false for anything else.
@@ -217,9 +219,10 @@ MemoryLimit::Reusable MemoryLimit::reusable(const Sources& sources) {
     // high); the workers that own them meet their needs there.
     const double top = std::min(static_cast<double>(info.keepcost), heaps.main);
     const double inUse = static_cast<double>(info.uordblks);
-    free.addressSpace = top + std::max(0.0, heaps.threads - inUse) + kept();
+    free.addressSpace = free.data = top;
+    free.poolAddressSpace = std::max(0.0, heaps.threads - inUse) + kept();
     // Inaccessible address space is no data until it is made accessible.
-    free.data = top + std::max(0.0, heaps.threads - heaps.inaccessible - inUse) + kept();
+    free.poolData = std::max(0.0, heaps.threads - heaps.inaccessible - inUse) + kept();
     return free;
 }
 
@@ -257,13 +260,16 @@ MemoryLimit::Room MemoryLimit::available(const Sources& sources) {
         }
         // Read only under a limit: it takes the allocator's locks.
         const Reusable free = limited ? reusable(sources) : Reusable();
+        const double pool = memoryLimitPoolWork > 0 ? 1.0 : 0.0;
         const struct {
             int resource;
             double used, free;
             const char* limitName;
             const char* usedName;
-        } limits[] = {{RLIMIT_AS, mapped, free.addressSpace, "the address-space limit of ", " GiB the process maps"},
-                      {RLIMIT_DATA, data, free.data, "the data-segment limit of ", " GiB of data the process holds"}};
+        } limits[] = {{RLIMIT_AS, mapped, free.addressSpace + pool * free.poolAddressSpace,
+                       "the address-space limit of ", " GiB the process maps"},
+                      {RLIMIT_DATA, data, free.data + pool * free.poolData, "the data-segment limit of ",
+                       " GiB of data the process holds"}};
         for (const auto& l : limits) {
             struct rlimit r;
             if (::getrlimit(l.resource, &r) != 0 || r.rlim_cur == RLIM_INFINITY) continue;
@@ -301,6 +307,8 @@ MemoryLimit::Room MemoryLimit::available(const Sources& sources) {
     }
     return least;
 }
+
+double MemoryLimit::threadHeapBytes() { return kThreadHeapBytes; }
 
 double MemoryLimit::heapBlockBytes(double bytes) {
     // A header word before the block, the whole rounded up to 16 bytes, and
@@ -399,6 +407,10 @@ void MemoryLimit::requireAll(const std::vector<Need>& needs) {
         if (bytes > 0.0) held += bytes;
     }
 }
+
+MemoryLimit::PoolWork::PoolWork() { ++memoryLimitPoolWork; }
+
+MemoryLimit::PoolWork::~PoolWork() { --memoryLimitPoolWork; }
 
 MemoryLimit::Scope::Scope() {
     // The thread-local data of this library (the scope's pointer) and of the

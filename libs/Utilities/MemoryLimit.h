@@ -37,15 +37,19 @@ public:
     };
 
     // What the process maps but keeps free for its next computations, in
-    // bytes: the free top of the main heap, the thread heaps' reserved
-    // address space less the blocks in use in the heaps, and the storage
-    // that owners keep for reuse (see keep). Counted as room under the
-    // process's address-space limit (all of it) and data limit (less the
-    // thread heaps' reserved but inaccessible space), so that a computation
-    // that fitted once fits again on the storage the first one left.
+    // bytes, counted as room under the process's address-space limit (all
+    // of it) and data limit (less the thread heaps' reserved but
+    // inaccessible space), so that a computation that fitted once fits again
+    // on the storage the first one left. Any allocation of the thread may
+    // reuse the free top of the main heap; only the thread pools' workers
+    // reuse the thread heaps' reserved address space (less the blocks in use
+    // in the heaps) and the idle workers' stacks (see keep), which are
+    // therefore room only for work those workers do (see PoolWork).
     struct Reusable {
         double addressSpace = 0.0;
         double data = 0.0;
+        double poolAddressSpace = 0.0;
+        double poolData = 0.0;
     };
     static Reusable reusable(const Sources& sources);
     // Storage an owner keeps mapped for its own reuse (the idle workers of
@@ -97,6 +101,20 @@ public:
     // each need is asked for again, with require, when it is allocated.
     static void requireAll(const std::vector<Need>& needs);
 
+    // While a PoolWork lives on a thread, the needs checked there are those
+    // of work that the thread pools' workers do (a path generator's shares):
+    // the storage the workers keep is room for them. Elsewhere it is not: an
+    // allocation of the thread itself (a grid of a PDE solve) never lands in
+    // another thread's heap or stack, and needs fresh address space beside
+    // them. Open it before the needs' scope measures its room.
+    class PoolWork {
+    public:
+        PoolWork();
+        ~PoolWork();
+        PoolWork(const PoolWork&) = delete;
+        PoolWork& operator=(const PoolWork&) = delete;
+    };
+
     // While a Scope lives on a thread, the needs asked for there are checked
     // together, as one computation holds them at once: each against the room
     // measured at the scope's first large need, less all needs asked for in
@@ -118,6 +136,10 @@ public:
         double held_ = 0.0;
         Room room_;
     };
+
+    // The address space that the allocator reserves for the heap of a
+    // thread's own, at the thread's first allocation.
+    static double threadHeapBytes();
 
     // What a heap block asked for with `bytes` bytes occupies, the
     // allocator's own header and rounding included: what many small blocks

@@ -231,7 +231,9 @@ TEST(MemoryLimit, TakesTheAddressSpaceLimitLessWhatTheProcessMaps) {
 // heap's free top, the thread heaps' reserved address space (read from the
 // process's map: a run of anonymous mappings from a 64 MiB boundary to the
 // end of an inaccessible one 64 MiB above it) less the blocks in use in the
-// heaps, and what owners keep for reuse. Inaccessible space is no data. A
+// heaps, and what owners keep for reuse, the last two only for the work of
+// the thread pools' workers, which alone reuse them. Inaccessible space is
+// no data. A
 // guard page, a reservation that ends off a boundary and one behind a file
 // mapping are no heap's; free pieces of the main heap below its top (which
 // hold only blocks that fit them) are no room.
@@ -259,14 +261,17 @@ TEST(MemoryLimit, StorageKeptForReuseIsRoomUnderTheProcessLimits) {
     // at most); 16 MiB of that heap accessible.
     const double top = static_cast<double>(info.keepcost), inUse = static_cast<double>(info.uordblks);
     ASSERT_LT(inUse, 8.0 * kMiB);
-    EXPECT_NEAR(free.addressSpace, top + 64.0 * kMiB - inUse + kept, 0.5 * kMiB);
-    EXPECT_NEAR(free.data, top + 16.0 * kMiB - inUse + kept, 0.5 * kMiB);
+    EXPECT_NEAR(free.addressSpace, top, 0.5 * kMiB);
+    EXPECT_NEAR(free.data, top, 0.5 * kMiB);
+    EXPECT_NEAR(free.poolAddressSpace, 64.0 * kMiB - inUse + kept, 0.5 * kMiB);
+    EXPECT_NEAR(free.poolData, 16.0 * kMiB - inUse + kept, 0.5 * kMiB);
     MemoryLimit::keep(5.0 * kMiB);
     EXPECT_EQ(MemoryLimit::kept(), kept + 5.0 * kMiB);
     MemoryLimit::keep(-5.0 * kMiB);
     EXPECT_EQ(MemoryLimit::kept(), kept);
     system.sources.reuse = false;
     EXPECT_EQ(MemoryLimit::reusable(system.sources).addressSpace, 0.0);
+    EXPECT_EQ(MemoryLimit::reusable(system.sources).poolAddressSpace, 0.0);
 
     // Under an address-space limit 1 GiB above what the fake statm says is
     // mapped (above what this process really maps, so that the files can be
@@ -281,8 +286,16 @@ TEST(MemoryLimit, StorageKeptForReuseIsRoomUnderTheProcessLimits) {
     struct rlimit limited = saved;
     limited.rlim_cur = static_cast<rlim_t>(limitGiB * kGiB);
     ASSERT_EQ(::setrlimit(RLIMIT_AS, &limited), 0);
-    const MemoryLimit::Room room = MemoryLimit::available(system.sources);
+    // The workers' heaps and stacks are room only for work the workers do:
+    // an allocation of this thread needs fresh address space beside them.
+    const MemoryLimit::Room own = MemoryLimit::available(system.sources);
+    MemoryLimit::Room room;
+    {
+        const MemoryLimit::PoolWork pool;
+        room = MemoryLimit::available(system.sources);
+    }
     ::setrlimit(RLIMIT_AS, &saved);
+    EXPECT_NEAR(own.bytes, kGiB + top, 0.5 * kMiB) << own.source;
     EXPECT_NEAR(room.bytes, kGiB + top + 64.0 * kMiB - inUse + kept, 0.5 * kMiB) << room.source;
     EXPECT_EQ(room.source.rfind("the address-space limit of " + std::to_string(static_cast<int>(limitGiB)) +
                                     " GiB less the ",

@@ -214,7 +214,10 @@ def test_the_memory_express_grids_are_estimated_as_each_is_held(tmp_path, time_s
     second, on a grid of other time points, gives the first's storage back
     before it takes its own (once counted as fresh beside it, at 1.8 times
     the peak; once, a row apart, as refilled in place while both were
-    held)."""
+    held). What each solve holds beside its matrices, the vectors along its
+    spot grid and the entries of its time points, is counted with them
+    (left out, the estimate was 0.85 of the peak at 50,000 spot steps and
+    0.92 at 40,000 time steps a year)."""
     data = memory_express_grids(time_steps, spot_steps)
     path = str(tmp_path / "data.json")
     ts.BasePricingData.save(path, data)

@@ -101,8 +101,8 @@ FAMILIES = {
     "memory express on paths": sized(est.few_steps(est.memory_express), PATHS, 300000),
     "memory express on grids": lambda tmp_path: est.memory_express_grids(5000),
     "Asian risk control": sized(est.few_steps(est.asian), PATHS, 300000),
-    "Heston": sized(est.few_steps(est.heston), PATHS, 150000),
-    "local-volatility call with sensitivities": sized(est.few_steps(est.local_vol_sensitivities), PATHS, 100000),
+    "Heston": sized(est.few_steps(est.heston), PATHS, 200000),
+    "local-volatility call with sensitivities": sized(est.few_steps(est.local_vol_sensitivities), PATHS, 150000),
     "PDE with sensitivities on a flat surface": sized(est.american_put("flat", est.greeks), STEPS, 2500),
     "PDE with sensitivities on a smile": sized(est.american_put("smile", est.greeks), STEPS, 2500),
     "callable bond": sized(est.callable_bond, STEPS, 250),
@@ -139,3 +139,58 @@ def test_ten_pricings_fit_where_one_fitted_and_half_the_room_is_refused_first(tm
         # (nor the few MiB that setting up the pricing takes).
         assert grown < max(peaks[allocator][0] / 10, 4 * 2 ** 20), (allocator, grown)
         assert held < max(peaks[allocator][1] / 10, 4 * 2 ** 20), (allocator, held)
+
+
+# Prices the Monte Carlo data of argv[1] (its workers' heaps and stacks stay
+# mapped for the next pricing), then, under an address-space limit of argv[3]
+# bytes beyond what the process maps, the PDE data of argv[2] at each number
+# of time steps a year that follows; prints the outcome of each.
+AFTER_THE_WORKERS_CHILD = r"""
+import resource, sys
+sys.path[:0] = %r
+import tessrin_swig as ts
+ts.BasePricer.price(ts.BasePricingData.load(sys.argv[1])).getPrice()
+pde = ts.BasePricingData.load(sys.argv[2])
+mapped = int(open("/proc/self/statm").read().split()[0]) * resource.getpagesize()
+resource.setrlimit(resource.RLIMIT_AS, (mapped + int(sys.argv[3]), resource.getrlimit(resource.RLIMIT_AS)[1]))
+for steps in sys.argv[4:]:
+    pde.param.nTimeStepsPerYear = int(steps)
+    try:
+        print("PRICED " + repr(ts.BasePricer.price(pde).getPrice()))
+    except RuntimeError as e:
+        print("ERROR " + str(e).replace("\n", " "))
+"""
+
+
+@pytest.mark.skipif(not os.path.exists("/proc/self/clear_refs"), reason="needs Linux's resettable peak memory")
+@pytest.mark.skipif(room.sanitized(), reason="the address sanitizer maps its shadow memory beyond any such limit")
+def test_the_workers_storage_is_no_room_for_a_solve_on_the_calling_thread(tmp_path):
+    """A Monte Carlo pricing on up to eight threads leaves its workers'
+    heaps (64 MiB of address space each) and idle stacks mapped: room for the
+    next pricing's workers, which reuse them, but none for a PDE solve on the
+    calling thread, whose grids take fresh address space. Under 64 MiB beyond
+    what the process then maps, grids estimated at 1.1 to 5 times that are
+    each refused by name; counted as room, the workers' storage let them
+    through to end in std::bad_alloc."""
+    room_bytes = 64 * 2 ** 20
+    mc = est.few_steps(est.local_vol_sensitivities)(tmp_path)
+    mc.param.mcParam.maxNumThreads = 8
+    mc.param.mcParam.numberOfSimulations = 200000
+    pde = est.american_put("flat")(tmp_path)
+    pilot = 10000
+    per_step = est.measured(tmp_path, pde, "nTimeStepsPerYear", [pilot])[0][1] / pilot
+    steps = [int(share * room_bytes / per_step) for share in (1.1, 1.3, 1.6, 2.0, 3.0, 5.0)]
+    paths = [str(tmp_path / "mc.json"), str(tmp_path / "pde.json")]
+    ts.BasePricingData.save(paths[0], mc)
+    ts.BasePricingData.save(paths[1], pde)
+    script = tmp_path / "after.py"
+    script.write_text(AFTER_THE_WORKERS_CHILD % ([HERE] + [p for p in sys.path if p],))
+    env = {k: v for k, v in os.environ.items() if not k.startswith("MALLOC_")}
+    env.update(ALLOCATORS["large blocks mapped from 64 KiB"])
+    run = subprocess.run([sys.executable, str(script)] + paths + [str(room_bytes)] + [str(n) for n in steps],
+                         capture_output=True, text=True, cwd=str(tmp_path), timeout=300, env=env)
+    assert run.returncode == 0, run.stderr[-2000:]
+    outcomes = run.stdout.strip().splitlines()
+    assert len(outcomes) == len(steps), outcomes
+    for n, outcome in zip(steps, outcomes):
+        assert est.REFUSED.match(outcome) and "LocalVolPdePricer: AP: the grid of " in outcome, (n, outcome)

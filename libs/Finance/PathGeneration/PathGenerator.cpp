@@ -219,9 +219,13 @@ std::vector<Utilities::MemoryLimit::Need> PathGenerator::ownMemoryNeeds_(const s
         stateValues - PathGeneratorMatrixStore::instance().keptValuesFor(stateMatrices), sizeof(double),
         "PathGenerator: the state of " + std::to_string(nSim) + " paths (numberOfSimulations) with " +
             std::to_string(param.numberOfCheckpoints) + " checkpoints (numberOfCheckpoints)"};
+    // Each worker maps its stack and, at its first allocation, reserves a
+    // heap of its own: workers of an earlier pricing left both for reuse.
     const Utilities::MemoryLimit::Need stacks{
-        static_cast<double>(workers_ - 1) * Numerics::ThreadParallelization::threadAddressSpace(), 1.0,
-        "PathGenerator: the stacks of " + std::to_string(workers_ - 1) + " worker threads (maxNumThreads " +
+        static_cast<double>(workers_ - 1) *
+            (Numerics::ThreadParallelization::threadAddressSpace() + Utilities::MemoryLimit::threadHeapBytes()),
+        1.0,
+        "PathGenerator: the stacks and heaps of " + std::to_string(workers_ - 1) + " worker threads (maxNumThreads " +
             std::to_string(nThr) + ")"};
     return {grid, state, stacks};
 }
@@ -266,6 +270,7 @@ PathGenerator::PathGenerator(const std::vector<Scenario>& scenarios, const std::
     // (the refinements add points to those asked for), before anything is
     // set on it.
     std::vector<Utilities::MemoryLimit::Need> needs(own);
+    const Utilities::MemoryLimit::PoolWork pool;
     for (const auto& f : pricingFunctions)
         if (f) f->addMemoryNeeds(needs, timeGrid_, nSim);
     Utilities::MemoryLimit::requireAll(needs);

@@ -318,6 +318,9 @@ void AsianRiskControlMonteCarloPricer::price(PricingResults& results, const ptim
     // a heap block of its own, beside the path generator's state; refused
     // before the simulation rather than after days of it. Both are held at
     // once and checked together.
+    // The paths are made in the thread pool's workers, on the heaps and
+    // stacks they keep from an earlier pricing.
+    const Utilities::MemoryLimit::PoolWork pool;
     const Utilities::MemoryLimit::Scope needs;
     Utilities::MemoryLimit::require(
         static_cast<double>(N),

@@ -595,6 +595,12 @@ private:
     // it leased, and the workspace's and the total variances' matrices over
     // the same time grid. Storage over another grid is allocated anew.
     static double keptGridValues(const Matrix& priceSurface, std::size_t nT);
+    // The values (of a double's size) that one solve on nT by nS points
+    // holds beside its matrices until it returns: the vectors along the spot
+    // grid (the grids, the stencils, the payoff, the coefficients' rows, the
+    // solver's tridiagonal systems and slices) and the entries of each time
+    // point (its two boundary conditions, step weight and slice changes).
+    static double solveValues(std::size_t nT, std::size_t nS);
     // Gives back, before a solve on nT by nS points allocates, the storage
     // kept over another grid (the price surface's, the workspace's matrices'
     // and the total variances'), so that the solve never holds an old grid's

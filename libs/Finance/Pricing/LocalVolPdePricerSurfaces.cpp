@@ -39,6 +39,23 @@ double LocalVolPdePricer::gridMatrices(const VolatilitySurface& vol,
     return matrices;
 }
 
+double LocalVolPdePricer::solveValues(std::size_t nT, std::size_t nS) {
+    // Along the spot grid: the solver's stencil (6 vectors), its staggered
+    // and spot grids (2), drift weights and zeros (2), operator, system,
+    // right-hand side and slice (8) and final step (2); the pricer's log-spot
+    // and spot grids (2), the payoff (1), the coefficients' rows that hold at
+    // every time (4), a barrier window's and a boundary's values (3).
+    constexpr double spotVectors = 30.0;
+    // At each time point: the two boundary conditions, each with its heap
+    // block of one value, the step's weight, the time grid's copy and the
+    // three lists of slice changes (the dividends', the dates' and their
+    // merge).
+    const double timePointBytes =
+        2.0 * (sizeof(BoundaryCondition1D) + Utilities::MemoryLimit::heapBlockBytes(sizeof(double))) +
+        2.0 * sizeof(double) + 3.0 * sizeof(std::shared_ptr<const Numerics::FiniteDifference::ExplicitSliceModifier>);
+    return spotVectors * static_cast<double>(nS) + timePointBytes / sizeof(double) * static_cast<double>(nT);
+}
+
 double LocalVolPdePricer::keptGridValues(const Matrix& priceSurface, std::size_t nT) {
     // Matrices over the same time grid (a row per time point or per step)
     // are refilled in place: the spot grid goes with the time grid.
@@ -110,15 +127,16 @@ void LocalVolPdePricer::requireGridMemory(const std::string& id, Matrix& priceSu
     releaseOtherGrids(priceSurface, nT, nS);
     const double values = static_cast<double>(nT) * static_cast<double>(nS);
     const double kept = keptGridValues(priceSurface, nT);
+    const double solve = solveValues(nT, nS);
     // Every solve of the request at once, before the first allocates.
     const double planned = PlannedSolves::take();
     if (planned > matrices)
         Utilities::MemoryLimit::requireAll(
-            {{std::max(0.0, planned * values - kept), sizeof(double), what + " and its bumped solves"}});
+            {{std::max(0.0, planned * values + solve - kept), sizeof(double), what + " and its bumped solves"}});
     // Off a flat surface, mapping the local volatility onto the spots holds
     // a matrix of local variances until it returns: in a fresh solve before
     // the other matrices exist, in a solve on kept storage on top of it.
-    const double need = matrices * values;
+    const double need = matrices * values + solve;
     double fresh = need > kept ? need - kept : 0.0;
     if (!constantInTime && kept > 0.0) fresh = std::max(fresh, values);
     // The peak of this thread's solves so far, of which the kept storage is
