@@ -694,12 +694,13 @@ TEST(LocalCorrelationCalibrationSetUp, APathCountOtherThanTheConstructorsIsRefus
 // checks estimate before it is allocated, within 15 %, at three path counts
 // and from each count to the next: with the defaults, and with the options
 // that copy the weights and averaged spots at every step and sample every
-// second path for the cuts. What a run of 200 paths holds (the allocator's
-// and the log's first pages, a few MB whatever the paths) is set aside; it
-// is about 0.85 MB more than the part of a large run that does not grow
-// with the paths, so the path counts are large enough for that to stay well
-// inside the 15 % wherever an estimate is checked on its own (at 40,000
-// paths the copying set-up's estimate of 17 MB came within 1 % of it).
+// second path for the cuts. What a run of 20,000 paths holds is set aside
+// (the allocator's and the log's first pages, and the storage the larger
+// runs grow from): from there on the per-path blocks are mapped on their
+// own, as in the larger runs. A small base does not stand for that part: a
+// run of 200 paths held 0.85 to 2.3 MB more than a large run's part that
+// does not grow with the paths, depending on how the library was linked,
+// and an estimate of 17 MB above it came out 1.16 times the memory held.
 TEST(LocalCorrelationCalibrationSetUp, MemoryEstimateIsTheMemoryHeld) {
     if (!TessrinTest::kHeldMemoryMeasurable) GTEST_SKIP() << "the address sanitizer holds memory of its own";
     Calibration::Parameters copying = smallGrids();
@@ -721,10 +722,10 @@ TEST(LocalCorrelationCalibrationSetUp, MemoryEstimateIsTheMemoryHeld) {
             simulate(calibration, b, paths, 0.5, 12);
         };
         ASSERT_NO_THROW(fit(200));  // the code it runs is loaded here, not in a child
-        const TessrinTest::HeldMemory base = TessrinTest::heldMemoryOf([&] { fit(200); });
+        const TessrinTest::HeldMemory base = TessrinTest::heldMemoryOf([&] { fit(20000); });
         ASSERT_GT(base.held, 0.0);
         std::vector<TessrinTest::HeldMemory> held;
-        for (const std::size_t paths : {20000, 50000, 100000}) {
+        for (const std::size_t paths : {40000, 70000, 100000}) {
             const TessrinTest::HeldMemory run = TessrinTest::heldMemoryOf([&] { fit(paths); });
             ASSERT_GT(run.held, 0.0) << paths;
             held.push_back({run.held - base.held, run.estimated - base.estimated});
