@@ -450,7 +450,7 @@ TEST(LocalCorrelationCalibrationSettings, AnIndexSmileBeyondTheMemoryIsRefused) 
 // L = 40, 44 and 60), as its programme's solve goes.
 TEST(LocalCorrelationCalibrationSettings, TheSetUpsMemoryEstimatesAreHeld) {
     if (!TessrinTest::kHeldMemoryMeasurable) GTEST_SKIP() << "held memory is not measurable under the sanitizer";
-    const auto firstFittedStep = [](const std::function<void(DirectRun&)>& size) {
+    const auto heldToTheFirstFittedStep = [](const std::function<void(DirectRun&)>& size) {
         DirectRun run;
         size(run);
         return TessrinTest::heldMemoryOf([&] {
@@ -458,6 +458,15 @@ TEST(LocalCorrelationCalibrationSettings, TheSetUpsMemoryEstimatesAreHeld) {
             run.step(1);
             run.step(2);
         });
+    };
+    // What the defaults (9 moneyness points, 41 strikes) hold, some 7 MB of
+    // the allocator's and the log's first pages that move with how the
+    // library is linked, is set aside.
+    const TessrinTest::HeldMemory base = heldToTheFirstFittedStep([](DirectRun&) {});
+    ASSERT_GT(base.held, 0.0);
+    const auto firstFittedStep = [&](const std::function<void(DirectRun&)>& size) {
+        const TessrinTest::HeldMemory run = heldToTheFirstFittedStep(size);
+        return run.held < 0.0 ? run : TessrinTest::HeldMemory{run.held - base.held, run.estimated - base.estimated};
     };
     std::vector<TessrinTest::HeldMemory> grid, strikes;
     for (const std::uint64_t L : {28u, 36u}) {
