@@ -415,3 +415,58 @@ def test_the_last_days_before_the_expiry_agree_with_black_scholes(days_left):
     val = day(365 - days_left)
     for spot in (60.0, 75.0, 80.0, 90.0, 100.0):
         assert issue_pde_road(val, spot) == pytest.approx(issue_exact(val, spot), abs=3e-3), spot
+
+
+DOWN_FIXINGS = [(60, 88.0), (120, 72.0), (180, 70.0), (240, 74.0), (300, 70.0)]
+
+
+def down_pde_road(val, spot):
+    """A certificate redeemed at 100 at or below 60, with a coupon of 2 at or
+    below 75 (memory; the last paid on day 300), each paid 3 days after its
+    observation, and 80 at the expiry otherwise: on the PDE at the default
+    grid, flat 25 %, 3 %."""
+    final = ts.PayoffStructure([0.0, 1e11], [80.0, 80.0])
+    spec = ts.MemoryExpressSpecification(
+        "MED", "ISS", "SENIOR_UNSECURED", "EUR", "SX5E", day(365), final, 100.0, [60.0] * 6, False, 2.0,
+        [75.0] * 6, False, [day(n) for n in ISSUE_OBS], [day(n + ISSUE_LAG) for n in ISSUE_OBS])
+    combo = spec.convertIntoComboSpecification(table(DOWN_FIXINGS), val)
+    end = ts.ptime(2075, 1, 1, 0, 0, 0)
+    dsc = ts.DiscountCurve("EUR-OIS", val, [val, end], [1.0, math.exp(-ISSUE_RATE * ACT365.yf(val, end))],
+                           ts.DayCounterType.Act365Fixed)
+    vol = ts.VolatilitySurface("SX5E", val, ts.EquityForwardCurve(val, spot, dsc), "Act365Fixed",
+                               ts.VolatilityParametrizationFlat(0.25))
+    members = []
+    for _ in combo.getMemberSpecs():
+        d = ts.LocalVolPdePricingData()
+        d.valDate, d.pricingRequest, d.vol, d.dsc = val, ts.PricingRequest(), vol, dsc
+        d.param = ts.PdePricingParameter("PDE")
+        members.append(d)
+    return ts.BasePricer.price(ts.ComboPricingData(combo, members)).getPrice()
+
+
+def down_exact(val, spot):
+    """Under Black-Scholes: 80 at the expiry above 60, the redemption at or
+    below 60 and the coupon at or below 75 paid 3 days later."""
+    tau = ACT365.yf(val, day(365))
+    df = math.exp(-ISSUE_RATE * tau)
+    df_paid = math.exp(-ISSUE_RATE * ACT365.yf(val, day(365 + ISSUE_LAG)))
+    if tau == 0.0:
+        return 80.0 * df * (spot > 60.0) + (100.0 * (spot <= 60.0) + 2.0 * (spot <= 75.0)) * df_paid
+    sd = 0.25 * math.sqrt(tau)
+
+    def below(k):   # P(S_T <= k)
+        return 0.5 * math.erfc((math.log(spot / k) + (ISSUE_RATE - 0.03125) * tau) / sd / math.sqrt(2.0))
+
+    return 80.0 * df * (1.0 - below(60.0)) + (100.0 * below(60.0) + 2.0 * below(75.0)) * df_paid
+
+
+@pytest.mark.parametrize("days_left", [0, 1, 3, 10])
+def test_a_redemption_at_or_below_its_level_is_read_at_the_expiry_too(days_left):
+    """The same rule for a redemption downwards: on the expiry day the spot
+    decides exactly at 59.9, 60 and 60.1, and on the days before it the
+    price is within the default grid's accuracy of the closed form. Its
+    final step had ramped over the 0.01 % above the level, half a ramp's
+    width from where the redemption's barrier stands."""
+    val = day(365 - days_left)
+    for spot in (59.9, 60.0, 60.1, 75.0, 90.0):
+        assert down_pde_road(val, spot) == pytest.approx(down_exact(val, spot), abs=3e-3), spot

@@ -50,10 +50,10 @@ std::shared_ptr<const PayoffStructure> memoryDigital(bool up, double level, doub
 }
 
 // The payoff where the level lies outside the band at or beyond the level
-// (up) or at or below it (down), amount inside the band. With jump, an up
-// band starts with a jump at the level itself, not a ramp below it (which
-// shifts the step by half its width: 0.15 in a redemption of 100 read a day
-// before the expiry at the level).
+// (up) or at or below it (down), amount inside the band. With jump, the band
+// starts with a jump at the level itself, not a ramp beside it outside the
+// band (which shifts the step by half its width: 0.15 in a redemption of 100
+// read a day before the expiry at the level).
 std::shared_ptr<const PayoffStructure> memoryInBand(const PayoffStructure& payoff, bool up, double level,
                                                     double amount, bool jump = false) {
     const std::vector<double> spots = payoff.getPayoffSpots(), values = payoff.getPayoffValues();
@@ -81,7 +81,9 @@ std::shared_ptr<const PayoffStructure> memoryInBand(const PayoffStructure& payof
         s.insert(s.end(), {level, PayoffStructure::farSpot});
         v.insert(v.end(), {amount, amount});
     } else {
-        const double edge = kRampHigh * level;
+        // A payoff listed twice at a spot takes the value after the jump
+        // there, so a band that holds its level jumps just above it.
+        const double edge = jump ? std::nextafter(level, PayoffStructure::farSpot) : kRampHigh * level;
         s = {0.0, level};
         v = {amount, amount};
         keep(edge);
