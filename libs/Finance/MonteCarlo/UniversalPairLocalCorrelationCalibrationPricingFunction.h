@@ -369,8 +369,8 @@ public:
     const FitReport& lastFitReport() const { return lastFitReport_; }
     const std::vector<FitReport>& fitReports() const { return fitReports_; }
     // Whether every fitted step since initialize attained its target, and
-    // the first slice, when it expires before the first fitted step, is
-    // reached (startReport()).
+    // the first slice, when the grid reaches its expiry, is reached
+    // (startReport()).
     bool attained() const;
 
     // The first slice of the index (the first expiry of its surface's term
@@ -492,8 +492,10 @@ private:
     void measureSmile_(FitStep& step) const;
     void updateDefect_(FitStep& step) const;
     void discountDefectNoise_(const FitStep& step, std::vector<double>& measured) const;
-    // The first slice's expiry on the grid's time axis (infinite without a
-    // term structure), and its verdict at an unfitted step (StartReport).
+    // The first slice's expiry on the grid's time axis (infinite for a
+    // surface not given by slices: neither a term, SSVI or time-slice
+    // surface nor one with such a backbone), and its verdict at the first
+    // grid time at or after it, fitted or not (StartReport).
     double firstSliceTime_() const;
     void judgeStart_(const FitStep& step);
     // Whether the step leaving the grid time starts before the first
