@@ -352,9 +352,10 @@ def issue_certificate():
         [day(n + ISSUE_LAG) for n in ISSUE_OBS])
 
 
-def issue_pde_road(val, spot):
-    """The combination on the PDE at the default grid, flat 25 %, 3 %."""
-    combo = issue_certificate().convertIntoComboSpecification(table(ISSUE_FIXINGS), val)
+def combination_pde_road(spec, fixings, val, spot):
+    """The certificate's combination on the PDE at the default grid, flat
+    25 %, 3 %."""
+    combo = spec.convertIntoComboSpecification(table(fixings), val)
     end = ts.ptime(2075, 1, 1, 0, 0, 0)
     dsc = ts.DiscountCurve("EUR-OIS", val, [val, end], [1.0, math.exp(-ISSUE_RATE * ACT365.yf(val, end))],
                            ts.DayCounterType.Act365Fixed)
@@ -367,6 +368,10 @@ def issue_pde_road(val, spot):
         d.param = ts.PdePricingParameter("PDE")
         members.append(d)
     return ts.BasePricer.price(ts.ComboPricingData(combo, members)).getPrice()
+
+
+def issue_pde_road(val, spot):
+    return combination_pde_road(issue_certificate(), ISSUE_FIXINGS, val, spot)
 
 
 def issue_exact(val, spot):
@@ -423,25 +428,12 @@ DOWN_FIXINGS = [(60, 88.0), (120, 72.0), (180, 70.0), (240, 74.0), (300, 70.0)]
 def down_pde_road(val, spot):
     """A certificate redeemed at 100 at or below 60, with a coupon of 2 at or
     below 75 (memory; the last paid on day 300), each paid 3 days after its
-    observation, and 80 at the expiry otherwise: on the PDE at the default
-    grid, flat 25 %, 3 %."""
+    observation, and 80 at the expiry otherwise."""
     final = ts.PayoffStructure([0.0, 1e11], [80.0, 80.0])
     spec = ts.MemoryExpressSpecification(
         "MED", "ISS", "SENIOR_UNSECURED", "EUR", "SX5E", day(365), final, 100.0, [60.0] * 6, False, 2.0,
         [75.0] * 6, False, [day(n) for n in ISSUE_OBS], [day(n + ISSUE_LAG) for n in ISSUE_OBS])
-    combo = spec.convertIntoComboSpecification(table(DOWN_FIXINGS), val)
-    end = ts.ptime(2075, 1, 1, 0, 0, 0)
-    dsc = ts.DiscountCurve("EUR-OIS", val, [val, end], [1.0, math.exp(-ISSUE_RATE * ACT365.yf(val, end))],
-                           ts.DayCounterType.Act365Fixed)
-    vol = ts.VolatilitySurface("SX5E", val, ts.EquityForwardCurve(val, spot, dsc), "Act365Fixed",
-                               ts.VolatilityParametrizationFlat(0.25))
-    members = []
-    for _ in combo.getMemberSpecs():
-        d = ts.LocalVolPdePricingData()
-        d.valDate, d.pricingRequest, d.vol, d.dsc = val, ts.PricingRequest(), vol, dsc
-        d.param = ts.PdePricingParameter("PDE")
-        members.append(d)
-    return ts.BasePricer.price(ts.ComboPricingData(combo, members)).getPrice()
+    return combination_pde_road(spec, DOWN_FIXINGS, val, spot)
 
 
 def down_exact(val, spot):
