@@ -606,6 +606,7 @@ void CallableBondPdePricer::computeTimeGrid(Grid1D& grid, const ptime& valDate,
     std::vector<double> dates;
     for (const TargetGridPoint& p : targets) dates.push_back(p.location);
     GridGenerator1D::generate(grid, targets, static_cast<unsigned int>(count), GridGenerator1D::LEFT_SIDE);
+    PdeTimeNodes::addEndNodes(grid, 0.0, *std::max_element(dates.begin(), dates.end()));
     PdeTimeNodes::addMissingNodes(grid, dates);
 }
 
@@ -644,7 +645,7 @@ void CallableBondPdePricer::computeHelper(std::vector<double>& cashFlow, std::ve
     std::size_t callNode = 0;
     for (std::size_t i = 0; i < callDates.size(); ++i) {
         if (!callableBondCallAhead(callDates[i], valDate, spec->getExpiry())) continue;
-        if (callableBondTime(valDate, callDates[i]) > timeGrid.back() + PdeTimeNodes::kSameTime)
+        if (PdeTimeNodes::after(callableBondTime(valDate, callDates[i]), timeGrid.back()))
             ZUR_THROW("The calldate must be before expiry.");
         callNode = callableBondNode(timeGrid, valDate, callDates[i], callNode, "call date");
         ZUR_REQUIRE(std::isfinite(callPrices[i]), "CallableBondPdePricer: the call price on "

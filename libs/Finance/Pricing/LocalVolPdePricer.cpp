@@ -82,16 +82,16 @@ LocalVolPdePricer::Workspace& LocalVolPdePricer::workspace() {
     return work;
 }
 
-void LocalVolPdePricer::Reprice::solve(const ptime& date, double spot, Grid1D& timeGrid,
-                                       const std::shared_ptr<const VolatilitySurface>& vol,
-                                       const std::shared_ptr<const DiscountCurve>& dsc) const {
+std::vector<std::size_t> LocalVolPdePricer::Reprice::solve(const ptime& date, double spot, Grid1D& timeGrid,
+                                                            const std::shared_ptr<const VolatilitySurface>& vol,
+                                                            const std::shared_ptr<const DiscountCurve>& dsc) const {
     computePriceSurface(id, surface, logSpotGrid, spotGrid, timeGrid, date, spot, spec.getExpiry(), spec.getBarriers(),
                         spec.getPayoff(), spec.getExerciseSchedule(), vol, dsc, param.nTimeStepsPerYear, param.nStdDev,
                         param.nStdDevLimit, param.nSpotSteps, param.nEulerStepsAfterSingularity, fxVol, qtoCorr,
                         param.exceptionBarrierNotInGrid, param.minEulerDomainAfterSingularity);
-    kinkNodes.clear();
-    if (const auto& exercise = spec.getExerciseSchedule())
-        kinkNodes = valuationDateKinkNodes(*exercise, date, *vol->getDayCounter(), logSpotGrid, spotGrid, surface);
+    const auto& exercise = spec.getExerciseSchedule();
+    if (!exercise) return std::vector<std::size_t>();
+    return valuationDateKinkNodes(*exercise, date, *vol->getDayCounter(), logSpotGrid, spotGrid, surface);
 }
 
 // The problem scales with the spot where the smile moves with it (sticky
@@ -120,15 +120,13 @@ double LocalVolPdePricer::Reprice::solveMoved(const ptime& date, double S, doubl
     if (!hasSmile(date, spec.getExpiry(), *vol) ||
         !moveLogSpotGrid(movedLog, movedSpot, logSpotGrid, S, s, kinks,
                          std::vector<double>(critical.begin(), critical.end()))) {
-        solve(date, s, timeGrid, vol, dsc);
-        return priceAt(s);
+        return priceAt(s, solve(date, s, timeGrid, vol, dsc));
     }
     std::swap(logSpotGrid, movedLog);
     std::swap(spotGrid, movedSpot);
     double value = 0.0;
     try {
-        solve(date, s, timeGrid, vol, dsc);
-        value = priceAt(s);
+        value = priceAt(s, solve(date, s, timeGrid, vol, dsc));
     } catch (...) {
         std::swap(logSpotGrid, movedLog);
         std::swap(spotGrid, movedSpot);
@@ -149,7 +147,8 @@ double LocalVolPdePricer::Reprice::solveMoved(const ptime& date, double S, doubl
 // convertible called at 106 that day, worth the share above 106, read a gamma
 // of -0.018 at 106.75 (exactly 0) and -0.021 at 105.25 (+0.0049). A spot
 // outside the grid is refused.
-double LocalVolPdePricer::Reprice::priceAt(double x, std::size_t row) const {
+double LocalVolPdePricer::Reprice::priceAt(double x, const std::vector<std::size_t>& kinkNodes,
+                                           std::size_t row) const {
     const std::vector<double>& g = logSpotGrid.getGridPoints();
     const std::size_t n = g.size();
     const double xv = std::log(x);
@@ -381,12 +380,13 @@ void LocalVolPdePricer::price(PricingResults& results, const ptime& valDate,
 
     LvPdeSurfaceLease lease;
     Grid1D logSpotGrid, spotGrid, timeGrid;
-    const Reprice reprice{id, lease.get(), logSpotGrid, spotGrid, *spec, param, fxVol, qtoCorr, {}};
+    const Reprice reprice{id, lease.get(), logSpotGrid, spotGrid, *spec, param, fxVol, qtoCorr};
+    std::vector<std::size_t> kinkNodes;
     {
         const PlannedSolves planned(requestMatrices(request, param, vol, fxVol, spec->getExerciseSchedule(), valDate, S));
-        reprice.solve(valDate, S, timeGrid, vol, dsc);
+        kinkNodes = reprice.solve(valDate, S, timeGrid, vol, dsc);
     }
-    const double p = reprice.priceAt(S);
+    const double p = reprice.priceAt(S, kinkNodes);
     results.set(PricingResults::SPOT, udl, "", S);
     results.set(PricingResults::FORWARD, udl, "", F);
     results.volCalibDate_ = vol->getCalibrationDate();

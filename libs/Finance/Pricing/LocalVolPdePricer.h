@@ -323,8 +323,10 @@ public:
                                          const std::vector<double>& intensity);
     // The exercise type of every step and the exercise values: a row per
     // step, or one row for every step when the schedule has one window (the
-    // windows read here; a solve reads them once for both uses below). The
-    // rights on one date before the final time take no step: they are
+    // windows read here; a solve reads them once for both uses below). A
+    // step takes the rights in force over it (RightsAt::StepAfter of its
+    // earlier node): the rights on one date before the final time take no
+    // step, and a window takes none after its end; there they are
     // conditions at their dates (conditionsAtDates).
     static void setLUType(std::vector<Numerics::FiniteDifference::LUType::Type>& luTypes, Matrix& exerciseValues,
                           const boost::posix_time::ptime& valDate,
@@ -340,18 +342,24 @@ public:
         std::vector<char> live, holder, oneDate;
         std::vector<Numerics::FiniteDifference::LUType::Type> types;
         std::vector<std::vector<double> > values;
-        // Whether window w is a right on one date before the final time T: a
-        // condition at that date's node (a change of the slice, then the
-        // damping steps), not a right in each step's solve.
-        bool atADate(std::size_t w, double T) const;
+        // Whether window w ends before the final time T: its right is
+        // exercised at its end's node (a condition at that date: a change of
+        // the slice, then the damping steps) and taken by no step after it.
+        bool endsInside(std::size_t w, double T) const;
     };
     static ExerciseWindows exerciseWindowsOf(const ExerciseSchedule& exercise, const boost::posix_time::ptime& valDate,
                                              const DayCounter& dayCounter, const Grid1D& spots);
     // setLUType on the windows of a schedule read for a grid of nS spots.
     static void setLUType(std::vector<Numerics::FiniteDifference::LUType::Type>& luTypes, Matrix& exerciseValues,
                           const ExerciseWindows& windows, std::size_t nS, const Grid1D& timeGrid);
-    // The rights of exercise in force at the time node t (PdeTimeNodes::inForceAt, just
-    // before t when justBefore), whatever the windows' order: the holder's
+    // When the rights at a time node t are asked for: at the node itself
+    // (PdeTimeNodes::inForceAt), just before it (before a change of the slice
+    // at t, a dividend's jump), or over the step that leaves it towards later
+    // times, which a window ending at t no longer takes
+    // (PdeTimeNodes::inForceOver).
+    enum class RightsAt { Node, JustBefore, StepAfter };
+    // The rights of exercise in force at the time node t as `when` says,
+    // whatever the windows' order: the holder's
     // values (the best of their windows') as a floor and the issuer's (the
     // lowest) as a cap, each with the exercise type of its first window in
     // schedule order. Without bounds only the flags and types are set (floor
@@ -363,7 +371,7 @@ public:
         std::vector<double> floor, cap;
     };
     static ExerciseRights exerciseRightsAt(const ExerciseWindows& windows, double t, bool bounds = true,
-                                           bool justBefore = false);
+                                           RightsAt when = RightsAt::Node);
     // Whether exercising the payoff raises the value to it (the holder's
     // rights: Call, LongStock, Put, Rebate) or lowers it (the issuer's).
     static bool exerciseRaises(const PayoffStructure& payoff);
@@ -482,17 +490,16 @@ private:
         const std::shared_ptr<const VolatilitySurface>& fxVol;
         double qtoCorr;
 
-        // The nodes of row 0 where a right in force on the solve's valuation
-        // date leaves a kink (set by solve): priceAt reads row 0 on one side
-        // of them.
-        mutable std::vector<std::size_t> kinkNodes;
-
-        void solve(const boost::posix_time::ptime& date, double spot, Grid1D& timeGrid,
-                   const std::shared_ptr<const VolatilitySurface>& vol,
-                   const std::shared_ptr<const DiscountCurve>& dsc) const;
+        // Solves into the surface; returns the nodes of row 0 where a right
+        // in force on the solve's valuation date leaves a kink
+        // (valuationDateKinkNodes), which priceAt reads row 0 beside.
+        std::vector<std::size_t> solve(const boost::posix_time::ptime& date, double spot, Grid1D& timeGrid,
+                                       const std::shared_ptr<const VolatilitySurface>& vol,
+                                       const std::shared_ptr<const DiscountCurve>& dsc) const;
         // The price at spot x on a row of the surface (row 0: the solve's
-        // valuation date); a spot outside the grid is refused.
-        double priceAt(double x, std::size_t row = 0) const;
+        // valuation date, read on one side of each of the kink nodes that
+        // solve returned); a spot outside the grid is refused.
+        double priceAt(double x, const std::vector<std::size_t>& kinkNodes, std::size_t row = 0) const;
         // The price at spot s of a solve on the base grids moved with the
         // spot from S to s (moveLogSpotGrid); the base grids are kept.
         double solveMoved(const boost::posix_time::ptime& date, double S, double s, Grid1D& timeGrid,

@@ -335,10 +335,15 @@ LocalVolPdePricer::ExerciseWindows LocalVolPdePricer::exerciseWindowsOf(const Ex
 }
 
 LocalVolPdePricer::ExerciseRights LocalVolPdePricer::exerciseRightsAt(const ExerciseWindows& windows, double t,
-                                                                      bool bounds, bool justBefore) {
+                                                                      bool bounds, RightsAt when) {
+    using Numerics::FiniteDifference::PdeTimeNodes;
     ExerciseRights rights;
     for (std::size_t w = 0; w < windows.live.size(); ++w) {
-        if (!windows.live[w] || !Numerics::FiniteDifference::PdeTimeNodes::inForceAt(windows.start[w], windows.end[w], t, justBefore)) continue;
+        if (!windows.live[w]) continue;
+        const double start = windows.start[w], end = windows.end[w];
+        if (!(when == RightsAt::StepAfter ? PdeTimeNodes::inForceOver(start, end, t)
+                                          : PdeTimeNodes::inForceAt(start, end, t, when == RightsAt::JustBefore)))
+            continue;
         const bool holder = windows.holder[w] != 0;
         std::vector<double>& bound = holder ? rights.floor : rights.cap;
         if (holder ? !rights.holder : !rights.issuer) {
@@ -368,28 +373,24 @@ void LocalVolPdePricer::setLUType(std::vector<LUType::Type>& luTypes, Matrix& ex
               timeGrid);
 }
 
-bool LocalVolPdePricer::ExerciseWindows::atADate(std::size_t w, double T) const {
-    return live[w] && oneDate[w] && end[w] < T - Numerics::FiniteDifference::PdeTimeNodes::kSameTime;
+bool LocalVolPdePricer::ExerciseWindows::endsInside(std::size_t w, double T) const {
+    return live[w] && Numerics::FiniteDifference::PdeTimeNodes::after(T, end[w]);
 }
 
 void LocalVolPdePricer::setLUType(std::vector<LUType::Type>& luTypes, Matrix& exerciseValues,
-                                  const ExerciseWindows& allWindows, std::size_t nS, const Grid1D& timeGrid) {
+                                  const ExerciseWindows& windows, std::size_t nS, const Grid1D& timeGrid) {
     const std::size_t nT = timeGrid.size();
-    // The steps take the windows over time only.
-    ExerciseWindows windows = allWindows;
-    for (std::size_t w = 0; w < windows.live.size(); ++w)
-        if (nT > 0 && windows.atADate(w, timeGrid[nT - 1])) windows.live[w] = 0;
     luTypes.assign(nT > 0 ? nT - 1 : 0, LUType::Regular);
     // Rows outside the exercise windows are read by no step; one window
     // (an American option) has one row for every step.
     const bool oneRow = windows.live.size() == 1;
     exerciseValues.resize(oneRow ? 1 : (nT > 0 ? nT - 1 : 0), nS, false);
     if (oneRow) std::copy(windows.values[0].begin(), windows.values[0].end(), &exerciseValues.data()[0]);
-    // Every window in force at a step, whatever its place in the schedule;
-    // where the holder's and the issuer's rights meet, the step's solve
-    // takes the issuer's and a projection after it the holder's.
+    // Every window in force over a step, whatever its place in the
+    // schedule; where the holder's and the issuer's rights meet, the step's
+    // solve takes the issuer's and a projection after it the holder's.
     for (std::size_t i = 0; i + 1 < nT; ++i) {
-        ExerciseRights rights = exerciseRightsAt(windows, timeGrid[i], !oneRow);
+        ExerciseRights rights = exerciseRightsAt(windows, timeGrid[i], !oneRow, RightsAt::StepAfter);
         if (!rights.holder && !rights.issuer) continue;
         luTypes[i] = rights.issuer ? rights.issuerType : rights.holderType;
         // Under a conversion the value rises with the spot and the call

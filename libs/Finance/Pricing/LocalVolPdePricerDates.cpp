@@ -37,38 +37,43 @@ Change lvPdeThen(const Change& a, const Change& b) {
     return std::make_shared<CombiningModifier>(a, b);
 }
 
-// Whether a right on one date (before the final time) falls on node t.
+// Whether a window ends on node t before the final time: a right on one
+// date there, or the last instant of a window over time.
 bool lvPdeExerciseDateAt(const LocalVolPdePricer::ExerciseWindows& windows, double t, double T) {
     for (std::size_t w = 0; w < windows.live.size(); ++w)
-        if (windows.atADate(w, T) && PdeTimeNodes::sameTime(windows.end[w], t))
+        if (windows.endsInside(w, T) && PdeTimeNodes::sameTime(windows.end[w], t))
             return true;
     return false;
 }
 
-// Every right on one date inside the grid has a node of its own there (the
-// grid is built with them, a delivered product's included); one without is
-// refused by name, as a barrier's date is, not skipped.
+// Every window ending inside the grid (a right on one date, or a window
+// over time) has a node of its own at its end (the grid is built with them,
+// a delivered product's included); one without is refused by name, as a
+// barrier's date is, not skipped.
 void lvPdeRequireExerciseDateNodes(const LocalVolPdePricer::ExerciseWindows& windows, const Grid1D& timeGrid) {
     const double T = timeGrid[timeGrid.size() - 1];
     for (std::size_t w = 0; w < windows.live.size(); ++w)
-        if (windows.atADate(w, T) && PdeTimeNodes::nodeOf(timeGrid, windows.end[w]) == PdeTimeNodes::kNoNode) {
+        if (windows.endsInside(w, T) && PdeTimeNodes::nodeOf(timeGrid, windows.end[w]) == PdeTimeNodes::kNoNode) {
             std::ostringstream years;
             years.precision(17);
             years << windows.end[w];
-            ZUR_THROW("LocalVolPdePricer::conditionsAtDates: the right of exercise of window " << w << " on one date ("
-                                                                                               << years.str()
-                                                                                               << " years) has no time node");
+            if (windows.oneDate[w])
+                ZUR_THROW("LocalVolPdePricer::conditionsAtDates: the right of exercise of window "
+                          << w << " on one date (" << years.str() << " years) has no time node");
+            ZUR_THROW("LocalVolPdePricer::conditionsAtDates: the end of the exercise window "
+                      << w << " (" << years.str() << " years) has no time node");
         }
 }
 
 // The exercise at node k that no step's solve takes. At the final time
-// every right in force projects the terminal slice. On the date of a right
-// on one date, every right in force there projects the slice the step's
-// solve left (V = max(floor, min(V, cap))), a change of the slice like any
-// other condition at a date: the implicit steps after it damp the kink it
-// leaves, and the node whose cell holds the kink takes the projection's mean
-// over the cell, so that the price does not move with where the kink falls
-// among the nodes. On the valuation date (node 0) no step follows and the
+// every right in force projects the terminal slice. Where a window ends (a
+// right on one date, or the last instant of a window over time, which the
+// step after it no longer takes), every right in force there projects the
+// slice the step's solve left (V = max(floor, min(V, cap))), a change of
+// the slice like any other condition at a date: the implicit steps after
+// it damp the kink it leaves, and the node whose cell holds the kink takes
+// the projection's mean over the cell, so that the price does not move with
+// where the kink falls among the nodes. On the valuation date (node 0) no step follows and the
 // price is read at the spot's node: the right is exercised on the value at
 // each node as it stands (a cell's mean there read 4.1e-3 too high at the
 // exercise boundary of a put). Elsewhere inside the grid, where the
@@ -110,7 +115,8 @@ Change lvPdeExerciseAtNode(const LocalVolPdePricer::ExerciseWindows& windows, co
 // At the valuation date, where the price is read at a node, each node as it
 // stands, as the date's own exercise.
 Change lvPdeExerciseBeforeJump(const LocalVolPdePricer::ExerciseWindows& windows, double t, bool valuationDate) {
-    LocalVolPdePricer::ExerciseRights rights = LocalVolPdePricer::exerciseRightsAt(windows, t, true, true);
+    LocalVolPdePricer::ExerciseRights rights = LocalVolPdePricer::exerciseRightsAt(windows, t, true,
+                                                                             LocalVolPdePricer::RightsAt::JustBefore);
     if (!rights.holder) return nullptr;
     return std::make_shared<ExerciseProjectionModifier>(std::move(rights.floor), std::move(rights.cap), false,
                                                         !valuationDate);

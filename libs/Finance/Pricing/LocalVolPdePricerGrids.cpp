@@ -209,7 +209,7 @@ void lvPdeInsertNodes(LvPdeGrid& grid, const std::vector<double>& times, const s
         return std::any_of(events.begin(), events.end(), [x](double e) { return PdeTimeNodes::sameTime(e, x); });
     };
     for (double x : times) {
-        if (!(t.front() < x && x < t.back())) continue;
+        if (!(PdeTimeNodes::after(x, t.front()) && PdeTimeNodes::after(t.back(), x))) continue;
         const auto above = std::lower_bound(t.begin(), t.end(), x);
         if (PdeTimeNodes::sameTime(*above, x) || PdeTimeNodes::sameTime(*(above - 1), x)) continue;
         const auto nearest = (*above - x < x - *(above - 1)) ? above : above - 1;
@@ -379,6 +379,7 @@ void LocalVolPdePricer::computeTimeGrid(Grid1D& timeGrid, const ptime& valDate, 
         lvPdeGenerateGradedTimeGrid(timeGrid, targets, n);
     else
         GridGenerator1D::generate(timeGrid, targets, n, GridGenerator1D::LEFT_SIDE);
+    PdeTimeNodes::addEndNodes(timeGrid, 0.0, T);
     PdeTimeNodes::addMissingNodes(timeGrid, events);
     // A dividend shifts the solution, smooth as it is, a barrier observed on
     // one date cuts it and a right on one date bends it: each needs a node,

@@ -43,8 +43,7 @@ double LocalVolPdePricer::laterPrice(const Reprice& reprice, const ptime& valDat
             if (valDate < ex && ex <= later) pastExDate = true;
     Grid1D laterGrid;
     if (!pastExDate) return reprice.solveMoved(later, S, Sd, laterGrid, vol, dsc);
-    reprice.solve(later, Sd, laterGrid, vol, dsc);
-    return reprice.priceAt(Sd);
+    return reprice.priceAt(Sd, reprice.solve(later, Sd, laterGrid, vol, dsc));
 }
 
 void LocalVolPdePricer::computeDeltaGamma(PricingResults& results, const Bumps& bumps, double& hRel, double& pUp,
@@ -82,11 +81,12 @@ double LocalVolPdePricer::computeVegaVolga(PricingResults& results, const Bumps&
     const std::string& volId = bumps.vol->getObjectId();
     const PricingRequest& request = bumps.request;
     const double S = bumps.S, p = bumps.p, k = reprice.param.volShift;
-    reprice.solve(bumps.valDate, S, bumps.timeGrid, std::make_shared<VolatilitySurfaceShifted>(bumps.vol, k), bumps.dsc);
-    const double pVolUp = reprice.priceAt(S);
-    reprice.solve(bumps.valDate, S, bumps.timeGrid, std::make_shared<VolatilitySurfaceShifted>(bumps.vol, -k),
-                  bumps.dsc);
-    pVolDown = reprice.priceAt(S);
+    const double pVolUp = reprice.priceAt(
+        S, reprice.solve(bumps.valDate, S, bumps.timeGrid, std::make_shared<VolatilitySurfaceShifted>(bumps.vol, k),
+                         bumps.dsc));
+    pVolDown = reprice.priceAt(
+        S, reprice.solve(bumps.valDate, S, bumps.timeGrid, std::make_shared<VolatilitySurfaceShifted>(bumps.vol, -k),
+                         bumps.dsc));
     const double vega = request.vegaScale_ * (pVolUp - pVolDown) / (2.0 * k);
     const double volga = (pVolDown + pVolUp - 2.0 * p) / (k * k) * request.vegaScale_ * request.vegaScale_;
     results.set(PricingResults::VEGA, volId, "", vega);
@@ -107,15 +107,17 @@ void LocalVolPdePricer::computeRho(PricingResults& results, const Bumps& bumps) 
     if (fwd->getIR()) {
         const auto shiftedIr = std::make_shared<DiscountCurveShifted>("", fwd->getIR(), m);
         const auto moved = SpotBumpedMarket::movedForwardCurve(*vol, valDate, S, shiftedIr);
-        reprice.solve(valDate, S, bumps.timeGrid, VolatilitySurface::createVolatilitySurfaceShiftedFwd(vol, moved), dsc);
-        rhoFwd = (reprice.priceAt(S) - p) / m * scale;
+        const auto kinks =
+            reprice.solve(valDate, S, bumps.timeGrid, VolatilitySurface::createVolatilitySurfaceShiftedFwd(vol, moved), dsc);
+        rhoFwd = (reprice.priceAt(S, kinks) - p) / m * scale;
     } else {
         ZUR_LOG(WARNING) << LVPDE_HEAD << " RhoFwd Requested for Specification << " << id
                          << ", but fwdCurve()->getIR() == nullptr -> rhoFwd is set to 0.0";
     }
     if (dsc) {
-        reprice.solve(valDate, S, bumps.timeGrid, vol, std::make_shared<DiscountCurveShifted>("", dsc, m));
-        rhoDsc = (reprice.priceAt(S) - p) / m * scale;
+        const auto kinks =
+            reprice.solve(valDate, S, bumps.timeGrid, vol, std::make_shared<DiscountCurveShifted>("", dsc, m));
+        rhoDsc = (reprice.priceAt(S, kinks) - p) / m * scale;
     } else {
         ZUR_LOG(WARNING) << LVPDE_HEAD << " RhoDsc Requested for Specification << " << id
                          << ", but dsc == nullptr -> rhoDsc is set to 0.0";
@@ -126,8 +128,9 @@ void LocalVolPdePricer::computeRho(PricingResults& results, const Bumps& bumps) 
     if (fwd->getBC()) {
         const auto shiftedBc = std::make_shared<DiscountCurveShifted>("", fwd->getBC(), m);
         const auto moved = SpotBumpedMarket::movedForwardCurve(*vol, valDate, S, nullptr, shiftedBc);
-        reprice.solve(valDate, S, bumps.timeGrid, VolatilitySurface::createVolatilitySurfaceShiftedFwd(vol, moved), dsc);
-        rhoBorrow = (reprice.priceAt(S) - p) / m * scale;
+        const auto kinks =
+            reprice.solve(valDate, S, bumps.timeGrid, VolatilitySurface::createVolatilitySurfaceShiftedFwd(vol, moved), dsc);
+        rhoBorrow = (reprice.priceAt(S, kinks) - p) / m * scale;
     }
     if (fwd->getIR()) results.setRho(fwd->getIR()->getObjectId(), rhoFwd);
     if (fwd->getBC()) results.setRho(fwd->getBC()->getObjectId(), rhoBorrow);
@@ -155,7 +158,9 @@ void LocalVolPdePricer::computeTheta(PricingResults& results, const Bumps& bumps
         theta = (pT - bumps.p) / static_cast<double>(n) * bumps.request.thetaScale_;
         ZUR_LOG(INFO) << LVPDE_HEAD << " price time shifted: " << pT;
     } else {
-        theta = reprice.priceAt(F, reprice.surface.size1() - 1) - bumps.p;
+        // The last row is the expiry's, which no right of the valuation
+        // date bends.
+        theta = reprice.priceAt(F, std::vector<std::size_t>(), reprice.surface.size1() - 1) - bumps.p;
     }
     results.setTheta(theta);
 }

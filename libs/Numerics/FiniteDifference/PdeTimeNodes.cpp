@@ -28,6 +28,18 @@ bool PdeTimeNodes::inForceAt(double start, double end, double t, bool justBefore
     return started && !after(t, end);
 }
 
+bool PdeTimeNodes::inForceOver(double start, double end, double t) { return !after(start, t) && after(end, t); }
+
+void PdeTimeNodes::addEndNodes(Grid::Grid1D& grid, double first, double last) {
+    if (grid.empty()) return;
+    const bool before = after(grid.front(), first), beyond = after(last, grid.back());
+    if (!before && !beyond) return;
+    std::vector<double> nodes = grid.getGridPoints();
+    if (before) nodes.insert(nodes.begin(), first);
+    if (beyond) nodes.push_back(last);
+    grid = Grid::Grid1D(nodes);
+}
+
 void PdeTimeNodes::addMissingNodes(Grid::Grid1D& grid, std::vector<double> times) {
     if (grid.empty()) return;
     std::vector<double> nodes = grid.getGridPoints();

@@ -34,11 +34,23 @@ public:
     // a change of the slice at t, a dividend's jump) a window that opens at
     // t is not yet in force and one that closes at t still is.
     static bool inForceAt(double start, double end, double t, bool justBefore = false);
+    // Whether a window from start to end is in force over the step that
+    // leaves the time node t towards later times: open at t and ending after
+    // it. A right is in force up to its window's last instant and not after
+    // it: a window that ends at t is exercised at that node alone (a change
+    // of the slice there), not over the step after it.
+    static bool inForceOver(double start, double end, double t);
     // Adds a node at every time of `times` within the grid's span that has
     // none: a grid's generator keeps one of two targets closer than a
     // fraction of its span (seconds apart over years), and the other date
     // would find no node.
     static void addMissingNodes(Grid::Grid1D& grid, std::vector<double> times);
+    // Puts first before the grid's first node and last after its last node
+    // where the grid starts later or ends earlier than they by more than
+    // kSameTime: a generator that keeps one of two targets seconds apart may
+    // keep, at an end, the target next to it (a date a second after the
+    // valuation date took its node, and the price was read a second late).
+    static void addEndNodes(Grid::Grid1D& grid, double first, double last);
 };
 
 }  // namespace FiniteDifference

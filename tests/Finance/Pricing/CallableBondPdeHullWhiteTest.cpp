@@ -175,6 +175,56 @@ TEST(CallableBondPdeHullWhite, ACallOnTheValuationDateIsTheSmallerOfCallAndUncal
     }
 }
 
+// A call is in force on its date alone, whatever node that date falls on:
+// today, a day, five days and 60 days out, at call prices 20 bp below, at
+// and above the straight bond's value. Today the bond is
+// min(call price, the bond uncalled on the same grids) to rounding (the call
+// taken node by node); later it is the straight bond less the European call
+// on it (Jamshidian), within 0.015 per 100 at the default grids (7.5e-3 a
+// day out and 5.5e-3 five days out at the most as measured, where the cell
+// means of the call are read off before the rates have spread over a cell;
+// 5.6e-4 60 days out), and 60 days out the error falls more than eightfold
+// over two doublings of both grids (9 to 59 times as measured; first order
+// would fall fourfold). A call today beside a coupon paid a second later is
+// taken as well: the bond is called at par (the pricing was refused, the
+// grid's first node standing a second late).
+TEST(CallableBondPdeHullWhite, ACallIsInForceOnItsDateAlone) {
+    const auto curve = flatCurve(0.03);
+    const auto model = hullWhite(curve, 0.05, 0.01);
+    const auto plain = fixedBond(10, 0.04);
+    const double straight = 100.0 * straightValue(*plain, *curve);
+    for (int days : {0, 1, 5, 60}) {
+        const ptime call = kCbVal + boost::gregorian::days(days);
+        for (double bp : {-20.0, 0.0, 20.0}) {
+            const double price = straight / 100.0 * (1.0 + 1e-4 * bp);
+            const auto bond = fixedBond(10, 0.04, {call}, {price});
+            const double pde = survivalPrice(bond, curve, model, 0.4, 0.0, cbParameter());
+            if (days == 0) {
+                EXPECT_NEAR(pde, std::min(100.0 * price, survivalPrice(plain, curve, model, 0.4, 0.0, cbParameter())),
+                            1e-10)
+                    << bp << " bp";
+                continue;
+            }
+            const double exact = straight - 100.0 * europeanCallOption(*plain, *model, call, price);
+            EXPECT_NEAR(pde, exact, 0.015) << days << " days, " << bp << " bp";
+            if (days < 60) continue;
+            std::vector<double> errors{pde - exact};
+            for (std::size_t scale : {2, 4})
+                errors.push_back(survivalPrice(bond, curve, model, 0.4, 0.0, cbParameter(60 * scale, 200 * scale)) -
+                                 exact);
+            EXPECT_GT(std::fabs(errors[0]), 8.0 * std::fabs(errors[2]))
+                << bp << " bp: " << errors[0] << ", " << errors[1] << ", " << errors[2];
+        }
+    }
+    F::BondSpecification::FixedCoupons coupons{{kCbVal + boost::posix_time::seconds(1), 0.04}};
+    for (const ptime& d : semiAnnualDates(10)) coupons.emplace_back(d, 0.04);
+    const auto calledToday = std::make_shared<const F::CallableBondSpecification>(
+        "CB", "ISS", F::SecuritizationLevel::SENIOR_UNSECURED, F::Currency::EUR, coupons.back().first, kCbVal, 100.0,
+        F::DayCounter::Act365Fixed, coupons, "", Dates(), Dates{kCbVal}, Doubles{1.0}, Doubles(), Doubles(),
+        Doubles());
+    EXPECT_NEAR(survivalPrice(calledToday, curve, model, 0.4, 0.0, cbParameter()), 100.0, 1e-10);
+}
+
 // The kinked curve's discount factors on a curve that counts `dc`.
 std::shared_ptr<const F::DiscountCurve> kinkedCurveCounting(F::DayCounter::Type dc) {
     const auto kinked = kinkedCurve();

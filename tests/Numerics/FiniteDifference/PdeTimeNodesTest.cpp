@@ -35,6 +35,44 @@ TEST(PdeTimeNodes, WindowsAreInForceAtANodeByOneRule) {
         EXPECT_EQ(PdeTimeNodes::inForceAt(0.25, 0.5, c.t, c.justBefore), c.inForce) << c.name;
 }
 
+// Over the step that leaves a node towards later times a window is in force
+// from its start, and up to its end only: a window ending at the node (a
+// right on one date there, or the last instant of a window over time) is
+// exercised at the node and not over the step after it.
+TEST(PdeTimeNodes, AWindowIsInForceOverTheStepsBeforeItsEndOnly) {
+    const double eps = PdeTimeNodes::kSameTime;
+    struct Case {
+        const char* name;
+        double start, end, t;
+        bool inForce;
+    };
+    for (const Case& c : {Case{"from its start", 0.25, 0.5, 0.25, true},
+                          Case{"from its start, rounded", 0.25, 0.5, 0.25 - 0.5 * eps, true},
+                          Case{"before its start", 0.25, 0.5, 0.25 - 3.0 * eps, false},
+                          Case{"inside", 0.25, 0.5, 0.3, true},
+                          Case{"a step before its end", 0.25, 0.5, 0.5 - 3.0 * eps, true},
+                          Case{"from its end", 0.25, 0.5, 0.5, false},
+                          Case{"from its end, rounded below", 0.25, 0.5, 0.5 - 0.5 * eps, false},
+                          Case{"after its end", 0.25, 0.5, 0.6, false},
+                          Case{"one date", 0.5, 0.5, 0.5, false},
+                          Case{"ending on the valuation date", 0.0, 0.0, 0.0, false}})
+        EXPECT_EQ(PdeTimeNodes::inForceOver(c.start, c.end, c.t), c.inForce) << c.name;
+}
+
+// A grid that starts after its first time or ends before its last (a
+// generator that kept a target a second away in their place) gets them as
+// its ends; a grid that holds them within rounding is left as it is.
+TEST(PdeTimeNodes, AGridRunsFromItsFirstToItsLastTime) {
+    const double second = 1.0 / (365.0 * 86400.0), eps = PdeTimeNodes::kSameTime;
+    Grid1D grid(std::vector<double>{second, 0.5, 1.0 - second});
+    PdeTimeNodes::addEndNodes(grid, 0.0, 1.0);
+    EXPECT_EQ(grid.getGridPoints(), (std::vector<double>{0.0, second, 0.5, 1.0 - second, 1.0}));
+    Grid1D rounded(std::vector<double>{0.5 * eps, 0.5, 1.0 - 0.5 * eps});
+    const Grid1D before = rounded;
+    PdeTimeNodes::addEndNodes(rounded, 0.0, 1.0);
+    EXPECT_EQ(rounded.getGridPoints(), before.getGridPoints());
+}
+
 // A time is after another only beyond rounding: a date rounded just past
 // the expiry is on the expiry's node (a window ending there is watched up
 // to it, a date there is the solve's), one a second later is after it.

@@ -1,0 +1,357 @@
+// Where a right of exercise ends on the local-volatility PDE: a window is in
+// force up to its last instant and not over the step after it, whatever node
+// its end falls on, against solves of our own that take the rights inside
+// every step of a fine grid (a put with an early-exercise window, a
+// convertible with a call window) and against max(exercise, continuation) for
+// a window ending on the valuation date.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <boost/date_time/posix_time/posix_time.hpp>
+
+#include "Finance/MarketData/EquityForwardCurve.h"
+#include "Finance/Pricing/LocalVolPdePricer.h"
+#include "Finance/Specification/BarrierPayoff.h"
+#include "Finance/Specification/BondSpecification.h"
+#include "Finance/Specification/ConvertibleBondSpecification.h"
+
+namespace {
+namespace LocalVolPdeRightsEndTestUnit {
+
+using namespace Zureduzad::Finance;
+using boost::posix_time::ptime;
+
+const ptime kStart = boost::posix_time::time_from_string("2024-01-02 00:00:00");
+// Every trade below is valued on day 100.
+const int kValDay = 100;
+
+ptime day(int d) { return kStart + boost::gregorian::days(d); }
+
+double normCdf(double x) { return 0.5 * std::erfc(-x / std::sqrt(2.0)); }
+
+// Black-Scholes put at K 100, rate 3 %, volatility 25 %, over T years.
+double europeanPut(double S, double T) {
+    const double K = 100.0, r = 0.03, vol = 0.25;
+    if (!(S > 0.0)) return K * std::exp(-r * T);
+    const double sd = vol * std::sqrt(T), d1 = (std::log(S / K) + (r + 0.5 * vol * vol) * T) / sd;
+    return K * std::exp(-r * T) * normCdf(-(d1 - sd)) - S * normCdf(-d1);
+}
+
+// A backward theta solve of V_t + sigma^2 S^2 V_SS / 2 + r S V_S - r V = 0
+// on a uniform grid in S from 0 (V'' = 0 at both ends), in steps of
+// 1 / perDay day, the first four after a start or a date implicit. The
+// rights in force over a whole step bind inside its solve (the rows
+// eliminated away from the side where they bind, the values found back
+// from there, each exercised as it is found: rights binding at high spots
+// from the top, at low spots from the bottom); a right's last instant and a
+// date of its own project the slice on that day's node.
+struct Reference {
+    double sigma = 0.25, r = 0.03, dS = 0.05, sMax = 300.0;
+    int perDay = 20;
+    bool fromTop = false;
+
+    std::size_t size() const { return static_cast<std::size_t>(std::lround(sMax / dS)) + 1; }
+    double spot(std::size_t j) const { return dS * static_cast<double>(j); }
+
+    template <class Rights>
+    void step(std::vector<double>& V, double theta, double dt, double dayNew, double dayOld,
+              const Rights& rights) const {
+        const std::size_t n = V.size();
+        std::vector<double> lo(n), mid(n), hi(n), rhs(n);
+        for (std::size_t j = 1; j + 1 < n; ++j) {
+            const double S = spot(j), a = 0.5 * sigma * sigma * S * S / (dS * dS), b = r * S / (2.0 * dS);
+            rhs[j] = V[j] + (1.0 - theta) * dt * ((a - b) * V[j - 1] - (2.0 * a + r) * V[j] + (a + b) * V[j + 1]);
+            lo[j] = -theta * dt * (a - b);
+            mid[j] = 1.0 + theta * dt * (2.0 * a + r);
+            hi[j] = -theta * dt * (a + b);
+        }
+        mid[1] += 2.0 * lo[1];
+        hi[1] -= lo[1];
+        mid[n - 2] += 2.0 * hi[n - 2];
+        lo[n - 2] -= hi[n - 2];
+        auto solved = [&](std::size_t j, double v) { return rights.overStep(spot(j), v, dayNew, dayOld); };
+        if (fromTop) {
+            for (std::size_t j = 2; j + 1 < n; ++j) {
+                const double m = lo[j] / mid[j - 1];
+                mid[j] -= m * hi[j - 1];
+                rhs[j] -= m * rhs[j - 1];
+            }
+            V[n - 2] = solved(n - 2, rhs[n - 2] / mid[n - 2]);
+            for (std::size_t j = n - 2; j-- > 1;) V[j] = solved(j, (rhs[j] - hi[j] * V[j + 1]) / mid[j]);
+        } else {
+            for (std::size_t j = n - 3; j >= 1; --j) {
+                const double m = hi[j] / mid[j + 1];
+                mid[j] -= m * lo[j + 1];
+                rhs[j] -= m * rhs[j + 1];
+            }
+            V[1] = solved(1, rhs[1] / mid[1]);
+            for (std::size_t j = 2; j + 1 < n; ++j) V[j] = solved(j, (rhs[j] - lo[j] * V[j - 1]) / mid[j]);
+        }
+        V[0] = 2.0 * V[1] - V[2];
+        V[n - 1] = 2.0 * V[n - 2] - V[n - 3];
+    }
+    // The slice V of day `from` carried back to day `to`, the rights of
+    // day `to` not yet taken.
+    template <class Rights>
+    void solve(std::vector<double>& V, int from, int to, const Rights& rights) const {
+        const double dt = 1.0 / (365.0 * perDay);
+        int implicitSteps = 4;
+        for (int k = from * perDay; k > to * perDay; --k) {
+            const double dayNew = static_cast<double>(k - 1) / perDay, dayOld = static_cast<double>(k) / perDay;
+            step(V, implicitSteps-- > 0 ? 1.0 : 0.5, dt, dayNew, dayOld, rights);
+            const int d = (k - 1) / perDay;
+            if ((k - 1) % perDay != 0 || d == to || !rights.dateAt(d)) continue;
+            for (std::size_t j = 0; j < V.size(); ++j) V[j] = rights.atDate(spot(j), V[j], d);
+            implicitSteps = 4;
+        }
+    }
+    // The cubic through the four nodes around S, on one side of the node at
+    // `kink` (none when 0).
+    double at(const std::vector<double>& V, double S, double kink = 0.0) const {
+        const double u = S / dS;
+        std::size_t i = static_cast<std::size_t>(u);
+        if (kink > 0.0) {
+            const std::size_t k = static_cast<std::size_t>(std::lround(kink / dS));
+            if (i < k && i + 2 > k) i = k - 2;
+            if (i >= k && i < k + 1) i = k + 1;
+        }
+        const double w = u - static_cast<double>(i), p0 = V[i - 1], p1 = V[i], p2 = V[i + 1], p3 = V[i + 2];
+        return p1 + 0.5 * w * (p2 - p0 + w * (2.0 * p0 - 5.0 * p1 + 4.0 * p2 - p3 + w * (3.0 * (p1 - p2) + p3 - p0)));
+    }
+};
+
+// The put at 100 (flat 25 %, 3 %) exercisable on days 50 to `end` and at its
+// expiry on day 465.
+struct PutRights {
+    int end;
+    double overStep(double S, double v, double dayNew, double dayOld) const {
+        return dayNew >= 50.0 && dayOld <= end + 1e-9 ? std::max(v, 100.0 - S) : v;
+    }
+    bool dateAt(int d) const { return d == end; }
+    double atDate(double S, double v, int) const { return std::max(v, 100.0 - S); }
+};
+
+// The convertible (flat 30 %, 3 %): redemption 100 on day 730, conversion
+// into one share throughout, the holder's put at 101 on day 365, the
+// issuer's call at 120 on days 50 to `end`.
+struct ConvertibleRights {
+    int end;
+    bool called(double dayNew, double dayOld) const { return dayNew >= 50.0 && dayOld <= end + 1e-9; }
+    double overStep(double S, double v, double dayNew, double dayOld) const {
+        return std::max(called(dayNew, dayOld) ? std::min(v, 120.0) : v, S);
+    }
+    bool dateAt(int d) const { return d == end || d == 365; }
+    double atDate(double S, double v, int d) const {
+        if (d >= 50 && d <= end) v = std::min(v, 120.0);
+        if (d == 365) v = std::max(v, 101.0);
+        return std::max(v, S);
+    }
+};
+
+PricingResults pdeResults(const std::shared_ptr<const BarrierSpecification>& spec, double S, double vol, bool delta,
+                          const PdePricingParameter& param = PdePricingParameter()) {
+    const ptime val = day(kValDay);
+    auto ir = std::make_shared<DiscountCurve>("IR", val, 0.03, DayCounter::Act365Fixed);
+    auto bc = std::make_shared<DiscountCurve>("BC", val, 0.0, DayCounter::Act365Fixed);
+    auto fwd = std::make_shared<EquityForwardCurve>(val, S, ir, bc, nullptr, nullptr, false);
+    auto surface = std::make_shared<VolatilitySurface>("VOL", val, fwd, DayCounter::Act365Fixed, vol);
+    auto dsc = std::make_shared<DiscountCurve>("DSC", val, 0.03, DayCounter::Act365Fixed);
+    PricingRequest request;
+    request.delta_ = delta;
+    PricingResults results;
+    LocalVolPdePricer::price(results, val, spec, surface, dsc, request, param, nullptr, 0.0);
+    return results;
+}
+
+double gammaOf(const PricingResults& results) {
+    return results.getResults().at(PricingResults::makeKey(PricingResults::GAMMA, "UDL", "UDL")).first;
+}
+
+std::shared_ptr<const BarrierSpecification> product(const std::shared_ptr<PayoffStructure>& payoff,
+                                                    const std::shared_ptr<BarrierSchedule>& barriers,
+                                                    const std::shared_ptr<ExerciseSchedule>& exercise,
+                                                    const ptime& expiry) {
+    return std::make_shared<BarrierSpecification>("PDE", "ISS", SecuritizationLevel::SENIOR_UNSECURED,
+                                                  Currency("EUR"), "UDL", expiry, barriers, payoff, 1.0, exercise, "",
+                                                  0, 0, BarrierSpecification::StringMap(), "BARRIER_OTHER");
+}
+
+std::shared_ptr<const BarrierSpecification> putWindowTo(int end) {
+    const auto put = std::make_shared<PayoffStructure>(OptionType::Put, 100.0);
+    const auto rights = std::make_shared<ExerciseSchedule>(std::vector<ptime>{day(50), day(465)},
+                                                           std::vector<ptime>{day(end), day(465)},
+                                                           std::vector<std::shared_ptr<PayoffStructure> >{put, put});
+    return product(put, nullptr, rights, day(465));
+}
+
+// The convertible; with `paidLater`, 1 more paid a second after the
+// valuation date.
+std::shared_ptr<const BarrierSpecification> convertibleCalledTo(int end, bool paidLater = false) {
+    const auto bond = std::make_shared<const BondSpecification>(
+        "ZCB", "ISS", SecuritizationLevel::SENIOR_UNSECURED, Currency("EUR"), day(730), kStart, 100.0,
+        std::vector<CouponDescription>(), 0, 0, BaseSpecification::StringMap(), "");
+    using CB = ConvertibleBondSpecification;
+    const CB cb("CB", "UDL", bond, {CB::Conversion(false, 1.0, kStart, day(730))},
+                {CB::CallPut(true, 120.0, day(50), day(end)), CB::CallPut(false, 101.0, day(365), day(365))});
+    if (!paidLater) return cb.restateAsBarrierSpecification({100.0}, {day(730)});
+    return cb.restateAsBarrierSpecification({1.0, 100.0}, {day(kValDay) + boost::posix_time::seconds(1), day(730)});
+}
+
+// A window and the day it ends.
+struct Case {
+    const char* name;
+    int end;
+};
+
+// A window ending on the valuation date (day 100), within the grid's first
+// step (days 101, 102), days later (105) and 60 days later (160): at the
+// default grid each price within 2e-3 (puts) and 0.015 per 100
+// (convertibles) of the reference at spots across the exercise boundary
+// (the put's near 80.7, the call's from 110.2 today), as measured 1.5e-3
+// and 2.0e-3; gamma (the default bumps, 0.5 % of the spot) within 3 % of the
+// reference's difference of the same bumps, or 3e-4 where it crosses zero
+// (1.3 % and 1.7 % at the most as measured). The right acted over the step
+// after its end: the put with its window ending today was 0.089 high at 82,
+// the convertible 0.748 per 100 low at 110 and its gamma at 100 28 % low.
+TEST(LocalVolPdeRightsEnd, WindowsEndingTodayToTwoMonthsOutAgreeWithAReference) {
+    Reference put;
+    for (const Case& k : {Case{"today", 100}, Case{"first step", 101}, Case{"days later", 105}, Case{"60 days", 160}}) {
+        std::vector<double> V(put.size());
+        for (std::size_t j = 0; j < V.size(); ++j)
+            V[j] = std::max(100.0 - put.spot(j), europeanPut(put.spot(j), (465.0 - k.end) / 365.0));
+        if (k.end > kValDay) put.solve(V, k.end, kValDay, PutRights{k.end});
+        auto exact = [&](double S) {
+            return k.end == kValDay ? std::max(100.0 - S, europeanPut(S, 1.0)) : put.at(V, S);
+        };
+        for (double S : {75.0, 79.0, 80.0, 80.5, 81.0, 82.0, 85.0, 90.0, 100.0}) {
+            const PricingResults pde = pdeResults(putWindowTo(k.end), S, 0.25, true);
+            EXPECT_NEAR(pde.getPrice(), exact(S), 2e-3) << "put, window ending " << k.name << ", " << S;
+            const double h = 0.005 * S, gamma = (exact(S + h) - 2.0 * exact(S) + exact(S - h)) / (h * h);
+            EXPECT_NEAR(gammaOf(pde), gamma, 0.03 * std::max(std::fabs(gamma), 0.01))
+                << "put, window ending " << k.name << ", " << S;
+        }
+    }
+    Reference cb;
+    cb.sigma = 0.30;
+    cb.dS = 0.1;
+    cb.sMax = 400.0;
+    cb.perDay = 10;
+    cb.fromTop = true;
+    for (const Case& k : {Case{"today", 100}, Case{"first step", 102}, Case{"days later", 105}, Case{"60 days", 160}}) {
+        std::vector<double> V(cb.size());
+        for (std::size_t j = 0; j < V.size(); ++j) V[j] = std::max(100.0, cb.spot(j));
+        const ConvertibleRights rights{k.end};
+        cb.solve(V, 730, kValDay, rights);
+        // The value bends at the call price, a node, where the call is in force.
+        auto exact = [&](double S) { return rights.atDate(S, cb.at(V, S, 120.0), kValDay); };
+        for (double S : {90.0, 100.0, 105.0, 110.0, 112.0, 115.0, 118.0, 121.0, 125.0}) {
+            const PricingResults pde = pdeResults(convertibleCalledTo(k.end), S, 0.30, true);
+            EXPECT_NEAR(pde.getPrice(), exact(S), 0.015) << "convertible, call ending " << k.name << ", " << S;
+            // At 110 today the bumps straddle the spot where the call starts
+            // to bind (110.2), between nodes, and the bumped prices are read
+            // across that kink: gamma is 3.7 % off there.
+            if (k.end == kValDay && S == 110.0) continue;
+            const double h = 0.005 * S, gamma = (exact(S + h) - 2.0 * exact(S) + exact(S - h)) / (h * h);
+            EXPECT_NEAR(gammaOf(pde), gamma, 0.03 * std::max(std::fabs(gamma), 0.01))
+                << "convertible, call ending " << k.name << ", " << S;
+        }
+    }
+}
+
+// Second order on the grid, time and spot steps doubled together: the
+// change of the price from one grid to the next falls about fourfold (3.6 to
+// 4.1 as measured), for the put at 82 and the convertible at 110 (at 100
+// where the call ends within days: at 110 the errors there are 1e-4 and
+// not monotone). Over the step after its end the right left an error of
+// first order: the changes fell 1.5 to 2.1 times.
+TEST(LocalVolPdeRightsEnd, PricesConvergeAtSecondOrder) {
+    struct Trade {
+        std::string name;
+        std::shared_ptr<const BarrierSpecification> spec;
+        double spot, vol;
+    };
+    std::vector<Trade> trades;
+    for (int end : {100, 101, 105, 160})
+        trades.push_back(Trade{"put to day " + std::to_string(end), putWindowTo(end), 82.0, 0.25});
+    for (int end : {100, 102, 105, 160})
+        trades.push_back(Trade{"convertible called to day " + std::to_string(end), convertibleCalledTo(end),
+                               end == 102 || end == 105 ? 100.0 : 110.0, 0.30});
+    for (const Trade& trade : trades) {
+        std::vector<double> prices;
+        for (std::size_t scale : {1, 2, 4}) {
+            PdePricingParameter param;
+            param.nTimeStepsPerYear *= scale;
+            param.nSpotSteps *= scale;
+            prices.push_back(pdeResults(trade.spec, trade.spot, trade.vol, false, param).getPrice());
+        }
+        const double coarse = prices[1] - prices[0], fine = prices[2] - prices[1];
+        EXPECT_GT(std::fabs(coarse), 3.0 * std::fabs(fine)) << trade.name << ": " << coarse << " then " << fine;
+    }
+}
+
+// A window ending on the valuation date is exercised on the value at each
+// node as it stands: the put with its window ending today is
+// max(K - S, the European on the same grids) and the convertible
+// max(S, min(the value without that day's call, 120)), the one whose call
+// window ended the day before, to rounding at every spot, on both sides of
+// where the right binds.
+TEST(LocalVolPdeRightsEnd, AWindowEndingTodayIsTheLargerOfExerciseAndContinuation) {
+    const auto put = std::make_shared<PayoffStructure>(OptionType::Put, 100.0);
+    const auto european = product(put, nullptr, nullptr, day(465));
+    for (double S : {70.0, 80.0, 80.7, 81.0, 90.0, 100.0}) {
+        const double continuation = pdeResults(european, S, 0.25, false).getPrice();
+        EXPECT_NEAR(pdeResults(putWindowTo(kValDay), S, 0.25, false).getPrice(), std::max(100.0 - S, continuation),
+                    1e-9)
+            << S;
+    }
+    for (double S : {100.0, 110.0, 110.2, 111.0, 115.0, 120.0, 125.0}) {
+        const double uncalled = pdeResults(convertibleCalledTo(kValDay - 1), S, 0.30, false).getPrice();
+        EXPECT_NEAR(pdeResults(convertibleCalledTo(kValDay), S, 0.30, false).getPrice(),
+                    std::max(S, std::min(uncalled, 120.0)), 1e-9)
+            << S;
+    }
+}
+
+// A right on the valuation date beside a date a second later: the grid
+// starts on the valuation date, the later date a node of its own (the
+// generator had kept the later date in the valuation date's place). The
+// convertible whose call ends today with 1 paid a second later is called at
+// 115 (it lost its call silently, 124.38), and a put exercisable today and
+// at its expiry with 1 paid a second later is max(K - S, its European + 1)
+// (the pricing was refused: "the right of exercise ... has no time node").
+TEST(LocalVolPdeRightsEnd, ARightTodayBesideADateASecondLater) {
+    const ptime val = day(kValDay), second = val + boost::posix_time::seconds(1);
+    auto paid = std::make_shared<BarrierPayoff>("PAID", boost::posix_time::not_a_date_time, nullptr,
+                                                std::make_shared<PayoffStructure>(1.0));
+    const auto onePaid = std::make_shared<BarrierSchedule>(
+        BarrierSchedule::Barriers{std::make_shared<BarrierDefinition>(second, second, paid, 0.0, false)},
+        BarrierSchedule::Barriers{});
+    const auto put = std::make_shared<PayoffStructure>(OptionType::Put, 100.0);
+    const auto rights = std::make_shared<ExerciseSchedule>(std::vector<ptime>{val, day(465)},
+                                                           std::vector<ptime>{val, day(465)},
+                                                           std::vector<std::shared_ptr<PayoffStructure> >{put, put});
+    const auto spec = product(put, onePaid, rights, day(465));
+
+    auto ir = std::make_shared<DiscountCurve>("IR", val, 0.03, DayCounter::Act365Fixed);
+    auto fwd = std::make_shared<EquityForwardCurve>(val, 100.0, ir, ir, nullptr, nullptr, false);
+    const auto surface = std::make_shared<VolatilitySurface>("VOL", val, fwd, DayCounter::Act365Fixed, 0.25);
+    LocalVolPdePricer::Grid1D timeGrid;
+    LocalVolPdePricer::computeTimeGrid(timeGrid, val, day(465), onePaid, surface, 60, rights, 3, 0.1 / 365);
+    ASSERT_GE(timeGrid.size(), 2u);
+    EXPECT_EQ(timeGrid[0], 0.0);
+    EXPECT_NEAR(timeGrid[1], 1.0 / (365.0 * 86400.0), 1e-15);
+
+    EXPECT_EQ(pdeResults(convertibleCalledTo(kValDay, true), 115.0, 0.30, false).getPrice(), 120.0);
+    for (double S : {70.0, 82.0, 100.0})
+        EXPECT_NEAR(pdeResults(spec, S, 0.25, false).getPrice(), std::max(100.0 - S, europeanPut(S, 1.0) + 1.0), 2e-3)
+            << S;
+}
+
+}  // namespace LocalVolPdeRightsEndTestUnit
+}  // namespace
