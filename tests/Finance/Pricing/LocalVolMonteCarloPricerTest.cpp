@@ -1004,9 +1004,9 @@ TEST(LocalVolMonteCarloPricer, PricesThroughTheFramework) {
 // whole seconds give one year fraction, price as one dividend of 4 going ex
 // with the later one, on the Monte Carlo road (the same paths) and on
 // Black-76, within 1e-7 (2e-9 seen), also with the later one going ex at
-// the expiry (flat 25 %, 3 %, a one-year call at 100). The Monte Carlo road
-// had been refused by the forward curve ("gridpoints are not monotonically
-// increasing").
+// the expiry (flat 25 %, 3 %, a one-year call at 100): the dividends of one
+// second read alike on every road (the local-volatility PDE had refused
+// them).
 TEST(LocalVolMonteCarloPricer, ExDatesUnderASecondApartPriceAsOneDividendOfTheirSum) {
     auto ir = std::make_shared<DiscountCurve>("IR", kVal, 0.03, DayCounter::Act365Fixed);
     auto surface = [&](const std::vector<ptime>& ex, double cash) {
