@@ -1022,8 +1022,9 @@ TEST(LocalVolPdePricerConditions, ExDatesSecondsApartKeepANodeEach) {
 // of 4 at that time, and so does one of 4 going ex within the second: a call
 // at 100 and an American call, flat and on a smile, with the dividends on
 // days 3, 120 and 300, within 1e-6 of one dividend of 4 going ex at the
-// second's start at the default grid (5e-8 at the most). The time grid took
-// the pair's time twice and the pricing was refused ("gridpoints are not
+// second's start at the default grid (5e-8 at the most). The forward curve,
+// read on the time grid, handed their ex-dates to the discount curve's
+// vector form and the pricing was refused ("gridpoints are not
 // monotonically increasing"); the forward at their node had seen only the
 // first one (1.5e-4 off on a smile).
 TEST(LocalVolPdePricerConditions, ExDatesUnderASecondApartGoExAsOne) {
