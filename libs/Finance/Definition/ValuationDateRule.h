@@ -5,6 +5,12 @@
 // later is owed. A bond on its maturity date owes neither its redemption
 // nor the coupon of that day.
 //
+// Dividends, read alike by the forward curve (and so Black-76 and Monte
+// Carlo) and the local-volatility PDE: one going ex at the valuation instant
+// has gone, one going ex at the expiry instant goes before the expiry's
+// payoff, which a right in force up to the expiry may still beat by an
+// exercise just before it (goesExWithin).
+//
 // Interest-rate fixings, read by the cap and floor, the floating and
 // overnight swap legs, the bond floaters (both bond models, the
 // inflation-linked bond) and the callable-bond PDE, all through fixingOf:
@@ -97,6 +103,20 @@ public:
     // time of day are 00:00, the expiry's time of day keeps it alive.
     static std::string sameDayExpiryHint(const boost::posix_time::ptime& lastPayment,
                                          const boost::posix_time::ptime& valDate);
+    // Whether a dividend going ex at `exDate` moves the spot between the
+    // valuation instant and `expiry`. One going ex at the valuation instant
+    // has gone: the spot given is the one after it. One going ex at the
+    // expiry instant goes before the expiry's own payoff: a right on the
+    // expiry alone (a European's) and the forward to the expiry see the spot
+    // after it, while a right in force up to the expiry (an American's) is
+    // exercised just before it as well, on the spot before the dividend (as
+    // at any ex-date within its window). Dividends of one instant of a
+    // grid's time go ex together, in table order, each taken on the spot the
+    // one before left.
+    static bool goesExWithin(const boost::posix_time::ptime& exDate, const boost::posix_time::ptime& valDate,
+                             const boost::posix_time::ptime& expiry) {
+        return valDate < exDate && exDate <= expiry;
+    }
     // Whether `reset` lies on the valuation day, at any time of it.
     static bool isOnValuationDay(const boost::posix_time::ptime& reset, const boost::posix_time::ptime& valDate) {
         return reset.date() == valDate.date();

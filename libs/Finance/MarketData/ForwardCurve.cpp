@@ -28,9 +28,27 @@ double fwdDf(const CurvePtr& curve, const ptime& c, const ptime& a, const ptime&
     return curve ? curve->valueFwd(c, a, b) : 1.0;
 }
 
+// Whether the curve's vector form takes dates[first..] seen from c: it
+// needs strictly ascending year fractions under the curve's day counter,
+// from its reference date and from c. Ascending dates may share one: the
+// day counters cut time to whole seconds (ex-dates under a second apart),
+// 30/360 ignores the time of day.
+bool ascendingForCurve(const DiscountCurve& curve, const ptime& c, const std::vector<ptime>& dates,
+                       std::size_t first) {
+    const std::shared_ptr<const DayCounter>& dc = curve.getDayCounter();
+    const ptime& ref = curve.getRefDate();
+    for (std::size_t j = first + 1; j < dates.size(); ++j) {
+        if (!(dates[j - 1] < dates[j])) return false;
+        if (!dc || dates[j - 1].is_special() || dates[j].is_special()) continue;
+        if (!(dc->yf(ref, dates[j - 1]) < dc->yf(ref, dates[j]))) return false;
+        if (c != ref && !(dc->yf(c, dates[j - 1]) < dc->yf(c, dates[j]))) return false;
+    }
+    return true;
+}
+
 // Discount factors at dates[first..] seen from c, into out (sized to match);
-// ones for an absent curve. The curve's vector form needs strictly ascending
-// dates; repeated dates take the scalar form.
+// ones for an absent curve. Dates the curve's vector form does not take
+// (ascendingForCurve) take the scalar form.
 void dfs(const CurvePtr& curve, const ptime& c, const std::vector<ptime>& dates, std::size_t first,
          std::vector<double>& out) {
     const std::size_t n = dates.size() - first;
@@ -38,10 +56,7 @@ void dfs(const CurvePtr& curve, const ptime& c, const std::vector<ptime>& dates,
         out.assign(n, 1.0);
         return;
     }
-    bool strictlyAscending = true;
-    for (std::size_t j = first + 1; j < dates.size() && strictlyAscending; ++j)
-        strictlyAscending = dates[j - 1] < dates[j];
-    if (strictlyAscending) {
+    if (ascendingForCurve(*curve, c, dates, first)) {
         if (first == 0) {
             curve->value(out, c, dates);
         } else {
@@ -68,12 +83,34 @@ void requireDayCounter(const std::shared_ptr<const DayCounter>& dayCounter) {
     ZUR_REQUIRE(dayCounter, "ForwardCurve: the day counter must not be empty");
 }
 
-// The dates of the grid's year fractions from calcDate under dayCounter.
+// The date of the year fraction t from calcDate, given as `date` (the start
+// of the second it stands for). A year fraction stands for the whole second
+// the day counter cuts time to: the dividends going ex later within that
+// second (under a second apart, which a PDE grid takes at the one node of
+// their year fraction) have gone ex at it, so the date is the last of their
+// ex-dates.
+ptime afterExDatesOfItsSecond(const ptime& date, double t, const ptime& calcDate, const DayCounter& dayCounter,
+                              const DividendTable* div) {
+    if (!div) return date;
+    const std::vector<ptime>& exDates = div->getExDates();
+    ptime last = date;
+    for (std::size_t i = firstAfter(exDates, date); i < exDates.size() && !(t < dayCounter.yf(calcDate, exDates[i]));
+         ++i)
+        last = exDates[i];
+    return last;
+}
+
+// The dates of the grid's year fractions from calcDate under dayCounter, each
+// after the ex-dates of its second (never past the next point's date).
 std::vector<ptime> gridDates(const ptime& calcDate, const std::shared_ptr<const DayCounter>& dayCounter,
-                             const Grid1D& grid) {
+                             const Grid1D& grid, const DividendTable* div) {
     requireDayCounter(dayCounter);
     std::vector<ptime> dates;
     dayCounter->date(dates, calcDate, grid.getGridPoints());
+    for (std::size_t j = 0; div && j < dates.size(); ++j) {
+        const ptime last = afterExDatesOfItsSecond(dates[j], grid[j], calcDate, *dayCounter, div);
+        dates[j] = j + 1 < dates.size() && dates[j + 1] < last ? dates[j + 1] : last;
+    }
     return dates;
 }
 
@@ -250,12 +287,13 @@ void ForwardCurve::value(std::vector<double>& result, const ptime& calcDate, con
 double ForwardCurve::value(const ptime& calcDate, const std::shared_ptr<const DayCounter>& dayCounter,
                            double t) const {
     requireDayCounter(dayCounter);
-    return value(calcDate, dayCounter->date(calcDate, t));
+    const ptime date = dayCounter->date(calcDate, t);
+    return value(calcDate, afterExDatesOfItsSecond(date, t, calcDate, *dayCounter, div_.get()));
 }
 
 void ForwardCurve::value(std::vector<double>& result, const ptime& calcDate,
                          const std::shared_ptr<const DayCounter>& dayCounter, const Grid1D& grid) const {
-    value(result, calcDate, gridDates(calcDate, dayCounter, grid));
+    value(result, calcDate, gridDates(calcDate, dayCounter, grid, div_.get()));
 }
 
 // ---- growth factors ----
@@ -305,7 +343,7 @@ void ForwardCurve::proportionalGrowthFactor(std::vector<double>& Result, const p
 void ForwardCurve::proportionalGrowthFactor(std::vector<double>& Result, const ptime& calcDate,
                                             const std::shared_ptr<const DayCounter>& dayCounter,
                                             const Grid1D& grid) const {
-    proportionalGrowthFactor(Result, calcDate, gridDates(calcDate, dayCounter, grid), 0);
+    proportionalGrowthFactor(Result, calcDate, gridDates(calcDate, dayCounter, grid, div_.get()), 0);
 }
 
 // ---- discounted future cash dividends ----
@@ -371,7 +409,7 @@ void ForwardCurve::discountedFutureCashDivs(std::vector<double>& Result, const p
 void ForwardCurve::discountedFutureCashDivs(std::vector<double>& Result, const ptime& calcDate,
                                             const std::shared_ptr<const DayCounter>& dayCounter,
                                             const Grid1D& grid) const {
-    discountedFutureCashDivs(Result, calcDate, gridDates(calcDate, dayCounter, grid));
+    discountedFutureCashDivs(Result, calcDate, gridDates(calcDate, dayCounter, grid, div_.get()));
 }
 
 double ForwardCurve::SV(const ptime& calcDate, const ptime& d) const { return df(hr_, calcDate, d); }

@@ -410,9 +410,11 @@ public:
     //     ex-date the observations are read with it as one change,
     //     ObservedDividendJumpModifier, so that the jump they leave keeps the
     //     grid's order; the cash flows, constants, pass through it);
-    //  5. beforeJump: the holder's rights just before that jump, under the
-    //     issuer's cap where a call is in force too, as the mean over the
-    //     cell where the projection crosses the slice.
+    //  5. beforeJump: the holder's rights just before that jump (at the
+    //     final time too, where a window in force up to the expiry meets a
+    //     dividend going ex at the expiry instant), under the issuer's cap
+    //     where a call is in force too, as the mean over the cell where the
+    //     projection crosses the slice.
     // Read forward in time: the exercise that takes the dividend, the
     // dividend, the date's cash flows and observations, then the exercise of
     // the date, so that every product pays its cash flows of the date to

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <vector>
 
+#include "Finance/Definition/ValuationDateRule.h"
 #include "Finance/Specification/BarrierPayoff.h"
 #include "Finance/Specification/OptionType.h"
 #include "Numerics/FiniteDifference/CashflowModifier.h"
@@ -57,15 +58,16 @@ void LocalVolPdePricer::createDividendJumpConditions(Modifiers& modifiers, const
     const auto& cash = dividends->getCashDivs();
     const auto& yield = dividends->getYieldDivs();
     const auto& tax = dividends->getTaxFactors();
-    // Per node: the total cash amount and the product of the factors (1 - q)
-    // of every dividend going ex there, so that dividends sharing an ex-date
-    // all apply: S -> (1 - q1)(1 - q2) S - D1 - D2.
+    // Per node the one jump S -> keep S - cash of every dividend going ex
+    // there (ex-dates under a second apart share a year fraction, so a node):
+    // each in table order takes the spot the one before left, as the forward
+    // curve takes them, S -> (1 - q2)((1 - q1) S - D1) - D2.
     std::vector<double> nodeCash(nT, 0.0), nodeKeep(nT, 1.0);
     std::vector<bool> used(nT, false);
     std::size_t k = 0;
     for (std::size_t row = 0; row < exDates.size(); ++row) {
         const ptime& ex = exDates[row];
-        if (!(valDate < ex && ex <= expiry)) continue;
+        if (!ValuationDateRule::goesExWithin(ex, valDate, expiry)) continue;
         const double tau = dayCounter->yf(valDate, ex);
         double F = ir ? ir->valueFwd(valDate, ex, payDates[row]) : 1.0;
         if (sc) F *= sc->valueFwd(valDate, ex, payDates[row]);
@@ -75,8 +77,9 @@ void LocalVolPdePricer::createDividendJumpConditions(Modifiers& modifiers, const
                       << tau << " in timeGrid: the dividend going ex on " << ex
                       << " has no node of its own on the time grid given");
         k = node;
-        nodeCash[k] += cash[row] * tax[row] * F;
-        nodeKeep[k] *= 1.0 - yield[row] * tax[row] * F;
+        const double keep = 1.0 - yield[row] * tax[row] * F;
+        nodeCash[k] = keep * nodeCash[k] + cash[row] * tax[row] * F;
+        nodeKeep[k] *= keep;
         used[k] = true;
     }
     for (std::size_t i = 0; i < nT; ++i) {

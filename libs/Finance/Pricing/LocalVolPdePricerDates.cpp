@@ -96,12 +96,17 @@ Change lvPdeExerciseAtNode(const LocalVolPdePricer::ExerciseWindows& windows, co
     return std::make_shared<ExerciseProjectionModifier>(std::move(rights.floor), std::vector<double>(), false);
 }
 
-// A holder's right in force at an ex-date inside the grid is also exercised
-// just before the dividend goes ex, where the value is the jumped slice: a
-// call whose holder gives up the dividend by waiting is exercised there and
-// not a step earlier. The exercise crosses the jumped slice between two
-// nodes and leaves a kink there that the rest of the solve carries; the node
-// whose cell holds it takes the projection's mean over the cell, so that the
+// A holder's right in force at an ex-date is also exercised just before the
+// dividend goes ex, where the value is the jumped slice: a call whose holder
+// gives up the dividend by waiting is exercised there and not a step
+// earlier. At the final time too: a window in force up to the expiry is
+// exercised just before a dividend going ex at the expiry instant, on the
+// spot before it, where the expiry's own exercise and a right on the expiry
+// alone see the spot after it (ValuationDateRule::goesExWithin); exercised a
+// step earlier instead, an American call was off by an error of first order
+// in the step. The exercise crosses the jumped slice between two nodes and
+// leaves a kink there that the rest of the solve carries; the node whose
+// cell holds it takes the projection's mean over the cell, so that the
 // error it leaves varies smoothly with the kink's place among the nodes (as
 // the payoff's kinks enter), and a gamma from solves on grids moved with the
 // spot does not see it change. Sampled at the nodes, an in-the-money
@@ -159,7 +164,7 @@ LocalVolPdePricer::Modifiers LocalVolPdePricer::conditionsAtDates(const Grid1D& 
         if (k < dividends.size()) date.dividend = dividends[k];
         if (windows) {
             date.exercise = lvPdeExerciseAtNode(*windows, timeGrid, k);
-            if (date.dividend && k + 1 < nT) date.beforeJump = lvPdeExerciseBeforeJump(*windows, timeGrid[k], k == 0);
+            if (date.dividend) date.beforeJump = lvPdeExerciseBeforeJump(*windows, timeGrid[k], k == 0);
         }
         const auto observed = observations.find(k);
         if (observed != observations.end()) date.observed = observed->second;

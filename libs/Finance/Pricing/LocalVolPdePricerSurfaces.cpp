@@ -150,16 +150,21 @@ void LocalVolPdePricer::requireGridMemory(const std::string& id, Matrix& priceSu
 
 // The forward on the next ex-date, where the spot is after the jump: as a
 // node of the spot grid it stands where the spot of a solve from that date
-// stands on the same grid (theta across the ex-date compares the two).
+// stands on the same grid (theta across the ex-date compares the two). After
+// every dividend of that node: those going ex within the second its year
+// fraction stands for as well.
 std::vector<double> LocalVolPdePricer::spotsAfterTheNextDividend(const ptime& valDate, const ptime& expiry,
                                                                  const VolatilitySurface& vol) {
     const auto& fwd = vol.getForwardCurve();
     if (!fwd || !fwd->getDIV()) return {};
-    ptime next;
-    for (const ptime& ex : fwd->getDIV()->getExDates())
-        if (valDate < ex && ex < expiry && (next.is_not_a_date_time() || ex < next)) next = ex;
-    if (next.is_not_a_date_time()) return {};
-    return {fwd->value(valDate, next)};
+    const std::vector<ptime>& exDates = fwd->getDIV()->getExDates();
+    const auto first = std::upper_bound(exDates.begin(), exDates.end(), valDate);
+    if (first == exDates.end() || !(*first < expiry)) return {};
+    const DayCounter& dc = *vol.getDayCounter();
+    const double t = dc.yf(valDate, *first);
+    auto last = first;
+    while (last + 1 != exDates.end() && *(last + 1) < expiry && !(t < dc.yf(valDate, *(last + 1)))) ++last;
+    return {fwd->value(valDate, *last)};
 }
 
 void LocalVolPdePricer::computePriceSurface(

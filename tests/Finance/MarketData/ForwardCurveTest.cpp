@@ -253,18 +253,28 @@ TEST_F(MixedDividends, ForwardMatchesTheHandDerivation) {
     EXPECT_NEAR(fwd.proportionalGrowthFactor(kRef, e2), G(e2) * (1.0 - y2), 1e-15);
 }
 
-TEST_F(MixedDividends, VectorFormsEqualTheScalarForms) {
-    const ptime c = day(2024, 2, 20);
-    const std::vector<ptime> dates{c, e1, day(2024, 5, 1), e2, e2 + hours(1), day(2025, 2, 1)};
-    std::vector<double> F, P, D;
+// The vector forms of the forward, the growth factor and the future cash
+// dividends on `dates` from c equal the scalar forms; P receives the growth
+// factors.
+void expectVectorFormsEqualTheScalarForms(const ForwardCurve& fwd, const ptime& c, const std::vector<ptime>& dates,
+                                          std::vector<double>& P) {
+    std::vector<double> F, D;
     fwd.value(F, c, dates);
     fwd.proportionalGrowthFactor(P, c, dates);
     fwd.discountedFutureCashDivs(D, c, dates);
+    const double S = fwd.getRefSpot();
     for (std::size_t j = 0; j < dates.size(); ++j) {
         EXPECT_NEAR(F[j], fwd.value(c, dates[j]), 1e-12 * S) << j;
         EXPECT_NEAR(P[j], fwd.proportionalGrowthFactor(c, dates[j]), 1e-15) << j;
         EXPECT_NEAR(D[j], fwd.discountedFutureCashDivs(c, dates[j]), 1e-13) << j;
     }
+}
+
+TEST_F(MixedDividends, VectorFormsEqualTheScalarForms) {
+    const ptime c = day(2024, 2, 20);
+    const std::vector<ptime> dates{c, e1, day(2024, 5, 1), e2, e2 + hours(1), day(2025, 2, 1)};
+    std::vector<double> F, P, D;
+    expectVectorFormsEqualTheScalarForms(fwd, c, dates, P);
     // Entries before startIndex keep what the vector held.
     std::vector<double> partial{-7.0, -8.0};
     fwd.proportionalGrowthFactor(partial, c, dates, 2);
@@ -387,6 +397,39 @@ TEST(ForwardCurve, DayCounterForms) {
         EXPECT_NEAR(D[j], fwd.discountedFutureCashDivs(kRef, d), 1e-14);
     }
     EXPECT_RAISES(fwd.value(kRef, nullptr, 1.0), "Exception ForwardCurve: the day counter must not be empty");
+}
+
+// Two dividends going ex 700 ms apart (a cash one of 2, then 1 % and 2 in
+// cash), which the day counter's whole seconds give one year fraction: the
+// vector forms equal the scalar ones on dates around and between them (the
+// curves' vector form was handed the ex-dates and refused them, "gridpoints
+// are not monotonically increasing"), and a year fraction of a grid, which
+// stands for its whole second, sees both gone ex, as a PDE's node of that
+// year fraction takes them:
+// F = PGF (S - 2 / G - 2 / (0.99 G)) = 0.99 G S - 0.99 * 2 - 2.
+TEST(ForwardCurve, ExDatesUnderASecondApart) {
+    const auto act365 = TessrinTest::dayCounter(DayCounter::Act365Fixed);
+    const ptime e = day(2024, 6, 3) + hours(12), later = e + boost::posix_time::milliseconds(700);
+    const double S = 100.0, r = 0.03, b = 0.01;
+    const EquityForwardCurve fwd(kRef, S, flat("IR", r), flat("BC", b), dividends({e, later}, {0.0, 0.01}, {2.0, 2.0}),
+                                 nullptr, false);
+    std::vector<double> F, P, D;
+    expectVectorFormsEqualTheScalarForms(
+        fwd, kRef, {kRef, e - boost::posix_time::seconds(1), e, e + boost::posix_time::milliseconds(300), later,
+                    day(2025, 1, 2)},
+        P);
+    const double t = yf(kRef, e), G = std::exp((r - b) * t), afterBoth = 0.99 * G * S - 0.99 * 2.0 - 2.0;
+    const Grid1D grid(std::vector<double>{0.0, t - 1.0 / (365.0 * 86400.0), t, 1.0});
+    fwd.value(F, kRef, act365, grid);
+    fwd.proportionalGrowthFactor(P, kRef, act365, grid);
+    fwd.discountedFutureCashDivs(D, kRef, act365, grid);
+    EXPECT_NEAR(F[2], afterBoth, 1e-8);
+    EXPECT_NEAR(fwd.value(kRef, act365, t), afterBoth, 1e-8);
+    EXPECT_NEAR(P[2], 0.99 * G, 1e-12);
+    EXPECT_EQ(D[2], 0.0);
+    // The second before them sees neither: D = 2 + 2 / 0.99 still to come.
+    EXPECT_NEAR(F[1], G * S, 1e-6);
+    EXPECT_NEAR(D[1], 2.0 + 2.0 / 0.99, 1e-8);
 }
 
 // ---- descriptions ----

@@ -22,11 +22,13 @@
 #include "Finance/Definition/FxUnderlying.h"
 #include "Finance/Interface/InMemoryInterface.h"
 #include "Finance/MarketData/CorrelationObject.h"
+#include "Finance/MarketData/DividendTable.h"
 #include "Finance/MarketData/EquityForwardCurve.h"
 #include "Finance/MarketData/FxForwardCurve.h"
 #include "Finance/Model/CorrelationModelConstant.h"
 #include "Finance/Model/CorrelationModelLocalPairwise.h"
 #include "Finance/Pricing/BasePricer.h"
+#include "Finance/Pricing/Black76Pricer.h"
 #include "Finance/Pricing/CalibrationStorage.h"
 #include "Finance/Pricing/LocalVolMonteCarloPricer.h"
 #include "Finance/Pricing/LocalVolMonteCarloPricingData.h"
@@ -996,6 +998,38 @@ TEST(LocalVolMonteCarloPricer, PricesThroughTheFramework) {
                                     data->qtoCorrs, data->fxVols, data->dsc,
                                     std::make_shared<CorrelationModelConstant>(*data->corr), *request, *param);
     EXPECT_EQ(again.getPrice(), results.getPrice());
+}
+
+// Two cash dividends of 2 going ex 700 ms apart, which the day counter's
+// whole seconds give one year fraction, price as one dividend of 4 going ex
+// with the later one, on the Monte Carlo road (the same paths) and on
+// Black-76, within 1e-7 (2e-9 seen), also with the later one going ex at
+// the expiry (flat 25 %, 3 %, a one-year call at 100): the dividends of one
+// second read alike on every road (the local-volatility PDE had refused
+// them).
+TEST(LocalVolMonteCarloPricer, ExDatesUnderASecondApartPriceAsOneDividendOfTheirSum) {
+    auto ir = std::make_shared<DiscountCurve>("IR", kVal, 0.03, DayCounter::Act365Fixed);
+    auto surface = [&](const std::vector<ptime>& ex, double cash) {
+        const std::size_t n = ex.size();
+        auto div = std::make_shared<DividendTable>("DIV", kVal, ex, std::vector<double>(n, 0.0),
+                                                   std::vector<double>(n, cash), std::vector<double>(n, 1.0), ex);
+        auto fwd = std::make_shared<EquityForwardCurve>(kVal, 100.0, ir, nullptr, div, nullptr, false);
+        return std::make_shared<VolatilitySurface>("UDL", kVal, fwd, DayCounter::Act365Fixed, 0.25);
+    };
+    auto prices = [&](const std::shared_ptr<const VolatilitySurface>& vol) {
+        PricingResults mc, black;
+        LocalVolMonteCarloPricer::price(mc, kVal, call(100.0)->convertIntoRainbowSpecification(nullptr), {vol}, {0.0},
+                                        {nullptr}, ir, std::make_shared<CorrelationModelConstant>(*correlation(1, 1.0)),
+                                        PricingRequest(), *mcParameter(20000));
+        Black76Pricer::price(black, kVal, call(100.0), vol, ir, PricingRequest(), PricingParameter());
+        return std::make_pair(mc.getPrice(), black.getPrice());
+    };
+    for (const ptime& last : {kVal + boost::gregorian::days(120) + boost::posix_time::hours(12), kOneYear}) {
+        const auto one = prices(surface({last}, 4.0));
+        const auto pair = prices(surface({last - boost::posix_time::milliseconds(700), last}, 2.0));
+        EXPECT_NEAR(pair.first, one.first, 1e-7) << last;
+        EXPECT_NEAR(pair.second, one.second, 1e-7) << last;
+    }
 }
 
 }  // namespace LocalVolMonteCarloPricerTestUnit

@@ -959,6 +959,37 @@ TEST(LocalVolPdePricerConditions, AKnockInOnAnExDateTakesTheDeliveredProductsEve
     }
 }
 
+// ---- Dividends of one instant of the grid's time, and at the expiry ----
+
+// Black-76 call on the forward F, undiscounted.
+double blackCall(double F, double K, double T, double vol) {
+    const double sd = vol * std::sqrt(T), d1 = std::log(F / K) / sd + 0.5 * sd;
+    return F * normCdf(d1) - K * normCdf(d1 - sd);
+}
+
+// Rows of cash dividends going ex at `first` plus each gap (pay date the
+// ex-date, tax factor 1).
+std::shared_ptr<DividendTable> cashDividends(const ptime& first,
+                                             const std::vector<boost::posix_time::time_duration>& gaps, double cash) {
+    std::vector<ptime> ex;
+    for (const auto& gap : gaps) ex.push_back(first + gap);
+    const std::size_t n = ex.size();
+    return std::make_shared<DividendTable>("DIV", kVal, ex, std::vector<double>(n, 0.0), std::vector<double>(n, cash),
+                                           std::vector<double>(n, 1.0), ex);
+}
+
+// Flat 25 % (3 %, no borrow) or an SSVI smile (25 % at the money, rho -0.6,
+// eta 1, gamma 0.5) over the dividends given.
+Curves dividendMarket(const std::shared_ptr<DividendTable>& div, bool smile) {
+    Curves c = market(Flat(), div);
+    if (!smile) return c;
+    std::vector<ptime> expiries;
+    for (int years : {1, 2, 5}) expiries.push_back(kVal + boost::gregorian::days(365 * years));
+    c.vol = std::make_shared<VolatilitySurface>("SSVI", kVal, c.fwd, DayCounter::Act365Fixed, expiries,
+                                                std::vector<double>(expiries.size(), 0.25), -0.6, 1.0, 0.5);
+    return c;
+}
+
 // Two cash dividends of 2 going ex a second or ten apart keep a node each: a
 // call and an American call price as the pair a minute apart (within 6e-8
 // at the default grid) and, on four times the grid, as one dividend of 4
@@ -968,13 +999,8 @@ TEST(LocalVolPdePricerConditions, AKnockInOnAnExDateTakesTheDeliveredProductsEve
 // was refused as if the table held two dividends of one ex-date.
 TEST(LocalVolPdePricerConditions, ExDatesSecondsApartKeepANodeEach) {
     const auto call = std::make_shared<PayoffStructure>(OptionType::Call, 100.0);
-    const ptime first = kObserved;
-    auto dividends = [&](const std::vector<boost::posix_time::time_duration>& after, double cash) {
-        std::vector<ptime> ex;
-        for (const auto& gap : after) ex.push_back(first + gap);
-        const std::size_t n = ex.size();
-        return std::make_shared<DividendTable>("DIV", kVal, ex, std::vector<double>(n, 0.0),
-                                               std::vector<double>(n, cash), std::vector<double>(n, 1.0), ex);
+    auto dividends = [](const std::vector<boost::posix_time::time_duration>& after, double cash) {
+        return cashDividends(kObserved, after, cash);
     };
     using boost::posix_time::seconds;
     const std::vector<std::pair<const char*, std::shared_ptr<const BarrierSpecification> > > trades{
@@ -989,6 +1015,123 @@ TEST(LocalVolPdePricerConditions, ExDatesSecondsApartKeepANodeEach) {
             EXPECT_NEAR(pdePrice(pair, trade.second, fine), one, 2e-5) << trade.first << ", " << gap << " s apart";
         }
     }
+}
+
+// Two cash dividends of 2 going ex 1 ms, 250 ms or 700 ms apart, which the
+// day counter's whole seconds give one year fraction, go ex as one dividend
+// of 4 at that time, and so does one of 4 going ex within the second: a call
+// at 100 and an American call, flat and on a smile, with the dividends on
+// days 3, 120 and 300, within 1e-6 of one dividend of 4 going ex at the
+// second's start at the default grid (5e-8 at the most). The forward curve,
+// read on the time grid, handed their ex-dates to the discount curve's
+// vector form and the pricing was refused ("gridpoints are not
+// monotonically increasing"); the forward at their node had seen only the
+// first one (1.5e-4 off on a smile).
+TEST(LocalVolPdePricerConditions, ExDatesUnderASecondApartGoExAsOne) {
+    using boost::posix_time::milliseconds;
+    const auto call = std::make_shared<PayoffStructure>(OptionType::Call, 100.0);
+    const std::vector<std::pair<const char*, std::shared_ptr<const BarrierSpecification> > > trades{
+        {"call", product(call, nullptr)},
+        {"American call", product(call, nullptr, windows({{kVal, kOneYear}}, {call}))}};
+    for (int day : {3, 120, 300}) {
+        const ptime first = kVal + boost::gregorian::days(day) + boost::posix_time::hours(12);
+        for (bool smile : {false, true})
+            for (const auto& trade : trades) {
+                const double one = pdePrice(dividendMarket(cashDividends(first, {milliseconds(0)}, 4.0), smile),
+                                            trade.second);
+                for (int gap : {1, 250, 700}) {
+                    const auto pair = dividendMarket(cashDividends(first, {milliseconds(0), milliseconds(gap)}, 2.0),
+                                                     smile);
+                    const auto within = dividendMarket(cashDividends(first, {milliseconds(gap)}, 4.0), smile);
+                    const std::string what = std::string(trade.first) + (smile ? " on a smile" : " flat") + ", day " +
+                                             std::to_string(day) + ", " + std::to_string(gap) + " ms";
+                    EXPECT_NEAR(pdePrice(pair, trade.second), one, 1e-6) << what << " apart";
+                    EXPECT_NEAR(pdePrice(within, trade.second), one, 1e-6) << what << " into the second";
+                }
+            }
+    }
+}
+
+// A cash dividend of 2 and a proportional one of 3 % going ex 700 ms apart
+// take one jump that composes them in their ex order, each on the spot the
+// other left, as the forward curve composes them: a call at 100 is within
+// 2e-4 of the pair a minute apart (two jumps; 8.4e-5 at the most) at the
+// default grid and of Black-Scholes on that forward at four times the grid
+// (6.7e-5), where the two orders are 0.031 apart. The one jump took every
+// proportional dividend of its node before the cash ones.
+TEST(LocalVolPdePricerConditions, CashAndProportionalDividendsOfOneInstantComposeInExOrder) {
+    const ptime first = kObserved + boost::posix_time::hours(12);
+    const auto call = product(std::make_shared<PayoffStructure>(OptionType::Call, 100.0), nullptr);
+    const Flat m;
+    const double t1 = yf(first), T = yf(kOneYear), D = 2.0, q = 0.03;
+    for (bool cashFirst : {true, false}) {
+        auto table = [&](const boost::posix_time::time_duration& gap) {
+            const std::vector<ptime> ex{first, first + gap};
+            const std::vector<double> cash = cashFirst ? std::vector<double>{D, 0.0} : std::vector<double>{0.0, D};
+            const std::vector<double> yield = cashFirst ? std::vector<double>{0.0, q} : std::vector<double>{q, 0.0};
+            return std::make_shared<DividendTable>("DIV", kVal, ex, yield, cash, std::vector<double>{1.0, 1.0}, ex);
+        };
+        // F = e^(rT) (S (1 - q) - D e^(-r t1)) with the proportional
+        // dividend first, e^(rT) (1 - q) (S - D e^(-r t1)) after the cash.
+        const double F = std::exp(m.r * T) * (cashFirst ? (1.0 - q) * (m.spot - D * std::exp(-m.r * t1))
+                                                        : (1.0 - q) * m.spot - D * std::exp(-m.r * t1));
+        const double black = std::exp(-m.r * T) * blackCall(F, 100.0, T, m.vol);
+        const Curves instant = market(m, table(boost::posix_time::milliseconds(700)));
+        EXPECT_NEAR(instant.fwd->value(kVal, kOneYear), F, 1e-9) << cashFirst;
+        const double minuteApart = pdePrice(market(m, table(boost::posix_time::seconds(60))), call);
+        EXPECT_NEAR(pdePrice(instant, call), minuteApart, 2e-4) << cashFirst;
+        EXPECT_NEAR(pdePrice(instant, call, grid(240, 800)), black, 2e-4) << cashFirst;
+    }
+}
+
+// A cash dividend of 5 going ex at the expiry instant of a one-year call
+// (flat 25 %, 3 %): a right in force up to the expiry is exercised just
+// before it, on the spot before the dividend, so that the American call is
+// the call on that spot, e^(-rT) Black(F, K - D) on the forward F after the
+// dividend (16.558003 at K 90, 10.869417 at K 100); a European call sees
+// the spot after the dividend, e^(-rT) Black(F, K). Both within 2e-3 at the
+// default grid (the American 7.8e-4 and 1.6e-3 off), the American converging
+// at second order (errors from 30 to 240 steps a year, 2.1e-3 to 3.4e-5 at
+// K 90). The American call was exercised a step before the dividend instead:
+// 16.550762 and 10.861203, an error that halved with the grid.
+TEST(LocalVolPdePricerConditions, ACallWithADividendAtItsExpiryIsExercisedJustBeforeIt) {
+    const Flat m;
+    const double D = 5.0, F = m.spot * std::exp(m.r) - D, df = std::exp(-m.r);
+    const Curves c = market(m, cashDividends(kOneYear, {boost::posix_time::seconds(0)}, D));
+    for (double K : {90.0, 100.0}) {
+        const auto payoff = std::make_shared<PayoffStructure>(OptionType::Call, K);
+        const auto american = product(payoff, nullptr, windows({{kVal, kOneYear}}, {payoff}));
+        const double exact = df * blackCall(F, K - D, 1.0, m.vol);
+        EXPECT_NEAR(pdePrice(c, american), exact, 2e-3) << K;
+        EXPECT_NEAR(pdePrice(c, product(payoff, nullptr)), df * blackCall(F, K, 1.0, m.vol), 2e-3) << K;
+        std::vector<double> errors;
+        for (std::size_t n : {30, 60, 120, 240})
+            errors.push_back(std::fabs(pdePrice(c, american, grid(n, 4 * n)) - exact));
+        for (std::size_t k = 1; k < errors.size(); ++k)
+            EXPECT_GT(std::log2(errors[k - 1] / errors[k]), 1.4)
+                << K << ": errors " << errors[k - 1] << " " << errors[k];
+        EXPECT_GT(std::log2(errors.front() / errors.back()) / 3.0, 1.8) << K;
+    }
+}
+
+// With the dividend at the expiry instant or a second before it, where the
+// grid has a node of its own, American calls and puts at 90, 100 and 110
+// price alike within 1e-3 at the default grid (4.5e-4 at the most): the
+// exercise just before the dividend is the same right at either node, and
+// a put, which waits for the dividend, keeps the value it had. The call at
+// 100 was 7.1e-3 apart.
+TEST(LocalVolPdePricerConditions, ADividendAtTheExpiryActsAsOneASecondBefore) {
+    for (OptionType::Type type : {OptionType::Call, OptionType::Put})
+        for (double K : {90.0, 100.0, 110.0}) {
+            const auto payoff = std::make_shared<PayoffStructure>(type, K);
+            const auto american = product(payoff, nullptr, windows({{kVal, kOneYear}}, {payoff}));
+            auto priceWithTheDividendAt = [&](const ptime& ex) {
+                return pdePrice(market(Flat(), cashDividends(ex, {boost::posix_time::seconds(0)}, 5.0)), american);
+            };
+            EXPECT_NEAR(priceWithTheDividendAt(kOneYear),
+                        priceWithTheDividendAt(kOneYear - boost::posix_time::seconds(1)), 1e-3)
+                << OptionType::toString(type) << " " << K;
+        }
 }
 
 }  // namespace LocalVolPdePricerConditionsTestUnit

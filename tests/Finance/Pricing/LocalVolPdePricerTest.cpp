@@ -883,8 +883,10 @@ TEST(LocalVolPdePricer, DividendsResolvingToOneNodeAreAllApplied) {
     EXPECT_FALSE(modifiers[2]);
     ASSERT_TRUE(modifiers[1]);
 
-    // The merged jump maps S to (1 - 0.02)(1 - 0.03) S - 5: compare with one
-    // modifier of those amounts on a slice.
+    // The merged jump takes the dividends in ex order, each on the spot the
+    // one before left, as the forward curve does: S to
+    // (1 - 0.03)((1 - 0.02) S - 2) - 3. Compare with one modifier of those
+    // amounts on a slice.
     const Grid1D x(41, std::log(50.0), std::log(200.0));
     const auto staggered = Zureduzad::Numerics::Grid::GridGenerator1D::createStaggeredGrid(x);
     std::vector<double> spots(staggered->getGridPoints());
@@ -893,7 +895,7 @@ TEST(LocalVolPdePricer, DividendsResolvingToOneNodeAreAllApplied) {
     std::vector<double> merged(x.size()), single(x.size());
     for (std::size_t i = 0; i < x.size(); ++i) merged[i] = single[i] = std::exp(x[i]);
     modifiers[1]->modify(merged, x, *staggered, spotGrid);
-    Zureduzad::Numerics::FiniteDifference::DividendJumpModifier(5.0, 1.0 - 0.98 * 0.97)
+    Zureduzad::Numerics::FiniteDifference::DividendJumpModifier(0.97 * 2.0 + 3.0, 1.0 - 0.98 * 0.97)
         .modify(single, x, *staggered, spotGrid);
     for (std::size_t i = 0; i < x.size(); ++i) EXPECT_DOUBLE_EQ(merged[i], single[i]) << i;
 }
