@@ -251,7 +251,9 @@ namespace {
 std::set<std::string> tessrinUnnamedRootMembers(const std::string& text) {
     std::set<std::string> names;
     rapidjson::Document doc;
-    doc.Parse(text.c_str(), text.size());
+    // Iteratively: a file refused for its depth is read here too, and must
+    // not take the stack.
+    doc.Parse<rapidjson::kParseIterativeFlag>(text.c_str(), text.size());
     if (doc.HasParseError() || !doc.IsObject() || !doc.HasMember("value0")) return names;
     const rapidjson::Value& root = doc["value0"];
     // cereal marks an object of the pointer's own class by this bit of its id.

@@ -19,6 +19,7 @@
 #include "Finance/Model/CorrelationModelConstant.h"
 #include "Finance/Model/CorrelationModelLocalGuyon.h"
 #include "Finance/Model/CorrelationModelLocalPairwise.h"
+#include "Finance/Pricing/EquityGreeksScenarios.h"
 #include "Finance/Pricing/LocalVolMonteCarloPricer.h"
 #include "Finance/Pricing/LocalVolMonteCarloPricingData.h"
 #include "Finance/Specification/RainbowSpecification.h"
@@ -264,6 +265,16 @@ TEST(LocalVolMonteCarloPricerModelNames, ModelsThatDoNotNameTheUnderlyingsAreRef
                                                   other, PricingRequest(), *data(spec, ascending, nullptr)->param),
                   "Exception CorrelationModel: no constituent for underlying B of NAMES; the model's constituents are "
                   "'A', 'D', 'C'; the underlyings of NAMES are 'A', 'B', 'C'");
+    // And so do the scenarios built for the pricer's paths.
+    EquityGreeksScenarios::Scenarios scenarios;
+    EquityGreeksScenarios::ScenarioIndexTable deltaGamma, vegaVolga;
+    std::vector<double> shifts;
+    EXPECT_RAISES(EquityGreeksScenarios::createBuehlerLocalVolScenarios(
+                      scenarios, deltaGamma, shifts, vegaVolga, PricingRequest(), *data(spec, ascending, nullptr)->param,
+                      kVal, idsOf(ascending), {surfaceOf(kNames[0]), surfaceOf(kNames[1]), surfaceOf(kNames[2])}, {},
+                      {}, kExpiry, other),
+                  "Exception CorrelationModel: no constituent for underlying B of the scenarios; the model's "
+                  "constituents are 'A', 'D', 'C'; the underlyings of the scenarios are 'A', 'B', 'C'");
 }
 
 // The fixture tells a model read by position from one read by name: the
