@@ -106,8 +106,8 @@ public:
     }
     // Loaded data comes back as the proxy of its own class.
     static TessrinCalibrationDataPtr load(std::string filename) {
-        return TessrinCalibrationDataPtr{
-            Zureduzad::Utilities::JsonArchive::loadObject<Zureduzad::Finance::BaseCalibrationData>(filename)};
+        return TessrinCalibrationDataPtr{tessrinLoadDeclared<Zureduzad::Finance::BaseCalibrationData>(
+            filename, "Zureduzad::Finance::BaseCalibrationData")};
     }
 }
 

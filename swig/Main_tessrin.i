@@ -251,7 +251,9 @@ namespace {
 std::set<std::string> tessrinUnnamedRootMembers(const std::string& text) {
     std::set<std::string> names;
     rapidjson::Document doc;
-    doc.Parse(text.c_str(), text.size());
+    // Iteratively: a file refused for its depth is read here too, and must
+    // not take the stack.
+    doc.Parse<rapidjson::kParseIterativeFlag>(text.c_str(), text.size());
     if (doc.HasParseError() || !doc.IsObject() || !doc.HasMember("value0")) return names;
     const rapidjson::Value& root = doc["value0"];
     // cereal marks an object of the pointer's own class by this bit of its id.
@@ -351,11 +353,27 @@ _tessrin_check_fields_where_set(PricingParameter, PdePricingParameter, MonteCarl
 // data class inherits BasePricingData.load), so that any class derived from
 // that base would come back: the class's own load takes only an object of
 // that class or of one derived from it, and refuses another, naming both.
+// A load that fails on a file of another class that names no class (its
+// members tell it) names both classes too, the one the caller loads with,
+// not the base whose reader failed.
 %pythoncode %{
-def _tessrin_load_checked(cls, load):
+def _tessrin_refuse_file_of_another_class(cls, filename):
+    """Refuses, naming both classes, a file that names no class and whose members tell a class that is not cls nor
+    derived from it (a file that names its class is refused by the reader, naming it)."""
+    held = _tessrin_unnamed_root_class(filename) if isinstance(filename, str) and "\0" not in filename else ""
+    held_class = globals().get(held)
+    if held and isinstance(held_class, type) and not issubclass(held_class, cls):
+        _tessrin_refuse_loaded_class(filename, held, cls.__name__)
+
+
+def _tessrin_load_checked(cls, load, own):
     def load_checked(filename):
-        obj = load(filename)
-        if obj is None or isinstance(obj, cls):
+        try:
+            obj = load(filename)
+        except RuntimeError:
+            _tessrin_refuse_file_of_another_class(cls, filename)
+            raise
+        if own or obj is None or isinstance(obj, cls):
             return obj
         # A loader may hand out the proxy of its base class: the object's own
         # class name tells what it is (or the proxy's, where it is the more
@@ -367,17 +385,22 @@ def _tessrin_load_checked(cls, load):
             _tessrin_refuse_loaded_class(filename, held_class.__name__, cls.__name__)
         return obj
     load_checked.__doc__ = load.__doc__
+    load_checked.__wrapped__ = load
     return staticmethod(load_checked)
 
 
 def _tessrin_check_inherited_loads():
     for cls in [c for c in list(globals().values()) if isinstance(c, type)]:
+        if isinstance(vars(cls).get("load"), staticmethod):
+            cls.load = _tessrin_load_checked(cls, vars(cls)["load"].__func__, True)
+            continue
         if "load" in vars(cls):
             continue
         owner = next((base for base in cls.__mro__[1:] if isinstance(vars(base).get("load"), staticmethod)
                       and "save" in vars(base)), None)
         if owner is not None:
-            cls.load = _tessrin_load_checked(cls, vars(owner)["load"].__func__)
+            load = vars(owner)["load"].__func__
+            cls.load = _tessrin_load_checked(cls, getattr(load, "__wrapped__", load), False)
 
 
 _tessrin_check_inherited_loads()

@@ -75,6 +75,9 @@ namespace Utilities {
 // The check of a load inherited from a base class (below, where every class
 // is known): the file's object must be of the loading class.
 %inline %{
+// The class of a file's object that names no class, told by its members;
+// "" when it names one or is not told apart.
+std::string _tessrin_unnamed_root_class(const std::string& filename) { return tessrinUnnamedRootClass(filename); }
 void _tessrin_refuse_loaded_class(const std::string& filename, const std::string& held, const std::string& expected) {
     Zureduzad::Utilities::JsonArchive::refuseLoadedClass(filename, held, expected);
 }

@@ -371,7 +371,8 @@ public:
     }
     // Loaded data comes back as the proxy of its own class.
     static TessrinPricingDataPtr load(std::string filename) {
-        return TessrinPricingDataPtr{Zureduzad::Utilities::JsonArchive::loadObject<Zureduzad::Finance::BasePricingData>(filename)};
+        return TessrinPricingDataPtr{
+            tessrinLoadDeclared<Zureduzad::Finance::BasePricingData>(filename, "Zureduzad::Finance::BasePricingData")};
     }
 }
 

@@ -82,7 +82,8 @@ public:
         Zureduzad::Utilities::JsonArchive::save(filename, data);
     }
     static TessrinQuoteTablePtr load(std::string filename) {
-        return TessrinQuoteTablePtr{Zureduzad::Utilities::JsonArchive::loadObject<Zureduzad::Finance::QuoteTable>(filename)};
+        return TessrinQuoteTablePtr{
+            tessrinLoadDeclared<Zureduzad::Finance::QuoteTable>(filename, "Zureduzad::Finance::QuoteTable")};
     }
 }
 

@@ -66,16 +66,21 @@ public:
         Zureduzad::Utilities::JsonArchive::save(filename, std::shared_ptr<Zureduzad::Finance::CalibrationResult>(data));
     }
     static std::shared_ptr<Zureduzad::Finance::VolatilityCalibrationResult> load(std::string filename) {
-        const auto loaded = Zureduzad::Utilities::JsonArchive::loadObject<Zureduzad::Finance::CalibrationResult>(filename);
+        const auto loaded = tessrinLoadDeclared<Zureduzad::Finance::CalibrationResult>(
+            filename, "Zureduzad::Finance::VolatilityCalibrationResult");
         auto result = std::dynamic_pointer_cast<Zureduzad::Finance::VolatilityCalibrationResult>(loaded);
         if (result) return result;
         // A record without a class name (what a class saved as its own type
-        // writes, a PricingResults say) reads as the bare base: it tells
-        // nothing of the class that wrote it.
-        if (typeid(*loaded) == typeid(Zureduzad::Finance::CalibrationResult))
+        // writes, a PricingResults say) reads as the bare base: its members
+        // tell the class that wrote it, where they are those of one.
+        if (typeid(*loaded) == typeid(Zureduzad::Finance::CalibrationResult)) {
+            const std::string held = tessrinUnnamedRootClass(filename);
+            if (!held.empty())
+                Zureduzad::Utilities::JsonArchive::refuseLoadedClass(filename, held, "VolatilityCalibrationResult");
             ZUR_THROW("VolatilityCalibrationResult.load: " << filename << " holds no VolatilityCalibrationResult: its "
                       "object " << loaded->getObjectId() << " was saved without the name of its class, as a class "
                       "saved as its own type (PricingResults among them) is; load it with the load of that class");
+        }
         ZUR_THROW("VolatilityCalibrationResult.load: " << filename << " holds a " << loaded->getClassName()
                   << ", not a VolatilityCalibrationResult");
     }

@@ -143,11 +143,12 @@ def test_fx_tables_from_files(tmp_path):
     assert (option.getConvexityType(), option.getDeltaType(), option.getSpotDeltaBoundary()) == ("BUT", "PA", 0.5)
     assert option.getDataTable().nRows() == 1
     assert isinstance(option, ts.FxOptionQuoteTable)
-    # A file of another object is not read as a quote table.
+    # A file of another object is not read as a quote table: refused naming both classes.
     other = str(tmp_path / "table.json")
     ts.DataTable.save(other, ts.DataTable("T"))
-    with pytest.raises(RuntimeError, match=r"table.json': the object names no class \(\"polymorphic_name\"\) and "
-                                           r"the class read here cannot be made without one, at value0$"):
+    with pytest.raises(RuntimeError, match=r"table.json': the file holds an object of class DataTable, which is "
+                                           r"neither QuoteTable nor a class derived from it; load it with "
+                                           r"DataTable.load"):
         ts.QuoteTable.load(other)
 
 

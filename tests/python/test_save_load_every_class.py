@@ -481,3 +481,54 @@ def test_the_objects_without_file_form_are_those_the_readme_names(tmp_path):
         if "unknown class name 'Finance::%s'" % name in str(error.value):
             unknown.add(name)
     assert unknown == NO_FILE_FORM
+
+
+def data_table():
+    table = ts.DataTable("T")
+    table.addDoubleColumn("x", [1.0, 2.0])
+    return table
+
+
+# Files of one class each (saved through their declared class), the Python class that stands for the object, and
+# the name of its class.
+OTHER_CLASS_FILES = [
+    (ts.DataTable, lambda p: data_table(), ts.DataTable, "DataTable"),
+    (ts.BaseModel, lambda p: ts.BaseModel(), ts.BaseModel, "BaseModel"),
+    (ts.PricingResults, lambda p: ts.PricingResults(), ts.PricingResults, "PricingResults"),
+    (ts.VolatilitySurface, lambda p: surface(), ts.VolatilitySurface, "VolatilitySurface"),
+    (ts.BaseSpecification, lambda p: specification.european(), ts.EuropeanVanillaSpecification,
+     "EuropeanVanillaSpecification"),
+    (ts.BasePricingData, lambda p: lv_mc.mc_data(), ts.LocalVolMonteCarloPricingData, "LocalVolMonteCarloPricingData"),
+    (ts.BaseCalibrationData, lambda p: volatility_calibration_data(tmp(p)), ts.VolatilityCalibrationData,
+     "VolatilityCalibrationData"),
+    (ts.VolatilityCalibrationResult, lambda p: ts.VolatilityCalibrationResult("R"), ts.VolatilityCalibrationResult,
+     "VolatilityCalibrationResult"),
+]
+# Every load: of a class saved as its own type, of a base, of a class that inherits its base's load, and the loads
+# written for one class.
+LOADERS = [ts.DataTable, ts.BaseModel, ts.PricingResults, ts.VolatilitySurface, ts.BaseSpecification,
+           ts.EuropeanVanillaSpecification, ts.BasePricingData, ts.LocalVolMonteCarloPricingData,
+           ts.LocalVolPdePricingData, ts.BaseCalibrationData, ts.VolatilityCalibrationData,
+           ts.VolatilityCalibrationResult, ts.QuoteTable, ts.EquityOptionQuoteTable]
+
+
+@pytest.mark.parametrize("declared,build,proxy,held", OTHER_CLASS_FILES, ids=[c[3] for c in OTHER_CLASS_FILES])
+def test_a_file_of_another_class_is_refused_naming_both_classes(request, tmp_path, declared, build, proxy, held):
+    """A DataTable file read by VolatilityCalibrationResult.load was refused as "member 'BaseObject' is missing, at
+    value0.ptr_wrapper.data", naming neither class, and so were files that name no class read by the loads of a
+    base and by the loads a class inherits."""
+    path = str(tmp_path / "other.json")
+    declared.save(path, build(request))
+    for loader in LOADERS:
+        if issubclass(proxy, loader):
+            assert loader.load(path).getClassName() == held
+            continue
+        with pytest.raises(RuntimeError) as raised:
+            loader.load(path)
+        message = str(raised.value)
+        # The loading class, or for a file that names its class the base whose reader refuses it.
+        named = [c.__name__ for c in loader.__mro__ if c.__name__ in message.replace("'", " ").replace(":", " ")
+                 .split()]
+        assert re.search(r"\b" + held + r"\b", message) and named, loader.__name__ + ".load: " + message
+        if root_class(open(path).read()) is None:
+            assert named[0] == loader.__name__, message

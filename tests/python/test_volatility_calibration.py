@@ -116,13 +116,13 @@ def test_ssvi_fit_from_a_quote_table_file_saves_and_loads(tmp_path):
 
 def test_a_pricing_results_file_is_not_taken_for_a_calibration_result(tmp_path):
     """A pricing results file read as a VolatilityCalibrationResult was refused as one that "holds a
-    CalibrationResult", which it does not."""
+    CalibrationResult", which it does not, then as one saved without the name of its class, naming no class."""
     results = ts.PricingResults()
     path = str(tmp_path / "results.json")
     ts.PricingResults.save(path, results)
-    with pytest.raises(RuntimeError, match="^Exception VolatilityCalibrationResult.load: " + re.escape(path) +
-                                           " holds no VolatilityCalibrationResult: its object .* was saved without "
-                                           "the name of its class"):
+    with pytest.raises(RuntimeError, match="^Exception JSON file '" + re.escape(path) + "': the file holds an object "
+                                           "of class PricingResults, which is neither VolatilityCalibrationResult "
+                                           "nor a class derived from it; load it with PricingResults.load"):
         ts.VolatilityCalibrationResult.load(path)
 
 

@@ -30,5 +30,13 @@ std::shared_ptr<PathGeneration::ProcessRandomNumberGenerator> CorrelationModelCo
     return std::make_shared<PathGeneration::ConstantCorrelationGaussianGenerator>(correlation_, false, seed);
 }
 
+std::shared_ptr<const CorrelationModel> CorrelationModelConstant::reordered(
+    const std::vector<std::size_t>& positions) const {
+    ZUR_REQUIRE(positions.size() == correlation_.size1(), "CorrelationModelConstant: " << positions.size()
+                                                              << " positions for a " << correlation_.size1() << " x "
+                                                              << correlation_.size1() << " matrix");
+    return std::make_shared<CorrelationModelConstant>(permuted(correlation_, positions));
+}
+
 }  // namespace Finance
 }  // namespace Zureduzad

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "Finance/Model/CorrelationModel.h"
 #include "Numerics/LinearAlgebra/Matrix.h"
@@ -26,6 +27,8 @@ public:
     std::shared_ptr<PathGeneration::ProcessRandomNumberGenerator> createProcessRandomNumberGenerator(
         std::uint64_t seed) const override;
     bool simulateDividends() const override { return false; }
+    // The matrix with its rows and columns in the new order.
+    std::shared_ptr<const CorrelationModel> reordered(const std::vector<std::size_t>& positions) const override;
 
     const Numerics::LinearAlgebra::Matrix& correlation() const { return correlation_; }
 

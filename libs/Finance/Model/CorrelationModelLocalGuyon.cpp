@@ -68,6 +68,17 @@ CorrelationModelLocalGuyon::createProcessRandomNumberGenerator(std::uint64_t see
     return std::make_shared<PathGeneration::GuyonLocalCorrelationGaussianGeneratorNew>(*this, true, seed);
 }
 
+std::shared_ptr<const CorrelationModel> CorrelationModelLocalGuyon::reordered(
+    const std::vector<std::size_t>& positions) const {
+    ZUR_REQUIRE(positions.size() == numberOfConstituents(), "CorrelationModelLocalGuyon: " << positions.size()
+                                                                << " positions for " << numberOfConstituents()
+                                                                << " constituents");
+    return std::make_shared<CorrelationModelLocalGuyon>(
+        permuted(base_correlation_matrix_, positions), permuted(worst_case_correlation_matrix_, positions),
+        lambdaValues_, timeGrid_, indexGrid_, indexName_, permuted(constituents_, positions),
+        permuted(indexWeights_, positions), auxiliaryFlag_, auxiliaryIndexLevels_);
+}
+
 void CorrelationModelLocalGuyon::shiftIndexLevels(double delta) {
     ZUR_REQUIRE(std::isfinite(delta), "Error: the index shift is not finite");
     std::vector<double> grid(indexGrid_);

@@ -41,6 +41,10 @@ public:
     // The generator reads each constituent's dividends from the state.
     bool simulateDividends() const override { return true; }
     virtual std::string getObjectType() const { return "CorrelationModelLocalGuyon"; }
+    std::vector<std::string> constituentNames() const override { return constituents_; }
+    // The matrices, the constituents and their index weights in the new
+    // order; the mixing weight, shared by every pair, stays as it is.
+    std::shared_ptr<const CorrelationModel> reordered(const std::vector<std::size_t>& positions) const override;
 
     // Adds delta to every point of the index grid and to every auxiliary
     // index level (a spot-shifted copy of the model); the grid must stay

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "Finance/Definition/UnderlyingNames.h"
 #include "Finance/PathGeneration/UniversalPairLocalCorrelationGaussianGenerator.h"
 #include "Finance/PathGeneration/UniversalPairLocalCorrelationGaussianGeneratorNew.h"
 #include "Numerics/LinearAlgebra/Matrix.h"
@@ -28,6 +29,44 @@ CorrelationModelLocalPairwise::CorrelationModelLocalPairwise(const Matrix& baseC
 std::shared_ptr<PathGeneration::ProcessRandomNumberGenerator>
 CorrelationModelLocalPairwise::createProcessRandomNumberGenerator(std::uint64_t seed) const {
     return std::make_shared<PathGeneration::UniversalPairLocalCorrelationGaussianGeneratorNew>(*this, false, seed);
+}
+
+bool CorrelationModelLocalPairwise::functionsSymmetric() const {
+    for (const Matrix& g : local_correlation_function)
+        for (std::size_t a = 0; a < g.size1(); ++a)
+            for (std::size_t b = 0; b < a && b < g.size2(); ++b)
+                if (g(a, b) != g(b, a)) return false;
+    return true;
+}
+
+std::shared_ptr<const CorrelationModel> CorrelationModelLocalPairwise::reordered(
+    const std::vector<std::size_t>& positions) const {
+    checkSizes();
+    const std::size_t n = constituentsForBaseCorrelationMatrix.size();
+    ZUR_REQUIRE(positions.size() == n,
+                "CorrelationModelLocalPairwise: " << positions.size() << " positions for " << n << " constituents");
+    auto out = std::make_shared<CorrelationModelLocalPairwise>(*this);
+    out->base_correlation_matrix = permuted(base_correlation_matrix, positions);
+    out->worst_case_correlation_matrix = permuted(worst_case_correlation_matrix, positions);
+    out->constituentsForBaseCorrelationMatrix = permuted(constituentsForBaseCorrelationMatrix, positions);
+    out->moneynessScales = permuted(moneynessScales, positions);
+    if (isIdentity(positions) || functionsSymmetric()) return out;
+    bool reversed = true;
+    for (std::size_t k = 0; k < n; ++k) reversed = reversed && positions[k] == n - 1 - k;
+    ZUR_REQUIRE(reversed, "CorrelationModelLocalPairwise: the correlation function is not symmetric, so the "
+                          "constituents "
+                              << UnderlyingNames::listed(constituentsForBaseCorrelationMatrix)
+                              << " cannot be read in the order "
+                              << UnderlyingNames::listed(out->constituentsForBaseCorrelationMatrix)
+                              << ": each pair reads it with the later constituent's moneyness as the row; give the "
+                                 "constituents in that order or a symmetric function");
+    for (Matrix& g : out->local_correlation_function) {
+        Matrix transposed(g.size2(), g.size1());
+        for (std::size_t a = 0; a < g.size1(); ++a)
+            for (std::size_t b = 0; b < g.size2(); ++b) transposed(b, a) = g(a, b);
+        g.swap(transposed);
+    }
+    return out;
 }
 
 void CorrelationModelLocalPairwise::addLocalCorrelationFunction(double t, const Matrix& g) {

@@ -56,6 +56,15 @@ public:
         std::uint64_t seed) const override;
     bool simulateDividends() const override { return true; }
     virtual std::string getObjectType() const { return "CorrelationModelLocalPairwise"; }
+    std::vector<std::string> constituentNames() const override { return constituentsForBaseCorrelationMatrix; }
+    // The matrices, the constituents and their moneyness scales in the new
+    // order. A pair reads its function with the later constituent's
+    // moneyness as the row: a symmetric function (as the calibration fits
+    // it) reads alike in any order, one that is not is transposed when every
+    // pair swaps (the order reversed) and refused in any other new order.
+    std::shared_ptr<const CorrelationModel> reordered(const std::vector<std::size_t>& positions) const override;
+    // Whether every correlation function equals its transpose.
+    bool functionsSymmetric() const;
 
     void setMoneynessScales(const std::vector<double>& scales) { moneynessScales = scales; }
     // How time reads the functions (see above); linear by default.

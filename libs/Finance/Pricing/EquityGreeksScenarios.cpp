@@ -138,9 +138,11 @@ void EquityGreeksScenarios::createBuehlerLocalVolScenarios(
     ScenarioIndexTable& vegaVolgaIndex, const PricingRequest& request, const MonteCarloPricingParameter& param,
     const boost::posix_time::ptime& valDate, const std::vector<std::string>& udlIds, const Surfaces& vols,
     const std::vector<double>& qtoCorrs, const Surfaces& fxVols, const boost::posix_time::ptime& expiry,
-    const CorrelationModelPtr& correlationModel) {
+    const CorrelationModelPtr& givenModel) {
     LocalVolMonteCarloPricingData::checkQuantoInputs(qtoCorrs, fxVols, vols.size());
-    ZUR_REQUIRE(correlationModel, "The correlation model must not be null.");
+    ZUR_REQUIRE(givenModel, "The correlation model must not be null.");
+    // The bumped scenarios read the model in the processes' order too.
+    const CorrelationModelPtr correlationModel = CorrelationModel::inOrderOf(givenModel, udlIds, "the scenarios");
     ZUR_REQUIRE(vols.size() == udlIds.size(),
                 "Number of volatility surfaces (" << vols.size() << ") must equal the number of underlyings ("
                                                   << udlIds.size() << ").");

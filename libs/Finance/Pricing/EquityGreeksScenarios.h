@@ -49,7 +49,9 @@ public:
     // request asks, by the spot-bump and volatility-bump scenarios. Fills the
     // index tables and spotShifts only for the bumps requested; the caller
     // passes them empty. fxVols is empty or has one (possibly empty) surface
-    // per underlying; qtoCorrs has as many entries as fxVols.
+    // per underlying; qtoCorrs has as many entries as fxVols. Process i
+    // simulates udlIds[i]; a correlation model that names its constituents
+    // is matched to the processes by those names.
     static void createBuehlerLocalVolScenarios(Scenarios& scenarios, ScenarioIndexTable& deltaGammaIndex,
                                                std::vector<double>& spotShifts, ScenarioIndexTable& vegaVolgaIndex,
                                                const PricingRequest& request, const MonteCarloPricingParameter& param,

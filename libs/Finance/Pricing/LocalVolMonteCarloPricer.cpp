@@ -250,7 +250,7 @@ void LocalVolMonteCarloPricer::priceImpl(PricingResults& results, const std::sha
     // Surfaces, quanto inputs and correlations in the order of the ids simulated.
     const std::vector<std::string> ids = underlyingIdsOf(*rainbow);
     const auto ordered = lv->orderedBy(ids);
-    std::shared_ptr<const CorrelationModel> model = lv->correlationModel;
+    std::shared_ptr<const CorrelationModel> model = ordered.correlationModel;
     if (!model) {
         const Numerics::LinearAlgebra::Matrix& c = *ordered.corr;
         ZUR_REQUIRE(c.size1() == ids.size() && c.size2() == ids.size(),
@@ -329,6 +329,9 @@ void LocalVolMonteCarloPricer::price(PricingResults& results, const ptime& valDa
     ZUR_REQUIRE(spec, "LocalVolMonteCarloPricer::price(): spec must not be null!");
     ZUR_REQUIRE(dsc, "LocalVolMonteCarloPricer::price(): dsc must not be null!");
     ZUR_REQUIRE(correlationModel, "LocalVolMonteCarloPricer::price(): the correlation model must not be null!");
+    // A model that names its constituents meets the processes, numbered as
+    // the product's ids, by those names.
+    const auto model = CorrelationModel::inOrderOf(correlationModel, underlyingIdsOf(*spec), spec->getObjectId());
     LocalVolMonteCarloPricingData::checkPaths(param.mcParam.numberOfSimulations);
     LocalVolMonteCarloPricingData::checkQuantoInputs(qtoCorrs, fxVols, vols.size());
     // The path generator, the payoffs and their scenarios hold their memory
@@ -340,14 +343,14 @@ void LocalVolMonteCarloPricer::price(PricingResults& results, const ptime& valDa
     ZUR_LOG(DEBUG) << "Start pricing Rainbow with local vol" << spec->getObjectId()
                    << ", basket dimension: " << vols.size();
     const LocalVolScenarioMarket market =
-        lvmcMarketRead(results, valDate, *spec, vols, qtoCorrs, fxVols, dsc, correlationModel->simulateDividends(),
+        lvmcMarketRead(results, valDate, *spec, vols, qtoCorrs, fxVols, dsc, model->simulateDividends(),
                        param.mcParam.numberOfSimulations);
 
     const auto dayCounter = std::make_shared<const DayCounter>(DayCounter::Act365Fixed);
     const auto base = std::make_shared<MonteCarlo::RainbowPricingFunction>(valDate, dayCounter, spec, dsc, nullptr, 0.0,
                                                                           request.cashflowTimes_);
     LvmcScenarioSet set;
-    lvmcScenarios(set, market, *spec, base->simTimes(), *dayCounter, correlationModel, request, param);
+    lvmcScenarios(set, market, *spec, base->simTimes(), *dayCounter, model, request, param);
 
     std::vector<double> means;
     Numerics::LinearAlgebra::Matrix moments;

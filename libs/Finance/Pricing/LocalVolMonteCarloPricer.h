@@ -55,7 +55,10 @@ public:
 
     // Simulates the base scenario and the bumped scenarios the request asks
     // for in one run. vols, qtoCorrs and fxVols follow the specification's
-    // underlying ids, ascending.
+    // underlying ids, ascending, as does a correlation model that names no
+    // constituents; one that names them (a local-correlation model) is
+    // matched to the ids by those names, and refused, naming both lists,
+    // unless they are the ids.
     static void price(PricingResults& results, const boost::posix_time::ptime& valDate,
                       const std::shared_ptr<const RainbowSpecification>& spec, const Surfaces& vols,
                       const std::vector<double>& qtoCorrs, const Surfaces& fxVols,

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <sstream>
 
+#include "Finance/Definition/UnderlyingNames.h"
 #include "Finance/Specification/BaseSpecification.h"
 #include "Utilities/Exception.h"
 
@@ -82,25 +83,13 @@ std::vector<std::size_t> LocalVolMonteCarloPricingData::positionsOf(const std::v
                                                                     const std::vector<std::string>& names,
                                                                     const std::string& product,
                                                                     const std::string& mend) {
-    const auto listed = [&names]() {
-        std::ostringstream out;
-        for (std::size_t i = 0; i < names.size(); ++i) out << (i ? ", " : "") << '\'' << names[i] << '\'';
-        return out.str();
-    };
-    std::vector<std::size_t> positions(ids.size());
-    for (std::size_t k = 0; k < ids.size(); ++k) {
-        const auto first = std::find(names.begin(), names.end(), ids[k]);
-        if (first == names.end())
-            ZUR_THROW("LocalVolMonteCarloPricingData: no volatility surface for underlying " << ids[k] << " of "
-                                                                                             << product
-                                                                                             << "; the surfaces are for "
-                                                                                             << listed() << mend);
-        if (std::find(first + 1, names.end(), ids[k]) != names.end())
-            ZUR_THROW("LocalVolMonteCarloPricingData: two volatility surfaces for underlying " << ids[k] << " of "
-                                                                                               << product);
-        positions[k] = static_cast<std::size_t>(first - names.begin());
-    }
-    return positions;
+    return UnderlyingNames::positionsOf(ids, names, surfaceRole(), product, mend, false);
+}
+
+const UnderlyingNames::Role& LocalVolMonteCarloPricingData::surfaceRole() {
+    static const UnderlyingNames::Role role{"LocalVolMonteCarloPricingData", "volatility surface",
+                                            "volatility surfaces", "the surfaces are for"};
+    return role;
 }
 
 std::vector<std::size_t> LocalVolMonteCarloPricingData::surfacePositions(const std::vector<std::string>& ids) const {
@@ -113,29 +102,25 @@ std::vector<std::size_t> LocalVolMonteCarloPricingData::surfacePositions(const s
         ZUR_THROW("LocalVolMonteCarloPricingData: " << names.size() << " underlyings named for " << vols.size()
                                                     << " volatility surfaces of " << product);
     }
-    const std::vector<std::size_t> at =
-        positionsOf(ids, names, product,
-                    std::string(underlyings.empty() ? " (their own ids" : " (as underlyings names them") +
-                        "; set underlyings to the underlying of each surface, in the order of the surfaces)");
     // A surface no underlying takes is one too many for the product.
-    if (vols.size() != ids.size()) {
-        std::vector<bool> taken(names.size(), false);
-        for (const std::size_t i : at) taken[i] = true;
-        for (std::size_t i = 0; i < names.size(); ++i)
-            if (!taken[i])
-                ZUR_THROW("LocalVolMonteCarloPricingData: the volatility surface for '" << names[i]
-                                                                                        << "' belongs to no underlying of "
-                                                                                        << product);
-    }
-    return at;
+    return UnderlyingNames::positionsOf(
+        ids, names, surfaceRole(), product,
+        std::string(underlyings.empty() ? " (their own ids" : " (as underlyings names them") +
+            "; set underlyings to the underlying of each surface, in the order of the surfaces)",
+        true);
 }
 
 LocalVolMonteCarloPricingData::Ordered LocalVolMonteCarloPricingData::orderedBy(const std::vector<std::string>& ids) const {
-    Ordered out{vols, qtoCorrs, fxVols, corr};
+    Ordered out{vols, qtoCorrs, fxVols, corr, correlationModel};
     const std::vector<std::size_t> at = surfacePositions(ids);
-    bool inOrder = true;
-    for (std::size_t k = 0; k < at.size(); ++k) inOrder = inOrder && at[k] == k;
-    if (inOrder) return out;
+    const auto base = getSpecification();
+    // A model that names its rows meets the ids by those names; one that
+    // names none follows the surfaces, as the matrix does.
+    if (correlationModel && !correlationModel->constituentNames().empty())
+        out.correlationModel = CorrelationModel::inOrderOf(correlationModel, ids, base ? base->getObjectId() : "");
+    if (CorrelationModel::isIdentity(at)) return out;
+    if (correlationModel && correlationModel->constituentNames().empty())
+        out.correlationModel = correlationModel->reordered(at);
     const std::size_t n = ids.size();
     for (std::size_t k = 0; k < n; ++k) out.vols[k] = vols[at[k]];
     // Lists of another length are left for the pricer to refuse.

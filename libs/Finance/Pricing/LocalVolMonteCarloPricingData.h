@@ -6,8 +6,11 @@
 // inputs and the rows and columns of the correlation matrix come in one order,
 // any order: each surface belongs to the underlying `underlyings` names at its
 // position or, without names, to the underlying of its own id. The pricer
-// puts them in the ascending order of the ids it simulates in; a correlation
-// model is taken in that ascending order. Market data is shared, never copied.
+// puts them in the ascending order of the ids it simulates in. A correlation
+// model that names its constituents (a local-correlation model) meets the
+// underlyings by those names, whatever their order; one that names none (a
+// constant matrix) follows the order of the surfaces, as the matrix does.
+// Market data is shared, never copied.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +23,7 @@
 #include <cereal/types/string.hpp>
 #include <cereal/types/vector.hpp>
 
+#include "Finance/Definition/UnderlyingNames.h"
 #include "Finance/MarketData/DiscountCurve.h"
 #include "Finance/MarketData/VolatilitySurface.h"
 #include "Finance/Model/CorrelationModel.h"
@@ -64,15 +68,18 @@ public:
     // its standard error needs a second path to be a number at all.
     static void checkPaths(std::uint64_t paths);
 
-    // The surfaces, quanto inputs and correlations in the order of `ids` (the
-    // product's underlying ids), each surface matched to its underlying by
-    // name. Refuses an id without a surface and a name with two surfaces,
-    // naming them. In the order given already, the data's own objects.
+    // The surfaces, quanto inputs, correlations and correlation model in the
+    // order of `ids` (the product's underlying ids), each surface matched to
+    // its underlying by name and the model as the class comment says.
+    // Refuses an id without a surface and a name with two surfaces, naming
+    // them, and a model whose constituents are not the ids, naming both
+    // lists. In the order given already, the data's own objects.
     struct Ordered {
         std::vector<std::shared_ptr<const VolatilitySurface> > vols;
         std::vector<double> qtoCorrs;
         std::vector<std::shared_ptr<const VolatilitySurface> > fxVols;
         std::shared_ptr<const Matrix> corr;
+        std::shared_ptr<const CorrelationModel> correlationModel;
     };
     Ordered orderedBy(const std::vector<std::string>& ids) const;
     // The position in vols of the surface of each of `ids`, matched by name;
@@ -83,6 +90,8 @@ public:
     static std::vector<std::size_t> positionsOf(const std::vector<std::string>& ids,
                                                 const std::vector<std::string>& names, const std::string& product,
                                                 const std::string& mend = std::string());
+    // How the refusals of a surface name it.
+    static const UnderlyingNames::Role& surfaceRole();
 
     std::shared_ptr<const LocalVolMonteCarloSpecification> spec;
     std::vector<std::shared_ptr<const VolatilitySurface> > vols;
