@@ -83,7 +83,10 @@ double LocalVolatilityStepsImpliedVariance::atTheMoney(const std::vector<Step>& 
                                                        const Numerics::Grid::Grid1D& grid) {
     // The at-the-money total variance and the narrowest step there set the
     // lattice: a thirtieth of the total's standard deviation or two thirds
-    // of the narrowest step's, out to eight deviations and the drift.
+    // of the narrowest step's, but no less than a sixtieth of the total's
+    // (a step narrower than that keeps its mass, mean and variance on three
+    // nodes), out to eight deviations and the drift: some thousand nodes at
+    // the most.
     double total = 0.0, narrowest = std::numeric_limits<double>::infinity();
     for (const Step& s : steps) {
         std::size_t hint = 0;
@@ -92,10 +95,9 @@ double LocalVolatilityStepsImpliedVariance::atTheMoney(const std::vector<Step>& 
         if (w > 0.0) narrowest = std::min(narrowest, std::sqrt(w));
     }
     if (total <= 0.0 || steps.size() == 1) return total;
-    constexpr std::size_t maxHalfWidth = 3000;
     const double reach = 8.0 * std::sqrt(total) + 0.5 * total;
     StepsLattice lattice;
-    lattice.h = std::max(std::min(std::sqrt(total) / 30.0, narrowest / 1.5), reach / maxHalfWidth);
+    lattice.h = std::max(std::min(std::sqrt(total) / 30.0, narrowest / 1.5), std::sqrt(total) / 60.0);
     lattice.mid = static_cast<std::size_t>(std::ceil(reach / lattice.h));
     std::vector<double> density(lattice.size(), 0.0), next(lattice.size(), 0.0), local(lattice.size(), 0.0);
     density[lattice.mid] = 1.0;
