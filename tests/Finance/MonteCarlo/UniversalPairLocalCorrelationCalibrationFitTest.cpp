@@ -2836,7 +2836,9 @@ TEST(LocalCorrelationCalibrationFirstSliceBeyondTheDates, IsNotJudged) {
 
 // Repriced on 1,000,000 fresh paths of the fit's grid, the first slices miss
 // by -0.84, -1.41, -1.28, -0.35, -0.02, -0.37, -2.59, -0.41, -1.10 and 0.02
-// points, in order (standard errors 0.03 to 0.04).
+// points, in order, the two-day and two-month ones aside (standard errors
+// 0.03 to 0.04); on the 400,000 of the test those two miss by -2.59 and
+// -2.96 (0.04 and 0.06), against a verdict of -2.64 and -2.93.
 INSTANTIATE_TEST_SUITE_P(
     FirstSlices, LocalCorrelationCalibrationFirstSlice,
     testing::Values(
@@ -2860,6 +2862,10 @@ INSTANTIATE_TEST_SUITE_P(
         // A first slice at 14 days: both unfitted steps lie before it, no
         // fitted one.
         FirstSliceCase{{"TwoWeeks", {0.2, 0.25, 0.3}, 0.3, {14.0 / 365.0, 0.25, 1.0}, {0.21, 0.19, 0.19}}, false},
+        // At two days only the first step lies before the slice; at two
+        // months three fitted steps do, and the slice is missed by 2.9.
+        FirstSliceCase{{"TwoDays", {0.2, 0.25, 0.3}, 0.3, {2.0 / 365.0, 0.25, 1.0}, {0.21, 0.19, 0.19}}, false},
+        FirstSliceCase{{"SteepTwoMonths", {0.2, 0.25, 0.3}, 0.3, {2.0 / 12.0, 0.5, 1.0}, {0.27, 0.19, 0.19}}, false},
         // Steep SSVI indices: what the skew does to the paths that end at
         // the money takes a quarter of a point or more off the at-the-money
         // volatility that the local variances read there would give.
