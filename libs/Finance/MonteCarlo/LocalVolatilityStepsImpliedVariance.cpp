@@ -84,9 +84,9 @@ double LocalVolatilityStepsImpliedVariance::atTheMoney(const std::vector<Step>& 
     // The at-the-money total variance and the narrowest step there set the
     // lattice: a thirtieth of the total's standard deviation or two thirds
     // of the narrowest step's, but no less than a sixtieth of the total's
-    // (a step narrower than that keeps its mass, mean and variance on three
-    // nodes), out to eight deviations and the drift: some thousand nodes at
-    // the most.
+    // (a kernel narrower than the spacing keeps its mass and mean, and down
+    // to half the spacing its variance, on the nodes about its mean), out to
+    // eight deviations and the drift: some thousand nodes at the most.
     double total = 0.0, narrowest = std::numeric_limits<double>::infinity();
     for (const Step& s : steps) {
         std::size_t hint = 0;
