@@ -1,16 +1,17 @@
-// The local-volatility Monte Carlo pricer on short expiries of a steep skew:
-// an SSVI surface (rho -0.7, eta 1, gamma 0.5) at 30/22/18/24 % at the money
-// at 3, 6, 12 and 24 months over a spot of 100 without rates. Per expiry (45,
-// 91 and 182 days) the out-of-the-money options at 70 to 130 (puts below 100,
-// calls from 100) on 400,000 paths over two shares, each against Black's
-// price at the surface's volatility: the counters give the bias in
-// volatility points at 70, 90, 100, 110 and 130, the largest bias over the
-// seven strikes less three standard errors (biasBeyondNoise) and the
-// largest standard error, in volatility points, with the time of the seven
-// pricings. Argument grid: 1 the pricer's default (50 steps a year, a short
-// span stepped at least 50 times), 0 the grid the default gave before
-// (max(10, 50 years) points over the span, asked for as that many steps a
-// year over its span).
+// The local-volatility Monte Carlo pricer on short expiries of steep skews:
+// SSVI surfaces (gamma 0.5) over a spot of 100 without rates, surface 0 at
+// rho -0.7, eta 1, 30/22/18/24 % at the money at 3, 6, 12 and 24 months,
+// surface 1 at rho -0.85, eta 1.05, 35/27/22/20/22 % at 1, 3, 6, 12 and 24
+// months. Per expiry (45, 91 and 182 days) the out-of-the-money options at
+// 70 to 130 (puts below 100, calls from 100) on 400,000 paths over two
+// shares, each against Black's price at the surface's volatility: the
+// counters give the bias in volatility points at 70, 90, 100, 110 and 130,
+// the largest bias over the seven strikes less three standard errors
+// (biasBeyondNoise) and the largest standard error, in volatility points,
+// with the time of the seven pricings. Argument grid: 1 the pricer's default
+// (50 steps a year, a short span stepped at least 50 times), 0 the grid the
+// default gave before (max(10, 50 years) points over the span, asked for as
+// that many steps a year over its span).
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -49,13 +50,16 @@ void blackCall(double K, double T, double sigma, double& price, double& vegaPerP
     vegaPerPoint = 0.01 * 100.0 * std::exp(-0.5 * d1 * d1) / std::sqrt(2.0 * M_PI) * std::sqrt(T);
 }
 
-std::shared_ptr<const VolatilitySurface> steepShortSkew() {
+std::shared_ptr<const VolatilitySurface> steepShortSkew(bool steeper) {
     auto ir = std::make_shared<DiscountCurve>("UDL-IR", kVal, 0.0, DayCounter::Act365Fixed);
     auto fwd = std::make_shared<EquityForwardCurve>(kVal, 100.0, ir, nullptr, nullptr, nullptr, true);
+    const std::vector<int> days = steeper ? std::vector<int>{30, 91, 182, 365, 730} : std::vector<int>{91, 182, 365, 730};
+    const std::vector<double> atm = steeper ? std::vector<double>{0.35, 0.27, 0.22, 0.20, 0.22}
+                                            : std::vector<double>{0.30, 0.22, 0.18, 0.24};
     std::vector<ptime> expiries;
-    for (int days : {91, 182, 365, 730}) expiries.push_back(kVal + boost::gregorian::days(days));
-    return std::make_shared<VolatilitySurface>("UDL", kVal, fwd, DayCounter::Act365Fixed, expiries,
-                                               std::vector<double>{0.30, 0.22, 0.18, 0.24}, -0.7, 1.0, 0.5);
+    for (int d : days) expiries.push_back(kVal + boost::gregorian::days(d));
+    return std::make_shared<VolatilitySurface>("UDL", kVal, fwd, DayCounter::Act365Fixed, expiries, atm,
+                                               steeper ? -0.85 : -0.7, steeper ? 1.05 : 1.0, 0.5);
 }
 
 // Bias (MC less Black at the surface's volatility) and standard error of the
@@ -71,7 +75,7 @@ void biasAt(const std::shared_ptr<const VolatilitySurface>& surface, int days, d
     param.mcParam.numberOfSimulations = 400000;
     param.mcParam.numberOfTimeStepsPerYear = stepsPerYear;
     param.mcParam.maxNumThreads = 2;
-    param.mcParam.rngSeed = 5;
+    param.mcParam.rngSeed = 23;
     static const auto model =
         std::make_shared<const CorrelationModelConstant>(Zureduzad::Numerics::LinearAlgebra::Matrix(1, 1, 1.0));
     PricingResults r;
@@ -94,7 +98,7 @@ void BM_LocalVolMcShortExpirySkew(benchmark::State& state) {
     // alone when asked for as that many steps a year.
     const std::uint64_t steps =
         defaultGrid ? 50 : static_cast<std::uint64_t>(std::max(1.0, std::floor(50.0 * span)));
-    const auto surface = steepShortSkew();
+    const auto surface = steepShortSkew(state.range(2) == 1);
     const double strikes[] = {70.0, 80.0, 90.0, 100.0, 110.0, 120.0, 130.0};
     std::vector<double> bias(7), error(7);
     for (auto _ : state)
@@ -113,8 +117,8 @@ void BM_LocalVolMcShortExpirySkew(benchmark::State& state) {
     state.counters["largestError"] = largestError;
 }
 BENCHMARK(BM_LocalVolMcShortExpirySkew)
-    ->ArgsProduct({{45, 91, 182}, {0, 1}})
-    ->ArgNames({"days", "defaultGrid"})
+    ->ArgsProduct({{45, 91, 182}, {0, 1}, {0, 1}})
+    ->ArgNames({"days", "defaultGrid", "surface"})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 

@@ -75,6 +75,7 @@
 
 #include <boost/date_time/posix_time/ptime.hpp>
 
+#include "Finance/MonteCarlo/LocalVolatilityStepsImpliedVariance.h"
 #include "Finance/MonteCarlo/UniversalPairLocalCorrelationCalibrationVerdict.h"
 #include "Finance/PathGeneration/PricingFunction.h"
 #include "Numerics/Grid/Grid1D.h"
@@ -379,14 +380,16 @@ public:
     // what those missed only beyond the paths' noise, so a short first slice
     // can be missed although every step attains its own target. At the
     // first grid time at or after its expiry the model's at-the-money
-    // volatility to that time is set against the index's: the model's index
-    // local variance of each step before it (at the base correlation on the
-    // unfitted steps, as fitted on the others; kernel averages over the
-    // paths at each strike, exact on the first step, where every path is at
-    // one state), read where the paths ending at the money start the step
-    // (startVariance_), summed over the steps and taken over the time. On
-    // short first slices it agrees with the at-the-money call repriced on
-    // 2,000,000 fresh paths within 0.05 points, without the payoff's noise.
+    // volatility to that time is set against the index's: the at-the-money
+    // call of an index stepped as the paths step it, lognormally over each
+    // step at the model's index local variance where the step starts (at
+    // the base correlation on the unfitted steps, as fitted on the others;
+    // kernel averages over the paths at each strike, exact on the first
+    // step, where every path is at one state), carried step by step on a
+    // lattice (startVariance_, LocalVolatilityStepsImpliedVariance). It
+    // agrees with the at-the-money call repriced on fresh paths of the
+    // fit's grid within 0.1 points, without the payoff's noise, on flat,
+    // term and skewed indices.
     // The slice is reached when it misses by at most kStartMissBound points;
     // a slice not reached logs a WARNING naming its expiry and the miss. The
     // report holds the miss either way, and beside it the paths' own measure
@@ -498,6 +501,7 @@ private:
     // grid time at or after it, fitted or not (StartReport).
     double firstSliceTime_() const;
     void judgeStart_(const FitStep& step);
+    void warnStartMissed_(std::size_t judged) const;
     // Whether the step leaving the grid time starts before the first
     // slice's expiry, which the grid reaches.
     bool startAhead_(std::size_t timeIndex) const;
@@ -507,7 +511,8 @@ private:
     void addStartStep_(const FitStep& step, const std::vector<double>& modelVariance,
                        const std::vector<double>& mass);
     void addUnfittedStartStep_(FitStep& step);
-    // The model's at-the-money total variance to the end of startSteps_.
+    // The model's at-the-money total variance (Black's) to the end of
+    // startSteps_.
     double startVariance_() const;
     void computeDefectShift_(FitStep& step, const std::vector<double>& levels) const;
     void traceStep_(const FitStep& step) const;
@@ -575,10 +580,7 @@ private:
     // The steps before the first slice: their lengths, index forwards and
     // the model's index local variance per strike (per unit of squared
     // strike; the index's own where no path is near).
-    struct StartStep {
-        double dt = 0.0, forward = 0.0;
-        std::vector<double> variance;
-    };
+    typedef LocalVolatilityStepsImpliedVariance::Step StartStep;
     std::vector<StartStep> startSteps_;
     // The debug files this calibration wrote, which it may replace.
     std::set<std::string> writtenDebugFiles_;

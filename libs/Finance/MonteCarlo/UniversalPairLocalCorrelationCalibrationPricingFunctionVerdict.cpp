@@ -450,40 +450,38 @@ void UniversalPairLocalCorrelationCalibrationPricingFunction::addUnfittedStartSt
     addStartStep_(step, model, mass);
 }
 
-// The at-the-money call to the end of the steps, step by step: a step adds
-// its local variance where the paths that end at the money start it, about
-// the forward in log-moneyness with the variance W_k (W - W_k) / W of a
-// bridge from the total variance W_k before the step to W at the end (at
-// the money, W from the local variances at the forwards). Read at the
-// forward alone, a step's smile about the money counted short: measured on
-// short first slices, up to 0.13 points less than fresh paths reprice.
+// The at-the-money call to the end of the steps as the paths take them:
+// each step lognormal at the model's index local variance where it starts
+// (LocalVolatilityStepsImpliedVariance). Read where the paths that end at
+// the money start each step (a bridge about the forward), the variance
+// missed what a skew does to those paths: on an SSVI index (rho -0.6, eta
+// 0.8) at 24 % at two months it said -0.24 points where fresh paths
+// repriced -0.50.
 double UniversalPairLocalCorrelationCalibrationPricingFunction::startVariance_() const {
-    constexpr int nodes = 41;
-    constexpr double width = 4.0;  // standard deviations each side
-    // A step's local variance at log-moneyness x, linear between strikes.
-    const auto at = [this](const StartStep& s, double x) {
-        std::size_t i0 = 0, i1 = 0;
-        double w0 = 0.0, w1 = 0.0;
-        Numerics::Interpolation::InterpolationLinear1D::interpolationWeights(
-            i0, w0, i1, w1, s.forward * std::exp(x), strikeGrid_, Numerics::Extrapolation::CONSTANT);
-        return w0 * s.variance[i0] + w1 * s.variance[i1];
-    };
-    double atTheMoney = 0.0;
-    for (const StartStep& s : startSteps_) atTheMoney += s.dt * at(s, 0.0);
-    double before = 0.0, total = 0.0;
-    for (const StartStep& s : startSteps_) {
-        const double bridge = atTheMoney > 0.0 ? before * (atTheMoney - before) / atTheMoney : 0.0;
-        const double spread = std::sqrt(std::max(bridge, 0.0));
-        double sum = 0.0, weights = 0.0;
-        for (int j = 0; j < nodes; ++j) {
-            const double x = width * (2.0 * j / (nodes - 1.0) - 1.0), w = std::exp(-0.5 * x * x);
-            sum += w * at(s, x * spread);
-            weights += w;
-        }
-        before += s.dt * at(s, 0.0);
-        total += s.dt * sum / weights;
-    }
-    return total;
+    return LocalVolatilityStepsImpliedVariance::atTheMoney(startSteps_, strikeGrid_);
+}
+
+// The WARNING of a first slice not reached, judged at grid time `judged`:
+// the steps before it as they are (one or two unfitted, fitted ones only
+// where the grid has them before the expiry).
+void UniversalPairLocalCorrelationCalibrationPricingFunction::warnStartMissed_(std::size_t judged) const {
+    const StartReport& report = startReport_;
+    const std::size_t unfitted = std::min<std::size_t>(judged, 2), fitted = judged - unfitted;
+    std::ostringstream steps;
+    steps << (unfitted == 2 ? "its first two grid steps (to t = " : "its first grid step (to t = ")
+          << timeGrid_[unfitted] << (unfitted == 2 ? ") run" : ") runs") << " at the base correlation and ";
+    if (fitted == 0)
+        steps << "no fitted step comes before the expiry";
+    else
+        steps << (fitted == 1 ? "the fitted step" : "the " + std::to_string(fitted) + " fitted steps")
+              << " before the expiry " << (fitted == 1 ? "does" : "do") << " not make up the difference";
+    ZUR_LOG(WARNING) << "the local correlation fit does not reach the index's first slice (expiry t = "
+                     << report.sliceTime << "): " << steps.str() << "; at t = " << report.time
+                     << " the model's at-the-money volatility misses the index's by " << report.atTheMoneyMiss
+                     << " volatility points (on the fit's paths " << report.pathsMiss << ", standard error "
+                     << report.pathsStandardError
+                     << "); put more grid times before it (more steps a year) or a base correlation nearer "
+                        "the index's there";
 }
 
 // The model's at-the-money volatility up to the step's grid time (the first
@@ -513,18 +511,7 @@ void UniversalPairLocalCorrelationCalibrationPricingFunction::judgeStart_(const 
     report.pathsStandardError = simulated > 0.0 ? 100.0 * varianceError / (2.0 * simulated) : 0.0;
     report.reached = std::fabs(report.atTheMoneyMiss) <= kStartMissBound;
     startReport_ = report;
-    if (!report.reached) {
-        ZUR_LOG(WARNING) << "the local correlation fit does not reach the index's first slice (expiry t = "
-                         << report.sliceTime << "): its first two grid steps (to t = "
-                         << (timeGrid_.size() > 2 ? timeGrid_[2] : timeGrid_.back())
-                         << ") run at the base correlation and the fitted steps before the expiry do not make up "
-                            "the difference; at t = "
-                         << report.time << " the model's at-the-money volatility misses the index's by "
-                         << report.atTheMoneyMiss << " volatility points (on the fit's paths "
-                         << report.pathsMiss << ", standard error " << report.pathsStandardError
-                         << "); put more grid times before it (more steps a year) or a base correlation nearer "
-                            "the index's there";
-    }
+    if (!report.reached) warnStartMissed_(step.timeIndex);
 }
 
 }  // namespace MonteCarlo

@@ -2423,7 +2423,8 @@ struct SliceTermCase {
     const char* name;
     std::vector<double> sigmas;  // of the constituents, equally weighted
     double rho;                  // base correlation
-    std::vector<double> sliceTimes, sliceVols;
+    std::vector<double> sliceTimes, sliceVols;  // at the money
+    double skew = 0.0, eta = 0.0;               // an SSVI smile (gamma 0.5) where eta > 0; flat otherwise
 };
 
 // The slice dates (the days of the times under Act/365) as times.
@@ -2507,8 +2508,11 @@ SliceFit fitSlices(const SliceTermCase& c, const std::vector<double>& dates) {
     fit.basket.sigmas = c.sigmas;
     auto curve = std::make_shared<EquityForwardCurve>(kVal, 100.0, nullptr, nullptr, nullptr, nullptr, false);
     for (double t : c.sliceTimes) fit.expiries.push_back(act365()->date(kVal, t));
-    const Surface index = std::make_shared<VolatilitySurface>("IDX", kVal, curve, DayCounter::Act365Fixed,
-                                                              fit.expiries, c.sliceVols);
+    const Surface index =
+        c.eta > 0.0 ? std::make_shared<VolatilitySurface>("IDX", kVal, curve, DayCounter::Act365Fixed, fit.expiries,
+                                                          c.sliceVols, c.skew, c.eta, 0.5)
+                    : std::make_shared<VolatilitySurface>("IDX", kVal, curve, DayCounter::Act365Fixed, fit.expiries,
+                                                          c.sliceVols);
     Calibration::Parameters params;
     params.seed = 1;
     fit.calibration = makeCalibration(fit.basket, index, params, 10000);
@@ -2732,14 +2736,16 @@ INSTANTIATE_TEST_SUITE_P(
 // while every step attains its target. The verdict sets the model's
 // at-the-money volatility to the slice's expiry against the slice's and
 // reports the miss; a miss beyond half a point is not reached (a WARNING
-// naming the expiry and the miss, attained() false). Held against the
-// fitted model's at-the-money call repriced on 400,000 fresh paths of the
-// fit's grid, an independent figure (measured on 2,000,000 the two agree
-// within 0.05 points on every case here). Judged on the fit's own paths,
-// the steep short end read 1.04 +- 0.33 points, within half a point and
-// three standard errors, and the verdict said reached; read at the forward
-// alone, the model's variance missed the inverted slices by 0.1 to 0.13
-// points less than the repricing. No case lies within 0.1 of the bound.
+// naming the expiry, the steps before it and the miss, attained() false).
+// Held against the fitted model's at-the-money call repriced on 400,000
+// fresh paths of the fit's grid, an independent figure: flat smiles, term
+// structures and steep SSVI smiles. Judged on the fit's own paths, the steep
+// short end read 1.04 +- 0.33 points, within half a point and three
+// standard errors, and the verdict said reached; read where the paths that
+// end at the money start each step, the model's local variance missed the
+// skewed five names by a quarter of a point less than the repricing. The
+// skewed five names lie 0.08 inside the bound, the others at least 0.12
+// from it.
 
 struct FirstSliceCase {
     SliceTermCase slices;
@@ -2747,6 +2753,25 @@ struct FirstSliceCase {
 };
 
 class LocalCorrelationCalibrationFirstSlice : public testing::TestWithParam<FirstSliceCase> {};
+
+// What the WARNING says of the steps before an expiry on the grid: the first
+// two (or the one there is) at the base correlation, then the fitted ones,
+// if any.
+std::string stepsBefore(const std::vector<double>& grid, double expiry) {
+    const std::size_t before = std::lower_bound(grid.begin(), grid.end(), expiry - 1e-10) - grid.begin();
+    std::ostringstream text;
+    if (before == 1)
+        text << "its first grid step (to t = " << grid[1] << ") runs at the base correlation and ";
+    else
+        text << "its first two grid steps (to t = " << grid[2] << ") run at the base correlation and ";
+    if (before <= 2)
+        text << "no fitted step comes before the expiry;";
+    else if (before == 3)
+        text << "the fitted step before the expiry does not make up the difference;";
+    else
+        text << "the " << before - 2 << " fitted steps before the expiry do not make up the difference;";
+    return text.str();
+}
 
 TEST_P(LocalCorrelationCalibrationFirstSlice, TheVerdictNamesAFirstSliceTheFitDoesNotReach) {
     using Zureduzad::Finance::BlackScholes::calcEuropeanPrice;
@@ -2788,6 +2813,10 @@ TEST_P(LocalCorrelationCalibrationFirstSlice, TheVerdictNamesAFirstSliceTheFitDo
         miss << "misses the index's by " << start.atTheMoneyMiss << " volatility points";
         EXPECT_NE(fit.warnings.find(named.str(), warning), std::string::npos) << fit.warnings;
         EXPECT_NE(fit.warnings.find(miss.str(), warning), std::string::npos) << fit.warnings;
+        EXPECT_NE(fit.warnings.find(stepsBefore(calibration->fittedModel()->timeGrid.getGridPoints(), dates[1]),
+                                    warning),
+                  std::string::npos)
+            << fit.warnings;
     }
 }
 
@@ -2805,8 +2834,11 @@ TEST(LocalCorrelationCalibrationFirstSliceBeyondTheDates, IsNotJudged) {
     EXPECT_EQ(calibration->attained(), stepsAttained);
 }
 
-// Repriced on 2,000,000 fresh paths, the first slices miss by -0.83, -1.36,
-// -1.27, -0.37, -0.06, -0.33 and -0.04 points, in order.
+// Repriced on 1,000,000 fresh paths of the fit's grid, the first slices miss
+// by -0.84, -1.41, -1.28, -0.35, -0.02, -0.37, -2.59, -0.41, -1.10 and 0.02
+// points, in order, the two-day and two-month ones aside (standard errors
+// 0.03 to 0.04); on the 400,000 of the test those two miss by -2.59 and
+// -2.96 (0.04 and 0.06), against a verdict of -2.64 and -2.93.
 INSTANTIATE_TEST_SUITE_P(
     FirstSlices, LocalCorrelationCalibrationFirstSlice,
     testing::Values(
@@ -2827,6 +2859,22 @@ INSTANTIATE_TEST_SUITE_P(
         FirstSliceCase{{"FiveNamesFlat", {0.2, 0.225, 0.25, 0.275, 0.3}, 0.3, {1.0 / 12.0, 0.25, 0.5, 1.0},
                         {0.19, 0.19, 0.19, 0.19}},
                        true},
+        // A first slice at 14 days: both unfitted steps lie before it, no
+        // fitted one.
+        FirstSliceCase{{"TwoWeeks", {0.2, 0.25, 0.3}, 0.3, {14.0 / 365.0, 0.25, 1.0}, {0.21, 0.19, 0.19}}, false},
+        // At two days only the first step lies before the slice; at two
+        // months three fitted steps do, and the slice is missed by 2.9.
+        FirstSliceCase{{"TwoDays", {0.2, 0.25, 0.3}, 0.3, {2.0 / 365.0, 0.25, 1.0}, {0.21, 0.19, 0.19}}, false},
+        FirstSliceCase{{"SteepTwoMonths", {0.2, 0.25, 0.3}, 0.3, {2.0 / 12.0, 0.5, 1.0}, {0.27, 0.19, 0.19}}, false},
+        // Steep SSVI indices: what the skew does to the paths that end at
+        // the money takes a quarter of a point or more off the at-the-money
+        // volatility that the local variances read there would give.
+        FirstSliceCase{{"SkewedFiveNames", {0.2, 0.25, 0.3, 0.35, 0.4}, 0.3, {2.0 / 12.0, 0.5, 1.0}, {0.24, 0.225, 0.22},
+                        -0.6, 0.8},
+                       true},
+        FirstSliceCase{{"SkewedThreeNamesMonthly", {0.2, 0.25, 0.3}, 0.3, {1.0 / 12.0, 0.25, 1.0}, {0.21, 0.19, 0.185},
+                        -0.7, 1.0},
+                       false},
         // Three names at 35 % and 0.2 are at 23.9 % against a slice at 24 %.
         FirstSliceCase{{"ReachedAtTheBase", {0.35, 0.35, 0.35}, 0.2, {1.0 / 12.0, 0.25, 0.5, 1.0}, {0.24, 0.22, 0.205, 0.19}},
                        true}),
