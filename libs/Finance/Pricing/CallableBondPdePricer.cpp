@@ -427,6 +427,43 @@ void mixOverStep(std::vector<std::vector<double> >& mixed, const std::vector<std
     }
 }
 
+void requireRatingScale(const CallableBondPdePricer::matrix& m) {
+    const std::size_t nR = RatingTransitionBase::numberOfRatings();
+    ZUR_REQUIRE(m.size1() == nR && m.size2() == nR, "CallableBondPdePricer: the rating transition gives a "
+                                                        << m.size1() << " x " << m.size2() << " matrix; " << nR
+                                                        << " x " << nR << " is needed.");
+}
+
+// The survival of a rating from a time node to a payment node under a
+// rating transition: the share that has not defaulted by the payment. The
+// transitions of one node are computed once for all ratings.
+struct MigrationSurvival {
+    MigrationSurvival(const RatingTransitionBase& t, const Grid1D& grid) : transition(t), timeGrid(grid) {}
+    const RatingTransitionBase& transition;
+    const Grid1D& timeGrid;
+    std::size_t at = 0, rating = 0;
+    std::vector<std::pair<std::size_t, CallableBondPdePricer::matrix> > toPayment;
+
+    void from(std::size_t k) {
+        at = k;
+        toPayment.clear();
+    }
+    double to(std::size_t p) {
+        auto known = toPayment.begin();
+        while (known != toPayment.end() && known->first != p) ++known;
+        if (known == toPayment.end()) {
+            toPayment.emplace_back(p, CallableBondPdePricer::matrix());
+            transition.computeTransition(toPayment.back().second, timeGrid[at], timeGrid[p] - timeGrid[at]);
+            requireRatingScale(toPayment.back().second);
+            known = toPayment.end() - 1;
+        }
+        const std::size_t defaulted = RatingTransitionBase::numberOfRatings() - 1;
+        double survive = 0.0;
+        for (std::size_t j = 0; j < defaulted; ++j) survive += known->second(rating, j);
+        return survive;
+    }
+};
+
 }  // namespace
 
 std::unique_ptr<BasePricer> CallableBondPdePricer::create() const { return std::make_unique<CallableBondPdePricer>(); }
@@ -597,49 +634,26 @@ void CallableBondPdePricer::price(PricingResults& results, const ptime& valDate,
     const std::vector<double> ones(M, 1.0);
     std::vector<double> stepValue(M, 1.0);
     matrix transitionOverStep;
-    // The transitions from the node at hand to the payment nodes read there.
-    std::vector<std::pair<std::size_t, matrix> > toPayment;
-
-    const auto requireScale = [nR](const matrix& m) {
-        ZUR_REQUIRE(m.size1() == nR && m.size2() == nR,
-                    "CallableBondPdePricer: the rating transition gives a " << m.size1() << " x " << m.size2()
-                                                                            << " matrix; " << nR << " x " << nR
-                                                                            << " is needed.");
-    };
-    // A flow is received unless the issuer defaults before its payment: the
-    // survival of `rating` from node `at` to a payment node.
-    std::size_t at = 0, rating = 0;
-    const CallableBondSurvivalTo survivalTo = [&](std::size_t p) {
-        auto known = toPayment.begin();
-        while (known != toPayment.end() && known->first != p) ++known;
-        if (known == toPayment.end()) {
-            toPayment.emplace_back(p, matrix());
-            transition->computeTransition(toPayment.back().second, s.timeGrid[at], s.timeGrid[p] - s.timeGrid[at]);
-            requireScale(toPayment.back().second);
-            known = toPayment.end() - 1;
-        }
-        double survive = 0.0;
-        for (std::size_t j = 0; j < D; ++j) survive += known->second(rating, j);
-        return survive;
-    };
+    MigrationSurvival survival(*transition, s.timeGrid);
+    const CallableBondSurvivalTo survivalTo = [&survival](std::size_t p) { return survival.to(p); };
     for (std::size_t k = N - 1; k-- > 0;) {
         for (std::size_t i = 0; i < D; ++i) s.step(*solvers[i], continued[i], next[i], k);
         const std::vector<double>* forecast = s.forecastCoupon(coupon, couponSolver, k);
 
         transition->computeTransition(transitionOverStep, s.timeGrid[k], s.timeGrid[k + 1] - s.timeGrid[k]);
-        requireScale(transitionOverStep);
+        requireRatingScale(transitionOverStep);
         // Default within the step pays the recovery at the default time, by
         // the trapezoid rule: half at t_k, half at t_k+1 discounted through the step.
         s.step(stepSolver, stepValue, ones, k);
         mixOverStep(mixed, continued, transitionOverStep, stepValue, 0.5 * s.stepRecovery(k, k),
                     0.5 * s.stepRecovery(k, k + 1));
         s.termsAt(terms, couponSolver, k);
-        toPayment.clear();
-        at = k;
-        for (rating = 0; rating < D; ++rating) {
-            const double couponWeight = forecast ? survivalTo(static_cast<std::size_t>(s.floatingPayment[k])) : 0.0;
-            s.atNode(mixed[rating], k, forecast, couponWeight, terms, survivalTo);
-            next[rating].swap(mixed[rating]);
+        survival.from(k);
+        for (std::size_t i = 0; i < D; ++i) {
+            survival.rating = i;
+            const double couponWeight = forecast ? survival.to(static_cast<std::size_t>(s.floatingPayment[k])) : 0.0;
+            s.atNode(mixed[i], k, forecast, couponWeight, terms, survivalTo);
+            next[i].swap(mixed[i]);
         }
     }
 
