@@ -360,3 +360,28 @@ def test_a_seasoned_floater_on_the_full_road_names_the_fixing_it_needs(tmp_path,
     assert first.getFixingDate() == ISSUE
     first_forward = (math.exp(0.035 * yf(start, stop)) - 1.0) / yf(start, stop)
     assert fresh.getPrice() == pytest.approx(floater_by_hand(ISSUE, first_forward), rel=1e-12)
+
+
+def test_a_fixing_that_is_not_a_number_is_none_handed_over_or_saved(tmp_path, monkeypatch):
+    """A row of the first coupon's fixing that is not a number is read alike from setFixings and from the
+    saved data: as no row. pastFixing stands in for it; without pastFixing both refuse, naming the coupon."""
+    monkeypatch.chdir(tmp_path)
+    data = bond_data()
+    data.spec = seasoned_floater()
+    data.fixingCurve = flat("FWD", 0.035)
+    table = ts.FixingTable()
+    table.add("EURIBOR6M", ISSUE, float("nan"))
+    data.setFixings(table)
+    refusal = re.escape("BondPricingData of F: the floating coupon paid on 2024-Jul-01 00:00:00 fixed on "
+                        "2023-Jul-01 00:00:00, before the valuation date 2024-Jan-02 00:00:00, but no fixing of "
+                        "EURIBOR6M is given for it")
+    for past, expected in ((0.04, floater_by_hand(VAL, 0.04)), (float("nan"), None)):
+        data.pastFixing = past
+        ts.BasePricingData.save("floater.json", data)
+        for road in (data, ts.BasePricingData.load("floater.json")):
+            assert math.isnan(road.getFixing("EURIBOR6M", ISSUE))
+            if expected is None:
+                with pytest.raises(RuntimeError, match=refusal):
+                    ts.BasePricer.price(road)
+            else:
+                assert ts.BasePricer.price(road).getPrice() == pytest.approx(expected, rel=1e-12)

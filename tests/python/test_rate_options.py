@@ -182,12 +182,25 @@ def test_cap_after_its_first_fixing_takes_the_fixing_from_python(market):
     # The fixings travel with the data.
     ts.BasePricingData.save("cap4.json", data)
     assert ts.BasePricer.price(ts.BasePricingData.load("cap4.json")).getPrice() == pytest.approx(7055.851366, abs=1e-5)
-    # Fixings that are no numbers, or two values for one day, are refused; None empties them.
+    # An infinite fixing, or two values for one day, are refused; None empties them. A row that is not a
+    # number is none, handed over or read from a saved file alike: the caplet asks for its fixing.
     bad = ts.FixingTable()
-    bad.add("EURIBOR6M", at(2024, 7, 15), float("nan"))
+    bad.add("EURIBOR6M", at(2024, 7, 15), float("inf"))
     with pytest.raises(RuntimeError, match="^Exception FixingTable: the fixing of EURIBOR6M on 2024-Jul-15 00:00:00 "
-                                           "is not a finite number"):
+                                           "is not a finite number: inf"):
         data.setFixings(bad)
+    no_number = ts.FixingTable()
+    no_number.add("EURIBOR6M", at(2024, 7, 15), float("nan"))
+    data.setFixings(no_number)
+    ts.BasePricingData.save("cap_nan.json", data)
+    for road in (data, ts.BasePricingData.load("cap_nan.json")):
+        assert math.isnan(road.getFixing("EURIBOR6M", at(2024, 7, 15)))
+        with pytest.raises(RuntimeError, match="caplet 0 was fixed on 2024-Jul-15"):
+            ts.BasePricer.price(road)
+    # Beside the day's number it is no second value of that day.
+    no_number.add("EURIBOR6M", at(2024, 7, 15), 0.0371)
+    data.setFixings(no_number)
+    assert ts.BasePricer.price(data).getPrice() == pytest.approx(7055.851366, abs=1e-5)
     twice = ts.FixingTable()
     twice.add("EURIBOR6M", at(2024, 7, 15), 0.0371)
     twice.add("EURIBOR6M", at(2024, 7, 15), 0.0372)

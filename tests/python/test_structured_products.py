@@ -299,6 +299,9 @@ def test_express_plus_reads_the_rows_of_its_members_seen_on_the_valuation_day(tm
                       (math.nan, "fixing of A on 20250404T000000 is not a number")]:
         with pytest.raises(RuntimeError, match=text):
             xp_valued(xp_day(60), rows + [(32, bad)], paths=2000)
+    # Handed over with setFixings, the level that is not a number is refused where it is read, as above.
+    with pytest.raises(RuntimeError, match="fixing of A on 20250404T000000 is not a number"):
+        xp_on_product_road(xp_day(60), rows + [(32, math.nan)], paths=2000)
 
 
 def window_express():

@@ -332,7 +332,8 @@ def test_a_resetting_notional_from_tables_reads_its_fx_rows_under_the_pair(marke
     for rows in ([], [("", at(2023, 10, 14), 0.931)], [("EURUSD", at(2023, 10, 14), 1.0 / 0.931)]):
         with pytest.raises(RuntimeError, match=missing):
             priced(*rows)
-    for value, text in ((0.0, "0"), (-0.93, "-0.93")):
+    # A row that is not a number, handed over with setFixings, is refused as the saved data's row is.
+    for value, text in ((0.0, "0"), (-0.93, "-0.93"), (float("nan"), "nan")):
         with pytest.raises(RuntimeError, match=r'^Exception The FX fixing USDEUR of 2023-10-14 is %s: an FX rate is '
                                                r'a finite number above 0; correct the row \("USDEUR", 2023-10-14, '
                                                r'the rate\) given with setFixings\(table\)' % text):

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <utility>
 #include <memory>
 #include <sstream>
@@ -95,25 +96,29 @@ double positivePartIntegral(double a, double b, double length) {
 // linear interpolant, not the cap of the node value alone: the kink of the
 // capped values then weighs in at its place between the nodes, and the
 // error of the exercise falls regularly with the rate step instead of
-// jumping with the place of the kink relative to the nodes.
-void exerciseCall(std::vector<double>& values, double call, const Grid1D& rateGrid) {
+// jumping with the place of the kink relative to the nodes. The cap at rate
+// node j is the call price less lowerBy[j] (none when lowerBy is null).
+void exerciseCall(std::vector<double>& values, double call, const std::vector<double>* lowerBy,
+                  const Grid1D& rateGrid) {
     const std::size_t n = values.size();
+    const auto levelAt = [&](std::size_t j) { return lowerBy ? call - (*lowerBy)[j] : call; };
+    const auto excessAt = [&](std::size_t j) { return values[j] - levelAt(j); };
     if (n < 2) {
-        for (double& v : values) v = std::min(v, call);
+        for (std::size_t j = 0; j < n; ++j) values[j] = std::min(values[j], levelAt(j));
         return;
     }
     // Excess over the call at the nodes and at the cell bounds (midpoints),
     // read before any node is changed.
-    double previousExcess = values[0] - call;
+    double previousExcess = excessAt(0);
     for (std::size_t j = 0; j < n; ++j) {
-        const double excess = values[j] - call;
-        const double nextExcess = j + 1 < n ? values[j + 1] - call : excess;
+        const double excess = excessAt(j);
+        const double nextExcess = j + 1 < n ? excessAt(j + 1) : excess;
         const double left = j > 0 ? 0.5 * (previousExcess + excess) : excess;
         const double right = j + 1 < n ? 0.5 * (excess + nextExcess) : excess;
         previousExcess = excess;
         const bool cut = (left > 0.0 || excess > 0.0 || right > 0.0) && (left < 0.0 || excess < 0.0 || right < 0.0);
         if (!cut) {
-            values[j] = std::min(values[j], call);
+            values[j] = std::min(values[j], levelAt(j));
             continue;
         }
         const double hl = j > 0 ? 0.5 * (rateGrid[j] - rateGrid[j - 1]) : 0.0;
@@ -124,11 +129,35 @@ void exerciseCall(std::vector<double>& values, double call, const Grid1D& rateGr
     }
 }
 
+// A coupon amount that the holder keeps, called or not, from node `from`
+// (the first node at or after the end of its period) on: valued there and
+// carried past the calls up to its payment.
+struct OwedCoupon {
+    std::size_t from, payment;
+    double amount;
+};
+
+// What node k adds to the values apart from the sweep, per rate node and
+// before the issuer's survival to each payment node (the first of each
+// pair): the coupons owed from k (their amounts times the zero bond to
+// their payment), and the floating coupons whose periods run across a call
+// at k (what each would still pay were the bond not called).
+struct CallableBondNodeTerms {
+    std::vector<std::pair<std::size_t, std::vector<double> > > owed, running;
+};
+
+// The issuer's survival from the node at hand to a payment node.
+typedef std::function<double(std::size_t)> CallableBondSurvivalTo;
+
 // Everything both methods set up before the backward sweep: the short-rate
 // grid with its fitted coefficients, and the bond's events per time node.
 struct CallableBondSweep : ShortRatePdeGrid {
     CallableBondSweep() : ShortRatePdeGrid("CallableBondPdePricer") {}
-    std::vector<double> cashFlow, callPrice, floatingAccrual, forecastShare, cap, floor;
+    // cashFlow: every coupon amount on its payment node (the flows the
+    // diffusion is fitted to); sweepFlow: those the sweep pays on their node,
+    // the others are owedCoupons.
+    std::vector<double> cashFlow, sweepFlow, callPrice, floatingAccrual, forecastShare, cap, floor;
+    std::vector<OwedCoupon> owedCoupons;
     std::vector<bool> callFlag;
     std::vector<int> floatingEnd, floatingPayment;
     std::vector<double> recovery;
@@ -137,7 +166,7 @@ struct CallableBondSweep : ShortRatePdeGrid {
     std::shared_ptr<const DayCounter> act365;
 
     // What node k pays: its flows, and at the maturity the unit notional.
-    double paidAt(std::size_t k) const { return cashFlow[k] + (k == redemptionNode ? 1.0 : 0.0); }
+    double paidAt(std::size_t k) const { return sweepFlow[k] + (k == redemptionNode ? 1.0 : 0.0); }
     // Whether the issuer may call at node k: a call on the maturity date
     // meets the redemption and changes nothing (computeHelper places no call
     // after the maturity).
@@ -159,6 +188,44 @@ struct CallableBondSweep : ShortRatePdeGrid {
         return &out;
     }
 
+    // The model's zero bond from the valuation date to node n, as the
+    // scheme prices it at the initial short rate.
+    double zeroBondTo(ParabolicSolver1D& solver, std::size_t n) const {
+        std::vector<double> value(M(), 1.0);
+        CallableBondPdePricer::computePV(value, std::vector<double>(M(), 1.0), 0, n, solver, timeGrid, diffusion,
+                                         convection, reaction, lowerValues, upperValues, lowerType, upperType,
+                                         discount);
+        return readAtShortRate(value);
+    }
+
+    // The terms of node k (see CallableBondNodeTerms). A floating coupon
+    // whose period began at node s before a call at k is added to the
+    // values at s, from the rate of its whole period; at k it is valued
+    // from the rate node there, its elapsed part growing at the model's
+    // forward over it (exact where the rate does not move).
+    void termsAt(CallableBondNodeTerms& terms, ParabolicSolver1D& solver, std::size_t k) const {
+        terms.owed.clear();
+        terms.running.clear();
+        for (const OwedCoupon& c : owedCoupons) {
+            if (c.from != k) continue;
+            terms.owed.emplace_back(c.payment, std::vector<double>());
+            CallableBondPdePricer::computePV(terms.owed.back().second, std::vector<double>(M(), c.amount), k,
+                                             c.payment, solver, timeGrid, diffusion, convection, reaction,
+                                             lowerValues, upperValues, lowerType, upperType, discount);
+        }
+        if (!callableAt(k)) return;
+        for (std::size_t s = 0; s < k; ++s) {
+            if (floatingEnd[s] <= static_cast<int>(k)) continue;
+            const std::size_t payment = static_cast<std::size_t>(floatingPayment[s]);
+            terms.running.emplace_back(payment, std::vector<double>());
+            CallableBondPdePricer::computePVFloatingCoupon(
+                terms.running.back().second, k, static_cast<std::size_t>(floatingEnd[s]), payment,
+                floatingAccrual[s], discount, solver, timeGrid, diffusion, convection, reaction, lowerValues,
+                upperValues, lowerType, upperType, cap[s], floor[s], forecastShare[s],
+                zeroBondTo(solver, s) / zeroBondTo(solver, k));
+        }
+    }
+
     // What happens at time node k, the one place of the bond's dates for both
     // credit methods, once the step into k has carried the values from node
     // k+1 (default within the step included; at the last node they start from
@@ -168,29 +235,67 @@ struct CallableBondSweep : ShortRatePdeGrid {
     //     survival to its payment (`couponWeight`): a later flow, which the
     //     holder keeps only unless the bond is called;
     //  2. exercise: the issuer's call caps the values at the call price,
-    //     which does not include the date's coupon;
-    //  3. cash flows: the date's coupons, and at the maturity the notional.
+    //     which is dirty: it stands for every coupon whose period ends after
+    //     the call, the running one included. A running floating coupon,
+    //     added to the values at its period's start, lowers the cap by what
+    //     it would still pay (`terms.running`);
+    //  3. cash flows: the date's coupons, and at the maturity the notional,
+    //     and the coupons owed from k on (`terms.owed`): a coupon whose
+    //     period has ended is the holder's whenever it is paid, so no later
+    //     call takes it.
     // Read forward in time: the date's flows are paid to whoever holds the
     // bond then, called there or not, and then the issuer's call redeems the
     // rest at the call price: the order of the local-volatility PDE's dates
     // (LocalVolPdePricer::conditionsAtDate), exercise before the date's cash
-    // flows in the backward sweep.
-    void atNode(std::vector<double>& values, std::size_t k, const std::vector<double>* coupon,
-                double couponWeight) const {
+    // flows in the backward sweep. `survivalTo` weighs the terms.
+    void atNode(std::vector<double>& values, std::size_t k, const std::vector<double>* coupon, double couponWeight,
+                const CallableBondNodeTerms& terms, const CallableBondSurvivalTo& survivalTo) const {
         if (coupon)
             for (std::size_t j = 0; j < values.size(); ++j) values[j] += (*coupon)[j] * couponWeight;
-        // On the valuation date the price is read at the short rate's node
-        // and no step follows: the call caps each node's value as it
-        // stands (the cell averages read the bond 1.3e-2 to 1.9e-2 per 100
-        // off min(call price, straight bond) where the call was near it).
-        if (callableAt(k) && k == 0)
-            for (double& v : values) v = std::min(v, callPrice[k]);
-        else if (callableAt(k))
-            exerciseCall(values, callPrice[k], rateGrid);
+        if (callableAt(k)) {
+            std::vector<double> lowerBy;
+            for (const auto& running : terms.running) addWeighted(lowerBy, running.second, survivalTo(running.first));
+            const std::vector<double>* lower = lowerBy.empty() ? nullptr : &lowerBy;
+            // On the valuation date the price is read at the short rate's node
+            // and no step follows: the call caps each node's value as it
+            // stands (the cell averages read the bond 1.3e-2 to 1.9e-2 per 100
+            // off min(call price, straight bond) where the call was near it).
+            if (k == 0)
+                for (std::size_t j = 0; j < values.size(); ++j)
+                    values[j] = std::min(values[j], lower ? callPrice[k] - lowerBy[j] : callPrice[k]);
+            else
+                exerciseCall(values, callPrice[k], lower, rateGrid);
+        }
         const double cash = paidAt(k);
         for (double& v : values) v += cash;
+        for (const auto& owed : terms.owed) addWeighted(values, owed.second, survivalTo(owed.first));
+    }
+
+    // to += weight * what (to sized as what when empty).
+    static void addWeighted(std::vector<double>& to, const std::vector<double>& what, double weight) {
+        if (to.empty()) to.assign(what.size(), 0.0);
+        for (std::size_t j = 0; j < what.size(); ++j) to[j] += weight * what[j];
     }
 };
+
+// Splits the coupon amounts between the sweep and the owed coupons: an
+// amount is owed from the first node at or after the end of its period when
+// a call falls between that node and its payment (a call on the period's
+// last day included); else the sweep pays it on its payment node.
+void placeOwedCoupons(CallableBondSweep& s, const std::vector<CallableBondPdePricer::CouponFlow>& flows) {
+    s.sweepFlow.assign(s.N(), 0.0);
+    s.owedCoupons.clear();
+    for (const CallableBondPdePricer::CouponFlow& f : flows) {
+        std::size_t from = 0;
+        while (from < f.paymentNode && PdeTimeNodes::after(f.periodEnd, s.timeGrid[from])) ++from;
+        std::size_t call = from;
+        while (call < f.paymentNode && !s.callableAt(call)) ++call;
+        if (call < f.paymentNode)
+            s.owedCoupons.push_back({from, f.paymentNode, f.amount});
+        else
+            s.sweepFlow[f.paymentNode] += f.amount;
+    }
+}
 
 void requireFiniteCurveValues(const std::vector<double>& values, const char* what, const std::string& id) {
     for (double v : values)
@@ -269,13 +374,15 @@ void setUpCallableBondSweep(CallableBondSweep& s, const ptime& valDate,
     requireCallableBondInputs(valDate, spec, riskfreeCurve, model, recovery, param);
     Grid1D timeGrid;
     CallableBondPdePricer::computeTimeGrid(timeGrid, valDate, spec, param.nTimeStepsPerYear, 0.0);
+    std::vector<CallableBondPdePricer::CouponFlow> flows;
     CallableBondPdePricer::computeHelper(s.cashFlow, s.callFlag, s.callPrice, s.floatingEnd, s.floatingPayment,
                                          s.floatingAccrual, s.cap, s.floor, timeGrid, valDate, spec, pastFixing,
-                                         dayFixing, &s.forecastShare);
+                                         dayFixing, &s.forecastShare, &flows);
     s.place(std::move(timeGrid), model, riskfreeCurve, valDate, param.nSpotSteps);
     // A coupon paid after the maturity extends the grid beyond it; the
     // redemption stays on the maturity's own node.
     s.redemptionNode = callableBondNode(s.timeGrid, valDate, spec->getExpiry(), 0, "maturity");
+    placeOwedCoupons(s, flows);
     const std::size_t N = s.N(), M = s.M();
     // Three coefficient matrices of time points by rate points, less those
     // kept from an earlier pricing on these grids.
@@ -319,6 +426,43 @@ void mixOverStep(std::vector<std::vector<double> >& mixed, const std::vector<std
         }
     }
 }
+
+void requireRatingScale(const CallableBondPdePricer::matrix& m) {
+    const std::size_t nR = RatingTransitionBase::numberOfRatings();
+    ZUR_REQUIRE(m.size1() == nR && m.size2() == nR, "CallableBondPdePricer: the rating transition gives a "
+                                                        << m.size1() << " x " << m.size2() << " matrix; " << nR
+                                                        << " x " << nR << " is needed.");
+}
+
+// The survival of a rating from a time node to a payment node under a
+// rating transition: the share that has not defaulted by the payment. The
+// transitions of one node are computed once for all ratings.
+struct MigrationSurvival {
+    MigrationSurvival(const RatingTransitionBase& t, const Grid1D& grid) : transition(t), timeGrid(grid) {}
+    const RatingTransitionBase& transition;
+    const Grid1D& timeGrid;
+    std::size_t at = 0, rating = 0;
+    std::vector<std::pair<std::size_t, CallableBondPdePricer::matrix> > toPayment;
+
+    void from(std::size_t k) {
+        at = k;
+        toPayment.clear();
+    }
+    double to(std::size_t p) {
+        auto known = toPayment.begin();
+        while (known != toPayment.end() && known->first != p) ++known;
+        if (known == toPayment.end()) {
+            toPayment.emplace_back(p, CallableBondPdePricer::matrix());
+            transition.computeTransition(toPayment.back().second, timeGrid[at], timeGrid[p] - timeGrid[at]);
+            requireRatingScale(toPayment.back().second);
+            known = toPayment.end() - 1;
+        }
+        const std::size_t defaulted = RatingTransitionBase::numberOfRatings() - 1;
+        double survive = 0.0;
+        for (std::size_t j = 0; j < defaulted; ++j) survive += known->second(rating, j);
+        return survive;
+    }
+};
 
 }  // namespace
 
@@ -413,7 +557,13 @@ void CallableBondPdePricer::price(PricingResults& results, const ptime& valDate,
 
     ParabolicSolver1D mainSolver(s.rateGrid), couponSolver(s.rateGrid);
     std::vector<double> next(M, 0.0), current(M, 0.0), coupon(M, 0.0), carried(M, 0.0);
-    s.atNode(next, N - 1, nullptr, 0.0);
+    // The issuer's survival from node `at` to a payment node.
+    std::size_t at = N - 1;
+    const CallableBondSurvivalTo survivalTo = [&survival, &at](std::size_t p) {
+        return survival[at] > 0.0 ? survival[p] / survival[at] : 0.0;
+    };
+    CallableBondNodeTerms terms;
+    s.atNode(next, N - 1, nullptr, 0.0, terms, survivalTo);
     if (writeFile) Numerics::LinearAlgebra::writeMatlab(solution, next, false);
 
     for (std::size_t k = N - 1; k-- > 0;) {
@@ -430,7 +580,9 @@ void CallableBondPdePricer::price(PricingResults& results, const ptime& valDate,
         // A floating coupon is received unless the issuer defaults before its payment.
         const std::vector<double>* forecast = s.forecastCoupon(coupon, couponSolver, k);
         const std::size_t p = forecast ? static_cast<std::size_t>(s.floatingPayment[k]) : k;
-        s.atNode(current, k, forecast, survival[k] > 0.0 ? survival[p] / survival[k] : 0.0);
+        at = k;
+        s.termsAt(terms, couponSolver, k);
+        s.atNode(current, k, forecast, survivalTo(p), terms, survivalTo);
         if (writeFile) Numerics::LinearAlgebra::writeMatlab(solution, current, false);
         next.swap(current);
     }
@@ -472,7 +624,8 @@ void CallableBondPdePricer::price(PricingResults& results, const ptime& valDate,
     for (std::size_t i = 0; i < D; ++i) solvers.push_back(std::make_unique<ParabolicSolver1D>(s.rateGrid));
     ParabolicSolver1D couponSolver(s.rateGrid);
     std::vector<std::vector<double> > next(D, std::vector<double>(M, 0.0));
-    for (std::vector<double>& values : next) s.atNode(values, N - 1, nullptr, 0.0);
+    CallableBondNodeTerms terms;
+    for (std::vector<double>& values : next) s.atNode(values, N - 1, nullptr, 0.0, terms, CallableBondSurvivalTo());
     std::vector<std::vector<double> > continued(D, std::vector<double>(M, 0.0));
     std::vector<std::vector<double> > mixed(D, std::vector<double>(M, 0.0));
     std::vector<double> coupon(M, 0.0);
@@ -480,35 +633,26 @@ void CallableBondPdePricer::price(PricingResults& results, const ptime& valDate,
     ParabolicSolver1D stepSolver(s.rateGrid);
     const std::vector<double> ones(M, 1.0);
     std::vector<double> stepValue(M, 1.0);
-    matrix transitionOverStep, transitionToPayment;
-
-    const auto requireScale = [nR](const matrix& m) {
-        ZUR_REQUIRE(m.size1() == nR && m.size2() == nR,
-                    "CallableBondPdePricer: the rating transition gives a " << m.size1() << " x " << m.size2()
-                                                                            << " matrix; " << nR << " x " << nR
-                                                                            << " is needed.");
-    };
+    matrix transitionOverStep;
+    MigrationSurvival survival(*transition, s.timeGrid);
+    const CallableBondSurvivalTo survivalTo = [&survival](std::size_t p) { return survival.to(p); };
     for (std::size_t k = N - 1; k-- > 0;) {
         for (std::size_t i = 0; i < D; ++i) s.step(*solvers[i], continued[i], next[i], k);
         const std::vector<double>* forecast = s.forecastCoupon(coupon, couponSolver, k);
 
         transition->computeTransition(transitionOverStep, s.timeGrid[k], s.timeGrid[k + 1] - s.timeGrid[k]);
-        requireScale(transitionOverStep);
+        requireRatingScale(transitionOverStep);
         // Default within the step pays the recovery at the default time, by
         // the trapezoid rule: half at t_k, half at t_k+1 discounted through the step.
         s.step(stepSolver, stepValue, ones, k);
         mixOverStep(mixed, continued, transitionOverStep, stepValue, 0.5 * s.stepRecovery(k, k),
                     0.5 * s.stepRecovery(k, k + 1));
-        if (forecast) {
-            // The coupon is received unless the issuer defaults before its payment.
-            const std::size_t p = static_cast<std::size_t>(s.floatingPayment[k]);
-            transition->computeTransition(transitionToPayment, s.timeGrid[k], s.timeGrid[p] - s.timeGrid[k]);
-            requireScale(transitionToPayment);
-        }
+        s.termsAt(terms, couponSolver, k);
+        survival.from(k);
         for (std::size_t i = 0; i < D; ++i) {
-            double survive = 0.0;
-            for (std::size_t j = 0; forecast && j < D; ++j) survive += transitionToPayment(i, j);
-            s.atNode(mixed[i], k, forecast, survive);
+            survival.rating = i;
+            const double couponWeight = forecast ? survival.to(static_cast<std::size_t>(s.floatingPayment[k])) : 0.0;
+            s.atNode(mixed[i], k, forecast, couponWeight, terms, survivalTo);
             next[i].swap(mixed[i]);
         }
     }
@@ -552,7 +696,8 @@ void CallableBondPdePricer::computePVFloatingCoupon(
     const std::vector<double>& scale, ParabolicSolver1D& solver, const Grid1D& timeGrid, const matrix& diffusion,
     const matrix& convection, const matrix& reaction, const std::vector<double>& lowerValues,
     const std::vector<double>& upperValues, const BoundaryConditionType::Type& lowerType,
-    const BoundaryConditionType::Type& upperType, const double& cap, const double& floor, double forecastShare) {
+    const BoundaryConditionType::Type& upperType, const double& cap, const double& floor, double forecastShare,
+    double elapsedGrowth) {
     const std::size_t M = solver.size();
     ZUR_REQUIRE(end > start && end < timeGrid.size() && payment < timeGrid.size(),
                 "CallableBondPdePricer: the floating period from node " << start << " to node " << end
@@ -574,7 +719,7 @@ void CallableBondPdePricer::computePVFloatingCoupon(
     if (accrual == 0.0) return;
     const double forecastLength = accrual * forecastShare;
     for (std::size_t x = 0; x < M; ++x) {
-        const double rate = std::max(floor, std::min(cap, (1.0 / zeroBond[x] - 1.0) / forecastLength));
+        const double rate = std::max(floor, std::min(cap, (elapsedGrowth / zeroBond[x] - 1.0) / forecastLength));
         result[x] = accrual * rate * discount[x];
     }
 }
@@ -623,10 +768,11 @@ void CallableBondPdePricer::computeHelper(std::vector<double>& cashFlow, std::ve
                                           const Grid1D& timeGrid, const ptime& valDate,
                                           const std::shared_ptr<const CallableBondSpecification>& spec,
                                           const PastFixings& pastFixing, double dayFixing,
-                                          std::vector<double>* forecastShare) {
+                                          std::vector<double>* forecastShare, std::vector<CouponFlow>* flows) {
     ZUR_REQUIRE(spec, "Null Pointer for CallableBondSpecification - don't know what to calculate!");
     const std::size_t N = timeGrid.size();
     if (forecastShare) forecastShare->assign(N, 1.0);
+    if (flows) flows->clear();
     ZUR_REQUIRE(N > 0, "CallableBondPdePricer: the time grid is empty.");
     cashFlow.resize(N, 0.0);
     callFlag.resize(N, false);
@@ -675,6 +821,10 @@ void CallableBondPdePricer::computeHelper(std::vector<double>& cashFlow, std::ve
                 amount += c.getCashflowSpread();
             }
             cashFlow[paymentNode] += amount;
+            if (flows) {
+                const ptime& end = c.getAccruelEnd().is_special() ? c.getPaymentDate() : c.getAccruelEnd();
+                flows->push_back({std::max(0.0, callableBondTime(valDate, end)), paymentNode, amount});
+            }
         }
         // A coupon paid on or before the valuation date has nothing left to forecast.
         if (!isFloating || !ValuationDateRule::isOwed(c.getPaymentDate(), valDate) || c.isFixedAt(valDate, dayFixing))

@@ -106,7 +106,9 @@ public:
     // share `forecastShare` of it (one that started earlier on the
     // valuation day) takes the rate over accrual times that share. Both the period's zero
     // bond and that discount factor are swept with `scale` (the model's
-    // deterministic discount per node, or empty for none).
+    // deterministic discount per node, or empty for none). A period that
+    // began before `start` grows by `elapsedGrowth` up to it (1 / the zero
+    // bond of its elapsed part), and by 1 / the zero bond from `start` on.
     static void computePVFloatingCoupon(std::vector<double>& result, std::size_t start, std::size_t end,
                                         std::size_t payment, double accrual, const std::vector<double>& scale,
                                         Numerics::FiniteDifference::ParabolicSolver1D& solver,
@@ -115,7 +117,8 @@ public:
                                         const std::vector<double>& lowerValues, const std::vector<double>& upperValues,
                                         const BoundaryConditionType::Type& lowerType,
                                         const BoundaryConditionType::Type& upperType, const double& cap,
-                                        const double& floor, double forecastShare = 1.0);
+                                        const double& floor, double forecastShare = 1.0,
+                                        double elapsedGrowth = 1.0);
 
     // Act365Fixed times from the valuation date, with nodes on the valuation
     // date, the call dates up to the maturity, the payment dates, the
@@ -145,6 +148,14 @@ public:
                                     const boost::posix_time::ptime& valDate, double horizon, std::size_t nSpotSteps);
     // Standard deviations of the state on either side of its mean that the rate grid spans.
     static constexpr double kCallableBondStateDeviations = ShortRatePdeGrid::kStateDeviations;
+    // A coupon amount that computeHelper places on a payment node, with the
+    // end of its accrual period (years from the valuation date, 0 for a
+    // period that ended before it).
+    struct CouponFlow {
+        double periodEnd;
+        std::size_t paymentNode;
+        double amount;
+    };
     // The bond's events per time node: calls and call prices, deterministic
     // cash flows (fixed coupons, spreads, and the floating amount of a coupon
     // fixed on an earlier day at its past fixing plus its spread, or on the
@@ -159,7 +170,8 @@ public:
     // takes the node within PdeTimeNodes::kSameTime of its time, in any
     // order of the schedules; a date inside the grid without one is refused,
     // naming it, and a call on or before the maturity beyond the grid's end
-    // with "The calldate must be before expiry.".
+    // with "The calldate must be before expiry.". Each amount placed in
+    // cashFlow is listed in `flows` when given.
     static void computeHelper(std::vector<double>& cashFlow, std::vector<bool>& callFlag,
                               std::vector<double>& callPrice, std::vector<int>& floatingEnd,
                               std::vector<int>& floatingPayment, std::vector<double>& floatingAccrual,
@@ -168,7 +180,7 @@ public:
                               const std::shared_ptr<const CallableBondSpecification>& spec,
                               const PastFixings& pastFixing,
                               double dayFixing = std::numeric_limits<double>::quiet_NaN(),
-                              std::vector<double>* forecastShare = nullptr);
+                              std::vector<double>* forecastShare = nullptr, std::vector<CouponFlow>* flows = nullptr);
 };
 
 }  // namespace Finance

@@ -64,12 +64,18 @@ FixingMap FixingTable::toFixingMap() const {
     FixingMap::Table result;
     for (std::size_t i = 0; i < d.size() && i < u.size() && i < v.size(); ++i) {
         ZUR_REQUIRE(!d[i].is_special(), "FixingTable: row " << i << " of " << u[i] << " has no date");
-        ZUR_REQUIRE(std::isfinite(v[i]), "FixingTable: the fixing of " << u[i] << " on "
-                                                                      << boost::posix_time::to_simple_string(d[i])
-                                                                      << " is not a finite number: " << v[i]);
+        ZUR_REQUIRE(std::isnan(v[i]) || std::isfinite(v[i]), "FixingTable: the fixing of "
+                                                                  << u[i] << " on "
+                                                                  << boost::posix_time::to_simple_string(d[i])
+                                                                  << " is not a finite number: " << v[i]);
+        // A row that is not a number is kept as a saved file keeps it, and
+        // read as the file's row is; it is no second value of its date.
         auto& entry = result[u[i]];
         std::size_t k = 0;
-        while (k < entry.first.size() && entry.first[k] != d[i]) ++k;
+        while (k < entry.first.size() &&
+               (entry.first[k] != d[i] || std::isnan(entry.second[k]) != std::isnan(v[i])))
+            ++k;
+        if (k < entry.first.size() && std::isnan(v[i])) continue;
         if (k < entry.first.size()) {
             ZUR_REQUIRE(entry.second[k] == v[i], "FixingTable: " << u[i] << " is fixed twice on "
                                                                  << boost::posix_time::to_simple_string(d[i])

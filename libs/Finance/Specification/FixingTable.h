@@ -37,8 +37,11 @@ public:
     std::size_t size() const { return table_.nRows(); }
 
     // The rows as the past fixings of a pricing, by underlying id. Every date
-    // must be a date and every value finite; an underlying fixed twice on one
-    // date-time must have the same value both times (it is kept once).
+    // must be a date and no value infinite; an underlying fixed twice on one
+    // date-time must have the same value both times (it is kept once). A row
+    // that is not a number is kept as it stands, as a saved pricing keeps
+    // it, for the road that reads it to judge: a rate fixing that is not a
+    // number is none, an FX rate or an equity level is refused.
     FixingMap toFixingMap() const;
 
 private:

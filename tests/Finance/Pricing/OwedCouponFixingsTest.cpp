@@ -342,6 +342,34 @@ TEST(OwedCouponFixings, PastFixingStandsForOneCouponOnly) {
     }
 }
 
+// A row that is not a number is none, as setFixings hands it over and a
+// saved file holds it: valued on 2025-07-15 (lag 2) with the April row NaN
+// beside the July row, every road prices as without the April row, its
+// pastFixing standing in (as that coupon's row would), and refuses without
+// pastFixing, naming the coupon, as with no April row at all.
+TEST(OwedCouponFixings, ARowThatIsNotANumberIsNoRowOnEveryRoad) {
+    const ptime valDate(date(2025, 7, 15));
+    F::FixingMap::Table withNaN, without;
+    withNaN[kIndex] = {Dates{fixingOf(1, 2), fixingOf(2, 2)}, std::vector<double>{kNaN, kRows[2]}};
+    without[kIndex] = {Dates{fixingOf(2, 2)}, std::vector<double>{kRows[2]}};
+    const auto nanRow = std::make_shared<F::FixingMap>(withNaN), noRow = std::make_shared<F::FixingMap>(without);
+    for (const RoadCase& road : kRoads) {
+        SCOPED_TRACE(road.name);
+        EXPECT_NEAR(road.road(2, valDate, nanRow, kRows[1]).getPrice(), byHand(2, valDate).dirty, road.tolerance);
+        const auto refusalOf = [&](const std::shared_ptr<F::FixingMap>& rows) {
+            try {
+                road.road(2, valDate, rows, kNaN);
+            } catch (const std::exception& e) {
+                return std::string(e.what());
+            }
+            return std::string("no refusal");
+        };
+        const std::string refusal = refusalOf(noRow);
+        EXPECT_NE(refusal.find("fixed on 2025-Apr-14 00:00:00"), std::string::npos) << refusal;
+        EXPECT_EQ(refusalOf(nanRow), refusal);
+    }
+}
+
 // What a user meets with data that cannot be priced as it stands, each
 // message naming the object, the value and what to do: a recovery curve
 // dated 00:00 of a day valued later that day, and a fixing row of inf (as a
