@@ -276,3 +276,27 @@ def test_a_failed_pricing_logs_where_its_dump_went(tmp_path):
     with pytest.raises(RuntimeError, match="^Exception Not yet implemented"):
         ts.BasePricer.price(ts.BasePricingData.load(record.group(1)))
 
+
+@pytest.mark.parametrize("fail, cause, road_note", [
+    (lambda: full_road_price(option()), "Cannot find currency EUR",
+     "Error retrieving results for specification of type EuropeanVanillaSpecification with id OPT1: "),
+    (lambda: ts.BasePricer.price(black76_data("GasStorageIntrinsicPricer")), "Not yet implemented",
+     "Pricing not successfully finished."),
+], ids=["while gathering the data", "while pricing"])
+def test_one_failure_writes_one_error_record(fail, cause, road_note, tmp_path):
+    """The error was written where it was raised, then again by each step of the road it passed through."""
+    log = str(tmp_path / "log.txt")
+    ts.Logger.setLogFile(log)
+    ts.Logger.setLogLevel("INFO")
+    try:
+        fail()
+    except RuntimeError as err:
+        assert cause in str(err)
+    finally:
+        ts.Logger.setLogLevel("ERROR")
+        ts.Logger.setLogFile("")
+    text = open(log).read()
+    errors = [line for line in text.splitlines() if " ERROR: " in line]
+    assert len(errors) == 1 and cause in errors[0], errors
+    # What the road adds (which specification, that the pricing failed) is there at INFO.
+    assert any(" INFO: " in line and road_note in line for line in text.splitlines()), text
