@@ -142,6 +142,10 @@ def test_ssvi_example_fits_and_plots(tmp_path, capsys):
         assert "smiles plotted to    : " + png in out
         with open(png, "rb") as f:
             assert f.read(8) == b"\x89PNG\r\n\x1a\n"
+        # Its settings and font cache go to the build folder, not the home folder.
+        build = os.path.dirname(os.path.dirname(os.path.abspath(ts.__file__)))
+        for folder in (matplotlib.get_configdir(), matplotlib.get_cachedir()):
+            assert os.path.commonpath([os.path.abspath(folder), build]) == build, folder
     # Only the picture is left behind: no temporary file, no result file.
     assert os.listdir(str(tmp_path)) == (["smiles.png"] if os.path.exists(png) else [])
 
