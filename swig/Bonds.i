@@ -31,11 +31,7 @@ ZF::ScheduleSpecification bonds_schedule(const std::string& id, const ptime& iss
                                          const std::string& couponFreq, const std::string& rollConvention) {
     const Zureduzad::Utilities::Period period(Zureduzad::Utilities::Period::fromString(couponFreq));
     const ZF::RollConvention roll(ZF::RollConvention::fromString(rollConvention));
-    if (issueDate > expiry)
-        ZUR_THROW("Start date of schedule is not before end date. Bond "
-                  << id << " matures on " << boost::posix_time::to_simple_string(expiry) << ", before its issue date "
-                  << boost::posix_time::to_simple_string(issueDate) << ": give an expiry on or after the issue date");
-    return ZF::ScheduleSpecification(issueDate, expiry, period, ZF::ScheduleSpecification::Forward, roll, nullptr);
+    return ZF::BondSpecification::forwardSchedule(id, issueDate, expiry, period, roll);
 }
 
 ZF::BondSpecification* bonds_explicit(const std::string& id, const std::string& issuer, const std::string& secLvl,

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <exception>
 #include <ostream>
+#include <regex>
+#include <stdexcept>
 
 #include "Utilities/AtomicFileWriter.h"
 #include "Utilities/Log.h"
@@ -56,6 +58,12 @@ bool DumpFile::write(const std::string& fileName, const std::string& what,
         ZUR_LOG(ERROR) << what << " could not be written to '" << fileName << "': " << e.what();
         return false;
     }
+}
+
+bool DumpFile::loggedWhereRaised(const std::exception& e) {
+    if (!dynamic_cast<const std::runtime_error*>(&e)) return false;
+    static const std::regex kLibraryTail(": [^ ,:/]+, \\(\\d+\\)$");
+    return std::regex_search(e.what(), kLibraryTail);
 }
 
 }  // namespace Utilities

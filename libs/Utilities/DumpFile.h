@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <exception>
 #include <functional>
 #include <string>
 
@@ -35,6 +36,13 @@ public:
     // false; no standard exception leaves the call.
     static bool write(const std::string& fileName, const std::string& what,
                       const std::function<std::string()>& makeText);
+
+    // Whether a road that failed on `e` has its ERROR record already: a
+    // standard runtime error whose text ends as the library's errors do
+    // (": <source file>, (<line>)") was written as one where it was raised.
+    // The road's own words on the failure then go in at INFO, so that one
+    // failure makes one ERROR record; any other error gets them at ERROR.
+    static bool loggedWhereRaised(const std::exception& e);
 };
 
 }  // namespace Utilities

@@ -12,8 +12,9 @@ class Output2FILE {
 public:
     static FILE*& Stream();
     static void Output(const std::string& msg);
-    // Makes the named file (opened for appending) the log stream; falls back to
-    // standard error when it cannot be opened. An earlier log file is closed.
+    // Makes the named file (opened for appending) the log stream, "" standard
+    // error; an earlier log file is closed. A file that cannot be opened is
+    // refused, naming it, and the log stream stays as it was.
     static void setFile(const std::string& filename);
 
 private:

@@ -9,6 +9,8 @@
 
 #include "Utilities/DumpFile.h"
 #include "Utilities/TempFolder.h"
+#include "Utilities/Exception.h"
+#include "support/ErrorText.h"
 #include "support/LogCapture.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
@@ -85,6 +87,29 @@ TEST(DumpFile, WritesOrLogsWithTheFileName) {
     }
     // Nothing but the good dump and the folder that stood in the way.
     EXPECT_EQ(dir.files(), (std::vector<std::string>{"dump.json", "folder.json"}));
+}
+
+// The library's errors end in their source file and line and were written
+// where they were raised; other errors, and texts that only look alike in
+// their middle, were not.
+TEST(DumpFile, TellsTheLibrarysErrorsByTheirEnd) {
+    const std::string raised = TessrinTest::quietErrorOf([] { ZUR_THROW("no curve EUR-OIS"); });
+    ASSERT_EQ(raised.rfind("Exception no curve EUR-OIS: DumpFileTest.cpp, (", 0), 0u) << raised;
+    struct Case {
+        std::string text;
+        bool logged;
+    };
+    const Case cases[] = {{raised, true},
+                          {"JSON file 'a.json': " + raised, true},
+                          {"probe pricing failed", false},
+                          {"Exception x: Curve.cpp, (12) and more", false},
+                          {"Exception x: Curve.cpp, (line)", false},
+                          {"Exception x: some/dir/Curve.cpp, (12)", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(DumpFile::loggedWhereRaised(std::runtime_error(c.text)), c.logged);
+    }
+    EXPECT_FALSE(DumpFile::loggedWhereRaised(std::logic_error(raised)));
 }
 
 }  // namespace DumpFileTestUnit

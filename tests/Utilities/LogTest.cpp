@@ -7,6 +7,7 @@
 #include "Utilities/Exception.h"
 #include "Utilities/Log.h"
 #include "Utilities/Logger.h"
+#include "support/ErrorText.h"
 #include "support/LogCapture.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
@@ -82,12 +83,26 @@ TEST(Log, RecordsAreWholeLinesAndAppendOnReopen) {
     EXPECT_TRUE(std::regex_match(text, lines)) << "[" << text << "]";
 }
 
-TEST(Log, UnopenableFileFallsBackToStandardError) {
+// A file that cannot be opened is refused by name, and the records keep
+// going where they went (the refusal's own record among them); "" is
+// standard error.
+TEST(Log, UnopenableFileIsRefusedAndTheLogStays) {
     LogCapture capture(ERROR);
-    Logger::setLogFile("/nonexistent-dir/for/log.txt");
+    FILE* const before = Output2FILE::Stream();
+    ASSERT_NE(before, stderr);
+    const std::string refusal =
+        "Exception Cannot open the log file '/nonexistent-dir/for/log.txt' for appending: No such file or "
+        "directory; the log stays where it was. Give a file in a folder that exists and may be written, or \"\" "
+        "for standard error";
+    EXPECT_TRUE(TessrinTest::raisesWith(TessrinTest::errorOf([] { Logger::setLogFile("/nonexistent-dir/for/log.txt"); }),
+                                        refusal));
+    EXPECT_EQ(Output2FILE::Stream(), before);
+    ZUR_LOG(ERROR) << "still here";
+    const std::string text = capture.text();
+    EXPECT_NE(text.find(refusal), std::string::npos) << text;
+    EXPECT_NE(text.find("still here"), std::string::npos) << text;
+    Logger::setLogFile("");
     EXPECT_EQ(Output2FILE::Stream(), stderr);
-    ZUR_LOG(ERROR) << "to stderr";
-    EXPECT_EQ(capture.text(), "");
 }
 
 TEST(Log, VerboseSilencesErrorsButStillRaises) {

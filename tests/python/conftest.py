@@ -13,15 +13,20 @@ import pytest
 @pytest.hookimpl(tryfirst=True)
 def pytest_configure(config):
     """pytest's folders go into the build folder (pytest-tmp beside the module's
-    folder) unless --basetemp says where, never into the system's temporary folder."""
-    if config.option.basetemp is not None:
-        return
+    folder) unless --basetemp says where, never into the system's temporary folder.
+    The libraries the tests load keep their caches and settings there too, not in
+    the home folder: matplotlib (an example plots) in build/matplotlib, what
+    follows the XDG folders (fontconfig's cache, for one) in build/xdg."""
     try:
         import tessrin_swig
     except ImportError:  # no build: the tests' own imports say so
         return
     build = os.path.dirname(os.path.dirname(os.path.abspath(tessrin_swig.__file__)))
-    config.option.basetemp = os.path.join(build, "pytest-tmp")
+    os.environ["MPLCONFIGDIR"] = os.path.join(build, "matplotlib")
+    os.environ["XDG_CACHE_HOME"] = os.path.join(build, "xdg", "cache")
+    os.environ["XDG_CONFIG_HOME"] = os.path.join(build, "xdg", "config")
+    if config.option.basetemp is None:
+        config.option.basetemp = os.path.join(build, "pytest-tmp")
 
 
 @pytest.fixture(autouse=True)

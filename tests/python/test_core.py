@@ -16,7 +16,7 @@ def log_file():
     ts.Logger.setLogFile(path)
     yield path
     ts.Logger.setLogLevel("ERROR")
-    ts.Logger.setLogFile("")  # cannot be opened: back to standard error
+    ts.Logger.setLogFile("")  # back to standard error
     os.remove(path)
 
 
@@ -35,6 +35,19 @@ def test_library_error_arrives_as_runtime_error_with_its_text(log_file):
     assert text.count("\n") == 1 and text.endswith("\n")
     assert "\t ERROR: Log.cpp\t" in text
     assert text.endswith(str(err.value) + "\n")
+
+
+def test_a_log_file_that_cannot_be_opened_is_refused_by_name(log_file, tmp_path):
+    missing = str(tmp_path / "missing" / "log.txt")
+    with pytest.raises(RuntimeError) as err:
+        ts.Logger.setLogFile(missing)
+    assert str(err.value).startswith("Exception Cannot open the log file '%s' for appending: No such file or "
+                                     "directory; the log stays where it was" % missing), str(err.value)
+    with pytest.raises(RuntimeError, match="Unknown logLevel LOUD"):
+        ts.Logger.setLogLevel("LOUD")
+    text = read(log_file)  # both records went on to the file set before
+    assert "Cannot open the log file '%s'" % missing in text and "Unknown logLevel LOUD" in text
+    assert not os.path.exists(os.path.dirname(missing))
 
 
 def test_log_level_filters_records(log_file):

@@ -128,6 +128,22 @@ def bond_maturing_before_its_issue():
                                 "Act365Fixed", "A", 0.03)
 
 
+def swap_without_its_forward_mapping():
+    """A swap on EUR6M in a market whose environment holds the index but maps no curve to it."""
+    mkt, env = ts.InMemoryInterface(False), ts.InMemoryInterface(False)
+    mkt.addObject(curve("EUR-OIS"))
+    env.addObject(ts.DefaultCurrencyMapping("DefaultDiscountMapping_DEFAULT", {"EUR": "EUR-OIS"}))
+    roll = ts.RollConvention(ts.RollConventionType.ModifiedFollowing)
+    env.addObject(ts.LiborIndex("LiborIndex:EUR6M", ts.Period(0, 6, 0), ts.DayCounterType.Act360, roll, 2, None))
+    spots = Spots()
+    d = [at(2027, 1, 15), at(2028, 1, 15)]
+    fixed = ts.IrFixedLegSpecification(0.03, [1e6], d[:1], d[1:], d[1:], "EUR", "Act365Fixed")
+    floating = ts.IrFloatLegSpecification([1e6], d[:1], d[:1], d[1:], d[1:], "EUR", "EUR6M", "Act360", 0.0)
+    swap = ts.InterestRateSwapSpecification("SW1", "", "NONE", "EUR", d[1], fixed, floating)
+    return ts.BasePricer.getPricingData(swap, VAL, ts.PricingRequest(), ts.MarketDataManager(mkt, env, spots, VAL),
+                                        ts.ParameterManager(), ts.CalibrationStorage())
+
+
 # (id, action(tmp_path), [the object, the value, the next step] as regular expressions)
 CASES = [
     ("flat volatility",
@@ -158,7 +174,23 @@ CASES = [
      lambda tmp: bond_maturing_before_its_issue(),
      [r"^Exception Start date of schedule is not before end date\. ", r"Bond BOND1",
       r"matures on 2026-Jan-14 00:00:00, before its issue date 2027-Jan-14 00:00:00",
-      r"give an expiry on or after the issue date"]),
+      r"give an expiry on or after the issue date: BondSpecification\.cpp, \(\d+\)$"]),
+    ("forward curve of an index the environment maps to no curve",
+     lambda tmp: swap_without_its_forward_mapping(),
+     [r"^Exception No object with id :EUR6M: and object type LIBOR_CURVE_MAPPING could be found\. ",
+      r"The forward curve of EUR6M is found through the IssuerLiborCurveMapping ':EUR6M:'",
+      r"add it to the environment with the id of its curve in the market data, "
+      r"e\.g\. env\.addObject\(IssuerLiborCurveMapping\(':EUR6M:', '<curve id>'\)\)"]),
+    ("curve dates out of order",
+     lambda tmp: ts.DiscountCurve("EUR-OIS", VAL, [at(2030, 1, 1), at(2028, 1, 1)], [0.9, 0.95],
+                                  ts.DayCounterType.Act365Fixed),
+     [r"^Exception Dates must be sorted: 2030-Jan-01 00:00:00 >= 2028-Jan-01 00:00:00\. ",
+      r"DiscountCurve EUR-OIS has node 1 on 2030-Jan-01 00:00:00 and node 2 on 2028-Jan-01 00:00:00",
+      r"give the node dates in increasing order, each date once, with the discount factors in the same order"]),
+    ("misspelt option type",
+     lambda tmp: ts.EuropeanVanillaSpecification("OPT1", "", "NONE", "EUR", "SX5E", "CAL", at(2027, 6, 30), 100.0),
+     [r"^Exception Error: could not parse CAL as an option type; ",
+      r"accepted values \(in any letter case\): Rebate, Call or C, Put or P, "]),
     ("default discount curve of a currency the mapping lacks",
      lambda tmp: manager()[0].getDefaultDiscountCurve("USD"),
      [r"^Exception Cannot find currency USD in currency DefaultCurrencyMapping\. ",
@@ -243,3 +275,28 @@ def test_a_failed_pricing_logs_where_its_dump_went(tmp_path):
     # What the record says replays the failure.
     with pytest.raises(RuntimeError, match="^Exception Not yet implemented"):
         ts.BasePricer.price(ts.BasePricingData.load(record.group(1)))
+
+
+@pytest.mark.parametrize("fail, cause, road_note", [
+    (lambda: full_road_price(option()), "Cannot find currency EUR",
+     "Error retrieving results for specification of type EuropeanVanillaSpecification with id OPT1: "),
+    (lambda: ts.BasePricer.price(black76_data("GasStorageIntrinsicPricer")), "Not yet implemented",
+     "Pricing not successfully finished."),
+], ids=["while gathering the data", "while pricing"])
+def test_one_failure_writes_one_error_record(fail, cause, road_note, tmp_path):
+    """The error was written where it was raised, then again by each step of the road it passed through."""
+    log = str(tmp_path / "log.txt")
+    ts.Logger.setLogFile(log)
+    ts.Logger.setLogLevel("INFO")
+    try:
+        fail()
+    except RuntimeError as err:
+        assert cause in str(err)
+    finally:
+        ts.Logger.setLogLevel("ERROR")
+        ts.Logger.setLogFile("")
+    text = open(log).read()
+    errors = [line for line in text.splitlines() if " ERROR: " in line]
+    assert len(errors) == 1 and cause in errors[0], errors
+    # What the road adds (which specification, that the pricing failed) is there at INFO.
+    assert any(" INFO: " in line and road_note in line for line in text.splitlines()), text

@@ -22,7 +22,13 @@ def test_quickstart_runs(capsys):
     assert "Act365Fixed  5.005479" in out
     assert "Act360       5.075000" in out
     assert "ThirtyE360   5.002778" in out
-    assert "library error    : Exception Unknown logLevel LOUD" in out
+    # The refused log level reads as the demonstration it is, and each option's inputs come before its figures.
+    assert 'an error on purpose: setLogLevel("LOUD") is refused, as it should be, with the text\n' \
+           "                    Exception Unknown logLevel LOUD" in out
+    assert "found in a store : SX5E, looked up by its id and its object type UNDERLYING" in out
+    market = "  its market     : spot 100, volatility 22 % flat; funding 2.5 %, borrow 0.5 %, discounting 2 %\n"
+    assert "European call    : SX5E, strike 105, expiry 20271214 (valued 20261214)\n" + market + "call price" in out
+    assert "American put     : SX5E, strike 95, expiry 20271214 (valued 20261214)\n" + market + "american put" in out
     for label in ("call price", "delta, gamma", "vega, volga", "vanna", "rho EUR_IR", "rho SX5E_BORROW",
                   "rho EUR_OIS", "theta", "american put", "vega, theta"):
         assert label in out
@@ -136,6 +142,10 @@ def test_ssvi_example_fits_and_plots(tmp_path, capsys):
         assert "smiles plotted to    : " + png in out
         with open(png, "rb") as f:
             assert f.read(8) == b"\x89PNG\r\n\x1a\n"
+        # Its settings and font cache go to the build folder, not the home folder.
+        build = os.path.dirname(os.path.dirname(os.path.abspath(ts.__file__)))
+        for folder in (matplotlib.get_configdir(), matplotlib.get_cachedir()):
+            assert os.path.commonpath([os.path.abspath(folder), build]) == build, folder
     # Only the picture is left behind: no temporary file, no result file.
     assert os.listdir(str(tmp_path)) == (["smiles.png"] if os.path.exists(png) else [])
 

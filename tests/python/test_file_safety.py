@@ -21,7 +21,7 @@ def read(path):
 def quiet(tmp_path):
     ts.Logger.setLogFile(str(tmp_path / "log.txt"))
     yield
-    ts.Logger.setLogFile("")  # cannot be opened: back to standard error
+    ts.Logger.setLogFile("")  # back to standard error
 
 
 @pytest.fixture

@@ -39,17 +39,20 @@ CHECK = os.path.join(SCRIPTS, "check-leftovers.sh")
 
 def leftover_folders(tmp_path):
     """The folders the check lists, and its arguments and environment."""
-    src, build, work, system_tmp = (tmp_path / n for n in ("src", "src/build", "work", "system-tmp"))
-    for folder in (src, build, work, system_tmp):
+    src, build, work, system_tmp, home = (tmp_path / n for n in ("src", "src/build", "work", "system-tmp", "home"))
+    for folder in (src, build, work, system_tmp, home, home / ".cache", home / ".config"):
         folder.mkdir()
     args = [str(src), str(build), str(work), str(tmp_path / "listing.txt"), str(tmp_path / "test-tmp")]
-    return args, dict(os.environ, TMPDIR=str(system_tmp)), work, system_tmp
+    return args, dict(os.environ, TMPDIR=str(system_tmp), HOME=str(home)), work, system_tmp
 
 
 @pytest.mark.parametrize("left, named", [(None, None), ("test-tmp/x.json", "x.json"),
                                          ("system-tmp/tessrin-fuzz-abc", "tessrin-fuzz-abc"),
                                          ("system-tmp/pytest-of-someone", "pytest-of-someone"),
-                                         ("work/dump.json", "dump.json")])
+                                         ("work/dump.json", "dump.json"),
+                                         ("home/.cache/matplotlib", "home/.cache/matplotlib"),
+                                         ("home/.config/matplotlib", "home/.config/matplotlib"),
+                                         ("home/.matplotlib", "home/.matplotlib")])
 def test_the_leftover_check_sees_files_left_in_each_folder(left, named, tmp_path):
     args, env, _, system_tmp = leftover_folders(tmp_path)
     (system_tmp / "unrelated").mkdir()  # other programs' entries are not ours to judge

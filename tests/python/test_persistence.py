@@ -22,7 +22,7 @@ def log_file(tmp_path):
     ts.Logger.setLogFile(path)
     yield path
     ts.Logger.setLogLevel("ERROR")
-    ts.Logger.setLogFile("")  # cannot be opened: back to standard error
+    ts.Logger.setLogFile("")  # back to standard error
 
 
 @pytest.fixture

@@ -90,6 +90,24 @@ def test_a_swap_prices_through_the_framework_as_by_hand(market):
     assert results.getCleanPrice() == results.getPrice()
 
 
+def test_greeks_the_swap_pricer_does_not_compute_are_named_in_the_message(market):
+    m = market
+    swap = ts.InterestRateSwapSpecification("SW1", "", "NONE", "EUR", ENDS[-1], *legs(0.03, 0.001))
+    request = ts.PricingRequest()
+    for flag in (request.setRho, request.setTheta, request.setVega, request.setDeltaGamma):
+        flag(True)
+    results = ts.BasePricer.price(swap, VAL, request, m["mdm"], m["pm"], m["store"])
+    assert results.getPrice() == pytest.approx(by_hand(m, 0.03, 0.001), abs=1e-12 * N)  # the price is all there is
+    note = ("InterestRateSwapPricer computes no delta, vega, rho or theta for SW1, though the request asks for them; "
+            "docs/limitations.md lists the greeks each pricer leaves out.")
+    assert results.getMessage() == note
+    with pytest.raises(RuntimeError) as err:
+        results.getRho("EUR-OIS")
+    assert str(err.value).startswith("Exception SW1: " + note + " So there is no result of type RHO for EUR-OIS")
+    # Asked for nothing it lacks, the results carry no message.
+    assert ts.BasePricer.price(swap, VAL, m["pr"], m["mdm"], m["pm"], m["store"]).getMessage() == ""
+
+
 def test_pricing_data_from_the_framework_prices_again_from_its_dump(market):
     m = market
     fixed, floating = legs(0.025)

@@ -29,7 +29,7 @@ public:
     }
     ~LogCapture() {
         Zureduzad::Log<Zureduzad::Output2FILE>::messageLevel_ = previous_;
-        Zureduzad::Output2FILE::setFile("");  // cannot open: back to standard error
+        Zureduzad::Output2FILE::setFile("");  // back to standard error
         std::remove(path_.c_str());
     }
     std::string text() const {

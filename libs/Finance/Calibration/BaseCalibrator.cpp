@@ -139,11 +139,12 @@ std::shared_ptr<CalibrationResult> BaseCalibrator::calibrate(
         if (result) result->requireFinite(calibrator->getClassName());
         ZUR_LOG(INFO) << "Finished calibration with calibrator " << calibrator->getClassName();
         return result;
-    } catch (const std::runtime_error&) {
+    } catch (const std::runtime_error& e) {
         // The calibrator is released by now; the failure dump never replaces
-        // the calibration's error.
+        // the calibration's error, which has its ERROR record when the
+        // library raised it.
         writeDump(calibrationData, dumpName);
-        ZUR_LOG(ERROR) << "Calibration not successfully finished.";
+        ZUR_LOG(Utilities::DumpFile::loggedWhereRaised(e) ? INFO : ERROR) << "Calibration not successfully finished.";
         throw;
     }
 }

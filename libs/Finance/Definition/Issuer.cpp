@@ -56,7 +56,8 @@ std::string Country::toString(Code code) {
 
 Country::Code Country::fromString(const std::string& text) {
     const int found = findUpper(text, kCountryNames, 9);
-    if (found < 0) ZUR_THROW("Error: could not parse " << text << ::Zureduzad::Utilities::acceptedValues(kCountryNames, true));
+    if (found < 0) ZUR_THROW("Error: could not parse " << text << " as an issuer's country"
+                                                    << ::Zureduzad::Utilities::acceptedValues(kCountryNames, true));
     return static_cast<Code>(found);
 }
 
@@ -68,7 +69,8 @@ std::string Sector::toString(Code code) {
 
 Sector::Code Sector::fromString(const std::string& text) {
     const int found = findUpper(text, kSectorNames, 9);
-    if (found < 0) ZUR_THROW("Error: could not parse " << text << ::Zureduzad::Utilities::acceptedValues(kSectorNames, true));
+    if (found < 0) ZUR_THROW("Error: could not parse " << text << " as an issuer's sector"
+                                                    << ::Zureduzad::Utilities::acceptedValues(kSectorNames, true));
     return static_cast<Code>(found);
 }
 

@@ -139,7 +139,12 @@ void DiscountCurve::init() {
         if (d.is_special()) ZUR_THROW("Node date " << d << " of DiscountCurve " << objId_ << " is not a date-time");
     if (dates.front() < validFrom_) ZUR_THROW("First date must be >= refdate: " << dates.front() << " < " << validFrom_);
     for (std::size_t i = 1; i < dates.size(); ++i)
-        if (dates[i - 1] >= dates[i]) ZUR_THROW("Dates must be sorted: " << dates[i - 1] << " >= " << dates[i]);
+        if (dates[i - 1] >= dates[i])
+            ZUR_THROW("Dates must be sorted: " << dates[i - 1] << " >= " << dates[i] << ". DiscountCurve " << objId_
+                                               << " has node " << i << " on " << dates[i - 1] << " and node " << i + 1
+                                               << " on " << dates[i]
+                                               << ": give the node dates in increasing order, each date once, with "
+                                                  "the discount factors in the same order");
     // Nothing is put in front of a node at the reference date: one such node
     // alone is a one-point curve, which without extrapolation has no value
     // after the reference date and would fail at the first pricing.

@@ -131,7 +131,13 @@ void SurvivalCurve::init() {
     if (dates.size() != data_.data[kHr].dV.size()) ZUR_THROW("Number of dates and hazard rates must be the same");
     if (dates.front() < validFrom_) ZUR_THROW("First date must be >= refdate: " << Utilities::dateText(dates.front()) << " < " << Utilities::dateText(validFrom_));
     for (std::size_t i = 1; i < dates.size(); ++i)
-        if (!(dates[i - 1] < dates[i])) ZUR_THROW("Dates must be sorted: " << Utilities::dateText(dates[i - 1]) << " >= " << Utilities::dateText(dates[i]));
+        if (!(dates[i - 1] < dates[i]))
+            ZUR_THROW("Dates must be sorted: " << Utilities::dateText(dates[i - 1]) << " >= "
+                                               << Utilities::dateText(dates[i]) << ". SurvivalCurve " << objId_
+                                               << " has node " << i << " on " << Utilities::dateText(dates[i - 1])
+                                               << " and node " << i + 1 << " on " << Utilities::dateText(dates[i])
+                                               << ": give the node dates in increasing order, each date once, with "
+                                                  "the hazard rates in the same order");
     nonPersistent_.init(data_, validFrom_);
 }
 

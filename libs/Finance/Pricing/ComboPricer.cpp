@@ -79,6 +79,11 @@ void ComboPricer::priceImpl(PricingResults& results, const std::shared_ptr<const
             continue;
         }
         BasePricer::price(memberResult, memberData);
+        // What a member's pricing notes (greeks it does not compute) holds
+        // for the sum as well.
+        if (!memberResult.message_.empty())
+            results.message_ += (results.message_.empty() ? "" : " ") + member->getObjectId() + ": " +
+                                memberResult.message_;
         memberResults.push_back(std::move(memberResult));
         pricedWeights.push_back(weights.at(i));
     }

@@ -55,6 +55,24 @@ std::string stripPrefix(const std::string& id, const std::string& prefix, const 
     return id.substr(prefix.size());
 }
 
+// The curve mapping of an issuer, index and level; a missing one is refused
+// with the key it was looked for under and the line that adds it.
+template <class Mapping>
+std::shared_ptr<const Mapping> requireCurveMapping(const Utilities::BaseInterface& env, const std::string& key,
+                                                   ObjectType::Enum type, const char* mappingClass,
+                                                   const char* curveRole, const std::string& udl) {
+    const auto mapping = env.getObject<Mapping>(key, type, farDate(), false);
+    if (!mapping)
+        ZUR_THROW("No object with id " << key << " and object type " << ObjectType::toString(type)
+                                       << " could be found. The " << curveRole << " of " << udl
+                                       << " is found through the " << mappingClass << " '" << key
+                                       << "' (issuer, index and securitisation level joined by ':'): add it to the "
+                                          "environment with the id of its curve in the market data, e.g. "
+                                          "env.addObject("
+                                       << mappingClass << "('" << key << "', '<curve id>'))");
+    return mapping;
+}
+
 }  // namespace
 
 MarketDataManager::MarketDataManager(const InterfacePtr& mkt, const InterfacePtr& env,
@@ -224,8 +242,8 @@ std::shared_ptr<const LiborCurve> MarketDataManager::getLiborCurve(const std::st
                                                                    const std::string& secLvl) const {
     ZUR_LOG(DEBUG) << "Get libor curve for udl " << udl;
     const std::string key = mappingKey(issuer, udl, secLvl);
-    const auto mapping =
-        env_->getObject<IssuerLiborCurveMapping>(key, ObjectType::LIBOR_CURVE_MAPPING, farDate(), true);
+    const auto mapping = requireCurveMapping<IssuerLiborCurveMapping>(
+        *env_, key, ObjectType::LIBOR_CURVE_MAPPING, "IssuerLiborCurveMapping", "forward curve", udl);
     const auto curve = requireMappedDiscountCurve(mapping->curveId_, "Libor curve mapping " + key + " names");
     const auto index = getLiborIndex(getLiborIndexId(udl));
     return std::make_shared<LiborCurve>("LiborCurve:" + key, curve->getRefDate(), curve, index);
@@ -235,7 +253,8 @@ std::shared_ptr<const SwapCurve> MarketDataManager::getSwapCurve(const std::stri
                                                                  const std::string& secLvl) const {
     ZUR_LOG(DEBUG) << "Get swap curve for udl " << udl;
     const std::string key = mappingKey(issuer, udl, secLvl);
-    const auto mapping = env_->getObject<IssuerSwapCurveMapping>(key, ObjectType::SWAP_CURVE_MAPPING, farDate(), true);
+    const auto mapping = requireCurveMapping<IssuerSwapCurveMapping>(
+        *env_, key, ObjectType::SWAP_CURVE_MAPPING, "IssuerSwapCurveMapping", "swap curve", udl);
     const auto curve = requireMappedDiscountCurve(mapping->discountCurveId_, "swap curve mapping " + key + " names");
     const auto index = getSwapIndex(getSwapIndexId(udl));
     // The Libor curve follows the swap index's own Libor index, not udl.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <boost/date_time/posix_time/posix_time.hpp>
+
 #include "Finance/Utils/ScheduleGenerator.h"
 #include "Utilities/Exception.h"
 #include "Utilities/Log.h"
@@ -32,6 +34,16 @@ BondSpecification::BondSpecification(const std::string& id, const std::string& i
       notional_(notional),
       floatingRateUnderlying_(floatingRateUnderlying) {
     checkNotional();
+}
+
+ScheduleSpecification BondSpecification::forwardSchedule(const std::string& id, const ptime& issueDate,
+                                                         const ptime& expiry, const Utilities::Period& period,
+                                                         const RollConvention& roll) {
+    if (issueDate > expiry)
+        ZUR_THROW("Start date of schedule is not before end date. Bond "
+                  << id << " matures on " << boost::posix_time::to_simple_string(expiry) << ", before its issue date "
+                  << boost::posix_time::to_simple_string(issueDate) << ": give an expiry on or after the issue date");
+    return ScheduleSpecification(issueDate, expiry, period, ScheduleSpecification::Forward, roll, nullptr);
 }
 
 void BondSpecification::checkNotional() const {

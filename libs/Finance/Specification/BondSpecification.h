@@ -65,6 +65,13 @@ public:
                       double cap, double floor, const std::string& holidays, std::int32_t exSettle,
                       std::int32_t tradeSettle, const StringMap& descriptionFields);
 
+    // The schedule of the constructors that take a coupon frequency: forward
+    // from the issue date to the expiry, the odd period last, no calendar. An
+    // expiry before the issue date is refused, naming the bond.
+    static ScheduleSpecification forwardSchedule(const std::string& id, const boost::posix_time::ptime& issueDate,
+                                                 const boost::posix_time::ptime& expiry,
+                                                 const Utilities::Period& period, const RollConvention& roll);
+
     std::string getClassName() const override { return "BondSpecification"; }
     // The latest of the maturity and the coupon payment dates: a coupon may
     // be paid after the maturity, and the bond owes it until then.

@@ -13,8 +13,8 @@ namespace {
 
 // The coupon schedule of the schedule forms: issue date to expiry, stepping
 // forward, without a holiday calendar.
-ScheduleSpecification forwardSchedule(const ptime& issueDate, const ptime& expiry, const Utilities::Period& freq,
-                                      const RollConvention& roll) {
+ScheduleSpecification callableSchedule(const ptime& issueDate, const ptime& expiry, const Utilities::Period& freq,
+                                       const RollConvention& roll) {
     return ScheduleSpecification(issueDate, expiry, freq, ScheduleSpecification::Forward, roll, nullptr);
 }
 
@@ -57,7 +57,7 @@ CallableBondSpecification::CallableBondSpecification(const std::string& id, cons
                                                      double coupon, const RollConvention& rollConvention,
                                                      const std::string& holidays)
     : BondSpecification(id, issuer, secLvl, curr, expiry, issueDate, notional, coupon,
-                        forwardSchedule(issueDate, expiry, couponFreq, rollConvention), dc, holidays, 0, 0,
+                        callableSchedule(issueDate, expiry, couponFreq, rollConvention), dc, holidays, 0, 0,
                         StringMap()) {
     productType_ = "CALLABLE_BOND";
     for (const auto& c : getCouponSchedule())
@@ -72,7 +72,7 @@ CallableBondSpecification::CallableBondSpecification(
     double floatingRateCap, double floatingRateFloor, const RollConvention& rollConvention,
     const std::string& holidays)
     : BondSpecification(id, issuer, secLvl, curr, expiry, issueDate, notional, dc,
-                        forwardSchedule(issueDate, expiry, couponFreq, rollConvention), floatingRateUnderlying,
+                        callableSchedule(issueDate, expiry, couponFreq, rollConvention), floatingRateUnderlying,
                         spread, floatingRateCap, floatingRateFloor, holidays, 0, 0, StringMap()) {
     productType_ = "CALLABLE_BOND";
     for (const auto& c : getCouponSchedule())

@@ -93,7 +93,7 @@ std::string OptionType::toString(Type type) {
 OptionType::Type OptionType::fromString(const std::string& text) {
     Type type = Rebate;
     if (parseOptionType(text, type)) return type;
-    ZUR_THROW("Error: could not parse " << (text.empty() ? std::string("an empty option type") : text)
+    ZUR_THROW("Error: could not parse " << (text.empty() ? std::string("an empty option type") : text + " as an option type")
                                         << acceptedTexts());
 }
 

@@ -316,11 +316,16 @@ TEST_F(CalibrationRoad, FailuresAfterValidationAreDumpedAndRaisedAgain) {
         InTempFolder folder;
         const auto d = data(c.target, c.calibrator, c.flag);
         const int alive = ProbeCalibrator::alive;
-        TessrinTest::LogCapture log(Zureduzad::ERROR);
+        TessrinTest::LogCapture log(Zureduzad::INFO);
         const std::string error = TessrinTest::errorOf([&] { F::BaseCalibrator::calibrate(d); });
         EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
         EXPECT_EQ(ProbeCalibrator::alive, alive);
-        EXPECT_TRUE(contains(log.text(), "\tCalibration not successfully finished.")) << log.text();
+        // One ERROR record: where the library raised the error, else the road's.
+        const std::string text = log.text();
+        EXPECT_TRUE(contains(text, "\tCalibration not successfully finished.")) << text;
+        const std::size_t first = text.find(" ERROR: ");
+        EXPECT_NE(first, std::string::npos) << text;
+        EXPECT_EQ(text.find(" ERROR: ", first + 1), std::string::npos) << text;
         // One dump, whatever the flag said, under the data's dump name.
         const std::string name = c.calibrator + "_20200131T000000_REQ1.json";
         EXPECT_EQ(folder.dir().files(), std::vector<std::string>{name});

@@ -78,14 +78,15 @@ TEST(IssuerTest, CountrySectorSubsector) {
     EXPECT_NE(log.text().find("Issuer.cpp\t"), std::string::npos);
     EXPECT_NE(log.text().find("Subsector not yet implemented"), std::string::npos);
     EXPECT_TRUE(startsWith(errorOf([] { Country::fromString("uk"); }),
-                           "Exception Error: could not parse uk; accepted values (in any letter case): AUS, GER, JPN, "
+                           "Exception Error: could not parse uk as an issuer's country; accepted values (in any letter case): AUS, GER, JPN, "
                            "CHE, FRA, ESP, GBR, ITA, USA: "));
     EXPECT_TRUE(startsWith(errorOf([] { Country::toString(static_cast<Country::Code>(9)); }),
                            "Exception Error: unknown country code 9: "));
     EXPECT_TRUE(startsWith(errorOf([] { Country::toString(static_cast<Country::Code>(-1)); }),
                            "Exception Error: unknown country code -1: "));
     EXPECT_TRUE(startsWith(errorOf([] { Sector::fromString("IndustrialGoods"); }),
-                           "Exception Error: could not parse IndustrialGoods; accepted values (in any letter case): "
+                           "Exception Error: could not parse IndustrialGoods as an issuer's sector; accepted values (in any "
+                           "letter case): "
                            "BasicMaterials, Conglomerates, ConsumerGoods, Financial, Healthcare, InsdustrialGoods, "
                            "Services, Technology, Utilities: "));
     EXPECT_TRUE(startsWith(errorOf([] { Sector::toString(static_cast<Sector::Code>(9)); }),

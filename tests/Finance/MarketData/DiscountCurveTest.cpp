@@ -142,7 +142,9 @@ TEST(DiscountCurve, InitChecksInOrder) {
         {"first date before the reference date", {day(2019, 12, 31), day(2020, 3, 1)}, dfs, Interp::LINEARLOG,
          Extrap::NONE, "Exception First date must be >= refdate: 2019-Dec-31 00:00:00 < 2020-Jan-01 00:00:00"},
         {"equal dates", {day(2020, 2, 1), day(2020, 2, 1)}, dfs, Interp::LINEARLOG, Extrap::NONE,
-         "Exception Dates must be sorted: 2020-Feb-01 00:00:00 >= 2020-Feb-01 00:00:00"},
+         "Exception Dates must be sorted: 2020-Feb-01 00:00:00 >= 2020-Feb-01 00:00:00. DiscountCurve C has node 1 on "
+         "2020-Feb-01 00:00:00 and node 2 on 2020-Feb-01 00:00:00: give the node dates in increasing order, each "
+         "date once, with the discount factors in the same order"},
         {"a discount factor that is not a number", two, {0.99, std::nan("")}, Interp::LINEAR, Extrap::NONE,
          "Exception Discount factor nan at 2020-Mar-01 00:00:00 is not a finite number"},
         {"a non-positive discount factor under a logarithmic interpolation", two, {0.99, 0.0}, Interp::LINEARLOG,
@@ -309,7 +311,9 @@ TEST(DiscountCurve, LoadingChecksTheTable) {
     };
     auto load = [](const std::string& text) { TessrinTest::fromJsonText<std::shared_ptr<DiscountCurve>>(text); };
     EXPECT_RAISES(load(replaced("20220101T000000", "20200601T000000")),
-                  "Exception Dates must be sorted: 2021-Jan-01 00:00:00 >= 2020-Jun-01 00:00:00");
+                  "Exception Dates must be sorted: 2021-Jan-01 00:00:00 >= 2020-Jun-01 00:00:00. DiscountCurve EUR has "
+                  "node 1 on 2021-Jan-01 00:00:00 and node 2 on 2020-Jun-01 00:00:00: give the node dates in "
+                  "increasing order, each date once, with the discount factors in the same order");
     EXPECT_RAISES_STARTING(load(replaced("\"DataType\": \"DOUBLE\",\n                                \"dV\": [\n                                    0.98,\n                                    0.96\n                                ]",
                                          "\"DataType\": \"STRING\",\n                                \"sV\": [\"a\", \"b\"]")),
                            "Exception Error initializing DiscountCurve from given data: Exception DF has wrong datatype.");

@@ -9,6 +9,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include <boost/date_time/posix_time/posix_time.hpp>
 
@@ -128,6 +129,51 @@ TEST(BasePricer, PricesPreparedDataByTheNamedPricer) {
     EXPECT_EQ(replay.getPrice(), 7.5);
 }
 
+// The probe gives a delta and nothing else: every other greek the request
+// asks for is named in the message, which the getter of a missing one
+// repeats; what it gives, and what nobody asked for, is not named.
+TEST(BasePricer, RequestedGreeksThePricerDoesNotComputeAreNamed) {
+    InTempFolder folder;
+    struct Case {
+        std::vector<void (PricingRequest::*)(bool)> asked;
+        std::string message;
+    };
+    const std::string tail = ", though the request asks for ";
+    const std::string pages = "; docs/limitations.md lists the greeks each pricer leaves out.";
+    const Case cases[] = {
+        {{}, ""},
+        {{&PricingRequest::setDeltaGamma}, ""},
+        {{&PricingRequest::setRho}, "TestProbePricer computes no rho for OPT1" + tail + "it" + pages},
+        {{&PricingRequest::setDeltaGamma, &PricingRequest::setVega, &PricingRequest::setRho},
+         "TestProbePricer computes no vega or rho for OPT1" + tail + "them" + pages},
+        {{&PricingRequest::setVega, &PricingRequest::setVanna, &PricingRequest::setRho, &PricingRequest::setTheta},
+         "TestProbePricer computes no vega, vanna, rho or theta for OPT1" + tail + "them" + pages},
+    };
+    for (const Case& c : cases) {
+        const auto data = probeData(7.5, false);
+        auto request = std::make_shared<PricingRequest>();
+        for (const auto set : c.asked) ((*request).*set)(true);
+        data->pricingRequest = request;
+        PricingResults results;
+        results.insId_ = "OPT1";
+        BasePricer::price(results, data);
+        EXPECT_EQ(results.getPrice(), 7.5);
+        EXPECT_EQ(results.message_, c.message);
+    }
+    // A note the pricer wrote stays first; the getter of the missing rho says why it is missing.
+    PricingResults results;
+    results.insId_ = "OPT1";
+    results.message_ = "earlier note.";
+    const auto data = probeData(7.5, false);
+    auto request = std::make_shared<PricingRequest>();
+    request->setRho(true);
+    data->pricingRequest = request;
+    BasePricer::price(results, data);
+    EXPECT_EQ(results.message_, "earlier note. TestProbePricer computes no rho for OPT1" + tail + "it" + pages);
+    EXPECT_RAISES(results.getRho("EUR-OIS"), "Exception OPT1: " + results.message_ +
+                                                 " So there is no result of type RHO for EUR-OIS, .");
+}
+
 TEST(BasePricer, FailureDumpsAndRaisesThePricingError) {
     InTempFolder folder;
     TessrinTest::LogCapture log(Zureduzad::ERROR);
@@ -156,6 +202,13 @@ TEST(BasePricer, FailureDumpsAndRaisesThePricingError) {
     EXPECT_EQ(folder.dir().files().size(), 3u);
 }
 
+// How many ERROR records a log text holds.
+std::size_t errorRecords(const std::string& text) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(" ERROR: "); at != std::string::npos; at = text.find(" ERROR: ", at + 1)) ++n;
+    return n;
+}
+
 TEST(BasePricer, NoResultIsANonFiniteNumber) {
     InTempFolder folder;
     const struct {
@@ -169,7 +222,7 @@ TEST(BasePricer, NoResultIsANonFiniteNumber) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.strike);
-        TessrinTest::LogCapture log(Zureduzad::ERROR);
+        TessrinTest::LogCapture log(Zureduzad::INFO);
         PricingResults results;
         results.insId_ = "OPT1";
         EXPECT_TRUE(TessrinTest::raisesWith(
@@ -181,8 +234,12 @@ TEST(BasePricer, NoResultIsANonFiniteNumber) {
         // The finite results stay; none that is not finite is left.
         EXPECT_EQ(results.get(PricingResults::DELTA, "UDL", ""), 1.0);
         EXPECT_EQ(results.getResults().size(), 1u);
-        // A failed pricing: dumped and logged like any other.
-        EXPECT_NE(log.text().find("Pricing not successfully finished."), std::string::npos);
+        // A failed pricing: dumped and logged like any other; the error has
+        // its ERROR record where it was raised, the road's note is INFO.
+        const std::string text = log.text();
+        EXPECT_NE(text.find(" INFO: BasePricer.cpp\t"), std::string::npos) << text;
+        EXPECT_NE(text.find("Pricing not successfully finished."), std::string::npos) << text;
+        EXPECT_EQ(errorRecords(text), 1u) << text;
     }
     EXPECT_EQ(folder.dir().files(), (std::vector<std::string>{"TestProbePricer_OPT1_20200115T000000.json"}));
 }

@@ -432,6 +432,12 @@ std::shared_ptr<BondPricingData> completeData(bool jlt) {
     return d;
 }
 
+// The note of a JLT pricing asked for every greek: the model computes no theta.
+std::string jltGivesNoTheta(const std::string& id) {
+    return "BondPricer computes no theta for " + id +
+           ", though the request asks for it; docs/limitations.md lists the greeks each pricer leaves out.";
+}
+
 // A flow on the valuation date counts as paid, in both models alike: on a
 // coupon date the coupon is no longer in the price and nothing accrues; on
 // the maturity date nothing is left, and the bond is worth 0 with a message
@@ -472,15 +478,18 @@ TEST(BondPricerValuationDay, FlowsOnTheValuationDateArePaidInBothModels) {
             BasePricer::price(res, d);
             EXPECT_NEAR(res.getPrice(), expected, 1e-10);
             EXPECT_NEAR(res.getCleanPrice(), expected - c.accrued, 1e-10);
+            // The request asks for everything: the JLT model gives no theta, and says so.
+            const std::string noTheta = jlt ? jltGivesNoTheta("BOND") : std::string();
             if (c.val == kAnnual.back()) {
                 EXPECT_EQ(res.getPrice(), 0.0);
                 EXPECT_EQ(res.message_,
                           "BOND matures on the valuation date 2028-Jul-01 00:00:00: its redemption and the coupons "
-                          "due that day count as paid, and nothing is left to pay after it; priced at 0.");
+                          "due that day count as paid, and nothing is left to pay after it; priced at 0." +
+                              (jlt ? " " + noTheta : std::string()));
                 EXPECT_EQ(res.getRho("DSC"), 0.0);
             } else {
                 EXPECT_GT(res.getPrice(), 90.0);
-                EXPECT_EQ(res.message_, "");
+                EXPECT_EQ(res.message_, noTheta);
             }
         }
     }
@@ -518,7 +527,11 @@ TEST(BondPricerValuationDay, ACouponPaidAfterTheMaturityIsOwedUntilItIsPaid) {
             BasePricer::price(res, d);
             const double expected = owed ? lastCoupon * std::exp(-(jlt ? r + lambda : r) * 8.0 / 365.0) : 0.0;
             EXPECT_NEAR(res.getPrice(), expected, 1e-12);
-            EXPECT_EQ(res.message_.empty(), owed) << res.message_;
+            if (owed)
+                EXPECT_EQ(res.message_, jlt ? jltGivesNoTheta("LATE") : "");
+            else
+                EXPECT_EQ(res.message_.rfind("Valuation Date after the instrument expiry! LATE", 0), 0u)
+                    << res.message_;
         }
     }
 }

@@ -188,7 +188,12 @@ TEST_F(ComboFixture, AMemberPastItsExpiryThatStillPaysIsPriced) {
             BasePricer::price(res, combo);
         }
         EXPECT_NEAR(res.getPrice(), c.price, 1e-12);
-        EXPECT_EQ(res.message_, "");
+        // Nothing says the call expired; the delta asked for is named, for
+        // the member whose pricer computes none and for the sum.
+        const std::string pages = ", though the request asks for it; docs/limitations.md lists the greeks each "
+                                  "pricer leaves out.";
+        EXPECT_EQ(res.message_, "IL9: InflationLinkedBondPricer computes no delta for IL9" + pages +
+                                    " ComboPricer computes no delta for COMBO" + pages);
     }
     PricingResults alone;
     BasePricer::price(alone, bondData);

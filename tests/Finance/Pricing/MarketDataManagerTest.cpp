@@ -366,7 +366,10 @@ TEST_F(MarketDataManagerTest, LiborAndSwapCurvesFromStoredObjects) {
         "in that mapping a curve that the market data holds.";
     EXPECT_RAISES(m.getLiborCurve("ISS", "EUR6M", "NONE"), gone);
     EXPECT_RAISES(m.getSwapCurve("ISS", "EUR10Y", "NONE"),
-                  "Exception No object with id ISS:EUR10Y:NONE and object type SWAP_CURVE_MAPPING could be found.");
+                  "Exception No object with id ISS:EUR10Y:NONE and object type SWAP_CURVE_MAPPING could be found. The "
+                  "swap curve of EUR10Y is found through the IssuerSwapCurveMapping 'ISS:EUR10Y:NONE' (issuer, index "
+                  "and securitisation level joined by ':'): add it to the environment with the id of its curve in the "
+                  "market data, e.g. env.addObject(IssuerSwapCurveMapping('ISS:EUR10Y:NONE', '<curve id>'))");
     env->addObject(std::make_shared<F::IssuerSwapCurveMapping>("ISS:EUR10Y:NONE", "EUR-OIS"));
     // The swap curve's own discount curve is found; its Libor curve is not.
     EXPECT_RAISES(m.getSwapCurve("ISS", "EUR10Y", "NONE"), gone);

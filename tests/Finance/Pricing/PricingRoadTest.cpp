@@ -191,16 +191,23 @@ TEST_F(PricingRoad, GetFailuresAreLoggedAndRaisedWithTheirText) {
          "with id INS2: Exception No FixingSpecification for fixingId FIX_NONEcould be found!"},
     };
     for (const Case& c : cases) {
-        TessrinTest::LogCapture log(Zureduzad::ERROR);
+        TessrinTest::LogCapture log(Zureduzad::INFO);
         std::string raised = "nothing raised";
         try {
             F::BasePricer::get(storage, valDate, c.spec, marketData, parameters, request);
         } catch (const std::runtime_error& e) {
             raised = e.what();
         }
-        EXPECT_NE(log.text().find(c.logged), std::string::npos) << log.text();
-        // The record names the specification; the caller gets the error's own text.
-        EXPECT_NE(log.text().find(": " + raised), std::string::npos) << raised;
+        const std::string text = log.text();
+        EXPECT_NE(text.find(c.logged), std::string::npos) << text;
+        // The record names the specification; the caller gets the error's own
+        // text, which has its one ERROR record where it was raised: the
+        // road's record of it is INFO.
+        EXPECT_NE(text.find(": " + raised), std::string::npos) << raised;
+        const std::size_t error = text.find(" ERROR: "), info = text.find(" INFO: BasePricer.cpp");
+        EXPECT_NE(error, std::string::npos) << text;
+        EXPECT_EQ(text.find(" ERROR: ", error + 1), std::string::npos) << text;
+        EXPECT_NE(info, std::string::npos) << text;
     }
     // Without fixing ids the specification's missing fixing dates are never asked for.
     const auto data = F::BasePricer::get(

@@ -223,7 +223,7 @@ TEST(CapSpecificationTest, OptionDataCells) {
     // A type that names no option type is refused with the table, not when priced.
     EXPECT_RAISES(CapSpecification::parseOptionData(
                       strike, type, isLong, view({{"strike", {"0.01"}}, {"option_type", {"Cal"}}, {"long", {"1"}}}), 0),
-                  "Exception Error: could not parse Cal" + TessrinTest::optionTypesAccepted());
+                  "Exception Error: could not parse Cal as an option type" + TessrinTest::optionTypesAccepted());
 }
 
 TEST(CapSpecificationTest, PersistedBehindItsOwnType) {

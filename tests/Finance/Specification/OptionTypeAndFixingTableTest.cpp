@@ -38,7 +38,8 @@ TEST(OptionType, Errors) {
                       "Exception Error: unknown option type " + std::to_string(v));
     for (const std::string text : {"Digital Call", " call", "CALLS"})
         EXPECT_RAISES(OptionType::fromString(text),
-                      "Exception Error: could not parse " + text + TessrinTest::optionTypesAccepted());
+                      "Exception Error: could not parse " + text + " as an option type" +
+                          TessrinTest::optionTypesAccepted());
     // An empty text is named as such (it read "could not parse ; ...").
     EXPECT_RAISES(OptionType::fromString(""),
                   "Exception Error: could not parse an empty option type" + TessrinTest::optionTypesAccepted());
