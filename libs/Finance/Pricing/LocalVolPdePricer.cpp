@@ -77,18 +77,29 @@ void LocalVolPdePricer::writeDiagnosticFile(const char* name, const Grid1D& grid
         name, [&grid](std::ostream& os) { Numerics::LinearAlgebra::writeMatlab(os, grid.getGridPoints(), false); });
 }
 
-LocalVolPdePricer::Workspace& LocalVolPdePricer::workspace() {
-    thread_local Workspace work;
-    return work;
-}
-
 void LocalVolPdePricer::Reprice::solve(const ptime& date, double spot, Grid1D& timeGrid,
                                        const std::shared_ptr<const VolatilitySurface>& vol,
-                                       const std::shared_ptr<const DiscountCurve>& dsc) const {
-    computePriceSurface(id, surface, logSpotGrid, spotGrid, timeGrid, date, spot, spec.getExpiry(), spec.getBarriers(),
-                        spec.getPayoff(), spec.getExerciseSchedule(), vol, dsc, param.nTimeStepsPerYear, param.nStdDev,
-                        param.nStdDevLimit, param.nSpotSteps, param.nEulerStepsAfterSingularity, fxVol, qtoCorr,
-                        param.exceptionBarrierNotInGrid, param.minEulerDomainAfterSingularity);
+                                       const std::shared_ptr<const DiscountCurve>& dsc, double plannedMatrices) const {
+    const OuterSolve outer{id,
+                           date,
+                           spot,
+                           spec.getExpiry(),
+                           spec.getBarriers(),
+                           spec.getPayoff(),
+                           spec.getExerciseSchedule(),
+                           vol,
+                           dsc,
+                           fxVol,
+                           qtoCorr,
+                           param.nTimeStepsPerYear,
+                           param.nStdDev,
+                           param.nStdDevLimit,
+                           param.nSpotSteps,
+                           param.nEulerStepsAfterSingularity,
+                           param.exceptionBarrierNotInGrid,
+                           param.minEulerDomainAfterSingularity,
+                           plannedMatrices};
+    computePriceSurface(outer, surface, logSpotGrid, spotGrid, timeGrid);
     kinkNodes.clear();
     if (const auto& exercise = spec.getExerciseSchedule())
         kinkNodes = valuationDateKinkNodes(*exercise, date, *vol->getDayCounter(), logSpotGrid, spotGrid, surface);
@@ -382,10 +393,9 @@ void LocalVolPdePricer::price(PricingResults& results, const ptime& valDate,
     LvPdeSurfaceLease lease;
     Grid1D logSpotGrid, spotGrid, timeGrid;
     const Reprice reprice{id, lease.get(), logSpotGrid, spotGrid, *spec, param, fxVol, qtoCorr, {}};
-    {
-        const PlannedSolves planned(requestMatrices(request, param, vol, fxVol, spec->getExerciseSchedule(), valDate, S));
-        reprice.solve(valDate, S, timeGrid, vol, dsc);
-    }
+    // The base solve checks the room of every solve of the request before it allocates.
+    reprice.solve(valDate, S, timeGrid, vol, dsc,
+                  requestMatrices(request, param, vol, fxVol, spec->getExerciseSchedule(), valDate, S));
     const double p = reprice.priceAt(S);
     results.set(PricingResults::SPOT, udl, "", S);
     results.set(PricingResults::FORWARD, udl, "", F);
