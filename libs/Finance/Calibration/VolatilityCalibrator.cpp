@@ -295,55 +295,102 @@ std::shared_ptr<VolatilityCalibrationResult> VolatilityCalibrator::calibrate(
     return result;
 }
 
-std::shared_ptr<EquityOptionQuoteTable> VolatilityCalibrator::preprocessQuotes(
-    const ptime& calibDate, const std::shared_ptr<const EquityOptionQuoteTable>& quoteTable,
-    const std::shared_ptr<const ForwardCurve>& fwd, const std::shared_ptr<const VolatilityCalibratorParameter>& param) {
-    ZUR_ASSERT(quoteTable, "quoteTable must not be null!");
-    ZUR_ASSERT(fwd, "fwd must not be null!");
-    ZUR_ASSERT(param, "param must not be null!");
-    ZUR_REQUIRE(!calibDate.is_special(), "VolatilityCalibrator::preprocessQuotes: the calibration date must be set");
-    const PreprocessingParameter filter =
-        param->prepParam ? *param->prepParam : PreprocessingParameter(param->getObjectId() + "_prepParam");
+namespace {
 
-    const auto table = quoteTable->getDataTable();
-    ZUR_REQUIRE(table, "VolatilityCalibrator::preprocessQuotes: the quote table " << quoteTable->getObjectId()
-                                                                                 << " has no rows");
-    const std::size_t nRows = table->nRows();
+// The columns of an option quote table that the preprocessing reads, checked to hold numbers of one length.
+struct QuoteTableColumns {
+    const std::vector<ptime>& expiry;
+    const std::vector<double>& strike;
+    const std::vector<double>& isCall;
+    const std::vector<double>& isEuropean;
+    const std::vector<double>& bid;
+    const std::vector<double>& ask;
+    const std::vector<double>* calib;  // the optional CALIB_QUOTE column
+};
+
+QuoteTableColumns quoteTableColumns(const DataTable& table, const std::string& tableId) {
+    const std::size_t nRows = table.nRows();
     const auto column = [&table](const char* name) -> const std::vector<double>& {
-        const DataTable::Column& c = (*table)[name];
-        ZUR_REQUIRE(c.type == DataTable::DOUBLE, "VolatilityCalibrator::preprocessQuotes: column " << name
-                                                                                                  << " holds no numbers");
+        const DataTable::Column& c = table[name];
+        ZUR_REQUIRE(c.type == DataTable::DOUBLE,
+                    "VolatilityCalibrator::preprocessQuotes: column " << name << " holds no numbers");
         return c.dV;
     };
-    const auto& expiry = (*table)["EXPIRY"].dateV;
+    const auto& expiry = table["EXPIRY"].dateV;
     const auto& strike = column("STRIKE");
     const auto& isCall = column("IS_CALL");
     const auto& isEuropean = column("IS_EUROPEAN");
     const auto& bid = column("BID");
     const auto& ask = column("ASK");
     bool hasCalibColumn = false;
-    for (std::size_t c = 0; c < table->nColumns(); ++c)
-        if (table->getColumn(c).name == "CALIB_QUOTE") hasCalibColumn = true;
+    for (std::size_t c = 0; c < table.nColumns(); ++c)
+        if (table.getColumn(c).name == "CALIB_QUOTE") hasCalibColumn = true;
     const std::vector<double>* calib = hasCalibColumn ? &column("CALIB_QUOTE") : nullptr;
     for (const auto* values : {&strike, &isCall, &isEuropean, &bid, &ask})
         ZUR_REQUIRE(values->size() == nRows && expiry.size() == nRows && (!calib || calib->size() == nRows),
-                    "VolatilityCalibrator::preprocessQuotes: the columns of " << quoteTable->getObjectId()
-                                                                              << " differ in length");
+                    "VolatilityCalibrator::preprocessQuotes: the columns of " << tableId << " differ in length");
+    return QuoteTableColumns{expiry, strike, isCall, isEuropean, bid, ask, calib};
+}
 
-    // Rows by expiry, in table order.
-    std::vector<ptime> expiries;
-    std::vector<std::vector<std::size_t> > rowsOf;
+// The rows of the quotes to calibrate, grouped by expiry in table order.
+void quoteRowsByExpiry(const QuoteTableColumns& q, std::size_t nRows, std::vector<ptime>& expiries,
+                       std::vector<std::vector<std::size_t> >& rowsOf) {
     for (std::size_t r = 0; r < nRows; ++r) {
-        if (calib && (*calib)[r] == 0.0) continue;
-        const auto found = std::find(expiries.begin(), expiries.end(), expiry[r]);
+        if (q.calib && (*q.calib)[r] == 0.0) continue;
+        const auto found = std::find(expiries.begin(), expiries.end(), q.expiry[r]);
         if (found == expiries.end()) {
-            expiries.push_back(expiry[r]);
+            expiries.push_back(q.expiry[r]);
             rowsOf.emplace_back(1, r);
         } else {
             rowsOf[static_cast<std::size_t>(found - expiries.begin())].push_back(r);
         }
     }
+}
 
+// The calls or the puts of one expiry kept: those in the moneyness range
+// with a quote, thinned to the target number (outside the expiry window,
+// the two nearest the money).
+void keepQuotesOfSide(std::vector<std::size_t>& kept, const std::vector<std::size_t>& rows, const QuoteTableColumns& q,
+                      const PreprocessingParameter& filter, double forward, bool inWindow, bool calls) {
+    const std::vector<double>& strike = q.strike;
+    const double lo = calls ? filter.minCallMoneyness : filter.minPutMoneyness;
+    const double hi = calls ? filter.maxCallMoneyness : filter.maxPutMoneyness;
+    std::vector<std::size_t> chosen;
+    for (std::size_t r : rows) {
+        if ((q.isCall[r] != 0.0) != calls) continue;
+        const double m = strike[r] / forward;
+        if (!(m >= lo && m <= hi)) continue;
+        if (!OptionQuote::isValid(q.bid[r]) && !OptionQuote::isValid(q.ask[r])) continue;
+        chosen.push_back(r);
+    }
+    std::sort(chosen.begin(), chosen.end(), [&strike](std::size_t a, std::size_t b) { return strike[a] < strike[b]; });
+    const std::size_t target =
+        inWindow ? (calls ? filter.targetNumberOfCallQuotesPerExpiry : filter.targetNumberOfPutQuotesPerExpiry)
+                 : std::min<std::size_t>(2, chosen.size());
+    if (chosen.size() <= target) {
+        kept.insert(kept.end(), chosen.begin(), chosen.end());
+    } else if (!inWindow) {
+        // The two nearest the money.
+        std::stable_sort(chosen.begin(), chosen.end(), [&](std::size_t a, std::size_t b) {
+            return std::abs(strike[a] / forward - 1.0) < std::abs(strike[b] / forward - 1.0);
+        });
+        kept.insert(kept.end(), chosen.begin(), chosen.begin() + static_cast<std::ptrdiff_t>(target));
+    } else if (target == 1) {
+        kept.push_back(chosen[chosen.size() / 2]);
+    } else if (target > 1) {
+        // Evenly over the strikes, both ends included.
+        const double step = static_cast<double>(chosen.size() - 1) / static_cast<double>(target - 1);
+        for (std::size_t k = 0; k < target; ++k)
+            kept.push_back(chosen[static_cast<std::size_t>(std::lround(step * static_cast<double>(k)))]);
+    }
+}
+
+// The rows kept of every expiry after the calibration date that has enough quotes, in table order.
+std::vector<std::size_t> keptQuoteRows(const QuoteTableColumns& q, std::size_t nRows, const ptime& calibDate,
+                                       const ForwardCurve& fwd, const PreprocessingParameter& filter) {
+    std::vector<ptime> expiries;
+    std::vector<std::vector<std::size_t> > rowsOf;
+    quoteRowsByExpiry(q, nRows, expiries, rowsOf);
     const DayCounter act365(DayCounter::Act365Fixed);
     std::vector<std::size_t> kept;
     for (std::size_t e = 0; e < expiries.size(); ++e) {
@@ -360,68 +407,35 @@ std::shared_ptr<EquityOptionQuoteTable> VolatilityCalibrator::preprocessQuotes(
                           << "; dropped";
             continue;
         }
-        const double forward = fwd->value(calibDate, T);
+        const double forward = fwd.value(calibDate, T);
         ZUR_REQUIRE(std::isfinite(forward) && forward > 0.0, "VolatilityCalibrator::preprocessQuotes: the forward "
                                                                  << forward << " at expiry "
                                                                  << boost::posix_time::to_iso_string(T)
                                                                  << " is not a positive number");
         const double tau = act365.yf(calibDate, T);
         const bool inWindow = tau >= filter.minExpiry && tau <= filter.maxExpiry;
-        for (int side = 0; side < 2; ++side) {
-            const bool calls = side == 0;
-            const double lo = calls ? filter.minCallMoneyness : filter.minPutMoneyness;
-            const double hi = calls ? filter.maxCallMoneyness : filter.maxPutMoneyness;
-            std::vector<std::size_t> chosen;
-            for (std::size_t r : rows) {
-                if ((isCall[r] != 0.0) != calls) continue;
-                const double m = strike[r] / forward;
-                if (!(m >= lo && m <= hi)) continue;
-                if (!OptionQuote::isValid(bid[r]) && !OptionQuote::isValid(ask[r])) continue;
-                chosen.push_back(r);
-            }
-            std::sort(chosen.begin(), chosen.end(),
-                      [&strike](std::size_t a, std::size_t b) { return strike[a] < strike[b]; });
-            const std::size_t target = inWindow ? (calls ? filter.targetNumberOfCallQuotesPerExpiry
-                                                         : filter.targetNumberOfPutQuotesPerExpiry)
-                                                : std::min<std::size_t>(2, chosen.size());
-            if (chosen.size() <= target) {
-                kept.insert(kept.end(), chosen.begin(), chosen.end());
-            } else if (!inWindow) {
-                // The two nearest the money.
-                std::stable_sort(chosen.begin(), chosen.end(), [&](std::size_t a, std::size_t b) {
-                    return std::abs(strike[a] / forward - 1.0) < std::abs(strike[b] / forward - 1.0);
-                });
-                kept.insert(kept.end(), chosen.begin(), chosen.begin() + static_cast<std::ptrdiff_t>(target));
-            } else if (target == 1) {
-                kept.push_back(chosen[chosen.size() / 2]);
-            } else if (target > 1) {
-                // Evenly over the strikes, both ends included.
-                const double step = static_cast<double>(chosen.size() - 1) / static_cast<double>(target - 1);
-                for (std::size_t k = 0; k < target; ++k)
-                    kept.push_back(chosen[static_cast<std::size_t>(std::lround(step * static_cast<double>(k)))]);
-            }
-        }
+        for (int side = 0; side < 2; ++side) keepQuotesOfSide(kept, rows, q, filter, forward, inWindow, side == 0);
     }
     std::sort(kept.begin(), kept.end());
     kept.erase(std::unique(kept.begin(), kept.end()), kept.end());
-    if (filter.dilateSettleQuotes) {
-        for (std::size_t k = 0; k < kept.size(); ++k) {
-            ZUR_LOG(WARNING) << " dilateSettleQuotes is no longer supported!";
-        }
-    }
+    return kept;
+}
 
+// The table of the kept rows, each marked for calibration.
+std::shared_ptr<DataTable> keptQuoteTable(const std::string& tableId, const QuoteTableColumns& q,
+                                          const std::vector<std::size_t>& kept) {
     std::vector<ptime> outExpiry;
     std::vector<double> outStrike, outCall, outEuropean, outBid, outAsk, outCalib;
     for (std::size_t r : kept) {
-        outExpiry.push_back(expiry[r]);
-        outStrike.push_back(strike[r]);
-        outCall.push_back(isCall[r]);
-        outEuropean.push_back(isEuropean[r]);
-        outBid.push_back(bid[r]);
-        outAsk.push_back(ask[r]);
+        outExpiry.push_back(q.expiry[r]);
+        outStrike.push_back(q.strike[r]);
+        outCall.push_back(q.isCall[r]);
+        outEuropean.push_back(q.isEuropean[r]);
+        outBid.push_back(q.bid[r]);
+        outAsk.push_back(q.ask[r]);
         outCalib.push_back(1.0);
     }
-    auto out = std::make_shared<DataTable>(table->getObjectId());
+    auto out = std::make_shared<DataTable>(tableId);
     out->addColumn("EXPIRY", outExpiry);
     out->addColumn("STRIKE", outStrike);
     out->addColumn("IS_CALL", outCall);
@@ -429,8 +443,35 @@ std::shared_ptr<EquityOptionQuoteTable> VolatilityCalibrator::preprocessQuotes(
     out->addColumn("BID", outBid);
     out->addColumn("ASK", outAsk);
     out->addColumn("CALIB_QUOTE", outCalib);
-    ZUR_LOG(DEBUG) << "VolatilityCalibrator::preprocessQuotes: " << kept.size() << " of " << nRows
-                   << " quotes of " << quoteTable->getObjectId() << " kept";
+    return out;
+}
+
+}  // namespace
+
+std::shared_ptr<EquityOptionQuoteTable> VolatilityCalibrator::preprocessQuotes(
+    const ptime& calibDate, const std::shared_ptr<const EquityOptionQuoteTable>& quoteTable,
+    const std::shared_ptr<const ForwardCurve>& fwd, const std::shared_ptr<const VolatilityCalibratorParameter>& param) {
+    ZUR_ASSERT(quoteTable, "quoteTable must not be null!");
+    ZUR_ASSERT(fwd, "fwd must not be null!");
+    ZUR_ASSERT(param, "param must not be null!");
+    ZUR_REQUIRE(!calibDate.is_special(), "VolatilityCalibrator::preprocessQuotes: the calibration date must be set");
+    const PreprocessingParameter filter =
+        param->prepParam ? *param->prepParam : PreprocessingParameter(param->getObjectId() + "_prepParam");
+
+    const auto table = quoteTable->getDataTable();
+    ZUR_REQUIRE(table, "VolatilityCalibrator::preprocessQuotes: the quote table " << quoteTable->getObjectId()
+                                                                                  << " has no rows");
+    const std::size_t nRows = table->nRows();
+    const QuoteTableColumns columns = quoteTableColumns(*table, quoteTable->getObjectId());
+    const std::vector<std::size_t> kept = keptQuoteRows(columns, nRows, calibDate, *fwd, filter);
+    if (filter.dilateSettleQuotes) {
+        for (std::size_t k = 0; k < kept.size(); ++k) {
+            ZUR_LOG(WARNING) << " dilateSettleQuotes is no longer supported!";
+        }
+    }
+    const std::shared_ptr<DataTable> out = keptQuoteTable(table->getObjectId(), columns, kept);
+    ZUR_LOG(DEBUG) << "VolatilityCalibrator::preprocessQuotes: " << kept.size() << " of " << nRows << " quotes of "
+                   << quoteTable->getObjectId() << " kept";
     return std::make_shared<EquityOptionQuoteTable>(
         quoteTable->getObjectId(), quoteTable->getRefDate(), quoteTable->getRefSpot(), quoteTable->getUdlId(),
         quoteTable->getIssuer(), quoteTable->getSecLevel(), quoteTable->getCurrency(),

@@ -157,6 +157,48 @@ std::shared_ptr<VolatilitySurface> VolatilityCalibratorSSVI::createVolFromParame
                                                gamma);
 }
 
+namespace {
+
+// The least-squares fit from x, and once more from the restart point when it
+// does not converge (unless the parameter asks to raise instead); whether
+// the fit converged.
+bool solveSsviFit(std::vector<double>& x, const Numerics::Optimization::LevenbergMarquardt::Function& residuals,
+                  std::size_t nResiduals, const VolatilityCalibratorSSVIParameter& param, const std::string& targetId) {
+    Numerics::Optimization::LevenbergMarquardt solver;
+    bool ok = solver.solve(x, residuals, nResiduals, *param.lmParam, std::vector<double>(), std::vector<double>()) == 0;
+    if (!ok) {
+        if (param.prepParam->exceptionLMNotConverged)
+            ZUR_THROW("LevenbergMarquardt did not converge, calibration not successsful for targetId " << targetId);
+        ZUR_LOG(INFO) << "Starting second calibration with new start parameters.";
+        for (std::size_t i = 0; i < 3; ++i) x[i] = VolatilityCalibratorSSVI::kRestartStart[i];
+        ok = solver.solve(x, residuals, nResiduals, *param.lmParam, std::vector<double>(), std::vector<double>()) == 0;
+        if (!ok) {
+            ZUR_LOG(ERROR) << "LevenbergMarquardt did not converge for targetId " << targetId;
+        }
+    } else {
+        ZUR_LOG(DEBUG) << "LevenbergMarquardt did converge for targetId " << targetId;
+    }
+    return ok;
+}
+
+// How the fitted surface stands to the no-arbitrage bound eta (1 + |rho|) <= 2, told in the log.
+void logSsviArbitrageBound(double rho, double eta, const std::string& targetId) {
+    const double v = (1.0 + std::abs(rho)) * eta;
+    if (v > 2.0) {
+        ZUR_LOG(ERROR) << "VolatilityCalibratorSSVI::calibrate: SSVI no arbitrage constraint violated for targetId "
+                       << targetId;
+    } else if (v > 1.99) {
+        ZUR_LOG(WARNING) << "VolatilityCalibratorSSVI::calibrate: optimization result is near SSVI no arbitrage "
+                            "boundary!";
+    } else {
+        ZUR_LOG(DEBUG) << "VolatilityCalibratorSSVI::calibrate: SSVI no arbitrage constraint eta*(1+abs(rho))<=2 "
+                          "fulfilled: "
+                       << v;
+    }
+}
+
+}  // namespace
+
 std::shared_ptr<VolatilitySurface> VolatilityCalibratorSSVI::calibrate(
     const std::string& targetId, std::shared_ptr<const EquityOptionQuoteTable> quotes,
     std::shared_ptr<const DiscountCurve> dsc, std::shared_ptr<const ForwardCurve> fwd,
@@ -201,40 +243,14 @@ std::shared_ptr<VolatilitySurface> VolatilityCalibratorSSVI::calibrate(
     const Numerics::Optimization::LevenbergMarquardt::Function residuals =
         [&cost](std::vector<double>& r, const std::vector<double>& v) { cost.eval(r, v); };
 
-    Numerics::Optimization::LevenbergMarquardt solver;
-    bool ok = solver.solve(x, residuals, specs.size(), *param->lmParam, std::vector<double>(),
-                           std::vector<double>()) == 0;
-    if (!ok) {
-        if (param->prepParam->exceptionLMNotConverged)
-            ZUR_THROW("LevenbergMarquardt did not converge, calibration not successsful for targetId " << targetId);
-        ZUR_LOG(INFO) << "Starting second calibration with new start parameters.";
-        for (std::size_t i = 0; i < 3; ++i) x[i] = kRestartStart[i];
-        ok = solver.solve(x, residuals, specs.size(), *param->lmParam, std::vector<double>(),
-                          std::vector<double>()) == 0;
-        if (!ok) {
-            ZUR_LOG(ERROR) << "LevenbergMarquardt did not converge for targetId " << targetId;
-        }
-    } else {
-        ZUR_LOG(DEBUG) << "LevenbergMarquardt did converge for targetId " << targetId;
-    }
+    const bool ok = solveSsviFit(x, residuals, specs.size(), *param, targetId);
     if (converged) *converged = ok;
 
     const double rho = rhoOf(x[0]);
     const double eta = etaOf(x[1], rho);
     const double gamma = gammaOf(x[2]);
     const std::vector<double> vols = ssviAtmVols(x, tau);
-    const double v = (1.0 + std::abs(rho)) * eta;
-    if (v > 2.0) {
-        ZUR_LOG(ERROR) << "VolatilityCalibratorSSVI::calibrate: SSVI no arbitrage constraint violated for targetId "
-                       << targetId;
-    } else if (v > 1.99) {
-        ZUR_LOG(WARNING) << "VolatilityCalibratorSSVI::calibrate: optimization result is near SSVI no arbitrage "
-                            "boundary!";
-    } else {
-        ZUR_LOG(DEBUG) << "VolatilityCalibratorSSVI::calibrate: SSVI no arbitrage constraint eta*(1+abs(rho))<=2 "
-                          "fulfilled: "
-                       << v;
-    }
+    logSsviArbitrageBound(rho, eta, targetId);
     auto surface = std::make_shared<VolatilitySurface>(targetId, calDate, fwd, dcType, expiries, vols, rho, eta, gamma);
     // The fit's quality at its end point: a fit that converges from quotes it
     // cannot match (an arbitrage-ridden table) is told apart by this score.

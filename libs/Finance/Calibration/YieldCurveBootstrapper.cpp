@@ -191,6 +191,189 @@ private:
     double num0_ = 0.0, den0_ = 1.0, quote_ = 0.0;
 };
 
+typedef std::shared_ptr<const BootstrapInstrument> BootstrapInstrumentPtr;
+typedef YieldCurveBootstrapper::CurveBuilder CurveBuilder;
+
+// One bootstrap of the instrument form: the pillars in date order with their
+// quotes, the curves the instruments read besides the one being built, the
+// quote forms that let a node be solved without repricing, and the nodes
+// found so far. The sweeps move the node values in place.
+class BootstrapSweeps {
+public:
+    BootstrapSweeps(const ptime& calcDate, const std::string& curveId, DayCounter::Type dcType,
+                    std::shared_ptr<const DiscountCurve> baseCurve, const YieldCurveBootstrapper::Curves& curves,
+                    const std::map<ptime, std::pair<double, BootstrapInstrumentPtr>>& pillars)
+        : calcDate_(calcDate),
+          curveId_(curveId),
+          dcType_(dcType),
+          baseCurve_(std::move(baseCurve)),
+          pillarList_(pillars.begin(), pillars.end()),
+          n_(pillarList_.size()) {
+        // The instruments find their curves by id, the first of an id winning: a
+        // curve of the id being built must not hide the trial curve.
+        for (const auto& curve : curves)
+            if (curve && curve->getObjectId() != curveId) others_.push_back(curve);
+        const DayCounter dc(dcType);
+        yfs_.assign(n_ + 1, 0.0);
+        for (std::size_t k = 1; k <= n_; ++k) yfs_[k] = dc.yf(calcDate, pillarList_[k - 1].first);
+        readQuoteForms(dc);
+    }
+
+    // The curve of the id being built from node values and dates, over the base curve when there is one.
+    std::shared_ptr<DiscountCurve> build(const std::vector<double>& nodeValues, const std::vector<ptime>& nodeDates,
+                                         InterpolationType it, ExtrapolationType et) const {
+        auto own = std::make_shared<DiscountCurve>(curveId_, calcDate_, nodeDates, nodeValues, dcType_, it, et);
+        if (!baseCurve_) return own;
+        return std::make_shared<DiscountCurveShifted>(curveId_, own, baseCurve_);
+    }
+    std::shared_ptr<DiscountCurve> build(InterpolationType it, ExtrapolationType et) const {
+        return build(values_, dates_, it, et);
+    }
+
+    // Without a base curve the trials reuse one curve object per node layout.
+    CurveBuilder trialBuilder(const std::vector<ptime>& nodeDates, InterpolationType it, ExtrapolationType et) const {
+        if (baseCurve_)
+            return [this, nodeDates, it, et](const std::vector<double>& v) { return build(v, nodeDates, it, et); };
+        auto trial = std::make_shared<BootstrapTrialCurve>(curveId_, calcDate_, nodeDates,
+                                                           std::vector<double>(nodeDates.size(), 1.0), dcType_, it, et);
+        return [trial](const std::vector<double>& v) -> std::shared_ptr<DiscountCurve> {
+            trial->setNodeValues(v);
+            return trial;
+        };
+    }
+    CurveBuilder trialBuilder(InterpolationType it, ExtrapolationType et) const { return trialBuilder(dates_, it, et); }
+
+    // First sweep: each node solved log-linearly on the nodes up to it.
+    void firstSweep() {
+        const boost::function<double(double)> rootFunction = [this](double x) { return root_(x); };
+        for (std::size_t k = 1; k <= n_; ++k) {
+            dates_.push_back(pillarList_[k - 1].first);
+            values_.push_back(values_.back());
+            std::uint64_t nEval = 0;
+            if (prepare(k, k, Numerics::Extrapolation::LINEARLOG)) {
+                values_[k] = bootstrapSolve(rootFunction, kBootstrapFirstSweepTolerance, values_[k], nEval);
+                continue;
+            }
+            const std::vector<ptime> datesNow(dates_);
+            const CurveBuilder builder =
+                trialBuilder(datesNow, Numerics::Interpolation::LINEARLOG, Numerics::Extrapolation::LINEARLOG);
+            const std::vector<double> valuesNow(values_);
+            const BootstrapInstrumentPtr& instrument = pillarList_[k - 1].second.second;
+            const double quote = pillarList_[k - 1].second.first;
+            values_[k] = bootstrapSolve(
+                [&](double x) {
+                    return YieldCurveBootstrapper::computeError2(x, calcDate_, builder, others_, valuesNow, k,
+                                                                 instrument, quote);
+                },
+                kBootstrapFirstSweepTolerance, values_[k], nEval);
+        }
+    }
+
+    // One refinement pass: every node solved again on the full curve; the
+    // number of evaluations of the quotes.
+    std::uint64_t refine(const CurveBuilder& fullBuilder, bool passesLogLinear, ExtrapolationType extraType,
+                         double tolerance) {
+        const boost::function<double(double)> rootFunction = [this](double x) { return root_(x); };
+        std::uint64_t evaluations = 0;
+        for (std::size_t k = 1; k <= n_; ++k) {
+            const BootstrapInstrumentPtr& instrument = pillarList_[k - 1].second.second;
+            const double quote = pillarList_[k - 1].second.first;
+            const double tol = 0.1 * tolerance * values_[k] * yfs_[k];
+            std::uint64_t nEval = 0;
+            if (passesLogLinear && prepare(k, n_, extraType)) {
+                values_[k] = bootstrapSolve(rootFunction, tol, values_[k], nEval);
+                evaluations += nEval;
+                continue;
+            }
+            const std::vector<double> valuesNow(values_);
+            values_[k] = bootstrapSolve(
+                [&](double x) {
+                    return YieldCurveBootstrapper::computeError2(x, calcDate_, fullBuilder, others_, valuesNow, k,
+                                                                 instrument, quote);
+                },
+                tol, values_[k], nEval);
+            evaluations += nEval;
+        }
+        return evaluations;
+    }
+
+    // The largest change of a zero rate that one Newton step on its
+    // node would make. A value that is not a number (a flat or broken
+    // model quote) is no convergence.
+    double measure(const CurveBuilder& fullBuilder, bool passesLogLinear, ExtrapolationType extraType) {
+        double measure = 0.0;
+        for (std::size_t k = 1; k <= n_; ++k) {
+            const BootstrapInstrumentPtr& instrument = pillarList_[k - 1].second.second;
+            const double quote = pillarList_[k - 1].second.first;
+            const bool fast = passesLogLinear && prepare(k, n_, extraType);
+            const double e0 = fast ? root_(values_[k])
+                                   : YieldCurveBootstrapper::computeError2(values_[k], calcDate_, fullBuilder, others_,
+                                                                           values_, k, instrument, quote);
+            const double e1 =
+                fast ? root_(values_[k] + kBootstrapMeasureBump)
+                     : YieldCurveBootstrapper::computeError2(values_[k] + kBootstrapMeasureBump, calcDate_, fullBuilder,
+                                                             others_, values_, k, instrument, quote);
+            const double d = (e1 - e0) / kBootstrapMeasureBump;
+            const double e = std::fabs(-e0 / (yfs_[k] * d * values_[k]));
+            if (std::isnan(e) || std::isinf(e)) return std::numeric_limits<double>::infinity();
+            if (e > measure) measure = e;
+        }
+        return measure;
+    }
+
+private:
+    // The instruments' quotes written out in this curve's discount factors, read
+    // once: a node is then solved on its own instrument alone. Without a base
+    // curve only; an instrument that has no form, or whose form raises, is
+    // repriced in full (and raises there as it always did).
+    void readQuoteForms(const DayCounter& dc) {
+        forms_.resize(n_ + 1);
+        formTimes_.resize(n_ + 1);
+        std::size_t maxDates = 0, maxTerms = 0;
+        for (std::size_t k = 1; k <= n_; ++k) {
+            BootstrapQuoteForm& form = forms_[k];
+            form.reset(calcDate_);
+            if (baseCurve_) {
+                form.refuse();
+                continue;
+            }
+            try {
+                pillarList_[k - 1].second.second->getQuoteForm(calcDate_, others_, curveId_, form);
+            } catch (const std::exception&) {
+                form.refuse();
+            }
+            if (!form.isUsable()) continue;
+            for (const ptime& d : form.getDates()) formTimes_[k].push_back(dc.yf(calcDate_, d));
+            maxDates = std::max(maxDates, form.getDates().size());
+            maxTerms = std::max(maxTerms, form.getTerms().size());
+        }
+        nodeTimes_.assign(1, 0.0);
+        nodeTimes_.insert(nodeTimes_.end(), yfs_.begin() + 1, yfs_.end());
+        root_.reserve(maxDates, maxTerms, n_ + 1);
+    }
+
+    // Node k solved on the nodes 0 .. m of the log-linear curve with the given extrapolation.
+    bool prepare(std::size_t k, std::size_t m, ExtrapolationType extrapolation) {
+        return forms_[k].isUsable() && root_.prepare(forms_[k], formTimes_[k], nodeTimes_, values_, m, k, extrapolation,
+                                                     pillarList_[k - 1].second.first);
+    }
+
+    const ptime& calcDate_;
+    const std::string& curveId_;
+    DayCounter::Type dcType_;
+    std::shared_ptr<const DiscountCurve> baseCurve_;
+    std::vector<std::pair<ptime, std::pair<double, BootstrapInstrumentPtr>>> pillarList_;
+    std::size_t n_;
+    YieldCurveBootstrapper::Curves others_;
+    std::vector<double> yfs_;
+    std::vector<BootstrapQuoteForm> forms_;
+    std::vector<std::vector<double>> formTimes_;
+    std::vector<double> nodeTimes_;
+    PillarRoot root_;
+    std::vector<ptime> dates_{calcDate_};
+    std::vector<double> values_{1.0};
+};
+
 }  // namespace
 
 double YieldCurveBootstrapper::computeError2(double x, const ptime& calcDate, const CurveBuilder& builder,
@@ -219,9 +402,6 @@ std::shared_ptr<DiscountCurve> YieldCurveBootstrapper::compute(const ptime& calc
     // also when no pass is asked for.
     if (!(tolerance > 0.0) || !std::isfinite(tolerance))
         ZUR_THROW("Bootstrap tolerance must be a finite number above 0, not " << tolerance);
-    const DayCounter dc(dcType);
-    std::vector<ptime> dates{calcDate};
-    std::vector<double> values{1.0};
 
     std::shared_ptr<const DiscountCurve> baseCurve;
     if (!baseCurveName.empty()) {
@@ -229,140 +409,18 @@ std::shared_ptr<DiscountCurve> YieldCurveBootstrapper::compute(const ptime& calc
             if (curve && curve->getObjectId() == baseCurveName) baseCurve = curve;
         if (!baseCurve) ZUR_THROW("Base curve " << baseCurveName << " not provided to bootstrapper");
     }
-    const auto build = [&curveId, &calcDate, dcType, baseCurve](
-                           const std::vector<double>& nodeValues, const std::vector<ptime>& nodeDates,
-                           InterpolationType it, ExtrapolationType et) -> std::shared_ptr<DiscountCurve> {
-        auto own = std::make_shared<DiscountCurve>(curveId, calcDate, nodeDates, nodeValues, dcType, it, et);
-        if (!baseCurve) return own;
-        return std::make_shared<DiscountCurveShifted>(curveId, own, baseCurve);
-    };
-    // Without a base curve the trials reuse one curve object per node layout.
-    const auto trialBuilder = [&](const std::vector<ptime>& nodeDates, InterpolationType it,
-                                  ExtrapolationType et) -> CurveBuilder {
-        if (baseCurve) return [&build, nodeDates, it, et](const std::vector<double>& v) {
-            return build(v, nodeDates, it, et);
-        };
-        auto trial = std::make_shared<BootstrapTrialCurve>(curveId, calcDate, nodeDates,
-                                                           std::vector<double>(nodeDates.size(), 1.0), dcType, it, et);
-        return [trial](const std::vector<double>& v) -> std::shared_ptr<DiscountCurve> {
-            trial->setNodeValues(v);
-            return trial;
-        };
-    };
-    // The instruments find their curves by id, the first of an id winning: a
-    // curve of the id being built must not hide the trial curve.
-    Curves others;
-    for (const auto& curve : curves)
-        if (curve && curve->getObjectId() != curveId) others.push_back(curve);
+    BootstrapSweeps sweeps(calcDate, curveId, dcType, baseCurve, curves, pillars);
+    sweeps.firstSweep();
 
-    std::vector<std::pair<ptime, std::pair<double, Instrument>>> pillarList(pillars.begin(), pillars.end());
-    const std::size_t n = pillarList.size();
-    std::vector<double> yfs(n + 1, 0.0);
-    for (std::size_t k = 1; k <= n; ++k) yfs[k] = dc.yf(calcDate, pillarList[k - 1].first);
-
-    // The instruments' quotes written out in this curve's discount factors, read
-    // once: a node is then solved on its own instrument alone. Without a base
-    // curve only; an instrument that has no form, or whose form raises, is
-    // repriced in full (and raises there as it always did).
-    std::vector<BootstrapQuoteForm> forms(n + 1);
-    std::vector<std::vector<double>> formTimes(n + 1);
-    std::size_t maxDates = 0, maxTerms = 0;
-    for (std::size_t k = 1; k <= n; ++k) {
-        BootstrapQuoteForm& form = forms[k];
-        form.reset(calcDate);
-        if (baseCurve) {
-            form.refuse();
-            continue;
-        }
-        try {
-            pillarList[k - 1].second.second->getQuoteForm(calcDate, others, curveId, form);
-        } catch (const std::exception&) {
-            form.refuse();
-        }
-        if (!form.isUsable()) continue;
-        for (const ptime& d : form.getDates()) formTimes[k].push_back(dc.yf(calcDate, d));
-        maxDates = std::max(maxDates, form.getDates().size());
-        maxTerms = std::max(maxTerms, form.getTerms().size());
-    }
-    std::vector<double> nodeTimes{0.0};
-    nodeTimes.insert(nodeTimes.end(), yfs.begin() + 1, yfs.end());
-    PillarRoot root;
-    root.reserve(maxDates, maxTerms, n + 1);
-    const boost::function<double(double)> rootFunction = [&root](double x) { return root(x); };
-    // Node k solved on the nodes 0 .. m of the log-linear curve with the given extrapolation.
-    const auto prepare = [&](std::size_t k, std::size_t m, ExtrapolationType extrapolation) {
-        return forms[k].isUsable() &&
-               root.prepare(forms[k], formTimes[k], nodeTimes, values, m, k, extrapolation, pillarList[k - 1].second.first);
-    };
     const bool passesLogLinear = interType == Numerics::Interpolation::LINEARLOG;
-
-    // First sweep: each node solved log-linearly on the nodes up to it.
-    for (std::size_t k = 1; k <= n; ++k) {
-        dates.push_back(pillarList[k - 1].first);
-        values.push_back(values.back());
-        std::uint64_t nEval = 0;
-        if (prepare(k, k, Numerics::Extrapolation::LINEARLOG)) {
-            values[k] = bootstrapSolve(rootFunction, kBootstrapFirstSweepTolerance, values[k], nEval);
-            continue;
-        }
-        const std::vector<ptime> datesNow(dates);
-        const CurveBuilder builder =
-            trialBuilder(datesNow, Numerics::Interpolation::LINEARLOG, Numerics::Extrapolation::LINEARLOG);
-        const std::vector<double> valuesNow(values);
-        const Instrument& instrument = pillarList[k - 1].second.second;
-        const double quote = pillarList[k - 1].second.first;
-        values[k] = bootstrapSolve(
-            [&](double x) { return computeError2(x, calcDate, builder, others, valuesNow, k, instrument, quote); },
-            kBootstrapFirstSweepTolerance, values[k], nEval);
-    }
-
-    const CurveBuilder fullBuilder = trialBuilder(dates, interType, extraType);
+    const CurveBuilder fullBuilder = sweeps.trialBuilder(interType, extraType);
     double measure = 0.0;
     std::uint64_t pass = 0;
     if (maxPasses != 0) {
         for (;;) {
             if (!(measure > tolerance) && pass != 0) break;
-            std::uint64_t evaluations = 0;
-            for (std::size_t k = 1; k <= n; ++k) {
-                const Instrument& instrument = pillarList[k - 1].second.second;
-                const double quote = pillarList[k - 1].second.first;
-                const double tol = 0.1 * tolerance * values[k] * yfs[k];
-                std::uint64_t nEval = 0;
-                if (passesLogLinear && prepare(k, n, extraType)) {
-                    values[k] = bootstrapSolve(rootFunction, tol, values[k], nEval);
-                    evaluations += nEval;
-                    continue;
-                }
-                const std::vector<double> valuesNow(values);
-                values[k] = bootstrapSolve(
-                    [&](double x) {
-                        return computeError2(x, calcDate, fullBuilder, others, valuesNow, k, instrument, quote);
-                    },
-                    tol, values[k], nEval);
-                evaluations += nEval;
-            }
-            // The largest change of a zero rate that one Newton step on its
-            // node would make. A value that is not a number (a flat or broken
-            // model quote) is no convergence.
-            measure = 0.0;
-            for (std::size_t k = 1; k <= n; ++k) {
-                const Instrument& instrument = pillarList[k - 1].second.second;
-                const double quote = pillarList[k - 1].second.first;
-                const bool fast = passesLogLinear && prepare(k, n, extraType);
-                const double e0 = fast ? root(values[k])
-                                       : computeError2(values[k], calcDate, fullBuilder, others, values, k, instrument,
-                                                       quote);
-                const double e1 = fast ? root(values[k] + kBootstrapMeasureBump)
-                                       : computeError2(values[k] + kBootstrapMeasureBump, calcDate, fullBuilder, others,
-                                                       values, k, instrument, quote);
-                const double d = (e1 - e0) / kBootstrapMeasureBump;
-                const double e = std::fabs(-e0 / (yfs[k] * d * values[k]));
-                if (std::isnan(e) || std::isinf(e)) {
-                    measure = std::numeric_limits<double>::infinity();
-                    break;
-                }
-                if (e > measure) measure = e;
-            }
+            const std::uint64_t evaluations = sweeps.refine(fullBuilder, passesLogLinear, extraType, tolerance);
+            measure = sweeps.measure(fullBuilder, passesLogLinear, extraType);
             ZUR_LOG(DEBUG) << "pass " << pass << ", max diff: " << measure << ", evaluations: " << evaluations;
             ++pass;
             if (pass == maxPasses) break;
@@ -370,7 +428,7 @@ std::shared_ptr<DiscountCurve> YieldCurveBootstrapper::compute(const ptime& calc
     }
     if (passesRun) *passesRun = pass;
     if (measure > tolerance) ZUR_THROW("Could not bootstrap yield curve - no convergence");
-    return build(values, dates, interType, extraType);
+    return sweeps.build(interType, extraType);
 }
 
 // ---- specification form ----

@@ -1,6 +1,7 @@
 #include "Finance/MarketData/FxOptionQuoteTable.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 
 #include <boost/date_time/gregorian/gregorian.hpp>
@@ -37,6 +38,62 @@ double fxCurveFactor(const std::shared_ptr<const DiscountCurve>& curve, const pt
     return curve ? curve->value(from, to) : 1.0;
 }
 
+// The quote columns of the table, read once for all rows.
+struct FxQuoteColumns {
+    const DataTable::Column& atmBid;
+    const DataTable::Column& atmAsk;
+    const DataTable::Column& skew25Bid;
+    const DataTable::Column& skew25Ask;
+    const DataTable::Column& conv25Bid;
+    const DataTable::Column& conv25Ask;
+    const DataTable::Column& skew10Bid;
+    const DataTable::Column& skew10Ask;
+    const DataTable::Column& conv10Bid;
+    const DataTable::Column& conv10Ask;
+};
+
+FxQuoteColumns fxQuoteColumns(const DataTable& table) {
+    return FxQuoteColumns{table["ATM_BID"],      table["ATM_ASK"],      table["25D-SKEW-BID"], table["25D-SKEW-ASK"],
+                          table["25D-CONV-BID"], table["25D-CONV-ASK"], table["10D-SKEW-BID"], table["10D-SKEW-ASK"],
+                          table["10D-CONV-BID"], table["10D-CONV-ASK"]};
+}
+
+struct FxQuotedOption {
+    OptionType::Type type;
+    double delta;  // 0: at the money
+    double strikeVol;
+    double bidVol;
+    double askVol;
+};
+
+// The six options quoted by row i: the at-the-money call and put, and the
+// 25- and 10-delta calls and puts of the risk reversals and the butterflies
+// (spreads over the at-the-money volatility) or strangles (the wing levels).
+std::array<FxQuotedOption, 6> fxQuotedOptions(const FxQuoteColumns& c, std::size_t i, bool butterflies) {
+    const double atmMid = (c.atmBid.dV[i] + c.atmAsk.dV[i]) * 0.5;
+    // The at-the-money part of the wing volatilities: of the strikes
+    // (mid), of the bid and of the ask prices.
+    const double wingAtm = butterflies ? atmMid : 0.0;
+    const double wingAtmBid = butterflies ? c.atmBid.dV[i] : 0.0;
+    const double wingAtmAsk = butterflies ? c.atmAsk.dV[i] : 0.0;
+    const double h25 = (c.skew25Bid.dV[i] + c.skew25Ask.dV[i]) * 0.5 * 0.5;
+    const double c25 = (c.conv25Bid.dV[i] + c.conv25Ask.dV[i]) * 0.5;
+    const double h10 = (c.skew10Bid.dV[i] + c.skew10Ask.dV[i]) * 0.5 * 0.5;
+    const double c10 = (c.conv10Bid.dV[i] + c.conv10Ask.dV[i]) * 0.5;
+    return {{
+        {OptionType::Call, 0.0, atmMid, c.atmBid.dV[i], c.atmAsk.dV[i]},
+        {OptionType::Put, 0.0, atmMid, c.atmBid.dV[i], c.atmAsk.dV[i]},
+        {OptionType::Call, 0.25, wingAtm + h25 + c25, wingAtmBid + 0.5 * c.skew25Bid.dV[i] + c.conv25Bid.dV[i],
+         wingAtmAsk + 0.5 * c.skew25Ask.dV[i] + c.conv25Ask.dV[i]},
+        {OptionType::Put, -0.25, wingAtm - h25 + c25, wingAtmBid - 0.5 * c.skew25Ask.dV[i] + c.conv25Bid.dV[i],
+         wingAtmAsk - 0.5 * c.skew25Bid.dV[i] + c.conv25Ask.dV[i]},
+        {OptionType::Call, 0.1, wingAtm + h10 + c10, wingAtmBid + 0.5 * c.skew10Bid.dV[i] + c.conv10Bid.dV[i],
+         wingAtmAsk + 0.5 * c.skew10Ask.dV[i] + c.conv10Ask.dV[i]},
+        {OptionType::Put, -0.1, wingAtm - h10 + c10, wingAtmBid - 0.5 * c.skew10Ask.dV[i] + c.conv10Bid.dV[i],
+         wingAtmAsk - 0.5 * c.skew10Bid.dV[i] + c.conv10Ask.dV[i]},
+    }};
+}
+
 }  // namespace
 
 FxOptionQuoteTable::FxOptionQuoteTable() : spotDeltaBoundary_(0.0) {}
@@ -66,7 +123,8 @@ void FxOptionQuoteTable::validate_() const {
     QuoteTable::validate_();
     if (convexityType_ != "STG" && convexityType_ != "BUT")
         ZUR_THROW("FxOptionQuoteTable(): convType must be either BUT or STG!");
-    if (deltaType_ != "RAW" && deltaType_ != "PA") ZUR_THROW("FxOptionQuoteTable(): deltaType must be either RAW or PA!");
+    if (deltaType_ != "RAW" && deltaType_ != "PA")
+        ZUR_THROW("FxOptionQuoteTable(): deltaType must be either RAW or PA!");
     if (table_().nColumns() != 11) ZUR_THROW("FxOptionQuoteTable(): dataTable must have 11 columns!");
     for (const char* name : kQuoteColumns) table_()[name];
     // Every quote enters the strikes and prices of the options built from a row.
@@ -84,16 +142,7 @@ void FxOptionQuoteTable::getQuoteData(std::vector<std::pair<double, double> >& q
     ZUR_REQUIRE(fwd, "FxOptionQuoteTable::getQuoteData(): no forward curve given!");
     const DataTable& table = table_();
     const DataTable::Column& expiry = table["EXPIRY"];
-    const DataTable::Column& atmBid = table["ATM_BID"];
-    const DataTable::Column& atmAsk = table["ATM_ASK"];
-    const DataTable::Column& skew25Bid = table["25D-SKEW-BID"];
-    const DataTable::Column& skew25Ask = table["25D-SKEW-ASK"];
-    const DataTable::Column& conv25Bid = table["25D-CONV-BID"];
-    const DataTable::Column& conv25Ask = table["25D-CONV-ASK"];
-    const DataTable::Column& skew10Bid = table["10D-SKEW-BID"];
-    const DataTable::Column& skew10Ask = table["10D-SKEW-ASK"];
-    const DataTable::Column& conv10Bid = table["10D-CONV-BID"];
-    const DataTable::Column& conv10Ask = table["10D-CONV-ASK"];
+    const FxQuoteColumns columns = fxQuoteColumns(table);
     // A table read from an archive was not checked: the same checks as at construction.
     column_("EXPIRY", DataTable::DATE);
     for (const char* name : kQuoteColumns) finiteColumn_(name);
@@ -116,50 +165,22 @@ void FxOptionQuoteTable::getQuoteData(std::vector<std::pair<double, double> >& q
         const double dfBc = fxCurveFactor(fwd->getBC(), t0, T);
         const double tau = dayCounter.yf(t0, T);
         const bool spotDelta = spotDeltaBoundary_ > tau;
-        const double atmMid = (atmBid.dV[i] + atmAsk.dV[i]) * 0.5;
+        const double atmMid = (columns.atmBid.dV[i] + columns.atmAsk.dV[i]) * 0.5;
         const double strikeAtm = FxOptionTools::calcATMStrike(F, tau, atmMid, premiumAdjusted);
-        // The at-the-money part of the wing volatilities: of the strikes
-        // (mid), of the bid and of the ask prices.
-        const double wingAtm = butterflies ? atmMid : 0.0;
-        const double wingAtmBid = butterflies ? atmBid.dV[i] : 0.0;
-        const double wingAtmAsk = butterflies ? atmAsk.dV[i] : 0.0;
-
-        struct FxQuotedOption {
-            OptionType::Type type;
-            double delta;     // 0: at the money
-            double strikeVol;
-            double bidVol;
-            double askVol;
-        };
-        const double h25 = (skew25Bid.dV[i] + skew25Ask.dV[i]) * 0.5 * 0.5;
-        const double c25 = (conv25Bid.dV[i] + conv25Ask.dV[i]) * 0.5;
-        const double h10 = (skew10Bid.dV[i] + skew10Ask.dV[i]) * 0.5 * 0.5;
-        const double c10 = (conv10Bid.dV[i] + conv10Ask.dV[i]) * 0.5;
-        const FxQuotedOption options[6] = {
-            {OptionType::Call, 0.0, atmMid, atmBid.dV[i], atmAsk.dV[i]},
-            {OptionType::Put, 0.0, atmMid, atmBid.dV[i], atmAsk.dV[i]},
-            {OptionType::Call, 0.25, wingAtm + h25 + c25, wingAtmBid + 0.5 * skew25Bid.dV[i] + conv25Bid.dV[i],
-             wingAtmAsk + 0.5 * skew25Ask.dV[i] + conv25Ask.dV[i]},
-            {OptionType::Put, -0.25, wingAtm - h25 + c25, wingAtmBid - 0.5 * skew25Ask.dV[i] + conv25Bid.dV[i],
-             wingAtmAsk - 0.5 * skew25Bid.dV[i] + conv25Ask.dV[i]},
-            {OptionType::Call, 0.1, wingAtm + h10 + c10, wingAtmBid + 0.5 * skew10Bid.dV[i] + conv10Bid.dV[i],
-             wingAtmAsk + 0.5 * skew10Ask.dV[i] + conv10Ask.dV[i]},
-            {OptionType::Put, -0.1, wingAtm - h10 + c10, wingAtmBid - 0.5 * skew10Ask.dV[i] + conv10Bid.dV[i],
-             wingAtmAsk - 0.5 * skew10Bid.dV[i] + conv10Ask.dV[i]},
-        };
-        for (const FxQuotedOption& option : options) {
-            const double strike = option.delta == 0.0
-                                      ? strikeAtm
-                                      : FxOptionTools::calcFxOptionStrike(option.delta, tau, dfIr, F, option.strikeVol,
-                                                                          dfBc, option.type, premiumAdjusted, spotDelta);
+        for (const FxQuotedOption& option : fxQuotedOptions(columns, i, butterflies)) {
+            const double strike =
+                option.delta == 0.0 ? strikeAtm
+                                    : FxOptionTools::calcFxOptionStrike(option.delta, tau, dfIr, F, option.strikeVol,
+                                                                        dfBc, option.type, premiumAdjusted, spotDelta);
             const char* suffix = option.type == OptionType::Call ? "_EC" : "_EP";
             const auto spec = std::make_shared<const EuropeanVanillaSpecification>(
-                fxOptionInstrumentId(udlId_, T, suffix, strike), issuer_, SecuritizationLevel(SecuritizationLevel::fromString(secLvl_)),
+                fxOptionInstrumentId(udlId_, T, suffix, strike), issuer_,
+                SecuritizationLevel(SecuritizationLevel::fromString(secLvl_)),
                 Currency(Currency::fromString(currency_)), udlId_, option.type, T, strike, 1.0, "", 0, 0,
                 EuropeanVanillaSpecification::StringMap(), "EUROPEAN_PV");
             const auto priceAt = [&](double vol) {
-                const auto surface = std::make_shared<const VolatilitySurface>("dummy", t0, fwd, DayCounter::Act365Fixed,
-                                                                               std::max(1e-10, vol));
+                const auto surface = std::make_shared<const VolatilitySurface>(
+                    "dummy", t0, fwd, DayCounter::Act365Fixed, std::max(1e-10, vol));
                 Black76Pricer::price(results, t0, spec, surface, dsc, request, parameter);
                 return results.getPrice();
             };

@@ -170,13 +170,171 @@ IrLegConventions irLegConventions(const IrInstrumentRowReader& row, const std::s
     return c;
 }
 
+// The bootstrap instruments have no issuer: no securitization level and no texts where a specification takes one.
+const SecuritizationLevel kIrInstrumentLevel(SecuritizationLevel::NONE);
+const std::string kIrNoText;
+
+// A swap of the swap table against its discount and forward curves.
+void bootstrapSwapOfRow(IrQuoteTable::BootstrapInstruments& result, const IrInstrumentRowReader& row,
+                        const boost::gregorian::date& date) {
+    IrInstrumentCurveRoles roles;
+    roles[BootstrapSwap::CRV_DISCOUNT] = row.text("crv_discount");
+    roles[BootstrapSwap::CRV_FORWARD] = row.text("crv_forward");
+    const auto calendar = row.calendar("calendar");
+    const std::string& floatType = row.text("float_type");
+    IrLegType::Type legType = IrLegType::FLOAT;
+    if (floatType == "IBOR")
+        legType = IrLegType::FLOAT;
+    else if (floatType == "OIS")
+        legType = IrLegType::OIS;
+    else
+        ZUR_THROW("Invalid float leg type:  " << floatType << ", allowed values: IBOR, OIS");
+    const int payLag = row.integer("pay_lag");
+    const int fixingLag = row.integer("fixing_lag");
+    const IrLegConventions rate = irLegConventions(row, "rate");
+    const IrLegConventions floating = irLegConventions(row, "float");
+    const IrLegConventions fixed = irLegConventions(row, "fix");
+    const Utilities::Period maturity = row.tenor("maturity");
+    const int spotDays = row.integer("spot_days");
+    const Currency ccy = row.currency("ccy");
+    const std::string& name = row.text("name");
+    auto spec = InterestRateSwapSpecification::makeSpecification(
+        name, kIrNoText, kIrInstrumentLevel, ccy, date, spotDays, maturity, 1.0, 0.0, kIrNoText, kIrNoText, calendar,
+        calendar, fixed.freq, fixed.dc, fixed.roll, legType, floating.freq, floating.dc, floating.roll, rate.freq,
+        rate.dc, rate.roll, fixingLag, payLag, true);
+    result[name] = std::make_shared<const BootstrapSwap>(spec, roles);
+}
+
+// A basis swap of the basis swap table: a spread leg against two floating legs.
+void bootstrapBasisSwapOfRow(IrQuoteTable::BootstrapInstruments& result, const IrInstrumentRowReader& row,
+                             const boost::gregorian::date& date) {
+    IrInstrumentCurveRoles roles;
+    roles[BootstrapBasisSwap::CRV_DISCOUNT] = row.text("crv_discount");
+    roles[BootstrapBasisSwap::CRV_FORWARD_PAY] = row.text("crv_fwd_pay");
+    roles[BootstrapBasisSwap::CRV_FORWARD_RECEIVE] = row.text("crv_fwd_rec");
+    const auto calendar = row.calendar("calendar");
+    const IrLegConventions recIndex = irLegConventions(row, "rec_index");
+    const IrLegConventions rec = irLegConventions(row, "rec");
+    const IrLegConventions payIndex = irLegConventions(row, "pay_index");
+    const IrLegConventions pay = irLegConventions(row, "pay");
+    const IrLegConventions spread = irLegConventions(row, "spread");
+    const Utilities::Period maturity = row.tenor("maturity");
+    const int spotDays = row.integer("spot_days");
+    const Currency ccy = row.currency("ccy");
+    const std::string& name = row.text("name");
+    auto spec = InterestRateBasisSwapSpecification::makeSpecification(
+        name, kIrNoText, kIrInstrumentLevel, ccy, date, spotDays, maturity, 1.0, 0.0, kIrNoText, kIrNoText, kIrNoText,
+        kIrNoText, calendar, spread.freq, spread.dc, spread.roll, pay.freq, pay.dc, pay.roll, payIndex.freq,
+        payIndex.dc, payIndex.roll, rec.freq, rec.dc, rec.roll, recIndex.freq, recIndex.dc, recIndex.roll);
+    result[name] = std::make_shared<const BootstrapBasisSwap>(spec, roles);
+}
+
+// A deposit of the deposit table.
+void bootstrapDepositOfRow(IrQuoteTable::BootstrapInstruments& result, const IrInstrumentRowReader& row,
+                           const boost::gregorian::date& date) {
+    IrInstrumentCurveRoles roles;
+    roles[BootstrapDeposit::CRV_DISCOUNT] = row.text("crv_discount");
+    const auto calendar = row.calendar("calendar");
+    const RollConvention roll = row.roll("roll");
+    const DayCounter::Type dc = row.dayCounter("dcc");
+    const Utilities::Period maturity = row.tenor("maturity");
+    const int spotDays = row.integer("spot_days");
+    const Currency ccy = row.currency("ccy");
+    const std::string& name = row.text("name");
+    auto spec = DepositSpecification::makeSpecification(name, kIrNoText, kIrInstrumentLevel, ccy, date, spotDays,
+                                                        maturity, 1.0, 0.0, calendar, dc, roll);
+    result[name] = std::make_shared<const BootstrapDeposit>(spec, roles);
+}
+
+// A forward rate agreement of the FRA table.
+void bootstrapFraOfRow(IrQuoteTable::BootstrapInstruments& result, const IrInstrumentRowReader& row,
+                       const boost::gregorian::date& date) {
+    IrInstrumentCurveRoles roles;
+    roles[BootstrapForwardRateAgreement::CRV_FORWARD] = row.text("crv_forward");
+    const auto calendar = row.calendar("calendar");
+    const DayCounter::Type indexDc = row.dayCounter("index_dcc");
+    const RollConvention indexRoll = row.roll("index_roll");
+    const DayCounter::Type dc = row.dayCounter("dcc");
+    const RollConvention roll = row.roll("roll");
+    const Utilities::Period freq = row.tenor("freq");
+    const Utilities::Period start = row.tenor("start");
+    const int spotDays = row.integer("spot_days");
+    const Currency ccy = row.currency("ccy");
+    const std::string& name = row.text("name");
+    auto spec = ForwardRateAgreementSpecification::makeSpecification(name, kIrNoText, kIrInstrumentLevel, ccy,
+                                                                     kIrNoText, date, spotDays, start, freq, 1.0, 0.0,
+                                                                     calendar, roll, dc, indexRoll, indexDc, true);
+    result[name] = std::make_shared<const BootstrapForwardRateAgreement>(spec, roles);
+}
+
+// An FX forward of the FX forward table at the mid quote of its FX spot.
+void bootstrapFxForwardOfRow(IrQuoteTable::BootstrapInstruments& result, const IrInstrumentRowReader& row,
+                             const boost::gregorian::date& date, const IrQuoteTable& quotes) {
+    IrInstrumentCurveRoles roles;
+    roles[BootstrapFxForward::CRV_DOMESTIC] = row.text("crv_quote");
+    roles[BootstrapFxForward::CRV_FOREIGN] = row.text("crv_base");
+    std::vector<std::shared_ptr<const HolidayCalendar>> members;
+    for (const char* column : {"cal_base", "cal_quote", "cal_third"}) {
+        const std::string& id = row.text(column);
+        if (!id.empty()) members.push_back(row.calendar(id));
+    }
+    const double fxSpot = quotes.getMidQuote(row.text("spot_id"));
+    const double pointValue = row.decimal("point_value");
+    const RollConvention roll = row.roll("roll");
+    const Utilities::Period maturity = row.tenor("maturity");
+    const int spotDays = row.integer("spot_days");
+    const std::string& name = row.text("name");
+    const auto calendar = std::make_shared<const CombinedHolidayCalendar>("calendar", members);
+    result[name] =
+        std::make_shared<const BootstrapFxForward>(roles, date, spotDays, maturity, roll, fxSpot, calendar, pointValue);
+}
+
+// A cross-currency swap of its table: a flat leg against a spread leg.
+void bootstrapCrossCurrencySwapOfRow(IrQuoteTable::BootstrapInstruments& result, const IrInstrumentRowReader& row,
+                                     const boost::gregorian::date& date) {
+    IrInstrumentCurveRoles roles;
+    roles[BootstrapCrossCurrencySwap::CRV_DISCOUNT_FLAT] = row.text("crv_discount_flat");
+    roles[BootstrapCrossCurrencySwap::CRV_FORWARD_FLAT] = row.text("crv_forward_flat");
+    roles[BootstrapCrossCurrencySwap::CRV_DISCOUNT_SPREAD] = row.text("crv_discount_spread");
+    roles[BootstrapCrossCurrencySwap::CRV_FORWARD_SPREAD] = row.text("crv_forward_spread");
+    // Without a named calendar a leg has every day as a business day.
+    std::shared_ptr<const HolidayCalendar> flatCalendar = std::make_shared<const SimpleHolidayCalendar>("");
+    std::shared_ptr<const HolidayCalendar> spreadCalendar = std::make_shared<const SimpleHolidayCalendar>("");
+    std::vector<std::shared_ptr<const HolidayCalendar>> members;
+    if (!row.text("flat_cal").empty()) {
+        flatCalendar = row.calendar("flat_cal");
+        members.push_back(flatCalendar);
+    }
+    if (!row.text("spread_cal").empty()) {
+        spreadCalendar = row.calendar("spread_cal");
+        members.push_back(spreadCalendar);
+    }
+    const bool rebalancing = row.flag("rebalancing");
+    const int spreadFixingLag = row.integer("spread_fixing_lag");
+    const IrLegConventions spreadRate = irLegConventions(row, "spread_rate");
+    const IrLegConventions spread = irLegConventions(row, "spread");
+    const Currency spreadCcy = row.currency("spread_ccy");
+    const int flatFixingLag = row.integer("flat_fixing_lag");
+    const IrLegConventions flatRate = irLegConventions(row, "flat_rate");
+    const IrLegConventions flat = irLegConventions(row, "flat");
+    const Currency flatCcy = row.currency("flat_ccy");
+    const Utilities::Period maturity = row.tenor("maturity");
+    const int spotDays = row.integer("spot_days");
+    const std::string& name = row.text("name");
+    const auto joint = std::make_shared<const CombinedHolidayCalendar>("calendar", members);
+    auto spec = InterestRateSwapSpecification::makeCCSSpecification(
+        name, kIrNoText, kIrInstrumentLevel, flatCcy, date, spotDays, maturity, joint, 1.0, flatCcy, kIrNoText,
+        flatCalendar, flat.freq, flat.dc, flat.roll, flatRate.freq, flatRate.dc, flatRate.roll, flatFixingLag,
+        spreadCcy, kIrNoText, spreadCalendar, 0.0, spread.freq, spread.dc, spread.roll, spreadRate.freq, spreadRate.dc,
+        spreadRate.roll, spreadFixingLag, rebalancing, true);
+    result[name] = std::make_shared<const BootstrapCrossCurrencySwap>(spec, roles);
+}
+
 }  // namespace
 
 std::shared_ptr<IrQuoteTable::BootstrapInstruments> IrQuoteTable::getBootstrapInstruments(
     const boost::gregorian::date& date, const Utilities::BaseInterface& store) const {
     auto result = std::make_shared<BootstrapInstruments>();
-    const SecuritizationLevel none(SecuritizationLevel::fromString("NONE"));
-    const std::string noText;
 
     // Calls rowFn(reader) for each row of a table that is there and has columns.
     const auto eachRow = [&](const TablePtr& table, const char* tableName, const auto& rowFn) {
@@ -185,151 +343,16 @@ std::shared_ptr<IrQuoteTable::BootstrapInstruments> IrQuoteTable::getBootstrapIn
         for (std::size_t r = 0; r < n; ++r) rowFn(IrInstrumentRowReader(*table, tableName, r, date, store));
     };
 
-    eachRow(swapTable_, "swap", [&](const IrInstrumentRowReader& row) {
-        IrInstrumentCurveRoles roles;
-        roles[BootstrapSwap::CRV_DISCOUNT] = row.text("crv_discount");
-        roles[BootstrapSwap::CRV_FORWARD] = row.text("crv_forward");
-        const auto calendar = row.calendar("calendar");
-        const std::string& floatType = row.text("float_type");
-        IrLegType::Type legType = IrLegType::FLOAT;
-        if (floatType == "IBOR")
-            legType = IrLegType::FLOAT;
-        else if (floatType == "OIS")
-            legType = IrLegType::OIS;
-        else
-            ZUR_THROW("Invalid float leg type:  " << floatType << ", allowed values: IBOR, OIS");
-        const int payLag = row.integer("pay_lag");
-        const int fixingLag = row.integer("fixing_lag");
-        const IrLegConventions rate = irLegConventions(row, "rate");
-        const IrLegConventions floating = irLegConventions(row, "float");
-        const IrLegConventions fixed = irLegConventions(row, "fix");
-        const Utilities::Period maturity = row.tenor("maturity");
-        const int spotDays = row.integer("spot_days");
-        const Currency ccy = row.currency("ccy");
-        const std::string& name = row.text("name");
-        auto spec = InterestRateSwapSpecification::makeSpecification(
-            name, noText, none, ccy, date, spotDays, maturity, 1.0, 0.0, noText, noText, calendar, calendar,
-            fixed.freq, fixed.dc, fixed.roll, legType, floating.freq, floating.dc, floating.roll, rate.freq, rate.dc,
-            rate.roll, fixingLag, payLag, true);
-        (*result)[name] = std::make_shared<const BootstrapSwap>(spec, roles);
-    });
-
-    eachRow(basisSwapTable_, "basis swap", [&](const IrInstrumentRowReader& row) {
-        IrInstrumentCurveRoles roles;
-        roles[BootstrapBasisSwap::CRV_DISCOUNT] = row.text("crv_discount");
-        roles[BootstrapBasisSwap::CRV_FORWARD_PAY] = row.text("crv_fwd_pay");
-        roles[BootstrapBasisSwap::CRV_FORWARD_RECEIVE] = row.text("crv_fwd_rec");
-        const auto calendar = row.calendar("calendar");
-        const IrLegConventions recIndex = irLegConventions(row, "rec_index");
-        const IrLegConventions rec = irLegConventions(row, "rec");
-        const IrLegConventions payIndex = irLegConventions(row, "pay_index");
-        const IrLegConventions pay = irLegConventions(row, "pay");
-        const IrLegConventions spread = irLegConventions(row, "spread");
-        const Utilities::Period maturity = row.tenor("maturity");
-        const int spotDays = row.integer("spot_days");
-        const Currency ccy = row.currency("ccy");
-        const std::string& name = row.text("name");
-        auto spec = InterestRateBasisSwapSpecification::makeSpecification(
-            name, noText, none, ccy, date, spotDays, maturity, 1.0, 0.0, noText, noText, noText, noText, calendar,
-            spread.freq, spread.dc, spread.roll, pay.freq, pay.dc, pay.roll, payIndex.freq, payIndex.dc, payIndex.roll,
-            rec.freq, rec.dc, rec.roll, recIndex.freq, recIndex.dc, recIndex.roll);
-        (*result)[name] = std::make_shared<const BootstrapBasisSwap>(spec, roles);
-    });
-
-    eachRow(depositTable_, "deposit", [&](const IrInstrumentRowReader& row) {
-        IrInstrumentCurveRoles roles;
-        roles[BootstrapDeposit::CRV_DISCOUNT] = row.text("crv_discount");
-        const auto calendar = row.calendar("calendar");
-        const RollConvention roll = row.roll("roll");
-        const DayCounter::Type dc = row.dayCounter("dcc");
-        const Utilities::Period maturity = row.tenor("maturity");
-        const int spotDays = row.integer("spot_days");
-        const Currency ccy = row.currency("ccy");
-        const std::string& name = row.text("name");
-        auto spec = DepositSpecification::makeSpecification(name, noText, none, ccy, date, spotDays, maturity, 1.0,
-                                                            0.0, calendar, dc, roll);
-        (*result)[name] = std::make_shared<const BootstrapDeposit>(spec, roles);
-    });
-
-    eachRow(fraTable_, "FRA", [&](const IrInstrumentRowReader& row) {
-        IrInstrumentCurveRoles roles;
-        roles[BootstrapForwardRateAgreement::CRV_FORWARD] = row.text("crv_forward");
-        const auto calendar = row.calendar("calendar");
-        const DayCounter::Type indexDc = row.dayCounter("index_dcc");
-        const RollConvention indexRoll = row.roll("index_roll");
-        const DayCounter::Type dc = row.dayCounter("dcc");
-        const RollConvention roll = row.roll("roll");
-        const Utilities::Period freq = row.tenor("freq");
-        const Utilities::Period start = row.tenor("start");
-        const int spotDays = row.integer("spot_days");
-        const Currency ccy = row.currency("ccy");
-        const std::string& name = row.text("name");
-        auto spec = ForwardRateAgreementSpecification::makeSpecification(
-            name, noText, none, ccy, noText, date, spotDays, start, freq, 1.0, 0.0, calendar, roll, dc, indexRoll,
-            indexDc, true);
-        (*result)[name] = std::make_shared<const BootstrapForwardRateAgreement>(spec, roles);
-    });
-
-    eachRow(fxForwardTable_, "FX forward", [&](const IrInstrumentRowReader& row) {
-        IrInstrumentCurveRoles roles;
-        roles[BootstrapFxForward::CRV_DOMESTIC] = row.text("crv_quote");
-        roles[BootstrapFxForward::CRV_FOREIGN] = row.text("crv_base");
-        std::vector<std::shared_ptr<const HolidayCalendar>> members;
-        for (const char* column : {"cal_base", "cal_quote", "cal_third"}) {
-            const std::string& id = row.text(column);
-            if (!id.empty()) members.push_back(row.calendar(id));
-        }
-        const double fxSpot = getMidQuote(row.text("spot_id"));
-        const double pointValue = row.decimal("point_value");
-        const RollConvention roll = row.roll("roll");
-        const Utilities::Period maturity = row.tenor("maturity");
-        const int spotDays = row.integer("spot_days");
-        const std::string& name = row.text("name");
-        const auto calendar = std::make_shared<const CombinedHolidayCalendar>("calendar", members);
-        (*result)[name] =
-            std::make_shared<const BootstrapFxForward>(roles, date, spotDays, maturity, roll, fxSpot, calendar,
-                                                       pointValue);
-    });
-
-    eachRow(crossCurrencySwapTable_, "cross-currency swap", [&](const IrInstrumentRowReader& row) {
-        IrInstrumentCurveRoles roles;
-        roles[BootstrapCrossCurrencySwap::CRV_DISCOUNT_FLAT] = row.text("crv_discount_flat");
-        roles[BootstrapCrossCurrencySwap::CRV_FORWARD_FLAT] = row.text("crv_forward_flat");
-        roles[BootstrapCrossCurrencySwap::CRV_DISCOUNT_SPREAD] = row.text("crv_discount_spread");
-        roles[BootstrapCrossCurrencySwap::CRV_FORWARD_SPREAD] = row.text("crv_forward_spread");
-        // Without a named calendar a leg has every day as a business day.
-        std::shared_ptr<const HolidayCalendar> flatCalendar = std::make_shared<const SimpleHolidayCalendar>("");
-        std::shared_ptr<const HolidayCalendar> spreadCalendar = std::make_shared<const SimpleHolidayCalendar>("");
-        std::vector<std::shared_ptr<const HolidayCalendar>> members;
-        if (!row.text("flat_cal").empty()) {
-            flatCalendar = row.calendar("flat_cal");
-            members.push_back(flatCalendar);
-        }
-        if (!row.text("spread_cal").empty()) {
-            spreadCalendar = row.calendar("spread_cal");
-            members.push_back(spreadCalendar);
-        }
-        const bool rebalancing = row.flag("rebalancing");
-        const int spreadFixingLag = row.integer("spread_fixing_lag");
-        const IrLegConventions spreadRate = irLegConventions(row, "spread_rate");
-        const IrLegConventions spread = irLegConventions(row, "spread");
-        const Currency spreadCcy = row.currency("spread_ccy");
-        const int flatFixingLag = row.integer("flat_fixing_lag");
-        const IrLegConventions flatRate = irLegConventions(row, "flat_rate");
-        const IrLegConventions flat = irLegConventions(row, "flat");
-        const Currency flatCcy = row.currency("flat_ccy");
-        const Utilities::Period maturity = row.tenor("maturity");
-        const int spotDays = row.integer("spot_days");
-        const std::string& name = row.text("name");
-        const auto joint = std::make_shared<const CombinedHolidayCalendar>("calendar", members);
-        auto spec = InterestRateSwapSpecification::makeCCSSpecification(
-            name, noText, none, flatCcy, date, spotDays, maturity, joint, 1.0, flatCcy, noText, flatCalendar,
-            flat.freq, flat.dc, flat.roll, flatRate.freq, flatRate.dc, flatRate.roll, flatFixingLag, spreadCcy, noText,
-            spreadCalendar, 0.0, spread.freq, spread.dc, spread.roll, spreadRate.freq, spreadRate.dc, spreadRate.roll,
-            spreadFixingLag, rebalancing, true);
-        (*result)[name] = std::make_shared<const BootstrapCrossCurrencySwap>(spec, roles);
-    });
-
+    eachRow(swapTable_, "swap", [&](const IrInstrumentRowReader& row) { bootstrapSwapOfRow(*result, row, date); });
+    eachRow(basisSwapTable_, "basis swap",
+            [&](const IrInstrumentRowReader& row) { bootstrapBasisSwapOfRow(*result, row, date); });
+    eachRow(depositTable_, "deposit",
+            [&](const IrInstrumentRowReader& row) { bootstrapDepositOfRow(*result, row, date); });
+    eachRow(fraTable_, "FRA", [&](const IrInstrumentRowReader& row) { bootstrapFraOfRow(*result, row, date); });
+    eachRow(fxForwardTable_, "FX forward",
+            [&](const IrInstrumentRowReader& row) { bootstrapFxForwardOfRow(*result, row, date, *this); });
+    eachRow(crossCurrencySwapTable_, "cross-currency swap",
+            [&](const IrInstrumentRowReader& row) { bootstrapCrossCurrencySwapOfRow(*result, row, date); });
     return result;
 }
 

@@ -3,6 +3,9 @@
 // and an optional at-the-money backbone that rescales the parametrization in
 // time. The x-strike is (K - D) / (F - D) with D the discounted future cash
 // dividends at expiry; callers compute it, the surface never sees strikes.
+//
+// createVolatilitySurfaceShiftedFwd lives in VolatilitySurfaceShiftedFwd.cpp,
+// beside the class it makes; the other members in VolatilitySurface.cpp.
 #pragma once
 
 #include <cstdint>

@@ -7,6 +7,11 @@
 // each node touches only the aggregators and barriers due there. Functions
 // of bumped scenarios share the base function's random variates, so every
 // scenario sees the same barrier-crossing draws.
+//
+// Its members live in two units: RainbowPricingFunctionSchedule.cpp builds the
+// schedule of the nodes (locateBarriers_, buildSchedule_, scheduleBarriers_,
+// scheduleDraws_, scheduleSkippedValues_); RainbowPricingFunction.cpp holds the
+// rest: set-up, memory needs, the step over the paths and the settlement.
 #pragma once
 
 #include <cstddef>

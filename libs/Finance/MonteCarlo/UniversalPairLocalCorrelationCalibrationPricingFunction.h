@@ -63,6 +63,16 @@
 // fits read as stored and in none read at the point
 // (bench/Finance/LocalCorrelationCalibrationVerdictBench.cpp,
 // BM_LocalCorrelationCalibrationVarianceLag).
+//
+// Its members live in one unit per concern (the file name adds the concern
+// to the class name): the class's own unit (set-up, memory needs, smiles and
+// debug files), ConstituentProcesses (the constituents' variance readers and
+// the state of the coming step), Fit (the per-step fit and its positivity
+// cuts), Record (the take-over of a fitted step, its trace and files),
+// Verdict (the verdict of a fitted step and the start steps), Positivity
+// (the checks of the correlation matrices and the path variance rows),
+// Penalty (the hat functions, the smoothness penalty and the symmetry) and
+// Helpers (index values, forwards, implied volatilities, defects, weights).
 #pragma once
 
 #include <cstdint>

@@ -8,6 +8,12 @@
 // paths depend only on the inputs and the number of shares. A binomial
 // checkpoint schedule keeps a few states for the backward sweep and rebuilds
 // the others by re-simulating with the generators restored.
+//
+// The members live in two units: PathGeneratorSetUp.cpp holds the parts of
+// the constructor that set the generator up (checkParameters_,
+// takeScenarios_, mergeProcesses_, buildTimeGrid_, placeSimDates_,
+// setUpShares_); PathGenerator.cpp the rest: the memory needs and the state,
+// the steps forward and back on the worker pool, the states read and evaluate.
 #pragma once
 
 #include <atomic>

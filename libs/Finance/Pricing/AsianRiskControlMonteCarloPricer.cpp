@@ -86,6 +86,254 @@ void asianRiskControlSettleKnown(PricingResults& results, double pastSum, std::s
     asianRiskControlSet(results, PricingResults::ValueError(payoff, 0.0));
 }
 
+
+// The index whose time series holds the index levels, named by a description field.
+const std::string& riskControlIndexOf(const AsianRiskControlSpecification& arc) {
+    const auto field = arc.getDescriptionFields().find(kRiskControlIndexField);
+    ZUR_REQUIRE(field != arc.getDescriptionFields().end() && !field->second.empty(),
+                "AsianRiskControlMonteCarloPricer::getPricingData(): "
+                    << arc.getObjectId() << " names no risk-control index (description field " << kRiskControlIndexField
+                    << "), so the index's level is unknown.");
+    return field->second;
+}
+
+// The FX volatility and quanto correlation of an underlying in another currency than the instrument's.
+void gatherRiskControlQuanto(AsianRiskControlPricingData& data, const MarketDataManager& marketData,
+                             const std::string& udl, const Currency& instrumentCurrency) {
+    const Currency udlCurrency = marketData.getCurrency(udl);
+    if (udlCurrency.toString() != instrumentCurrency.toString()) {
+        data.fxVol = marketData.getVolatilityTermStructure(udlCurrency, instrumentCurrency);
+        std::vector<double> correlations;
+        marketData.getQuantoCorrelations(correlations, std::vector<std::string>{udl}, instrumentCurrency.toString());
+        ZUR_REQUIRE(correlations.size() == 1,
+                    "AsianRiskControlMonteCarloPricer::getPricingData(): no quanto "
+                    "correlation for "
+                        << udl << " and " << instrumentCurrency.toString());
+        data.qtoCorr = correlations.front();
+    }
+}
+
+// The underlying's last levels: one more than the longest window, the
+// returns the strategy's estimate needs.
+void gatherRiskControlSpotFixings(AsianRiskControlPricingData& data, const MarketDataManager& marketData,
+                                  const std::string& udl, const ptime& valDate, std::uint64_t longest) {
+    const std::size_t needed = static_cast<std::size_t>(longest) + 1;
+    std::vector<ptime> dates;
+    std::vector<double> levels;
+    marketData.getTimeSeries(dates, levels, udl, valDate - boost::gregorian::days(2 * static_cast<long>(longest) + 7),
+                             valDate);
+    ZUR_REQUIRE(levels.size() >= needed, "AsianRiskControlMonteCarloPricer::getPricingData(): the time series of "
+                                             << udl << " holds " << levels.size() << " levels up to "
+                                             << boost::posix_time::to_iso_extended_string(valDate) << ", the strategy "
+                                             << "needs " << needed << ".");
+    data.spotFixings.assign(levels.end() - static_cast<std::ptrdiff_t>(needed), levels.end());
+}
+
+// The index's levels: the last is the current level, and the levels of
+// the past averaging dates are read by calendar day.
+void gatherRiskControlIndexFixings(AsianRiskControlPricingData& data, const AsianRiskControlSpecification& arc,
+                                   const MarketDataManager& marketData, const std::string& indexId,
+                                   const ptime& valDate) {
+    std::vector<ptime> asianDates = arc.getAsianDates();
+    std::sort(asianDates.begin(), asianDates.end());
+    ptime from = valDate - boost::gregorian::days(7);
+    if (!asianDates.empty() && asianDates.front() < from) from = asianDates.front() - boost::gregorian::days(1);
+    std::vector<ptime> indexDates;
+    std::vector<double> indexLevels;
+    marketData.getTimeSeries(indexDates, indexLevels, indexId, from, valDate);
+    ZUR_REQUIRE(!indexLevels.empty(),
+                "AsianRiskControlMonteCarloPricer::getPricingData(): no level of the "
+                "risk-control index "
+                    << indexId << " up to " << boost::posix_time::to_iso_extended_string(valDate) << ".");
+    data.currentRCI = indexLevels.back();
+    for (const ptime& a : asianDates) {
+        if (a > valDate) break;
+        std::size_t k = 0;
+        while (k < indexDates.size() && indexDates[k].date() != a.date()) ++k;
+        ZUR_REQUIRE(k < indexDates.size(),
+                    "AsianRiskControlMonteCarloPricer::getPricingData(): no level of the "
+                    "risk-control index "
+                        << indexId << " on the averaging date " << boost::posix_time::to_iso_extended_string(a) << ".");
+        data.indexFixings.push_back(indexLevels[k]);
+    }
+}
+
+// The weight the strategy sets from the recent returns of the spot fixings (a
+// weight of 0 always takes the strategy's target).
+double riskControlWeight(const RiskControlStrategy& strategy, const std::vector<double>& spotFixings,
+                         const std::string& udl) {
+    const std::size_t needed = spotFixings.size();
+    RiskControlStrategy::Buffer returns(needed - 1);
+    for (std::size_t i = 1; i < needed; ++i) {
+        const double a = spotFixings[i - 1], b = spotFixings[i];
+        ZUR_REQUIRE(a > 0.0 && b > 0.0 && std::isfinite(a) && std::isfinite(b),
+                    "AsianRiskControlMonteCarloPricer::getPricingData(): the time series of "
+                        << udl << " holds a level that is not positive and finite (" << a << ", " << b << ").");
+        const double r = std::log(b / a);
+        returns.push_back(r * r);
+    }
+    double weight = 0.0;
+    strategy.updateWeight(weight, returns);
+    return weight;
+}
+// The averaging dates in order, how many lie at or before the valuation date,
+// and the sum of the index's levels on those.
+struct RiskControlAveraging {
+    std::vector<ptime> dates;
+    std::size_t nPast = 0;
+    double pastSum = 0.0;
+};
+
+// What each path carries from one day to the next: the sum of its averaged
+// levels, the index level, the weight, the previous spot and the squared returns.
+struct RiskControlPaths {
+    std::vector<double> sums, levels, weights, previousSpots;
+    std::vector<RiskControlStrategy::Buffer> buffers;
+};
+
+// The state the data hands the simulation, checked: the spot fixings cover the
+// longest window, the weight and the index level are ones this index can have.
+void checkRiskControlState(const AsianRiskControlSpecification& spec, const std::shared_ptr<const BaseModel>& model,
+                           const std::vector<double>& spotFixings, double lastWeight, double currentRCI, double qtoCorr,
+                           std::uint64_t N) {
+    const RiskControlStrategy& strategy = *spec.getRiskControlStrategy();
+    const std::size_t m = spotFixings.size();
+    for (std::size_t i = 0; i < m; ++i)
+        ZUR_REQUIRE(spotFixings[i] > 0.0 && std::isfinite(spotFixings[i]),
+                    "Spot fixing " << i << " is not a positive finite level: " << spotFixings[i]);
+    const std::uint64_t longest = longestRiskControlWindow(strategy, spec.getObjectId());
+    ZUR_REQUIRE(longest <= m - 1, "The risk-control strategy's longest window of "
+                                      << longest << " returns needs " << longest + 1 << " spot fixings, but " << m
+                                      << " are given.");
+    ZUR_REQUIRE(std::isfinite(lastWeight), "lastWeight is not a finite number: " << lastWeight);
+    // The strategy keeps the index's weight in [0, maxWeight]; a weight outside
+    // is no state of this index.
+    ZUR_REQUIRE(lastWeight >= 0.0 && lastWeight <= strategy.getMaxWeight(),
+                "lastWeight " << lastWeight << " lies outside [0, " << strategy.getMaxWeight()
+                              << "], the weights of the risk-control strategy of " << spec.getObjectId());
+    ZUR_REQUIRE(currentRCI > 0.0 && std::isfinite(currentRCI),
+                "currentRCI must be the index's positive current level, is " << currentRCI);
+    ZUR_REQUIRE(std::isfinite(qtoCorr), "qtoCorr is not a finite number: " << qtoCorr);
+    ZUR_REQUIRE(qtoCorr >= -1.0 && qtoCorr <= 1.0, "qtoCorr lies outside [-1, 1]: " << qtoCorr);
+    if (model) StochasticVolMonteCarloPricer::checkHestonModel(model, "AsianRiskControlMonteCarloPricer");
+    // One path has no standard error: refused as the other Monte Carlo pricers do.
+    LocalVolMonteCarloPricingData::checkPaths(N);
+}
+
+// The averaging dates up to the expiry and the index fixings of those already past.
+RiskControlAveraging riskControlAveraging(const AsianRiskControlSpecification& spec, const ptime& valDate,
+                                          const std::vector<double>& indexFixings) {
+    const ptime& expiry = spec.getExpiry();
+    // Owed up to its expiry: valued at the expiry, the average is known.
+    ZUR_REQUIRE(!spec.isExpiredAt(valDate), "The expiry " << boost::posix_time::to_iso_extended_string(expiry) << " of "
+                                                          << spec.getObjectId() << " lies before the valuation date "
+                                                          << boost::posix_time::to_iso_extended_string(valDate) << ".");
+    RiskControlAveraging averaging;
+    std::vector<ptime>& asianDates = averaging.dates;
+    asianDates = spec.getAsianDates();
+    ZUR_REQUIRE(!asianDates.empty(),
+                "The specification " << spec.getObjectId() << " has no averaging date: the average is undefined.");
+    std::sort(asianDates.begin(), asianDates.end());
+    ZUR_REQUIRE(!(asianDates.back() > expiry), "The averaging date "
+                                                   << boost::posix_time::to_iso_extended_string(asianDates.back())
+                                                   << " lies after the expiry.");
+    const std::size_t nA = asianDates.size();
+    std::size_t& nPast = averaging.nPast;
+    while (nPast < nA && !(asianDates[nPast] > valDate)) ++nPast;
+    if (nPast > 0) {
+        ZUR_REQUIRE(indexFixings.size() == nPast, nPast << " averaging dates lie at or before the valuation date, "
+                                                        << "but " << indexFixings.size()
+                                                        << " index fixings are given (one per such date).");
+        for (std::size_t i = 0; i < nPast; ++i) {
+            ZUR_REQUIRE(indexFixings[i] > 0.0 && std::isfinite(indexFixings[i]),
+                        "Index fixing " << i << " is not a positive finite level: " << indexFixings[i]);
+            averaging.pastSum += indexFixings[i];
+        }
+    }
+    return averaging;
+}
+
+// The scenario: the underlying's process, local-volatility or the model's, and its generator.
+PathGeneration::Scenario riskControlScenario(const ptime& valDate, const std::string& udl,
+                                             const std::shared_ptr<const VolatilitySurface>& vol,
+                                             const std::shared_ptr<const BaseModel>& model, double qtoCorr,
+                                             double fxVolatility, std::uint64_t seed) {
+    PathGeneration::Scenario scenario;
+    if (!model) {
+        ZUR_LOG(DEBUG) << "Setting up Buehler Local Vol Model.";
+        auto params = std::make_shared<const BuehlerLocalVolParameters>(valDate, vol, qtoCorr, fxVolatility);
+        scenario.processes.push_back(
+            std::make_shared<PathGeneration::DiscretizedBuehlerLocalVolProcess>(params, 0, udl, 1, false));
+        Numerics::LinearAlgebra::Matrix one(1, 1);
+        one(0, 0) = 1.0;
+        scenario.rng = std::make_shared<PathGeneration::ConstantCorrelationGaussianGenerator>(one, true, seed);
+    } else {
+        ZUR_LOG(DEBUG) << "Seting up buehler model for " << model->getClassName();
+        const BuehlerModel buehler("BUEHLER", valDate, std::const_pointer_cast<BaseModel>(model),
+                                   vol->getForwardCurve(), 0.0, 0.0);
+        Numerics::LinearAlgebra::Matrix correlation;
+        model->getCorrelationMatrix(correlation);
+        scenario.rng = std::make_shared<PathGeneration::ConstantCorrelationGaussianGenerator>(correlation, true, seed);
+        scenario.processes.push_back(buehler.getDiscretizedProcess(vol->getForwardCurve()));
+    }
+    return scenario;
+}
+
+// Every path starts from the data's state: the past sum, the current index
+// level and weight, the last spot and the squared returns of the spot fixings.
+RiskControlPaths startRiskControlPaths(std::size_t paths, double pastSum, double currentRCI, double lastWeight,
+                                       const std::vector<double>& spotFixings) {
+    const std::size_t m = spotFixings.size();
+    RiskControlPaths state;
+    state.sums.assign(paths, pastSum);
+    state.levels.assign(paths, currentRCI);
+    state.weights.assign(paths, lastWeight);
+    state.previousSpots.assign(paths, spotFixings.back());
+    RiskControlStrategy::Buffer seed(m - 1);
+    for (std::size_t i = 1; i < m; ++i) {
+        const double r = std::log(spotFixings[i] / spotFixings[i - 1]);
+        seed.push_back(r * r);
+    }
+    state.buffers.assign(paths, seed);
+    return state;
+}
+
+// The daily roll: each step moves every path's index by the strategy and adds
+// the levels of the averaging dates it passes to the path's sum.
+void rollRiskControlPaths(PathGeneration::PathGenerator& generator, const std::vector<ptime>& dates,
+                          const std::vector<double>& discountFactors, const RiskControlStrategy& strategy,
+                          const RiskControlAveraging& averaging, RiskControlPaths& s) {
+    const std::vector<ptime>& asianDates = averaging.dates;
+    const std::size_t nA = asianDates.size();
+    const std::size_t paths = s.sums.size();
+    std::size_t next = averaging.nPast;  // the next averaging date still to be matched
+    for (std::size_t k = 1; k < dates.size(); ++k) {
+        generator.step();
+        const Numerics::LinearAlgebra::Matrix& state = generator.state(0);
+        ZUR_REQUIRE(state.size1() == paths,
+                    "The path generator holds " << state.size1() << " paths, expected " << paths);
+        // The simple money-market rate of exactly this period.
+        const double rate = discountFactors[k - 1] / discountFactors[k] - 1.0;
+        const boost::gregorian::date day = dates[k].date();
+        // Averaging dates on days no stepped date falls on take the level
+        // before this step; those on this step's day the level after it.
+        std::size_t missed = 0, matched = 0;
+        while (next + missed < nA && asianDates[next + missed].date() < day) ++missed;
+        while (next + missed + matched < nA && asianDates[next + missed + matched].date() == day) ++matched;
+        for (std::size_t p = 0; p < paths; ++p) {
+            const double spot = state(p, 0);
+            s.sums[p] += static_cast<double>(missed) * s.levels[p];
+            const double r = std::log(spot / s.previousSpots[p]);
+            s.buffers[p].push_back(r * r);
+            strategy.update(s.levels[p], s.weights[p], s.buffers[p], spot, s.previousSpots[p], rate);
+            s.previousSpots[p] = spot;
+            s.sums[p] += static_cast<double>(matched) * s.levels[p];
+        }
+        next += missed + matched;
+    }
+    ZUR_ASSERT(next == nA, "Averaging dates left unmatched after the expiry: " << nA - next);
+}
+
 }  // namespace
 
 std::unique_ptr<BasePricer> AsianRiskControlMonteCarloPricer::create() const {
@@ -115,12 +363,7 @@ std::shared_ptr<BasePricingData> AsianRiskControlMonteCarloPricer::getPricingDat
                                                << arc->getObjectId() << " has no underlying.");
     ZUR_REQUIRE(arc->getRiskControlStrategy(), "AsianRiskControlMonteCarloPricer::getPricingData(): "
                                                    << arc->getObjectId() << " has no risk-control strategy.");
-    const auto field = arc->getDescriptionFields().find(kRiskControlIndexField);
-    ZUR_REQUIRE(field != arc->getDescriptionFields().end() && !field->second.empty(),
-                "AsianRiskControlMonteCarloPricer::getPricingData(): "
-                    << arc->getObjectId() << " names no risk-control index (description field "
-                    << kRiskControlIndexField << "), so the index's level is unknown.");
-    const std::string& indexId = field->second;
+    const std::string& indexId = riskControlIndexOf(*arc);
 
     auto data = std::make_shared<AsianRiskControlPricingData>();
     data->valDate = valDate;
@@ -131,74 +374,16 @@ std::shared_ptr<BasePricingData> AsianRiskControlMonteCarloPricer::getPricingDat
     const Currency instrumentCurrency(arc->getCurrencyText());
     const SecuritizationLevel secLvl(SecuritizationLevel::fromString(arc->getSecuritizationLevel()));
     data->dsc = marketData.getDiscountCurve(arc->getIssuer(), instrumentCurrency, secLvl);
-    const Currency udlCurrency = marketData.getCurrency(udl);
-    if (udlCurrency.toString() != instrumentCurrency.toString()) {
-        data->fxVol = marketData.getVolatilityTermStructure(udlCurrency, instrumentCurrency);
-        std::vector<double> correlations;
-        marketData.getQuantoCorrelations(correlations, std::vector<std::string>{udl}, instrumentCurrency.toString());
-        ZUR_REQUIRE(correlations.size() == 1, "AsianRiskControlMonteCarloPricer::getPricingData(): no quanto "
-                                              "correlation for "
-                                                  << udl << " and " << instrumentCurrency.toString());
-        data->qtoCorr = correlations.front();
-    }
+    gatherRiskControlQuanto(*data, marketData, udl, instrumentCurrency);
     data->param = std::dynamic_pointer_cast<const MonteCarloPricingParameter>(
         parameters.getPricingParameter(getClassName(), arc->getProductType()));
     if (!data->param) ZUR_THROW("Cannot cast parameter to MonteCarloPricingParameter.");
 
-    // The underlying's last levels: one more than the longest window, the
-    // returns the strategy's estimate needs.
     const RiskControlStrategy& strategy = *arc->getRiskControlStrategy();
     const std::uint64_t longest = longestRiskControlWindow(strategy, arc->getObjectId());
-    const std::size_t needed = static_cast<std::size_t>(longest) + 1;
-    std::vector<ptime> dates;
-    std::vector<double> levels;
-    marketData.getTimeSeries(dates, levels, udl, valDate - boost::gregorian::days(2 * static_cast<long>(longest) + 7),
-                             valDate);
-    ZUR_REQUIRE(levels.size() >= needed, "AsianRiskControlMonteCarloPricer::getPricingData(): the time series of "
-                                             << udl << " holds " << levels.size() << " levels up to "
-                                             << boost::posix_time::to_iso_extended_string(valDate) << ", the strategy "
-                                             << "needs " << needed << ".");
-    data->spotFixings.assign(levels.end() - static_cast<std::ptrdiff_t>(needed), levels.end());
-
-    // The index's levels: the last is the current level, and the levels of
-    // the past averaging dates are read by calendar day.
-    std::vector<ptime> asianDates = arc->getAsianDates();
-    std::sort(asianDates.begin(), asianDates.end());
-    ptime from = valDate - boost::gregorian::days(7);
-    if (!asianDates.empty() && asianDates.front() < from) from = asianDates.front() - boost::gregorian::days(1);
-    std::vector<ptime> indexDates;
-    std::vector<double> indexLevels;
-    marketData.getTimeSeries(indexDates, indexLevels, indexId, from, valDate);
-    ZUR_REQUIRE(!indexLevels.empty(), "AsianRiskControlMonteCarloPricer::getPricingData(): no level of the "
-                                      "risk-control index "
-                                          << indexId << " up to " << boost::posix_time::to_iso_extended_string(valDate)
-                                          << ".");
-    data->currentRCI = indexLevels.back();
-    for (const ptime& a : asianDates) {
-        if (a > valDate) break;
-        std::size_t k = 0;
-        while (k < indexDates.size() && indexDates[k].date() != a.date()) ++k;
-        ZUR_REQUIRE(k < indexDates.size(), "AsianRiskControlMonteCarloPricer::getPricingData(): no level of the "
-                                           "risk-control index "
-                                               << indexId << " on the averaging date "
-                                               << boost::posix_time::to_iso_extended_string(a) << ".");
-        data->indexFixings.push_back(indexLevels[k]);
-    }
-
-    // The weight the strategy sets from the recent returns (a weight of 0
-    // always takes the strategy's target).
-    RiskControlStrategy::Buffer returns(needed - 1);
-    for (std::size_t i = 1; i < needed; ++i) {
-        const double a = data->spotFixings[i - 1], b = data->spotFixings[i];
-        ZUR_REQUIRE(a > 0.0 && b > 0.0 && std::isfinite(a) && std::isfinite(b),
-                    "AsianRiskControlMonteCarloPricer::getPricingData(): the time series of "
-                        << udl << " holds a level that is not positive and finite (" << a << ", " << b << ").");
-        const double r = std::log(b / a);
-        returns.push_back(r * r);
-    }
-    double weight = 0.0;
-    strategy.updateWeight(weight, returns);
-    data->lastWeight = weight;
+    gatherRiskControlSpotFixings(*data, marketData, udl, valDate, longest);
+    gatherRiskControlIndexFixings(*data, *arc, marketData, indexId, valDate);
+    data->lastWeight = riskControlWeight(strategy, data->spotFixings, udl);
     return data;
 }
 
@@ -236,84 +421,24 @@ void AsianRiskControlMonteCarloPricer::price(PricingResults& results, const ptim
     // ---- inputs the simulation cannot do without ----
     const RiskControlStrategy& strategy = *spec->getRiskControlStrategy();
     const std::size_t m = spotFixings.size();
-    for (std::size_t i = 0; i < m; ++i)
-        ZUR_REQUIRE(spotFixings[i] > 0.0 && std::isfinite(spotFixings[i]),
-                    "Spot fixing " << i << " is not a positive finite level: " << spotFixings[i]);
-    const std::uint64_t longest = longestRiskControlWindow(strategy, spec->getObjectId());
-    ZUR_REQUIRE(longest <= m - 1, "The risk-control strategy's longest window of "
-                                      << longest << " returns needs " << longest + 1 << " spot fixings, but "
-                                      << m << " are given.");
-    ZUR_REQUIRE(std::isfinite(lastWeight), "lastWeight is not a finite number: " << lastWeight);
-    // The strategy keeps the index's weight in [0, maxWeight]; a weight outside
-    // is no state of this index.
-    ZUR_REQUIRE(lastWeight >= 0.0 && lastWeight <= strategy.getMaxWeight(),
-                "lastWeight " << lastWeight << " lies outside [0, " << strategy.getMaxWeight()
-                              << "], the weights of the risk-control strategy of " << spec->getObjectId());
-    ZUR_REQUIRE(currentRCI > 0.0 && std::isfinite(currentRCI),
-                "currentRCI must be the index's positive current level, is " << currentRCI);
-    ZUR_REQUIRE(std::isfinite(qtoCorr), "qtoCorr is not a finite number: " << qtoCorr);
-    ZUR_REQUIRE(qtoCorr >= -1.0 && qtoCorr <= 1.0, "qtoCorr lies outside [-1, 1]: " << qtoCorr);
-    if (model) StochasticVolMonteCarloPricer::checkHestonModel(model, "AsianRiskControlMonteCarloPricer");
     const std::uint64_t N = param.mcParam.numberOfSimulations;
-    // One path has no standard error: refused as the other Monte Carlo pricers do.
-    LocalVolMonteCarloPricingData::checkPaths(N);
+    checkRiskControlState(*spec, model, spotFixings, lastWeight, currentRCI, qtoCorr, N);
     const ptime& expiry = spec->getExpiry();
-    // Owed up to its expiry: valued at the expiry, the average is known.
-    ZUR_REQUIRE(!spec->isExpiredAt(valDate), "The expiry " << boost::posix_time::to_iso_extended_string(expiry)
-                                                   << " of " << spec->getObjectId()
-                                                   << " lies before the valuation date "
-                                                   << boost::posix_time::to_iso_extended_string(valDate) << ".");
-    std::vector<ptime> asianDates = spec->getAsianDates();
-    ZUR_REQUIRE(!asianDates.empty(), "The specification " << spec->getObjectId()
-                                                          << " has no averaging date: the average is undefined.");
-    std::sort(asianDates.begin(), asianDates.end());
-    ZUR_REQUIRE(!(asianDates.back() > expiry),
-                "The averaging date " << boost::posix_time::to_iso_extended_string(asianDates.back())
-                                      << " lies after the expiry.");
-    const std::size_t nA = asianDates.size();
-    std::size_t nPast = 0;
-    while (nPast < nA && !(asianDates[nPast] > valDate)) ++nPast;
-    double pastSum = 0.0;
-    if (nPast > 0) {
-        ZUR_REQUIRE(indexFixings.size() == nPast, nPast << " averaging dates lie at or before the valuation date, "
-                                                        << "but " << indexFixings.size()
-                                                        << " index fixings are given (one per such date).");
-        for (std::size_t i = 0; i < nPast; ++i) {
-            ZUR_REQUIRE(indexFixings[i] > 0.0 && std::isfinite(indexFixings[i]),
-                        "Index fixing " << i << " is not a positive finite level: " << indexFixings[i]);
-            pastSum += indexFixings[i];
-        }
-    }
+    const RiskControlAveraging averaging = riskControlAveraging(*spec, valDate, indexFixings);
+    const std::size_t nA = averaging.dates.size();
     ZUR_LOG(DEBUG) << "Risc control index lastWeight: " << lastWeight << "  currentRCI " << currentRCI;
     const double phi = OptionType::fromString(spec->getOptionTypeText()) == OptionType::Call ? 1.0 : -1.0;
     if (!(expiry > valDate)) {
-        asianRiskControlSettleKnown(results, pastSum, nA, phi, spec->getStrike());
+        asianRiskControlSettleKnown(results, averaging.pastSum, nA, phi, spec->getStrike());
         return;
     }
 
     const double fxVolatility = fxVol ? fxVol->calcImpliedVol(valDate, expiry, 1.0) : 0.0;
 
     // ---- the scenario: one process and its generator ----
-    PathGeneration::Scenario scenario;
-    if (!model) {
-        ZUR_LOG(DEBUG) << "Setting up Buehler Local Vol Model.";
-        auto params = std::make_shared<const BuehlerLocalVolParameters>(valDate, vol, qtoCorr, fxVolatility);
-        scenario.processes.push_back(std::make_shared<PathGeneration::DiscretizedBuehlerLocalVolProcess>(
-            params, 0, spec->getUdlIds().begin()->first, 1, false));
-        Numerics::LinearAlgebra::Matrix one(1, 1);
-        one(0, 0) = 1.0;
-        scenario.rng = std::make_shared<PathGeneration::ConstantCorrelationGaussianGenerator>(
-            one, true, kAsianRiskControlSeed + param.mcParam.rngSeed);
-    } else {
-        ZUR_LOG(DEBUG) << "Seting up buehler model for " << model->getClassName();
-        const BuehlerModel buehler("BUEHLER", valDate, std::const_pointer_cast<BaseModel>(model),
-                                   vol->getForwardCurve(), 0.0, 0.0);
-        Numerics::LinearAlgebra::Matrix correlation;
-        model->getCorrelationMatrix(correlation);
-        scenario.rng = std::make_shared<PathGeneration::ConstantCorrelationGaussianGenerator>(
-            correlation, true, kAsianRiskControlSeed + param.mcParam.rngSeed);
-        scenario.processes.push_back(buehler.getDiscretizedProcess(vol->getForwardCurve()));
-    }
+    const PathGeneration::Scenario scenario =
+        riskControlScenario(valDate, spec->getUdlIds().begin()->first, vol, model, qtoCorr, fxVolatility,
+                            kAsianRiskControlSeed + param.mcParam.rngSeed);
     // Every path keeps four values and a buffer of m - 1 squared returns in
     // a heap block of its own, beside the path generator's state; refused
     // before the simulation rather than after days of it. Both are held at
@@ -342,48 +467,12 @@ void AsianRiskControlMonteCarloPricer::price(PricingResults& results, const ptim
     dsc->value(discountFactors, valDate, dates);
 
     // ---- per path: sum, index level, weight, previous spot, squared returns ----
-    const std::size_t paths = static_cast<std::size_t>(N);
-    std::vector<double> sums(paths, pastSum);
-    std::vector<double> levels(paths, currentRCI);
-    std::vector<double> weights(paths, lastWeight);
-    std::vector<double> previousSpots(paths, spotFixings.back());
-    RiskControlStrategy::Buffer seed(m - 1);
-    for (std::size_t i = 1; i < m; ++i) {
-        const double r = std::log(spotFixings[i] / spotFixings[i - 1]);
-        seed.push_back(r * r);
-    }
-    std::vector<RiskControlStrategy::Buffer> buffers(paths, seed);
-
-    // ---- the daily roll ----
-    std::size_t next = nPast;  // the next averaging date still to be matched
-    for (std::size_t k = 1; k < dates.size(); ++k) {
-        generator.step();
-        const Numerics::LinearAlgebra::Matrix& state = generator.state(0);
-        ZUR_REQUIRE(state.size1() == paths, "The path generator holds " << state.size1() << " paths, expected "
-                                                                        << paths);
-        // The simple money-market rate of exactly this period.
-        const double rate = discountFactors[k - 1] / discountFactors[k] - 1.0;
-        const boost::gregorian::date day = dates[k].date();
-        // Averaging dates on days no stepped date falls on take the level
-        // before this step; those on this step's day the level after it.
-        std::size_t missed = 0, matched = 0;
-        while (next + missed < nA && asianDates[next + missed].date() < day) ++missed;
-        while (next + missed + matched < nA && asianDates[next + missed + matched].date() == day) ++matched;
-        for (std::size_t p = 0; p < paths; ++p) {
-            const double spot = state(p, 0);
-            sums[p] += static_cast<double>(missed) * levels[p];
-            const double r = std::log(spot / previousSpots[p]);
-            buffers[p].push_back(r * r);
-            strategy.update(levels[p], weights[p], buffers[p], spot, previousSpots[p], rate);
-            previousSpots[p] = spot;
-            sums[p] += static_cast<double>(matched) * levels[p];
-        }
-        next += missed + matched;
-    }
-    ZUR_ASSERT(next == nA, "Averaging dates left unmatched after the expiry: " << nA - next);
+    RiskControlPaths paths =
+        startRiskControlPaths(static_cast<std::size_t>(N), averaging.pastSum, currentRCI, lastWeight, spotFixings);
+    rollRiskControlPaths(generator, dates, discountFactors, strategy, averaging, paths);
 
     // ---- the option on the average ----
-    asianRiskControlSettle(results, sums, nA, phi, spec->getStrike(), discountFactors.back());
+    asianRiskControlSettle(results, paths.sums, nA, phi, spec->getStrike(), discountFactors.back());
     ZUR_LOG(INFO) << "Finished pricing asian risk control spec " << spec->getObjectId();
 }
 

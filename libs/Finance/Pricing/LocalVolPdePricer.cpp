@@ -77,18 +77,30 @@ void LocalVolPdePricer::writeDiagnosticFile(const char* name, const Grid1D& grid
         name, [&grid](std::ostream& os) { Numerics::LinearAlgebra::writeMatlab(os, grid.getGridPoints(), false); });
 }
 
-LocalVolPdePricer::Workspace& LocalVolPdePricer::workspace() {
-    thread_local Workspace work;
-    return work;
-}
-
 std::vector<std::size_t> LocalVolPdePricer::Reprice::solve(const ptime& date, double spot, Grid1D& timeGrid,
                                                             const std::shared_ptr<const VolatilitySurface>& vol,
-                                                            const std::shared_ptr<const DiscountCurve>& dsc) const {
-    computePriceSurface(id, surface, logSpotGrid, spotGrid, timeGrid, date, spot, spec.getExpiry(), spec.getBarriers(),
-                        spec.getPayoff(), spec.getExerciseSchedule(), vol, dsc, param.nTimeStepsPerYear, param.nStdDev,
-                        param.nStdDevLimit, param.nSpotSteps, param.nEulerStepsAfterSingularity, fxVol, qtoCorr,
-                        param.exceptionBarrierNotInGrid, param.minEulerDomainAfterSingularity);
+                                                            const std::shared_ptr<const DiscountCurve>& dsc,
+                                                            double plannedMatrices) const {
+    const OuterSolve outer{id,
+                           date,
+                           spot,
+                           spec.getExpiry(),
+                           spec.getBarriers(),
+                           spec.getPayoff(),
+                           spec.getExerciseSchedule(),
+                           vol,
+                           dsc,
+                           fxVol,
+                           qtoCorr,
+                           param.nTimeStepsPerYear,
+                           param.nStdDev,
+                           param.nStdDevLimit,
+                           param.nSpotSteps,
+                           param.nEulerStepsAfterSingularity,
+                           param.exceptionBarrierNotInGrid,
+                           param.minEulerDomainAfterSingularity,
+                           plannedMatrices};
+    computePriceSurface(outer, surface, logSpotGrid, spotGrid, timeGrid);
     const auto& exercise = spec.getExerciseSchedule();
     if (!exercise) return std::vector<std::size_t>();
     return valuationDateKinkNodes(*exercise, date, *vol->getDayCounter(), logSpotGrid, spotGrid, surface);
@@ -381,11 +393,9 @@ void LocalVolPdePricer::price(PricingResults& results, const ptime& valDate,
     LvPdeSurfaceLease lease;
     Grid1D logSpotGrid, spotGrid, timeGrid;
     const Reprice reprice{id, lease.get(), logSpotGrid, spotGrid, *spec, param, fxVol, qtoCorr};
-    std::vector<std::size_t> kinkNodes;
-    {
-        const PlannedSolves planned(requestMatrices(request, param, vol, fxVol, spec->getExerciseSchedule(), valDate, S));
-        kinkNodes = reprice.solve(valDate, S, timeGrid, vol, dsc);
-    }
+    // The base solve checks the room of every solve of the request before it allocates.
+    const std::vector<std::size_t> kinkNodes = reprice.solve(
+        valDate, S, timeGrid, vol, dsc, requestMatrices(request, param, vol, fxVol, spec->getExerciseSchedule(), valDate, S));
     const double p = reprice.priceAt(S, kinkNodes);
     results.set(PricingResults::SPOT, udl, "", S);
     results.set(PricingResults::FORWARD, udl, "", F);

@@ -8,6 +8,25 @@
 // jump conditions at their ex-dates and early exercise as an obstacle.
 // Sensitivities come from bump and reprice on the grids of the base solve,
 // moved with the spot on a smile (Reprice::solveMoved).
+//
+// The members live in one unit per concern:
+//   LocalVolPdePricer.cpp              pricing data, price and its results, the
+//                                      price spline, Reprice, the shared helpers
+//   LocalVolPdePricerSurfaces.cpp      the outer and inner solves, the Cache of
+//                                      nested surfaces, and the memory of the
+//                                      outer solve (Workspace, gridMatrices,
+//                                      solveValues, keptGridValues,
+//                                      releaseOtherGrids, requestMatrices,
+//                                      requireGridMemory)
+//   LocalVolPdePricerGrids.cpp         time and spot grids, kinks, sub-grids
+//   LocalVolPdePricerCoefficients.cpp  coefficients, recovery term, exercise
+//                                      windows and types
+//   LocalVolPdePricerConditions.cpp    dividend jumps, barrier windows and
+//                                      boundary conditions
+//   LocalVolPdePricerDates.cpp         the conditions at the dates of the grid
+//   LocalVolPdePricerSensitivities.cpp delta, gamma, vega, volga, vanna, rho,
+//                                      theta
+//   LocalVolPdePricerImpliedVol.cpp    the implied volatility
 #pragma once
 
 #include <cstddef>
@@ -134,20 +153,36 @@ public:
                       const PdePricingParameter& param, const std::shared_ptr<const VolatilitySurface>& fxVol,
                       double qtoCorr);
 
+    // What an outer solve solves, and how: the product (expiry, barriers,
+    // payoff, exercise) on its market (volatility, discount curve, and a
+    // quanto's FX volatility and correlation) from a date and spot, on grids
+    // of the pricing parameter's settings. The caller owns it and what id
+    // refers to. plannedMatrices: for a pricing's base solve, the matrices
+    // that every solve of its request holds at the peak (requestMatrices),
+    // checked at once before the base solve allocates; 0 for the others.
+    struct OuterSolve {
+        const std::string& id;
+        boost::posix_time::ptime valDate;
+        double spot;
+        boost::posix_time::ptime expiry;
+        std::shared_ptr<const BarrierSchedule> barriers;
+        std::shared_ptr<const PayoffStructure> payoff;
+        std::shared_ptr<const ExerciseSchedule> exercise;
+        std::shared_ptr<const VolatilitySurface> vol;
+        std::shared_ptr<const DiscountCurve> dsc;
+        std::shared_ptr<const VolatilitySurface> fxVol;
+        double qtoCorr;
+        std::size_t nTimeStepsPerYear;
+        double nStdDev, nStdDevLimit;
+        std::size_t nSpotSteps, nEulerStepsAfterSingularity;
+        bool exceptionBarrierNotInGrid;
+        double minEulerDomainAfterSingularity;
+        double plannedMatrices;
+    };
     // Outer solve: fills the grids that are empty, builds dividend jumps,
     // exercise types, coefficients and recovery term, then solves.
-    static void computePriceSurface(const std::string& id, Matrix& priceSurface, Grid1D& logSpotGrid,
-                                    Grid1D& spotGrid, Grid1D& timeGrid, const boost::posix_time::ptime& valDate,
-                                    double spot, const boost::posix_time::ptime& expiry,
-                                    const std::shared_ptr<const BarrierSchedule>& barriers,
-                                    const std::shared_ptr<const PayoffStructure>& payoff,
-                                    const std::shared_ptr<const ExerciseSchedule>& exercise,
-                                    const std::shared_ptr<const VolatilitySurface>& vol,
-                                    const std::shared_ptr<const DiscountCurve>& dsc, std::size_t nTimeStepsPerYear,
-                                    double nStdDev, double nStdDevLimit, std::size_t nSpotSteps,
-                                    std::size_t nEulerStepsAfterSingularity,
-                                    const std::shared_ptr<const VolatilitySurface>& fxVol, double qtoCorr,
-                                    bool exceptionBarrierNotInGrid, double minEulerDomainAfterSingularity);
+    static void computePriceSurface(const OuterSolve& solve, Matrix& priceSurface, Grid1D& logSpotGrid,
+                                    Grid1D& spotGrid, Grid1D& timeGrid);
     // Inner solve on given grids and coefficients: the exercise types and
     // values of its steps as given, its conditions at dates put together by
     // conditionsAtDates from the dividends' jumps, its exercise windows read
@@ -495,9 +530,11 @@ private:
         // Solves into the surface; returns the nodes of row 0 where a right
         // in force on the solve's valuation date leaves a kink
         // (valuationDateKinkNodes), which priceAt reads row 0 beside.
+        // plannedMatrices: see OuterSolve (the base solve's; 0 for the bumped ones).
         std::vector<std::size_t> solve(const boost::posix_time::ptime& date, double spot, Grid1D& timeGrid,
                                        const std::shared_ptr<const VolatilitySurface>& vol,
-                                       const std::shared_ptr<const DiscountCurve>& dsc) const;
+                                       const std::shared_ptr<const DiscountCurve>& dsc,
+                                       double plannedMatrices = 0.0) const;
         // The price at spot x on a row of the surface (row 0: the solve's
         // valuation date, read on one side of each of the kink nodes that
         // solve returned); a spot outside the grid is refused.
@@ -571,6 +608,7 @@ private:
     // stays on the grid and barriers off the grid are not refused.
     static boost::posix_time::time_duration shortDuration() { return boost::posix_time::hours(12); }
 
+    // ---- memory of the outer solve (LocalVolPdePricerSurfaces.cpp, beside it) ----
     // Storage of the matrices of an outer solve, kept per thread and reused
     // by the next one: a pricing makes several solves on the same grids, and
     // fresh matrices of this size would cost more in page faults than the
@@ -584,6 +622,9 @@ private:
         Numerics::FiniteDifference::PdeStepRates stepRates;
         // The grid (time points by spot points) the matrices were filled on.
         std::size_t timePoints = 0, spotPoints = 0;
+        // The peak (in values of a double's size) of the outer solves on this
+        // storage so far, of which what the storage keeps is the rest.
+        double peak = 0.0;
     };
     static Workspace& workspace();
     // The matrices of time points by spot points that a solve holds at its
@@ -605,10 +646,11 @@ private:
     // the same time grid. Storage over another grid is allocated anew.
     static double keptGridValues(const Matrix& priceSurface, std::size_t nT);
     // The values (of a double's size) that one solve on nT by nS points
-    // holds beside its matrices until it returns: the vectors along the spot
-    // grid (the grids, the stencils, the payoff, the coefficients' rows, the
-    // solver's tridiagonal systems and slices) and the entries of each time
-    // point (its two boundary conditions, step weight and slice changes).
+    // holds beside its matrices until it returns: what the solver states it
+    // holds (Pde1D::workingValues), the pricer's vectors along the spot grid
+    // (the grids, the payoff, the coefficients' rows, a window's and a
+    // boundary's values) and the entries of each time point (its two boundary
+    // conditions, the time grid's copy and the slice changes).
     static double solveValues(std::size_t nT, std::size_t nS);
     // Gives back, before a solve on nT by nS points allocates, the storage
     // kept over another grid (the price surface's, the workspace's matrices'
@@ -624,28 +666,17 @@ private:
                                   const std::shared_ptr<const VolatilitySurface>& fxVol,
                                   const std::shared_ptr<const ExerciseSchedule>& exercise,
                                   const boost::posix_time::ptime& valDate, double spot);
-    // While it lives on a thread, the next grid check there (that of the
-    // base solve) checks first, before the base solve allocates, the room of
-    // every solve of the request: `matrices` of requestMatrices on its grid.
-    class PlannedSolves {
-    public:
-        explicit PlannedSolves(double matrices);
-        ~PlannedSolves();
-        PlannedSolves(const PlannedSolves&) = delete;
-        PlannedSolves& operator=(const PlannedSolves&) = delete;
-        // The matrices planned and not yet checked (0 when none), taken.
-        static double take();
-
-    private:
-        static double& pending_();
-    };
     // Checks, before a solve of nT time points by nS spot points allocates,
     // the memory of its `matrices` beyond the storage it reuses, and the
     // local variances it holds beside kept storage unless its coefficients
-    // are constant in time.
+    // are constant in time. plannedMatrices (a base solve's: requestMatrices
+    // on its grid, 0 for the others) checks first the room of every solve of
+    // the request at once. peak: the peak of the solves on the workspace's
+    // storage so far, raised to this solve's; a solve raises the need only by
+    // what it holds beyond it.
     static void requireGridMemory(const std::string& id, Matrix& priceSurface, std::size_t nT, std::size_t nS,
                                   double matrices, bool constantInTime, std::size_t nTimeStepsPerYear,
-                                  std::size_t nSpotSteps);
+                                  std::size_t nSpotSteps, double plannedMatrices, double& peak);
     // Whether the coefficients are the same over every step: a flat
     // surface without dividends and no quanto drift.
     static bool coefficientsConstantInTime(const VolatilitySurface& vol,

@@ -1,6 +1,8 @@
 // Price surfaces of LocalVolPdePricer: the outer solve that assembles grids,
 // dividend jumps, exercise types and coefficients, the inner solve with the
-// barrier conditions, and the memo of the nested products' surfaces.
+// barrier conditions, and the memo of the nested products' surfaces; beside
+// the outer solve, the storage it keeps per thread and the check of the
+// memory it needs.
 #include "Finance/Pricing/LocalVolPdePricer.h"
 
 #include <algorithm>
@@ -24,6 +26,11 @@ using Numerics::FiniteDifference::BoundaryCondition1D;
 using Numerics::FiniteDifference::LUType;
 using Numerics::Grid::Grid1D;
 
+LocalVolPdePricer::Workspace& LocalVolPdePricer::workspace() {
+    thread_local Workspace work;
+    return work;
+}
+
 double LocalVolPdePricer::gridMatrices(const VolatilitySurface& vol,
                                        const std::shared_ptr<const VolatilitySurface>& fxVol,
                                        const std::shared_ptr<const ExerciseSchedule>& exercise) {
@@ -40,20 +47,18 @@ double LocalVolPdePricer::gridMatrices(const VolatilitySurface& vol,
 }
 
 double LocalVolPdePricer::solveValues(std::size_t nT, std::size_t nS) {
-    // Along the spot grid: the solver's stencil (6 vectors), its staggered
-    // and spot grids (2), drift weights and zeros (2), operator, system,
-    // right-hand side and slice (8) and final step (2); the pricer's log-spot
+    // Along the spot grid, beside the solver's own: the pricer's log-spot
     // and spot grids (2), the payoff (1), the coefficients' rows that hold at
     // every time (4), a barrier window's and a boundary's values (3).
-    constexpr double spotVectors = 30.0;
+    constexpr double spotVectors = 10.0;
     // At each time point: the two boundary conditions, each with its heap
-    // block of one value, the step's weight, the time grid's copy and the
-    // three lists of slice changes (the dividends', the dates' and their
-    // merge).
+    // block of one value, the time grid's copy and the three lists of slice
+    // changes (the dividends', the dates' and their merge).
     const double timePointBytes =
         2.0 * (sizeof(BoundaryCondition1D) + Utilities::MemoryLimit::heapBlockBytes(sizeof(double))) +
-        2.0 * sizeof(double) + 3.0 * sizeof(std::shared_ptr<const Numerics::FiniteDifference::ExplicitSliceModifier>);
-    return spotVectors * static_cast<double>(nS) + timePointBytes / sizeof(double) * static_cast<double>(nT);
+        sizeof(double) + 3.0 * sizeof(std::shared_ptr<const Numerics::FiniteDifference::ExplicitSliceModifier>);
+    return spotVectors * static_cast<double>(nS) + timePointBytes / sizeof(double) * static_cast<double>(nT) +
+           Numerics::FiniteDifference::Pde1D::workingValues(nT, nS);
 }
 
 double LocalVolPdePricer::keptGridValues(const Matrix& priceSurface, std::size_t nT) {
@@ -103,24 +108,10 @@ double LocalVolPdePricer::requestMatrices(const PricingRequest& request, const P
     return peak;
 }
 
-double& LocalVolPdePricer::PlannedSolves::pending_() {
-    thread_local double matrices = 0.0;
-    return matrices;
-}
-
-LocalVolPdePricer::PlannedSolves::PlannedSolves(double matrices) { pending_() = matrices; }
-
-LocalVolPdePricer::PlannedSolves::~PlannedSolves() { pending_() = 0.0; }
-
-double LocalVolPdePricer::PlannedSolves::take() {
-    const double matrices = pending_();
-    pending_() = 0.0;
-    return matrices;
-}
-
 void LocalVolPdePricer::requireGridMemory(const std::string& id, Matrix& priceSurface, std::size_t nT,
                                           std::size_t nS, double matrices, bool constantInTime,
-                                          std::size_t nTimeStepsPerYear, std::size_t nSpotSteps) {
+                                          std::size_t nTimeStepsPerYear, std::size_t nSpotSteps, double planned,
+                                          double& peakSoFar) {
     const std::string what = "LocalVolPdePricer: " + id + ": the grid of " + std::to_string(nT) +
                              " time points (nTimeStepsPerYear " + std::to_string(nTimeStepsPerYear) + ") by " +
                              std::to_string(nS) + " spot points (nSpotSteps " + std::to_string(nSpotSteps) + ")";
@@ -129,7 +120,6 @@ void LocalVolPdePricer::requireGridMemory(const std::string& id, Matrix& priceSu
     const double kept = keptGridValues(priceSurface, nT);
     const double solve = solveValues(nT, nS);
     // Every solve of the request at once, before the first allocates.
-    const double planned = PlannedSolves::take();
     if (planned > matrices)
         Utilities::MemoryLimit::requireAll(
             {{std::max(0.0, planned * values + solve - kept), sizeof(double), what + " and its bumped solves"}});
@@ -139,13 +129,12 @@ void LocalVolPdePricer::requireGridMemory(const std::string& id, Matrix& priceSu
     const double need = matrices * values + solve;
     double fresh = need > kept ? need - kept : 0.0;
     if (!constantInTime && kept > 0.0) fresh = std::max(fresh, values);
-    // The peak of this thread's solves so far, of which the kept storage is
-    // the rest: a later solve raises it only by what it holds beyond.
-    thread_local double threadPeak = 0.0;
+    // The peak of the solves on this storage so far, of which the kept
+    // storage is the rest: a later solve raises it only by what it holds beyond.
     const double peak = kept + fresh;
-    Utilities::MemoryLimit::requireBeyondKept(fresh, peak > threadPeak ? peak - threadPeak : 0.0, sizeof(double),
+    Utilities::MemoryLimit::requireBeyondKept(fresh, peak > peakSoFar ? peak - peakSoFar : 0.0, sizeof(double),
                                               what);
-    threadPeak = std::max(threadPeak, peak);
+    peakSoFar = std::max(peakSoFar, peak);
 }
 
 // The forward on the next ex-date, where the spot is after the jump: as a
@@ -167,83 +156,84 @@ std::vector<double> LocalVolPdePricer::spotsAfterTheNextDividend(const ptime& va
     return {fwd->value(valDate, *last)};
 }
 
-void LocalVolPdePricer::computePriceSurface(
-    const std::string& id, Matrix& priceSurface, Grid1D& logSpotGrid, Grid1D& spotGrid, Grid1D& timeGrid,
-    const ptime& valDate, double spot, const ptime& expiry, const std::shared_ptr<const BarrierSchedule>& barriers,
-    const std::shared_ptr<const PayoffStructure>& payoff, const std::shared_ptr<const ExerciseSchedule>& exercise,
-    const std::shared_ptr<const VolatilitySurface>& vol, const std::shared_ptr<const DiscountCurve>& dsc,
-    std::size_t nTimeStepsPerYear, double nStdDev, double nStdDevLimit, std::size_t nSpotSteps,
-    std::size_t nEulerStepsAfterSingularity, const std::shared_ptr<const VolatilitySurface>& fxVol, double qtoCorr,
-    bool exceptionBarrierNotInGrid, double minEulerDomainAfterSingularity) {
+void LocalVolPdePricer::computePriceSurface(const OuterSolve& s, Matrix& priceSurface, Grid1D& logSpotGrid,
+                                            Grid1D& spotGrid, Grid1D& timeGrid) {
+    const std::string& id = s.id;
+    const ptime& valDate = s.valDate;
+    const std::shared_ptr<const VolatilitySurface>& vol = s.vol;
     ZUR_REQUIRE(vol && vol->getForwardCurve(), "LocalVolPdePricer::computePriceSurface: " << id
                                                                                           << " needs a volatility surface with a forward curve");
-    ZUR_REQUIRE(payoff, "LocalVolPdePricer::computePriceSurface: " << id << " needs a payoff");
+    ZUR_REQUIRE(s.payoff, "LocalVolPdePricer::computePriceSurface: " << id << " needs a payoff");
     const auto& dayCounter = vol->getDayCounter();
     if (timeGrid.empty()) {
-        computeTimeGrid(timeGrid, valDate, expiry, barriers, vol, static_cast<int>(nTimeStepsPerYear), exercise,
-                        nEulerStepsAfterSingularity, minEulerDomainAfterSingularity);
+        computeTimeGrid(timeGrid, valDate, s.expiry, s.barriers, vol, static_cast<int>(s.nTimeStepsPerYear),
+                        s.exercise, s.nEulerStepsAfterSingularity, s.minEulerDomainAfterSingularity);
         ZUR_LOG(DEBUG) << "LocalVolPdePricer::computePriceSurface: " << id
                        << ": Time grid computed, size() = " << timeGrid.size();
     }
-    if (expiry - valDate < shortDuration() && exceptionBarrierNotInGrid) {
+    bool exceptionBarrierNotInGrid = s.exceptionBarrierNotInGrid;
+    if (s.expiry - valDate < shortDuration() && exceptionBarrierNotInGrid) {
         exceptionBarrierNotInGrid = false;
         ZUR_LOG(DEBUG) << "LocalVolPdePricer::computePriceSurface: " << id
                        << ": exceptionBarrierNotInGrid set to false due to a short duration ";
     }
     if (logSpotGrid.empty()) {
         const double T = timeGrid[timeGrid.size() - 1];
-        computeLogSpotAndSpotGrid(logSpotGrid, spotGrid, spot, barriers, payoff, T, nStdDev, nStdDevLimit, nSpotSteps,
-                                  computeGridVolatility(valDate, T, *vol, payoff->getPayoffSpots(), nStdDev),
-                                  spotsAfterTheNextDividend(valDate, expiry, *vol),
-                                  hasSmile(valDate, expiry, *vol),
-                                  exerciseKinkSpots(barriers.get(), exercise.get()));
+        computeLogSpotAndSpotGrid(logSpotGrid, spotGrid, s.spot, s.barriers, s.payoff, T, s.nStdDev, s.nStdDevLimit,
+                                  s.nSpotSteps,
+                                  computeGridVolatility(valDate, T, *vol, s.payoff->getPayoffSpots(), s.nStdDev),
+                                  spotsAfterTheNextDividend(valDate, s.expiry, *vol),
+                                  hasSmile(valDate, s.expiry, *vol),
+                                  exerciseKinkSpots(s.barriers.get(), s.exercise.get()));
         ZUR_LOG(DEBUG) << "LocalVolPdePricer::computePriceSurface: " << id
                        << ": LogSpotGrid computed, size() = " << logSpotGrid.size() << ", spotMin: " << spotGrid[0]
-                       << ", spotMax: " << spotGrid[spotGrid.size() - 1] << ", nStdDev: " << nStdDev
-                       << ", nStdDevLimit: " << nStdDevLimit;
-    }
-    requireGridMemory(id, priceSurface, timeGrid.size(), logSpotGrid.size(), gridMatrices(*vol, fxVol, exercise),
-                      coefficientsConstantInTime(*vol, fxVol), nTimeStepsPerYear, nSpotSteps);
-    const auto& fwd = vol->getForwardCurve();
-    Modifiers dividendModifiers;
-    if (fwd->getDIV()) {
-        createDividendJumpConditions(dividendModifiers, valDate, expiry, timeGrid, dayCounter, fwd->getDIV(),
-                                     fwd->getIR(), fwd->getSC());
-        ZUR_LOG(DEBUG) << "LocalVolPdePricer::computePriceSurface: " << id << ": DividendJumpConditions created";
+                       << ", spotMax: " << spotGrid[spotGrid.size() - 1] << ", nStdDev: " << s.nStdDev
+                       << ", nStdDevLimit: " << s.nStdDevLimit;
     }
     // The matrices of one outer solve live in the thread's workspace.
     Workspace& work = workspace();
+    requireGridMemory(id, priceSurface, timeGrid.size(), logSpotGrid.size(), gridMatrices(*vol, s.fxVol, s.exercise),
+                      coefficientsConstantInTime(*vol, s.fxVol), s.nTimeStepsPerYear, s.nSpotSteps,
+                      s.plannedMatrices, work.peak);
+    const auto& fwd = vol->getForwardCurve();
+    Modifiers dividendModifiers;
+    if (fwd->getDIV()) {
+        createDividendJumpConditions(dividendModifiers, valDate, s.expiry, timeGrid, dayCounter, fwd->getDIV(),
+                                     fwd->getIR(), fwd->getSC());
+        ZUR_LOG(DEBUG) << "LocalVolPdePricer::computePriceSurface: " << id << ": DividendJumpConditions created";
+    }
     std::vector<LUType::Type> luTypes;
     Matrix& exerciseValues = work.exerciseValues;
     // The windows are read once for the solve: its steps' exercise types
     // here, its exercise at dates where the dates are put together.
     ExerciseWindows windows;
-    if (exercise) {
-        windows = exerciseWindowsOf(*exercise, valDate, *dayCounter, spotGrid);
+    if (s.exercise) {
+        windows = exerciseWindowsOf(*s.exercise, valDate, *dayCounter, spotGrid);
         setLUType(luTypes, exerciseValues, windows, spotGrid.size(), timeGrid);
         ZUR_LOG(DEBUG) << "LocalVolPdePricer::computePriceSurface: " << id << ": LUTypes set";
     } else {
         exerciseValues.resize(0, 0, false);
     }
-    const bool oneRow = coefficientsConstantInTime(*vol, fxVol);
+    const bool oneRow = coefficientsConstantInTime(*vol, s.fxVol);
     Matrix& diff = oneRow ? work.diffOneRow : work.diff;
     Matrix& conv = oneRow ? work.convOneRow : work.conv;
     Matrix& reac = work.reac;
     Matrix& inhom = work.inhom;
     Numerics::FiniteDifference::PdeStepRates& stepRates = work.stepRates;
-    computePdeCoefficients(diff, conv, reac, stepRates, valDate, spot, timeGrid, spotGrid, vol, dsc, fxVol, qtoCorr);
+    computePdeCoefficients(diff, conv, reac, stepRates, valDate, s.spot, timeGrid, spotGrid, vol, s.dsc, s.fxVol,
+                           s.qtoCorr);
     ZUR_LOG(DEBUG) << "LocalVolPdePricer::computePriceSurface: " << id << ": PdeCoefficients computed";
-    computeInhomogenuousTerm(inhom, valDate, timeGrid, spotGrid.size(), barriers, payoff, dayCounter, dsc,
+    computeInhomogenuousTerm(inhom, valDate, timeGrid, spotGrid.size(), s.barriers, s.payoff, dayCounter, s.dsc,
                              stepRates.sourceScale);
     ZUR_LOG(DEBUG) << "LocalVolPdePricer::computePriceSurface: " << id << ": inhomogeneousTerm computed";
 
-    Cache cache(valDate, timeGrid, logSpotGrid, spotGrid, diff, conv, reac, inhom, stepRates, dsc, dayCounter,
-                dividendModifiers, nEulerStepsAfterSingularity, exceptionBarrierNotInGrid,
-                minEulerDomainAfterSingularity);
-    computePriceSurface(id, priceSurface, valDate, logSpotGrid, spotGrid, timeGrid, barriers, payoff, diff, conv, reac,
-                        inhom, stepRates, exerciseValues, dsc, luTypes, dividendModifiers, dayCounter, cache,
-                        nEulerStepsAfterSingularity, exceptionBarrierNotInGrid, minEulerDomainAfterSingularity, nullptr,
-                        exercise ? &windows : nullptr);
+    Cache cache(valDate, timeGrid, logSpotGrid, spotGrid, diff, conv, reac, inhom, stepRates, s.dsc, dayCounter,
+                dividendModifiers, s.nEulerStepsAfterSingularity, exceptionBarrierNotInGrid,
+                s.minEulerDomainAfterSingularity);
+    computePriceSurface(id, priceSurface, valDate, logSpotGrid, spotGrid, timeGrid, s.barriers, s.payoff, diff, conv,
+                        reac, inhom, stepRates, exerciseValues, s.dsc, luTypes, dividendModifiers, dayCounter, cache,
+                        s.nEulerStepsAfterSingularity, exceptionBarrierNotInGrid, s.minEulerDomainAfterSingularity,
+                        nullptr, s.exercise ? &windows : nullptr);
 }
 
 namespace {

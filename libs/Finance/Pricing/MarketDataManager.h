@@ -4,6 +4,12 @@
 // configuration mappings), asks the host's spot interface for spots, and
 // assembles composite curves from stored objects. It caches nothing: every
 // composite query builds a new object.
+//
+// Its members live in four units: MarketDataManager.cpp (underlyings,
+// indices, spots, curves, recovery and transition matrices),
+// MarketDataManagerVolatility.cpp (volatilities, correlations, time series),
+// MarketDataManagerFixings.cpp (past fixings) and
+// MarketDataManagerQuoteTables.cpp (the option and FX forward quote tables).
 #pragma once
 
 #include <memory>

@@ -77,6 +77,44 @@ void BarrierSpecification::getCriticalSpotPoints(std::set<double>& points) const
     if (barriers_) barriers_->getCriticalSpotPoints(points);
 }
 
+namespace {
+
+// The barriers that a spot S at time t hits and those it leaves standing: the
+// payoff of the last one hit (up barriers before down barriers) and whether
+// it ends the product.
+struct BarrierHitOutcome {
+    std::shared_ptr<BarrierPayoff> hitPayoff;
+    bool callable = false;
+    BarrierSchedule::Barriers remainingUp, remainingDown;
+};
+
+BarrierHitOutcome barriersHitAt(const BarrierSchedule* barriers, double S, const boost::posix_time::ptime& t) {
+    const auto inWindow = [&t](const BarrierDefinition& b) {
+        return !Utilities::earlierByCount(t, b.getStartDate()) && !Utilities::earlierByCount(b.getEndDate(), t);
+    };
+    BarrierHitOutcome outcome;
+    if (!barriers) return outcome;
+    for (const auto& b : barriers->getUpBarriers()) {
+        if (inWindow(*b) && S >= b->getLevel()) {
+            outcome.hitPayoff = b->getBarrierPayoff();
+            outcome.callable = b->isCallable();
+        } else {
+            outcome.remainingUp.push_back(b);
+        }
+    }
+    for (const auto& b : barriers->getDownBarriers()) {
+        if (inWindow(*b) && S <= b->getLevel()) {
+            outcome.hitPayoff = b->getBarrierPayoff();
+            outcome.callable = b->isCallable();
+        } else {
+            outcome.remainingDown.push_back(b);
+        }
+    }
+    return outcome;
+}
+
+}  // namespace
+
 std::shared_ptr<const BaseSpecification> BarrierSpecification::apply(
     const std::shared_ptr<const BaseLifecycleEvent>& event, bool flag) const {
     const auto hit = std::dynamic_pointer_cast<const LifecycleBarrierHitEvent>(event);
@@ -90,33 +128,9 @@ std::shared_ptr<const BaseSpecification> BarrierSpecification::apply(
         if (flag) return nullptr;
         ZUR_THROW("No relevant spot found.");
     }
-    const double S = spot->second;
-    const auto& t = hit->getEventDate();
-    const auto inWindow = [&t](const BarrierDefinition& b) {
-        return !Utilities::earlierByCount(t, b.getStartDate()) && !Utilities::earlierByCount(b.getEndDate(), t);
-    };
-
-    std::shared_ptr<BarrierPayoff> hitPayoff;
-    bool callable = false;
-    BarrierSchedule::Barriers remainingUp, remainingDown;
-    if (barriers_) {
-        for (const auto& b : barriers_->getUpBarriers()) {
-            if (inWindow(*b) && S >= b->getLevel()) {
-                hitPayoff = b->getBarrierPayoff();
-                callable = b->isCallable();
-            } else {
-                remainingUp.push_back(b);
-            }
-        }
-        for (const auto& b : barriers_->getDownBarriers()) {
-            if (inWindow(*b) && S <= b->getLevel()) {
-                hitPayoff = b->getBarrierPayoff();
-                callable = b->isCallable();
-            } else {
-                remainingDown.push_back(b);
-            }
-        }
-    }
+    const BarrierHitOutcome outcome = barriersHitAt(barriers_.get(), spot->second, hit->getEventDate());
+    const std::shared_ptr<BarrierPayoff>& hitPayoff = outcome.hitPayoff;
+    const bool callable = outcome.callable;
     if (!hitPayoff) {
         if (flag) ZUR_THROW("The given event does not apply.");
         return nullptr;
@@ -158,7 +172,7 @@ std::shared_ptr<const BaseSpecification> BarrierSpecification::apply(
     }
     if (callable) return hitProduct;
 
-    auto schedule = std::make_shared<BarrierSchedule>(remainingUp, remainingDown);
+    auto schedule = std::make_shared<BarrierSchedule>(outcome.remainingUp, outcome.remainingDown);
     auto remaining = std::make_shared<BarrierSpecification>(objId_, getIssuer(), level, curr, udlId, expiry_, schedule,
                                                             payoff_, shareRatio_, exerciseSchedule_, holidays_,
                                                             exSettle_, tradeSettle_, descriptionFields_, productType_);

@@ -4,6 +4,10 @@
 // memory and an optional plus payment that replaces the last redemption.
 // Priced by Monte Carlo through its rainbow description, in which the
 // activation links of the barriers carry the whole payoff logic.
+//
+// Its members live in two units: ExpressPlusSpecificationFixings.cpp applies
+// the past fixings (applyPastFixings and the checks of the past windows);
+// ExpressPlusSpecification.cpp holds the rest.
 #pragma once
 
 #include <cstdint>

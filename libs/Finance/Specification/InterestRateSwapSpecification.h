@@ -2,6 +2,10 @@
 // (false) by the holder. The legs carry the schedules, notionals and rates; the
 // swap answers which leg is paid and which received, which is fixed and which
 // floating, which underlyings its floating legs fix on and when.
+//
+// Its constructor from the swap and leg tables lives in
+// SwapTableConstructors.cpp; the other members in
+// InterestRateSwapSpecification.cpp.
 #pragma once
 
 #include <map>

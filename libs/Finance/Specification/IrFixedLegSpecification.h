@@ -1,5 +1,8 @@
 // A swap leg that pays a fixed rate: the coupon of period i is its notional
 // times the rate times the day counter's year fraction from start to end.
+//
+// makeSpecification (a leg from its conventions) lives in IrLegFactories.cpp;
+// the other members in IrFixedLegSpecification.cpp.
 #pragma once
 
 #include <cereal/types/base_class.hpp>

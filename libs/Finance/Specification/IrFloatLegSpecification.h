@@ -1,6 +1,10 @@
 // A swap leg that pays an index rate plus a spread. Per period it knows when
 // the rate is fixed and over which period the index rate runs, and it names the
 // rate underlying and the id of that underlying's past fixings.
+//
+// makeSpecification and makeCrossCurrencySpecification (legs from their
+// conventions) live in IrLegFactories.cpp; the other members in
+// IrFloatLegSpecification.cpp.
 #pragma once
 
 #include <cereal/types/base_class.hpp>

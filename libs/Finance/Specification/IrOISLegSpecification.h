@@ -1,6 +1,9 @@
 // A swap leg that pays a compounded overnight rate plus a spread. Per period it
 // holds the fixing, start and end date-time of every overnight rate that
 // compounds in the period.
+//
+// makeSpecification (a leg from its conventions) lives in IrLegFactories.cpp;
+// the other members in IrOISLegSpecification.cpp.
 #pragma once
 
 #include <cereal/types/base_class.hpp>

@@ -2,6 +2,9 @@
 // start, an accrual end and a payment date-time, with the notional structure
 // that gives the period's notional, the payment currency and the accrual day
 // counter. The concrete legs add what their coupons pay.
+//
+// buildLeg (a leg from the rows of the leg tables) lives in
+// IrLegTableFactories.cpp; the other members in IrSwapLegSpecification.cpp.
 #pragma once
 
 #include <cstddef>

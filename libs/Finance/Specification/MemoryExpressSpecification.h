@@ -3,6 +3,12 @@
 // coupon level, early redemption when it meets the redemption level, and a
 // final payoff at expiry. Priced after conversion into the rainbow description,
 // into barrier products or into a combination of them.
+//
+// Its members live in two units: MemoryExpressSpecificationBarriers.cpp
+// converts into barrier products and their combination
+// (convertIntoBarrierSpecification, convertIntoComboSpecification and their
+// parts); MemoryExpressSpecification.cpp holds the rest, the rainbow
+// description included.
 #pragma once
 
 #include <cstdint>

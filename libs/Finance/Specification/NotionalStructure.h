@@ -1,5 +1,8 @@
 // The notional of a swap leg, period by period, with optional exchange dates
 // at the start and at the end of each period.
+//
+// buildNotional (a structure from the rows of the leg tables) lives in
+// IrLegTableFactories.cpp; the other members in NotionalStructure.cpp.
 #pragma once
 
 #include <cstddef>

@@ -1,6 +1,9 @@
 // An option to enter an interest-rate swap: a list of exercises (date, swap
 // entered and its start), premium payments, a settlement method, the side of
 // the position and the ids of the swaption's own underlying and fixing.
+//
+// Its constructor from the swaption tables lives in SwapTableConstructors.cpp;
+// the other members in SwaptionSpecification.cpp.
 #pragma once
 
 #include <cstdint>

@@ -678,6 +678,12 @@ std::vector<double> Pde1D::stepWeights(const Grid::Grid1D& timeGrid, std::size_t
     return theta;
 }
 
+double Pde1D::workingValues(std::size_t nT, std::size_t nX) {
+    constexpr double spaceVectors = 20.0;
+    constexpr double timeVectors = 1.0;
+    return spaceVectors * static_cast<double>(nX) + timeVectors * static_cast<double>(nT);
+}
+
 void Pde1D::BackwardPde1DSolve(LinearAlgebra::Matrix& result, const Grid::Grid1D& timeGrid,
                                const Grid::Grid1D& xGrid, const LinearAlgebra::Matrix& a,
                                const LinearAlgebra::Matrix& b, const LinearAlgebra::Matrix& c,

@@ -65,6 +65,14 @@ public:
                                    const PdeStepRates& stepRates = PdeStepRates(),
                                    Slices* beforeModifiers = nullptr);
 
+    // The values (of a double's size) that BackwardPde1DSolve holds beside
+    // its arguments and result until it returns, on nT time points by nX
+    // space points: per space point the stencil (6 vectors), the staggered
+    // and spot grids (2), the drift weights and zeros (2), the operator, the
+    // system, the right-hand side and the slice (8) and the final step's
+    // full step and later slice (2); per time point the step's weight.
+    static double workingValues(std::size_t nT, std::size_t nX);
+
     // The theta of every step (1 for the implicit steps, 0.5 elsewhere), after
     // checking the boundaries as the solve does.
     static std::vector<double> stepWeights(const Grid::Grid1D& timeGrid, std::size_t nX,

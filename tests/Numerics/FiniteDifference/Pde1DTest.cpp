@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "support/ErrorText.h"
+#include "support/HeldMemory.h"
 #include "Numerics/FiniteDifference/CashflowModifier.h"
 #include "Numerics/FiniteDifference/ExerciseProjectionModifier.h"
 #include "Numerics/FiniteDifference/DividendJumpModifier.h"
@@ -642,6 +643,35 @@ TEST(Pde1D, DividendJumpInTheBackwardSolve) {
     const double q = 0.04;
     const double exact = blackScholes((1.0 - q) * option.S, option.K, option.T, option.r, option.sigma, false);
     EXPECT_NEAR(option.price(400, 200, false, false, q), exact, 2e-3);
+}
+
+// What a solve holds beside its arguments and result is what the solver
+// states (workingValues), within 15 %: from each of three grid sizes to the
+// next, where what the process held before cancels. Three time points, so
+// that the vectors along the space grid are nearly all of it.
+TEST(Pde1D, MemoryEstimateIsTheMemoryHeld) {
+    if (!TessrinTest::kHeldMemoryMeasurable) GTEST_SKIP() << "the address sanitizer holds memory of its own";
+    const std::size_t nT = 3;
+    std::vector<double> held, stated;
+    for (const std::size_t nX : {200000, 400000, 800000}) {
+        Problem p(Grid1D(nT, 0.0, 1.0), Grid1D(nX, std::log(50.0), std::log(200.0)), -0.02, 0.01, 0.02);
+        // Coefficients of one row and a result of its size: only the solver's own storage is allocated.
+        p.a = Matrix(1, nX, -0.02);
+        p.b = Matrix(1, nX, 0.01);
+        p.c = Matrix(1, nX, 0.02);
+        p.e = Matrix(0, 0);
+        Matrix result(nT, nX, 0.0);
+        const TessrinTest::HeldMemory h = TessrinTest::heldMemoryOf([&p, &result] {
+            Pde1D::BackwardPde1DSolve(result, p.t, p.x, p.a, p.b, p.c, p.d, p.e, p.g, p.down, p.up, p.lu,
+                                      p.modifiers, p.nEuler, p.minDomain);
+        });
+        ASSERT_GE(h.held, 0.0);
+        held.push_back(h.held);
+        stated.push_back(Pde1D::workingValues(nT, nX) * sizeof(double));
+    }
+    for (std::size_t k = 1; k < held.size(); ++k)
+        EXPECT_NEAR((stated[k] - stated[k - 1]) / (held[k] - held[k - 1]), 1.0, 0.15)
+            << "stated " << stated[k] - stated[k - 1] << " bytes, held " << held[k] - held[k - 1];
 }
 
 }  // namespace Pde1DTestUnit
