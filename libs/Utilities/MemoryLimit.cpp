@@ -1,11 +1,13 @@
 #include "Utilities/MemoryLimit.h"
 
-#include <malloc.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <limits>
 #include <atomic>
 #include <cctype>
 #include <cmath>
@@ -19,9 +21,21 @@
 
 #include "Utilities/ControlGroups.h"
 #include "Utilities/Exception.h"
+#include "Utilities/HeapStorage.h"
 
 namespace Zureduzad {
 namespace Utilities {
+
+// One limit the process is under: the room it leaves, and what sets it.
+// The address-space and data limits keep their figures apart, so that the
+// storage a need reuses can be told beside what the process uses.
+struct MemoryLimitBound {
+    bool known = false;
+    MemoryLimit::Room room;
+    double limit = 0.0, used = 0.0;
+    const char* limitName = nullptr;
+    const char* usedName = nullptr;
+};
 
 namespace {
 
@@ -35,8 +49,6 @@ thread_local MemoryLimit::Scope* memoryLimitScope = nullptr;
 // Read when a scope opens, so that the C++ runtime makes its exception
 // state for the thread then.
 thread_local volatile int memoryLimitExceptionState = 0;
-// The PoolWork objects alive on this thread.
-thread_local int memoryLimitPoolWork = 0;
 
 // A count written as decimal digits, at most 18 of them (cgroup v1 writes "no
 // limit" as a number near 2^63, v2 as "max"); false for anything else.
@@ -105,17 +117,17 @@ std::pair<std::string, std::string> memoryLimitGiBPair(double first, double seco
     return texts;
 }
 
-void memoryLimitTake(MemoryLimit::Room& least, bool& known, double bytes, const std::string& source) {
+void memoryLimitTake(MemoryLimitBound& least, double bytes, const std::string& source) {
     if (!(bytes >= 0.0)) bytes = 0.0;
-    if (known && !(bytes < least.bytes)) return;
-    least.bytes = bytes;
-    least.source = source;
-    known = true;
+    if (least.known && !(bytes < least.room.bytes)) return;
+    least.room.bytes = bytes;
+    least.room.source = source;
+    least.known = true;
 }
 
 // What the groups from the process's own group up to the root of the
 // hierarchy mounted at `mount` leave to it.
-void memoryLimitHierarchy(MemoryLimit::Room& least, bool& known, const std::string& mount, const std::string& path,
+void memoryLimitHierarchy(MemoryLimitBound& least, const std::string& mount, const std::string& path,
                           const char* limitFile, const char* usageFile, const char* inactiveKey) {
     std::string group = path;
     while (!group.empty() && group.back() == '/') group.pop_back();
@@ -131,7 +143,7 @@ void memoryLimitHierarchy(MemoryLimit::Room& least, bool& known, const std::stri
             if (!memoryLimitKeyedCount(dir + "/memory.stat", inactiveKey, inactive)) inactive = 0.0;
             const double used = usage > inactive ? usage - inactive : 0.0;
             const auto gib = memoryLimitGiBPair(limit, used);
-            memoryLimitTake(least, known, limit > used ? limit - used : 0.0,
+            memoryLimitTake(least, limit > used ? limit - used : 0.0,
                             "the limit of " + gib.first + " GiB of the control group " +
                                 (group.empty() ? std::string("/") : group) + " less the " + gib.second +
                                 " GiB it uses");
@@ -142,88 +154,159 @@ void memoryLimitHierarchy(MemoryLimit::Room& least, bool& known, const std::stri
     }
 }
 
-// The bytes that owners keep for reuse (MemoryLimit::keep).
-std::atomic<double> memoryLimitKept{0.0};
+constexpr std::size_t kLimitKinds = 4;
 
-// The address space of each heap the allocator makes for threads other than
-// the first: reserved whole, made accessible as it grows, and aligned to its
-// size (glibc's HEAP_MAX_SIZE on a 64-bit system).
-constexpr double kThreadHeapBytes = 64.0 * 1024.0 * 1024.0;
+std::size_t memoryLimitIndex(MemoryLimit::Limit limit) { return static_cast<std::size_t>(limit); }
 
-// What /proc/self/maps says of the allocator's heaps: the main heap's size,
-// the thread heaps' reserved address space and the part of it not yet made
-// accessible. A thread heap is the run of anonymous mappings from an
-// aligned start to the end of an inaccessible mapping one heap size above
-// it (a heap made accessible whole is not told from other mappings, and not
-// counted).
-struct MemoryLimitHeaps {
-    double main = 0.0, threads = 0.0, inaccessible = 0.0;
-};
+// Whether this thread is the process's first, which alone allocates from the
+// main heap.
+bool memoryLimitMainThread() { return ::syscall(SYS_gettid) == ::getpid(); }
 
-MemoryLimitHeaps memoryLimitHeaps(const std::string& path) {
-    MemoryLimitHeaps heaps;
-    std::ifstream in(path);
-    std::string line;
-    unsigned long long runStart = 0, runEnd = 0;
-    const auto heapSize = static_cast<unsigned long long>(kThreadHeapBytes);
-    while (std::getline(in, line)) {
-        std::istringstream fields(line);
-        std::string range, perms, offset, device, inode, name;
-        if (!(fields >> range >> perms >> offset >> device >> inode)) continue;
-        fields >> name;
-        const std::size_t dash = range.find('-');
-        if (dash == std::string::npos) continue;
-        unsigned long long start = 0, end = 0;
-        try {
-            start = std::stoull(range.substr(0, dash), nullptr, 16);
-            end = std::stoull(range.substr(dash + 1), nullptr, 16);
-        } catch (const std::exception&) {
-            continue;
-        }
-        if (name == "[heap]") heaps.main += static_cast<double>(end - start);
-        if (!name.empty() || inode != "0") {
-            runStart = runEnd = 0;
-            continue;
-        }
-        if (start != runEnd) runStart = start;
-        runEnd = end;
-        if (perms.compare(0, 3, "---") != 0 || end % heapSize != 0 || end < heapSize) continue;
-        const unsigned long long base = end - heapSize;
-        if (base < runStart || !(base < start)) continue;
-        heaps.threads += kThreadHeapBytes;
-        heaps.inaccessible += static_cast<double>(end - start);
+// The process's own address-space and data limits less what it maps and
+// what it holds of data.
+void memoryLimitProcess(std::array<MemoryLimitBound, kLimitKinds>& bounds, const MemoryLimit::Sources& sources) {
+    const long pageSize = sysconf(_SC_PAGE_SIZE);
+    double mapped = 0.0, data = 0.0;
+    std::ifstream statm(sources.statm);
+    std::string size, resident, shared, text, lib, dataPages;
+    if (statm >> size >> resident >> shared >> text >> lib >> dataPages && pageSize > 0) {
+        if (memoryLimitCount(size, mapped)) mapped *= static_cast<double>(pageSize);
+        if (memoryLimitCount(dataPages, data)) data *= static_cast<double>(pageSize);
     }
-    return heaps;
+    const struct {
+        MemoryLimit::Limit kind;
+        int resource;
+        double used;
+        const char* limitName;
+        const char* usedName;
+    } limits[] = {{MemoryLimit::Limit::addressSpace, RLIMIT_AS, mapped, "the address-space limit of ",
+                   " GiB the process maps"},
+                  {MemoryLimit::Limit::data, RLIMIT_DATA, data, "the data-segment limit of ",
+                   " GiB of data the process holds"}};
+    for (const auto& l : limits) {
+        struct rlimit r;
+        if (::getrlimit(l.resource, &r) != 0 || r.rlim_cur == RLIM_INFINITY) continue;
+        MemoryLimitBound& bound = bounds[memoryLimitIndex(l.kind)];
+        bound.known = true;
+        bound.limit = static_cast<double>(r.rlim_cur);
+        bound.used = l.used;
+        bound.limitName = l.limitName;
+        bound.usedName = l.usedName;
+    }
 }
+
+// The room of a process limit beside `kept` bytes of storage that the
+// process maps but keeps free for the need, and what sets it.
+MemoryLimit::Room memoryLimitProcessRoom(const MemoryLimitBound& bound, double kept) {
+    kept = std::min(std::max(0.0, kept), bound.used);
+    const double used = bound.used - kept;
+    const auto gib = memoryLimitGiBPair(bound.limit, used);
+    // Storage below a megabyte changes no figure worth naming.
+    const std::string beyond =
+        kept >= 1024.0 * 1024.0 ? " beyond the " + memoryLimitGiB(kept) + " GiB it keeps for reuse" : std::string();
+    return {bound.limit > used ? bound.limit - used : 0.0,
+            bound.limitName + gib.first + " GiB less the " + gib.second + bound.usedName + beyond};
+}
+
+// What the storage kept for reuse holds of a need, under the address-space
+// and under the data limit.
+struct MemoryLimitReuse {
+    double addressSpace = 0.0, data = 0.0;
+};
 
 }  // namespace
 
-void MemoryLimit::keep(double bytes) {
-    if (!std::isfinite(bytes)) return;
-    double now = memoryLimitKept.load();
-    while (!memoryLimitKept.compare_exchange_weak(now, std::max(0.0, now + bytes))) {
+// What a scope measured at its first large need, and what its needs hold of
+// each limit and of the storage kept for reuse.
+struct MemoryLimit::Scope::Ledger {
+    bool measured = false;
+    std::array<MemoryLimitBound, kLimitKinds> bounds;
+    // The storage the allocator keeps free, less what the needs take of it.
+    HeapStorage heap;
+    bool reuse = false, mainThread = false;
+    double workersAddressSpace = 0.0, workersData = 0.0;
+    std::array<double, kLimitKinds> held{};
+
+    void measure(const Sources& sources);
+    MemoryLimitReuse reuseFor(const Need& need, bool take);
+    // The room a need finds under one limit beside what the needs before it
+    // hold; unknown limits leave it unset.
+    bool roomFor(std::size_t limit, const MemoryLimitReuse& reuse, Room& room) const;
+    // Checks a need beside `before` bytes of others and holds it.
+    void check(const Need& need, double before, const Sources& sources);
+};
+
+void MemoryLimit::Scope::Ledger::measure(const Sources& sources) {
+    measured = true;
+    MemoryLimitBound& machine = bounds[memoryLimitIndex(Limit::machine)];
+    double kb = 0.0;
+    if (memoryLimitKeyedCount(sources.meminfo, "MemAvailable:", kb))
+        memoryLimitTake(machine, kb * 1024.0, "the memory available on this machine");
+    if (sources.processLimits) memoryLimitProcess(bounds, sources);
+    const bool limited = bounds[memoryLimitIndex(Limit::addressSpace)].known ||
+                         bounds[memoryLimitIndex(Limit::data)].known;
+    // Read only under a limit: it takes the allocator's locks.
+    reuse = sources.reuse && limited;
+    if (reuse) {
+        heap = HeapStorage::read(sources.maps, sources.mallocInfo);
+        mainThread = memoryLimitMainThread();
+        workersAddressSpace = std::max(0.0, heap.threadHeaps - heap.inUse);
+        // Inaccessible address space is no data until it is made accessible.
+        workersData = std::max(0.0, heap.threadHeaps - heap.threadHeapsInaccessible - heap.inUse);
     }
+    MemoryLimitBound& group = bounds[memoryLimitIndex(Limit::controlGroup)];
+    for (const ControlGroup& g : readControlGroups(sources.procCgroup)) {
+        if (g.hierarchy == "0" && g.controllers.empty()) {
+            memoryLimitHierarchy(group, sources.cgroupRoot, g.path, "memory.max", "memory.current", "inactive_file");
+            continue;
+        }
+        std::istringstream names(g.controllers);
+        std::string name;
+        while (std::getline(names, name, ','))
+            if (name == "memory") {
+                memoryLimitHierarchy(group, sources.cgroupRoot + "/memory", g.path, "memory.limit_in_bytes",
+                                     "memory.usage_in_bytes", "total_inactive_file");
+                break;
+            }
+    }
+    bool known = false;
+    for (const MemoryLimitBound& bound : bounds) known = known || bound.known;
+    if (!known && physicalBytes() > 0.0) memoryLimitTake(machine, physicalBytes(), "the physical memory of this machine");
 }
 
-double MemoryLimit::kept() { return memoryLimitKept.load(); }
+MemoryLimitReuse MemoryLimit::Scope::Ledger::reuseFor(const Need& need, bool take) {
+    MemoryLimitReuse found;
+    const double bytes = need.count * need.bytesPerValue;
+    if (!reuse || need.kind != Kind::block || !(bytes > 0.0)) return found;
+    if (need.workers) {
+        // The workers meet their blocks in their own heaps.
+        found.addressSpace = std::min(bytes, workersAddressSpace);
+        found.data = std::min(bytes, workersData);
+        if (take) workersAddressSpace -= found.addressSpace, workersData -= found.data;
+        return found;
+    }
+    if (!mainThread) return found;
+    // Of the main heap the free pieces below its top, for the blocks that fit
+    // them, and its top, which grows into a block of any size.
+    const double blocks =
+        need.blockBytes > 0.0 ? std::min(need.smallBlocks, std::floor(bytes / need.blockBytes)) : 0.0;
+    const double inPieces = heap.fitInPieces(blocks, need.blockBytes, take);
+    const double onTop = std::min(heap.top, bytes - inPieces);
+    if (take) heap.top -= onTop;
+    found.addressSpace = found.data = inPieces + onTop;
+    return found;
+}
 
-MemoryLimit::Reusable MemoryLimit::reusable(const Sources& sources) {
-    Reusable free;
-    if (!sources.reuse) return free;
-    const MemoryLimitHeaps heaps = memoryLimitHeaps(sources.maps);
-    const struct mallinfo2 info = ::mallinfo2();
-    // Of the main heap only its top, which grows into a block of any size:
-    // the free pieces below it hold only blocks that fit them. Of the thread
-    // heaps their reserved space less every block in use in a heap (those
-    // of the main heap counted too, which leaves the figure low rather than
-    // high); the workers that own them meet their needs there.
-    const double top = std::min(static_cast<double>(info.keepcost), heaps.main);
-    const double inUse = static_cast<double>(info.uordblks);
-    free.addressSpace = free.data = top;
-    free.poolAddressSpace = std::max(0.0, heaps.threads - inUse) + kept();
-    // Inaccessible address space is no data until it is made accessible.
-    free.poolData = std::max(0.0, heaps.threads - heaps.inaccessible - inUse) + kept();
-    return free;
+bool MemoryLimit::Scope::Ledger::roomFor(std::size_t limit, const MemoryLimitReuse& reuse, Room& room) const {
+    const MemoryLimitBound& bound = bounds[limit];
+    if (!bound.known) return false;
+    if (bound.limitName) {
+        room = memoryLimitProcessRoom(
+            bound, limit == memoryLimitIndex(Limit::addressSpace) ? reuse.addressSpace : reuse.data);
+    } else {
+        room = bound.room;
+    }
+    return true;
 }
 
 double MemoryLimit::physicalBytes() {
@@ -236,79 +319,37 @@ double MemoryLimit::physicalBytes() {
 MemoryLimit::Room MemoryLimit::available() { return available(Sources()); }
 
 MemoryLimit::Room MemoryLimit::available(const Sources& sources) {
-    Room least;
-    bool known = false;
-    double kb = 0.0;
-    if (memoryLimitKeyedCount(sources.meminfo, "MemAvailable:", kb))
-        memoryLimitTake(least, known, kb * 1024.0, "the memory available on this machine");
-
-    if (sources.processLimits) {
-        const long pageSize = sysconf(_SC_PAGE_SIZE);
-        double mapped = 0.0, data = 0.0;
-        {
-            std::ifstream statm(sources.statm);
-            std::string size, resident, shared, text, lib, dataPages;
-            if (statm >> size >> resident >> shared >> text >> lib >> dataPages && pageSize > 0) {
-                if (memoryLimitCount(size, mapped)) mapped *= static_cast<double>(pageSize);
-                if (memoryLimitCount(dataPages, data)) data *= static_cast<double>(pageSize);
-            }
-        }
-        bool limited = false;
-        for (const int resource : {RLIMIT_AS, RLIMIT_DATA}) {
-            struct rlimit r;
-            limited = limited || (::getrlimit(resource, &r) == 0 && r.rlim_cur != RLIM_INFINITY);
-        }
-        // Read only under a limit: it takes the allocator's locks.
-        const Reusable free = limited ? reusable(sources) : Reusable();
-        const double pool = memoryLimitPoolWork > 0 ? 1.0 : 0.0;
-        const struct {
-            int resource;
-            double used, free;
-            const char* limitName;
-            const char* usedName;
-        } limits[] = {{RLIMIT_AS, mapped, free.addressSpace + pool * free.poolAddressSpace,
-                       "the address-space limit of ", " GiB the process maps"},
-                      {RLIMIT_DATA, data, free.data + pool * free.poolData, "the data-segment limit of ",
-                       " GiB of data the process holds"}};
-        for (const auto& l : limits) {
-            struct rlimit r;
-            if (::getrlimit(l.resource, &r) != 0 || r.rlim_cur == RLIM_INFINITY) continue;
-            const double limit = static_cast<double>(r.rlim_cur);
-            const double kept = std::min(l.free, l.used), used = l.used - kept;
-            const auto gib = memoryLimitGiBPair(limit, used);
-            // Storage below a megabyte changes no figure worth naming.
-            const std::string beyond = kept >= 1024.0 * 1024.0
-                                           ? " beyond the " + memoryLimitGiB(kept) + " GiB it keeps for reuse"
-                                           : std::string();
-            memoryLimitTake(least, known, limit > used ? limit - used : 0.0,
-                            l.limitName + gib.first + " GiB less the " + gib.second + l.usedName + beyond);
-        }
+    // The room of a block of any size that the thread allocates.
+    Scope::Ledger ledger;
+    ledger.measure(sources);
+    const MemoryLimitReuse reuse = ledger.reuseFor({1.0, std::numeric_limits<double>::max(), ""}, false);
+    MemoryLimitBound least;
+    for (std::size_t limit = 0; limit < kLimitKinds; ++limit) {
+        Room room;
+        if (ledger.roomFor(limit, reuse, room)) memoryLimitTake(least, room.bytes, room.source);
     }
-
-    for (const ControlGroup& group : readControlGroups(sources.procCgroup)) {
-        if (group.hierarchy == "0" && group.controllers.empty()) {
-            memoryLimitHierarchy(least, known, sources.cgroupRoot, group.path, "memory.max", "memory.current",
-                                 "inactive_file");
-            continue;
-        }
-        std::istringstream names(group.controllers);
-        std::string name;
-        while (std::getline(names, name, ','))
-            if (name == "memory") {
-                memoryLimitHierarchy(least, known, sources.cgroupRoot + "/memory", group.path,
-                                     "memory.limit_in_bytes", "memory.usage_in_bytes", "total_inactive_file");
-                break;
-            }
-    }
-
-    if (!known && physicalBytes() > 0.0) {
-        least.bytes = physicalBytes();
-        least.source = "the physical memory of this machine";
-    }
-    return least;
+    return least.room;
 }
 
-double MemoryLimit::threadHeapBytes() { return kThreadHeapBytes; }
+double MemoryLimit::charge(const Need& need, Limit limit) {
+    const double bytes = need.count * need.bytesPerValue;
+    switch (need.kind) {
+        case Kind::reservedHeap:
+            return limit == Limit::addressSpace ? bytes : 0.0;
+        case Kind::stack:
+            return limit == Limit::addressSpace || limit == Limit::data ? bytes : std::min(bytes, need.touchedBytes);
+        case Kind::block:
+            break;
+    }
+    return bytes;
+}
+
+double MemoryLimit::threadHeapBytes() { return HeapStorage::kThreadHeapBytes; }
+
+double MemoryLimit::threadHeapsBytes(double threads) {
+    const double more = std::max(0.0, HeapStorage::arenaLimit() - static_cast<double>(HeapStorage::processArenas()));
+    return std::min(std::max(0.0, threads), more) * HeapStorage::kThreadHeapBytes;
+}
 
 double MemoryLimit::heapBlockBytes(double bytes) {
     // A header word before the block, the whole rounded up to 16 bytes, and
@@ -317,14 +358,24 @@ double MemoryLimit::heapBlockBytes(double bytes) {
 }
 
 void MemoryLimit::require(double count, double bytesPerValue, const std::string& what) {
-    require(count, bytesPerValue, what, Sources());
+    require(Need{count, bytesPerValue, what}, Sources());
 }
 
 void MemoryLimit::require(double count, double bytesPerValue, const std::string& what, const Sources& sources) {
-    const double bytes = count * bytesPerValue;
-    ZUR_LOG(DEBUG) << "MemoryLimit: " << what << " is estimated at " << std::fixed << std::setprecision(0) << bytes
-                   << " bytes";
-    check_(bytes, count, what, sources);
+    require(Need{count, bytesPerValue, what}, sources);
+}
+
+void MemoryLimit::require(const Need& need) { require(need, Sources()); }
+
+void MemoryLimit::require(const Need& need, const Sources& sources) {
+    const double bytes = need.count * need.bytesPerValue;
+    if (need.kind == Kind::block)
+        ZUR_LOG(DEBUG) << "MemoryLimit: " << need.what << " is estimated at " << std::fixed << std::setprecision(0)
+                       << bytes << " bytes";
+    else
+        ZUR_LOG(DEBUG) << "MemoryLimit: " << need.what << " takes " << std::fixed << std::setprecision(0) << bytes
+                       << " bytes of address space";
+    check_(need, sources);
 }
 
 void MemoryLimit::requireBeyondKept(double count, double raised, double bytesPerValue, const std::string& what) {
@@ -333,19 +384,13 @@ void MemoryLimit::requireBeyondKept(double count, double raised, double bytesPer
     ZUR_LOG(DEBUG) << "MemoryLimit: " << what << " is estimated at " << std::fixed << std::setprecision(0)
                    << raisedBytes << " bytes beyond storage kept from an earlier computation, which it needs "
                    << bytes - raisedBytes << " bytes more than for a while";
-    check_(bytes, count, what, Sources());
-}
-
-void MemoryLimit::requireAddressSpace(double bytes, const std::string& what) {
-    ZUR_LOG(DEBUG) << "MemoryLimit: " << what << " takes " << std::fixed << std::setprecision(0) << bytes
-                   << " bytes of address space";
-    check_(bytes, bytes, what, Sources());
+    check_(Need{count, bytesPerValue, what}, Sources());
 }
 
 namespace {
 
-// The error for bytes (count values) that the room left beside `before` bytes
-// of other needs cannot hold.
+// The error for a need that takes `bytes` (count values) of a limit whose
+// room, beside `before` bytes of other needs, leaves `left`.
 [[noreturn]] void memoryLimitRefuse(double bytes, double count, const std::string& what, double before,
                                     const MemoryLimit::Room& room, double left) {
     const auto gib = memoryLimitGiBPair(bytes, left);
@@ -358,59 +403,88 @@ namespace {
                    << besides.str());
 }
 
-// The steps of one need of bytes (count values) beside `before` bytes of
-// other needs: it passes when they are all too small to be worth measuring,
-// when nothing says how much memory there is (the allocation itself is then
-// left to tell; a count that is not a number is refused still) or when it
-// fits in what the room leaves beside them; it is refused otherwise. The
-// room is measured at the first need that asks for it.
-void memoryLimitCheckBeside(double bytes, double count, const std::string& what, double before,
-                            const std::function<MemoryLimit::Room()>& measure, MemoryLimit::Room& room,
-                            bool& measured) {
-    if (before + bytes <= kSmallNeed) return;
-    if (!measured) room = measure();
-    measured = true;
-    if (room.source.empty() && !std::isnan(bytes)) return;
-    const double left = room.bytes > before ? room.bytes - before : 0.0;
-    if (!(bytes <= left)) memoryLimitRefuse(bytes, count, what, before, room, left);
-}
-
 }  // namespace
 
-MemoryLimit::Room MemoryLimit::room_(const Sources& sources) {
-    Scope* scope = memoryLimitScope;
-    if (!scope) return available(sources);
-    if (!scope->measured_) scope->room_ = available(sources);
-    scope->measured_ = true;
-    return scope->room_;
-}
-
-void MemoryLimit::check_(double bytes, double count, const std::string& what, const Sources& sources) {
-    Scope* scope = memoryLimitScope;
-    Room room;
-    bool measured = false;
-    memoryLimitCheckBeside(bytes, count, what, scope ? scope->held_ : 0.0, [&sources] { return room_(sources); }, room,
-                           measured);
-    // A need refused is not held; one granted is, until the scope ends.
-    if (scope && bytes > 0.0) scope->held_ += bytes;
-}
-
-void MemoryLimit::requireAll(const std::vector<Need>& needs) {
-    const Scope* scope = memoryLimitScope;
-    double held = scope ? scope->held_ : 0.0;
-    Room room;
-    bool measured = false;
-    // The steps check_ takes for each need in turn, on a count of its own.
-    for (const Need& need : needs) {
-        const double bytes = need.count * need.bytesPerValue;
-        memoryLimitCheckBeside(bytes, need.count, need.what, held, [] { return room_(Sources()); }, room, measured);
-        if (bytes > 0.0) held += bytes;
+// The steps of one need beside the needs the ledger holds (`before` bytes
+// in all): it passes when they are all too small to be worth measuring,
+// when nothing says how much memory there is (the allocation itself is then
+// left to tell; a count that is not a number is refused still) or when it
+// fits under every limit in what the room leaves beside them, counting the
+// storage kept for reuse that it takes; it is refused otherwise, under the
+// limit that leaves the least. The room is measured at the first need that
+// asks for it. A need granted is held: its charge less what it reuses.
+void MemoryLimit::Scope::Ledger::check(const Need& need, double before, const Sources& sources) {
+    const double bytes = need.count * need.bytesPerValue;
+    std::array<double, kLimitKinds> charges{};
+    for (std::size_t limit = 0; limit < kLimitKinds; ++limit)
+        charges[limit] = charge(need, static_cast<Limit>(limit));
+    const bool small = before + bytes <= kSmallNeed;
+    if (!small) {
+        if (!measured) measure(sources);
+        const MemoryLimitReuse reuse = reuseFor(need, false);
+        bool known = false, refused = false;
+        Room worst;
+        double worstLeft = 0.0;
+        std::size_t worstLimit = 0;
+        for (std::size_t limit = 0; limit < kLimitKinds; ++limit) {
+            Room room;
+            if (!roomFor(limit, reuse, room)) continue;
+            known = true;
+            const double left = room.bytes > held[limit] ? room.bytes - held[limit] : 0.0;
+            if (charges[limit] <= left || (refused && !(left < worstLeft))) continue;
+            refused = true;
+            worst = room;
+            worstLeft = left;
+            worstLimit = limit;
+        }
+        if (!known && std::isnan(bytes)) memoryLimitRefuse(bytes, need.count, need.what, before, Room(), 0.0);
+        if (refused) {
+            const double charged = charges[worstLimit];
+            const double values = bytes > 0.0 && charged < bytes ? need.count * charged / bytes : need.count;
+            memoryLimitRefuse(charged, values, need.what, held[worstLimit], worst, worstLeft);
+        }
+    }
+    const MemoryLimitReuse taken = small || !measured ? MemoryLimitReuse() : reuseFor(need, true);
+    for (std::size_t limit = 0; limit < kLimitKinds; ++limit) {
+        const double reused = limit == memoryLimitIndex(Limit::addressSpace) ? taken.addressSpace
+                              : limit == memoryLimitIndex(Limit::data)       ? taken.data
+                                                                             : 0.0;
+        if (charges[limit] > 0.0) held[limit] += std::max(0.0, charges[limit] - reused);
     }
 }
 
-MemoryLimit::PoolWork::PoolWork() { ++memoryLimitPoolWork; }
+void MemoryLimit::check_(const Need& need, const Sources& sources) {
+    Scope* scope = memoryLimitScope;
+    if (!scope) {
+        Scope::Ledger ledger;
+        ledger.check(need, 0.0, sources);
+        return;
+    }
+    scope->ledger_->check(need, scope->held_, sources);
+    // A need refused is not held; one granted is, until the scope ends.
+    const double bytes = need.count * need.bytesPerValue;
+    if (bytes > 0.0) scope->held_ += bytes;
+}
 
-MemoryLimit::PoolWork::~PoolWork() { --memoryLimitPoolWork; }
+void MemoryLimit::requireAll(const std::vector<Need>& needs) {
+    // The steps check_ takes for each need in turn, on a copy of the scope's
+    // count; the room is measured for the scope.
+    Scope* scope = memoryLimitScope;
+    Scope::Ledger none;
+    Scope::Ledger& ledger = scope ? *scope->ledger_ : none;
+    double held = scope ? scope->held_ : 0.0;
+    if (!ledger.measured) {
+        double total = held;
+        for (const Need& need : needs) total += need.count * need.bytesPerValue;
+        if (!(total <= kSmallNeed)) ledger.measure(Sources());
+    }
+    Scope::Ledger trial = ledger;
+    for (const Need& need : needs) {
+        trial.check(need, held, Sources());
+        const double bytes = need.count * need.bytesPerValue;
+        if (bytes > 0.0) held += bytes;
+    }
+}
 
 MemoryLimit::Scope::Scope() {
     // The thread-local data of this library (the scope's pointer) and of the
@@ -420,6 +494,7 @@ MemoryLimit::Scope::Scope() {
     // (A pure function: its value is kept so that the call is made.)
     memoryLimitExceptionState = std::uncaught_exceptions();
     if (memoryLimitScope) return;
+    ledger_.reset(new Ledger());
     counting_ = true;
     memoryLimitScope = this;
 }

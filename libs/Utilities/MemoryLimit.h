@@ -5,6 +5,7 @@
 // wait.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,14 +22,17 @@ public:
         std::string procCgroup = "/proc/self/cgroup";
         std::string cgroupRoot = "/sys/fs/cgroup";
         std::string maps = "/proc/self/maps";
+        // A file holding the allocator's report (malloc_info's text); empty
+        // for the allocator's own.
+        std::string mallocInfo;
         // Whether the process's own address-space and data limits count.
         bool processLimits = true;
         // Whether what the process maps but keeps free for reuse counts as
-        // room under those limits (see reusable).
+        // room under those limits (see Need).
         bool reuse = true;
     };
 
-    // The memory this process may still use, in bytes, and what sets it.
+    // The memory this process may use, in bytes, and what sets it.
     struct Room {
         double bytes = 0.0;
         // What sets it, e.g. "the memory available on this machine"; empty
@@ -36,28 +40,55 @@ public:
         std::string source;
     };
 
-    // What the process maps but keeps free for its next computations, in
-    // bytes, counted as room under the process's address-space limit (all
-    // of it) and data limit (less the thread heaps' reserved but
-    // inaccessible space), so that a computation that fitted once fits again
-    // on the storage the first one left. Any allocation of the thread may
-    // reuse the free top of the main heap; only the thread pools' workers
-    // reuse the thread heaps' reserved address space (less the blocks in use
-    // in the heaps) and the idle workers' stacks (see keep), which are
-    // therefore room only for work those workers do (see PoolWork).
-    struct Reusable {
-        double addressSpace = 0.0;
-        double data = 0.0;
-        double poolAddressSpace = 0.0;
-        double poolData = 0.0;
+    // The kinds of limit on the memory of a process.
+    enum class Limit {
+        machine,       // the memory available on the machine (MemAvailable)
+        controlGroup,  // a control group's (a container's) memory limit
+        addressSpace,  // RLIMIT_AS: all the process maps
+        data,          // RLIMIT_DATA: what it maps writable and private
     };
-    static Reusable reusable(const Sources& sources);
-    // Storage an owner keeps mapped for its own reuse (the idle workers of
-    // a thread pool), in bytes: added when kept, taken off (bytes < 0) when
-    // reused or given back. A need that the owner then meets from it is
-    // checked like any other, against the room this frees.
-    static void keep(double bytes);
-    static double kept();
+
+    // How a need takes memory, which decides the limits it is charged to.
+    enum class Kind {
+        // Heap blocks, filled: charged to every limit. Under the process's
+        // limits the storage the allocator keeps free is room for them: the
+        // main heap's free top for blocks of the thread that allocates from
+        // it, its free pieces below the top for the blocks that fit them,
+        // and the thread heaps' reserved space for blocks of the thread
+        // pool's workers.
+        block,
+        // Address space reserved without access (a thread's heap until it
+        // is used): charged to the address-space limit only.
+        reservedHeap,
+        // Mapped writable (a thread's stack): charged to the address-space
+        // and data limits in full, to the machine's and a control group's
+        // memory only as far as it is touched (touchedBytes).
+        stack,
+    };
+
+    // One need of a computation: count values of bytesPerValue bytes each,
+    // named by what, as require takes them, and how it takes memory.
+    struct Need {
+        double count = 0.0;
+        double bytesPerValue = 0.0;
+        std::string what;
+        Kind kind = Kind::block;
+        // Of a block need: `smallBlocks` heap blocks of `blockBytes` bytes
+        // each (as heapBlockBytes gives them, one per path say) are among
+        // its bytes, which free pieces of the heap may hold; its other bytes
+        // lie in blocks too large for them.
+        double smallBlocks = 0.0;
+        double blockBytes = 0.0;
+        // Of a stack: the bytes of it that are touched.
+        double touchedBytes = 0.0;
+        // Whether the thread pool's workers allocate it (in their own heaps)
+        // rather than the thread that checks it.
+        bool workers = false;
+    };
+
+    // The bytes a need takes from a limit of the kind, before any storage
+    // kept for reuse is counted.
+    static double charge(const Need& need, Limit limit);
 
     // The machine's physical memory in bytes; 0 when the system does not say.
     static double physicalBytes();
@@ -82,38 +113,17 @@ public:
     // A second pricing thus needs the room that a first one in a fresh
     // process needed.
     static void requireBeyondKept(double count, double raised, double bytesPerValue, const std::string& what);
-    // The same for `bytes` of address space that are mapped rather than
-    // filled (thread stacks): checked alike, but not logged as an estimate
-    // of the memory held.
-    static void requireAddressSpace(double bytes, const std::string& what);
+    // As require, for a need of any kind: logged as an estimate of the
+    // memory held when it is a block need.
+    static void require(const Need& need);
+    static void require(const Need& need, const Sources& sources);
 
-    // One need of a computation: count values of bytesPerValue bytes each,
-    // named by what, as require takes them.
-    struct Need {
-        double count = 0.0;
-        double bytesPerValue = 0.0;
-        std::string what;
-    };
     // Checks needs that are allocated later, in this order, before any of
     // them is: raises the error that require would raise for the first of
     // them that the room cannot hold beside those before it (and beside the
     // needs already held in the thread's scope). Nothing is logged or held:
     // each need is asked for again, with require, when it is allocated.
     static void requireAll(const std::vector<Need>& needs);
-
-    // While a PoolWork lives on a thread, the needs checked there are those
-    // of work that the thread pools' workers do (a path generator's shares):
-    // the storage the workers keep is room for them. Elsewhere it is not: an
-    // allocation of the thread itself (a grid of a PDE solve) never lands in
-    // another thread's heap or stack, and needs fresh address space beside
-    // them. Open it before the needs' scope measures its room.
-    class PoolWork {
-    public:
-        PoolWork();
-        ~PoolWork();
-        PoolWork(const PoolWork&) = delete;
-        PoolWork& operator=(const PoolWork&) = delete;
-    };
 
     // While a Scope lives on a thread, the needs asked for there are checked
     // together, as one computation holds them at once: each against the room
@@ -131,15 +141,20 @@ public:
 
     private:
         friend class MemoryLimit;
+        struct Ledger;
+        friend struct Ledger;
         bool counting_ = false;
-        bool measured_ = false;
         double held_ = 0.0;
-        Room room_;
+        std::unique_ptr<Ledger> ledger_;
     };
 
     // The address space that the allocator reserves for the heap of a
     // thread's own, at the thread's first allocation.
     static double threadHeapBytes();
+    // The address space that the allocator reserves for the heaps of
+    // `threads` new threads: one each, as long as it makes more heaps (at
+    // most eight for each processor); threads beyond share them.
+    static double threadHeapsBytes(double threads);
 
     // What a heap block asked for with `bytes` bytes occupies, the
     // allocator's own header and rounding included: what many small blocks
@@ -147,10 +162,7 @@ public:
     static double heapBlockBytes(double bytes);
 
 private:
-    static void check_(double bytes, double count, const std::string& what, const Sources& sources);
-    // The room of the thread's scope (measured once, at its first large
-    // need), or the room measured now outside a scope.
-    static Room room_(const Sources& sources);
+    static void check_(const Need& need, const Sources& sources);
 };
 
 }  // namespace Utilities

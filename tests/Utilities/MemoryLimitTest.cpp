@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -227,20 +228,152 @@ TEST(MemoryLimit, TakesTheAddressSpaceLimitLessWhatTheProcessMaps) {
     EXPECT_EQ(tight.source, source.str());
 }
 
-// What the process maps but keeps free is room under its limits: the main
-// heap's free top, the thread heaps' reserved address space (read from the
-// process's map: a run of anonymous mappings from a 64 MiB boundary to the
-// end of an inaccessible one 64 MiB above it) less the blocks in use in the
-// heaps, and what owners keep for reuse, the last two only for the work of
-// the thread pools' workers, which alone reuse them. Inaccessible space is
-// no data. A
-// guard page, a reservation that ends off a boundary and one behind a file
-// mapping are no heap's; free pieces of the main heap below its top (which
-// hold only blocks that fit them) are no room.
-TEST(MemoryLimit, StorageKeptForReuseIsRoomUnderTheProcessLimits) {
+// A process limit set for the life of a test, `above` GiB beyond what this
+// process really holds of it (so that reading the files still works under
+// it), with the fake statm saying that `room` bytes less than the limit are
+// held; given back when the test ends.
+class ProcessLimit {
+public:
+    ProcessLimit(int resource, const FakeSystem& system, double above, double room) : resource_(resource) {
+        set_ = ::getrlimit(resource, &saved_) == 0 && saved_.rlim_cur == RLIM_INFINITY;
+        const long page = ::sysconf(_SC_PAGE_SIZE);
+        std::ifstream real("/proc/self/statm");
+        double size = 0.0, resident = 0.0, shared = 0.0, text = 0.0, lib = 0.0, data = 0.0;
+        real >> size >> resident >> shared >> text >> lib >> data;
+        const double held = (resource == RLIMIT_AS ? size : data) * static_cast<double>(page);
+        limit_ = (std::ceil(held / kGiB) + above) * kGiB;
+        const std::string pages = std::to_string(static_cast<long>((limit_ - room) / static_cast<double>(page)));
+        TessrinTest::writeAll(system.sources.statm,
+                              resource == RLIMIT_AS ? pages + " 1 1 1 0 1 0\n" : "1 1 1 1 0 " + pages + " 0\n");
+        if (!set_) return;
+        struct rlimit limited = saved_;
+        limited.rlim_cur = static_cast<rlim_t>(limit_);
+        set_ = ::setrlimit(resource, &limited) == 0;
+    }
+    ~ProcessLimit() {
+        if (set_) ::setrlimit(resource_, &saved_);
+    }
+    ProcessLimit(const ProcessLimit&) = delete;
+    ProcessLimit& operator=(const ProcessLimit&) = delete;
+    // False when the tests run under such a limit already.
+    bool set() const { return set_; }
+    double limit() const { return limit_; }
+
+private:
+    int resource_;
+    struct rlimit saved_;
+    bool set_ = false;
+    double limit_ = 0.0;
+};
+
+constexpr double kMiB = 1024.0 * 1024.0;
+
+// What each kind of need takes of each kind of limit: a heap reserved and
+// not yet used takes address space alone; a stack is mapped writable, so it
+// takes address space and data in full, and of the machine's and a
+// container's memory only the pages it touches; a block takes its bytes of
+// every limit.
+TEST(MemoryLimit, EachKindOfNeedIsChargedToTheLimitsItTakes) {
+    using Kind = MemoryLimit::Kind;
+    using Limit = MemoryLimit::Limit;
+    const MemoryLimit::Need heap{64.0 * kMiB, 1.0, "the heap", Kind::reservedHeap};
+    MemoryLimit::Need stack{9.0 * kMiB, 1.0, "the stack", Kind::stack};
+    stack.touchedBytes = 0.25 * kMiB;
+    const MemoryLimit::Need block{1000.0, 8.0, "the paths"};
+    const struct {
+        Limit limit;
+        double heap, stack, block;
+    } rows[] = {{Limit::machine, 0.0, 0.25 * kMiB, 8000.0},
+                {Limit::controlGroup, 0.0, 0.25 * kMiB, 8000.0},
+                {Limit::addressSpace, 64.0 * kMiB, 9.0 * kMiB, 8000.0},
+                {Limit::data, 0.0, 9.0 * kMiB, 8000.0}};
+    for (const auto& row : rows) {
+        const int at = static_cast<int>(row.limit);
+        EXPECT_EQ(MemoryLimit::charge(heap, row.limit), row.heap) << at;
+        EXPECT_EQ(MemoryLimit::charge(stack, row.limit), row.stack) << at;
+        EXPECT_EQ(MemoryLimit::charge(block, row.limit), row.block) << at;
+    }
+}
+
+// The figures of pricings with worker threads, charged under each kind of
+// limit as the system's files and the process's limits tell it. A
+// local-volatility call on two threads holds 38.7 MiB of paths beside its
+// worker's stack (9 MiB) and heap (64 MiB): in 92 MiB of room it fits every
+// limit but the address space. Sixteen workers beside 120 MiB of paths take
+// 264 MiB of data in 400 MiB, but 1,288 MiB of address space; 64 workers
+// beside 1 GiB of paths touch 16 MiB of a 4 GiB container, where counting
+// their stacks and heaps whole took 4.6 GiB.
+TEST(MemoryLimit, ThreadsAndPathsAreCheckedAgainstTheLimitsTheyTake) {
+    using Kind = MemoryLimit::Kind;
+    using Limit = MemoryLimit::Limit;
+    const auto pricing = [](double workers, double paths) {
+        MemoryLimit::Need stacks{workers * 9.0 * kMiB, 1.0, "the stacks", Kind::stack};
+        stacks.touchedBytes = workers * 0.25 * kMiB;
+        return std::vector<MemoryLimit::Need>{{paths / 8.0, 8.0, "the paths"},
+                                              stacks,
+                                              {workers * 64.0 * kMiB, 1.0, "the heaps", Kind::reservedHeap}};
+    };
+    const struct {
+        const char* name;
+        Limit limit;
+        double room;
+        std::vector<MemoryLimit::Need> needs;
+        const char* refused;  // the need refused, empty when all fit
+    } cases[] = {
+        {"one worker, the machine", Limit::machine, 92.0 * kMiB, pricing(1.0, 38.7 * kMiB), ""},
+        {"one worker, a container", Limit::controlGroup, 92.0 * kMiB, pricing(1.0, 38.7 * kMiB), ""},
+        {"one worker, data", Limit::data, 92.0 * kMiB, pricing(1.0, 38.7 * kMiB), ""},
+        {"one worker, address space", Limit::addressSpace, 92.0 * kMiB, pricing(1.0, 38.7 * kMiB), "the heaps"},
+        {"16 workers, data", Limit::data, 400.0 * kMiB, pricing(16.0, 120.0 * kMiB), ""},
+        {"16 workers, address space", Limit::addressSpace, 400.0 * kMiB, pricing(16.0, 120.0 * kMiB), "the heaps"},
+        {"64 workers, a container", Limit::controlGroup, 4.0 * kGiB, pricing(64.0, kGiB), ""},
+        {"64 workers, the machine", Limit::machine, 4.0 * kGiB, pricing(64.0, kGiB), ""},
+        {"64 workers, address space", Limit::addressSpace, 4.0 * kGiB, pricing(64.0, kGiB), "the heaps"},
+        // The stacks alone: 64 of them are 576 MiB of data.
+        {"64 workers, data", Limit::data, 0.5 * kGiB, pricing(64.0, 0.0), "the stacks"},
+    };
+    for (const auto& c : cases) {
+        FakeSystem system;
+        TessrinTest::writeAll(system.sources.meminfo, "MemAvailable: 1073741824 kB\n");  // 1 TiB
+        std::unique_ptr<ProcessLimit> process;
+        if (c.limit == Limit::machine) {
+            TessrinTest::writeAll(system.sources.meminfo,
+                                  "MemAvailable: " + std::to_string(static_cast<long>(c.room / 1024.0)) + " kB\n");
+        } else if (c.limit == Limit::controlGroup) {
+            TessrinTest::writeAll(system.sources.procCgroup, "0::/\n");
+            system.file("/memory.max", std::to_string(static_cast<long>(c.room) + 1000000));
+            system.file("/memory.current", "1000000");
+        } else {
+            system.sources.processLimits = true;
+            process.reset(new ProcessLimit(c.limit == Limit::addressSpace ? RLIMIT_AS : RLIMIT_DATA, system, 2.0, c.room));
+            if (!process->set()) GTEST_SKIP() << "the tests run under a process limit already";
+        }
+        const std::string error = TessrinTest::quietErrorOf([&] {
+            const MemoryLimit::Scope pricing;
+            for (const MemoryLimit::Need& need : c.needs) MemoryLimit::require(need, system.sources);
+        });
+        process.reset();
+        if (*c.refused == '\0')
+            EXPECT_EQ(error, "") << c.name;
+        else
+            EXPECT_EQ(error.rfind(std::string("Exception ") + c.refused + " needs ", 0), 0u) << c.name << ": " << error;
+    }
+}
+
+// What the process maps but keeps free is room under its address-space and
+// data limits: the main heap's free top, its free pieces below the top for
+// the blocks that fit them (read from the allocator's report), and, for
+// blocks of the thread pools' workers, the thread heaps' reserved address
+// space (read from the process's map: a run of anonymous mappings from a 64
+// MiB boundary to the end of an inaccessible one 64 MiB above it) less the
+// blocks in use, of which only the accessible part is data. A guard page, a
+// reservation that ends off a boundary and one behind a file mapping are no
+// heap's.
+TEST(MemoryLimit, StorageKeptForReuseIsRoomForTheNeedsThatReuseIt) {
     FakeSystem system;
     system.sources.reuse = true;
-    constexpr double kMiB = 1024.0 * 1024.0;
+    system.sources.processLimits = true;
+    system.sources.mallocInfo = system.dir.file("malloc-info");
     TessrinTest::writeAll(system.sources.maps,
                           "00400000-00401000 r-xp 00000000 08:01 42 /usr/bin/python3\n"
                           "01000000-41000000 rw-p 00000000 00:00 0 [heap]\n"
@@ -253,59 +386,64 @@ TEST(MemoryLimit, StorageKeptForReuseIsRoomUnderTheProcessLimits) {
                           // Inaccessible up to a boundary, but behind a file.
                           "7f0013000000-7f0014000000 r--p 00000000 08:01 43 /usr/lib/libx.so\n"
                           "7f0014000000-7f0018000000 ---p 00000000 00:00 0\n");
-    const double kept = MemoryLimit::kept();
-    const MemoryLimit::Reusable free = MemoryLimit::reusable(system.sources);
-    const struct mallinfo2 info = ::mallinfo2();
-    // The top of the real main heap (less than the fake 1 GiB) and 64 MiB of
-    // thread heap less the blocks in use (read again here: a few KiB apart
-    // at most); 16 MiB of that heap accessible.
-    const double top = static_cast<double>(info.keepcost), inUse = static_cast<double>(info.uordblks);
-    ASSERT_LT(inUse, 8.0 * kMiB);
-    EXPECT_NEAR(free.addressSpace, top, 0.5 * kMiB);
-    EXPECT_NEAR(free.data, top, 0.5 * kMiB);
-    EXPECT_NEAR(free.poolAddressSpace, 64.0 * kMiB - inUse + kept, 0.5 * kMiB);
-    EXPECT_NEAR(free.poolData, 16.0 * kMiB - inUse + kept, 0.5 * kMiB);
-    MemoryLimit::keep(5.0 * kMiB);
-    EXPECT_EQ(MemoryLimit::kept(), kept + 5.0 * kMiB);
-    MemoryLimit::keep(-5.0 * kMiB);
-    EXPECT_EQ(MemoryLimit::kept(), kept);
-    system.sources.reuse = false;
-    EXPECT_EQ(MemoryLimit::reusable(system.sources).addressSpace, 0.0);
-    EXPECT_EQ(MemoryLimit::reusable(system.sources).poolAddressSpace, 0.0);
-
-    // Under an address-space limit 1 GiB above what the fake statm says is
-    // mapped (above what this process really maps, so that the files can be
-    // read): the free storage is room beside that GiB, and named.
-    system.sources.reuse = true;
-    system.sources.processLimits = true;
+    // 32 MiB of free pieces in the main heap: 100 of 16 KiB and three of 10
+    // MiB (the sizes carry the allocator's flag bit); another heap's are
+    // another thread's.
+    TessrinTest::writeAll(system.sources.mallocInfo,
+                          "<malloc version=\"1\">\n<heap nr=\"0\">\n<sizes>\n"
+                          "  <size from=\"16385\" to=\"16385\" total=\"1638500\" count=\"100\"/>\n"
+                          "  <size from=\"10485761\" to=\"10485761\" total=\"31457283\" count=\"3\"/>\n"
+                          "</sizes>\n</heap>\n<heap nr=\"1\">\n<sizes>\n"
+                          "  <size from=\"20971521\" to=\"20971521\" total=\"20971521\" count=\"1\"/>\n"
+                          "</sizes>\n</heap>\n</malloc>\n");
     TessrinTest::writeAll(system.sources.meminfo, "MemAvailable: 1073741824 kB\n");
-    const double limitGiB = system.limitAboveTheRealMapping(4.0, 1.0);
-    struct rlimit saved;
-    ASSERT_EQ(::getrlimit(RLIMIT_AS, &saved), 0);
-    if (saved.rlim_cur != RLIM_INFINITY) GTEST_SKIP() << "the tests run under an address-space limit already";
-    struct rlimit limited = saved;
-    limited.rlim_cur = static_cast<rlim_t>(limitGiB * kGiB);
-    ASSERT_EQ(::setrlimit(RLIMIT_AS, &limited), 0);
-    // The workers' heaps and stacks are room only for work the workers do:
-    // an allocation of this thread needs fresh address space beside them.
-    const MemoryLimit::Room own = MemoryLimit::available(system.sources);
-    MemoryLimit::Room room;
-    {
-        const MemoryLimit::PoolWork pool;
-        room = MemoryLimit::available(system.sources);
+    const ProcessLimit limit(RLIMIT_AS, system, 4.0, kGiB);
+    if (!limit.set()) GTEST_SKIP() << "the tests run under an address-space limit already";
+    const double top = static_cast<double>(::mallinfo2().keepcost);
+    const double inUse = static_cast<double>(::mallinfo2().uordblks);
+    ASSERT_LT(inUse, 8.0 * kMiB);
+    // Blocks of 32 KiB fill the large pieces (320 each), not the small ones,
+    // and the top; a block of any size fits the top alone.
+    MemoryLimit::Need blocks{30.0 * kMiB / 8.0, 8.0, "blocks of 32 KiB"};
+    blocks.smallBlocks = 960.0;
+    blocks.blockBytes = 32.0 * 1024.0;
+    const MemoryLimit::Need one{30.0 * kMiB / 8.0, 8.0, "one block"};
+    MemoryLimit::Need workers{100.0 * kMiB / 8.0, 8.0, "the workers' blocks"};
+    workers.workers = true;
+    const struct {
+        const MemoryLimit::Need& need;
+        double kept;
+    } cases[] = {{blocks, 30.0 * kMiB + top}, {one, top}, {workers, 64.0 * kMiB - inUse}};
+    for (const auto& c : cases) {
+        const double room = kGiB + c.kept;
+        // Fits in the room with its storage; a MiB more is refused, naming it.
+        EXPECT_NO_THROW(MemoryLimit::require(c.need, system.sources)) << c.need.what;
+        MemoryLimit::Need more = c.need;
+        more.count = (room + 2.0 * kMiB) / 8.0;
+        const std::string error = TessrinTest::quietErrorOf([&] { MemoryLimit::require(more, system.sources); });
+        EXPECT_EQ(error.rfind("Exception " + c.need.what + " needs ", 0), 0u) << error;
+        if (c.kept >= kMiB) {
+            EXPECT_NE(error.find(" GiB the process maps beyond the " + std::to_string(c.kept / kGiB).substr(0, 5)),
+                      std::string::npos)
+                << error;
+        }
+        // A need one block larger than the room plus its storage is refused; one block smaller fits.
+        MemoryLimit::Need fits = c.need;
+        fits.count = (room - 0.5 * kMiB) / 8.0;
+        EXPECT_NO_THROW(MemoryLimit::require(fits, system.sources)) << c.need.what;
     }
-    ::setrlimit(RLIMIT_AS, &saved);
-    EXPECT_NEAR(own.bytes, kGiB + top, 0.5 * kMiB) << own.source;
-    EXPECT_NEAR(room.bytes, kGiB + top + 64.0 * kMiB - inUse + kept, 0.5 * kMiB) << room.source;
-    EXPECT_EQ(room.source.rfind("the address-space limit of " + std::to_string(static_cast<int>(limitGiB)) +
-                                    " GiB less the ",
-                                0),
-              0u)
-        << room.source;
-    EXPECT_NE(room.source.find(" GiB the process maps beyond the 0.0"), std::string::npos) << room.source;
-    const std::string tail = " GiB it keeps for reuse";
-    ASSERT_GT(room.source.size(), tail.size());
-    EXPECT_EQ(room.source.substr(room.source.size() - tail.size()), tail) << room.source;
+    // The storage is taken once in a scope: blocks asked for twice take the
+    // 30 MiB of pieces once (and the top).
+    const std::string twice = TessrinTest::quietErrorOf([&] {
+        const MemoryLimit::Scope pricing;
+        MemoryLimit::Need half = blocks;
+        half.count = (0.5 * kGiB + 30.0 * kMiB) / 8.0;
+        half.smallBlocks = half.count * 8.0 / half.blockBytes;
+        MemoryLimit::require(half, system.sources);
+        half.count = (0.5 * kGiB + top + 2.0 * kMiB) / 8.0;
+        MemoryLimit::require(half, system.sources);
+    });
+    EXPECT_EQ(twice.rfind("Exception blocks of 32 KiB needs ", 0), 0u) << twice;
 }
 
 // Needs of one computation are held at once: inside a scope each is checked

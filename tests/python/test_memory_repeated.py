@@ -1,12 +1,15 @@
-"""Each pricer family priced ten times in one process under an address-space
-limit of 1.3 times what one pricing grows it by: the storage the first
-pricing leaves mapped for reuse (the allocator's free storage, the thread
-heaps it reserved, an idle thread pool's stacks, the grids a PDE keeps) is
-room for the next, so that all ten price, to the same price; under half the
-memory one pricing holds it is refused by name before it grows. With large
-blocks mapped on their own from 64 KiB (as the memory tests set the
-allocator) and with the allocator's defaults, which keep freed large blocks
-in the heap."""
+"""Each pricer family priced ten times in one process under a process limit
+of 1.3 times what one pricing grows it by: the storage the first pricing
+leaves mapped for reuse (the allocator's free top and the free pieces below
+it, the thread heaps it reserved, an idle thread pool's stacks, the grids a
+PDE keeps) is room for the next, so that all ten price, to the same price;
+under half the memory one pricing holds it is refused by name before it
+grows. Under an address-space limit (1.3 times the larger of the resident
+peak and the address-space peak growth), and a worst-of on one thread (the
+default) under a data limit too (1.3 times the larger of the resident peak
+and the data growth); with large blocks mapped on their own from 64 KiB (as
+the memory tests set the allocator) and with the allocator's defaults,
+which keep freed large blocks in the heap."""
 import os
 import re
 import subprocess
@@ -20,11 +23,12 @@ import test_memory_room as room
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
-# Loads the pricing data of argv[1]; under an address-space limit of argv[2]
-# bytes beyond what the process maps (none when 0) prices it argv[3] times
-# and prints, for each pricing, how far the address space had peaked above
-# its size before, the growth of its peak and of the peak resident memory
-# over the pricing, and the outcome.
+# Loads the pricing data of argv[1]; under a limit (argv[4]: "AS" for the
+# address space, "DATA" for the data segment) of argv[2] bytes beyond what
+# the process holds of it (none when 0) prices it argv[3] times and prints,
+# for each pricing, how far the address space had peaked above its size
+# before, the growth of its peak, of the peak resident memory and of the
+# data over the pricing, and the outcome.
 CHILD = r"""
 import resource, sys
 sys.path[:0] = %r
@@ -39,9 +43,10 @@ def status(key):
 
 room = int(sys.argv[2])
 if room:
-    resource.setrlimit(resource.RLIMIT_AS, (status("VmSize:") + room, resource.getrlimit(resource.RLIMIT_AS)[1]))
+    limit, held = (resource.RLIMIT_AS, "VmSize:") if sys.argv[4] == "AS" else (resource.RLIMIT_DATA, "VmData:")
+    resource.setrlimit(limit, (status(held) + room, resource.getrlimit(limit)[1]))
 for _ in range(int(sys.argv[3])):
-    size = status("VmSize:")
+    size, data_size = status("VmSize:"), status("VmData:")
     # A peak that the process reached before (the import's) would hide the
     # pricing's: told by the first figure printed.
     before = status("VmPeak:") - size
@@ -52,7 +57,7 @@ for _ in range(int(sys.argv[3])):
         outcome = "PRICED " + repr(ts.BasePricer.price(data).getPrice())
     except RuntimeError as e:
         outcome = "ERROR " + str(e).replace("\n", " ")
-    print(before, status("VmPeak:") - size, status("VmHWM:") - resident, outcome)
+    print(before, status("VmPeak:") - size, status("VmHWM:") - resident, status("VmData:") - data_size, outcome)
 """
 
 ALLOCATORS = {"large blocks mapped from 64 KiB": {"MALLOC_MMAP_THRESHOLD_": str(2 ** 16)},
@@ -61,84 +66,107 @@ ALLOCATORS = {"large blocks mapped from 64 KiB": {"MALLOC_MMAP_THRESHOLD_": str(
 
 def run_children(tmp_path, data, runs):
     """The lines of children run side by side, one per (room, times,
-    allocator) of runs: (peak before, address-space growth, resident
-    growth, outcome) per pricing."""
+    allocator, limit) of runs: (peak before, address-space growth, resident
+    growth, data growth, outcome) per pricing."""
     path = str(tmp_path / "repeated.json")
     ts.BasePricingData.save(path, data)
     script = tmp_path / "child.py"
     script.write_text(CHILD % ([HERE] + [p for p in sys.path if p],))
     children = []
-    for room_bytes, times, allocator in runs:
+    for room_bytes, times, allocator, limit in runs:
         env = {k: v for k, v in os.environ.items() if not k.startswith("MALLOC_")}
         env.update(ALLOCATORS[allocator])
-        children.append(subprocess.Popen([sys.executable, str(script), path, str(int(room_bytes)), str(times)],
+        children.append(subprocess.Popen([sys.executable, str(script), path, str(int(room_bytes)), str(times), limit],
                                          stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
                                          cwd=str(tmp_path), env=env))
     out = []
     for child in children:
         stdout, stderr = child.communicate(timeout=300)
         assert child.returncode == 0, (child.returncode, stderr[-2000:])
-        lines = [line.split(" ", 3) for line in stdout.strip().splitlines()]
-        out.append([(int(before), int(grown), int(held), outcome) for before, grown, held, outcome in lines])
+        lines = [line.split(" ", 4) for line in stdout.strip().splitlines()]
+        out.append([(int(before), int(grown), int(held), int(data), outcome)
+                    for before, grown, held, data, outcome in lines])
     return out
 
 
-def sized(make, size, n):
-    """make's data with one size (a dotted member of its parameter) set to n."""
+def sized(make, size, n, threads=None):
+    """make's data with one size (a dotted member of its parameter) set to n,
+    on `threads` threads when given."""
     def make_sized(tmp_path):
         data = make(tmp_path)
         owner = data.param
         for name in size.split(".")[:-1]:
             owner = getattr(owner, name)
         setattr(owner, size.split(".")[-1], n)
+        if threads:
+            data.param.mcParam.maxNumThreads = threads
         return data
     return make_sized
 
 
 PATHS, STEPS = "mcParam.numberOfSimulations", "nTimeStepsPerYear"
+# Each family under the limits it is priced under ten times.
 FAMILIES = {
-    "worst-of with sensitivities": sized(est.few_steps(est.local_vol_worst_of), PATHS, 20000),
-    "memory express on paths": sized(est.few_steps(est.memory_express), PATHS, 300000),
-    "memory express on grids": lambda tmp_path: est.memory_express_grids(5000),
-    "Asian risk control": sized(est.few_steps(est.asian), PATHS, 300000),
-    "Heston": sized(est.few_steps(est.heston), PATHS, 200000),
-    "local-volatility call with sensitivities": sized(est.few_steps(est.local_vol_sensitivities), PATHS, 150000),
-    "PDE with sensitivities on a flat surface": sized(est.american_put("flat", est.greeks), STEPS, 2500),
-    "PDE with sensitivities on a smile": sized(est.american_put("smile", est.greeks), STEPS, 2500),
-    "callable bond": sized(est.callable_bond, STEPS, 250),
+    # On one thread, the default: the paths' lists of cash flows fill the
+    # free pieces that the first pricing left below the heap's top.
+    "worst-of with sensitivities on 1 thread": (sized(est.few_steps(est.local_vol_worst_of), PATHS, 100000, 1),
+                                                 ("AS", "DATA")),
+    "worst-of with sensitivities": (sized(est.few_steps(est.local_vol_worst_of), PATHS, 20000), ("AS",)),
+    "memory express on paths": (sized(est.few_steps(est.memory_express), PATHS, 300000), ("AS",)),
+    "memory express on grids": (lambda tmp_path: est.memory_express_grids(5000), ("AS",)),
+    "Asian risk control": (sized(est.few_steps(est.asian), PATHS, 300000), ("AS",)),
+    "Heston": (sized(est.few_steps(est.heston), PATHS, 200000), ("AS",)),
+    "local-volatility call with sensitivities": (sized(est.few_steps(est.local_vol_sensitivities), PATHS, 150000),
+                                                 ("AS",)),
+    "PDE with sensitivities on a flat surface": (sized(est.american_put("flat", est.greeks), STEPS, 2500), ("AS",)),
+    "PDE with sensitivities on a smile": (sized(est.american_put("smile", est.greeks), STEPS, 2500), ("AS",)),
+    "callable bond": (sized(est.callable_bond, STEPS, 250), ("AS",)),
 }
+CASES = [(make, limit) for make, limits in FAMILIES.values() for limit in limits]
+CASE_IDS = ["%s-%s" % (name, limit) for name, (_, limits) in FAMILIES.items() for limit in limits]
+# What one pricing grows each limit's figure by, from its figures: the
+# larger of the resident peak and the address-space peak growth or the data
+# growth.
+LIMITS = {"AS": lambda grown, held, data: max(grown, held), "DATA": lambda grown, held, data: max(data, held)}
 
 
 @pytest.mark.skipif(not os.path.exists("/proc/self/clear_refs"), reason="needs Linux's resettable peak memory")
 @pytest.mark.skipif(room.sanitized(), reason="the address sanitizer maps its shadow memory beyond any such limit")
-@pytest.mark.parametrize("make", list(FAMILIES.values()), ids=list(FAMILIES))
-def test_ten_pricings_fit_where_one_fitted_and_half_the_room_is_refused_first(tmp_path, make):
-    """Ten pricings under 1.3 times the address space one pricing grows by
-    (which the limit bounds: worker threads reserve heaps of 64 MiB that they
-    fill only in part); one under half the resident memory it holds at its
-    peak (which the estimate gives), refused before the pricing grows."""
+@pytest.mark.parametrize("make, limit", CASES, ids=CASE_IDS)
+def test_ten_pricings_fit_where_one_fitted_and_half_the_room_is_refused_first(tmp_path, make, limit):
+    """Ten pricings under 1.3 times what one pricing grows the limit's
+    figure by (or its resident peak, when larger: worker threads reserve
+    heaps of 64 MiB that they fill only in part); one under half the
+    resident memory it holds at its peak (which the estimate gives),
+    refused before the pricing grows."""
     data = make(tmp_path)
     allocators = list(ALLOCATORS)
     # One pricing in a process of its own.
     peaks = {}
-    for allocator, lines in zip(allocators, run_children(tmp_path, data, [(0, 1, a) for a in allocators])):
-        before, grown, held, outcome = lines[0]
+    for allocator, lines in zip(allocators, run_children(tmp_path, data, [(0, 1, a, limit) for a in allocators])):
+        before, grown, held, data_grown, outcome = lines[0]
         assert outcome.startswith("PRICED ") and before < grown / 20, (allocator, lines)
         assert held > 16 * 2 ** 20, (allocator, held)  # well above the allocator's noise
-        peaks[allocator] = (grown, held)
-    runs = run_children(tmp_path, data, [(1.3 * peaks[a][0], 10, a) for a in allocators] +
-                        [(0.5 * peaks[a][1], 1, a) for a in allocators])
+        peaks[allocator] = (LIMITS[limit](grown, held, data_grown), held)
+    runs = run_children(tmp_path, data, [(1.3 * peaks[a][0], 10, a, limit) for a in allocators] +
+                        [(0.5 * peaks[a][1], 1, a, limit) for a in allocators])
     for allocator, lines in zip(allocators, runs[:2]):
-        outcomes = [outcome for _, _, _, outcome in lines]
+        outcomes = [outcome for _, _, _, _, outcome in lines]
         assert all(o.startswith("PRICED ") for o in outcomes), (allocator, outcomes)
         assert len(set(outcomes)) == 1, (allocator, outcomes)  # the same price, bit for bit
+    refused = est.REFUSED if limit == "AS" else REFUSED_DATA
     for allocator, lines in zip(allocators, runs[2:]):
-        _, grown, held, refused = lines[0]
-        assert est.REFUSED.match(refused), (allocator, refused)
+        _, grown, held, _, outcome = lines[0]
+        assert refused.match(outcome), (allocator, outcome)
         # Refused before the work: not a tenth of the pricing's growth made
         # (nor the few MiB that setting up the pricing takes).
-        assert grown < max(peaks[allocator][0] / 10, 4 * 2 ** 20), (allocator, grown)
+        assert grown < max(peaks[allocator][0] / 10, 4 * 2 ** 20) or limit != "AS", (allocator, grown)
         assert held < max(peaks[allocator][1] / 10, 4 * 2 ** 20), (allocator, held)
+
+
+REFUSED_DATA = re.compile(est.REFUSED.pattern.replace(
+    r"the address-space limit of [0-9.e+]+ GiB less the [0-9.e+]+ GiB the process maps",
+    r"the data-segment limit of [0-9.e+]+ GiB less the [0-9.e+]+ GiB of data the process holds"))
 
 
 # Prices the Monte Carlo data of argv[1] (its workers' heaps and stacks stay

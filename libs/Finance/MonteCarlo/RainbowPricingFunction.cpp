@@ -22,9 +22,14 @@ namespace MonteCarlo {
 namespace {
 
 // What the paths hold, counted in 8-byte values (a path's flags and lists
-// included), so that a refusal names the values and not the paths.
-Utilities::MemoryLimit::Need rainbowValuesOf(std::size_t paths, double bytesPerPath, const std::string& what) {
-    return {static_cast<double>(paths) * bytesPerPath / sizeof(double), sizeof(double), what};
+// included), so that a refusal names the values and not the paths; each
+// path's list, when it keeps one, in a heap block of `listBlock` bytes.
+Utilities::MemoryLimit::Need rainbowValuesOf(std::size_t paths, double bytesPerPath, double listBlock,
+                                             const std::string& what) {
+    Utilities::MemoryLimit::Need need{static_cast<double>(paths) * bytesPerPath / sizeof(double), sizeof(double), what};
+    if (listBlock > 0.0) need.smallBlocks = static_cast<double>(paths);
+    need.blockBytes = listBlock;
+    return need;
 }
 
 // Sets m to `rows` copies of row; a plain loop, since a copy call per row
@@ -263,8 +268,9 @@ void RainbowPricingFunction::initialize(const Matrix& state, const Numerics::Gri
     makeAggregators_(timeGrid, stateOffsets, descriptions, paths);
     locateBarriers_();
     buildSchedule_();
-    const Utilities::MemoryLimit::Need values = rainbowValuesOf(paths, bytesPerPath_(known.size()), valuesNeed_(paths));
-    Utilities::MemoryLimit::require(values.count, values.bytesPerValue, values.what);
+    const Utilities::MemoryLimit::Need values =
+        rainbowValuesOf(paths, bytesPerPath_(known.size()), listBlockBytes_(known.size()), valuesNeed_(paths));
+    Utilities::MemoryLimit::require(values);
     // Per-path lists only once some path keeps a cash flow for later: a
     // product that pays everything when it books it never needs them.
     if (!known.empty()) pathCashflows_.assign(paths, known);
@@ -477,7 +483,8 @@ void RainbowPricingFunction::addMemoryNeeds(std::vector<Utilities::MemoryLimit::
     layout.timeGrid_.assign(timeGrid.begin(), timeGrid.end());
     layout.locateBarriers_();
     layout.buildSchedule_();
-    needs.push_back(rainbowValuesOf(paths, layout.bytesPerPath_(knownCashflows_.size()), valuesNeed_(paths)));
+    needs.push_back(rainbowValuesOf(paths, layout.bytesPerPath_(knownCashflows_.size()),
+                                    layout.listBlockBytes_(knownCashflows_.size()), valuesNeed_(paths)));
 }
 
 double RainbowPricingFunction::bytesPerPath_(std::size_t knownFlows) const {
@@ -495,13 +502,17 @@ double RainbowPricingFunction::bytesPerPath_(std::size_t knownFlows) const {
     // the valuation date, on every path, and those booked at a barrier that
     // pays after it, in a block of its own that keeps the room of the most
     // flows the path ever held at once.
+    const double list = listBlockBytes_(knownFlows);
+    return list > 0.0 ? bytes + sizeof(std::vector<CashFlow>) + list : bytes;
+}
+
+double RainbowPricingFunction::listBlockBytes_(std::size_t knownFlows) const {
     const std::size_t pending = mostDeferredFlowsAtOnce_();
-    if (knownFlows == 0 && pending == 0) return bytes;
-    bytes += sizeof(std::vector<CashFlow>);
+    if (knownFlows == 0 && pending == 0) return 0.0;
     // The list starts as large as the known flows and doubles when full.
     std::size_t capacity = std::max<std::size_t>(knownFlows, 1);
     while (capacity < knownFlows + pending) capacity *= 2;
-    return bytes + Utilities::MemoryLimit::heapBlockBytes(static_cast<double>(capacity * sizeof(CashFlow)));
+    return Utilities::MemoryLimit::heapBlockBytes(static_cast<double>(capacity * sizeof(CashFlow)));
 }
 
 double RainbowPricingFunction::aggregateValuesPerPath_() const {

@@ -170,6 +170,9 @@ private:
     // before the valuation date, on every path, and the deferred ones);
     // read after the schedule is built.
     double bytesPerPath_(std::size_t knownFlows) const;
+    // The heap block of the list of cash flows a path keeps for later; 0
+    // when no path keeps one.
+    double listBlockBytes_(std::size_t knownFlows) const;
     // Doubles per path that the aggregators keep.
     double aggregateValuesPerPath_() const;
     // The most flows booked at barriers that pay later that one path holds

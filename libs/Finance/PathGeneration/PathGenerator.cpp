@@ -181,8 +181,8 @@ private:
 
 }  // namespace
 
-// The grid's, the paths' state's and the worker stacks' needs, on the grid
-// made.
+// The grid's, the paths' state's, and the new worker threads' stacks' and
+// heaps' needs, on the grid made.
 std::vector<Utilities::MemoryLimit::Need> PathGenerator::ownMemoryNeeds_(const std::vector<double>& simDates,
                                                                         const PathGeneratorParameter& param) const {
     const std::size_t m = simDates.size();
@@ -219,15 +219,19 @@ std::vector<Utilities::MemoryLimit::Need> PathGenerator::ownMemoryNeeds_(const s
         stateValues - PathGeneratorMatrixStore::instance().keptValuesFor(stateMatrices), sizeof(double),
         "PathGenerator: the state of " + std::to_string(nSim) + " paths (numberOfSimulations) with " +
             std::to_string(param.numberOfCheckpoints) + " checkpoints (numberOfCheckpoints)"};
-    // Each worker maps its stack and, at its first allocation, reserves a
-    // heap of its own: workers of an earlier pricing left both for reuse.
-    const Utilities::MemoryLimit::Need stacks{
-        static_cast<double>(workers_ - 1) *
-            (Numerics::ThreadParallelization::threadAddressSpace() + Utilities::MemoryLimit::threadHeapBytes()),
-        1.0,
-        "PathGenerator: the stacks and heaps of " + std::to_string(workers_ - 1) + " worker threads (maxNumThreads " +
-            std::to_string(nThr) + ")"};
-    return {grid, state, stacks};
+    // The workers of an idle pool of as many threads keep their stacks and
+    // heaps for the next pricing; new workers map a stack each and, at their
+    // first allocation, reserve a heap each.
+    const std::size_t fresh = Numerics::ThreadParallelization::idlePoolOf(workers_ - 1) ? 0 : workers_ - 1;
+    const std::string threads = std::to_string(fresh) + " new worker threads (maxNumThreads " + std::to_string(nThr) + ")";
+    Utilities::MemoryLimit::Need stacks{static_cast<double>(fresh) * Numerics::ThreadParallelization::threadAddressSpace(),
+                                        1.0, "PathGenerator: the stacks of " + threads,
+                                        Utilities::MemoryLimit::Kind::stack};
+    stacks.touchedBytes = static_cast<double>(fresh) * Numerics::ThreadParallelization::threadTouchedBytes();
+    const Utilities::MemoryLimit::Need heaps{Utilities::MemoryLimit::threadHeapsBytes(static_cast<double>(fresh)), 1.0,
+                                             "PathGenerator: the heaps of " + threads,
+                                             Utilities::MemoryLimit::Kind::reservedHeap};
+    return {grid, state, stacks, heaps};
 }
 
 // The paths' state from the matrices earlier generators left, the
@@ -264,25 +268,25 @@ PathGenerator::PathGenerator(const std::vector<Scenario>& scenarios, const std::
     for (const auto& process : processes_) inPlace_ = inPlace_ && process->simulateCanWorkInPlace();
     workers_ = pathGeneratorWorkerCount(nThr);
     const std::vector<Utilities::MemoryLimit::Need> own = ownMemoryNeeds_(simDates, param);
-    const Utilities::MemoryLimit::Need &gridNeed = own[0], &stateNeed = own[1], &stacksNeed = own[2];
+    const Utilities::MemoryLimit::Need &gridNeed = own[0], &stateNeed = own[1];
     // These and the pricing functions' values are checked together before
     // any of them is allocated, then each again as it is: the grid as made
     // (the refinements add points to those asked for), before anything is
     // set on it.
     std::vector<Utilities::MemoryLimit::Need> needs(own);
-    const Utilities::MemoryLimit::PoolWork pool;
     for (const auto& f : pricingFunctions)
         if (f) f->addMemoryNeeds(needs, timeGrid_, nSim);
     Utilities::MemoryLimit::requireAll(needs);
-    Utilities::MemoryLimit::require(gridNeed.count, gridNeed.bytesPerValue, gridNeed.what);
+    Utilities::MemoryLimit::require(gridNeed);
     placeSimDates_(simDates);
     setUpShares_(nThr, nSim);
-    Utilities::MemoryLimit::require(stateNeed.count, stateNeed.bytesPerValue, stateNeed.what);
+    Utilities::MemoryLimit::require(stateNeed);
     allocateState_(nSim, nThr, param);
     timeIndex_ = -1;
     simDateIndex_ = -1;
     for (std::size_t t = 0; t < nThr; ++t) jobs_.push_back(std::make_shared<stepSingleJob_>(this, &stateA_, t));
-    Utilities::MemoryLimit::requireAddressSpace(stacksNeed.count, stacksNeed.what);
+    Utilities::MemoryLimit::require(own[2]);
+    Utilities::MemoryLimit::require(own[3]);
     for (std::size_t w = 0; w < workers_; ++w)
         workerJobs_.push_back(std::make_shared<PathGeneratorShareGroup>(&jobs_, w, workers_));
     threadPool_ = Numerics::ThreadParallelization::lease(workers_ - 1);
@@ -509,11 +513,13 @@ const Matrix& PathGenerator::state(std::size_t s) {
     ZUR_REQUIRE(s < scenarios_.size(), "Error illegal scenario index " << s);
     const std::size_t nSim = threadRanges_.back();
     if (scenarioState_.size1() != nSim || scenarioState_.size2() != scenarioStateDimension_) {
-        Utilities::MemoryLimit::require(static_cast<double>(nSim) * static_cast<double>(scenarioStateDimension_),
-                                        sizeof(double),
+        // Less a matrix that an earlier generator left for reuse.
+        PathGeneratorMatrixStore& store = PathGeneratorMatrixStore::instance();
+        const std::size_t n = nSim * scenarioStateDimension_;
+        Utilities::MemoryLimit::require(static_cast<double>(n) - store.keptValuesFor({{n, 1.0}}), sizeof(double),
                                         "PathGenerator: the scenario state of " + std::to_string(nSim) +
                                             " paths (numberOfSimulations)");
-        PathGeneratorMatrixStore::instance().take(scenarioState_, nSim, scenarioStateDimension_);
+        store.take(scenarioState_, nSim, scenarioStateDimension_);
     }
     for (std::size_t i = 0; i < scenarioState_.size1(); ++i)
         statePerPath_(&scenarioState_.data()[i * scenarioStateDimension_], s, i);

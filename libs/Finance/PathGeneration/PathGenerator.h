@@ -156,8 +156,9 @@ private:
     // paths each).
     void allocateState_(std::size_t nSim, std::size_t nThr, const PathGeneratorParameter& param);
     // The memory of the grid (the processes' tables on it included), of the
-    // paths' state (less what earlier generators left for reuse) and of the
-    // worker threads' stacks, on the grid made, in that order.
+    // paths' state (less what earlier generators left for reuse), and of the
+    // stacks and heaps of the worker threads that an idle pool does not
+    // bring, on the grid made, in that order.
     std::vector<Utilities::MemoryLimit::Need> ownMemoryNeeds_(const std::vector<double>& simDates,
                                                              const PathGeneratorParameter& param) const;
     class stepSingleJob_ : public Numerics::ThreadParallelization::Job {

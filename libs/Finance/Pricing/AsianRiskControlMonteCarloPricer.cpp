@@ -443,16 +443,15 @@ void AsianRiskControlMonteCarloPricer::price(PricingResults& results, const ptim
     // a heap block of its own, beside the path generator's state; refused
     // before the simulation rather than after days of it. Both are held at
     // once and checked together.
-    // The paths are made in the thread pool's workers, on the heaps and
-    // stacks they keep from an earlier pricing.
-    const Utilities::MemoryLimit::PoolWork pool;
     const Utilities::MemoryLimit::Scope needs;
-    Utilities::MemoryLimit::require(
-        static_cast<double>(N),
-        4.0 * sizeof(double) + sizeof(RiskControlStrategy::Buffer) +
-            Utilities::MemoryLimit::heapBlockBytes(static_cast<double>((m - 1) * sizeof(double))),
+    const double buffer = Utilities::MemoryLimit::heapBlockBytes(static_cast<double>((m - 1) * sizeof(double)));
+    Utilities::MemoryLimit::Need averages{
+        static_cast<double>(N), 4.0 * sizeof(double) + sizeof(RiskControlStrategy::Buffer) + buffer,
         "AsianRiskControlMonteCarloPricer: " + spec->getObjectId() + ": the averages of " + std::to_string(N) +
-            " paths (numberOfSimulations) with " + std::to_string(m - 1) + " squared returns each (spot fixings)");
+            " paths (numberOfSimulations) with " + std::to_string(m - 1) + " squared returns each (spot fixings)"};
+    averages.smallBlocks = static_cast<double>(N);
+    averages.blockBytes = buffer;
+    Utilities::MemoryLimit::require(averages);
     ZUR_LOG(DEBUG) << "Setting up pathgenerator.";
     const std::vector<PathGeneration::Scenario> scenarios(1, scenario);
 

@@ -336,9 +336,6 @@ void LocalVolMonteCarloPricer::price(PricingResults& results, const ptime& valDa
     LocalVolMonteCarloPricingData::checkQuantoInputs(qtoCorrs, fxVols, vols.size());
     // The path generator, the payoffs and their scenarios hold their memory
     // at once: every need is checked with the others.
-    // The paths are made in the thread pool's workers, on the heaps and
-    // stacks they keep from an earlier pricing.
-    const Utilities::MemoryLimit::PoolWork pool;
     const Utilities::MemoryLimit::Scope needs;
     ZUR_LOG(DEBUG) << "Start pricing Rainbow with local vol" << spec->getObjectId()
                    << ", basket dimension: " << vols.size();

@@ -159,9 +159,6 @@ void StochasticVolMonteCarloPricer::price(PricingResults& results, const Models&
     LocalVolMonteCarloPricingData::checkQuantoInputs(qtoCorrs, fxVols, n);
     // The path generator and the payoff hold their memory at once: every
     // need is checked with the others.
-    // The paths are made in the thread pool's workers, on the heaps and
-    // stacks they keep from an earlier pricing.
-    const Utilities::MemoryLimit::PoolWork pool;
     const Utilities::MemoryLimit::Scope needs;
 
     PathGeneration::Scenario scenario;

@@ -13,7 +13,6 @@
 
 #include "Utilities/ControlGroups.h"
 #include "Utilities/Exception.h"
-#include "Utilities/MemoryLimit.h"
 
 namespace Zureduzad {
 namespace Numerics {
@@ -116,7 +115,6 @@ public:
                     found = std::move(*it);
                     idle_.erase(it);
                     idleWorkers_ -= n;
-                    Utilities::MemoryLimit::keep(-kept_(n));
                     break;
                 }
         }
@@ -138,7 +136,15 @@ public:
             return;
         }
         idleWorkers_ += idle_.back()->numberOfThreads();
-        Utilities::MemoryLimit::keep(kept_(idle_.back()->numberOfThreads()));
+    }
+
+    // Whether take(n) would find an idle pool now.
+    bool holds(unsigned long n) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (threadPoolForkGeneration() != generation_) return false;
+        for (const auto& pool : idle_)
+            if (pool->numberOfThreads() == n) return true;
+        return false;
     }
 
     // Fork handlers: the lock is held across the fork, so that the child
@@ -150,12 +156,6 @@ private:
     ThreadPoolStore()
         : limit_(std::max<std::size_t>(16, 4 * static_cast<std::size_t>(std::thread::hardware_concurrency()))) {}
 
-    // The address space an idle pool's workers keep mapped (their stacks
-    // and thread-local data), which the next lease of such a pool reuses.
-    static double kept_(std::size_t n) {
-        return static_cast<double>(n) * ThreadParallelization::threadAddressSpace();
-    }
-
     // After a fork the parent's idle pools are taken out (their destructors
     // leave the absent threads alone); the caller destroys them.
     std::vector<std::unique_ptr<ThreadParallelization> > dropStale_() {
@@ -164,7 +164,6 @@ private:
         if (generation == generation_) return stale;
         generation_ = generation;
         stale.swap(idle_);
-        Utilities::MemoryLimit::keep(-kept_(idleWorkers_));
         idleWorkers_ = 0;
         return stale;
     }
@@ -200,6 +199,8 @@ std::shared_ptr<ThreadParallelization> ThreadParallelization::lease(unsigned lon
         ThreadPoolStore::instance().give(std::move(owned));
     });
 }
+
+bool ThreadParallelization::idlePoolOf(unsigned long n) { return n == 0 || ThreadPoolStore::instance().holds(n); }
 
 bool ThreadParallelization::workersAlive() const { return forkGeneration_ == threadPoolForkGeneration(); }
 
@@ -239,6 +240,12 @@ double ThreadParallelization::threadAddressSpace() {
         ::pthread_attr_destroy(&attr);
     }
     return static_cast<double>(stack) + static_cast<double>(::sysconf(_SC_PAGESIZE)) + 1024.0 * 1024.0;
+}
+
+double ThreadParallelization::threadTouchedBytes() {
+    // The pages a worker touches while it prices: its thread-local data and
+    // the frames of its calls, well under a quarter of a megabyte.
+    return 256.0 * 1024.0;
 }
 
 ThreadParallelization::~ThreadParallelization() {

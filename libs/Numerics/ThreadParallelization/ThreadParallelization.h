@@ -51,6 +51,9 @@ public:
     // The address space one more worker thread takes: its stack (the
     // process's default size), guard page and thread-local data.
     static double threadAddressSpace();
+    // What of it a worker touches (its thread-local data and the top of its
+    // stack), which alone takes the machine's memory.
+    static double threadTouchedBytes();
 
     // Time for which a waiting thread polls its slot before it goes to sleep.
     static const int spinMicroseconds_ = 50;
@@ -67,6 +70,10 @@ public:
     // and returns it to the store (or ends it when the store holds enough
     // idle workers already).
     static std::shared_ptr<ThreadParallelization> lease(unsigned long n);
+    // Whether lease(n) would now reuse an idle pool (whose workers' stacks
+    // and heaps are mapped already) rather than start n threads: only a pool
+    // of exactly n workers is reused. True for no workers.
+    static bool idlePoolOf(unsigned long n);
 
     // Whether the workers run in this process: false in the child of a
     // fork() for a pool built before it.

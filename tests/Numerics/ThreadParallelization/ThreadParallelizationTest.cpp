@@ -295,9 +295,12 @@ bool runsARound(ThreadParallelization& pool) {
 }
 
 // A released pool goes back to the process and is handed out again, its
-// workers still running; pools leased at the same time are distinct. (Five
+// workers still running; pools leased at the same time are distinct. Only an
+// idle pool of as many workers is reused, and said to be there. (Five
 // workers: a size no other test of this file leases.)
 TEST(ThreadParallelization, LeasedPoolsAreReusedAndExclusive) {
+    EXPECT_FALSE(ThreadParallelization::idlePoolOf(5));
+    EXPECT_TRUE(ThreadParallelization::idlePoolOf(0));
     std::shared_ptr<ThreadParallelization> a = ThreadParallelization::lease(5);
     std::shared_ptr<ThreadParallelization> b = ThreadParallelization::lease(5);
     ASSERT_NE(a.get(), b.get());
@@ -307,8 +310,12 @@ TEST(ThreadParallelization, LeasedPoolsAreReusedAndExclusive) {
     EXPECT_TRUE(runsARound(*b));
     ThreadParallelization* first = a.get();
     a.reset();
+    EXPECT_TRUE(ThreadParallelization::idlePoolOf(5));
+    EXPECT_FALSE(ThreadParallelization::idlePoolOf(4));
+    EXPECT_FALSE(ThreadParallelization::idlePoolOf(6));
     std::shared_ptr<ThreadParallelization> c = ThreadParallelization::lease(5);
     EXPECT_EQ(c.get(), first);
+    EXPECT_FALSE(ThreadParallelization::idlePoolOf(5));
     EXPECT_TRUE(runsARound(*c));
     EXPECT_EQ(ThreadParallelization::lease(2)->numberOfThreads(), 2u);
     EXPECT_EQ(ThreadParallelization::lease(0)->numberOfThreads(), 0u);

@@ -1,0 +1,76 @@
+// What the allocator (glibc's malloc) keeps mapped but free, which the next
+// allocations reuse before the process maps more: the main heap's free top,
+// the free pieces below it (malloc_info lists them by bin: how many, their
+// total and the smallest and largest), and the heaps reserved for the
+// threads other than the first. Read from the process, or from files that
+// a test writes.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace Zureduzad {
+namespace Utilities {
+
+class HeapStorage {
+public:
+    // The free pieces of one bin, in bytes each as the allocator sizes them
+    // (its header and rounding included).
+    struct Bin {
+        double count = 0.0;
+        double total = 0.0;
+        double smallest = 0.0;
+        double largest = 0.0;
+    };
+
+    // The address space of each heap the allocator makes for a thread other
+    // than the first: reserved whole, made accessible as it grows, and
+    // aligned to its size (HEAP_MAX_SIZE on a 64-bit system).
+    static constexpr double kThreadHeapBytes = 64.0 * 1024.0 * 1024.0;
+
+    // Reads the process's map (`maps`, as /proc/self/maps writes it) and the
+    // allocator's report (`mallocInfo`: a file holding malloc_info's text,
+    // or empty for the allocator's own).
+    static HeapStorage read(const std::string& maps, const std::string& mallocInfo);
+
+    // The bins of free pieces of the main heap (the first in the report) in
+    // malloc_info's text, and the number of heaps (arenas) it lists.
+    static std::vector<Bin> mainHeapBins(const std::string& report);
+    static std::size_t arenasIn(const std::string& report);
+    // The heaps (arenas) the allocator of this process has made.
+    static std::size_t processArenas();
+
+    // The bytes of `count` blocks of `blockBytes` each (as heapBlockBytes
+    // gives them) that the free pieces surely hold, whatever the sizes of
+    // the pieces within each bin: a block fits only in a piece at least as
+    // large, a piece holds whole blocks only, and a block that the allocator
+    // may map on its own (see mapThreshold) fits none. Taken from the pieces
+    // when `take`.
+    double fitInPieces(double count, double blockBytes, bool take);
+
+    // The smallest block that the allocator may map on its own rather than
+    // place in a heap: the threshold set in the environment, or the least
+    // that the allocator's own moving threshold can be.
+    static double mapThreshold();
+
+    // The heaps (arenas) the allocator makes at most: MALLOC_ARENA_MAX, or
+    // eight for each processor the process may run on.
+    static double arenaLimit();
+
+    // The main heap's free top, which grows into a block of any size.
+    double top = 0.0;
+    // The free pieces of the main heap below its top.
+    std::vector<Bin> pieces;
+    // The address space reserved for the heaps of other threads, and the part
+    // of it not yet made accessible.
+    double threadHeaps = 0.0;
+    double threadHeapsInaccessible = 0.0;
+    // The bytes of the blocks in use in all heaps.
+    double inUse = 0.0;
+    // The heaps (arenas) the allocator has made, the main one included.
+    double arenas = 1.0;
+};
+
+}  // namespace Utilities
+}  // namespace Zureduzad
