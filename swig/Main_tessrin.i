@@ -353,14 +353,39 @@ _tessrin_check_fields_where_set(PricingParameter, PdePricingParameter, MonteCarl
 // data class inherits BasePricingData.load), so that any class derived from
 // that base would come back: the class's own load takes only an object of
 // that class or of one derived from it, and refuses another, naming both.
-// A load that fails on a file of another class that names no class (its
-// members tell it) names both classes too, the one the caller loads with,
-// not the base whose reader failed.
+// A load that fails on a file of another class names both classes too, the
+// one the caller loads with, not the base whose reader failed: the class of
+// a file that names none is told by its members, the class a file names is
+// read from its root.
 %pythoncode %{
-def _tessrin_refuse_file_of_another_class(cls, filename):
-    """Refuses, naming both classes, a file that names no class and whose members tell a class that is not cls nor
-    derived from it (a file that names its class is refused by the reader, naming it)."""
-    held = _tessrin_unnamed_root_class(filename) if isinstance(filename, str) and "\0" not in filename else ""
+import json as _json
+import os as _os
+import re as _re
+
+
+def _tessrin_named_root_class(filename):
+    """The class (without its namespaces) that a regular file's root names; "" when it names none or cannot be read
+    again."""
+    try:
+        if not _os.path.isfile(filename):
+            return ""
+        with open(filename, encoding="utf-8") as f:
+            name = _json.load(f)["value0"].get("polymorphic_name", "")
+        return name.rsplit("::", 1)[-1] if isinstance(name, str) else ""
+    except (OSError, ValueError, KeyError, TypeError, AttributeError):
+        return ""
+
+
+def _tessrin_refuse_file_of_another_class(cls, filename, refused):
+    """Refuses, naming both classes, a file whose object is of a class that is not cls nor derived from it: one that
+    names no class, told by its members, and one that names its class where the reader's refusal (the text
+    `refused`) says it stands where a base of cls, and not cls, is expected."""
+    if not isinstance(filename, str) or "\0" in filename:
+        return
+    held = _tessrin_unnamed_root_class(filename)
+    reader = _re.search(r"stands where a '(?:\w+::)*(\w+)' is expected", refused)
+    if not held and reader and reader.group(1) != cls.__name__:
+        held = _tessrin_named_root_class(filename)
     held_class = globals().get(held)
     if held and isinstance(held_class, type) and not issubclass(held_class, cls):
         _tessrin_refuse_loaded_class(filename, held, cls.__name__)
@@ -370,8 +395,8 @@ def _tessrin_load_checked(cls, load, own):
     def load_checked(filename):
         try:
             obj = load(filename)
-        except RuntimeError:
-            _tessrin_refuse_file_of_another_class(cls, filename)
+        except RuntimeError as error:
+            _tessrin_refuse_file_of_another_class(cls, filename, str(error))
             raise
         if own or obj is None or isinstance(obj, cls):
             return obj

@@ -516,7 +516,8 @@ LOADERS = [ts.DataTable, ts.BaseModel, ts.PricingResults, ts.VolatilitySurface, 
 def test_a_file_of_another_class_is_refused_naming_both_classes(request, tmp_path, declared, build, proxy, held):
     """A DataTable file read by VolatilityCalibrationResult.load was refused as "member 'BaseObject' is missing, at
     value0.ptr_wrapper.data", naming neither class, and so were files that name no class read by the loads of a
-    base and by the loads a class inherits."""
+    base and by the loads a class inherits; a file that names its class, read by a load a class inherits, was
+    refused naming the base whose reader refused it, not the class loaded with."""
     path = str(tmp_path / "other.json")
     declared.save(path, build(request))
     for loader in LOADERS:
@@ -526,9 +527,8 @@ def test_a_file_of_another_class_is_refused_naming_both_classes(request, tmp_pat
         with pytest.raises(RuntimeError) as raised:
             loader.load(path)
         message = str(raised.value)
-        # The loading class, or for a file that names its class the base whose reader refuses it.
+        # The class loaded with, whichever base's reader refuses the file.
         named = [c.__name__ for c in loader.__mro__ if c.__name__ in message.replace("'", " ").replace(":", " ")
                  .split()]
         assert re.search(r"\b" + held + r"\b", message) and named, loader.__name__ + ".load: " + message
-        if root_class(open(path).read()) is None:
-            assert named[0] == loader.__name__, message
+        assert named[0] == loader.__name__, message

@@ -11,6 +11,7 @@
 #include <boost/date_time/posix_time/posix_time.hpp>
 
 #include "Finance/Definition/DayCounter.h"
+#include "Finance/Definition/UnderlyingNames.h"
 #include "Finance/Specification/FixingView.h"
 #include "Utilities/Exception.h"
 #include "Utilities/MemoryLimit.h"
@@ -47,6 +48,31 @@ void rainbowRepeatRow(Utilities::matrixBool& m, std::size_t rows, const Utilitie
     const std::uint64_t* in = row.words_.data();
     for (std::size_t r = 0; r < rows; ++r)
         for (std::size_t w = 0; w < width; ++w) out[r * width + w] = in[w];
+}
+
+// The underlying a process is for: its first state's name without the
+// "SPOT_" it carries (the name as it stands when it has none).
+std::string rainbowProcessName(const std::vector<std::string>& description) {
+    static const std::string spot = "SPOT_";
+    if (description.empty()) return std::string();
+    const std::string& first = description.front();
+    return first.compare(0, spot.size(), spot) == 0 ? first.substr(spot.size()) : first;
+}
+
+// The position of each underlying id's process among the scenario's
+// processes, met by name whatever order the scenario lists them in.
+std::map<std::string, std::size_t> rainbowProcessesByName(const RainbowSpecification& s,
+                                                          const std::vector<std::vector<std::string> >& descriptions) {
+    static const UnderlyingNames::Role role{"RainbowPricingFunction", "process", "processes",
+                                            "the processes are for"};
+    std::vector<std::string> ids, names;
+    for (const auto& id : s.getUdlIds()) ids.push_back(id.first);
+    for (const auto& d : descriptions) names.push_back(rainbowProcessName(d));
+    const std::vector<std::size_t> at = UnderlyingNames::positionsOf(
+        ids, names, role, s.getObjectId(), " (each process named by its first state, 'SPOT_' and the id)", false);
+    std::map<std::string, std::size_t> processOf;
+    for (std::size_t k = 0; k < ids.size(); ++k) processOf[ids[k]] = at[k];
+    return processOf;
 }
 
 // The total underlying that barrier b watches.
@@ -327,12 +353,7 @@ void RainbowPricingFunction::makeAggregators_(const Numerics::Grid::Grid1D& time
                                               const std::vector<std::vector<std::string> >& descriptions,
                                               std::size_t paths) {
     const RainbowSpecification& s = *spec_;
-    // Process numbers: the underlying ids in ascending order.
-    std::map<std::string, std::size_t> processOf;
-    for (const auto& id : s.getUdlIds()) {
-        const std::size_t p = processOf.size();
-        processOf[id.first] = p;
-    }
+    const std::map<std::string, std::size_t> processOf = rainbowProcessesByName(s, descriptions);
     const std::size_t udlCount = s.udls_.size();
     // The aggregators keep their values per path from their making on:
     // checked before they are made, the other values below.
@@ -346,9 +367,6 @@ void RainbowPricingFunction::makeAggregators_(const Numerics::Grid::Grid1D& time
         for (const auto& id : s.udls_[u]->basket_) {
             const auto found = processOf.find(id);
             if (found == processOf.end()) ZUR_THROW("Cannot find basket constituent " << id);
-            ZUR_REQUIRE(found->second < stateOffsets.size(),
-                        "Error process " << found->second << " of " << id << " is not among the "
-                                         << stateOffsets.size() << " processes of the scenario");
             udlStateOffsets_[u].push_back(stateOffsets[found->second]);
             udlDescriptions_[u].push_back(descriptions[found->second]);
         }

@@ -62,7 +62,8 @@ public:
     RainbowPricingFunction& operator=(const RainbowPricingFunction&) = delete;
 
     // stateOffsets and descriptions: one entry per process of the scenario,
-    // the processes numbered as the product's underlying ids, ascending.
+    // in any order; each underlying id meets the process whose first state
+    // is named "SPOT_" and the id.
     void initialize(const Matrix& state, const Numerics::Grid::Grid1D& timeGrid,
                     const std::vector<std::size_t>& stateOffsets,
                     const std::vector<std::vector<std::string> >& descriptions,

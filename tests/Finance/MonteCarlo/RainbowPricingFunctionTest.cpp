@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -125,6 +126,46 @@ struct Drive {
     }
 };
 
+// A basket of A, B and C (or of A and B) weighted 1, 2 and 4, paid as it
+// stands at day 30.
+std::shared_ptr<RainbowSpecification> weightedBasket(const std::vector<std::string>& ids) {
+    const std::vector<double> weights{1.0, 2.0, 4.0};
+    const std::vector<double> w(weights.begin(), weights.begin() + ids.size());
+    const std::vector<double> ones(ids.size(), 1.0);
+    auto u = std::make_shared<U>(ids, w, std::vector<double>(), std::vector<double>(), ones, ones, kMax, -kMax, 0.0,
+                                 U::ReferenceValueType::None, U::TimeAggregationType::None, U::Dates(), 0.0,
+                                 U::TimeAggregationType::None, U::Dates(), U::PastFixings(), U::AggregationType::Basket);
+    Bar paid;
+    paid.start = paid.end = paid.pay = day(30);
+    paid.hit = minus(0.0);
+    return productOf({paid}, {u});
+}
+
+// Drives a function by hand over its own grid with one process per name of
+// `processes`, listed in that order, each holding its spot and a variance;
+// spots.at(name)[path], the same at every node. Returns the paths' results.
+std::vector<double> resultsWithProcessesIn(const std::shared_ptr<const RainbowSpecification>& spec,
+                                           const std::vector<std::string>& processes,
+                                           const std::map<std::string, std::vector<double> >& spots) {
+    auto f = functionOf(spec);
+    const Grid1D grid(f->simTimes());
+    const std::size_t paths = spots.begin()->second.size();
+    Matrix state(paths, 2 * processes.size(), 0.0);
+    std::vector<std::size_t> offsets;
+    std::vector<std::vector<std::string> > descriptions;
+    for (std::size_t p = 0; p < processes.size(); ++p) {
+        offsets.push_back(2 * p);
+        descriptions.push_back({"SPOT_" + processes[p], "VARIANCE_" + processes[p]});
+        for (std::size_t i = 0; i < paths; ++i) state(i, 2 * p) = spots.at(processes[p])[i];
+    }
+    const std::size_t factors = spec->udls_.front()->basket_.size();
+    Matrix identity(factors, factors, 0.0);
+    for (std::size_t k = 0; k < factors; ++k) identity(k, k) = 1.0;
+    f->initialize(state, grid, offsets, descriptions, {0, paths});
+    for (std::size_t k = 1; k < grid.size(); ++k) f->updateFwd(state, k, identity);
+    return f->results();
+}
+
 // A European payoff converted into a window watched continuously with both
 // levels at 0: no drawn extreme (never below 1e-10) reaches it, so nothing is
 // drawn and no extremes are kept, and the window's end pays max(S - 100, 0).
@@ -216,6 +257,41 @@ TEST(RainbowPricingFunction, SetUpErrors) {
     // Without paths maxDelta is never looked at.
     EXPECT_NO_THROW(Drive(functionOf(spec, nullptr, {}, nullptr, 0.01), {std::vector<double>()}).init());
     static_assert(std::has_virtual_destructor<PricingFunction>::value, "owned through the base");
+}
+
+TEST(RainbowPricingFunction, UnderlyingsMeetTheirProcessesByName) {
+    // Spots far apart per name, so that any other pairing pays another basket;
+    // "X" is a process of the scenario that no underlying of the product takes.
+    const std::map<std::string, std::vector<double> > spots{
+        {"A", {100, 90, 130}}, {"B", {50, 70, 20}}, {"C", {200, 260, 150}}, {"X", {1e6, 1e6, 1e6}}};
+    struct Case {
+        std::vector<std::string> names, processes;
+    };
+    const std::vector<Case> cases = {
+        {{"A", "B"}, {"A", "B"}},           {{"A", "B"}, {"B", "A"}},           {{"A", "B"}, {"B", "X", "A"}},
+        {{"A", "B", "C"}, {"A", "B", "C"}}, {{"A", "B", "C"}, {"C", "B", "A"}}, {{"A", "B", "C"}, {"B", "C", "A"}},
+        {{"A", "B", "C"}, {"C", "A", "B"}}, {{"A", "B", "C"}, {"X", "C", "A", "B"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.processes));
+        const auto spec = weightedBasket(c.names);
+        const std::vector<double> results = resultsWithProcessesIn(spec, c.processes, spots);
+        // Bit for bit what the processes in the order of the ids pay.
+        EXPECT_EQ(results, resultsWithProcessesIn(spec, c.names, spots));
+        const double w[] = {1.0, 2.0, 4.0};
+        for (std::size_t i = 0; i < results.size(); ++i) {
+            double basket = 0.0;
+            for (std::size_t k = 0; k < c.names.size(); ++k) basket += w[k] * spots.at(c.names[k])[i];
+            EXPECT_DOUBLE_EQ(results[i], basket) << "path " << i;
+        }
+    }
+    // A name without a process, or with two, is refused naming both lists.
+    const auto spec = weightedBasket({"A", "B", "C"});
+    EXPECT_RAISES(resultsWithProcessesIn(spec, {"C", "A"}, spots),
+                  "Exception RainbowPricingFunction: no process for underlying B of R; the processes are for 'C', "
+                  "'A' (each process named by its first state, 'SPOT_' and the id)");
+    EXPECT_RAISES(resultsWithProcessesIn(spec, {"C", "A", "B", "A"}, spots),
+                  "Exception RainbowPricingFunction: two processes for underlying A of R");
 }
 
 TEST(RainbowPricingFunction, SimulationTimesAndCashflowDates) {
