@@ -53,6 +53,13 @@ def full_road_price(spec):
     return ts.BasePricer.price(spec, VAL, ts.PricingRequest(), mdm, ts.ParameterManager(), ts.CalibrationStorage())
 
 
+def forward_calibration_without_its_underlying():
+    mdm, _spots = manager()
+    request = ts.ForwardCalibrationRequest("REQ_FWD")
+    request.udlId = "UDL1"
+    return ts.BaseCalibrator.calibrate(VAL, request, mdm, ts.ParameterManager(), ts.CalibrationStorage())
+
+
 def black76_data(pricer="Black76Pricer"):
     d = ts.Black76PricingData()
     d.spec = option()
@@ -282,9 +289,12 @@ def test_a_failed_pricing_logs_where_its_dump_went(tmp_path):
      "Error retrieving results for specification of type EuropeanVanillaSpecification with id OPT1: "),
     (lambda: ts.BasePricer.price(black76_data("GasStorageIntrinsicPricer")), "Not yet implemented",
      "Pricing not successfully finished."),
-], ids=["while gathering the data", "while pricing"])
+    (forward_calibration_without_its_underlying, "No object with id UDL1 and object type UNDERLYING",
+     "Error retrieving results for calibrator ForwardCalibrator: "),
+], ids=["while gathering the data", "while pricing", "while gathering the calibration data"])
 def test_one_failure_writes_one_error_record(fail, cause, road_note, tmp_path):
-    """The error was written where it was raised, then again by each step of the road it passed through."""
+    """The error was written where it was raised, then again by each step of the road it passed through (the
+    calibration road twice while gathering its data)."""
     log = str(tmp_path / "log.txt")
     ts.Logger.setLogFile(log)
     ts.Logger.setLogLevel("INFO")

@@ -70,7 +70,7 @@ def test_mc_param_is_a_view_of_the_member():
 def test_results_accessors_and_save_load(tmp_path):
     r = ts.PricingResults()
     assert r.getClassName() == "PricingResults"
-    with pytest.raises(RuntimeError, match="^Exception No result of type PRICE for ,  found."):
+    with pytest.raises(RuntimeError, match="^Exception No result of type PRICE found\\."):
         r.getPrice()
     with pytest.raises(RuntimeError, match=r"^Exception No Delta found: Delta calculation not implemented"):
         r.getDelta1D()

@@ -89,7 +89,7 @@ def test_full_price_failures_give_empty_results(road, spec_of):
 
 
 def test_results_of_a_failed_or_expired_pricing_raise_with_the_cause(road):
-    """The cause was in the log alone; then the getters gave it after "No result of type PRICE for ,  found.", so
+    """The cause was in the log alone; then the getters gave it after "No result of type PRICE found.", so
     that every failure of the full road began with those words: the cause now comes first."""
     expired = ts.BasePricer.price(option(expiry=at(2024, 3, 14)), VAL, road["pr"], road["mdm"], road["pm"],
                                   road["store"])
@@ -287,8 +287,8 @@ def callable_data(request):
 ], ids=["black76", "local-vol-pde", "local-vol-mc", "asian-risk-control", "bond", "jlt-bond", "callable-bond", "cap",
         "swaption"])
 def test_an_expired_trade_priced_from_its_data_is_worth_zero_with_a_note(request, make):
-    """Priced from its data after its expiry, a trade gave results that said only "No result of type PRICE for ,
-    found." (the JLT bond, the swap and the cap gave 0.0): every pricer now gives 0 and says why."""
+    """Priced from its data after its expiry, a trade gave results that said only "No result of type PRICE found."
+    (the JLT bond, the swap and the cap gave 0.0): every pricer now gives 0 and says why."""
     data = make(request)
     data.valDate = at(2100, 1, 1)
     results = ts.BasePricer.price(data)

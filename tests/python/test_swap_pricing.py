@@ -103,7 +103,7 @@ def test_greeks_the_swap_pricer_does_not_compute_are_named_in_the_message(market
     assert results.getMessage() == note
     with pytest.raises(RuntimeError) as err:
         results.getRho("EUR-OIS")
-    assert str(err.value).startswith("Exception SW1: " + note + " So there is no result of type RHO for EUR-OIS")
+    assert str(err.value).startswith("Exception SW1: " + note + " So there is no result of type RHO for EUR-OIS.: ")
     # Asked for nothing it lacks, the results carry no message.
     assert ts.BasePricer.price(swap, VAL, m["pr"], m["mdm"], m["pm"], m["store"]).getMessage() == ""
 

@@ -104,6 +104,32 @@ std::vector<std::string> BaseCalibrator::CalibratorFactory::getNames() const {
     return names;
 }
 
+std::shared_ptr<BaseCalibrationData> BaseCalibrator::get(
+    CalibrationStorage& calibStore, const boost::posix_time::ptime& calibDate, const MarketDataManager& mktData,
+    const ParameterManager& param, const std::shared_ptr<const CalibrationRequest>& calibRequest,
+    const std::shared_ptr<const SpecificationManager>& specs) {
+    std::string name;  // of the calibrator, once it is chosen
+    try {
+        ZUR_REQUIRE(calibRequest, "CalibrationRequest must not be null");
+        const CalibrationType::Enum type = CalibrationType::fromString(calibRequest->calibrationType_);
+        const std::unique_ptr<BaseCalibrator> calibrator = CalibratorFactory::Instance().get(type, param);
+        if (!calibrator) ZUR_THROW("Cannot find a calibrator for " << CalibrationType::toString(type));
+        name = calibrator->getClassName();
+        std::shared_ptr<BaseCalibrationData> data =
+            calibrator->getCalibrationData(calibStore, calibDate, mktData, param, calibRequest, specs);
+        if (!data) ZUR_THROW("No results returned.");
+        data->calibrationRequest = calibRequest;
+        data->calibrator = name;
+        return data;
+    } catch (const std::exception& e) {
+        // An error of the library was written as an ERROR record where it
+        // was raised; the calibrator it failed in is added at INFO.
+        ZUR_LOG(Utilities::DumpFile::loggedWhereRaised(e) ? INFO : ERROR)
+            << "Error retrieving results for calibrator" << (name.empty() ? "" : " " + name) << ": " << e.what();
+        throw;  // the caller gets the error with its text, not only the log
+    }
+}
+
 std::shared_ptr<CalibrationResult> BaseCalibrator::calibrate(
     CalibrationStorage& calibStore, const boost::posix_time::ptime& calibDate, const MarketDataManager& mktData,
     const ParameterManager& param, const std::shared_ptr<const CalibrationRequest>& calibRequest,

@@ -56,8 +56,9 @@ public:
 
     // The complete calibration data of the request: the data of the
     // calibrator its calibration type chooses, with the request and that
-    // calibrator's name set. Any failure is logged at ERROR with the
-    // calibrator's name, and raised again as it is.
+    // calibrator's name set. Any failure is raised again as it is, after a
+    // record naming the calibrator: at INFO when the library logged the
+    // error where it raised it, at ERROR otherwise.
     static std::shared_ptr<BaseCalibrationData> get(CalibrationStorage& calibStore,
                                                     const boost::posix_time::ptime& calibDate,
                                                     const MarketDataManager& mktData, const ParameterManager& param,
@@ -112,34 +113,6 @@ private:
     // logged at ERROR with the file name and goes no further.
     static void writeDump(const std::shared_ptr<const BaseCalibrationData>& data, const std::string& fileName);
 };
-
-inline std::shared_ptr<BaseCalibrationData> BaseCalibrator::get(
-    CalibrationStorage& calibStore, const boost::posix_time::ptime& calibDate, const MarketDataManager& mktData,
-    const ParameterManager& param, const std::shared_ptr<const CalibrationRequest>& calibRequest,
-    const std::shared_ptr<const SpecificationManager>& specs) {
-    std::unique_ptr<BaseCalibrator> calibrator;
-    try {
-        ZUR_REQUIRE(calibRequest, "CalibrationRequest must not be null");
-        const CalibrationType::Enum type = CalibrationType::fromString(calibRequest->calibrationType_);
-        calibrator = CalibratorFactory::Instance().get(type, param);
-        if (!calibrator) ZUR_THROW("Cannot find a calibrator for " << CalibrationType::toString(type));
-    } catch (const std::exception& e) {
-        ZUR_LOG(ERROR) << "Error retrieving results for calibrator: " << e.what();
-        throw;  // the caller gets the error with its text, not only the log
-    }
-    try {
-        std::shared_ptr<BaseCalibrationData> data =
-            calibrator->getCalibrationData(calibStore, calibDate, mktData, param, calibRequest, specs);
-        if (!data) ZUR_THROW("No results returned.");
-        data->calibrationRequest = calibRequest;
-        data->calibrator = calibrator->getClassName();
-        return data;
-    } catch (const std::exception& e) {
-        ZUR_LOG(ERROR) << "Error retrieving results for calibrator " << calibrator->getClassName() << ": "
-                       << e.what();
-        throw;
-    }
-}
 
 }  // namespace Finance
 }  // namespace Zureduzad

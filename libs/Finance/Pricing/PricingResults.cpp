@@ -30,6 +30,16 @@ constexpr int kTypeCount = sizeof(kTypeNames) / sizeof(kTypeNames[0]);
 
 const std::string kSeparator = "__";
 
+// " for A, B" naming the factors of an entry, leaving out the empty ones, so
+// that a missing price reads "PRICE found" and a missing rho "RHO for EUR-OIS".
+std::string forFactors(const std::string& factor1, const std::string& factor2) {
+    if (factor1.empty() || factor2.empty()) {
+        const std::string& named = factor1.empty() ? factor2 : factor1;
+        return named.empty() ? "" : " for " + named;
+    }
+    return " for " + factor1 + ", " + factor2;
+}
+
 // The first five cells shared by both export tables.
 void addIdentityColumns(DataTable& table) {
     table.addColumn("listentry_id", DataTable::STRING);
@@ -96,13 +106,11 @@ PricingResults::ValueError PricingResults::getFull(ResultType type, const std::s
     const auto found = results_.find(makeKey(type, factor1, factor2));
     if (found == results_.end()) {
         const std::string why = whyMissing();
-        if (why.empty())
-            ZUR_THROW("No result of type " << toString(type) << " for " << factor1 << ", " << factor2 << " found.");
+        const std::string factors = forFactors(factor1, factor2);
+        if (why.empty()) ZUR_THROW("No result of type " << toString(type) << factors << " found.");
         // The reason the record has no such entry comes first: a failed
         // pricing's cause, an expired instrument.
-        ZUR_THROW(why.substr(1) << " So there is no result of type " << toString(type)
-                                << (factor1.empty() && factor2.empty() ? "" : " for " + factor1 + ", " + factor2)
-                                << ".");
+        ZUR_THROW(why.substr(1) << " So there is no result of type " << toString(type) << factors << ".");
     }
     return found->second;
 }

@@ -234,43 +234,71 @@ TEST_F(CalibrationRoad, GetCompletesTheData) {
     EXPECT_EQ(probe->target, 2.0);
 }
 
-TEST_F(CalibrationRoad, GetFailuresAreLoggedAndRaisedWithTheirText) {
+// The ERROR records of a log's text: one failure makes one.
+std::size_t errorRecords(const std::string& text) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(" ERROR: "); at != std::string::npos; at = text.find(" ERROR: ", at + 1)) ++n;
+    return n;
+}
+
+TEST_F(CalibrationRoad, GetFailuresAreLoggedOnceAndRaisedWithTheirText) {
     struct Case {
         std::string type;
         double target;
         std::string logged;
+        const char* level;  // of the road's record: INFO after the library's own ERROR record
     };
+    const std::string enumError = "Exception Error in Fancy Enum; accepted values: TRANSITION_MATRIX, YIELDCURVES, "
+                                  "HULLWHITE, FWD, VOLSURFACE, OTHER: ";
     const std::vector<Case> cases{
-        {"BOGUS", 1.0, "Error retrieving results for calibrator: Exception Error in Fancy Enum; accepted values: TRANSITION_MATRIX, YIELDCURVES, HULLWHITE, FWD, VOLSURFACE, OTHER: "},
-        {"HULLWHITE_X", 1.0, "Error retrieving results for calibrator: Exception Error in Fancy Enum; accepted values: TRANSITION_MATRIX, YIELDCURVES, HULLWHITE, FWD, VOLSURFACE, OTHER: "},
-        {"OTHER", Targets::gatherFails,
-         "Error retrieving results for calibrator ProbeCalibrator: probe gathering failed"},
+        {"BOGUS", 1.0, "Error retrieving results for calibrator: " + enumError, " INFO: "},
+        {"HULLWHITE_X", 1.0, "Error retrieving results for calibrator: " + enumError, " INFO: "},
+        {"OTHER", Targets::gatherFails, "Error retrieving results for calibrator ProbeCalibrator: probe gathering failed",
+         " ERROR: "},
         {"OTHER", Targets::gatherNothing,
-         "Error retrieving results for calibrator ProbeCalibrator: Exception No results returned.: "},
+         "Error retrieving results for calibrator ProbeCalibrator: Exception No results returned.: ", " INFO: "},
     };
     for (const Case& c : cases) {
         auto r = request(c.target);
         r->calibrationType_ = c.type;
         const int alive = ProbeCalibrator::alive;
-        TessrinTest::LogCapture log(Zureduzad::ERROR);
         // The error itself is raised, after the record that names the calibrator.
         const std::string raised = "not plain: " + c.logged.substr(c.logged.find(": ") + 2);
-        EXPECT_EQ(plainExceptionOf([&] { F::BaseCalibrator::get(storage, calDate, marketData, parameters, r, nullptr); })
-                      .rfind(raised, 0),
-                  0u)
-            << c.logged;
-        EXPECT_TRUE(contains(log.text(), c.logged)) << log.text();
-        EXPECT_EQ(ProbeCalibrator::alive, alive);
-        // The full road passes the same error on.
-        EXPECT_EQ(plainExceptionOf([&] { calibrate(r); }).rfind(raised, 0), 0u) << c.logged;
+        for (const bool fullRoad : {false, true}) {
+            TessrinTest::LogCapture log(Zureduzad::INFO);
+            const std::string error = plainExceptionOf([&] {
+                if (fullRoad)
+                    calibrate(r);
+                else
+                    F::BaseCalibrator::get(storage, calDate, marketData, parameters, r, nullptr);
+            });
+            EXPECT_EQ(error.rfind(raised, 0), 0u) << c.logged << "\n" << error;
+            const std::string text = log.text();
+            const std::size_t record = text.find(c.logged);
+            ASSERT_NE(record, std::string::npos) << text;
+            const std::size_t lineStart = text.rfind('\n', record) == std::string::npos ? 0 : text.rfind('\n', record);
+            EXPECT_TRUE(contains(text.substr(lineStart, record - lineStart), c.level)) << text;
+            EXPECT_EQ(errorRecords(text), 1u) << text;
+            EXPECT_EQ(ProbeCalibrator::alive, alive);
+        }
     }
-    // An empty request is refused by either road.
-    TessrinTest::LogCapture log(Zureduzad::ERROR);
-    EXPECT_EQ(plainExceptionOf([&] { F::BaseCalibrator::get(storage, calDate, marketData, parameters, nullptr, nullptr); })
+    // An empty request is refused by either road, with one ERROR record.
+    {
+        TessrinTest::LogCapture log(Zureduzad::INFO);
+        EXPECT_EQ(
+            plainExceptionOf([&] { F::BaseCalibrator::get(storage, calDate, marketData, parameters, nullptr, nullptr); })
+                .rfind("not plain: Exception CalibrationRequest must not be null", 0),
+            0u);
+        const std::string text = log.text();
+        EXPECT_TRUE(contains(text, " INFO: BaseCalibrator.cpp")) << text;
+        EXPECT_TRUE(contains(text, "Error retrieving results for calibrator: Exception CalibrationRequest must not be null"));
+        EXPECT_EQ(errorRecords(text), 1u) << text;
+    }
+    TessrinTest::LogCapture log(Zureduzad::INFO);
+    EXPECT_EQ(plainExceptionOf([&] { calibrate(nullptr); })
                   .rfind("not plain: Exception CalibrationRequest must not be null", 0),
               0u);
-    EXPECT_TRUE(contains(log.text(), "Error retrieving results for calibrator: Exception CalibrationRequest must not be null"));
-    EXPECT_RAISES(calibrate(nullptr), "Exception CalibrationRequest must not be null");
+    EXPECT_EQ(errorRecords(log.text()), 1u) << log.text();
 }
 
 TEST_F(CalibrationRoad, UnknownTypeTextUnderDebugReachesTheCaller) {

@@ -171,7 +171,7 @@ TEST(BasePricer, RequestedGreeksThePricerDoesNotComputeAreNamed) {
     BasePricer::price(results, data);
     EXPECT_EQ(results.message_, "earlier note. TestProbePricer computes no rho for OPT1" + tail + "it" + pages);
     EXPECT_RAISES(results.getRho("EUR-OIS"), "Exception OPT1: " + results.message_ +
-                                                 " So there is no result of type RHO for EUR-OIS, .");
+                                                 " So there is no result of type RHO for EUR-OIS.");
 }
 
 TEST(BasePricer, FailureDumpsAndRaisesThePricingError) {

@@ -128,13 +128,13 @@ TEST(PricingResults, SettersAndGetters) {
     r.set(R::SPOT, "", "", std::numeric_limits<double>::quiet_NaN());
     EXPECT_TRUE(std::isnan(r.getSpot()));
 
-    EXPECT_RAISES(R().getPrice(), "Exception No result of type PRICE for ,  found.");
-    EXPECT_RAISES(r.getSpot("X"), "Exception No result of type SPOT for X,  found.");
+    EXPECT_RAISES(R().getPrice(), "Exception No result of type PRICE found.");
+    EXPECT_RAISES(r.getSpot("X"), "Exception No result of type SPOT for X found.");
     EXPECT_EQ(record("eur").getCurrency().toString(), "EUR");
 }
 
 // The reason a record has no entry (a failed pricing's cause, an expired
-// instrument) comes first: it once followed "No result of type PRICE for ,
+// instrument) comes first: it once followed "No result of type PRICE
 // found.", so that every failure of the full road began with those words.
 TEST(PricingResults, MissingEntriesNameTheMessageOfThePricing) {
     struct Case {
@@ -145,16 +145,16 @@ TEST(PricingResults, MissingEntriesNameTheMessageOfThePricing) {
         const char* forward;  // the error of getForward("V")
     };
     const Case cases[] = {
-        {"", "", "", "No result of type PRICE for ,  found.", "No result of type FORWARD for V,  found."},
-        {"OPT1", "", "", "No result of type PRICE for ,  found.", "No result of type FORWARD for V,  found."},
+        {"", "", "", "No result of type PRICE found.", "No result of type FORWARD for V found."},
+        {"OPT1", "", "", "No result of type PRICE found.", "No result of type FORWARD for V found."},
         {"OPT1", "Valuation Date after the instrument expiry!", " OPT1: Valuation Date after the instrument expiry!",
          "OPT1: Valuation Date after the instrument expiry! So there is no result of type PRICE.",
-         "OPT1: Valuation Date after the instrument expiry! So there is no result of type FORWARD for V, ."},
+         "OPT1: Valuation Date after the instrument expiry! So there is no result of type FORWARD for V."},
         {"", "Pricing of OPT1 failed: Exception No pricer for pricer type X defined.",
          " Pricing of OPT1 failed: Exception No pricer for pricer type X defined.",
          "Pricing of OPT1 failed: Exception No pricer for pricer type X defined. So there is no result of type PRICE.",
          "Pricing of OPT1 failed: Exception No pricer for pricer type X defined. So there is no result of type "
-         "FORWARD for V, ."},
+         "FORWARD for V."},
     };
     for (const auto& c : cases) {
         R r;
@@ -165,6 +165,25 @@ TEST(PricingResults, MissingEntriesNameTheMessageOfThePricing) {
         EXPECT_RAISES(r.getPrice(), std::string("Exception ") + c.price);
         EXPECT_RAISES(r.getForward("V"), std::string("Exception ") + c.forward);
         EXPECT_EQ(r.getForward("U"), 1.0);  // present entries do not look at the message
+    }
+}
+
+// The text of a missing entry names only the factors it has: an empty one
+// once left "PRICE for ,  found." and "RHO for EUR-OIS, .".
+TEST(PricingResults, MissingEntriesNameOnlyTheirGivenFactors) {
+    const struct {
+        const char* factor1;
+        const char* factor2;
+        const char* named;  // what follows the type
+    } cases[] = {
+        {"", "", ""}, {"EUR-OIS", "", " for EUR-OIS"}, {"", "1Y", " for 1Y"}, {"U", "V", " for U, V"}};
+    for (const auto& c : cases) {
+        R r;
+        EXPECT_RAISES(r.get(R::VANNA, c.factor1, c.factor2),
+                      std::string("Exception No result of type VANNA") + c.named + " found.");
+        r.message_ = "No vanna here.";
+        EXPECT_RAISES(r.get(R::VANNA, c.factor1, c.factor2),
+                      std::string("Exception No vanna here. So there is no result of type VANNA") + c.named + ".");
     }
 }
 
@@ -270,7 +289,7 @@ TEST(PricingResults, AggregationChecksEverythingBeforeAdding) {
     withSpline.splineResults_ = spline({80, 90, 100}, {1, 2, 3});
     bare.setDelta("U", 1);
     EXPECT_RAISES(total.aggregateResults({1, 1}, {withSpline, bare}),
-                  "Exception No result of type PRICE for ,  found.");
+                  "Exception No result of type PRICE found.");
     EXPECT_TRUE(total.results_.empty());
     total.aggregateResults({1, 1}, {a, b});
     EXPECT_EQ(total.getPrice(), 3);

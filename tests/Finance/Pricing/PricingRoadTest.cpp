@@ -300,7 +300,7 @@ public:
 };
 
 // Priced from its data, an expired instrument reached the pricer, which left
-// no price: the results said only "No result of type PRICE for ,  found.".
+// no price: the results said only "No result of type PRICE found.".
 // Whatever the pricer, it is now worth 0, with a note naming it and its expiry.
 TEST_F(PricingRoad, ExpiredInstrumentPricedFromItsDataIsWorthZeroWithANote) {
     InTempFolder folder;
@@ -327,7 +327,7 @@ TEST_F(PricingRoad, ExpiredInstrumentPricedFromItsDataIsWorthZeroWithANote) {
     EXPECT_NE(log.text().find(note), std::string::npos) << log.text();
     // A result that the pricer would have written says why it is missing.
     EXPECT_RAISES(expired.get(F::PricingResults::DELTA, "UDL", ""),
-                  "Exception INS1: " + note + " So there is no result of type DELTA for UDL, .");
+                  "Exception INS1: " + note + " So there is no result of type DELTA for UDL.");
     EXPECT_TRUE(folder.dir().files().empty());
 
     // On the expiry itself the pricer runs, and data without a specification
