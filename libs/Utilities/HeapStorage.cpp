@@ -17,12 +17,6 @@ namespace Utilities {
 
 namespace {
 
-// The least threshold from which glibc maps a block on its own: its moving
-// threshold starts there and only rises (DEFAULT_MMAP_THRESHOLD_MIN), and
-// the most it rises to (DEFAULT_MMAP_THRESHOLD_MAX on a 64-bit system).
-constexpr double kLeastMapThreshold = 128.0 * 1024.0;
-constexpr double kMostMapThreshold = 32.0 * 1024.0 * 1024.0;
-
 // A setting of the allocator, from its own variable (MALLOC_MMAP_THRESHOLD_)
 // or from GLIBC_TUNABLES ("glibc.malloc.mmap_threshold=..."); 0 when unset
 // or not a count.
@@ -181,7 +175,7 @@ double heapStorageFits(const HeapStorage::Bin& bin, double s) {
 }  // namespace
 
 double HeapStorage::fitInPieces(double count, double blockBytes, bool take) {
-    if (!(count > 0.0) || !(blockBytes > 0.0) || !(blockBytes < mapThreshold())) return 0.0;
+    if (!(count > 0.0) || !(blockBytes > 0.0)) return 0.0;
     double placed = 0.0;
     for (Bin& bin : pieces) {
         if (!(placed < count)) break;
@@ -192,14 +186,6 @@ double HeapStorage::fitInPieces(double count, double blockBytes, bool take) {
         bin.largest = bin.smallest = 0.0;
     }
     return placed * blockBytes;
-}
-
-double HeapStorage::mapThreshold() {
-    static const double threshold = [] {
-        const double set = heapStorageSetting("MALLOC_MMAP_THRESHOLD_", "glibc.malloc.mmap_threshold");
-        return set > 0.0 && set <= kMostMapThreshold ? set : kLeastMapThreshold;
-    }();
-    return threshold;
 }
 
 double HeapStorage::arenaLimit() {

@@ -44,15 +44,10 @@ public:
     // The bytes of `count` blocks of `blockBytes` each (as heapBlockBytes
     // gives them) that the free pieces surely hold, whatever the sizes of
     // the pieces within each bin: a block fits only in a piece at least as
-    // large, a piece holds whole blocks only, and a block that the allocator
-    // may map on its own (see mapThreshold) fits none. Taken from the pieces
-    // when `take`.
+    // large, and a piece holds whole blocks only. A block of any size fits:
+    // the allocator serves a request from a free piece before it maps the
+    // block on its own or grows the heap. Taken from the pieces when `take`.
     double fitInPieces(double count, double blockBytes, bool take);
-
-    // The smallest block that the allocator may map on its own rather than
-    // place in a heap: the threshold set in the environment, or the least
-    // that the allocator's own moving threshold can be.
-    static double mapThreshold();
 
     // The heaps (arenas) the allocator makes at most: MALLOC_ARENA_MAX, or
     // eight for each processor the process may run on.

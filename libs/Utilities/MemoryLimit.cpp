@@ -214,6 +214,30 @@ struct MemoryLimitReuse {
     double addressSpace = 0.0, data = 0.0;
 };
 
+// The bytes of a need's blocks that the free pieces of `heap` hold, taken
+// from them: the largest blocks first, as they fit the fewest pieces. The
+// groups count up to the need's bytes, the largest first, so that a need
+// smaller than its groups (one that reuses some of its blocks) is taken to
+// need its largest; the bytes beyond the groups are one block.
+double memoryLimitInPieces(const MemoryLimit::Need& need, double bytes, HeapStorage& heap) {
+    std::vector<MemoryLimit::Blocks> groups;
+    for (const MemoryLimit::Blocks& g : need.blocks)
+        if (g.count > 0.0 && g.bytes > 0.0) groups.push_back(g);
+    std::sort(groups.begin(), groups.end(),
+              [](const MemoryLimit::Blocks& a, const MemoryLimit::Blocks& b) { return a.bytes > b.bytes; });
+    double rest = bytes;
+    for (MemoryLimit::Blocks& g : groups) {
+        g.count = std::min(g.count, std::floor(rest / g.bytes));
+        rest -= g.count * g.bytes;
+    }
+    if (rest > 0.0) groups.push_back({1.0, rest});
+    std::stable_sort(groups.begin(), groups.end(),
+                     [](const MemoryLimit::Blocks& a, const MemoryLimit::Blocks& b) { return a.bytes > b.bytes; });
+    double placed = 0.0;
+    for (const MemoryLimit::Blocks& g : groups) placed += heap.fitInPieces(g.count, g.bytes, true);
+    return placed;
+}
+
 }  // namespace
 
 // What a scope measured at its first large need, and what its needs hold of
@@ -288,10 +312,10 @@ MemoryLimitReuse MemoryLimit::Scope::Ledger::reuseFor(const Need& need, bool tak
     if (!mainThread) return found;
     // Of the main heap the free pieces below its top, for the blocks that fit
     // them, and its top, which grows into a block of any size.
-    const double blocks =
-        need.blockBytes > 0.0 ? std::min(need.smallBlocks, std::floor(bytes / need.blockBytes)) : 0.0;
-    const double inPieces = heap.fitInPieces(blocks, need.blockBytes, take);
-    const double onTop = std::min(heap.top, bytes - inPieces);
+    HeapStorage trial;
+    HeapStorage& storage = take ? heap : (trial = heap);
+    const double inPieces = memoryLimitInPieces(need, bytes, storage);
+    const double onTop = std::min(storage.top, bytes - inPieces);
     if (take) heap.top -= onTop;
     found.addressSpace = found.data = inPieces + onTop;
     return found;

@@ -53,9 +53,10 @@ public:
         // Heap blocks, filled: charged to every limit. Under the process's
         // limits the storage the allocator keeps free is room for them: the
         // main heap's free top for blocks of the thread that allocates from
-        // it, its free pieces below the top for the blocks that fit them,
-        // and the thread heaps' reserved space for blocks of the thread
-        // pool's workers.
+        // it, its free pieces below the top for the blocks that fit them
+        // (the allocator takes a block of any size from a free piece before
+        // it maps one), and the thread heaps' reserved space for blocks of
+        // the thread pool's workers.
         block,
         // Address space reserved without access (a thread's heap until it
         // is used): charged to the address-space limit only.
@@ -66,6 +67,12 @@ public:
         stack,
     };
 
+    // Heap blocks of one size: `count` of `bytes` bytes each.
+    struct Blocks {
+        double count = 0.0;
+        double bytes = 0.0;
+    };
+
     // One need of a computation: count values of bytesPerValue bytes each,
     // named by what, as require takes them, and how it takes memory.
     struct Need {
@@ -73,12 +80,11 @@ public:
         double bytesPerValue = 0.0;
         std::string what;
         Kind kind = Kind::block;
-        // Of a block need: `smallBlocks` heap blocks of `blockBytes` bytes
-        // each (as heapBlockBytes gives them, one per path say) are among
-        // its bytes, which free pieces of the heap may hold; its other bytes
-        // lie in blocks too large for them.
-        double smallBlocks = 0.0;
-        double blockBytes = 0.0;
+        // Of a block need: how its bytes lie in heap blocks, in groups of
+        // blocks of one size (as heapBlockBytes gives them: one per path, or
+        // one per vector along the paths); the bytes beyond the groups lie in
+        // one block. A free piece of the heap holds the blocks that fit it.
+        std::vector<Blocks> blocks{};
         // Of a stack: the bytes of it that are touched.
         double touchedBytes = 0.0;
         // Whether the thread pool's workers allocate it (in their own heaps)

@@ -68,11 +68,10 @@ TEST(HeapStorage, FreePiecesHoldTheWholeBlocksThatFitThem) {
         {"pieces of 1, 3 and 8 KiB, blocks of 9 KiB", {bin(3, 12 * kKiB, kKiB, 8 * kKiB)}, 100, 9 * kKiB, 0},
         {"five pieces of 96 to 200, blocks of 48", {bin(5, 680, 96, 200)}, 100, 48, 2 + 4 + 3 * 2},
         {"two bins", {bin(100, 4800, 48, 48), bin(1, 1000, 1000, 1000)}, 1000, 48, 100 + 20},
-        {"a 30 MB grid beside 50 MB of pieces",
-         {bin(3, 50e6, 7.9e6, 32.8e6)},
-         1,
-         HeapStorage::mapThreshold(),
-         0},
+        // The allocator takes a block of any size from a free piece before
+        // it maps one of its own.
+        {"a 30 MB block beside pieces of 7.9 to 32.8 MB", {bin(3, 50e6, 7.9e6, 32.8e6)}, 1, 30e6, 1},
+        {"a 40 MB block beside them", {bin(3, 50e6, 7.9e6, 32.8e6)}, 1, 40e6, 0},
     };
     for (const auto& c : cases) {
         HeapStorage heap;

@@ -403,17 +403,20 @@ TEST(MemoryLimit, StorageKeptForReuseIsRoomForTheNeedsThatReuseIt) {
     const double inUse = static_cast<double>(::mallinfo2().uordblks);
     ASSERT_LT(inUse, 8.0 * kMiB);
     // Blocks of 32 KiB fill the large pieces (320 each), not the small ones,
-    // and the top; a block of any size fits the top alone.
+    // and the top; so do blocks of 10 MiB, one a piece, far above the size
+    // from which the allocator maps a block of its own; one block larger
+    // than every piece fits the top alone.
     MemoryLimit::Need blocks{30.0 * kMiB / 8.0, 8.0, "blocks of 32 KiB"};
-    blocks.smallBlocks = 960.0;
-    blocks.blockBytes = 32.0 * 1024.0;
+    blocks.blocks = {{960.0, 32.0 * 1024.0}};
+    MemoryLimit::Need large{30.0 * kMiB / 8.0, 8.0, "blocks of 10 MiB"};
+    large.blocks = {{3.0, 10.0 * kMiB}};
     const MemoryLimit::Need one{30.0 * kMiB / 8.0, 8.0, "one block"};
     MemoryLimit::Need workers{100.0 * kMiB / 8.0, 8.0, "the workers' blocks"};
     workers.workers = true;
     const struct {
         const MemoryLimit::Need& need;
         double kept;
-    } cases[] = {{blocks, 30.0 * kMiB + top}, {one, top}, {workers, 64.0 * kMiB - inUse}};
+    } cases[] = {{blocks, 30.0 * kMiB + top}, {large, 30.0 * kMiB + top}, {one, top}, {workers, 64.0 * kMiB - inUse}};
     for (const auto& c : cases) {
         const double room = kGiB + c.kept;
         // Fits in the room with its storage; a MiB more is refused, naming it.
@@ -438,7 +441,7 @@ TEST(MemoryLimit, StorageKeptForReuseIsRoomForTheNeedsThatReuseIt) {
         const MemoryLimit::Scope pricing;
         MemoryLimit::Need half = blocks;
         half.count = (0.5 * kGiB + 30.0 * kMiB) / 8.0;
-        half.smallBlocks = half.count * 8.0 / half.blockBytes;
+        half.blocks = {{half.count * 8.0 / (32.0 * 1024.0), 32.0 * 1024.0}};
         MemoryLimit::require(half, system.sources);
         half.count = (0.5 * kGiB + top + 2.0 * kMiB) / 8.0;
         MemoryLimit::require(half, system.sources);

@@ -5,11 +5,11 @@ it, the thread heaps it reserved, an idle thread pool's stacks, the grids a
 PDE keeps) is room for the next, so that all ten price, to the same price;
 under half the memory one pricing holds it is refused by name before it
 grows. Under an address-space limit (1.3 times the larger of the resident
-peak and the address-space peak growth), and a worst-of on one thread (the
-default) under a data limit too (1.3 times the larger of the resident peak
-and the data growth); with large blocks mapped on their own from 64 KiB (as
-the memory tests set the allocator) and with the allocator's defaults,
-which keep freed large blocks in the heap."""
+peak and the address-space peak growth), and the Monte Carlo families, on
+one thread (the default) and on two, under a data limit too (1.3 times the
+larger of the resident peak and the data growth); with large blocks mapped
+on their own from 64 KiB (as the memory tests set the allocator) and with
+the allocator's defaults, which keep freed large blocks in the heap."""
 import os
 import re
 import subprocess
@@ -105,23 +105,30 @@ def sized(make, size, n, threads=None):
 
 
 PATHS, STEPS = "mcParam.numberOfSimulations", "nTimeStepsPerYear"
-# Each family under the limits it is priced under ten times.
-FAMILIES = {
-    # On one thread, the default: the paths' lists of cash flows fill the
-    # free pieces that the first pricing left below the heap's top.
-    "worst-of with sensitivities on 1 thread": (sized(est.few_steps(est.local_vol_worst_of), PATHS, 100000, 1),
-                                                 ("AS", "DATA")),
-    "worst-of with sensitivities": (sized(est.few_steps(est.local_vol_worst_of), PATHS, 20000), ("AS",)),
-    "memory express on paths": (sized(est.few_steps(est.memory_express), PATHS, 300000), ("AS",)),
+# The Monte Carlo families at sizes where one pricing holds well above the
+# allocator's noise, each on one thread (the default) and on two, under an
+# address-space and a data limit. On one thread the blocks of the next
+# pricing come from the free pieces the first left in the main heap, large
+# ones included; on two each worker's stack counts as data in full and its
+# heap as address space alone.
+MONTE_CARLO = {
+    "worst-of with sensitivities": (est.few_steps(est.local_vol_worst_of), 100000),
+    "memory express on paths": (est.few_steps(est.memory_express), 1000000),
+    "Asian risk control": (est.few_steps(est.asian), 400000),
+    "Heston": (est.few_steps(est.heston), 200000),
+    "local-volatility call with sensitivities": (est.few_steps(est.local_vol_sensitivities), 200000),
+}
+FAMILIES = {"%s on %d thread%s" % (name, threads, "s" if threads > 1 else ""):
+            (sized(make, PATHS, n, threads), ("AS", "DATA"))
+            for name, (make, n) in MONTE_CARLO.items() for threads in (1, 2)}
+FAMILIES.update({
+    "worst-of with sensitivities at 40,000 paths on 2 threads":
+        (sized(est.few_steps(est.local_vol_worst_of), PATHS, 40000, 2), ("DATA",)),
     "memory express on grids": (lambda tmp_path: est.memory_express_grids(5000), ("AS",)),
-    "Asian risk control": (sized(est.few_steps(est.asian), PATHS, 300000), ("AS",)),
-    "Heston": (sized(est.few_steps(est.heston), PATHS, 200000), ("AS",)),
-    "local-volatility call with sensitivities": (sized(est.few_steps(est.local_vol_sensitivities), PATHS, 150000),
-                                                 ("AS",)),
     "PDE with sensitivities on a flat surface": (sized(est.american_put("flat", est.greeks), STEPS, 2500), ("AS",)),
     "PDE with sensitivities on a smile": (sized(est.american_put("smile", est.greeks), STEPS, 2500), ("AS",)),
     "callable bond": (sized(est.callable_bond, STEPS, 250), ("AS",)),
-}
+})
 CASES = [(make, limit) for make, limits in FAMILIES.values() for limit in limits]
 CASE_IDS = ["%s-%s" % (name, limit) for name, (_, limits) in FAMILIES.items() for limit in limits]
 # What one pricing grows each limit's figure by, from its figures: the

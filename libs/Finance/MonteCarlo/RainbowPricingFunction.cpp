@@ -23,13 +23,14 @@ namespace MonteCarlo {
 namespace {
 
 // What the paths hold, counted in 8-byte values (a path's flags and lists
-// included), so that a refusal names the values and not the paths; each
-// path's list, when it keeps one, in a heap block of `listBlock` bytes.
-Utilities::MemoryLimit::Need rainbowValuesOf(std::size_t paths, double bytesPerPath, double listBlock,
+// included), so that a refusal names the values and not the paths, in the
+// heap blocks that hold them.
+Utilities::MemoryLimit::Need rainbowValuesOf(const std::vector<Utilities::MemoryLimit::Blocks>& blocks,
                                              const std::string& what) {
-    Utilities::MemoryLimit::Need need{static_cast<double>(paths) * bytesPerPath / sizeof(double), sizeof(double), what};
-    if (listBlock > 0.0) need.smallBlocks = static_cast<double>(paths);
-    need.blockBytes = listBlock;
+    double bytes = 0.0;
+    for (const auto& b : blocks) bytes += b.count * b.bytes;
+    Utilities::MemoryLimit::Need need{bytes / sizeof(double), sizeof(double), what};
+    need.blocks = blocks;
     return need;
 }
 
@@ -294,8 +295,7 @@ void RainbowPricingFunction::initialize(const Matrix& state, const Numerics::Gri
     makeAggregators_(timeGrid, stateOffsets, descriptions, paths);
     locateBarriers_();
     buildSchedule_();
-    const Utilities::MemoryLimit::Need values =
-        rainbowValuesOf(paths, bytesPerPath_(known.size()), listBlockBytes_(known.size()), valuesNeed_(paths));
+    const Utilities::MemoryLimit::Need values = rainbowValuesOf(valueBlocks_(paths, known.size()), valuesNeed_(paths));
     Utilities::MemoryLimit::require(values);
     // Per-path lists only once some path keeps a cash flow for later: a
     // product that pays everything when it books it never needs them.
@@ -501,27 +501,33 @@ void RainbowPricingFunction::addMemoryNeeds(std::vector<Utilities::MemoryLimit::
     layout.timeGrid_.assign(timeGrid.begin(), timeGrid.end());
     layout.locateBarriers_();
     layout.buildSchedule_();
-    needs.push_back(rainbowValuesOf(paths, layout.bytesPerPath_(knownCashflows_.size()),
-                                    layout.listBlockBytes_(knownCashflows_.size()), valuesNeed_(paths)));
+    needs.push_back(rainbowValuesOf(layout.valueBlocks_(paths, knownCashflows_.size()), valuesNeed_(paths)));
 }
 
-double RainbowPricingFunction::bytesPerPath_(std::size_t knownFlows) const {
+std::vector<Utilities::MemoryLimit::Blocks> RainbowPricingFunction::valueBlocks_(std::size_t paths,
+                                                                                std::size_t knownFlows) const {
     const RainbowSpecification& s = *spec_;
-    const double udls = static_cast<double>(s.udls_.size());
+    const double n = static_cast<double>(paths), udls = static_cast<double>(s.udls_.size());
     const bool draws = std::find(drawsAt_.begin(), drawsAt_.end(), 1) != drawsAt_.end();
-    // The result, the underlyings' values (and their extremes with a variate
-    // where a barrier is watched continuously) and the paid cash flows by date.
-    double values = 1.0 + udls + static_cast<double>(cashflowDates_.size());
-    if (draws) values += 2.0 * udls + (baseFunction_ ? 0.0 : 1.0);
-    // Two rows of barrier flags, one bit per barrier in whole words.
+    // Along the paths: the result and the paid cash flows by date (and a
+    // variate where a barrier is watched continuously); the underlyings'
+    // values (and their extremes) in a matrix each; two rows of barrier
+    // flags, one bit per barrier in whole words.
+    const double alongPaths = 1.0 + static_cast<double>(cashflowDates_.size()) + (draws && !baseFunction_ ? 1.0 : 0.0);
     const double words = std::ceil(static_cast<double>(s.barriers_.size()) / 64.0);
-    double bytes = sizeof(double) * values + 2.0 * sizeof(std::uint64_t) * words;
+    std::vector<Utilities::MemoryLimit::Blocks> blocks{{alongPaths, sizeof(double) * n},
+                                                       {draws ? 3.0 : 1.0, sizeof(double) * udls * n},
+                                                       {2.0, sizeof(std::uint64_t) * words * n}};
     // A list of the cash flows each path keeps for later: those known before
     // the valuation date, on every path, and those booked at a barrier that
     // pays after it, in a block of its own that keeps the room of the most
     // flows the path ever held at once.
     const double list = listBlockBytes_(knownFlows);
-    return list > 0.0 ? bytes + sizeof(std::vector<CashFlow>) + list : bytes;
+    if (list > 0.0) {
+        blocks.push_back({1.0, sizeof(std::vector<CashFlow>) * n});
+        blocks.push_back({n, list});
+    }
+    return blocks;
 }
 
 double RainbowPricingFunction::listBlockBytes_(std::size_t knownFlows) const {

@@ -166,11 +166,11 @@ private:
     void testBarriersOfPath_(std::size_t i, std::size_t timeIndex, double f, std::vector<double>* slice);
     void settle_(std::size_t i, std::size_t timeIndex, double f, std::vector<double>* slice);
     void payDueFlows_(std::size_t i, std::size_t timeIndex, double f, std::vector<double>* slice);
-    // The bytes every path holds once set up: its result, values, extremes,
-    // barrier flags and the list of cash flows it keeps (knownFlows known
-    // before the valuation date, on every path, and the deferred ones);
-    // read after the schedule is built.
-    double bytesPerPath_(std::size_t knownFlows) const;
+    // The heap blocks that `paths` paths hold once set up: their results,
+    // values, extremes, barrier flags and the lists of cash flows they keep
+    // (knownFlows known before the valuation date, on every path, and the
+    // deferred ones); read after the schedule is built.
+    std::vector<Utilities::MemoryLimit::Blocks> valueBlocks_(std::size_t paths, std::size_t knownFlows) const;
     // The heap block of the list of cash flows a path keeps for later; 0
     // when no path keeps one.
     double listBlockBytes_(std::size_t knownFlows) const;

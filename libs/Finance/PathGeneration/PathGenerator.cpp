@@ -215,10 +215,12 @@ std::vector<Utilities::MemoryLimit::Need> PathGenerator::ownMemoryNeeds_(const s
         {nSim * stateDimension_, (inPlace_ ? 1.0 : 2.0) + static_cast<double>(param.numberOfCheckpoints - 1)}};
     double stateValues = 0.0;
     for (const auto& [n, count] : stateMatrices) stateValues += count * static_cast<double>(n);
-    const Utilities::MemoryLimit::Need state{
+    Utilities::MemoryLimit::Need state{
         stateValues - PathGeneratorMatrixStore::instance().keptValuesFor(stateMatrices), sizeof(double),
         "PathGenerator: the state of " + std::to_string(nSim) + " paths (numberOfSimulations) with " +
             std::to_string(param.numberOfCheckpoints) + " checkpoints (numberOfCheckpoints)"};
+    // A matrix a block.
+    for (const auto& [n, count] : stateMatrices) state.blocks.push_back({count, sizeof(double) * static_cast<double>(n)});
     // The workers of an idle pool of as many threads keep their stacks and
     // heaps for the next pricing; new workers map a stack each and, at their
     // first allocation, reserve a heap each.

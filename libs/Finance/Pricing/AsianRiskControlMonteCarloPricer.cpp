@@ -449,8 +449,7 @@ void AsianRiskControlMonteCarloPricer::price(PricingResults& results, const ptim
         static_cast<double>(N), 4.0 * sizeof(double) + sizeof(RiskControlStrategy::Buffer) + buffer,
         "AsianRiskControlMonteCarloPricer: " + spec->getObjectId() + ": the averages of " + std::to_string(N) +
             " paths (numberOfSimulations) with " + std::to_string(m - 1) + " squared returns each (spot fixings)"};
-    averages.smallBlocks = static_cast<double>(N);
-    averages.blockBytes = buffer;
+    averages.blocks = {{static_cast<double>(N), buffer}};
     Utilities::MemoryLimit::require(averages);
     ZUR_LOG(DEBUG) << "Setting up pathgenerator.";
     const std::vector<PathGeneration::Scenario> scenarios(1, scenario);
