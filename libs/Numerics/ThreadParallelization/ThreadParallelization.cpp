@@ -244,7 +244,9 @@ double ThreadParallelization::threadAddressSpace() {
 
 double ThreadParallelization::threadTouchedBytes() {
     // The pages a worker touches while it prices: its thread-local data and
-    // the frames of its calls, well under a quarter of a megabyte.
+    // the frames of its calls, some 8 KiB on the Monte Carlo pricers; a
+    // quarter of a megabyte leaves room for deeper calls (an error raised
+    // and logged on the worker).
     return 256.0 * 1024.0;
 }
 
