@@ -17,9 +17,9 @@ namespace Utilities {
 
 namespace {
 
-// A setting of the allocator, from its own variable (MALLOC_MMAP_THRESHOLD_)
-// or from GLIBC_TUNABLES ("glibc.malloc.mmap_threshold=..."); 0 when unset
-// or not a count.
+// A setting of the allocator, from its own variable (MALLOC_ARENA_MAX) or
+// from GLIBC_TUNABLES ("glibc.malloc.arena_max=..."); 0 when unset or not a
+// count.
 double heapStorageSetting(const char* variable, const char* tunable) {
     std::string text;
     if (const char* value = std::getenv(variable)) text = value;

@@ -220,19 +220,18 @@ struct MemoryLimitReuse {
 // smaller than its groups (one that reuses some of its blocks) is taken to
 // need its largest; the bytes beyond the groups are one block.
 double memoryLimitInPieces(const MemoryLimit::Need& need, double bytes, HeapStorage& heap) {
+    const auto larger = [](const MemoryLimit::Blocks& a, const MemoryLimit::Blocks& b) { return a.bytes > b.bytes; };
     std::vector<MemoryLimit::Blocks> groups;
     for (const MemoryLimit::Blocks& g : need.blocks)
         if (g.count > 0.0 && g.bytes > 0.0) groups.push_back(g);
-    std::sort(groups.begin(), groups.end(),
-              [](const MemoryLimit::Blocks& a, const MemoryLimit::Blocks& b) { return a.bytes > b.bytes; });
+    std::sort(groups.begin(), groups.end(), larger);
     double rest = bytes;
     for (MemoryLimit::Blocks& g : groups) {
         g.count = std::min(g.count, std::floor(rest / g.bytes));
         rest -= g.count * g.bytes;
     }
     if (rest > 0.0) groups.push_back({1.0, rest});
-    std::stable_sort(groups.begin(), groups.end(),
-                     [](const MemoryLimit::Blocks& a, const MemoryLimit::Blocks& b) { return a.bytes > b.bytes; });
+    std::stable_sort(groups.begin(), groups.end(), larger);
     double placed = 0.0;
     for (const MemoryLimit::Blocks& g : groups) placed += heap.fitInPieces(g.count, g.bytes, true);
     return placed;

@@ -447,6 +447,20 @@ TEST(MemoryLimit, StorageKeptForReuseIsRoomForTheNeedsThatReuseIt) {
         MemoryLimit::require(half, system.sources);
     });
     EXPECT_EQ(twice.rfind("Exception blocks of 32 KiB needs ", 0), 0u) << twice;
+    // In 15 MiB of room with the top, 20 MiB in blocks of 1 MiB fill
+    // the pieces of 10 MiB; a need of 20 MiB that lists one block of 20 MiB
+    // and ten of 1 MiB (it reuses some of them) is taken to need its largest,
+    // which no piece holds.
+    const long page = ::sysconf(_SC_PAGE_SIZE);
+    TessrinTest::writeAll(system.sources.statm,
+                          std::to_string(static_cast<long>((limit.limit() - 15.0 * kMiB + top) / page)) + " 1 1 1 0 1 0\n");
+    MemoryLimit::Need small{20.0 * kMiB / 8.0, 8.0, "twenty blocks of 1 MiB"};
+    small.blocks = {{20.0, kMiB}};
+    EXPECT_NO_THROW(MemoryLimit::require(small, system.sources));
+    MemoryLimit::Need largest{20.0 * kMiB / 8.0, 8.0, "a block of 20 MiB"};
+    largest.blocks = {{10.0, kMiB}, {1.0, 20.0 * kMiB}};
+    const std::string refused = TessrinTest::quietErrorOf([&] { MemoryLimit::require(largest, system.sources); });
+    EXPECT_EQ(refused.rfind("Exception a block of 20 MiB needs ", 0), 0u) << refused;
 }
 
 // Needs of one computation are held at once: inside a scope each is checked
