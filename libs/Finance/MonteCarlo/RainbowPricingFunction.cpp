@@ -357,9 +357,8 @@ void RainbowPricingFunction::makeAggregators_(const Numerics::Grid::Grid1D& time
     const std::size_t udlCount = s.udls_.size();
     // The aggregators keep their values per path from their making on:
     // checked before they are made, the other values below.
-    const double aggregates = aggregateValuesPerPath_();
-    if (aggregates > 0.0)
-        Utilities::MemoryLimit::require(static_cast<double>(paths) * aggregates, sizeof(double), aggregatesNeed_(paths));
+    const Utilities::MemoryLimit::Need aggregates = rainbowValuesOf(aggregateBlocks_(paths), aggregatesNeed_(paths));
+    if (aggregates.count > 0.0) Utilities::MemoryLimit::require(aggregates);
     aggregators_.clear();
     udlStateOffsets_.assign(udlCount, {});
     udlDescriptions_.assign(udlCount, {});
@@ -493,9 +492,8 @@ RainbowPricingFunction::RainbowPricingFunction(const RainbowPricingFunction& oth
 
 void RainbowPricingFunction::addMemoryNeeds(std::vector<Utilities::MemoryLimit::Need>& needs,
                                             const Numerics::Grid::Grid1D& timeGrid, std::size_t paths) const {
-    const double aggregates = aggregateValuesPerPath_();
-    if (aggregates > 0.0)
-        needs.push_back({static_cast<double>(paths) * aggregates, sizeof(double), aggregatesNeed_(paths)});
+    const Utilities::MemoryLimit::Need aggregates = rainbowValuesOf(aggregateBlocks_(paths), aggregatesNeed_(paths));
+    if (aggregates.count > 0.0) needs.push_back(aggregates);
     // The schedule on the grid, laid out on a copy that holds nothing per path.
     RainbowPricingFunction layout(*this, LayoutOnly());
     layout.timeGrid_.assign(timeGrid.begin(), timeGrid.end());
@@ -539,24 +537,28 @@ double RainbowPricingFunction::listBlockBytes_(std::size_t knownFlows) const {
     return Utilities::MemoryLimit::heapBlockBytes(static_cast<double>(capacity * sizeof(CashFlow)));
 }
 
-double RainbowPricingFunction::aggregateValuesPerPath_() const {
+std::vector<Utilities::MemoryLimit::Blocks> RainbowPricingFunction::aggregateBlocks_(std::size_t paths) const {
     // An aggregate over time (with a scratch row from its second date on)
     // and, from a reference date after the valuation date on, a reference
-    // per member or per basket (earlier ones are the same on every path).
-    double values = 0.0;
+    // per member (in a matrix) or per basket (earlier ones are the same on
+    // every path); each row along the paths.
+    const double n = static_cast<double>(paths);
+    std::vector<Utilities::MemoryLimit::Blocks> blocks;
     for (const auto& u : spec_->udls_) {
         if (u->timeAggType_ != RainbowUnderlyingSpec::TimeAggregationType::None)
-            values += std::count_if(u->fixingDates_.begin(), u->fixingDates_.end(),
-                                    [this](const boost::posix_time::ptime& d) { return d > valDate_; }) > 1
-                          ? 2.0
-                          : 1.0;
+            blocks.push_back({std::count_if(u->fixingDates_.begin(), u->fixingDates_.end(),
+                                            [this](const boost::posix_time::ptime& d) { return d > valDate_; }) > 1
+                                  ? 2.0
+                                  : 1.0,
+                              sizeof(double) * n});
         const bool ahead = !u->referenceDates_.empty() && u->referenceDates_.back() > valDate_;
         if (!ahead || u->refType_ == RainbowUnderlyingSpec::ReferenceValueType::None) continue;
-        values += u->refType_ == RainbowUnderlyingSpec::ReferenceValueType::FwdStartSingle
-                      ? static_cast<double>(u->basket_.size())
-                      : 2.0;
+        if (u->refType_ == RainbowUnderlyingSpec::ReferenceValueType::FwdStartSingle)
+            blocks.push_back({1.0, sizeof(double) * n * static_cast<double>(u->basket_.size())});
+        else
+            blocks.push_back({2.0, sizeof(double) * n});
     }
-    return values;
+    return blocks;
 }
 
 std::size_t RainbowPricingFunction::mostDeferredFlowsAtOnce_() const {

@@ -174,8 +174,8 @@ private:
     // The heap block of the list of cash flows a path keeps for later; 0
     // when no path keeps one.
     double listBlockBytes_(std::size_t knownFlows) const;
-    // Doubles per path that the aggregators keep.
-    double aggregateValuesPerPath_() const;
+    // The heap blocks that the aggregators keep for `paths` paths.
+    std::vector<Utilities::MemoryLimit::Blocks> aggregateBlocks_(std::size_t paths) const;
     // The most flows booked at barriers that pay later that one path holds
     // at one node: an estimate, not a bound (barriers tested once at one node
     // on one underlying count as their most overlapping level ranges).
