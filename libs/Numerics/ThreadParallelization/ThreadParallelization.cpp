@@ -230,8 +230,8 @@ ThreadParallelization::ThreadParallelization(unsigned long n) : n_(n), forkGener
 }
 
 double ThreadParallelization::threadAddressSpace() {
-    // The stack every new thread maps, its guard page, and a megabyte for its
-    // thread-local data and bookkeeping.
+    // The stack every new thread maps (its thread-local data and descriptor
+    // lie at its top) and the guard page below it, mapped without access.
     std::size_t stack = 8u << 20;
     pthread_attr_t attr;
     if (::pthread_getattr_default_np(&attr) == 0) {
@@ -239,7 +239,7 @@ double ThreadParallelization::threadAddressSpace() {
         if (::pthread_attr_getstacksize(&attr, &size) == 0 && size > 0) stack = size;
         ::pthread_attr_destroy(&attr);
     }
-    return static_cast<double>(stack) + static_cast<double>(::sysconf(_SC_PAGESIZE)) + 1024.0 * 1024.0;
+    return static_cast<double>(stack) + static_cast<double>(::sysconf(_SC_PAGESIZE));
 }
 
 double ThreadParallelization::threadTouchedBytes() {

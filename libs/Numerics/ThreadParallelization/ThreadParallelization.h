@@ -49,7 +49,8 @@ public:
     static unsigned processorsOfCfsQuota(long long quota, long long period);
 
     // The address space one more worker thread takes: its stack (the
-    // process's default size), guard page and thread-local data.
+    // process's default size, its thread-local data at the top) and guard
+    // page.
     static double threadAddressSpace();
     // What of it a worker touches (its thread-local data and the top of its
     // stack), which alone takes the machine's memory.
