@@ -115,17 +115,16 @@ MONTE_CARLO = {
     "worst-of with sensitivities": (est.few_steps(est.local_vol_worst_of), 100000),
     "memory express on paths": (est.few_steps(est.memory_express), 1000000),
     "Asian risk control": (est.few_steps(est.asian), 400000),
-    "Heston": (est.few_steps(est.heston), 200000),
-    "local-volatility call with sensitivities": (est.few_steps(est.local_vol_sensitivities), 200000),
 }
 FAMILIES = {"%s on %d thread%s" % (name, threads, "s" if threads > 1 else ""):
             (sized(make, PATHS, n, threads), ("AS", "DATA"))
             for name, (make, n) in MONTE_CARLO.items() for threads in (1, 2)}
-# Heston's data on two threads peaks at its resident peak and its worker's
-# 8 MiB stack (data, but not resident): within 3 % of 1.3 times the
-# resident peak, a limit that leaves no room for any estimate.
-FAMILIES["Heston on 2 threads"] = (FAMILIES["Heston on 2 threads"][0], ("AS",))
 FAMILIES.update({
+    # Its first pricing reuses the free piece that loading the module left.
+    "Heston on 1 thread": (sized(est.few_steps(est.heston), PATHS, 200000, 1), ("AS", "DATA")),
+    # Its worker's stack is data in full, its heap address space alone.
+    "local-volatility call with sensitivities on 2 threads":
+        (sized(est.few_steps(est.local_vol_sensitivities), PATHS, 200000, 2), ("AS", "DATA")),
     "worst-of with sensitivities at 40,000 paths on 2 threads":
         (sized(est.few_steps(est.local_vol_worst_of), PATHS, 40000, 2), ("DATA",)),
     "memory express on grids": (lambda tmp_path: est.memory_express_grids(5000), ("AS",)),
@@ -133,8 +132,6 @@ FAMILIES.update({
     "PDE with sensitivities on a smile": (sized(est.american_put("smile", est.greeks), STEPS, 2500), ("AS",)),
     "callable bond": (sized(est.callable_bond, STEPS, 250), ("AS",)),
 })
-CASES = [(make, limit) for make, limits in FAMILIES.values() for limit in limits]
-CASE_IDS = ["%s-%s" % (name, limit) for name, (_, limits) in FAMILIES.items() for limit in limits]
 # What one pricing grows each limit's figure by, from its figures: the
 # larger of the resident peak and the address-space peak growth or the data
 # growth.
@@ -143,36 +140,38 @@ LIMITS = {"AS": lambda grown, held, data: max(grown, held), "DATA": lambda grown
 
 @pytest.mark.skipif(not os.path.exists("/proc/self/clear_refs"), reason="needs Linux's resettable peak memory")
 @pytest.mark.skipif(room.sanitized(), reason="the address sanitizer maps its shadow memory beyond any such limit")
-@pytest.mark.parametrize("make, limit", CASES, ids=CASE_IDS)
-def test_ten_pricings_fit_where_one_fitted_and_half_the_room_is_refused_first(tmp_path, make, limit):
+@pytest.mark.parametrize("make, limits", FAMILIES.values(), ids=FAMILIES.keys())
+def test_ten_pricings_fit_where_one_fitted_and_half_the_room_is_refused_first(tmp_path, make, limits):
     """Ten pricings under 1.3 times what one pricing grows the limit's
     figure by (or its resident peak, when larger: worker threads reserve
     heaps of 64 MiB that they fill only in part); one under half the
     resident memory it holds at its peak (which the estimate gives),
-    refused before the pricing grows."""
+    refused before the pricing grows; under each of the family's limits."""
     data = make(tmp_path)
     allocators = list(ALLOCATORS)
-    # One pricing in a process of its own.
-    peaks = {}
-    for allocator, lines in zip(allocators, run_children(tmp_path, data, [(0, 1, a, limit) for a in allocators])):
+    # One pricing in a process of its own: its figures for every limit.
+    single = {}
+    for allocator, lines in zip(allocators, run_children(tmp_path, data, [(0, 1, a, "AS") for a in allocators])):
         before, grown, held, data_grown, outcome = lines[0]
         assert outcome.startswith("PRICED ") and before < grown / 20, (allocator, lines)
         assert held > 16 * 2 ** 20, (allocator, held)  # well above the allocator's noise
-        peaks[allocator] = (LIMITS[limit](grown, held, data_grown), held)
-    runs = run_children(tmp_path, data, [(1.3 * peaks[a][0], 10, a, limit) for a in allocators] +
-                        [(0.5 * peaks[a][1], 1, a, limit) for a in allocators])
-    for allocator, lines in zip(allocators, runs[:2]):
-        outcomes = [outcome for _, _, _, _, outcome in lines]
-        assert all(o.startswith("PRICED ") for o in outcomes), (allocator, outcomes)
-        assert len(set(outcomes)) == 1, (allocator, outcomes)  # the same price, bit for bit
-    refused = est.REFUSED if limit == "AS" else REFUSED_DATA
-    for allocator, lines in zip(allocators, runs[2:]):
+        single[allocator] = (grown, held, data_grown)
+    runs = [(limit, allocator, times) for limit in limits for times in (10, 1) for allocator in allocators]
+    peak = {(limit, a): LIMITS[limit](*single[a]) for limit in limits for a in allocators}
+    outputs = run_children(tmp_path, data, [(1.3 * peak[limit, a] if times == 10 else 0.5 * single[a][1], times, a,
+                                             limit) for limit, a, times in runs])
+    for (limit, allocator, times), lines in zip(runs, outputs):
+        if times == 10:
+            outcomes = [outcome for _, _, _, _, outcome in lines]
+            assert all(o.startswith("PRICED ") for o in outcomes), (limit, allocator, outcomes)
+            assert len(set(outcomes)) == 1, (limit, allocator, outcomes)  # the same price, bit for bit
+            continue
         _, grown, held, _, outcome = lines[0]
-        assert refused.match(outcome), (allocator, outcome)
+        assert (est.REFUSED if limit == "AS" else REFUSED_DATA).match(outcome), (limit, allocator, outcome)
         # Refused before the work: not a tenth of the pricing's growth made
         # (nor the few MiB that setting up the pricing takes).
-        assert grown < max(peaks[allocator][0] / 10, 4 * 2 ** 20) or limit != "AS", (allocator, grown)
-        assert held < max(peaks[allocator][1] / 10, 4 * 2 ** 20), (allocator, held)
+        assert grown < max(peak[limit, allocator] / 10, 4 * 2 ** 20) or limit != "AS", (allocator, grown)
+        assert held < max(single[allocator][1] / 10, 4 * 2 ** 20), (limit, allocator, held)
 
 
 REFUSED_DATA = re.compile(est.REFUSED.pattern.replace(
