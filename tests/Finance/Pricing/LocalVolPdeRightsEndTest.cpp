@@ -2,8 +2,9 @@
 // force up to its last instant and not over the step after it, whatever node
 // its end falls on, against solves of our own that take the rights inside
 // every step of a fine grid (a put with an early-exercise window, a
-// convertible with a call window) and against max(exercise, continuation) for
-// a window ending on the valuation date.
+// convertible with a call window; the put also on rising rates and a smile,
+// valued on several days) and against max(exercise, continuation) for a
+// window ending on the valuation date.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -57,28 +58,35 @@ std::shared_ptr<VolatilitySurface> smileSurface(const ptime& valDate, const std:
 // expiry (day 465), no borrow, and an SSVI smile (25 % at the money, rho
 // -0.6, eta 1, gamma 0.5). Its local variance for the reference is Dupire's
 // in total implied variance w and log-moneyness y = ln(K / F), read off the
-// surface's implied volatilities a day apart (the derivatives in y at
-// mid-day), piecewise constant over each day and linear in y between columns.
+// surface's implied volatilities: constant over each of a set of periods
+// (an eighth of a day over the first day, where the smile bends within a
+// few tenths of a percent of y and its local variance is singular at the
+// money's sides, then a day up to day 30 and five days beyond), w's
+// derivatives in y taken at the period's middle, linear in y between
+// columns 0.001 apart.
 struct SmileMarket {
-    int val;
+    int val = 0;
     std::shared_ptr<const VolatilitySurface> surface;
-    std::vector<double> localVar;  // a row a day from `val`, kColumns columns from kY0
-    int rowsADay = 1;
-    static constexpr double kY0 = -1.0, kDy = 0.01;
-    static constexpr std::size_t kColumns = 201;
+    std::vector<double> periodEnd;  // in days from `val`
+    std::vector<double> localVar;   // a row a period, kColumns columns from kY0
+    static constexpr double kY0 = -0.6, kDy = 0.001;
+    static constexpr std::size_t kColumns = 1201;
 
     static double rate(double d) { return 0.01 + 0.04 * d / 465.0; }
     // The integral of the rate from day `from` to day `to`, in years.
     static double growth(double from, double to) {
         return (0.01 * (to - from) + 0.02 * (to * to - from * from) / 465.0) / 365.0;
     }
-    double variance(double d, double y) const {
-        const std::size_t rows = localVar.size() / kColumns;
-        const std::size_t row = std::min(static_cast<std::size_t>(std::max(d - val, 0.0) * rowsADay), rows - 1);
+    // The local variances of the period holding day `d`.
+    const double* rowAt(double d) const {
+        const std::size_t row = static_cast<std::size_t>(
+            std::upper_bound(periodEnd.begin(), periodEnd.end() - 1, d - val) - periodEnd.begin());
+        return &localVar[row * kColumns];
+    }
+    static double variance(const double* row, double y) {
         const double u = std::min(std::max((y - kY0) / kDy, 0.0), static_cast<double>(kColumns - 1) - 1e-9);
         const std::size_t i = static_cast<std::size_t>(u);
-        const double* at = &localVar[row * kColumns + i];
-        return at[0] + (u - static_cast<double>(i)) * (at[1] - at[0]);
+        return row[i] + (u - static_cast<double>(i)) * (row[i + 1] - row[i]);
     }
     // Total implied variance at `days` from the valuation date.
     double totalVariance(double days, double y) const {
@@ -88,16 +96,19 @@ struct SmileMarket {
         return vol * vol * days / 365.0;
     }
     void tabulate(int lastDay) {
-        const int rows = (lastDay - val) * rowsADay;
-        const double width = 1.0 / rowsADay;
-        localVar.assign(static_cast<std::size_t>(rows) * kColumns, 0.0);
-        std::vector<double> lo(kColumns), mid(kColumns), hi(kColumns);
-        for (int d = 0; d < rows; ++d) {
+        periodEnd.clear();
+        for (int k = 1; k <= 8; ++k) periodEnd.push_back(k / 8.0);
+        for (int d = 2; d <= 30; ++d) periodEnd.push_back(d);
+        for (int d = 35; d < lastDay - val + 5; d += 5) periodEnd.push_back(d);
+        localVar.assign(periodEnd.size() * kColumns, 0.0);
+        std::vector<double> lo(kColumns), mid(kColumns), hi(kColumns, 0.0);
+        double start = 0.0;
+        for (std::size_t p = 0; p < periodEnd.size(); start = periodEnd[p++]) {
             for (std::size_t k = 0; k < kColumns; ++k) {
                 const double y = kY0 + kDy * static_cast<double>(k);
-                lo[k] = d == 0 ? 0.0 : hi[k];
-                mid[k] = totalVariance((d + 0.5) * width, y);
-                hi[k] = totalVariance((d + 1.0) * width, y);
+                lo[k] = hi[k];
+                mid[k] = totalVariance(0.5 * (start + periodEnd[p]), y);
+                hi[k] = totalVariance(periodEnd[p], y);
             }
             for (std::size_t k = 0; k < kColumns; ++k) {
                 const std::size_t c = std::min(std::max<std::size_t>(k, 1), kColumns - 2);
@@ -105,7 +116,7 @@ struct SmileMarket {
                 const double wy = (mid[c + 1] - mid[c - 1]) / (2.0 * kDy);
                 const double wyy = (mid[c + 1] - 2.0 * mid[c] + mid[c - 1]) / (kDy * kDy);
                 const double g = 1.0 - y / w * wy + 0.25 * (-0.25 - 1.0 / w + y * y / (w * w)) * wy * wy + 0.5 * wyy;
-                localVar[static_cast<std::size_t>(d) * kColumns + k] = (hi[k] - lo[k]) * 365.0 / width / g;
+                localVar[p * kColumns + k] = (hi[k] - lo[k]) * 365.0 / (periodEnd[p] - start) / g;
             }
         }
     }
@@ -133,8 +144,13 @@ struct Reference {
               const Rights& rights) const {
         const double middle = 0.5 * (dayNew + dayOld), rate = market ? SmileMarket::rate(middle) : r;
         const double lnF = market ? std::log(spot0) + SmileMarket::growth(market->val, middle) : 0.0;
+        const double* localVar = market ? market->rowAt(middle) : nullptr;
+        if (market && logSpot.size() != V.size()) {
+            logSpot.resize(V.size());
+            for (std::size_t j = 0; j < V.size(); ++j) logSpot[j] = std::log(spot(j));
+        }
         auto row = [&](std::size_t j, double& down, double& centre, double& up) {
-            const double S = spot(j), var = market ? market->variance(middle, std::log(S) - lnF) : sigma * sigma;
+            const double S = spot(j), var = market ? SmileMarket::variance(localVar, logSpot[j] - lnF) : sigma * sigma;
             const double a = 0.5 * var * S * S / (dS * dS), b = rate * S / (2.0 * dS);
             down = a - b;
             centre = -(2.0 * a + rate);
@@ -144,6 +160,7 @@ struct Reference {
         stepper(V, theta, dt, fromTop, row, solved);
     }
     mutable TessrinTest::ThetaStepWithRights stepper;
+    mutable std::vector<double> logSpot;
     // The slice V of day `from` carried back to day `to`, the rights of
     // day `to` not yet taken.
     template <class Rights>
@@ -337,19 +354,21 @@ TEST(LocalVolPdeRightsEnd, WindowsEndingTodayToTwoMonthsOutAgreeWithAReference) 
 
 // The put on rising rates and the smile, valued on days 100, 220 and 340,
 // its window ending on the valuation date, a day later and three weeks
-// later: each price within 2e-3 of the reference and gamma within 3 % (or
-// 3e-4 where small), at spots in the exercised region, near the boundary and
-// at the money. With the window ending today the reference is the closed
-// form max(K - S, Black at the surface's volatility). Left out: day 220 to
-// day 221 at 88 (2.9e-3 low, gamma 4.4 % high), and gamma at 84 where the
-// bumps straddle the boundary (days 100 to 101 and 220 to 241).
+// later: at the default grid each price within 2e-3 of the reference and
+// gamma (the default bumps) within 3 % of the reference's difference of the
+// same bumps, or 3e-4 where it is about zero, at spots in the exercised
+// region, near the boundary and at the money (1.4e-3 and 1.9 % at the most
+// as measured). With the window ending today the reference is the closed
+// form max(K - S, Black at the surface's volatility).
 TEST(LocalVolPdeRightsEnd, OnRisingRatesAndASmileFromSeveralValuationDays) {
     for (int val : {100, 220, 340}) {
         const ptime valDate = day(val);
+        // The smile in x-strikes K / F does not depend on the forward it is put on.
         auto flat = std::make_shared<DiscountCurve>("IR", valDate, 0.0, DayCounter::Act365Fixed);
-        SmileMarket market{val, smileSurface(valDate, std::make_shared<EquityForwardCurve>(
-                                                          valDate, 100.0, flat, flat, nullptr, nullptr, false)),
-                           {}};
+        SmileMarket market;
+        market.val = val;
+        market.surface = smileSurface(
+            valDate, std::make_shared<EquityForwardCurve>(valDate, 100.0, flat, flat, nullptr, nullptr, false));
         market.tabulate(465);
         Reference put;
         put.dS = 0.1;
@@ -364,30 +383,26 @@ TEST(LocalVolPdeRightsEnd, OnRisingRatesAndASmileFromSeveralValuationDays) {
                 return D * (100.0 * normCdf(-(d1 - sd)) - F * normCdf(-d1));
             };
             // The reference's American less its European, plus the European's
-            // closed form: the error of its local variance over the first
-            // days, where the smile's is singular, cancels.
+            // closed form, so that what its grid and local variance miss of
+            // the European (1.3e-3 at the money over a year) leaves the
+            // early-exercise premium alone.
             auto reference = [&](double S) {
+                if (end == val) return std::max(100.0 - S, closed(S));
                 put.spot0 = S;
                 std::vector<double> V(put.size());
                 for (std::size_t j = 0; j < V.size(); ++j) V[j] = std::max(100.0 - put.spot(j), 0.0);
                 put.solve(V, 465, end, rights, 2);
                 std::vector<double> european(V);
                 for (std::size_t j = 0; j < V.size(); ++j) V[j] = rights.atDate(put.spot(j), V[j], end);
-                if (end > val) {
-                    put.solve(V, end, val, rights);
-                    put.solve(european, end, val, PutRights{0});
-                }
+                put.solve(V, end, val, rights);
+                put.solve(european, end, val, PutRights{0});
                 return std::max(100.0 - S, put.at(V, S) - put.at(european, S) + closed(S));
             };
             for (double S : {84.0, 88.0, 100.0}) {
-                const bool unsettled = (val == 220 && end == 221 && S == 88.0);
-                const bool bumpsAcrossBoundary = (val == 100 && end == 101 && S == 84.0) ||
-                                                 (val == 220 && end == 241 && S == 84.0);
-                if (unsettled) continue;
                 const PricingResults pde = smileResults(val, putWindowTo(end), S, true);
                 const double h = 0.005 * S, ref = reference(S);
-                EXPECT_NEAR(pde.getPrice(), ref, 2e-3) << "put valued on day " << val << ", window to " << end << ", " << S;
-                if (bumpsAcrossBoundary) continue;
+                EXPECT_NEAR(pde.getPrice(), ref, 2e-3)
+                    << "put valued on day " << val << ", window to " << end << ", " << S;
                 const double gamma = (reference(S + h) - 2.0 * ref + reference(S - h)) / (h * h);
                 EXPECT_NEAR(gammaOf(pde), gamma, 0.03 * std::max(std::fabs(gamma), 0.01))
                     << "put valued on day " << val << ", window to " << end << ", " << S;
