@@ -20,6 +20,7 @@
 #include "Finance/Specification/BondSpecification.h"
 #include "Finance/Specification/ConvertibleBondSpecification.h"
 #include "Numerics/FiniteDifference/PdeTimeNodes.h"
+#include "support/ThetaStepWithRights.h"
 
 namespace {
 namespace LocalVolPdePricerConditionsTestUnit {
@@ -589,31 +590,17 @@ struct ReferenceConvertible {
     // `day`, the rights in force then taken node by node as the back
     // substitution reaches them.
     void step(std::vector<double>& V, double D, double theta, double dt, double day) const {
-        const std::size_t n = V.size();
-        std::vector<double> lo(n), mid(n), hi(n), rhs(n);
-        for (std::size_t j = 1; j + 1 < n; ++j) {
+        auto row = [&](std::size_t j, double& down, double& centre, double& up) {
             const double S = dS * static_cast<double>(j), x = std::max(S - D, 0.0);
             const double a = 0.5 * sigma * sigma * x * x / (dS * dS), b = r * S / (2.0 * dS);
-            rhs[j] = V[j] + (1.0 - theta) * dt * ((a - b) * V[j - 1] - (2.0 * a + r) * V[j] + (a + b) * V[j + 1]);
-            lo[j] = -theta * dt * (a - b);
-            mid[j] = 1.0 + theta * dt * (2.0 * a + r);
-            hi[j] = -theta * dt * (a + b);
-        }
-        mid[1] += 2.0 * lo[1];
-        hi[1] -= lo[1];
-        mid[n - 2] += 2.0 * hi[n - 2];
-        lo[n - 2] -= hi[n - 2];
-        for (std::size_t j = 2; j + 1 < n; ++j) {
-            const double m = lo[j] / mid[j - 1];
-            mid[j] -= m * hi[j - 1];
-            rhs[j] -= m * rhs[j - 1];
-        }
+            down = a - b;
+            centre = -(2.0 * a + r);
+            up = a + b;
+        };
         auto solved = [&](std::size_t j, double v) { return exercised(v, dS * static_cast<double>(j), day, false); };
-        V[n - 2] = solved(n - 2, rhs[n - 2] / mid[n - 2]);
-        for (std::size_t j = n - 2; j-- > 1;) V[j] = solved(j, (rhs[j] - hi[j] * V[j + 1]) / mid[j]);
-        V[0] = 2.0 * V[1] - V[2];
-        V[n - 1] = 2.0 * V[n - 2] - V[n - 3];
+        stepper(V, theta, dt, true, row, solved);
     }
+    mutable TessrinTest::ThetaStepWithRights stepper;
     // The slice on day `valDay`.
     std::vector<double> solve(int valDay) const {
         std::vector<double> V(4001, 100.0);

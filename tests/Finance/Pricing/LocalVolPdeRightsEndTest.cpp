@@ -2,8 +2,9 @@
 // force up to its last instant and not over the step after it, whatever node
 // its end falls on, against solves of our own that take the rights inside
 // every step of a fine grid (a put with an early-exercise window, a
-// convertible with a call window) and against max(exercise, continuation) for
-// a window ending on the valuation date.
+// convertible with a call window; the put also on rising rates and a smile,
+// valued on several days) and against max(exercise, continuation) for a
+// window ending on the valuation date.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,6 +21,7 @@
 #include "Finance/Specification/BarrierPayoff.h"
 #include "Finance/Specification/BondSpecification.h"
 #include "Finance/Specification/ConvertibleBondSpecification.h"
+#include "support/ThetaStepWithRights.h"
 
 namespace {
 namespace LocalVolPdeRightsEndTestUnit {
@@ -43,18 +45,96 @@ double europeanPut(double S, double T) {
     return K * std::exp(-r * T) * normCdf(-(d1 - sd)) - S * normCdf(-d1);
 }
 
+// The SSVI smile on `fwd`: 25 % at the money, rho -0.6, eta 1, gamma 0.5.
+std::shared_ptr<VolatilitySurface> smileSurface(const ptime& valDate, const std::shared_ptr<const ForwardCurve>& fwd) {
+    std::vector<ptime> expiries;
+    for (int years : {1, 2, 5, 10}) expiries.push_back(kStart + boost::gregorian::days(365 * years));
+    return std::make_shared<VolatilitySurface>("SSVI", valDate, fwd, DayCounter::Act365Fixed, expiries,
+                                               std::vector<double>(expiries.size(), 0.25), -0.6, 1.0, 0.5);
+}
+
+// The market of the smile cases, valued on day `val`: the funding and
+// discount rate rising along the days, 1 % on day 0 to 5 % on the put's
+// expiry (day 465), no borrow, and an SSVI smile (25 % at the money, rho
+// -0.6, eta 1, gamma 0.5). Its local variance for the reference is Dupire's
+// in total implied variance w and log-moneyness y = ln(K / F), read off the
+// surface's implied volatilities: constant over each of a set of periods
+// (an eighth of a day over the first day, where the smile bends within a
+// few tenths of a percent of y and its local variance is singular at the
+// money's sides, then a day up to day 30 and five days beyond), w's
+// derivatives in y taken at the period's middle, linear in y between
+// columns 0.001 apart.
+struct SmileMarket {
+    int val = 0;
+    std::shared_ptr<const VolatilitySurface> surface;
+    std::vector<double> periodEnd;  // in days from `val`
+    std::vector<double> localVar;   // a row a period, kColumns columns from kY0
+    static constexpr double kY0 = -0.6, kDy = 0.001;
+    static constexpr std::size_t kColumns = 1201;
+
+    static double rate(double d) { return 0.01 + 0.04 * d / 465.0; }
+    // The integral of the rate from day `from` to day `to`, in years.
+    static double growth(double from, double to) {
+        return (0.01 * (to - from) + 0.02 * (to * to - from * from) / 465.0) / 365.0;
+    }
+    // The local variances of the period holding day `d`.
+    const double* rowAt(double d) const {
+        const std::size_t row = static_cast<std::size_t>(
+            std::upper_bound(periodEnd.begin(), periodEnd.end() - 1, d - val) - periodEnd.begin());
+        return &localVar[row * kColumns];
+    }
+    static double variance(const double* row, double y) {
+        const double u = std::min(std::max((y - kY0) / kDy, 0.0), static_cast<double>(kColumns - 1) - 1e-9);
+        const std::size_t i = static_cast<std::size_t>(u);
+        return row[i] + (u - static_cast<double>(i)) * (row[i + 1] - row[i]);
+    }
+    // Total implied variance at `days` from the valuation date.
+    double totalVariance(double days, double y) const {
+        if (days <= 0.0) return 0.0;
+        const ptime valDate = day(val), expiry = valDate + boost::posix_time::seconds(std::lround(days * 86400.0));
+        const double vol = surface->calcImpliedVol(valDate, expiry, std::exp(y));
+        return vol * vol * days / 365.0;
+    }
+    void tabulate(int lastDay) {
+        periodEnd.clear();
+        for (int k = 1; k <= 8; ++k) periodEnd.push_back(k / 8.0);
+        for (int d = 2; d <= 30; ++d) periodEnd.push_back(d);
+        for (int d = 35; d < lastDay - val + 5; d += 5) periodEnd.push_back(d);
+        localVar.assign(periodEnd.size() * kColumns, 0.0);
+        std::vector<double> lo(kColumns), mid(kColumns), hi(kColumns, 0.0);
+        double start = 0.0;
+        for (std::size_t p = 0; p < periodEnd.size(); start = periodEnd[p++]) {
+            for (std::size_t k = 0; k < kColumns; ++k) {
+                const double y = kY0 + kDy * static_cast<double>(k);
+                lo[k] = hi[k];
+                mid[k] = totalVariance(0.5 * (start + periodEnd[p]), y);
+                hi[k] = totalVariance(periodEnd[p], y);
+            }
+            for (std::size_t k = 0; k < kColumns; ++k) {
+                const std::size_t c = std::min(std::max<std::size_t>(k, 1), kColumns - 2);
+                const double y = kY0 + kDy * static_cast<double>(k), w = mid[k];
+                const double wy = (mid[c + 1] - mid[c - 1]) / (2.0 * kDy);
+                const double wyy = (mid[c + 1] - 2.0 * mid[c] + mid[c - 1]) / (kDy * kDy);
+                const double g = 1.0 - y / w * wy + 0.25 * (-0.25 - 1.0 / w + y * y / (w * w)) * wy * wy + 0.5 * wyy;
+                localVar[p * kColumns + k] = (hi[k] - lo[k]) * 365.0 / (periodEnd[p] - start) / g;
+            }
+        }
+    }
+};
+
 // A backward theta solve of V_t + sigma^2 S^2 V_SS / 2 + r S V_S - r V = 0
 // on a uniform grid in S from 0 (V'' = 0 at both ends), in steps of
-// 1 / perDay day, the first four after a start or a date implicit. The
-// rights in force over a whole step bind inside its solve (the rows
-// eliminated away from the side where they bind, the values found back
-// from there, each exercised as it is found: rights binding at high spots
-// from the top, at low spots from the bottom); a right's last instant and a
-// date of its own project the slice on that day's node.
+// 1 / perDay day, the first four after a start or a date implicit; flat, or
+// on a smile market seen from the spot `spot0`, its rate and local variance
+// taken at each step's middle. The rights in force over a whole step bind
+// inside its solve, each exercised as it is found; a right's last instant
+// and a date of its own project the slice on that day's node.
 struct Reference {
     double sigma = 0.25, r = 0.03, dS = 0.05, sMax = 300.0;
     int perDay = 20;
     bool fromTop = false;
+    const SmileMarket* market = nullptr;
+    double spot0 = 100.0;
 
     std::size_t size() const { return static_cast<std::size_t>(std::lround(sMax / dS)) + 1; }
     double spot(std::size_t j) const { return dS * static_cast<double>(j); }
@@ -62,44 +142,30 @@ struct Reference {
     template <class Rights>
     void step(std::vector<double>& V, double theta, double dt, double dayNew, double dayOld,
               const Rights& rights) const {
-        const std::size_t n = V.size();
-        std::vector<double> lo(n), mid(n), hi(n), rhs(n);
-        for (std::size_t j = 1; j + 1 < n; ++j) {
-            const double S = spot(j), a = 0.5 * sigma * sigma * S * S / (dS * dS), b = r * S / (2.0 * dS);
-            rhs[j] = V[j] + (1.0 - theta) * dt * ((a - b) * V[j - 1] - (2.0 * a + r) * V[j] + (a + b) * V[j + 1]);
-            lo[j] = -theta * dt * (a - b);
-            mid[j] = 1.0 + theta * dt * (2.0 * a + r);
-            hi[j] = -theta * dt * (a + b);
+        const double middle = 0.5 * (dayNew + dayOld), rate = market ? SmileMarket::rate(middle) : r;
+        const double lnF = market ? std::log(spot0) + SmileMarket::growth(market->val, middle) : 0.0;
+        const double* localVar = market ? market->rowAt(middle) : nullptr;
+        if (market && logSpot.size() != V.size()) {
+            logSpot.resize(V.size());
+            for (std::size_t j = 0; j < V.size(); ++j) logSpot[j] = std::log(spot(j));
         }
-        mid[1] += 2.0 * lo[1];
-        hi[1] -= lo[1];
-        mid[n - 2] += 2.0 * hi[n - 2];
-        lo[n - 2] -= hi[n - 2];
+        auto row = [&](std::size_t j, double& down, double& centre, double& up) {
+            const double S = spot(j), var = market ? SmileMarket::variance(localVar, logSpot[j] - lnF) : sigma * sigma;
+            const double a = 0.5 * var * S * S / (dS * dS), b = rate * S / (2.0 * dS);
+            down = a - b;
+            centre = -(2.0 * a + rate);
+            up = a + b;
+        };
         auto solved = [&](std::size_t j, double v) { return rights.overStep(spot(j), v, dayNew, dayOld); };
-        if (fromTop) {
-            for (std::size_t j = 2; j + 1 < n; ++j) {
-                const double m = lo[j] / mid[j - 1];
-                mid[j] -= m * hi[j - 1];
-                rhs[j] -= m * rhs[j - 1];
-            }
-            V[n - 2] = solved(n - 2, rhs[n - 2] / mid[n - 2]);
-            for (std::size_t j = n - 2; j-- > 1;) V[j] = solved(j, (rhs[j] - hi[j] * V[j + 1]) / mid[j]);
-        } else {
-            for (std::size_t j = n - 3; j >= 1; --j) {
-                const double m = hi[j] / mid[j + 1];
-                mid[j] -= m * lo[j + 1];
-                rhs[j] -= m * rhs[j + 1];
-            }
-            V[1] = solved(1, rhs[1] / mid[1]);
-            for (std::size_t j = 2; j + 1 < n; ++j) V[j] = solved(j, (rhs[j] - lo[j] * V[j - 1]) / mid[j]);
-        }
-        V[0] = 2.0 * V[1] - V[2];
-        V[n - 1] = 2.0 * V[n - 2] - V[n - 3];
+        stepper(V, theta, dt, fromTop, row, solved);
     }
+    mutable TessrinTest::ThetaStepWithRights stepper;
+    mutable std::vector<double> logSpot;
     // The slice V of day `from` carried back to day `to`, the rights of
     // day `to` not yet taken.
     template <class Rights>
-    void solve(std::vector<double>& V, int from, int to, const Rights& rights) const {
+    void solve(std::vector<double>& V, int from, int to, const Rights& rights, int stepsADay = 0) const {
+        const int perDay = stepsADay > 0 ? stepsADay : this->perDay;
         const double dt = 1.0 / (365.0 * perDay);
         int implicitSteps = 4;
         for (int k = from * perDay; k > to * perDay; --k) {
@@ -166,6 +232,28 @@ PricingResults pdeResults(const std::shared_ptr<const BarrierSpecification>& spe
     request.delta_ = delta;
     PricingResults results;
     LocalVolPdePricer::price(results, val, spec, surface, dsc, request, param, nullptr, 0.0);
+    return results;
+}
+
+// The results of a product valued on day `val` at spot S on the smile
+// market: its curves with a node a day.
+PricingResults smileResults(int val, const std::shared_ptr<const BarrierSpecification>& spec, double S, bool delta) {
+    const ptime valDate = day(val);
+    std::vector<ptime> dates;
+    std::vector<double> factors;
+    for (int d = val; d <= 900; ++d) {
+        dates.push_back(day(d));
+        factors.push_back(std::exp(-SmileMarket::growth(val, d)));
+    }
+    auto ir = std::make_shared<DiscountCurve>("IR", valDate, dates, factors, DayCounter::Act365Fixed);
+    auto bc = std::make_shared<DiscountCurve>("BC", valDate, 0.0, DayCounter::Act365Fixed);
+    auto fwd = std::make_shared<EquityForwardCurve>(valDate, S, ir, bc, nullptr, nullptr, false);
+    auto dsc = std::make_shared<DiscountCurve>("DSC", valDate, dates, factors, DayCounter::Act365Fixed);
+    PricingRequest request;
+    request.delta_ = delta;
+    PricingResults results;
+    LocalVolPdePricer::price(results, valDate, spec, smileSurface(valDate, fwd), dsc, request, PdePricingParameter(),
+                             nullptr, 0.0);
     return results;
 }
 
@@ -260,6 +348,65 @@ TEST(LocalVolPdeRightsEnd, WindowsEndingTodayToTwoMonthsOutAgreeWithAReference) 
             const double h = 0.005 * S, gamma = (exact(S + h) - 2.0 * exact(S) + exact(S - h)) / (h * h);
             EXPECT_NEAR(gammaOf(pde), gamma, 0.03 * std::max(std::fabs(gamma), 0.01))
                 << "convertible, call ending " << k.name << ", " << S;
+        }
+    }
+}
+
+// The put on rising rates and the smile, valued on days 100, 220 and 340,
+// its window ending on the valuation date, a day later and three weeks
+// later: at the default grid each price within 2e-3 of the reference and
+// gamma (the default bumps) within 3 % of the reference's difference of the
+// same bumps, or 3e-4 where it is about zero, at spots in the exercised
+// region, near the boundary and at the money (1.4e-3 and 1.9 % at the most
+// as measured). With the window ending today the reference is the closed
+// form max(K - S, Black at the surface's volatility).
+TEST(LocalVolPdeRightsEnd, OnRisingRatesAndASmileFromSeveralValuationDays) {
+    for (int val : {100, 220, 340}) {
+        const ptime valDate = day(val);
+        // The smile in x-strikes K / F does not depend on the forward it is put on.
+        auto flat = std::make_shared<DiscountCurve>("IR", valDate, 0.0, DayCounter::Act365Fixed);
+        SmileMarket market;
+        market.val = val;
+        market.surface = smileSurface(
+            valDate, std::make_shared<EquityForwardCurve>(valDate, 100.0, flat, flat, nullptr, nullptr, false));
+        market.tabulate(465);
+        Reference put;
+        put.dS = 0.1;
+        put.sMax = 250.0;
+        put.market = &market;
+        for (int end : {val, val + 1, val + 21}) {
+            const PutRights rights{end};
+            auto closed = [&](double S) {
+                const double T = (465.0 - val) / 365.0, D = std::exp(-SmileMarket::growth(val, 465)), F = S / D;
+                const double vol = market.surface->calcImpliedVol(valDate, day(465), 100.0 / F);
+                const double sd = vol * std::sqrt(T), d1 = std::log(F / 100.0) / sd + 0.5 * sd;
+                return D * (100.0 * normCdf(-(d1 - sd)) - F * normCdf(-d1));
+            };
+            // The reference's American less its European, plus the European's
+            // closed form, so that what its grid and local variance miss of
+            // the European (1.3e-3 at the money over a year) leaves the
+            // early-exercise premium alone.
+            auto reference = [&](double S) {
+                if (end == val) return std::max(100.0 - S, closed(S));
+                put.spot0 = S;
+                std::vector<double> V(put.size());
+                for (std::size_t j = 0; j < V.size(); ++j) V[j] = std::max(100.0 - put.spot(j), 0.0);
+                put.solve(V, 465, end, rights, 2);
+                std::vector<double> european(V);
+                for (std::size_t j = 0; j < V.size(); ++j) V[j] = rights.atDate(put.spot(j), V[j], end);
+                put.solve(V, end, val, rights);
+                put.solve(european, end, val, PutRights{0});
+                return std::max(100.0 - S, put.at(V, S) - put.at(european, S) + closed(S));
+            };
+            for (double S : {84.0, 88.0, 100.0}) {
+                const PricingResults pde = smileResults(val, putWindowTo(end), S, true);
+                const double h = 0.005 * S, ref = reference(S);
+                EXPECT_NEAR(pde.getPrice(), ref, 2e-3)
+                    << "put valued on day " << val << ", window to " << end << ", " << S;
+                const double gamma = (reference(S + h) - 2.0 * ref + reference(S - h)) / (h * h);
+                EXPECT_NEAR(gammaOf(pde), gamma, 0.03 * std::max(std::fabs(gamma), 0.01))
+                    << "put valued on day " << val << ", window to " << end << ", " << S;
+            }
         }
     }
 }
