@@ -23,12 +23,12 @@ import test_memory_room as room
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
-# Loads the pricing data of argv[1]; under a limit (argv[4]: "AS" for the
-# address space, "DATA" for the data segment) of argv[2] bytes beyond what
-# the process holds of it (none when 0) prices it argv[3] times and prints,
-# for each pricing, how far the address space had peaked above its size
-# before, the growth of its peak, of the peak resident memory and of the
-# data over the pricing, and the outcome.
+# Loads the pricing data of argv[1]; under the limits of argv[2] ("AS:n" for
+# the address space, "DATA:n" for the data segment, n bytes beyond what the
+# process holds of it; comma-separated, none when empty) prices it argv[3]
+# times and prints, for each pricing, how far the address space had peaked
+# above its size before, the growth of its peak, of the peak resident memory
+# and of the data over the pricing, and the outcome.
 CHILD = r"""
 import resource, sys
 sys.path[:0] = %r
@@ -41,10 +41,10 @@ def status(key):
             if line.startswith(key):
                 return int(line.split()[1]) * 1024
 
-room = int(sys.argv[2])
-if room:
-    limit, held = (resource.RLIMIT_AS, "VmSize:") if sys.argv[4] == "AS" else (resource.RLIMIT_DATA, "VmData:")
-    resource.setrlimit(limit, (status(held) + room, resource.getrlimit(limit)[1]))
+for spec in filter(None, sys.argv[2].split(",")):
+    kind, room = spec.split(":")
+    limit, held = (resource.RLIMIT_AS, "VmSize:") if kind == "AS" else (resource.RLIMIT_DATA, "VmData:")
+    resource.setrlimit(limit, (status(held) + int(room), resource.getrlimit(limit)[1]))
 for _ in range(int(sys.argv[3])):
     size, data_size = status("VmSize:"), status("VmData:")
     # A peak that the process reached before (the import's) would hide the
@@ -65,18 +65,20 @@ ALLOCATORS = {"large blocks mapped from 64 KiB": {"MALLOC_MMAP_THRESHOLD_": str(
 
 
 def run_children(tmp_path, data, runs):
-    """The lines of children run side by side, one per (room, times,
-    allocator, limit) of runs: (peak before, address-space growth, resident
-    growth, data growth, outcome) per pricing."""
+    """The lines of children run side by side, one per (limits, times,
+    allocator) of runs, limits mapping "AS" or "DATA" to the room beyond what
+    the process holds: (peak before, address-space growth, resident growth,
+    data growth, outcome) per pricing."""
     path = str(tmp_path / "repeated.json")
     ts.BasePricingData.save(path, data)
     script = tmp_path / "child.py"
     script.write_text(CHILD % ([HERE] + [p for p in sys.path if p],))
     children = []
-    for room_bytes, times, allocator, limit in runs:
+    for limits, times, allocator in runs:
         env = {k: v for k, v in os.environ.items() if not k.startswith("MALLOC_")}
         env.update(ALLOCATORS[allocator])
-        children.append(subprocess.Popen([sys.executable, str(script), path, str(int(room_bytes)), str(times), limit],
+        spec = ",".join("%s:%d" % (kind, room_bytes) for kind, room_bytes in sorted(limits.items()))
+        children.append(subprocess.Popen([sys.executable, str(script), path, spec, str(times)],
                                          stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
                                          cwd=str(tmp_path), env=env))
     out = []
@@ -142,30 +144,33 @@ LIMITS = {"AS": lambda grown, held, data: max(grown, held), "DATA": lambda grown
 @pytest.mark.skipif(room.sanitized(), reason="the address sanitizer maps its shadow memory beyond any such limit")
 @pytest.mark.parametrize("make, limits", FAMILIES.values(), ids=FAMILIES.keys())
 def test_ten_pricings_fit_where_one_fitted_and_half_the_room_is_refused_first(tmp_path, make, limits):
-    """Ten pricings under 1.3 times what one pricing grows the limit's
+    """Ten pricings under 1.3 times what one pricing grows each limit's
     figure by (or its resident peak, when larger: worker threads reserve
-    heaps of 64 MiB that they fill only in part); one under half the
-    resident memory it holds at its peak (which the estimate gives),
-    refused before the pricing grows; under each of the family's limits."""
+    heaps of 64 MiB that they fill only in part), the family's limits at
+    once; under each limit alone, one under half the resident memory it
+    holds at its peak (which the estimate gives), refused before the
+    pricing grows."""
     data = make(tmp_path)
     allocators = list(ALLOCATORS)
     # One pricing in a process of its own: its figures for every limit.
     single = {}
-    for allocator, lines in zip(allocators, run_children(tmp_path, data, [(0, 1, a, "AS") for a in allocators])):
+    for allocator, lines in zip(allocators, run_children(tmp_path, data, [({}, 1, a) for a in allocators])):
         before, grown, held, data_grown, outcome = lines[0]
         assert outcome.startswith("PRICED ") and before < grown / 20, (allocator, lines)
         assert held > 16 * 2 ** 20, (allocator, held)  # well above the allocator's noise
         single[allocator] = (grown, held, data_grown)
-    runs = [(limit, allocator, times) for limit in limits for times in (10, 1) for allocator in allocators]
     peak = {(limit, a): LIMITS[limit](*single[a]) for limit in limits for a in allocators}
-    outputs = run_children(tmp_path, data, [(1.3 * peak[limit, a] if times == 10 else 0.5 * single[a][1], times, a,
-                                             limit) for limit, a, times in runs])
-    for (limit, allocator, times), lines in zip(runs, outputs):
-        if times == 10:
-            outcomes = [outcome for _, _, _, _, outcome in lines]
-            assert all(o.startswith("PRICED ") for o in outcomes), (limit, allocator, outcomes)
-            assert len(set(outcomes)) == 1, (limit, allocator, outcomes)  # the same price, bit for bit
-            continue
+    # Ten pricings under all the family's limits at once (each check must
+    # pass under each), and one under half the room of each limit alone.
+    runs = [({limit: 1.3 * peak[limit, a] for limit in limits}, 10, a) for a in allocators]
+    runs += [({limit: 0.5 * single[a][1]}, 1, a) for limit in limits for a in allocators]
+    outputs = run_children(tmp_path, data, runs)
+    for (_, _, allocator), lines in zip(runs, outputs[:len(allocators)]):
+        outcomes = [outcome for _, _, _, _, outcome in lines]
+        assert all(o.startswith("PRICED ") for o in outcomes), (allocator, outcomes)
+        assert len(set(outcomes)) == 1, (allocator, outcomes)  # the same price, bit for bit
+    for (room_of, _, allocator), lines in zip(runs[len(allocators):], outputs[len(allocators):]):
+        (limit,) = room_of
         _, grown, held, _, outcome = lines[0]
         assert (est.REFUSED if limit == "AS" else REFUSED_DATA).match(outcome), (limit, allocator, outcome)
         # Refused before the work: not a tenth of the pricing's growth made
