@@ -41,10 +41,10 @@ TEST(HeapStorage, ReadsTheMainHeapsFreePiecesFromTheAllocatorsReport) {
 }
 
 // A piece holds the whole blocks that fit it: none larger than itself, and
-// none that the allocator may map on its own, however large the piece (a 30
-// MB grid beside 50 MB of free pieces). Where only the smallest and the
-// largest piece of a bin are known, the others hold at least as many blocks
-// as the smallest.
+// a block of any size that is not (the allocator serves a request from a
+// free piece before it maps a block of its own). Where only the smallest
+// and the largest piece of a bin are known, the others hold at least as
+// many blocks as the smallest.
 TEST(HeapStorage, FreePiecesHoldTheWholeBlocksThatFitThem) {
     const auto bin = [](double count, double total, double smallest, double largest) {
         HeapStorage::Bin b;

@@ -6,10 +6,12 @@ PDE keeps) is room for the next, so that all ten price, to the same price;
 under half the memory one pricing holds it is refused by name before it
 grows. Under an address-space limit (1.3 times the larger of the resident
 peak and the address-space peak growth), and the Monte Carlo families, on
-one thread (the default) and on two, under a data limit too (1.3 times the
-larger of the resident peak and the data growth); with large blocks mapped
-on their own from 64 KiB (as the memory tests set the allocator) and with
-the allocator's defaults, which keep freed large blocks in the heap."""
+one thread (the default) and on two, under a data limit as well, set at
+the same time (1.3 times the larger of the resident peak and the data
+growth), each refused under half the room of either limit alone; with
+large blocks mapped on their own from 64 KiB (as the memory tests set the
+allocator) and with the allocator's defaults, which keep freed large
+blocks in the heap."""
 import os
 import re
 import subprocess
