@@ -156,7 +156,9 @@ sanitized = room.sanitized
 @pytest.mark.skipif(sanitized(), reason="the address sanitizer's quarantine and padding are held too")
 @pytest.mark.parametrize("make, size, sizes", [
     (heston, "mcParam.numberOfSimulations", [100000, 200000, 400000]),
-    (asian, "mcParam.numberOfSimulations", [100000, 200000, 400000]),
+    # At 100,000 paths the Asian risk control held 16.5 MB, at the 16 MiB
+    # floor below: from 150,000 paths each size and growth is half above it.
+    (asian, "mcParam.numberOfSimulations", [150000, 300000, 600000]),
     (local_vol_sensitivities, "mcParam.numberOfSimulations", [100000, 200000, 400000]),
     (local_vol_worst_of, "mcParam.numberOfSimulations", [25000, 50000, 100000]),
     (local_vol_steps, "mcParam.numberOfTimeStepsPerYear", [2000, 4000, 8000]),
