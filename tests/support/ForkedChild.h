@@ -6,6 +6,9 @@
 #include <cstdlib>
 #include <functional>
 
+#include <algorithm>
+
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,15 +24,23 @@ inline bool& inForkedChild() {
 
 // Runs body in a child process, which ends with body's value (through
 // std::exit, static destructors and all, when runExitHandlers is set, else
-// through _exit) and is killed by an alarm after 20 seconds, so that a hang
-// fails the test instead of stopping it. Returns the child's exit code, 98
-// when body raised, or 100 plus the signal that ended the child.
+// through _exit) and is killed after 120 seconds of processor time (a loop
+// that never ends) or 600 seconds of wall time (a wait that never ends), so
+// that a hang fails the test instead of stopping it. Both bounds lie far
+// above what any child here needs, and the processor-time one does not move
+// with the load of the machine, so a busy machine cannot fail a test. Returns
+// the child's exit code, 98 when body raised, or 100 plus the signal that
+// ended the child.
 inline int exitCodeOfChild(const std::function<int()>& body, bool runExitHandlers = false) {
     std::fflush(nullptr);
     const pid_t pid = ::fork();
     if (pid == 0) {
         inForkedChild() = true;
-        ::alarm(20);
+        struct rlimit cpu;
+        ::getrlimit(RLIMIT_CPU, &cpu);
+        cpu.rlim_cur = cpu.rlim_max == RLIM_INFINITY ? 120 : std::min<rlim_t>(cpu.rlim_max, 120);
+        ::setrlimit(RLIMIT_CPU, &cpu);
+        ::alarm(600);
         int code = 99;
         try {
             code = body();
