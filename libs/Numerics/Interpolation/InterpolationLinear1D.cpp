@@ -15,8 +15,9 @@ namespace Interpolation {
 
 namespace {
 
-inline double interior(const Grid1D& g, const std::vector<double>& y, std::size_t i, double xv) {
-    return (y[i] * (g[i + 1] - xv) + y[i + 1] * (xv - g[i])) * (1.0 / (g[i + 1] - g[i]));
+// The value in cell i of the nodes g, given the reciprocal of its width.
+inline double interior(const double* g, const std::vector<double>& y, std::size_t i, double xv, double inverseWidth) {
+    return (y[i] * (g[i + 1] - xv) + y[i + 1] * (xv - g[i])) * inverseWidth;
 }
 
 }  // namespace
@@ -24,6 +25,13 @@ inline double interior(const Grid1D& g, const std::vector<double>& y, std::size_
 void InterpolationLinear1D::checkExtrapolation() const {
     if (static_cast<unsigned>(extrapolation) > 2u)
         ZUR_THROW("Only Extrapolation::NONE, CONSTANT, LINEAR allowed in InterpolationLinear1D");
+}
+
+void InterpolationLinear1D::setLookupTables() {
+    locator_ = Grid::CellLocator(x.getGridPoints());
+    const std::size_t n = x.size();
+    inverseWidths_.resize(n > 1 ? n - 1 : 0);
+    for (std::size_t i = 0; i + 1 < n; ++i) inverseWidths_[i] = 1.0 / (x[i + 1] - x[i]);
 }
 
 std::string InterpolationLinear1D::getClassName() const { return "InterpolationLinear1D"; }
@@ -39,8 +47,11 @@ void InterpolationLinear1D::raiseOutsideDomain(double xv) const {
 double InterpolationLinear1D::compute(double xv) const {
     const std::vector<double>& g = x.getGridPoints();
     const std::size_t n = g.size();
-    // Strictly inside the last node: one branch-free cell search.
-    if (n > 1 && g[0] <= xv && xv < g[n - 1]) return interior(x, yValues_, Grid1D::search(g.data(), xv, 0, n - 1), xv);
+    // Strictly inside the last node (false for a point that is not a number).
+    if (n > 1 && g[0] <= xv && xv < g[n - 1]) {
+        const std::size_t i = locator_.cell(g.data(), xv);
+        return interior(g.data(), yValues_, i, xv, inverseWidths_[i]);
+    }
     return computeAtEnds(xv);
 }
 
@@ -161,7 +172,8 @@ double InterpolationLinear1D::compute(const Grid1D& grid, const std::vector<doub
     const std::size_t i = xv < grid[s] ? Grid1D::search(grid.getGridPoints().data(), xv, 0, n - 1)
                                        : grid.getLeftIndex(xv, s);
     hint = i;
-    return interior(grid, values, i, xv);
+    const double* g = grid.getGridPoints().data();
+    return interior(g, values, i, xv, 1.0 / (g[i + 1] - g[i]));
 }
 
 InterpolationLinearLog1D::InterpolationLinearLog1D(const Grid1D& xv, const std::vector<double>& y,

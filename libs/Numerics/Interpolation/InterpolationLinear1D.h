@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "Numerics/Grid/CellLocator.h"
 #include "Numerics/Interpolation/Interpolation1D.h"
 
 namespace Zureduzad {
@@ -17,6 +18,7 @@ public:
     InterpolationLinear1D(const Grid1D& x, const std::vector<double>& y, ExtrapolationType extrapolation)
         : Interpolation1D(x, y, extrapolation), yValues_(y) {
         checkExtrapolation();
+        setLookupTables();
     }
     // Nodes from a vector, extrapolation NONE.
     InterpolationLinear1D(const std::vector<double>& xValues, const std::vector<double>& yValues)
@@ -25,6 +27,7 @@ public:
     InterpolationLinear1D() = default;
 
     std::string getClassName() const override;
+    // Inside the grid a locate that does not branch on x and one product, no division.
     double compute(double x) const override;
     double computeDerivative(double x) const override;
     using Interpolation1D::compute;
@@ -43,6 +46,7 @@ public:
            cereal::make_nvp("yValues_", yValues_));
         checkValueCount(x.size(), yValues_.size());
         checkFinite(x, yValues_);
+        setLookupTables();
     }
 
 protected:
@@ -57,6 +61,13 @@ protected:
 
 private:
     void checkExtrapolation() const;
+    // The cell locator and 1 / (x[i + 1] - x[i]) of every cell, from the grid.
+    void setLookupTables();
+
+    Grid::CellLocator locator_;
+    // Kept so that an evaluation multiplies where it would divide: the same
+    // product as the reciprocal of the width formed there.
+    std::vector<double> inverseWidths_;
 };
 
 // Linear interpolation of the logarithms of positive values.

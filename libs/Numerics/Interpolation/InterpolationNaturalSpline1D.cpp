@@ -14,8 +14,21 @@ InterpolationNaturalSpline1D::InterpolationNaturalSpline1D(const Grid1D& xg, con
                   "implemented");
     const std::size_t n = x.size();
     if (n <= 2) ZUR_THROW("Error: number of x-values must be > 2");
+    const std::vector<double> m = secondDerivatives(x, y, yp1, ypn);
+    // Each interval's polynomial about its left node, formed once here.
+    cubics_.resize(n);
+    for (std::size_t k = 0; k + 1 < n; ++k) {
+        const double h = x[k + 1] - x[k];
+        cubics_[k] = {y[k], (y[k + 1] - y[k]) / h - h * (2.0 * m[k] + m[k + 1]) / 6.0, 0.5 * m[k],
+                      (m[k + 1] - m[k]) / (6.0 * h)};
+    }
+    cubics_[n - 1] = {y[n - 1], 0.0, 0.0, 0.0};
+    locator_ = Grid::CellLocator(x.getGridPoints());
+}
 
-    // Tridiagonal system of the second derivatives: one forward sweep, one back substitution.
+std::vector<double> InterpolationNaturalSpline1D::secondDerivatives(const Grid1D& x, const std::vector<double>& y,
+                                                                    double yp1, double ypn) {
+    const std::size_t n = x.size();
     std::vector<double> d(n), u(n);
     if (yp1 > 1e99) {
         d[0] = 0.0;
@@ -38,22 +51,26 @@ InterpolationNaturalSpline1D::InterpolationNaturalSpline1D(const Grid1D& xg, con
     }
     d[n - 1] = (un - qn * u[n - 2]) / (qn * d[n - 2] + 1.0);
     for (std::size_t k = n - 1; k-- > 0;) d[k] = d[k] * d[k + 1] + u[k];
-    y_ = y;
-    d2_.swap(d);
+    return d;
 }
 
 InterpolationType InterpolationNaturalSpline1D::interpolationType() const { return CONSTRAINED_SPLINE; }
 
 double InterpolationNaturalSpline1D::compute(double xv) const {
+    const std::vector<double>& g = x.getGridPoints();
+    const std::size_t n = g.size();
+    // Strictly inside the last node (false for a point that is not a number).
+    if (!(g[0] <= xv && xv < g[n - 1])) return computeAtEnds(xv);
+    const std::size_t k = locator_.cell(g.data(), xv);
+    const Cubic& c = cubics_[k];
+    const double t = xv - g[k];
+    return c.y + t * (c.b + t * (c.c + t * c.d));
+}
+
+double InterpolationNaturalSpline1D::computeAtEnds(double xv) const {
     checkPoint(xv);
     if (!x.isInGridDomain(xv)) ZUR_THROW("Error: x-value is not within interpolation domain " << xv);
-    const std::size_t n = x.size();
-    if (xv == x[n - 1]) return y_[n - 1];
-    const std::size_t k = Grid1D::search(x.getGridPoints().data(), xv, 0, n - 1);
-    const double h = x[k + 1] - x[k];
-    const double a = (x[k + 1] - xv) / h;
-    const double b = (xv - x[k]) / h;
-    return a * y_[k] + b * y_[k + 1] + ((a * a * a - a) * d2_[k] + (b * b * b - b) * d2_[k + 1]) * (h * h) / 6.0;
+    return cubics_.back().y;
 }
 
 }  // namespace Interpolation

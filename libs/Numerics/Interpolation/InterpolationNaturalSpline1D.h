@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "Numerics/Grid/CellLocator.h"
 #include "Numerics/Interpolation/Interpolation1D.h"
 
 namespace Zureduzad {
@@ -18,13 +19,28 @@ public:
     InterpolationNaturalSpline1D(const std::vector<double>& xValues, const std::vector<double>& yValues)
         : InterpolationNaturalSpline1D(Grid1D(xValues), yValues, 1e100, 1e100, Extrapolation::NONE) {}
 
+    // Inside the grid a locate that does not branch on x and one cubic.
     double compute(double x) const override;
     using Interpolation1D::compute;
     InterpolationType interpolationType() const override;
 
 private:
-    std::vector<double> y_;
-    std::vector<double> d2_;
+    // The spline on one interval in the distance t from its left node:
+    // y + t * (b + t * (c + t * d)).
+    struct Cubic {
+        double y, b, c, d;
+    };
+
+    // Second derivatives at the nodes: one forward sweep of the tridiagonal
+    // system, one back substitution.
+    static std::vector<double> secondDerivatives(const Grid1D& x, const std::vector<double>& y, double yp1,
+                                                 double ypn);
+    // compute at the last node, outside the grid and at a point that is not a number.
+    double computeAtEnds(double x) const;
+
+    Grid::CellLocator locator_;
+    // One per interval, then the last node's value as a constant.
+    std::vector<Cubic> cubics_;
 };
 
 }  // namespace Interpolation

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "support/ErrorText.h"
+#include "support/InterpolationNodeTable.h"
 #include "Numerics/Interpolation/InterpolationHagan1D.h"
 #include "Numerics/Interpolation/InterpolationLinear1D.h"
 
@@ -107,6 +108,33 @@ TEST(InterpolationLinear1D, AgreesWithIndependentReference) {
         EXPECT_NEAR(lin.compute(x), referenceLinear(xs, ys, x), 1e-12) << x;
     }
     for (std::size_t i = 0; i < xs.size(); ++i) EXPECT_NEAR(lin.compute(xs[i]), ys[i], 1e-14);
+}
+
+TEST(InterpolationLinear1D, ValuesWithinRoundingOfTheTwoPointForm) {
+    // Equal and random steps, 2 to 1000 nodes: every point of the table within
+    // 1e-14 relative of the line through the neighbouring nodes (in long
+    // double), and past the first node the value bit for bit the one of the
+    // hinted form, which divides by the width where it is evaluated (at the
+    // first node that form returns the node's value as it stands).
+    std::mt19937 rng(116);
+    for (std::size_t n : {2, 3, 4, 5, 7, 10, 16, 33, 100, 257, 1000}) {
+        for (bool randomSteps : {false, true}) {
+            const TessrinTest::NodeTable t = TessrinTest::nodeTable(n, randomSteps, rng);
+            const Grid1D grid(t.x);
+            const InterpolationLinear1D lin(grid, t.y, Ex::NONE);
+            for (double p : TessrinTest::tablePoints(t.x, rng)) {
+                std::size_t j = 0;
+                while (j + 2 < n && t.x[j + 1] <= p) ++j;
+                const long double x0 = t.x[j], w = (p - x0) / (t.x[j + 1] - x0);
+                const long double y0 = t.y[j], expected = y0 + w * (t.y[j + 1] - y0);
+                const double value = lin.compute(p);
+                EXPECT_LE(std::fabs((value - expected) / expected), 1e-14L) << n << " nodes at " << p;
+                std::size_t hint = 0;
+                if (p > t.x.front())
+                    EXPECT_EQ(value, InterpolationLinear1D::compute(grid, t.y, p, hint)) << n << " nodes at " << p;
+            }
+        }
+    }
 }
 
 TEST(InterpolationLinear1D, WeightsReproduceTheValues) {

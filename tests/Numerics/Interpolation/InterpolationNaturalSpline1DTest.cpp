@@ -1,10 +1,13 @@
 #include <cmath>
+#include <cstddef>
 #include <random>
+#include <vector>
 
 #include <Eigen/Dense>
 #include <gtest/gtest.h>
 
 #include "support/ErrorText.h"
+#include "support/InterpolationNodeTable.h"
 #include "Numerics/Interpolation/InterpolationNaturalSpline1D.h"
 
 // Everything below is local to this file, also when files are compiled in batches.
@@ -14,6 +17,9 @@ namespace InterpolationNaturalSpline1DTestUnit {
 using namespace Zureduzad::Numerics;
 using Grid::Grid1D;
 using Interpolation::InterpolationNaturalSpline1D;
+using TessrinTest::nodeTable;
+using TessrinTest::NodeTable;
+using TessrinTest::tablePoints;
 namespace Ex = Extrapolation;
 
 namespace {
@@ -54,6 +60,48 @@ double referenceSpline(const std::vector<double>& x, const std::vector<double>& 
     return y[k] + b * u + M(k) / 2 * u * u + (M(k + 1) - M(k)) / (6 * hk) * u * u * u;
 }
 
+// The spline as the textbook writes it, in long double: the second
+// derivatives by elimination of the tridiagonal system (an end natural for a
+// slope above 1e99, else clamped to it), the value in the symmetric form of
+// the two neighbouring nodes, the cell by a linear scan.
+using L = long double;
+
+L textbookSpline(const std::vector<double>& x, const std::vector<double>& y, double yp1, double ypn, double t) {
+    const std::size_t n = x.size();
+    auto width = [&](std::size_t j) { return L(x[j + 1]) - x[j]; };
+    auto slope = [&](std::size_t j) { return (L(y[j + 1]) - y[j]) / width(j); };
+    // Row j: lower[j] m[j-1] + diag[j] m[j] + upper[j] m[j+1] = rhs[j].
+    std::vector<L> lower(n, 0), diag(n, 1), upper(n, 0), rhs(n, 0), m(n, 0);
+    if (yp1 <= 1e99) {
+        diag[0] = width(0) / 3;
+        upper[0] = width(0) / 6;
+        rhs[0] = slope(0) - yp1;
+    }
+    for (std::size_t j = 1; j + 1 < n; ++j) {
+        lower[j] = width(j - 1) / 6;
+        diag[j] = (width(j - 1) + width(j)) / 3;
+        upper[j] = width(j) / 6;
+        rhs[j] = slope(j) - slope(j - 1);
+    }
+    if (ypn <= 1e99) {
+        lower[n - 1] = width(n - 2) / 6;
+        diag[n - 1] = width(n - 2) / 3;
+        rhs[n - 1] = ypn - slope(n - 2);
+    }
+    for (std::size_t j = 1; j < n; ++j) {
+        const L f = lower[j] / diag[j - 1];
+        diag[j] -= f * upper[j - 1];
+        rhs[j] -= f * rhs[j - 1];
+    }
+    m[n - 1] = rhs[n - 1] / diag[n - 1];
+    for (std::size_t j = n - 1; j-- > 0;) m[j] = (rhs[j] - upper[j] * m[j + 1]) / diag[j];
+    std::size_t k = 0;
+    while (k + 2 < n && x[k + 1] <= t) ++k;
+    const L h = width(k);
+    const L a = (x[k + 1] - L(t)) / h, b = (L(t) - x[k]) / h;
+    return a * y[k] + b * y[k + 1] + ((a * a * a - a) * m[k] + (b * b * b - b) * m[k + 1]) * h * h / 6;
+}
+
 }  // namespace
 
 TEST(InterpolationNaturalSpline1D, Examples) {
@@ -89,6 +137,28 @@ TEST(InterpolationNaturalSpline1D, AgreesWithDenseSolve) {
     // A slope of 1e99 clamps the end to 1e99.
     const InterpolationNaturalSpline1D steep(Grid1D(std::vector<double>{0, 1, 2}), {0, 1, 0}, 1e99, 1e100, Ex::NONE);
     EXPECT_NEAR(steep.compute(0.5) / referenceSpline({0, 1, 2}, {0, 1, 0}, 1e99, 1e100, 0.5), 1.0, 1e-9);
+}
+
+TEST(InterpolationNaturalSpline1D, ValuesWithinRoundingOfTheTextbookSpline) {
+    // Equal and random steps, 3 to 1000 nodes, natural ends and ends clamped
+    // to the slope of the curve: every point of the table within 1e-14
+    // relative of the textbook value, and the nodes' own values exact.
+    std::mt19937 rng(116);
+    const double ends[][2] = {{1e100, 1e100}, {-0.03, -0.03 * std::exp(-0.9)}};
+    for (std::size_t n : {3, 4, 5, 7, 10, 16, 33, 100, 257, 1000}) {
+        for (bool randomSteps : {false, true}) {
+            const NodeTable t = nodeTable(n, randomSteps, rng);
+            for (const auto& e : ends) {
+                const InterpolationNaturalSpline1D s(Grid1D(t.x), t.y, e[0], e[1], Ex::NONE);
+                for (std::size_t i = 0; i < n; ++i) EXPECT_EQ(s.compute(t.x[i]), t.y[i]) << n << " node " << i;
+                for (double p : tablePoints(t.x, rng)) {
+                    const L expected = textbookSpline(t.x, t.y, e[0], e[1], p);
+                    EXPECT_LE(std::fabs((s.compute(p) - expected) / expected), 1e-14L)
+                        << n << (randomSteps ? " random" : " equal") << " steps, end slope " << e[0] << " at " << p;
+                }
+            }
+        }
+    }
 }
 
 TEST(InterpolationNaturalSpline1D, Errors) {
