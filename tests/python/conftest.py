@@ -27,6 +27,9 @@ def pytest_configure(config):
     os.environ["XDG_CONFIG_HOME"] = os.path.join(build, "xdg", "config")
     if config.option.basetemp is None:
         config.option.basetemp = os.path.join(build, "pytest-tmp")
+    # pytest makes the folder itself, but not the folders above it: CTest's
+    # entries each name a folder inside pytest-tmp.
+    os.makedirs(os.path.dirname(os.path.abspath(str(config.option.basetemp))), exist_ok=True)
 
 
 @pytest.fixture(autouse=True)

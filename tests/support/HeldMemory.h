@@ -1,10 +1,10 @@
-// Test helper: what a piece of work holds at its peak, measured in a child
-// process made by fork(), beside what the memory check estimated for it (the
-// needs it logged at DEBUG, summed).
+// Test helper: what a piece of work holds at its peak (its heap blocks,
+// counted by support/AllocationCounter), measured in a child process made by
+// fork(), beside what the memory check estimated for it (the needs it logged
+// at DEBUG, summed).
 #pragma once
 
 #include <gtest/gtest.h>
-#include <malloc.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,13 +16,14 @@
 #include <string>
 #include <vector>
 
+#include "support/AllocationCounter.h"
 #include "support/ForkedChild.h"
 #include "support/LogCapture.h"
 
 namespace TessrinTest {
 
-// The address sanitizer keeps freed memory in quarantine and pads every
-// block: under it what a piece of work holds is not what it allocates.
+// The address sanitizer brings its own malloc, which the counter does not
+// see (and keeps freed memory in quarantine and pads every block).
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kHeldMemoryMeasurable = false;
 #else
@@ -30,11 +31,11 @@ constexpr bool kHeldMemoryMeasurable = true;
 #endif
 
 struct HeldMemory {
-    double held = -1.0;       // growth of the peak resident memory, bytes
+    double held = -1.0;       // the peak of the heap blocks held, bytes
     double estimated = -1.0;  // the estimates logged, bytes
 };
 
-// A figure of /proc/self/status in bytes ("VmRSS:", "VmHWM:"); -1 when absent.
+// A figure of /proc/self/status in bytes ("VmSize:", "VmRSS:"); -1 when absent.
 inline double procStatusBytes(const std::string& key) {
     std::ifstream in("/proc/self/status");
     std::string line;
@@ -43,26 +44,11 @@ inline double procStatusBytes(const std::string& key) {
     return -1.0;
 }
 
-// Takes up the free pieces of the heap that stay resident after a trim (the
-// fragments that the earlier tests of the process left), so that body's small
-// blocks come from fresh pages and count as held. Only for a child: what it
-// takes is never given back.
-inline void fillFreeHeap() {
-    for (int round = 0; round < 4096; ++round) {
-        if (::mallinfo2().fordblks < (1u << 14)) return;
-        for (int k = 0; k < 4096; ++k) {
-            void* p = ::malloc(32);
-            if (!p) return;
-            static_cast<volatile char*>(p)[0] = 0;
-        }
-    }
-}
-
-// Runs body in a child: free heap memory goes back to the system and the
-// peak is reset to the current use first, so that body finds nothing
-// resident to reuse. Large blocks are mapped on their own for the same
-// reason. {-1, -1} when the child fails or the peak cannot be reset.
-inline HeldMemory heldMemoryOfOneChild(const std::function<void()>& body) {
+// Runs body in a child, so that what earlier work kept for reuse (a
+// thread's storage, an idle pool) is the same for every run, and counts the
+// heap blocks body holds at its peak beyond those held before it started.
+// {-1, -1} when the child fails.
+inline HeldMemory heldMemoryOf(const std::function<void()>& body) {
     int pipeEnds[2];
     if (::pipe(pipeEnds) != 0) return {};
     std::fflush(nullptr);
@@ -74,13 +60,10 @@ inline HeldMemory heldMemoryOfOneChild(const std::function<void()>& body) {
         HeldMemory out;
         try {
             LogCapture log(Zureduzad::DEBUG);
-            ::mallopt(M_MMAP_THRESHOLD, 1 << 16);
-            ::malloc_trim(0);
-            fillFreeHeap();
-            std::ofstream("/proc/self/clear_refs") << "5";
-            const double before = procStatusBytes("VmRSS:");
+            AllocationCounter::start();
             body();
-            out.held = procStatusBytes("VmHWM:") - before;
+            AllocationCounter::stop();
+            out.held = static_cast<double>(AllocationCounter::peak());
             const std::string text = log.text();
             const std::regex need("is estimated at ([0-9]+) bytes");
             out.estimated = 0.0;
@@ -99,20 +82,6 @@ inline HeldMemory heldMemoryOfOneChild(const std::function<void()>& body) {
     int status = 0;
     if (pid > 0) ::waitpid(pid, &status, 0);
     return got == static_cast<ssize_t>(sizeof(out)) ? out : HeldMemory();
-}
-
-// The least that body held over three children: pages that another part of
-// the process or the system makes resident in passing (a log buffer, the
-// allocator's bookkeeping under load) only ever add to a peak, so the
-// smallest of a few runs is the figure of body itself.
-inline HeldMemory heldMemoryOf(const std::function<void()>& body) {
-    HeldMemory least = heldMemoryOfOneChild(body);
-    for (int run = 1; run < 3 && least.held >= 0.0; ++run) {
-        const HeldMemory again = heldMemoryOfOneChild(body);
-        if (again.held < 0.0) return again;
-        if (again.held < least.held) least = again;
-    }
-    return least;
 }
 
 // Each growth of the estimate from one size to the next within 15 % of the
