@@ -60,6 +60,8 @@ class LocalVolPdePricer : public BasePricer {
 public:
     LocalVolPdePricer();
     virtual std::string getClassName() const;
+    // The bytes of the grids the process keeps for the next PDE solves.
+    static double keptGridBytes();
 };
 
 %extend LocalVolPdePricer {

@@ -59,44 +59,25 @@ std::string heapStorageReport(const std::string& file) {
     return text;
 }
 
-// What the process's map says of the allocator's heaps: the main heap's
-// size, the thread heaps' reserved address space and the part of it not yet
-// made accessible. A thread heap is the run of anonymous mappings from an
-// aligned start to the end of an inaccessible mapping one heap size above it
-// (a heap made accessible whole is not told from other mappings, and not
-// counted).
-void heapStorageMaps(const std::string& path, double& main, HeapStorage& heaps) {
+// The size of the main heap, as the process's map (`path`) says.
+double heapStorageMainHeap(const std::string& path) {
     std::ifstream in(path);
     std::string line;
-    unsigned long long runStart = 0, runEnd = 0;
-    const auto heapSize = static_cast<unsigned long long>(HeapStorage::kThreadHeapBytes);
+    double main = 0.0;
     while (std::getline(in, line)) {
         std::istringstream fields(line);
         std::string range, perms, offset, device, inode, name;
-        if (!(fields >> range >> perms >> offset >> device >> inode)) continue;
-        fields >> name;
+        if (!(fields >> range >> perms >> offset >> device >> inode >> name) || name != "[heap]") continue;
         const std::size_t dash = range.find('-');
         if (dash == std::string::npos) continue;
-        unsigned long long start = 0, end = 0;
         try {
-            start = std::stoull(range.substr(0, dash), nullptr, 16);
-            end = std::stoull(range.substr(dash + 1), nullptr, 16);
+            main += static_cast<double>(std::stoull(range.substr(dash + 1), nullptr, 16) -
+                                        std::stoull(range.substr(0, dash), nullptr, 16));
         } catch (const std::exception&) {
             continue;
         }
-        if (name == "[heap]") main += static_cast<double>(end - start);
-        if (!name.empty() || inode != "0") {
-            runStart = runEnd = 0;
-            continue;
-        }
-        if (start != runEnd) runStart = start;
-        runEnd = end;
-        if (perms.compare(0, 3, "---") != 0 || end % heapSize != 0 || end < heapSize) continue;
-        const unsigned long long base = end - heapSize;
-        if (base < runStart || !(base < start)) continue;
-        heaps.threadHeaps += HeapStorage::kThreadHeapBytes;
-        heaps.threadHeapsInaccessible += static_cast<double>(end - start);
     }
+    return main;
 }
 
 }  // namespace
@@ -136,11 +117,9 @@ std::size_t HeapStorage::processArenas() { return arenasIn(heapStorageReport(std
 
 HeapStorage HeapStorage::read(const std::string& maps, const std::string& mallocInfo) {
     HeapStorage heaps;
-    double main = 0.0;
-    heapStorageMaps(maps, main, heaps);
+    const double main = heapStorageMainHeap(maps);
     const struct mallinfo2 info = ::mallinfo2();
     heaps.top = std::min(static_cast<double>(info.keepcost), main);
-    heaps.inUse = static_cast<double>(info.uordblks);
     const std::string report = heapStorageReport(mallocInfo);
     heaps.pieces = mainHeapBins(report);
     heaps.arenas = static_cast<double>(arenasIn(report));

@@ -1,9 +1,8 @@
 // What the allocator (glibc's malloc) keeps mapped but free, which the next
 // allocations reuse before the process maps more: the main heap's free top,
-// the free pieces below it (malloc_info lists them by bin: how many, their
-// total and the smallest and largest), and the heaps reserved for the
-// threads other than the first. Read from the process, or from files that
-// a test writes.
+// and the free pieces below it (malloc_info lists them by bin: how many,
+// their total and the smallest and largest). Read from the process, or from
+// files that a test writes.
 #pragma once
 
 #include <cstddef>
@@ -29,9 +28,9 @@ public:
     // aligned to its size (HEAP_MAX_SIZE on a 64-bit system).
     static constexpr double kThreadHeapBytes = 64.0 * 1024.0 * 1024.0;
 
-    // Reads the process's map (`maps`, as /proc/self/maps writes it) and the
-    // allocator's report (`mallocInfo`: a file holding malloc_info's text,
-    // or empty for the allocator's own).
+    // Reads the process's map (`maps`, as /proc/self/maps writes it: the main
+    // heap's size) and the allocator's report (`mallocInfo`: a file holding
+    // malloc_info's text, or empty for the allocator's own).
     static HeapStorage read(const std::string& maps, const std::string& mallocInfo);
 
     // The bins of free pieces of the main heap (the first in the report) in
@@ -57,12 +56,6 @@ public:
     double top = 0.0;
     // The free pieces of the main heap below its top.
     std::vector<Bin> pieces;
-    // The address space reserved for the heaps of other threads, and the part
-    // of it not yet made accessible.
-    double threadHeaps = 0.0;
-    double threadHeapsInaccessible = 0.0;
-    // The bytes of the blocks in use in all heaps.
-    double inUse = 0.0;
     // The heaps (arenas) the allocator has made, the main one included.
     double arenas = 1.0;
 };

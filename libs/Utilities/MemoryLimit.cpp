@@ -40,9 +40,14 @@ struct MemoryLimitBound {
 namespace {
 
 constexpr double kGiB = 1024.0 * 1024.0 * 1024.0;
-// Needs up to this size are not worth reading the system's files for: a
-// machine short of a few megabytes fails in any case.
-constexpr double kSmallNeed = 16.0 * 1024.0 * 1024.0;
+constexpr double kMiB = 1024.0 * 1024.0;
+// Needs up to this size (with those before them in the scope) are not worth
+// reading the system's files for where no process limit applies: a machine
+// or a control group short of a few megabytes does not fail the allocation
+// but ends the process (the kernel's out-of-memory killer) in any case.
+// Under an address-space or a data limit, where an allocation of any size
+// fails, every need is checked.
+constexpr double kSmallNeed = 16.0 * kMiB;
 
 // The scope that counts the needs of this thread, if any.
 thread_local MemoryLimit::Scope* memoryLimitScope = nullptr;
@@ -203,7 +208,7 @@ MemoryLimit::Room memoryLimitProcessRoom(const MemoryLimitBound& bound, double k
     const auto gib = memoryLimitGiBPair(bound.limit, used);
     // Storage below a megabyte changes no figure worth naming.
     const std::string beyond =
-        kept >= 1024.0 * 1024.0 ? " beyond the " + memoryLimitGiB(kept) + " GiB it keeps for reuse" : std::string();
+        kept >= kMiB ? " beyond the " + memoryLimitGiB(kept) + " GiB it keeps for reuse" : std::string();
     return {bound.limit > used ? bound.limit - used : 0.0,
             bound.limitName + gib.first + " GiB less the " + gib.second + bound.usedName + beyond};
 }
@@ -247,14 +252,17 @@ struct MemoryLimit::Scope::Ledger {
     // The storage the allocator keeps free, less what the needs take of it.
     HeapStorage heap;
     bool reuse = false, mainThread = false;
-    double workersAddressSpace = 0.0, workersData = 0.0;
     std::array<double, kLimitKinds> held{};
+    // Of what the needs hold, the heap blocks: estimates, checked with a margin.
+    std::array<double, kLimitKinds> estimated{};
 
     void measure(const Sources& sources);
     MemoryLimitReuse reuseFor(const Need& need, bool take);
     // The room a need finds under one limit beside what the needs before it
     // hold; unknown limits leave it unset.
     bool roomFor(std::size_t limit, const MemoryLimitReuse& reuse, Room& room) const;
+    // Whether needs of `total` bytes in all pass without a look at the room.
+    bool unchecked(double total, const Sources& sources) const;
     // Checks a need beside `before` bytes of others and holds it.
     void check(const Need& need, double before, const Sources& sources);
 };
@@ -273,9 +281,6 @@ void MemoryLimit::Scope::Ledger::measure(const Sources& sources) {
     if (reuse) {
         heap = HeapStorage::read(sources.maps, sources.mallocInfo);
         mainThread = memoryLimitMainThread();
-        workersAddressSpace = std::max(0.0, heap.threadHeaps - heap.inUse);
-        // Inaccessible address space is no data until it is made accessible.
-        workersData = std::max(0.0, heap.threadHeaps - heap.threadHeapsInaccessible - heap.inUse);
     }
     MemoryLimitBound& group = bounds[memoryLimitIndex(Limit::controlGroup)];
     for (const ControlGroup& g : readControlGroups(sources.procCgroup)) {
@@ -300,15 +305,9 @@ void MemoryLimit::Scope::Ledger::measure(const Sources& sources) {
 MemoryLimitReuse MemoryLimit::Scope::Ledger::reuseFor(const Need& need, bool take) {
     MemoryLimitReuse found;
     const double bytes = need.count * need.bytesPerValue;
-    if (!reuse || need.kind != Kind::block || !(bytes > 0.0)) return found;
-    if (need.workers) {
-        // The workers meet their blocks in their own heaps.
-        found.addressSpace = std::min(bytes, workersAddressSpace);
-        found.data = std::min(bytes, workersData);
-        if (take) workersAddressSpace -= found.addressSpace, workersData -= found.data;
-        return found;
-    }
-    if (!mainThread) return found;
+    // Every need is allocated by the thread that checks it, before any
+    // worker of a thread pool runs: only the main thread's heap is room.
+    if (!reuse || need.kind != Kind::block || !(bytes > 0.0) || !mainThread) return found;
     // Of the main heap the free pieces below its top, for the blocks that fit
     // them, and its top, which grows into a block of any size.
     HeapStorage trial;
@@ -413,66 +412,90 @@ void MemoryLimit::requireBeyondKept(double count, double raised, double bytesPer
 namespace {
 
 // The error for a need that takes `bytes` (count values) of a limit whose
-// room, beside `before` bytes of other needs, leaves `left`.
-[[noreturn]] void memoryLimitRefuse(double bytes, double count, const std::string& what, double before,
+// room, beside `before` bytes of other needs, leaves `left`. Where the need
+// alone fits what is left and only the margin does not, the figure with the
+// margin (`margined`) is given beside it.
+[[noreturn]] void memoryLimitRefuse(double bytes, double margined, const MemoryLimit::Need& need, double before,
                                     const MemoryLimit::Room& room, double left) {
     const auto gib = memoryLimitGiBPair(bytes, left);
-    std::ostringstream besides;
+    std::ostringstream margin, besides;
+    if (bytes <= left) {
+        margin << " (" << memoryLimitGiBPair(margined, left).first << " GiB with the margin kept for an estimate's error: "
+               << MemoryLimit::kMarginShare * 100.0 << " % of its computation's estimated needs and "
+               << MemoryLimit::kMarginBytes / kMiB << " MiB)";
+    }
     // Needs below a megabyte change no figure worth naming.
-    if (before >= 1024.0 * 1024.0) besides << " beside the " << memoryLimitGiB(before) << " GiB its other needs take";
-    ZUR_THROW(what << " needs " << gib.first << " GiB for " << count << " values, more than the " << gib.second
-                   << " GiB this process may use ("
-                   << (room.source.empty() ? std::string("nothing says how much") : room.source) << ")"
-                   << besides.str());
+    if (before >= kMiB) besides << " beside the " << memoryLimitGiB(before) << " GiB its other needs take";
+    ZUR_THROW(need.what << " needs " << gib.first << " GiB for " << need.count << " " << need.unit << margin.str()
+                        << ", more than the " << gib.second << " GiB this process may use ("
+                        << (room.source.empty() ? std::string("nothing says how much") : room.source) << ")"
+                        << besides.str() << (need.nextStep.empty() ? std::string() : "; " + need.nextStep));
+}
+
+// Whether the process runs under an address-space or a data limit, which
+// fails an allocation of any size beyond it.
+bool memoryLimitProcessLimited(const MemoryLimit::Sources& sources) {
+    if (!sources.processLimits) return false;
+    for (const int resource : {RLIMIT_AS, RLIMIT_DATA}) {
+        struct rlimit r;
+        if (::getrlimit(resource, &r) == 0 && r.rlim_cur != RLIM_INFINITY) return true;
+    }
+    return false;
 }
 
 }  // namespace
 
+bool MemoryLimit::Scope::Ledger::unchecked(double total, const Sources& sources) const {
+    return !measured && total <= kSmallNeed && !memoryLimitProcessLimited(sources);
+}
+
 // The steps of one need beside the needs the ledger holds (`before` bytes
-// in all): it passes when they are all too small to be worth measuring,
-// when nothing says how much memory there is (the allocation itself is then
-// left to tell; a count that is not a number is refused still) or when it
-// fits under every limit in what the room leaves beside them, counting the
-// storage kept for reuse that it takes; it is refused otherwise, under the
-// limit that leaves the least. The room is measured at the first need that
-// asks for it. A need granted is held: its charge less what it reuses.
+// in all): it passes unchecked while they are all small and no process limit
+// applies, when nothing says how much memory there is (the allocation itself
+// is then left to tell; a count that is not a number is refused still) or
+// when, with the margin, they fit under every limit in the room, counting
+// the storage kept for reuse that it takes; it is refused otherwise, under
+// the limit that leaves the least. The room is measured at the first need
+// checked. A need granted is held: its charge less what it reuses.
 void MemoryLimit::Scope::Ledger::check(const Need& need, double before, const Sources& sources) {
     const double bytes = need.count * need.bytesPerValue;
     std::array<double, kLimitKinds> charges{};
     for (std::size_t limit = 0; limit < kLimitKinds; ++limit)
         charges[limit] = charge(need, static_cast<Limit>(limit));
-    const bool small = before + bytes <= kSmallNeed;
-    if (!small) {
+    const bool skip = unchecked(before + bytes, sources);
+    if (!skip) {
         if (!measured) measure(sources);
         const MemoryLimitReuse reuse = reuseFor(need, false);
         bool known = false, refused = false;
         Room worst;
-        double worstLeft = 0.0;
+        double worstLeft = 0.0, worstMargined = 0.0;
         std::size_t worstLimit = 0;
         for (std::size_t limit = 0; limit < kLimitKinds; ++limit) {
             Room room;
             if (!roomFor(limit, reuse, room)) continue;
             known = true;
             const double left = room.bytes > held[limit] ? room.bytes - held[limit] : 0.0;
-            if (charges[limit] <= left || (refused && !(left < worstLeft))) continue;
+            const double blocks = estimated[limit] + (need.kind == Kind::block ? charges[limit] : 0.0);
+            const double margined = charges[limit] + withMargin(blocks) - blocks;
+            const bool fits = !(charges[limit] > 0.0) || margined <= left;
+            if ((fits && !std::isnan(charges[limit])) || (refused && !(left < worstLeft))) continue;
             refused = true;
             worst = room;
             worstLeft = left;
+            worstMargined = margined;
             worstLimit = limit;
         }
-        if (!known && std::isnan(bytes)) memoryLimitRefuse(bytes, need.count, need.what, before, Room(), 0.0);
-        if (refused) {
-            const double charged = charges[worstLimit];
-            const double values = bytes > 0.0 && charged < bytes ? need.count * charged / bytes : need.count;
-            memoryLimitRefuse(charged, values, need.what, held[worstLimit], worst, worstLeft);
-        }
+        if (!known && std::isnan(bytes)) memoryLimitRefuse(bytes, bytes, need, before, Room(), 0.0);
+        if (refused) memoryLimitRefuse(charges[worstLimit], worstMargined, need, held[worstLimit], worst, worstLeft);
     }
-    const MemoryLimitReuse taken = small || !measured ? MemoryLimitReuse() : reuseFor(need, true);
+    const MemoryLimitReuse taken = skip || !measured ? MemoryLimitReuse() : reuseFor(need, true);
     for (std::size_t limit = 0; limit < kLimitKinds; ++limit) {
         const double reused = limit == memoryLimitIndex(Limit::addressSpace) ? taken.addressSpace
                               : limit == memoryLimitIndex(Limit::data)       ? taken.data
                                                                              : 0.0;
-        if (charges[limit] > 0.0) held[limit] += std::max(0.0, charges[limit] - reused);
+        if (!(charges[limit] > 0.0)) continue;
+        held[limit] += std::max(0.0, charges[limit] - reused);
+        if (need.kind == Kind::block) estimated[limit] += std::max(0.0, charges[limit] - reused);
     }
 }
 
@@ -496,11 +519,9 @@ void MemoryLimit::requireAll(const std::vector<Need>& needs) {
     Scope::Ledger none;
     Scope::Ledger& ledger = scope ? *scope->ledger_ : none;
     double held = scope ? scope->held_ : 0.0;
-    if (!ledger.measured) {
-        double total = held;
-        for (const Need& need : needs) total += need.count * need.bytesPerValue;
-        if (!(total <= kSmallNeed)) ledger.measure(Sources());
-    }
+    double total = held;
+    for (const Need& need : needs) total += need.count * need.bytesPerValue;
+    if (!ledger.unchecked(total, Sources()) && !ledger.measured) ledger.measure(Sources());
     Scope::Ledger trial = ledger;
     for (const Need& need : needs) {
         trial.check(need, held, Sources());

@@ -87,14 +87,24 @@ public:
         std::vector<Blocks> blocks{};
         // Of a stack: the bytes of it that are touched.
         double touchedBytes = 0.0;
-        // Whether the thread pool's workers allocate it (in their own heaps)
-        // rather than the thread that checks it.
-        bool workers = false;
+        // What one of the count is, as a refusal names them ("for 3 stacks").
+        std::string unit = "values";
+        // What to change where the need is refused, beside its sizes (which
+        // `what` names), as a refusal ends ("; use fewer threads ...").
+        std::string nextStep{};
     };
 
     // The bytes a need takes from a limit of the kind, before any storage
     // kept for reuse is counted.
     static double charge(const Need& need, Limit limit);
+
+    // The margin kept for what an estimate leaves out (up to some 5 % under
+    // its peak; the allocator grows in steps): needs of a limit whose heap
+    // blocks (estimates; stacks and heaps reserved are exact) come to `bytes`
+    // are granted when withMargin(bytes) fits beside the exact rest.
+    static constexpr double kMarginShare = 0.06;
+    static constexpr double kMarginBytes = 1024.0 * 1024.0;
+    static double withMargin(double bytes) { return bytes * (1.0 + kMarginShare) + kMarginBytes; }
 
     // The machine's physical memory in bytes; 0 when the system does not say.
     static double physicalBytes();

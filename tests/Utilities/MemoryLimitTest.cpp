@@ -173,9 +173,11 @@ TEST(MemoryLimit, TakesTheLeastOfAvailableMemoryAndTheControlGroupsLimits) {
         const double expected = c.gib < 0.0 ? MemoryLimit::physicalBytes() : c.gib * kGiB;
         EXPECT_EQ(room.bytes, expected) << c.name;
         EXPECT_EQ(room.source, c.source) << c.name;
-        // The check refuses a need just above the room, with both figures.
+        // The check refuses a need just above the room, with both figures;
+        // one that fits with its margin passes.
         if (c.gib > 0.0) {
-            EXPECT_NO_THROW(MemoryLimit::require(expected / 8.0, 8.0, "fits", system.sources)) << c.name;
+            const double fits = (expected - MemoryLimit::kMarginBytes) / (1.0 + MemoryLimit::kMarginShare) - 1024.0;
+            EXPECT_NO_THROW(MemoryLimit::require(fits / 8.0, 8.0, "fits", system.sources)) << c.name;
             EXPECT_RAISES_STARTING(MemoryLimit::require(expected / 8.0 + 1e6, 8.0, "the grid (nSpotSteps 9)",
                                                         system.sources),
                                    "Exception the grid (nSpotSteps 9) needs ")
@@ -361,14 +363,10 @@ TEST(MemoryLimit, ThreadsAndPathsAreCheckedAgainstTheLimitsTheyTake) {
 }
 
 // What the process maps but keeps free is room under its address-space and
-// data limits: the main heap's free top, its free pieces below the top for
-// the blocks that fit them (read from the allocator's report), and, for
-// blocks of the thread pools' workers, the thread heaps' reserved address
-// space (read from the process's map: a run of anonymous mappings from a 64
-// MiB boundary to the end of an inaccessible one 64 MiB above it) less the
-// blocks in use, of which only the accessible part is data. A guard page, a
-// reservation that ends off a boundary and one behind a file mapping are no
-// heap's.
+// data limits: the main heap's free top and its free pieces below the top
+// for the blocks that fit them (read from the allocator's report). The
+// thread heaps' reserved address space is none: every need is allocated by
+// the thread that checks it.
 TEST(MemoryLimit, StorageKeptForReuseIsRoomForTheNeedsThatReuseIt) {
     FakeSystem system;
     system.sources.reuse = true;
@@ -400,8 +398,6 @@ TEST(MemoryLimit, StorageKeptForReuseIsRoomForTheNeedsThatReuseIt) {
     const ProcessLimit limit(RLIMIT_AS, system, 4.0, kGiB);
     if (!limit.set()) GTEST_SKIP() << "the tests run under an address-space limit already";
     const double top = static_cast<double>(::mallinfo2().keepcost);
-    const double inUse = static_cast<double>(::mallinfo2().uordblks);
-    ASSERT_LT(inUse, 8.0 * kMiB);
     // Blocks of 32 KiB fill the large pieces (320 each), not the small ones,
     // and the top; so do blocks of 10 MiB, one a piece, far above the size
     // from which the allocator maps a block of its own; one block larger
@@ -411,12 +407,10 @@ TEST(MemoryLimit, StorageKeptForReuseIsRoomForTheNeedsThatReuseIt) {
     MemoryLimit::Need large{30.0 * kMiB / 8.0, 8.0, "blocks of 10 MiB"};
     large.blocks = {{3.0, 10.0 * kMiB}};
     const MemoryLimit::Need one{30.0 * kMiB / 8.0, 8.0, "one block"};
-    MemoryLimit::Need workers{100.0 * kMiB / 8.0, 8.0, "the workers' blocks"};
-    workers.workers = true;
     const struct {
         const MemoryLimit::Need& need;
         double kept;
-    } cases[] = {{blocks, 30.0 * kMiB + top}, {large, 30.0 * kMiB + top}, {one, top}, {workers, 64.0 * kMiB - inUse}};
+    } cases[] = {{blocks, 30.0 * kMiB + top}, {large, 30.0 * kMiB + top}, {one, top}};
     for (const auto& c : cases) {
         const double room = kGiB + c.kept;
         // Fits in the room with its storage; a MiB more is refused, naming it.
@@ -430,9 +424,9 @@ TEST(MemoryLimit, StorageKeptForReuseIsRoomForTheNeedsThatReuseIt) {
                       std::string::npos)
                 << error;
         }
-        // A need one block larger than the room plus its storage is refused; one block smaller fits.
+        // A need half a MiB under what the room with its storage holds with the margin fits.
         MemoryLimit::Need fits = c.need;
-        fits.count = (room - 0.5 * kMiB) / 8.0;
+        fits.count = ((room - MemoryLimit::kMarginBytes) / (1.0 + MemoryLimit::kMarginShare) - 0.5 * kMiB) / 8.0;
         EXPECT_NO_THROW(MemoryLimit::require(fits, system.sources)) << c.need.what;
     }
     // The storage is taken once in a scope: blocks asked for twice take the
@@ -489,8 +483,18 @@ TEST(MemoryLimit, NeedsAskedForInOneScopeAreCheckedTogether) {
                                "machine) beside the 1.8 GiB its other needs take: "),
                   std::string::npos)
             << refused;
-        // What fits beside the others still passes.
-        EXPECT_NO_THROW(need(0.1, "a scratch row"));
+        // What fits beside the others with the margin still passes.
+        EXPECT_NO_THROW(need(0.03, "a scratch row"));
+        // A need that fits what is left, but not with the margin of all the
+        // needs (6 % of 1.98 GiB and 1 MiB), is refused, with both figures.
+        const std::string margin = TessrinTest::quietErrorOf([&] { need(0.15, "the flows"); });
+        EXPECT_EQ(margin.rfind("Exception the flows needs 0.15 GiB for 1.61061e+08 values (0.2698 GiB with the margin "
+                               "kept for an estimate's error: 6 % of its computation's estimated needs and 1 MiB), more "
+                               "than the 0.17 GiB this process may use (the memory available on this machine) beside "
+                               "the 1.83 GiB its other needs take: ",
+                               0),
+                  0u)
+            << margin;
     }
     EXPECT_NO_THROW(need(0.3, "after the pricing"));
     // Small needs add up too: a thousand of 16 MiB each exceed 2 GiB together.
@@ -498,6 +502,60 @@ TEST(MemoryLimit, NeedsAskedForInOneScopeAreCheckedTogether) {
     EXPECT_RAISES_STARTING(
         for (int i = 0; i < 1000; ++i) MemoryLimit::require(16.0 * 1024 * 1024, 1.0, "a block", system.sources),
         "Exception a block needs 0.0156");
+}
+
+// Under a process limit every need is checked, however small: an
+// allocation fails there at any size. In 2 MiB of data room, 0.5 MiB fits
+// with its margin and 1.5 MiB does not. Without one, small needs pass
+// unchecked (a machine short of them ends the process, not the allocation)
+// until a scope has measured its room.
+TEST(MemoryLimit, SmallNeedsAreCheckedUnderAProcessLimit) {
+    FakeSystem system;
+    TessrinTest::writeAll(system.sources.meminfo, "MemAvailable: 1073741824 kB\n");
+    system.sources.processLimits = true;
+    {
+        const ProcessLimit limit(RLIMIT_DATA, system, 2.0, 2.0 * kMiB);
+        if (!limit.set()) GTEST_SKIP() << "the tests run under a data limit already";
+        EXPECT_NO_THROW(MemoryLimit::require(0.5 * kMiB / 8.0, 8.0, "half a MiB", system.sources));
+        const std::string refused = TessrinTest::quietErrorOf(
+            [&] { MemoryLimit::require(1.5 * kMiB / 8.0, 8.0, "the grid (nTimeStepsPerYear 400)", system.sources); });
+        EXPECT_EQ(refused.rfind("Exception the grid (nTimeStepsPerYear 400) needs 0.001465 GiB for 196608 values "
+                                "(0.002529 GiB with the margin kept for an estimate's error: 6 % of its "
+                                "computation's estimated needs and 1 MiB), more than the 0.001953 GiB this process may use "
+                                "(the data-segment limit of ",
+                                0),
+                  0u)
+            << refused;
+    }
+    TessrinTest::writeAll(system.sources.meminfo, "MemAvailable: 2048 kB\n");
+    system.sources.processLimits = false;
+    EXPECT_NO_THROW(MemoryLimit::require(10.0 * kMiB, 1.0, "ten MiB", system.sources));
+    const MemoryLimit::Scope pricing;
+    EXPECT_RAISES_STARTING(MemoryLimit::require(20.0 * kMiB, 1.0, "twenty MiB", system.sources),
+                           "Exception twenty MiB needs ");
+    EXPECT_RAISES_STARTING(MemoryLimit::require(1.0 * kMiB, 1.0, "one MiB", system.sources),
+                           "Exception one MiB needs ");
+}
+
+// A need counted in other things than values says what they are, and
+// what to change where it is refused.
+TEST(MemoryLimit, ARefusalNamesWhatItCountsAndWhatToChange) {
+    FakeSystem system;
+    TessrinTest::writeAll(system.sources.meminfo, "MemAvailable: 1048576 kB\n");  // 1 GiB
+    MemoryLimit::Need heaps{7.0, 64.0 * kMiB, "the heaps of 7 new worker threads (maxNumThreads 8)",
+                            MemoryLimit::Kind::block};
+    heaps.unit = "heaps";
+    heaps.nextStep = "use fewer threads (maxNumThreads)";
+    MemoryLimit::Need more = heaps;
+    more.count = 17.0;
+    EXPECT_NO_THROW(MemoryLimit::require(heaps, system.sources));
+    EXPECT_EQ(TessrinTest::messageOf([&] {
+                  TessrinTest::LogCapture quiet(Zureduzad::VERBOSE);
+                  MemoryLimit::require(more, system.sources);
+              }),
+              "Exception the heaps of 7 new worker threads (maxNumThreads 8) needs 1.062 GiB for 17 heaps, more than "
+              "the 1 GiB this process may use (the memory available on this machine); use fewer threads "
+              "(maxNumThreads)");
 }
 
 // Needs that are allocated later are checked first all together, in their

@@ -252,9 +252,12 @@ except RuntimeError as e:
     print("ERROR " + str(e).replace("\n", " "))
 """
 
-REFUSED = re.compile(r"^ERROR Exception \w+: .* needs [0-9.e+]+ GiB for [0-9.e+]+ values, more than the [0-9.e+]+ "
+# The values, or the workers' stacks or heaps (with what to change).
+REFUSED = re.compile(r"^ERROR Exception \w+: .* needs [0-9.e+]+ GiB for [0-9.e+]+ [a-z ]+" + room.MARGIN +
+                     r", more than the [0-9.e+]+ "
                      r"GiB this process may use \(the address-space limit of [0-9.e+]+ GiB less the [0-9.e+]+ GiB "
-                     r"the process maps( beyond the [0-9.e+]+ GiB it keeps for reuse)?\)( beside the [0-9.e+]+ GiB its other needs take)?: ")
+                     r"the process maps( beyond the [0-9.e+]+ GiB it keeps for reuse)?\)( beside the [0-9.e+]+ GiB its other needs take)?"
+                     r"(; use fewer threads [^:]*)?: ")
 OUT_OF_MEMORY = "ERROR Out of memory: an allocation failed (std::bad_alloc); "
 
 

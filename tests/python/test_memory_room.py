@@ -82,7 +82,10 @@ def local_vol_steps(tmp_path):
     return data
 
 
-NEED = r" needs [0-9.e+]+ GiB for [0-9.e+]+ values, more than the [0-9.e+]+ GiB this process may use " \
+# Where only the margin kept for an estimate's error makes a need too large,
+# the need with its margin is given beside it.
+MARGIN = r"( \([0-9.e+]+ GiB with the margin kept for an estimate's error: [^)]*\))?"
+NEED = r" needs [0-9.e+]+ GiB for [0-9.e+]+ values" + MARGIN + r", more than the [0-9.e+]+ GiB this process may use " \
        r"\(the address-space limit of [0-9.e+]+ GiB less the [0-9.e+]+ GiB the process maps" \
        r"( beyond the [0-9.e+]+ GiB it keeps for reuse)?\)"
 

@@ -272,7 +272,7 @@ MEMBERS = {
         "getClassName", "setCorrelations", "getCorrelations", "spec", "vols", "qtoCorrs", "fxVols", "dsc",
         "param", "correlationModel"],
     "LocalVolPdePricer": [
-        "getClassName", "calcImpliedVol"],
+        "getClassName", "calcImpliedVol", "keptGridBytes"],
     "LocalVolPdePricingData": [
         "getClassName", "create_from", "spec", "vol", "dsc", "param", "fxVol", "qtoCorr"],
     "Logger": [

@@ -123,7 +123,8 @@ def test_grids_and_paths_beyond_the_memory_are_refused_naming_their_sizes(tmp_pa
     import test_local_vol_pde_pricer as lv_pde
     monkeypatch.chdir(tmp_path)  # the failure dumps
     # What else the pricing holds at once is named when there is any.
-    beyond = (r" needs [0-9.e+]+ GiB for [0-9.e+]+ values, more than the [0-9.e+]+ GiB this process may use \(.*\)"
+    beyond = (r" needs [0-9.e+]+ GiB for [0-9.e+]+ values( \([0-9.e+]+ GiB with the margin [^)]*\))?, more than the "
+              r"[0-9.e+]+ GiB this process may use \(.*\)"
               r"( beside the [0-9.e+]+ GiB its other needs take)?:")
 
     _, vol, ir = lv_pde.market()

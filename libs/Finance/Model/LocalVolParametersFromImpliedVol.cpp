@@ -5,6 +5,7 @@
 
 #include "Finance/MarketData/VolatilitySurface.h"
 #include "Utilities/Exception.h"
+#include "Utilities/StorageLease.h"
 
 namespace Zureduzad {
 namespace Finance {
@@ -75,27 +76,36 @@ struct DupireRows {
 namespace {
 
 // The PDE pricers fill a matrix of total variances on every solve, and a
-// fresh one would cost more in page faults than the fill itself.
-Numerics::LinearAlgebra::Matrix& keptTotalVariance() {
-    thread_local Numerics::LinearAlgebra::Matrix W;
-    return W;
-}
+// fresh one would cost more in page faults than the fill itself: the
+// process keeps it for the next fill.
+struct KeptTotalVarianceTag {};
+typedef Utilities::StorageLease<Numerics::LinearAlgebra::Matrix, KeptTotalVarianceTag> KeptTotalVariance;
 
 }  // namespace
 
-std::size_t LocalVolParametersFromImpliedVol::keptTotalVarianceRows() { return keptTotalVariance().size1(); }
+std::size_t LocalVolParametersFromImpliedVol::keptTotalVarianceRows() {
+    std::size_t rows = 0;
+    KeptTotalVariance::withNext([&rows](const Numerics::LinearAlgebra::Matrix& W) { rows = W.size1(); });
+    return rows;
+}
 
-std::size_t LocalVolParametersFromImpliedVol::keptTotalVarianceValues() { return keptTotalVariance().data().size(); }
+std::size_t LocalVolParametersFromImpliedVol::keptTotalVarianceValues() {
+    std::size_t values = 0;
+    KeptTotalVariance::withNext([&values](const Numerics::LinearAlgebra::Matrix& W) { values = W.data().size(); });
+    return values;
+}
 
-void LocalVolParametersFromImpliedVol::releaseKeptTotalVariance() { Numerics::LinearAlgebra::Matrix().swap(keptTotalVariance()); }
+void LocalVolParametersFromImpliedVol::releaseKeptTotalVariance() {
+    KeptTotalVariance::withNext([](Numerics::LinearAlgebra::Matrix& W) { Numerics::LinearAlgebra::Matrix().swap(W); });
+}
 
-const Numerics::LinearAlgebra::Matrix& LocalVolParametersFromImpliedVol::totalVariance(
-    const Numerics::Grid::Grid1D& timeGrid, const Numerics::Grid::Grid1D& logXStrikeGrid,
-    const Numerics::Grid::Grid1D& xStrikeGrid) const {
+void LocalVolParametersFromImpliedVol::totalVariance(Numerics::LinearAlgebra::Matrix& W,
+                                                     const Numerics::Grid::Grid1D& timeGrid,
+                                                     const Numerics::Grid::Grid1D& logXStrikeGrid,
+                                                     const Numerics::Grid::Grid1D& xStrikeGrid) const {
     ZUR_REQUIRE(volSurface_, "LocalVolParametersFromImpliedVol: volatility surface must not be nullptr");
     const std::size_t nt = timeGrid.size();
     const std::size_t n = logXStrikeGrid.size();
-    Numerics::LinearAlgebra::Matrix& W = keptTotalVariance();
     volSurface_->calcImpliedVar(W, referenceDate_, dayCounter_, timeGrid, xStrikeGrid.getGridPoints(),
                                 logXStrikeGrid.getGridPoints());
     ZUR_REQUIRE(W.size1() == nt && W.size2() == n,
@@ -106,7 +116,6 @@ const Numerics::LinearAlgebra::Matrix& LocalVolParametersFromImpliedVol::totalVa
         double* row = &W.data()[j * n];
         for (std::size_t l = 0; l < n; ++l) row[l] *= timeGrid[j];
     }
-    return W;
 }
 
 void LocalVolParametersFromImpliedVol::computeLocalVariance(Numerics::LinearAlgebra::Matrix& localVariance,
@@ -136,7 +145,9 @@ void LocalVolParametersFromImpliedVol::dupireLocalVariance(Numerics::LinearAlgeb
                                                            bool overSteps) const {
     const std::size_t nt = timeGrid.size();
     const std::size_t n = logXStrikeGrid.size();
-    const Numerics::LinearAlgebra::Matrix& W = totalVariance(timeGrid, logXStrikeGrid, xStrikeGrid);
+    KeptTotalVariance kept;
+    const Numerics::LinearAlgebra::Matrix& W = kept.get();
+    totalVariance(kept.get(), timeGrid, logXStrikeGrid, xStrikeGrid);
     const double* w = &W.data()[0];
     DupireRows dupire(logXStrikeGrid);
     localVariance.resize(overSteps ? nt - 1 : nt, n, false);

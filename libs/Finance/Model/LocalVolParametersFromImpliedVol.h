@@ -38,7 +38,7 @@ public:
                                   const Numerics::Grid::Grid1D& logXStrikeGrid,
                                   const Numerics::Grid::Grid1D& xStrikeGrid) const override;
 
-    // The rows and values of the total variances this thread keeps for the
+    // The rows and values of the total variances the process keeps for the
     // next fill (none before the first).
     static std::size_t keptTotalVarianceRows();
     static std::size_t keptTotalVarianceValues();
@@ -47,10 +47,10 @@ public:
     static void releaseKeptTotalVariance();
 
 private:
-    // The total implied variance at every node, in storage kept per thread.
-    const Numerics::LinearAlgebra::Matrix& totalVariance(const Numerics::Grid::Grid1D& timeGrid,
-                                                         const Numerics::Grid::Grid1D& logXStrikeGrid,
-                                                         const Numerics::Grid::Grid1D& xStrikeGrid) const;
+    // The total implied variance at every node, into W (storage the process
+    // keeps for the next fill).
+    void totalVariance(Numerics::LinearAlgebra::Matrix& W, const Numerics::Grid::Grid1D& timeGrid,
+                       const Numerics::Grid::Grid1D& logXStrikeGrid, const Numerics::Grid::Grid1D& xStrikeGrid) const;
     // Dupire's formula on every node of the time grid, or over every
     // interval of it when overSteps (both forms above; the grids checked).
     void dupireLocalVariance(Numerics::LinearAlgebra::Matrix& localVariance, const Numerics::Grid::Grid1D& timeGrid,

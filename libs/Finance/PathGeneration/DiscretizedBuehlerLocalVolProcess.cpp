@@ -161,7 +161,7 @@ double DiscretizedBuehlerLocalVolProcess::sharedValues(const Numerics::Grid::Gri
     const double columns = static_cast<double>(xLastIndex_ + 1);
     const double variances = static_cast<double>((shifted ? ownTimes.size() : grid.size()) + 1) * columns;
     // Only the implied-volatility surface's local volatility fills the
-    // thread's kept total variances.
+    // process's kept total variances.
     const bool refilled =
         dynamic_cast<const LocalVolParametersFromImpliedVol*>(params_->localVol().get()) &&
         static_cast<double>(LocalVolParametersFromImpliedVol::keptTotalVarianceValues()) == variances;

@@ -65,8 +65,8 @@ public:
     // per-step values.
     double valuesPerTimePoint() const override;
     // The total variances the table is derived from, a row per own time
-    // point and one for the day after the last, which the thread keeps for
-    // the next fill (none where the thread keeps a matrix of that size
+    // point and one for the day after the last, which the process keeps for
+    // the next fill (none where the process keeps a matrix of that size
     // already: it is refilled in place), and a row per time point for the
     // copy of the table while a time shift spreads it.
     double sharedValues(const Numerics::Grid::Grid1D& grid) const override;

@@ -221,18 +221,23 @@ std::vector<Utilities::MemoryLimit::Need> PathGenerator::ownMemoryNeeds_(const s
             std::to_string(param.numberOfCheckpoints) + " checkpoints (numberOfCheckpoints)"};
     // A matrix a block.
     for (const auto& [n, count] : stateMatrices) state.blocks.push_back({count, sizeof(double) * static_cast<double>(n)});
-    // The workers of an idle pool of as many threads keep their stacks and
-    // heaps for the next pricing; new workers map a stack each and, at their
-    // first allocation, reserve a heap each.
-    const std::size_t fresh = Numerics::ThreadParallelization::idlePoolOf(workers_ - 1) ? 0 : workers_ - 1;
+    // The workers of the idle pool leased keep their stacks and heaps from
+    // an earlier pricing; new workers map a stack each and, at their first
+    // allocation, reserve a heap each (while the allocator makes more heaps).
+    const std::size_t fresh = threadPool_ ? 0 : workers_ - 1;
     const std::string threads = std::to_string(fresh) + " new worker threads (maxNumThreads " + std::to_string(nThr) + ")";
-    Utilities::MemoryLimit::Need stacks{static_cast<double>(fresh) * Numerics::ThreadParallelization::threadAddressSpace(),
-                                        1.0, "PathGenerator: the stacks of " + threads,
-                                        Utilities::MemoryLimit::Kind::stack};
+    Utilities::MemoryLimit::Need stacks{static_cast<double>(fresh), Numerics::ThreadParallelization::threadAddressSpace(),
+                                        "PathGenerator: the stacks of " + threads, Utilities::MemoryLimit::Kind::stack};
     stacks.touchedBytes = static_cast<double>(fresh) * Numerics::ThreadParallelization::threadTouchedBytes();
-    const Utilities::MemoryLimit::Need heaps{Utilities::MemoryLimit::threadHeapsBytes(static_cast<double>(fresh)), 1.0,
-                                             "PathGenerator: the heaps of " + threads,
-                                             Utilities::MemoryLimit::Kind::reservedHeap};
+    stacks.unit = "stacks";
+    stacks.nextStep = "use fewer threads (maxNumThreads)";
+    const double heapBytes = Utilities::MemoryLimit::threadHeapBytes();
+    Utilities::MemoryLimit::Need heaps{Utilities::MemoryLimit::threadHeapsBytes(static_cast<double>(fresh)) / heapBytes,
+                                       heapBytes, "PathGenerator: the heaps of " + threads,
+                                       Utilities::MemoryLimit::Kind::reservedHeap};
+    heaps.unit = "heaps of address space that the allocator reserves";
+    heaps.nextStep = "use fewer threads (maxNumThreads), or let the allocator share fewer heaps among the threads "
+                     "(MALLOC_ARENA_MAX=2 in the environment before the process starts)";
     return {grid, state, stacks, heaps};
 }
 
@@ -269,6 +274,10 @@ PathGenerator::PathGenerator(const std::vector<Scenario>& scenarios, const std::
     inPlace_ = true;
     for (const auto& process : processes_) inPlace_ = inPlace_ && process->simulateCanWorkInPlace();
     workers_ = pathGeneratorWorkerCount(nThr);
+    // An idle pool of as many workers is taken now, so that the memory of
+    // its workers is not counted and no other generator takes it before
+    // this one starts; new workers start once their memory is checked.
+    threadPool_ = Numerics::ThreadParallelization::leaseIdle(workers_ - 1);
     const std::vector<Utilities::MemoryLimit::Need> own = ownMemoryNeeds_(simDates, param);
     const Utilities::MemoryLimit::Need &gridNeed = own[0], &stateNeed = own[1];
     // These and the pricing functions' values are checked together before
@@ -291,7 +300,7 @@ PathGenerator::PathGenerator(const std::vector<Scenario>& scenarios, const std::
     Utilities::MemoryLimit::require(own[3]);
     for (std::size_t w = 0; w < workers_; ++w)
         workerJobs_.push_back(std::make_shared<PathGeneratorShareGroup>(&jobs_, w, workers_));
-    threadPool_ = Numerics::ThreadParallelization::lease(workers_ - 1);
+    if (!threadPool_) threadPool_ = Numerics::ThreadParallelization::lease(workers_ - 1);
     step0();
 }
 

@@ -16,6 +16,7 @@
 
 #include "Finance/Definition/Currency.h"
 #include "Finance/Definition/Issuer.h"
+#include "Finance/Model/LocalVolParametersFromImpliedVol.h"
 #include "Finance/Pricing/LocalVolPdePricingData.h"
 #include "Finance/Pricing/MarketDataManager.h"
 #include "Finance/Pricing/ParameterManager.h"
@@ -26,7 +27,7 @@
 #include "Utilities/AtomicFileWriter.h"
 #include "Utilities/Exception.h"
 #include "Utilities/Log.h"
-#include "Utilities/ThreadLocalLease.h"
+#include "Utilities/StorageLease.h"
 
 namespace Zureduzad {
 namespace Finance {
@@ -48,13 +49,24 @@ void lvPdeWriteDiagnosticFile(const char* name, const std::function<void(std::os
     }
 }
 
-// Price-surface matrices of the pricings running on this thread. A pricing
-// may run others while it holds its surface (the implied volatility prices
-// the product again), so each leases a matrix of its own.
+// Price-surface matrices of the pricings, kept by the process for the next.
+// A pricing may run others while it holds its surface (the implied
+// volatility prices the product again), so each leases a matrix of its own.
 struct LvPdeSurfaceTag {};
-typedef Utilities::ThreadLocalLease<LocalVolPdePricer::Matrix, LvPdeSurfaceTag> LvPdeSurfaceLease;
+typedef Utilities::StorageLease<LocalVolPdePricer::Matrix, LvPdeSurfaceTag> LvPdeSurfaceLease;
 
 }  // namespace
+
+double LocalVolPdePricer::keptGridBytes() {
+    double values = static_cast<double>(LocalVolParametersFromImpliedVol::keptTotalVarianceValues());
+    LvPdeSurfaceLease::forEachKept([&values](const Matrix& m) { values += static_cast<double>(m.data().size()); });
+    Utilities::StorageLease<Workspace>::forEachKept([&values](const Workspace& work) {
+        for (const Matrix* m : {&work.diff, &work.conv, &work.diffOneRow, &work.convOneRow, &work.reac, &work.inhom,
+                                &work.exerciseValues, &work.localVol})
+            values += static_cast<double>(m->data().size());
+    });
+    return values * sizeof(double);
+}
 
 #define LVPDE_HEAD "LocalVolPdePricer::price: " << id
 

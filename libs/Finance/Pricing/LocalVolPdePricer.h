@@ -341,8 +341,10 @@ public:
     // convection is fitted on the spot grid (up to its O(h^2)), the drift by
     // its weights, so that the discrete operator grows S at exactly
     // r + h - b - rho sigma sigmaFx: values linear in the spot stay so.
+    // localVol: storage for the local volatilities of a surface that is not
+    // flat, kept for the next solve.
     static void computePdeCoefficients(Matrix& diff, Matrix& conv, Matrix& reac,
-                                       Numerics::FiniteDifference::PdeStepRates& stepRates,
+                                       Numerics::FiniteDifference::PdeStepRates& stepRates, Matrix& localVol,
                                        const boost::posix_time::ptime& valDate, double spot, const Grid1D& timeGrid,
                                        const Grid1D& spotGrid, const std::shared_ptr<const VolatilitySurface>& vol,
                                        const std::shared_ptr<const DiscountCurve>& dsc,
@@ -513,6 +515,13 @@ public:
     // Tolerance of the root search in volatility.
     static constexpr double kImpliedVolTolerance = 1e-8;
 
+    // ---- storage kept for the next solves ----
+    // The bytes of the grids' matrices that the process keeps for the next
+    // solves, not in use now: the price surfaces, the outer solves'
+    // workspaces and the total variances the next solve refills. Pricings
+    // one after another keep one set, on whatever threads they ran.
+    static double keptGridBytes();
+
 private:
     // One pricing's product, settings and grids: solves the product on a
     // market (bumped or not) into the pricing's surface, on the grids of its
@@ -609,11 +618,12 @@ private:
     static boost::posix_time::time_duration shortDuration() { return boost::posix_time::hours(12); }
 
     // ---- memory of the outer solve (LocalVolPdePricerSurfaces.cpp, beside it) ----
-    // Storage of the matrices of an outer solve, kept per thread and reused
-    // by the next one: a pricing makes several solves on the same grids, and
-    // fresh matrices of this size would cost more in page faults than the
-    // solve itself. Outer solves never nest (nested products go through the
-    // inner function).
+    // Storage of the matrices of an outer solve, kept by the process and
+    // leased to the next one (on whatever thread it runs): a pricing makes
+    // several solves on the same grids, and fresh matrices of this size would
+    // cost more in page faults than the solve itself. Outer solves never nest
+    // (nested products go through the inner function); solves on threads
+    // running at once lease one each.
     // Coefficients of one row (a flat surface) have matrices of their own, so
     // that the solves of a pricing's bumps (on surfaces of a row per step)
     // and its base solve keep theirs.
@@ -626,7 +636,6 @@ private:
         // storage so far, of which what the storage keeps is the rest.
         double peak = 0.0;
     };
-    static Workspace& workspace();
     // The matrices of time points by spot points that a solve holds at its
     // peak: the prices; off a flat surface the local volatilities and the
     // total variances they come from (a dividend period's rows, a column per
@@ -641,10 +650,10 @@ private:
     static double gridMatrices(const VolatilitySurface& vol, const std::shared_ptr<const VolatilitySurface>& fxVol,
                                const std::shared_ptr<const ExerciseSchedule>& exercise);
     // The values of those matrices that a solve over nT time points refills
-    // in storage this thread keeps from an earlier solve: the price surface
-    // it leased, and the workspace's and the total variances' matrices over
-    // the same time grid. Storage over another grid is allocated anew.
-    static double keptGridValues(const Matrix& priceSurface, std::size_t nT);
+    // in storage the process keeps from an earlier solve: the price surface
+    // and the workspace it leased, and the total variances' matrix, over the
+    // same time grid. Storage over another grid is allocated anew.
+    static double keptGridValues(const Workspace& work, const Matrix& priceSurface, std::size_t nT);
     // The values (of a double's size) that one solve on nT by nS points
     // holds beside its matrices until it returns: what the solver states it
     // holds (Pde1D::workingValues), the pricer's vectors along the spot grid
@@ -657,7 +666,7 @@ private:
     // and the total variances'), so that the solve never holds an old grid's
     // storage beside its own: a grid grown, shrunk or refilled holds its own
     // storage alone.
-    static void releaseOtherGrids(Matrix& priceSurface, std::size_t nT, std::size_t nS);
+    static void releaseOtherGrids(Workspace& work, Matrix& priceSurface, std::size_t nT, std::size_t nS);
     // The matrices (counted as gridMatrices counts them) that the solves a
     // request needs on the base grids hold at their peak: the base solve's,
     // and each bumped solve's beside the storage the base solve keeps.
@@ -671,12 +680,12 @@ private:
     // local variances it holds beside kept storage unless its coefficients
     // are constant in time. plannedMatrices (a base solve's: requestMatrices
     // on its grid, 0 for the others) checks first the room of every solve of
-    // the request at once. peak: the peak of the solves on the workspace's
-    // storage so far, raised to this solve's; a solve raises the need only by
-    // what it holds beyond it.
-    static void requireGridMemory(const std::string& id, Matrix& priceSurface, std::size_t nT, std::size_t nS,
-                                  double matrices, bool constantInTime, std::size_t nTimeStepsPerYear,
-                                  std::size_t nSpotSteps, double plannedMatrices, double& peak);
+    // the request at once. The workspace's peak (that of the solves on its
+    // storage so far) is raised to this solve's; a solve raises the need
+    // only by what it holds beyond it.
+    static void requireGridMemory(const std::string& id, Workspace& work, Matrix& priceSurface, std::size_t nT,
+                                  std::size_t nS, double matrices, bool constantInTime, std::size_t nTimeStepsPerYear,
+                                  std::size_t nSpotSteps, double plannedMatrices);
     // Whether the coefficients are the same over every step: a flat
     // surface without dividends and no quanto drift.
     static bool coefficientsConstantInTime(const VolatilitySurface& vol,

@@ -16,6 +16,7 @@
 #include "Numerics/FiniteDifference/PdeTimeNodes.h"
 #include "Utilities/Exception.h"
 #include "Utilities/Log.h"
+#include "Utilities/StorageLease.h"
 
 namespace Zureduzad {
 namespace Finance {
@@ -45,13 +46,13 @@ void lvPdeIntervalRates(std::vector<double>& rates, const DiscountCurve& curve, 
 // S itself exactly: the stock grows at its drift however coarse the grid,
 // and with it every value linear in the spot (forward contracts, deep
 // in-the-money options, put-call parity) stays on its line.
-// Computed once per spot grid on a thread: a pricing's solves share one.
+// Computed once per spot grid, in storage the process keeps: a pricing's
+// solves share one.
 struct LvPdeSpotFactors {
     std::vector<double> nodes, inverseSlope, curvature;
 };
 
-const LvPdeSpotFactors& lvPdeSpotStencilFactors(const LvPdeGrid& spotGrid) {
-    thread_local LvPdeSpotFactors factors;
+const LvPdeSpotFactors& lvPdeSpotStencilFactors(LvPdeSpotFactors& factors, const LvPdeGrid& spotGrid) {
     const std::vector<double>& x = spotGrid.getGridPoints();
     if (factors.nodes == x && factors.inverseSlope.size() == x.size()) return factors;
     const std::size_t n = x.size();
@@ -204,7 +205,7 @@ bool LocalVolPdePricer::coefficientsConstantInTime(const VolatilitySurface& vol,
 }
 
 void LocalVolPdePricer::computePdeCoefficients(Matrix& diff, Matrix& conv, Matrix& reac,
-                                               Numerics::FiniteDifference::PdeStepRates& stepRates,
+                                               Numerics::FiniteDifference::PdeStepRates& stepRates, Matrix& sigma,
                                                const ptime& valDate, double /*spot*/, const Grid1D& timeGrid,
                                                const Grid1D& spotGrid,
                                                const std::shared_ptr<const VolatilitySurface>& vol,
@@ -213,12 +214,12 @@ void LocalVolPdePricer::computePdeCoefficients(Matrix& diff, Matrix& conv, Matri
     const auto& dc = vol->getDayCounter();
     const auto& fwd = vol->getForwardCurve();
     const std::size_t nT = timeGrid.size(), nS = spotGrid.size();
-    Matrix& sigma = workspace().localVol;
     std::vector<double> flatRow;
     const bool flat = lvPdeLocalVolatilities(sigma, flatRow, valDate, timeGrid, spotGrid, vol);
 
     const std::size_t nSteps = nT > 0 ? nT - 1 : 0;
-    const LvPdeSpotFactors& fitted = lvPdeSpotStencilFactors(spotGrid);
+    Utilities::StorageLease<LvPdeSpotFactors> factors;
+    const LvPdeSpotFactors& fitted = lvPdeSpotStencilFactors(factors.get(), spotGrid);
     lvPdeStepRates(stepRates, fitted, valDate, timeGrid, *fwd, dsc, dc);
 
     const std::vector<double> v = lvPdeFxStepVolatilities(fxVol, valDate, *dc, timeGrid);

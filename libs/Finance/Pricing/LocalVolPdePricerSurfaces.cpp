@@ -1,7 +1,7 @@
 // Price surfaces of LocalVolPdePricer: the outer solve that assembles grids,
 // dividend jumps, exercise types and coefficients, the inner solve with the
 // barrier conditions, and the memo of the nested products' surfaces; beside
-// the outer solve, the storage it keeps per thread and the check of the
+// the outer solve, the storage the process keeps for it and the check of the
 // memory it needs.
 #include "Finance/Pricing/LocalVolPdePricer.h"
 
@@ -17,6 +17,7 @@
 #include "Utilities/Exception.h"
 #include "Utilities/Log.h"
 #include "Utilities/MemoryLimit.h"
+#include "Utilities/StorageLease.h"
 
 namespace Zureduzad {
 namespace Finance {
@@ -25,11 +26,6 @@ using boost::posix_time::ptime;
 using Numerics::FiniteDifference::BoundaryCondition1D;
 using Numerics::FiniteDifference::LUType;
 using Numerics::Grid::Grid1D;
-
-LocalVolPdePricer::Workspace& LocalVolPdePricer::workspace() {
-    thread_local Workspace work;
-    return work;
-}
 
 double LocalVolPdePricer::gridMatrices(const VolatilitySurface& vol,
                                        const std::shared_ptr<const VolatilitySurface>& fxVol,
@@ -61,11 +57,10 @@ double LocalVolPdePricer::solveValues(std::size_t nT, std::size_t nS) {
            Numerics::FiniteDifference::Pde1D::workingValues(nT, nS);
 }
 
-double LocalVolPdePricer::keptGridValues(const Matrix& priceSurface, std::size_t nT) {
+double LocalVolPdePricer::keptGridValues(const Workspace& work, const Matrix& priceSurface, std::size_t nT) {
     // Matrices over the same time grid (a row per time point or per step)
     // are refilled in place: the spot grid goes with the time grid.
     const auto onTheGrid = [nT](std::size_t rows) { return rows > 1 && (rows == nT || rows + 1 == nT); };
-    const Workspace& work = workspace();
     double kept = 0.0;
     for (const Matrix* m : {&priceSurface, &work.diff, &work.conv, &work.localVol, &work.reac, &work.inhom,
                             &work.exerciseValues})
@@ -75,9 +70,8 @@ double LocalVolPdePricer::keptGridValues(const Matrix& priceSurface, std::size_t
     return kept;
 }
 
-void LocalVolPdePricer::releaseOtherGrids(Matrix& priceSurface, std::size_t nT, std::size_t nS) {
+void LocalVolPdePricer::releaseOtherGrids(Workspace& work, Matrix& priceSurface, std::size_t nT, std::size_t nS) {
     if (priceSurface.size1() != nT || priceSurface.size2() != nS) Matrix().swap(priceSurface);
-    Workspace& work = workspace();
     if (work.timePoints == nT && work.spotPoints == nS) return;
     for (Matrix* m : {&work.diff, &work.conv, &work.localVol, &work.reac, &work.inhom, &work.exerciseValues})
         Matrix().swap(*m);
@@ -108,16 +102,15 @@ double LocalVolPdePricer::requestMatrices(const PricingRequest& request, const P
     return peak;
 }
 
-void LocalVolPdePricer::requireGridMemory(const std::string& id, Matrix& priceSurface, std::size_t nT,
-                                          std::size_t nS, double matrices, bool constantInTime,
-                                          std::size_t nTimeStepsPerYear, std::size_t nSpotSteps, double planned,
-                                          double& peakSoFar) {
+void LocalVolPdePricer::requireGridMemory(const std::string& id, Workspace& work, Matrix& priceSurface,
+                                          std::size_t nT, std::size_t nS, double matrices, bool constantInTime,
+                                          std::size_t nTimeStepsPerYear, std::size_t nSpotSteps, double planned) {
     const std::string what = "LocalVolPdePricer: " + id + ": the grid of " + std::to_string(nT) +
                              " time points (nTimeStepsPerYear " + std::to_string(nTimeStepsPerYear) + ") by " +
                              std::to_string(nS) + " spot points (nSpotSteps " + std::to_string(nSpotSteps) + ")";
-    releaseOtherGrids(priceSurface, nT, nS);
+    releaseOtherGrids(work, priceSurface, nT, nS);
     const double values = static_cast<double>(nT) * static_cast<double>(nS);
-    const double kept = keptGridValues(priceSurface, nT);
+    const double kept = keptGridValues(work, priceSurface, nT);
     const double solve = solveValues(nT, nS);
     // Every solve of the request at once, before the first allocates.
     if (planned > matrices)
@@ -132,9 +125,8 @@ void LocalVolPdePricer::requireGridMemory(const std::string& id, Matrix& priceSu
     // The peak of the solves on this storage so far, of which the kept
     // storage is the rest: a later solve raises it only by what it holds beyond.
     const double peak = kept + fresh;
-    Utilities::MemoryLimit::requireBeyondKept(fresh, peak > peakSoFar ? peak - peakSoFar : 0.0, sizeof(double),
-                                              what);
-    peakSoFar = std::max(peakSoFar, peak);
+    Utilities::MemoryLimit::requireBeyondKept(fresh, peak > work.peak ? peak - work.peak : 0.0, sizeof(double), what);
+    work.peak = std::max(work.peak, peak);
 }
 
 // The forward on the next ex-date, where the spot is after the jump: as a
@@ -190,11 +182,12 @@ void LocalVolPdePricer::computePriceSurface(const OuterSolve& s, Matrix& priceSu
                        << ", spotMax: " << spotGrid[spotGrid.size() - 1] << ", nStdDev: " << s.nStdDev
                        << ", nStdDevLimit: " << s.nStdDevLimit;
     }
-    // The matrices of one outer solve live in the thread's workspace.
-    Workspace& work = workspace();
-    requireGridMemory(id, priceSurface, timeGrid.size(), logSpotGrid.size(), gridMatrices(*vol, s.fxVol, s.exercise),
-                      coefficientsConstantInTime(*vol, s.fxVol), s.nTimeStepsPerYear, s.nSpotSteps,
-                      s.plannedMatrices, work.peak);
+    // The matrices of one outer solve live in a workspace the process keeps.
+    Utilities::StorageLease<Workspace> workspace;
+    Workspace& work = workspace.get();
+    requireGridMemory(id, work, priceSurface, timeGrid.size(), logSpotGrid.size(),
+                      gridMatrices(*vol, s.fxVol, s.exercise), coefficientsConstantInTime(*vol, s.fxVol),
+                      s.nTimeStepsPerYear, s.nSpotSteps, s.plannedMatrices);
     const auto& fwd = vol->getForwardCurve();
     Modifiers dividendModifiers;
     if (fwd->getDIV()) {
@@ -220,8 +213,8 @@ void LocalVolPdePricer::computePriceSurface(const OuterSolve& s, Matrix& priceSu
     Matrix& reac = work.reac;
     Matrix& inhom = work.inhom;
     Numerics::FiniteDifference::PdeStepRates& stepRates = work.stepRates;
-    computePdeCoefficients(diff, conv, reac, stepRates, valDate, s.spot, timeGrid, spotGrid, vol, s.dsc, s.fxVol,
-                           s.qtoCorr);
+    computePdeCoefficients(diff, conv, reac, stepRates, work.localVol, valDate, s.spot, timeGrid, spotGrid, vol, s.dsc,
+                           s.fxVol, s.qtoCorr);
     ZUR_LOG(DEBUG) << "LocalVolPdePricer::computePriceSurface: " << id << ": PdeCoefficients computed";
     computeInhomogenuousTerm(inhom, valDate, timeGrid, spotGrid.size(), s.barriers, s.payoff, dayCounter, s.dsc,
                              stepRates.sourceScale);

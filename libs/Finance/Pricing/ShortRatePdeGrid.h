@@ -30,7 +30,7 @@
 #include "Numerics/FiniteDifference/ParabolicSolver1D.h"
 #include "Numerics/Grid/Grid1D.h"
 #include "Numerics/LinearAlgebra/Matrix.h"
-#include "Utilities/ThreadLocalLease.h"
+#include "Utilities/StorageLease.h"
 
 namespace Zureduzad {
 namespace Finance {
@@ -93,20 +93,21 @@ public:
     std::size_t N() const { return timeGrid.size(); }
     std::size_t M() const { return rateGrid.size(); }
     // The values of the coefficient matrices (time points by rate points)
-    // that this grid refills in storage kept from an earlier pricing on the
-    // thread; storage of another shape is allocated anew.
+    // that this grid refills in storage the process kept from an earlier
+    // pricing; storage of another shape is allocated anew.
     double keptCoefficientValues() const;
     const double* row(const matrix& m, std::size_t k) const { return &m(k, 0); }
 
 private:
-    // The coefficient matrices of the sweeps running on this thread, kept
-    // from one pricing to the next: a pricing and its bumped repricings fill
-    // matrices of one shape, and fresh ones of this size cost more in page
-    // faults than the sweep itself. Each grid leases a set of its own.
+    // The coefficient matrices of the sweeps, kept by the process from one
+    // pricing to the next (on whatever thread it runs): a pricing and its
+    // bumped repricings fill matrices of one shape, and fresh ones of this
+    // size cost more in page faults than the sweep itself. Each grid leases
+    // a set of its own.
     struct Coefficients {
         matrix reaction, convection, diffusion;
     };
-    Utilities::ThreadLocalLease<Coefficients> coefficients_;
+    Utilities::StorageLease<Coefficients> coefficients_;
 
     void fillCoefficients(const ShortRateModel1D& model, const std::shared_ptr<const DiscountCurve>& curve,
                           const boost::posix_time::ptime& valDate);

@@ -138,15 +138,6 @@ public:
         idleWorkers_ += idle_.back()->numberOfThreads();
     }
 
-    // Whether take(n) would find an idle pool now.
-    bool holds(unsigned long n) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (threadPoolForkGeneration() != generation_) return false;
-        for (const auto& pool : idle_)
-            if (pool->numberOfThreads() == n) return true;
-        return false;
-    }
-
     // Fork handlers: the lock is held across the fork, so that the child
     // never inherits it taken by a thread it does not have.
     void lockForFork() { mutex_.lock(); }
@@ -184,9 +175,11 @@ private:
 
 }  // namespace
 
-std::shared_ptr<ThreadParallelization> ThreadParallelization::lease(unsigned long n) {
-    std::unique_ptr<ThreadParallelization> pool = ThreadPoolStore::instance().take(n);
-    if (!pool) pool.reset(new ThreadParallelization(n));
+namespace {
+
+// A pool handed out: releasing the last pointer waits for its jobs and
+// returns it to the store.
+std::shared_ptr<ThreadParallelization> threadPoolLeased(std::unique_ptr<ThreadParallelization> pool) {
     return std::shared_ptr<ThreadParallelization>(pool.release(), [](ThreadParallelization* p) {
         std::unique_ptr<ThreadParallelization> owned(p);
         if (owned->workersAlive()) {
@@ -200,7 +193,18 @@ std::shared_ptr<ThreadParallelization> ThreadParallelization::lease(unsigned lon
     });
 }
 
-bool ThreadParallelization::idlePoolOf(unsigned long n) { return n == 0 || ThreadPoolStore::instance().holds(n); }
+}  // namespace
+
+std::shared_ptr<ThreadParallelization> ThreadParallelization::lease(unsigned long n) {
+    std::shared_ptr<ThreadParallelization> idle = leaseIdle(n);
+    return idle ? idle : threadPoolLeased(std::unique_ptr<ThreadParallelization>(new ThreadParallelization(n)));
+}
+
+std::shared_ptr<ThreadParallelization> ThreadParallelization::leaseIdle(unsigned long n) {
+    if (n == 0) return threadPoolLeased(std::unique_ptr<ThreadParallelization>(new ThreadParallelization(0)));
+    std::unique_ptr<ThreadParallelization> pool = ThreadPoolStore::instance().take(n);
+    return pool ? threadPoolLeased(std::move(pool)) : nullptr;
+}
 
 bool ThreadParallelization::workersAlive() const { return forkGeneration_ == threadPoolForkGeneration(); }
 

@@ -71,10 +71,11 @@ public:
     // and returns it to the store (or ends it when the store holds enough
     // idle workers already).
     static std::shared_ptr<ThreadParallelization> lease(unsigned long n);
-    // Whether lease(n) would now reuse an idle pool (whose workers' stacks
-    // and heaps are mapped already) rather than start n threads: only a pool
-    // of exactly n workers is reused. True for no workers.
-    static bool idlePoolOf(unsigned long n);
+    // As lease, but only an idle pool (whose workers' stacks and heaps are
+    // mapped already), taken from the store in the same step that finds it,
+    // so that no other caller can take it in between: null when the store
+    // holds no idle pool of exactly n workers. A pool of no workers for n 0.
+    static std::shared_ptr<ThreadParallelization> leaseIdle(unsigned long n);
 
     // Whether the workers run in this process: false in the child of a
     // fork() for a pool built before it.

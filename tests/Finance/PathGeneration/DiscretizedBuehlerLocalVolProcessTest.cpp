@@ -103,9 +103,10 @@ TEST(DiscretizedBuehlerLocalVolProcess, LocalVolatilityLookup) {
 // The total variances a table is derived from stay in the thread's storage
 // for the next fill, which refills them in place on a grid of as many time
 // points: a second process on that grid needs no new memory for them (the
-// process already holds it), one on a grid of another size all of it. On a
-// thread of its own, which holds nothing yet.
+// process already holds it), one on a grid of another size all of it. From
+// none kept, and on a thread of its own: the storage is the process's.
 TEST(DiscretizedBuehlerLocalVolProcess, KeptTotalVariancesAreNotNeededAgain) {
+    LocalVolParametersFromImpliedVol::releaseKeptTotalVariance();
     std::thread([] {
         const auto params = flat(100.0, 0.02, 0.0);
         const Grid1D grid(uniformTimes(40, 1.0)), other(uniformTimes(50, 1.0));
@@ -119,6 +120,9 @@ TEST(DiscretizedBuehlerLocalVolProcess, KeptTotalVariancesAreNotNeededAgain) {
         second.setSimulationTimeGrid(grid);
         EXPECT_EQ(LocalVolParametersFromImpliedVol::keptTotalVarianceValues(), 42u * 501u);
     }).join();
+    const auto params = flat(100.0, 0.02, 0.0);
+    EXPECT_EQ(DiscretizedBuehlerLocalVolProcess(params, 0, "", 1, false).sharedValues(Grid1D(uniformTimes(40, 1.0))),
+              0.0);
 }
 
 // The estimates logged for each `what`, in bytes, in the order logged.

@@ -1657,13 +1657,13 @@ TEST(LocalVolPdePricer, FlatSurfacesGiveTheCoefficientsOfTheGeneralPath) {
     LocalVolPdePricer::computeLogSpotAndSpotGrid(logSpot, spot, 100.0, nullptr,
                                                  std::make_shared<PayoffStructure>(OptionType::Call, 100.0), 1.0, 4.0,
                                                  5.0, 60);
-    LocalVolPdePricer::Matrix diff, conv, reac, diffGeneral, convGeneral, reacGeneral;
+    LocalVolPdePricer::Matrix diff, conv, reac, diffGeneral, convGeneral, reacGeneral, localVol;
     Zureduzad::Numerics::FiniteDifference::PdeStepRates rates;
-    LocalVolPdePricer::computePdeCoefficients(diff, conv, reac, rates, kVal, 100.0, time, spot, s.vol, s.dsc, nullptr,
-                                              0.0);
-    LocalVolPdePricer::computePdeCoefficients(diffGeneral, convGeneral, reacGeneral, rates, kVal, 100.0, time, spot,
-                                              std::make_shared<VolatilitySurfaceShifted>(s.vol, 0.0), s.dsc, nullptr,
-                                              0.0);
+    LocalVolPdePricer::computePdeCoefficients(diff, conv, reac, rates, localVol, kVal, 100.0, time, spot, s.vol, s.dsc,
+                                              nullptr, 0.0);
+    LocalVolPdePricer::computePdeCoefficients(diffGeneral, convGeneral, reacGeneral, rates, localVol, kVal, 100.0,
+                                              time, spot, std::make_shared<VolatilitySurfaceShifted>(s.vol, 0.0),
+                                              s.dsc, nullptr, 0.0);
     // The flat surface has one row for all steps, the general path one per
     // step; neither has a reaction (the rates are the steps').
     ASSERT_EQ(diff.size1(), 1u);

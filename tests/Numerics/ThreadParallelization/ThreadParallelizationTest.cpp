@@ -9,7 +9,9 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <memory>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -296,11 +298,13 @@ bool runsARound(ThreadParallelization& pool) {
 
 // A released pool goes back to the process and is handed out again, its
 // workers still running; pools leased at the same time are distinct. Only an
-// idle pool of as many workers is reused, and said to be there. (Five
-// workers: a size no other test of this file leases.)
+// idle pool of as many workers is reused, and one leased as idle is taken in
+// the step that finds it: a second caller finds none. (Five workers: a size
+// no other test of this file leases.)
 TEST(ThreadParallelization, LeasedPoolsAreReusedAndExclusive) {
-    EXPECT_FALSE(ThreadParallelization::idlePoolOf(5));
-    EXPECT_TRUE(ThreadParallelization::idlePoolOf(0));
+    EXPECT_EQ(ThreadParallelization::leaseIdle(5), nullptr);
+    ASSERT_NE(ThreadParallelization::leaseIdle(0), nullptr);
+    EXPECT_EQ(ThreadParallelization::leaseIdle(0)->numberOfThreads(), 0u);
     std::shared_ptr<ThreadParallelization> a = ThreadParallelization::lease(5);
     std::shared_ptr<ThreadParallelization> b = ThreadParallelization::lease(5);
     ASSERT_NE(a.get(), b.get());
@@ -310,15 +314,35 @@ TEST(ThreadParallelization, LeasedPoolsAreReusedAndExclusive) {
     EXPECT_TRUE(runsARound(*b));
     ThreadParallelization* first = a.get();
     a.reset();
-    EXPECT_TRUE(ThreadParallelization::idlePoolOf(5));
-    EXPECT_FALSE(ThreadParallelization::idlePoolOf(4));
-    EXPECT_FALSE(ThreadParallelization::idlePoolOf(6));
-    std::shared_ptr<ThreadParallelization> c = ThreadParallelization::lease(5);
+    EXPECT_EQ(ThreadParallelization::leaseIdle(4), nullptr);
+    EXPECT_EQ(ThreadParallelization::leaseIdle(6), nullptr);
+    std::shared_ptr<ThreadParallelization> c = ThreadParallelization::leaseIdle(5);
     EXPECT_EQ(c.get(), first);
-    EXPECT_FALSE(ThreadParallelization::idlePoolOf(5));
+    EXPECT_EQ(ThreadParallelization::leaseIdle(5), nullptr);
     EXPECT_TRUE(runsARound(*c));
+    // Given back, it is leased again by lease as by leaseIdle.
+    c.reset();
+    EXPECT_EQ(ThreadParallelization::lease(5).get(), first);
     EXPECT_EQ(ThreadParallelization::lease(2)->numberOfThreads(), 2u);
     EXPECT_EQ(ThreadParallelization::lease(0)->numberOfThreads(), 0u);
+}
+
+// One idle pool asked for by eight threads at once goes to one of them:
+// each holds what it got until all have asked. (Seven workers: a size no
+// other test of this file leases.)
+TEST(ThreadParallelization, AnIdlePoolIsLeasedToOneCallerAlone) {
+    ThreadParallelization::lease(7).reset();
+    std::atomic<int> asked{0}, got{0};
+    std::vector<std::thread> callers;
+    for (int i = 0; i < 8; ++i)
+        callers.emplace_back([&] {
+            const std::shared_ptr<ThreadParallelization> pool = ThreadParallelization::leaseIdle(7);
+            if (pool) ++got;
+            ++asked;
+            while (asked.load() < 8) std::this_thread::yield();
+        });
+    for (std::thread& t : callers) t.join();
+    EXPECT_EQ(got.load(), 1);
 }
 
 // A pool released with a job still running and an error not yet collected
