@@ -11,6 +11,8 @@ import pytest
 
 import tessrin_swig as ts
 
+import test_rate_options as rate_options
+
 
 def at(y, m, d):
     return ts.ptime(y, m, d, 0, 0, 0)
@@ -151,8 +153,156 @@ def swap_without_its_forward_mapping():
                                         ts.ParameterManager(), ts.CalibrationStorage())
 
 
+def rates_manager(*leave_out):
+    """EUR-OIS, the EURIBOR6M and EUR5Y indices mapped to it, a caplet surface and a swaption cube, less the
+    objects named: "DefaultDiscountMapping_DEFAULT", "LiborIndex", "caplet surface", "swaption cube"."""
+    mkt, env = ts.InMemoryInterface(False), ts.InMemoryInterface(False)
+    ois = curve("EUR-OIS")
+    mkt.addObject(ois)
+    roll = ts.RollConvention(ts.RollConventionType.ModifiedFollowing)
+    index = ts.LiborIndex("LiborIndex:EURIBOR6M", ts.Period(0, 6, 0), ts.DayCounterType.Act360, roll, 2, None)
+    swap_index = ts.SwapIndex("SwapIndex:EUR5Y", index, ts.Period(1, 0, 0), ts.DayCounterType.ThirtyU360, roll,
+                              ts.Period(0, 6, 0), ts.DayCounterType.Act360, roll, None)
+    stored = {"DefaultDiscountMapping_DEFAULT": ts.DefaultCurrencyMapping("DefaultDiscountMapping_DEFAULT",
+                                                                          {"EUR": "EUR-OIS"}),
+              "LiborIndex": index, "SwapIndex": swap_index,
+              "Libor mapping": ts.IssuerLiborCurveMapping(":EURIBOR6M:", "EUR-OIS"),
+              "swap mapping": ts.IssuerSwapCurveMapping(":EUR5Y:", "EUR-OIS")}
+    for name, obj in stored.items():
+        if name not in leave_out:
+            env.addObject(obj)
+    libor = ts.LiborCurve("EURIBOR6M-FWD", VAL, ois, index)
+    act365 = ts.DayCounter(ts.DayCounterType.Act365Fixed)
+    if "caplet surface" not in leave_out:
+        mkt.addObject(ts.CapletVolatilitySurface("EURIBOR6M", VAL, "LOGNORMAL", act365, libor,
+                                                 ts.RatesVolatilitySurfaceParametrizationFlat(0.25)))
+    if "swaption cube" not in leave_out:
+        mkt.addObject(ts.SwaptionVolatilityCube("EUR5Y", VAL, "LOGNORMAL", act365,
+                                                ts.SwapCurve("EUR5Y-SWAP", VAL, libor, ois, swap_index),
+                                                ts.RatesVolatilityCubeParametrizationFlat(0.2)))
+    return mkt, env
+
+
+def gathered(spec, *leave_out):
+    """The pricing data of spec gathered from the rates market less the objects named."""
+    mkt, env = rates_manager(*leave_out)
+    spots = Spots()
+    return ts.BasePricer.getPricingData(spec, VAL, ts.PricingRequest(), ts.MarketDataManager(mkt, env, spots, VAL),
+                                        ts.ParameterManager(), ts.CalibrationStorage())
+
+
+def cap_2027():
+    start, stop = at(2027, 6, 14), at(2027, 12, 14)
+    leg = ts.IrFloatLegSpecification([1e6], [start], [start], [stop], [stop], "EUR", "EURIBOR6M", "Act360")
+    return ts.CapSpecification("CAP1", "", "NONE", leg, "Call", 0.02, "", 0, 0, True)
+
+
+def swaption_2027():
+    start, mid, stop = "2027-06-14 00:00:00", "2027-12-14 00:00:00", "2028-06-14 00:00:00"
+    return rate_options.swaption_on(start, [(start, stop)], [(start, mid), (mid, stop)])
+
+
+def floater_2027():
+    """EURIBOR6M + 0.1 % on 100 from the valuation day, two coupons."""
+    return ts.BondSpecification("FRN1", "ISS", "SENIOR_UNSECURED", "EUR", at(2027, 12, 14), VAL, 100.0,
+                                "Act365Fixed", [], [], "EURIBOR6M", [VAL, at(2027, 6, 14), at(2027, 12, 14)],
+                                [0.001, 0.001])
+
+
+def floater_without_its_forward_curve():
+    data = ts.BondPricingData()
+    data.valDate = VAL
+    data.pricer = "BondPricer"
+    data.pricingRequest = ts.PricingRequest()
+    data.spec = floater_2027()
+    data.discountCurve = curve("EUR-OIS")
+    data.param = ts.BondPricingParameter()
+    return ts.BasePricer.price(data)
+
+
+def default_curve_without_the_mapping():
+    mkt, env = rates_manager("DefaultDiscountMapping_DEFAULT")
+    spots = Spots()
+    return ts.MarketDataManager(mkt, env, spots, VAL).getDefaultDiscountCurve("EUR")
+
+
 # (id, action(tmp_path), [the object, the value, the next step] as regular expressions)
 CASES = [
+    ("default discount mapping missing",
+     lambda tmp: default_curve_without_the_mapping(),
+     [r"^Exception No object with id DefaultDiscountMapping_DEFAULT and object type DEFAULT_DSC_MAPPING could be "
+      r"found\. ", r"The discount curve of EUR is named by the DefaultCurrencyMapping 'DefaultDiscountMapping_DEFAULT'",
+      r"add it to the environment with the id of each currency's curve in the market data, e\.g\. env\.addObject\("
+      r"DefaultCurrencyMapping\('DefaultDiscountMapping_DEFAULT', \{'EUR': '<curve id>'\}\)\)"]),
+    ("Libor index missing",
+     lambda tmp: gathered(cap_2027(), "LiborIndex"),
+     [r"^Exception No object with id LiborIndex:EURIBOR6M and object type UNDERLYING could be found\. ",
+      r"The rate index is a LiborIndex in the environment under 'LiborIndex:EURIBOR6M'",
+      r"add it to the environment, e\.g\. env\.addObject\(LiborIndex\('LiborIndex:EURIBOR6M', tenor, "
+      r"dayCounterType, roll, fixingLag, calendar\)\)"]),
+    ("swap index missing",
+     lambda tmp: gathered(swaption_2027(), "SwapIndex"),
+     [r"^Exception No object with id SwapIndex:EUR5Y and object type UNDERLYING could be found\. ",
+      r"The swap index is a SwapIndex in the environment under 'SwapIndex:EUR5Y'",
+      r"e\.g\. env\.addObject\(SwapIndex\('SwapIndex:EUR5Y', liborIndex, fixedTenor, "]),
+    ("caplet surface missing",
+     lambda tmp: gathered(cap_2027(), "caplet surface"),
+     [r"^Exception No object with id EURIBOR6M and object type CAPLET_VOLATILITY could be found\. ",
+      r"The caplet volatilities of EURIBOR6M are a CapletVolatilitySurface in the market data under 'EURIBOR6M'",
+      r"add it to the market data, e\.g\. mkt\.addObject\(CapletVolatilitySurface\('EURIBOR6M', refDate, "
+      r"volatilityType, dayCounter, liborCurve, parametrization\)\)"]),
+    ("swaption cube missing",
+     lambda tmp: gathered(swaption_2027(), "swaption cube"),
+     [r"^Exception No object with id EUR5Y and object type SWAPTION_VOLATILITY could be found\. ",
+      r"The swaption volatilities of EUR5Y are a SwaptionVolatilityCube in the market data under 'EUR5Y'",
+      r"add it to the market data, e\.g\. mkt\.addObject\(SwaptionVolatilityCube\('EUR5Y', refDate, "
+      r"volatilityType, dayCounter, swapCurve, parametrization\)\)"]),
+    ("rate underlying of a floating-rate bond missing",
+     lambda tmp: gathered(floater_2027()),
+     [r"^Exception No object with id EURIBOR6M and object type UNDERLYING could be found\. ",
+      r"The rate underlying EURIBOR6M is an IrUnderlying in the environment under 'EURIBOR6M', which names the "
+      r"DiscountCurve that forecasts its rate",
+      r"add it to the environment, e\.g\. env\.addObject\(IrUnderlying\('EURIBOR6M', '<curve id>', 'A', 'Act360', "
+      r"'ModifiedFollowing'\)\)"]),
+    ("floating-rate bond data without its forward curve",
+     lambda tmp: floater_without_its_forward_curve(),
+     [r"^Exception Bond has floating rate but no forward curve specified\. ",
+      r"Bond FRN1 pays coupons on EURIBOR6M",
+      r"set the fixingCurve of its pricing data to the DiscountCurve that forecasts EURIBOR6M \(the pricing "
+      r"framework takes the curve that the IrUnderlying 'EURIBOR6M' in the environment names\)"]),
+    ("dated curve dates out of order",
+     lambda tmp: ts.DatedCurve("REC", VAL, [at(2031, 1, 1), at(2028, 1, 1)], [0.4, 0.4], "Act365Fixed", "LINEAR",
+                               "CONSTANT"),
+     [r"^Exception Error: gridpoints are not monotonically increasing: 4\.0[0-9]* 1\.0[0-9]* at position 1\. ",
+      r"DatedCurve REC has node 1 on 2031-Jan-01 00:00:00 and node 2 on 2028-Jan-01 00:00:00 \(Act365Fixed year "
+      r"fractions from its reference date 2026-Dec-14 00:00:00\)",
+      r"give the node dates in increasing order, each date once, with the values in the same order"]),
+    ("dated curve of more values than dates",
+     lambda tmp: ts.DatedCurve("REC", VAL, [at(2028, 1, 1), at(2031, 1, 1)], [0.4, 0.4, 0.4], "Act365Fixed",
+                               "LINEAR", "CONSTANT"),
+     [r"^Exception Number of dates and number of values must be the same\. ",
+      r"DatedCurve REC has 2 node dates and 3 values", r"give one value per node date, in the same order"]),
+    ("discount curve node before its reference date",
+     lambda tmp: ts.DiscountCurve("EUR-OIS", VAL, [at(2026, 1, 1), END], [1.01, 0.8], ts.DayCounterType.Act365Fixed),
+     [r"^Exception First date must be >= refdate: 2026-Jan-01 00:00:00 < 2026-Dec-14 00:00:00\. ",
+      r"DiscountCurve EUR-OIS has its first node on 2026-Jan-01 00:00:00, before its reference date "
+      r"2026-Dec-14 00:00:00",
+      r"give node dates on or after the reference date, or date the curve on or before its first node"]),
+    ("discount factor of 0",
+     lambda tmp: ts.DiscountCurve("EUR-OIS", VAL, [at(2028, 1, 1), END], [0.95, 0.0], ts.DayCounterType.Act365Fixed),
+     [r"^Exception Discount factor 0 at 2036-Dec-14 00:00:00 must be positive for interpolation LINEARLOG\. ",
+      r"DiscountCurve EUR-OIS has it at node 2",
+      r"give every node a discount factor above 0, exp\(-r t\) for the zero rate r over the t years"]),
+    ("discount factor not a number",
+     lambda tmp: ts.DiscountCurve("EUR-OIS", VAL, [at(2028, 1, 1), END], [float("nan"), 0.8],
+                                  ts.DayCounterType.Act365Fixed),
+     [r"^Exception Discount factor nan at 2028-Jan-01 00:00:00 is not a finite number\. ",
+      r"DiscountCurve EUR-OIS has it at node 1", r"give every node a discount factor above 0"]),
+    ("discount curve of fewer factors than dates",
+     lambda tmp: ts.DiscountCurve("EUR-OIS", VAL, [at(2028, 1, 1), END], [0.95], ts.DayCounterType.Act365Fixed),
+     [r"^Exception Number of dates and discountfactors must be the same\. ",
+      r"DiscountCurve EUR-OIS has 2 node dates and 1 discount factors",
+      r"give one discount factor per node date, in the same order"]),
     ("flat volatility",
      lambda tmp: ts.VolatilitySurface("SX5E-VOL", VAL, ts.EquityForwardCurve(VAL, 100.0), "Act365Fixed",
                                       ts.VolatilityParametrizationFlat(-0.1)),

@@ -40,14 +40,10 @@ class NoSpots(ts.SpotInterface):
         return -1.0
 
 
-@pytest.fixture
-def market(tmp_path, monkeypatch):
-    """A flat 3% curve, EURIBOR6M and EUR5Y mapped to it, a lognormal caplet
-    surface of 25% and a swaption cube of 20%, and the default parameters."""
-    monkeypatch.chdir(tmp_path)
+def rates_market(ref, curve, caplet_vol, swaption_vol):
+    """`curve` as "EUR-OIS", EURIBOR6M and EUR5Y mapped to it, lognormal caplet and swaption volatilities, and the
+    default parameters, valued on `ref`."""
     mkt, env = ts.InMemoryInterface(False), ts.InMemoryInterface(False)
-    curve = ts.DiscountCurve("EUR-OIS", REF, [at(*d) for d in NODE_DAYS], [df(d) for d in NODE_DAYS],
-                             ts.DayCounterType.Act365Fixed)
     mkt.addObject(curve)
     env.addObject(ts.DefaultCurrencyMapping("DefaultDiscountMapping_DEFAULT", {"EUR": "EUR-OIS"}))
     env.addObject(ts.IrUnderlying("EUR-OIS", "EUR-OIS", "A", "Act360", "ModifiedFollowing"))
@@ -59,18 +55,28 @@ def market(tmp_path, monkeypatch):
     env.addObject(swap_index)
     env.addObject(ts.IssuerLiborCurveMapping(":EURIBOR6M:", "EUR-OIS"))
     env.addObject(ts.IssuerSwapCurveMapping(":EUR5Y:", "EUR-OIS"))
-    libor = ts.LiborCurve("STORED-LIBOR", REF, curve, index)
+    libor = ts.LiborCurve("STORED-LIBOR", ref, curve, index)
     act365 = ts.DayCounter(ts.DayCounterType.Act365Fixed)
-    mkt.addObject(ts.CapletVolatilitySurface("EURIBOR6M", REF, "LOGNORMAL", act365, libor,
-                                             ts.RatesVolatilitySurfaceParametrizationFlat(0.25)))
-    mkt.addObject(ts.SwaptionVolatilityCube("EUR5Y", REF, "LOGNORMAL", act365,
-                                            ts.SwapCurve("STORED-SWAP", REF, libor, curve, swap_index),
-                                            ts.RatesVolatilityCubeParametrizationFlat(0.2)))
+    mkt.addObject(ts.CapletVolatilitySurface("EURIBOR6M", ref, "LOGNORMAL", act365, libor,
+                                             ts.RatesVolatilitySurfaceParametrizationFlat(caplet_vol)))
+    mkt.addObject(ts.SwaptionVolatilityCube("EUR5Y", ref, "LOGNORMAL", act365,
+                                            ts.SwapCurve("STORED-SWAP", ref, libor, curve, swap_index),
+                                            ts.RatesVolatilityCubeParametrizationFlat(swaption_vol)))
     spots = NoSpots()
     pr = ts.PricingRequest()
     pr.setPricingData(False)
-    return dict(mdm=ts.MarketDataManager(mkt, env, spots, REF), pm=ts.ParameterManager(), store=ts.CalibrationStorage(),
+    return dict(mdm=ts.MarketDataManager(mkt, env, spots, ref), pm=ts.ParameterManager(), store=ts.CalibrationStorage(),
                 pr=pr, spots=spots)
+
+
+@pytest.fixture
+def market(tmp_path, monkeypatch):
+    """A flat 3% curve, EURIBOR6M and EUR5Y mapped to it, a lognormal caplet
+    surface of 25% and a swaption cube of 20%, and the default parameters."""
+    monkeypatch.chdir(tmp_path)
+    curve = ts.DiscountCurve("EUR-OIS", REF, [at(*d) for d in NODE_DAYS], [df(d) for d in NODE_DAYS],
+                             ts.DayCounterType.Act365Fixed)
+    return rates_market(REF, curve, 0.25, 0.2)
 
 
 def view(columns):
@@ -80,24 +86,35 @@ def view(columns):
     return ts.DataTableView(table)
 
 
-def swaption(long="1", ul="EUR5Y"):
-    """A one-year payer swaption into a one-year swap: 3% annual fixed against EURIBOR6M."""
-    legs = [("id", ["10", "11"]), ("curr", ["EUR", "EUR"]), ("dc", ["Act365Fixed", "Act360"]),
-            ("notional_id", ["1", "1"]), ("leg_type", ["FIXED", "FLOAT"]), ("pay", ["1", "0"])]
-    fixed = [("leg_id", ["10"]), ("rate", ["0.03"])]
+def swaption_on(exercise, fixed_periods, float_periods, long="1", ul="EUR5Y", method="PHYSICAL", fixed_dc="Act365Fixed",
+                strike="0.03", notional="1000000", pay_fixed=True, swaption_id="SWO"):
+    """A European swaption into a swap of a fixed leg (id 10) against EURIBOR6M (id 11), each over its periods
+    (start, end) given as texts, exercised at `exercise` into the swap from the first start."""
+    legs = [("id", ["10", "11"]), ("curr", ["EUR", "EUR"]), ("dc", [fixed_dc, "Act360"]),
+            ("notional_id", ["1", "1"]), ("leg_type", ["FIXED", "FLOAT"]),
+            ("pay", ["1", "0"] if pay_fixed else ["0", "1"])]
+    fixed = [("leg_id", ["10"]), ("rate", [strike])]
     floats = [("leg_id", ["11"]), ("spread", ["0"]), ("udl", ["EURIBOR6M"]), ("rate_dc", ["Act360"]),
               ("rate_frequency", ["6M"]), ("rate_fixing_lag", ["0"]), ("rate_roll_conv", ["Following"])]
-    periods = [("leg_id", ["10", "11", "11"]),
-               ("accr_start_date", ["2025-01-15 00:00:00", "2025-01-15 00:00:00", "2025-07-15 00:00:00"]),
-               ("accr_end_date", ["2026-01-15 00:00:00", "2025-07-15 00:00:00", "2026-01-15 00:00:00"])]
-    notionals = [("id", ["1"]), ("type", ["CONST"]), ("amount", ["1000000"]), ("ref_curr", [""])]
+    periods = [("leg_id", ["10"] * len(fixed_periods) + ["11"] * len(float_periods)),
+               ("accr_start_date", [p[0] for p in fixed_periods + float_periods]),
+               ("accr_end_date", [p[1] for p in fixed_periods + float_periods])]
+    notionals = [("id", ["1"]), ("type", ["CONST"]), ("amount", [notional]), ("ref_curr", [""])]
+    start = fixed_periods[0][0]
     return ts.SwaptionSpecification(
-        view([("id_internal", ["SWO"]), ("currency", ["EUR"])]),
-        view([("settlement_method", ["PHYSICAL"]), ("long", [long]), ("ul", [ul]), ("fixing_spec_id", [""])]),
+        view([("id_internal", [swaption_id]), ("currency", ["EUR"])]),
+        view([("settlement_method", [method]), ("long", [long]), ("ul", [ul]), ("fixing_spec_id", [""])]),
         None,
-        view([("exercise_id", ["1", "1"]), ("exercise_date", ["2025-01-15 00:00:00"] * 2),
-              ("swap_start_date", ["2025-01-15 00:00:00"] * 2), ("swap_leg_id", ["10", "11"])]),
+        view([("exercise_id", ["1", "1"]), ("exercise_date", [exercise] * 2),
+              ("swap_start_date", [start] * 2), ("swap_leg_id", ["10", "11"])]),
         view(legs), view(fixed), view(floats), view(periods), None, view(notionals), None)
+
+
+def swaption(long="1", ul="EUR5Y"):
+    """A one-year payer swaption into a one-year swap: 3% annual fixed against EURIBOR6M."""
+    return swaption_on("2025-01-15 00:00:00", [("2025-01-15 00:00:00", "2026-01-15 00:00:00")],
+                       [("2025-01-15 00:00:00", "2025-07-15 00:00:00"), ("2025-07-15 00:00:00", "2026-01-15 00:00:00")],
+                       long=long, ul=ul)
 
 
 def cap(strike=0.03, option="Call", long=True):
@@ -124,6 +141,83 @@ def test_swaption_prices_through_the_framework_and_from_its_data(market):
     # A short swaption is priced short.
     short = ts.BasePricer.price(swaption(long="0"), REF, m["pr"], m["mdm"], m["pm"], m["store"])
     assert short.getPrice() == pytest.approx(-results.getPrice(), rel=1e-15)
+
+
+EUR_VAL = (2025, 3, 17)
+EUR_EXERCISE = (2026, 3, 17)
+# The swap's dates, every six months from 2026-03-19 to 2031-03-19, unadjusted.
+EUR_DATES = [(2026 + k // 2, 3 if k % 2 == 0 else 9, 19) for k in range(11)]
+
+
+def eur_df(day):
+    """A rising curve: the continuous zero rate 1.9 % plus 0.22 % a year, Act/365."""
+    t = years(EUR_VAL, day) / 365.0
+    return math.exp(-(0.019 + 0.0022 * t) * t)
+
+
+@pytest.fixture
+def eur_market(tmp_path, monkeypatch):
+    """The rising curve with nodes on the valuation day and every date of the swap, and a cube of 30 %."""
+    monkeypatch.chdir(tmp_path)
+    days = [EUR_VAL] + EUR_DATES
+    curve = ts.DiscountCurve("EUR-OIS", at(*EUR_VAL), [at(*d) for d in days], [1.0] + [eur_df(d) for d in EUR_DATES],
+                             ts.DayCounterType.Act365Fixed)
+    return rates_market(at(*EUR_VAL), curve, 0.25, 0.3)
+
+
+def day_text(day):
+    return "%04d-%02d-%02d 00:00:00" % day
+
+
+def swaption_1y5y(method, long="1", pay_fixed=True):
+    """A 1Y x 5Y swaption: exercised 2026-03-17 into a swap from 2026-03-19 of 2.95 % annually on 30/360 against
+    EURIBOR6M, notional 10,000,000."""
+    fixed = [(day_text(EUR_DATES[2 * k]), day_text(EUR_DATES[2 * k + 2])) for k in range(5)]
+    floating = [(day_text(EUR_DATES[k]), day_text(EUR_DATES[k + 1])) for k in range(10)]
+    return swaption_on(day_text(EUR_EXERCISE), fixed, floating, long=long, method=method, fixed_dc="30U360",
+                       strike="0.0295", notional="10000000", pay_fixed=pay_fixed, swaption_id="SWO-1Y5Y")
+
+
+def test_a_cash_settled_swaption_pays_against_the_annuity_of_its_settlement_rate(eur_market):
+    m = eur_market
+
+    def price(method, long="1", pay_fixed=True):
+        return ts.BasePricer.price(swaption_1y5y(method, long, pay_fixed), at(*EUR_VAL), m["pr"], m["mdm"], m["pm"],
+                                   m["store"]).getPrice()
+
+    # By hand: the fixed periods are whole years on 30/360, the floating leg is worth DF(start) - DF(end).
+    physical = sum(eur_df(EUR_DATES[2 * k]) for k in range(1, 6))
+    rate = (eur_df(EUR_DATES[0]) - eur_df(EUR_DATES[-1])) / physical
+    # Each year discounted at the settlement rate from the swap's start, the start discounted on the curve: one
+    # formula for CASH and both par yields here, as every period is one year long.
+    cash = eur_df(EUR_DATES[0]) * sum((1.0 + rate) ** -k for k in range(1, 6))
+    call = black_call(rate, 0.0295, 0.3, years(EUR_VAL, EUR_EXERCISE) / 365.0)
+    put = call - (rate - 0.0295)
+    # QuantLib 1.29 (Python): VanillaSwap(Payer or Receiver, 1e7, annual and 6-month unadjusted schedules on
+    # NullCalendar, 0.0295, Thirty360(BondBasis), IborIndex of 6 months, 0 fixing days, Actual360), Swaption with
+    # EuropeanExercise(2026-03-17) and BlackSwaptionEngine(curve, 0.3, Actual365Fixed) on DiscountCurve of the same
+    # nodes: Settlement.Physical, and Settlement.Cash with Settlement.ParYieldCurve.
+    quantlib = {("PHYSICAL", True): 311988.346276, ("CASH", True): 309482.524726,
+                ("PHYSICAL", False): 78476.892126, ("CASH", False): 77846.583046}
+    for method in ("PHYSICAL", "CASH", "PAR_YIELD_ADJUSTED", "PAR_YIELD_UNADJUSTED", "cash"):
+        for pay_fixed in (True, False):
+            annuity = physical if method == "PHYSICAL" else cash
+            got = price(method, pay_fixed=pay_fixed)
+            assert got == pytest.approx(1e7 * annuity * (call if pay_fixed else put), rel=1e-12), (method, pay_fixed)
+            figure = quantlib.get(("PHYSICAL" if method == "PHYSICAL" else "CASH", pay_fixed))
+            assert got == pytest.approx(figure, abs=1e-5), (method, pay_fixed)
+            # Sold, minus the bought one.
+            assert price(method, long="0", pay_fixed=pay_fixed) == -got
+    assert price("CASH") / price("PHYSICAL") - 1.0 == pytest.approx(309482.524726 / 311988.346276 - 1.0, abs=1e-10)
+
+    # Cash methods settled on dealers' quotes are refused by name.
+    for method in ("CASH_ALTERNATE", "ZERO_YIELD_ADJUSTED"):
+        data = ts.BasePricer.getPricingData(swaption_1y5y(method), at(*EUR_VAL), m["pr"], m["mdm"], m["pm"],
+                                            m["store"])
+        with pytest.raises(RuntimeError, match=r"^Exception Swaption SWO-1Y5Y: the settlement method %s is not "
+                                               r"priced: .* the pricer prices PHYSICAL, CASH, PAR_YIELD_ADJUSTED and "
+                                               r"PAR_YIELD_UNADJUSTED" % method):
+            ts.BasePricer.price(data)
 
 
 def test_cap_prices_through_the_framework_and_from_its_data(market):

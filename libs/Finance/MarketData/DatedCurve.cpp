@@ -14,7 +14,10 @@ namespace Interpolation = Numerics::Interpolation;
 namespace Extrapolation = Numerics::Extrapolation;
 
 void DatedCurve::NonPersistent::init(const std::string& curveId, const ptime& refDate, const Data& data) {
-    if (data.dates.size() != data.values.size()) ZUR_THROW("Number of dates and number of values must be the same.");
+    if (data.dates.size() != data.values.size())
+        ZUR_THROW("Number of dates and number of values must be the same. DatedCurve "
+                  << curveId << " has " << data.dates.size() << " node dates and " << data.values.size()
+                  << " values: give one value per node date, in the same order");
     // A one-point curve without extrapolation has a value at its node only and
     // would fail at the first query at another date.
     if (data.dates.size() == 1 && Extrapolation::fromString(data.extrapolation) == Extrapolation::NONE)
@@ -24,6 +27,14 @@ void DatedCurve::NonPersistent::init(const std::string& curveId, const ptime& re
     auto dc = std::make_shared<const DayCounter>(data.dayCounter);
     std::vector<double> t;
     dc->yf(t, refDate, data.dates);
+    for (std::size_t i = 1; i < t.size(); ++i)
+        if (!(t[i - 1] < t[i]))
+            ZUR_THROW("Error: gridpoints are not monotonically increasing: "
+                      << t[i - 1] << " " << t[i] << " at position " << i << ". DatedCurve " << curveId << " has node "
+                      << i << " on " << data.dates[i - 1] << " and node " << i + 1 << " on " << data.dates[i] << " ("
+                      << data.dayCounter << " year fractions from its reference date " << refDate
+                      << "): give the node dates in increasing order, each date once, with the values in the same "
+                         "order");
     const Grid1D grid(t);
     auto built = Interpolation::Interpolation1D_Factory::create(Interpolation::fromString(data.interpolation), grid,
                                                                 data.values, Extrapolation::fromString(data.extrapolation));

@@ -123,7 +123,10 @@ Utilities::ObjectType::Enum DiscountCurve::getObjectType() const { return Utilit
 
 void DiscountCurve::init() {
     const std::vector<ptime>& dates = data_.data[kDate].dateV;
-    if (dates.empty()) ZUR_THROW("Dates must not be empty");
+    if (dates.empty())
+        ZUR_THROW("Dates must not be empty. DiscountCurve " << objId_
+                                                            << " has no node: give it node dates from its reference date "
+                                                               "on, each with its discount factor");
     const Interpolation::InterpolationType interType = Interpolation::fromString(data_.intType);
     if (interType == Interpolation::HAGAN) ZUR_THROW("Interpolationtype HAGAN not possible for DiscountCurve. Use HAGAN_DF!");
     if (interType == Interpolation::HAGAN_DF) {
@@ -132,12 +135,20 @@ void DiscountCurve::init() {
             ZUR_THROW("Extrapolationtype must be NONE or CONSTANT_DF for Interpolationtype HAGAN_DF");
     }
     const DataTable::Column& dfColumn = data_.data[kDf];
-    if (dates.size() != dfColumn.size()) ZUR_THROW("Number of dates and discountfactors must be the same");
+    if (dates.size() != dfColumn.size())
+        ZUR_THROW("Number of dates and discountfactors must be the same. DiscountCurve "
+                  << objId_ << " has " << dates.size() << " node dates and " << dfColumn.size()
+                  << " discount factors: give one discount factor per node date, in the same order");
     // A reference date or node that is not a date-time has no year fraction.
     if (validFrom_.is_special()) ZUR_THROW("Reference date " << validFrom_ << " of DiscountCurve " << objId_ << " is not a date-time");
     for (const ptime& d : dates)
         if (d.is_special()) ZUR_THROW("Node date " << d << " of DiscountCurve " << objId_ << " is not a date-time");
-    if (dates.front() < validFrom_) ZUR_THROW("First date must be >= refdate: " << dates.front() << " < " << validFrom_);
+    if (dates.front() < validFrom_)
+        ZUR_THROW("First date must be >= refdate: " << dates.front() << " < " << validFrom_ << ". DiscountCurve "
+                                                    << objId_ << " has its first node on " << dates.front()
+                                                    << ", before its reference date " << validFrom_
+                                                    << ": give node dates on or after the reference date, or date "
+                                                       "the curve on or before its first node");
     for (std::size_t i = 1; i < dates.size(); ++i)
         if (dates[i - 1] >= dates[i])
             ZUR_THROW("Dates must be sorted: " << dates[i - 1] << " >= " << dates[i] << ". DiscountCurve " << objId_
@@ -158,10 +169,13 @@ void DiscountCurve::init() {
         // interpolation between the nodes.
         for (std::size_t i = 0; i < dfColumn.dV.size(); ++i) {
             const double v = dfColumn.dV[i];
-            if (!std::isfinite(v)) ZUR_THROW("Discount factor " << v << " at " << dates[i] << " is not a finite number");
-            if (!(v > 0.0))
-                ZUR_THROW("Discount factor " << v << " at " << dates[i] << " must be positive for interpolation "
-                                             << data_.intType);
+            if (!std::isfinite(v) || !(v > 0.0))
+                ZUR_THROW("Discount factor " << v << " at " << dates[i]
+                                             << (std::isfinite(v) ? " must be positive for interpolation " + data_.intType
+                                                                  : std::string(" is not a finite number"))
+                                             << ". DiscountCurve " << objId_ << " has it at node " << i + 1
+                                             << ": give every node a discount factor above 0, exp(-r t) for the "
+                                                "zero rate r over the t years from the reference date");
         }
         // Money at the reference date is worth itself: a factor other than 1
         // there would scale every price discounted on the curve. Rounding of

@@ -261,7 +261,11 @@ void BondPricer::computeCashflows(std::vector<double>& amounts, std::vector<doub
     ZUR_REQUIRE(spec, "BondPricer::computeCashflows: Null Pointer for BondSpecification.");
     ZUR_REQUIRE(dayCounter, "BondPricer::computeCashflows: Null Pointer for DayCounter.");
     if (!spec->getFloatingRateUnderlying().empty() && !fixingCurve)
-        ZUR_THROW("Bond has floating rate but no forward curve specified.");
+        ZUR_THROW("Bond has floating rate but no forward curve specified. Bond "
+                  << spec->getObjectId() << " pays coupons on " << spec->getFloatingRateUnderlying()
+                  << ": set the fixingCurve of its pricing data to the DiscountCurve that forecasts "
+                  << spec->getFloatingRateUnderlying() << " (the pricing framework takes the curve that the IrUnderlying '"
+                  << spec->getFloatingRateUnderlying() << "' in the environment names)");
     amounts.clear();
     times.clear();
     const CouponSchedule& schedule = spec->getSchedule();

@@ -28,6 +28,7 @@
 #include "Finance/MarketData/SurvivalCurve.h"
 #include "Finance/MarketData/SwapCurve.h"
 #include "Finance/Pricing/SpotInterface.h"
+#include "Finance/Pricing/StoreLookup.h"
 #include "Utilities/Exception.h"
 #include "Utilities/Log.h"
 
@@ -61,16 +62,24 @@ template <class Mapping>
 std::shared_ptr<const Mapping> requireCurveMapping(const Utilities::BaseInterface& env, const std::string& key,
                                                    ObjectType::Enum type, const char* mappingClass,
                                                    const char* curveRole, const std::string& udl) {
-    const auto mapping = env.getObject<Mapping>(key, type, farDate(), false);
-    if (!mapping)
-        ZUR_THROW("No object with id " << key << " and object type " << ObjectType::toString(type)
-                                       << " could be found. The " << curveRole << " of " << udl
-                                       << " is found through the " << mappingClass << " '" << key
-                                       << "' (issuer, index and securitisation level joined by ':'): add it to the "
-                                          "environment with the id of its curve in the market data, e.g. "
-                                          "env.addObject("
-                                       << mappingClass << "('" << key << "', '<curve id>'))");
-    return mapping;
+    return StoreLookup::require<Mapping>(
+        env, key, type, farDate(),
+        std::string("The ") + curveRole + " of " + udl + " is found through the " + mappingClass + " '" + key +
+            "' (issuer, index and securitisation level joined by ':'): add it to the environment with the id of its "
+            "curve in the market data, e.g. env.addObject(" + mappingClass + "('" + key + "', '<curve id>'))");
+}
+
+// The default currency mapping; a missing one is refused with the line that
+// adds it, for the currency asked for.
+std::shared_ptr<const DefaultCurrencyMapping> requireDefaultMapping(const Utilities::BaseInterface& env,
+                                                                    const ptime& calcDate, const std::string& currency) {
+    return StoreLookup::require<DefaultCurrencyMapping>(
+        env, kDefaultDiscountMapping, ObjectType::DEFAULT_DSC_MAPPING, calcDate,
+        std::string("The discount curve of ") + currency + " is named by the DefaultCurrencyMapping '" +
+            kDefaultDiscountMapping +
+            "': add it to the environment with the id of each currency's curve in the market data, e.g. "
+            "env.addObject(DefaultCurrencyMapping('" + kDefaultDiscountMapping + "', {'" + currency +
+            "': '<curve id>'}))");
 }
 
 }  // namespace
@@ -118,7 +127,12 @@ std::shared_ptr<const IssuerToCreditMapping> MarketDataManager::getIssuerToCredi
 }
 
 std::shared_ptr<const IrUnderlying> MarketDataManager::getIrUnderlying(const std::string& udl) const {
-    return env_->getObject<IrUnderlying>(udl, ObjectType::UNDERLYING, calcDate_, true);
+    return StoreLookup::require<IrUnderlying>(
+        *env_, udl, ObjectType::UNDERLYING, calcDate_,
+        "The rate underlying " + udl + " is an IrUnderlying in the environment under '" + udl +
+            "', which names the DiscountCurve that forecasts its rate: add it to the environment, e.g. "
+            "env.addObject(IrUnderlying('" + udl + "', '<curve id>', 'A', 'Act360', 'ModifiedFollowing')) with its "
+            "frequency, day counter and roll");
 }
 
 std::shared_ptr<const EquityUnderlying> MarketDataManager::getEquityUnderlying(const std::string& udl) const {
@@ -126,11 +140,20 @@ std::shared_ptr<const EquityUnderlying> MarketDataManager::getEquityUnderlying(c
 }
 
 std::shared_ptr<const LiborIndex> MarketDataManager::getLiborIndex(const std::string& id) const {
-    return env_->getObject<LiborIndex>(id, ObjectType::UNDERLYING, calcDate_, true);
+    return StoreLookup::require<LiborIndex>(
+        *env_, id, ObjectType::UNDERLYING, calcDate_,
+        "The rate index is a LiborIndex in the environment under '" + id +
+            "': add it to the environment, e.g. env.addObject(LiborIndex('" + id +
+            "', tenor, dayCounterType, roll, fixingLag, calendar))");
 }
 
 std::shared_ptr<const SwapIndex> MarketDataManager::getSwapIndex(const std::string& id) const {
-    return env_->getObject<SwapIndex>(id, ObjectType::UNDERLYING, calcDate_, true);
+    return StoreLookup::require<SwapIndex>(
+        *env_, id, ObjectType::UNDERLYING, calcDate_,
+        "The swap index is a SwapIndex in the environment under '" + id +
+            "': add it to the environment, e.g. env.addObject(SwapIndex('" + id +
+            "', liborIndex, fixedTenor, fixedDayCounterType, fixedRoll, floatTenor, floatDayCounterType, floatRoll, "
+            "calendar))");
 }
 
 std::shared_ptr<const FxUnderlying> MarketDataManager::getFxUnderlying(const Currency& base,
@@ -142,9 +165,8 @@ std::shared_ptr<const FxUnderlying> MarketDataManager::getFxUnderlying(const Cur
 }
 
 std::shared_ptr<const IrUnderlying> MarketDataManager::getDefaultIrUnderlying(const Currency& currency) const {
-    const auto mapping =
-        env_->getObject<DefaultCurrencyMapping>(kDefaultDiscountMapping, ObjectType::DEFAULT_DSC_MAPPING, calcDate_, true);
-    return getIrUnderlying(mapping->getIrUnderlyingKey(currency.toString()));
+    const std::string code = currency.toString();
+    return getIrUnderlying(requireDefaultMapping(*env_, calcDate_, code)->getIrUnderlyingKey(code));
 }
 
 std::string MarketDataManager::getUnderlyingType(const std::string& udlId) const {
@@ -200,8 +222,7 @@ std::shared_ptr<const DividendTable> MarketDataManager::getDividendTable(const s
 }
 
 std::shared_ptr<const DiscountCurve> MarketDataManager::getDefaultDiscountCurve(const std::string& currency) const {
-    const auto mapping =
-        env_->getObject<DefaultCurrencyMapping>(kDefaultDiscountMapping, ObjectType::DEFAULT_DSC_MAPPING, calcDate_, true);
+    const auto mapping = requireDefaultMapping(*env_, calcDate_, currency);
     return requireMappedDiscountCurve(mapping->getIrUnderlyingKey(currency),
                                       std::string("currency mapping ") + kDefaultDiscountMapping + " names for " +
                                           currency);

@@ -23,6 +23,7 @@
 #include "Finance/Pricing/GlobalSettings.h"
 #include "Finance/Pricing/MarketDataManager.h"
 #include "Finance/Pricing/SpotInterface.h"
+#include "Finance/Pricing/StoreLookup.h"
 #include "Utilities/Exception.h"
 #include "Utilities/Log.h"
 
@@ -48,13 +49,35 @@ struct VolatilityQuery {
     ObjectType::Enum type;
     const char* name;        // the query in the DEBUG record of an unshifted result
     const char* noCurve;     // the curve in that record when neither sticky nor given
+    // For a missing object: what it holds, its class and the curve argument
+    // of its constructor; none for the surfaces, whose key the underlying names.
+    const char* holds;
+    const char* storedClass;
+    const char* curveArgument;
 };
 
-const VolatilityQuery kSurfaceQuery = {"Retrieving volatility ", ObjectType::VOLATILITY, "getVolatility_", "eqFwd"};
+const VolatilityQuery kSurfaceQuery = {"Retrieving volatility ", ObjectType::VOLATILITY, "getVolatility_", "eqFwd",
+                                       nullptr, nullptr, nullptr};
 const VolatilityQuery kCapletQuery = {"Retrieving caplet volatility surface ", ObjectType::CAPLET_VOLATILITY,
-                                      "getCapletVolatilitySurface_", "fwd"};
+                                      "getCapletVolatilitySurface_", "fwd", "caplet volatilities",
+                                      "CapletVolatilitySurface", "liborCurve"};
 const VolatilityQuery kCubeQuery = {"Retrieving swaption volatility cube ", ObjectType::SWAPTION_VOLATILITY,
-                                    "getSwaptionVolatilityCube_", "fwd"};
+                                    "getSwaptionVolatilityCube_", "fwd", "swaption volatilities",
+                                    "SwaptionVolatilityCube", "swapCurve"};
+
+// The object of the query stored under volKey; a missing caplet surface or
+// cube is refused with the line that adds it.
+template <class Result>
+std::shared_ptr<const Result> storedVolatility(const Utilities::BaseInterface& mkt, const ptime& calcDate,
+                                               const std::string& volKey, const VolatilityQuery& query) {
+    if (!query.storedClass) return mkt.getObject<Result>(volKey, query.type, calcDate, true);
+    return StoreLookup::require<Result>(
+        mkt, volKey, query.type, calcDate,
+        std::string("The ") + query.holds + " of " + volKey + " are a " + query.storedClass +
+            " in the market data under '" + volKey + "': add it to the market data, e.g. mkt.addObject(" +
+            query.storedClass + "('" + volKey + "', refDate, volatilityType, dayCounter, " + query.curveArgument +
+            ", parametrization))");
+}
 
 // A new Wrapper of the stored object on the curve.
 template <class Wrapper>
@@ -74,7 +97,7 @@ std::shared_ptr<const Result> storedOnCurve(const Utilities::BaseInterface& mkt,
                                             const std::string& volKey, const std::shared_ptr<const Curve>& curve,
                                             const VolatilityQuery& query, Shift shift) {
     ZUR_LOG(DEBUG) << query.retrieving << volKey << " for reference date " << isoMessageText(calcDate);
-    const auto stored = mkt.getObject<Result>(volKey, query.type, calcDate, true);
+    const auto stored = storedVolatility<Result>(mkt, calcDate, volKey, query);
     const bool sticky = GlobalSettings::volStickyType.getType() != ForwardStickyType::NONE;
     if (sticky && curve) return shift(stored, curve);
     if (sticky)

@@ -9,6 +9,7 @@
 #include "Finance/Definition/ValuationDateRule.h"
 #include "Finance/MarketData/SwapCurve.h"
 #include "Finance/Pricing/MarketDataManager.h"
+#include "Finance/Pricing/SwaptionSettlementAnnuity.h"
 #include "Finance/Specification/ConstNotionalStructure.h"
 #include "Finance/Specification/IrFixedLegSpecification.h"
 #include "Finance/Specification/IrFloatLegSpecification.h"
@@ -146,6 +147,7 @@ void ZureduzaDwaptionPricer::price(PricingResults& results, const ptime& valDate
         ZUR_THROW("Swaption " << spec->getObjectId() << ": the volatility cube " << volCube->getObjectId()
                               << " has no swap curve");
     const VanillaSwaptionTerms terms = vanillaSwaptionTerms(*spec);
+    SwaptionSettlementAnnuity::requirePriced(*spec);
     const OptionType::Type optionType = terms.payer ? OptionType::Call : OptionType::Put;
     const OptionFormula formula = optionFormula(volCube->getVolatilityType(), optionType);
 
@@ -171,8 +173,11 @@ void ZureduzaDwaptionPricer::price(PricingResults& results, const ptime& valDate
                                                      terms.fixedLeg->getEndDates().back(), strike)
                            : 0.0;
     const double option = formula(strike, timeToExpiry, 1.0, rateAndAnnuity.first, vol);
+    const double annuity = SwaptionSettlementAnnuity::annuity(*spec, *terms.fixedLeg, rateAndAnnuity.first,
+                                                              rateAndAnnuity.second, *swapCurve->getDiscountCurve(),
+                                                              valDate);
     const double side = spec->isLongPosition() ? 1.0 : -1.0;
-    results.setPrice(side * terms.notional * rateAndAnnuity.second * option);
+    results.setPrice(side * terms.notional * annuity * option);
 }
 
 }  // namespace Finance

@@ -2,9 +2,9 @@
 // swap: the forward swap rate and the annuity come from the swap curve of the
 // swaption volatility cube, the volatility from the cube, and the value is the
 // Black formula on the forward swap rate for a lognormal cube or the
-// Bachelier formula for a normal cube, times notional and annuity. Its
-// pricing data holds the swaption, the cube, the issuer's discount curve and
-// an (always empty) parameter.
+// Bachelier formula for a normal cube, times notional and the annuity of the
+// settlement method. Its pricing data holds the swaption, the cube, the
+// issuer's discount curve and an (always empty) parameter.
 #pragma once
 
 #include <cstdint>
@@ -76,7 +76,10 @@ public:
 
     // PRICE and CLEAN_PRICE of the swaption: notional x annuity x the option
     // on the forward swap rate, a payer swaption (fixed leg paid) as a call,
-    // a receiver as a put, negated for a short position. On its exercise day
+    // a receiver as a put, negated for a short position. The annuity is the
+    // one of the settlement method (SwaptionSettlementAnnuity): the curve's
+    // for PHYSICAL, a cash annuity at the forward swap rate for CASH and the
+    // par-yield methods; the other methods are refused. On its exercise day
     // (at or after the exercise time) the swaption is worth its intrinsic
     // value; valued on a later day it raises. The discount curve, the request
     // and the parameter are not read and may be empty.

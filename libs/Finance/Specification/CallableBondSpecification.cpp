@@ -9,17 +9,6 @@ namespace Finance {
 
 using boost::posix_time::ptime;
 
-namespace {
-
-// The coupon schedule of the schedule forms: issue date to expiry, stepping
-// forward, without a holiday calendar.
-ScheduleSpecification callableSchedule(const ptime& issueDate, const ptime& expiry, const Utilities::Period& freq,
-                                       const RollConvention& roll) {
-    return ScheduleSpecification(issueDate, expiry, freq, ScheduleSpecification::Forward, roll, nullptr);
-}
-
-}  // namespace
-
 CallableBondSpecification::CallableBondSpecification(
     const std::string& id, const std::string& issuer, const SecuritizationLevel& secLvl, const Currency& curr,
     const ptime& expiry, const ptime& issueDate, double notional, DayCounter::Type dc, const FixedCoupons& fixedCoupons,
@@ -57,7 +46,7 @@ CallableBondSpecification::CallableBondSpecification(const std::string& id, cons
                                                      double coupon, const RollConvention& rollConvention,
                                                      const std::string& holidays)
     : BondSpecification(id, issuer, secLvl, curr, expiry, issueDate, notional, coupon,
-                        callableSchedule(issueDate, expiry, couponFreq, rollConvention), dc, holidays, 0, 0,
+                        forwardSchedule(id, issueDate, expiry, couponFreq, rollConvention), dc, holidays, 0, 0,
                         StringMap()) {
     productType_ = "CALLABLE_BOND";
     for (const auto& c : getCouponSchedule())
@@ -72,7 +61,7 @@ CallableBondSpecification::CallableBondSpecification(
     double floatingRateCap, double floatingRateFloor, const RollConvention& rollConvention,
     const std::string& holidays)
     : BondSpecification(id, issuer, secLvl, curr, expiry, issueDate, notional, dc,
-                        callableSchedule(issueDate, expiry, couponFreq, rollConvention), floatingRateUnderlying,
+                        forwardSchedule(id, issueDate, expiry, couponFreq, rollConvention), floatingRateUnderlying,
                         spread, floatingRateCap, floatingRateFloor, holidays, 0, 0, StringMap()) {
     productType_ = "CALLABLE_BOND";
     for (const auto& c : getCouponSchedule())

@@ -9,16 +9,29 @@
 namespace Zureduzad {
 namespace Finance {
 
+namespace {
+
+// The names of the settlement methods, in the order of their values.
+const char* const kSettlementMethodNames[] = {"PHYSICAL",           "CASH",
+                                              "CASH_ALTERNATE",     "PAR_YIELD_ADJUSTED",
+                                              "ZERO_YIELD_ADJUSTED", "PAR_YIELD_UNADJUSTED"};
+const std::int32_t kSettlementMethodCount = 6;
+
+}  // namespace
+
 SwaptionSpecification::SettlementMethod::Type SwaptionSpecification::SettlementMethod::fromString(
     const std::string& text) {
     std::string upper = text;
     for (auto& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    static const char* const names[] = {"PHYSICAL",           "CASH",
-                                        "CASH_ALTERNATE",     "PAR_YIELD_ADJUSTED",
-                                        "ZERO_YIELD_ADJUSTED", "PAR_YIELD_UNADJUSTED"};
-    for (std::int32_t i = 0; i < 6; ++i)
-        if (upper == names[i]) return static_cast<Type>(i);
-    ZUR_THROW("Unknown settlement method: " << text << Utilities::acceptedValues(names, true));
+    for (std::int32_t i = 0; i < kSettlementMethodCount; ++i)
+        if (upper == kSettlementMethodNames[i]) return static_cast<Type>(i);
+    ZUR_THROW("Unknown settlement method: " << text << Utilities::acceptedValues(kSettlementMethodNames, true));
+}
+
+std::string SwaptionSpecification::SettlementMethod::toString(Type method) {
+    const auto value = static_cast<std::int32_t>(method);
+    if (value < 0 || value >= kSettlementMethodCount) return "of value " + std::to_string(value);
+    return kSettlementMethodNames[value];
 }
 
 namespace {

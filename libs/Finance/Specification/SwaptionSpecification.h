@@ -66,6 +66,9 @@ public:
         };
         // The method of a name in any letter case.
         static Type fromString(const std::string& text);
+        // The name of a method; a value outside the enumeration (read from a
+        // file) gives "of value " and the number.
+        static std::string toString(Type method);
     };
 
     // Archive constructor.

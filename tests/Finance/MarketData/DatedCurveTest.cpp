@@ -115,7 +115,8 @@ TEST(DatedCurve, ConstructionErrors) {
     const ptime d1 = kRef + hours(24), d2 = kRef + hours(48), d3 = kRef + hours(72), d4 = kRef + hours(96);
     EXPECT_RAISES(DatedCurve("R", kRef, {d1, d2, d3, d4}, three, dayCounter(DayCounter::Act365Fixed), Interp::LINEAR,
                              Extrap::NONE),
-                  "Exception Number of dates and number of values must be the same.");
+                  "Exception Number of dates and number of values must be the same. DatedCurve R has 4 node dates and 3 "
+                  "values: give one value per node date, in the same order");
     EXPECT_RAISES_STARTING(DatedCurve("R", kRef, {d3, d2, d1}, three, dayCounter(DayCounter::Act365Fixed), Interp::LINEAR,
                                       Extrap::NONE),
                            "Exception Error: gridpoints are not monotonically increasing");

@@ -131,37 +131,58 @@ TEST(DiscountCurve, InitChecksInOrder) {
         Extrap::ExtrapolationType e;
         std::string expected;
     };
+    // Each refusal of a factor ends with the curve, the node and what to give.
+    const auto factorAt = [](int node) {
+        return ". DiscountCurve C has it at node " + std::to_string(node) +
+               ": give every node a discount factor above 0, exp(-r t) for the zero rate r over the t years from the "
+               "reference date";
+    };
     const Case table[] = {
-        {"empty before anything else", {}, {}, Interp::HAGAN, Extrap::LINEAR, "Exception Dates must not be empty"},
+        {"empty before anything else", {}, {}, Interp::HAGAN, Extrap::LINEAR,
+         "Exception Dates must not be empty. DiscountCurve C has no node: give it node dates from its reference date "
+         "on, each with its discount factor"},
         {"HAGAN", two, dfs, Interp::HAGAN, Extrap::NONE,
          "Exception Interpolationtype HAGAN not possible for DiscountCurve. Use HAGAN_DF!"},
         {"HAGAN_DF with LINEAR", two, dfs, Interp::HAGAN_DF, Extrap::LINEAR,
          "Exception Extrapolationtype must be NONE or CONSTANT_DF for Interpolationtype HAGAN_DF"},
         {"sizes", {day(2020, 2, 1), day(2020, 3, 1), day(2020, 4, 1)}, dfs, Interp::LINEARLOG, Extrap::NONE,
-         "Exception Number of dates and discountfactors must be the same"},
+         "Exception Number of dates and discountfactors must be the same. DiscountCurve C has 3 node dates and 2 "
+         "discount factors: give one discount factor per node date, in the same order"},
         {"first date before the reference date", {day(2019, 12, 31), day(2020, 3, 1)}, dfs, Interp::LINEARLOG,
-         Extrap::NONE, "Exception First date must be >= refdate: 2019-Dec-31 00:00:00 < 2020-Jan-01 00:00:00"},
+         Extrap::NONE,
+         "Exception First date must be >= refdate: 2019-Dec-31 00:00:00 < 2020-Jan-01 00:00:00. DiscountCurve C has "
+         "its first node on 2019-Dec-31 00:00:00, before its reference date 2020-Jan-01 00:00:00: give node dates on "
+         "or after the reference date, or date the curve on or before its first node"},
         {"equal dates", {day(2020, 2, 1), day(2020, 2, 1)}, dfs, Interp::LINEARLOG, Extrap::NONE,
          "Exception Dates must be sorted: 2020-Feb-01 00:00:00 >= 2020-Feb-01 00:00:00. DiscountCurve C has node 1 on "
          "2020-Feb-01 00:00:00 and node 2 on 2020-Feb-01 00:00:00: give the node dates in increasing order, each "
          "date once, with the discount factors in the same order"},
         {"a discount factor that is not a number", two, {0.99, std::nan("")}, Interp::LINEAR, Extrap::NONE,
-         "Exception Discount factor nan at 2020-Mar-01 00:00:00 is not a finite number"},
+         std::string("Exception Discount factor nan at 2020-Mar-01 00:00:00 is not a finite number") + factorAt(2)},
         {"a non-positive discount factor under a logarithmic interpolation", two, {0.99, 0.0}, Interp::LINEARLOG,
-         Extrap::NONE, "Exception Discount factor 0 at 2020-Mar-01 00:00:00 must be positive for interpolation LINEARLOG"},
+         Extrap::NONE,
+         std::string("Exception Discount factor 0 at 2020-Mar-01 00:00:00 must be positive for interpolation LINEARLOG") +
+             factorAt(2)},
         // No interpolation makes sense of a factor at or below 0.
         {"a negative discount factor under LINEAR", two, {0.99, -0.5}, Interp::LINEAR, Extrap::NONE,
-         "Exception Discount factor -0.5 at 2020-Mar-01 00:00:00 must be positive for interpolation LINEAR"},
+         std::string("Exception Discount factor -0.5 at 2020-Mar-01 00:00:00 must be positive for interpolation LINEAR") +
+             factorAt(2)},
         {"a negative discount factor under CONSTANT", two, {-0.99, 0.98}, Interp::CONSTANT, Extrap::NONE,
-         "Exception Discount factor -0.99 at 2020-Feb-01 00:00:00 must be positive for interpolation CONSTANT"},
+         std::string("Exception Discount factor -0.99 at 2020-Feb-01 00:00:00 must be positive for interpolation "
+                     "CONSTANT") +
+             factorAt(1)},
         {"a negative discount factor under CONSTRAINED_SPLINE", {day(2020, 2, 1), day(2020, 3, 1), day(2020, 4, 1)},
          {0.99, 0.98, -0.1}, Interp::CONSTRAINED_SPLINE, Extrap::NONE,
-         "Exception Discount factor -0.1 at 2020-Apr-01 00:00:00 must be positive for interpolation "
-         "CONSTRAINED_SPLINE"},
+         std::string("Exception Discount factor -0.1 at 2020-Apr-01 00:00:00 must be positive for interpolation "
+                     "CONSTRAINED_SPLINE") +
+             factorAt(3)},
         {"a negative discount factor under HAGAN_DF", two, {0.99, -0.98}, Interp::HAGAN_DF, Extrap::NONE,
-         "Exception Discount factor -0.98 at 2020-Mar-01 00:00:00 must be positive for interpolation HAGAN_DF"},
+         std::string("Exception Discount factor -0.98 at 2020-Mar-01 00:00:00 must be positive for interpolation "
+                     "HAGAN_DF") +
+             factorAt(2)},
         {"a zero discount factor under LINEAR", two, {0.0, 0.98}, Interp::LINEAR, Extrap::NONE,
-         "Exception Discount factor 0 at 2020-Feb-01 00:00:00 must be positive for interpolation LINEAR"},
+         std::string("Exception Discount factor 0 at 2020-Feb-01 00:00:00 must be positive for interpolation LINEAR") +
+             factorAt(1)},
     };
     for (const Case& c : table) {
         SCOPED_TRACE(c.what);

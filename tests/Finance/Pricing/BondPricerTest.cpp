@@ -147,7 +147,9 @@ TEST(BondPricerCashflows, FloatingCouponsNeedTheirCurveAndPayThePastFixing) {
     std::vector<double> amounts, times;
     std::vector<ptime> dates;
     EXPECT_RAISES(BondPricer::computeCashflows(amounts, times, dates, kVal, dc, frn, nullptr, 0.0),
-                  "Exception Bond has floating rate but no forward curve specified.");
+                  "Exception Bond has floating rate but no forward curve specified. Bond FRN pays coupons on EURIBOR: set "
+                  "the fixingCurve of its pricing data to the DiscountCurve that forecasts EURIBOR (the pricing "
+                  "framework takes the curve that the IrUnderlying 'EURIBOR' in the environment names)");
     const auto fwd = flat("FWD", 0.03);
     BondPricer::computeCashflows(amounts, times, dates, kVal, dc, frn, fwd, 0.025);
     ASSERT_EQ(amounts.size(), 6u);
@@ -255,7 +257,9 @@ TEST(BondPricerZSpread, ZeroSpreadReproducesTheCurvePriceAndShiftsAreFound) {
     EXPECT_RAISES_STARTING(BondPricer::computeZSpread(kVal, bond, dsc, res.getPrice(), false, 2),
                            "Exception BondPricer: the z-spread search did not converge within 2 iterations");
     EXPECT_RAISES(BondPricer::computeZSpread(kVal, floatingBond(kAnnual, 0.0, {"EURIBOR"}), dsc, 100.0),
-                  "Exception Bond has floating rate but no forward curve specified.");
+                  "Exception Bond has floating rate but no forward curve specified. Bond FRN pays coupons on EURIBOR: set "
+                  "the fixingCurve of its pricing data to the DiscountCurve that forecasts EURIBOR (the pricing "
+                  "framework takes the curve that the IrUnderlying 'EURIBOR' in the environment names)");
 }
 
 // -- JLT credit model --

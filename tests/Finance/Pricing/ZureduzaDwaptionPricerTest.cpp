@@ -27,17 +27,17 @@ using SwapLegs = F::InterestRateSwapSpecification::Legs;
 const ptime kExercise = at(2025, 1, 13);
 const ptime kSwapStart = at(2025, 1, 15);
 
-std::shared_ptr<const SwaptionSpecification> swaptionOn(const SwapLegs& legs, bool longPosition = true,
-                                                        std::size_t exercises = 1) {
+std::shared_ptr<const SwaptionSpecification> swaptionOn(
+    const SwapLegs& legs, bool longPosition = true, std::size_t exercises = 1,
+    SwaptionSpecification::SettlementMethod::Type method = SwaptionSpecification::SettlementMethod::PHYSICAL) {
     const auto swap = std::make_shared<const F::InterestRateSwapSpecification>(
         "SWAP", "", F::SecuritizationLevel::NONE, F::Currency::EUR, at(2030, 1, 15), legs, "", 0, 0);
     std::vector<SwaptionSpecification::Exercise> ex;
     for (std::size_t k = 0; k < exercises; ++k)
         ex.emplace_back(kExercise + boost::gregorian::years(static_cast<int>(k)), kSwapStart, swap, false);
     return std::make_shared<const SwaptionSpecification>("SWPT", "", F::Currency::EUR, F::SecuritizationLevel::NONE,
-                                                         ex, std::vector<SwaptionSpecification::Payment>(),
-                                                         SwaptionSpecification::SettlementMethod::PHYSICAL, "EUR5Y",
-                                                         "", longPosition);
+                                                         ex, std::vector<SwaptionSpecification::Payment>(), method,
+                                                         "EUR5Y", "", longPosition);
 }
 
 // The holder pays fixed (payer) or receives it, on a 5-year swap from kSwapStart.
@@ -183,6 +183,88 @@ TEST_F(ZureduzaDwaptionPricerTest, AtItsExerciseInstantTheSwaptionIsWorthItsIntr
                                         boost::posix_time::to_simple_string(after.valDate) + "; priced at 0." +
                                         after.hint + " An exercised swaption is valued as the swap it exercised into.");
     }
+}
+
+// A cash-settled swaption pays at the swap's start the swap's value computed
+// from the settlement rate alone: Black on the forward swap rate times the
+// cash annuity at that rate, discounted from the start. The annuities are
+// computed here from their formulas; the unadjusted par yield in its closed
+// form (1 - (1 + S/m)^-n) / S.
+TEST_F(ZureduzaDwaptionPricerTest, EachCashSettlementMethodPaysAgainstItsOwnAnnuity) {
+    using Method = SwaptionSpecification::SettlementMethod;
+    const auto byHand = annuityAndRate(expectedDf);
+    const double S = byHand.second, T = act365(refDate(), kExercise), dfStart = expectedDf(kSwapStart);
+    double cash = 0.0, adjusted = 0.0, compounded = 1.0;
+    for (int k = 0; k < 5; ++k) {
+        const ptime begin = kSwapStart + boost::gregorian::years(k), end = kSwapStart + boost::gregorian::years(k + 1);
+        const double tau = act365(begin, end);
+        cash += tau * std::pow(1.0 + S, -act365(kSwapStart, end));
+        compounded *= 1.0 + tau * S;
+        adjusted += tau / compounded;
+    }
+    const double unadjusted = (1.0 - std::pow(1.0 + S, -5.0)) / S;
+    struct Case {
+        Method::Type method;
+        double annuity;
+    };
+    const auto volCube = cube(F::VolatilityType::LOGNORMAL, 0.3, discountCurve());
+    const auto fixed = fixedLeg(kSwapStart, 5, 0.0295, 1e7);
+    const auto floating = floatLeg(kSwapStart, 6, 10, 1e7);
+    for (const Case& c : {Case{Method::PHYSICAL, byHand.first}, Case{Method::CASH, cash * dfStart},
+                          Case{Method::PAR_YIELD_ADJUSTED, adjusted * dfStart},
+                          Case{Method::PAR_YIELD_UNADJUSTED, unadjusted * dfStart}}) {
+        for (const bool payer : {true, false}) {
+            const double expected = 1e7 * c.annuity * blackByHand(payer ? 1.0 : -1.0, S, 0.0295, 0.3, T);
+            const SwapLegs legs = {{payer, fixed}, {!payer, floating}};
+            const double bought = price(swaptionOn(legs, true, 1, c.method), volCube);
+            EXPECT_NEAR(bought, expected, 1e-9 * expected) << Method::toString(c.method) << " payer " << payer;
+            EXPECT_EQ(price(swaptionOn(legs, false, 1, c.method), volCube), -bought) << Method::toString(c.method);
+        }
+    }
+    // The cash annuities are not the curve's: on this rising curve each one
+    // differs from it by more than the tolerance above.
+    for (const double a : {cash, adjusted, unadjusted}) EXPECT_GT(std::fabs(a * dfStart / byHand.first - 1.0), 1e-5);
+}
+
+TEST_F(ZureduzaDwaptionPricerTest, TheUnadjustedParYieldCountsPeriodsAYearAndOtherMethodsAreRefused) {
+    using Method = SwaptionSpecification::SettlementMethod;
+    const auto volCube = cube(F::VolatilityType::NORMAL, 0.01, discountCurve());
+    // A semi-annual fixed leg: m = 2 over 10 periods.
+    const auto semiAnnual = [](int months, int periods) {
+        const Dates d = schedule(kSwapStart, months, periods);
+        return std::make_shared<const F::IrFixedLegSpecification>(0.03, notional(1.0), head(d), tail(d), tail(d),
+                                                                  F::Currency::EUR, F::DayCounter::Act365Fixed);
+    };
+    const auto semi = semiAnnual(6, 10);
+    double physical = 0.0;
+    for (int k = 1; k <= 10; ++k) {
+        const ptime end = kSwapStart + boost::gregorian::months(6 * k);
+        physical += act365(end - boost::gregorian::months(6), end) * expectedDf(end);
+    }
+    const double S = (expectedDf(kSwapStart) - expectedDf(at(2030, 1, 15))) / physical;
+    const double option = bachelierByHand(1.0, S, 0.03, 0.01, act365(refDate(), kExercise));
+    const SwapLegs legs = {{true, semi}, {false, floatLeg(kSwapStart, 6, 10)}};
+    EXPECT_NEAR(price(swaptionOn(legs, true, 1, Method::PAR_YIELD_UNADJUSTED), volCube),
+                (1.0 - std::pow(1.0 + S / 2.0, -10.0)) / S * expectedDf(kSwapStart) * option, 1e-12);
+    EXPECT_NEAR(price(swaptionOn(legs, true, 1, Method::PHYSICAL), volCube), physical * option, 1e-12);
+    // Five-month periods are no whole part of a year.
+    const auto odd = swaptionOn({{true, semiAnnual(5, 12)}, {false, floatLeg(kSwapStart, 5, 12)}}, true, 1,
+                                Method::PAR_YIELD_UNADJUSTED);
+    EXPECT_RAISES(price(odd, volCube),
+                  "Exception Swaption SWPT: the settlement method PAR_YIELD_UNADJUSTED counts the fixed periods in "
+                  "whole parts of a year, but the fixed leg's 12 periods from 2025-Jan-15 to 2030-Jan-15 are not of "
+                  "1, 2, 3, 4, 6 or 12 months each; give the swaption the settlement method PAR_YIELD_ADJUSTED, "
+                  "which reads each period's own length");
+    // Methods settled on dealers' quotes, or a value no method has, are refused by name, on either side.
+    const std::string tail =
+        " is not priced: its cash amount rests on dealers' quotes of the swap, which the pricer does not have; the "
+        "pricer prices PHYSICAL, CASH, PAR_YIELD_ADJUSTED and PAR_YIELD_UNADJUSTED (docs/rates.md says what each "
+        "pays): give the swaption the one whose amount its terms match";
+    for (const auto method : {Method::CASH_ALTERNATE, Method::ZERO_YIELD_ADJUSTED, static_cast<Method::Type>(7)})
+        for (const bool bought : {true, false})
+            EXPECT_RAISES(price(swaptionOn(legs, bought, 1, method), volCube),
+                          "Exception Swaption SWPT: the settlement method " +
+                              (method == 7 ? std::string("of value 7") : Method::toString(method)) + tail);
 }
 
 TEST_F(ZureduzaDwaptionPricerTest, RefusesMissingInputsWithClearErrors) {

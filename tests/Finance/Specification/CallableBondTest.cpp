@@ -97,9 +97,10 @@ TEST(CallableBondTest, FixedScheduleIsCallableOnEveryPaymentDate) {
         EXPECT_TRUE(none->getCallPrices().empty());
         EXPECT_NE(log.text().find("Couponschedule CF does not contain an element."), std::string::npos);
     }
+    // Its schedule is the plain bond's: an expiry before the issue date is refused naming the bond.
     EXPECT_RAISES(fixedForm(at("2024-01-14")),
-                  "Exception Start date of schedule is not before end date. The schedule starts on 2024-Jan-15 "
-                  "00:00:00, after its end on 2024-Jan-14 00:00:00: give a start on or before the end");
+                  "Exception Start date of schedule is not before end date. Bond CF matures on 2024-Jan-14 00:00:00, "
+                  "before its issue date 2024-Jan-15 00:00:00: give an expiry on or after the issue date");
 }
 
 TEST(CallableBondTest, FloatingScheduleIsCallableOnFixingDatesBeforeExpiry) {

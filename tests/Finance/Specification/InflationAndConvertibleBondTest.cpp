@@ -240,7 +240,9 @@ TEST(ConvertibleBondTest, RestatesTheBondsOwnCashFlows) {
         "F", "ISS", SecuritizationLevel::SUBORDINATED, Currency::EUR, at("2026-01-15"), at("2024-01-15"), 100.0,
         std::vector<CouponDescription>(), 0, 0, BaseSpecification::StringMap(), "EURIBOR");
     EXPECT_RAISES(ConvertibleBondSpecification("CF", "SX5E", floating, {}, {}).convertToBarrierSpecification(),
-                  "Exception Bond has floating rate but no forward curve specified.");
+                  "Exception Bond has floating rate but no forward curve specified. Bond F pays coupons on EURIBOR: set "
+                  "the fixingCurve of its pricing data to the DiscountCurve that forecasts EURIBOR (the pricing "
+                  "framework takes the curve that the IrUnderlying 'EURIBOR' in the environment names)");
 }
 
 TEST(BondOptionTest, TermsAndChecks) {
