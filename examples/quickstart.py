@@ -124,7 +124,7 @@ def price_american_put(valuation):
     data.spec = american.convertIntoBarrierSpecification()
     data.vol = flat_surface(valuation)
     data.dsc = flat_curve("EUR_OIS", valuation, DISCOUNTING)
-    data.param = ts.PdePricingParameter("PdePricingParameter_American")
+    data.param = ts.PdePricingParameter("PdePricingParameter_American")  # the stored preset of that id
     request = ts.PricingRequest()
     for flag in (request.setDeltaGamma, request.setVega, request.setTheta):
         flag(True)

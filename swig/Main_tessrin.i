@@ -14,6 +14,8 @@
 #include <string>
 #include <typeinfo>
 
+#include "Utilities/ArchiveClassMismatch.h"
+
 namespace {
 // A Python interrupt (KeyboardInterrupt, SystemExit: anything that is not an
 // Exception) raised by a Python implementation that the library called. The
@@ -93,6 +95,27 @@ const char* tessrinTextOf(const std::exception& e) {
     return typeid(e) == typeid(std::exception) ? "unknown exception" : e.what();
 }
 
+// The reader's refusal of an object of a class not derived from the class
+// read: RuntimeError with its text, carrying the two classes (without their
+// namespaces) as its attributes held_class and expected_class, which the
+// loads' own checks read instead of the text.
+void tessrinSetClassMismatchError(const Zureduzad::Utilities::ArchiveClassMismatch& e) {
+    tessrinSetCallError(e.what());
+    PyObject *type = nullptr, *value = nullptr, *traceback = nullptr;
+    PyErr_Fetch(&type, &value, &traceback);
+    PyErr_NormalizeException(&type, &value, &traceback);
+    if (value && type == PyExc_RuntimeError) {
+        for (const auto& attribute : {std::make_pair("held_class", &e.held()), std::make_pair("expected_class", &e.expected())}) {
+            const std::string& name = *attribute.second;
+            const std::string bare = name.substr(name.rfind("::") == std::string::npos ? 0 : name.rfind("::") + 2);
+            PyObject* text = PyUnicode_DecodeUTF8(bare.c_str(), static_cast<Py_ssize_t>(bare.size()), "backslashreplace");
+            if (text) PyObject_SetAttrString(value, attribute.first, text);
+            Py_XDECREF(text);
+        }
+    }
+    PyErr_Restore(type, value, traceback);
+}
+
 // Thrown by a catch-all that must not swallow a kept interrupt.
 struct TessrinInterruptPending {};
 
@@ -128,6 +151,9 @@ void tessrinSwallowFailure() {
         $action
     } catch (const TessrinInterruptPending&) {
         tessrinRaisePendingInterrupt();
+        SWIG_fail;
+    } catch (const Zureduzad::Utilities::ArchiveClassMismatch& e) {
+        tessrinSetClassMismatchError(e);
         SWIG_fail;
     } catch (const std::runtime_error& e) {
         tessrinSetCallError(e.what());
@@ -360,7 +386,6 @@ _tessrin_check_fields_where_set(PricingParameter, PdePricingParameter, MonteCarl
 %pythoncode %{
 import json as _json
 import os as _os
-import re as _re
 
 
 def _tessrin_named_root_class(filename):
@@ -378,13 +403,14 @@ def _tessrin_named_root_class(filename):
 
 def _tessrin_refuse_file_of_another_class(cls, filename, refused):
     """Refuses, naming both classes, a file whose object is of a class that is not cls nor derived from it: one that
-    names no class, told by its members, and one that names its class where the reader's refusal (the text
-    `refused`) says it stands where a base of cls, and not cls, is expected."""
+    names no class, told by its members, and one that names its class where the reader refused (the error
+    `refused`) a class that stands where a base of cls, and not cls, is expected (the classes the refusal carries,
+    never its text)."""
     if not isinstance(filename, str) or "\0" in filename:
         return
     held = _tessrin_unnamed_root_class(filename)
-    reader = _re.search(r"stands where a '(?:\w+::)*(\w+)' is expected", refused)
-    if not held and reader and reader.group(1) != cls.__name__:
+    expected = getattr(refused, "expected_class", None)
+    if not held and expected and expected != cls.__name__:
         held = _tessrin_named_root_class(filename)
     held_class = globals().get(held)
     if held and isinstance(held_class, type) and not issubclass(held_class, cls):
@@ -396,7 +422,7 @@ def _tessrin_load_checked(cls, load, own):
         try:
             obj = load(filename)
         except RuntimeError as error:
-            _tessrin_refuse_file_of_another_class(cls, filename, str(error))
+            _tessrin_refuse_file_of_another_class(cls, filename, error)
             raise
         if own or obj is None or isinstance(obj, cls):
             return obj
@@ -475,6 +501,9 @@ def _tessrin_spec_setter(cls):
     prop = cls.spec
 
     def set_spec(self, value):
+        # A proxy of a base class (a combination's member) is taken as its own class.
+        if isinstance(value, BaseSpecification):
+            value = _tessrin_specification_of_its_class(value)
         try:
             prop.fset(self, value)
         except TypeError as error:
@@ -494,6 +523,8 @@ del _tessrin_data_class
 
 def _tessrin_combo_data_init(init):
     def checked(self, *args):
+        if args and isinstance(args[0], BaseSpecification):
+            args = (_tessrin_specification_of_its_class(args[0]),) + args[1:]
         if args and args[0] is not None and not isinstance(args[0], ComboSpecification):
             raise _tessrin_wrong_spec("ComboPricingData", "ComboSpecification", args[0])
         init(self, *args)

@@ -219,11 +219,13 @@ public:
     void prepareObjects(const std::vector<std::string>& ids, const ptime& calcDate) const;
     void prepareAllObjects(const std::vector<std::string>& ids, const ptime& earliestCalcDate,
                            const ptime& latestCalcDate) const;
-    std::shared_ptr<const Zureduzad::Finance::BaseSpecification> getSpecification(const std::string& specKey,
-                                                                                  const ptime& calcDate) const;
 };
 
 %extend SpecificationManager {
+    // The specification as the proxy of its own class.
+    TessrinSpecificationPtr getSpecification(const std::string& specKey, const ptime& calcDate) const {
+        return TessrinSpecificationPtr{$self->getSpecification(specKey, calcDate)};
+    }
     // Fills specs with what the search finds (the search itself is not available).
     void getSpecifications(std::vector<std::shared_ptr<Zureduzad::Finance::BaseSpecification> >& specs,
                            const std::string& wknRegEx, const std::string& udlRegEx, const std::string& typeRegEx,
@@ -273,6 +275,17 @@ public:
         auto failed = std::make_shared<Zureduzad::Finance::PricingResults>();
         failed->message_ = "Pricing" + (spec ? " of " + spec->getObjectId() : std::string()) + " failed: " + cause;
         return failed;
+    }
+    // What the pricer the data names computes beyond the price for it, as
+    // the pricer declares it: names among "delta", "vega", "vanna", "rho",
+    // "theta", "duration", "yield" and "convexity", in that order.
+    static std::vector<std::string> declaredGreeks(
+        const std::shared_ptr<const Zureduzad::Finance::BasePricingData>& pricingData) {
+        ZUR_REQUIRE(pricingData, "BasePricer.declaredGreeks: pricingData must not be None");
+        return Zureduzad::Finance::BasePricer::PricerFactory::Instance()
+            .get(pricingData->pricer)
+            ->declaredGreeks(*pricingData)
+            .names();
     }
     // Prices prepared or loaded pricing data; errors are raised.
     static std::shared_ptr<Zureduzad::Finance::PricingResults> price(

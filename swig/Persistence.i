@@ -32,6 +32,20 @@ std::shared_ptr<T> tessrinLoadDeclared(const std::string& filename, const std::s
 }
 %}
 
+// Most-derived downcast of a returned shared pointer `p` (declared base class
+// of the candidates): the first candidate the object converts to gives the
+// proxy, sharing ownership; list derived classes before their bases. An
+// empty pointer gives None.
+%define %tessrin_downcast_candidate(CLASS)
+    if (!done) {
+        if (auto d = std::dynamic_pointer_cast<const CLASS>(p)) {
+            $result = SWIG_NewPointerObj(new std::shared_ptr< CLASS >(std::const_pointer_cast< CLASS >(d)),
+                                         $descriptor(std::shared_ptr< CLASS > *), SWIG_POINTER_OWN);
+            done = true;
+        }
+    }
+%enddef
+
 // JSON text of any persistent object, written through a Clonable pointer.
 namespace Zureduzad {
 namespace Utilities {
@@ -58,15 +72,20 @@ namespace Utilities {
 // names no class: loaded as another class, it would fail on the first member
 // that class misses. Such a file is told by its members (those of one of the
 // classes of tessrinUnnamedRootClass) and refused naming both classes.
-%define %tessrin_save_load_advised(CLASS, ADVICE)
+// %tessrin_save_load_as(CLASS, ADVICE, LOADED) is the same with load
+// returning LOADED made from the loaded pointer (a downcast holder).
+%define %tessrin_save_load_as(CLASS, ADVICE, LOADED)
 %extend CLASS {
     static void save(std::string filename, const std::shared_ptr< CLASS >& data) {
         Zureduzad::Utilities::JsonArchive::saveDeclared(filename, data, ADVICE);
     }
-    static std::shared_ptr< CLASS > load(std::string filename) {
-        return tessrinLoadDeclared< CLASS >(filename, #CLASS);
+    static LOADED load(std::string filename) {
+        return LOADED{tessrinLoadDeclared< CLASS >(filename, #CLASS)};
     }
 }
+%enddef
+%define %tessrin_save_load_advised(CLASS, ADVICE)
+%tessrin_save_load_as(CLASS, ADVICE, std::shared_ptr< CLASS >)
 %enddef
 %define %tessrin_save_load(CLASS)
 %tessrin_save_load_advised(CLASS, "")

@@ -63,20 +63,6 @@ const Zureduzad::Finance::PricingResults::SplineResults& tessrinSplineOf(const Z
 }  // namespace
 %}
 
-// Most-derived downcast of a returned shared pointer `p` (declared base class
-// of the candidates): the first candidate the object converts to gives the
-// proxy, sharing ownership; list derived classes before their bases. An
-// empty pointer gives None.
-%define %tessrin_downcast_candidate(CLASS)
-    if (!done) {
-        if (auto d = std::dynamic_pointer_cast<const CLASS>(p)) {
-            $result = SWIG_NewPointerObj(new std::shared_ptr< CLASS >(std::const_pointer_cast< CLASS >(d)),
-                                         $descriptor(std::shared_ptr< CLASS > *), SWIG_POINTER_OWN);
-            done = true;
-        }
-    }
-%enddef
-
 %{
 // Pricing data handed to Python as the proxy of its most-derived wrapped class.
 struct TessrinPricingDataPtr {
@@ -267,7 +253,6 @@ public:
 class PdePricingParameter : public PricingParameter {
 public:
     PdePricingParameter();
-    PdePricingParameter(const std::string& id);
     std::string getClassName() const;
     size_t nTimeStepsPerYear;
     double nStdDev;
@@ -278,6 +263,17 @@ public:
     bool exceptionBarrierNotInGrid;
     double splineLambda;
 };
+
+%extend PdePricingParameter {
+    // A preset's id gives a copy of that preset (PdePricingParameter::ofId):
+    // "PdePricingParameter_DEFAULT", "PdePricingParameter_American",
+    // "PdePricingParameter_ImpliedVol"; another id beginning with
+    // "PdePricingParameter_" is refused naming them, any other id gets the
+    // defaults.
+    PdePricingParameter(const std::string& id) {
+        return new Zureduzad::Finance::PdePricingParameter(*Zureduzad::Finance::PdePricingParameter::ofId(id));
+    }
+}
 
 class MonteCarloPricingParameter : public PricingParameter {
 public:

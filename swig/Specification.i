@@ -10,6 +10,12 @@
 #include "Finance/Specification/ComboSpecification.h"
 #include "Finance/Specification/FixingTable.h"
 #include "Finance/Specification/RainbowSpecification.h"
+
+// A specification handed to Python as the proxy of its most-derived wrapped
+// class, so that a loaded or stored one is taken wherever its class is.
+struct TessrinSpecificationPtr {
+    std::shared_ptr<const Zureduzad::Finance::BaseSpecification> ptr;
+};
 %}
 
 %shared_ptr(Zureduzad::Finance::BaseSpecification)
@@ -28,6 +34,39 @@
 %shared_ptr(Zureduzad::Finance::RainbowBarrierSpec)
 %shared_ptr(Zureduzad::Finance::RainbowUnderlyingSpec)
 %shared_ptr(Zureduzad::Finance::RainbowSpecification)
+
+// The classes of the later fragments (bonds, rates, structured products)
+// are known by their proxies' descriptors; derived classes come first.
+%typemap(out) TessrinSpecificationPtr {
+    const std::shared_ptr<const Zureduzad::Finance::BaseSpecification>& p = $1.ptr;
+    bool done = false;
+    if (!p) {
+        $result = SWIG_Py_Void();
+        done = true;
+    }
+    %tessrin_downcast_candidate(Zureduzad::Finance::CallableBondSpecification)
+    %tessrin_downcast_candidate(Zureduzad::Finance::InflationLinkedBondSpecification)
+    %tessrin_downcast_candidate(Zureduzad::Finance::BondSpecification)
+    %tessrin_downcast_candidate(Zureduzad::Finance::ConvertibleBondSpecification)
+    %tessrin_downcast_candidate(Zureduzad::Finance::MultiMemoryExpressSpecification)
+    %tessrin_downcast_candidate(Zureduzad::Finance::MemoryExpressSpecification)
+    // A basis swap is a swap in C++.
+    %tessrin_downcast_candidate(Zureduzad::Finance::InterestRateBasisSwapSpecification)
+    %tessrin_downcast_candidate(Zureduzad::Finance::InterestRateSwapSpecification)
+    %tessrin_downcast_candidate(Zureduzad::Finance::SwaptionSpecification)
+    %tessrin_downcast_candidate(Zureduzad::Finance::CapSpecification)
+    %tessrin_downcast_candidate(Zureduzad::Finance::DepositSpecification)
+    %tessrin_downcast_candidate(Zureduzad::Finance::InterestRateFutureSpecification)
+    %tessrin_downcast_candidate(Zureduzad::Finance::AsianRiskControlSpecification)
+    %tessrin_downcast_candidate(Zureduzad::Finance::AsianVanillaSpecification)
+    %tessrin_downcast_candidate(Zureduzad::Finance::ExpressPlusSpecification)
+    %tessrin_downcast_candidate(Zureduzad::Finance::RainbowSpecification)
+    %tessrin_downcast_candidate(Zureduzad::Finance::ComboSpecification)
+    %tessrin_downcast_candidate(Zureduzad::Finance::BarrierSpecification)
+    %tessrin_downcast_candidate(Zureduzad::Finance::AmericanVanillaSpecification)
+    %tessrin_downcast_candidate(Zureduzad::Finance::EuropeanVanillaSpecification)
+    %tessrin_downcast_candidate(Zureduzad::Finance::BaseSpecification)
+}
 
 // Sequences the constructors take; only the specifications' vector is a Python
 // class. Its elements cross as shared specifications, which Python cannot change.
@@ -242,7 +281,18 @@ public:
 }  // namespace Finance
 }  // namespace Zureduzad
 
-%tessrin_save_load_advised(Zureduzad::Finance::BaseSpecification,
-                           "an instrument of this class is not saved alone but inside the pricing data that "
-                           "prices it (BasePricer.getPricingData, then BasePricingData.save), where that data has "
-                           "a file of its own")
+// Loaded, a specification comes back as the proxy of its own class.
+%tessrin_save_load_as(Zureduzad::Finance::BaseSpecification,
+                      "an instrument of this class is not saved alone but inside the pricing data that "
+                      "prices it (BasePricer.getPricingData, then BasePricingData.save), where that data has "
+                      "a file of its own",
+                      TessrinSpecificationPtr)
+
+%inline %{
+// The same specification as the proxy of its own class (a proxy of a base
+// class, such as an element of a combination's members, becomes one).
+TessrinSpecificationPtr _tessrin_specification_of_its_class(
+    const std::shared_ptr<const Zureduzad::Finance::BaseSpecification>& spec) {
+    return TessrinSpecificationPtr{spec};
+}
+%}

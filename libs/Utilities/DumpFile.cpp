@@ -4,11 +4,11 @@
 #include <cstdint>
 #include <exception>
 #include <ostream>
-#include <regex>
 #include <stdexcept>
 
 #include "Utilities/AtomicFileWriter.h"
 #include "Utilities/Log.h"
+#include "Utilities/LoggedError.h"
 
 namespace Zureduzad {
 namespace Utilities {
@@ -60,11 +60,7 @@ bool DumpFile::write(const std::string& fileName, const std::string& what,
     }
 }
 
-bool DumpFile::loggedWhereRaised(const std::exception& e) {
-    if (!dynamic_cast<const std::runtime_error*>(&e)) return false;
-    static const std::regex kLibraryTail(": [^ ,:/]+, \\(\\d+\\)$");
-    return std::regex_search(e.what(), kLibraryTail);
-}
+bool DumpFile::loggedWhereRaised(const std::exception& e) { return dynamic_cast<const LoggedError*>(&e) != nullptr; }
 
 }  // namespace Utilities
 }  // namespace Zureduzad

@@ -37,11 +37,11 @@ public:
     static bool write(const std::string& fileName, const std::string& what,
                       const std::function<std::string()>& makeText);
 
-    // Whether a road that failed on `e` has its ERROR record already: a
-    // standard runtime error whose text ends as the library's errors do
-    // (": <source file>, (<line>)") was written as one where it was raised.
-    // The road's own words on the failure then go in at INFO, so that one
-    // failure makes one ERROR record; any other error gets them at ERROR.
+    // Whether a road that failed on `e` has its ERROR record already: an
+    // error of the library's class (LoggedError) was written as one where it
+    // was raised, whatever its text says. The road's own words on the
+    // failure then go in at INFO, so that one failure makes one ERROR
+    // record; any other error gets them at ERROR.
     static bool loggedWhereRaised(const std::exception& e);
 };
 

@@ -2,6 +2,8 @@
 
 #include <boost/format.hpp>
 
+#include "Utilities/LoggedError.h"
+
 namespace Zureduzad {
 
 std::string _BuildExceptionMsg_(const std::string& prefix, const std::string& message, const char* file,
@@ -14,7 +16,7 @@ void raiseError(const char* prefix, const std::string& message, const char* file
     if (Log<Output2FILE>::messageLevel_ >= ERROR) {
         Log<Output2FILE>().Get(ERROR) << file << "\t" << line << "\t" << text;
     }
-    throw std::runtime_error(text);
+    throw Utilities::LoggedError(text);
 }
 
 }  // namespace Zureduzad

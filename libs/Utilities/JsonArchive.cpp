@@ -23,8 +23,10 @@
 #include <boost/date_time/gregorian/greg_year.hpp>
 #include <rapidjson/error/en.h>
 
+#include "Utilities/ArchiveClassMismatch.h"
 #include "Utilities/AtomicFileWriter.h"
 #include "Utilities/Exception.h"
+#include "Utilities/LoggedError.h"
 
 namespace Zureduzad {
 namespace Utilities {
@@ -375,6 +377,15 @@ std::string jsonArchiveDocumentName(std::string name) {
     return name;
 }
 
+// The classes of the archive's error on an object read as a class it does
+// not derive from, as documents write them: (the object's class, the class
+// it is read as); two empty texts for any other error.
+std::pair<std::string, std::string> jsonArchiveClassesOfNoPath(const std::string& what) {
+    const std::string base = jsonArchiveBetween(what, "Could not find a path to a base class (", ") for type: ");
+    if (base.empty()) return {};
+    return {jsonArchiveDocumentName(jsonArchiveBetween(what, ") for type: ", "\n")), jsonArchiveDocumentName(base)};
+}
+
 // What an error of the archive (other than a failed assertion) means, in the
 // words of a document; the archive's own text when it is none of the known.
 std::string jsonArchiveReason(const std::string& what) {
@@ -388,15 +399,14 @@ std::string jsonArchiveReason(const std::string& what) {
             reason += (i == 0 ? "; known names near it: '" : ", '") + near[i] + "'";
         return reason;
     }
-    const std::string base = jsonArchiveBetween(what, "Could not find a path to a base class (", ") for type: ");
-    if (!base.empty()) {
-        const std::string derived = jsonArchiveDocumentName(jsonArchiveBetween(what, ") for type: ", "\n"));
-        if (derived == jsonArchiveDocumentName(base))
+    const std::pair<std::string, std::string> classes = jsonArchiveClassesOfNoPath(what);
+    if (!classes.first.empty()) {
+        if (classes.first == classes.second)
             // Read as exactly its own class, an object is written without
             // its class name; a file that names it cannot be read so.
-            return "the object names its class '" + derived +
+            return "the object names its class '" + classes.first +
                    "', which an object read as exactly that class must not name";
-        return "the class '" + derived + "' stands where a '" + jsonArchiveDocumentName(base) + "' is expected";
+        return "the class '" + classes.first + "' stands where a '" + classes.second + "' is expected";
     }
     const std::string typeId = "Could not find type id ";
     if (what.find(typeId) != std::string::npos)
@@ -563,11 +573,17 @@ void parse(std::istream& in, const JsonArchive::Reader& read, const std::string&
         const std::string where = jsonArchiveWhere(jsonArchivePath(*ar, atValue));
         raiseNamed(e, source + ": " + jsonArchiveWrongKind(e.what(), *ar) + where);
     } catch (const cereal::Exception& e) {
-        raiseNamed(e, source + ": " + jsonArchiveReason(e.what()) + jsonArchiveWhere(jsonArchivePath(*ar, false)));
+        const std::string text =
+            source + ": " + jsonArchiveReason(e.what()) + jsonArchiveWhere(jsonArchivePath(*ar, false));
+        const std::pair<std::string, std::string> classes = jsonArchiveClassesOfNoPath(e.what());
+        if (!classes.first.empty() && classes.first != classes.second)
+            throw ArchiveClassMismatch(text, classes.first, classes.second);
+        raiseNamed(e, text);
     } catch (const std::runtime_error& e) {
         // An object's own check refused what was read: the error is told
-        // whole, after the document, with the object that was being read.
-        throw std::runtime_error(source + ": " + e.what() + jsonArchiveWhere(jsonArchivePath(*ar, false)));
+        // whole, after the document, with the object that was being read
+        // (of the library's class when the check's was, its record written).
+        LoggedError::raiseFrom(e, source + ": " + e.what() + jsonArchiveWhere(jsonArchivePath(*ar, false)));
     } catch (const std::out_of_range& e) {
         raiseOutsideCalendar(e, source + ": " + e.what() + jsonArchiveWhere(jsonArchivePath(*ar, false)));
     }

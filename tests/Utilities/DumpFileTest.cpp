@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <exception>
 #include <stdexcept>
 #include <string>
 #include <sys/stat.h>
@@ -10,6 +11,7 @@
 #include "Utilities/DumpFile.h"
 #include "Utilities/TempFolder.h"
 #include "Utilities/Exception.h"
+#include "Utilities/LoggedError.h"
 #include "support/ErrorText.h"
 #include "support/LogCapture.h"
 
@@ -89,27 +91,42 @@ TEST(DumpFile, WritesOrLogsWithTheFileName) {
     EXPECT_EQ(dir.files(), (std::vector<std::string>{"dump.json", "folder.json"}));
 }
 
-// The library's errors end in their source file and line and were written
-// where they were raised; other errors, and texts that only look alike in
-// their middle, were not.
-TEST(DumpFile, TellsTheLibrarysErrorsByTheirEnd) {
-    const std::string raised = TessrinTest::quietErrorOf([] { ZUR_THROW("no curve EUR-OIS"); });
-    ASSERT_EQ(raised.rfind("Exception no curve EUR-OIS: DumpFileTest.cpp, (", 0), 0u) << raised;
-    struct Case {
-        std::string text;
-        bool logged;
-    };
-    const Case cases[] = {{raised, true},
-                          {"JSON file 'a.json': " + raised, true},
-                          {"probe pricing failed", false},
-                          {"Exception x: Curve.cpp, (12) and more", false},
-                          {"Exception x: Curve.cpp, (line)", false},
-                          {"Exception x: some/dir/Curve.cpp, (12)", false}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
-        EXPECT_EQ(DumpFile::loggedWhereRaised(std::runtime_error(c.text)), c.logged);
+// The library's errors were written where they were raised and are told by
+// their class: a standard error with the very same text was not, a library
+// error with any text was, and an error that carries another's text further
+// keeps what the other was.
+TEST(DumpFile, TellsTheLibrarysErrorsByTheirClass) {
+    using Zureduzad::Utilities::LoggedError;
+    std::exception_ptr raised;
+    {
+        TessrinTest::LogCapture quiet(Zureduzad::VERBOSE);
+        try {
+            ZUR_THROW("no curve EUR-OIS");
+        } catch (...) {
+            raised = std::current_exception();
+        }
     }
-    EXPECT_FALSE(DumpFile::loggedWhereRaised(std::logic_error(raised)));
+    try {
+        std::rethrow_exception(raised);
+    } catch (const std::exception& e) {
+        const std::string text = e.what();
+        ASSERT_EQ(text.rfind("Exception no curve EUR-OIS: DumpFileTest.cpp, (", 0), 0u) << text;
+        EXPECT_TRUE(DumpFile::loggedWhereRaised(e));
+        EXPECT_FALSE(DumpFile::loggedWhereRaised(std::runtime_error(text)));
+        EXPECT_FALSE(DumpFile::loggedWhereRaised(std::logic_error(text)));
+        EXPECT_TRUE(DumpFile::loggedWhereRaised(LoggedError("probe pricing failed")));
+        const auto carried = [&text](const std::exception& cause) -> bool {
+            try {
+                LoggedError::raiseFrom(cause, "JSON file 'a.json': " + text + ", at value0");
+            } catch (const std::runtime_error& again) {
+                EXPECT_EQ(again.what(), "JSON file 'a.json': " + text + ", at value0");
+                return DumpFile::loggedWhereRaised(again);
+            }
+            return false;
+        };
+        EXPECT_TRUE(carried(e));
+        EXPECT_FALSE(carried(std::runtime_error(text)));
+    }
 }
 
 }  // namespace DumpFileTestUnit

@@ -223,6 +223,33 @@ def test_a_file_of_another_class_names_both_classes(table, tmp_path):
         ts.BaseSpecification.load(path)
 
 
+def test_a_load_through_a_wider_base_tells_the_readers_refusal_by_what_it_carries(tmp_path):
+    """The reader's refusal of a class carries the two classes; an inherited load reads them, never the text: a
+    refusal worded otherwise is told the same, and a text that only says it is none."""
+    path = str(tmp_path / "data.json")
+    ts.BasePricingData.save(path, ts.Black76PricingData())
+    with pytest.raises(RuntimeError) as error:
+        ts.BaseSpecification.load(path)
+    assert (error.value.held_class, error.value.expected_class) == ("Black76PricingData", "BaseSpecification")
+    with pytest.raises(RuntimeError, match="the file holds an object of class Black76PricingData, which is neither "
+                                           "BondSpecification nor a class derived from it; load it with "
+                                           "Black76PricingData.load"):
+        ts.BondSpecification.load(path)
+
+    class Refusal(RuntimeError):
+        pass
+
+    reworded = Refusal("the reader did not take it")
+    reworded.held_class, reworded.expected_class = "Black76PricingData", "BaseSpecification"
+    with pytest.raises(RuntimeError, match="holds an object of class Black76PricingData, which is neither "
+                                           "BondSpecification"):
+        ts._tessrin_refuse_file_of_another_class(ts.BondSpecification, path, reworded)
+    # The words alone, without what the reader's refusal carries, are no refusal of a class.
+    said = RuntimeError("the class 'Finance::Black76PricingData' stands where a 'Finance::BaseSpecification' is "
+                        "expected")
+    assert ts._tessrin_refuse_file_of_another_class(ts.BondSpecification, path, said) is None
+
+
 def test_names_and_sources_that_hold_no_document_are_refused_naming_the_file(table, tmp_path):
     """A folder was refused in the stream library's words without its name; a name with a NUL character saved
     and loaded the file named by its part before the NUL; /dev/zero was read for ever."""

@@ -51,6 +51,38 @@ def test_parameter_fields():
     assert repr(swap.fixingGracePeriod) == "time_duration(02:00:00)"
 
 
+PDE_FIELDS = ("nSpotSteps", "nTimeStepsPerYear", "nStdDev", "nStdDevLimit", "nEulerStepsAfterSingularity",
+              "minEulerDomainAfterSingularity", "splineLambda", "spotShift", "volShift", "rateShift")
+
+
+@pytest.mark.parametrize("preset,grid", [("PdePricingParameter_DEFAULT", (200, 60, 4.0)),
+                                         ("PdePricingParameter_American", (200, 60, 4.0)),
+                                         ("PdePricingParameter_ImpliedVol", (60, 20, 3.0))])
+def test_a_preset_id_gives_the_stored_preset(preset, grid):
+    """The parameter of a preset's id is the one the default store holds under it, field by field, and a copy of
+    its own."""
+    p = ts.PdePricingParameter(preset)
+    assert p.getObjectId() == preset
+    assert (p.nSpotSteps, p.nTimeStepsPerYear, p.nStdDev) == grid
+    stored = ts.ParameterManager().getPricingParameter(preset)
+    assert [getattr(p, f) for f in PDE_FIELDS] == [getattr(stored, f) for f in PDE_FIELDS]
+    p.nSpotSteps = 321
+    assert ts.PdePricingParameter(preset).nSpotSteps == grid[0]
+
+
+def test_a_misspelt_preset_is_refused_and_an_id_of_ones_own_gets_the_defaults():
+    presets = "PdePricingParameter_DEFAULT, PdePricingParameter_American, PdePricingParameter_ImpliedVol"
+    for misspelt in ("PdePricingParameter_Americn", "PdePricingParameter_impliedvol", "PdePricingParameter_"):
+        refused = ("^Exception PdePricingParameter: '%s' names no preset; the presets are %s\\. A parameter of your "
+                   'own takes an id that does not begin with "PdePricingParameter_"' % (misspelt, presets))
+        with pytest.raises(RuntimeError, match=refused):
+            ts.PdePricingParameter(misspelt)
+    own = ts.PdePricingParameter("PDE-fast")
+    default = ts.PdePricingParameter()
+    assert own.getObjectId() == "PDE-fast"
+    assert [getattr(own, f) for f in PDE_FIELDS] == [getattr(default, f) for f in PDE_FIELDS]
+
+
 def test_mc_param_is_a_view_of_the_member():
     mc = ts.MonteCarloPricingParameter()
     view = mc.mcParam

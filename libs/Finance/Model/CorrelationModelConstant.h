@@ -5,8 +5,13 @@
 #include <memory>
 #include <vector>
 
+#include <cereal/access.hpp>
+#include <cereal/types/base_class.hpp>
+#include <cereal/types/vector.hpp>
+
 #include "Finance/Model/CorrelationModel.h"
 #include "Numerics/LinearAlgebra/Matrix.h"
+#include "Numerics/LinearAlgebra/MatrixIO.h"
 
 namespace Zureduzad {
 namespace Finance {
@@ -32,9 +37,30 @@ public:
 
     const Numerics::LinearAlgebra::Matrix& correlation() const { return correlation_; }
 
+    // The matrix as an array of rows under "correlation"; a loaded matrix
+    // passes checkCorrelationMatrix before it replaces this one's.
+    template <class Archive>
+    void serialize(Archive& ar, const std::uint32_t /*version*/) {
+        const bool loading = Archive::is_loading::value;
+        std::vector<std::vector<double> > rows;
+        if (!loading) rows = Numerics::LinearAlgebra::toVecVec(correlation_);
+        ar(cereal::base_class<CorrelationModel>(this), cereal::make_nvp("correlation", rows));
+        if (loading) {
+            const Numerics::LinearAlgebra::Matrix loaded = Numerics::LinearAlgebra::toMatrix(rows);
+            checkCorrelationMatrix(loaded);
+            correlation_ = loaded;
+        }
+    }
+
 private:
+    friend class cereal::access;
+    // For the archive reader only.
+    CorrelationModelConstant() = default;
+
     Numerics::LinearAlgebra::Matrix correlation_;
 };
 
 }  // namespace Finance
 }  // namespace Zureduzad
+
+CEREAL_CLASS_VERSION(Zureduzad::Finance::CorrelationModelConstant, 0)

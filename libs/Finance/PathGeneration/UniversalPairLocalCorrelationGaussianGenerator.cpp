@@ -10,6 +10,7 @@
 #include "Numerics/LinearAlgebra/Matrix.h"
 #include "Numerics/LinearAlgebra/ProjectToCorrelation.h"
 #include "Utilities/Exception.h"
+#include "Utilities/LoggedError.h"
 
 namespace Zureduzad {
 namespace Finance {
@@ -198,7 +199,7 @@ bool UniversalPairLocalCorrelationGaussianGenerator::factorCorrelationMatrix(Mat
             for (std::size_t j = 0; j < correlation.size2(); ++j) std::cout << " " << correlation(i, j);
             std::cout << std::endl;
         }
-        throw std::runtime_error(e.what());
+        Utilities::LoggedError::raiseFrom(e, e.what());
     }
     return false;
 }

@@ -68,6 +68,8 @@ public:
                                                     const std::shared_ptr<const PricingRequest>& request) const override;
     // Prices with the past fixings of the data.
     void priceImpl(PricingResults& results, const std::shared_ptr<const BasePricingData>& data) const override;
+    // Computes the price only.
+    DeclaredGreeks declaredGreeks(const BasePricingData&) const override { return DeclaredGreeks(); }
 
     // PRICE and CLEAN_PRICE of the cap: the sum over its caplets of notional x
     // accrual fraction x the option on the period's rate, calls for a cap and

@@ -47,6 +47,8 @@ public:
                                                     const ParameterManager& parameters,
                                                     const std::shared_ptr<const PricingRequest>& request) const override;
     void priceImpl(PricingResults& results, const std::shared_ptr<const BasePricingData>& data) const override;
+    // Computes the price only.
+    DeclaredGreeks declaredGreeks(const BasePricingData&) const override { return DeclaredGreeks(); }
 
     // The simulation itself. Writes PRICE and CLEAN_PRICE with their Monte
     // Carlo standard error; the request is not read. Daily dates are the

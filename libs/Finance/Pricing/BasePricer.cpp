@@ -225,38 +225,15 @@ void basePricerRequirePricerNamed(const BasePricingData& data) {
                                                    : " (" + list + " for the product type " + productType + ")"));
 }
 
-// The greeks the request asks for that the pricer gave no entry of are
+// The greeks the request asks for that the pricer does not declare are
 // named in the results' message, which the getters of a missing greek
 // repeat: without it a rho the pricer does not compute reads as a lookup
-// error.
-void basePricerNoteGreeksNotGiven(PricingResults& results, const PricingRequest& request, const std::string& pricer,
+// error. What the results happen to hold decides nothing.
+void basePricerNoteGreeksNotGiven(PricingResults& results, const BasePricer& pricer, const BasePricingData& data,
                                   const std::string& insId) {
-    struct Greek {
-        bool PricingRequest::*asked;
-        PricingResults::ResultType type;
-        const char* name;
-    };
-    static const Greek kGreeks[] = {{&PricingRequest::delta_, PricingResults::DELTA, "delta"},
-                                    {&PricingRequest::vega_, PricingResults::VEGA, "vega"},
-                                    {&PricingRequest::vanna_, PricingResults::VANNA, "vanna"},
-                                    {&PricingRequest::rho_, PricingResults::RHO, "rho"},
-                                    {&PricingRequest::theta_, PricingResults::THETA, "theta"}};
-    std::vector<std::string> missing;
-    for (const Greek& greek : kGreeks) {
-        if (!(request.*greek.asked)) continue;
-        const std::string prefix = PricingResults::toString(greek.type) + "__";
-        const auto& entries = results.getResults();
-        const auto next = entries.lower_bound(prefix);
-        if (next == entries.end() || next->first.compare(0, prefix.size(), prefix) != 0) missing.push_back(greek.name);
-    }
-    if (missing.empty()) return;
-    std::string list;
-    for (std::size_t i = 0; i < missing.size(); ++i)
-        list += (i == 0 ? "" : i + 1 == missing.size() ? " or " : ", ") + missing[i];
-    const std::string note = pricer + " computes no " + list + " for " + insId + ", though the request asks for " +
-                             (missing.size() == 1 ? "it" : "them") +
-                             "; docs/limitations.md lists the greeks each pricer leaves out.";
-    results.message_ += (results.message_.empty() ? "" : " ") + note;
+    const std::string note =
+        pricer.declaredGreeks(data).note(*data.pricingRequest, pricer.getClassName(), insId);
+    if (!note.empty()) results.message_ += (results.message_.empty() ? "" : " ") + note;
 }
 
 }  // namespace
@@ -300,7 +277,7 @@ void BasePricer::price(PricingResults& results, const std::shared_ptr<const Base
         ZUR_LOG(INFO) << "Start pricing with pricer " << pricer->getClassName();
         pricer->priceImpl(results, data);
         basePricerRequireFiniteResults(results, pricer->getClassName(), insId, *data);
-        basePricerNoteGreeksNotGiven(results, *data->pricingRequest, pricer->getClassName(), insId);
+        basePricerNoteGreeksNotGiven(results, *pricer, *data, insId);
         ZUR_LOG(INFO) << "Finished pricing with pricer " << pricer->getClassName();
     } catch (const std::runtime_error& e) {
         // The failure dump never replaces the pricing error.

@@ -11,6 +11,7 @@
 #include <boost/date_time/posix_time/ptime.hpp>
 
 #include "Finance/Pricing/BasePricingData.h"
+#include "Finance/Pricing/DeclaredGreeks.h"
 #include "Finance/Pricing/PricingResults.h"
 
 namespace Zureduzad {
@@ -39,6 +40,10 @@ public:
                                                             const std::shared_ptr<const PricingRequest>& request) const = 0;
     // Writes price, sensitivities and messages of the data into the results.
     virtual void priceImpl(PricingResults& results, const std::shared_ptr<const BasePricingData>& data) const = 0;
+    // What the pricer computes beyond the price for the data (a pricer of
+    // two models declares by the model the data chooses). A request's flag
+    // for anything else is named in the results' message (DeclaredGreeks::note).
+    virtual DeclaredGreeks declaredGreeks(const BasePricingData& data) const = 0;
 
     // The full road: FX rate, instrument id, then, unless the instrument has
     // expired before valDate, gathering the pricing data and pricing it.

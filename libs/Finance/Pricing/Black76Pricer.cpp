@@ -12,6 +12,7 @@
 #include "Finance/MarketData/ForwardCurve.h"
 #include "Finance/MarketData/VolatilitySurfaceShiftedFwd.h"
 #include "Finance/Pricing/Black76PricingData.h"
+#include "Finance/Pricing/ExpiryDayGreeks.h"
 #include "Finance/Pricing/GlobalSettings.h"
 #include "Finance/Pricing/MarketDataManager.h"
 #include "Finance/Pricing/ParameterManager.h"
@@ -143,7 +144,9 @@ struct Black76VolBumps {
 };
 
 // An option without expiry, or valued on its expiry date, is worth its payoff on the spot.
-void priceAtPayoff(PricingResults& results, const EuropeanVanillaSpecification& spec, double S, bool delta) {
+void priceAtPayoff(PricingResults& results, const EuropeanVanillaSpecification& spec, double S,
+                   const VolatilitySurface& vol, const std::shared_ptr<const DiscountCurve>& dsc,
+                   const PricingRequest& request) {
     const std::string& id = spec.getObjectId();
     const std::string& udl = spec.getUdlId();
     const ptime& E = spec.getExpiry();
@@ -154,13 +157,11 @@ void priceAtPayoff(PricingResults& results, const EuropeanVanillaSpecification& 
     const double payoff = intrinsic.payoff(S);
     ZUR_LOG(INFO) << B76_HEAD << " price: " << payoff;
     results.setPrice(payoff);
-    if (delta) {
-        const double sign = intrinsic.type == OptionType::Put ? -1.0 : 1.0;
-        // Without expiry the holder can still take the forward; on the expiry date only an
-        // option in the money moves with the spot.
-        const bool moves = E.is_not_a_date_time() || payoff > 0.0;
-        results.setDelta(udl, moves ? sign : 0.0);
-    }
+    const double sign = intrinsic.type == OptionType::Put ? -1.0 : 1.0;
+    // Without expiry the holder can still take the forward; on the expiry date only an
+    // option in the money moves with the spot.
+    const bool moves = E.is_not_a_date_time() || payoff > 0.0;
+    ExpiryDayGreeks::set(results, request, udl, moves ? sign : 0.0, 0.0, vol, dsc);
 }
 
 // The forward, dividends, survival and discount factors up to the expiry, checked.
@@ -480,7 +481,7 @@ void Black76Pricer::price(PricingResults& results, const ptime& valDate,
     ZUR_LOG(INFO) << "Black76Pricer::price(): InstrumentId: " << id << ", ValDate: " << valDate << ", Spot: " << S;
 
     if (E.is_not_a_date_time() || E == valDate) {
-        priceAtPayoff(results, *spec, S, request.delta_);
+        priceAtPayoff(results, *spec, S, *vol, dsc, request);
         ZUR_LOG(DEBUG) << "Black76Pricer::price: " << id << " Apply share ratio " << shareRatio;
         results.applyShareRatio(shareRatio);
         return;

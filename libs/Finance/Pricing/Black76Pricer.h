@@ -30,6 +30,10 @@ public:
                                                     const ParameterManager& parameters,
                                                     const std::shared_ptr<const PricingRequest>& request) const override;
     void priceImpl(PricingResults& results, const std::shared_ptr<const BasePricingData>& data) const override;
+    // Delta and gamma, vega and volga, vanna, rho and theta (on the expiry day too).
+    DeclaredGreeks declaredGreeks(const BasePricingData&) const override {
+        return DeclaredGreeks(DeclaredGreeks::SENSITIVITIES);
+    }
 
     // Price and the requested sensitivities of the option into the results,
     // scaled by the share ratio. An empty discount curve discounts with 1.

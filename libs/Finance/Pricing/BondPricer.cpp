@@ -251,6 +251,12 @@ void BondPricer::priceImpl(PricingResults& results, const std::shared_ptr<const 
     ZUR_LOG(INFO) << "Finsihed pricing bond " << id;
 }
 
+DeclaredGreeks BondPricer::declaredGreeks(const BasePricingData& data) const {
+    const auto* bond = dynamic_cast<const BondPricingData*>(&data);
+    if (bond && bond->param && bond->param->useJLT) return DeclaredGreeks(DeclaredGreeks::RHO | DeclaredGreeks::DURATION);
+    return DeclaredGreeks(DeclaredGreeks::BOND_FIGURES);
+}
+
 // -- cash flows --
 
 void BondPricer::computeCashflows(std::vector<double>& amounts, std::vector<double>& times, std::vector<ptime>& dates,

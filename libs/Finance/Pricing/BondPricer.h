@@ -61,6 +61,9 @@ public:
                                                     const ParameterManager& parameters,
                                                     const std::shared_ptr<const PricingRequest>& request) const override;
     void priceImpl(PricingResults& results, const std::shared_ptr<const BasePricingData>& data) const override;
+    // Simple model: rho, theta, duration, yield and convexity; JLT model
+    // (the parameter's useJLT): rho and duration.
+    DeclaredGreeks declaredGreeks(const BasePricingData& data) const override;
 
     // -- cash flows --
 

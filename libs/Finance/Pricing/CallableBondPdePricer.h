@@ -57,6 +57,8 @@ public:
     // on the valuation day reads that day's fixing when the data holds it and
     // is forecast otherwise.
     void priceImpl(PricingResults& results, const std::shared_ptr<const BasePricingData>& data) const override;
+    // Computes the price only.
+    DeclaredGreeks declaredGreeks(const BasePricingData&) const override { return DeclaredGreeks(); }
 
     // Both forms price bonds maturing after valDate; a bond that matures on
     // or before valDate with no coupon paid after it (a flow on valDate

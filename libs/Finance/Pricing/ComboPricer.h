@@ -25,6 +25,11 @@ public:
     // currency) and adds them with the weights. A member whose last payment
     // lies before the valuation date is not priced and contributes nothing.
     void priceImpl(PricingResults& results, const std::shared_ptr<const BasePricingData>& data) const override;
+    // The weighted sum of what its members' pricers compute: each member's
+    // pricing names what its pricer leaves out, once, after the member's id.
+    DeclaredGreeks declaredGreeks(const BasePricingData&) const override {
+        return DeclaredGreeks(DeclaredGreeks::ALL);
+    }
 };
 
 }  // namespace Finance

@@ -34,6 +34,8 @@ public:
     // PRICE (and CLEAN_PRICE) from price below, and the fair rate as FORWARD
     // of the rate underlying.
     void priceImpl(PricingResults& results, const std::shared_ptr<const BasePricingData>& data) const override;
+    // Computes the price only.
+    DeclaredGreeks declaredGreeks(const BasePricingData&) const override { return DeclaredGreeks(); }
 
     // (1 / D - 1) / tau over the rate period by the FRA's day counter, D the
     // forward curve's forward discount factor. A zero period raises.

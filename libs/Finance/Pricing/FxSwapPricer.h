@@ -54,6 +54,8 @@ public:
                                                     const ParameterManager& parameters,
                                                     const std::shared_ptr<const PricingRequest>& request) const override;
     void priceImpl(PricingResults& results, const std::shared_ptr<const BasePricingData>& data) const override;
+    // Computes the price only.
+    DeclaredGreeks declaredGreeks(const BasePricingData&) const override { return DeclaredGreeks(); }
 
     // PRICE and CLEAN_PRICE: N x (DF_ins - DF_for x fxSpot / F), the
     // instrument-currency leg less the other leg converted at the spot, both

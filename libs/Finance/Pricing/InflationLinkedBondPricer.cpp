@@ -19,6 +19,7 @@
 #include "Utilities/BaseInterface.h"
 #include "Utilities/Exception.h"
 #include "Utilities/Log.h"
+#include "Utilities/LoggedError.h"
 
 namespace Zureduzad {
 namespace Finance {
@@ -150,7 +151,7 @@ namespace {
     if (what.rfind(exception, 0) == 0) what.erase(0, exception.size());
     const std::string text = exception + "Error pricing " + id + ": " + what;
     ZUR_LOG(ERROR) << text;
-    throw std::runtime_error(text);
+    throw Utilities::LoggedError(text);
 }
 
 }  // namespace

@@ -47,6 +47,10 @@ public:
                                                     const ParameterManager& parameters,
                                                     const std::shared_ptr<const PricingRequest>& request) const override;
     void priceImpl(PricingResults& results, const std::shared_ptr<const BasePricingData>& data) const override;
+    // Rho, theta, duration, yield and convexity, by the simple bond model.
+    DeclaredGreeks declaredGreeks(const BasePricingData&) const override {
+        return DeclaredGreeks(DeclaredGreeks::BOND_FIGURES);
+    }
 
     // PRICE, CLEAN_PRICE and the measures of the request on the indexed
     // amounts paid after valDate (a flow on valDate counts as paid); with

@@ -60,6 +60,8 @@ public:
     // PRICE and CLEAN_PRICE: the legs' values times their weights and FX
     // factors, in the swap currency.
     void priceImpl(PricingResults& results, const std::shared_ptr<const BasePricingData>& data) const override;
+    // Computes the price only.
+    DeclaredGreeks declaredGreeks(const BasePricingData&) const override { return DeclaredGreeks(); }
 
     // The value of one leg from its pricing data, times its fxRate, as PRICE.
     static void priceLeg(PricingResults& results, const ptime& valDate,

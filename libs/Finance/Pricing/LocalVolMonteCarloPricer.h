@@ -52,6 +52,10 @@ public:
                                                     const std::shared_ptr<const PricingRequest>& request) const override;
     // Converts the product with the data's past fixings and prices it.
     void priceImpl(PricingResults& results, const std::shared_ptr<const BasePricingData>& data) const override;
+    // Delta and gamma, vega and volga, rho and theta; no vanna.
+    DeclaredGreeks declaredGreeks(const BasePricingData&) const override {
+        return DeclaredGreeks(DeclaredGreeks::SENSITIVITIES & ~DeclaredGreeks::VANNA);
+    }
 
     // Simulates the base scenario and the bumped scenarios the request asks
     // for in one run. vols, qtoCorrs and fxVols follow the specification's

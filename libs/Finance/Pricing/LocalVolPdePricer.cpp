@@ -17,6 +17,7 @@
 #include "Finance/Definition/Currency.h"
 #include "Finance/Definition/Issuer.h"
 #include "Finance/Model/LocalVolParametersFromImpliedVol.h"
+#include "Finance/Pricing/ExpiryDayGreeks.h"
 #include "Finance/Pricing/LocalVolPdePricingData.h"
 #include "Finance/Pricing/MarketDataManager.h"
 #include "Finance/Pricing/ParameterManager.h"
@@ -317,6 +318,23 @@ double lvPdeValueAtExpiry(const BarrierSpecification& spec, const ptime& date, d
 
 namespace {
 
+// The sensitivities on the expiry day: delta and gamma by central differences
+// of what the product pays at the spot moved by the relative spot shift, as
+// the solves before it take them; the rest 0 (ExpiryDayGreeks).
+void lvPdeExpiryDayGreeks(PricingResults& results, const BarrierSpecification& spec, const ptime& date, double S,
+                          const VolatilitySurface& vol, const std::shared_ptr<const DiscountCurve>& dsc,
+                          const PricingRequest& request, double spotShift) {
+    double delta = 0.0, gamma = 0.0;
+    if (request.delta_) {
+        const double h = spotShift * S;
+        const double up = lvPdeValueAtExpiry(spec, date, S + h, vol.getDayCounter());
+        const double down = lvPdeValueAtExpiry(spec, date, S - h, vol.getDayCounter());
+        delta = (up - down) / (2.0 * h);
+        gamma = (up - 2.0 * results.getPrice() + down) / (h * h);
+    }
+    ExpiryDayGreeks::set(results, request, spec.getUdlIds().begin()->first, delta, gamma, vol, dsc);
+}
+
 // The inputs a pricing needs before anything is solved: a product with a
 // payoff and an underlying, a surface with its forward curve, a quanto
 // correlation in [-1, 1] and, for rho, a positive finite rate shift.
@@ -396,6 +414,7 @@ void LocalVolPdePricer::price(PricingResults& results, const ptime& valDate,
         results.set(PricingResults::FORWARD, udl, "", S);
         results.volCalibDate_ = vol->getCalibrationDate();
         results.setPrice(lvPdeValueAtExpiry(*spec, valDate, S, vol->getDayCounter()));
+        lvPdeExpiryDayGreeks(results, *spec, valDate, S, *vol, dsc, request, param.spotShift);
         results.applyShareRatio(spec->getShareRatio());
         return;
     }

@@ -142,6 +142,10 @@ public:
                                                     const ParameterManager& parameters,
                                                     const std::shared_ptr<const PricingRequest>& request) const override;
     void priceImpl(PricingResults& results, const std::shared_ptr<const BasePricingData>& data) const override;
+    // Delta and gamma, vega and volga, vanna, rho and theta (on the expiry day too).
+    DeclaredGreeks declaredGreeks(const BasePricingData&) const override {
+        return DeclaredGreeks(DeclaredGreeks::SENSITIVITIES);
+    }
 
     // Price, market information, implied volatility, grid sizes, spline and
     // the requested sensitivities into the results, scaled by the share

@@ -86,16 +86,6 @@ const ParameterRow kParameters[] = {
     {"AnalyticCapPricer", "CAP", "CapPricingParameter_DEFAULT"},
 };
 
-std::shared_ptr<PdePricingParameter> pdeParameter(const std::string& id, std::size_t nSpotSteps,
-                                                  std::size_t nTimeStepsPerYear, double nStdDev) {
-    auto p = std::make_shared<PdePricingParameter>(id);
-    p->nSpotSteps = nSpotSteps;
-    p->nTimeStepsPerYear = nTimeStepsPerYear;
-    p->nStdDev = nStdDev;
-    p->nStdDevLimit = 5;
-    return p;
-}
-
 std::shared_ptr<MonteCarloPricingParameter> multiMemoryExpressParameter(const std::string& id,
                                                                         const std::string& model) {
     auto p = std::make_shared<MonteCarloPricingParameter>(id);
@@ -149,9 +139,7 @@ ParameterManager::ParameterManager(const InterfacePtr& paramInterface, const Int
 }
 
 void ParameterManager::addDefaultParameters(Utilities::BaseInterface& store) {
-    store.addObject(pdeParameter("PdePricingParameter_DEFAULT", 200, 60, 4));
-    store.addObject(pdeParameter("PdePricingParameter_American", 200, 60, 4));
-    store.addObject(pdeParameter("PdePricingParameter_ImpliedVol", 60, 20, 3));
+    for (const auto& preset : PdePricingParameter::presets()) store.addObject(preset);
     store.addObject(std::make_shared<PricingParameter>("PricingParameter_DEFAULT"));
     store.addObject(std::make_shared<MonteCarloPricingParameter>("MonteCarloPricingParameter_DEFAULT"));
     store.addObject(multiMemoryExpressParameter("MonteCarloPricingParameter_LVMC_MultiMemoryExpress", ""));

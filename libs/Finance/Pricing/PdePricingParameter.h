@@ -1,6 +1,10 @@
 // Grid settings of the local-volatility finite-difference pricer.
 #pragma once
 
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "Finance/Pricing/PricingParameter.h"
 
 namespace Zureduzad {
@@ -12,6 +16,18 @@ public:
     explicit PdePricingParameter(const std::string& objId);
 
     std::string getClassName() const override { return "PdePricingParameter"; }
+
+    // The presets a parameter manager's default store holds, in this order:
+    // "PdePricingParameter_DEFAULT" and "PdePricingParameter_American" (200
+    // spot steps, 60 time steps a year, 4 deviations), and
+    // "PdePricingParameter_ImpliedVol" (60, 20, 3); each a new object.
+    static std::vector<std::shared_ptr<PdePricingParameter> > presets();
+    // The parameter an id gives: a new copy of the preset of that id; an id
+    // of no preset that begins as theirs do ("PdePricingParameter_", a
+    // misspelt preset) raises naming the presets; any other id gets the
+    // defaults under that id.
+    static std::shared_ptr<PdePricingParameter> ofId(const std::string& id);
+    static constexpr const char* kPresetPrefix = "PdePricingParameter_";
 
     // Divides both grid sizes by the square root of the factor (truncated), so
     // the number of grid nodes changes by about the factor.

@@ -48,6 +48,8 @@ public:
     // name whatever the order of the data's lists; refuses an underlying
     // without its surface or its model, naming it.
     void priceImpl(PricingResults& results, const std::shared_ptr<const BasePricingData>& data) const override;
+    // Computes the price only.
+    DeclaredGreeks declaredGreeks(const BasePricingData&) const override { return DeclaredGreeks(); }
 
     // Simulates the product under the models. models, vols and fxVols are in
     // the order of the specification's underlying ids, ascending, as are the

@@ -73,6 +73,8 @@ public:
                                                     const ParameterManager& parameters,
                                                     const std::shared_ptr<const PricingRequest>& request) const override;
     void priceImpl(PricingResults& results, const std::shared_ptr<const BasePricingData>& data) const override;
+    // Computes the price only.
+    DeclaredGreeks declaredGreeks(const BasePricingData&) const override { return DeclaredGreeks(); }
 
     // PRICE and CLEAN_PRICE of the swaption: notional x annuity x the option
     // on the forward swap rate, a payer swaption (fixed leg paid) as a call,

@@ -10,6 +10,7 @@
 // -- includes of registered classes --
 #include "Finance/Model/BaseModel.h"
 #include "Finance/Model/CIRModel.h"
+#include "Finance/Model/CorrelationModelConstant.h"
 #include "Finance/Model/CorrelationModelLocalPairwise.h"
 #include "Finance/Model/HestonModel.h"
 #include "Finance/Model/HullWhiteModel.h"
@@ -22,6 +23,9 @@ TESSRIN_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::CorrelationModelLocalPairwis
                                 "Finance::CorrelationModelLocalPairwise")
 CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Finance::CorrelationModel,
                                      Zureduzad::Finance::CorrelationModelLocalPairwise)
+TESSRIN_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::CorrelationModelConstant, "Finance::CorrelationModelConstant")
+CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Finance::CorrelationModel,
+                                     Zureduzad::Finance::CorrelationModelConstant)
 TESSRIN_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::BaseModel, "Finance::BaseModel")
 CEREAL_REGISTER_POLYMORPHIC_RELATION(Zureduzad::Utilities::BaseObject, Zureduzad::Finance::BaseModel)
 TESSRIN_REGISTER_TYPE_WITH_NAME(Zureduzad::Finance::HullWhiteModel, "Finance::HullWhiteModel")

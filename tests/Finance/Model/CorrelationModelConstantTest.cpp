@@ -2,12 +2,14 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "Finance/Model/CorrelationModelConstant.h"
 #include "Finance/PathGeneration/ConstantCorrelationGaussianGenerator.h"
 #include "Numerics/Grid/Grid1D.h"
 #include "Numerics/LinearAlgebra/Matrix.h"
+#include "support/ArchiveRoundTrip.h"
 #include "support/ErrorText.h"
 
 namespace {
@@ -54,6 +56,36 @@ TEST(CorrelationModelConstant, GeneratorsFollowTheMatrixAndTheSeed) {
         EXPECT_NE(x[0], -prev[0]);  // never antithetic
         prev[0] = x[0];
     }
+}
+
+// Saved through a pointer to the base under its registered name, the matrix
+// comes back entry for entry; a stored matrix that is no correlation matrix,
+// or whose rows differ in length, is refused as the constructor refuses it.
+TEST(CorrelationModelConstant, SavesAndLoadsThroughItsBase) {
+    Matrix c(3, 3, 0.25);
+    for (std::size_t i = 0; i < 3; ++i) c(i, i) = 1.0;
+    c(0, 2) = c(2, 0) = -0.6;
+    const std::shared_ptr<CorrelationModel> held = std::make_shared<CorrelationModelConstant>(c);
+    const std::string text = TessrinTest::jsonText(held);
+    EXPECT_NE(text.find("\"polymorphic_name\": \"Finance::CorrelationModelConstant\""), std::string::npos);
+    for (const auto& back : {TessrinTest::fromJsonText<std::shared_ptr<CorrelationModel> >(text),
+                             TessrinTest::binaryRoundTrip(held)}) {
+        const auto typed = std::dynamic_pointer_cast<CorrelationModelConstant>(back);
+        ASSERT_TRUE(typed);
+        ASSERT_EQ(typed->correlation().size1(), 3u);
+        ASSERT_EQ(typed->correlation().size2(), 3u);
+        for (std::size_t i = 0; i < 3; ++i)
+            for (std::size_t j = 0; j < 3; ++j) EXPECT_EQ(typed->correlation()(i, j), c(i, j)) << i << j;
+    }
+    const auto edited = [&text](const std::string& from, const std::string& to) {
+        std::string t = text;
+        const std::size_t at = t.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        return t.replace(at, from.size(), to);
+    };
+    EXPECT_RAISES_STARTING(TessrinTest::fromJsonText<std::shared_ptr<CorrelationModel> >(edited("-0.6", "5.0")),
+                           "Exception Correlation 5 at (0, 2) is not a number in [-1, 1]");
+    EXPECT_ANY_THROW(TessrinTest::fromJsonText<std::shared_ptr<CorrelationModel> >(edited("-0.6", "-0.6, 0.1")));
 }
 
 TEST(CorrelationModelConstant, ScalarMatrixAndFailures) {

@@ -53,6 +53,11 @@ public:
                                                     const std::shared_ptr<const PricingRequest>&) const override {
         return std::make_shared<ProbePricingData>();
     }
+    // Declares theta beside the delta it gives: what it declares, not what
+    // its results hold, decides the note.
+    DeclaredGreeks declaredGreeks(const BasePricingData&) const override {
+        return DeclaredGreeks(DeclaredGreeks::DELTA | DeclaredGreeks::THETA);
+    }
     void priceImpl(PricingResults& results, const std::shared_ptr<const BasePricingData>& data) const override {
         const auto& probe = dynamic_cast<const ProbePricingData&>(*data);
         results.setDelta("UDL", 1.0);
@@ -129,9 +134,10 @@ TEST(BasePricer, PricesPreparedDataByTheNamedPricer) {
     EXPECT_EQ(replay.getPrice(), 7.5);
 }
 
-// The probe gives a delta and nothing else: every other greek the request
-// asks for is named in the message, which the getter of a missing one
-// repeats; what it gives, and what nobody asked for, is not named.
+// The probe declares delta and theta and gives a delta only: every other
+// greek the request asks for is named in the message, which the getter of a
+// missing one repeats; what it declares (theta, though its results hold
+// none), and what nobody asked for, is not named.
 TEST(BasePricer, RequestedGreeksThePricerDoesNotComputeAreNamed) {
     InTempFolder folder;
     struct Case {
@@ -143,11 +149,14 @@ TEST(BasePricer, RequestedGreeksThePricerDoesNotComputeAreNamed) {
     const Case cases[] = {
         {{}, ""},
         {{&PricingRequest::setDeltaGamma}, ""},
+        {{&PricingRequest::setTheta}, ""},
+        {{&PricingRequest::setYTM, &PricingRequest::setConvexity},
+         "TestProbePricer computes no yield or convexity for OPT1" + tail + "them" + pages},
         {{&PricingRequest::setRho}, "TestProbePricer computes no rho for OPT1" + tail + "it" + pages},
         {{&PricingRequest::setDeltaGamma, &PricingRequest::setVega, &PricingRequest::setRho},
          "TestProbePricer computes no vega or rho for OPT1" + tail + "them" + pages},
         {{&PricingRequest::setVega, &PricingRequest::setVanna, &PricingRequest::setRho, &PricingRequest::setTheta},
-         "TestProbePricer computes no vega, vanna, rho or theta for OPT1" + tail + "them" + pages},
+         "TestProbePricer computes no vega, vanna or rho for OPT1" + tail + "them" + pages},
     };
     for (const Case& c : cases) {
         const auto data = probeData(7.5, false);

@@ -436,10 +436,11 @@ std::shared_ptr<BondPricingData> completeData(bool jlt) {
     return d;
 }
 
-// The note of a JLT pricing asked for every greek: the model computes no theta.
+// The note of a JLT pricing asked for every bond figure: the model computes
+// no theta, yield or convexity.
 std::string jltGivesNoTheta(const std::string& id) {
-    return "BondPricer computes no theta for " + id +
-           ", though the request asks for it; docs/limitations.md lists the greeks each pricer leaves out.";
+    return "BondPricer computes no theta, yield or convexity for " + id +
+           ", though the request asks for them; docs/limitations.md lists the greeks each pricer leaves out.";
 }
 
 // A flow on the valuation date counts as paid, in both models alike: on a
@@ -482,7 +483,7 @@ TEST(BondPricerValuationDay, FlowsOnTheValuationDateArePaidInBothModels) {
             BasePricer::price(res, d);
             EXPECT_NEAR(res.getPrice(), expected, 1e-10);
             EXPECT_NEAR(res.getCleanPrice(), expected - c.accrued, 1e-10);
-            // The request asks for everything: the JLT model gives no theta, and says so.
+            // The request asks for everything: the JLT model gives no theta, yield or convexity, and says so.
             const std::string noTheta = jlt ? jltGivesNoTheta("BOND") : std::string();
             if (c.val == kAnnual.back()) {
                 EXPECT_EQ(res.getPrice(), 0.0);

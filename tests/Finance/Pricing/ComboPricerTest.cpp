@@ -188,12 +188,11 @@ TEST_F(ComboFixture, AMemberPastItsExpiryThatStillPaysIsPriced) {
             BasePricer::price(res, combo);
         }
         EXPECT_NEAR(res.getPrice(), c.price, 1e-12);
-        // Nothing says the call expired; the delta asked for is named, for
-        // the member whose pricer computes none and for the sum.
+        // Nothing says the call expired; the delta asked for is named once,
+        // for the member whose pricer computes none.
         const std::string pages = ", though the request asks for it; docs/limitations.md lists the greeks each "
                                   "pricer leaves out.";
-        EXPECT_EQ(res.message_, "IL9: InflationLinkedBondPricer computes no delta for IL9" + pages +
-                                    " ComboPricer computes no delta for COMBO" + pages);
+        EXPECT_EQ(res.message_, "IL9: InflationLinkedBondPricer computes no delta for IL9" + pages);
     }
     PricingResults alone;
     BasePricer::price(alone, bondData);

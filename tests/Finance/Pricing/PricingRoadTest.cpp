@@ -96,6 +96,7 @@ public:
         data->fixingMap_ = std::make_shared<F::FixingMap>(F::FixingMap::Table{{"STALE", {{at(2020, 1, 1)}, {1.0}}}});
         return data;
     }
+    F::DeclaredGreeks declaredGreeks(const F::BasePricingData&) const override { return F::DeclaredGreeks(); }
     void priceImpl(F::PricingResults& results, const std::shared_ptr<const F::BasePricingData>& data) const override {
         const auto& probe = dynamic_cast<const ProbePricingData&>(*data);
         results.setDelta("UDL", 0.5);

@@ -58,6 +58,7 @@ std::vector<Entry> registryTable() {
     std::vector<Entry> t = {
         // Models
         fin(M, "CorrelationModelLocalPairwise", {"CorrelationModel"}, {"CorrelationModel"}, noClonable),
+        fin(M, "CorrelationModelConstant", {"CorrelationModel"}, {"CorrelationModel"}, noClonable),
         fin(M, "HullWhiteModel", {"ShortRateModel1D"}, {kClonable, "BaseModel"}),
         fin(M, "HullWhiteParametersPwConstCoeff", {"HullWhiteParameters"}, {"HullWhiteParameters"}, noClonable),
         fin(M, "HullWhiteParametersConstCoeff", {"HullWhiteParameters"}, {"HullWhiteParameters"}, noClonable),
@@ -339,7 +340,7 @@ TEST(RegistryTable, TableHoldsEveryRegisteredName) {
         EXPECT_TRUE(names.insert(e.name).second) << "twice: " << e.name;
         if (std::find(e.roots.begin(), e.roots.end(), kClonable) != e.roots.end()) ++reachClonable;
     }
-    EXPECT_EQ(names.size(), 123u);
+    EXPECT_EQ(names.size(), 124u);
     EXPECT_EQ(reachClonable, 95u);  // the classes whose JSON text a Clonable pointer writes
 }
 
