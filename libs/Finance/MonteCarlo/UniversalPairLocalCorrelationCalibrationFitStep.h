@@ -66,8 +66,9 @@ struct UniversalPairLocalCorrelationCalibrationPricingFunction::FitStep {
     std::uint64_t fittedSteps = 0;
     RepairReportFiles reports;
 
-    // The verdict: the model's index variance per strike.
-    std::vector<double> modelVariance;
+    // The verdict: the model's index variance per strike, and each path's
+    // under the fitted correlation.
+    std::vector<double> modelVariance, pathVariances;
     FitReport report;
 
     // The simulated smile (volatilities of their own from smileFirst to

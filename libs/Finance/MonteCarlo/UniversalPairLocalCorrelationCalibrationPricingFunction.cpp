@@ -345,6 +345,7 @@ void UniversalPairLocalCorrelationCalibrationPricingFunction::initialize(
     fitReports_.clear();
     startReport_ = StartReport();
     startSteps_.clear();
+    startSlices_();
     fitReports_.reserve(T);
     lastFitReport_ = FitReport();
 

@@ -69,7 +69,8 @@
 // debug files), ConstituentProcesses (the constituents' variance readers and
 // the state of the coming step), Fit (the per-step fit and its positivity
 // cuts), Record (the take-over of a fitted step, its trace and files),
-// Verdict (the verdict of a fitted step and the start steps), Positivity
+// Verdict (the verdict of a fitted step and the start steps), Slices (the
+// verdict of the slices' options over 80 to 120 % of the spot), Positivity
 // (the checks of the correlation matrices and the path variance rows),
 // Penalty (the hat functions, the smoothness penalty and the symmetry) and
 // Helpers (index values, forwards, implied volatilities, defects, weights).
@@ -87,6 +88,7 @@
 
 #include "Finance/MonteCarlo/LocalVolatilityStepsImpliedVariance.h"
 #include "Finance/MonteCarlo/UniversalPairLocalCorrelationCalibrationVerdict.h"
+#include "Finance/PathGeneration/PathGeneratorParameter.h"
 #include "Finance/PathGeneration/PricingFunction.h"
 #include "Numerics/Grid/Grid1D.h"
 #include "Numerics/LinearAlgebra/Matrix.h"
@@ -379,9 +381,10 @@ public:
     // the simulation since initialize, in order.
     const FitReport& lastFitReport() const { return lastFitReport_; }
     const std::vector<FitReport>& fitReports() const { return fitReports_; }
-    // Whether every fitted step since initialize attained its target, and
-    // the first slice, when the grid reaches its expiry, is reached
-    // (startReport()).
+    // Whether every fitted step since initialize attained its target, the
+    // first slice, when the grid reaches its expiry, is reached
+    // (startReport()), and every slice the grid reaches reprices its options
+    // at 80 to 120 % of the index spot within their bands (sliceReports()).
     bool attained() const;
 
     // The first slice of the index (the first expiry of its surface's term
@@ -416,6 +419,52 @@ public:
     };
     static constexpr double kStartMissBound = 0.5;
     const StartReport& startReport() const { return startReport_; }
+
+    // The slices' options. Every step attaining its target local variance
+    // does not make the slices' smiles: over a step of the grid the paths
+    // run at the local variance where the step starts, and under a skew the
+    // paths that end in the wing come from where the variance is lower (on
+    // a mild SSVI index at 12 steps a year, the three-month 80 % option
+    // repriced 1.3 points low while every step attained its target). At the
+    // first grid time at or after each slice's expiry (of the slices the
+    // grid reaches) the model's out-of-the-money options at
+    // kSliceMoneyness times the index spot are priced as the paths step the
+    // index (the lattice of the first slice's verdict, carried over every
+    // step) and set against the index's, in implied volatility: the miss at
+    // each strike, model less index, in volatility points. The same lattice
+    // carried on each of kSliceGroups groups of the paths (path p in group
+    // p mod kSliceGroups) gives the miss's standard error, the noise of the
+    // kernel averages the steps' variances come from. A strike is missed
+    // where its miss exceeds its band (sliceBand) by more than
+    // kSliceStandardErrors standard errors, so that the noise does not make
+    // a miss of a model within its band; a slice with a missed strike is not
+    // reached and logs a WARNING naming its expiry, the strikes missed and
+    // their misses.
+    struct SliceReport {
+        double sliceTime = 0.0;  // the slice's expiry
+        double time = 0.0;       // the grid time it is judged at
+        // Per strike of kSliceMoneyness: the strike, the index's implied
+        // volatility there (as a fraction), the miss and its standard error
+        // (volatility points), the band (volatility points) and whether it
+        // is missed.
+        std::vector<double> strikes, indexVols, misses, standardErrors, bands;
+        std::vector<char> missed;
+        bool reached = true;
+    };
+    static const std::vector<double>& sliceMoneyness();  // 0.8, 0.85, ..., 1.2
+    // Half a point at 90 to 110 % of the spot, a point in the wing beyond.
+    static double sliceBand(double moneyness);
+    static constexpr std::size_t kSliceGroups = 8;
+    static constexpr double kSliceStandardErrors = 3.0;
+    // One report per slice judged since initialize, in the order of expiry.
+    const std::vector<SliceReport>& sliceReports() const { return sliceReports_; }
+    // The density of the simulation a fit runs on unless its host has
+    // reason for another: kDefaultPaths paths and kDefaultStepsPerYear steps
+    // a year (the path generator's other settings at their defaults), at
+    // which a mild index skew is attained, slices and all.
+    static constexpr std::uint64_t kDefaultPaths = 10000;
+    static constexpr std::uint64_t kDefaultStepsPerYear = 50;
+    static PathGeneration::PathGeneratorParameter defaultDensity();
 
     // The steps of a step's verdict on plain data (the calibration runs them
     // on its fitted step). The bins of the strikes with kVerdictPaths of
@@ -507,8 +556,9 @@ private:
     void discountDefectNoise_(const FitStep& step, std::vector<double>& measured) const;
     // The first slice's expiry on the grid's time axis (infinite for a
     // surface not given by slices: neither a term, SSVI or time-slice
-    // surface nor one with such a backbone), and its verdict at the first
-    // grid time at or after it, fitted or not (StartReport).
+    // surface nor one with such a backbone; sliceTimes_, set by
+    // startSlices_), and its verdict at the first grid time at or after it,
+    // fitted or not (StartReport).
     double firstSliceTime_() const;
     void judgeStart_(const FitStep& step);
     void warnStartMissed_(std::size_t judged) const;
@@ -517,13 +567,23 @@ private:
     bool startAhead_(std::size_t timeIndex) const;
     // The model's index local variance per strike over the step leaving
     // the step's grid time (as fitted; at the base correlation on an
-    // unfitted step), kept in startSteps_ while the first slice lies ahead.
+    // unfitted step), kept in startSteps_ while the first slice lies ahead;
+    // on an unfitted step the same for the slices' lattices while a slice
+    // lies ahead (advanceSlices_).
     void addStartStep_(const FitStep& step, const std::vector<double>& modelVariance,
                        const std::vector<double>& mass);
-    void addUnfittedStartStep_(FitStep& step);
+    void addUnfittedStep_(FitStep& step);
     // The model's at-the-money total variance (Black's) to the end of
     // startSteps_.
     double startVariance_() const;
+    // The slices' verdict: the expiries the grid reaches and the grid times
+    // they are judged at, and the lattices carried on all paths and on each
+    // group (set up by initialize); each step's variances carried over the
+    // step leaving its grid time, the slices judged at the next one.
+    void startSlices_();
+    void advanceSlices_(const FitStep& step, const std::vector<double>& pathVariances);
+    void judgeSlice_(std::size_t slice, const std::vector<LocalVolatilityStepsImpliedVariance::Step>& steps);
+    void warnSliceMissed_(const SliceReport& report) const;
     void computeDefectShift_(FitStep& step, const std::vector<double>& levels) const;
     void traceStep_(const FitStep& step) const;
     void recordStep_(FitStep& step);
@@ -592,6 +652,10 @@ private:
     // strike; the index's own where no path is near).
     typedef LocalVolatilityStepsImpliedVariance::Step StartStep;
     std::vector<StartStep> startSteps_;
+    std::vector<double> sliceTimes_;
+    std::vector<std::size_t> sliceIndices_;
+    std::vector<LocalVolatilityStepsImpliedVariance> sliceLaws_;
+    std::vector<SliceReport> sliceReports_;
     // The debug files this calibration wrote, which it may replace.
     std::set<std::string> writtenDebugFiles_;
     std::vector<LocalVolProcess> constituentProcesses_;

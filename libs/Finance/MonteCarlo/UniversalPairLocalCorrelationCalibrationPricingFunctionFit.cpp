@@ -265,9 +265,8 @@ void UniversalPairLocalCorrelationCalibrationPricingFunction::updateFwd(const Ma
         if (!startReport_.judged && timeGrid_[timeIndex] >= firstSliceTime_() - 1e-10) {
             measureSmile_(step);
             judgeStart_(step);
-        } else if (!startReport_.judged) {
-            addUnfittedStartStep_(step);
         }
+        addUnfittedStep_(step);
         gByStep_[timeIndex] = Matrix(step.L, step.L, 1.0);
         if (performanceBasket_) pathWeights_.swap(step.weights);
         if (params_.useWindowAveragedSpots) averagedSpots_->swap(step.averaged);
@@ -287,6 +286,7 @@ void UniversalPairLocalCorrelationCalibrationPricingFunction::updateFwd(const Ma
     step.settled = FitStep::Clock::now();
     judgeFit_(step);
     if (!startReport_.judged) addStartStep_(step, step.modelVariance, step.mass);
+    advanceSlices_(step, step.pathVariances);
     step.judged = FitStep::Clock::now();
     if (!params_.defectAtTheStep) updateDefect_(step);
     traceStep_(step);

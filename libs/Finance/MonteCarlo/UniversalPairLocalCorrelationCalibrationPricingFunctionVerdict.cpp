@@ -17,9 +17,6 @@
 
 #include "Finance/MonteCarlo/UniversalPairLocalCorrelationCalibrationFitStep.h"
 #include "Finance/MonteCarlo/UniversalPairLocalCorrelationCalibrationVerdict.h"
-#include "Finance/MarketData/VolatilityParametrizationTerm.h"
-#include "Finance/MarketData/VolatilityParametrizationTimeSlice.h"
-#include "Finance/MarketData/VolatilitySurface.h"
 #include "Finance/PathGeneration/UniversalPairLocalCorrelationGaussianGenerator.h"
 #include "Numerics/Interpolation/InterpolationLinear1D.h"
 #include "Numerics/LinearAlgebra/Matrix.h"
@@ -55,6 +52,8 @@ double localCorrelationAtTheMoneyMiss(const std::vector<double>& model, const st
 bool UniversalPairLocalCorrelationCalibrationPricingFunction::attained() const {
     for (const FitReport& report : fitReports_)
         if (!report.attained) return false;
+    for (const SliceReport& report : sliceReports_)
+        if (!report.reached) return false;
     return startReport_.reached;
 }
 
@@ -280,8 +279,7 @@ UniversalPairLocalCorrelationCalibrationPricingFunction::binFit_(FitStep& step) 
     step.modelVariance.assign(step.K, 0.0);
     for (std::size_t i = 0; i < step.K; ++i)
         step.modelVariance[i] = step.PUB(i, 0) + fittedRows(static_cast<Eigen::Index>(i));
-    std::vector<double> pathVariances;
-    computePathIndexVariances_(step, pathVariances);
+    computePathIndexVariances_(step, step.pathVariances);
     // The model must reprice the index: its local variance, or anything
     // between it and the target made up, where the defect is measured at
     // the step, by what the paths miss of the index's total variance beyond
@@ -289,7 +287,7 @@ UniversalPairLocalCorrelationCalibrationPricingFunction::binFit_(FitStep& step) 
     // which carries the paths' noise.
     const std::vector<double>& accepted = params_.defectAtTheStep ? step.targetVariance : step.localVariance;
     return formVerdictBins(strikeGrid_.getGridPoints(), step.mass, step.modelVariance, step.localVariance, accepted,
-                           step.indexValues, pathVariances, step.pathLocalVariance);
+                           step.indexValues, step.pathVariances, step.pathLocalVariance);
 }
 
 // What keeps the missed bins from their targets: the reference programme
@@ -392,23 +390,7 @@ void UniversalPairLocalCorrelationCalibrationPricingFunction::judgeFit_(FitStep&
 
 
 double UniversalPairLocalCorrelationCalibrationPricingFunction::firstSliceTime_() const {
-    constexpr double none = std::numeric_limits<double>::infinity();
-    if (!indexVolSurface_ || !dayCounter_) return none;
-    // The expiries of a surface given by slices: a term (or SSVI) surface,
-    // one of time slices, or the slices of its backbone.
-    const VolatilityParametrization* parametrization = indexVolSurface_->getVolParametrization().get();
-    const std::vector<double>* times = nullptr;
-    if (const auto* term = dynamic_cast<const VolatilityParametrizationTerm*>(parametrization))
-        times = &term->expiryTimes();
-    else if (const auto* slices = dynamic_cast<const VolatilityParametrizationTimeSlice*>(parametrization))
-        times = &slices->getExpiryTimes();
-    else if (indexVolSurface_->getBackBone())
-        times = &indexVolSurface_->getBackBone()->expiryTimes();
-    if (!times || times->empty()) return none;
-    // The surface counts from its own date with its own day counter.
-    const boost::posix_time::ptime expiry =
-        indexVolSurface_->getDayCounter()->date(indexVolSurface_->getCalibrationDate(), times->front());
-    return dayCounter_->yf(valDate_, expiry);
+    return sliceTimes_.empty() ? std::numeric_limits<double>::infinity() : sliceTimes_.front();
 }
 
 bool UniversalPairLocalCorrelationCalibrationPricingFunction::startAhead_(std::size_t timeIndex) const {
@@ -436,14 +418,18 @@ void UniversalPairLocalCorrelationCalibrationPricingFunction::addStartStep_(cons
 
 // On an unfitted step the index variance of every path under the base
 // correlation (all grid values 1), averaged over the paths near each strike
-// as the fitted steps' model variance is.
-void UniversalPairLocalCorrelationCalibrationPricingFunction::addUnfittedStartStep_(FitStep& step) {
-    if (!startAhead_(step.timeIndex)) return;
+// as the fitted steps' model variance is: a step of the first slice's
+// verdict while its expiry lies ahead, and of the slices'.
+void UniversalPairLocalCorrelationCalibrationPricingFunction::addUnfittedStep_(FitStep& step) {
+    const bool start = !startReport_.judged && startAhead_(step.timeIndex);
+    const bool slices = !sliceIndices_.empty() && step.timeIndex < sliceIndices_.back();
+    if (!start && !slices) return;
     step.g = Matrix(step.L, step.L, 1.0);
-    std::vector<double> variances;
-    computePathIndexVariances_(step, variances);
+    computePathIndexVariances_(step, step.pathVariances);
+    if (slices) advanceSlices_(step, step.pathVariances);
+    if (!start) return;
     Matrix pathVariances(step.N, 1), averages;
-    for (std::size_t p = 0; p < step.N; ++p) pathVariances(p, 0) = variances[p];
+    for (std::size_t p = 0; p < step.N; ++p) pathVariances(p, 0) = step.pathVariances[p];
     std::vector<double> mass, model(step.K);
     multiplyPxQ(averages, mass, strikeGrid_, step.indexValues, pathVariances);
     for (std::size_t i = 0; i < step.K; ++i) model[i] = averages(i, 0);

@@ -50,6 +50,7 @@
 #include "support/FlatCorrelationIndexVolatility.h"
 #include "support/GuyonBasketTestProcess.h"
 #include "support/HeldMemory.h"
+#include "support/IndexAtDates.h"
 #include "support/LocalCorrelationModelAtTheMoney.h"
 #include "support/LogCapture.h"
 #include "support/MonteCarloCallPrice.h"
@@ -2465,37 +2466,7 @@ Matrix forwardVolatilityPerStep(const SliceTermCase& c, const std::vector<double
     return vols;
 }
 
-// The weighted index of every path at each simulation date after the first,
-// or (worst) its worst constituent.
-class IndexAtDates : public PricingFunction {
-public:
-    explicit IndexAtDates(std::vector<double> weights, bool worst = false)
-        : PricingFunction(kVal, nullptr), weights_(std::move(weights)), worst_(worst) {}
-    void initialize(const Matrix& state, const Grid1D&, const std::vector<std::size_t>& offsets,
-                    const std::vector<std::vector<std::string> >&, const std::vector<std::size_t>&) override {
-        offsets_ = offsets;
-        levels_.clear();
-        results_.assign(state.size1(), 0.0);
-    }
-    bool callAtSimTimesOnly() const override { return true; }
-    void updateFwd(const Matrix& state, std::size_t, const Matrix&) override {
-        std::vector<double> levels(state.size1(), 0.0);
-        for (std::size_t p = 0; p < state.size1(); ++p) {
-            levels[p] = worst_ ? state(p, offsets_[0]) : 0.0;
-            for (std::size_t i = 0; i < offsets_.size(); ++i)
-                levels[p] = worst_ ? std::min(levels[p], state(p, offsets_[i]))
-                                   : levels[p] + weights_[i] * state(p, offsets_[i]);
-        }
-        levels_.push_back(std::move(levels));
-    }
-    const std::vector<std::vector<double> >& levels() const { return levels_; }
-
-private:
-    std::vector<double> weights_;
-    std::vector<std::size_t> offsets_;
-    std::vector<std::vector<double> > levels_;
-    bool worst_;
-};
+using TessrinTest::IndexAtDates;
 
 // A slice case fitted as a user would: its names (equally weighted) under
 // the index of its flat slices, 10,000 paths at 12 steps a year on `dates`
@@ -2547,7 +2518,15 @@ TEST_P(LocalCorrelationCalibrationSlices, StepsLeavingAnExpiryRunAtTheForwardVar
     const Basket& b = fit.basket;
     const auto& calibration = fit.calibration;
     ASSERT_TRUE(calibration->fittedModel());
-    EXPECT_TRUE(calibration->attained());
+    // Every step attains its target and the first slice is reached at the
+    // money; the two names' three-month options at 90 and 95 %, which start
+    // 8.5 points below the slice, stay 0.6 and 0.55 points low, beyond the
+    // half point of their band, and the slices' verdict names them.
+    EXPECT_TRUE(std::all_of(calibration->fitReports().begin(), calibration->fitReports().end(),
+                            [](const Calibration::FitReport& r) { return r.attained; }))
+        << fit.warnings;
+    EXPECT_TRUE(calibration->startReport().reached);
+    EXPECT_EQ(calibration->attained(), std::string(c.name) != "TwoNamesFalling") << fit.warnings;
 
     const auto model = calibration->fittedModel();
     const std::vector<double>& grid = model->timeGrid.getGridPoints();
@@ -2809,7 +2788,9 @@ TEST_P(LocalCorrelationCalibrationFirstSlice, TheVerdictNamesAFirstSliceTheFitDo
                                          << freshError << ")";
     const bool stepsAttained = std::all_of(calibration->fitReports().begin(), calibration->fitReports().end(),
                                            [](const Calibration::FitReport& r) { return r.attained; });
-    EXPECT_EQ(calibration->attained(), start.reached && stepsAttained);
+    const bool slicesReached = std::all_of(calibration->sliceReports().begin(), calibration->sliceReports().end(),
+                                           [](const Calibration::SliceReport& r) { return r.reached; });
+    EXPECT_EQ(calibration->attained(), start.reached && stepsAttained && slicesReached);
     const std::size_t warning = fit.warnings.find("does not reach the index's first slice");
     EXPECT_EQ(warning != std::string::npos, !start.reached) << fit.warnings;
     if (warning != std::string::npos) {
@@ -2836,6 +2817,7 @@ TEST(LocalCorrelationCalibrationFirstSliceBeyondTheDates, IsNotJudged) {
     EXPECT_EQ(fit.warnings.find("first slice"), std::string::npos) << fit.warnings;
     const bool stepsAttained = std::all_of(calibration->fitReports().begin(), calibration->fitReports().end(),
                                            [](const Calibration::FitReport& r) { return r.attained; });
+    EXPECT_TRUE(calibration->sliceReports().empty());
     EXPECT_EQ(calibration->attained(), stepsAttained);
 }
 

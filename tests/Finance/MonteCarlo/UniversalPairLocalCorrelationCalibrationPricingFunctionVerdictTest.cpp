@@ -1,15 +1,31 @@
 // The steps of a fitted step's verdict in the calibration, on made-up data:
 // the bins with their averages and path noise, the thresholds of a fit, the
-// summary of the bins in the report and the causes its WARNING names.
+// summary of the bins in the report and the causes its WARNING names; and
+// the verdict on the slices' options, against fresh paths.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include <boost/date_time/posix_time/posix_time.hpp>
+
+#include "Finance/Definition/DayCounter.h"
+#include "Finance/MarketData/VolatilitySurface.h"
+#include "Finance/Model/CorrelationModelLocalPairwise.h"
 #include "Finance/MonteCarlo/UniversalPairLocalCorrelationCalibrationPricingFunction.h"
 #include "Finance/MonteCarlo/UniversalPairLocalCorrelationCalibrationVerdict.h"
+#include "Finance/PathGeneration/PathGenerator.h"
+#include "Finance/PathGeneration/PathGeneratorParameter.h"
+#include "Finance/PathGeneration/PricingFunction.h"
+#include "Finance/PathGeneration/UniversalPairLocalCorrelationGaussianGenerator.h"
+#include "support/FiveNameLocalCorrelationIndex.h"
+#include "support/IndexAtDates.h"
+#include "support/LogCapture.h"
 
 namespace {
 namespace UniversalPairLocalCorrelationCalibrationPricingFunctionVerdictTestUnit {
@@ -218,4 +234,156 @@ TEST(LocalCorrelationCalibrationVerdictSteps, TheCausesTheWarningNames) {
 }
 
 }  // namespace UniversalPairLocalCorrelationCalibrationPricingFunctionVerdictTestUnit
+}  // namespace
+
+// The local correlation fit's verdict on its slices' options at 80 to 120 %
+// of the index spot, held against the fitted model repriced on fresh paths
+// of the fit's grid: five names (ALV 200/20 %/0.25, BAS 50/40 %/1.0, CSG
+// 100/30 %/0.5, DTE 80/25 %/0.625, ENI 30/35 %/1.0; index 230, no rates)
+// under a mildly skewed SSVI index and a steeper one, base correlation 0.3,
+// 10,000 paths.
+namespace {
+namespace UniversalPairLocalCorrelationCalibrationSlicesTestUnit {
+
+using Zureduzad::Finance::DayCounter;
+using Zureduzad::Finance::PathGeneration::PathGenerator;
+using Zureduzad::Finance::PathGeneration::PathGeneratorParameter;
+using Zureduzad::Finance::PathGeneration::PricingFunction;
+using Zureduzad::Finance::PathGeneration::Scenario;
+typedef Zureduzad::Finance::MonteCarlo::UniversalPairLocalCorrelationCalibrationPricingFunction Calibration;
+typedef Calibration::Matrix Matrix;
+
+typedef TessrinTest::FiveNameIndex Index;
+typedef Index::Smile Smile;
+typedef Index::Surface Surface;
+const double kIndex = Index::kIndex;
+
+void run(const Scenario& scenario, const std::vector<double>& dates, std::size_t paths, std::uint64_t stepsPerYear,
+         const std::shared_ptr<PricingFunction>& f) {
+    PathGeneratorParameter param;
+    param.numberOfSimulations = paths;
+    param.numberOfTimeStepsPerYear = stepsPerYear;
+    param.maxNumThreads = 2;
+    std::vector<double> means;
+    Matrix moments;
+    PathGenerator({scenario}, dates, param).evaluate(means, moments, {f});
+}
+
+struct Fit {
+    std::shared_ptr<Calibration> calibration;
+    std::string warnings;
+};
+
+// The five names fitted on the slice dates, the WARNING records kept.
+Fit fit(const Smile& smile, const std::vector<double>& dates, std::size_t paths, std::uint64_t stepsPerYear,
+        std::uint64_t seed) {
+    const std::size_t n = Index::names().size();
+    Matrix correlation(n, n, 0.3);
+    for (std::size_t i = 0; i < n; ++i) correlation(i, i) = 1.0;
+    Calibration::Parameters params;
+    params.seed = seed;
+    Fit out;
+    out.calibration = std::make_shared<Calibration>(
+        Index::valuation(), std::make_shared<const DayCounter>(Index::act365()), "IDX", Index::ids(), Index::weights(),
+        false, 0.0, Index::index(smile), Index::surfaces(), params, correlation, Index::spots(), paths);
+    TessrinTest::LogCapture warnings(Zureduzad::WARNING);
+    run(Index::basket(out.calibration->generator()), dates, paths, stepsPerYear, out.calibration);
+    out.warnings = warnings.text();
+    return out;
+}
+
+struct SliceCase {
+    const char* name;
+    Smile smile;
+    int months;                  // the slices fitted: to 3, 6 or 12 months
+    std::uint64_t stepsPerYear;  // 0: the fit's default density
+    std::uint64_t seed;
+    bool reached;                // every slice's options within their bands
+};
+
+class LocalCorrelationCalibrationSliceOptions : public testing::TestWithParam<SliceCase> {};
+
+// Every step of a fit at 12 steps a year on the slice dates to a year
+// attains its target, yet its three-month options in the wing miss: the
+// verdict names the slice and the strikes, and its misses are those of the
+// fitted model repriced on 200,000 fresh paths of the fit's grid, within
+// 0.1 points and 15 % of the miss beside three standard errors of the
+// repricing, at every strike of every slice (on 1,000,000 fresh paths the
+// mild index's three-month 80 % put missed by -1.24, -1.33 and -1.18
+// points for seeds 1 to 3 against a verdict of -1.29, -1.32 and -1.28; the
+// steeper one's, on the grid to a year, by -2.45 against -2.75, where the
+// paths' own steps, sums of lognormal names of unequal variances, reach
+// further into the wing than the lognormal steps of the verdict's lattice).
+// At the fit's default density the mild skew is attained, and its fresh
+// repricing lies within the bands at every strike by three standard errors
+// (its worst miss on 1,000,000 paths, -0.28 points at 80 %).
+TEST_P(LocalCorrelationCalibrationSliceOptions, TheVerdictNamesTheStrikesTheFreshPathsMiss) {
+    const SliceCase& c = GetParam();
+    const std::vector<double> dates = Index::sliceDates(c.months);
+    const PathGeneratorParameter density = Calibration::defaultDensity();
+    const std::uint64_t steps = c.stepsPerYear > 0 ? c.stepsPerYear : density.numberOfTimeStepsPerYear;
+    const Fit f = fit(c.smile, dates, density.numberOfSimulations, steps, c.seed);
+    const auto& calibration = f.calibration;
+    ASSERT_TRUE(calibration->fittedModel());
+    const std::vector<Calibration::SliceReport>& reports = calibration->sliceReports();
+    ASSERT_EQ(reports.size(), dates.size() - 1);
+
+    auto fresh = std::make_shared<TessrinTest::IndexAtDates>(Index::weights());
+    run(Index::basket(calibration->fittedModel()->createProcessRandomNumberGenerator(77)), dates, 200000, steps, fresh);
+    ASSERT_EQ(fresh->levels().size(), dates.size() - 1);
+    const Surface index = Index::index(c.smile);
+    bool reached = true;
+    for (std::size_t s = 0; s < reports.size(); ++s) {
+        const Calibration::SliceReport& r = reports[s];
+        EXPECT_NEAR(r.sliceTime, dates[s + 1], 1e-12);
+        EXPECT_NEAR(r.time, dates[s + 1], 1e-12);
+        ASSERT_EQ(r.strikes.size(), Calibration::sliceMoneyness().size());
+        std::vector<std::string> named;
+        for (std::size_t i = 0; i < r.strikes.size(); ++i) {
+            const double m = Calibration::sliceMoneyness()[i];
+            EXPECT_NEAR(r.strikes[i], m * kIndex, 1e-9);
+            EXPECT_DOUBLE_EQ(r.bands[i], std::fabs(m - 1.0) <= 0.1 + 1e-12 ? 0.5 : 1.0);
+            EXPECT_LT(r.standardErrors[i], 0.1) << m;
+            const Index::Repriced repriced = Index::reprice(fresh->levels()[s], *index, r.strikes[i], dates[s + 1]);
+            EXPECT_NEAR(r.misses[i], repriced.miss, 0.1 + 0.15 * std::fabs(repriced.miss) + 3.0 * repriced.error)
+                << "slice " << r.sliceTime << " at " << m << ": verdict " << r.misses[i] << " +- "
+                << r.standardErrors[i] << ", fresh " << repriced.miss << " +- " << repriced.error;
+            if (r.missed[i]) {
+                std::ostringstream strike;
+                strike << r.strikes[i] << " (" << 100.0 * r.strikes[i] / kIndex << " % of the spot: " << r.misses[i];
+                named.push_back(strike.str());
+            }
+            // Missed on fresh paths where its verdict says so; within its
+            // band where the fit attains its slices.
+            if (r.missed[i]) {
+                EXPECT_GT(std::fabs(repriced.miss), r.bands[i]) << m;
+            }
+            if (c.reached) {
+                EXPECT_LT(std::fabs(repriced.miss) + 3.0 * repriced.error, r.bands[i]) << m;
+            }
+        }
+        reached = reached && r.reached;
+        const std::size_t warning = f.warnings.find("does not reprice the index's slice expiring at t = ");
+        if (r.reached) continue;
+        std::ostringstream slice;
+        slice << "slice expiring at t = " << r.sliceTime;
+        ASSERT_NE(warning, std::string::npos) << f.warnings;
+        EXPECT_NE(f.warnings.find(slice.str()), std::string::npos) << f.warnings;
+        EXPECT_FALSE(named.empty());
+        for (const std::string& strike : named)
+            EXPECT_NE(f.warnings.find(strike, warning), std::string::npos) << strike << "\n" << f.warnings;
+    }
+    EXPECT_EQ(reached, c.reached);
+    EXPECT_EQ(calibration->attained(), c.reached);
+    EXPECT_EQ(f.warnings.find("does not reprice the index's slice") == std::string::npos, c.reached) << f.warnings;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FiveNames, LocalCorrelationCalibrationSliceOptions,
+    testing::Values(SliceCase{"MildAtTwelveStepsAYear", Index::mild(), 12, 12, 1, false},
+                    SliceCase{"SteeperAtTwelveStepsAYear", Index::steeper(), 3, 12, 1, false},
+                    SliceCase{"MildAtTheDefaultDensity", Index::mild(), 3, 0, 3, true}),
+    [](const testing::TestParamInfo<SliceCase>& info) { return std::string(info.param.name); });
+
+}  // namespace UniversalPairLocalCorrelationCalibrationSlicesTestUnit
 }  // namespace
