@@ -111,7 +111,13 @@ or its text: \"ActAct\", \"Act365Fixed\", \"Act360\", \"30U360\", \"30E360\", \"
 ActAct is Actual/Actual ISDA: the days of each calendar year over that
 year's days (365 or 366), whatever the coupon frequency; it is not the
 Actual/Actual ICMA of most bonds (a regular semi-annual coupon of 3.25 %
-is 3.25 * 184/365 = 1.638356 from 15 May to 15 November 2026, not 1.625).";
+is 3.25 * 184/365 = 1.638356 from 15 May to 15 November 2026, not 1.625).
+
+date(d, t) is the date-time t years after d, the inverse of yf(d, .): to the
+millisecond under Act365Fixed and Act360; under the conventions that count
+whole dates, the first instant whose yf reaches t (the midnight of the first
+date that reaches it, or d on its own date), or, for a t between two dates'
+fractions, that share of the way between their first instants.";
 %nodefaultctor DayCounter;
 class DayCounter {
 public:
@@ -119,6 +125,7 @@ public:
     DayCounter(Zureduzad::Finance::DayCounter::Type type);
     double yf(const ptime& d1, const ptime& d2) const;
     void yf(std::vector<double>& results, const ptime& d, const std::vector<ptime>& dates) const;
+    ptime date(const ptime& d, double t) const;
     virtual Zureduzad::Finance::DayCounter::Type getType() const;
     static double yf_Act365Fixed(const ptime& t1, const ptime& t2);
     static ptime fromYf_Act365Fixed(const ptime& d1, double t);

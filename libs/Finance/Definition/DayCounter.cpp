@@ -1,6 +1,8 @@
 #include "Finance/Definition/DayCounter.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <locale>
 
@@ -59,10 +61,12 @@ void requireOrdinary(const ptime& d1, const ptime& d2) {
 
 // The date-time t years of `daysPerYear` actual days after d1, to the
 // millisecond: the inverse of the Act/365 Fixed and Act/360 year fractions.
+[[noreturn]] void raiseNegative(const char* name, double t) {
+    ZUR_THROW("boost::posix_time::ptime " << name << " for t<0 with t = " << t << " not yet supported ");
+}
+
 ptime fromActualYearFraction(const ptime& d1, double t, int daysPerYear, const char* name) {
-    if (t < 0) {
-        ZUR_THROW("boost::posix_time::ptime " << name << " for t<0 with t = " << t << " not yet supported ");
-    }
+    if (t < 0) raiseNegative(name, t);
     const double perYear = daysPerYear;
     // The whole days must fit the 32-bit count of the date arithmetic.
     if (!std::isfinite(t) || perYear * t >= static_cast<double>(std::numeric_limits<std::int32_t>::max())) {
@@ -97,6 +101,67 @@ ptime fromActualYearFraction(const ptime& d1, double t, int daysPerYear, const c
     return result;
 }
 
+// The inverse of a convention that counts whole dates (ActAct, 30U360,
+// 30E360, Act252), whose year fraction from d to a date n days after d's,
+// y(n), is a step function of n that never falls (it stays flat over the 31st
+// of a month under 30/360 and over weekends under Act252, and jumps over the
+// end of February under 30/360). The anchors are the first instants of those
+// dates, their midnights, and d itself for n = 0: a year fraction that an
+// anchor reaches gives the first such anchor, the first instant whose year
+// fraction reaches it (so the round trip from a date's midnight is exact
+// where the counter tells the dates apart, and no instant of the same year
+// fraction lies before the one given back); a year fraction between y(n) and
+// y(n + 1) > y(n) gives the instant that share of the way from anchor n to
+// anchor n + 1, to the microsecond, so that the date moves continuously and
+// never backwards with t. perYear is about the days a year fraction of 1
+// spans; it only guides the search.
+class DateCountInverse {
+public:
+    DateCountInverse(const DayCounterImpl& convention, const ptime& d, const char* name)
+        : convention_(convention), d_(d), name_(name) {}
+
+    ptime operator()(double t, double perYear) const {
+        if (t < 0) raiseNegative(name_, t);
+        if (!std::isfinite(t)) raiseNoDate(name_, t);
+        if (d_.is_special() || t == 0.0) return d_;
+        // The anchors stop at 9999-12-31.
+        const std::int64_t last = (boost::gregorian::date(9999, 12, 31) - d_.date()).days();
+        if (!(t <= fraction(last))) raiseNoDate(name_, t);
+        // A bracket y(lo) < t <= y(hi) around the estimate, widened until it holds.
+        const std::int64_t guess = static_cast<std::int64_t>(std::min(t * perYear, static_cast<double>(last)));
+        std::int64_t lo = std::max<std::int64_t>(0, guess - 8), hi = std::min(last, guess + 8);
+        if (!(fraction(lo) < t)) lo = 0;
+        for (std::int64_t width = 16; !(t <= fraction(hi)); width *= 2) {
+            lo = hi;
+            hi = std::min(last, hi + width);
+        }
+        while (hi - lo > 1) {
+            const std::int64_t mid = lo + (hi - lo) / 2;
+            (fraction(mid) < t ? lo : hi) = mid;
+        }
+        const double below = fraction(lo), above = fraction(hi);
+        if (t == above) return anchor(hi);
+        const double share = (t - below) / (above - below);
+        const ptime from = anchor(lo);
+        const double span = static_cast<double>((anchor(hi) - from).total_microseconds());
+        return from + boost::posix_time::microseconds(std::llround(share * span));
+    }
+
+private:
+    ptime anchor(std::int64_t n) const {
+        return n == 0 ? d_ : ptime(Utilities::DateArithmetic::addDays(d_.date(), n));
+    }
+    double fraction(std::int64_t n) const { return convention_.yf(d_, anchor(n)); }
+
+    const DayCounterImpl& convention_;
+    const ptime& d_;
+    const char* name_;
+};
+
+// Days a year fraction of 1 spans, about: the search's first guess.
+constexpr double kCalendarDaysPerYear = 365.25;
+constexpr double kCalendarDaysPerBusinessYear = 252.0 * 7.0 / 5.0;
+
 // 360 (Y2 - Y1) + 30 (M2 - M1) + D2 - D1 over 360 with the days already adjusted.
 double thirty360(const Date& a, const Date& b, int dayA, int dayB) {
     const int years = static_cast<int>(b.year()) - static_cast<int>(a.year());
@@ -120,7 +185,9 @@ public:
         const double last = b.day_of_year() - 1;
         return ((y2 - y1 - 1) + first / daysInYear(y1)) + last / daysInYear(y2);
     }
-    ptime date(const ptime&, double) const override { ZUR_THROW("DayCounterActAct.date: Not implemented"); }
+    ptime date(const ptime& d, double t) const override {
+        return DateCountInverse(*this, d, "DayCounterActAct.date")(t, kCalendarDaysPerYear);
+    }
 };
 
 class DayCounterAct365Fixed : public DayCounterImpl {
@@ -156,7 +223,9 @@ public:
         const int day2 = (b.day() == 31 && day1 >= 30) ? 30 : static_cast<int>(b.day());
         return thirty360(a, b, day1 == 31 ? 30 : day1, day2);
     }
-    ptime date(const ptime&, double) const override { ZUR_THROW("DayCounter30U360.date: Not implemented"); }
+    ptime date(const ptime& d, double t) const override {
+        return DateCountInverse(*this, d, "DayCounter30U360.date")(t, kCalendarDaysPerYear);
+    }
 };
 
 class DayCounter30E360 : public DayCounterImpl {
@@ -172,7 +241,9 @@ public:
         const int day2 = b.day();
         return thirty360(a, b, day1 == 31 ? 30 : day1, day2 == 31 ? 30 : day2);
     }
-    ptime date(const ptime&, double) const override { ZUR_THROW("DayCounter30E360.date: Not implemented"); }
+    ptime date(const ptime& d, double t) const override {
+        return DateCountInverse(*this, d, "DayCounter30E360.date")(t, kCalendarDaysPerYear);
+    }
 };
 
 // Monday-to-Friday dates after the first date up to and including the second.
@@ -196,7 +267,9 @@ public:
         }
         return static_cast<double>(count) / 252.0;
     }
-    ptime date(const ptime&, double) const override { ZUR_THROW("DayCounterAct252.date: Not implemented"); }
+    ptime date(const ptime& d, double t) const override {
+        return DateCountInverse(*this, d, "DayCounterAct252.date")(t, kCalendarDaysPerBusinessYear);
+    }
 };
 
 }  // namespace

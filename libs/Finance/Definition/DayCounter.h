@@ -1,6 +1,11 @@
-// Year fractions between date-times under six day-count conventions, and the
-// inverses of the two that count actual time, Act/365 Fixed and Act/360. A
-// day counter is named, and persisted, by its type.
+// Year fractions between date-times under six day-count conventions, and
+// their inverses, the date-time a year fraction reaches from a start. The two
+// that count actual time, Act/365 Fixed and Act/360, invert to the
+// millisecond; the four that count whole dates (ActAct, 30U360, 30E360,
+// Act252) give the first instant that reaches the fraction, a date's
+// midnight, exactly where the counter tells the dates apart, and move between
+// two such instants in proportion to the fraction (see `date`). A day counter
+// is named, and persisted, by its type.
 #pragma once
 
 #include <cstdint>
@@ -33,6 +38,16 @@ public:
     double yf(const boost::posix_time::ptime& d1, const boost::posix_time::ptime& d2) const;
     void yf(std::vector<double>& results, const boost::posix_time::ptime& d,
             const std::vector<boost::posix_time::ptime>& dates) const;
+    // The date-time t years after d (t >= 0), the inverse of yf from d. Under
+    // the conventions that count whole dates, yf(d, date(d, t)) == t when t is
+    // the year fraction of some date: the first instant that reaches it is
+    // returned, the midnight of the first date of a run that shares it (d
+    // itself on d's own date); a t between the fractions y < y' of two
+    // consecutive dates gives the instant (t - y) / (y' - y) of the way from
+    // the first instant of the one to that of the other, so that the date
+    // never moves backwards as t grows and never lies after an instant of
+    // the same year fraction. Negative, infinite and not-a-number fractions,
+    // and dates after 9999-12-31, raise; a special d is returned as it is.
     boost::posix_time::ptime date(const boost::posix_time::ptime& d, double t) const;
     void date(std::vector<boost::posix_time::ptime>& results, const boost::posix_time::ptime& d,
               const std::vector<double>& t) const;

@@ -1,5 +1,8 @@
 #include "Finance/Model/BuehlerLocalVolParameters.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "Finance/MarketData/DividendTable.h"
 #include "Finance/MarketData/ForwardCurve.h"
 #include "Finance/MarketData/VolatilitySurface.h"
@@ -32,7 +35,7 @@ void BuehlerLocalVolParameters::computeDividends(std::vector<double>& cashDivs, 
     cashDivs.assign(n, 0.0);
     propDivs.assign(n, 0.0);
     // A forward curve without a dividend table pays nothing.
-    if (!fwd || !fwd->getDIV() || n == 0) return;
+    if (!fwd || !fwd->getDIV() || n < 2) return;
     const DividendTable& table = *fwd->getDIV();
     const std::vector<boost::posix_time::ptime>& exDates = table.getExDates();
     const std::vector<double>& cash = table.getCashDivs();
@@ -40,22 +43,41 @@ void BuehlerLocalVolParameters::computeDividends(std::vector<double>& cashDivs, 
     const std::vector<double>& tax = table.getTaxFactors();
     const std::shared_ptr<const DayCounter>& dc = volSurface_->getDayCounter();
     const boost::posix_time::ptime& surfaceDate = volSurface_->getRefDate();
-    const double last = timeGrid[n - 1];
-    std::size_t hint = 0;
+    // The dividends each step pays, in the order they go ex (a row's
+    // proportional part before its cash part, as the forward curve takes
+    // them).
+    std::vector<std::pair<double, std::size_t> > paid;
     for (std::size_t i = 0; i < exDates.size(); ++i) {
         const double t = dc->yf(surfaceDate, exDates[i]);
-        if (!(t >= 0.0) || !(t < last)) continue;
-        std::size_t k = timeGrid.getLeftIndex(t, hint);
-        // Ex-dates out of order: search the whole grid again.
-        if (k >= n) k = timeGrid.getLeftIndex(t, 0);
-        // Before the first grid time, or strictly inside the first step: no
-        // step of the grid can pay it.
-        if (k >= n || (t != timeGrid[k] && k == 0)) continue;
-        const std::size_t booking = t == timeGrid[k] ? k : k - 1;
-        cashDivs[booking] += cash[i] * tax[i];
-        propDivs[booking] += yield[i] * tax[i];
-        hint = booking;
+        if (t > timeGrid[0] && t <= timeGrid[n - 1]) paid.emplace_back(t, i);
     }
+    std::stable_sort(paid.begin(), paid.end(),
+                     [](const std::pair<double, std::size_t>& a, const std::pair<double, std::size_t>& b) {
+                         return a.first < b.first;
+                     });
+    // Per step, what is left of the spot S it starts from: alpha S + beta.
+    std::vector<double> alpha(n, 1.0), beta(n, 0.0);
+    for (const auto& dividend : paid) {
+        const std::size_t i = dividend.second;
+        const std::size_t e = stepPaying(timeGrid, dividend.first);
+        const double kept = 1.0 - yield[i] * tax[i];
+        alpha[e] *= kept;
+        beta[e] = beta[e] * kept - cash[i] * tax[i];
+    }
+    for (std::size_t e = 0; e + 1 < n; ++e) {
+        propDivs[e] = 1.0 - alpha[e];
+        cashDivs[e] = -beta[e];
+    }
+}
+
+std::size_t BuehlerLocalVolParameters::stepPaying(const Numerics::Grid::Grid1D& timeGrid, double t) {
+    const std::vector<double>& x = timeGrid.getGridPoints();
+    // The first grid time at or after t ends the step.
+    const std::size_t end = static_cast<std::size_t>(std::lower_bound(x.begin(), x.end(), t) - x.begin());
+    ZUR_REQUIRE(end > 0 && end < x.size(), "BuehlerLocalVolParameters: the dividend time "
+                                               << t << " lies in no step of the grid from " << x.front() << " to "
+                                               << x.back());
+    return end - 1;
 }
 
 }  // namespace Finance

@@ -27,14 +27,22 @@ public:
                               const std::shared_ptr<const VolatilitySurface>& volSurface, double qtoCorr,
                               double fxVol);
 
-    // The cash and proportional dividend amounts (times their tax factors)
-    // paid in each step of the grid: a dividend at a grid time t_k is booked
-    // at k, one strictly between t_k and t_(k+1) at k - 1. Dividends before
-    // the surface's reference date, at or after the last grid time, or whose
-    // booking index would fall before the grid are left out. Both outputs
-    // get one entry per grid point.
+    // What the dividends (times their tax factors) that go ex in each step
+    // of the grid take from the spot S the step starts from, as
+    // propDivs[e] S + cashDivs[e]: a dividend at time t, from the surface's
+    // reference date, is paid in the step e with t_e < t <= t_(e+1), the
+    // step that reaches the first grid time at which the spot has gone ex
+    // (the forward curve counts a dividend gone ex at its ex-date). Several
+    // in one step compose in time as the spot drops: two 5 % dividends take
+    // 1 - 0.95^2 = 9.75 %, a cash amount c then a yield y take c + y (S - c).
+    // Dividends at or before the first grid time (gone ex before the paths
+    // start) or after the last one are left out. Both outputs get one entry
+    // per grid point; the last, which starts no step, is 0.
     void computeDividends(std::vector<double>& cashDivs, std::vector<double>& propDivs,
                           const Numerics::Grid::Grid1D& timeGrid) const;
+    // The step e of the grid with t_e < t <= t_(e+1); raises for a t outside
+    // (t_0, t_last].
+    static std::size_t stepPaying(const Numerics::Grid::Grid1D& timeGrid, double t);
 
     double spot() const { return spot_; }
     const GridCurveFunction& aCurve() const { return aCurve_; }

@@ -690,8 +690,16 @@ public:
 
     // values[p] = sum over c of weights[p][c] times the spot of c on path p.
     static void computeIndexValues(std::vector<double>& values, const Matrix& state, const Matrix& weights);
-    // Compounds every weight by S / max(S - Div, 0.01) with the path's spot S
-    // and total dividends Div of the constituent (at least three values per
+    // The factor by which a performance basket's weight of a constituent
+    // grows in a step that paid it dividends Div: the spot S read after the
+    // step has gone ex, so that S + Div is what the step took from, and the
+    // basket reinvests the dividends as the index does, by 1 + Div / S (S
+    // floored at 0.01). Exactly 1 without dividends.
+    static double indexWeightGrowth(double spot, double dividends) {
+        return 1.0 + dividends / (spot > 0.01 ? spot : 0.01);
+    }
+    // Compounds every weight by indexWeightGrowth of the path's spot S and
+    // total dividends Div of the constituent (at least three values per
     // constituent).
     static void updateIndexWeightsForPerformanceBasket(Matrix& weights, const Matrix& state,
                                                        const std::vector<std::string>& constituentNames);

@@ -65,7 +65,7 @@ void UniversalPairLocalCorrelationCalibrationPricingFunction::updateIndexWeights
         for (std::size_t c = 0; c < weights.size2(); ++c) {
             const double spot = state(p, c * v);
             const double dividends = state(p, c * v + 2);
-            weights(p, c) *= spot / std::max(spot - dividends, 0.01);
+            weights(p, c) *= indexWeightGrowth(spot, dividends);
         }
 }
 

@@ -22,8 +22,6 @@ namespace {
 
 // State values per constituent: spot, variance, dividend.
 constexpr std::size_t kGuyonStateValuesPerConstituent = 3;
-// Floor of S - D in the growth of the index weights.
-constexpr double kGuyonExDividendFloor = 0.01;
 
 }  // namespace
 
@@ -149,7 +147,7 @@ void GuyonLocalCorrelationGaussianGeneratorNew::advanceWeights_(std::size_t p, s
     for (std::size_t c = 0; c < dimension_; ++c) {
         const double s = state_[c * v];
         const double d = state_[c * v + 2];
-        w[c] *= s / std::max(s - d, kGuyonExDividendFloor);
+        w[c] *= MonteCarlo::UniversalPairLocalCorrelationCalibrationPricingFunction::indexWeightGrowth(s, d);
     }
     done = stepsStarted_;
 }

@@ -9,8 +9,10 @@
 // nearest correlation matrix instead.
 //
 // Each path's index weights start from the model's weights and grow at every
-// step by S / max(S - D, 0.01), S the spot and D the dividend value of the
-// state at the start of the step. The growth is applied when the path is
+// step by 1 + D / max(S, 0.01), S the spot and D the dividends paid in the
+// step that reached the start of the step (the state's values there, S gone
+// ex): the index reinvests each dividend from the time it is paid, as a
+// performance basket does. The growth is applied when the path is
 // drawn, from the state the draw reads: that is the path's own start-of-step
 // state, which only the thread that draws the path ever writes, so no thread
 // reads states that another thread is writing. The state must carry three

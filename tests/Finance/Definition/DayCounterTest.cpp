@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <type_traits>
 #include <utility>
@@ -235,6 +236,137 @@ TEST(DayCounterTest, ActualTimeInversesRoundTrip) {
             << t;
 }
 
+// The conventions that count whole dates: a year fraction that a date
+// reaches from the start gives the first instant that reaches it, the
+// midnight of the first of a run of dates that share it (30/360 over a 31st,
+// Act252 over a weekend), or the start itself on its own date; a year
+// fraction between two dates' gives that share of the way between their
+// first instants. Leap years, month ends, 28/29 February, 30/31 of a month
+// and year ends, each worked out by hand.
+TEST(DayCounterTest, DateCountingInversesWorkedRoundTrips) {
+    struct Case {
+        DayCounter::Type type;
+        ptime start, target;  // the year fraction is the one from start to target
+        ptime expected;       // what date gives back for it
+    };
+    const Case cases[] = {
+        // ActAct tells every date apart: the round trip keeps the date.
+        {DayCounter::ActAct, at(2024, 1, 15, 10), at(2025, 1, 15, 17), at(2025, 1, 15)},
+        {DayCounter::ActAct, at(2023, 12, 31), at(2024, 2, 29), at(2024, 2, 29)},
+        {DayCounter::ActAct, at(2023, 12, 31), at(2024, 3, 1, 23, 59), at(2024, 3, 1)},
+        {DayCounter::ActAct, at(2024, 2, 29, 12), at(2028, 2, 29), at(2028, 2, 29)},
+        {DayCounter::ActAct, at(2024, 12, 31), at(2025, 1, 1), at(2025, 1, 1)},
+        {DayCounter::ActAct, at(1999, 12, 31), at(2100, 3, 1), at(2100, 3, 1)},
+        // 30/360 US: 31 January counts as 1 February from a 15th ...
+        {DayCounter::ThirtyU360, at(2024, 1, 15), at(2024, 2, 1), at(2024, 1, 31)},
+        // ... as 30 March from a 31st, and the end of February jumps.
+        {DayCounter::ThirtyU360, at(2024, 1, 31), at(2024, 3, 31), at(2024, 3, 30)},
+        {DayCounter::ThirtyU360, at(2024, 1, 30), at(2024, 3, 1), at(2024, 3, 1)},
+        {DayCounter::ThirtyU360, at(2023, 1, 30), at(2023, 2, 28, 9), at(2023, 2, 28)},
+        {DayCounter::ThirtyU360, at(2024, 12, 30, 8), at(2025, 1, 1, 8), at(2025, 1, 1)},
+        {DayCounter::ThirtyU360, at(2024, 12, 31), at(2025, 12, 31), at(2025, 12, 30)},
+        // 30E/360: every 31st counts as the 30th.
+        {DayCounter::ThirtyE360, at(2024, 2, 28), at(2024, 3, 31), at(2024, 3, 30)},
+        {DayCounter::ThirtyE360, at(2023, 12, 31), at(2024, 1, 31), at(2024, 1, 30)},
+        {DayCounter::ThirtyE360, at(2023, 12, 31), at(2024, 1, 1), at(2024, 1, 1)},
+        {DayCounter::ThirtyE360, at(2024, 2, 29), at(2025, 2, 28), at(2025, 2, 28)},
+        {DayCounter::ThirtyE360, at(2024, 1, 15), at(2024, 3, 15), at(2024, 3, 15)},
+        // Act252: 2024-01-05 is a Friday; a weekend shares the Friday's fraction.
+        {DayCounter::Act252, at(2024, 1, 5, 10), at(2024, 1, 8, 7), at(2024, 1, 8)},
+        {DayCounter::Act252, at(2024, 1, 5, 10), at(2024, 1, 7, 23), at(2024, 1, 5, 10)},
+        {DayCounter::Act252, at(2024, 1, 5, 10), at(2024, 1, 13), at(2024, 1, 12)},
+        {DayCounter::Act252, at(2024, 12, 27), at(2025, 1, 2), at(2025, 1, 2)},
+        {DayCounter::Act252, at(2024, 2, 28), at(2024, 3, 1), at(2024, 3, 1)},
+        // From a Sunday the next Monday is the first business day.
+        {DayCounter::Act252, at(2024, 1, 7, 15), at(2024, 1, 8, 9), at(2024, 1, 8)},
+    };
+    for (const Case& c : cases) {
+        const DayCounter dc(c.type);
+        SCOPED_TRACE(DayCounter::toString(c.type) + " " + boost::posix_time::to_simple_string(c.start) + " -> " +
+                     boost::posix_time::to_simple_string(c.target));
+        const double t = dc.yf(c.start, c.target);
+        const ptime back = dc.date(c.start, t);
+        EXPECT_EQ(back, c.expected);
+        EXPECT_EQ(dc.yf(c.start, back), t);
+        std::vector<ptime> dates;
+        dc.date(dates, c.start, {0.0, t});
+        ASSERT_EQ(dates.size(), 2u);
+        EXPECT_EQ(dates[0], c.start);
+        EXPECT_EQ(dates[1], c.expected);
+    }
+    // Between two dates' fractions: the share of the way between their first instants.
+    const DayCounter u360(DayCounter::ThirtyU360), act252(DayCounter::Act252), actAct(DayCounter::ActAct);
+    // 29 February counts 29 days from 30 January, 1 March 31: 30 lies half way.
+    EXPECT_EQ(u360.date(at(2024, 1, 30), 30.0 / 360), at(2024, 2, 29, 12));
+    // From a Friday at 10:00 half a business day lies half way through Sunday.
+    EXPECT_EQ(act252.date(at(2024, 1, 5, 10), 0.5 / 252), at(2024, 1, 7, 12));
+    // On the start's own date the way runs from the start to the next midnight.
+    EXPECT_EQ(actAct.date(at(2024, 3, 1, 18), 0.5 / 366), at(2024, 3, 1, 21));
+    // A quarter of a day in a leap year.
+    EXPECT_EQ(actAct.date(at(2024, 3, 1), 0.25 / 366), at(2024, 3, 1, 6));
+    // Across the year end from 31 December 2023 (365 days) to 1 January 2024.
+    EXPECT_EQ(actAct.date(at(2023, 12, 31), 0.5 / 365), at(2023, 12, 31, 12));
+}
+
+// On random starts and targets over a century and a half, against the
+// independent calendar above: the round trip gives back the year fraction
+// exactly, at the first instant that reaches it (a midnight, or the start);
+// a year fraction between two dates' lands half way between their first
+// instants for half the way, and the dates never move backwards as the
+// fraction grows.
+TEST(DayCounterTest, DateCountingInversesOnRandomDates) {
+    std::mt19937_64 rng(20261217);
+    const struct {
+        DayCounter::Type type;
+        std::function<double(const Stamp&, const Stamp&)> reference;
+    } conventions[] = {{DayCounter::ActAct, refActAct},
+                       {DayCounter::ThirtyU360, [](const Stamp& a, const Stamp& b) { return ref30(a, b, false); }},
+                       {DayCounter::ThirtyE360, [](const Stamp& a, const Stamp& b) { return ref30(a, b, true); }},
+                       {DayCounter::Act252, refAct252}};
+    for (const auto& convention : conventions) {
+        const DayCounter dc(convention.type);
+        SCOPED_TRACE(DayCounter::toString(convention.type));
+        for (int i = 0; i < 600; ++i) {
+            Stamp a = randomStamp(rng), b = randomStamp(rng);
+            if (a.after(b)) std::swap(a, b);
+            const ptime pa = a.toPtime();
+            const double t = convention.reference(a, b);
+            const ptime back = dc.date(pa, t);
+            SCOPED_TRACE(boost::posix_time::to_simple_string(pa) + " -> " + boost::posix_time::to_simple_string(b.toPtime()));
+            const long n = (back.date() - pa.date()).days();
+            // The start itself on its own date, else a midnight.
+            if (n == 0) {
+                EXPECT_EQ(back, pa);
+            } else {
+                EXPECT_EQ(back.time_of_day(), time_duration(0, 0, 0));
+            }
+            // The date k days from the one given back, at midnight.
+            const auto shifted = [&](long k) {
+                const date d = back.date() + boost::gregorian::days(k);
+                return Stamp{d.year(), d.month(), d.day(), 0};
+            };
+            // The first instant of that date: the start on its own date.
+            const auto firstInstant = [&](long k) { return n + k == 0 ? pa : shifted(k).toPtime(); };
+            EXPECT_EQ(convention.reference(a, shifted(0)), t);
+            EXPECT_LE(shifted(0).dn(), b.dn());
+            // The first date that reaches it: the day before falls short.
+            if (n > 0) {
+                EXPECT_LT(convention.reference(a, shifted(-1)), t);
+            }
+            // Half way to the next date's fraction that differs.
+            long next = 1;
+            while (convention.reference(a, shifted(next)) == t) ++next;
+            const double y = convention.reference(a, shifted(next));
+            const ptime mid = dc.date(pa, 0.5 * (t + y));
+            const ptime from = firstInstant(next - 1), to = firstInstant(next);
+            // To a few microseconds: a year fraction of 80 years holds the
+            // share of a day to about 1e-11 (and half an odd count rounds).
+            EXPECT_LE(std::llabs(((mid - from) - (to - mid)).total_microseconds()), 4);
+            EXPECT_LE(back, mid);
+        }
+    }
+}
+
 TEST(DayCounterTest, Errors) {
     TessrinTest::LogCapture quiet(Zureduzad::VERBOSE);
     const auto message = [](const std::function<void()>& f) { return TessrinTest::errorOf(f); };
@@ -251,14 +383,29 @@ TEST(DayCounterTest, Errors) {
     EXPECT_NE(message([&] { act365.date(at(2024, 1, 1), 8000.0); }).find("does not lead to a date"), std::string::npos);
     EXPECT_NE(message([&] { act365.date(at(9999, 1, 1), 1.0); }).find("does not lead to a date"), std::string::npos);
     EXPECT_EQ(act365.date(at(9999, 1, 1), 364.0 / 365), at(9999, 12, 31));
-    const std::pair<DayCounter::Type, const char*> notImplemented[] = {
-        {DayCounter::ActAct, "DayCounterActAct.date: Not implemented"},
-        {DayCounter::ThirtyU360, "DayCounter30U360.date: Not implemented"},
-        {DayCounter::ThirtyE360, "DayCounter30E360.date: Not implemented"},
-        {DayCounter::Act252, "DayCounterAct252.date: Not implemented"}};
-    for (const auto& c : notImplemented) {
-        EXPECT_EQ(message([&] { DayCounter(c.first).date(at(2024, 1, 1), 0.0); }).rfind(std::string("Exception ") + c.second, 0),
+    // The conventions that count whole dates refuse what leads to no date
+    // under their own names.
+    for (const auto type : {DayCounter::ActAct, DayCounter::ThirtyU360, DayCounter::ThirtyE360, DayCounter::Act252}) {
+        const DayCounter dc(type);
+        const std::string name = "DayCounter" + DayCounter::toString(type) + ".date";
+        SCOPED_TRACE(name);
+        EXPECT_EQ(message([&] { dc.date(at(2024, 1, 1), -0.01); })
+                      .rfind("Exception boost::posix_time::ptime " + name + " for t<0 with t = -0.01 not yet supported ", 0),
                   0u);
+        for (double t : {std::nan(""), std::numeric_limits<double>::infinity(), 1e10, 9000.0})
+            EXPECT_EQ(message([&] { dc.date(at(2024, 1, 1), t); })
+                          .rfind("Exception " + name + ": the year fraction ", 0),
+                      0u)
+                << t;
+        EXPECT_NE(message([&] { dc.date(at(9999, 1, 1), 1.5); }).find("does not lead to a date"), std::string::npos);
+        // The last day's fraction is still reached (30E/360 first on the 30th).
+        const double last = dc.yf(at(9999, 1, 1), at(9999, 12, 31));
+        const ptime back = dc.date(at(9999, 1, 1, 6), last);
+        EXPECT_EQ(dc.yf(at(9999, 1, 1), back), last);
+        EXPECT_LE(back, at(9999, 12, 31));
+        EXPECT_GE(back, at(9999, 12, 30));
+        EXPECT_EQ(dc.date(at(2024, 3, 5, 7), 0.0), at(2024, 3, 5, 7));
+        EXPECT_TRUE(dc.date(ptime(boost::posix_time::not_a_date_time), 1.0).is_not_a_date_time());
     }
     EXPECT_NE(message([] { DayCounter(static_cast<DayCounter::Type>(7)); }).find("Unknown daycounter type"),
               std::string::npos);

@@ -91,7 +91,10 @@ TEST(DatedCurve, YearFractionsUnderOtherDayCounters) {
     // A second day counter object of the curve's own type: no date conversion.
     const DatedCurve c365 = threeNodes();
     EXPECT_DOUBLE_EQ(c365.value(kRef, dayCounter(DayCounter::Act365Fixed), 1.5), 0.45);
-    EXPECT_RAISES(c365.value(kRef, dayCounter(DayCounter::ActAct), 1.5), "Exception DayCounterActAct.date: Not implemented");
+    // ActAct t = 1.5 from 2020-01-01: 2021-01-01 and half of 2021's 365 days,
+    // half way through 2 July.
+    EXPECT_DOUBLE_EQ(c365.value(kRef, dayCounter(DayCounter::ActAct), 1.5),
+                     c365.value(kRef, ptime(date(2021, 7, 2), hours(12))));
     // Act360 curve read with Act/365 Fixed t = 1: the date 365 days on, at 365/360.
     const DatedCurve c360 = threeNodes(DayCounter::Act360);
     const double x = 365.0 / 360.0, x1 = 365.0 / 360.0, x2 = 730.0 / 360.0;

@@ -197,8 +197,9 @@ TEST(DiscountCurveEvaluation, StickyTimeToMaturityKeepsTheTimeToMaturity) {
     EXPECT_DOUBLE_EQ(c.value(C, a365, 1.5), c.value(kRef, a365, 1.5));
     c.value(out, C, a365, Grid1D(std::vector<double>{1.5}));
     EXPECT_DOUBLE_EQ(out[0], c.value(kRef, a365, 1.5));
+    // Under ActAct too: 182 days of 2020 from 2020-01-11 are read at 2020-07-01.
     const DiscountCurve cActAct = humped(DayCounter::ActAct);
-    EXPECT_RAISES(cActAct.value(C, C + hours(24 * 365)), "Exception DayCounterActAct.date: Not implemented");
+    EXPECT_DOUBLE_EQ(cActAct.value(C, day(2020, 7, 11)), cActAct.value(kRef, day(2020, 7, 1)));
 }
 
 TEST(DiscountCurveEvaluation, CalculationDateErrors) {
@@ -272,7 +273,8 @@ TEST(DiscountCurveEvaluation, VectorAndYearFractionForms) {
     // Act/365 Fixed on an Act/360 curve: the Act/360 year fraction of the date R + t.
     const DiscountCurve c360 = humped(DayCounter::Act360);
     EXPECT_DOUBLE_EQ(c360.valueImpl(kRef, dayCounter(DayCounter::Act365Fixed), t), c360.value(kRef, d));
-    EXPECT_RAISES(c.valueImpl(kRef, dayCounter(DayCounter::ActAct), 1.0), "Exception DayCounterActAct.date: Not implemented");
+    // An ActAct year from 2020-01-01 is 2021-01-01.
+    EXPECT_DOUBLE_EQ(c.valueImpl(kRef, dayCounter(DayCounter::ActAct), 1.0), c.value(kRef, day(2021, 1, 1)));
     EXPECT_RAISES(c.value(kRef, nullptr, 1.0), "Exception DiscountCurve EUR: the day counter must not be empty");
     // zero rates under a caller's day counter take the curve's own year fraction.
     EXPECT_DOUBLE_EQ(c.zeroRate(kRef, dayCounter(DayCounter::Act365Fixed), t), c.zeroRate(kRef, d));

@@ -489,7 +489,8 @@ TEST_F(MixedDividends, DiscountedFutureCashDivsCurveAnswersTheCashPart) {
         EXPECT_NEAR(f[j] - g[j], handGrowth(d) * (S - handFutureCash(kRef)), 1e-12 * S);
     }
     const auto actAct = TessrinTest::dayCounter(DayCounter::ActAct);
-    EXPECT_RAISES(cash.value(kRef, actAct, 0.5), "Exception DayCounterActAct.date: Not implemented");
+    // Half an ActAct year from 2024-01-02 is 183 of 2024's 366 days.
+    EXPECT_EQ(cash.value(kRef, actAct, 0.5), cash.value(kRef, day(2024, 7, 3)));
 
     const DiscountedFutureCashDivsCurve none(kRef, 100.0, ir, bc, nullptr, nullptr, false);
     cash.value(v, kRef, act365, grid);

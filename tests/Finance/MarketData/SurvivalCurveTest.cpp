@@ -155,8 +155,10 @@ TEST(SurvivalCurve, EvaluationErrors) {
     for (const auto type : {DayCounter::Act365Fixed, DayCounter::Act360})
         EXPECT_TRUE(raisesWith(quietErrorOf([&] { curve.value(kRef, dayCounter(type), -0.5); }),
                                "Exception SurvivalCurve SC: time -0.5 must not be negative"));
-    EXPECT_NE(quietErrorOf([&] { curve.value(kRef, dayCounter(DayCounter::ActAct), 1.0); }), "")
-        << "only Act365Fixed and Act360 map times to dates";
+    // Every counter maps times to dates: ActAct's fraction of a date reads that date.
+    const ptime later = plusDays(kRef, 300);
+    EXPECT_DOUBLE_EQ(curve.value(kRef, dayCounter(DayCounter::ActAct), DayCounter(DayCounter::ActAct).yf(kRef, later)),
+                     curve.value(kRef, later));
     EXPECT_NE(quietErrorOf([] { SurvivalCurve().value(kRef, kRef); }), "");
 }
 

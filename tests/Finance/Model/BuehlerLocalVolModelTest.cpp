@@ -74,8 +74,11 @@ TEST(BuehlerLocalVolParameters, SpotAndQuantoTerm) {
                            "Exception BuehlerLocalVolParameters: the volatility surface must be set");
 }
 
-// Grid times fall on the days 0, 30, 60, 90 and 180; a dividend on a grid
-// time t_k is booked at k, one strictly between t_k and t_(k+1) at k - 1.
+// Grid times fall on the days 0, 30, 60, 90 and 180; a dividend at t is
+// paid in the step e with t_e < t <= t_(e+1), the one that reaches the first
+// grid time at which the spot has gone ex, and the dividends of one step
+// compose as the spot drops (propDivs[e] S + cashDivs[e] of the step's start
+// spot S).
 TEST(BuehlerLocalVolParameters, DividendsBookedOnTheGrid) {
     const Grid1D grid(std::vector<double>{0.0, years(30), years(60), years(90), years(180)});
     const struct {
@@ -83,16 +86,25 @@ TEST(BuehlerLocalVolParameters, DividendsBookedOnTheGrid) {
         std::vector<Dividend> dividends;
         std::vector<double> cash, prop;
     } cases[] = {
-        {"on a grid time", {{60, 2.0, 0.01, 1.0}}, {0, 0, 2, 0, 0}, {0, 0, 0.01, 0, 0}},
-        {"between grid times", {{75, 2.0, 0.0, 1.0}}, {0, 2, 0, 0, 0}, {0, 0, 0, 0, 0}},
-        {"tax factor on both amounts", {{30, 1.0, 0.02, 0.5}}, {0, 0.5, 0, 0, 0}, {0, 0.01, 0, 0, 0}},
-        {"two at one index add up", {{30, 1.0, 0.01, 1.0}, {75, 2.0, 0.02, 1.0}}, {0, 3, 0, 0, 0}, {0, 0.03, 0, 0, 0}},
-        {"at the reference date", {{0, 1.5, 0.0, 1.0}}, {1.5, 0, 0, 0, 0}, {0, 0, 0, 0, 0}},
+        // A yield and a cash amount in one row: the yield first, as the forward curve takes them.
+        {"on a grid time", {{60, 2.0, 0.01, 1.0}}, {0, 2, 0, 0, 0}, {0, 0.01, 0, 0, 0}},
+        {"between grid times", {{75, 2.0, 0.0, 1.0}}, {0, 0, 2, 0, 0}, {0, 0, 0, 0, 0}},
+        {"tax factor on both amounts", {{30, 1.0, 0.02, 0.5}}, {0.5, 0, 0, 0, 0}, {0.01, 0, 0, 0, 0}},
+        {"two steps apart", {{30, 1.0, 0.01, 1.0}, {75, 2.0, 0.02, 1.0}}, {1, 0, 2, 0, 0}, {0.01, 0, 0.02, 0, 0}},
+        // Two 5 % yields in one step take 1 - 0.95^2 of the spot, not 10 %.
+        {"two yields in one step", {{65, 0.0, 0.05, 1.0}, {80, 0.0, 0.05, 1.0}}, {0, 0, 0, 0, 0},
+         {0, 0, 0.0975, 0, 0}},
+        // 2 then 10 % of what is left: 0.1 S + 1.8.
+        {"cash then a yield", {{65, 2.0, 0.0, 1.0}, {80, 0.0, 0.1, 1.0}}, {0, 0, 1.8, 0, 0}, {0, 0, 0.1, 0, 0}},
+        // 5 % and 1, then 5 % and 2: S - ((0.95 S - 1) 0.95 - 2).
+        {"rows with both parts", {{65, 1.0, 0.05, 1.0}, {80, 2.0, 0.05, 1.0}}, {0, 0, 2.95, 0, 0},
+         {0, 0, 0.0975, 0, 0}},
+        // Gone ex before the paths start: the spot at the reference date is ex already.
+        {"at the reference date", {{0, 1.5, 0.0, 1.0}}, {0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}},
         {"before the reference date", {{-10, 1.0, 0.01, 1.0}}, {0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}},
-        {"at the last grid time", {{180, 1.0, 0.01, 1.0}}, {0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}},
+        {"at the last grid time", {{180, 1.0, 0.01, 1.0}}, {0, 0, 0, 1, 0}, {0, 0, 0, 0.01, 0}},
         {"after the last grid time", {{400, 1.0, 0.01, 1.0}}, {0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}},
-        // Strictly inside the first step its index would fall before the grid.
-        {"inside the first step", {{10, 1.0, 0.01, 1.0}, {60, 2.0, 0.0, 1.0}}, {0, 0, 2, 0, 0}, {0, 0, 0, 0, 0}},
+        {"inside the first step", {{10, 1.0, 0.01, 1.0}, {60, 2.0, 0.0, 1.0}}, {1, 2, 0, 0, 0}, {0.01, 0, 0, 0, 0}},
     };
     for (const auto& c : cases) {
         BuehlerLocalVolParameters p(kRef, surface(c.dividends), 0.0, 0.0);
@@ -101,8 +113,8 @@ TEST(BuehlerLocalVolParameters, DividendsBookedOnTheGrid) {
         ASSERT_EQ(cash.size(), grid.size()) << c.what;
         ASSERT_EQ(prop.size(), grid.size()) << c.what;
         for (std::size_t i = 0; i < grid.size(); ++i) {
-            EXPECT_NEAR(cash[i], c.cash[i], 1e-15) << c.what << " " << i;
-            EXPECT_NEAR(prop[i], c.prop[i], 1e-15) << c.what << " " << i;
+            EXPECT_NEAR(cash[i], c.cash[i], 1e-14) << c.what << " " << i;
+            EXPECT_NEAR(prop[i], c.prop[i], 1e-14) << c.what << " " << i;
         }
     }
 }

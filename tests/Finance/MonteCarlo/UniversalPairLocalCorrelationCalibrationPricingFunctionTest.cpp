@@ -85,20 +85,26 @@ TEST_F(LocalCorrelationIndexFixture, IndexValuesRefuseMismatchedInputs) {
     EXPECT_EQ(values, std::vector<double>{7.0});
 }
 
+// The spot of the state has gone ex: the basket reinvests what was paid,
+// growing by 1 + Div / S = (S + Div) / S, the spot before over the spot after.
 TEST_F(LocalCorrelationIndexFixture, PerformanceBasketCompoundsDividendFactors) {
     Calibration::updateIndexWeightsForPerformanceBasket(weights, state, {});
-    // Path 0: no dividends keep the weight; 50 / (50 - 10) = 1.25.
-    EXPECT_DOUBLE_EQ(weights(0, 0), 0.5);
-    EXPECT_DOUBLE_EQ(weights(0, 1), 2.0 * 1.25);
-    // Path 1: dividends above the spot and a gap below 0.01 are both floored at 0.01.
-    EXPECT_DOUBLE_EQ(weights(1, 0), 80.0 / 0.01);
-    EXPECT_DOUBLE_EQ(weights(1, 1), 60.0 / 0.01);
+    // Path 0: no dividends keep the weight; (50 + 10) / 50 = 1.2.
+    EXPECT_EQ(weights(0, 0), 0.5);
+    EXPECT_DOUBLE_EQ(weights(0, 1), 2.0 * 1.2);
+    // Path 1: dividends larger than the spot are taken as they are.
+    EXPECT_DOUBLE_EQ(weights(1, 0), 180.0 / 80.0);
+    EXPECT_DOUBLE_EQ(weights(1, 1), 1.0 + 59.999 / 60.0);
     Calibration::updateIndexWeightsForPerformanceBasket(weights, state, {});
-    EXPECT_DOUBLE_EQ(weights(0, 1), 2.0 * 1.25 * 1.25);
+    EXPECT_DOUBLE_EQ(weights(0, 1), 2.0 * 1.2 * 1.2);
 
+    // A 10 % dividend: the spot falls from 100 to 90 and the weight grows by 100 / 90.
     Matrix single = matrixOf({{1.0}});
-    Calibration::updateIndexWeightsForPerformanceBasket(single, matrixOf({{100.0, 0.04, 100.0}}), {});
-    EXPECT_NEAR(single(0, 0), 10000.0, 1e-9);
+    Calibration::updateIndexWeightsForPerformanceBasket(single, matrixOf({{90.0, 0.04, 10.0}}), {});
+    EXPECT_DOUBLE_EQ(single(0, 0), 100.0 / 90.0);
+    // A spot near 0 is floored at 0.01.
+    Calibration::updateIndexWeightsForPerformanceBasket(single, matrixOf({{0.001, 0.04, 0.02}}), {});
+    EXPECT_DOUBLE_EQ(single(0, 0), 100.0 / 90.0 * 3.0);
 }
 
 TEST_F(LocalCorrelationIndexFixture, PerformanceBasketRefusesShortStatesAndMissingRows) {

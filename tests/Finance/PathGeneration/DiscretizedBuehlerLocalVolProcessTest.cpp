@@ -389,13 +389,20 @@ TEST(DiscretizedBuehlerLocalVolProcess, TheVarianceOfTheComingStep) {
 }
 
 TEST(DiscretizedBuehlerLocalVolProcess, TotalDividendState) {
-    // Cash 3 and 1% proportional go ex on day 73 = t_1 and are paid in step 1.
+    // Cash 3 and 1% proportional go ex on day 73 = t_1: the spot at t_1 has
+    // gone ex, so step 0, which reaches it, pays them on its start spot.
     DiscretizedBuehlerLocalVolProcess process(flat(100.0, 0.02, 3.0, 0.01), 0, "X", 1, true);
     EXPECT_EQ(process.stateDimension(), 3u);
     EXPECT_EQ(process.descriptions(), (std::vector<std::string>{"SPOT_X", "VARIANCE_X", "TOTALDIVIDEND_X"}));
     process.setSimulationTimeGrid(Grid1D(std::vector<double>{0.0, 0.2, 0.5}));
-    EXPECT_EQ(process.cashDividendAmounts(), (std::vector<double>{0.0, 3.0, 0.0}));
-    EXPECT_EQ(process.proportionalDividendAmounts(), (std::vector<double>{0.0, 0.01, 0.0}));
+    // The proportional amount is 1 - 0.99, to the rounding.
+    const std::vector<double> cash{3.0, 0.0, 0.0}, prop{0.01, 0.0, 0.0};
+    ASSERT_EQ(process.cashDividendAmounts().size(), 3u);
+    ASSERT_EQ(process.proportionalDividendAmounts().size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_NEAR(process.cashDividendAmounts()[i], cash[i], 1e-14) << i;
+        EXPECT_NEAR(process.proportionalDividendAmounts()[i], prop[i], 1e-14) << i;
+    }
     double state[3] = {1.0, 1.0, 1.0};
     process.getInitialState(state);
     EXPECT_EQ(state[2], 0.0);
@@ -405,11 +412,10 @@ TEST(DiscretizedBuehlerLocalVolProcess, TotalDividendState) {
     const double z = 0.0;
     double next[3];
     process.simulate(next, &aux, state, offsets, 0, &z);
-    EXPECT_EQ(next[2], 0.0);
-    const double before = next[0];
+    EXPECT_NEAR(next[2], 0.01 * 100.0 + 3.0, 1e-12);
     double after[3];
     process.simulate(after, &aux, next, offsets, 1, &z);
-    EXPECT_NEAR(after[2], 0.01 * before + 3.0, 1e-12);
+    EXPECT_EQ(after[2], 0.0);
 }
 
 // Flat 20% x-strike volatility: S_T = a(T) X_T + D(T) with X lognormal, so a

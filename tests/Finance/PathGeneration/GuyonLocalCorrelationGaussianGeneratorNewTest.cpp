@@ -89,8 +89,9 @@ TEST(GuyonLocalCorrelationGaussianGeneratorNew, LambdaRowInterpolatedInTime) {
 }
 
 // Every path starts from the model's weights; at each step they grow by
-// S / max(S - D, 0.01) from the path's start-of-step state, once per step
-// however often the path is drawn; a new set() starts again.
+// 1 + D / max(S, 0.01) from the path's start-of-step state (S gone ex, D paid
+// in the step that reached it: the basket reinvests D), once per step however
+// often the path is drawn; a new set() starts again.
 TEST(GuyonLocalCorrelationGaussianGeneratorNew, WeightsGrowByTheDividendRatio) {
     const CorrelationModelLocalGuyon model = flatModel(0.5, guyonFlatCorrelation(2, 0.3), {0.5, 0.25});
     auto g = preparedClone(model, 3, Grid1D(std::vector<double>{0.0, 0.25, 0.5, 1.0}));
@@ -101,20 +102,23 @@ TEST(GuyonLocalCorrelationGaussianGeneratorNew, WeightsGrowByTheDividendRatio) {
     }
     std::vector<double> out(2);
     g->setTime(0, {});
-    // Path 1: S - D = 98 and 0.005 (floored at 0.01).
-    g->draw(out.data(), 1, guyonStateOfSpots({100.0, 40.0}, {2.0, 39.995}));
+    // Path 1: 2 paid on 98 after it, 39.995 on 40.
+    g->draw(out.data(), 1, guyonStateOfSpots({98.0, 40.0}, {2.0, 39.995}));
     EXPECT_DOUBLE_EQ(g->pathWeights()(1, 0), 0.5 * 100.0 / 98.0);
-    EXPECT_DOUBLE_EQ(g->pathWeights()(1, 1), 0.25 * 40.0 / 0.01);
+    EXPECT_DOUBLE_EQ(g->pathWeights()(1, 1), 0.25 * 79.995 / 40.0);
     g->draw(out.data(), 1, guyonStateOfSpots({100.0, 40.0}, {50.0, 0.0}));  // same step: no second growth
     EXPECT_DOUBLE_EQ(g->pathWeights()(1, 0), 0.5 * 100.0 / 98.0);
     EXPECT_EQ(g->pathWeights()(0, 0), 0.5);  // other paths untouched
     g->draw(out.data(), 0, guyonStateOfSpots({10.0, 10.0}, {0.0, 5.0}));
-    g->draw(out.data(), 2, guyonStateOfSpots({10.0, 10.0}));
+    // A spot near 0 is floored at 0.01.
+    g->draw(out.data(), 2, guyonStateOfSpots({0.001, 10.0}, {0.005, 0.0}));
+    EXPECT_DOUBLE_EQ(g->pathWeights()(2, 0), 0.5 * 1.5);
+    EXPECT_EQ(g->pathWeights()(2, 1), 0.25);
     g->setTime(1, {});
-    g->draw(out.data(), 1, guyonStateOfSpots({90.0, 30.0}, {9.0, 10.0}));
+    g->draw(out.data(), 1, guyonStateOfSpots({81.0, 30.0}, {9.0, 10.0}));
     EXPECT_DOUBLE_EQ(g->pathWeights()(1, 0), 0.5 * 100.0 / 98.0 * 90.0 / 81.0);
-    EXPECT_DOUBLE_EQ(g->pathWeights()(1, 1), 0.25 * 4000.0 * 30.0 / 20.0);
-    EXPECT_DOUBLE_EQ(g->pathWeights()(0, 1), 0.25 * 2.0);
+    EXPECT_DOUBLE_EQ(g->pathWeights()(1, 1), 0.25 * 79.995 / 40.0 * 40.0 / 30.0);
+    EXPECT_DOUBLE_EQ(g->pathWeights()(0, 1), 0.25 * 1.5);
     g->setTime(2, {});
     // Path 2 was not drawn in step 1: its weights cannot be brought forward.
     EXPECT_RAISES(g->draw(out.data(), 2, guyonStateOfSpots({10.0, 10.0})),
