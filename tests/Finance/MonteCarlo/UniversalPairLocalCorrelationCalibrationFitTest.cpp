@@ -54,6 +54,7 @@
 #include "support/LocalCorrelationModelAtTheMoney.h"
 #include "support/LogCapture.h"
 #include "support/MonteCarloCallPrice.h"
+#include "support/RunScenario.h"
 #include "support/TempPath.h"
 #include "support/TerminalPayoff.h"
 
@@ -1586,13 +1587,7 @@ void runFittedModelOn(const std::shared_ptr<Zureduzad::Finance::CorrelationModel
         scenario.processes.push_back(process);
     }
     scenario.rng = model->createProcessRandomNumberGenerator(seed);
-    PathGeneratorParameter param;
-    param.numberOfSimulations = paths;
-    param.numberOfTimeStepsPerYear = stepsPerYear;
-    param.maxNumThreads = 2;
-    std::vector<double> means;
-    Matrix moments;
-    PathGenerator({scenario}, dates, param).evaluate(means, moments, {f});
+    TessrinTest::runScenario(scenario, dates, paths, stepsPerYear, f);
 }
 
 // The same over [0, T].
