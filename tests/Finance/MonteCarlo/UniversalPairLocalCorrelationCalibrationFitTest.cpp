@@ -55,6 +55,7 @@
 #include "support/LogCapture.h"
 #include "support/MonteCarloCallPrice.h"
 #include "support/ResidentMemory.h"
+#include "support/RunScenario.h"
 #include "support/TempPath.h"
 #include "support/TerminalPayoff.h"
 
@@ -1591,13 +1592,7 @@ void runFittedModelOn(const std::shared_ptr<Zureduzad::Finance::CorrelationModel
         scenario.processes.push_back(process);
     }
     scenario.rng = model->createProcessRandomNumberGenerator(seed);
-    PathGeneratorParameter param;
-    param.numberOfSimulations = paths;
-    param.numberOfTimeStepsPerYear = stepsPerYear;
-    param.maxNumThreads = 2;
-    std::vector<double> means;
-    Matrix moments;
-    PathGenerator({scenario}, dates, param).evaluate(means, moments, {f});
+    TessrinTest::runScenario(scenario, dates, paths, stepsPerYear, f);
 }
 
 // The same over [0, T].

@@ -26,6 +26,7 @@
 #include "support/FiveNameLocalCorrelationIndex.h"
 #include "support/IndexAtDates.h"
 #include "support/LogCapture.h"
+#include "support/RunScenario.h"
 
 namespace {
 namespace UniversalPairLocalCorrelationCalibrationPricingFunctionVerdictTestUnit {
@@ -246,10 +247,7 @@ namespace {
 namespace UniversalPairLocalCorrelationCalibrationSlicesTestUnit {
 
 using Zureduzad::Finance::DayCounter;
-using Zureduzad::Finance::PathGeneration::PathGenerator;
 using Zureduzad::Finance::PathGeneration::PathGeneratorParameter;
-using Zureduzad::Finance::PathGeneration::PricingFunction;
-using Zureduzad::Finance::PathGeneration::Scenario;
 typedef Zureduzad::Finance::MonteCarlo::UniversalPairLocalCorrelationCalibrationPricingFunction Calibration;
 typedef Calibration::Matrix Matrix;
 
@@ -258,16 +256,7 @@ typedef Index::Smile Smile;
 typedef Index::Surface Surface;
 const double kIndex = Index::kIndex;
 
-void run(const Scenario& scenario, const std::vector<double>& dates, std::size_t paths, std::uint64_t stepsPerYear,
-         const std::shared_ptr<PricingFunction>& f) {
-    PathGeneratorParameter param;
-    param.numberOfSimulations = paths;
-    param.numberOfTimeStepsPerYear = stepsPerYear;
-    param.maxNumThreads = 2;
-    std::vector<double> means;
-    Matrix moments;
-    PathGenerator({scenario}, dates, param).evaluate(means, moments, {f});
-}
+using TessrinTest::runScenario;
 
 struct Fit {
     std::shared_ptr<Calibration> calibration;
@@ -287,7 +276,7 @@ Fit fit(const Smile& smile, const std::vector<double>& dates, std::size_t paths,
         Index::valuation(), std::make_shared<const DayCounter>(Index::act365()), "IDX", Index::ids(), Index::weights(),
         false, 0.0, Index::index(smile), Index::surfaces(), params, correlation, Index::spots(), paths);
     TessrinTest::LogCapture warnings(Zureduzad::WARNING);
-    run(Index::basket(out.calibration->generator()), dates, paths, stepsPerYear, out.calibration);
+    runScenario(Index::basket(out.calibration->generator()), dates, paths, stepsPerYear, out.calibration);
     out.warnings = warnings.text();
     return out;
 }
@@ -329,7 +318,8 @@ TEST_P(LocalCorrelationCalibrationSliceOptions, TheVerdictNamesTheStrikesTheFres
     ASSERT_EQ(reports.size(), dates.size() - 1);
 
     auto fresh = std::make_shared<TessrinTest::IndexAtDates>(Index::weights());
-    run(Index::basket(calibration->fittedModel()->createProcessRandomNumberGenerator(77)), dates, 200000, steps, fresh);
+    runScenario(Index::basket(calibration->fittedModel()->createProcessRandomNumberGenerator(77)), dates, 200000, steps,
+                fresh);
     ASSERT_EQ(fresh->levels().size(), dates.size() - 1);
     const Surface index = Index::index(c.smile);
     bool reached = true;
