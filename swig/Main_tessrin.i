@@ -105,10 +105,13 @@ void tessrinSetClassMismatchError(const Zureduzad::Utilities::ArchiveClassMismat
     PyErr_Fetch(&type, &value, &traceback);
     PyErr_NormalizeException(&type, &value, &traceback);
     if (value && type == PyExc_RuntimeError) {
-        for (const auto& attribute : {std::make_pair("held_class", &e.held()), std::make_pair("expected_class", &e.expected())}) {
+        const std::pair<const char*, const std::string*> attributes[] = {{"held_class", &e.held()},
+                                                                         {"expected_class", &e.expected()}};
+        for (const auto& attribute : attributes) {
             const std::string& name = *attribute.second;
             const std::string bare = name.substr(name.rfind("::") == std::string::npos ? 0 : name.rfind("::") + 2);
-            PyObject* text = PyUnicode_DecodeUTF8(bare.c_str(), static_cast<Py_ssize_t>(bare.size()), "backslashreplace");
+            PyObject* text =
+                PyUnicode_DecodeUTF8(bare.c_str(), static_cast<Py_ssize_t>(bare.size()), "backslashreplace");
             if (text) PyObject_SetAttrString(value, attribute.first, text);
             Py_XDECREF(text);
         }

@@ -253,7 +253,8 @@ void BondPricer::priceImpl(PricingResults& results, const std::shared_ptr<const 
 
 DeclaredGreeks BondPricer::declaredGreeks(const BasePricingData& data) const {
     const auto* bond = dynamic_cast<const BondPricingData*>(&data);
-    if (bond && bond->param && bond->param->useJLT) return DeclaredGreeks(DeclaredGreeks::RHO | DeclaredGreeks::DURATION);
+    if (bond && bond->param && bond->param->useJLT)
+        return DeclaredGreeks(DeclaredGreeks::RHO | DeclaredGreeks::DURATION);
     return DeclaredGreeks(DeclaredGreeks::BOND_FIGURES);
 }
 

@@ -49,7 +49,8 @@ TEST(DeclaredGreeks, TheNoteListsEachMissingOneOnce) {
     const std::string pages = "; docs/limitations.md lists the greeks each pricer leaves out.";
     PricingRequest rho;
     rho.setRho(true);
-    EXPECT_EQ(DeclaredGreeks().note(rho, "P", "ID"), "P computes no rho for ID, though the request asks for it" + pages);
+    EXPECT_EQ(DeclaredGreeks().note(rho, "P", "ID"),
+              "P computes no rho for ID, though the request asks for it" + pages);
     EXPECT_EQ(DeclaredGreeks(DeclaredGreeks::RHO).note(rho, "P", "ID"), "");
     PricingRequest two = rho;
     two.setYTM(true);
