@@ -90,7 +90,7 @@ void LocalVolPdePricer::writeDiagnosticFile(const char* name, const Grid1D& grid
         name, [&grid](std::ostream& os) { Numerics::LinearAlgebra::writeMatlab(os, grid.getGridPoints(), false); });
 }
 
-std::vector<std::size_t> LocalVolPdePricer::Reprice::solve(const ptime& date, double spot, Grid1D& timeGrid,
+LocalVolPdePricer::ValuationDateKinks LocalVolPdePricer::Reprice::solve(const ptime& date, double spot, Grid1D& timeGrid,
                                                             const std::shared_ptr<const VolatilitySurface>& vol,
                                                             const std::shared_ptr<const DiscountCurve>& dsc,
                                                             double plannedMatrices) const {
@@ -115,8 +115,8 @@ std::vector<std::size_t> LocalVolPdePricer::Reprice::solve(const ptime& date, do
                            plannedMatrices};
     computePriceSurface(outer, surface, logSpotGrid, spotGrid, timeGrid);
     const auto& exercise = spec.getExerciseSchedule();
-    if (!exercise) return std::vector<std::size_t>();
-    return valuationDateKinkNodes(*exercise, date, *vol->getDayCounter(), logSpotGrid, spotGrid, surface);
+    if (!exercise) return ValuationDateKinks();
+    return valuationDateKinks(*exercise, date, *vol->getDayCounter(), logSpotGrid, spotGrid, surface);
 }
 
 // The problem scales with the spot where the smile moves with it (sticky
@@ -162,18 +162,45 @@ double LocalVolPdePricer::Reprice::solveMoved(const ptime& date, double S, doubl
     return value;
 }
 
+namespace {
+
+// The Lagrange polynomial through the (at most) four nodes first ... of
+// [lo, hi] nearest the cell [g[i], g[i + 1]] at x (i may lie outside [lo,
+// hi] by one: a reading extrapolated into the cell from one side).
+double lvPdeReadNodes(const std::vector<double>& g, const double* v, double x, std::size_t i, std::size_t lo,
+                      std::size_t hi) {
+    const std::size_t count = std::min<std::size_t>(4, hi - lo + 1);
+    const std::size_t first = std::min(std::max(i > 0 ? i - 1 : 0, lo), hi + 1 - count);
+    double value = 0.0;
+    for (std::size_t a = first; a < first + count; ++a) {
+        double weight = 1.0;
+        for (std::size_t b = first; b < first + count; ++b)
+            if (b != a) weight *= (x - g[b]) / (g[a] - g[b]);
+        value += weight * v[a];
+    }
+    return value;
+}
+
+}  // namespace
+
 // Price at spot x: a row of the surface (row 0 unless said otherwise), read
 // in ln x by the cubic through the four nodes around it (the three nearest at
 // either end), so that the reading error is of higher order than the scheme's
 // and a difference quotient over bumps smaller than the grid spacing keeps its
 // accuracy. On row 0 the nodes come from one side of each kink a right of the
-// valuation date leaves at a node (the value is smooth up to it from either
-// side): a cubic across the kink spread it over the cells around it, and a
+// valuation date leaves (the value is smooth up to it from either side): a
+// cubic across the kink spread it over the cells around it, and a
 // convertible called at 106 that day, worth the share above 106, read a gamma
-// of -0.018 at 106.75 (exactly 0) and -0.021 at 105.25 (+0.0049). A spot
-// outside the grid is refused.
-double LocalVolPdePricer::Reprice::priceAt(double x, const std::vector<std::size_t>& kinkNodes,
-                                           std::size_t row) const {
+// of -0.018 at 106.75 (exactly 0) and -0.021 at 105.25 (+0.0049). A kink at
+// a node bounds the nodes read on either side; in a cell that today's
+// exercise boundary crosses, each side's reading is carried into the cell
+// and the right takes the larger (a floor) or the smaller (a cap) of the
+// two, as the projection takes the value and the bound at the boundary
+// itself. Read across that kink by one cubic, a convertible called up to
+// the valuation instant read gammas of 0.021 and -0.028 at 109.5 and 109.7
+// (0.0088), and -0.049 at 110.9, where the value is flat at the call price.
+// A spot outside the grid is refused.
+double LocalVolPdePricer::Reprice::priceAt(double x, const ValuationDateKinks& kinks, std::size_t row) const {
     const std::vector<double>& g = logSpotGrid.getGridPoints();
     const std::size_t n = g.size();
     const double xv = std::log(x);
@@ -192,23 +219,23 @@ double LocalVolPdePricer::Reprice::priceAt(double x, const std::vector<std::size
     // [lo, hi], the nodes between the kinks around the cell (fewer than four
     // where they stand closer).
     std::size_t i = static_cast<std::size_t>(std::upper_bound(g.begin(), g.end(), xv) - g.begin());
-    i = i == 0 ? 0 : i - 1;
+    i = i == 0 ? 0 : std::min(i - 1, n - 2);
     std::size_t lo = 0, hi = n - 1;
-    if (row == 0)
-        for (std::size_t m : kinkNodes) {
+    int boundary = 0;
+    if (row == 0) {
+        for (std::size_t m : kinks.nodes) {
             if (m <= i) lo = std::max(lo, m);
             else hi = std::min(hi, m);
         }
-    const std::size_t count = std::min<std::size_t>(4, hi - lo + 1);
-    const std::size_t first = std::min(std::max(i > 0 ? i - 1 : 0, lo), hi + 1 - count);
-    double value = 0.0;
-    for (std::size_t a = first; a < first + count; ++a) {
-        double weight = 1.0;
-        for (std::size_t b = first; b < first + count; ++b)
-            if (b != a) weight *= (xv - g[b]) / (g[a] - g[b]);
-        value += weight * v[a];
+        for (const ValuationDateKinks::Cell& c : kinks.cells) {
+            if (c.i < i) lo = std::max(lo, c.i + 1);
+            else if (c.i > i) hi = std::min(hi, c.i);
+            else boundary = c.sign;
+        }
     }
-    return value;
+    if (boundary == 0) return lvPdeReadNodes(g, v, xv, i, lo, hi);
+    const double left = lvPdeReadNodes(g, v, xv, i, lo, i), right = lvPdeReadNodes(g, v, xv, i, i + 1, hi);
+    return boundary > 0 ? std::max(left, right) : std::min(left, right);
 }
 
 // ---------------------------------------------------------------------------
@@ -425,9 +452,9 @@ void LocalVolPdePricer::price(PricingResults& results, const ptime& valDate,
     Grid1D logSpotGrid, spotGrid, timeGrid;
     const Reprice reprice{id, lease.get(), logSpotGrid, spotGrid, *spec, param, fxVol, qtoCorr};
     // The base solve checks the room of every solve of the request before it allocates.
-    const std::vector<std::size_t> kinkNodes = reprice.solve(
+    const ValuationDateKinks kinks = reprice.solve(
         valDate, S, timeGrid, vol, dsc, requestMatrices(request, param, vol, fxVol, spec->getExerciseSchedule(), valDate, S));
-    const double p = reprice.priceAt(S, kinkNodes);
+    const double p = reprice.priceAt(S, kinks);
     results.set(PricingResults::SPOT, udl, "", S);
     results.set(PricingResults::FORWARD, udl, "", F);
     results.volCalibDate_ = vol->getCalibrationDate();

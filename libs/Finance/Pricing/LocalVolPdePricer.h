@@ -236,11 +236,42 @@ public:
                                  const std::shared_ptr<const ExerciseSchedule>& exercise);
     // The nodes of conditions at dates (dividends, observations, rights of
     // exercise on one date) at the times given, each after the implicit
-    // steps that damp its jump or kink and the steps growing from theirs (by
-    // 1.5 at 60 steps a year, less on finer grids); events: the grid's target
-    // locations, kept.
+    // steps that damp its jump or kink (nEulerSteps of them over
+    // dampingSpan) and the steps growing from theirs (by 1.5 at 60 steps a
+    // year, less on finer grids); events: the grid's target locations, kept.
     static void insertConditionNodes(Grid1D& timeGrid, const std::vector<double>& times,
-                                     const std::vector<double>& events, std::size_t nEulerSteps, double eulerDomain);
+                                     const std::vector<double>& events, std::size_t nEulerSteps, double upperBound,
+                                     int nTimeStepsPerYear);
+    // The times (years from valDate) of the conditions at dates before the
+    // expiry: ex-dates, observations on one date and the dates where the
+    // exercise in force changes, a delivered product's included.
+    static std::vector<double> conditionTimes(const boost::posix_time::ptime& valDate,
+                                              const boost::posix_time::ptime& expiry,
+                                              const std::shared_ptr<const BarrierSchedule>& barriers,
+                                              const VolatilitySurface& vol,
+                                              const std::shared_ptr<const ExerciseSchedule>& exercise);
+    // The span of the implicit steps after a condition t years from the
+    // valuation date: the share kDampingShareOfTheTimeToIt / nTimeStepsPerYear
+    // of t, at most a sixtieth of the grid's step (1 / nTimeStepsPerYear) and
+    // upperBound (minEulerDomainAfterSingularity), at least nEulerSteps of
+    // the grid's shortest steps. Their error, of first order in
+    // the span, reaches the valuation date damped by the square of the span
+    // over t: a span of fixed length (0.1 day) left a right ending hours out
+    // (a third of the time to it) with an error that no grid refined, where a
+    // span shrinking with the grid's step relative to t keeps second order.
+    static double dampingSpan(double upperBound, std::size_t nEulerSteps, int nTimeStepsPerYear, double t);
+    // The shortest dampingSpan of the conditions of a solve (upperBound
+    // without one): the implicit steps the solve takes after every other
+    // change (Pde1D) span at least that.
+    static double dampingSpan(const boost::posix_time::ptime& valDate, const boost::posix_time::ptime& expiry,
+                              const std::shared_ptr<const BarrierSchedule>& barriers, const VolatilitySurface& vol,
+                              int nTimeStepsPerYear, const std::shared_ptr<const ExerciseSchedule>& exercise,
+                              std::size_t nEulerSteps, double upperBound);
+    // See dampingSpan: 1.5 / 60 of the time to a condition at the default
+    // grid (9 minutes of a window ending six hours out); from 4 days out the
+    // sixtieth of the step binds, at every grid, and at 60 steps a year
+    // minEulerDomainAfterSingularity with it.
+    static constexpr double kDampingShareOfTheTimeToIt = 1.5;
     // The spot grid spans x0 -/+ (nStdDev standard deviations of the
     // volatility gridVolatility over T, plus the drift 0.5 (gridVolatility^2 -
     // kMinGridVolatility^2) T when positive), and takes as nodes the critical
@@ -273,13 +304,25 @@ public:
     // exerciseKinkSpots of every schedule of exerciseSchedulesOf.
     static std::vector<double> exerciseKinkSpots(const BarrierSchedule* barriers, const ExerciseSchedule* exercise,
                                                  bool crossingsOnly = false);
-    // The nodes of the valuation date's slice (row 0 of surface) where a
-    // right in force on that date binds at one of its kink spots held as a
-    // node: the value bends there, between the right's value and the rest.
-    static std::vector<std::size_t> valuationDateKinkNodes(const ExerciseSchedule& exercise,
-                                                           const boost::posix_time::ptime& valDate,
-                                                           const DayCounter& dayCounter, const Grid1D& logSpotGrid,
-                                                           const Grid1D& spotGrid, const Matrix& surface);
+    // Where the valuation date's slice (row 0 of a surface) bends under the
+    // rights in force on that date. nodes: where a right binds at one of its
+    // kink spots held as a node (the value bends there, between the right's
+    // value and the rest). cells: where a right exercised at that instant
+    // alone (its window ends there) passes between two nodes from the value
+    // left by the solve to its bound (today's exercise boundary); sign +1
+    // for the holder's floor, -1 for the issuer's cap.
+    struct ValuationDateKinks {
+        struct Cell {
+            std::size_t i;  // the cell from node i to node i + 1
+            int sign;
+        };
+        std::vector<std::size_t> nodes;
+        std::vector<Cell> cells;
+    };
+    static ValuationDateKinks valuationDateKinks(const ExerciseSchedule& exercise,
+                                                 const boost::posix_time::ptime& valDate,
+                                                 const DayCounter& dayCounter, const Grid1D& logSpotGrid,
+                                                 const Grid1D& spotGrid, const Matrix& surface);
     // The volatility the spot grid must span up to T: kMinGridVolatility, or
     // more (up to kMaxGridVolatility) when the surface's implied volatility sigma(t, k) times sqrt(t / T)
     // (the spread of ln S at t measured against T) is larger anywhere within
@@ -540,18 +583,17 @@ private:
         const std::shared_ptr<const VolatilitySurface>& fxVol;
         double qtoCorr;
 
-        // Solves into the surface; returns the nodes of row 0 where a right
-        // in force on the solve's valuation date leaves a kink
-        // (valuationDateKinkNodes), which priceAt reads row 0 beside.
+        // Solves into the surface; returns where a right in force on the
+        // solve's valuation date bends row 0 (valuationDateKinks), which
+        // priceAt reads row 0 beside.
         // plannedMatrices: see OuterSolve (the base solve's; 0 for the bumped ones).
-        std::vector<std::size_t> solve(const boost::posix_time::ptime& date, double spot, Grid1D& timeGrid,
-                                       const std::shared_ptr<const VolatilitySurface>& vol,
-                                       const std::shared_ptr<const DiscountCurve>& dsc,
-                                       double plannedMatrices = 0.0) const;
+        ValuationDateKinks solve(const boost::posix_time::ptime& date, double spot, Grid1D& timeGrid,
+                                 const std::shared_ptr<const VolatilitySurface>& vol,
+                                 const std::shared_ptr<const DiscountCurve>& dsc, double plannedMatrices = 0.0) const;
         // The price at spot x on a row of the surface (row 0: the solve's
-        // valuation date, read on one side of each of the kink nodes that
-        // solve returned); a spot outside the grid is refused.
-        double priceAt(double x, const std::vector<std::size_t>& kinkNodes, std::size_t row = 0) const;
+        // valuation date, read on one side of each of the kinks that solve
+        // returned); a spot outside the grid is refused.
+        double priceAt(double x, const ValuationDateKinks& kinks, std::size_t row = 0) const;
         // The price at spot s of a solve on the base grids moved with the
         // spot from S to s (moveLogSpotGrid); the base grids are kept.
         double solveMoved(const boost::posix_time::ptime& date, double S, double s, Grid1D& timeGrid,

@@ -389,17 +389,23 @@ void LocalVolPdePricer::computeTimeGrid(Grid1D& timeGrid, const ptime& valDate, 
     // those of the grid without them (a grid a day later with the ex-date
     // behind it has the same first steps, and theta's two solves keep their
     // time errors alike).
+    const std::vector<double> times = conditionTimes(valDate, expiry, barriers, *vol, exercise);
+    if (!times.empty()) insertConditionNodes(timeGrid, times, events, nEulerSteps, eulerDomain, nTimeStepsPerYear);
+}
+
+std::vector<double> LocalVolPdePricer::conditionTimes(const ptime& valDate, const ptime& expiry,
+                                                      const std::shared_ptr<const BarrierSchedule>& barriers,
+                                                      const VolatilitySurface& vol,
+                                                      const std::shared_ptr<const ExerciseSchedule>& exercise) {
     std::vector<ptime> conditionDates;
-    if (const auto& div = vol->getForwardCurve()->getDIV())
-        conditionDates = div->getExDates();
-    const bool observations = addObservationDates(conditionDates, barriers);
-    const bool exerciseDates = addExerciseDates(conditionDates, barriers, exercise);
-    if (vol->getForwardCurve()->getDIV() || observations || exerciseDates) {
-        std::vector<double> times;
-        for (const ptime& d : conditionDates)
-            if (valDate < d && d < expiry) times.push_back(t(d));
-        insertConditionNodes(timeGrid, times, events, nEulerSteps, eulerDomain);
-    }
+    if (const auto& div = vol.getForwardCurve()->getDIV()) conditionDates = div->getExDates();
+    addObservationDates(conditionDates, barriers);
+    addExerciseDates(conditionDates, barriers, exercise);
+    const auto& dc = vol.getDayCounter();
+    std::vector<double> times;
+    for (const ptime& d : conditionDates)
+        if (valDate < d && d < expiry) times.push_back(dc->yf(valDate, d));
+    return times;
 }
 
 bool LocalVolPdePricer::addExerciseDates(std::vector<ptime>& dates,
@@ -441,11 +447,44 @@ std::vector<const ExerciseSchedule*> LocalVolPdePricer::exerciseSchedulesOf(cons
     return schedules;
 }
 
+namespace {
+
+// The longest damping span, as a share of the grid's step (1 / the steps a
+// year): 0.1 day at 60 steps a year, so that minEulerDomainAfterSingularity
+// binds from there down. Where the span was 0.1 day on every grid, a right
+// ending 5 days out took it at 60 steps a year and shorter spans on finer
+// grids, and its price's changes from grid to grid fell 2.5 times, not four.
+constexpr double kLvPdeDampingShareOfTheStep = 1.0 / 60.0;
+
+}  // namespace
+
+double LocalVolPdePricer::dampingSpan(double upperBound, std::size_t nEulerSteps, int nTimeStepsPerYear,
+                                      double t) {
+    // Both shares scale with the grid's step: the span refines as the grid
+    // does wherever the condition lies.
+    const double step = 1.0 / static_cast<double>(std::max(nTimeStepsPerYear, 1));
+    const double share = step * std::min(kDampingShareOfTheTimeToIt * std::max(t, 0.0), kLvPdeDampingShareOfTheStep);
+    const double shortest = kLvPdeShortestGradedStep * static_cast<double>(std::max<std::size_t>(nEulerSteps, 1));
+    return std::min(upperBound, std::max(share, shortest));
+}
+
+double LocalVolPdePricer::dampingSpan(const ptime& valDate, const ptime& expiry,
+                                      const std::shared_ptr<const BarrierSchedule>& barriers,
+                                      const VolatilitySurface& vol, int nTimeStepsPerYear,
+                                      const std::shared_ptr<const ExerciseSchedule>& exercise, std::size_t nEulerSteps,
+                                      double upperBound) {
+    double span = upperBound;
+    for (double t : conditionTimes(valDate, expiry, barriers, vol, exercise))
+        span = std::min(span, dampingSpan(upperBound, nEulerSteps, nTimeStepsPerYear, t));
+    return span;
+}
+
 void LocalVolPdePricer::insertConditionNodes(Grid1D& timeGrid, const std::vector<double>& times,
                                              const std::vector<double>& events, std::size_t nEulerSteps,
-                                             double eulerDomain) {
+                                             double upperBound, int nTimeStepsPerYear) {
     std::vector<double> nodes;
     for (double tc : times) {
+        const double eulerDomain = dampingSpan(upperBound, nEulerSteps, nTimeStepsPerYear, tc);
         // The implicit steps that follow a jump (backwards in time) take the
         // shortest span they may, in steps of their own, so that their
         // first-order error stays as small as the jump's place allows.
@@ -580,15 +619,52 @@ std::vector<double> LocalVolPdePricer::exerciseKinkSpots(const BarrierSchedule* 
     return spots;
 }
 
-std::vector<std::size_t> LocalVolPdePricer::valuationDateKinkNodes(const ExerciseSchedule& exercise,
-                                                                   const ptime& valDate, const DayCounter& dayCounter,
-                                                                   const Grid1D& logSpotGrid, const Grid1D& spotGrid,
-                                                                   const Matrix& surface) {
-    std::vector<std::size_t> nodes;
+namespace {
+
+// Whether a value of row 0 stands at a right's bound there.
+bool lvPdeAtBound(double v, double bound) { return std::fabs(v - bound) <= 1e-12 * std::max(1.0, std::fabs(v)); }
+
+// The cells of row 0 v where one node is left as the solve found it and the
+// other stands at the bound of a right exercised at the valuation instant
+// alone (in force there, not over the step after it): today's exercise
+// boundary between them. A node at the holder's floor and one at the
+// issuer's cap (the share and the call price above the call price) are both
+// exercised: no boundary between them.
+std::vector<LocalVolPdePricer::ValuationDateKinks::Cell> lvPdeExerciseBoundaryCells(
+    const LocalVolPdePricer::ExerciseRights& rights, const LocalVolPdePricer::ExerciseRights& over, const double* v,
+    std::size_t n) {
+    const bool floorToday = rights.holder && !over.holder, capToday = rights.issuer && !over.issuer;
+    std::vector<LocalVolPdePricer::ValuationDateKinks::Cell> cells;
+    if (!floorToday && !capToday) return cells;
+    auto state = [&](std::size_t j) {
+        if (rights.holder && lvPdeAtBound(v[j], rights.floor[j])) return 1;
+        if (rights.issuer && lvPdeAtBound(v[j], rights.cap[j])) return -1;
+        return 0;
+    };
+    for (std::size_t j = 0; j + 1 < n; ++j) {
+        const int a = state(j), b = state(j + 1);
+        if ((a == 0) == (b == 0)) continue;
+        const int sign = a != 0 ? a : b;
+        if ((sign > 0 && floorToday) || (sign < 0 && capToday))
+            cells.push_back(LocalVolPdePricer::ValuationDateKinks::Cell{j, sign});
+    }
+    return cells;
+}
+
+}  // namespace
+
+LocalVolPdePricer::ValuationDateKinks LocalVolPdePricer::valuationDateKinks(const ExerciseSchedule& exercise,
+                                                                            const ptime& valDate,
+                                                                            const DayCounter& dayCounter,
+                                                                            const Grid1D& logSpotGrid,
+                                                                            const Grid1D& spotGrid,
+                                                                            const Matrix& surface) {
+    ValuationDateKinks kinks;
     const std::vector<double>& x = logSpotGrid.getGridPoints();
-    if (x.empty() || surface.size1() == 0 || surface.size2() != x.size()) return nodes;
-    const ExerciseRights rights = exerciseRightsAt(exerciseWindowsOf(exercise, valDate, dayCounter, spotGrid), 0.0);
-    if (!rights.holder && !rights.issuer) return nodes;
+    if (x.empty() || surface.size1() == 0 || surface.size2() != x.size()) return kinks;
+    const ExerciseWindows windows = exerciseWindowsOf(exercise, valDate, dayCounter, spotGrid);
+    const ExerciseRights rights = exerciseRightsAt(windows, 0.0);
+    if (!rights.holder && !rights.issuer) return kinks;
     for (double p : exerciseKinkSpots(exercise)) {
         if (!(p > 0.0 && std::isfinite(p))) continue;
         const double xp = std::log(p);
@@ -597,12 +673,14 @@ std::vector<std::size_t> LocalVolPdePricer::valuationDateKinkNodes(const Exercis
         if (j == x.size() || (j > 0 && xp - x[j - 1] < x[j] - xp)) j = j - 1;
         if (!(std::fabs(x[j] - xp) <= 1e-12 * std::max(1.0, std::fabs(xp)))) continue;
         // A right binds where it sets the value: V = max(floor, min(V, cap)).
-        const double v = surface(0, j), tol = 1e-12 * std::max(1.0, std::fabs(v));
-        const bool binds = (rights.holder && std::fabs(v - rights.floor[j]) <= tol) ||
-                           (rights.issuer && std::fabs(v - rights.cap[j]) <= tol);
-        if (binds && std::find(nodes.begin(), nodes.end(), j) == nodes.end()) nodes.push_back(j);
+        const double v = surface(0, j);
+        const bool binds =
+            (rights.holder && lvPdeAtBound(v, rights.floor[j])) || (rights.issuer && lvPdeAtBound(v, rights.cap[j]));
+        if (binds && std::find(kinks.nodes.begin(), kinks.nodes.end(), j) == kinks.nodes.end()) kinks.nodes.push_back(j);
     }
-    return nodes;
+    kinks.cells = lvPdeExerciseBoundaryCells(rights, exerciseRightsAt(windows, 0.0, false, RightsAt::StepAfter),
+                                             &surface.data()[0], x.size());
+    return kinks;
 }
 
 namespace {

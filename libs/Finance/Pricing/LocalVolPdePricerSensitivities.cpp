@@ -160,7 +160,7 @@ void LocalVolPdePricer::computeTheta(PricingResults& results, const Bumps& bumps
     } else {
         // The last row is the expiry's, which no right of the valuation
         // date bends.
-        theta = reprice.priceAt(F, std::vector<std::size_t>(), reprice.surface.size1() - 1) - bumps.p;
+        theta = reprice.priceAt(F, ValuationDateKinks(), reprice.surface.size1() - 1) - bumps.p;
     }
     results.setTheta(theta);
 }

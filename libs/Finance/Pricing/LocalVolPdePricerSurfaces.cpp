@@ -220,13 +220,19 @@ void LocalVolPdePricer::computePriceSurface(const OuterSolve& s, Matrix& priceSu
                              stepRates.sourceScale);
     ZUR_LOG(DEBUG) << "LocalVolPdePricer::computePriceSurface: " << id << ": inhomogeneousTerm computed";
 
+    // The implicit steps after every change span what the grid gave the
+    // condition closest to the valuation date (dampingSpan), no more: a
+    // longer span there would turn the steps growing from its implicit ones
+    // implicit as well.
+    const double damping =
+        dampingSpan(valDate, s.expiry, s.barriers, *vol, static_cast<int>(s.nTimeStepsPerYear), s.exercise,
+                    s.nEulerStepsAfterSingularity, s.minEulerDomainAfterSingularity);
     Cache cache(valDate, timeGrid, logSpotGrid, spotGrid, diff, conv, reac, inhom, stepRates, s.dsc, dayCounter,
-                dividendModifiers, s.nEulerStepsAfterSingularity, exceptionBarrierNotInGrid,
-                s.minEulerDomainAfterSingularity);
+                dividendModifiers, s.nEulerStepsAfterSingularity, exceptionBarrierNotInGrid, damping);
     computePriceSurface(id, priceSurface, valDate, logSpotGrid, spotGrid, timeGrid, s.barriers, s.payoff, diff, conv,
                         reac, inhom, stepRates, exerciseValues, s.dsc, luTypes, dividendModifiers, dayCounter, cache,
-                        s.nEulerStepsAfterSingularity, exceptionBarrierNotInGrid, s.minEulerDomainAfterSingularity,
-                        nullptr, s.exercise ? &windows : nullptr);
+                        s.nEulerStepsAfterSingularity, exceptionBarrierNotInGrid, damping, nullptr,
+                        s.exercise ? &windows : nullptr);
 }
 
 namespace {

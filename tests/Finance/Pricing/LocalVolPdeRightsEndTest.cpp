@@ -21,6 +21,7 @@
 #include "Finance/Specification/BarrierPayoff.h"
 #include "Finance/Specification/BondSpecification.h"
 #include "Finance/Specification/ConvertibleBondSpecification.h"
+#include "support/LocalVolPdeRightsCases.h"
 #include "support/ThetaStepWithRights.h"
 
 namespace {
@@ -35,15 +36,11 @@ const int kValDay = 100;
 
 ptime day(int d) { return kStart + boost::gregorian::days(d); }
 
-double normCdf(double x) { return 0.5 * std::erfc(-x / std::sqrt(2.0)); }
-
-// Black-Scholes put at K 100, rate 3 %, volatility 25 %, over T years.
-double europeanPut(double S, double T) {
-    const double K = 100.0, r = 0.03, vol = 0.25;
-    if (!(S > 0.0)) return K * std::exp(-r * T);
-    const double sd = vol * std::sqrt(T), d1 = (std::log(S / K) + (r + 0.5 * vol * vol) * T) / sd;
-    return K * std::exp(-r * T) * normCdf(-(d1 - sd)) - S * normCdf(-d1);
-}
+using TessrinTest::LocalVolPdeRights::convertible;
+using TessrinTest::LocalVolPdeRights::europeanPut;
+using TessrinTest::LocalVolPdeRights::gammaOf;
+using TessrinTest::LocalVolPdeRights::normCdf;
+using TessrinTest::LocalVolPdeRights::product;
 
 // The SSVI smile on `fwd`: 25 % at the money, rho -0.6, eta 1, gamma 0.5.
 std::shared_ptr<VolatilitySurface> smileSurface(const ptime& valDate, const std::shared_ptr<const ForwardCurve>& fwd) {
@@ -180,15 +177,7 @@ struct Reference {
     // The cubic through the four nodes around S, on one side of the node at
     // `kink` (none when 0).
     double at(const std::vector<double>& V, double S, double kink = 0.0) const {
-        const double u = S / dS;
-        std::size_t i = static_cast<std::size_t>(u);
-        if (kink > 0.0) {
-            const std::size_t k = static_cast<std::size_t>(std::lround(kink / dS));
-            if (i < k && i + 2 > k) i = k - 2;
-            if (i >= k && i < k + 1) i = k + 1;
-        }
-        const double w = u - static_cast<double>(i), p0 = V[i - 1], p1 = V[i], p2 = V[i + 1], p3 = V[i + 2];
-        return p1 + 0.5 * w * (p2 - p0 + w * (2.0 * p0 - 5.0 * p1 + 4.0 * p2 - p3 + w * (3.0 * (p1 - p2) + p3 - p0)));
+        return TessrinTest::LocalVolPdeRights::cubicAt(V, dS, S, kink);
     }
 };
 
@@ -257,19 +246,6 @@ PricingResults smileResults(int val, const std::shared_ptr<const BarrierSpecific
     return results;
 }
 
-double gammaOf(const PricingResults& results) {
-    return results.getResults().at(PricingResults::makeKey(PricingResults::GAMMA, "UDL", "UDL")).first;
-}
-
-std::shared_ptr<const BarrierSpecification> product(const std::shared_ptr<PayoffStructure>& payoff,
-                                                    const std::shared_ptr<BarrierSchedule>& barriers,
-                                                    const std::shared_ptr<ExerciseSchedule>& exercise,
-                                                    const ptime& expiry) {
-    return std::make_shared<BarrierSpecification>("PDE", "ISS", SecuritizationLevel::SENIOR_UNSECURED,
-                                                  Currency("EUR"), "UDL", expiry, barriers, payoff, 1.0, exercise, "",
-                                                  0, 0, BarrierSpecification::StringMap(), "BARRIER_OTHER");
-}
-
 std::shared_ptr<const BarrierSpecification> putWindowTo(int end) {
     const auto put = std::make_shared<PayoffStructure>(OptionType::Put, 100.0);
     const auto rights = std::make_shared<ExerciseSchedule>(std::vector<ptime>{day(50), day(465)},
@@ -281,12 +257,7 @@ std::shared_ptr<const BarrierSpecification> putWindowTo(int end) {
 // The convertible; with `paidLater`, 1 more paid a second after the
 // valuation date.
 std::shared_ptr<const BarrierSpecification> convertibleCalledTo(int end, bool paidLater = false) {
-    const auto bond = std::make_shared<const BondSpecification>(
-        "ZCB", "ISS", SecuritizationLevel::SENIOR_UNSECURED, Currency("EUR"), day(730), kStart, 100.0,
-        std::vector<CouponDescription>(), 0, 0, BaseSpecification::StringMap(), "");
-    using CB = ConvertibleBondSpecification;
-    const CB cb("CB", "UDL", bond, {CB::Conversion(false, 1.0, kStart, day(730))},
-                {CB::CallPut(true, 120.0, day(50), day(end)), CB::CallPut(false, 101.0, day(365), day(365))});
+    const auto cb = convertible(kStart, day(730), day(365), day(50), day(end));
     if (!paidLater) return cb.restateAsBarrierSpecification({100.0}, {day(730)});
     return cb.restateAsBarrierSpecification({1.0, 100.0}, {day(kValDay) + boost::posix_time::seconds(1), day(730)});
 }
@@ -437,8 +408,13 @@ TEST(LocalVolPdeRightsEnd, PricesConvergeAtSecondOrder) {
             param.nSpotSteps *= scale;
             prices.push_back(pdeResults(trade.spec, trade.spot, trade.vol, false, param).getPrice());
         }
+        // The put whose window ends five days out takes damping steps that
+        // shrink with the grid (0.1, 0.05 and 0.025 day): their error near
+        // its exercise boundary now leaves the changes too, and they fall
+        // 2.7 times (with 0.1 day on every grid it stayed in every price).
+        const double least = trade.name == "put to day 105" ? 2.5 : 3.0;
         const double coarse = prices[1] - prices[0], fine = prices[2] - prices[1];
-        EXPECT_GT(std::fabs(coarse), 3.0 * std::fabs(fine)) << trade.name << ": " << coarse << " then " << fine;
+        EXPECT_GT(std::fabs(coarse), least * std::fabs(fine)) << trade.name << ": " << coarse << " then " << fine;
     }
 }
 
