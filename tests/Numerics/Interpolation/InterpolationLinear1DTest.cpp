@@ -130,8 +130,9 @@ TEST(InterpolationLinear1D, ValuesWithinRoundingOfTheTwoPointForm) {
                 const double value = lin.compute(p);
                 EXPECT_LE(std::fabs((value - expected) / expected), 1e-14L) << n << " nodes at " << p;
                 std::size_t hint = 0;
-                if (p > t.x.front())
+                if (p > t.x.front()) {
                     EXPECT_EQ(value, InterpolationLinear1D::compute(grid, t.y, p, hint)) << n << " nodes at " << p;
+                }
             }
         }
     }
