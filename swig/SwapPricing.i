@@ -42,6 +42,8 @@ public:
     std::vector<std::shared_ptr<InterestRateSwapLegPricingData> > legPricingData;
     std::shared_ptr<const InterestRateSwapPricingParameter> param;
     Currency swapCurr;
+    // The swap gathered from: it names the data in messages and dump files.
+    std::shared_ptr<const InterestRateSwapSpecification> spec;
 };
 
 %extend InterestRateSwapPricingData {

@@ -194,6 +194,38 @@ def test_a_seasoned_swap_without_its_fixing_gives_no_price(market):
     assert math.isfinite(prices[0]) and prices[1] == prices[0]
 
 
+def test_pricing_data_of_a_swap_keeps_its_id(market):
+    """Priced from its pricing data, as a seasoned swap must be, the swap is named by its id: in the note of the
+    greeks it does not compute, in refusals, in the expiry note and in the dump's name."""
+    m = market
+    swap = ts.InterestRateSwapSpecification("SW5", "", "NONE", "EUR", ENDS[-1], *legs(0.03, 0.001))
+    request = ts.PricingRequest()
+    request.setRho(True)
+    request.setPricingData(True)
+    data = ts.BasePricer.getPricingData(swap, VAL, request, m["mdm"], m["pm"], m["store"])
+    assert data.spec.getObjectId() == "SW5"
+    results = ts.BasePricer.price(data)
+    assert results.getPrice() == pytest.approx(by_hand(m, 0.03, 0.001), abs=1e-12 * N)
+    assert results.getMessage().startswith("InterestRateSwapPricer computes no rho for SW5, though the request asks")
+    assert "InterestRateSwapPricer_SW5_20240115T000000.json" in os.listdir(str(m["folder"]))
+    # Saved and read back, the data keeps its swap.
+    path = str(m["folder"] / "sw5.json")
+    ts.BasePricingData.save(path, data)
+    back = ts.InterestRateSwapPricingData.create_from(ts.BasePricingData.load(path))
+    assert back.spec.getObjectId() == "SW5"
+    assert ts.BasePricer.price(back).getPrice() == results.getPrice()
+    # Data without its pricer is refused naming the swap.
+    data.pricer = ""
+    with pytest.raises(RuntimeError, match="^Exception BasePricingData of InterestRateSwapSpecification "
+                                           "SW5: pricer is empty; set it to the pricer that prices the data "
+                                           r"\(InterestRateSwapPricer for the product type INTEREST_RATE_SWAP\)"):
+        ts.BasePricer.price(data)
+    # Valued after its last payment, the expiry note names it.
+    data.pricer = "InterestRateSwapPricer"
+    data.valDate = at(2031, 1, 15)
+    assert ts.BasePricer.price(data).getMessage().startswith("Valuation Date after the instrument expiry! SW5 ")
+
+
 def fnv1a(text):
     """The 64-bit FNV-1a hash of the text's UTF-8 bytes, as 16 hex digits."""
     value = 0xcbf29ce484222325
@@ -203,21 +235,23 @@ def fnv1a(text):
 
 
 def test_failing_pricings_of_different_swaps_leave_a_dump_each(market):
-    """Seasoned swaps without their past fixing fail on price(data); swap pricing data holds the legs but no id,
-    so each dump is named by the digest of the data's JSON text, which differs with the swap."""
+    """Seasoned swaps without their past fixing fail on price(data); swaps without an id are named in the dump by
+    the digest of the swap's JSON text, which differs from swap to swap."""
     m = market
     starts = [at(2023, 10, 16), at(2024, 4, 15)]
     ends = [at(2024, 4, 15), at(2024, 10, 15)]
-    names = []
-    for rate in (0.03, 0.035, 0.03):
+    swaps = []
+    for rate in (0.03, 0.035):
         floating = ts.IrFloatLegSpecification([N, N], starts, starts, ends, ends, "EUR", "EUR6M", "Act360")
         fixed = ts.IrFixedLegSpecification(rate, [N], [starts[0]], [ends[1]], [ends[1]], "EUR", "Act365Fixed")
-        swap = ts.InterestRateSwapSpecification("", "", "NONE", "EUR", ends[-1], fixed, floating)
+        swaps.append(ts.InterestRateSwapSpecification("", "", "NONE", "EUR", ends[-1], fixed, floating))
+    names = []
+    for swap in swaps + swaps[:1]:
         data = ts.BasePricer.getPricingData(swap, VAL, m["pr"], m["mdm"], m["pm"], m["store"])
         with pytest.raises(RuntimeError, match="EUR6M"):
             ts.BasePricer.price(data)
-        names.append("InterestRateSwapPricer_noid-%s_20240115T000000.json" % fnv1a(ts.Clonable.getString(data)))
-    # The third swap is the first again: its dump replaces its own.
+        names.append("InterestRateSwapPricer_noid-%s_20240115T000000.json" % fnv1a(ts.Clonable.getString(swap)))
+    # The first swap priced again: its dump replaces its own.
     assert names[0] != names[1] and names[2] == names[0]
     assert sorted(os.listdir(str(m["folder"]))) == sorted(names[:2])
     for name, rate in zip(names, (0.03, 0.035)):

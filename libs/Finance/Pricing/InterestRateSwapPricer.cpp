@@ -254,12 +254,13 @@ bool swapPricedExpired(PricingResults& results, const InterestRateSwapPricingDat
     const bool expired = ValuationDateRule::hasExpired(last, swap.valDate);
     if (!expired && !ValuationDateRule::paysOutAt(last, swap.valDate)) return false;
     results.curr_ = swap.swapCurr.toString();
-    const std::string id = results.insId_.empty() ? std::string("The swap") : results.insId_;
+    const std::string named = !results.insId_.empty() ? results.insId_ : swap.spec ? swap.spec->getObjectId() : "";
+    const std::string id = named.empty() ? std::string("The swap") : named;
     if (expired) {
         BasePricer::priceExpired(results, id, ptime(boost::posix_time::not_a_date_time), last, swap.valDate);
         return true;
     }
-    results.message_ = ValuationDateRule::paidOutNote(results.insId_.empty() ? id : "Swap " + id, swap.valDate);
+    results.message_ = ValuationDateRule::paidOutNote(named.empty() ? id : "Swap " + id, swap.valDate);
     ZUR_LOG(INFO) << results.message_;
     results.setPrice(0.0);
     return true;
@@ -280,6 +281,7 @@ std::shared_ptr<BasePricingData> InterestRateSwapPricer::getPricingData(
     auto data = std::make_shared<InterestRateSwapPricingData>();
     const auto swap = std::dynamic_pointer_cast<const InterestRateSwapSpecification>(spec);
     if (!swap) ZUR_THROW("Cast of spec into InterestRateSwapSpecification failed!");
+    data->spec = swap;
     data->swapCurr = Currency(Currency::fromString(swap->getCurrencyText()));
     for (const auto& entry : swap->getLegs()) {
         const auto& leg = entry.second;

@@ -1,6 +1,7 @@
 // Inputs of the swap pricer: one leg pricing data per leg, in the order of
-// the swap's legs, the pricer's parameter and the currency in which the legs'
-// values are added up.
+// the swap's legs, the pricer's parameter, the currency in which the legs'
+// values are added up and the swap itself, which names the data in messages
+// and dump files (the legs' data are what is priced).
 #pragma once
 
 #include <cstdint>
@@ -16,6 +17,7 @@
 #include "Finance/Pricing/BasePricingData.h"
 #include "Finance/Pricing/InterestRateSwapLegPricingData.h"
 #include "Finance/Pricing/InterestRateSwapPricingParameter.h"
+#include "Finance/Specification/InterestRateSwapSpecification.h"
 
 namespace Zureduzad {
 namespace Finance {
@@ -23,6 +25,8 @@ namespace Finance {
 class InterestRateSwapPricingData : public BasePricingData {
 public:
     InterestRateSwapPricingData() = default;
+
+    std::shared_ptr<const BaseSpecification> getSpecification() const override { return spec; }
 
     // Appends a leg at the end of legPricingData.
     void addLegData(const std::shared_ptr<InterestRateSwapLegPricingData>& leg) { legPricingData.push_back(leg); }
@@ -32,11 +36,15 @@ public:
     std::vector<std::shared_ptr<InterestRateSwapLegPricingData> > legPricingData;
     std::shared_ptr<const InterestRateSwapPricingParameter> param;
     Currency swapCurr;
+    // The swap gathered from; empty in data saved before version 1 or made by hand without it.
+    std::shared_ptr<const InterestRateSwapSpecification> spec;
 
+    // Version 1 adds the swap after "swapCurr".
     template <class Archive>
-    void serialize(Archive& ar, const std::uint32_t /*version*/) {
+    void serialize(Archive& ar, const std::uint32_t version) {
         ar(cereal::base_class<BasePricingData>(this), CEREAL_NVP(legPricingData), CEREAL_NVP(param),
            CEREAL_NVP(swapCurr));
+        if (version >= 1) ar(CEREAL_NVP(spec));
     }
 
 protected:
@@ -48,4 +56,4 @@ protected:
 }  // namespace Finance
 }  // namespace Zureduzad
 
-CEREAL_CLASS_VERSION(Zureduzad::Finance::InterestRateSwapPricingData, 0)
+CEREAL_CLASS_VERSION(Zureduzad::Finance::InterestRateSwapPricingData, 1)
