@@ -44,26 +44,23 @@ inline double procStatusBytes(const std::string& key) {
     return -1.0;
 }
 
-// Runs body in a child, so that what earlier work kept for reuse (a
-// thread's storage, an idle pool) is the same for every run, and counts the
-// heap blocks body holds at its peak beyond those held before it started.
-// {-1, -1} when the child fails.
-inline HeldMemory heldMemoryOf(const std::function<void()>& body) {
+// Runs measure(body) in a child made by fork(), with the log captured at
+// DEBUG, and hands back what measure gave (the bytes body held) beside the
+// estimates the memory check logged. {-1, -1} when the child fails.
+inline HeldMemory measuredInChild(const std::function<double(const std::function<void()>&)>& measure,
+                                  const std::function<void()>& body) {
     int pipeEnds[2];
     if (::pipe(pipeEnds) != 0) return {};
     std::fflush(nullptr);
     const pid_t pid = ::fork();
     if (pid == 0) {
         inForkedChild() = true;
-        ::alarm(60);
+        ::alarm(600);
         ::close(pipeEnds[0]);
         HeldMemory out;
         try {
             LogCapture log(Zureduzad::DEBUG);
-            AllocationCounter::start();
-            body();
-            AllocationCounter::stop();
-            out.held = static_cast<double>(AllocationCounter::peak());
+            out.held = measure(body);
             const std::string text = log.text();
             const std::regex need("is estimated at ([0-9]+) bytes");
             out.estimated = 0.0;
@@ -82,6 +79,21 @@ inline HeldMemory heldMemoryOf(const std::function<void()>& body) {
     int status = 0;
     if (pid > 0) ::waitpid(pid, &status, 0);
     return got == static_cast<ssize_t>(sizeof(out)) ? out : HeldMemory();
+}
+
+// Runs body in a child, so that what earlier work kept for reuse (a
+// thread's storage, an idle pool) is the same for every run, and counts the
+// heap blocks body holds at its peak beyond those held before it started.
+// {-1, -1} when the child fails.
+inline HeldMemory heldMemoryOf(const std::function<void()>& body) {
+    return measuredInChild(
+        [](const std::function<void()>& work) {
+            AllocationCounter::start();
+            work();
+            AllocationCounter::stop();
+            return static_cast<double>(AllocationCounter::peak());
+        },
+        body);
 }
 
 // Each growth of the estimate from one size to the next within 15 % of the

@@ -43,42 +43,17 @@ inline void fillFreeHeap() {
 // touches, this is the measure its estimate follows; it moves with where the
 // allocator places blocks and when the kernel backs them.
 inline HeldMemory residentMemoryOfOneChild(const std::function<void()>& body) {
-    int pipeEnds[2];
-    if (::pipe(pipeEnds) != 0) return {};
-    std::fflush(nullptr);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        inForkedChild() = true;
-        ::alarm(60);
-        ::close(pipeEnds[0]);
-        HeldMemory out;
-        try {
-            LogCapture log(Zureduzad::DEBUG);
+    return measuredInChild(
+        [](const std::function<void()>& work) {
             ::mallopt(M_MMAP_THRESHOLD, 1 << 16);
             ::malloc_trim(0);
             fillFreeHeap();
             std::ofstream("/proc/self/clear_refs") << "5";
             const double before = procStatusBytes("VmRSS:");
-            body();
-            out.held = procStatusBytes("VmHWM:") - before;
-            const std::string text = log.text();
-            const std::regex need("is estimated at ([0-9]+) bytes");
-            out.estimated = 0.0;
-            for (std::sregex_iterator it(text.begin(), text.end(), need), end; it != end; ++it)
-                out.estimated += std::stod((*it)[1].str());
-        } catch (...) {
-            out = HeldMemory();
-        }
-        const ssize_t written = ::write(pipeEnds[1], &out, sizeof(out));
-        ::_exit(written == static_cast<ssize_t>(sizeof(out)) ? 0 : 1);
-    }
-    ::close(pipeEnds[1]);
-    HeldMemory out;
-    const ssize_t got = pid > 0 ? ::read(pipeEnds[0], &out, sizeof(out)) : -1;
-    ::close(pipeEnds[0]);
-    int status = 0;
-    if (pid > 0) ::waitpid(pid, &status, 0);
-    return got == static_cast<ssize_t>(sizeof(out)) ? out : HeldMemory();
+            work();
+            return procStatusBytes("VmHWM:") - before;
+        },
+        body);
 }
 
 // The least growth of the peak resident memory over three children: pages
