@@ -8,6 +8,25 @@
 namespace Zureduzad {
 namespace Finance {
 
+namespace {
+const std::string kSpotPrefix = "SPOT_";
+const std::string kVariancePrefix = "VARIANCE_";
+
+bool startsWith(const std::string& name, const std::string& prefix) {
+    return name.compare(0, prefix.size(), prefix) == 0;
+}
+}  // namespace
+
+std::string UnderlyingNames::spotStateName(const std::string& id) { return kSpotPrefix + id; }
+
+std::string UnderlyingNames::varianceStateName(const std::string& id) { return kVariancePrefix + id; }
+
+UnderlyingNames::StateName UnderlyingNames::readStateName(const std::string& name) {
+    if (startsWith(name, kSpotPrefix)) return {StateKind::Spot, name.substr(kSpotPrefix.size())};
+    if (startsWith(name, kVariancePrefix)) return {StateKind::Variance, name.substr(kVariancePrefix.size())};
+    return {StateKind::Other, std::string()};
+}
+
 std::string UnderlyingNames::listed(const std::vector<std::string>& names) {
     std::ostringstream out;
     for (std::size_t i = 0; i < names.size(); ++i) out << (i ? ", " : "") << '\'' << names[i] << '\'';

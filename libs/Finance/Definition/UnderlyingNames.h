@@ -1,6 +1,8 @@
 // Matching what belongs to a product's underlyings (volatility surfaces,
 // models, the rows of a correlation model) to its underlying ids by name,
-// whatever order each list comes in, with refusals that name both sides.
+// whatever order each list comes in, with refusals that name both sides;
+// and the one rule that names a process's spot and variance states after
+// the underlying they are for.
 #pragma once
 
 #include <cstddef>
@@ -30,6 +32,20 @@ public:
                                                 bool everyNameTaken);
     // The names quoted and separated by commas: 'A', 'B'.
     static std::string listed(const std::vector<std::string>& names);
+
+    // What a process's state name says: a spot or a variance of an
+    // underlying, or neither (then `underlying` is empty).
+    enum class StateKind { Spot, Variance, Other };
+    struct StateName {
+        StateKind kind;
+        std::string underlying;
+    };
+    // The name of the spot ("SPOT_" and the id) and of the variance
+    // ("VARIANCE_" and the id) of underlying `id`.
+    static std::string spotStateName(const std::string& id);
+    static std::string varianceStateName(const std::string& id);
+    // The kind and underlying of a state name built by the two above.
+    static StateName readStateName(const std::string& name);
 };
 
 }  // namespace Finance

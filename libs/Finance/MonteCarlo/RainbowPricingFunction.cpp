@@ -52,12 +52,12 @@ void rainbowRepeatRow(Utilities::matrixBool& m, std::size_t rows, const Utilitie
 }
 
 // The underlying a process is for: its first state's name without the
-// "SPOT_" it carries (the name as it stands when it has none).
+// spot prefix it carries (the name as it stands when it is no spot's).
 std::string rainbowProcessName(const std::vector<std::string>& description) {
-    static const std::string spot = "SPOT_";
     if (description.empty()) return std::string();
     const std::string& first = description.front();
-    return first.compare(0, spot.size(), spot) == 0 ? first.substr(spot.size()) : first;
+    const UnderlyingNames::StateName read = UnderlyingNames::readStateName(first);
+    return read.kind == UnderlyingNames::StateKind::Spot ? read.underlying : first;
 }
 
 // The position of each underlying id's process among the scenario's
@@ -70,7 +70,8 @@ std::map<std::string, std::size_t> rainbowProcessesByName(const RainbowSpecifica
     for (const auto& id : s.getUdlIds()) ids.push_back(id.first);
     for (const auto& d : descriptions) names.push_back(rainbowProcessName(d));
     const std::vector<std::size_t> at = UnderlyingNames::positionsOf(
-        ids, names, role, s.getObjectId(), " (each process named by its first state, 'SPOT_' and the id)", false);
+        ids, names, role, s.getObjectId(),
+        " (each process named by its first state, '" + UnderlyingNames::spotStateName("") + "' and the id)", false);
     std::map<std::string, std::size_t> processOf;
     for (std::size_t k = 0; k < ids.size(); ++k) processOf[ids[k]] = at[k];
     return processOf;

@@ -8,6 +8,7 @@
 #include <boost/date_time/posix_time/posix_time.hpp>
 
 #include "Finance/Definition/DayCounter.h"
+#include "Finance/Definition/UnderlyingNames.h"
 #include "Utilities/Exception.h"
 
 namespace Zureduzad {
@@ -81,7 +82,7 @@ RainbowUnderlyingAggregator::RainbowUnderlyingAggregator(const std::shared_ptr<c
     for (std::size_t j = 0; j < n; ++j) {
         if (memberDescriptions_[j].empty())
             ZUR_THROW("Error the dimension of the path descriptions for process " << j << " is zero.");
-        const std::string expected = "SPOT_" + u.basket_[j];
+        const std::string expected = UnderlyingNames::spotStateName(u.basket_[j]);
         if (memberDescriptions_[j][0] != expected)
             ZUR_THROW("Error path description[" << j << "][0]" << " must be " << expected << " but is: "
                                                 << memberDescriptions_[j][0]);

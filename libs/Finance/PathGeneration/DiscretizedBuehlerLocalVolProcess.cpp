@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "Finance/Definition/UnderlyingNames.h"
 #include "Finance/Model/BuehlerLocalVolParameters.h"
 #include "Finance/Model/LocalVolParameters.h"
 #include "Finance/Model/LocalVolParametersFromImpliedVol.h"
@@ -28,7 +29,7 @@ DiscretizedBuehlerLocalVolProcess::DiscretizedBuehlerLocalVolProcess(
     randomNumberDimension_ = randomNumberDimension;
     auxDimension_ = 1;
     rank_ = rank;
-    names_ = {"SPOT_" + nameSuffix, "VARIANCE_" + nameSuffix};
+    names_ = {UnderlyingNames::spotStateName(nameSuffix), UnderlyingNames::varianceStateName(nameSuffix)};
     if (simulateDividends) names_.push_back("TOTALDIVIDEND_" + nameSuffix);
 }
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "Finance/Definition/UnderlyingNames.h"
 #include "Finance/Model/BuehlerParameters.h"
 #include "Utilities/Exception.h"
 
@@ -40,7 +41,7 @@ DiscretizedBuehlerProcess::DiscretizedBuehlerProcess(const std::shared_ptr<Discr
     randomNumberDimension_ = in.randomNumberDimension();
     auxDimension_ = in.auxDimension();
     rank_ = rank;
-    names_.push_back("SPOT_" + nameSuffix);
+    names_.push_back(UnderlyingNames::spotStateName(nameSuffix));
     for (const std::string& name : in.descriptions()) names_.push_back("X_" + name);
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "Finance/Definition/UnderlyingNames.h"
 #include "Utilities/Exception.h"
 
 namespace Zureduzad {
@@ -30,7 +31,7 @@ DiscretizedHestonProcess::DiscretizedHestonProcess(const std::shared_ptr<const H
     randomNumberDimension_ = 2;
     auxDimension_ = 2;
     rank_ = rank;
-    names_ = {"SPOT_" + nameSuffix, "VARIANCE_" + nameSuffix};
+    names_ = {UnderlyingNames::spotStateName(nameSuffix), UnderlyingNames::varianceStateName(nameSuffix)};
 }
 
 DiscretizedHestonProcess::~DiscretizedHestonProcess() = default;

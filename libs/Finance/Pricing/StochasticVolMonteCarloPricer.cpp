@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "Finance/Definition/DayCounter.h"
+#include "Finance/Definition/UnderlyingNames.h"
 #include "Finance/MarketData/ForwardCurve.h"
 #include "Finance/Model/BuehlerModel.h"
 #include "Finance/Model/HestonModel.h"
@@ -173,7 +174,8 @@ void StochasticVolMonteCarloPricer::price(PricingResults& results, const Models&
                                    vols[j]->getForwardCurve(), 0.0, 0.0);
         auto process = buehler.getDiscretizedProcess(nullptr);
         process->setRank(j);
-        process->setDescriptions({"SPOT_" + ids[j], "VARIANCE_" + ids[j]});
+        process->setDescriptions(
+            {UnderlyingNames::spotStateName(ids[j]), UnderlyingNames::varianceStateName(ids[j])});
         scenario.processes[j] = process;
     }
     // The generator's seed is 1 moved on by the parameter's rngSeed: the
