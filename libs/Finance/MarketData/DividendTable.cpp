@@ -1,7 +1,9 @@
 #include "Finance/MarketData/DividendTable.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "Finance/Definition/DayCounter.h"
 #include "Utilities/Exception.h"
 
 namespace Zureduzad {
@@ -113,6 +115,16 @@ void DividendTable::init() {
 }
 
 const std::vector<ptime>& DividendTable::getExDates() const { return data_.data[kExDate].dateV; }
+
+ptime DividendTable::lastExDateOfItsSecond(const ptime& calcDate, const ptime& date, double t,
+                                           const DayCounter& dayCounter, const ptime& bound) const {
+    const std::vector<ptime>& exDates = getExDates();
+    ptime last = date;
+    for (auto it = std::upper_bound(exDates.begin(), exDates.end(), date);
+         it != exDates.end() && *it < bound && !(t < dayCounter.yf(calcDate, *it)); ++it)
+        last = *it;
+    return last;
+}
 const std::vector<ptime>& DividendTable::getPayDates() const { return data_.data[kPayDate].dateV; }
 const std::vector<double>& DividendTable::getCashDivs() const { return data_.data[kCDiv].dV; }
 const std::vector<double>& DividendTable::getYieldDivs() const { return data_.data[kYDiv].dV; }

@@ -13,6 +13,8 @@
 namespace Zureduzad {
 namespace Finance {
 
+class DayCounter;
+
 class DividendTable : public MarketDataObject {
 public:
     // The table "DIVIDEND_TABLE" with the columns EXDATE, PAYDATE (dates),
@@ -60,6 +62,15 @@ public:
     virtual void init();
 
     const std::vector<boost::posix_time::ptime>& getExDates() const;
+    // The last ex-date after `date` and before `bound` going ex within the
+    // second that the year fraction t from calcDate stands for (its year
+    // fraction under dayCounter not above t); `date` when none does. Dividends
+    // under a second apart share the year fraction, so one node of a grid in
+    // time takes them all.
+    boost::posix_time::ptime lastExDateOfItsSecond(const boost::posix_time::ptime& calcDate,
+                                                   const boost::posix_time::ptime& date, double t,
+                                                   const DayCounter& dayCounter,
+                                                   const boost::posix_time::ptime& bound) const;
     const std::vector<boost::posix_time::ptime>& getPayDates() const;
     const std::vector<double>& getCashDivs() const;
     const std::vector<double>& getYieldDivs() const;

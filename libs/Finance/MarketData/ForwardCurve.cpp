@@ -92,12 +92,7 @@ void requireDayCounter(const std::shared_ptr<const DayCounter>& dayCounter) {
 ptime afterExDatesOfItsSecond(const ptime& date, double t, const ptime& calcDate, const DayCounter& dayCounter,
                               const DividendTable* div) {
     if (!div) return date;
-    const std::vector<ptime>& exDates = div->getExDates();
-    ptime last = date;
-    for (std::size_t i = firstAfter(exDates, date); i < exDates.size() && !(t < dayCounter.yf(calcDate, exDates[i]));
-         ++i)
-        last = exDates[i];
-    return last;
+    return div->lastExDateOfItsSecond(calcDate, date, t, dayCounter, ptime(boost::posix_time::pos_infin));
 }
 
 // The dates of the grid's year fractions from calcDate under dayCounter, each

@@ -143,9 +143,7 @@ std::vector<double> LocalVolPdePricer::spotsAfterTheNextDividend(const ptime& va
     if (first == exDates.end() || !(*first < expiry)) return {};
     const DayCounter& dc = *vol.getDayCounter();
     const double t = dc.yf(valDate, *first);
-    auto last = first;
-    while (last + 1 != exDates.end() && *(last + 1) < expiry && !(t < dc.yf(valDate, *(last + 1)))) ++last;
-    return {fwd->value(valDate, *last)};
+    return {fwd->value(valDate, fwd->getDIV()->lastExDateOfItsSecond(valDate, *first, t, dc, expiry))};
 }
 
 void LocalVolPdePricer::computePriceSurface(const OuterSolve& s, Matrix& priceSurface, Grid1D& logSpotGrid,

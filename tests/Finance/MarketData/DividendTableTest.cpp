@@ -7,6 +7,7 @@
 
 #include <boost/date_time/posix_time/posix_time.hpp>
 
+#include "Finance/Definition/DayCounter.h"
 #include "Finance/MarketData/DividendTable.h"
 #include "support/ArchiveRoundTrip.h"
 #include "Finance/MarketData/CurveTestSupport.h"
@@ -61,6 +62,35 @@ TEST(DividendTable, LastCashDividendIndex) {
     EXPECT_EQ(make({kEx[0], kEx[1]}, {0.01, 0.02}, {0.0, 0.0}, {}, {}).getLastCashDivIndex(), -1);
     EXPECT_EQ(make(kEx, {}, {0.0, 3.0, 0.0, 0.0}, {}, {}).getLastCashDivIndex(), 1);
     EXPECT_EQ(DividendTable().getLastCashDivIndex(), -1);
+}
+
+// The last ex-date going ex within the second a year fraction stands for:
+// Act365Fixed cuts time to whole seconds, so ex-dates under a second after
+// `date` share its year fraction t and one a second later does not; `bound`
+// ends the walk before it, and `date` stands when none goes ex.
+TEST(DividendTable, LastExDateOfItsSecond) {
+    const Zureduzad::Finance::DayCounter act365(Zureduzad::Finance::DayCounter::Act365Fixed);
+    const ptime e = day(2024, 6, 3) + hours(12), noBound(boost::posix_time::pos_infin);
+    const auto ms = [&e](long n) { return e + boost::posix_time::milliseconds(n); };
+    const double t = act365.yf(kRef, e);
+    const struct {
+        const char* what;
+        Dates ex;
+        ptime bound;
+        ptime expected;
+    } cases[] = {
+        {"two under a second apart", {e, ms(700)}, noBound, ms(700)},
+        {"three under a second apart", {e, ms(300), ms(700)}, noBound, ms(700)},
+        {"under a second, then one a second later", {e, ms(700), ms(1000)}, noBound, ms(700)},
+        {"one a second later", {e, ms(1000)}, noBound, e},
+        {"none after the date", {day(2024, 5, 2)}, noBound, e},
+        {"no dividends", {}, noBound, e},
+        {"the bound ends the walk", {e, ms(300), ms(700)}, ms(700), ms(300)},
+    };
+    for (const auto& c : cases) {
+        const DividendTable table = make(c.ex, {}, Doubles(c.ex.size(), 1.0), {}, {});
+        EXPECT_EQ(table.lastExDateOfItsSecond(kRef, e, t, act365, c.bound), c.expected) << c.what;
+    }
 }
 
 TEST(DividendTable, ChecksInOrder) {
